@@ -1,0 +1,89 @@
+# Build helpers shared by every subsystem.
+#
+# vorla_subsystem(<target> <folder> DEPS ...) makes one static library of every
+# .cpp/.c file below <folder> (tests/ folders excluded). A topic folder may hold a
+# "module.cmake" fragment, included with VORLA_TARGET set to the library, for
+# extra link dependencies or generated sources.
+#
+# Every "tests" folder below a subsystem becomes one GoogleTest executable named
+# after its path (Runtime/foundation/math/tests -> test_foundation_math), linked
+# against its subsystem. A tests folder with a TestMain.cpp supplies its own main.
+
+add_library(vorla_options INTERFACE)
+target_include_directories(vorla_options INTERFACE ${PROJECT_SOURCE_DIR})
+target_compile_options(vorla_options INTERFACE
+    -Wall -Wextra
+    -ffp-contract=off
+    $<$<STREQUAL:${CMAKE_SYSTEM_PROCESSOR},x86_64>:-mcx16>)
+
+set_property(GLOBAL PROPERTY VORLA_SUBSYSTEMS "")
+
+function(vorla_subsystem target folder)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    set(dir ${PROJECT_SOURCE_DIR}/${folder})
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+    list(FILTER srcs EXCLUDE REGEX "/tests/")
+    # An empty subsystem still yields a library so that dependants can link it.
+    set(stub ${CMAKE_BINARY_DIR}/stubs/${target}_stub.cpp)
+    if(NOT EXISTS ${stub})
+        file(WRITE ${stub} "// Keeps the library non-empty.\nnamespace { [[maybe_unused]] int kVorlaStub = 0; }\n")
+    endif()
+    add_library(${target} STATIC ${srcs} ${stub})
+    target_link_libraries(${target} PUBLIC vorla_options ${ARG_DEPS})
+
+    file(GLOB_RECURSE fragments CONFIGURE_DEPENDS ${dir}/module.cmake)
+    foreach(fragment ${fragments})
+        set(VORLA_TARGET ${target})
+        set(VORLA_MODULE_DIR ${CMAKE_CURRENT_LIST_DIR})
+        get_filename_component(VORLA_MODULE_DIR ${fragment} DIRECTORY)
+        include(${fragment})
+    endforeach()
+
+    set_property(GLOBAL APPEND PROPERTY VORLA_SUBSYSTEMS "${target}|${folder}")
+endfunction()
+
+function(vorla_add_all_tests)
+    if(NOT VORLA_BUILD_TESTS)
+        return()
+    endif()
+    get_property(subsystems GLOBAL PROPERTY VORLA_SUBSYSTEMS)
+    foreach(entry ${subsystems})
+        string(REPLACE "|" ";" parts ${entry})
+        list(GET parts 0 target)
+        list(GET parts 1 folder)
+        set(dir ${PROJECT_SOURCE_DIR}/${folder})
+        file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS ${dir}/*/tests/*.cpp ${dir}/tests/*.cpp)
+        set(test_dirs "")
+        foreach(src ${test_sources})
+            get_filename_component(d ${src} DIRECTORY)
+            list(APPEND test_dirs ${d})
+        endforeach()
+        list(REMOVE_DUPLICATES test_dirs)
+        foreach(tdir ${test_dirs})
+            file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${tdir})
+            string(REGEX REPLACE "^(Runtime|Platform|Scripting|Game|Classes|Tools)/" "" name ${rel})
+            string(REGEX REPLACE "/?tests$" "" name ${name})
+            string(REPLACE "/" "_" name ${name})
+            string(REPLACE "-" "_" name ${name})
+            string(TOLOWER ${name} name)
+            if(name STREQUAL "")
+                set(name ${target})
+            endif()
+            set(exe test_${name})
+            file(GLOB srcs CONFIGURE_DEPENDS ${tdir}/*.cpp)
+            add_executable(${exe} ${srcs})
+            if(EXISTS ${tdir}/TestMain.cpp)
+                target_link_libraries(${exe} PRIVATE ${target} GTest::gtest GTest::gmock)
+            else()
+                target_link_libraries(${exe} PRIVATE ${target} GTest::gtest GTest::gmock GTest::gtest_main)
+            endif()
+            target_compile_definitions(${exe} PRIVATE VORLA_TEST_SOURCE_DIR="${tdir}")
+            if(EXISTS ${tdir}/tests.cmake)
+                set(VORLA_TEST_TARGET ${exe})
+                include(${tdir}/tests.cmake)
+            endif()
+            add_test(NAME ${exe} COMMAND ${exe} --gtest_brief=1 WORKING_DIRECTORY ${tdir})
+            set_tests_properties(${exe} PROPERTIES TIMEOUT 300)
+        endforeach()
+    endforeach()
+endfunction()
