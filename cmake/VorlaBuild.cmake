@@ -5,6 +5,9 @@
 # "module.cmake" fragment, included with VORLA_TARGET set to the library, for
 # extra link dependencies or generated sources.
 #
+# Every "fuzz" folder below a subsystem holds libFuzzer targets, one per .cpp file
+# (fuzz_<file name>), built only with VORLA_BUILD_FUZZ (the clang "fuzz" preset).
+#
 # Every "tests" folder below a subsystem becomes one GoogleTest executable named
 # after its path (Runtime/foundation/math/tests -> test_foundation_math), linked
 # against its subsystem. A tests folder with a TestMain.cpp supplies its own main.
@@ -28,6 +31,7 @@ function(vorla_subsystem target folder)
     if(NOT EXISTS ${stub})
         file(WRITE ${stub} "// Keeps the library non-empty.\nnamespace { [[maybe_unused]] int kVorlaStub = 0; }\n")
     endif()
+    list(FILTER srcs EXCLUDE REGEX "/fuzz/")
     add_library(${target} STATIC ${srcs} ${stub})
     target_link_libraries(${target} PUBLIC vorla_options ${ARG_DEPS})
 
@@ -86,4 +90,30 @@ function(vorla_add_all_tests)
             set_tests_properties(${exe} PROPERTIES TIMEOUT 300)
         endforeach()
     endforeach()
+endfunction()
+
+function(vorla_add_all_fuzzers)
+    if(NOT VORLA_BUILD_FUZZ)
+        return()
+    endif()
+    get_property(subsystems GLOBAL PROPERTY VORLA_SUBSYSTEMS)
+    foreach(entry ${subsystems})
+        string(REPLACE "|" ";" parts ${entry})
+        list(GET parts 0 target)
+        list(GET parts 1 folder)
+        file(GLOB_RECURSE fuzz_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*/fuzz/*.cpp
+             ${PROJECT_SOURCE_DIR}/${folder}/fuzz/*.cpp)
+        foreach(src ${fuzz_sources})
+            get_filename_component(name ${src} NAME_WE)
+            add_executable(fuzz_${name} ${src})
+            target_link_libraries(fuzz_${name} PRIVATE ${target})
+            target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+            set_property(GLOBAL APPEND PROPERTY VORLA_FUZZERS fuzz_${name})
+        endforeach()
+    endforeach()
+    get_property(fuzzers GLOBAL PROPERTY VORLA_FUZZERS)
+    add_custom_target(vorla_fuzzers)
+    if(fuzzers)
+        add_dependencies(vorla_fuzzers ${fuzzers})
+    endif()
 endfunction()
