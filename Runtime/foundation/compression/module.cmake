@@ -1,0 +1,10 @@
+# The LZMA SDK encoder from the installed lzma-dev sources. The engine itself only
+# decodes; the encoder makes LZMA data for the tests and benchmarks (a static library,
+# so nothing is linked into a program that does not call it).
+if(NOT TARGET vorla_lzmaenc)
+    add_library(vorla_lzmaenc STATIC ${VORLA_LZMA_SDK_DIR}/LzmaEnc.c ${VORLA_LZMA_SDK_DIR}/LzFind.c)
+    target_link_libraries(vorla_lzmaenc PUBLIC vorla::lzmadec)
+    set_target_properties(vorla_lzmaenc PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    target_compile_options(vorla_lzmaenc PRIVATE -w)
+endif()
+target_link_libraries(${VORLA_TARGET} PUBLIC vorla_lzmaenc)
