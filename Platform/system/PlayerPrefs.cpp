@@ -1,0 +1,228 @@
+#include "Platform/system/PlayerPrefs.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "Platform/system/ApplicationFolders.h"
+#include "Runtime/foundation/containers/dynamic_array.h"
+#include "Runtime/foundation/log/LogAssert.h"
+#include "Runtime/foundation/strings/EngineString.h"
+#include "Runtime/foundation/threads/Mutex.h"
+#include "Runtime/foundation/utility/DirectoryUtility.h"
+#include "Runtime/foundation/utility/PathUtility.h"
+
+// The file holds one entry per line, "key=value", with "\\", "\n", "\r" and (in keys)
+// "\=" escaped; lines starting with "#" are comments.
+namespace {
+struct PrefEntry
+{
+    EngineString key;
+    EngineString value;
+};
+
+// Guards everything below.
+Mutex& PrefsMutex()
+{
+    static Mutex mutex;
+    return mutex;
+}
+
+struct PrefsState
+{
+    EngineString path; // empty: the default
+    dynamic_array<PrefEntry> entries{kMemLabelUtility};
+    bool loaded = false;
+};
+
+PrefsState& State()
+{
+    static PrefsState state;
+    return state;
+}
+
+EngineString StoragePath(const PrefsState& state)
+{
+    if (!state.path.empty())
+        return state.path;
+    EngineString config = GetUserConfigFolder();
+    if (config.empty())
+        return config;
+    return PathAppend(PathAppend(config, "vorla"), "prefs");
+}
+
+void AppendEscaped(EngineString& out, const EngineString& text, bool isKey)
+{
+    for (char c : text) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '=' && isKey)
+            out += "\\=";
+        else
+            out += c;
+    }
+}
+
+// Reads one line into key and value; false when it is malformed.
+bool ParseLine(const EngineString& line, EngineString& key, EngineString& value)
+{
+    EngineString* target = &key;
+    bool sawSeparator = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        if (c == '\\') {
+            if (++i == line.size())
+                return false;
+            switch (line[i]) {
+            case '\\':
+                *target += '\\';
+                break;
+            case 'n':
+                *target += '\n';
+                break;
+            case 'r':
+                *target += '\r';
+                break;
+            case '=':
+                *target += '=';
+                break;
+            default:
+                return false;
+            }
+        } else if (c == '=' && !sawSeparator) {
+            sawSeparator = true;
+            target = &value;
+        } else
+            *target += c;
+    }
+    return sawSeparator && !key.empty();
+}
+
+PrefEntry* Find(PrefsState& state, const char* key)
+{
+    for (PrefEntry& entry : state.entries)
+        if (entry.key == key)
+            return &entry;
+    return nullptr;
+}
+
+void Load(PrefsState& state)
+{
+    if (state.loaded)
+        return;
+    state.loaded = true;
+    state.entries.clear();
+    EngineString path = StoragePath(state);
+    if (path.empty())
+        return;
+    FILE* file = fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return; // no preferences yet
+    EngineString line;
+    int lineNumber = 0;
+    auto finishLine = [&]() {
+        ++lineNumber;
+        if (!line.empty() && line[0] != '#') {
+            EngineString key, value;
+            if (!ParseLine(line, key, value))
+                WarningFormat("Skipping malformed line %d of the preferences file '%s'", lineNumber, path.c_str());
+            else if (PrefEntry* existing = Find(state, key.c_str()))
+                existing->value = value;
+            else
+                state.entries.push_back(PrefEntry{key, value});
+        }
+        line.clear();
+    };
+    int c;
+    while ((c = fgetc(file)) != EOF) {
+        if (c == '\n')
+            finishLine();
+        else
+            line += static_cast<char>(c);
+    }
+    if (!line.empty())
+        finishLine();
+    fclose(file);
+}
+
+// Writes every entry to a temporary file beside the store, then renames it over the
+// store, so the old file stays whole until the new one is.
+void Save(PrefsState& state)
+{
+    EngineString path = StoragePath(state);
+    if (path.empty()) {
+        ErrorString("Cannot save preferences: no home or configuration folder");
+        return;
+    }
+    EngineString folder = PathRemoveLastComponent(path);
+    if (!folder.empty() && !CreateDirectoryWithParents(folder)) {
+        ErrorFormat("Cannot save preferences: failed to create '%s'", folder.c_str());
+        return;
+    }
+    EngineString text("# preferences\n");
+    for (const PrefEntry& entry : state.entries) {
+        AppendEscaped(text, entry.key, true);
+        text += '=';
+        AppendEscaped(text, entry.value, false);
+        text += '\n';
+    }
+    EngineString temporary = path + ".tmp";
+    FILE* file = fopen(temporary.c_str(), "wb");
+    bool written = file != nullptr && fwrite(text.data(), 1, text.size(), file) == text.size();
+    if (file != nullptr && fclose(file) != 0)
+        written = false;
+    if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
+        ErrorFormat("Failed to save preferences to '%s': %s", path.c_str(), strerror(errno));
+        remove(temporary.c_str());
+    }
+}
+} // namespace
+
+EngineString PlayerPrefs::GetString(const char* key, const char* defaultValue)
+{
+    MutexAutoLock lock(PrefsMutex());
+    PrefsState& state = State();
+    Load(state);
+    if (key != nullptr)
+        if (PrefEntry* entry = Find(state, key))
+            return entry->value;
+    return EngineString(defaultValue != nullptr ? defaultValue : "");
+}
+
+void PlayerPrefs::SetString(const char* key, const char* value)
+{
+    if (key == nullptr || key[0] == '\0') {
+        ErrorString("PlayerPrefs: the key must not be empty");
+        return;
+    }
+    MutexAutoLock lock(PrefsMutex());
+    PrefsState& state = State();
+    Load(state);
+    const char* text = value != nullptr ? value : "";
+    if (PrefEntry* entry = Find(state, key)) {
+        if (entry->value == text)
+            return;
+        entry->value = text;
+    } else
+        state.entries.push_back(PrefEntry{EngineString(key), EngineString(text)});
+    Save(state);
+}
+
+void PlayerPrefs::SetStoragePath(const char* path)
+{
+    MutexAutoLock lock(PrefsMutex());
+    PrefsState& state = State();
+    state.path = path != nullptr ? path : "";
+    state.entries.clear();
+    state.loaded = false;
+}
+
+EngineString PlayerPrefs::GetStoragePath()
+{
+    MutexAutoLock lock(PrefsMutex());
+    return StoragePath(State());
+}

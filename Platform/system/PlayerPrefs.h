@@ -1,0 +1,23 @@
+// User preferences: a small key/value store (UTF-8 keys and values) kept in a file in
+// the user's configuration folder. Any thread may read and write; every change is
+// written to disk at once (through a temporary file, so a crash never leaves half a
+// file).
+#pragma once
+
+#include "Runtime/foundation/memory/MemoryLabels.h"
+
+template <MemoryLabel kLabel> class BasicEngineString;
+typedef BasicEngineString<kMemLabelString> EngineString;
+
+class PlayerPrefs
+{
+public:
+    // The value stored under key, or defaultValue when there is none.
+    static EngineString GetString(const char* key, const char* defaultValue);
+    static void SetString(const char* key, const char* value);
+
+    // The store's file. The default is "vorla/prefs" under $XDG_CONFIG_HOME (or
+    // ~/.config); an empty path restores it. Changing it drops the loaded entries.
+    static void SetStoragePath(const char* path);
+    static EngineString GetStoragePath();
+};

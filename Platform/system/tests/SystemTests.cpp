@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Platform/system/ApplicationFolders.h"
+#include "Platform/system/PlatformRandom.h"
+#include "Platform/system/PlayerPrefs.h"
+#include "Runtime/foundation/strings/EngineString.h"
+#include "Runtime/foundation/utility/CommandLine.h"
+#include "Runtime/foundation/utility/tests/LogCapture.h"
+#include "Runtime/foundation/utility/tests/TempFolder.h"
+
+namespace {
+class PlayerPrefsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(m_Temp.Path().empty());
+        m_File = m_Temp / "config/vorla/prefs";
+        PlayerPrefs::SetStoragePath(m_File.c_str());
+    }
+    void TearDown() override { PlayerPrefs::SetStoragePath(nullptr); }
+    // Drops what is loaded, so the next read comes from the file.
+    void Reload() { PlayerPrefs::SetStoragePath(m_File.c_str()); }
+    void WriteFile(const std::string& text)
+    {
+        std::filesystem::create_directories(std::filesystem::path(m_File).parent_path());
+        std::ofstream(m_File, std::ios::binary) << text;
+    }
+
+    TempFolder m_Temp;
+    std::string m_File;
+};
+
+TEST_F(PlayerPrefsTest, ValuesSurviveAReload)
+{
+    EXPECT_STREQ("fallback", PlayerPrefs::GetString("missing", "fallback").c_str());
+    const char* awkward[][2] = {
+        {"plain", "value"}, {"key=with=equals", "value=with=equals"}, {"lines\nand\\slashes\r", "multi\nline\\\r\n"},
+        {"empty", ""},      {"utf8 \xC3\xA9", "\xE2\x9C\x93"},
+    };
+    for (auto& entry : awkward)
+        PlayerPrefs::SetString(entry[0], entry[1]);
+    PlayerPrefs::SetString("plain", "replaced");
+    Reload();
+    EXPECT_STREQ("replaced", PlayerPrefs::GetString("plain", "").c_str());
+    for (size_t i = 1; i < sizeof(awkward) / sizeof(awkward[0]); ++i)
+        EXPECT_STREQ(awkward[i][1], PlayerPrefs::GetString(awkward[i][0], "default").c_str()) << i;
+    EXPECT_FALSE(std::filesystem::exists(m_File + ".tmp"));
+}
+
+TEST_F(PlayerPrefsTest, MalformedLinesAreSkippedWithAWarning)
+{
+    WriteFile("# comment\ngood=1\nno separator\nbad\\escape=2\n=novalue\nlast=3");
+    LogCapture log;
+    EXPECT_STREQ("1", PlayerPrefs::GetString("good", "").c_str());
+    EXPECT_STREQ("3", PlayerPrefs::GetString("last", "").c_str());
+    EXPECT_STREQ("-", PlayerPrefs::GetString("bad\\escape", "-").c_str());
+    std::vector<LogCapture::Report> reports = log.Take();
+    ASSERT_EQ(3u, reports.size());
+    EXPECT_EQ(kLogTypeWarning, reports[0].logType);
+    // Good entries are kept when the file is written again.
+    PlayerPrefs::SetString("new", "4");
+    Reload();
+    EXPECT_STREQ("1", PlayerPrefs::GetString("good", "").c_str());
+    EXPECT_STREQ("4", PlayerPrefs::GetString("new", "").c_str());
+}
+
+TEST_F(PlayerPrefsTest, UnwritableStoreKeepsValuesInMemory)
+{
+    std::ofstream(m_Temp / "blocker") << "x";
+    PlayerPrefs::SetStoragePath((m_Temp / "blocker/prefs").c_str());
+    LogCapture log;
+    PlayerPrefs::SetString("k", "v");
+    EXPECT_EQ(1u, log.Take().size());
+    EXPECT_STREQ("v", PlayerPrefs::GetString("k", "").c_str());
+    PlayerPrefs::SetString("", "refused");
+    EXPECT_EQ(1u, log.Take().size());
+}
+
+TEST_F(PlayerPrefsTest, YesNoFlags)
+{
+    SetPlayerPrefsBool("on", true);
+    SetPlayerPrefsBool("off", false);
+    PlayerPrefs::SetString("shout", "YES");
+    EXPECT_STREQ("yes", PlayerPrefs::GetString("on", "").c_str());
+    EXPECT_STREQ("no", PlayerPrefs::GetString("off", "").c_str());
+    for (bool fallback : {false, true}) {
+        EXPECT_TRUE(GetPlayerPrefsBool("on", fallback));
+        EXPECT_FALSE(GetPlayerPrefsBool("off", fallback));
+        EXPECT_EQ(fallback, GetPlayerPrefsBool("shout", fallback));
+        EXPECT_EQ(fallback, GetPlayerPrefsBool("missing", fallback));
+    }
+}
+
+// Sets an environment variable for the scope of a test.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char* name, const char* value) : m_Name(name)
+    {
+        const char* old = getenv(name);
+        m_HadValue = old != nullptr;
+        if (m_HadValue)
+            m_Old = old;
+        if (value != nullptr)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (m_HadValue)
+            setenv(m_Name, m_Old.c_str(), 1);
+        else
+            unsetenv(m_Name);
+    }
+
+private:
+    const char* m_Name;
+    std::string m_Old;
+    bool m_HadValue;
+};
+
+TEST(ApplicationFolders, DefaultsFollowTheUserFolders)
+{
+    TempFolder temp;
+    {
+        ScopedEnv data("XDG_DATA_HOME", (temp / "data").c_str());
+        ScopedEnv config("XDG_CONFIG_HOME", (temp / "config").c_str());
+        EXPECT_STREQ((temp / "data").c_str(), GetUserDataFolder().c_str());
+        EXPECT_STREQ((temp / "data/vorla/Documents").c_str(),
+                     GetApplicationFolder(kApplicationFolderPersistentData).c_str());
+        EXPECT_STREQ((temp / "data/vorla/Caches").c_str(),
+                     GetApplicationFolder(kApplicationFolderTemporaryCache).c_str());
+        EXPECT_STREQ((temp / "config/vorla/prefs").c_str(), PlayerPrefs::GetStoragePath().c_str());
+    }
+    {
+        // Relative XDG values are ignored in favour of the home folder.
+        ScopedEnv home("HOME", (temp / "home").c_str());
+        ScopedEnv data("XDG_DATA_HOME", "relative/data");
+        ScopedEnv config("XDG_CONFIG_HOME", nullptr);
+        EXPECT_STREQ((temp / "home/.local/share").c_str(), GetUserDataFolder().c_str());
+        EXPECT_STREQ((temp / "home/.config").c_str(), GetUserConfigFolder().c_str());
+    }
+    // The bundle is the executable's folder; streaming assets sit in its Data folder.
+    char exe[4096];
+    ssize_t length = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+    ASSERT_GT(length, 0);
+    exe[length] = '\0';
+    std::string folder = std::filesystem::path(exe).parent_path().string();
+    EXPECT_STREQ(folder.c_str(), GetApplicationFolder(kApplicationFolderBundle).c_str());
+    EXPECT_STREQ((folder + "/Data/Raw").c_str(), GetApplicationFolder(kApplicationFolderStreamingAssets).c_str());
+
+    // Settings win over defaults until cleared.
+    SetApplicationFolder(kApplicationFolderStreamingAssets, "/assets");
+    EXPECT_STREQ("/assets", GetApplicationFolder(kApplicationFolderStreamingAssets).c_str());
+    SetApplicationFolder(kApplicationFolderStreamingAssets, "");
+    EXPECT_STREQ((folder + "/Data/Raw").c_str(), GetApplicationFolder(kApplicationFolderStreamingAssets).c_str());
+}
+
+TEST(PlatformRandom, FillsEveryByte)
+{
+    // Across several draws every byte position takes a non-zero value at least once.
+    unsigned char seen[64] = {};
+    for (int draw = 0; draw < 8; ++draw) {
+        unsigned char bytes[64];
+        ASSERT_TRUE(PlatformGetRandomBytes(bytes, sizeof(bytes)));
+        for (size_t i = 0; i < sizeof(bytes); ++i)
+            seen[i] |= bytes[i];
+    }
+    for (unsigned char byte : seen)
+        EXPECT_NE(0, byte);
+}
+} // namespace

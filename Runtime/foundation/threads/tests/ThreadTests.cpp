@@ -1,0 +1,344 @@
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+
+#include "Platform/system/PlatformThread.h"
+#include "Runtime/foundation/threads/AtomicOps.h"
+#include "Runtime/foundation/threads/CurrentThread.h"
+#include "Runtime/foundation/threads/Mutex.h"
+#include "Runtime/foundation/threads/Semaphore.h"
+#include "Runtime/foundation/threads/Thread.h"
+#include "Runtime/foundation/threads/ThreadSharedObject.h"
+#include "Runtime/foundation/utility/tests/LogCapture.h"
+
+namespace {
+// What a test thread saw of itself.
+struct Observation
+{
+    char name[32] = {};
+    size_t stackSize = 0;
+    int policy = -1;
+    int priority = -100;
+    bool isMainThread = true;
+    Thread* self = nullptr;
+};
+
+void* Observe(void* data)
+{
+    Observation& seen = *static_cast<Observation*>(data);
+    if (!PlatformGetCurrentThreadName(seen.name, sizeof(seen.name)))
+        strcpy(seen.name, "<unreadable>");
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+        pthread_attr_getstacksize(&attr, &seen.stackSize);
+        pthread_attr_destroy(&attr);
+    }
+    sched_param param;
+    pthread_getschedparam(pthread_self(), &seen.policy, &param);
+    seen.priority = param.sched_priority;
+    seen.isMainThread = CurrentThreadIsMainThread();
+    return nullptr;
+}
+
+Observation RunAndObserve(Thread& thread, size_t stackSize)
+{
+    Observation seen;
+    thread.Run(Observe, &seen, stackSize);
+    thread.WaitForExit();
+    return seen;
+}
+
+TEST(Thread, DefaultsAndLifecycle)
+{
+    Thread thread;
+    EXPECT_FALSE(thread.IsRunning());
+    EXPECT_EQ(kNormalPriority, thread.GetPriority());
+    EXPECT_EQ(0x10000u, thread.GetTempMemorySize());
+    EXPECT_EQ(nullptr, thread.GetName());
+
+    Observation seen = RunAndObserve(thread, 0);
+    EXPECT_FALSE(thread.IsRunning());
+    EXPECT_FALSE(seen.isMainThread);
+    EXPECT_TRUE(CurrentThreadIsMainThread());
+    // A Thread runs again once joined.
+    seen = RunAndObserve(thread, 0);
+    EXPECT_FALSE(seen.isMainThread);
+}
+
+TEST(Thread, NamesAndStackSizes)
+{
+    char ownName[32];
+    ASSERT_TRUE(PlatformGetCurrentThreadName(ownName, sizeof(ownName)));
+
+    Thread named;
+    named.SetName("VorlaPreload");
+    Observation seen = RunAndObserve(named, 0x20000);
+    EXPECT_STREQ("VorlaPreload", seen.name);
+#if defined(__SANITIZE_THREAD__)
+    EXPECT_GE(seen.stackSize, 0x20000u); // the sanitizer enlarges small stacks
+#else
+    EXPECT_EQ(0x20000u, seen.stackSize);
+#endif
+
+    // Names longer than the platform allows are cut to 15 characters.
+    Thread longName;
+    longName.SetName("VorlaGfxDeviceWorker");
+    EXPECT_STREQ("VorlaGfxDeviceW", RunAndObserve(longName, 0).name);
+
+    // An unnamed thread keeps the name it inherits; stack size 0 is the default.
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    size_t defaultStack = 0;
+    pthread_attr_getstacksize(&attr, &defaultStack);
+    pthread_attr_destroy(&attr);
+    Thread unnamed;
+    seen = RunAndObserve(unnamed, 0);
+    EXPECT_STREQ(ownName, seen.name);
+    EXPECT_EQ(defaultStack, seen.stackSize);
+}
+
+TEST(Thread, PriorityMapping)
+{
+    const struct
+    {
+        int32_t priority;
+        int expected;
+    } cases[] = {{4, 99}, {2, 40}, {1, 20}, {3, 1}, {0, 1}, {-1, 1}, {7, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, Thread::MapPriority(c.priority, 40, 1, 99)) << c.priority;
+    // Halfway rounds toward zero, also below the minimum.
+    EXPECT_EQ(2, Thread::MapPriority(kBelowNormalPriority, 4, 1, 99));
+    EXPECT_EQ(0, Thread::MapPriority(kBelowNormalPriority, -1, 0, 0));
+
+    // Under the default policy the range is one value: every priority runs at it.
+    for (int32_t priority : {0, 1, 2, 3, 4}) {
+        Thread thread;
+        thread.SetPriority(priority);
+        Observation seen = RunAndObserve(thread, 0);
+        EXPECT_EQ(sched_get_priority_min(seen.policy), seen.priority) << priority;
+    }
+}
+
+void* WaitForQuit(void* data)
+{
+    Thread* self = static_cast<Thread*>(data);
+    while (!self->IsQuitSignaled())
+        ThreadYield();
+    return nullptr;
+}
+
+TEST(Thread, WaitForExitCanRequestQuit)
+{
+    Thread thread;
+    thread.Run(WaitForQuit, &thread);
+    EXPECT_TRUE(thread.IsRunning());
+    thread.WaitForExit(kThreadWaitSignalQuit);
+    EXPECT_FALSE(thread.IsRunning());
+    EXPECT_TRUE(thread.IsQuitSignaled());
+    // Waiting again on a joined thread does nothing.
+    thread.WaitForExit();
+}
+
+void* JoinItself(void* data)
+{
+    static_cast<Thread*>(data)->WaitForExit();
+    return nullptr;
+}
+
+TEST(Thread, JoiningItselfIsReported)
+{
+    LogCapture log;
+    Thread thread;
+    thread.SetName("SelfJoiner");
+    thread.Run(JoinItself, &thread);
+    thread.WaitForExit();
+    std::vector<LogCapture::Report> reports = log.Take();
+    ASSERT_EQ(1u, reports.size());
+    EXPECT_EQ("***Thread 'SelfJoiner' tried to join itself!***", reports[0].message);
+    EXPECT_EQ(kLogTypeError, reports[0].logType);
+}
+
+TEST(ThreadSleep, SplitsWholeSecondsAndMicroseconds)
+{
+    const struct
+    {
+        double seconds;
+        int64_t whole;
+        int64_t nanoseconds;
+    } cases[] = {{0.0015, 0, 1500000}, {2.5, 2, 500000000}, {1.0, 1, 0}, {3.0000004, 3, 0}, {0.0, 0, 0}};
+    for (const auto& c : cases) {
+        int64_t whole, nanoseconds;
+        SplitSleepDuration(c.seconds, whole, nanoseconds);
+        EXPECT_EQ(c.whole, whole) << c.seconds;
+        EXPECT_EQ(c.nanoseconds, nanoseconds) << c.seconds;
+    }
+    // Zero and negative durations only yield.
+    ThreadSleep(0);
+    ThreadSleep(-1.0);
+    ThreadSleep(0.0001);
+}
+
+TEST(Mutex, IsRecursive)
+{
+    Mutex mutex;
+    MutexAutoLock outer(mutex);
+    EXPECT_TRUE(mutex.TryLock());
+    mutex.Unlock();
+    {
+        MutexAutoLock inner(mutex);
+    }
+    // Another thread cannot take it while this one holds it.
+    struct Probe
+    {
+        Mutex* mutex;
+        bool got;
+    } probe{&mutex, true};
+    Thread other;
+    other.Run(
+        [](void* data) -> void* {
+            Probe* p = static_cast<Probe*>(data);
+            p->got = p->mutex->TryLock();
+            if (p->got)
+                p->mutex->Unlock();
+            return nullptr;
+        },
+        &probe);
+    other.WaitForExit();
+    EXPECT_FALSE(probe.got);
+}
+
+TEST(Semaphore, CountsSignals)
+{
+    Semaphore semaphore;
+    semaphore.Signal();
+    semaphore.Signal();
+    semaphore.WaitForSignal();
+    semaphore.WaitForSignal();
+
+    // A waiter wakes once per signal, in a ping-pong between two threads.
+    struct PingPong
+    {
+        Semaphore ping, pong;
+        int rounds = 0;
+    } game;
+    Thread partner;
+    partner.Run(
+        [](void* data) -> void* {
+            PingPong* g = static_cast<PingPong*>(data);
+            for (int i = 0; i < 100; ++i) {
+                g->ping.WaitForSignal();
+                ++g->rounds;
+                g->pong.Signal();
+            }
+            return nullptr;
+        },
+        &game);
+    for (int i = 0; i < 100; ++i) {
+        game.ping.Signal();
+        game.pong.WaitForSignal();
+        EXPECT_EQ(i + 1, game.rounds);
+    }
+    partner.WaitForExit();
+}
+
+TEST(Atomics, ReturnNewValues)
+{
+    volatile int32_t value = 5;
+    EXPECT_EQ(6, AtomicIncrement(&value));
+    EXPECT_EQ(4, AtomicAdd(&value, -2));
+    EXPECT_EQ(3, AtomicDecrement(&value));
+    EXPECT_FALSE(AtomicCompareExchange(&value, 7, 9));
+    EXPECT_EQ(3, AtomicLoad(&value));
+    EXPECT_TRUE(AtomicCompareExchange(&value, 3, 9));
+    EXPECT_EQ(9, AtomicExchange(&value, 1));
+    AtomicStore(&value, 2);
+    AtomicMemoryBarrier();
+    EXPECT_EQ(2, value);
+}
+
+std::atomic<int> g_Destroyed{0};
+
+class Shared : public ThreadSharedObject
+{
+public:
+    ~Shared() override { g_Destroyed.fetch_add(1); }
+};
+
+TEST(ThreadSharedObject, CountsFromOneAndDeletesAtZero)
+{
+    g_Destroyed = 0;
+    Shared* shared = new Shared;
+    EXPECT_EQ(1, shared->GetRefCount());
+    shared->AddRef();
+    EXPECT_EQ(2, shared->GetRefCount());
+    shared->Release();
+    EXPECT_EQ(0, g_Destroyed.load());
+    shared->Release();
+    EXPECT_EQ(1, g_Destroyed.load());
+}
+
+TEST(ThreadSharedObject, ConcurrentReleasesDestroyOnce)
+{
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 200;
+    g_Destroyed = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        Shared* shared = new Shared;
+        for (int i = 1; i < kThreads; ++i)
+            shared->AddRef();
+        // Every thread drops one reference as soon as all are started.
+        struct Start
+        {
+            Shared* object;
+            std::atomic<int> ready{0};
+        } start;
+        start.object = shared;
+        Thread threads[kThreads];
+        for (Thread& thread : threads)
+            thread.Run(
+                [](void* data) -> void* {
+                    Start* s = static_cast<Start*>(data);
+                    s->ready.fetch_add(1);
+                    while (s->ready.load() < kThreads)
+                        ProcessorYield();
+                    s->object->Release();
+                    return nullptr;
+                },
+                &start);
+        for (Thread& thread : threads)
+            thread.WaitForExit();
+    }
+    EXPECT_EQ(kRounds, g_Destroyed.load());
+}
+
+TEST(MainThread, IsRecordedAndCompared)
+{
+    ThreadID saved = GetMainThreadID();
+    EXPECT_TRUE(pthread_equal(GetCurrentThreadID(), pthread_self()));
+    EXPECT_TRUE(CurrentThreadIsMainThread());
+    struct Probe
+    {
+        ThreadID id;
+        bool main;
+    } probe{};
+    Thread thread;
+    thread.Run(
+        [](void* data) -> void* {
+            Probe* p = static_cast<Probe*>(data);
+            p->id = GetCurrentThreadID();
+            SetMainThreadID(p->id);
+            p->main = CurrentThreadIsMainThread();
+            return nullptr;
+        },
+        &probe);
+    thread.WaitForExit();
+    EXPECT_TRUE(probe.main);
+    EXPECT_FALSE(CurrentThreadIsMainThread());
+    SetMainThreadID(saved);
+    EXPECT_TRUE(CurrentThreadIsMainThread());
+}
+} // namespace
