@@ -1,0 +1,347 @@
+#include "Runtime/foundation/commandstream/ThreadCommandStream.h"
+
+#include <chrono>
+
+#include "Runtime/foundation/log/LogAssert.h"
+#include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/foundation/threads/AtomicOps.h"
+#include "Runtime/foundation/threads/CurrentThread.h"
+#include "Runtime/foundation/threads/Semaphore.h"
+
+namespace {
+const size_t kBufferAlignment = 64;
+const size_t kGrowAlignment = 16;
+
+// Published positions are stored and loaded sequentially consistent: each store acts
+// as the full barrier on both sides that publishing needs.
+uint32_t LoadPosition(const uint32_t& position)
+{
+    return __atomic_load_n(&position, __ATOMIC_SEQ_CST);
+}
+void StorePosition(uint32_t& position, uint32_t value)
+{
+    __atomic_store_n(&position, value, __ATOMIC_SEQ_CST);
+}
+} // namespace
+
+ThreadCommandStream::ThreadCommandStream()
+    : m_Mode(kModeFixed), m_Buffer(nullptr), m_BufferSize(0), m_GrowthStep(kDefaultGrowthStep),
+      m_SpinCount(kDefaultSpinCount), m_OwnsBuffer(false), m_WriterSemaphore(nullptr), m_ReaderSemaphore(nullptr),
+      m_WriterWaiting(0), m_ReaderWaiting(0), m_ReaderWaitTime(0.0), m_WriterWaitTime(0.0), m_ReadPosition(),
+      m_WritePosition(), m_Reader(), m_Writer(), m_ReaderWaitCallback(nullptr), m_WriterWaitCallback(nullptr),
+      m_ReaderPollCallback(nullptr)
+{
+}
+
+ThreadCommandStream::~ThreadCommandStream()
+{
+    ReleaseBuffer();
+}
+
+void ThreadCommandStream::ClearPositions()
+{
+    m_Reader = SideState();
+    m_Writer = SideState();
+    StorePosition(m_ReadPosition.m_Value, 0);
+    StorePosition(m_WritePosition.m_Value, 0);
+}
+
+void ThreadCommandStream::CreateStream(Mode mode, uint32_t size)
+{
+    ReleaseBuffer();
+    m_Mode = mode;
+    if (size != 0) {
+        m_Buffer = static_cast<char*>(LabelledMalloc(size, kMemLabelUtility, kBufferAlignment, "", __LINE__));
+        m_OwnsBuffer = true;
+    }
+    m_BufferSize = size;
+    ClearPositions();
+    m_Writer.m_Limit = size;
+    if (mode == kModeThreadedRing) {
+        m_WriterSemaphore = VorlaNew<Semaphore>(kMemLabelUtility);
+        m_ReaderSemaphore = VorlaNew<Semaphore>(kMemLabelUtility);
+    }
+}
+
+void ThreadCommandStream::CreateReadOnlyStream(const void* buffer, uint32_t size)
+{
+    ReleaseBuffer();
+    m_Mode = kModeFixed;
+    m_Buffer = static_cast<char*>(const_cast<void*>(buffer));
+    m_BufferSize = size;
+    ClearPositions();
+    StorePosition(m_WritePosition.m_Value, size);
+    m_Reader.m_Limit = size;
+}
+
+void ThreadCommandStream::ResetWriting()
+{
+    ClearPositions();
+    m_Writer.m_Limit = m_BufferSize;
+}
+
+void ThreadCommandStream::ReleaseBuffer()
+{
+    // A fixed stream set up with a size allocated its buffer too: free it, or it is lost.
+    if (m_OwnsBuffer)
+        LabelledFree(m_Buffer, kMemLabelUtility);
+    VorlaDelete(m_WriterSemaphore, kMemLabelUtility);
+    VorlaDelete(m_ReaderSemaphore, kMemLabelUtility);
+    m_Mode = kModeFixed;
+    m_Buffer = nullptr;
+    m_BufferSize = 0;
+    m_GrowthStep = kDefaultGrowthStep;
+    m_SpinCount = kDefaultSpinCount;
+    m_OwnsBuffer = false;
+    m_WriterSemaphore = nullptr;
+    m_ReaderSemaphore = nullptr;
+    m_WriterWaiting = 0;
+    m_ReaderWaiting = 0;
+    m_ReaderWaitTime = 0.0;
+    m_WriterWaitTime = 0.0;
+    ClearPositions();
+    m_ReaderWaitCallback = nullptr;
+    m_WriterWaitCallback = nullptr;
+    m_ReaderPollCallback = nullptr;
+}
+
+uint32_t ThreadCommandStream::GetCurrentSize() const
+{
+    return m_Mode == kModeGrowable ? m_Writer.m_Offset : m_BufferSize;
+}
+
+uint32_t ThreadCommandStream::GetPublishedWritePosition() const
+{
+    return LoadPosition(m_WritePosition.m_Value);
+}
+
+uint32_t ThreadCommandStream::GetPublishedReadPosition() const
+{
+    return LoadPosition(m_ReadPosition.m_Value);
+}
+
+uint32_t ThreadCommandStream::WriteLimitFor(uint32_t readPosition) const
+{
+    // Signed after subtracting the lap base, so the 32-bit positions may wrap.
+    int64_t room = static_cast<int64_t>(m_BufferSize) + static_cast<int32_t>(readPosition - m_Writer.m_LapBase);
+    if (room < 0)
+        room = 0;
+    return room < m_BufferSize ? static_cast<uint32_t>(room) : m_BufferSize;
+}
+
+uint32_t ThreadCommandStream::ReadLimitFor(uint32_t writePosition) const
+{
+    int32_t available = static_cast<int32_t>(writePosition - m_Reader.m_LapBase);
+    if (available < 0)
+        available = 0;
+    return static_cast<uint32_t>(available) < m_BufferSize ? static_cast<uint32_t>(available) : m_BufferSize;
+}
+
+bool ThreadCommandStream::GrowOrWrapForWrite(uint32_t& begin, uint32_t& end)
+{
+    const uint32_t itemSize = end - begin;
+    if (m_Mode == kModeGrowable) {
+        uint32_t step = itemSize > m_GrowthStep ? itemSize : m_GrowthStep;
+        if (step == 0)
+            step = 1;
+        uint64_t newSize = m_BufferSize;
+        while (newSize < end)
+            newSize += step;
+        if (newSize > UINT32_MAX) {
+            ErrorFormat("Command buffer cannot grow past 4 GB (item of %u bytes)", itemSize);
+            return false;
+        }
+        char* grown =
+            static_cast<char*>(LabelledRealloc(m_Buffer, static_cast<size_t>(newSize), kGrowAlignment, kMemLabelUtility,
+                                               kAllocateOptionReturnNullIfOutOfMemory, "", __LINE__));
+        if (grown == nullptr) {
+            ErrorFormat("Command buffer could not grow to %u bytes", static_cast<uint32_t>(newSize));
+            return false;
+        }
+        m_Buffer = grown;
+        m_OwnsBuffer = true;
+        m_BufferSize = static_cast<uint32_t>(newSize);
+        m_Writer.m_Limit = m_BufferSize;
+        return true;
+    }
+    if (m_Mode != kModeThreadedRing) {
+        ErrorFormat("Command buffer full: an item of %u bytes at offset %u passes its %u bytes", itemSize, begin,
+                    m_BufferSize);
+        return false;
+    }
+    if (itemSize > m_BufferSize) {
+        ErrorFormat("Command item of %u bytes does not fit a %u-byte ring", itemSize, m_BufferSize);
+        return false;
+    }
+    if (end > m_BufferSize) {
+        end = itemSize;
+        begin = 0;
+        m_Writer.m_Offset = 0;
+        m_Writer.m_LapBase += m_BufferSize;
+    }
+    uint32_t readPosition = LoadPosition(m_ReadPosition.m_Value);
+    m_Writer.m_Limit = WriteLimitFor(readPosition);
+    int32_t spins = m_SpinCount;
+    while (end > m_Writer.m_Limit) {
+        if (spins > 0)
+            --spins;
+        else
+            SleepWriter(readPosition);
+        readPosition = LoadPosition(m_ReadPosition.m_Value);
+        m_Writer.m_Limit = WriteLimitFor(readPosition);
+    }
+    return true;
+}
+
+bool ThreadCommandStream::HandleReadOverflow(uint32_t& begin, uint32_t& end)
+{
+    const uint32_t itemSize = end - begin;
+    if (m_Mode == kModeThreadedRing) {
+        if (itemSize > m_BufferSize) {
+            ErrorFormat("Command item of %u bytes does not fit a %u-byte ring", itemSize, m_BufferSize);
+            return false;
+        }
+        if (end > m_BufferSize) {
+            end = itemSize;
+            begin = 0;
+            m_Reader.m_Offset = 0;
+            m_Reader.m_LapBase += m_BufferSize;
+        }
+    }
+    uint32_t writePosition = LoadPosition(m_WritePosition.m_Value);
+    m_Reader.m_Limit = ReadLimitFor(writePosition);
+    if (m_Mode != kModeThreadedRing) {
+        if (end <= m_Reader.m_Limit)
+            return true;
+        ErrorFormat("Reading past the end of a command buffer: an item of %u bytes at offset %u, %u bytes readable",
+                    itemSize, begin, m_Reader.m_Limit);
+        return false;
+    }
+    int32_t spins = m_SpinCount;
+    while (end > m_Reader.m_Limit) {
+        if (m_ReaderPollCallback != nullptr) {
+            if (m_ReaderPollCallback())
+                spins = m_SpinCount;
+            else
+                ThreadYield();
+        }
+        if (spins > 0)
+            --spins;
+        else
+            SleepReader(writePosition);
+        writePosition = LoadPosition(m_WritePosition.m_Value);
+        m_Reader.m_Limit = ReadLimitFor(writePosition);
+    }
+    return true;
+}
+
+void ThreadCommandStream::PublishWrites()
+{
+    StorePosition(m_WritePosition.m_Value, m_Writer.m_LapBase + m_Writer.m_Offset);
+    WakeReader();
+}
+
+void ThreadCommandStream::ReleaseReadSpace()
+{
+    StorePosition(m_ReadPosition.m_Value, m_Reader.m_LapBase + m_Reader.m_Offset);
+    WakeWriter();
+}
+
+void ThreadCommandStream::WakeReader()
+{
+    if (m_ReaderSemaphore != nullptr && AtomicCompareExchange(&m_ReaderWaiting, 1, 0))
+        m_ReaderSemaphore->Signal();
+}
+
+void ThreadCommandStream::WakeWriter()
+{
+    if (m_WriterSemaphore != nullptr && AtomicCompareExchange(&m_WriterWaiting, 1, 0))
+        m_WriterSemaphore->Signal();
+}
+
+void ThreadCommandStream::SleepWriter(uint32_t seenReadPosition)
+{
+    AtomicIncrement(&m_WriterWaiting);
+    if (LoadPosition(m_ReadPosition.m_Value) != seenReadPosition)
+        WakeWriter(); // the coming wait returns at once
+    WakeReader();     // so that the reader is sure to drain
+    Sleep(m_WriterSemaphore, m_WriterWaitCallback, m_WriterWaitTime);
+}
+
+void ThreadCommandStream::SleepReader(uint32_t seenWritePosition)
+{
+    AtomicIncrement(&m_ReaderWaiting);
+    if (LoadPosition(m_WritePosition.m_Value) != seenWritePosition)
+        WakeReader();
+    WakeWriter();
+    Sleep(m_ReaderSemaphore, m_ReaderWaitCallback, m_ReaderWaitTime);
+}
+
+void ThreadCommandStream::Sleep(Semaphore* semaphore, WaitCallback callback, double& waitTime)
+{
+    if (callback != nullptr)
+        callback(1);
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    semaphore->WaitForSignal();
+    int64_t nanoseconds =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+    waitTime += static_cast<float>(static_cast<double>(nanoseconds) * 1e-9);
+    if (callback != nullptr)
+        callback(0);
+}
+
+bool ThreadCommandStream::WriteChunkedData(const void* data, uint32_t size, uint32_t alignment, uint32_t chunkSize)
+{
+    if (chunkSize == 0) {
+        ErrorString("Chunked command data needs a chunk size above 0");
+        return false;
+    }
+    if (!WriteValueType<uint32_t>(size, 4))
+        return false;
+    const uint32_t padding = alignment > 4 ? alignment : 4;
+    const char* source = static_cast<const char*>(data);
+    for (uint32_t remaining = size; remaining > 0;) {
+        uint32_t length = remaining < chunkSize ? remaining : chunkSize;
+        void* out = GetWriteDataPointer(AlignUp(length, padding), alignment > 4 ? alignment : 1);
+        if (out == nullptr)
+            return false;
+        std::memcpy(out, source, length);
+        if (!WriteValueType<uint32_t>(kChunkMarker, 4))
+            return false;
+        PublishWrites();
+        source += length;
+        remaining -= length;
+    }
+    PublishWrites();
+    return true;
+}
+
+bool ThreadCommandStream::ReadChunkedData(void* destination, uint32_t size, uint32_t alignment, uint32_t chunkSize)
+{
+    if (chunkSize == 0) {
+        ErrorString("Chunked command data needs a chunk size above 0");
+        return false;
+    }
+    uint32_t storedSize = 0;
+    if (!ReadValueType<uint32_t>(storedSize, 4))
+        return false;
+    const uint32_t padding = alignment > 4 ? alignment : 4;
+    char* target = static_cast<char*>(destination);
+    for (uint32_t remaining = size; remaining > 0;) {
+        uint32_t length = remaining < chunkSize ? remaining : chunkSize;
+        const void* in = GetReadDataPointer(AlignUp(length, padding), alignment > 4 ? alignment : 1);
+        if (in == nullptr)
+            return false;
+        if (target != nullptr) {
+            std::memcpy(target, in, length);
+            target += length;
+        }
+        uint32_t marker = 0;
+        if (!ReadValueType<uint32_t>(marker, 4))
+            return false;
+        ReleaseReadSpace();
+        remaining -= length;
+    }
+    ReleaseReadSpace();
+    return true;
+}

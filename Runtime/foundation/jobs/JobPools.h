@@ -1,0 +1,17 @@
+// The process-wide lock-free pools of the job queues: free job-group records and free
+// job nodes. They exist while at least one job queue does; the last queue to shut down
+// frees their entries (label Thread).
+#pragma once
+
+struct AtomicNode;
+struct JobNode;
+
+void AcquireJobPools();
+void ReleaseJobPools();
+
+// A free group record (payload 0 = its group), or null when none is pooled.
+AtomicNode* PopFreeGroupRecord();
+void PushFreeGroupRecord(AtomicNode* record);
+// A free job node, allocated when none is pooled.
+JobNode* TakeFreeJobNode();
+void PushFreeJobNode(JobNode* node);

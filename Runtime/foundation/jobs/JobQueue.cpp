@@ -1,0 +1,577 @@
+#include "Runtime/foundation/jobs/JobQueue.h"
+
+#include <unistd.h>
+
+#include <new>
+
+#include "Runtime/foundation/jobs/JobGroup.h"
+#include "Runtime/foundation/jobs/JobPools.h"
+#include "Runtime/foundation/lockfree/AtomicQueue.h"
+#include "Runtime/foundation/lockfree/AtomicStack.h"
+#include "Runtime/foundation/log/LogAssert.h"
+#include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/foundation/threads/AtomicOps.h"
+#include "Runtime/foundation/threads/CurrentThread.h"
+#include "Runtime/foundation/threads/Semaphore.h"
+#include "Runtime/foundation/threads/Thread.h"
+
+namespace {
+// Waiter nodes run this with their semaphore as user data.
+void SignalWaiter(void* semaphore)
+{
+    static_cast<Semaphore*>(semaphore)->Signal();
+}
+
+// The calling thread's semaphore for sleeping in a wait, created on first need.
+thread_local Semaphore* t_WaitSemaphore = nullptr;
+
+Semaphore* GetThreadWaitSemaphore()
+{
+    if (t_WaitSemaphore == nullptr)
+        t_WaitSemaphore = VorlaNew<Semaphore>(kMemLabelThread);
+    return t_WaitSemaphore;
+}
+
+bool IsRunningTag(int32_t tag, int32_t fence)
+{
+    return tag == fence - 1;
+}
+bool IsNotStartedTag(int32_t tag, int32_t fence)
+{
+    return tag == fence - 2;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Wake semaphore: a count capped at the worker count over a platform semaphore. A
+// negative count is the number of sleeping workers.
+
+void JobQueue::WakeSemaphore::Signal(int32_t count)
+{
+    if (count <= 0)
+        return;
+    int32_t old = AtomicLoad(&m_Count);
+    int32_t raised;
+    do {
+        if (old >= m_Maximum)
+            return;
+        int64_t target = static_cast<int64_t>(old) + count;
+        raised = target > m_Maximum ? m_Maximum : static_cast<int32_t>(target);
+    } while (!__atomic_compare_exchange_n(&m_Count, &old, raised, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST));
+    // One platform signal per step of the raise that started below zero.
+    for (int32_t value = old; value < raised && value < 0; ++value)
+        m_Semaphore->Signal();
+}
+
+void JobQueue::WakeSemaphore::Wait()
+{
+    int32_t old = AtomicLoad(&m_Count);
+    do {
+        if (old <= -INT32_MAX)
+            return;
+    } while (!__atomic_compare_exchange_n(&m_Count, &old, old - 1, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST));
+    if (old <= 0)
+        m_Semaphore->WaitForSignal();
+}
+
+// ---------------------------------------------------------------------------------------
+
+JobQueue::JobQueue(const char* name, const char* threadName, int32_t workerCount)
+    : m_ReadyStack(nullptr), m_DeferredQueue(nullptr), m_MainThreadQueue(nullptr), m_NoDependency(), m_WorkerCount(0),
+      m_Workers(nullptr), m_Wake(), m_PendingJobs(0), m_AwakeWorkers(0), m_QuitMode(kQuitRun), m_Name(name),
+      m_ThreadName(threadName)
+{
+    AcquireJobPools();
+    if (workerCount == -1) {
+        long processors = sysconf(_SC_NPROCESSORS_ONLN);
+        workerCount = processors > 1 ? static_cast<int32_t>(processors - 1) : 0;
+    }
+    if (workerCount < 0)
+        workerCount = 0;
+    if (workerCount > kMaxWorkers)
+        workerCount = kMaxWorkers;
+    if (workerCount == 0)
+        workerCount = 1;
+    m_WorkerCount = workerCount;
+
+    m_ReadyStack = CreateAtomicStack();
+    m_DeferredQueue = CreateAtomicQueue();
+    m_MainThreadQueue = CreateAtomicQueue();
+
+    // The no-dependency group: no jobs and already complete, so its fence is always done.
+    JobNode* noJobs = nullptr;
+    JobGroup* none = CreateGroup(0, false, JobGroupHandle(), kJobScheduleNoDependency, noJobs);
+    uint64_t tag = none->m_Head.LoadTag();
+    none->m_Head.Store(nullptr, tag + 2);
+    m_NoDependency.m_Group = none;
+    m_NoDependency.m_Fence = static_cast<int32_t>(tag + 2);
+
+    m_Wake.m_Count = 0;
+    m_Wake.m_Maximum = workerCount;
+    m_Wake.m_Semaphore = VorlaNew<Semaphore>(kMemLabelThread);
+
+    m_Workers = static_cast<Thread*>(
+        LabelledMalloc(sizeof(Thread) * static_cast<size_t>(workerCount), kMemLabelThread, 16, "", __LINE__));
+    for (int32_t i = 0; i < workerCount; ++i) {
+        Thread* worker = new (&m_Workers[i]) Thread();
+        worker->SetName(threadName);
+        worker->SetTempMemorySize(kWorkerTempMemorySize);
+        worker->Run(&JobQueue::WorkerLoop, this);
+    }
+}
+
+JobQueue::~JobQueue()
+{
+    Shutdown(kQuitNow);
+}
+
+void JobQueue::Shutdown(QuitMode mode)
+{
+    if (!AtomicCompareExchange(&m_QuitMode, kQuitRun, mode))
+        return;
+    for (int32_t i = 0; i < m_WorkerCount; ++i)
+        m_Wake.Signal(1);
+    for (int32_t i = 0; i < m_WorkerCount; ++i) {
+        m_Workers[i].WaitForExit(kThreadWaitSignalQuit);
+        m_Workers[i].~Thread();
+    }
+    LabelledFree(m_Workers, kMemLabelThread);
+    m_Workers = nullptr;
+
+    // Workers stop at once; what is still queued is finished here so that no group is
+    // left half done and no record is lost.
+    while (ExecuteOneJob() || RunMainThreadJobGroup()) {
+    }
+    PushFreeGroupRecord(m_NoDependency.m_Group->m_Record);
+    m_NoDependency.Clear();
+
+    VorlaDelete(m_Wake.m_Semaphore, kMemLabelThread);
+    m_Wake.m_Semaphore = nullptr;
+    DestroyAtomicQueue(m_MainThreadQueue);
+    DestroyAtomicQueue(m_DeferredQueue);
+    DestroyAtomicStack(m_ReadyStack);
+    m_MainThreadQueue = m_DeferredQueue = nullptr;
+    m_ReadyStack = nullptr;
+    ReleaseJobPools();
+}
+
+void JobQueue::SetWorkerPriority(int32_t priority)
+{
+    for (int32_t i = 0; m_Workers != nullptr && i < m_WorkerCount; ++i)
+        m_Workers[i].SetPriority(priority);
+}
+
+void* JobQueue::WorkerLoop(void* userData)
+{
+    JobQueue* queue = static_cast<JobQueue*>(userData);
+    AtomicIncrement(&queue->m_AwakeWorkers);
+    while (AtomicLoad(&queue->m_QuitMode) != kQuitNow) {
+        if (queue->ExecuteOneJob())
+            continue;
+        if (AtomicLoad(&queue->m_QuitMode) == kQuitWhenIdle)
+            break;
+        if (AtomicLoad(&queue->m_PendingJobs) < AtomicLoad(&queue->m_AwakeWorkers)) {
+            AtomicDecrement(&queue->m_AwakeWorkers);
+            queue->m_Wake.Wait();
+            AtomicIncrement(&queue->m_AwakeWorkers);
+        } else
+            ThreadSleep(0);
+    }
+    AtomicDecrement(&queue->m_AwakeWorkers);
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+// Creating and kicking groups
+
+bool JobQueue::IsRealDependency(const JobGroupHandle& dependency, int32_t flags) const
+{
+    return (flags & kJobScheduleNoDependency) == 0 && dependency.m_Group != nullptr &&
+           dependency.m_Group != m_NoDependency.m_Group;
+}
+
+JobGroup* JobQueue::CreateGroup(int32_t jobCount, bool hasCombine, const JobGroupHandle& dependency, int32_t flags,
+                                JobNode*& firstNode)
+{
+    JobGroup* group;
+    AtomicNode* record = PopFreeGroupRecord();
+    if (record != nullptr)
+        group = static_cast<JobGroup*>(record->GetData(0));
+    else {
+        group = static_cast<JobGroup*>(LabelledMalloc(sizeof(JobGroup), kMemLabelThread, 16, "", __LINE__));
+        record = static_cast<AtomicNode*>(LabelledMalloc(sizeof(AtomicNode), kMemLabelThread, 16, "", __LINE__));
+        record->m_Next = nullptr;
+        record->SetData(0, group);
+        record->SetData(1, nullptr);
+        record->SetData(2, nullptr);
+        group->m_Head.Clear();
+        group->m_Record = record;
+    }
+    group->m_Record = record;
+    uint64_t tag = group->m_Head.LoadTag();
+    group->m_Count = jobCount + (hasCombine ? 1 : 0);
+    group->m_LastNode = nullptr;
+    group->m_Combine = nullptr;
+    group->m_CombineUserData = nullptr;
+    if (IsRealDependency(dependency, flags)) {
+        group->m_DependencyGroup = dependency.m_Group;
+        group->m_DependencyFence = dependency.m_Fence;
+    } else {
+        group->m_DependencyGroup = nullptr;
+        group->m_DependencyFence = 0;
+    }
+    __atomic_store_n(&group->m_ScheduleType, flags & ~kJobScheduleNoDependency, __ATOMIC_RELAXED);
+    __atomic_store_n(&group->m_Queue, this, __ATOMIC_RELAXED);
+
+    JobNode* first = nullptr;
+    JobNode* last = nullptr;
+    for (int32_t i = 0; i < jobCount; ++i) {
+        JobNode* node = TakeFreeJobNode();
+        node->Set(nullptr, nullptr, group, 0);
+        node->SetNext(nullptr);
+        if (last != nullptr)
+            last->SetNext(node);
+        else
+            first = node;
+        last = node;
+    }
+    group->m_LastNode = last;
+    // The list is published by KickGroup once the caller has filled the nodes: a thread
+    // holding a stale handle of this record must never find half-made jobs.
+    group->m_Head.Store(nullptr, tag);
+    firstNode = first;
+    return group;
+}
+
+JobGroupHandle JobQueue::PublishGroup(JobGroup* group, JobNode* first)
+{
+    uint64_t tag = group->m_Head.LoadTag();
+    JobGroupHandle handle;
+    handle.m_Group = group;
+    handle.m_Fence = static_cast<int32_t>(tag + 2);
+    if (group->GetScheduleType() != kJobScheduleImmediate)
+        AtomicAdd(&group->m_Count, JobGroup::kQueuedBit);
+    group->m_Head.Store(first, tag);
+    return handle;
+}
+
+JobGroupHandle JobQueue::KickGroup(JobGroup* group, JobNode* first, int32_t jobCount)
+{
+    int32_t type = group->GetScheduleType();
+    if (type == kJobScheduleImmediate) {
+        // Running at once: the list goes straight to the ready stack (or after the
+        // dependency) and the head keeps what will wait for the group.
+        uint64_t tag = group->m_Head.LoadTag();
+        JobGroupHandle handle;
+        handle.m_Group = group;
+        handle.m_Fence = static_cast<int32_t>(tag + 2);
+        AtomicAdd(&m_PendingJobs, jobCount);
+        group->m_Head.Store(nullptr, tag + 1);
+        if (group->m_DependencyGroup != nullptr)
+            ChainAfterDependency(first, group->m_LastNode, group->m_DependencyGroup, group->m_DependencyFence);
+        else
+            m_ReadyStack->PushAll(first, group->m_LastNode);
+        Wake(jobCount);
+        return handle;
+    }
+    JobGroupHandle handle = PublishGroup(group, first);
+    if (type == kJobScheduleMainThread) {
+        m_MainThreadQueue->Enqueue(group->m_Record);
+        return handle;
+    }
+    AtomicAdd(&m_PendingJobs, jobCount);
+    m_DeferredQueue->Enqueue(group->m_Record);
+    Wake(jobCount);
+    return handle;
+}
+
+void JobQueue::Wake(int32_t jobCount)
+{
+    m_Wake.Signal(jobCount < m_WorkerCount ? jobCount : m_WorkerCount);
+}
+
+void JobQueue::ChainAfterDependency(AtomicNode* first, AtomicNode* last, JobGroup* dependency, int32_t fence)
+{
+    while (dependency != nullptr) {
+        AtomicNode* pointer;
+        uint64_t tag;
+        dependency->m_Head.Load(pointer, tag);
+        int32_t tag32 = static_cast<int32_t>(tag);
+        if (IsRunningTag(tag32, fence)) {
+            // Released when the dependency completes; a failure means it completed or its
+            // list changed meanwhile: look again.
+            if (dependency->m_Head.PushRunIfTag(first, last, tag))
+                return;
+        } else if (IsNotStartedTag(tag32, fence)) {
+            // Start the dependency here: its jobs become the list to place, after its own
+            // dependency, and ours wait in its now-empty list.
+            AtomicNode* jobs = dependency->m_Head.TakeIfEqual(pointer, tag);
+            if (jobs == nullptr)
+                continue;
+            dependency->m_Head.PushRunIfTag(first, last, tag + 1);
+            first = jobs;
+            last = dependency->m_LastNode;
+            JobGroup* next = dependency->m_DependencyGroup;
+            fence = dependency->m_DependencyFence;
+            dependency = next;
+        } else
+            break;
+    }
+    m_ReadyStack->PushAll(first, last);
+}
+
+// Takes a not-started group's jobs (tag + 1) and places them: after the dependency, or
+// all but the first on the ready stack and the first run here.
+void JobQueue::StartGroup(JobGroup* group)
+{
+    if (group->GetScheduleType() == kJobScheduleMainThread)
+        return;
+    AtomicNode* pointer;
+    uint64_t tag;
+    group->m_Head.Load(pointer, tag);
+    if (pointer == nullptr || (tag & 1) != 0)
+        return;
+    AtomicNode* jobs = group->m_Head.TakeIfEqual(pointer, tag);
+    if (jobs == nullptr)
+        return;
+    if (group->m_DependencyGroup != nullptr) {
+        ChainAfterDependency(jobs, group->m_LastNode, group->m_DependencyGroup, group->m_DependencyFence);
+        return;
+    }
+    AtomicNode* rest = jobs->Next();
+    if (rest != nullptr) {
+        m_ReadyStack->PushAll(rest, group->m_LastNode);
+        Wake(1);
+    }
+    RunJobNode(static_cast<JobNode*>(jobs), 1);
+}
+
+void JobQueue::StartDeferredGroup(AtomicNode* record)
+{
+    // The queue hands out a different node than it was given: it becomes the record.
+    JobGroup* group = static_cast<JobGroup*>(record->GetData(0));
+    group->m_Record = record;
+    StartGroup(group);
+    int32_t count = __atomic_and_fetch(&group->m_Count, JobGroup::kCountMask, __ATOMIC_SEQ_CST);
+    if (count == 0) {
+        // The completing thread may not have set the fence yet.
+        while ((group->m_Head.LoadTag() & 1) != 0)
+            ProcessorYield();
+        PushFreeGroupRecord(group->m_Record);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Running and completing
+
+void JobQueue::RunJobNode(JobNode* node, int32_t countChange)
+{
+    JobGroup* group = node->GetGroup();
+    void* function = node->GetFunction();
+    void* userData = node->GetUserData();
+    uint32_t indexWord = node->m_IndexWord;
+    // Read before the count drops: afterwards the group may already be recycled.
+    JobFunction combine = group->m_Combine;
+    void* combineUserData = group->m_CombineUserData;
+
+    if (group->GetScheduleType() != kJobScheduleMainThread)
+        AtomicDecrement(&m_PendingJobs);
+    if (group->m_DependencyGroup != nullptr) {
+        JobGroupHandle dependency;
+        dependency.m_Group = group->m_DependencyGroup;
+        dependency.m_Fence = group->m_DependencyFence;
+        WaitForJobFence(dependency);
+    }
+    if ((indexWord & JobNode::kIndexedBit) != 0)
+        reinterpret_cast<JobForEachFunction>(function)(userData, indexWord & ~JobNode::kIndexedBit);
+    else
+        reinterpret_cast<JobFunction>(function)(userData);
+
+    int32_t count = AtomicAdd(&group->m_Count, -countChange);
+    if (combine != nullptr && (count & JobGroup::kCountMask) == 1) {
+        combine(combineUserData);
+        count = AtomicAdd(&group->m_Count, -1);
+    }
+    if ((count & JobGroup::kCountMask) == 0) {
+        CompleteGroup(group);
+        if (count == 0)
+            PushFreeGroupRecord(group->m_Record);
+    }
+    PushFreeJobNode(node);
+}
+
+void JobQueue::CompleteGroup(JobGroup* group)
+{
+    // Running groups are at T + 1, main-thread groups keep T: both complete at T + 2.
+    uint64_t fence = (group->m_Head.LoadTag() + 2) & ~static_cast<uint64_t>(1);
+    AtomicNode* waiting = group->m_Head.ExchangeList(fence);
+    // From here on the group may be recycled by a queue that still referenced it.
+    int32_t released = 0;
+    while (waiting != nullptr) {
+        JobNode* node = static_cast<JobNode*>(waiting);
+        waiting = waiting->Next();
+        if (node->GetFunction() == reinterpret_cast<void*>(&SignalWaiter)) {
+            Semaphore* semaphore = static_cast<Semaphore*>(node->GetUserData());
+            PushFreeJobNode(node);
+            semaphore->Signal();
+            continue;
+        }
+        JobQueue* queue = node->GetGroup()->GetQueue();
+        queue->m_ReadyStack->Push(node);
+        if (queue == this)
+            ++released;
+        else
+            queue->Wake(1);
+    }
+    Wake(released);
+}
+
+// ---------------------------------------------------------------------------------------
+// Scheduling
+
+void JobQueue::ScheduleJob(JobGroupHandle& handle, JobFunction function, void* userData,
+                           const JobGroupHandle& dependency, int32_t flags)
+{
+    if (!handle.IsEmpty()) {
+        WaitForJobFence(handle);
+        handle.Clear();
+    }
+    JobNode* first;
+    JobGroup* group = CreateGroup(1, false, dependency, flags, first);
+    first->Set(reinterpret_cast<void*>(function), userData, group, 0);
+    handle = KickGroup(group, first, 1);
+}
+
+void JobQueue::ScheduleJobForEach(JobGroupHandle& handle, JobForEachFunction function, void* userData, int32_t count,
+                                  JobFunction combine, const JobGroupHandle& dependency, int32_t flags)
+{
+    if (!handle.IsEmpty()) {
+        WaitForJobFence(handle);
+        handle.Clear();
+    }
+    if (count <= 0) {
+        // No indices: the combine step alone still runs, after the dependency.
+        if (combine != nullptr)
+            ScheduleJob(handle, combine, userData, dependency, flags);
+        return;
+    }
+    JobNode* first;
+    JobGroup* group = CreateGroup(count, combine != nullptr, dependency, flags, first);
+    group->m_Combine = combine;
+    group->m_CombineUserData = userData;
+    uint32_t index = 0;
+    for (AtomicNode* node = first; node != nullptr; node = node->Next(), ++index)
+        static_cast<JobNode*>(node)->Set(reinterpret_cast<void*>(function), userData, group,
+                                         index | JobNode::kIndexedBit);
+    handle = KickGroup(group, first, count);
+}
+
+void JobQueue::ScheduleJobArray(JobGroupHandle& handle, const JobArrayEntry* jobs, int32_t count,
+                                const JobGroupHandle& dependency, int32_t flags)
+{
+    if (!handle.IsEmpty()) {
+        WaitForJobFence(handle);
+        handle.Clear();
+    }
+    if (count <= 0)
+        return;
+    JobNode* first;
+    JobGroup* group = CreateGroup(count, false, dependency, flags, first);
+    int32_t i = 0;
+    for (AtomicNode* node = first; node != nullptr; node = node->Next(), ++i)
+        static_cast<JobNode*>(node)->Set(reinterpret_cast<void*>(jobs[i].m_Function), jobs[i].m_UserData, group, 0);
+    handle = KickGroup(group, first, count);
+}
+
+// ---------------------------------------------------------------------------------------
+// Waiting
+
+bool JobQueue::IsJobGroupDone(const JobGroupHandle& handle)
+{
+    if (handle.m_Group == nullptr)
+        return true;
+    int32_t tag = static_cast<int32_t>(handle.m_Group->m_Head.LoadTag());
+    return !IsRunningTag(tag, handle.m_Fence) && !IsNotStartedTag(tag, handle.m_Fence);
+}
+
+void JobQueue::WaitForJobFence(const JobGroupHandle& handle)
+{
+    JobGroup* group = handle.m_Group;
+    if (group == nullptr)
+        return;
+    const int32_t fence = handle.m_Fence;
+    const bool onMainThread = CurrentThreadIsMainThread();
+    for (;;) {
+        AtomicNode* pointer;
+        uint64_t tag;
+        group->m_Head.Load(pointer, tag);
+        int32_t tag32 = static_cast<int32_t>(tag);
+        bool notStarted = IsNotStartedTag(tag32, fence);
+        if (!notStarted && !IsRunningTag(tag32, fence))
+            return;
+
+        if (group->GetScheduleType() == kJobScheduleMainThread) {
+            // Only the main thread runs these; others help with ready jobs meanwhile.
+            if (onMainThread ? !group->GetQueue()->RunMainThreadJobGroup() && !ExecuteOneJob() : !ExecuteOneJob())
+                ThreadSleep(0);
+            continue;
+        }
+        if (notStarted) {
+            group->GetQueue()->StartGroup(group);
+            continue;
+        }
+        AtomicNode* ready = m_ReadyStack->Pop();
+        if (ready != nullptr) {
+            RunJobNode(static_cast<JobNode*>(ready), 1);
+            continue;
+        }
+        if (!onMainThread) {
+            ThreadSleep(0);
+            continue;
+        }
+        // The main thread sleeps until the group completes; registering fails cleanly
+        // when the group moved on meanwhile.
+        Semaphore* semaphore = GetThreadWaitSemaphore();
+        JobNode* waiter = TakeFreeJobNode();
+        waiter->Set(reinterpret_cast<void*>(&SignalWaiter), semaphore, nullptr, 0);
+        if (group->m_Head.PushRunIfTag(waiter, waiter, tag))
+            semaphore->WaitForSignal();
+        else
+            PushFreeJobNode(waiter);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+
+bool JobQueue::ExecuteOneJob()
+{
+    if (AtomicNode* ready = m_ReadyStack->Pop()) {
+        RunJobNode(static_cast<JobNode*>(ready), 1);
+        return true;
+    }
+    if (AtomicNode* record = m_DeferredQueue->Dequeue()) {
+        StartDeferredGroup(record);
+        return true;
+    }
+    return false;
+}
+
+bool JobQueue::RunMainThreadJobGroup()
+{
+    AtomicNode* record = m_MainThreadQueue->Dequeue();
+    if (record == nullptr)
+        return false;
+    JobGroup* group = static_cast<JobGroup*>(record->GetData(0));
+    group->m_Record = record;
+    AtomicNode* jobs = group->m_Head.ExchangeList(group->m_Head.LoadTag());
+    // The first job also drops the queued bit; a main-thread group of several jobs runs
+    // them all here.
+    int32_t countChange = JobGroup::kQueuedBit + 1;
+    while (jobs != nullptr) {
+        AtomicNode* next = jobs->Next();
+        RunJobNode(static_cast<JobNode*>(jobs), countChange);
+        countChange = 1;
+        jobs = next;
+    }
+    return true;
+}

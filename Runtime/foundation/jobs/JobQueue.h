@@ -1,0 +1,108 @@
+// A lock-free queue of job groups run by a pool of named worker threads. Groups are
+// one job, a list of different jobs, or one function over N indices with an optional
+// combine step after all of them; a group may depend on another group's handle. A
+// thread that waits on a handle helps: it runs ready jobs meanwhile, and only the main
+// thread ever sleeps in a wait. Groups, their queue records and job nodes are recycled
+// through process-wide lock-free pools, so the steady state allocates nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/foundation/jobs/JobGroupHandle.h"
+
+class AtomicStack;
+class AtomicQueue;
+class Semaphore;
+class Thread;
+struct AtomicNode;
+struct JobNode;
+
+class JobQueue
+{
+public:
+    enum QuitMode : int32_t
+    {
+        kQuitRun = 0,
+        kQuitNow = 1,
+        kQuitWhenIdle = 2,
+    };
+    enum
+    {
+        kMaxWorkers = 128,
+        kWorkerTempMemorySize = 0x40000,
+    };
+
+    // -1 workers: processor count - 1; clamped to 0-128 and 0 becomes 1. The names must
+    // outlive the queue.
+    JobQueue(const char* name, const char* threadName, int32_t workerCount);
+    // Shuts down (quit at once); work left queued is finished on the calling thread.
+    ~JobQueue();
+    JobQueue(const JobQueue&) = delete;
+    JobQueue& operator=(const JobQueue&) = delete;
+
+    // Each waits for what `handle` still holds first, then fills it.
+    void ScheduleJob(JobGroupHandle& handle, JobFunction function, void* userData, const JobGroupHandle& dependency,
+                     int32_t flags);
+    void ScheduleJobForEach(JobGroupHandle& handle, JobForEachFunction function, void* userData, int32_t count,
+                            JobFunction combine, const JobGroupHandle& dependency, int32_t flags);
+    // Nothing (an empty handle) for count 0.
+    void ScheduleJobArray(JobGroupHandle& handle, const JobArrayEntry* jobs, int32_t count,
+                          const JobGroupHandle& dependency, int32_t flags);
+
+    // Waits, helping, until the handle is complete; does not clear it.
+    void WaitForJobFence(const JobGroupHandle& handle);
+    static bool IsJobGroupDone(const JobGroupHandle& handle);
+
+    // Runs one ready job or starts one deferred group; true if it did.
+    bool ExecuteOneJob();
+    // Runs one main-thread group; true if there was one.
+    bool RunMainThreadJobGroup();
+
+    void Shutdown(QuitMode mode);
+    void SetWorkerPriority(int32_t priority);
+    int32_t GetWorkerCount() const { return m_WorkerCount; }
+    const char* GetName() const { return m_Name; }
+    // The always-complete fence: a dependency on it means none.
+    JobGroupHandle GetNoDependencyHandle() const { return m_NoDependency; }
+
+private:
+    friend class JobBatchCollector;
+    friend struct JobQueueAccess;
+
+    struct WakeSemaphore
+    {
+        int32_t m_Count;
+        int32_t m_Maximum;
+        Semaphore* m_Semaphore;
+        void Signal(int32_t count);
+        void Wait();
+    };
+
+    static void* WorkerLoop(void* queue);
+    bool IsRealDependency(const JobGroupHandle& dependency, int32_t flags) const;
+    // A group of jobCount nodes (first in firstNode) whose list is not yet published.
+    JobGroup* CreateGroup(int32_t jobCount, bool hasCombine, const JobGroupHandle& dependency, int32_t flags,
+                          JobNode*& firstNode);
+    // Publishes a not-started group's filled list (marking it queued unless immediate).
+    JobGroupHandle PublishGroup(JobGroup* group, JobNode* first);
+    JobGroupHandle KickGroup(JobGroup* group, JobNode* first, int32_t jobCount);
+    void ChainAfterDependency(AtomicNode* first, AtomicNode* last, JobGroup* dependency, int32_t fence);
+    void StartGroup(JobGroup* group);
+    void StartDeferredGroup(AtomicNode* record);
+    void RunJobNode(JobNode* node, int32_t countChange);
+    void CompleteGroup(JobGroup* group);
+    void Wake(int32_t jobCount);
+
+    AtomicStack* m_ReadyStack;
+    AtomicQueue* m_DeferredQueue;
+    AtomicQueue* m_MainThreadQueue;
+    JobGroupHandle m_NoDependency;
+    int32_t m_WorkerCount;
+    Thread* m_Workers;
+    WakeSemaphore m_Wake;
+    int32_t m_PendingJobs;
+    int32_t m_AwakeWorkers;
+    int32_t m_QuitMode;
+    const char* m_Name;
+    const char* m_ThreadName;
+};

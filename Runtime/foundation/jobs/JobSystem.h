@@ -1,0 +1,50 @@
+// The engine's main job queue ("Vorla Job System", workers "Worker Thread") and the
+// scheduling entry points over it. Scheduling functions take the handle to fill first;
+// when it still holds an earlier group they wait for that group and clear it.
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/foundation/jobs/JobGroupHandle.h"
+
+class JobQueue;
+
+void CreateJobQueue(const char* name, const char* threadName, int32_t workerCount = -1);
+void DestroyJobQueue();
+// Null outside CreateJobQueue .. DestroyJobQueue.
+JobQueue* GetJobQueue();
+
+// Without a main queue the job runs at once on the calling thread and the handle stays
+// empty.
+void ScheduleJob(JobGroupHandle& handle, JobFunction function, void* userData, int32_t flags);
+void ScheduleJob(JobGroupHandle& handle, JobFunction function, void* userData, const JobGroupHandle& dependency,
+                 int32_t flags);
+void ScheduleJobForEach(JobGroupHandle& handle, JobForEachFunction function, void* userData, int32_t count,
+                        JobFunction combine, int32_t flags);
+void ScheduleJobForEach(JobGroupHandle& handle, JobForEachFunction function, void* userData, int32_t count,
+                        JobFunction combine, const JobGroupHandle& dependency, int32_t flags);
+void ScheduleJobArray(JobGroupHandle& handle, const JobArrayEntry* jobs, int32_t count, int32_t flags);
+void ScheduleJobArray(JobGroupHandle& handle, const JobArrayEntry* jobs, int32_t count,
+                      const JobGroupHandle& dependency, int32_t flags);
+
+// Waits (helping) and clears the handle.
+void WaitForJobGroup(JobGroupHandle& handle);
+// Waits (helping) without clearing.
+void WaitForJobFence(const JobGroupHandle& handle);
+// Clears the handle without waiting.
+void ForgetJobGroup(JobGroupHandle& handle);
+// True for an empty handle or a complete group.
+bool IsJobGroupDone(const JobGroupHandle& handle);
+
+int32_t GetJobQueueWorkerCount();
+bool ExecuteOneJobQueueJob();
+bool RunMainThreadJobGroup();
+void SetJobQueueWorkerPriority(int32_t priority);
+
+// Number of jobs for itemCount items of at least minimumPerJob each: 1 without worker
+// threads, else min(2 * workers + 2, ceil(items / minimum), 16) (0 for minimum 0).
+int32_t CalculateJobCount(int32_t itemCount, int32_t minimumPerJob);
+// Fills up to jobCount ranges of equal size (the last takes what remains) and returns
+// their number.
+int32_t SplitIntoBlocks(IndexBlock* ranges, int32_t itemCount, int32_t jobCount);
+int32_t SplitIntoBlocksWithMinimum(IndexBlock* ranges, int32_t itemCount, int32_t minimumPerJob);

@@ -1,0 +1,488 @@
+#include "Runtime/foundation/jobs/JobBatch.h"
+#include "Runtime/foundation/jobs/JobQueue.h"
+#include "Runtime/foundation/jobs/JobSystem.h"
+#include "Runtime/foundation/threads/CurrentThread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+// A job that holds its worker until released, so tests know which threads are busy.
+struct Blocker
+{
+    std::atomic<int> started{0};
+    std::atomic<int> release{0};
+    std::atomic<int> done{0};
+
+    static void Run(void* self)
+    {
+        Blocker* b = static_cast<Blocker*>(self);
+        b->started = 1;
+        while (b->release.load() == 0)
+            ThreadYield();
+        b->done = 1;
+    }
+    void WaitStarted() const
+    {
+        while (started.load() == 0)
+            ThreadYield();
+    }
+};
+
+void Increment(void* counter)
+{
+    static_cast<std::atomic<int>*>(counter)->fetch_add(1);
+}
+
+class JobSystemTest : public ::testing::Test
+{
+protected:
+    void Start(int workers) { CreateJobQueue("Vorla Job System", "Worker Thread", workers); }
+    void TearDown() override { DestroyJobQueue(); }
+};
+
+TEST_F(JobSystemTest, JobCountsAndBlocks)
+{
+    EXPECT_EQ(CalculateJobCount(1000, 10), 1) << "no workers without a queue";
+    Start(3);
+    EXPECT_EQ(GetJobQueueWorkerCount(), 3);
+    struct
+    {
+        int items, minimum, jobs;
+    } counts[] = {{1000, 10, 8}, {50, 10, 5}, {5000, 1, 8}, {0, 10, 0}, {10, 0, 0}, {1, 10, 1}};
+    for (auto& c : counts)
+        EXPECT_EQ(CalculateJobCount(c.items, c.minimum), c.jobs) << c.items << "/" << c.minimum;
+    DestroyJobQueue();
+    Start(8);
+    EXPECT_EQ(CalculateJobCount(5000, 1), 16);
+
+    struct
+    {
+        int items, jobs;
+        std::vector<std::pair<int, int>> ranges;
+    } splits[] = {
+        {10, 3, {{0, 4}, {4, 4}, {8, 2}}}, {10, 4, {{0, 3}, {3, 3}, {6, 3}, {9, 1}}}, {10, 0, {}}, {0, 4, {}},
+        {3, 8, {{0, 1}, {1, 1}, {2, 1}}},
+    };
+    for (auto& s : splits) {
+        IndexBlock blocks[16];
+        int n = SplitIntoBlocks(blocks, s.items, s.jobs);
+        ASSERT_EQ(n, static_cast<int>(s.ranges.size())) << s.items << "/" << s.jobs;
+        for (int i = 0; i < n; ++i) {
+            EXPECT_EQ(blocks[i].m_StartIndex, s.ranges[i].first);
+            EXPECT_EQ(blocks[i].m_Count, s.ranges[i].second);
+            EXPECT_EQ(blocks[i].m_RangeCount, n);
+        }
+    }
+    IndexBlock blocks[16];
+    EXPECT_EQ(SplitIntoBlocksWithMinimum(blocks, 5000, 1), 16);
+    EXPECT_EQ(blocks[15].m_StartIndex + blocks[15].m_Count, 5000);
+}
+
+struct ForEachData
+{
+    std::atomic<int> runs[100];
+    std::atomic<int> total{0};
+    std::atomic<int> combines{0};
+    std::atomic<int> combineSawAll{0};
+    std::atomic<int> doneBeforeCombine{0};
+    bool checkHandle = false; // set before the group can run
+    JobGroupHandle handle;
+};
+
+void ForEachIndex(void* data, uint32_t index)
+{
+    ForEachData* d = static_cast<ForEachData*>(data);
+    d->runs[index]++;
+    d->total++;
+}
+
+void ForEachCombine(void* data)
+{
+    ForEachData* d = static_cast<ForEachData*>(data);
+    d->combines++;
+    d->combineSawAll = d->total.load() == 100;
+    if (d->checkHandle)
+        d->doneBeforeCombine = IsJobGroupDone(d->handle);
+}
+
+TEST_F(JobSystemTest, ForEachRunsEveryIndexOnceThenTheCombine)
+{
+    Start(3);
+    for (int flags : {kJobScheduleImmediate, kJobScheduleDeferred}) {
+        ForEachData data;
+        for (auto& r : data.runs)
+            r = 0;
+        JobGroupHandle handle;
+        ScheduleJobForEach(handle, ForEachIndex, &data, 100, ForEachCombine, flags);
+        JobGroupHandle copy = handle;
+        WaitForJobGroup(handle);
+        EXPECT_TRUE(handle.IsEmpty());
+        EXPECT_TRUE(IsJobGroupDone(copy));
+        int wrong = 0;
+        for (auto& r : data.runs)
+            wrong += r.load() != 1;
+        EXPECT_EQ(wrong, 0) << flags;
+        EXPECT_EQ(data.combines.load(), 1);
+        EXPECT_EQ(data.combineSawAll.load(), 1);
+    }
+}
+
+TEST_F(JobSystemTest, CombineSeesItsGroupIncomplete)
+{
+    Start(2);
+    // Both workers are held, so the group runs only when this thread waits, after the
+    // handle the combine reads has been stored.
+    ForEachData data;
+    data.checkHandle = true;
+    for (auto& r : data.runs)
+        r = 0;
+    Blocker blockers[2];
+    JobGroupHandle blocked[2];
+    for (int i = 0; i < 2; ++i) {
+        ScheduleJob(blocked[i], Blocker::Run, &blockers[i], kJobScheduleImmediate);
+        blockers[i].WaitStarted();
+    }
+    ScheduleJobForEach(data.handle, ForEachIndex, &data, 100, ForEachCombine, kJobScheduleDeferred);
+    JobGroupHandle copy = data.handle;
+    WaitForJobFence(copy);
+    EXPECT_EQ(data.combines.load(), 1);
+    EXPECT_EQ(data.doneBeforeCombine.load(), 0) << "complete only after the combine";
+    for (int i = 0; i < 2; ++i) {
+        blockers[i].release = 1;
+        WaitForJobGroup(blocked[i]);
+    }
+}
+
+struct OrderData
+{
+    std::atomic<int> sequence{0};
+    std::atomic<int> stepA{-1};
+    std::atomic<int> stepB{-1};
+    Blocker* first = nullptr;
+};
+
+void RecordA(void* data)
+{
+    OrderData* d = static_cast<OrderData*>(data);
+    d->stepA = d->sequence++;
+    EXPECT_EQ(d->first->done.load(), 1);
+}
+
+void RecordB(void* data)
+{
+    OrderData* d = static_cast<OrderData*>(data);
+    d->stepB = d->sequence++;
+}
+
+TEST_F(JobSystemTest, DependentGroupsWaitForTheirDependency)
+{
+    Start(1);
+    for (int aFlags : {kJobScheduleImmediate, kJobScheduleDeferred}) {
+        Blocker blocker;
+        OrderData data;
+        data.first = &blocker;
+        JobGroupHandle c, a, b;
+        ScheduleJob(c, Blocker::Run, &blocker, kJobScheduleImmediate);
+        blocker.WaitStarted();
+        // a waits for c; b waits for a. With a deferred, scheduling b starts a itself and
+        // chains a's job after c.
+        ScheduleJob(a, RecordA, &data, c, aFlags);
+        ScheduleJob(b, RecordB, &data, a, kJobScheduleImmediate);
+        EXPECT_FALSE(IsJobGroupDone(a));
+        EXPECT_FALSE(IsJobGroupDone(b));
+        EXPECT_EQ(data.sequence.load(), 0) << "nothing ran before the dependency completed";
+
+        blocker.release = 1;
+        WaitForJobGroup(b);
+        EXPECT_EQ(data.stepA.load(), 0);
+        EXPECT_EQ(data.stepB.load(), 1);
+        EXPECT_TRUE(IsJobGroupDone(a));
+        WaitForJobGroup(a);
+        WaitForJobGroup(c);
+    }
+
+    // A dependency that already completed, or one that is ignored, holds nothing back.
+    std::atomic<int> counter{0};
+    JobGroupHandle done, after, ignoring;
+    ScheduleJob(done, Increment, &counter, kJobScheduleImmediate);
+    JobGroupHandle doneCopy = done;
+    WaitForJobGroup(done);
+    ScheduleJob(after, Increment, &counter, doneCopy, kJobScheduleImmediate);
+    WaitForJobGroup(after);
+    Blocker blocker;
+    JobGroupHandle held;
+    ScheduleJob(held, Blocker::Run, &blocker, kJobScheduleImmediate);
+    blocker.WaitStarted();
+    ScheduleJob(ignoring, Increment, &counter, held, kJobScheduleImmediate | kJobScheduleNoDependency);
+    WaitForJobGroup(ignoring);
+    EXPECT_EQ(counter.load(), 3);
+    EXPECT_FALSE(IsJobGroupDone(held));
+    blocker.release = 1;
+    WaitForJobGroup(held);
+}
+
+struct ThreadRecord
+{
+    std::atomic<int> onMain{0};
+    std::atomic<int> elsewhere{0};
+};
+
+void RecordThread(void* data, uint32_t)
+{
+    ThreadRecord* r = static_cast<ThreadRecord*>(data);
+    (CurrentThreadIsMainThread() ? r->onMain : r->elsewhere)++;
+}
+
+TEST_F(JobSystemTest, WaitingMainThreadRunsTheJobsWhenNoWorkerIsFree)
+{
+    Start(1);
+    Blocker blocker;
+    JobGroupHandle held, work;
+    ScheduleJob(held, Blocker::Run, &blocker, kJobScheduleImmediate);
+    blocker.WaitStarted();
+    for (int flags : {kJobScheduleImmediate, kJobScheduleDeferred}) {
+        ThreadRecord record;
+        ScheduleJobForEach(work, RecordThread, &record, 10, nullptr, flags);
+        WaitForJobGroup(work);
+        EXPECT_EQ(record.onMain.load(), 10);
+        EXPECT_EQ(record.elsewhere.load(), 0);
+    }
+    blocker.release = 1;
+    WaitForJobGroup(held);
+}
+
+TEST_F(JobSystemTest, SchedulingIntoAHeldHandleWaitsForItsGroupFirst)
+{
+    Start(2);
+    std::atomic<int> first{0}, second{0};
+    JobGroupHandle handle;
+    ScheduleJob(handle, Increment, &first, kJobScheduleDeferred);
+    ScheduleJob(handle, Increment, &second, kJobScheduleDeferred);
+    EXPECT_EQ(first.load(), 1);
+    WaitForJobGroup(handle);
+    EXPECT_EQ(second.load(), 1);
+
+    JobGroupHandle forgotten;
+    ScheduleJob(forgotten, Increment, &second, kJobScheduleImmediate);
+    JobGroupHandle copy = forgotten;
+    ForgetJobGroup(forgotten);
+    EXPECT_TRUE(forgotten.IsEmpty());
+    WaitForJobFence(copy);
+    EXPECT_EQ(second.load(), 2);
+}
+
+TEST_F(JobSystemTest, MainThreadGroupsRunOnlyOnTheMainThread)
+{
+    Start(2);
+    ThreadRecord record;
+    JobGroupHandle handle;
+    ScheduleJobForEach(handle, RecordThread, &record, 1, nullptr, kJobScheduleMainThread);
+    EXPECT_FALSE(IsJobGroupDone(handle));
+    EXPECT_EQ(record.onMain.load() + record.elsewhere.load(), 0);
+    EXPECT_TRUE(RunMainThreadJobGroup());
+    EXPECT_FALSE(RunMainThreadJobGroup());
+    EXPECT_TRUE(IsJobGroupDone(handle));
+    EXPECT_EQ(record.onMain.load(), 1);
+
+    // Waiting from the main thread runs it there too.
+    ScheduleJobForEach(handle, RecordThread, &record, 1, nullptr, kJobScheduleMainThread);
+    WaitForJobGroup(handle);
+    EXPECT_EQ(record.onMain.load(), 2);
+    EXPECT_EQ(record.elsewhere.load(), 0);
+}
+
+TEST_F(JobSystemTest, HandleStaysCompleteWhenItsRecordIsReused)
+{
+    Start(1);
+    std::atomic<int> counter{0};
+    JobGroupHandle old;
+    ScheduleJob(old, Increment, &counter, kJobScheduleMainThread);
+    JobGroupHandle stale = old;
+    WaitForJobGroup(old);
+
+    // Main-thread groups stay not started until run, so the reused record is pinned.
+    JobGroupHandle reuse;
+    for (int attempt = 0; attempt < 1000 && reuse.m_Group != stale.m_Group; ++attempt) {
+        WaitForJobGroup(reuse);
+        ScheduleJob(reuse, Increment, &counter, kJobScheduleMainThread);
+    }
+    ASSERT_EQ(reuse.m_Group, stale.m_Group);
+    EXPECT_EQ(reuse.m_Fence, stale.m_Fence + 2);
+    EXPECT_TRUE(IsJobGroupDone(stale));
+    EXPECT_FALSE(IsJobGroupDone(reuse));
+    WaitForJobFence(stale); // returns at once
+    WaitForJobGroup(reuse);
+    EXPECT_TRUE(IsJobGroupDone(stale));
+}
+
+TEST_F(JobSystemTest, ArraysAndEmptyGroups)
+{
+    Start(2);
+    std::atomic<int> a{0}, b{0};
+    JobArrayEntry jobs[] = {{Increment, &a}, {Increment, &b}, {Increment, &a}};
+    JobGroupHandle handle;
+    ScheduleJobArray(handle, jobs, 3, kJobScheduleDeferred);
+    WaitForJobGroup(handle);
+    EXPECT_EQ(a.load(), 2);
+    EXPECT_EQ(b.load(), 1);
+
+    ScheduleJobArray(handle, jobs, 0, kJobScheduleImmediate);
+    EXPECT_TRUE(handle.IsEmpty());
+    // A for-each over no indices still runs its combine.
+    ForEachData data;
+    ScheduleJobForEach(handle, ForEachIndex, &data, 0, ForEachCombine, kJobScheduleImmediate);
+    WaitForJobGroup(handle);
+    EXPECT_EQ(data.combines.load(), 1);
+    ScheduleJobForEach(handle, ForEachIndex, &data, 0, nullptr, kJobScheduleImmediate);
+    EXPECT_TRUE(handle.IsEmpty());
+}
+
+TEST_F(JobSystemTest, WithoutAQueueJobsRunAtOnce)
+{
+    std::atomic<int> counter{0};
+    JobGroupHandle handle;
+    ScheduleJob(handle, Increment, &counter, kJobScheduleDeferred);
+    EXPECT_EQ(counter.load(), 1);
+    EXPECT_TRUE(IsJobGroupDone(handle));
+    ForEachData data;
+    for (auto& r : data.runs)
+        r = 0;
+    ScheduleJobForEach(handle, ForEachIndex, &data, 100, ForEachCombine, kJobScheduleImmediate);
+    EXPECT_EQ(data.total.load(), 100);
+    EXPECT_EQ(data.combines.load(), 1);
+    EXPECT_FALSE(RunMainThreadJobGroup());
+}
+
+TEST_F(JobSystemTest, BatchCollectorKicksInBatches)
+{
+    Start(2);
+    std::atomic<int> counter{0};
+    JobGroupHandle handles[5];
+    {
+        JobBatchCollector collector(0, 2);
+        for (JobGroupHandle& h : handles)
+            collector.ScheduleJob(h, Increment, &counter);
+        // The fifth is collected but not kicked; waiting on it starts it here.
+        WaitForJobFence(handles[4]);
+        EXPECT_TRUE(IsJobGroupDone(handles[4]));
+    }
+    for (JobGroupHandle& h : handles)
+        WaitForJobGroup(h);
+    EXPECT_EQ(counter.load(), 5);
+
+    // Collected jobs honour their dependency.
+    Blocker blocker;
+    OrderData data;
+    data.first = &blocker;
+    JobGroupHandle held, dependent;
+    ScheduleJob(held, Blocker::Run, &blocker, kJobScheduleImmediate);
+    blocker.WaitStarted();
+    {
+        JobBatchCollector collector(0, JobBatchCollector::kWorkerCount);
+        collector.ScheduleJob(dependent, RecordA, &data, held);
+    }
+    EXPECT_EQ(data.sequence.load(), 0);
+    blocker.release = 1;
+    WaitForJobGroup(dependent);
+    EXPECT_EQ(data.stepA.load(), 0);
+    WaitForJobGroup(held);
+}
+
+struct BatchData
+{
+    std::atomic<int> runs{0};
+};
+
+void BatchIndex(void* data, uint32_t)
+{
+    static_cast<BatchData*>(data)->runs++;
+}
+
+TEST_F(JobSystemTest, JobBatchFencesEveryRecordedGroup)
+{
+    Start(2);
+    BatchData data;
+    JobGroupHandle slot;
+    JobBatch* batch = JobBatch::Create(slot, 3);
+    EXPECT_EQ(batch->GetCapacity(), 3);
+    for (int i = 0; i < 4; ++i) // one more than the capacity: finished at once
+        JobBatch::ScheduleForEach(batch, BatchIndex, &data, 10, JobGroupHandle(), nullptr, kJobScheduleDeferred);
+    EXPECT_EQ(batch->GetCount(), 3);
+    JobBatch::Kick(batch, slot, kJobScheduleImmediate);
+    WaitForJobGroup(slot); // the batch is freed by its kick job
+    EXPECT_EQ(data.runs.load(), 40);
+}
+
+struct ChainRound
+{
+    std::atomic<int> first{0};
+    std::atomic<int> second{0};
+    std::atomic<int> wrongOrder{0};
+};
+
+void ChainFirst(void* data, uint32_t)
+{
+    static_cast<ChainRound*>(data)->first++;
+}
+
+void ChainSecond(void* data, uint32_t)
+{
+    ChainRound* r = static_cast<ChainRound*>(data);
+    if (r->first.load() != 8)
+        r->wrongOrder++;
+    r->second++;
+}
+
+// Several threads schedule dependent pairs of groups at once and wait on them (the
+// non-main ones helping by running jobs and yielding).
+TEST_F(JobSystemTest, ConcurrentSchedulersWithDependencies)
+{
+    Start(3);
+    const int kThreads = 3, kRounds = 150;
+    std::atomic<int> faults{0};
+    auto work = [&](int seed) {
+        for (int i = 0; i < kRounds; ++i) {
+            ChainRound round;
+            JobGroupHandle a, b;
+            int flagsA = (i + seed) % 2 == 0 ? kJobScheduleDeferred : kJobScheduleImmediate;
+            int flagsB = (i + seed) % 3 == 0 ? kJobScheduleDeferred : kJobScheduleImmediate;
+            ScheduleJobForEach(a, ChainFirst, &round, 8, nullptr, flagsA);
+            ScheduleJobForEach(b, ChainSecond, &round, 4, nullptr, a, flagsB);
+            WaitForJobGroup(b);
+            if (!IsJobGroupDone(a) || round.first.load() != 8 || round.second.load() != 4 ||
+                round.wrongOrder.load() != 0)
+                faults++;
+            WaitForJobGroup(a);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(work, t);
+    work(kThreads);
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(faults.load(), 0);
+}
+
+TEST(JobQueue, SecondQueueCoexistsWithTheMainOne)
+{
+    CreateJobQueue("Vorla Job System", "Worker Thread", 1);
+    JobQueue* background = new JobQueue("Background Workers", "Background Worker", 1);
+    std::atomic<int> counter{0};
+    JobGroupHandle main, other;
+    ScheduleJob(main, Increment, &counter, kJobScheduleImmediate);
+    background->ScheduleJob(other, Increment, &counter, JobGroupHandle(), kJobScheduleImmediate);
+    background->WaitForJobFence(other);
+    delete background; // the shared pools outlive it while the main queue runs
+    WaitForJobGroup(main);
+    ScheduleJob(main, Increment, &counter, kJobScheduleDeferred);
+    WaitForJobGroup(main);
+    EXPECT_EQ(counter.load(), 3);
+    DestroyJobQueue();
+    DestroyJobQueue(); // a second shut-down does nothing
+}
+} // namespace

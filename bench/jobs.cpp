@@ -1,0 +1,289 @@
+// Job system and lock-free queue throughput against plain standard-library baselines
+// on the same work: empty jobs, a parallel-for over 1M floats, and a four-thread
+// producer/consumer hand-off. After the run the ratios (baseline time / engine time;
+// above 1 means the engine is faster) are printed.
+#include "Runtime/foundation/jobs/JobSystem.h"
+#include "Runtime/foundation/lockfree/AtomicNode.h"
+#include "Runtime/foundation/lockfree/AtomicNodePool.h"
+#include "Runtime/foundation/lockfree/AtomicQueue.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+int WorkerCount()
+{
+    unsigned processors = std::thread::hardware_concurrency();
+    return processors > 1 ? static_cast<int>(processors - 1) : 1;
+}
+
+// The baseline: a mutex and condition variable guarding a deque of tasks.
+class StdThreadPool
+{
+public:
+    explicit StdThreadPool(int workers)
+    {
+        for (int i = 0; i < workers; ++i)
+            m_Threads.emplace_back([this] { Loop(); });
+    }
+    ~StdThreadPool()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Quit = true;
+        }
+        m_Wake.notify_all();
+        for (std::thread& t : m_Threads)
+            t.join();
+    }
+    void Submit(std::function<void()> task)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Tasks.push_back(std::move(task));
+            ++m_Outstanding;
+        }
+        m_Wake.notify_one();
+    }
+    void WaitAll()
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        m_Done.wait(lock, [this] { return m_Outstanding == 0; });
+    }
+
+private:
+    void Loop()
+    {
+        for (;;) {
+            std::function<void()> task;
+            {
+                std::unique_lock<std::mutex> lock(m_Mutex);
+                m_Wake.wait(lock, [this] { return m_Quit || !m_Tasks.empty(); });
+                if (m_Tasks.empty())
+                    return;
+                task = std::move(m_Tasks.front());
+                m_Tasks.pop_front();
+            }
+            task();
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            if (--m_Outstanding == 0)
+                m_Done.notify_all();
+        }
+    }
+
+    std::vector<std::thread> m_Threads;
+    std::deque<std::function<void()>> m_Tasks;
+    std::mutex m_Mutex;
+    std::condition_variable m_Wake, m_Done;
+    int m_Outstanding = 0;
+    bool m_Quit = false;
+};
+
+const int kEmptyJobs = 1000;
+const int kFloatCount = 1 << 20;
+
+void EmptyJob(void*) {}
+
+void BM_JobSystem_EmptyJobs(benchmark::State& state)
+{
+    CreateJobQueue("Vorla Job System", "Worker Thread", WorkerCount());
+    std::vector<JobGroupHandle> handles(kEmptyJobs);
+    for (auto _ : state) {
+        for (JobGroupHandle& h : handles)
+            ScheduleJob(h, EmptyJob, nullptr, kJobScheduleImmediate);
+        for (JobGroupHandle& h : handles)
+            WaitForJobGroup(h);
+    }
+    state.SetItemsProcessed(state.iterations() * kEmptyJobs);
+    DestroyJobQueue();
+}
+BENCHMARK(BM_JobSystem_EmptyJobs)->UseRealTime();
+
+void BM_StdPool_EmptyJobs(benchmark::State& state)
+{
+    StdThreadPool pool(WorkerCount());
+    for (auto _ : state) {
+        for (int i = 0; i < kEmptyJobs; ++i)
+            pool.Submit([] {});
+        pool.WaitAll();
+    }
+    state.SetItemsProcessed(state.iterations() * kEmptyJobs);
+}
+BENCHMARK(BM_StdPool_EmptyJobs)->UseRealTime();
+
+struct FloatWork
+{
+    std::vector<float> values;
+    IndexBlock blocks[16];
+};
+
+void ScaleBlock(float* values, int64_t start, int64_t count)
+{
+    for (int64_t i = start; i < start + count; ++i)
+        values[i] = values[i] * 1.0001f + 0.5f;
+}
+
+void ScaleJob(void* data, uint32_t index)
+{
+    FloatWork* work = static_cast<FloatWork*>(data);
+    ScaleBlock(work->values.data(), work->blocks[index].m_StartIndex, work->blocks[index].m_Count);
+}
+
+void BM_JobSystem_ParallelFor1M(benchmark::State& state)
+{
+    CreateJobQueue("Vorla Job System", "Worker Thread", WorkerCount());
+    FloatWork work;
+    work.values.assign(kFloatCount, 1.0f);
+    for (auto _ : state) {
+        int jobs = SplitIntoBlocksWithMinimum(work.blocks, kFloatCount, 4096);
+        JobGroupHandle handle;
+        ScheduleJobForEach(handle, ScaleJob, &work, jobs, nullptr, kJobScheduleImmediate);
+        WaitForJobGroup(handle);
+    }
+    benchmark::DoNotOptimize(work.values[12345]);
+    state.SetItemsProcessed(state.iterations() * kFloatCount);
+    DestroyJobQueue();
+}
+BENCHMARK(BM_JobSystem_ParallelFor1M)->UseRealTime();
+
+void BM_StdPool_ParallelFor1M(benchmark::State& state)
+{
+    int workers = WorkerCount();
+    StdThreadPool pool(workers);
+    std::vector<float> values(kFloatCount, 1.0f);
+    int jobs = 2 * workers + 2 < 16 ? 2 * workers + 2 : 16; // the same split as the engine's
+    int64_t perJob = (kFloatCount + jobs - 1) / jobs;
+    for (auto _ : state) {
+        for (int j = 0; j < jobs; ++j) {
+            int64_t start = j * perJob;
+            int64_t count = start + perJob > kFloatCount ? kFloatCount - start : perJob;
+            pool.Submit([&values, start, count] { ScaleBlock(values.data(), start, count); });
+        }
+        pool.WaitAll();
+    }
+    benchmark::DoNotOptimize(values[12345]);
+    state.SetItemsProcessed(state.iterations() * kFloatCount);
+}
+BENCHMARK(BM_StdPool_ParallelFor1M)->UseRealTime();
+
+const int kQueueItems = 200000;
+const int kProducers = 2, kConsumers = 2;
+
+void BM_AtomicQueue_ProducerConsumer(benchmark::State& state)
+{
+    AtomicNodePool pool(1024, kMemLabelThread);
+    AtomicQueue* queue = CreateAtomicQueue();
+    for (auto _ : state) {
+        std::atomic<int> consumed{0};
+        std::vector<std::thread> threads;
+        for (int p = 0; p < kProducers; ++p)
+            threads.emplace_back([&] {
+                for (int i = 0; i < kQueueItems / kProducers; ++i) {
+                    AtomicNode* node = pool.Take();
+                    node->SetData(0, reinterpret_cast<void*>(static_cast<intptr_t>(i)));
+                    queue->Enqueue(node);
+                }
+            });
+        for (int c = 0; c < kConsumers; ++c)
+            threads.emplace_back([&] {
+                while (consumed.load(std::memory_order_relaxed) < kQueueItems) {
+                    if (AtomicNode* node = queue->Dequeue()) {
+                        pool.Push(node);
+                        consumed.fetch_add(1, std::memory_order_relaxed);
+                    }
+                }
+            });
+        for (std::thread& t : threads)
+            t.join();
+    }
+    DestroyAtomicQueue(queue);
+    state.SetItemsProcessed(state.iterations() * kQueueItems);
+}
+BENCHMARK(BM_AtomicQueue_ProducerConsumer)->UseRealTime();
+
+void BM_MutexDeque_ProducerConsumer(benchmark::State& state)
+{
+    std::deque<intptr_t> queue;
+    std::mutex mutex;
+    for (auto _ : state) {
+        std::atomic<int> consumed{0};
+        std::vector<std::thread> threads;
+        for (int p = 0; p < kProducers; ++p)
+            threads.emplace_back([&] {
+                for (int i = 0; i < kQueueItems / kProducers; ++i) {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    queue.push_back(i);
+                }
+            });
+        for (int c = 0; c < kConsumers; ++c)
+            threads.emplace_back([&] {
+                while (consumed.load(std::memory_order_relaxed) < kQueueItems) {
+                    bool got = false;
+                    {
+                        std::lock_guard<std::mutex> lock(mutex);
+                        if (!queue.empty()) {
+                            queue.pop_front();
+                            got = true;
+                        }
+                    }
+                    if (got)
+                        consumed.fetch_add(1, std::memory_order_relaxed);
+                }
+            });
+        for (std::thread& t : threads)
+            t.join();
+    }
+    state.SetItemsProcessed(state.iterations() * kQueueItems);
+}
+BENCHMARK(BM_MutexDeque_ProducerConsumer)->UseRealTime();
+
+// Console output as usual, plus each run's time per iteration kept for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            m_Times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void PrintRatios() const
+    {
+        const char* pairs[][3] = {
+            {"empty jobs", "BM_StdPool_EmptyJobs/real_time", "BM_JobSystem_EmptyJobs/real_time"},
+            {"parallel-for 1M floats", "BM_StdPool_ParallelFor1M/real_time", "BM_JobSystem_ParallelFor1M/real_time"},
+            {"queue hand-off", "BM_MutexDeque_ProducerConsumer/real_time", "BM_AtomicQueue_ProducerConsumer/real_time"},
+        };
+        std::printf("\nBaseline / engine time (above 1: the engine is faster)\n");
+        for (auto& pair : pairs) {
+            auto baseline = m_Times.find(pair[1]);
+            auto engine = m_Times.find(pair[2]);
+            if (baseline != m_Times.end() && engine != m_Times.end() && engine->second > 0)
+                std::printf("  %-24s %.2f\n", pair[0], baseline->second / engine->second);
+        }
+    }
+
+private:
+    std::map<std::string, double> m_Times;
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+    return 0;
+}
