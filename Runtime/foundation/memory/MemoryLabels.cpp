@@ -1,7 +1,6 @@
 #include "Runtime/foundation/memory/MemoryLabels.h"
 
-namespace
-{
+namespace {
 const char* const kMemoryLabelNames[kMemLabelCount] = {
     "TempLabels",
     "TempAlloc",

@@ -1,72 +1,621 @@
-// Interim implementation: plain aligned system allocation for every label, until the
-// memory manager with its allocator table replaces it.
+// The memory manager: label routing, the fallback heap, the per-thread temporary
+// allocators, the owner search and the out-of-memory report; and the global operator
+// new and delete, which go through it with label 8.
 #include "Runtime/foundation/memory/MemoryManager.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <malloc.h>
 
-namespace
+#include "Runtime/foundation/log/ConsoleOutput.h"
+#include "Runtime/foundation/log/LogAssert.h"
+#include "Runtime/foundation/memory/DebugAllocator.h"
+#include "Runtime/foundation/memory/DynamicHeapAllocator.h"
+#include "Runtime/foundation/memory/IphoneNewLabelAllocator.h"
+#include "Runtime/foundation/memory/LowLevelAllocator.h"
+#include "Runtime/foundation/memory/StackAllocator.h"
+#include "Runtime/foundation/memory/TLSAllocator.h"
+#include "Runtime/foundation/memory/ThreadsafeLinearAllocator.h"
+#include "Runtime/foundation/memory/VorlaDefaultAllocator.h"
+#include "Runtime/foundation/strings/EngineString.h"
+#include "Runtime/foundation/threads/CurrentThread.h"
+#include "Runtime/foundation/threads/Mutex.h"
+#include "Runtime/foundation/utility/CommandLine.h"
+
+namespace {
+// Raw static storage: zero-initialised before any code runs, so the manager and its
+// allocators can be built on first use (static initialisers included) without
+// allocating, and are never destroyed at exit.
+template <class T> struct StaticStorage
 {
-size_t RoundAlign(size_t align)
+    alignas(T) unsigned char bytes[sizeof(T)];
+
+    template <class... Args> T* Construct(Args&&... args) { return new (bytes) T(std::forward<Args>(args)...); }
+};
+
+typedef DynamicHeapAllocator<LowLevelAllocator> FallbackHeap;
+typedef VorlaDefaultAllocator<LowLevelAllocator> DefaultAllocator;
+typedef TLSAllocator<StackAllocator> TempThreadAllocator;
+
+StaticStorage<MemoryManager> s_Manager;
+StaticStorage<FallbackHeap> s_FallbackHeap;
+StaticStorage<DefaultAllocator> s_DefaultAllocator;
+StaticStorage<ThreadsafeLinearAllocator> s_TempJobAllocator;
+StaticStorage<IphoneNewLabelAllocator> s_NewDeleteAllocator;
+StaticStorage<DefaultAllocator> s_GameObjectAllocator;
+StaticStorage<DefaultAllocator> s_GfxAllocator;
+StaticStorage<DefaultAllocator> s_ProfilerAllocator;
+StaticStorage<TempThreadAllocator> s_TempThreadAllocator;
+StaticStorage<DebugAllocator> s_DebugAllocator;
+StaticStorage<Mutex> s_CustomSlotMutexStorage;
+
+constexpr size_t kFallbackPoolSize = 0x100000;
+constexpr size_t kMainThreadStackSize = 0x100000;
+constexpr int32_t kTempJobBlockSize = 0x40000;
+constexpr int32_t kTempJobMaxBlocks = 64;
+constexpr size_t kOverflowGuard = 65536;
+constexpr size_t kOutOfMemoryReportCapacity = 30720;
+constexpr int32_t kOutOfMemoryLogMode = kLogModeSerious | kLogModeFatal | kLogModeError;
+
+// Set while this thread builds an out-of-memory report: a failure inside it stops at once.
+thread_local bool t_ReportingOutOfMemory = false;
+
+Mutex& CustomSlotMutex()
 {
-    return ((align - 1) | 15) + 1;
+    static Mutex* mutex = s_CustomSlotMutexStorage.Construct();
+    return *mutex;
+}
+
+bool IsValidLabel(MemoryLabel label)
+{
+    return label >= 0 && label < kMemLabelFirstCustom + kMemLabelCustomSlotCount;
+}
+
+bool ReportOverflow(size_t size, size_t align, int32_t options, int line)
+{
+    if (size <= SIZE_MAX - align - kOverflowGuard)
+        return false;
+    int32_t mode =
+        (options & kAllocateOptionReturnNullIfOutOfMemory) != 0 ? kLogModeWarning : (kLogModeError | kLogModeFatal);
+    ReportLogMessage("Overflow in memory allocator.", 0, "", line, mode, 0, 0, 0);
+    return true;
 }
 } // namespace
 
-void* LabelledMallocWithOptions(size_t size, size_t align, MemoryLabel, int32_t, const char*, int)
+MemoryManager& GetMemoryManager()
+{
+    static MemoryManager* manager = s_Manager.Construct();
+    return *manager;
+}
+
+MemoryManager::MemoryManager()
+    : m_NumAllocators(0), m_Allocators(), m_TempAllocatorsInitialized(false), m_AllocatorsInitialized(false),
+      m_DebugAllocatorActive(false), m_TempAllocator(nullptr), m_FallbackAllocator(nullptr), m_CustomSlots(),
+      m_FirstFreeCustomSlot(0), m_LabelAllocators()
+{
+    m_FallbackAllocator = s_FallbackHeap.Construct(kFallbackPoolSize, 0, true, "ALLOC_FALLBACK");
+    for (int slot = 0; slot < kCustomSlotCount; ++slot)
+        m_CustomSlots[slot] = static_cast<uintptr_t>(slot + 1);
+    for (BaseAllocator*& allocator : m_LabelAllocators)
+        allocator = m_FallbackAllocator;
+}
+
+size_t MemoryManager::RoundAlignment(size_t align)
+{
+    if (align <= 16)
+        return 16;
+    return ((align - 1) | 15) + 1;
+}
+
+BaseAllocator* MemoryManager::GetCustomAllocator(int slot) const
+{
+    uintptr_t value = m_CustomSlots[slot];
+    return value > static_cast<uintptr_t>(kCustomSlotCount) ? reinterpret_cast<BaseAllocator*>(value) : nullptr;
+}
+
+BaseAllocator* MemoryManager::GetAllocator(MemoryLabel label) const
+{
+    if (label >= 0 && label < kMemLabelCount)
+        return m_LabelAllocators[label];
+    if (IsValidLabel(label))
+        return GetCustomAllocator(label - kMemLabelFirstCustom);
+    return nullptr;
+}
+
+void* MemoryManager::Allocate(size_t size, size_t align, MemoryLabel label, int32_t options, const char* file, int line)
 {
     if (size == 0)
         size = 1;
-    align = RoundAlign(align);
-    void* p = nullptr;
-    if (posix_memalign(&p, align, size) != 0)
+    align = RoundAlignment(align);
+    while (true) {
+        if (ReportOverflow(size, align, options, line))
+            return nullptr;
+
+        void* ptr;
+        if (!m_AllocatorsInitialized) {
+            ptr = m_FallbackAllocator->Allocate(size, align);
+        } else if (label == kMemLabelTempAlloc) {
+            ptr = m_TempAllocator->Allocate(size, align);
+            if (ptr == nullptr) {
+                // No stack on this thread, or it could not serve the request.
+                label = kMemLabelTempOverflow;
+                continue;
+            }
+        } else {
+            BaseAllocator* allocator = GetAllocator(label);
+            if (allocator == nullptr) {
+                ErrorFormat("Allocation with memory label %d, which has no allocator", static_cast<int>(label));
+                allocator = m_LabelAllocators[kMemLabelDefault];
+            }
+            ptr = allocator->Allocate(size, align);
+        }
+        if (ptr == nullptr && (options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
+            OutOfMemoryError(size, align, label, line, file);
+        return ptr;
+    }
+}
+
+void MemoryManager::Deallocate(void* ptr, MemoryLabel label)
+{
+    if (ptr == nullptr)
+        return;
+    if (!m_AllocatorsInitialized) {
+        DeallocateByOwner(ptr);
+        return;
+    }
+    if (label == kMemLabelTempAlloc) {
+        if (!m_TempAllocator->TryDeallocate(ptr))
+            m_LabelAllocators[kMemLabelTempOverflow]->Deallocate(ptr);
+        return;
+    }
+    if (label >= 0 && label < kMemLabelRegularLabels) {
+        // Temporary labels skip the ownership test.
+        m_LabelAllocators[label]->Deallocate(ptr);
+        return;
+    }
+    BaseAllocator* allocator = GetAllocator(label);
+    if (allocator == nullptr || !allocator->TryDeallocate(ptr))
+        DeallocateByOwner(ptr);
+}
+
+void MemoryManager::DeallocateByOwner(void* ptr)
+{
+    if (BaseAllocator* owner = GetAllocatorContainingPtr(ptr))
+        owner->Deallocate(ptr);
+    else if (m_AllocatorsInitialized)
+        std::free(ptr);
+}
+
+BaseAllocator* MemoryManager::GetAllocatorContainingPtr(const void* ptr)
+{
+    for (int i = 0; i < m_NumAllocators; ++i) {
+        BaseAllocator* allocator = m_Allocators[i];
+        if (allocator->IsAssigned() && allocator->Contains(ptr))
+            return allocator;
+    }
+    if (m_FallbackAllocator->Contains(ptr))
+        return m_FallbackAllocator;
+    {
+        MutexAutoLock lock(CustomSlotMutex());
+        for (int slot = 0; slot < kCustomSlotCount; ++slot) {
+            BaseAllocator* allocator = GetCustomAllocator(slot);
+            if (allocator != nullptr && allocator->Contains(ptr))
+                return allocator;
+        }
+    }
+    if (m_TempAllocator != nullptr && m_TempAllocator->Contains(ptr))
+        return m_TempAllocator;
+    return nullptr;
+}
+
+bool MemoryManager::IsOwnedByOtherAllocator(const void* ptr, const BaseAllocator* except)
+{
+    // Only the built-in allocators: this runs inside operator delete, where calling
+    // into caller-registered allocators could re-enter their locks.
+    for (int i = 0; i < m_NumAllocators; ++i) {
+        BaseAllocator* allocator = m_Allocators[i];
+        if (allocator != except && allocator->IsAssigned() && allocator->Contains(ptr))
+            return true;
+    }
+    return m_FallbackAllocator != except && m_FallbackAllocator->Contains(ptr);
+}
+
+void* MemoryManager::MoveBlock(void* ptr, BaseAllocator* owner, size_t size, size_t align, MemoryLabel label,
+                               int32_t options, const char* file, int line)
+{
+    void* moved = Allocate(size, align, label, options, file, line);
+    if (moved == nullptr)
         return nullptr;
-    return p;
+    size_t oldSize = owner->GetPtrSize(ptr);
+    std::memcpy(moved, ptr, oldSize < size ? oldSize : size);
+    owner->Deallocate(ptr);
+    return moved;
+}
+
+void* MemoryManager::Reallocate(void* ptr, size_t size, size_t align, MemoryLabel label, int32_t options,
+                                const char* file, int line)
+{
+    if (ptr == nullptr)
+        return Allocate(size, align, label, options, file, line);
+    if (size == 0) {
+        Deallocate(ptr, label);
+        return nullptr;
+    }
+    align = RoundAlignment(align);
+    if (ReportOverflow(size, align, options, line))
+        return nullptr;
+
+    if (!m_AllocatorsInitialized) {
+        void* moved = m_FallbackAllocator->Reallocate(ptr, size, align);
+        if (moved == nullptr && (options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
+            OutOfMemoryError(size, align, label, line, file);
+        return moved;
+    }
+
+    if (label >= 0 && label < kMemLabelRegularLabels) {
+        BaseAllocator* allocator = label == kMemLabelTempAlloc ? m_TempAllocator : m_LabelAllocators[label];
+        if (void* moved = allocator->Reallocate(ptr, size, align))
+            return moved;
+        // Move the block to the overflow label.
+        BaseAllocator* owner = GetAllocatorContainingPtr(ptr);
+        if (owner == nullptr) {
+            ErrorString("Reallocation of a pointer that no allocator owns");
+            return nullptr;
+        }
+        return MoveBlock(ptr, owner, size, align, kMemLabelTempOverflow, options, file, line);
+    }
+
+    BaseAllocator* allocator = GetAllocator(label);
+    if (allocator != nullptr && allocator->Contains(ptr)) {
+        void* moved = allocator->Reallocate(ptr, size, align);
+        if (moved == nullptr && (options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
+            OutOfMemoryError(size, align, label, line, file);
+        return moved;
+    }
+    // Allocated with another label: move it to this label's allocator.
+    BaseAllocator* owner = GetAllocatorContainingPtr(ptr);
+    if (owner == nullptr) {
+        ErrorString("Reallocation of a pointer that no allocator owns");
+        return nullptr;
+    }
+    return MoveBlock(ptr, owner, size, align, label, options, file, line);
+}
+
+void MemoryManager::AddAllocator(BaseAllocator* allocator)
+{
+    if (m_NumAllocators < kMaxAllocators)
+        m_Allocators[m_NumAllocators++] = allocator;
+}
+
+void MemoryManager::ThreadInitialize(size_t stackSize)
+{
+    bool mainThread = CurrentThreadIsMainThread();
+    if (mainThread && !m_TempAllocatorsInitialized)
+        InitializeTempAllocators();
+    if (m_DebugAllocatorActive || m_TempAllocator == nullptr || m_TempAllocator->IsAssigned())
+        return;
+    StackAllocator* stack = VorlaNew<StackAllocator>(
+        kMemLabelManager, stackSize, mainThread ? kMemLabelTempJobAlloc : kMemLabelTempOverflow, "ALLOC_TEMP_THREAD");
+    m_TempAllocator->ThreadInitialize(stack);
+}
+
+void MemoryManager::ThreadCleanup()
+{
+    for (int i = 0; i < m_NumAllocators; ++i)
+        m_Allocators[i]->ThreadCleanup();
+    if (!CurrentThreadIsMainThread() || !m_AllocatorsInitialized)
+        return;
+    m_TempAllocator = nullptr;
+    m_AllocatorsInitialized = false;
+    for (int i = m_NumAllocators - 1; i >= 0; --i)
+        m_Allocators[i]->~BaseAllocator();
+    m_NumAllocators = 0;
+    for (BaseAllocator*& allocator : m_LabelAllocators)
+        allocator = m_FallbackAllocator;
+}
+
+void MemoryManager::FrameMaintenance(bool cleanup)
+{
+    for (int i = 0; i < m_NumAllocators; ++i)
+        m_Allocators[i]->FrameMaintenance(cleanup);
+}
+
+void MemoryManager::InitializeTempAllocators()
+{
+    if (HasCommandLineArgument("debugallocator"))
+        InitializeDebugAllocator();
+    else if (!m_DebugAllocatorActive)
+        InitializeAllocators();
+
+    TempThreadAllocator* temp = s_TempThreadAllocator.Construct("ALLOC_TEMP_THREAD");
+    m_TempAllocator = temp;
+    m_LabelAllocators[kMemLabelTempAlloc] = temp;
+    AddAllocator(temp);
+    m_TempAllocatorsInitialized = true;
+    m_AllocatorsInitialized = true;
+}
+
+void MemoryManager::InitializeDebugAllocator()
+{
+    DebugAllocator* debug = s_DebugAllocator.Construct("ALLOC_DEBUG");
+    int32_t mode = DebugAllocator::kGuardInaccessible;
+    {
+        EngineString value = GetFirstCommandLineArgumentValue("debugallocator");
+        if (!value.empty() && value[0] >= '0' && value[0] <= '2')
+            mode = value[0] - '0';
+    }
+    debug->SetGuardMode(mode);
+    AddAllocator(debug);
+    for (BaseAllocator*& allocator : m_LabelAllocators)
+        allocator = debug;
+    m_DebugAllocatorActive = true;
+}
+
+void MemoryManager::InitializeAllocators()
+{
+    BaseAllocator* defaultAllocator = s_DefaultAllocator.Construct("ALLOC_DEFAULT");
+    AddAllocator(defaultAllocator);
+    for (BaseAllocator*& allocator : m_LabelAllocators)
+        allocator = defaultAllocator;
+
+    BaseAllocator* tempJob = s_TempJobAllocator.Construct(kTempJobBlockSize, kTempJobMaxBlocks, "ALLOC_TEMP_JOB");
+    AddAllocator(tempJob);
+    m_LabelAllocators[kMemLabelTempJobAlloc] = tempJob;
+
+    BaseAllocator* newDelete = s_NewDeleteAllocator.Construct("IOS new_delete");
+    AddAllocator(newDelete);
+    m_LabelAllocators[kMemLabelNewDelete] = newDelete;
+
+    BaseAllocator* gameObject = s_GameObjectAllocator.Construct("ALLOC_GAMEOBJECT");
+    AddAllocator(gameObject);
+    m_LabelAllocators[kMemLabelBaseObject] = gameObject;
+
+    BaseAllocator* gfx = s_GfxAllocator.Construct("ALLOC_GFX");
+    AddAllocator(gfx);
+    for (MemoryLabel label : {kMemLabelDynamicGeometry, kMemLabelVertexData, kMemLabelImmediateGeometry,
+                              kMemLabelGeometry, kMemLabelBatchedGeometry, kMemLabelTexture})
+        m_LabelAllocators[label] = gfx;
+
+    BaseAllocator* profiler = s_ProfilerAllocator.Construct("ALLOC_PROFILER");
+    AddAllocator(profiler);
+    for (MemoryLabel label : {kMemLabelProfiler, kMemLabelMemoryProfiler, kMemLabelMemoryProfilerString})
+        m_LabelAllocators[label] = profiler;
+}
+
+MemoryLabel MemoryManager::RegisterCustomAllocator(BaseAllocator* allocator)
+{
+    MutexAutoLock lock(CustomSlotMutex());
+    int slot = m_FirstFreeCustomSlot;
+    if (allocator == nullptr || slot >= kCustomSlotCount)
+        return kMemLabelNoCustomSlot;
+    m_FirstFreeCustomSlot = static_cast<int32_t>(m_CustomSlots[slot]);
+    m_CustomSlots[slot] = reinterpret_cast<uintptr_t>(allocator);
+    return static_cast<MemoryLabel>(kMemLabelFirstCustom + slot);
+}
+
+void MemoryManager::UnregisterCustomAllocator(MemoryLabel label)
+{
+    if (label < kMemLabelFirstCustom || !IsValidLabel(label))
+        return;
+    int slot = label - kMemLabelFirstCustom;
+    MutexAutoLock lock(CustomSlotMutex());
+    if (GetCustomAllocator(slot) == nullptr)
+        return;
+    m_CustomSlots[slot] = static_cast<uintptr_t>(m_FirstFreeCustomSlot);
+    m_FirstFreeCustomSlot = slot;
+}
+
+void MemoryManager::GetMemoryOverview(TempString& text) const
+{
+    text.Append("Memory overview\n\n");
+    char line[512];
+    for (int i = 0; i < m_NumAllocators; ++i) {
+        const BaseAllocator* allocator = m_Allocators[i];
+        std::snprintf(line, sizeof(line), "[ %s ] used: %zuB | peak: %zuB | reserved: %zuB \n", allocator->GetName(),
+                      allocator->GetAllocatedMemorySize(), allocator->GetPeakAllocatedMemorySize(),
+                      allocator->GetReservedMemorySize());
+        text.Append(line);
+    }
+}
+
+void MemoryManager::OutOfMemoryError(size_t size, size_t align, MemoryLabel label, int line, const char* file)
+{
+    if (file == nullptr)
+        file = "";
+    if (t_ReportingOutOfMemory) {
+        std::fputs("Could not allocate memory: System out of memory!\n", stderr);
+        std::abort();
+    }
+    t_ReportingOutOfMemory = true;
+    {
+        TempString text;
+        text.reserve(kOutOfMemoryReportCapacity);
+        char buffer[512];
+        text.Append("Could not allocate memory: System out of memory!\n");
+        std::snprintf(buffer, sizeof(buffer), "Trying to allocate: %zuB with %d alignment. MemoryLabel: %s\n", size,
+                      static_cast<int>(align), GetMemoryLabelName(label));
+        text.Append(buffer);
+        std::snprintf(buffer, sizeof(buffer), "Allocation happend at: Line:%d in %s\n", line, file);
+        text.Append(buffer);
+        GetMemoryOverview(text);
+        PrintfConsole("%s", text.c_str());
+        ReportLogMessage(text.c_str(), 0, file, line, kOutOfMemoryLogMode, 0, 0, 0);
+    }
+    // An allocation that may not fail has failed: callers never test the result, so
+    // going on would crash later at a random place.
+    std::fflush(nullptr);
+    std::abort();
+}
+
+void InitializeMemory()
+{
+    GetMemoryManager().ThreadInitialize(kMainThreadStackSize);
+}
+
+void CleanupMemory()
+{
+    GetMemoryManager().ThreadCleanup();
+}
+
+void* LabelledMallocWithOptions(size_t size, size_t align, MemoryLabel label, int32_t options, const char* file,
+                                int line)
+{
+    return GetMemoryManager().Allocate(size, align, label, options, file, line);
 }
 
 void* LabelledMalloc(size_t size, MemoryLabel label, size_t align, const char* file, int line)
 {
-    return LabelledMallocWithOptions(size, align, label, 0, file, line);
+    return GetMemoryManager().Allocate(size, align, label, 0, file, line);
 }
 
 void* LabelledCalloc(size_t count, size_t size, size_t align, MemoryLabel label, int32_t options, const char* file,
                      int line)
 {
-    if (size != 0 && count > SIZE_MAX / size)
+    if (size != 0 && count > SIZE_MAX / size) {
+        // count * size does not fit: the same refusal as an oversized request.
+        ReportOverflow(SIZE_MAX, 0, options, line);
         return nullptr;
-    void* p = LabelledMallocWithOptions(count * size, align, label, options, file, line);
-    if (p)
-        std::memset(p, 0, count * size);
-    return p;
+    }
+    void* ptr = GetMemoryManager().Allocate(count * size, align, label, options, file, line);
+    if (ptr != nullptr)
+        std::memset(ptr, 0, count * size);
+    return ptr;
 }
 
 void* LabelledRealloc(void* ptr, size_t size, size_t align, MemoryLabel label, int32_t options, const char* file,
                       int line)
 {
+    return GetMemoryManager().Reallocate(ptr, size, align, label, options, file, line);
+}
+
+void LabelledFree(void* ptr, MemoryLabel label)
+{
+    GetMemoryManager().Deallocate(ptr, label);
+}
+
+void LabelledFreeNoExcept(void* ptr, MemoryLabel label) noexcept
+{
+    GetMemoryManager().Deallocate(ptr, label);
+}
+
+// Global operator new and delete. A failed allocation never returns here (the
+// out-of-memory report stops the process); only a size too large to be asked for
+// at all reaches the throw.
+namespace {
+void* OverloadedNew(size_t size, size_t align, const char* file)
+{
+    return GetMemoryManager().Allocate(size, align, kMemLabelNewDelete, 0, file, 0);
+}
+} // namespace
+
+void* operator new(size_t size)
+{
+    void* ptr = OverloadedNew(size == 0 ? 4 : size, 16, "Overloaded New");
     if (ptr == nullptr)
-        return LabelledMallocWithOptions(size, align, label, options, file, line);
-    if (size == 0)
-    {
-        std::free(ptr);
-        return nullptr;
-    }
-    void* p = LabelledMallocWithOptions(size, align, label, options, file, line);
-    if (p)
-    {
-        size_t old = malloc_usable_size(ptr);
-        std::memcpy(p, ptr, old < size ? old : size);
-        std::free(ptr);
-    }
-    return p;
+        throw std::bad_alloc();
+    return ptr;
 }
 
-void LabelledFree(void* ptr, MemoryLabel)
+void* operator new[](size_t size)
 {
-    std::free(ptr);
+    void* ptr = OverloadedNew(size == 0 ? 4 : size, 16, "Overloaded New[]");
+    if (ptr == nullptr)
+        throw std::bad_alloc();
+    return ptr;
 }
 
-void LabelledFreeNoExcept(void* ptr, MemoryLabel) noexcept
+void* operator new(size_t size, const std::nothrow_t&) noexcept
 {
-    std::free(ptr);
+    return OverloadedNew(size, 16, "Overloaded New");
+}
+
+void* operator new[](size_t size, const std::nothrow_t&) noexcept
+{
+    return OverloadedNew(size, 16, "Overloaded New[]");
+}
+
+void* operator new(size_t size, std::align_val_t align)
+{
+    void* ptr = OverloadedNew(size == 0 ? 4 : size, static_cast<size_t>(align), "Overloaded New");
+    if (ptr == nullptr)
+        throw std::bad_alloc();
+    return ptr;
+}
+
+void* operator new[](size_t size, std::align_val_t align)
+{
+    void* ptr = OverloadedNew(size == 0 ? 4 : size, static_cast<size_t>(align), "Overloaded New[]");
+    if (ptr == nullptr)
+        throw std::bad_alloc();
+    return ptr;
+}
+
+void* operator new(size_t size, std::align_val_t align, const std::nothrow_t&) noexcept
+{
+    return OverloadedNew(size, static_cast<size_t>(align), "Overloaded New");
+}
+
+void* operator new[](size_t size, std::align_val_t align, const std::nothrow_t&) noexcept
+{
+    return OverloadedNew(size, static_cast<size_t>(align), "Overloaded New[]");
+}
+
+void operator delete(void* ptr) noexcept
+{
+    GetMemoryManager().Deallocate(ptr, kMemLabelNewDelete);
+}
+
+void operator delete[](void* ptr) noexcept
+{
+    GetMemoryManager().Deallocate(ptr, kMemLabelNewDelete);
+}
+
+void operator delete(void* ptr, size_t) noexcept
+{
+    GetMemoryManager().Deallocate(ptr, kMemLabelNewDelete);
+}
+
+void operator delete[](void* ptr, size_t) noexcept
+{
+    GetMemoryManager().Deallocate(ptr, kMemLabelNewDelete);
+}
+
+void operator delete(void* ptr, const std::nothrow_t&) noexcept
+{
+    GetMemoryManager().Deallocate(ptr, kMemLabelNewDelete);
+}
+
+void operator delete[](void* ptr, const std::nothrow_t&) noexcept
+{
+    GetMemoryManager().Deallocate(ptr, kMemLabelNewDelete);
+}
+
+void operator delete(void* ptr, std::align_val_t) noexcept
+{
+    GetMemoryManager().Deallocate(ptr, kMemLabelNewDelete);
+}
+
+void operator delete[](void* ptr, std::align_val_t) noexcept
+{
+    GetMemoryManager().Deallocate(ptr, kMemLabelNewDelete);
+}
+
+void operator delete(void* ptr, size_t, std::align_val_t) noexcept
+{
+    GetMemoryManager().Deallocate(ptr, kMemLabelNewDelete);
+}
+
+void operator delete[](void* ptr, size_t, std::align_val_t) noexcept
+{
+    GetMemoryManager().Deallocate(ptr, kMemLabelNewDelete);
+}
+
+void operator delete(void* ptr, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    GetMemoryManager().Deallocate(ptr, kMemLabelNewDelete);
+}
+
+void operator delete[](void* ptr, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    GetMemoryManager().Deallocate(ptr, kMemLabelNewDelete);
 }

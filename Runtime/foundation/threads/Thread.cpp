@@ -14,13 +14,14 @@ thread_local const Thread* t_CurrentThread = nullptr;
 
 // Gives the calling thread its stack allocator for the temporary label, and takes it
 // away again at thread exit.
-// WIRE: replace with GetMemoryManager().ThreadInitialize(size) / ThreadCleanup() once
-// the memory manager provides them.
 void InitializeThreadMemory(uint64_t size)
 {
-    (void)size;
+    GetMemoryManager().ThreadInitialize(static_cast<size_t>(size));
 }
-void CleanupThreadMemory() {}
+void CleanupThreadMemory()
+{
+    GetMemoryManager().ThreadCleanup();
+}
 } // namespace
 
 Thread::Thread()

@@ -1,0 +1,380 @@
+#include "Runtime/foundation/memory/DynamicHeapAllocator.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "Runtime/foundation/log/ConsoleOutput.h"
+#include "Runtime/foundation/log/LogAssert.h"
+#include "Runtime/foundation/memory/HeapBlockHeader.h"
+#include "Runtime/foundation/memory/LowLevelAllocator.h"
+#include "Runtime/foundation/memory/Tlsf.h"
+#include "Runtime/foundation/threads/CurrentThread.h"
+
+namespace {
+constexpr int kLargeAllocationRetries = 4;
+
+size_t AlignUp(size_t value, size_t align)
+{
+    // Alignments are nearly always powers of two: mask instead of dividing.
+    if ((align & (align - 1)) == 0)
+        return (value + align - 1) & ~(align - 1);
+    return (value + align - 1) / align * align;
+}
+
+// Takes the mutex for the queries that may run on other threads even when the heap
+// was made without locking.
+class QueryLock
+{
+public:
+    QueryLock(Mutex& mutex, bool useLocking) : m_Mutex(mutex), m_Locked(useLocking || !CurrentThreadIsMainThread())
+    {
+        if (m_Locked)
+            m_Mutex.Lock();
+    }
+    ~QueryLock()
+    {
+        if (m_Locked)
+            m_Mutex.Unlock();
+    }
+
+private:
+    Mutex& m_Mutex;
+    bool m_Locked;
+};
+} // namespace
+
+template <class LLAlloc>
+DynamicHeapAllocator<LLAlloc>::DynamicHeapAllocator(size_t poolSize, size_t splitSize, bool useLocking,
+                                                    const char* name)
+    : BaseAllocator(name), m_UseLocking(useLocking), m_SplitSize(splitSize), m_PoolSize(poolSize),
+      m_LargeAllocations(nullptr)
+{
+    m_SmallPools.prev = m_SmallPools.next = Sentinel(m_SmallPools);
+    m_LargePools.prev = m_LargePools.next = Sentinel(m_LargePools);
+}
+
+template <class LLAlloc> DynamicHeapAllocator<LLAlloc>::~DynamicHeapAllocator()
+{
+    // Outstanding large allocations stay with their owners.
+    Lock();
+    DestroyPools(m_SmallPools);
+    DestroyPools(m_LargePools);
+    Unlock();
+}
+
+template <class LLAlloc> void DynamicHeapAllocator<LLAlloc>::DestroyPools(PoolList& list)
+{
+    PoolElement* sentinel = Sentinel(list);
+    PoolElement* pool = list.next;
+    while (pool != sentinel) {
+        PoolElement* next = pool->next;
+        tlsf_destroy(pool->tlsf);
+        LLAlloc::Free(pool->memory);
+        LLAlloc::Free(pool);
+        pool = next;
+    }
+    list.prev = list.next = sentinel;
+}
+
+template <class LLAlloc> size_t DynamicHeapAllocator<LLAlloc>::RoundRequestSize(size_t size, size_t align)
+{
+    if (align == 0)
+        align = 1;
+    if (size > SIZE_MAX - align)
+        return 0;
+    size_t rounded = AlignUp(size, align);
+    if (rounded > 32) {
+        // The granularity of the TLSF second level at this size.
+        size_t granule = size_t(1) << ((63 - __builtin_clzll(rounded)) - 5);
+        if (rounded > SIZE_MAX - granule)
+            return 0;
+        rounded = AlignUp(rounded, granule);
+    }
+    return rounded;
+}
+
+template <class LLAlloc>
+void* DynamicHeapAllocator<LLAlloc>::AllocateFromPool(PoolElement* pool, size_t size, size_t align)
+{
+    void* ptr = tlsf_memalign(pool->tlsf, align, size);
+    if (ptr == nullptr)
+        return nullptr;
+    pool->allocationCount++;
+    m_TotalAllocatedBytes += tlsf_block_size(ptr);
+    UpdatePeak();
+    return ptr;
+}
+
+template <class LLAlloc>
+typename DynamicHeapAllocator<LLAlloc>::PoolElement* DynamicHeapAllocator<LLAlloc>::CreatePool(PoolList& list,
+                                                                                               size_t size)
+{
+    size_t request = m_PoolSize;
+    void* memory = nullptr;
+    while (true) {
+        memory = LLAlloc::Malloc(request);
+        if (memory != nullptr)
+            break;
+        request /= 2;
+        if (request <= 2 * size)
+            return nullptr;
+    }
+    tlsf_t tlsf = request <= UINT32_MAX ? tlsf_create(memory, request) : nullptr;
+    PoolElement* pool = tlsf != nullptr ? static_cast<PoolElement*>(LLAlloc::Malloc(sizeof(PoolElement))) : nullptr;
+    if (pool == nullptr) {
+        LLAlloc::Free(memory);
+        return nullptr;
+    }
+    m_TotalReservedBytes += request;
+    pool->tlsf = tlsf;
+    pool->memory = static_cast<char*>(memory);
+    pool->size = static_cast<uint32_t>(request);
+    pool->allocationCount = 0;
+    PoolElement* sentinel = Sentinel(list);
+    pool->prev = sentinel;
+    pool->next = list.next;
+    list.next->prev = pool;
+    list.next = pool;
+    return pool;
+}
+
+template <class LLAlloc> void* DynamicHeapAllocator<LLAlloc>::AllocateLarge(size_t size, size_t align)
+{
+    size_t blockSize = HeapBlockHeader::SystemBlockSize(size, align);
+    void* block = LLAlloc::Malloc(blockSize);
+    for (int probe = 1; block == nullptr && probe <= kLargeAllocationRetries; ++probe) {
+        PrintfConsole("DynamicHeapAllocator allocation probe %d failed - Could not get memory for large allocation "
+                      "%llu.\n",
+                      probe, static_cast<unsigned long long>(size));
+        ThreadSleep(probe * 0.05);
+        block = LLAlloc::Malloc(blockSize);
+    }
+    if (block == nullptr) {
+        PrintfConsole("DynamicHeapAllocator out of memory - Could not get memory for large allocation %llu!\n",
+                      static_cast<unsigned long long>(size));
+        return nullptr;
+    }
+    LargeAllocation* record = static_cast<LargeAllocation*>(LLAlloc::Malloc(sizeof(LargeAllocation)));
+    if (record == nullptr) {
+        LLAlloc::Free(block);
+        return nullptr;
+    }
+    void* user = HeapBlockHeader::Write(block, HeapBlockHeader::PaddingFor(block, align), size);
+    record->next = m_LargeAllocations;
+    record->block = block;
+    record->user = user;
+    record->blockSize = blockSize;
+    record->size = size;
+    m_LargeAllocations = record;
+    m_TotalReservedBytes += size;
+    m_TotalAllocatedBytes += size;
+    m_BookKeepingMemoryUsage += blockSize - size;
+    UpdatePeak();
+    return user;
+}
+
+template <class LLAlloc> void* DynamicHeapAllocator<LLAlloc>::Allocate(size_t size, size_t align)
+{
+    Lock();
+    size_t rounded = RoundRequestSize(size, align);
+    if (rounded == 0 && size != 0) {
+        ReportLogMessage("Size overflow in allocator.", 0, "", __LINE__, kLogModeError | kLogModeFatal, 0, 0, 0);
+        Unlock();
+        return nullptr;
+    }
+    PoolList& list = rounded < m_SplitSize ? m_SmallPools : m_LargePools;
+    PoolElement* sentinel = Sentinel(list);
+
+    void* ptr = nullptr;
+    if (size < m_PoolSize && list.next != sentinel)
+        ptr = AllocateFromPool(list.next, rounded, align);
+    if (ptr == nullptr && size < m_PoolSize / 4) {
+        // Older pools, from the last; the one that serves moves to the front.
+        for (PoolElement* pool = list.prev; pool != sentinel && ptr == nullptr; pool = pool->prev) {
+            ptr = AllocateFromPool(pool, rounded, align);
+            if (ptr != nullptr && pool != list.next) {
+                pool->prev->next = pool->next;
+                pool->next->prev = pool->prev;
+                pool->prev = sentinel;
+                pool->next = list.next;
+                list.next->prev = pool;
+                list.next = pool;
+            }
+        }
+        if (ptr == nullptr && 2 * size < m_PoolSize) {
+            PoolElement* pool = CreatePool(list, size);
+            if (pool != nullptr)
+                ptr = AllocateFromPool(pool, rounded, align);
+        }
+    }
+    if (ptr == nullptr)
+        ptr = AllocateLarge(size, align);
+    if (ptr != nullptr)
+        m_NumAllocations++;
+    Unlock();
+    return ptr;
+}
+
+template <class LLAlloc>
+typename DynamicHeapAllocator<LLAlloc>::PoolElement* DynamicHeapAllocator<LLAlloc>::FindPool(const void* ptr) const
+{
+    const char* p = static_cast<const char*>(ptr);
+    const PoolList* lists[2] = {&m_SmallPools, &m_LargePools};
+    for (const PoolList* list : lists) {
+        for (PoolElement* pool = list->next; pool != Sentinel(*list); pool = pool->next) {
+            if (p >= pool->memory && p < pool->memory + pool->size)
+                return pool;
+        }
+    }
+    return nullptr;
+}
+
+template <class LLAlloc>
+typename DynamicHeapAllocator<LLAlloc>::LargeAllocation* DynamicHeapAllocator<LLAlloc>::FindLarge(const void* ptr) const
+{
+    for (LargeAllocation* large = m_LargeAllocations; large != nullptr; large = large->next) {
+        if (large->user == ptr)
+            return large;
+    }
+    return nullptr;
+}
+
+template <class LLAlloc> bool DynamicHeapAllocator<LLAlloc>::TryDeallocate(void* ptr)
+{
+    if (ptr == nullptr)
+        return true;
+    Lock();
+    if (PoolElement* pool = FindPool(ptr)) {
+        m_TotalAllocatedBytes -= tlsf_block_size(ptr);
+        m_NumAllocations--;
+        pool->allocationCount--;
+        tlsf_free(pool->tlsf, ptr);
+        if (pool->allocationCount == 0) {
+            // An empty pool goes back to the system.
+            pool->prev->next = pool->next;
+            pool->next->prev = pool->prev;
+            tlsf_destroy(pool->tlsf);
+            LLAlloc::Free(pool->memory);
+            m_TotalReservedBytes -= pool->size;
+            LLAlloc::Free(pool);
+        }
+        Unlock();
+        return true;
+    }
+    LargeAllocation** link = &m_LargeAllocations;
+    while (*link != nullptr && (*link)->user != ptr)
+        link = &(*link)->next;
+    LargeAllocation* large = *link;
+    if (large == nullptr) {
+        Unlock();
+        return false;
+    }
+    m_TotalAllocatedBytes -= large->size;
+    m_BookKeepingMemoryUsage -= large->blockSize - large->size;
+    m_NumAllocations--;
+    *link = large->next;
+    m_TotalReservedBytes -= large->size;
+    LLAlloc::Free(large->block);
+    LLAlloc::Free(large);
+    Unlock();
+    return true;
+}
+
+template <class LLAlloc> void DynamicHeapAllocator<LLAlloc>::Deallocate(void* ptr)
+{
+    TryDeallocate(ptr);
+}
+
+template <class LLAlloc> void* DynamicHeapAllocator<LLAlloc>::Reallocate(void* ptr, size_t size, size_t align)
+{
+    if (ptr == nullptr)
+        return Allocate(size, align);
+    if (size == 0) {
+        Deallocate(ptr);
+        return nullptr;
+    }
+    if (align == 0)
+        align = 1;
+    Lock();
+    size_t oldSize;
+    if (PoolElement* pool = FindPool(ptr)) {
+        oldSize = tlsf_block_size(ptr);
+        void* resized = size <= SIZE_MAX - align ? tlsf_realloc(pool->tlsf, ptr, align, AlignUp(size, align)) : nullptr;
+        if (resized != nullptr) {
+            m_TotalAllocatedBytes += tlsf_block_size(resized);
+            m_TotalAllocatedBytes -= oldSize;
+            UpdatePeak();
+            Unlock();
+            return resized;
+        }
+    } else if (FindLarge(ptr) != nullptr) {
+        oldSize = HeapBlockHeader::GetSize(ptr);
+    } else {
+        // Not ours: its size is unknown, so it cannot be moved.
+        Unlock();
+        return nullptr;
+    }
+    void* moved = Allocate(size, align);
+    if (moved != nullptr) {
+        std::memcpy(moved, ptr, oldSize < size ? oldSize : size);
+        Deallocate(ptr);
+    }
+    Unlock();
+    return moved;
+}
+
+template <class LLAlloc> bool DynamicHeapAllocator<LLAlloc>::ContainsLocked(const void* ptr) const
+{
+    return FindPool(ptr) != nullptr || FindLarge(ptr) != nullptr;
+}
+
+template <class LLAlloc> bool DynamicHeapAllocator<LLAlloc>::Contains(const void* ptr) const
+{
+    QueryLock lock(m_Mutex, m_UseLocking);
+    return ContainsLocked(ptr);
+}
+
+template <class LLAlloc> size_t DynamicHeapAllocator<LLAlloc>::GetPtrSize(const void* ptr) const
+{
+    QueryLock lock(m_Mutex, m_UseLocking);
+    if (FindPool(ptr) != nullptr)
+        return tlsf_block_size(ptr);
+    return HeapBlockHeader::GetSize(ptr);
+}
+
+template <class LLAlloc> bool DynamicHeapAllocator<LLAlloc>::CheckIntegrity()
+{
+    Lock();
+    const PoolList* lists[2] = {&m_SmallPools, &m_LargePools};
+    for (const PoolList* list : lists) {
+        for (PoolElement* pool = list->next; pool != Sentinel(*list); pool = pool->next) {
+            tlsf_check(pool->tlsf);
+            tlsf_walk_pool(
+                pool->tlsf, [](void*, size_t, int, void*) {}, nullptr);
+        }
+    }
+    Unlock();
+    return true;
+}
+
+template <class LLAlloc> int DynamicHeapAllocator<LLAlloc>::GetPoolCount() const
+{
+    QueryLock lock(m_Mutex, m_UseLocking);
+    int count = 0;
+    const PoolList* lists[2] = {&m_SmallPools, &m_LargePools};
+    for (const PoolList* list : lists)
+        for (PoolElement* pool = list->next; pool != Sentinel(*list); pool = pool->next)
+            ++count;
+    return count;
+}
+
+template <class LLAlloc> int DynamicHeapAllocator<LLAlloc>::GetLargeAllocationCount() const
+{
+    QueryLock lock(m_Mutex, m_UseLocking);
+    int count = 0;
+    for (LargeAllocation* large = m_LargeAllocations; large != nullptr; large = large->next)
+        ++count;
+    return count;
+}
+
+template class DynamicHeapAllocator<LowLevelAllocator>;

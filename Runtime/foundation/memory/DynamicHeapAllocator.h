@@ -1,0 +1,84 @@
+// A heap of TLSF pools taken from the system heap, with requests too large for a pool
+// served as individual system blocks. The fallback heap "ALLOC_FALLBACK" is one.
+#pragma once
+
+#include "Runtime/foundation/memory/BaseAllocator.h"
+#include "Runtime/foundation/threads/Mutex.h"
+
+template <class LLAlloc> class DynamicHeapAllocator : public BaseAllocator
+{
+public:
+    // Requests whose rounded size is below splitSize use the small-pool list, the
+    // others the large-pool list. Without locking nothing takes the mutex.
+    DynamicHeapAllocator(size_t poolSize, size_t splitSize, bool useLocking, const char* name);
+    ~DynamicHeapAllocator() override;
+
+    void* Allocate(size_t size, size_t align) override;
+    void* Reallocate(void* ptr, size_t size, size_t align) override;
+    void Deallocate(void* ptr) override;
+    bool TryDeallocate(void* ptr) override;
+    bool Contains(const void* ptr) const override;
+    size_t GetPtrSize(const void* ptr) const override;
+    bool CheckIntegrity() override;
+
+    // The size a request is rounded to before it reaches a pool (0 on overflow).
+    static size_t RoundRequestSize(size_t size, size_t align);
+
+    int GetPoolCount() const;
+    int GetLargeAllocationCount() const;
+
+private:
+    struct PoolElement
+    {
+        PoolElement* prev;
+        PoolElement* next;
+        void* tlsf;
+        char* memory;
+        uint32_t size;
+        uint32_t allocationCount;
+    };
+    struct LargeAllocation
+    {
+        LargeAllocation* next;
+        void* block;
+        void* user;
+        size_t blockSize;
+        size_t size;
+    };
+    struct PoolList
+    {
+        PoolElement* prev;
+        PoolElement* next;
+    };
+
+    PoolElement* Sentinel(PoolList& list) { return reinterpret_cast<PoolElement*>(&list); }
+    const PoolElement* Sentinel(const PoolList& list) const { return reinterpret_cast<const PoolElement*>(&list); }
+    void Lock() const
+    {
+        if (m_UseLocking)
+            m_Mutex.Lock();
+    }
+    void Unlock() const
+    {
+        if (m_UseLocking)
+            m_Mutex.Unlock();
+    }
+    void* AllocateFromPool(PoolElement* pool, size_t size, size_t align);
+    PoolElement* CreatePool(PoolList& list, size_t size);
+    void* AllocateLarge(size_t size, size_t align);
+    PoolElement* FindPool(const void* ptr) const;
+    LargeAllocation* FindLarge(const void* ptr) const;
+    bool ContainsLocked(const void* ptr) const;
+    void DestroyPools(PoolList& list);
+
+    PoolList m_SmallPools;
+    PoolList m_LargePools;
+    mutable Mutex m_Mutex;
+    bool m_UseLocking;
+    size_t m_SplitSize;
+    size_t m_PoolSize;
+    LargeAllocation* m_LargeAllocations;
+};
+
+class LowLevelAllocator;
+extern template class DynamicHeapAllocator<LowLevelAllocator>;

@@ -1,0 +1,67 @@
+// Header of a block taken straight from the system heap (default allocator and the
+// large allocations of the dynamic heap). The system block holds size + align - 1 + 8
+// bytes; the user pointer is the first multiple of align from block start + 8 on.
+// The 8 bytes before the user pointer hold (size << 1) | padded; when there are
+// padding bytes before the header they are 0xAA, and the 4 bytes right before the
+// header hold the padding length.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace HeapBlockHeader {
+constexpr size_t kHeaderSize = 8;
+
+inline size_t SystemBlockSize(size_t size, size_t align)
+{
+    return size + align - 1 + kHeaderSize;
+}
+
+inline size_t PaddingFor(const void* block, size_t align)
+{
+    uintptr_t first = reinterpret_cast<uintptr_t>(block) + kHeaderSize;
+    uintptr_t user = (first + align - 1) / align * align;
+    return user - first;
+}
+
+inline uint64_t ReadHeader(const void* user)
+{
+    uint64_t header;
+    std::memcpy(&header, static_cast<const char*>(user) - kHeaderSize, sizeof(header));
+    return header;
+}
+
+inline size_t GetSize(const void* user)
+{
+    return static_cast<size_t>(ReadHeader(user) >> 1);
+}
+
+inline size_t GetPadding(const void* user)
+{
+    if ((ReadHeader(user) & 1) == 0)
+        return 0;
+    uint32_t padding;
+    std::memcpy(&padding, static_cast<const char*>(user) - kHeaderSize - 4, sizeof(padding));
+    return padding;
+}
+
+inline void* GetSystemBlock(void* user)
+{
+    return static_cast<char*>(user) - kHeaderSize - GetPadding(user);
+}
+
+// Writes padding and header for a user pointer `padding` bytes past block + 8.
+inline void* Write(void* block, size_t padding, size_t size)
+{
+    char* user = static_cast<char*>(block) + kHeaderSize + padding;
+    if (padding != 0) {
+        std::memset(block, 0xAA, padding);
+        uint32_t length = static_cast<uint32_t>(padding);
+        std::memcpy(user - kHeaderSize - 4, &length, sizeof(length));
+    }
+    uint64_t header = (static_cast<uint64_t>(size) << 1) | (padding != 0 ? 1u : 0u);
+    std::memcpy(user - kHeaderSize, &header, sizeof(header));
+    return user;
+}
+} // namespace HeapBlockHeader

@@ -1,0 +1,42 @@
+// The allocator behind label 1: forwards every call to the calling thread's own stack
+// allocator, found through a thread-local slot. Only one instance may exist.
+#pragma once
+
+#include "Runtime/foundation/memory/BaseAllocator.h"
+
+template <class Allocator> class TLSAllocator : public BaseAllocator
+{
+public:
+    static constexpr int kMaxThreads = 128;
+
+    explicit TLSAllocator(const char* name);
+    ~TLSAllocator() override;
+
+    void* Allocate(size_t size, size_t align) override;
+    void* Reallocate(void* ptr, size_t size, size_t align) override;
+    void Deallocate(void* ptr) override;
+    bool TryDeallocate(void* ptr) override;
+    bool Contains(const void* ptr) const override;
+    size_t GetPtrSize(const void* ptr) const override;
+    // Whether the calling thread has a stack allocator.
+    bool IsAssigned() const override;
+
+    size_t GetAllocatedMemorySize() const override;
+    size_t GetReservedMemorySize() const override;
+    size_t GetBookKeepingMemorySize() const override;
+
+    // Takes ownership of the calling thread's stack allocator (allocated with label 12).
+    void ThreadInitialize(BaseAllocator* allocator) override;
+    // Destroys the calling thread's stack allocator.
+    void ThreadCleanup() override;
+    void FrameMaintenance(bool cleanup) override;
+
+    // The calling thread's stack allocator, or null.
+    Allocator* GetCurrentAllocator() const;
+
+private:
+    Allocator* m_ThreadAllocators[kMaxThreads];
+};
+
+class StackAllocator;
+extern template class TLSAllocator<StackAllocator>;

@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "Runtime/foundation/memory/DynamicHeapAllocator.h"
+#include "Runtime/foundation/memory/IphoneNewLabelAllocator.h"
+#include "Runtime/foundation/memory/LowLevelAllocator.h"
+#include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/foundation/memory/VorlaDefaultAllocator.h"
+
+namespace {
+typedef DynamicHeapAllocator<LowLevelAllocator> DynamicHeap;
+typedef VorlaDefaultAllocator<LowLevelAllocator> DefaultAllocator;
+
+constexpr size_t kPool = 0x10000;
+} // namespace
+
+TEST(DynamicHeapAllocator, RequestRoundingFollowsTheSecondLevelGranularity)
+{
+    struct Case
+    {
+        size_t size;
+        size_t align;
+        size_t rounded;
+    } cases[] = {{1, 16, 16}, {48, 16, 48}, {33, 16, 48}, {1000, 16, 1008}, {1030, 16, 1056}, {100, 64, 128}};
+    for (const Case& c : cases)
+        EXPECT_EQ(DynamicHeap::RoundRequestSize(c.size, c.align), c.rounded) << c.size;
+    EXPECT_EQ(DynamicHeap::RoundRequestSize(SIZE_MAX - 8, 16), 0u);
+    EXPECT_EQ(DynamicHeap::RoundRequestSize(SIZE_MAX - 100, 16), 0u);
+}
+
+TEST(DynamicHeapAllocator, AnEmptiedPoolGoesBackToTheSystem)
+{
+    DynamicHeap heap(kPool, 0, true, "TEST_HEAP");
+    void* a = heap.Allocate(100, 16);
+    void* b = heap.Allocate(200, 16);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(heap.GetPoolCount(), 1);
+    EXPECT_EQ(heap.GetReservedMemorySize(), kPool);
+    EXPECT_EQ(heap.GetNumberOfAllocations(), 2);
+    EXPECT_TRUE(heap.Contains(a));
+    EXPECT_TRUE(heap.Contains(static_cast<char*>(b) + 50));
+    EXPECT_EQ(heap.GetPtrSize(a) % 16, 0u);
+    EXPECT_GE(heap.GetPtrSize(a), 100u);
+
+    heap.Deallocate(a);
+    EXPECT_EQ(heap.GetPoolCount(), 1);
+    heap.Deallocate(b);
+    EXPECT_EQ(heap.GetPoolCount(), 0);
+    EXPECT_EQ(heap.GetReservedMemorySize(), 0u);
+    EXPECT_EQ(heap.GetAllocatedMemorySize(), 0u);
+    EXPECT_EQ(heap.GetNumberOfAllocations(), 0);
+    EXPECT_FALSE(heap.Contains(a));
+    EXPECT_FALSE(heap.TryDeallocate(a));
+}
+
+TEST(DynamicHeapAllocator, PoolSizeAndQuarterRulesChooseThePath)
+{
+    DynamicHeap heap(kPool, 0, true, "TEST_HEAP");
+    // A request of the pool size or more is a large allocation straight away.
+    void* large = heap.Allocate(kPool, 16);
+    EXPECT_EQ(heap.GetLargeAllocationCount(), 1);
+    EXPECT_EQ(heap.GetPoolCount(), 0);
+    EXPECT_EQ(heap.GetPtrSize(large), kPool);
+    EXPECT_TRUE(heap.Contains(large));
+    EXPECT_FALSE(heap.Contains(static_cast<char*>(large) + 16));
+
+    // Fill the first pool, then the second one.
+    const size_t chunk = 14 * 1024;
+    std::vector<void*> older, newer;
+    while (heap.GetPoolCount() < 2)
+        older.push_back(heap.Allocate(chunk, 16));
+    newer.push_back(older.back());
+    older.pop_back();
+    while (heap.GetPoolCount() == 2)
+        newer.push_back(heap.Allocate(chunk, 16));
+    // The last request made a third pool; drop it again so two full pools remain.
+    heap.Deallocate(newer.back());
+    newer.pop_back();
+    ASSERT_EQ(heap.GetPoolCount(), 2);
+    ASSERT_GE(older.size(), 3u);
+    heap.Deallocate(older[0]); // room in the older pool only
+    heap.Deallocate(older[1]);
+
+    // At least a quarter of the pool: only the front pool is tried, then a large block.
+    void* quarter = heap.Allocate(kPool / 4, 16);
+    EXPECT_EQ(heap.GetLargeAllocationCount(), 2);
+    EXPECT_EQ(heap.GetPoolCount(), 2);
+
+    // Below a quarter: the older pool is searched and serves it.
+    void* smaller = heap.Allocate(chunk, 16);
+    EXPECT_EQ(heap.GetLargeAllocationCount(), 2);
+    EXPECT_EQ(heap.GetPoolCount(), 2);
+
+    for (void* ptr : {large, quarter, smaller})
+        heap.Deallocate(ptr);
+    for (size_t i = 2; i < older.size(); ++i)
+        heap.Deallocate(older[i]);
+    for (void* ptr : newer)
+        heap.Deallocate(ptr);
+    EXPECT_EQ(heap.GetPoolCount(), 0);
+    EXPECT_EQ(heap.GetLargeAllocationCount(), 0);
+    EXPECT_EQ(heap.GetAllocatedMemorySize(), 0u);
+    EXPECT_EQ(heap.GetReservedMemorySize(), 0u);
+}
+
+TEST(DynamicHeapAllocator, ReallocatePreservesContentsAcrossPoolsAndLargeBlocks)
+{
+    DynamicHeap heap(kPool, 0, true, "TEST_HEAP");
+    auto* ptr = static_cast<unsigned char*>(heap.Allocate(64, 16));
+    for (int i = 0; i < 64; ++i)
+        ptr[i] = static_cast<unsigned char>(i);
+    // Pool to pool, pool to large, large to pool.
+    for (size_t size : {size_t(2000), kPool * 2, size_t(128)}) {
+        ptr = static_cast<unsigned char*>(heap.Reallocate(ptr, size, 16));
+        ASSERT_NE(ptr, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(ptr) % 16, 0u);
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ(ptr[i], i) << size;
+        EXPECT_TRUE(heap.Contains(ptr));
+    }
+    EXPECT_EQ(heap.Reallocate(ptr, 0, 16), nullptr);
+    EXPECT_EQ(heap.GetNumberOfAllocations(), 0);
+    EXPECT_EQ(heap.GetLargeAllocationCount(), 0);
+    EXPECT_TRUE(heap.CheckIntegrity());
+}
+
+TEST(DynamicHeapAllocator, ConcurrentThreadsKeepTheHeapConsistent)
+{
+    DynamicHeap heap(kPool, 0, true, "TEST_HEAP");
+    auto work = [&heap](unsigned seed) {
+        std::mt19937 random(seed);
+        std::vector<std::pair<unsigned char*, unsigned char>> live;
+        for (int i = 0; i < 3000; ++i) {
+            if (live.size() < 50 && random() % 3 != 0) {
+                size_t size = 1 + random() % (random() % 16 == 0 ? 40000 : 300);
+                auto* ptr = static_cast<unsigned char*>(heap.Allocate(size, 16));
+                unsigned char fill = static_cast<unsigned char>(seed);
+                ptr[0] = fill;
+                ptr[size - 1] = fill;
+                live.push_back({ptr, fill});
+            } else if (!live.empty()) {
+                size_t index = random() % live.size();
+                EXPECT_EQ(live[index].first[0], live[index].second);
+                heap.Deallocate(live[index].first);
+                live.erase(live.begin() + static_cast<ptrdiff_t>(index));
+            }
+        }
+        for (auto& entry : live)
+            heap.Deallocate(entry.first);
+    };
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < 4; ++t)
+        threads.emplace_back(work, t + 1);
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(heap.GetNumberOfAllocations(), 0);
+    EXPECT_EQ(heap.GetAllocatedMemorySize(), 0u);
+    EXPECT_EQ(heap.GetPoolCount(), 0);
+    EXPECT_EQ(heap.GetLargeAllocationCount(), 0);
+}
+
+TEST(VorlaDefaultAllocator, HeaderAndPaddingBytes)
+{
+    DefaultAllocator allocator("TEST_DEFAULT");
+    auto* ptr = static_cast<unsigned char*>(allocator.Allocate(100, 16));
+    ASSERT_NE(ptr, nullptr);
+    // The system heap hands out 16-byte-aligned blocks: 8 bytes of padding.
+    const unsigned char kPadding[4] = {0xAA, 0xAA, 0xAA, 0xAA};
+    EXPECT_EQ(std::memcmp(ptr - 16, kPadding, 4), 0);
+    uint32_t padding;
+    std::memcpy(&padding, ptr - 12, 4);
+    EXPECT_EQ(padding, 8u);
+    uint64_t header;
+    std::memcpy(&header, ptr - 8, 8);
+    EXPECT_EQ(header, (uint64_t(100) << 1) | 1);
+    EXPECT_EQ(allocator.GetPtrSize(ptr), 100u);
+    allocator.Deallocate(ptr);
+}
+
+TEST(VorlaDefaultAllocator, ContainsAnswersForTheFirstGranuleOfLiveBlocks)
+{
+    DefaultAllocator allocator("TEST_DEFAULT");
+    auto* ptr = static_cast<char*>(allocator.Allocate(64, 16));
+    EXPECT_TRUE(allocator.Contains(ptr));
+    EXPECT_TRUE(allocator.Contains(ptr + 15));
+    EXPECT_FALSE(allocator.Contains(ptr + 16));
+    EXPECT_FALSE(allocator.Contains(ptr - 1));
+    // One allocation builds one path of four nodes beside its own accounting.
+    EXPECT_EQ(allocator.GetBookKeepingMemorySize(), 23u + 1032u + 1032u + 264u + 136u);
+    EXPECT_EQ(allocator.GetReservedMemorySize(), 64u + 23u);
+    allocator.Deallocate(ptr);
+    EXPECT_FALSE(allocator.Contains(ptr));
+    EXPECT_EQ(allocator.GetBookKeepingMemorySize(), 0u);
+    EXPECT_EQ(allocator.GetReservedMemorySize(), 0u);
+}
+
+TEST(VorlaDefaultAllocator, ManyBlocksAreTrackedAndReleased)
+{
+    DefaultAllocator allocator("TEST_DEFAULT");
+    std::mt19937 random(7);
+    std::vector<std::pair<char*, size_t>> blocks;
+    const size_t alignments[] = {16, 32, 64, 4096};
+    for (int i = 0; i < 2000; ++i) {
+        size_t size = 1 + random() % 5000;
+        size_t align = alignments[random() % 4];
+        auto* ptr = static_cast<char*>(allocator.Allocate(size, align));
+        ASSERT_NE(ptr, nullptr);
+        ASSERT_EQ(reinterpret_cast<uintptr_t>(ptr) % align, 0u);
+        std::memset(ptr, static_cast<int>(i & 0xFF), size);
+        blocks.push_back({ptr, size});
+    }
+    EXPECT_EQ(allocator.GetNumberOfAllocations(), 2000);
+    std::shuffle(blocks.begin(), blocks.end(), random);
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        ASSERT_TRUE(allocator.Contains(blocks[i].first));
+        ASSERT_EQ(allocator.GetPtrSize(blocks[i].first), blocks[i].second);
+        if (i % 2 == 0) {
+            // Grow with a new alignment: contents move with the header.
+            char first = blocks[i].first[0];
+            auto* moved = static_cast<char*>(allocator.Reallocate(blocks[i].first, blocks[i].second + 3000, 64));
+            ASSERT_NE(moved, nullptr);
+            ASSERT_EQ(reinterpret_cast<uintptr_t>(moved) % 64, 0u);
+            ASSERT_EQ(moved[0], first);
+            ASSERT_EQ(moved[blocks[i].second - 1], first);
+            blocks[i].first = moved;
+        }
+        allocator.Deallocate(blocks[i].first);
+    }
+    EXPECT_EQ(allocator.GetNumberOfAllocations(), 0);
+    EXPECT_EQ(allocator.GetAllocatedMemorySize(), 0u);
+    EXPECT_EQ(allocator.GetBookKeepingMemorySize(), 0u);
+}
+
+TEST(VorlaDefaultAllocator, ReallocateKeepsContentsWhenTheBlockShrinksBelowTheOldPadding)
+{
+    DefaultAllocator allocator("TEST_DEFAULT");
+    // A large alignment leaves up to 4 KB of padding in front of the data; the smaller
+    // system block of the new request must not cut the data off.
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        auto* ptr = static_cast<unsigned char*>(allocator.Allocate(2000, 4096));
+        for (int i = 0; i < 2000; ++i)
+            ptr[i] = static_cast<unsigned char>(i * 7);
+        auto* moved = static_cast<unsigned char*>(allocator.Reallocate(ptr, 1500, 16));
+        ASSERT_NE(moved, nullptr);
+        for (int i = 0; i < 1500; ++i)
+            ASSERT_EQ(moved[i], static_cast<unsigned char>(i * 7)) << i;
+        EXPECT_EQ(allocator.GetPtrSize(moved), 1500u);
+        allocator.Deallocate(moved);
+    }
+    EXPECT_EQ(allocator.GetNumberOfAllocations(), 0);
+}
+
+TEST(LowLevelAllocator, CallocRefusesAnOverflowingProduct)
+{
+    EXPECT_EQ(LowLevelAllocator::Calloc(SIZE_MAX / 2, 4), nullptr);
+    void* ptr = LowLevelAllocator::Calloc(4, 8);
+    ASSERT_NE(ptr, nullptr);
+    EXPECT_EQ(static_cast<char*>(ptr)[31], 0);
+    LowLevelAllocator::Free(ptr);
+}
+
+TEST(IphoneNewLabelAllocator, OwnsSystemBlocksButNotOtherAllocatorsBlocks)
+{
+    IphoneNewLabelAllocator allocator("TEST_NEW");
+    auto* ptr = static_cast<char*>(allocator.Allocate(40, 16));
+    ASSERT_NE(ptr, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(ptr) % 16, 0u);
+    EXPECT_TRUE(allocator.Contains(ptr));
+    EXPECT_GE(allocator.GetPtrSize(ptr), 40u);
+    std::memset(ptr, 7, 40);
+    ptr = static_cast<char*>(allocator.Reallocate(ptr, 4000, 64));
+    ASSERT_NE(ptr, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(ptr) % 64, 0u);
+    EXPECT_EQ(ptr[39], 7);
+    allocator.Deallocate(ptr);
+
+    // A block of the fallback heap is not mistaken for a system block.
+    void* fallback = VORLA_MALLOC(kMemLabelDefault, 64);
+    EXPECT_FALSE(allocator.Contains(fallback));
+    EXPECT_FALSE(allocator.Contains(nullptr));
+    VORLA_FREE(kMemLabelDefault, fallback);
+}

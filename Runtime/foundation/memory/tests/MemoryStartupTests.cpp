@@ -1,0 +1,226 @@
+// The memory manager after start-up: labels routed to the real allocators. These
+// tests run only in the started mode of the test program (see TestMain.cpp).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "Runtime/foundation/memory/BaseAllocator.h"
+#include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/foundation/memory/StackAllocator.h"
+#include "Runtime/foundation/memory/TLSAllocator.h"
+#include "Runtime/foundation/memory/tests/MemoryTestSupport.h"
+#include "Runtime/foundation/strings/EngineString.h"
+
+namespace {
+const char* OwnerName(const void* ptr)
+{
+    BaseAllocator* owner = GetMemoryManager().GetAllocatorContainingPtr(ptr);
+    return owner != nullptr ? owner->GetName() : "none";
+}
+
+// Made by static initialisers, before start-up.
+void* g_StaticBlock = LabelledMalloc(64, kMemLabelDefault, 16, "", __LINE__);
+int* g_StaticNew = new int(5);
+std::string g_StaticOwner = OwnerName(g_StaticBlock);
+
+StackAllocator* MainStack()
+{
+    auto* temp = static_cast<TLSAllocator<StackAllocator>*>(GetMemoryManager().GetTempAllocator());
+    return temp != nullptr ? temp->GetCurrentAllocator() : nullptr;
+}
+} // namespace
+
+TEST(MemoryStartup, AllocatorsAreCreatedInOrderAndLabelsRouted)
+{
+    MemoryManager& manager = GetMemoryManager();
+    ASSERT_TRUE(manager.AreAllocatorsInitialized());
+    const char* const order[] = {"ALLOC_DEFAULT", "ALLOC_TEMP_JOB", "IOS new_delete",   "ALLOC_GAMEOBJECT",
+                                 "ALLOC_GFX",     "ALLOC_PROFILER", "ALLOC_TEMP_THREAD"};
+    ASSERT_EQ(manager.GetAllocatorCount(), 7);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_STREQ(manager.GetAllocatorAt(i)->GetName(), order[i]);
+
+    struct Route
+    {
+        MemoryLabel label;
+        const char* allocator;
+    } routes[] = {{kMemLabelTempLabels, "ALLOC_DEFAULT"},
+                  {kMemLabelTempAlloc, "ALLOC_TEMP_THREAD"},
+                  {kMemLabelTempJobAlloc, "ALLOC_TEMP_JOB"},
+                  {kMemLabelTempOverflow, "ALLOC_DEFAULT"},
+                  {kMemLabelDefault, "ALLOC_DEFAULT"},
+                  {kMemLabelNewDelete, "IOS new_delete"},
+                  {kMemLabelBaseObject, "ALLOC_GAMEOBJECT"},
+                  {kMemLabelDynamicGeometry, "ALLOC_GFX"},
+                  {kMemLabelVertexData, "ALLOC_GFX"},
+                  {kMemLabelImmediateGeometry, "ALLOC_GFX"},
+                  {kMemLabelGeometry, "ALLOC_GFX"},
+                  {kMemLabelBatchedGeometry, "ALLOC_GFX"},
+                  {kMemLabelTexture, "ALLOC_GFX"},
+                  {kMemLabelParticles, "ALLOC_DEFAULT"},
+                  {kMemLabelProfiler, "ALLOC_PROFILER"},
+                  {kMemLabelMemoryProfiler, "ALLOC_PROFILER"},
+                  {kMemLabelMemoryProfilerString, "ALLOC_PROFILER"},
+                  {kMemLabelAssetReference, "ALLOC_DEFAULT"}};
+    for (const Route& route : routes) {
+        EXPECT_STREQ(manager.GetAllocator(route.label)->GetName(), route.allocator) << route.label;
+        void* ptr = LabelledMalloc(40, route.label, 16, "", __LINE__);
+        EXPECT_STREQ(OwnerName(ptr), route.allocator) << route.label;
+        LabelledFree(ptr, route.label);
+    }
+}
+
+TEST(MemoryStartup, StaticInitialiserBlocksAreFreedThroughTheOwnerSearch)
+{
+    if (g_StaticBlock == nullptr)
+        GTEST_SKIP() << "freed by an earlier repetition";
+    EXPECT_EQ(g_StaticOwner, "ALLOC_FALLBACK");
+    BaseAllocator* fallback = GetMemoryManager().GetFallbackAllocator();
+    ASSERT_TRUE(fallback->Contains(g_StaticBlock));
+    int32_t live = fallback->GetNumberOfAllocations();
+    LabelledFree(g_StaticBlock, kMemLabelFile);
+    EXPECT_EQ(fallback->GetNumberOfAllocations(), live - 1);
+
+    // operator delete (label 8) of a block operator new took from the fallback heap.
+    ASSERT_TRUE(fallback->Contains(g_StaticNew));
+    EXPECT_EQ(*g_StaticNew, 5);
+    delete g_StaticNew;
+    g_StaticNew = nullptr;
+    g_StaticBlock = nullptr;
+    EXPECT_EQ(fallback->GetNumberOfAllocations(), live - 2);
+}
+
+TEST(MemoryStartup, WrongLabelFreesAndMovesBetweenAllocators)
+{
+    // Freed with a wrong label: still freed.
+    void* ptr = LabelledMalloc(64, kMemLabelDefault, 16, "", __LINE__);
+    BaseAllocator* defaultAllocator = GetMemoryManager().GetAllocator(kMemLabelDefault);
+    LabelledFree(ptr, kMemLabelFile);
+    EXPECT_FALSE(defaultAllocator->Contains(ptr));
+    ptr = LabelledMalloc(64, kMemLabelDefault, 16, "", __LINE__);
+    LabelledFree(ptr, kMemLabelNewDelete); // the new/delete allocator declines it
+    EXPECT_FALSE(defaultAllocator->Contains(ptr));
+
+    // A game-object block reallocated as label 5 moves to the default allocator.
+    auto* object = static_cast<unsigned char*>(LabelledMalloc(100, kMemLabelBaseObject, 16, "", __LINE__));
+    for (int i = 0; i < 100; ++i)
+        object[i] = static_cast<unsigned char>(i);
+    auto* moved = static_cast<unsigned char*>(LabelledRealloc(object, 60, 16, kMemLabelDefault, 0, "", __LINE__));
+    EXPECT_STREQ(OwnerName(moved), "ALLOC_DEFAULT");
+    for (int i = 0; i < 60; ++i)
+        ASSERT_EQ(moved[i], i);
+    EXPECT_FALSE(GetMemoryManager().GetAllocator(kMemLabelBaseObject)->Contains(object));
+    LabelledFree(moved, kMemLabelDefault);
+}
+
+TEST(MemoryStartup, TempLabelUsesTheThreadStackOrLabel3)
+{
+    StackAllocator* stack = MainStack();
+    ASSERT_NE(stack, nullptr);
+    void* ptr = LabelledMalloc(256, kMemLabelTempAlloc, 16, "", __LINE__);
+    EXPECT_TRUE(stack->InBlock(ptr));
+    auto* grown = static_cast<char*>(LabelledRealloc(ptr, 512, 16, kMemLabelTempAlloc, 0, "", __LINE__));
+    EXPECT_TRUE(stack->InBlock(grown));
+    LabelledFree(grown, kMemLabelTempAlloc);
+    EXPECT_EQ(stack->GetTop(), nullptr);
+
+    // A thread without a stack allocator gets label 3 for label 1.
+    std::thread plain([] {
+        void* temp = LabelledMalloc(128, kMemLabelTempAlloc, 16, "", __LINE__);
+        EXPECT_STREQ(OwnerName(temp), "ALLOC_DEFAULT");
+        temp = LabelledRealloc(temp, 4096, 16, kMemLabelTempAlloc, 0, "", __LINE__);
+        EXPECT_STREQ(OwnerName(temp), "ALLOC_DEFAULT");
+        LabelledFree(temp, kMemLabelTempAlloc);
+        EXPECT_FALSE(GetMemoryManager().GetAllocator(kMemLabelDefault)->Contains(temp));
+    });
+    plain.join();
+
+    // A thread that initialises its memory gets its own stack, with label 3 behind it.
+    std::thread engine([] {
+        MemoryManager& manager = GetMemoryManager();
+        manager.ThreadInitialize(0x10000);
+        StackAllocator* own = MainStack();
+        ASSERT_NE(own, nullptr);
+        void* temp = LabelledMalloc(128, kMemLabelTempAlloc, 16, "", __LINE__);
+        EXPECT_TRUE(own->InBlock(temp));
+        void* big = LabelledMalloc(0x20000, kMemLabelTempAlloc, 16, "", __LINE__);
+        EXPECT_STREQ(OwnerName(big), "ALLOC_DEFAULT");
+        LabelledFree(big, kMemLabelTempAlloc);
+        LabelledFree(temp, kMemLabelTempAlloc);
+        manager.ThreadCleanup();
+        EXPECT_EQ(MainStack(), nullptr);
+    });
+    engine.join();
+    EXPECT_EQ(MainStack(), stack);
+}
+
+TEST(MemoryStartup, MainStackGrowsAtFrameMaintenanceAfterAnOverflow)
+{
+    StackAllocator* stack = MainStack();
+    ASSERT_NE(stack, nullptr);
+    size_t before = stack->GetBlockSize();
+    void* big = LabelledMalloc(before + 300 * 1024, kMemLabelTempAlloc, 16, "", __LINE__);
+    EXPECT_FALSE(stack->InBlock(big));
+    EXPECT_GT(stack->GetOverflowBytes(), before); // served by label 2, the main thread's fallback
+    LabelledFree(big, kMemLabelTempAlloc);
+    GetMemoryManager().FrameMaintenance(false);
+    EXPECT_GT(stack->GetBlockSize(), before + 300 * 1024);
+    void* fits = LabelledMalloc(before + 300 * 1024, kMemLabelTempAlloc, 16, "", __LINE__);
+    EXPECT_TRUE(stack->InBlock(fits));
+    LabelledFree(fits, kMemLabelTempAlloc);
+}
+
+TEST(MemoryStartup, OverviewListsEveryAllocator)
+{
+    TempString text;
+    GetMemoryManager().GetMemoryOverview(text);
+    std::string overview = text.c_str();
+    EXPECT_EQ(overview.rfind("Memory overview\n\n", 0), 0u);
+    for (const char* name : {"[ ALLOC_DEFAULT ] used: ", "[ ALLOC_TEMP_JOB ] used: ", "[ IOS new_delete ] used: 0B",
+                             "[ ALLOC_TEMP_THREAD ] used: "})
+        EXPECT_NE(overview.find(name), std::string::npos) << name;
+}
+
+TEST(MemoryStartupDeathTest, OutOfMemoryReportHasTheExactText)
+{
+    EXPECT_DEATH(
+        {
+            StdoutToStderr();
+            RefusingAllocator refusing;
+            MemoryLabel label = GetMemoryManager().RegisterCustomAllocator(&refusing);
+            LabelledMalloc(1234, label, 64, "", 99);
+        },
+        "Could not allocate memory: System out of memory!\nTrying to allocate: 1234B with 64 alignment\\. "
+        "MemoryLabel: Custom\nAllocation happend at: Line:99 in \nMemory overview\n\n"
+        "\\[ ALLOC_DEFAULT \\] used: [0-9]+B \\| peak: [0-9]+B \\| reserved: [0-9]+B \n"
+        "\\[ ALLOC_TEMP_JOB \\] used: ");
+    // With option bit 0 the same failure is a quiet null.
+    RefusingAllocator refusing;
+    MemoryLabel label = GetMemoryManager().RegisterCustomAllocator(&refusing);
+    EXPECT_EQ(LabelledMallocWithOptions(1234, 64, label, kAllocateOptionReturnNullIfOutOfMemory, "", 1), nullptr);
+    EXPECT_EQ(refusing.calls, 1);
+    GetMemoryManager().UnregisterCustomAllocator(label);
+}
+
+TEST(MemoryStartupDeathTest, CleanupRoutesEverythingBackToTheFallbackHeap)
+{
+    EXPECT_EXIT(
+        {
+            MemoryManager& manager = GetMemoryManager();
+            void* before = LabelledMalloc(32, kMemLabelDefault, 16, "", __LINE__);
+            CleanupMemory();
+            if (manager.AreAllocatorsInitialized() || manager.GetAllocatorCount() != 0 ||
+                manager.GetAllocator(kMemLabelDefault) != manager.GetFallbackAllocator())
+                std::_Exit(1);
+            LabelledFree(before, kMemLabelDefault); // owned by no remaining allocator: ignored
+            void* after = LabelledMalloc(32, kMemLabelTempAlloc, 16, "", __LINE__);
+            if (!manager.GetFallbackAllocator()->Contains(after))
+                std::_Exit(2);
+            LabelledFree(after, kMemLabelTempAlloc);
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+}

@@ -1,0 +1,70 @@
+// Helpers shared by the memory tests: console capture and small test allocators.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "Runtime/foundation/log/ConsoleOutput.h"
+#include "Runtime/foundation/memory/BaseAllocator.h"
+
+// Collects everything printed to the console (reports included) while alive.
+class ConsoleCapture
+{
+public:
+    ConsoleCapture()
+    {
+        Text().clear();
+        SetConsolePrintHook(&ConsoleCapture::Hook);
+    }
+    ~ConsoleCapture() { SetConsolePrintHook(nullptr); }
+    const std::string& Get() const { return Text(); }
+    bool Contains(const char* text) const { return Text().find(text) != std::string::npos; }
+
+private:
+    static std::string& Text()
+    {
+        static std::string text;
+        return text;
+    }
+    static bool Hook(int, const char* format, va_list args)
+    {
+        char buffer[4096];
+        vsnprintf(buffer, sizeof(buffer), format, args);
+        Text() += buffer;
+        return false;
+    }
+};
+
+// In a death-test child: send standard output to standard error, where the test
+// matches it.
+inline void StdoutToStderr()
+{
+    fflush(stdout);
+    dup2(2, 1);
+}
+
+// An allocator that refuses everything and counts the calls.
+class RefusingAllocator : public BaseAllocator
+{
+public:
+    RefusingAllocator() : BaseAllocator("REFUSING") {}
+    void* Allocate(size_t, size_t) override
+    {
+        ++calls;
+        return nullptr;
+    }
+    void* Reallocate(void*, size_t, size_t) override
+    {
+        ++calls;
+        return nullptr;
+    }
+    void Deallocate(void*) override { ++calls; }
+    bool Contains(const void*) const override { return false; }
+    size_t GetPtrSize(const void*) const override { return 0; }
+
+    int calls = 0;
+};

@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/foundation/memory/StackAllocator.h"
+#include "Runtime/foundation/memory/TLSAllocator.h"
+#include "Runtime/foundation/memory/ThreadsafeLinearAllocator.h"
+#include "Runtime/foundation/memory/tests/MemoryTestSupport.h"
+
+namespace {
+uint64_t LinearTag(const void* ptr)
+{
+    uint64_t tag;
+    std::memcpy(&tag, static_cast<const char*>(ptr) - 8, sizeof(tag));
+    return tag;
+}
+} // namespace
+
+TEST(StackAllocator, OutOfOrderFreesAreReclaimedWhenTheTopPops)
+{
+    StackAllocator stack(4096, kMemLabelTempOverflow, "TEST_STACK");
+    void* a = stack.Allocate(100, 16);
+    void* b = stack.Allocate(200, 16);
+    void* c = stack.Allocate(300, 16);
+    EXPECT_TRUE(stack.InBlock(a) && stack.InBlock(b) && stack.InBlock(c));
+    EXPECT_EQ(stack.GetTop(), c);
+    EXPECT_EQ(stack.GetPtrSize(b), 200u);
+
+    stack.Deallocate(b);
+    EXPECT_EQ(stack.GetTop(), c);
+    stack.Deallocate(c);
+    EXPECT_EQ(stack.GetTop(), a);
+    EXPECT_EQ(stack.GetNumberOfAllocations(), 1);
+    EXPECT_EQ(stack.GetAllocatedMemorySize(), 100u);
+
+    // The reclaimed space is handed out again right after a.
+    void* d = stack.Allocate(100, 16);
+    EXPECT_EQ(d, b);
+    stack.Deallocate(d);
+    stack.Deallocate(a);
+    EXPECT_EQ(stack.GetTop(), nullptr);
+    EXPECT_EQ(stack.GetAllocatedMemorySize(), 0u);
+    EXPECT_EQ(stack.GetBookKeepingMemorySize(), 0u);
+}
+
+TEST(StackAllocator, AlignmentAndHeaderRoom)
+{
+    StackAllocator stack(8192, kMemLabelTempOverflow, "TEST_STACK");
+    for (size_t align : {16u, 32u, 64u, 256u}) {
+        void* ptr = stack.Allocate(10, align);
+        EXPECT_TRUE(stack.InBlock(ptr));
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(ptr) % align, 0u) << align;
+    }
+    EXPECT_EQ(stack.GetNumberOfAllocations(), 4);
+}
+
+TEST(StackAllocator, OverflowGoesToTheFallbackAndGrowsTheBlockLater)
+{
+    StackAllocator stack(0x100000, kMemLabelTempOverflow, "TEST_STACK");
+    void* filler = stack.Allocate(800 * 1024, 16);
+    ASSERT_TRUE(stack.InBlock(filler));
+    void* big = stack.Allocate(300 * 1024, 16);
+    ASSERT_NE(big, nullptr);
+    EXPECT_FALSE(stack.InBlock(big));
+    EXPECT_TRUE(stack.Contains(big)); // through the fallback allocator
+    EXPECT_GE(stack.GetOverflowBytes(), 300u * 1024);
+    EXPECT_GE(stack.GetPtrSize(big), 300u * 1024);
+
+    // Maintenance waits until nothing is outstanding.
+    stack.FrameMaintenance(false);
+    EXPECT_EQ(stack.GetBlockSize(), 0x100000u);
+    stack.Deallocate(big);
+    EXPECT_EQ(stack.GetOverflowBytes(), 0u);
+    stack.FrameMaintenance(false);
+    EXPECT_EQ(stack.GetBlockSize(), 0x100000u); // the block is still in use
+    stack.Deallocate(filler);
+    stack.FrameMaintenance(false);
+    EXPECT_EQ(stack.GetBlockSize(), 0x200000u);
+    EXPECT_EQ(stack.GetReservedMemorySize(), 0x200000u);
+    EXPECT_EQ(stack.GetPeakOverflowBytes(), 0u);
+    stack.FrameMaintenance(false); // nothing overflowed since: unchanged
+    EXPECT_EQ(stack.GetBlockSize(), 0x200000u);
+}
+
+TEST(StackAllocator, GrownBlockSizeDoublesThenStepsByOneMegabyte)
+{
+    struct Case
+    {
+        size_t needed;
+        size_t size;
+    } cases[] = {{1, 1},
+                 {3, 4},
+                 {0x10000, 0x10000},
+                 {0x100001, 0x200000},
+                 {0x200001, 0x300000},
+                 {0x100000 + 300 * 1024, 0x200000}};
+    for (const Case& c : cases)
+        EXPECT_EQ(StackAllocator::GrownBlockSize(c.needed), c.size) << c.needed;
+}
+
+TEST(StackAllocator, ReallocateInPlaceOrMoved)
+{
+    StackAllocator stack(4096, kMemLabelTempOverflow, "TEST_STACK");
+    auto* a = static_cast<char*>(stack.Allocate(64, 16));
+    std::memset(a, 1, 64);
+    auto* b = static_cast<char*>(stack.Allocate(64, 16));
+    std::memset(b, 2, 64);
+
+    // The top grows in place.
+    EXPECT_EQ(stack.Reallocate(b, 512, 16), b);
+    EXPECT_EQ(stack.GetPtrSize(b), 512u);
+    // A block below the top shrinks in place but moves to grow.
+    EXPECT_EQ(stack.Reallocate(a, 32, 16), a);
+    auto* moved = static_cast<char*>(stack.Reallocate(a, 128, 16));
+    ASSERT_NE(moved, a);
+    EXPECT_TRUE(stack.InBlock(moved));
+    EXPECT_EQ(moved[31], 1);
+    // Too large for the block: served by the fallback, contents kept.
+    auto* overflow = static_cast<char*>(stack.Reallocate(b, 100000, 16));
+    ASSERT_NE(overflow, nullptr);
+    EXPECT_FALSE(stack.InBlock(overflow));
+    EXPECT_EQ(overflow[63], 2);
+    stack.Deallocate(overflow);
+    stack.Deallocate(moved);
+    EXPECT_EQ(stack.GetNumberOfAllocations(), 0);
+    EXPECT_EQ(stack.GetOverflowBytes(), 0u);
+    EXPECT_EQ(stack.GetTop(), nullptr);
+}
+
+TEST(TLSAllocator, ForwardsToTheCallingThreadsStack)
+{
+    TLSAllocator<StackAllocator> tls("TEST_TLS");
+    EXPECT_FALSE(tls.IsAssigned());
+    EXPECT_EQ(tls.Allocate(16, 16), nullptr); // no stack: the manager then uses label 3
+    EXPECT_FALSE(tls.TryDeallocate(reinterpret_cast<void*>(16)));
+
+    tls.ThreadInitialize(VorlaNew<StackAllocator>(kMemLabelManager, 4096, kMemLabelTempOverflow, "TEST_STACK"));
+    EXPECT_TRUE(tls.IsAssigned());
+    void* ptr = tls.Allocate(100, 16);
+    ASSERT_NE(ptr, nullptr);
+    EXPECT_TRUE(tls.Contains(ptr));
+    EXPECT_EQ(tls.GetPtrSize(ptr), 100u);
+    EXPECT_EQ(tls.GetAllocatedMemorySize(), 100u);
+    EXPECT_EQ(tls.GetReservedMemorySize(), 4096u);
+
+    // Another thread has no stack of its own and sees none of this one's.
+    std::thread other([&] {
+        EXPECT_FALSE(tls.IsAssigned());
+        EXPECT_FALSE(tls.Contains(ptr));
+        EXPECT_EQ(tls.Allocate(8, 16), nullptr);
+    });
+    other.join();
+
+    EXPECT_TRUE(tls.TryDeallocate(ptr));
+    tls.ThreadCleanup();
+    EXPECT_FALSE(tls.IsAssigned());
+    EXPECT_EQ(tls.GetReservedMemorySize(), 0u);
+}
+
+TEST(TLSAllocator, ASecondInstanceIsReported)
+{
+    TLSAllocator<StackAllocator> first("TEST_TLS");
+    ConsoleCapture console;
+    TLSAllocator<StackAllocator> second("TEST_TLS_2");
+    EXPECT_TRUE(console.Contains("Only one instance of the TLS allocator is allowed because of TLS implementation"));
+}
+
+TEST(ThreadsafeLinearAllocator, TagsLiveAndFreedBlocksAndReportsDoubleFrees)
+{
+    ThreadsafeLinearAllocator linear(0x40000, 4, "TEST_LINEAR");
+    void* ptr = linear.Allocate(100, 16);
+    ASSERT_NE(ptr, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(ptr) % 16, 0u);
+    EXPECT_EQ(LinearTag(ptr) >> 32, ThreadsafeLinearAllocator::kLiveMarker);
+    EXPECT_EQ(LinearTag(ptr) & 0x1FF, 0u); // block 0, no overflow
+    EXPECT_EQ(linear.GetPtrSize(ptr), 100u);
+    EXPECT_TRUE(linear.Contains(ptr));
+    EXPECT_EQ(linear.GetReservedMemorySize(), 0x40000u);
+
+    linear.Deallocate(ptr);
+    EXPECT_EQ(LinearTag(ptr) >> 32, ThreadsafeLinearAllocator::kFreedMarker);
+    ConsoleCapture console;
+    linear.Deallocate(ptr);
+    EXPECT_TRUE(console.Contains("Invalid memory pointer was detected in ThreadsafeLinearAllocator::Deallocate!"));
+}
+
+TEST(ThreadsafeLinearAllocator, RequestsABlockCannotHoldOverflowToLabel3)
+{
+    ThreadsafeLinearAllocator linear(0x40000, 4, "TEST_LINEAR");
+    const size_t align = 16;
+    const size_t limit = 0x40000 - 15 - align; // needed = size + align + 15 reaches the block size
+    void* inBlock = linear.Allocate(limit - 1, align);
+    void* overflow = linear.Allocate(limit, align);
+    ASSERT_NE(overflow, nullptr);
+    EXPECT_EQ(LinearTag(inBlock) & 0x100, 0u);
+    EXPECT_EQ(LinearTag(overflow) & 0x100, 0x100u);
+    EXPECT_EQ(linear.GetOverflowCount(), 1);
+    EXPECT_TRUE(linear.Contains(overflow));
+    std::memset(overflow, 0x33, limit);
+    linear.Deallocate(overflow);
+    linear.Deallocate(inBlock);
+    EXPECT_EQ(linear.GetOverflowCount(), 0);
+}
+
+TEST(ThreadsafeLinearAllocator, IdleBlocksAreReusedAndLeaksReported)
+{
+    ThreadsafeLinearAllocator linear(0x10000, 4, "TEST_LINEAR");
+    // Far more than four blocks' worth, freed as it goes: the blocks are recycled.
+    for (int i = 0; i < 200; ++i) {
+        void* ptr = linear.Allocate(8000, 16);
+        ASSERT_EQ(LinearTag(ptr) & 0x100, 0u) << i;
+        linear.Deallocate(ptr);
+    }
+    EXPECT_LE(linear.GetBlockCount(), 2);
+
+    // Exhaust every block: further requests overflow until a block empties again.
+    std::vector<void*> held;
+    for (int i = 0; i < 5 * 8; ++i)
+        held.push_back(linear.Allocate(8000, 16));
+    EXPECT_EQ(linear.GetBlockCount(), 4);
+    EXPECT_GT(linear.GetOverflowCount(), 0);
+    {
+        ConsoleCapture console;
+        linear.FrameMaintenance(true);
+        EXPECT_TRUE(console.Contains("There are remaining Allocations on the JobTempAlloc. This is a leak, and will "
+                                     "impact performance"));
+    }
+    for (void* ptr : held)
+        linear.Deallocate(ptr);
+    void* again = linear.Allocate(8000, 16);
+    EXPECT_EQ(LinearTag(again) & 0x100, 0u);
+    linear.Deallocate(again);
+    ConsoleCapture console;
+    linear.FrameMaintenance(true);
+    EXPECT_EQ(console.Get(), "");
+}
+
+TEST(ThreadsafeLinearAllocator, ReallocateKeepsLargeEnoughBlocks)
+{
+    ThreadsafeLinearAllocator linear(0x40000, 4, "TEST_LINEAR");
+    auto* ptr = static_cast<char*>(linear.Allocate(64, 16));
+    std::memset(ptr, 9, 64);
+    EXPECT_EQ(linear.Reallocate(ptr, 32, 16), ptr);
+    auto* moved = static_cast<char*>(linear.Reallocate(ptr, 1000, 16));
+    ASSERT_NE(moved, ptr);
+    EXPECT_EQ(moved[63], 9);
+    EXPECT_EQ(LinearTag(ptr) >> 32, ThreadsafeLinearAllocator::kFreedMarker);
+    linear.Deallocate(moved);
+}
+
+TEST(ThreadsafeLinearAllocator, ConcurrentAllocationsNeverOverlap)
+{
+    ThreadsafeLinearAllocator linear(0x40000, 8, "TEST_LINEAR");
+    auto work = [&linear](unsigned seed) {
+        std::mt19937 random(seed);
+        std::vector<std::pair<unsigned char*, size_t>> live;
+        for (int i = 0; i < 5000; ++i) {
+            if (live.size() < 64 && random() % 2 == 0) {
+                size_t size = 1 + random() % 2000;
+                auto* ptr = static_cast<unsigned char*>(linear.Allocate(size, 16));
+                std::memset(ptr, static_cast<int>(seed), size);
+                live.push_back({ptr, size});
+            } else if (!live.empty()) {
+                size_t index = random() % live.size();
+                for (size_t b = 0; b < live[index].second; ++b)
+                    ASSERT_EQ(live[index].first[b], static_cast<unsigned char>(seed));
+                linear.Deallocate(live[index].first);
+                live.erase(live.begin() + static_cast<ptrdiff_t>(index));
+            }
+        }
+        for (auto& entry : live)
+            linear.Deallocate(entry.first);
+    };
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < 4; ++t)
+        threads.emplace_back(work, t + 1);
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(linear.GetOverflowCount(), 0);
+    EXPECT_EQ(linear.GetAllocatedMemorySize(), 0u);
+}
