@@ -1,0 +1,248 @@
+// Class registration: each managed class registers its record once, in its own source
+// file, with TARNIC_DEFINE_CLASS (or _INTERFACE, _STRUCT). The record is built from the
+// registration on first use (tarnic_class_init); the metadata file is written from the
+// registrations and checked against them at start.
+//
+//   TARNIC_DEFINE_CLASS(Game::Ship, "Game", "Ship", [](TarnicClassBuilder& b) {
+//       b.Field("m_Speed", &Game::Ship::m_Speed);
+//       b.Method<&Game::Ship::Update>("Update");
+//   })
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <type_traits>
+
+#include "Platform/tarnic/TarnicArray.h"
+#include "Platform/tarnic/TarnicBox.h"
+#include "Platform/tarnic/TarnicClass.h"
+#include "Platform/tarnic/TarnicInvoker.h"
+#include "Platform/tarnic/TarnicObject.h"
+#include "Platform/tarnic/TarnicRuntime.h"
+
+const TarnicType* tarnic_void_type();
+
+template <class T> struct TarnicTypeOf
+{
+    static const TarnicType* Get()
+    {
+        typedef std::remove_cv_t<std::remove_reference_t<T>> Value;
+        if constexpr (std::is_void_v<Value>)
+            return tarnic_void_type();
+        else
+            return TarnicClassOf<Value>::Get()->m_TypeRecord;
+    }
+};
+
+// Byte offset of a data member from the start of its class (a data member pointer holds
+// exactly that in the Itanium C++ ABI used here; offsetof is not defined for these classes).
+template <class C, class F> size_t TarnicMemberOffset(F C::*member)
+{
+    static_assert(sizeof(member) == sizeof(ptrdiff_t));
+    ptrdiff_t offset;
+    std::memcpy(&offset, &member, sizeof(offset));
+    return static_cast<size_t>(offset);
+}
+
+typedef TarnicClass* (*TarnicClassGetter)();
+typedef const TarnicType* (*TarnicTypeGetter)();
+
+class TarnicClassRegistration;
+
+// Collects a class's members while its record is built.
+class TarnicClassBuilder
+{
+public:
+    TarnicClassBuilder(TarnicClassRegistration& registration, void* pending)
+        : m_Registration(registration), m_Pending(pending)
+    {
+    }
+
+    // An instance field (offset from the object start, header included).
+    template <class C, class F> void Field(const char* name, F C::*member, uint16_t attributes = kTarnicFieldPublic)
+    {
+        AddField(name, MemberOffset(member), &TarnicTypeOf<F>::Get, attributes);
+    }
+    // A field of a value type: its offset in the boxed layout.
+    template <class C, class F>
+    void StructField(const char* name, F C::*member, uint16_t attributes = kTarnicFieldPublic)
+    {
+        AddField(name, kTarnicObjectHeaderSize + MemberOffset(member), &TarnicTypeOf<F>::Get, attributes);
+    }
+    // The static-field block: a struct S, zero-filled, scanned by the collector.
+    template <class S> void Statics() { SetStatics(sizeof(S)); }
+    template <class S, class F>
+    void StaticField(const char* name, F S::*member, uint16_t attributes = kTarnicFieldPublic)
+    {
+        AddField(name, MemberOffset(member), &TarnicTypeOf<F>::Get, attributes | kTarnicFieldStatic);
+    }
+    // A method with its invoker; virtual methods take or override a slot of the
+    // virtual-call table by name and parameter count.
+    template <auto M> void Method(const char* name, const TarnicClassGetter* attributes = nullptr)
+    {
+        AddMethodOf<M>(name, 0, attributes);
+    }
+    template <auto M> void VirtualMethod(const char* name, const TarnicClassGetter* attributes = nullptr)
+    {
+        AddMethodOf<M>(name, kTarnicMethodVirtual, attributes);
+    }
+    // A declared method without compiled code.
+    void MethodWithoutCode(const char* name, uint8_t parameterCount, uint8_t flags);
+    void Interface(TarnicClassGetter interfaceClass);
+    void StaticConstructor(void (*constructor)());
+    void Finalizer();
+    void Image(const char* imageName);
+    void Attribute(TarnicClassGetter attributeClass);
+    void FieldAttribute(const char* fieldName, TarnicClassGetter attributeClass);
+    void TypeAttributes(uint32_t attributes);
+
+    // Internal: used by the templates above.
+    void AddField(const char* name, size_t offset, TarnicTypeGetter type, uint16_t attributes);
+    void AddMethod(const char* name, void* code, TarnicInvoker invoker, uint8_t parameterCount, uint8_t flags,
+                   TarnicTypeGetter returnType, const TarnicTypeGetter* parameterTypes,
+                   const TarnicClassGetter* attributes);
+    void SetStatics(size_t size);
+
+private:
+    template <class C, class F> static size_t MemberOffset(F C::*member) { return TarnicMemberOffset(member); }
+    template <class Sig> struct ParameterTypes;
+    template <class C, class R, class... A> struct ParameterTypes<R (C::*)(A...)>
+    {
+        static constexpr TarnicTypeGetter kTypes[sizeof...(A) + 1] = {&TarnicTypeOf<A>::Get..., nullptr};
+    };
+    template <class C, class R, class... A> struct ParameterTypes<R (C::*)(A...) const> : ParameterTypes<R (C::*)(A...)>
+    {
+    };
+    template <class R, class... A> struct ParameterTypes<R (*)(A...)>
+    {
+        static constexpr TarnicTypeGetter kTypes[sizeof...(A) + 1] = {&TarnicTypeOf<A>::Get..., nullptr};
+    };
+    template <auto M> void AddMethodOf(const char* name, uint8_t flags, const TarnicClassGetter* attributes)
+    {
+        typedef TarnicSignature<decltype(M)> S;
+        TarnicInvoker invoker = &TarnicInvokeThunk<M>;
+        AddMethod(name, reinterpret_cast<void*>(invoker), invoker, S::kParameterCount,
+                  flags | (S::kStatic ? kTarnicMethodStatic : 0), &TarnicTypeOf<typename S::Return>::Get,
+                  ParameterTypes<decltype(M)>::kTypes, attributes);
+    }
+
+    TarnicClassRegistration& m_Registration;
+    void* m_Pending;
+};
+
+enum TarnicRegistrationKind : uint8_t
+{
+    kTarnicRegisterClass,
+    kTarnicRegisterInterface,
+    kTarnicRegisterStruct,
+};
+
+// One per managed class: constant-initialised, so a record is usable whatever the order of
+// static initialisation; a small registrar links it into the runtime's list at start.
+class TarnicClassRegistration
+{
+public:
+    typedef void (*Setup)(TarnicClassBuilder& builder);
+    typedef void (*Construct)(void* memory);
+
+    constexpr TarnicClassRegistration(const char* nameSpace, const char* name, TarnicClassGetter parent,
+                                      TarnicRegistrationKind kind, uint8_t typeKind, uint32_t instanceSize,
+                                      uint32_t valueSize, uint32_t valueAlign, uint16_t runtimeFlags,
+                                      Construct construct, Construct constructArray, Setup setup)
+        : m_Class(), m_NameSpace(nameSpace), m_Name(name), m_ParentGetter(parent), m_Setup(setup),
+          m_Construct(construct), m_ConstructArray(constructArray), m_InstanceSize(instanceSize),
+          m_ValueSize(valueSize), m_ValueAlign(valueAlign), m_RuntimeFlags(runtimeFlags), m_Kind(kind),
+          m_TypeKind(typeKind), m_Next(nullptr), m_Linked(false)
+    {
+        m_Class.m_Name = name;
+        m_Class.m_Namespace = nameSpace;
+        m_Class.m_Registration = this;
+    }
+
+    TarnicClass* Record() { return TarnicClassReady(&m_Class); }
+
+    TarnicClass m_Class;
+    const char* m_NameSpace;
+    const char* m_Name;
+    TarnicClassGetter m_ParentGetter;
+    Setup m_Setup;
+    Construct m_Construct;
+    Construct m_ConstructArray;
+    uint32_t m_InstanceSize;
+    uint32_t m_ValueSize;
+    uint32_t m_ValueAlign;
+    uint16_t m_RuntimeFlags;
+    TarnicRegistrationKind m_Kind;
+    uint8_t m_TypeKind;
+    TarnicClassRegistration* m_Next;
+    bool m_Linked;
+};
+
+// Links a registration into the runtime's list (dynamic initialisation).
+struct TarnicClassRegistrar
+{
+    explicit TarnicClassRegistrar(TarnicClassRegistration& registration);
+};
+
+template <class T> void TarnicConstructRaw(void* memory)
+{
+    ::new (memory) T(TarnicRawInit());
+}
+
+template <class T> constexpr TarnicClassRegistration::Construct TarnicRawConstructorOf()
+{
+    if constexpr (std::is_abstract_v<T>)
+        return nullptr;
+    else
+        return &TarnicConstructRaw<T>;
+}
+
+template <class T> TarnicClass* TarnicParentOf()
+{
+    return T::TarnicBaseType::StaticClass();
+}
+
+#define TARNIC_CAT_INNER(a, b) a##b
+#define TARNIC_CAT(a, b) TARNIC_CAT_INNER(a, b)
+
+#define TARNIC_DEFINE_WITH(Accessor, NameSpace, Name, Parent, Kind, TypeKind, InstanceSize, ValueSize, ValueAlign,     \
+                           Flags, Construct, ConstructArray, ...)                                                      \
+    namespace {                                                                                                        \
+    constinit TarnicClassRegistration TARNIC_CAT(g_TarnicRegistration, __LINE__)(NameSpace, Name, Parent, Kind,        \
+                                                                                 TypeKind, InstanceSize, ValueSize,    \
+                                                                                 ValueAlign, Flags, Construct,         \
+                                                                                 ConstructArray, __VA_ARGS__);         \
+    TarnicClassRegistrar TARNIC_CAT(g_TarnicRegistrar, __LINE__)(TARNIC_CAT(g_TarnicRegistration, __LINE__));          \
+    }                                                                                                                  \
+    TarnicClass* Accessor()                                                                                            \
+    {                                                                                                                  \
+        return TARNIC_CAT(g_TarnicRegistration, __LINE__).Record();                                                    \
+    }
+
+// A reference class derived (through TarnicBaseType) from System.Object.
+#define TARNIC_DEFINE_CLASS(Type, NameSpace, Name, ...)                                                                \
+    TARNIC_DEFINE_WITH(Type::StaticClass, NameSpace, Name, &TarnicParentOf<Type>, kTarnicRegisterClass,                \
+                       kTarnicTypeClass, sizeof(Type), 0, alignof(Type),                                               \
+                       (std::is_abstract_v<Type> ? kTarnicClassAbstract : 0) |                                         \
+                           (std::is_final_v<Type> ? kTarnicClassSealed : 0) | kTarnicClassHasReferences,               \
+                       TarnicRawConstructorOf<Type>(), &TarnicConstructRaw<Array<Ref<Type>>>, __VA_ARGS__)
+
+// An interface: an abstract class without data, a base beside the class chain.
+#define TARNIC_DEFINE_INTERFACE(Type, NameSpace, Name, ...)                                                            \
+    TARNIC_DEFINE_WITH(Type::StaticClass, NameSpace, Name, nullptr, kTarnicRegisterInterface, kTarnicTypeClass, 0, 0,  \
+                       8, kTarnicClassInterface | kTarnicClassAbstract, nullptr,                                       \
+                       &TarnicConstructRaw<Array<Ref<Type>>>, __VA_ARGS__)
+
+// A value type (a plain struct); its fields, given with StructField, decide whether arrays
+// and boxes of it are scanned (a struct without declared fields is scanned).
+#define TARNIC_DEFINE_STRUCT(Type, NameSpace, Name, ...)                                                               \
+    TARNIC_DEFINE_WITH(Type::StaticClass, NameSpace, Name, &tarnic_valuetype_class, kTarnicRegisterStruct,             \
+                       kTarnicTypeValueType, sizeof(TarnicBoxed<Type>), sizeof(Type), alignof(Type),                   \
+                       kTarnicClassSealed, &TarnicConstructRaw<TarnicBoxed<Type>>, &TarnicConstructRaw<Array<Type>>,   \
+                       __VA_ARGS__)
+
+TarnicClass* tarnic_valuetype_class();
+
+inline void TarnicNoMembers(TarnicClassBuilder&) {}

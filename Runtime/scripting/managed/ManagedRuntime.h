@@ -1,0 +1,131 @@
+// The bridge's adapters over the managed runtime: class, method and field queries, objects,
+// arrays, strings, handles, thread attachment, internal-call registration and the
+// exceptions native code throws into scripts. Nothing here knows engine objects; the
+// bridge wires these to them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/foundation/memory/MemoryLabels.h"
+#include "Runtime/scripting/ScriptingObjectHandles.h"
+#include "Runtime/scripting/managed/ManagedTypes.h"
+
+template <MemoryLabel kLabel> class BasicEngineString;
+typedef BasicEngineString<kMemLabelString> EngineString;
+
+// ---- start-up ---------------------------------------------------------------------------
+
+// Routes the runtime's own messages into the engine log.
+void ManagedRuntimeInstallLogging();
+// Registers the internal calls (registerInternalCalls, may be null), then starts the runtime
+// and its domain from "<dataFolder>/Managed/Metadata/global-metadata.dat". False (with one
+// logged line) when the metadata is missing or does not match the compiled classes.
+bool ManagedRuntimeInitDomain(const char* dataFolder, void (*registerInternalCalls)());
+ScriptingThreadAttachment ManagedRuntimeAttachThread(void* domain);
+void ManagedRuntimeDetachThread(ScriptingThreadAttachment attachment);
+// (name without parameter list, native function); a later registration replaces the earlier.
+void RegisterInternalCall(const char* name, const void* function);
+
+// ---- classes ----------------------------------------------------------------------------
+
+// The class from the core library, else from the loaded assemblies; the assembly name is
+// not used. Null when absent.
+ScriptingClassPtr ManagedClassFromNamespaceAndName(const char* assemblyName, const char* nameSpace, const char* name);
+ScriptingClassPtr ManagedClassFromNamespaceAndName(const char* nameSpace, const char* name);
+
+enum ManagedMethodSearchFlags
+{
+    kManagedSearchInstanceOnly = 1 << 0,
+    kManagedSearchStaticOnly = 1 << 1,
+    kManagedSearchParameterlessOnly = 1 << 2,
+    kManagedSearchThisClassOnly = 1 << 3,
+};
+// The first method of the class or its bases with that name and parameter count (-1: any).
+ScriptingMethodPtr ManagedClassFindMethodByName(ScriptingClassPtr klass, const char* name, int parameterCount = -1);
+// The same with search flags; open generic methods never match.
+ScriptingMethodPtr ManagedClassFindMethodByNameAndCount(ScriptingClassPtr klass, const char* name, int parameterCount,
+                                                        int flags);
+
+// True when the class is, derives from or implements the base.
+bool ManagedClassDerivesFrom(ScriptingClassPtr klass, ScriptingClassPtr base);
+// The same through the class chain only.
+bool ManagedClassIsSubclassOf(ScriptingClassPtr klass, ScriptingClassPtr base);
+bool ManagedClassIsAbstract(ScriptingClassPtr klass);
+bool ManagedClassIsInterfaceOrGenericParameter(ScriptingClassPtr klass);
+bool ManagedClassIsGenericDefinition(ScriptingClassPtr klass);
+bool ManagedClassIsGenericInstance(ScriptingClassPtr klass);
+bool ManagedClassIsEnum(ScriptingClassPtr klass);
+// True when the class carries a custom attribute of that class or a derived one.
+bool ManagedClassHasAttribute(ScriptingClassPtr klass, ScriptingClassPtr attributeClass);
+bool ManagedFieldHasAttribute(ScriptingClassPtr klass, ScriptingFieldPtr field, ScriptingClassPtr attributeClass);
+bool ManagedMethodHasAttribute(ScriptingMethodPtr method, ScriptingClassPtr attributeClass);
+
+const char* ManagedClassGetName(ScriptingClassPtr klass);
+const char* ManagedClassGetNamespace(ScriptingClassPtr klass);
+ScriptingClassPtr ManagedClassGetParent(ScriptingClassPtr klass);
+ScriptingImagePtr ManagedClassGetImage(ScriptingClassPtr klass);
+ScriptingImagePtr ManagedCorlibImage();
+const char* ManagedClassGetAssemblyName(ScriptingClassPtr klass);
+uint32_t ManagedClassGetTypeAttributes(ScriptingClassPtr klass);
+void ManagedClassGetMethods(ScriptingClassPtr klass, std::vector<ScriptingMethodPtr>& out);
+// The fields the class itself declares, in runtime order.
+void ManagedClassGetFields(ScriptingClassPtr klass, std::vector<ScriptingFieldPtr>& out);
+ScriptingClassPtr ManagedClassGetArrayClass(ScriptingClassPtr element);
+// "List`1" of the core library.
+bool ManagedClassIsGenericList(ScriptingClassPtr klass);
+// The second field of a List`1 class (its item array).
+ScriptingFieldPtr ManagedListGetItemsField(ScriptingClassPtr listClass);
+
+ScriptingTypePtr ManagedClassGetTypeRecord(ScriptingClassPtr klass);
+ScriptingClassPtr ManagedClassFromTypeRecord(ScriptingTypePtr type);
+// The element class for an array type, else the type's class.
+ScriptingClassPtr ManagedTypeRecordGetClassOrElementClass(ScriptingTypePtr type);
+// The runtime's element-kind code (2 bool ... 14 string, 17 value type, 18 class, 21 generic
+// instance, 29 one-dimensional array); 0 for null.
+int ManagedTypeRecordGetKind(ScriptingTypePtr type);
+
+const char* ManagedFieldGetName(ScriptingFieldPtr field);
+uint16_t ManagedFieldGetAttributes(ScriptingFieldPtr field);
+ScriptingClassPtr ManagedFieldGetDeclaringClass(ScriptingFieldPtr field);
+// Byte offset, object header included.
+int32_t ManagedFieldGetOffset(ScriptingFieldPtr field);
+ScriptingTypePtr ManagedFieldGetTypeRecord(ScriptingFieldPtr field);
+
+// ---- objects ----------------------------------------------------------------------------
+
+// A new object without constructor; null when allocation raised.
+ScriptingObjectPtr ManagedObjectNew(ScriptingClassPtr klass);
+ScriptingClassPtr ManagedObjectGetClass(ScriptingObjectPtr object);
+// The native object a managed engine object points to (m_NativeObject, the first field);
+// null for a null reference or when none is attached.
+void* ManagedObjectGetNativePtr(ScriptingObjectPtr object);
+ScriptingObjectPtr ManagedHandleGetTarget(ScriptingGCHandle handle);
+
+// ---- arrays and strings -----------------------------------------------------------------
+
+// A new one-dimensional array; null when creation raised (negative length, no memory).
+ScriptingArrayPtr ManagedArrayNew(ScriptingClassPtr elementClass, int32_t length);
+void ManagedArraySetReference(ScriptingArrayPtr array, int32_t index, ScriptingObjectPtr object);
+// The array's data start plus index times the element size; does not test the array.
+void* ManagedArrayElementAddress(ScriptingArrayPtr array, int32_t index, size_t elementSize);
+// The length, 0 for a null reference.
+int32_t ManagedArrayLength(ScriptingArrayPtr array);
+
+ScriptingStringPtr ManagedStringFromUtf8(const char* utf8);
+ScriptingStringPtr ManagedStringFromUtf8Bytes(const char* bytes, size_t byteCount);
+// UTF-8 copy, empty for null.
+EngineString ManagedStringToUtf8(ScriptingStringPtr string);
+EngineString ManagedStringRefToUtf8(ScriptingStringPtr const* slot);
+
+// ---- exceptions thrown into scripts -----------------------------------------------------
+
+[[noreturn]] void ThrowManagedNullReferenceNoMessage();
+[[noreturn]] void ThrowManagedNullReferenceException(const char* format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void ThrowManagedArgumentException(const char* format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void ThrowManagedInvalidOperationException(const char* format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void ThrowManagedInvalidCastException(const char* format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void ThrowManagedArgumentNullException(const char* parameterName);
+// The pointer; raises System.NullReferenceException "(null)" when it is null.
+void* ManagedReferenceOrThrowNull(void* pointer);
