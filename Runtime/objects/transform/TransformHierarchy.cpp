@@ -1,0 +1,455 @@
+#include "Runtime/objects/transform/TransformHierarchy.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#include "Runtime/foundation/math/Matrix3x3.h"
+#include "Runtime/foundation/memory/BatchAllocator.h"
+#include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/lighting/HeldTempBlock.h"
+#include "Runtime/objects/gameobject/GameObject.h"
+#include "Runtime/objects/messages/EngineMessage.h"
+#include "Runtime/objects/messages/EngineMessages.h"
+#include "Runtime/objects/transform/Transform.h"
+
+namespace {
+
+template <class T> void AddArray(BatchAllocator& batch, size_t fieldOffset, size_t count, size_t alignment)
+{
+    batch.Add(fieldOffset, 0, count, sizeof(T), alignment);
+}
+
+// R(q) * v for a quaternion that need not be normalised (the rotation matrix formula).
+Vector3f Rotate(const Quaternionf& q, const Vector3f& v)
+{
+    return RotateVectorByQuat(q, v);
+}
+
+Matrix3x3f RotationScale(const TransformTRS& trs)
+{
+    Matrix3x3f m;
+    MatrixFromQuaternion(trs.rotation, m);
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r)
+            m.Get(r, c) *= trs.scale[c];
+    return m;
+}
+
+Matrix3x3f Transposed(const Matrix3x3f& m)
+{
+    Matrix3x3f t(m);
+    t.Transpose();
+    return t;
+}
+
+} // namespace
+
+Matrix3x3f InvertByCofactors(const Matrix3x3f& m)
+{
+    const float a = m.Get(0, 0), b = m.Get(0, 1), c = m.Get(0, 2);
+    const float d = m.Get(1, 0), e = m.Get(1, 1), f = m.Get(1, 2);
+    const float g = m.Get(2, 0), h = m.Get(2, 1), i = m.Get(2, 2);
+    const float c00 = e * i - f * h, c01 = f * g - d * i, c02 = d * h - e * g;
+    const float det = a * c00 + b * c01 + c * c02;
+    Matrix3x3f inv;
+    if (std::fabs(det) < 1e-30f)
+        return inv;
+    const float s = 1.0f / det;
+    inv.Get(0, 0) = c00 * s;
+    inv.Get(0, 1) = (c * h - b * i) * s;
+    inv.Get(0, 2) = (b * f - c * e) * s;
+    inv.Get(1, 0) = c01 * s;
+    inv.Get(1, 1) = (a * i - c * g) * s;
+    inv.Get(1, 2) = (c * d - a * f) * s;
+    inv.Get(2, 0) = c02 * s;
+    inv.Get(2, 1) = (b * g - a * h) * s;
+    inv.Get(2, 2) = (a * e - b * d) * s;
+    return inv;
+}
+
+namespace {
+
+void CopyNode(const TransformHierarchy& source, int32_t from, TransformHierarchy& target, int32_t to)
+{
+    target.localTransforms[to] = source.localTransforms[from];
+    target.scaleKinds[to] = source.scaleKinds[from];
+    target.subtreeSizes[to] = source.subtreeSizes[from];
+    target.changedFlags[to] = source.changedFlags[from];
+    target.transforms[to] = source.transforms[from];
+    target.pendingChanges[to] = 0;
+    SetInterestBit(target, to, GetInterestBit(source, from));
+}
+
+void InverseTransformPointRecursive(const TransformHierarchy& h, int32_t node, Vector3f& p)
+{
+    const int32_t parent = h.parentIndices[node];
+    if (parent >= 0)
+        InverseTransformPointRecursive(h, parent, p);
+    const TransformTRS& trs = h.localTransforms[node];
+    p = Rotate(Conjugate(trs.rotation), p - trs.position);
+    for (int k = 0; k < 3; ++k) {
+        const float s = trs.scale[k];
+        if (std::fabs(s) >= 1e-9f)
+            p[k] /= s;
+    }
+}
+
+void InverseTransformRotationRecursive(const TransformHierarchy& h, int32_t node, Quaternionf& q)
+{
+    const int32_t parent = h.parentIndices[node];
+    if (parent >= 0)
+        InverseTransformRotationRecursive(h, parent, q);
+    const TransformTRS& trs = h.localTransforms[node];
+    q = MirrorRotation(Conjugate(trs.rotation) * q, trs.scale);
+}
+
+struct PendingMessage
+{
+    Transform* transform;
+    uint32_t bits;
+};
+
+const size_t kStackMessageCount = 124;
+
+} // namespace
+
+TransformHierarchy* CreateTransformHierarchy(uint32_t capacity)
+{
+    TransformHierarchy* h = nullptr;
+    BatchAllocator batch;
+    batch.Add(reinterpret_cast<void**>(&h), 1, sizeof(TransformHierarchy), 16);
+    AddArray<TransformTRS>(batch, offsetof(TransformHierarchy, localTransforms), capacity, 16);
+    AddArray<int32_t>(batch, offsetof(TransformHierarchy, parentIndices), capacity, 4);
+    AddArray<uint32_t>(batch, offsetof(TransformHierarchy, subtreeSizes), capacity, 4);
+    AddArray<uint32_t>(batch, offsetof(TransformHierarchy, interestBits), (capacity + 31) / 32, 4);
+    AddArray<Transform*>(batch, offsetof(TransformHierarchy, transforms), capacity, alignof(Transform*));
+    AddArray<uint8_t>(batch, offsetof(TransformHierarchy, pendingChanges), capacity, 1);
+    AddArray<uint8_t>(batch, offsetof(TransformHierarchy, changedFlags), capacity, 1);
+    AddArray<uint32_t>(batch, offsetof(TransformHierarchy, scaleKinds), capacity, 4);
+    AddArray<int32_t>(batch, offsetof(TransformHierarchy, nextIndices), capacity, 4);
+    AddArray<int32_t>(batch, offsetof(TransformHierarchy, prevIndices), capacity, 4);
+    batch.Commit(kMemLabelDefault);
+
+    h->capacity = capacity;
+    h->firstFree = capacity > 0 ? 0 : -1;
+    std::memset(h->interestBits, 0, sizeof(uint32_t) * ((capacity + 31) / 32));
+    for (uint32_t i = 0; i < capacity; ++i) {
+        h->nextIndices[i] = i + 1 < capacity ? static_cast<int32_t>(i + 1) : -1;
+        h->prevIndices[i] = static_cast<int32_t>(i) - 1;
+        h->transforms[i] = nullptr;
+        h->parentIndices[i] = -1;
+        h->subtreeSizes[i] = 0;
+        h->pendingChanges[i] = 0;
+        h->changedFlags[i] = 0;
+        h->scaleKinds[i] = 0;
+    }
+    return h;
+}
+
+void DestroyTransformHierarchy(TransformHierarchy* hierarchy)
+{
+    if (hierarchy != nullptr)
+        VORLA_FREE(kMemLabelDefault, hierarchy);
+}
+
+void SetInterestBit(TransformHierarchy& hierarchy, int32_t node, bool interested)
+{
+    const uint32_t bit = 1u << (node & 31);
+    if (interested)
+        hierarchy.interestBits[node >> 5] |= bit;
+    else
+        hierarchy.interestBits[node >> 5] &= ~bit;
+}
+
+void CopySubtreeToNew(const TransformHierarchy& source, int32_t node, TransformHierarchy& target)
+{
+    const int32_t n = static_cast<int32_t>(source.subtreeSizes[node]);
+    int32_t from = node;
+    for (int32_t i = 0; i < n; ++i) {
+        CopyNode(source, from, target, i);
+        target.nextIndices[i] = i + 1 < n ? i + 1 : -1;
+        target.prevIndices[i] = i - 1;
+        from = source.nextIndices[from];
+    }
+    if (static_cast<uint32_t>(n) < target.capacity) {
+        target.firstFree = n;
+        target.prevIndices[n] = -1;
+    } else {
+        target.firstFree = -1;
+    }
+}
+
+void CopySubtreeInto(const TransformHierarchy& source, int32_t node, TransformHierarchy& target, int32_t& first,
+                     int32_t& last)
+{
+    const int32_t n = static_cast<int32_t>(source.subtreeSizes[node]);
+    first = target.firstFree;
+    last = -1;
+    int32_t from = node;
+    int32_t slot = first;
+    for (int32_t i = 0; i < n; ++i) {
+        CopyNode(source, from, target, slot);
+        last = slot;
+        slot = target.nextIndices[slot];
+        from = source.nextIndices[from];
+    }
+    // The free list already links the slots in order; cut the run out of it.
+    target.firstFree = slot;
+    if (slot != -1)
+        target.prevIndices[slot] = -1;
+    target.prevIndices[first] = -1;
+    target.nextIndices[last] = -1;
+}
+
+void UnlinkRun(TransformHierarchy& h, int32_t first, int32_t last)
+{
+    const int32_t before = h.prevIndices[first];
+    const int32_t after = h.nextIndices[last];
+    if (before != -1)
+        h.nextIndices[before] = after;
+    if (after != -1)
+        h.prevIndices[after] = before;
+    h.prevIndices[first] = -1;
+    h.nextIndices[last] = -1;
+}
+
+void LinkRunAfter(TransformHierarchy& h, int32_t node, int32_t first, int32_t last)
+{
+    const int32_t after = h.nextIndices[node];
+    h.nextIndices[node] = first;
+    h.prevIndices[first] = node;
+    h.nextIndices[last] = after;
+    if (after != -1)
+        h.prevIndices[after] = last;
+}
+
+void ReleaseRun(TransformHierarchy& h, int32_t first, int32_t last)
+{
+    for (int32_t i = first; i != -1; i = h.nextIndices[i]) {
+        h.transforms[i] = nullptr;
+        h.pendingChanges[i] = 0;
+        SetInterestBit(h, i, false);
+        if (i == last)
+            break;
+    }
+    h.nextIndices[last] = h.firstFree;
+    if (h.firstFree != -1)
+        h.prevIndices[h.firstFree] = last;
+    h.prevIndices[first] = -1;
+    h.firstFree = first;
+}
+
+void AddToDeepCounts(TransformHierarchy& h, int32_t node, int32_t delta)
+{
+    while (node != -1) {
+        h.subtreeSizes[node] = static_cast<uint32_t>(static_cast<int32_t>(h.subtreeSizes[node]) + delta);
+        node = h.parentIndices[node];
+    }
+}
+
+void RebindNodes(TransformHierarchy& h, int32_t first)
+{
+    const uint32_t n = h.subtreeSizes[first];
+    int32_t slot = first;
+    for (uint32_t i = 0; i < n; ++i) {
+        Transform* owner = h.transforms[slot];
+        owner->hierarchy = &h;
+        owner->nodeIndex = slot;
+        Transform* father = owner->GetParent();
+        h.parentIndices[slot] = (i == 0 && first == 0) || father == nullptr ? -1 : father->nodeIndex;
+        slot = h.nextIndices[slot];
+    }
+}
+
+uint32_t ComputeScaleKind(const Vector3f& s)
+{
+    const float kEpsilon = 1e-4f;
+    const int negatives = (std::signbit(s.x) ? 1 : 0) + (std::signbit(s.y) ? 1 : 0) + (std::signbit(s.z) ? 1 : 0);
+    const bool odd = (negatives & 1) != 0;
+    const bool nonUniform =
+        std::fabs(s.x - s.y) > kEpsilon || std::fabs(s.x - s.z) > kEpsilon || std::fabs(s.y - s.z) > kEpsilon;
+    if (odd)
+        return kScaleKindNonUniform | kScaleKindOddNegative;
+    if (nonUniform)
+        return kScaleKindNonUniform;
+    if (std::fabs(s.x - 1.0f) > kEpsilon && std::fabs(s.y - 1.0f) > kEpsilon && std::fabs(s.z - 1.0f) > kEpsilon)
+        return kScaleKindUniform;
+    return kScaleKindNone;
+}
+
+uint32_t GetWorldScaleKindInHierarchy(const TransformHierarchy& h, int32_t node)
+{
+    uint32_t orBits = 0;
+    uint32_t parity = 0;
+    for (int32_t k = node; k != -1; k = h.parentIndices[k]) {
+        orBits |= h.scaleKinds[k] & (kScaleKindUniform | kScaleKindNonUniform);
+        parity ^= h.scaleKinds[k] & kScaleKindOddNegative;
+    }
+    if (orBits & kScaleKindNonUniform)
+        orBits &= ~kScaleKindUniform;
+    return orBits | parity;
+}
+
+Quaternionf MirrorRotation(const Quaternionf& q, const Vector3f& scale)
+{
+    const float a = std::signbit(scale.x) ? -1.0f : 1.0f;
+    const float b = std::signbit(scale.y) ? -1.0f : 1.0f;
+    const float c = std::signbit(scale.z) ? -1.0f : 1.0f;
+    return Quaternionf(b * c * q.x, a * c * q.y, a * b * q.z, q.w);
+}
+
+Quaternionf NormalizeRotationForWrite(const Quaternionf& q)
+{
+    const float d = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+    if (d > 1e-30f) {
+        const float inv = 1.0f / std::sqrt(d);
+        return Quaternionf(q.x * inv, q.y * inv, q.z * inv, q.w * inv);
+    }
+    return Quaternionf();
+}
+
+Vector3f GetWorldPositionInHierarchy(const TransformHierarchy& h, int32_t node)
+{
+    Vector3f p = h.localTransforms[node].position;
+    for (int32_t k = h.parentIndices[node]; k != -1; k = h.parentIndices[k]) {
+        const TransformTRS& trs = h.localTransforms[k];
+        p = trs.position + Rotate(trs.rotation, Scale(trs.scale, p));
+    }
+    return p;
+}
+
+Quaternionf GetWorldRotationInHierarchy(const TransformHierarchy& h, int32_t node)
+{
+    Quaternionf q = h.localTransforms[node].rotation;
+    for (int32_t k = h.parentIndices[node]; k != -1; k = h.parentIndices[k]) {
+        const TransformTRS& trs = h.localTransforms[k];
+        q = trs.rotation * MirrorRotation(q, trs.scale);
+    }
+    return q;
+}
+
+void GetWorldRotationAndScaleInHierarchy(const TransformHierarchy& h, int32_t node, Matrix3x3f& out)
+{
+    out = RotationScale(h.localTransforms[node]);
+    for (int32_t k = h.parentIndices[node]; k != -1; k = h.parentIndices[k])
+        out = RotationScale(h.localTransforms[k]) * out;
+}
+
+void GetWorldScaleMatrixInHierarchy(const TransformHierarchy& h, int32_t node, Matrix3x3f& out)
+{
+    Matrix3x3f m;
+    GetWorldRotationAndScaleInHierarchy(h, node, m);
+    Matrix3x3f rotation;
+    MatrixFromQuaternion(GetWorldRotationInHierarchy(h, node), rotation);
+    out = Transposed(rotation) * m;
+}
+
+Vector3f InverseTransformPointInHierarchy(const TransformHierarchy& h, int32_t node, const Vector3f& point)
+{
+    Vector3f p = point;
+    InverseTransformPointRecursive(h, node, p);
+    return p;
+}
+
+Quaternionf InverseTransformRotationInHierarchy(const TransformHierarchy& h, int32_t node, const Quaternionf& rotation)
+{
+    Quaternionf q = rotation;
+    InverseTransformRotationRecursive(h, node, q);
+    return q;
+}
+
+void MarkSubtreeChanged(TransformHierarchy& h, int32_t node)
+{
+    const uint32_t n = h.subtreeSizes[node];
+    int32_t slot = node;
+    for (uint32_t i = 0; i < n; ++i) {
+        h.changedFlags[slot] = 1;
+        slot = h.nextIndices[slot];
+    }
+}
+
+bool SetWorldPoseInHierarchy(TransformHierarchy& h, int32_t node, const Vector3f& position, const Quaternionf& rotation,
+                             const Matrix3x3f& worldScale)
+{
+    TransformTRS& trs = h.localTransforms[node];
+    const int32_t parent = h.parentIndices[node];
+    bool changed = false;
+
+    const Vector3f localPosition =
+        node != 0 && parent >= 0 ? InverseTransformPointInHierarchy(h, parent, position) : position;
+    if (localPosition != trs.position) {
+        trs.position = localPosition;
+        changed = true;
+    }
+
+    const Quaternionf localRotation = NormalizeRotationForWrite(
+        node != 0 && parent >= 0 ? InverseTransformRotationInHierarchy(h, parent, rotation) : rotation);
+    if (localRotation != trs.rotation) {
+        trs.rotation = localRotation;
+        changed = true;
+    }
+
+    Matrix3x3f worldRotation;
+    MatrixFromQuaternion(rotation, worldRotation);
+    Matrix3x3f a = worldRotation * worldScale;
+    if (node != 0 && parent >= 0) {
+        Matrix3x3f parentM;
+        GetWorldRotationAndScaleInHierarchy(h, parent, parentM);
+        a = InvertByCofactors(parentM) * a;
+    }
+    Matrix3x3f newLocalRotation;
+    MatrixFromQuaternion(trs.rotation, newLocalRotation);
+    const Matrix3x3f scaleMatrix = Transposed(newLocalRotation) * a;
+    const Vector3f localScale(scaleMatrix.Get(0, 0), scaleMatrix.Get(1, 1), scaleMatrix.Get(2, 2));
+    if (localScale != trs.scale) {
+        trs.scale = localScale;
+        h.scaleKinds[node] = ComputeScaleKind(localScale);
+        changed = true;
+    }
+    if (changed)
+        MarkSubtreeChanged(h, node);
+    return changed;
+}
+
+void NotifyTransformChangedForNode(TransformHierarchy& h, int32_t node, uint32_t mask)
+{
+    const uint32_t n = h.subtreeSizes[node];
+    h.pendingChanges[node] |= static_cast<uint8_t>(mask & kTransformStoredChangeBits);
+    int32_t slot = h.nextIndices[node];
+    for (uint32_t i = 1; i < n; ++i) {
+        const uint8_t own = h.pendingChanges[slot];
+        uint8_t bits = own | h.pendingChanges[h.parentIndices[slot]] | 0x11;
+        if (own != 0)
+            bits &= ~kTransformChangedByAncestor;
+        h.pendingChanges[slot] = bits;
+        slot = h.nextIndices[slot];
+    }
+
+    PendingMessage onStack[kStackMessageCount];
+    PendingMessage* messages = onStack;
+    void* heldBlock = nullptr;
+    if (n > kStackMessageCount) {
+        heldBlock = VORLA_MALLOC_ALIGNED(kMemLabelTempAlloc, sizeof(PendingMessage) * n, alignof(PendingMessage));
+        messages = static_cast<PendingMessage*>(heldBlock);
+    }
+    size_t count = 0;
+    slot = node;
+    for (uint32_t i = 0; i < n; ++i) {
+        if (GetInterestBit(h, slot))
+            messages[count++] = PendingMessage{h.transforms[slot], mask | h.pendingChanges[slot]};
+        h.pendingChanges[slot] = 0;
+        slot = h.nextIndices[slot];
+    }
+
+    for (size_t i = 0; i < count; ++i) {
+        GameObject* gameObject = messages[i].transform->GetGameObjectPtr();
+        if (gameObject == nullptr)
+            continue;
+        MessagePayload payload;
+        payload.type = kMessageParameterInt;
+        payload.intValue = static_cast<int32_t>(messages[i].bits);
+        gameObject->SendMessage(kOnTransformChanged, &payload);
+    }
+    FreeHeldBlock(heldBlock);
+}

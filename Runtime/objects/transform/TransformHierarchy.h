@@ -1,0 +1,126 @@
+// The flat storage of one transform tree: every transform of the tree owns one node
+// index; local values and bookkeeping live in parallel arrays of one block; world values
+// are computed by walking parent indices; a subtree is a contiguous run of the linked
+// depth-first order. Node 0 is the root. Free slots form their own doubly linked list.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/foundation/math/Quaternion.h"
+#include "Runtime/foundation/math/Vector3.h"
+
+class Matrix3x3f;
+class Transform;
+
+// Local values of one node (48 bytes; the fourth float of position and scale is unused).
+struct alignas(16) TransformTRS
+{
+    Vector3f position;
+    float positionPad;
+    Quaternionf rotation;
+    Vector3f scale;
+    float scalePad;
+};
+
+struct TransformHierarchy
+{
+    uint32_t capacity;
+    int32_t firstFree;
+    TransformTRS* localTransforms;
+    int32_t* parentIndices;
+    uint32_t* subtreeSizes;
+    uint32_t* interestBits; // ceil(capacity / 32) words
+    Transform** transforms;
+    uint8_t* pendingChanges;
+    uint8_t* changedFlags;
+    uint32_t* scaleKinds;
+    int32_t* nextIndices;
+    int32_t* prevIndices;
+};
+
+// Change mask bits.
+enum TransformChangeBits : uint32_t
+{
+    kTransformChangedPosition = 0x01,
+    kTransformChangedRotation = 0x02,
+    kTransformChangedScale = 0x08,
+    kTransformChangedByAncestor = 0x10,
+    kTransformChangedParent = 0x80,
+    kTransformChangedLoaded = 0x100,
+    kTransformChangedSiblingOrder = 0x200,
+    kTransformChangedTRS = 0x0B,
+    kTransformStoredChangeBits = 0x3F,
+};
+
+// Scale kinds of a local scale.
+enum TransformScaleKind : uint32_t
+{
+    kScaleKindNone = 0,
+    kScaleKindUniform = 1,
+    kScaleKindNonUniform = 2,
+    kScaleKindOddNegative = 4,
+};
+
+// A new block (label 5) whose slots are all free: the free list runs 0, 1, ..., capacity - 1.
+TransformHierarchy* CreateTransformHierarchy(uint32_t capacity);
+// Null is ignored.
+void DestroyTransformHierarchy(TransformHierarchy* hierarchy);
+// Copies the subtree of node (in order) into slots 0 .. n - 1 of the fresh target.
+void CopySubtreeToNew(const TransformHierarchy& source, int32_t node, TransformHierarchy& target);
+// Copies the subtree into the first n slots of the target's free list (the caller made
+// room); the copied run is linked in that order and returned as first and last.
+void CopySubtreeInto(const TransformHierarchy& source, int32_t node, TransformHierarchy& target, int32_t& first,
+                     int32_t& last);
+void UnlinkRun(TransformHierarchy& hierarchy, int32_t first, int32_t last);
+void LinkRunAfter(TransformHierarchy& hierarchy, int32_t node, int32_t first, int32_t last);
+// Puts the run at the front of the free list.
+void ReleaseRun(TransformHierarchy& hierarchy, int32_t first, int32_t last);
+// Adds delta to the deep count of node and of every ancestor; nothing for -1.
+void AddToDeepCounts(TransformHierarchy& hierarchy, int32_t node, int32_t delta);
+// Points the owners of the deep-count nodes from first at their slots and sets their
+// parent indices from m_Father (a run starting at slot 0 gives its first node -1).
+void RebindNodes(TransformHierarchy& hierarchy, int32_t first);
+
+inline bool GetInterestBit(const TransformHierarchy& hierarchy, int32_t node)
+{
+    return (hierarchy.interestBits[node >> 5] >> (node & 31)) & 1u;
+}
+void SetInterestBit(TransformHierarchy& hierarchy, int32_t node, bool interested);
+
+// Scale kind of one local scale (0, 1, 2 or 6).
+uint32_t ComputeScaleKind(const Vector3f& scale);
+// Combines a node's own kind with its ancestors' (bits 1 and 2 or-ed, bit 4 xor-ed; bit 1
+// cleared when bit 2 results).
+uint32_t GetWorldScaleKindInHierarchy(const TransformHierarchy& hierarchy, int32_t node);
+
+// World values computed by walking the parent indices.
+Vector3f GetWorldPositionInHierarchy(const TransformHierarchy& hierarchy, int32_t node);
+Quaternionf GetWorldRotationInHierarchy(const TransformHierarchy& hierarchy, int32_t node);
+// The product, from the root down to node, of R(Q) * diag(S).
+void GetWorldRotationAndScaleInHierarchy(const TransformHierarchy& hierarchy, int32_t node, Matrix3x3f& out);
+// R(world rotation)^T * M.
+void GetWorldScaleMatrixInHierarchy(const TransformHierarchy& hierarchy, int32_t node, Matrix3x3f& out);
+// World point into the node's local space (root first; scale components below 1e-9 count as 1).
+Vector3f InverseTransformPointInHierarchy(const TransformHierarchy& hierarchy, int32_t node, const Vector3f& point);
+// World rotation expressed in the node's space.
+Quaternionf InverseTransformRotationInHierarchy(const TransformHierarchy& hierarchy, int32_t node,
+                                                const Quaternionf& rotation);
+// Sets the node's local values so that its world pose is the given one; marks changed
+// values but does not notify. Returns whether any value changed.
+bool SetWorldPoseInHierarchy(TransformHierarchy& hierarchy, int32_t node, const Vector3f& position,
+                             const Quaternionf& rotation, const Matrix3x3f& worldScale);
+
+// Inverse by cofactors; the identity when the absolute determinant is below 1e-30.
+Matrix3x3f InvertByCofactors(const Matrix3x3f& m);
+
+// q / |q| when its squared length is above 1e-30, else the identity.
+Quaternionf NormalizeRotationForWrite(const Quaternionf& q);
+// Reflects q by the signs (+1 or -1) of a scale.
+Quaternionf MirrorRotation(const Quaternionf& q, const Vector3f& scale);
+
+// Sets changedFlags on node and every node of its subtree.
+void MarkSubtreeChanged(TransformHierarchy& hierarchy, int32_t node);
+// The change dispatch: pending bits spread down the subtree, then every interested node
+// gets "OnTransformChanged" with (mask | its pending bits); pending bits are cleared.
+void NotifyTransformChangedForNode(TransformHierarchy& hierarchy, int32_t node, uint32_t mask);
