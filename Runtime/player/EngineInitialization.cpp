@@ -1,0 +1,34 @@
+#include "Runtime/player/EngineInitialization.h"
+
+#include "Runtime/foundation/jobs/JobSystem.h"
+#include "Runtime/foundation/threads/CurrentThread.h"
+#include "Runtime/objects/TypeRegistry.h"
+#include "Runtime/objects/managers/ManagerContext.h"
+#include "Runtime/objects/messages/MessageHandlerRegistration.h"
+
+bool InitializeEngine()
+{
+    SetMainThreadID(GetCurrentThreadID());
+    RegisterEngineClasses();
+    InitializeClassRegistry();
+    // Classes register their message handlers from their initialize callbacks, so the
+    // registry is open before them; the manager context needs the class ids.
+    InitializeMessageRegistry();
+    InitializeManagerContext();
+    CallClassInitializeCallbacks();
+    return true;
+}
+
+void InitializeEngineGraphics()
+{
+    CallClassPostInitializeCallbacks();
+    FinishMessageRegistration();
+    CreateJobQueue("Vorla Job System", "Worker Thread");
+}
+
+void CleanupEngine()
+{
+    CallClassCleanupCallbacks();
+    DestroyJobQueue();
+    CleanupMessageRegistry();
+}

@@ -1,0 +1,26 @@
+// The per-frame player loop, as far as time, the update lists and the networking managers
+// go: the time step, the fixed steps that are due, Update, LateUpdate and the update
+// manager, plus the pause state and the quit request that the time and networking
+// managers follow.
+#pragma once
+
+// One frame on the main thread. A call from inside a frame is refused.
+void PlayerLoop();
+
+// When set and returning true, the frame's time step is skipped.
+typedef bool (*SkipTimeUpdateHook)();
+void SetPlayerLoopSkipTimeUpdateHook(SkipTimeUpdateHook hook);
+
+enum PlayerPauseState
+{
+    kPlayerRunning = 0,
+    kPlayerPaused = 1,
+    kPlayerPausing = 2,
+};
+
+// Every change of state but 2 -> 1 tells the time manager.
+void SetPlayerPause(PlayerPauseState state);
+PlayerPauseState GetPlayerPause();
+
+// Shuts the networking managers down (slots 13 and 14 of the manager context).
+void PlayerTryQuit();
