@@ -46,8 +46,9 @@ function(vorla_subsystem target folder)
     set_property(GLOBAL APPEND PROPERTY VORLA_SUBSYSTEMS "${target}|${folder}")
 endfunction()
 
-# vorla_engine: every subsystem library as one group that the linker rescans, so
-# calls between layers resolve in any direction.
+# vorla_engine: every subsystem library linked whole, so calls between layers
+# resolve in any direction and classes, internal calls and start-up callbacks that
+# register themselves from static initialisers are never dropped by the linker.
 function(vorla_engine_group)
     get_property(subsystems GLOBAL PROPERTY VORLA_SUBSYSTEMS)
     set(libs "")
@@ -58,7 +59,7 @@ function(vorla_engine_group)
     endforeach()
     list(JOIN libs "," joined)
     add_library(vorla_engine INTERFACE)
-    target_link_libraries(vorla_engine INTERFACE "$<LINK_GROUP:RESCAN,${joined}>")
+    target_link_libraries(vorla_engine INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${joined}>")
 endfunction()
 
 function(vorla_add_all_tests)

@@ -1,2 +1,2 @@
-# Outline tessellation calls the platform tessellator layer.
-target_link_libraries(${VORLA_TARGET} PUBLIC vorla_platform_tess)
+# The outline tessellation calls the tessellator layer (vorla_platform_tess), which
+# every engine program links through vorla_engine.
