@@ -17,6 +17,9 @@ target_include_directories(vorla_options INTERFACE ${PROJECT_SOURCE_DIR})
 target_compile_options(vorla_options INTERFACE
     -Wall -Wextra
     -ffp-contract=off
+    # Managed objects are built in place over zero-filled collected memory; keep gcc
+    # from treating the stores before a constructor as dead.
+    $<$<COMPILE_LANG_AND_ID:CXX,GNU>:-fno-lifetime-dse>
     $<$<STREQUAL:${CMAKE_SYSTEM_PROCESSOR},x86_64>:-mcx16>)
 
 set_property(GLOBAL PROPERTY VORLA_SUBSYSTEMS "")
