@@ -2,6 +2,7 @@
 #pragma once
 
 struct AABB;
+class GameObject;
 struct MinMaxAABB;
 struct Vector3f;
 class Matrix4x4f;
@@ -21,3 +22,7 @@ void TransformAABBByCorners(const MinMaxAABB& box, const Matrix4x4f& m, MinMaxAA
 
 // True when inner lies within outer; touching faces count as inside.
 bool IsAABBInsideAABB(const AABB& inner, const AABB& outer);
+
+// World bounds of the game object's first Renderer (or derived) component. False, with
+// AABB::zero written, when there is none or its box has all three extents exactly 0.
+bool GetGameObjectRendererBounds(const GameObject& gameObject, AABB& out);

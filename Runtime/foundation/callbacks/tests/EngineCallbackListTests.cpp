@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -91,5 +92,19 @@ TEST_F(EngineCallbackListTest, SixtyFifthRegistrationIsRefusedWithAnError)
     EXPECT_NE(g_Console.find("Callback registration failed. Increase kMaxCallback."), std::string::npos);
     list.Invoke(0);
     EXPECT_EQ(g_Calls.find('o'), std::string::npos);
+}
+
+// Nothing in the engine registers before main here: every one of the 48 lists, read at its
+// fixed place in the block, starts empty.
+TEST(EngineCallbacksTest, AllFortyEightListsStartEmpty)
+{
+    const EngineCallbacks& block = GetEngineCallbacks();
+    const char* bytes = reinterpret_cast<const char*>(&block);
+    for (int i = 0; i < kEngineCallbackListCount; ++i) {
+        int count = -1;
+        std::memcpy(&count, bytes + i * sizeof(EngineCallbacks::Slot) + offsetof(EngineCallbacks::Slot, count),
+                    sizeof(count));
+        EXPECT_EQ(count, 0) << "list " << i;
+    }
 }
 } // namespace
