@@ -11,8 +11,8 @@ template <class LLAlloc> class VorlaDefaultAllocator : public BaseAllocator
 public:
     // Distinct upper address halves (4 GiB regions) that can be tracked; entry 0 is
     // the region below 4 GiB.
-#if defined(__SANITIZE_ADDRESS__)
-    // The sanitizer's heap spreads size classes over many regions.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // The sanitizers' heaps spread size classes over many regions.
     static constexpr int kRegionCount = 64;
 #else
     static constexpr int kRegionCount = 5;

@@ -1,0 +1,6 @@
+#include "Runtime/player/loading/AsyncOperation.h"
+
+AsyncOperation::~AsyncOperation()
+{
+    m_CompletionCallback.InvokeCleanupOnly();
+}

@@ -1,0 +1,150 @@
+#include "Runtime/player/loading/PreloadManager.h"
+
+#include "Runtime/foundation/memory/BaseAllocator.h"
+#include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/foundation/startup/StaticObjectHolder.h"
+#include "Runtime/player/loading/PreloadManagerOperation.h"
+
+namespace {
+StaticObject<PreloadManager> g_PreloadManager(kMemLabelManager, "Loading", "PreloadManager",
+                                              StaticObjectHolder::kCreateManually, 0);
+
+// No budget: a synchronous wait integrates each operation in one go.
+constexpr float kUnlimitedTimeBudgetMs = 1.0e30f;
+} // namespace
+
+PreloadManager::PreloadManager() : m_Queue(kMemLabelManager), m_ThreadStarted(false), m_Quit(false), m_Completing(false)
+{
+    m_Thread.SetName("VorlaPreload");
+    m_Thread.SetTempMemorySize(kPreloadTempMemorySize);
+}
+
+PreloadManager::~PreloadManager()
+{
+    bool started;
+    {
+        MutexAutoLock lock(m_QueueMutex);
+        m_Quit = true;
+        started = m_ThreadStarted;
+    }
+    if (started) {
+        m_Thread.SignalQuit();
+        m_WakeThread.Signal();
+        m_Thread.WaitForExit();
+    }
+    for (PreloadManagerOperation* operation : m_Queue)
+        operation->Release();
+    m_Queue.clear();
+}
+
+void PreloadManager::AddToQueue(PreloadManagerOperation* operation)
+{
+    if (operation == nullptr)
+        return;
+    operation->AddRef();
+    bool start = false;
+    {
+        MutexAutoLock lock(m_QueueMutex);
+        m_Queue.push_back(operation);
+        if (!m_ThreadStarted && !m_Quit) {
+            m_ThreadStarted = true;
+            start = true;
+        }
+    }
+    if (start)
+        m_Thread.Run(&PreloadManager::PreloadThreadEntry, this);
+    m_WakeThread.Signal();
+}
+
+void* PreloadManager::PreloadThreadEntry(void* self)
+{
+    static_cast<PreloadManager*>(self)->PreloadThreadLoop();
+    return nullptr;
+}
+
+void PreloadManager::PreloadThreadLoop()
+{
+    for (;;) {
+        PreloadManagerOperation* operation = nullptr;
+        {
+            MutexAutoLock lock(m_QueueMutex);
+            if (m_Quit)
+                return;
+            // Only the oldest operation runs; the thread is the only one that moves an
+            // operation out of state 0, so it is never run twice.
+            if (!m_Completing && !m_Queue.empty() && m_Queue[0]->GetState() == kPreloadOperationQueued)
+                operation = m_Queue[0];
+        }
+        if (operation == nullptr) {
+            m_WakeThread.WaitForSignal();
+            continue;
+        }
+        operation->Perform();
+        operation->SetState(kPreloadOperationBackgroundDone);
+        if (BaseAllocator* temp = GetMemoryManager().GetTempAllocator())
+            temp->FrameMaintenance(false);
+        m_BackgroundDone.Signal();
+    }
+}
+
+PreloadManagerOperation* PreloadManager::PeekOldest()
+{
+    MutexAutoLock lock(m_QueueMutex);
+    return m_Queue.empty() ? nullptr : m_Queue[0];
+}
+
+size_t PreloadManager::GetQueueSize()
+{
+    MutexAutoLock lock(m_QueueMutex);
+    return m_Queue.size();
+}
+
+void PreloadManager::Complete(PreloadManagerOperation* operation)
+{
+    {
+        MutexAutoLock lock(m_QueueMutex);
+        m_Queue.erase(m_Queue.begin());
+        m_Completing = true;
+    }
+    operation->IntegrationComplete();
+    operation->SetState(kPreloadOperationDone);
+    operation->InvokeCompletionCallback();
+    operation->Release();
+    {
+        MutexAutoLock lock(m_QueueMutex);
+        m_Completing = false;
+    }
+    // The next operation's background part starts once this one is finished.
+    m_WakeThread.Signal();
+}
+
+void PreloadManager::UpdatePreloading()
+{
+    PreloadManagerOperation* operation = PeekOldest();
+    if (operation == nullptr || operation->GetState() != kPreloadOperationBackgroundDone)
+        return;
+    if (!operation->IntegrateMainThread(kIntegrationTimeBudgetMs) || !operation->GetAllowSceneActivation())
+        return;
+    Complete(operation);
+}
+
+void PreloadManager::WaitForAllOperations()
+{
+    while (PreloadManagerOperation* operation = PeekOldest()) {
+        if (operation->GetState() != kPreloadOperationBackgroundDone) {
+            // A signal left over from an earlier operation only costs one more look.
+            m_BackgroundDone.WaitForSignal();
+            continue;
+        }
+        while (!operation->IntegrateMainThread(kUnlimitedTimeBudgetMs)) {
+        }
+        Complete(operation);
+    }
+}
+
+PreloadManager& GetPreloadManager()
+{
+    if (g_PreloadManager.Get() == nullptr)
+        g_PreloadManager.Create();
+    return *g_PreloadManager.Get();
+}

@@ -1,0 +1,21 @@
+// Starts the runtime and the object model with the loading test class, runs the tests,
+// then shuts down (which stops the preload thread).
+#include <gtest/gtest.h>
+
+#include "Runtime/objects/TypeRegistry.h"
+#include "Runtime/player/RuntimeInitialization.h"
+#include "Runtime/player/loading/tests/LoadingTestSupport.h"
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    RuntimeInitialize(argc, argv);
+    RegisterEngineClasses();
+    RegisterLoadingTestClasses();
+    InitializeClassRegistry();
+    CallClassInitializeCallbacks();
+    const int result = RUN_ALL_TESTS();
+    CallClassCleanupCallbacks();
+    RuntimeCleanup();
+    return result;
+}
