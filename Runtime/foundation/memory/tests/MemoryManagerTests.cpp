@@ -189,7 +189,7 @@ TEST(MemoryManagerDeathTest, DebugAllocatorGuardsEveryLabel)
             ptr[48] = 1;
             std::_Exit(0);
         },
-        testing::KilledBySignal(SIGSEGV), "");
+        DiedOfGuardFault, "");
 }
 
 TEST(MemoryManagerDeathTest, DebugAllocatorGuardModeComesFromTheOptionValue)

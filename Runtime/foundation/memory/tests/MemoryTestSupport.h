@@ -1,7 +1,10 @@
 // Helpers shared by the memory tests: console capture and small test allocators.
 #pragma once
 
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdarg>
 #include <cstdio>
@@ -41,6 +44,17 @@ private:
 
 // In a death-test child: send standard output to standard error, where the test
 // matches it.
+// Death-test predicate for a touch of a guard page: a segmentation fault, which the
+// address sanitizer reports and turns into exit code 1 in its builds.
+inline bool DiedOfGuardFault(int status)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+#else
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV;
+#endif
+}
+
 inline void StdoutToStderr()
 {
     fflush(stdout);

@@ -59,7 +59,7 @@ TEST(DebugAllocatorDeathTest, GuardModesFaultAsConfigured)
         debug.SetGuardMode(c.mode);
         auto* ptr = static_cast<volatile char*>(debug.Allocate(32, 16));
         if (c.faults)
-            EXPECT_EXIT(Touch(ptr + 32, c.write), testing::KilledBySignal(SIGSEGV), "") << c.mode;
+            EXPECT_EXIT(Touch(ptr + 32, c.write), DiedOfGuardFault, "") << c.mode;
         else
             Touch(ptr + 32, c.write);
         debug.Deallocate(const_cast<char*>(ptr));
@@ -71,7 +71,7 @@ TEST(DebugAllocatorDeathTest, ReadingAFreedBlockFaults)
     DebugAllocator debug("TEST_DEBUG");
     auto* ptr = static_cast<volatile char*>(debug.Allocate(32, 16));
     debug.Deallocate(const_cast<char*>(ptr));
-    EXPECT_EXIT(Touch(ptr, false), testing::KilledBySignal(SIGSEGV), "");
+    EXPECT_EXIT(Touch(ptr, false), DiedOfGuardFault, "");
 }
 
 TEST(PageAllocator, ThePageAfterTheLastOneIsRefused)
