@@ -7,9 +7,36 @@
 #include "Platform/tarnic/TarnicGC.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 
+namespace {
+// The members reachable by name (invocation and reflection); compiled code calls the rest
+// directly.
+void StringMembers(TarnicClassBuilder& b)
+{
+    typedef TarnicString S;
+    typedef S::StringRef R;
+    b.Method<&S::get_Length>("get_Length");
+    b.Method<&S::get_Chars>("get_Chars");
+    b.Method<&S::ToString>("ToString");
+    b.Method<static_cast<bool (S::*)(R) const>(&S::Equals)>("Equals");
+    b.Method<&S::CompareTo>("CompareTo");
+    b.Method<static_cast<int32_t (S::*)(R) const>(&S::IndexOf)>("IndexOf");
+    b.Method<&S::Contains>("Contains");
+    b.Method<&S::StartsWith>("StartsWith");
+    b.Method<&S::EndsWith>("EndsWith");
+    b.Method<static_cast<R (S::*)(int32_t) const>(&S::Substring)>("Substring");
+    b.Method<static_cast<R (S::*)(int32_t, int32_t) const>(&S::Substring)>("Substring");
+    b.Method<static_cast<Ref<Array<R>> (S::*)(Ref<Array<char16_t>>) const>(&S::Split)>("Split");
+    b.Method<static_cast<R (*)(R, R)>(&S::Concat)>("Concat");
+    b.Method<static_cast<R (*)(R, Ref<Array<S::ObjectRef>>)>(&S::Format)>("Format");
+    b.Method<&S::IsNullOrEmpty>("IsNullOrEmpty");
+    b.Method<static_cast<int32_t (*)(R, R)>(&S::Compare)>("Compare");
+    b.Method<&S::CompareOrdinal>("CompareOrdinal");
+}
+} // namespace
+
 TARNIC_DEFINE_WITH(TarnicString::StaticClass, "System", "String", &TarnicObject::StaticClass, kTarnicRegisterClass,
                    kTarnicTypeString, TarnicString::kCharsOffset + sizeof(char16_t), 0, 8, kTarnicClassSealed,
-                   &TarnicConstructRaw<TarnicString>, &TarnicConstructRaw<Array<Ref<TarnicString>>>, &TarnicNoMembers)
+                   &TarnicConstructRaw<TarnicString>, &TarnicConstructRaw<Array<Ref<TarnicString>>>, &StringMembers)
 
 namespace {
 
@@ -71,14 +98,14 @@ size_t Utf16Units(int32_t codePoint)
     return codePoint >= 0x10000 ? 2 : 1;
 }
 
-char16_t* PutUtf16(char16_t* out, int32_t codePoint)
+template <class Unit> Unit* PutUtf16(Unit* out, int32_t codePoint)
 {
     if (codePoint >= 0x10000) {
         codePoint -= 0x10000;
-        *out++ = static_cast<char16_t>(0xD800 + (codePoint >> 10));
-        *out++ = static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF));
+        *out++ = static_cast<Unit>(0xD800 + (codePoint >> 10));
+        *out++ = static_cast<Unit>(0xDC00 + (codePoint & 0x3FF));
     } else {
-        *out++ = static_cast<char16_t>(codePoint);
+        *out++ = static_cast<Unit>(codePoint);
     }
     return out;
 }
@@ -182,7 +209,9 @@ std::string tarnic_string_to_utf8(const TarnicString* string)
     return out;
 }
 
-bool tarnic_utf8_to_utf16(const char* utf8, size_t byteCount, char16_t* out, size_t capacity, size_t* outCount)
+namespace {
+template <class Unit>
+bool Utf8ToUtf16Strict(const char* utf8, size_t byteCount, Unit* out, size_t capacity, size_t* outCount)
 {
     *outCount = 0;
     if (utf8 == nullptr)
@@ -200,4 +229,15 @@ bool tarnic_utf8_to_utf16(const char* utf8, size_t byteCount, char16_t* out, siz
     }
     *outCount = count;
     return true;
+}
+} // namespace
+
+bool tarnic_utf8_to_utf16(const char* utf8, size_t byteCount, char16_t* out, size_t capacity, size_t* outCount)
+{
+    return Utf8ToUtf16Strict(utf8, byteCount, out, capacity, outCount);
+}
+
+bool tarnic_utf8_to_utf16_units(const char* utf8, size_t byteCount, uint16_t* out, size_t capacity, size_t* outCount)
+{
+    return Utf8ToUtf16Strict(utf8, byteCount, out, capacity, outCount);
 }

@@ -93,6 +93,30 @@ ScriptingClassPtr ManagedFieldGetDeclaringClass(ScriptingFieldPtr field);
 int32_t ManagedFieldGetOffset(ScriptingFieldPtr field);
 ScriptingTypePtr ManagedFieldGetTypeRecord(ScriptingFieldPtr field);
 
+// ---- methods ----------------------------------------------------------------------------
+
+// Invokes the method on the object (ignored when static) with one pointer per parameter: the
+// managed reference itself for a reference argument, the address of the value otherwise.
+// Returns the returned reference, a boxed value, or null. A managed exception raised by the
+// call is stored in *exception (null otherwise) and the result is null; none escapes.
+ScriptingObjectPtr ManagedMethodRuntimeInvoke(ScriptingMethodPtr method, ScriptingObjectPtr object, void** arguments,
+                                              int argumentCount, ScriptingObjectPtr* exception);
+ScriptingObjectPtr ManagedMethodRuntimeInvokeNoArgs(ScriptingMethodPtr method, ScriptingObjectPtr object,
+                                                    ScriptingObjectPtr* exception);
+// Raises the managed domain's UnhandledException event for an exception a call gave back.
+void ManagedRuntimeReportUnhandledException(ScriptingObjectPtr exception);
+
+int ManagedMethodGetParameterCount(ScriptingMethodPtr method);
+const char* ManagedMethodGetName(ScriptingMethodPtr method);
+// The type record of parameter `index`; null outside 0 .. count - 1.
+ScriptingTypePtr ManagedMethodGetParameterTypeRecord(ScriptingMethodPtr method, int index);
+ScriptingTypePtr ManagedMethodGetReturnType(ScriptingMethodPtr method);
+// True for an instance (non-static) method.
+bool ManagedMethodIsInstance(ScriptingMethodPtr method);
+// The implementation of the method on the object's class (its override or interface
+// implementation); the method itself when not virtual; null for a null object.
+ScriptingMethodPtr ManagedObjectGetVirtualMethod(ScriptingObjectPtr object, ScriptingMethodPtr method);
+
 // ---- objects ----------------------------------------------------------------------------
 
 // A new object without constructor; null when allocation raised.
@@ -112,12 +136,19 @@ void ManagedArraySetReference(ScriptingArrayPtr array, int32_t index, ScriptingO
 void* ManagedArrayElementAddress(ScriptingArrayPtr array, int32_t index, size_t elementSize);
 // The length, 0 for a null reference.
 int32_t ManagedArrayLength(ScriptingArrayPtr array);
+// The reference at the index of an array of references; null for a null array or an index
+// outside it.
+ScriptingObjectPtr ManagedArrayGetReference(ScriptingArrayPtr array, int32_t index);
 
 ScriptingStringPtr ManagedStringFromUtf8(const char* utf8);
 ScriptingStringPtr ManagedStringFromUtf8Bytes(const char* bytes, size_t byteCount);
 // UTF-8 copy, empty for null.
 EngineString ManagedStringToUtf8(ScriptingStringPtr string);
 EngineString ManagedStringRefToUtf8(ScriptingStringPtr const* slot);
+// Length in UTF-16 units (0 for null) and the units themselves, valid while the string
+// lives (null for null); not NUL-terminated as far as the length is concerned.
+int32_t ManagedStringGetLength(ScriptingStringPtr string);
+const uint16_t* ManagedStringGetChars(ScriptingStringPtr string);
 
 // ---- exceptions thrown into scripts -----------------------------------------------------
 
