@@ -1,0 +1,5 @@
+#include "Runtime/objects/scenes/RuntimeSceneManager.h"
+
+RuntimeSceneManager::RuntimeSceneManager() = default;
+
+RuntimeSceneManager::~RuntimeSceneManager() = default;

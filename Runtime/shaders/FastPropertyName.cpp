@@ -1,0 +1,140 @@
+#include "Runtime/shaders/FastPropertyName.h"
+
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/foundation/containers/dynamic_array.h"
+#include "Runtime/foundation/log/LogAssert.h"
+#include "Runtime/foundation/startup/InitCleanupCallbacks.h"
+#include "Runtime/objects/LabelledStlAllocator.h"
+
+namespace {
+const char kNoName[] = "<noninit>";
+const int kMaxPendingNames = 500;
+
+struct CStringLess
+{
+    bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
+};
+
+typedef std::map<const char*, int32_t, CStringLess,
+                 LabelledStlAllocator<std::pair<const char* const, int32_t>, kMemLabelShader>>
+    PropertyNameMap;
+
+// Every name ever resolved (keys are copies owned by the registry, label Shader) and the
+// ordinary names by id.
+struct FastPropertyNameRegistry
+{
+    PropertyNameMap m_Names;
+    dynamic_array<const char*> m_OrdinaryNames{kMemLabelDynamicArray};
+};
+
+struct PendingPropertyName
+{
+    FastPropertyName* m_Target;
+    const char* m_Name;
+};
+
+// Names are resolved from static initialisers, the main thread and the preload thread. The
+// lock and the queue are constant-initialised so static initialisers of any unit may use them.
+std::mutex s_Lock;
+FastPropertyNameRegistry* s_Registry = nullptr;
+constinit PendingPropertyName s_Pending[kMaxPendingNames] = {};
+constinit int s_PendingCount = 0;
+
+int32_t FindBuiltinVectorParam(const char* name)
+{
+    for (int32_t i = 0; i < kBuiltinShaderVectorParamCount; ++i) {
+        const char* builtin = GetBuiltinShaderVectorParamName(i);
+        if (builtin != nullptr && std::strcmp(builtin, name) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int32_t ResolveLocked(FastPropertyNameRegistry& registry, const char* name)
+{
+    PropertyNameMap::iterator found = registry.m_Names.find(name);
+    if (found != registry.m_Names.end())
+        return found->second;
+
+    size_t length = std::strlen(name);
+    char* copy = static_cast<char*>(VORLA_MALLOC(kMemLabelShader, length + 1));
+    std::memcpy(copy, name, length + 1);
+
+    int32_t id;
+    int32_t builtin = FindBuiltinVectorParam(name);
+    if (builtin >= 0) {
+        id = kBuiltinShaderVectorIDBase | builtin;
+    } else {
+        id = static_cast<int32_t>(registry.m_OrdinaryNames.size());
+        registry.m_OrdinaryNames.push_back(copy);
+    }
+    registry.m_Names.emplace(copy, id);
+    return id;
+}
+
+[[maybe_unused]] const int s_Registered = RegisterStartupCallbacks(
+    0, [](void*) { InitializeFastPropertyNames(); }, [](void*) { CleanupFastPropertyNames(); }, 0, nullptr);
+} // namespace
+
+void FastPropertyName::Init(const char* name)
+{
+    if (name == nullptr) {
+        ErrorString("FastPropertyName::Init: null name");
+        m_Index = -1;
+        return;
+    }
+    std::lock_guard<std::mutex> lock(s_Lock);
+    if (s_Registry != nullptr) {
+        m_Index = ResolveLocked(*s_Registry, name);
+        return;
+    }
+    if (s_PendingCount >= kMaxPendingNames) {
+        ErrorFormat("FastPropertyName::Init: too many names before start-up, \"%s\" stays unresolved", name);
+        return;
+    }
+    s_Pending[s_PendingCount++] = PendingPropertyName{this, name};
+}
+
+const char* FastPropertyName::GetName() const
+{
+    if (m_Index == -1)
+        return kNoName;
+    uint32_t kind = static_cast<uint32_t>(m_Index) >> 30;
+    int32_t index = m_Index & 0x3FFFFFFF;
+    if (kind == 1) {
+        const char* builtin = GetBuiltinShaderVectorParamName(index);
+        return builtin != nullptr ? builtin : kNoName;
+    }
+    if (kind != 0)
+        return kNoName;
+    std::lock_guard<std::mutex> lock(s_Lock);
+    if (s_Registry == nullptr || static_cast<size_t>(index) >= s_Registry->m_OrdinaryNames.size())
+        return kNoName;
+    return s_Registry->m_OrdinaryNames[static_cast<size_t>(index)];
+}
+
+void InitializeFastPropertyNames()
+{
+    std::lock_guard<std::mutex> lock(s_Lock);
+    if (s_Registry != nullptr)
+        return;
+    s_Registry = VorlaNew<FastPropertyNameRegistry>(kMemLabelShader);
+    // The queue is kept, so a later re-creation hands out the same ids again.
+    for (int i = 0; i < s_PendingCount; ++i)
+        s_Pending[i].m_Target->m_Index = ResolveLocked(*s_Registry, s_Pending[i].m_Name);
+}
+
+void CleanupFastPropertyNames()
+{
+    std::lock_guard<std::mutex> lock(s_Lock);
+    if (s_Registry == nullptr)
+        return;
+    for (PropertyNameMap::value_type& entry : s_Registry->m_Names)
+        VORLA_FREE(kMemLabelShader, const_cast<char*>(entry.first));
+    VorlaDelete(s_Registry, kMemLabelShader);
+    s_Registry = nullptr;
+}
