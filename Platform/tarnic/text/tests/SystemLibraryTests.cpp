@@ -160,6 +160,10 @@ TEST(SystemString, SearchingSplittingAndSubstrings)
         {"split options", [&] { text->Split(Chars(u","), 7); }, "System.ArgumentException: Illegal enum value: 7."},
         {"char index", [&] { text->get_Chars(14); },
          "System.IndexOutOfRangeException: Index was outside the bounds of the array."},
+        {"range error without a parameter name", [&] { tarnic_raise_argument_out_of_range(nullptr, "Out."); },
+         "System.ArgumentOutOfRangeException: Out."},
+        {"null error without a parameter name", [&] { tarnic_raise_argument_null(nullptr); },
+         "System.ArgumentNullException: Value cannot be null."},
     };
     for (const Failure& f : failures)
         EXPECT_EQ(Describe(Raised(f.body)), f.expected) << f.what;
