@@ -10,7 +10,7 @@
 
 #include <sparsehash/dense_hash_map>
 
-#include "Runtime/objects/LabelledStlAllocator.h"
+#include "Runtime/foundation/memory/LabelledStlAllocator.h"
 
 class Object;
 

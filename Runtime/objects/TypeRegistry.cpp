@@ -9,7 +9,7 @@
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/strings/EngineString.h"
 #include "Runtime/objects/BaseObject.h"
-#include "Runtime/objects/LabelledStlAllocator.h"
+#include "Runtime/foundation/memory/LabelledStlAllocator.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
-#include "Runtime/objects/LabelledStlAllocator.h"
+#include "Runtime/foundation/memory/LabelledStlAllocator.h"
 
 namespace {
 const char kNoName[] = "<noninit>";

@@ -10,6 +10,7 @@
 
 #include "Runtime/foundation/hash/Hash.h"
 #include "Runtime/foundation/math/Vector3.h"
+#include "Runtime/foundation/memory/LabelledStlAllocator.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 
 namespace {
@@ -28,40 +29,12 @@ struct VoxelKeyHash
     size_t operator()(uint64_t key) const { return static_cast<size_t>(key >> 32); }
 };
 
-template <class T> struct ParticleAllocator
-{
-    typedef T value_type;
-    typedef T* pointer;
-    typedef const T* const_pointer;
-    typedef T& reference;
-    typedef const T& const_reference;
-    typedef size_t size_type;
-    typedef ptrdiff_t difference_type;
-    template <class U> struct rebind
-    {
-        typedef ParticleAllocator<U> other;
-    };
-
-    ParticleAllocator() = default;
-    template <class U> ParticleAllocator(const ParticleAllocator<U>&) {}
-
-    T* allocate(size_t n, const void* = nullptr)
-    {
-        return static_cast<T*>(VORLA_MALLOC_ALIGNED(kMemLabelParticles, n * sizeof(T), alignof(T)));
-    }
-    void deallocate(T* p, size_t) { VORLA_FREE(kMemLabelParticles, p); }
-    size_t max_size() const { return static_cast<size_t>(-1) / sizeof(T); }
-    template <class U, class... Args> void construct(U* p, Args&&... args) { new (p) U(std::forward<Args>(args)...); }
-    template <class U> void destroy(U* p) { p->~U(); }
-    bool operator==(const ParticleAllocator&) const { return true; }
-    bool operator!=(const ParticleAllocator&) const { return false; }
-};
 } // namespace
 
 struct VoxelFaceCacheMap
 {
     google::dense_hash_map<uint64_t, VoxelFaceValue, VoxelKeyHash, std::equal_to<uint64_t>,
-                           ParticleAllocator<std::pair<const uint64_t, VoxelFaceValue>>>
+                           LabelledStlAllocator<std::pair<const uint64_t, VoxelFaceValue>, kMemLabelParticles>>
         map;
 };
 

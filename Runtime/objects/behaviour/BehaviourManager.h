@@ -11,7 +11,7 @@
 #include <map>
 
 #include "Runtime/foundation/memory/MemoryLabels.h"
-#include "Runtime/objects/LabelledStlAllocator.h"
+#include "Runtime/foundation/memory/LabelledStlAllocator.h"
 #include "Runtime/objects/behaviour/BehaviourListNode.h"
 
 class BaseBehaviourManager

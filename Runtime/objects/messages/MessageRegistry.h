@@ -8,7 +8,7 @@
 #include <map>
 
 #include "Runtime/foundation/containers/dynamic_array.h"
-#include "Runtime/objects/LabelledStlAllocator.h"
+#include "Runtime/foundation/memory/LabelledStlAllocator.h"
 #include "Runtime/objects/messages/ClassMessageHandlers.h"
 #include "Runtime/objects/messages/EngineMessage.h"
 

@@ -6,7 +6,7 @@
 
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/startup/StaticObjectHolder.h"
-#include "Runtime/objects/LabelledStlAllocator.h"
+#include "Runtime/foundation/memory/LabelledStlAllocator.h"
 #include "Runtime/serialization/transfer/CheckedReadTransfer.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <set>
 #include <utility>
 
-#include "Runtime/objects/LabelledStlAllocator.h"
+#include "Runtime/foundation/memory/LabelledStlAllocator.h"
 
 class RenamedFieldTable
 {

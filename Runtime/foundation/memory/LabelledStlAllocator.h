@@ -1,5 +1,5 @@
 // Standard-container allocator that routes every block through the memory manager
-// under a fixed label, so containers of the object model carry their label.
+// under a fixed label, so standard containers carry their label.
 #pragma once
 
 #include <cstddef>
