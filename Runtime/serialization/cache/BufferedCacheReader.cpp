@@ -109,7 +109,8 @@ void BufferedCacheReader::ReadSlowPath(void* destination, size_t size)
     uint8_t* out = static_cast<uint8_t*>(destination);
     uint64_t position = GetPosition();
     if (!CheckRange(position, size)) {
-        std::memset(destination, 0, size);
+        if (size != 0)
+            std::memset(destination, 0, size);
         return;
     }
     size_t remaining = size;

@@ -24,6 +24,8 @@ public:
 
     void Read(void* destination, size_t size)
     {
+        if (size == 0) // an empty string or array may have no storage at all
+            return;
         if (m_BlockEnd - m_Current >= static_cast<ptrdiff_t>(size)) {
             std::memcpy(destination, m_Current, size);
             m_Current += size;

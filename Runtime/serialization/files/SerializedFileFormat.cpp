@@ -10,9 +10,12 @@ bool MetadataReader::Bytes(void* destination, size_t size)
 {
     if (m_Failed || size > m_Size - m_Position) {
         m_Failed = true;
-        std::memset(destination, 0, size);
+        if (size != 0)
+            std::memset(destination, 0, size);
         return false;
     }
+    if (size == 0) // an empty string or array may have no storage at all
+        return true;
     std::memcpy(destination, m_Data + m_Position, size);
     m_Position += size;
     return true;
