@@ -20,25 +20,3 @@ void RegisterTestClasses()
     RegisterClassID(TestDerivedObject::kClassID, &TestDerivedObject::RegisterTypeOnce, nullptr, nullptr, nullptr);
     RegisterClassID(TestChildObject::kClassID, &TestChildObject::RegisterTypeOnce, nullptr, nullptr, nullptr);
 }
-
-namespace {
-LogCapture* gActiveCapture = nullptr;
-
-void CaptureMessage(const EngineString& message, const EngineString&, int, bool)
-{
-    if (gActiveCapture != nullptr)
-        gActiveCapture->messages.emplace_back(message.c_str());
-}
-} // namespace
-
-LogCapture::LogCapture()
-{
-    gActiveCapture = this;
-    GetEngineCallbacks().logMessage.Register(CaptureMessage);
-}
-
-LogCapture::~LogCapture()
-{
-    GetEngineCallbacks().logMessage.Unregister(CaptureMessage);
-    gActiveCapture = nullptr;
-}

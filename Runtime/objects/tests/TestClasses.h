@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/objects/EditorExtension.h"
 
 // Concrete, directly below EditorExtension.
@@ -60,12 +61,3 @@ const int kTestClassCount = 5;
 
 // Ids of the first two run-time objects of the process, created before any test.
 extern int gFirstRunTimeInstanceIDs[2];
-
-// Collects the messages reported while it lives.
-class LogCapture
-{
-public:
-    LogCapture();
-    ~LogCapture();
-    std::vector<std::string> messages;
-};

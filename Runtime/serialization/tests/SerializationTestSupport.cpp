@@ -31,25 +31,3 @@ void RegisterSerializationTestClasses()
     RegisterClassID(SerializationOtherObject::kClassID, &SerializationOtherObject::RegisterTypeOnce, nullptr, nullptr,
                     nullptr);
 }
-
-namespace {
-LogCapture* gActiveCapture = nullptr;
-
-void CaptureMessage(const EngineString& message, const EngineString&, int, bool)
-{
-    if (gActiveCapture != nullptr)
-        gActiveCapture->messages.emplace_back(message.c_str());
-}
-} // namespace
-
-LogCapture::LogCapture()
-{
-    gActiveCapture = this;
-    GetEngineCallbacks().logMessage.Register(CaptureMessage);
-}
-
-LogCapture::~LogCapture()
-{
-    GetEngineCallbacks().logMessage.Unregister(CaptureMessage);
-    gActiveCapture = nullptr;
-}

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/foundation/math/Vector3.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/serialization/cache/MemoryCacheReader.h"
@@ -13,14 +14,6 @@
 #include "Runtime/serialization/transfer/ObjectTransfer.h"
 #include "Runtime/serialization/transfer/PPtrTransfer.h"
 #include "Runtime/serialization/transfer/RenamedFieldTable.h"
-
-class LogCapture
-{
-public:
-    LogCapture();
-    ~LogCapture();
-    std::vector<std::string> messages;
-};
 
 // An object reference as the engine's reference types hold it: one instance id.
 struct TestRef

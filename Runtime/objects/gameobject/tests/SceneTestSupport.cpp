@@ -17,14 +17,6 @@ std::vector<ReceivedMessage> TestReceiver::s_Received;
 
 namespace {
 
-LogCapture* gActiveCapture = nullptr;
-
-void CaptureMessage(const EngineString& message, const EngineString&, int, bool)
-{
-    if (gActiveCapture != nullptr)
-        gActiveCapture->messages.emplace_back(message.c_str());
-}
-
 void RecordMessage(Object* receiver, int messageID, MessagePayload* data)
 {
     ReceivedMessage entry;
@@ -74,18 +66,6 @@ int RunSceneTests(int argc, char** argv)
     CallClassCleanupCallbacks();
     ExecuteCleanupCallbacks();
     return result;
-}
-
-LogCapture::LogCapture()
-{
-    gActiveCapture = this;
-    GetEngineCallbacks().logMessage.Register(CaptureMessage);
-}
-
-LogCapture::~LogCapture()
-{
-    GetEngineCallbacks().logMessage.Unregister(CaptureMessage);
-    gActiveCapture = nullptr;
 }
 
 std::vector<ReceivedMessage> ReceivedNamed(const char* name, int32_t receiverID)

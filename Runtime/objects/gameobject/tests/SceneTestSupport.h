@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/objects/gameobject/Component.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/transform/Transform.h"
@@ -47,14 +48,6 @@ public:
 
 // Runs the engine start-up a scene test needs, the tests, then the shut-down.
 int RunSceneTests(int argc, char** argv);
-
-class LogCapture
-{
-public:
-    LogCapture();
-    ~LogCapture();
-    std::vector<std::string> messages;
-};
 
 // The recorded messages named name, optionally only those received by one object.
 std::vector<ReceivedMessage> ReceivedNamed(const char* name, int32_t receiverID = 0);

@@ -63,37 +63,6 @@ TemporaryFolder::~TemporaryFolder()
         DeletePath(m_Path.c_str());
 }
 
-namespace {
-LogCapture* gActiveCapture = nullptr;
-
-void CaptureMessage(const EngineString& message, const EngineString&, int, bool)
-{
-    if (gActiveCapture != nullptr)
-        gActiveCapture->messages.emplace_back(message.c_str());
-}
-} // namespace
-
-LogCapture::LogCapture()
-{
-    gActiveCapture = this;
-    GetEngineCallbacks().logMessage.Register(CaptureMessage);
-}
-
-LogCapture::~LogCapture()
-{
-    GetEngineCallbacks().logMessage.Unregister(CaptureMessage);
-    gActiveCapture = nullptr;
-}
-
-bool LogCapture::Contains(const char* text) const
-{
-    for (const std::string& message : messages) {
-        if (message.find(text) != std::string::npos)
-            return true;
-    }
-    return false;
-}
-
 std::vector<uint8_t> ReadBytes(const std::string& path)
 {
     std::vector<uint8_t> bytes;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/objects/EditorExtension.h"
 #include "Runtime/serialization/transfer/ObjectTransfer.h"
 #include "Runtime/serialization/transfer/PPtrTransfer.h"
@@ -89,15 +90,6 @@ public:
 
 private:
     std::string m_Path;
-};
-
-class LogCapture
-{
-public:
-    LogCapture();
-    ~LogCapture();
-    bool Contains(const char* text) const;
-    std::vector<std::string> messages;
 };
 
 std::vector<uint8_t> ReadBytes(const std::string& path);
