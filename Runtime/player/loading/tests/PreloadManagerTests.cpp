@@ -253,9 +253,9 @@ TEST_F(PreloadManagerTest, ASceneFileLoadsUnderOneReservedRangeAndWakesOnTheMain
     EXPECT_EQ((std::vector<int32_t>{ids[0], ids[1], ids[2]}), LoadProbe::s_AwakeOrder);
     // The range is gone once the file is loaded: later ids do not collide with the scene's.
     EXPECT_GT(GetPersistentManager().PathAndLocalIDToInstanceID("elsewhere", 2), ids[2]);
-    operation->Release();
     for (int32_t id : ids)
         DestroySingleObject(Probe(id));
+    operation->Release(); // last: ids lives in the operation
 }
 
 TEST_F(PreloadManagerTest, AMissingSceneFileIsReportedAndTheOperationStillCompletes)
