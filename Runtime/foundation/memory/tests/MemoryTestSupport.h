@@ -45,11 +45,11 @@ private:
 // In a death-test child: send standard output to standard error, where the test
 // matches it.
 // Death-test predicate for a touch of a guard page: a segmentation fault, which the
-// address sanitizer reports and turns into exit code 1 in its builds.
+// address and thread sanitizers report and turn into a failing exit code.
 inline bool DiedOfGuardFault(int status)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return WIFEXITED(status) && WEXITSTATUS(status) != 0;
 #else
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV;
 #endif
