@@ -134,6 +134,10 @@ private:
     bool IsDestroyed(const StreamSlot& slot, int64_t localID) const;
 
     Object* LoadObjectThreaded(int32_t instanceID);
+    // The queue entry of a stored object by instance id (produced when missing), with
+    // its file and identifier; null when the id names no loadable stored object.
+    IntegrationEntry* QueueStoredObject(int32_t instanceID, bool loadStarted, SerializedObjectID& identifier,
+                                        SerializedFile*& file);
     IntegrationEntry* GetOrProduceQueuedObject(SerializedFile& file, int32_t fileIndex, int64_t localID,
                                                int32_t instanceID, bool loadStarted);
     Object* ProduceObject(SerializedFile& file, int32_t fileIndex, int64_t localID, int32_t instanceID);

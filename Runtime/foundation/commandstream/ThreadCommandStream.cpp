@@ -169,16 +169,8 @@ bool ThreadCommandStream::GrowOrWrapForWrite(uint32_t& begin, uint32_t& end)
                     m_BufferSize);
         return false;
     }
-    if (itemSize > m_BufferSize) {
-        ErrorFormat("Command item of %u bytes does not fit a %u-byte ring", itemSize, m_BufferSize);
+    if (!WrapToRingStart(m_Writer, begin, end))
         return false;
-    }
-    if (end > m_BufferSize) {
-        end = itemSize;
-        begin = 0;
-        m_Writer.m_Offset = 0;
-        m_Writer.m_LapBase += m_BufferSize;
-    }
     uint32_t readPosition = LoadPosition(m_ReadPosition.m_Value);
     m_Writer.m_Limit = WriteLimitFor(readPosition);
     int32_t spins = m_SpinCount;
@@ -193,21 +185,27 @@ bool ThreadCommandStream::GrowOrWrapForWrite(uint32_t& begin, uint32_t& end)
     return true;
 }
 
+bool ThreadCommandStream::WrapToRingStart(SideState& side, uint32_t& begin, uint32_t& end)
+{
+    const uint32_t itemSize = end - begin;
+    if (itemSize > m_BufferSize) {
+        ErrorFormat("Command item of %u bytes does not fit a %u-byte ring", itemSize, m_BufferSize);
+        return false;
+    }
+    if (end > m_BufferSize) {
+        end = itemSize;
+        begin = 0;
+        side.m_Offset = 0;
+        side.m_LapBase += m_BufferSize;
+    }
+    return true;
+}
+
 bool ThreadCommandStream::HandleReadOverflow(uint32_t& begin, uint32_t& end)
 {
     const uint32_t itemSize = end - begin;
-    if (m_Mode == kModeThreadedRing) {
-        if (itemSize > m_BufferSize) {
-            ErrorFormat("Command item of %u bytes does not fit a %u-byte ring", itemSize, m_BufferSize);
-            return false;
-        }
-        if (end > m_BufferSize) {
-            end = itemSize;
-            begin = 0;
-            m_Reader.m_Offset = 0;
-            m_Reader.m_LapBase += m_BufferSize;
-        }
-    }
+    if (m_Mode == kModeThreadedRing && !WrapToRingStart(m_Reader, begin, end))
+        return false;
     uint32_t writePosition = LoadPosition(m_WritePosition.m_Value);
     m_Reader.m_Limit = ReadLimitFor(writePosition);
     if (m_Mode != kModeThreadedRing) {

@@ -151,6 +151,9 @@ private:
     };
 
     void ClearPositions();
+    // Ring mode: an item that does not fit before the end of the buffer moves to its
+    // start and the side begins a new lap; false (logged) when it can never fit.
+    bool WrapToRingStart(SideState& side, uint32_t& begin, uint32_t& end);
     // The limits in the buffer given the other side's published position.
     uint32_t WriteLimitFor(uint32_t readPosition) const;
     uint32_t ReadLimitFor(uint32_t writePosition) const;

@@ -168,6 +168,18 @@ void PersistentManager::ReadAndPrepare(SerializedFile& file, int32_t fileIndex, 
     }
 }
 
+IntegrationEntry* PersistentManager::QueueStoredObject(int32_t instanceID, bool loadStarted,
+                                                       SerializedObjectID& identifier, SerializedFile*& file)
+{
+    if (!m_Remapper->InstanceIDToSerializedObjectID(instanceID, identifier))
+        return nullptr;
+    file = GetSerializedFileForObject(identifier.serializedFileIndex, identifier.localIdentifierInFile);
+    if (file == nullptr)
+        return nullptr;
+    return GetOrProduceQueuedObject(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, instanceID,
+                                    loadStarted);
+}
+
 Object* PersistentManager::LoadObjectThreaded(int32_t instanceID)
 {
     {
@@ -177,13 +189,8 @@ Object* PersistentManager::LoadObjectThreaded(int32_t instanceID)
             return it->second.object;
     }
     SerializedObjectID identifier;
-    if (!m_Remapper->InstanceIDToSerializedObjectID(instanceID, identifier))
-        return nullptr;
-    SerializedFile* file = GetSerializedFileForObject(identifier.serializedFileIndex, identifier.localIdentifierInFile);
-    if (file == nullptr)
-        return nullptr;
-    IntegrationEntry* entry = GetOrProduceQueuedObject(*file, identifier.serializedFileIndex,
-                                                       identifier.localIdentifierInFile, instanceID, true);
+    SerializedFile* file = nullptr;
+    IntegrationEntry* entry = QueueStoredObject(instanceID, true, identifier, file);
     if (entry == nullptr)
         return nullptr;
     Object* object = entry->object;
@@ -410,13 +417,8 @@ Object* PersistentManager::ProduceObjectForReference(int32_t instanceID)
         return queued;
     MutexAutoLock lock(m_Mutex);
     SerializedObjectID identifier;
-    if (!m_Remapper->InstanceIDToSerializedObjectID(instanceID, identifier))
-        return nullptr;
-    SerializedFile* file = GetSerializedFileForObject(identifier.serializedFileIndex, identifier.localIdentifierInFile);
-    if (file == nullptr)
-        return nullptr;
-    IntegrationEntry* entry = GetOrProduceQueuedObject(*file, identifier.serializedFileIndex,
-                                                       identifier.localIdentifierInFile, instanceID, false);
+    SerializedFile* file = nullptr;
+    IntegrationEntry* entry = QueueStoredObject(instanceID, false, identifier, file);
     return entry != nullptr ? entry->object : nullptr;
 }
 
