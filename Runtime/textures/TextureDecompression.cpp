@@ -9,7 +9,15 @@
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/utility/StringUtility.h"
 #include "Runtime/lighting/ETC2Decompression.h"
+#include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/textures/PVRTCDecompression.h"
+
+bool IsFormatDecompressedInSoftware(TextureFormat format)
+{
+    if (!IsCompressedTextureFormat(format) || format >= kTextureFormatCount)
+        return false;
+    return !GetGraphicsCapabilities().textureFormatSupported[format];
+}
 
 void PrintDecompressionWarning(TextureFormat format)
 {

@@ -2,13 +2,18 @@
 
 #include <astcenc.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "Runtime/foundation/log/ConsoleOutput.h"
 #include "Runtime/foundation/log/testing/LogCapture.h"
+#include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/textures/TextureDecompression.h"
 
 #if defined(VORLA_HAVE_ETC1)
@@ -299,5 +304,42 @@ TEST(TextureDecompression, FormatsWithoutADecoderWriteNothing)
         EXPECT_FALSE(ok) << format;
         EXPECT_EQ(out, std::vector<uint8_t>(64, 0xCD)) << format;
     }
+}
+} // namespace
+
+namespace {
+std::string s_Console;
+bool CaptureConsole(int, const char* format, va_list args)
+{
+    char text[256];
+    vsnprintf(text, sizeof(text), format, args);
+    s_Console += text;
+    return true;
+}
+
+TEST(TextureDecompression, SoftwareDecodingFollowsTheDeviceSupportBytes)
+{
+    GraphicsCaps& caps = GetGraphicsCapabilities();
+    const bool etc = caps.textureFormatSupported[kTexFormatETC_RGB4];
+    const bool astc = caps.textureFormatSupported[kTexFormatASTC_RGB_8x8];
+    caps.textureFormatSupported[kTexFormatETC_RGB4] = false;
+    caps.textureFormatSupported[kTexFormatASTC_RGB_8x8] = true;
+    EXPECT_TRUE(IsFormatDecompressedInSoftware(kTexFormatETC_RGB4));
+    EXPECT_FALSE(IsFormatDecompressedInSoftware(kTexFormatASTC_RGB_8x8));
+    // Uncompressed formats are never decoded, whatever the record says.
+    EXPECT_FALSE(IsFormatDecompressedInSoftware(kTexFormatRGBA32));
+    EXPECT_FALSE(IsFormatDecompressedInSoftware(kTexFormatABGR32));
+    caps.textureFormatSupported[kTexFormatETC_RGB4] = etc;
+    caps.textureFormatSupported[kTexFormatASTC_RGB_8x8] = astc;
+
+    s_Console.clear();
+    SetConsolePrintHook(CaptureConsole);
+    PrintDecompressionWarning(kTexFormatDXT5);
+    PrintDecompressionWarning(kTexFormatCrunched29);
+    PrintDecompressionWarning(kTexFormatPacked16);
+    SetConsolePrintHook(nullptr);
+    EXPECT_EQ(s_Console, "WARNING: DXT texture format is not supported, decompressing texture\n"
+                         "WARNING: Crunch texture format is not supported, decompressing texture\n"
+                         "WARNING: Compressed texture format (21) is not supported, decompressing texture\n");
 }
 } // namespace
