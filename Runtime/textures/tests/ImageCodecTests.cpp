@@ -10,10 +10,10 @@
 #include <jpeglib.h>
 #include <png.h>
 
-#include "Runtime/foundation/log/ConsoleOutput.h"
 #include "Runtime/textures/ImageDecoder.h"
 #include "Runtime/textures/ImageEncoder.h"
 #include "Runtime/textures/ImageView.h"
+#include "Runtime/textures/tests/ConsoleCapture.h"
 
 namespace {
 // ---- test files written with the libraries directly ----
@@ -95,25 +95,6 @@ std::vector<uint8_t> WriteTestJpeg(int width, int height)
     return out;
 }
 
-std::string s_Console;
-bool CaptureConsole(int, const char* format, va_list args)
-{
-    char text[512];
-    vsnprintf(text, sizeof(text), format, args);
-    s_Console += text;
-    return false;
-}
-
-struct ConsoleCapture
-{
-    ConsoleCapture()
-    {
-        s_Console.clear();
-        SetConsolePrintHook(CaptureConsole);
-    }
-    ~ConsoleCapture() { SetConsolePrintHook(nullptr); }
-};
-
 template <class Decoder>
 bool DecodeBytes(const std::vector<uint8_t>& bytes, TextureFormat format, std::vector<uint8_t>& pixels, int& width,
                  int& height)
@@ -173,7 +154,7 @@ TEST(PngDecoding, FailuresLeaveNoPixelsAndZeroSizes)
         ConsoleCapture console;
         const std::vector<uint8_t> truncated(png.begin(), png.begin() + png.size() - 20);
         EXPECT_FALSE(DecodeBytes<PngDecoder>(truncated, kTexFormatRGBA32, pixels, width, height));
-        EXPECT_NE(s_Console.find("Read Error"), std::string::npos) << s_Console;
+        EXPECT_NE(console.text().find("Read Error"), std::string::npos) << console.text();
         EXPECT_EQ(width, 0);
     }
     // RGB24 is not a PNG destination format.
@@ -214,14 +195,14 @@ TEST(JpegDecoding, WholeAndTruncatedFiles)
         ConsoleCapture console;
         const std::vector<uint8_t> large = WriteTestJpeg(64, 64);
         const std::vector<uint8_t> truncated(large.begin(), large.end() - large.size() / 4);
-        EXPECT_TRUE(DecodeBytes<JpegDecoder>(truncated, kTexFormatRGB24, pixels, width, height)) << s_Console;
+        EXPECT_TRUE(DecodeBytes<JpegDecoder>(truncated, kTexFormatRGB24, pixels, width, height)) << console.text();
         EXPECT_EQ(height, 64);
-        EXPECT_NE(s_Console.find("premature end of data segment"), std::string::npos) << s_Console;
+        EXPECT_NE(console.text().find("premature end of data segment"), std::string::npos) << console.text();
     }
     {
         ConsoleCapture console;
         EXPECT_FALSE(DecodeBytes<JpegDecoder>({1, 2, 3}, kTexFormatRGB24, pixels, width, height));
-        EXPECT_FALSE(s_Console.empty()); // the library's message goes to the console
+        EXPECT_FALSE(console.text().empty()); // the library's message goes to the console
         EXPECT_EQ(width, 0);
     }
     EXPECT_FALSE(DecodeBytes<JpegDecoder>(jpeg, kTexFormatRGB565, pixels, width, height));

@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "Runtime/foundation/log/ConsoleOutput.h"
 #include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/textures/TextureDecompression.h"
+#include "Runtime/textures/tests/ConsoleCapture.h"
 
 #if defined(VORLA_HAVE_ETC1)
 #include <android/ETC1/etc1.h>
@@ -308,15 +308,6 @@ TEST(TextureDecompression, FormatsWithoutADecoderWriteNothing)
 } // namespace
 
 namespace {
-std::string s_Console;
-bool CaptureConsole(int, const char* format, va_list args)
-{
-    char text[256];
-    vsnprintf(text, sizeof(text), format, args);
-    s_Console += text;
-    return true;
-}
-
 TEST(TextureDecompression, SoftwareDecodingFollowsTheDeviceSupportBytes)
 {
     GraphicsCaps& caps = GetGraphicsCapabilities();
@@ -332,14 +323,12 @@ TEST(TextureDecompression, SoftwareDecodingFollowsTheDeviceSupportBytes)
     caps.textureFormatSupported[kTexFormatETC_RGB4] = etc;
     caps.textureFormatSupported[kTexFormatASTC_RGB_8x8] = astc;
 
-    s_Console.clear();
-    SetConsolePrintHook(CaptureConsole);
+    ConsoleCapture console;
     PrintDecompressionWarning(kTexFormatDXT5);
     PrintDecompressionWarning(kTexFormatCrunched29);
     PrintDecompressionWarning(kTexFormatPacked16);
-    SetConsolePrintHook(nullptr);
-    EXPECT_EQ(s_Console, "WARNING: DXT texture format is not supported, decompressing texture\n"
-                         "WARNING: Crunch texture format is not supported, decompressing texture\n"
-                         "WARNING: Compressed texture format (21) is not supported, decompressing texture\n");
+    EXPECT_EQ(console.text(), "WARNING: DXT texture format is not supported, decompressing texture\n"
+                              "WARNING: Crunch texture format is not supported, decompressing texture\n"
+                              "WARNING: Compressed texture format (21) is not supported, decompressing texture\n");
 }
 } // namespace
