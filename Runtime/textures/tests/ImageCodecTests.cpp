@@ -14,6 +14,7 @@
 #include "Runtime/textures/ImageEncoder.h"
 #include "Runtime/textures/ImageView.h"
 #include "Runtime/textures/tests/ConsoleCapture.h"
+#include "Runtime/textures/tests/TestJpeg.h"
 
 namespace {
 // ---- test files written with the libraries directly ----
@@ -57,41 +58,6 @@ std::vector<uint8_t> WriteTestPng(const PngSpec& spec, const std::vector<std::ve
         png_write_row(png, row.data());
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
-    return out;
-}
-
-std::vector<uint8_t> WriteTestJpeg(int width, int height)
-{
-    jpeg_compress_struct info;
-    jpeg_error_mgr error;
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = width;
-    info.image_height = height;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 95, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
-    while (info.next_scanline < info.image_height) {
-        // Top half red, bottom half blue.
-        const bool top = info.next_scanline < static_cast<unsigned>(height / 2);
-        for (int x = 0; x < width; ++x) {
-            row[3 * x] = top ? 250 : 0;
-            row[3 * x + 1] = static_cast<uint8_t>((x * 53 + info.next_scanline * 97) & 127); // detail to encode
-            row[3 * x + 2] = top ? 0 : 250;
-        }
-        JSAMPROW p = row.data();
-        jpeg_write_scanlines(&info, &p, 1);
-    }
-    jpeg_finish_compress(&info);
-    std::vector<uint8_t> out(buffer, buffer + size);
-    jpeg_destroy_compress(&info);
-    free(buffer);
     return out;
 }
 
