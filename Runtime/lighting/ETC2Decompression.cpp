@@ -137,25 +137,31 @@ void DecodeH(uint64_t v, bool punchThrough, Block& out)
     DecodePaint(paint, v, punchThrough, out);
 }
 
-// Individual and differential blocks: two sub-blocks of 2x4 (or 4x2 when flipped).
+// Individual and differential blocks: two sub-blocks of 2x4 (or 4x2 when flipped), each
+// with four colours chosen by the selectors.
 void DecodeSubBlocks(uint64_t v, const int base[2][3], bool punchThrough, Block& out)
 {
-    const int table[2] = {static_cast<int>(Bits(v, 39, 37)), static_cast<int>(Bits(v, 36, 34))};
+    uint8_t colors[2][4][4];
+    for (int sub = 0; sub < 2; ++sub) {
+        const int* modifiers = kIntensityModifiers[Bits(v, sub == 0 ? 39 : 36, sub == 0 ? 37 : 34)];
+        for (int s = 0; s < 4; ++s) {
+            int modifier = (s & 2) ? -modifiers[s & 1] : modifiers[s & 1];
+            if (punchThrough && (s & 1) == 0)
+                modifier = 0;
+            uint8_t* c = colors[sub][s];
+            c[0] = Clamp255(base[sub][0] + modifier);
+            c[1] = Clamp255(base[sub][1] + modifier);
+            c[2] = Clamp255(base[sub][2] + modifier);
+            c[3] = 255;
+        }
+        if (punchThrough)
+            std::fill_n(colors[sub][2], 4, 0);
+    }
     const bool flip = Bits(v, 32, 32) != 0;
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 4; ++x) {
             const int sub = flip ? (y >= 2) : (x >= 2);
-            const int s = Selector(v, x, y);
-            if (punchThrough && s == 2) {
-                SetTexel(out, x, y, 0, 0, 0, 0);
-                continue;
-            }
-            int modifier = kIntensityModifiers[table[sub]][s & 1];
-            if (s & 2)
-                modifier = -modifier;
-            if (punchThrough && (s & 1) == 0)
-                modifier = 0;
-            SetTexel(out, x, y, base[sub][0] + modifier, base[sub][1] + modifier, base[sub][2] + modifier, 255);
+            std::copy_n(colors[sub][Selector(v, x, y)], 4, out.texel[y][x]);
         }
     }
 }
