@@ -559,6 +559,18 @@ bool Texture2D::LoadImage(const uint8_t* bytes, size_t length, bool compress, bo
     return true;
 }
 
+bool Texture2D::LoadImageAndUpload(const uint8_t* bytes, size_t length, bool compress, bool makeNoLongerReadable)
+{
+    if (!LoadImage(bytes, length, compress, makeNoLongerReadable))
+        return false;
+    const TextureFormat format = GetTextureFormatOrDefault();
+    if (format >= kTexFormatDXT1 && format <= kTexFormatDXT5)
+        UploadAsIs();
+    else
+        UploadWithNewMipMaps();
+    return true;
+}
+
 namespace {
 template <class TransferFunction, class = void> struct IsSwappedRead
 {

@@ -51,6 +51,8 @@ public:
     void Apply(bool updateMipmaps, bool makeNoLongerReadable);
     bool LoadRawTextureData(const uint8_t* bytes, size_t length);
     bool LoadImage(const uint8_t* bytes, size_t length, bool compress, bool makeNoLongerReadable);
+    // LoadImage, then the upload: as it is for DXT data, with new mip maps otherwise.
+    bool LoadImageAndUpload(const uint8_t* bytes, size_t length, bool compress, bool makeNoLongerReadable);
     bool GetImage(ImageView& view, int imageIndex, int mipLevel);
     void UnshareTextureData();
     TextureFormat GetTextureFormatOrDefault() const;

@@ -445,9 +445,10 @@ TEST_F(Texture2DTest, DamagedStoredTexturesKeepNoPixels)
         Texture2D* texture = NewTexture();
         LogCapture log;
         ReadStream(*texture, flipped);
-        if (texture->GetTextureData() != nullptr && texture->GetTextureData()->HasData())
+        if (texture->GetTextureData() != nullptr && texture->GetTextureData()->HasData()) {
             EXPECT_GE(texture->GetTextureData()->GetDataSize(),
                       static_cast<size_t>(texture->GetTextureData()->GetImageSize()));
+        }
     }
 }
 
@@ -482,11 +483,22 @@ TEST_F(Texture2DTest, LoadImageFromBytes)
     EXPECT_EQ(rgb->GetTextureData(), storage);
     EXPECT_GT(storage->GetData()[63 * 64 * 3], 200); // the red top of the picture is the last row
 
-    // Compressed on a device with S3TC: DXT5 blocks, one level.
+    // Compressed on a device with S3TC: DXT5 blocks of 8x4 pixels, one level.
     GetGraphicsCapabilities().hasS3TCCompression = true;
-    EXPECT_TRUE(texture->LoadImage(png.data(), png.size(), true, true));
+    OwnedImage blocks(8, 4, kTexFormatRGB24);
+    std::memset(blocks.GetImageData(), 120, 8 * 4 * 3);
+    dynamic_array<uint8_t> blockPng;
+    ASSERT_TRUE(EncodeImageToPNG(blocks, blockPng));
+    EXPECT_TRUE(texture->LoadImage(blockPng.data(), blockPng.size(), true, false));
     EXPECT_EQ(texture->GetTextureFormat(), kTexFormatDXT5);
     EXPECT_EQ(texture->GetTextureData()->GetImageSize(), 32);
+
+    // Loading and uploading a non-readable texture: the DXT data goes up as it is.
+    Device().ClearEntries();
+    EXPECT_TRUE(texture->LoadImageAndUpload(blockPng.data(), blockPng.size(), true, true));
     EXPECT_FALSE(texture->IsReadable());
+    EXPECT_EQ(texture->GetTextureData(), nullptr);
+    ASSERT_EQ(Uploads().size(), 1u);
+    EXPECT_NE(Uploads()[0].find("32 bytes, 8x4, format 12, mips 1"), std::string::npos) << Uploads()[0];
 }
 } // namespace
