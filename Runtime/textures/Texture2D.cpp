@@ -246,7 +246,23 @@ void Texture2D::PrepareUploadData(SharedTextureData*& main, SharedTextureData*& 
             uint8_t* paddedLevel = padded->GetData() + static_cast<size_t>(image) * padded->GetImageSize() +
                                    CalculateImageMipMapSize(gpuWidth, gpuHeight, format, level);
             if (compressed) {
-                CopyCompressedImageRows(format, sourceData, sw, sh, paddedLevel, lw, lh, true);
+                // Stored levels may be shorter than their block rows (unrounded 4 and 8
+                // bits-per-pixel levels): the rows are copied from a zero-padded copy. Twiddled
+                // PVRTC levels do not fit rows of blocks; their padded level stays empty.
+                const int levelBytes = CalculateImageSize(sw, sh, format);
+                const int64_t rowsBytes = GetCompressedBlockRowsSize(format, sw, sh);
+                uint8_t* rows = nullptr;
+                if (GetCompressedBlockRowsSize(format, lw, lh) <= CalculateImageSize(lw, lh, format))
+                    rows = static_cast<uint8_t*>(VORLA_MALLOC_NULL(kMemLabelTempAlloc, static_cast<size_t>(rowsBytes)));
+                if (rows != nullptr) {
+                    const size_t copied = static_cast<size_t>(std::min<int64_t>(levelBytes, rowsBytes));
+                    std::memcpy(rows, sourceData, copied);
+                    std::memset(rows + copied, 0, static_cast<size_t>(rowsBytes) - copied);
+                    CopyCompressedImageRows(format, rows, sw, sh, paddedLevel, lw, lh, true);
+                    VORLA_FREE(kMemLabelTempAlloc, rows);
+                } else {
+                    std::memset(paddedLevel, 0, static_cast<size_t>(CalculateImageSize(lw, lh, format)));
+                }
             } else {
                 const ImageView from(sw, sh, GetRowBytesFromWidthAndFormat(sw, format), format,
                                      const_cast<uint8_t*>(sourceData));

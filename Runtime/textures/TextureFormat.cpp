@@ -264,10 +264,10 @@ int CalculateMipChainSize(int width, int height, TextureFormat format)
     return CalculateImageMipMapSize(width, height, format, CalculateMipMapCount3D(width, height, 1));
 }
 
-void CopyCompressedImageRows(TextureFormat format, const uint8_t* source, int sourceWidth, int sourceHeight,
-                             uint8_t* destination, int destinationWidth, int destinationHeight, bool clearPadding)
+namespace {
+void GetCompressedBlockLayout(TextureFormat format, int& blockBytes, int& dim)
 {
-    int blockBytes = 16;
+    blockBytes = 16;
     switch (format) {
     case kTexFormatDXT1:
     case kTexFormatETC_RGB4:
@@ -281,7 +281,23 @@ void CopyCompressedImageRows(TextureFormat format, const uint8_t* source, int so
     default:
         break;
     }
-    const int dim = IsASTCFormat(format) ? GetASTCBlockSize(format) : 4;
+    dim = IsASTCFormat(format) ? GetASTCBlockSize(format) : 4;
+}
+} // namespace
+
+int64_t GetCompressedBlockRowsSize(TextureFormat format, int width, int height)
+{
+    int blockBytes, dim;
+    GetCompressedBlockLayout(format, blockBytes, dim);
+    return static_cast<int64_t>((std::max(width, 0) + dim - 1) / dim) * ((std::max(height, 0) + dim - 1) / dim) *
+           blockBytes;
+}
+
+void CopyCompressedImageRows(TextureFormat format, const uint8_t* source, int sourceWidth, int sourceHeight,
+                             uint8_t* destination, int destinationWidth, int destinationHeight, bool clearPadding)
+{
+    int blockBytes, dim;
+    GetCompressedBlockLayout(format, blockBytes, dim);
     const int sourceRows = (sourceHeight + dim - 1) / dim;
     const size_t sourceRowBytes = static_cast<size_t>((sourceWidth + dim - 1) / dim) * blockBytes;
     const size_t destinationRowBytes = static_cast<size_t>((destinationWidth + dim - 1) / dim) * blockBytes;

@@ -129,6 +129,9 @@ int CalculateMipMapCount3D(int width, int height, int depth);
 int CalculateImageMipMapSize(int width, int height, TextureFormat format, int levelCount);
 int CalculateMipChainSize(int width, int height, TextureFormat format);
 
+// Bytes of the whole block rows CopyCompressedImageRows reads (or writes) for a level.
+int64_t GetCompressedBlockRowsSize(TextureFormat format, int width, int height);
+
 // Copies the block rows of one compressed level into a larger block-aligned buffer,
 // zeroing the rest of each row and the rows below when clearPadding is set.
 void CopyCompressedImageRows(TextureFormat format, const uint8_t* source, int sourceWidth, int sourceHeight,

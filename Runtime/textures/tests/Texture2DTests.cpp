@@ -249,6 +249,24 @@ TEST_F(Texture2DTest, RestrictedNonPowerOfTwoUploadsARescaledAndAPaddedCopy)
     EXPECT_FALSE(flat->HasUnscaledTexture());
 }
 
+TEST_F(Texture2DTest, UnroundedCompressedLevelsArePaddedWithoutOverRead)
+{
+    // A 6x6 ETC2 level is stored in 18 bytes; its padded 8x8 twin holds 2x2 blocks.
+    Texture2D* texture = NewTexture();
+    ASSERT_TRUE(texture->InitTexture(6, 6, kTexFormatETC2_RGB, 0, 1, -1, 0));
+    ASSERT_EQ(texture->GetTextureData()->GetImageSize(), 18);
+    for (int i = 0; i < 18; ++i)
+        texture->GetTextureData()->GetData()[i] = static_cast<uint8_t>(i + 1);
+    texture->Apply(false, false);
+    ASSERT_EQ(Uploads().size(), 2u);
+    EXPECT_NE(Uploads()[0].find("8x8, format 4"), std::string::npos) << Uploads()[0];
+    EXPECT_NE(Uploads()[1].find("32 bytes, 8x8, format 45"), std::string::npos) << Uploads()[1];
+    ASSERT_EQ(Device().held.size(), 2u);
+    const uint8_t* padded = static_cast<const SharedTextureData*>(Device().held[1])->GetData();
+    for (int i = 0; i < 32; ++i)
+        EXPECT_EQ(padded[i], i < 18 ? i + 1 : 0) << i;
+}
+
 TEST_F(Texture2DTest, ApplyUnloadAndSharedPixels)
 {
     Texture2D* texture = NewTexture();
