@@ -202,7 +202,7 @@ bool Texture2D::InitTexture(int width, int height, TextureFormat format, int fla
     return true;
 }
 
-void Texture2D::PrepareUploadData(SharedTextureData*& main, SharedTextureData*& unscaled)
+bool Texture2D::PrepareUploadData(SharedTextureData*& main, SharedTextureData*& unscaled)
 {
     if (m_TextureDimension == 1)
         m_TextureDimension = kTexDim2D;
@@ -217,7 +217,7 @@ void Texture2D::PrepareUploadData(SharedTextureData*& main, SharedTextureData*& 
         unscaled = m_TexData;
         m_TexelSizeX = 1.0f / static_cast<float>(width);
         m_TexelSizeY = 1.0f / static_cast<float>(height);
-        return;
+        return true;
     }
     const bool mipmapped = HasMipMap();
     const bool compressed = IsCompressedTextureFormat(format);
@@ -233,6 +233,15 @@ void Texture2D::PrepareUploadData(SharedTextureData*& main, SharedTextureData*& 
     const bool padOnly = m_LightmapFormat == 6;
     SharedTextureData* rescaled = padOnly ? nullptr : makeData(compressed ? kTexFormatRGBA32 : format);
     SharedTextureData* padded = makeData(format);
+    if ((rescaled != nullptr && !rescaled->HasData()) || !padded->HasData()) {
+        ErrorStringObject(
+            FormatString("Out of memory preparing the %dx%d upload of texture '%s'", gpuWidth, gpuHeight, GetName())
+                .c_str(),
+            GetInstanceID());
+        ReleaseData(rescaled);
+        ReleaseData(padded);
+        return false;
+    }
     const int sourceLevels = m_TexData->GetMipCount();
     const int levelCount = std::min(levels, m_MipCount);
     for (int image = 0; image < imageCount; ++image) {
@@ -296,6 +305,7 @@ void Texture2D::PrepareUploadData(SharedTextureData*& main, SharedTextureData*& 
         main = rescaled;
         unscaled = padded;
     }
+    return true;
 }
 
 void Texture2D::UploadTexture(bool force)
@@ -308,7 +318,8 @@ void Texture2D::UploadTexture(bool force)
         return;
     SharedTextureData* main = nullptr;
     SharedTextureData* unscaled = nullptr;
-    PrepareUploadData(main, unscaled);
+    if (!PrepareUploadData(main, unscaled))
+        return;
     if (m_LightmapFormat == 6) {
         m_GPUWidth = main->GetWidth();
         m_GPUHeight = main->GetHeight();

@@ -68,7 +68,8 @@ public:
 private:
     void DropTextureData();
     MemoryLabel TextureDataLabel() const;
-    void PrepareUploadData(SharedTextureData*& main, SharedTextureData*& unscaled);
+    // False, with an error, when the rescaled or padded copies cannot be allocated.
+    bool PrepareUploadData(SharedTextureData*& main, SharedTextureData*& unscaled);
     bool DecodeImageIntoTexture(const uint8_t* bytes, size_t length, bool jpeg, bool compress);
 
     int32_t m_TextureDimension = 0;
