@@ -282,3 +282,43 @@ TEST_F(SceneManagerTest, MissingPerSceneManagersAreCreatedAndASecondStoredOneIsI
     EXPECT_EQ("Multiple managers are loaded of type: RenderSettings", reports[0].message);
     DestroySingleObject(renderSettings);
 }
+
+TEST_F(SceneManagerTest, ARootWhoseDestructionIsRefusedIsUnlinkedSoThatUnloadingEnds)
+{
+    Scene* kept = NamedScene("Kept");
+    Scene* unloaded = NamedScene("Unloaded");
+    ASSERT_TRUE(m_Scenes->SetActiveScene(unloaded));
+    GameObject& busy = Root("Busy");
+    const int32_t plainID = Root("Plain").GetInstanceID();
+    busy.isActivating = true; // as while its activation runs
+    LogCapture log;
+    EXPECT_TRUE(m_Scenes->UnloadScene(unloaded));
+    const std::vector<LogCapture::Report> reports = log.Take();
+    ASSERT_EQ(1u, reports.size());
+    EXPECT_EQ("Cannot destroy GameObject while it is being activated or deactivated.", reports[0].message);
+    EXPECT_EQ(kept, m_Scenes->GetActiveScene());
+    EXPECT_EQ(&busy, Object::IDToPointer(busy.GetInstanceID()));
+    EXPECT_EQ(nullptr, busy.GetTransform()->GetScene());
+    EXPECT_EQ(nullptr, Object::IDToPointer(plainID));
+    busy.isActivating = false;
+}
+
+TEST_F(SceneManagerTest, MergingMovesTheRootsBehindTheDestinationsAndUnloadsTheSource)
+{
+    Scene* destination = NamedScene("Destination");
+    Scene* source = NamedScene("Source");
+    ASSERT_TRUE(m_Scenes->SetActiveScene(destination));
+    Root("D");
+    ASSERT_TRUE(m_Scenes->SetActiveScene(source));
+    Root("S1");
+    Root("S2");
+    EXPECT_TRUE(m_Scenes->MergeScenes(source, destination));
+    EXPECT_EQ(destination, m_Scenes->GetActiveScene());
+    EXPECT_EQ(1u, m_Scenes->GetSceneCount());
+    std::vector<std::string> names;
+    for (Transform* root = destination->GetFirstRoot(); root != nullptr; root = destination->GetNextRoot(*root)) {
+        names.push_back(root->GetGameObjectPtr()->GetName());
+        EXPECT_EQ(destination, root->GetScene());
+    }
+    EXPECT_EQ((std::vector<std::string>{"D", "S1", "S2"}), names);
+}
