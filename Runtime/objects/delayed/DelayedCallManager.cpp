@@ -6,8 +6,8 @@
 
 #include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/objects/EngineClassRegistration.h"
+#include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/managers/ManagerContext.h"
-#include "Runtime/objects/scenes/ObjectDestruction.h"
 #include "Runtime/objects/time/TimeManager.h"
 
 VORLA_IMPLEMENT_OBJECT_CLASS(DelayedCallManager)
@@ -24,7 +24,7 @@ bool Matches(const DelayedCall& call, int32_t objectInstanceID, DelayedCallback 
 
 int DestroyDelayedObject(Object* object, void*)
 {
-    DestroyObjectAndHierarchy(object);
+    DestroyObjectImmediate(object, false);
     return 0;
 }
 

@@ -4,9 +4,9 @@
 #include "Runtime/foundation/utility/PathUtility.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/TypeRegistry.h"
+#include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/managers/ManagerContext.h"
-#include "Runtime/objects/scenes/ObjectDestruction.h"
 #include "Runtime/serialization/loading/AwakeAfterLoadQueue.h"
 
 Scene::Scene(int32_t handle, const char* path, const char* sharedAssetsPath, const SceneLoadToken& token,
@@ -57,7 +57,7 @@ void Scene::DestroyAllRoots()
 {
     while (HasRoots()) {
         Transform* root = m_Roots.next->owner;
-        DestroyObjectAndHierarchy(root->GetGameObjectPtr());
+        DestroyObjectImmediate(root->GetGameObjectPtr());
         // A refused destruction leaves the root listed; unlinked, it cannot stop the loop.
         if (HasRoots() && m_Roots.next->owner == root)
             RemoveRoot(*root);
@@ -132,7 +132,7 @@ void Scene::InstallLevelManagers()
 void Scene::DestroyLevelManagers()
 {
     for (int i = 0; i < kLevelManagerCount; ++i) {
-        DestroyObjectAndHierarchy(Object::IDToPointer(m_LevelManagers[i]));
+        DestroyObjectImmediate(Object::IDToPointer(m_LevelManagers[i]));
         m_LevelManagers[i] = 0;
     }
 }

@@ -6,9 +6,10 @@
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/modules/SceneManagerHooks.h"
 #include "Runtime/objects/delayed/DelayedCallManager.h"
+#include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
+#include "Runtime/objects/gameobject/GameObjectSearch.h"
 #include "Runtime/objects/messages/EngineMessages.h"
-#include "Runtime/objects/scenes/ObjectDestruction.h"
 #include "Runtime/objects/scenes/RuntimeSceneManager.h"
 #include "Runtime/objects/time/RealClock.h"
 #include "Runtime/objects/time/TimeManager.h"
@@ -94,8 +95,12 @@ bool LoadSceneOperation::IntegrateMainThread(float timeBudgetMs)
     if (ReplacesLevel()) {
         if (TimeManager* time = GetTimeManagerPtr())
             time->DidLoadLevel();
-        if (scenes != nullptr)
-            SendLevelWasLoaded(m_Scene->GetBuildIndex());
+        if (scenes != nullptr) {
+            MessagePayload payload;
+            payload.type = kMessageParameterInt;
+            payload.intValue = m_Scene->GetBuildIndex();
+            SendMessageToAllActiveGameObjects(kOnLevelWasLoaded, &payload);
+        }
     }
     return true;
 }
@@ -118,31 +123,10 @@ void LoadSceneOperation::DestroyPreviousScenes(RuntimeSceneManager& scenes)
     }
     for (int32_t id : roots) {
         if (survivors.count(id) == 0)
-            DestroyObjectAndHierarchy(Object::IDToPointer(id));
+            DestroyObjectImmediate(Object::IDToPointer(id));
     }
     PrintfConsole("UnloadTime: %f ms\n", (GetRealClockSeconds() - start) * 1000.0);
     scenes.UnloadAllScenesForSingleLoad();
-}
-
-void LoadSceneOperation::SendLevelWasLoaded(int32_t buildIndex)
-{
-    ActiveGameObjectLists* lists = GetActiveGameObjectLists();
-    if (lists == nullptr)
-        return;
-    // Receivers may switch objects on and off: the objects are listed before any is told.
-    dynamic_array<int32_t> ids(kMemLabelTempAlloc);
-    for (GameObjectListNode& head : lists->heads) {
-        for (GameObjectListNode* node = head.next; node != &head; node = node->next)
-            ids.push_back(node->owner->GetInstanceID());
-    }
-    MessagePayload payload;
-    payload.type = kMessageParameterInt;
-    payload.intValue = buildIndex;
-    for (int32_t id : ids) {
-        Object* object = Object::IDToPointer(id);
-        if (object != nullptr && static_cast<GameObject*>(object)->IsActive())
-            static_cast<GameObject*>(object)->SendMessage(kOnLevelWasLoaded, &payload);
-    }
 }
 
 void LoadSceneOperation::IntegrationComplete()

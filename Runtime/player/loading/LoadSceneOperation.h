@@ -39,8 +39,6 @@ private:
     // Single loads: every root of the other loaded scenes that does not survive is
     // destroyed, then those scenes leave.
     void DestroyPreviousScenes(RuntimeSceneManager& scenes);
-    // "OnLevelWasLoaded" with the build index to every active GameObject.
-    static void SendLevelWasLoaded(int32_t buildIndex);
 
     Scene* m_Scene;
     EngineString m_DataPath;

@@ -9,8 +9,8 @@
 #include "Runtime/foundation/modules/SceneManagerHooks.h"
 #include "Runtime/foundation/utility/tests/LogCapture.h"
 #include "Runtime/objects/behaviour/ScriptingHooks.h"
+#include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/managers/ManagerContext.h"
-#include "Runtime/objects/scenes/ObjectDestruction.h"
 #include "Runtime/objects/scenes/RuntimeSceneManager.h"
 #include "Runtime/objects/scenes/SceneScriptingEntryPoints.h"
 #include "Runtime/objects/scenes/tests/SceneTestSupport.h"
@@ -58,7 +58,7 @@ protected:
     void TearDown() override
     {
         for (int32_t id : m_Objects)
-            DestroyObjectAndHierarchy(Object::IDToPointer(id));
+            DestroyObjectImmediate(Object::IDToPointer(id));
         m_Scenes->ClearSurvivorObjects();
         m_Scenes->UnloadAllScenesForSingleLoad();
         SetScriptingHooks(ScriptingHooks());
@@ -244,7 +244,7 @@ TEST_F(SceneManagerTest, SurvivorsAreListedPerCallButCollectedOnceWithAllTheyHol
     EXPECT_EQ(&keeper, part.GetTransform()->GetParent()->GetGameObjectPtr());
 
     // A survivor that is gone leaves the list.
-    DestroyObjectAndHierarchy(&keeper);
+    DestroyObjectImmediate(&keeper);
     m_Scenes->CollectSurvivorObjects(survivors);
     EXPECT_TRUE(survivors.empty());
     EXPECT_TRUE(m_Scenes->GetSurvivorIDs().empty());

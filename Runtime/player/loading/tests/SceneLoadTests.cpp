@@ -12,8 +12,8 @@
 #include "Runtime/foundation/utility/tests/TempFolder.h"
 #include "Runtime/objects/behaviour/ScriptingHooks.h"
 #include "Runtime/objects/delayed/DelayedCallManager.h"
+#include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/managers/ManagerContext.h"
-#include "Runtime/objects/scenes/ObjectDestruction.h"
 #include "Runtime/objects/scenes/RuntimeSceneManager.h"
 #include "Runtime/objects/scenes/tests/SceneTestSupport.h"
 #include "Runtime/player/loading/LoadSceneOperation.h"
@@ -145,7 +145,7 @@ TEST_F(SceneLoadTest, TheFirstSceneBecomesActiveAndASingleLoadKeepsOnlyWhatSurvi
         GameObject& second = CreateTestGameObject("Second");
         WriteScene(level1, TreeObjects(second));
         for (GameObject* root : {&keeper, &doomed, &second})
-            DestroyObjectAndHierarchy(root);
+            DestroyObjectImmediate(root);
         DestroySingleObject(probe);
     }
 
@@ -210,7 +210,7 @@ TEST_F(SceneLoadTest, TheFirstSceneBecomesActiveAndASingleLoadKeepsOnlyWhatSurvi
     EXPECT_EQ((std::vector<std::string>{"Second"}), RootNames(*second));
 
     // Leave no scene or object behind for the other tests.
-    DestroyObjectAndHierarchy(keeper);
+    DestroyObjectImmediate(keeper);
     second->DestroyAllRoots();
     scenes.ClearSurvivorObjects();
     scenes.UnloadAllScenesForSingleLoad();

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "Runtime/objects/delayed/DelayedCallManager.h"
+#include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
-#include "Runtime/objects/scenes/ObjectDestruction.h"
 #include "Runtime/objects/scenes/tests/SceneTestSupport.h"
 #include "Runtime/player/loop/tests/PlayerLoopFixture.h"
 
