@@ -15,6 +15,7 @@
 #include "Runtime/objects/scenes/SceneScriptingEntryPoints.h"
 #include "Runtime/objects/scenes/tests/SceneTestSupport.h"
 #include "Runtime/objects/scenes/tests/TestRenderSettings.h"
+#include "Runtime/player/loading/AsyncOperation.h"
 #include "Runtime/player/loading/PreloadManager.h"
 #include "Runtime/player/settings/BuildSettings.h"
 #include "Runtime/serialization/loading/AwakeAfterLoadQueue.h"
@@ -321,4 +322,35 @@ TEST_F(SceneManagerTest, MergingMovesTheRootsBehindTheDestinationsAndUnloadsTheS
         EXPECT_EQ(destination, root->GetScene());
     }
     EXPECT_EQ((std::vector<std::string>{"D", "S1", "S2"}), names);
+}
+
+TEST_F(SceneManagerTest, TheScriptsLoadCallKeepsTheNameItLoadedByAndTheFirstLoadedSceneBecomesActive)
+{
+    AsyncOperation* byName = SceneManagerLoadSceneAsyncNameIndex("Assets/Scenes/Stage.scene", -1, true, false);
+    AsyncOperation* byIndex = SceneManagerLoadSceneAsyncNameIndex("", 0, true, false);
+    ASSERT_NE(nullptr, byName);
+    ASSERT_NE(nullptr, byIndex);
+    ASSERT_EQ(2u, m_Scenes->GetSceneCount());
+    Scene* stage = m_Scenes->GetSceneAt(0);
+    Scene* title = m_Scenes->GetSceneAt(1);
+    EXPECT_STREQ("Assets/Scenes/Stage.scene", stage->GetName().c_str());
+    EXPECT_STREQ("Title", title->GetName().c_str());
+    EXPECT_EQ(kSceneLoading, stage->GetState());
+    {
+        LogCapture log; // the data files are not there: the scenes load empty
+        GetPreloadManager().WaitForAllOperations();
+    }
+    EXPECT_TRUE(byName->IsDone());
+    EXPECT_TRUE(byIndex->IsDone());
+    byName->Release();
+    byIndex->Release();
+    EXPECT_EQ(kSceneLoaded, stage->GetState());
+    EXPECT_EQ(stage, m_Scenes->GetActiveScene());
+    EXPECT_EQ(1, SceneGetBuildIndex(stage->GetHandle()));
+    EXPECT_EQ(0, SceneGetBuildIndex(title->GetHandle()));
+    // Unloading by name, then the last one by index is refused.
+    EXPECT_TRUE(SceneManagerUnloadSceneNameIndex("stage.SCENE", -1));
+    LogCapture log;
+    EXPECT_FALSE(SceneManagerUnloadSceneNameIndex("", 0));
+    EXPECT_EQ(1u, log.Take().size());
 }
