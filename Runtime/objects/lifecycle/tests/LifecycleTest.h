@@ -17,7 +17,7 @@
 
 class LifecycleTest : public ::testing::Test
 {
-protected:
+public:
     void SetUp() override
     {
         Probe::s_Calls.clear();

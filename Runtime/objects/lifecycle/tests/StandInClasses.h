@@ -8,13 +8,13 @@
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Runtime/objects/EngineClassRegistration.h"
 #include "Runtime/objects/NamedObject.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/behaviour/Behaviour.h"
+#include "Runtime/objects/behaviour/ScriptingHooks.h"
 #include "Runtime/objects/gameobject/Component.h"
 #include "Runtime/objects/transform/Transform.h"
 
@@ -85,6 +85,12 @@ struct FakeScriptClass
     std::vector<const FakeScriptClass*> required;
 };
 
+// The scripting class pointer the bridge hands out for a fake class.
+inline ScriptingClassPtr AsClass(const FakeScriptClass& klass)
+{
+    return reinterpret_cast<ScriptingClassPtr>(const_cast<FakeScriptClass*>(&klass));
+}
+
 // The script object's part: its class and type code.
 class ScriptObjectPart : public NamedObject
 {
@@ -112,7 +118,7 @@ public:
 typedef StandIn<114, 8, ScriptComponentPart> TestScriptBehaviour;
 
 // Records what destruction does to it, as "label.Deactivate2", "label.PrepareDestroy",
-// "label.Teardown"; its destructor records the thread it runs on.
+// "label.Teardown"; its destructor records the name of the thread it runs on.
 class Probe : public Component
 {
     VORLA_OBJECT_CLASS(Probe, Component, 7)
@@ -128,7 +134,8 @@ public:
 
     static std::vector<std::string> s_Calls;
     static std::mutex s_DestructorMutex;
-    static std::vector<std::thread::id> s_DestructorThreads; // guarded by s_DestructorMutex
+    // Names of the threads the destructors ran on; guarded by s_DestructorMutex.
+    static std::vector<std::string> s_DestructorThreads;
 };
 
 // Installs the test bridge into the scripting hooks. It finds the scripts of the list;
