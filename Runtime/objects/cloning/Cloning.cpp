@@ -33,7 +33,10 @@ const int32_t kTransferCloneReadFlag = 0x10000000;
 
 typedef dynamic_array<InstanceIDRemapPair> TempRemapTable;
 
-// The tree links a clone rebuilds; the transform keeps them for its own operations.
+const int32_t kRectTransformClassID = 224;
+
+// The tree links a clone rebuilds and the layout hooks of a rect transform; the transform
+// keeps them for its own operations.
 struct TransformLinks : Transform
 {
     static dynamic_array<Transform*>& Children(Transform& transform)
@@ -41,6 +44,8 @@ struct TransformLinks : Transform
         return transform.*(&TransformLinks::m_Children);
     }
     static Transform*& Father(Transform& transform) { return transform.*(&TransformLinks::m_Father); }
+    static void SaveLayout(Transform& transform) { (transform.*(&TransformLinks::SaveLayoutState))(); }
+    static void RestoreLayout(Transform& transform) { (transform.*(&TransformLinks::RestoreLayoutState))(1); }
 };
 
 void ReportUncreatableClass(const Object& source)
@@ -246,6 +251,12 @@ void CopyWorldPose(Object& from, Object& to)
     source->GetWorldScaleMatrix(scale);
     destination->EnsureHierarchy();
     SetWorldPoseInHierarchy(*destination->hierarchy, destination->nodeIndex, position, rotation, scale);
+    // The copy now stands where the source stands, so the layout state taken from it is
+    // the source's.
+    if (IsDerivedFrom(source, kRectTransformClassID) && IsDerivedFrom(destination, kRectTransformClassID)) {
+        TransformLinks::SaveLayout(*destination);
+        TransformLinks::RestoreLayout(*destination);
+    }
 }
 
 void NotifyParent(Transform* parent)
@@ -262,6 +273,9 @@ Object* CloneAtPose(Object& source, Transform* parent, const Vector3f& position,
     if (clone != nullptr) {
         AppendCloneSuffix(*clone);
         if (Transform* transform = TransformOf(*clone)) {
+            // A rect transform settles its copied layout values first.
+            if (IsDerivedFrom(transform, kRectTransformClassID))
+                transform->AwakeAfterLoad(0);
             transform->SetPosition(position);
             transform->SetRotation(rotation);
         }

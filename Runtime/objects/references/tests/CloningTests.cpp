@@ -5,15 +5,18 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/foundation/log/testing/LogCapture.h"
+#include "Runtime/objects/behaviour/ScriptingHooks.h"
 #include "Runtime/objects/cloning/Cloning.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/references/tests/ReferenceStandIns.h"
 #include "Runtime/objects/transform/Transform.h"
+#include "Runtime/text-and-ui/RectTransform.h"
 
 namespace {
 
@@ -211,4 +214,78 @@ TEST_F(CloningTest, AComponentOfAClassWithoutCodeIsLeftOutWithOneError)
     RefComponent* copied = static_cast<RefComponent*>(copy.FindComponentExact(RefComponent::kClassID));
     ASSERT_NE(copied, nullptr);
     EXPECT_EQ(particles.GetInstanceID(), copied->ref.GetInstanceID());
+}
+
+TEST_F(CloningTest, ClonesUnderTheSourcesOwnParentGrowItsTreeAndKeepTheSourcesValues)
+{
+    // A child subtree cloned again and again under its own parent: the parent's tree must
+    // grow while the source lives in it.
+    GameObject& root = Make("Root");
+    GameObject& arm = Make("Arm", &root);
+    arm.GetTransform()->SetLocalPosition(Vector3f(1.0f, 0.0f, 0.0f));
+    GameObject& hand = Make("Hand", &arm);
+    hand.GetTransform()->SetLocalPosition(Vector3f(0.0f, 2.0f, 0.0f));
+    for (int i = 0; i < 40; ++i) {
+        GameObject& copy = *static_cast<GameObject*>(CloneObjectWithParent(arm, root.GetTransform(), false));
+        ASSERT_EQ(root.GetTransform(), copy.GetTransform()->GetParent());
+        ASSERT_EQ(1u, copy.GetTransform()->GetChildCount());
+        Transform& copiedHand = *copy.GetTransform()->GetChild(0);
+        EXPECT_STREQ("Hand", copiedHand.GetGameObject().GetName());
+        ExpectNear(Vector3f(1.0f, 2.0f, 0.0f), copiedHand.GetPosition());
+    }
+    ASSERT_EQ(41u, root.GetTransform()->GetChildCount());
+    EXPECT_EQ(arm.GetTransform(), root.GetTransform()->GetChild(0));
+    ExpectNear(Vector3f(1.0f, 2.0f, 0.0f), hand.GetTransform()->GetPosition());
+    // Moving the root moves every copy with it: all live in the root's tree.
+    root.GetTransform()->SetLocalPosition(Vector3f(0.0f, 0.0f, 5.0f));
+    for (size_t i = 0; i < root.GetTransform()->GetChildCount(); ++i)
+        ExpectNear(Vector3f(1.0f, 2.0f, 5.0f), root.GetTransform()->GetChild(i)->GetChild(0)->GetPosition());
+}
+
+namespace {
+std::vector<std::pair<int32_t, int32_t>> gCloneHookCalls;
+void RecordCloneInstance(Component* clone, Component* source)
+{
+    // The data copy comes after the hook: the clone still holds its defaults.
+    EXPECT_EQ(0, static_cast<TestScriptBehaviour*>(clone)->value);
+    gCloneHookCalls.push_back({clone->GetInstanceID(), source->GetInstanceID()});
+}
+} // namespace
+
+TEST_F(CloningTest, AClonedScriptComponentGetsItsInstanceBeforeItsData)
+{
+    ScriptingHooks hooks;
+    hooks.behaviourCloneInstance = &RecordCloneInstance;
+    SetScriptingHooks(hooks);
+    gCloneHookCalls.clear();
+    GameObject& root = Make("Scripted");
+    TestScriptBehaviour& behaviour = Add<TestScriptBehaviour>(root);
+    behaviour.value = 5;
+    TestScriptBehaviour& copy = *static_cast<TestScriptBehaviour*>(CloneObject(behaviour));
+    Keep(&copy);
+    SetScriptingHooks(ScriptingHooks());
+    ASSERT_EQ(1u, gCloneHookCalls.size());
+    EXPECT_EQ(copy.GetInstanceID(), gCloneHookCalls[0].first);
+    EXPECT_EQ(behaviour.GetInstanceID(), gCloneHookCalls[0].second);
+    EXPECT_EQ(5, copy.value);
+}
+
+TEST_F(CloningTest, RectTransformsKeepTheirLayoutThroughPoses)
+{
+    GameObject& parent = Make("Canvas");
+    parent.GetTransform()->SetLocalPosition(Vector3f(10.0f, 0.0f, 0.0f));
+    GameObject& panel = *CreateGameObject("Panel", "RectTransform", nullptr);
+    m_Roots.push_back(panel.GetInstanceID());
+    ASSERT_EQ(RectTransform::kClassID, panel.GetTransform()->GetClassIDVirtual());
+    panel.GetTransform()->SetLocalPosition(Vector3f(3.0f, 4.0f, 0.0f));
+
+    GameObject& kept = *static_cast<GameObject*>(CloneObjectWithParent(panel, parent.GetTransform(), true));
+    RectTransform& keptTransform = static_cast<RectTransform&>(*kept.GetTransform());
+    ExpectNear(Vector3f(3.0f, 4.0f, 0.0f), keptTransform.GetPosition());
+    EXPECT_FLOAT_EQ(-7.0f, keptTransform.GetAnchoredPosition().x);
+    EXPECT_FLOAT_EQ(4.0f, keptTransform.GetAnchoredPosition().y);
+
+    GameObject& posed = Keep(CloneObjectAtPose(panel, Vector3f(1.0f, 1.0f, 0.0f), Quaternionf()));
+    ExpectNear(Vector3f(1.0f, 1.0f, 0.0f), posed.GetTransform()->GetPosition());
+    ExpectNear(Vector3f(3.0f, 4.0f, 0.0f), panel.GetTransform()->GetPosition());
 }

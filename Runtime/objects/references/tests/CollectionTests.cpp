@@ -5,18 +5,24 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "Runtime/foundation/log/ConsoleOutput.h"
+#include "Runtime/foundation/modules/SceneManagerHooks.h"
 #include "Runtime/foundation/utility/tests/TempFolder.h"
 #include "Runtime/objects/InstanceIDMap.h"
 #include "Runtime/objects/behaviour/ScriptingHooks.h"
 #include "Runtime/objects/collection/AssetReferenceStorage.h"
+#include "Runtime/objects/collection/DebuggerAttach.h"
+#include "Runtime/objects/collection/GenericSlowGarbageCollector.h"
+#include "Runtime/objects/collection/UnusedAssetCollection.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/references/tests/ReferenceStandIns.h"
+#include "Runtime/objects/scenes/RuntimeSceneManager.h"
 #include "Runtime/player/loading/PreloadManager.h"
 #include "Runtime/player/loading/UnloadUnusedAssetsOperation.h"
 #include "Runtime/serialization/PersistentManager.h"
@@ -333,4 +339,60 @@ TEST(CollectReferencedIDs, FollowsCollectedReferencesOnceAroundACycle)
     for (TestMaterial* material : cycle)
         DestroySingleObject(material);
     DestroySingleObject(&outside);
+}
+
+TEST_F(CollectionTest, TheLevelManagersOfEveryScenePassAsUsed)
+{
+    RuntimeSceneManager& scenes = *GetSceneManager();
+    Scene* scene = scenes.CreateEmptyScene();
+    Object* inScene = scene->GetLevelManager(1);
+    ASSERT_NE(inScene, nullptr);
+    ASSERT_EQ(TestLevelManager::kClassID, inScene->GetClassIDVirtual());
+    const int32_t inSceneID = inScene->GetInstanceID();
+    const int32_t strayID = Make<TestLevelManager>().GetInstanceID();
+
+    RunUnloadUnusedAssets(false)->Release();
+    EXPECT_TRUE(Alive(inSceneID));
+    EXPECT_FALSE(Alive(strayID));
+    scenes.UnloadAllScenesForSingleLoad();
+    EXPECT_FALSE(Alive(inSceneID));
+}
+
+namespace {
+// Follows only the plain reference of a material.
+void MarkPlainReference(Object& object, GenericSlowGarbageCollector& collector)
+{
+    MarkInstanceID(collector, static_cast<TestMaterial&>(object).plainRef.GetInstanceID());
+}
+} // namespace
+
+TEST_F(CollectionTest, AClassWalkRegisteredForAMaterialReplacesTheGenericWalk)
+{
+    TestMaterial& material = Make<TestMaterial>(true);
+    TestTexture& followedGenerically = Make<TestTexture>(true);
+    TestTexture& followedByTheWalk = Make<TestTexture>(true);
+    material.ref.SetInstanceID(followedGenerically.GetInstanceID());
+    material.plainRef.SetInstanceID(followedByTheWalk.GetInstanceID());
+    AddRef(SceneObject("User")).ref.SetInstanceID(material.GetInstanceID());
+    const int32_t generic = followedGenerically.GetInstanceID();
+    const int32_t walked = followedByTheWalk.GetInstanceID();
+
+    RegisterUnusedAssetReferenceWalk(TestMaterial::kClassID, &MarkPlainReference);
+    RunUnloadUnusedAssets(false)->Release();
+    RegisterUnusedAssetReferenceWalk(TestMaterial::kClassID, nullptr);
+    EXPECT_FALSE(Alive(generic));
+    EXPECT_TRUE(Alive(walked));
+    EXPECT_TRUE(Alive(material.GetInstanceID()));
+}
+
+TEST(DebuggerAttach, TheVariableSetsAStickyFlag)
+{
+    unsetenv("VORLA_GIVE_CHANCE_TO_ATTACH_DEBUGGER");
+    CheckGiveChanceToAttachDebugger();
+    EXPECT_FALSE(GetGiveChanceToAttachDebugger());
+    setenv("VORLA_GIVE_CHANCE_TO_ATTACH_DEBUGGER", "1", 1);
+    CheckGiveChanceToAttachDebugger();
+    unsetenv("VORLA_GIVE_CHANCE_TO_ATTACH_DEBUGGER");
+    CheckGiveChanceToAttachDebugger();
+    EXPECT_TRUE(GetGiveChanceToAttachDebugger());
 }

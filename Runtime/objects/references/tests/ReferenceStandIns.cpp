@@ -11,6 +11,7 @@ template <> const char* TestScript::s_Name = "ScriptAsset";
 template <> const char* TestScriptBehaviour::s_Name = "ScriptBehaviour";
 template <> const char* RefComponent::s_Name = "RefComponent";
 template <> const char* TestParticleSystem::s_Name = "ParticleSystem";
+template <> const char* TestLevelManager::s_Name = "RenderSettings";
 template <> const char* ChildrenReceiver::s_Name = "ChildrenReceiver";
 
 std::vector<ReceivedChildrenChanged> g_ChildrenChanged;
@@ -43,4 +44,5 @@ void RegisterReferenceStandIns()
     RefComponent::Register();
     TestParticleSystem::Register();
     ChildrenReceiver::Register(&RegisterReceiverHandlers);
+    TestLevelManager::Register();
 }

@@ -5,11 +5,13 @@
 #pragma once
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Runtime/objects/NamedObject.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/gameobject/Component.h"
+#include "Runtime/objects/managers/GameManager.h"
 #include "Runtime/objects/references/PPtr.h"
 #include "Runtime/serialization/typetree/TypeTree.h"
 
@@ -35,7 +37,8 @@ public:
 
     template <class T> void Fields(T& transfer)
     {
-        CppBase::TransferFields(transfer);
+        if constexpr (!std::is_base_of_v<GameManager, CppBase>)
+            CppBase::TransferFields(transfer);
         transfer.Transfer(ref, "m_Ref", kMetaFlagCollectedRef);
         transfer.Transfer(plainRef, "m_PlainRef");
         transfer.Transfer(value, "m_Value");
@@ -80,6 +83,8 @@ typedef RefHolder<114, 8, Component> TestScriptBehaviour;
 typedef RefHolder<7, 2, Component> RefComponent;
 // A component class "without code" while its factory is switched off.
 typedef RefHolder<198, 2, Component> TestParticleSystem;
+// A per-scene manager (RenderSettings), made for every new scene.
+typedef RefHolder<104, 3, LevelGameManager> TestLevelManager;
 // Records "OnTransformChildrenChanged" with the ids of the receiver's children at that time.
 typedef RefHolder<11, 2, Component> ChildrenReceiver;
 
