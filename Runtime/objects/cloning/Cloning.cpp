@@ -160,6 +160,10 @@ void ProduceClones(Object& source, Transform* parent, TempRemapTable& table)
         CloneGameObjectHierarchy(*gameObject->GetTransform(), parent, table);
     } else if (Object* clone = ProduceCloneObject(source)) {
         table.push_back(InstanceIDRemapPair{source.GetInstanceID(), clone->GetInstanceID()});
+        // A GameObject without a transform is copied alone; its data copy is left out
+        // like every GameObject's, so its settings are copied here.
+        if (IsDerivedFrom(clone, GameObject::kClassID))
+            CopyGameObjectSettings(static_cast<GameObject&>(source), *static_cast<GameObject*>(clone));
     }
     UnlockInstanceIDMap();
     std::sort(table.begin(), table.end(),

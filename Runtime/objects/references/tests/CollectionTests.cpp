@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Runtime/foundation/log/ConsoleOutput.h"
+#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/foundation/modules/SceneManagerHooks.h"
 #include "Runtime/foundation/utility/tests/TempFolder.h"
 #include "Runtime/objects/InstanceIDMap.h"
@@ -268,8 +269,10 @@ TEST_F(CollectionTest, TracingMarksWhatTheManagedWalkReportsAndUnloadedScriptsAr
         gKept.reaches = {&fromKept};
         GameObject& holder = SceneObject("Holder");
         AddComponent(holder, TestScriptBehaviour::kClassID);
-        // A persistent script component that nothing references.
-        TestScriptBehaviour& unused = Make<TestScriptBehaviour>(true);
+        // A persistent script component that nothing references, and a run-time one on
+        // no GameObject (a script asset made at run time): both are candidates.
+        Make<TestScriptBehaviour>(true);
+        Make<TestScriptBehaviour>(false);
         const int32_t traced[] = {script.GetInstanceID(), fromStatics.GetInstanceID(), fromKept.GetInstanceID()};
 
         RunUnloadUnusedAssets(trace)->Release();
@@ -277,10 +280,9 @@ TEST_F(CollectionTest, TracingMarksWhatTheManagedWalkReportsAndUnloadedScriptsAr
         for (int32_t id : traced)
             EXPECT_EQ(trace, Alive(id)) << id;
         const std::vector<std::string> expected =
-            trace ? std::vector<std::string>{"create", "statics", "end", "unload live"}
-                  : std::vector<std::string>{"unload live"};
+            trace ? std::vector<std::string>{"create", "statics", "end", "unload live", "unload live"}
+                  : std::vector<std::string>{"unload live", "unload live"};
         EXPECT_EQ(expected, gScriptCalls);
-        (void)unused;
         for (int32_t id : traced)
             if (Object* object = Object::IDToPointer(id))
                 DestroySingleObject(object);
@@ -395,4 +397,29 @@ TEST(DebuggerAttach, TheVariableSetsAStickyFlag)
     unsetenv("VORLA_GIVE_CHANCE_TO_ATTACH_DEBUGGER");
     CheckGiveChanceToAttachDebugger();
     EXPECT_TRUE(GetGiveChanceToAttachDebugger());
+}
+
+namespace {
+int32_t gLoadedDuringMarking = 0;
+// Stands for a walk that makes an object appear while marking runs.
+void CreateWhileMarking(Object&, GenericSlowGarbageCollector&)
+{
+    gLoadedDuringMarking = Make<TestTexture>(true).GetInstanceID();
+}
+} // namespace
+
+TEST_F(CollectionTest, ObjectsAppearingWhileMarkingAreReportedAndTheUnmarkedStillGo)
+{
+    TestMaterial& material = Make<TestMaterial>(true);
+    material.SetHideFlags(Object::kHideFlagDontUnloadUnusedAsset);
+    const int32_t unused = Make<TestTexture>(true).GetInstanceID();
+    RegisterUnusedAssetReferenceWalk(TestMaterial::kClassID, &CreateWhileMarking);
+    LogCapture log;
+    RunUnloadUnusedAssets(false)->Release();
+    RegisterUnusedAssetReferenceWalk(TestMaterial::kClassID, nullptr);
+    EXPECT_TRUE(log.Contains("UnloadUnusedAssets incorrect caused some assets to load."));
+    EXPECT_FALSE(Alive(unused));
+    // Not seen by this collection, so not deleted by it.
+    EXPECT_TRUE(Alive(gLoadedDuringMarking));
+    material.SetHideFlags(0);
 }
