@@ -247,7 +247,6 @@ void CollectUnusedAssets(bool traceManagedReferences)
 
     // Live objects, in bucket order.
     UnusedAssetCollection collection;
-    collection.traceManagedReferences = traceManagedReferences;
     collection.objects.Reserve(liveBefore);
     for (InstanceIDMap::const_iterator it = map->begin(); it != map->end(); ++it) {
         Object* object = it->second;
@@ -311,6 +310,8 @@ void CollectUnusedAssets(bool traceManagedReferences)
     if (traceManagedReferences && hooks.managedWalkCreate != nullptr)
         collection.walk = hooks.managedWalkCreate(objects.size(), &ReportManagedFind, &collector, &AllocateWalkMemory,
                                                   &FreeWalkMemory);
+    // Without a walk, script components are walked like every other object.
+    collection.traceManagedReferences = collection.walk != nullptr;
     GetEngineCallbacks().onCollectUnusedAssets.Invoke(collector);
     if (collection.walk != nullptr && hooks.managedWalkVisitStatics != nullptr)
         hooks.managedWalkVisitStatics(collection.walk);

@@ -205,9 +205,10 @@ LoadSceneOperation* RuntimeSceneManager::LoadSceneAsync(const char* scenePath, c
     LoadSceneOperation* operation = new LoadSceneOperation(scene, dataFile, mode, mustCompleteNextFrame);
     scene->SetState(kSceneLoading);
     GetPreloadManager().AddToQueue(operation);
-    // Single loads (and mode 3) unload the assets the replaced scenes leave unused.
+    // Single loads (and mode 3) unload the assets the replaced scenes leave unused; what
+    // scripts still hold stays.
     if (mode == kSceneLoadSingle || mode == 3)
-        UnloadUnusedAssetsOperation::Start(false)->Release();
+        UnloadUnusedAssetsOperation::Start(true)->Release();
     if (outScene != nullptr)
         *outScene = scene;
     return operation;

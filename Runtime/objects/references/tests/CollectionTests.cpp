@@ -423,3 +423,13 @@ TEST_F(CollectionTest, ObjectsAppearingWhileMarkingAreReportedAndTheUnmarkedStil
     EXPECT_TRUE(Alive(gLoadedDuringMarking));
     material.SetHideFlags(0);
 }
+
+TEST_F(CollectionTest, TracingWithoutAWalkFollowsScriptComponentsLikeOtherObjects)
+{
+    TestTexture& texture = Make<TestTexture>(true);
+    GameObject& holder = SceneObject("Holder");
+    static_cast<TestScriptBehaviour*>(AddComponent(holder, TestScriptBehaviour::kClassID))
+        ->ref.SetInstanceID(texture.GetInstanceID());
+    RunUnloadUnusedAssets(true)->Release();
+    EXPECT_TRUE(Alive(texture.GetInstanceID()));
+}
