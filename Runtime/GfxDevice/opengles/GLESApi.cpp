@@ -172,70 +172,63 @@ void GLESApi::Load(int level, GLESSymbolLookup lookup)
     FillSlot(gl, GLES_SLOT(glEndQuery), lookup, "glEndQueryEXT");
     FillSlot(gl, GLES_SLOT(glGetQueryObjectui64v), lookup, "glGetQueryObjectui64vNV");
 
-    // The extension-dependent fallbacks; HasExtension answers through the slots above.
-    if (HasExtension("GL_OES_texture_3D")) {
-        FillSlot(gl, GLES_SLOT(glTexImage3D), lookup, "glTexImage3DOES");
-        FillSlot(gl, GLES_SLOT(glTexSubImage3D), lookup, "glTexSubImage3DOES");
+    // The extension-dependent fallbacks: a row applies when its extension is listed and
+    // the extension of the row it is the alternative to is not. HasExtension answers
+    // through the slots loaded above.
+    struct ExtensionFallback
+    {
+        int slot;
+        const char* name;
+        const char* extension;
+        const char* unlessExtension;
+    };
+    static const ExtensionFallback kExtensionFallbacks[] = {
+        {GLES_SLOT(glTexImage3D), "glTexImage3DOES", "GL_OES_texture_3D", nullptr},
+        {GLES_SLOT(glTexSubImage3D), "glTexSubImage3DOES", "GL_OES_texture_3D", nullptr},
+        {GLES_SLOT(glBindVertexArray), "glBindVertexArrayOES", "GL_OES_vertex_array_object", nullptr},
+        {GLES_SLOT(glDeleteVertexArrays), "glDeleteVertexArraysOES", "GL_OES_vertex_array_object", nullptr},
+        {GLES_SLOT(glGenVertexArrays), "glGenVertexArraysOES", "GL_OES_vertex_array_object", nullptr},
+        {GLES_SLOT(glDrawBuffers), "glDrawBuffersEXT", "GL_EXT_draw_buffers", nullptr},
+        {GLES_SLOT(glDrawBuffers), "glDrawBuffersNV", "GL_NV_draw_buffers", "GL_EXT_draw_buffers"},
+        {GLES_SLOT(glReadBuffer), "glReadBufferNV", "GL_NV_read_buffer", nullptr},
+        {GLES_SLOT(glBlitFramebuffer), "glBlitFramebufferNV", "GL_NV_framebuffer_blit", nullptr},
+        {GLES_SLOT(glInvalidateFramebuffer), "glDiscardFramebufferEXT", "GL_EXT_discard_framebuffer", nullptr},
+        {GLES_SLOT(glMapBufferRange), "glMapBufferRangeEXT", "GL_EXT_map_buffer_range", nullptr},
+        {GLES_SLOT(glFlushMappedBufferRange), "glFlushMappedBufferRangeEXT", "GL_EXT_map_buffer_range", nullptr},
+        {GLES_SLOT(glUnmapBuffer), "glUnmapBufferOES", "GL_EXT_map_buffer_range", nullptr},
+        {GLES_SLOT(glUnmapBuffer), "glUnmapBufferEXT", "GL_EXT_map_buffer_range", nullptr},
+        {GLES_SLOT(glMapBufferOES), "glMapBufferOES", "GL_OES_map_buffer", nullptr},
+        {GLES_SLOT(glUnmapBuffer), "glUnmapBufferOES", "GL_OES_map_buffer", nullptr},
+        {GLES_SLOT(glGetProgramBinary), "glGetProgramBinaryOES", "GL_OES_get_program_binary", nullptr},
+        {GLES_SLOT(glProgramBinary), "glProgramBinaryOES", "GL_OES_get_program_binary", nullptr},
+        {GLES_SLOT(glCopyImageSubData), "glCopyImageSubDataOES", "GL_OES_copy_image", nullptr},
+        {GLES_SLOT(glCopyImageSubData), "glCopyImageSubDataEXT", "GL_EXT_copy_image", "GL_OES_copy_image"},
+        {GLES_SLOT(glPatchParameteri), "glPatchParameteriOES", "GL_OES_tessellation_shader", nullptr},
+        {GLES_SLOT(glPatchParameterfv), "glPatchParameterfvOES", "GL_OES_tessellation_shader", nullptr},
+        {GLES_SLOT(glPatchParameteri), "glPatchParameteriEXT", "GL_EXT_tessellation_shader",
+         "GL_OES_tessellation_shader"},
+        {GLES_SLOT(glPatchParameterfv), "glPatchParameterfvEXT", "GL_EXT_tessellation_shader",
+         "GL_OES_tessellation_shader"},
+        {GLES_SLOT(glDrawElementsBaseVertex), "glDrawElementsBaseVertexOES", "GL_OES_draw_elements_base_vertex",
+         nullptr},
+        {GLES_SLOT(glDrawElementsInstancedBaseVertex), "glDrawElementsInstancedBaseVertexOES",
+         "GL_OES_draw_elements_base_vertex", nullptr},
+        {GLES_SLOT(glDrawElementsBaseVertex), "glDrawElementsBaseVertexEXT", "GL_EXT_draw_elements_base_vertex",
+         "GL_OES_draw_elements_base_vertex"},
+        {GLES_SLOT(glDrawElementsInstancedBaseVertex), "glDrawElementsInstancedBaseVertexEXT",
+         "GL_EXT_draw_elements_base_vertex", "GL_OES_draw_elements_base_vertex"},
+        {GLES_SLOT(glTexPageCommitmentARB), "glTexPageCommitmentARB", "GL_ARB_sparse_texture", nullptr},
+        {GLES_SLOT(glTexPageCommitmentARB), "glTexPageCommitmentEXT", "GL_EXT_sparse_texture", "GL_ARB_sparse_texture"},
+        {GLES_SLOT(glTexStorage2D), "glTexStorage2DEXT", "GL_EXT_texture_storage", nullptr},
+        {GLES_SLOT(glTexStorage3D), "glTexStorage3DEXT", "GL_EXT_texture_storage", nullptr},
+        {GLES_SLOT(glBlendBarrierKHR), "glBlendBarrierKHR", "GL_KHR_blend_equation_advanced", nullptr},
+        {GLES_SLOT(glBlendBarrierKHR), "glBlendBarrierNV", "GL_NV_blend_equation_advanced",
+         "GL_KHR_blend_equation_advanced"},
+    };
+    for (const ExtensionFallback& row : kExtensionFallbacks) {
+        if (HasExtension(row.extension) && (row.unlessExtension == nullptr || !HasExtension(row.unlessExtension)))
+            FillSlot(gl, row.slot, lookup, row.name);
     }
-    if (HasExtension("GL_OES_vertex_array_object")) {
-        FillSlot(gl, GLES_SLOT(glBindVertexArray), lookup, "glBindVertexArrayOES");
-        FillSlot(gl, GLES_SLOT(glDeleteVertexArrays), lookup, "glDeleteVertexArraysOES");
-        FillSlot(gl, GLES_SLOT(glGenVertexArrays), lookup, "glGenVertexArraysOES");
-    }
-    if (HasExtension("GL_EXT_draw_buffers"))
-        FillSlot(gl, GLES_SLOT(glDrawBuffers), lookup, "glDrawBuffersEXT");
-    else if (HasExtension("GL_NV_draw_buffers"))
-        FillSlot(gl, GLES_SLOT(glDrawBuffers), lookup, "glDrawBuffersNV");
-    if (HasExtension("GL_NV_read_buffer"))
-        FillSlot(gl, GLES_SLOT(glReadBuffer), lookup, "glReadBufferNV");
-    if (HasExtension("GL_NV_framebuffer_blit"))
-        FillSlot(gl, GLES_SLOT(glBlitFramebuffer), lookup, "glBlitFramebufferNV");
-    if (HasExtension("GL_EXT_discard_framebuffer"))
-        FillSlot(gl, GLES_SLOT(glInvalidateFramebuffer), lookup, "glDiscardFramebufferEXT");
-    if (HasExtension("GL_EXT_map_buffer_range")) {
-        FillSlot(gl, GLES_SLOT(glMapBufferRange), lookup, "glMapBufferRangeEXT");
-        FillSlot(gl, GLES_SLOT(glFlushMappedBufferRange), lookup, "glFlushMappedBufferRangeEXT");
-        FillSlot(gl, GLES_SLOT(glUnmapBuffer), lookup, "glUnmapBufferOES");
-        FillSlot(gl, GLES_SLOT(glUnmapBuffer), lookup, "glUnmapBufferEXT");
-    }
-    if (HasExtension("GL_OES_map_buffer")) {
-        FillSlot(gl, GLES_SLOT(glMapBufferOES), lookup, "glMapBufferOES");
-        FillSlot(gl, GLES_SLOT(glUnmapBuffer), lookup, "glUnmapBufferOES");
-    }
-    if (HasExtension("GL_OES_get_program_binary")) {
-        FillSlot(gl, GLES_SLOT(glGetProgramBinary), lookup, "glGetProgramBinaryOES");
-        FillSlot(gl, GLES_SLOT(glProgramBinary), lookup, "glProgramBinaryOES");
-    }
-    if (HasExtension("GL_OES_copy_image"))
-        FillSlot(gl, GLES_SLOT(glCopyImageSubData), lookup, "glCopyImageSubDataOES");
-    else if (HasExtension("GL_EXT_copy_image"))
-        FillSlot(gl, GLES_SLOT(glCopyImageSubData), lookup, "glCopyImageSubDataEXT");
-    if (HasExtension("GL_OES_tessellation_shader")) {
-        FillSlot(gl, GLES_SLOT(glPatchParameteri), lookup, "glPatchParameteriOES");
-        FillSlot(gl, GLES_SLOT(glPatchParameterfv), lookup, "glPatchParameterfvOES");
-    } else if (HasExtension("GL_EXT_tessellation_shader")) {
-        FillSlot(gl, GLES_SLOT(glPatchParameteri), lookup, "glPatchParameteriEXT");
-        FillSlot(gl, GLES_SLOT(glPatchParameterfv), lookup, "glPatchParameterfvEXT");
-    }
-    if (HasExtension("GL_OES_draw_elements_base_vertex")) {
-        FillSlot(gl, GLES_SLOT(glDrawElementsBaseVertex), lookup, "glDrawElementsBaseVertexOES");
-        FillSlot(gl, GLES_SLOT(glDrawElementsInstancedBaseVertex), lookup, "glDrawElementsInstancedBaseVertexOES");
-    } else if (HasExtension("GL_EXT_draw_elements_base_vertex")) {
-        FillSlot(gl, GLES_SLOT(glDrawElementsBaseVertex), lookup, "glDrawElementsBaseVertexEXT");
-        FillSlot(gl, GLES_SLOT(glDrawElementsInstancedBaseVertex), lookup, "glDrawElementsInstancedBaseVertexEXT");
-    }
-    if (HasExtension("GL_ARB_sparse_texture"))
-        FillSlot(gl, GLES_SLOT(glTexPageCommitmentARB), lookup, "glTexPageCommitmentARB");
-    else if (HasExtension("GL_EXT_sparse_texture"))
-        FillSlot(gl, GLES_SLOT(glTexPageCommitmentARB), lookup, "glTexPageCommitmentEXT");
-    if (HasExtension("GL_EXT_texture_storage")) {
-        FillSlot(gl, GLES_SLOT(glTexStorage2D), lookup, "glTexStorage2DEXT");
-        FillSlot(gl, GLES_SLOT(glTexStorage3D), lookup, "glTexStorage3DEXT");
-    }
-    if (HasExtension("GL_KHR_blend_equation_advanced"))
-        FillSlot(gl, GLES_SLOT(glBlendBarrierKHR), lookup, "glBlendBarrierKHR");
-    else if (HasExtension("GL_NV_blend_equation_advanced"))
-        FillSlot(gl, GLES_SLOT(glBlendBarrierKHR), lookup, "glBlendBarrierNV");
 #undef GLES_SLOT
 }
 
@@ -416,10 +409,7 @@ bool GLESApi::CheckShader(GLESName& shader)
     } else {
         ErrorString("GLSL compilation failed, no infolog provided");
     }
-    if (shader != 0 && shader != kGLInvalidName) {
-        gl.glDeleteShader(shader);
-        shader = kGLInvalidName;
-    }
+    DeleteShader(shader);
     return false;
 }
 
@@ -463,15 +453,7 @@ bool GLESApi::CheckProgram(GLESName& program)
     } else {
         ErrorString("-------- GLSL link failed, no info log provided.");
     }
-    if (program == 0 || program == kGLInvalidName)
-        return false;
-    if (m_CurrentProgram == program) {
-        m_CurrentProgram = 0;
-        m_CurrentProgramHasTessellation = false;
-        gl.glUseProgram(0);
-    }
-    gl.glDeleteProgram(program);
-    program = kGLInvalidName;
+    DeleteProgram(program);
     return false;
 }
 

@@ -91,6 +91,14 @@ template <class T, size_t N> T At(const T (&table)[N], int index, T fallback)
     return index >= 0 && static_cast<size_t>(index) < N ? table[index] : fallback;
 }
 
+// ASTC LDR block sizes 4x4 to 12x12, linear and sRGB.
+const uint32_t kASTC[6] = {GL_COMPRESSED_RGBA_ASTC_4x4_KHR,   GL_COMPRESSED_RGBA_ASTC_5x5_KHR,
+                           GL_COMPRESSED_RGBA_ASTC_6x6_KHR,   GL_COMPRESSED_RGBA_ASTC_8x8_KHR,
+                           GL_COMPRESSED_RGBA_ASTC_10x10_KHR, GL_COMPRESSED_RGBA_ASTC_12x12_KHR};
+const uint32_t kASTCSRGB[6] = {GL_COMPRESSED_SRGB8_ALPHA8_ASTC_4x4_KHR,   GL_COMPRESSED_SRGB8_ALPHA8_ASTC_5x5_KHR,
+                               GL_COMPRESSED_SRGB8_ALPHA8_ASTC_6x6_KHR,   GL_COMPRESSED_SRGB8_ALPHA8_ASTC_8x8_KHR,
+                               GL_COMPRESSED_SRGB8_ALPHA8_ASTC_10x10_KHR, GL_COMPRESSED_SRGB8_ALPHA8_ASTC_12x12_KHR};
+
 const GLESFormatDesc kNoFormat = {0, 0, 0, 0, 0, 0};
 
 GLESFormatDesc Desc(uint32_t internalFormat, uint32_t externalFormat, uint32_t type, uint32_t flags, uint32_t swizzle,
@@ -207,15 +215,9 @@ void GLESTranslateTable::Init(const GraphicsCaps& caps, int level)
     f[59] = Desc(GL_COMPRESSED_SIGNED_R11_EAC, 0, 0, E, 1, 8);
     f[60] = Desc(GL_COMPRESSED_RG11_EAC, 0, 0, E, 2, 16);
     f[61] = Desc(GL_COMPRESSED_SIGNED_RG11_EAC, 0, 0, E, 2, 16);
-    const uint32_t astc[6] = {GL_COMPRESSED_RGBA_ASTC_4x4_KHR,   GL_COMPRESSED_RGBA_ASTC_5x5_KHR,
-                              GL_COMPRESSED_RGBA_ASTC_6x6_KHR,   GL_COMPRESSED_RGBA_ASTC_8x8_KHR,
-                              GL_COMPRESSED_RGBA_ASTC_10x10_KHR, GL_COMPRESSED_RGBA_ASTC_12x12_KHR};
-    const uint32_t astcSRGB[6] = {GL_COMPRESSED_SRGB8_ALPHA8_ASTC_4x4_KHR,   GL_COMPRESSED_SRGB8_ALPHA8_ASTC_5x5_KHR,
-                                  GL_COMPRESSED_SRGB8_ALPHA8_ASTC_6x6_KHR,   GL_COMPRESSED_SRGB8_ALPHA8_ASTC_8x8_KHR,
-                                  GL_COMPRESSED_SRGB8_ALPHA8_ASTC_10x10_KHR, GL_COMPRESSED_SRGB8_ALPHA8_ASTC_12x12_KHR};
     for (int i = 0; i < 6; ++i) {
-        f[62 + i * 2] = Desc(astc[i], 0, 0, P, 4, 16);
-        f[63 + i * 2] = Desc(astcSRGB[i], 0, 0, P, 4, 16);
+        f[62 + i * 2] = Desc(kASTC[i], 0, 0, P, 4, 16);
+        f[63 + i * 2] = Desc(kASTCSRGB[i], 0, 0, P, 4, 16);
     }
 
     for (int i = 0; i < 62; ++i)
@@ -407,16 +409,10 @@ int GLESTranslateTable::MapGLFormatToFormat(uint32_t f)
     default:
         break;
     }
-    const uint32_t astc[6] = {GL_COMPRESSED_RGBA_ASTC_4x4_KHR,   GL_COMPRESSED_RGBA_ASTC_5x5_KHR,
-                              GL_COMPRESSED_RGBA_ASTC_6x6_KHR,   GL_COMPRESSED_RGBA_ASTC_8x8_KHR,
-                              GL_COMPRESSED_RGBA_ASTC_10x10_KHR, GL_COMPRESSED_RGBA_ASTC_12x12_KHR};
-    const uint32_t astcSRGB[6] = {GL_COMPRESSED_SRGB8_ALPHA8_ASTC_4x4_KHR,   GL_COMPRESSED_SRGB8_ALPHA8_ASTC_5x5_KHR,
-                                  GL_COMPRESSED_SRGB8_ALPHA8_ASTC_6x6_KHR,   GL_COMPRESSED_SRGB8_ALPHA8_ASTC_8x8_KHR,
-                                  GL_COMPRESSED_SRGB8_ALPHA8_ASTC_10x10_KHR, GL_COMPRESSED_SRGB8_ALPHA8_ASTC_12x12_KHR};
     for (int i = 0; i < 6; ++i) {
-        if (f == astc[i])
+        if (f == kASTC[i])
             return 62 + i * 2;
-        if (f == astcSRGB[i])
+        if (f == kASTCSRGB[i])
             return 63 + i * 2;
     }
     return 3;
