@@ -44,6 +44,20 @@ uint32_t DrawMode(GLESName program, bool tessellation, int topology)
     return tessellation ? GL_PATCHES : GLESTables::GetTopology(topology);
 }
 
+// The element-array binding workaround: after an element-array bind the array binding is
+// made again, for drivers that lose it.
+PFNGLBINDBUFFERPROC s_RealBindBuffer = nullptr;
+GLuint s_RememberedArrayBuffer = 0;
+
+void GLESBindBufferWithArrayRestore(GLenum target, GLuint buffer)
+{
+    s_RealBindBuffer(target, buffer);
+    if (target == GL_ARRAY_BUFFER)
+        s_RememberedArrayBuffer = buffer;
+    else if (target == GL_ELEMENT_ARRAY_BUFFER)
+        s_RealBindBuffer(GL_ARRAY_BUFFER, s_RememberedArrayBuffer);
+}
+
 void FillSlot(GLESFunctionTable& table, int index, GLESSymbolLookup lookup, const char* name, bool always = false)
 {
     void*& slot = table.Slot(index);
@@ -126,6 +140,12 @@ void GLESApi::Init(int requestedLevel, CapsOverride capsOverride, GLESSymbolLook
     if (capsOverride != nullptr)
         capsOverride(caps);
     m_Translate->Init(caps, m_Level);
+    if (caps.gles.elementArrayBindingWorkaround && gl.glBindBuffer != nullptr &&
+        gl.glBindBuffer != GLESBindBufferWithArrayRestore) {
+        s_RealBindBuffer = gl.glBindBuffer;
+        s_RememberedArrayBuffer = 0;
+        gl.glBindBuffer = GLESBindBufferWithArrayRestore;
+    }
     InitRenderTextureFormatSupportGLES(*this, caps);
 }
 
@@ -351,6 +371,19 @@ void GLESApi::DrawElements(int topology, uintptr_t firstIndexByte, int count, in
     }
 }
 
+void GLESApi::DrawTransformFeedback(int topology, int count)
+{
+    gl.glBeginTransformFeedback(GLESTables::GetTopology(topology));
+    DrawArrays(topology, 0, count, 1);
+    gl.glEndTransformFeedback();
+}
+
+void GLESApi::DrawArraysIndirect(int topology, uintptr_t offset)
+{
+    gl.glDrawArraysIndirect(DrawMode(m_CurrentProgram, m_CurrentProgramHasTessellation, topology),
+                            reinterpret_cast<const void*>(offset));
+}
+
 void GLESApi::Clear(uint32_t bits, const float color[4], bool alphaOnly, int stencil, float depth)
 {
     if (bits == 0)
@@ -431,6 +464,19 @@ GLESName GLESApi::CreateProgram(GLESName vertex, GLESName hull, GLESName domain,
             gl.glAttachShader(program, shader);
     }
     return program;
+}
+
+GLESName GLESApi::CreateComputeProgram(GLESName shader)
+{
+    const GLESName program = gl.glCreateProgram();
+    gl.glAttachShader(program, shader);
+    gl.glLinkProgram(program);
+    return program;
+}
+
+GLESName GLESApi::CreateProgramObject()
+{
+    return gl.glCreateProgram();
 }
 
 void GLESApi::LinkProgram(GLESName program)
@@ -539,6 +585,16 @@ void GLESApi::BindAtomicCounterBuffer(int index, GLESName buffer)
                 m_CacheValid);
 }
 
+void GLESApi::BindDrawIndirectBuffer(GLESName buffer)
+{
+    BindBuffer(buffer, kGLESBufferDrawIndirect);
+}
+
+void GLESApi::BindDispatchIndirectBuffer(GLESName buffer)
+{
+    BindBuffer(buffer, kGLESBufferDispatchIndirect);
+}
+
 GLESName GLESApi::CreateBuffer(int target, size_t size, const void* data, uint32_t usage)
 {
     GLuint buffer = 0;
@@ -548,10 +604,67 @@ GLESName GLESApi::CreateBuffer(int target, size_t size, const void* data, uint32
     return buffer;
 }
 
+GLESName GLESApi::BufferData(GLESName buffer, int target, size_t size, const void* data, uint32_t usage)
+{
+    const uint32_t glTarget = BindBuffer(buffer, target);
+    gl.glBufferData(glTarget, static_cast<GLsizeiptr>(size), data, usage);
+    return buffer;
+}
+
 void GLESApi::BufferSubData(GLESName buffer, int target, size_t offset, size_t size, const void* data)
 {
     const uint32_t glTarget = BindBuffer(buffer, target);
     gl.glBufferSubData(glTarget, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(size), data);
+}
+
+void* GLESApi::MapBuffer(GLESName buffer, int target, size_t offset, size_t length, uint32_t access)
+{
+    const uint32_t glTarget = BindBuffer(buffer, target);
+    return gl.glMapBufferRange(glTarget, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(length), access);
+}
+
+void GLESApi::UnmapBuffer(GLESName buffer, int target)
+{
+    gl.glUnmapBuffer(BindBuffer(buffer, target));
+}
+
+void GLESApi::FlushMappedBuffer(GLESName buffer, int target, size_t offset, size_t length)
+{
+    gl.glFlushMappedBufferRange(BindBuffer(buffer, target), static_cast<GLintptr>(offset),
+                                static_cast<GLsizeiptr>(length));
+}
+
+void GLESApi::CopyBufferSubData(GLESName source, GLESName destination, size_t sourceOffset, size_t destinationOffset,
+                                size_t size)
+{
+    BindBuffer(destination, kGLESBufferCopyWrite);
+    BindBuffer(source, kGLESBufferCopyRead);
+    gl.glCopyBufferSubData(GL_COPY_READ_BUFFER, GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(sourceOffset),
+                           static_cast<GLintptr>(destinationOffset), static_cast<GLsizeiptr>(size));
+}
+
+void GLESApi::ClearBuffer(GLESName buffer, int target)
+{
+    const uint32_t zero = 0;
+    gl.glClearBufferData(BindBuffer(buffer, target), GL_R32UI, GL_RED, GL_UNSIGNED_INT, &zero);
+}
+
+void GLESApi::ClearBufferRange(GLESName buffer, int target, size_t offset, size_t size)
+{
+    const GraphicsCapsGLES& gles = Caps();
+    const uint32_t glTarget = BindBuffer(buffer, target);
+    if (gles.hasClearBuffer && gl.glClearBufferSubData != nullptr) {
+        const uint32_t zero = 0;
+        gl.glClearBufferSubData(glTarget, GL_R32UI, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(size),
+                                GL_RED, GL_UNSIGNED_INT, &zero);
+    } else if (gles.hasMapBufferRange && gl.glMapBufferRange != nullptr && size > offset) {
+        void* mapped = gl.glMapBufferRange(glTarget, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(size),
+                                           GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT);
+        if (mapped != nullptr) {
+            std::memset(mapped, 0, (size - offset) / 4 * 4);
+            gl.glUnmapBuffer(glTarget);
+        }
+    }
 }
 
 void GLESApi::DeleteBuffer(GLESName& buffer)
@@ -791,6 +904,35 @@ GLESName GLESApi::CreateTexture(int dimension, int formatIndex, int mipCount, in
     return texture;
 }
 
+void GLESApi::BindTextureToActiveUnit(GLESName texture, int targetIndex)
+{
+    BindTexture(m_ActiveTextureUnit >= 0 ? m_ActiveTextureUnit : 0, texture, targetIndex);
+}
+
+void GLESApi::BindSampler(int unit, GLESName sampler)
+{
+    if (unit < 0 || unit >= kGLESMaxTextureUnits || gl.glBindSampler == nullptr)
+        return;
+    if (m_CacheValid && m_UnitSamplers[unit] == sampler)
+        return;
+    m_UnitSamplers[unit] = sampler;
+    gl.glBindSampler(static_cast<GLuint>(unit), sampler);
+}
+
+GLESName GLESApi::CreateSampler(bool bilinear, bool repeat)
+{
+    GLuint sampler = 0;
+    gl.glGenSamplers(1, &sampler);
+    const GLint filter = bilinear ? GL_LINEAR : GL_NEAREST;
+    const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    gl.glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, filter);
+    gl.glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, filter);
+    gl.glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, wrap);
+    gl.glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, wrap);
+    gl.glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, wrap);
+    return sampler;
+}
+
 void GLESApi::DeleteTexture(GLESName& texture)
 {
     if (texture == 0 || texture == kGLInvalidName)
@@ -801,6 +943,29 @@ void GLESApi::DeleteTexture(GLESName& texture)
     }
     gl.glDeleteTextures(1, &texture);
     texture = kGLInvalidName;
+}
+
+void GLESApi::ObjectLabel(int typeIndex, GLESName name, const char* label)
+{
+    if (!Caps().hasDebugLabel || gl.glLabelObjectEXT == nullptr || label == nullptr)
+        return;
+    gl.glLabelObjectEXT(m_Translate->GetLabelType(typeIndex), name, 0, label);
+}
+
+void GLESApi::GetObjectLabel(int typeIndex, GLESName name, int bufferSize, int* length, char* label)
+{
+    if (!Caps().hasDebugLabel || gl.glGetObjectLabelEXT == nullptr)
+        return;
+    gl.glGetObjectLabelEXT(m_Translate->GetLabelType(typeIndex), name, bufferSize, length, label);
+}
+
+void GLESApi::InsertDebugMessage(const char* message)
+{
+    // The probe leaves debug-message insertion off for OpenGL ES contexts.
+    if (!Caps().isDesktop || gl.glDebugMessageInsert == nullptr || message == nullptr)
+        return;
+    gl.glDebugMessageInsert(GL_DEBUG_SOURCE_APPLICATION, GL_DEBUG_TYPE_MARKER, 0, GL_DEBUG_SEVERITY_NOTIFICATION, -1,
+                            message);
 }
 
 void GLESApi::ResetState(ContextManagerGLES& contexts)
@@ -853,6 +1018,8 @@ void GLESApi::ResetState(ContextManagerGLES& contexts)
         }
     }
 
+    if (gl.glBindBuffer == GLESBindBufferWithArrayRestore)
+        s_RememberedArrayBuffer = 0;
     for (int i = 0; i < 10; ++i)
         m_Buffers[i] = kGLInvalidName;
     gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -1014,6 +1181,15 @@ void ContextManagerGLES::MakeCurrent(GLESApi& api, EAGLContext* context)
         }
     }
     api.ResetState(*this);
+}
+
+void ContextManagerGLES::ReleaseAll(GLESApi& api)
+{
+    for (auto& entry : m_Contexts) {
+        if (GetGraphicsCapabilities().gles.hasVertexArrayObject && api.gl.glBindVertexArray != nullptr)
+            api.gl.glBindVertexArray(entry.second->defaultVertexArray);
+    }
+    m_Current = nullptr;
 }
 
 GLESName ContextManagerGLES::GetDefaultVertexArray(GLESApi& api)

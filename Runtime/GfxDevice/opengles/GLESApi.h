@@ -92,12 +92,16 @@ public:
 
     void DrawArrays(int topology, int first, int count, int instances);
     void DrawElements(int topology, uintptr_t firstIndexByte, int count, int baseVertex, int instances);
+    void DrawTransformFeedback(int topology, int count);
+    void DrawArraysIndirect(int topology, uintptr_t offset);
     void Clear(uint32_t bits, const float color[4], bool alphaOnly, int stencil, float depth);
 
     GLESName CreateShader(int stage, const char* source);
     bool CheckShader(GLESName& shader);
     void DeleteShader(GLESName& shader);
     GLESName CreateProgram(GLESName vertex, GLESName hull, GLESName domain, GLESName geometry, GLESName fragment);
+    GLESName CreateComputeProgram(GLESName shader);
+    GLESName CreateProgramObject();
     void LinkProgram(GLESName program);
     bool CheckProgram(GLESName& program);
     void UseProgram(GLESName program, bool hasTessellation = false);
@@ -112,8 +116,19 @@ public:
     void BindTransformFeedbackBuffer(int index, GLESName buffer);
     void BindShaderStorageBuffer(int index, GLESName buffer);
     void BindAtomicCounterBuffer(int index, GLESName buffer);
+    void BindDrawIndirectBuffer(GLESName buffer);
+    void BindDispatchIndirectBuffer(GLESName buffer);
     GLESName CreateBuffer(int target, size_t size, const void* data, uint32_t usage);
+    GLESName BufferData(GLESName buffer, int target, size_t size, const void* data, uint32_t usage);
     void BufferSubData(GLESName buffer, int target, size_t offset, size_t size, const void* data);
+    void* MapBuffer(GLESName buffer, int target, size_t offset, size_t length, uint32_t access);
+    void UnmapBuffer(GLESName buffer, int target);
+    void FlushMappedBuffer(GLESName buffer, int target, size_t offset, size_t length);
+    void CopyBufferSubData(GLESName source, GLESName destination, size_t sourceOffset, size_t destinationOffset,
+                           size_t size);
+    void ClearBuffer(GLESName buffer, int target);
+    // Zeroes (size - offset) bytes from the start of the buffer; callers pass offset 0.
+    void ClearBufferRange(GLESName buffer, int target, size_t offset, size_t size);
     void DeleteBuffer(GLESName& buffer);
 
     GLESName GenVertexArray();
@@ -140,6 +155,17 @@ public:
     void BindTexture(int unit, GLESName texture, int targetIndex);
     GLESName CreateTexture(int dimension, int formatIndex, int mipCount, int width, int height, int depth);
     void DeleteTexture(GLESName& texture);
+    // Binds a texture on the active unit.
+    void BindTextureToActiveUnit(GLESName texture, int targetIndex);
+    void BindSampler(int unit, GLESName sampler);
+    // A sampler object: point or bilinear filtering, clamp or repeat, no anisotropy.
+    GLESName CreateSampler(bool bilinear, bool repeat);
+
+    // Debug labels (only with the EXT debug-label extension); typeIndex is a label type.
+    void ObjectLabel(int typeIndex, GLESName name, const char* label);
+    void GetObjectLabel(int typeIndex, GLESName name, int bufferSize, int* length, char* label);
+    // Into the GL debug output, only where the debug-message capability is on (never on ES).
+    void InsertDebugMessage(const char* message);
 
     // Clears the cache-valid flag, applies the GL defaults and sets the flag again.
     void ResetState(ContextManagerGLES& contexts);
@@ -210,6 +236,9 @@ public:
     // The current context's default vertex array, made again when GL lost it.
     GLESName GetDefaultVertexArray(GLESApi& api);
     size_t GetContextCount() const { return m_Contexts.size(); }
+    // Before the contexts are made again: each binds its default vertex array; none is
+    // current afterwards.
+    void ReleaseAll(GLESApi& api);
 
 private:
     std::map<EAGLContext*, ContextGLES*> m_Contexts;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Runtime/GfxDevice/opengles/GLESApi.h"
+#include "Runtime/GfxDevice/opengles/GLESDeviceState.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLESProbe.h"
 #include "Runtime/GfxDevice/opengles/tests/GLESTestHelpers.h"
 #include "Runtime/foundation/log/testing/LogCapture.h"
@@ -235,6 +236,56 @@ TEST_F(GLESOnMesa, VertexAttributesAreCachedByKey)
     EXPECT_EQ(1, GL_CALLS(glDisableVertexAttribArray));
     m_Api.DeleteBuffer(buffer);
     EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), m_Api.gl.glGetError());
+}
+
+TEST_F(GLESOnMesa, BufferCopyMapAndClearRange)
+{
+    Start(kGLContextES31AEP);
+    const uint32_t words[4] = {1, 2, 3, 4};
+    GLESName source = m_Api.CreateBuffer(kGLESBufferArray, sizeof(words), words, GL_STATIC_DRAW);
+    GLESName destination = m_Api.CreateBuffer(kGLESBufferArray, sizeof(words), nullptr, GL_STATIC_DRAW);
+    m_Api.CopyBufferSubData(source, destination, 4, 0, 12);
+    const uint32_t* mapped =
+        static_cast<const uint32_t*>(m_Api.MapBuffer(destination, kGLESBufferCopyWrite, 0, 12, GL_MAP_READ_BIT));
+    ASSERT_NE(nullptr, mapped);
+    EXPECT_EQ(2u, mapped[0]);
+    EXPECT_EQ(4u, mapped[2]);
+    m_Api.UnmapBuffer(destination, kGLESBufferCopyWrite);
+
+    m_Api.ClearBufferRange(source, kGLESBufferArray, 0, sizeof(words));
+    mapped = static_cast<const uint32_t*>(m_Api.MapBuffer(source, kGLESBufferArray, 0, 16, GL_MAP_READ_BIT));
+    ASSERT_NE(nullptr, mapped);
+    EXPECT_EQ(0u, mapped[0] | mapped[1] | mapped[2] | mapped[3]);
+    m_Api.UnmapBuffer(source, kGLESBufferArray);
+    m_Api.DeleteBuffer(source);
+    m_Api.DeleteBuffer(destination);
+    EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), m_Api.gl.glGetError());
+}
+
+TEST_F(GLESOnMesa, DeviceStateBindsTexturesAndInlineSamplers)
+{
+    Start(kGLContextES31AEP);
+    GLESDeviceState state(m_Api);
+    state.Reset(m_Contexts);
+    GLESName texture = m_Api.CreateTexture(2, 3, 1, 4, 4, 1);
+    GLESCounting::Reset();
+    state.SetTexture(texture, 2, 3, 1);
+    state.SetTexture(texture, 2, 3, 1);
+    EXPECT_EQ(1, GL_CALLS(glBindTexture));
+    EXPECT_EQ(1, GL_CALLS(glGenSamplers));
+    EXPECT_EQ(1, GL_CALLS(glBindSampler));
+    EXPECT_EQ(4, state.GetUnitsInUse());
+    state.SetTexture(texture, 2, 1, 1);
+    EXPECT_EQ(1, GL_CALLS(glGenSamplers)) << "one inline sampler per kind";
+    GLint bound = 0;
+    m_Api.gl.glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(static_cast<GLint>(texture), bound);
+    GLESName program = m_Api.gl.glCreateProgram();
+    state.SetProgram(program, false, 0);
+    EXPECT_EQ(program, m_Api.GetCurrentProgram());
+    EXPECT_EQ(7u, state.dirtyFlags & 7u);
+    m_Api.DeleteProgram(program);
+    m_Api.DeleteTexture(texture);
 }
 
 } // namespace
