@@ -984,7 +984,7 @@ void GLESApi::ResetState(ContextManagerGLES& contexts)
     for (int capability : {kGLESCapDepthTest, kGLESCapBlend, kGLESCapAlphaToCoverage, kGLESCapStencilTest,
                            kGLESCapPolygonOffsetFill, kGLESCapScissorTest})
         Disable(capability);
-    if (gles.hasSRGBWriteControl && gles.isDesktop)
+    if (gles.hasSRGBWriteControl)
         Disable(kGLESCapFramebufferSRGB);
     Enable(kGLESCapDither);
     if (gles.isDesktop && caps.hasMultiSample)

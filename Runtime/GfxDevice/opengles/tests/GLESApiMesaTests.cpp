@@ -124,6 +124,7 @@ TEST_F(GLESOnMesa, DeletingABufferUnbindsItsBindingPoints)
 TEST_F(GLESOnMesa, MakeCurrentOfTheCurrentContextStillResets)
 {
     Start(kGLContextES31AEP);
+    EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), m_Api.gl.glGetError()) << "the reset is valid GL";
     m_Api.Enable(kGLESCapBlend);
     GLESCounting::Reset();
     m_Contexts.MakeCurrent(m_Api, m_Context.context.get());
@@ -286,6 +287,39 @@ TEST_F(GLESOnMesa, DeviceStateBindsTexturesAndInlineSamplers)
     EXPECT_EQ(7u, state.dirtyFlags & 7u);
     m_Api.DeleteProgram(program);
     m_Api.DeleteTexture(texture);
+}
+
+TEST_F(GLESOnMesa, IndexedDrawsPickTheirEntryPoint)
+{
+    static bool s_BaseVertex;
+    struct Case
+    {
+        bool baseVertexSupported;
+        int baseVertex, instances;
+        int plain, instanced, withBase, instancedWithBase;
+    } cases[] = {
+        {false, 5, 1, 1, 0, 0, 0}, // no base-vertex support: the base vertex is ignored
+        {false, 5, 3, 0, 1, 0, 0}, {true, 5, 1, 0, 0, 1, 0}, {true, 5, 2, 0, 0, 0, 1}, {true, 0, 1, 1, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        GetGraphicsCapabilities().ResetToDefaults();
+        s_BaseVertex = c.baseVertexSupported;
+        GLESApi api;
+        ContextManagerGLES contexts;
+        api.Init(kGLContextES31AEP, [](GraphicsCaps& caps) { caps.gles.hasBaseVertex = s_BaseVertex; });
+        contexts.MakeCurrent(api, m_Context.context.get());
+        GLESCounting::Install(api.gl);
+        const uint16_t indices[3] = {0, 1, 2};
+        GLESName buffer = api.CreateBuffer(kGLESBufferElementArray, sizeof(indices), indices, GL_STATIC_DRAW);
+        api.DrawElements(kPrimitiveTriangles, 0, 3, c.baseVertex, c.instances);
+        EXPECT_EQ(c.plain, GL_CALLS(glDrawElements)) << c.baseVertexSupported << c.baseVertex << c.instances;
+        EXPECT_EQ(c.instanced, GL_CALLS(glDrawElementsInstanced));
+        EXPECT_EQ(c.withBase, GL_CALLS(glDrawElementsBaseVertex));
+        EXPECT_EQ(c.instancedWithBase, GL_CALLS(glDrawElementsInstancedBaseVertex));
+        api.DeleteBuffer(buffer);
+        while (api.gl.glGetError() != GL_NO_ERROR) {
+        }
+    }
 }
 
 } // namespace
