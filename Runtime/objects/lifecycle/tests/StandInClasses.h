@@ -99,7 +99,13 @@ public:
     ~Probe() override;
     void Deactivate(int mode) override;
     void PrepareDestroy() override;
+    void CleanupOnMainThread() override
+    {
+        if (onCleanup)
+            onCleanup(*this);
+    }
     std::string label;
+    std::function<void(Probe&)> onCleanup;
     std::function<void(Probe&)> onDeactivate;
     std::function<void(Probe&)> onPrepareDestroy;
 
