@@ -74,6 +74,11 @@ struct ScriptingHooks
     // Managed wrappers.
     // The object's managed wrapper, created on demand; null for null.
     ScriptingObjectPtr (*getManagedWrapper)(Object* object) = nullptr;
+
+    // Scene events, to the managed scene manager (scene handles; 0 for none).
+    void (*sceneLoaded)(int32_t sceneHandle, int32_t loadMode) = nullptr;
+    void (*sceneUnloaded)(int32_t sceneHandle) = nullptr;
+    void (*activeSceneChanged)(int32_t previousSceneHandle, int32_t newSceneHandle) = nullptr;
 };
 
 // Replaces the whole table (the bridge at start-up; a default table removes it).
