@@ -35,7 +35,6 @@
     X(53, Collider2D, 8, true)                                                                                         \
     X(55, PhysicsManager, 6, false)                                                                                    \
     X(56, Collider, 2, true)                                                                                           \
-    X(78, TagManager, 6, false)                                                                                        \
     X(84, RenderTexture, 27, false)                                                                                    \
     X(89, Cubemap, 28, false)                                                                                          \
     X(92, GUILayer, 8, false)                                                                                          \
@@ -54,7 +53,6 @@
     X(124, FlareLayer, 8, false)                                                                                       \
     X(128, Font, 130, false)                                                                                           \
     X(129, PlayerSettings, 6, false)                                                                                   \
-    X(130, NamedObject, 18, true)                                                                                      \
     X(141, BuildSettings, 6, false)                                                                                    \
     X(147, ResourceManager, 6, false)                                                                                  \
     X(148, NetworkView, 8, false)                                                                                      \

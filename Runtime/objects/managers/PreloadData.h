@@ -4,27 +4,21 @@
 
 #include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/foundation/strings/EngineString.h"
-#include "Runtime/objects/EditorExtension.h"
+#include "Runtime/objects/NamedObject.h"
 #include "Runtime/objects/references/PPtr.h"
 #include "Runtime/serialization/transfer/ObjectTransfer.h"
 
-class PreloadData : public EditorExtension
+class PreloadData : public NamedObject
 {
-    VORLA_OBJECT_CLASS(PreloadData, EditorExtension, 150)
+    VORLA_OBJECT_CLASS(PreloadData, NamedObject, 150)
     VORLA_DECLARE_OBJECT_TRANSFER
 
 public:
     PreloadData(MemoryLabel label, CreationMode mode);
-
-    const char* GetName() const override { return m_Name.c_str(); }
-    void SetName(const char* name) override { m_Name = name; }
 
     // Appends the instance ids of the asset list, in order.
     void GetAssetInstanceIDs(dynamic_array<int32_t>& out) const;
 
     dynamic_array<PPtr<Object>> m_Assets;
     dynamic_array<EngineString> m_Dependencies;
-
-private:
-    EngineString m_Name;
 };

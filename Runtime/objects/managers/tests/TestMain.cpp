@@ -1,5 +1,6 @@
 #include "Runtime/objects/managers/tests/EngineTestSupport.h"
 #include "Runtime/objects/managers/tests/StandInManagers.h"
+#include "Runtime/objects/managers/tests/TestAsset.h"
 
 VORLA_STAND_IN_MANAGER(129, "PlayerSettings")
 VORLA_STAND_IN_MANAGER(13, "InputManager")
@@ -16,6 +17,7 @@ static void RegisterStandInManagers()
     StandInManager<30>::RegisterUnlessImplemented();
     StandInManager<47>::RegisterUnlessImplemented();
     StandInManager<300>::RegisterUnlessImplemented();
+    RegisterTestAssetClass();
 }
 
 int main(int argc, char** argv)
