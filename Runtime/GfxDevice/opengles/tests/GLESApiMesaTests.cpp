@@ -2,16 +2,31 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "Runtime/GfxDevice/opengles/GLESApi.h"
 #include "Runtime/GfxDevice/opengles/GLESDeviceState.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLESProbe.h"
 #include "Runtime/GfxDevice/opengles/tests/GLESTestHelpers.h"
+#include "Runtime/foundation/log/ConsoleOutput.h"
 #include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/shaders/GraphicsCaps.h"
 
 namespace {
+
+std::vector<std::string> s_Console;
+bool CaptureConsole(int consoleClass, const char* format, va_list args)
+{
+    if (consoleClass != 5)
+        return true;
+    char text[2048];
+    vsnprintf(text, sizeof(text), format, args);
+    s_Console.push_back(text);
+    return false;
+}
 
 class GLESOnMesa : public ::testing::Test
 {
@@ -320,6 +335,25 @@ TEST_F(GLESOnMesa, IndexedDrawsPickTheirEntryPoint)
         while (api.gl.glGetError() != GL_NO_ERROR) {
         }
     }
+}
+
+TEST_F(GLESOnMesa, ShaderCompileFailurePrintsSourceStageAndLog)
+{
+    Start(kGLContextES31AEP);
+    GLESName shader = m_Api.CreateShader(4, "#version 300 es\n\n\nvoid main() { undefined_call(); }\n");
+    s_Console.clear();
+    SetConsolePrintHook(CaptureConsole);
+    const bool compiled = m_Api.CheckShader(shader);
+    SetConsolePrintHook(nullptr);
+    EXPECT_FALSE(compiled);
+    EXPECT_EQ(kGLInvalidName, shader);
+    ASSERT_GE(s_Console.size(), 6u);
+    EXPECT_EQ("-------- Shader compilation failed\n", s_Console[0]);
+    EXPECT_EQ("#version 300 es\n", s_Console[1]);
+    EXPECT_EQ("void main() { undefined_call(); }\n", s_Console[2]) << "runs of line breaks are skipped";
+    EXPECT_EQ("-------- failed compiling:\n", s_Console[3]);
+    EXPECT_EQ("fragment evaluation shader\n", s_Console[4]);
+    EXPECT_NE(std::string::npos, s_Console[5].find("undefined_call")) << s_Console[5];
 }
 
 } // namespace
