@@ -17,17 +17,6 @@
 
 namespace {
 
-std::vector<std::string> s_Console;
-bool CaptureConsole(int consoleClass, const char* format, va_list args)
-{
-    if (consoleClass != 5)
-        return true;
-    char text[2048];
-    vsnprintf(text, sizeof(text), format, args);
-    s_Console.push_back(text);
-    return false;
-}
-
 class GLESOnMesa : public ::testing::Test
 {
 protected:
@@ -341,19 +330,20 @@ TEST_F(GLESOnMesa, ShaderCompileFailurePrintsSourceStageAndLog)
 {
     Start(kGLContextES31AEP);
     GLESName shader = m_Api.CreateShader(4, "#version 300 es\n\n\nvoid main() { undefined_call(); }\n");
-    s_Console.clear();
-    SetConsolePrintHook(CaptureConsole);
-    const bool compiled = m_Api.CheckShader(shader);
-    SetConsolePrintHook(nullptr);
-    EXPECT_FALSE(compiled);
+    std::vector<std::string> console;
+    {
+        ConsoleCapture capture;
+        EXPECT_FALSE(m_Api.CheckShader(shader));
+        console = capture.Lines();
+    }
     EXPECT_EQ(kGLInvalidName, shader);
-    ASSERT_GE(s_Console.size(), 6u);
-    EXPECT_EQ("-------- Shader compilation failed\n", s_Console[0]);
-    EXPECT_EQ("#version 300 es\n", s_Console[1]);
-    EXPECT_EQ("void main() { undefined_call(); }\n", s_Console[2]) << "runs of line breaks are skipped";
-    EXPECT_EQ("-------- failed compiling:\n", s_Console[3]);
-    EXPECT_EQ("fragment evaluation shader\n", s_Console[4]);
-    EXPECT_NE(std::string::npos, s_Console[5].find("undefined_call")) << s_Console[5];
+    ASSERT_GE(console.size(), 6u);
+    EXPECT_EQ("-------- Shader compilation failed\n", console[0]);
+    EXPECT_EQ("#version 300 es\n", console[1]);
+    EXPECT_EQ("void main() { undefined_call(); }\n", console[2]) << "runs of line breaks are skipped";
+    EXPECT_EQ("-------- failed compiling:\n", console[3]);
+    EXPECT_EQ("fragment evaluation shader\n", console[4]);
+    EXPECT_NE(std::string::npos, console[5].find("undefined_call")) << console[5];
 }
 
 } // namespace

@@ -177,20 +177,6 @@ TEST_F(GLESScripted, LoadFillsFallbacksByExtension)
     EXPECT_NE(nullptr, api.gl.glClear) << "core names come from the process image";
 }
 
-bool s_ConsoleSeen = false;
-std::vector<std::string> s_ConsoleLines;
-// Plain console prints (class 5); log reports reach the console too, with their own class.
-bool CaptureConsole(int consoleClass, const char* format, va_list args)
-{
-    if (consoleClass != 5)
-        return true;
-    char text[512];
-    vsnprintf(text, sizeof(text), format, args);
-    s_ConsoleLines.push_back(text);
-    s_ConsoleSeen = true;
-    return false;
-}
-
 TEST_F(GLESScripted, ErrorReportsStopAfterEleven)
 {
     GLESApi api;
@@ -198,19 +184,19 @@ TEST_F(GLESScripted, ErrorReportsStopAfterEleven)
     GLESScriptedErrors::g_Queue.assign(12, GL_INVALID_VALUE);
     GLESScriptedErrors::g_Queue[0] = GL_INVALID_ENUM;
     GLESScriptedErrors::g_Queue[1] = 0x1234;
-    s_ConsoleLines.clear();
-    SetConsolePrintHook(CaptureConsole);
+    std::vector<std::string> console;
     {
+        ConsoleCapture capture;
         LogCapture log;
         CheckGLErrors(api, "OPENGL NATIVE PLUG-IN ERROR", "file.cpp", 7);
-        SetConsolePrintHook(nullptr);
+        console = capture.Lines();
         ASSERT_EQ(11u, log.messages.size());
         EXPECT_EQ("OPENGL NATIVE PLUG-IN ERROR: GL_INVALID_ENUM: enum argument out of range", log.messages[0]);
         EXPECT_EQ("OPENGL NATIVE PLUG-IN ERROR: Unknown error", log.messages[1]);
         EXPECT_EQ("OPENGL NATIVE PLUG-IN ERROR: GL_INVALID_VALUE: Numeric argument out of range", log.messages[2]);
     }
-    ASSERT_EQ(1u, s_ConsoleLines.size());
-    EXPECT_EQ("GLES: error count exceeds 10, stop reporting errors\n", s_ConsoleLines[0]);
+    ASSERT_EQ(1u, console.size());
+    EXPECT_EQ("GLES: error count exceeds 10, stop reporting errors\n", console[0]);
     EXPECT_EQ(1u, GLESScriptedErrors::g_Queue.size()) << "the twelfth error stays queued";
 
     GLESScriptedErrors::g_Queue = {GL_OUT_OF_MEMORY};
@@ -237,12 +223,12 @@ TEST_F(GLESScripted, ShaderFailingWithoutInfoLogMakesOnlyTheErrorEntry)
     api.gl.glGetShaderiv = FailingShaderiv;
     api.gl.glDeleteShader = RecordDeleteShader;
     GLESName shader = 42;
-    s_ConsoleSeen = false;
-    SetConsolePrintHook(CaptureConsole);
     LogCapture log;
-    EXPECT_FALSE(api.CheckShader(shader));
-    SetConsolePrintHook(nullptr);
-    EXPECT_FALSE(s_ConsoleSeen);
+    {
+        ConsoleCapture console;
+        EXPECT_FALSE(api.CheckShader(shader));
+        EXPECT_TRUE(console.Lines().empty());
+    }
     ASSERT_EQ(1u, log.messages.size());
     EXPECT_EQ("GLSL compilation failed, no infolog provided", log.messages[0]);
     EXPECT_EQ(42u, s_DeletedShader);

@@ -2,11 +2,16 @@
 // a scripted glGetError queue, and a current headless context.
 #pragma once
 
+#include <cstdarg>
+#include <cstdio>
 #include <deque>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Platform/eagl/EAGLContext.h"
 #include "Runtime/GfxDevice/opengles/GLESApi.h"
+#include "Runtime/foundation/log/ConsoleOutput.h"
 
 namespace GLESCounting {
 inline int g_Counts[kGLESFunctionCount];
@@ -68,4 +73,30 @@ struct HeadlessGLESContext
     }
     ~HeadlessGLESContext() { EAGLContext::SetCurrentContext(nullptr); }
     std::unique_ptr<EAGLContext> context;
+};
+
+// Collects the plain console prints (class 5) made while it lives; log reports reach the
+// console too, with their own class, and pass through.
+class ConsoleCapture
+{
+public:
+    ConsoleCapture()
+    {
+        s_Lines.clear();
+        SetConsolePrintHook(Capture);
+    }
+    ~ConsoleCapture() { SetConsolePrintHook(nullptr); }
+    const std::vector<std::string>& Lines() const { return s_Lines; }
+
+private:
+    static bool Capture(int consoleClass, const char* format, va_list args)
+    {
+        if (consoleClass != 5)
+            return true;
+        char text[2048];
+        std::vsnprintf(text, sizeof(text), format, args);
+        s_Lines.push_back(text);
+        return false;
+    }
+    static inline std::vector<std::string> s_Lines;
 };
