@@ -311,3 +311,22 @@ TEST_F(DestroyingTest, DeletingByIdsGoesInBatchesOf256)
     std::lock_guard<std::mutex> lock(Probe::s_DestructorMutex);
     EXPECT_EQ(Probe::s_DestructorThreads.size(), 599u);
 }
+
+TEST_F(DestroyingTest, TeardownMayDestroyFurtherObjects)
+{
+    GameObject& first = Make("First");
+    GameObject& second = Make("Second");
+    AddProbe(second, "second");
+    const int32_t secondID = second.GetInstanceID();
+    AddProbe(first, "first").onCleanup = [secondID](Probe&) { DestroyObjectImmediate(Object::IDToPointer(secondID)); };
+    const int32_t firstID = first.GetInstanceID();
+    DestroyObjectImmediate(&first);
+    EXPECT_EQ(Object::IDToPointer(firstID), nullptr);
+    EXPECT_EQ(Object::IDToPointer(secondID), nullptr);
+    WaitForDeletion();
+    std::lock_guard<std::mutex> lock(Probe::s_DestructorMutex);
+    // The batch begun inside the other's teardown is deleted at once, on this thread.
+    ASSERT_EQ(Probe::s_DestructorThreads.size(), 2u);
+    EXPECT_EQ(Probe::s_DestructorThreads[0].rfind("BatchDeleteObj", 0), std::string::npos);
+    EXPECT_EQ(Probe::s_DestructorThreads[1].rfind("BatchDeleteObj", 0), 0u);
+}
