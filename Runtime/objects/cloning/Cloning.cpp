@@ -33,6 +33,10 @@ const int32_t kTransferCloneReadFlag = 0x10000000;
 
 typedef dynamic_array<InstanceIDRemapPair> TempRemapTable;
 
+// Trees up to these sizes clone with their scratch arrays on the stack.
+const uint32_t kStackSources = 248;
+const uint32_t kStackSourceSlots = 496;
+
 const int32_t kRectTransformClassID = 224;
 
 // The tree links a clone rebuilds and the layout hooks of a rect transform; the transform
@@ -92,11 +96,23 @@ void CloneGameObjectHierarchy(Transform& sourceRoot, Transform* parent, TempRema
     }
     const TransformHierarchy& source = *sourceRoot.hierarchy;
 
-    // The source transform of each new node, and the new transform of each source slot.
-    dynamic_array<Transform*> sources(kMemLabelTempAlloc);
-    sources.resize_uninitialized(n);
-    dynamic_array<Transform*> clonesBySourceSlot(kMemLabelTempAlloc);
-    clonesBySourceSlot.resize(source.capacity);
+    // The source transform of each new node, and the new transform of each source slot;
+    // on the stack for small trees.
+    Transform* stackSources[kStackSources];
+    Transform* stackClones[kStackSourceSlots];
+    dynamic_array<Transform*> heapSources(kMemLabelTempAlloc);
+    dynamic_array<Transform*> heapClones(kMemLabelTempAlloc);
+    Transform** sources = stackSources;
+    if (n > kStackSources) {
+        heapSources.resize_uninitialized(n);
+        sources = heapSources.data();
+    }
+    Transform** clonesBySourceSlot = stackClones;
+    if (source.capacity > kStackSourceSlots) {
+        heapClones.resize_uninitialized(source.capacity);
+        clonesBySourceSlot = heapClones.data();
+    }
+    std::fill(clonesBySourceSlot, clonesBySourceSlot + source.capacity, nullptr);
 
     int32_t slot = first;
     for (uint32_t i = 0; i < n; ++i, slot = target->nextIndices[slot]) {

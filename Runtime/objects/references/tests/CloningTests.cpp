@@ -289,3 +289,23 @@ TEST_F(CloningTest, RectTransformsKeepTheirLayoutThroughPoses)
     ExpectNear(Vector3f(1.0f, 1.0f, 0.0f), posed.GetTransform()->GetPosition());
     ExpectNear(Vector3f(3.0f, 4.0f, 0.0f), panel.GetTransform()->GetPosition());
 }
+
+TEST_F(CloningTest, WideTreesCloneWhole)
+{
+    // More nodes than the scratch arrays hold on the stack.
+    GameObject& root = Make("Wide");
+    for (int i = 0; i < 300; ++i) {
+        GameObject& child = Make(std::to_string(i).c_str(), &root);
+        child.GetTransform()->SetLocalPosition(Vector3f(static_cast<float>(i), 0.0f, 0.0f));
+    }
+    GameObject& copy = Keep(CloneObject(root));
+    Transform& transform = *copy.GetTransform();
+    ASSERT_EQ(300u, transform.GetChildCount());
+    for (size_t i = 0; i < 300; ++i) {
+        Transform& child = *transform.GetChild(i);
+        EXPECT_EQ(&transform, child.GetParent());
+        EXPECT_EQ(std::to_string(i), child.GetGameObject().GetName());
+        ExpectNear(Vector3f(static_cast<float>(i), 0.0f, 0.0f), child.GetPosition());
+        EXPECT_NE(root.GetTransform()->GetChild(i), &child);
+    }
+}
