@@ -97,6 +97,9 @@ public:
     void Attribute(TarnicClassGetter attributeClass);
     void FieldAttribute(const char* fieldName, TarnicClassGetter attributeClass);
     void TypeAttributes(uint32_t attributes);
+    // Enums: the underlying integer class and the named constants.
+    void EnumUnderlying(TarnicClassGetter underlying);
+    void EnumValue(const char* name, int64_t value);
 
     // Internal: used by the templates above.
     void AddField(const char* name, size_t offset, TarnicTypeGetter type, uint16_t attributes);

@@ -124,6 +124,8 @@ template <class T> T* TarnicIsInst(TarnicObject* object)
 // TarnicExceptionWrapper. A null exception raises System.NullReferenceException.
 [[noreturn]] void tarnic_codegen_raise_exception(System::Exception* exception);
 [[noreturn]] void tarnic_codegen_raise_null_reference_exception();
+// Throws the one System.OutOfMemoryException made at start-up (raising it allocates nothing).
+[[noreturn]] void tarnic_raise_out_of_memory();
 System::IndexOutOfRangeException* tarnic_codegen_get_index_out_of_range_exception();
 // Returns when the method has code; else raises System.ExecutionEngineException
 // "Attempting to call method '%s' for which no ahead of time (AOT) code was generated.".

@@ -243,7 +243,7 @@ private:
     {
         void* memory = tarnic_gc_alloc(sizeof(Entry) * static_cast<size_t>(count), false);
         if (memory == nullptr)
-            tarnic_raise_new_exception(System::OutOfMemoryException::StaticClass(), nullptr);
+            tarnic_raise_out_of_memory();
         return static_cast<Entry*>(memory);
     }
     void Resize()
