@@ -264,10 +264,12 @@ void BuildTables(TarnicClass* klass, Pending& pending)
         for (uint16_t i = 0; i < interfaceClass->m_MethodCount; ++i) {
             const TarnicMethodInfo* declared = interfaceClass->m_Methods[i];
             const TarnicMethodInfo* impl = FindImplementation(klass, declared->m_Name, declared->m_ParameterCount);
+            // Without a registered implementation the interface's own record serves: its
+            // invoker calls the C++ virtual, which the class overrides.
             if (impl != nullptr)
                 table.push_back({impl->m_Code, impl});
             else
-                table.push_back({nullptr, declared});
+                table.push_back({declared->m_Code, declared});
         }
     }
     TarnicVirtualEntry* virtualTable = AllocRecords<TarnicVirtualEntry>(table.size());

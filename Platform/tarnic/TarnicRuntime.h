@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "Platform/tarnic/TarnicClass.h"
@@ -109,13 +110,22 @@ TarnicObject* tarnic_codegen_castclass(TarnicObject* object, TarnicClass* klass)
 TarnicString* tarnic_codegen_format_invalid_cast_message(TarnicClass* from, TarnicClass* to);
 System::InvalidCastException* tarnic_codegen_get_invalid_cast_exception(TarnicString* message);
 
+// The C++ view of an object the runtime has found to be a T: a class is a base at offset 0,
+// an interface a virtual base reached by a cross cast.
+template <class T> T* TarnicViewAs(TarnicObject* object)
+{
+    if constexpr (std::is_base_of_v<TarnicObject, T>)
+        return static_cast<T*>(object);
+    else
+        return object != nullptr ? dynamic_cast<T*>(object) : nullptr;
+}
 template <class T> T* TarnicCast(TarnicObject* object)
 {
-    return static_cast<T*>(tarnic_codegen_castclass(object, T::StaticClass()));
+    return TarnicViewAs<T>(tarnic_codegen_castclass(object, T::StaticClass()));
 }
 template <class T> T* TarnicIsInst(TarnicObject* object)
 {
-    return static_cast<T*>(tarnic_codegen_is_inst(object, T::StaticClass()));
+    return TarnicViewAs<T>(tarnic_codegen_is_inst(object, T::StaticClass()));
 }
 
 // ---- exceptions -----------------------------------------------------------------------

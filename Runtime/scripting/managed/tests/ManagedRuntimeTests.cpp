@@ -239,7 +239,7 @@ TEST(ManagedRuntime, ArraysAndStrings)
     EXPECT_STREQ(ManagedStringToUtf8(nullptr).c_str(), "");
     EXPECT_STREQ(ManagedStringRefToUtf8(&text).c_str(), "h\xC3\xA9llo");
     EXPECT_EQ(ManagedStringFromUtf8Bytes("abc", 2)->GetLength(), 2);
-    EXPECT_EQ(ManagedStringFromUtf8Bytes(nullptr, 4)->GetLength(), 0);
+    EXPECT_EQ(ManagedStringFromUtf8Bytes(nullptr, 4), nullptr); // null text gives null, whatever the length
     // Abstract classes give null instead of an object.
     EXPECT_EQ(ManagedObjectNew(Bridge::IUpdatable::StaticClass()), nullptr);
 }
