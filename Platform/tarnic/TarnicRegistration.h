@@ -300,9 +300,9 @@ inline void TarnicNoMembers(TarnicClassBuilder&) {}
 #define TARNIC_VIRTUAL_METHOD(builder, Type, Member) (builder).template VirtualMethod<&Type::Member>(#Member)
 // An implemented interface, which the C++ class must inherit virtually (so that System::Object
 // stays at offset 0 and a class inheriting it twice shares one).
-#define TARNIC_IMPLEMENTS(builder, Type, Interface)                                                                    \
+#define TARNIC_IMPLEMENTS(builder, Type, InterfaceType)                                                                \
     do {                                                                                                               \
-        static_assert(std::is_base_of_v<Interface, Type>, #Type " does not derive from " #Interface);                  \
-        static_assert(!TarnicIsNonVirtualBase<Type, Interface>, #Type " must inherit " #Interface " virtual");         \
-        (builder).Interface(&Interface::StaticClass);                                                                  \
+        static_assert(std::is_base_of_v<InterfaceType, Type>, #Type " does not derive from " #InterfaceType);          \
+        static_assert(!TarnicIsNonVirtualBase<Type, InterfaceType>, #Type " must inherit " #InterfaceType " virtual"); \
+        (builder).Interface(&InterfaceType::StaticClass);                                                              \
     } while (0)
