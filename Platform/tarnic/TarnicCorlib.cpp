@@ -171,6 +171,9 @@ TarnicClass* NewRuntimeClass(const char* nameSpace, const std::string& name, Tar
 
 } // namespace
 
+constexpr int kTarnicArrayInterfaceCount = 3;
+void TarnicArrayInterfaces(TarnicClass** out);
+
 TarnicClass* tarnic_array_class_get(TarnicClass* element)
 {
     TarnicClassReady(element);
@@ -186,6 +189,15 @@ TarnicClass* tarnic_array_class_get(TarnicClass* element)
     if (!IsValueType(element) || (element->m_RuntimeFlags & kTarnicClassHasReferences) != 0)
         klass->m_RuntimeFlags |= kTarnicClassHasReferences;
     klass->m_ElementClass = element;
+    // Arrays are IList, ICollection and IEnumerable; the runtime serves these interfaces
+    // (no slots in the virtual-call table).
+    TarnicClass* interfaces[kTarnicArrayInterfaceCount];
+    TarnicArrayInterfaces(interfaces);
+    klass->m_InterfaceOffsets =
+        static_cast<TarnicInterfaceOffset*>(std::calloc(kTarnicArrayInterfaceCount, sizeof(TarnicInterfaceOffset)));
+    for (int i = 0; i < kTarnicArrayInterfaceCount; ++i)
+        klass->m_InterfaceOffsets[i] = {interfaces[i], -1};
+    klass->m_InterfaceCount = kTarnicArrayInterfaceCount;
     klass->m_ValueSize = IsValueType(element) ? element->m_ValueSize : static_cast<uint32_t>(sizeof(void*));
     klass->m_ValueAlign = IsValueType(element) ? element->m_ValueAlign : static_cast<uint32_t>(sizeof(void*));
     klass->m_InstanceSize = static_cast<uint32_t>(TarnicArray::kDataOffset);

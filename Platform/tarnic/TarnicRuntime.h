@@ -110,14 +110,23 @@ TarnicObject* tarnic_codegen_castclass(TarnicObject* object, TarnicClass* klass)
 TarnicString* tarnic_codegen_format_invalid_cast_message(TarnicClass* from, TarnicClass* to);
 System::InvalidCastException* tarnic_codegen_get_invalid_cast_exception(TarnicString* message);
 
+TarnicObject* tarnic_array_interface_view(TarnicObject* array);
+
 // The C++ view of an object the runtime has found to be a T: a class is a base at offset 0,
-// an interface a virtual base reached by a cross cast.
+// an interface a virtual base reached by a cross cast. An array seen as one of its
+// collection interfaces is a fixed-size list over it (a new object).
 template <class T> T* TarnicViewAs(TarnicObject* object)
 {
-    if constexpr (std::is_base_of_v<TarnicObject, T>)
+    if constexpr (std::is_base_of_v<TarnicObject, T>) {
         return static_cast<T*>(object);
-    else
-        return object != nullptr ? dynamic_cast<T*>(object) : nullptr;
+    } else {
+        if (object == nullptr)
+            return nullptr;
+        T* view = dynamic_cast<T*>(object);
+        if (view == nullptr && (object->GetClass()->m_RuntimeFlags & kTarnicClassArray) != 0)
+            view = dynamic_cast<T*>(tarnic_array_interface_view(object));
+        return view;
+    }
 }
 template <class T> T* TarnicCast(TarnicObject* object)
 {
