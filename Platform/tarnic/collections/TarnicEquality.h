@@ -103,9 +103,13 @@ template <class T> struct TarnicEquality
             return x != nullptr ? x->GetHashCode() : 0;
         } else if constexpr (std::is_floating_point_v<T>) {
             T value = v == 0 ? T(0) : v; // +0 and -0 are equal
+            if (value != value)
+                value = T(__builtin_nan("")); // so are all NaNs
             return tarnic_hash_bytes(&value, sizeof(T));
         } else if constexpr (std::is_integral_v<T> && sizeof(T) <= 4)
             return static_cast<int32_t>(v);
+        else if constexpr (!std::is_arithmetic_v<T> && !std::is_enum_v<T> && TarnicHasClassRecord<T>::value)
+            return tarnic_value_hash(T::StaticClass(), &v);
         else
             return tarnic_hash_bytes(&v, sizeof(T));
     }

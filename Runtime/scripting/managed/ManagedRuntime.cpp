@@ -159,6 +159,11 @@ bool ManagedClassIsEnum(ScriptingClassPtr klass)
     return klass != nullptr && (TarnicClassReady(klass)->m_RuntimeFlags & kTarnicClassEnum) != 0;
 }
 
+bool ManagedClassIsValueType(ScriptingClassPtr klass)
+{
+    return klass != nullptr && (TarnicClassReady(klass)->m_FlagsA & kTarnicClassValueType) != 0;
+}
+
 ScriptingClassPtr ManagedEnumGetUnderlyingType(ScriptingClassPtr enumClass)
 {
     return tarnic_enum_get_underlying(enumClass);

@@ -57,6 +57,7 @@ bool ManagedClassIsInterfaceOrGenericParameter(ScriptingClassPtr klass);
 bool ManagedClassIsGenericDefinition(ScriptingClassPtr klass);
 bool ManagedClassIsGenericInstance(ScriptingClassPtr klass);
 bool ManagedClassIsEnum(ScriptingClassPtr klass);
+bool ManagedClassIsValueType(ScriptingClassPtr klass);
 // The underlying integer class of an enum (null for other classes).
 ScriptingClassPtr ManagedEnumGetUnderlyingType(ScriptingClassPtr enumClass);
 // True when the class carries a custom attribute of that class or a derived one.
