@@ -269,10 +269,11 @@ TarnicClass* tarnic_class_at(int index)
 
 const TarnicImage* tarnic_image_get(const char* name)
 {
-    static std::unordered_map<std::string, std::unique_ptr<TarnicImage>> images;
-    static std::mutex mutex;
-    std::lock_guard<std::mutex> lock(mutex);
-    std::unique_ptr<TarnicImage>& image = images[name];
+    // Images live as long as the class records that point at them: never destroyed.
+    static auto* images = new std::unordered_map<std::string, std::unique_ptr<TarnicImage>>();
+    static auto* mutex = new std::mutex();
+    std::lock_guard<std::mutex> lock(*mutex);
+    std::unique_ptr<TarnicImage>& image = (*images)[name];
     if (!image) {
         image.reset(new TarnicImage());
         image->m_Name = strdup(name);

@@ -61,6 +61,15 @@ inline void TarnicEnsureStatics(TarnicClass* klass)
         __atomic_load_n(&klass->m_StaticConstructorFinished, __ATOMIC_ACQUIRE) == 0)
         tarnic_runtime_class_init(klass);
 }
+// Bytes a local of a generic parameter type takes (and compiled code clears): a value type's
+// instance size minus the object header (kTarnicObjectHeaderSize, three words here: the C++
+// dispatch pointer, the class and the monitor), else one reference.
+inline uint32_t TarnicLocalSize(const TarnicClass* klass)
+{
+    if ((klass->m_FlagsA & kTarnicClassValueType) != 0)
+        return klass->m_InstanceSize - kTarnicObjectHeaderSize;
+    return static_cast<uint32_t>(sizeof(void*));
+}
 // "Namespace.Name" (or "Name"); array classes end in "[]".
 std::string tarnic_class_get_full_name(const TarnicClass* klass);
 // Looks a registered class up by namespace and name (null when absent).

@@ -340,6 +340,8 @@ TEST(TarnicClassBuild, ValueTypesAreScannedUnlessProvenPointerFree)
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.klass->m_Name);
         EXPECT_EQ((c.klass->m_RuntimeFlags & kTarnicClassHasReferences) != 0, c.scanned);
+        EXPECT_GE(TarnicLocalSize(c.klass), c.klass->m_ValueSize);
+        EXPECT_LT(TarnicLocalSize(c.klass), c.klass->m_ValueSize + 8);
         TarnicClass* array = tarnic_array_class_get(c.klass);
         EXPECT_EQ((array->m_RuntimeFlags & kTarnicClassHasReferences) != 0, c.scanned);
     }
