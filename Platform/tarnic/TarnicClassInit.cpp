@@ -507,9 +507,14 @@ void EnsureTables(TarnicClass* klass, TarnicInitState& state)
         TablesOnlyScope tablesOnly;
         BuildTables(klass, *pending);
     } catch (...) {
+        // Keep what other records already point at: the state and the derived classes.
         void* initState = klass->m_InitState;
+        TarnicClass* arrayClass = klass->m_ArrayClass;
+        TarnicClass* nullableClass = klass->m_NullableClass;
         *klass = saved;
         klass->m_InitState = initState;
+        klass->m_ArrayClass = arrayClass;
+        klass->m_NullableClass = nullableClass;
         state.phase = TarnicInitState::kNothing;
         delete pending;
         throw;

@@ -99,8 +99,25 @@ void NotifyFinalizers()
     Finalizers().wake.notify_one();
 }
 
+#if defined(__SANITIZE_THREAD__)
+#define TARNIC_FINALIZER_THREAD 0
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TARNIC_FINALIZER_THREAD 0
+#endif
+#endif
+#ifndef TARNIC_FINALIZER_THREAD
+#define TARNIC_FINALIZER_THREAD 1
+#endif
+
+// Under the thread sanitizer, which holds back the collector's suspend signal from a thread
+// blocked on a lock, a finalizer allocating on its own thread while another thread collects
+// would stop the collection for good: there, finalizers run only on threads that wait for
+// them (tarnic_gc_wait_for_pending_finalizers).
 void StartFinalizerThreadOnce()
 {
+    if (!TARNIC_FINALIZER_THREAD)
+        return;
     std::lock_guard<std::mutex> lock(Finalizers().mutex);
     if (Finalizers().threadStarted)
         return;

@@ -25,7 +25,7 @@ public:
     static constexpr const char* kEnumeratorName = "HashSet`1/Enumerator";
     static TarnicClass* StaticClass();
 
-    HashSet() { m_Items = TarnicNew<Dictionary<T, bool>>(); }
+    HashSet() = default;
     explicit HashSet(TarnicRawInit raw) : Object(raw) {}
     explicit HashSet(Ref<IEnumerable<T>> collection) : HashSet()
     {
@@ -34,18 +34,18 @@ public:
         UnionWith(collection);
     }
 
-    int32_t get_Count() const { return m_Items->get_Count(); }
+    int32_t get_Count() const { return m_Items ? m_Items->get_Count() : 0; }
     // False when the element was there already.
     bool Add(T item)
     {
-        if (m_Items->ContainsKey(item))
+        if (Items()->ContainsKey(item))
             return false;
-        m_Items->Add(item, true);
+        Items()->Add(item, true);
         return true;
     }
-    bool Contains(T item) { return m_Items->ContainsKey(item); }
-    bool Remove(T item) { return m_Items->Remove(item); }
-    void Clear() { m_Items->Clear(); }
+    bool Contains(T item) { return Items()->ContainsKey(item); }
+    bool Remove(T item) { return Items()->Remove(item); }
+    void Clear() { Items()->Clear(); }
     void UnionWith(Ref<IEnumerable<T>> other)
     {
         if (!other)
@@ -63,11 +63,11 @@ public:
             Remove(e->Current());
     }
 
-    int32_t GetVersion() const { return m_Items->m_Version; }
+    int32_t GetVersion() { return Items()->m_Version; }
     bool Step(int32_t& cursor, T& out)
     {
         KeyValuePair<T, bool> pair;
-        if (!m_Items->Step(cursor, pair))
+        if (!Items()->Step(cursor, pair))
             return false;
         out = pair.key;
         return true;
@@ -75,6 +75,14 @@ public:
     Ref<CollectionEnumerator<HashSet>> GetSetEnumerator() { return TarnicNew<CollectionEnumerator<HashSet>>(this); }
     Ref<IEnumerator<T>> GetTypedEnumerator() override { return GetSetEnumerator(); }
     Ref<Collections::IEnumerator> GetEnumerator() override { return GetSetEnumerator(); }
+
+    // Made on first use, so that a set made without its constructor works too.
+    Dictionary<T, bool>* Items()
+    {
+        if (!m_Items)
+            m_Items = TarnicNew<Dictionary<T, bool>>();
+        return m_Items.Get();
+    }
 
     Ref<Dictionary<T, bool>> m_Items;
 };

@@ -164,23 +164,23 @@ namespace System::Collections {
 Ref<Object> Hashtable::get_Item(Ref<Object> key)
 {
     Ref<Object> value;
-    m_Table->TryGetValue(key, value);
+    Table()->TryGetValue(key, value);
     return value;
 }
 
 void Hashtable::Remove(Ref<Object> key)
 {
-    m_Table->Remove(key);
+    Table()->Remove(key);
 }
 
 Ref<ICollection> Hashtable::get_Keys()
 {
-    return Snapshot<true>(m_Table.Get());
+    return Snapshot<true>(Table());
 }
 
 Ref<ICollection> Hashtable::get_Values()
 {
-    return Snapshot<false>(m_Table.Get());
+    return Snapshot<false>(Table());
 }
 
 } // namespace System::Collections

@@ -48,25 +48,33 @@ class IDictionary : public virtual ICollection
 class ArrayList : public Object, public virtual IList
 {
     TARNIC_CLASS_WITH_CTORS(ArrayList, Object)
-    ArrayList() { m_List = TarnicNew<Generic::List<Ref<Object>>>(); }
+    ArrayList() = default;
 
-    int32_t get_Count() override { return m_List->get_Count(); }
-    Ref<Object> get_Item(int32_t index) override { return m_List->get_Item(index); }
-    void set_Item(int32_t index, Ref<Object> value) override { m_List->set_Item(index, value); }
+    int32_t get_Count() override { return Items()->get_Count(); }
+    Ref<Object> get_Item(int32_t index) override { return Items()->get_Item(index); }
+    void set_Item(int32_t index, Ref<Object> value) override { Items()->set_Item(index, value); }
     int32_t Add(Ref<Object> value) override
     {
-        m_List->Add(value);
-        return m_List->get_Count() - 1;
+        Items()->Add(value);
+        return Items()->get_Count() - 1;
     }
-    bool Contains(Ref<Object> value) override { return m_List->Contains(value); }
-    int32_t IndexOf(Ref<Object> value) override { return m_List->IndexOf(value); }
-    void Insert(int32_t index, Ref<Object> value) override { m_List->Insert(index, value); }
-    void Remove(Ref<Object> value) override { m_List->Remove(value); }
-    void RemoveAt(int32_t index) override { m_List->RemoveAt(index); }
-    void Clear() override { m_List->Clear(); }
+    bool Contains(Ref<Object> value) override { return Items()->Contains(value); }
+    int32_t IndexOf(Ref<Object> value) override { return Items()->IndexOf(value); }
+    void Insert(int32_t index, Ref<Object> value) override { Items()->Insert(index, value); }
+    void Remove(Ref<Object> value) override { Items()->Remove(value); }
+    void RemoveAt(int32_t index) override { Items()->RemoveAt(index); }
+    void Clear() override { Items()->Clear(); }
     bool get_IsFixedSize() override { return false; }
-    Ref<IEnumerator> GetEnumerator() override { return m_List->GetEnumerator(); }
-    Ref<Array<Ref<Object>>> ToArray() { return m_List->ToArray(); }
+    Ref<IEnumerator> GetEnumerator() override { return Items()->GetEnumerator(); }
+    Ref<Array<Ref<Object>>> ToArray() { return Items()->ToArray(); }
+
+    // Made on first use, so that a list made without its constructor works too.
+    Generic::List<Ref<Object>>* Items()
+    {
+        if (!m_List)
+            m_List = TarnicNew<Generic::List<Ref<Object>>>();
+        return m_List.Get();
+    }
 
     Ref<Generic::List<Ref<Object>>> m_List;
 };
@@ -74,21 +82,29 @@ class ArrayList : public Object, public virtual IList
 class Hashtable : public Object, public virtual IDictionary
 {
     TARNIC_CLASS_WITH_CTORS(Hashtable, Object)
-    Hashtable() { m_Table = TarnicNew<Generic::Dictionary<Ref<Object>, Ref<Object>>>(); }
+    Hashtable() = default;
 
-    int32_t get_Count() override { return m_Table->get_Count(); }
+    int32_t get_Count() override { return Table()->get_Count(); }
     Ref<Object> get_Item(Ref<Object> key) override;
-    void set_Item(Ref<Object> key, Ref<Object> value) override { m_Table->set_Item(key, value); }
-    void Add(Ref<Object> key, Ref<Object> value) override { m_Table->Add(key, value); }
-    bool Contains(Ref<Object> key) override { return m_Table->ContainsKey(key); }
+    void set_Item(Ref<Object> key, Ref<Object> value) override { Table()->set_Item(key, value); }
+    void Add(Ref<Object> key, Ref<Object> value) override { Table()->Add(key, value); }
+    bool Contains(Ref<Object> key) override { return Table()->ContainsKey(key); }
     bool ContainsKey(Ref<Object> key) { return Contains(key); }
     void Remove(Ref<Object> key) override;
-    void Clear() override { m_Table->Clear(); }
+    void Clear() override { Table()->Clear(); }
     // Snapshots, in enumeration order.
     Ref<ICollection> get_Keys() override;
     Ref<ICollection> get_Values() override;
     // Enumerates the entries as boxed key/value pairs.
-    Ref<IEnumerator> GetEnumerator() override { return m_Table->GetEnumerator(); }
+    Ref<IEnumerator> GetEnumerator() override { return Table()->GetEnumerator(); }
+
+    // Made on first use, so that a table made without its constructor works too.
+    Generic::Dictionary<Ref<Object>, Ref<Object>>* Table()
+    {
+        if (!m_Table)
+            m_Table = TarnicNew<Generic::Dictionary<Ref<Object>, Ref<Object>>>();
+        return m_Table.Get();
+    }
 
     Ref<Generic::Dictionary<Ref<Object>, Ref<Object>>> m_Table;
 };

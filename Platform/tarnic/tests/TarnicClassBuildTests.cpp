@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <future>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -387,16 +388,39 @@ struct WaiterElement
     int32_t value;
 };
 
+// Set once, waited for on a condition variable (a wait the collector can stop a thread in,
+// under the thread sanitizer too).
+struct Signal
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool set = false;
+    void Set()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        set = true;
+        changed.notify_all();
+    }
+    bool WaitFor(std::chrono::seconds timeout)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, timeout, [this] { return set; });
+    }
+};
+
 void Waiter::StaticConstructor()
 {
     // Another thread makes a generic instance no one has used yet, and this one waits for it.
-    std::thread other([] {
+    Signal made;
+    std::thread other([&made] {
         TarnicThread* attached = tarnic_thread_attach();
         auto list = TarnicNew<System::Collections::Generic::List<WaiterElement>>();
         list->Add(WaiterElement{5});
         s_ListCount = list->get_Count();
         tarnic_thread_detach(attached);
+        made.Set();
     });
+    made.WaitFor(std::chrono::seconds(30));
     other.join();
 }
 
@@ -410,13 +434,18 @@ TARNIC_DEFINE_STRUCT(WaiterElement, "Tests", "WaiterElement",
 TEST(TarnicClassInit, StaticConstructorWaitingForAnotherThreadCompletes)
 {
     // Run on a thread of its own, so that a deadlock fails the test instead of hanging it.
-    auto done = std::async(std::launch::async, [] {
+    Signal done;
+    std::thread runner([&done] {
         TarnicThread* attached = tarnic_thread_attach();
         tarnic_runtime_class_init(Waiter::StaticClass());
         tarnic_thread_detach(attached);
+        done.Set();
     });
-    ASSERT_EQ(done.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-    done.get();
+    if (!done.WaitFor(std::chrono::seconds(20))) {
+        runner.detach();
+        FAIL() << "the static constructor did not complete";
+    }
+    runner.join();
     EXPECT_EQ(Waiter::s_ListCount, 1);
     EXPECT_NE(Waiter::StaticClass()->m_StaticConstructorFinished, 0u);
 }

@@ -247,17 +247,32 @@ TEST(TarnicGC, UnattachedThreadIsAttachedOnItsFirstAllocation)
 {
     tarnic_set_log_callback(&CaptureLog);
     std::string text;
+    std::mutex mutex;
+    std::condition_variable changed;
+    int step = 0; // 1: the worker allocated, 2: the main thread collected
+    auto advanceTo = [&](int next) {
+        std::lock_guard<std::mutex> lock(mutex);
+        step = next;
+        changed.notify_all();
+    };
+    // Waits on a condition variable: the collector can stop a thread there (also under the
+    // thread sanitizer, which holds its signal back elsewhere).
+    auto waitFor = [&](int wanted) {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return step >= wanted; });
+    };
     std::thread worker([&] {
         pthread_setname_np(pthread_self(), "Loader");
         EXPECT_FALSE(tarnic_thread_is_attached());
         TarnicString* kept = tarnic_string_new("loaded level"); // only this stack holds it
         EXPECT_TRUE(tarnic_thread_is_attached());
-        for (int i = 0; i < 3; ++i) {
-            tarnic_gc_collect();
-            Churn();
-        }
+        advanceTo(1);
+        waitFor(2);
         text = tarnic_string_to_utf8(kept);
     });
+    waitFor(1);
+    CollectFully(); // scans the worker's stack
+    advanceTo(2);
     worker.join();
     tarnic_set_log_callback(nullptr);
     EXPECT_EQ(text, "loaded level");
