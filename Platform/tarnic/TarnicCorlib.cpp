@@ -300,6 +300,22 @@ template <class F> int32_t FloatHash(const void* value)
     return tarnic_hash_bytes(&x, sizeof(F));
 }
 
+// Calls f(field, byte offset in the value) for each declared instance field; false when
+// there is none.
+template <class F> bool ForEachValueField(const TarnicClass* klass, F f)
+{
+    bool anyField = false;
+    for (uint16_t i = 0; i < klass->m_FieldCount; ++i) {
+        const TarnicField& field = klass->m_Fields[i];
+        if ((field.m_Attributes & kTarnicFieldStatic) != 0 || field.m_Type == nullptr)
+            continue;
+        anyField = true;
+        if (!f(field, static_cast<size_t>(field.m_Offset) - kTarnicObjectHeaderSize))
+            break;
+    }
+    return anyField;
+}
+
 } // namespace
 
 bool tarnic_value_equals(TarnicClass* klass, const void* a, const void* b)
@@ -313,29 +329,24 @@ bool tarnic_value_equals(TarnicClass* klass, const void* a, const void* b)
     default:
         break;
     }
-    bool anyField = false;
-    for (uint16_t i = 0; i < klass->m_FieldCount; ++i) {
-        const TarnicField& field = klass->m_Fields[i];
-        if ((field.m_Attributes & kTarnicFieldStatic) != 0 || field.m_Type == nullptr)
-            continue;
-        anyField = true;
-        size_t offset = static_cast<size_t>(field.m_Offset) - kTarnicObjectHeaderSize;
+    bool equal = true;
+    bool anyField = ForEachValueField(klass, [&](const TarnicField& field, size_t offset) {
         const char* fa = static_cast<const char*>(a) + offset;
         const char* fb = static_cast<const char*>(b) + offset;
         if (IsReferenceField(field.m_Type)) {
             TarnicObject* x = *reinterpret_cast<TarnicObject* const*>(fa);
             TarnicObject* y = *reinterpret_cast<TarnicObject* const*>(fb);
-            if (x != y && (x == nullptr || !x->Equals(y)))
-                return false;
+            equal = x == y || (x != nullptr && x->Equals(y));
         } else if (field.m_Type->m_Class == klass) {
-            // A scalar's own value field.
-            if (std::memcmp(fa, fb, klass->m_ValueSize) != 0)
-                return false;
-        } else if (!tarnic_value_equals(field.m_Type->m_Class, fa, fb)) {
-            return false;
+            equal = std::memcmp(fa, fb, klass->m_ValueSize) == 0; // a scalar's own value field
+        } else {
+            equal = tarnic_value_equals(field.m_Type->m_Class, fa, fb);
         }
-    }
-    return anyField || std::memcmp(a, b, klass->m_ValueSize) == 0;
+        return equal;
+    });
+    if (anyField)
+        return equal;
+    return std::memcmp(a, b, klass->m_ValueSize) == 0;
 }
 
 int32_t tarnic_value_hash(TarnicClass* klass, const void* value)
@@ -350,14 +361,8 @@ int32_t tarnic_value_hash(TarnicClass* klass, const void* value)
         break;
     }
     uint32_t hash = 17;
-    bool anyField = false;
-    for (uint16_t i = 0; i < klass->m_FieldCount; ++i) {
-        const TarnicField& field = klass->m_Fields[i];
-        if ((field.m_Attributes & kTarnicFieldStatic) != 0 || field.m_Type == nullptr)
-            continue;
-        anyField = true;
-        const char* f =
-            static_cast<const char*>(value) + (static_cast<size_t>(field.m_Offset) - kTarnicObjectHeaderSize);
+    bool anyField = ForEachValueField(klass, [&](const TarnicField& field, size_t offset) {
+        const char* f = static_cast<const char*>(value) + offset;
         int32_t h;
         if (IsReferenceField(field.m_Type)) {
             TarnicObject* x = *reinterpret_cast<TarnicObject* const*>(f);
@@ -368,7 +373,8 @@ int32_t tarnic_value_hash(TarnicClass* klass, const void* value)
             h = tarnic_value_hash(field.m_Type->m_Class, f);
         }
         hash = hash * 31u + static_cast<uint32_t>(h);
-    }
+        return true;
+    });
     return anyField ? static_cast<int32_t>(hash) : tarnic_hash_bytes(value, klass->m_ValueSize);
 }
 

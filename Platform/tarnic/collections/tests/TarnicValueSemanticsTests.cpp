@@ -141,8 +141,9 @@ TEST(TarnicValueSemantics, ValueTypesCompareFieldByField)
     for (const Case& c : kCases) {
         EXPECT_EQ(TarnicEquality<Vec2>::Equals(c.a, c.b), c.equal);
         EXPECT_EQ(TarnicBox(c.a)->Equals(TarnicBox(c.b)), c.equal);
-        if (c.equal)
+        if (c.equal) {
             EXPECT_EQ(TarnicEquality<Vec2>::Hash(c.a), TarnicEquality<Vec2>::Hash(c.b));
+        }
     }
     Ref<Dictionary<Vec2, int32_t>> byPosition = TarnicNew<Dictionary<Vec2, int32_t>>();
     byPosition->Add(Vec2{-0.0f, 4.0f}, 1);
