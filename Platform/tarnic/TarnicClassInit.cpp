@@ -1,5 +1,8 @@
-// Builds class records from their registrations: ancestors, fields, methods, the
-// virtual-call table, the interface table and the static-field block.
+// Builds class records from their registrations, in two phases: first the tables (ancestors,
+// field offsets, methods, the virtual-call table, the interface table, the static-field
+// block) from the parent's and the interfaces' tables only, then the member types (fields,
+// returns, parameters), which may name any class. A record is marked ready after both, and a
+// failure in either leaves it to be built again.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
