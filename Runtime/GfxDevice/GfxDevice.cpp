@@ -50,6 +50,11 @@ GfxDevice::~GfxDevice()
 {
     SyncAllGeometryJobs();
     ReleaseDynamicVBO();
+    // The back-buffer records are plain copies made by SetBackBufferColorDepthSurface.
+    if (m_BackBufferColor != nullptr)
+        VORLA_FREE(kMemLabelGfxDevice, m_BackBufferColor);
+    if (m_BackBufferDepth != nullptr)
+        VORLA_FREE(kMemLabelGfxDevice, m_BackBufferDepth);
     for (GfxBufferListNode*& head : m_BufferLists) {
         while (head->IsInList())
             head->next->RemoveFromList();
@@ -309,6 +314,7 @@ void GfxDevice::CalculateDeviceProjectionMatrix(Matrix4x4f& m, bool usesOpenGLTe
 
 void GfxDevice::SetShadersFromPass(const ThreadSharedObject& sharedValues)
 {
+    // The shared values of a pass are its pass state.
     SetShaders(reinterpret_cast<const ShaderPassState&>(sharedValues));
 }
 

@@ -3,11 +3,13 @@
 #include "Runtime/foundation/jobs/JobSystem.h"
 #include "Runtime/foundation/threads/CurrentThread.h"
 #include "Runtime/objects/TypeRegistry.h"
+#include "Runtime/objects/lifecycle/BatchDelete.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/messages/MessageHandlerRegistration.h"
 
 bool InitializeEngine()
 {
+    InitializeBatchDelete();
     SetMainThreadID(GetCurrentThreadID());
     RegisterEngineClasses();
     InitializeClassRegistry();
@@ -29,6 +31,7 @@ void InitializeEngineGraphics()
 void CleanupEngine()
 {
     CallClassCleanupCallbacks();
+    CleanupBatchDelete();
     DestroyJobQueue();
     CleanupMessageRegistry();
 }

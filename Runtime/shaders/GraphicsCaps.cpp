@@ -6,10 +6,6 @@
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/ios/DeviceQueries.h"
 
-namespace {
-GraphicsCaps s_GraphicsCaps;
-}
-
 GraphicsCaps::GraphicsCaps()
 {
     ResetToDefaults();
@@ -70,12 +66,14 @@ void GraphicsCaps::ResetToDefaults()
 
 GraphicsCaps& GetGraphicsCapabilities()
 {
-    return s_GraphicsCaps;
+    // Made on first use, so static initialisers of any unit may read it.
+    static GraphicsCaps caps;
+    return caps;
 }
 
 void ClearGraphicsCapsStrings()
 {
-    GraphicsCaps& caps = s_GraphicsCaps;
+    GraphicsCaps& caps = GetGraphicsCapabilities();
     caps.rendererString = EngineString();
     caps.vendorString = EngineString();
     caps.versionString = EngineString();

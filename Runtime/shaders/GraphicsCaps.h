@@ -102,6 +102,7 @@ struct GraphicsCapsGLES
     bool reapplyRenderTargets;
     // Extension flags the probe does not set but the layer reads (vertex arrays).
     bool hasVertexArrayObject;
+    bool hasKHRDebug;
     uint32_t majorVersion;
     uint32_t minorVersion;
 };

@@ -67,8 +67,6 @@ GfxDeviceNull::GfxDeviceNull()
 GfxDeviceNull::~GfxDeviceNull()
 {
     CleanupSharedResources();
-    DeallocRenderSurface(m_BackBufferColor);
-    DeallocRenderSurface(m_BackBufferDepth);
 }
 
 void GfxDeviceNull::Clear(uint32_t, const ColorRGBA&, float, uint32_t) {}

@@ -244,6 +244,100 @@ void GfxDeviceRecording::UploadTexture2D(TextureID texture, int dimension, const
                                    usageMode, colorSpace);
 }
 
+void GfxDeviceRecording::UploadTextureSubData2D(TextureID texture, const uint8_t*, size_t dataSize, int mipLevel, int x,
+                                                int y, int width, int height, int format, int colorSpace)
+{
+    Record("UploadTextureSubData2D(%d, %zu bytes, mip %d, %d, %d, %dx%d, format %d, space %d)", texture, dataSize,
+           mipLevel, x, y, width, height, format, colorSpace);
+}
+
+void GfxDeviceRecording::UploadTextureCube(TextureID texture, const uint8_t*, size_t dataSize, size_t faceDataSize,
+                                           int size, int format, int mipCount, uint32_t uploadFlags, int colorSpace)
+{
+    Record("UploadTextureCube(%d, %zu bytes, face %zu, size %d, format %d, mips %d, flags %u, space %d)", texture,
+           dataSize, faceDataSize, size, format, mipCount, uploadFlags, colorSpace);
+}
+
+void GfxDeviceRecording::UploadTexture3D(TextureID texture, const uint8_t*, size_t dataSize, int width, int height,
+                                         int depth, int format, int mipCount, uint32_t uploadFlags)
+{
+    Record("UploadTexture3D(%d, %zu bytes, %dx%dx%d, format %d, mips %d, flags %u)", texture, dataSize, width, height,
+           depth, format, mipCount, uploadFlags);
+}
+
+void GfxDeviceRecording::SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel,
+                                          float mipBias, bool hasMipMap, int colorSpace, int extra)
+{
+    Record("SetTextureParams(%d, dim %d, filter %d, wrap %d, aniso %d, bias %g, mips %d, space %d, %d)", texture,
+           dimension, filter, wrap, anisoLevel, mipBias, hasMipMap ? 1 : 0, colorSpace, extra);
+}
+
+void* GfxDeviceRecording::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size)
+{
+    Record("BeginBufferWrite(%zu, %zu bytes)", offset, size);
+    return GfxDeviceNull::BeginBufferWrite(buffer, offset, size);
+}
+
+void GfxDeviceRecording::EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten)
+{
+    Record("EndBufferWrite(%zu bytes)", bytesWritten);
+    GfxDeviceNull::EndBufferWrite(buffer, bytesWritten);
+}
+
+RenderSurfaceHandle GfxDeviceRecording::CreateRenderColorSurface(TextureID texture, int width, int height, int samples,
+                                                                 int depth, int dimension, int colorFormat,
+                                                                 uint32_t createFlags)
+{
+    Record("CreateRenderColorSurface(%d, %dx%d, samples %d, depth %d, dim %d, format %d, flags %u)", texture, width,
+           height, samples, depth, dimension, colorFormat, createFlags);
+    return GfxDeviceNull::CreateRenderColorSurface(texture, width, height, samples, depth, dimension, colorFormat,
+                                                   createFlags);
+}
+
+RenderSurfaceHandle GfxDeviceRecording::CreateRenderDepthSurface(TextureID texture, int width, int height, int samples,
+                                                                 int dimension, int depthFormat, uint32_t createFlags)
+{
+    Record("CreateRenderDepthSurface(%d, %dx%d, samples %d, dim %d, format %d, flags %u)", texture, width, height,
+           samples, dimension, depthFormat, createFlags);
+    return GfxDeviceNull::CreateRenderDepthSurface(texture, width, height, samples, dimension, depthFormat,
+                                                   createFlags);
+}
+
+void GfxDeviceRecording::DestroyRenderSurface(RenderSurfaceHandle& surface)
+{
+    Record("DestroyRenderSurface(%s)", DescribeSurface(surface).c_str());
+    GfxDeviceNull::DestroyRenderSurface(surface);
+}
+
+bool GfxDeviceRecording::ReadbackImage(int x, int y, int width, int height, uint8_t* rgba)
+{
+    Record("ReadbackImage(%d, %d, %d, %d)", x, y, width, height);
+    return GfxDeviceNull::ReadbackImage(x, y, width, height, rgba);
+}
+
+void GfxDeviceRecording::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y,
+                                               int width, int height)
+{
+    Record("GrabIntoRenderTexture(%s, %s, %d, %d, %d, %d)", DescribeSurface(color).c_str(),
+           DescribeSurface(depth).c_str(), x, y, width, height);
+}
+
+void GfxDeviceRecording::DispatchComputeProgram(ComputeProgramHandle program, int x, int y, int z)
+{
+    Record("DispatchComputeProgram(%s, %d, %d, %d)", program != nullptr ? "program" : "null", x, y, z);
+}
+
+bool GfxDeviceRecording::SetActiveDisplay(int displayIndex)
+{
+    Record("SetActiveDisplay(%d)", displayIndex);
+    return GfxDeviceNull::SetActiveDisplay(displayIndex);
+}
+
+void GfxDeviceRecording::IssuePluginEvent(int eventID)
+{
+    Record("IssuePluginEvent(%d)", eventID);
+}
+
 void GfxDeviceRecording::DeleteTexture(TextureID texture)
 {
     Record("DeleteTexture(%d)", texture);

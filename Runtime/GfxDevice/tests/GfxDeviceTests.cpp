@@ -230,6 +230,9 @@ TEST(GfxDeviceRecording, TargetsClearViewportAndDrawReadBack)
     device.SetContextLevel(2);
     RenderSurfaceHandle color = device.CreateRenderColorSurface(30, 128, 64, 1, 1, 2, 0, 0);
     RenderSurfaceHandle depth = device.CreateRenderDepthSurface(30, 128, 64, 1, 2, 1, 0);
+    EXPECT_EQ("CreateRenderColorSurface(30, 128x64, samples 1, depth 1, dim 2, format 0, flags 0)",
+              device.GetEntries()[0].text);
+    device.ClearEntries();
     RenderTargetSetup setup = {};
     setup.color[0] = color;
     setup.depth = depth;
@@ -269,8 +272,11 @@ TEST(GfxDeviceRecording, TargetsClearViewportAndDrawReadBack)
     EXPECT_EQ((RectInt{0, 0, 128, 64}), device.GetViewport());
     EXPECT_EQ(kGfxRendererOpenGLES3x, device.GetRenderer());
     EXPECT_EQ(2, device.GetContextLevel());
-    device.DeleteBuffer(vertices);
+    device.ClearEntries();
     device.DestroyRenderSurface(color);
+    EXPECT_EQ("DestroyRenderSurface(color tex 30 128x64)", device.GetEntries()[0].text);
+    EXPECT_EQ(nullptr, color);
+    device.DeleteBuffer(vertices);
     device.DestroyRenderSurface(depth);
 }
 

@@ -1,8 +1,19 @@
 #include "Runtime/player/loading/LoadSceneOperation.h"
 
+#include "Runtime/foundation/callbacks/EngineCallbacks.h"
+#include "Runtime/foundation/log/ConsoleOutput.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/foundation/modules/SceneManagerHooks.h"
+#include "Runtime/objects/delayed/DelayedCallManager.h"
+#include "Runtime/objects/gameobject/Destruction.h"
+#include "Runtime/objects/gameobject/GameObject.h"
+#include "Runtime/objects/gameobject/GameObjectSearch.h"
+#include "Runtime/objects/messages/EngineMessages.h"
+#include "Runtime/objects/scenes/RuntimeSceneManager.h"
+#include "Runtime/objects/time/RealClock.h"
 #include "Runtime/objects/time/TimeManager.h"
+#include "Runtime/objects/transform/Transform.h"
 #include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/serialization/loading/AwakeAfterLoadQueue.h"
 
@@ -56,18 +67,66 @@ bool LoadSceneOperation::IntegrateMainThread(float timeBudgetMs)
     if (m_Integrated)
         return true;
     m_Integrated = true;
+    // A load without a scene only brings its objects in.
+    RuntimeSceneManager* scenes = m_Scene != nullptr ? GetSceneManager() : nullptr;
+    if (scenes != nullptr)
+        scenes->PushLoadingScene(m_Scene);
+
+    AwakeAfterLoadQueue queue(kMemLabelTempAlloc);
     PersistentManager* manager = GetPersistentManagerPtr();
     if (manager != nullptr && !m_InstanceIDs.empty()) {
-        AwakeAfterLoadQueue queue(kMemLabelTempAlloc);
         manager->ExtractIntoAwakeQueue(m_InstanceIDs.data(), static_cast<int>(m_InstanceIDs.size()), queue);
         queue.RegisterObjectsInInstanceIDMap();
-        queue.AwakeAfterLoadAll(kAwakeFromLoad);
+    }
+    if (scenes != nullptr)
+        m_Scene->FindLevelManagers(queue);
+    // The loaded roots join the scene on top of the loading stack as they wake.
+    queue.AwakeAfterLoadAll(kAwakeFromLoad);
+    queue.Clear();
+
+    if (scenes != nullptr && ReplacesLevel())
+        DestroyPreviousScenes(*scenes);
+    if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
+        delayed->Update(kDelayedCallPhaseSceneLoad);
+    if (scenes != nullptr) {
+        scenes->PopLoadingScene();
+        GetEngineCallbacks().onSceneLoaded.Invoke(m_Scene->GetHandle(), m_LoadMode);
     }
     if (ReplacesLevel()) {
         if (TimeManager* time = GetTimeManagerPtr())
             time->DidLoadLevel();
+        if (scenes != nullptr) {
+            MessagePayload payload;
+            payload.type = kMessageParameterInt;
+            payload.intValue = m_Scene->GetBuildIndex();
+            SendMessageToAllActiveGameObjects(kOnLevelWasLoaded, &payload);
+        }
     }
     return true;
+}
+
+void LoadSceneOperation::DestroyPreviousScenes(RuntimeSceneManager& scenes)
+{
+    InstanceIDSet survivors;
+    scenes.CollectSurvivorObjects(survivors);
+    const double start = GetRealClockSeconds();
+    // The roots are listed first: destruction callbacks may destroy other roots.
+    dynamic_array<int32_t> roots(kMemLabelTempAlloc);
+    for (size_t i = 0; i < scenes.GetSceneCount(); ++i) {
+        const Scene* scene = scenes.GetSceneAt(i);
+        if (scene == m_Scene || scene->GetState() != kSceneLoaded)
+            continue;
+        for (Transform* root = scene->GetFirstRoot(); root != nullptr; root = scene->GetNextRoot(*root)) {
+            if (GameObject* gameObject = root->GetGameObjectPtr())
+                roots.push_back(gameObject->GetInstanceID());
+        }
+    }
+    for (int32_t id : roots) {
+        if (survivors.count(id) == 0)
+            DestroyObjectImmediate(Object::IDToPointer(id));
+    }
+    PrintfConsole("UnloadTime: %f ms\n", (GetRealClockSeconds() - start) * 1000.0);
+    scenes.UnloadAllScenesForSingleLoad();
 }
 
 void LoadSceneOperation::IntegrationComplete()

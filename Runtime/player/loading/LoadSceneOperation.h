@@ -1,23 +1,19 @@
 // Loads a scene's data file: on the preload thread every loadable object of the file is
 // read under instance ids reserved for the file in one range; on the main thread the
-// objects are registered and woken in bucket order.
+// objects are registered and woken in bucket order with the scene on the loading stack
+// (so its roots join it), the scene finds its managers, a single load replaces the
+// scenes loaded before, and the scene-loaded callbacks run.
 #pragma once
 
 #include <cstdint>
 
 #include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/foundation/strings/EngineString.h"
+#include "Runtime/objects/scenes/SceneLoadMode.h"
 #include "Runtime/player/loading/PreloadManagerOperation.h"
 
+class RuntimeSceneManager;
 class Scene;
-
-// Load modes.
-enum SceneLoadMode : int32_t
-{
-    kSceneLoadSingle = 0,
-    kSceneLoadAdditive = 1,
-    kSceneLoadFirstScene = 2, // the first scene at start-up
-};
 
 class LoadSceneOperation : public PreloadManagerOperation
 {
@@ -40,6 +36,10 @@ public:
     bool ReplacesLevel() const { return m_LoadMode == kSceneLoadSingle || m_LoadMode == kSceneLoadFirstScene; }
 
 private:
+    // Single loads: every root of the other loaded scenes that does not survive is
+    // destroyed, then those scenes leave.
+    void DestroyPreviousScenes(RuntimeSceneManager& scenes);
+
     Scene* m_Scene;
     EngineString m_DataPath;
     int32_t m_LoadMode;

@@ -2,6 +2,7 @@
 
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/objects/behaviour/BehaviourManager.h"
+#include "Runtime/objects/delayed/DelayedCallManager.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/managers/GameManager.h"
 #include "Runtime/objects/managers/ManagerContext.h"
@@ -15,11 +16,19 @@ PlayerPauseState gPauseState = kPlayerRunning;
 
 const int kNetworkingSlots[] = {ManagerContext::kNetworkManager, ManagerContext::kMasterServerInterface};
 
+void RunDelayedCalls(int phase)
+{
+    if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
+        delayed->Update(phase);
+}
+
 void RunFixedSteps(TimeManager& time)
 {
     while (time.StepFixedTime()) {
-        if (IsPlayerRunning())
+        if (IsPlayerRunning()) {
             GetFixedBehaviourManager().Update();
+            RunDelayedCalls(kDelayedCallPhaseFixedStep);
+        }
     }
 }
 
@@ -41,16 +50,21 @@ void PlayerLoop()
     TimeManager* time = GetTimeManagerPtr();
     if (time != nullptr && (gSkipTimeUpdateHook == nullptr || !gSkipTimeUpdateHook()))
         time->Update();
+    RunDelayedCalls(kDelayedCallPhaseFrameStart);
     if (time != nullptr)
         RunFixedSteps(*time);
 
     GetBehaviourManager().Update();
+    RunDelayedCalls(kDelayedCallPhaseUpdate);
     for (int slot : kNetworkingSlots) {
         if (GameManager* manager = GetGameManagerFromContext(slot))
             manager->UpdateNetworking();
     }
     GetLateBehaviourManager().Update();
+    RunDelayedCalls(kDelayedCallPhaseUpdate);
     GetUpdateManager().Update();
+    // Until frames are presented here, the end-of-frame calls run last.
+    RunDelayedCalls(kDelayedCallPhaseEndOfFrame);
 
     gInsidePlayerLoop = false;
 }

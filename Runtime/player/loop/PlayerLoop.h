@@ -1,7 +1,8 @@
-// The per-frame player loop, as far as time, the update lists and the networking managers
-// go: the time step, the fixed steps that are due, Update, LateUpdate and the update
-// manager, plus the pause state and the quit request that the time and networking
-// managers follow.
+// The per-frame player loop, as far as time, the update lists, delayed calls and the
+// networking managers go: the time step, the frame-start delayed calls, the fixed steps
+// that are due (each followed by its delayed calls), Update, LateUpdate (each followed by
+// the frame's delayed calls), the update manager and the end-of-frame delayed calls, plus
+// the pause state and the quit request that the time and networking managers follow.
 #pragma once
 
 // One frame on the main thread. A call from inside a frame is refused.

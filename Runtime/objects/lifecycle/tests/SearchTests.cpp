@@ -8,72 +8,14 @@
 #include "Runtime/objects/behaviour/ScriptingHooks.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/gameobject/GameObjectSearch.h"
-#include "Runtime/objects/lifecycle/tests/StandInClasses.h"
+#include "Runtime/objects/lifecycle/tests/LifecycleTest.h"
 #include "Runtime/objects/managers/TagManager.h"
 #include "Runtime/objects/messages/EngineMessages.h"
 #include "Runtime/objects/time/RealClock.h"
 
 namespace {
 
-class SearchTest : public ::testing::Test
-{
-protected:
-    void TearDown() override
-    {
-        RemoveTestScriptingBridge();
-        for (size_t i = m_Objects.size(); i-- > 0;) {
-            m_Objects[i]->GetTransform()->SetParent(nullptr, false);
-            m_Objects[i]->UnlinkFromActiveList();
-        }
-        for (GameObject* object : m_Objects) {
-            while (object->GetComponentCount() > 0) {
-                const int last = static_cast<int>(object->GetComponentCount()) - 1;
-                Component* component = object->GetComponentAtIndex(last);
-                object->RemoveComponentAtIndex(last);
-                DestroySingleObject(component);
-            }
-            DestroySingleObject(object);
-        }
-        for (TestScript* script : m_Scripts)
-            DestroySingleObject(script);
-    }
-
-    GameObject& Make(const char* name, GameObject* parent = nullptr, uint16_t tag = 0)
-    {
-        GameObject* object =
-            static_cast<GameObject*>(CreateObjectByClassID(1, 0, kMemLabelBaseObject, kCreateAndRegister));
-        object->Reset();
-        object->SetName(name);
-        Transform* transform =
-            static_cast<Transform*>(CreateObjectByClassID(4, 0, kMemLabelBaseObject, kCreateAndRegister));
-        transform->Reset();
-        object->AppendComponent(*transform);
-        if (parent != nullptr)
-            transform->SetParent(parent->GetTransform(), false);
-        object->SetTag(tag);
-        object->Activate();
-        m_Objects.push_back(object);
-        return *object;
-    }
-    template <class T> T& Add(GameObject& object)
-    {
-        T* component = static_cast<T*>(CreateObjectByClassID(T::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
-        component->Reset();
-        object.AppendComponent(*component);
-        return *component;
-    }
-    TestScript& Script(const FakeScriptClass& klass)
-    {
-        TestScript* script = static_cast<TestScript*>(
-            CreateObjectByClassID(TestScript::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
-        script->scriptClass = &klass;
-        m_Scripts.push_back(script);
-        return *script;
-    }
-
-    std::vector<GameObject*> m_Objects;
-    std::vector<TestScript*> m_Scripts;
-};
+typedef LifecycleTest SearchTest;
 
 double gNow = 0.0;
 double TestClock()
@@ -185,11 +127,11 @@ TEST_F(SearchTest, ExactComponentsAreFoundThroughTheParents)
     GameObject& root = Make("Root");
     GameObject& middle = Make("Middle", &root);
     GameObject& leaf = Make("Leaf", &middle);
-    StandInCanvas& rootCanvas = Add<StandInCanvas>(root);
-    EXPECT_EQ(FindComponentExactInParents(leaf, StandInCanvas::kClassID), &rootCanvas);
-    StandInCanvas& middleCanvas = Add<StandInCanvas>(middle);
-    EXPECT_EQ(FindComponentExactInParents(leaf, StandInCanvas::kClassID), &middleCanvas);
-    EXPECT_EQ(FindComponentExactInParents(leaf, 8), nullptr); // exact class only
+    StandInMeshFilter& rootFilter = Add<StandInMeshFilter>(root);
+    EXPECT_EQ(FindComponentExactInParents(leaf, StandInMeshFilter::kClassID), &rootFilter);
+    StandInMeshFilter& middleFilter = Add<StandInMeshFilter>(middle);
+    EXPECT_EQ(FindComponentExactInParents(leaf, StandInMeshFilter::kClassID), &middleFilter);
+    EXPECT_EQ(FindComponentExactInParents(leaf, 2), nullptr); // exact class only
 }
 
 TEST_F(SearchTest, MessagesReachOnlyActiveObjects)

@@ -1,5 +1,7 @@
 #include "Runtime/objects/lifecycle/tests/StandInClasses.h"
 
+#include <pthread.h>
+
 #include <cstring>
 #include <deque>
 #include <map>
@@ -26,13 +28,15 @@ VORLA_IMPLEMENT_OBJECT_CLASS(Probe)
 
 std::vector<std::string> Probe::s_Calls;
 std::mutex Probe::s_DestructorMutex;
-std::vector<std::thread::id> Probe::s_DestructorThreads;
+std::vector<std::string> Probe::s_DestructorThreads;
 std::function<void(ScriptComponentPart&)> ScriptComponentPart::s_OnBind;
 
 Probe::~Probe()
 {
+    char name[32] = {};
+    pthread_getname_np(pthread_self(), name, sizeof(name));
     std::lock_guard<std::mutex> lock(s_DestructorMutex);
-    s_DestructorThreads.push_back(std::this_thread::get_id());
+    s_DestructorThreads.push_back(name);
 }
 
 void Probe::Deactivate(int mode)

@@ -8,14 +8,14 @@
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "Runtime/objects/EngineClassRegistration.h"
 #include "Runtime/objects/NamedObject.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/behaviour/Behaviour.h"
+#include "Runtime/objects/behaviour/ScriptingHooks.h"
 #include "Runtime/objects/gameobject/Component.h"
+#include "Runtime/objects/testing/StandInClass.h"
 #include "Runtime/objects/transform/Transform.h"
 
 // A behaviour with no update lists.
@@ -28,35 +28,6 @@ protected:
     void JoinUpdateManager() override {}
     void LeaveUpdateManager() override {}
 };
-
-// Class kID registered as Name below the registered class kBaseID; CppBase is its C++ base.
-template <int32_t kID, int32_t kBaseID, class CppBase> class StandIn : public CppBase
-{
-public:
-    static constexpr int32_t kClassID = kID;
-    static ClassTypeInfo s_TypeInfo;
-    static const char* s_Name;
-
-    StandIn(MemoryLabel label, CreationMode mode) : CppBase(label, mode) {}
-    int32_t GetClassIDVirtual() const override { return kID; }
-
-    static Object* Produce(MemoryLabel label, CreationMode mode)
-    {
-        void* memory = AllocateObjectMemory(sizeof(StandIn), alignof(StandIn), label);
-        return new (memory) StandIn(label, mode);
-    }
-    static void RegisterTypeOnce()
-    {
-        if (FindTypeInfoByClassID(kBaseID) == nullptr) {
-            if (ClassCallbackFunction registerBase = FindRegisterTypeFunction(kBaseID))
-                registerBase();
-        }
-        RegisterTypeInfo(kID, &s_TypeInfo, FindTypeInfoByClassID(kBaseID), s_Name, sizeof(StandIn), &Produce, false);
-    }
-    static void Register() { RegisterClassID(kID, &RegisterTypeOnce, nullptr, nullptr, nullptr); }
-};
-
-template <int32_t kID, int32_t kBaseID, class CppBase> ClassTypeInfo StandIn<kID, kBaseID, CppBase>::s_TypeInfo;
 
 typedef StandIn<20, 8, PlainBehaviour> StandInCamera;
 typedef StandIn<23, 25, Component> StandInMeshRenderer;
@@ -85,6 +56,12 @@ struct FakeScriptClass
     std::vector<const FakeScriptClass*> required;
 };
 
+// The scripting class pointer the bridge hands out for a fake class.
+inline ScriptingClassPtr AsClass(const FakeScriptClass& klass)
+{
+    return reinterpret_cast<ScriptingClassPtr>(const_cast<FakeScriptClass*>(&klass));
+}
+
 // The script object's part: its class and type code.
 class ScriptObjectPart : public NamedObject
 {
@@ -112,7 +89,7 @@ public:
 typedef StandIn<114, 8, ScriptComponentPart> TestScriptBehaviour;
 
 // Records what destruction does to it, as "label.Deactivate2", "label.PrepareDestroy",
-// "label.Teardown"; its destructor records the thread it runs on.
+// "label.Teardown"; its destructor records the name of the thread it runs on.
 class Probe : public Component
 {
     VORLA_OBJECT_CLASS(Probe, Component, 7)
@@ -122,13 +99,20 @@ public:
     ~Probe() override;
     void Deactivate(int mode) override;
     void PrepareDestroy() override;
+    void CleanupOnMainThread() override
+    {
+        if (onCleanup)
+            onCleanup(*this);
+    }
     std::string label;
+    std::function<void(Probe&)> onCleanup;
     std::function<void(Probe&)> onDeactivate;
     std::function<void(Probe&)> onPrepareDestroy;
 
     static std::vector<std::string> s_Calls;
     static std::mutex s_DestructorMutex;
-    static std::vector<std::thread::id> s_DestructorThreads; // guarded by s_DestructorMutex
+    // Names of the threads the destructors ran on; guarded by s_DestructorMutex.
+    static std::vector<std::string> s_DestructorThreads;
 };
 
 // Installs the test bridge into the scripting hooks. It finds the scripts of the list;

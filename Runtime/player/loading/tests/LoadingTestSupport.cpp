@@ -10,6 +10,7 @@
 #include "Runtime/serialization/files/SerializedFileWriter.h"
 
 std::vector<int32_t> LoadProbe::s_AwakeOrder;
+std::function<void(LoadProbe&)> LoadProbe::s_OnAwake;
 
 VORLA_IMPLEMENT_OBJECT_CLASS(LoadProbe)
 
@@ -34,6 +35,8 @@ void LoadProbe::AwakeAfterLoad(int mode)
     m_AwakeMode = mode;
     m_AwokeOnMainThread = CurrentThreadIsMainThread();
     s_AwakeOrder.push_back(GetInstanceID());
+    if (s_OnAwake)
+        s_OnAwake(*this);
 }
 
 void RegisterLoadingTestClasses()

@@ -4,6 +4,7 @@
 
 #include <pthread.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ public:
 
     // Instance ids in the order objects woke.
     static std::vector<int32_t> s_AwakeOrder;
+    // Runs at the end of every wake-up when set.
+    static std::function<void(LoadProbe&)> s_OnAwake;
 };
 
 void RegisterLoadingTestClasses();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/objects/TypeRegistry.h"
+#include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/player/RuntimeInitialization.h"
 #include "Runtime/player/loading/tests/LoadingTestSupport.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
     RegisterEngineClasses();
     RegisterLoadingTestClasses();
     InitializeClassRegistry();
+    InitializeManagerContext();
     CallClassInitializeCallbacks();
     const int result = RUN_ALL_TESTS();
     CallClassCleanupCallbacks();
