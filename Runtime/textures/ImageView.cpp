@@ -128,8 +128,10 @@ void BlitImageAt(const ImageView& destination, int x, int y, const ImageView& so
         return;
     const int w = static_cast<int>(right - left);
     const int h = static_cast<int>(bottom - top);
-    const int dstPixel = GetPixelFormatDesc(destination.GetFormat()).bytesPerPixel;
-    const int srcPixel = GetPixelFormatDesc(source.GetFormat()).bytesPerPixel;
+    // Pixel sizes from the size table: formats without a channel record (Packed16) would
+    // otherwise be offset by the 4 bytes of the fallback record.
+    const int dstPixel = GetTextureFormatPixelSize(destination.GetFormat());
+    const int srcPixel = GetTextureFormatPixelSize(source.GetFormat());
     ImageView to(w, h, destination.GetRowBytes(), destination.GetFormat(),
                  destination.GetRowPtr(static_cast<int>(top)) + left * dstPixel);
     ImageView from(w, h, source.GetRowBytes(), source.GetFormat(),

@@ -69,6 +69,16 @@ TEST(ImageView, BlitAtClipsToBothImages)
     EXPECT_EQ(last[0], 0);
     EXPECT_EQ(last[1], 0);
     EXPECT_EQ(argb.GetRowPtr(6)[28], 0x11);
+
+    // Packed16 (no channel record) is placed with its own 2-byte pixels.
+    OwnedImage packedSource(1, 1, kTexFormatPacked16);
+    packedSource.GetImageData()[0] = 0xAB;
+    packedSource.GetImageData()[1] = 0xCD;
+    OwnedImage packed(4, 1, kTexFormatPacked16);
+    std::memset(packed.GetImageData(), 0, 8);
+    BlitImageAt(packed, 3, 0, packedSource);
+    EXPECT_EQ(packed.GetImageData()[6], 0xAB);
+    EXPECT_EQ(packed.GetImageData()[7], 0xCD);
 }
 
 TEST(ImageView, ClearWritesTheSelectedChannels)
