@@ -91,6 +91,8 @@ PersistentManager::~PersistentManager()
         m_Remapper = nullptr;
         ClearAllConverters();
     }
+    for (Object* object : m_Queue->dropped)
+        DeleteObjectStorage(object);
     VorlaDelete(m_Queue, kMemLabelSerialization);
     VorlaDelete(m_Tables, kMemLabelSerialization);
     if (gPersistentManager == this) {

@@ -297,6 +297,8 @@ void SerializedFile::ReadObject(int64_t localID, int, bool persistent, const Typ
     const int32_t flags = kTransferSerializedFile | (m_Swap ? kTransferSwapEndianess : 0);
     const uint64_t start = m_DataOffset + info->byteStart;
     const MemoryLabel label = object.GetMemoryLabel();
+    // Set before the read: version rules of the classes test it while they read.
+    object.SetIsPersistent(persistent);
     bool ok;
     uint64_t end = start + info->byteSize;
     if (differs) {
@@ -321,7 +323,6 @@ void SerializedFile::ReadObject(int64_t localID, int, bool persistent, const Typ
     else if (end != start + info->byteSize)
         ErrorFormat("The object %lld of '%s' read %llu bytes where %u are stored.", static_cast<long long>(localID),
                     m_Path.c_str(), static_cast<unsigned long long>(end - start), info->byteSize);
-    object.SetIsPersistent(persistent);
     if (storedTree != nullptr)
         *storedTree = type.tree;
     if (typeChanged != nullptr)

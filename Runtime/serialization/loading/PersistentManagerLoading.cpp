@@ -72,6 +72,9 @@ Object* PersistentManager::IntegrateLoadedObject(int32_t instanceID)
     object->RegisterInInstanceIDMap();
     UnlockInstanceIDMap();
     m_IntegrationMutex.Unlock();
+    // Read from a file: repaired before it wakes, like a whole batch.
+    ScriptingCurrentObjectSuspension suspension;
+    object->CheckConsistency();
     object->AwakeAfterLoad(kAwakeFromLoad);
     return object;
 }
@@ -103,6 +106,9 @@ Object* PersistentManager::ProduceObject(SerializedFile& file, int32_t fileIndex
         return nullptr;
     Object* object = CreateObjectByClassID(classID, instanceID, label, kCreateUnregistered);
     if (object == nullptr) {
+        // A class registered without code (or unknown) is reported once, not per object.
+        if (!m_Queue->reportedUnproducible.insert(classID).second)
+            return nullptr;
         ErrorFormat(
             "Could not produce class with ID %d.\nThis could be caused by a class being stripped from the build "
             "even though it is needed. Make sure that every class the data needs is built into the player.",
@@ -218,14 +224,16 @@ void PersistentManager::LoadRemainingQueuedObjects()
             if (LoadObjectThreaded(id) != nullptr)
                 continue;
             // Its file went away: the object can never be read, so it leaves the queue
-            // rather than being asked for again.
+            // rather than being asked for again. Objects read earlier may point at it: it
+            // loses its id (so every repair drops those references) and is freed after
+            // the batch is integrated.
             MutexAutoLock lock(m_IntegrationMutex);
             auto it = m_Queue->entries.find(id);
             if (it != m_Queue->entries.end() && !it->second.loadStarted) {
                 Object* object = it->second.object;
                 m_Queue->entries.erase(it);
                 object->SetInstanceID(0);
-                DeleteObjectStorage(object);
+                m_Queue->dropped.push_back(object);
             }
         }
     }
@@ -248,15 +256,28 @@ void PersistentManager::LoadAndIntegrateAllQueuedObjects()
 void PersistentManager::IntegrateAllLoadedObjects()
 {
     AwakeAfterLoadQueue queue(kMemLabelTempAlloc);
+    std::vector<Object*> dropped;
     {
         MutexAutoLock lock(m_IntegrationMutex);
-        queue.Reserve(m_Queue->entries.size());
+        // Ascending instance id, so that the wake order within a bucket does not depend
+        // on the hash map's layout.
+        dynamic_array<Object*> objects(kMemLabelTempAlloc);
+        objects.Reserve(m_Queue->entries.size());
         for (const auto& entry : m_Queue->entries)
-            queue.Add(*entry.second.object);
+            objects.push_back(entry.second.object);
+        std::sort(objects.begin(), objects.end(),
+                  [](const Object* a, const Object* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+        queue.Reserve(objects.size());
+        for (Object* object : objects)
+            queue.Add(*object);
         m_Queue->entries.clear();
+        dropped.swap(m_Queue->dropped);
     }
     queue.RegisterObjectsInInstanceIDMap();
-    queue.AwakeAfterLoadAll(kAwakeFromLoad);
+    // Stored data is not trusted: every object is repaired before anything wakes on it.
+    queue.AwakeAfterLoadAllChecked(kAwakeFromLoad, true);
+    for (Object* object : dropped)
+        DeleteObjectStorage(object);
 }
 
 void PersistentManager::RemoveHandledIDs(int32_t* ids, size_t count)
@@ -399,7 +420,10 @@ bool PersistentManager::ReloadFromDisk(Object* object)
         file->ReadObject(identifier.localIdentifierInFile, 1, true, nullptr, nullptr, *object);
         object->PrepareAfterLoad();
     }
-    object->AwakeAfterLoad(kAwakeFromLoad);
+    {
+        ScriptingCurrentObjectSuspension suspension;
+        object->AwakeAfterLoad(kAwakeFromLoad);
+    }
     LoadAndIntegrateAllQueuedObjects();
     return true;
 }
