@@ -346,7 +346,8 @@ int PersistentManager::LoadWholeFile(const char* path, const int64_t* localIDs, 
     }
     dynamic_array<int32_t> ids(locals.size(), 0, kMemLabelTempAlloc);
 
-    // A range needs every local id to fit the id space; otherwise the ids go through the map.
+    // A range needs every local id to fit the id space and to be in proportion to the
+    // file's object count; otherwise the ids go through the map.
     bool ranged = false;
     if (preallocate) {
         int64_t largest = 0;
@@ -355,7 +356,12 @@ int PersistentManager::LoadWholeFile(const char* path, const int64_t* localIDs, 
             largest = std::max(largest, localID);
             valid = valid && localID >= 0;
         }
-        ranged = valid && m_Remapper->PreallocateRange(index, largest);
+        ranged = valid && m_Remapper->PreallocateRange(index, largest, file->GetObjectCount());
+        if (ranged) {
+            StreamSlot& slot = m_Tables->slots[index];
+            slot.rangeFirst = m_Remapper->GetRangeFirst();
+            slot.rangeLast = m_Remapper->GetRangeLast();
+        }
     }
     for (size_t i = 0; i < locals.size(); ++i) {
         SerializedObjectID identifier;
@@ -388,6 +394,18 @@ int PersistentManager::LoadWholeFile(const char* path, const int64_t* localIDs, 
     if (ranged)
         m_Remapper->ClearRange();
     return 0;
+}
+
+void PersistentManager::ReturnInstanceIDRange(const char* path)
+{
+    MutexAutoLock lock(m_Mutex);
+    const int32_t index = GetOrAddPathIndex(path, false);
+    if (index < 0)
+        return;
+    StreamSlot& slot = m_Tables->slots[index];
+    if (slot.rangeLast != 0)
+        m_Remapper->ReturnRange(slot.rangeFirst, slot.rangeLast);
+    slot.rangeFirst = slot.rangeLast = 0;
 }
 
 int PersistentManager::LoadWholeFileAndIntegrate(const char* path)
