@@ -76,6 +76,10 @@ int SerializedFile::ReadHeaderAndMetadata(uint32_t options)
         return kSerializedFileFailed;
     }
     m_Source->ReadDirect(header, 0, kHeaderSize);
+    if (m_Source->HasFailed()) {
+        Refuse("it could not be read");
+        return kSerializedFileFailed;
+    }
     if (std::memcmp(header, kSignature, 4) != 0) {
         Refuse("it is not a serialized file");
         return kSerializedFileFailed;
@@ -111,6 +115,10 @@ int SerializedFile::ReadHeaderAndMetadata(uint32_t options)
     metadata.resize_uninitialized(metadataSize);
     if (metadataSize > 0)
         m_Source->ReadDirect(metadata.data(), kHeaderSize, metadataSize);
+    if (m_Source->HasFailed()) {
+        Refuse("it could not be read");
+        return kSerializedFileFailed;
+    }
     if (CRC32Finish(CRC32Update(CRC32Begin(), metadata.data(), metadata.size())) != metadataCRC) {
         Refuse("its metadata checksum does not match (the file is damaged)");
         return kSerializedFileFailed;
