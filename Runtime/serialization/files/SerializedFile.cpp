@@ -311,8 +311,8 @@ void SerializedFile::ReadObject(int64_t localID, int, bool persistent, const Typ
     uint64_t end = start + info->byteSize;
     if (differs) {
         CheckedReadTransfer transfer;
-        BufferedCacheReader& reader = transfer.Setup(flags, label, static_cast<int32_t>(start),
-                                                     static_cast<int32_t>(info->byteSize), type.tree->Root());
+        BufferedCacheReader& reader = transfer.Setup(flags, label, static_cast<int64_t>(start),
+                                                     static_cast<int64_t>(info->byteSize), type.tree->Root());
         reader.InitRead(*m_Source, start, info->byteSize);
         reader.SetResourceImages(m_Images[0], m_Images[1], m_Images[2]);
         object.Transfer(transfer);
