@@ -41,6 +41,7 @@ struct StreamSlot
     SerializedFile* stream = nullptr;               // null while closed
     dynamic_array<int64_t>* destroyedIDs = nullptr; // created on first use; treated as absent
     int32_t loadResult = 0;                         // 0 opened, 1 version too new, -1 other failure
+    bool refused = false;                           // the file was refused; not opened again
     // Instance ids reserved by the file's last whole-file load with preallocation; 0 when none.
     int32_t rangeFirst = 0;
     int32_t rangeLast = 0;

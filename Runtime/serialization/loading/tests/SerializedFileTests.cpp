@@ -261,4 +261,16 @@ TEST_F(SerializedFileTest, LoadErrorsNameTheCause)
     EXPECT_STREQ("", manager.GetLoadError(folder.Path("absent").c_str()).c_str());
     EXPECT_EQ(1, manager.LoadWholeFile(folder.Path("absent").c_str(), nullptr, nullptr, -1, false, nullptr));
     EXPECT_EQ(0u, manager.GetIntegrationQueueSize());
+
+    // The refused file is remembered: later accesses give the same answer and log nothing
+    // again.
+    EXPECT_EQ(1, manager.LoadWholeFile(brokenPath.c_str(), nullptr, nullptr, -1, false, nullptr));
+    EXPECT_EQ(nullptr, manager.ReadObject(manager.PathAndLocalIDToInstanceID(brokenPath.c_str(), 1)));
+    EXPECT_FALSE(manager.IsFileOpen(brokenPath.c_str()));
+    EXPECT_STREQ(FormatString("Unknown error occurred while loading '%s'.", brokenPath.c_str()).c_str(),
+                 manager.GetLoadError(brokenPath.c_str()).c_str());
+    int refusals = 0;
+    for (const std::string& message : log.messages)
+        refusals += message.find("cannot be opened") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(1, refusals);
 }
