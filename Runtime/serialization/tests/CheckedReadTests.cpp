@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Runtime/serialization/transfer/ObjectReferenceConversion.h"
+#include "Runtime/serialization/transfer/RenamedFieldTable.h"
 
 namespace {
 template <class T> struct Single
@@ -376,5 +377,26 @@ TEST(CheckedReadProtocol, SkippingAnArrayOfEmptyElementsStopsAtTheFirstOne)
     transfer.EndField();
     EXPECT_EQ(41, value);
     EXPECT_FALSE(transfer.GetCacheReader().HasFailed());
+}
+
+TEST(CheckedReadRenames, TheEngineFieldRenamesAreRegisteredAtStartUp)
+{
+    EXPECT_EQ(21u, GetEngineFieldRenameCount());
+    const struct
+    {
+        const char* type;
+        const char* oldName;
+        const char* newName;
+    } samples[] = {{"Camera", "is ortho graphic", "orthographic"},
+                   {"RenderSettings", "m_AmbientSkyboxAmount", "m_AmbientIntensity"},
+                   {"PlayerSettings", "enableHWStatistics", "submitAnalytics"},
+                   {"StateConstant", "m_ID", "m_PathID"},
+                   {"CharacterInfo", "width", "advance"}};
+    for (const auto& sample : samples) {
+        const RenamedFieldTable::NameSet* names = GetRenamedFieldTable()->Find(sample.type, sample.newName);
+        ASSERT_NE(nullptr, names) << sample.newName;
+        EXPECT_EQ(1u, names->count(sample.oldName)) << sample.oldName;
+    }
+    EXPECT_EQ(nullptr, GetRenamedFieldTable()->Find("Camera", "is ortho graphic"));
 }
 } // namespace
