@@ -17,6 +17,17 @@
 
 using namespace SerializedFileFormat;
 
+namespace {
+bool IsZeroScriptID(const uint8_t id[16])
+{
+    for (int i = 0; i < 16; ++i) {
+        if (id[i] != 0)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 SerializedFile::SerializedFile()
     : m_RefCount(1), m_Source(nullptr), m_OwnsSource(false), m_Images{nullptr, nullptr, nullptr}, m_FormatVersion(0),
       m_Options(0), m_Swap(false), m_HasTypeTrees(false), m_KeptBySelf(false), m_KeptByLoader(false), m_DataOffset(0),
@@ -109,6 +120,16 @@ int SerializedFile::ReadHeaderAndMetadata(uint32_t options)
         Refuse("its byte order mark is unknown");
         return kSerializedFileFailed;
     }
+    for (size_t i = kByteOrderOffset + 1; i < kHeaderSize; ++i) {
+        if (header[i] != 0) {
+            Refuse("its reserved header bytes are not zero");
+            return kSerializedFileFailed;
+        }
+    }
+    if (m_DataOffset % kDataAlignment != 0) {
+        Refuse("its object data does not start on a 16-byte boundary");
+        return kSerializedFileFailed;
+    }
     m_Swap = (byteOrder == kBigEndian) != NativeIsBigEndian();
 
     dynamic_array<uint8_t> metadata(kMemLabelTempAlloc);
@@ -133,8 +154,13 @@ int SerializedFile::ReadHeaderAndMetadata(uint32_t options)
     m_EngineVersion.resize(versionLength);
     in.Bytes(m_EngineVersion.data(), versionLength);
     in.Align4();
-    m_HasTypeTrees = in.U8() != 0;
+    const uint8_t hasTypeTrees = in.U8();
     in.Align4();
+    if (hasTypeTrees > 1) {
+        Refuse("its type-tree flag is neither 0 nor 1");
+        return kSerializedFileFailed;
+    }
+    m_HasTypeTrees = hasTypeTrees != 0;
 
     const uint32_t typeCount = in.U32();
     if (in.Failed() || typeCount > in.Remaining() / kTypeRecordMinSize) {
@@ -149,6 +175,13 @@ int SerializedFile::ReadHeaderAndMetadata(uint32_t options)
         in.Bytes(type.typeHash, 16);
         type.tree = nullptr;
         type.comparedTree = -1;
+        type.layoutMatches = -1;
+        for (const StoredType& earlier : m_Types) {
+            if (earlier.classID == type.classID && std::memcmp(earlier.scriptID, type.scriptID, 16) == 0) {
+                Refuse("it stores the same type twice");
+                return kSerializedFileFailed;
+            }
+        }
         m_Types.push_back(type);
         if (m_HasTypeTrees) {
             TypeTree* tree = VorlaNew<TypeTree>(kMemLabelSerialization, kMemLabelSerialization);
@@ -176,6 +209,10 @@ int SerializedFile::ReadHeaderAndMetadata(uint32_t options)
         info.typeIndex = in.U32();
         info.script.localSerializedFileIndex = in.I32();
         info.script.localIdentifierInFile = in.I64();
+        if (info.byteStart % kObjectAlignment != 0) {
+            Refuse("an object's data is not on an 8-byte boundary");
+            return kSerializedFileFailed;
+        }
         if (info.byteStart > dataSize || info.byteSize > dataSize - info.byteStart) {
             Refuse("an object's data lies outside the file");
             return kSerializedFileFailed;
@@ -217,6 +254,14 @@ int SerializedFile::ReadHeaderAndMetadata(uint32_t options)
         in.Align4();
         in.Bytes(reference.guid, 16);
         reference.type = in.I32();
+        if (in.Failed())
+            break;
+        // Kinds 0 to 3; a reference of kind 0 (a file by path) carries no identifier.
+        if (reference.type < 0 || reference.type > kExternalReferenceLastKind ||
+            (reference.type == 0 && !IsZeroScriptID(reference.guid))) {
+            Refuse("an external reference has an unknown kind or identifier");
+            return kSerializedFileFailed;
+        }
         m_Externals.push_back(reference);
     }
     if (in.Failed()) {
@@ -238,7 +283,7 @@ bool SerializedFile::GetProduceData(int64_t localID, int32_t& classID, LocalSeri
                                     MemoryLabel& label) const
 {
     const ObjectInfo* info = FindObject(localID);
-    if (info == nullptr)
+    if (info == nullptr || !LayoutMatches(m_Types[info->typeIndex], nullptr))
         return false;
     classID = m_Types[info->typeIndex].classID;
     script = info->script;
@@ -289,6 +334,44 @@ bool StreamRead(Backend& transfer, CacheReaderBase& source, uint64_t start, uint
 }
 } // namespace
 
+bool SerializedFile::LayoutMatches(const StoredType& type, Object* sample) const
+{
+    if (!IsZeroScriptID(type.scriptID))
+        return true; // a script type's layout is its script's
+    if (m_HasTypeTrees) {
+        // The stored root names the stored class.
+        if (type.layoutMatches < 0) {
+            const char* className = ClassIDToString(type.classID);
+            type.layoutMatches = className[0] == '\0' || TypeTreeNamesEqual(type.tree->Root().Type(), className);
+            if (type.layoutMatches == 0)
+                ErrorFormat("The objects of class %s (%d) in '%s' are not read: their stored type tree describes "
+                            "'%s'.",
+                            className, type.classID, m_Path.c_str(), type.tree->Root().Type());
+        }
+        return type.layoutMatches != 0;
+    }
+    if (type.layoutMatches < 0) {
+        const ClassTypeInfo* info = FindTypeInfoByClassID(type.classID);
+        Object* made = nullptr;
+        if (sample == nullptr && info != nullptr && info->factory != nullptr && !info->isAbstract)
+            sample = made = info->factory(kMemLabelTempAlloc, kCreateUnregistered);
+        if (sample == nullptr)
+            return true; // nothing of the class can be made or read anyway
+        TypeTree current(kMemLabelTempAlloc);
+        GenerateTypeTree(*sample, current, kTransferSerializedFile);
+        uint8_t hash[16];
+        HashTypeTree(current, hash);
+        type.layoutMatches = std::memcmp(hash, type.typeHash, 16) == 0 ? 1 : 0;
+        if (made != nullptr)
+            DeleteObjectStorage(made);
+        if (type.layoutMatches == 0)
+            ErrorFormat("The objects of class %s (%d) in '%s' are not read: the file stores no type trees and its "
+                        "type hash differs from this build's layout of the class.",
+                        ClassIDToString(type.classID), type.classID, m_Path.c_str());
+    }
+    return type.layoutMatches != 0;
+}
+
 void SerializedFile::ReadObject(int64_t localID, int, bool persistent, const TypeTree** storedTree, bool* typeChanged,
                                 Object& object)
 {
@@ -296,6 +379,10 @@ void SerializedFile::ReadObject(int64_t localID, int, bool persistent, const Typ
     if (info == nullptr)
         return;
     StoredType& type = m_Types[info->typeIndex];
+    // The object is checked when it is of the stored class (a caller may read it into
+    // another class on purpose).
+    if (object.GetClassIDVirtual() == type.classID && !LayoutMatches(type, &object))
+        return;
     if (type.tree != nullptr && type.comparedTree < 0) {
         TypeTree current(kMemLabelTempAlloc);
         GenerateTypeTree(object, current, kTransferSerializedFile);

@@ -3,6 +3,8 @@
 // layouts, and refusal of damaged files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Runtime/foundation/hash/CRC32.h"
 #include "Runtime/foundation/utility/StringUtility.h"
 #include "Runtime/objects/BaseObject.h"
@@ -199,6 +201,16 @@ TEST_F(SerializedFileTest, DamagedFilesAreRefusedWithAReason)
         {"data offset outside", [](std::vector<uint8_t>& b, size_t, size_t) { b[kDataOffsetOffset] = 0x40; },
          "data offset"},
         {"not a serialized file", [](std::vector<uint8_t>& b, size_t, size_t) { b[0] = 'X'; }, "not a serialized"},
+        {"reserved header byte set", [](std::vector<uint8_t>& b, size_t, size_t) { b[kByteOrderOffset + 3] = 1; },
+         "reserved header bytes"},
+        {"data offset off its boundary", [](std::vector<uint8_t>& b, size_t, size_t) { b[kDataOffsetOffset + 7] += 8; },
+         "16-byte boundary"},
+        {"type-tree flag of 2",
+         [](std::vector<uint8_t>& b, size_t at, size_t) {
+             b[at - 4] = 2;
+             FixChecksum(b);
+         },
+         "neither 0 nor 1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -212,6 +224,99 @@ TEST_F(SerializedFileTest, DamagedFilesAreRefusedWithAReason)
     std::vector<uint8_t> newer = good;
     newer[kVersionOffset + 3] = static_cast<uint8_t>(kCurrentVersion + 1);
     EXPECT_EQ(kSerializedFileVersionTooNew, OpenFromMemory(newer));
+}
+
+TEST_F(SerializedFileTest, TablesOfFilesWithoutTypeTreesAreCheckedToo)
+{
+    using namespace SerializedFileFormat;
+    // Two types (the node class and a probe of class 12), no trees: fixed-size records.
+    StoredNode* node = NewNode("node", 1);
+    void* memory = AllocateObjectMemory(sizeof(AwakeProbe), alignof(AwakeProbe), kMemLabelBaseObject);
+    AwakeProbe* probe = new (memory) AwakeProbe(kMemLabelBaseObject, 12);
+    const auto write = [&](const ExternalFileReference* external) {
+        SerializedFileWriter writer(false, false);
+        if (external != nullptr)
+            writer.AddExternalReference(*external);
+        EXPECT_TRUE(writer.AddObject(1, *node));
+        EXPECT_TRUE(writer.AddObject(2, *probe));
+        dynamic_array<uint8_t> bytes(kMemLabelTempAlloc);
+        writer.WriteToMemory(bytes);
+        return ToVector(bytes);
+    };
+    const std::vector<uint8_t> good = write(nullptr);
+    ASSERT_EQ(kSerializedFileOpened, OpenFromMemory(good));
+    const size_t types = kHeaderSize + 16 + 4;
+    const size_t firstObject = types + 2 * kTypeRecordMinSize + 4;
+    ExternalFileReference byPathWithIdentifier;
+    byPathWithIdentifier.pathName = "other.assets";
+    byPathWithIdentifier.guid[3] = 9;
+    ExternalFileReference unknownKind;
+    unknownKind.pathName = "other.assets";
+    unknownKind.type = 7;
+
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        size_t at;
+        uint8_t value;
+        const char* message;
+    } cases[] = {
+        {"the same type twice", good, types + kTypeRecordMinSize, StoredNode::kClassID, "the same type twice"},
+        {"object data off its boundary", good, firstObject + 8, 4, "8-byte boundary"},
+        {"reference by path with an identifier", write(&byPathWithIdentifier), 0, 0, "unknown kind or identifier"},
+        {"reference of an unknown kind", write(&unknownKind), 0, 0, "unknown kind or identifier"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes = c.bytes;
+        if (c.at != 0) {
+            bytes[c.at] = c.value;
+            FixChecksum(bytes);
+        }
+        LogCapture log;
+        EXPECT_EQ(kSerializedFileFailed, OpenFromMemory(bytes));
+        EXPECT_TRUE(log.Contains(c.message)) << (log.messages.empty() ? "" : log.messages.back());
+    }
+    DestroySingleObject(node);
+    DeleteObjectStorage(probe);
+}
+
+TEST_F(SerializedFileTest, AClassWhoseStoredLayoutDiffersIsRefusedInsteadOfReadBlindly)
+{
+    using namespace SerializedFileFormat;
+    Scene3 scene;
+    // Without trees: the type hash (after the class id and the script identifier) is
+    // changed. With trees: the stored root names another class.
+    std::vector<uint8_t> plain = ToVector(WriteNodes(scene.nodes, 3, false, false));
+    plain[kHeaderSize + 20 + 4 + 16] ^= 0x5A;
+    FixChecksum(plain);
+    std::vector<uint8_t> renamed = ToVector(WriteNodes(scene.nodes, 3, true, false));
+    const std::string className = "StoredNode";
+    auto at = std::search(renamed.begin(), renamed.end(), className.begin(), className.end());
+    ASSERT_NE(renamed.end(), at);
+    *at = 'X';
+    FixChecksum(renamed);
+    const struct
+    {
+        const char* name;
+        const std::vector<uint8_t>& bytes;
+        const char* message;
+    } cases[] = {{"type hash", plain, "its type hash differs"}, {"root type", renamed, "stored type tree describes"}};
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.Path(("layout" + std::to_string(index++)).c_str());
+        WriteBytes(path, c.bytes);
+        LogCapture log;
+        PersistentManager& manager = GetPersistentManager();
+        ASSERT_EQ(0, manager.LoadWholeFileAndIntegrate(path.c_str()));
+        EXPECT_EQ(nullptr, Object::IDToPointer(manager.PathAndLocalIDToInstanceID(path.c_str(), 1)));
+        int refusals = 0;
+        for (const std::string& message : log.messages)
+            refusals += message.find(c.message) != std::string::npos ? 1 : 0;
+        EXPECT_EQ(1, refusals);
+    }
 }
 
 TEST_F(SerializedFileTest, EveryDamagedByteIsReadSafely)
