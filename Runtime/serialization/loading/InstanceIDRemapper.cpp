@@ -91,7 +91,8 @@ bool InstanceIDRemapper::PreallocateRange(int32_t fileIndex, int64_t largestLoca
 {
     if (m_RangeFileIndex != -1 || largestLocalID < 0)
         return false;
-    if (largestLocalID > kRangeSlackFactor * static_cast<int64_t>(objectCount) + kRangeSlack)
+    const int64_t count = objectCount > static_cast<size_t>(INT32_MAX) ? INT32_MAX : static_cast<int64_t>(objectCount);
+    if (largestLocalID > kRangeSlackFactor * count + kRangeSlack)
         return false;
     const int64_t span = 2 * largestLocalID;
     for (size_t i = 0; i < m_Returned.size(); ++i) {
