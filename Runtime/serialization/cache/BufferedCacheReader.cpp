@@ -64,38 +64,31 @@ uint64_t BufferedCacheReader::EndRead()
     return position;
 }
 
-void BufferedCacheReader::ReportCorrupted()
+void BufferedCacheReader::Fail(const char* what)
 {
     if (m_Failed)
         return;
     m_Failed = true;
-    CloseInlineWindow();
-    EngineString message("The file '");
-    message += m_Source != nullptr ? m_Source->PathName() : "";
-    message += "' is corrupted! Remove it and launch vorla again!\n[Position out of bounds!]";
-    ReportLogMessage(message.c_str(), 0, "", __LINE__, kCorruptedFileLogMode, 0, 0, 0);
-}
-
-void BufferedCacheReader::CloseInlineWindow()
-{
     // Nothing more is read inline: every later access takes the checked path and yields
     // zeros. The position stays where it is when it lies in the current block.
     if (m_Current != nullptr && m_Current >= m_BlockBegin && m_Current <= m_BlockEnd)
         m_BlockEnd = m_Current;
     else
         m_Current = m_BlockEnd = m_BlockBegin;
+    EngineString message("The file '");
+    message += m_Source != nullptr ? m_Source->PathName() : "";
+    message += what;
+    ReportLogMessage(message.c_str(), 0, "", __LINE__, kCorruptedFileLogMode, 0, 0, 0);
+}
+
+void BufferedCacheReader::ReportCorrupted()
+{
+    Fail("' is corrupted! Remove it and launch vorla again!\n[Position out of bounds!]");
 }
 
 void BufferedCacheReader::ReportReadError()
 {
-    if (m_Failed)
-        return;
-    m_Failed = true;
-    CloseInlineWindow();
-    EngineString message("The file '");
-    message += m_Source != nullptr ? m_Source->PathName() : "";
-    message += "' could not be read completely (it may have changed or shrunk after it was opened).";
-    ReportLogMessage(message.c_str(), 0, "", __LINE__, kCorruptedFileLogMode, 0, 0, 0);
+    Fail("' could not be read completely (it may have changed or shrunk after it was opened).");
 }
 
 bool BufferedCacheReader::CheckRange(uint64_t position, uint64_t size)

@@ -79,7 +79,8 @@ public:
 
 private:
     void ReadSlowPath(void* destination, size_t size);
-    void CloseInlineWindow();
+    // Marks the reader failed (once) and logs the file's name followed by what.
+    void Fail(const char* what);
     void LockCurrentBlock(int64_t block);
 
     uint8_t* m_Current;
