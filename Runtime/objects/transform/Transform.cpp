@@ -229,9 +229,14 @@ void Transform::RepairLinksBeforeBuild()
                           slow->GetInstanceID());
     }
 
+    // Every transform on the way up is listed by its father, so that the build from the
+    // root reaches this one (loading may have left a child its father does not list).
     Transform* root = this;
-    while (root->m_Father != nullptr)
+    while (root->m_Father != nullptr) {
+        if (FindInArray(root->m_Father->m_Children, root) == root->m_Father->m_Children.end())
+            root->m_Father->m_Children.push_back(root);
         root = root->m_Father;
+    }
     dynamic_array<Transform*> stack(kMemLabelTempAlloc);
     stack.push_back(root);
     while (!stack.empty()) {

@@ -276,6 +276,21 @@ TEST_F(DamagedSceneTest, DamagedGameObjectsAndLinksAreRepairedWithTheirMessages)
              EXPECT_EQ(Loaded<Transform>(path, 4), father->GetChild(0));
              EXPECT_EQ(Loaded<Transform>(path, 4)->GetPosition().x, 0.0f);
          }},
+        {"transform listed neither by its game object nor by its father",
+         [](SceneBuilder& scene) {
+             Transform* father = nullptr;
+             scene.AddGameObject("Father", &father);
+             GameObject* orphan = scene.Add<GameObject>();
+             orphan->SetSelfActiveFlag(true);
+             Transform* transform = scene.Add<Transform>();
+             transform->SetGameObjectInternal(orphan);
+             transform->*TransformLinks::Father() = father;
+         },
+         {"CheckConsistency: GameObject does not reference component Transform. Fixing."},
+         [](const std::string& path) {
+             ASSERT_EQ(1u, Loaded<Transform>(path, 2)->GetChildCount());
+             EXPECT_EQ(Loaded<Transform>(path, 4), Loaded<Transform>(path, 2)->GetChild(0));
+         }},
         {"duplicate child link",
          [](SceneBuilder& scene) {
              Transform* father = nullptr;
