@@ -225,8 +225,10 @@ StreamSlot& PersistentManager::GetStreamOpenIfNeeded(int32_t fileIndex)
         return slot;
     }
     slot.stream = file;
+    // The file's external references may add paths, and with them slots: the slot is
+    // looked up again rather than returned through a reference the growth has moved.
     BuildNameSpaceTables(fileIndex);
-    return slot;
+    return m_Tables->slots[fileIndex];
 }
 
 bool PersistentManager::LoadExternalStream(const char* pathName, const char* realPath, uint32_t options, int64_t a,

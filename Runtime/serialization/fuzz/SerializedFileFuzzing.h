@@ -16,8 +16,8 @@
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/EditorExtension.h"
+#include "Runtime/objects/InstanceIDMap.h"
 #include "Runtime/objects/TypeRegistry.h"
-#include "Runtime/objects/gameobject/Component.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/serialization/PersistentManager.h"
@@ -123,27 +123,21 @@ inline const std::string& FuzzFilePath()
     return path;
 }
 
-// Frees every live object loaded from the file, with the components the repair added to
-// its game objects.
-inline void DestroyObjectsLoadedFrom(PersistentManager& manager, const char* path)
+// Frees every live object: what the input loaded, and what the repair made for it (the
+// program holds no other objects). Ids of a fresh persistent manager start again from
+// the bottom, so nothing of one input may outlive it.
+inline void DestroyAllObjects()
 {
-    dynamic_array<int32_t> ids(kMemLabelTempAlloc);
-    manager.GetInstanceIDsLoadedFromPath(path, ids);
     dynamic_array<Object*> objects(kMemLabelTempAlloc);
-    for (int32_t id : ids) {
-        Object* object = Object::IDToPointer(id);
-        if (object == nullptr)
-            continue;
-        objects.push_back(object);
+    if (InstanceIDMap* map = GetInstanceIDMap()) {
+        for (const auto& entry : *map)
+            objects.push_back(entry.second);
+    }
+    for (Object* object : objects) {
         if (object->GetClassID() == GameObject::kClassID) {
             GameObject& gameObject = *static_cast<GameObject*>(object);
             gameObject.isDestroying = true;
             gameObject.UnlinkFromActiveList();
-            for (size_t i = 0; i < gameObject.GetComponentCount(); ++i) {
-                Component* component = gameObject.GetComponentAtIndex(i);
-                if (component != nullptr && !component->IsPersistent())
-                    objects.push_back(component);
-            }
         }
     }
     for (Object* object : objects)
@@ -173,7 +167,7 @@ inline int FuzzSerializedFile(const uint8_t* data, size_t size)
     manager.LoadWholeFileAndIntegrate(path.c_str());
     const StreamSlot& slot = manager.GetStreamOpenIfNeeded(manager.GetOrAddPathIndex(path.c_str(), true));
     const int result = slot.stream != nullptr ? kSerializedFileOpened : slot.loadResult;
-    DestroyObjectsLoadedFrom(manager, path.c_str());
+    DestroyAllObjects();
     DestroyPersistentManager();
     std::remove(path.c_str());
     return result;

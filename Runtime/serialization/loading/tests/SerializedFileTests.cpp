@@ -319,6 +319,34 @@ TEST_F(SerializedFileTest, AClassWhoseStoredLayoutDiffersIsRefusedInsteadOfReadB
     }
 }
 
+TEST_F(SerializedFileTest, AFileWithManyExternalReferencesOpensAndLoadsOnItsFirstUse)
+{
+    // Opening the file adds a path (and a slot) per reference: the open must not hand
+    // back the slot from before that growth.
+    Scene3 scene;
+    SerializedFileWriter writer(false, false);
+    for (int i = 0; i < 200; ++i) {
+        ExternalFileReference reference;
+        reference.pathName = ("dependency" + std::to_string(i) + ".assets").c_str();
+        writer.AddExternalReference(reference);
+    }
+    for (int i = 0; i < 3; ++i)
+        writer.MapInstanceID(scene.nodes[i]->GetInstanceID(), 0, i + 1);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(writer.AddObject(i + 1, *scene.nodes[i]));
+    const std::string path = folder.Path("many");
+    ASSERT_TRUE(writer.WriteToFile(path.c_str()));
+    PersistentManager& manager = GetPersistentManager();
+    ASSERT_EQ(0, manager.LoadWholeFileAndIntegrate(path.c_str()));
+    for (int64_t localID = 1; localID <= 3; ++localID) {
+        StoredNode* node =
+            static_cast<StoredNode*>(Object::IDToPointer(manager.PathAndLocalIDToInstanceID(path.c_str(), localID)));
+        ASSERT_NE(nullptr, node);
+        EXPECT_EQ(scene.nodes[localID - 1]->m_Value, node->m_Value);
+        DestroySingleObject(node);
+    }
+}
+
 TEST_F(SerializedFileTest, EveryDamagedByteIsReadSafely)
 {
     Scene3 scene;
