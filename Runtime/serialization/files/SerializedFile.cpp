@@ -338,32 +338,31 @@ bool SerializedFile::LayoutMatches(const StoredType& type, Object* sample) const
 {
     if (!IsZeroScriptID(type.scriptID))
         return true; // a script type's layout is its script's
-    if (m_HasTypeTrees) {
-        // The stored root names the stored class.
-        if (type.layoutMatches < 0) {
-            const char* className = ClassIDToString(type.classID);
-            type.layoutMatches = className[0] == '\0' || TypeTreeNamesEqual(type.tree->Root().Type(), className);
-            if (type.layoutMatches == 0)
-                ErrorFormat("The objects of class %s (%d) in '%s' are not read: their stored type tree describes "
-                            "'%s'.",
-                            className, type.classID, m_Path.c_str(), type.tree->Root().Type());
-        }
+    if (type.layoutMatches >= 0)
         return type.layoutMatches != 0;
-    }
-    if (type.layoutMatches < 0) {
-        const ClassTypeInfo* info = FindTypeInfoByClassID(type.classID);
-        Object* made = nullptr;
-        if (sample == nullptr && info != nullptr && info->factory != nullptr && !info->isAbstract)
-            sample = made = info->factory(kMemLabelTempAlloc, kCreateUnregistered);
-        if (sample == nullptr)
-            return true; // nothing of the class can be made or read anyway
-        TypeTree current(kMemLabelTempAlloc);
-        GenerateTypeTree(*sample, current, kTransferSerializedFile);
+    const ClassTypeInfo* info = FindTypeInfoByClassID(type.classID);
+    Object* made = nullptr;
+    if (sample == nullptr && info != nullptr && info->factory != nullptr && !info->isAbstract)
+        sample = made = info->factory(kMemLabelBaseObject, kCreateUnregistered);
+    if (sample == nullptr)
+        return true;        // nothing of the class can be made or read anyway
+    type.layoutMatches = 1; // provisional: class code run below may come back here
+    TypeTree current(kMemLabelTempAlloc);
+    GenerateTypeTree(*sample, current, kTransferSerializedFile);
+    if (made != nullptr)
+        DeleteObjectStorage(made);
+    if (m_HasTypeTrees) {
+        // The stored root names the type the running class writes.
+        type.layoutMatches = TypeTreeNamesEqual(type.tree->Root().Type(), current.Root().Type()) ? 1 : 0;
+        if (type.layoutMatches == 0)
+            ErrorFormat("The objects of class %s (%d) in '%s' are not read: their stored type tree describes "
+                        "'%s'.",
+                        ClassIDToString(type.classID), type.classID, m_Path.c_str(), type.tree->Root().Type());
+    } else {
+        // Without trees the data can only be read as the running layout: its hash must match.
         uint8_t hash[16];
         HashTypeTree(current, hash);
         type.layoutMatches = std::memcmp(hash, type.typeHash, 16) == 0 ? 1 : 0;
-        if (made != nullptr)
-            DeleteObjectStorage(made);
         if (type.layoutMatches == 0)
             ErrorFormat("The objects of class %s (%d) in '%s' are not read: the file stores no type trees and its "
                         "type hash differs from this build's layout of the class.",

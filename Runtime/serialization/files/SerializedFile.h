@@ -109,9 +109,9 @@ private:
     int ReadHeaderAndMetadata(uint32_t options);
     const ObjectInfo* FindObject(int64_t localID) const;
     bool Refuse(const char* reason);
-    // Whether the type's objects may be read: its stored tree's root names its class, or
-    // without type trees its type hash matches the running layout of the class (sample: an
-    // object of it, or null to make one). Logs a refusal once.
+    // Whether the type's objects may be read: its stored tree's root names the type the
+    // running class writes, or without type trees its type hash matches the running layout
+    // of the class (sample: an object of it, or null to make one). Logs a refusal once.
     bool LayoutMatches(const StoredType& type, Object* sample) const;
 
     std::atomic<int> m_RefCount;

@@ -102,8 +102,13 @@ Object* PersistentManager::ProduceObject(SerializedFile& file, int32_t fileIndex
     int32_t classID = -1;
     LocalSerializedObjectIdentifier script;
     MemoryLabel label = kMemLabelBaseObject;
-    if (!file.GetProduceData(localID, classID, script, label))
-        return nullptr;
+    {
+        // Producing is part of reading the file: class code that runs while the file
+        // checks a class's layout may not load objects either.
+        ActiveReadFileScope scope(m_ActiveReadFile, fileIndex);
+        if (!file.GetProduceData(localID, classID, script, label))
+            return nullptr;
+    }
     Object* object = CreateObjectByClassID(classID, instanceID, label, kCreateUnregistered);
     if (object == nullptr) {
         // A class registered without code (or unknown) is reported once, not per object.
