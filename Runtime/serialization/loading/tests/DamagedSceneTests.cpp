@@ -422,6 +422,13 @@ TEST_F(DamagedSceneTest, ATransformChainDeeperThanTheStackLoadsActivatesAndCompu
     EXPECT_FALSE(leaf->GetGameObjectPtr()->IsActive());
     root->SetActive(true);
     EXPECT_TRUE(leaf->GetGameObjectPtr()->IsActive());
+
+    // Re-parenting the chain below the root tells the whole subtree and copies it into a
+    // hierarchy of its own.
+    Transform* second = static_cast<Transform*>(Object::IDToPointer(ids[3]));
+    ASSERT_TRUE(second->SetParent(nullptr, true));
+    EXPECT_FLOAT_EQ(static_cast<float>(depth), leaf->GetPosition().x);
+    EXPECT_EQ(0u, static_cast<Transform*>(Object::IDToPointer(ids[1]))->GetChildCount());
     DestroyLoaded(ids);
 }
 
