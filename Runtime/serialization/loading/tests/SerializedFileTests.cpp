@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 #include "Runtime/foundation/hash/CRC32.h"
 #include "Runtime/foundation/utility/StringUtility.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/serialization/PersistentManager.h"
+#include "Runtime/serialization/cache/CacheReaderBase.h"
 #include "Runtime/serialization/cache/MemoryCacheReader.h"
 #include "Runtime/serialization/files/SerializedFile.h"
 #include "Runtime/serialization/files/SerializedFileFormat.h"
@@ -345,6 +348,95 @@ TEST_F(SerializedFileTest, AFileWithManyExternalReferencesOpensAndLoadsOnItsFirs
         EXPECT_EQ(scene.nodes[localID - 1]->m_Value, node->m_Value);
         DestroySingleObject(node);
     }
+}
+
+namespace {
+// A file of a given length that holds the given bytes at two places and zeros elsewhere,
+// so that an object can lie beyond 2 GB without such a file on disk.
+class SparseSource : public CacheReaderBase
+{
+public:
+    SparseSource(std::vector<uint8_t> head, std::vector<uint8_t> tail, uint64_t tailAt)
+        : m_Head(std::move(head)), m_Tail(std::move(tail)), m_TailAt(tailAt), m_Block(kBlockSize)
+    {
+    }
+    void ReadDirect(void* destination, uint64_t position, size_t size) override
+    {
+        uint8_t* out = static_cast<uint8_t*>(destination);
+        for (size_t i = 0; i < size; ++i)
+            out[i] = At(position + i);
+    }
+    void LockBlock(uint64_t block, uint8_t*& begin, uint8_t*& end) override
+    {
+        const uint64_t start = block * kBlockSize;
+        const size_t size = static_cast<size_t>(std::min<uint64_t>(kBlockSize, FileLength() - start));
+        ReadDirect(m_Block.data(), start, size);
+        begin = m_Block.data();
+        end = begin + size;
+    }
+    void UnlockBlock(uint64_t) override {}
+    size_t BlockSize() const override { return kBlockSize; }
+    const char* PathName() const override { return "sparse"; }
+    uint64_t FileLength() const override { return m_TailAt + m_Tail.size(); }
+
+private:
+    static const size_t kBlockSize = 4096;
+    uint8_t At(uint64_t position) const
+    {
+        if (position < m_Head.size())
+            return m_Head[position];
+        if (position >= m_TailAt && position - m_TailAt < m_Tail.size())
+            return m_Tail[position - m_TailAt];
+        return 0;
+    }
+    std::vector<uint8_t> m_Head;
+    std::vector<uint8_t> m_Tail;
+    uint64_t m_TailAt;
+    std::vector<uint8_t> m_Block;
+};
+} // namespace
+
+TEST_F(SerializedFileTest, AnObjectBeyondTwoGigabytesIsReadAgainstItsStoredTree)
+{
+    using namespace SerializedFileFormat;
+    // Written with a field the running layout lacks, so the checked reader reads it.
+    StoredNode::s_WithExtraField = true;
+    StoredNode* node = NewNode("far away", 4);
+    std::vector<uint8_t> bytes = ToVector(WriteNodes(&node, 1, true, false));
+    DestroySingleObject(node);
+    StoredNode::s_WithExtraField = false;
+
+    // The object moves 3 GB further: its record (the last before the external count) and
+    // the header's file size say so.
+    const uint64_t shift = UINT64_C(3) << 30;
+    const uint32_t metadataSize = ReadBigEndian32(bytes.data() + kMetadataSizeOffset);
+    const uint64_t dataOffset = ReadBigEndian64(bytes.data() + kDataOffsetOffset);
+    const size_t record = kHeaderSize + metadataSize - 4 - kObjectRecordSize;
+    uint64_t byteStart = 0;
+    std::memcpy(&byteStart, bytes.data() + record + 8, 8);
+    ASSERT_EQ(0u, byteStart);
+    byteStart += shift;
+    std::memcpy(bytes.data() + record + 8, &byteStart, 8);
+    FixChecksum(bytes);
+    WriteBigEndian64(bytes.data() + kFileSizeOffset, bytes.size() + shift);
+    std::vector<uint8_t> head(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(dataOffset));
+    std::vector<uint8_t> tail(bytes.begin() + static_cast<std::ptrdiff_t>(dataOffset), bytes.end());
+    SparseSource source(head, tail, dataOffset + shift);
+
+    SerializedFile* file = VorlaNew<SerializedFile>(kMemLabelSerialization);
+    ASSERT_EQ(kSerializedFileOpened, file->InitializeRead(source, 0));
+    StoredNode* read = static_cast<StoredNode*>(
+        CreateObjectByClassID(StoredNode::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    bool typeChanged = false;
+    LogCapture log;
+    file->ReadObject(1, 1, false, nullptr, &typeChanged, *read);
+    EXPECT_TRUE(typeChanged);
+    EXPECT_TRUE(log.messages.empty()) << log.messages.front();
+    EXPECT_STREQ("far away", read->m_Name.c_str());
+    EXPECT_EQ(4, read->m_Value);
+    EXPECT_EQ(4u, read->m_Shorts.size());
+    DestroySingleObject(read);
+    file->Release();
 }
 
 TEST_F(SerializedFileTest, EveryDamagedByteIsReadSafely)
