@@ -503,3 +503,42 @@ TEST_F(DamagedSceneTest, AFileThatShrinksAfterItWasOpenedFailsItsReadCleanly)
     ExpectSoundScene(path, 80);
     DestroyLoaded(path, 80);
 }
+
+TEST_F(DamagedSceneTest, AComponentWhoseReadIsDroppedIsNotFreedUnderItsGameObject)
+{
+    std::string path;
+    {
+        SceneBuilder scene;
+        scene.AddGameObject("Holder"); // local ids 1 and 2
+        scene.Add<StoredNode>();       // local id 3
+        path = scene.Write(folder, "dropped");
+    }
+    PersistentManager& manager = GetPersistentManager();
+    static int32_t transformID;
+    transformID = manager.PathAndLocalIDToInstanceID(path.c_str(), 2);
+    // The game object's read produces its transform for later; the node's read then takes
+    // the transform out of the file, so its read never happens.
+    StoredNode::s_DuringTransfer = [](StoredNode&) {
+        GetPersistentManager().MakeObjectUnpersistent(transformID, kDestroyFromFile);
+    };
+    const int32_t ids[] = {manager.PathAndLocalIDToInstanceID(path.c_str(), 1),
+                           manager.PathAndLocalIDToInstanceID(path.c_str(), 3)};
+    LogCapture log;
+    manager.LoadObjects(ids, 2, nullptr);
+    StoredNode::s_DuringTransfer = nullptr;
+    manager.IntegrateAllLoadedObjects();
+
+    GameObject* holder = static_cast<GameObject*>(Object::IDToPointer(ids[0]));
+    ASSERT_NE(nullptr, holder);
+    EXPECT_TRUE(log.Contains("Component Transform could not be loaded when loading game object. Cleaning up!"));
+    EXPECT_TRUE(log.Contains("Transform component could not be found on game object. Adding one!"));
+    ASSERT_EQ(1u, holder->GetComponentCount());
+    EXPECT_EQ(holder, holder->GetComponentAtIndex(0)->GetGameObjectPtr());
+    EXPECT_EQ(nullptr, Object::IDToPointer(transformID));
+    Component* added = holder->GetComponentAtIndex(0);
+    holder->isDestroying = true;
+    holder->UnlinkFromActiveList();
+    DestroySingleObject(added);
+    DestroySingleObject(holder);
+    DestroySingleObject(Object::IDToPointer(ids[1]));
+}
