@@ -380,7 +380,7 @@ public:
     uint64_t FileLength() const override { return m_TailAt + m_Tail.size(); }
 
 private:
-    static const size_t kBlockSize = 4096;
+    static constexpr size_t kBlockSize = 4096;
     uint8_t At(uint64_t position) const
     {
         if (position < m_Head.size())
