@@ -93,8 +93,9 @@ public:
         for (const auto& mapped : m_Mapped)
             writer.MapInstanceID(mapped.first, 0, mapped.second);
         for (size_t i = 0; i < m_Objects.size(); ++i) {
-            if (std::find(m_Unwritten.begin(), m_Unwritten.end(), m_Objects[i]) == m_Unwritten.end())
+            if (std::find(m_Unwritten.begin(), m_Unwritten.end(), m_Objects[i]) == m_Unwritten.end()) {
                 EXPECT_TRUE(writer.AddObject(static_cast<int64_t>(i + 1), *m_Objects[i]));
+            }
         }
         const std::string path = folder.Path(name);
         EXPECT_TRUE(writer.WriteToFile(path.c_str()));
