@@ -85,6 +85,15 @@ int64_t FileSystemEntry::Size() const
     return m_Handler != nullptr ? m_Handler->Size(m_Path.c_str()) : -1;
 }
 
+bool FileSystemEntry::CreateDirectory(EngineString& error)
+{
+    if (m_Handler == nullptr) {
+        error = "no file system serves the path";
+        return false;
+    }
+    return m_Handler->CreateDir(m_Path.c_str(), error);
+}
+
 bool FileExists(const char* path)
 {
     FileSystemEntry entry(path);
@@ -108,8 +117,8 @@ bool CreateDirectory(const char* path)
     FileSystemEntry entry(path);
     if (entry.IsDirectory())
         return true;
-    EngineString error("no file system serves the path");
-    if (entry.GetHandler() != nullptr && entry.GetHandler()->CreateDir(entry.GetPath().c_str(), error))
+    EngineString error;
+    if (entry.CreateDirectory(error))
         return true;
     ErrorFormat("CreateDirectory '%s' failed: %s\n", path != nullptr ? path : "", error.c_str());
     return false;

@@ -52,6 +52,9 @@ public:
     bool IsDirectory() const;
     // -1 when the entry does not exist.
     int64_t Size() const;
+    // Creates the directory through the entry's handler without reporting; the reason
+    // of a failure goes into error.
+    bool CreateDirectory(EngineString& error);
     FileSystemHandler* GetHandler() const { return m_Handler; }
     const EngineString& GetPath() const { return m_Path; }
 
