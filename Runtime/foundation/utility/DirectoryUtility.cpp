@@ -13,15 +13,17 @@ bool CreateWithParents(const EngineString& path)
     if (path.empty() || entry.IsDirectory())
         return true;
     const EngineString parent = PathRemoveLastComponent(path);
-    if (DirectoryExists(parent.c_str())) {
-        if (entry.Exists())
-            return false; // a file is in the way
-        EngineString error;
-        return entry.CreateDirectory(error);
+    if (!DirectoryExists(parent.c_str())) {
+        if (parent.empty())
+            return true;
+        // The parent must be a directory afterwards, or the path cannot be made.
+        if (!CreateWithParents(parent) || !DirectoryExists(parent.c_str()))
+            return false;
     }
-    if (parent.empty())
-        return true;
-    return CreateWithParents(parent) && CreateWithParents(path);
+    if (entry.Exists())
+        return false; // a file is in the way
+    EngineString error;
+    return entry.CreateDirectory(error);
 }
 } // namespace
 

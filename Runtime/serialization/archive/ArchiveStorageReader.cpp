@@ -205,8 +205,11 @@ bool ArchiveStorageReader::LoadBlock(size_t index)
         if (index < m_StreamNextBlock)
             RestartStream();
         while (m_StreamNextBlock <= index) {
-            if (!DecodeNextStreamedBlock())
+            // A decoder that failed is not used again: the next read starts over.
+            if (!DecodeNextStreamedBlock()) {
+                RestartStream();
                 return false;
+            }
         }
         return true;
     }

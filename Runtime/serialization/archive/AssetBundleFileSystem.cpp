@@ -11,6 +11,7 @@ namespace {
 // An open node: its archive (referenced) and where the node lies in the data.
 struct OpenArchiveFile
 {
+    OpenArchiveFile(ArchiveStorageReader* r, uint64_t o, uint64_t s) : reader(r), offset(o), size(s) {}
     ArchiveStorageReader* reader;
     uint64_t offset;
     uint64_t size;

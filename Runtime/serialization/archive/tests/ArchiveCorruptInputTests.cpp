@@ -200,6 +200,39 @@ TEST(ArchiveCorruptInput, BadNodePathsAreRefused)
     EXPECT_TRUE(log.Contains("not a valid relative path"));
 }
 
+TEST(ArchiveCorruptInput, ADamagedStreamIsDecodedAgainFromItsStart)
+{
+    // A stream damaged after its first blocks, resealed so that only the decoder can
+    // tell: the first damage (from the middle on) that makes it fail.
+    MemoryFileSystemScope memory;
+    const Bytes original = MakeData(20000);
+    const Bytes archive = MakeArchiveBytes(kStreamed, original.size(), 1024);
+    LogCapture log;
+    bool found = false;
+    for (size_t at = archive.size() / 2; !found && at < archive.size(); at += 13) {
+        Bytes damaged = archive;
+        damaged[at] ^= 0x55;
+        ArchiveFuzzing::SealArchive(damaged.data(), damaged.size());
+        ASSERT_TRUE(WriteFileBytes("mem:/damaged", damaged));
+        ReaderRef reader;
+        ASSERT_EQ(kArchiveInitialized, reader->Initialize("mem:/damaged"));
+        Bytes data;
+        if (ReadAllData(*reader.reader, data, 4096))
+            continue;
+        found = true;
+        EXPECT_TRUE(log.Contains("the stream does not decode") || log.Contains("the stream ends before its data"));
+        // The failed decoder is not used again: a read past the damage fails the same way
+        // (decoded again from the start), and data before the damage still reads.
+        uint8_t last = 0;
+        uint64_t got = 0;
+        EXPECT_FALSE(reader->ReadDecompressed(original.size() - 1, 1, &last, got));
+        Bytes start(1000);
+        ASSERT_TRUE(reader->ReadDecompressed(0, start.size(), start.data(), got));
+        EXPECT_TRUE(std::equal(start.begin(), start.end(), original.begin()));
+    }
+    EXPECT_TRUE(found);
+}
+
 TEST(ArchiveCorruptInput, SignaturesAndOtherFormats)
 {
     struct

@@ -8,7 +8,11 @@
 namespace {
 TEST(MemoryFileSystem, FilesAndFoldersLiveFromTheFirstAcquireToTheLastRelease)
 {
+    // Not mounted: no file system serves "mem:/" paths (the disk does not take them).
     EXPECT_FALSE(GetFileSystem().IsClaimedByMountedHandler("mem:/a"));
+    EXPECT_FALSE(CreateDirectoryWithParents("mem:/a"));
+    EXPECT_FALSE(WriteFileBytes("mem:/a", Bytes{1}));
+    EXPECT_STREQ("mem:/a", GetFileSystem().ToAbsolutePath("mem:/a").c_str());
     AcquireMemoryFileSystem();
     AcquireMemoryFileSystem();
     EXPECT_TRUE(GetFileSystem().IsClaimedByMountedHandler("mem:/a"));

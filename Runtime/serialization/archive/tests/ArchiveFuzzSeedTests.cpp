@@ -1,5 +1,6 @@
 // Seed corpus of the archive fuzzers: every seed opens and converts as a sound archive
-// of its kind. The seeds are written here: run this program with
+// of its kind, and the kept inputs that once failed ("regression-*") run through both
+// paths again. The seeds are written here: run this program with
 // --gtest_also_run_disabled_tests --gtest_filter=*WriteSeedCorpus to rewrite
 // fuzz/corpus after a change of the format.
 #include <filesystem>
@@ -60,5 +61,26 @@ TEST(ArchiveFuzzSeeds, SeedsOpenAndConvert)
                 << target << "/" << seed.name;
         }
     }
+}
+TEST(ArchiveFuzzSeeds, KeptInputsRunAgain)
+{
+    int count = 0;
+    for (const char* target : {"ReadArchive", "FeedArchive"}) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(kCorpus / target)) {
+            if (entry.path().filename().string().rfind("regression-", 0) != 0)
+                continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            const Bytes input((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            dynamic_array<uint8_t> bytes(kMemLabelTempAlloc);
+            size_t piece = 0;
+            int compression = 0;
+            ArchiveFuzzing::SplitFuzzInput(input.data(), input.size(), bytes, piece, compression);
+            LogCapture log;
+            ArchiveFuzzing::ReadArchiveBytes(bytes.data(), bytes.size());
+            ArchiveFuzzing::ConvertArchiveBytes(bytes.data(), bytes.size(), piece, compression);
+            ++count;
+        }
+    }
+    EXPECT_GT(count, 0);
 }
 } // namespace
