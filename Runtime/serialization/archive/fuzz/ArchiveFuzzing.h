@@ -20,6 +20,10 @@
 #include "Runtime/serialization/filesystem/MemoryFileSystem.h"
 
 namespace ArchiveFuzzing {
+// How much data one input may make the reader decode or the converter write: valid
+// archives of highly compressed data can expand a thousandfold.
+const uint64_t kMaxFuzzDataSize = 64u << 20;
+
 inline uint32_t Crc(const uint8_t* bytes, size_t size)
 {
     return CRC32Finish(CRC32Update(CRC32Begin(), bytes, size));
@@ -70,8 +74,8 @@ inline int ReadArchiveBytes(const uint8_t* bytes, size_t size)
         dynamic_array<uint8_t> buffer(kMemLabelTempAlloc);
         buffer.resize_uninitialized(1 << 16);
         uint64_t offset = 0, got = 0, piece = 1;
-        while (offset < reader->GetDataSize() && reader->ReadDecompressed(offset, piece, buffer.data(), got) &&
-               got > 0) {
+        while (offset < reader->GetDataSize() && offset < kMaxFuzzDataSize &&
+               reader->ReadDecompressed(offset, piece, buffer.data(), got) && got > 0) {
             offset += got;
             piece = piece * 3 < buffer.size() ? piece * 3 : buffer.size();
         }
@@ -92,7 +96,8 @@ inline int ReadArchiveBytes(const uint8_t* bytes, size_t size)
     return result;
 }
 
-// Opens the converter's output once the directory is known.
+// Opens the converter's output once the directory is known, as a caller does that has
+// room for what the converter estimates.
 class OpeningListener : public IArchiveStorageConverterListener
 {
 public:
@@ -100,7 +105,7 @@ public:
     bool OnArchiveHeaderRead(ArchiveStorageConverter&) override { return true; }
     bool OnArchiveDirectoryRead(ArchiveStorageConverter& converter) override
     {
-        return converter.OpenOutput(m_Path, m_Compression, 4096);
+        return converter.EstimatedOutputSize() <= kMaxFuzzDataSize && converter.OpenOutput(m_Path, m_Compression, 4096);
     }
 
 private:
