@@ -297,25 +297,34 @@ void JobQueue::ChainAfterDependency(AtomicNode* first, AtomicNode* last, JobGrou
         uint64_t tag;
         dependency->m_Head.Load(pointer, tag);
         int32_t tag32 = static_cast<int32_t>(tag);
-        if (IsRunningTag(tag32, fence)) {
-            // Released when the dependency completes; a failure means it completed or its
-            // list changed meanwhile: look again.
+        const bool running = IsRunningTag(tag32, fence);
+        const bool notStarted = IsNotStartedTag(tag32, fence);
+        if (!running && !notStarted)
+            break;
+        if (running || dependency->GetScheduleType() == kJobScheduleMainThread) {
+            // Released when the dependency completes. A main-thread group is never started
+            // here: the run waits in its list in front of its own job, which only the main
+            // thread takes out. A failure means the word changed meanwhile: look again.
             if (dependency->m_Head.PushRunIfTag(first, last, tag))
                 return;
-        } else if (IsNotStartedTag(tag32, fence)) {
-            // Start the dependency here: its jobs become the list to place, after its own
-            // dependency, and ours wait in its now-empty list.
-            AtomicNode* jobs = dependency->m_Head.TakeIfEqual(pointer, tag);
-            if (jobs == nullptr)
-                continue;
-            dependency->m_Head.PushRunIfTag(first, last, tag + 1);
-            first = jobs;
-            last = dependency->m_LastNode;
-            JobGroup* next = dependency->m_DependencyGroup;
-            fence = dependency->m_DependencyFence;
-            dependency = next;
-        } else
-            break;
+            continue;
+        }
+        // Start the dependency here: its jobs become the list to place, after its own
+        // dependency, and ours wait in its now-empty list.
+        AtomicNode* jobs = dependency->m_Head.TakeIfEqual(pointer, tag);
+        if (jobs == nullptr)
+            continue;
+        // Its jobs are in our hands, so it cannot complete before ours are in its list;
+        // should the push fail all the same, ours are free to run.
+        if (!dependency->m_Head.PushRunIfTag(first, last, tag + 1)) {
+            m_ReadyStack->PushAll(first, last);
+            Wake(1);
+        }
+        first = jobs;
+        last = dependency->m_LastNode;
+        JobGroup* next = dependency->m_DependencyGroup;
+        fence = dependency->m_DependencyFence;
+        dependency = next;
     }
     m_ReadyStack->PushAll(first, last);
 }
@@ -529,6 +538,10 @@ void JobQueue::WaitForJobFence(const JobGroupHandle& handle)
             ThreadSleep(0);
             continue;
         }
+        // The group may wait (directly or through its jobs) for a main-thread group that
+        // only this thread can run: run those before sleeping.
+        if (group->GetQueue()->RunMainThreadJobGroup())
+            continue;
         // The main thread sleeps until the group completes; registering fails cleanly
         // when the group moved on meanwhile.
         Semaphore* semaphore = GetThreadWaitSemaphore();
@@ -563,15 +576,41 @@ bool JobQueue::RunMainThreadJobGroup()
         return false;
     JobGroup* group = static_cast<JobGroup*>(record->GetData(0));
     group->m_Record = record;
-    AtomicNode* jobs = group->m_Head.ExchangeList(group->m_Head.LoadTag());
+    const uint64_t tag = group->m_Head.LoadTag();
+    AtomicNode* list = group->m_Head.ExchangeList(tag);
+    // The list holds the group's own jobs behind the runs of dependent groups chained in
+    // front of them; those go back to wait for the group's completion.
+    AtomicNode* ownFirst = nullptr;
+    AtomicNode* ownLast = nullptr;
+    AtomicNode* waitingFirst = nullptr;
+    AtomicNode* waitingLast = nullptr;
+    while (list != nullptr) {
+        AtomicNode* next = list->Next();
+        list->SetNext(nullptr);
+        bool own = static_cast<JobNode*>(list)->GetGroup() == group;
+        AtomicNode*& first = own ? ownFirst : waitingFirst;
+        AtomicNode*& last = own ? ownLast : waitingLast;
+        if (last != nullptr)
+            last->SetNext(list);
+        else
+            first = list;
+        last = list;
+        list = next;
+    }
+    // The group cannot complete before its own jobs ran, so the tag still holds; were it
+    // to fail, the runs go to the ready stack, where each job still waits for the group.
+    if (waitingFirst != nullptr && !group->m_Head.PushRunIfTag(waitingFirst, waitingLast, tag)) {
+        m_ReadyStack->PushAll(waitingFirst, waitingLast);
+        Wake(1);
+    }
     // The first job also drops the queued bit; a main-thread group of several jobs runs
     // them all here.
     int32_t countChange = JobGroup::kQueuedBit + 1;
-    while (jobs != nullptr) {
-        AtomicNode* next = jobs->Next();
-        RunJobNode(static_cast<JobNode*>(jobs), countChange);
+    while (ownFirst != nullptr) {
+        AtomicNode* next = ownFirst->Next();
+        RunJobNode(static_cast<JobNode*>(ownFirst), countChange);
         countChange = 1;
-        jobs = next;
+        ownFirst = next;
     }
     return true;
 }

@@ -41,11 +41,11 @@ bool AtomicQueue::IsEmpty() const
     return m_Head.LoadPointer()->Next() == nullptr;
 }
 
-AtomicQueue* CreateAtomicQueue()
+AtomicQueue* CreateAtomicQueue(MemoryLabel label)
 {
-    void* memory = LabelledMalloc(sizeof(AtomicQueue), kMemLabelThread, 16, "", __LINE__);
+    void* memory = LabelledMalloc(sizeof(AtomicQueue), label, 16, "", __LINE__);
     AtomicQueue* queue = new (memory) AtomicQueue;
-    AtomicNode* dummy = static_cast<AtomicNode*>(LabelledMalloc(sizeof(AtomicNode), kMemLabelThread, 16, "", __LINE__));
+    AtomicNode* dummy = static_cast<AtomicNode*>(LabelledMalloc(sizeof(AtomicNode), label, 16, "", __LINE__));
     dummy->m_Next = nullptr;
     dummy->m_Data[0] = dummy->m_Data[1] = dummy->m_Data[2] = nullptr;
     queue->m_Head.Clear();
@@ -54,7 +54,7 @@ AtomicQueue* CreateAtomicQueue()
     return queue;
 }
 
-void DestroyAtomicQueue(AtomicQueue* queue)
+void DestroyAtomicQueue(AtomicQueue* queue, MemoryLabel label)
 {
     if (queue == nullptr)
         return;
@@ -62,6 +62,6 @@ void DestroyAtomicQueue(AtomicQueue* queue)
         ErrorString("Destroying an AtomicQueue that still holds nodes");
         return;
     }
-    LabelledFree(queue->m_Tail, kMemLabelThread);
-    LabelledFree(queue, kMemLabelThread);
+    LabelledFree(queue->m_Tail, label);
+    LabelledFree(queue, label);
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Runtime/foundation/lockfree/AtomicTaggedWord.h"
+#include "Runtime/foundation/memory/MemoryLabels.h"
 
 class AtomicQueue
 {
@@ -21,8 +22,8 @@ public:
     AtomicNode* m_Tail;
 };
 
-// The queue and its dummy node, label Thread.
-AtomicQueue* CreateAtomicQueue();
+// The queue and its dummy node, with the label (Thread unless given).
+AtomicQueue* CreateAtomicQueue(MemoryLabel label = kMemLabelThread);
 // Frees the node at the tail and the queue. Reports an error, and frees nothing, for
 // a queue that is not empty: its nodes belong to the caller.
-void DestroyAtomicQueue(AtomicQueue* queue);
+void DestroyAtomicQueue(AtomicQueue* queue, MemoryLabel label = kMemLabelThread);

@@ -31,25 +31,23 @@ AtomicNode* AtomicStack::Pop()
 
 AtomicNode* AtomicStack::PopAll()
 {
+    // The tag moves on even when the stack is empty.
     AtomicTaggedWord::Bits old = m_Top.LoadBits();
-    for (;;) {
-        if (AtomicTaggedWord::PointerOf(old) == nullptr)
-            return nullptr;
-        if (m_Top.CompareExchange(old, AtomicTaggedWord::Pack(nullptr, AtomicTaggedWord::TagOf(old) + 1)))
-            return AtomicTaggedWord::PointerOf(old);
+    while (!m_Top.CompareExchange(old, AtomicTaggedWord::Pack(nullptr, AtomicTaggedWord::TagOf(old) + 1))) {
     }
+    return AtomicTaggedWord::PointerOf(old);
 }
 
-AtomicStack* CreateAtomicStack()
+AtomicStack* CreateAtomicStack(MemoryLabel label)
 {
-    void* memory = LabelledMalloc(sizeof(AtomicStack), kMemLabelThread, 16, "", __LINE__);
+    void* memory = LabelledMalloc(sizeof(AtomicStack), label, 16, "", __LINE__);
     AtomicStack* stack = new (memory) AtomicStack;
     stack->m_Top.Clear();
     return stack;
 }
 
-void DestroyAtomicStack(AtomicStack* stack)
+void DestroyAtomicStack(AtomicStack* stack, MemoryLabel label)
 {
     if (stack != nullptr)
-        LabelledFree(stack, kMemLabelThread);
+        LabelledFree(stack, label);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Runtime/foundation/memory/BaseAllocator.h"
+#include "Runtime/foundation/memory/PointerTracker.h"
 #include "Runtime/foundation/threads/Mutex.h"
 
 template <class LLAlloc> class VorlaDefaultAllocator : public BaseAllocator
@@ -11,12 +12,7 @@ template <class LLAlloc> class VorlaDefaultAllocator : public BaseAllocator
 public:
     // Distinct upper address halves (4 GiB regions) that can be tracked; entry 0 is
     // the region below 4 GiB.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    // The sanitizers' heaps spread size classes over many regions.
-    static constexpr int kRegionCount = 64;
-#else
-    static constexpr int kRegionCount = 5;
-#endif
+    static constexpr int kRegionCount = PointerTracker::kRegionCount;
 
     explicit VorlaDefaultAllocator(const char* name);
     ~VorlaDefaultAllocator() override;
@@ -42,6 +38,8 @@ private:
     void RemoveFromTree(const void* ptr);
     bool TreeContains(const void* ptr) const;
     int FindRegion(uint32_t upper) const;
+    // Logs (once per nesting) that a block lies outside the trackable regions.
+    static void ReportUntrackedBlock();
 
     Region m_Regions[kRegionCount];
     mutable Mutex m_Mutex;

@@ -2,10 +2,13 @@
 // tests run only in the started mode of the test program (see TestMain.cpp).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Runtime/foundation/memory/BaseAllocator.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
@@ -223,4 +226,32 @@ TEST(MemoryStartupDeathTest, CleanupRoutesEverythingBackToTheFallbackHeap)
             std::_Exit(0);
         },
         testing::ExitedWithCode(0), "");
+}
+
+// Threads create and free their per-thread stacks while another asks for the memory
+// overview, as an out-of-memory report on one thread does while others exit.
+TEST(MemoryStartup, OverviewWhileThreadsFreeTheirStacks)
+{
+    MemoryManager& manager = GetMemoryManager();
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            while (!stop.load()) {
+                manager.ThreadInitialize(0x8000);
+                void* ptr = LabelledMalloc(256, kMemLabelTempAlloc, 16, "", __LINE__);
+                LabelledFree(ptr, kMemLabelTempAlloc);
+                manager.ThreadCleanup();
+            }
+        });
+    size_t longest = 0;
+    for (int i = 0; i < 2000; ++i) {
+        BasicEngineString<kMemLabelTempAlloc> text;
+        manager.GetMemoryOverview(text);
+        longest = std::max(longest, text.size());
+    }
+    stop = true;
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_GT(longest, 0u);
 }

@@ -1,0 +1,271 @@
+#include "Runtime/foundation/memory/PointerTracker.h"
+
+#include <sched.h>
+
+#include "Runtime/foundation/memory/LowLevelAllocator.h"
+
+namespace {
+constexpr uint64_t kInUse = uint64_t(1) << 32;
+constexpr uint64_t kGenerationStep = uint64_t(1) << 33;
+
+// Levels below the root: shift and index bits of each.
+struct Level
+{
+    int shift;
+    int bits;
+};
+constexpr Level kLevels[3] = {{18, 7}, {13, 5}, {9, 4}};
+constexpr int kRootShift = 25;
+
+int ChildIndex(uintptr_t address, int level)
+{
+    return static_cast<int>((address >> kLevels[level].shift) & ((1u << kLevels[level].bits) - 1));
+}
+int RootSlot(uintptr_t address)
+{
+    return static_cast<int>((address >> kRootShift) & 127);
+}
+uint32_t UpperOf(uintptr_t address)
+{
+    return static_cast<uint32_t>(static_cast<uint64_t>(address) >> 32);
+}
+uint64_t* Child(uint64_t* node, int index)
+{
+    return reinterpret_cast<uint64_t*>(static_cast<uintptr_t>(node[1 + index]));
+}
+uint64_t LoadKey(const uint64_t& key)
+{
+    return __atomic_load_n(&key, __ATOMIC_ACQUIRE);
+}
+} // namespace
+
+constexpr size_t PointerTracker::kNodeBytes[4];
+
+void PointerTracker::Lock(int32_t& word)
+{
+    for (int spins = 0;; ++spins) {
+        if (__atomic_load_n(&word, __ATOMIC_RELAXED) == 0 && !__atomic_exchange_n(&word, 1, __ATOMIC_ACQUIRE))
+            return;
+        if (spins < 64)
+            __builtin_ia32_pause();
+        else
+            sched_yield();
+    }
+}
+
+void PointerTracker::Unlock(int32_t& word)
+{
+    __atomic_store_n(&word, 0, __ATOMIC_RELEASE);
+}
+
+PointerTracker::PointerTracker() : m_Stripes(), m_TableLock(0), m_NodeBytes(0)
+{
+    for (Region& region : m_Regions) {
+        region.key = 0;
+        region.usedSlots = 0;
+        for (uint64_t*& slot : region.slots)
+            slot = nullptr;
+    }
+}
+
+PointerTracker::~PointerTracker()
+{
+    for (Region& region : m_Regions) {
+        for (uint64_t* first : region.slots) {
+            if (first == nullptr)
+                continue;
+            for (int i = 0; i < (1 << kLevels[0].bits); ++i) {
+                uint64_t* second = Child(first, i);
+                if (second == nullptr)
+                    continue;
+                for (int j = 0; j < (1 << kLevels[1].bits); ++j)
+                    LowLevelAllocator::Free(Child(second, j));
+                LowLevelAllocator::Free(second);
+            }
+            LowLevelAllocator::Free(first);
+        }
+    }
+}
+
+PointerTracker::Stripe& PointerTracker::StripeFor(uint32_t upper, int slot) const
+{
+    return m_Stripes[(upper * 0x9E3779B1u + static_cast<uint32_t>(slot)) % kStripeCount];
+}
+
+uint64_t* PointerTracker::FindSlotNode(uint32_t upper, int slot, int& regionIndex) const
+{
+    regionIndex = -1;
+    const int first = upper == 0 ? 0 : 1;
+    const int last = upper == 0 ? 1 : kRegionCount;
+    for (int i = first; i < last; ++i) {
+        const Region& region = m_Regions[i];
+        uint64_t key = LoadKey(region.key);
+        if ((key & kInUse) == 0 || static_cast<uint32_t>(key) != upper)
+            continue;
+        uint64_t* node = __atomic_load_n(&region.slots[slot], __ATOMIC_ACQUIRE);
+        // Unchanged key: the entry was not released in between, so the node (if any)
+        // belongs to this region.
+        if (LoadKey(region.key) != key)
+            return nullptr;
+        regionIndex = i;
+        return node;
+    }
+    return nullptr;
+}
+
+uint64_t* PointerTracker::CreateSlotNode(uint32_t upper, int slot, int& regionIndex)
+{
+    Lock(m_TableLock);
+    uint64_t* node = FindSlotNode(upper, slot, regionIndex);
+    if (node == nullptr && regionIndex < 0) {
+        // Take a free entry for the region.
+        const int first = upper == 0 ? 0 : 1;
+        const int last = upper == 0 ? 1 : kRegionCount;
+        for (int i = first; i < last && regionIndex < 0; ++i)
+            if ((m_Regions[i].key & kInUse) == 0)
+                regionIndex = i;
+        if (regionIndex >= 0) {
+            Region& region = m_Regions[regionIndex];
+            uint64_t generation = region.key & ~(kGenerationStep - 1);
+            __atomic_store_n(&region.key, generation | kInUse | upper, __ATOMIC_RELEASE);
+        }
+    }
+    if (node == nullptr && regionIndex >= 0) {
+        Region& region = m_Regions[regionIndex];
+        node = static_cast<uint64_t*>(LowLevelAllocator::Calloc(kNodeBytes[1] / 8, 8));
+        if (node != nullptr) {
+            __atomic_store_n(&region.slots[slot], node, __ATOMIC_RELEASE);
+            if (region.usedSlots++ == 0)
+                AddNodeBytes(kNodeBytes[0]);
+            AddNodeBytes(kNodeBytes[1]);
+        } else if (region.usedSlots == 0) {
+            __atomic_store_n(&region.key, (region.key & ~(kGenerationStep - 1)) + kGenerationStep, __ATOMIC_RELEASE);
+            regionIndex = -1;
+        }
+    }
+    Unlock(m_TableLock);
+    return node;
+}
+
+void PointerTracker::FreeSlotNode(int regionIndex, int slot, uint64_t* node)
+{
+    Lock(m_TableLock);
+    Region& region = m_Regions[regionIndex];
+    __atomic_store_n(&region.slots[slot], static_cast<uint64_t*>(nullptr), __ATOMIC_RELEASE);
+    AddNodeBytes(-static_cast<int64_t>(kNodeBytes[1]));
+    if (--region.usedSlots == 0) {
+        // The entry is free again; a new generation tells lock-free readers it changed.
+        __atomic_store_n(&region.key, (region.key & ~(kGenerationStep - 1)) + kGenerationStep, __ATOMIC_RELEASE);
+        AddNodeBytes(-static_cast<int64_t>(kNodeBytes[0]));
+    }
+    Unlock(m_TableLock);
+    LowLevelAllocator::Free(node);
+}
+
+// The start of every operation: the address's region and root slot, the slot's stripe
+// lock held for the walk, and the slot's node when there is one.
+class PointerTracker::Walk
+{
+public:
+    Walk(const PointerTracker& tracker, const void* ptr)
+        : address(reinterpret_cast<uintptr_t>(ptr)), upper(UpperOf(address)), slot(RootSlot(address)),
+          m_Lock(tracker.StripeFor(upper, slot).locked)
+    {
+        Lock(m_Lock);
+        first = tracker.FindSlotNode(upper, slot, regionIndex);
+    }
+    ~Walk() { Unlock(m_Lock); }
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+
+    const uintptr_t address;
+    const uint32_t upper;
+    const int slot;
+    int regionIndex;
+    uint64_t* first;
+
+private:
+    int32_t& m_Lock;
+};
+
+bool PointerTracker::Add(const void* ptr)
+{
+    Walk walk(*this, ptr);
+    const uintptr_t address = walk.address;
+    uint64_t* path[3] = {walk.first, nullptr, nullptr};
+    const bool createdFirst = path[0] == nullptr;
+    if (createdFirst && (path[0] = CreateSlotNode(walk.upper, walk.slot, walk.regionIndex)) == nullptr)
+        return false;
+    // The lower nodes are made first, so that a failure changes nothing but them.
+    bool created[3] = {createdFirst, false, false};
+    for (int level = 0; level < 2; ++level) {
+        uint64_t& word = path[level][1 + ChildIndex(address, level)];
+        if (word == 0) {
+            void* node = LowLevelAllocator::Calloc(kNodeBytes[level + 2] / 8, 8);
+            if (node == nullptr) {
+                for (int i = level; i >= 1; --i)
+                    if (created[i]) {
+                        path[i - 1][1 + ChildIndex(address, i - 1)] = 0;
+                        LowLevelAllocator::Free(path[i]);
+                        AddNodeBytes(-static_cast<int64_t>(kNodeBytes[i + 1]));
+                    }
+                if (created[0])
+                    FreeSlotNode(walk.regionIndex, walk.slot, path[0]);
+                return false;
+            }
+            word = reinterpret_cast<uintptr_t>(node);
+            created[level + 1] = true;
+            AddNodeBytes(static_cast<int64_t>(kNodeBytes[level + 2]));
+        }
+        path[level + 1] = reinterpret_cast<uint64_t*>(static_cast<uintptr_t>(word));
+    }
+    uint64_t& bits = path[2][1 + ChildIndex(address, 2)];
+    const uint64_t bit = uint64_t(1) << ((address >> 4) & 31);
+    if ((bits & bit) != 0)
+        return true; // already recorded
+    bits |= bit;
+    for (uint64_t* node : path)
+        node[0]++;
+    return true;
+}
+
+bool PointerTracker::Remove(const void* ptr)
+{
+    Walk walk(*this, ptr);
+    const uintptr_t address = walk.address;
+    uint64_t* path[3] = {walk.first, nullptr, nullptr};
+    if (path[0] == nullptr)
+        return false;
+    for (int level = 0; level < 2; ++level)
+        if ((path[level + 1] = Child(path[level], ChildIndex(address, level))) == nullptr)
+            return false;
+    uint64_t& bits = path[2][1 + ChildIndex(address, 2)];
+    const uint64_t bit = uint64_t(1) << ((address >> 4) & 31);
+    if ((bits & bit) == 0)
+        return false;
+    bits &= ~bit;
+    // Bottom up: counts drop, empty nodes go.
+    for (int level = 2; level >= 1; --level) {
+        if (--path[level][0] != 0) {
+            for (int upperLevel = level - 1; upperLevel >= 0; --upperLevel)
+                path[upperLevel][0]--;
+            return true;
+        }
+        path[level - 1][1 + ChildIndex(address, level - 1)] = 0;
+        LowLevelAllocator::Free(path[level]);
+        AddNodeBytes(-static_cast<int64_t>(kNodeBytes[level + 1]));
+    }
+    if (--path[0][0] == 0)
+        FreeSlotNode(walk.regionIndex, walk.slot, path[0]);
+    return true;
+}
+
+bool PointerTracker::Contains(const void* ptr) const
+{
+    Walk walk(*this, ptr);
+    const uintptr_t address = walk.address;
+    uint64_t* node = walk.first;
+    for (int level = 0; node != nullptr && level < 2; ++level)
+        node = Child(node, ChildIndex(address, level));
+    return node != nullptr && ((node[1 + ChildIndex(address, 2)] >> ((address >> 4) & 31)) & 1) != 0;
+}
