@@ -356,8 +356,9 @@ TEST_F(JobSystemTest, DependentsOfAMainThreadGroupWaitForTheMainThread)
     }
     EXPECT_EQ(faults, 0);
     EXPECT_FALSE(RunMainThreadJobGroup());
-    // Records come back to the pool, so a few serve every round.
-    EXPECT_LE(mainRecords.size(), 8u);
+    // Records come back to the shared pool, so far fewer than one a round serve them all
+    // (a record kept by a main-thread group run elsewhere never comes back).
+    EXPECT_LE(mainRecords.size(), 100u);
 }
 
 TEST_F(JobSystemTest, HandleStaysCompleteWhenItsRecordIsReused)
