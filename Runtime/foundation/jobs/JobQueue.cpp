@@ -1,9 +1,8 @@
 #include "Runtime/foundation/jobs/JobQueue.h"
 
-#include <unistd.h>
-
 #include <new>
 
+#include "Platform/system/ProcessorCount.h"
 #include "Runtime/foundation/jobs/JobGroup.h"
 #include "Runtime/foundation/jobs/JobPools.h"
 #include "Runtime/foundation/lockfree/AtomicQueue.h"
@@ -83,8 +82,8 @@ JobQueue::JobQueue(const char* name, const char* threadName, int32_t workerCount
 {
     AcquireJobPools();
     if (workerCount == -1) {
-        long processors = sysconf(_SC_NPROCESSORS_ONLN);
-        workerCount = processors > 1 ? static_cast<int32_t>(processors - 1) : 0;
+        // The processors this process may use (affinity and control-group limit).
+        workerCount = GetProcessorCount() - 1;
     }
     if (workerCount < 0)
         workerCount = 0;

@@ -24,8 +24,16 @@ public:
     AllocatorCounter& operator--() { return *this -= 1; }
     void operator++(int) { *this += 1; }
     void operator--(int) { *this -= 1; }
-    // For counters that several threads change at once.
+    // For counters that several threads change at once: the previous value.
     T FetchAdd(T delta) { return __atomic_fetch_add(&m_Value, delta, __ATOMIC_RELAXED); }
+    // Raises the value to at least `value` (a peak that several threads update).
+    void RaiseTo(T value)
+    {
+        T current = *this;
+        while (current < value &&
+               !__atomic_compare_exchange_n(&m_Value, &current, value, true, __ATOMIC_RELAXED, __ATOMIC_RELAXED)) {
+        }
+    }
 
 private:
     T m_Value;

@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include "Runtime/foundation/memory/LowLevelAllocator.h"
+#include "Runtime/foundation/threads/CurrentThread.h"
 
 namespace {
 constexpr uint64_t kInUse = uint64_t(1) << 32;
@@ -47,7 +48,7 @@ void PointerTracker::Lock(int32_t& word)
         if (__atomic_load_n(&word, __ATOMIC_RELAXED) == 0 && !__atomic_exchange_n(&word, 1, __ATOMIC_ACQUIRE))
             return;
         if (spins < 64)
-            __builtin_ia32_pause();
+            ProcessorYield();
         else
             sched_yield();
     }
@@ -70,6 +71,9 @@ PointerTracker::PointerTracker() : m_Stripes(), m_TableLock(0), m_NodeBytes(0)
 
 PointerTracker::~PointerTracker()
 {
+    for (Stripe& stripe : m_Stripes)
+        for (uint64_t* spare : stripe.spare)
+            LowLevelAllocator::Free(spare);
     for (Region& region : m_Regions) {
         for (uint64_t* first : region.slots) {
             if (first == nullptr)
@@ -169,12 +173,29 @@ class PointerTracker::Walk
 public:
     Walk(const PointerTracker& tracker, const void* ptr)
         : address(reinterpret_cast<uintptr_t>(ptr)), upper(UpperOf(address)), slot(RootSlot(address)),
-          m_Lock(tracker.StripeFor(upper, slot).locked)
+          stripe(tracker.StripeFor(upper, slot))
     {
-        Lock(m_Lock);
+        Lock(stripe.locked);
         first = tracker.FindSlotNode(upper, slot, regionIndex);
     }
-    ~Walk() { Unlock(m_Lock); }
+    ~Walk() { Unlock(stripe.locked); }
+    // A zeroed node of a lower level (1: 33 words, 2: the leaf), or null.
+    uint64_t* TakeNode(int level)
+    {
+        uint64_t*& spare = stripe.spare[level - 1];
+        uint64_t* node = spare;
+        spare = nullptr;
+        return node != nullptr ? node : static_cast<uint64_t*>(LowLevelAllocator::Calloc(kNodeBytes[level + 1] / 8, 8));
+    }
+    // A node of a lower level that has become empty (all zero).
+    void GiveNode(int level, uint64_t* node)
+    {
+        uint64_t*& spare = stripe.spare[level - 1];
+        if (spare == nullptr)
+            spare = node;
+        else
+            LowLevelAllocator::Free(node);
+    }
     Walk(const Walk&) = delete;
     Walk& operator=(const Walk&) = delete;
 
@@ -184,8 +205,7 @@ public:
     int regionIndex;
     uint64_t* first;
 
-private:
-    int32_t& m_Lock;
+    Stripe& stripe;
 };
 
 bool PointerTracker::Add(const void* ptr)
@@ -201,12 +221,12 @@ bool PointerTracker::Add(const void* ptr)
     for (int level = 0; level < 2; ++level) {
         uint64_t& word = path[level][1 + ChildIndex(address, level)];
         if (word == 0) {
-            void* node = LowLevelAllocator::Calloc(kNodeBytes[level + 2] / 8, 8);
+            void* node = walk.TakeNode(level + 1);
             if (node == nullptr) {
                 for (int i = level; i >= 1; --i)
                     if (created[i]) {
                         path[i - 1][1 + ChildIndex(address, i - 1)] = 0;
-                        LowLevelAllocator::Free(path[i]);
+                        walk.GiveNode(i, path[i]);
                         AddNodeBytes(-static_cast<int64_t>(kNodeBytes[i + 1]));
                     }
                 if (created[0])
@@ -252,7 +272,7 @@ bool PointerTracker::Remove(const void* ptr)
             return true;
         }
         path[level - 1][1 + ChildIndex(address, level - 1)] = 0;
-        LowLevelAllocator::Free(path[level]);
+        walk.GiveNode(level, path[level]);
         AddNodeBytes(-static_cast<int64_t>(kNodeBytes[level + 1]));
     }
     if (--path[0][0] == 0)
@@ -268,4 +288,23 @@ bool PointerTracker::Contains(const void* ptr) const
     for (int level = 0; node != nullptr && level < 2; ++level)
         node = Child(node, ChildIndex(address, level));
     return node != nullptr && ((node[1 + ChildIndex(address, 2)] >> ((address >> 4) & 31)) & 1) != 0;
+}
+
+int64_t PointerTracker::GetRecordCount() const
+{
+    int64_t count = 0;
+    for (const Region& region : m_Regions) {
+        uint64_t key = LoadKey(region.key);
+        if ((key & kInUse) == 0)
+            continue;
+        const uint32_t upper = static_cast<uint32_t>(key);
+        for (int slot = 0; slot < kRootSlots; ++slot) {
+            const uintptr_t address =
+                (static_cast<uintptr_t>(upper) << 32) | (static_cast<uintptr_t>(slot) << kRootShift);
+            Walk walk(*this, reinterpret_cast<const void*>(address));
+            if (walk.first != nullptr)
+                count += static_cast<int64_t>(walk.first[0]);
+        }
+    }
+    return count;
 }

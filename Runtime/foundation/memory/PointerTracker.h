@@ -41,6 +41,8 @@ public:
     bool Remove(const void* ptr);
     // Whether a live block starts in the pointer's 16-byte granule.
     bool Contains(const void* ptr) const;
+    // The number of blocks recorded (a walk over the roots, for statistics).
+    int64_t GetRecordCount() const;
     // Bytes of the nodes in use (roots of used regions included).
     uint64_t GetNodeBytes() const
     {
@@ -51,9 +53,13 @@ private:
     static constexpr int kStripeCount = 64;
     static constexpr int kRootSlots = 128;
 
+    // A stripe's lock and one spare empty node of each lower size (a freed node is all
+    // zero), so that a block coming and going alone in a leaf does not take and return
+    // two nodes each time. Spares are not counted as nodes in use.
     struct alignas(64) Stripe
     {
         int32_t locked;
+        uint64_t* spare[2];
     };
     struct Region
     {

@@ -1,11 +1,11 @@
 // The general allocator: one system block per allocation with a small header, and a
 // tree that records every live block at 16-byte granularity so that ownership of any
-// pointer is answered with a fixed walk.
+// pointer is answered with a fixed walk. Safe from any thread without one global lock:
+// the tracking is striped (see PointerTracker) and the counters are atomic.
 #pragma once
 
 #include "Runtime/foundation/memory/BaseAllocator.h"
 #include "Runtime/foundation/memory/PointerTracker.h"
-#include "Runtime/foundation/threads/Mutex.h"
 
 template <class LLAlloc> class VorlaDefaultAllocator : public BaseAllocator
 {
@@ -22,27 +22,22 @@ public:
     void Deallocate(void* ptr) override;
     bool Contains(const void* ptr) const override;
     size_t GetPtrSize(const void* ptr) const override;
+    // The live blocks are those the tracking records (counted when asked, so that an
+    // allocation changes one shared counter only). Reserved: the blocks and their
+    // accounting; bookkeeping: 23 bytes a block and the tracking nodes.
+    int32_t GetNumberOfAllocations() const override;
+    size_t GetReservedMemorySize() const override;
+    size_t GetBookKeepingMemorySize() const override;
 
 private:
-    struct Region
-    {
-        uint32_t upper;
-        void* root;
-    };
-
     void RegisterAllocation(size_t size);
     void UnregisterAllocation(size_t size);
-    // Record or remove the block starting at ptr; recording fails when the pointer's
-    // region cannot be tracked or a node cannot be had.
-    bool AddToTree(const void* ptr);
-    void RemoveFromTree(const void* ptr);
-    bool TreeContains(const void* ptr) const;
-    int FindRegion(uint32_t upper) const;
+    // A tracked block with its header, or null (the untracked block is refused).
+    void* AllocateTracked(size_t size, size_t align);
     // Logs (once per nesting) that a block lies outside the trackable regions.
     static void ReportUntrackedBlock();
 
-    Region m_Regions[kRegionCount];
-    mutable Mutex m_Mutex;
+    PointerTracker m_Tracker;
 };
 
 class LowLevelAllocator;

@@ -2,6 +2,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -237,6 +238,49 @@ TEST(VorlaDefaultAllocator, ManyBlocksAreTrackedAndReleased)
     EXPECT_EQ(allocator.GetNumberOfAllocations(), 0);
     EXPECT_EQ(allocator.GetAllocatedMemorySize(), 0u);
     EXPECT_EQ(allocator.GetBookKeepingMemorySize(), 0u);
+}
+
+// Threads allocate, resize, ask and free at once without one lock: every block stays
+// owned while live, and the counters and the tracking come back to zero.
+TEST(VorlaDefaultAllocator, ConcurrentThreadsKeepTrackingAndCountersExact)
+{
+    DefaultAllocator allocator("TEST_DEFAULT");
+    std::atomic<int> faults{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            std::mt19937 random(t);
+            std::vector<char*> live;
+            for (int i = 0; i < 4000; ++i) {
+                if (live.size() < 64 && random() % 3 != 0) {
+                    auto* ptr = static_cast<char*>(allocator.Allocate(16 + random() % 2000, 16));
+                    if (ptr == nullptr) {
+                        faults++;
+                        continue;
+                    }
+                    if (random() % 4 == 0)
+                        ptr = static_cast<char*>(allocator.Reallocate(ptr, 16 + random() % 4000, 32));
+                    live.push_back(ptr);
+                } else if (!live.empty()) {
+                    size_t index = random() % live.size();
+                    if (!allocator.Contains(live[index]))
+                        faults++;
+                    allocator.Deallocate(live[index]);
+                    live[index] = live.back();
+                    live.pop_back();
+                }
+            }
+            for (char* ptr : live)
+                allocator.Deallocate(ptr);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(faults.load(), 0);
+    EXPECT_EQ(allocator.GetNumberOfAllocations(), 0);
+    EXPECT_EQ(allocator.GetAllocatedMemorySize(), 0u);
+    EXPECT_EQ(allocator.GetReservedMemorySize(), 0u);
+    EXPECT_EQ(allocator.GetBookKeepingMemorySize(), 0u);
+    EXPECT_GT(allocator.GetPeakAllocatedMemorySize(), 0u);
 }
 
 TEST(VorlaDefaultAllocator, ReallocateKeepsContentsWhenTheBlockShrinksBelowTheOldPadding)
