@@ -170,6 +170,10 @@ void* JobQueue::WorkerLoop(void* userData)
         if (AtomicLoad(&queue->m_QuitMode) == kQuitWhenIdle)
             break;
         if (AtomicLoad(&queue->m_PendingJobs) < AtomicLoad(&queue->m_AwakeWorkers)) {
+            // Work often follows within microseconds (a producer scheduling one job after
+            // another): look for it a while before paying for a sleep and a wake-up.
+            if (queue->SpinForWork())
+                continue;
             AtomicDecrement(&queue->m_AwakeWorkers);
             queue->m_Wake.Wait();
             AtomicIncrement(&queue->m_AwakeWorkers);
@@ -178,6 +182,16 @@ void* JobQueue::WorkerLoop(void* userData)
     }
     AtomicDecrement(&queue->m_AwakeWorkers);
     return nullptr;
+}
+
+bool JobQueue::SpinForWork() const
+{
+    for (int spin = 0; spin < kIdleSpins; ++spin) {
+        ProcessorYield();
+        if (!m_ReadyStack->IsEmpty() || !m_DeferredQueue->IsEmpty() || AtomicLoad(&m_QuitMode) != kQuitRun)
+            return true;
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "Runtime/foundation/lockfree/AtomicQueue.h"
 
 #include "Runtime/foundation/lockfree/AtomicNode.h"
+#include "Runtime/foundation/lockfree/ContentionBackoff.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 
@@ -19,7 +20,7 @@ void AtomicQueue::EnqueueAll(AtomicNode* first, AtomicNode* last)
 AtomicNode* AtomicQueue::Dequeue()
 {
     AtomicTaggedWord::Bits old = m_Head.LoadBits();
-    for (;;) {
+    for (ContentionBackoff backoff;; backoff.Pause()) {
         AtomicNode* head = AtomicTaggedWord::PointerOf(old);
         AtomicNode* next = head->Next();
         if (next == nullptr)
@@ -43,7 +44,7 @@ bool AtomicQueue::IsEmpty() const
 
 AtomicQueue* CreateAtomicQueue(MemoryLabel label)
 {
-    void* memory = LabelledMalloc(sizeof(AtomicQueue), label, 16, "", __LINE__);
+    void* memory = LabelledMalloc(sizeof(AtomicQueue), label, alignof(AtomicQueue), "", __LINE__);
     AtomicQueue* queue = new (memory) AtomicQueue;
     AtomicNode* dummy = static_cast<AtomicNode*>(LabelledMalloc(sizeof(AtomicNode), label, 16, "", __LINE__));
     dummy->m_Next = nullptr;

@@ -8,7 +8,9 @@
 #include "Runtime/foundation/lockfree/AtomicTaggedWord.h"
 #include "Runtime/foundation/memory/MemoryLabels.h"
 
-class AtomicQueue
+// The head (taken by consumers) and the tail (swapped by producers) sit on cache lines
+// of their own, so that the two sides do not slow each other down.
+class alignas(64) AtomicQueue
 {
 public:
     void Enqueue(AtomicNode* node);
@@ -19,7 +21,7 @@ public:
     bool IsEmpty() const;
 
     AtomicTaggedWord m_Head;
-    AtomicNode* m_Tail;
+    alignas(64) AtomicNode* m_Tail;
 };
 
 // The queue and its dummy node, with the label (Thread unless given).

@@ -1,6 +1,7 @@
 #include "Runtime/foundation/lockfree/AtomicStack.h"
 
 #include "Runtime/foundation/lockfree/AtomicNode.h"
+#include "Runtime/foundation/lockfree/ContentionBackoff.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 
 void AtomicStack::Push(AtomicNode* node)
@@ -11,15 +12,17 @@ void AtomicStack::Push(AtomicNode* node)
 void AtomicStack::PushAll(AtomicNode* first, AtomicNode* last)
 {
     AtomicTaggedWord::Bits old = m_Top.LoadBits();
-    do {
+    for (ContentionBackoff backoff;; backoff.Pause()) {
         last->SetNext(AtomicTaggedWord::PointerOf(old));
-    } while (!m_Top.CompareExchange(old, AtomicTaggedWord::Pack(first, AtomicTaggedWord::TagOf(old) + 1)));
+        if (m_Top.CompareExchange(old, AtomicTaggedWord::Pack(first, AtomicTaggedWord::TagOf(old) + 1)))
+            return;
+    }
 }
 
 AtomicNode* AtomicStack::Pop()
 {
     AtomicTaggedWord::Bits old = m_Top.LoadBits();
-    for (;;) {
+    for (ContentionBackoff backoff;; backoff.Pause()) {
         AtomicNode* head = AtomicTaggedWord::PointerOf(old);
         if (head == nullptr)
             return nullptr;
