@@ -54,16 +54,21 @@ void PointerTracker::Lock(int32_t& word)
     }
 }
 
+bool PointerTracker::TryLock(int32_t& word)
+{
+    return __atomic_load_n(&word, __ATOMIC_RELAXED) == 0 && !__atomic_exchange_n(&word, 1, __ATOMIC_ACQUIRE);
+}
+
 void PointerTracker::Unlock(int32_t& word)
 {
     __atomic_store_n(&word, 0, __ATOMIC_RELEASE);
 }
 
-PointerTracker::PointerTracker() : m_Stripes(), m_TableLock(0), m_NodeBytes(0)
+PointerTracker::PointerTracker() : m_Stripes(), m_TableLock(0)
 {
     for (Region& region : m_Regions) {
         region.key = 0;
-        region.usedSlots = 0;
+        region.attachedSlots = 0;
         for (uint64_t*& slot : region.slots)
             slot = nullptr;
     }
@@ -117,32 +122,59 @@ uint64_t* PointerTracker::FindSlotNode(uint32_t upper, int slot, int& regionInde
     return nullptr;
 }
 
-uint64_t* PointerTracker::CreateSlotNode(uint32_t upper, int slot, int& regionIndex)
+// Region entries change under the table lock. A slot's node that becomes empty stays
+// attached, so that a block coming and going alone under a root slot does not rebuild
+// it each time; empty slot nodes are freed when an entry is wanted for a new region,
+// and with the tracker.
+int PointerTracker::ClaimRegion(uint32_t upper, Stripe& held)
+{
+    const int first = upper == 0 ? 0 : 1;
+    const int last = upper == 0 ? 1 : kRegionCount;
+    int free = -1;
+    for (int i = first; i < last && free < 0; ++i)
+        if ((m_Regions[i].key & kInUse) == 0)
+            free = i;
+    for (int i = first; i < last && free < 0; ++i) {
+        // Free the empty nodes whose stripe can be had without waiting (waiting here,
+        // under the table lock, could deadlock); an entry left without nodes is free.
+        Region& region = m_Regions[i];
+        const uint32_t owner = static_cast<uint32_t>(region.key);
+        for (int slot = 0; slot < kRootSlots && region.attachedSlots != 0; ++slot) {
+            uint64_t* node = region.slots[slot];
+            if (node == nullptr)
+                continue;
+            Stripe& stripe = StripeFor(owner, slot);
+            const bool mine = &stripe == &held;
+            if (!mine && !TryLock(stripe.locked))
+                continue;
+            if (node[0] == 0)
+                DetachSlotNode(i, slot, node);
+            if (!mine)
+                Unlock(stripe.locked);
+        }
+        if ((region.key & kInUse) == 0)
+            free = i;
+    }
+    if (free >= 0) {
+        Region& region = m_Regions[free];
+        __atomic_store_n(&region.key, (region.key & ~(kGenerationStep - 1)) | kInUse | upper, __ATOMIC_RELEASE);
+    }
+    return free;
+}
+
+uint64_t* PointerTracker::CreateSlotNode(uint32_t upper, int slot, int& regionIndex, Stripe& held)
 {
     Lock(m_TableLock);
     uint64_t* node = FindSlotNode(upper, slot, regionIndex);
-    if (node == nullptr && regionIndex < 0) {
-        // Take a free entry for the region.
-        const int first = upper == 0 ? 0 : 1;
-        const int last = upper == 0 ? 1 : kRegionCount;
-        for (int i = first; i < last && regionIndex < 0; ++i)
-            if ((m_Regions[i].key & kInUse) == 0)
-                regionIndex = i;
-        if (regionIndex >= 0) {
-            Region& region = m_Regions[regionIndex];
-            uint64_t generation = region.key & ~(kGenerationStep - 1);
-            __atomic_store_n(&region.key, generation | kInUse | upper, __ATOMIC_RELEASE);
-        }
-    }
+    if (node == nullptr && regionIndex < 0)
+        regionIndex = ClaimRegion(upper, held);
     if (node == nullptr && regionIndex >= 0) {
         Region& region = m_Regions[regionIndex];
         node = static_cast<uint64_t*>(LowLevelAllocator::Calloc(kNodeBytes[1] / 8, 8));
         if (node != nullptr) {
             __atomic_store_n(&region.slots[slot], node, __ATOMIC_RELEASE);
-            if (region.usedSlots++ == 0)
-                AddNodeBytes(kNodeBytes[0]);
-            AddNodeBytes(kNodeBytes[1]);
-        } else if (region.usedSlots == 0) {
+            region.attachedSlots++;
+        } else if (region.attachedSlots == 0) {
             __atomic_store_n(&region.key, (region.key & ~(kGenerationStep - 1)) + kGenerationStep, __ATOMIC_RELEASE);
             regionIndex = -1;
         }
@@ -151,18 +183,13 @@ uint64_t* PointerTracker::CreateSlotNode(uint32_t upper, int slot, int& regionIn
     return node;
 }
 
-void PointerTracker::FreeSlotNode(int regionIndex, int slot, uint64_t* node)
+void PointerTracker::DetachSlotNode(int regionIndex, int slot, uint64_t* node)
 {
-    Lock(m_TableLock);
     Region& region = m_Regions[regionIndex];
     __atomic_store_n(&region.slots[slot], static_cast<uint64_t*>(nullptr), __ATOMIC_RELEASE);
-    AddNodeBytes(-static_cast<int64_t>(kNodeBytes[1]));
-    if (--region.usedSlots == 0) {
-        // The entry is free again; a new generation tells lock-free readers it changed.
+    // The last node gone frees the entry; a new generation tells lock-free readers.
+    if (--region.attachedSlots == 0)
         __atomic_store_n(&region.key, (region.key & ~(kGenerationStep - 1)) + kGenerationStep, __ATOMIC_RELEASE);
-        AddNodeBytes(-static_cast<int64_t>(kNodeBytes[0]));
-    }
-    Unlock(m_TableLock);
     LowLevelAllocator::Free(node);
 }
 
@@ -179,6 +206,12 @@ public:
         first = tracker.FindSlotNode(upper, slot, regionIndex);
     }
     ~Walk() { Unlock(stripe.locked); }
+    // The stripe's count of node bytes in use (read by statistics without the lock).
+    void AddNodeBytes(int64_t delta)
+    {
+        __atomic_store_n(&stripe.nodeBytes, __atomic_load_n(&stripe.nodeBytes, __ATOMIC_RELAXED) + delta,
+                         __ATOMIC_RELAXED);
+    }
     // A zeroed node of a lower level (1: 33 words, 2: the leaf), or null.
     uint64_t* TakeNode(int level)
     {
@@ -213,11 +246,11 @@ bool PointerTracker::Add(const void* ptr)
     Walk walk(*this, ptr);
     const uintptr_t address = walk.address;
     uint64_t* path[3] = {walk.first, nullptr, nullptr};
-    const bool createdFirst = path[0] == nullptr;
-    if (createdFirst && (path[0] = CreateSlotNode(walk.upper, walk.slot, walk.regionIndex)) == nullptr)
+    if (path[0] == nullptr &&
+        (path[0] = CreateSlotNode(walk.upper, walk.slot, walk.regionIndex, walk.stripe)) == nullptr)
         return false;
     // The lower nodes are made first, so that a failure changes nothing but them.
-    bool created[3] = {createdFirst, false, false};
+    bool created[3] = {path[0][0] == 0, false, false};
     for (int level = 0; level < 2; ++level) {
         uint64_t& word = path[level][1 + ChildIndex(address, level)];
         if (word == 0) {
@@ -227,15 +260,11 @@ bool PointerTracker::Add(const void* ptr)
                     if (created[i]) {
                         path[i - 1][1 + ChildIndex(address, i - 1)] = 0;
                         walk.GiveNode(i, path[i]);
-                        AddNodeBytes(-static_cast<int64_t>(kNodeBytes[i + 1]));
                     }
-                if (created[0])
-                    FreeSlotNode(walk.regionIndex, walk.slot, path[0]);
                 return false;
             }
             word = reinterpret_cast<uintptr_t>(node);
             created[level + 1] = true;
-            AddNodeBytes(static_cast<int64_t>(kNodeBytes[level + 2]));
         }
         path[level + 1] = reinterpret_cast<uint64_t*>(static_cast<uintptr_t>(word));
     }
@@ -244,6 +273,11 @@ bool PointerTracker::Add(const void* ptr)
     if ((bits & bit) != 0)
         return true; // already recorded
     bits |= bit;
+    int64_t madeBytes = 0;
+    for (int level = 0; level < 3; ++level)
+        if (created[level])
+            madeBytes += static_cast<int64_t>(kNodeBytes[level + 1]);
+    walk.AddNodeBytes(madeBytes);
     for (uint64_t* node : path)
         node[0]++;
     return true;
@@ -254,7 +288,7 @@ bool PointerTracker::Remove(const void* ptr)
     Walk walk(*this, ptr);
     const uintptr_t address = walk.address;
     uint64_t* path[3] = {walk.first, nullptr, nullptr};
-    if (path[0] == nullptr)
+    if (path[0] == nullptr || path[0][0] == 0)
         return false;
     for (int level = 0; level < 2; ++level)
         if ((path[level + 1] = Child(path[level], ChildIndex(address, level))) == nullptr)
@@ -264,19 +298,21 @@ bool PointerTracker::Remove(const void* ptr)
     if ((bits & bit) == 0)
         return false;
     bits &= ~bit;
-    // Bottom up: counts drop, empty nodes go.
-    for (int level = 2; level >= 1; --level) {
+    // Bottom up: counts drop, empty nodes go (the slot's node stays attached, empty).
+    int64_t freedBytes = 0;
+    for (int level = 2; level >= 0; --level) {
         if (--path[level][0] != 0) {
-            for (int upperLevel = level - 1; upperLevel >= 0; --upperLevel)
-                path[upperLevel][0]--;
-            return true;
+            for (int above = level - 1; above >= 0; --above)
+                path[above][0]--;
+            break;
         }
-        path[level - 1][1 + ChildIndex(address, level - 1)] = 0;
-        walk.GiveNode(level, path[level]);
-        AddNodeBytes(-static_cast<int64_t>(kNodeBytes[level + 1]));
+        freedBytes += static_cast<int64_t>(kNodeBytes[level + 1]);
+        if (level > 0) {
+            path[level - 1][1 + ChildIndex(address, level - 1)] = 0;
+            walk.GiveNode(level, path[level]);
+        }
     }
-    if (--path[0][0] == 0)
-        FreeSlotNode(walk.regionIndex, walk.slot, path[0]);
+    walk.AddNodeBytes(-freedBytes);
     return true;
 }
 
@@ -290,9 +326,8 @@ bool PointerTracker::Contains(const void* ptr) const
     return node != nullptr && ((node[1 + ChildIndex(address, 2)] >> ((address >> 4) & 31)) & 1) != 0;
 }
 
-int64_t PointerTracker::GetRecordCount() const
+template <class Visit> void PointerTracker::ForEachSlot(Visit visit) const
 {
-    int64_t count = 0;
     for (const Region& region : m_Regions) {
         uint64_t key = LoadKey(region.key);
         if ((key & kInUse) == 0)
@@ -302,9 +337,30 @@ int64_t PointerTracker::GetRecordCount() const
             const uintptr_t address =
                 (static_cast<uintptr_t>(upper) << 32) | (static_cast<uintptr_t>(slot) << kRootShift);
             Walk walk(*this, reinterpret_cast<const void*>(address));
-            if (walk.first != nullptr)
-                count += static_cast<int64_t>(walk.first[0]);
+            visit(region, walk.first != nullptr ? static_cast<int64_t>(walk.first[0]) : 0);
         }
     }
+}
+
+int64_t PointerTracker::GetRecordCount() const
+{
+    int64_t count = 0;
+    ForEachSlot([&count](const Region&, int64_t blocks) { count += blocks; });
     return count;
+}
+
+uint64_t PointerTracker::GetNodeBytes() const
+{
+    int64_t bytes = 0;
+    for (const Stripe& stripe : m_Stripes)
+        bytes += __atomic_load_n(&stripe.nodeBytes, __ATOMIC_RELAXED);
+    // A root counts while its region records blocks.
+    const Region* counted = nullptr;
+    ForEachSlot([&](const Region& region, int64_t blocks) {
+        if (blocks != 0 && counted != &region) {
+            counted = &region;
+            bytes += static_cast<int64_t>(kNodeBytes[0]);
+        }
+    });
+    return static_cast<uint64_t>(bytes);
 }

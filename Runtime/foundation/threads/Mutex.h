@@ -4,8 +4,6 @@
 // again keeps its cache lines) before the thread sleeps in the kernel.
 #pragma once
 
-#include <pthread.h>
-
 #include <cstdint>
 
 class Mutex
@@ -18,7 +16,7 @@ public:
 
     void Lock()
     {
-        const pthread_t self = pthread_self();
+        const uintptr_t self = CurrentThreadTag();
         if (OwnedBy(self)) {
             ++m_Depth;
             return;
@@ -32,13 +30,13 @@ public:
     {
         if (--m_Depth != 0)
             return;
-        __atomic_store_n(&m_Owner, pthread_t(0), __ATOMIC_RELAXED);
+        __atomic_store_n(&m_Owner, uintptr_t(0), __ATOMIC_RELAXED);
         if (__atomic_exchange_n(&m_State, 0, __ATOMIC_RELEASE) == 2)
             WakeOne();
     }
     bool TryLock()
     {
-        const pthread_t self = pthread_self();
+        const uintptr_t self = CurrentThreadTag();
         if (OwnedBy(self)) {
             ++m_Depth;
             return true;
@@ -51,9 +49,12 @@ public:
     }
 
 private:
+    // A value unique to the calling thread while it runs: its thread pointer, read from
+    // a register instead of through a library call.
+    static uintptr_t CurrentThreadTag() { return reinterpret_cast<uintptr_t>(__builtin_thread_pointer()); }
     // Only the owner writes its own id, so a thread finding its id holds the lock.
-    bool OwnedBy(pthread_t self) const { return __atomic_load_n(&m_Owner, __ATOMIC_RELAXED) == self; }
-    void SetOwner(pthread_t self)
+    bool OwnedBy(uintptr_t self) const { return __atomic_load_n(&m_Owner, __ATOMIC_RELAXED) == self; }
+    void SetOwner(uintptr_t self)
     {
         __atomic_store_n(&m_Owner, self, __ATOMIC_RELAXED);
         m_Depth = 1;
@@ -64,7 +65,7 @@ private:
     // 0 free, 1 held, 2 held with sleepers.
     int32_t m_State;
     int32_t m_Depth;
-    pthread_t m_Owner;
+    uintptr_t m_Owner;
 };
 
 class MutexAutoLock

@@ -384,6 +384,14 @@ TEST(VorlaDefaultAllocator, RefusedReallocationKeepsTheOldBlock)
         EXPECT_EQ(allocator.GetNumberOfAllocations(), 0);
         EXPECT_EQ(allocator.GetAllocatedMemorySize(), 0u);
         EXPECT_EQ(allocator.GetBookKeepingMemorySize(), 0u);
+
+        // Emptied regions give their entries up to a new one.
+        RegionHeap::s_Region = Allocator::kRegionCount - 1;
+        void* fresh = allocator.Allocate(64, 16);
+        ASSERT_NE(fresh, nullptr);
+        EXPECT_TRUE(allocator.Contains(fresh));
+        allocator.Deallocate(fresh);
+        EXPECT_EQ(allocator.GetBookKeepingMemorySize(), 0u);
     }
     RegionHeap::Release();
 }
