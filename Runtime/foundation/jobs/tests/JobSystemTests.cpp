@@ -1,4 +1,5 @@
 #include "Runtime/foundation/jobs/JobBatch.h"
+#include "Runtime/foundation/jobs/JobGroup.h"
 #include "Runtime/foundation/jobs/JobQueue.h"
 #include "Runtime/foundation/jobs/JobSystem.h"
 #include "Runtime/foundation/threads/CurrentThread.h"
@@ -6,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <set>
 #include <thread>
 #include <vector>
 
@@ -327,14 +327,12 @@ void MainDependentJob(void* data, uint32_t)
 TEST_F(JobSystemTest, DependentsOfAMainThreadGroupWaitForTheMainThread)
 {
     Start(3);
-    std::set<JobGroup*> mainRecords;
-    int faults = 0;
+    int faults = 0, keptRecords = 0;
     for (int round = 0; round < 300; ++round) {
         MainDependencyRound r;
         r.mainThread = std::this_thread::get_id();
         JobGroupHandle main, middle, dependent;
         ScheduleJob(main, MainDependencyJob, &r, kJobScheduleMainThread);
-        mainRecords.insert(main.m_Group);
         const int flags = round % 2 == 0 ? kJobScheduleImmediate : kJobScheduleDeferred;
         if (round % 4 >= 2) {
             ScheduleJobForEach(middle, MainDependentJob, &r, 4, nullptr, main, kJobScheduleDeferred);
@@ -352,13 +350,16 @@ TEST_F(JobSystemTest, DependentsOfAMainThreadGroupWaitForTheMainThread)
         if (early || r.mainRuns.load() != 1 || r.mainElsewhere.load() != 0 || r.dependentEarly.load() != 0 ||
             r.dependentRuns.load() != expected || !IsJobGroupDone(main))
             ++faults;
+        // Only this thread makes groups, so the record is still as its run left it: the
+        // queued mark cleared by the main-thread run, which gave it back to the pool (a
+        // main-thread group run elsewhere keeps the mark and its record forever).
+        if ((__atomic_load_n(&main.m_Group->m_Count, __ATOMIC_SEQ_CST) & JobGroup::kQueuedBit) != 0)
+            ++keptRecords;
         ForgetJobGroup(main);
     }
     EXPECT_EQ(faults, 0);
+    EXPECT_EQ(keptRecords, 0);
     EXPECT_FALSE(RunMainThreadJobGroup());
-    // Records come back to the shared pool, so far fewer than one a round serve them all
-    // (a record kept by a main-thread group run elsewhere never comes back).
-    EXPECT_LE(mainRecords.size(), 100u);
 }
 
 TEST_F(JobSystemTest, HandleStaysCompleteWhenItsRecordIsReused)
