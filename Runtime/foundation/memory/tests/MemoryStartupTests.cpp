@@ -1,6 +1,7 @@
 // The memory manager after start-up: labels routed to the real allocators. These
 // tests run only in the started mode of the test program (see TestMain.cpp).
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
@@ -214,11 +215,23 @@ TEST(MemoryStartupDeathTest, CleanupRoutesEverythingBackToTheFallbackHeap)
         {
             MemoryManager& manager = GetMemoryManager();
             void* before = LabelledMalloc(32, kMemLabelDefault, 16, "", __LINE__);
+            char* volatile object = new char[1 << 22];
+            object[0] = 1;
             CleanupMemory();
             if (manager.AreAllocatorsInitialized() || manager.GetAllocatorCount() != 0 ||
                 manager.GetAllocator(kMemLabelDefault) != manager.GetFallbackAllocator())
                 std::_Exit(1);
             LabelledFree(before, kMemLabelDefault); // owned by no remaining allocator: ignored
+        // A C++ object made before the shut-down and deleted after it goes back to
+        // the system heap (its 4 MB were a mapping of their own).
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+            const size_t mapped = mallinfo2().hblkhd;
+            delete[] object;
+            if (mallinfo2().hblkhd + (1u << 22) > mapped)
+                std::_Exit(3);
+#else
+            delete[] object;
+#endif
             void* after = LabelledMalloc(32, kMemLabelTempAlloc, 16, "", __LINE__);
             if (!manager.GetFallbackAllocator()->Contains(after))
                 std::_Exit(2);
