@@ -1,0 +1,97 @@
+// Starts the player as vorla-player does, on a Data folder written by a child process
+// (the writer needs the engine, which starts once per process), runs 120 frames, runs
+// the tests on what start-up left, then shuts down.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "Classes/PlayerShell.h"
+#include "Runtime/foundation/callbacks/EngineCallbacks.h"
+#include "Runtime/foundation/log/LogAssert.h"
+#include "Runtime/player/EngineInitialization.h"
+#include "Runtime/player/PlayerInitialization.h"
+#include "Runtime/player/RuntimeInitialization.h"
+#include "Runtime/player/loop/PlayerLoop.h"
+#include "Runtime/player/loop/PlayerLoopCallbacks.h"
+#include "Runtime/player/startup/tests/StartupState.h"
+#include "Tools/data-builder/DataBuilder.h"
+
+StartupState gStartup;
+const int kStoredStackTraceTypes[6] = {2, 0, 1, 2, 0, 1};
+const int kFilledSlots[6] = {0, 1, 6, 10, 11, 19};
+
+namespace {
+
+template <int kIndex> void CountHook()
+{
+    ++gStartup.hookCalls[kIndex];
+}
+
+void RecordError(const EngineString& message, const EngineString&, int logType, bool)
+{
+    if (logType == kLogTypeError || logType == kLogTypeAssert || logType == kLogTypeException)
+        gStartup.errors.emplace_back(message.c_str());
+}
+
+bool WriteDataInChildProcess(const std::string& dataFolder)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        RuntimeInitialize(0, nullptr);
+        InitializeEngine();
+        DataBuilderOptions options = DefaultDataBuilderOptions();
+        options.stackTraceTypes.assign(std::begin(kStoredStackTraceTypes), std::end(kStoredStackTraceTypes));
+        std::string error;
+        const bool ok = WriteDataFolder(dataFolder.c_str(), options, &error);
+        if (!ok)
+            std::fprintf(stderr, "%s\n", error.c_str());
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") + "/vorla-startup-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr)
+        return 1;
+    gStartup.bundleFolder = pattern;
+    const std::string data = pattern + "/Data";
+    gStartup.dataWritten = WriteDataInChildProcess(data);
+
+    // The hooks a module would fill from its start-up.
+    PlayerLoopCallbacks& hooks = GetPlayerLoopCallbacks();
+    hooks.slots[0] = &CountHook<0>;
+    hooks.slots[1] = &CountHook<1>;
+    hooks.slots[6] = &CountHook<2>;
+    hooks.slots[10] = &CountHook<3>;
+    hooks.slots[11] = &CountHook<4>;
+    hooks.slots[19] = &CountHook<5>;
+
+    GetEngineCallbacks().logMessage.Register(&RecordError);
+    ShellInitCommandLine(argc, argv);
+    gStartup.engineStarted = gStartup.dataWritten && PlayerInitEngineNoGraphics(data.c_str(), pattern.c_str());
+    gStartup.graphicsStarted = gStartup.engineStarted && PlayerInitEngineGraphics(0);
+    gStartup.firstLevelLoaded = gStartup.graphicsStarted && PlayerLoadFirstLevel();
+    if (gStartup.firstLevelLoaded) {
+        for (; gStartup.framesRun < 120; ++gStartup.framesRun)
+            PlayerLoop();
+    }
+
+    const int result = RUN_ALL_TESTS();
+    if (gStartup.engineStarted)
+        PlayerCleanup(true);
+    GetEngineCallbacks().logMessage.Unregister(&RecordError);
+    RuntimeCleanup();
+    std::error_code ignored;
+    std::filesystem::remove_all(pattern, ignored);
+    return result;
+}
