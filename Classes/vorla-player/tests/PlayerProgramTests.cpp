@@ -7,13 +7,13 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Runtime/foundation/utility/tests/TempFolder.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/managers/TagManager.h"
 #include "Tools/data-builder/DataBuilder.h"
@@ -66,19 +66,7 @@ PlayerRun RunPlayer(const std::vector<std::string>& arguments, const std::functi
 class PlayerProgramTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern =
-            std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") + "/vorla-player-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_Bundle = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_Bundle, ignored);
-    }
+    void SetUp() override { ASSERT_FALSE(m_Folder.Path().empty()); }
     void Write(const DataBuilderOptions& options)
     {
         std::string error;
@@ -90,7 +78,8 @@ protected:
         return RunPlayer(arguments);
     }
 
-    std::filesystem::path m_Bundle;
+    TempFolder m_Folder;
+    const std::filesystem::path m_Bundle = m_Folder.Path();
 };
 
 const char kEngineFailed[] = "   engine intialization failed\n";

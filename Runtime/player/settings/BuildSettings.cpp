@@ -9,8 +9,8 @@ VORLA_IMPLEMENT_OBJECT_CLASS(BuildSettings)
 VORLA_REGISTER_ENGINE_CLASS(BuildSettings, nullptr, nullptr, nullptr);
 
 BuildSettings::BuildSettings(MemoryLabel label, CreationMode mode)
-    : GlobalGameManager(label, mode), m_GraphicsAPIs(label), enabledVRDevices(label),
-      runtimeClassHashes(label), scriptHashes(label), m_Scenes(label), m_DataNames(label)
+    : GlobalGameManager(label, mode), m_GraphicsAPIs(label), enabledVRDevices(label), runtimeClassHashes(label),
+      scriptHashes(label), m_Scenes(label), m_DataNames(label)
 {
 }
 

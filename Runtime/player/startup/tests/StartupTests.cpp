@@ -58,10 +58,14 @@ TEST(PlayerStartup, StartsOnTheDataFolderAndRuns120FramesWithoutErrors)
 
 TEST(PlayerStartup, EveryWrittenManagerFillsItsSlot)
 {
-    const int32_t expected[][2] = {{ManagerContext::kPlayerSettings, 129}, {ManagerContext::kInputManager, 13},
-                                   {ManagerContext::kTagManager, 78},      {ManagerContext::kGraphicsSettings, 30},
-                                   {ManagerContext::kTimeManager, 5},      {ManagerContext::kDelayedCallManager, DelayedCallManager::kClassID},
-                                   {ManagerContext::kBuildSettings, 141},  {ManagerContext::kQualitySettings, 47},
+    const int32_t expected[][2] = {{ManagerContext::kPlayerSettings, 129},
+                                   {ManagerContext::kInputManager, 13},
+                                   {ManagerContext::kTagManager, 78},
+                                   {ManagerContext::kGraphicsSettings, 30},
+                                   {ManagerContext::kTimeManager, 5},
+                                   {ManagerContext::kDelayedCallManager, DelayedCallManager::kClassID},
+                                   {ManagerContext::kBuildSettings, 141},
+                                   {ManagerContext::kQualitySettings, 47},
                                    {ManagerContext::kRuntimeInitializeOnLoadManager, 300}};
     for (const auto& slot : expected) {
         Object* manager = GetManagerFromContext(slot[0]);

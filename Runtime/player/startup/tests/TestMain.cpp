@@ -5,12 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-
 #include "Classes/PlayerShell.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/log/LogAssert.h"
+#include "Runtime/foundation/utility/tests/TempFolder.h"
 #include "Runtime/player/EngineInitialization.h"
 #include "Runtime/player/PlayerInitialization.h"
 #include "Runtime/player/RuntimeInitialization.h"
@@ -59,12 +57,12 @@ bool WriteDataInChildProcess(const std::string& dataFolder)
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") + "/vorla-startup-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr)
+    const TempFolder folder;
+    const std::string& bundle = folder.Path();
+    if (bundle.empty())
         return 1;
-    gStartup.bundleFolder = pattern;
-    const std::string data = pattern + "/Data";
+    gStartup.bundleFolder = bundle;
+    const std::string data = bundle + "/Data";
     gStartup.dataWritten = WriteDataInChildProcess(data);
 
     // The hooks a module would fill from its start-up.
@@ -78,7 +76,7 @@ int main(int argc, char** argv)
 
     GetEngineCallbacks().logMessage.Register(&RecordError);
     ShellInitCommandLine(argc, argv);
-    gStartup.engineStarted = gStartup.dataWritten && PlayerInitEngineNoGraphics(data.c_str(), pattern.c_str());
+    gStartup.engineStarted = gStartup.dataWritten && PlayerInitEngineNoGraphics(data.c_str(), bundle.c_str());
     gStartup.graphicsStarted = gStartup.engineStarted && PlayerInitEngineGraphics(0);
     gStartup.firstLevelLoaded = gStartup.graphicsStarted && PlayerLoadFirstLevel();
     if (gStartup.firstLevelLoaded) {
@@ -91,7 +89,5 @@ int main(int argc, char** argv)
         PlayerCleanup(true);
     GetEngineCallbacks().logMessage.Unregister(&RecordError);
     RuntimeCleanup();
-    std::error_code ignored;
-    std::filesystem::remove_all(pattern, ignored);
     return result;
 }
