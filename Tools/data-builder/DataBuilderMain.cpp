@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <string>
 
+#include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 #include "Runtime/player/EngineInitialization.h"
-#include "Runtime/player/RuntimeInitialization.h"
 #include "Tools/data-builder/DataBuilder.h"
 
 int main(int argc, char** argv)
@@ -12,12 +12,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <Data folder>\n", argv[0]);
         return 2;
     }
-    RuntimeInitialize(argc, argv);
+    // The engine's classes without the player's allocators: the metadata writer's
+    // runtime keeps static tables that outlive any allocator clean-up.
+    ExecuteInitCallbacks();
     InitializeEngine();
     std::string error;
     const bool ok = WriteDataFolder(argv[1], DefaultDataBuilderOptions(), &error);
     CleanupEngine();
-    RuntimeCleanup();
+    ExecuteCleanupCallbacks();
     if (!ok) {
         std::fprintf(stderr, "vorla-data-builder: %s\n", error.c_str());
         return 1;
