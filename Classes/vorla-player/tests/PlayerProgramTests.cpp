@@ -146,13 +146,25 @@ TEST_F(PlayerProgramTest, BrokenDataStopsStartUpWithTheReason)
     }
 }
 
-TEST_F(PlayerProgramTest, AFrameCountThatIsNotAPositiveWholeNumberIsRefused)
+TEST(PlayerProgram, BadArgumentsAreRefusedWithOneLine)
 {
-    for (const char* count : {"0", "-3", "ten", "12x", ""}) {
-        SCOPED_TRACE(count);
-        const PlayerRun run = Start({"-frames", count});
+    const std::string frames = "   -frames needs a positive whole number of frames\n";
+    const struct
+    {
+        std::vector<std::string> arguments;
+        std::string output;
+    } cases[] = {{{"-frames", "0"}, frames},
+                 {{"-frames", "-3"}, frames},
+                 {{"-frames", "ten"}, frames},
+                 {{"-frames", "12x"}, frames},
+                 {{"-frames"}, frames},
+                 {{"-frames", "9999999999"}, frames},
+                 {{"-bundle"}, "   -bundle needs the folder that holds \"Data\"\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        const PlayerRun run = RunPlayer(c.arguments);
         EXPECT_EQ(run.exitStatus, 1);
-        EXPECT_EQ(run.output, "   -frames needs a positive whole number of frames\n");
+        EXPECT_EQ(run.output, c.output);
     }
 }
 

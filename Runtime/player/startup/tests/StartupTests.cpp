@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Runtime/foundation/log/LogEntry.h"
+#include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/foundation/modules/SceneManagerHooks.h"
 #include "Runtime/objects/delayed/DelayedCallManager.h"
 #include "Runtime/objects/gameobject/GameObject.h"
@@ -118,4 +119,6 @@ TEST(PlayerStartup, PlayerSettingsSetTheStackTraceOfEveryLogType)
     for (int type = 0; type < kLogTypeCount; ++type)
         EXPECT_EQ(GetStackTraceLogType(type), kStoredStackTraceTypes[type]) << type;
     EXPECT_EQ(GetPlayerSettings().m_StackTraceTypes.size(), 6u);
+    // The settings answer the colour-space query: gamma, as stored.
+    EXPECT_EQ(GetActiveColorSpace(), 0);
 }
