@@ -57,30 +57,30 @@ long ParseFrameCount(const EngineString& text)
 bool ShellInitCommandLine(int argc, const char* const* argv)
 {
     ParseCommandLine(argc, argv);
+    // Before the runtime's allocators exist, so that the setting outlives their clean-up.
+    if (HasCommandLineArgument("bundle"))
+        SetApplicationFolder(kApplicationFolderBundle, GetFirstCommandLineArgumentValue("bundle").c_str());
     RuntimeInitialize(argc, argv);
     return true;
 }
 
-int PlayerMain(int argc, const char* const* argv)
-{
-    ShellInitCommandLine(argc, argv);
+namespace {
 
+// Start-up, the frames and the player's shut-down; the engine's strings of this run are
+// gone before the runtime is torn down.
+int StartAndRunFrames()
+{
     long frameLimit = 0;
     if (HasCommandLineArgument("frames")) {
         frameLimit = ParseFrameCount(GetFirstCommandLineArgumentValue("frames"));
         if (frameLimit <= 0)
             return Fail("-frames needs a positive whole number of frames");
     }
-    if (HasCommandLineArgument("bundle")) {
-        const EngineString bundle = GetFirstCommandLineArgumentValue("bundle");
-        if (bundle.empty())
-            return Fail("-bundle needs the folder that holds \"Data\"");
-        SetApplicationFolder(kApplicationFolderBundle, bundle.c_str());
-    }
+    if (HasCommandLineArgument("bundle") && GetFirstCommandLineArgumentValue("bundle").empty())
+        return Fail("-bundle needs the folder that holds \"Data\"");
     InstallStopSignals();
 
-    const EngineString bundle = GetBundleContentsFolder();
-    if (!PlayerInitEngineNoGraphics(GetGameDataFolder().c_str(), bundle.c_str()))
+    if (!PlayerInitEngineNoGraphics(GetGameDataFolder().c_str(), GetBundleContentsFolder().c_str()))
         return Fail("engine intialization failed");
     if (!PlayerInitEngineGraphics(0))
         return Fail("gfx intialization failed");
@@ -90,6 +90,16 @@ int PlayerMain(int argc, const char* const* argv)
         PlayerLoop();
 
     PlayerCleanup(true);
-    RuntimeCleanup();
     return 0;
+}
+
+} // namespace
+
+int PlayerMain(int argc, const char* const* argv)
+{
+    ShellInitCommandLine(argc, argv);
+    const int status = StartAndRunFrames();
+    if (status == 0)
+        RuntimeCleanup();
+    return status;
 }

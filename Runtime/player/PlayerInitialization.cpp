@@ -35,7 +35,7 @@ void RegisterBuiltinResourcePaths()
 bool PlayerInitEngineNoGraphics(const char* dataFolder, const char* bundleFolder)
 {
     // [debugger check: CheckGiveChanceToAttachDebugger joins here]
-    if (bundleFolder != nullptr && bundleFolder[0] != '\0')
+    if (bundleFolder != nullptr && bundleFolder[0] != '\0' && GetBundleContentsFolder() != bundleFolder)
         SetApplicationFolder(kApplicationFolderBundle, bundleFolder);
     const EngineString data =
         dataFolder != nullptr && dataFolder[0] != '\0' ? EngineString(dataFolder) : GetGameDataFolder();
