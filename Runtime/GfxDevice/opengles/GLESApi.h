@@ -1,0 +1,249 @@
+// The one object through which the OpenGL ES back-end calls GL: the entry points resolved
+// by name, the context's translation table, and a cache of bindings and enable bits that
+// skips calls which would change nothing. The cache is trusted only after ResetState.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "Runtime/GfxDevice/opengles/GLESFunctions.h"
+#include "Runtime/GfxDevice/opengles/GLESTranslateTable.h"
+
+struct GraphicsCaps;
+struct GraphicsCapsGLES;
+class EAGLContext;
+
+// Resolves one GL name; core names and fallback names are looked up differently.
+typedef void* (*GLESSymbolLookup)(const char* name, bool coreName);
+void* LookupGLESSymbol(const char* name, bool coreName);
+
+// The context levels of GraphicsCapsGLES::level.
+enum GLContextLevel
+{
+    kGLContextES20 = 1,
+    kGLContextES30 = 2,
+    kGLContextES31 = 3,
+    kGLContextES31AEP = 4,
+    kGLContextGL21 = 5,
+    kGLContextGL32 = 6,
+    kGLContextGL45 = 13,
+};
+inline bool IsGLContextDesktop(int level)
+{
+    return level >= kGLContextGL32;
+}
+inline bool IsGLContextES3(int level)
+{
+    return level >= kGLContextES30 && level <= kGLContextES31AEP;
+}
+
+struct VertexAttribKey
+{
+    uint64_t offset = 0;
+    uint32_t stride = 0;
+    uint32_t buffer = 0;
+    uint8_t bits = 0;
+    bool operator==(const VertexAttribKey& o) const
+    {
+        return offset == o.offset && stride == o.stride && buffer == o.buffer && bits == o.bits;
+    }
+};
+
+const int kGLESMaxTextureUnits = 32;
+const int kGLESMaxUniformBindings = 64;
+const int kGLESMaxTransformFeedbackBindings = 4;
+const int kGLESMaxStorageBindings = 24;
+const int kGLESMaxAtomicCounterBindings = 8;
+const int kGLESMaxVertexAttribs = 11;
+
+class ContextManagerGLES;
+
+class GLESApi
+{
+public:
+    GLESApi();
+    ~GLESApi();
+    GLESApi(const GLESApi&) = delete;
+    GLESApi& operator=(const GLESApi&) = delete;
+
+    // Records the current context, makes this the current layer, stores the level, loads
+    // the entry points, probes the capabilities, fills the translation table and probes
+    // the render-texture formats. The optional override edits the capability records
+    // after the probe (tests: capability sets the driver does not report).
+    typedef void (*CapsOverride)(GraphicsCaps& caps);
+    void Init(int requestedLevel, CapsOverride capsOverride = nullptr, GLESSymbolLookup lookup = LookupGLESSymbol);
+    void Load(int level, GLESSymbolLookup lookup = LookupGLESSymbol);
+
+    int GetLevel() const { return m_Level; }
+    // The effective level found by the capability probe (it decides how extensions are read).
+    void SetLevel(int level) { m_Level = level; }
+
+    bool HasExtension(const char* name) const;
+    // ES 2.0: the extension string; otherwise each name after a blank.
+    std::string GetExtensionsString() const;
+    const char* GetString(int index) const; // 0 vendor, 1 renderer, 2 version, 3 extensions
+    int GetInteger(uint32_t pname) const;
+    void Submit(int mode);
+    void Enable(int capability);
+    void Disable(int capability);
+
+    void DrawArrays(int topology, int first, int count, int instances);
+    void DrawElements(int topology, uintptr_t firstIndexByte, int count, int baseVertex, int instances);
+    void DrawTransformFeedback(int topology, int count);
+    void DrawArraysIndirect(int topology, uintptr_t offset);
+    void Clear(uint32_t bits, const float color[4], bool alphaOnly, int stencil, float depth);
+
+    GLESName CreateShader(int stage, const char* source);
+    bool CheckShader(GLESName& shader);
+    void DeleteShader(GLESName& shader);
+    GLESName CreateProgram(GLESName vertex, GLESName hull, GLESName domain, GLESName geometry, GLESName fragment);
+    GLESName CreateComputeProgram(GLESName shader);
+    GLESName CreateProgramObject();
+    void LinkProgram(GLESName program);
+    bool CheckProgram(GLESName& program);
+    void UseProgram(GLESName program, bool hasTessellation = false);
+    void DeleteProgram(GLESName& program);
+    GLESName GetCurrentProgram() const { return m_CurrentProgram; }
+
+    // Buffers; target is a buffer-target index.
+    uint32_t BindBuffer(GLESName buffer, int target);
+    void UnbindBuffer(int target);
+    void BindElementArrayBuffer(GLESName buffer);
+    void BindUniformBuffer(int index, GLESName buffer);
+    void BindTransformFeedbackBuffer(int index, GLESName buffer);
+    void BindShaderStorageBuffer(int index, GLESName buffer);
+    void BindAtomicCounterBuffer(int index, GLESName buffer);
+    void BindDrawIndirectBuffer(GLESName buffer);
+    void BindDispatchIndirectBuffer(GLESName buffer);
+    GLESName CreateBuffer(int target, size_t size, const void* data, uint32_t usage);
+    GLESName BufferData(GLESName buffer, int target, size_t size, const void* data, uint32_t usage);
+    void BufferSubData(GLESName buffer, int target, size_t offset, size_t size, const void* data);
+    void* MapBuffer(GLESName buffer, int target, size_t offset, size_t length, uint32_t access);
+    void UnmapBuffer(GLESName buffer, int target);
+    void FlushMappedBuffer(GLESName buffer, int target, size_t offset, size_t length);
+    void CopyBufferSubData(GLESName source, GLESName destination, size_t sourceOffset, size_t destinationOffset,
+                           size_t size);
+    void ClearBuffer(GLESName buffer, int target);
+    // Zeroes (size - offset) bytes from the start of the buffer; callers pass offset 0.
+    void ClearBufferRange(GLESName buffer, int target, size_t offset, size_t size);
+    void DeleteBuffer(GLESName& buffer);
+
+    GLESName GenVertexArray();
+    bool IsVertexArray(GLESName name);
+    void BindVertexArray(GLESName name);
+    void SetVertexAttribPointer(int index, GLESName buffer, int kind, int components, int channelFormat,
+                                uint32_t stride, uint64_t offset);
+    void DisableVertexAttrib(int index);
+    void SetPatchVertices(int count);
+    void SetStencilState(const GLESStencilState* state, int reference);
+    void SetCullMode(int mode);
+    int GetCullMode() const { return m_CullMode; }
+    void SetWireframe(bool on);
+
+    // Framebuffers: index 0 draw, 1 read.
+    void BindFramebuffer(int index, GLESName framebuffer);
+    GLESName GetBoundFramebuffer(int index) const { return m_Framebuffers[index]; }
+    GLESName GenFramebuffer();
+    void DeleteFramebuffer(GLESName& framebuffer);
+    uint32_t CheckFramebufferStatus(int index);
+
+    // Textures.
+    void ActiveTexture(int unit);
+    void BindTexture(int unit, GLESName texture, int targetIndex);
+    GLESName CreateTexture(int dimension, int formatIndex, int mipCount, int width, int height, int depth);
+    void DeleteTexture(GLESName& texture);
+    // Binds a texture on the active unit.
+    void BindTextureToActiveUnit(GLESName texture, int targetIndex);
+    void BindSampler(int unit, GLESName sampler);
+    // A sampler object: point or bilinear filtering, clamp or repeat, no anisotropy.
+    GLESName CreateSampler(bool bilinear, bool repeat);
+
+    // Debug labels (only with the EXT debug-label extension); typeIndex is a label type.
+    void ObjectLabel(int typeIndex, GLESName name, const char* label);
+    void GetObjectLabel(int typeIndex, GLESName name, int bufferSize, int* length, char* label);
+    // Into the GL debug output, only where the debug-message capability is on (never on ES).
+    void InsertDebugMessage(const char* message);
+
+    // Clears the cache-valid flag, applies the GL defaults and sets the flag again.
+    void ResetState(ContextManagerGLES& contexts);
+    bool IsCacheValid() const { return m_CacheValid; }
+
+    const GLESTranslateTable& Translate() const { return *m_Translate; }
+    GLESTranslateTable& AccessTranslate() { return *m_Translate; }
+
+    GLESFunctionTable gl;
+
+private:
+    bool IsCapabilityCached(int capability, bool enabled) const;
+
+    GLESTranslateTable* m_OwnedTranslate;
+    GLESTranslateTable* m_Translate;
+    int m_Level = 0;
+
+    GLESName m_Framebuffers[2];
+    GLESName m_Buffers[kGLESBufferTargetCount];
+    GLESName m_UniformBuffers[kGLESMaxUniformBindings];
+    GLESName m_TransformFeedbackBuffers[kGLESMaxTransformFeedbackBindings];
+    GLESName m_StorageBuffers[kGLESMaxStorageBindings];
+    GLESName m_AtomicCounterBuffers[kGLESMaxAtomicCounterBindings];
+    GLESName m_VertexArray;
+    VertexAttribKey m_VertexAttribs[kGLESMaxVertexAttribs];
+    GLESName m_DefaultVertexArray;
+    uint32_t m_EnabledAttribs;
+    int m_PatchVertices;
+    int m_CullMode;
+    const GLESStencilState* m_StencilState;
+    int m_StencilReference;
+    int m_Wireframe;
+    uint64_t m_EnabledCapabilities;
+    int m_ActiveTextureUnit;
+    GLESName m_UnitTextures[kGLESMaxTextureUnits];
+    int m_UnitTargets[kGLESMaxTextureUnits];
+    GLESName m_UnitSamplers[kGLESMaxTextureUnits];
+    GLESName m_CurrentProgram;
+    bool m_CurrentProgramHasTessellation;
+
+    EAGLContext* m_Context;
+    std::thread::id m_Thread;
+    bool m_CacheValid;
+};
+
+// The layer of the running OpenGL ES device (set by GLESApi::Init).
+GLESApi* GetCurrentGLESApi();
+
+// Reports every queued GL error (at most 11, then a console line), with the prefix.
+void CheckGLErrors(GLESApi& api, const char* prefix, const char* file, int line);
+
+// One record per platform context: its default vertex array (and default framebuffer 0).
+struct ContextGLES
+{
+    EAGLContext* context = nullptr;
+    GLESName defaultFramebuffer = 0;
+    GLESName defaultVertexArray = 0;
+};
+
+class ContextManagerGLES
+{
+public:
+    ~ContextManagerGLES();
+    // Handle 1 stands for the master context. Always resets the layer's state.
+    void MakeCurrent(GLESApi& api, EAGLContext* context);
+    ContextGLES* GetCurrent() const { return m_Current; }
+    ContextGLES* GetMaster() const { return m_Master; }
+    // The current context's default vertex array, made again when GL lost it.
+    GLESName GetDefaultVertexArray(GLESApi& api);
+    size_t GetContextCount() const { return m_Contexts.size(); }
+    // Before the contexts are made again: each binds its default vertex array; none is
+    // current afterwards.
+    void ReleaseAll(GLESApi& api);
+
+private:
+    std::map<EAGLContext*, ContextGLES*> m_Contexts;
+    ContextGLES* m_Current = nullptr;
+    ContextGLES* m_Master = nullptr;
+};
+
+EAGLContext* const kMasterContextHandle = reinterpret_cast<EAGLContext*>(1);
