@@ -7,6 +7,7 @@
 #include "Runtime/foundation/modules/SceneManagerHooks.h"
 #include "Runtime/foundation/utility/ApplicationPaths.h"
 #include "Runtime/foundation/utility/PathUtility.h"
+#include "Runtime/objects/collection/DebuggerAttach.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/managers/GlobalManagerLoading.h"
@@ -34,7 +35,7 @@ void RegisterBuiltinResourcePaths()
 
 bool PlayerInitEngineNoGraphics(const char* dataFolder, const char* bundleFolder)
 {
-    // [debugger check: CheckGiveChanceToAttachDebugger joins here]
+    CheckGiveChanceToAttachDebugger();
     if (bundleFolder != nullptr && bundleFolder[0] != '\0' && GetBundleContentsFolder() != bundleFolder)
         SetApplicationFolder(kApplicationFolderBundle, bundleFolder);
     const EngineString data =

@@ -7,6 +7,7 @@
 #include "Runtime/foundation/log/LogEntry.h"
 #include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/foundation/modules/SceneManagerHooks.h"
+#include "Runtime/objects/collection/DebuggerAttach.h"
 #include "Runtime/objects/delayed/DelayedCallManager.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/managers/ManagerContext.h"
@@ -46,6 +47,7 @@ TEST(PlayerStartup, StartsOnTheDataFolderAndRuns120FramesWithoutErrors)
     ASSERT_TRUE(gStartup.firstLevelLoaded);
     EXPECT_EQ(gStartup.errors, std::vector<std::string>());
     EXPECT_EQ(gStartup.framesRun, 120);
+    EXPECT_TRUE(GetGiveChanceToAttachDebugger());
     EXPECT_EQ(GetTimeManager().GetFrameCount(), 120);
 
     // Every-frame hooks ran each frame; the fixed-step ones in the frames with a step.

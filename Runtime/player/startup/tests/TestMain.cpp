@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "Classes/PlayerShell.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/log/LogAssert.h"
@@ -74,6 +76,8 @@ int main(int argc, char** argv)
     hooks.slots[11] = &CountHook<4>;
     hooks.slots[19] = &CountHook<5>;
 
+    // Start-up notes that a debugger may be attached.
+    setenv("VORLA_GIVE_CHANCE_TO_ATTACH_DEBUGGER", "1", 1);
     GetEngineCallbacks().logMessage.Register(&RecordError);
     ShellInitCommandLine(argc, argv);
     gStartup.engineStarted = gStartup.dataWritten && PlayerInitEngineNoGraphics(data.c_str(), bundle.c_str());
