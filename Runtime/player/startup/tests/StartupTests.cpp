@@ -37,14 +37,22 @@ std::string Describe(Transform& transform)
     return text + ")";
 }
 
+class PlayerStartup : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(gStartup.dataWritten);
+        ASSERT_TRUE(gStartup.engineStarted);
+        ASSERT_TRUE(gStartup.graphicsStarted);
+        ASSERT_TRUE(gStartup.firstLevelLoaded);
+    }
+};
+
 } // namespace
 
-TEST(PlayerStartup, StartsOnTheDataFolderAndRuns120FramesWithoutErrors)
+TEST_F(PlayerStartup, StartsOnTheDataFolderAndRuns120FramesWithoutErrors)
 {
-    ASSERT_TRUE(gStartup.dataWritten);
-    EXPECT_TRUE(gStartup.engineStarted);
-    EXPECT_TRUE(gStartup.graphicsStarted);
-    ASSERT_TRUE(gStartup.firstLevelLoaded);
     EXPECT_EQ(gStartup.errors, std::vector<std::string>());
     EXPECT_EQ(gStartup.framesRun, 120);
     EXPECT_TRUE(GetGiveChanceToAttachDebugger());
@@ -59,7 +67,7 @@ TEST(PlayerStartup, StartsOnTheDataFolderAndRuns120FramesWithoutErrors)
         EXPECT_NE(GetPlayerLoopCallbacks().slots[slot], nullptr) << slot;
 }
 
-TEST(PlayerStartup, EveryWrittenManagerFillsItsSlot)
+TEST_F(PlayerStartup, EveryWrittenManagerFillsItsSlot)
 {
     const int32_t expected[][2] = {{ManagerContext::kPlayerSettings, 129},
                                    {ManagerContext::kInputManager, 13},
@@ -77,7 +85,7 @@ TEST(PlayerStartup, EveryWrittenManagerFillsItsSlot)
     }
 }
 
-TEST(PlayerStartup, TheFirstSceneIsActiveWithItsObjectsAwake)
+TEST_F(PlayerStartup, TheFirstSceneIsActiveWithItsObjectsAwake)
 {
     RuntimeSceneManager& scenes = *GetSceneManager();
     Scene* active = scenes.GetActiveScene();
@@ -96,7 +104,7 @@ TEST(PlayerStartup, TheFirstSceneIsActiveWithItsObjectsAwake)
     EXPECT_EQ(camera->GetGameObjectPtr()->GetTag(), kMainCameraTag);
 }
 
-TEST(PlayerStartup, BuildSettingsAnswerForTheBuildsScene)
+TEST_F(PlayerStartup, BuildSettingsAnswerForTheBuildsScene)
 {
     const BuildSettings& build = GetBuildSettings();
     struct FindCase
@@ -116,7 +124,7 @@ TEST(PlayerStartup, BuildSettingsAnswerForTheBuildsScene)
     EXPECT_EQ(build.GetRuntimeClassHash(129), Hash128());
 }
 
-TEST(PlayerStartup, PlayerSettingsSetTheStackTraceOfEveryLogType)
+TEST_F(PlayerStartup, PlayerSettingsSetTheStackTraceOfEveryLogType)
 {
     for (int type = 0; type < kLogTypeCount; ++type)
         EXPECT_EQ(GetStackTraceLogType(type), kStoredStackTraceTypes[type]) << type;

@@ -1,15 +1,18 @@
-// Starts the player as vorla-player does, on a Data folder written by a child process
-// (the writer needs the engine, which starts once per process), runs 120 frames, runs
-// the tests on what start-up left, then shuts down.
+// Starts the player as vorla-player does, on a Data folder written by a second run of
+// this program (the writer needs the engine, which starts once per process), runs 120
+// frames, runs the tests on what start-up left, then shuts down.
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "Classes/PlayerShell.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/log/LogAssert.h"
+#include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 #include "Runtime/foundation/utility/tests/TempFolder.h"
 #include "Runtime/player/EngineInitialization.h"
 #include "Runtime/player/PlayerInitialization.h"
@@ -18,6 +21,8 @@
 #include "Runtime/player/loop/PlayerLoopCallbacks.h"
 #include "Runtime/player/startup/tests/StartupState.h"
 #include "Tools/data-builder/DataBuilder.h"
+
+extern char** environ;
 
 StartupState gStartup;
 const int kStoredStackTraceTypes[6] = {2, 0, 1, 2, 0, 1};
@@ -36,28 +41,43 @@ void RecordError(const EngineString& message, const EngineString&, int logType, 
         gStartup.errors.emplace_back(message.c_str());
 }
 
-bool WriteDataInChildProcess(const std::string& dataFolder)
+const char kWriteDataOption[] = "--write-data-folder";
+
+// The engine starts once per process: this program, run again with the option, writes
+// the Data folder and ends.
+int WriteData(const char* dataFolder)
 {
-    const pid_t child = fork();
-    if (child == 0) {
-        RuntimeInitialize(0, nullptr);
-        InitializeEngine();
-        DataBuilderOptions options = DefaultDataBuilderOptions();
-        options.stackTraceTypes.assign(std::begin(kStoredStackTraceTypes), std::end(kStoredStackTraceTypes));
-        std::string error;
-        const bool ok = WriteDataFolder(dataFolder.c_str(), options, &error);
-        if (!ok)
-            std::fprintf(stderr, "%s\n", error.c_str());
-        _exit(ok ? 0 : 1);
-    }
+    ExecuteInitCallbacks();
+    InitializeEngine();
+    DataBuilderOptions options = DefaultDataBuilderOptions();
+    options.stackTraceTypes.assign(std::begin(kStoredStackTraceTypes), std::end(kStoredStackTraceTypes));
+    std::string error;
+    const bool ok = WriteDataFolder(dataFolder, options, &error);
+    if (!ok)
+        std::fprintf(stderr, "%s\n", error.c_str());
+    CleanupEngine();
+    ExecuteCleanupCallbacks();
+    return ok ? 0 : 1;
+}
+
+bool WriteDataInChildProcess(const char* program, const std::string& dataFolder)
+{
+    std::string option = kWriteDataOption;
+    std::string folder = dataFolder;
+    char* argv[] = {const_cast<char*>(program), option.data(), folder.data(), nullptr};
+    pid_t child = -1;
+    if (posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, environ) != 0)
+        return false;
     int status = 0;
-    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == kWriteDataOption)
+        return WriteData(argv[2]);
     ::testing::InitGoogleTest(&argc, argv);
     const TempFolder folder;
     const std::string& bundle = folder.Path();
@@ -65,7 +85,7 @@ int main(int argc, char** argv)
         return 1;
     gStartup.bundleFolder = bundle;
     const std::string data = bundle + "/Data";
-    gStartup.dataWritten = WriteDataInChildProcess(data);
+    gStartup.dataWritten = WriteDataInChildProcess(argv[0], data);
 
     // The hooks a module would fill from its start-up.
     PlayerLoopCallbacks& hooks = GetPlayerLoopCallbacks();
