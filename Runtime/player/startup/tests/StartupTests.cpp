@@ -19,6 +19,7 @@
 #include "Runtime/player/settings/BuildSettings.h"
 #include "Runtime/player/settings/PlayerSettings.h"
 #include "Runtime/player/startup/tests/StartupState.h"
+#include "Runtime/serialization/PersistentManager.h"
 
 namespace {
 
@@ -56,6 +57,10 @@ TEST_F(PlayerStartup, StartsOnTheDataFolderAndRuns120FramesWithoutErrors)
     EXPECT_EQ(gStartup.errors, std::vector<std::string>());
     EXPECT_EQ(gStartup.framesRun, 120);
     EXPECT_TRUE(GetGiveChanceToAttachDebugger());
+    PersistentManager& persistent = GetPersistentManager();
+    EXPECT_EQ(std::string(persistent.ResolvePathAlias("library/vorla default resources").c_str()),
+              gStartup.bundleFolder + "/Data/vorla default resources");
+    EXPECT_STREQ(persistent.ResolvePathAlias("resources/vorla_builtin_extra").c_str(), "Resources/vorla_builtin_extra");
     EXPECT_EQ(GetTimeManager().GetFrameCount(), 120);
 
     // Every-frame hooks ran each frame; the fixed-step ones in the frames with a step.
