@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/TextureHandleMap.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/foundation/threads/ThreadSharedObject.h"
 #include "Runtime/shaders/GraphicsCaps.h"
 
 namespace {
@@ -368,9 +369,26 @@ void GfxDevice::AddSetPassCallStat()
     ++m_Stats.counters.setPassCalls;
 }
 
-void GfxDevice::ReleaseSharedMeshData(ThreadSharedObject*) {}
-void GfxDevice::ReleaseSharedTextureData(ThreadSharedObject*) {}
-void GfxDevice::ReleaseAsyncCommandHeader(ThreadSharedObject*) {}
+// Shared data handed to the device is released where the device runs; the last
+// reference frees it.
+static void ReleaseSharedReference(ThreadSharedObject* data)
+{
+    if (data != nullptr)
+        data->Release();
+}
+
+void GfxDevice::ReleaseSharedMeshData(ThreadSharedObject* data)
+{
+    ReleaseSharedReference(data);
+}
+void GfxDevice::ReleaseSharedTextureData(ThreadSharedObject* data)
+{
+    ReleaseSharedReference(data);
+}
+void GfxDevice::ReleaseAsyncCommandHeader(ThreadSharedObject* data)
+{
+    ReleaseSharedReference(data);
+}
 GPUSkinPoseBuffer* GfxDevice::CreateGPUSkinPoseBuffer()
 {
     return nullptr;

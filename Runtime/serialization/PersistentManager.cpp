@@ -91,6 +91,8 @@ PersistentManager::~PersistentManager()
         m_Remapper = nullptr;
         ClearAllConverters();
     }
+    for (Object* object : m_Queue->dropped)
+        DeleteObjectStorage(object);
     VorlaDelete(m_Queue, kMemLabelSerialization);
     VorlaDelete(m_Tables, kMemLabelSerialization);
     if (gPersistentManager == this) {
@@ -201,7 +203,7 @@ void PersistentManager::ClearNameSpaceTables(int32_t fileIndex)
 StreamSlot& PersistentManager::GetStreamOpenIfNeeded(int32_t fileIndex)
 {
     StreamSlot& slot = m_Tables->slots[fileIndex];
-    if (slot.stream != nullptr)
+    if (slot.stream != nullptr || slot.refused)
         return slot;
     const EngineString path = PathIndexToPathName(fileIndex);
     if (path.empty())
@@ -217,12 +219,16 @@ StreamSlot& PersistentManager::GetStreamOpenIfNeeded(int32_t fileIndex)
     ResourceImage* images[3] = {ReadResourceImage(resolved, "resG"), ReadResourceImage(resolved, "res"), nullptr};
     slot.loadResult = file->InitializeRead(resolved.c_str(), images, kCacheBlockSize, 2, options, 0, -1);
     if (slot.loadResult != kSerializedFileOpened) {
+        // Refused once (and logged once): not opened again on every access.
         file->Release();
+        slot.refused = true;
         return slot;
     }
     slot.stream = file;
+    // The file's external references may add paths, and with them slots: the slot is
+    // looked up again rather than returned through a reference the growth has moved.
     BuildNameSpaceTables(fileIndex);
-    return slot;
+    return m_Tables->slots[fileIndex];
 }
 
 bool PersistentManager::LoadExternalStream(const char* pathName, const char* realPath, uint32_t options, int64_t a,
@@ -275,7 +281,11 @@ void PersistentManager::UnloadStream(const char* path, bool freeDestroyedIDs)
 {
     MutexAutoLock lock(m_Mutex);
     const int32_t index = GetOrAddPathIndex(path, false);
-    if (index < 0 || m_Tables->slots[index].stream == nullptr)
+    if (index < 0)
+        return;
+    // An explicit unload lets a refused file be tried again (it may have been replaced).
+    m_Tables->slots[index].refused = false;
+    if (m_Tables->slots[index].stream == nullptr)
         return;
     CloseSlot(m_Tables->slots[index], freeDestroyedIDs);
     ClearNameSpaceTables(index);

@@ -41,6 +41,10 @@ struct StreamSlot
     SerializedFile* stream = nullptr;               // null while closed
     dynamic_array<int64_t>* destroyedIDs = nullptr; // created on first use; treated as absent
     int32_t loadResult = 0;                         // 0 opened, 1 version too new, -1 other failure
+    bool refused = false;                           // the file was refused; not opened again
+    // Instance ids reserved by the file's last whole-file load with preallocation; 0 when none.
+    int32_t rangeFirst = 0;
+    int32_t rangeLast = 0;
 };
 
 // Binds a loaded script component to its script (found in the queue or among live
@@ -106,6 +110,9 @@ public:
     int LoadWholeFile(const char* path, const int64_t* localIDs, int32_t* outIDs, int count, bool preallocate,
                       LoadProgress* progress);
     int LoadWholeFileAndIntegrate(const char* path);
+    // Gives back the instance ids reserved by the file's last preallocated load, once its
+    // objects are gone (a scene unload), so that they are used again.
+    void ReturnInstanceIDRange(const char* path);
     bool ReloadFromDisk(Object* object);
     Object* ProduceObjectForReference(int32_t instanceID);
     // The queued object when its read is done (integration mutex only).

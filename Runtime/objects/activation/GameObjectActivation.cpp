@@ -12,11 +12,22 @@ namespace {
 
 const int kAwakeFromActivation = 8;
 
-void ApplyActivationRecursive(GameObject& object, int mode, AwakeAfterLoadQueue& queue)
+// One object on the walk: its state before the children are visited.
+struct ActivationFrame
+{
+    GameObject* object;
+    bool changed;
+    bool active;
+    size_t nextChild;
+};
+
+// Marks the object as activating and works out its new state; false (logged) when it is
+// already being activated or deactivated, and then neither it nor its children are visited.
+bool EnterActivation(GameObject& object, dynamic_array<ActivationFrame>& stack)
 {
     if (object.isActivating) {
         ErrorStringObject("GameObject is already being activated or deactivated.", object.GetInstanceID());
-        return;
+        return false;
     }
     object.isActivating = true;
 
@@ -31,35 +42,54 @@ void ApplyActivationRecursive(GameObject& object, int mode, AwakeAfterLoadQueue&
         active = object.IsActive();
         changed = (old != 0) != active;
     }
+    stack.push_back(ActivationFrame{&object, changed, active, 0});
+    return true;
+}
 
-    // Children are visited whether or not this object changed; counts are read again on
-    // every step because callbacks may change the lists.
-    if (Transform* transform = object.GetTransform()) {
-        for (size_t i = 0; i < transform->GetChildCount(); ++i) {
-            if (GameObject* child = transform->GetChild(i)->GetGameObjectPtr())
-                ApplyActivationRecursive(*child, mode, queue);
-        }
-    }
-
-    if (changed) {
+void LeaveActivation(const ActivationFrame& frame, int mode, AwakeAfterLoadQueue& queue)
+{
+    GameObject& object = *frame.object;
+    if (frame.changed) {
         for (size_t i = 0; i < object.GetComponentCount(); ++i) {
             Component* component = object.GetComponentAtIndex(i);
             if (component == nullptr)
                 continue;
-            if (active) {
+            if (frame.active) {
                 component->SetGameObjectInternal(&object);
                 queue.Add(*component);
             } else {
                 component->Deactivate(mode);
             }
         }
-        if (active)
+        if (frame.active)
             object.UpdateActiveListMembership();
         else
             object.UnlinkFromActiveList();
     }
-
     object.isActivating = false;
+}
+
+// Children before parents, with an explicit stack (a stored tree may be deeper than the
+// thread's stack). Children are visited whether or not their parent changed; counts are
+// read again on every step because callbacks may change the lists.
+void ApplyActivationToSubtree(GameObject& root, int mode, AwakeAfterLoadQueue& queue)
+{
+    dynamic_array<ActivationFrame> stack(kMemLabelTempAlloc);
+    if (!EnterActivation(root, stack))
+        return;
+    while (!stack.empty()) {
+        ActivationFrame& frame = stack.back();
+        Transform* transform = frame.object->GetTransform();
+        if (transform != nullptr && frame.nextChild < transform->GetChildCount()) {
+            GameObject* child = transform->GetChild(frame.nextChild++)->GetGameObjectPtr();
+            if (child != nullptr)
+                EnterActivation(*child, stack);
+            continue;
+        }
+        const ActivationFrame done = frame;
+        stack.pop_back();
+        LeaveActivation(done, mode, queue);
+    }
 }
 
 void ApplyActivationThroughGameObject(GameObject& object, int mode)
@@ -114,7 +144,7 @@ void GameObject::Deactivate(int mode)
 void GameObject::ApplyActivation(int mode)
 {
     AwakeAfterLoadQueue queue(kMemLabelTempAlloc);
-    ApplyActivationRecursive(*this, mode, queue);
+    ApplyActivationToSubtree(*this, mode, queue);
     queue.AwakeAfterLoadAllChecked(kAwakeFromActivation, false);
     queue.Clear();
 }

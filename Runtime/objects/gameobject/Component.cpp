@@ -31,6 +31,11 @@ void Component::CheckConsistency()
     EditorExtension::CheckConsistency();
     if (m_GameObject == nullptr || m_GameObject->GetComponentIndex(this) >= 0)
         return;
+    // A game object that never became a live object (its load was dropped) is not adopted.
+    if (Object::IDToPointer(m_GameObject->GetInstanceID()) != m_GameObject) {
+        m_GameObject = nullptr;
+        return;
+    }
     ErrorFormatObject(m_GameObject->GetInstanceID(),
                       "CheckConsistency: GameObject does not reference component %s. Fixing.",
                       ClassIDToString(GetClassIDVirtual()));

@@ -52,14 +52,29 @@ struct StoredComponentPair
     }
 };
 
-void ForgetActivationOfSubtree(Transform& transform)
+// An explicit stack: a stored tree may be deeper than the thread's stack.
+void ForgetActivationOfSubtree(Transform& root)
 {
-    if (GameObject* gameObject = transform.GetGameObjectPtr()) {
-        gameObject->activeCache = GameObject::kActiveCacheUnknown;
-        gameObject->UpdateActiveListMembership();
+    dynamic_array<Transform*> stack(kMemLabelTempAlloc);
+    stack.push_back(&root);
+    while (!stack.empty()) {
+        Transform& transform = *stack.back();
+        stack.pop_back();
+        if (GameObject* gameObject = transform.GetGameObjectPtr()) {
+            gameObject->activeCache = GameObject::kActiveCacheUnknown;
+            gameObject->UpdateActiveListMembership();
+        }
+        for (size_t i = transform.GetChildCount(); i-- > 0;)
+            stack.push_back(transform.GetChild(i));
     }
-    for (size_t i = 0; i < transform.GetChildCount(); ++i)
-        ForgetActivationOfSubtree(*transform.GetChild(i));
+}
+
+GameObject* ParentGameObject(GameObject& gameObject)
+{
+    Transform* transform = gameObject.GetTransform();
+    if (transform == nullptr || transform->GetParent() == nullptr)
+        return nullptr;
+    return transform->GetParent()->GetGameObjectPtr();
 }
 
 } // namespace
@@ -403,18 +418,29 @@ bool GameObject::EnsureSingleTransform(bool preferNewTransform, bool allowOnPers
 
 bool GameObject::IsActive()
 {
-    if (activeCache != kActiveCacheUnknown)
-        return activeCache != 0;
-    const bool own = m_IsActive && !IsPersistent();
-    activeCache = own ? 1 : 0;
-    Transform* transform = GetTransform();
-    if (transform == nullptr || transform->GetParent() == nullptr ||
-        transform->GetParent()->GetGameObjectPtr() == nullptr)
-        return own;
-    if (!own)
-        return false;
-    const bool active = transform->GetParent()->GetGameObjectPtr()->IsActive();
-    activeCache = active ? 1 : 0;
+    // Walks up the fathers with a loop (a stored tree may be deeper than the thread's
+    // stack): every object on the way whose own flag is on takes the state found above it.
+    // The cache is set before moving up, so a father cycle ends the walk.
+    dynamic_array<GameObject*> pending(kMemLabelTempAlloc);
+    GameObject* current = this;
+    bool active;
+    for (;;) {
+        if (current->activeCache != kActiveCacheUnknown) {
+            active = current->activeCache != 0;
+            break;
+        }
+        const bool own = current->m_IsActive && !current->IsPersistent();
+        current->activeCache = own ? 1 : 0;
+        GameObject* parent = ParentGameObject(*current);
+        if (parent == nullptr || !own) {
+            active = own;
+            break;
+        }
+        pending.push_back(current);
+        current = parent;
+    }
+    for (GameObject* object : pending)
+        object->activeCache = active ? 1 : 0;
     return active;
 }
 
@@ -551,4 +577,3 @@ template <class TransferFunction> void GameObject::TransferFields(TransferFuncti
 }
 
 VORLA_IMPLEMENT_OBJECT_TRANSFER(GameObject)
-

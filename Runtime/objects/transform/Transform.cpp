@@ -33,20 +33,35 @@ void EraseFirst(dynamic_array<Transform*>& array, const Transform* value)
         array.erase(it);
 }
 
+// Tree walks use explicit stacks: a stored tree may be deeper than the thread's stack.
 uint32_t CountTree(const Transform& transform)
 {
-    uint32_t count = 1;
-    for (size_t i = 0; i < transform.GetChildCount(); ++i)
-        count += CountTree(*transform.GetChild(i));
+    uint32_t count = 0;
+    dynamic_array<const Transform*> stack(kMemLabelTempAlloc);
+    stack.push_back(&transform);
+    while (!stack.empty()) {
+        const Transform* current = stack.back();
+        stack.pop_back();
+        ++count;
+        for (size_t i = 0; i < current->GetChildCount(); ++i)
+            stack.push_back(current->GetChild(i));
+    }
     return count;
 }
 
+// The game objects of the subtree in depth-first pre-order, children in list order.
 void CollectSubtree(Transform& transform, dynamic_array<int32_t>& gameObjectIDs)
 {
-    GameObject* gameObject = transform.GetGameObjectPtr();
-    gameObjectIDs.push_back(gameObject != nullptr ? gameObject->GetInstanceID() : 0);
-    for (size_t i = 0; i < transform.GetChildCount(); ++i)
-        CollectSubtree(*transform.GetChild(i), gameObjectIDs);
+    dynamic_array<Transform*> stack(kMemLabelTempAlloc);
+    stack.push_back(&transform);
+    while (!stack.empty()) {
+        Transform* current = stack.back();
+        stack.pop_back();
+        GameObject* gameObject = current->GetGameObjectPtr();
+        gameObjectIDs.push_back(gameObject != nullptr ? gameObject->GetInstanceID() : 0);
+        for (size_t i = current->GetChildCount(); i-- > 0;)
+            stack.push_back(current->GetChild(i));
+    }
 }
 
 bool IsGameObjectFlagSet(const Transform* transform, bool GameObject::*flag)
@@ -147,6 +162,9 @@ void Transform::CheckConsistency()
     else
         m_LocalRotation = Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
 
+    // A father that never became a live object (its load was dropped) is let go.
+    if (m_Father != nullptr && Object::IDToPointer(m_Father->GetInstanceID()) != m_Father)
+        m_Father = nullptr;
     if (m_Father != nullptr && FindInArray(m_Father->m_Children, this) == m_Father->m_Children.end())
         m_Father->m_Children.push_back(this);
 
@@ -211,9 +229,14 @@ void Transform::RepairLinksBeforeBuild()
                           slow->GetInstanceID());
     }
 
+    // Every transform on the way up is listed by its father, so that the build from the
+    // root reaches this one (loading may have left a child its father does not list).
     Transform* root = this;
-    while (root->m_Father != nullptr)
+    while (root->m_Father != nullptr) {
+        if (FindInArray(root->m_Father->m_Children, root) == root->m_Father->m_Children.end())
+            root->m_Father->m_Children.push_back(root);
         root = root->m_Father;
+    }
     dynamic_array<Transform*> stack(kMemLabelTempAlloc);
     stack.push_back(root);
     while (!stack.empty()) {
@@ -253,7 +276,33 @@ void Transform::RebuildHierarchy()
 
 void Transform::BuildNodes(TransformHierarchy& target, int32_t& counter, int32_t parentIndex)
 {
-    const int32_t slot = counter;
+    // Depth-first pre-order with an explicit stack; the deep counts follow from the
+    // parent indices once every slot is placed (a child's slot is above its parent's).
+    const int32_t first = counter;
+    struct Pending
+    {
+        Transform* transform;
+        int32_t parentIndex;
+    };
+    dynamic_array<Pending> stack(kMemLabelTempAlloc);
+    stack.push_back(Pending{this, parentIndex});
+    while (!stack.empty()) {
+        const Pending pending = stack.back();
+        stack.pop_back();
+        Transform& node = *pending.transform;
+        const int32_t slot = counter++;
+        node.PlaceInHierarchy(target, slot, pending.parentIndex);
+        for (size_t i = node.m_Children.size(); i-- > 0;)
+            stack.push_back(Pending{node.m_Children[i], slot});
+    }
+    for (int32_t slot = first; slot < counter; ++slot)
+        target.subtreeSizes[slot] = 1;
+    for (int32_t slot = counter - 1; slot > first; --slot)
+        target.subtreeSizes[target.parentIndices[slot]] += target.subtreeSizes[slot];
+}
+
+void Transform::PlaceInHierarchy(TransformHierarchy& target, int32_t slot, int32_t parentIndex)
+{
     target.parentIndices[slot] = parentIndex;
     target.transforms[slot] = this;
     if (hierarchy != nullptr && nodeIndex >= 0) {
@@ -275,10 +324,6 @@ void Transform::BuildNodes(TransformHierarchy& target, int32_t& counter, int32_t
     target.pendingChanges[slot] = 0;
     hierarchy = &target;
     nodeIndex = slot;
-    ++counter;
-    for (size_t i = 0; i < m_Children.size(); ++i)
-        m_Children[i]->BuildNodes(target, counter, slot);
-    target.subtreeSizes[slot] = static_cast<uint32_t>(counter - slot);
 }
 
 void Transform::DetachHierarchy()

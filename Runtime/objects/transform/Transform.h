@@ -154,6 +154,8 @@ private:
     Vector3f WorldToLocalPosition(const Vector3f& position) const;
     Quaternionf WorldToLocalRotation(const Quaternionf& rotation) const;
     void BuildNodes(TransformHierarchy& target, int32_t& counter, int32_t parentIndex);
+    // Fills one node of a hierarchy being built from this transform.
+    void PlaceInHierarchy(TransformHierarchy& target, int32_t slot, int32_t parentIndex);
     void WriteFieldsIntoNode();
     void JoinSceneIfRoot(bool loading, Scene* preferred);
     void RepairLinksBeforeBuild();

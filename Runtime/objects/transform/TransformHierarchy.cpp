@@ -1,9 +1,11 @@
 #include "Runtime/objects/transform/TransformHierarchy.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 
+#include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/foundation/math/Matrix3x3.h"
 #include "Runtime/foundation/memory/BatchAllocator.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
@@ -81,27 +83,38 @@ void CopyNode(const TransformHierarchy& source, int32_t from, TransformHierarchy
     SetInterestBit(target, to, GetInterestBit(source, from));
 }
 
-void InverseTransformPointRecursive(const TransformHierarchy& h, int32_t node, Vector3f& p)
+// The chain from the root down to node (the root first), for the inverse walks: a stored
+// tree may be deeper than the thread's stack.
+void CollectChainFromRoot(const TransformHierarchy& h, int32_t node, dynamic_array<int32_t>& chain)
 {
-    const int32_t parent = h.parentIndices[node];
-    if (parent >= 0)
-        InverseTransformPointRecursive(h, parent, p);
-    const TransformTRS& trs = h.localTransforms[node];
-    p = Rotate(Conjugate(trs.rotation), p - trs.position);
-    for (int k = 0; k < 3; ++k) {
-        const float s = trs.scale[k];
-        if (std::fabs(s) >= 1e-9f)
-            p[k] /= s;
+    for (int32_t k = node; k >= 0; k = h.parentIndices[k])
+        chain.push_back(k);
+    std::reverse(chain.begin(), chain.end());
+}
+
+void InverseTransformPointAlongChain(const TransformHierarchy& h, int32_t node, Vector3f& p)
+{
+    dynamic_array<int32_t> chain(kMemLabelTempAlloc);
+    CollectChainFromRoot(h, node, chain);
+    for (int32_t k : chain) {
+        const TransformTRS& trs = h.localTransforms[k];
+        p = Rotate(Conjugate(trs.rotation), p - trs.position);
+        for (int c = 0; c < 3; ++c) {
+            const float s = trs.scale[c];
+            if (std::fabs(s) >= 1e-9f)
+                p[c] /= s;
+        }
     }
 }
 
-void InverseTransformRotationRecursive(const TransformHierarchy& h, int32_t node, Quaternionf& q)
+void InverseTransformRotationAlongChain(const TransformHierarchy& h, int32_t node, Quaternionf& q)
 {
-    const int32_t parent = h.parentIndices[node];
-    if (parent >= 0)
-        InverseTransformRotationRecursive(h, parent, q);
-    const TransformTRS& trs = h.localTransforms[node];
-    q = MirrorRotation(Conjugate(trs.rotation) * q, trs.scale);
+    dynamic_array<int32_t> chain(kMemLabelTempAlloc);
+    CollectChainFromRoot(h, node, chain);
+    for (int32_t k : chain) {
+        const TransformTRS& trs = h.localTransforms[k];
+        q = MirrorRotation(Conjugate(trs.rotation) * q, trs.scale);
+    }
 }
 
 struct PendingMessage
@@ -348,14 +361,14 @@ void GetWorldScaleMatrixInHierarchy(const TransformHierarchy& h, int32_t node, M
 Vector3f InverseTransformPointInHierarchy(const TransformHierarchy& h, int32_t node, const Vector3f& point)
 {
     Vector3f p = point;
-    InverseTransformPointRecursive(h, node, p);
+    InverseTransformPointAlongChain(h, node, p);
     return p;
 }
 
 Quaternionf InverseTransformRotationInHierarchy(const TransformHierarchy& h, int32_t node, const Quaternionf& rotation)
 {
     Quaternionf q = rotation;
-    InverseTransformRotationRecursive(h, node, q);
+    InverseTransformRotationAlongChain(h, node, q);
     return q;
 }
 

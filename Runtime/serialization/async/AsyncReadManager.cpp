@@ -89,10 +89,10 @@ struct AsyncReadManager::Impl
         }
         bool ok = false;
         request.bytesRead = 0;
-        if (file != nullptr) {
-            file->Read(request.offset, request.destination, request.size, &request.bytesRead);
-            ok = true;
-        }
+        // A read that delivers fewer bytes than asked (a file that shrank after it was
+        // opened) or fails fails the request; bytesRead tells how many arrived.
+        if (file != nullptr)
+            ok = file->Read(request.offset, request.destination, request.size, &request.bytesRead);
         request.status.store(ok ? kAsyncReadDone : kAsyncReadFailed);
         request.done.Signal();
     }

@@ -14,7 +14,7 @@ enum AsyncReadStatus : int
     kAsyncReadIdle = 0,
     kAsyncReadQueued = 1, // queued or running
     kAsyncReadDone = 2,
-    kAsyncReadFailed = 3, // the file could not be opened or read
+    kAsyncReadFailed = 3, // the file could not be opened or read, or gave fewer bytes than asked
 };
 
 struct AsyncReadRequest
@@ -23,7 +23,7 @@ struct AsyncReadRequest
     void* destination = nullptr;
     uint64_t size = 0;
     uint64_t offset = 0;
-    // Bytes actually read (fewer at the end of the file).
+    // Bytes actually read (fewer only when the request failed).
     uint64_t bytesRead = 0;
     std::atomic<int> status{kAsyncReadIdle};
     Semaphore done;

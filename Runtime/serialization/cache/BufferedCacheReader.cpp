@@ -31,6 +31,8 @@ void BufferedCacheReader::LockCurrentBlock(int64_t block)
     m_Source->LockBlock(static_cast<uint64_t>(block), begin, end);
     m_BlockBegin = begin;
     m_BlockEnd = end;
+    if (m_Source->HasFailed())
+        ReportReadError();
     // Inline reads never reach past the readable range: the range check sees them all.
     const uint64_t blockStart = static_cast<uint64_t>(block) * m_BlockSize;
     const uint64_t valid = m_RangeEnd > blockStart ? m_RangeEnd - blockStart : 0;
@@ -62,21 +64,41 @@ uint64_t BufferedCacheReader::EndRead()
     return position;
 }
 
-void BufferedCacheReader::ReportCorrupted()
+void BufferedCacheReader::Fail(const char* what)
 {
     if (m_Failed)
         return;
     m_Failed = true;
+    // Nothing more is read inline: every later access takes the checked path and yields
+    // zeros. The position stays where it is when it lies in the current block.
+    if (m_Current != nullptr && m_Current >= m_BlockBegin && m_Current <= m_BlockEnd)
+        m_BlockEnd = m_Current;
+    else
+        m_Current = m_BlockEnd = m_BlockBegin;
     EngineString message("The file '");
     message += m_Source != nullptr ? m_Source->PathName() : "";
-    message += "' is corrupted! Remove it and launch vorla again!\n[Position out of bounds!]";
+    message += what;
     ReportLogMessage(message.c_str(), 0, "", __LINE__, kCorruptedFileLogMode, 0, 0, 0);
+}
+
+void BufferedCacheReader::ReportCorrupted()
+{
+    Fail("' is corrupted! Remove it and launch vorla again!\n[Position out of bounds!]");
+}
+
+void BufferedCacheReader::ReportReadError()
+{
+    Fail("' could not be read completely (it may have changed or shrunk after it was opened).");
 }
 
 bool BufferedCacheReader::CheckRange(uint64_t position, uint64_t size)
 {
     if (m_Failed)
         return false;
+    if (m_Source->HasFailed()) {
+        ReportReadError();
+        return false;
+    }
     const bool overflow = size > UINT64_MAX - position;
     const uint64_t end = position + size;
     if (overflow || m_Source->FileLength() < end || m_RangeEnd < end || position < m_RangeStart) {
@@ -127,6 +149,8 @@ void BufferedCacheReader::ReadSlowPath(void* destination, size_t size)
     if (wholeBlocks > 0) {
         const size_t bytes = static_cast<size_t>(wholeBlocks * m_BlockSize);
         m_Source->ReadDirect(out, position, bytes);
+        if (m_Source->HasFailed())
+            ReportReadError();
         out += bytes;
         remaining -= bytes;
         position += bytes;

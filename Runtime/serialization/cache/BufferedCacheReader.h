@@ -59,6 +59,8 @@ public:
     // Marks the read failed for data that cannot be right (a count that does not fit the
     // range), with the same message.
     void ReportCorrupted();
+    // Marks the read failed because the source could not deliver its bytes.
+    void ReportReadError();
 
     bool HasFailed() const { return m_Failed; }
     uint64_t GetRangeStart() const { return m_RangeStart; }
@@ -77,6 +79,8 @@ public:
 
 private:
     void ReadSlowPath(void* destination, size_t size);
+    // Marks the reader failed (once) and logs the file's name followed by what.
+    void Fail(const char* what);
     void LockCurrentBlock(int64_t block);
 
     uint8_t* m_Current;

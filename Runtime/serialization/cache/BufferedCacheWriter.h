@@ -20,6 +20,8 @@ public:
 
     void Write(const void* source, size_t size)
     {
+        if (size == 0) // an empty string or array may have no storage at all
+            return;
         if (m_BlockEnd - m_Current > static_cast<ptrdiff_t>(size)) {
             std::memcpy(m_Current, source, size);
             m_Current += size;

@@ -19,4 +19,7 @@ public:
     virtual uint64_t FileLength() const = 0;
     // Start of the data when it is one block of memory; the base logs and returns null.
     virtual void* GetAddressOfMemory();
+    // True once a read of the source failed or came back short (a file that shrank after
+    // it was opened); the bytes it did not deliver are zeros.
+    virtual bool HasFailed() const { return false; }
 };

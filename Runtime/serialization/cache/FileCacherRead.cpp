@@ -1,13 +1,14 @@
 #include "Runtime/serialization/cache/FileCacherRead.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/serialization/filesystem/FileSystem.h"
 
 FileCacherRead::FileCacherRead(const char* path, size_t blockSize)
-    : m_BlockSize(blockSize), m_FileSize(0), m_Path(GetFileSystem().ToAbsolutePath(path))
+    : m_BlockSize(blockSize), m_FileSize(0), m_Failed(false), m_Path(GetFileSystem().ToAbsolutePath(path))
 {
     const int64_t size = FileSize(m_Path.c_str());
     m_FileSize = size > 0 ? static_cast<uint64_t>(size) : 0;
@@ -67,8 +68,12 @@ void FileCacherRead::LockBlock(uint64_t block, uint8_t*& begin, uint8_t*& end)
     AsyncReadManager::WaitDone(request);
     m_Slots[chosen].locked = 1;
     begin = m_Slots[chosen].buffer;
-    // A block past the end of the file, or a failed read, is empty.
-    const bool valid = m_Slots[chosen].block == static_cast<int32_t>(block) && request.status.load() == kAsyncReadDone;
+    // A block past the end of the file, or a failed read, is empty; a failed or short read
+    // of a block inside the file marks the whole source failed.
+    const bool inFile = m_Slots[chosen].block == static_cast<int32_t>(block);
+    const bool valid = inFile && request.status.load() == kAsyncReadDone;
+    if (inFile && !valid)
+        m_Failed = true;
     end = begin + (valid ? request.bytesRead : 0);
 }
 
@@ -90,4 +95,9 @@ void FileCacherRead::ReadDirect(void* destination, uint64_t position, size_t siz
     m_DirectRequest.offset = position;
     GetAsyncReadManager().Request(m_DirectRequest);
     AsyncReadManager::WaitDone(m_DirectRequest);
+    if (m_DirectRequest.status.load() != kAsyncReadDone) {
+        // No byte that was not read reaches the caller.
+        m_Failed = true;
+        std::memset(destination, 0, size);
+    }
 }

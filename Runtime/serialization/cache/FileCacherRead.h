@@ -19,6 +19,7 @@ public:
     size_t BlockSize() const override { return m_BlockSize; }
     const char* PathName() const override { return m_Path.c_str(); }
     uint64_t FileLength() const override { return m_FileSize; }
+    bool HasFailed() const override { return m_Failed; }
 
 private:
     struct Slot
@@ -31,7 +32,8 @@ private:
     void RequestBlock(int slot, uint64_t block);
 
     size_t m_BlockSize;
-    uint64_t m_FileSize;
+    uint64_t m_FileSize; // measured when opened
+    bool m_Failed;
     EngineString m_Path;
     Slot m_Slots[2];
     AsyncReadRequest m_Requests[2];

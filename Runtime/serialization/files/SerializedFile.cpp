@@ -17,6 +17,17 @@
 
 using namespace SerializedFileFormat;
 
+namespace {
+bool IsZeroScriptID(const uint8_t id[16])
+{
+    for (int i = 0; i < 16; ++i) {
+        if (id[i] != 0)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 SerializedFile::SerializedFile()
     : m_RefCount(1), m_Source(nullptr), m_OwnsSource(false), m_Images{nullptr, nullptr, nullptr}, m_FormatVersion(0),
       m_Options(0), m_Swap(false), m_HasTypeTrees(false), m_KeptBySelf(false), m_KeptByLoader(false), m_DataOffset(0),
@@ -76,6 +87,10 @@ int SerializedFile::ReadHeaderAndMetadata(uint32_t options)
         return kSerializedFileFailed;
     }
     m_Source->ReadDirect(header, 0, kHeaderSize);
+    if (m_Source->HasFailed()) {
+        Refuse("it could not be read");
+        return kSerializedFileFailed;
+    }
     if (std::memcmp(header, kSignature, 4) != 0) {
         Refuse("it is not a serialized file");
         return kSerializedFileFailed;
@@ -105,12 +120,26 @@ int SerializedFile::ReadHeaderAndMetadata(uint32_t options)
         Refuse("its byte order mark is unknown");
         return kSerializedFileFailed;
     }
+    for (size_t i = kByteOrderOffset + 1; i < kHeaderSize; ++i) {
+        if (header[i] != 0) {
+            Refuse("its reserved header bytes are not zero");
+            return kSerializedFileFailed;
+        }
+    }
+    if (m_DataOffset % kDataAlignment != 0) {
+        Refuse("its object data does not start on a 16-byte boundary");
+        return kSerializedFileFailed;
+    }
     m_Swap = (byteOrder == kBigEndian) != NativeIsBigEndian();
 
     dynamic_array<uint8_t> metadata(kMemLabelTempAlloc);
     metadata.resize_uninitialized(metadataSize);
     if (metadataSize > 0)
         m_Source->ReadDirect(metadata.data(), kHeaderSize, metadataSize);
+    if (m_Source->HasFailed()) {
+        Refuse("it could not be read");
+        return kSerializedFileFailed;
+    }
     if (CRC32Finish(CRC32Update(CRC32Begin(), metadata.data(), metadata.size())) != metadataCRC) {
         Refuse("its metadata checksum does not match (the file is damaged)");
         return kSerializedFileFailed;
@@ -125,8 +154,13 @@ int SerializedFile::ReadHeaderAndMetadata(uint32_t options)
     m_EngineVersion.resize(versionLength);
     in.Bytes(m_EngineVersion.data(), versionLength);
     in.Align4();
-    m_HasTypeTrees = in.U8() != 0;
+    const uint8_t hasTypeTrees = in.U8();
     in.Align4();
+    if (hasTypeTrees > 1) {
+        Refuse("its type-tree flag is neither 0 nor 1");
+        return kSerializedFileFailed;
+    }
+    m_HasTypeTrees = hasTypeTrees != 0;
 
     const uint32_t typeCount = in.U32();
     if (in.Failed() || typeCount > in.Remaining() / kTypeRecordMinSize) {
@@ -141,6 +175,13 @@ int SerializedFile::ReadHeaderAndMetadata(uint32_t options)
         in.Bytes(type.typeHash, 16);
         type.tree = nullptr;
         type.comparedTree = -1;
+        type.layoutMatches = -1;
+        for (const StoredType& earlier : m_Types) {
+            if (earlier.classID == type.classID && std::memcmp(earlier.scriptID, type.scriptID, 16) == 0) {
+                Refuse("it stores the same type twice");
+                return kSerializedFileFailed;
+            }
+        }
         m_Types.push_back(type);
         if (m_HasTypeTrees) {
             TypeTree* tree = VorlaNew<TypeTree>(kMemLabelSerialization, kMemLabelSerialization);
@@ -168,6 +209,10 @@ int SerializedFile::ReadHeaderAndMetadata(uint32_t options)
         info.typeIndex = in.U32();
         info.script.localSerializedFileIndex = in.I32();
         info.script.localIdentifierInFile = in.I64();
+        if (info.byteStart % kObjectAlignment != 0) {
+            Refuse("an object's data is not on an 8-byte boundary");
+            return kSerializedFileFailed;
+        }
         if (info.byteStart > dataSize || info.byteSize > dataSize - info.byteStart) {
             Refuse("an object's data lies outside the file");
             return kSerializedFileFailed;
@@ -209,6 +254,14 @@ int SerializedFile::ReadHeaderAndMetadata(uint32_t options)
         in.Align4();
         in.Bytes(reference.guid, 16);
         reference.type = in.I32();
+        if (in.Failed())
+            break;
+        // Kinds 0 to 3; a reference of kind 0 (a file by path) carries no identifier.
+        if (reference.type < 0 || reference.type > kExternalReferenceLastKind ||
+            (reference.type == 0 && !IsZeroScriptID(reference.guid))) {
+            Refuse("an external reference has an unknown kind or identifier");
+            return kSerializedFileFailed;
+        }
         m_Externals.push_back(reference);
     }
     if (in.Failed()) {
@@ -230,7 +283,7 @@ bool SerializedFile::GetProduceData(int64_t localID, int32_t& classID, LocalSeri
                                     MemoryLabel& label) const
 {
     const ObjectInfo* info = FindObject(localID);
-    if (info == nullptr)
+    if (info == nullptr || !LayoutMatches(m_Types[info->typeIndex], nullptr))
         return false;
     classID = m_Types[info->typeIndex].classID;
     script = info->script;
@@ -281,6 +334,43 @@ bool StreamRead(Backend& transfer, CacheReaderBase& source, uint64_t start, uint
 }
 } // namespace
 
+bool SerializedFile::LayoutMatches(const StoredType& type, Object* sample) const
+{
+    if (!IsZeroScriptID(type.scriptID))
+        return true; // a script type's layout is its script's
+    if (type.layoutMatches >= 0)
+        return type.layoutMatches != 0;
+    const ClassTypeInfo* info = FindTypeInfoByClassID(type.classID);
+    Object* made = nullptr;
+    if (sample == nullptr && info != nullptr && info->factory != nullptr && !info->isAbstract)
+        sample = made = info->factory(kMemLabelBaseObject, kCreateUnregistered);
+    if (sample == nullptr)
+        return true;        // nothing of the class can be made or read anyway
+    type.layoutMatches = 1; // provisional: class code run below may come back here
+    TypeTree current(kMemLabelTempAlloc);
+    GenerateTypeTree(*sample, current, kTransferSerializedFile);
+    if (made != nullptr)
+        DeleteObjectStorage(made);
+    if (m_HasTypeTrees) {
+        // The stored root names the type the running class writes.
+        type.layoutMatches = TypeTreeNamesEqual(type.tree->Root().Type(), current.Root().Type()) ? 1 : 0;
+        if (type.layoutMatches == 0)
+            ErrorFormat("The objects of class %s (%d) in '%s' are not read: their stored type tree describes "
+                        "'%s'.",
+                        ClassIDToString(type.classID), type.classID, m_Path.c_str(), type.tree->Root().Type());
+    } else {
+        // Without trees the data can only be read as the running layout: its hash must match.
+        uint8_t hash[16];
+        HashTypeTree(current, hash);
+        type.layoutMatches = std::memcmp(hash, type.typeHash, 16) == 0 ? 1 : 0;
+        if (type.layoutMatches == 0)
+            ErrorFormat("The objects of class %s (%d) in '%s' are not read: the file stores no type trees and its "
+                        "type hash differs from this build's layout of the class.",
+                        ClassIDToString(type.classID), type.classID, m_Path.c_str());
+    }
+    return type.layoutMatches != 0;
+}
+
 void SerializedFile::ReadObject(int64_t localID, int, bool persistent, const TypeTree** storedTree, bool* typeChanged,
                                 Object& object)
 {
@@ -288,6 +378,10 @@ void SerializedFile::ReadObject(int64_t localID, int, bool persistent, const Typ
     if (info == nullptr)
         return;
     StoredType& type = m_Types[info->typeIndex];
+    // The object is checked when it is of the stored class (a caller may read it into
+    // another class on purpose).
+    if (object.GetClassIDVirtual() == type.classID && !LayoutMatches(type, &object))
+        return;
     if (type.tree != nullptr && type.comparedTree < 0) {
         TypeTree current(kMemLabelTempAlloc);
         GenerateTypeTree(object, current, kTransferSerializedFile);
@@ -297,12 +391,14 @@ void SerializedFile::ReadObject(int64_t localID, int, bool persistent, const Typ
     const int32_t flags = kTransferSerializedFile | (m_Swap ? kTransferSwapEndianess : 0);
     const uint64_t start = m_DataOffset + info->byteStart;
     const MemoryLabel label = object.GetMemoryLabel();
+    // Set before the read: version rules of the classes test it while they read.
+    object.SetIsPersistent(persistent);
     bool ok;
     uint64_t end = start + info->byteSize;
     if (differs) {
         CheckedReadTransfer transfer;
-        BufferedCacheReader& reader = transfer.Setup(flags, label, static_cast<int32_t>(start),
-                                                     static_cast<int32_t>(info->byteSize), type.tree->Root());
+        BufferedCacheReader& reader = transfer.Setup(flags, label, static_cast<int64_t>(start),
+                                                     static_cast<int64_t>(info->byteSize), type.tree->Root());
         reader.InitRead(*m_Source, start, info->byteSize);
         reader.SetResourceImages(m_Images[0], m_Images[1], m_Images[2]);
         object.Transfer(transfer);
@@ -321,7 +417,6 @@ void SerializedFile::ReadObject(int64_t localID, int, bool persistent, const Typ
     else if (end != start + info->byteSize)
         ErrorFormat("The object %lld of '%s' read %llu bytes where %u are stored.", static_cast<long long>(localID),
                     m_Path.c_str(), static_cast<unsigned long long>(end - start), info->byteSize);
-    object.SetIsPersistent(persistent);
     if (storedTree != nullptr)
         *storedTree = type.tree;
     if (typeChanged != nullptr)

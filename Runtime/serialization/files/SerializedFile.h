@@ -40,6 +40,9 @@ public:
         uint8_t typeHash[16];
         TypeTree* tree;      // null when the file stores no type trees
         int8_t comparedTree; // -1 not yet compared, 0 equal to the running code's, 1 differs
+        // -1 not yet checked; 1 usable; 0 refused: the stored tree's root names another
+        // class, or (without type trees) the type hash differs from the running layout.
+        mutable int8_t layoutMatches;
     };
     struct ObjectInfo
     {
@@ -106,6 +109,10 @@ private:
     int ReadHeaderAndMetadata(uint32_t options);
     const ObjectInfo* FindObject(int64_t localID) const;
     bool Refuse(const char* reason);
+    // Whether the type's objects may be read: its stored tree's root names the type the
+    // running class writes, or without type trees its type hash matches the running layout
+    // of the class (sample: an object of it, or null to make one). Logs a refusal once.
+    bool LayoutMatches(const StoredType& type, Object* sample) const;
 
     std::atomic<int> m_RefCount;
     EngineString m_Path;

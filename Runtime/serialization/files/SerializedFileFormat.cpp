@@ -1,5 +1,7 @@
 #include "Runtime/serialization/files/SerializedFileFormat.h"
 
+#include <cstring>
+
 #include "Runtime/foundation/hash/Hash.h"
 #include "Runtime/serialization/transfer/SerializeTraits.h"
 #include "Runtime/serialization/typetree/TypeTree.h"
@@ -203,7 +205,8 @@ bool ReadTypeTree(MetadataReader& in, TypeTree& tree, const char*& error)
         }
         if (node.m_IsArray) {
             const TypeTreeIterator size = it.FirstChild();
-            if (size.IsNull() || size.GetNode().m_ByteSize != 4 || size.Next().IsNull()) {
+            if (size.IsNull() || size.GetNode().m_ByteSize != 4 || size.Next().IsNull() ||
+                std::strcmp(size.Name(), "size") != 0 || std::strcmp(size.Type(), "int") != 0) {
                 error = "its type tree has an array without size and element nodes";
                 return false;
             }

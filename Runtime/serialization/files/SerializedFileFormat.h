@@ -34,6 +34,8 @@ const size_t kMaxEngineVersionLength = 64;
 // The object data starts on a 16-byte boundary; each object on an 8-byte boundary.
 const uint64_t kDataAlignment = 16;
 const uint64_t kObjectAlignment = 8;
+// External reference kinds 0 (a serialized file by path) to 3.
+const int32_t kExternalReferenceLastKind = 3;
 
 inline bool NativeIsBigEndian()
 {

@@ -100,7 +100,7 @@ void CheckedRead(const TypeTree& tree, const dynamic_array<uint8_t>& data, int32
 {
     MemoryCacheReader source(data);
     CheckedReadTransfer transfer;
-    transfer.Setup(flags, kMemLabelTempAlloc, 0, static_cast<int32_t>(data.size()), tree.Root())
+    transfer.Setup(flags, kMemLabelTempAlloc, 0, static_cast<int64_t>(data.size()), tree.Root())
         .InitRead(source, 0, data.size());
     Target target;
     ConversionFunction converter = nullptr;

@@ -1,17 +1,26 @@
 // The serialized-file fuzzing harness: a node class with strings, arrays, references and
-// aligned scalars, the header fix-up that lets mutated files past the size and checksum
-// tests, and the read of one input. Shared by the fuzz target and the seed-corpus tests.
+// aligned scalars beside the engine's own classes (game objects, transforms, managers),
+// the header fix-up that lets mutated files past the size and checksum tests, and the
+// load of one input as the player loads a file: through the persistent manager, read and
+// integrated (repaired and woken). Shared by the fuzz target and the seed-corpus tests.
 // Holds definitions: include it from exactly one source file of a program.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
 
 #include "Runtime/foundation/hash/CRC32.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/EditorExtension.h"
+#include "Runtime/objects/InstanceIDMap.h"
 #include "Runtime/objects/TypeRegistry.h"
+#include "Runtime/objects/gameobject/GameObject.h"
+#include "Runtime/objects/managers/ManagerContext.h"
+#include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/serialization/cache/MemoryCacheReader.h"
 #include "Runtime/serialization/files/SerializedFile.h"
 #include "Runtime/serialization/files/SerializedFileFormat.h"
@@ -64,20 +73,24 @@ template <class TransferFunction> void FuzzNode::TransferFields(TransferFunction
 
 VORLA_IMPLEMENT_OBJECT_TRANSFER(FuzzNode)
 
-// Starts what the reader needs: the init callbacks, the node class (and any the caller
-// registers in registerMoreClasses), the converters.
+// Starts what loading needs, as the player does: the init callbacks, the engine's classes
+// and the node class (and any the caller registers in registerMoreClasses), the class
+// callbacks (the active game-object lists), the manager context, the converters.
 inline void InitializeSerializedFileFuzzing(void (*registerMoreClasses)() = nullptr)
 {
     ExecuteInitCallbacks();
+    RegisterEngineClasses();
     RegisterClassID(FuzzNode::kClassID, &FuzzNode::RegisterTypeOnce, nullptr, nullptr, nullptr);
     if (registerMoreClasses != nullptr)
         registerMoreClasses();
     InitializeClassRegistry();
+    CallClassInitializeCallbacks();
+    InitializeManagerContext();
     RegisterAllConverters();
 }
 
-// Inputs whose last (reserved, unread) header byte is odd keep their header as it is, so
-// the size and checksum refusals stay covered.
+// Inputs whose last header byte (reserved, must be zero) is odd keep their header as it
+// is, so the size and checksum refusals stay covered; the byte is cleared either way.
 const size_t kFuzzKeepHeaderByte = SerializedFileFormat::kHeaderSize - 1;
 
 // Rewrites the header's file size to size and, when the stated metadata fits, its CRC to
@@ -85,7 +98,11 @@ const size_t kFuzzKeepHeaderByte = SerializedFileFormat::kHeaderSize - 1;
 inline bool FixSerializedFileHeader(uint8_t* bytes, size_t size)
 {
     using namespace SerializedFileFormat;
-    if (size < kHeaderSize || (bytes[kFuzzKeepHeaderByte] & 1) != 0)
+    if (size < kHeaderSize)
+        return false;
+    const bool keep = (bytes[kFuzzKeepHeaderByte] & 1) != 0;
+    bytes[kFuzzKeepHeaderByte] = 0;
+    if (keep)
         return false;
     WriteBigEndian64(bytes + kFileSizeOffset, size);
     const uint32_t metadataSize = ReadBigEndian32(bytes + kMetadataSizeOffset);
@@ -95,23 +112,63 @@ inline bool FixSerializedFileHeader(uint8_t* bytes, size_t size)
     return true;
 }
 
-// Opens the bytes as a serialized file (header fixed up first) and, when it opens, reads
-// up to 64 of its objects into nodes. Returns the open result.
+// The file each input is written to (one per process).
+inline const std::string& FuzzFilePath()
+{
+    static const std::string path = [] {
+        const char* folder = std::getenv("TMPDIR");
+        return std::string(folder != nullptr && folder[0] != '\0' ? folder : "/tmp") + "/vorla-fuzz-" +
+               std::to_string(static_cast<long>(getpid())) + ".serialized";
+    }();
+    return path;
+}
+
+// Frees every live object: what the input loaded, and what the repair made for it (the
+// program holds no other objects). Ids of a fresh persistent manager start again from
+// the bottom, so nothing of one input may outlive it.
+inline void DestroyAllObjects()
+{
+    dynamic_array<Object*> objects(kMemLabelTempAlloc);
+    if (InstanceIDMap* map = GetInstanceIDMap()) {
+        for (const auto& entry : *map)
+            objects.push_back(entry.second);
+    }
+    for (Object* object : objects) {
+        if (object->GetClassID() == GameObject::kClassID) {
+            GameObject& gameObject = *static_cast<GameObject*>(object);
+            gameObject.isDestroying = true;
+            gameObject.UnlinkFromActiveList();
+        }
+    }
+    for (Object* object : objects)
+        DestroySingleObject(object);
+}
+
+// Writes the bytes (header fixed up first) to a file and loads it through a fresh
+// persistent manager as the player loads a file: every loadable object is read and the
+// batch integrated. Returns the open result.
 inline int FuzzSerializedFile(const uint8_t* data, size_t size)
 {
     dynamic_array<uint8_t> bytes(kMemLabelTempAlloc);
     bytes.AssignRange(data, data + size);
     FixSerializedFileHeader(bytes.data(), bytes.size());
-    MemoryCacheReader source(bytes);
-    SerializedFile* file = VorlaNew<SerializedFile>(kMemLabelSerialization);
-    const int result = file->InitializeRead(source, 0);
-    if (result == kSerializedFileOpened) {
-        for (size_t i = 0; i < file->GetObjectCount() && i < 64; ++i) {
-            Object* node = CreateObjectByClassID(FuzzNode::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister);
-            file->ReadObject(file->GetObjectInfo(i).localID, 1, false, nullptr, nullptr, *node);
-            DestroySingleObject(node);
-        }
+    const std::string& path = FuzzFilePath();
+    if (FILE* out = std::fopen(path.c_str(), "wb")) {
+        const size_t written = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+        if (written != bytes.size())
+            return kSerializedFileFailed;
+    } else {
+        return kSerializedFileFailed;
     }
-    file->Release();
+
+    CreatePersistentManager();
+    PersistentManager& manager = GetPersistentManager();
+    manager.LoadWholeFileAndIntegrate(path.c_str());
+    const StreamSlot& slot = manager.GetStreamOpenIfNeeded(manager.GetOrAddPathIndex(path.c_str(), true));
+    const int result = slot.stream != nullptr ? kSerializedFileOpened : slot.loadResult;
+    DestroyAllObjects();
+    DestroyPersistentManager();
+    std::remove(path.c_str());
     return result;
 }

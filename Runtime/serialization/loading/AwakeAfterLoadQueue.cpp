@@ -7,6 +7,7 @@
 
 namespace {
 ScriptExecutionOrderFunction gScriptExecutionOrder = nullptr;
+thread_local void* gScriptingCurrentObject = nullptr;
 
 const int32_t kGameObjectClassID = 1;
 const int32_t kComponentClassID = 2;
@@ -61,6 +62,16 @@ int GetAwakeAfterLoadBucket(int32_t classID)
     return 7;
 }
 
+void* GetScriptingCurrentObject()
+{
+    return gScriptingCurrentObject;
+}
+
+void SetScriptingCurrentObject(void* object)
+{
+    gScriptingCurrentObject = object;
+}
+
 void SetScriptExecutionOrderFunction(ScriptExecutionOrderFunction function)
 {
     gScriptExecutionOrder = function;
@@ -106,6 +117,7 @@ void AwakeAfterLoadQueue::RegisterObjectsInInstanceIDMap()
 
 void AwakeAfterLoadQueue::AwakeAfterLoadAll(int mode)
 {
+    ScriptingCurrentObjectSuspension suspension;
     for (dynamic_array<Item>& bucket : m_Buckets) {
         std::sort(bucket.begin(), bucket.end(),
                   [](const Item& a, const Item& b) { return a.instanceID < b.instanceID; });
@@ -118,6 +130,7 @@ void AwakeAfterLoadQueue::AwakeAfterLoadAll(int mode)
 
 void AwakeAfterLoadQueue::AwakeAfterLoadAllChecked(int mode, bool checkConsistency)
 {
+    ScriptingCurrentObjectSuspension suspension;
     if (checkConsistency) {
         for (int bucket = 1; bucket <= 2; ++bucket) {
             for (const Item& item : m_Buckets[bucket]) {

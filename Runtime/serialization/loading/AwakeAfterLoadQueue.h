@@ -18,6 +18,24 @@ int GetAwakeAfterLoadBucket(int32_t classID);
 typedef int (*ScriptExecutionOrderFunction)(Object* object);
 void SetScriptExecutionOrderFunction(ScriptExecutionOrderFunction function);
 
+// The calling thread's scripting current-object slot: the object whose script code runs.
+// Awake and repair loops clear it for their duration (a script woken there must not see
+// the object of the code that started the load) and restore it afterwards.
+void* GetScriptingCurrentObject();
+void SetScriptingCurrentObject(void* object);
+
+class ScriptingCurrentObjectSuspension
+{
+public:
+    ScriptingCurrentObjectSuspension() : m_Saved(GetScriptingCurrentObject()) { SetScriptingCurrentObject(nullptr); }
+    ~ScriptingCurrentObjectSuspension() { SetScriptingCurrentObject(m_Saved); }
+    ScriptingCurrentObjectSuspension(const ScriptingCurrentObjectSuspension&) = delete;
+    ScriptingCurrentObjectSuspension& operator=(const ScriptingCurrentObjectSuspension&) = delete;
+
+private:
+    void* m_Saved;
+};
+
 class AwakeAfterLoadQueue
 {
 public:

@@ -28,11 +28,17 @@ public:
     // The mapped ids of the file, in ascending local id.
     void GetInstanceIDsOfFile(int32_t fileIndex, dynamic_array<int32_t>& out) const;
 
-    // Reserves ids for local ids 0..largestLocalID of the file: first = highest + 2,
+    // Reserves ids for local ids 0..largestLocalID of the file (objectCount objects):
+    // first = highest + 2 (or the start of a returned range that is large enough),
     // last = first + 2 x largest. False (nothing reserved) when the range would not fit
-    // the id space or another range is active.
-    bool PreallocateRange(int32_t fileIndex, int64_t largestLocalID);
+    // the id space, another range is active, or the range is out of proportion to the
+    // object count (sparse or hostile local ids go through the maps instead).
+    bool PreallocateRange(int32_t fileIndex, int64_t largestLocalID, size_t objectCount);
     void ClearRange();
+    // Gives back the ids first..last of an earlier range once none of its objects is
+    // alive; later ranges and ids reuse them.
+    void ReturnRange(int32_t first, int32_t last);
+    size_t GetReturnedRangeCount() const { return m_Returned.size(); }
     bool IsInRange(int32_t fileIndex, int64_t localID) const;
     int32_t GetRangeFirst() const { return m_RangeFirst; }
     int32_t GetRangeLast() const { return m_RangeLast; }
@@ -48,4 +54,10 @@ private:
     int32_t m_RangeFirst;
     int32_t m_RangeLast;
     int32_t m_RangeFileIndex;
+    struct IDRange
+    {
+        int32_t first;
+        int32_t last;
+    };
+    dynamic_array<IDRange> m_Returned;
 };

@@ -41,4 +41,9 @@ struct IntegrationQueue
         entries.set_deleted_key(-2);
     }
     Map entries;
+    // Objects produced for a reference whose read could not happen: objects read earlier
+    // may point at them, so they are freed only once the batch has been integrated.
+    std::vector<Object*> dropped;
+    // Class ids already reported as not producible (logged once each).
+    std::set<int32_t> reportedUnproducible;
 };

@@ -72,6 +72,9 @@ Object* PersistentManager::IntegrateLoadedObject(int32_t instanceID)
     object->RegisterInInstanceIDMap();
     UnlockInstanceIDMap();
     m_IntegrationMutex.Unlock();
+    // Read from a file: repaired before it wakes, like a whole batch.
+    ScriptingCurrentObjectSuspension suspension;
+    object->CheckConsistency();
     object->AwakeAfterLoad(kAwakeFromLoad);
     return object;
 }
@@ -99,10 +102,18 @@ Object* PersistentManager::ProduceObject(SerializedFile& file, int32_t fileIndex
     int32_t classID = -1;
     LocalSerializedObjectIdentifier script;
     MemoryLabel label = kMemLabelBaseObject;
-    if (!file.GetProduceData(localID, classID, script, label))
-        return nullptr;
+    {
+        // Producing is part of reading the file: class code that runs while the file
+        // checks a class's layout may not load objects either.
+        ActiveReadFileScope scope(m_ActiveReadFile, fileIndex);
+        if (!file.GetProduceData(localID, classID, script, label))
+            return nullptr;
+    }
     Object* object = CreateObjectByClassID(classID, instanceID, label, kCreateUnregistered);
     if (object == nullptr) {
+        // A class registered without code (or unknown) is reported once, not per object.
+        if (!m_Queue->reportedUnproducible.insert(classID).second)
+            return nullptr;
         ErrorFormat(
             "Could not produce class with ID %d.\nThis could be caused by a class being stripped from the build "
             "even though it is needed. Make sure that every class the data needs is built into the player.",
@@ -218,14 +229,16 @@ void PersistentManager::LoadRemainingQueuedObjects()
             if (LoadObjectThreaded(id) != nullptr)
                 continue;
             // Its file went away: the object can never be read, so it leaves the queue
-            // rather than being asked for again.
+            // rather than being asked for again. Objects read earlier may point at it: it
+            // loses its id (so every repair drops those references) and is freed after
+            // the batch is integrated.
             MutexAutoLock lock(m_IntegrationMutex);
             auto it = m_Queue->entries.find(id);
             if (it != m_Queue->entries.end() && !it->second.loadStarted) {
                 Object* object = it->second.object;
                 m_Queue->entries.erase(it);
                 object->SetInstanceID(0);
-                DeleteObjectStorage(object);
+                m_Queue->dropped.push_back(object);
             }
         }
     }
@@ -248,15 +261,28 @@ void PersistentManager::LoadAndIntegrateAllQueuedObjects()
 void PersistentManager::IntegrateAllLoadedObjects()
 {
     AwakeAfterLoadQueue queue(kMemLabelTempAlloc);
+    std::vector<Object*> dropped;
     {
         MutexAutoLock lock(m_IntegrationMutex);
-        queue.Reserve(m_Queue->entries.size());
+        // Ascending instance id, so that the wake order within a bucket does not depend
+        // on the hash map's layout.
+        dynamic_array<Object*> objects(kMemLabelTempAlloc);
+        objects.Reserve(m_Queue->entries.size());
         for (const auto& entry : m_Queue->entries)
-            queue.Add(*entry.second.object);
+            objects.push_back(entry.second.object);
+        std::sort(objects.begin(), objects.end(),
+                  [](const Object* a, const Object* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+        queue.Reserve(objects.size());
+        for (Object* object : objects)
+            queue.Add(*object);
         m_Queue->entries.clear();
+        dropped.swap(m_Queue->dropped);
     }
     queue.RegisterObjectsInInstanceIDMap();
-    queue.AwakeAfterLoadAll(kAwakeFromLoad);
+    // Stored data is not trusted: every object is repaired before anything wakes on it.
+    queue.AwakeAfterLoadAllChecked(kAwakeFromLoad, true);
+    for (Object* object : dropped)
+        DeleteObjectStorage(object);
 }
 
 void PersistentManager::RemoveHandledIDs(int32_t* ids, size_t count)
@@ -325,7 +351,8 @@ int PersistentManager::LoadWholeFile(const char* path, const int64_t* localIDs, 
     }
     dynamic_array<int32_t> ids(locals.size(), 0, kMemLabelTempAlloc);
 
-    // A range needs every local id to fit the id space; otherwise the ids go through the map.
+    // A range needs every local id to fit the id space and to be in proportion to the
+    // file's object count; otherwise the ids go through the map.
     bool ranged = false;
     if (preallocate) {
         int64_t largest = 0;
@@ -334,7 +361,12 @@ int PersistentManager::LoadWholeFile(const char* path, const int64_t* localIDs, 
             largest = std::max(largest, localID);
             valid = valid && localID >= 0;
         }
-        ranged = valid && m_Remapper->PreallocateRange(index, largest);
+        ranged = valid && m_Remapper->PreallocateRange(index, largest, file->GetObjectCount());
+        if (ranged) {
+            StreamSlot& slot = m_Tables->slots[index];
+            slot.rangeFirst = m_Remapper->GetRangeFirst();
+            slot.rangeLast = m_Remapper->GetRangeLast();
+        }
     }
     for (size_t i = 0; i < locals.size(); ++i) {
         SerializedObjectID identifier;
@@ -369,6 +401,18 @@ int PersistentManager::LoadWholeFile(const char* path, const int64_t* localIDs, 
     return 0;
 }
 
+void PersistentManager::ReturnInstanceIDRange(const char* path)
+{
+    MutexAutoLock lock(m_Mutex);
+    const int32_t index = GetOrAddPathIndex(path, false);
+    if (index < 0)
+        return;
+    StreamSlot& slot = m_Tables->slots[index];
+    if (slot.rangeLast != 0)
+        m_Remapper->ReturnRange(slot.rangeFirst, slot.rangeLast);
+    slot.rangeFirst = slot.rangeLast = 0;
+}
+
 int PersistentManager::LoadWholeFileAndIntegrate(const char* path)
 {
     LoadProgress progress;
@@ -399,7 +443,10 @@ bool PersistentManager::ReloadFromDisk(Object* object)
         file->ReadObject(identifier.localIdentifierInFile, 1, true, nullptr, nullptr, *object);
         object->PrepareAfterLoad();
     }
-    object->AwakeAfterLoad(kAwakeFromLoad);
+    {
+        ScriptingCurrentObjectSuspension suspension;
+        object->AwakeAfterLoad(kAwakeFromLoad);
+    }
     LoadAndIntegrateAllQueuedObjects();
     return true;
 }

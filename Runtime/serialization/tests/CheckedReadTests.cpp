@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Runtime/serialization/transfer/ObjectReferenceConversion.h"
+#include "Runtime/serialization/transfer/RenamedFieldTable.h"
 
 namespace {
 template <class T> struct Single
@@ -328,5 +329,74 @@ TEST_F(CheckedRead, CountsThatCannotFitFailTheReadAndLeaveArraysEmpty)
     EXPECT_TRUE(camera.numbers.empty());
     EXPECT_TRUE(camera.names.empty());
     EXPECT_EQ(1u, log.messages.size());
+}
+
+TEST(CheckedReadProtocol, SkippingAnArrayOfEmptyElementsStopsAtTheFirstOne)
+{
+    // Root { "skipped": Array of 4 M elements that store nothing (each a struct of 1000
+    // empty children), "after": int }. Skipping the array to reach "after" must not walk
+    // count x tree size nodes.
+    const int32_t count = 4 << 20;
+    TypeTree tree;
+    TypeTreeIterator array = tree.AddChildNode(tree.Root());
+    tree.SetNameString(array, "skipped");
+    tree.SetTypeString(array, "Array");
+    tree.GetNode(array.GetNodeIndex()).m_IsArray = 1;
+    tree.GetNode(array.GetNodeIndex()).m_ByteSize = -1;
+    TypeTreeIterator size = tree.AddChildNode(array);
+    tree.SetNameString(size, "size");
+    tree.SetTypeString(size, "int");
+    tree.GetNode(size.GetNodeIndex()).m_ByteSize = 4;
+    TypeTreeIterator element = tree.AddChildNode(array);
+    tree.SetNameString(element, "data");
+    tree.SetTypeString(element, "Empty");
+    tree.GetNode(element.GetNodeIndex()).m_ByteSize = -1;
+    for (int i = 0; i < 1000; ++i) {
+        TypeTreeIterator child = tree.AddChildNode(element);
+        tree.SetNameString(child, "nothing");
+        tree.SetTypeString(child, "Empty");
+        tree.GetNode(child.GetNodeIndex()).m_ByteSize = -1;
+    }
+    TypeTreeIterator after = tree.AddChildNode(tree.Root());
+    tree.SetNameString(after, "after");
+    tree.SetTypeString(after, "int");
+    tree.GetNode(after.GetNodeIndex()).m_ByteSize = 4;
+
+    dynamic_array<uint8_t> data(kMemLabelTempAlloc);
+    data.resize(static_cast<size_t>(count) + 8);
+    std::memcpy(data.data(), &count, 4);
+    const int32_t stored = 41;
+    std::memcpy(data.data() + 4, &stored, 4);
+    MemoryCacheReader source(data);
+    CheckedReadTransfer transfer;
+    transfer.Setup(0, kMemLabelTempAlloc, 0, static_cast<int64_t>(data.size()), tree.Root())
+        .InitRead(source, 0, data.size());
+    transfer.BeginField("", "", nullptr, true);
+    int32_t value = 0;
+    transfer.Transfer(value, "after");
+    transfer.EndField();
+    EXPECT_EQ(41, value);
+    EXPECT_FALSE(transfer.GetCacheReader().HasFailed());
+}
+
+TEST(CheckedReadRenames, TheEngineFieldRenamesAreRegisteredAtStartUp)
+{
+    EXPECT_EQ(21u, GetEngineFieldRenameCount());
+    const struct
+    {
+        const char* type;
+        const char* oldName;
+        const char* newName;
+    } samples[] = {{"Camera", "is ortho graphic", "orthographic"},
+                   {"RenderSettings", "m_AmbientSkyboxAmount", "m_AmbientIntensity"},
+                   {"PlayerSettings", "enableHWStatistics", "submitAnalytics"},
+                   {"StateConstant", "m_ID", "m_PathID"},
+                   {"CharacterInfo", "width", "advance"}};
+    for (const auto& sample : samples) {
+        const RenamedFieldTable::NameSet* names = GetRenamedFieldTable()->Find(sample.type, sample.newName);
+        ASSERT_NE(nullptr, names) << sample.newName;
+        EXPECT_EQ(1u, names->count(sample.oldName)) << sample.oldName;
+    }
+    EXPECT_EQ(nullptr, GetRenamedFieldTable()->Find("Camera", "is ortho graphic"));
 }
 } // namespace

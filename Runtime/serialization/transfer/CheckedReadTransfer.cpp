@@ -34,8 +34,8 @@ CheckedReadTransfer::CheckedReadTransfer()
     m_Arrays.Reserve(64);
 }
 
-BufferedCacheReader& CheckedReadTransfer::Setup(int32_t flags, MemoryLabel label, int32_t basePosition,
-                                                int32_t byteSize, const TypeTreeIterator& storedRoot)
+BufferedCacheReader& CheckedReadTransfer::Setup(int32_t flags, MemoryLabel label, int64_t basePosition,
+                                                int64_t byteSize, const TypeTreeIterator& storedRoot)
 {
     m_Flags = flags;
     m_Label = label;
@@ -90,8 +90,14 @@ int64_t CheckedReadTransfer::SkipNode(const TypeTreeIterator& it, int64_t positi
                 return ObjectEnd();
             }
             if (HasVariableLayout(elementNode)) {
-                for (int32_t i = 0; i < count && !m_Cache.HasFailed(); ++i)
-                    position = SkipNode(element, position);
+                // An element that consumes no bytes ends the skip: the rest would not move
+                // either (no count x tree-size loop over an empty element).
+                for (int32_t i = 0; i < count && !m_Cache.HasFailed(); ++i) {
+                    const int64_t next = SkipNode(element, position);
+                    if (next <= position)
+                        break;
+                    position = next;
+                }
             } else {
                 position += static_cast<int64_t>(count) * elementNode.m_ByteSize;
             }

@@ -31,7 +31,7 @@ public:
 
     // Stores the parameters and clears the per-transfer rename table; the caller binds the
     // returned reader to the data (BufferedCacheReader::InitRead).
-    BufferedCacheReader& Setup(int32_t flags, MemoryLabel label, int32_t basePosition, int32_t byteSize,
+    BufferedCacheReader& Setup(int32_t flags, MemoryLabel label, int64_t basePosition, int64_t byteSize,
                                const TypeTreeIterator& storedRoot);
 
     int32_t GetFlags() const { return m_Flags; }
@@ -106,15 +106,15 @@ private:
     void PushField(const TypeTreeIterator& node, const char* expectedType, int64_t position);
     // Position after the stored node that starts at position.
     int64_t SkipNode(const TypeTreeIterator& node, int64_t position);
-    int64_t ObjectEnd() const { return static_cast<int64_t>(m_BasePosition) + m_ByteSize; }
+    int64_t ObjectEnd() const { return m_BasePosition + m_ByteSize; }
     bool AnyNameMatches(const TypeTreeIterator& child, const char* name, const void* renamed1,
                         const void* renamed2) const;
 
     int32_t m_Flags;
     MemoryLabel m_Label;
     BufferedCacheReader m_Cache;
-    int32_t m_BasePosition;
-    int32_t m_ByteSize;
+    int64_t m_BasePosition; // 64-bit: objects may lie beyond 2 GB into a file
+    int64_t m_ByteSize;
     TypeTreeIterator m_StoredRoot;
     dynamic_array<FieldEntry> m_Fields;
     dynamic_array<ArrayPositionEntry> m_Arrays;

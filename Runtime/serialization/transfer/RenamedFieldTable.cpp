@@ -1,5 +1,6 @@
 #include "Runtime/serialization/transfer/RenamedFieldTable.h"
 
+#include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 #include "Runtime/foundation/startup/StaticObjectHolder.h"
 
 namespace {
@@ -19,7 +20,49 @@ char* CopyString(const char* text)
 // The global table: created by a start-up callback, destroyed with all its nodes at
 // shut-down. It keeps the callers' string pointers.
 StaticObject<RenamedFieldTable> gRenamedFields(kMemLabelSerialization, "", "", StaticObjectHolder::kCreateAtStartup, 0);
+
+// Fields of engine classes that were renamed since older data was written: (type, old
+// name, new name). Registered once the global table exists, whether or not the class's
+// code is built in, so that old data of every class reads its renamed fields.
+const char* const kEngineFieldRenames[][3] = {
+    {"Camera", "is ortho graphic", "orthographic"},
+    {"Light", "m_IndirectIntensity", "m_BounceIntensity"},
+    {"RenderSettings", "m_Ambient", "m_AmbientLight"},
+    {"RenderSettings", "m_AmbientSkyboxAmount", "m_AmbientIntensity"},
+    {"MeshFilter", "m_LodMesh", "m_Mesh"},
+    {"RectTransform", "m_Position", "m_AnchoredPosition"},
+    {"PlayerSettings", "defaultWebScreenWidth", "defaultScreenWidthWeb"},
+    {"PlayerSettings", "defaultWebScreenHeight", "defaultScreenHeightWeb"},
+    {"PlayerSettings", "iPhoneBundleIdentifier", "bundleIdentifier"},
+    {"PlayerSettings", "iPhoneBundleVersion", "bundleVersion"},
+    {"PlayerSettings", "enableHWStatistics", "submitAnalytics"},
+    {"GUISkin", "customStyles", "m_CustomStyles"},
+    {"ScriptBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier"},
+    {"PhysicsManager", "m_BounceTreshold", "m_BounceThreshold"},
+    {"Physics2DSettings", "m_DeleteStopsCallbacks", "m_ChangeStopsCallbacks"},
+    {"AvatarConstant", "m_Skeleton", "m_AvatarSkeleton"},
+    {"AvatarConstant", "m_SkeletonPose", "m_AvatarSkeletonPose"},
+    {"ControllerConstant", "m_HumanLayerCount", "m_LayerCount"},
+    {"ControllerConstant", "m_HumanLayerArray", "m_LayerArray"},
+    {"StateConstant", "m_ID", "m_PathID"},
+    {"CharacterInfo", "width", "advance"},
+};
+
+void RegisterEngineFieldRenames(void*)
+{
+    for (const auto& rename : kEngineFieldRenames)
+        RegisterFieldRename(rename[0], rename[1], rename[2]);
+}
+
+// After the table's own start-up callback (order 0).
+[[maybe_unused]] const int gEngineFieldRenames =
+    RegisterStartupCallbacks(0, &RegisterEngineFieldRenames, nullptr, 1, nullptr);
 } // namespace
+
+size_t GetEngineFieldRenameCount()
+{
+    return sizeof(kEngineFieldRenames) / sizeof(kEngineFieldRenames[0]);
+}
 
 RenamedFieldTable::~RenamedFieldTable()
 {

@@ -48,3 +48,5 @@ private:
 // The global table, filled by the classes' registration code at start-up.
 void RegisterFieldRename(const char* typeName, const char* oldName, const char* newName);
 RenamedFieldTable* GetRenamedFieldTable();
+// The number of engine field renames registered at start-up.
+size_t GetEngineFieldRenameCount();

@@ -9,19 +9,23 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/log/LogAssert.h"
+#include "Runtime/objects/time/TimeManager.h"
+#include "Runtime/objects/transform/Transform.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
 #include "Runtime/serialization/fuzz/SerializedFileFuzzing.h"
 
-// An older layout of FuzzNode, stored under the same type name: its stored tree differs
-// from the running one, so the fuzzer reads it with the checked reader (type conversions,
-// a removed field, a missing field, an array of another element type).
+// An older layout of FuzzNode, stored under its class id and type name: its stored tree
+// differs from the running one, so loading reads it with the checked reader (type
+// conversions, a removed field, a missing field, an array of another element type). Only
+// written, never registered: the running class of its id is FuzzNode.
 class OlderFuzzNode : public EditorExtension
 {
-    VORLA_OBJECT_CLASS(OlderFuzzNode, EditorExtension, 8)
+    VORLA_OBJECT_CLASS(OlderFuzzNode, EditorExtension, 7)
     VORLA_DECLARE_OBJECT_TRANSFER
 
 public:
@@ -77,12 +81,7 @@ namespace {
 class FuzzingEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override
-    {
-        InitializeSerializedFileFuzzing([] {
-            RegisterClassID(OlderFuzzNode::kClassID, &OlderFuzzNode::RegisterTypeOnce, nullptr, nullptr, nullptr);
-        });
-    }
+    void SetUp() override { InitializeSerializedFileFuzzing(); }
 };
 ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new FuzzingEnvironment);
 
@@ -108,28 +107,44 @@ struct SeedLayout
     bool otherByteOrder;
     bool external;
     bool olderLayout;
+    bool scene;
 };
 
-// Three nodes referring to each other (one of them later in the file), optionally a
-// reference into another file and an object of the older layout.
-Seed WriteSeed(const SeedLayout& layout)
+// An older-layout node: made directly (its class id names FuzzNode in the registry).
+OlderFuzzNode* NewOlderNode()
 {
-    SerializedFileWriter writer(layout.typeTrees, layout.otherByteOrder);
-    FuzzNode* nodes[3] = {NewObject<FuzzNode>(), NewObject<FuzzNode>(), NewObject<FuzzNode>()};
+    void* memory = AllocateObjectMemory(sizeof(OlderFuzzNode), alignof(OlderFuzzNode), kMemLabelBaseObject);
+    OlderFuzzNode* node = new (memory) OlderFuzzNode(kMemLabelBaseObject, kCreateUnregistered);
+    node->AllocateInstanceID();
+    return node;
+}
+
+// Three nodes referring to each other (one of them later in the file), optionally a
+// reference into another file; in the older layout or the current one.
+template <class Node> void FillNodes(Node* nodes[3], SerializedFileWriter& writer, const SeedLayout& layout)
+{
     const char* names[3] = {"root node with a name past the inline buffer", "child", ""};
     for (int i = 0; i < 3; ++i) {
         nodes[i]->m_Name = names[i];
-        nodes[i]->m_Value = -17 + i * 1000;
+        nodes[i]->m_Value = static_cast<decltype(nodes[i]->m_Value)>(-17 + i * 1000);
         nodes[i]->m_Flag = i != 1;
-        nodes[i]->m_Small = static_cast<int16_t>(-300 * i - 1);
-        nodes[i]->m_Weight = 0.25 + i;
-        nodes[i]->m_Big = 0x0102030405060708ll * (i + 1);
-        for (int k = 0; k < i * 2; ++k)
-            nodes[i]->m_Shorts.push_back(static_cast<int16_t>(k * 4099));
+        if constexpr (std::is_same_v<Node, FuzzNode>) {
+            nodes[i]->m_Small = static_cast<int16_t>(-300 * i - 1);
+            nodes[i]->m_Weight = 0.25 + i;
+            nodes[i]->m_Big = 0x0102030405060708ll * (i + 1);
+            for (int k = 0; k < i * 2; ++k)
+                nodes[i]->m_Shorts.push_back(static_cast<int16_t>(k * 4099));
+        } else {
+            nodes[i]->m_Removed = 99;
+            for (int k = 0; k < 3; ++k)
+                nodes[i]->m_Shorts.push_back(70000 * k - 5);
+        }
         writer.MapInstanceID(nodes[i]->GetInstanceID(), 0, 10 + i);
     }
-    nodes[0]->m_Children.push_back(FuzzRef{nodes[1]->GetInstanceID()});
-    nodes[0]->m_Children.push_back(FuzzRef{nodes[2]->GetInstanceID()});
+    if constexpr (std::is_same_v<Node, FuzzNode>) {
+        nodes[0]->m_Children.push_back(FuzzRef{nodes[1]->GetInstanceID()});
+        nodes[0]->m_Children.push_back(FuzzRef{nodes[2]->GetInstanceID()});
+    }
     nodes[1]->m_Parent.instanceID = nodes[0]->GetInstanceID();
     nodes[2]->m_Parent.instanceID = nodes[0]->GetInstanceID();
     if (layout.external) {
@@ -142,38 +157,80 @@ Seed WriteSeed(const SeedLayout& layout)
         // An instance id of no live object, standing for an object of the other file.
         const int32_t foreign = 0x7FFF0001;
         writer.MapInstanceID(foreign, fileID, 42);
-        nodes[2]->m_Children.push_back(FuzzRef{foreign});
+        nodes[2]->m_Parent.instanceID = foreign;
     }
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(writer.AddObject(10 + i, *nodes[i]));
-    OlderFuzzNode* older = nullptr;
-    if (layout.olderLayout) {
-        older = NewObject<OlderFuzzNode>();
-        older->m_Name = "older";
-        older->m_Value = 3.75f;
-        older->m_Removed = 99;
-        older->m_Flag = true;
-        older->m_Parent.instanceID = nodes[0]->GetInstanceID();
-        for (int k = 0; k < 3; ++k)
-            older->m_Shorts.push_back(70000 * k - 5);
-        EXPECT_TRUE(writer.AddObject(20, *older, LocalSerializedObjectIdentifier{0, 10}));
+    for (Node* node : {nodes[0], nodes[1], nodes[2]})
+        DestroySingleObject(node);
+}
+
+// A game object with a transform and a child game object, and a time manager: the engine's
+// own classes, as a level stores them.
+void AddScene(SerializedFileWriter& writer)
+{
+    GameObject* gameObjects[2];
+    Transform* transforms[2];
+    for (int i = 0; i < 2; ++i) {
+        gameObjects[i] = NewObject<GameObject>();
+        gameObjects[i]->Reset();
+        gameObjects[i]->SetName(i == 0 ? "Level root" : "Child");
+        gameObjects[i]->SetSelfActiveFlag(true);
+        transforms[i] = NewObject<Transform>();
+        transforms[i]->Reset();
+        gameObjects[i]->AttachComponentNoNotify(*transforms[i]);
+        writer.MapInstanceID(gameObjects[i]->GetInstanceID(), 0, 30 + 2 * i);
+        writer.MapInstanceID(transforms[i]->GetInstanceID(), 0, 31 + 2 * i);
     }
+    transforms[0]->AwakeAfterLoad(4);
+    transforms[1]->AwakeAfterLoad(4);
+    EXPECT_TRUE(transforms[1]->SetParent(transforms[0], false));
+    TimeManager* time = NewObject<TimeManager>();
+    time->Reset();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(writer.AddObject(30 + 2 * i, *gameObjects[i]));
+        EXPECT_TRUE(writer.AddObject(31 + 2 * i, *transforms[i]));
+    }
+    EXPECT_TRUE(writer.AddObject(40, *time));
+    transforms[1]->RemoveFromParent(1);
+    for (int i = 1; i >= 0; --i) {
+        gameObjects[i]->UnlinkFromActiveList();
+        DestroySingleObject(transforms[i]);
+        DestroySingleObject(gameObjects[i]);
+    }
+    DestroySingleObject(time);
+}
+
+Seed WriteSeed(const SeedLayout& layout)
+{
+    SerializedFileWriter writer(layout.typeTrees, layout.otherByteOrder);
+    if (layout.olderLayout) {
+        OlderFuzzNode* nodes[3] = {NewOlderNode(), NewOlderNode(), NewOlderNode()};
+        FillNodes(nodes, writer, layout);
+    } else {
+        FuzzNode* nodes[3] = {NewObject<FuzzNode>(), NewObject<FuzzNode>(), NewObject<FuzzNode>()};
+        FillNodes(nodes, writer, layout);
+    }
+    if (layout.scene)
+        AddScene(writer);
     dynamic_array<uint8_t> bytes(kMemLabelTempAlloc);
     EXPECT_TRUE(writer.WriteToMemory(bytes));
-    for (FuzzNode* node : nodes)
-        DestroySingleObject(node);
-    if (older != nullptr)
-        DestroySingleObject(older);
     return Seed{layout.name, std::vector<uint8_t>(bytes.begin(), bytes.end())};
 }
 
 std::vector<Seed> MakeSeeds()
 {
     const SeedLayout layouts[] = {
-        {"trees-native", true, false, false, false},       {"trees-swapped", true, true, false, false},
-        {"plain-native", false, false, false, false},      {"plain-swapped", false, true, false, false},
-        {"external-trees", true, false, true, false},      {"external-plain-swapped", false, true, true, false},
-        {"older-layout-native", true, false, false, true}, {"older-layout-swapped", true, true, true, true},
+        {"trees-native", true, false, false, false, false},
+        {"trees-swapped", true, true, false, false, false},
+        {"plain-native", false, false, false, false, false},
+        {"plain-swapped", false, true, false, false, false},
+        {"external-trees", true, false, true, false, false},
+        {"external-plain-swapped", false, true, true, false, false},
+        {"older-layout-native", true, false, false, true, false},
+        {"older-layout-swapped", true, true, true, true, false},
+        {"scene-trees", true, false, false, false, true},
+        {"scene-plain-swapped", false, true, false, false, true},
     };
     std::vector<Seed> seeds;
     for (const SeedLayout& layout : layouts)
@@ -256,12 +313,9 @@ TEST(SerializedFileSeedCorpus, CheckedInSeedsOpenAndReadCleanly)
         for (const std::string& message : capture.messages)
             ADD_FAILURE() << message;
         std::string name;
-        EXPECT_FALSE(ReadsWithCheckedReader(stored, 10, name));
+        const bool older = seed.name.find("older") != std::string::npos;
+        EXPECT_EQ(older, ReadsWithCheckedReader(stored, 10, name));
         EXPECT_EQ("root node with a name past the inline buffer", name);
-        if (seed.name.find("older") != std::string::npos) {
-            EXPECT_TRUE(ReadsWithCheckedReader(stored, 20, name));
-            EXPECT_EQ("older", name);
-        }
     }
 }
 

@@ -90,7 +90,7 @@ TEST_F(PersistentManagerTest, StoredObjectsGetEvenIdsAndRangesMapWithoutEntries)
     for (int i = 1; i <= 49; ++i)
         remapper.SerializedObjectIDToInstanceID(SerializedObjectID{0, i});
     const size_t mapped = remapper.GetMappedCount();
-    ASSERT_TRUE(remapper.PreallocateRange(3, 8));
+    ASSERT_TRUE(remapper.PreallocateRange(3, 8, 8));
     EXPECT_EQ(100, remapper.GetRangeFirst());
     EXPECT_EQ(110, remapper.SerializedObjectIDToInstanceID(SerializedObjectID{3, 5}));
     SerializedObjectID back;
@@ -101,11 +101,82 @@ TEST_F(PersistentManagerTest, StoredObjectsGetEvenIdsAndRangesMapWithoutEntries)
     // Outside the range the map is used, so the id cannot collide with a range id.
     const int32_t outside = remapper.SerializedObjectIDToInstanceID(SerializedObjectID{3, 9});
     EXPECT_GT(outside, remapper.GetRangeLast());
-    EXPECT_FALSE(remapper.PreallocateRange(4, 1));
+    EXPECT_FALSE(remapper.PreallocateRange(4, 1, 1));
     remapper.ClearRange();
     EXPECT_FALSE(remapper.InstanceIDToSerializedObjectID(110, back));
-    EXPECT_FALSE(remapper.PreallocateRange(5, INT64_C(1) << 40));
+    EXPECT_FALSE(remapper.PreallocateRange(5, INT64_C(1) << 40, SIZE_MAX / 8));
     EXPECT_EQ(0, remapper.SerializedObjectIDToInstanceID(SerializedObjectID{-1, 3}));
+}
+
+TEST_F(PersistentManagerTest, RangesStayInProportionToTheObjectsAndReturnedRangesAreUsedAgain)
+{
+    InstanceIDRemapper remapper;
+    // One object with a huge local id: no range (the ids would be spent for nothing).
+    EXPECT_FALSE(remapper.PreallocateRange(1, 1000000000, 1));
+    EXPECT_EQ(0, remapper.GetHighestInstanceID());
+
+    ASSERT_TRUE(remapper.PreallocateRange(1, 100, 100));
+    EXPECT_EQ(2, remapper.GetRangeFirst());
+    EXPECT_EQ(202, remapper.GetRangeLast());
+    remapper.ClearRange();
+    ASSERT_TRUE(remapper.PreallocateRange(2, 10, 10));
+    EXPECT_EQ(204, remapper.GetRangeFirst());
+    remapper.ClearRange();
+
+    // A range below the top goes to the free list and serves a later range that fits;
+    // the top range lowers the highest id, folding the free one back in.
+    remapper.ReturnRange(2, 202);
+    EXPECT_EQ(1u, remapper.GetReturnedRangeCount());
+    ASSERT_TRUE(remapper.PreallocateRange(3, 50, 50));
+    EXPECT_EQ(2, remapper.GetRangeFirst());
+    EXPECT_EQ(102, remapper.GetRangeLast());
+    remapper.ClearRange();
+    remapper.ReturnRange(2, 102);
+    remapper.ReturnRange(204, 224);
+    EXPECT_EQ(0, remapper.GetHighestInstanceID());
+    EXPECT_EQ(0u, remapper.GetReturnedRangeCount());
+    EXPECT_EQ(2, remapper.SerializedObjectIDToInstanceID(SerializedObjectID{4, 1}));
+}
+
+TEST_F(PersistentManagerTest, AFileWithOneObjectOfAHugeLocalIDLoadsAndLaterLoadsStillGetIds)
+{
+    SerializedFileWriter writer(false, false);
+    StoredNode* node = static_cast<StoredNode*>(
+        CreateObjectByClassID(StoredNode::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    node->m_Value = 7;
+    ASSERT_TRUE(writer.AddObject(1000000000, *node));
+    DestroySingleObject(node);
+    const std::string sparse = folder.Path("sparse");
+    ASSERT_TRUE(writer.WriteToFile(sparse.c_str()));
+
+    for (int round = 0; round < 3; ++round) {
+        const int64_t localID = 1000000000;
+        int32_t id = 0;
+        ASSERT_EQ(0, Manager().LoadWholeFile(sparse.c_str(), &localID, &id, 1, true, nullptr));
+        Manager().IntegrateAllLoadedObjects();
+        StoredNode* loaded = static_cast<StoredNode*>(Object::IDToPointer(id));
+        ASSERT_NE(nullptr, loaded);
+        EXPECT_EQ(7, loaded->m_Value);
+        EXPECT_LT(Manager().GetRemapper().GetHighestInstanceID(), 1000);
+        DestroySingleObject(loaded);
+    }
+    const std::string chain = WriteChain("chain", 3);
+    int32_t ids[3] = {};
+    const int64_t locals[3] = {1, 2, 3};
+    ASSERT_EQ(0, Manager().LoadWholeFile(chain.c_str(), locals, ids, 3, true, nullptr));
+    Manager().IntegrateAllLoadedObjects();
+    for (int32_t id : ids) {
+        ASSERT_NE(nullptr, Object::IDToPointer(id));
+        DestroySingleObject(Object::IDToPointer(id));
+    }
+    // Unloaded, the scene's range is used again by the next load.
+    Manager().ReturnInstanceIDRange(chain.c_str());
+    int32_t again[3] = {};
+    ASSERT_EQ(0, Manager().LoadWholeFile(chain.c_str(), locals, again, 3, true, nullptr));
+    Manager().IntegrateAllLoadedObjects();
+    EXPECT_EQ(ids[0], again[0]);
+    for (int32_t id : again)
+        DestroySingleObject(Object::IDToPointer(id));
 }
 
 TEST_F(PersistentManagerTest, ReferencesOutsideTheFilesTablesAreNull)
