@@ -76,7 +76,7 @@ void JobQueue::WakeSemaphore::Wait()
 
 // ---------------------------------------------------------------------------------------
 
-JobQueue::JobQueue(const char* name, const char* threadName, int32_t workerCount)
+JobQueue::JobQueue(const char* name, const char* threadName, int32_t workerCount, uint32_t workerTempMemorySize)
     : m_ReadyStack(nullptr), m_DeferredQueue(nullptr), m_MainThreadQueue(nullptr), m_NoDependency(), m_WorkerCount(0),
       m_Workers(nullptr), m_Wake(), m_PendingJobs(0), m_AwakeWorkers(0), m_QuitMode(kQuitRun), m_Name(name),
       m_ThreadName(threadName)
@@ -115,7 +115,7 @@ JobQueue::JobQueue(const char* name, const char* threadName, int32_t workerCount
     for (int32_t i = 0; i < workerCount; ++i) {
         Thread* worker = new (&m_Workers[i]) Thread();
         worker->SetName(threadName);
-        worker->SetTempMemorySize(kWorkerTempMemorySize);
+        worker->SetTempMemorySize(workerTempMemorySize);
         worker->Run(&JobQueue::WorkerLoop, this);
     }
 }

@@ -1,5 +1,7 @@
 #include "Runtime/player/loading/LoadOperation.h"
 
+#include <algorithm>
+
 #include "Runtime/foundation/lockfree/AtomicNode.h"
 #include "Runtime/foundation/lockfree/AtomicNodePool.h"
 #include "Runtime/foundation/lockfree/AtomicQueue.h"
@@ -59,10 +61,12 @@ bool LoadOperation::IntegrateMainThread(float timeBudgetMs)
         m_NodePool->Push(node);
     }
     if (PersistentManager* manager = GetPersistentManagerPtr(); manager != nullptr && !ids.empty()) {
+        // Objects of a file wake in instance-id order within their bucket.
+        std::sort(ids.begin(), ids.end());
         AwakeAfterLoadQueue queue(kMemLabelTempAlloc);
         manager->ExtractIntoAwakeQueue(ids.data(), static_cast<int>(ids.size()), queue);
         queue.RegisterObjectsInInstanceIDMap();
-        queue.AwakeAfterLoadAll(kAwakeFromLoad);
+        queue.AwakeAfterLoadAllChecked(kAwakeFromLoad, true);
     }
     SetProgress(1.0f);
     return true;

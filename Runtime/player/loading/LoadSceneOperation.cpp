@@ -1,5 +1,7 @@
 #include "Runtime/player/loading/LoadSceneOperation.h"
 
+#include <algorithm>
+
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/log/ConsoleOutput.h"
 #include "Runtime/foundation/log/LogAssert.h"
@@ -75,13 +77,16 @@ bool LoadSceneOperation::IntegrateMainThread(float timeBudgetMs)
     AwakeAfterLoadQueue queue(kMemLabelTempAlloc);
     PersistentManager* manager = GetPersistentManagerPtr();
     if (manager != nullptr && !m_InstanceIDs.empty()) {
+        // Objects of a file wake in instance-id order within their bucket.
+        std::sort(m_InstanceIDs.begin(), m_InstanceIDs.end());
         manager->ExtractIntoAwakeQueue(m_InstanceIDs.data(), static_cast<int>(m_InstanceIDs.size()), queue);
         queue.RegisterObjectsInInstanceIDMap();
     }
     if (scenes != nullptr)
         m_Scene->FindLevelManagers(queue);
-    // The loaded roots join the scene on top of the loading stack as they wake.
-    queue.AwakeAfterLoadAll(kAwakeFromLoad);
+    // Objects read from a file are repaired before they wake; the loaded roots join the
+    // scene on top of the loading stack as they wake.
+    queue.AwakeAfterLoadAllChecked(kAwakeFromLoad, true);
     queue.Clear();
 
     if (scenes != nullptr && ReplacesLevel())
