@@ -10,6 +10,7 @@
 #include "Runtime/objects/time/TimeManager.h"
 #include "Runtime/player/loading/PreloadManager.h"
 #include "Runtime/player/loop/PlayerLoopCallbacks.h"
+#include "Runtime/serialization/workers/BackgroundJobQueue.h"
 
 namespace {
 
@@ -81,6 +82,7 @@ void PlayerLoop()
     if (time != nullptr && (gCallbacks.skipTimeUpdate == nullptr || !gCallbacks.skipTimeUpdate()))
         time->Update();
     GetMemoryManager().FrameMaintenance(false);
+    GetBackgroundJobQueue().ExecuteMainThreadJobs();
     if (PreloadManager* preload = GetPreloadManagerPtr())
         preload->UpdatePreloading();
     Call(gCallbacks.slots[7]);

@@ -14,6 +14,9 @@ struct StartupState
     int framesRun = 0;
     std::string bundleFolder;
     std::vector<std::string> errors;
+    // The time manager's frame count when a background job's main-thread continuation ran
+    // (-1: it did not run on the main thread).
+    int continuationFrame = -1;
     // Calls of the hooks in slots 0, 1, 6, 10, 11 and 19.
     int hookCalls[6] = {};
 };

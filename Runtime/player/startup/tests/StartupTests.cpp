@@ -57,6 +57,8 @@ TEST_F(PlayerStartup, StartsOnTheDataFolderAndRuns120FramesWithoutErrors)
     EXPECT_EQ(gStartup.errors, std::vector<std::string>());
     EXPECT_EQ(gStartup.framesRun, 120);
     EXPECT_TRUE(GetGiveChanceToAttachDebugger());
+    // Handed back from a background worker, run by the first frame on the main thread.
+    EXPECT_EQ(gStartup.continuationFrame, 1);
     PersistentManager& persistent = GetPersistentManager();
     EXPECT_EQ(std::string(persistent.ResolvePathAlias("library/vorla default resources").c_str()),
               gStartup.bundleFolder + "/Data/vorla default resources");

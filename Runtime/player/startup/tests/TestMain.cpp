@@ -5,21 +5,27 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "Classes/PlayerShell.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
+#include "Runtime/foundation/threads/CurrentThread.h"
 #include "Runtime/foundation/utility/tests/TempFolder.h"
+#include "Runtime/objects/time/TimeManager.h"
 #include "Runtime/player/EngineInitialization.h"
 #include "Runtime/player/PlayerInitialization.h"
 #include "Runtime/player/RuntimeInitialization.h"
 #include "Runtime/player/loop/PlayerLoop.h"
 #include "Runtime/player/loop/PlayerLoopCallbacks.h"
 #include "Runtime/player/startup/tests/StartupState.h"
+#include "Runtime/serialization/workers/BackgroundJobQueue.h"
 #include "Tools/data-builder/DataBuilder.h"
 
 extern char** environ;
@@ -33,6 +39,29 @@ namespace {
 template <int kIndex> void CountHook()
 {
     ++gStartup.hookCalls[kIndex];
+}
+
+std::atomic<bool> gBackgroundJobDone{false};
+
+void RecordContinuation(void*)
+{
+    if (CurrentThreadIsMainThread())
+        gStartup.continuationFrame = GetTimeManager().GetFrameCount();
+}
+
+void BackgroundJob(void*)
+{
+    GetBackgroundJobQueue().QueueMainThreadJob(&RecordContinuation, nullptr);
+    gBackgroundJobDone = true;
+}
+
+// Background work that hands a continuation to the main thread, done before the frames.
+void FinishBackgroundJob()
+{
+    if (!GetBackgroundJobQueue().ScheduleJob(&BackgroundJob, nullptr))
+        return;
+    for (int wait = 0; wait < 5000 && !gBackgroundJobDone; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void RecordError(const EngineString& message, const EngineString&, int logType, bool)
@@ -104,6 +133,7 @@ int main(int argc, char** argv)
     gStartup.graphicsStarted = gStartup.engineStarted && PlayerInitEngineGraphics(0);
     gStartup.firstLevelLoaded = gStartup.graphicsStarted && PlayerLoadFirstLevel();
     if (gStartup.firstLevelLoaded) {
+        FinishBackgroundJob();
         for (; gStartup.framesRun < 120; ++gStartup.framesRun)
             PlayerLoop();
     }
