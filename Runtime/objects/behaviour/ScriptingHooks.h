@@ -5,6 +5,7 @@
 // 114) are passed as their engine base types.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/scripting/ScriptingTypes.h"
@@ -14,6 +15,12 @@ class Component;
 struct TarnicClass;
 typedef TarnicClass* ScriptingClassPtr;
 template <class T> class dynamic_array;
+struct ManagedReferenceWalk;
+// Reports a native object that the managed-reference walk reached.
+typedef void (*ManagedWalkFoundObject)(Object* object, void* userData);
+// The memory hooks the walk allocates and frees its state with.
+typedef void* (*ManagedWalkAllocate)(size_t size);
+typedef void (*ManagedWalkFree)(void* memory);
 
 struct ScriptingHooks
 {
@@ -74,6 +81,26 @@ struct ScriptingHooks
     // Managed wrappers.
     // The object's managed wrapper, created on demand; null for null.
     ScriptingObjectPtr (*getManagedWrapper)(Object* object) = nullptr;
+
+    // Unused-asset collection and cloning of script components.
+    // The instance id of the behaviour's script object; 0 when none.
+    int32_t (*behaviourScriptInstanceID)(Component* behaviour) = nullptr;
+    // Appends the managed objects the behaviour keeps alive besides its wrapper.
+    void (*behaviourKeptObjects)(Component* behaviour, dynamic_array<ScriptingObjectPtr>& out) = nullptr;
+    // Before collection deletes the behaviour: its script's disable and destroy callbacks
+    // when the managed instance exists; returns whether that instance still exists.
+    bool (*behaviourPrepareForUnload)(Component* behaviour) = nullptr;
+    // Gives a cloned behaviour a managed instance of its source's script class, so that
+    // the data copy has somewhere to go.
+    void (*behaviourCloneInstance)(Component* clone, Component* source) = nullptr;
+    // The managed-reference walk: create it for a count of native objects, visit managed
+    // objects (marking everything reachable and reporting each native object found),
+    // visit the static fields of the managed classes, end it (clears the marks, frees it).
+    ManagedReferenceWalk* (*managedWalkCreate)(size_t objectCount, ManagedWalkFoundObject found, void* userData,
+                                               ManagedWalkAllocate allocate, ManagedWalkFree release) = nullptr;
+    void (*managedWalkVisit)(ScriptingObjectPtr object, ManagedReferenceWalk* walk) = nullptr;
+    void (*managedWalkVisitStatics)(ManagedReferenceWalk* walk) = nullptr;
+    void (*managedWalkEnd)(ManagedReferenceWalk* walk) = nullptr;
 
     // Scene events, to the managed scene manager (scene handles; 0 for none).
     void (*sceneLoaded)(int32_t sceneHandle, int32_t loadMode) = nullptr;

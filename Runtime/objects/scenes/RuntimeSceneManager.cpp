@@ -10,14 +10,15 @@
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/behaviour/ScriptingHooks.h"
+#include "Runtime/objects/collection/GenericSlowGarbageCollector.h"
 #include "Runtime/objects/gameobject/Component.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/references/PPtrToObject.h"
 #include "Runtime/player/loading/LoadSceneOperation.h"
 #include "Runtime/player/loading/PreloadManager.h"
+#include "Runtime/player/loading/UnloadUnusedAssetsOperation.h"
 #include "Runtime/player/settings/BuildSettings.h"
 #include "Runtime/serialization/loading/AwakeAfterLoadQueue.h"
-#include "Runtime/serialization/transfer/PPtrRemapTransfer.h"
 #include "Runtime/serialization/typetree/TypeTree.h"
 
 namespace {
@@ -86,41 +87,19 @@ void RemoveSceneRoot(Transform* transform)
         Scene::RemoveRoot(*transform);
 }
 
-// Collects objects through the references that collectors follow (flag 0x40), with a
-// work list instead of recursion so that deep trees cannot exhaust the stack.
-class ReferencedIDCollector : public GenerateIDFunctor
+// Unused-asset collection: the level managers of every scene are in use.
+void MarkLevelManagers(GenericSlowGarbageCollector& collector)
 {
-public:
-    explicit ReferencedIDCollector(InstanceIDSet& set) : m_Set(set), m_Pending(kMemLabelTempAlloc) {}
-
-    int32_t GenerateInstanceID(int32_t instanceID, int32_t metaFlags) override
-    {
-        if ((metaFlags & kMetaFlagCollectedRef) == 0 || instanceID == 0)
-            return instanceID;
-        if (m_Set.insert(instanceID).second)
-            m_Pending.push_back(instanceID);
-        return instanceID;
+    RuntimeSceneManager* manager = GetSceneManager();
+    if (manager == nullptr)
+        return;
+    for (size_t i = 0; i < manager->GetSceneCount(); ++i) {
+        const Scene* scene = manager->GetSceneAt(i);
+        for (int index = 0; index < Scene::kLevelManagerCount; ++index)
+            if (Object* levelManager = scene->GetLevelManager(index))
+                MarkInstanceID(collector, levelManager->GetInstanceID());
     }
-
-    void Collect(Object& object)
-    {
-        GenerateInstanceID(object.GetInstanceID(), kMetaFlagCollectedRef);
-        while (!m_Pending.empty()) {
-            const int32_t id = m_Pending.back();
-            m_Pending.pop_back();
-            Object* referenced = PPtrToObject(id);
-            if (referenced == nullptr)
-                continue;
-            PPtrRemapTransfer transfer(kTransferNoFlags, false);
-            transfer.SetGenerateIDFunctor(this);
-            referenced->Transfer(transfer);
-        }
-    }
-
-private:
-    InstanceIDSet& m_Set;
-    dynamic_array<int32_t> m_Pending;
-};
+}
 
 } // namespace
 
@@ -129,6 +108,7 @@ RuntimeSceneManager::RuntimeSceneManager()
       m_SurvivorIDs(kMemLabelDynamicArray)
 {
     EngineCallbacks& callbacks = GetEngineCallbacks();
+    callbacks.onCollectUnusedAssets.Register(&MarkLevelManagers);
     callbacks.onSceneLoaded.Register(&ReportSceneLoaded);
     callbacks.onSceneUnloaded.Register(&ReportSceneUnloaded);
     callbacks.onActiveSceneChanged.Register(&ReportActiveSceneChanged);
@@ -144,6 +124,7 @@ RuntimeSceneManager::~RuntimeSceneManager()
 {
     SetTransformSceneCallbacks(TransformSceneCallbacks());
     EngineCallbacks& callbacks = GetEngineCallbacks();
+    callbacks.onCollectUnusedAssets.Unregister(&MarkLevelManagers);
     callbacks.onSceneLoaded.Unregister(&ReportSceneLoaded);
     callbacks.onSceneUnloaded.Unregister(&ReportSceneUnloaded);
     callbacks.onActiveSceneChanged.Unregister(&ReportActiveSceneChanged);
@@ -224,6 +205,10 @@ LoadSceneOperation* RuntimeSceneManager::LoadSceneAsync(const char* scenePath, c
     LoadSceneOperation* operation = new LoadSceneOperation(scene, dataFile, mode, mustCompleteNextFrame);
     scene->SetState(kSceneLoading);
     GetPreloadManager().AddToQueue(operation);
+    // Single loads (and mode 3) unload the assets the replaced scenes leave unused; what
+    // scripts still hold stays.
+    if (mode == kSceneLoadSingle || mode == 3)
+        UnloadUnusedAssetsOperation::Start(true)->Release();
     if (outScene != nullptr)
         *outScene = scene;
     return operation;
@@ -404,7 +389,6 @@ bool RuntimeSceneManager::DontDestroyOnLoad(Object* object)
 void RuntimeSceneManager::CollectSurvivorObjects(InstanceIDSet& out)
 {
     out.clear();
-    ReferencedIDCollector collector(out);
     for (size_t i = 0; i < m_SurvivorIDs.size();) {
         Object* object = PPtrToObject(m_SurvivorIDs[i]);
         if (object == nullptr) {
@@ -412,7 +396,7 @@ void RuntimeSceneManager::CollectSurvivorObjects(InstanceIDSet& out)
             m_SurvivorIDs.pop_back();
             continue;
         }
-        collector.Collect(*object);
+        CollectReferencedIDs(*object, out);
         ++i;
     }
 }

@@ -6,18 +6,16 @@
 #pragma once
 
 #include <cstdint>
-#include <set>
 
 #include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/foundation/memory/LabelledStlAllocator.h"
 #include "Runtime/foundation/strings/EngineString.h"
 #include "Runtime/objects/scenes/Scene.h"
 #include "Runtime/objects/scenes/SceneLoadMode.h"
+#include "Runtime/serialization/transfer/IDCollectorFunctor.h"
 
 class LoadSceneOperation;
 class Object;
-
-typedef std::set<int32_t, std::less<int32_t>, LabelledStlAllocator<int32_t, kMemLabelTempAlloc>> InstanceIDSet;
 
 struct SceneLoadRequest
 {

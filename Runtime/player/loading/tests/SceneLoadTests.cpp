@@ -193,9 +193,14 @@ TEST_F(SceneLoadTest, TheFirstSceneBecomesActiveAndASingleLoadKeepsOnlyWhatSurvi
     SetConsolePrintHook(nullptr);
 
     const std::string secondHandle = std::to_string(second->GetHandle());
-    ASSERT_EQ(5u, gEvents.size());
+    // The single load is followed by the unload of unused assets it queued.
+    ASSERT_EQ(8u, gEvents.size());
     EXPECT_EQ(0u, gEvents[0].find("console UnloadTime: ")) << gEvents[0];
-    const std::vector<std::string> rest(gEvents.begin() + 1, gEvents.end());
+    EXPECT_EQ(0u, gEvents[5].find("console Unloading ")) << gEvents[5];
+    EXPECT_NE(std::string::npos, gEvents[5].find("Unused Serialized files")) << gEvents[5];
+    EXPECT_EQ(0u, gEvents[6].find("console \nUnloading ")) << gEvents[6];
+    EXPECT_EQ(0u, gEvents[7].find("console Total: ")) << gEvents[7];
+    const std::vector<std::string> rest(gEvents.begin() + 1, gEvents.begin() + 5);
     EXPECT_EQ((std::vector<std::string>{"unloaded " + firstHandle, "scene-load call, 1 scene(s)",
                                         "active 0 -> " + secondHandle, "loaded " + secondHandle + " mode 0"}),
               rest);
