@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform/eagl/EAGLContext.h"
+#include "Runtime/GfxDevice/opengles/FramebufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLESProbe.h"
 #include "Runtime/foundation/log/ConsoleOutput.h"
 #include "Runtime/foundation/log/LogAssert.h"
@@ -1002,7 +1003,8 @@ void GLESApi::ResetState(ContextManagerGLES& contexts)
 
     ContextGLES* current = contexts.GetCurrent();
     m_Framebuffers[0] = kGLInvalidName;
-    BindFramebuffer(0, current != nullptr ? current->defaultFramebuffer : 0);
+    BindFramebuffer(
+        0, current != nullptr && current->framebuffer != nullptr ? current->framebuffer->GetDefaultFramebuffer() : 0);
     m_Framebuffers[1] = kGLInvalidName;
     BindFramebuffer(1, 0);
 
@@ -1078,11 +1080,28 @@ GLESName MakeDefaultVertexArray(GLESApi& api)
 
 ContextManagerGLES::~ContextManagerGLES()
 {
-    for (auto& entry : m_Contexts)
+    for (auto& entry : m_Contexts) {
+        VorlaDelete(entry.second->framebuffer, kMemLabelGfxDevice);
         VorlaDelete(entry.second, kMemLabelGfxDevice);
+    }
 }
 
-void ContextManagerGLES::MakeCurrent(GLESApi& api, EAGLContext* context)
+void ContextManagerGLES::SetFramebufferDevice(FramebufferDeviceGLES* device)
+{
+    m_FramebufferDevice = device;
+    for (auto& entry : m_Contexts)
+        entry.second->framebuffer->SetDevice(device);
+}
+
+void ContextManagerGLES::ForgetSurfaceInOtherContexts(RenderSurfaceGLES* surface)
+{
+    for (auto& entry : m_Contexts) {
+        if (entry.second != m_Current)
+            entry.second->framebuffer->ForgetSurface(surface);
+    }
+}
+
+FramebufferGLES* ContextManagerGLES::MakeCurrent(GLESApi& api, EAGLContext* context)
 {
     if (context == kMasterContextHandle) {
         if (!m_Contexts.empty())
@@ -1092,6 +1111,7 @@ void ContextManagerGLES::MakeCurrent(GLESApi& api, EAGLContext* context)
         if (found == m_Contexts.end()) {
             ContextGLES* record = VorlaNew<ContextGLES>(kMemLabelGfxDevice);
             record->context = context;
+            record->framebuffer = VorlaNew<FramebufferGLES>(kMemLabelGfxDevice, api, m_FramebufferDevice);
             record->defaultVertexArray = MakeDefaultVertexArray(api);
             if (m_Contexts.empty())
                 m_Master = record;
@@ -1102,11 +1122,13 @@ void ContextManagerGLES::MakeCurrent(GLESApi& api, EAGLContext* context)
         }
     }
     api.ResetState(*this);
+    return m_Current != nullptr ? m_Current->framebuffer : nullptr;
 }
 
 void ContextManagerGLES::ReleaseAll(GLESApi& api)
 {
     for (auto& entry : m_Contexts) {
+        entry.second->framebuffer->ReleaseAll();
         if (GetGraphicsCapabilities().gles.hasVertexArrayObject && api.gl.glBindVertexArray != nullptr)
             api.gl.glBindVertexArray(entry.second->defaultVertexArray);
     }

@@ -149,6 +149,17 @@ public:
     GLESName GenFramebuffer();
     void DeleteFramebuffer(GLESName& framebuffer);
     uint32_t CheckFramebufferStatus(int index);
+    // Deletes a framebuffer; where it is bound, the replacement is bound first.
+    void DeleteFramebuffer(GLESName& framebuffer, GLESName replacement);
+    // Completeness of a framebuffer; with flags bit 0 an incomplete one is reported.
+    bool CheckFramebuffer(GLESName framebuffer, uint32_t flags);
+    void DrawBuffers(int count, const uint32_t* attachments);
+    // Source and destination rectangles are x, y, width, height; the mask index selects
+    // colour, depth, stencil or colour and depth.
+    void BlitFramebuffer(GLESName source, int readBufferIndex, GLESName destination, GLESName intermediate,
+                         const RectInt& sourceRect, const RectInt& destinationRect, int maskIndex);
+    void ResolveFramebuffer(GLESName source, int readBufferIndex, GLESName destination, int width, int height,
+                            int maskIndex);
 
     // Textures. Dimension codes: 2 2D, 3 3D, 4 cube, 5 2D array (also the target index).
     // Every operation that binds a texture puts back the active unit's binding it found.
@@ -255,11 +266,15 @@ GLESApi* GetCurrentGLESApi();
 // Reports every queued GL error (at most 11, then a console line), with the prefix.
 void CheckGLErrors(GLESApi& api, const char* prefix, const char* file, int line);
 
-// One record per platform context: its default vertex array (and default framebuffer 0).
+class FramebufferGLES;
+class FramebufferDeviceGLES;
+struct RenderSurfaceGLES;
+
+// One record per platform context: its render-target manager and default vertex array.
 struct ContextGLES
 {
     EAGLContext* context = nullptr;
-    GLESName defaultFramebuffer = 0;
+    FramebufferGLES* framebuffer = nullptr;
     GLESName defaultVertexArray = 0;
 };
 
@@ -267,21 +282,27 @@ class ContextManagerGLES
 {
 public:
     ~ContextManagerGLES();
-    // Handle 1 stands for the master context. Always resets the layer's state.
-    void MakeCurrent(GLESApi& api, EAGLContext* context);
+    // Handle 1 stands for the master context. Always resets the layer's state; returns the
+    // current context's render-target manager.
+    FramebufferGLES* MakeCurrent(GLESApi& api, EAGLContext* context);
+    // The device the render-target managers clear and generate mipmaps through.
+    void SetFramebufferDevice(FramebufferDeviceGLES* device);
+    // A surface went away: the other contexts forget it until they are current again.
+    void ForgetSurfaceInOtherContexts(RenderSurfaceGLES* surface);
     ContextGLES* GetCurrent() const { return m_Current; }
     ContextGLES* GetMaster() const { return m_Master; }
     // The current context's default vertex array, made again when GL lost it.
     GLESName GetDefaultVertexArray(GLESApi& api);
     size_t GetContextCount() const { return m_Contexts.size(); }
-    // Before the contexts are made again: each binds its default vertex array; none is
-    // current afterwards.
+    // Before the contexts are made again: each empties its framebuffer cache without GL
+    // calls and binds its default vertex array; none is current afterwards.
     void ReleaseAll(GLESApi& api);
 
 private:
     std::map<EAGLContext*, ContextGLES*> m_Contexts;
     ContextGLES* m_Current = nullptr;
     ContextGLES* m_Master = nullptr;
+    FramebufferDeviceGLES* m_FramebufferDevice = nullptr;
 };
 
 EAGLContext* const kMasterContextHandle = reinterpret_cast<EAGLContext*>(1);
