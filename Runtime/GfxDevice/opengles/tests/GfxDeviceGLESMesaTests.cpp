@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/TextureHandleMap.h"
+#include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESBlitHelper.h"
 #include "Runtime/GfxDevice/opengles/GLESDeviceSwitches.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -523,6 +524,60 @@ TEST_F(GLESDeviceOnMesa, ReadBackIntoAnRGB24ImageConverts)
     EXPECT_FALSE(ReadbackImageGLES(*m_Device, image, 0, 0, 4, 4, -1, 0));
     EXPECT_EQ(2u, log.messages.size());
     EXPECT_EQ(7, pixels[7 * 3]) << "nothing written";
+}
+
+int g_Presented = 0;
+void CountPresent(const GfxDeviceStats&)
+{
+    ++g_Presented;
+}
+
+TEST_F(GLESDeviceOnMesa, FramesAdvanceThePoolAndPresentThroughTheShell)
+{
+    static bool s_ClearBeforePresent;
+    for (bool clearBeforePresent : {false, true}) {
+        SCOPED_TRACE(clearBeforePresent);
+        s_ClearBeforePresent = clearBeforePresent;
+        Start(1, [](GraphicsCaps& caps) { caps.gles.clearBeforePresent = s_ClearBeforePresent; });
+        ShellSetPresentCallbackGLES(CountPresent);
+        g_Presented = 0;
+        m_Device->Clear(kGfxClearColor, ColorRGBA(1, 1, 1, 1), 1.0f, 0);
+        const uint32_t frame = BufferManagerGLES::Get().GetCurrentFrame();
+        m_Device->EndFrame();
+        EXPECT_EQ(frame + 1, BufferManagerGLES::Get().GetCurrentFrame());
+        EXPECT_FALSE(m_Device->IsInsideFrame());
+        m_Device->PresentFrame();
+        EXPECT_EQ(1, g_Presented);
+        const uint8_t level = clearBeforePresent ? 0 : 255;
+        EXPECT_TRUE(AllPixels(ReadAll(), level, level, level, 255));
+        ShellSetPresentCallbackGLES(nullptr);
+        DropDisplay();
+        VorlaDelete(m_Device, kMemLabelGfxDevice);
+        m_Device = nullptr;
+    }
+}
+
+TEST_F(GLESDeviceOnMesa, GeneratedMipmapsAreMadeWhenTheTargetIsLeft)
+{
+    Start();
+    RenderSurfaceGLES* mipmapped = MakeColor(32, 32, 2, kSurfaceCreateMipmap | kSurfaceCreateAutoGenMips);
+    m_Device->SetRenderTargets(Target(mipmapped));
+    m_Device->Clear(kGfxClearColor, ColorRGBA(0, 1, 0, 1), 1.0f, 0);
+    m_Device->SetRenderTargets(BackBuffer());
+    EXPECT_EQ(1u, m_Device->GetPendingMipmapCount());
+    GLESCounting::Reset();
+    m_Device->GetFramebuffer().ApplyPending();
+    EXPECT_EQ(1, GL_CALLS(glGenerateMipmap));
+    EXPECT_EQ(0u, m_Device->GetPendingMipmapCount());
+
+    // A destroyed surface leaves the list.
+    m_Device->SetRenderTargets(Target(mipmapped));
+    m_Device->GetFramebuffer().ApplyPending();
+    m_Device->SetRenderTargets(BackBuffer());
+    ASSERT_EQ(1u, m_Device->GetPendingMipmapCount());
+    m_Device->DestroyRenderSurface(m_Surfaces.back());
+    m_Surfaces.pop_back();
+    EXPECT_EQ(0u, m_Device->GetPendingMipmapCount());
 }
 
 } // namespace
