@@ -580,4 +580,47 @@ TEST_F(GLESDeviceOnMesa, GeneratedMipmapsAreMadeWhenTheTargetIsLeft)
     EXPECT_EQ(0u, m_Device->GetPendingMipmapCount());
 }
 
+TEST_F(GLESDeviceOnMesa, TextureRecordsBarriersAndFramebufferReports)
+{
+    Start();
+    GLESApi& api = m_Device->GetApi();
+    GLESName native = api.CreateTexture(2, 3, 1, 4, 4, 1);
+    const TextureID id = m_Device->AllocateTextureID();
+    m_Device->RegisterNativeTexture(id, native, 2);
+    EXPECT_EQ(static_cast<intptr_t>(native), m_Device->GetNativeTexturePointer(id));
+    const GfxTextureBinding bindings[2] = {{2, id, kGLESSamplerKindNone}, {3, 424242, kGLESSamplerKindNone}};
+    m_Device->SetTexture(kShaderStageFragment, 2, bindings);
+    EXPECT_EQ(native, m_Device->GetState().GetUnit(2).texture);
+    EXPECT_EQ(0u, m_Device->GetState().GetUnit(3).texture) << "an id without record binds no texture";
+
+    // A texture the GPU wrote after the last fetch barrier asks for one at the next flush.
+    FindTextureGLES(id)->lastWrite = m_Device->GetBarriers().barrierCount;
+    m_Device->SetTexture(kShaderStageFragment, 1, bindings);
+    EXPECT_NE(0u, m_Device->GetBarriers().pendingBarriers);
+    GLESCounting::Reset();
+    m_Device->UploadConstantBuffers();
+    m_Device->UploadConstantBuffers();
+    EXPECT_EQ(1, GL_CALLS(glMemoryBarrier)) << "issued once";
+    EXPECT_EQ(0u, m_Device->GetBarriers().pendingBarriers);
+    m_Device->IssueBarrierIfNeeded(m_Device->GetBarriers().barrierCount, 9);
+    m_Device->IssueBarrierIfNeeded(1, 9);
+    EXPECT_EQ(2, GL_CALLS(glMemoryBarrier)) << "a write older than the last barrier needs none";
+
+    m_Device->UnregisterNativeTexture(id);
+    EXPECT_EQ(nullptr, FindTextureGLES(id));
+    api.DeleteTexture(native);
+
+    GLESName empty = api.GenFramebuffer();
+    {
+        LogCapture log;
+        EXPECT_FALSE(api.CheckFramebuffer(empty, 0));
+        EXPECT_TRUE(log.messages.empty()) << "no report unless asked";
+        EXPECT_FALSE(api.CheckFramebuffer(empty, 1));
+        ASSERT_EQ(1u, log.messages.size());
+        EXPECT_EQ(0u, log.messages[0].find("Framebuffer fail: INCOMPLETE_MISSING_ATTACHMENT\nDetailed description:\n"));
+    }
+    api.DeleteFramebuffer(empty, 0);
+    EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), api.gl.glGetError());
+}
+
 } // namespace
