@@ -63,10 +63,10 @@ protected:
     }
 
     // The device at ES 3.0 with a 64 x 64 stand-in display of the given sample count.
-    void Start(int samples = 1, GLESApi::CapsOverride capsOverride = nullptr)
+    void Start(int samples = 1, GLESApi::CapsOverride capsOverride = nullptr, int level = kGLContextES30)
     {
         m_Device = VorlaNew<GfxDeviceGLES>(kMemLabelGfxDevice);
-        ASSERT_TRUE(m_Device->Init(kGLContextES30, capsOverride));
+        ASSERT_TRUE(m_Device->Init(level, capsOverride));
         GLESApi& api = m_Device->GetApi();
         m_DisplayColor = api.CreateRenderbuffer(samples, 3, 64, 64);
         m_DisplayDepth = api.CreateRenderbuffer(samples, 31, 64, 64);
@@ -343,6 +343,20 @@ TEST_F(GLESDeviceOnMesa, ClearsAndBlitsReadBack)
     EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), m_Device->GetApi().gl.glGetError());
 }
 
+TEST_F(GLESDeviceOnMesa, AtES20ARenderTextureBlitsToTheBackBuffer)
+{
+    Start(1, nullptr, kGLContextES20);
+    ASSERT_EQ(kGfxRendererOpenGLES20, m_Device->GetRenderer());
+    RenderSurfaceGLES* texture = MakeColor(64, 64);
+    m_Device->SetRenderTargets(Target(texture));
+    m_Device->Clear(kGfxClearColor, ColorRGBA(0, 0, 1, 1), 1.0f, 0);
+    m_Device->SetRenderTargets(BackBuffer());
+    m_Device->GetFramebuffer().ApplyPending();
+    m_Device->GetFramebuffer().GetBlitHelper().Blit(*m_Device, texture->textureID);
+    EXPECT_TRUE(AllPixels(ReadAll(), 0, 0, 255, 255));
+    EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), m_Device->GetApi().gl.glGetError());
+}
+
 TEST_F(GLESDeviceOnMesa, FramebuffersAreCachedByAttachments)
 {
     Start();
@@ -524,6 +538,29 @@ TEST_F(GLESDeviceOnMesa, ReadBackIntoAnRGB24ImageConverts)
     EXPECT_FALSE(ReadbackImageGLES(*m_Device, image, 0, 0, 4, 4, -1, 0));
     EXPECT_EQ(2u, log.messages.size());
     EXPECT_EQ(7, pixels[7 * 3]) << "nothing written";
+}
+
+TEST(GLESBlitHelperSources, HeaderAndOutputByLevelAndVariant)
+{
+    struct Case
+    {
+        int level, variant;
+        bool sRGB;
+        const char* vertexStart;
+        const char* output;
+    } cases[] = {
+        {1, 0, false, "\n#define ATTRIBUTE_IN attribute\n", "FRAG_COLOR = vec4(c.rgb, 1.0);"},
+        {2, 1, false, "#version 300 es\n#define ATTRIBUTE_IN in\n", "FRAG_COLOR = c;"},
+        {4, 0, true, "#version 300 es\n", "FRAG_COLOR = vec4(LinearToSRGB(c.rgb), 1.0);"},
+        {13, 1, true, "#version 150\n", "FRAG_COLOR = vec4(LinearToSRGB(c.rgb), c.a);"},
+    };
+    for (const Case& c : cases) {
+        char vertex[1024], fragment[1536];
+        GLESBlitHelper::BuildSources(c.level, c.variant, c.sRGB, vertex, sizeof(vertex), fragment, sizeof(fragment));
+        EXPECT_EQ(0, std::strncmp(vertex, c.vertexStart, std::strlen(c.vertexStart))) << c.level << ": " << vertex;
+        EXPECT_NE(nullptr, std::strstr(fragment, c.output)) << c.level << ": " << fragment;
+        EXPECT_EQ(c.sRGB, std::strstr(fragment, "vec3 LinearToSRGB(vec3 c)") != nullptr);
+    }
 }
 
 int g_Presented = 0;
