@@ -24,8 +24,6 @@
     X(21, Material, 130, false)                                                                                        \
     X(23, MeshRenderer, 25, false)                                                                                     \
     X(25, Renderer, 2, true)                                                                                           \
-    X(27, Texture, 130, true)                                                                                          \
-    X(28, Texture2D, 27, false)                                                                                        \
     X(30, GraphicsSettings, 6, false)                                                                                  \
     X(33, MeshFilter, 2, false)                                                                                        \
     X(43, Mesh, 130, false)                                                                                            \

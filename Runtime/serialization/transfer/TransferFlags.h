@@ -14,4 +14,6 @@ enum TransferFlags : int32_t
     kTransferSwapEndianess = 0x200,
     // Whole-object copy: the links a copy rebuilds are left out.
     kTransferWholeObjectCopy = 0x4000,
+    // Texture reads allocate the pixel buffer even for stored objects without pixels.
+    kTransferAllocateTexturePixels = 0x1000000,
 };

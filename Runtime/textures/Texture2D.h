@@ -1,0 +1,90 @@
+// Texture2D: the ordinary image texture with a CPU copy of its pixels, uploaded to the
+// device (rescaled and padded when the device cannot use its size).
+#pragma once
+
+#include "Runtime/serialization/transfer/StreamingInfo.h"
+#include "Runtime/textures/Texture.h"
+
+enum TextureCreationFlags
+{
+    kTextureCreateMipMap = 1,
+    kTextureCreateUploadFlag4 = 2,
+    kTextureCreateNoFill = 4,
+    kTextureCreateKeepGPU = 8,
+    kTextureCreateNative = 16,
+};
+
+class Texture2D : public Texture
+{
+    VORLA_OBJECT_CLASS(Texture2D, Texture, 28)
+    VORLA_DECLARE_OBJECT_TRANSFER
+
+public:
+    Texture2D(MemoryLabel label, CreationMode mode);
+    ~Texture2D() override;
+
+    void CleanupOnMainThread() override;
+    void AwakeAfterLoad(int mode) override;
+    void Reset() override;
+
+    void ApplySettings() override;
+    TextureID GetUnscaledTextureID() const override;
+    int GetGPUWidth() const override { return m_GPUWidth; }
+    int GetGPUHeight() const override { return m_GPUHeight; }
+    bool HasUnscaledTexture() const override { return m_IsUnscaledUploaded; }
+    bool IsNPOTUsable() const override;
+    bool CanReload() const override;
+    int GetDataWidth() const override { return m_Width; }
+    int GetDataHeight() const override { return m_Height; }
+    int GetDimension() const override { return m_TextureDimension; }
+    void UnloadFromGPU(bool force) override;
+    void ReloadToGPU() override;
+
+    virtual void UploadTexture(bool force);
+    TextureFormat GetTextureFormat() const { return m_TextureFormat; }
+    virtual bool InitTexture(int width, int height, TextureFormat format, int flags, int imageCount, int mipCount,
+                             intptr_t nativeTexture);
+    void UploadWithNewMipMaps();
+    void UploadAsIs();
+    void RebuildMipMap();
+
+    void Apply(bool updateMipmaps, bool makeNoLongerReadable);
+    bool LoadRawTextureData(const uint8_t* bytes, size_t length);
+    bool LoadImage(const uint8_t* bytes, size_t length, bool compress, bool makeNoLongerReadable);
+    // LoadImage, then the upload: as it is for DXT data, with new mip maps otherwise.
+    bool LoadImageAndUpload(const uint8_t* bytes, size_t length, bool compress, bool makeNoLongerReadable);
+    bool GetImage(ImageView& view, int imageIndex, int mipLevel);
+    void UnshareTextureData();
+    TextureFormat GetTextureFormatOrDefault() const;
+
+    SharedTextureData* GetTextureData() const { return m_TexData; }
+    bool IsReadable() const { return m_IsReadable; }
+    void SetIsReadable(bool readable) { m_IsReadable = readable; }
+    bool IsUploaded() const { return m_IsUploaded; }
+    bool IsUnreloadable() const { return m_IsUnreloadable; }
+    int GetCreationFlags() const { return m_CreationFlags; }
+    const StreamingInfo& GetStreamData() const { return m_StreamData; }
+
+private:
+    void DropTextureData();
+    MemoryLabel TextureDataLabel() const;
+    // False, with an error, when the rescaled or padded copies cannot be allocated.
+    bool PrepareUploadData(SharedTextureData*& main, SharedTextureData*& unscaled);
+    bool DecodeImageIntoTexture(const uint8_t* bytes, size_t length, bool jpeg, bool compress);
+
+    int32_t m_TextureDimension = 0;
+    int32_t m_Width = 0;
+    int32_t m_Height = 0;
+    TextureFormat m_TextureFormat = -1;
+    int32_t m_GPUWidth = 0;
+    int32_t m_GPUHeight = 0;
+    int32_t m_CreationFlags = 0;
+    bool m_IsPowerOfTwo = true;
+    bool m_IsUploaded = false;
+    bool m_IsUnscaledUploaded = false;
+    bool m_IsReadable = true;
+    bool m_ReadAllowed = true;
+    bool m_IsUnreloadable = false;
+    TextureID m_UnscaledTextureID = 0;
+    StreamingInfo m_StreamData;
+};

@@ -1,0 +1,11 @@
+# The ASTC codec's compressor makes test data; Android's ETC1 decoder (android-libetc1-dev)
+# is a reference when it is installed.
+target_link_libraries(${VORLA_TEST_TARGET} PRIVATE astcenc::astcenc)
+find_library(VORLA_ETC1_LIBRARY ETC1 PATHS /usr/lib/x86_64-linux-gnu/android /usr/lib/android NO_DEFAULT_PATH)
+find_path(VORLA_ETC1_INCLUDE android/ETC1/etc1.h)
+if(VORLA_ETC1_LIBRARY AND VORLA_ETC1_INCLUDE)
+    target_link_libraries(${VORLA_TEST_TARGET} PRIVATE ${VORLA_ETC1_LIBRARY})
+    target_compile_definitions(${VORLA_TEST_TARGET} PRIVATE VORLA_HAVE_ETC1=1)
+    get_filename_component(etc1_dir ${VORLA_ETC1_LIBRARY} DIRECTORY)
+    set_target_properties(${VORLA_TEST_TARGET} PROPERTIES BUILD_RPATH ${etc1_dir})
+endif()
