@@ -7,12 +7,37 @@
 #include "Platform/tarnic/TarnicClassOf.h"
 #include "Platform/tarnic/TarnicObject.h"
 
+// Equality and hash of values of a value type as the managed default gives them: field by
+// field over the declared fields (numbers by value, so -0 equals 0 and NaN equals NaN;
+// references through their Equals), over the bytes when none is declared.
+bool tarnic_value_equals(TarnicClass* klass, const void* a, const void* b);
+int32_t tarnic_value_hash(TarnicClass* klass, const void* value);
+// Text of a boxed value without a ToString of its own: scalars as numbers, enums by name,
+// other values as their full class name.
+Ref<TarnicString> tarnic_boxed_default_text(TarnicObject* boxed);
+
 template <class V> class TarnicBoxed : public TarnicObject
 {
     static_assert(alignof(V) <= 8, "boxed values are aligned to at most 8 bytes");
 
 public:
     explicit TarnicBoxed(TarnicRawInit raw) : TarnicObject(raw) {}
+
+    bool Equals(Ref<TarnicObject> other) override
+    {
+        return other && other->GetClass() == GetClass() &&
+               tarnic_value_equals(GetClass(), &m_Value, &static_cast<TarnicBoxed*>(other.Get())->m_Value);
+    }
+    int32_t GetHashCode() override { return tarnic_value_hash(GetClass(), &m_Value); }
+    // A value type's own ToString() is used for its boxes.
+    Ref<TarnicString> ToString() override
+    {
+        if constexpr (requires(V & v) { Ref<TarnicString>(v.ToString()); })
+            return m_Value.ToString();
+        else
+            return tarnic_boxed_default_text(this);
+    }
+
     V m_Value;
 };
 

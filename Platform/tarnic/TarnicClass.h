@@ -129,6 +129,13 @@ struct TarnicMethodInfo
     TarnicAttributeList m_CustomAttributes;
 };
 
+// A named constant of an enum, as a 64-bit value of its underlying type.
+struct TarnicEnumValue
+{
+    const char* m_Name;
+    int64_t m_Value;
+};
+
 struct TarnicVirtualEntry
 {
     void* m_Code;
@@ -170,7 +177,7 @@ struct TarnicClass
     TarnicType m_ByvalType;
     TarnicField* m_Fields;
     const TarnicMethodInfo** m_Methods;
-    TarnicClass* m_ElementClass; // arrays and nullables
+    TarnicClass* m_ElementClass; // arrays and nullables; the underlying type of an enum
     TarnicClass* m_ArrayClass;   // cached one-dimensional array of this class
     TarnicClass* m_NullableClass;
     void (*m_StaticConstructor)();
@@ -178,7 +185,9 @@ struct TarnicClass
     const TarnicImage* m_Image;
     TarnicAttributeList m_CustomAttributes;
     TarnicClassRegistration* m_Registration;
-    void* m_InitState; // type-initialisation state, owned by the runtime
+    void* m_InitState;                   // type-initialisation state, owned by the runtime
+    const TarnicEnumValue* m_EnumValues; // enums: the named constants, in declaration order
+    uint16_t m_EnumValueCount;
 };
 
 // An assembly image: classes compare images by identity.

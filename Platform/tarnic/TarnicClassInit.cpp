@@ -1,7 +1,12 @@
-// Builds class records from their registrations: ancestors, fields, methods, the
-// virtual-call table, the interface table and the static-field block.
+// Builds class records from their registrations, in two phases: first the tables (ancestors,
+// field offsets, methods, the virtual-call table, the interface table, the static-field
+// block) from the parent's and the interfaces' tables only, then the member types (fields,
+// returns, parameters), which may name any class. A record is marked ready after both, and a
+// failure in either leaves it to be built again.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -43,15 +48,14 @@ struct Pending
     const char* image = nullptr;
     uint32_t typeAttributes = 0;
     size_t staticsSize = 0;
+    TarnicClassGetter enumUnderlying = nullptr;
+    std::vector<TarnicEnumValue> enumValues;
 };
 
 Pending& PendingOf(void* pending)
 {
     return *static_cast<Pending*>(pending);
 }
-
-TarnicClassRegistration* g_FirstRegistration = nullptr;
-TarnicClassRegistration* g_LastRegistration = nullptr;
 
 template <class T> T* AllocRecords(size_t count)
 {
@@ -121,7 +125,19 @@ void AddInterfaceWithBases(std::vector<TarnicClass*>& out, TarnicClass* interfac
         AddInterfaceWithBases(out, interfaceClass->m_InterfaceOffsets[i].m_Interface);
 }
 
-void BuildClass(TarnicClass* klass, TarnicInitState& state)
+// A slot of the virtual-call table or the interface table needs the tables of the parent
+// and of the interfaces only; member types are resolved afterwards (ResolveMembers), so a
+// class reached through the member types of its own parent (a base with a field of a
+// derived type) is built from complete tables whatever the order classes are first used in.
+thread_local int t_TablesOnly = 0;
+
+struct TablesOnlyScope
+{
+    TablesOnlyScope() { ++t_TablesOnly; }
+    ~TablesOnlyScope() { --t_TablesOnly; }
+};
+
+void BuildTables(TarnicClass* klass, Pending& pending)
 {
     TarnicClassRegistration& reg = *klass->m_Registration;
     klass->m_Name = reg.m_Name;
@@ -134,22 +150,25 @@ void BuildClass(TarnicClass* klass, TarnicInitState& state)
     klass->m_ValueSize = reg.m_ValueSize;
     klass->m_ValueAlign = reg.m_ValueAlign;
     klass->m_Construct = reg.m_Construct;
-    if (reg.m_Kind == kTarnicRegisterStruct)
+    if (reg.m_Kind == kTarnicRegisterStruct) {
         klass->m_FlagsA |= kTarnicClassValueType;
+        // Scanned until proven pointer-free (ResolveMembers).
+        klass->m_RuntimeFlags |= kTarnicClassHasReferences;
+    }
 
     TarnicClass* parent = reg.m_ParentGetter != nullptr ? reg.m_ParentGetter() : nullptr;
     klass->m_Parent = parent;
 
-    Pending pending;
     TarnicClassBuilder builder(reg, &pending);
     if (reg.m_Setup != nullptr)
         reg.m_Setup(builder);
 
     klass->m_Image = tarnic_image_get(pending.image != nullptr ? pending.image : DefaultImage(reg.m_NameSpace));
     klass->m_TypeAttributes = pending.typeAttributes;
-    klass->m_CustomAttributes = MakeAttributeList(pending.customAttributes);
     if (pending.finalizer || (parent != nullptr && (parent->m_RuntimeFlags & kTarnicClassHasFinalizer) != 0))
         klass->m_RuntimeFlags |= kTarnicClassHasFinalizer;
+    if (pending.enumUnderlying != nullptr)
+        klass->m_RuntimeFlags |= kTarnicClassEnum;
 
     // Ancestors: root first, the class itself last. An interface lists only itself.
     uint32_t ancestorCount = parent != nullptr ? parent->m_AncestorCount + 1u : 1u;
@@ -157,38 +176,27 @@ void BuildClass(TarnicClass* klass, TarnicInitState& state)
         tarnic_log(0, "Class '%s' is nested deeper than 255 levels", reg.m_Name);
         ancestorCount = 255;
     }
-    klass->m_Ancestors = AllocRecords<TarnicClass*>(ancestorCount);
+    TarnicClass** ancestors = AllocRecords<TarnicClass*>(ancestorCount);
     if (parent != nullptr)
-        std::memcpy(klass->m_Ancestors, parent->m_Ancestors, (ancestorCount - 1) * sizeof(TarnicClass*));
-    klass->m_Ancestors[ancestorCount - 1] = klass;
-    klass->m_AncestorCount = static_cast<uint8_t>(ancestorCount);
+        std::memcpy(ancestors, parent->m_Ancestors, (ancestorCount - 1) * sizeof(TarnicClass*));
+    ancestors[ancestorCount - 1] = klass;
 
-    // Fields, instance and static, in declaration order.
-    klass->m_FieldCount = static_cast<uint16_t>(pending.fields.size());
-    klass->m_Fields = AllocRecords<TarnicField>(pending.fields.size());
-    bool valueHasReferences = false;
+    // Fields with their offsets; their types come later.
+    TarnicField* fields = AllocRecords<TarnicField>(pending.fields.size());
     for (size_t i = 0; i < pending.fields.size(); ++i) {
         const PendingField& pf = pending.fields[i];
-        TarnicField& field = klass->m_Fields[i];
+        TarnicField& field = fields[i];
         field.m_Name = pf.name;
-        field.m_Type = pf.type();
         field.m_Parent = klass;
         field.m_Offset = static_cast<int32_t>(pf.offset);
         field.m_Attributes = pf.attributes;
-        field.m_CustomAttributes = MakeAttributeList(pf.customAttributes);
-        if ((pf.attributes & kTarnicFieldStatic) == 0 && IsReferenceKind(field.m_Type))
-            valueHasReferences = true;
     }
-    if (reg.m_Kind == kTarnicRegisterStruct && (valueHasReferences || pending.fields.empty()))
-        klass->m_RuntimeFlags |= kTarnicClassHasReferences;
-    if (pending.staticsSize != 0) {
-        klass->m_StaticsSize = static_cast<uint32_t>(pending.staticsSize);
-        klass->m_StaticFields = tarnic_gc_alloc_uncollectable(pending.staticsSize);
-    }
+    void* statics = nullptr;
+    if (pending.staticsSize != 0)
+        statics = tarnic_gc_alloc_uncollectable(pending.staticsSize);
 
-    // Methods.
-    klass->m_MethodCount = static_cast<uint16_t>(pending.methods.size());
-    klass->m_Methods = AllocRecords<const TarnicMethodInfo*>(pending.methods.size());
+    // Methods, without their signature types.
+    const TarnicMethodInfo** methodList = AllocRecords<const TarnicMethodInfo*>(pending.methods.size());
     std::vector<TarnicMethodInfo*> methods;
     for (size_t i = 0; i < pending.methods.size(); ++i) {
         const PendingMethod& pm = pending.methods[i];
@@ -200,17 +208,9 @@ void BuildClass(TarnicClass* klass, TarnicInitState& state)
         method->m_Flags = pm.flags;
         method->m_Slot = -1;
         method->m_Invoker = pm.invoker;
-        method->m_ReturnType = pm.returnType != nullptr ? pm.returnType() : tarnic_void_type();
-        const TarnicType** parameters = AllocRecords<const TarnicType*>(pm.parameterCount + 1u);
-        for (uint8_t p = 0; p < pm.parameterCount; ++p)
-            parameters[p] =
-                pm.parameterTypes != nullptr && pm.parameterTypes[p] != nullptr ? pm.parameterTypes[p]() : nullptr;
-        method->m_ParameterTypes = parameters;
-        std::vector<TarnicClassGetter> attributes;
-        for (const TarnicClassGetter* a = pm.customAttributes; a != nullptr && *a != nullptr; ++a)
-            attributes.push_back(*a);
-        method->m_CustomAttributes = MakeAttributeList(attributes);
-        klass->m_Methods[i] = method;
+        if (reg.m_Kind == kTarnicRegisterInterface)
+            method->m_Flags |= kTarnicMethodVirtual | kTarnicMethodAbstract;
+        methodList[i] = method;
         methods.push_back(method);
     }
 
@@ -219,24 +219,32 @@ void BuildClass(TarnicClass* klass, TarnicInitState& state)
     std::vector<TarnicVirtualEntry> table;
     if (parent != nullptr)
         table.assign(parent->m_VirtualTable, parent->m_VirtualTable + parent->m_VirtualCount);
-    for (TarnicMethodInfo* method : methods) {
-        if ((method->m_Flags & kTarnicMethodVirtual) == 0)
-            continue;
-        bool overrides = false;
-        for (size_t slot = 0; slot < table.size(); ++slot) {
-            const TarnicMethodInfo* old = table[slot].m_Method;
-            if (old->m_ParameterCount == method->m_ParameterCount && std::strcmp(old->m_Name, method->m_Name) == 0) {
-                table[slot] = {method->m_Code, method};
-                if (!overrides)
-                    method->m_Slot = static_cast<int16_t>(slot);
-                overrides = true;
+    if (reg.m_Kind != kTarnicRegisterInterface) {
+        for (TarnicMethodInfo* method : methods) {
+            if ((method->m_Flags & kTarnicMethodVirtual) == 0)
+                continue;
+            bool overrides = false;
+            for (size_t slot = 0; slot < table.size(); ++slot) {
+                const TarnicMethodInfo* old = table[slot].m_Method;
+                if (old->m_ParameterCount == method->m_ParameterCount &&
+                    std::strcmp(old->m_Name, method->m_Name) == 0) {
+                    table[slot] = {method->m_Code, method};
+                    if (!overrides)
+                        method->m_Slot = static_cast<int16_t>(slot);
+                    overrides = true;
+                }
+            }
+            if (!overrides) {
+                method->m_Slot = static_cast<int16_t>(table.size());
+                table.push_back({method->m_Code, method});
             }
         }
-        if (!overrides) {
-            method->m_Slot = static_cast<int16_t>(table.size());
-            table.push_back({method->m_Code, method});
-        }
     }
+
+    // The class's methods are published before the interface slots are filled: an
+    // implementation may be one of them.
+    klass->m_MethodCount = static_cast<uint16_t>(pending.methods.size());
+    klass->m_Methods = methodList;
 
     std::vector<TarnicClass*> interfaces;
     for (TarnicClassGetter getter : pending.interfaces)
@@ -259,27 +267,107 @@ void BuildClass(TarnicClass* klass, TarnicInitState& state)
         for (uint16_t i = 0; i < interfaceClass->m_MethodCount; ++i) {
             const TarnicMethodInfo* declared = interfaceClass->m_Methods[i];
             const TarnicMethodInfo* impl = FindImplementation(klass, declared->m_Name, declared->m_ParameterCount);
+            // Without a registered implementation the interface's own record serves: its
+            // invoker calls the C++ virtual, which the class overrides.
             if (impl != nullptr)
                 table.push_back({impl->m_Code, impl});
             else
-                table.push_back({nullptr, declared});
+                table.push_back({declared->m_Code, declared});
         }
     }
-    if (reg.m_Kind == kTarnicRegisterInterface) {
-        for (TarnicMethodInfo* method : methods)
-            method->m_Flags |= kTarnicMethodVirtual | kTarnicMethodAbstract;
-    }
-    klass->m_VirtualCount = static_cast<uint16_t>(table.size());
-    klass->m_VirtualTable = AllocRecords<TarnicVirtualEntry>(table.size());
-    std::copy(table.begin(), table.end(), klass->m_VirtualTable);
-    klass->m_InterfaceCount = static_cast<uint16_t>(offsets.size());
-    klass->m_InterfaceOffsets = AllocRecords<TarnicInterfaceOffset>(offsets.size());
-    std::copy(offsets.begin(), offsets.end(), klass->m_InterfaceOffsets);
+    TarnicVirtualEntry* virtualTable = AllocRecords<TarnicVirtualEntry>(table.size());
+    std::copy(table.begin(), table.end(), virtualTable);
+    TarnicInterfaceOffset* interfaceTable = AllocRecords<TarnicInterfaceOffset>(offsets.size());
+    std::copy(offsets.begin(), offsets.end(), interfaceTable);
 
+    klass->m_Ancestors = ancestors;
+    klass->m_AncestorCount = static_cast<uint8_t>(ancestorCount);
+    klass->m_FieldCount = static_cast<uint16_t>(pending.fields.size());
+    klass->m_Fields = fields;
+    klass->m_StaticsSize = static_cast<uint32_t>(pending.staticsSize);
+    klass->m_StaticFields = statics;
+    klass->m_VirtualCount = static_cast<uint16_t>(table.size());
+    klass->m_VirtualTable = virtualTable;
+    klass->m_InterfaceCount = static_cast<uint16_t>(offsets.size());
+    klass->m_InterfaceOffsets = interfaceTable;
     klass->m_StaticConstructor = pending.staticConstructor;
     if (pending.staticConstructor != nullptr)
         klass->m_FlagsB |= kTarnicClassHasStaticConstructor;
-    (void)state;
+}
+
+// Size of a field's value as stored in the instance.
+uint32_t FieldValueSize(const TarnicType* type)
+{
+    if (type->m_Class != nullptr && (type->m_Class->m_FlagsA & kTarnicClassValueType) != 0)
+        return type->m_Class->m_ValueSize;
+    return static_cast<uint32_t>(sizeof(void*));
+}
+
+// A value type is pointer-free when its C++ type cannot hold a pointer (aligned to less than
+// a pointer) or when every pointer-aligned word of it overlaps a declared field that holds
+// no reference: a pointer member the registration does not name lies in a word of its own,
+// so it keeps the struct scanned.
+bool ProvenPointerFree(const TarnicClass* klass)
+{
+    constexpr uint32_t kWord = sizeof(void*);
+    if (klass->m_ValueAlign < kWord)
+        return true;
+    std::vector<bool> covered((klass->m_ValueSize + kWord - 1) / kWord, false);
+    for (uint16_t i = 0; i < klass->m_FieldCount; ++i) {
+        const TarnicField& field = klass->m_Fields[i];
+        if ((field.m_Attributes & kTarnicFieldStatic) != 0)
+            continue;
+        if (IsReferenceKind(field.m_Type))
+            return false;
+        int64_t begin = static_cast<int64_t>(field.m_Offset) - kTarnicObjectHeaderSize;
+        int64_t end = begin + FieldValueSize(field.m_Type);
+        for (int64_t word = begin / kWord; word >= 0 && word * kWord < end && word < int64_t(covered.size()); ++word)
+            covered[static_cast<size_t>(word)] = true;
+    }
+    for (bool c : covered)
+        if (!c)
+            return false;
+    return true;
+}
+
+void ResolveMembers(TarnicClass* klass, Pending& pending)
+{
+    klass->m_CustomAttributes = MakeAttributeList(pending.customAttributes);
+    for (size_t i = 0; i < pending.fields.size(); ++i) {
+        const PendingField& pf = pending.fields[i];
+        TarnicField& field = klass->m_Fields[i];
+        field.m_Type = pf.type();
+        field.m_CustomAttributes = MakeAttributeList(pf.customAttributes);
+    }
+    for (size_t i = 0; i < pending.methods.size(); ++i) {
+        const PendingMethod& pm = pending.methods[i];
+        TarnicMethodInfo* method = const_cast<TarnicMethodInfo*>(klass->m_Methods[i]);
+        method->m_ReturnType = pm.returnType != nullptr ? pm.returnType() : tarnic_void_type();
+        const TarnicType** parameters = AllocRecords<const TarnicType*>(pm.parameterCount + 1u);
+        for (uint8_t p = 0; p < pm.parameterCount; ++p)
+            parameters[p] =
+                pm.parameterTypes != nullptr && pm.parameterTypes[p] != nullptr ? pm.parameterTypes[p]() : nullptr;
+        method->m_ParameterTypes = parameters;
+        std::vector<TarnicClassGetter> attributes;
+        for (const TarnicClassGetter* a = pm.customAttributes; a != nullptr && *a != nullptr; ++a)
+            attributes.push_back(*a);
+        method->m_CustomAttributes = MakeAttributeList(attributes);
+    }
+    if (pending.enumUnderlying != nullptr) {
+        klass->m_ElementClass = pending.enumUnderlying();
+        klass->m_EnumValueCount = static_cast<uint16_t>(pending.enumValues.size());
+        TarnicEnumValue* values = AllocRecords<TarnicEnumValue>(pending.enumValues.size());
+        std::copy(pending.enumValues.begin(), pending.enumValues.end(), values);
+        klass->m_EnumValues = values;
+    }
+    if ((klass->m_FlagsA & kTarnicClassValueType) != 0 && ProvenPointerFree(klass)) {
+        klass->m_RuntimeFlags &= ~kTarnicClassHasReferences;
+        // Array and nullable classes made while the members were resolved follow.
+        if (klass->m_ArrayClass != nullptr)
+            klass->m_ArrayClass->m_RuntimeFlags &= ~kTarnicClassHasReferences;
+        if (klass->m_NullableClass != nullptr)
+            klass->m_NullableClass->m_RuntimeFlags &= ~kTarnicClassHasReferences;
+    }
 }
 
 } // namespace
@@ -341,6 +429,16 @@ void TarnicClassBuilder::FieldAttribute(const char* fieldName, TarnicClassGetter
             field.customAttributes.push_back(attributeClass);
 }
 
+void TarnicClassBuilder::EnumUnderlying(TarnicClassGetter underlying)
+{
+    PendingOf(m_Pending).enumUnderlying = underlying;
+}
+
+void TarnicClassBuilder::EnumValue(const char* name, int64_t value)
+{
+    PendingOf(m_Pending).enumValues.push_back({name, value});
+}
+
 void TarnicClassBuilder::TypeAttributes(uint32_t attributes)
 {
     PendingOf(m_Pending).typeAttributes = attributes;
@@ -348,49 +446,112 @@ void TarnicClassBuilder::TypeAttributes(uint32_t attributes)
 
 // ---- registry -------------------------------------------------------------------------
 
+namespace {
+// Registrations link at static initialisation; the list only grows.
+std::mutex& RegistryMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+std::vector<TarnicClass*>& Registered()
+{
+    static std::vector<TarnicClass*>* list = new std::vector<TarnicClass*>();
+    return *list;
+}
+} // namespace
+
 TarnicClassRegistrar::TarnicClassRegistrar(TarnicClassRegistration& registration)
 {
-    std::lock_guard<std::recursive_mutex> lock(TarnicRuntimeLock());
+    std::lock_guard<std::mutex> lock(RegistryMutex());
     if (registration.m_Linked)
         return;
     registration.m_Linked = true;
-    if (g_LastRegistration != nullptr)
-        g_LastRegistration->m_Next = &registration;
-    else
-        g_FirstRegistration = &registration;
-    g_LastRegistration = &registration;
+    Registered().push_back(&registration.m_Class);
 }
 
-std::vector<TarnicClass*> TarnicRegisteredClasses()
+size_t TarnicRegisteredClassCount()
 {
-    std::lock_guard<std::recursive_mutex> lock(TarnicRuntimeLock());
-    std::vector<TarnicClass*> classes;
-    for (TarnicClassRegistration* r = g_FirstRegistration; r != nullptr; r = r->m_Next)
-        classes.push_back(&r->m_Class);
-    return classes;
+    std::lock_guard<std::mutex> lock(RegistryMutex());
+    return Registered().size();
+}
+
+TarnicClass* TarnicRegisteredClassAt(size_t index)
+{
+    std::lock_guard<std::mutex> lock(RegistryMutex());
+    return index < Registered().size() ? Registered()[index] : nullptr;
+}
+
+std::recursive_mutex& TarnicClassLock()
+{
+    static std::recursive_mutex* lock = new std::recursive_mutex();
+    return *lock;
 }
 
 TarnicInitState& TarnicGetInitState(TarnicClass* klass)
 {
+    std::lock_guard<std::recursive_mutex> lock(TarnicClassLock());
     if (klass->m_InitState == nullptr)
         klass->m_InitState = new TarnicInitState();
     return *static_cast<TarnicInitState*>(klass->m_InitState);
 }
 
+namespace {
+
+// Builds the tables of a class (its parent's and interfaces' first). A failure puts the
+// record back as it was before, so a later use builds it again.
+void EnsureTables(TarnicClass* klass, TarnicInitState& state)
+{
+    if (state.phase != TarnicInitState::kNothing)
+        return; // built, or being built further up this thread's stack
+    TarnicClass saved = *klass;
+    Pending* pending = new Pending();
+    state.phase = TarnicInitState::kBuildingTables;
+    try {
+        TablesOnlyScope tablesOnly;
+        BuildTables(klass, *pending);
+    } catch (...) {
+        // Keep what other records already point at: the state and the derived classes.
+        void* initState = klass->m_InitState;
+        TarnicClass* arrayClass = klass->m_ArrayClass;
+        TarnicClass* nullableClass = klass->m_NullableClass;
+        *klass = saved;
+        klass->m_InitState = initState;
+        klass->m_ArrayClass = arrayClass;
+        klass->m_NullableClass = nullableClass;
+        state.phase = TarnicInitState::kNothing;
+        delete pending;
+        throw;
+    }
+    state.pending = pending;
+    state.phase = TarnicInitState::kTablesReady;
+}
+
+} // namespace
+
 void tarnic_class_init(TarnicClass* klass)
 {
     if (klass == nullptr)
         return;
-    std::lock_guard<std::recursive_mutex> lock(TarnicRuntimeLock());
-    if ((klass->m_FlagsA & kTarnicClassInitialized) != 0)
+    std::lock_guard<std::recursive_mutex> lock(TarnicClassLock());
+    if ((klass->m_FlagsA & kTarnicClassInitialized) != 0 || klass->m_Registration == nullptr)
         return;
     TarnicInitState& state = TarnicGetInitState(klass);
-    // A class used while its own record is being built (a field of its own type) is
-    // returned as it stands: its names and type record are already set.
-    if (state.building || klass->m_Registration == nullptr)
+    EnsureTables(klass, state);
+    // Reached while its own tables are built (an interface naming its implementer), while
+    // its member types are resolved (a field of its own type), or by the tables of another
+    // class: returned as it stands, its names and type record are set.
+    if (t_TablesOnly > 0 || state.phase != TarnicInitState::kTablesReady)
         return;
-    state.building = true;
-    BuildClass(klass, state);
-    state.building = false;
+    Pending* pending = static_cast<Pending*>(state.pending);
+    state.phase = TarnicInitState::kBuildingMembers;
+    try {
+        ResolveMembers(klass, *pending);
+    } catch (...) {
+        state.phase = TarnicInitState::kTablesReady; // the types are resolved again next time
+        throw;
+    }
+    state.pending = nullptr;
+    delete pending;
+    state.phase = TarnicInitState::kTablesReady;
     __atomic_or_fetch(&klass->m_FlagsA, kTarnicClassInitialized, __ATOMIC_RELEASE);
 }

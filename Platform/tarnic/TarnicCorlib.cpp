@@ -1,20 +1,53 @@
 // The core library's base classes: System.Object, System.ValueType, System.Array and the
 // scalar value types, with arrays, boxing and nullable values built on them.
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "Platform/tarnic/TarnicEnum.h"
 #include "Platform/tarnic/TarnicException.h"
 #include "Platform/tarnic/TarnicGC.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/TarnicRuntimeInternal.h"
+#include "Platform/tarnic/collections/TarnicEquality.h"
+
+namespace {
+void ObjectMembers(TarnicClassBuilder& b)
+{
+    b.VirtualMethod<&TarnicObject::Equals>("Equals");
+    b.VirtualMethod<&TarnicObject::GetHashCode>("GetHashCode");
+    b.VirtualMethod<&TarnicObject::ToString>("ToString");
+}
+} // namespace
 
 TARNIC_DEFINE_WITH(TarnicObject::StaticClass, "System", "Object", nullptr, kTarnicRegisterClass, kTarnicTypeObject,
                    sizeof(TarnicObject), 0, 8, kTarnicClassHasReferences, &TarnicConstructRaw<TarnicObject>,
-                   &TarnicConstructRaw<Array<Ref<TarnicObject>>>, &TarnicNoMembers)
+                   &TarnicConstructRaw<Array<Ref<TarnicObject>>>, &ObjectMembers)
+
+bool TarnicObject::Equals(Ref<TarnicObject> other)
+{
+    return other.Get() == this;
+}
+
+int32_t TarnicObject::GetHashCode()
+{
+    // Objects never move: the address is a stable identity.
+    uintptr_t p = reinterpret_cast<uintptr_t>(this);
+    return static_cast<int32_t>(p >> 3) ^ static_cast<int32_t>(p >> 35);
+}
+
+Ref<TarnicString> TarnicObject::ToString()
+{
+    return tarnic_string_new(tarnic_class_get_full_name(GetClass()).c_str());
+}
 
 TARNIC_DEFINE_WITH(tarnic_valuetype_class, "System", "ValueType", &TarnicObject::StaticClass, kTarnicRegisterClass,
                    kTarnicTypeClass, sizeof(TarnicObject), 0, 8, kTarnicClassAbstract, nullptr,
+                   &TarnicConstructRaw<Array<Ref<TarnicObject>>>, &TarnicNoMembers)
+
+TARNIC_DEFINE_WITH(tarnic_enum_class, "System", "Enum", &tarnic_valuetype_class, kTarnicRegisterClass, kTarnicTypeClass,
+                   sizeof(TarnicObject), 0, 8, kTarnicClassAbstract, nullptr,
                    &TarnicConstructRaw<Array<Ref<TarnicObject>>>, &TarnicNoMembers)
 
 TARNIC_DEFINE_WITH(TarnicArray::StaticClass, "System", "Array", &TarnicObject::StaticClass, kTarnicRegisterClass,
@@ -61,6 +94,7 @@ void TarnicInitCorlib()
     static TarnicClassGetter const kCorlib[] = {
         &TarnicObject::StaticClass,
         &tarnic_valuetype_class,
+        &tarnic_enum_class,
         &TarnicArray::StaticClass,
         &TarnicString::StaticClass,
         &TarnicClassOf<bool>::Get,
@@ -137,13 +171,16 @@ TarnicClass* NewRuntimeClass(const char* nameSpace, const std::string& name, Tar
 
 } // namespace
 
+constexpr int kTarnicArrayInterfaceCount = 3;
+void TarnicArrayInterfaces(TarnicClass** out);
+
 TarnicClass* tarnic_array_class_get(TarnicClass* element)
 {
     TarnicClassReady(element);
     TarnicClass* cached = __atomic_load_n(&element->m_ArrayClass, __ATOMIC_ACQUIRE);
     if (cached != nullptr)
         return cached;
-    std::lock_guard<std::recursive_mutex> lock(TarnicRuntimeLock());
+    std::lock_guard<std::recursive_mutex> lock(TarnicClassLock());
     if (element->m_ArrayClass != nullptr)
         return element->m_ArrayClass;
     TarnicClass* klass = NewRuntimeClass(element->m_Namespace, std::string(element->m_Name) + "[]",
@@ -152,6 +189,15 @@ TarnicClass* tarnic_array_class_get(TarnicClass* element)
     if (!IsValueType(element) || (element->m_RuntimeFlags & kTarnicClassHasReferences) != 0)
         klass->m_RuntimeFlags |= kTarnicClassHasReferences;
     klass->m_ElementClass = element;
+    // Arrays are IList, ICollection and IEnumerable; the runtime serves these interfaces
+    // (no slots in the virtual-call table).
+    TarnicClass* interfaces[kTarnicArrayInterfaceCount];
+    TarnicArrayInterfaces(interfaces);
+    klass->m_InterfaceOffsets =
+        static_cast<TarnicInterfaceOffset*>(std::calloc(kTarnicArrayInterfaceCount, sizeof(TarnicInterfaceOffset)));
+    for (int i = 0; i < kTarnicArrayInterfaceCount; ++i)
+        klass->m_InterfaceOffsets[i] = {interfaces[i], -1};
+    klass->m_InterfaceCount = kTarnicArrayInterfaceCount;
     klass->m_ValueSize = IsValueType(element) ? element->m_ValueSize : static_cast<uint32_t>(sizeof(void*));
     klass->m_ValueAlign = IsValueType(element) ? element->m_ValueAlign : static_cast<uint32_t>(sizeof(void*));
     klass->m_InstanceSize = static_cast<uint32_t>(TarnicArray::kDataOffset);
@@ -173,11 +219,11 @@ TarnicArray* tarnic_array_new_specific(TarnicClass* arrayClass, int32_t length)
     // Keep the byte size far from overflow; the heap refuses anything this large anyway.
     uint64_t bytes = static_cast<uint64_t>(length) * arrayClass->m_ValueSize;
     if (bytes > (uint64_t(1) << 40))
-        tarnic_raise_new_exception(System::OutOfMemoryException::StaticClass(), nullptr);
+        tarnic_raise_out_of_memory();
     bool pointerFree = (arrayClass->m_RuntimeFlags & kTarnicClassHasReferences) == 0;
     void* memory = tarnic_gc_alloc(TarnicArray::kDataOffset + static_cast<size_t>(bytes), pointerFree);
     if (memory == nullptr)
-        tarnic_raise_new_exception(System::OutOfMemoryException::StaticClass(), nullptr);
+        tarnic_raise_out_of_memory();
     arrayClass->m_Construct(memory);
     TarnicArray* array = static_cast<TarnicArray*>(memory);
     array->m_Class = arrayClass;
@@ -188,6 +234,148 @@ TarnicArray* tarnic_array_new_specific(TarnicClass* arrayClass, int32_t length)
 TarnicArray* tarnic_array_new(TarnicClass* element, int32_t length)
 {
     return tarnic_array_new_specific(tarnic_array_class_get(element), length);
+}
+
+// ---- enums ------------------------------------------------------------------------------
+
+int64_t tarnic_enum_value_of(const TarnicClass* enumClass, const void* value)
+{
+    bool isSigned = true;
+    if (enumClass->m_ElementClass != nullptr) {
+        uint8_t kind = enumClass->m_ElementClass->m_ByvalType.m_Kind;
+        isSigned = kind == kTarnicTypeI1 || kind == kTarnicTypeI2 || kind == kTarnicTypeI4 || kind == kTarnicTypeI8;
+    }
+    switch (enumClass->m_ValueSize) {
+    case 1:
+        return isSigned ? *static_cast<const int8_t*>(value) : *static_cast<const uint8_t*>(value);
+    case 2:
+        return isSigned ? *static_cast<const int16_t*>(value) : *static_cast<const uint16_t*>(value);
+    case 8:
+        return *static_cast<const int64_t*>(value);
+    default:
+        return isSigned ? *static_cast<const int32_t*>(value) : *static_cast<const uint32_t*>(value);
+    }
+}
+
+const char* tarnic_enum_name_of(const TarnicClass* enumClass, int64_t value)
+{
+    for (uint16_t i = 0; i < enumClass->m_EnumValueCount; ++i)
+        if (enumClass->m_EnumValues[i].m_Value == value)
+            return enumClass->m_EnumValues[i].m_Name;
+    return nullptr;
+}
+
+TarnicClass* tarnic_enum_get_underlying(TarnicClass* klass)
+{
+    if (klass == nullptr || (TarnicClassReady(klass)->m_RuntimeFlags & kTarnicClassEnum) == 0)
+        return nullptr;
+    return klass->m_ElementClass;
+}
+
+// ---- value equality ---------------------------------------------------------------------
+
+namespace {
+
+bool IsReferenceField(const TarnicType* type)
+{
+    return type->m_Class == nullptr || (type->m_Class->m_FlagsA & kTarnicClassValueType) == 0;
+}
+
+template <class F> bool SameFloat(const void* a, const void* b)
+{
+    F x, y;
+    std::memcpy(&x, a, sizeof(F));
+    std::memcpy(&y, b, sizeof(F));
+    return x == y || (x != x && y != y);
+}
+
+template <class F> int32_t FloatHash(const void* value)
+{
+    F x;
+    std::memcpy(&x, value, sizeof(F));
+    if (x == 0)
+        x = 0; // -0 hashes as 0
+    if (x != x)
+        x = F(NAN);
+    return tarnic_hash_bytes(&x, sizeof(F));
+}
+
+// Calls f(field, byte offset in the value) for each declared instance field; false when
+// there is none.
+template <class F> bool ForEachValueField(const TarnicClass* klass, F f)
+{
+    bool anyField = false;
+    for (uint16_t i = 0; i < klass->m_FieldCount; ++i) {
+        const TarnicField& field = klass->m_Fields[i];
+        if ((field.m_Attributes & kTarnicFieldStatic) != 0 || field.m_Type == nullptr)
+            continue;
+        anyField = true;
+        if (!f(field, static_cast<size_t>(field.m_Offset) - kTarnicObjectHeaderSize))
+            break;
+    }
+    return anyField;
+}
+
+} // namespace
+
+bool tarnic_value_equals(TarnicClass* klass, const void* a, const void* b)
+{
+    TarnicClassReady(klass);
+    switch (klass->m_ByvalType.m_Kind) {
+    case kTarnicTypeR4:
+        return SameFloat<float>(a, b);
+    case kTarnicTypeR8:
+        return SameFloat<double>(a, b);
+    default:
+        break;
+    }
+    bool equal = true;
+    bool anyField = ForEachValueField(klass, [&](const TarnicField& field, size_t offset) {
+        const char* fa = static_cast<const char*>(a) + offset;
+        const char* fb = static_cast<const char*>(b) + offset;
+        if (IsReferenceField(field.m_Type)) {
+            TarnicObject* x = *reinterpret_cast<TarnicObject* const*>(fa);
+            TarnicObject* y = *reinterpret_cast<TarnicObject* const*>(fb);
+            equal = x == y || (x != nullptr && x->Equals(y));
+        } else if (field.m_Type->m_Class == klass) {
+            equal = std::memcmp(fa, fb, klass->m_ValueSize) == 0; // a scalar's own value field
+        } else {
+            equal = tarnic_value_equals(field.m_Type->m_Class, fa, fb);
+        }
+        return equal;
+    });
+    if (anyField)
+        return equal;
+    return std::memcmp(a, b, klass->m_ValueSize) == 0;
+}
+
+int32_t tarnic_value_hash(TarnicClass* klass, const void* value)
+{
+    TarnicClassReady(klass);
+    switch (klass->m_ByvalType.m_Kind) {
+    case kTarnicTypeR4:
+        return FloatHash<float>(value);
+    case kTarnicTypeR8:
+        return FloatHash<double>(value);
+    default:
+        break;
+    }
+    uint32_t hash = 17;
+    bool anyField = ForEachValueField(klass, [&](const TarnicField& field, size_t offset) {
+        const char* f = static_cast<const char*>(value) + offset;
+        int32_t h;
+        if (IsReferenceField(field.m_Type)) {
+            TarnicObject* x = *reinterpret_cast<TarnicObject* const*>(f);
+            h = x != nullptr ? x->GetHashCode() : 0;
+        } else if (field.m_Type->m_Class == klass) {
+            h = tarnic_hash_bytes(f, klass->m_ValueSize);
+        } else {
+            h = tarnic_value_hash(field.m_Type->m_Class, f);
+        }
+        hash = hash * 31u + static_cast<uint32_t>(h);
+        return true;
+    });
+    return anyField ? static_cast<int32_t>(hash) : tarnic_hash_bytes(value, klass->m_ValueSize);
 }
 
 // ---- boxing -----------------------------------------------------------------------------
@@ -206,7 +394,7 @@ TarnicClass* tarnic_class_get_nullable(TarnicClass* element)
     TarnicClass* cached = __atomic_load_n(&element->m_NullableClass, __ATOMIC_ACQUIRE);
     if (cached != nullptr)
         return cached;
-    std::lock_guard<std::recursive_mutex> lock(TarnicRuntimeLock());
+    std::lock_guard<std::recursive_mutex> lock(TarnicClassLock());
     if (element->m_NullableClass != nullptr)
         return element->m_NullableClass;
     TarnicClass* klass = NewRuntimeClass("System", "Nullable`1", tarnic_valuetype_class(), kTarnicTypeGenericInst);

@@ -10,6 +10,7 @@
 
 #include "Platform/tarnic/TarnicGC.h"
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/TarnicRuntimeInternal.h"
 
 namespace {
 void ExceptionMembers(TarnicClassBuilder& b)
@@ -20,7 +21,7 @@ void ExceptionMembers(TarnicClassBuilder& b)
     b.VirtualMethod<&System::Exception::get_Message>("get_Message");
     b.Method<&System::Exception::get_InnerException>("get_InnerException");
     b.Method<&System::Exception::get_StackTrace>("get_StackTrace");
-    b.Method<&System::Exception::ToString>("ToString");
+    b.VirtualMethod<&System::Exception::ToString>("ToString");
 }
 } // namespace
 
@@ -105,7 +106,13 @@ void TarnicCaptureStack(System::Exception* exception)
 TarnicExceptionWrapper::TarnicExceptionWrapper(System::Exception* exception)
     : m_Cell(static_cast<System::Exception**>(tarnic_gc_alloc_uncollectable(sizeof(void*))))
 {
-    *m_Cell = exception;
+    if (m_Cell != nullptr) {
+        *m_Cell = exception;
+        return;
+    }
+    // No memory left for the cell: carry the shared out-of-memory exception, which the
+    // runtime keeps alive itself.
+    m_Borrowed = TarnicOutOfMemoryException();
 }
 
 TarnicExceptionWrapper::TarnicExceptionWrapper(const TarnicExceptionWrapper& other)
@@ -116,4 +123,9 @@ TarnicExceptionWrapper::TarnicExceptionWrapper(const TarnicExceptionWrapper& oth
 TarnicExceptionWrapper::~TarnicExceptionWrapper()
 {
     tarnic_gc_free_uncollectable(m_Cell);
+}
+
+System::Exception* TarnicExceptionWrapper::GetException() const
+{
+    return m_Cell != nullptr ? *m_Cell : m_Borrowed;
 }

@@ -21,7 +21,7 @@ class Exception : public Object
     // "  at <frame>" lines of the stack captured when the exception was raised.
     Ref<String> get_StackTrace();
     // "<full class name>: <message>" followed by the stack trace lines.
-    Ref<String> ToString();
+    Ref<String> ToString() override;
     // Text used when no message is given.
     virtual const char* GetDefaultMessage() const { return "Exception of type 'System.Exception' was thrown."; }
 
@@ -70,8 +70,9 @@ public:
     TarnicExceptionWrapper& operator=(const TarnicExceptionWrapper&) = delete;
     ~TarnicExceptionWrapper();
 
-    System::Exception* GetException() const { return *m_Cell; }
+    System::Exception* GetException() const;
 
 private:
     System::Exception** m_Cell;
+    System::Exception* m_Borrowed = nullptr; // the shared out-of-memory exception, when no cell could be made
 };

@@ -16,7 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/tarnic/TarnicException.h"
 #include "Platform/tarnic/TarnicObject.h"
+#include "Platform/tarnic/TarnicRuntime.h"
 
 // Under AddressSanitizer, locals may be moved to a heap "fake stack" the collector does not
 // scan; keep them on the real stack.
@@ -57,6 +59,8 @@ FinalizerState& Finalizers()
     return *state;
 }
 
+// A finalizer that throws is logged and the others go on; nothing escapes into the
+// collector (which would end the process).
 void RunReadyFinalizers()
 {
     {
@@ -95,8 +99,25 @@ void NotifyFinalizers()
     Finalizers().wake.notify_one();
 }
 
+#if defined(__SANITIZE_THREAD__)
+#define TARNIC_FINALIZER_THREAD 0
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TARNIC_FINALIZER_THREAD 0
+#endif
+#endif
+#ifndef TARNIC_FINALIZER_THREAD
+#define TARNIC_FINALIZER_THREAD 1
+#endif
+
+// Under the thread sanitizer, which holds back the collector's suspend signal from a thread
+// blocked on a lock, a finalizer allocating on its own thread while another thread collects
+// would stop the collection for good: there, finalizers run only on threads that wait for
+// them (tarnic_gc_wait_for_pending_finalizers).
 void StartFinalizerThreadOnce()
 {
+    if (!TARNIC_FINALIZER_THREAD)
+        return;
     std::lock_guard<std::mutex> lock(Finalizers().mutex);
     if (Finalizers().threadStarted)
         return;
@@ -253,7 +274,40 @@ struct TarnicThread
 
 namespace {
 thread_local TarnicThread t_Thread = {0, false};
+
+// A thread that allocates without being attached is attached on its first allocation (and
+// detached when it ends), with a warning naming it: the collector must scan its stack.
+struct AutoAttachment
+{
+    bool checked = false;
+    bool attached = false;
+    ~AutoAttachment()
+    {
+        if (attached)
+            GC_unregister_my_thread();
+    }
+};
+thread_local AutoAttachment t_AutoAttachment;
+
+void AttachOnFirstUse()
+{
+    AutoAttachment& auto_ = t_AutoAttachment;
+    if (auto_.checked)
+        return;
+    auto_.checked = true;
+    if (t_Thread.depth > 0 || GC_thread_is_registered())
+        return;
+    char name[32] = "?";
+    pthread_getname_np(pthread_self(), name, sizeof(name));
+    GC_stack_base base;
+    if (GC_get_stack_base(&base) != GC_SUCCESS || GC_register_my_thread(&base) != GC_SUCCESS) {
+        tarnic_log(0, "Thread '%s' allocated managed memory without being attached, and cannot be attached", name);
+        std::abort();
+    }
+    auto_.attached = true;
+    tarnic_log(1, "Thread '%s' allocated managed memory without being attached: attached it", name);
 }
+} // namespace
 
 TarnicThread* tarnic_thread_attach()
 {
@@ -276,6 +330,7 @@ void tarnic_thread_detach(TarnicThread* thread)
     if (--thread->depth == 0 && thread->registeredHere) {
         thread->registeredHere = false;
         GC_unregister_my_thread();
+        t_AutoAttachment.checked = false; // a later allocation checks again
     }
 }
 
@@ -290,6 +345,7 @@ bool tarnic_thread_is_attached()
 void* tarnic_gc_alloc_uncollectable(size_t size)
 {
     EnsureCollector();
+    AttachOnFirstUse();
     return GC_MALLOC_UNCOLLECTABLE(size); // cleared by the collector
 }
 
@@ -302,6 +358,7 @@ void tarnic_gc_free_uncollectable(void* memory)
 void* tarnic_gc_alloc(size_t size, bool pointerFree)
 {
     EnsureCollector();
+    AttachOnFirstUse();
     if (!pointerFree)
         return GC_MALLOC(size); // cleared by the collector
     void* memory = GC_MALLOC_ATOMIC(size);
@@ -313,7 +370,19 @@ void* tarnic_gc_alloc(size_t size, bool pointerFree)
 namespace {
 void FinalizeObject(void* object, void*)
 {
-    static_cast<TarnicObject*>(object)->Finalize();
+    TarnicObject* managed = static_cast<TarnicObject*>(object);
+    try {
+        managed->Finalize();
+    } catch (const TarnicExceptionWrapper& wrapper) {
+        System::Exception* exception = wrapper.GetException();
+        tarnic_log(0, "Exception in the finalizer of '%s': %s", tarnic_class_get_full_name(managed->GetClass()).c_str(),
+                   exception != nullptr ? tarnic_string_to_utf8(exception->get_Message().Get()).c_str() : "");
+    } catch (const std::exception& error) {
+        tarnic_log(0, "Exception in the finalizer of '%s': %s", tarnic_class_get_full_name(managed->GetClass()).c_str(),
+                   error.what());
+    } catch (...) {
+        tarnic_log(0, "Exception in the finalizer of '%s'", tarnic_class_get_full_name(managed->GetClass()).c_str());
+    }
 }
 } // namespace
 
@@ -335,6 +404,12 @@ void tarnic_gc_wait_for_pending_finalizers()
     RunReadyFinalizers();
     std::unique_lock<std::mutex> lock(Finalizers().mutex);
     Finalizers().idle.wait(lock, [] { return Finalizers().running == 0; });
+}
+
+void tarnic_gc_set_max_heap_size(size_t bytes)
+{
+    EnsureCollector();
+    GC_set_max_heap_size(bytes);
 }
 
 size_t tarnic_gc_heap_size()

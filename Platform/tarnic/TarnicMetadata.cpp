@@ -100,8 +100,10 @@ std::map<std::string, std::vector<uint8_t>> DescribeCompiledClasses()
 {
     tarnic_runtime_initialize();
     std::map<std::string, std::vector<uint8_t>> classes;
-    for (TarnicClass* klass : TarnicRegisteredClasses())
-        classes[tarnic_class_get_full_name(TarnicClassReady(klass))] = DescribeClass(klass);
+    for (size_t i = 0, n = TarnicRegisteredClassCount(); i < n; ++i) {
+        TarnicClass* klass = TarnicClassReady(TarnicRegisteredClassAt(i));
+        classes[tarnic_class_get_full_name(klass)] = DescribeClass(klass);
+    }
     return classes;
 }
 

@@ -10,7 +10,10 @@
 
 #include <cstdint>
 
+#include "Platform/tarnic/TarnicRef.h"
+
 struct TarnicClass;
+class TarnicString;
 
 struct TarnicRawInit
 {
@@ -29,6 +32,12 @@ public:
     // Called once by the collector when an instance of a class registered with a
     // finalizer becomes unreachable.
     virtual void Finalize() {}
+
+    // The virtuals of System.Object that collections and formatting call: identity equality
+    // and hash by default, and the full class name as text.
+    virtual bool Equals(Ref<TarnicObject> other);
+    virtual int32_t GetHashCode();
+    virtual Ref<TarnicString> ToString();
 
     TarnicClass* GetClass() const { return m_Class; }
     static TarnicClass* StaticClass();

@@ -46,6 +46,43 @@ template <class C, class F> size_t TarnicMemberOffset(F C::*member)
     return static_cast<size_t>(offset);
 }
 
+// ---- compile-time layout checks ----------------------------------------------------------
+
+// A base that can be cast down from is not a virtual base.
+template <class C, class Base> constexpr bool TarnicIsNonVirtualBase = requires(Base* p)
+{
+    static_cast<C*>(p);
+};
+
+// System::Object sits at offset 0 of every managed class: its class word is the first word
+// after the dispatch pointer.
+template <class T> constexpr bool TarnicObjectAtStart()
+{
+    _Pragma("GCC diagnostic push")
+            _Pragma("GCC diagnostic ignored \"-Winvalid-offsetof\"") return offsetof(T, m_Class) == sizeof(void*);
+    _Pragma("GCC diagnostic pop")
+}
+
+// An engine-object wrapper (a class with m_NativeObject) holds it right after the header.
+template <class T> constexpr bool TarnicNativeObjectFirst()
+{
+    if constexpr (requires { &T::m_NativeObject; }) {
+        _Pragma("GCC diagnostic push")
+                _Pragma("GCC diagnostic ignored \"-Winvalid-offsetof\"") return offsetof(T, m_NativeObject) ==
+            kTarnicObjectHeaderSize;
+        _Pragma("GCC diagnostic pop")
+    } else {
+        return true;
+    }
+}
+
+#define TARNIC_CHECK_CLASS_LAYOUT(Type)                                                                                \
+    static_assert(std::is_base_of_v<TarnicObject, Type>, #Type " must derive from System::Object");                    \
+    static_assert(TarnicObjectAtStart<Type>(),                                                                         \
+                  #Type ": System::Object must be at offset 0 (derive from the class first, interfaces virtual)");     \
+    static_assert(TarnicNativeObjectFirst<Type>(), #Type ": m_NativeObject must be the first field, after the "        \
+                                                         "header");
+
 typedef TarnicClass* (*TarnicClassGetter)();
 typedef const TarnicType* (*TarnicTypeGetter)();
 
@@ -97,6 +134,9 @@ public:
     void Attribute(TarnicClassGetter attributeClass);
     void FieldAttribute(const char* fieldName, TarnicClassGetter attributeClass);
     void TypeAttributes(uint32_t attributes);
+    // Enums: the underlying integer class and the named constants.
+    void EnumUnderlying(TarnicClassGetter underlying);
+    void EnumValue(const char* name, int64_t value);
 
     // Internal: used by the templates above.
     void AddField(const char* name, size_t offset, TarnicTypeGetter type, uint16_t attributes);
@@ -223,6 +263,7 @@ template <class T> TarnicClass* TarnicParentOf()
 
 // A reference class derived (through TarnicBaseType) from System.Object.
 #define TARNIC_DEFINE_CLASS(Type, NameSpace, Name, ...)                                                                \
+    TARNIC_CHECK_CLASS_LAYOUT(Type)                                                                                    \
     TARNIC_DEFINE_WITH(Type::StaticClass, NameSpace, Name, &TarnicParentOf<Type>, kTarnicRegisterClass,                \
                        kTarnicTypeClass, sizeof(Type), 0, alignof(Type),                                               \
                        (std::is_abstract_v<Type> ? kTarnicClassAbstract : 0) |                                         \
@@ -246,3 +287,22 @@ template <class T> TarnicClass* TarnicParentOf()
 TarnicClass* tarnic_valuetype_class();
 
 inline void TarnicNoMembers(TarnicClassBuilder&) {}
+
+// ---- members named once -------------------------------------------------------------------
+// Inside a setup function: the managed name is the member's own name, so the two cannot
+// differ by a typo. Members whose managed name differs (get_transform) use the builder.
+#define TARNIC_FIELD(builder, Type, Member, ...) (builder).Field(#Member, &Type::Member __VA_OPT__(, ) __VA_ARGS__)
+#define TARNIC_STRUCT_FIELD(builder, Type, Member, ...)                                                                \
+    (builder).StructField(#Member, &Type::Member __VA_OPT__(, ) __VA_ARGS__)
+#define TARNIC_STATIC_FIELD(builder, Statics, Member, ...)                                                             \
+    (builder).StaticField(#Member, &Statics::Member __VA_OPT__(, ) __VA_ARGS__)
+#define TARNIC_METHOD(builder, Type, Member) (builder).template Method<&Type::Member>(#Member)
+#define TARNIC_VIRTUAL_METHOD(builder, Type, Member) (builder).template VirtualMethod<&Type::Member>(#Member)
+// An implemented interface, which the C++ class must inherit virtually (so that System::Object
+// stays at offset 0 and a class inheriting it twice shares one).
+#define TARNIC_IMPLEMENTS(builder, Type, InterfaceType)                                                                \
+    do {                                                                                                               \
+        static_assert(std::is_base_of_v<InterfaceType, Type>, #Type " does not derive from " #InterfaceType);          \
+        static_assert(!TarnicIsNonVirtualBase<Type, InterfaceType>, #Type " must inherit " #InterfaceType " virtual"); \
+        (builder).Interface(&InterfaceType::StaticClass);                                                              \
+    } while (0)

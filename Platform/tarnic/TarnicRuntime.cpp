@@ -1,7 +1,11 @@
 #include "Platform/tarnic/TarnicRuntime.h"
 
+#include <pthread.h>
+
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -27,12 +31,6 @@ void DefaultLog(int level, const char* message)
 
 } // namespace
 
-std::recursive_mutex& TarnicRuntimeLock()
-{
-    static std::recursive_mutex lock;
-    return lock;
-}
-
 // ---- log --------------------------------------------------------------------------------
 
 void tarnic_set_log_callback(TarnicLogCallback callback)
@@ -54,11 +52,41 @@ void tarnic_log(int level, const char* format, ...)
 
 void TarnicInitCorlib();
 
+namespace {
+std::mutex g_DomainMutex;
+System::Exception** g_OutOfMemoryCell = nullptr; // uncollectable, never freed
+std::once_flag g_OutOfMemoryOnce;
+
+void MakeOutOfMemoryException()
+{
+    System::Exception** cell = static_cast<System::Exception**>(tarnic_gc_alloc_uncollectable(sizeof(void*)));
+    *cell = TarnicNewException<System::OutOfMemoryException>(nullptr);
+    __atomic_store_n(&g_OutOfMemoryCell, cell, __ATOMIC_RELEASE);
+}
+} // namespace
+
+System::Exception* TarnicOutOfMemoryException()
+{
+    System::Exception** cell = __atomic_load_n(&g_OutOfMemoryCell, __ATOMIC_ACQUIRE);
+    return cell != nullptr ? *cell : nullptr;
+}
+
+void tarnic_raise_out_of_memory()
+{
+    System::Exception* exception = TarnicOutOfMemoryException();
+    if (exception == nullptr) {
+        tarnic_log(0, "Out of memory before the runtime started");
+        std::abort();
+    }
+    throw TarnicExceptionWrapper(exception);
+}
+
 void tarnic_runtime_initialize()
 {
     TarnicInitCorlib();
-    for (TarnicClass* klass : TarnicRegisteredClasses())
-        TarnicClassReady(klass);
+    std::call_once(g_OutOfMemoryOnce, MakeOutOfMemoryException);
+    for (size_t i = 0; i < TarnicRegisteredClassCount(); ++i)
+        TarnicClassReady(TarnicRegisteredClassAt(i));
 }
 
 bool tarnic_init_domain(const char* dataFolder)
@@ -72,14 +100,14 @@ bool tarnic_init_domain(const char* dataFolder)
         tarnic_log(0, "Tarnic intialization failed: %s", reason.c_str());
         return false;
     }
-    std::lock_guard<std::recursive_mutex> lock(TarnicRuntimeLock());
+    std::lock_guard<std::mutex> lock(g_DomainMutex);
     g_DomainInitialized = true;
     return true;
 }
 
 bool tarnic_domain_is_initialized()
 {
-    std::lock_guard<std::recursive_mutex> lock(TarnicRuntimeLock());
+    std::lock_guard<std::mutex> lock(g_DomainMutex);
     return g_DomainInitialized;
 }
 
@@ -91,36 +119,99 @@ void tarnic_codegen_initialize_method(uint32_t)
 
 // ---- classes ----------------------------------------------------------------------------
 
+namespace {
+
+// Static constructors run without any runtime lock held, so one may wait for another thread
+// that builds classes or runs other static constructors. This lock only guards the
+// constructor states and the table of waiting threads.
+std::mutex& CctorMutex()
+{
+    static std::mutex* mutex = new std::mutex();
+    return *mutex;
+}
+std::condition_variable& CctorChanged()
+{
+    static std::condition_variable* changed = new std::condition_variable();
+    return *changed;
+}
+// Thread -> class whose static constructor it waits for (guarded by CctorMutex).
+std::unordered_map<unsigned long, TarnicClass*>& Waiting()
+{
+    static auto* waiting = new std::unordered_map<unsigned long, TarnicClass*>();
+    return *waiting;
+}
+
+unsigned long CurrentThreadId()
+{
+    return static_cast<unsigned long>(pthread_self());
+}
+
+// True when waiting for the thread that runs `klass`'s constructor would close a circle of
+// threads each waiting for the next: the caller then goes on, seeing the class as it stands.
+bool WaitWouldDeadlock(TarnicClass* klass, unsigned long self)
+{
+    for (int depth = 0; depth < 1024 && klass != nullptr; ++depth) {
+        unsigned long owner = static_cast<TarnicInitState*>(klass->m_InitState)->cctorThread;
+        if (owner == self)
+            return true;
+        auto next = Waiting().find(owner);
+        klass = next != Waiting().end() ? next->second : nullptr;
+    }
+    return false;
+}
+
+} // namespace
+
 void tarnic_runtime_class_init(TarnicClass* klass)
 {
     TarnicClassReady(klass);
     if ((klass->m_FlagsB & kTarnicClassHasStaticConstructor) == 0 ||
         __atomic_load_n(&klass->m_StaticConstructorFinished, __ATOMIC_ACQUIRE) != 0)
         return;
-    std::unique_lock<std::recursive_mutex> lock(TarnicRuntimeLock());
     TarnicInitState& state = TarnicGetInitState(klass);
-    switch (state.cctor) {
-    case TarnicInitState::kDone:
-    case TarnicInitState::kRunning: // re-entered from its own static constructor: go on
-        return;
-    case TarnicInitState::kFailed:
-        break;
-    case TarnicInitState::kNotRun:
+    unsigned long self = CurrentThreadId();
+    std::unique_lock<std::mutex> lock(CctorMutex());
+    for (;;) {
+        if (state.cctor == TarnicInitState::kDone)
+            return;
+        if (state.cctor == TarnicInitState::kFailed)
+            break;
+        if (state.cctor == TarnicInitState::kRunning) {
+            // Re-entered from its own static constructor, or a circular wait: go on.
+            if (state.cctorThread == self || WaitWouldDeadlock(klass, self))
+                return;
+            Waiting()[self] = klass;
+            CctorChanged().wait(lock);
+            Waiting().erase(self);
+            continue;
+        }
         state.cctor = TarnicInitState::kRunning;
+        state.cctorThread = self;
+        lock.unlock();
         try {
             klass->m_StaticConstructor();
-            state.cctor = TarnicInitState::kDone;
-            __atomic_store_n(&klass->m_StaticConstructorFinished, 1u, __ATOMIC_RELEASE);
-            return;
         } catch (const TarnicExceptionWrapper& wrapper) {
+            System::Exception** failure =
+                static_cast<System::Exception**>(tarnic_gc_alloc_uncollectable(sizeof(void*)));
+            if (failure != nullptr)
+                *failure = wrapper.GetException();
+            lock.lock();
             state.cctor = TarnicInitState::kFailed;
-            state.failure = static_cast<System::Exception**>(tarnic_gc_alloc_uncollectable(sizeof(void*)));
-            *state.failure = wrapper.GetException();
+            state.failure = failure;
+            CctorChanged().notify_all();
+            break;
         } catch (...) {
+            lock.lock();
             state.cctor = TarnicInitState::kNotRun;
+            state.cctorThread = 0;
+            CctorChanged().notify_all();
             throw;
         }
-        break;
+        lock.lock();
+        state.cctor = TarnicInitState::kDone;
+        __atomic_store_n(&klass->m_StaticConstructorFinished, 1u, __ATOMIC_RELEASE);
+        CctorChanged().notify_all();
+        return;
     }
     System::Exception* inner = state.failure != nullptr ? *state.failure : nullptr;
     lock.unlock();
@@ -141,6 +232,8 @@ std::string tarnic_class_get_full_name(const TarnicClass* klass)
 }
 
 namespace {
+// Name -> class, extended with the registrations linked since the last lookup (a leaf lock).
+std::mutex g_ClassByNameMutex;
 std::unordered_map<std::string, TarnicClass*> g_ClassByName;
 size_t g_ClassByNameCount = 0;
 } // namespace
@@ -149,35 +242,38 @@ TarnicClass* tarnic_class_from_name(const char* nameSpace, const char* name)
 {
     if (name == nullptr)
         return nullptr;
-    std::lock_guard<std::recursive_mutex> lock(TarnicRuntimeLock());
-    std::vector<TarnicClass*> classes = TarnicRegisteredClasses();
-    if (classes.size() != g_ClassByNameCount) {
-        g_ClassByName.clear();
-        for (TarnicClass* klass : classes)
-            g_ClassByName.emplace(tarnic_class_get_full_name(klass), klass);
-        g_ClassByNameCount = classes.size();
-    }
     std::string key = nameSpace != nullptr && nameSpace[0] != '\0' ? std::string(nameSpace) + "." + name : name;
-    auto found = g_ClassByName.find(key);
-    return found != g_ClassByName.end() ? TarnicClassReady(found->second) : nullptr;
+    TarnicClass* found = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_ClassByNameMutex);
+        for (size_t n = TarnicRegisteredClassCount(); g_ClassByNameCount < n; ++g_ClassByNameCount) {
+            TarnicClass* klass = TarnicRegisteredClassAt(g_ClassByNameCount);
+            g_ClassByName.emplace(tarnic_class_get_full_name(klass), klass);
+        }
+        auto it = g_ClassByName.find(key);
+        found = it != g_ClassByName.end() ? it->second : nullptr;
+    }
+    return found != nullptr ? TarnicClassReady(found) : nullptr;
 }
 
 int tarnic_class_count()
 {
-    return static_cast<int>(TarnicRegisteredClasses().size());
+    return static_cast<int>(TarnicRegisteredClassCount());
 }
 
 TarnicClass* tarnic_class_at(int index)
 {
-    std::vector<TarnicClass*> classes = TarnicRegisteredClasses();
-    return index >= 0 && index < static_cast<int>(classes.size()) ? TarnicClassReady(classes[index]) : nullptr;
+    TarnicClass* klass = index >= 0 ? TarnicRegisteredClassAt(static_cast<size_t>(index)) : nullptr;
+    return klass != nullptr ? TarnicClassReady(klass) : nullptr;
 }
 
 const TarnicImage* tarnic_image_get(const char* name)
 {
-    static std::unordered_map<std::string, std::unique_ptr<TarnicImage>> images;
-    std::lock_guard<std::recursive_mutex> lock(TarnicRuntimeLock());
-    std::unique_ptr<TarnicImage>& image = images[name];
+    // Images live as long as the class records that point at them: never destroyed.
+    static auto* images = new std::unordered_map<std::string, std::unique_ptr<TarnicImage>>();
+    static auto* mutex = new std::mutex();
+    std::lock_guard<std::mutex> lock(*mutex);
+    std::unique_ptr<TarnicImage>& image = (*images)[name];
     if (!image) {
         image.reset(new TarnicImage());
         image->m_Name = strdup(name);
@@ -203,7 +299,7 @@ void* tarnic_object_allocate(TarnicClass* klass)
     bool pointerFree = (klass->m_RuntimeFlags & kTarnicClassHasReferences) == 0;
     void* memory = tarnic_gc_alloc(klass->m_InstanceSize, pointerFree);
     if (memory == nullptr)
-        tarnic_raise_new_exception(System::OutOfMemoryException::StaticClass(), nullptr);
+        tarnic_raise_out_of_memory();
     TarnicWriteClassWord(memory, klass);
     return memory;
 }
@@ -291,7 +387,8 @@ void tarnic_codegen_raise_exception(System::Exception* exception)
 {
     if (exception == nullptr)
         exception = TarnicNewException<System::NullReferenceException>(nullptr);
-    if (!exception->m_StackFrames)
+    // The shared out-of-memory exception carries no stack: recording one needs memory.
+    if (!exception->m_StackFrames && exception != TarnicOutOfMemoryException())
         TarnicCaptureStack(exception);
     throw TarnicExceptionWrapper(exception);
 }

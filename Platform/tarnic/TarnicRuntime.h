@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "Platform/tarnic/TarnicClass.h"
@@ -60,6 +61,15 @@ inline void TarnicEnsureStatics(TarnicClass* klass)
         __atomic_load_n(&klass->m_StaticConstructorFinished, __ATOMIC_ACQUIRE) == 0)
         tarnic_runtime_class_init(klass);
 }
+// Bytes a local of a generic parameter type takes (and compiled code clears): a value type's
+// instance size minus the object header (kTarnicObjectHeaderSize, three words here: the C++
+// dispatch pointer, the class and the monitor), else one reference.
+inline uint32_t TarnicLocalSize(const TarnicClass* klass)
+{
+    if ((klass->m_FlagsA & kTarnicClassValueType) != 0)
+        return klass->m_InstanceSize - kTarnicObjectHeaderSize;
+    return static_cast<uint32_t>(sizeof(void*));
+}
 // "Namespace.Name" (or "Name"); array classes end in "[]".
 std::string tarnic_class_get_full_name(const TarnicClass* klass);
 // Looks a registered class up by namespace and name (null when absent).
@@ -109,13 +119,31 @@ TarnicObject* tarnic_codegen_castclass(TarnicObject* object, TarnicClass* klass)
 TarnicString* tarnic_codegen_format_invalid_cast_message(TarnicClass* from, TarnicClass* to);
 System::InvalidCastException* tarnic_codegen_get_invalid_cast_exception(TarnicString* message);
 
+TarnicObject* tarnic_array_interface_view(TarnicObject* array);
+
+// The C++ view of an object the runtime has found to be a T: a class is a base at offset 0,
+// an interface a virtual base reached by a cross cast. An array seen as one of its
+// collection interfaces is a fixed-size list over it (a new object).
+template <class T> T* TarnicViewAs(TarnicObject* object)
+{
+    if constexpr (std::is_base_of_v<TarnicObject, T>) {
+        return static_cast<T*>(object);
+    } else {
+        if (object == nullptr)
+            return nullptr;
+        T* view = dynamic_cast<T*>(object);
+        if (view == nullptr && (object->GetClass()->m_RuntimeFlags & kTarnicClassArray) != 0)
+            view = dynamic_cast<T*>(tarnic_array_interface_view(object));
+        return view;
+    }
+}
 template <class T> T* TarnicCast(TarnicObject* object)
 {
-    return static_cast<T*>(tarnic_codegen_castclass(object, T::StaticClass()));
+    return TarnicViewAs<T>(tarnic_codegen_castclass(object, T::StaticClass()));
 }
 template <class T> T* TarnicIsInst(TarnicObject* object)
 {
-    return static_cast<T*>(tarnic_codegen_is_inst(object, T::StaticClass()));
+    return TarnicViewAs<T>(tarnic_codegen_is_inst(object, T::StaticClass()));
 }
 
 // ---- exceptions -----------------------------------------------------------------------
@@ -124,6 +152,8 @@ template <class T> T* TarnicIsInst(TarnicObject* object)
 // TarnicExceptionWrapper. A null exception raises System.NullReferenceException.
 [[noreturn]] void tarnic_codegen_raise_exception(System::Exception* exception);
 [[noreturn]] void tarnic_codegen_raise_null_reference_exception();
+// Throws the one System.OutOfMemoryException made at start-up (raising it allocates nothing).
+[[noreturn]] void tarnic_raise_out_of_memory();
 System::IndexOutOfRangeException* tarnic_codegen_get_index_out_of_range_exception();
 // Returns when the method has code; else raises System.ExecutionEngineException
 // "Attempting to call method '%s' for which no ahead of time (AOT) code was generated.".

@@ -16,7 +16,8 @@ void StringMembers(TarnicClassBuilder& b)
     typedef S::StringRef R;
     b.Method<&S::get_Length>("get_Length");
     b.Method<&S::get_Chars>("get_Chars");
-    b.Method<&S::ToString>("ToString");
+    b.VirtualMethod<&S::ToString>("ToString");
+    b.VirtualMethod<&S::GetHashCode>("GetHashCode");
     b.Method<static_cast<bool (S::*)(R) const>(&S::Equals)>("Equals");
     b.Method<&S::CompareTo>("CompareTo");
     b.Method<static_cast<int32_t (S::*)(R) const>(&S::IndexOf)>("IndexOf");
@@ -127,7 +128,7 @@ TarnicString* tarnic_string_new_size(int32_t length)
     size_t size = TarnicString::kCharsOffset + (static_cast<size_t>(length) + 1) * sizeof(char16_t);
     void* memory = tarnic_gc_alloc(size, true);
     if (memory == nullptr)
-        tarnic_raise_new_exception(System::OutOfMemoryException::StaticClass(), nullptr);
+        tarnic_raise_out_of_memory();
     klass->m_Construct(memory);
     TarnicString* string = static_cast<TarnicString*>(memory);
     string->m_Class = klass;
@@ -155,7 +156,7 @@ TarnicString* tarnic_string_new_len(const char* utf8, size_t byteCount)
         units += codePoint < 0 ? 1 : Utf16Units(codePoint);
     }
     if (units > static_cast<size_t>(INT32_MAX) - 16)
-        tarnic_raise_new_exception(System::OutOfMemoryException::StaticClass(), nullptr);
+        tarnic_raise_out_of_memory();
     TarnicString* string = tarnic_string_new_size(static_cast<int32_t>(units));
     char16_t* out = string->GetMutableChars();
     for (const unsigned char* p = begin; p < end;) {

@@ -41,7 +41,10 @@ class TarnicString : public TarnicObject
     // methods refuse raise System.ArgumentNullException.
     static TarnicString* get_Empty();
     static bool IsNullOrEmpty(StringRef value);
-    StringRef ToString() { return this; }
+    StringRef ToString() override { return this; }
+    // Content equality and hash (the same hash as the collections' string keys).
+    bool Equals(ObjectRef other) override;
+    int32_t GetHashCode() override;
 
     // Null parts count as empty.
     static StringRef Concat(StringRef a, StringRef b);

@@ -8,6 +8,15 @@
 
 namespace System::Collections::Generic {
 
+// The change count of a collection (views such as a dictionary's keys give their owner's).
+template <class C> int32_t TarnicCollectionVersion(C* collection)
+{
+    if constexpr (requires { collection->GetVersion(); })
+        return collection->GetVersion();
+    else
+        return collection->m_Version;
+}
+
 template <class C> class CollectionEnumerator final : public Object, public virtual IEnumerator<typename C::Element>
 {
 public:
@@ -20,13 +29,13 @@ public:
     explicit CollectionEnumerator(C* collection)
     {
         m_Collection = collection;
-        m_Version = collection->m_Version;
+        m_Version = TarnicCollectionVersion(collection);
     }
 
     bool MoveNext() override
     {
         C* collection = m_Collection.Get();
-        if (m_Version != collection->m_Version)
+        if (m_Version != TarnicCollectionVersion(collection))
             tarnic_collection_raise_modified();
         if (m_State != kEnded && collection->Step(m_Cursor, m_Current)) {
             m_State = kStarted;
@@ -46,7 +55,7 @@ public:
     }
     void Reset() override
     {
-        if (m_Version != m_Collection->m_Version)
+        if (m_Version != TarnicCollectionVersion(m_Collection.Get()))
             tarnic_collection_raise_modified();
         m_Cursor = 0;
         m_State = kNotStarted;

@@ -6,6 +6,7 @@
 #include "Platform/tarnic/collections/TarnicDictionary.h"
 #include "Platform/tarnic/collections/TarnicEnumerable.h"
 #include "Platform/tarnic/collections/TarnicEquality.h"
+#include "Platform/tarnic/collections/TarnicHashSet.h"
 #include "Platform/tarnic/collections/TarnicList.h"
 #include "Platform/tarnic/collections/TarnicPredicate.h"
 #include "Platform/tarnic/collections/TarnicQueue.h"
@@ -42,6 +43,20 @@ TARNIC_DEFINE_GENERIC_DEFINITION(SCG::DictionaryDefinition::StaticClass, "System
                                  &TarnicObject::StaticClass, kTarnicRegisterClass)
 TARNIC_DEFINE_GENERIC_DEFINITION(SCG::DictionaryEnumeratorDefinition::StaticClass, "System.Collections.Generic",
                                  "Dictionary`2/Enumerator", &TarnicObject::StaticClass, kTarnicRegisterClass)
+TARNIC_DEFINE_GENERIC_DEFINITION(SCG::DictionaryKeyCollectionDefinition::StaticClass, "System.Collections.Generic",
+                                 "Dictionary`2/KeyCollection", &TarnicObject::StaticClass, kTarnicRegisterClass)
+TARNIC_DEFINE_GENERIC_DEFINITION(SCG::DictionaryValueCollectionDefinition::StaticClass, "System.Collections.Generic",
+                                 "Dictionary`2/ValueCollection", &TarnicObject::StaticClass, kTarnicRegisterClass)
+TARNIC_DEFINE_GENERIC_DEFINITION(SCG::DictionaryKeyEnumeratorDefinition::StaticClass, "System.Collections.Generic",
+                                 "Dictionary`2/KeyCollection/Enumerator", &TarnicObject::StaticClass,
+                                 kTarnicRegisterClass)
+TARNIC_DEFINE_GENERIC_DEFINITION(SCG::DictionaryValueEnumeratorDefinition::StaticClass, "System.Collections.Generic",
+                                 "Dictionary`2/ValueCollection/Enumerator", &TarnicObject::StaticClass,
+                                 kTarnicRegisterClass)
+TARNIC_DEFINE_GENERIC_DEFINITION(SCG::HashSetDefinition::StaticClass, "System.Collections.Generic", "HashSet`1",
+                                 &TarnicObject::StaticClass, kTarnicRegisterClass)
+TARNIC_DEFINE_GENERIC_DEFINITION(SCG::HashSetEnumeratorDefinition::StaticClass, "System.Collections.Generic",
+                                 "HashSet`1/Enumerator", &TarnicObject::StaticClass, kTarnicRegisterClass)
 TARNIC_DEFINE_GENERIC_DEFINITION(SCG::KeyValuePairDefinition::StaticClass, "System.Collections.Generic",
                                  "KeyValuePair`2", &tarnic_valuetype_class, kTarnicRegisterClass)
 TARNIC_DEFINE_GENERIC_DEFINITION(SCG::QueueDefinition::StaticClass, "System.Collections.Generic", "Queue`1",

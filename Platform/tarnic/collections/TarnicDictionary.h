@@ -50,6 +50,85 @@ template <class K, class V> TarnicClass* KeyValuePair<K, V>::StaticClass()
                                  &TarnicClassOf<V>::Get)
 }
 
+struct DictionaryKeyCollectionDefinition
+{
+    static TarnicClass* StaticClass();
+};
+struct DictionaryValueCollectionDefinition
+{
+    static TarnicClass* StaticClass();
+};
+struct DictionaryKeyEnumeratorDefinition
+{
+    static TarnicClass* StaticClass();
+};
+struct DictionaryValueEnumeratorDefinition
+{
+    static TarnicClass* StaticClass();
+};
+
+template <class K, class V> class Dictionary;
+
+// Dictionary.Keys and Dictionary.Values: live views over the dictionary's entries, in its
+// enumeration order; a change of the dictionary invalidates their enumerators.
+template <class K, class V, bool kKeys>
+class DictionaryView final : public Object, public virtual IEnumerable<std::conditional_t<kKeys, K, V>>
+{
+public:
+    typedef Object TarnicBaseType;
+    typedef std::conditional_t<kKeys, K, V> Element;
+    typedef std::conditional_t<kKeys, DictionaryKeyEnumeratorDefinition, DictionaryValueEnumeratorDefinition>
+        EnumeratorDefinition;
+    static constexpr const char* kNamespace = "System.Collections.Generic";
+    static constexpr const char* kEnumeratorName =
+        kKeys ? "Dictionary`2/KeyCollection/Enumerator" : "Dictionary`2/ValueCollection/Enumerator";
+    static TarnicClass* StaticClass();
+
+    DictionaryView() = default;
+    explicit DictionaryView(TarnicRawInit raw) : Object(raw) {}
+    explicit DictionaryView(Dictionary<K, V>* dictionary) { m_Dictionary = dictionary; }
+
+    int32_t get_Count() { return m_Dictionary->get_Count(); }
+    int32_t GetVersion() const { return m_Dictionary->m_Version; }
+    bool Step(int32_t& cursor, Element& out)
+    {
+        KeyValuePair<K, V> pair;
+        if (!m_Dictionary->Step(cursor, pair))
+            return false;
+        if constexpr (kKeys)
+            out = pair.key;
+        else
+            out = pair.value;
+        return true;
+    }
+    Ref<CollectionEnumerator<DictionaryView>> GetViewEnumerator()
+    {
+        return TarnicNew<CollectionEnumerator<DictionaryView>>(this);
+    }
+    Ref<IEnumerator<Element>> GetTypedEnumerator() override { return GetViewEnumerator(); }
+    Ref<Collections::IEnumerator> GetEnumerator() override { return GetViewEnumerator(); }
+    Ref<Array<Element>> ToArray()
+    {
+        Ref<Array<Element>> out = Array<Element>::New(get_Count());
+        int32_t cursor = 0, i = 0;
+        Element e;
+        while (Step(cursor, e))
+            out->Data()[i++] = e;
+        return out;
+    }
+
+    Ref<Dictionary<K, V>> m_Dictionary;
+};
+
+template <class K, class V, bool kKeys> void TarnicDictionaryViewMembers(TarnicClassBuilder& b)
+{
+    typedef DictionaryView<K, V, kKeys> C;
+    b.Interface(&IEnumerable<typename C::Element>::StaticClass);
+    b.Field("dictionary", &C::m_Dictionary, kTarnicFieldPrivate);
+    b.Method<&C::get_Count>("get_Count");
+    b.Method<&C::GetViewEnumerator>("GetEnumerator");
+}
+
 // Prime table sizes: the smallest prime in the table (or found beyond it) not below `min`.
 int32_t tarnic_hash_prime_at_least(int32_t min);
 
@@ -82,6 +161,8 @@ public:
     }
 
     int32_t get_Count() const { return m_Count - m_FreeCount; }
+    Ref<DictionaryView<K, V, true>> get_Keys() { return TarnicNew<DictionaryView<K, V, true>>(this); }
+    Ref<DictionaryView<K, V, false>> get_Values() { return TarnicNew<DictionaryView<K, V, false>>(this); }
 
     V get_Item(K key)
     {
@@ -243,7 +324,7 @@ private:
     {
         void* memory = tarnic_gc_alloc(sizeof(Entry) * static_cast<size_t>(count), false);
         if (memory == nullptr)
-            tarnic_raise_new_exception(System::OutOfMemoryException::StaticClass(), nullptr);
+            tarnic_raise_out_of_memory();
         return static_cast<Entry*>(memory);
     }
     void Resize()
@@ -315,6 +396,18 @@ template <class K, class V> void TarnicDictionaryMembers(TarnicClassBuilder& b)
     b.Method<&D::Remove>("Remove");
     b.Method<&D::Clear>("Clear");
     b.Method<&D::GetDictionaryEnumerator>("GetEnumerator");
+    b.Method<&D::get_Keys>("get_Keys");
+    b.Method<&D::get_Values>("get_Values");
+}
+
+template <class K, class V, bool kKeys> TarnicClass* DictionaryView<K, V, kKeys>::StaticClass()
+{
+    static constexpr TarnicClassRegistration::Setup kSetup = &TarnicDictionaryViewMembers<K, V, kKeys>;
+    static constexpr TarnicClassGetter kDefinition =
+        kKeys ? &DictionaryKeyCollectionDefinition::StaticClass : &DictionaryValueCollectionDefinition::StaticClass;
+    TARNIC_GENERIC_CLASS_RECORD(DictionaryView, "System.Collections.Generic",
+                                kKeys ? "Dictionary`2/KeyCollection" : "Dictionary`2/ValueCollection", kDefinition,
+                                kSetup, &TarnicClassOf<K>::Get, &TarnicClassOf<V>::Get)
 }
 
 template <class K, class V> TarnicClass* Dictionary<K, V>::StaticClass()

@@ -1,12 +1,14 @@
 // Default equality, hashing and ordering of collection elements and keys, as the managed
 // default comparers: numbers by value (NaN equals NaN), strings by content (ordinal order),
-// other references by identity, other values by their bytes.
+// other references through their Equals and GetHashCode virtuals, other values field by
+// field (tarnic_value_equals).
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
 
+#include "Platform/tarnic/TarnicBox.h"
 #include "Platform/tarnic/TarnicRef.h"
 #include "Platform/tarnic/TarnicString.h"
 
@@ -25,6 +27,28 @@ template <class U> struct TarnicIsRef<Ref<U>> : std::true_type
 {
 };
 
+// The object behind a reference of any static type (an interface reference included).
+template <class U> TarnicObject* TarnicAsObject(U* pointer)
+{
+    typedef std::remove_cv_t<U> Plain;
+    if constexpr (std::is_base_of_v<TarnicObject, Plain>)
+        return const_cast<Plain*>(pointer);
+    else
+        return pointer != nullptr ? dynamic_cast<TarnicObject*>(const_cast<Plain*>(pointer)) : nullptr;
+}
+
+template <class T> struct TarnicHasClassRecord : std::false_type
+{
+};
+template <class T>
+requires requires
+{
+    T::StaticClass();
+}
+struct TarnicHasClassRecord<T> : std::true_type
+{
+};
+
 template <class T> struct TarnicEquality
 {
     static const void* Pointer(const T& v)
@@ -37,6 +61,13 @@ template <class T> struct TarnicEquality
     static constexpr bool kIsReference = TarnicIsRef<T>::value || std::is_pointer_v<T>;
     static constexpr bool kIsString = std::is_same_v<T, Ref<TarnicString>> || std::is_same_v<T, TarnicString*>;
 
+    static TarnicObject* Object(const T& v)
+    {
+        if constexpr (TarnicIsRef<T>::value)
+            return TarnicAsObject(v.Get());
+        else
+            return TarnicAsObject(v);
+    }
     static bool IsNull(const T& v)
     {
         if constexpr (kIsReference)
@@ -49,12 +80,17 @@ template <class T> struct TarnicEquality
         if constexpr (kIsString)
             return tarnic_string_content_equals(static_cast<const TarnicString*>(Pointer(a)),
                                                 static_cast<const TarnicString*>(Pointer(b)));
-        else if constexpr (kIsReference)
-            return Pointer(a) == Pointer(b);
-        else if constexpr (std::is_floating_point_v<T>)
+        else if constexpr (kIsReference) {
+            if (Pointer(a) == Pointer(b))
+                return true;
+            TarnicObject* x = Object(a);
+            return x != nullptr && x->Equals(Object(b));
+        } else if constexpr (std::is_floating_point_v<T>)
             return a == b || (a != a && b != b);
         else if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>)
             return a == b;
+        else if constexpr (TarnicHasClassRecord<T>::value)
+            return tarnic_value_equals(T::StaticClass(), &a, &b);
         else
             return std::memcmp(&a, &b, sizeof(T)) == 0;
     }
@@ -63,13 +99,17 @@ template <class T> struct TarnicEquality
         if constexpr (kIsString)
             return tarnic_string_content_hash(static_cast<const TarnicString*>(Pointer(v)));
         else if constexpr (kIsReference) {
-            uintptr_t p = reinterpret_cast<uintptr_t>(Pointer(v));
-            return static_cast<int32_t>(p >> 3) ^ static_cast<int32_t>(p >> 35);
+            TarnicObject* x = Object(v);
+            return x != nullptr ? x->GetHashCode() : 0;
         } else if constexpr (std::is_floating_point_v<T>) {
             T value = v == 0 ? T(0) : v; // +0 and -0 are equal
+            if (value != value)
+                value = T(__builtin_nan("")); // so are all NaNs
             return tarnic_hash_bytes(&value, sizeof(T));
         } else if constexpr (std::is_integral_v<T> && sizeof(T) <= 4)
             return static_cast<int32_t>(v);
+        else if constexpr (!std::is_arithmetic_v<T> && !std::is_enum_v<T> && TarnicHasClassRecord<T>::value)
+            return tarnic_value_hash(T::StaticClass(), &v);
         else
             return tarnic_hash_bytes(&v, sizeof(T));
     }

@@ -1,6 +1,7 @@
-// System.Collections.Generic.List`1: a growable array. The item array is the first field
-// (the engine fills lists in place: it reuses `_items` when long enough, sets `_size` and
-// bumps `_version`). Any change bumps the version, so enumerators and C++ range loops over a
+// System.Collections.Generic.List`1: a growable array. The item array `_items` is the second
+// instance field and the signed 32-bit count `_size` follows it directly (the engine fills
+// lists in place through them: it reuses `_items` when long enough, sets `_size` and bumps
+// `_version`). Any change bumps the version, so enumerators and C++ range loops over a
 // list raise System.InvalidOperationException when it changes under them.
 #pragma once
 
@@ -259,9 +260,10 @@ public:
     Iterator begin() { return Iterator(this, 0); }
     Iterator end() { return Iterator(this, 0); }
 
-    Ref<Array<T>> m_Items; // "_items": may be longer than the count
-    int32_t m_Size;        // "_size"
-    int32_t m_Version;     // "_version"
+    Ref<Object> m_SyncRoot; // "_syncRoot": the first field, so that the items come second
+    Ref<Array<T>> m_Items;  // "_items": may be longer than the count
+    int32_t m_Size;         // "_size"
+    int32_t m_Version;      // "_version"
 
 private:
     void CheckIndex(int32_t index) const
@@ -325,10 +327,22 @@ private:
     }
 };
 
+// The engine relies on this layout: `_items` second, the count right after it.
+template <class T> constexpr bool TarnicListLayoutHolds()
+{
+    _Pragma("GCC diagnostic push")
+                _Pragma("GCC diagnostic ignored \"-Winvalid-offsetof\"") return offsetof(List<T>, m_Items) ==
+            kTarnicObjectHeaderSize + sizeof(void*) &&
+        offsetof(List<T>, m_Size) == kTarnicObjectHeaderSize + 2 * sizeof(void*);
+    _Pragma("GCC diagnostic pop")
+}
+
 template <class T> void TarnicListMembers(TarnicClassBuilder& b)
 {
     typedef List<T> L;
+    static_assert(TarnicListLayoutHolds<T>(), "List`1: _items must be the second field, _size right after it");
     b.Interface(&IEnumerable<T>::StaticClass);
+    b.Field("_syncRoot", &L::m_SyncRoot, kTarnicFieldPrivate);
     b.Field("_items", &L::m_Items, kTarnicFieldPrivate);
     b.Field("_size", &L::m_Size, kTarnicFieldPrivate);
     b.Field("_version", &L::m_Version, kTarnicFieldPrivate);

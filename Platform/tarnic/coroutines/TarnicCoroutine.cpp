@@ -39,7 +39,7 @@ void* TarnicCoroutine::promise_type::operator new(size_t size)
 {
     void* memory = tarnic_gc_alloc(size, false);
     if (memory == nullptr)
-        tarnic_raise_new_exception(System::OutOfMemoryException::StaticClass(), nullptr);
+        tarnic_raise_out_of_memory();
     return memory;
 }
 

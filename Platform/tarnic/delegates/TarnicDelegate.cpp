@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Platform/tarnic/TarnicException.h"
+#include "Platform/tarnic/TarnicGC.h"
 
 namespace {
 
@@ -23,7 +24,9 @@ void DelegateMembers(TarnicClassBuilder& b)
     b.Method<&D::RemoveAll>("RemoveAll");
 }
 
-typedef std::vector<System::Delegate*> Entries;
+// Invocation lists are taken apart and rebuilt in scanned memory: the delegates in them are
+// reachable for the collector while new ones are allocated.
+typedef std::vector<System::Delegate*, TarnicScannedAllocator<System::Delegate*>> Entries;
 
 // The single delegates of a delegate, in order.
 Entries EntriesOf(System::Delegate* d)
@@ -162,6 +165,19 @@ bool Delegate::Equals(Ref<Object> other)
     return true;
 }
 
+int32_t Delegate::GetHashCode()
+{
+    // Equal delegates have the same entries: hash what SameSingle compares.
+    uint32_t hash = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(m_Class) >> 3);
+    for (const Delegate* d : EntriesOf(this)) {
+        uintptr_t method = d->m_Method != nullptr ? reinterpret_cast<uintptr_t>(d->m_Method)
+                                                  : reinterpret_cast<uintptr_t>(d->m_MethodPtr);
+        hash = hash * 31u + static_cast<uint32_t>(method >> 3);
+        hash = hash * 31u + static_cast<uint32_t>(reinterpret_cast<uintptr_t>(d->m_Target.Get()) >> 3);
+    }
+    return static_cast<int32_t>(hash);
+}
+
 Ref<Object> Delegate::DynamicInvoke(Ref<Array<Ref<Object>>> arguments)
 {
     int32_t count = GetParameterCount();
@@ -170,7 +186,7 @@ Ref<Object> Delegate::DynamicInvoke(Ref<Array<Ref<Object>>> arguments)
     int32_t given = arguments ? arguments->GetLength() : 0;
     if (given != count)
         tarnic_raise_new_exception(ArgumentException::StaticClass(), "Parameter count mismatch.");
-    std::vector<void*> packed(static_cast<size_t>(count) + 1, nullptr);
+    std::vector<void*, TarnicScannedAllocator<void*>> packed(static_cast<size_t>(count) + 1, nullptr);
     // Zero values stand in for null value arguments; the managed array keeps them reachable.
     Ref<Array<Ref<Object>>> defaults = Array<Ref<Object>>::New(count);
     for (int32_t i = 0; i < count; ++i) {

@@ -42,7 +42,8 @@ class Delegate : public Object
     Ref<Array<Ref<Delegate>>> GetInvocationList();
     int32_t GetInvocationCount() const;
     // Same class, and the same targets (by identity) and methods in the same order.
-    bool Equals(Ref<Object> other);
+    bool Equals(Ref<Object> other) override;
+    int32_t GetHashCode() override;
     // Invokes with boxed arguments (values unboxed to the parameter types); returns the
     // boxed result of the last call, or null.
     Ref<Object> DynamicInvoke(Ref<Array<Ref<Object>>> arguments);

@@ -56,6 +56,15 @@ TARNIC_DEFINE_CLASS(System::AppDomain, "System", "AppDomain", [](TarnicClassBuil
     b.Method<&System::AppDomain::remove_UnhandledException>("remove_UnhandledException");
 })
 
+namespace {
+// Guards the handler list of the domain.
+std::mutex& HandlerListMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+} // namespace
+
 namespace System {
 
 Ref<AppDomain> AppDomain::get_CurrentDomain()
@@ -69,7 +78,7 @@ void AppDomain::add_UnhandledException(Ref<Object> handler)
 {
     if (!handler)
         return;
-    std::lock_guard<std::recursive_mutex> lock(TarnicRuntimeLock());
+    std::lock_guard<std::mutex> lock(HandlerListMutex());
     Array<Ref<Object>>* old = m_UnhandledExceptionHandlers.Get();
     int32_t count = old != nullptr ? old->GetLength() : 0;
     Array<Ref<Object>>* handlers = Array<Ref<Object>>::New(count + 1);
@@ -83,7 +92,7 @@ void AppDomain::remove_UnhandledException(Ref<Object> handler)
 {
     if (!handler)
         return;
-    std::lock_guard<std::recursive_mutex> lock(TarnicRuntimeLock());
+    std::lock_guard<std::mutex> lock(HandlerListMutex());
     Array<Ref<Object>>* old = m_UnhandledExceptionHandlers.Get();
     int32_t count = old != nullptr ? old->GetLength() : 0;
     int32_t found = -1;
@@ -114,7 +123,7 @@ void tarnic_unhandled_exception(System::Exception* exception)
     }
     Ref<Array<Ref<TarnicObject>>> handlers;
     {
-        std::lock_guard<std::recursive_mutex> lock(TarnicRuntimeLock());
+        std::lock_guard<std::mutex> lock(HandlerListMutex());
         handlers = domain->m_UnhandledExceptionHandlers;
     }
     int32_t count = handlers ? handlers->GetLength() : 0;

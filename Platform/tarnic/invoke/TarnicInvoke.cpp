@@ -47,8 +47,20 @@ void CheckCallable(const TarnicMethodInfo* method, const void* object, int32_t a
                            "::" + method->m_Name + "' for which no ahead of time (AOT) code was generated.";
         tarnic_raise_new_exception(System::ExecutionEngineException::StaticClass(), text.c_str());
     }
-    if (!IsStatic(method) && object == nullptr)
+    if (IsStatic(method))
+        return;
+    if (object == nullptr)
         tarnic_codegen_raise_null_reference_exception();
+    // The receiver must be an instance of the declaring class: the method's code reads its
+    // fields at that class's offsets.
+    TarnicClass* receiverClass = static_cast<const TarnicObject*>(object)->GetClass();
+    if (method->m_DeclaringClass != nullptr &&
+        !tarnic_class_is_assignable_from(method->m_DeclaringClass, receiverClass)) {
+        std::string text = "Object of type '" + tarnic_class_get_full_name(receiverClass) +
+                           "' does not match the target type '" + tarnic_class_get_full_name(method->m_DeclaringClass) +
+                           "' of '" + method->m_Name + "'.";
+        tarnic_raise_new_exception(System::ArgumentException::StaticClass(), text.c_str());
+    }
 }
 
 // A managed exception standing for a native one that reached the invocation boundary.

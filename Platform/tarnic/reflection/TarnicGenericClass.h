@@ -46,6 +46,7 @@ TarnicClass* tarnic_generic_class_find_instance(TarnicClass* definition, TarnicC
 // list, then the argument class getters). Sealed and abstract flags come from the C++ type.
 #define TARNIC_GENERIC_CLASS_RECORD(Type, NameSpace, Name, Definition, Setup, ...)                                     \
     typedef Type TarnicThisType;                                                                                       \
+    TARNIC_CHECK_CLASS_LAYOUT(TarnicThisType)                                                                          \
     static constinit TarnicClassRegistration s_Registration(                                                           \
         NameSpace, Name, &TarnicParentOf<TarnicThisType>, kTarnicRegisterClass, kTarnicTypeGenericInst,                \
         sizeof(TarnicThisType), 0, alignof(TarnicThisType),                                                            \

@@ -26,7 +26,7 @@ class Type : public Object
     // "<FullName>, <assembly>, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null".
     Ref<String> get_AssemblyQualifiedName();
     // The full name with generic arguments as "[Arg,...]".
-    Ref<String> ToString();
+    Ref<String> ToString() override;
     Ref<Type> get_BaseType();
     bool get_IsValueType();
     bool get_IsPrimitive();
@@ -48,7 +48,7 @@ class Type : public Object
     bool IsAssignableFrom(Ref<Type> other);
     bool IsInstanceOfType(Ref<Object> object);
     bool IsSubclassOf(Ref<Type> other);
-    bool Equals(Ref<Object> other) { return other.Get() == this; }
+    bool Equals(Ref<Object> other) override { return other.Get() == this; }
 
     // Looks a type up by "Namespace.Name", optionally followed by "[]", generic arguments in
     // brackets, and ", Assembly[, Version=...]". Null when it is not found.

@@ -5,11 +5,13 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "Platform/tarnic/TarnicArray.h"
 #include "Platform/tarnic/TarnicGC.h"
+#include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/TarnicRuntime.h"
 #include "Platform/tarnic/tests/TestClasses.h"
 
@@ -188,3 +190,92 @@ TEST(TarnicGC, ExceptionInFlightSurvivesCollection)
 }
 
 } // namespace
+
+namespace {
+
+class Grumpy : public System::Object
+{
+    TARNIC_CLASS(Grumpy, System::Object)
+    void Finalize() override
+    {
+        __atomic_add_fetch(&s_Finalized, 1, __ATOMIC_RELAXED);
+        tarnic_raise_new_exception(System::InvalidOperationException::StaticClass(), "grumpy to the end");
+    }
+    static int s_Finalized;
+};
+int Grumpy::s_Finalized = 0;
+
+std::mutex g_LogMutex;
+std::vector<std::string> g_Log;
+void CaptureLog(int, const char* message)
+{
+    std::lock_guard<std::mutex> lock(g_LogMutex);
+    g_Log.push_back(message);
+}
+int LoggedContaining(const char* text)
+{
+    std::lock_guard<std::mutex> lock(g_LogMutex);
+    int count = 0;
+    for (const std::string& line : g_Log)
+        count += line.find(text) != std::string::npos;
+    return count;
+}
+
+__attribute__((noinline)) void MakeGrumpy()
+{
+    for (int i = 0; i < kCount; ++i)
+        TarnicNew<Grumpy>();
+}
+
+} // namespace
+
+TARNIC_DEFINE_CLASS(Grumpy, "Tests", "Grumpy", [](TarnicClassBuilder& b) { b.Finalizer(); })
+
+TEST(TarnicGC, ThrowingFinalizersAreLoggedAndTheOthersRun)
+{
+    tarnic_set_log_callback(&CaptureLog);
+    MakeGrumpy();
+    CollectFully();
+    tarnic_gc_wait_for_pending_finalizers();
+    tarnic_set_log_callback(nullptr);
+    int finalized = __atomic_load_n(&Grumpy::s_Finalized, __ATOMIC_RELAXED);
+    EXPECT_GE(finalized, kCount - kStaleSlack);
+    EXPECT_EQ(LoggedContaining("Exception in the finalizer of 'Tests.Grumpy': grumpy to the end"), finalized);
+}
+
+TEST(TarnicGC, UnattachedThreadIsAttachedOnItsFirstAllocation)
+{
+    tarnic_set_log_callback(&CaptureLog);
+    std::string text;
+    std::mutex mutex;
+    std::condition_variable changed;
+    int step = 0; // 1: the worker allocated, 2: the main thread collected
+    auto advanceTo = [&](int next) {
+        std::lock_guard<std::mutex> lock(mutex);
+        step = next;
+        changed.notify_all();
+    };
+    // Waits on a condition variable: the collector can stop a thread there (also under the
+    // thread sanitizer, which holds its signal back elsewhere).
+    auto waitFor = [&](int wanted) {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return step >= wanted; });
+    };
+    std::thread worker([&] {
+        pthread_setname_np(pthread_self(), "Loader");
+        EXPECT_FALSE(tarnic_thread_is_attached());
+        TarnicString* kept = tarnic_string_new("loaded level"); // only this stack holds it
+        EXPECT_TRUE(tarnic_thread_is_attached());
+        advanceTo(1);
+        waitFor(2);
+        text = tarnic_string_to_utf8(kept);
+    });
+    waitFor(1);
+    CollectFully(); // scans the worker's stack
+    advanceTo(2);
+    worker.join();
+    tarnic_set_log_callback(nullptr);
+    EXPECT_EQ(text, "loaded level");
+    EXPECT_EQ(LoggedContaining("Thread 'Loader' allocated managed memory without being attached"), 1);
+    tarnic_gc_collect(); // the ended thread was detached: nothing scans its stack any more
+}

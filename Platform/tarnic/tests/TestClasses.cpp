@@ -48,7 +48,7 @@ TARNIC_DEFINE_INTERFACE(Tests::IShape, "Tests", "IShape", [](TarnicClassBuilder&
     b.Method<&Tests::IShape::Corners>("Corners");
 })
 TARNIC_DEFINE_CLASS(Tests::Animal, "Tests", "Animal", [](TarnicClassBuilder& b) {
-    b.Interface(&Tests::INamed::StaticClass);
+    TARNIC_IMPLEMENTS(b, Tests::Animal, Tests::INamed);
     b.Field("m_Name", &Tests::Animal::m_Name);
     b.Field("m_Age", &Tests::Animal::m_Age);
     b.VirtualMethod<&Tests::Animal::GetName>("GetName");
@@ -57,7 +57,7 @@ TARNIC_DEFINE_CLASS(Tests::Animal, "Tests", "Animal", [](TarnicClassBuilder& b) 
     b.MethodWithoutCode("Jump", 0, 0);
 })
 TARNIC_DEFINE_CLASS(Tests::Dog, "Tests", "Dog", [](TarnicClassBuilder& b) {
-    b.Interface(&Tests::IShape::StaticClass);
+    TARNIC_IMPLEMENTS(b, Tests::Dog, Tests::IShape);
     b.Field("m_Friend", &Tests::Dog::m_Friend);
     b.VirtualMethod<&Tests::Dog::GetName>("GetName");
     b.VirtualMethod<&Tests::Dog::Legs>("Legs");

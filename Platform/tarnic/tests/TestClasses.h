@@ -34,7 +34,7 @@ class Animal : public System::Object, public virtual INamed
     int32_t m_Age;
 };
 
-class Dog final : public Animal, public IShape
+class Dog final : public Animal, public virtual IShape
 {
     TARNIC_CLASS(Dog, Animal)
     Ref<System::String> GetName() override { return tarnic_string_new("dog"); }

@@ -47,14 +47,17 @@ void Random::Seed(int32_t seed)
     for (int i = 1; i < 55; ++i) {
         int ii = (21 * i) % 55;
         m_SeedArray[ii] = mk;
-        mk = mj - mk;
+        // Wraps like the managed (unchecked) arithmetic; computed unsigned, as signed
+        // overflow is undefined here.
+        mk = static_cast<int32_t>(static_cast<uint32_t>(mj) - static_cast<uint32_t>(mk));
         if (mk < 0)
             mk += kMBig;
         mj = m_SeedArray[ii];
     }
     for (int k = 1; k < 5; ++k) {
         for (int i = 1; i < 56; ++i) {
-            m_SeedArray[i] -= m_SeedArray[1 + (i + 30) % 55];
+            m_SeedArray[i] = static_cast<int32_t>(static_cast<uint32_t>(m_SeedArray[i]) -
+                                                  static_cast<uint32_t>(m_SeedArray[1 + (i + 30) % 55]));
             if (m_SeedArray[i] < 0)
                 m_SeedArray[i] += kMBig;
         }

@@ -7,6 +7,7 @@
 
 #include "Platform/tarnic/TarnicArray.h"
 #include "Platform/tarnic/TarnicBox.h"
+#include "Platform/tarnic/TarnicEnum.h"
 #include "Platform/tarnic/TarnicRuntime.h"
 #include "Platform/tarnic/TarnicString.h"
 #include "Platform/tarnic/invoke/TarnicInvoke.h"
@@ -525,21 +526,18 @@ bool FormatBoxed(TarnicObject* object, std::u16string_view format, std::u16strin
     void* value = tarnic_object_unbox(object);
     uint8_t kind = klass->m_ByvalType.m_Kind;
     if ((klass->m_RuntimeFlags & kTarnicClassEnum) != 0) {
-        // Enums show their value (the names are not kept in the class record).
-        switch (klass->m_ValueSize) {
-        case 1:
-            kind = kTarnicTypeU1;
-            break;
-        case 2:
-            kind = kTarnicTypeI2;
-            break;
-        case 8:
-            kind = kTarnicTypeI8;
-            break;
-        default:
-            kind = kTarnicTypeI4;
-            break;
+        // Enums show the name of their value for the general format, else the number.
+        int64_t number = tarnic_enum_value_of(klass, value);
+        const char* name =
+            format.empty() || format == u"G" || format == u"g" ? tarnic_enum_name_of(klass, number) : nullptr;
+        if (name != nullptr) {
+            out += Widen(name);
+            return true;
         }
+        kind = klass->m_ElementClass != nullptr ? klass->m_ElementClass->m_ByvalType.m_Kind
+                                                : static_cast<uint8_t>(kTarnicTypeI4);
+        if (format == u"G" || format == u"g")
+            format = std::u16string_view();
     }
     switch (kind) {
     case kTarnicTypeBoolean:
@@ -603,32 +601,44 @@ void tarnic_append_object_text(std::u16string& out, TarnicObject* object, std::u
         AppendString(out, static_cast<TarnicString*>(object));
         return;
     }
+    if ((klass->m_FlagsA & kTarnicClassValueType) != 0 && FormatBoxed(object, format, out))
+        return;
+    // Boxes: the value type's own ToString (through the box's virtual).
     if ((klass->m_FlagsA & kTarnicClassValueType) != 0) {
-        if (!FormatBoxed(object, format, out))
-            out += Widen(tarnic_class_get_full_name(klass));
+        AppendString(out, object->ToString().Get());
         return;
     }
-    // ToString(format) when a format is given and the class takes one, else ToString().
+    // ToString(format) when a format is given and the class registers one, else the
+    // registered ToString() (the virtual when none is).
     const TarnicMethodInfo* method = nullptr;
+    TarnicString* formatString = nullptr;
     if (!format.empty()) {
         method = tarnic_class_get_method_from_name(klass, "ToString", 1);
         if (method != nullptr && (method->m_ParameterTypes[0] == nullptr ||
                                   method->m_ParameterTypes[0]->m_Class != TarnicString::StaticClass()))
             method = nullptr;
+        if (method != nullptr)
+            formatString = tarnic_string_new_utf16(format.data(), static_cast<int32_t>(format.size()));
     }
-    TarnicString* formatString = nullptr;
-    if (method != nullptr)
-        formatString = tarnic_string_new_utf16(format.data(), static_cast<int32_t>(format.size()));
-    else
+    if (method == nullptr)
         method = tarnic_class_get_method_from_name(klass, "ToString", 0);
-    if (method == nullptr || method->m_Invoker == nullptr || (method->m_Flags & kTarnicMethodStatic) != 0) {
-        out += Widen(tarnic_class_get_full_name(klass));
-        return;
+    Ref<TarnicString> text;
+    if (method != nullptr && method->m_Invoker != nullptr && (method->m_Flags & kTarnicMethodStatic) == 0) {
+        void* args[1] = {formatString};
+        text = static_cast<TarnicString*>(
+            tarnic_codegen_is_inst(method->m_Invoker(method, object, args), TarnicString::StaticClass()));
+    } else {
+        text = object->ToString();
     }
-    void* args[1] = {formatString};
-    TarnicObject* text = method->m_Invoker(method, object, args);
-    TarnicString* string = static_cast<TarnicString*>(tarnic_codegen_is_inst(text, TarnicString::StaticClass()));
-    AppendString(out, string);
+    AppendString(out, text.Get());
+}
+
+Ref<TarnicString> tarnic_boxed_default_text(TarnicObject* boxed)
+{
+    std::u16string out;
+    if (!FormatBoxed(boxed, std::u16string_view(), out))
+        out = Widen(tarnic_class_get_full_name(boxed->GetClass()));
+    return tarnic_string_new_utf16(out.data(), static_cast<int32_t>(out.size()));
 }
 
 TarnicString* tarnic_object_to_string_format(TarnicObject* object, std::u16string_view format)

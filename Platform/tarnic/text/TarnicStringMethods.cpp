@@ -8,6 +8,7 @@
 #include "Platform/tarnic/TarnicGC.h"
 #include "Platform/tarnic/TarnicRuntime.h"
 #include "Platform/tarnic/TarnicString.h"
+#include "Platform/tarnic/collections/TarnicEquality.h"
 #include "Platform/tarnic/text/TarnicFormat.h"
 #include "Platform/tarnic/text/TarnicTextExceptions.h"
 
@@ -28,7 +29,7 @@ StringRef ConcatParts(TarnicString* const* parts, int count)
     if (total == 0)
         return TarnicString::get_Empty();
     if (total > INT32_MAX)
-        tarnic_raise_new_exception(System::OutOfMemoryException::StaticClass(), nullptr);
+        tarnic_raise_out_of_memory();
     TarnicString* result = tarnic_string_new_size(static_cast<int32_t>(total));
     char16_t* out = result->GetMutableChars();
     for (int i = 0; i < count; ++i) {
@@ -178,6 +179,17 @@ StringRef TarnicString::Concat(ObjectRef a, ObjectRef b)
 bool TarnicString::Equals(StringRef other) const
 {
     return Equals(StringRef(const_cast<TarnicString*>(this)), other);
+}
+
+bool TarnicString::Equals(ObjectRef other)
+{
+    return other && other->GetClass() == StaticClass() &&
+           Equals(StringRef(this), StringRef(static_cast<TarnicString*>(other.Get())));
+}
+
+int32_t TarnicString::GetHashCode()
+{
+    return tarnic_string_content_hash(this);
 }
 
 bool TarnicString::Equals(StringRef a, StringRef b)

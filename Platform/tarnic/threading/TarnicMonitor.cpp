@@ -79,7 +79,7 @@ MonitorRecord* RecordOf(System::Object* object)
     void* memory =
         scanned ? tarnic_gc_alloc(sizeof(MonitorRecord), false) : tarnic_gc_alloc_uncollectable(sizeof(MonitorRecord));
     if (memory == nullptr)
-        tarnic_raise_new_exception(System::OutOfMemoryException::StaticClass(), nullptr);
+        tarnic_raise_out_of_memory();
     MonitorRecord* record = ::new (memory) MonitorRecord();
     void* expected = nullptr;
     if (__atomic_compare_exchange_n(&object->m_Monitor, &expected, record, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))

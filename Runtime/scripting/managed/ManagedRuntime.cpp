@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Platform/tarnic/TarnicArray.h"
+#include "Platform/tarnic/TarnicEnum.h"
 #include "Platform/tarnic/TarnicException.h"
 #include "Platform/tarnic/TarnicGC.h"
 #include "Platform/tarnic/TarnicRuntime.h"
@@ -156,6 +157,16 @@ bool ManagedClassIsGenericInstance(ScriptingClassPtr klass)
 bool ManagedClassIsEnum(ScriptingClassPtr klass)
 {
     return klass != nullptr && (TarnicClassReady(klass)->m_RuntimeFlags & kTarnicClassEnum) != 0;
+}
+
+bool ManagedClassIsValueType(ScriptingClassPtr klass)
+{
+    return klass != nullptr && (TarnicClassReady(klass)->m_FlagsA & kTarnicClassValueType) != 0;
+}
+
+ScriptingClassPtr ManagedEnumGetUnderlyingType(ScriptingClassPtr enumClass)
+{
+    return tarnic_enum_get_underlying(enumClass);
 }
 
 bool ManagedClassHasAttribute(ScriptingClassPtr klass, ScriptingClassPtr attributeClass)
@@ -363,7 +374,9 @@ ScriptingStringPtr ManagedStringFromUtf8(const char* utf8)
 
 ScriptingStringPtr ManagedStringFromUtf8Bytes(const char* bytes, size_t byteCount)
 {
-    return tarnic_string_new_len(bytes != nullptr ? bytes : "", bytes != nullptr ? byteCount : 0);
+    if (bytes == nullptr)
+        return nullptr;
+    return tarnic_string_new_len(bytes, byteCount);
 }
 
 EngineString ManagedStringToUtf8(ScriptingStringPtr string)

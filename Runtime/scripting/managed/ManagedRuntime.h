@@ -57,6 +57,9 @@ bool ManagedClassIsInterfaceOrGenericParameter(ScriptingClassPtr klass);
 bool ManagedClassIsGenericDefinition(ScriptingClassPtr klass);
 bool ManagedClassIsGenericInstance(ScriptingClassPtr klass);
 bool ManagedClassIsEnum(ScriptingClassPtr klass);
+bool ManagedClassIsValueType(ScriptingClassPtr klass);
+// The underlying integer class of an enum (null for other classes).
+ScriptingClassPtr ManagedEnumGetUnderlyingType(ScriptingClassPtr enumClass);
 // True when the class carries a custom attribute of that class or a derived one.
 bool ManagedClassHasAttribute(ScriptingClassPtr klass, ScriptingClassPtr attributeClass);
 bool ManagedFieldHasAttribute(ScriptingClassPtr klass, ScriptingFieldPtr field, ScriptingClassPtr attributeClass);
@@ -141,6 +144,7 @@ int32_t ManagedArrayLength(ScriptingArrayPtr array);
 ScriptingObjectPtr ManagedArrayGetReference(ScriptingArrayPtr array, int32_t index);
 
 ScriptingStringPtr ManagedStringFromUtf8(const char* utf8);
+// Null bytes give null.
 ScriptingStringPtr ManagedStringFromUtf8Bytes(const char* bytes, size_t byteCount);
 // UTF-8 copy, empty for null.
 EngineString ManagedStringToUtf8(ScriptingStringPtr string);

@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         texture->Transfer(transfer);
         transfer.GetCacheReader().EndRead();
     }
-    texture->AwakeAfterLoad(0);
+    if (static_cast<int64_t>(texture->GetDataWidth()) * texture->GetDataHeight() <= 1024 * 1024)
+        texture->AwakeAfterLoad(0);
     DestroySingleObject(texture);
     return 0;
 }

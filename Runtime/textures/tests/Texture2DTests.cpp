@@ -184,6 +184,44 @@ TEST_F(Texture2DTest, SamplerSettingsFollowTheAnisotropyMode)
     Texture::SetAnisotropicFilteringMode(1, true);
 }
 
+TEST_F(Texture2DTest, SizeRulesAndRepairs)
+{
+    EXPECT_EQ(GetMipLevelForSize(1024, 512, 256, 256), 2);
+    EXPECT_EQ(GetMipLevelForSize(100, 100, 200, 200), 0);
+    GraphicsCaps& caps = GetGraphicsCapabilities();
+    caps.npotSupport = 1;
+    EXPECT_EQ(GetGPUSize(300, false, kTexFormatRGBA32), 300);
+    EXPECT_EQ(GetGPUSize(300, true, kTexFormatRGBA32), 512);
+    EXPECT_EQ(GetGPUSize(6, false, kTexFormatETC2_RGB), 8); // whole blocks
+    caps.compressedNeedsPOT = true;
+    EXPECT_EQ(GetGPUSize(12, false, kTexFormatETC2_RGB), 16);
+    EXPECT_FALSE(IsNPOTUsable2D(kTexFormatETC2_RGB, false));
+    EXPECT_TRUE(IsNPOTUsable2D(kTexFormatRGBA32, false));
+    EXPECT_FALSE(IsNPOTUsable2D(kTexFormatRGBA32, true));
+    caps.npotSupport = 0;
+    EXPECT_EQ(GetGPUSize(300, false, kTexFormatRGBA32), 512);
+    EXPECT_EQ(GetTextureDataPadding(kTexFormatDXT1), 0);
+    EXPECT_EQ(GetTextureDataPadding(kTexFormatRGB24), 3);
+
+    Texture2D* texture = NewTexture();
+    texture->GetSettings().m_FilterMode = 7;
+    texture->GetSettings().m_WrapMode = -2;
+    texture->CheckConsistency();
+    EXPECT_EQ(texture->GetSettings().m_FilterMode, 2);
+    EXPECT_EQ(texture->GetSettings().m_WrapMode, 0);
+
+    // The same master limit again reloads nothing, even when asked to.
+    caps.npotSupport = 2;
+    ASSERT_TRUE(texture->InitTexture(16, 16, kTexFormatRGBA32, 0, 1, -1, 0));
+    texture->Apply(false, false);
+    Device().ClearEntries();
+    Texture::SetMasterTextureLimit(0, true);
+    EXPECT_TRUE(Device().GetEntryTexts().empty());
+    Texture::SetMasterTextureLimit(1, true);
+    EXPECT_FALSE(Uploads().empty());
+    Texture::SetMasterTextureLimit(0, false);
+}
+
 TEST_F(Texture2DTest, MasterLimitSkipsTopLevels)
 {
     Texture::SetMasterTextureLimit(2, false);

@@ -20,7 +20,7 @@ class IGreeter
     virtual int32_t Greet() = 0;
 };
 
-class Base : public System::Object, public IGreeter
+class Base : public System::Object, public virtual IGreeter
 {
     TARNIC_CLASS(Base, System::Object)
     virtual int32_t Speak() { return 1; }
@@ -76,7 +76,7 @@ using namespace InvokeTests;
 TARNIC_DEFINE_INTERFACE(InvokeTests::IGreeter, "InvokeTests", "IGreeter",
                         [](TarnicClassBuilder& b) { b.Method<&IGreeter::Greet>("Greet"); })
 TARNIC_DEFINE_CLASS(InvokeTests::Base, "InvokeTests", "Base", [](TarnicClassBuilder& b) {
-    b.Interface(&IGreeter::StaticClass);
+    TARNIC_IMPLEMENTS(b, InvokeTests::Base, InvokeTests::IGreeter);
     b.Field("m_Bias", &Base::m_Bias);
     b.VirtualMethod<&Base::Speak>("Speak");
     b.VirtualMethod<&Base::Greet>("Greet");

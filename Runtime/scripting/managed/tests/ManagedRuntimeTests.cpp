@@ -37,7 +37,7 @@ class EngineObject : public System::Object
     int32_t m_Health;
 };
 
-class Behaviour : public EngineObject, public IUpdatable
+class Behaviour : public EngineObject, public virtual IUpdatable
 {
     TARNIC_CLASS(Behaviour, EngineObject)
     void Update() override { ++m_Health; }
@@ -61,7 +61,7 @@ namespace {
 const TarnicClassGetter kHitAttributes[] = {&Bridge::MarkAttribute::StaticClass, nullptr};
 }
 TARNIC_DEFINE_CLASS(Bridge::Behaviour, "Bridge", "Behaviour", [](TarnicClassBuilder& b) {
-    b.Interface(&Bridge::IUpdatable::StaticClass);
+    TARNIC_IMPLEMENTS(b, Bridge::Behaviour, Bridge::IUpdatable);
     b.Attribute(&Bridge::SpecialMark::StaticClass);
     b.VirtualMethod<&Bridge::Behaviour::Update>("Update");
     b.Method<static_cast<void (Bridge::Behaviour::*)(int32_t)>(&Bridge::Behaviour::Hit)>("Hit", kHitAttributes);
@@ -239,7 +239,7 @@ TEST(ManagedRuntime, ArraysAndStrings)
     EXPECT_STREQ(ManagedStringToUtf8(nullptr).c_str(), "");
     EXPECT_STREQ(ManagedStringRefToUtf8(&text).c_str(), "h\xC3\xA9llo");
     EXPECT_EQ(ManagedStringFromUtf8Bytes("abc", 2)->GetLength(), 2);
-    EXPECT_EQ(ManagedStringFromUtf8Bytes(nullptr, 4)->GetLength(), 0);
+    EXPECT_EQ(ManagedStringFromUtf8Bytes(nullptr, 4), nullptr); // null text gives null, whatever the length
     // Abstract classes give null instead of an object.
     EXPECT_EQ(ManagedObjectNew(Bridge::IUpdatable::StaticClass()), nullptr);
 }
