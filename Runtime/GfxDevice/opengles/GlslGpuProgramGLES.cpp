@@ -516,7 +516,8 @@ void GlslGpuProgramGLES::Reflect(GpuProgramParameters& parameters)
             if (uniformName.compare(0, sizeof(kCompareSamplerPrefix) - 1, kCompareSamplerPrefix) == 0)
                 uniformName.erase(0, sizeof(kCompareSamplerPrefix) - 1);
         }
-        const int32_t parameterArraySize = isArray ? arraySize : 0;
+        // A matrix stored as vectors keeps its matrix count, 1 included.
+        const int32_t parameterArraySize = (isArray || matrixFlags != 0) ? arraySize : 0;
 
         switch (shape.kind) {
         case 0:
