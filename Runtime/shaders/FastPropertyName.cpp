@@ -1,15 +1,14 @@
 #include "Runtime/shaders/FastPropertyName.h"
 
 #include <cstring>
-#include <map>
 #include <mutex>
 
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/foundation/hash/CRC32.h"
 #include "Runtime/foundation/log/LogAssert.h"
-#include "Runtime/foundation/memory/LabelledStlAllocator.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
+#include "Runtime/shaders/NameIdMap.h"
 
 namespace {
 const char kNoName[] = "<noninit>";
@@ -18,20 +17,11 @@ const int32_t kKindVector = 0x40000000;
 const int32_t kKindMatrix = static_cast<int32_t>(0x80000000u);
 const int32_t kKindTexEnv = static_cast<int32_t>(0xC0000000u);
 
-struct CStringLess
-{
-    bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
-};
-
-typedef std::map<const char*, int32_t, CStringLess,
-                 LabelledStlAllocator<std::pair<const char* const, int32_t>, kMemLabelShader>>
-    PropertyNameMap;
-
 // Every name ever resolved (keys are copies owned by the registry, label Shader) and the
 // ordinary names by id.
 struct FastPropertyNameRegistry
 {
-    PropertyNameMap m_Names;
+    NameIdMap<CStringLess> m_Names;
     dynamic_array<const char*> m_OrdinaryNames{kMemLabelDynamicArray};
 };
 
@@ -50,13 +40,9 @@ constinit int s_PendingCount = 0;
 
 int32_t ResolveLocked(FastPropertyNameRegistry& registry, const char* name)
 {
-    PropertyNameMap::iterator found = registry.m_Names.find(name);
-    if (found != registry.m_Names.end())
-        return found->second;
-
-    size_t length = std::strlen(name);
-    char* copy = static_cast<char*>(VORLA_MALLOC_ALIGNED(kMemLabelShader, length + 1, 16));
-    std::memcpy(copy, name, length + 1);
+    const int32_t known = registry.m_Names.Find(name);
+    if (known != -1)
+        return known;
 
     // The per-object matrices are not consulted: their names are ordinary names.
     int32_t id;
@@ -69,9 +55,10 @@ int32_t ResolveLocked(FastPropertyNameRegistry& registry, const char* name)
         id = kKindTexEnv | builtin;
     } else {
         id = static_cast<int32_t>(registry.m_OrdinaryNames.size());
-        registry.m_OrdinaryNames.push_back(copy);
+        registry.m_OrdinaryNames.push_back(registry.m_Names.Insert(name, id));
+        return id;
     }
-    registry.m_Names.emplace(copy, id);
+    registry.m_Names.Insert(name, id);
     return id;
 }
 
@@ -146,8 +133,6 @@ void CleanupFastPropertyNames()
         std::lock_guard<std::mutex> lock(s_Lock);
         if (s_Registry == nullptr)
             return;
-        for (PropertyNameMap::value_type& entry : s_Registry->m_Names)
-            VORLA_FREE(kMemLabelShader, const_cast<char*>(entry.first));
         VorlaDelete(s_Registry, kMemLabelShader);
         s_Registry = nullptr;
     }
@@ -165,7 +150,7 @@ int32_t FindPropertyIdByNameCRC(uint32_t crc)
     if (s_Registry == nullptr)
         return -1;
     int32_t result = -1;
-    for (const PropertyNameMap::value_type& entry : s_Registry->m_Names) {
+    for (const auto& entry : s_Registry->m_Names) {
         if (ComputePropertyNameCRC(entry.first) == crc)
             result = entry.second;
     }

@@ -4,11 +4,10 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <mutex>
 
 #include "Runtime/foundation/log/LogAssert.h"
-#include "Runtime/foundation/memory/LabelledStlAllocator.h"
+#include "Runtime/shaders/NameIdMap.h"
 
 namespace {
 const char* const kBuiltinKeywords[kBuiltinShaderKeywordCount] = {
@@ -43,14 +42,7 @@ const char* const kBuiltinKeywords[kBuiltinShaderKeywordCount] = {
     "ETC1_EXTERNAL_ALPHA",
 };
 
-struct CStringLess
-{
-    bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
-};
-
-typedef std::map<const char*, int32_t, CStringLess,
-                 LabelledStlAllocator<std::pair<const char* const, int32_t>, kMemLabelShader>>
-    KeywordMap;
+typedef NameIdMap<CStringLess> KeywordMap;
 
 // Loading threads register keywords while the main thread does: one lock guards the map.
 std::mutex s_Lock;
@@ -58,9 +50,9 @@ KeywordMap* s_Keywords = nullptr;
 
 int RegisterLocked(KeywordMap& keywords, const char* name)
 {
-    KeywordMap::iterator found = keywords.find(name);
-    if (found != keywords.end())
-        return found->second;
+    const int32_t known = keywords.Find(name);
+    if (known != -1)
+        return known;
     const int count = static_cast<int>(keywords.size());
     if (count >= kShaderKeywordCount) {
         EngineString message;
@@ -70,17 +62,14 @@ int RegisterLocked(KeywordMap& keywords, const char* name)
                       "delete some shaders or make them use less keywords.\nKeywords used in project now:",
                       kShaderKeywordCount, name);
         message.Append(head);
-        for (const KeywordMap::value_type& entry : keywords) {
+        for (const auto& entry : keywords) {
             message.Append(" ");
             message.Append(entry.first);
         }
         ReportLogMessageOnce(message, kLogModeError, 0);
         return kShaderKeywordCount - 1;
     }
-    const size_t length = std::strlen(name);
-    char* copy = static_cast<char*>(VORLA_MALLOC_ALIGNED(kMemLabelShader, length + 1, 16));
-    std::memcpy(copy, name, length + 1);
-    keywords.emplace(copy, count);
+    keywords.Insert(name, count);
     return count;
 }
 
@@ -111,8 +100,6 @@ void CleanupShaderKeywords()
     std::lock_guard<std::mutex> lock(s_Lock);
     if (s_Keywords == nullptr)
         return;
-    for (KeywordMap::value_type& entry : *s_Keywords)
-        VORLA_FREE(kMemLabelShader, const_cast<char*>(entry.first));
     VorlaDelete(s_Keywords, kMemLabelShader);
     s_Keywords = nullptr;
 }
@@ -126,7 +113,7 @@ int GetShaderKeywordIndex(const char* name)
 const char* GetShaderKeywordName(int index)
 {
     std::lock_guard<std::mutex> lock(s_Lock);
-    for (const KeywordMap::value_type& entry : KeywordsLocked()) {
+    for (const auto& entry : KeywordsLocked()) {
         if (entry.second == index)
             return entry.first;
     }

@@ -1,10 +1,9 @@
 #include "Runtime/shaders/ShaderTags.h"
 
 #include <cstring>
-#include <map>
 #include <mutex>
 
-#include "Runtime/foundation/memory/LabelledStlAllocator.h"
+#include "Runtime/shaders/NameIdMap.h"
 
 namespace {
 const char* const kBuiltinTags[ShaderDesc::kBuiltinShaderTagCount] = {
@@ -29,9 +28,7 @@ struct CaseInsensitiveLess
     }
 };
 
-typedef std::map<const char*, int32_t, CaseInsensitiveLess,
-                 LabelledStlAllocator<std::pair<const char* const, int32_t>, kMemLabelShader>>
-    TagMap;
+typedef NameIdMap<CaseInsensitiveLess> TagMap;
 
 // Material reads register tags from loading threads too: one lock guards the table.
 std::mutex s_Lock;
@@ -39,14 +36,11 @@ TagMap* s_Tags = nullptr;
 
 int32_t RegisterLocked(TagMap& tags, const char* name)
 {
-    TagMap::iterator found = tags.find(name);
-    if (found != tags.end())
-        return found->second;
-    const size_t length = std::strlen(name);
-    char* copy = static_cast<char*>(VORLA_MALLOC(kMemLabelShader, length + 1));
-    std::memcpy(copy, name, length + 1);
+    const int32_t known = tags.Find(name);
+    if (known != -1)
+        return known;
     const int32_t id = static_cast<int32_t>(tags.size());
-    tags.emplace(copy, id);
+    tags.Insert(name, id);
     return id;
 }
 
@@ -73,8 +67,6 @@ void CleanupShaderTags()
     std::lock_guard<std::mutex> lock(s_Lock);
     if (s_Tags == nullptr)
         return;
-    for (TagMap::value_type& entry : *s_Tags)
-        VORLA_FREE(kMemLabelShader, const_cast<char*>(entry.first));
     VorlaDelete(s_Tags, kMemLabelShader);
     s_Tags = nullptr;
 }
@@ -89,7 +81,7 @@ EngineString GetShaderTagName(int32_t id)
 {
     std::lock_guard<std::mutex> lock(s_Lock);
     if (s_Tags != nullptr) {
-        for (const TagMap::value_type& entry : *s_Tags) {
+        for (const auto& entry : *s_Tags) {
             if (entry.second == id)
                 return EngineString(entry.first);
         }
