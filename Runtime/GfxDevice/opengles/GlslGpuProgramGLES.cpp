@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <vector>
 
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -461,6 +462,29 @@ void GlslGpuProgramGLES::Reflect(GpuProgramParameters& parameters)
         }
     }
 
+    // Atomic counters: the binding of each active counter buffer, then the named counters.
+    const bool compute = caps.hasComputeShaders && api.gl.glGetProgramResourceiv != nullptr;
+    std::vector<GLint> counterBindings;
+    struct Counter
+    {
+        std::string name;
+        GLint binding;
+        GLint offset;
+        bool paired;
+    };
+    std::vector<Counter> counters;
+    if (compute) {
+        GLint buffers = 0;
+        api.gl.glGetProgramInterfaceiv(m_Program, GL_ATOMIC_COUNTER_BUFFER, GL_ACTIVE_RESOURCES, &buffers);
+        for (GLint i = 0; i < buffers; ++i) {
+            const GLenum property = GL_BUFFER_BINDING;
+            GLint binding = -1;
+            api.gl.glGetProgramResourceiv(m_Program, GL_ATOMIC_COUNTER_BUFFER, static_cast<GLuint>(i), 1, &property, 1,
+                                          nullptr, &binding);
+            counterBindings.push_back(binding);
+        }
+    }
+
     GLint uniforms = 0;
     api.gl.glGetProgramiv(m_Program, GL_ACTIVE_UNIFORMS, &uniforms);
     int nextUnit = 0;
@@ -484,6 +508,21 @@ void GlslGpuProgramGLES::Reflect(GpuProgramParameters& parameters)
             block = blockIndex;
         }
 
+        if (type == GL_UNSIGNED_INT_ATOMIC_COUNTER) {
+            const size_t nameLength = std::strlen(name);
+            if (compute && nameLength > 8 && std::strcmp(name + nameLength - 8, "_counter") == 0) {
+                const GLuint index = static_cast<GLuint>(i);
+                GLint bufferIndex = -1, offset = 0;
+                api.gl.glGetActiveUniformsiv(m_Program, 1, &index, GL_UNIFORM_ATOMIC_COUNTER_BUFFER_INDEX,
+                                             &bufferIndex);
+                api.gl.glGetActiveUniformsiv(m_Program, 1, &index, GL_UNIFORM_OFFSET, &offset);
+                const GLint binding = bufferIndex >= 0 && static_cast<size_t>(bufferIndex) < counterBindings.size()
+                                          ? counterBindings[static_cast<size_t>(bufferIndex)]
+                                          : -1;
+                counters.push_back(Counter{std::string(name, nameLength - 8), binding, offset, false});
+            }
+            continue;
+        }
         UniformShape shape = ShapeOf(type);
         std::string uniformName(name);
         uint8_t matrixFlags = 0;
@@ -535,6 +574,35 @@ void GlslGpuProgramGLES::Reflect(GpuProgramParameters& parameters)
             break;
         default:
             break;
+        }
+    }
+    // Storage blocks, each with the counter of the same name when there is one.
+    if (compute) {
+        GLint blocks = 0;
+        api.gl.glGetProgramInterfaceiv(m_Program, GL_SHADER_STORAGE_BLOCK, GL_ACTIVE_RESOURCES, &blocks);
+        for (GLint i = 0; i < blocks; ++i) {
+            GLsizei length = 0;
+            name[0] = '\0';
+            api.gl.glGetProgramResourceName(m_Program, GL_SHADER_STORAGE_BLOCK, static_cast<GLuint>(i), kMaxNameLength,
+                                            &length, name);
+            const GLenum property = GL_BUFFER_BINDING;
+            GLint binding = -1;
+            api.gl.glGetProgramResourceiv(m_Program, GL_SHADER_STORAGE_BLOCK, static_cast<GLuint>(i), 1, &property, 1,
+                                          nullptr, &binding);
+            GLint counterBinding = -1, counterOffset = 0;
+            for (Counter& counter : counters) {
+                if (!counter.paired && counter.name == name) {
+                    counter.paired = true;
+                    counterBinding = counter.binding;
+                    counterOffset = counter.offset;
+                    break;
+                }
+            }
+            parameters.AddBufferParam(name, binding, counterBinding, counterOffset);
+        }
+        for (const Counter& counter : counters) {
+            if (!counter.paired)
+                parameters.AddBufferParam(counter.name.c_str(), -1, counter.binding, counter.offset);
         }
     }
     parameters.ComputeValuesSize();

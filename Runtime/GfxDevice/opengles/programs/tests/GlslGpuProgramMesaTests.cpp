@@ -80,7 +80,7 @@ protected:
     {
         Start(level, capsOverride);
         ProgramDevice(kGfxRendererOpenGLES3x, level);
-        BuiltProgram::programType = level == kGLContextES20 ? 5 : 4;
+        BuiltProgram::programType = level == kGLContextES20 ? 5 : (level == kGLContextES31 ? 3 : 4);
         BufferManagerGLES::Destroy();
     }
     void TearDown() override
@@ -313,5 +313,47 @@ TEST_F(GlslProgramOnMesa, CapabilityLimitsMarkProgramsUnsupported)
         warned |= line == "Warning: Shader 'Vorla/TwoTextures' exceeds the number of texture image units, marking as "
                           "unsupported.\n";
     EXPECT_TRUE(warned);
+}
+} // namespace
+
+namespace {
+const char kES31Program[] = R"(#version 310 es
+#ifdef VERTEX
+void main() { gl_Position = vec4(0.0, 0.0, 0.0, 1.0); }
+#endif
+#ifdef FRAGMENT
+precision highp float;
+layout(std430, binding = 2) buffer _Particles { vec4 data[]; };
+layout(binding = 1, offset = 4) uniform atomic_uint _Particles_counter;
+layout(binding = 1, offset = 8) uniform atomic_uint _Loose_counter;
+out vec4 color;
+void main()
+{
+    uint a = atomicCounterIncrement(_Particles_counter);
+    uint b = atomicCounterIncrement(_Loose_counter);
+    color = data[a + b];
+}
+#endif
+)";
+
+TEST_F(GlslProgramOnMesa, StorageBlocksPairWithTheirCounters)
+{
+    StartAt(kGLContextES31);
+    if (!GetGraphicsCapabilities().hasComputeShaders)
+        GTEST_SKIP() << "no storage buffers on this driver";
+    BuiltProgram built(kES31Program);
+    ASSERT_NE(built.program, nullptr);
+    ASSERT_TRUE(built.program->IsSupported());
+    const dynamic_array<GpuBufferParameter>& buffers = built.output.parameters->GetBufferParams();
+    ASSERT_EQ(buffers.size(), 2u);
+    EXPECT_EQ(buffers[0].nameID, Id("_Particles"));
+    EXPECT_EQ(buffers[0].index, 2);
+    EXPECT_EQ(buffers[0].counterIndex, 1);
+    EXPECT_EQ(buffers[0].counterOffset, 4);
+    // A counter without its block is a buffer of its own, with binding -1.
+    EXPECT_EQ(buffers[1].nameID, Id("_Loose"));
+    EXPECT_EQ(buffers[1].index, -1);
+    EXPECT_EQ(buffers[1].counterIndex, 1);
+    EXPECT_EQ(buffers[1].counterOffset, 8);
 }
 } // namespace
