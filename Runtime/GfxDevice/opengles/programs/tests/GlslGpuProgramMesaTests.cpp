@@ -2,6 +2,7 @@
 // recording device as the global device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -79,7 +80,7 @@ protected:
     void StartAt(int level, GLESApi::CapsOverride capsOverride = nullptr)
     {
         Start(level, capsOverride);
-        ProgramDevice(kGfxRendererOpenGLES3x, level);
+        m_Device = &ProgramDevice(kGfxRendererOpenGLES3x, level);
         BuiltProgram::programType = level == kGLContextES20 ? 5 : (level == kGLContextES31 ? 3 : 4);
         BufferManagerGLES::Destroy();
     }
@@ -88,6 +89,7 @@ protected:
         BufferManagerGLES::Destroy();
         GLESOnMesa::TearDown();
     }
+    ProgramTestDevice* m_Device = nullptr;
     // Draws one full-target triangle into a 1x1 RGBA8 target and reads it back.
     uint32_t DrawPixel()
     {
@@ -148,7 +150,8 @@ TEST_F(GlslProgramOnMesa, LinksReflectsAndSendsOnlyChangedValues)
     ASSERT_EQ(block.values.size(), 1u);
     EXPECT_EQ(block.values[0].nameID, Id("_BlockColor"));
     EXPECT_EQ(block.values[0].index, 0);
-    ASSERT_EQ(ProgramDevice(kGfxRendererOpenGLES3x, 2).constantBuffers.size(), 0u); // cleared by the call
+    ASSERT_EQ(m_Device->constantBuffers.size(), 1u); // declared to the device, without data
+    EXPECT_EQ(m_Device->constantBuffers[0], std::to_string(block.nameID) + ":16");
     GLint unit = -1;
     m_Api.gl.glGetUniformiv(built.Glsl()->GetProgram(),
                             m_Api.gl.glGetUniformLocation(built.Glsl()->GetProgram(), "_MainTex"), &unit);
@@ -159,6 +162,7 @@ TEST_F(GlslProgramOnMesa, LinksReflectsAndSendsOnlyChangedValues)
     sheet.SetVector(Id("_Tint"), Vector4f(1.0f, 0.0f, 0.5f, 1.0f), 0);
     sheet.SetVector(Id("_BlockColor"), Vector4f(0.0f, 0.25f, 0.0f, 0.5f), 0);
     sheet.SetMatrix(Id("_Transform"), Matrix4x4f(), 0);
+    sheet.SetTextureID(Id("_MainTex"), 41, 2);
     dynamic_array<uint8_t> packed(kMemLabelTempAlloc);
     parameters.PrepareValues(&sheet, nullptr, nullptr, packed);
 
@@ -173,6 +177,9 @@ TEST_F(GlslProgramOnMesa, LinksReflectsAndSendsOnlyChangedValues)
     EXPECT_EQ(GL_CALLS(glUniform4fv), 1);
     EXPECT_EQ(GL_CALLS(glUniformMatrix4fv), 2); // matrices are not cached
     EXPECT_EQ(constants.GetItem(0).binding, 0);
+    // The texture went to the device, at the unit reflection gave it.
+    const std::vector<std::string> entries = m_Device->GetEntryTexts();
+    EXPECT_EQ(std::count(entries.begin(), entries.end(), "SetTexture(1, 0:41:0)"), 2);
 
     // What the GPU received: 0.5 tint plus the block colour.
     const uint32_t pixel = DrawPixel();

@@ -26,5 +26,6 @@ inline ProgramTestDevice& ProgramDevice(int renderer, int level)
     s_Device->SetRendererCode(static_cast<GfxDeviceRenderer>(renderer));
     s_Device->SetContextLevel(level);
     s_Device->constantBuffers.clear();
+    s_Device->ClearEntries();
     return *s_Device;
 }
