@@ -213,16 +213,28 @@ void GpuProgramParameters::PrepareValues(const ShaderPropertySheet* material, co
     AppendWord(out, 0);
     uint32_t written = 0;
     for (const GpuTextureParameter& texture : m_Textures) {
+        bool found = false;
+        TextureID id = 0;
         for (const ShaderPropertySheet* sheet : {material, global}) {
             const int32_t offset = sheet != nullptr ? sheet->FindTexture(texture.nameID) : -1;
-            if (offset < 0)
-                continue;
-            const GfxTextureBinding binding{texture.index, sheet->GetTextureRecordAt(offset).textureId,
-                                            texture.samplerIndex};
-            Append(out, &binding, sizeof(binding));
-            ++written;
-            break;
+            if (offset >= 0) {
+                id = sheet->GetTextureRecordAt(offset).textureId;
+                found = true;
+                break;
+            }
         }
+        // A built-in default texture ("white", "bump" ...) comes from the device's records.
+        const int32_t builtin = texture.nameID & 0x3FFFFFFF;
+        if (!found && builtins != nullptr && !IsPlainProperty(texture.nameID) && texture.nameID != -1 &&
+            (static_cast<uint32_t>(texture.nameID) >> 30) == 3 && builtin < kBuiltinShaderTexEnvParamCount) {
+            id = builtins->GetTexEnvParam(builtin).textureID;
+            found = true;
+        }
+        if (!found)
+            continue;
+        const GfxTextureBinding binding{texture.index, id, texture.samplerIndex};
+        Append(out, &binding, sizeof(binding));
+        ++written;
     }
     std::memcpy(out.data() + countAt, &written, 4);
 

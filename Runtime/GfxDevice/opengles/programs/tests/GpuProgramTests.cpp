@@ -137,6 +137,7 @@ TEST(GpuProgramParameters, PackingPadsAndCutsArraysWithinTheReservedSize)
     parameters.AddMatrixParam("_PackMatrix", 0, 4, 4, 2, 0, cb, 0);
     parameters.AddTextureParam("_PackTex", 0, 0, 2);
     parameters.AddTextureParam("_PackAbsentTex", 1, 1, 2);
+    parameters.AddTextureParam("white", 2, 2, 2); // a built-in default texture
     parameters.AddBufferParam("_PackBuffer", 0, -1, 0);
     parameters.AddMatrixParam("glstate_matrix_mvp", 3, 4, 4, 0, 0, -1, 0);
     parameters.ComputeValuesSize();
@@ -149,6 +150,7 @@ TEST(GpuProgramParameters, PackingPadsAndCutsArraysWithinTheReservedSize)
 
     BuiltinShaderParamValues builtins;
     builtins.SetVectorParam(kShaderVecSHAr, Vector4f(7, 7, 7, 7));
+    builtins.AccessTexEnvParam(0).textureID = 55;
     dynamic_array<uint8_t> packed(kMemLabelTempAlloc);
     parameters.PrepareValues(&sheet, nullptr, &builtins, packed);
     EXPECT_LE(packed.size(), parameters.GetValuesSize());
@@ -183,14 +185,16 @@ TEST(GpuProgramParameters, PackingPadsAndCutsArraysWithinTheReservedSize)
     EXPECT_EQ(word(tail - 4), kGpuPackedEnd);
     EXPECT_EQ(word(tail - 8), 0u); // the buffer's handle (none)
     EXPECT_EQ(word(tail - 12), 0u);
-    GfxTextureBinding binding;
-    std::memcpy(&binding, packed.data() + tail - 12 - sizeof(binding), sizeof(binding));
-    EXPECT_EQ(binding.texture, 33);
-    EXPECT_EQ(word(tail - 16 - sizeof(binding)), 1u);
+    GfxTextureBinding bindings[2];
+    std::memcpy(bindings, packed.data() + tail - 12 - sizeof(bindings), sizeof(bindings));
+    EXPECT_EQ(bindings[0].texture, 33);
+    EXPECT_EQ(bindings[1].texture, 55);
+    EXPECT_EQ(bindings[1].unit, 2);
+    EXPECT_EQ(word(tail - 16 - sizeof(bindings)), 2u);
 
     // A constant buffer bound elsewhere carries only its marker.
     dynamic_array<uint8_t> again(kMemLabelTempAlloc);
-    parameters.PrepareValues(nullptr, &sheet, nullptr, again);
+    parameters.PrepareValues(nullptr, &sheet, &builtins, again);
     EXPECT_EQ(again.size(), packed.size());
 }
 
