@@ -221,38 +221,34 @@ std::string Cache::EntryName(const char* path) const
     return name;
 }
 
-Cache::Entry* Cache::FindOrAddEntry(const char* path)
+void Cache::AdjustCount(const char* path, int Entry::*count, int delta)
 {
+    MutexAutoLock lock(m_Lock);
     const std::string name = EntryName(path);
-    return name.empty() ? nullptr : &m_Entries[name];
+    if (!name.empty()) {
+        Entry& entry = m_Entries[name];
+        entry.*count = std::max(0, entry.*count + delta);
+    }
 }
 
 void Cache::MarkInUse(const char* path)
 {
-    MutexAutoLock lock(m_Lock);
-    if (Entry* entry = FindOrAddEntry(path))
-        ++entry->inUse;
+    AdjustCount(path, &Entry::inUse, 1);
 }
 
 void Cache::ReleaseInUse(const char* path)
 {
-    MutexAutoLock lock(m_Lock);
-    if (Entry* entry = FindOrAddEntry(path))
-        entry->inUse = std::max(0, entry->inUse - 1);
+    AdjustCount(path, &Entry::inUse, -1);
 }
 
 void Cache::LockEntry(const char* path)
 {
-    MutexAutoLock lock(m_Lock);
-    if (Entry* entry = FindOrAddEntry(path))
-        ++entry->locks;
+    AdjustCount(path, &Entry::locks, 1);
 }
 
 void Cache::UnlockEntry(const char* path)
 {
-    MutexAutoLock lock(m_Lock);
-    if (Entry* entry = FindOrAddEntry(path))
-        entry->locks = std::max(0, entry->locks - 1);
+    AdjustCount(path, &Entry::locks, -1);
 }
 
 bool Cache::IsRecorded(const char* path) const

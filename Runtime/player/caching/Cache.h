@@ -66,7 +66,7 @@ private:
 
     // The entry folder's name for a path inside the root; empty (logged) for any other.
     std::string EntryName(const char* path) const;
-    Entry* FindOrAddEntry(const char* path);
+    void AdjustCount(const char* path, int Entry::*count, int delta);
     void EvictLocked(EntryMap::iterator entry);
 
     EngineString m_Root;
