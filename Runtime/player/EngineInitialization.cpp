@@ -6,6 +6,7 @@
 #include "Runtime/objects/lifecycle/BatchDelete.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/messages/MessageHandlerRegistration.h"
+#include "Runtime/serialization/workers/BackgroundJobQueue.h"
 
 bool InitializeEngine()
 {
@@ -26,6 +27,7 @@ void InitializeEngineGraphics()
     CallClassPostInitializeCallbacks();
     FinishMessageRegistration();
     CreateJobQueue("Vorla Job System", "Worker Thread");
+    GetBackgroundJobQueue().Initialize();
 }
 
 void CleanupEngine()
@@ -33,5 +35,6 @@ void CleanupEngine()
     CallClassCleanupCallbacks();
     CleanupBatchDelete();
     DestroyJobQueue();
+    GetBackgroundJobQueue().Cleanup();
     CleanupMessageRegistry();
 }
