@@ -41,31 +41,17 @@ Object* CreateStoredObject(int32_t classID)
     return object;
 }
 
-InputAxis MakeAxis(const char* name, InputAxisKind kind, const char* negative, const char* positive,
-                   const char* altNegative, const char* altPositive, int32_t axis)
-{
-    InputAxis result;
-    result.m_Name = name;
-    result.type = kind;
-    result.negativeButton = negative;
-    result.positiveButton = positive;
-    result.altNegativeButton = altNegative;
-    result.altPositiveButton = altPositive;
-    result.axis = axis;
-    return result;
-}
-
 // The sample's axes: arrows and WASD, a joystick stick, the fire button, the mouse.
 void AddSampleAxes(InputManager& input)
 {
-    input.AddAxis(MakeAxis("Horizontal", kInputAxisKeyOrButton, "left", "right", "a", "d", 0));
-    input.AddAxis(MakeAxis("Vertical", kInputAxisKeyOrButton, "down", "up", "s", "w", 0));
-    input.AddAxis(MakeAxis("Horizontal", kInputAxisJoystick, "", "", "", "", 0));
-    input.AddAxis(MakeAxis("Vertical", kInputAxisJoystick, "", "", "", "", 1));
-    input.AddAxis(MakeAxis("Fire1", kInputAxisKeyOrButton, "", "space", "", "mouse 0", 0));
-    input.AddAxis(MakeAxis("Fire1", kInputAxisKeyOrButton, "", "joystick button 0", "", "", 0));
-    input.AddAxis(MakeAxis("Mouse X", kInputAxisMouse, "", "", "", "", 0));
-    input.AddAxis(MakeAxis("Mouse Y", kInputAxisMouse, "", "", "", "", 1));
+    input.AddAxis(InputAxis::Make("Horizontal", kInputAxisKeyOrButton, "left", "right", "a", "d"));
+    input.AddAxis(InputAxis::Make("Vertical", kInputAxisKeyOrButton, "down", "up", "s", "w"));
+    input.AddAxis(InputAxis::Make("Horizontal", kInputAxisJoystick));
+    input.AddAxis(InputAxis::Make("Vertical", kInputAxisJoystick, "", "", "", "", 1));
+    input.AddAxis(InputAxis::Make("Fire1", kInputAxisKeyOrButton, "", "space", "", "mouse 0"));
+    input.AddAxis(InputAxis::Make("Fire1", kInputAxisKeyOrButton, "", "joystick button 0"));
+    input.AddAxis(InputAxis::Make("Mouse X", kInputAxisMouse));
+    input.AddAxis(InputAxis::Make("Mouse Y", kInputAxisMouse, "", "", "", "", 1));
 }
 
 void Configure(Object& object, const DataBuilderOptions& options)

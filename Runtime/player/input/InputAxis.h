@@ -32,6 +32,11 @@ struct InputAxis
     // Negative, positive, alternative negative, alternative positive.
     int32_t keys[4] = {0, 0, 0, 0};
 
+    // An axis of the kind with its four key names, axis and joystick numbers.
+    static InputAxis Make(const char* name, InputAxisKind kind, const char* negative = "", const char* positive = "",
+                          const char* altNegative = "", const char* altPositive = "", int32_t axis = 0,
+                          int32_t joystick = 0);
+
     static const char* GetTypeString() { return "InputAxis"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {

@@ -11,6 +11,21 @@
 VORLA_IMPLEMENT_OBJECT_CLASS(InputManager)
 VORLA_REGISTER_ENGINE_CLASS(InputManager, nullptr, nullptr, nullptr);
 
+InputAxis InputAxis::Make(const char* name, InputAxisKind kind, const char* negative, const char* positive,
+                          const char* altNegative, const char* altPositive, int32_t axis, int32_t joystick)
+{
+    InputAxis result;
+    result.m_Name = name;
+    result.type = kind;
+    result.negativeButton = negative;
+    result.positiveButton = positive;
+    result.altNegativeButton = altNegative;
+    result.altPositiveButton = altPositive;
+    result.axis = axis;
+    result.joyNum = joystick;
+    return result;
+}
+
 void InputAxis::Resolve()
 {
     nameHash = HashStringFNV(m_Name.c_str());

@@ -104,22 +104,6 @@ protected:
         gNow += seconds;
         PlayerLoop();
     }
-    static InputAxis Axis(const char* name, int32_t type, const char* negative, const char* positive,
-                          const char* altNegative = "", const char* altPositive = "", int32_t axis = 0,
-                          int32_t joystick = 0)
-    {
-        InputAxis result;
-        result.m_Name = name;
-        result.type = type;
-        result.negativeButton = negative;
-        result.positiveButton = positive;
-        result.altNegativeButton = altNegative;
-        result.altPositiveButton = altPositive;
-        result.axis = axis;
-        result.joyNum = joystick;
-        return result;
-    }
-
     TimeManager* m_Time = nullptr;
     InputManager* m_Input = nullptr;
     PlayerLoopCallbacks m_SavedCallbacks;
@@ -176,11 +160,11 @@ TEST_F(PlayerFrameTest, KeyStateFollowsPressesAndReleasesAcrossFrames)
 TEST_F(PlayerFrameTest, AxesAndButtonsReadTheirKindsOfInput)
 {
     InputManager& input = *m_Input;
-    input.AddAxis(Axis("Horizontal", kInputAxisJoystick, "", "", "", "", 0, 1));
-    input.AddAxis(Axis("Horizontal", kInputAxisJoystick, "", "", "", "", 0, 2));
-    input.AddAxis(Axis("Fire1", kInputAxisKeyOrButton, "", "left ctrl", "", "mouse 0"));
-    input.AddAxis(Axis("Vertical", kInputAxisKeyOrButton, "down", "up", "s", "w"));
-    input.AddAxis(Axis("Mouse X", kInputAxisMouse, "", "", "", "", 0));
+    input.AddAxis(InputAxis::Make("Horizontal", kInputAxisJoystick, "", "", "", "", 0, 1));
+    input.AddAxis(InputAxis::Make("Horizontal", kInputAxisJoystick, "", "", "", "", 0, 2));
+    input.AddAxis(InputAxis::Make("Fire1", kInputAxisKeyOrButton, "", "left ctrl", "", "mouse 0"));
+    input.AddAxis(InputAxis::Make("Vertical", kInputAxisKeyOrButton, "down", "up", "s", "w"));
+    input.AddAxis(InputAxis::Make("Mouse X", kInputAxisMouse, "", "", "", "", 0));
     EXPECT_EQ(input.GetAxes()[2].keys[3], 323);
     EXPECT_EQ(input.GetAxes()[2].keys[1], 0); // unknown name
 
