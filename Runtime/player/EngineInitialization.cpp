@@ -7,6 +7,7 @@
 #include "Runtime/objects/lifecycle/BatchDelete.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/messages/MessageHandlerRegistration.h"
+#include "Runtime/player/screen/ScreenManager.h"
 #include "Runtime/serialization/workers/BackgroundJobQueue.h"
 #include "Runtime/shaders/ShaderDescModule.h"
 #include "Runtime/shaders/ShaderPassState.h"
@@ -26,6 +27,9 @@ bool InitializeEngine()
     GlobalCallbacks& modules = GetGlobalCallbacks();
     EnsureEngineInitCallbacksRun(modules);
     modules.onModulesInitialize.Invoke();
+    // Made by the factory the application shell may have replaced; the shell's input
+    // start-up follows once it exists.
+    InitScreenManager();
     return true;
 }
 
