@@ -31,7 +31,6 @@
     X(43, Mesh, 130, false)                                                                                            \
     X(47, QualitySettings, 6, false)                                                                                   \
     X(48, Shader, 49, false)                                                                                           \
-    X(49, TextAsset, 130, false)                                                                                       \
     X(53, Collider2D, 8, true)                                                                                         \
     X(55, PhysicsManager, 6, false)                                                                                    \
     X(56, Collider, 2, true)                                                                                           \
@@ -45,7 +44,6 @@
     X(104, RenderSettings, 3, false)                                                                                   \
     X(108, Light, 8, false)                                                                                            \
     X(114, ScriptBehaviour, 8, false)                                                                                  \
-    X(115, ScriptAsset, 49, false)                                                                                     \
     X(116, ScriptAssemblyManager, 6, false)                                                                            \
     X(117, Texture3D, 27, false)                                                                                       \
     X(121, Flare, 130, false)                                                                                          \

@@ -7,7 +7,11 @@
 #include "Runtime/objects/EngineClassRegistration.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/managers/ManagerContext.h"
+#include "Runtime/objects/references/PPtrToObject.h"
 #include "Runtime/scripting/EngineScriptingClasses.h"
+#include "Runtime/scripting/ScriptAsset.h"
+#include "Runtime/scripting/ScriptAssetCache.h"
+#include "Runtime/scripting/ScriptMethodNameCache.h"
 #include "Runtime/scripting/ScriptingClassLookup.h"
 #include "Runtime/scripting/ScriptingInvocation.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
@@ -129,6 +133,68 @@ void ScriptingManager::RebuildClassIDToScriptingClass()
     m_ClassIDPairs.erase(std::unique(m_ClassIDPairs.begin(), m_ClassIDPairs.end(),
                                      [](const auto& a, const auto& b) { return a.first == b.first; }),
                          m_ClassIDPairs.end());
+}
+
+ScriptAsset* ScriptingManager::FindScriptByClassName(const char* className)
+{
+    for (auto it = m_Scripts.begin(); it != m_Scripts.end();) {
+        ScriptAsset* script = static_cast<ScriptAsset*>(PPtrToObject(*it));
+        if (script == nullptr) {
+            it = m_Scripts.erase(it);
+            continue;
+        }
+        if (className != nullptr && script->GetClassNameString() == className)
+            return script;
+        ++it;
+    }
+    return nullptr;
+}
+
+ScriptAsset* ScriptingManager::FindScriptByClass(ScriptingClassPtr klass)
+{
+    if (klass == nullptr)
+        return nullptr;
+    for (auto it = m_Scripts.begin(); it != m_Scripts.end();) {
+        ScriptAsset* script = static_cast<ScriptAsset*>(PPtrToObject(*it));
+        if (script == nullptr) {
+            it = m_Scripts.erase(it);
+            continue;
+        }
+        if (script->GetClass() == klass)
+            return script;
+        ++it;
+    }
+    return nullptr;
+}
+
+ScriptAssetCache* ScriptingManager::FindScriptCache(ScriptingClassPtr klass) const
+{
+    auto it = m_ScriptCaches.find(klass);
+    return it != m_ScriptCaches.end() ? it->second : nullptr;
+}
+
+void ScriptingManager::RegisterScriptCache(ScriptAssetCache* cache)
+{
+    m_ScriptCaches.emplace(cache->klass, cache);
+}
+
+void ScriptingManager::ReleaseScriptCache(ScriptAssetCache* cache)
+{
+    auto it = m_ScriptCaches.find(cache->klass);
+    if (it == m_ScriptCaches.end() || it->second != cache || cache->referenceCount.load() != 1)
+        return;
+    m_ScriptCaches.erase(it);
+    cache->Release();
+}
+
+void ScriptingManager::CleanupOnMainThread()
+{
+    std::map<ScriptingClassPtr, ScriptAssetCache*> caches;
+    caches.swap(m_ScriptCaches);
+    for (auto& entry : caches)
+        entry.second->Release();
+    ClearScriptMethodNameCache();
+    GlobalGameManager::CleanupOnMainThread();
 }
 
 ScriptAssemblyManager::ScriptAssemblyManager(MemoryLabel label, CreationMode mode)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <utility>
 #include <vector>
@@ -57,6 +58,9 @@ enum ScriptingPseudoClassID : int32_t
     kPseudoClassCollision2D = 100007,
 };
 
+struct ScriptAssetCache;
+class ScriptAsset;
+
 class ScriptingManager : public GlobalGameManager
 {
 public:
@@ -80,13 +84,26 @@ public:
 
     // Instance ids of the known script objects.
     const std::set<int32_t>& GetScriptIDs() const { return m_Scripts; }
-    void AddScriptID(int32_t instanceID) { m_Scripts.insert(instanceID); }
+    void RegisterScript(int32_t instanceID) { m_Scripts.insert(instanceID); }
+    // The first known script (by instance id) of that class name or class; entries whose
+    // object is gone are dropped. Null when none.
+    ScriptAsset* FindScriptByClassName(const char* className);
+    ScriptAsset* FindScriptByClass(ScriptingClassPtr klass);
+
+    // The shared script caches by class. The map holds one reference of each entry.
+    ScriptAssetCache* FindScriptCache(ScriptingClassPtr klass) const;
+    void RegisterScriptCache(ScriptAssetCache* cache);
+    // When only the map still holds the cache: removes it and lets it go.
+    void ReleaseScriptCache(ScriptAssetCache* cache);
+    // Releases the map's references (on the main thread, before the manager is deleted).
+    void CleanupOnMainThread() override;
 
 protected:
     std::set<int32_t> m_Scripts;
     CommonScriptingClasses m_CommonClasses;
     std::vector<ScriptingClassPtr> m_ClassIDToClass;
     std::vector<std::pair<ScriptingClassPtr, int32_t>> m_ClassIDPairs;
+    std::map<ScriptingClassPtr, ScriptAssetCache*> m_ScriptCaches;
 };
 
 class ScriptAssemblyManager : public ScriptingManager

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Platform/tarnic/TarnicRuntime.h"
+#include "Scripting/VorlaEngine/Vector3.h"
 
 namespace VorlaEngine {
 
@@ -17,9 +18,13 @@ class Object : public System::Object
     void* m_NativeObject;
 };
 
+class Transform;
+class GameObject;
+
 class Component : public Object
 {
     TARNIC_CLASS(Component, Object)
+    Ref<Transform> get_transform();
 };
 
 class Behaviour : public Component
@@ -45,6 +50,10 @@ class GameObject final : public Object
 class Transform : public Component
 {
     TARNIC_CLASS(Transform, Component)
+    Vector3 get_localPosition();
+    void set_localPosition(Vector3 value);
+    void INTERNAL_get_localPosition(Vector3& value);
+    void INTERNAL_set_localPosition(Vector3& value);
 };
 
 class Collision : public System::Object

@@ -7,7 +7,13 @@ namespace VorlaEngine {
 
 class VorlaException : public System::Exception
 {
-    TARNIC_CLASS(VorlaException, System::Exception)
+    TARNIC_CLASS_WITH_CTORS(VorlaException, System::Exception)
+    VorlaException() {}
+    explicit VorlaException(Ref<System::String> message) : System::Exception(message) {}
+    VorlaException(Ref<System::String> message, Ref<System::Exception> innerException) : System::Exception(message)
+    {
+        m_InnerException = innerException;
+    }
     const char* GetDefaultMessage() const override { return "A Vorla Runtime exception occured!"; }
 };
 

@@ -12,6 +12,7 @@
 #include "Runtime/player/EngineInitialization.h"
 #include "Runtime/scripting/ScriptingBridge.h"
 #include "Runtime/scripting/ScriptingManager.h"
+#include "Runtime/scripting/bindings/RegisterAllInternalCalls.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 #include "Runtime/scripting/tests/ScriptingTestSupport.h"
 
@@ -49,7 +50,7 @@ int main(int argc, char** argv)
     if (tarnic_metadata_write_file((data / "Managed" / "Metadata" / "global-metadata.dat").c_str(), &error)) {
         {
             LogCapture capture;
-            if (!ManagedRuntimeInitDomain(data.c_str(), nullptr))
+            if (!ManagedRuntimeInitDomain(data.c_str(), &RegisterAllInternalCalls))
                 return 1;
             InstallScriptingBridge();
             gManager = static_cast<ScriptAssemblyManager*>(
