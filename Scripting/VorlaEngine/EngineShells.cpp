@@ -3,6 +3,7 @@
 // a method without code).
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Scripting/VorlaEngine/EngineObjects.h"
+#include "Scripting/VorlaEngine/ISerializationCallbackReceiver.h"
 #include "Scripting/VorlaEngine/VorlaException.h"
 
 // A class of namespace CppNs (C++) / Ns (managed) deriving from Base, with its members.
@@ -154,11 +155,8 @@ VORLA_SHELL_CLASS(VorlaEngine::SocialPlatforms::GameCenter, "VorlaEngine.SocialP
 VORLA_SHELL_CLASS(VorlaEngine::SocialPlatforms::GameCenter, "VorlaEngine.SocialPlatforms.GameCenter", GcUserProfileData,
                   Object, TarnicNoMembers)
 
-namespace VorlaEngine {
-class ISerializationCallbackReceiver
-{
-    TARNIC_INTERFACE(ISerializationCallbackReceiver)
-};
-} // namespace VorlaEngine
 TARNIC_DEFINE_INTERFACE(VorlaEngine::ISerializationCallbackReceiver, "VorlaEngine", "ISerializationCallbackReceiver",
-                        TarnicNoMembers)
+                        [](TarnicClassBuilder& b) {
+                            TARNIC_VIRTUAL_METHOD(b, VorlaEngine::ISerializationCallbackReceiver, OnBeforeSerialize);
+                            TARNIC_VIRTUAL_METHOD(b, VorlaEngine::ISerializationCallbackReceiver, OnAfterDeserialize);
+                        })
