@@ -8,6 +8,8 @@
 #include "Runtime/objects/EngineClassRegistration.h"
 #include "Runtime/objects/TypeRegistry.h"
 
+void RegisterScriptAssetClasses();
+
 // id, name, base class id, abstract
 #define VORLA_DESCRIBED_ENGINE_CLASSES(X)                                                                              \
     X(1, GameObject, 18, false)                                                                                        \
@@ -141,6 +143,8 @@ void RegisterEngineClasses()
     RegisterClassID(EditorExtension::kClassID, &EditorExtension::RegisterTypeOnce, nullptr, nullptr, nullptr);
     for (EngineClassRegistrar* r = gFirstRegistrar; r != nullptr; r = r->next)
         RegisterClassID(r->classID, r->registerType, r->initialize, r->postInitialize, r->cleanup);
+    // TextAsset (49) and ScriptAsset (115), unless a stand-in holds the id.
+    RegisterScriptAssetClasses();
 #define VORLA_DESCRIBED_REGISTER_CLASS_ID(id, name, base, abstract)                                                    \
     if (FindRegisterTypeFunction(id) == nullptr)                                                                       \
         RegisterClassID(id, &RegisterDescribed##name, nullptr, nullptr, nullptr);

@@ -3,13 +3,12 @@
 #include <cstring>
 
 #include "Runtime/foundation/threads/CurrentThread.h"
-#include "Runtime/objects/EngineClassRegistration.h"
+#include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/scripting/ScriptAssetCache.h"
 #include "Runtime/scripting/ScriptingManager.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 
 VORLA_IMPLEMENT_OBJECT_CLASS(ScriptAsset)
-VORLA_REGISTER_ENGINE_CLASS(ScriptAsset, nullptr, nullptr, nullptr);
 
 namespace {
 const int kAwakeFromReload = 2;
@@ -126,6 +125,14 @@ template <class TransferFunction> void ScriptAsset::TransferFields(TransferFunct
 }
 
 VORLA_IMPLEMENT_OBJECT_TRANSFER(ScriptAsset)
+
+void RegisterScriptAssetClasses()
+{
+    if (FindRegisterTypeFunction(TextAsset::kClassID) == nullptr)
+        RegisterClassID(TextAsset::kClassID, &TextAsset::RegisterTypeOnce, nullptr, nullptr, nullptr);
+    if (FindRegisterTypeFunction(ScriptAsset::kClassID) == nullptr)
+        RegisterClassID(ScriptAsset::kClassID, &ScriptAsset::RegisterTypeOnce, nullptr, nullptr, nullptr);
+}
 
 ScriptAsset* CreateScriptAssetForClass(ScriptingClassPtr klass)
 {

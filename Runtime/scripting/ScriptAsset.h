@@ -55,6 +55,10 @@ private:
     bool m_IsEditorScript;
 };
 
+// Registers TextAsset (49) and ScriptAsset (115) unless an id is already registered (a test's
+// stand-in keeps its id).
+void RegisterScriptAssetClasses();
+
 // A run-time script object for a class that has none: created, reset, initialised from the
 // class and awoken (which resolves the class).
 ScriptAsset* CreateScriptAssetForClass(ScriptingClassPtr klass);

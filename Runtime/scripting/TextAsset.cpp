@@ -1,9 +1,8 @@
 #include "Runtime/scripting/TextAsset.h"
 
-#include "Runtime/objects/EngineClassRegistration.h"
+#include "Runtime/objects/TypeRegistry.h"
 
 VORLA_IMPLEMENT_OBJECT_CLASS(TextAsset)
-VORLA_REGISTER_ENGINE_CLASS(TextAsset, nullptr, nullptr, nullptr);
 
 TextAsset::TextAsset(MemoryLabel label, CreationMode mode) : NamedObject(label, mode) {}
 
