@@ -27,6 +27,7 @@
 #include "Runtime/serialization/transfer/StreamWriteTransfer.h"
 #include "Runtime/serialization/transfer/TypeTreeGenerator.h"
 #include "Scripting/VorlaEngine/EngineObjects.h"
+#include "Scripting/VorlaEngine/ISerializationCallbackReceiver.h"
 #include "Scripting/VorlaEngine/MathTypes.h"
 
 namespace FieldScripts {
@@ -149,6 +150,16 @@ class Stored : public ScriptBehaviour
     Ref<Item> m_Nested;
 };
 
+class Hooked : public ScriptBehaviour, public virtual VorlaEngine::ISerializationCallbackReceiver
+{
+    TARNIC_CLASS(Hooked, ScriptBehaviour)
+    void OnBeforeSerialize() override { ++m_Before; }
+    void OnAfterDeserialize() override { ++m_After; }
+    int32_t m_Value;
+    int32_t m_Before;
+    int32_t m_After;
+};
+
 } // namespace FieldScripts
 
 using namespace FieldScripts;
@@ -220,6 +231,14 @@ TARNIC_DEFINE_CLASS(FieldScripts::Shapes, "FieldScripts", "Shapes", [](TarnicCla
     TARNIC_FIELD(b, Shapes, m_Area);
     TARNIC_FIELD(b, Shapes, m_Tint);
     TARNIC_FIELD(b, Shapes, m_Layers);
+})
+TARNIC_DEFINE_CLASS(FieldScripts::Hooked, "FieldScripts", "Hooked", [](TarnicClassBuilder& b) {
+    TARNIC_IMPLEMENTS(b, Hooked, VorlaEngine::ISerializationCallbackReceiver);
+    TARNIC_VIRTUAL_METHOD(b, Hooked, OnBeforeSerialize);
+    TARNIC_VIRTUAL_METHOD(b, Hooked, OnAfterDeserialize);
+    TARNIC_FIELD(b, Hooked, m_Value);
+    b.Field("m_Before", &Hooked::m_Before, kPublic | kTarnicFieldNotSerialized);
+    b.Field("m_After", &Hooked::m_After, kPublic | kTarnicFieldNotSerialized);
 })
 TARNIC_DEFINE_CLASS(FieldScripts::Stored, "FieldScripts", "Stored", [](TarnicClassBuilder& b) {
     TARNIC_FIELD(b, Stored, m_Int);
@@ -466,6 +485,19 @@ TEST(ScriptFields, StreamWriteAndReadBack)
     EXPECT_FALSE(other->m_Bytes);
     EXPECT_FALSE(capture.messages.empty());
     DestroyObjectImmediate(&target, true);
+}
+
+TEST(ScriptFields, SerializationCallbacksRunBeforeWritesAndAfterReadsOnly)
+{
+    auto* hooked = static_cast<Hooked*>(ManagedObjectNew(Hooked::StaticClass()));
+    hooked->m_Value = 9;
+    const dynamic_array<uint8_t> data = Write(hooked, Hooked::StaticClass());
+    EXPECT_EQ(data.size(), 4u);
+    ASSERT_TRUE(Read(hooked, Hooked::StaticClass(), data));
+    TreeOf(Hooked::StaticClass(), hooked);
+    EXPECT_EQ(hooked->m_Before, 1);
+    EXPECT_EQ(hooked->m_After, 1);
+    EXPECT_EQ(hooked->m_Value, 9);
 }
 
 TEST(ScriptFields, ThreadsTransferringTheFirstObjectsShareOneTable)

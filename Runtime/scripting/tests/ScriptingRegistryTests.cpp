@@ -13,6 +13,7 @@
 #include "Platform/tarnic/TarnicException.h"
 #include "Platform/tarnic/TarnicGC.h"
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/invoke/TarnicAppDomain.h"
 #include "Runtime/foundation/memory/BaseAllocator.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/modules/ScriptingThreadGuard.h"
@@ -44,6 +45,14 @@ class Ship : public VorlaEngine::ScriptBehaviour
     int32_t m_Taken;
 };
 
+// Counts the unhandled-exception reports of the domain.
+class Reports : public System::Object
+{
+    TARNIC_CLASS(Reports, System::Object)
+    void Invoke(Ref<System::Object>, Ref<System::UnhandledExceptionEventArgs>) { ++m_Count; }
+    int32_t m_Count;
+};
+
 class Outer : public System::Object
 {
     TARNIC_CLASS(Outer, System::Object)
@@ -63,6 +72,10 @@ TARNIC_DEFINE_CLASS(ScriptTests::Ship, "ScriptTests", "Ship", [](TarnicClassBuil
     TARNIC_METHOD(b, ScriptTests::Ship, Count);
     TARNIC_METHOD(b, ScriptTests::Ship, Take);
     TARNIC_METHOD(b, ScriptTests::Ship, Empty);
+})
+TARNIC_DEFINE_CLASS(ScriptTests::Reports, "ScriptTests", "Reports", [](TarnicClassBuilder& b) {
+    TARNIC_FIELD(b, ScriptTests::Reports, m_Count);
+    TARNIC_METHOD(b, ScriptTests::Reports, Invoke);
 })
 TARNIC_DEFINE_CLASS(ScriptTests::Outer, "ScriptTests", "Outer", TarnicNoMembers)
 TARNIC_DEFINE_CLASS(ScriptTests::Inner, "", "Inner",
@@ -259,7 +272,11 @@ TEST(ScriptingInvocation, ThrowingMethodIsCaughtStoredLoggedAndReportedOnce)
     const int32_t context = gameObject.GetInstanceID();
     ScriptingObjectPtr ship = ManagedObjectNew(ScriptTests::Ship::StaticClass());
 
+    ScriptTests::Reports* reports = TarnicNew<ScriptTests::Reports>();
+    Ref<System::AppDomain> domain = System::AppDomain::get_CurrentDomain();
+    domain->add_UnhandledException(reports);
     for (bool logException : {true, false}) {
+        reports->m_Count = 0;
         LogCapture capture;
         ScriptingInvocation invocation(ship, ScriptingInvocation::ForClassMethod(ManagedObjectGetClass(ship), "Boom"));
         invocation.m_ObjectInstanceIDContextForException = context;
@@ -275,7 +292,9 @@ TEST(ScriptingInvocation, ThrowingMethodIsCaughtStoredLoggedAndReportedOnce)
         } else {
             EXPECT_TRUE(capture.messages.empty());
         }
+        EXPECT_EQ(reports->m_Count, 1);
     }
+    domain->remove_UnhandledException(reports);
 
     ScriptingInvocation ready(ship, ScriptingInvocation::ForClassMethod(ManagedObjectGetClass(ship), "Ready"));
     ready.m_LogException = false;
