@@ -4,6 +4,8 @@
 #include "Runtime/objects/behaviour/ScriptingHooks.h"
 #include "Runtime/scripting/EngineScriptingClasses.h"
 #include "Runtime/scripting/ManagedWrappers.h"
+#include "Runtime/scripting/ScriptAsset.h"
+#include "Runtime/scripting/ScriptAssetCache.h"
 #include "Runtime/scripting/ScriptingInvocation.h"
 #include "Runtime/scripting/ScriptingManager.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
@@ -81,6 +83,53 @@ void ActiveSceneChanged(int32_t previousSceneHandle, int32_t newSceneHandle)
                     newSceneHandle, 2);
 }
 
+ScriptAsset* AsScript(Object* script)
+{
+    return script != nullptr && script->GetClassID() == ScriptAsset::kClassID ? static_cast<ScriptAsset*>(script)
+                                                                              : nullptr;
+}
+
+ScriptingClassPtr ScriptGetClass(Object* script)
+{
+    ScriptAsset* asset = AsScript(script);
+    return asset != nullptr ? asset->GetClass() : nullptr;
+}
+
+int ScriptTypeCode(Object* script)
+{
+    ScriptAsset* asset = AsScript(script);
+    return asset != nullptr ? asset->GetScriptType() : kScriptTypeNotInitialized;
+}
+
+bool ScriptIsEditorScript(Object* script)
+{
+    ScriptAsset* asset = AsScript(script);
+    return asset != nullptr && asset->IsEditorScript();
+}
+
+const char* ScriptName(Object* script)
+{
+    ScriptAsset* asset = AsScript(script);
+    return asset != nullptr ? asset->GetClassNameString().c_str() : "";
+}
+
+Object* FindScriptByClassNameHook(const char* className)
+{
+    ScriptingManager* manager = GetScriptingManager();
+    return manager != nullptr ? manager->FindScriptByClassName(className) : nullptr;
+}
+
+Object* FindScriptForClassHook(ScriptingClassPtr klass)
+{
+    ScriptingManager* manager = GetScriptingManager();
+    return manager != nullptr ? manager->FindScriptByClass(klass) : nullptr;
+}
+
+Object* CreateRuntimeScript(ScriptingClassPtr klass)
+{
+    return CreateScriptAssetForClass(klass);
+}
+
 } // namespace
 
 void InstallScriptingBridge()
@@ -90,6 +139,13 @@ void InstallScriptingBridge()
     hooks.classGetName = &ManagedClassGetName;
     hooks.classGetNamespace = &ManagedClassGetNamespace;
     hooks.classFromSystemType = &ManagedClassFromSystemType;
+    hooks.scriptGetClass = &ScriptGetClass;
+    hooks.scriptTypeCode = &ScriptTypeCode;
+    hooks.scriptIsEditorScript = &ScriptIsEditorScript;
+    hooks.scriptName = &ScriptName;
+    hooks.findScriptByClassName = &FindScriptByClassNameHook;
+    hooks.findScriptForClass = &FindScriptForClassHook;
+    hooks.createRuntimeScript = &CreateRuntimeScript;
     hooks.managedClassForClassID = &ManagedClassForClassIDHook;
     hooks.engineScriptBehaviourClass = &EngineScriptBehaviourClass;
     hooks.classForbiddingMultiple = &ClassForbiddingMultiple;

@@ -8,6 +8,7 @@
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/collections/TarnicEnumerable.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
+#include "Runtime/objects/behaviour/ScriptingHooks.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
@@ -223,6 +224,13 @@ TEST(MessageTables, ScriptsOfOneClassShareOneCache)
     EXPECT_EQ(GetScriptingManager()->FindScriptByClass(Plain::StaticClass()), lower);
     EXPECT_EQ(GetScriptingManager()->FindScriptByClassName("Plain"), lower);
     EXPECT_EQ(first->GetFullClassName(), "MessageScripts.Plain");
+    // The object model reaches scripts through the scripting table.
+    const ScriptingHooks& hooks = GetScriptingHooks();
+    EXPECT_EQ(hooks.scriptGetClass(first), Plain::StaticClass());
+    EXPECT_EQ(hooks.scriptTypeCode(first), kScriptTypeScriptBehaviour);
+    EXPECT_STREQ(hooks.scriptName(first), "Plain");
+    EXPECT_EQ(hooks.findScriptForClass(Plain::StaticClass()), lower);
+    EXPECT_EQ(hooks.findScriptByClassName("Plain"), lower);
     DestroySingleObject(first);
     EXPECT_EQ(second->GetCache()->referenceCount.load(), 2);
     DestroySingleObject(second);
