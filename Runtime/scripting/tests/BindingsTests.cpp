@@ -25,7 +25,12 @@
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 #include "Runtime/scripting/tests/ScriptingTestSupport.h"
 #include "Runtime/serialization/PersistentManager.h"
+#include "Runtime/serialization/cache/MemoryCacheReader.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
+#include "Runtime/serialization/transfer/CheckedReadTransfer.h"
+#include "Runtime/serialization/transfer/Hash128.h"
+#include "Runtime/serialization/transfer/StreamWriteTransfer.h"
+#include "Runtime/serialization/transfer/TypeTreeGenerator.h"
 #include "Scripting/VorlaEngine/EngineObjects.h"
 #include "Scripting/VorlaEngine/TextAsset.h"
 #include "Scripting/VorlaEngine/VorlaException.h"
@@ -276,6 +281,83 @@ TEST(TextAssets, TextAndScriptAssetsReadBackFromAStoredFileWithTypeTrees)
     std::filesystem::remove(path);
     for (Object* object : {static_cast<Object*>(text), static_cast<Object*>(script)})
         DestroySingleObject(object);
+}
+
+} // namespace
+
+namespace {
+
+// A script object as data of version 1 stored it: the assembly as an identifier.
+struct VersionOneScript
+{
+    EngineString m_Name;
+    int32_t m_ExecutionOrder = 0;
+    Hash128 m_PropertiesHash;
+    EngineString m_ClassName;
+    EngineString m_Namespace;
+    EngineString m_AssemblyIdentifier;
+    bool m_IsEditorScript = false;
+
+    static const char* GetTypeString() { return "ScriptAsset"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Name, "m_Name");
+        transfer.Transfer(m_ExecutionOrder, "m_ExecutionOrder", 0x10);
+        transfer.Transfer(m_PropertiesHash, "m_PropertiesHash", 0x10);
+        transfer.Transfer(m_ClassName, "m_ClassName", 0x10);
+        transfer.Transfer(m_Namespace, "m_Namespace", 0x10);
+        transfer.Transfer(m_AssemblyIdentifier, "m_AssemblyIdentifier", 0x10);
+        transfer.Transfer(m_IsEditorScript, "m_IsEditorScript", 0x1);
+    }
+};
+
+TEST(TextAssets, VersionOneScriptsNameTheirAssemblyByIdentifier)
+{
+    const struct
+    {
+        const char* identifier;
+        const char* assembly;
+        const char* nameSpace;
+    } cases[] = {{"Vorla Engine Special", "VorlaEngine.dll", "VorlaEngine"},
+                 {"Vorla Editor Special", "VorlaEditor.dll", "VorlaEditor"},
+                 {"Game", "Assembly - Game.dll", "Stored"}};
+    for (const auto& c : cases) {
+        VersionOneScript old;
+        old.m_Name = "Old";
+        old.m_ClassName = "Ship";
+        old.m_Namespace = "Stored";
+        old.m_AssemblyIdentifier = c.identifier;
+        TypeTree stored;
+        {
+            TypeTreeGenerator generator(0, stored, &old, sizeof(old));
+            generator.BeginField("Base", "ScriptAsset", &old, 0);
+            generator.SetVersion(1);
+            old.Transfer(generator);
+            generator.EndField();
+        }
+        dynamic_array<uint8_t> data(kMemLabelTempAlloc);
+        {
+            MemoryCacheWriter sink(data);
+            StreamWriteTransfer writer(0);
+            writer.GetCacheWriter().InitWrite(sink);
+            old.Transfer(writer);
+            writer.GetCacheWriter().CompleteWriting();
+        }
+        ScriptAsset* script = static_cast<ScriptAsset*>(
+            CreateObjectByClassID(ScriptAsset::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+        MemoryCacheReader source(data);
+        CheckedReadTransfer transfer;
+        BufferedCacheReader& reader =
+            transfer.Setup(0, kMemLabelTempAlloc, 0, static_cast<int32_t>(data.size()), stored.Root());
+        reader.InitRead(source, 0, data.size());
+        script->Transfer(transfer);
+        EXPECT_FALSE(reader.HasFailed());
+        reader.EndRead();
+        EXPECT_EQ(script->GetClassNameString(), "Ship") << c.identifier;
+        EXPECT_EQ(script->GetAssemblyName(), c.assembly) << c.identifier;
+        EXPECT_EQ(script->GetNamespace(), c.nameSpace) << c.identifier;
+        DestroySingleObject(script);
+    }
 }
 
 } // namespace
