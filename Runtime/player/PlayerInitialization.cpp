@@ -2,7 +2,9 @@
 
 #include "Platform/system/ApplicationFolders.h"
 #include "Platform/system/PlatformFileSystem.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
+#include "Runtime/foundation/log/ConsoleOutput.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/modules/SceneManagerHooks.h"
 #include "Runtime/foundation/utility/ApplicationPaths.h"
@@ -17,6 +19,7 @@
 #include "Runtime/player/EngineInitialization.h"
 #include "Runtime/player/settings/BuildSettings.h"
 #include "Runtime/serialization/PersistentManager.h"
+#include "Runtime/shaders/GraphicsCaps.h"
 
 namespace {
 
@@ -66,6 +69,14 @@ bool PlayerInitEngineNoGraphics(const char* dataFolder, const char* bundleFolder
 bool PlayerInitEngineGraphics(int flags)
 {
     (void)flags;
+    if (IsGfxDevicePresent()) {
+        const EngineString unsupported =
+            CheckGraphicsAPIVersion(GetGraphicsCapabilities(), GetGfxDevice().GetRenderer());
+        if (!unsupported.empty()) {
+            PrintfConsole("PlayerInitEngineGraphics: GPU not supported; %s\n", unsupported.c_str());
+            return false;
+        }
+    }
     InitializeEngineGraphics();
     const EngineString error = LoadGlobalGameManagers(kGlobalGameManagers, kGlobalGameManagersAssets, -1);
     if (!error.empty()) {
