@@ -18,7 +18,9 @@
 #include "Runtime/player/GfxDeviceEvents.h"
 #include "Runtime/player/PlayerInitialization.h"
 #include "Runtime/player/RuntimeInitialization.h"
+#include "Runtime/player/screen/ScreenManager.h"
 #include "Runtime/player/settings/BuildSettings.h"
+#include "Runtime/player/settings/PlayerSettings.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 
 void ShellCallbackGfxInited();
@@ -136,6 +138,34 @@ void ShellInitEngineNoGraphics(const char* bundlePath)
     if (!PlayerInitEngineNoGraphics(data.c_str(), bundlePath))
         ShellFailStartup("engine intialization failed");
     s_EngineStarted = true;
+    if (ScreenManager* screen = GetScreenManagerPtr()) {
+        if (const PlayerSettings* settings = GetPlayerSettingsIfAvailable()) {
+            screen->SetAllowedOrientations(
+                settings->allowedAutorotateToPortrait, settings->allowedAutorotateToPortraitUpsideDown,
+                settings->allowedAutorotateToLandscapeRight, settings->allowedAutorotateToLandscapeLeft);
+            const ScreenOrientation requested = RequestedOrientationForSetting(settings->defaultScreenOrientation);
+            if (requested != kScreenOrientationUnknown)
+                screen->RequestOrientation(requested);
+        }
+    }
+}
+
+ScreenOrientation RequestedOrientationForSetting(int defaultScreenOrientation)
+{
+    switch (defaultScreenOrientation) {
+    case 0:
+        return kPortrait;
+    case 1:
+        return kPortraitUpsideDown;
+    case 2:
+        return kLandscapeRight;
+    case 3:
+        return kLandscapeLeft;
+    case 4:
+        return kAutoRotation;
+    default:
+        return kScreenOrientationUnknown;
+    }
 }
 
 int RenderingAPIListFromCodes(const int* codes, int codeCount, int maximum, int* apis)
@@ -180,6 +210,8 @@ void ShellInitEngineGraphics()
     s_DeviceCreated = true;
     SendDeviceEvent(device, device->GetRenderer(), kGfxDeviceEventInitialize);
     ShellCallbackGfxInited();
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->GetLowerResBlitTexture();
     if (!PlayerInitEngineGraphics(0))
         ShellFailStartup("gfx intialization failed");
 }

@@ -3,6 +3,8 @@
 // one console line "   <reason>" and ends the process with status 1.
 #pragma once
 
+#include "Runtime/player/screen/ScreenManager.h"
+
 class EAGLContext;
 
 // Reads the command line, the shell's options and the graphics threading options, then
@@ -24,6 +26,9 @@ void ShellInstallStopSignals();
 
 // The managed runtime on "<bundle>/Data", then the player's start without graphics.
 void ShellInitEngineNoGraphics(const char* bundlePath);
+// The screen orientation the player settings' defaultScreenOrientation requests: 0 -> 1
+// (portrait), 1 -> 2, 2 -> 4, 3 -> 3 (the landscapes), 4 -> 5 (auto-rotation), else none (0).
+ScreenOrientation RequestedOrientationForSetting(int defaultScreenOrientation);
 // The first `maximum` codes of the build settings' m_GraphicsAPIs as rendering APIs (16 -> 4,
 // 11 -> 3, 8 -> 2, others skipped but counted); OpenGL ES 2 alone when none is left.
 int ShellGetRenderingAPIList(int maximum, int* apis);

@@ -14,6 +14,9 @@
 #include "Runtime/foundation/utility/ApplicationPaths.h"
 #include "Runtime/ios/DeviceQueries.h"
 #include "Runtime/ios/ShellSettings.h"
+#include "Runtime/player/FrameRate.h"
+#include "Runtime/player/PlayerPause.h"
+#include "Runtime/player/PlayerQuit.h"
 #include "Runtime/player/loop/PlayerLoop.h"
 
 namespace {
@@ -91,6 +94,7 @@ intptr_t Init(NSObject* self, void*)
     }
     Self(self)->_processorCount = GetProcessorCount();
     s_Controller = Self(self);
+    SetFrameRateChangeCallback(&ShellCallbackFramerateChange);
     return reinterpret_cast<intptr_t>(self);
 }
 
@@ -356,7 +360,7 @@ void ShellPlayerLoop()
     PlayerLoop();
     ++s_Frames;
     const long limit = ShellGetFrameLimit();
-    if (ShellStopSignalReceived() || (limit > 0 && s_Frames >= limit))
+    if (IsPlayerQuitRequested() || ShellStopSignalReceived() || (limit > 0 && s_Frames >= limit))
         QuitFromEngine();
 }
 
@@ -370,7 +374,7 @@ void ShellQuitApplication()
     s_Controller->_quitHandler();
 }
 
-void ShellCallbackFramerateChange(int fps)
+void ShellCallbackFramerateChange(int32_t fps)
 {
     ObjCSend(s_Controller, "callbackFramerateChange:", IntArgument(fps));
 }

@@ -57,7 +57,7 @@ void ShellFrameStep();
 void ShellPlayerLoop();
 // No further frames; the process ends with status 0 unless the delegate has a quit handler.
 void ShellQuitApplication();
-void ShellCallbackFramerateChange(int fps);
+void ShellCallbackFramerateChange(int32_t fps);
 // A back-end's present: callbackPresent: of the delegate.
 void ShellCallbackPresent();
 void ShellCallbackGfxInited();

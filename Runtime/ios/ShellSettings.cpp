@@ -1,6 +1,7 @@
 #include "Runtime/ios/ShellSettings.h"
 
 #include "Runtime/foundation/modules/ActiveColorSpace.h"
+#include "Runtime/player/FrameRate.h"
 #include "Runtime/player/settings/PlayerSettings.h"
 
 namespace {
@@ -56,6 +57,5 @@ int ClampTargetFrameRate(int frameRate)
 
 int ShellGetTargetFrameRate()
 {
-    // The player's target frame rate is -1 (the platform's default) until scripts set one.
-    return ClampTargetFrameRate(-1);
+    return ClampTargetFrameRate(GetTargetFrameRate());
 }

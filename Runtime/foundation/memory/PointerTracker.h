@@ -13,6 +13,7 @@
 // accesses; only making a slot's node or taking a region entry takes the table's lock.
 #pragma once
 
+#include "Runtime/foundation/utility/Sanitizers.h"
 #include <cstddef>
 #include <cstdint>
 
@@ -21,7 +22,7 @@ class PointerTracker
 public:
     // Distinct upper address halves (4 GiB regions) that can be tracked, entry 0 being
     // the region below 4 GiB.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if VORLA_ADDRESS_SANITIZER || VORLA_THREAD_SANITIZER
     // The sanitizers' heaps spread size classes over many regions.
     static constexpr int kRegionCount = 64;
 #else

@@ -17,6 +17,7 @@
 #include "Runtime/foundation/memory/TLSAllocator.h"
 #include "Runtime/foundation/memory/tests/MemoryTestSupport.h"
 #include "Runtime/foundation/strings/EngineString.h"
+#include "Runtime/foundation/utility/Sanitizers.h"
 
 namespace {
 const char* OwnerName(const void* ptr)
@@ -224,7 +225,7 @@ TEST(MemoryStartupDeathTest, CleanupRoutesEverythingBackToTheFallbackHeap)
             LabelledFree(before, kMemLabelDefault); // owned by no remaining allocator: ignored
         // A C++ object made before the shut-down and deleted after it goes back to
         // the system heap (its 4 MB were a mapping of their own).
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if !VORLA_ADDRESS_SANITIZER && !VORLA_THREAD_SANITIZER
             const size_t mapped = mallinfo2().hblkhd;
             delete[] object;
             if (mallinfo2().hblkhd + (1u << 22) > mapped)

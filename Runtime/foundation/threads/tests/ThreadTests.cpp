@@ -15,6 +15,7 @@
 #include "Runtime/foundation/threads/Semaphore.h"
 #include "Runtime/foundation/threads/Thread.h"
 #include "Runtime/foundation/threads/ThreadSharedObject.h"
+#include "Runtime/foundation/utility/Sanitizers.h"
 #include "Runtime/foundation/utility/tests/LogCapture.h"
 
 namespace {
@@ -80,7 +81,7 @@ TEST(Thread, NamesAndStackSizes)
     named.SetName("VorlaPreload");
     Observation seen = RunAndObserve(named, 0x20000);
     EXPECT_STREQ("VorlaPreload", seen.name);
-#if defined(__SANITIZE_THREAD__)
+#if VORLA_THREAD_SANITIZER
     EXPECT_GE(seen.stackSize, 0x20000u); // the sanitizer enlarges small stacks
 #else
     EXPECT_EQ(0x20000u, seen.stackSize);
