@@ -200,16 +200,23 @@ int ShellGetRenderingAPIList(int maximum, int* apis)
                                      maximum, apis);
 }
 
-void ShellInitEngineGraphics()
+bool ShellCreateGfxDevice()
 {
     ShellSetSelectionContextGLES(s_Context);
     ShellSetPresentCallbackGLES(&PresentFromDevice);
     GfxDevice* device = CreateGfxDevice(0);
     if (device == nullptr)
-        ShellFailStartup("gfx device intialization failed");
+        return false;
     s_DeviceCreated = true;
     SendDeviceEvent(device, device->GetRenderer(), kGfxDeviceEventInitialize);
     ShellCallbackGfxInited();
+    return true;
+}
+
+void ShellInitEngineGraphics()
+{
+    if (!ShellCreateGfxDevice())
+        ShellFailStartup("gfx device intialization failed");
     if (ScreenManager* screen = GetScreenManagerPtr())
         screen->GetLowerResBlitTexture();
     if (!PlayerInitEngineGraphics(0))

@@ -33,6 +33,9 @@ ScreenOrientation RequestedOrientationForSetting(int defaultScreenOrientation);
 // 11 -> 3, 8 -> 2, others skipped but counted); OpenGL ES 2 alone when none is left.
 int ShellGetRenderingAPIList(int maximum, int* apis);
 int RenderingAPIListFromCodes(const int* codes, int codeCount, int maximum, int* apis);
+// The device for the selected API on the selection's context, its initialise event and the
+// delegate's callbackGfxInited; false when no device can be made.
+bool ShellCreateGfxDevice();
 // The graphics device (ends the process when there is none), then the engine's graphics.
 void ShellInitEngineGraphics();
 void ShellLoadFirstLevel();

@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "Platform/eagl/EAGLWindow.h"
+
+namespace {
+
+TEST(EAGLWindow, OpensOnlyOnADisplayDriverUnlessForced)
+{
+    const struct
+    {
+        EAGLWindowChoice choice;
+        const char* driver;
+        bool wanted;
+    } cases[] = {
+        {kEAGLWindowAuto, "x11", true},      {kEAGLWindowAuto, "wayland", true}, {kEAGLWindowAuto, "offscreen", false},
+        {kEAGLWindowAuto, nullptr, false},   {kEAGLWindowNever, "x11", false},   {kEAGLWindowForced, "offscreen", true},
+        {kEAGLWindowForced, nullptr, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.wanted, EAGLWindowWanted(c.choice, c.driver)) << c.choice << " " << (c.driver ? c.driver : "-");
+}
+
+TEST(EAGLWindow, OffscreenDriverGivesAWindowOnlyWhenForced)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    EXPECT_EQ(nullptr, std::unique_ptr<EAGLWindow>(EAGLWindow::Open(kEAGLWindowNever, 64, 48, "test")));
+    EXPECT_EQ(nullptr, std::unique_ptr<EAGLWindow>(EAGLWindow::Open(kEAGLWindowAuto, 64, 48, "test")));
+    std::unique_ptr<EAGLWindow> window(EAGLWindow::Open(kEAGLWindowForced, 64, 48, "test"));
+    ASSERT_NE(nullptr, window);
+    EXPECT_EQ(std::string("offscreen"), window->GetVideoDriver());
+    EXPECT_FALSE(window->PumpEvents());
+    window.reset();
+    // The window can be opened again after the first one closed.
+    window.reset(EAGLWindow::Open(kEAGLWindowForced, 64, 48, "test"));
+    EXPECT_NE(nullptr, window);
+    unsetenv("SDL_VIDEODRIVER");
+}
+
+} // namespace
