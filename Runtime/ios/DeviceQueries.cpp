@@ -70,10 +70,12 @@ uint32_t MemoryFromMeminfo()
     return PhysicalMemoryMBFromMeminfo(text);
 }
 
-// A heap copy kept for the process.
-const char* KeepString(const std::string& text)
+// The value read on the first call, as a heap copy kept for the process.
+template <class Read> const char* Cached(const char*& slot, Read read)
 {
-    return strdup(text.c_str());
+    if (slot == nullptr)
+        slot = strdup(std::string(read()).c_str());
+    return slot;
 }
 
 const char* s_ProcessorType = nullptr;
@@ -104,46 +106,35 @@ int ShellGetProcessorFrequency()
 
 const char* ShellGetProcessorType()
 {
-    if (s_ProcessorType == nullptr) {
+    return Cached(s_ProcessorType, [] {
         utsname name;
-        s_ProcessorType = KeepString(uname(&name) == 0 && name.machine[0] != '\0' ? name.machine : "UNKNOWN");
-    }
-    return s_ProcessorType;
+        return std::string(uname(&name) == 0 && name.machine[0] != '\0' ? name.machine : "UNKNOWN");
+    });
 }
 
 const char* ShellGetOSDescription()
 {
-    if (s_OSDescription == nullptr)
-        s_OSDescription = KeepString(std::string(ShellGetSystemName()) + " " + ShellGetSystemVersion());
-    return s_OSDescription;
+    return Cached(s_OSDescription, [] { return std::string(ShellGetSystemName()) + " " + ShellGetSystemVersion(); });
 }
 
 const char* ShellGetDeviceModel()
 {
-    if (s_DeviceModel == nullptr)
-        s_DeviceModel = KeepString(UIDevice::Current().model);
-    return s_DeviceModel;
+    return Cached(s_DeviceModel, [] { return UIDevice::Current().model; });
 }
 
 const char* ShellGetSystemName()
 {
-    if (s_SystemName == nullptr)
-        s_SystemName = KeepString(UIDevice::Current().systemName);
-    return s_SystemName;
+    return Cached(s_SystemName, [] { return UIDevice::Current().systemName; });
 }
 
 const char* ShellGetSystemVersion()
 {
-    if (s_SystemVersion == nullptr)
-        s_SystemVersion = KeepString(UIDevice::Current().systemVersion);
-    return s_SystemVersion;
+    return Cached(s_SystemVersion, [] { return UIDevice::Current().systemVersion; });
 }
 
 const char* ShellGetDeviceUniqueIdentifier()
 {
-    if (s_DeviceIdentifier == nullptr)
-        s_DeviceIdentifier = KeepString(UIDevice::Current().identifierForVendor);
-    return s_DeviceIdentifier;
+    return Cached(s_DeviceIdentifier, [] { return UIDevice::Current().identifierForVendor; });
 }
 
 bool ShellIsIPhone()
@@ -153,16 +144,14 @@ bool ShellIsIPhone()
 
 const char* ShellGetDocumentsPathString()
 {
-    if (s_DocumentsPath == nullptr)
-        s_DocumentsPath = KeepString(GetApplicationFolder(kApplicationFolderPersistentData).c_str());
-    return s_DocumentsPath;
+    return Cached(s_DocumentsPath,
+                  [] { return std::string(GetApplicationFolder(kApplicationFolderPersistentData).c_str()); });
 }
 
 const char* ShellGetCachesPathString()
 {
-    if (s_CachesPath == nullptr)
-        s_CachesPath = KeepString(GetApplicationFolder(kApplicationFolderTemporaryCache).c_str());
-    return s_CachesPath;
+    return Cached(s_CachesPath,
+                  [] { return std::string(GetApplicationFolder(kApplicationFolderTemporaryCache).c_str()); });
 }
 
 const char* ShellGetLaunchStoryboardName()

@@ -1,3 +1,4 @@
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -33,6 +34,13 @@ TEST(EAGLWindow, OffscreenDriverGivesAWindowOnlyWhenForced)
     ASSERT_NE(nullptr, window);
     EXPECT_EQ(std::string("offscreen"), window->GetVideoDriver());
     EXPECT_FALSE(window->PumpEvents());
+    // Closing the window (the desktop's quit) is seen once and stays seen.
+    SDL_Event quit = {};
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(1, SDL_PushEvent(&quit));
+    EXPECT_TRUE(window->PumpEvents());
+    EXPECT_TRUE(window->PumpEvents());
+    EXPECT_TRUE(window->IsCloseRequested());
     window.reset();
     // The window can be opened again after the first one closed.
     window.reset(EAGLWindow::Open(kEAGLWindowForced, 64, 48, "test"));
