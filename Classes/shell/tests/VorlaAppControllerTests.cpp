@@ -18,6 +18,7 @@
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/player/FrameRate.h"
 #include "Runtime/player/PlayerPause.h"
+#include "Runtime/player/input/InputManager.h"
 #include "Runtime/player/settings/BuildSettings.h"
 
 namespace {
@@ -287,20 +288,31 @@ TEST_F(ShellTest, TheForcedStartUpFrameIsNotPresented)
 }
 
 // Last: the quit path is taken once per process.
-TEST_F(ShellTest, AfterAQuitHandlerReturnsNoFramesRun)
+TEST_F(ShellTest, AScriptsQuitRunsTheQuitHandlerAndNoFramesFollow)
 {
     gEngineReady = true;
     int quits = 0;
     m_Controller->_quitHandler = [&quits] { ++quits; };
+    InputManager* input = static_cast<InputManager*>(
+        CreateObjectByClassID(InputManager::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    input->Reset();
+    SetManagerInContext(ManagerContext::kInputManager, input);
     ObjCSend(m_Controller, "createDisplayLink");
-    ShellSetFrameLimit(ShellGetFrameCount() + 3);
-    Tick(1.0);
+    Tick(0.5);
+    EXPECT_EQ(0, quits);
+    EXPECT_GT(ShellGetFrameCount(), 0);
+
+    // The request a script makes: the frame that sees it ends the engine.
+    input->SetQuitRequested(true);
+    Tick(0.5);
     EXPECT_EQ(1, quits);
     EXPECT_TRUE(gDidResignActive);
     const long frames = ShellGetFrameCount();
     Tick(1.0);
     EXPECT_EQ(frames, ShellGetFrameCount());
-    ShellSetFrameLimit(0);
+    EXPECT_EQ(1, quits);
+    SetManagerInContext(ManagerContext::kInputManager, nullptr);
+    DestroySingleObject(input);
 }
 
 } // namespace
