@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/foundation/math/Matrix3x3.h"
@@ -26,6 +29,87 @@ template <class T> void AddArray(BatchAllocator& batch, size_t fieldOffset, size
 Vector3f Rotate(const Quaternionf& q, const Vector3f& v)
 {
     return RotateVectorByQuat(q, v);
+}
+
+// One step of the world walk: p = P + R(Q)(S * p) with the node's local values. The
+// four-wide form does the operations of RotateVectorByQuat in the same order, so both
+// forms give the same bits. The fourth lanes carry the records' zero padding along.
+#if defined(__SSE2__)
+typedef __m128 WalkVector;
+
+#define VORLA_LANES(a, b, i, j, k, l) _mm_shuffle_ps((a), (b), _MM_SHUFFLE(l, k, j, i))
+
+inline WalkVector LoadPosition(const TransformTRS& trs)
+{
+    return _mm_load_ps(&trs.position.x);
+}
+
+inline WalkVector LoadVector(const Vector3f& v)
+{
+    return _mm_setr_ps(v.x, v.y, v.z, 0.0f);
+}
+
+inline Vector3f StoreVector(WalkVector v)
+{
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, v);
+    return Vector3f(lanes[0], lanes[1], lanes[2]);
+}
+
+inline WalkVector ApplyLocal(const TransformTRS& trs, WalkVector p)
+{
+    const __m128 q = _mm_load_ps(&trs.rotation.x);
+    const __m128 q2 = _mm_add_ps(q, q);
+    const __m128 squares = _mm_mul_ps(q, q2);
+    // (xy, xz, yz) and (wz, wy, wx), each product of a component and a doubled one.
+    const __m128 mixed = _mm_mul_ps(VORLA_LANES(q, q, 0, 0, 1, 3), VORLA_LANES(q2, q2, 1, 2, 2, 3));
+    const __m128 withW = _mm_mul_ps(VORLA_LANES(q, q, 3, 3, 3, 3), VORLA_LANES(q2, q2, 2, 1, 0, 3));
+    const __m128 sum = _mm_add_ps(mixed, withW);
+    const __m128 difference = _mm_sub_ps(mixed, withW);
+    const __m128 diagonal = _mm_sub_ps(_mm_set1_ps(1.0f), _mm_add_ps(VORLA_LANES(squares, squares, 1, 0, 0, 3),
+                                                                     VORLA_LANES(squares, squares, 2, 2, 1, 3)));
+    // Columns of R(Q).
+    const __m128 c0 = VORLA_LANES(_mm_unpacklo_ps(diagonal, sum), difference, 0, 1, 1, 1);
+    const __m128 c1 = VORLA_LANES(_mm_unpacklo_ps(difference, diagonal), sum, 0, 3, 2, 2);
+    const __m128 c2 = VORLA_LANES(VORLA_LANES(sum, difference, 1, 1, 2, 2), diagonal, 0, 2, 2, 2);
+    const __m128 s = _mm_mul_ps(_mm_load_ps(&trs.scale.x), p);
+    const __m128 r = _mm_add_ps(
+        _mm_add_ps(_mm_mul_ps(c0, VORLA_LANES(s, s, 0, 0, 0, 0)), _mm_mul_ps(c1, VORLA_LANES(s, s, 1, 1, 1, 1))),
+        _mm_mul_ps(c2, VORLA_LANES(s, s, 2, 2, 2, 2)));
+    return _mm_add_ps(_mm_load_ps(&trs.position.x), r);
+}
+
+#undef VORLA_LANES
+#else
+typedef Vector3f WalkVector;
+
+inline WalkVector LoadPosition(const TransformTRS& trs)
+{
+    return trs.position;
+}
+
+inline WalkVector LoadVector(const Vector3f& v)
+{
+    return v;
+}
+
+inline Vector3f StoreVector(const WalkVector& v)
+{
+    return v;
+}
+
+inline WalkVector ApplyLocal(const TransformTRS& trs, const WalkVector& p)
+{
+    return trs.position + RotateVectorByQuat(trs.rotation, Scale(trs.scale, p));
+}
+#endif
+
+// Applies the local values of node and then of each of its ancestors to p.
+inline WalkVector ApplyUpToRoot(const TransformHierarchy& h, int32_t node, WalkVector p)
+{
+    for (int32_t k = node; k != -1; k = h.parentIndices[k])
+        p = ApplyLocal(h.localTransforms[k], p);
+    return p;
 }
 
 Matrix3x3f RotationScale(const TransformTRS& trs)
@@ -147,6 +231,8 @@ TransformHierarchy* CreateTransformHierarchy(uint32_t capacity)
     h->capacity = capacity;
     h->firstFree = capacity > 0 ? 0 : -1;
     std::memset(h->interestBits, 0, sizeof(uint32_t) * ((capacity + 31) / 32));
+    // The unused fourth floats of the records stay zero: the world walks carry them along.
+    std::memset(static_cast<void*>(h->localTransforms), 0, sizeof(TransformTRS) * capacity);
     for (uint32_t i = 0; i < capacity; ++i) {
         h->nextIndices[i] = i + 1 < capacity ? static_cast<int32_t>(i + 1) : -1;
         h->prevIndices[i] = static_cast<int32_t>(i) - 1;
@@ -324,12 +410,26 @@ Quaternionf NormalizeRotationForWrite(const Quaternionf& q)
 
 Vector3f GetWorldPositionInHierarchy(const TransformHierarchy& h, int32_t node)
 {
-    Vector3f p = h.localTransforms[node].position;
+    return StoreVector(ApplyUpToRoot(h, h.parentIndices[node], LoadPosition(h.localTransforms[node])));
+}
+
+Vector3f TransformPointInHierarchy(const TransformHierarchy& h, int32_t node, const Vector3f& point)
+{
+    return StoreVector(ApplyUpToRoot(h, node, LoadVector(point)));
+}
+
+void GetWorldPositionAndRotationInHierarchy(const TransformHierarchy& h, int32_t node, Vector3f& position,
+                                            Quaternionf& rotation)
+{
+    WalkVector p = LoadPosition(h.localTransforms[node]);
+    Quaternionf q = h.localTransforms[node].rotation;
     for (int32_t k = h.parentIndices[node]; k != -1; k = h.parentIndices[k]) {
         const TransformTRS& trs = h.localTransforms[k];
-        p = trs.position + Rotate(trs.rotation, Scale(trs.scale, p));
+        p = ApplyLocal(trs, p);
+        q = trs.rotation * MirrorRotation(q, trs.scale);
     }
-    return p;
+    position = StoreVector(p);
+    rotation = q;
 }
 
 Quaternionf GetWorldRotationInHierarchy(const TransformHierarchy& h, int32_t node)
@@ -425,37 +525,78 @@ bool SetWorldPoseInHierarchy(TransformHierarchy& h, int32_t node, const Vector3f
     return changed;
 }
 
-void NotifyTransformChangedForNode(TransformHierarchy& h, int32_t node, uint32_t mask)
+namespace {
+
+// The remembered (transform, bits) pairs of one dispatch: on the stack up to
+// kStackMessageCount, then in a temporary block sized for the whole subtree.
+class PendingMessageList
+{
+public:
+    explicit PendingMessageList(uint32_t subtreeSize) : m_Messages(m_OnStack), m_Limit(subtreeSize) {}
+    ~PendingMessageList() { FreeHeldBlock(m_HeldBlock); }
+    PendingMessageList(const PendingMessageList&) = delete;
+    PendingMessageList& operator=(const PendingMessageList&) = delete;
+
+    void Add(Transform* transform, uint32_t bits)
+    {
+        if (m_Count == kStackMessageCount && m_HeldBlock == nullptr) {
+            m_HeldBlock =
+                VORLA_MALLOC_ALIGNED(kMemLabelTempAlloc, sizeof(PendingMessage) * m_Limit, alignof(PendingMessage));
+            m_Messages = static_cast<PendingMessage*>(m_HeldBlock);
+            std::memcpy(static_cast<void*>(m_Messages), m_OnStack, sizeof(m_OnStack));
+        }
+        m_Messages[m_Count++] = PendingMessage{transform, bits};
+    }
+    size_t GetCount() const { return m_Count; }
+    const PendingMessage& operator[](size_t i) const { return m_Messages[i]; }
+
+private:
+    PendingMessage m_OnStack[kStackMessageCount];
+    PendingMessage* m_Messages;
+    void* m_HeldBlock = nullptr;
+    size_t m_Count = 0;
+    uint32_t m_Limit;
+};
+
+// The dispatch, optionally marking the subtree changed on the way. The first walk spreads
+// the pending bits down (a parent comes before its children, so its bits are final when
+// a child reads them) and remembers the interested nodes with their final bits; the second
+// clears the bits; only then are the messages sent.
+template <bool kMark> void DispatchChanges(TransformHierarchy& h, int32_t node, uint32_t mask)
 {
     const uint32_t n = h.subtreeSizes[node];
-    h.pendingChanges[node] |= static_cast<uint8_t>(mask & kTransformStoredChangeBits);
-    int32_t slot = h.nextIndices[node];
+    uint8_t* const pending = h.pendingChanges;
+    uint8_t* const changed = h.changedFlags;
+    const int32_t* const parents = h.parentIndices;
+    const int32_t* const next = h.nextIndices;
+    PendingMessageList messages(n);
+
+    const uint8_t ownBits = pending[node] | static_cast<uint8_t>(mask & kTransformStoredChangeBits);
+    pending[node] = ownBits;
+    if (kMark)
+        changed[node] = 1;
+    if (GetInterestBit(h, node))
+        messages.Add(h.transforms[node], mask | ownBits);
+    int32_t slot = node;
     for (uint32_t i = 1; i < n; ++i) {
-        const uint8_t own = h.pendingChanges[slot];
-        uint8_t bits = own | h.pendingChanges[h.parentIndices[slot]] | 0x11;
+        slot = next[slot];
+        const uint8_t own = pending[slot];
+        uint8_t bits = own | pending[parents[slot]] | 0x11;
         if (own != 0)
             bits &= ~kTransformChangedByAncestor;
-        h.pendingChanges[slot] = bits;
-        slot = h.nextIndices[slot];
+        pending[slot] = bits;
+        if (kMark)
+            changed[slot] = 1;
+        if (GetInterestBit(h, slot))
+            messages.Add(h.transforms[slot], mask | bits);
     }
-
-    PendingMessage onStack[kStackMessageCount];
-    PendingMessage* messages = onStack;
-    void* heldBlock = nullptr;
-    if (n > kStackMessageCount) {
-        heldBlock = VORLA_MALLOC_ALIGNED(kMemLabelTempAlloc, sizeof(PendingMessage) * n, alignof(PendingMessage));
-        messages = static_cast<PendingMessage*>(heldBlock);
-    }
-    size_t count = 0;
     slot = node;
     for (uint32_t i = 0; i < n; ++i) {
-        if (GetInterestBit(h, slot))
-            messages[count++] = PendingMessage{h.transforms[slot], mask | h.pendingChanges[slot]};
-        h.pendingChanges[slot] = 0;
-        slot = h.nextIndices[slot];
+        pending[slot] = 0;
+        slot = next[slot];
     }
 
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < messages.GetCount(); ++i) {
         GameObject* gameObject = messages[i].transform->GetGameObjectPtr();
         if (gameObject == nullptr)
             continue;
@@ -464,5 +605,16 @@ void NotifyTransformChangedForNode(TransformHierarchy& h, int32_t node, uint32_t
         payload.intValue = static_cast<int32_t>(messages[i].bits);
         gameObject->SendMessage(kOnTransformChanged, &payload);
     }
-    FreeHeldBlock(heldBlock);
+}
+
+} // namespace
+
+void NotifyTransformChangedForNode(TransformHierarchy& h, int32_t node, uint32_t mask)
+{
+    DispatchChanges<false>(h, node, mask);
+}
+
+void MarkSubtreeChangedAndNotify(TransformHierarchy& h, int32_t node, uint32_t mask)
+{
+    DispatchChanges<true>(h, node, mask);
 }

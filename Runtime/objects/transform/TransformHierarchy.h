@@ -97,6 +97,11 @@ uint32_t GetWorldScaleKindInHierarchy(const TransformHierarchy& hierarchy, int32
 // World values computed by walking the parent indices.
 Vector3f GetWorldPositionInHierarchy(const TransformHierarchy& hierarchy, int32_t node);
 Quaternionf GetWorldRotationInHierarchy(const TransformHierarchy& hierarchy, int32_t node);
+// Both in one walk.
+void GetWorldPositionAndRotationInHierarchy(const TransformHierarchy& hierarchy, int32_t node, Vector3f& position,
+                                            Quaternionf& rotation);
+// The world-position walk starting from point at the node itself (its own values apply first).
+Vector3f TransformPointInHierarchy(const TransformHierarchy& hierarchy, int32_t node, const Vector3f& point);
 // The product, from the root down to node, of R(Q) * diag(S).
 void GetWorldRotationAndScaleInHierarchy(const TransformHierarchy& hierarchy, int32_t node, Matrix3x3f& out);
 // R(world rotation)^T * M.
@@ -124,3 +129,5 @@ void MarkSubtreeChanged(TransformHierarchy& hierarchy, int32_t node);
 // The change dispatch: pending bits spread down the subtree, then every interested node
 // gets "OnTransformChanged" with (mask | its pending bits); pending bits are cleared.
 void NotifyTransformChangedForNode(TransformHierarchy& hierarchy, int32_t node, uint32_t mask);
+// MarkSubtreeChanged, then the dispatch, in one walk.
+void MarkSubtreeChangedAndNotify(TransformHierarchy& hierarchy, int32_t node, uint32_t mask);
