@@ -32,8 +32,9 @@ Vector3f Rotate(const Quaternionf& q, const Vector3f& v)
 }
 
 // One step of the world walk: p = P + R(Q)(S * p) with the node's local values. The
-// four-wide form does the operations of RotateVectorByQuat in the same order, so both
-// forms give the same bits. The fourth lanes carry the records' zero padding along.
+// four-wide form takes R(Q) from the node's rotation columns, made with the operations of
+// RotateVectorByQuat in the same order, so both forms give the same bits. The fourth
+// lanes carry the records' zero padding along.
 #if defined(__SSE2__)
 typedef __m128 WalkVector;
 
@@ -56,9 +57,9 @@ inline Vector3f StoreVector(WalkVector v)
     return Vector3f(lanes[0], lanes[1], lanes[2]);
 }
 
-inline WalkVector ApplyLocal(const TransformTRS& trs, WalkVector p)
+// Columns of R(Q) into entry, with Q as its key.
+inline void MakeRotationColumns(__m128 q, TransformRotationColumns& entry)
 {
-    const __m128 q = _mm_load_ps(&trs.rotation.x);
     const __m128 q2 = _mm_add_ps(q, q);
     const __m128 squares = _mm_mul_ps(q, q2);
     // (xy, xz, yz) and (wz, wy, wx), each product of a component and a doubled one.
@@ -68,14 +69,26 @@ inline WalkVector ApplyLocal(const TransformTRS& trs, WalkVector p)
     const __m128 difference = _mm_sub_ps(mixed, withW);
     const __m128 diagonal = _mm_sub_ps(_mm_set1_ps(1.0f), _mm_add_ps(VORLA_LANES(squares, squares, 1, 0, 0, 3),
                                                                      VORLA_LANES(squares, squares, 2, 2, 1, 3)));
-    // Columns of R(Q).
-    const __m128 c0 = VORLA_LANES(_mm_unpacklo_ps(diagonal, sum), difference, 0, 1, 1, 1);
-    const __m128 c1 = VORLA_LANES(_mm_unpacklo_ps(difference, diagonal), sum, 0, 3, 2, 2);
-    const __m128 c2 = VORLA_LANES(VORLA_LANES(sum, difference, 1, 1, 2, 2), diagonal, 0, 2, 2, 2);
+    _mm_store_ps(&entry.key.x, q);
+    _mm_store_ps(entry.columns[0], VORLA_LANES(_mm_unpacklo_ps(diagonal, sum), difference, 0, 1, 1, 1));
+    _mm_store_ps(entry.columns[1], VORLA_LANES(_mm_unpacklo_ps(difference, diagonal), sum, 0, 3, 2, 2));
+    _mm_store_ps(entry.columns[2], VORLA_LANES(VORLA_LANES(sum, difference, 1, 1, 2, 2), diagonal, 0, 2, 2, 2));
+}
+
+inline WalkVector ApplyLocal(const TransformHierarchy& h, int32_t node, WalkVector p)
+{
+    const TransformTRS& trs = h.localTransforms[node];
+    TransformRotationColumns& entry = h.rotationColumns[node];
+    const __m128 q = _mm_load_ps(&trs.rotation.x);
+    // Compared as bits: a changed rotation, however small the change, gets new columns.
+    const __m128i same =
+        _mm_cmpeq_epi32(_mm_castps_si128(q), _mm_load_si128(reinterpret_cast<const __m128i*>(&entry.key)));
+    if (_mm_movemask_epi8(same) != 0xFFFF)
+        MakeRotationColumns(q, entry);
     const __m128 s = _mm_mul_ps(_mm_load_ps(&trs.scale.x), p);
-    const __m128 r = _mm_add_ps(
-        _mm_add_ps(_mm_mul_ps(c0, VORLA_LANES(s, s, 0, 0, 0, 0)), _mm_mul_ps(c1, VORLA_LANES(s, s, 1, 1, 1, 1))),
-        _mm_mul_ps(c2, VORLA_LANES(s, s, 2, 2, 2, 2)));
+    const __m128 r = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(entry.columns[0]), VORLA_LANES(s, s, 0, 0, 0, 0)),
+                                           _mm_mul_ps(_mm_load_ps(entry.columns[1]), VORLA_LANES(s, s, 1, 1, 1, 1))),
+                                _mm_mul_ps(_mm_load_ps(entry.columns[2]), VORLA_LANES(s, s, 2, 2, 2, 2)));
     return _mm_add_ps(_mm_load_ps(&trs.position.x), r);
 }
 
@@ -98,8 +111,9 @@ inline Vector3f StoreVector(const WalkVector& v)
     return v;
 }
 
-inline WalkVector ApplyLocal(const TransformTRS& trs, const WalkVector& p)
+inline WalkVector ApplyLocal(const TransformHierarchy& h, int32_t node, const WalkVector& p)
 {
+    const TransformTRS& trs = h.localTransforms[node];
     return trs.position + RotateVectorByQuat(trs.rotation, Scale(trs.scale, p));
 }
 #endif
@@ -108,7 +122,7 @@ inline WalkVector ApplyLocal(const TransformTRS& trs, const WalkVector& p)
 inline WalkVector ApplyUpToRoot(const TransformHierarchy& h, int32_t node, WalkVector p)
 {
     for (int32_t k = node; k != -1; k = h.parentIndices[k])
-        p = ApplyLocal(h.localTransforms[k], p);
+        p = ApplyLocal(h, k, p);
     return p;
 }
 
@@ -226,6 +240,8 @@ TransformHierarchy* CreateTransformHierarchy(uint32_t capacity)
     AddArray<uint32_t>(batch, offsetof(TransformHierarchy, scaleKinds), capacity, 4);
     AddArray<int32_t>(batch, offsetof(TransformHierarchy, nextIndices), capacity, 4);
     AddArray<int32_t>(batch, offsetof(TransformHierarchy, prevIndices), capacity, 4);
+    AddArray<TransformRotationColumns>(batch, offsetof(TransformHierarchy, rotationColumns), capacity,
+                                       alignof(TransformRotationColumns));
     batch.Commit(kMemLabelDefault);
 
     h->capacity = capacity;
@@ -233,6 +249,14 @@ TransformHierarchy* CreateTransformHierarchy(uint32_t capacity)
     std::memset(h->interestBits, 0, sizeof(uint32_t) * ((capacity + 31) / 32));
     // The unused fourth floats of the records stay zero: the world walks carry them along.
     std::memset(static_cast<void*>(h->localTransforms), 0, sizeof(TransformTRS) * capacity);
+    // Key (0, 0, 0, 0), whose matrix by the formula is the identity.
+    for (uint32_t i = 0; i < capacity; ++i) {
+        TransformRotationColumns& entry = h->rotationColumns[i];
+        entry.key = Quaternionf(0.0f, 0.0f, 0.0f, 0.0f);
+        for (int c = 0; c < 3; ++c)
+            for (int r = 0; r < 4; ++r)
+                entry.columns[c][r] = c == r ? 1.0f : 0.0f;
+    }
     for (uint32_t i = 0; i < capacity; ++i) {
         h->nextIndices[i] = i + 1 < capacity ? static_cast<int32_t>(i + 1) : -1;
         h->prevIndices[i] = static_cast<int32_t>(i) - 1;
@@ -425,7 +449,7 @@ void GetWorldPositionAndRotationInHierarchy(const TransformHierarchy& h, int32_t
     Quaternionf q = h.localTransforms[node].rotation;
     for (int32_t k = h.parentIndices[node]; k != -1; k = h.parentIndices[k]) {
         const TransformTRS& trs = h.localTransforms[k];
-        p = ApplyLocal(trs, p);
+        p = ApplyLocal(h, k, p);
         q = trs.rotation * MirrorRotation(q, trs.scale);
     }
     position = StoreVector(p);
@@ -527,41 +551,41 @@ bool SetWorldPoseInHierarchy(TransformHierarchy& h, int32_t node, const Vector3f
 
 namespace {
 
-// The remembered (transform, bits) pairs of one dispatch: on the stack up to
-// kStackMessageCount, then in a temporary block sized for the whole subtree.
-class PendingMessageList
+// A scratch list of one dispatch: on the stack up to kStackCount entries, then in a
+// temporary block sized for the whole subtree (the most the list can hold).
+template <class T, size_t kStackCount> class DispatchList
 {
 public:
-    explicit PendingMessageList(uint32_t subtreeSize) : m_Messages(m_OnStack), m_Limit(subtreeSize) {}
-    ~PendingMessageList() { FreeHeldBlock(m_HeldBlock); }
-    PendingMessageList(const PendingMessageList&) = delete;
-    PendingMessageList& operator=(const PendingMessageList&) = delete;
+    explicit DispatchList(uint32_t subtreeSize) : m_Items(m_OnStack), m_Limit(subtreeSize) {}
+    ~DispatchList() { FreeHeldBlock(m_HeldBlock); }
+    DispatchList(const DispatchList&) = delete;
+    DispatchList& operator=(const DispatchList&) = delete;
 
-    void Add(Transform* transform, uint32_t bits)
+    void Add(const T& item)
     {
-        if (m_Count == kStackMessageCount && m_HeldBlock == nullptr) {
-            m_HeldBlock =
-                VORLA_MALLOC_ALIGNED(kMemLabelTempAlloc, sizeof(PendingMessage) * m_Limit, alignof(PendingMessage));
-            m_Messages = static_cast<PendingMessage*>(m_HeldBlock);
-            std::memcpy(static_cast<void*>(m_Messages), m_OnStack, sizeof(m_OnStack));
+        if (m_Count == kStackCount && m_HeldBlock == nullptr) {
+            m_HeldBlock = VORLA_MALLOC_ALIGNED(kMemLabelTempAlloc, sizeof(T) * m_Limit, alignof(T));
+            m_Items = static_cast<T*>(m_HeldBlock);
+            std::memcpy(static_cast<void*>(m_Items), m_OnStack, sizeof(m_OnStack));
         }
-        m_Messages[m_Count++] = PendingMessage{transform, bits};
+        m_Items[m_Count++] = item;
     }
     size_t GetCount() const { return m_Count; }
-    const PendingMessage& operator[](size_t i) const { return m_Messages[i]; }
+    const T& operator[](size_t i) const { return m_Items[i]; }
 
 private:
-    PendingMessage m_OnStack[kStackMessageCount];
-    PendingMessage* m_Messages;
+    T m_OnStack[kStackCount];
+    T* m_Items;
     void* m_HeldBlock = nullptr;
     size_t m_Count = 0;
     uint32_t m_Limit;
 };
 
-// The dispatch, optionally marking the subtree changed on the way. The first walk spreads
-// the pending bits down (a parent comes before its children, so its bits are final when
-// a child reads them) and remembers the interested nodes with their final bits; the second
-// clears the bits; only then are the messages sent.
+// The dispatch, optionally marking the subtree changed on the way. One walk spreads the
+// pending bits down (a parent comes before its children, so its bits are final when a
+// child reads them) and remembers the interested nodes with their final bits. A leaf's
+// bits are read by no one after that and are cleared at once; the nodes with children are
+// listed and cleared after the walk. Only then are the messages sent.
 template <bool kMark> void DispatchChanges(TransformHierarchy& h, int32_t node, uint32_t mask)
 {
     const uint32_t n = h.subtreeSizes[node];
@@ -569,14 +593,20 @@ template <bool kMark> void DispatchChanges(TransformHierarchy& h, int32_t node, 
     uint8_t* const changed = h.changedFlags;
     const int32_t* const parents = h.parentIndices;
     const int32_t* const next = h.nextIndices;
-    PendingMessageList messages(n);
+    const uint32_t* const sizes = h.subtreeSizes;
+    DispatchList<PendingMessage, kStackMessageCount> messages(n);
+    DispatchList<int32_t, kStackMessageCount> parentsToClear(n);
 
     const uint8_t ownBits = pending[node] | static_cast<uint8_t>(mask & kTransformStoredChangeBits);
-    pending[node] = ownBits;
+    pending[node] = 0;
+    if (n > 1) {
+        pending[node] = ownBits;
+        parentsToClear.Add(node);
+    }
     if (kMark)
         changed[node] = 1;
     if (GetInterestBit(h, node))
-        messages.Add(h.transforms[node], mask | ownBits);
+        messages.Add(PendingMessage{h.transforms[node], mask | ownBits});
     int32_t slot = node;
     for (uint32_t i = 1; i < n; ++i) {
         slot = next[slot];
@@ -584,17 +614,19 @@ template <bool kMark> void DispatchChanges(TransformHierarchy& h, int32_t node, 
         uint8_t bits = own | pending[parents[slot]] | 0x11;
         if (own != 0)
             bits &= ~kTransformChangedByAncestor;
-        pending[slot] = bits;
+        if (sizes[slot] > 1) {
+            pending[slot] = bits;
+            parentsToClear.Add(slot);
+        } else {
+            pending[slot] = 0;
+        }
         if (kMark)
             changed[slot] = 1;
         if (GetInterestBit(h, slot))
-            messages.Add(h.transforms[slot], mask | bits);
+            messages.Add(PendingMessage{h.transforms[slot], mask | bits});
     }
-    slot = node;
-    for (uint32_t i = 0; i < n; ++i) {
-        pending[slot] = 0;
-        slot = next[slot];
-    }
+    for (size_t i = 0; i < parentsToClear.GetCount(); ++i)
+        pending[parentsToClear[i]] = 0;
 
     for (size_t i = 0; i < messages.GetCount(); ++i) {
         GameObject* gameObject = messages[i].transform->GetGameObjectPtr();
