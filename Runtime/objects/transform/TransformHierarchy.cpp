@@ -551,35 +551,21 @@ bool SetWorldPoseInHierarchy(TransformHierarchy& h, int32_t node, const Vector3f
 
 namespace {
 
-// A scratch list of one dispatch: on the stack up to kStackCount entries, then in a
-// temporary block sized for the whole subtree (the most the list can hold).
-template <class T, size_t kStackCount> class DispatchList
+// A dispatch's scratch lists start on the stack with kStackMessageCount entries; a list
+// that outgrows it moves into a temporary block sized for the whole subtree (the most it
+// can hold). The lists are plain locals so that the walk keeps them in registers.
+template <class T> T* MoveToTempBlock(const T* onStack, uint32_t subtreeSize, void*& block)
 {
-public:
-    explicit DispatchList(uint32_t subtreeSize) : m_Items(m_OnStack), m_Limit(subtreeSize) {}
-    ~DispatchList() { FreeHeldBlock(m_HeldBlock); }
-    DispatchList(const DispatchList&) = delete;
-    DispatchList& operator=(const DispatchList&) = delete;
+    block = VORLA_MALLOC_ALIGNED(kMemLabelTempAlloc, sizeof(T) * subtreeSize, alignof(T));
+    std::memcpy(block, onStack, sizeof(T) * kStackMessageCount);
+    return static_cast<T*>(block);
+}
 
-    void Add(const T& item)
-    {
-        if (m_Count == kStackCount && m_HeldBlock == nullptr) {
-            m_HeldBlock = VORLA_MALLOC_ALIGNED(kMemLabelTempAlloc, sizeof(T) * m_Limit, alignof(T));
-            m_Items = static_cast<T*>(m_HeldBlock);
-            std::memcpy(static_cast<void*>(m_Items), m_OnStack, sizeof(m_OnStack));
-        }
-        m_Items[m_Count++] = item;
-    }
-    size_t GetCount() const { return m_Count; }
-    const T& operator[](size_t i) const { return m_Items[i]; }
-
-private:
-    T m_OnStack[kStackCount];
-    T* m_Items;
-    void* m_HeldBlock = nullptr;
-    size_t m_Count = 0;
-    uint32_t m_Limit;
-};
+void FreeTempBlock(void* block)
+{
+    if (block != nullptr)
+        FreeHeldBlock(block);
+}
 
 // The dispatch, optionally marking the subtree changed on the way. One walk spreads the
 // pending bits down (a parent comes before its children, so its bits are final when a
@@ -594,41 +580,49 @@ template <bool kMark> void DispatchChanges(TransformHierarchy& h, int32_t node, 
     const int32_t* const parents = h.parentIndices;
     const int32_t* const next = h.nextIndices;
     const uint32_t* const sizes = h.subtreeSizes;
-    DispatchList<PendingMessage, kStackMessageCount> messages(n);
-    DispatchList<int32_t, kStackMessageCount> parentsToClear(n);
+    const uint32_t* const interest = h.interestBits;
+    Transform* const* const owners = h.transforms;
 
-    const uint8_t ownBits = pending[node] | static_cast<uint8_t>(mask & kTransformStoredChangeBits);
-    pending[node] = 0;
-    if (n > 1) {
-        pending[node] = ownBits;
-        parentsToClear.Add(node);
-    }
-    if (kMark)
-        changed[node] = 1;
-    if (GetInterestBit(h, node))
-        messages.Add(PendingMessage{h.transforms[node], mask | ownBits});
+    PendingMessage messagesOnStack[kStackMessageCount];
+    PendingMessage* messages = messagesOnStack;
+    size_t messageCount = 0;
+    void* messageBlock = nullptr;
+    int32_t parentsOnStack[kStackMessageCount];
+    int32_t* parentsToClear = parentsOnStack;
+    size_t parentCount = 0;
+    void* parentBlock = nullptr;
+
     int32_t slot = node;
-    for (uint32_t i = 1; i < n; ++i) {
-        slot = next[slot];
-        const uint8_t own = pending[slot];
-        uint8_t bits = own | pending[parents[slot]] | 0x11;
-        if (own != 0)
-            bits &= ~kTransformChangedByAncestor;
+    uint8_t bits = pending[node] | static_cast<uint8_t>(mask & kTransformStoredChangeBits);
+    for (uint32_t i = 0;;) {
         if (sizes[slot] > 1) {
             pending[slot] = bits;
-            parentsToClear.Add(slot);
+            if (parentCount == kStackMessageCount && parentBlock == nullptr)
+                parentsToClear = MoveToTempBlock(parentsOnStack, n, parentBlock);
+            parentsToClear[parentCount++] = slot;
         } else {
             pending[slot] = 0;
         }
         if (kMark)
             changed[slot] = 1;
-        if (GetInterestBit(h, slot))
-            messages.Add(PendingMessage{h.transforms[slot], mask | bits});
+        if ((interest[slot >> 5] >> (slot & 31)) & 1u) {
+            if (messageCount == kStackMessageCount && messageBlock == nullptr)
+                messages = MoveToTempBlock(messagesOnStack, n, messageBlock);
+            messages[messageCount++] = PendingMessage{owners[slot], mask | bits};
+        }
+        if (++i == n)
+            break;
+        slot = next[slot];
+        const uint8_t own = pending[slot];
+        bits = own | pending[parents[slot]] | 0x11;
+        if (own != 0)
+            bits &= ~kTransformChangedByAncestor;
     }
-    for (size_t i = 0; i < parentsToClear.GetCount(); ++i)
+    for (size_t i = 0; i < parentCount; ++i)
         pending[parentsToClear[i]] = 0;
+    FreeTempBlock(parentBlock);
 
-    for (size_t i = 0; i < messages.GetCount(); ++i) {
+    for (size_t i = 0; i < messageCount; ++i) {
         GameObject* gameObject = messages[i].transform->GetGameObjectPtr();
         if (gameObject == nullptr)
             continue;
@@ -637,6 +631,7 @@ template <bool kMark> void DispatchChanges(TransformHierarchy& h, int32_t node, 
         payload.intValue = static_cast<int32_t>(messages[i].bits);
         gameObject->SendMessage(kOnTransformChanged, &payload);
     }
+    FreeTempBlock(messageBlock);
 }
 
 } // namespace

@@ -379,12 +379,15 @@ TEST_F(TransformTest, DispatchReachesEveryInterestedNodeOfLargeSubtrees)
         std::vector<Transform*> nodes;
         for (int i = 1; i < size; ++i)
             nodes.push_back(Listening("N", nodes.empty() || i % 3 == 0 ? root : nodes.back()));
-        TestReceiver::s_Received.clear();
-        root->SetLocalPosition(Vector3f(0, 1, 0));
-        ASSERT_EQ(ReceivedNamed("OnTransformChanged").size(), static_cast<size_t>(size));
-        EXPECT_EQ(ChangedBits(root), std::vector<uint32_t>{0x01});
-        for (Transform* node : nodes)
-            EXPECT_EQ(ChangedBits(node), std::vector<uint32_t>{0x11});
+        // Twice: bits the first dispatch left behind would show in the second.
+        for (int round = 1; round <= 2; ++round) {
+            TestReceiver::s_Received.clear();
+            root->SetLocalPosition(Vector3f(0, static_cast<float>(round), 0));
+            ASSERT_EQ(ReceivedNamed("OnTransformChanged").size(), static_cast<size_t>(size));
+            EXPECT_EQ(ChangedBits(root), std::vector<uint32_t>{0x01});
+            for (Transform* node : nodes)
+                EXPECT_EQ(ChangedBits(node), std::vector<uint32_t>{0x11});
+        }
     }
 }
 
