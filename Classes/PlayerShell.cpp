@@ -21,6 +21,8 @@
 #include "Runtime/player/screen/ScreenManager.h"
 #include "Runtime/player/settings/BuildSettings.h"
 #include "Runtime/player/settings/PlayerSettings.h"
+#include "Runtime/scripting/ScriptingBridge.h"
+#include "Runtime/scripting/bindings/RegisterAllInternalCalls.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 
 void ShellCallbackGfxInited();
@@ -133,8 +135,9 @@ void ShellInstallStopSignals()
 void ShellInitEngineNoGraphics(const char* bundlePath)
 {
     const EngineString data = PathAppend(EngineString(bundlePath), "Data");
-    if (!ManagedRuntimeInitDomain(data.c_str(), nullptr))
+    if (!ManagedRuntimeInitDomain(data.c_str(), &RegisterAllInternalCalls))
         ShellFailStartup("Tarnic intialization failed");
+    InstallScriptingBridge();
     if (!PlayerInitEngineNoGraphics(data.c_str(), bundlePath))
         ShellFailStartup("engine intialization failed");
     s_EngineStarted = true;
