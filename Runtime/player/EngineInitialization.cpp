@@ -6,6 +6,7 @@
 #include "Runtime/objects/lifecycle/BatchDelete.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/messages/MessageHandlerRegistration.h"
+#include "Runtime/player/screen/ScreenManager.h"
 #include "Runtime/serialization/workers/BackgroundJobQueue.h"
 
 bool InitializeEngine()
@@ -19,6 +20,9 @@ bool InitializeEngine()
     InitializeMessageRegistry();
     InitializeManagerContext();
     CallClassInitializeCallbacks();
+    // Made by the factory the application shell may have replaced; the shell's input
+    // start-up follows once it exists.
+    InitScreenManager();
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "Runtime/objects/time/TimeManager.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/player/EngineInitialization.h"
+#include "Runtime/player/PlayerQuit.h"
 #include "Runtime/player/settings/BuildSettings.h"
 #include "Runtime/serialization/PersistentManager.h"
 
@@ -117,10 +118,15 @@ void CleanupAllObjects()
     callbacks.onObjectsDestroyed.Invoke();
 }
 
-void PlayerCleanup(bool forceQuit)
+bool PlayerCleanup(bool forceQuit)
 {
-    (void)forceQuit;
+    if (!PlayerTryQuit()) {
+        if (!forceQuit)
+            return false;
+        ShutdownNetworkingManagers();
+    }
     CleanupAllObjects();
     CleanupEngine();
     DestroyPersistentManager();
+    return true;
 }

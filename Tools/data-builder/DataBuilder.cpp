@@ -13,6 +13,7 @@
 #include "Runtime/objects/managers/PreloadData.h"
 #include "Runtime/objects/managers/TagManager.h"
 #include "Runtime/objects/transform/Transform.h"
+#include "Runtime/player/input/InputManager.h"
 #include "Runtime/player/settings/BuildSettings.h"
 #include "Runtime/player/settings/PlayerSettings.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
@@ -40,9 +41,38 @@ Object* CreateStoredObject(int32_t classID)
     return object;
 }
 
+InputAxis MakeAxis(const char* name, InputAxisKind kind, const char* negative, const char* positive,
+                   const char* altNegative, const char* altPositive, int32_t axis)
+{
+    InputAxis result;
+    result.m_Name = name;
+    result.type = kind;
+    result.negativeButton = negative;
+    result.positiveButton = positive;
+    result.altNegativeButton = altNegative;
+    result.altPositiveButton = altPositive;
+    result.axis = axis;
+    return result;
+}
+
+// The sample's axes: arrows and WASD, a joystick stick, the fire button, the mouse.
+void AddSampleAxes(InputManager& input)
+{
+    input.AddAxis(MakeAxis("Horizontal", kInputAxisKeyOrButton, "left", "right", "a", "d", 0));
+    input.AddAxis(MakeAxis("Vertical", kInputAxisKeyOrButton, "down", "up", "s", "w", 0));
+    input.AddAxis(MakeAxis("Horizontal", kInputAxisJoystick, "", "", "", "", 0));
+    input.AddAxis(MakeAxis("Vertical", kInputAxisJoystick, "", "", "", "", 1));
+    input.AddAxis(MakeAxis("Fire1", kInputAxisKeyOrButton, "", "space", "", "mouse 0", 0));
+    input.AddAxis(MakeAxis("Fire1", kInputAxisKeyOrButton, "", "joystick button 0", "", "", 0));
+    input.AddAxis(MakeAxis("Mouse X", kInputAxisMouse, "", "", "", "", 0));
+    input.AddAxis(MakeAxis("Mouse Y", kInputAxisMouse, "", "", "", "", 1));
+}
+
 void Configure(Object& object, const DataBuilderOptions& options)
 {
-    if (object.GetClassID() == PlayerSettings::kClassID) {
+    if (object.GetClassID() == InputManager::kClassID)
+        AddSampleAxes(static_cast<InputManager&>(object));
+    else if (object.GetClassID() == PlayerSettings::kClassID) {
         PlayerSettings& settings = static_cast<PlayerSettings&>(object);
         if (!options.stackTraceTypes.empty()) {
             settings.m_StackTraceTypes.clear();

@@ -8,15 +8,17 @@
 #include "Runtime/objects/managers/GameManager.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/time/TimeManager.h"
+#include "Runtime/player/input/GUIEventManager.h"
+#include "Runtime/player/input/InputManager.h"
 #include "Runtime/player/loading/PreloadManager.h"
 #include "Runtime/player/loop/PlayerLoopCallbacks.h"
+#include "Runtime/player/screen/ScreenManager.h"
 #include "Runtime/serialization/workers/BackgroundJobQueue.h"
 
 namespace {
 
 PlayerLoopCallbacks gCallbacks = {};
 bool gInsidePlayerLoop = false;
-PlayerPauseState gPauseState = kPlayerRunning;
 
 const int kNetworkingSlots[] = {ManagerContext::kNetworkManager, ManagerContext::kMasterServerInterface};
 
@@ -119,30 +121,13 @@ void PlayerLoop()
     RunDelayedCalls(kDelayedCallPhaseEndOfFrame);
     Call(gCallbacks.guiRepaint);
 
+    // The end of the frame: a pending resolution is applied, the GUI queue emptied, then
+    // the input of the frame reset.
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->ApplyPendingResolution();
+    GetGUIEventManager().Clear();
+    if (InputManager* input = GetInputManagerPtr())
+        input->ResetInputForNextFrame();
+
     gInsidePlayerLoop = false;
-}
-
-void SetPlayerPause(PlayerPauseState state)
-{
-    const PlayerPauseState previous = gPauseState;
-    if (previous == state)
-        return;
-    gPauseState = state;
-    if (previous == kPlayerPausing && state == kPlayerPaused)
-        return;
-    if (TimeManager* time = GetTimeManagerPtr())
-        time->DidChangePauseState();
-}
-
-PlayerPauseState GetPlayerPause()
-{
-    return gPauseState;
-}
-
-void PlayerTryQuit()
-{
-    for (int slot : kNetworkingSlots) {
-        if (GameManager* manager = GetGameManagerFromContext(slot))
-            manager->ShutdownNetworking();
-    }
 }
