@@ -10,9 +10,9 @@
 #include "Platform/tarnic/TarnicObject.h"
 #include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/objects/BaseObject.h"
-#include "Runtime/objects/events/EventEntryPool.h"
 #include "Runtime/objects/InstanceIDMap.h"
 #include "Runtime/objects/TypeRegistry.h"
+#include "Runtime/objects/events/EventEntryPool.h"
 #include "Runtime/objects/tests/TestClasses.h"
 #include "Runtime/serialization/PersistentManager.h"
 

@@ -9,10 +9,15 @@
 #include <thread>
 
 #include "Platform/system/ApplicationFolders.h"
+#include "Runtime/foundation/modules/SceneManagerHooks.h"
 #include "Runtime/foundation/utility/tests/TempFolder.h"
 #include "Runtime/objects/BaseObject.h"
+#include "Runtime/objects/delayed/DelayedCallManager.h"
+#include "Runtime/objects/managers/ManagerContext.h"
+#include "Runtime/objects/managers/PreloadData.h"
 #include "Runtime/objects/references/PPtrToObject.h"
 #include "Runtime/objects/scenes/RuntimeSceneManager.h"
+#include "Runtime/objects/scenes/Scene.h"
 #include "Runtime/player/AssetBundleUnload.h"
 #include "Runtime/player/caching/Cache.h"
 #include "Runtime/player/caching/CachingManager.h"
@@ -22,6 +27,7 @@
 #include "Runtime/serialization/bundles/AssetBundleLoadOperation.h"
 #include "Runtime/serialization/bundles/AssetBundleManager.h"
 #include "Runtime/serialization/bundles/tests/BundleTestSupport.h"
+#include "Runtime/serialization/files/SerializedFileWriter.h"
 #include "Runtime/serialization/filesystem/FileSystem.h"
 
 namespace fs = std::filesystem;
@@ -178,8 +184,13 @@ TEST_F(BundleLoadTest, ABundleOpenedInPlaceLoadsItsAssetsAndASecondCopyIsRefused
     EXPECT_TRUE(GetPersistentManager().IsFileOpen(path));
     EXPECT_EQ(103, AssetValue(path, 3));
 
-    // Unloading twice: the second time only reports it.
+    // Unloading twice: the second time only reports it. The loaded assets stay.
+    std::vector<int32_t> assets;
+    for (int64_t localID : {2, 3, 4})
+        assets.push_back(GetPersistentManager().PathAndLocalIDToInstanceID(path, localID));
     UnloadAssetBundle(bundle, false);
+    for (int32_t asset : assets)
+        EXPECT_NE(nullptr, Object::IDToPointer(asset));
     EXPECT_FALSE(GetPersistentManager().IsFileOpen(path));
     EXPECT_FALSE(FileExists(path));
     EXPECT_EQ(nullptr, GetAssetBundleManager()->FindAssetBundleByName("forest"));
@@ -189,6 +200,8 @@ TEST_F(BundleLoadTest, ABundleOpenedInPlaceLoadsItsAssetsAndASecondCopyIsRefused
         EXPECT_TRUE(log.Contains("Resource file has already been unloaded."));
     }
     DestroySingleObject(bundle);
+    for (int32_t asset : assets)
+        DestroySingleObject(Object::IDToPointer(asset));
 }
 
 TEST_F(BundleLoadTest, TheFirstNodeNameChoosesTheMountFolder)
@@ -433,4 +446,61 @@ TEST_F(BundleLoadTest, AStreamedSceneBundleProvidesItsSceneToTheSceneManager)
     EXPECT_STREQ("archive:/BuildPlayer-Forest/BuildPlayer-Forest.sharedAssets", request.sharedAssetsPath.c_str());
     UnloadAssetBundle(bundle, true);
     EXPECT_STREQ("", GetAssetBundleManager()->GetScenePath("Forest").c_str());
+}
+
+TEST_F(BundleLoadTest, ASceneLoadPreloadsWhatItsAssetsNeedFromLoadedBundles)
+{
+    ASSERT_TRUE(WriteBundleArchive("mem:/forest.bundle", "CAB-forest", WriteBundleFile(ForestSpec())));
+    uint32_t code = 99;
+    AssetBundle* bundle = LoadInPlace("mem:/forest.bundle", code);
+    ASSERT_EQ(0u, code);
+    const char* path = "archive:/CAB-forest/CAB-forest";
+    PersistentManager& persistent = GetPersistentManager();
+    auto loaded = [&](int64_t localID) {
+        return Object::IDToPointer(persistent.PathAndLocalIDToInstanceID(path, localID)) != nullptr;
+    };
+    ASSERT_FALSE(loaded(2) || loaded(3) || loaded(4));
+
+    // The scene's PreloadData names the bundle's tree asset and depends on the bundle.
+    {
+        SerializedFileWriter writer(true, false);
+        ExternalFileReference reference;
+        reference.pathName = path;
+        const int32_t fileID = writer.AddExternalReference(reference);
+        const int32_t tree = persistent.PathAndLocalIDToInstanceID(path, 2);
+        writer.MapInstanceID(tree, fileID, 2);
+        PreloadData* preload = static_cast<PreloadData*>(
+            CreateObjectByClassID(PreloadData::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+        preload->m_Assets.push_back(PPtr<Object>(tree));
+        preload->m_Dependencies.push_back(EngineString("forest"));
+        ASSERT_TRUE(writer.AddObject(1, *preload));
+        DestroySingleObject(preload);
+        ASSERT_TRUE(writer.WriteToFile("mem:/level.sharedAssets"));
+        BundleSpec scene;
+        scene.withBundle = false;
+        scene.assetCount = 1;
+        const dynamic_array<uint8_t> sceneFile = WriteBundleFile(scene);
+        ASSERT_TRUE(WriteFileBytes("mem:/level", Bytes(sceneFile.begin(), sceneFile.end())));
+    }
+    DelayedCallManager* delayed = static_cast<DelayedCallManager*>(
+        CreateObjectByClassID(DelayedCallManager::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    SetManagerInContext(ManagerContext::kDelayedCallManager, delayed);
+    RuntimeSceneManager& scenes = *GetSceneManager();
+    Scene* scene =
+        scenes.LoadScene("Forest", "mem:/level", "mem:/level.sharedAssets", SceneLoadToken{}, -1, kSceneLoadAdditive);
+    ASSERT_NE(nullptr, scene);
+    // The tree, and the slice it needs from its bundle.
+    EXPECT_TRUE(loaded(2));
+    EXPECT_TRUE(loaded(3));
+    EXPECT_TRUE(loaded(4));
+    // The last scene stays loaded: its objects go by hand, so later tests start clean.
+    for (const char* file : {"mem:/level", "mem:/level.sharedAssets"}) {
+        dynamic_array<int32_t> ids(kMemLabelTempAlloc);
+        persistent.GetInstanceIDsLoadedFromPath(file, ids);
+        for (size_t i = 0; i < ids.size(); ++i)
+            DestroySingleObject(Object::IDToPointer(ids[i]));
+    }
+    SetManagerInContext(ManagerContext::kDelayedCallManager, nullptr);
+    DestroySingleObject(delayed);
+    UnloadAssetBundle(bundle, true);
 }

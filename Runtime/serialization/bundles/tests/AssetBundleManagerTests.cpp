@@ -4,6 +4,8 @@
 
 #include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/objects/BaseObject.h"
+#include "Runtime/player/loading/PreloadManager.h"
+#include "Runtime/player/loading/UnloadUnusedAssetsOperation.h"
 #include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/serialization/bundles/AssetBundle.h"
 #include "Runtime/serialization/bundles/AssetBundleManager.h"
@@ -155,6 +157,33 @@ TEST(AssetBundleManager, FinishedRequestsKeepTheirObjects)
     manager.RemovePendingRequest(pending);
     finished->Release();
     pending->Release();
+}
+
+TEST(AssetBundleManager, UnloadingUnusedAssetsSparesWhatFinishedRequestsHold)
+{
+    std::vector<int32_t> ids;
+    for (int i = 0; i < 3; ++i) {
+        Object* asset = CreateObjectByClassID(BundleAsset::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister);
+        asset->SetIsPersistent(true);
+        ids.push_back(asset->GetInstanceID());
+    }
+    AssetBundleAssetRequest* finished = new AssetBundleAssetRequest(nullptr, BundleAsset::kClassID);
+    AssetBundleAssetRequest* pending = new AssetBundleAssetRequest(nullptr, BundleAsset::kClassID);
+    finished->m_PreloadIDs.push_back(ids[0]);
+    finished->m_Done = true;
+    pending->m_PreloadIDs.push_back(ids[1]);
+    GetAssetBundleManager()->AddPendingRequest(finished);
+    GetAssetBundleManager()->AddPendingRequest(pending);
+    UnloadUnusedAssetsOperation::Start(false)->Release();
+    GetPreloadManager().WaitForAllOperations();
+    EXPECT_NE(nullptr, Object::IDToPointer(ids[0]));
+    EXPECT_EQ(nullptr, Object::IDToPointer(ids[1]));
+    EXPECT_EQ(nullptr, Object::IDToPointer(ids[2]));
+    GetAssetBundleManager()->RemovePendingRequest(finished);
+    GetAssetBundleManager()->RemovePendingRequest(pending);
+    finished->Release();
+    pending->Release();
+    DestroySingleObject(Object::IDToPointer(ids[0]));
 }
 
 TEST(AssetBundleManager, CompatibilityChecks)
