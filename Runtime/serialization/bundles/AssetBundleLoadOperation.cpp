@@ -341,6 +341,10 @@ bool AssetBundleLoadFromAsyncOperation::LoadAssetBundleObject(const char* firstF
     if (bundle == nullptr) {
         bundle = static_cast<AssetBundle*>(
             CreateObjectByClassID(AssetBundle::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+        if (bundle == nullptr) {
+            SetError(~0u);
+            return false;
+        }
         bundle->Reset();
         bundle->AwakeAfterLoad(kAwakeFromCreation);
         bundle->m_RuntimeCompatibility = 0;
@@ -386,7 +390,17 @@ AssetBundleLoadFromStreamAsyncOperation::~AssetBundleLoadFromStreamAsyncOperatio
 {
     CloseLockFile();
     VorlaDelete(m_Converter, kMemLabelFile);
-    m_Converter = nullptr;
+}
+
+void AssetBundleLoadFromStreamAsyncOperation::DestroyConverter()
+{
+    ArchiveStorageConverter* converter;
+    {
+        MutexAutoLock lock(m_ConverterMutex);
+        converter = m_Converter;
+        m_Converter = nullptr;
+    }
+    VorlaDelete(converter, kMemLabelFile);
 }
 
 void AssetBundleLoadFromStreamAsyncOperation::CloseLockFile()
@@ -408,6 +422,7 @@ float AssetBundleLoadFromStreamAsyncOperation::GetProgress()
 void AssetBundleLoadFromStreamAsyncOperation::SetPriority(int priority)
 {
     PreloadManagerOperation::SetPriority(priority);
+    MutexAutoLock lock(m_ConverterMutex);
     if (m_Converter != nullptr)
         m_Converter->SetPriority(priority);
 }
@@ -417,8 +432,10 @@ bool AssetBundleLoadFromStreamAsyncOperation::FeedData(const void* bytes, size_t
     if (GetResultCode() != kAssetBundleLoadOK || m_Reader != nullptr)
         return false;
     if (m_Converter == nullptr) {
-        m_Converter = VorlaNew<ArchiveStorageConverter>(kMemLabelFile, this, m_ConverterOption);
-        m_Converter->SetPriority(GetPriority());
+        ArchiveStorageConverter* converter = VorlaNew<ArchiveStorageConverter>(kMemLabelFile, this, m_ConverterOption);
+        MutexAutoLock lock(m_ConverterMutex);
+        converter->SetPriority(GetPriority());
+        m_Converter = converter;
     }
     if (bytes != nullptr && count != 0 && m_Converter->Feed(bytes, count) < 0) {
         SetError(kAssetBundleLoadDecompressionFailed);
@@ -519,8 +536,7 @@ bool AssetBundleLoadFromStreamAsyncOperation::FinishData()
         return false;
     uint32_t crc = 0;
     const bool converted = m_Converter != nullptr && m_Converter->Finish(crc);
-    VorlaDelete(m_Converter, kMemLabelFile);
-    m_Converter = nullptr;
+    DestroyConverter();
     if (!converted) {
         SetError(kAssetBundleLoadDecompressionFailed);
         return false;
@@ -549,6 +565,8 @@ bool AssetBundleLoadFromStreamAsyncOperation::FinishData()
         SetError(kAssetBundleLoadDecompressionFailed);
         return false;
     }
+    // The data is complete: the lock on the staging folder is no longer needed.
+    CloseLockFile();
     m_DownloadProgress.store(1.0f, std::memory_order_release);
     return true;
 }

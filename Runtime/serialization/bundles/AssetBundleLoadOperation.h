@@ -140,7 +140,11 @@ private:
     bool PrepareMemoryFolder();
     bool CommitToCache();
     void CloseLockFile();
+    void DestroyConverter();
 
+    // Guards m_Converter's creation and destruction against SetPriority from another thread;
+    // the feeding thread uses the converter without it.
+    Mutex m_ConverterMutex;
     ArchiveStorageConverter* m_Converter;
     std::atomic<float> m_DownloadProgress;
     std::atomic<uint64_t> m_ArchiveFileSize;

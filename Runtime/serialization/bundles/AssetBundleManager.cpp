@@ -101,12 +101,13 @@ AssetBundleManager::~AssetBundleManager()
         it->first->Release();
 }
 
-AssetBundleManager::NameMap::iterator AssetBundleManager::FindNameLocked(const char* name)
+AssetBundleManager::NameMap::iterator AssetBundleManager::FindNameLocked(const char* name, bool& found)
 {
     NameMap::iterator it = std::lower_bound(m_BundlesByName.begin(), m_BundlesByName.end(), name,
                                             [](const std::pair<ConstantString, AssetBundle*>& entry, const char* key) {
                                                 return std::strcmp(entry.first.c_str(), key) < 0;
                                             });
+    found = it != m_BundlesByName.end() && std::strcmp(it->first.c_str(), name) == 0;
     return it;
 }
 
@@ -119,8 +120,9 @@ void AssetBundleManager::AddAssetBundle(AssetBundle* bundle)
     WriteLockScope lock(m_Lock);
     const char* name = bundle->GetAssetBundleName();
     if (name[0] != '\0') {
-        NameMap::iterator it = FindNameLocked(name);
-        if (it != m_BundlesByName.end() && std::strcmp(it->first.c_str(), name) == 0)
+        bool found = false;
+        NameMap::iterator it = FindNameLocked(name, found);
+        if (found)
             it->second = bundle;
         else
             m_BundlesByName.insert(it, std::make_pair(ConstantString(name, kMemLabelString), bundle));
@@ -139,15 +141,14 @@ void AssetBundleManager::RemoveAssetBundle(AssetBundle* bundle)
     bundle->GetSceneNames(scenes);
     WriteLockScope lock(m_Lock);
     const char* name = bundle->GetAssetBundleName();
-    if (name[0] != '\0') {
-        NameMap::iterator it = FindNameLocked(name);
-        if (it != m_BundlesByName.end() && std::strcmp(it->first.c_str(), name) == 0)
-            m_BundlesByName.erase(it);
-    }
+    bool found = false;
+    NameMap::iterator it = name[0] != '\0' ? FindNameLocked(name, found) : m_BundlesByName.end();
+    if (found)
+        m_BundlesByName.erase(it);
     for (const EngineString& scene : scenes) {
-        SceneMap::iterator it = m_Scenes.find(scene);
-        if (it != m_Scenes.end() && it->second == bundle)
-            m_Scenes.erase(it);
+        SceneMap::iterator entry = m_Scenes.find(scene);
+        if (entry != m_Scenes.end() && entry->second == bundle)
+            m_Scenes.erase(entry);
     }
 }
 
@@ -156,8 +157,9 @@ AssetBundle* AssetBundleManager::FindAssetBundleByName(const char* name)
     if (name == nullptr || name[0] == '\0')
         return nullptr;
     ReadLockScope lock(m_Lock);
-    NameMap::iterator it = FindNameLocked(name);
-    return it != m_BundlesByName.end() && std::strcmp(it->first.c_str(), name) == 0 ? it->second : nullptr;
+    bool found = false;
+    NameMap::iterator it = FindNameLocked(name, found);
+    return found ? it->second : nullptr;
 }
 
 EngineString AssetBundleManager::GetScenePath(const char* sceneName)
@@ -182,10 +184,9 @@ AssetBundle* AssetBundleManager::FindPreloadOwner(AssetBundle* bundle, const std
     if (bundle != nullptr && bundle->GetPreloadData(id, scratch))
         return bundle;
     for (const char* name : dependencies) {
-        NameMap::iterator it = FindNameLocked(name);
-        if (it == m_BundlesByName.end() || std::strcmp(it->first.c_str(), name) != 0)
-            continue;
-        if (it->second->GetPreloadData(id, scratch))
+        bool found = false;
+        NameMap::iterator it = FindNameLocked(name, found);
+        if (found && it->second->GetPreloadData(id, scratch))
             return it->second;
     }
     return nullptr;

@@ -94,7 +94,8 @@ private:
     typedef google::dense_hash_map<AssetBundleAssetRequest*, bool, RequestHash> RequestMap;
     typedef google::dense_hash_map<int32_t, bool> IDSet;
 
-    NameMap::iterator FindNameLocked(const char* name);
+    // The entry of the name, or where it would go (found false).
+    NameMap::iterator FindNameLocked(const char* name, bool& found);
     void GatherPreloadData(AssetBundle* bundle, const std::vector<const char*>& dependencies,
                            const dynamic_array<int32_t>& ids, IDSet& set);
     AssetBundle* FindPreloadOwner(AssetBundle* bundle, const std::vector<const char*>& dependencies, int32_t id,

@@ -415,6 +415,7 @@ TEST_F(BundleLoadTest, FeedingFromAnotherThreadWhileTheMainThreadPolls)
     float progress = 0.0f;
     while (!finished.load()) {
         progress = std::max(progress, operation->GetProgress());
+        operation->SetPriority(static_cast<int>(progress * 4));
         EXPECT_FALSE(operation->IsDone());
         EXPECT_EQ(0u, operation->GetResultCode());
     }
