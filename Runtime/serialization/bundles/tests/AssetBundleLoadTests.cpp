@@ -233,6 +233,14 @@ TEST_F(BundleLoadTest, FailuresOfABundleOpenedInPlace)
     noBundle.withBundle = false;
     BundleSpec incompatible = ForestSpec();
     incompatible.runtimeCompatibility = 0;
+    BundleSpec swapped = ForestSpec();
+    swapped.otherByteOrder = true;
+    ASSERT_TRUE(WriteBundleArchive("mem:/swapped.bundle", "CAB-swapped", WriteBundleFile(swapped)));
+    // A damaged last block (in the resource node): only a CRC check reads it.
+    ASSERT_TRUE(WriteBundleArchive("mem:/tail.bundle", "CAB-tail", WriteBundleFile(ForestSpec()), 0));
+    Bytes tail = ReadFileBytes("mem:/tail.bundle");
+    tail.back() ^= 0x5A;
+    ASSERT_TRUE(WriteFileBytes("mem:/tail.bundle", tail));
     ASSERT_TRUE(WriteBundleArchive("mem:/good.bundle", "CAB-good", WriteBundleFile(ForestSpec())));
     ASSERT_TRUE(WriteBundleArchive("mem:/none.bundle", "CAB-none", WriteBundleFile(ForestSpec()), 2, false));
     ASSERT_TRUE(WriteBundleArchive("mem:/empty.bundle", "CAB-empty", WriteBundleFile(noBundle)));
@@ -255,6 +263,9 @@ TEST_F(BundleLoadTest, FailuresOfABundleOpenedInPlace)
     } cases[] = {
         {"mem:/good.bundle", 0, 3, 0, nullptr},
         {"mem:/good.bundle", crc, 3, 0, nullptr},
+        {"mem:/swapped.bundle", 0, 3, 0, nullptr},
+        {"mem:/tail.bundle", 0, 3, 0, nullptr},
+        {"mem:/tail.bundle", crc, 3, 2, "CRC Mismatch. Provided"},
         {"mem:/none.bundle", 0, 3, 5, "doesn't have serialized data."},
         {"mem:/empty.bundle", 0, 3, 6, "is not compatible with this newer version of the Vorla runtime."},
         {"mem:/empty.bundle", 0, 1, 0, nullptr},
@@ -272,6 +283,12 @@ TEST_F(BundleLoadTest, FailuresOfABundleOpenedInPlace)
         } else {
             ASSERT_NE(nullptr, bundle) << c.path;
             EXPECT_TRUE(log.messages.empty()) << log.messages[0];
+            // The container was read whatever the byte order.
+            if (!bundle->m_Container.empty()) {
+                dynamic_array<int32_t> slice(kMemLabelTempAlloc);
+                EXPECT_TRUE(bundle->GetPreloadData(bundle->m_Container.rbegin()->second.asset.GetInstanceID(), slice));
+                EXPECT_EQ(2u, slice.size()) << c.path;
+            }
             UnloadAssetBundle(bundle, true);
         }
     }
@@ -396,6 +413,10 @@ TEST_F(BundleLoadTest, FailuresOfADownload)
         EXPECT_EQ(nullptr, Run(operation, code));
         EXPECT_EQ(c.code, code);
         EXPECT_TRUE(log.Contains(c.message)) << c.message;
+        for (const std::string& message : log.messages) {
+            EXPECT_EQ(std::string::npos, message.find("u:p")) << message;
+            EXPECT_EQ(std::string::npos, message.find("k=v")) << message;
+        }
     }
 }
 

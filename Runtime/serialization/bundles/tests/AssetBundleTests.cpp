@@ -2,9 +2,12 @@
 // transfers, old stored layouts included.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/serialization/bundles/AssetBundle.h"
 #include "Runtime/serialization/cache/MemoryCacheReader.h"
+#include "Runtime/serialization/transfer/TransferUtility.h"
 #include "Runtime/serialization/typetree/TypeTree.h"
 
 namespace {
@@ -98,8 +101,20 @@ struct OldBundle
     }
 };
 
-// Reads the stored old layout into the bundle with the checked reader, as a file with
-// another layout is read.
+// Reads data stored with the tree into the bundle with the checked reader, as a file
+// with another layout is read.
+void CheckedRead(const TypeTree& tree, const dynamic_array<uint8_t>& data, AssetBundle& bundle)
+{
+    MemoryCacheReader source(data);
+    CheckedReadTransfer transfer;
+    BufferedCacheReader& reader =
+        transfer.Setup(0, kMemLabelTempAlloc, 0, static_cast<int64_t>(data.size()), tree.Root());
+    reader.InitRead(source, 0, data.size());
+    bundle.Transfer(transfer);
+    EXPECT_FALSE(reader.HasFailed());
+    reader.EndRead();
+}
+
 void CheckedRead(OldBundle& stored, AssetBundle& bundle)
 {
     TypeTree tree;
@@ -115,14 +130,16 @@ void CheckedRead(OldBundle& stored, AssetBundle& bundle)
         stored.Transfer(transfer);
         transfer.GetCacheWriter().CompleteWriting();
     }
-    MemoryCacheReader source(data);
-    CheckedReadTransfer transfer;
-    BufferedCacheReader& reader =
-        transfer.Setup(0, kMemLabelTempAlloc, 0, static_cast<int64_t>(data.size()), tree.Root());
-    reader.InitRead(source, 0, data.size());
-    bundle.Transfer(transfer);
-    EXPECT_FALSE(reader.HasFailed());
-    reader.EndRead();
+    CheckedRead(tree, data, bundle);
+}
+
+// The node of the name among the root's children.
+TypeTreeIterator Field(const TypeTree& tree, const char* name)
+{
+    for (TypeTreeIterator it = tree.Root().FirstChild(); !it.IsNull(); it = it.Next())
+        if (std::strcmp(it.Name(), name) == 0)
+            return it;
+    return TypeTreeIterator();
 }
 } // namespace
 
@@ -279,4 +296,58 @@ TEST(AssetBundleObject, OldStoredLayoutsReadThroughTheCheckedReader)
     EXPECT_EQ(800, bundle->m_PreloadTable[0].GetInstanceID());
     EXPECT_STREQ("second", bundle->GetAssetBundleName());
     DestroySingleObject(bundle);
+}
+
+TEST(AssetBundleObject, TheTypeTreeDescribesTheStoredLayoutAndReadsBackChecked)
+{
+    AssetBundle* bundle = NewBundle();
+    bundle->m_RuntimeCompatibility = 1;
+    bundle->m_PreloadTable.push_back(PPtr<Object>(41));
+    AddEntry(*bundle, "assets/b", 900, 0, 1);
+    AddEntry(*bundle, "assets/a", 901, 0, 0);
+    bundle->m_ClassVersionMap.push_back(AssetBundleClassVersion{48, 1});
+    bundle->SetAssetBundleName("checked");
+    bundle->SetDependencies({EngineString("base")});
+    TypeTree tree;
+    GenerateTypeTree(*bundle, tree);
+    EXPECT_EQ(3, tree.Root().GetNode().m_Version);
+    EXPECT_STREQ("AssetBundle", tree.Root().Type());
+    const struct
+    {
+        const char* name;
+        const char* type;
+    } fields[] = {
+        {"m_PreloadTable", "vector"},
+        {"m_Container", "map"},
+        {"m_MainAsset", "AssetInfo"},
+        {"m_ClassVersionMap", "map"},
+        {"m_RuntimeCompatibility", "unsigned int"},
+        {"m_AssetBundleName", "string"},
+        {"m_Dependencies", "vector"},
+        {"m_IsStreamedSceneAssetBundle", "bool"},
+    };
+    for (const auto& f : fields) {
+        const TypeTreeIterator node = Field(tree, f.name);
+        ASSERT_FALSE(node.IsNull()) << f.name;
+        EXPECT_STREQ(f.type, node.Type()) << f.name;
+    }
+    const TypeTreeIterator pair = Field(tree, "m_Container").FirstChild().FirstChild().Next();
+    ASSERT_FALSE(pair.IsNull());
+    EXPECT_STREQ("pair", pair.Type());
+    EXPECT_STREQ("AssetInfo", pair.FirstChild().Next().Type());
+    EXPECT_TRUE(Field(tree, "m_IsStreamedSceneAssetBundle").GetNode().m_MetaFlag & kMetaFlagAlignAfter);
+
+    AssetBundle* copy = NewBundle();
+    CheckedRead(tree, WriteObject(*bundle), *copy);
+    EXPECT_EQ(1u, copy->m_RuntimeCompatibility);
+    ASSERT_EQ(2u, copy->m_Container.size());
+    EXPECT_EQ(901, copy->m_Container.begin()->second.asset.GetInstanceID());
+    EXPECT_EQ(std::vector<int32_t>({41}), Preload(*copy, 900));
+    ASSERT_EQ(1u, copy->m_ClassVersionMap.size());
+    EXPECT_EQ(48, copy->m_ClassVersionMap[0].first);
+    EXPECT_STREQ("checked", copy->GetAssetBundleName());
+    ASSERT_EQ(1u, copy->GetDependencies().size());
+    EXPECT_STREQ("base", copy->GetDependencies()[0].c_str());
+    DestroySingleObject(bundle);
+    DestroySingleObject(copy);
 }

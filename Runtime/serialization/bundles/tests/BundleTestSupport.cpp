@@ -32,7 +32,7 @@ void RegisterBundleTestClasses()
 
 dynamic_array<uint8_t> WriteBundleFile(const BundleSpec& spec)
 {
-    SerializedFileWriter writer(true, false);
+    SerializedFileWriter writer(true, spec.otherByteOrder);
     std::vector<Object*> assets;
     for (int64_t i = 0; i < spec.assetCount; ++i) {
         const int64_t localID = 2 + i;

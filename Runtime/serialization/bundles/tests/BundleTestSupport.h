@@ -58,6 +58,7 @@ struct BundleSpec
     std::vector<int64_t> preloadTable; // local ids of this file
     int64_t assetCount = 3;
     std::vector<int64_t> scripts;
+    bool otherByteOrder = false; // written as a machine of the other byte order writes
 };
 
 dynamic_array<uint8_t> WriteBundleFile(const BundleSpec& spec);
