@@ -1,8 +1,8 @@
 // The read-only "archive:/" file system: the nodes of mounted archives appear as files
-// at "archive:/" + mount folder + "/" + node path (directly under "archive:/" for an empty
-// folder), and the folders on those paths as
-// directories. It is mounted in the FileSystem chain on first use. Open files keep
-// their archive alive, so a file opened before UnmountArchive still reads.
+// at "archive:/" + mount folder + "/" + node path (at "archive:/" + node path for an empty
+// mount folder), and the folders on those paths as directories. It is mounted in the
+// FileSystem chain on first use. Open files keep their archive alive, so a file opened
+// before UnmountArchive still reads.
 #pragma once
 
 #include <map>
