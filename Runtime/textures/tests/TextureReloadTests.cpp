@@ -202,7 +202,7 @@ TEST_F(TextureReloadTest, ReloadAllRestoresLiveAndStoredTexturesAndReportsAGoneF
     Texture::SetMasterTextureLimit(1, true);
     EXPECT_TRUE(log.messages.empty());
     ASSERT_EQ(m_Device->UploadsOf(stored->GetTextureID()).size(), 1u);
-    const UploadBytesDevice::Upload& reduced = m_Device->UploadsOf(stored->GetTextureID())[0];
+    const UploadBytesDevice::Upload reduced = m_Device->UploadsOf(stored->GetTextureID())[0];
     EXPECT_EQ(reduced.width, 8);
     EXPECT_EQ(reduced.bytes, std::vector<uint8_t>(storedPixels.begin() + 16 * 16 * 4, storedPixels.end()));
     EXPECT_EQ(m_Device->UploadsOf(live->GetTextureID()).size(), 1u);
