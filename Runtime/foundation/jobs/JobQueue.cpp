@@ -268,8 +268,10 @@ JobGroup* JobQueue::CreateGroup(int32_t jobCount, bool hasCombine, const JobGrou
     if (record != nullptr)
         group = static_cast<JobGroup*>(record->GetData(0));
     else {
-        group = static_cast<JobGroup*>(LabelledMalloc(sizeof(JobGroup), kMemLabelThread, 16, "", __LINE__));
-        record = static_cast<AtomicNode*>(LabelledMalloc(sizeof(AtomicNode), kMemLabelThread, 16, "", __LINE__));
+        group = static_cast<JobGroup*>(
+            LabelledMalloc(sizeof(JobGroup), kMemLabelThread, kJobRecordAlignment, "", __LINE__));
+        record = static_cast<AtomicNode*>(
+            LabelledMalloc(sizeof(AtomicNode), kMemLabelThread, kJobRecordAlignment, "", __LINE__));
         record->m_Next = nullptr;
         record->SetData(0, group);
         record->SetData(1, nullptr);
