@@ -125,8 +125,8 @@ void JobQueue::WakeSemaphore::Wait()
 
 JobQueue::JobQueue(const char* name, const char* threadName, int32_t workerCount, uint32_t workerTempMemorySize)
     : m_Ready(nullptr), m_StartedWorkers(0), m_DeferredQueue(nullptr), m_MainThreadQueue(nullptr), m_NoDependency(),
-      m_WorkerCount(0), m_Workers(nullptr), m_Wake(), m_PendingJobs(0), m_AwakeWorkers(0), m_QuitMode(kQuitRun),
-      m_Name(name), m_ThreadName(threadName)
+      m_WorkerCount(0), m_Workers(nullptr), m_QuitMode(kQuitRun), m_Name(name), m_ThreadName(threadName), m_Wake(),
+      m_PendingJobs(0), m_AwakeWorkers(0), m_EndOfCounters()
 {
     AcquireJobPools();
     if (workerCount == -1) {

@@ -106,6 +106,7 @@ private:
     void CompleteGroup(JobGroup* group);
     void Wake(int32_t jobCount);
 
+    // Read on every push and pop, and seldom written.
     ReadyStacks* m_Ready;
     int32_t m_StartedWorkers;
     AtomicQueue* m_DeferredQueue;
@@ -113,10 +114,13 @@ private:
     JobGroupHandle m_NoDependency;
     int32_t m_WorkerCount;
     Thread* m_Workers;
-    WakeSemaphore m_Wake;
-    int32_t m_PendingJobs;
-    int32_t m_AwakeWorkers;
     int32_t m_QuitMode;
     const char* m_Name;
     const char* m_ThreadName;
+    // Changed by every job and by workers going to sleep: lines of their own, so that
+    // they do not take the fields above away from the other threads.
+    alignas(64) WakeSemaphore m_Wake;
+    alignas(64) int32_t m_PendingJobs;
+    int32_t m_AwakeWorkers;
+    alignas(64) char m_EndOfCounters[1];
 };
