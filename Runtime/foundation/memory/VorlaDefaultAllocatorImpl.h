@@ -27,17 +27,27 @@ template <class LLAlloc> VorlaDefaultAllocator<LLAlloc>::~VorlaDefaultAllocator(
 
 template <class LLAlloc> void VorlaDefaultAllocator<LLAlloc>::RegisterAllocation(size_t size)
 {
-    m_PeakAllocatedBytes.RaiseTo(m_TotalAllocatedBytes.FetchAdd(size) + size);
+    m_Counters.Add(size);
 }
 
 template <class LLAlloc> void VorlaDefaultAllocator<LLAlloc>::UnregisterAllocation(size_t size)
 {
-    m_TotalAllocatedBytes.FetchAdd(static_cast<uint64_t>(0) - size);
+    m_Counters.Remove(size);
 }
 
 template <class LLAlloc> size_t VorlaDefaultAllocator<LLAlloc>::GetReservedMemorySize() const
 {
-    return m_TotalAllocatedBytes + VorlaDefaultAllocatorDetail::kBlockBookKeeping * GetNumberOfAllocations();
+    return m_Counters.GetTotal() + VorlaDefaultAllocatorDetail::kBlockBookKeeping * GetNumberOfAllocations();
+}
+
+template <class LLAlloc> size_t VorlaDefaultAllocator<LLAlloc>::GetAllocatedMemorySize() const
+{
+    return m_Counters.GetTotal();
+}
+
+template <class LLAlloc> size_t VorlaDefaultAllocator<LLAlloc>::GetPeakAllocatedMemorySize() const
+{
+    return m_Counters.GetPeak();
 }
 
 template <class LLAlloc> int32_t VorlaDefaultAllocator<LLAlloc>::GetNumberOfAllocations() const
