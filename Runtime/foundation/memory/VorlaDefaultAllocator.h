@@ -1,11 +1,9 @@
 // The general allocator: one system block per allocation with a small header, and a
 // tree that records every live block at 16-byte granularity so that ownership of any
 // pointer is answered with a fixed walk. Safe from any thread without one global lock:
-// the tracking is striped (see PointerTracker) and the byte counters are per thread
-// (see AllocationCounters).
+// the tracking is striped (see PointerTracker) and the counters are atomic.
 #pragma once
 
-#include "Runtime/foundation/memory/AllocationCounters.h"
 #include "Runtime/foundation/memory/BaseAllocator.h"
 #include "Runtime/foundation/memory/PointerTracker.h"
 
@@ -25,11 +23,9 @@ public:
     bool Contains(const void* ptr) const override;
     size_t GetPtrSize(const void* ptr) const override;
     // The live blocks are those the tracking records (counted when asked, so that an
-    // allocation changes no counter shared with other threads). Reserved: the blocks and their
+    // allocation changes one shared counter only). Reserved: the blocks and their
     // accounting; bookkeeping: 23 bytes a block and the tracking nodes.
     int32_t GetNumberOfAllocations() const override;
-    size_t GetAllocatedMemorySize() const override;
-    size_t GetPeakAllocatedMemorySize() const override;
     size_t GetReservedMemorySize() const override;
     size_t GetBookKeepingMemorySize() const override;
 
@@ -42,7 +38,6 @@ private:
     static void ReportUntrackedBlock();
 
     PointerTracker m_Tracker;
-    AllocationCounters m_Counters;
 };
 
 class LowLevelAllocator;

@@ -27,27 +27,17 @@ template <class LLAlloc> VorlaDefaultAllocator<LLAlloc>::~VorlaDefaultAllocator(
 
 template <class LLAlloc> void VorlaDefaultAllocator<LLAlloc>::RegisterAllocation(size_t size)
 {
-    m_Counters.Add(size);
+    m_PeakAllocatedBytes.RaiseTo(m_TotalAllocatedBytes.FetchAdd(size) + size);
 }
 
 template <class LLAlloc> void VorlaDefaultAllocator<LLAlloc>::UnregisterAllocation(size_t size)
 {
-    m_Counters.Remove(size);
+    m_TotalAllocatedBytes.FetchAdd(static_cast<uint64_t>(0) - size);
 }
 
 template <class LLAlloc> size_t VorlaDefaultAllocator<LLAlloc>::GetReservedMemorySize() const
 {
-    return m_Counters.GetTotal() + VorlaDefaultAllocatorDetail::kBlockBookKeeping * GetNumberOfAllocations();
-}
-
-template <class LLAlloc> size_t VorlaDefaultAllocator<LLAlloc>::GetAllocatedMemorySize() const
-{
-    return m_Counters.GetTotal();
-}
-
-template <class LLAlloc> size_t VorlaDefaultAllocator<LLAlloc>::GetPeakAllocatedMemorySize() const
-{
-    return m_Counters.GetPeak();
+    return m_TotalAllocatedBytes + VorlaDefaultAllocatorDetail::kBlockBookKeeping * GetNumberOfAllocations();
 }
 
 template <class LLAlloc> int32_t VorlaDefaultAllocator<LLAlloc>::GetNumberOfAllocations() const

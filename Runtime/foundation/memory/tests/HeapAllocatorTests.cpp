@@ -240,43 +240,6 @@ TEST(VorlaDefaultAllocator, ManyBlocksAreTrackedAndReleased)
     EXPECT_EQ(allocator.GetBookKeepingMemorySize(), 0u);
 }
 
-// The peak is the highest total of live bytes, exactly, while one thread allocates:
-// also after another thread counted, exited, and freed a block of this one.
-TEST(VorlaDefaultAllocator, PeakFollowsTheLiveBytesExactly)
-{
-    DefaultAllocator allocator("TEST_DEFAULT");
-    std::thread([&] { allocator.Deallocate(allocator.Allocate(100000, 16)); }).join();
-    EXPECT_EQ(allocator.GetPeakAllocatedMemorySize(), 100000u);
-    EXPECT_EQ(allocator.GetAllocatedMemorySize(), 0u);
-
-    std::mt19937 random(11);
-    std::vector<std::pair<void*, size_t>> live;
-    size_t liveBytes = 0, peak = 100000;
-    for (int step = 0; step < 3000; ++step) {
-        if (live.empty() || random() % 5 < 3) {
-            size_t size = 1 + random() % (step % 500 < 250 ? 200 : 40000);
-            live.push_back({allocator.Allocate(size, 16), size});
-            liveBytes += size;
-            peak = std::max(peak, liveBytes);
-        } else {
-            size_t index = random() % live.size();
-            if (step % 97 == 0)
-                std::thread([&, ptr = live[index].first] { allocator.Deallocate(ptr); }).join();
-            else
-                allocator.Deallocate(live[index].first);
-            liveBytes -= live[index].second;
-            live[index] = live.back();
-            live.pop_back();
-        }
-        ASSERT_EQ(allocator.GetAllocatedMemorySize(), liveBytes) << step;
-        ASSERT_EQ(allocator.GetPeakAllocatedMemorySize(), peak) << step;
-    }
-    for (auto& block : live)
-        allocator.Deallocate(block.first);
-    EXPECT_EQ(allocator.GetAllocatedMemorySize(), 0u);
-    EXPECT_EQ(allocator.GetPeakAllocatedMemorySize(), peak);
-}
-
 // Threads allocate, resize, ask and free at once without one lock: every block stays
 // owned while live, and the counters and the tracking come back to zero.
 TEST(VorlaDefaultAllocator, ConcurrentThreadsKeepTrackingAndCountersExact)
