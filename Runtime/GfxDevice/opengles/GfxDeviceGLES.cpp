@@ -6,6 +6,7 @@
 #include "Platform/eagl/EAGLContext.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESDeviceSwitches.h"
+#include "Runtime/GfxDevice/opengles/TransformFeedbackSkinningGLES.h"
 #include "Runtime/GfxDevice/opengles/shell/GLESGlue.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/log/ConsoleOutput.h"
@@ -59,6 +60,15 @@ size_t LevelBytes(const GLESFormatDesc& format, int width, int height)
     return static_cast<size_t>(width) * static_cast<size_t>(height) * format.blockBytes;
 }
 } // namespace
+
+namespace {
+GfxDeviceGLES* s_CurrentDevice = nullptr;
+}
+
+GfxDeviceGLES* GetGLESDevice()
+{
+    return s_CurrentDevice;
+}
 
 GLESDeviceSwitches& GetGLESDeviceSwitches()
 {
@@ -132,6 +142,8 @@ GfxDeviceGLES::~GfxDeviceGLES()
     }
     ShellMakeMainContextCurrentGLES();
     GetEngineCallbacks().onGfxDeviceEvent.Invoke(1);
+    ReleaseTransformFeedbackSkinning();
+    ReleaseComputeResources();
     CleanupSharedResources();
     ReleaseDynamicVBO();
     m_ConstantBuffers.Clear();
@@ -139,6 +151,8 @@ GfxDeviceGLES::~GfxDeviceGLES()
     m_VertexDeclarations.ClearVertexDeclarations();
     ShellDestroyBlitHelperGLES();
     m_Contexts.ReleaseAll(m_Api);
+    if (s_CurrentDevice == this)
+        s_CurrentDevice = nullptr;
 }
 
 bool GfxDeviceGLES::Init(int level, GLESApi::CapsOverride capsOverride)
@@ -179,6 +193,7 @@ bool GfxDeviceGLES::Init(int level, GLESApi::CapsOverride capsOverride)
     m_Contexts.SetFramebufferDevice(this);
     m_Contexts.MakeCurrent(m_Api, EAGLContext::CurrentContext());
     m_Initialised = true;
+    s_CurrentDevice = this;
     ActivateGraphicsContext(1);
     m_Api.InsertDebugMessage("OPENGL LOG: GfxDeviceGLES::Init - CreateMasterGraphicsContext\n");
     const int effective = static_cast<int>(caps.gles.level);
@@ -203,6 +218,12 @@ bool GfxDeviceGLES::Init(int level, GLESApi::CapsOverride capsOverride)
     m_NoColorBlend = FindBlend(noColor);
     m_Scissor = RectInt();
     m_Barriers = GLESBarrierLedger();
+    m_RWMaxIndex = -1;
+    for (int i = 0; i < kRandomWriteTargetCount; ++i)
+        m_RWTextures[i] = m_RWBuffers[i] = 0;
+    m_CounterTable = nullptr;
+    for (ComputeBufferGLES*& owner : m_CounterOwner)
+        owner = nullptr;
     InvalidateState();
     m_GlobalDepthBias = 0;
     m_GlobalSlopeDepthBias = 0;
@@ -226,6 +247,7 @@ void GfxDeviceGLES::ActivateGraphicsContext(uint64_t value)
 void GfxDeviceGLES::InvalidateState()
 {
     GfxDevice::InvalidateState();
+    m_MatrixUploadDirty = 7;
     m_State.Reset(m_Contexts);
     m_Blend = FindBlend(GfxBlendState());
     m_Depth = m_DefaultDepth;
@@ -621,13 +643,6 @@ void GfxDeviceGLES::SetTextureParams(TextureID texture, int dimension, int filte
     m_Api.SetTextureParams(dimension, filter, wrap, anisoLevel, hasMipMap, 2, mipBias, 0);
 }
 
-void GfxDeviceGLES::SetShaders(const ShaderPassState&) {}
-
-bool GfxDeviceGLES::IsShaderStageActive(ShaderStage) const
-{
-    return false;
-}
-
 void GfxDeviceGLES::DestroySubProgram(ShaderSubProgram*) {}
 
 IndexBuffer* GfxDeviceGLES::CreateIndexBuffer()
@@ -866,6 +881,7 @@ void GfxDeviceGLES::UploadTextureLevels(TextureID texture, int dimension, const 
         return;
     if (record->name == 0)
         record->name = m_Api.GenTexture();
+    WaitBeforeFirstUpload();
     if (record->lastWrite > m_Barriers.lastBarrier[7])
         m_Barriers.pendingBarriers |= GLESTables::GetMemoryBarrierBits(7);
     const int levels = m_Api.CreateTextureStorage(record->name, dimension, formatIndex, mipCount, width, height, depth);
@@ -881,13 +897,27 @@ void GfxDeviceGLES::UploadTextureLevels(TextureID texture, int dimension, const 
         for (int level = 0; level < mipCount; ++level) {
             const int w = std::max(width >> level, 1), h = std::max(height >> level, 1);
             const int d = dimension == 3 ? std::max(depth >> level, 1) : depth;
-            const size_t bytes = LevelBytes(desc, w, h) * static_cast<size_t>(dimension == 3 ? d : 1);
+            const size_t bytes = LevelBytes(desc, w, h) * static_cast<size_t>(dimension == 3 || dimension == 5 ? d : 1);
             if (level < levels)
                 m_Api.UploadTexture(record->name, dimension, face, formatIndex, level, w, h, d, static_cast<int>(bytes),
                                     at);
             at += bytes;
         }
     }
+}
+
+void GfxDeviceGLES::WaitBeforeFirstUpload()
+{
+    if (!Caps().gles.flushAfterTextureUpload || m_UploadedThisFrame)
+        return;
+    m_Api.Submit(1);
+    m_UploadedThisFrame = true;
+}
+
+void GfxDeviceGLES::UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t, int width, int height,
+                                         int depth, int format, int mipCount, uint32_t, int)
+{
+    UploadTextureLevels(texture, 5, data, width, height, depth, format, std::max(mipCount, 1), 1, 0);
 }
 
 void GfxDeviceGLES::UploadTexture2D(TextureID texture, int, const uint8_t* data, size_t, int width, int height,
@@ -945,6 +975,8 @@ void GfxDeviceGLES::EndFrame()
 {
     m_Framebuffer->DiscardDefaultDepth();
     BufferManagerGLES::Get().AdvanceFrame();
+    if (Caps().gles.flushAfterTextureUpload)
+        m_UploadedThisFrame = false;
     m_InsideFrame = false;
 }
 
@@ -1020,17 +1052,12 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfa
     GrabIntoRenderTextureGLES(*this, *AsGLES(color), x, y, width, height);
 }
 
-void GfxDeviceGLES::UploadConstantBuffers()
-{
-    m_Framebuffer->ApplyPending();
-    m_ConstantBuffers.Commit();
-    FlushBarriers();
-}
-
 void GfxDeviceGLES::ReloadResources()
 {
     BufferManagerGLES::Get().DeleteAll();
+    ReleaseTransformFeedbackSkinning();
     ReleaseDynamicVBO();
+    GetDynamicVBO();
     ReloadGraphicsResources(7);
     InvalidateState();
 }
@@ -1049,8 +1076,6 @@ DynamicVBO* GfxDeviceGLES::CreateDynamicVBO()
 {
     return nullptr;
 }
-
-void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const*, const GfxStageParameters*, const uint8_t* const*) {}
 
 void GfxDeviceGLES::QueueMipmapGeneration(RenderSurfaceGLES* surface)
 {
