@@ -223,6 +223,10 @@ public:
     void UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height, int depth,
                          int format, int mipCount, uint32_t uploadFlags) override;
     void DeleteTexture(TextureID texture) override;
+    void CreateSparseTexture(TextureID texture, int format, int width, int height, int mipCount, int colorSpace,
+                             int tileSize[2]) override;
+    void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mip, const uint8_t* data, size_t size,
+                                 int rowStride) override;
     bool IsThreadable() const override;
     void BeginFrame() override;
     void EndFrame() override;
@@ -258,8 +262,8 @@ private:
     const GLESRasterState* FindRaster(const GfxRasterState& state);
     void ApplyFrontFace();
     bool IsFirstColorStorageless() const;
-    void UploadTextureLevels(TextureID texture, int dimension, const uint8_t* data, int width, int height, int depth,
-                             int format, int mipCount, int faces, size_t faceBytes);
+    void UploadTextureLevels(TextureID texture, int dimension, const uint8_t* data, size_t dataSize, int width,
+                             int height, int depth, int format, int mipCount, size_t faceBytes, int colorSpace);
     void WaitBeforeFirstUpload();
     bool CheckCopy(const TextureGLES*& source, const TextureGLES*& destination, TextureID sourceID,
                    TextureID destinationID);

@@ -346,9 +346,11 @@ TEST_F(GLESDrawOnMesa, UnsampledFormatsUploadNothing)
     const TextureID texture = m_Device->AllocateTextureID();
     const uint8_t data[64] = {};
     LogCapture log;
+    GLESCounting::Reset();
     m_Device->UploadTexture2D(texture, 2, data, sizeof(data), 4, 4, 9999, 1, 0, 0, 0);
     EXPECT_EQ(1u, log.messages.size());
-    EXPECT_EQ(nullptr, FindTextureGLES(texture));
+    EXPECT_EQ(0, GL_CALLS(glTexStorage2D) + GL_CALLS(glTexImage2D) + GL_CALLS(glTexSubImage2D));
+    m_Device->DeleteTexture(texture);
 }
 
 } // namespace
