@@ -11,6 +11,8 @@
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/opengles/tests/GLESDeviceFixture.h"
 #include "Runtime/foundation/log/testing/LogCapture.h"
+#include "Runtime/objects/managers/tests/StoredObjectSupport.h"
+#include "Runtime/textures/Texture2D.h"
 #include "Runtime/textures/TextureFormat.h"
 
 namespace {
@@ -191,6 +193,69 @@ TEST_F(AsyncUploadOnMesa, BadRequestsFailAloneAndKeepNoPixels)
     EXPECT_EQ(0u, GetAsyncUploadManager().GetLargestSize() > (1u << 20) ? 1u : 0u) << "the ring never grew for it";
     for (TextureID texture : {good, after})
         m_Device->DeleteTexture(texture);
+}
+
+TEST_F(AsyncUploadOnMesa, TexturesLoadedFromASerializedFileStreamTheirPixels)
+{
+    Start();
+    CreatePersistentManager();
+    const std::string path = m_Folder + "/level.assets";
+    {
+        SerializedFileWriter writer(true, false);
+        for (int i = 0; i < 11; ++i) {
+            Texture2D* texture = static_cast<Texture2D*>(
+                CreateObjectByClassID(Texture2D::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+            texture->Reset();
+            ASSERT_TRUE(texture->InitTexture(kSide, kSide, kTexFormatRGBA32, 0, 1, 1, 0));
+            texture->SetName(("Streamed" + std::to_string(i)).c_str());
+            texture->SetIsReadable(false);
+            StreamingInfo stream;
+            // The eleventh points past the end of the file: a truncated stream.
+            stream.offset = static_cast<uint32_t>(i < 10 ? i * kBytes : 9 * kBytes + kBytes / 2);
+            stream.size = kBytes;
+            stream.path = "textures.resS";
+            texture->SetStreamData(stream);
+            writer.MapInstanceID(texture->GetInstanceID(), 0, i + 1);
+            ASSERT_TRUE(writer.AddObject(i + 1, *texture));
+            DestroySingleObject(texture);
+        }
+        ASSERT_TRUE(writer.WriteToFile(path.c_str()));
+    }
+    ConsoleCapture console;
+    std::vector<Texture2D*> loaded;
+    for (int i = 0; i < 11; ++i) {
+        Object* object = PPtrToObject(GetPersistentManager().PathAndLocalIDToInstanceID(path.c_str(), i + 1));
+        ASSERT_NE(nullptr, object) << i;
+        loaded.push_back(static_cast<Texture2D*>(object));
+        uint32_t ticket = 0;
+        AsyncUploadRequest* request = loaded.back()->GetAsyncUploadRequest(ticket);
+        ASSERT_NE(nullptr, request) << "queued at load";
+        m_Requests.push_back(request);
+        m_Tickets.push_back(ticket);
+    }
+    int slices = 0;
+    for (; slices < 300; ++slices) {
+        bool all = true;
+        for (size_t i = 0; i < m_Requests.size(); ++i)
+            all = all && Done(i);
+        if (all)
+            break;
+        m_Device->ProcessAsyncResourceUploads(2, 1, 0);
+        usleep(1000);
+    }
+    ASSERT_LT(slices, 300);
+    EXPECT_GT(slices, 1) << "reads first, uploads in later slices";
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(10 + i, FirstTexel(loaded[static_cast<size_t>(i)]->GetTextureID())) << i;
+    const TextureGLES* truncated = FindTextureGLES(loaded[10]->GetTextureID());
+    EXPECT_TRUE(truncated == nullptr || truncated->name == 0) << "the truncated stream keeps no pixels";
+    bool reported = false;
+    for (const std::string& line : console.Lines())
+        reported = reported || line.find("async texture load: failed to load Streamed10 from textures.resS") == 0;
+    EXPECT_TRUE(reported);
+    for (Texture2D* texture : loaded)
+        DestroySingleObject(texture);
+    DestroyPersistentManager();
 }
 
 } // namespace
