@@ -340,6 +340,89 @@ TEST_F(GLESDrawOnMesa, CopiesCheckFormatGroupsAndCopyEqualTexels)
     EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), m_Device->GetApi().gl.glGetError());
 }
 
+const char kBlockMatrixProgram[] = R"(#version 300 es
+#ifdef VERTEX
+in highp vec3 in_POSITION0;
+layout(std140) uniform PerDraw { highp mat4 glstate_matrix_mvp; };
+void main() { gl_Position = glstate_matrix_mvp * vec4(in_POSITION0, 1.0); }
+#endif
+#ifdef FRAGMENT
+out lowp vec4 color;
+void main() { color = vec4(0.0, 1.0, 0.0, 1.0); }
+#endif
+)";
+
+const char kProceduralProgram[] = R"(#version 300 es
+#ifdef VERTEX
+void main()
+{
+    vec2 corners[3] = vec2[3](vec2(-1.0, -1.0), vec2(-1.0, 3.0), vec2(3.0, -1.0));
+    gl_Position = vec4(corners[gl_VertexID], 0.0, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+out lowp vec4 color;
+void main() { color = vec4(1.0, 1.0, 0.0, 1.0); }
+#endif
+)";
+
+TEST_F(GLESDrawOnMesa, ABuiltInMatrixInsideAConstantBufferMovesTheDraw)
+{
+    Start();
+    m_Device->Clear(kGfxClearColor, ColorRGBA(0, 0, 1, 1), 1.0f, 0);
+    DeviceProgram green(*m_Device, kBlockMatrixProgram);
+    ASSERT_TRUE(green.program != nullptr && green.program->IsSupported());
+    Identity();
+    // The lower-left triangle moved right by one: it now covers the lower-right corner.
+    Matrix4x4f moved;
+    moved.SetIdentity();
+    moved.Get(0, 3) = 1.0f;
+    m_Device->SetWorldMatrix(moved);
+    Geometry({-1, -1, 0, -1, 1, 0, 1, -1, 0});
+    green.Bind();
+    GLESCounting::Reset();
+    Draw(nullptr, {Range(kPrimitiveTriangles, 0, 3)});
+    EXPECT_EQ(0, GL_CALLS(glUniformMatrix4fv)) << "written into the buffer, not as a uniform";
+    const std::vector<uint8_t> pixels = ReadAll();
+    const uint8_t* right = &pixels[(8 * 64 + 40) * 4];
+    const uint8_t* left = &pixels[(8 * 64 + 8) * 4];
+    EXPECT_EQ((std::vector<uint8_t>{0, 255, 0, 255}), std::vector<uint8_t>(right, right + 4));
+    EXPECT_EQ((std::vector<uint8_t>{0, 0, 255, 255}), std::vector<uint8_t>(left, left + 4));
+    EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), m_Device->GetApi().gl.glGetError());
+}
+
+TEST_F(GLESDrawOnMesa, ProceduralDrawsAndDebugNames)
+{
+    Start();
+    DeviceProgram yellow(*m_Device, kProceduralProgram);
+    ASSERT_TRUE(yellow.program != nullptr && yellow.program->IsSupported());
+    yellow.Bind();
+    m_Device->DrawProcedural(kPrimitiveTriangles, 3, 1);
+    EXPECT_TRUE(AllPixels(ReadAll(), 255, 255, 0, 255));
+
+    ASSERT_TRUE(GetGraphicsCapabilities().gles.hasDebugLabel);
+    GLESApi& api = m_Device->GetApi();
+    const TextureID texture = m_Device->AllocateTextureID();
+    const uint8_t texel[4] = {1, 2, 3, 4};
+    m_Device->UploadTexture2D(texture, 2, texel, 4, 1, 1, kTexFormatRGBA32, 1, 0, 0, 0);
+    m_Device->SetTextureName(texture, "Vorla/Named");
+    m_Device->SetGpuProgramName(yellow.program, "Vorla/Yellow");
+    GfxBuffer* buffer = Buffer(false, std::vector<float>{0, 0, 0});
+    m_Device->SetBufferName(buffer, "Vorla/Buffer");
+    char label[64] = {};
+    int length = 0;
+    api.GetObjectLabel(8, FindTextureGLES(texture)->name, sizeof(label), &length, label);
+    EXPECT_STREQ("Vorla/Named", label);
+    api.GetObjectLabel(2, static_cast<GlslGpuProgramGLES*>(yellow.program)->GetProgram(), sizeof(label), &length,
+                       label);
+    EXPECT_STREQ("Vorla/Yellow", label);
+    api.GetObjectLabel(0, static_cast<VertexBufferGLES*>(buffer)->GetDataBuffer()->GetName(), sizeof(label), &length,
+                       label);
+    EXPECT_STREQ("Vorla/Buffer", label);
+    m_Device->DeleteTexture(texture);
+    EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), api.gl.glGetError());
+}
+
 TEST_F(GLESDrawOnMesa, UnsampledFormatsUploadNothing)
 {
     Start();
