@@ -195,6 +195,34 @@ TEST_F(AsyncUploadOnMesa, BadRequestsFailAloneAndKeepNoPixels)
         m_Device->DeleteTexture(texture);
 }
 
+TEST_F(AsyncUploadOnMesa, ARequestAboveTheRingSizeWaitsForALargerRing)
+{
+    Start();
+    const uint32_t bytes = 6u << 20; // a 1024 x 1536 RGBA32 image
+    {
+        std::vector<uint8_t> data(bytes, 0x33);
+        FILE* file = std::fopen((m_Folder + "/large.resS").c_str(), "wb");
+        ASSERT_NE(nullptr, file);
+        std::fwrite(data.data(), 1, data.size(), file);
+        std::fclose(file);
+    }
+    const TextureID texture = m_Device->AllocateTextureID();
+    AsyncUploadRequest* request = Queue(texture, 0, "large.resS", bytes);
+    request->width = 1024;
+    request->height = 1536;
+    m_Device->ProcessAsyncResourceUploads(2, 4, 0);
+    EXPECT_EQ(4u << 20, GetAsyncUploadManager().GetStagingSize()) << "made at the configured size; the request waits";
+    EXPECT_EQ(0u, GetAsyncUploadManager().GetIssued());
+    m_Device->ProcessAsyncResourceUploads(2, 4, 0);
+    EXPECT_EQ(8u << 20, GetAsyncUploadManager().GetStagingSize()) << "the next power of two above the request";
+    EXPECT_EQ(1u, GetAsyncUploadManager().GetIssued());
+    m_Device->SyncAsyncResourceUpload(texture, reinterpret_cast<uint64_t>(request), m_Tickets[0], 4);
+    EXPECT_TRUE(Done(0));
+    EXPECT_EQ(0x33, FirstTexel(texture));
+    m_Device->DeleteTexture(texture);
+    std::remove((m_Folder + "/large.resS").c_str());
+}
+
 TEST_F(AsyncUploadOnMesa, TexturesLoadedFromASerializedFileStreamTheirPixels)
 {
     Start();
