@@ -157,13 +157,16 @@ void GfxDeviceGLES::SetProjectionMatrix(const Matrix4x4f& projection)
 void GfxDeviceGLES::UploadConstantBuffers()
 {
     m_Framebuffer->ApplyPending();
+    // Blits, skinning and compute make other programs current in between.
+    if (m_ActiveProgram != nullptr)
+        m_State.SetProgram(m_ActiveProgram->GetProgram(), m_ActiveProgram->HasStage(4) || m_ActiveProgram->HasStage(5),
+                           m_ActiveProgram->GetPatchVertices());
     if (m_ActiveProgram != nullptr && m_MatrixUploadDirty != 0) {
         const Matrix4x4f& worldView = GetWorldViewMatrix();
         // Slot order: mvp, modelview, transposed modelview, inverse-transposed modelview,
         // object-to-world, world-to-object; each with the dirty bits its inputs have.
         static const uint32_t kInputs[kGpuBuiltinMatrixSlotCount] = {7, 3, 3, 3, 1, 1};
         GLESFunctionTable& gl = m_Api.gl;
-        bool programCurrent = false;
         for (int slot = 0; slot < kGpuBuiltinMatrixSlotCount; ++slot) {
             const GpuBuiltinMatrixSlot& entry = m_BuiltinMatrices[slot];
             if (entry.location < 0 || !(m_MatrixUploadDirty & kInputs[slot]))
@@ -198,10 +201,6 @@ void GfxDeviceGLES::UploadConstantBuffers()
                         m_ConstantBuffers.SetBytes(index, entry.location, m.m_Data, 64);
                 }
                 continue;
-            }
-            if (!programCurrent) {
-                m_State.SetProgram(m_ActiveProgram->GetProgram(), false, 0);
-                programCurrent = true;
             }
             if (entry.flags & kGpuValueMatrixAsVectors)
                 gl.glUniform4fv(entry.location, 4, m.m_Data);

@@ -191,6 +191,14 @@ TEST_F(GLESDrawOnMesa, ATriangleDrawsRedAndTheSameDrawAgainSendsNothingNew)
     m_Device->SetWorldMatrix(moved);
     Draw(indices, {Range(kPrimitiveTriangles, 3, 3)});
     EXPECT_EQ(1, GL_CALLS(glUniformMatrix4fv)) << "a new world matrix reaches \"glstate_matrix_mvp\"";
+
+    // Another program made current in between (a blit, skinning) is replaced before the draw.
+    m_Device->Clear(kGfxClearColor, ColorRGBA(0, 0, 1, 1), 1.0f, 0);
+    moved.SetIdentity();
+    m_Device->SetWorldMatrix(moved);
+    m_Device->GetState().SetProgram(0, false, 0);
+    Draw(indices, {Range(kPrimitiveTriangles, 3, 3)});
+    EXPECT_EQ(255, ReadAll()[(8 * 64 + 8) * 4]);
     EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), m_Device->GetApi().gl.glGetError());
 }
 
