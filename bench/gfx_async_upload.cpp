@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/TextureHandleMap.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/shell/GLESGlue.h"
+#include "Runtime/GfxDevice/opengles/tests/GLESStandInDisplay.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/ios/DeviceQueries.h"
 #include "Runtime/textures/TextureFormat.h"
@@ -39,23 +40,10 @@ struct Stream
             return;
         }
         SetGfxDevice(device);
-        GLESApi& api = device->GetApi();
-        color = api.CreateRenderbuffer(1, 3, 256, 256);
-        depth = api.CreateRenderbuffer(1, 31, 256, 256);
-        framebuffer = api.GenFramebuffer();
-        api.BindFramebuffer(0, framebuffer);
-        api.gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
-        api.gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
-        RenderBufferDesc desc;
-        desc.width = desc.height = 256;
-        desc.samples = 1;
-        desc.backBuffer = true;
-        RenderSurfaceGLES* c = WrapPlatformSurfaceGLES(*device, nullptr, true, 2, 0, color, GL_RGBA8, 0, desc);
-        RenderSurfaceGLES* d =
-            WrapPlatformSurfaceGLES(*device, nullptr, false, 2, 0, depth, GL_DEPTH24_STENCIL8, 0, desc);
-        device->GetFramebuffer().SetDefaultSurfaces(*c, *d, framebuffer);
-        device->DeallocRenderSurface(c);
-        device->DeallocRenderSurface(d);
+        if (!display.Attach(*device, 256)) {
+            device = nullptr;
+            return;
+        }
 
         char pattern[] = "/tmp/vorla-stream-XXXXXX";
         if (mkdtemp(pattern) == nullptr)
@@ -112,7 +100,7 @@ struct Stream
 
     std::unique_ptr<EAGLContext> selection;
     GfxDeviceGLES* device = nullptr;
-    GLESName color = 0, depth = 0, framebuffer = 0;
+    GLESStandInDisplay display;
     std::string folder;
     std::vector<TextureID> textures;
     std::vector<AsyncUploadRequest*> requests;

@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/shell/GLESGlue.h"
+#include "Runtime/GfxDevice/opengles/tests/GLESStandInDisplay.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/ios/DeviceQueries.h"
 
@@ -51,23 +52,10 @@ struct Scene
             return;
         }
         SetGfxDevice(device);
-        GLESApi& api = device->GetApi();
-        color = api.CreateRenderbuffer(1, 3, 64, 64);
-        depth = api.CreateRenderbuffer(1, 31, 64, 64);
-        framebuffer = api.GenFramebuffer();
-        api.BindFramebuffer(0, framebuffer);
-        api.gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
-        api.gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
-        RenderBufferDesc desc;
-        desc.width = desc.height = 64;
-        desc.samples = 1;
-        desc.backBuffer = true;
-        RenderSurfaceGLES* c = WrapPlatformSurfaceGLES(*device, nullptr, true, 2, 0, color, GL_RGBA8, 0, desc);
-        RenderSurfaceGLES* d =
-            WrapPlatformSurfaceGLES(*device, nullptr, false, 2, 0, depth, GL_DEPTH24_STENCIL8, 0, desc);
-        device->GetFramebuffer().SetDefaultSurfaces(*c, *d, framebuffer);
-        device->DeallocRenderSurface(c);
-        device->DeallocRenderSurface(d);
+        if (!display.Attach(*device, 64)) {
+            device = nullptr;
+            return;
+        }
         device->BeginFrame();
 
         output.shaderName = "Vorla/DrawBench";
@@ -105,7 +93,7 @@ struct Scene
 
     std::unique_ptr<EAGLContext> selection;
     GfxDeviceGLES* device = nullptr;
-    GLESName color = 0, depth = 0, framebuffer = 0;
+    GLESStandInDisplay display;
     GpuProgramCreateOutput output;
     GpuProgram* program = nullptr;
     dynamic_array<uint8_t> values{kMemLabelDynamicArray};

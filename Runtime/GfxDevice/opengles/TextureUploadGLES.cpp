@@ -47,6 +47,17 @@ size_t LevelBytes(int format, int width, int height)
     return static_cast<size_t>(std::max(CalculateImageSize(width, height, format), 0));
 }
 
+// The texture's record with a GL name (dimension 2 when it gets one).
+TextureGLES* FindOrCreateNamedTexture(GLESApi& api, TextureID texture)
+{
+    TextureGLES* record = FindOrCreateTextureGLES(texture);
+    if (record != nullptr && record->name == 0) {
+        record->name = api.GenTexture();
+        record->dimension = 2;
+    }
+    return record;
+}
+
 struct SparseRecord
 {
     int width, height, tileWidth, tileHeight, sparseLevels, formatIndex;
@@ -238,14 +249,10 @@ void CreateSparseTextureGLES(GfxDeviceGLES& device, TextureID texture, int width
 {
     DeleteSparseTextureGLES(texture);
     tileWidth = tileHeight = 1;
-    TextureGLES* record = FindOrCreateTextureGLES(texture);
+    TextureGLES* record = FindOrCreateNamedTexture(device.GetApi(), texture);
     if (record == nullptr)
         return;
     GLESApi& api = device.GetApi();
-    if (record->name == 0) {
-        record->name = api.GenTexture();
-        record->dimension = 2;
-    }
     record->format = formatIndex;
     record->internalFormat = api.Translate().GetFormatDesc(formatIndex).internalFormat;
     record->width = width;
@@ -271,15 +278,13 @@ void UploadSparseTextureTileGLES(GfxDeviceGLES& device, TextureID texture, int t
     const SparseRecord& sparse = found->second;
     const GfxTextureBinding binding = {0, texture, kGLESSamplerKindNone};
     device.SetTexture(kShaderStageFragment, 1, &binding);
-    TextureGLES* record = FindOrCreateTextureGLES(texture);
+    const bool hadName = FindTextureGLES(texture) != nullptr && FindTextureGLES(texture)->name != 0;
+    TextureGLES* record = FindOrCreateNamedTexture(device.GetApi(), texture);
     if (record == nullptr)
         return;
-    GLESApi& api = device.GetApi();
-    if (record->name == 0) {
-        record->name = api.GenTexture();
-        record->dimension = 2;
+    if (!hadName)
         device.SetTexture(kShaderStageFragment, 1, &binding);
-    }
+    GLESApi& api = device.GetApi();
     const int x = tileX * sparse.tileWidth, y = tileY * sparse.tileHeight;
     if (level < sparse.sparseLevels)
         api.TexPageCommitment(2, level, x, y, 0, sparse.tileWidth, sparse.tileHeight, 1, data != nullptr);

@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/opengles/GLESDeviceSwitches.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/shell/GLESGlue.h"
+#include "Runtime/GfxDevice/opengles/tests/GLESStandInDisplay.h"
 #include "Runtime/GfxDevice/opengles/tests/GLESTestHelpers.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/ios/DeviceQueries.h"
@@ -52,36 +53,16 @@ protected:
         m_Device = VorlaNew<GfxDeviceGLES>(kMemLabelGfxDevice);
         ASSERT_TRUE(m_Device->Init(level, capsOverride));
         SetGfxDevice(m_Device);
+        ASSERT_TRUE(m_Display.Attach(*m_Device, 64, samples));
+        m_DisplayColor = m_Display.color;
+        m_DisplayDepth = m_Display.depth;
+        m_DisplayFBO = m_Display.framebuffer;
         GLESApi& api = m_Device->GetApi();
-        m_DisplayColor = api.CreateRenderbuffer(samples, 3, 64, 64);
-        m_DisplayDepth = api.CreateRenderbuffer(samples, 31, 64, 64);
-        m_DisplayFBO = api.GenFramebuffer();
-        api.BindFramebuffer(0, m_DisplayFBO);
-        api.gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_DisplayColor);
-        api.gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_DisplayDepth);
-        ASSERT_TRUE(api.CheckFramebuffer(m_DisplayFBO, 1));
-        RenderBufferDesc desc;
-        desc.width = desc.height = 64;
-        desc.samples = samples;
-        desc.backBuffer = true;
-        RenderSurfaceGLES* color =
-            WrapPlatformSurfaceGLES(*m_Device, nullptr, true, 2, 0, m_DisplayColor, GL_RGBA8, 0, desc);
-        RenderSurfaceGLES* depth =
-            WrapPlatformSurfaceGLES(*m_Device, nullptr, false, 2, 0, m_DisplayDepth, GL_DEPTH24_STENCIL8, 0, desc);
-        m_Device->GetFramebuffer().SetDefaultSurfaces(*color, *depth, m_DisplayFBO);
-        m_Device->DeallocRenderSurface(color);
-        m_Device->DeallocRenderSurface(depth);
         m_Device->BeginFrame();
         GLESCounting::Install(api.gl);
     }
 
-    void DropDisplay()
-    {
-        GLESApi& api = m_Device->GetApi();
-        api.DeleteFramebuffer(m_DisplayFBO, 0);
-        api.DeleteRenderbuffer(m_DisplayColor);
-        api.DeleteRenderbuffer(m_DisplayDepth);
-    }
+    void DropDisplay() { m_Display.Drop(*m_Device); }
 
     RenderSurfaceGLES* MakeColor(int width, int height, int dimension = 2, uint32_t flags = 0, int samples = 1)
     {
@@ -125,5 +106,6 @@ protected:
     HeadlessGLESContext m_Selection;
     GfxDeviceGLES* m_Device = nullptr;
     std::vector<RenderSurface*> m_Surfaces;
+    GLESStandInDisplay m_Display;
     GLESName m_DisplayColor = 0, m_DisplayDepth = 0, m_DisplayFBO = 0;
 };
