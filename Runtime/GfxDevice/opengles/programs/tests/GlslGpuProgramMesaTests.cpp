@@ -364,3 +364,48 @@ TEST_F(GlslProgramOnMesa, StorageBlocksPairWithTheirCounters)
     EXPECT_EQ(buffers[1].counterOffset, 8);
 }
 } // namespace
+
+namespace {
+// The fragment stage calls textureCubeLodEXT, which this driver lacks; its own
+// textureCubeLod stands in once the call is renamed.
+const char kCubeLodProgram[] = R"(#version 100
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+void main() { gl_Position = _glesVertex; }
+#endif
+#ifdef FRAGMENT
+uniform samplerCube _Cube;
+vec4 textureCubeLod(samplerCube s, vec3 d, float lod) { return textureCube(s, d) * lod; }
+void main() { gl_FragColor = textureCubeLodEXT(_Cube, vec3(0.0, 0.0, 1.0), 1.0); }
+#endif
+)";
+
+void WithCubeLodWorkaround(GraphicsCaps& caps)
+{
+    caps.gles.cubeLodWorkaround = true;
+}
+
+TEST_F(GlslProgramOnMesa, TheCubeLodRebuildRunsOnlyWithItsSwitch)
+{
+    {
+        StartAt(kGLContextES20);
+        ConsoleCapture console;
+        BuiltProgram built(kCubeLodProgram, "Vorla/CubeLod");
+        ASSERT_NE(built.program, nullptr);
+        EXPECT_FALSE(built.program->IsSupported());
+        for (const std::string& line : console.Lines())
+            EXPECT_EQ(line.find("textureCubeLodEXT or textureCubeGradEXT usage detected."), std::string::npos);
+    }
+    StartAt(kGLContextES20, &WithCubeLodWorkaround);
+    ConsoleCapture console;
+    BuiltProgram built(kCubeLodProgram, "Vorla/CubeLod");
+    ASSERT_NE(built.program, nullptr);
+    EXPECT_TRUE(built.program->IsSupported());
+    ASSERT_GE(console.Lines().size(), 3u);
+    EXPECT_NE(std::find(console.Lines().begin(), console.Lines().end(),
+                        "textureCubeLodEXT or textureCubeGradEXT usage detected.\n"),
+              console.Lines().end());
+    ASSERT_EQ(built.output.parameters->GetTextureParams().size(), 1u);
+    EXPECT_EQ(built.output.parameters->GetTextureParams()[0].dimension, 4);
+}
+} // namespace
