@@ -2,6 +2,7 @@
 
 #include "Platform/system/ApplicationFolders.h"
 #include "Platform/system/PlatformFileSystem.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/modules/SceneManagerHooks.h"
@@ -15,8 +16,10 @@
 #include "Runtime/objects/time/TimeManager.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/player/EngineInitialization.h"
+#include "Runtime/player/PlayerQuit.h"
 #include "Runtime/player/settings/BuildSettings.h"
 #include "Runtime/serialization/PersistentManager.h"
+#include "Runtime/shaders/ShaderTimeParameters.h"
 
 namespace {
 
@@ -67,11 +70,18 @@ bool PlayerInitEngineGraphics(int flags)
 {
     (void)flags;
     InitializeEngineGraphics();
+    // The shell creates the device before this step; without one (tools, tests) there is
+    // no GPU to check and no built-in values to publish.
+    const bool hasDevice = IsGfxDevicePresent();
+    if (hasDevice && !CheckPlayerGraphicsAPIVersion())
+        return false;
     const EngineString error = LoadGlobalGameManagers(kGlobalGameManagers, kGlobalGameManagersAssets, -1);
     if (!error.empty()) {
         ErrorString(error.c_str());
         return false;
     }
+    if (hasDevice)
+        SetShaderTimeParameters(-1.0f);
     GetEngineCallbacks().onPlayerGraphicsInitialized.Invoke();
     return true;
 }
@@ -117,10 +127,15 @@ void CleanupAllObjects()
     callbacks.onObjectsDestroyed.Invoke();
 }
 
-void PlayerCleanup(bool forceQuit)
+bool PlayerCleanup(bool forceQuit)
 {
-    (void)forceQuit;
+    if (!PlayerTryQuit()) {
+        if (!forceQuit)
+            return false;
+        ShutdownNetworkingManagers();
+    }
     CleanupAllObjects();
     CleanupEngine();
     DestroyPersistentManager();
+    return true;
 }

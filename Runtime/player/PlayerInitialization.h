@@ -20,9 +20,11 @@ bool PlayerInitEngineGraphics(int flags);
 // it could not be loaded.
 bool PlayerLoadFirstLevel();
 
-// Shuts the player down: every object goes (CleanupAllObjects), then the engine's class
-// clean-up and the persistent manager. RuntimeCleanup follows once the device is gone.
-void PlayerCleanup(bool forceQuit);
+// Shuts the player down: the quit is tried first (PlayerTryQuit); a script may cancel it,
+// then nothing is cleaned up and the result is false, unless forceQuit, which quits
+// regardless. Then every object goes (CleanupAllObjects), the engine's class clean-up and
+// the persistent manager. RuntimeCleanup follows once the device is gone.
+bool PlayerCleanup(bool forceQuit);
 
 // Destroys every remaining object: the clean-up-begin callback list first, then the
 // GameObject hierarchies, then the other objects, then the objects-destroyed list.

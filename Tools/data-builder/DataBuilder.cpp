@@ -13,6 +13,7 @@
 #include "Runtime/objects/managers/PreloadData.h"
 #include "Runtime/objects/managers/TagManager.h"
 #include "Runtime/objects/transform/Transform.h"
+#include "Runtime/player/input/InputManager.h"
 #include "Runtime/player/settings/BuildSettings.h"
 #include "Runtime/player/settings/PlayerSettings.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
@@ -40,9 +41,24 @@ Object* CreateStoredObject(int32_t classID)
     return object;
 }
 
+// The sample's axes: arrows and WASD, a joystick stick, the fire button, the mouse.
+void AddSampleAxes(InputManager& input)
+{
+    input.AddAxis(InputAxis::Make("Horizontal", kInputAxisKeyOrButton, "left", "right", "a", "d"));
+    input.AddAxis(InputAxis::Make("Vertical", kInputAxisKeyOrButton, "down", "up", "s", "w"));
+    input.AddAxis(InputAxis::Make("Horizontal", kInputAxisJoystick));
+    input.AddAxis(InputAxis::Make("Vertical", kInputAxisJoystick, "", "", "", "", 1));
+    input.AddAxis(InputAxis::Make("Fire1", kInputAxisKeyOrButton, "", "space", "", "mouse 0"));
+    input.AddAxis(InputAxis::Make("Fire1", kInputAxisKeyOrButton, "", "joystick button 0"));
+    input.AddAxis(InputAxis::Make("Mouse X", kInputAxisMouse));
+    input.AddAxis(InputAxis::Make("Mouse Y", kInputAxisMouse, "", "", "", "", 1));
+}
+
 void Configure(Object& object, const DataBuilderOptions& options)
 {
-    if (object.GetClassID() == PlayerSettings::kClassID) {
+    if (object.GetClassID() == InputManager::kClassID)
+        AddSampleAxes(static_cast<InputManager&>(object));
+    else if (object.GetClassID() == PlayerSettings::kClassID) {
         PlayerSettings& settings = static_cast<PlayerSettings&>(object);
         if (!options.stackTraceTypes.empty()) {
             settings.m_StackTraceTypes.clear();
@@ -57,6 +73,8 @@ void Configure(Object& object, const DataBuilderOptions& options)
             scenes.push_back(EngineString(scene.c_str()));
         build.SetScenes(scenes);
         build.m_Version = kEngineVersionString;
+        for (int32_t code : options.graphicsAPIs)
+            build.m_GraphicsAPIs.push_back(code);
     }
 }
 

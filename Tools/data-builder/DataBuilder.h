@@ -1,7 +1,7 @@
 // Writes a "Data" folder the player starts from, with the engine's own serialization
 // writer (no type trees): "globalgamemanagers" (the global managers, manager i at local
-// id i + 1), "globalgamemanagers.assets" and "sharedassets0.assets" (a PreloadData at
-// local id 1 each), "level0" (a "Main Camera" GameObject and a small hierarchy) and
+// id i + 1, the input manager with the sample's axes), "globalgamemanagers.assets" and "sharedassets0.assets" (a
+// PreloadData at local id 1 each), "level0" (a "Main Camera" GameObject and a small hierarchy) and
 // "Managed/Metadata/global-metadata.dat". The engine must be initialised.
 #pragma once
 
@@ -18,6 +18,8 @@ struct DataBuilderOptions
     std::vector<std::string> scenes;
     // The player settings' stack-trace setting per log type; empty keeps the defaults.
     std::vector<int32_t> stackTraceTypes;
+    // The build settings' preferred graphics APIs (renderer codes, most preferred first).
+    std::vector<int32_t> graphicsAPIs;
 };
 
 // Every global manager whose class has code in this program, and one scene.

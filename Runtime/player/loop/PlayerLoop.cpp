@@ -1,5 +1,6 @@
 #include "Runtime/player/loop/PlayerLoop.h"
 
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/objects/behaviour/BehaviourManager.h"
@@ -8,15 +9,17 @@
 #include "Runtime/objects/managers/GameManager.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/time/TimeManager.h"
+#include "Runtime/player/input/GUIEventManager.h"
+#include "Runtime/player/input/InputManager.h"
 #include "Runtime/player/loading/PreloadManager.h"
 #include "Runtime/player/loop/PlayerLoopCallbacks.h"
+#include "Runtime/player/screen/ScreenManager.h"
 #include "Runtime/serialization/workers/BackgroundJobQueue.h"
 
 namespace {
 
 PlayerLoopCallbacks gCallbacks = {};
 bool gInsidePlayerLoop = false;
-PlayerPauseState gPauseState = kPlayerRunning;
 
 const int kNetworkingSlots[] = {ManagerContext::kNetworkManager, ManagerContext::kMasterServerInterface};
 
@@ -60,6 +63,22 @@ void RunFixedSteps(TimeManager& time)
         Call(gCallbacks.slots[kPlayerLoopLastFixedSlot]);
         firstStep = false;
     }
+}
+
+// The device's frame on the main display; the end-of-frame calls run with its present
+// (also without a device, or when the device cannot render this frame).
+void RenderFrame()
+{
+    if (IsGfxDevicePresent()) {
+        GfxDevice& device = GetGfxDevice();
+        if (device.IsValidState() || device.HandleInvalidState()) {
+            device.SetActiveDisplay(0);
+            device.BeginFrame();
+            device.EndFrame();
+            device.PresentFrameForDisplay(nullptr);
+        }
+    }
+    RunDelayedCalls(kDelayedCallPhaseEndOfFrame);
 }
 
 } // namespace
@@ -115,34 +134,16 @@ void PlayerLoop()
     Call(gCallbacks.physicsAfterLateUpdate);
     CallSlots(39, 42);
 
-    // Until frames are presented here, the end-of-frame calls run last.
-    RunDelayedCalls(kDelayedCallPhaseEndOfFrame);
+    RenderFrame();
     Call(gCallbacks.guiRepaint);
 
+    // The end of the frame: a pending resolution is applied, the GUI queue emptied, then
+    // the input of the frame reset.
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->ApplyPendingResolution();
+    GetGUIEventManager().Clear();
+    if (InputManager* input = GetInputManagerPtr())
+        input->ResetInputForNextFrame();
+
     gInsidePlayerLoop = false;
-}
-
-void SetPlayerPause(PlayerPauseState state)
-{
-    const PlayerPauseState previous = gPauseState;
-    if (previous == state)
-        return;
-    gPauseState = state;
-    if (previous == kPlayerPausing && state == kPlayerPaused)
-        return;
-    if (TimeManager* time = GetTimeManagerPtr())
-        time->DidChangePauseState();
-}
-
-PlayerPauseState GetPlayerPause()
-{
-    return gPauseState;
-}
-
-void PlayerTryQuit()
-{
-    for (int slot : kNetworkingSlots) {
-        if (GameManager* manager = GetGameManagerFromContext(slot))
-            manager->ShutdownNetworking();
-    }
 }

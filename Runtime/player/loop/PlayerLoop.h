@@ -8,17 +8,3 @@
 
 // One frame on the main thread. A call from inside a frame is refused.
 void PlayerLoop();
-
-enum PlayerPauseState
-{
-    kPlayerRunning = 0,
-    kPlayerPaused = 1,
-    kPlayerPausing = 2,
-};
-
-// Every change of state but 2 -> 1 tells the time manager.
-void SetPlayerPause(PlayerPauseState state);
-PlayerPauseState GetPlayerPause();
-
-// Shuts the networking managers down (slots 13 and 14 of the manager context).
-void PlayerTryQuit();

@@ -6,6 +6,7 @@
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/managers/tests/EngineTestSupport.h"
 #include "Runtime/objects/time/TimeManager.h"
+#include "Runtime/player/PlayerQuit.h"
 #include "Runtime/player/loop/PlayerLoop.h"
 #include "Runtime/player/loop/PlayerLoopCallbacks.h"
 #include "Runtime/player/loop/tests/PlayerLoopFixture.h"
@@ -39,11 +40,9 @@ TEST_F(PlayerLoopTest, SkipHookAndPauseChangesControlTheTimeStep)
         PlayerPauseState from, to;
         bool nominal;
     };
-    const Case cases[] = {{kPlayerRunning, kPlayerPaused, true},
-                          {kPlayerPaused, kPlayerRunning, true},
-                          {kPlayerRunning, kPlayerPausing, true},
-                          {kPlayerPausing, kPlayerPaused, false},
-                          {kPlayerPaused, kPlayerPaused, false}};
+    const Case cases[] = {{kPlayerRunning, kPlayerPaused, true},  {kPlayerPaused, kPlayerRunning, true},
+                          {kPlayerRunning, kPlayerPausing, true}, {kPlayerPausing, kPlayerPaused, true},
+                          {kPlayerPaused, kPlayerPausing, false}, {kPlayerPaused, kPlayerPaused, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.to));
         SetPlayerPause(c.from);
