@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <set>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/foundation/log/ConsoleOutput.h"
@@ -98,6 +99,10 @@ AsyncUploadManager::~AsyncUploadManager()
         if (slot.request != nullptr)
             AsyncReadManager::WaitDone(slot.read);
     }
+    // The reader serves commands in order: once a close of each file read has been
+    // served, no earlier read still signals a slot that is about to go away.
+    for (const std::string& path : m_ReadPaths)
+        GetAsyncReadManager().CloseFile(path.c_str());
     for (AsyncUploadRequest* request : m_NewRequests)
         m_Pool.push_back(request);
     for (AsyncUploadRequest* request : m_ReadyForUpload)
@@ -344,6 +349,7 @@ void AsyncUploadManager::ScheduleReads()
         slot.read.size = request->dataSize;
         slot.read.offset = request->fileOffset;
         slot.read.bytesRead = 0;
+        m_ReadPaths.insert(path);
         GetAsyncReadManager().Request(slot.read);
         m_Issued += 1;
         m_NextSlot = (m_NextSlot + 1) % kSlotCount;

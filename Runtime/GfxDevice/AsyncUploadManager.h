@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,7 @@ private:
     Slot m_Slots[kSlotCount];
     AsyncUploadStagingBuffer* m_Ring = nullptr;
     std::string m_DataFolder;
+    std::set<std::string> m_ReadPaths; // files the reader may hold open
 };
 
 // The process-wide manager, made on first use.
