@@ -363,6 +363,11 @@ AsyncUploadManager& GetAsyncUploadManager()
     return *s_Manager;
 }
 
+AsyncUploadManager* GetAsyncUploadManagerPtr()
+{
+    return s_Manager;
+}
+
 void DestroyAsyncUploadManager()
 {
     if (s_Manager != nullptr)

@@ -135,4 +135,6 @@ private:
 
 // The process-wide manager, made on first use.
 AsyncUploadManager& GetAsyncUploadManager();
+// Null until something made it.
+AsyncUploadManager* GetAsyncUploadManagerPtr();
 void DestroyAsyncUploadManager();

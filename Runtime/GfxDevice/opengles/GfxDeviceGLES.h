@@ -154,8 +154,6 @@ public:
     int GetDefaultHDRRTFormat() const override;
     void SetStereoTarget(int eye) override;
     // Through the process-wide AsyncUploadManager; request is an AsyncUploadRequest.
-    void ProcessAsyncResourceUploads(int timeSliceMS, int ringSizeMB, TextureID untilTexture) override;
-    void SyncAsyncResourceUpload(TextureID texture, uint64_t request, uint64_t ticket, int ringSizeMB) override;
     // Compute and random-write targets.
     void SetComputeBufferData(ComputeBufferID id, const void* data, size_t size) override;
     void GetComputeBufferData(ComputeBufferID id, void* destination, size_t size) override;

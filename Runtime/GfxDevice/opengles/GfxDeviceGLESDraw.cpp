@@ -457,14 +457,3 @@ void GfxDeviceGLES::SetStereoTarget(int eye)
     const uint32_t buffer = eye == 0 ? 0x402u : 0x403u; // back left, back right
     m_Api.DrawBuffers(1, &buffer);
 }
-
-void GfxDeviceGLES::ProcessAsyncResourceUploads(int timeSliceMS, int ringSizeMB, TextureID untilTexture)
-{
-    GetAsyncUploadManager().ProcessUploads(*this, timeSliceMS, ringSizeMB, untilTexture);
-}
-
-void GfxDeviceGLES::SyncAsyncResourceUpload(TextureID texture, uint64_t request, uint64_t ticket, int ringSizeMB)
-{
-    GetAsyncUploadManager().SyncUpload(*this, texture, reinterpret_cast<AsyncUploadRequest*>(request),
-                                       static_cast<uint32_t>(ticket), ringSizeMB);
-}
