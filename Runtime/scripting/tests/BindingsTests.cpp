@@ -277,6 +277,9 @@ TEST(TextAssets, TextAndScriptAssetsReadBackFromAStoredFileWithTypeTrees)
     EXPECT_EQ(loadedScript->GetAssemblyName(), "Game.dll");
     // Woken after the load: the class is resolved.
     EXPECT_EQ(loadedScript->GetClass(), ManagedClassFromNamespaceAndName("ScriptTests", "Ship"));
+    // Loaded objects go before their manager, whose instance ids a later manager hands out again.
+    DestroySingleObject(loadedText);
+    DestroySingleObject(loadedScript);
     DestroyPersistentManager();
     std::filesystem::remove(path);
     for (Object* object : {static_cast<Object*>(text), static_cast<Object*>(script)})

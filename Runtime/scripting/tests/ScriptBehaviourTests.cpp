@@ -1,0 +1,425 @@
+// Script components through the paths the player takes: scenes written and loaded through
+// the persistent manager and the awake queue, frames of the player loop; the fixed message
+// order, calls by name, coroutines and Invoke.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Platform/tarnic/TarnicException.h"
+#include "Platform/tarnic/TarnicGC.h"
+#include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/coroutines/TarnicCoroutine.h"
+#include "Runtime/foundation/modules/SceneManagerHooks.h"
+#include "Runtime/foundation/utility/tests/TempFolder.h"
+#include "Runtime/objects/delayed/DelayedCallManager.h"
+#include "Runtime/objects/gameobject/ComponentAdding.h"
+#include "Runtime/objects/gameobject/Destruction.h"
+#include "Runtime/objects/gameobject/GameObject.h"
+#include "Runtime/objects/managers/ManagerContext.h"
+#include "Runtime/objects/scenes/RuntimeSceneManager.h"
+#include "Runtime/objects/scenes/Scene.h"
+#include "Runtime/objects/scenes/SceneLoadMode.h"
+#include "Runtime/objects/time/RealClock.h"
+#include "Runtime/objects/time/TimeManager.h"
+#include "Runtime/objects/transform/Transform.h"
+#include "Runtime/player/loop/PlayerLoop.h"
+#include "Runtime/scripting/ScriptAsset.h"
+#include "Runtime/scripting/ScriptingManager.h"
+#include "Runtime/scripting/behaviour/ScriptBehaviour.h"
+#include "Runtime/scripting/behaviour/ScriptCoroutine.h"
+#include "Runtime/scripting/managed/ManagedRuntime.h"
+#include "Runtime/scripting/tests/ScriptingTestSupport.h"
+#include "Runtime/serialization/PersistentManager.h"
+#include "Runtime/serialization/files/SerializedFileWriter.h"
+#include "Scripting/VorlaEngine/EngineObjects.h"
+#include "Scripting/VorlaEngine/YieldInstructions.h"
+
+namespace BehaviourScripts {
+
+using System::Collections::IEnumerator;
+using VorlaEngine::ScriptBehaviour;
+
+std::vector<std::string> gCalls;
+// Test hooks the scripts call with their native behaviour.
+std::function<void(::ScriptBehaviour&, const char*)> gOnCall;
+
+void Record(TarnicObject* self, const char* what)
+{
+    gCalls.push_back(what);
+    if (gOnCall)
+        gOnCall(*static_cast<::ScriptBehaviour*>(static_cast<VorlaEngine::Object*>(self)->m_NativeObject), what);
+}
+
+TarnicCoroutine StartBody(TarnicObject* self)
+{
+    Record(self, "Start");
+    co_yield nullptr;
+    Record(self, "Start.resumed");
+}
+
+class Recorder : public ScriptBehaviour
+{
+    TARNIC_CLASS(Recorder, ScriptBehaviour)
+    void Awake() { Record(this, "Awake"); }
+    void OnEnable() { Record(this, "OnEnable"); }
+    Ref<IEnumerator> Start() { return StartBody(this); }
+    void Update() { Record(this, "Update"); }
+    void OnDisable() { Record(this, "OnDisable"); }
+    void OnDestroy() { Record(this, "OnDestroy"); }
+
+    int32_t m_Lives;
+    float m_Speed;
+};
+
+class Tagged : public ScriptBehaviour
+{
+    TARNIC_CLASS(Tagged, ScriptBehaviour)
+    void Awake() { Record(this, "Tagged.Awake"); }
+    void OnEnable() { Record(this, "Tagged.OnEnable"); }
+    void Start() { Record(this, "Tagged.Start"); }
+
+    Ref<System::String> m_Label;
+    int32_t m_Count;
+};
+
+class Callee : public ScriptBehaviour
+{
+    TARNIC_CLASS(Callee, ScriptBehaviour)
+    void Speed(float value) { gCalls.push_back("Speed " + std::to_string(value)); }
+    void Count(int32_t value) { gCalls.push_back("Count " + std::to_string(value)); }
+    void Name(Ref<System::String> value) { gCalls.push_back("Name " + tarnic_string_to_utf8(value.Get())); }
+    void Pair(int32_t, int32_t) { gCalls.push_back("Pair"); }
+    void Tick() { gCalls.push_back("Tick"); }
+    void Tock() { gCalls.push_back("Tock"); }
+};
+
+TarnicCoroutine Wait(TarnicObject* self, float seconds)
+{
+    Record(self, "wait");
+    co_yield TarnicNew<VorlaEngine::WaitForSeconds>(seconds);
+    Record(self, "waited");
+}
+
+TarnicCoroutine Child(TarnicObject* self)
+{
+    Record(self, "child");
+    co_yield nullptr;
+    Record(self, "child.end");
+}
+
+TarnicCoroutine Parent(TarnicObject* self)
+{
+    Record(self, "parent");
+    co_yield Child(self);
+    Record(self, "parent.resumed");
+}
+
+TarnicCoroutine Loop(TarnicObject* self)
+{
+    for (;;) {
+        Record(self, "loop");
+        co_yield nullptr;
+    }
+}
+
+TarnicCoroutine Nothing(TarnicObject* self)
+{
+    Record(self, "nothing");
+    co_return;
+}
+
+TarnicCoroutine WaitOn(TarnicObject* self, Ref<VorlaEngine::Coroutine> other)
+{
+    co_yield other;
+    Record(self, "waiter.resumed");
+}
+
+class Steps : public ScriptBehaviour
+{
+    TARNIC_CLASS(Steps, ScriptBehaviour)
+    Ref<IEnumerator> Waiting() { return Wait(this, 0.5f); }
+    Ref<IEnumerator> Nested() { return Parent(this); }
+    Ref<IEnumerator> Looping() { return Loop(this); }
+    Ref<IEnumerator> Empty() { return Nothing(this); }
+};
+
+class Unrelated : public System::Object
+{
+    TARNIC_CLASS(Unrelated, System::Object)
+};
+
+class Unfinished : public ScriptBehaviour
+{
+    TARNIC_CLASS(Unfinished, ScriptBehaviour)
+    virtual void Fly() = 0;
+};
+
+class Asset : public VorlaEngine::ManagedAsset
+{
+    TARNIC_CLASS(Asset, VorlaEngine::ManagedAsset)
+    void Awake() { gCalls.push_back("Asset.Awake"); }
+    void OnEnable() { gCalls.push_back("Asset.OnEnable"); }
+};
+
+} // namespace BehaviourScripts
+
+using namespace BehaviourScripts;
+
+TARNIC_DEFINE_CLASS(BehaviourScripts::Recorder, "BehaviourScripts", "Recorder", [](TarnicClassBuilder& b) {
+    TARNIC_METHOD(b, Recorder, Awake);
+    TARNIC_METHOD(b, Recorder, OnEnable);
+    TARNIC_METHOD(b, Recorder, Start);
+    TARNIC_METHOD(b, Recorder, Update);
+    TARNIC_METHOD(b, Recorder, OnDisable);
+    TARNIC_METHOD(b, Recorder, OnDestroy);
+    TARNIC_FIELD(b, Recorder, m_Lives);
+    TARNIC_FIELD(b, Recorder, m_Speed);
+})
+TARNIC_DEFINE_CLASS(BehaviourScripts::Tagged, "BehaviourScripts", "Tagged", [](TarnicClassBuilder& b) {
+    TARNIC_METHOD(b, Tagged, Awake);
+    TARNIC_METHOD(b, Tagged, OnEnable);
+    TARNIC_METHOD(b, Tagged, Start);
+    TARNIC_FIELD(b, Tagged, m_Label);
+    TARNIC_FIELD(b, Tagged, m_Count);
+})
+TARNIC_DEFINE_CLASS(BehaviourScripts::Callee, "BehaviourScripts", "Callee", [](TarnicClassBuilder& b) {
+    TARNIC_METHOD(b, Callee, Speed);
+    TARNIC_METHOD(b, Callee, Count);
+    TARNIC_METHOD(b, Callee, Name);
+    TARNIC_METHOD(b, Callee, Pair);
+    TARNIC_METHOD(b, Callee, Tick);
+    TARNIC_METHOD(b, Callee, Tock);
+})
+TARNIC_DEFINE_CLASS(BehaviourScripts::Steps, "BehaviourScripts", "Steps", [](TarnicClassBuilder& b) {
+    TARNIC_METHOD(b, Steps, Waiting);
+    TARNIC_METHOD(b, Steps, Nested);
+    TARNIC_METHOD(b, Steps, Looping);
+    TARNIC_METHOD(b, Steps, Empty);
+})
+TARNIC_DEFINE_CLASS(BehaviourScripts::Unrelated, "BehaviourScripts", "Unrelated", TarnicNoMembers)
+TARNIC_DEFINE_CLASS(BehaviourScripts::Unfinished, "BehaviourScripts", "Unfinished", TarnicNoMembers)
+TARNIC_DEFINE_CLASS(BehaviourScripts::Asset, "BehaviourScripts", "Asset", [](TarnicClassBuilder& b) {
+    TARNIC_METHOD(b, Asset, Awake);
+    TARNIC_METHOD(b, Asset, OnEnable);
+})
+
+namespace {
+
+double gNow = 0.0;
+double FakeClock()
+{
+    return gNow;
+}
+
+ScriptingClassPtr ClassOf(const char* name)
+{
+    return ManagedClassFromNamespaceAndName("BehaviourScripts", name);
+}
+
+class ScriptBehaviourTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CreatePersistentManager();
+        gNow = 10.0;
+        SetRealClockSource(&FakeClock);
+        m_Time = static_cast<TimeManager*>(CreateObjectByClassID(5, 0, kMemLabelBaseObject, kCreateAndRegister));
+        m_Time->Reset();
+        m_Time->ResetTime(true);
+        SetManagerInContext(ManagerContext::kTimeManager, m_Time);
+        gCalls.clear();
+        gOnCall = nullptr;
+    }
+    void TearDown() override
+    {
+        gOnCall = nullptr;
+        for (int32_t id : m_Roots) {
+            if (Object* object = Object::IDToPointer(id))
+                DestroyObjectImmediate(object);
+        }
+        UnloadAll();
+        SetManagerInContext(ManagerContext::kTimeManager, nullptr);
+        DestroySingleObject(m_Time);
+        SetRealClockSource(nullptr);
+        DestroyPersistentManager();
+    }
+
+    std::vector<std::string> Frame(double seconds = 0.1)
+    {
+        gCalls.clear();
+        gNow += seconds;
+        PlayerLoop();
+        return gCalls;
+    }
+
+    // A GameObject with a transform and one script component of the class per entry,
+    // written to "level0" and loaded; the loaded behaviours in order.
+    std::vector<::ScriptBehaviour*>
+    LoadLevel(const std::vector<const char*>& classes, bool enabled,
+              const std::function<void(ScriptingObjectPtr, int)>& fill = nullptr,
+              const std::function<void(::ScriptBehaviour&, const char*)>& hook = nullptr)
+    {
+        gOnCall = nullptr;
+        const std::string path = m_Folder / (m_Loads == 0 ? std::string("level0") : "level" + std::to_string(m_Loads));
+        ++m_Loads;
+        {
+            std::vector<Object*> objects;
+            GameObject* gameObject = CreateGameObjectWithTransform("Ship");
+            objects.push_back(gameObject);
+            objects.push_back(gameObject->GetTransform());
+            std::vector<Object*> scripts;
+            for (size_t i = 0; i < classes.size(); ++i) {
+                Object* script = CreateScriptAssetForClass(ClassOf(classes[i]));
+                objects.push_back(script);
+                scripts.push_back(script);
+            }
+            for (size_t i = 0; i < classes.size(); ++i) {
+                EngineString error;
+                ::ScriptBehaviour* behaviour =
+                    static_cast<::ScriptBehaviour*>(AddComponentUnchecked(*gameObject, 114, nullptr, &error));
+                behaviour->SetScript(scripts[i]->GetInstanceID());
+                if (fill)
+                    fill(behaviour->GetInstance(), static_cast<int>(i));
+                behaviour->SetEnabled(enabled);
+                objects.push_back(behaviour);
+            }
+            SerializedFileWriter writer(false, false);
+            for (size_t i = 0; i < objects.size(); ++i)
+                writer.MapInstanceID(objects[i]->GetInstanceID(), 0, static_cast<int64_t>(i + 1));
+            for (size_t i = 0; i < objects.size(); ++i) {
+                const bool isBehaviour = i >= 2 + classes.size();
+                const LocalSerializedObjectIdentifier script{
+                    isBehaviour ? 0 : -1, isBehaviour ? static_cast<int64_t>(i + 1 - classes.size()) : 0};
+                EXPECT_TRUE(writer.AddObject(static_cast<int64_t>(i + 1), *objects[i], script));
+            }
+            EXPECT_TRUE(writer.WriteToFile(path.c_str()));
+            gOnCall = nullptr;
+            DestroyObjectImmediate(gameObject);
+            for (Object* script : scripts)
+                DestroyObjectImmediate(script);
+        }
+        gCalls.clear();
+        gOnCall = hook;
+        Scene* scene =
+            GetSceneManager()->LoadScene(("Assets/" + path + ".scene").c_str(), path.c_str(), "sharedassets0.assets",
+                                         SceneLoadToken{}, m_Loads, kSceneLoadAdditive);
+        EXPECT_NE(nullptr, scene);
+        m_Scenes.push_back(scene);
+        std::vector<::ScriptBehaviour*> loaded;
+        if (scene == nullptr || scene->GetFirstRoot() == nullptr)
+            return loaded;
+        GameObject* root = scene->GetFirstRoot()->GetGameObjectPtr();
+        if (root == nullptr) {
+            ADD_FAILURE() << "root without game object";
+            return loaded;
+        }
+        for (size_t i = 0; i < root->GetComponentCount(); ++i) {
+            if (root->GetComponentAtIndex(i)->GetClassID() == 114)
+                loaded.push_back(static_cast<::ScriptBehaviour*>(root->GetComponentAtIndex(i)));
+        }
+        return loaded;
+    }
+
+    void UnloadAll()
+    {
+        gOnCall = nullptr;
+        for (Scene* scene : m_Scenes)
+            scene->DestroyAllRoots();
+        m_Scenes.clear();
+    }
+
+    // A live GameObject with one script component bound to the class.
+    ::ScriptBehaviour* Add(const char* className)
+    {
+        GameObject* gameObject = CreateGameObjectWithTransform("Live");
+        m_Roots.push_back(gameObject->GetInstanceID());
+        EngineString error;
+        return static_cast<::ScriptBehaviour*>(AddComponent(*gameObject, 114, ClassOf(className), &error));
+    }
+
+    TempFolder m_Folder;
+    TimeManager* m_Time = nullptr;
+    std::vector<int32_t> m_Roots;
+    std::vector<Scene*> m_Scenes;
+    int m_Loads = 0;
+};
+
+typedef std::vector<std::string> Calls;
+
+} // namespace
+
+TEST_F(ScriptBehaviourTest, MessagesFollowTheFixedOrderFromTheAwakeStepOn)
+{
+    struct Case
+    {
+        const char* name;
+        bool enabled;
+        std::function<void(::ScriptBehaviour&, const char*)> hook;
+        Calls atLoad;
+        Calls firstFrame;
+        Calls secondFrame;
+        bool enabledAfter;
+    };
+    const std::vector<Case> cases = {
+        {"loaded enabled",
+         true,
+         nullptr,
+         {"Awake", "OnEnable"},
+         {"Start", "Update"},
+         {"Update", "Start.resumed"},
+         true},
+        {"loaded disabled", false, nullptr, {"Awake"}, {}, {}, false},
+        {"disabled during its Awake",
+         true,
+         [](::ScriptBehaviour& b, const char* what) {
+             if (std::string(what) == "Awake")
+                 b.SetEnabled(false);
+         },
+         {"Awake", "OnDisable"},
+         {},
+         {},
+         false},
+        {"Awake throws",
+         true,
+         [](::ScriptBehaviour&, const char* what) {
+             if (std::string(what) == "Awake")
+                 tarnic_raise_new_exception(System::InvalidOperationException::StaticClass(), "no hull");
+         },
+         {"Awake", "OnDisable"},
+         {},
+         {},
+         false},
+        {"GameObject destroyed in Start",
+         true,
+         [](::ScriptBehaviour& b, const char* what) {
+             if (std::string(what) == "Start")
+                 DestroyObjectImmediate(b.GetGameObjectPtr());
+         },
+         {"Awake", "OnEnable"},
+         {"Start", "OnDisable", "OnDestroy"},
+         {},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        std::vector<::ScriptBehaviour*> loaded = LoadLevel({"Recorder"}, c.enabled, nullptr, c.hook);
+        ASSERT_EQ(1u, loaded.size());
+        ASSERT_NE(nullptr, loaded[0]);
+        const int32_t id = loaded[0]->GetInstanceID();
+        EXPECT_EQ(c.atLoad, gCalls);
+        EXPECT_EQ(c.firstFrame, Frame());
+        EXPECT_EQ(c.secondFrame, Frame());
+        ::ScriptBehaviour* behaviour = static_cast<::ScriptBehaviour*>(Object::IDToPointer(id));
+        if (behaviour != nullptr) {
+            EXPECT_EQ(c.enabledAfter, behaviour->GetEnabled());
+        }
+        gOnCall = nullptr;
+        UnloadAll();
+    }
+}
