@@ -27,6 +27,7 @@
 #include "Runtime/objects/time/TimeManager.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/player/loop/PlayerLoop.h"
+#include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/ScriptAsset.h"
 #include "Runtime/scripting/ScriptingManager.h"
 #include "Runtime/scripting/behaviour/ScriptBehaviour.h"
@@ -231,7 +232,10 @@ protected:
         m_Time = static_cast<TimeManager*>(CreateObjectByClassID(5, 0, kMemLabelBaseObject, kCreateAndRegister));
         m_Time->Reset();
         m_Time->ResetTime(true);
+        // Frames advance game time by their whole real time.
+        m_Time->SetMaximumDeltaTime(10.0f);
         SetManagerInContext(ManagerContext::kTimeManager, m_Time);
+        Frame();
         gCalls.clear();
         gOnCall = nullptr;
     }
@@ -422,4 +426,271 @@ TEST_F(ScriptBehaviourTest, MessagesFollowTheFixedOrderFromTheAwakeStepOn)
         gOnCall = nullptr;
         UnloadAll();
     }
+}
+
+TEST_F(ScriptBehaviourTest, CallsByNameConvertTheirOneArgumentOrGoThroughInvokeMember)
+{
+    ::ScriptBehaviour* callee = Add("Callee");
+    ASSERT_NE(nullptr, callee);
+    ASSERT_NE(nullptr, callee->GetInstance());
+    struct Case
+    {
+        const char* method;
+        TarnicObject* argument;
+        const char* call;  // recorded by the script; "" for none
+        const char* error; // logged; "" for none
+    };
+    const Case cases[] = {
+        {"Speed", TarnicBox<int32_t>(3), "Speed 3.000000", ""},
+        {"Speed", TarnicBox<double>(2.5), "Speed 2.500000", ""},
+        {"Count", TarnicBox<float>(7.9f), "Count 7", ""},
+        {"Count", TarnicBox<float>(NAN), "Count -2147483648", ""},
+        {"Count", TarnicBox<double>(1e12), "Count -2147483648", ""},
+        {"Name", tarnic_string_new("Vorla"), "Name Vorla", ""},
+        // A string for a float: no conversion, the call goes by name and finds no fit.
+        {"Speed", tarnic_string_new("fast"), "", ""},
+        {"Pair", TarnicBox<int32_t>(1), "",
+         "Failed to call function Pair of class Callee\nCalling function Pair with 1 parameter but the function "
+         "requires 2."},
+        {"Count", nullptr, "",
+         "Failed to call function Count of class Callee\nCalling function Count with no parameters but the function "
+         "requires 1."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        gCalls.clear();
+        LogCapture log;
+        ScriptingMethodPtr method = ManagedClassFindMethodByName(ClassOf("Callee"), c.method, -1);
+        ASSERT_NE(nullptr, method);
+        ScriptingObjectPtr exception = nullptr;
+        callee->CallMethodByName(method, c.argument, &exception);
+        EXPECT_EQ(std::string(c.call).empty() ? Calls{} : Calls{c.call}, gCalls);
+        if (c.error[0] != '\0') {
+            EXPECT_TRUE(log.Contains(c.error)) << (log.messages.empty() ? "" : log.messages[0]);
+        }
+    }
+    // The string goes to the same-named method through SetupCoroutine.InvokeMember, which
+    // finds a method whose parameter takes it.
+    gCalls.clear();
+    ScriptingObjectPtr exception = nullptr;
+    callee->CallMethodByName(ManagedClassFindMethodByName(ClassOf("Callee"), "Name", -1), tarnic_string_new("x"),
+                             &exception);
+    EXPECT_EQ(Calls{"Name x"}, gCalls);
+}
+
+TEST_F(ScriptBehaviourTest, ClassesThatCannotBeScriptsGetNoInstanceAfterTheirWarning)
+{
+    const struct
+    {
+        const char* className;
+        const char* warning;
+    } cases[] = {
+        {"Unfinished",
+         "The class named 'BehaviourScripts.Unfinished' is abstract. The script class can't be abstract!"},
+        {"Unrelated",
+         "The class named 'BehaviourScripts.Unrelated' is not derived from ScriptBehaviour or ManagedAsset!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.className);
+        LogCapture log;
+        GameObject* gameObject = CreateGameObjectWithTransform("Broken");
+        m_Roots.push_back(gameObject->GetInstanceID());
+        ::ScriptBehaviour* behaviour =
+            static_cast<::ScriptBehaviour*>(AddComponentUnchecked(*gameObject, 114, nullptr, nullptr));
+        ASSERT_NE(nullptr, behaviour);
+        behaviour->RebuildScript(ClassOf(c.className), nullptr);
+        EXPECT_EQ(nullptr, behaviour->GetInstance());
+        EXPECT_TRUE(log.Contains(c.warning)) << (log.messages.empty() ? "" : log.messages.back());
+        EXPECT_EQ(Calls{}, Frame());
+    }
+}
+
+TEST_F(ScriptBehaviourTest, AManagedAssetWrapperWithoutNativeObjectGetsOne)
+{
+    LogCapture log;
+    ScriptingObjectPtr wrapper = ManagedObjectNew(ClassOf("Asset"));
+    ASSERT_NE(nullptr, wrapper);
+    ::ScriptBehaviour* asset = CreateManagedAssetForWrapper(wrapper);
+    ASSERT_NE(nullptr, asset);
+    EXPECT_EQ(wrapper, asset->GetInstance());
+    EXPECT_EQ(asset, ManagedObjectGetNativePtr(wrapper));
+    EXPECT_TRUE(asset->IsScriptObject());
+    EXPECT_TRUE(log.Contains("Asset must be instantiated using the ManagedAsset.CreateInstance method"));
+    EXPECT_EQ((Calls{"Asset.Awake", "Asset.OnEnable"}), gCalls);
+    EXPECT_EQ(nullptr, CreateManagedAssetForWrapper(wrapper)) << "it has its native object";
+    DestroyObjectImmediate(asset);
+}
+
+TEST_F(ScriptBehaviourTest, CoroutinesResumeOnTheirWaits)
+{
+    ::ScriptBehaviour* steps = Add("Steps");
+    ASSERT_NE(nullptr, steps);
+    auto start = [&](const char* name) { return steps->StartCoroutineByName(name, nullptr); };
+
+    // No yield: no record, nothing scheduled.
+    EXPECT_EQ(nullptr, start("Empty"));
+    EXPECT_EQ(Calls{"nothing"}, gCalls);
+    EXPECT_EQ(nullptr, steps->GetCoroutineListHead());
+
+    // WaitForSeconds(0.5): the first dynamic pass whose game time is at least t + 0.5, not
+    // before the next frame.
+    Frame();
+    gCalls.clear();
+    const double t = m_Time->GetCurTime();
+    ASSERT_NE(nullptr, start("Waiting"));
+    double resumedAt = -1.0;
+    gOnCall = [&](::ScriptBehaviour&, const char* what) {
+        if (std::string(what) == "waited")
+            resumedAt = m_Time->GetCurTime();
+    };
+    for (int frame = 0; frame < 10 && resumedAt < 0.0; ++frame)
+        Frame(0.2);
+    EXPECT_GE(resumedAt, t + 0.5);
+    EXPECT_LT(resumedAt, t + 0.5 + 0.2 + 1e-6);
+    gOnCall = nullptr;
+
+    // A nested enumerator: the parent resumes in the call in which the child ends.
+    gCalls.clear();
+    ASSERT_NE(nullptr, start("Nested"));
+    EXPECT_EQ((Calls{"parent", "child"}), gCalls);
+    EXPECT_EQ((Calls{"child.end", "parent.resumed"}), Frame());
+    EXPECT_EQ(Calls{}, Frame());
+    EXPECT_EQ(nullptr, steps->GetCoroutineListHead());
+
+    // StopCoroutine by the name of two running coroutines stops the older one and cancels
+    // the scheduled steps of both: neither resumes, and the newer one, without a pending
+    // step, is released too. A coroutine of another name goes on.
+    gCalls.clear();
+    ASSERT_NE(nullptr, start("Looping"));
+    ASSERT_NE(nullptr, start("Looping"));
+    ASSERT_NE(nullptr, start("Waiting"));
+    EXPECT_EQ((Calls{"loop", "loop", "wait"}), gCalls);
+    steps->StopCoroutineByName("Looping");
+    ASSERT_NE(nullptr, steps->GetCoroutineListHead());
+    EXPECT_EQ(nullptr, steps->GetCoroutineListHead()->next);
+    EXPECT_EQ(Calls{}, Frame());
+    EXPECT_EQ(Calls{"waited"}, Frame(0.5));
+    EXPECT_EQ(nullptr, steps->GetCoroutineListHead());
+    EXPECT_EQ(Calls{}, Frame());
+}
+
+TEST_F(ScriptBehaviourTest, ASecondWaiterOnOneCoroutineIsRefusedAndNeverResumes)
+{
+    ::ScriptBehaviour* steps = Add("Steps");
+    ASSERT_NE(nullptr, steps);
+    ScriptingObjectPtr target = steps->StartCoroutineManaged("Looping", nullptr);
+    ASSERT_NE(nullptr, target);
+    Ref<VorlaEngine::Coroutine> handle(static_cast<VorlaEngine::Coroutine*>(target));
+    LogCapture log;
+    ASSERT_NE(nullptr, steps->StartCoroutineFromEnumerator(WaitOn(steps->GetInstance(), handle).Get(), nullptr));
+    // Refused: nothing will resume it, so no record comes back.
+    EXPECT_EQ(nullptr, steps->StartCoroutineFromEnumerator(WaitOn(steps->GetInstance(), handle).Get(), nullptr));
+    EXPECT_TRUE(log.Contains("Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine "
+                             "can wait for another coroutine!"));
+    gCalls.clear();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Calls{"loop"}, Frame());
+    }
+    steps->StopAllCoroutines();
+    EXPECT_EQ(Calls{}, Frame());
+}
+
+TEST_F(ScriptBehaviourTest, CoroutineObjectsFinalizedWhileRecordsStepAreReleasedOnTheMainThread)
+{
+    ::ScriptBehaviour* steps = Add("Steps");
+    ASSERT_NE(nullptr, steps);
+    const int32_t before = ScriptCoroutine::LiveCount();
+    for (int round = 0; round < 20; ++round) {
+        // Managed Coroutine objects that nobody keeps: collected while their records step.
+        for (int i = 0; i < 5; ++i)
+            ASSERT_NE(nullptr, steps->StartCoroutineManaged("Looping", nullptr));
+        tarnic_gc_collect();
+        // The finalizers run on another thread while the main thread steps the records.
+        std::thread finalizer([] {
+            void* attachment = ScriptingThreadAttach();
+            tarnic_gc_wait_for_pending_finalizers();
+            ScriptingThreadDetach(attachment);
+        });
+        Frame();
+        finalizer.join();
+        Frame();
+    }
+    steps->StopAllCoroutines();
+    tarnic_gc_collect();
+    tarnic_gc_wait_for_pending_finalizers();
+    Frame();
+    EXPECT_EQ(before, ScriptCoroutine::LiveCount());
+}
+
+TEST_F(ScriptBehaviourTest, InvokeRunsByDueTimesOnDisabledBehavioursUntilCancelled)
+{
+    ::ScriptBehaviour* callee = Add("Callee");
+    ASSERT_NE(nullptr, callee);
+    for (float rate : {0.00001f, -1.0f}) {
+        bool thrown = false;
+        try {
+            callee->InvokeDelayed("Tick", 1.0f, rate);
+        } catch (const TarnicExceptionWrapper& wrapper) {
+            thrown = tarnic_string_to_utf8(wrapper.GetException()->get_Message().Get()) ==
+                     "Invoke repeat rate has to be larger than 0.00001F)";
+        }
+        EXPECT_TRUE(thrown) << rate;
+    }
+    EXPECT_FALSE(callee->IsInvokingAny());
+
+    Frame();
+    const double t = m_Time->GetCurTime();
+    callee->InvokeDelayed("Tick", 1.0f, 0.5f);
+    callee->InvokeDelayed("Tock", 4.0f, 0.0f);
+    callee->SetEnabled(false);
+    EXPECT_TRUE(callee->IsInvoking("Tick"));
+    // Passes at t + 1.1 and then t + 2.2: once, then twice (for t + 1.5 and t + 2).
+    EXPECT_EQ(Calls{"Tick"}, Frame(1.1));
+    EXPECT_NEAR(t + 1.1, m_Time->GetCurTime(), 1e-4);
+    EXPECT_EQ((Calls{"Tick", "Tick"}), Frame(1.1));
+    callee->CancelInvoke("Tick");
+    EXPECT_FALSE(callee->IsInvoking("Tick"));
+    EXPECT_TRUE(callee->IsInvoking("Tock"));
+    EXPECT_EQ(Calls{}, Frame(1.0));
+    EXPECT_EQ(Calls{"Tock"}, Frame(1.0));
+    EXPECT_FALSE(callee->IsInvokingAny());
+}
+
+TEST_F(ScriptBehaviourTest, ALevelWithTwoScriptsOfDifferentFieldsLoadsWithoutTypeTrees)
+{
+    std::vector<::ScriptBehaviour*> loaded =
+        LoadLevel({"Recorder", "Tagged"}, true, [](ScriptingObjectPtr instance, int index) {
+            if (index == 0) {
+                static_cast<Recorder*>(instance)->m_Lives = 3;
+                static_cast<Recorder*>(instance)->m_Speed = 2.5f;
+            } else {
+                static_cast<Tagged*>(instance)->m_Label = tarnic_string_new("gun");
+                static_cast<Tagged*>(instance)->m_Count = 7;
+            }
+        });
+    ASSERT_EQ(2u, loaded.size());
+    // Each behaviour in its order (the awake queue orders the two by instance id).
+    auto of = [](const Calls& calls, bool tagged) {
+        Calls own;
+        for (const std::string& call : calls) {
+            if ((call.rfind("Tagged.", 0) == 0) == tagged)
+                own.push_back(call);
+        }
+        return own;
+    };
+    EXPECT_EQ((Calls{"Awake", "OnEnable"}), of(gCalls, false));
+    EXPECT_EQ((Calls{"Tagged.Awake", "Tagged.OnEnable"}), of(gCalls, true));
+    Recorder* recorder = static_cast<Recorder*>(loaded[0]->GetInstance());
+    Tagged* tagged = static_cast<Tagged*>(loaded[1]->GetInstance());
+    ASSERT_NE(nullptr, recorder);
+    ASSERT_NE(nullptr, tagged);
+    EXPECT_EQ(ClassOf("Recorder"), loaded[0]->GetClass());
+    EXPECT_EQ(ClassOf("Tagged"), loaded[1]->GetClass());
+    EXPECT_EQ(3, recorder->m_Lives);
+    EXPECT_EQ(2.5f, recorder->m_Speed);
+    EXPECT_EQ("gun", tarnic_string_to_utf8(tagged->m_Label.Get()));
+    EXPECT_EQ(7, tagged->m_Count);
+    const Calls frame = Frame();
+    EXPECT_EQ((Calls{"Start", "Update"}), of(frame, false));
+    EXPECT_EQ((Calls{"Tagged.Start"}), of(frame, true));
 }
