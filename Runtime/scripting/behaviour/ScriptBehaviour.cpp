@@ -116,6 +116,8 @@ ScriptBehaviour::ScriptBehaviour(MemoryLabel label, CreationMode mode)
       m_RenderObjectNode(this), m_GUIRegistration(1), m_DidAwake(false), m_DidStart(false), m_UseGUILayout(true),
       m_BeingDestroyed(false)
 {
+    // Added script components start enabled; stored ones read their own flag.
+    SetEnabled(true);
 }
 
 ScriptBehaviour::~ScriptBehaviour()
