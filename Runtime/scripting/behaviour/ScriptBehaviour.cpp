@@ -879,6 +879,8 @@ template <class TransferFunction> void ScriptBehaviour::TransferFields(TransferF
         transfer.Transfer(m_Name, "m_Name", 1);
     if constexpr (std::is_same_v<TransferFunction, StreamWriteTransfer> ||
                   std::is_same_v<TransferFunction, StreamReadTransfer> ||
+                  std::is_same_v<TransferFunction, SwappedStreamReadTransfer> ||
+                  std::is_same_v<TransferFunction, CheckedReadTransfer> ||
                   std::is_same_v<TransferFunction, TypeTreeGenerator>) {
         if (GetManagedWrapper() != nullptr || std::is_same_v<TransferFunction, TypeTreeGenerator>) {
             if (m_Cache != nullptr && IsInstantiableScriptType(m_Cache->scriptType))
