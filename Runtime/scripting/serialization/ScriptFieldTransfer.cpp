@@ -243,12 +243,9 @@ void TransferValue(T& transfer, ScriptFieldKind kind, uint8_t* address, const ch
             break;
         if constexpr (kIsTypeTree<T>)
             transfer.SetVersion(2);
-        // A packed colour keeps its byte order r, g, b, a in either byte order.
-        if (kind == kFieldColor32 && (transfer.GetFlags() & kTransferSwapEndianess) != 0)
-            bits = __builtin_bswap32(bits);
+        // A packed colour is one 32-bit value of the data's byte order: read back, its bytes
+        // in memory are r, g, b, a again whichever order the data has.
         transfer.Transfer(bits, kind == kFieldColor32 ? "rgba" : "m_Bits", kind == kFieldColor32 ? 0x1 : 0x400001);
-        if (kind == kFieldColor32 && (transfer.GetFlags() & kTransferSwapEndianess) != 0)
-            bits = __builtin_bswap32(bits);
         CloseGroup(transfer);
         if (address != nullptr && kIsReading<T>)
             std::memcpy(address, &bits, 4);
