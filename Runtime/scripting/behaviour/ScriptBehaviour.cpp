@@ -881,6 +881,7 @@ template <class TransferFunction> void ScriptBehaviour::TransferFields(TransferF
                   std::is_same_v<TransferFunction, StreamReadTransfer> ||
                   std::is_same_v<TransferFunction, SwappedStreamReadTransfer> ||
                   std::is_same_v<TransferFunction, CheckedReadTransfer> ||
+                  std::is_same_v<TransferFunction, PPtrRemapTransfer> ||
                   std::is_same_v<TransferFunction, TypeTreeGenerator>) {
         if (GetManagedWrapper() != nullptr || std::is_same_v<TransferFunction, TypeTreeGenerator>) {
             if (m_Cache != nullptr && IsInstantiableScriptType(m_Cache->scriptType))

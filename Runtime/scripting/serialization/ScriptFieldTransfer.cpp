@@ -17,6 +17,7 @@
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 #include "Runtime/scripting/serialization/TransferCommandTable.h"
 #include "Runtime/serialization/transfer/CheckedReadTransfer.h"
+#include "Runtime/serialization/transfer/PPtrRemapTransfer.h"
 #include "Runtime/serialization/transfer/PPtrTransfer.h"
 #include "Runtime/serialization/transfer/StreamReadTransfer.h"
 #include "Runtime/serialization/transfer/StreamWriteTransfer.h"
@@ -46,6 +47,17 @@ template <class T> constexpr bool kIsReading = T::IsReading();
 // The checked read finds each field by name in the stored tree: what is absent keeps its
 // value, so values are loaded from the object before they are read over.
 template <class T> constexpr bool kIsChecked = std::is_same_v<T, CheckedReadTransfer>;
+template <class T> constexpr bool kIsRemap = T::IsRemapping();
+// Whether the transfer stores values into the object: reads, and remaps that write back.
+template <class T> bool StoresValues(T& transfer)
+{
+    if constexpr (T::IsReading())
+        return true;
+    else if constexpr (T::IsRemapping())
+        return transfer.GetWriteBack();
+    else
+        return (void)transfer, false;
+}
 template <class T> constexpr bool kLoadsBefore = !T::IsReading() || std::is_same_v<T, CheckedReadTransfer>;
 
 // Opens a named group (a struct, nested class or array field) in the backends that walk a
@@ -146,7 +158,7 @@ void TransferReference(T& transfer, uint8_t* address, const char* name, uint32_t
     } else {
         TransferPPtr(instanceID, transfer);
     }
-    if (slot != nullptr && kIsReading<T>) {
+    if (slot != nullptr && StoresValues(transfer)) {
         ScriptingObjectPtr object = InstanceIDToScriptingObject(instanceID, transfer.GetFlags());
         // A reference to an object of another class is stored as null.
         if (object != nullptr && !ManagedClassDerivesFrom(ManagedObjectGetClass(object), fieldClass))
@@ -314,7 +326,14 @@ void RunNested(const TransferCommand& command, const TransferCommand* nested, T&
         // A tree without instance: a temporary instance serves as holder.
         inner = {reinterpret_cast<uint8_t*>(NewNestedObject(command.fieldClass)), true};
     }
-    RunCommands(nested, static_cast<size_t>(command.nestedCount), transfer, inner);
+    if constexpr (kIsRemap<T>) {
+        // References inside a nested class are seen with 0x800.
+        transfer.PushMetaFlag(0x800);
+        RunCommands(nested, static_cast<size_t>(command.nestedCount), transfer, inner);
+        transfer.PopMetaFlag();
+    } else {
+        RunCommands(nested, static_cast<size_t>(command.nestedCount), transfer, inner);
+    }
 }
 
 template <class T>
@@ -422,6 +441,22 @@ void RunArray(const TransferCommand& command, const TransferCommand* nested, T& 
         } else if (array != existing) {
             *fieldSlot = reinterpret_cast<ScriptingObjectPtr>(array);
         }
+    } else if constexpr (kIsRemap<T>) {
+        if (fieldSlot == nullptr)
+            return;
+        if (*fieldSlot == nullptr || array == nullptr) {
+            // With write-back a null array of references becomes an empty array.
+            if (transfer.GetWriteBack() && !command.isList && *fieldSlot == nullptr)
+                *fieldSlot = reinterpret_cast<ScriptingObjectPtr>(ManagedArrayNew(element, 0));
+            return;
+        }
+        for (int32_t i = 0; i < length; ++i) {
+            uint8_t* elementAddress = static_cast<uint8_t*>(ManagedArrayElementAddress(array, i, elementSize));
+            if (nestedElements)
+                RunNested(command, nested, transfer, elementAddress, false);
+            else
+                TransferValue(transfer, command.kind, elementAddress, "data", 0, element, true);
+        }
     } else {
         int32_t count = length < 0 ? 0 : length;
         if constexpr (kIsReading<T>) {
@@ -474,7 +509,7 @@ template <class T> void RunCallback(const TransferCommand& command, const Holder
         return;
     const bool before = command.type == kCommandBeforeSerialize;
     // Before stream writes, after every read; type trees call neither.
-    if constexpr (kIsTypeTree<T>)
+    if constexpr (kIsTypeTree<T> || kIsRemap<T>)
         return;
     else if ((before && kIsReading<T>) || (!before && !kIsReading<T>))
         return;
@@ -561,6 +596,12 @@ void TransferScriptObject(CheckedReadTransfer& transfer, ScriptingObjectPtr obje
 {
     ScriptingThreadGuard guard;
     TransferScriptObjectWith(transfer, kTransferKeyCheckedRead, object, klass, cache);
+}
+
+void TransferScriptObject(PPtrRemapTransfer& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
+                          ScriptAssetCache* cache)
+{
+    TransferScriptObjectWith(transfer, kTransferKeyRemap, object, klass, cache);
 }
 
 void TransferScriptObject(TypeTreeGenerator& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,

@@ -14,6 +14,7 @@ class StreamWriteTransfer;
 class StreamReadTransfer;
 class SwappedStreamReadTransfer;
 class CheckedReadTransfer;
+class PPtrRemapTransfer;
 class TypeTreeGenerator;
 
 // Byte 0 the backend kind, byte 1 the references-only option.
@@ -107,6 +108,8 @@ void TransferScriptObject(StreamReadTransfer& transfer, ScriptingObjectPtr objec
 void TransferScriptObject(SwappedStreamReadTransfer& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
                           ScriptAssetCache* cache);
 void TransferScriptObject(CheckedReadTransfer& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
+                          ScriptAssetCache* cache);
+void TransferScriptObject(PPtrRemapTransfer& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
                           ScriptAssetCache* cache);
 void TransferScriptObject(TypeTreeGenerator& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
                           ScriptAssetCache* cache);

@@ -15,6 +15,7 @@
 #include "Platform/tarnic/coroutines/TarnicCoroutine.h"
 #include "Runtime/foundation/modules/SceneManagerHooks.h"
 #include "Runtime/foundation/utility/tests/TempFolder.h"
+#include "Runtime/objects/cloning/Cloning.h"
 #include "Runtime/objects/delayed/DelayedCallManager.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
@@ -148,6 +149,14 @@ class Steps : public ScriptBehaviour
     Ref<IEnumerator> Empty() { return Nothing(this); }
 };
 
+class Linked : public ScriptBehaviour
+{
+    TARNIC_CLASS(Linked, ScriptBehaviour)
+    Ref<VorlaEngine::Transform> m_Body;
+    Ref<Array<Ref<VorlaEngine::Transform>>> m_Parts;
+    int32_t m_Count;
+};
+
 class Unrelated : public System::Object
 {
     TARNIC_CLASS(Unrelated, System::Object)
@@ -200,6 +209,11 @@ TARNIC_DEFINE_CLASS(BehaviourScripts::Steps, "BehaviourScripts", "Steps", [](Tar
     TARNIC_METHOD(b, Steps, Nested);
     TARNIC_METHOD(b, Steps, Looping);
     TARNIC_METHOD(b, Steps, Empty);
+})
+TARNIC_DEFINE_CLASS(BehaviourScripts::Linked, "BehaviourScripts", "Linked", [](TarnicClassBuilder& b) {
+    TARNIC_FIELD(b, Linked, m_Body);
+    TARNIC_FIELD(b, Linked, m_Parts);
+    TARNIC_FIELD(b, Linked, m_Count);
 })
 TARNIC_DEFINE_CLASS(BehaviourScripts::Unrelated, "BehaviourScripts", "Unrelated", TarnicNoMembers)
 TARNIC_DEFINE_CLASS(BehaviourScripts::Unfinished, "BehaviourScripts", "Unfinished", TarnicNoMembers)
@@ -725,4 +739,31 @@ TEST_F(ScriptBehaviourTest, ALevelWithTwoScriptsOfDifferentFieldsLoadsInEveryFil
         EXPECT_EQ((Calls{"Tagged.Start"}), of(frame, true));
         UnloadAll();
     }
+}
+
+TEST_F(ScriptBehaviourTest, AClonesScriptReferencesPointIntoTheClone)
+{
+    ::ScriptBehaviour* original = Add("Linked");
+    ASSERT_NE(nullptr, original);
+    Linked* script = static_cast<Linked*>(original->GetInstance());
+    GameObject& gameObject = original->GetGameObject();
+    script->m_Body =
+        Ref<VorlaEngine::Transform>(static_cast<VorlaEngine::Transform*>(GetManagedWrapper(gameObject.GetTransform())));
+    script->m_Count = 4;
+
+    GameObject* clone = static_cast<GameObject*>(CloneObject(gameObject));
+    ASSERT_NE(nullptr, clone);
+    m_Roots.push_back(clone->GetInstanceID());
+    ::ScriptBehaviour* copy = nullptr;
+    for (size_t i = 0; i < clone->GetComponentCount(); ++i) {
+        if (clone->GetComponentAtIndex(i)->GetClassID() == 114)
+            copy = static_cast<::ScriptBehaviour*>(clone->GetComponentAtIndex(i));
+    }
+    ASSERT_NE(nullptr, copy);
+    Linked* copied = static_cast<Linked*>(copy->GetInstance());
+    ASSERT_NE(nullptr, copied);
+    EXPECT_NE(script, copied);
+    EXPECT_EQ(4, copied->m_Count);
+    EXPECT_EQ(GetManagedWrapper(clone->GetTransform()), copied->m_Body.Get());
+    EXPECT_EQ(GetManagedWrapper(gameObject.GetTransform()), script->m_Body.Get());
 }
