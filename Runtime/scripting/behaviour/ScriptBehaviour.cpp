@@ -11,6 +11,9 @@
 #include "Runtime/objects/behaviour/BehaviourManager.h"
 #include "Runtime/objects/delayed/DelayedCallManager.h"
 #include "Runtime/objects/gameobject/GameObject.h"
+#include "Runtime/objects/messages/EngineMessage.h"
+#include "Runtime/objects/messages/MessageHandlerRegistration.h"
+#include "Runtime/objects/messages/MessageRegistry.h"
 #include "Runtime/objects/references/PPtr.h"
 #include "Runtime/scripting/EngineScriptingClasses.h"
 #include "Runtime/scripting/ManagedWrappers.h"
@@ -819,6 +822,72 @@ void RenderObjectBehaviours()
         static_cast<ScriptBehaviour*>(node->owner)->RenderObject();
         node = next;
     }
+}
+
+// ---- engine messages --------------------------------------------------------------------
+
+bool ScriptBehaviour::WillHandleMessage(int messageID) const
+{
+    return GetManagedWrapper() != nullptr && HasMethod(kMessageSlotCount + messageID);
+}
+
+void ScriptBehaviour::HandleNotifyMessage(int messageID, MessagePayload* data)
+{
+    if (GetManagedWrapper() == nullptr || IsStateMachineAsset())
+        return;
+    ScriptingMethodPtr method = Method(kMessageSlotCount + messageID);
+    if (method == nullptr)
+        return;
+    const MessageRegistry* registry = GetMessageSupportTable();
+    const NumberedEngineMessage* message = registry != nullptr ? registry->GetMessageIdentifier(messageID) : nullptr;
+    if (!GetEnabled() && message != nullptr && (message->options & kMessageScriptCallback) != 0)
+        return;
+    ScriptingInvocation invocation(GetManagedWrapper(), method);
+    invocation.m_ObjectInstanceIDContextForException = GetInstanceID();
+    const int32_t type = data != nullptr ? data->type : kMessageParameterNone;
+    if (ManagedMethodGetParameterCount(method) > 0) {
+        switch (type) {
+        case kMessageParameterNone:
+            break;
+        case kMessageParameterInt:
+            invocation.m_Arguments.PushInt(data->intValue);
+            break;
+        case kMessageParameterBool:
+            invocation.m_Arguments.PushBoolean(data->boolValue);
+            break;
+        case kMessageParameterFloat:
+            invocation.m_Arguments.PushFloat(data->floatValue);
+            break;
+        case kMessageParameterManagedObject: {
+            ScriptingObjectPtr object = static_cast<ScriptingObjectPtr>(data->pointerValue);
+            ScriptingClassPtr expected = ManagedClassFromTypeRecord(ManagedMethodGetParameterTypeRecord(method, 0));
+            if (object != nullptr && expected != nullptr &&
+                !ManagedClassDerivesFrom(ManagedObjectGetClass(object), expected)) {
+                char text[512];
+                std::snprintf(text, sizeof(text),
+                              "%s couldn't be called because the expected parameter %s doesn't match %s.",
+                              ManagedMethodGetName(method), ManagedClassGetName(expected),
+                              ManagedClassGetName(ManagedObjectGetClass(object)));
+                Report(text, kErrorMode, GetInstanceID());
+                return;
+            }
+            invocation.m_Arguments.PushObject(object);
+            break;
+        }
+        case kMessageParameterCollision:
+        case kMessageParameterCollision2D:
+            // The physics modules make the managed collision; without them none is passed.
+            invocation.m_Arguments.PushObject(nullptr);
+            break;
+        default:
+            invocation.m_Arguments.PushObject(::GetManagedWrapper(static_cast<Object*>(data->pointerValue)));
+            break;
+        }
+    }
+    ScriptingObjectPtr exception = nullptr;
+    ScriptingObjectPtr result = invocation.Call(&exception);
+    if (exception == nullptr && result != nullptr)
+        StartCoroutineIfMethodReturnsEnumerator(method, result);
 }
 
 // ---- invoke -----------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "Runtime/scripting/managed/ManagedTypes.h"
 
 struct ScriptAssetCache;
+struct MessagePayload;
 struct ScriptCoroutine;
 
 class ScriptBehaviour : public Behaviour
@@ -74,6 +75,10 @@ public:
     // Main and Start, once.
     void DoStart();
     void RenderObject();
+
+    // Engine messages: the script's method of the message's slot, with the message's argument.
+    void HandleNotifyMessage(int messageID, MessagePayload* data);
+    bool WillHandleMessage(int messageID) const;
 
     // Coroutines.
     ScriptCoroutine* StartCoroutineFromEnumerator(ScriptingObjectPtr enumerator, ScriptingMethodPtr method);

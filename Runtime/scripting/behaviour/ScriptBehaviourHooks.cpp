@@ -5,6 +5,7 @@
 #include "Runtime/objects/EngineClassRegistration.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/behaviour/ScriptingHooks.h"
+#include "Runtime/objects/messages/MessageHandlerRegistration.h"
 #include "Runtime/scripting/ScriptAsset.h"
 #include "Runtime/scripting/behaviour/ScriptBehaviour.h"
 #include "Runtime/scripting/behaviour/ScriptCoroutine.h"
@@ -129,6 +130,24 @@ bool ScriptClassNameOfObjectHook(Object& object, char* out, size_t size)
     return true;
 }
 
+void HandleMessage(Object* receiver, int messageID, MessagePayload* data)
+{
+    if (ScriptBehaviour* behaviour = AsBehaviour(receiver))
+        behaviour->HandleNotifyMessage(messageID, data);
+}
+
+bool CanHandleMessage(Object* receiver, int messageID)
+{
+    ScriptBehaviour* behaviour = AsBehaviour(receiver);
+    return behaviour != nullptr && behaviour->WillHandleMessage(messageID);
+}
+
+// Every script-receivable message goes to the script of a script component.
+void InitializeScriptBehaviourClass()
+{
+    SetMessageFallbackHandler(ScriptBehaviour::kClassID, &HandleMessage, &CanHandleMessage);
+}
+
 } // namespace
 
 void InstallScriptBehaviourHooks()
@@ -155,5 +174,6 @@ void RegisterScriptBehaviourClass()
 {
     // A test's stand-in keeps its id.
     if (FindRegisterTypeFunction(ScriptBehaviour::kClassID) == nullptr)
-        RegisterClassID(ScriptBehaviour::kClassID, &ScriptBehaviour::RegisterTypeOnce, nullptr, nullptr, nullptr);
+        RegisterClassID(ScriptBehaviour::kClassID, &ScriptBehaviour::RegisterTypeOnce, &InitializeScriptBehaviourClass,
+                        nullptr, nullptr);
 }

@@ -21,6 +21,9 @@
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/managers/ManagerContext.h"
+#include "Runtime/objects/messages/EngineMessage.h"
+#include "Runtime/objects/messages/EngineMessages.h"
+#include "Runtime/objects/messages/MessageHandlerRegistration.h"
 #include "Runtime/objects/scenes/RuntimeSceneManager.h"
 #include "Runtime/objects/scenes/Scene.h"
 #include "Runtime/objects/scenes/SceneLoadMode.h"
@@ -149,6 +152,13 @@ class Steps : public ScriptBehaviour
     Ref<IEnumerator> Empty() { return Nothing(this); }
 };
 
+class Listener : public ScriptBehaviour
+{
+    TARNIC_CLASS(Listener, ScriptBehaviour)
+    void OnBecameVisible() { gCalls.push_back("OnBecameVisible"); }
+    void OnAnimatorIK(int32_t layer) { gCalls.push_back("OnAnimatorIK " + std::to_string(layer)); }
+};
+
 class Linked : public ScriptBehaviour
 {
     TARNIC_CLASS(Linked, ScriptBehaviour)
@@ -209,6 +219,10 @@ TARNIC_DEFINE_CLASS(BehaviourScripts::Steps, "BehaviourScripts", "Steps", [](Tar
     TARNIC_METHOD(b, Steps, Nested);
     TARNIC_METHOD(b, Steps, Looping);
     TARNIC_METHOD(b, Steps, Empty);
+})
+TARNIC_DEFINE_CLASS(BehaviourScripts::Listener, "BehaviourScripts", "Listener", [](TarnicClassBuilder& b) {
+    TARNIC_METHOD(b, Listener, OnBecameVisible);
+    TARNIC_METHOD(b, Listener, OnAnimatorIK);
 })
 TARNIC_DEFINE_CLASS(BehaviourScripts::Linked, "BehaviourScripts", "Linked", [](TarnicClassBuilder& b) {
     TARNIC_FIELD(b, Linked, m_Body);
@@ -766,4 +780,25 @@ TEST_F(ScriptBehaviourTest, AClonesScriptReferencesPointIntoTheClone)
     EXPECT_EQ(4, copied->m_Count);
     EXPECT_EQ(GetManagedWrapper(clone->GetTransform()), copied->m_Body.Get());
     EXPECT_EQ(GetManagedWrapper(gameObject.GetTransform()), script->m_Body.Get());
+}
+
+TEST_F(ScriptBehaviourTest, EngineMessagesReachTheScriptWithTheirArgument)
+{
+    ::ScriptBehaviour* listener = Add("Listener");
+    ASSERT_NE(nullptr, listener);
+    MessagePayload none = {};
+    none.type = kMessageParameterNone;
+    MessagePayload layer = {};
+    layer.type = kMessageParameterInt;
+    layer.intValue = 3;
+    gCalls.clear();
+    SendMessageToObject(*listener, kOnBecameVisible, &none);
+    SendMessageToObject(*listener, kOnAnimatorIK, &layer);
+    EXPECT_EQ((Calls{"OnBecameVisible", "OnAnimatorIK 3"}), gCalls);
+    // Disabled: the script callbacks (option 4) are not sent, the others are.
+    listener->SetEnabled(false);
+    gCalls.clear();
+    SendMessageToObject(*listener, kOnBecameVisible, &none);
+    SendMessageToObject(*listener, kOnAnimatorIK, &layer);
+    EXPECT_EQ((Calls{"OnBecameVisible"}), gCalls);
 }
