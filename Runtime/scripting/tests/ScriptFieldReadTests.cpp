@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/collections/TarnicList.h"
+#include "Runtime/objects/gameobject/ComponentAdding.h"
+#include "Runtime/objects/gameobject/Destruction.h"
+#include "Runtime/objects/gameobject/GameObject.h"
+#include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/ScriptingManager.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 #include "Runtime/scripting/serialization/TransferCommandTable.h"
@@ -13,6 +19,8 @@
 #include "Runtime/serialization/cache/MemoryCacheReader.h"
 #include "Runtime/serialization/files/ByteSwapByTypeTree.h"
 #include "Runtime/serialization/transfer/CheckedReadTransfer.h"
+#include "Runtime/serialization/transfer/GenerateIDFunctor.h"
+#include "Runtime/serialization/transfer/PPtrRemapTransfer.h"
 #include "Runtime/serialization/transfer/StreamReadTransfer.h"
 #include "Runtime/serialization/transfer/StreamWriteTransfer.h"
 #include "Runtime/serialization/transfer/TransferFlags.h"
@@ -284,4 +292,105 @@ TEST(ScriptFieldReads, CountsBeyondTheDataFailCleanly)
         EXPECT_EQ(kept.Get(), back->m_Bytes.Get());
         reader.GetCacheReader().EndRead();
     }
+}
+
+namespace ReadScripts {
+
+class Holder final : public System::Object
+{
+    TARNIC_CLASS(Holder, System::Object)
+    Ref<VorlaEngine::Object> m_Inside;
+};
+
+class Referring : public ScriptBehaviour
+{
+    TARNIC_CLASS(Referring, ScriptBehaviour)
+    Ref<VorlaEngine::Object> m_Direct;
+    Ref<Holder> m_Nested;
+    Ref<Array<Ref<VorlaEngine::Object>>> m_Many;
+};
+
+class Plain : public ScriptBehaviour
+{
+    TARNIC_CLASS(Plain, ScriptBehaviour)
+    int32_t m_Number;
+    Ref<System::String> m_Text;
+};
+
+} // namespace ReadScripts
+
+TARNIC_DEFINE_CLASS(ReadScripts::Holder, "ReadScripts", "Holder", [](TarnicClassBuilder& b) {
+    b.TypeAttributes(0x2000);
+    TARNIC_FIELD(b, Holder, m_Inside);
+})
+TARNIC_DEFINE_CLASS(ReadScripts::Referring, "ReadScripts", "Referring", [](TarnicClassBuilder& b) {
+    TARNIC_FIELD(b, Referring, m_Direct);
+    TARNIC_FIELD(b, Referring, m_Nested);
+    TARNIC_FIELD(b, Referring, m_Many);
+})
+TARNIC_DEFINE_CLASS(ReadScripts::Plain, "ReadScripts", "Plain", [](TarnicClassBuilder& b) {
+    TARNIC_FIELD(b, Plain, m_Number);
+    TARNIC_FIELD(b, Plain, m_Text);
+})
+
+namespace {
+
+// Records every id with its meta flags and gives each back unchanged.
+class RecordingFunctor : public GenerateIDFunctor
+{
+public:
+    int32_t GenerateInstanceID(int32_t instanceID, int32_t metaFlags) override
+    {
+        seen.emplace_back(instanceID, metaFlags);
+        return instanceID;
+    }
+    std::vector<std::pair<int32_t, int32_t>> seen;
+};
+
+} // namespace
+
+TEST(ScriptFieldReads, TheRemapVisitsReferencesOnly)
+{
+    auto& manager = static_cast<ScriptAssemblyManager&>(*GetScriptingManager());
+    if (manager.GetAssemblyIndex(ManagedClassGetImage(Holder::StaticClass())) == -1)
+        manager.m_AssemblyNames.push_back(EngineString(ManagedClassGetAssemblyName(Holder::StaticClass())));
+    // A script without references has an empty list.
+    TransferCommandList plain;
+    BuildTransferCommands(Plain::StaticClass(), kTransferKeyRemap, plain);
+    EXPECT_TRUE(plain.commands.empty());
+
+    // Wrappers of two live objects.
+    GameObject* first = CreateGameObjectWithTransform("First");
+    GameObject* second = CreateGameObjectWithTransform("Second");
+    Ref<Referring> script(static_cast<Referring*>(Construct(Referring::StaticClass())));
+    script->m_Direct = Ref<VorlaEngine::Object>(static_cast<VorlaEngine::Object*>(GetManagedWrapper(first)));
+    script->m_Nested = TarnicNew<Holder>();
+    script->m_Nested->m_Inside = Ref<VorlaEngine::Object>(static_cast<VorlaEngine::Object*>(GetManagedWrapper(second)));
+
+    // Without write-back: every reference seen, none changed, the null array left null.
+    {
+        RecordingFunctor functor;
+        PPtrRemapTransfer transfer(0, false);
+        transfer.SetGenerateIDFunctor(&functor);
+        TransferScriptObject(transfer, script.Get(), Referring::StaticClass(), nullptr);
+        ASSERT_EQ(2u, functor.seen.size());
+        EXPECT_EQ(first->GetInstanceID(), functor.seen[0].first);
+        EXPECT_EQ(0, functor.seen[0].second & 0x800);
+        EXPECT_EQ(second->GetInstanceID(), functor.seen[1].first);
+        EXPECT_NE(0, functor.seen[1].second & 0x800) << "a reference in a nested class";
+        EXPECT_EQ(nullptr, script->m_Many.Get());
+        EXPECT_EQ(GetManagedWrapper(first), script->m_Direct.Get());
+    }
+    // With write-back: the null array of references becomes an empty array of its class.
+    {
+        RecordingFunctor functor;
+        PPtrRemapTransfer transfer(0, true);
+        transfer.SetGenerateIDFunctor(&functor);
+        TransferScriptObject(transfer, script.Get(), Referring::StaticClass(), nullptr);
+        ASSERT_NE(nullptr, script->m_Many.Get());
+        EXPECT_EQ(0, script->m_Many->get_Length());
+        EXPECT_EQ(GetManagedWrapper(second), script->m_Nested->m_Inside.Get());
+    }
+    DestroyObjectImmediate(first);
+    DestroyObjectImmediate(second);
 }
