@@ -6,6 +6,7 @@
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/scripting/ScriptAssetCache.h"
 #include "Runtime/scripting/ScriptingManager.h"
+#include "Runtime/scripting/behaviour/ScriptBehaviour.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 
 VORLA_IMPLEMENT_OBJECT_CLASS(ScriptAsset)
@@ -132,6 +133,7 @@ void RegisterScriptAssetClasses()
         RegisterClassID(TextAsset::kClassID, &TextAsset::RegisterTypeOnce, nullptr, nullptr, nullptr);
     if (FindRegisterTypeFunction(ScriptAsset::kClassID) == nullptr)
         RegisterClassID(ScriptAsset::kClassID, &ScriptAsset::RegisterTypeOnce, nullptr, nullptr, nullptr);
+    RegisterScriptBehaviourClass();
 }
 
 ScriptAsset* CreateScriptAssetForClass(ScriptingClassPtr klass)

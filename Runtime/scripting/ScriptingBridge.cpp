@@ -8,6 +8,7 @@
 #include "Runtime/scripting/ScriptAssetCache.h"
 #include "Runtime/scripting/ScriptingInvocation.h"
 #include "Runtime/scripting/ScriptingManager.h"
+#include "Runtime/scripting/behaviour/ScriptBehaviour.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 
 namespace {
@@ -155,5 +156,6 @@ void InstallScriptingBridge()
     hooks.sceneUnloaded = &SceneUnloaded;
     hooks.activeSceneChanged = &ActiveSceneChanged;
     SetScriptingHooks(hooks);
+    InstallScriptBehaviourHooks();
     InstallScriptingThreadAttachFunctions();
 }

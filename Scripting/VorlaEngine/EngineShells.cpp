@@ -5,6 +5,7 @@
 #include "Scripting/VorlaEngine/EngineObjects.h"
 #include "Scripting/VorlaEngine/ISerializationCallbackReceiver.h"
 #include "Scripting/VorlaEngine/VorlaException.h"
+#include "Scripting/VorlaEngine/YieldInstructions.h"
 
 // A class of namespace CppNs (C++) / Ns (managed) deriving from Base, with its members.
 #define VORLA_SHELL_CLASS(CppNs, Ns, Name, Base, ...)                                                                  \
@@ -33,12 +34,10 @@ using System::Object;
 
 VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", AnimationCurve, Object, TarnicNoMembers)
 VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", AssemblyIsEditorAssembly, Object, TarnicNoMembers)
-VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", AsyncOperation, Object, TarnicNoMembers)
-VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", AssetBundleCreateRequest, AsyncOperation, TarnicNoMembers)
-VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", AssetBundleRequest, AsyncOperation, TarnicNoMembers)
-VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", ResourceRequest, AsyncOperation, TarnicNoMembers)
+VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", AssetBundleCreateRequest, VorlaEngine::AsyncOperation, TarnicNoMembers)
+VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", AssetBundleRequest, VorlaEngine::AsyncOperation, TarnicNoMembers)
+VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", ResourceRequest, VorlaEngine::AsyncOperation, TarnicNoMembers)
 VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", BitStream, Object, TarnicNoMembers)
-VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", Coroutine, Object, TarnicNoMembers)
 VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", Gradient, Object, TarnicNoMembers)
 VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", HostData, Object, TarnicNoMembers)
 VORLA_SHELL_STRUCT(VorlaEngine, "VorlaEngine", Keyframe)
@@ -48,16 +47,8 @@ VORLA_SHELL_STRUCT(VorlaEngine, "VorlaEngine", NetworkViewID)
 VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", RPC, Object, TarnicNoMembers)
 VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", SerializeField, Object, TarnicNoMembers)
 VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", SerializePrivateVariables, Object, TarnicNoMembers)
-VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", SetupCoroutine, Object, [](TarnicClassBuilder& b) {
-    VORLA_STATIC("InvokeMoveNext", 2);
-    VORLA_STATIC("InvokeMember", 3);
-})
 VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", SharedBetweenAnimatorsAttribute, Object, TarnicNoMembers)
 VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", StateMachineBehaviour, VorlaEngine::ManagedAsset, TarnicNoMembers)
-VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", YieldInstruction, Object, TarnicNoMembers)
-VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", WaitForEndOfFrame, YieldInstruction, TarnicNoMembers)
-VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", WaitForFixedUpdate, YieldInstruction, TarnicNoMembers)
-VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", WaitForSeconds, YieldInstruction, TarnicNoMembers)
 
 // Classes whose static methods the engine calls by name.
 VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", Application, Object,

@@ -3,6 +3,7 @@
 void RegisterAllInternalCalls()
 {
     RegisterComponentBindings();
+    RegisterScriptBehaviourBindings();
     RegisterTextAssetBindings();
     RegisterTransformBindings();
 }

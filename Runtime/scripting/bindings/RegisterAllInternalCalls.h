@@ -6,5 +6,6 @@
 void RegisterAllInternalCalls();
 
 void RegisterComponentBindings();
+void RegisterScriptBehaviourBindings();
 void RegisterTextAssetBindings();
 void RegisterTransformBindings();

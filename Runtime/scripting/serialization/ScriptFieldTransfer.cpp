@@ -16,6 +16,8 @@
 #include "Runtime/scripting/ScriptingInvocation.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 #include "Runtime/scripting/serialization/TransferCommandTable.h"
+#include "Runtime/serialization/transfer/CheckedReadTransfer.h"
+#include "Runtime/serialization/transfer/PPtrRemapTransfer.h"
 #include "Runtime/serialization/transfer/PPtrTransfer.h"
 #include "Runtime/serialization/transfer/StreamReadTransfer.h"
 #include "Runtime/serialization/transfer/StreamWriteTransfer.h"
@@ -42,13 +44,49 @@ uint8_t* FieldAddress(const Holder& holder, int32_t offset)
 
 template <class T> constexpr bool kIsTypeTree = std::is_same_v<T, TypeTreeGenerator>;
 template <class T> constexpr bool kIsReading = T::IsReading();
+// The checked read finds each field by name in the stored tree: what is absent keeps its
+// value, so values are loaded from the object before they are read over.
+template <class T> constexpr bool kIsChecked = std::is_same_v<T, CheckedReadTransfer>;
+template <class T> constexpr bool kIsRemap = T::IsRemapping();
+// Whether the transfer stores values into the object: reads, and remaps that write back.
+template <class T> bool StoresValues(T& transfer)
+{
+    if constexpr (T::IsReading())
+        return true;
+    else if constexpr (T::IsRemapping())
+        return transfer.GetWriteBack();
+    else
+        return (void)transfer, false;
+}
+template <class T> constexpr bool kLoadsBefore = !T::IsReading() || std::is_same_v<T, CheckedReadTransfer>;
+
+// Opens a named group (a struct, nested class or array field) in the backends that walk a
+// tree; false when the checked read finds it absent. Close it with CloseGroup when opened.
+template <class T> bool OpenGroup(T& transfer, const char* name, const char* typeName, uint8_t* address, uint32_t flags)
+{
+    if constexpr (kIsTypeTree<T>) {
+        transfer.BeginField(name, typeName, address, static_cast<int32_t>(flags));
+        return true;
+    } else if constexpr (kIsChecked<T>) {
+        return transfer.BeginField(name, typeName, nullptr, true) != CheckedReadTransfer::kFieldAbsent;
+    } else {
+        (void)transfer, (void)name, (void)typeName, (void)address, (void)flags;
+        return true;
+    }
+}
+
+template <class T> void CloseGroup(T& transfer)
+{
+    if constexpr (kIsTypeTree<T> || kIsChecked<T>)
+        transfer.EndField();
+}
 
 // A value of type V at address (a temporary without storage).
 template <class V, class T>
 void TransferScalar(T& transfer, uint8_t* address, const char* name, uint32_t flags, bool alignAfter)
 {
     V value{};
-    if (address != nullptr && !kIsReading<T>)
+    if (address != nullptr && kLoadsBefore<T>)
         std::memcpy(&value, address, sizeof(V));
     transfer.Transfer(value, name, static_cast<int32_t>(flags));
     if (address != nullptr && kIsReading<T>)
@@ -64,17 +102,17 @@ void TransferFloatGroup(T& transfer, uint8_t* address, const char* name, const c
                         const int* order = nullptr)
 {
     float values[16] = {};
-    if (address != nullptr && !kIsReading<T>)
+    if (address != nullptr && kLoadsBefore<T>)
         std::memcpy(values, address, sizeof(float) * count);
+    if (!OpenGroup(transfer, name, typeName, address, flags))
+        return;
     if constexpr (kIsTypeTree<T>) {
-        transfer.BeginField(name, typeName, address, static_cast<int32_t>(flags));
         if (version != 1)
             transfer.SetVersion(version);
     }
     for (int i = 0; i < count; ++i)
         transfer.Transfer(values[order != nullptr ? order[i] : i], names[i], static_cast<int32_t>(childFlags));
-    if constexpr (kIsTypeTree<T>)
-        transfer.EndField();
+    CloseGroup(transfer);
     if (address != nullptr && kIsReading<T>)
         std::memcpy(address, values, sizeof(float) * count);
 }
@@ -83,9 +121,12 @@ template <class T> void TransferString(T& transfer, uint8_t* address, const char
 {
     ScriptingStringPtr* slot = reinterpret_cast<ScriptingStringPtr*>(address);
     EngineString text;
-    if (slot != nullptr && !kIsReading<T>)
+    if (slot != nullptr && kLoadsBefore<T>)
         text = ManagedStringToUtf8(*slot);
     transfer.Transfer(text, name, static_cast<int32_t>(flags));
+    // An absent string keeps its reference (null stays null).
+    if (kIsChecked<T> && slot != nullptr && *slot == nullptr && text.empty())
+        return;
     if (slot != nullptr && kIsReading<T>)
         *slot = ManagedStringFromUtf8Bytes(text.data(), text.size());
 }
@@ -95,7 +136,7 @@ void TransferReference(T& transfer, uint8_t* address, const char* name, uint32_t
 {
     ScriptingObjectPtr* slot = reinterpret_cast<ScriptingObjectPtr*>(address);
     int32_t instanceID = 0;
-    if (slot != nullptr && !kIsReading<T>)
+    if (slot != nullptr && kLoadsBefore<T>)
         instanceID = ManagedObjectGetInstanceID(*slot);
     if constexpr (kIsTypeTree<T>) {
         EngineString typeName("PPtr<$");
@@ -117,7 +158,7 @@ void TransferReference(T& transfer, uint8_t* address, const char* name, uint32_t
     } else {
         TransferPPtr(instanceID, transfer);
     }
-    if (slot != nullptr && kIsReading<T>) {
+    if (slot != nullptr && StoresValues(transfer)) {
         ScriptingObjectPtr object = InstanceIDToScriptingObject(instanceID, transfer.GetFlags());
         // A reference to an object of another class is stored as null.
         if (object != nullptr && !ManagedClassDerivesFrom(ManagedObjectGetClass(object), fieldClass))
@@ -197,33 +238,27 @@ void TransferValue(T& transfer, ScriptFieldKind kind, uint8_t* address, const ch
         TransferFloatGroup(transfer, address, name, "Matrix4x4f", flags, kMatrix, 16, 1, 0, kMatrixOrder);
         break;
     case kFieldBounds: {
-        if constexpr (kIsTypeTree<T>)
-            transfer.BeginField(name, "AABB", address, static_cast<int32_t>(flags));
+        if (!OpenGroup(transfer, name, "AABB", address, flags))
+            break;
         TransferFloatGroup(transfer, address, "m_Center", "Vector3f", kAlignedFloats, kXYZW, 3, 1);
         TransferFloatGroup(transfer, address != nullptr ? address + 12 : nullptr, "m_Extent", "Vector3f",
                            kAlignedFloats, kXYZW, 3, 1);
-        if constexpr (kIsTypeTree<T>)
-            transfer.EndField();
+        CloseGroup(transfer);
         break;
     }
     case kFieldColor32:
     case kFieldLayerMask: {
         uint32_t bits = 0;
-        if (address != nullptr && !kIsReading<T>)
+        if (address != nullptr && kLoadsBefore<T>)
             std::memcpy(&bits, address, 4);
-        if constexpr (kIsTypeTree<T>) {
-            transfer.BeginField(name, kind == kFieldColor32 ? "ColorRGBA" : "BitField", address,
-                                static_cast<int32_t>(flags));
-            transfer.SetVersion(2);
-        }
-        // A packed colour keeps its byte order r, g, b, a in either byte order.
-        if (kind == kFieldColor32 && (transfer.GetFlags() & kTransferSwapEndianess) != 0)
-            bits = __builtin_bswap32(bits);
-        transfer.Transfer(bits, kind == kFieldColor32 ? "rgba" : "m_Bits", kind == kFieldColor32 ? 0x1 : 0x400001);
-        if (kind == kFieldColor32 && (transfer.GetFlags() & kTransferSwapEndianess) != 0)
-            bits = __builtin_bswap32(bits);
+        if (!OpenGroup(transfer, name, kind == kFieldColor32 ? "ColorRGBA" : "BitField", address, flags))
+            break;
         if constexpr (kIsTypeTree<T>)
-            transfer.EndField();
+            transfer.SetVersion(2);
+        // A packed colour is one 32-bit value of the data's byte order: read back, its bytes
+        // in memory are r, g, b, a again whichever order the data has.
+        transfer.Transfer(bits, kind == kFieldColor32 ? "rgba" : "m_Bits", kind == kFieldColor32 ? 0x1 : 0x400001);
+        CloseGroup(transfer);
         if (address != nullptr && kIsReading<T>)
             std::memcpy(address, &bits, 4);
         break;
@@ -291,7 +326,14 @@ void RunNested(const TransferCommand& command, const TransferCommand* nested, T&
         // A tree without instance: a temporary instance serves as holder.
         inner = {reinterpret_cast<uint8_t*>(NewNestedObject(command.fieldClass)), true};
     }
-    RunCommands(nested, static_cast<size_t>(command.nestedCount), transfer, inner);
+    if constexpr (kIsRemap<T>) {
+        // References inside a nested class are seen with 0x800.
+        transfer.PushMetaFlag(0x800);
+        RunCommands(nested, static_cast<size_t>(command.nestedCount), transfer, inner);
+        transfer.PopMetaFlag();
+    } else {
+        RunCommands(nested, static_cast<size_t>(command.nestedCount), transfer, inner);
+    }
 }
 
 template <class T>
@@ -344,6 +386,77 @@ void RunArray(const TransferCommand& command, const TransferCommand* nested, T& 
         if (smallElements)
             transfer.Align();
         return;
+    } else if constexpr (kIsChecked<T>) {
+        // An absent array keeps its value.
+        if (!OpenGroup(transfer, command.name, nestedElements ? command.typeName : "vector", address, flags))
+            return;
+        int32_t count = length < 0 ? 0 : length;
+        if (!transfer.BeginArray("Array", "Array", &count)) {
+            CloseGroup(transfer);
+            return;
+        }
+        if (count < 0 || static_cast<int64_t>(count) > transfer.GetBytesLeftAt(transfer.GetCurrentBytePosition())) {
+            ErrorString("A stored array of a script field is longer than the data that holds it");
+            transfer.GetCacheReader().ReportCorrupted();
+            transfer.EndArray();
+            CloseGroup(transfer);
+            return;
+        }
+        // An array of the stored length is reused; another is replaced.
+        const ScriptingArrayPtr existing = array;
+        if (array == nullptr || ManagedArrayLength(array) != count)
+            array = ManagedArrayNew(element, count);
+        if (array == nullptr) {
+            transfer.EndArray();
+            CloseGroup(transfer);
+            return;
+        }
+        transfer.SetArrayIndex(0);
+        for (int32_t i = 0; i < count; ++i) {
+            uint8_t* elementAddress = static_cast<uint8_t*>(ManagedArrayElementAddress(array, i, elementSize));
+            if (nestedElements) {
+                if (transfer.BeginField("data", command.typeName, nullptr, true) == CheckedReadTransfer::kFieldAbsent)
+                    continue;
+                RunNested(command, nested, transfer, elementAddress, true);
+                transfer.EndField();
+            } else {
+                TransferValue(transfer, command.kind, elementAddress, "data", 0, element, true);
+            }
+            if (transfer.GetCacheReader().HasFailed())
+                break;
+        }
+        transfer.EndArray();
+        CloseGroup(transfer);
+        if (fieldSlot == nullptr || transfer.GetCacheReader().HasFailed())
+            return;
+        if (command.isList) {
+            if (*fieldSlot == nullptr)
+                *fieldSlot = NewNestedObject(listClass);
+            if (*fieldSlot == nullptr)
+                return;
+            uint8_t* list = reinterpret_cast<uint8_t*>(*fieldSlot);
+            *reinterpret_cast<ScriptingArrayPtr*>(list + layout.itemsOffset) = array;
+            if (layout.sizeOffset >= 0)
+                *reinterpret_cast<int32_t*>(list + layout.sizeOffset) = count;
+        } else if (array != existing) {
+            *fieldSlot = reinterpret_cast<ScriptingObjectPtr>(array);
+        }
+    } else if constexpr (kIsRemap<T>) {
+        if (fieldSlot == nullptr)
+            return;
+        if (*fieldSlot == nullptr || array == nullptr) {
+            // With write-back a null array of references becomes an empty array.
+            if (transfer.GetWriteBack() && !command.isList && *fieldSlot == nullptr)
+                *fieldSlot = reinterpret_cast<ScriptingObjectPtr>(ManagedArrayNew(element, 0));
+            return;
+        }
+        for (int32_t i = 0; i < length; ++i) {
+            uint8_t* elementAddress = static_cast<uint8_t*>(ManagedArrayElementAddress(array, i, elementSize));
+            if (nestedElements)
+                RunNested(command, nested, transfer, elementAddress, false);
+            else
+                TransferValue(transfer, command.kind, elementAddress, "data", 0, element, true);
+        }
     } else {
         int32_t count = length < 0 ? 0 : length;
         if constexpr (kIsReading<T>) {
@@ -396,7 +509,7 @@ template <class T> void RunCallback(const TransferCommand& command, const Holder
         return;
     const bool before = command.type == kCommandBeforeSerialize;
     // Before stream writes, after every read; type trees call neither.
-    if constexpr (kIsTypeTree<T>)
+    if constexpr (kIsTypeTree<T> || kIsRemap<T>)
         return;
     else if ((before && kIsReading<T>) || (!before && !kIsReading<T>))
         return;
@@ -415,11 +528,15 @@ template <class T> size_t RunCommands(const TransferCommand* commands, size_t co
             TransferValue(transfer, command.kind, address, command.name, command.metaFlags, command.fieldClass);
             break;
         case kCommandNested:
-            if constexpr (kIsTypeTree<T>)
-                transfer.BeginField(command.name, command.typeName, address, static_cast<int32_t>(command.metaFlags));
-            RunNested(command, &commands[i], transfer, address, holder.address != nullptr);
-            if constexpr (kIsTypeTree<T>)
-                transfer.EndField();
+            if (OpenGroup(transfer, command.name, command.typeName, address, command.metaFlags)) {
+                RunNested(command, &commands[i], transfer, address, holder.address != nullptr);
+                CloseGroup(transfer);
+            } else if (address != nullptr && !command.nestedIsValueType) {
+                // An absent nested field that is null holds a default instance.
+                ScriptingObjectPtr* slot = reinterpret_cast<ScriptingObjectPtr*>(address);
+                if (*slot == nullptr)
+                    *slot = NewNestedObject(command.fieldClass);
+            }
             i += static_cast<size_t>(command.nestedCount);
             break;
         case kCommandArray:
@@ -464,6 +581,27 @@ void TransferScriptObject(StreamReadTransfer& transfer, ScriptingObjectPtr objec
     // Off the main thread, managed code runs attached.
     ScriptingThreadGuard guard;
     TransferScriptObjectWith(transfer, kTransferKeyStreamRead, object, klass, cache);
+}
+
+void TransferScriptObject(SwappedStreamReadTransfer& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
+                          ScriptAssetCache* cache)
+{
+    ScriptingThreadGuard guard;
+    // The swapped read keeps no list in the class's table: a temporary list each time.
+    TransferScriptObjectWith(transfer, kTransferKeySwappedRead, object, klass, cache);
+}
+
+void TransferScriptObject(CheckedReadTransfer& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
+                          ScriptAssetCache* cache)
+{
+    ScriptingThreadGuard guard;
+    TransferScriptObjectWith(transfer, kTransferKeyCheckedRead, object, klass, cache);
+}
+
+void TransferScriptObject(PPtrRemapTransfer& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
+                          ScriptAssetCache* cache)
+{
+    TransferScriptObjectWith(transfer, kTransferKeyRemap, object, klass, cache);
 }
 
 void TransferScriptObject(TypeTreeGenerator& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,

@@ -12,6 +12,9 @@
 struct ScriptAssetCache;
 class StreamWriteTransfer;
 class StreamReadTransfer;
+class SwappedStreamReadTransfer;
+class CheckedReadTransfer;
+class PPtrRemapTransfer;
 class TypeTreeGenerator;
 
 // Byte 0 the backend kind, byte 1 the references-only option.
@@ -101,6 +104,12 @@ void DestroyTransferCommandTable(TransferCommandTable* table);
 void TransferScriptObject(StreamWriteTransfer& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
                           ScriptAssetCache* cache);
 void TransferScriptObject(StreamReadTransfer& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
+                          ScriptAssetCache* cache);
+void TransferScriptObject(SwappedStreamReadTransfer& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
+                          ScriptAssetCache* cache);
+void TransferScriptObject(CheckedReadTransfer& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
+                          ScriptAssetCache* cache);
+void TransferScriptObject(PPtrRemapTransfer& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
                           ScriptAssetCache* cache);
 void TransferScriptObject(TypeTreeGenerator& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
                           ScriptAssetCache* cache);

@@ -259,7 +259,9 @@ TEST(TextAssets, TextAndScriptAssetsReadBackFromAStoredFileWithTypeTrees)
         std::fwrite(bytes.data(), 1, bytes.size(), file);
         std::fclose(file);
     }
-    CreatePersistentManager();
+    const bool own = GetPersistentManagerPtr() == nullptr;
+    if (own)
+        CreatePersistentManager();
     PersistentManager& manager = GetPersistentManager();
     ASSERT_EQ(0, manager.LoadWholeFileAndIntegrate(path.c_str()));
     auto* loadedText =
@@ -277,7 +279,11 @@ TEST(TextAssets, TextAndScriptAssetsReadBackFromAStoredFileWithTypeTrees)
     EXPECT_EQ(loadedScript->GetAssemblyName(), "Game.dll");
     // Woken after the load: the class is resolved.
     EXPECT_EQ(loadedScript->GetClass(), ManagedClassFromNamespaceAndName("ScriptTests", "Ship"));
-    DestroyPersistentManager();
+    // Loaded objects go before their manager, whose instance ids a later manager hands out again.
+    DestroySingleObject(loadedText);
+    DestroySingleObject(loadedScript);
+    if (own)
+        DestroyPersistentManager();
     std::filesystem::remove(path);
     for (Object* object : {static_cast<Object*>(text), static_cast<Object*>(script)})
         DestroySingleObject(object);

@@ -9,6 +9,7 @@
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/managers/ManagerContext.h"
+#include "Runtime/objects/messages/MessageHandlerRegistration.h"
 #include "Runtime/player/EngineInitialization.h"
 #include "Runtime/scripting/ScriptingBridge.h"
 #include "Runtime/scripting/ScriptingManager.h"
@@ -41,6 +42,8 @@ int main(int argc, char** argv)
     TestCamera::RegisterUnlessImplemented();
     TestCanvas::RegisterUnlessImplemented();
     InitializeEngine();
+    // The player closes message registration with its graphics start-up.
+    FinishMessageRegistration();
 
     namespace fs = std::filesystem;
     const fs::path data = fs::temp_directory_path() / ("vorla-scripting-tests-" + std::to_string(getpid()));

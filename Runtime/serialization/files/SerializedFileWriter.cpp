@@ -3,6 +3,7 @@
 #include <map>
 
 #include "Runtime/foundation/hash/CRC32.h"
+#include "Runtime/foundation/hash/SpookyHash.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/objects/BaseObject.h"
@@ -93,6 +94,15 @@ void SerializedFileWriter::MapInstanceID(int32_t instanceID, int32_t fileID, int
     m_Impl->ids[instanceID] = identifier;
 }
 
+namespace {
+ScriptClassNameOfObject gScriptClassNameOfObject = nullptr;
+} // namespace
+
+void SetScriptClassNameOfObjectFunction(ScriptClassNameOfObject function)
+{
+    gScriptClassNameOfObject = function;
+}
+
 bool SerializedFileWriter::AddObject(int64_t localID, Object& object, LocalSerializedObjectIdentifier script)
 {
     if (localID == 0) {
@@ -115,13 +125,23 @@ bool SerializedFileWriter::AddObject(int64_t localID, Object& object, LocalSeria
     RestoreObjectReferenceConversion();
 
     const int32_t classID = object.GetClassIDVirtual();
+    uint8_t scriptID[16] = {};
+    char scriptClass[1024];
+    if (gScriptClassNameOfObject != nullptr && gScriptClassNameOfObject(object, scriptClass, sizeof(scriptClass))) {
+        uint64_t hash1 = 0;
+        uint64_t hash2 = 0;
+        SpookyHash128(scriptClass, std::strlen(scriptClass), hash1, hash2);
+        std::memcpy(scriptID, &hash1, 8);
+        std::memcpy(scriptID + 8, &hash2, 8);
+    }
     uint32_t typeIndex = 0;
-    while (typeIndex < m_Impl->types.size() && m_Impl->types[typeIndex]->classID != classID)
+    while (typeIndex < m_Impl->types.size() && (m_Impl->types[typeIndex]->classID != classID ||
+                                                std::memcmp(m_Impl->types[typeIndex]->scriptID, scriptID, 16) != 0))
         ++typeIndex;
     if (typeIndex == m_Impl->types.size()) {
         Impl::Type* type = VorlaNew<Impl::Type>(kMemLabelSerialization);
         type->classID = classID;
-        std::memset(type->scriptID, 0, 16);
+        std::memcpy(type->scriptID, scriptID, 16);
         GenerateTypeTree(object, type->tree, kTransferSerializedFile);
         m_Impl->types.push_back(type);
     }

@@ -3,6 +3,7 @@
 // in native or the other byte order. Used by the data builder and by tests.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/foundation/containers/dynamic_array.h"
@@ -10,6 +11,13 @@
 #include "Runtime/serialization/transfer/ObjectReferenceConversion.h"
 
 class Object;
+
+// The full class name of a script component's script ("Namespace.Name"); false for other
+// objects and for a component without a script class. Installed by the scripting layer:
+// the writer keys the types of script components by class id and script identifier, the
+// SpookyHash128 (seeds 0, 0) of that name.
+typedef bool (*ScriptClassNameOfObject)(Object& object, char* out, size_t size);
+void SetScriptClassNameOfObjectFunction(ScriptClassNameOfObject function);
 
 class SerializedFileWriter
 {

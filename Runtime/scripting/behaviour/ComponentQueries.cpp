@@ -1,0 +1,218 @@
+#include "Runtime/scripting/behaviour/ComponentQueries.h"
+
+#include <cstring>
+#include <vector>
+
+#include "Runtime/foundation/containers/dynamic_array.h"
+#include "Runtime/objects/TypeRegistry.h"
+#include "Runtime/objects/gameobject/GameObject.h"
+#include "Runtime/objects/transform/Transform.h"
+#include "Runtime/scripting/EngineScriptingClasses.h"
+#include "Runtime/scripting/ManagedWrappers.h"
+#include "Runtime/scripting/ScriptingManager.h"
+#include "Runtime/scripting/behaviour/ScriptBehaviour.h"
+#include "Runtime/scripting/managed/ManagedRuntime.h"
+
+namespace {
+
+enum QueryKind
+{
+    kQueryEngineClass,
+    kQueryScriptClass,
+    kQueryInterface,
+};
+
+struct Matcher
+{
+    QueryKind kind;
+    int32_t classID;
+    ScriptingClassPtr klass;
+
+    bool Matches(Component& component) const
+    {
+        const int32_t id = component.GetClassID();
+        switch (kind) {
+        case kQueryEngineClass:
+            return IsDerivedFrom(id, classID);
+        case kQueryScriptClass: {
+            if (id != ScriptBehaviour::kClassID)
+                return false;
+            ScriptingClassPtr script = static_cast<ScriptBehaviour&>(component).GetClass();
+            return script != nullptr && ManagedClassIsSubclassOf(script, klass);
+        }
+        case kQueryInterface: {
+            ScriptingClassPtr managed = id == ScriptBehaviour::kClassID
+                                            ? static_cast<ScriptBehaviour&>(component).GetClass()
+                                            : FindManagedClassForClassID(id);
+            return managed != nullptr && ManagedClassDerivesFrom(managed, klass);
+        }
+        }
+        return false;
+    }
+};
+
+Matcher Classify(ScriptingClassPtr klass)
+{
+    ScriptingManager* manager = GetScriptingManager();
+    const int32_t id = manager != nullptr ? manager->ClassIDForManagedClass(klass) : -1;
+    if (id >= 0 && id < kClassIDBound)
+        return {kQueryEngineClass, id, klass};
+    if (!ManagedClassIsInterfaceOrGenericParameter(klass))
+        return {kQueryScriptClass, -1, klass};
+    return {kQueryInterface, -1, klass};
+}
+
+struct Search
+{
+    const Matcher& matcher;
+    bool single;
+    dynamic_array<Component*>& found;
+
+    // True when a single query is done.
+    bool Examine(GameObject& gameObject)
+    {
+        for (size_t i = 0; i < gameObject.GetComponentCount(); ++i) {
+            Component* component = gameObject.GetComponentAtIndex(i);
+            if (component == nullptr || !matcher.Matches(*component))
+                continue;
+            if (found.empty())
+                found.Reserve(10);
+            found.push_back(component);
+            if (single)
+                return true;
+        }
+        return false;
+    }
+
+    bool Children(GameObject& gameObject, bool includeInactive)
+    {
+        Transform* transform = gameObject.GetTransform();
+        if (transform == nullptr)
+            return false;
+        // Depth first in child order, without recursion (a stored tree may be deep).
+        std::vector<std::pair<Transform*, size_t>> stack;
+        stack.emplace_back(transform, 0);
+        while (!stack.empty()) {
+            auto& top = stack.back();
+            if (top.second >= top.first->GetChildCount()) {
+                stack.pop_back();
+                continue;
+            }
+            Transform* child = top.first->GetChild(top.second++);
+            GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+            if (childObject == nullptr || (!includeInactive && !childObject->IsSelfActive()))
+                continue;
+            if (Examine(*childObject))
+                return true;
+            stack.emplace_back(child, 0);
+        }
+        return false;
+    }
+};
+
+ScriptingClassPtr ElementClass(const GetComponentsQuery& query, ScriptingClassPtr klass)
+{
+    if (query.elementClassFromType)
+        return klass;
+    const EngineScriptingClasses& engine = GetEngineScriptingClasses();
+    return engine.Class(engine.component);
+}
+
+ScriptingFieldPtr FindField(ScriptingClassPtr klass, const char* name)
+{
+    std::vector<ScriptingFieldPtr> fields;
+    ManagedClassGetFields(klass, fields);
+    for (ScriptingFieldPtr field : fields) {
+        if (std::strcmp(ManagedFieldGetName(field), name) == 0)
+            return field;
+    }
+    return nullptr;
+}
+
+template <class T> T& FieldAt(ScriptingObjectPtr object, ScriptingFieldPtr field)
+{
+    return *reinterpret_cast<T*>(reinterpret_cast<char*>(object) + ManagedFieldGetOffset(field));
+}
+
+void FillList(ScriptingObjectPtr list, const dynamic_array<Component*>& found, ScriptingClassPtr element)
+{
+    ScriptingClassPtr listClass = ManagedObjectGetClass(list);
+    ScriptingFieldPtr itemsField = ManagedListGetItemsField(listClass);
+    ScriptingFieldPtr sizeField = FindField(listClass, "_size");
+    ScriptingFieldPtr versionField = FindField(listClass, "_version");
+    if (!ManagedClassIsGenericList(listClass) || itemsField == nullptr || sizeField == nullptr ||
+        versionField == nullptr)
+        ThrowManagedArgumentException("The result list is not a List`1.");
+    const int32_t count = static_cast<int32_t>(found.size());
+    ScriptingArrayPtr items = FieldAt<ScriptingArrayPtr>(list, itemsField);
+    if (ManagedArrayLength(items) < count) {
+        items = ManagedArrayNew(element, count);
+        if (items == nullptr)
+            ThrowManagedArgumentException("The result list could not grow.");
+        FieldAt<ScriptingArrayPtr>(list, itemsField) = items;
+    }
+    const int32_t length = ManagedArrayLength(items);
+    for (int32_t i = 0; i < length; ++i)
+        ManagedArraySetReference(items, i, i < count ? GetManagedWrapper(found[i]) : nullptr);
+    FieldAt<int32_t>(list, sizeField) = count;
+    ++FieldAt<int32_t>(list, versionField);
+}
+
+} // namespace
+
+ScriptingObjectPtr GetComponentsOfManagedType(const GetComponentsQuery& query)
+{
+    ScriptingClassPtr klass = ManagedClassFromSystemType(query.systemType);
+    if (klass == nullptr)
+        ThrowManagedArgumentException("Type cannot be null.");
+    const Matcher matcher = Classify(klass);
+    dynamic_array<Component*> found(kMemLabelTempAlloc);
+    Search search{matcher, query.single, found};
+    GameObject* gameObject = query.gameObject;
+    if (gameObject != nullptr) {
+        if (!query.recursive) {
+            search.Examine(*gameObject);
+        } else if (query.direction == 1) {
+            for (GameObject* current = gameObject; current != nullptr;) {
+                if ((query.includeInactive || current->IsActive()) && search.Examine(*current))
+                    break;
+                Transform* transform = current->GetTransform();
+                Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
+                current = parent != nullptr ? parent->GetGameObjectPtr() : nullptr;
+            }
+        } else if (!search.Examine(*gameObject)) {
+            search.Children(*gameObject, query.includeInactive);
+        }
+    }
+    if (query.single)
+        return found.empty() ? nullptr : GetManagedWrapper(found[0]);
+    ScriptingClassPtr element = ElementClass(query, klass);
+    if (query.resultList != nullptr) {
+        FillList(query.resultList, found, element);
+        return nullptr;
+    }
+    ScriptingArrayPtr array = ManagedArrayNew(element, static_cast<int32_t>(found.size()));
+    for (size_t i = 0; array != nullptr && i < found.size(); ++i)
+        ManagedArraySetReference(array, static_cast<int32_t>(i), GetManagedWrapper(found[i]));
+    return reinterpret_cast<ScriptingObjectPtr>(array);
+}
+
+ScriptingObjectPtr GetComponentOfManagedTypeFastPath(GameObject& gameObject, ScriptingObjectPtr systemType)
+{
+    ScriptingClassPtr klass = ManagedClassFromSystemType(systemType);
+    ScriptingManager* manager = GetScriptingManager();
+    const int32_t id = klass != nullptr && manager != nullptr ? manager->ClassIDForManagedClass(klass) : -1;
+    if (id != -1) {
+        Component* component = gameObject.FindComponentOfType(id);
+        if (component == nullptr)
+            return nullptr;
+        ScriptingObjectPtr wrapper = component->GetManagedWrapper();
+        return wrapper != nullptr ? wrapper : GetManagedWrapper(component);
+    }
+    GetComponentsQuery query;
+    query.gameObject = &gameObject;
+    query.systemType = systemType;
+    query.single = true;
+    query.includeInactive = true;
+    return GetComponentsOfManagedType(query);
+}

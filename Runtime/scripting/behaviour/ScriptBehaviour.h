@@ -1,0 +1,154 @@
+// ScriptBehaviour (class 114): the component that runs a game script. Its managed wrapper is
+// the script instance, of the class its ScriptAsset names; the engine's lifecycle (awake,
+// joining and leaving the update lists, the per-frame updates, destruction) becomes calls of
+// the script's message methods in a fixed order. Script objects (ManagedAsset) are
+// ScriptBehaviours without a GameObject.
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/foundation/strings/EngineString.h"
+#include "Runtime/objects/behaviour/Behaviour.h"
+#include "Runtime/objects/behaviour/BehaviourListNode.h"
+#include "Runtime/scripting/managed/ManagedTypes.h"
+
+struct ScriptAssetCache;
+struct MessagePayload;
+struct ScriptCoroutine;
+
+class ScriptBehaviour : public Behaviour
+{
+    VORLA_OBJECT_CLASS(ScriptBehaviour, Behaviour, 114)
+    VORLA_DECLARE_OBJECT_TRANSFER
+
+public:
+    ScriptBehaviour(MemoryLabel label, CreationMode mode);
+    ~ScriptBehaviour() override;
+
+    void CleanupOnMainThread() override;
+    void AwakeAfterLoad(int mode) override;
+    const char* GetName() const override;
+    void SetName(const char* name) override;
+    uint32_t GetCallbackMask() override;
+    // The destroy hook: OnDisable (script objects) and OnDestroy once.
+    void PrepareDestroy() override;
+    // Stops every coroutine, then leaves the lists.
+    void Deactivate(int mode) override;
+    void Update() override;
+    void FixedUpdate() override;
+    void LateUpdate() override;
+
+    // Binding.
+    // The script object may be given (a loading thread finds it in the load queue).
+    void SetScript(int32_t scriptInstanceID, ScriptingObjectPtr existingInstance = nullptr, Object* script = nullptr);
+    // The loading binder: binds when the script's class is known, else only keeps the id.
+    void BindLoadedScript(int32_t scriptInstanceID, Object* script);
+    void RebuildScript(ScriptingClassPtr klass, ScriptingObjectPtr existingInstance);
+    bool SetScriptAndCreateInstance(ScriptingClassPtr klass, ScriptingObjectPtr existingInstance, Object* script);
+    void CheckScriptPresent();
+    void CopyScriptFrom(ScriptBehaviour& other);
+    int32_t GetScriptInstanceID() const { return m_Script; }
+    ScriptingClassPtr GetClass() const;
+    ScriptAssetCache* GetCache() const { return m_Cache; }
+    ScriptingObjectPtr GetInstance() const { return GetManagedWrapper(); }
+    // The class name for messages (the script's, else the cache class's, else "").
+    EngineString ScriptClassNameText() const;
+    EngineString GetFullScriptClassName() const;
+    int32_t GetScriptType() const;
+    bool IsScriptObject() const;
+    bool IsStateMachineAsset() const;
+    bool IsBeingDestroyed() const { return m_BeingDestroyed; }
+    bool DidAwake() const { return m_DidAwake; }
+    void SetUseGUILayout(bool use) { m_UseGUILayout = use; }
+    bool GetUseGUILayout() const { return m_UseGUILayout; }
+
+    // Calls.
+    bool CallMessageMethod(ScriptingMethodPtr method);
+    ScriptingObjectPtr CallMethodByName(ScriptingMethodPtr method, ScriptingObjectPtr argument,
+                                        ScriptingObjectPtr* exception);
+    void CallMethodAndStartCoroutine(ScriptingMethodPtr method, ScriptingObjectPtr argument);
+    // A parameterless method of that name, instance or static, in the class or its bases.
+    bool CallMethodInactive(const char* name);
+    // OnDisable and OnDisableINTERNAL before unused assets are unloaded; whether the
+    // instance still exists.
+    bool CallOnDisableForUnload();
+    // Main and Start, once.
+    void DoStart();
+    void RenderObject();
+
+    // Engine messages: the script's method of the message's slot, with the message's argument.
+    void HandleNotifyMessage(int messageID, MessagePayload* data);
+    bool WillHandleMessage(int messageID) const;
+
+    // Coroutines.
+    ScriptCoroutine* StartCoroutineFromEnumerator(ScriptingObjectPtr enumerator, ScriptingMethodPtr method);
+    ScriptCoroutine* StartCoroutineIfMethodReturnsEnumerator(ScriptingMethodPtr method, ScriptingObjectPtr result);
+    ScriptCoroutine* StartCoroutineByName(const char* name, ScriptingObjectPtr argument);
+    // A managed Coroutine object for the record (null for null).
+    ScriptingObjectPtr StartCoroutineChecked(ScriptingObjectPtr enumerator);
+    ScriptingObjectPtr StartCoroutineManaged(const char* name, ScriptingObjectPtr argument);
+    void StopCoroutineByName(const char* name);
+    void StopCoroutineByEnumerator(ScriptingObjectPtr enumerator);
+    void StopCoroutine(ScriptCoroutine* coroutine);
+    void StopAllCoroutines();
+    // The oldest running coroutine first.
+    ScriptCoroutine* GetCoroutineListHead() const { return m_Coroutines; }
+
+    // Invoke: a delayed call per request, carrying the method name.
+    void InvokeDelayed(const char* name, float delay, float repeatRate);
+    void CancelInvoke(const char* name);
+    void CancelAllInvokes();
+    bool IsInvoking(const char* name) const;
+    bool IsInvokingAny() const;
+
+protected:
+    void JoinUpdateManager() override;
+    void LeaveUpdateManager() override;
+
+private:
+    friend struct ScriptCoroutine;
+    void ReleaseBinding();
+    void CallAwake();
+    void RunUpdateMessage(int slot);
+    bool HasMethod(int slot) const;
+    ScriptingMethodPtr Method(int slot) const;
+    static bool InstanceAlive(int32_t self);
+    bool GameObjectActive() const;
+    void UnlinkNodes();
+
+    int32_t m_Script;
+    EngineString m_Name;
+    ScriptAssetCache* m_Cache;
+    const ScriptingMethodPtr* m_Methods;
+    size_t m_MethodCount;
+    ScriptCoroutine* m_Coroutines; // newest at the back; walked from the front (oldest)
+    BehaviourListNode m_UpdateNode;
+    BehaviourListNode m_FixedUpdateNode;
+    BehaviourListNode m_LateUpdateNode;
+    BehaviourListNode m_GUINode;
+    BehaviourListNode m_RenderObjectNode;
+    int32_t m_GUIRegistration;
+    bool m_DidAwake;
+    bool m_DidStart;
+    bool m_UseGUILayout;
+    bool m_BeingDestroyed;
+};
+
+// Behaviours that have OnRenderObject, for the render manager (in joining order).
+BehaviourListNode& GetRenderObjectBehaviourList();
+// Calls RenderObject on every behaviour of the list.
+void RenderObjectBehaviours();
+
+// Object::Reset, the reset hook, and with the flag AwakeAfterLoad(4).
+void ResetAndAwake(Object* object, bool awake);
+// Binds a script object created from code to a class.
+void CreateManagedAssetInstanceChecked(ScriptBehaviour& behaviour, ScriptingClassPtr klass,
+                                       ScriptingObjectPtr existingInstance);
+// A script object (no GameObject) for a ManagedAsset wrapper created without one, after the
+// warning.
+ScriptBehaviour* CreateManagedAssetForWrapper(ScriptingObjectPtr wrapper);
+
+// Installs the loaded-script binder, the execution-order function and the behaviour entries
+// of the scripting table.
+void InstallScriptBehaviourHooks();
+void RegisterScriptBehaviourClass();

@@ -1,0 +1,804 @@
+// Script components through the paths the player takes: scenes written and loaded through
+// the persistent manager and the awake queue, frames of the player loop; the fixed message
+// order, calls by name, coroutines and Invoke.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Platform/tarnic/TarnicException.h"
+#include "Platform/tarnic/TarnicGC.h"
+#include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/coroutines/TarnicCoroutine.h"
+#include "Runtime/foundation/modules/SceneManagerHooks.h"
+#include "Runtime/foundation/utility/tests/TempFolder.h"
+#include "Runtime/objects/cloning/Cloning.h"
+#include "Runtime/objects/delayed/DelayedCallManager.h"
+#include "Runtime/objects/gameobject/ComponentAdding.h"
+#include "Runtime/objects/gameobject/Destruction.h"
+#include "Runtime/objects/gameobject/GameObject.h"
+#include "Runtime/objects/managers/ManagerContext.h"
+#include "Runtime/objects/messages/EngineMessage.h"
+#include "Runtime/objects/messages/EngineMessages.h"
+#include "Runtime/objects/messages/MessageHandlerRegistration.h"
+#include "Runtime/objects/scenes/RuntimeSceneManager.h"
+#include "Runtime/objects/scenes/Scene.h"
+#include "Runtime/objects/scenes/SceneLoadMode.h"
+#include "Runtime/objects/time/RealClock.h"
+#include "Runtime/objects/time/TimeManager.h"
+#include "Runtime/objects/transform/Transform.h"
+#include "Runtime/player/loop/PlayerLoop.h"
+#include "Runtime/scripting/ManagedWrappers.h"
+#include "Runtime/scripting/ScriptAsset.h"
+#include "Runtime/scripting/ScriptingManager.h"
+#include "Runtime/scripting/behaviour/ScriptBehaviour.h"
+#include "Runtime/scripting/behaviour/ScriptCoroutine.h"
+#include "Runtime/scripting/managed/ManagedRuntime.h"
+#include "Runtime/scripting/tests/ScriptingTestSupport.h"
+#include "Runtime/serialization/PersistentManager.h"
+#include "Runtime/serialization/files/SerializedFileWriter.h"
+#include "Scripting/VorlaEngine/EngineObjects.h"
+#include "Scripting/VorlaEngine/YieldInstructions.h"
+
+namespace BehaviourScripts {
+
+using System::Collections::IEnumerator;
+using VorlaEngine::ScriptBehaviour;
+
+std::vector<std::string> gCalls;
+// Test hooks the scripts call with their native behaviour.
+std::function<void(::ScriptBehaviour&, const char*)> gOnCall;
+
+void Record(TarnicObject* self, const char* what)
+{
+    gCalls.push_back(what);
+    if (gOnCall)
+        gOnCall(*static_cast<::ScriptBehaviour*>(static_cast<VorlaEngine::Object*>(self)->m_NativeObject), what);
+}
+
+TarnicCoroutine StartBody(TarnicObject* self)
+{
+    Record(self, "Start");
+    co_yield nullptr;
+    Record(self, "Start.resumed");
+}
+
+class Recorder : public ScriptBehaviour
+{
+    TARNIC_CLASS(Recorder, ScriptBehaviour)
+    void Awake() { Record(this, "Awake"); }
+    void OnEnable() { Record(this, "OnEnable"); }
+    Ref<IEnumerator> Start() { return StartBody(this); }
+    void Update() { Record(this, "Update"); }
+    void OnDisable() { Record(this, "OnDisable"); }
+    void OnDestroy() { Record(this, "OnDestroy"); }
+
+    int32_t m_Lives;
+    float m_Speed;
+};
+
+class Tagged : public ScriptBehaviour
+{
+    TARNIC_CLASS(Tagged, ScriptBehaviour)
+    void Awake() { Record(this, "Tagged.Awake"); }
+    void OnEnable() { Record(this, "Tagged.OnEnable"); }
+    void Start() { Record(this, "Tagged.Start"); }
+
+    Ref<System::String> m_Label;
+    int32_t m_Count;
+};
+
+class Callee : public ScriptBehaviour
+{
+    TARNIC_CLASS(Callee, ScriptBehaviour)
+    void Speed(float value) { gCalls.push_back("Speed " + std::to_string(value)); }
+    void Count(int32_t value) { gCalls.push_back("Count " + std::to_string(value)); }
+    void Name(Ref<System::String> value) { gCalls.push_back("Name " + tarnic_string_to_utf8(value.Get())); }
+    void Pair(int32_t, int32_t) { gCalls.push_back("Pair"); }
+    void Tick() { gCalls.push_back("Tick"); }
+    void Tock() { gCalls.push_back("Tock"); }
+};
+
+TarnicCoroutine Wait(TarnicObject* self, float seconds)
+{
+    Record(self, "wait");
+    co_yield TarnicNew<VorlaEngine::WaitForSeconds>(seconds);
+    Record(self, "waited");
+}
+
+TarnicCoroutine Child(TarnicObject* self)
+{
+    Record(self, "child");
+    co_yield nullptr;
+    Record(self, "child.end");
+}
+
+TarnicCoroutine Parent(TarnicObject* self)
+{
+    Record(self, "parent");
+    co_yield Child(self);
+    Record(self, "parent.resumed");
+}
+
+TarnicCoroutine Loop(TarnicObject* self)
+{
+    for (;;) {
+        Record(self, "loop");
+        co_yield nullptr;
+    }
+}
+
+TarnicCoroutine Nothing(TarnicObject* self)
+{
+    Record(self, "nothing");
+    co_return;
+}
+
+TarnicCoroutine WaitOn(TarnicObject* self, Ref<VorlaEngine::Coroutine> other)
+{
+    co_yield other;
+    Record(self, "waiter.resumed");
+}
+
+class Steps : public ScriptBehaviour
+{
+    TARNIC_CLASS(Steps, ScriptBehaviour)
+    Ref<IEnumerator> Waiting() { return Wait(this, 0.5f); }
+    Ref<IEnumerator> Nested() { return Parent(this); }
+    Ref<IEnumerator> Looping() { return Loop(this); }
+    Ref<IEnumerator> Empty() { return Nothing(this); }
+};
+
+class Listener : public ScriptBehaviour
+{
+    TARNIC_CLASS(Listener, ScriptBehaviour)
+    void OnBecameVisible() { gCalls.push_back("OnBecameVisible"); }
+    void OnAnimatorIK(int32_t layer) { gCalls.push_back("OnAnimatorIK " + std::to_string(layer)); }
+};
+
+class Linked : public ScriptBehaviour
+{
+    TARNIC_CLASS(Linked, ScriptBehaviour)
+    Ref<VorlaEngine::Transform> m_Body;
+    Ref<Array<Ref<VorlaEngine::Transform>>> m_Parts;
+    int32_t m_Count;
+};
+
+class Unrelated : public System::Object
+{
+    TARNIC_CLASS(Unrelated, System::Object)
+};
+
+class Unfinished : public ScriptBehaviour
+{
+    TARNIC_CLASS(Unfinished, ScriptBehaviour)
+    virtual void Fly() = 0;
+};
+
+class Asset : public VorlaEngine::ManagedAsset
+{
+    TARNIC_CLASS(Asset, VorlaEngine::ManagedAsset)
+    void Awake() { gCalls.push_back("Asset.Awake"); }
+    void OnEnable() { gCalls.push_back("Asset.OnEnable"); }
+};
+
+} // namespace BehaviourScripts
+
+using namespace BehaviourScripts;
+
+TARNIC_DEFINE_CLASS(BehaviourScripts::Recorder, "BehaviourScripts", "Recorder", [](TarnicClassBuilder& b) {
+    TARNIC_METHOD(b, Recorder, Awake);
+    TARNIC_METHOD(b, Recorder, OnEnable);
+    TARNIC_METHOD(b, Recorder, Start);
+    TARNIC_METHOD(b, Recorder, Update);
+    TARNIC_METHOD(b, Recorder, OnDisable);
+    TARNIC_METHOD(b, Recorder, OnDestroy);
+    TARNIC_FIELD(b, Recorder, m_Lives);
+    TARNIC_FIELD(b, Recorder, m_Speed);
+})
+TARNIC_DEFINE_CLASS(BehaviourScripts::Tagged, "BehaviourScripts", "Tagged", [](TarnicClassBuilder& b) {
+    TARNIC_METHOD(b, Tagged, Awake);
+    TARNIC_METHOD(b, Tagged, OnEnable);
+    TARNIC_METHOD(b, Tagged, Start);
+    TARNIC_FIELD(b, Tagged, m_Label);
+    TARNIC_FIELD(b, Tagged, m_Count);
+})
+TARNIC_DEFINE_CLASS(BehaviourScripts::Callee, "BehaviourScripts", "Callee", [](TarnicClassBuilder& b) {
+    TARNIC_METHOD(b, Callee, Speed);
+    TARNIC_METHOD(b, Callee, Count);
+    TARNIC_METHOD(b, Callee, Name);
+    TARNIC_METHOD(b, Callee, Pair);
+    TARNIC_METHOD(b, Callee, Tick);
+    TARNIC_METHOD(b, Callee, Tock);
+})
+TARNIC_DEFINE_CLASS(BehaviourScripts::Steps, "BehaviourScripts", "Steps", [](TarnicClassBuilder& b) {
+    TARNIC_METHOD(b, Steps, Waiting);
+    TARNIC_METHOD(b, Steps, Nested);
+    TARNIC_METHOD(b, Steps, Looping);
+    TARNIC_METHOD(b, Steps, Empty);
+})
+TARNIC_DEFINE_CLASS(BehaviourScripts::Listener, "BehaviourScripts", "Listener", [](TarnicClassBuilder& b) {
+    TARNIC_METHOD(b, Listener, OnBecameVisible);
+    TARNIC_METHOD(b, Listener, OnAnimatorIK);
+})
+TARNIC_DEFINE_CLASS(BehaviourScripts::Linked, "BehaviourScripts", "Linked", [](TarnicClassBuilder& b) {
+    TARNIC_FIELD(b, Linked, m_Body);
+    TARNIC_FIELD(b, Linked, m_Parts);
+    TARNIC_FIELD(b, Linked, m_Count);
+})
+TARNIC_DEFINE_CLASS(BehaviourScripts::Unrelated, "BehaviourScripts", "Unrelated", TarnicNoMembers)
+TARNIC_DEFINE_CLASS(BehaviourScripts::Unfinished, "BehaviourScripts", "Unfinished", TarnicNoMembers)
+TARNIC_DEFINE_CLASS(BehaviourScripts::Asset, "BehaviourScripts", "Asset", [](TarnicClassBuilder& b) {
+    TARNIC_METHOD(b, Asset, Awake);
+    TARNIC_METHOD(b, Asset, OnEnable);
+})
+
+namespace {
+
+double gNow = 0.0;
+double FakeClock()
+{
+    return gNow;
+}
+
+ScriptingClassPtr ClassOf(const char* name)
+{
+    return ManagedClassFromNamespaceAndName("BehaviourScripts", name);
+}
+
+class ScriptBehaviourTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // One persistent manager for the program: a new one would hand out the instance ids
+        // of objects that other tests' files left alive.
+        if (GetPersistentManagerPtr() == nullptr)
+            CreatePersistentManager();
+        gNow = 10.0;
+        SetRealClockSource(&FakeClock);
+        m_Time = static_cast<TimeManager*>(CreateObjectByClassID(5, 0, kMemLabelBaseObject, kCreateAndRegister));
+        m_Time->Reset();
+        m_Time->ResetTime(true);
+        // Frames advance game time by their whole real time.
+        m_Time->SetMaximumDeltaTime(10.0f);
+        SetManagerInContext(ManagerContext::kTimeManager, m_Time);
+        Frame();
+        gCalls.clear();
+        gOnCall = nullptr;
+    }
+    void TearDown() override
+    {
+        gOnCall = nullptr;
+        for (int32_t id : m_Roots) {
+            if (Object* object = Object::IDToPointer(id))
+                DestroyObjectImmediate(object);
+        }
+        UnloadAll();
+        SetManagerInContext(ManagerContext::kTimeManager, nullptr);
+        DestroySingleObject(m_Time);
+        SetRealClockSource(nullptr);
+    }
+
+    std::vector<std::string> Frame(double seconds = 0.1)
+    {
+        gCalls.clear();
+        gNow += seconds;
+        PlayerLoop();
+        return gCalls;
+    }
+
+    // A GameObject with a transform and one script component of the class per entry,
+    // written to "level0" and loaded; the loaded behaviours in order.
+    std::vector<::ScriptBehaviour*>
+    LoadLevel(const std::vector<const char*>& classes, bool enabled,
+              const std::function<void(ScriptingObjectPtr, int)>& fill = nullptr,
+              const std::function<void(::ScriptBehaviour&, const char*)>& hook = nullptr, bool typeTrees = false,
+              bool otherByteOrder = false)
+    {
+        gOnCall = nullptr;
+        const std::string path = m_Folder / (m_Loads == 0 ? std::string("level0") : "level" + std::to_string(m_Loads));
+        ++m_Loads;
+        {
+            std::vector<Object*> objects;
+            GameObject* gameObject = CreateGameObjectWithTransform("Ship");
+            objects.push_back(gameObject);
+            objects.push_back(gameObject->GetTransform());
+            std::vector<Object*> scripts;
+            for (size_t i = 0; i < classes.size(); ++i) {
+                Object* script = CreateScriptAssetForClass(ClassOf(classes[i]));
+                objects.push_back(script);
+                scripts.push_back(script);
+            }
+            for (size_t i = 0; i < classes.size(); ++i) {
+                EngineString error;
+                ::ScriptBehaviour* behaviour =
+                    static_cast<::ScriptBehaviour*>(AddComponentUnchecked(*gameObject, 114, nullptr, &error));
+                behaviour->SetScript(scripts[i]->GetInstanceID());
+                if (fill)
+                    fill(behaviour->GetInstance(), static_cast<int>(i));
+                behaviour->SetEnabled(enabled);
+                objects.push_back(behaviour);
+            }
+            SerializedFileWriter writer(typeTrees, otherByteOrder);
+            for (size_t i = 0; i < objects.size(); ++i)
+                writer.MapInstanceID(objects[i]->GetInstanceID(), 0, static_cast<int64_t>(i + 1));
+            for (size_t i = 0; i < objects.size(); ++i) {
+                const bool isBehaviour = i >= 2 + classes.size();
+                const LocalSerializedObjectIdentifier script{
+                    isBehaviour ? 0 : -1, isBehaviour ? static_cast<int64_t>(i + 1 - classes.size()) : 0};
+                EXPECT_TRUE(writer.AddObject(static_cast<int64_t>(i + 1), *objects[i], script));
+            }
+            EXPECT_TRUE(writer.WriteToFile(path.c_str()));
+            gOnCall = nullptr;
+            DestroyObjectImmediate(gameObject);
+            for (Object* script : scripts)
+                DestroyObjectImmediate(script);
+        }
+        gCalls.clear();
+        gOnCall = hook;
+        Scene* scene =
+            GetSceneManager()->LoadScene(("Assets/" + path + ".scene").c_str(), path.c_str(), "sharedassets0.assets",
+                                         SceneLoadToken{}, m_Loads, kSceneLoadAdditive);
+        EXPECT_NE(nullptr, scene);
+        m_Scenes.push_back(scene);
+        m_Paths.push_back(path);
+        std::vector<::ScriptBehaviour*> loaded;
+        if (scene == nullptr || scene->GetFirstRoot() == nullptr)
+            return loaded;
+        GameObject* root = scene->GetFirstRoot()->GetGameObjectPtr();
+        if (root == nullptr) {
+            ADD_FAILURE() << "root without game object";
+            return loaded;
+        }
+        for (size_t i = 0; i < root->GetComponentCount(); ++i) {
+            if (root->GetComponentAtIndex(i)->GetClassID() == 114)
+                loaded.push_back(static_cast<::ScriptBehaviour*>(root->GetComponentAtIndex(i)));
+        }
+        return loaded;
+    }
+
+    // Destroys the loaded scenes' objects and the files' other objects (their scripts): a
+    // later persistent manager hands out the same instance ids again.
+    void UnloadAll()
+    {
+        gOnCall = nullptr;
+        for (Scene* scene : m_Scenes)
+            scene->DestroyAllRoots();
+        m_Scenes.clear();
+        for (const std::string& path : m_Paths) {
+            dynamic_array<int32_t> ids(kMemLabelTempAlloc);
+            GetPersistentManager().GetInstanceIDsLoadedFromPath(path.c_str(), ids);
+            for (int32_t id : ids) {
+                if (Object* object = Object::IDToPointer(id))
+                    DestroyObjectImmediate(object);
+            }
+        }
+        m_Paths.clear();
+    }
+
+    // A live GameObject with one script component bound to the class.
+    ::ScriptBehaviour* Add(const char* className)
+    {
+        GameObject* gameObject = CreateGameObjectWithTransform("Live");
+        m_Roots.push_back(gameObject->GetInstanceID());
+        EngineString error;
+        return static_cast<::ScriptBehaviour*>(AddComponent(*gameObject, 114, ClassOf(className), &error));
+    }
+
+    TempFolder m_Folder;
+    TimeManager* m_Time = nullptr;
+    std::vector<int32_t> m_Roots;
+    std::vector<Scene*> m_Scenes;
+    std::vector<std::string> m_Paths;
+    int m_Loads = 0;
+};
+
+typedef std::vector<std::string> Calls;
+
+} // namespace
+
+TEST_F(ScriptBehaviourTest, MessagesFollowTheFixedOrderFromTheAwakeStepOn)
+{
+    struct Case
+    {
+        const char* name;
+        bool enabled;
+        std::function<void(::ScriptBehaviour&, const char*)> hook;
+        Calls atLoad;
+        Calls firstFrame;
+        Calls secondFrame;
+        bool enabledAfter;
+    };
+    const std::vector<Case> cases = {
+        {"loaded enabled",
+         true,
+         nullptr,
+         {"Awake", "OnEnable"},
+         {"Start", "Update"},
+         {"Update", "Start.resumed"},
+         true},
+        {"loaded disabled", false, nullptr, {"Awake"}, {}, {}, false},
+        {"disabled during its Awake",
+         true,
+         [](::ScriptBehaviour& b, const char* what) {
+             if (std::string(what) == "Awake")
+                 b.SetEnabled(false);
+         },
+         {"Awake", "OnDisable"},
+         {},
+         {},
+         false},
+        {"Awake throws",
+         true,
+         [](::ScriptBehaviour&, const char* what) {
+             if (std::string(what) == "Awake")
+                 tarnic_raise_new_exception(System::InvalidOperationException::StaticClass(), "no hull");
+         },
+         {"Awake", "OnDisable"},
+         {},
+         {},
+         false},
+        {"GameObject destroyed in Start",
+         true,
+         [](::ScriptBehaviour& b, const char* what) {
+             if (std::string(what) == "Start")
+                 DestroyObjectImmediate(b.GetGameObjectPtr());
+         },
+         {"Awake", "OnEnable"},
+         {"Start", "OnDisable", "OnDestroy"},
+         {},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        std::vector<::ScriptBehaviour*> loaded = LoadLevel({"Recorder"}, c.enabled, nullptr, c.hook);
+        ASSERT_EQ(1u, loaded.size());
+        ASSERT_NE(nullptr, loaded[0]);
+        const int32_t id = loaded[0]->GetInstanceID();
+        EXPECT_EQ(c.atLoad, gCalls);
+        EXPECT_EQ(c.firstFrame, Frame());
+        EXPECT_EQ(c.secondFrame, Frame());
+        ::ScriptBehaviour* behaviour = static_cast<::ScriptBehaviour*>(Object::IDToPointer(id));
+        if (behaviour != nullptr) {
+            EXPECT_EQ(c.enabledAfter, behaviour->GetEnabled());
+        }
+        gOnCall = nullptr;
+        UnloadAll();
+    }
+}
+
+TEST_F(ScriptBehaviourTest, CallsByNameConvertTheirOneArgumentOrGoThroughInvokeMember)
+{
+    ::ScriptBehaviour* callee = Add("Callee");
+    ASSERT_NE(nullptr, callee);
+    ASSERT_NE(nullptr, callee->GetInstance());
+    struct Case
+    {
+        const char* method;
+        TarnicObject* argument;
+        const char* call;  // recorded by the script; "" for none
+        const char* error; // logged; "" for none
+    };
+    const Case cases[] = {
+        {"Speed", TarnicBox<int32_t>(3), "Speed 3.000000", ""},
+        {"Speed", TarnicBox<double>(2.5), "Speed 2.500000", ""},
+        {"Count", TarnicBox<float>(7.9f), "Count 7", ""},
+        {"Count", TarnicBox<float>(NAN), "Count -2147483648", ""},
+        {"Count", TarnicBox<double>(1e12), "Count -2147483648", ""},
+        {"Name", tarnic_string_new("Vorla"), "Name Vorla", ""},
+        // A string for a float: no conversion, the call goes by name and finds no fit.
+        {"Speed", tarnic_string_new("fast"), "", ""},
+        {"Pair", TarnicBox<int32_t>(1), "",
+         "Failed to call function Pair of class Callee\nCalling function Pair with 1 parameter but the function "
+         "requires 2."},
+        {"Count", nullptr, "",
+         "Failed to call function Count of class Callee\nCalling function Count with no parameters but the function "
+         "requires 1."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        gCalls.clear();
+        LogCapture log;
+        ScriptingMethodPtr method = ManagedClassFindMethodByName(ClassOf("Callee"), c.method, -1);
+        ASSERT_NE(nullptr, method);
+        ScriptingObjectPtr exception = nullptr;
+        callee->CallMethodByName(method, c.argument, &exception);
+        EXPECT_EQ(std::string(c.call).empty() ? Calls{} : Calls{c.call}, gCalls);
+        if (c.error[0] != '\0') {
+            EXPECT_TRUE(log.Contains(c.error)) << (log.messages.empty() ? "" : log.messages[0]);
+        }
+    }
+    // The string goes to the same-named method through SetupCoroutine.InvokeMember, which
+    // finds a method whose parameter takes it.
+    gCalls.clear();
+    ScriptingObjectPtr exception = nullptr;
+    callee->CallMethodByName(ManagedClassFindMethodByName(ClassOf("Callee"), "Name", -1), tarnic_string_new("x"),
+                             &exception);
+    EXPECT_EQ(Calls{"Name x"}, gCalls);
+}
+
+TEST_F(ScriptBehaviourTest, ClassesThatCannotBeScriptsGetNoInstanceAfterTheirWarning)
+{
+    const struct
+    {
+        const char* className;
+        const char* warning;
+    } cases[] = {
+        {"Unfinished",
+         "The class named 'BehaviourScripts.Unfinished' is abstract. The script class can't be abstract!"},
+        {"Unrelated",
+         "The class named 'BehaviourScripts.Unrelated' is not derived from ScriptBehaviour or ManagedAsset!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.className);
+        LogCapture log;
+        GameObject* gameObject = CreateGameObjectWithTransform("Broken");
+        m_Roots.push_back(gameObject->GetInstanceID());
+        ::ScriptBehaviour* behaviour =
+            static_cast<::ScriptBehaviour*>(AddComponentUnchecked(*gameObject, 114, nullptr, nullptr));
+        ASSERT_NE(nullptr, behaviour);
+        behaviour->RebuildScript(ClassOf(c.className), nullptr);
+        EXPECT_EQ(nullptr, behaviour->GetInstance());
+        EXPECT_TRUE(log.Contains(c.warning)) << (log.messages.empty() ? "" : log.messages.back());
+        EXPECT_EQ(Calls{}, Frame());
+    }
+}
+
+TEST_F(ScriptBehaviourTest, AManagedAssetWrapperWithoutNativeObjectGetsOne)
+{
+    LogCapture log;
+    ScriptingObjectPtr wrapper = ManagedObjectNew(ClassOf("Asset"));
+    ASSERT_NE(nullptr, wrapper);
+    ::ScriptBehaviour* asset = CreateManagedAssetForWrapper(wrapper);
+    ASSERT_NE(nullptr, asset);
+    EXPECT_EQ(wrapper, asset->GetInstance());
+    EXPECT_EQ(asset, ManagedObjectGetNativePtr(wrapper));
+    EXPECT_TRUE(asset->IsScriptObject());
+    EXPECT_TRUE(log.Contains("Asset must be instantiated using the ManagedAsset.CreateInstance method"));
+    EXPECT_EQ((Calls{"Asset.Awake", "Asset.OnEnable"}), gCalls);
+    EXPECT_EQ(nullptr, CreateManagedAssetForWrapper(wrapper)) << "it has its native object";
+    DestroyObjectImmediate(asset);
+}
+
+TEST_F(ScriptBehaviourTest, CoroutinesResumeOnTheirWaits)
+{
+    ::ScriptBehaviour* steps = Add("Steps");
+    ASSERT_NE(nullptr, steps);
+    auto start = [&](const char* name) { return steps->StartCoroutineByName(name, nullptr); };
+
+    // No yield: no record, nothing scheduled.
+    EXPECT_EQ(nullptr, start("Empty"));
+    EXPECT_EQ(Calls{"nothing"}, gCalls);
+    EXPECT_EQ(nullptr, steps->GetCoroutineListHead());
+
+    // WaitForSeconds(0.5): the first dynamic pass whose game time is at least t + 0.5, not
+    // before the next frame.
+    Frame();
+    gCalls.clear();
+    const double t = m_Time->GetCurTime();
+    ASSERT_NE(nullptr, start("Waiting"));
+    double resumedAt = -1.0;
+    gOnCall = [&](::ScriptBehaviour&, const char* what) {
+        if (std::string(what) == "waited")
+            resumedAt = m_Time->GetCurTime();
+    };
+    for (int frame = 0; frame < 10 && resumedAt < 0.0; ++frame)
+        Frame(0.2);
+    EXPECT_GE(resumedAt, t + 0.5);
+    EXPECT_LT(resumedAt, t + 0.5 + 0.2 + 1e-6);
+    gOnCall = nullptr;
+
+    // A nested enumerator: the parent resumes in the call in which the child ends.
+    gCalls.clear();
+    ASSERT_NE(nullptr, start("Nested"));
+    EXPECT_EQ((Calls{"parent", "child"}), gCalls);
+    EXPECT_EQ((Calls{"child.end", "parent.resumed"}), Frame());
+    EXPECT_EQ(Calls{}, Frame());
+    EXPECT_EQ(nullptr, steps->GetCoroutineListHead());
+
+    // StopCoroutine by the name of two running coroutines stops the older one and cancels
+    // the scheduled steps of both: neither resumes, and the newer one, without a pending
+    // step, is released too. A coroutine of another name goes on.
+    gCalls.clear();
+    ASSERT_NE(nullptr, start("Looping"));
+    ASSERT_NE(nullptr, start("Looping"));
+    ASSERT_NE(nullptr, start("Waiting"));
+    EXPECT_EQ((Calls{"loop", "loop", "wait"}), gCalls);
+    steps->StopCoroutineByName("Looping");
+    ASSERT_NE(nullptr, steps->GetCoroutineListHead());
+    EXPECT_EQ(nullptr, steps->GetCoroutineListHead()->next);
+    EXPECT_EQ(Calls{}, Frame());
+    EXPECT_EQ(Calls{"waited"}, Frame(0.5));
+    EXPECT_EQ(nullptr, steps->GetCoroutineListHead());
+    EXPECT_EQ(Calls{}, Frame());
+}
+
+TEST_F(ScriptBehaviourTest, ASecondWaiterOnOneCoroutineIsRefusedAndNeverResumes)
+{
+    ::ScriptBehaviour* steps = Add("Steps");
+    ASSERT_NE(nullptr, steps);
+    ScriptingObjectPtr target = steps->StartCoroutineManaged("Looping", nullptr);
+    ASSERT_NE(nullptr, target);
+    Ref<VorlaEngine::Coroutine> handle(static_cast<VorlaEngine::Coroutine*>(target));
+    LogCapture log;
+    ASSERT_NE(nullptr, steps->StartCoroutineFromEnumerator(WaitOn(steps->GetInstance(), handle).Get(), nullptr));
+    // Refused: nothing will resume it, so no record comes back.
+    EXPECT_EQ(nullptr, steps->StartCoroutineFromEnumerator(WaitOn(steps->GetInstance(), handle).Get(), nullptr));
+    EXPECT_TRUE(log.Contains("Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine "
+                             "can wait for another coroutine!"));
+    gCalls.clear();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Calls{"loop"}, Frame());
+    }
+    steps->StopAllCoroutines();
+    EXPECT_EQ(Calls{}, Frame());
+}
+
+TEST_F(ScriptBehaviourTest, CoroutineObjectsFinalizedWhileRecordsStepAreReleasedOnTheMainThread)
+{
+    ::ScriptBehaviour* steps = Add("Steps");
+    ASSERT_NE(nullptr, steps);
+    const int32_t before = ScriptCoroutine::LiveCount();
+    for (int round = 0; round < 20; ++round) {
+        // Managed Coroutine objects that nobody keeps: collected while their records step.
+        for (int i = 0; i < 5; ++i)
+            ASSERT_NE(nullptr, steps->StartCoroutineManaged("Looping", nullptr));
+        tarnic_gc_collect();
+        // The finalizers run on another thread while the main thread steps the records.
+        std::thread finalizer([] {
+            void* attachment = ScriptingThreadAttach();
+            tarnic_gc_wait_for_pending_finalizers();
+            ScriptingThreadDetach(attachment);
+        });
+        Frame();
+        finalizer.join();
+        Frame();
+    }
+    steps->StopAllCoroutines();
+    tarnic_gc_collect();
+    tarnic_gc_wait_for_pending_finalizers();
+    Frame();
+    // Of the hundred records none is left but what the conservative collector may still
+    // see on a stack (a Coroutine object not yet finalized).
+    EXPECT_LE(ScriptCoroutine::LiveCount(), before + 2);
+}
+
+TEST_F(ScriptBehaviourTest, InvokeRunsByDueTimesOnDisabledBehavioursUntilCancelled)
+{
+    ::ScriptBehaviour* callee = Add("Callee");
+    ASSERT_NE(nullptr, callee);
+    for (float rate : {0.00001f, -1.0f}) {
+        bool thrown = false;
+        try {
+            callee->InvokeDelayed("Tick", 1.0f, rate);
+        } catch (const TarnicExceptionWrapper& wrapper) {
+            thrown = tarnic_string_to_utf8(wrapper.GetException()->get_Message().Get()) ==
+                     "Invoke repeat rate has to be larger than 0.00001F)";
+        }
+        EXPECT_TRUE(thrown) << rate;
+    }
+    EXPECT_FALSE(callee->IsInvokingAny());
+
+    Frame();
+    const double t = m_Time->GetCurTime();
+    callee->InvokeDelayed("Tick", 1.0f, 0.5f);
+    callee->InvokeDelayed("Tock", 4.0f, 0.0f);
+    callee->SetEnabled(false);
+    EXPECT_TRUE(callee->IsInvoking("Tick"));
+    // Passes at t + 1.1 and then t + 2.2: once, then twice (for t + 1.5 and t + 2).
+    EXPECT_EQ(Calls{"Tick"}, Frame(1.1));
+    EXPECT_NEAR(t + 1.1, m_Time->GetCurTime(), 1e-4);
+    EXPECT_EQ((Calls{"Tick", "Tick"}), Frame(1.1));
+    callee->CancelInvoke("Tick");
+    EXPECT_FALSE(callee->IsInvoking("Tick"));
+    EXPECT_TRUE(callee->IsInvoking("Tock"));
+    EXPECT_EQ(Calls{}, Frame(1.0));
+    EXPECT_EQ(Calls{"Tock"}, Frame(1.0));
+    EXPECT_FALSE(callee->IsInvokingAny());
+}
+
+TEST_F(ScriptBehaviourTest, ALevelWithTwoScriptsOfDifferentFieldsLoadsInEveryFileForm)
+{
+    const struct
+    {
+        const char* name;
+        bool typeTrees;
+        bool otherByteOrder;
+    } forms[] = {{"without type trees", false, false},
+                 {"with type trees", true, false},
+                 {"with type trees, other byte order", true, true}};
+    // Each behaviour in its order (the awake queue orders the two by instance id).
+    auto of = [](const Calls& calls, bool tagged) {
+        Calls own;
+        for (const std::string& call : calls) {
+            if ((call.rfind("Tagged.", 0) == 0) == tagged)
+                own.push_back(call);
+        }
+        return own;
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.name);
+        std::vector<::ScriptBehaviour*> loaded = LoadLevel(
+            {"Recorder", "Tagged"}, true,
+            [](ScriptingObjectPtr instance, int index) {
+                if (index == 0) {
+                    static_cast<Recorder*>(instance)->m_Lives = 3;
+                    static_cast<Recorder*>(instance)->m_Speed = 2.5f;
+                } else {
+                    static_cast<Tagged*>(instance)->m_Label = tarnic_string_new("gun");
+                    static_cast<Tagged*>(instance)->m_Count = 7;
+                }
+            },
+            nullptr, form.typeTrees, form.otherByteOrder);
+        ASSERT_EQ(2u, loaded.size());
+        EXPECT_EQ((Calls{"Awake", "OnEnable"}), of(gCalls, false));
+        EXPECT_EQ((Calls{"Tagged.Awake", "Tagged.OnEnable"}), of(gCalls, true));
+        Recorder* recorder = static_cast<Recorder*>(loaded[0]->GetInstance());
+        Tagged* tagged = static_cast<Tagged*>(loaded[1]->GetInstance());
+        ASSERT_NE(nullptr, recorder);
+        ASSERT_NE(nullptr, tagged);
+        EXPECT_EQ(ClassOf("Recorder"), loaded[0]->GetClass());
+        EXPECT_EQ(ClassOf("Tagged"), loaded[1]->GetClass());
+        EXPECT_EQ(3, recorder->m_Lives);
+        EXPECT_EQ(2.5f, recorder->m_Speed);
+        EXPECT_EQ("gun", tarnic_string_to_utf8(tagged->m_Label.Get()));
+        EXPECT_EQ(7, tagged->m_Count);
+        const Calls frame = Frame();
+        EXPECT_EQ((Calls{"Start", "Update"}), of(frame, false));
+        EXPECT_EQ((Calls{"Tagged.Start"}), of(frame, true));
+        UnloadAll();
+    }
+}
+
+TEST_F(ScriptBehaviourTest, AClonesScriptReferencesPointIntoTheClone)
+{
+    ::ScriptBehaviour* original = Add("Linked");
+    ASSERT_NE(nullptr, original);
+    Linked* script = static_cast<Linked*>(original->GetInstance());
+    GameObject& gameObject = original->GetGameObject();
+    script->m_Body =
+        Ref<VorlaEngine::Transform>(static_cast<VorlaEngine::Transform*>(GetManagedWrapper(gameObject.GetTransform())));
+    script->m_Count = 4;
+
+    GameObject* clone = static_cast<GameObject*>(CloneObject(gameObject));
+    ASSERT_NE(nullptr, clone);
+    m_Roots.push_back(clone->GetInstanceID());
+    ::ScriptBehaviour* copy = nullptr;
+    for (size_t i = 0; i < clone->GetComponentCount(); ++i) {
+        if (clone->GetComponentAtIndex(i)->GetClassID() == 114)
+            copy = static_cast<::ScriptBehaviour*>(clone->GetComponentAtIndex(i));
+    }
+    ASSERT_NE(nullptr, copy);
+    Linked* copied = static_cast<Linked*>(copy->GetInstance());
+    ASSERT_NE(nullptr, copied);
+    EXPECT_NE(script, copied);
+    EXPECT_EQ(4, copied->m_Count);
+    EXPECT_EQ(GetManagedWrapper(clone->GetTransform()), copied->m_Body.Get());
+    EXPECT_EQ(GetManagedWrapper(gameObject.GetTransform()), script->m_Body.Get());
+}
+
+TEST_F(ScriptBehaviourTest, EngineMessagesReachTheScriptWithTheirArgument)
+{
+    ::ScriptBehaviour* listener = Add("Listener");
+    ASSERT_NE(nullptr, listener);
+    MessagePayload none = {};
+    none.type = kMessageParameterNone;
+    MessagePayload layer = {};
+    layer.type = kMessageParameterInt;
+    layer.intValue = 3;
+    gCalls.clear();
+    SendMessageToObject(*listener, kOnBecameVisible, &none);
+    SendMessageToObject(*listener, kOnAnimatorIK, &layer);
+    EXPECT_EQ((Calls{"OnBecameVisible", "OnAnimatorIK 3"}), gCalls);
+    // Disabled: the script callbacks (option 4) are not sent, the others are.
+    listener->SetEnabled(false);
+    gCalls.clear();
+    SendMessageToObject(*listener, kOnBecameVisible, &none);
+    SendMessageToObject(*listener, kOnAnimatorIK, &layer);
+    EXPECT_EQ((Calls{"OnBecameVisible"}), gCalls);
+}
