@@ -212,6 +212,8 @@ struct GraphicsCaps
     bool clearWithShader;
     bool buggyMipmapGeneration;
     bool buggyTextureCopy;
+    // Immediate mode writes into the dynamic vertex buffer instead of its own buffer.
+    bool useDynamicVBOForImmediate;
 
     GraphicsCapsGLES gles;
 
