@@ -26,6 +26,8 @@ struct ImmediateModeState
         kQuadIndices = kMaxVertices / 4 * 6,
     };
     ImmediateModeState();
+    // The default channel assignment and the dynamic-buffer flag from the capabilities.
+    void ReadCapabilities();
     void ResetCurrentVertex();
 
     ChannelAssigns channels;

@@ -49,17 +49,23 @@ ImmediateModeState::ImmediateModeState()
     const uint8_t dimensions[7] = {3, 3, 4, 3, 3, 3, 3};
     for (int c = 0; c < 7; ++c)
         layout.channels[c] = ChannelInfo{0, offsets[c], kFormatFloat32, dimensions[c]};
+    ReadCapabilities();
+    channels = defaultChannels;
+    ResetCurrentVertex();
+    saved = current;
+}
+
+void ImmediateModeState::ReadCapabilities()
+{
     // Position, colour, normal, texture coordinates 0-3 to their inputs.
     const bool alternative = GetGraphicsCapabilities().vertexInputsFrom12;
     const int channelOrder[7] = {0, 2, 1, 3, 4, 5, 6};
     const int inputs[7] = {0, 1, 2, 4, 5, 6, 7};
     const int alternativeInputs[7] = {12, 14, 13, 15, 16, 17, 18};
+    defaultChannels = ChannelAssigns();
     for (int i = 0; i < 7; ++i)
         defaultChannels.Bind(channelOrder[i], alternative ? alternativeInputs[i] : inputs[i]);
-    channels = defaultChannels;
     useDynamicVBO = GetGraphicsCapabilities().useDynamicVBOForImmediate;
-    ResetCurrentVertex();
-    saved = current;
 }
 
 void ImmediateModeState::ResetCurrentVertex()
@@ -145,6 +151,8 @@ void GfxDevice::ImmediateBegin(GfxPrimitiveType type, const ChannelAssigns* chan
     ImmediateModeState& s = *m_Immediate;
     if (s.write != nullptr)
         return;
+    // Back-ends fill the capabilities after the base device is made.
+    s.ReadCapabilities();
     s.channels = channels != nullptr ? *channels : s.defaultChannels;
     s.primitive = type;
     s.ResetCurrentVertex();

@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/tests/DrawCaptureDevice.h"
+#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/meshes/GenericDynamicVBO.h"
+#include "Runtime/meshes/VertexFormat.h"
 #include "Runtime/shaders/GraphicsCaps.h"
 
 namespace {
@@ -190,6 +192,27 @@ TEST(DynamicVBO, DefaultStreamsAreAddedForChannelsTheDeviceInsistsOn)
     EXPECT_EQ(device.GetDefaultVertexBuffer(1, 3), streams[1].buffer) << "normal first";
     EXPECT_EQ(device.GetDefaultVertexBuffer(0, 3), streams[2].buffer);
     EXPECT_EQ(8u, streams[2].stride);
+}
+
+} // namespace
+
+namespace {
+
+TEST(VertexFormat, DefaultStreamsStopAtTheDrawsStreamSlots)
+{
+    GraphicsCaps& caps = GetGraphicsCapabilities();
+    const int32_t previous = caps.requiredVertexChannels;
+    caps.requiredVertexChannels = 0xFF;
+    DrawCaptureDevice device;
+    MeshDrawBuffers buffers;
+    buffers.streamCount = 3;
+    LogCapture log;
+    // Normal (kind 1) fits the last slot; colour (kind 0) does not.
+    VertexFormat::AddDefaultStreams(device, buffers, 10, 0x07, 0x01);
+    caps.requiredVertexChannels = previous;
+    EXPECT_EQ(4, buffers.streamCount);
+    EXPECT_EQ(device.GetDefaultVertexBuffer(1, 10), buffers.streams[3].buffer);
+    EXPECT_EQ(1u, log.messages.size());
 }
 
 } // namespace
