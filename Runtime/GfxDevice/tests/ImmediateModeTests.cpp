@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -128,7 +129,13 @@ TEST_P(ImmediateMode, ShapesAndTheirErrors)
 
     device->DrawImmediateShape(1, 0, center, 1.0f);
     ASSERT_EQ(2u, device->draws.size());
-    EXPECT_EQ(108u, device->draws[1].ranges[0].vertexCount);
+    ASSERT_EQ(108u, device->draws[1].ranges[0].vertexCount);
+    for (uint32_t v = 0; v < 108; ++v) {
+        float p[3];
+        std::memcpy(p, device->draws[1].vertices.data() + v * kImmediateStride, sizeof(p));
+        const float distance = std::sqrt((p[0] - 1) * (p[0] - 1) + (p[1] - 2) * (p[1] - 2) + (p[2] - 3) * (p[2] - 3));
+        EXPECT_NEAR(1.258408f, distance, 1e-5f) << "faces touch the unit sphere";
+    }
 
     LogCapture log;
     device->DrawImmediateShape(2, 0, center, 1.0f);
