@@ -207,3 +207,32 @@ TEST(GeometryBatch, QuadPiecesBecomeTrianglesAndPiecesThatDoNotFitAreSkipped)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ImmediateModeChannels, TheDefaultAssignmentFollowsTheDevicesAttributeNumbering)
+{
+    struct Case
+    {
+        bool alternative;
+        uint32_t inputs;
+    };
+    const Case cases[] = {{false, 0xF7u}, {true, 0x7F000u}};
+    for (const Case& c : cases) {
+        GetGraphicsCapabilities().ResetToDefaults();
+        GetGraphicsCapabilities().vertexInputsFrom12 = c.alternative;
+        DrawCaptureDevice device;
+        device.ImmediateBegin(kPrimitiveTriangles, nullptr);
+        for (int i = 0; i < 3; ++i)
+            device.ImmediateVertex(0, 0, 0);
+        device.ImmediateEnd();
+        const std::string expected = "inputs " + std::to_string(c.inputs) + ")";
+        bool found = false;
+        for (const std::string& text : device.GetEntryTexts())
+            found |= text.rfind("DrawBuffers", 0) == 0 && text.find(expected) != std::string::npos;
+        EXPECT_TRUE(found) << expected;
+    }
+    GetGraphicsCapabilities().ResetToDefaults();
+}
+
+} // namespace
