@@ -1,14 +1,18 @@
 // Throughput of the hash functions and of LZ4 / LZMA block decompression. The
 // decompression benchmarks run on a 16 MB mixed buffer and report "x_memcpy": the time
-// of one decompression divided by the time of one memcpy of the same 16 MB.
+// of one decompression divided by the time of one memcpy of the same 16 MB. The Ratios
+// benchmark prints the LZ4 wrapper's speed against raw liblz4 on the same block and the
+// CRC-32 throughput, measured in the same run.
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include <LzmaEnc.h>
 #include <benchmark/benchmark.h>
+#include <lz4.h>
 
 #include "Runtime/foundation/compression/Compression.h"
 #include "Runtime/foundation/hash/CRC32.h"
@@ -160,6 +164,65 @@ void BM_LzmaDecompress16MB(benchmark::State& state)
     RunDecompression(state, kCompressionLzma, LzmaBlock());
 }
 BENCHMARK(BM_LzmaDecompress16MB)->Unit(benchmark::kMillisecond);
+
+void BM_Lz4RawDecompress16MB(benchmark::State& state)
+{
+    const Bytes& block = Lz4Block();
+    Bytes out(kMixedSize);
+    for (auto _ : state) {
+        int produced =
+            LZ4_decompress_safe(reinterpret_cast<const char*>(block.data()), reinterpret_cast<char*>(out.data()),
+                                static_cast<int>(block.size()), static_cast<int>(kMixedSize));
+        benchmark::DoNotOptimize(produced);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kMixedSize);
+}
+BENCHMARK(BM_Lz4RawDecompress16MB)->Unit(benchmark::kMillisecond);
+
+// Best of `passes` timings of one call.
+template <class F> double BestSeconds(int passes, F call)
+{
+    double best = 1e30;
+    for (int i = 0; i < passes; ++i) {
+        const auto start = Clock::now();
+        call();
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return best;
+}
+
+void BM_Ratios(benchmark::State& state)
+{
+    const Bytes& block = Lz4Block();
+    Bytes out(kMixedSize);
+    IDecompressor* codec = CreateDecompressor(kCompressionLz4, kMemLabelFile);
+    double wrapper = 1e30, raw = 1e30, crc = 1e30;
+    uint32_t crcValue = 0;
+    for (auto _ : state) {
+        // Interleaved, so that both see the same machine.
+        for (int round = 0; round < 10; ++round) {
+            wrapper = std::min(wrapper, BestSeconds(1, [&] {
+                                   uint32_t s = static_cast<uint32_t>(block.size()), d = kMixedSize;
+                                   benchmark::DoNotOptimize(codec->Decompress(block.data(), s, out.data(), d));
+                               }));
+            raw = std::min(raw, BestSeconds(1, [&] {
+                               benchmark::DoNotOptimize(LZ4_decompress_safe(
+                                   reinterpret_cast<const char*>(block.data()), reinterpret_cast<char*>(out.data()),
+                                   static_cast<int>(block.size()), static_cast<int>(kMixedSize)));
+                           }));
+            crc = std::min(crc, BestSeconds(1, [&] {
+                               crcValue = CRC32Finish(CRC32Update(CRC32Begin(), Mixed().data(), kMixedSize));
+                               benchmark::DoNotOptimize(crcValue);
+                           }));
+        }
+    }
+    delete codec;
+    std::printf("\nLZ4 wrapper speed against raw LZ4_decompress_safe on the same block: %.3f\n", raw / wrapper);
+    std::printf("CRC-32 over 16 MB: %.2f GB/s\n", kMixedSize / crc / 1e9);
+    state.counters["lz4_wrapper_vs_raw"] = raw / wrapper;
+    state.counters["crc32_GBps"] = kMixedSize / crc / 1e9;
+}
+BENCHMARK(BM_Ratios)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 template <class F> void RunHash(benchmark::State& state, F hash)
 {

@@ -1,7 +1,10 @@
-// Job system and lock-free queue throughput against plain standard-library baselines
-// on the same work: empty jobs, a parallel-for over 1M floats, and a four-thread
-// producer/consumer hand-off. After the run the ratios (baseline time / engine time;
-// above 1 means the engine is faster) are printed.
+// Job system and lock-free queue throughput against baselines on the same work: oneTBB
+// (when installed) and a standard-library pool for single-producer submission of empty
+// jobs and a parallel-for over 1M floats, and a mutex with a deque for a 2-producer,
+// 2-consumer hand-off. Both pools get the worker count the process's processors allow.
+// After the run the ratios (baseline time / engine time; above 1 means the engine is
+// faster) are printed.
+#include "Platform/system/ProcessorCount.h"
 #include "Runtime/foundation/jobs/JobSystem.h"
 #include "Runtime/foundation/lockfree/AtomicNode.h"
 #include "Runtime/foundation/lockfree/AtomicNodePool.h"
@@ -20,11 +23,19 @@
 #include <thread>
 #include <vector>
 
+#if VORLA_BENCH_HAVE_TBB
+#include <tbb/blocked_range.h>
+#include <tbb/global_control.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_group.h>
+#endif
+
 namespace {
+// The engine's default: the processors this process may use, less the main thread.
 int WorkerCount()
 {
-    unsigned processors = std::thread::hardware_concurrency();
-    return processors > 1 ? static_cast<int>(processors - 1) : 1;
+    int processors = GetProcessorCount();
+    return processors > 1 ? processors - 1 : 1;
 }
 
 // The baseline: a mutex and condition variable guarding a deque of tasks.
@@ -89,7 +100,7 @@ private:
     bool m_Quit = false;
 };
 
-const int kEmptyJobs = 1000;
+const int kEmptyJobs = 100000;
 const int kFloatCount = 1 << 20;
 
 void EmptyJob(void*) {}
@@ -176,6 +187,43 @@ void BM_StdPool_ParallelFor1M(benchmark::State& state)
 }
 BENCHMARK(BM_StdPool_ParallelFor1M)->UseRealTime();
 
+#if VORLA_BENCH_HAVE_TBB
+// oneTBB with the same number of threads: the workers and the submitting thread.
+tbb::global_control& TbbThreads()
+{
+    static tbb::global_control control(tbb::global_control::max_allowed_parallelism,
+                                       static_cast<size_t>(WorkerCount() + 1));
+    return control;
+}
+
+void BM_Tbb_EmptyJobs(benchmark::State& state)
+{
+    TbbThreads();
+    for (auto _ : state) {
+        tbb::task_group group;
+        for (int i = 0; i < kEmptyJobs; ++i)
+            group.run([] {});
+        group.wait();
+    }
+    state.SetItemsProcessed(state.iterations() * kEmptyJobs);
+}
+BENCHMARK(BM_Tbb_EmptyJobs)->UseRealTime();
+
+void BM_Tbb_ParallelFor1M(benchmark::State& state)
+{
+    TbbThreads();
+    std::vector<float> values(kFloatCount, 1.0f);
+    for (auto _ : state)
+        tbb::parallel_for(tbb::blocked_range<int64_t>(0, kFloatCount, 4096),
+                          [&values](const tbb::blocked_range<int64_t>& range) {
+                              ScaleBlock(values.data(), range.begin(), range.end() - range.begin());
+                          });
+    benchmark::DoNotOptimize(values[12345]);
+    state.SetItemsProcessed(state.iterations() * kFloatCount);
+}
+BENCHMARK(BM_Tbb_ParallelFor1M)->UseRealTime();
+#endif
+
 const int kQueueItems = 200000;
 const int kProducers = 2, kConsumers = 2;
 
@@ -260,6 +308,8 @@ public:
     void PrintRatios() const
     {
         const char* pairs[][3] = {
+            {"empty jobs vs oneTBB", "BM_Tbb_EmptyJobs/real_time", "BM_JobSystem_EmptyJobs/real_time"},
+            {"parallel-for vs oneTBB", "BM_Tbb_ParallelFor1M/real_time", "BM_JobSystem_ParallelFor1M/real_time"},
             {"empty jobs", "BM_StdPool_EmptyJobs/real_time", "BM_JobSystem_EmptyJobs/real_time"},
             {"parallel-for 1M floats", "BM_StdPool_ParallelFor1M/real_time", "BM_JobSystem_ParallelFor1M/real_time"},
             {"queue hand-off", "BM_MutexDeque_ProducerConsumer/real_time", "BM_AtomicQueue_ProducerConsumer/real_time"},
@@ -269,7 +319,9 @@ public:
             auto baseline = m_Times.find(pair[1]);
             auto engine = m_Times.find(pair[2]);
             if (baseline != m_Times.end() && engine != m_Times.end() && engine->second > 0)
-                std::printf("  %-24s %.2f\n", pair[0], baseline->second / engine->second);
+                std::printf("  %-28s %.2f\n", pair[0], baseline->second / engine->second);
+            else if (baseline == m_Times.end())
+                std::printf("  %-28s (no baseline in this run)\n", pair[0]);
         }
     }
 

@@ -1,12 +1,21 @@
 // The TLSF heap, the default allocator and the per-thread stack against the system
 // malloc on one mixed small-block workload: alloc/free pairs, then a batch freed in
-// random order. Run single-threaded and with 4 threads; the Ratios benchmark reports
-// each allocator's time relative to malloc (below 1 is faster).
+// random order. Run single-threaded and with 4 threads; the Ratios benchmark prints
+// each allocator's time relative to glibc malloc and mimalloc measured in the same run,
+// and each one's slow-down when four threads share it.
 #include <benchmark/benchmark.h>
 
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "Runtime/foundation/memory/DynamicHeapAllocator.h"
@@ -126,31 +135,123 @@ BENCHMARK(BM_TlsfHeap)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(BM_DefaultAllocator)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(BM_ThreadStack)->Threads(1)->Threads(4)->UseRealTime();
 
-template <class Api> double TimeRounds(Api api, int rounds)
+// mimalloc, when installed, loaded privately: linked normally it would replace malloc
+// for the whole process, and with it the glibc baseline.
+struct Mimalloc
 {
-    std::vector<void*> live(kBatch);
+    void* (*allocate)(size_t) = nullptr;
+    void (*free)(void*) = nullptr;
+    Mimalloc()
+    {
+        void* library = dlopen("libmimalloc.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr)
+            library = dlopen("libmimalloc.so", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr)
+            return;
+        allocate = reinterpret_cast<void* (*)(size_t)>(dlsym(library, "mi_malloc"));
+        free = reinterpret_cast<void (*)(void*)>(dlsym(library, "mi_free"));
+    }
+    bool Available() const { return allocate != nullptr && free != nullptr; }
+};
+
+const Mimalloc& GetMimalloc()
+{
+    static Mimalloc mimalloc;
+    return mimalloc;
+}
+
+struct MimallocApi
+{
+    void* Allocate(size_t size) { return GetMimalloc().allocate(size); }
+    void Free(void* ptr) { GetMimalloc().free(ptr); }
+};
+
+// Wall time of `threads` threads doing `rounds` rounds each at once (each its own Api,
+// made by the factory on its thread).
+template <class MakeApi> double TimeThreads(MakeApi makeApi, int threads, int rounds)
+{
+    std::atomic<int> ready{0};
+    std::atomic<bool> go{false};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&] {
+            auto api = makeApi();
+            std::vector<void*> live(kBatch);
+            RunRound(api, live); // warm up
+            ready++;
+            while (!go.load())
+                std::this_thread::yield();
+            for (int i = 0; i < rounds; ++i)
+                RunRound(api, live);
+        });
+    while (ready.load() != threads)
+        std::this_thread::yield();
     auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < rounds; ++i)
-        RunRound(api, live);
+    go = true;
+    for (std::thread& worker : workers)
+        worker.join();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Single-threaded time of each allocator divided by malloc's on the same rounds.
+struct Contender
+{
+    const char* name;
+    std::function<double(int threads, int rounds)> time;
+};
+
+// Prints, for one thread, each allocator's time against glibc malloc (and mimalloc),
+// and for four threads sharing each allocator, a round's time against its own
+// single-thread round (1 = no slow-down under contention).
 void BM_Ratios(benchmark::State& state)
 {
-    const int rounds = 200;
-    double tlsf = 0, defaults = 0, stackTime = 0, system = 0;
-    StackAllocator stack(0x100000, kMemLabelTempOverflow, "BENCH_STACK");
+    const int rounds = 400;
+    auto make = [](auto factory) {
+        return [factory](int threads, int count) { return TimeThreads(factory, threads, count); };
+    };
+    std::vector<Contender> contenders = {
+        {"malloc", make([] { return MallocApi{}; })},
+        {"tlsf", make([] { return AllocatorApi<DynamicHeapAllocator<LowLevelAllocator>>{SharedTlsfHeap()}; })},
+        {"default",
+         make([] { return AllocatorApi<VorlaDefaultAllocator<LowLevelAllocator>>{SharedDefaultAllocator()}; })},
+    };
+    if (GetMimalloc().Available())
+        contenders.insert(contenders.begin() + 1, Contender{"mimalloc", make([] { return MimallocApi{}; })});
+    std::vector<double> single(contenders.size(), 1e30), shared(contenders.size(), 1e30);
+    double stack = 1e30;
     for (auto _ : state) {
-        system += TimeRounds(MallocApi{}, rounds);
-        tlsf += TimeRounds(AllocatorApi<DynamicHeapAllocator<LowLevelAllocator>>{SharedTlsfHeap()}, rounds);
-        defaults +=
-            TimeRounds(AllocatorApi<VorlaDefaultAllocator<LowLevelAllocator>>{SharedDefaultAllocator()}, rounds);
-        stackTime += TimeRounds(AllocatorApi<StackAllocator>{stack}, rounds);
+        // Best of the runs: the least disturbed by the rest of the machine.
+        for (size_t i = 0; i < contenders.size(); ++i) {
+            single[i] = std::min(single[i], contenders[i].time(1, rounds));
+            shared[i] = std::min(shared[i], contenders[i].time(4, rounds));
+        }
+        stack = std::min(stack, TimeThreads(
+                                    [] {
+                                        static thread_local StackAllocator stack(0x100000, kMemLabelTempOverflow,
+                                                                                 "BENCH_STACK");
+                                        return AllocatorApi<StackAllocator>{stack};
+                                    },
+                                    1, rounds));
     }
-    state.counters["tlsf_vs_malloc"] = tlsf / system;
-    state.counters["default_vs_malloc"] = defaults / system;
-    state.counters["stack_vs_malloc"] = stackTime / system;
+    const double malloc1 = single[0];
+    std::printf("\nOne thread, time against glibc malloc (below 1 is faster):\n");
+    for (size_t i = 1; i < contenders.size(); ++i) {
+        std::printf("  %-9s %.2f\n", contenders[i].name, single[i] / malloc1);
+        state.counters[std::string(contenders[i].name) + "_vs_malloc"] = single[i] / malloc1;
+    }
+    std::printf("  %-9s %.2f (%.1fx faster)\n", "stack", stack / malloc1, malloc1 / stack);
+    state.counters["stack_vs_malloc"] = stack / malloc1;
+    if (GetMimalloc().Available()) {
+        const double mimalloc1 = single[1];
+        std::printf("One thread, time against mimalloc:\n");
+        for (size_t i = 2; i < contenders.size(); ++i)
+            std::printf("  %-9s %.2f\n", contenders[i].name, single[i] / mimalloc1);
+    } else
+        std::printf("(mimalloc not installed: no mimalloc baseline)\n");
+    std::printf("Four threads sharing each allocator, round time against its one-thread round:\n");
+    for (size_t i = 0; i < contenders.size(); ++i) {
+        std::printf("  %-9s %.2f\n", contenders[i].name, shared[i] / single[i]);
+        state.counters[std::string(contenders[i].name) + "_4_threads"] = shared[i] / single[i];
+    }
 }
 BENCHMARK(BM_Ratios)->Iterations(3)->Unit(benchmark::kMillisecond);
 } // namespace

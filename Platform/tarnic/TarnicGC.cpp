@@ -19,21 +19,15 @@
 #include "Platform/tarnic/TarnicException.h"
 #include "Platform/tarnic/TarnicObject.h"
 #include "Platform/tarnic/TarnicRuntime.h"
+#include "Runtime/foundation/utility/Sanitizers.h"
 
 // Under AddressSanitizer, locals may be moved to a heap "fake stack" the collector does not
 // scan; keep them on the real stack.
-#if defined(__SANITIZE_ADDRESS__)
+#if VORLA_ADDRESS_SANITIZER
 extern "C" const char* __asan_default_options()
 {
     return "detect_stack_use_after_return=0";
 }
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-extern "C" const char* __asan_default_options()
-{
-    return "detect_stack_use_after_return=0";
-}
-#endif
 #endif
 
 namespace {
@@ -99,14 +93,9 @@ void NotifyFinalizers()
     Finalizers().wake.notify_one();
 }
 
-#if defined(__SANITIZE_THREAD__)
+#if VORLA_THREAD_SANITIZER
 #define TARNIC_FINALIZER_THREAD 0
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define TARNIC_FINALIZER_THREAD 0
-#endif
-#endif
-#ifndef TARNIC_FINALIZER_THREAD
+#else
 #define TARNIC_FINALIZER_THREAD 1
 #endif
 

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "Runtime/GfxDevice/GfxDeviceDrawingState.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/TextureHandleMap.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
@@ -346,16 +347,16 @@ void GfxDevice::SetShadersFromPass(const ThreadSharedObject& sharedValues)
     SetShaders(reinterpret_cast<const ShaderPassState&>(sharedValues));
 }
 
-GpuProgram* GfxDevice::CreateGpuProgram(int, const void*, size_t, void*)
+GpuProgram* GfxDevice::CreateGpuProgram(int programType, const void* data, size_t size, void* output)
 {
-    // The program factory belongs to the GPU program layer; without it no program exists.
-    return nullptr;
+    // Every device creates its programs through the program factory.
+    return ::CreateGpuProgram(programType, static_cast<const char*>(data), size,
+                              *static_cast<GpuProgramCreateOutput*>(output));
 }
 
 void GfxDevice::DestroyGpuProgram(GpuProgram* program)
 {
-    // Programs are made by the program factory, which owns their deletion.
-    (void)program;
+    DeleteGpuProgram(program);
 }
 
 void GfxDevice::UpdateConstantBuffer(int32_t, uint32_t, const void*) {}

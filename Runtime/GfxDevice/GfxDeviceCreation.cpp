@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/TextureHandleMap.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/utility/CommandLine.h"
@@ -91,8 +92,8 @@ GfxDevice* CreateDirectGfxDevice(int rendererCode, bool)
     case kGfxRendererOpenGLES20:
     case kGfxRendererOpenGLES3x:
     case kGfxRendererOpenGLCore:
-        // Until the OpenGL ES device is built in, the shell starts on the null device.
-        return VorlaNew<GfxDeviceNull>(kMemLabelGfxDevice);
+        // Null when no master context can be made or the driver lacks a core entry point.
+        return CreateGfxDeviceGLES(rendererCode);
     default:
         // No Metal device exists on this platform.
         return nullptr;

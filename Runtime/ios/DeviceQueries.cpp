@@ -2,12 +2,10 @@
 
 #include <sys/sysinfo.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <atomic>
 
 namespace {
-int s_ProcessorCount = 0;
 uint32_t s_PhysicalMemoryMB = 0;
 int s_RenderingAPI = 0;
 
@@ -21,15 +19,6 @@ uint64_t MonotonicNanoseconds()
 // 0 until the first call of TimeSinceStartup; several threads read it afterwards.
 std::atomic<uint64_t> s_StartTime{0};
 } // namespace
-
-int GetProcessorCount()
-{
-    if (s_ProcessorCount <= 0) {
-        long count = sysconf(_SC_NPROCESSORS_ONLN);
-        s_ProcessorCount = count > 0 ? static_cast<int>(count) : 0;
-    }
-    return s_ProcessorCount;
-}
 
 uint32_t GetPhysicalMemoryMB()
 {

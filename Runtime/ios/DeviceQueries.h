@@ -1,12 +1,13 @@
-// Questions the engine asks the platform: processor count, memory, the real-time clock,
+// Questions the engine asks the platform: processor count (from the system layer), memory, the real-time clock,
 // the device generation and the rendering API the shell selected. Values read from the
 // platform are cached for the life of the process.
 #pragma once
 
 #include <cstdint>
 
-// Online processors, read once (asked again while the cached value is not positive).
-int GetProcessorCount();
+// The processors this process may run on.
+#include "Platform/system/ProcessorCount.h"
+
 // Physical memory in megabytes; 0 when it cannot be read (then asked again next time).
 uint32_t GetPhysicalMemoryMB();
 // Seconds since the first call (which returns 0).

@@ -1,11 +1,16 @@
 #include "Runtime/player/EngineInitialization.h"
 
+#include "Runtime/foundation/callbacks/GlobalCallbacks.h"
 #include "Runtime/foundation/jobs/JobSystem.h"
 #include "Runtime/foundation/threads/CurrentThread.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/lifecycle/BatchDelete.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/messages/MessageHandlerRegistration.h"
+#include "Runtime/player/screen/ScreenManager.h"
+#include "Runtime/serialization/workers/BackgroundJobQueue.h"
+#include "Runtime/shaders/ShaderDescModule.h"
+#include "Runtime/shaders/ShaderPassState.h"
 
 bool InitializeEngine()
 {
@@ -18,20 +23,35 @@ bool InitializeEngine()
     InitializeMessageRegistry();
     InitializeManagerContext();
     CallClassInitializeCallbacks();
+    // The engine modules register their start-up and clean-up callbacks once.
+    GlobalCallbacks& modules = GetGlobalCallbacks();
+    EnsureEngineInitCallbacksRun(modules);
+    modules.onModulesInitialize.Invoke();
+    // Made by the factory the application shell may have replaced; the shell's input
+    // start-up follows once it exists.
+    InitScreenManager();
     return true;
 }
 
 void InitializeEngineGraphics()
 {
+    CreateGlobalShaderPassState();
+    InitGlobalMaximumShaderLODOnce();
     CallClassPostInitializeCallbacks();
     FinishMessageRegistration();
     CreateJobQueue("Vorla Job System", "Worker Thread");
+    GetBackgroundJobQueue().Initialize();
 }
 
 void CleanupEngine()
 {
+    GlobalCallbacks& modules = GetGlobalCallbacks();
+    EnsureEngineInitCallbacksRun(modules);
+    modules.onModulesCleanup.Invoke();
+    DestroyGlobalShaderPassState();
     CallClassCleanupCallbacks();
     CleanupBatchDelete();
     DestroyJobQueue();
+    GetBackgroundJobQueue().Cleanup();
     CleanupMessageRegistry();
 }

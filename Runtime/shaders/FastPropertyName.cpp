@@ -1,33 +1,27 @@
 #include "Runtime/shaders/FastPropertyName.h"
 
 #include <cstring>
-#include <map>
 #include <mutex>
 
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/foundation/containers/dynamic_array.h"
+#include "Runtime/foundation/hash/CRC32.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
-#include "Runtime/foundation/memory/LabelledStlAllocator.h"
+#include "Runtime/shaders/NameIdMap.h"
 
 namespace {
 const char kNoName[] = "<noninit>";
 const int kMaxPendingNames = 500;
-
-struct CStringLess
-{
-    bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
-};
-
-typedef std::map<const char*, int32_t, CStringLess,
-                 LabelledStlAllocator<std::pair<const char* const, int32_t>, kMemLabelShader>>
-    PropertyNameMap;
+const int32_t kKindVector = 0x40000000;
+const int32_t kKindMatrix = static_cast<int32_t>(0x80000000u);
+const int32_t kKindTexEnv = static_cast<int32_t>(0xC0000000u);
 
 // Every name ever resolved (keys are copies owned by the registry, label Shader) and the
 // ordinary names by id.
 struct FastPropertyNameRegistry
 {
-    PropertyNameMap m_Names;
+    NameIdMap<CStringLess> m_Names;
     dynamic_array<const char*> m_OrdinaryNames{kMemLabelDynamicArray};
 };
 
@@ -44,35 +38,27 @@ FastPropertyNameRegistry* s_Registry = nullptr;
 constinit PendingPropertyName s_Pending[kMaxPendingNames] = {};
 constinit int s_PendingCount = 0;
 
-int32_t FindBuiltinVectorParam(const char* name)
-{
-    for (int32_t i = 0; i < kBuiltinShaderVectorParamCount; ++i) {
-        const char* builtin = GetBuiltinShaderVectorParamName(i);
-        if (builtin != nullptr && std::strcmp(builtin, name) == 0)
-            return i;
-    }
-    return -1;
-}
-
 int32_t ResolveLocked(FastPropertyNameRegistry& registry, const char* name)
 {
-    PropertyNameMap::iterator found = registry.m_Names.find(name);
-    if (found != registry.m_Names.end())
-        return found->second;
+    const int32_t known = registry.m_Names.Find(name);
+    if (known != -1)
+        return known;
 
-    size_t length = std::strlen(name);
-    char* copy = static_cast<char*>(VORLA_MALLOC(kMemLabelShader, length + 1));
-    std::memcpy(copy, name, length + 1);
-
+    // The per-object matrices are not consulted: their names are ordinary names.
     int32_t id;
-    int32_t builtin = FindBuiltinVectorParam(name);
-    if (builtin >= 0) {
-        id = kBuiltinShaderVectorIDBase | builtin;
+    int32_t builtin = -1;
+    if (FindBuiltinVectorParam(name, &builtin)) {
+        id = kKindVector | builtin;
+    } else if (FindBuiltinMatrixParam(name, &builtin)) {
+        id = kKindMatrix | builtin;
+    } else if (FindBuiltinTexEnvParam(name, &builtin)) {
+        id = kKindTexEnv | builtin;
     } else {
         id = static_cast<int32_t>(registry.m_OrdinaryNames.size());
-        registry.m_OrdinaryNames.push_back(copy);
+        registry.m_OrdinaryNames.push_back(registry.m_Names.Insert(name, id));
+        return id;
     }
-    registry.m_Names.emplace(copy, id);
+    registry.m_Names.Insert(name, id);
     return id;
 }
 
@@ -99,18 +85,30 @@ void FastPropertyName::Init(const char* name)
     s_Pending[s_PendingCount++] = PendingPropertyName{this, name};
 }
 
+void FastPropertyName::InitTransient(const char* name)
+{
+    {
+        std::lock_guard<std::mutex> lock(s_Lock);
+        if (s_Registry == nullptr) {
+            ErrorFormat("FastPropertyName: \"%s\" read before the name registry exists", name ? name : "");
+            return;
+        }
+    }
+    Init(name);
+}
+
 const char* FastPropertyName::GetName() const
 {
     if (m_Index == -1)
         return kNoName;
     uint32_t kind = static_cast<uint32_t>(m_Index) >> 30;
     int32_t index = m_Index & 0x3FFFFFFF;
-    if (kind == 1) {
-        const char* builtin = GetBuiltinShaderVectorParamName(index);
-        return builtin != nullptr ? builtin : kNoName;
-    }
-    if (kind != 0)
-        return kNoName;
+    if (kind == 2)
+        return GetBuiltinMatrixParamName(index);
+    if (kind == 3)
+        return GetBuiltinTexEnvName(index);
+    if (kind == 1)
+        return GetBuiltinVectorParamName(index);
     std::lock_guard<std::mutex> lock(s_Lock);
     if (s_Registry == nullptr || static_cast<size_t>(index) >= s_Registry->m_OrdinaryNames.size())
         return kNoName;
@@ -119,6 +117,7 @@ const char* FastPropertyName::GetName() const
 
 void InitializeFastPropertyNames()
 {
+    InitBuiltinShaderParamNames();
     std::lock_guard<std::mutex> lock(s_Lock);
     if (s_Registry != nullptr)
         return;
@@ -130,11 +129,30 @@ void InitializeFastPropertyNames()
 
 void CleanupFastPropertyNames()
 {
+    {
+        std::lock_guard<std::mutex> lock(s_Lock);
+        if (s_Registry == nullptr)
+            return;
+        VorlaDelete(s_Registry, kMemLabelShader);
+        s_Registry = nullptr;
+    }
+    CleanupBuiltinShaderParamNames();
+}
+
+uint32_t ComputePropertyNameCRC(const char* name)
+{
+    return CRC32Finish(CRC32Update(CRC32Begin(), name, std::strlen(name))) & 0x0FFFFFFFu;
+}
+
+int32_t FindPropertyIdByNameCRC(uint32_t crc)
+{
     std::lock_guard<std::mutex> lock(s_Lock);
     if (s_Registry == nullptr)
-        return;
-    for (PropertyNameMap::value_type& entry : s_Registry->m_Names)
-        VORLA_FREE(kMemLabelShader, const_cast<char*>(entry.first));
-    VorlaDelete(s_Registry, kMemLabelShader);
-    s_Registry = nullptr;
+        return -1;
+    int32_t result = -1;
+    for (const auto& entry : s_Registry->m_Names) {
+        if (ComputePropertyNameCRC(entry.first) == crc)
+            result = entry.second;
+    }
+    return result;
 }

@@ -88,6 +88,9 @@ struct GraphicsCapsGLES
     bool isDesktop;
     bool hasES2Compatibility;
     bool hasDisjointTimerQuery;
+    // Allows rebuilding a failed fragment shader without the buggy textureCube*EXT calls;
+    // the probe never sets it.
+    bool cubeLodWorkaround;
     bool hasES2CompatFormats;
     bool hasInternalFormatQuery2;
     bool hasDirectStateAccess;
@@ -214,6 +217,10 @@ struct GraphicsCaps
     bool buggyTextureCopy;
     // Immediate mode writes into the dynamic vertex buffer instead of its own buffer.
     bool useDynamicVBOForImmediate;
+    // GLSL programs accepted outside their context levels: type 5, type 4, types 3 and 2.
+    bool acceptsGLSLType5;
+    bool acceptsGLSLType4;
+    bool acceptsGLSLType3And2;
 
     GraphicsCapsGLES gles;
 

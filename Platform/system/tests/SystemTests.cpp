@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "Platform/system/ApplicationFolders.h"
 #include "Platform/system/PlatformRandom.h"
 #include "Platform/system/PlayerPrefs.h"
+#include "Platform/system/ProcessorCount.h"
 #include "Runtime/foundation/strings/EngineString.h"
 #include "Runtime/foundation/utility/CommandLine.h"
 #include "Runtime/foundation/utility/tests/LogCapture.h"
@@ -179,3 +181,50 @@ TEST(PlatformRandom, FillsEveryByte)
         EXPECT_NE(0, byte);
 }
 } // namespace
+
+TEST(ProcessorCount, LimitsOfTheControlGroupBoundTheAffinity)
+{
+    struct
+    {
+        int32_t affinity;
+        const char* cpuMax;
+        const char* quota;
+        const char* period;
+        int32_t expected;
+    } cases[] = {
+        {8, nullptr, nullptr, nullptr, 8},           {8, "max 100000\n", nullptr, nullptr, 8},
+        {8, "200000 100000\n", nullptr, nullptr, 2}, {8, "150000 100000", nullptr, nullptr, 2},
+        {8, "50000 100000", nullptr, nullptr, 1},    {2, "800000 100000", nullptr, nullptr, 2},
+        {8, nullptr, "-1\n", "100000\n", 8},         {8, nullptr, "300000\n", "100000\n", 3},
+        {8, "garbage", nullptr, nullptr, 8},         {0, nullptr, nullptr, nullptr, 1},
+        {8, "0 100000", nullptr, nullptr, 8},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ProcessorCountFromLimits(c.affinity, c.cpuMax, c.quota, c.period), c.expected)
+            << c.affinity << " " << (c.cpuMax ? c.cpuMax : "-") << " " << (c.quota ? c.quota : "-");
+}
+
+// Counted from the processors this process may run on: a fresh process confined to
+// one processor counts one (its exit status carries the count).
+TEST(ProcessorCount, CountsTheProcessorsOfTheAffinityMask)
+{
+    cpu_set_t set;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(set), &set), 0);
+    // A fresh process (the count is cached): asked first there.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+                if (CPU_ISSET(cpu, &set)) {
+                    CPU_SET(cpu, &one);
+                    break;
+                }
+            sched_setaffinity(0, sizeof(one), &one);
+            std::_Exit(GetProcessorCount());
+        },
+        ::testing::ExitedWithCode(1), "");
+    EXPECT_GE(GetProcessorCount(), 1);
+    EXPECT_LE(GetProcessorCount(), CPU_COUNT(&set));
+}

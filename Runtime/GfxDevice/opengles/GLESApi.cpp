@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform/eagl/EAGLContext.h"
+#include "Runtime/GfxDevice/opengles/FramebufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLESProbe.h"
 #include "Runtime/foundation/log/ConsoleOutput.h"
 #include "Runtime/foundation/log/LogAssert.h"
@@ -866,85 +867,6 @@ uint32_t GLESApi::CheckFramebufferStatus(int index)
     return gl.glCheckFramebufferStatus(m_Translate->GetTarget(index));
 }
 
-void GLESApi::ActiveTexture(int unit)
-{
-    if (m_CacheValid && m_ActiveTextureUnit == unit)
-        return;
-    m_ActiveTextureUnit = unit;
-    gl.glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-}
-
-void GLESApi::BindTexture(int unit, GLESName texture, int targetIndex)
-{
-    if (unit < 0 || unit >= kGLESMaxTextureUnits)
-        return;
-    ActiveTexture(unit);
-    m_UnitTextures[unit] = texture;
-    m_UnitTargets[unit] = targetIndex;
-    gl.glBindTexture(m_Translate->GetTarget(targetIndex), texture);
-}
-
-GLESName GLESApi::CreateTexture(int dimension, int formatIndex, int mipCount, int width, int height, int depth)
-{
-    (void)depth;
-    GLuint texture = 0;
-    gl.glGenTextures(1, &texture);
-    const int unit = m_ActiveTextureUnit >= 0 ? m_ActiveTextureUnit : 0;
-    BindTexture(unit, texture, dimension);
-    const GLESFormatDesc& format = m_Translate->GetFormatDesc(formatIndex);
-    const uint32_t target = m_Translate->GetTarget(dimension);
-    if ((format.flags & kGLESFormatImmutable) && gl.glTexStorage2D != nullptr) {
-        gl.glTexStorage2D(target, mipCount, format.internalFormat, width, height);
-    } else {
-        for (int mip = 0; mip < mipCount; ++mip) {
-            gl.glTexImage2D(target, mip, static_cast<GLint>(format.internalFormat), std::max(width >> mip, 1),
-                            std::max(height >> mip, 1), 0, format.externalFormat, format.type, nullptr);
-        }
-    }
-    return texture;
-}
-
-void GLESApi::BindTextureToActiveUnit(GLESName texture, int targetIndex)
-{
-    BindTexture(m_ActiveTextureUnit >= 0 ? m_ActiveTextureUnit : 0, texture, targetIndex);
-}
-
-void GLESApi::BindSampler(int unit, GLESName sampler)
-{
-    if (unit < 0 || unit >= kGLESMaxTextureUnits || gl.glBindSampler == nullptr)
-        return;
-    if (m_CacheValid && m_UnitSamplers[unit] == sampler)
-        return;
-    m_UnitSamplers[unit] = sampler;
-    gl.glBindSampler(static_cast<GLuint>(unit), sampler);
-}
-
-GLESName GLESApi::CreateSampler(bool bilinear, bool repeat)
-{
-    GLuint sampler = 0;
-    gl.glGenSamplers(1, &sampler);
-    const GLint filter = bilinear ? GL_LINEAR : GL_NEAREST;
-    const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-    gl.glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, filter);
-    gl.glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, filter);
-    gl.glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, wrap);
-    gl.glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, wrap);
-    gl.glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, wrap);
-    return sampler;
-}
-
-void GLESApi::DeleteTexture(GLESName& texture)
-{
-    if (texture == 0 || texture == kGLInvalidName)
-        return;
-    for (int i = 0; i < kGLESMaxTextureUnits; ++i) {
-        if (m_UnitTextures[i] == texture)
-            m_UnitTextures[i] = 0;
-    }
-    gl.glDeleteTextures(1, &texture);
-    texture = kGLInvalidName;
-}
-
 void GLESApi::ObjectLabel(int typeIndex, GLESName name, const char* label)
 {
     if (!Caps().hasDebugLabel || gl.glLabelObjectEXT == nullptr || label == nullptr)
@@ -1081,7 +1003,8 @@ void GLESApi::ResetState(ContextManagerGLES& contexts)
 
     ContextGLES* current = contexts.GetCurrent();
     m_Framebuffers[0] = kGLInvalidName;
-    BindFramebuffer(0, current != nullptr ? current->defaultFramebuffer : 0);
+    BindFramebuffer(
+        0, current != nullptr && current->framebuffer != nullptr ? current->framebuffer->GetDefaultFramebuffer() : 0);
     m_Framebuffers[1] = kGLInvalidName;
     BindFramebuffer(1, 0);
 
@@ -1157,11 +1080,28 @@ GLESName MakeDefaultVertexArray(GLESApi& api)
 
 ContextManagerGLES::~ContextManagerGLES()
 {
-    for (auto& entry : m_Contexts)
+    for (auto& entry : m_Contexts) {
+        VorlaDelete(entry.second->framebuffer, kMemLabelGfxDevice);
         VorlaDelete(entry.second, kMemLabelGfxDevice);
+    }
 }
 
-void ContextManagerGLES::MakeCurrent(GLESApi& api, EAGLContext* context)
+void ContextManagerGLES::SetFramebufferDevice(FramebufferDeviceGLES* device)
+{
+    m_FramebufferDevice = device;
+    for (auto& entry : m_Contexts)
+        entry.second->framebuffer->SetDevice(device);
+}
+
+void ContextManagerGLES::ForgetSurfaceInOtherContexts(RenderSurfaceGLES* surface)
+{
+    for (auto& entry : m_Contexts) {
+        if (entry.second != m_Current)
+            entry.second->framebuffer->ForgetSurface(surface);
+    }
+}
+
+FramebufferGLES* ContextManagerGLES::MakeCurrent(GLESApi& api, EAGLContext* context)
 {
     if (context == kMasterContextHandle) {
         if (!m_Contexts.empty())
@@ -1171,6 +1111,7 @@ void ContextManagerGLES::MakeCurrent(GLESApi& api, EAGLContext* context)
         if (found == m_Contexts.end()) {
             ContextGLES* record = VorlaNew<ContextGLES>(kMemLabelGfxDevice);
             record->context = context;
+            record->framebuffer = VorlaNew<FramebufferGLES>(kMemLabelGfxDevice, api, m_FramebufferDevice);
             record->defaultVertexArray = MakeDefaultVertexArray(api);
             if (m_Contexts.empty())
                 m_Master = record;
@@ -1181,11 +1122,13 @@ void ContextManagerGLES::MakeCurrent(GLESApi& api, EAGLContext* context)
         }
     }
     api.ResetState(*this);
+    return m_Current != nullptr ? m_Current->framebuffer : nullptr;
 }
 
 void ContextManagerGLES::ReleaseAll(GLESApi& api)
 {
     for (auto& entry : m_Contexts) {
+        entry.second->framebuffer->ReleaseAll();
         if (GetGraphicsCapabilities().gles.hasVertexArrayObject && api.gl.glBindVertexArray != nullptr)
             api.gl.glBindVertexArray(entry.second->defaultVertexArray);
     }

@@ -149,17 +149,59 @@ public:
     GLESName GenFramebuffer();
     void DeleteFramebuffer(GLESName& framebuffer);
     uint32_t CheckFramebufferStatus(int index);
+    // Deletes a framebuffer; where it is bound, the replacement is bound first.
+    void DeleteFramebuffer(GLESName& framebuffer, GLESName replacement);
+    // Completeness of a framebuffer; with flags bit 0 an incomplete one is reported.
+    bool CheckFramebuffer(GLESName framebuffer, uint32_t flags);
+    void DrawBuffers(int count, const uint32_t* attachments);
+    // Source and destination rectangles are x, y, width, height; the mask index selects
+    // colour, depth, stencil or colour and depth.
+    void BlitFramebuffer(GLESName source, int readBufferIndex, GLESName destination, GLESName intermediate,
+                         const RectInt& sourceRect, const RectInt& destinationRect, int maskIndex);
+    void ResolveFramebuffer(GLESName source, int readBufferIndex, GLESName destination, int width, int height,
+                            int maskIndex);
 
-    // Textures.
+    // Textures. Dimension codes: 2 2D, 3 3D, 4 cube, 5 2D array (also the target index).
+    // Every operation that binds a texture puts back the active unit's binding it found.
     void ActiveTexture(int unit);
     void BindTexture(int unit, GLESName texture, int targetIndex);
-    GLESName CreateTexture(int dimension, int formatIndex, int mipCount, int width, int height, int depth);
-    void DeleteTexture(GLESName& texture);
-    // Binds a texture on the active unit.
+    // Binds a texture on the active unit; skipped when the unit already holds the name.
     void BindTextureToActiveUnit(GLESName texture, int targetIndex);
+    GLESName GetBoundTexture(int unit) const { return m_UnitTextures[unit]; }
+    int GetBoundTextureTarget(int unit) const { return m_UnitTargets[unit]; }
+    int GetActiveTextureUnit() const { return m_ActiveTextureUnit; }
+    GLESName GenTexture();
+    GLESName CreateTexture(int dimension, int formatIndex, int mipCount, int width, int height, int depth);
+    // Returns the number of levels the texture has.
+    int CreateTextureStorage(GLESName texture, int dimension, int formatIndex, int mipCount, int width, int height,
+                             int depth);
+    void UploadTexture(GLESName texture, int dimension, int faceOrSlice, int formatIndex, int level, int width,
+                       int height, int depth, int imageSize, const void* data);
+    void UploadTextureSubData(GLESName texture, int dimension, int formatIndex, int level, int x, int y, int z,
+                              int width, int height, int depth, int imageSize, const void* data);
+    void CopyImageSubData(GLESName source, int sourceDimension, int sourceLevel, int sourceX, int sourceY, int sourceZ,
+                          GLESName destination, int destinationDimension, int destinationLevel, int destinationX,
+                          int destinationY, int destinationZ, int width, int height, int depth, int sliceCount,
+                          int levelCount);
+    void GenerateMipmaps(GLESName texture, int dimension);
+    void DeleteTexture(GLESName& texture);
+    // On the texture bound to the dimension's target of the active unit. compareMode 0
+    // compares against the reference, 1 turns comparison off, others leave it.
+    void SetTextureParams(int dimension, int filterMode, int wrapMode, int anisotropy, bool hasMipMaps, int compareMode,
+                          float lodBias, int sRGBDecode);
+    void SetTextureSwizzle(int dimension, int swizzleRow);
+    // The texture must be bound; fails (with an error) when the size is not a multiple of
+    // the format's tile.
+    bool CreateSparseTexture(int dimension, int levels, int formatIndex, int width, int height, int& tileWidth,
+                             int& tileHeight, int& sparseLevels);
+    void TexPageCommitment(int dimension, int level, int x, int y, int z, int width, int height, int depth,
+                           bool commit);
+    // filterMode 0 point, 1 bilinear, 2 trilinear; wrapMode 0 repeat, 1 clamp.
+    GLESName CreateSampler(int filterMode, int wrapMode, int anisotropy);
+    void DeleteSampler(GLESName& sampler);
     void BindSampler(int unit, GLESName sampler);
-    // A sampler object: point or bilinear filtering, clamp or repeat, no anisotropy.
-    GLESName CreateSampler(bool bilinear, bool repeat);
+    GLESName CreateRenderbuffer(int samples, int formatIndex, int width, int height);
+    void DeleteRenderbuffer(GLESName& renderbuffer);
 
     // Debug labels (only with the EXT debug-label extension); typeIndex is a label type.
     void ObjectLabel(int typeIndex, GLESName name, const char* label);
@@ -211,17 +253,28 @@ private:
     bool m_CacheValid;
 };
 
+// The levels a texture keeps: a chain of mipCount levels loses those smaller than the
+// format's smallest block.
+int ComputeGLESTextureLevels(int dimension, int formatIndex, int flags, int mipCount);
+// Whether a sparse size is a multiple of the tile (0 and -1 tiles accept any size); reports
+// the error when not.
+bool CheckSparseTextureSize(int tileWidth, int tileHeight, int width, int height);
+
 // The layer of the running OpenGL ES device (set by GLESApi::Init).
 GLESApi* GetCurrentGLESApi();
 
 // Reports every queued GL error (at most 11, then a console line), with the prefix.
 void CheckGLErrors(GLESApi& api, const char* prefix, const char* file, int line);
 
-// One record per platform context: its default vertex array (and default framebuffer 0).
+class FramebufferGLES;
+class FramebufferDeviceGLES;
+struct RenderSurfaceGLES;
+
+// One record per platform context: its render-target manager and default vertex array.
 struct ContextGLES
 {
     EAGLContext* context = nullptr;
-    GLESName defaultFramebuffer = 0;
+    FramebufferGLES* framebuffer = nullptr;
     GLESName defaultVertexArray = 0;
 };
 
@@ -229,21 +282,27 @@ class ContextManagerGLES
 {
 public:
     ~ContextManagerGLES();
-    // Handle 1 stands for the master context. Always resets the layer's state.
-    void MakeCurrent(GLESApi& api, EAGLContext* context);
+    // Handle 1 stands for the master context. Always resets the layer's state; returns the
+    // current context's render-target manager.
+    FramebufferGLES* MakeCurrent(GLESApi& api, EAGLContext* context);
+    // The device the render-target managers clear and generate mipmaps through.
+    void SetFramebufferDevice(FramebufferDeviceGLES* device);
+    // A surface went away: the other contexts forget it until they are current again.
+    void ForgetSurfaceInOtherContexts(RenderSurfaceGLES* surface);
     ContextGLES* GetCurrent() const { return m_Current; }
     ContextGLES* GetMaster() const { return m_Master; }
     // The current context's default vertex array, made again when GL lost it.
     GLESName GetDefaultVertexArray(GLESApi& api);
     size_t GetContextCount() const { return m_Contexts.size(); }
-    // Before the contexts are made again: each binds its default vertex array; none is
-    // current afterwards.
+    // Before the contexts are made again: each empties its framebuffer cache without GL
+    // calls and binds its default vertex array; none is current afterwards.
     void ReleaseAll(GLESApi& api);
 
 private:
     std::map<EAGLContext*, ContextGLES*> m_Contexts;
     ContextGLES* m_Current = nullptr;
     ContextGLES* m_Master = nullptr;
+    FramebufferDeviceGLES* m_FramebufferDevice = nullptr;
 };
 
 EAGLContext* const kMasterContextHandle = reinterpret_cast<EAGLContext*>(1);

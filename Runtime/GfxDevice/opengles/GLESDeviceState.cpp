@@ -24,7 +24,7 @@ void GLESDeviceState::SetTexture(GLESName texture, int targetIndex, int unit, in
         GLESName sampler = 0;
         if (samplerKind >= 0 && samplerKind < 4) {
             if (m_InlineSamplers[samplerKind] == 0)
-                m_InlineSamplers[samplerKind] = m_Api.CreateSampler((samplerKind & 1) != 0, (samplerKind & 2) != 0);
+                m_InlineSamplers[samplerKind] = m_Api.CreateSampler(samplerKind & 1, (samplerKind & 2) != 0 ? 0 : 1, 0);
             sampler = m_InlineSamplers[samplerKind];
         }
         m_Api.BindSampler(unit, sampler);

@@ -24,6 +24,14 @@ public:
     // Binds a texture and, where compute exists, the unit's sampler of kind 0-3 (point or
     // bilinear, clamp or repeat; any other kind unbinds the sampler).
     void SetTexture(GLESName texture, int targetIndex, int unit, int samplerKind);
+    // Units holding the texture forget it (the texture is being deleted).
+    void ForgetTexture(GLESName texture)
+    {
+        for (Unit& unit : m_Units) {
+            if (unit.texture == texture)
+                unit = Unit();
+        }
+    }
     // Forgets every binding and resets the layer.
     void Reset(ContextManagerGLES& contexts);
 

@@ -24,5 +24,16 @@
 #define GL_BLUE_BITS 0x0D54
 #endif
 
+// ES 2.0 and extension values the desktop header lacks.
+#ifndef GL_FRAMEBUFFER_INCOMPLETE_DIMENSIONS
+#define GL_FRAMEBUFFER_INCOMPLETE_DIMENSIONS 0x8CD9
+#endif
+#ifndef GL_FRAMEBUFFER_INCOMPLETE_FORMATS
+#define GL_FRAMEBUFFER_INCOMPLETE_FORMATS 0x8CDA
+#endif
+#ifndef GL_SCALED_RESOLVE_NICEST_EXT
+#define GL_SCALED_RESOLVE_NICEST_EXT 0x90BB
+#endif
+
 typedef uint32_t GLESName;
 const GLESName kGLInvalidName = 0xFFFFFFFFu;

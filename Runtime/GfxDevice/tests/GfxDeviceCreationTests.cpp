@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
+#include "Platform/eagl/EAGLContext.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/TextureHandleMap.h"
+#include "Runtime/GfxDevice/opengles/shell/GLESGlue.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/utility/CommandLine.h"
@@ -71,13 +74,36 @@ TEST(GfxDeviceCreation, DecisionTable)
     }
 }
 
+// The context the rendering-API selection makes, for the OpenGL ES device to start on.
+struct SelectedContext
+{
+    SelectedContext() : context(EAGLContext::Create(kEAGLRenderingAPIOpenGLES3))
+    {
+        ShellSetSelectionContextGLES(context.get());
+    }
+    ~SelectedContext()
+    {
+        ShellReleaseContextsGLES();
+        ShellSetSelectionContextGLES(nullptr);
+        EAGLContext::SetCurrentContext(nullptr);
+    }
+    std::unique_ptr<EAGLContext> context;
+};
+
 TEST(GfxDeviceCreation, DirectDevicesByRendererCode)
 {
+    for (int code : {8, 11, 17})
+        EXPECT_EQ(nullptr, CreateDirectGfxDevice(code, false)) << "no master context: " << code;
+    SelectedContext selected;
+    ASSERT_NE(nullptr, selected.context);
+    ShellSetRenderingAPI(3);
     for (int code : {8, 11, 17}) {
         GfxDevice* device = CreateDirectGfxDevice(code, false);
         ASSERT_NE(nullptr, device) << code;
+        EXPECT_EQ(code, device->GetRenderer());
         VorlaDelete(device, kMemLabelGfxDevice);
     }
+    ShellSetRenderingAPI(0);
     for (int code : {4, 9, 10, 12, 15, 16, 18, -1})
         EXPECT_EQ(nullptr, CreateDirectGfxDevice(code, false)) << code;
     EXPECT_EQ(nullptr, CreateClientGfxDevice(16, kGfxCreateThreaded)) << "no device client exists yet";
@@ -96,6 +122,8 @@ void CountCapsReady()
 
 TEST(GfxDeviceCreation, CreateInstallsTheDeviceAndItsTables)
 {
+    SelectedContext selected;
+    ASSERT_NE(nullptr, selected.context);
     GetEngineCallbacks().onBeforeGfxDeviceCreate.Register(CountBeforeCreate);
     GetEngineCallbacks().onGraphicsCapsReady.Register(CountCapsReady);
 

@@ -46,9 +46,11 @@ void ThreadCommandStream::ClearPositions()
     StorePosition(m_WritePosition.m_Value, 0);
 }
 
+// Set-up replaces the buffer and positions only: growth step, spin count and callbacks
+// set before it stay.
 void ThreadCommandStream::CreateStream(Mode mode, uint32_t size)
 {
-    ReleaseBuffer();
+    FreeBufferAndSemaphores();
     m_Mode = mode;
     if (size != 0) {
         m_Buffer = static_cast<char*>(LabelledMalloc(size, kMemLabelUtility, kBufferAlignment, "", __LINE__));
@@ -65,7 +67,7 @@ void ThreadCommandStream::CreateStream(Mode mode, uint32_t size)
 
 void ThreadCommandStream::CreateReadOnlyStream(const void* buffer, uint32_t size)
 {
-    ReleaseBuffer();
+    FreeBufferAndSemaphores();
     m_Mode = kModeFixed;
     m_Buffer = static_cast<char*>(const_cast<void*>(buffer));
     m_BufferSize = size;
@@ -80,21 +82,26 @@ void ThreadCommandStream::ResetWriting()
     m_Writer.m_Limit = m_BufferSize;
 }
 
-void ThreadCommandStream::ReleaseBuffer()
+void ThreadCommandStream::FreeBufferAndSemaphores()
 {
     // A fixed stream set up with a size allocated its buffer too: free it, or it is lost.
     if (m_OwnsBuffer)
         LabelledFree(m_Buffer, kMemLabelUtility);
     VorlaDelete(m_WriterSemaphore, kMemLabelUtility);
     VorlaDelete(m_ReaderSemaphore, kMemLabelUtility);
-    m_Mode = kModeFixed;
     m_Buffer = nullptr;
     m_BufferSize = 0;
-    m_GrowthStep = kDefaultGrowthStep;
-    m_SpinCount = kDefaultSpinCount;
     m_OwnsBuffer = false;
     m_WriterSemaphore = nullptr;
     m_ReaderSemaphore = nullptr;
+}
+
+void ThreadCommandStream::ReleaseBuffer()
+{
+    FreeBufferAndSemaphores();
+    m_Mode = kModeFixed;
+    m_GrowthStep = kDefaultGrowthStep;
+    m_SpinCount = kDefaultSpinCount;
     m_WriterWaiting = 0;
     m_ReaderWaiting = 0;
     m_ReaderWaitTime = 0.0;

@@ -139,6 +139,7 @@ public:
     }
 
 private:
+    void FreeBufferAndSemaphores();
     struct alignas(64) SideState
     {
         uint32_t m_Offset;  // in the buffer

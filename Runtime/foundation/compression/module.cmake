@@ -1,6 +1,7 @@
-# The LZMA SDK encoder from the installed lzma-dev sources. The engine itself only
-# decodes; the encoder makes LZMA data for the tests and benchmarks (a static library,
-# so nothing is linked into a program that does not call it).
+# The LZMA SDK encoder, compiled from the installed lzma-dev sources as the decoder is
+# (single-threaded). The archive writer encodes with it; tests and benchmarks make LZMA
+# data with it. A static library, so nothing is linked into a program that does not
+# call it.
 if(NOT TARGET vorla_lzmaenc)
     add_library(vorla_lzmaenc STATIC ${VORLA_LZMA_SDK_DIR}/LzmaEnc.c ${VORLA_LZMA_SDK_DIR}/LzFind.c)
     target_link_libraries(vorla_lzmaenc PUBLIC vorla::lzmadec)

@@ -87,8 +87,10 @@ public:
             T copy(value); // value may live in this array
             Grow(NextCapacity());
             new (m_Data + m_Size) T(std::move(copy));
-        } else
+        } else {
+            MakeOwned(); // value stays readable: borrowed memory is copied, not freed
             new (m_Data + m_Size) T(value);
+        }
         ++m_Size;
     }
     template <class... Args> T& emplace_back(Args&&... args)
@@ -97,14 +99,18 @@ public:
             T made(std::forward<Args>(args)...);
             Grow(NextCapacity());
             new (m_Data + m_Size) T(std::move(made));
-        } else
+        } else {
+            MakeOwned();
             new (m_Data + m_Size) T(std::forward<Args>(args)...);
+        }
         return m_Data[m_Size++];
     }
+    // A borrowed element is left to its owner.
     void pop_back()
     {
         --m_Size;
-        DestroyRange(m_Data + m_Size, m_Data + m_Size + 1);
+        if (owns_data())
+            DestroyRange(m_Data + m_Size, m_Data + m_Size + 1);
     }
     // Value-initialises new elements; grows to exactly n.
     void resize(size_t n) { ResizeFilled(n, T(), false); }
@@ -114,6 +120,8 @@ public:
         static_assert(std::is_trivially_copyable_v<T>, "uninitialised elements only for trivial types");
         if (n > capacity())
             Grow(n);
+        else if (n > m_Size)
+            MakeOwned(); // the caller writes the new elements
         m_Size = n;
     }
     void clear()
@@ -161,6 +169,13 @@ private:
     }
     // Sets the capacity to n (n >= size): owned memory is reallocated, borrowed memory copied.
     void Grow(size_t n);
+    // Before a write within the capacity: borrowed elements are copied into owned memory
+    // of the same capacity, so the owner's memory is never written.
+    void MakeOwned()
+    {
+        if (!owns_data())
+            Grow(capacity());
+    }
 
     T* m_Data;
     MemoryLabel m_Label;
@@ -206,6 +221,8 @@ template <class T> T* dynamic_array<T>::PushBackSlot()
 {
     if (m_Size == capacity())
         Grow(NextCapacity());
+    else
+        MakeOwned();
     T* slot = m_Data + m_Size;
     if constexpr (!kTrivial)
         new (slot) T();
@@ -227,9 +244,11 @@ template <class T> void dynamic_array<T>::ResizeFilled(size_t n, const T& value,
         Grow(doubleOnGrow && n < doubled ? doubled : n);
         for (size_t i = m_Size; i < n; ++i)
             new (m_Data + i) T(copy);
-    } else
+    } else {
+        MakeOwned(); // value stays readable: borrowed memory is copied, not freed
         for (size_t i = m_Size; i < n; ++i)
             new (m_Data + i) T(value);
+    }
     m_Size = n;
 }
 
@@ -271,8 +290,7 @@ template <class T> typename dynamic_array<T>::iterator dynamic_array<T>::erase(i
     size_t count = static_cast<size_t>(last - first);
     if (count == 0)
         return first;
-    if (!owns_data())
-        Grow(capacity()); // never write into borrowed memory
+    MakeOwned();
     T* f = m_Data + index;
     T* l = f + count;
     T* e = m_Data + m_Size;

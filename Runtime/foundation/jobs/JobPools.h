@@ -9,6 +9,9 @@ struct JobNode;
 void AcquireJobPools();
 void ReleaseJobPools();
 
+// Each thread takes from and gives to a small cache of its own first (see JobPools.cpp);
+// the calling thread's cache goes back to the shared pools before they are released,
+// and a thread's cache when it exits.
 // A free group record (payload 0 = its group), or null when none is pooled.
 AtomicNode* PopFreeGroupRecord();
 void PushFreeGroupRecord(AtomicNode* record);

@@ -1,9 +1,8 @@
 #include "Runtime/foundation/jobs/JobQueue.h"
 
-#include <unistd.h>
-
 #include <new>
 
+#include "Platform/system/ProcessorCount.h"
 #include "Runtime/foundation/jobs/JobGroup.h"
 #include "Runtime/foundation/jobs/JobPools.h"
 #include "Runtime/foundation/lockfree/AtomicQueue.h"
@@ -76,15 +75,15 @@ void JobQueue::WakeSemaphore::Wait()
 
 // ---------------------------------------------------------------------------------------
 
-JobQueue::JobQueue(const char* name, const char* threadName, int32_t workerCount)
+JobQueue::JobQueue(const char* name, const char* threadName, int32_t workerCount, uint32_t workerTempMemorySize)
     : m_ReadyStack(nullptr), m_DeferredQueue(nullptr), m_MainThreadQueue(nullptr), m_NoDependency(), m_WorkerCount(0),
       m_Workers(nullptr), m_Wake(), m_PendingJobs(0), m_AwakeWorkers(0), m_QuitMode(kQuitRun), m_Name(name),
       m_ThreadName(threadName)
 {
     AcquireJobPools();
     if (workerCount == -1) {
-        long processors = sysconf(_SC_NPROCESSORS_ONLN);
-        workerCount = processors > 1 ? static_cast<int32_t>(processors - 1) : 0;
+        // The processors this process may use (affinity and control-group limit).
+        workerCount = GetProcessorCount() - 1;
     }
     if (workerCount < 0)
         workerCount = 0;
@@ -115,7 +114,7 @@ JobQueue::JobQueue(const char* name, const char* threadName, int32_t workerCount
     for (int32_t i = 0; i < workerCount; ++i) {
         Thread* worker = new (&m_Workers[i]) Thread();
         worker->SetName(threadName);
-        worker->SetTempMemorySize(kWorkerTempMemorySize);
+        worker->SetTempMemorySize(workerTempMemorySize);
         worker->Run(&JobQueue::WorkerLoop, this);
     }
 }
@@ -171,6 +170,10 @@ void* JobQueue::WorkerLoop(void* userData)
         if (AtomicLoad(&queue->m_QuitMode) == kQuitWhenIdle)
             break;
         if (AtomicLoad(&queue->m_PendingJobs) < AtomicLoad(&queue->m_AwakeWorkers)) {
+            // Work often follows within microseconds (a producer scheduling one job after
+            // another): look for it a while before paying for a sleep and a wake-up.
+            if (queue->SpinForWork())
+                continue;
             AtomicDecrement(&queue->m_AwakeWorkers);
             queue->m_Wake.Wait();
             AtomicIncrement(&queue->m_AwakeWorkers);
@@ -179,6 +182,16 @@ void* JobQueue::WorkerLoop(void* userData)
     }
     AtomicDecrement(&queue->m_AwakeWorkers);
     return nullptr;
+}
+
+bool JobQueue::SpinForWork() const
+{
+    for (int spin = 0; spin < kIdleSpins; ++spin) {
+        ProcessorYield();
+        if (!m_ReadyStack->IsEmpty() || !m_DeferredQueue->IsEmpty() || AtomicLoad(&m_QuitMode) != kQuitRun)
+            return true;
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -297,25 +310,34 @@ void JobQueue::ChainAfterDependency(AtomicNode* first, AtomicNode* last, JobGrou
         uint64_t tag;
         dependency->m_Head.Load(pointer, tag);
         int32_t tag32 = static_cast<int32_t>(tag);
-        if (IsRunningTag(tag32, fence)) {
-            // Released when the dependency completes; a failure means it completed or its
-            // list changed meanwhile: look again.
+        const bool running = IsRunningTag(tag32, fence);
+        const bool notStarted = IsNotStartedTag(tag32, fence);
+        if (!running && !notStarted)
+            break;
+        if (running || dependency->GetScheduleType() == kJobScheduleMainThread) {
+            // Released when the dependency completes. A main-thread group is never started
+            // here: the run waits in its list in front of its own job, which only the main
+            // thread takes out. A failure means the word changed meanwhile: look again.
             if (dependency->m_Head.PushRunIfTag(first, last, tag))
                 return;
-        } else if (IsNotStartedTag(tag32, fence)) {
-            // Start the dependency here: its jobs become the list to place, after its own
-            // dependency, and ours wait in its now-empty list.
-            AtomicNode* jobs = dependency->m_Head.TakeIfEqual(pointer, tag);
-            if (jobs == nullptr)
-                continue;
-            dependency->m_Head.PushRunIfTag(first, last, tag + 1);
-            first = jobs;
-            last = dependency->m_LastNode;
-            JobGroup* next = dependency->m_DependencyGroup;
-            fence = dependency->m_DependencyFence;
-            dependency = next;
-        } else
-            break;
+            continue;
+        }
+        // Start the dependency here: its jobs become the list to place, after its own
+        // dependency, and ours wait in its now-empty list.
+        AtomicNode* jobs = dependency->m_Head.TakeIfEqual(pointer, tag);
+        if (jobs == nullptr)
+            continue;
+        // Its jobs are in our hands, so it cannot complete before ours are in its list;
+        // should the push fail all the same, ours are free to run.
+        if (!dependency->m_Head.PushRunIfTag(first, last, tag + 1)) {
+            m_ReadyStack->PushAll(first, last);
+            Wake(1);
+        }
+        first = jobs;
+        last = dependency->m_LastNode;
+        JobGroup* next = dependency->m_DependencyGroup;
+        fence = dependency->m_DependencyFence;
+        dependency = next;
     }
     m_ReadyStack->PushAll(first, last);
 }
@@ -529,6 +551,10 @@ void JobQueue::WaitForJobFence(const JobGroupHandle& handle)
             ThreadSleep(0);
             continue;
         }
+        // The group may wait (directly or through its jobs) for a main-thread group that
+        // only this thread can run: run those before sleeping.
+        if (group->GetQueue()->RunMainThreadJobGroup())
+            continue;
         // The main thread sleeps until the group completes; registering fails cleanly
         // when the group moved on meanwhile.
         Semaphore* semaphore = GetThreadWaitSemaphore();
@@ -563,15 +589,41 @@ bool JobQueue::RunMainThreadJobGroup()
         return false;
     JobGroup* group = static_cast<JobGroup*>(record->GetData(0));
     group->m_Record = record;
-    AtomicNode* jobs = group->m_Head.ExchangeList(group->m_Head.LoadTag());
+    const uint64_t tag = group->m_Head.LoadTag();
+    AtomicNode* list = group->m_Head.ExchangeList(tag);
+    // The list holds the group's own jobs behind the runs of dependent groups chained in
+    // front of them; those go back to wait for the group's completion.
+    AtomicNode* ownFirst = nullptr;
+    AtomicNode* ownLast = nullptr;
+    AtomicNode* waitingFirst = nullptr;
+    AtomicNode* waitingLast = nullptr;
+    while (list != nullptr) {
+        AtomicNode* next = list->Next();
+        list->SetNext(nullptr);
+        bool own = static_cast<JobNode*>(list)->GetGroup() == group;
+        AtomicNode*& first = own ? ownFirst : waitingFirst;
+        AtomicNode*& last = own ? ownLast : waitingLast;
+        if (last != nullptr)
+            last->SetNext(list);
+        else
+            first = list;
+        last = list;
+        list = next;
+    }
+    // The group cannot complete before its own jobs ran, so the tag still holds; were it
+    // to fail, the runs go to the ready stack, where each job still waits for the group.
+    if (waitingFirst != nullptr && !group->m_Head.PushRunIfTag(waitingFirst, waitingLast, tag)) {
+        m_ReadyStack->PushAll(waitingFirst, waitingLast);
+        Wake(1);
+    }
     // The first job also drops the queued bit; a main-thread group of several jobs runs
     // them all here.
     int32_t countChange = JobGroup::kQueuedBit + 1;
-    while (jobs != nullptr) {
-        AtomicNode* next = jobs->Next();
-        RunJobNode(static_cast<JobNode*>(jobs), countChange);
+    while (ownFirst != nullptr) {
+        AtomicNode* next = ownFirst->Next();
+        RunJobNode(static_cast<JobNode*>(ownFirst), countChange);
         countChange = 1;
-        jobs = next;
+        ownFirst = next;
     }
     return true;
 }

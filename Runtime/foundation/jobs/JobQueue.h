@@ -33,8 +33,9 @@ public:
     };
 
     // -1 workers: processor count - 1; clamped to 0-128 and 0 becomes 1. The names must
-    // outlive the queue.
-    JobQueue(const char* name, const char* threadName, int32_t workerCount);
+    // outlive the queue. Each worker gets a temporary allocator of workerTempMemorySize bytes.
+    JobQueue(const char* name, const char* threadName, int32_t workerCount,
+             uint32_t workerTempMemorySize = kWorkerTempMemorySize);
     // Shuts down (quit at once); work left queued is finished on the calling thread.
     ~JobQueue();
     JobQueue(const JobQueue&) = delete;
@@ -79,6 +80,9 @@ private:
     };
 
     static void* WorkerLoop(void* queue);
+    // An idle worker's short wait for work before it sleeps; true when some came.
+    bool SpinForWork() const;
+    static constexpr int kIdleSpins = 2000;
     bool IsRealDependency(const JobGroupHandle& dependency, int32_t flags) const;
     // A group of jobCount nodes (first in firstNode) whose list is not yet published.
     JobGroup* CreateGroup(int32_t jobCount, bool hasCombine, const JobGroupHandle& dependency, int32_t flags,

@@ -14,7 +14,7 @@ AtomicNode* AllocateNode(MemoryLabel label)
 }
 } // namespace
 
-AtomicNodePool::AtomicNodePool(int nodeCount, MemoryLabel label) : m_Stack(CreateAtomicStack()), m_Label(label)
+AtomicNodePool::AtomicNodePool(int nodeCount, MemoryLabel label) : m_Stack(CreateAtomicStack(label)), m_Label(label)
 {
     for (int i = 0; i < nodeCount; ++i)
         m_Stack->Push(AllocateNode(label));
@@ -24,7 +24,7 @@ AtomicNodePool::~AtomicNodePool()
 {
     while (AtomicNode* node = m_Stack->Pop())
         LabelledFree(node, m_Label);
-    DestroyAtomicStack(m_Stack);
+    DestroyAtomicStack(m_Stack, m_Label);
 }
 
 AtomicNode* AtomicNodePool::Take()

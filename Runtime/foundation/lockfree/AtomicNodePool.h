@@ -1,5 +1,6 @@
 // A pool of free 32-byte nodes on a lock-free stack: filled with a number of nodes
-// allocated with the pool's label; the destructor frees every node it holds.
+// allocated with the pool's label (as is its stack); the destructor frees every node
+// it holds.
 #pragma once
 
 #include "Runtime/foundation/memory/MemoryLabels.h"

@@ -1,6 +1,7 @@
 #include "Runtime/foundation/lockfree/AtomicQueue.h"
 
 #include "Runtime/foundation/lockfree/AtomicNode.h"
+#include "Runtime/foundation/lockfree/ContentionBackoff.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 
@@ -19,7 +20,7 @@ void AtomicQueue::EnqueueAll(AtomicNode* first, AtomicNode* last)
 AtomicNode* AtomicQueue::Dequeue()
 {
     AtomicTaggedWord::Bits old = m_Head.LoadBits();
-    for (;;) {
+    for (ContentionBackoff backoff;; backoff.Pause()) {
         AtomicNode* head = AtomicTaggedWord::PointerOf(old);
         AtomicNode* next = head->Next();
         if (next == nullptr)
@@ -41,11 +42,11 @@ bool AtomicQueue::IsEmpty() const
     return m_Head.LoadPointer()->Next() == nullptr;
 }
 
-AtomicQueue* CreateAtomicQueue()
+AtomicQueue* CreateAtomicQueue(MemoryLabel label)
 {
-    void* memory = LabelledMalloc(sizeof(AtomicQueue), kMemLabelThread, 16, "", __LINE__);
+    void* memory = LabelledMalloc(sizeof(AtomicQueue), label, alignof(AtomicQueue), "", __LINE__);
     AtomicQueue* queue = new (memory) AtomicQueue;
-    AtomicNode* dummy = static_cast<AtomicNode*>(LabelledMalloc(sizeof(AtomicNode), kMemLabelThread, 16, "", __LINE__));
+    AtomicNode* dummy = static_cast<AtomicNode*>(LabelledMalloc(sizeof(AtomicNode), label, 16, "", __LINE__));
     dummy->m_Next = nullptr;
     dummy->m_Data[0] = dummy->m_Data[1] = dummy->m_Data[2] = nullptr;
     queue->m_Head.Clear();
@@ -54,7 +55,7 @@ AtomicQueue* CreateAtomicQueue()
     return queue;
 }
 
-void DestroyAtomicQueue(AtomicQueue* queue)
+void DestroyAtomicQueue(AtomicQueue* queue, MemoryLabel label)
 {
     if (queue == nullptr)
         return;
@@ -62,6 +63,6 @@ void DestroyAtomicQueue(AtomicQueue* queue)
         ErrorString("Destroying an AtomicQueue that still holds nodes");
         return;
     }
-    LabelledFree(queue->m_Tail, kMemLabelThread);
-    LabelledFree(queue, kMemLabelThread);
+    LabelledFree(queue->m_Tail, label);
+    LabelledFree(queue, label);
 }

@@ -6,8 +6,11 @@
 #pragma once
 
 #include "Runtime/foundation/lockfree/AtomicTaggedWord.h"
+#include "Runtime/foundation/memory/MemoryLabels.h"
 
-class AtomicQueue
+// The head (taken by consumers) and the tail (swapped by producers) sit on cache lines
+// of their own, so that the two sides do not slow each other down.
+class alignas(64) AtomicQueue
 {
 public:
     void Enqueue(AtomicNode* node);
@@ -18,11 +21,11 @@ public:
     bool IsEmpty() const;
 
     AtomicTaggedWord m_Head;
-    AtomicNode* m_Tail;
+    alignas(64) AtomicNode* m_Tail;
 };
 
-// The queue and its dummy node, label Thread.
-AtomicQueue* CreateAtomicQueue();
+// The queue and its dummy node, with the label (Thread unless given).
+AtomicQueue* CreateAtomicQueue(MemoryLabel label = kMemLabelThread);
 // Frees the node at the tail and the queue. Reports an error, and frees nothing, for
 // a queue that is not empty: its nodes belong to the caller.
-void DestroyAtomicQueue(AtomicQueue* queue);
+void DestroyAtomicQueue(AtomicQueue* queue, MemoryLabel label = kMemLabelThread);

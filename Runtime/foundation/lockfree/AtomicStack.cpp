@@ -1,6 +1,7 @@
 #include "Runtime/foundation/lockfree/AtomicStack.h"
 
 #include "Runtime/foundation/lockfree/AtomicNode.h"
+#include "Runtime/foundation/lockfree/ContentionBackoff.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 
 void AtomicStack::Push(AtomicNode* node)
@@ -11,15 +12,17 @@ void AtomicStack::Push(AtomicNode* node)
 void AtomicStack::PushAll(AtomicNode* first, AtomicNode* last)
 {
     AtomicTaggedWord::Bits old = m_Top.LoadBits();
-    do {
+    for (ContentionBackoff backoff;; backoff.Pause()) {
         last->SetNext(AtomicTaggedWord::PointerOf(old));
-    } while (!m_Top.CompareExchange(old, AtomicTaggedWord::Pack(first, AtomicTaggedWord::TagOf(old) + 1)));
+        if (m_Top.CompareExchange(old, AtomicTaggedWord::Pack(first, AtomicTaggedWord::TagOf(old) + 1)))
+            return;
+    }
 }
 
 AtomicNode* AtomicStack::Pop()
 {
     AtomicTaggedWord::Bits old = m_Top.LoadBits();
-    for (;;) {
+    for (ContentionBackoff backoff;; backoff.Pause()) {
         AtomicNode* head = AtomicTaggedWord::PointerOf(old);
         if (head == nullptr)
             return nullptr;
@@ -31,25 +34,23 @@ AtomicNode* AtomicStack::Pop()
 
 AtomicNode* AtomicStack::PopAll()
 {
+    // The tag moves on even when the stack is empty.
     AtomicTaggedWord::Bits old = m_Top.LoadBits();
-    for (;;) {
-        if (AtomicTaggedWord::PointerOf(old) == nullptr)
-            return nullptr;
-        if (m_Top.CompareExchange(old, AtomicTaggedWord::Pack(nullptr, AtomicTaggedWord::TagOf(old) + 1)))
-            return AtomicTaggedWord::PointerOf(old);
+    while (!m_Top.CompareExchange(old, AtomicTaggedWord::Pack(nullptr, AtomicTaggedWord::TagOf(old) + 1))) {
     }
+    return AtomicTaggedWord::PointerOf(old);
 }
 
-AtomicStack* CreateAtomicStack()
+AtomicStack* CreateAtomicStack(MemoryLabel label)
 {
-    void* memory = LabelledMalloc(sizeof(AtomicStack), kMemLabelThread, 16, "", __LINE__);
+    void* memory = LabelledMalloc(sizeof(AtomicStack), label, 16, "", __LINE__);
     AtomicStack* stack = new (memory) AtomicStack;
     stack->m_Top.Clear();
     return stack;
 }
 
-void DestroyAtomicStack(AtomicStack* stack)
+void DestroyAtomicStack(AtomicStack* stack, MemoryLabel label)
 {
     if (stack != nullptr)
-        LabelledFree(stack, kMemLabelThread);
+        LabelledFree(stack, label);
 }

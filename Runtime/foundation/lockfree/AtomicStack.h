@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Runtime/foundation/lockfree/AtomicTaggedWord.h"
+#include "Runtime/foundation/memory/MemoryLabels.h"
 
 class AtomicStack
 {
@@ -24,6 +25,6 @@ public:
     AtomicTaggedWord m_Top;
 };
 
-// 16 bytes, alignment 16, label Thread, zeroed.
-AtomicStack* CreateAtomicStack();
-void DestroyAtomicStack(AtomicStack* stack);
+// 16 bytes, alignment 16, zeroed, with the label (Thread unless given).
+AtomicStack* CreateAtomicStack(MemoryLabel label = kMemLabelThread);
+void DestroyAtomicStack(AtomicStack* stack, MemoryLabel label = kMemLabelThread);

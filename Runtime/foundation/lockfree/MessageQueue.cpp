@@ -17,7 +17,7 @@ StaticObject<MessageQueue> s_MainThreadMessageQueue(kMemLabelMessageLoop, "", ""
 MessageQueue::Message::~Message() {}
 
 MessageQueue::MessageQueue()
-    : m_Queue(CreateAtomicQueue()),
+    : m_Queue(CreateAtomicQueue(kMemLabelMessageLoop)),
       m_Nodes(VorlaNew<AtomicNodePool>(kMemLabelMessageLoop, kMessageNodeCount, kMemLabelMessageLoop))
 {
 }
@@ -28,7 +28,7 @@ MessageQueue::~MessageQueue()
         VorlaDelete(static_cast<Message*>(node->GetData(0)), kMemLabelMessageLoop);
         m_Nodes->Push(node);
     }
-    DestroyAtomicQueue(m_Queue);
+    DestroyAtomicQueue(m_Queue, kMemLabelMessageLoop);
     VorlaDelete(m_Nodes, kMemLabelMessageLoop);
 }
 

@@ -5,6 +5,40 @@
 #include <cstddef>
 #include <cstdint>
 
+// A statistics counter: changed by one writer at a time (the allocator's owner, or a
+// thread holding its lock) and read from any thread, as a memory report does. Every
+// access is an untorn relaxed load or store, so neither side needs the other's lock.
+template <class T> class AllocatorCounter
+{
+public:
+    explicit AllocatorCounter(T value = 0) : m_Value(value) {}
+    operator T() const { return __atomic_load_n(&m_Value, __ATOMIC_RELAXED); }
+    AllocatorCounter& operator=(T value)
+    {
+        __atomic_store_n(&m_Value, value, __ATOMIC_RELAXED);
+        return *this;
+    }
+    AllocatorCounter& operator+=(T delta) { return *this = static_cast<T>(*this + delta); }
+    AllocatorCounter& operator-=(T delta) { return *this = static_cast<T>(*this - delta); }
+    AllocatorCounter& operator++() { return *this += 1; }
+    AllocatorCounter& operator--() { return *this -= 1; }
+    void operator++(int) { *this += 1; }
+    void operator--(int) { *this -= 1; }
+    // For counters that several threads change at once: the previous value.
+    T FetchAdd(T delta) { return __atomic_fetch_add(&m_Value, delta, __ATOMIC_RELAXED); }
+    // Raises the value to at least `value` (a peak that several threads update).
+    void RaiseTo(T value)
+    {
+        T current = *this;
+        while (current < value &&
+               !__atomic_compare_exchange_n(&m_Value, &current, value, true, __ATOMIC_RELAXED, __ATOMIC_RELAXED)) {
+        }
+    }
+
+private:
+    T m_Value;
+};
+
 class BaseAllocator
 {
 public:
@@ -40,15 +74,16 @@ public:
 protected:
     void UpdatePeak()
     {
-        if (m_TotalAllocatedBytes > m_PeakAllocatedBytes)
-            m_PeakAllocatedBytes = m_TotalAllocatedBytes;
+        uint64_t allocated = m_TotalAllocatedBytes;
+        if (allocated > m_PeakAllocatedBytes)
+            m_PeakAllocatedBytes = allocated;
     }
 
     const char* m_Name;
     int32_t m_AllocatorIdentifier;
-    int32_t m_NumAllocations;
-    uint64_t m_TotalAllocatedBytes;
-    uint64_t m_TotalReservedBytes;
-    uint64_t m_PeakAllocatedBytes;
-    uint64_t m_BookKeepingMemoryUsage;
+    AllocatorCounter<int32_t> m_NumAllocations;
+    AllocatorCounter<uint64_t> m_TotalAllocatedBytes;
+    AllocatorCounter<uint64_t> m_TotalReservedBytes;
+    AllocatorCounter<uint64_t> m_PeakAllocatedBytes;
+    AllocatorCounter<uint64_t> m_BookKeepingMemoryUsage;
 };

@@ -9,13 +9,14 @@
 
 void* IphoneNewLabelAllocator::Allocate(size_t size, size_t align)
 {
+    void* ptr = nullptr;
     if (align > 8) {
-        void* ptr = nullptr;
         if (posix_memalign(&ptr, align, size) != 0)
             return nullptr;
-        return ptr;
-    }
-    return std::malloc(size);
+    } else if ((ptr = std::malloc(size)) == nullptr)
+        return nullptr;
+    m_Blocks.Add(ptr);
+    return ptr;
 }
 
 void* IphoneNewLabelAllocator::Reallocate(void* ptr, size_t size, size_t align)
@@ -24,28 +25,36 @@ void* IphoneNewLabelAllocator::Reallocate(void* ptr, size_t size, size_t align)
         void* moved = nullptr;
         if (posix_memalign(&moved, align, size) != 0)
             return nullptr;
-        if (ptr != nullptr) {
+        if (ptr != nullptr && m_Blocks.Remove(ptr)) {
             size_t oldSize = malloc_usable_size(ptr);
-            if (oldSize != 0) {
-                std::memcpy(moved, ptr, oldSize < size ? oldSize : size);
-                std::free(ptr);
-            }
+            std::memcpy(moved, ptr, oldSize < size ? oldSize : size);
+            std::free(ptr);
         }
+        m_Blocks.Add(moved);
         return moved;
     }
-    return std::realloc(ptr, size);
+    // The old record goes first: once the heap has the block back, another thread may
+    // be handed the same address and record it.
+    bool tracked = ptr != nullptr && m_Blocks.Remove(ptr);
+    void* moved = std::realloc(ptr, size);
+    if (moved != nullptr)
+        m_Blocks.Add(moved);
+    else if (tracked && size != 0)
+        m_Blocks.Add(ptr); // refused: the old block stays
+    return moved;
 }
 
 void IphoneNewLabelAllocator::Deallocate(void* ptr)
 {
+    if (ptr == nullptr)
+        return;
+    m_Blocks.Remove(ptr);
     std::free(ptr);
 }
 
 bool IphoneNewLabelAllocator::Contains(const void* ptr) const
 {
-    if (ptr == nullptr || GetMemoryManager().IsOwnedByOtherAllocator(ptr, this))
-        return false;
-    return malloc_usable_size(const_cast<void*>(ptr)) != 0;
+    return ptr != nullptr && m_Blocks.Contains(ptr) && !GetMemoryManager().IsOwnedByOtherAllocator(ptr, this);
 }
 
 size_t IphoneNewLabelAllocator::GetPtrSize(const void* ptr) const

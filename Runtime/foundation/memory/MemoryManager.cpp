@@ -42,6 +42,10 @@ StaticStorage<FallbackHeap> s_FallbackHeap;
 StaticStorage<DefaultAllocator> s_DefaultAllocator;
 StaticStorage<ThreadsafeLinearAllocator> s_TempJobAllocator;
 StaticStorage<IphoneNewLabelAllocator> s_NewDeleteAllocator;
+// The new/delete allocator of the last shut-down, kept for its record: C++ objects made
+// before and deleted after the shut-down (static objects of libraries) are still given
+// back to the system heap, and only those.
+IphoneNewLabelAllocator* s_RetiredNewDelete = nullptr;
 StaticStorage<DefaultAllocator> s_GameObjectAllocator;
 StaticStorage<DefaultAllocator> s_GfxAllocator;
 StaticStorage<DefaultAllocator> s_ProfilerAllocator;
@@ -184,6 +188,8 @@ void MemoryManager::DeallocateByOwner(void* ptr)
         owner->Deallocate(ptr);
     else if (m_AllocatorsInitialized)
         std::free(ptr);
+    else if (s_RetiredNewDelete != nullptr && s_RetiredNewDelete->Contains(ptr))
+        s_RetiredNewDelete->Deallocate(ptr);
 }
 
 BaseAllocator* MemoryManager::GetAllocatorContainingPtr(const void* ptr)
@@ -307,8 +313,12 @@ void MemoryManager::ThreadCleanup()
         return;
     m_TempAllocator = nullptr;
     m_AllocatorsInitialized = false;
-    for (int i = m_NumAllocators - 1; i >= 0; --i)
-        m_Allocators[i]->~BaseAllocator();
+    for (int i = m_NumAllocators - 1; i >= 0; --i) {
+        if (m_Allocators[i] == reinterpret_cast<BaseAllocator*>(s_NewDeleteAllocator.bytes))
+            s_RetiredNewDelete = reinterpret_cast<IphoneNewLabelAllocator*>(s_NewDeleteAllocator.bytes);
+        else
+            m_Allocators[i]->~BaseAllocator();
+    }
     m_NumAllocators = 0;
     for (BaseAllocator*& allocator : m_LabelAllocators)
         allocator = m_FallbackAllocator;
@@ -362,6 +372,10 @@ void MemoryManager::InitializeAllocators()
     AddAllocator(tempJob);
     m_LabelAllocators[kMemLabelTempJobAlloc] = tempJob;
 
+    if (s_RetiredNewDelete != nullptr) {
+        s_RetiredNewDelete->~IphoneNewLabelAllocator();
+        s_RetiredNewDelete = nullptr;
+    }
     BaseAllocator* newDelete = s_NewDeleteAllocator.Construct("IOS new_delete");
     AddAllocator(newDelete);
     m_LabelAllocators[kMemLabelNewDelete] = newDelete;

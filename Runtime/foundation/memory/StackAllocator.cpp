@@ -80,7 +80,6 @@ void* StackAllocator::Allocate(size_t size, size_t align)
         header->sizeWord = static_cast<uint32_t>(size << 1);
         m_LastAlloc = ptr;
         m_TotalAllocatedBytes += size;
-        m_BookKeepingMemoryUsage += kHeaderSize;
         m_NumAllocations++;
         UpdatePeak();
         return ptr;
@@ -103,7 +102,6 @@ bool StackAllocator::TryDeallocate(void* ptr)
     if (InBlock(ptr)) {
         Header* header = HeaderOf(ptr);
         m_TotalAllocatedBytes -= header->sizeWord >> 1;
-        m_BookKeepingMemoryUsage -= kHeaderSize;
         m_NumAllocations--;
         header->sizeWord |= kFreedBit;
         // Popping the top also reclaims blocks below it that were freed out of order.

@@ -6,7 +6,7 @@
 #include "Runtime/foundation/memory/BaseAllocator.h"
 #include "Runtime/foundation/memory/MemoryLabels.h"
 
-class StackAllocator : public BaseAllocator
+class StackAllocator final : public BaseAllocator
 {
 public:
     StackAllocator(size_t blockSize, MemoryLabel fallbackLabel, const char* name);
@@ -18,6 +18,8 @@ public:
     bool TryDeallocate(void* ptr) override;
     bool Contains(const void* ptr) const override;
     size_t GetPtrSize(const void* ptr) const override;
+    // 16 bytes of header per live block in the block.
+    size_t GetBookKeepingMemorySize() const override { return 16 * static_cast<size_t>(GetNumberOfAllocations()); }
     // Grows the block when it overflowed and nothing is live in it.
     void FrameMaintenance(bool cleanup) override;
 

@@ -10,7 +10,9 @@ namespace {
 thread_local StackAllocator* t_ThreadStack = nullptr;
 int g_InstanceCount = 0;
 
-// Guards every instance's registry of thread stacks.
+// Guards every instance's registry of thread stacks. Statistics read the registered
+// stacks under it, and a thread unregisters its stack under it before deleting it, so a
+// report from another thread never reads a stack being freed.
 Mutex& RegistryMutex()
 {
     alignas(Mutex) static unsigned char storage[sizeof(Mutex)];
@@ -81,6 +83,7 @@ template <class Allocator> bool TLSAllocator<Allocator>::IsAssigned() const
 
 template <class Allocator> size_t TLSAllocator<Allocator>::GetAllocatedMemorySize() const
 {
+    MutexAutoLock lock(RegistryMutex());
     size_t total = 0;
     for (Allocator* stack : m_ThreadAllocators)
         if (stack != nullptr)
@@ -90,6 +93,7 @@ template <class Allocator> size_t TLSAllocator<Allocator>::GetAllocatedMemorySiz
 
 template <class Allocator> size_t TLSAllocator<Allocator>::GetReservedMemorySize() const
 {
+    MutexAutoLock lock(RegistryMutex());
     size_t total = 0;
     for (Allocator* stack : m_ThreadAllocators)
         if (stack != nullptr)
@@ -99,6 +103,7 @@ template <class Allocator> size_t TLSAllocator<Allocator>::GetReservedMemorySize
 
 template <class Allocator> size_t TLSAllocator<Allocator>::GetBookKeepingMemorySize() const
 {
+    MutexAutoLock lock(RegistryMutex());
     size_t total = 0;
     for (Allocator* stack : m_ThreadAllocators)
         if (stack != nullptr)

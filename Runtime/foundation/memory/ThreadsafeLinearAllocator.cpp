@@ -30,6 +30,12 @@ Header* HeaderOf(const void* ptr)
     return reinterpret_cast<Header*>(const_cast<char*>(static_cast<const char*>(ptr)) - sizeof(Header));
 }
 
+void ReportInvalidPointer()
+{
+    ReportLogMessage("Invalid memory pointer was detected in ThreadsafeLinearAllocator::Deallocate!", 0, "", __LINE__,
+                     kLogModeError, 0, 0, 0);
+}
+
 uintptr_t AlignUp(uintptr_t value, size_t align)
 {
     return (value + align - 1) / align * align;
@@ -38,7 +44,8 @@ uintptr_t AlignUp(uintptr_t value, size_t align)
 
 ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(int32_t blockSize, int32_t maxBlocks, const char* name)
     : BaseAllocator(name), m_Blocks(nullptr), m_CurrentBlock(-1), m_NumBlocks(0), m_OverflowCount(0),
-      m_BlockSize(blockSize), m_MaxBlocks(maxBlocks > 256 ? 256 : maxBlocks)
+      m_BlockSize(blockSize), m_MaxBlocks(maxBlocks > 256 ? 256 : maxBlocks), m_Overflows(nullptr),
+      m_OverflowCapacity(0)
 {
     m_Blocks = static_cast<Block*>(LowLevelAllocator::Malloc(sizeof(Block) * static_cast<size_t>(m_MaxBlocks)));
     if (m_Blocks == nullptr) {
@@ -62,9 +69,41 @@ ThreadsafeLinearAllocator::~ThreadsafeLinearAllocator()
     for (int32_t i = 0; i < m_MaxBlocks; ++i)
         m_Blocks[i].~Block();
     LowLevelAllocator::Free(m_Blocks);
+    LowLevelAllocator::Free(m_Overflows);
     m_Blocks = nullptr;
     m_NumBlocks.store(0);
     m_CurrentBlock.store(-1);
+}
+
+bool ThreadsafeLinearAllocator::AddOverflow(void* ptr)
+{
+    MutexAutoLock lock(m_Mutex);
+    size_t count = static_cast<size_t>(m_OverflowCount.load());
+    if (count == m_OverflowCapacity) {
+        size_t capacity = m_OverflowCapacity == 0 ? 16 : m_OverflowCapacity * 2;
+        void* grown = LowLevelAllocator::Realloc(m_Overflows, capacity * sizeof(void*));
+        if (grown == nullptr)
+            return false;
+        m_Overflows = static_cast<void**>(grown);
+        m_OverflowCapacity = capacity;
+    }
+    m_Overflows[count] = ptr;
+    m_OverflowCount.store(static_cast<int32_t>(count + 1));
+    return true;
+}
+
+bool ThreadsafeLinearAllocator::RemoveOverflow(void* ptr)
+{
+    MutexAutoLock lock(m_Mutex);
+    int32_t count = m_OverflowCount.load();
+    for (int32_t i = 0; i < count; ++i) {
+        if (m_Overflows[i] == ptr) {
+            m_Overflows[i] = m_Overflows[count - 1];
+            m_OverflowCount.store(count - 1);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool ThreadsafeLinearAllocator::MoveToNextBlock()
@@ -131,12 +170,9 @@ void* ThreadsafeLinearAllocator::Allocate(size_t size, size_t align)
 
     uint64_t tag;
     if (region == nullptr) {
-        m_OverflowCount.fetch_add(1);
         region = static_cast<char*>(LabelledMallocWithOptions(needed, 16, kMemLabelTempOverflow, 0, "", __LINE__));
-        if (region == nullptr) {
-            m_OverflowCount.fetch_sub(1);
+        if (region == nullptr)
             return nullptr;
-        }
         tag = kOverflowBit;
     } else {
         tag = static_cast<uint64_t>(blockIndex);
@@ -146,6 +182,10 @@ void* ThreadsafeLinearAllocator::Allocate(size_t size, size_t align)
     Header* header = HeaderOf(ptr);
     header->size = size;
     header->tag = tag | (distance << kDistanceShift) | (static_cast<uint64_t>(kLiveMarker) << kMarkerShift);
+    if (tag == kOverflowBit && !AddOverflow(ptr)) {
+        LabelledFree(region, kMemLabelTempOverflow);
+        return nullptr;
+    }
     return ptr;
 }
 
@@ -153,18 +193,23 @@ void ThreadsafeLinearAllocator::Deallocate(void* ptr)
 {
     if (ptr == nullptr)
         return;
+    // Outside the blocks only a live overflow block may be freed, and only the record
+    // says which are live: the header of a freed one is no longer ours to read.
+    const bool inBlock = InAnyBlock(ptr);
+    if (!inBlock && !RemoveOverflow(ptr)) {
+        ReportInvalidPointer();
+        return;
+    }
     Header* header = HeaderOf(ptr);
     uint64_t tag = header->tag;
-    if (((tag >> kMarkerShift) & kMarkerMask) != kLiveMarker) {
-        ReportLogMessage("Invalid memory pointer was detected in ThreadsafeLinearAllocator::Deallocate!", 0, "",
-                         __LINE__, kLogModeError, 0, 0, 0);
+    if (((tag >> kMarkerShift) & kMarkerMask) != kLiveMarker || ((tag & kOverflowBit) != 0) == inBlock) {
+        ReportInvalidPointer();
         return;
     }
     header->tag = (tag & 0xFFFFFFFFu) | (static_cast<uint64_t>(kFreedMarker) << kMarkerShift);
     if ((tag & kOverflowBit) != 0) {
         uint64_t distance = (tag >> kDistanceShift) & kDistanceMask;
         LabelledFree(static_cast<char*>(ptr) - distance, kMemLabelTempOverflow);
-        m_OverflowCount.fetch_sub(1);
         return;
     }
     int32_t index = static_cast<int32_t>(tag & 0xFF);

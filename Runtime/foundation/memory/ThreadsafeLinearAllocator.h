@@ -42,6 +42,10 @@ private:
     // Under the mutex: makes an idle block (or a new one) current; false when none.
     bool MoveToNextBlock();
     bool InAnyBlock(const void* ptr) const;
+    // The record of live overflow blocks (their user pointers), under the mutex: a freed
+    // overflow block is gone, so a second free is told by the record, not its header.
+    bool AddOverflow(void* ptr);
+    bool RemoveOverflow(void* ptr);
 
     Block* m_Blocks;
     std::atomic<int32_t> m_CurrentBlock;
@@ -49,5 +53,7 @@ private:
     std::atomic<int32_t> m_OverflowCount;
     int32_t m_BlockSize;
     int32_t m_MaxBlocks;
+    void** m_Overflows;
+    size_t m_OverflowCapacity;
     mutable Mutex m_Mutex;
 };

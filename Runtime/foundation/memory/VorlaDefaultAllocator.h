@@ -1,22 +1,18 @@
 // The general allocator: one system block per allocation with a small header, and a
 // tree that records every live block at 16-byte granularity so that ownership of any
-// pointer is answered with a fixed walk.
+// pointer is answered with a fixed walk. Safe from any thread without one global lock:
+// the tracking is striped (see PointerTracker) and the counters are atomic.
 #pragma once
 
 #include "Runtime/foundation/memory/BaseAllocator.h"
-#include "Runtime/foundation/threads/Mutex.h"
+#include "Runtime/foundation/memory/PointerTracker.h"
 
 template <class LLAlloc> class VorlaDefaultAllocator : public BaseAllocator
 {
 public:
     // Distinct upper address halves (4 GiB regions) that can be tracked; entry 0 is
     // the region below 4 GiB.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    // The sanitizers' heaps spread size classes over many regions.
-    static constexpr int kRegionCount = 64;
-#else
-    static constexpr int kRegionCount = 5;
-#endif
+    static constexpr int kRegionCount = PointerTracker::kRegionCount;
 
     explicit VorlaDefaultAllocator(const char* name);
     ~VorlaDefaultAllocator() override;
@@ -26,25 +22,22 @@ public:
     void Deallocate(void* ptr) override;
     bool Contains(const void* ptr) const override;
     size_t GetPtrSize(const void* ptr) const override;
+    // The live blocks are those the tracking records (counted when asked, so that an
+    // allocation changes one shared counter only). Reserved: the blocks and their
+    // accounting; bookkeeping: 23 bytes a block and the tracking nodes.
+    int32_t GetNumberOfAllocations() const override;
+    size_t GetReservedMemorySize() const override;
+    size_t GetBookKeepingMemorySize() const override;
 
 private:
-    struct Region
-    {
-        uint32_t upper;
-        void* root;
-    };
-
     void RegisterAllocation(size_t size);
     void UnregisterAllocation(size_t size);
-    // Record or remove the block starting at ptr; recording fails when the pointer's
-    // region cannot be tracked or a node cannot be had.
-    bool AddToTree(const void* ptr);
-    void RemoveFromTree(const void* ptr);
-    bool TreeContains(const void* ptr) const;
-    int FindRegion(uint32_t upper) const;
+    // A tracked block with its header, or null (the untracked block is refused).
+    void* AllocateTracked(size_t size, size_t align);
+    // Logs (once per nesting) that a block lies outside the trackable regions.
+    static void ReportUntrackedBlock();
 
-    Region m_Regions[kRegionCount];
-    mutable Mutex m_Mutex;
+    PointerTracker m_Tracker;
 };
 
 class LowLevelAllocator;

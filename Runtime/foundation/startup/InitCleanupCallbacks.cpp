@@ -11,8 +11,9 @@ constinit InitCleanupCallbackTable g_CallbackTable = {};
 void InitCleanupCallbackTable::Register(InitCleanupFunction init, InitCleanupFunction cleanup, int32_t order,
                                         void* userData)
 {
+    // A full table ends the process at once: no exit handlers, no static destructors.
     if (m_Count >= kMaxEntries)
-        std::exit(-1);
+        std::_Exit(-1);
     Entry& entry = m_Entries[m_Count];
     entry.order = order;
     entry.userData = userData;

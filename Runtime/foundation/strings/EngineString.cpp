@@ -299,3 +299,4 @@ BasicEngineString<kLabel> BasicEngineString<kLabel>::substr(size_t from, size_t 
 
 template class BasicEngineString<kMemLabelString>;
 template class BasicEngineString<kMemLabelTempAlloc>;
+template class BasicEngineString<kMemLabelFile>;

@@ -126,6 +126,7 @@ using TempString = BasicEngineString<kMemLabelTempAlloc>;
 
 extern template class BasicEngineString<kMemLabelString>;
 extern template class BasicEngineString<kMemLabelTempAlloc>;
+extern template class BasicEngineString<kMemLabelFile>; // archive paths and mount folders
 
 template <MemoryLabel kA, MemoryLabel kB>
 inline bool operator==(const BasicEngineString<kA>& a, const BasicEngineString<kB>& b)

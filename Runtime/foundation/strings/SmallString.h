@@ -36,7 +36,13 @@ public:
     // the string or its next assignment.
     void AssignBorrowed(const char* text, size_t length);
 
-    const char* c_str() const { return m_Data; }
+    // Borrowed text need not end at its length: it is copied into own storage first.
+    const char* c_str() const
+    {
+        if (IsBorrowed())
+            const_cast<SmallString*>(this)->Reserve(size());
+        return m_Data;
+    }
     const char* data() const { return m_Data; }
     size_t size() const { return static_cast<size_t>(m_Length); }
     size_t length() const { return size(); }

@@ -1,4 +1,4 @@
-// Creation of directories on the local disk.
+// Creation of directories through the file systems (the local disk, "mem:/", ...).
 #pragma once
 
 #include <cstddef>

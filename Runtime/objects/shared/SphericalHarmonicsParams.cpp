@@ -19,10 +19,10 @@ void ApplySphericalHarmonics(ShaderPropertySheet& sheet, const float* coefficien
 {
     Vector4f vectors[kSphericalHarmonicsVectorCount];
     ComputeSphericalHarmonicsVectors(coefficients, vectors);
-    sheet.ReserveVectors(kSphericalHarmonicsVectorCount);
+    sheet.ReserveProperties(kSphericalHarmonicsVectorCount);
     for (int i = 0; i < kSphericalHarmonicsVectorCount; ++i)
-        sheet.SetVector(GetBuiltinShaderVectorID(static_cast<BuiltinShaderVectorParam>(kShaderVecSHAr + i)),
-                        vectors[i]);
+        sheet.SetVector(GetBuiltinShaderVectorID(static_cast<BuiltinShaderVectorParam>(kShaderVecSHAr + i)), vectors[i],
+                        0);
 }
 
 void ApplySphericalHarmonics(BuiltinShaderParamValues& params, const float* coefficients)

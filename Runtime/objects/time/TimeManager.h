@@ -60,6 +60,8 @@ public:
     int GetSecondFrameCount() const { return secondFrameCount; }
     double GetUnscaledTime() const { return unscaledTime; }
     double GetUnscaledDeltaTime() const { return unscaledDeltaTime; }
+    // Added to the current time for the shader time vectors.
+    double GetShaderTimeOffset() const { return shaderTimeOffset; }
     bool IsUsingFixedTimeStep() const { return inFixedStep; }
     const ClockState& GetActiveClock() const { return activeClock; }
     const ClockState& GetFrameClock() const { return frameClock; }
@@ -82,6 +84,7 @@ private:
     bool inFixedStep;
     float m_TimeScale;
     float maximumTimestep;
+    double shaderTimeOffset = 0.0;
 };
 
 // The manager in slot 7 of the manager context; the pointer form is null when absent.

@@ -142,6 +142,11 @@ void PreloadManager::WaitForAllOperations()
     }
 }
 
+PreloadManager* GetPreloadManagerPtr()
+{
+    return g_PreloadManager.Get();
+}
+
 PreloadManager& GetPreloadManager()
 {
     if (g_PreloadManager.Get() == nullptr)

@@ -61,3 +61,5 @@ private:
 
 // Created on first use; destroyed by the runtime's shut-down callbacks.
 PreloadManager& GetPreloadManager();
+// Null until first used.
+PreloadManager* GetPreloadManagerPtr();

@@ -1,20 +1,39 @@
 #include "Runtime/player/loop/PlayerLoop.h"
 
 #include "Runtime/foundation/log/LogAssert.h"
+#include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/objects/behaviour/BehaviourManager.h"
 #include "Runtime/objects/delayed/DelayedCallManager.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/managers/GameManager.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/time/TimeManager.h"
+#include "Runtime/player/input/GUIEventManager.h"
+#include "Runtime/player/input/InputManager.h"
+#include "Runtime/player/loading/PreloadManager.h"
+#include "Runtime/player/loop/PlayerLoopCallbacks.h"
+#include "Runtime/player/screen/ScreenManager.h"
+#include "Runtime/serialization/workers/BackgroundJobQueue.h"
 
 namespace {
 
+PlayerLoopCallbacks gCallbacks = {};
 bool gInsidePlayerLoop = false;
-SkipTimeUpdateHook gSkipTimeUpdateHook = nullptr;
-PlayerPauseState gPauseState = kPlayerRunning;
 
 const int kNetworkingSlots[] = {ManagerContext::kNetworkManager, ManagerContext::kMasterServerInterface};
+
+inline void Call(PlayerLoopHook hook)
+{
+    if (hook != nullptr)
+        hook();
+}
+
+// Slots first to last, inclusive.
+void CallSlots(int first, int last)
+{
+    for (int slot = first; slot <= last; ++slot)
+        Call(gCallbacks.slots[slot]);
+}
 
 void RunDelayedCalls(int phase)
 {
@@ -24,19 +43,32 @@ void RunDelayedCalls(int phase)
 
 void RunFixedSteps(TimeManager& time)
 {
+    bool firstStep = true;
     while (time.StepFixedTime()) {
-        if (IsPlayerRunning()) {
-            GetFixedBehaviourManager().Update();
-            RunDelayedCalls(kDelayedCallPhaseFixedStep);
+        if (!IsPlayerRunning())
+            continue;
+        Call(gCallbacks.slots[kPlayerLoopFirstFixedSlot]);
+        if (firstStep) {
+            Call(gCallbacks.physicsFirstFixedStep);
+            Call(gCallbacks.slots[kPlayerLoopFirstStepOnlySlot]);
         }
+        GetFixedBehaviourManager().Update();
+        Call(gCallbacks.slots[11]);
+        Call(gCallbacks.physicsFixedStep);
+        CallSlots(12, 13);
+        Call(gCallbacks.physics2DFixedStep);
+        CallSlots(14, 15);
+        RunDelayedCalls(kDelayedCallPhaseFixedStep);
+        Call(gCallbacks.slots[kPlayerLoopLastFixedSlot]);
+        firstStep = false;
     }
 }
 
 } // namespace
 
-void SetPlayerLoopSkipTimeUpdateHook(SkipTimeUpdateHook hook)
+PlayerLoopCallbacks& GetPlayerLoopCallbacks()
 {
-    gSkipTimeUpdateHook = hook;
+    return gCallbacks;
 }
 
 void PlayerLoop()
@@ -47,49 +79,55 @@ void PlayerLoop()
     }
     gInsidePlayerLoop = true;
 
+    CallSlots(0, 6);
     TimeManager* time = GetTimeManagerPtr();
-    if (time != nullptr && (gSkipTimeUpdateHook == nullptr || !gSkipTimeUpdateHook()))
+    if (time != nullptr && (gCallbacks.skipTimeUpdate == nullptr || !gCallbacks.skipTimeUpdate()))
         time->Update();
+    GetMemoryManager().FrameMaintenance(false);
+    GetBackgroundJobQueue().ExecuteMainThreadJobs();
+    if (PreloadManager* preload = GetPreloadManagerPtr())
+        preload->UpdatePreloading();
+    Call(gCallbacks.slots[7]);
     RunDelayedCalls(kDelayedCallPhaseFrameStart);
+    Call(gCallbacks.slots[8]);
+
     if (time != nullptr)
         RunFixedSteps(*time);
+    Call(gCallbacks.physicsAfterFixedSteps);
+    Call(gCallbacks.slots[17]);
+    Call(gCallbacks.physics2DAfterFixedSteps);
+    CallSlots(18, 21);
 
     GetBehaviourManager().Update();
+    Call(gCallbacks.slots[22]);
     RunDelayedCalls(kDelayedCallPhaseUpdate);
+    CallSlots(23, 27);
     for (int slot : kNetworkingSlots) {
         if (GameManager* manager = GetGameManagerFromContext(slot))
             manager->UpdateNetworking();
     }
+    Call(gCallbacks.networking);
+    CallSlots(28, 29);
+
     GetLateBehaviourManager().Update();
     RunDelayedCalls(kDelayedCallPhaseUpdate);
     GetUpdateManager().Update();
+    // Until the render step joins the loop, every frame counts as one that renders.
+    CallSlots(30, 38);
+    Call(gCallbacks.physicsAfterLateUpdate);
+    CallSlots(39, 42);
+
     // Until frames are presented here, the end-of-frame calls run last.
     RunDelayedCalls(kDelayedCallPhaseEndOfFrame);
+    Call(gCallbacks.guiRepaint);
+
+    // The end of the frame: a pending resolution is applied, the GUI queue emptied, then
+    // the input of the frame reset.
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->ApplyPendingResolution();
+    GetGUIEventManager().Clear();
+    if (InputManager* input = GetInputManagerPtr())
+        input->ResetInputForNextFrame();
 
     gInsidePlayerLoop = false;
-}
-
-void SetPlayerPause(PlayerPauseState state)
-{
-    const PlayerPauseState previous = gPauseState;
-    if (previous == state)
-        return;
-    gPauseState = state;
-    if (previous == kPlayerPausing && state == kPlayerPaused)
-        return;
-    if (TimeManager* time = GetTimeManagerPtr())
-        time->DidChangePauseState();
-}
-
-PlayerPauseState GetPlayerPause()
-{
-    return gPauseState;
-}
-
-void PlayerTryQuit()
-{
-    for (int slot : kNetworkingSlots) {
-        if (GameManager* manager = GetGameManagerFromContext(slot))
-            manager->ShutdownNetworking();
-    }
 }

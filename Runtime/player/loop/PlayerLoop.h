@@ -1,27 +1,10 @@
-// The per-frame player loop, as far as time, the update lists, delayed calls and the
-// networking managers go: the time step, the frame-start delayed calls, the fixed steps
-// that are due (each followed by its delayed calls), Update, LateUpdate (each followed by
-// the frame's delayed calls), the update manager and the end-of-frame delayed calls, plus
-// the pause state and the quit request that the time and networking managers follow.
+// The per-frame player loop: the hooks of PlayerLoopCallbacks at their places around the
+// time step, the frame's main-thread work and preloading, the frame-start delayed calls,
+// the fixed steps that are due (each followed by its delayed calls), Update, the
+// networking managers, LateUpdate (each followed by the frame's delayed calls), the update
+// manager and the end-of-frame delayed calls, plus the pause state and the quit request
+// that the time and networking managers follow.
 #pragma once
 
 // One frame on the main thread. A call from inside a frame is refused.
 void PlayerLoop();
-
-// When set and returning true, the frame's time step is skipped.
-typedef bool (*SkipTimeUpdateHook)();
-void SetPlayerLoopSkipTimeUpdateHook(SkipTimeUpdateHook hook);
-
-enum PlayerPauseState
-{
-    kPlayerRunning = 0,
-    kPlayerPaused = 1,
-    kPlayerPausing = 2,
-};
-
-// Every change of state but 2 -> 1 tells the time manager.
-void SetPlayerPause(PlayerPauseState state);
-PlayerPauseState GetPlayerPause();
-
-// Shuts the networking managers down (slots 13 and 14 of the manager context).
-void PlayerTryQuit();

@@ -9,13 +9,23 @@ VORLA_IMPLEMENT_OBJECT_CLASS(BuildSettings)
 VORLA_REGISTER_ENGINE_CLASS(BuildSettings, nullptr, nullptr, nullptr);
 
 BuildSettings::BuildSettings(MemoryLabel label, CreationMode mode)
-    : GlobalGameManager(label, mode), m_Scenes(label), m_DataNames(label)
+    : GlobalGameManager(label, mode), m_GraphicsAPIs(label), enabledVRDevices(label), runtimeClassHashes(label),
+      scriptHashes(label), m_Scenes(label), m_DataNames(label)
 {
 }
 
 template <class TransferFunction> void BuildSettings::TransferFields(TransferFunction& transfer)
 {
     transfer.Transfer(m_Scenes, "scenes");
+    transfer.Transfer(isDebugBuild, "isDebugBuild");
+    transfer.Transfer(usesOnMouseEvents, "usesOnMouseEvents");
+    transfer.Transfer(enableDynamicBatching, "enableDynamicBatching");
+    transfer.Align();
+    transfer.Transfer(m_GraphicsAPIs, "m_GraphicsAPIs");
+    transfer.Transfer(enabledVRDevices, "enabledVRDevices");
+    transfer.Transfer(m_Version, "m_Version");
+    transfer.Transfer(runtimeClassHashes, "runtimeClassHashes");
+    transfer.Transfer(scriptHashes, "scriptHashes");
 }
 
 VORLA_IMPLEMENT_OBJECT_TRANSFER(BuildSettings)
@@ -24,6 +34,34 @@ void BuildSettings::AwakeAfterLoad(int mode)
 {
     GlobalGameManager::AwakeAfterLoad(mode);
     BuildDataNames();
+    m_ParsedVersion = Version();
+    if (!m_Version.empty())
+        ParseVersion(m_ParsedVersion, m_Version.c_str());
+}
+
+Hash128 BuildSettings::GetRuntimeClassHash(int32_t classID) const
+{
+    for (const RuntimeClassHashEntry& entry : runtimeClassHashes) {
+        if (entry.classID == classID)
+            return entry.hash;
+    }
+    return Hash128();
+}
+
+Hash128 BuildSettings::GetScriptHash(const Hash128& key) const
+{
+    for (const ScriptHashEntry& entry : scriptHashes) {
+        if (entry.key == key)
+            return entry.hash;
+    }
+    return Hash128();
+}
+
+bool BuildSettings::IsVersionFrom5() const
+{
+    Version first;
+    ParseVersion(first, "5.0.0a1");
+    return !VersionLess(m_ParsedVersion, first);
 }
 
 void BuildSettings::SetScenes(const dynamic_array<EngineString>& scenePaths)

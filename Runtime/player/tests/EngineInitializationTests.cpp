@@ -3,11 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/objects/EditorExtension.h"
 #include "Runtime/foundation/jobs/JobSystem.h"
+#include "Runtime/objects/EditorExtension.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/player/EngineInitialization.h"
+#include "Runtime/serialization/workers/BackgroundJobQueue.h"
 
 namespace {
 
@@ -50,10 +51,12 @@ TEST(EngineInitialization, ClassCallbacksRunAtTheirStages)
     InitializeEngineGraphics();
     EXPECT_EQ("postInitialize", gCalls.back());
     EXPECT_NE(nullptr, GetJobQueue());
+    EXPECT_TRUE(GetBackgroundJobQueue().IsInitialized());
 
     CleanupEngine();
     EXPECT_EQ("cleanup", gCalls.back());
     EXPECT_EQ(nullptr, GetJobQueue());
+    EXPECT_FALSE(GetBackgroundJobQueue().IsInitialized());
     EXPECT_EQ(4u, gCalls.size());
     // The registration table is gone; the class records stay readable.
     EXPECT_EQ(nullptr, FindRegisterTypeFunction(CallbackObject::kClassID));

@@ -56,6 +56,11 @@ bool File::Write(const void* source, uint64_t size)
     return true;
 }
 
+bool File::WriteAt(uint64_t offset, const void* source, uint64_t size)
+{
+    return IsOpen() && m_Accessor.handler->Write(m_Accessor, offset, source, size);
+}
+
 int64_t File::GetLength()
 {
     return IsOpen() ? m_Accessor.handler->Length(m_Accessor) : -1;

@@ -30,6 +30,8 @@ public:
     bool Read(void* destination, uint64_t size);
     // Appends at the current position.
     bool Write(const void* source, uint64_t size);
+    // Positioned write; the current position is left as it was.
+    bool WriteAt(uint64_t offset, const void* source, uint64_t size);
     int64_t GetLength();
     // 2 locks exclusively, 8 unlocks.
     bool Lock(int value);

@@ -1,8 +1,26 @@
 #include "Runtime/serialization/filesystem/FileSystem.h"
 
+#include <cstring>
+
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/serialization/filesystem/LocalFileSystemHandler.h"
+
+namespace {
+// Prefixes of the engine's own mounted file systems. While one is not mounted its
+// paths have no handler: the local disk must not take "mem:/..." as a relative path.
+const char* const kMountedPrefixes[] = {"mem:", "archive:"};
+
+bool HasMountedPrefix(const char* path)
+{
+    for (const char* prefix : kMountedPrefixes) {
+        const size_t length = std::strlen(prefix);
+        if (std::strncmp(path, prefix, length) == 0 && (path[length] == '\0' || path[length] == '/'))
+            return true;
+    }
+    return false;
+}
+} // namespace
 
 FileSystem::FileSystem() : m_Mounted(kMemLabelFile), m_Local(VorlaNew<LocalFileSystemHandler>(kMemLabelFile)) {}
 
@@ -37,7 +55,7 @@ FileSystemHandler* FileSystem::HandlerFor(const char* path)
         if (m_Mounted[i]->Claims(path))
             return m_Mounted[i];
     }
-    return m_Local;
+    return HasMountedPrefix(path) ? nullptr : m_Local;
 }
 
 bool FileSystem::IsClaimedByMountedHandler(const char* path)
@@ -48,7 +66,7 @@ bool FileSystem::IsClaimedByMountedHandler(const char* path)
 
 EngineString FileSystem::ToAbsolutePath(const char* path)
 {
-    if (IsClaimedByMountedHandler(path))
+    if (IsClaimedByMountedHandler(path) || (path != nullptr && HasMountedPrefix(path)))
         return EngineString(path);
     return m_Local->ToAbsolutePath(path);
 }
@@ -85,6 +103,15 @@ int64_t FileSystemEntry::Size() const
     return m_Handler != nullptr ? m_Handler->Size(m_Path.c_str()) : -1;
 }
 
+bool FileSystemEntry::CreateDirectory(EngineString& error)
+{
+    if (m_Handler == nullptr) {
+        error = "no file system serves the path";
+        return false;
+    }
+    return m_Handler->CreateDir(m_Path.c_str(), error);
+}
+
 bool FileExists(const char* path)
 {
     FileSystemEntry entry(path);
@@ -108,8 +135,8 @@ bool CreateDirectory(const char* path)
     FileSystemEntry entry(path);
     if (entry.IsDirectory())
         return true;
-    EngineString error("no file system serves the path");
-    if (entry.GetHandler() != nullptr && entry.GetHandler()->CreateDir(entry.GetPath().c_str(), error))
+    EngineString error;
+    if (entry.CreateDirectory(error))
         return true;
     ErrorFormat("CreateDirectory '%s' failed: %s\n", path != nullptr ? path : "", error.c_str());
     return false;

@@ -22,7 +22,8 @@ public:
     void MountHandler(FileSystemHandler* handler);
     void UnmountHandler(FileSystemHandler* handler);
     // The handler that serves the path: a mounted one that claims it, else the local one;
-    // null for an empty path.
+    // null for an empty path and for "mem:" and "archive:" paths while those file
+    // systems are not mounted.
     FileSystemHandler* HandlerFor(const char* path);
     // A path a mounted handler claims stays as it is; others become absolute local paths.
     EngineString ToAbsolutePath(const char* path);
@@ -52,6 +53,9 @@ public:
     bool IsDirectory() const;
     // -1 when the entry does not exist.
     int64_t Size() const;
+    // Creates the directory through the entry's handler without reporting; the reason
+    // of a failure goes into error.
+    bool CreateDirectory(EngineString& error);
     FileSystemHandler* GetHandler() const { return m_Handler; }
     const EngineString& GetPath() const { return m_Path; }
 

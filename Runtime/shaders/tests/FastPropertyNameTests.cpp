@@ -1,3 +1,4 @@
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/shaders/FastPropertyName.h"
 
@@ -54,7 +55,7 @@ TEST(FastPropertyName, BuiltinVectorsAndUnknownIds)
     EXPECT_STREQ(sh.GetName(), "vorla_SHAr");
 
     FastPropertyName unknown;
-    const int32_t ids[] = {-1, 0x3FFFFFF0, 0x40000000 | 200, int32_t(0x80000001u), int32_t(0xC0000000u)};
+    const int32_t ids[] = {-1, 0x3FFFFFF0, 0x40000000 | 200, int32_t(0x80000000u | 19), int32_t(0xC0000000u | 25)};
     for (int32_t id : ids) {
         unknown.m_Index = id;
         EXPECT_STREQ(unknown.GetName(), "<noninit>") << id;
@@ -62,5 +63,50 @@ TEST(FastPropertyName, BuiltinVectorsAndUnknownIds)
     FastPropertyName null(nullptr);
     EXPECT_EQ(null.GetIndex(), -1);
     CleanupFastPropertyNames();
+}
+} // namespace
+
+namespace {
+TEST(FastPropertyName, KindsOfIdsAndTheirNames)
+{
+    InitializeFastPropertyNames();
+    FastPropertyName mainTex("_MainTex");
+    EXPECT_EQ(FastPropertyName("_MainTex").GetIndex(), mainTex.GetIndex());
+    EXPECT_GE(mainTex.GetIndex(), 0);
+    EXPECT_LT(mainTex.GetIndex(), 0x40000000);
+
+    struct Case
+    {
+        const char* name;
+        uint32_t kindBits; // expected top bits; 0 an ordinary name
+    };
+    const Case cases[] = {
+        {"white", 0xC0000000u},    // default texture 0
+        {"glstate_matrix_mvp", 0}, // the per-object matrices are ordinary names
+        {"vorla_SHAr", 0x40000000u},
+    };
+    for (const Case& c : cases) {
+        FastPropertyName name(c.name);
+        EXPECT_EQ(static_cast<uint32_t>(name.GetIndex()) & 0xC0000000u, c.kindBits) << c.name;
+        EXPECT_STREQ(name.GetName(), c.name);
+    }
+    EXPECT_EQ(static_cast<uint32_t>(FastPropertyName("white").GetIndex()), 0xC0000000u);
+    int32_t matrix = -1;
+    ASSERT_TRUE(FindBuiltinMatrixParam(GetBuiltinMatrixParamName(1), &matrix));
+    EXPECT_EQ(static_cast<uint32_t>(FastPropertyName(GetBuiltinMatrixParamName(1)).GetIndex()), 0x80000001u);
+    CleanupFastPropertyNames();
+}
+
+TEST(FastPropertyName, NameCRCsFindTheirIds)
+{
+    InitializeFastPropertyNames();
+    EXPECT_EQ(ComputePropertyNameCRC("_MainTex"), 0x0D6A83C9u);
+    FastPropertyName mainTex("_MainTex");
+    EXPECT_EQ(FindPropertyIdByNameCRC(0x0D6A83C9u), mainTex.GetIndex());
+    FastPropertyName white("white");
+    EXPECT_EQ(FindPropertyIdByNameCRC(ComputePropertyNameCRC("white")), white.GetIndex());
+    EXPECT_EQ(FindPropertyIdByNameCRC(ComputePropertyNameCRC("_NeverRegisteredName")), -1);
+    CleanupFastPropertyNames();
+    EXPECT_EQ(FindPropertyIdByNameCRC(0x0D6A83C9u), -1);
 }
 } // namespace

@@ -17,29 +17,6 @@
 
 namespace {
 
-class GLESOnMesa : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_NE(nullptr, m_Context.context) << "no headless EGL context";
-        GetGraphicsCapabilities().ResetToDefaults();
-    }
-    void TearDown() override { GetGraphicsCapabilities().ResetToDefaults(); }
-
-    // Init at a level, then the context made current through the manager, then counting.
-    void Start(int level, GLESApi::CapsOverride capsOverride = nullptr)
-    {
-        m_Api.Init(level, capsOverride);
-        m_Contexts.MakeCurrent(m_Api, m_Context.context.get());
-        GLESCounting::Install(m_Api.gl);
-    }
-
-    HeadlessGLESContext m_Context;
-    GLESApi m_Api;
-    ContextManagerGLES m_Contexts;
-};
-
 TEST_F(GLESOnMesa, ProbeAtLevel4)
 {
     Start(kGLContextES31AEP);

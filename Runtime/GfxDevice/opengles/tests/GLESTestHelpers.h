@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "Platform/eagl/EAGLContext.h"
 #include "Runtime/GfxDevice/opengles/GLESApi.h"
 #include "Runtime/foundation/log/ConsoleOutput.h"
+#include "Runtime/shaders/GraphicsCaps.h"
 
 namespace GLESCounting {
 inline int g_Counts[kGLESFunctionCount];
@@ -99,4 +102,28 @@ private:
         return false;
     }
     static inline std::vector<std::string> s_Lines;
+};
+
+// The layer started on a real headless Mesa context, with every GL call counted.
+class GLESOnMesa : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(nullptr, m_Context.context) << "no headless EGL context";
+        GetGraphicsCapabilities().ResetToDefaults();
+    }
+    void TearDown() override { GetGraphicsCapabilities().ResetToDefaults(); }
+
+    // Init at a level, then the context made current through the manager, then counting.
+    void Start(int level, GLESApi::CapsOverride capsOverride = nullptr)
+    {
+        m_Api.Init(level, capsOverride);
+        m_Contexts.MakeCurrent(m_Api, m_Context.context.get());
+        GLESCounting::Install(m_Api.gl);
+    }
+
+    HeadlessGLESContext m_Context;
+    GLESApi m_Api;
+    ContextManagerGLES m_Contexts;
 };

@@ -79,6 +79,13 @@ TEST_F(CommandStreamTest, GrowableStreamGrowsByItemOrStep)
     }
     EXPECT_FALSE(stream.ReadValueType(value)) << "nothing past what was written";
     EXPECT_EQ(g_Errors, 1);
+
+    // A growth step set before the set-up is the one used.
+    ThreadCommandStream stepped;
+    stepped.SetGrowthStep(0x4000);
+    stepped.CreateStream(ThreadCommandStream::kModeGrowable, 0);
+    ASSERT_NE(stepped.GetWriteDataPointer(10, 1), nullptr);
+    EXPECT_EQ(stepped.GetHalfSize(), 0x2000u);
 }
 
 TEST_F(CommandStreamTest, FixedBuffersRefuseWhatDoesNotFit)
@@ -166,9 +173,10 @@ TEST_F(CommandStreamTest, WriterFillsTheRingThenSleepsUntilTheReaderReleases)
     g_WriterCallbacks.clear();
     ThreadCommandStream stream;
     g_Stream = &stream;
-    stream.CreateStream(ThreadCommandStream::kModeThreadedRing, 1024);
+    // Options set before the set-up survive it.
     stream.SetSpinCount(10);
     stream.SetWriterWaitCallback(WriterWait);
+    stream.CreateStream(ThreadCommandStream::kModeThreadedRing, 1024);
     const uint32_t kItems = 1024 / 4 + 10;
 
     std::thread writer([&] {

@@ -1,35 +1,62 @@
 // Feeds arbitrary bytes to the LZ4 and LZMA decoders, one-shot and streamed. Input
 // layout: byte 0 selects the codec and chunking, bytes 1-2 the expected output size
-// (little-endian), the rest is the compressed block.
+// (little-endian, low 14 bits), the rest is the compressed block.
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "Runtime/foundation/compression/Compression.h"
 
 namespace {
+// An output buffer of exactly the expected size (a write past it is caught), left
+// uninitialised: clearing up to 64 KB twice per input would dominate the run.
+struct OutputBuffer
+{
+    explicit OutputBuffer(uint32_t n) : bytes(new uint8_t[n == 0 ? 1 : n]), length(n) {}
+    uint8_t* data() { return bytes.get(); }
+    size_t size() const { return length; }
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t length;
+};
+
 void RunOneShot(IDecompressor& codec, const std::vector<uint8_t>& block, uint32_t outSize)
 {
-    std::vector<uint8_t> out(outSize);
+    OutputBuffer out(outSize);
     uint32_t s = static_cast<uint32_t>(block.size());
     uint32_t d = outSize;
     if (codec.Decompress(block.data(), s, out.data(), d) && (d != outSize || s > block.size()))
         __builtin_trap();
 }
 
-void RunStreamed(IDecompressor& codec, const std::vector<uint8_t>& block, uint32_t outSize, size_t chunk)
+// Whether an LZMA block's header asks for tables small enough to fuzz quickly: the
+// decoder builds and clears 0x600 << (lc + lp) bytes of probabilities and a dictionary
+// for every input, and the 5-byte header can ask for megabytes of each. The bounds stay
+// in the harness (the decoder must accept any valid header); outputs here are below
+// 16 KB, so a 1 MB dictionary still holds every reachable distance.
+bool LzmaTablesAreSmall(const std::vector<uint8_t>& block)
 {
-    // Keep the decoder's dictionary within the fuzzer's memory limit.
+    if (block.empty())
+        return true;
+    const unsigned properties = block[0];
+    const unsigned lc = properties % 9, lp = (properties / 9) % 5;
+    if (lc + lp > 4)
+        return false;
     if (block.size() >= 5) {
         uint32_t dictSize;
         std::memcpy(&dictSize, block.data() + 1, 4);
-        if (dictSize > (16u << 20))
-            return;
+        if (dictSize > (1u << 20))
+            return false;
     }
+    return true;
+}
+
+void RunStreamed(IDecompressor& codec, const std::vector<uint8_t>& block, uint32_t outSize, size_t chunk)
+{
     void* state = nullptr;
     if (!codec.BeginStream(state))
         return;
-    std::vector<uint8_t> out(outSize);
+    OutputBuffer out(outSize);
     size_t in = 0, made = 0;
     for (int calls = 0; calls < 4096 && made < out.size(); ++calls) {
         const size_t offer = in == 0 ? chunk + 5 : chunk;
@@ -53,14 +80,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 3)
         return 0;
     const uint8_t mode = data[0];
-    const uint32_t outSize = uint32_t(data[1]) | uint32_t(data[2]) << 8;
+    // Outputs up to 16 KB: long enough for matches far back and for many streamed
+    // calls, short enough that each input runs quickly.
+    const uint32_t outSize = (uint32_t(data[1]) | uint32_t(data[2]) << 8) & 0x3FFF;
     // An exactly-sized copy, so that any read past the block is caught.
     const std::vector<uint8_t> block(data + 3, data + size);
 
+    if ((mode & 1) && !LzmaTablesAreSmall(block))
+        return 0;
     IDecompressor* codec = CreateDecompressor((mode & 1) ? kCompressionLzma : kCompressionLz4, kMemLabelFile);
     RunOneShot(*codec, block, outSize);
     if (mode & 1)
-        RunStreamed(*codec, block, outSize, 1 + (mode >> 1));
+        RunStreamed(*codec, block, outSize, size_t(1) << ((mode >> 1) % 8)); // chunks of 1 to 128 bytes
     delete codec;
     return 0;
 }

@@ -2,6 +2,10 @@
 #include "Runtime/foundation/strings/EngineString.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+
+#include <functional>
+#include <vector>
 
 namespace {
 TEST(DynamicArray, PushesDoubleTheCapacityFromOne)
@@ -132,6 +136,71 @@ TEST(DynamicArray, NonTrivialElements)
         EXPECT_TRUE(a.empty());
     }
     EXPECT_EQ(Tracked::live, 0);
+}
+
+// A borrowed array shrunk and then written within its capacity copies itself into owned
+// memory first: the borrowed memory is read-only here, so any write into it would fault.
+TEST(DynamicArray, WritesAfterShrinkingABorrowedArrayNeverTouchTheBorrowedMemory)
+{
+    const size_t kPage = 4096;
+    void* page = mmap(nullptr, kPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(page, MAP_FAILED);
+    int* storage = static_cast<int*>(page);
+    for (int i = 0; i < 8; ++i)
+        storage[i] = i;
+    ASSERT_EQ(mprotect(page, kPage, PROT_READ), 0);
+
+    struct Case
+    {
+        const char* name;
+        std::function<void(dynamic_array<int>&)> write;
+        std::vector<int> expected; // after shrinking to 0..4
+    };
+    const Case cases[] = {
+        {"push_back", [](dynamic_array<int>& a) { a.push_back(40); }, {0, 1, 2, 3, 4, 40}},
+        {"emplace_back", [](dynamic_array<int>& a) { a.emplace_back(41); }, {0, 1, 2, 3, 4, 41}},
+        {"PushBackSlot", [](dynamic_array<int>& a) { *a.PushBackSlot() = 42; }, {0, 1, 2, 3, 4, 42}},
+        {"ResizeFilled", [](dynamic_array<int>& a) { a.ResizeFilled(7, 9, true); }, {0, 1, 2, 3, 4, 9, 9}},
+        {"resize_uninitialized",
+         [](dynamic_array<int>& a) {
+             a.resize_uninitialized(6);
+             a[5] = 43;
+         },
+         {0, 1, 2, 3, 4, 43}},
+        {"insert", [](dynamic_array<int>& a) { a.insert(a.begin(), 44); }, {44, 0, 1, 2, 3, 4}},
+        {"erase", [](dynamic_array<int>& a) { a.erase(a.begin()); }, {1, 2, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        for (bool byPop : {true, false}) {
+            dynamic_array<int> a;
+            a.AssignBorrowed(storage, 8);
+            if (byPop)
+                for (int i = 0; i < 3; ++i)
+                    a.pop_back();
+            else
+                a.ResizeFilled(5, 0, false);
+            EXPECT_EQ(a.data(), storage) << "shrinking alone copies nothing";
+            c.write(a);
+            EXPECT_TRUE(a.owns_data()) << c.name;
+            EXPECT_EQ(std::vector<int>(a.begin(), a.end()), c.expected) << c.name;
+        }
+    }
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(storage[i], i);
+    munmap(page, kPage);
+
+    // Borrowed elements are the owner's: popping does not destroy them.
+    dynamic_array<Tracked> owner;
+    owner.emplace_back("one");
+    owner.emplace_back("two");
+    {
+        dynamic_array<Tracked> borrowed;
+        borrowed.AssignBorrowed(owner.data(), owner.size());
+        borrowed.pop_back();
+        EXPECT_EQ(Tracked::live, 2);
+    }
+    EXPECT_EQ(Tracked::live, 2);
+    EXPECT_STREQ(owner[1].name.c_str(), "two");
 }
 
 TEST(DynamicArray, EraseRangeOfTrivialElements)

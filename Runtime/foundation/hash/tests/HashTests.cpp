@@ -34,6 +34,33 @@ uint32_t CRC32Of(const void* bytes, size_t length)
 }
 } // namespace
 
+// Bit by bit, the definition: the long-buffer paths must agree with it at any start
+// and length, and when fed in pieces.
+TEST(CRC32, LongUnalignedBuffersMatchTheBitwiseDefinition)
+{
+    std::vector<uint8_t> data(70000);
+    uint32_t state = 99;
+    for (uint8_t& byte : data)
+        byte = static_cast<uint8_t>((state = state * 1103515245u + 12345u) >> 24);
+    auto bitwise = [](const uint8_t* p, size_t n) {
+        uint32_t c = 0xFFFFFFFFu;
+        for (size_t i = 0; i < n; ++i) {
+            c ^= p[i];
+            for (int bit = 0; bit < 8; ++bit)
+                c = (c & 1u) ? (0xEDB88320u ^ (c >> 1)) : (c >> 1);
+        }
+        return ~c;
+    };
+    const size_t cases[][2] = {{0, 70000}, {1, 65537}, {3, 4095}, {7, 64}, {13, 15}, {5, 1}};
+    for (const auto& c : cases) {
+        const uint8_t* p = data.data() + c[0];
+        EXPECT_EQ(CRC32Of(p, c[1]), bitwise(p, c[1])) << c[0] << "+" << c[1];
+        uint32_t crc = CRC32Update(CRC32Begin(), p, c[1] / 3);
+        crc = CRC32Update(crc, p + c[1] / 3, c[1] - c[1] / 3);
+        EXPECT_EQ(CRC32Finish(crc), bitwise(p, c[1]));
+    }
+}
+
 TEST(CRC32, CheckValueAndPiecewiseUpdate)
 {
     const char* text = "123456789";

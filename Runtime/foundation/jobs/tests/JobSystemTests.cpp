@@ -1,4 +1,5 @@
 #include "Runtime/foundation/jobs/JobBatch.h"
+#include "Runtime/foundation/jobs/JobGroup.h"
 #include "Runtime/foundation/jobs/JobQueue.h"
 #include "Runtime/foundation/jobs/JobSystem.h"
 #include "Runtime/foundation/threads/CurrentThread.h"
@@ -293,6 +294,72 @@ TEST_F(JobSystemTest, MainThreadGroupsRunOnlyOnTheMainThread)
     WaitForJobGroup(handle);
     EXPECT_EQ(record.onMain.load(), 2);
     EXPECT_EQ(record.elsewhere.load(), 0);
+}
+
+struct MainDependencyRound
+{
+    std::thread::id mainThread;
+    std::atomic<int> mainRuns{0};
+    std::atomic<int> mainElsewhere{0};
+    std::atomic<int> dependentRuns{0};
+    std::atomic<int> dependentEarly{0};
+};
+
+void MainDependencyJob(void* data)
+{
+    MainDependencyRound* r = static_cast<MainDependencyRound*>(data);
+    if (std::this_thread::get_id() != r->mainThread)
+        r->mainElsewhere++;
+    r->mainRuns++;
+}
+
+void MainDependentJob(void* data, uint32_t)
+{
+    MainDependencyRound* r = static_cast<MainDependencyRound*>(data);
+    if (r->mainRuns.load() == 0)
+        r->dependentEarly++;
+    r->dependentRuns++;
+}
+
+// A group that depends on a main-thread group not yet run waits for the main thread to
+// run it, directly or through an intermediate deferred group that gets started by the
+// chaining, whether the main thread runs it in its frame step or while waiting.
+TEST_F(JobSystemTest, DependentsOfAMainThreadGroupWaitForTheMainThread)
+{
+    Start(3);
+    int faults = 0, keptRecords = 0;
+    for (int round = 0; round < 300; ++round) {
+        MainDependencyRound r;
+        r.mainThread = std::this_thread::get_id();
+        JobGroupHandle main, middle, dependent;
+        ScheduleJob(main, MainDependencyJob, &r, kJobScheduleMainThread);
+        const int flags = round % 2 == 0 ? kJobScheduleImmediate : kJobScheduleDeferred;
+        if (round % 4 >= 2) {
+            ScheduleJobForEach(middle, MainDependentJob, &r, 4, nullptr, main, kJobScheduleDeferred);
+            ScheduleJobForEach(dependent, MainDependentJob, &r, 8, nullptr, middle, flags);
+        } else
+            ScheduleJobForEach(dependent, MainDependentJob, &r, 8, nullptr, main, flags);
+        for (int spin = 0; spin < 50; ++spin) // give the workers a chance to go wrong
+            ThreadYield();
+        const bool early = r.dependentRuns.load() != 0 || IsJobGroupDone(main);
+        if (round % 3 != 2 && !RunMainThreadJobGroup())
+            ++faults;
+        WaitForJobGroup(dependent); // runs the main-thread group when still queued
+        WaitForJobGroup(middle);
+        const int expected = round % 4 >= 2 ? 12 : 8;
+        if (early || r.mainRuns.load() != 1 || r.mainElsewhere.load() != 0 || r.dependentEarly.load() != 0 ||
+            r.dependentRuns.load() != expected || !IsJobGroupDone(main))
+            ++faults;
+        // Only this thread makes groups, so the record is still as its run left it: the
+        // queued mark cleared by the main-thread run, which gave it back to the pool (a
+        // main-thread group run elsewhere keeps the mark and its record forever).
+        if ((__atomic_load_n(&main.m_Group->m_Count, __ATOMIC_SEQ_CST) & JobGroup::kQueuedBit) != 0)
+            ++keptRecords;
+        ForgetJobGroup(main);
+    }
+    EXPECT_EQ(faults, 0);
+    EXPECT_EQ(keptRecords, 0);
+    EXPECT_FALSE(RunMainThreadJobGroup());
 }
 
 TEST_F(JobSystemTest, HandleStaysCompleteWhenItsRecordIsReused)

@@ -31,12 +31,13 @@ TEST(AtomicStack, LifoOrderAndTags)
     std::vector<AtomicNode> nodes(3);
     EXPECT_TRUE(stack->IsEmpty());
     EXPECT_EQ(stack->Pop(), nullptr);
-    EXPECT_EQ(stack->PopAll(), nullptr);
     EXPECT_EQ(stack->GetTag(), 0u) << "a pop on an empty stack leaves the tag";
+    EXPECT_EQ(stack->PopAll(), nullptr);
+    EXPECT_EQ(stack->GetTag(), 1u) << "taking all moves the tag on, even on an empty stack";
 
     stack->Push(&nodes[0]);
     stack->Push(&nodes[1]);
-    EXPECT_EQ(stack->GetTag(), 2u);
+    EXPECT_EQ(stack->GetTag(), 3u);
     EXPECT_EQ(stack->Pop(), &nodes[1]);
     EXPECT_EQ(stack->Pop(), &nodes[0]);
     EXPECT_TRUE(stack->IsEmpty());

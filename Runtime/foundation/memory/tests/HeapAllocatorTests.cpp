@@ -1,17 +1,20 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <random>
 #include <thread>
 #include <vector>
 
+#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/foundation/memory/DynamicHeapAllocator.h"
 #include "Runtime/foundation/memory/IphoneNewLabelAllocator.h"
 #include "Runtime/foundation/memory/LowLevelAllocator.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/foundation/memory/VorlaDefaultAllocator.h"
+#include "Runtime/foundation/memory/VorlaDefaultAllocatorImpl.h"
 
 namespace {
 typedef DynamicHeapAllocator<LowLevelAllocator> DynamicHeap;
@@ -237,6 +240,49 @@ TEST(VorlaDefaultAllocator, ManyBlocksAreTrackedAndReleased)
     EXPECT_EQ(allocator.GetBookKeepingMemorySize(), 0u);
 }
 
+// Threads allocate, resize, ask and free at once without one lock: every block stays
+// owned while live, and the counters and the tracking come back to zero.
+TEST(VorlaDefaultAllocator, ConcurrentThreadsKeepTrackingAndCountersExact)
+{
+    DefaultAllocator allocator("TEST_DEFAULT");
+    std::atomic<int> faults{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            std::mt19937 random(t);
+            std::vector<char*> live;
+            for (int i = 0; i < 4000; ++i) {
+                if (live.size() < 64 && random() % 3 != 0) {
+                    auto* ptr = static_cast<char*>(allocator.Allocate(16 + random() % 2000, 16));
+                    if (ptr == nullptr) {
+                        faults++;
+                        continue;
+                    }
+                    if (random() % 4 == 0)
+                        ptr = static_cast<char*>(allocator.Reallocate(ptr, 16 + random() % 4000, 32));
+                    live.push_back(ptr);
+                } else if (!live.empty()) {
+                    size_t index = random() % live.size();
+                    if (!allocator.Contains(live[index]))
+                        faults++;
+                    allocator.Deallocate(live[index]);
+                    live[index] = live.back();
+                    live.pop_back();
+                }
+            }
+            for (char* ptr : live)
+                allocator.Deallocate(ptr);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(faults.load(), 0);
+    EXPECT_EQ(allocator.GetNumberOfAllocations(), 0);
+    EXPECT_EQ(allocator.GetAllocatedMemorySize(), 0u);
+    EXPECT_EQ(allocator.GetReservedMemorySize(), 0u);
+    EXPECT_EQ(allocator.GetBookKeepingMemorySize(), 0u);
+    EXPECT_GT(allocator.GetPeakAllocatedMemorySize(), 0u);
+}
+
 TEST(VorlaDefaultAllocator, ReallocateKeepsContentsWhenTheBlockShrinksBelowTheOldPadding)
 {
     DefaultAllocator allocator("TEST_DEFAULT");
@@ -254,6 +300,100 @@ TEST(VorlaDefaultAllocator, ReallocateKeepsContentsWhenTheBlockShrinksBelowTheOl
         allocator.Deallocate(moved);
     }
     EXPECT_EQ(allocator.GetNumberOfAllocations(), 0);
+}
+
+// A system heap that puts each block in the 4 GiB region chosen by the test, so that
+// the tracking's region table can be filled.
+struct RegionHeap
+{
+    static constexpr uint64_t kRegion = uint64_t(1) << 32;
+    static constexpr size_t kRegionBytes = 0x10000;
+    static inline char* s_Base = nullptr; // 4 GiB aligned
+    static inline size_t s_Reserved = 0;
+    static inline char* s_Reservation = nullptr;
+    static inline int s_Region = 0;
+    static inline size_t s_Used[128] = {};
+
+    static bool Reserve(int regions)
+    {
+        s_Reserved = (regions + 1) * kRegion;
+        void* memory = mmap(nullptr, s_Reserved, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (memory == MAP_FAILED)
+            return false;
+        s_Reservation = static_cast<char*>(memory);
+        s_Base = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(memory) + kRegion - 1) & ~(kRegion - 1));
+        for (int r = 0; r < regions; ++r)
+            if (mprotect(s_Base + r * kRegion, kRegionBytes, PROT_READ | PROT_WRITE) != 0)
+                return false;
+        return true;
+    }
+    static void Release() { munmap(s_Reservation, s_Reserved); }
+    static void* Malloc(size_t size)
+    {
+        size = (size + 15) & ~size_t(15);
+        if (s_Used[s_Region] + size > kRegionBytes)
+            return nullptr;
+        char* block = s_Base + s_Region * kRegion + s_Used[s_Region];
+        s_Used[s_Region] += size;
+        return block;
+    }
+    static void Free(void*) {}
+};
+template class VorlaDefaultAllocator<RegionHeap>;
+
+// A resized block the tracking cannot record (its region table is full) is refused, and
+// the caller's block stays owned, readable and freeable.
+TEST(VorlaDefaultAllocator, RefusedReallocationKeepsTheOldBlock)
+{
+    typedef VorlaDefaultAllocator<RegionHeap> Allocator;
+    const int regions = Allocator::kRegionCount + 1;
+    ASSERT_TRUE(RegionHeap::Reserve(regions));
+    {
+        Allocator allocator("TEST_DEFAULT");
+        std::vector<char*> blocks;
+        // The table's entries beyond the one below 4 GiB, one region each.
+        for (int r = 0; r < Allocator::kRegionCount - 1; ++r) {
+            RegionHeap::s_Region = r;
+            auto* ptr = static_cast<char*>(allocator.Allocate(64, 16));
+            ASSERT_NE(ptr, nullptr) << r;
+            std::memset(ptr, 0x30 + r, 64);
+            blocks.push_back(ptr);
+        }
+        RegionHeap::s_Region = Allocator::kRegionCount - 1;
+        LogCapture log;
+        EXPECT_EQ(allocator.Allocate(64, 16), nullptr);
+        for (size_t size : {size_t(32), size_t(4000)}) {
+            EXPECT_EQ(allocator.Reallocate(blocks[0], size, 16), nullptr) << size;
+            ASSERT_TRUE(allocator.Contains(blocks[0]));
+            EXPECT_EQ(allocator.GetPtrSize(blocks[0]), 64u);
+            EXPECT_EQ(blocks[0][0], 0x30);
+            EXPECT_EQ(blocks[0][63], 0x30);
+        }
+        EXPECT_TRUE(log.Contains("Using memoryadresses from more that 16GB of memory"));
+        EXPECT_EQ(allocator.GetNumberOfAllocations(), Allocator::kRegionCount - 1);
+        EXPECT_EQ(allocator.GetAllocatedMemorySize(), 64u * (Allocator::kRegionCount - 1));
+        // Within a tracked region the block moves and keeps its contents.
+        RegionHeap::s_Region = 1;
+        auto* moved = static_cast<char*>(allocator.Reallocate(blocks[0], 200, 16));
+        ASSERT_NE(moved, nullptr);
+        EXPECT_EQ(moved[63], 0x30);
+        EXPECT_FALSE(allocator.Contains(blocks[0]));
+        blocks[0] = moved;
+        for (char* ptr : blocks)
+            allocator.Deallocate(ptr);
+        EXPECT_EQ(allocator.GetNumberOfAllocations(), 0);
+        EXPECT_EQ(allocator.GetAllocatedMemorySize(), 0u);
+        EXPECT_EQ(allocator.GetBookKeepingMemorySize(), 0u);
+
+        // Emptied regions give their entries up to a new one.
+        RegionHeap::s_Region = Allocator::kRegionCount - 1;
+        void* fresh = allocator.Allocate(64, 16);
+        ASSERT_NE(fresh, nullptr);
+        EXPECT_TRUE(allocator.Contains(fresh));
+        allocator.Deallocate(fresh);
+        EXPECT_EQ(allocator.GetBookKeepingMemorySize(), 0u);
+    }
+    RegionHeap::Release();
 }
 
 TEST(LowLevelAllocator, CallocRefusesAnOverflowingProduct)
@@ -285,4 +425,19 @@ TEST(IphoneNewLabelAllocator, OwnsSystemBlocksButNotOtherAllocatorsBlocks)
     EXPECT_FALSE(allocator.Contains(fallback));
     EXPECT_FALSE(allocator.Contains(nullptr));
     VORLA_FREE(kMemLabelDefault, fallback);
+
+    // Ownership comes from the record of what it handed out: pointers it never gave
+    // out, or gave back, are declined without asking the system heap about them (the
+    // address sanitizer stops a process that asks about a foreign pointer).
+    alignas(16) char local[64];
+    void* system = std::malloc(48);
+    void* freed = allocator.Allocate(48, 16);
+    allocator.Deallocate(freed);
+    for (const void* foreign :
+         {static_cast<const void*>(local + 16), static_cast<const void*>(system), static_cast<const void*>(freed)})
+        EXPECT_FALSE(allocator.Contains(foreign));
+    std::free(system);
+    void* kept = allocator.Allocate(48, 16);
+    EXPECT_EQ(allocator.Reallocate(kept, 0, 16), nullptr);
+    EXPECT_FALSE(allocator.Contains(kept));
 }

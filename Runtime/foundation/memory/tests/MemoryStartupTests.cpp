@@ -1,11 +1,15 @@
 // The memory manager after start-up: labels routed to the real allocators. These
 // tests run only in the started mode of the test program (see TestMain.cpp).
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Runtime/foundation/memory/BaseAllocator.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
@@ -13,6 +17,7 @@
 #include "Runtime/foundation/memory/TLSAllocator.h"
 #include "Runtime/foundation/memory/tests/MemoryTestSupport.h"
 #include "Runtime/foundation/strings/EngineString.h"
+#include "Runtime/foundation/utility/Sanitizers.h"
 
 namespace {
 const char* OwnerName(const void* ptr)
@@ -211,11 +216,23 @@ TEST(MemoryStartupDeathTest, CleanupRoutesEverythingBackToTheFallbackHeap)
         {
             MemoryManager& manager = GetMemoryManager();
             void* before = LabelledMalloc(32, kMemLabelDefault, 16, "", __LINE__);
+            char* volatile object = new char[1 << 22];
+            object[0] = 1;
             CleanupMemory();
             if (manager.AreAllocatorsInitialized() || manager.GetAllocatorCount() != 0 ||
                 manager.GetAllocator(kMemLabelDefault) != manager.GetFallbackAllocator())
                 std::_Exit(1);
             LabelledFree(before, kMemLabelDefault); // owned by no remaining allocator: ignored
+        // A C++ object made before the shut-down and deleted after it goes back to
+        // the system heap (its 4 MB were a mapping of their own).
+#if !VORLA_ADDRESS_SANITIZER && !VORLA_THREAD_SANITIZER
+            const size_t mapped = mallinfo2().hblkhd;
+            delete[] object;
+            if (mallinfo2().hblkhd + (1u << 22) > mapped)
+                std::_Exit(3);
+#else
+            delete[] object;
+#endif
             void* after = LabelledMalloc(32, kMemLabelTempAlloc, 16, "", __LINE__);
             if (!manager.GetFallbackAllocator()->Contains(after))
                 std::_Exit(2);
@@ -223,4 +240,32 @@ TEST(MemoryStartupDeathTest, CleanupRoutesEverythingBackToTheFallbackHeap)
             std::_Exit(0);
         },
         testing::ExitedWithCode(0), "");
+}
+
+// Threads create and free their per-thread stacks while another asks for the memory
+// overview, as an out-of-memory report on one thread does while others exit.
+TEST(MemoryStartup, OverviewWhileThreadsFreeTheirStacks)
+{
+    MemoryManager& manager = GetMemoryManager();
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            while (!stop.load()) {
+                manager.ThreadInitialize(0x8000);
+                void* ptr = LabelledMalloc(256, kMemLabelTempAlloc, 16, "", __LINE__);
+                LabelledFree(ptr, kMemLabelTempAlloc);
+                manager.ThreadCleanup();
+            }
+        });
+    size_t longest = 0;
+    for (int i = 0; i < 2000; ++i) {
+        BasicEngineString<kMemLabelTempAlloc> text;
+        manager.GetMemoryOverview(text);
+        longest = std::max(longest, text.size());
+    }
+    stop = true;
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_GT(longest, 0u);
 }

@@ -13,6 +13,7 @@
 
 #include "Runtime/foundation/log/ConsoleOutput.h"
 #include "Runtime/foundation/memory/BaseAllocator.h"
+#include "Runtime/foundation/utility/Sanitizers.h"
 
 // Collects everything printed to the console (reports included) while alive.
 class ConsoleCapture
@@ -48,7 +49,7 @@ private:
 // address and thread sanitizers report and turn into a failing exit code.
 inline bool DiedOfGuardFault(int status)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if VORLA_ADDRESS_SANITIZER || VORLA_THREAD_SANITIZER
     return WIFEXITED(status) && WEXITSTATUS(status) != 0;
 #else
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV;

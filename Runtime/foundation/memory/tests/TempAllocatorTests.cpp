@@ -205,6 +205,18 @@ TEST(ThreadsafeLinearAllocator, RequestsABlockCannotHoldOverflowToLabel3)
     linear.Deallocate(overflow);
     linear.Deallocate(inBlock);
     EXPECT_EQ(linear.GetOverflowCount(), 0);
+
+    // A second free of the overflow block, whose memory went back to label 3, is told
+    // without reading it (the address sanitizer would object); so is a foreign pointer.
+    ConsoleCapture console;
+    linear.Deallocate(overflow);
+    EXPECT_TRUE(console.Contains("Invalid memory pointer was detected in ThreadsafeLinearAllocator::Deallocate!"));
+    alignas(16) char foreign[64] = {};
+    linear.Deallocate(foreign + 32);
+    EXPECT_EQ(console.Get().find("Invalid memory pointer was detected in ThreadsafeLinearAllocator::Deallocate!") !=
+                  console.Get().rfind("Invalid memory pointer was detected in ThreadsafeLinearAllocator::Deallocate!"),
+              true);
+    EXPECT_EQ(linear.GetOverflowCount(), 0);
 }
 
 TEST(ThreadsafeLinearAllocator, IdleBlocksAreReusedAndLeaksReported)

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <cstring>
 #include <string>
 
@@ -80,7 +83,13 @@ TEST_F(InitCleanupCallbacks, FourHundredEntriesThenTheProcessEnds)
     for (int i = 0; i < InitCleanupCallbackTable::kMaxEntries; ++i)
         table.Register(nullptr, nullptr, 0, nullptr);
     EXPECT_EQ(table.GetCount(), 400);
-    EXPECT_EXIT(table.Register(nullptr, nullptr, 0, nullptr), ::testing::ExitedWithCode(255), "");
+    // At once: an exit handler would print, but the child's output stays empty.
+    EXPECT_EXIT(
+        {
+            std::atexit([] { std::fputs("exit handler ran\n", stderr); });
+            table.Register(nullptr, nullptr, 0, nullptr);
+        },
+        ::testing::ExitedWithCode(255), "^$");
 }
 
 TEST(StartupCallbacks, RegisterStartupCallbacksReturnsItsValue)

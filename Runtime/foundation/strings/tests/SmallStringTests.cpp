@@ -58,6 +58,13 @@ TEST(SmallString, BorrowedTextIsNeverWrittenOrFreed)
     EXPECT_TRUE(s.IsBorrowed());
     EXPECT_EQ(s.capacity(), 0u);
     EXPECT_EQ(s.data(), source);
+    // Read as a C string it ends at its own length, in its own storage.
+    EXPECT_STREQ(s.c_str(), "borrowed");
+    EXPECT_FALSE(s.IsBorrowed());
+    s.AssignBorrowed(source, 3);
+    EXPECT_STREQ(s.c_str(), "bor");
+    EXPECT_TRUE(s.IsInline());
+    s.AssignBorrowed(source, 8);
 
     // Even a piece of the borrowed text is copied into own storage.
     s.Assign(s.data() + 9, 4);

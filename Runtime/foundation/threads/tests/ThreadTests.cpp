@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sched.h>
+#include <thread>
+#include <vector>
 
 #include <atomic>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include "Runtime/foundation/threads/Semaphore.h"
 #include "Runtime/foundation/threads/Thread.h"
 #include "Runtime/foundation/threads/ThreadSharedObject.h"
+#include "Runtime/foundation/utility/Sanitizers.h"
 #include "Runtime/foundation/utility/tests/LogCapture.h"
 
 namespace {
@@ -78,7 +81,7 @@ TEST(Thread, NamesAndStackSizes)
     named.SetName("VorlaPreload");
     Observation seen = RunAndObserve(named, 0x20000);
     EXPECT_STREQ("VorlaPreload", seen.name);
-#if defined(__SANITIZE_THREAD__)
+#if VORLA_THREAD_SANITIZER
     EXPECT_GE(seen.stackSize, 0x20000u); // the sanitizer enlarges small stacks
 #else
     EXPECT_EQ(0x20000u, seen.stackSize);
@@ -209,6 +212,36 @@ TEST(Mutex, IsRecursive)
         &probe);
     other.WaitForExit();
     EXPECT_FALSE(probe.got);
+}
+
+// Threads that contend, some holding it long enough for others to sleep, some taking
+// it recursively, never enter together and lose no update.
+TEST(Mutex, ExcludesUnderContention)
+{
+    Mutex mutex;
+    int64_t counter = 0;
+    int inside = 0;
+    std::atomic<int> overlaps{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 20000; ++i) {
+                MutexAutoLock lock(mutex);
+                MutexAutoLock again(mutex);
+                if (++inside != 1)
+                    overlaps++;
+                ++counter;
+                if (t == 0 && i % 2000 == 0)
+                    ThreadSleep(0.001); // long enough for the others to go to sleep
+                --inside;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(counter, 80000);
+    EXPECT_EQ(overlaps.load(), 0);
+    EXPECT_TRUE(mutex.TryLock());
+    mutex.Unlock();
 }
 
 TEST(Semaphore, CountsSignals)

@@ -42,16 +42,16 @@ TEST_F(DirectoryTest, FilesInTheWayFail)
     EXPECT_TRUE(fs::is_regular_file(m_Temp / "file"));
 }
 
-TEST_F(DirectoryTest, RelativePathsAreCreatedWhereWeAre)
+TEST_F(DirectoryTest, RelativePathsAreCreatedInTheDataFolder)
 {
-    // A relative path with and without parents; both exist afterwards.
-    std::string saved = fs::current_path().string();
-    ASSERT_EQ(0, chdir(m_Temp.Path().c_str()));
+    // Relative paths go where the file system takes them, the game's data folder, whose
+    // missing parents are created too.
+    SetApplicationFolder(kApplicationFolderBundle, (m_Temp / "bundle").c_str());
     EXPECT_TRUE(CreateDirectoryWithParents("single"));
     EXPECT_TRUE(CreateDirectoryWithParents("rel/nested/more"));
-    EXPECT_TRUE(fs::is_directory(m_Temp / "single"));
-    EXPECT_TRUE(fs::is_directory(m_Temp / "rel/nested/more"));
-    ASSERT_EQ(0, chdir(saved.c_str()));
+    EXPECT_TRUE(fs::is_directory(m_Temp / "bundle/Data/single"));
+    EXPECT_TRUE(fs::is_directory(m_Temp / "bundle/Data/rel/nested/more"));
+    SetApplicationFolder(kApplicationFolderBundle, nullptr);
 }
 
 TEST_F(DirectoryTest, TemporaryCacheDirectoriesAreUnique)

@@ -6,7 +6,7 @@
 #include "Runtime/objects/transform/Transform.h"
 
 template <> const char* TestMaterial::s_Name = "Material";
-template <> const char* TestTexture::s_Name = "Texture2D";
+template <> const char* TestTexture::s_Name = "Texture3D";
 template <> const char* TestScript::s_Name = "ScriptAsset";
 template <> const char* TestScriptBehaviour::s_Name = "ScriptBehaviour";
 template <> const char* RefComponent::s_Name = "RefComponent";

@@ -77,7 +77,8 @@ template <int32_t kID, int32_t kBaseID, class CppBase> bool RefHolder<kID, kBase
 template <int32_t kID, int32_t kBaseID, class CppBase> int RefHolder<kID, kBaseID, CppBase>::s_RemapWalks = 0;
 
 typedef RefHolder<21, 130, NamedObject> TestMaterial;
-typedef RefHolder<28, 27, NamedObject> TestTexture;
+// A texture class still without code of its own (Texture2D has its real class).
+typedef RefHolder<117, 27, NamedObject> TestTexture;
 typedef RefHolder<115, 49, NamedObject> TestScript;
 typedef RefHolder<114, 8, Component> TestScriptBehaviour;
 typedef RefHolder<7, 2, Component> RefComponent;

@@ -171,9 +171,9 @@ TEST(SphericalHarmonics, CoefficientsBecomeTheSevenBuiltinVectors)
     const char* names[7] = {"vorla_SHAr", "vorla_SHAg", "vorla_SHAb", "vorla_SHBr",
                             "vorla_SHBg", "vorla_SHBb", "vorla_SHC"};
     for (int i = 0; i < 7; ++i) {
-        const Vector4f* value = sheet.FindVector(0x4000003F + i);
-        ASSERT_NE(nullptr, value) << i;
-        EXPECT_EQ(expected[i], *value) << names[i];
+        const int32_t entry = sheet.FindEntry(kShaderPropVector, 0x4000003F + i);
+        ASSERT_GE(entry, 0) << i;
+        EXPECT_EQ(expected[i], sheet.GetVectorValue(entry)) << names[i];
         EXPECT_EQ(expected[i], block.GetVectorParam(static_cast<BuiltinShaderVectorParam>(63 + i))) << names[i];
         EXPECT_STREQ(names[i], GetBuiltinShaderVectorParamName(63 + i));
     }

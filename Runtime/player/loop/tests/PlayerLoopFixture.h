@@ -12,6 +12,7 @@
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/time/RealClock.h"
 #include "Runtime/objects/time/TimeManager.h"
+#include "Runtime/player/PlayerPause.h"
 #include "Runtime/player/loop/PlayerLoop.h"
 
 namespace {

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/managers/tests/EngineTestSupport.h"
 #include "Runtime/objects/time/TimeManager.h"
+#include "Runtime/player/PlayerQuit.h"
 #include "Runtime/player/loop/PlayerLoop.h"
+#include "Runtime/player/loop/PlayerLoopCallbacks.h"
 #include "Runtime/player/loop/tests/PlayerLoopFixture.h"
 #include "Runtime/player/loop/tests/TestNetworkManager.h"
 
@@ -25,9 +30,9 @@ TEST_F(PlayerLoopTest, SkipHookAndPauseChangesControlTheTimeStep)
     Frame(0.0);
     Frame(0.1);
     const double before = m_Time->GetFrameTime();
-    SetPlayerLoopSkipTimeUpdateHook([] { return true; });
+    GetPlayerLoopCallbacks().skipTimeUpdate = [] { return true; };
     Frame(0.3);
-    SetPlayerLoopSkipTimeUpdateHook(nullptr);
+    GetPlayerLoopCallbacks().skipTimeUpdate = nullptr;
     EXPECT_EQ(m_Time->GetFrameTime(), before);
 
     struct Case
@@ -35,11 +40,9 @@ TEST_F(PlayerLoopTest, SkipHookAndPauseChangesControlTheTimeStep)
         PlayerPauseState from, to;
         bool nominal;
     };
-    const Case cases[] = {{kPlayerRunning, kPlayerPaused, true},
-                          {kPlayerPaused, kPlayerRunning, true},
-                          {kPlayerRunning, kPlayerPausing, true},
-                          {kPlayerPausing, kPlayerPaused, false},
-                          {kPlayerPaused, kPlayerPaused, false}};
+    const Case cases[] = {{kPlayerRunning, kPlayerPaused, true},  {kPlayerPaused, kPlayerRunning, true},
+                          {kPlayerRunning, kPlayerPausing, true}, {kPlayerPausing, kPlayerPaused, true},
+                          {kPlayerPaused, kPlayerPausing, false}, {kPlayerPaused, kPlayerPaused, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.to));
         SetPlayerPause(c.from);
@@ -80,4 +83,81 @@ TEST_F(PlayerLoopTest, ReenteringTheLoopIsRefused)
     Frame(0.0);
     EXPECT_EQ(inner, 1);
     EXPECT_EQ(TestBehaviour::s_Calls, Calls({"update.Update"}));
+}
+
+namespace {
+
+template <int kSlot> void RecordSlot()
+{
+    TestBehaviour::s_Calls.push_back(std::to_string(kSlot));
+}
+
+template <int... kSlots> void FillSlots(PlayerLoopCallbacks& callbacks, std::integer_sequence<int, kSlots...>)
+{
+    ((callbacks.slots[kSlots] = &RecordSlot<kSlots>), ...);
+}
+
+template <char... kName> struct NamedHook
+{
+    static void Record() { TestBehaviour::s_Calls.push_back(std::string{kName...}); }
+};
+
+} // namespace
+
+TEST_F(PlayerLoopTest, HooksRunInSlotOrderAroundTheFrameSteps)
+{
+    Add("late", GetLateBehaviourManager());
+    Add("update", GetBehaviourManager());
+    Add("fixed", GetFixedBehaviourManager());
+    Frame(0.0);
+    Frame(0.0);
+
+    PlayerLoopCallbacks& callbacks = GetPlayerLoopCallbacks();
+    const PlayerLoopCallbacks saved = callbacks;
+    FillSlots(callbacks, std::make_integer_sequence<int, kPlayerLoopSlotCount>());
+    callbacks.physicsFirstFixedStep = &NamedHook<'P', '1'>::Record;
+    callbacks.physicsFixedStep = &NamedHook<'P'>::Record;
+    callbacks.physics2DFixedStep = &NamedHook<'Q'>::Record;
+    callbacks.physicsAfterFixedSteps = &NamedHook<'P', '+'>::Record;
+    callbacks.physics2DAfterFixedSteps = &NamedHook<'Q', '+'>::Record;
+    callbacks.networking = &NamedHook<'N'>::Record;
+    callbacks.physicsAfterLateUpdate = &NamedHook<'P', 'L'>::Record;
+    callbacks.guiRepaint = &NamedHook<'G'>::Record;
+    // Slot 6 sees the previous frame's time; slot 7 the new one.
+    static int gFrameCountAtSlot6, gFrameCountAtSlot7;
+    static TimeManager* gTime;
+    gTime = m_Time;
+    callbacks.slots[6] = [] { TestBehaviour::s_Calls.push_back("6"), gFrameCountAtSlot6 = gTime->GetFrameCount(); };
+    callbacks.slots[7] = [] { TestBehaviour::s_Calls.push_back("7"), gFrameCountAtSlot7 = gTime->GetFrameCount(); };
+
+    const int framesBefore = m_Time->GetFrameCount();
+    const Calls calls = Frame(0.065); // three fixed steps of 0.02
+    callbacks = saved;
+
+    Calls expected;
+    auto slots = [&](int first, int last) {
+        for (int slot = first; slot <= last; ++slot)
+            expected.push_back(std::to_string(slot));
+    };
+    slots(0, 8);
+    for (int step = 0; step < 3; ++step) {
+        expected.push_back("9");
+        if (step == 0)
+            expected.insert(expected.end(), {"P1", "10"});
+        expected.insert(expected.end(), {"fixed.FixedUpdate", "11", "P", "12", "13", "Q", "14", "15", "16"});
+    }
+    expected.insert(expected.end(), {"P+", "17", "Q+"});
+    slots(18, 21);
+    expected.insert(expected.end(), {"update.Update", "22"});
+    slots(23, 27);
+    expected.push_back("N");
+    slots(28, 29);
+    expected.push_back("late.LateUpdate");
+    slots(30, 38);
+    expected.push_back("PL");
+    slots(39, 42);
+    expected.push_back("G");
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(gFrameCountAtSlot6, framesBefore);
+    EXPECT_EQ(gFrameCountAtSlot7, framesBefore + 1);
 }

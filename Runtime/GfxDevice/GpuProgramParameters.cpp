@@ -1,0 +1,291 @@
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/shaders/FastPropertyName.h"
+#include "Runtime/shaders/ShaderPropertySheet.h"
+
+namespace {
+bool IsPlainProperty(int32_t id)
+{
+    return id >= 0 && id <= 0x3FFFFFFF;
+}
+
+void NoteUsed(dynamic_array<int32_t>* usedIds, int32_t id)
+{
+    if (usedIds != nullptr && IsPlainProperty(id))
+        usedIds->push_back(id);
+}
+
+int32_t ResolveName(const char* name)
+{
+    FastPropertyName property;
+    property.InitTransient(name);
+    return property.GetIndex();
+}
+
+// Floats (one column), then vectors, then matrices; by rows, then columns.
+bool ValueLess(const GpuValueParameter& a, const GpuValueParameter& b)
+{
+    if (a.rows != b.rows)
+        return a.rows < b.rows;
+    if (a.columns != b.columns)
+        return a.columns < b.columns;
+    return (a.flags & kGpuValueMatrix) < (b.flags & kGpuValueMatrix);
+}
+
+void CountGroups(GpuValueParameterArray& values, int32_t& floats, int32_t& vectors, int32_t& matrices, size_t& size)
+{
+    std::stable_sort(values.begin(), values.end(), ValueLess);
+    floats = vectors = matrices = 0;
+    for (const GpuValueParameter& value : values) {
+        const size_t elements = value.arraySize > 0 ? static_cast<size_t>(value.arraySize) : 1;
+        size_t elementSize;
+        if (value.flags & kGpuValueMatrix) {
+            ++matrices;
+            elementSize = 64;
+        } else if (value.columns == 1) {
+            ++floats;
+            elementSize = 4;
+        } else {
+            ++vectors;
+            elementSize = 16;
+        }
+        size += 4 + elements * elementSize;
+    }
+    size += 4;
+}
+
+void Append(dynamic_array<uint8_t>& out, const void* data, size_t size)
+{
+    const size_t at = out.size();
+    out.resize_uninitialized(at + size);
+    if (data != nullptr)
+        std::memcpy(out.data() + at, data, size);
+    else
+        std::memset(out.data() + at, 0, size);
+}
+
+void AppendWord(dynamic_array<uint8_t>& out, uint32_t word)
+{
+    Append(out, &word, 4);
+}
+
+// The values of a property: pointer and element count, or null.
+const float* FindValues(int kind, int32_t id, const ShaderPropertySheet* material, const ShaderPropertySheet* global,
+                        const BuiltinShaderParamValues* builtins, int32_t& count)
+{
+    const ShaderPropertyType type = kind == 0 ? kShaderPropFloat : (kind == 1 ? kShaderPropVector : kShaderPropMatrix);
+    for (const ShaderPropertySheet* sheet : {material, global}) {
+        if (sheet == nullptr)
+            continue;
+        const int32_t entry = sheet->FindEntry(type, id);
+        if (entry >= 0) {
+            const uint32_t descriptor = sheet->GetDescriptorAt(entry);
+            count = std::max(1, ShaderPropertySheet::GetArraySize(descriptor));
+            return sheet->GetValuesAt(ShaderPropertySheet::GetValueOffset(descriptor));
+        }
+    }
+    if (builtins == nullptr || id == -1 || IsPlainProperty(id))
+        return nullptr;
+    const int32_t index = id & 0x3FFFFFFF;
+    if (kind == 1 && index < kBuiltinShaderVectorParamCount) {
+        count = std::min(GetBuiltinVectorParamArraySize(index), kBuiltinShaderVectorParamCount - index);
+        return &builtins->GetVectorParam(static_cast<BuiltinShaderVectorParam>(index)).x;
+    }
+    if (kind == 2 && index < kBuiltinShaderMatrixParamCount) {
+        count = std::min(GetBuiltinMatrixParamArraySize(index), kBuiltinShaderMatrixParamCount - index);
+        return builtins->GetMatrixParam(static_cast<BuiltinShaderMatrixParam>(index)).m_Data;
+    }
+    return nullptr;
+}
+
+void PackValues(const GpuValueParameterArray& values, const ShaderPropertySheet* material,
+                const ShaderPropertySheet* global, const BuiltinShaderParamValues* builtins,
+                dynamic_array<uint8_t>& out)
+{
+    for (size_t position = 0; position < values.size(); ++position) {
+        const GpuValueParameter& value = values[position];
+        const int kind = (value.flags & kGpuValueMatrix) ? 2 : (value.columns == 1 ? 0 : 1);
+        const size_t elementSize = kind == 0 ? 4 : (kind == 1 ? 16 : 64);
+        const int32_t elements = std::max(1, value.arraySize);
+        int32_t available = 0;
+        const float* source = FindValues(kind, value.nameID, material, global, builtins, available);
+        AppendWord(out, (static_cast<uint32_t>(elements) << 16) | static_cast<uint32_t>(position & 0xFFFF));
+        const int32_t copied = source != nullptr ? std::min(available, elements) : 0;
+        Append(out, source, static_cast<size_t>(copied) * elementSize);
+        Append(out, nullptr, static_cast<size_t>(elements - copied) * elementSize);
+    }
+    AppendWord(out, kGpuValuesEnd);
+}
+} // namespace
+
+GpuProgramParameters::GpuProgramParameters() = default;
+GpuProgramParameters::~GpuProgramParameters() = default;
+
+GpuValueParameterArray& GpuProgramParameters::ValuesFor(int constantBuffer)
+{
+    if (constantBuffer >= 0 && static_cast<size_t>(constantBuffer) < m_ConstantBuffers.size())
+        return m_ConstantBuffers[static_cast<size_t>(constantBuffer)].values;
+    return m_Values;
+}
+
+void GpuProgramParameters::AddVectorParam(const char* name, int32_t index, int columns, int32_t arraySize, int32_t type,
+                                          int constantBuffer, dynamic_array<int32_t>* usedIds)
+{
+    const int32_t id = ResolveName(name);
+    ValuesFor(constantBuffer)
+        .push_back(GpuValueParameter{id, index, arraySize, type, 1, static_cast<uint8_t>(columns), 0});
+    NoteUsed(usedIds, id);
+}
+
+void GpuProgramParameters::AddMatrixParam(const char* name, int32_t index, int rows, int columns, int32_t arraySize,
+                                          int32_t type, int constantBuffer, uint8_t flags,
+                                          dynamic_array<int32_t>* usedIds)
+{
+    int32_t slot = -1;
+    if (FindBuiltinInstanceMatrixParam(name, &slot) && slot >= 0 && slot < kGpuBuiltinMatrixSlotCount) {
+        GpuBuiltinMatrixSlot& builtin = m_BuiltinMatrices[slot];
+        builtin.location = index;
+        builtin.rows = static_cast<int16_t>(rows);
+        builtin.columns = static_cast<int16_t>(columns);
+        builtin.arraySize = arraySize;
+        builtin.flags = flags;
+        return;
+    }
+    const int32_t id = ResolveName(name);
+    ValuesFor(constantBuffer)
+        .push_back(GpuValueParameter{id, index, arraySize, type, static_cast<uint8_t>(rows),
+                                     static_cast<uint8_t>(columns), static_cast<uint8_t>(flags | kGpuValueMatrix)});
+    NoteUsed(usedIds, id);
+}
+
+void GpuProgramParameters::AddTextureParam(const char* name, int32_t index, int32_t samplerIndex, int32_t dimension,
+                                           dynamic_array<int32_t>* usedIds)
+{
+    const int32_t id = ResolveName(name);
+    m_Textures.push_back(GpuTextureParameter{id, index, samplerIndex, dimension});
+    NoteUsed(usedIds, id);
+}
+
+void GpuProgramParameters::AddBufferParam(const char* name, int32_t index, int32_t counterIndex, int32_t counterOffset,
+                                          dynamic_array<int32_t>* usedIds)
+{
+    const int32_t id = ResolveName(name);
+    m_Buffers.push_back(GpuBufferParameter{id, index, counterIndex, counterOffset});
+    NoteUsed(usedIds, id);
+}
+
+int GpuProgramParameters::AddConstantBuffer(const char* name, int32_t size, int32_t bindIndex)
+{
+    GpuConstantBuffer& buffer = m_ConstantBuffers.emplace_back();
+    buffer.nameID = ResolveName(name);
+    buffer.size = size;
+    buffer.bindIndex = bindIndex;
+    return static_cast<int>(m_ConstantBuffers.size() - 1);
+}
+
+void GpuProgramParameters::ComputeValuesSize()
+{
+    size_t size = 0;
+    CountGroups(m_Values, m_FloatCount, m_VectorCount, m_MatrixCount, size);
+    for (GpuConstantBuffer& buffer : m_ConstantBuffers)
+        CountGroups(buffer.values, buffer.floatCount, buffer.vectorCount, buffer.matrixCount, size);
+    m_ValuesSize = size + 12 * m_Textures.size() + 20 * m_Buffers.size() + 8;
+}
+
+void GpuProgramParameters::PrepareValues(const ShaderPropertySheet* material, const ShaderPropertySheet* global,
+                                         const BuiltinShaderParamValues* builtins, dynamic_array<uint8_t>& out) const
+{
+    PackValues(m_Values, material, global, builtins, out);
+    for (const GpuConstantBuffer& buffer : m_ConstantBuffers) {
+        if (buffer.boundExternally)
+            AppendWord(out, kGpuValuesEnd);
+        else
+            PackValues(buffer.values, material, global, builtins, out);
+    }
+
+    const size_t countAt = out.size();
+    AppendWord(out, 0);
+    uint32_t written = 0;
+    for (const GpuTextureParameter& texture : m_Textures) {
+        bool found = false;
+        TextureID id = 0;
+        for (const ShaderPropertySheet* sheet : {material, global}) {
+            const int32_t offset = sheet != nullptr ? sheet->FindTexture(texture.nameID) : -1;
+            if (offset >= 0) {
+                id = sheet->GetTextureRecordAt(offset).textureId;
+                found = true;
+                break;
+            }
+        }
+        // A built-in default texture ("white", "bump" ...) comes from the device's records.
+        const int32_t builtin = texture.nameID & 0x3FFFFFFF;
+        if (!found && builtins != nullptr && !IsPlainProperty(texture.nameID) && texture.nameID != -1 &&
+            (static_cast<uint32_t>(texture.nameID) >> 30) == 3 && builtin < kBuiltinShaderTexEnvParamCount) {
+            id = builtins->GetTexEnvParam(builtin).textureID;
+            found = true;
+        }
+        if (!found)
+            continue;
+        const GfxTextureBinding binding{texture.index, id, texture.samplerIndex};
+        Append(out, &binding, sizeof(binding));
+        ++written;
+    }
+    std::memcpy(out.data() + countAt, &written, 4);
+
+    for (size_t j = 0; j < m_Buffers.size(); ++j) {
+        uint32_t handle = 0;
+        for (const ShaderPropertySheet* sheet : {material, global}) {
+            const int32_t offset = sheet != nullptr ? sheet->FindBuffer(m_Buffers[j].nameID) : -1;
+            if (offset >= 0) {
+                std::memcpy(&handle, sheet->GetValuesAt(offset), 4);
+                break;
+            }
+        }
+        AppendWord(out, static_cast<uint32_t>(j));
+        AppendWord(out, handle);
+    }
+    AppendWord(out, kGpuPackedEnd);
+}
+
+const uint8_t* SetTexturesFromValues(const uint8_t* position, GfxDevice& device, int stage)
+{
+    uint32_t count;
+    std::memcpy(&count, position, 4);
+    position += 4;
+    if (count != 0) {
+        dynamic_array<GfxTextureBinding> bindings(kMemLabelTempAlloc);
+        bindings.resize_uninitialized(count);
+        std::memcpy(bindings.data(), position, count * sizeof(GfxTextureBinding));
+        device.SetTexture(static_cast<ShaderStage>(stage), static_cast<int>(count), bindings.data());
+    }
+    return position + count * sizeof(GfxTextureBinding);
+}
+
+void BuildUniformValueCache(const GpuProgramParameters& parameters, dynamic_array<int32_t>& offsets,
+                            dynamic_array<uint32_t>& cache)
+{
+    const GpuValueParameterArray& values = parameters.GetValueParams();
+    offsets.resize_uninitialized(values.size());
+    int32_t total = 0;
+    for (size_t i = 0; i < values.size(); ++i) {
+        offsets[i] = total;
+        total += values[i].columns * std::max(values[i].arraySize, 1) * values[i].rows;
+    }
+    cache.resize_uninitialized(static_cast<size_t>(total));
+    for (uint32_t& value : cache)
+        value = 0x7FC00000u;
+}
+
+bool IsArrayUniformName(const char* name, size_t length, int32_t arraySize, bool* isIndexed)
+{
+    const bool indexed = length >= 4 && std::memcmp(name + length - 3, "[0]", 3) == 0;
+    if (isIndexed != nullptr)
+        *isIndexed = indexed;
+    return indexed || arraySize > 1;
+}

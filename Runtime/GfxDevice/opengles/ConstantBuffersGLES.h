@@ -1,0 +1,51 @@
+// The uniform buffers of the bound programs: a CPU copy per buffer, uploaded once per
+// commit when it changed, into a pooled GL buffer that is swapped for a fresh one while
+// the GPU may still read it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/foundation/memory/LabelledStlAllocator.h"
+
+class DataBufferGLES;
+
+class ConstantBuffersGLES
+{
+public:
+    struct Item
+    {
+        uint8_t* data = nullptr;
+        DataBufferGLES* buffer = nullptr;
+        int16_t binding = -1;
+        bool dirty = false;
+    };
+
+    ConstantBuffersGLES() = default;
+    ~ConstantBuffersGLES();
+    ConstantBuffersGLES(const ConstantBuffersGLES&) = delete;
+    ConstantBuffersGLES& operator=(const ConstantBuffersGLES&) = delete;
+
+    // A buffer of (name id, size); an existing one takes the data (when given) instead.
+    void Add(int nameID, int size, const void* data);
+    // Index of the buffer or -1; a binding point of 0 or more is stored with it.
+    int FindAndBind(int nameID, int binding, int size);
+    void ResetBindings();
+    void SetBytes(int index, int offset, const void* data, int length);
+    void Commit();
+    void MarkUsed();
+    void Clear();
+
+    size_t GetCount() const { return m_Items.size(); }
+    const Item& GetItem(int index) const { return m_Items[static_cast<size_t>(index)]; }
+
+private:
+    static uint32_t MakeKey(int nameID, int size)
+    {
+        return (static_cast<uint32_t>(nameID) & 0xFFFFu) | (static_cast<uint32_t>(size) << 16);
+    }
+
+    std::vector<uint32_t, LabelledStlAllocator<uint32_t, kMemLabelGfxDevice>> m_Keys;
+    std::vector<Item, LabelledStlAllocator<Item, kMemLabelGfxDevice>> m_Items;
+};

@@ -1,0 +1,223 @@
+// The graphics device over OpenGL ES (and desktop core contexts through the level
+// numbering): state objects applied with the fewest GL calls, render targets through the
+// per-context framebuffer manager, texture records, surfaces, frames and the plug-in
+// hooks. A direct device: it runs on the main thread inside the shell's frame.
+#pragma once
+
+#include <cstdint>
+#include <set>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/opengles/ConstantBuffersGLES.h"
+#include "Runtime/GfxDevice/opengles/DrawBufferGLES.h"
+#include "Runtime/GfxDevice/opengles/FramebufferGLES.h"
+#include "Runtime/GfxDevice/opengles/GLESApi.h"
+#include "Runtime/GfxDevice/opengles/GLESDeviceState.h"
+#include "Runtime/GfxDevice/opengles/GLESTranslateTable.h"
+#include "Runtime/foundation/containers/dynamic_array.h"
+
+struct GLESBlendState : DeviceBlendState
+{
+    uint16_t srcColor, dstColor, srcAlpha, dstAlpha;
+    uint16_t colorEquation, alphaEquation;
+    uint16_t kind; // bit 0 min/max equation, bit 1 advanced equation
+};
+struct GLESDepthState : DeviceDepthState
+{
+    uint16_t function;
+};
+struct GLESStencilStateRecord : DeviceStencilState
+{
+    GLESStencilState gl;
+};
+struct GLESRasterState : DeviceRasterState
+{
+};
+
+// The memory-barrier ledger: every GPU-written resource records the barrier count of its
+// last write; a later use that must see it asks for its kind's barrier bit.
+struct GLESBarrierLedger
+{
+    uint64_t lastBarrier[13] = {};
+    uint64_t barrierCount = 1;
+    uint32_t pendingBarriers = 0;
+    uint32_t barrierMask = 0x3C2F;
+};
+
+class GfxDeviceGLES : public GfxThreadableDevice, public FramebufferDeviceGLES
+{
+public:
+    GfxDeviceGLES();
+    ~GfxDeviceGLES() override;
+
+    // Contexts, entry points, capabilities and the default state; false when no master
+    // context can be made or a core entry point is missing. An optional capability
+    // override is applied after the probe (tests).
+    virtual bool Init(int level, GLESApi::CapsOverride capsOverride = nullptr);
+
+    GLESApi& GetApi() { return m_Api; }
+    GLESDeviceState& GetState() { return m_State; }
+    FramebufferGLES& GetFramebuffer() { return *m_Framebuffer; }
+    ContextManagerGLES& GetContexts() { return m_Contexts; }
+    GLESBarrierLedger& GetBarriers() { return m_Barriers; }
+    GLESName GetCurrentFramebufferName() const { return m_Framebuffer->GetCurrentFramebuffer(); }
+    const DeviceBlendState* GetNoColorBlend() const { return m_NoColorBlend; }
+    size_t GetPendingMipmapCount() const { return m_PendingMipmaps.size(); }
+
+    // Issues the barrier of a kind now when the resource was written after the last one.
+    void IssueBarrierIfNeeded(uint64_t lastWrite, int kind);
+    void FlushBarriers();
+
+    // FramebufferDeviceGLES
+    void ClearWithState(bool color, bool depth, bool stencil, const float colorValue[4], float depthValue,
+                        int stencilValue) override;
+    void QueueMipmapGeneration(RenderSurfaceGLES* surface) override;
+    void FlushPendingMipmaps() override;
+    void RemovePendingMipmaps(RenderSurfaceGLES* surface) override;
+
+    // GfxDevice
+    void InvalidateState() override;
+    void BeforePluginEvent() override;
+    void AfterPluginEvent() override;
+    int GetContextLevel() const override;
+    void BlendBarrier() override;
+    void Clear(uint32_t clearFlags, const ColorRGBA& color, float depth, uint32_t stencil) override;
+    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    void SetSRGBWrite(bool enable) override;
+    bool GetSRGBWrite() override;
+    void SetFrontFaceFlip(bool flip) override;
+    void SetForcedCullMode(int cullMode) override;
+    void SetWireframe(bool wire) override;
+    bool GetWireframe() const override;
+    void SetNegativeScaleFlip(bool flip) override;
+    void SetViewport(const RectInt& rect) override;
+    RectInt GetViewport() const override;
+    void SetScissorRect(const RectInt& rect) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() const override;
+    RectInt GetScissorRect() const override;
+    void SetTexture(ShaderStage stage, int count, const GfxTextureBinding* bindings) override;
+    void SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel, float mipBias,
+                          bool hasMipMap, int colorSpace, int extra) override;
+    void SetShaders(const ShaderPassState& state) override;
+    bool IsShaderStageActive(ShaderStage stage) const override;
+    void DestroySubProgram(ShaderSubProgram* subProgram) override;
+    IndexBuffer* CreateIndexBuffer() override;
+    VertexBuffer* CreateVertexBuffer() override;
+    void UpdateBuffer(GfxBuffer* buffer, int mode, int label, size_t size, const void* data, uint32_t flags) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& layout) override;
+    void MergePendingVertexDeclarations() override;
+    GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;
+    void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) override;
+    void SetRenderTargets(const RenderTargetSetup& setup) override;
+    void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
+    void ResolveDepthIntoTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth) override;
+    void DiscardContents(RenderSurfaceHandle surface) override;
+    RenderSurfaceHandle GetActiveRenderColorSurface(int index) const override;
+    RenderSurfaceHandle GetActiveRenderDepthSurface() const override;
+    int GetActiveRenderTargetCount() const override;
+    // The back buffer is the default setup of the current context's framebuffer manager.
+    RenderSurfaceHandle GetBackBufferColorSurface() override;
+    RenderSurfaceHandle GetBackBufferDepthSurface() override;
+    void SetBackBufferColorDepthSurface(RenderSurfaceHandle color, RenderSurfaceHandle depth) override;
+    size_t RenderSurfaceStructSize(bool color) const override;
+    bool CreateColorSurfacePlatform(RenderSurface* surface, int colorFormat) override;
+    bool CreateDepthSurfacePlatform(RenderSurface* surface, int depthFormat) override;
+    void DestroyRenderSurfacePlatform(RenderSurface* surface) override;
+    void AliasRenderSurface(RenderSurface* surface, TextureID aliasedTexture) override;
+    void ModifyRenderSurfaceFlags(RenderSurfaceHandle surface, int32_t setBits, int32_t keepMask) override;
+    void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, int dimension) override;
+    void UnregisterNativeTexture(TextureID texture) override;
+    intptr_t GetNativeTexturePointer(TextureID texture) override;
+    void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, size_t dataSize, int width, int height,
+                         int format, int mipCount, uint32_t uploadFlags, int usageMode, int colorSpace) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int mipLevel, int x, int y,
+                                int width, int height, int format, int colorSpace) override;
+    void UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, size_t faceDataSize, int size,
+                           int format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
+    void UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height, int depth,
+                         int format, int mipCount, uint32_t uploadFlags) override;
+    void DeleteTexture(TextureID texture) override;
+    bool IsThreadable() const override;
+    void BeginFrame() override;
+    void EndFrame() override;
+    void PresentFrame() override;
+    bool IsValidState() override;
+    bool HandleInvalidState() override;
+    void Flush() override;
+    void FinishRendering() override;
+    void BindContextToThread() override;
+    void UnbindContextFromThread() override;
+    bool ReadbackImage(int x, int y, int width, int height, uint8_t* rgba) override;
+    bool ReadbackTexture(ImageReference& image, int x, int y, int width, int height, int destinationX,
+                         int destinationY) override;
+    void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
+                               int height) override;
+    void UploadConstantBuffers() override;
+    void ActivateGraphicsContext(uint64_t value) override;
+    void ReloadResources() override;
+    bool DeviceQueryFalse() override;
+    bool SetActiveDisplay(int displayIndex) override;
+    DynamicVBO* CreateDynamicVBO() override;
+    void SetShadersThreadable(GpuProgram* const* programs, const GfxStageParameters* parameters,
+                              const uint8_t* const* values) override;
+
+private:
+    template <class T> struct BytesLess
+    {
+        bool operator()(const T& a, const T& b) const { return std::memcmp(&a, &b, sizeof(T)) < 0; }
+    };
+    template <class T> using StateSet = std::set<T, BytesLess<T>>;
+
+    const GLESBlendState* FindBlend(const GfxBlendState& state);
+    const GLESRasterState* FindRaster(const GfxRasterState& state);
+    void ApplyFrontFace();
+    bool IsFirstColorStorageless() const;
+    void UploadTextureLevels(TextureID texture, int dimension, const uint8_t* data, int width, int height, int depth,
+                             int format, int mipCount, int faces, size_t faceBytes);
+
+    GLESApi m_Api;
+    ContextManagerGLES m_Contexts;
+    GLESDeviceState m_State;
+    ConstantBuffersGLES m_ConstantBuffers;
+    VertexDeclarationCacheGLES m_VertexDeclarations;
+    FramebufferGLES* m_Framebuffer = nullptr;
+    dynamic_array<RenderSurfaceGLES*> m_PendingMipmaps{kMemLabelDynamicArray};
+
+    StateSet<GLESBlendState> m_BlendSet;
+    StateSet<GLESDepthState> m_DepthSet;
+    StateSet<GLESStencilStateRecord> m_StencilSet;
+    StateSet<GLESRasterState> m_RasterSet;
+    const GLESBlendState* m_Blend = nullptr;
+    const GLESDepthState* m_Depth = nullptr;
+    const GLESStencilStateRecord* m_Stencil = nullptr;
+    const GLESRasterState* m_Raster = nullptr;
+    const GLESRasterState* m_RequestedRaster = nullptr;
+    const GLESDepthState* m_DefaultDepth = nullptr;
+    const GLESBlendState* m_NoColorBlend = nullptr;
+    int m_StencilRef = -1;
+    RectInt m_Viewport;
+    RectInt m_Scissor;
+    bool m_ScissorEnabled = false;
+    bool m_NegativeScaleFlip = false;
+    bool m_SRGBWriteRequested = false;
+    GLESBarrierLedger m_Barriers;
+    bool m_Initialised = false;
+};
+
+// Creation for renderer codes 8, 11 and 17; null when the device cannot start.
+GfxDevice* CreateGfxDeviceGLES(int rendererCode);
+// The context level a renderer code asks for (0 for codes of other back-ends).
+int GLESLevelForRendererCode(int rendererCode, int selectedRenderingAPI);
+// " <OpenGL ES 3.0>" and the other names of the creation message.
+const char* GetGLESLevelName(int level, bool forceClamped);

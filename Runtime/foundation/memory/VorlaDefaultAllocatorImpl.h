@@ -1,0 +1,125 @@
+// The definitions of VorlaDefaultAllocator, for the translation units that instantiate
+// it over a system heap (the engine's over LowLevelAllocator; tests over heaps that place
+// blocks at chosen addresses).
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "Runtime/foundation/log/LogAssert.h"
+#include "Runtime/foundation/memory/HeapBlockHeader.h"
+#include "Runtime/foundation/memory/LowLevelAllocator.h"
+#include "Runtime/foundation/memory/VorlaDefaultAllocator.h"
+
+namespace VorlaDefaultAllocatorDetail {
+// Set while the region failure is being logged, so that the log's own allocations do
+// not report it again.
+extern thread_local bool t_ReportingRegionFailure;
+// Accounting overhead charged per block.
+constexpr uint64_t kBlockBookKeeping = 23;
+} // namespace VorlaDefaultAllocatorDetail
+
+template <class LLAlloc> VorlaDefaultAllocator<LLAlloc>::VorlaDefaultAllocator(const char* name) : BaseAllocator(name)
+{
+}
+
+template <class LLAlloc> VorlaDefaultAllocator<LLAlloc>::~VorlaDefaultAllocator() {}
+
+template <class LLAlloc> void VorlaDefaultAllocator<LLAlloc>::RegisterAllocation(size_t size)
+{
+    m_PeakAllocatedBytes.RaiseTo(m_TotalAllocatedBytes.FetchAdd(size) + size);
+}
+
+template <class LLAlloc> void VorlaDefaultAllocator<LLAlloc>::UnregisterAllocation(size_t size)
+{
+    m_TotalAllocatedBytes.FetchAdd(static_cast<uint64_t>(0) - size);
+}
+
+template <class LLAlloc> size_t VorlaDefaultAllocator<LLAlloc>::GetReservedMemorySize() const
+{
+    return m_TotalAllocatedBytes + VorlaDefaultAllocatorDetail::kBlockBookKeeping * GetNumberOfAllocations();
+}
+
+template <class LLAlloc> int32_t VorlaDefaultAllocator<LLAlloc>::GetNumberOfAllocations() const
+{
+    return static_cast<int32_t>(m_Tracker.GetRecordCount());
+}
+
+template <class LLAlloc> size_t VorlaDefaultAllocator<LLAlloc>::GetBookKeepingMemorySize() const
+{
+    return VorlaDefaultAllocatorDetail::kBlockBookKeeping * GetNumberOfAllocations() + m_Tracker.GetNodeBytes();
+}
+
+template <class LLAlloc> void VorlaDefaultAllocator<LLAlloc>::ReportUntrackedBlock()
+{
+    using VorlaDefaultAllocatorDetail::t_ReportingRegionFailure;
+    if (t_ReportingRegionFailure)
+        return;
+    t_ReportingRegionFailure = true;
+    ReportLogMessage("Using memoryadresses from more that 16GB of memory", 0, "", __LINE__, kLogModeError, 0, 0, 0);
+    t_ReportingRegionFailure = false;
+}
+
+template <class LLAlloc> void* VorlaDefaultAllocator<LLAlloc>::AllocateTracked(size_t size, size_t align)
+{
+    if (align == 0)
+        align = 1;
+    if (size > SIZE_MAX / 2 - align - HeapBlockHeader::kHeaderSize)
+        return nullptr;
+    void* block = LLAlloc::Malloc(HeapBlockHeader::SystemBlockSize(size, align));
+    if (block == nullptr)
+        return nullptr;
+    void* user = HeapBlockHeader::Write(block, HeapBlockHeader::PaddingFor(block, align), size);
+    if (!m_Tracker.Add(user)) {
+        // An untracked block could never be freed safely: refuse it.
+        LLAlloc::Free(block);
+        ReportUntrackedBlock();
+        return nullptr;
+    }
+    return user;
+}
+
+template <class LLAlloc> void* VorlaDefaultAllocator<LLAlloc>::Allocate(size_t size, size_t align)
+{
+    void* user = AllocateTracked(size, align);
+    if (user != nullptr)
+        RegisterAllocation(size);
+    return user;
+}
+
+template <class LLAlloc> void VorlaDefaultAllocator<LLAlloc>::Deallocate(void* ptr)
+{
+    if (ptr == nullptr)
+        return;
+    // The record goes before the block: once the heap has it back, another thread may
+    // be handed the same address.
+    UnregisterAllocation(HeapBlockHeader::GetSize(ptr));
+    m_Tracker.Remove(ptr);
+    LLAlloc::Free(HeapBlockHeader::GetSystemBlock(ptr));
+}
+
+template <class LLAlloc> void* VorlaDefaultAllocator<LLAlloc>::Reallocate(void* ptr, size_t size, size_t align)
+{
+    if (ptr == nullptr)
+        return Allocate(size, align);
+    // The new block is taken and recorded before the old one is let go: a block the
+    // tracking cannot record is refused while the caller's block stays valid and owned.
+    void* user = AllocateTracked(size, align);
+    if (user == nullptr)
+        return nullptr;
+    const size_t oldSize = HeapBlockHeader::GetSize(ptr);
+    std::memcpy(user, ptr, oldSize < size ? oldSize : size);
+    RegisterAllocation(size);
+    Deallocate(ptr);
+    return user;
+}
+
+template <class LLAlloc> bool VorlaDefaultAllocator<LLAlloc>::Contains(const void* ptr) const
+{
+    return m_Tracker.Contains(ptr);
+}
+
+template <class LLAlloc> size_t VorlaDefaultAllocator<LLAlloc>::GetPtrSize(const void* ptr) const
+{
+    return HeapBlockHeader::GetSize(ptr);
+}

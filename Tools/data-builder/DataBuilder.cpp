@@ -1,0 +1,177 @@
+#include "Tools/data-builder/DataBuilder.h"
+
+#include <filesystem>
+
+#include "Platform/tarnic/TarnicMetadata.h"
+#include "Runtime/foundation/math/Vector3.h"
+#include "Runtime/foundation/utility/Version.h"
+#include "Runtime/objects/BaseObject.h"
+#include "Runtime/objects/gameobject/ComponentAdding.h"
+#include "Runtime/objects/gameobject/Destruction.h"
+#include "Runtime/objects/gameobject/GameObject.h"
+#include "Runtime/objects/managers/ManagerContext.h"
+#include "Runtime/objects/managers/PreloadData.h"
+#include "Runtime/objects/managers/TagManager.h"
+#include "Runtime/objects/transform/Transform.h"
+#include "Runtime/player/input/InputManager.h"
+#include "Runtime/player/settings/BuildSettings.h"
+#include "Runtime/player/settings/PlayerSettings.h"
+#include "Runtime/serialization/files/SerializedFileWriter.h"
+
+namespace {
+
+// Objects in local id order 1, 2, ...; false when a write fails.
+bool WriteObjects(const std::string& path, const std::vector<std::pair<int64_t, Object*>>& objects)
+{
+    SerializedFileWriter writer(false, false);
+    for (const auto& entry : objects)
+        writer.MapInstanceID(entry.second->GetInstanceID(), 0, entry.first);
+    for (const auto& entry : objects) {
+        if (!writer.AddObject(entry.first, *entry.second))
+            return false;
+    }
+    return writer.WriteToFile(path.c_str());
+}
+
+Object* CreateStoredObject(int32_t classID)
+{
+    Object* object = CreateObjectByClassID(classID, 0, kMemLabelBaseObject, kCreateAndRegister);
+    if (object != nullptr)
+        object->Reset();
+    return object;
+}
+
+// The sample's axes: arrows and WASD, a joystick stick, the fire button, the mouse.
+void AddSampleAxes(InputManager& input)
+{
+    input.AddAxis(InputAxis::Make("Horizontal", kInputAxisKeyOrButton, "left", "right", "a", "d"));
+    input.AddAxis(InputAxis::Make("Vertical", kInputAxisKeyOrButton, "down", "up", "s", "w"));
+    input.AddAxis(InputAxis::Make("Horizontal", kInputAxisJoystick));
+    input.AddAxis(InputAxis::Make("Vertical", kInputAxisJoystick, "", "", "", "", 1));
+    input.AddAxis(InputAxis::Make("Fire1", kInputAxisKeyOrButton, "", "space", "", "mouse 0"));
+    input.AddAxis(InputAxis::Make("Fire1", kInputAxisKeyOrButton, "", "joystick button 0"));
+    input.AddAxis(InputAxis::Make("Mouse X", kInputAxisMouse));
+    input.AddAxis(InputAxis::Make("Mouse Y", kInputAxisMouse, "", "", "", "", 1));
+}
+
+void Configure(Object& object, const DataBuilderOptions& options)
+{
+    if (object.GetClassID() == InputManager::kClassID)
+        AddSampleAxes(static_cast<InputManager&>(object));
+    else if (object.GetClassID() == PlayerSettings::kClassID) {
+        PlayerSettings& settings = static_cast<PlayerSettings&>(object);
+        if (!options.stackTraceTypes.empty()) {
+            settings.m_StackTraceTypes.clear();
+            for (int32_t value : options.stackTraceTypes)
+                settings.m_StackTraceTypes.push_back(value);
+        }
+        settings.bundleIdentifier = "org.vorla.sample";
+    } else if (object.GetClassID() == BuildSettings::kClassID) {
+        BuildSettings& build = static_cast<BuildSettings&>(object);
+        dynamic_array<EngineString> scenes(kMemLabelTempAlloc);
+        for (const std::string& scene : options.scenes)
+            scenes.push_back(EngineString(scene.c_str()));
+        build.SetScenes(scenes);
+        build.m_Version = kEngineVersionString;
+    }
+}
+
+bool WriteGlobalGameManagers(const std::string& path, const DataBuilderOptions& options, std::string* error)
+{
+    std::vector<std::pair<int64_t, Object*>> objects;
+    bool ok = true;
+    for (const auto& manager : options.managers) {
+        Object* object = CreateStoredObject(manager.second);
+        if (object == nullptr) {
+            *error = "class " + std::to_string(manager.second) + " can not be created";
+            ok = false;
+            break;
+        }
+        Configure(*object, options);
+        objects.emplace_back(static_cast<int64_t>(manager.first) + 1, object);
+    }
+    if (ok && !WriteObjects(path, objects)) {
+        *error = "could not write " + path;
+        ok = false;
+    }
+    for (const auto& entry : objects)
+        DestroySingleObject(entry.second);
+    return ok;
+}
+
+bool WritePreloadDataFile(const std::string& path, std::string* error)
+{
+    Object* preload = CreateStoredObject(PreloadData::kClassID);
+    const bool ok = WriteObjects(path, {{1, preload}});
+    DestroySingleObject(preload);
+    if (!ok)
+        *error = "could not write " + path;
+    return ok;
+}
+
+GameObject& AddGameObject(const char* name, GameObject* parent, std::vector<std::pair<int64_t, Object*>>& objects)
+{
+    GameObject& gameObject = *CreateGameObjectWithTransform(name);
+    Transform* transform = gameObject.GetTransform();
+    if (parent != nullptr)
+        transform->SetParent(parent->GetTransform(), false);
+    objects.emplace_back(static_cast<int64_t>(objects.size()) + 1, &gameObject);
+    objects.emplace_back(static_cast<int64_t>(objects.size()) + 1, transform);
+    return gameObject;
+}
+
+// "Main Camera" at (0, 1, -10), tagged as the main camera; "Stage" with "Ground" and
+// "Spawn Points", which holds "Spawn A".
+bool WriteFirstScene(const std::string& path, std::string* error)
+{
+    std::vector<std::pair<int64_t, Object*>> objects;
+    GameObject& camera = AddGameObject("Main Camera", nullptr, objects);
+    camera.SetTag(kMainCameraTag);
+    camera.GetTransform()->SetLocalPosition(Vector3f(0.0f, 1.0f, -10.0f));
+    GameObject& stage = AddGameObject("Stage", nullptr, objects);
+    AddGameObject("Ground", &stage, objects);
+    GameObject& spawns = AddGameObject("Spawn Points", &stage, objects);
+    AddGameObject("Spawn A", &spawns, objects);
+    const bool ok = WriteObjects(path, objects);
+    DestroyObjectImmediate(&camera);
+    DestroyObjectImmediate(&stage);
+    if (!ok)
+        *error = "could not write " + path;
+    return ok;
+}
+
+} // namespace
+
+DataBuilderOptions DefaultDataBuilderOptions()
+{
+    DataBuilderOptions options;
+    const ManagerContext& context = GetManagerContext();
+    for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot) {
+        const int32_t classID = context.m_ManagerClassIDs[slot];
+        if (classID == -1)
+            continue;
+        // Classes described without code produce no objects.
+        if (Object* probe = CreateObjectByClassID(classID, 0, kMemLabelBaseObject, kCreateAndRegister)) {
+            DestroySingleObject(probe);
+            options.managers.emplace_back(slot, classID);
+        }
+    }
+    options.scenes.push_back("Assets/Scenes/Boot.scene");
+    return options;
+}
+
+bool WriteDataFolder(const char* dataFolder, const DataBuilderOptions& options, std::string* error)
+{
+    const std::filesystem::path data(dataFolder);
+    std::error_code failure;
+    std::filesystem::create_directories(data / "Managed" / "Metadata", failure);
+    if (failure) {
+        *error = "could not create " + (data / "Managed" / "Metadata").string() + ": " + failure.message();
+        return false;
+    }
+    return WriteGlobalGameManagers((data / "globalgamemanagers").string(), options, error) &&
+           WritePreloadDataFile((data / "globalgamemanagers.assets").string(), error) &&
+           WritePreloadDataFile((data / "sharedassets0.assets").string(), error) &&
+           WriteFirstScene((data / "level0").string(), error) &&
+           tarnic_metadata_write_file((data / "Managed" / "Metadata" / "global-metadata.dat").string().c_str(), error);
+}

@@ -1,0 +1,27 @@
+// Writes a "Data" folder the player starts from, with the engine's own serialization
+// writer (no type trees): "globalgamemanagers" (the global managers, manager i at local
+// id i + 1, the input manager with the sample's axes), "globalgamemanagers.assets" and "sharedassets0.assets" (a
+// PreloadData at local id 1 each), "level0" (a "Main Camera" GameObject and a small hierarchy) and
+// "Managed/Metadata/global-metadata.dat". The engine must be initialised.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct DataBuilderOptions
+{
+    // Manager-context slot and the class id of the object written for it.
+    std::vector<std::pair<int, int32_t>> managers;
+    // The build's scene paths, in build-index order.
+    std::vector<std::string> scenes;
+    // The player settings' stack-trace setting per log type; empty keeps the defaults.
+    std::vector<int32_t> stackTraceTypes;
+};
+
+// Every global manager whose class has code in this program, and one scene.
+DataBuilderOptions DefaultDataBuilderOptions();
+
+// Creates dataFolder when missing and writes every file into it. False with the reason.
+bool WriteDataFolder(const char* dataFolder, const DataBuilderOptions& options, std::string* error);
