@@ -1,41 +1,47 @@
 #include "Classes/PlayerShell.h"
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "Platform/eagl/EAGLContext.h"
+#include "Platform/eagl/EAGLWindow.h"
 #include "Platform/system/ApplicationFolders.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceCreation.h"
+#include "Runtime/GfxDevice/opengles/shell/GLESGlue.h"
 #include "Runtime/foundation/log/ConsoleOutput.h"
 #include "Runtime/foundation/utility/ApplicationPaths.h"
 #include "Runtime/foundation/utility/CommandLine.h"
+#include "Runtime/foundation/utility/PathUtility.h"
+#include "Runtime/player/GfxDeviceEvents.h"
 #include "Runtime/player/PlayerInitialization.h"
 #include "Runtime/player/RuntimeInitialization.h"
-#include "Runtime/player/loop/PlayerLoop.h"
+#include "Runtime/player/screen/ScreenManager.h"
+#include "Runtime/player/settings/BuildSettings.h"
+#include "Runtime/player/settings/PlayerSettings.h"
+#include "Runtime/scripting/ScriptingBridge.h"
+#include "Runtime/scripting/bindings/RegisterAllInternalCalls.h"
+#include "Runtime/scripting/managed/ManagedRuntime.h"
+
+void ShellCallbackGfxInited();
+void ShellCallbackPresent();
 
 namespace {
 
-volatile std::sig_atomic_t gStopRequested = 0;
+volatile std::sig_atomic_t gStopSignal = 0;
+long s_FrameLimit = 0;
+int s_WindowChoice = kEAGLWindowAuto;
+EAGLContext* s_Context = nullptr;
+
+// What the shell has started, so that shut-down undoes exactly that.
+bool s_EngineStarted = false;
+bool s_DeviceCreated = false;
 
 void OnStopSignal(int)
 {
-    gStopRequested = 1;
-}
-
-void InstallStopSignals()
-{
-    struct sigaction action;
-    std::memset(&action, 0, sizeof(action));
-    action.sa_handler = &OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
-
-// The start-up failure line of the shell.
-int Fail(const char* reason)
-{
-    PrintfConsole("   %s\n", reason);
-    return 1;
+    gStopSignal = 1;
 }
 
 // A positive whole number in decimal digits only; 0 otherwise.
@@ -52,11 +58,43 @@ long ParseFrameCount(const EngineString& text)
     return value;
 }
 
+bool Refuse(const char* reason)
+{
+    PrintfConsole("   %s\n", reason);
+    return false;
+}
+
+void PresentFromDevice(const GfxDeviceStats&)
+{
+    ShellCallbackPresent();
+}
+
 } // namespace
+
+void ShellFailStartup(const char* reason)
+{
+    PrintfConsole("   %s\n", reason);
+    std::fflush(stdout);
+    std::exit(1);
+}
 
 bool ShellInitCommandLine(int argc, const char* const* argv)
 {
     ParseCommandLine(argc, argv);
+    ParseGfxThreadingOptions();
+    s_FrameLimit = 0;
+    if (HasCommandLineArgument("frames")) {
+        s_FrameLimit = ParseFrameCount(GetFirstCommandLineArgumentValue("frames"));
+        if (s_FrameLimit <= 0)
+            return Refuse("-frames needs a positive whole number of frames");
+    }
+    if (HasCommandLineArgument("bundle") && GetFirstCommandLineArgumentValue("bundle").empty())
+        return Refuse("-bundle needs the folder that holds \"Data\"");
+    const bool headless = HasCommandLineArgument("headless");
+    const bool window = HasCommandLineArgument("window");
+    if (headless && window)
+        return Refuse("-headless and -window exclude each other");
+    s_WindowChoice = headless ? kEAGLWindowNever : (window ? kEAGLWindowForced : kEAGLWindowAuto);
     // Before the runtime's allocators exist, so that the setting outlives their clean-up.
     if (HasCommandLineArgument("bundle"))
         SetApplicationFolder(kApplicationFolderBundle, GetFirstCommandLineArgumentValue("bundle").c_str());
@@ -64,42 +102,174 @@ bool ShellInitCommandLine(int argc, const char* const* argv)
     return true;
 }
 
-namespace {
-
-// Start-up, the frames and the player's shut-down; the engine's strings of this run are
-// gone before the runtime is torn down.
-int StartAndRunFrames()
+long ShellGetFrameLimit()
 {
-    long frameLimit = 0;
-    if (HasCommandLineArgument("frames")) {
-        frameLimit = ParseFrameCount(GetFirstCommandLineArgumentValue("frames"));
-        if (frameLimit <= 0)
-            return Fail("-frames needs a positive whole number of frames");
-    }
-    if (HasCommandLineArgument("bundle") && GetFirstCommandLineArgumentValue("bundle").empty())
-        return Fail("-bundle needs the folder that holds \"Data\"");
-    InstallStopSignals();
-
-    if (!PlayerInitEngineNoGraphics(GetGameDataFolder().c_str(), GetBundleContentsFolder().c_str()))
-        return Fail("engine intialization failed");
-    if (!PlayerInitEngineGraphics(0))
-        return Fail("gfx intialization failed");
-    PlayerLoadFirstLevel();
-
-    for (long frame = 0; gStopRequested == 0 && (frameLimit == 0 || frame < frameLimit); ++frame)
-        PlayerLoop();
-
-    PlayerCleanup(true);
-    return 0;
+    return s_FrameLimit;
 }
 
-} // namespace
-
-int PlayerMain(int argc, const char* const* argv)
+void ShellSetFrameLimit(long frames)
 {
-    ShellInitCommandLine(argc, argv);
-    const int status = StartAndRunFrames();
-    if (status == 0)
+    s_FrameLimit = frames;
+}
+
+int ShellGetWindowChoice()
+{
+    return s_WindowChoice;
+}
+
+bool ShellStopSignalReceived()
+{
+    return gStopSignal != 0;
+}
+
+void ShellInstallStopSignals()
+{
+    struct sigaction action;
+    std::memset(&action, 0, sizeof(action));
+    action.sa_handler = &OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+void ShellInitEngineNoGraphics(const char* bundlePath)
+{
+    const EngineString data = PathAppend(EngineString(bundlePath), "Data");
+    if (!ManagedRuntimeInitDomain(data.c_str(), &RegisterAllInternalCalls))
+        ShellFailStartup("Tarnic intialization failed");
+    InstallScriptingBridge();
+    if (!PlayerInitEngineNoGraphics(data.c_str(), bundlePath))
+        ShellFailStartup("engine intialization failed");
+    s_EngineStarted = true;
+    if (ScreenManager* screen = GetScreenManagerPtr()) {
+        if (const PlayerSettings* settings = GetPlayerSettingsIfAvailable()) {
+            screen->SetAllowedOrientations(
+                settings->allowedAutorotateToPortrait, settings->allowedAutorotateToPortraitUpsideDown,
+                settings->allowedAutorotateToLandscapeRight, settings->allowedAutorotateToLandscapeLeft);
+            const ScreenOrientation requested = RequestedOrientationForSetting(settings->defaultScreenOrientation);
+            if (requested != kScreenOrientationUnknown)
+                screen->RequestOrientation(requested);
+        }
+    }
+}
+
+ScreenOrientation RequestedOrientationForSetting(int defaultScreenOrientation)
+{
+    switch (defaultScreenOrientation) {
+    case 0:
+        return kPortrait;
+    case 1:
+        return kPortraitUpsideDown;
+    case 2:
+        return kLandscapeRight;
+    case 3:
+        return kLandscapeLeft;
+    case 4:
+        return kAutoRotation;
+    default:
+        return kScreenOrientationUnknown;
+    }
+}
+
+int RenderingAPIListFromCodes(const int* codes, int codeCount, int maximum, int* apis)
+{
+    int count = 0;
+    for (int i = 0; i < codeCount && i < maximum; ++i) {
+        switch (codes[i]) {
+        case 16:
+            apis[count++] = 4;
+            break;
+        case 11:
+            apis[count++] = 3;
+            break;
+        case 8:
+            apis[count++] = 2;
+            break;
+        default:
+            break;
+        }
+    }
+    if (count == 0 && maximum > 0)
+        apis[count++] = 2;
+    return count;
+}
+
+int ShellGetRenderingAPIList(int maximum, int* apis)
+{
+    const BuildSettings* build = GetBuildSettingsIfAvailable();
+    if (build == nullptr)
+        return RenderingAPIListFromCodes(nullptr, 0, maximum, apis);
+    return RenderingAPIListFromCodes(build->m_GraphicsAPIs.data(), static_cast<int>(build->m_GraphicsAPIs.size()),
+                                     maximum, apis);
+}
+
+bool ShellCreateGfxDevice()
+{
+    ShellSetSelectionContextGLES(s_Context);
+    ShellSetPresentCallbackGLES(&PresentFromDevice);
+    GfxDevice* device = CreateGfxDevice(0);
+    if (device == nullptr)
+        return false;
+    s_DeviceCreated = true;
+    SendDeviceEvent(device, device->GetRenderer(), kGfxDeviceEventInitialize);
+    ShellCallbackGfxInited();
+    return true;
+}
+
+void ShellInitEngineGraphics()
+{
+    if (!ShellCreateGfxDevice())
+        ShellFailStartup("gfx device intialization failed");
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->GetLowerResBlitTexture();
+    if (!PlayerInitEngineGraphics(0))
+        ShellFailStartup("gfx intialization failed");
+}
+
+void ShellLoadFirstLevel()
+{
+    PlayerLoadFirstLevel();
+    if (IsGfxDevicePresent())
+        GetGfxDevice().BeginFrameStats();
+}
+
+void ShellShutdownEngine()
+{
+    if (s_EngineStarted)
+        PlayerCleanup(true);
+    if (s_DeviceCreated && IsGfxDevicePresent()) {
+        GfxDevice& device = GetGfxDevice();
+        SendDeviceEvent(&device, device.GetRenderer(), kGfxDeviceEventShutdown);
+        DestroyGfxDevice();
+        ShellReleaseContextsGLES();
+        ShellSetSelectionContextGLES(nullptr);
+        ShellSetPresentCallbackGLES(nullptr);
+    }
+    s_DeviceCreated = false;
+    if (s_EngineStarted)
         RuntimeCleanup();
-    return status;
+    s_EngineStarted = false;
+}
+
+EAGLContext* ShellGetEAGLContext()
+{
+    return s_Context;
+}
+
+void ShellSetEAGLContext(EAGLContext* context)
+{
+    if (context == s_Context)
+        return;
+    delete s_Context;
+    s_Context = context;
+}
+
+void* ShellGetMetalBundle()
+{
+    return nullptr;
+}
+
+void* ShellGetMetalDevice()
+{
+    return nullptr;
 }

@@ -1,13 +1,52 @@
-// The player program's shell: command line, start-up, the frame loop until a frame limit
-// or a stop signal, and shut-down.
+// The engine side of the application shell: the command line, the engine's start in two
+// phases, the rendering-API list, the first level and the shut-down. A failed start prints
+// one console line "   <reason>" and ends the process with status 1.
 #pragma once
 
-// Parses the command line, then starts the runtime. Callers ignore the result.
-bool ShellInitCommandLine(int argc, const char* const* argv);
+#include "Runtime/player/screen/ScreenManager.h"
 
-// The whole run of vorla-player; returns the process's exit status. Options:
-//   -frames N         stop after N frames (N a positive whole number)
+class EAGLContext;
+
+// Reads the command line, the shell's options and the graphics threading options, then
+// starts the runtime. Options:
+//   -frames N         quit after frame N (N a positive whole number)
 //   -bundle <folder>  the folder holding "Data" (default: the executable's folder)
-// Without -frames, frames run until SIGINT or SIGTERM. A failed start prints one line
-// "   <reason>" and returns 1.
-int PlayerMain(int argc, const char* const* argv);
+//   -headless         no window: surfaceless EGL
+//   -window           a window on whatever video driver SDL picks
+// False (after printing the reason) when an option is malformed.
+bool ShellInitCommandLine(int argc, const char* const* argv);
+// 0 without -frames.
+long ShellGetFrameLimit();
+void ShellSetFrameLimit(long frames);
+// 0 auto, 1 headless, 2 window (Platform/eagl's EAGLWindowChoice).
+int ShellGetWindowChoice();
+// SIGINT or SIGTERM has arrived (after ShellInstallStopSignals).
+bool ShellStopSignalReceived();
+void ShellInstallStopSignals();
+
+// The managed runtime on "<bundle>/Data", then the player's start without graphics.
+void ShellInitEngineNoGraphics(const char* bundlePath);
+// The screen orientation the player settings' defaultScreenOrientation requests: 0 -> 1
+// (portrait), 1 -> 2, 2 -> 4, 3 -> 3 (the landscapes), 4 -> 5 (auto-rotation), else none (0).
+ScreenOrientation RequestedOrientationForSetting(int defaultScreenOrientation);
+// The first `maximum` codes of the build settings' m_GraphicsAPIs as rendering APIs (16 -> 4,
+// 11 -> 3, 8 -> 2, others skipped but counted); OpenGL ES 2 alone when none is left.
+int ShellGetRenderingAPIList(int maximum, int* apis);
+int RenderingAPIListFromCodes(const int* codes, int codeCount, int maximum, int* apis);
+// The device for the selected API on the selection's context, its initialise event and the
+// delegate's callbackGfxInited; false when no device can be made.
+bool ShellCreateGfxDevice();
+// The graphics device (ends the process when there is none), then the engine's graphics.
+void ShellInitEngineGraphics();
+void ShellLoadFirstLevel();
+// Everything the shell started, in reverse; a second call does nothing.
+void ShellShutdownEngine();
+
+// The rendering API selection's objects, kept for the process (null when not made).
+EAGLContext* ShellGetEAGLContext();
+void ShellSetEAGLContext(EAGLContext* context);
+void* ShellGetMetalBundle();
+void* ShellGetMetalDevice();
+
+// Prints "   <reason>" and ends the process with status 1.
+[[noreturn]] void ShellFailStartup(const char* reason);

@@ -1,7 +1,9 @@
 // Transform hot path: one frame of writing the local position of every transform of a
-// 10,000-node hierarchy of depth 8 and reading back every world position.
+// 10,000-node hierarchy of depth 8 and reading back every world position, on one thread.
+// The goal is a frame of at most 1 ms; "frame_ms" is the mean time of one frame.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <vector>
 
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
@@ -40,6 +42,17 @@ Transform* NewTransform()
     return transform;
 }
 
+// One frame; kept out of line so that a profiler can single it out.
+[[gnu::noinline]] float MoveAndReadBack(const std::vector<Transform*>& nodes, float phase)
+{
+    for (size_t i = 0; i < nodes.size(); ++i)
+        nodes[i]->SetLocalPosition(Vector3f(phase, static_cast<float>(i & 7), 1.0f));
+    float sum = 0.0f;
+    for (Transform* t : nodes)
+        sum += t->GetPosition().x;
+    return sum;
+}
+
 void BM_TransformFrame(benchmark::State& state)
 {
     EnsureSceneCore();
@@ -54,16 +67,17 @@ void BM_TransformFrame(benchmark::State& state)
         nodes.push_back(t);
     }
     float phase = 0.0f;
+    double seconds = 0.0;
     for (auto _ : state) {
         phase += 0.01f;
-        for (size_t i = 0; i < nodes.size(); ++i)
-            nodes[i]->SetLocalPosition(Vector3f(phase, static_cast<float>(i & 7), 1.0f));
-        float sum = 0.0f;
-        for (Transform* t : nodes)
-            sum += t->GetPosition().x;
+        const auto start = std::chrono::steady_clock::now();
+        float sum = MoveAndReadBack(nodes, phase);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * count);
+    state.counters["frame_ms"] = seconds * 1e3 / static_cast<double>(state.iterations());
+    state.SetLabel("goal: frame_ms <= 1");
     for (size_t i = nodes.size(); i-- > 0;) {
         GameObject* gameObject = nodes[i]->GetGameObjectPtr();
         gameObject->UnlinkFromActiveList();

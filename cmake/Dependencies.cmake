@@ -47,3 +47,7 @@ target_compile_definitions(vorla_lzmadec PUBLIC _7ZIP_ST)
 set_target_properties(vorla_lzmadec PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_compile_options(vorla_lzmadec PRIVATE -w)
 add_library(vorla::lzmadec ALIAS vorla_lzmadec)
+
+# SDL2 (libsdl2-dev): the desktop window of the player where a display exists.
+pkg_check_modules(VORLA_SDL2 REQUIRED IMPORTED_TARGET sdl2)
+add_library(vorla::sdl2 ALIAS PkgConfig::VORLA_SDL2)

@@ -188,6 +188,11 @@ struct TarnicClass
     void* m_InitState;                   // type-initialisation state, owned by the runtime
     const TarnicEnumValue* m_EnumValues; // enums: the named constants, in declaration order
     uint16_t m_EnumValueCount;
+    // Runs the class's parameterless constructor over an existing instance (its header and
+    // the fields the constructor does not set stay); null when the class has none.
+    void (*m_DefaultConstruct)(void* object);
+    // The class a nested class is declared in; null for a top-level class.
+    TarnicClass* m_DeclaringClass;
 };
 
 // An assembly image: classes compare images by identity.

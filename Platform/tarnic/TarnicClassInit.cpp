@@ -50,6 +50,7 @@ struct Pending
     size_t staticsSize = 0;
     TarnicClassGetter enumUnderlying = nullptr;
     std::vector<TarnicEnumValue> enumValues;
+    TarnicClassGetter declaringClass = nullptr;
 };
 
 Pending& PendingOf(void* pending)
@@ -98,7 +99,7 @@ const char* DefaultImage(const char* nameSpace)
         return "mscorlib.dll";
     if (std::strncmp(nameSpace, "VorlaEngine", 11) == 0 && (nameSpace[11] == '\0' || nameSpace[11] == '.'))
         return "VorlaEngine.dll";
-    return "Assembly-CSharp.dll";
+    return "Game.dll";
 }
 
 // Finds the method implementing (name, parameter count) in the class or its bases.
@@ -150,6 +151,7 @@ void BuildTables(TarnicClass* klass, Pending& pending)
     klass->m_ValueSize = reg.m_ValueSize;
     klass->m_ValueAlign = reg.m_ValueAlign;
     klass->m_Construct = reg.m_Construct;
+    klass->m_DefaultConstruct = reg.m_DefaultConstruct;
     if (reg.m_Kind == kTarnicRegisterStruct) {
         klass->m_FlagsA |= kTarnicClassValueType;
         // Scanned until proven pointer-free (ResolveMembers).
@@ -165,6 +167,7 @@ void BuildTables(TarnicClass* klass, Pending& pending)
 
     klass->m_Image = tarnic_image_get(pending.image != nullptr ? pending.image : DefaultImage(reg.m_NameSpace));
     klass->m_TypeAttributes = pending.typeAttributes;
+    klass->m_DeclaringClass = pending.declaringClass != nullptr ? pending.declaringClass() : nullptr;
     if (pending.finalizer || (parent != nullptr && (parent->m_RuntimeFlags & kTarnicClassHasFinalizer) != 0))
         klass->m_RuntimeFlags |= kTarnicClassHasFinalizer;
     if (pending.enumUnderlying != nullptr)
@@ -410,6 +413,11 @@ void TarnicClassBuilder::StaticConstructor(void (*constructor)())
 void TarnicClassBuilder::Finalizer()
 {
     PendingOf(m_Pending).finalizer = true;
+}
+
+void TarnicClassBuilder::DeclaringClass(TarnicClassGetter outerClass)
+{
+    PendingOf(m_Pending).declaringClass = outerClass;
 }
 
 void TarnicClassBuilder::Image(const char* imageName)

@@ -131,6 +131,9 @@ public:
     void StaticConstructor(void (*constructor)());
     void Finalizer();
     void Image(const char* imageName);
+    // Makes the class a nested class of the outer one ("Outer/Inner"): lookups by namespace
+    // and name no longer find it.
+    void DeclaringClass(TarnicClassGetter outerClass);
     void Attribute(TarnicClassGetter attributeClass);
     void FieldAttribute(const char* fieldName, TarnicClassGetter attributeClass);
     void TypeAttributes(uint32_t attributes);
@@ -190,11 +193,12 @@ public:
     constexpr TarnicClassRegistration(const char* nameSpace, const char* name, TarnicClassGetter parent,
                                       TarnicRegistrationKind kind, uint8_t typeKind, uint32_t instanceSize,
                                       uint32_t valueSize, uint32_t valueAlign, uint16_t runtimeFlags,
-                                      Construct construct, Construct constructArray, Setup setup)
+                                      Construct construct, Construct constructArray, Setup setup,
+                                      Construct defaultConstruct = nullptr)
         : m_Class(), m_NameSpace(nameSpace), m_Name(name), m_ParentGetter(parent), m_Setup(setup),
-          m_Construct(construct), m_ConstructArray(constructArray), m_InstanceSize(instanceSize),
-          m_ValueSize(valueSize), m_ValueAlign(valueAlign), m_RuntimeFlags(runtimeFlags), m_Kind(kind),
-          m_TypeKind(typeKind), m_Next(nullptr), m_Linked(false)
+          m_Construct(construct), m_ConstructArray(constructArray), m_DefaultConstruct(defaultConstruct),
+          m_InstanceSize(instanceSize), m_ValueSize(valueSize), m_ValueAlign(valueAlign), m_RuntimeFlags(runtimeFlags),
+          m_Kind(kind), m_TypeKind(typeKind), m_Next(nullptr), m_Linked(false)
     {
         m_Class.m_Name = name;
         m_Class.m_Namespace = nameSpace;
@@ -210,6 +214,7 @@ public:
     Setup m_Setup;
     Construct m_Construct;
     Construct m_ConstructArray;
+    Construct m_DefaultConstruct;
     uint32_t m_InstanceSize;
     uint32_t m_ValueSize;
     uint32_t m_ValueAlign;
@@ -239,6 +244,21 @@ template <class T> constexpr TarnicClassRegistration::Construct TarnicRawConstru
         return &TarnicConstructRaw<T>;
 }
 
+// Default-initialises (no value-initialisation: members without initialisers keep what the
+// object holds, such as a wrapper's m_NativeObject set before the constructor runs).
+template <class T> void TarnicConstructDefault(void* memory)
+{
+    ::new (memory) T;
+}
+
+template <class T> constexpr TarnicClassRegistration::Construct TarnicDefaultConstructorOf()
+{
+    if constexpr (std::is_abstract_v<T> || !std::is_default_constructible_v<T>)
+        return nullptr;
+    else
+        return &TarnicConstructDefault<T>;
+}
+
 template <class T> TarnicClass* TarnicParentOf()
 {
     return T::TarnicBaseType::StaticClass();
@@ -249,11 +269,17 @@ template <class T> TarnicClass* TarnicParentOf()
 
 #define TARNIC_DEFINE_WITH(Accessor, NameSpace, Name, Parent, Kind, TypeKind, InstanceSize, ValueSize, ValueAlign,     \
                            Flags, Construct, ConstructArray, ...)                                                      \
+    TARNIC_DEFINE_WITH_DEFAULT(Accessor, NameSpace, Name, Parent, Kind, TypeKind, InstanceSize, ValueSize, ValueAlign, \
+                               Flags, Construct, ConstructArray, nullptr, __VA_ARGS__)
+
+// The same with the class's parameterless constructor (run over an existing instance).
+#define TARNIC_DEFINE_WITH_DEFAULT(Accessor, NameSpace, Name, Parent, Kind, TypeKind, InstanceSize, ValueSize,         \
+                                   ValueAlign, Flags, Construct, ConstructArray, DefaultConstruct, ...)                \
     namespace {                                                                                                        \
-    constinit TarnicClassRegistration TARNIC_CAT(g_TarnicRegistration, __LINE__)(NameSpace, Name, Parent, Kind,        \
-                                                                                 TypeKind, InstanceSize, ValueSize,    \
-                                                                                 ValueAlign, Flags, Construct,         \
-                                                                                 ConstructArray, __VA_ARGS__);         \
+    constinit TarnicClassRegistration TARNIC_CAT(g_TarnicRegistration,                                                 \
+                                                 __LINE__)(NameSpace, Name, Parent, Kind, TypeKind, InstanceSize,      \
+                                                           ValueSize, ValueAlign, Flags, Construct, ConstructArray,    \
+                                                           __VA_ARGS__, DefaultConstruct);                             \
     TarnicClassRegistrar TARNIC_CAT(g_TarnicRegistrar, __LINE__)(TARNIC_CAT(g_TarnicRegistration, __LINE__));          \
     }                                                                                                                  \
     TarnicClass* Accessor()                                                                                            \
@@ -264,11 +290,12 @@ template <class T> TarnicClass* TarnicParentOf()
 // A reference class derived (through TarnicBaseType) from System.Object.
 #define TARNIC_DEFINE_CLASS(Type, NameSpace, Name, ...)                                                                \
     TARNIC_CHECK_CLASS_LAYOUT(Type)                                                                                    \
-    TARNIC_DEFINE_WITH(Type::StaticClass, NameSpace, Name, &TarnicParentOf<Type>, kTarnicRegisterClass,                \
-                       kTarnicTypeClass, sizeof(Type), 0, alignof(Type),                                               \
-                       (std::is_abstract_v<Type> ? kTarnicClassAbstract : 0) |                                         \
-                           (std::is_final_v<Type> ? kTarnicClassSealed : 0) | kTarnicClassHasReferences,               \
-                       TarnicRawConstructorOf<Type>(), &TarnicConstructRaw<Array<Ref<Type>>>, __VA_ARGS__)
+    TARNIC_DEFINE_WITH_DEFAULT(Type::StaticClass, NameSpace, Name, &TarnicParentOf<Type>, kTarnicRegisterClass,        \
+                               kTarnicTypeClass, sizeof(Type), 0, alignof(Type),                                       \
+                               (std::is_abstract_v<Type> ? kTarnicClassAbstract : 0) |                                 \
+                                   (std::is_final_v<Type> ? kTarnicClassSealed : 0) | kTarnicClassHasReferences,       \
+                               TarnicRawConstructorOf<Type>(), &TarnicConstructRaw<Array<Ref<Type>>>,                  \
+                               TarnicDefaultConstructorOf<Type>(), __VA_ARGS__)
 
 // An interface: an abstract class without data, a base beside the class chain.
 #define TARNIC_DEFINE_INTERFACE(Type, NameSpace, Name, ...)                                                            \

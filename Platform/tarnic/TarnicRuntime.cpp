@@ -253,7 +253,20 @@ TarnicClass* tarnic_class_from_name(const char* nameSpace, const char* name)
         auto it = g_ClassByName.find(key);
         found = it != g_ClassByName.end() ? it->second : nullptr;
     }
-    return found != nullptr ? TarnicClassReady(found) : nullptr;
+    if (found == nullptr)
+        return nullptr;
+    TarnicClassReady(found);
+    // Nested classes are reached through their declaring class only.
+    return found->m_DeclaringClass == nullptr ? found : nullptr;
+}
+
+void tarnic_class_get_nested_types(TarnicClass* klass, std::vector<TarnicClass*>& out)
+{
+    for (size_t i = 0, n = TarnicRegisteredClassCount(); i < n; ++i) {
+        TarnicClass* candidate = TarnicClassReady(TarnicRegisteredClassAt(i));
+        if (candidate->m_DeclaringClass == klass)
+            out.push_back(candidate);
+    }
 }
 
 int tarnic_class_count()

@@ -7,6 +7,7 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "Platform/tarnic/TarnicClass.h"
 #include "Platform/tarnic/TarnicObject.h"
@@ -75,6 +76,8 @@ std::string tarnic_class_get_full_name(const TarnicClass* klass);
 // Looks a registered class up by namespace and name (null when absent).
 TarnicClass* tarnic_class_from_name(const char* nameSpace, const char* name);
 // Registered classes (every class record built from a registration), in registration order.
+// The classes declared inside the class, in registration order.
+void tarnic_class_get_nested_types(TarnicClass* klass, std::vector<TarnicClass*>& out);
 int tarnic_class_count();
 TarnicClass* tarnic_class_at(int index);
 const TarnicImage* tarnic_image_get(const char* name);

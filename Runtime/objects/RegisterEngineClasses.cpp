@@ -8,6 +8,8 @@
 #include "Runtime/objects/EngineClassRegistration.h"
 #include "Runtime/objects/TypeRegistry.h"
 
+void RegisterScriptAssetClasses();
+
 // id, name, base class id, abstract
 #define VORLA_DESCRIBED_ENGINE_CLASSES(X)                                                                              \
     X(1, GameObject, 18, false)                                                                                        \
@@ -29,7 +31,6 @@
     X(43, Mesh, 130, false)                                                                                            \
     X(47, QualitySettings, 6, false)                                                                                   \
     X(48, Shader, 49, false)                                                                                           \
-    X(49, TextAsset, 130, false)                                                                                       \
     X(53, Collider2D, 8, true)                                                                                         \
     X(55, PhysicsManager, 6, false)                                                                                    \
     X(56, Collider, 2, true)                                                                                           \
@@ -43,7 +44,6 @@
     X(104, RenderSettings, 3, false)                                                                                   \
     X(108, Light, 8, false)                                                                                            \
     X(114, ScriptBehaviour, 8, false)                                                                                  \
-    X(115, ScriptAsset, 49, false)                                                                                     \
     X(116, ScriptAssemblyManager, 6, false)                                                                            \
     X(117, Texture3D, 27, false)                                                                                       \
     X(121, Flare, 130, false)                                                                                          \
@@ -141,6 +141,8 @@ void RegisterEngineClasses()
     RegisterClassID(EditorExtension::kClassID, &EditorExtension::RegisterTypeOnce, nullptr, nullptr, nullptr);
     for (EngineClassRegistrar* r = gFirstRegistrar; r != nullptr; r = r->next)
         RegisterClassID(r->classID, r->registerType, r->initialize, r->postInitialize, r->cleanup);
+    // TextAsset (49) and ScriptAsset (115), unless a stand-in holds the id.
+    RegisterScriptAssetClasses();
 #define VORLA_DESCRIBED_REGISTER_CLASS_ID(id, name, base, abstract)                                                    \
     if (FindRegisterTypeFunction(id) == nullptr)                                                                       \
         RegisterClassID(id, &RegisterDescribed##name, nullptr, nullptr, nullptr);

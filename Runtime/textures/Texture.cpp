@@ -8,6 +8,7 @@
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/objects/EngineClassRegistration.h"
+#include "Runtime/objects/references/PPtrToObject.h"
 #include "Runtime/shaders/GraphicsCaps.h"
 
 VORLA_IMPLEMENT_ABSTRACT_OBJECT_CLASS(Texture)
@@ -26,18 +27,20 @@ int s_AnisoMode = 1;
 int s_MasterTextureLimit = 0;
 constexpr int kForcedMinAniso = 9;
 constexpr int kMaxAniso = 16;
+// Procedural textures rebuild their outputs themselves: texture reloads pass them over.
+constexpr int32_t kProceduralTextureClassID = 186;
 
 GfxDevice* DevicePtr()
 {
     return IsGfxDevicePresent() ? &GetGfxDevice() : nullptr;
 }
 
-void ForEachTexture(bool sorted, void (*action)(Texture&, bool, bool, bool), bool a, bool b, bool c)
+void ForEachTexture(void (*action)(Texture&))
 {
     dynamic_array<Object*> textures(kMemLabelTempAlloc);
-    Object::FindObjectsOfType(Texture::kClassID, textures, sorted);
+    Object::FindObjectsOfType(Texture::kClassID, textures, false);
     for (Object* object : textures)
-        action(*static_cast<Texture*>(object), a, b, c);
+        action(*static_cast<Texture*>(object));
 }
 } // namespace
 
@@ -191,8 +194,7 @@ void Texture::SetAnisotropicFilteringMode(int mode, bool force)
         s_UserMinAniso = 1;
         s_UserMaxAniso = kMaxAniso;
     }
-    ForEachTexture(
-        false, [](Texture& texture, bool, bool, bool) { texture.ApplySettings(); }, false, false, false);
+    ForEachTexture([](Texture& texture) { texture.ApplySettings(); });
 }
 
 int Texture::GetAnisotropicFilteringMode()
@@ -207,17 +209,12 @@ void Texture::SetMasterTextureLimit(int limit, bool reloadAll)
     s_MasterTextureLimit = limit;
     if (!reloadAll)
         return;
-    // Procedural textures rebuild their outputs themselves.
-    constexpr int32_t kProceduralTextureClassID = 186;
-    ForEachTexture(
-        false,
-        [](Texture& texture, bool, bool, bool) {
-            if (texture.GetClassID() == kProceduralTextureClassID || !texture.CanReload())
-                return;
-            texture.UnloadFromGPU(false);
-            texture.ReloadToGPU();
-        },
-        false, false, false);
+    ForEachTexture([](Texture& texture) {
+        if (texture.GetClassID() == kProceduralTextureClassID || !texture.CanReload())
+            return;
+        texture.UnloadFromGPU(false);
+        texture.ReloadToGPU();
+    });
 }
 
 int Texture::GetMasterTextureLimit()
@@ -227,15 +224,20 @@ int Texture::GetMasterTextureLimit()
 
 void Texture::ReloadAllTextures(bool unload, bool reload, bool force)
 {
-    ForEachTexture(
-        true,
-        [](Texture& texture, bool unloadIt, bool reloadIt, bool forceIt) {
-            if (unloadIt)
-                texture.UnloadFromGPU(forceIt);
-            if (reloadIt)
-                texture.ReloadToGPU();
-        },
-        unload, reload, force);
+    // By id rather than by pointer: a reload re-reads stored objects and wakes them, so
+    // every texture is resolved when its turn comes (stored ones gone from memory by then
+    // are loaded again through the persistent manager).
+    dynamic_array<int32_t> ids(kMemLabelTempAlloc);
+    FindInstanceIDsOfType(Texture::kClassID, ids, true);
+    for (int32_t id : ids) {
+        Texture* texture = dynamic_cast<Texture*>(PPtrToObject(id));
+        if (texture == nullptr || texture->GetClassID() == kProceduralTextureClassID)
+            continue;
+        if (unload)
+            texture->UnloadFromGPU(force);
+        if (reload)
+            texture->ReloadToGPU();
+    }
 }
 
 // Texture adds no stored fields of its own; subclasses transfer theirs.

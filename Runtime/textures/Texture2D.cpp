@@ -11,6 +11,7 @@
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/utility/StringUtility.h"
 #include "Runtime/objects/EngineClassRegistration.h"
+#include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/textures/ImageConversion.h"
 #include "Runtime/textures/ImageDecoder.h"
@@ -113,7 +114,9 @@ bool Texture2D::CanReload() const
         return false;
     if (m_TexData != nullptr || m_IsReadable)
         return true;
-    return IsPersistent();
+    // The pixels are only in the file: it must still hold the texture.
+    PersistentManager* manager = GetPersistentManagerPtr();
+    return IsPersistent() && manager != nullptr && manager->IsObjectAvailable(GetInstanceID());
 }
 
 void Texture2D::DropTextureData()
@@ -403,8 +406,16 @@ void Texture2D::ReloadToGPU()
 {
     if (m_IsUnreloadable)
         return;
-    if (m_TexData != nullptr || m_IsReadable)
+    if (m_TexData != nullptr || m_IsReadable) {
         UploadTexture(true);
+    } else if (IsPersistent()) {
+        // Without a CPU copy the pixels come from the file again; its awake step uploads
+        // them. The sampler settings set since the load are kept over the stored ones.
+        const GLTextureSettings settings = m_TextureSettings;
+        if (PersistentManager* manager = GetPersistentManagerPtr())
+            manager->ReloadFromDisk(this);
+        m_TextureSettings = settings;
+    }
     ApplySettings();
 }
 

@@ -73,6 +73,8 @@ void Configure(Object& object, const DataBuilderOptions& options)
             scenes.push_back(EngineString(scene.c_str()));
         build.SetScenes(scenes);
         build.m_Version = kEngineVersionString;
+        for (int32_t code : options.graphicsAPIs)
+            build.m_GraphicsAPIs.push_back(code);
     }
 }
 

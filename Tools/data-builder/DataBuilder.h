@@ -18,6 +18,8 @@ struct DataBuilderOptions
     std::vector<std::string> scenes;
     // The player settings' stack-trace setting per log type; empty keeps the defaults.
     std::vector<int32_t> stackTraceTypes;
+    // The build settings' preferred graphics APIs (renderer codes, most preferred first).
+    std::vector<int32_t> graphicsAPIs;
 };
 
 // Every global manager whose class has code in this program, and one scene.

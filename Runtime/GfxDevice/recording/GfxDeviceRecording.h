@@ -21,6 +21,9 @@ public:
 
     void SetRendererCode(GfxDeviceRenderer renderer) { m_Renderer = renderer; }
     void SetContextLevel(int level) { m_ContextLevel = level; }
+    // Also record queries: calls that only answer (Get..., Is..., Has...) or hand out an
+    // id, a state object, a buffer or a surface record. Off by default.
+    void SetRecordQueries(bool record) { m_RecordQueries = record; }
     const std::vector<Entry>& GetEntries() const { return m_Entries; }
     // The texts alone, in call order.
     std::vector<std::string> GetEntryTexts() const;
@@ -88,10 +91,27 @@ public:
     void SetGlobalDepthBias(float bias, float slopeBias) override;
     void ReloadResources() override;
 
-private:
-    void Record(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    static std::string DescribeSurface(RenderSurfaceHandle surface);
+    // The rest of the interface: recorded in the common form (numbers in decimal, flags
+    // as 0 or 1, pointers as "null" or "set", surfaces described), then the null device's
+    // behaviour.
+    using GfxDevice::GetFrameStats;
+#define VORLA_RECORDED_COMMAND(result, name, parameters, arguments, qualifier)                                         \
+    result name parameters qualifier override;
+#define VORLA_RECORDED_QUERY VORLA_RECORDED_COMMAND
+#include "Runtime/GfxDevice/recording/GfxDeviceRecordingOperations.inc"
+#undef VORLA_RECORDED_COMMAND
+#undef VORLA_RECORDED_QUERY
 
-    std::vector<Entry> m_Entries;
+private:
+    class Scope;
+    friend class Scope;
+    void Record(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+    void Push(Entry entry) const;
+
+    // Calls the device makes on itself while serving one call are not recorded: only
+    // the outermost call of a caller is.
+    mutable std::vector<Entry> m_Entries;
+    mutable int m_Depth = 0;
     int m_ContextLevel = 0;
+    bool m_RecordQueries = false;
 };

@@ -1,6 +1,7 @@
 // Test helper: a recording device with a memory-backed dynamic vertex buffer of the given
 // mode and sizes, which keeps a copy of every draw's vertices and indices as read back
-// from the buffers. Header-only so that several test programs share it.
+// from the buffers, and of every unmapping, including the device's calls on itself. Header-only so that several test
+// programs share it.
 #pragma once
 
 #include <cstring>
@@ -21,6 +22,7 @@ public:
         std::vector<uint8_t> vertices; // stream 0 from the range's first vertex, vertexCount vertices
         bool indexed = false;
         GfxBuffer* indexBuffer = nullptr;
+        ChannelAssigns channels;
     };
 
     explicit DrawCaptureDevice(int mode = GenericDynamicVBO::kModePacked, uint32_t minimumVertexBytes = 0,
@@ -52,6 +54,7 @@ public:
         draw.streams.assign(streams, streams + streamCount);
         draw.indexed = indexBuffer != nullptr;
         draw.indexBuffer = indexBuffer;
+        draw.channels = channels;
         const DrawBuffersRange& r = ranges[0];
         if (indexBuffer != nullptr) {
             const std::vector<uint8_t>& bytes = *GetBufferData(indexBuffer);
@@ -68,7 +71,14 @@ public:
         draws.push_back(std::move(draw));
     }
 
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override
+    {
+        endWrites.push_back(bytesWritten);
+        GfxDeviceRecording::EndBufferWrite(buffer, bytesWritten);
+    }
+
     std::vector<Draw> draws;
+    std::vector<size_t> endWrites; // bytes of every EndBufferWrite, in order
 
 private:
     int m_Mode;

@@ -72,7 +72,7 @@ TEST_P(GeometryJobs, BufferJobsWriteMappedRangesUntilTheirFence)
         instructions[i].indexBuffer = i == 0 ? indices : nullptr;
         instructions[i].indexSize = 8;
     }
-    device.ClearEntries();
+    device.endWrites.clear();
     device.ScheduleGeometryJobs(FillJob, instructions, 2);
     for (const GeometryJobInstruction& instruction : instructions)
         device.PutGeometryJobFence(instruction.fence);
@@ -80,15 +80,11 @@ TEST_P(GeometryJobs, BufferJobsWriteMappedRangesUntilTheirFence)
     EXPECT_EQ(10, bytes[0]);
     EXPECT_EQ(11, bytes[63]);
     EXPECT_EQ(nullptr, outputs[1].indexData);
-    int ends = 0;
-    for (const std::string& text : device.GetEntryTexts())
-        ends += text.rfind("EndBufferWrite", 0) == 0;
-    EXPECT_EQ(3, ends) << "two vertex ranges and one index range";
+    EXPECT_EQ((std::vector<size_t>{32, 8, 32}), device.endWrites) << "two vertex ranges and one index range";
 
     // A fence of an old generation does nothing.
-    device.ClearEntries();
     device.PutGeometryJobFence(instructions[0].fence);
-    EXPECT_TRUE(device.GetEntryTexts().empty());
+    EXPECT_EQ(3u, device.endWrites.size());
     EXPECT_FALSE(device.IsGeometryJobFenceValid(instructions[0].fence));
     device.DeleteBuffer(vertices);
     device.DeleteBuffer(indices);
@@ -115,8 +111,7 @@ TEST_P(GeometryJobs, AFailedMappingGivesANullPointerAndNoEndWrite)
     failing.ScheduleGeometryJobs(FillJob, &instruction, 1);
     failing.PutGeometryJobFence(instruction.fence);
     EXPECT_EQ(nullptr, output.vertexData);
-    for (const std::string& text : failing.GetEntryTexts())
-        EXPECT_NE(0u, text.rfind("EndBufferWrite", 0)) << text;
+    EXPECT_TRUE(failing.endWrites.empty());
     failing.DeleteBuffer(vertices);
 }
 

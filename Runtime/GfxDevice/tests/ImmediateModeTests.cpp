@@ -226,11 +226,8 @@ TEST(ImmediateModeChannels, TheDefaultAssignmentFollowsTheDevicesAttributeNumber
         for (int i = 0; i < 3; ++i)
             device.ImmediateVertex(0, 0, 0);
         device.ImmediateEnd();
-        const std::string expected = "inputs " + std::to_string(c.inputs) + ")";
-        bool found = false;
-        for (const std::string& text : device.GetEntryTexts())
-            found |= text.rfind("DrawBuffers", 0) == 0 && text.find(expected) != std::string::npos;
-        EXPECT_TRUE(found) << expected;
+        ASSERT_EQ(1u, device.draws.size());
+        EXPECT_EQ(c.inputs, device.draws[0].channels.inputMask);
     }
     GetGraphicsCapabilities().ResetToDefaults();
 }

@@ -22,6 +22,14 @@ template <class TransferFunction> void Behaviour::TransferFields(TransferFunctio
 
 VORLA_IMPLEMENT_OBJECT_TRANSFER(Behaviour)
 
+// Derived behaviours defined in other libraries transfer their base fields through these.
+template void Behaviour::TransferFields(StreamWriteTransfer&);
+template void Behaviour::TransferFields(StreamReadTransfer&);
+template void Behaviour::TransferFields(SwappedStreamReadTransfer&);
+template void Behaviour::TransferFields(PPtrRemapTransfer&);
+template void Behaviour::TransferFields(TypeTreeGenerator&);
+template void Behaviour::TransferFields(CheckedReadTransfer&);
+
 void Behaviour::SetEnabled(bool enabled)
 {
     if (GetEnabled() == enabled)

@@ -22,6 +22,7 @@
 #include "Runtime/objects/lifecycle/BatchDelete.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/transform/Transform.h"
+#include "Runtime/serialization/bundles/AssetBundleManager.h"
 
 namespace {
 
@@ -306,6 +307,13 @@ void CollectUnusedAssets(bool traceManagedReferences)
     for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
         if (Object* manager = GetManagerFromContext(slot))
             MarkInstanceID(collector, manager->GetInstanceID());
+    // What finished asset-bundle requests still hold.
+    if (AssetBundleManager* bundles = GetAssetBundleManager()) {
+        dynamic_array<int32_t> requested(kMemLabelTempAlloc);
+        bundles->CollectRequestObjects(requested);
+        for (size_t i = 0; i < requested.size(); ++i)
+            MarkInstanceID(collector, requested[i]);
+    }
     const ScriptingHooks& hooks = GetScriptingHooks();
     if (traceManagedReferences && hooks.managedWalkCreate != nullptr)
         collection.walk = hooks.managedWalkCreate(objects.size(), &ReportManagedFind, &collector, &AllocateWalkMemory,

@@ -18,6 +18,8 @@
 #include "Runtime/player/loading/PreloadManager.h"
 #include "Runtime/player/loading/UnloadUnusedAssetsOperation.h"
 #include "Runtime/player/settings/BuildSettings.h"
+#include "Runtime/serialization/PersistentManager.h"
+#include "Runtime/serialization/bundles/AssetBundleManager.h"
 #include "Runtime/serialization/loading/AwakeAfterLoadQueue.h"
 #include "Runtime/serialization/typetree/TypeTree.h"
 
@@ -173,6 +175,16 @@ bool RuntimeSceneManager::ResolveSceneToLoad(const char* name, int32_t buildInde
     const int32_t sceneCount = settings != nullptr ? static_cast<int32_t>(settings->GetSceneCount()) : 0;
     if (buildIndex == -1) {
         // Scenes of loaded asset bundles are found by name before the build settings.
+        AssetBundleManager* bundles = GetAssetBundleManager();
+        PersistentManager* persistent = GetPersistentManagerPtr();
+        const EngineString bundleScene =
+            bundles != nullptr && name != nullptr ? bundles->GetScenePath(name) : EngineString();
+        if (!bundleScene.empty() && persistent != nullptr && persistent->IsStreamLoaded(bundleScene.c_str())) {
+            out.scenePath = bundleScene;
+            out.dataFile = bundleScene;
+            out.sharedAssetsPath = EngineString::Concat(bundleScene, ".sharedAssets");
+            return true;
+        }
         out.buildIndex = settings != nullptr ? settings->FindSceneIndex(name) : -1;
     } else {
         // Any other negative index is as unknown as one past the end.

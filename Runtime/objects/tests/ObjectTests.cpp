@@ -10,9 +10,9 @@
 #include "Platform/tarnic/TarnicObject.h"
 #include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/objects/BaseObject.h"
-#include "Runtime/objects/events/EventEntryPool.h"
 #include "Runtime/objects/InstanceIDMap.h"
 #include "Runtime/objects/TypeRegistry.h"
+#include "Runtime/objects/events/EventEntryPool.h"
 #include "Runtime/objects/tests/TestClasses.h"
 #include "Runtime/serialization/PersistentManager.h"
 
@@ -90,7 +90,7 @@ TEST(CreateObjectByClassID, ClassesWithoutInstancesGiveNullAndAllocateNoId)
     LogCapture log;
     const int32_t before = AllocateProbeID();
     // Object, an abstract class, a class without code yet, unregistered ids.
-    for (int32_t classID : {0, TestAbstractObject::kClassID, 117, 8, 142, 326, 500, -3}) {
+    for (int32_t classID : {0, TestAbstractObject::kClassID, 117, 8, 121, 326, 500, -3}) {
         EXPECT_EQ(nullptr, NewTestObject(classID)) << classID;
         EXPECT_EQ(nullptr, NewTestObject(classID, 3000, kCreateUnregistered)) << classID;
     }

@@ -11,7 +11,7 @@
 
 namespace {
 
-const int kEngineClassCount = 67;
+const int kEngineClassCount = 68;
 
 std::vector<int32_t> DerivedClasses(int32_t classID, bool onlyConcrete)
 {
@@ -30,7 +30,7 @@ TEST(TypeRegistry, IsDerivedFrom)
     const Case cases[] = {
         {4, 4, true},    {224, 4, true},  {89, 27, true},    {4, 224, false}, {95, 8, true},   {95, 320, true},
         {104, 9, true},  {104, 6, false}, {23, 2, true},     {1, 2, false},   {0, 0, true},    {130, 18, true},
-        {142, 0, false}, {0, 142, false}, {326, 326, false}, {-1, 0, false},  {327, 0, false}, {0, 1000, false},
+        {143, 0, false}, {0, 143, false}, {326, 326, false}, {-1, 0, false},  {327, 0, false}, {0, 1000, false},
         {11, 10, true},  {12, 14, true},  {14, 12, false},
     };
     for (const Case& c : cases)
@@ -69,7 +69,7 @@ TEST(TypeRegistry, FindAllDerivedComponentClasses)
     const std::vector<int32_t> all = {2,   4,   8,   20,  23,  25,  33,  53,  56,  92,  95,  108,
                                       114, 123, 124, 148, 198, 199, 212, 222, 223, 224, 225, 320};
     EXPECT_EQ(all, DerivedClasses(2, false));
-    EXPECT_TRUE(DerivedClasses(142, false).empty());
+    EXPECT_TRUE(DerivedClasses(143, false).empty());
 }
 
 TEST(TypeRegistry, NamesAndIds)
@@ -77,20 +77,20 @@ TEST(TypeRegistry, NamesAndIds)
     EXPECT_EQ(1, StringToClassID("GameObject"));
     EXPECT_EQ(224, StringToClassID(EngineString("RectTransform")));
     EXPECT_EQ(-1, StringToClassID(EngineString("Transform\0x", 11)));
-    for (const char* name : {"AudioManager", "AssetBundle", "", "gameobject", "GameObject "})
+    for (const char* name : {"AudioManager", "AudioSource", "", "gameobject", "GameObject "})
         EXPECT_EQ(-1, StringToClassID(name)) << name;
     EXPECT_EQ(-1, StringToClassID(static_cast<const char*>(nullptr)));
 
     EXPECT_STREQ("Cubemap", ClassIDToString(89));
     EXPECT_STREQ("Object", ClassIDToString(0));
-    EXPECT_STREQ("", ClassIDToString(142));
+    EXPECT_STREQ("", ClassIDToString(143));
     EXPECT_STREQ("", ClassIDToString(-5));
 
     EXPECT_EQ(4, GetBaseClassID(224));
     EXPECT_EQ(18, GetBaseClassID(1));
     EXPECT_EQ(0, GetBaseClassID(0));
-    EXPECT_EQ(0, GetBaseClassID(142));
-    EXPECT_EQ(nullptr, FindTypeInfoByClassID(142));
+    EXPECT_EQ(0, GetBaseClassID(143));
+    EXPECT_EQ(nullptr, FindTypeInfoByClassID(143));
 }
 
 TEST(TypeRegistry, RecordsHoldTheClassDescription)

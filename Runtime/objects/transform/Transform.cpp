@@ -121,8 +121,7 @@ void Transform::AwakeAfterLoad(int mode)
         RebuildHierarchy();
     if (mode == 0) {
         WriteFieldsIntoNode();
-        MarkSubtreeChanged(*hierarchy, nodeIndex);
-        NotifyTransformChangedForNode(*hierarchy, nodeIndex, kTransformChangedTRS | kTransformChangedLoaded);
+        MarkSubtreeChangedAndNotify(*hierarchy, nodeIndex, kTransformChangedTRS | kTransformChangedLoaded);
     }
     if (sceneRootNode.next == nullptr)
         JoinSceneIfRoot(true, nullptr);
@@ -694,10 +693,12 @@ bool WriteScale(TransformHierarchy& h, int32_t node, const Vector3f& value)
 
 void AfterWrite(TransformHierarchy& h, int32_t node, SetterNotify notify, uint32_t bits)
 {
+    if (notify == kSetterNotify) {
+        MarkSubtreeChangedAndNotify(h, node, bits);
+        return;
+    }
     MarkSubtreeChanged(h, node);
-    if (notify == kSetterNotify)
-        NotifyTransformChangedForNode(h, node, bits);
-    else if (notify == kSetterPendingOnly)
+    if (notify == kSetterPendingOnly)
         h.pendingChanges[node] |= static_cast<uint8_t>(bits);
 }
 
@@ -785,14 +786,7 @@ Quaternionf Transform::GetRotationInHierarchy() const
 void Transform::GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const
 {
     const_cast<Transform*>(this)->EnsureHierarchy();
-    const TransformHierarchy& h = *hierarchy;
-    position = h.localTransforms[nodeIndex].position;
-    rotation = h.localTransforms[nodeIndex].rotation;
-    for (int32_t k = h.parentIndices[nodeIndex]; k != -1; k = h.parentIndices[k]) {
-        const TransformTRS& trs = h.localTransforms[k];
-        position = trs.position + RotateVectorByQuat(trs.rotation, Scale(trs.scale, position));
-        rotation = trs.rotation * MirrorRotation(rotation, trs.scale);
-    }
+    GetWorldPositionAndRotationInHierarchy(*hierarchy, nodeIndex, position, rotation);
 }
 
 Vector3f Transform::WorldToLocalPosition(const Vector3f& position) const
@@ -955,13 +949,7 @@ Matrix4x4f Transform::GetWorldToLocalMatrixWithoutScale() const
 Vector3f Transform::TransformPoint(const Vector3f& point) const
 {
     const_cast<Transform*>(this)->EnsureHierarchy();
-    const TransformHierarchy& h = *hierarchy;
-    Vector3f p = point;
-    for (int32_t k = nodeIndex; k != -1; k = h.parentIndices[k]) {
-        const TransformTRS& trs = h.localTransforms[k];
-        p = trs.position + RotateVectorByQuat(trs.rotation, Scale(trs.scale, p));
-    }
-    return p;
+    return TransformPointInHierarchy(*hierarchy, nodeIndex, point);
 }
 
 Vector3f Transform::InverseTransformPoint(const Vector3f& point) const

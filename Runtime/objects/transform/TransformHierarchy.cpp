@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/foundation/math/Matrix3x3.h"
@@ -26,6 +29,101 @@ template <class T> void AddArray(BatchAllocator& batch, size_t fieldOffset, size
 Vector3f Rotate(const Quaternionf& q, const Vector3f& v)
 {
     return RotateVectorByQuat(q, v);
+}
+
+// One step of the world walk: p = P + R(Q)(S * p) with the node's local values. The
+// four-wide form takes R(Q) from the node's rotation columns, made with the operations of
+// RotateVectorByQuat in the same order, so both forms give the same bits. The fourth
+// lanes carry the records' zero padding along.
+#if defined(__SSE2__)
+typedef __m128 WalkVector;
+
+#define VORLA_LANES(a, b, i, j, k, l) _mm_shuffle_ps((a), (b), _MM_SHUFFLE(l, k, j, i))
+
+inline WalkVector LoadPosition(const TransformTRS& trs)
+{
+    return _mm_load_ps(&trs.position.x);
+}
+
+inline WalkVector LoadVector(const Vector3f& v)
+{
+    return _mm_setr_ps(v.x, v.y, v.z, 0.0f);
+}
+
+inline Vector3f StoreVector(WalkVector v)
+{
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, v);
+    return Vector3f(lanes[0], lanes[1], lanes[2]);
+}
+
+// Columns of R(Q) into entry, with Q as its key.
+inline void MakeRotationColumns(__m128 q, TransformRotationColumns& entry)
+{
+    const __m128 q2 = _mm_add_ps(q, q);
+    const __m128 squares = _mm_mul_ps(q, q2);
+    // (xy, xz, yz) and (wz, wy, wx), each product of a component and a doubled one.
+    const __m128 mixed = _mm_mul_ps(VORLA_LANES(q, q, 0, 0, 1, 3), VORLA_LANES(q2, q2, 1, 2, 2, 3));
+    const __m128 withW = _mm_mul_ps(VORLA_LANES(q, q, 3, 3, 3, 3), VORLA_LANES(q2, q2, 2, 1, 0, 3));
+    const __m128 sum = _mm_add_ps(mixed, withW);
+    const __m128 difference = _mm_sub_ps(mixed, withW);
+    const __m128 diagonal = _mm_sub_ps(_mm_set1_ps(1.0f), _mm_add_ps(VORLA_LANES(squares, squares, 1, 0, 0, 3),
+                                                                     VORLA_LANES(squares, squares, 2, 2, 1, 3)));
+    _mm_store_ps(&entry.key.x, q);
+    _mm_store_ps(entry.columns[0], VORLA_LANES(_mm_unpacklo_ps(diagonal, sum), difference, 0, 1, 1, 1));
+    _mm_store_ps(entry.columns[1], VORLA_LANES(_mm_unpacklo_ps(difference, diagonal), sum, 0, 3, 2, 2));
+    _mm_store_ps(entry.columns[2], VORLA_LANES(VORLA_LANES(sum, difference, 1, 1, 2, 2), diagonal, 0, 2, 2, 2));
+}
+
+inline WalkVector ApplyLocal(const TransformHierarchy& h, int32_t node, WalkVector p)
+{
+    const TransformTRS& trs = h.localTransforms[node];
+    TransformRotationColumns& entry = h.rotationColumns[node];
+    const __m128 q = _mm_load_ps(&trs.rotation.x);
+    // Compared as bits: a changed rotation, however small the change, gets new columns.
+    const __m128i same =
+        _mm_cmpeq_epi32(_mm_castps_si128(q), _mm_load_si128(reinterpret_cast<const __m128i*>(&entry.key)));
+    if (_mm_movemask_epi8(same) != 0xFFFF)
+        MakeRotationColumns(q, entry);
+    const __m128 s = _mm_mul_ps(_mm_load_ps(&trs.scale.x), p);
+    const __m128 r = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(entry.columns[0]), VORLA_LANES(s, s, 0, 0, 0, 0)),
+                                           _mm_mul_ps(_mm_load_ps(entry.columns[1]), VORLA_LANES(s, s, 1, 1, 1, 1))),
+                                _mm_mul_ps(_mm_load_ps(entry.columns[2]), VORLA_LANES(s, s, 2, 2, 2, 2)));
+    return _mm_add_ps(_mm_load_ps(&trs.position.x), r);
+}
+
+#undef VORLA_LANES
+#else
+typedef Vector3f WalkVector;
+
+inline WalkVector LoadPosition(const TransformTRS& trs)
+{
+    return trs.position;
+}
+
+inline WalkVector LoadVector(const Vector3f& v)
+{
+    return v;
+}
+
+inline Vector3f StoreVector(const WalkVector& v)
+{
+    return v;
+}
+
+inline WalkVector ApplyLocal(const TransformHierarchy& h, int32_t node, const WalkVector& p)
+{
+    const TransformTRS& trs = h.localTransforms[node];
+    return trs.position + RotateVectorByQuat(trs.rotation, Scale(trs.scale, p));
+}
+#endif
+
+// Applies the local values of node and then of each of its ancestors to p.
+inline WalkVector ApplyUpToRoot(const TransformHierarchy& h, int32_t node, WalkVector p)
+{
+    for (int32_t k = node; k != -1; k = h.parentIndices[k])
+        p = ApplyLocal(h, k, p);
+    return p;
 }
 
 Matrix3x3f RotationScale(const TransformTRS& trs)
@@ -142,11 +240,23 @@ TransformHierarchy* CreateTransformHierarchy(uint32_t capacity)
     AddArray<uint32_t>(batch, offsetof(TransformHierarchy, scaleKinds), capacity, 4);
     AddArray<int32_t>(batch, offsetof(TransformHierarchy, nextIndices), capacity, 4);
     AddArray<int32_t>(batch, offsetof(TransformHierarchy, prevIndices), capacity, 4);
+    AddArray<TransformRotationColumns>(batch, offsetof(TransformHierarchy, rotationColumns), capacity,
+                                       alignof(TransformRotationColumns));
     batch.Commit(kMemLabelDefault);
 
     h->capacity = capacity;
     h->firstFree = capacity > 0 ? 0 : -1;
     std::memset(h->interestBits, 0, sizeof(uint32_t) * ((capacity + 31) / 32));
+    // The unused fourth floats of the records stay zero: the world walks carry them along.
+    std::memset(static_cast<void*>(h->localTransforms), 0, sizeof(TransformTRS) * capacity);
+    // Key (0, 0, 0, 0), whose matrix by the formula is the identity.
+    for (uint32_t i = 0; i < capacity; ++i) {
+        TransformRotationColumns& entry = h->rotationColumns[i];
+        entry.key = Quaternionf(0.0f, 0.0f, 0.0f, 0.0f);
+        for (int c = 0; c < 3; ++c)
+            for (int r = 0; r < 4; ++r)
+                entry.columns[c][r] = c == r ? 1.0f : 0.0f;
+    }
     for (uint32_t i = 0; i < capacity; ++i) {
         h->nextIndices[i] = i + 1 < capacity ? static_cast<int32_t>(i + 1) : -1;
         h->prevIndices[i] = static_cast<int32_t>(i) - 1;
@@ -324,12 +434,26 @@ Quaternionf NormalizeRotationForWrite(const Quaternionf& q)
 
 Vector3f GetWorldPositionInHierarchy(const TransformHierarchy& h, int32_t node)
 {
-    Vector3f p = h.localTransforms[node].position;
+    return StoreVector(ApplyUpToRoot(h, h.parentIndices[node], LoadPosition(h.localTransforms[node])));
+}
+
+Vector3f TransformPointInHierarchy(const TransformHierarchy& h, int32_t node, const Vector3f& point)
+{
+    return StoreVector(ApplyUpToRoot(h, node, LoadVector(point)));
+}
+
+void GetWorldPositionAndRotationInHierarchy(const TransformHierarchy& h, int32_t node, Vector3f& position,
+                                            Quaternionf& rotation)
+{
+    WalkVector p = LoadPosition(h.localTransforms[node]);
+    Quaternionf q = h.localTransforms[node].rotation;
     for (int32_t k = h.parentIndices[node]; k != -1; k = h.parentIndices[k]) {
         const TransformTRS& trs = h.localTransforms[k];
-        p = trs.position + Rotate(trs.rotation, Scale(trs.scale, p));
+        p = ApplyLocal(h, k, p);
+        q = trs.rotation * MirrorRotation(q, trs.scale);
     }
-    return p;
+    position = StoreVector(p);
+    rotation = q;
 }
 
 Quaternionf GetWorldRotationInHierarchy(const TransformHierarchy& h, int32_t node)
@@ -425,37 +549,80 @@ bool SetWorldPoseInHierarchy(TransformHierarchy& h, int32_t node, const Vector3f
     return changed;
 }
 
-void NotifyTransformChangedForNode(TransformHierarchy& h, int32_t node, uint32_t mask)
+namespace {
+
+// A dispatch's scratch lists start on the stack with kStackMessageCount entries; a list
+// that outgrows it moves into a temporary block sized for the whole subtree (the most it
+// can hold). The lists are plain locals so that the walk keeps them in registers.
+template <class T> T* MoveToTempBlock(const T* onStack, uint32_t subtreeSize, void*& block)
+{
+    block = VORLA_MALLOC_ALIGNED(kMemLabelTempAlloc, sizeof(T) * subtreeSize, alignof(T));
+    std::memcpy(block, onStack, sizeof(T) * kStackMessageCount);
+    return static_cast<T*>(block);
+}
+
+void FreeTempBlock(void* block)
+{
+    if (block != nullptr)
+        FreeHeldBlock(block);
+}
+
+// The dispatch, optionally marking the subtree changed on the way. One walk spreads the
+// pending bits down (a parent comes before its children, so its bits are final when a
+// child reads them) and remembers the interested nodes with their final bits. A leaf's
+// bits are read by no one after that and are cleared at once; the nodes with children are
+// listed and cleared after the walk. Only then are the messages sent.
+template <bool kMark> void DispatchChanges(TransformHierarchy& h, int32_t node, uint32_t mask)
 {
     const uint32_t n = h.subtreeSizes[node];
-    h.pendingChanges[node] |= static_cast<uint8_t>(mask & kTransformStoredChangeBits);
-    int32_t slot = h.nextIndices[node];
-    for (uint32_t i = 1; i < n; ++i) {
-        const uint8_t own = h.pendingChanges[slot];
-        uint8_t bits = own | h.pendingChanges[h.parentIndices[slot]] | 0x11;
+    uint8_t* const pending = h.pendingChanges;
+    uint8_t* const changed = h.changedFlags;
+    const int32_t* const parents = h.parentIndices;
+    const int32_t* const next = h.nextIndices;
+    const uint32_t* const sizes = h.subtreeSizes;
+    const uint32_t* const interest = h.interestBits;
+    Transform* const* const owners = h.transforms;
+
+    PendingMessage messagesOnStack[kStackMessageCount];
+    PendingMessage* messages = messagesOnStack;
+    size_t messageCount = 0;
+    void* messageBlock = nullptr;
+    int32_t parentsOnStack[kStackMessageCount];
+    int32_t* parentsToClear = parentsOnStack;
+    size_t parentCount = 0;
+    void* parentBlock = nullptr;
+
+    int32_t slot = node;
+    uint8_t bits = pending[node] | static_cast<uint8_t>(mask & kTransformStoredChangeBits);
+    for (uint32_t i = 0;;) {
+        if (sizes[slot] > 1) {
+            pending[slot] = bits;
+            if (parentCount == kStackMessageCount && parentBlock == nullptr)
+                parentsToClear = MoveToTempBlock(parentsOnStack, n, parentBlock);
+            parentsToClear[parentCount++] = slot;
+        } else {
+            pending[slot] = 0;
+        }
+        if (kMark)
+            changed[slot] = 1;
+        if ((interest[slot >> 5] >> (slot & 31)) & 1u) {
+            if (messageCount == kStackMessageCount && messageBlock == nullptr)
+                messages = MoveToTempBlock(messagesOnStack, n, messageBlock);
+            messages[messageCount++] = PendingMessage{owners[slot], mask | bits};
+        }
+        if (++i == n)
+            break;
+        slot = next[slot];
+        const uint8_t own = pending[slot];
+        bits = own | pending[parents[slot]] | 0x11;
         if (own != 0)
             bits &= ~kTransformChangedByAncestor;
-        h.pendingChanges[slot] = bits;
-        slot = h.nextIndices[slot];
     }
+    for (size_t i = 0; i < parentCount; ++i)
+        pending[parentsToClear[i]] = 0;
+    FreeTempBlock(parentBlock);
 
-    PendingMessage onStack[kStackMessageCount];
-    PendingMessage* messages = onStack;
-    void* heldBlock = nullptr;
-    if (n > kStackMessageCount) {
-        heldBlock = VORLA_MALLOC_ALIGNED(kMemLabelTempAlloc, sizeof(PendingMessage) * n, alignof(PendingMessage));
-        messages = static_cast<PendingMessage*>(heldBlock);
-    }
-    size_t count = 0;
-    slot = node;
-    for (uint32_t i = 0; i < n; ++i) {
-        if (GetInterestBit(h, slot))
-            messages[count++] = PendingMessage{h.transforms[slot], mask | h.pendingChanges[slot]};
-        h.pendingChanges[slot] = 0;
-        slot = h.nextIndices[slot];
-    }
-
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < messageCount; ++i) {
         GameObject* gameObject = messages[i].transform->GetGameObjectPtr();
         if (gameObject == nullptr)
             continue;
@@ -464,5 +631,17 @@ void NotifyTransformChangedForNode(TransformHierarchy& h, int32_t node, uint32_t
         payload.intValue = static_cast<int32_t>(messages[i].bits);
         gameObject->SendMessage(kOnTransformChanged, &payload);
     }
-    FreeHeldBlock(heldBlock);
+    FreeTempBlock(messageBlock);
+}
+
+} // namespace
+
+void NotifyTransformChangedForNode(TransformHierarchy& h, int32_t node, uint32_t mask)
+{
+    DispatchChanges<false>(h, node, mask);
+}
+
+void MarkSubtreeChangedAndNotify(TransformHierarchy& h, int32_t node, uint32_t mask)
+{
+    DispatchChanges<true>(h, node, mask);
 }

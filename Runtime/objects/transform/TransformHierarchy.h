@@ -23,6 +23,15 @@ struct alignas(16) TransformTRS
     float scalePad;
 };
 
+// The columns of R(Q) of one node's local rotation together with the bits of the Q they
+// were made from. Every entry always holds the columns of its own key, so an entry whose
+// key differs from the node's rotation is simply made again; nothing has to keep it fresh.
+struct alignas(64) TransformRotationColumns
+{
+    Quaternionf key;
+    float columns[3][4];
+};
+
 struct TransformHierarchy
 {
     uint32_t capacity;
@@ -37,6 +46,8 @@ struct TransformHierarchy
     uint32_t* scaleKinds;
     int32_t* nextIndices;
     int32_t* prevIndices;
+    // Derived from localTransforms by the world walks (mutable through a const hierarchy).
+    TransformRotationColumns* rotationColumns;
 };
 
 // Change mask bits.
@@ -97,6 +108,11 @@ uint32_t GetWorldScaleKindInHierarchy(const TransformHierarchy& hierarchy, int32
 // World values computed by walking the parent indices.
 Vector3f GetWorldPositionInHierarchy(const TransformHierarchy& hierarchy, int32_t node);
 Quaternionf GetWorldRotationInHierarchy(const TransformHierarchy& hierarchy, int32_t node);
+// Both in one walk.
+void GetWorldPositionAndRotationInHierarchy(const TransformHierarchy& hierarchy, int32_t node, Vector3f& position,
+                                            Quaternionf& rotation);
+// The world-position walk starting from point at the node itself (its own values apply first).
+Vector3f TransformPointInHierarchy(const TransformHierarchy& hierarchy, int32_t node, const Vector3f& point);
 // The product, from the root down to node, of R(Q) * diag(S).
 void GetWorldRotationAndScaleInHierarchy(const TransformHierarchy& hierarchy, int32_t node, Matrix3x3f& out);
 // R(world rotation)^T * M.
@@ -124,3 +140,5 @@ void MarkSubtreeChanged(TransformHierarchy& hierarchy, int32_t node);
 // The change dispatch: pending bits spread down the subtree, then every interested node
 // gets "OnTransformChanged" with (mask | its pending bits); pending bits are cleared.
 void NotifyTransformChangedForNode(TransformHierarchy& hierarchy, int32_t node, uint32_t mask);
+// MarkSubtreeChanged, then the dispatch, in one walk.
+void MarkSubtreeChangedAndNotify(TransformHierarchy& hierarchy, int32_t node, uint32_t mask);

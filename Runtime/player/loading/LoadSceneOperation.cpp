@@ -7,20 +7,49 @@
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/modules/SceneManagerHooks.h"
+#include "Runtime/objects/BaseObject.h"
+#include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/delayed/DelayedCallManager.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/gameobject/GameObjectSearch.h"
+#include "Runtime/objects/managers/PreloadData.h"
 #include "Runtime/objects/messages/EngineMessages.h"
 #include "Runtime/objects/scenes/RuntimeSceneManager.h"
 #include "Runtime/objects/time/RealClock.h"
 #include "Runtime/objects/time/TimeManager.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/serialization/PersistentManager.h"
+#include "Runtime/serialization/bundles/AssetBundleManager.h"
 #include "Runtime/serialization/loading/AwakeAfterLoadQueue.h"
 
 namespace {
 constexpr int kAwakeFromLoad = 3;
+
+// The scene's PreloadData (local id 1 of its shared assets): its assets, with what they
+// need from loaded asset bundles, ordered and loaded before the scene's own objects.
+// Appends the ids to integrate; nothing when the scene has no PreloadData.
+void PreloadSceneAssets(PersistentManager& manager, const char* sharedAssetsPath, dynamic_array<int32_t>& loaded)
+{
+    if (sharedAssetsPath == nullptr || sharedAssetsPath[0] == '\0' ||
+        manager.PathAndLocalIDToClassID(sharedAssetsPath, 1) != PreloadData::kClassID)
+        return;
+    int32_t preloadID = manager.PathAndLocalIDToInstanceID(sharedAssetsPath, 1);
+    manager.LoadObjects(&preloadID, 1, nullptr);
+    Object* object = FindObjectThreadSafe(preloadID, true);
+    if (object == nullptr || !IsDerivedFrom(object, PreloadData::kClassID))
+        return;
+    const PreloadData& preload = *static_cast<PreloadData*>(object);
+    dynamic_array<int32_t> ids(kMemLabelTempAlloc);
+    preload.GetAssetInstanceIDs(ids);
+    if (AssetBundleManager* bundles = GetAssetBundleManager())
+        bundles->CollectPreloadData(nullptr, preload.m_Dependencies, kPreloadAllObjects, ids);
+    if (!ids.empty())
+        manager.LoadObjects(ids.data(), static_cast<int>(ids.size()), nullptr);
+    loaded.push_back(preloadID);
+    for (size_t i = 0; i < ids.size(); ++i)
+        loaded.push_back(ids[i]);
+}
 } // namespace
 
 LoadSceneOperation::LoadSceneOperation(Scene* scene, const char* dataPath, int32_t loadMode, bool mustCompleteNextFrame)
@@ -39,6 +68,9 @@ void LoadSceneOperation::Perform()
         return;
     }
     const char* path = m_DataPath.c_str();
+    dynamic_array<int32_t> preloaded(kMemLabelTempAlloc);
+    if (m_Scene != nullptr)
+        PreloadSceneAssets(*manager, m_Scene->GetSharedAssetsPath().c_str(), preloaded);
     // One step for the other loading threads: the file's objects, its ids and the read.
     manager->Lock();
     dynamic_array<int64_t> localIDs(kMemLabelTempAlloc);
@@ -52,8 +84,12 @@ void LoadSceneOperation::Perform()
                                         true, nullptr);
     }
     manager->Unlock();
-    if (result != 0) {
+    if (result != 0)
         m_InstanceIDs.clear();
+    // The preloaded objects are integrated with the scene's.
+    for (size_t i = 0; i < preloaded.size(); ++i)
+        m_InstanceIDs.push_back(preloaded[i]);
+    if (result != 0) {
         // A missing file has no error text of its own.
         if (error.empty())
             ErrorFormat("Unknown error occurred while loading '%s'.", path);

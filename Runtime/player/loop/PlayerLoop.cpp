@@ -1,5 +1,6 @@
 #include "Runtime/player/loop/PlayerLoop.h"
 
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/objects/behaviour/BehaviourManager.h"
@@ -64,6 +65,22 @@ void RunFixedSteps(TimeManager& time)
     }
 }
 
+// The device's frame on the main display; the end-of-frame calls run with its present
+// (also without a device, or when the device cannot render this frame).
+void RenderFrame()
+{
+    if (IsGfxDevicePresent()) {
+        GfxDevice& device = GetGfxDevice();
+        if (device.IsValidState() || device.HandleInvalidState()) {
+            device.SetActiveDisplay(0);
+            device.BeginFrame();
+            device.EndFrame();
+            device.PresentFrameForDisplay(nullptr);
+        }
+    }
+    RunDelayedCalls(kDelayedCallPhaseEndOfFrame);
+}
+
 } // namespace
 
 PlayerLoopCallbacks& GetPlayerLoopCallbacks()
@@ -117,8 +134,7 @@ void PlayerLoop()
     Call(gCallbacks.physicsAfterLateUpdate);
     CallSlots(39, 42);
 
-    // Until frames are presented here, the end-of-frame calls run last.
-    RunDelayedCalls(kDelayedCallPhaseEndOfFrame);
+    RenderFrame();
     Call(gCallbacks.guiRepaint);
 
     // The end of the frame: a pending resolution is applied, the GUI queue emptied, then

@@ -164,3 +164,36 @@ const uint16_t* ManagedStringGetChars(ScriptingStringPtr string);
 [[noreturn]] void ThrowManagedArgumentNullException(const char* parameterName);
 // The pointer; raises System.NullReferenceException "(null)" when it is null.
 void* ManagedReferenceOrThrowNull(void* pointer);
+
+// ---- system types, nested classes, constructors -----------------------------------------
+
+// The class a System.Type object stands for; null for null or another object.
+ScriptingClassPtr ManagedClassFromSystemType(ScriptingObjectPtr type);
+// The one System.Type object of the class; null for null.
+ScriptingObjectPtr ManagedClassGetSystemType(ScriptingClassPtr klass);
+// Appends the classes declared inside the class, in registration order.
+void ManagedClassGetNestedClasses(ScriptingClassPtr klass, std::vector<ScriptingClassPtr>& out);
+ScriptingClassPtr ManagedMethodGetDeclaringClass(ScriptingMethodPtr method);
+// True when the method has compiled code (a declared method without code is never called).
+bool ManagedMethodHasCode(ScriptingMethodPtr method);
+// The data of a boxed value; null for null.
+void* ManagedObjectUnbox(ScriptingObjectPtr boxed);
+// Runs the parameterless constructor of the object's class over the object (nothing for a
+// class without one). False, with the exception in *exception, when it threw.
+bool ManagedObjectRunDefaultConstructor(ScriptingObjectPtr object, ScriptingObjectPtr* exception);
+// A new object of the class, attached to the native object (m_NativeObject) before its
+// parameterless constructor runs; null (and *exception when the constructor threw) on failure.
+ScriptingObjectPtr CreateManagedScriptInstance(ScriptingClassPtr klass, void* native, ScriptingObjectPtr* exception);
+
+// ---- exception text and stack traces ----------------------------------------------------
+
+// The text of a managed exception through StackTraceUtility when its entry has code; else
+// "<full class name>: <message>" with the exception's own trace. File and line are
+// "currently not available on Tarnic" and -1.
+void ExtractManagedExceptionText(ScriptingObjectPtr exception, EngineString& message, EngineString& stackTrace,
+                                 EngineString& file, int32_t& line);
+// The log's scripting stack-trace provider (installed with SetScriptingStacktraceProvider):
+// the managed trace through StackTraceUtility.ExtractStackTrace, nothing while it has no code.
+bool AppendManagedStackTraceToLog(const EngineString& message, EngineString& strippedStackTrace,
+                                  EngineString& stackTrace, int32_t errorNum, EngineString& file, int32_t& line,
+                                  int32_t mode, int32_t instanceID);

@@ -60,7 +60,8 @@ bool AssetBundleFileSystem::MountArchive(ArchiveStorageReader* reader)
         return false;
     }
     const ArchiveString& folderName = reader->GetMountFolder();
-    if (!IsValidArchivePath(folderName.c_str(), folderName.size())) {
+    // An empty folder mounts the nodes directly under "archive:/".
+    if (!folderName.empty() && !IsValidArchivePath(folderName.c_str(), folderName.size())) {
         ErrorFormat("Cannot mount archive '%s': the mount folder '%s' is not a valid relative path",
                     reader->GetPath().c_str(), folderName.c_str());
         return false;
@@ -77,7 +78,7 @@ bool AssetBundleFileSystem::MountArchive(ArchiveStorageReader* reader)
     // Every node path must be free, also among the archive's own nodes.
     NodeMap added;
     for (size_t i = 0; i < nodes.size(); ++i) {
-        const Key path = folder + "/" + nodes[i].path.c_str();
+        const Key path = folder.empty() ? Key(nodes[i].path.c_str()) : folder + "/" + nodes[i].path.c_str();
         bool taken = IsTakenLocked(path) || added.count(path) != 0;
         // A node that is a folder of another node of this archive, or the reverse.
         for (size_t slash = path.find('/'); !taken && slash != Key::npos; slash = path.find('/', slash + 1))
@@ -96,7 +97,8 @@ bool AssetBundleFileSystem::MountArchive(ArchiveStorageReader* reader)
     m_Archives.push_back(MountedArchive{reader, folder});
     for (const auto& entry : added)
         AddDirectoriesLocked(entry.first, 1);
-    AddDirectoriesLocked(folder + "/", 1);
+    if (!folder.empty())
+        AddDirectoriesLocked(folder + "/", 1);
     m_Files.insert(added.begin(), added.end());
     return true;
 }
@@ -112,7 +114,8 @@ void AssetBundleFileSystem::RemoveLocked(ArchiveList::iterator mounted)
             ++it;
         }
     }
-    AddDirectoriesLocked(mounted->folder + "/", -1);
+    if (!mounted->folder.empty())
+        AddDirectoriesLocked(mounted->folder + "/", -1);
     m_Archives.erase(mounted);
     reader->Release();
 }

@@ -1,7 +1,8 @@
 // The read-only "archive:/" file system: the nodes of mounted archives appear as files
-// at "archive:/" + mount folder + "/" + node path, and the folders on those paths as
-// directories. It is mounted in the FileSystem chain on first use. Open files keep
-// their archive alive, so a file opened before UnmountArchive still reads.
+// at "archive:/" + mount folder + "/" + node path (at "archive:/" + node path for an empty
+// mount folder), and the folders on those paths as directories. It is mounted in the
+// FileSystem chain on first use. Open files keep their archive alive, so a file opened
+// before UnmountArchive still reads.
 #pragma once
 
 #include <map>
@@ -20,7 +21,7 @@ public:
     ~AssetBundleFileSystem() override;
 
     // Mounts the reader's nodes under its mount folder; false, reported, when the
-    // folder is not a valid relative path, the reader has no directory, or a path is
+    // folder is neither empty nor a valid relative path, the reader has no directory, or a path is
     // taken already. The file system holds a reference to the reader while mounted.
     bool MountArchive(ArchiveStorageReader* reader);
     // Removes the reader's nodes; false when it was not mounted.

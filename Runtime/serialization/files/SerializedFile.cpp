@@ -422,3 +422,25 @@ void SerializedFile::ReadObject(int64_t localID, int, bool persistent, const Typ
     if (typeChanged != nullptr)
         *typeChanged = differs;
 }
+
+void SerializedFile::GetClassIDBitSet(ClassIDBitSet& out) const
+{
+    uint32_t bitCount = ClassIDBitSet::kMinimumBitCount;
+    for (size_t i = 0; i < m_Objects.size(); ++i) {
+        const uint32_t typeIndex = m_Objects[i].typeIndex;
+        const int32_t classID = typeIndex < m_Types.size() ? m_Types[typeIndex].classID : -1;
+        if (classID >= 0 && static_cast<uint32_t>(classID) >= bitCount)
+            bitCount = static_cast<uint32_t>(classID) + 1;
+    }
+    out.bitCount = bitCount;
+    out.words.clear();
+    out.words.resize((bitCount + 31) / 32);
+    for (size_t w = 0; w < out.words.size(); ++w)
+        out.words[w] = 0;
+    for (size_t i = 0; i < m_Objects.size(); ++i) {
+        const uint32_t typeIndex = m_Objects[i].typeIndex;
+        const int32_t classID = typeIndex < m_Types.size() ? m_Types[typeIndex].classID : -1;
+        if (classID >= 0)
+            out.words[static_cast<uint32_t>(classID) / 32] |= 1u << (static_cast<uint32_t>(classID) % 32);
+    }
+}

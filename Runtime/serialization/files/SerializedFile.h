@@ -30,6 +30,20 @@ enum SerializedFileOpenResult : int
 // Option of InitializeRead that marks the built-in resource files.
 const uint32_t kSerializedFileBuiltinResources = 0x1000000;
 
+// The class ids present in a file, one bit each.
+struct ClassIDBitSet
+{
+    static constexpr uint32_t kMinimumBitCount = 328;
+    dynamic_array<uint32_t> words{kMemLabelDefault};
+    uint32_t bitCount = 0;
+
+    bool Contains(int32_t classID) const
+    {
+        return classID >= 0 && static_cast<uint32_t>(classID) < bitCount &&
+               (words[static_cast<uint32_t>(classID) / 32] >> (static_cast<uint32_t>(classID) % 32) & 1u) != 0;
+    }
+};
+
 class SerializedFile
 {
 public:
@@ -101,6 +115,8 @@ public:
     const EngineString& GetEngineVersion() const { return m_EngineVersion; }
     const EngineString& GetPathName() const { return m_Path; }
     const dynamic_array<StoredType>& GetTypes() const { return m_Types; }
+    // The class ids of the file's objects (at least kMinimumBitCount bits).
+    void GetClassIDBitSet(ClassIDBitSet& out) const;
 
     // Use Release; public only for the labelled delete.
     ~SerializedFile();

@@ -11,6 +11,7 @@
 #include "Runtime/serialization/loading/InstanceIDRemapper.h"
 #include "Runtime/serialization/loading/LoadProgress.h"
 #include "Runtime/serialization/loading/PersistentManagerInternals.h"
+#include "Runtime/serialization/transfer/TransferFlags.h"
 
 namespace {
 LoadedScriptBinder gScriptBinder = nullptr;
@@ -167,7 +168,8 @@ void PersistentManager::ReadAndPrepare(SerializedFile& file, int32_t fileIndex, 
     bool typeChanged = false;
     {
         ActiveReadFileScope scope(m_ActiveReadFile, fileIndex);
-        file.ReadObject(localID, 1, persistent, &storedTree, &typeChanged, *object);
+        file.ReadObject(localID, kTransferSerializedFile | kTransferLoadingThread, persistent, &storedTree,
+                        &typeChanged, *object);
     }
     MutexAutoLock lock(m_IntegrationMutex);
     object->PrepareAfterLoad();
@@ -440,7 +442,8 @@ bool PersistentManager::ReloadFromDisk(Object* object)
     }
     {
         ActiveReadFileScope scope(m_ActiveReadFile, identifier.serializedFileIndex);
-        file->ReadObject(identifier.localIdentifierInFile, 1, true, nullptr, nullptr, *object);
+        file->ReadObject(identifier.localIdentifierInFile, kTransferSerializedFile | kTransferLoadingThread, true,
+                         nullptr, nullptr, *object);
         object->PrepareAfterLoad();
     }
     {

@@ -14,6 +14,8 @@ enum TransferFlags : int32_t
     kTransferSwapEndianess = 0x200,
     // Whole-object copy: the links a copy rebuilds are left out.
     kTransferWholeObjectCopy = 0x4000,
+    // A read by the persistent manager: references resolve through the id map under its lock.
+    kTransferLoadingThread = 0x800000,
     // Texture reads allocate the pixel buffer even for stored objects without pixels.
     kTransferAllocateTexturePixels = 0x1000000,
 };

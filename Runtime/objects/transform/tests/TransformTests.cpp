@@ -176,6 +176,54 @@ TEST_F(TransformTest, DegenerateScalesInMatricesAndInversePoints)
     ExpectNear(child->InverseTransformPoint(Vector3f(4, 6, 0)), Vector3f(3, 3, 0), 1e-6f);
 }
 
+// The world walks give exactly the bits of the scalar formula p = P + R(Q)(S * p), up a
+// chain of 8 with mirrored, non-uniform scales and rotations that are not normalised.
+TEST_F(TransformTest, WorldWalksGiveTheBitsOfTheScalarFormula)
+{
+    std::vector<Transform*> chain{Root("Chain")};
+    for (int i = 1; i < 8; ++i)
+        chain.push_back(NewTransformObject("Link", chain.back()));
+    uint32_t seed = 12345u;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / 16777216.0f * 4.0f - 2.0f;
+    };
+    for (int round = 0; round < 20; ++round) {
+        for (Transform* t : chain) {
+            t->SetLocalTRS(Vector3f(next(), next(), next()), Quaternionf(next(), next(), next(), next()),
+                           Vector3f(next(), next(), next()));
+            // A rotation as stored by a load, not normalised.
+            t->hierarchy->localTransforms[t->nodeIndex].rotation = Quaternionf(next(), next(), next(), next());
+        }
+        const Vector3f point(next(), next(), next());
+        for (Transform* t : chain) {
+            Vector3f expected = t->GetLocalPosition();
+            Vector3f expectedPoint = point;
+            for (const Transform* k = t; k != nullptr; k = k->GetParent()) {
+                const Vector3f scale = k->GetLocalScale();
+                const Quaternionf rotation = k->GetLocalRotation();
+                if (k != t)
+                    expected = k->GetLocalPosition() + RotateVectorByQuat(rotation, Scale(scale, expected));
+                expectedPoint = k->GetLocalPosition() + RotateVectorByQuat(rotation, Scale(scale, expectedPoint));
+            }
+            Vector3f position;
+            Quaternionf rotation;
+            t->GetPositionAndRotation(position, rotation);
+            for (const Vector3f& actual : {t->GetPosition(), position}) {
+                EXPECT_EQ(actual.x, expected.x);
+                EXPECT_EQ(actual.y, expected.y);
+                EXPECT_EQ(actual.z, expected.z);
+            }
+            const Vector3f transformed = t->TransformPoint(point);
+            EXPECT_EQ(transformed.x, expectedPoint.x);
+            EXPECT_EQ(transformed.y, expectedPoint.y);
+            EXPECT_EQ(transformed.z, expectedPoint.z);
+            const Quaternionf worldRotation = t->GetRotation();
+            EXPECT_TRUE(rotation == worldRotation);
+        }
+    }
+}
+
 TEST_F(TransformTest, MatricesPointsAndDirectionsAgree)
 {
     Transform* root = Root("M");
@@ -331,12 +379,15 @@ TEST_F(TransformTest, DispatchReachesEveryInterestedNodeOfLargeSubtrees)
         std::vector<Transform*> nodes;
         for (int i = 1; i < size; ++i)
             nodes.push_back(Listening("N", nodes.empty() || i % 3 == 0 ? root : nodes.back()));
-        TestReceiver::s_Received.clear();
-        root->SetLocalPosition(Vector3f(0, 1, 0));
-        ASSERT_EQ(ReceivedNamed("OnTransformChanged").size(), static_cast<size_t>(size));
-        EXPECT_EQ(ChangedBits(root), std::vector<uint32_t>{0x01});
-        for (Transform* node : nodes)
-            EXPECT_EQ(ChangedBits(node), std::vector<uint32_t>{0x11});
+        // Twice: bits the first dispatch left behind would show in the second.
+        for (int round = 1; round <= 2; ++round) {
+            TestReceiver::s_Received.clear();
+            root->SetLocalPosition(Vector3f(0, static_cast<float>(round), 0));
+            ASSERT_EQ(ReceivedNamed("OnTransformChanged").size(), static_cast<size_t>(size));
+            EXPECT_EQ(ChangedBits(root), std::vector<uint32_t>{0x01});
+            for (Transform* node : nodes)
+                EXPECT_EQ(ChangedBits(node), std::vector<uint32_t>{0x11});
+        }
     }
 }
 

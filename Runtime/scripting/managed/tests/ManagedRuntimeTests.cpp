@@ -110,7 +110,7 @@ TEST(ManagedRuntime, DestroyedWrapperKeepsIdentityWithZeroNativePointer)
 
 TEST(ManagedRuntime, ClassQueries)
 {
-    ScriptingClassPtr behaviour = ManagedClassFromNamespaceAndName("Assembly-CSharp.dll", "Bridge", "Behaviour");
+    ScriptingClassPtr behaviour = ManagedClassFromNamespaceAndName("Game.dll", "Bridge", "Behaviour");
     ASSERT_EQ(behaviour, Bridge::Behaviour::StaticClass());
     EXPECT_EQ(ManagedClassFromNamespaceAndName("Bridge", "Missing"), nullptr);
     ScriptingClassPtr engineObject = Bridge::EngineObject::StaticClass();
@@ -130,7 +130,7 @@ TEST(ManagedRuntime, ClassQueries)
     EXPECT_STREQ(ManagedClassGetName(behaviour), "Behaviour");
     EXPECT_STREQ(ManagedClassGetNamespace(behaviour), "Bridge");
     EXPECT_EQ(ManagedClassGetParent(behaviour), engineObject);
-    EXPECT_STREQ(ManagedClassGetAssemblyName(behaviour), "Assembly-CSharp.dll");
+    EXPECT_STREQ(ManagedClassGetAssemblyName(behaviour), "Game.dll");
     EXPECT_EQ(ManagedClassGetImage(TarnicString::StaticClass()), ManagedCorlibImage());
 
     // Attributes match their class or a derived one.

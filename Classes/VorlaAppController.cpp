@@ -1,0 +1,400 @@
+#include "Classes/VorlaAppController.h"
+
+#include <cstdio>
+
+#include "Classes/PlayerShell.h"
+#include "Classes/ShellFlags.h"
+#include "Platform/eagl/EAGLContext.h"
+#include "Platform/eagl/EAGLWindow.h"
+#include "Platform/uikit/Foundation.h"
+#include "Platform/uikit/RunLoop.h"
+#include "Platform/uikit/UIKit.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/opengles/shell/GLESGlue.h"
+#include "Runtime/foundation/utility/ApplicationPaths.h"
+#include "Runtime/ios/DeviceQueries.h"
+#include "Runtime/ios/ShellSettings.h"
+#include "Runtime/player/FrameRate.h"
+#include "Runtime/player/PlayerPause.h"
+#include "Runtime/player/PlayerQuit.h"
+#include "Runtime/player/loop/PlayerLoop.h"
+
+namespace {
+
+VorlaAppController* s_Controller = nullptr;
+int s_SelectedAPI = apiNone;
+long s_PresentedFrames = 0;
+long s_Frames = 0;
+bool s_QuitDone = false;
+
+VorlaAppController* Self(NSObject* object)
+{
+    return static_cast<VorlaAppController*>(object);
+}
+
+void* IntArgument(int value)
+{
+    return reinterpret_cast<void*>(static_cast<intptr_t>(value));
+}
+
+NSObject* AllocateController(ObjCClass*)
+{
+    return new VorlaAppController();
+}
+
+// The shell's quit path for a stop signal or the frame limit as for a script's quit.
+void QuitFromEngine()
+{
+    if (s_QuitDone)
+        return;
+    s_QuitDone = true;
+    ShellShutdownEngine();
+    ShellQuitApplication();
+}
+
+// Makes the main display's context current for a frame and restores the previous one.
+class CurrentContextScope
+{
+public:
+    CurrentContextScope()
+        : m_Active(s_SelectedAPI != apiMetal && IsGfxDevicePresent() && ShellMasterContextGLES() != nullptr),
+          m_Previous(EAGLContext::CurrentContext())
+    {
+        if (m_Active)
+            ShellMakeMainContextCurrentGLES();
+    }
+    ~CurrentContextScope()
+    {
+        if (m_Active && EAGLContext::CurrentContext() != m_Previous)
+            EAGLContext::SetCurrentContext(m_Previous);
+    }
+
+private:
+    bool m_Active;
+    EAGLContext* m_Previous;
+};
+
+// ---- methods ------------------------------------------------------------------------
+
+intptr_t Init(NSObject* self, void*)
+{
+    static const struct
+    {
+        const char* selector;
+        const char* text;
+    } kWithdrawn[] = {
+        {"createVorlaViewImpl", "createVorlaViewImpl is deprecated and will not be called. Override createVorlaView"},
+        {"createViewHierarchyImpl",
+         "createViewHierarchyImpl is deprecated and will not be called. Override willStartWithViewController"},
+        {"createViewHierarchy", "createViewHierarchy is deprecated and will not be implemented. Use createUI"},
+    };
+    for (const auto& withdrawn : kWithdrawn) {
+        if (ObjCRespondsToSelector(self, withdrawn.selector))
+            NSAssertionFailure("%s", withdrawn.text);
+    }
+    Self(self)->_processorCount = GetProcessorCount();
+    s_Controller = Self(self);
+    SetFrameRateChangeCallback(&ShellCallbackFramerateChange);
+    return reinterpret_cast<intptr_t>(self);
+}
+
+intptr_t WillFinishLaunching(NSObject*, void*)
+{
+    return 1;
+}
+
+intptr_t DidFinishLaunching(NSObject* self, void*)
+{
+    std::puts("-> applicationDidFinishLaunching()");
+    std::fflush(stdout);
+    VorlaAppController& controller = *Self(self);
+    UIDevice::Current().generatesDeviceOrientationNotifications = true;
+    ShellInitEngineNoGraphics(GetBundleContentsFolder().c_str());
+    ObjCSend(self, "selectRenderingAPI");
+    const UIScreen& screen = UIScreen::Main();
+    controller._window = new UIWindow(screen.bounds);
+    controller._desktopWindow = EAGLWindow::Open(static_cast<EAGLWindowChoice>(ShellGetWindowChoice()),
+                                                 static_cast<int>(screen.bounds.width * screen.scale),
+                                                 static_cast<int>(screen.bounds.height * screen.scale), "Vorla");
+    if (controller._desktopWindow != nullptr) {
+        // Closing the window ends the application.
+        NSRunLoop::Main().AddInputSource([&controller] {
+            if (controller._desktopWindow->PumpEvents() && !s_QuitDone) {
+                s_QuitDone = true;
+                UIApplication::Shared().Terminate();
+            }
+        });
+    }
+    NSRunLoop::Main().AddInputSource([] {
+        if (ShellStopSignalReceived())
+            QuitFromEngine();
+    });
+    ObjCSend(self, "preStartVorla");
+    return 1;
+}
+
+intptr_t DidBecomeActive(NSObject* self, void*)
+{
+    VorlaAppController& controller = *Self(self);
+    if (!controller._startScheduled) {
+        controller._startScheduled = true;
+        NSRunLoop::Main().PerformSelector(self, "startVorla:", nullptr, 0.0);
+    }
+    return 0;
+}
+
+intptr_t WillTerminate(NSObject*, void*)
+{
+    std::puts("-> applicationWillTerminate()");
+    std::fflush(stdout);
+    ShellShutdownEngine();
+    return 0;
+}
+
+intptr_t SelectRenderingAPI(NSObject*, void*)
+{
+    if (s_SelectedAPI != apiNone)
+        NSAssertionFailure("[VorlaAppController selectRenderingApi] called twice");
+    int apis[3];
+    const int count = ShellGetRenderingAPIList(3, apis);
+    for (int i = 0; i < count && s_SelectedAPI == apiNone; ++i) {
+        const int api = apis[i];
+        if (api == apiOpenGLES2 || (api == apiOpenGLES3 && gIOS70OrNewer)) {
+            EAGLContext* context =
+                EAGLContext::Create(api == apiOpenGLES2 ? kEAGLRenderingAPIOpenGLES2 : kEAGLRenderingAPIOpenGLES3);
+            ShellSetEAGLContext(context);
+            if (context != nullptr)
+                s_SelectedAPI = api;
+        }
+        // Metal: this platform has no framework bundle, so the entry fails and the next
+        // API is tried.
+    }
+    ShellSetRenderingAPI(s_SelectedAPI);
+    return s_SelectedAPI;
+}
+
+intptr_t RenderingAPI(NSObject*, void*)
+{
+    if (s_SelectedAPI == apiNone)
+        NSAssertionFailure("[VorlaAppController renderingAPI] called before [VorlaAppController selectRenderingApi]");
+    return s_SelectedAPI;
+}
+
+intptr_t StartVorla(NSObject* self, void*)
+{
+    if (gEngineReady)
+        NSAssertionFailure("[VorlaAppController startVorla:] called after Vorla has been initialized");
+    ShellInitEngineGraphics();
+    ShellLoadFirstLevel();
+    ObjCSend(self, "showGameUI");
+    ObjCSend(self, "createDisplayLink");
+    return 0;
+}
+
+intptr_t CallbackGfxInited(NSObject* self, void*)
+{
+    gRenderingInited = true;
+    ObjCSend(self, "shouldAttachRenderDelegate");
+    return 0;
+}
+
+intptr_t ShowGameUI(NSObject* self, void*)
+{
+    VorlaAppController& controller = *Self(self);
+    if (controller._window != nullptr) {
+        controller._window->AddSubview(controller._rootView);
+        controller._window->rootViewController = controller._rootController;
+        controller._window->BringSubviewToFront(controller._rootView);
+    }
+    gEngineReady = true;
+    gSkipPresent = true;
+    if (!ShellIsPaused())
+        ShellFrameStep();
+    gSkipPresent = false;
+    ObjCSend(self, "repaint");
+    return 0;
+}
+
+intptr_t Nothing(NSObject*, void*)
+{
+    return 0;
+}
+
+intptr_t CreateDisplayLink(NSObject* self, void*)
+{
+    VorlaAppController& controller = *Self(self);
+    if (controller._displayLink == nullptr)
+        controller._displayLink = new CADisplayLink(self, "repaintDisplayLink");
+    ObjCSend(self, "callbackFramerateChange:", IntArgument(ShellGetTargetFrameRate()));
+    controller._displayLink->AddToRunLoop(NSRunLoop::Main());
+    return 0;
+}
+
+intptr_t CallbackFramerateChange(NSObject* self, void* argument)
+{
+    VorlaAppController& controller = *Self(self);
+    const int interval = FrameIntervalForFrameRate(static_cast<int>(reinterpret_cast<intptr_t>(argument)));
+    gPumpTouchesEachFrame = interval <= 1 && controller._processorCount > 1;
+    if (controller._displayLink != nullptr)
+        controller._displayLink->SetFrameInterval(interval);
+    return interval;
+}
+
+intptr_t RepaintDisplayLink(NSObject* self, void*)
+{
+    VorlaAppController& controller = *Self(self);
+    controller._displayLink->SetPaused(true);
+    if (!gDidResignActive) {
+        ObjCSend(self, "repaint");
+        ObjCSend(self, "processTouchEvents");
+    }
+    controller._displayLink->SetPaused(false);
+    return 0;
+}
+
+intptr_t Repaint(NSObject*, void*)
+{
+    // Orientation requests, surface recreation and the keyboard's hook come with the
+    // view glue.
+    if (!ShellIsPaused())
+        ShellFrameStep();
+    return 0;
+}
+
+intptr_t ProcessTouchEvents(NSObject*, void*)
+{
+    if (!gPumpTouchesEachFrame || UIApplication::Shared().ignoringInteractionEvents)
+        return 0;
+    // Fixed at the first use: the date then lies in the past, so pending input is taken
+    // once without waiting.
+    static const double date = GetRunLoopClock().Now();
+    NSRunLoop::Main().AcceptInputBeforeDate(date);
+    return 1;
+}
+
+intptr_t CallbackPresent(NSObject*, void*)
+{
+    if (gSkipPresent || gDidResignActive)
+        return 0;
+    // The display manager's present of the main display.
+    ++s_PresentedFrames;
+    return 1;
+}
+
+} // namespace
+
+void RegisterVorlaAppController()
+{
+    if (ObjCGetClass("VorlaAppController") != nullptr)
+        return;
+    ObjCRegisterClass("NSObject", nullptr);
+    ObjCClass* cls = ObjCRegisterClass("VorlaAppController", "NSObject", &AllocateController);
+    const struct
+    {
+        const char* selector;
+        IMP implementation;
+        const char* types;
+    } methods[] = {
+        {"init", &Init, "@16@0:8"},
+        {"application:willFinishLaunchingWithOptions:", &WillFinishLaunching, "B32@0:8@16@24"},
+        {"application:didFinishLaunchingWithOptions:", &DidFinishLaunching, "B32@0:8@16@24"},
+        {"applicationDidBecomeActive:", &DidBecomeActive, "v24@0:8@16"},
+        {"applicationWillTerminate:", &WillTerminate, "v24@0:8@16"},
+        {"selectRenderingAPI", &SelectRenderingAPI, "v16@0:8"},
+        {"renderingAPI", &RenderingAPI, "i16@0:8"},
+        {"startVorla:", &StartVorla, "v24@0:8@16"},
+        {"callbackGfxInited", &CallbackGfxInited, "v16@0:8"},
+        {"showGameUI", &ShowGameUI, "v16@0:8"},
+        {"preStartVorla", &Nothing, "v16@0:8"},
+        {"shouldAttachRenderDelegate", &Nothing, "v16@0:8"},
+        {"createDisplayLink", &CreateDisplayLink, "v16@0:8"},
+        {"callbackFramerateChange:", &CallbackFramerateChange, "v20@0:8i16"},
+        {"repaintDisplayLink", &RepaintDisplayLink, "v16@0:8"},
+        {"repaint", &Repaint, "v16@0:8"},
+        {"processTouchEvents", &ProcessTouchEvents, "v16@0:8"},
+        {"callbackPresent:", &CallbackPresent, "v24@0:8r^v16"},
+    };
+    for (const auto& method : methods)
+        ObjCClassAddMethod(cls, method.selector, method.implementation, method.types);
+}
+
+VorlaAppController* GetVorlaAppController()
+{
+    return s_Controller;
+}
+
+int VorlaSelectedRenderingAPI()
+{
+    return s_SelectedAPI;
+}
+
+void ResetRenderingAPISelection()
+{
+    s_SelectedAPI = apiNone;
+    ShellSetRenderingAPI(apiNone);
+}
+
+int FrameIntervalForFrameRate(int fps)
+{
+    if (fps < 1)
+        return 1;
+    const int interval = static_cast<int>(60.0f / static_cast<float>(fps));
+    return interval < 1 ? 1 : interval;
+}
+
+bool ShellIsPaused()
+{
+    return GetPlayerPause() == kPlayerPaused;
+}
+
+void ShellFrameStep()
+{
+    CurrentContextScope context;
+    // Motion sensors, touches and game controllers come with their glue; nothing is
+    // updated while the player is not running.
+    ShellPlayerLoop();
+}
+
+void ShellPlayerLoop()
+{
+    PlayerLoop();
+    ++s_Frames;
+    const long limit = ShellGetFrameLimit();
+    if (IsPlayerQuitRequested() || ShellStopSignalReceived() || (limit > 0 && s_Frames >= limit))
+        QuitFromEngine();
+}
+
+void ShellQuitApplication()
+{
+    gDidResignActive = true;
+    if (s_Controller == nullptr || !s_Controller->_quitHandler) {
+        std::fflush(stdout);
+        std::exit(0);
+    }
+    s_Controller->_quitHandler();
+}
+
+void ShellCallbackFramerateChange(int32_t fps)
+{
+    ObjCSend(s_Controller, "callbackFramerateChange:", IntArgument(fps));
+}
+
+void ShellCallbackPresent()
+{
+    ObjCSend(s_Controller, "callbackPresent:");
+}
+
+void ShellCallbackGfxInited()
+{
+    ObjCSend(s_Controller, "callbackGfxInited");
+}
+
+long ShellGetPresentedFrameCount()
+{
+    return s_PresentedFrames;
+}
+
+long ShellGetFrameCount()
+{
+    return s_Frames;
+}

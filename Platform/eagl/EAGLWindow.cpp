@@ -1,0 +1,76 @@
+#include "Platform/eagl/EAGLWindow.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "Runtime/foundation/log/LogAssert.h"
+
+bool EAGLWindowWanted(EAGLWindowChoice choice, const char* videoDriver)
+{
+    switch (choice) {
+    case kEAGLWindowNever:
+        return false;
+    case kEAGLWindowForced:
+        return videoDriver != nullptr;
+    default:
+        return videoDriver != nullptr &&
+               (std::strcmp(videoDriver, "x11") == 0 || std::strcmp(videoDriver, "wayland") == 0);
+    }
+}
+
+EAGLWindow* EAGLWindow::Open(EAGLWindowChoice choice, int width, int height, const char* title)
+{
+    if (choice == kEAGLWindowNever)
+        return nullptr;
+    // Without a display SDL would only find its offscreen driver; its display drivers are
+    // not even tried (they complain on standard error).
+    if (choice == kEAGLWindowAuto && std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
+        return nullptr;
+    // The player owns SIGINT and SIGTERM.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (choice == kEAGLWindowForced)
+            ErrorFormat("EAGL: SDL cannot start its video: %s", SDL_GetError());
+        return nullptr;
+    }
+    if (!EAGLWindowWanted(choice, SDL_GetCurrentVideoDriver())) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                          SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window == nullptr) {
+        ErrorFormat("EAGL: SDL cannot open a window: %s", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    EAGLWindow* result = new EAGLWindow();
+    result->m_Window = window;
+    return result;
+}
+
+EAGLWindow::~EAGLWindow()
+{
+    SDL_DestroyWindow(static_cast<SDL_Window*>(m_Window));
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+const char* EAGLWindow::GetVideoDriver() const
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr ? driver : "";
+}
+
+bool EAGLWindow::PumpEvents()
+{
+    SDL_Event event;
+    const Uint32 id = SDL_GetWindowID(static_cast<SDL_Window*>(m_Window));
+    while (SDL_PollEvent(&event) != 0) {
+        if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.windowID == id &&
+                                       event.window.event == SDL_WINDOWEVENT_CLOSE))
+            m_CloseRequested = true;
+    }
+    return m_CloseRequested;
+}

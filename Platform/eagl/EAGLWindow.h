@@ -1,0 +1,39 @@
+// The desktop window the drawing surface lives in where a display exists, over SDL2.
+// Without one the player stays on surfaceless EGL: a window opens only when SDL's video
+// driver is x11 or wayland (with no display SDL picks its "offscreen" driver), unless the
+// window is forced.
+#pragma once
+
+enum EAGLWindowChoice
+{
+    kEAGLWindowAuto = 0,
+    // -headless: never a window.
+    kEAGLWindowNever,
+    // -window: a window on whatever driver SDL picks.
+    kEAGLWindowForced,
+};
+
+// Whether a window opens for the choice on SDL's video driver (null: no driver started).
+bool EAGLWindowWanted(EAGLWindowChoice choice, const char* videoDriver);
+
+class EAGLWindow
+{
+public:
+    // Starts SDL's video and opens a window of the size in pixels when the choice wants
+    // one; null otherwise (SDL stopped again, the reason logged when SDL failed).
+    static EAGLWindow* Open(EAGLWindowChoice choice, int width, int height, const char* title);
+    ~EAGLWindow();
+    EAGLWindow(const EAGLWindow&) = delete;
+    EAGLWindow& operator=(const EAGLWindow&) = delete;
+
+    // The driver the window is on ("x11", "wayland", "offscreen").
+    const char* GetVideoDriver() const;
+    // Takes the pending window events; true once the window has been asked to close.
+    bool PumpEvents();
+    bool IsCloseRequested() const { return m_CloseRequested; }
+
+private:
+    EAGLWindow() = default;
+    void* m_Window = nullptr;
+    bool m_CloseRequested = false;
+};

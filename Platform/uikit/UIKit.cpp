@@ -1,0 +1,69 @@
+#include "Platform/uikit/UIKit.h"
+
+#include <algorithm>
+
+#include "Platform/uikit/Foundation.h"
+#include "Platform/uikit/ObjCRuntime.h"
+#include "Platform/uikit/RunLoop.h"
+
+UIDevice& UIDevice::Current()
+{
+    static UIDevice* device = new UIDevice();
+    return *device;
+}
+
+UIScreen& UIScreen::Main()
+{
+    static UIScreen* screen = new UIScreen();
+    return *screen;
+}
+
+void UIWindow::AddSubview(NSObject* view)
+{
+    if (view == nullptr)
+        return;
+    m_Subviews.erase(std::remove(m_Subviews.begin(), m_Subviews.end(), view), m_Subviews.end());
+    m_Subviews.push_back(view);
+}
+
+void UIWindow::BringSubviewToFront(NSObject* view)
+{
+    if (std::find(m_Subviews.begin(), m_Subviews.end(), view) != m_Subviews.end())
+        AddSubview(view);
+}
+
+UIApplication& UIApplication::Shared()
+{
+    static UIApplication* application = new UIApplication();
+    return *application;
+}
+
+void UIApplication::Terminate()
+{
+    if (ObjCRespondsToSelector(delegate, "applicationWillTerminate:"))
+        ObjCSend(delegate, "applicationWillTerminate:", this);
+    NSRunLoop::Main().Stop();
+}
+
+int UIApplicationMain(int, char**, const char*, const char* delegateClassName)
+{
+    ObjCClass* cls = ObjCGetClass(delegateClassName);
+    if (cls == nullptr) {
+        NSLog("UIApplicationMain: no class named %s", delegateClassName);
+        return 1;
+    }
+    UIApplication& application = UIApplication::Shared();
+    NSObject* delegate = ObjCCreateInstance(cls);
+    application.delegate = delegate;
+    if (ObjCRespondsToSelector(delegate, "init"))
+        ObjCSend(delegate, "init");
+    // No launch options on this platform.
+    if (ObjCRespondsToSelector(delegate, "application:willFinishLaunchingWithOptions:"))
+        ObjCSend(delegate, "application:willFinishLaunchingWithOptions:", nullptr);
+    if (ObjCRespondsToSelector(delegate, "application:didFinishLaunchingWithOptions:"))
+        ObjCSend(delegate, "application:didFinishLaunchingWithOptions:", nullptr);
+    if (ObjCRespondsToSelector(delegate, "applicationDidBecomeActive:"))
+        ObjCSend(delegate, "applicationDidBecomeActive:", &application);
+    NSRunLoop::Main().Run();
+    return 0;
+}

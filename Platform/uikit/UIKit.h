@@ -1,0 +1,68 @@
+// The phone's interface kit, the part the application shell uses: the device's system
+// version and model, the main screen, windows, the shared application and its main entry.
+// The values stand for one phone and may be set (tests, another device).
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct NSObject;
+
+struct CGSize
+{
+    double width = 0.0;
+    double height = 0.0;
+};
+
+class UIDevice
+{
+public:
+    static UIDevice& Current();
+    std::string systemName = "iOS";
+    std::string systemVersion = "9.3";
+    // The hardware model identifier.
+    std::string model = "iPhone8,1";
+    std::string identifierForVendor = "6F1D3A52-0C4E-4B7A-9E25-3B8D7C1A0F64";
+    bool generatesDeviceOrientationNotifications = false;
+};
+
+class UIScreen
+{
+public:
+    static UIScreen& Main();
+    // In points.
+    CGSize bounds{375.0, 667.0};
+    double scale = 2.0;
+};
+
+class UIWindow
+{
+public:
+    explicit UIWindow(CGSize bounds) : m_Bounds(bounds) {}
+    CGSize GetBounds() const { return m_Bounds; }
+    // The views in the window, front last.
+    void AddSubview(NSObject* view);
+    void BringSubviewToFront(NSObject* view);
+    const std::vector<NSObject*>& GetSubviews() const { return m_Subviews; }
+    NSObject* rootViewController = nullptr;
+
+private:
+    CGSize m_Bounds;
+    std::vector<NSObject*> m_Subviews;
+};
+
+class UIApplication
+{
+public:
+    static UIApplication& Shared();
+    NSObject* delegate = nullptr;
+    bool ignoringInteractionEvents = false;
+    // Sends applicationWillTerminate: to the delegate and stops the main run loop.
+    void Terminate();
+};
+
+// Makes the delegate from the class named delegateClassName (the principal class name is
+// unused), sends it init, application:willFinishLaunchingWithOptions:,
+// application:didFinishLaunchingWithOptions: and applicationDidBecomeActive:, then runs the
+// main run loop until it is stopped. Returns 0; 1 when no such class is registered.
+int UIApplicationMain(int argc, char** argv, const char* principalClassName, const char* delegateClassName);

@@ -1,0 +1,61 @@
+#include "Runtime/ios/ShellSettings.h"
+
+#include "Runtime/foundation/modules/ActiveColorSpace.h"
+#include "Runtime/player/FrameRate.h"
+#include "Runtime/player/settings/PlayerSettings.h"
+
+namespace {
+
+template <class T> T FromSettings(T PlayerSettings::*field, T fallback)
+{
+    const PlayerSettings* settings = GetPlayerSettingsIfAvailable();
+    return settings != nullptr ? settings->*field : fallback;
+}
+
+} // namespace
+
+bool ShellGetDisableDepthAndStencil()
+{
+    return FromSettings(&PlayerSettings::disableDepthAndStencilBuffers, false);
+}
+
+bool ShellGetUseOSAutorotation()
+{
+    return FromSettings(&PlayerSettings::useOSAutorotation, true);
+}
+
+int32_t ShellGetAccelerometerFrequency()
+{
+    return FromSettings(&PlayerSettings::accelerometerFrequency, 60);
+}
+
+int32_t ShellGetAppInBackgroundBehavior()
+{
+    return FromSettings(&PlayerSettings::iosAppInBackgroundBehavior, 0);
+}
+
+int ClampMSAASampleCount(int antiAliasing)
+{
+    return antiAliasing < 0 ? 0 : (antiAliasing > 4 ? 4 : antiAliasing);
+}
+
+int ShellGetMSAASampleCount()
+{
+    // The quality settings hold no levels yet: no anti-aliasing.
+    return ClampMSAASampleCount(0);
+}
+
+bool ShellUseSRGB()
+{
+    return GetActiveColorSpace() == 1;
+}
+
+int ClampTargetFrameRate(int frameRate)
+{
+    return frameRate < 1 ? 30 : (frameRate > 60 ? 60 : frameRate);
+}
+
+int ShellGetTargetFrameRate()
+{
+    return ClampTargetFrameRate(GetTargetFrameRate());
+}

@@ -1,0 +1,119 @@
+// The one way native code calls a managed method: a stack object per call that carries the
+// method, the target and the wishes about exception logging. A managed exception ends the
+// call, is stored, logged and reported, and never propagates.
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/scripting/managed/ManagedTypes.h"
+
+class Object;
+
+// Up to ten arguments; by-value arguments live in the list's own cells, so a list is
+// neither copied nor moved once an argument has been pushed.
+class ScriptingArgumentList
+{
+public:
+    enum : int
+    {
+        kMaxArguments = 10
+    };
+    enum ArgumentType : int32_t
+    {
+        kBoolean = 0,
+        kInt = 1,
+        kFloat = 2,
+        kString = 3,
+        kObject = 4,
+        kStruct = 5,
+        kArray = 6,
+        kEnum = 7,
+        kInt64 = 8,
+        kIntPtr = 9,
+    };
+
+    ScriptingArgumentList();
+    ScriptingArgumentList(const ScriptingArgumentList&) = delete;
+    ScriptingArgumentList& operator=(const ScriptingArgumentList&) = delete;
+
+    void PushBoolean(bool value);
+    void PushInt(int32_t value);
+    void PushFloat(float value);
+    void PushString(const char* utf8);
+    void PushObject(ScriptingObjectPtr object);
+    void PushStruct(void* value);
+    void PushArray(ScriptingArrayPtr array);
+    void PushEnum(int32_t value);
+    void PushInt64(int64_t value);
+    void PushIntPtr(void* value);
+
+    int GetCount() const { return m_Count; }
+
+    uint64_t m_Values[kMaxArguments];
+    void* m_Arguments[kMaxArguments];
+    int32_t m_Types[kMaxArguments];
+    int32_t m_Count;
+
+private:
+    friend class ScriptingInvocation;
+    // The next slot; false (logged) when the list is full.
+    bool Reserve();
+};
+
+class ScriptingInvocationNoArgs
+{
+public:
+    ScriptingInvocationNoArgs() = default;
+    explicit ScriptingInvocationNoArgs(ScriptingMethodPtr method) : m_Method(method) {}
+    ScriptingInvocationNoArgs(ScriptingObjectPtr object, ScriptingMethodPtr method) : m_Method(method), m_Object(object)
+    {
+    }
+    virtual ~ScriptingInvocationNoArgs() = default;
+
+    // The call; the caller's slot receives the exception (null when none was raised).
+    virtual ScriptingObjectPtr Call(ScriptingObjectPtr* exception);
+    virtual bool Validate() { return true; }
+
+    ScriptingObjectPtr CallIgnoringException();
+    ScriptingObjectPtr ValidateAndCall();
+
+    ScriptingMethodPtr m_Method = nullptr;
+    ScriptingObjectPtr m_Object = nullptr;
+    int32_t m_ObjectInstanceIDContextForException = 0;
+    bool m_LogException = true;
+    ScriptingObjectPtr m_Exception = nullptr;
+
+protected:
+    // Invokes with the arguments; stores, logs and reports an exception.
+    ScriptingObjectPtr Invoke(void** arguments, int count, ScriptingObjectPtr* exception);
+};
+
+class ScriptingInvocation : public ScriptingInvocationNoArgs
+{
+public:
+    ScriptingInvocation() = default;
+    explicit ScriptingInvocation(ScriptingMethodPtr method) : ScriptingInvocationNoArgs(method) {}
+    ScriptingInvocation(ScriptingObjectPtr object, ScriptingMethodPtr method)
+        : ScriptingInvocationNoArgs(object, method)
+    {
+    }
+    ScriptingInvocation(const ScriptingInvocation&) = delete;
+    ScriptingInvocation& operator=(const ScriptingInvocation&) = delete;
+
+    // The method by class and name (any parameter count, bases searched); empty when absent.
+    static ScriptingMethodPtr ForNamedMethod(const char* assemblyName, const char* nameSpace, const char* className,
+                                             const char* methodName);
+    static ScriptingMethodPtr ForClassMethod(ScriptingClassPtr klass, const char* methodName);
+
+    ScriptingObjectPtr Call(ScriptingObjectPtr* exception) override;
+    bool Validate() override;
+    bool CallReturningBoolean(ScriptingObjectPtr* exception);
+    int32_t CallReturningInt(ScriptingObjectPtr* exception);
+    // Drops trailing arguments the method does not take.
+    void AdjustArgumentsToMatchMethod();
+
+    ScriptingArgumentList m_Arguments;
+};
+
+// Calls a static managed method with the wrapper of the native object as its argument.
+ScriptingObjectPtr CallManagedMethodWithWrapperArgument(ScriptingMethodPtr method, Object* object);

@@ -1,0 +1,250 @@
+#include "Runtime/scripting/ScriptingManager.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Platform/tarnic/TarnicRuntime.h"
+#include "Runtime/objects/EngineClassRegistration.h"
+#include "Runtime/objects/TypeRegistry.h"
+#include "Runtime/objects/managers/ManagerContext.h"
+#include "Runtime/objects/references/PPtrToObject.h"
+#include "Runtime/scripting/EngineScriptingClasses.h"
+#include "Runtime/scripting/ScriptAsset.h"
+#include "Runtime/scripting/ScriptAssetCache.h"
+#include "Runtime/scripting/ScriptMethodNameCache.h"
+#include "Runtime/scripting/ScriptingClassLookup.h"
+#include "Runtime/scripting/ScriptingInvocation.h"
+#include "Runtime/scripting/managed/ManagedRuntime.h"
+
+VORLA_IMPLEMENT_OBJECT_CLASS(ScriptAssemblyManager)
+VORLA_REGISTER_ENGINE_CLASS(ScriptAssemblyManager, nullptr, nullptr, nullptr);
+
+namespace {
+
+const char kCorlib[] = "mscorlib.dll";
+
+} // namespace
+
+ScriptingClassPtr ScriptingManager::ManagedClassForClassID(int32_t classID) const
+{
+    if (classID < 0 || static_cast<size_t>(classID) >= m_ClassIDToClass.size())
+        return nullptr;
+    return m_ClassIDToClass[classID];
+}
+
+int32_t ScriptingManager::ClassIDForManagedClass(ScriptingClassPtr klass) const
+{
+    auto it = std::lower_bound(m_ClassIDPairs.begin(), m_ClassIDPairs.end(), klass,
+                               [](const std::pair<ScriptingClassPtr, int32_t>& pair, ScriptingClassPtr value) {
+                                   return std::less<ScriptingClassPtr>()(pair.first, value);
+                               });
+    return it != m_ClassIDPairs.end() && it->first == klass ? it->second : -1;
+}
+
+ScriptingObjectPtr ScriptingManager::CreateInstance(ScriptingClassPtr klass)
+{
+    return klass != nullptr ? ManagedObjectNew(klass) : nullptr;
+}
+
+void ScriptingManager::FillCommonScriptingClasses()
+{
+    InvokeScriptingClassTableFillCallbacks();
+    CommonScriptingClasses& c = m_CommonClasses;
+    ScriptingClassPtr engineObject = GetEngineScriptingClasses().Class(GetEngineScriptingClasses().object);
+    c.engineImage = engineObject != nullptr ? ManagedClassGetImage(engineObject) : nullptr;
+    struct ClassEntry
+    {
+        ScriptingClassPtr* slot;
+        const char* nameSpace;
+        const char* name;
+    };
+    const ClassEntry classes[] = {
+        {&c.enumClass, "System", "Enum"},
+        {&c.iEnumerator, "System.Collections", "IEnumerator"},
+        {&c.systemObject, "System", "Object"},
+        {&c.intPtr, "System", "IntPtr"},
+        {&c.uInt16, "System", "UInt16"},
+        {&c.uInt32, "System", "UInt32"},
+        {&c.int16, "System", "Int16"},
+        {&c.int64, "System", "Int64"},
+        {&c.boolean, "System", "Boolean"},
+        {&c.multicastDelegate, "System", "MulticastDelegate"},
+        {&c.hashtable, "System.Collections", "Hashtable"},
+        {&c.arrayList, "System.Collections", "ArrayList"},
+        {&c.dateTime, "System", "DateTime"},
+        {&c.iDictionary, "System.Collections", "IDictionary"},
+        {&c.iList, "System.Collections", "IList"},
+        {&c.byteClass, "System", "Byte"},
+        {&c.charClass, "System", "Char"},
+        {&c.int32, "System", "Int32"},
+        {&c.string, "System", "String"},
+        {&c.single, "System", "Single"},
+        {&c.doubleClass, "System", "Double"},
+    };
+    for (const ClassEntry& entry : classes)
+        *entry.slot = RequireManagedClassByName(kCorlib, entry.nameSpace, entry.name);
+    c.floatArray = c.single != nullptr ? ManagedClassGetArrayClass(c.single) : nullptr;
+    c.iEnumeratorMoveNext = RequireManagedMethodByName(kCorlib, "System.Collections", "IEnumerator", "MoveNext");
+    c.iEnumeratorGetCurrent = RequireManagedMethodByName(kCorlib, "System.Collections", "IEnumerator", "get_Current");
+    c.iDisposableDispose = RequireManagedMethodByName(kCorlib, "System", "IDisposable", "Dispose");
+}
+
+void ScriptingManager::RebuildClassIDToScriptingClass()
+{
+    dynamic_array<int32_t> classIDs(kMemLabelTempAlloc);
+    FindAllDerivedClasses(Object::kClassID, classIDs, false);
+    int32_t largest = 0;
+    for (int32_t id : classIDs)
+        largest = std::max(largest, id);
+    m_ClassIDToClass.assign(classIDs.empty() ? 1 : static_cast<size_t>(largest) + 1, nullptr);
+    m_ClassIDPairs.clear();
+
+    ScriptingClassPtr engineObject = ManagedClassFromNamespaceAndName("VorlaEngine", "Object");
+    auto engineClassFor = [engineObject](int32_t classID) -> ScriptingClassPtr {
+        ScriptingClassPtr klass = FindEngineClassByName(ClassIDToString(classID));
+        return klass != nullptr && engineObject != nullptr && ManagedClassDerivesFrom(klass, engineObject) ? klass
+                                                                                                           : nullptr;
+    };
+    for (int32_t classID : classIDs) {
+        ScriptingClassPtr exact = engineClassFor(classID);
+        ScriptingClassPtr entry = exact;
+        for (int32_t base = classID; entry == nullptr && base != 0;) {
+            base = GetBaseClassID(base);
+            entry = engineClassFor(base);
+        }
+        m_ClassIDToClass[classID] = entry;
+        if (exact != nullptr)
+            m_ClassIDPairs.emplace_back(exact, classID);
+    }
+
+    const std::pair<ScriptingClassPtr, int32_t> pseudo[] = {
+        {FindEngineClassByName("Collision"), kPseudoClassCollision},
+        {FindEngineClassByName("Collision2D"), kPseudoClassCollision2D},
+        {m_CommonClasses.boolean, kPseudoClassBoolean},
+        {m_CommonClasses.int32, kPseudoClassInt32},
+        {m_CommonClasses.single, kPseudoClassSingle},
+    };
+    for (const auto& pair : pseudo) {
+        if (pair.first != nullptr)
+            m_ClassIDPairs.push_back(pair);
+    }
+    std::stable_sort(m_ClassIDPairs.begin(), m_ClassIDPairs.end(),
+                     [](const auto& a, const auto& b) { return std::less<ScriptingClassPtr>()(a.first, b.first); });
+    m_ClassIDPairs.erase(std::unique(m_ClassIDPairs.begin(), m_ClassIDPairs.end(),
+                                     [](const auto& a, const auto& b) { return a.first == b.first; }),
+                         m_ClassIDPairs.end());
+}
+
+ScriptAsset* ScriptingManager::FindScriptByClassName(const char* className)
+{
+    for (auto it = m_Scripts.begin(); it != m_Scripts.end();) {
+        ScriptAsset* script = static_cast<ScriptAsset*>(PPtrToObject(*it));
+        if (script == nullptr) {
+            it = m_Scripts.erase(it);
+            continue;
+        }
+        if (className != nullptr && script->GetClassNameString() == className)
+            return script;
+        ++it;
+    }
+    return nullptr;
+}
+
+ScriptAsset* ScriptingManager::FindScriptByClass(ScriptingClassPtr klass)
+{
+    if (klass == nullptr)
+        return nullptr;
+    for (auto it = m_Scripts.begin(); it != m_Scripts.end();) {
+        ScriptAsset* script = static_cast<ScriptAsset*>(PPtrToObject(*it));
+        if (script == nullptr) {
+            it = m_Scripts.erase(it);
+            continue;
+        }
+        if (script->GetClass() == klass)
+            return script;
+        ++it;
+    }
+    return nullptr;
+}
+
+ScriptAssetCache* ScriptingManager::FindScriptCache(ScriptingClassPtr klass) const
+{
+    auto it = m_ScriptCaches.find(klass);
+    return it != m_ScriptCaches.end() ? it->second : nullptr;
+}
+
+void ScriptingManager::RegisterScriptCache(ScriptAssetCache* cache)
+{
+    m_ScriptCaches.emplace(cache->klass, cache);
+}
+
+void ScriptingManager::ReleaseScriptCache(ScriptAssetCache* cache)
+{
+    auto it = m_ScriptCaches.find(cache->klass);
+    if (it == m_ScriptCaches.end() || it->second != cache || cache->referenceCount.load() != 1)
+        return;
+    m_ScriptCaches.erase(it);
+    cache->Release();
+}
+
+void ScriptingManager::CleanupOnMainThread()
+{
+    std::map<ScriptingClassPtr, ScriptAssetCache*> caches;
+    caches.swap(m_ScriptCaches);
+    for (auto& entry : caches)
+        entry.second->Release();
+    ClearScriptMethodNameCache();
+    GlobalGameManager::CleanupOnMainThread();
+}
+
+ScriptAssemblyManager::ScriptAssemblyManager(MemoryLabel label, CreationMode mode)
+    : ScriptingManager(label, mode), m_StoredScripts(kMemLabelScriptManager), m_AssemblyNames(kMemLabelScriptManager)
+{
+}
+
+template <class TransferFunction> void ScriptAssemblyManager::TransferFields(TransferFunction& transfer)
+{
+    transfer.Transfer(m_StoredScripts, "m_Scripts");
+    transfer.Transfer(m_AssemblyNames, "m_AssemblyNames");
+}
+
+VORLA_IMPLEMENT_OBJECT_TRANSFER(ScriptAssemblyManager)
+
+void ScriptAssemblyManager::AwakeAfterLoad(int mode)
+{
+    ScriptingManager::AwakeAfterLoad(mode);
+    for (const PPtr<Object>& script : m_StoredScripts) {
+        if (script.GetInstanceID() != 0)
+            m_Scripts.insert(script.GetInstanceID());
+    }
+    if (tarnic_domain_is_initialized())
+        OnLoadCompleted();
+}
+
+void ScriptAssemblyManager::OnLoadCompleted()
+{
+    // The unhandled-exception catcher is registered through its managed entry, which the
+    // engine only calls once it has code.
+    const EngineScriptingClasses& engine = GetEngineScriptingClasses();
+    if (ScriptingMethodPtr catcher = engine.Method(engine.unhandledExceptionHandler_RegisterUECatcher))
+        ScriptingInvocationNoArgs(catcher).CallIgnoringException();
+    FillCommonScriptingClasses();
+    RebuildClassIDToScriptingClass();
+}
+
+int ScriptAssemblyManager::GetAssemblyIndex(ScriptingImagePtr image) const
+{
+    if (image == nullptr)
+        return -1;
+    const char* name = image->m_Name;
+    for (size_t i = 0; i < m_AssemblyNames.size(); ++i) {
+        if (std::strcmp(m_AssemblyNames[i].c_str(), name) == 0)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+ScriptingManager* GetScriptingManager()
+{
+    return static_cast<ScriptingManager*>(GetManagerFromContext(ManagerContext::kScriptAssemblyManager));
+}

@@ -1,0 +1,27 @@
+// What every binding file uses: the engine object behind a managed reference (or the null
+// reference exception), booleans as the runtime passes them, and the engine's own exception.
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/scripting/managed/ManagedRuntime.h"
+
+// The native object of a managed engine reference; a null reference or a destroyed object
+// throws System.NullReferenceException with an empty message.
+template <class T> T& ManagedToNativeOrThrow(ScriptingObjectPtr object)
+{
+    void* native = ManagedObjectGetNativePtr(object);
+    if (native == nullptr)
+        ThrowManagedNullReferenceNoMessage();
+    return *static_cast<T*>(native);
+}
+
+// Booleans arrive as 32-bit integers; any non-zero value is true.
+inline bool ManagedBoolean(int32_t value)
+{
+    return value != 0;
+}
+
+// Throws VorlaEngine.VorlaException with the message formatted into 5120 bytes (a longer
+// text is cut at 5119 bytes).
+[[noreturn]] void ThrowVorlaException(const char* format, ...) __attribute__((format(printf, 1, 2)));

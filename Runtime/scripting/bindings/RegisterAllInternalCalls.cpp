@@ -1,0 +1,8 @@
+#include "Runtime/scripting/bindings/RegisterAllInternalCalls.h"
+
+void RegisterAllInternalCalls()
+{
+    RegisterComponentBindings();
+    RegisterTextAssetBindings();
+    RegisterTransformBindings();
+}

@@ -1,0 +1,10 @@
+// The registration of every internal call, one function per binding file, called in the
+// case-insensitive alphabetical order of the managed class. RegisterAllInternalCalls is what
+// the managed runtime's domain start receives (ManagedRuntimeInitDomain).
+#pragma once
+
+void RegisterAllInternalCalls();
+
+void RegisterComponentBindings();
+void RegisterTextAssetBindings();
+void RegisterTransformBindings();

@@ -1,0 +1,148 @@
+// System types, nested classes, constructors and the text of managed exceptions.
+#include <cstring>
+
+#include "Platform/tarnic/TarnicBox.h"
+#include "Platform/tarnic/TarnicClass.h"
+#include "Platform/tarnic/TarnicException.h"
+#include "Platform/tarnic/TarnicRuntime.h"
+#include "Platform/tarnic/reflection/TarnicSystemType.h"
+#include "Runtime/foundation/strings/EngineString.h"
+#include "Runtime/scripting/managed/ManagedRuntime.h"
+
+ScriptingClassPtr ManagedClassFromSystemType(ScriptingObjectPtr type)
+{
+    System::Type* systemType = type != nullptr ? TarnicIsInst<System::Type>(type) : nullptr;
+    return systemType != nullptr ? systemType->GetClassRecord() : nullptr;
+}
+
+ScriptingObjectPtr ManagedClassGetSystemType(ScriptingClassPtr klass)
+{
+    if (klass == nullptr)
+        return nullptr;
+    return System::Type::GetTypeFromHandle(klass->m_TypeRecord).Get();
+}
+
+void ManagedClassGetNestedClasses(ScriptingClassPtr klass, std::vector<ScriptingClassPtr>& out)
+{
+    if (klass != nullptr)
+        tarnic_class_get_nested_types(klass, out);
+}
+
+ScriptingClassPtr ManagedMethodGetDeclaringClass(ScriptingMethodPtr method)
+{
+    return method != nullptr ? method->m_DeclaringClass : nullptr;
+}
+
+bool ManagedMethodHasCode(ScriptingMethodPtr method)
+{
+    return method != nullptr && method->m_Code != nullptr;
+}
+
+void* ManagedObjectUnbox(ScriptingObjectPtr boxed)
+{
+    return boxed != nullptr ? reinterpret_cast<char*>(boxed) + kTarnicObjectHeaderSize : nullptr;
+}
+
+bool ManagedObjectRunDefaultConstructor(ScriptingObjectPtr object, ScriptingObjectPtr* exception)
+{
+    if (exception != nullptr)
+        *exception = nullptr;
+    if (object == nullptr)
+        return false;
+    ScriptingClassPtr klass = object->m_Class;
+    if (klass->m_DefaultConstruct == nullptr)
+        return true; // a class without a parameterless constructor keeps its zero fields
+    try {
+        klass->m_DefaultConstruct(object);
+    } catch (const TarnicExceptionWrapper& wrapper) {
+        if (exception != nullptr)
+            *exception = wrapper.GetException();
+        return false;
+    }
+    return true;
+}
+
+ScriptingObjectPtr CreateManagedScriptInstance(ScriptingClassPtr klass, void* native, ScriptingObjectPtr* exception)
+{
+    if (exception != nullptr)
+        *exception = nullptr;
+    ScriptingObjectPtr object = ManagedObjectNew(klass);
+    if (object == nullptr)
+        return nullptr;
+    ManagedObjectSetNativePtr(object, native);
+    if (!ManagedObjectRunDefaultConstructor(object, exception)) {
+        ManagedObjectSetNativePtr(object, nullptr);
+        return nullptr;
+    }
+    return object;
+}
+
+namespace {
+
+const char kNoFileOnTarnic[] = "currently not available on Tarnic";
+
+// The StackTraceUtility entry by name when it has code; null otherwise.
+ScriptingMethodPtr StackTraceUtilityMethod(const char* name)
+{
+    ScriptingClassPtr utility = ManagedClassFromNamespaceAndName("VorlaEngine", "StackTraceUtility");
+    ScriptingMethodPtr method = utility != nullptr ? ManagedClassFindMethodByName(utility, name, -1) : nullptr;
+    return ManagedMethodHasCode(method) ? method : nullptr;
+}
+
+} // namespace
+
+void ExtractManagedExceptionText(ScriptingObjectPtr exception, EngineString& message, EngineString& stackTrace,
+                                 EngineString& file, int32_t& line)
+{
+    file = kNoFileOnTarnic;
+    line = -1;
+    message.clear();
+    stackTrace.clear();
+    if (exception == nullptr)
+        return;
+    if (ScriptingMethodPtr extract = StackTraceUtilityMethod("ExtractStringFromExceptionInternal")) {
+        // (exception, out message, out stack trace)
+        ScriptingStringPtr outMessage = nullptr;
+        ScriptingStringPtr outTrace = nullptr;
+        void* arguments[3] = {exception, &outMessage, &outTrace};
+        ScriptingObjectPtr raised = nullptr;
+        ManagedMethodRuntimeInvoke(extract, nullptr, arguments, 3, &raised);
+        if (raised == nullptr) {
+            message = ManagedStringToUtf8(outMessage);
+            stackTrace = ManagedStringToUtf8(outTrace);
+            return;
+        }
+        message = "Couldn't extract exception string from exception (another exception of class '";
+        message += ManagedClassGetName(ManagedObjectGetClass(raised));
+        message += "' was thrown while processing the stack trace)";
+        return;
+    }
+    System::Exception* managed = TarnicIsInst<System::Exception>(exception);
+    message = tarnic_class_get_full_name(exception->m_Class).c_str();
+    if (managed == nullptr)
+        return;
+    message += ": ";
+    try {
+        message += ManagedStringToUtf8(managed->get_Message().Get());
+        stackTrace = ManagedStringToUtf8(managed->get_StackTrace().Get());
+    } catch (const TarnicExceptionWrapper&) {
+    }
+}
+
+bool AppendManagedStackTraceToLog(const EngineString&, EngineString& strippedStackTrace, EngineString& stackTrace,
+                                  int32_t, EngineString&, int32_t&, int32_t mode, int32_t)
+{
+    const int32_t kModeNoStackTrace = 0x40000;
+    if ((mode & kModeNoStackTrace) != 0 || !tarnic_domain_is_initialized())
+        return false;
+    ScriptingMethodPtr extract = StackTraceUtilityMethod("ExtractStackTrace");
+    if (extract == nullptr)
+        return false;
+    ScriptingObjectPtr raised = nullptr;
+    ScriptingObjectPtr trace = ManagedMethodRuntimeInvokeNoArgs(extract, nullptr, &raised);
+    if (raised != nullptr)
+        return false;
+    stackTrace = ManagedStringToUtf8(reinterpret_cast<ScriptingStringPtr>(trace));
+    strippedStackTrace = stackTrace;
+    return true;
+}

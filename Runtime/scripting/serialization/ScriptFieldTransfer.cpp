@@ -1,0 +1,482 @@
+// Running script-field command lists with the stream write, stream read and type-tree
+// backends. The bytes written are exactly the leaves of the type trees, in tree order.
+#include <cstring>
+#include <type_traits>
+#include <vector>
+
+#include "Platform/tarnic/TarnicClass.h"
+#include "Platform/tarnic/TarnicObject.h"
+#include "Runtime/foundation/log/LogAssert.h"
+#include "Runtime/foundation/modules/ScriptingThreadGuard.h"
+#include "Runtime/foundation/strings/EngineString.h"
+#include "Runtime/foundation/threads/CurrentThread.h"
+#include "Runtime/objects/BaseObject.h"
+#include "Runtime/scripting/ManagedWrappers.h"
+#include "Runtime/scripting/ScriptAssetCache.h"
+#include "Runtime/scripting/ScriptingInvocation.h"
+#include "Runtime/scripting/managed/ManagedRuntime.h"
+#include "Runtime/scripting/serialization/TransferCommandTable.h"
+#include "Runtime/serialization/transfer/PPtrTransfer.h"
+#include "Runtime/serialization/transfer/StreamReadTransfer.h"
+#include "Runtime/serialization/transfer/StreamWriteTransfer.h"
+#include "Runtime/serialization/transfer/TransferFlags.h"
+#include "Runtime/serialization/transfer/TypeTreeGenerator.h"
+
+namespace {
+
+const uint32_t kAlignedFloats = 0x200000;
+
+// Where the commands of a list find their fields.
+struct Holder
+{
+    uint8_t* address; // null: no instance (a type tree of the class)
+    bool isObject;    // an object (fields at address + offset) or an inline value (offset - header)
+};
+
+uint8_t* FieldAddress(const Holder& holder, int32_t offset)
+{
+    if (holder.address == nullptr)
+        return nullptr;
+    return holder.address + offset - (holder.isObject ? 0 : static_cast<int32_t>(kTarnicObjectHeaderSize));
+}
+
+template <class T> constexpr bool kIsTypeTree = std::is_same_v<T, TypeTreeGenerator>;
+template <class T> constexpr bool kIsReading = T::IsReading();
+
+// A value of type V at address (a temporary without storage).
+template <class V, class T>
+void TransferScalar(T& transfer, uint8_t* address, const char* name, uint32_t flags, bool alignAfter)
+{
+    V value{};
+    if (address != nullptr && !kIsReading<T>)
+        std::memcpy(&value, address, sizeof(V));
+    transfer.Transfer(value, name, static_cast<int32_t>(flags));
+    if (address != nullptr && kIsReading<T>)
+        std::memcpy(address, &value, sizeof(V));
+    if (alignAfter)
+        transfer.Align();
+}
+
+// Floats under named children (a vector, quaternion, colour, rectangle or matrix).
+template <class T>
+void TransferFloatGroup(T& transfer, uint8_t* address, const char* name, const char* typeName, uint32_t flags,
+                        const char* const* names, int count, int16_t version, uint32_t childFlags = 0,
+                        const int* order = nullptr)
+{
+    float values[16] = {};
+    if (address != nullptr && !kIsReading<T>)
+        std::memcpy(values, address, sizeof(float) * count);
+    if constexpr (kIsTypeTree<T>) {
+        transfer.BeginField(name, typeName, address, static_cast<int32_t>(flags));
+        if (version != 1)
+            transfer.SetVersion(version);
+    }
+    for (int i = 0; i < count; ++i)
+        transfer.Transfer(values[order != nullptr ? order[i] : i], names[i], static_cast<int32_t>(childFlags));
+    if constexpr (kIsTypeTree<T>)
+        transfer.EndField();
+    if (address != nullptr && kIsReading<T>)
+        std::memcpy(address, values, sizeof(float) * count);
+}
+
+template <class T> void TransferString(T& transfer, uint8_t* address, const char* name, uint32_t flags)
+{
+    ScriptingStringPtr* slot = reinterpret_cast<ScriptingStringPtr*>(address);
+    EngineString text;
+    if (slot != nullptr && !kIsReading<T>)
+        text = ManagedStringToUtf8(*slot);
+    transfer.Transfer(text, name, static_cast<int32_t>(flags));
+    if (slot != nullptr && kIsReading<T>)
+        *slot = ManagedStringFromUtf8Bytes(text.data(), text.size());
+}
+
+template <class T>
+void TransferReference(T& transfer, uint8_t* address, const char* name, uint32_t flags, ScriptingClassPtr fieldClass)
+{
+    ScriptingObjectPtr* slot = reinterpret_cast<ScriptingObjectPtr*>(address);
+    int32_t instanceID = 0;
+    if (slot != nullptr && !kIsReading<T>)
+        instanceID = ManagedObjectGetInstanceID(*slot);
+    if constexpr (kIsTypeTree<T>) {
+        EngineString typeName("PPtr<$");
+        typeName += ManagedClassGetName(fieldClass);
+        typeName += ">";
+        // The tree keeps the type name: an interned copy lives as long as the process.
+        static std::vector<EngineString*> s_Names;
+        const char* stored = nullptr;
+        for (EngineString* known : s_Names)
+            if (*known == typeName.c_str())
+                stored = known->c_str();
+        if (stored == nullptr) {
+            s_Names.push_back(new EngineString(typeName));
+            stored = s_Names.back()->c_str();
+        }
+        transfer.BeginField(name, stored, address, static_cast<int32_t>(flags));
+        TransferPPtr(instanceID, transfer);
+        transfer.EndField();
+    } else {
+        TransferPPtr(instanceID, transfer);
+    }
+    if (slot != nullptr && kIsReading<T>) {
+        ScriptingObjectPtr object = InstanceIDToScriptingObject(instanceID, transfer.GetFlags());
+        // A reference to an object of another class is stored as null.
+        if (object != nullptr && !ManagedClassDerivesFrom(ManagedObjectGetClass(object), fieldClass))
+            object = nullptr;
+        *slot = object;
+    }
+}
+
+// Fields of 1 or 2 bytes align after themselves; array elements do not (the array does).
+template <class T>
+void TransferValue(T& transfer, ScriptFieldKind kind, uint8_t* address, const char* name, uint32_t flags,
+                   ScriptingClassPtr klass, bool element = false)
+{
+    const bool align = !element;
+    static const char* const kXYZW[] = {"x", "y", "z", "w"};
+    static const char* const kRGBA[] = {"r", "g", "b", "a"};
+    static const char* const kRect[] = {"x", "y", "width", "height"};
+    static const char* const kMatrix[] = {"e00", "e01", "e02", "e03", "e10", "e11", "e12", "e13",
+                                          "e20", "e21", "e22", "e23", "e30", "e31", "e32", "e33"};
+    // eRC is row R, column C of the column-major matrix: float index C * 4 + R.
+    static const int kMatrixOrder[] = {0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15};
+    switch (kind) {
+    case kFieldBool:
+    case kFieldByte:
+        TransferScalar<uint8_t>(transfer, address, name, flags, align);
+        break;
+    case kFieldSByte:
+        TransferScalar<int8_t>(transfer, address, name, flags, align);
+        break;
+    case kFieldChar:
+    case kFieldUShort:
+        TransferScalar<uint16_t>(transfer, address, name, flags, align);
+        break;
+    case kFieldShort:
+        TransferScalar<int16_t>(transfer, address, name, flags, align);
+        break;
+    case kFieldInt:
+        TransferScalar<int32_t>(transfer, address, name, flags, false);
+        break;
+    case kFieldUInt:
+        TransferScalar<uint32_t>(transfer, address, name, flags, false);
+        break;
+    case kFieldLong:
+        TransferScalar<int64_t>(transfer, address, name, flags, false);
+        break;
+    case kFieldULong:
+        TransferScalar<uint64_t>(transfer, address, name, flags, false);
+        break;
+    case kFieldFloat:
+        TransferScalar<float>(transfer, address, name, flags, false);
+        break;
+    case kFieldDouble:
+        TransferScalar<double>(transfer, address, name, flags, false);
+        break;
+    case kFieldString:
+        TransferString(transfer, address, name, flags);
+        break;
+    case kFieldVector2:
+        TransferFloatGroup(transfer, address, name, "Vector2f", flags | kAlignedFloats, kXYZW, 2, 1);
+        break;
+    case kFieldVector3:
+        TransferFloatGroup(transfer, address, name, "Vector3f", flags | kAlignedFloats, kXYZW, 3, 1);
+        break;
+    case kFieldVector4:
+        TransferFloatGroup(transfer, address, name, "Vector4f", flags | kAlignedFloats, kXYZW, 4, 1);
+        break;
+    case kFieldQuaternion:
+        TransferFloatGroup(transfer, address, name, "Quaternionf", flags | kAlignedFloats, kXYZW, 4, 1);
+        break;
+    case kFieldRect:
+        TransferFloatGroup(transfer, address, name, "Rectf", flags, kRect, 4, 2);
+        break;
+    case kFieldColor:
+        TransferFloatGroup(transfer, address, name, "ColorRGBA", flags | kAlignedFloats, kRGBA, 4, 1, 0x1);
+        break;
+    case kFieldMatrix4x4:
+        TransferFloatGroup(transfer, address, name, "Matrix4x4f", flags, kMatrix, 16, 1, 0, kMatrixOrder);
+        break;
+    case kFieldBounds: {
+        if constexpr (kIsTypeTree<T>)
+            transfer.BeginField(name, "AABB", address, static_cast<int32_t>(flags));
+        TransferFloatGroup(transfer, address, "m_Center", "Vector3f", kAlignedFloats, kXYZW, 3, 1);
+        TransferFloatGroup(transfer, address != nullptr ? address + 12 : nullptr, "m_Extent", "Vector3f",
+                           kAlignedFloats, kXYZW, 3, 1);
+        if constexpr (kIsTypeTree<T>)
+            transfer.EndField();
+        break;
+    }
+    case kFieldColor32:
+    case kFieldLayerMask: {
+        uint32_t bits = 0;
+        if (address != nullptr && !kIsReading<T>)
+            std::memcpy(&bits, address, 4);
+        if constexpr (kIsTypeTree<T>) {
+            transfer.BeginField(name, kind == kFieldColor32 ? "ColorRGBA" : "BitField", address,
+                                static_cast<int32_t>(flags));
+            transfer.SetVersion(2);
+        }
+        // A packed colour keeps its byte order r, g, b, a in either byte order.
+        if (kind == kFieldColor32 && (transfer.GetFlags() & kTransferSwapEndianess) != 0)
+            bits = __builtin_bswap32(bits);
+        transfer.Transfer(bits, kind == kFieldColor32 ? "rgba" : "m_Bits", kind == kFieldColor32 ? 0x1 : 0x400001);
+        if (kind == kFieldColor32 && (transfer.GetFlags() & kTransferSwapEndianess) != 0)
+            bits = __builtin_bswap32(bits);
+        if constexpr (kIsTypeTree<T>)
+            transfer.EndField();
+        if (address != nullptr && kIsReading<T>)
+            std::memcpy(address, &bits, 4);
+        break;
+    }
+    case kFieldObjectReference:
+        TransferReference(transfer, address, name, flags, klass);
+        break;
+    case kFieldNone:
+        break;
+    }
+}
+
+// The item array and count of a list object.
+struct ListLayout
+{
+    int32_t itemsOffset;
+    int32_t sizeOffset;
+};
+
+ListLayout LayoutOfList(ScriptingClassPtr listClass)
+{
+    std::vector<ScriptingFieldPtr> fields;
+    ManagedClassGetFields(listClass, fields);
+    ScriptingFieldPtr items = ManagedListGetItemsField(listClass);
+    ListLayout layout = {ManagedFieldGetOffset(items), -1};
+    for (size_t i = 0; i + 1 < fields.size(); ++i)
+        if (fields[i] == items)
+            layout.sizeOffset = ManagedFieldGetOffset(fields[i + 1]);
+    return layout;
+}
+
+size_t ElementSize(ScriptingClassPtr element)
+{
+    return ManagedClassIsValueType(element) ? element->m_ValueSize : sizeof(void*);
+}
+
+// A new object of the class with its parameterless constructor; null (logged) when it threw.
+ScriptingObjectPtr NewNestedObject(ScriptingClassPtr klass)
+{
+    ScriptingObjectPtr object = ManagedObjectNew(klass);
+    ScriptingObjectPtr exception = nullptr;
+    if (object != nullptr && !ManagedObjectRunDefaultConstructor(object, &exception)) {
+        LogManagedException(exception, 0, nullptr);
+        return nullptr;
+    }
+    return object;
+}
+
+template <class T> size_t RunCommands(const TransferCommand* commands, size_t count, T& transfer, const Holder& holder);
+
+// The nested commands on a nested object or inline value.
+template <class T>
+void RunNested(const TransferCommand& command, const TransferCommand* nested, T& transfer, uint8_t* address,
+               bool fillNull)
+{
+    Holder inner = {nullptr, false};
+    if (command.nestedIsValueType) {
+        inner = {address, false};
+    } else if (address != nullptr) {
+        ScriptingObjectPtr* slot = reinterpret_cast<ScriptingObjectPtr*>(address);
+        if (*slot == nullptr && fillNull)
+            *slot = NewNestedObject(command.fieldClass);
+        inner = {reinterpret_cast<uint8_t*>(*slot), true};
+    } else if (kIsTypeTree<T>) {
+        // A tree without instance: a temporary instance serves as holder.
+        inner = {reinterpret_cast<uint8_t*>(NewNestedObject(command.fieldClass)), true};
+    }
+    RunCommands(nested, static_cast<size_t>(command.nestedCount), transfer, inner);
+}
+
+template <class T>
+void RunArray(const TransferCommand& command, const TransferCommand* nested, T& transfer, uint8_t* address)
+{
+    const bool nestedElements = command.kind == kFieldNone;
+    ScriptingClassPtr element = command.fieldClass;
+    const size_t elementSize = ElementSize(element);
+    ScriptingObjectPtr* fieldSlot = reinterpret_cast<ScriptingObjectPtr*>(address);
+    ScriptingClassPtr listClass = nullptr;
+    ListLayout layout = {0, -1};
+    if (command.isList) {
+        listClass = ManagedClassFromTypeRecord(ManagedFieldGetTypeRecord(command.field));
+        layout = LayoutOfList(listClass);
+    }
+    // {array, length} now in the field.
+    ScriptingArrayPtr array = nullptr;
+    int32_t length = -1;
+    if (fieldSlot != nullptr && *fieldSlot != nullptr) {
+        if (command.isList) {
+            uint8_t* list = reinterpret_cast<uint8_t*>(*fieldSlot);
+            array = *reinterpret_cast<ScriptingArrayPtr*>(list + layout.itemsOffset);
+            length = layout.sizeOffset >= 0 ? *reinterpret_cast<int32_t*>(list + layout.sizeOffset) : 0;
+        } else {
+            array = reinterpret_cast<ScriptingArrayPtr>(*fieldSlot);
+            length = ManagedArrayLength(array);
+        }
+        if (array == nullptr)
+            length = 0;
+    }
+    const uint32_t flags = command.metaFlags;
+    const bool smallElements = command.kind == kFieldBool || command.kind == kFieldByte ||
+                               command.kind == kFieldSByte || command.kind == kFieldChar ||
+                               command.kind == kFieldShort || command.kind == kFieldUShort;
+    if constexpr (kIsTypeTree<T>) {
+        transfer.BeginField(command.name, nestedElements ? command.typeName : "vector", address,
+                            static_cast<int32_t>(flags));
+        transfer.BeginArray("Array", "Array", address, 0);
+        if (nestedElements) {
+            transfer.BeginField("data", command.typeName, nullptr, 0);
+            RunNested(command, nested, transfer, nullptr, false);
+            transfer.EndField();
+        } else {
+            TransferValue(transfer, command.kind, nullptr, "data", 0, element, true);
+        }
+        transfer.EndVariableSizeField();
+        if (command.kind == kFieldBool || command.kind == kFieldByte)
+            transfer.Align();
+        transfer.EndField();
+        if (smallElements)
+            transfer.Align();
+        return;
+    } else {
+        int32_t count = length < 0 ? 0 : length;
+        if constexpr (kIsReading<T>) {
+            // Elements of an empty class count one byte each.
+            if (!transfer.ReadCount(count, 1)) {
+                ErrorString("A stored array of a script field is longer than the data that holds it");
+                return;
+            }
+            array = ManagedArrayNew(element, count);
+            if (array == nullptr)
+                return;
+        } else {
+            transfer.Transfer(count, "size");
+        }
+        for (int32_t i = 0; i < count; ++i) {
+            uint8_t* elementAddress = static_cast<uint8_t*>(ManagedArrayElementAddress(array, i, elementSize));
+            if (nestedElements)
+                RunNested(command, nested, transfer, elementAddress, true);
+            else
+                TransferValue(transfer, command.kind, elementAddress, "data", 0, element, true);
+            if constexpr (kIsReading<T>) {
+                if (transfer.GetCacheReader().HasFailed())
+                    break;
+            }
+        }
+        if (smallElements)
+            transfer.Align();
+        if constexpr (kIsReading<T>) {
+            if (fieldSlot == nullptr)
+                return;
+            if (command.isList) {
+                if (*fieldSlot == nullptr)
+                    *fieldSlot = NewNestedObject(listClass);
+                if (*fieldSlot == nullptr)
+                    return;
+                uint8_t* list = reinterpret_cast<uint8_t*>(*fieldSlot);
+                *reinterpret_cast<ScriptingArrayPtr*>(list + layout.itemsOffset) = array;
+                if (layout.sizeOffset >= 0)
+                    *reinterpret_cast<int32_t*>(list + layout.sizeOffset) = count;
+            } else {
+                *fieldSlot = reinterpret_cast<ScriptingObjectPtr>(array);
+            }
+        }
+    }
+}
+
+template <class T> void RunCallback(const TransferCommand& command, const Holder& holder)
+{
+    if (holder.address == nullptr || !holder.isObject)
+        return;
+    const bool before = command.type == kCommandBeforeSerialize;
+    // Before stream writes, after every read; type trees call neither.
+    if constexpr (kIsTypeTree<T>)
+        return;
+    else if ((before && kIsReading<T>) || (!before && !kIsReading<T>))
+        return;
+    ScriptingObjectPtr object = reinterpret_cast<ScriptingObjectPtr>(holder.address);
+    ScriptingInvocationNoArgs(object, ManagedObjectGetVirtualMethod(object, command.callback)).CallIgnoringException();
+}
+
+template <class T> size_t RunCommands(const TransferCommand* commands, size_t count, T& transfer, const Holder& holder)
+{
+    size_t i = 0;
+    while (i < count) {
+        const TransferCommand& command = commands[i++];
+        uint8_t* address = FieldAddress(holder, command.offset);
+        switch (command.type) {
+        case kCommandValue:
+            TransferValue(transfer, command.kind, address, command.name, command.metaFlags, command.fieldClass);
+            break;
+        case kCommandNested:
+            if constexpr (kIsTypeTree<T>)
+                transfer.BeginField(command.name, command.typeName, address, static_cast<int32_t>(command.metaFlags));
+            RunNested(command, &commands[i], transfer, address, holder.address != nullptr);
+            if constexpr (kIsTypeTree<T>)
+                transfer.EndField();
+            i += static_cast<size_t>(command.nestedCount);
+            break;
+        case kCommandArray:
+            RunArray(command, &commands[i], transfer, address);
+            i += static_cast<size_t>(command.nestedCount);
+            break;
+        case kCommandBeforeSerialize:
+        case kCommandAfterDeserialize:
+            RunCallback<T>(command, holder);
+            break;
+        }
+    }
+    return i;
+}
+
+template <class T>
+void TransferScriptObjectWith(T& transfer, uint16_t key, ScriptingObjectPtr object, ScriptingClassPtr klass,
+                              ScriptAssetCache* cache)
+{
+    Holder holder = {reinterpret_cast<uint8_t*>(object), true};
+    const TransferCommandList* list = GetCachedTransferCommands(cache, key);
+    if (list != nullptr) {
+        RunCommands(list->commands.data(), list->commands.size(), transfer, holder);
+        return;
+    }
+    TransferCommandList temporary;
+    BuildTransferCommands(klass, key, temporary);
+    RunCommands(temporary.commands.data(), temporary.commands.size(), transfer, holder);
+}
+
+} // namespace
+
+void TransferScriptObject(StreamWriteTransfer& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
+                          ScriptAssetCache* cache)
+{
+    TransferScriptObjectWith(transfer, kTransferKeyStreamWrite, object, klass, cache);
+}
+
+void TransferScriptObject(StreamReadTransfer& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
+                          ScriptAssetCache* cache)
+{
+    // Off the main thread, managed code runs attached.
+    ScriptingThreadGuard guard;
+    TransferScriptObjectWith(transfer, kTransferKeyStreamRead, object, klass, cache);
+}
+
+void TransferScriptObject(TypeTreeGenerator& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
+                          ScriptAssetCache* cache)
+{
+    TransferScriptObjectWith(transfer, kTransferKeyTypeTree, object, klass, cache);
+}
+
+ScriptingObjectPtr InstanceIDToScriptingObject(int32_t instanceID, int32_t transferFlags)
+{
+    if (instanceID == 0)
+        return nullptr;
+    if ((transferFlags & kTransferLoadingThread) != 0 || !CurrentThreadIsMainThread())
+        return GetManagedWrapper(FindObjectThreadSafe(instanceID, true));
+    return GetManagedWrapperForInstanceID(instanceID);
+}

@@ -1,0 +1,122 @@
+// The registry of loaded asset bundles: by name (to follow dependencies), by scene (to
+// open a scene's file inside its mounted archive), the ordered preload lists of assets
+// and scenes from bundles, and the objects finished asset requests keep alive. Also the
+// compatibility checks a bundle must pass before it is registered.
+//
+// Lock: m_Lock guards the name, scene and request maps. It is never held together with
+// the object-map mutex.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <sparsehash/dense_hash_map>
+#include <utility>
+#include <vector>
+
+#include "Runtime/foundation/containers/dynamic_array.h"
+#include "Runtime/foundation/strings/EngineString.h"
+#include "Runtime/objects/strings/ConstantString.h"
+#include "Runtime/player/loading/AsyncOperation.h"
+#include "Runtime/serialization/bundles/AssetBundle.h"
+#include "Runtime/serialization/workers/ReadWriteLock.h"
+
+struct ClassIDBitSet;
+
+// A request for the assets of a bundle: the matching container entries, the objects to
+// preload before them and a second list of ids it keeps alive.
+class AssetBundleAssetRequest : public AsyncOperation
+{
+public:
+    AssetBundleAssetRequest(AssetBundle* bundle, int32_t classID);
+
+    bool IsDone() override { return m_Done; }
+    float GetProgress() override { return m_Done ? 1.0f : 0.0f; }
+    int GetPriority() override { return 0; }
+    void SetPriority(int) override {}
+
+    // The first matching asset whose class derives from the requested one, or null;
+    // completes the request first when it is not done.
+    Object* GetFirstAsset();
+    void GetAllAssets(dynamic_array<Object*>& out);
+
+    AssetBundle* m_Bundle;
+    int32_t m_ClassID;
+    AssetBundle::Container m_Entries;
+    dynamic_array<int32_t> m_PreloadIDs;
+    dynamic_array<int32_t> m_KeptIDs;
+    bool m_Done;
+
+private:
+    void Complete();
+};
+
+// Modes of CollectPreloadData.
+enum PreloadCollectMode : int
+{
+    kPreloadAllObjects = 0,
+    kPreloadScriptsOnly = 1,
+};
+
+class AssetBundleManager
+{
+public:
+    AssetBundleManager();
+    ~AssetBundleManager();
+
+    void AddAssetBundle(AssetBundle* bundle);
+    // A null bundle is ignored.
+    void RemoveAssetBundle(AssetBundle* bundle);
+    // The bundle registered under the name, or null.
+    AssetBundle* FindAssetBundleByName(const char* name);
+    // The "archive:/" path of the scene's file in its bundle, or empty.
+    EngineString GetScenePath(const char* sceneName);
+    // Expands ids with the preload slices of assets found in the context bundle and the
+    // named dependency bundles (transitively, each id once), then orders them: script
+    // objects first, then by file index and local id.
+    void CollectPreloadData(AssetBundle* bundle, const std::vector<ConstantString>& dependencies, int mode,
+                            dynamic_array<int32_t>& ids);
+    void CollectPreloadData(AssetBundle* bundle, const dynamic_array<EngineString>& dependencies, int mode,
+                            dynamic_array<int32_t>& ids);
+    // The ids finished requests keep alive, ascending.
+    void CollectRequestObjects(dynamic_array<int32_t>& out);
+
+    // The pending requests whose objects are kept alive (each holds a reference while listed).
+    void AddPendingRequest(AssetBundleAssetRequest* request);
+    void RemovePendingRequest(AssetBundleAssetRequest* request);
+
+private:
+    struct RequestHash
+    {
+        size_t operator()(const AssetBundleAssetRequest* request) const;
+    };
+    typedef std::vector<std::pair<ConstantString, AssetBundle*>> NameMap;
+    typedef std::map<EngineString, AssetBundle*, AssetPathLess> SceneMap;
+    typedef google::dense_hash_map<AssetBundleAssetRequest*, bool, RequestHash> RequestMap;
+    typedef google::dense_hash_map<int32_t, bool> IDSet;
+
+    // The entry of the name, or where it would go (found false).
+    NameMap::iterator FindNameLocked(const char* name, bool& found);
+    void GatherPreloadData(AssetBundle* bundle, const std::vector<const char*>& dependencies,
+                           const dynamic_array<int32_t>& ids, IDSet& set);
+    AssetBundle* FindPreloadOwner(AssetBundle* bundle, const std::vector<const char*>& dependencies, int32_t id,
+                                  dynamic_array<int32_t>& scratch);
+    void OrderPreloadData(const dynamic_array<int32_t>& ids, int mode, dynamic_array<int32_t>& out);
+
+    ReadWriteLock m_Lock;
+    NameMap m_BundlesByName;
+    SceneMap m_Scenes;
+    RequestMap m_PendingRequests;
+};
+
+// Null before the start-up callbacks have run and after shut-down.
+AssetBundleManager* GetAssetBundleManager();
+
+// The class-version table: class id -> version (low 16 bits) and the lowest bundle
+// version still accepted (high 16 bits). Filled during start-up.
+void RegisterClassVersion(int32_t classID, int32_t version, int32_t lowestAccepted);
+
+// The compatibility checks; each fills error on failure.
+bool CheckRuntimeCompatibility(const AssetBundle& bundle, const char* bundleName, EngineString& error);
+bool CheckClassVersions(const AssetBundle& bundle, const ClassIDBitSet& classes, const char* bundleName,
+                        EngineString& error);
+bool CheckTypeHashes(const char* serializedFilePath, const char* bundleName, EngineString& error);

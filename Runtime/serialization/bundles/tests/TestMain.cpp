@@ -1,0 +1,23 @@
+// Starts the runtime (start-up callbacks: the bundle manager, the class versions) and the
+// object model with the bundle test classes, runs the tests, then shuts down.
+#include <gtest/gtest.h>
+
+#include "Runtime/objects/TypeRegistry.h"
+#include "Runtime/objects/managers/ManagerContext.h"
+#include "Runtime/player/RuntimeInitialization.h"
+#include "Runtime/serialization/bundles/tests/BundleTestSupport.h"
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    RuntimeInitialize(argc, argv);
+    RegisterBundleTestClasses();
+    RegisterEngineClasses();
+    InitializeClassRegistry();
+    InitializeManagerContext();
+    CallClassInitializeCallbacks();
+    const int result = RUN_ALL_TESTS();
+    CallClassCleanupCallbacks();
+    RuntimeCleanup();
+    return result;
+}

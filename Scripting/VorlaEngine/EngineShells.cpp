@@ -1,0 +1,162 @@
+// Classes of the engine API that the engine looks up by name before their members exist:
+// records, and the methods the engine calls declared without code (the engine never calls
+// a method without code).
+#include "Platform/tarnic/TarnicRegistration.h"
+#include "Scripting/VorlaEngine/EngineObjects.h"
+#include "Scripting/VorlaEngine/ISerializationCallbackReceiver.h"
+#include "Scripting/VorlaEngine/VorlaException.h"
+
+// A class of namespace CppNs (C++) / Ns (managed) deriving from Base, with its members.
+#define VORLA_SHELL_CLASS(CppNs, Ns, Name, Base, ...)                                                                  \
+    namespace CppNs {                                                                                                  \
+    class Name : public Base                                                                                           \
+    {                                                                                                                  \
+        TARNIC_CLASS(Name, Base)                                                                                       \
+    };                                                                                                                 \
+    }                                                                                                                  \
+    TARNIC_DEFINE_CLASS(CppNs::Name, Ns, #Name, __VA_ARGS__)
+
+#define VORLA_SHELL_STRUCT(CppNs, Ns, Name)                                                                            \
+    namespace CppNs {                                                                                                  \
+    struct Name                                                                                                        \
+    {                                                                                                                  \
+        TARNIC_STRUCT(Name)                                                                                            \
+        int32_t m_Reserved;                                                                                            \
+    };                                                                                                                 \
+    }                                                                                                                  \
+    TARNIC_DEFINE_STRUCT(CppNs::Name, Ns, #Name, TarnicNoMembers)
+
+#define VORLA_STATIC(name, count) b.MethodWithoutCode(name, count, kTarnicMethodStatic)
+#define VORLA_INSTANCE(name, count) b.MethodWithoutCode(name, count, 0)
+
+using System::Object;
+
+VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", AnimationCurve, Object, TarnicNoMembers)
+VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", AssemblyIsEditorAssembly, Object, TarnicNoMembers)
+VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", AsyncOperation, Object, TarnicNoMembers)
+VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", AssetBundleCreateRequest, AsyncOperation, TarnicNoMembers)
+VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", AssetBundleRequest, AsyncOperation, TarnicNoMembers)
+VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", ResourceRequest, AsyncOperation, TarnicNoMembers)
+VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", BitStream, Object, TarnicNoMembers)
+VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", Coroutine, Object, TarnicNoMembers)
+VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", Gradient, Object, TarnicNoMembers)
+VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", HostData, Object, TarnicNoMembers)
+VORLA_SHELL_STRUCT(VorlaEngine, "VorlaEngine", Keyframe)
+VORLA_SHELL_STRUCT(VorlaEngine, "VorlaEngine", NetworkMessageInfo)
+VORLA_SHELL_STRUCT(VorlaEngine, "VorlaEngine", NetworkPlayer)
+VORLA_SHELL_STRUCT(VorlaEngine, "VorlaEngine", NetworkViewID)
+VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", RPC, Object, TarnicNoMembers)
+VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", SerializeField, Object, TarnicNoMembers)
+VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", SerializePrivateVariables, Object, TarnicNoMembers)
+VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", SetupCoroutine, Object, [](TarnicClassBuilder& b) {
+    VORLA_STATIC("InvokeMoveNext", 2);
+    VORLA_STATIC("InvokeMember", 3);
+})
+VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", SharedBetweenAnimatorsAttribute, Object, TarnicNoMembers)
+VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", StateMachineBehaviour, VorlaEngine::ManagedAsset, TarnicNoMembers)
+VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", YieldInstruction, Object, TarnicNoMembers)
+VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", WaitForEndOfFrame, YieldInstruction, TarnicNoMembers)
+VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", WaitForFixedUpdate, YieldInstruction, TarnicNoMembers)
+VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", WaitForSeconds, YieldInstruction, TarnicNoMembers)
+
+// Classes whose static methods the engine calls by name.
+VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", Application, Object,
+                  [](TarnicClassBuilder& b) { VORLA_STATIC("CallLogCallback", 4); })
+VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", AttributeHelperEngine, Object, [](TarnicClassBuilder& b) {
+    VORLA_STATIC("CheckIsEditorScript", 1);
+    VORLA_STATIC("GetParentTypeDisallowingMultipleInclusion", 1);
+    VORLA_STATIC("GetRequiredComponents", 1);
+})
+VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", AudioSettings, Object,
+                  [](TarnicClassBuilder& b) { VORLA_STATIC("InvokeOnAudioConfigurationChanged", 1); })
+VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", Camera, VorlaEngine::Behaviour, [](TarnicClassBuilder& b) {
+    VORLA_STATIC("FireOnPreCull", 1);
+    VORLA_STATIC("FireOnPreRender", 1);
+    VORLA_STATIC("FireOnPostRender", 1);
+})
+VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", CullingGroup, Object,
+                  [](TarnicClassBuilder& b) { VORLA_STATIC("SendEvents", 3); })
+VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", Display, Object, [](TarnicClassBuilder& b) {
+    VORLA_STATIC("FireDisplaysUpdated", 0);
+    VORLA_STATIC("RecreateDisplayList", 1);
+})
+VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", RectTransform, VorlaEngine::Transform,
+                  [](TarnicClassBuilder& b) { VORLA_STATIC("SendReapplyDrivenProperties", 1); })
+VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", SendMouseEvents, Object, [](TarnicClassBuilder& b) {
+    VORLA_STATIC("DoSendMouseEvents", 1);
+    VORLA_STATIC("SetMouseMoved", 0);
+})
+VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", StackTraceUtility, Object, [](TarnicClassBuilder& b) {
+    VORLA_STATIC("ExtractStackTrace", 0);
+    VORLA_STATIC("PostprocessStacktrace", 2);
+    VORLA_STATIC("ExtractStringFromExceptionInternal", 3);
+    VORLA_STATIC("SetProjectFolder", 1);
+})
+VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", UnhandledExceptionHandler, Object,
+                  [](TarnicClassBuilder& b) { VORLA_STATIC("RegisterUECatcher", 0); })
+
+VORLA_SHELL_CLASS(VorlaEngine::Experimental::Director, "VorlaEngine.Experimental.Director", GenericMixerPlayable,
+                  Object, TarnicNoMembers)
+VORLA_SHELL_CLASS(VorlaEngine::Experimental::Director, "VorlaEngine.Experimental.Director", ScriptPlayable, Object,
+                  TarnicNoMembers)
+
+VORLA_SHELL_CLASS(VorlaEngine::iOS, "VorlaEngine.iOS", ADBannerView, Object, [](TarnicClassBuilder& b) {
+    VORLA_STATIC("FireBannerFailedToLoad", 0);
+    VORLA_STATIC("FireBannerWasClicked", 0);
+    VORLA_STATIC("FireBannerWasLoaded", 0);
+})
+VORLA_SHELL_CLASS(VorlaEngine::iOS, "VorlaEngine.iOS", ADInterstitialAd, Object, [](TarnicClassBuilder& b) {
+    VORLA_STATIC("FireInterstitialWasLoaded", 0);
+    VORLA_STATIC("FireInterstitialWasViewed", 0);
+})
+VORLA_SHELL_CLASS(VorlaEngine::iOS, "VorlaEngine.iOS", LocalNotification, Object, TarnicNoMembers)
+VORLA_SHELL_CLASS(VorlaEngine::iOS, "VorlaEngine.iOS", RemoteNotification, Object, TarnicNoMembers)
+
+VORLA_SHELL_CLASS(VorlaEngine::SceneManagement, "VorlaEngine.SceneManagement", SceneManager, Object,
+                  [](TarnicClassBuilder& b) {
+                      VORLA_STATIC("Internal_ActiveSceneChanged", 2);
+                      VORLA_STATIC("Internal_SceneLoaded", 2);
+                      VORLA_STATIC("Internal_SceneUnloaded", 1);
+                  })
+
+VORLA_SHELL_CLASS(VorlaEngine::Serialization, "VorlaEngine.Serialization", FormerlySerializedAsAttribute, Object,
+                  TarnicNoMembers)
+
+VORLA_SHELL_CLASS(VorlaEngine::SocialPlatforms::GameCenter, "VorlaEngine.SocialPlatforms.GameCenter",
+                  GameCenterPlatform, Object, [](TarnicClassBuilder& b) {
+                      VORLA_STATIC("AchievementCallbackWrapper", 1);
+                      VORLA_STATIC("AuthenticateCallbackWrapper", 2);
+                      VORLA_STATIC("ClearAchievementDescriptions", 1);
+                      VORLA_STATIC("ClearFriends", 1);
+                      VORLA_STATIC("ClearUsers", 1);
+                      VORLA_STATIC("LeaderboardCallbackWrapper", 2);
+                      VORLA_STATIC("PopulateLocalUser", 3);
+                      VORLA_STATIC("ProgressCallbackWrapper", 1);
+                      VORLA_STATIC("SafeSetUserImage", 3);
+                      VORLA_STATIC("ScoreCallbackWrapper", 1);
+                      VORLA_STATIC("ScoreLoaderCallbackWrapper", 2);
+                      VORLA_STATIC("SetAchievementDescription", 2);
+                      VORLA_STATIC("SetAchievementDescriptionImage", 2);
+                      VORLA_STATIC("SetFriendImage", 2);
+                      VORLA_STATIC("SetFriends", 2);
+                      VORLA_STATIC("SetUser", 2);
+                      VORLA_STATIC("SetUserImage", 2);
+                      VORLA_STATIC("TriggerAchievementDescriptionCallback", 1);
+                      VORLA_STATIC("TriggerFriendsCallbackWrapper", 2);
+                      VORLA_STATIC("TriggerResetAchievementCallback", 1);
+                      VORLA_STATIC("TriggerUsersCallbackWrapper", 1);
+                  })
+VORLA_SHELL_CLASS(VorlaEngine::SocialPlatforms::GameCenter, "VorlaEngine.SocialPlatforms.GameCenter", GcAchievementData,
+                  Object, TarnicNoMembers)
+VORLA_SHELL_CLASS(VorlaEngine::SocialPlatforms::GameCenter, "VorlaEngine.SocialPlatforms.GameCenter",
+                  GcAchievementDescriptionData, Object, TarnicNoMembers)
+VORLA_SHELL_CLASS(VorlaEngine::SocialPlatforms::GameCenter, "VorlaEngine.SocialPlatforms.GameCenter", GcScoreData,
+                  Object, TarnicNoMembers)
+VORLA_SHELL_CLASS(VorlaEngine::SocialPlatforms::GameCenter, "VorlaEngine.SocialPlatforms.GameCenter", GcUserProfileData,
+                  Object, TarnicNoMembers)
+
+TARNIC_DEFINE_INTERFACE(VorlaEngine::ISerializationCallbackReceiver, "VorlaEngine", "ISerializationCallbackReceiver",
+                        [](TarnicClassBuilder& b) {
+                            TARNIC_VIRTUAL_METHOD(b, VorlaEngine::ISerializationCallbackReceiver, OnBeforeSerialize);
+                            TARNIC_VIRTUAL_METHOD(b, VorlaEngine::ISerializationCallbackReceiver, OnAfterDeserialize);
+                        })
