@@ -5,6 +5,7 @@
 #include <cstring>
 #include <thread>
 
+#include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/GfxDeviceDrawingState.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/TextureHandleMap.h"
@@ -725,8 +726,19 @@ bool GfxDevice::SetActiveDisplay(int)
 {
     return false;
 }
-void GfxDevice::ProcessAsyncResourceUploads(int, int, TextureID) {}
-void GfxDevice::SyncAsyncResourceUpload(TextureID, uint64_t, uint64_t, int) {}
+// Streamed texture data reaches every device through the one upload manager.
+void GfxDevice::ProcessAsyncResourceUploads(int timeSliceMS, int ringSizeMB, TextureID untilTexture)
+{
+    if (AsyncUploadManager* manager = GetAsyncUploadManagerPtr())
+        manager->ProcessUploads(*this, timeSliceMS, ringSizeMB, untilTexture);
+}
+
+void GfxDevice::SyncAsyncResourceUpload(TextureID texture, uint64_t request, uint64_t ticket, int ringSizeMB)
+{
+    if (AsyncUploadManager* manager = GetAsyncUploadManagerPtr())
+        manager->SyncUpload(*this, texture, reinterpret_cast<AsyncUploadRequest*>(request),
+                            static_cast<uint32_t>(ticket), ringSizeMB);
+}
 bool GfxDevice::ShouldExecuteAsyncJobsAtRender() const
 {
     return false;

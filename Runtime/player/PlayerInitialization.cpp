@@ -2,6 +2,7 @@
 
 #include "Platform/system/ApplicationFolders.h"
 #include "Platform/system/PlatformFileSystem.h"
+#include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/log/LogAssert.h"
@@ -54,6 +55,8 @@ bool PlayerInitEngineNoGraphics(const char* dataFolder, const char* bundleFolder
     }
 
     CreatePersistentManager();
+    // Streamed texture data is read only from inside the Data folder.
+    GetAsyncUploadManager().SetDataFolder(data.c_str());
     RegisterBuiltinResourcePaths();
     if (!InitializeEngine())
         return false;
@@ -136,6 +139,8 @@ bool PlayerCleanup(bool forceQuit)
     }
     CleanupAllObjects();
     CleanupEngine();
+    // Its reads go through the asynchronous read manager, which the persistent manager ends.
+    DestroyAsyncUploadManager();
     DestroyPersistentManager();
     return true;
 }

@@ -6,6 +6,7 @@
 
 #include <stb/stb_dxt.h>
 
+#include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
@@ -426,15 +427,37 @@ void Texture2D::AwakeAfterLoad(int mode)
         return;
     if (!m_StreamData.path.empty()) {
         // Streamed pixels come through the asynchronous uploader.
-        ErrorStringObject(FormatString("Texture '%s' keeps its pixels in \"%s\", which cannot be loaded", GetName(),
-                                       m_StreamData.path.c_str())
-                              .c_str(),
-                          GetInstanceID());
         DropTextureData();
+        AsyncUploadRequest* request = GetAsyncUploadManager().AcquireUploadRequest();
+        request->textureID = GetTextureID();
+        request->dataSize = m_StreamData.size;
+        request->width = m_Width;
+        request->height = m_Height;
+        request->format = m_TextureFormat;
+        request->mipCount = m_MipCount;
+        request->colorSpace = m_ColorSpace;
+        request->fileOffset = m_StreamData.offset;
+        request->filePath = m_StreamData.path.c_str();
+        request->name = GetName();
+        m_UploadRequest = request;
+        m_UploadTicket = GetAsyncUploadManager().QueueUploadRequest(request);
+        m_IsUploaded = true;
         return;
     }
     if (m_TexData != nullptr)
         UploadTexture(false);
+}
+
+void Texture2D::SetStreamData(const StreamingInfo& info)
+{
+    m_StreamData = info;
+    if (m_TexData != nullptr && m_TexData->HasData()) {
+        SharedTextureData* description = new SharedTextureData(
+            TextureDataLabel(), m_TexData->GetWidth(), m_TexData->GetHeight(), m_TexData->GetFormat(),
+            m_TexData->GetImageSize(), m_TexData->GetImageCount(), m_TexData->GetMipCount(), 0);
+        DropTextureData();
+        m_TexData = description;
+    }
 }
 
 void Texture2D::RebuildMipMap()

@@ -14,6 +14,8 @@ enum TextureCreationFlags
     kTextureCreateNative = 16,
 };
 
+struct AsyncUploadRequest;
+
 class Texture2D : public Texture
 {
     VORLA_OBJECT_CLASS(Texture2D, Texture, 28)
@@ -64,6 +66,14 @@ public:
     bool IsUnreloadable() const { return m_IsUnreloadable; }
     int GetCreationFlags() const { return m_CreationFlags; }
     const StreamingInfo& GetStreamData() const { return m_StreamData; }
+    // Streamed pixels: the description stays, the pixels are read from the file at load.
+    void SetStreamData(const StreamingInfo& info);
+    // The upload this texture queued last and its ticket (null and 0 when none).
+    AsyncUploadRequest* GetAsyncUploadRequest(uint32_t& ticket) const
+    {
+        ticket = m_UploadTicket;
+        return m_UploadRequest;
+    }
 
 private:
     void DropTextureData();
@@ -87,4 +97,6 @@ private:
     bool m_IsUnreloadable = false;
     TextureID m_UnscaledTextureID = 0;
     StreamingInfo m_StreamData;
+    AsyncUploadRequest* m_UploadRequest = nullptr;
+    uint32_t m_UploadTicket = 0;
 };

@@ -85,11 +85,21 @@ protected:
     void DestroyVertexDeclaration(VertexDeclaration* declaration) override;
 };
 
-// The skinning method object of a pose buffer (made by the skinning pass).
+// How a pose buffer's bone matrices reach the skinning shader: kind 0 plain uniforms, 1 a
+// uniform buffer, 2 a float texture. The kind is part of the program key.
 class TFMethod
 {
 public:
+    explicit TFMethod(int methodKind) : kind(methodKind) {}
     virtual ~TFMethod() = default;
+    // At least floatCount floats, 3 rows of 4 per bone.
+    virtual float* MapMatrices(int floatCount) = 0;
+    virtual void UploadMatrices() = 0;
+    virtual void BindForDraw(int location) = 0;
+    virtual void EndDraw() = 0;
+    virtual bool CanHold(int boneCount) const = 0;
+
+    int32_t kind;
 };
 
 class TransformFeedbackSkinPoseBuffer : public GPUSkinPoseBuffer

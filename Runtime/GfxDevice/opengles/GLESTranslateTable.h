@@ -67,10 +67,12 @@ enum GLESCapability
     kGLESCapMultisample = 10,
     kGLESCapPolygonOffsetFill = 11,
     kGLESCapPolygonOffsetLine = 12,
+    kGLESCapRasterizerDiscard = 17,
     kGLESCapAlphaToCoverage = 18,
     kGLESCapScissorTest = 23,
     kGLESCapStencilTest = 24,
     kGLESCapSeamlessCubeMap = 25,
+    kGLESCapProgramPointSize = 26,
 };
 
 // The GL form of an engine stencil description.

@@ -6,6 +6,8 @@
 #include "Platform/eagl/EAGLContext.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESDeviceSwitches.h"
+#include "Runtime/GfxDevice/opengles/TextureUploadGLES.h"
+#include "Runtime/GfxDevice/opengles/TransformFeedbackSkinningGLES.h"
 #include "Runtime/GfxDevice/opengles/shell/GLESGlue.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/log/ConsoleOutput.h"
@@ -51,14 +53,16 @@ FramebufferAttachments ToAttachments(const RenderTargetSetup& setup)
     return a;
 }
 
-// Bytes of one image level: 4 x 4 blocks for block formats, pixels otherwise.
-size_t LevelBytes(const GLESFormatDesc& format, int width, int height)
-{
-    if (format.flags & kGLESFormatCompressed)
-        return static_cast<size_t>((width + 3) / 4) * static_cast<size_t>((height + 3) / 4) * format.blockBytes;
-    return static_cast<size_t>(width) * static_cast<size_t>(height) * format.blockBytes;
-}
 } // namespace
+
+namespace {
+GfxDeviceGLES* s_CurrentDevice = nullptr;
+}
+
+GfxDeviceGLES* GetGLESDevice()
+{
+    return s_CurrentDevice;
+}
 
 GLESDeviceSwitches& GetGLESDeviceSwitches()
 {
@@ -132,6 +136,8 @@ GfxDeviceGLES::~GfxDeviceGLES()
     }
     ShellMakeMainContextCurrentGLES();
     GetEngineCallbacks().onGfxDeviceEvent.Invoke(1);
+    ReleaseTransformFeedbackSkinning();
+    ReleaseComputeResources();
     CleanupSharedResources();
     ReleaseDynamicVBO();
     m_ConstantBuffers.Clear();
@@ -139,6 +145,8 @@ GfxDeviceGLES::~GfxDeviceGLES()
     m_VertexDeclarations.ClearVertexDeclarations();
     ShellDestroyBlitHelperGLES();
     m_Contexts.ReleaseAll(m_Api);
+    if (s_CurrentDevice == this)
+        s_CurrentDevice = nullptr;
 }
 
 bool GfxDeviceGLES::Init(int level, GLESApi::CapsOverride capsOverride)
@@ -179,6 +187,7 @@ bool GfxDeviceGLES::Init(int level, GLESApi::CapsOverride capsOverride)
     m_Contexts.SetFramebufferDevice(this);
     m_Contexts.MakeCurrent(m_Api, EAGLContext::CurrentContext());
     m_Initialised = true;
+    s_CurrentDevice = this;
     ActivateGraphicsContext(1);
     m_Api.InsertDebugMessage("OPENGL LOG: GfxDeviceGLES::Init - CreateMasterGraphicsContext\n");
     const int effective = static_cast<int>(caps.gles.level);
@@ -203,6 +212,12 @@ bool GfxDeviceGLES::Init(int level, GLESApi::CapsOverride capsOverride)
     m_NoColorBlend = FindBlend(noColor);
     m_Scissor = RectInt();
     m_Barriers = GLESBarrierLedger();
+    m_RWMaxIndex = -1;
+    for (int i = 0; i < kRandomWriteTargetCount; ++i)
+        m_RWTextures[i] = m_RWBuffers[i] = 0;
+    m_CounterTable = nullptr;
+    for (ComputeBufferGLES*& owner : m_CounterOwner)
+        owner = nullptr;
     InvalidateState();
     m_GlobalDepthBias = 0;
     m_GlobalSlopeDepthBias = 0;
@@ -226,6 +241,7 @@ void GfxDeviceGLES::ActivateGraphicsContext(uint64_t value)
 void GfxDeviceGLES::InvalidateState()
 {
     GfxDevice::InvalidateState();
+    m_MatrixUploadDirty = 7;
     m_State.Reset(m_Contexts);
     m_Blend = FindBlend(GfxBlendState());
     m_Depth = m_DefaultDepth;
@@ -621,13 +637,6 @@ void GfxDeviceGLES::SetTextureParams(TextureID texture, int dimension, int filte
     m_Api.SetTextureParams(dimension, filter, wrap, anisoLevel, hasMipMap, 2, mipBias, 0);
 }
 
-void GfxDeviceGLES::SetShaders(const ShaderPassState&) {}
-
-bool GfxDeviceGLES::IsShaderStageActive(ShaderStage) const
-{
-    return false;
-}
-
 void GfxDeviceGLES::DestroySubProgram(ShaderSubProgram*) {}
 
 IndexBuffer* GfxDeviceGLES::CreateIndexBuffer()
@@ -852,71 +861,92 @@ intptr_t GfxDeviceGLES::GetNativeTexturePointer(TextureID texture)
     return record != nullptr ? static_cast<intptr_t>(record->name) : 0;
 }
 
-void GfxDeviceGLES::UploadTextureLevels(TextureID texture, int dimension, const uint8_t* data, int width, int height,
-                                        int depth, int format, int mipCount, int faces, size_t faceBytes)
+void GfxDeviceGLES::UploadTextureLevels(TextureID texture, int dimension, const uint8_t* data, size_t dataSize,
+                                        int width, int height, int depth, int format, int mipCount, size_t faceBytes,
+                                        int colorSpace)
 {
-    const int formatIndex = m_Api.Translate().LookupTextureFormat(format, false);
-    const GLESFormatDesc& desc = m_Api.Translate().GetFormatDesc(formatIndex);
-    if (formatIndex == 0 || desc.blockBytes == 0 || data == nullptr) {
-        ErrorFormat("OpenGL ES: texture format %d has no direct upload", format);
+    if (data == nullptr) {
+        ErrorFormat("OpenGL ES: texture upload of format %d without data", format);
         return;
     }
     TextureGLES* record = FindOrCreateTextureGLES(texture);
     if (record == nullptr)
         return;
-    if (record->name == 0)
+    if (record->name == 0) {
         record->name = m_Api.GenTexture();
+        record->dimension = dimension;
+    }
+    WaitBeforeFirstUpload();
     if (record->lastWrite > m_Barriers.lastBarrier[7])
         m_Barriers.pendingBarriers |= GLESTables::GetMemoryBarrierBits(7);
-    const int levels = m_Api.CreateTextureStorage(record->name, dimension, formatIndex, mipCount, width, height, depth);
-    record->dimension = dimension;
-    record->format = formatIndex;
-    record->width = width;
-    record->height = height;
-    record->depth = dimension == 4 ? 6 : depth;
-    record->mipCount = levels;
-    record->internalFormat = desc.internalFormat;
-    for (int face = 0; face < faces; ++face) {
-        const uint8_t* at = data + faceBytes * static_cast<size_t>(face);
-        for (int level = 0; level < mipCount; ++level) {
-            const int w = std::max(width >> level, 1), h = std::max(height >> level, 1);
-            const int d = dimension == 3 ? std::max(depth >> level, 1) : depth;
-            const size_t bytes = LevelBytes(desc, w, h) * static_cast<size_t>(dimension == 3 ? d : 1);
-            if (level < levels)
-                m_Api.UploadTexture(record->name, dimension, face, formatIndex, level, w, h, d, static_cast<int>(bytes),
-                                    at);
-            at += bytes;
-        }
-    }
+    UploadTextureGLES(*this, *record, dimension, format, data, dataSize, faceBytes, width, height, depth, mipCount,
+                      colorSpace);
 }
 
-void GfxDeviceGLES::UploadTexture2D(TextureID texture, int, const uint8_t* data, size_t, int width, int height,
-                                    int format, int mipCount, uint32_t, int, int)
+void GfxDeviceGLES::WaitBeforeFirstUpload()
 {
-    UploadTextureLevels(texture, 2, data, width, height, 1, format, std::max(mipCount, 1), 1, 0);
+    if (!Caps().gles.flushAfterTextureUpload || m_UploadedThisFrame)
+        return;
+    m_Api.Submit(1);
+    m_UploadedThisFrame = true;
+}
+
+void GfxDeviceGLES::UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int width,
+                                         int height, int depth, int format, int mipCount, uint32_t, int colorSpace)
+{
+    UploadTextureLevels(texture, 5, data, elementSize * static_cast<size_t>(std::max(depth, 1)), width, height, depth,
+                        format, std::max(mipCount, 1), elementSize, colorSpace);
+}
+
+void GfxDeviceGLES::UploadTexture2D(TextureID texture, int, const uint8_t* data, size_t dataSize, int width, int height,
+                                    int format, int mipCount, uint32_t, int, int colorSpace)
+{
+    UploadTextureLevels(texture, 2, data, dataSize, width, height, 1, format, std::max(mipCount, 1), 0, colorSpace);
 }
 
 void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int mipLevel, int x,
-                                           int y, int width, int height, int format, int)
+                                           int y, int width, int height, int format, int colorSpace)
 {
     TextureGLES* record = FindTextureGLES(texture);
     if (record == nullptr || record->name == 0 || data == nullptr)
         return;
-    const int formatIndex = m_Api.Translate().LookupTextureFormat(format, false);
-    m_Api.UploadTextureSubData(record->name, 2, formatIndex, mipLevel, x, y, 0, width, height, 1,
-                               static_cast<int>(dataSize), data);
+    WaitBeforeFirstUpload();
+    if (record->lastWrite > m_Barriers.lastBarrier[7])
+        m_Barriers.pendingBarriers |= GLESTables::GetMemoryBarrierBits(7);
+    UploadTextureSubData2DGLES(*this, record->name, format, data, dataSize, mipLevel, x, y, width, height, colorSpace);
 }
 
-void GfxDeviceGLES::UploadTextureCube(TextureID texture, const uint8_t* data, size_t, size_t faceDataSize, int size,
-                                      int format, int mipCount, uint32_t, int)
+void GfxDeviceGLES::UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, size_t faceDataSize,
+                                      int size, int format, int mipCount, uint32_t, int colorSpace)
 {
-    UploadTextureLevels(texture, 4, data, size, size, 1, format, std::max(mipCount, 1), 6, faceDataSize);
+    UploadTextureLevels(texture, 4, data, dataSize, size, size, 1, format, std::max(mipCount, 1), faceDataSize,
+                        colorSpace);
 }
 
-void GfxDeviceGLES::UploadTexture3D(TextureID texture, const uint8_t* data, size_t, int width, int height, int depth,
-                                    int format, int mipCount, uint32_t)
+void GfxDeviceGLES::UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height,
+                                    int depth, int format, int mipCount, uint32_t)
 {
-    UploadTextureLevels(texture, 3, data, width, height, depth, format, std::max(mipCount, 1), 1, 0);
+    UploadTextureLevels(texture, 3, data, dataSize, width, height, depth, format, std::max(mipCount, 1), 0, 0);
+}
+
+void GfxDeviceGLES::CreateSparseTexture(TextureID texture, int format, int width, int height, int mipCount,
+                                        int colorSpace, int tileSize[2])
+{
+    int tileWidth = 1, tileHeight = 1;
+    if (Caps().hasSparseTextures)
+        CreateSparseTextureGLES(*this, texture, width, height,
+                                m_Api.Translate().LookupTextureFormat(format, colorSpace == 1), std::max(mipCount, 1),
+                                tileWidth, tileHeight);
+    if (tileSize != nullptr) {
+        tileSize[0] = tileWidth;
+        tileSize[1] = tileHeight;
+    }
+}
+
+void GfxDeviceGLES::UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mip, const uint8_t* data,
+                                            size_t size, int)
+{
+    UploadSparseTextureTileGLES(*this, texture, tileX, tileY, mip, data, size);
 }
 
 void GfxDeviceGLES::DeleteTexture(TextureID texture)
@@ -924,6 +954,7 @@ void GfxDeviceGLES::DeleteTexture(TextureID texture)
     TextureGLES* record = FindTextureGLES(texture);
     if (record == nullptr)
         return;
+    DeleteSparseTextureGLES(texture);
     GLESName name = record->name;
     m_State.ForgetTexture(name);
     EraseTextureGLES(texture);
@@ -945,6 +976,8 @@ void GfxDeviceGLES::EndFrame()
 {
     m_Framebuffer->DiscardDefaultDepth();
     BufferManagerGLES::Get().AdvanceFrame();
+    if (Caps().gles.flushAfterTextureUpload)
+        m_UploadedThisFrame = false;
     m_InsideFrame = false;
 }
 
@@ -1020,17 +1053,12 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfa
     GrabIntoRenderTextureGLES(*this, *AsGLES(color), x, y, width, height);
 }
 
-void GfxDeviceGLES::UploadConstantBuffers()
-{
-    m_Framebuffer->ApplyPending();
-    m_ConstantBuffers.Commit();
-    FlushBarriers();
-}
-
 void GfxDeviceGLES::ReloadResources()
 {
     BufferManagerGLES::Get().DeleteAll();
+    ReleaseTransformFeedbackSkinning();
     ReleaseDynamicVBO();
+    GetDynamicVBO();
     ReloadGraphicsResources(7);
     InvalidateState();
 }
@@ -1049,8 +1077,6 @@ DynamicVBO* GfxDeviceGLES::CreateDynamicVBO()
 {
     return nullptr;
 }
-
-void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const*, const GfxStageParameters*, const uint8_t* const*) {}
 
 void GfxDeviceGLES::QueueMipmapGeneration(RenderSurfaceGLES* surface)
 {

@@ -5,9 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <set>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/opengles/ComputeGLES.h"
 #include "Runtime/GfxDevice/opengles/ConstantBuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/DrawBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/FramebufferGLES.h"
@@ -44,6 +47,8 @@ struct GLESBarrierLedger
     uint32_t barrierMask = 0x3C2F;
 };
 
+class GlslGpuProgramGLES;
+
 class GfxDeviceGLES : public GfxThreadableDevice, public FramebufferDeviceGLES
 {
 public:
@@ -63,6 +68,18 @@ public:
     GLESName GetCurrentFramebufferName() const { return m_Framebuffer->GetCurrentFramebuffer(); }
     const DeviceBlendState* GetNoColorBlend() const { return m_NoColorBlend; }
     size_t GetPendingMipmapCount() const { return m_PendingMipmaps.size(); }
+
+    GlslGpuProgramGLES* GetActiveProgram() const { return m_ActiveProgram; }
+    const GpuProgramParameters* GetActiveParameters() const { return m_ActiveParams; }
+    uint32_t GetMatrixUploadDirty() const { return m_MatrixUploadDirty; }
+    ComputeBufferGLES* FindComputeBuffer(ComputeBufferID id) const;
+    DataBufferGLES* GetCounterTable() const { return m_CounterTable; }
+    // Skinning with every argument; the interface's form carries no bone-data buffer.
+    void SkinOnGPU(const VertexStreamSource& source, GfxBuffer* destination, GPUSkinPoseBuffer* pose,
+                   GfxBuffer* boneData, int vertexCount, int bonesPerVertex, uint32_t channelFlags, bool flush);
+    // Storage-buffer binding of a compute buffer with its counter placement.
+    void BindStorageBuffer(ComputeBufferID id, int binding, int counterBinding, int counterOffset, bool markUsed,
+                           bool markWritten);
 
     // Issues the barrier of a kind now when the resource was written after the last one.
     void IssueBarrierIfNeeded(uint64_t lastWrite, int kind);
@@ -107,6 +124,65 @@ public:
     void SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel, float mipBias,
                           bool hasMipMap, int colorSpace, int extra) override;
     void SetShaders(const ShaderPassState& state) override;
+    GpuProgram* CreateGpuProgram(int programType, const void* data, size_t size, void* output) override;
+    void DestroyGpuProgram(GpuProgram* program) override;
+    void UpdateConstantBuffer(int32_t nameID, uint32_t size, const void* data) override;
+    void SetWorldMatrix(const Matrix4x4f& world) override;
+    void SetViewMatrix(const Matrix4x4f& view) override;
+    void SetProjectionMatrix(const Matrix4x4f& projection) override;
+    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                     const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
+                     const ChannelAssigns& channels) override;
+    void DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCount) override;
+    void DrawProceduralIndirect(GfxPrimitiveType topology, ComputeBufferID arguments, uint32_t offset) override;
+    void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix4x4f* bones, int boneCount) override;
+    void SkinOnGPU(const VertexStreamSource& source, GPUSkinPoseBuffer* pose, GfxBuffer* destination, int vertexCount,
+                   uint32_t channelData) override;
+    void UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int width, int height,
+                              int depth, int format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
+    void CopyTexture(TextureID source, TextureID destination) override;
+    void CopyTextureElement(TextureID source, int sourceElement, int sourceMip, int sourceExtra, TextureID destination,
+                            int destinationElement, int destinationMip, int destinationExtra) override;
+    void CopyTextureRegion(TextureID source, int sourceElement, int sourceMip, int sourceExtra, int x, int y, int width,
+                           int height, TextureID destination, int destinationElement, int destinationMip,
+                           int destinationExtra, int destinationX, int destinationY) override;
+    void SetTextureName(TextureID texture, const char* name) override;
+    void SetRenderSurfaceName(RenderSurfaceHandle surface, const char* name) override;
+    void SetBufferName(GfxBuffer* buffer, const char* name) override;
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
+    int GetDefaultRTFormat() const override;
+    int GetDefaultHDRRTFormat() const override;
+    void SetStereoTarget(int eye) override;
+    // Through the process-wide AsyncUploadManager; request is an AsyncUploadRequest.
+    // Compute and random-write targets.
+    void SetComputeBufferData(ComputeBufferID id, const void* data, size_t size) override;
+    void GetComputeBufferData(ComputeBufferID id, void* destination, size_t size) override;
+    void SetComputeBufferCounterValue(ComputeBufferID id, uint32_t value) override;
+    void CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination, uint32_t offset) override;
+    void SetRandomWriteTargetTexture(int index, TextureID texture) override;
+    void SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer) override;
+    void ClearRandomWriteTargets() override;
+    bool HasActiveRandomWriteTarget() const override;
+    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t size) override;
+    void DestroyComputeProgram(ComputeProgramHandle& program) override;
+    void CreateComputeConstantBuffers(int count, const uint32_t* sizes, ConstantBufferHandle* handles) override;
+    void DestroyComputeConstantBuffers(int count, ConstantBufferHandle* handles) override;
+    void CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags) override;
+    void DestroyComputeBuffer(ComputeBufferID id) override;
+    // parameter is a GpuValueParameter of the program.
+    void SetComputeUniform(ComputeProgramHandle program, const void* parameter, size_t byteCount,
+                           const void* data) override;
+    void UpdateComputeConstantBuffers(int count, ConstantBufferHandle* handles, uint32_t dirtyMask, size_t dataSize,
+                                      const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
+                                      const int* bindPoints) override;
+    // Records of ComputeGLES.h: ComputeTextureBindingGLES, ComputeBufferBindingGLES and
+    // ComputeTargetBindingGLES.
+    void UpdateComputeResources(int textureCount, const void* textures, int bufferCount, const void* buffers,
+                                int targetCount, const void* targets) override;
+    void SetComputeProgram(ComputeProgramHandle program) override;
+    void DispatchComputeProgram(ComputeProgramHandle program, int x, int y, int z) override;
+    void DispatchComputeProgramIndirect(ComputeProgramHandle program, ComputeBufferID arguments,
+                                        uint32_t offset) override;
     bool IsShaderStageActive(ShaderStage stage) const override;
     void DestroySubProgram(ShaderSubProgram* subProgram) override;
     IndexBuffer* CreateIndexBuffer() override;
@@ -148,6 +224,10 @@ public:
     void UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height, int depth,
                          int format, int mipCount, uint32_t uploadFlags) override;
     void DeleteTexture(TextureID texture) override;
+    void CreateSparseTexture(TextureID texture, int format, int width, int height, int mipCount, int colorSpace,
+                             int tileSize[2]) override;
+    void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mip, const uint8_t* data, size_t size,
+                                 int rowStride) override;
     bool IsThreadable() const override;
     void BeginFrame() override;
     void EndFrame() override;
@@ -183,8 +263,14 @@ private:
     const GLESRasterState* FindRaster(const GfxRasterState& state);
     void ApplyFrontFace();
     bool IsFirstColorStorageless() const;
-    void UploadTextureLevels(TextureID texture, int dimension, const uint8_t* data, int width, int height, int depth,
-                             int format, int mipCount, int faces, size_t faceBytes);
+    void UploadTextureLevels(TextureID texture, int dimension, const uint8_t* data, size_t dataSize, int width,
+                             int height, int depth, int format, int mipCount, size_t faceBytes, int colorSpace);
+    void WaitBeforeFirstUpload();
+    bool CheckCopy(const TextureGLES*& source, const TextureGLES*& destination, TextureID sourceID,
+                   TextureID destinationID);
+    void BindImageTexture(int index, TextureID texture);
+    void ReleaseComputeResources();
+    bool ClaimCounterSlot(ComputeBufferGLES& buffer, int counterBinding, int counterOffset);
 
     GLESApi m_Api;
     ContextManagerGLES m_Contexts;
@@ -213,7 +299,29 @@ private:
     bool m_SRGBWriteRequested = false;
     GLESBarrierLedger m_Barriers;
     bool m_Initialised = false;
+
+    // Programs and built-in matrices.
+    GlslGpuProgramGLES* m_ActiveProgram = nullptr;
+    const GpuProgramParameters* m_ActiveParams = nullptr;
+    GpuBuiltinMatrixSlot m_BuiltinMatrices[kGpuBuiltinMatrixSlotCount];
+    uint32_t m_MatrixUploadDirty = 7;
+    dynamic_array<uint8_t> m_ParameterBuffer{kMemLabelDynamicArray};
+    bool m_UploadedThisFrame = false;
+    bool m_TopologyMismatchLogged = false;
+
+    // Compute.
+    DataBufferGLES* m_CounterTable = nullptr;
+    ComputeBufferGLES* m_CounterOwner[kComputeCounterSlots] = {};
+    std::map<uint32_t, ComputeBufferGLES*> m_ComputeBuffers;
+    std::map<uint32_t, DataBufferGLES*> m_ComputeConstantBuffers;
+    uint32_t m_NextConstantBufferHandle = 1;
+    TextureID m_RWTextures[kRandomWriteTargetCount] = {};
+    ComputeBufferID m_RWBuffers[kRandomWriteTargetCount] = {};
+    int m_RWMaxIndex = -1;
 };
+
+// The running OpenGL ES device, or null.
+GfxDeviceGLES* GetGLESDevice();
 
 // Creation for renderer codes 8, 11 and 17; null when the device cannot start.
 GfxDevice* CreateGfxDeviceGLES(int rendererCode);

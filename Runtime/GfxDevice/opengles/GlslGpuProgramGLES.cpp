@@ -563,7 +563,12 @@ void GlslGpuProgramGLES::Reflect(GpuProgramParameters& parameters)
             parameters.AddVectorParam(uniformName.c_str(), location, shape.columns, parameterArraySize, shape.valueType,
                                       block);
             break;
-        case 1:
+        case 1: {
+            int32_t slot = -1;
+            if (FindBuiltinInstanceMatrixParam(uniformName.c_str(), &slot) && slot >= 0 &&
+                slot < kGpuBuiltinMatrixSlotCount)
+                m_BuiltinBlocks[slot] = block;
+        }
             parameters.AddMatrixParam(uniformName.c_str(), location, shape.rows, shape.columns, parameterArraySize,
                                       shape.valueType, block, matrixFlags);
             break;

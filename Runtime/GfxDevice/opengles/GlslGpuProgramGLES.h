@@ -34,6 +34,9 @@ public:
     bool HasStage(int slot) const { return m_StagePresent[slot]; }
     int GetGeometryInputTopology() const { return m_GeometryInputTopology; }
     int GetPatchVertices() const { return m_PatchVertices; }
+    // The constant buffer (index in the parameters) holding a built-in matrix slot, or -1
+    // for a plain uniform.
+    int GetBuiltinMatrixBlock(int slot) const { return m_BuiltinBlocks[slot]; }
 
 private:
     bool Build(const std::string& text, GpuProgramCreateOutput& output);
@@ -49,6 +52,7 @@ private:
     GLESName m_Program = 0;
     int32_t m_GeometryInputTopology = 0;
     int32_t m_PatchVertices = 0;
+    int32_t m_BuiltinBlocks[kGpuBuiltinMatrixSlotCount] = {-1, -1, -1, -1, -1, -1};
     GLESApi* m_Api = nullptr;
 };
 

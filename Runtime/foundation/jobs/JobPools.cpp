@@ -142,7 +142,10 @@ JobNode* TakeFreeJobNode()
 {
     if (AtomicNode* node = t_Caches.nodes.Take(s_FreeJobNodes))
         return static_cast<JobNode*>(node);
-    JobNode* node = static_cast<JobNode*>(LabelledMalloc(sizeof(JobNode), kMemLabelThread, 16, "", __LINE__));
+    // Each on a cache line of its own: the scheduling thread fills one node while a
+    // worker runs its neighbour.
+    JobNode* node =
+        static_cast<JobNode*>(LabelledMalloc(sizeof(JobNode), kMemLabelThread, kJobRecordAlignment, "", __LINE__));
     node->m_Next = nullptr;
     node->Set(nullptr, nullptr, nullptr, 0);
     return node;

@@ -6,6 +6,12 @@
 struct AtomicNode;
 struct JobNode;
 
+#include <cstddef>
+
+// Groups, records and job nodes start on a cache line each, so that threads working on
+// neighbouring ones do not share a line.
+constexpr size_t kJobRecordAlignment = 64;
+
 void AcquireJobPools();
 void ReleaseJobPools();
 

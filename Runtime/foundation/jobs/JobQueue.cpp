@@ -31,6 +31,12 @@ Semaphore* GetThreadWaitSemaphore()
     return t_WaitSemaphore;
 }
 
+// The queue whose worker the calling thread is, and its stack's index there.
+thread_local const JobQueue* t_WorkerOf = nullptr;
+thread_local int32_t t_WorkerSlot = 0;
+// Where the calling thread's next push goes when it is not one of the queue's workers.
+thread_local uint32_t t_PushCursor = 0;
+
 bool IsRunningTag(int32_t tag, int32_t fence)
 {
     return tag == fence - 1;
@@ -40,6 +46,48 @@ bool IsNotStartedTag(int32_t tag, int32_t fence)
     return tag == fence - 2;
 }
 } // namespace
+
+struct JobQueue::ReadyStacks
+{
+    struct alignas(64) Slot
+    {
+        AtomicStack stack;
+    };
+    // Slot 0 is for threads that are not workers of the queue, 1..count for the workers.
+    int32_t count;
+    Slot slots[1];
+};
+
+void JobQueue::PushReady(AtomicNode* first, AtomicNode* last)
+{
+    int32_t slot;
+    if (t_WorkerOf == this)
+        slot = t_WorkerSlot;
+    else
+        slot = 1 + static_cast<int32_t>(t_PushCursor++ % static_cast<uint32_t>(m_WorkerCount));
+    m_Ready->slots[slot].stack.PushAll(first, last);
+}
+
+AtomicNode* JobQueue::PopReady()
+{
+    const int32_t slots = m_Ready->count;
+    const int32_t own = t_WorkerOf == this ? t_WorkerSlot : 0;
+    for (int32_t i = 0, slot = own; i < slots; ++i) {
+        if (AtomicNode* node = m_Ready->slots[slot].stack.Pop())
+            return node;
+        if (++slot == slots)
+            slot = 0;
+    }
+    return nullptr;
+}
+
+bool JobQueue::HasReadyJobs() const
+{
+    for (int32_t slot = 0; slot < m_Ready->count; ++slot)
+        if (!m_Ready->slots[slot].stack.IsEmpty())
+            return true;
+    return false;
+}
 
 // ---------------------------------------------------------------------------------------
 // Wake semaphore: a count capped at the worker count over a platform semaphore. A
@@ -76,9 +124,9 @@ void JobQueue::WakeSemaphore::Wait()
 // ---------------------------------------------------------------------------------------
 
 JobQueue::JobQueue(const char* name, const char* threadName, int32_t workerCount, uint32_t workerTempMemorySize)
-    : m_ReadyStack(nullptr), m_DeferredQueue(nullptr), m_MainThreadQueue(nullptr), m_NoDependency(), m_WorkerCount(0),
-      m_Workers(nullptr), m_Wake(), m_PendingJobs(0), m_AwakeWorkers(0), m_QuitMode(kQuitRun), m_Name(name),
-      m_ThreadName(threadName)
+    : m_Ready(nullptr), m_StartedWorkers(0), m_DeferredQueue(nullptr), m_MainThreadQueue(nullptr), m_NoDependency(),
+      m_WorkerCount(0), m_Workers(nullptr), m_QuitMode(kQuitRun), m_Name(name), m_ThreadName(threadName), m_Wake(),
+      m_PendingJobs(0), m_AwakeWorkers(0), m_EndOfCounters()
 {
     AcquireJobPools();
     if (workerCount == -1) {
@@ -93,7 +141,13 @@ JobQueue::JobQueue(const char* name, const char* threadName, int32_t workerCount
         workerCount = 1;
     m_WorkerCount = workerCount;
 
-    m_ReadyStack = CreateAtomicStack();
+    const int32_t slots = workerCount + 1;
+    void* readyMemory = LabelledMalloc(sizeof(ReadyStacks) + sizeof(ReadyStacks::Slot) * (slots - 1), kMemLabelThread,
+                                       alignof(ReadyStacks), "", __LINE__);
+    m_Ready = static_cast<ReadyStacks*>(readyMemory);
+    m_Ready->count = slots;
+    for (int32_t slot = 0; slot < slots; ++slot)
+        m_Ready->slots[slot].stack.m_Top.Clear();
     m_DeferredQueue = CreateAtomicQueue();
     m_MainThreadQueue = CreateAtomicQueue();
 
@@ -148,9 +202,9 @@ void JobQueue::Shutdown(QuitMode mode)
     m_Wake.m_Semaphore = nullptr;
     DestroyAtomicQueue(m_MainThreadQueue);
     DestroyAtomicQueue(m_DeferredQueue);
-    DestroyAtomicStack(m_ReadyStack);
+    LabelledFree(m_Ready, kMemLabelThread);
     m_MainThreadQueue = m_DeferredQueue = nullptr;
-    m_ReadyStack = nullptr;
+    m_Ready = nullptr;
     ReleaseJobPools();
 }
 
@@ -163,6 +217,8 @@ void JobQueue::SetWorkerPriority(int32_t priority)
 void* JobQueue::WorkerLoop(void* userData)
 {
     JobQueue* queue = static_cast<JobQueue*>(userData);
+    t_WorkerOf = queue;
+    t_WorkerSlot = AtomicIncrement(&queue->m_StartedWorkers);
     AtomicIncrement(&queue->m_AwakeWorkers);
     while (AtomicLoad(&queue->m_QuitMode) != kQuitNow) {
         if (queue->ExecuteOneJob())
@@ -181,6 +237,7 @@ void* JobQueue::WorkerLoop(void* userData)
             ThreadSleep(0);
     }
     AtomicDecrement(&queue->m_AwakeWorkers);
+    t_WorkerOf = nullptr;
     return nullptr;
 }
 
@@ -188,7 +245,7 @@ bool JobQueue::SpinForWork() const
 {
     for (int spin = 0; spin < kIdleSpins; ++spin) {
         ProcessorYield();
-        if (!m_ReadyStack->IsEmpty() || !m_DeferredQueue->IsEmpty() || AtomicLoad(&m_QuitMode) != kQuitRun)
+        if (HasReadyJobs() || !m_DeferredQueue->IsEmpty() || AtomicLoad(&m_QuitMode) != kQuitRun)
             return true;
     }
     return false;
@@ -211,8 +268,10 @@ JobGroup* JobQueue::CreateGroup(int32_t jobCount, bool hasCombine, const JobGrou
     if (record != nullptr)
         group = static_cast<JobGroup*>(record->GetData(0));
     else {
-        group = static_cast<JobGroup*>(LabelledMalloc(sizeof(JobGroup), kMemLabelThread, 16, "", __LINE__));
-        record = static_cast<AtomicNode*>(LabelledMalloc(sizeof(AtomicNode), kMemLabelThread, 16, "", __LINE__));
+        group = static_cast<JobGroup*>(
+            LabelledMalloc(sizeof(JobGroup), kMemLabelThread, kJobRecordAlignment, "", __LINE__));
+        record = static_cast<AtomicNode*>(
+            LabelledMalloc(sizeof(AtomicNode), kMemLabelThread, kJobRecordAlignment, "", __LINE__));
         record->m_Next = nullptr;
         record->SetData(0, group);
         record->SetData(1, nullptr);
@@ -221,7 +280,9 @@ JobGroup* JobQueue::CreateGroup(int32_t jobCount, bool hasCombine, const JobGrou
         group->m_Record = record;
     }
     group->m_Record = record;
-    uint64_t tag = group->m_Head.LoadTag();
+    AtomicNode* leftover;
+    uint64_t tag;
+    group->m_Head.Load(leftover, tag);
     group->m_Count = jobCount + (hasCombine ? 1 : 0);
     group->m_LastNode = nullptr;
     group->m_Combine = nullptr;
@@ -250,8 +311,10 @@ JobGroup* JobQueue::CreateGroup(int32_t jobCount, bool hasCombine, const JobGrou
     }
     group->m_LastNode = last;
     // The list is published by KickGroup once the caller has filled the nodes: a thread
-    // holding a stale handle of this record must never find half-made jobs.
-    group->m_Head.Store(nullptr, tag);
+    // holding a stale handle of this record must never find half-made jobs. A completed
+    // group's list is already empty, so the word normally needs no write here.
+    if (leftover != nullptr)
+        group->m_Head.Store(nullptr, tag);
     firstNode = first;
     return group;
 }
@@ -283,7 +346,7 @@ JobGroupHandle JobQueue::KickGroup(JobGroup* group, JobNode* first, int32_t jobC
         if (group->m_DependencyGroup != nullptr)
             ChainAfterDependency(first, group->m_LastNode, group->m_DependencyGroup, group->m_DependencyFence);
         else
-            m_ReadyStack->PushAll(first, group->m_LastNode);
+            PushReady(first, group->m_LastNode);
         Wake(jobCount);
         return handle;
     }
@@ -330,7 +393,7 @@ void JobQueue::ChainAfterDependency(AtomicNode* first, AtomicNode* last, JobGrou
         // Its jobs are in our hands, so it cannot complete before ours are in its list;
         // should the push fail all the same, ours are free to run.
         if (!dependency->m_Head.PushRunIfTag(first, last, tag + 1)) {
-            m_ReadyStack->PushAll(first, last);
+            PushReady(first, last);
             Wake(1);
         }
         first = jobs;
@@ -339,7 +402,7 @@ void JobQueue::ChainAfterDependency(AtomicNode* first, AtomicNode* last, JobGrou
         fence = dependency->m_DependencyFence;
         dependency = next;
     }
-    m_ReadyStack->PushAll(first, last);
+    PushReady(first, last);
 }
 
 // Takes a not-started group's jobs (tag + 1) and places them: after the dependency, or
@@ -362,7 +425,7 @@ void JobQueue::StartGroup(JobGroup* group)
     }
     AtomicNode* rest = jobs->Next();
     if (rest != nullptr) {
-        m_ReadyStack->PushAll(rest, group->m_LastNode);
+        PushReady(rest, group->m_LastNode);
         Wake(1);
     }
     RunJobNode(static_cast<JobNode*>(jobs), 1);
@@ -439,7 +502,7 @@ void JobQueue::CompleteGroup(JobGroup* group)
             continue;
         }
         JobQueue* queue = node->GetGroup()->GetQueue();
-        queue->m_ReadyStack->Push(node);
+        queue->PushReady(node, node);
         if (queue == this)
             ++released;
         else
@@ -523,6 +586,7 @@ void JobQueue::WaitForJobFence(const JobGroupHandle& handle)
         return;
     const int32_t fence = handle.m_Fence;
     const bool onMainThread = CurrentThreadIsMainThread();
+    int spins = 0;
     for (;;) {
         AtomicNode* pointer;
         uint64_t tag;
@@ -542,7 +606,7 @@ void JobQueue::WaitForJobFence(const JobGroupHandle& handle)
             group->GetQueue()->StartGroup(group);
             continue;
         }
-        AtomicNode* ready = m_ReadyStack->Pop();
+        AtomicNode* ready = PopReady();
         if (ready != nullptr) {
             RunJobNode(static_cast<JobNode*>(ready), 1);
             continue;
@@ -555,6 +619,13 @@ void JobQueue::WaitForJobFence(const JobGroupHandle& handle)
         // only this thread can run: run those before sleeping.
         if (group->GetQueue()->RunMainThreadJobGroup())
             continue;
+        // The last jobs of a group usually finish within microseconds: watch for that a
+        // while before paying for a sleep and a wake-up.
+        if (spins < kIdleSpins) {
+            ++spins;
+            ProcessorYield();
+            continue;
+        }
         // The main thread sleeps until the group completes; registering fails cleanly
         // when the group moved on meanwhile.
         Semaphore* semaphore = GetThreadWaitSemaphore();
@@ -571,7 +642,7 @@ void JobQueue::WaitForJobFence(const JobGroupHandle& handle)
 
 bool JobQueue::ExecuteOneJob()
 {
-    if (AtomicNode* ready = m_ReadyStack->Pop()) {
+    if (AtomicNode* ready = PopReady()) {
         RunJobNode(static_cast<JobNode*>(ready), 1);
         return true;
     }
@@ -613,7 +684,7 @@ bool JobQueue::RunMainThreadJobGroup()
     // The group cannot complete before its own jobs ran, so the tag still holds; were it
     // to fail, the runs go to the ready stack, where each job still waits for the group.
     if (waitingFirst != nullptr && !group->m_Head.PushRunIfTag(waitingFirst, waitingLast, tag)) {
-        m_ReadyStack->PushAll(waitingFirst, waitingLast);
+        PushReady(waitingFirst, waitingLast);
         Wake(1);
     }
     // The first job also drops the queued bit; a main-thread group of several jobs runs

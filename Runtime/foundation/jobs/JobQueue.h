@@ -79,6 +79,15 @@ private:
         void Wait();
     };
 
+    // The ready jobs: one LIFO stack per worker and one for every other thread, each on
+    // its own cache line. A worker pushes and pops its own stack first and takes from
+    // the others when it is empty; other threads spread their pushes over the workers'
+    // stacks, so that a single producer and the workers do not all fight over one word.
+    struct ReadyStacks;
+    void PushReady(AtomicNode* first, AtomicNode* last);
+    AtomicNode* PopReady();
+    bool HasReadyJobs() const;
+
     static void* WorkerLoop(void* queue);
     // An idle worker's short wait for work before it sleeps; true when some came.
     bool SpinForWork() const;
@@ -97,16 +106,21 @@ private:
     void CompleteGroup(JobGroup* group);
     void Wake(int32_t jobCount);
 
-    AtomicStack* m_ReadyStack;
+    // Read on every push and pop, and seldom written.
+    ReadyStacks* m_Ready;
+    int32_t m_StartedWorkers;
     AtomicQueue* m_DeferredQueue;
     AtomicQueue* m_MainThreadQueue;
     JobGroupHandle m_NoDependency;
     int32_t m_WorkerCount;
     Thread* m_Workers;
-    WakeSemaphore m_Wake;
-    int32_t m_PendingJobs;
-    int32_t m_AwakeWorkers;
     int32_t m_QuitMode;
     const char* m_Name;
     const char* m_ThreadName;
+    // Changed by every job and by workers going to sleep: lines of their own, so that
+    // they do not take the fields above away from the other threads.
+    alignas(64) WakeSemaphore m_Wake;
+    alignas(64) int32_t m_PendingJobs;
+    int32_t m_AwakeWorkers;
+    alignas(64) char m_EndOfCounters[1];
 };

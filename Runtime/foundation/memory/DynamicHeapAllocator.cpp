@@ -175,13 +175,13 @@ template <class LLAlloc> void* DynamicHeapAllocator<LLAlloc>::AllocateLarge(size
 
 template <class LLAlloc> void* DynamicHeapAllocator<LLAlloc>::Allocate(size_t size, size_t align)
 {
-    Lock();
+    // The rounding needs no lock.
     size_t rounded = RoundRequestSize(size, align);
     if (rounded == 0 && size != 0) {
         ReportLogMessage("Size overflow in allocator.", 0, "", __LINE__, kLogModeError | kLogModeFatal, 0, 0, 0);
-        Unlock();
         return nullptr;
     }
+    Lock();
     PoolList& list = rounded < m_SplitSize ? m_SmallPools : m_LargePools;
     PoolElement* sentinel = Sentinel(list);
 

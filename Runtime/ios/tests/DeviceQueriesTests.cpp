@@ -8,7 +8,9 @@ namespace {
 
 TEST(DeviceQueries, PlatformValues)
 {
-    EXPECT_EQ(sysconf(_SC_NPROCESSORS_ONLN), GetProcessorCount());
+    // The processors this process may run on: at least one, never more than are online.
+    EXPECT_GE(GetProcessorCount(), 1);
+    EXPECT_LE(GetProcessorCount(), sysconf(_SC_NPROCESSORS_ONLN));
     const uint32_t memory = GetPhysicalMemoryMB();
     EXPECT_GT(memory, 0u);
     EXPECT_EQ(memory, GetPhysicalMemoryMB());

@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/opengles/GLESDeviceSwitches.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/shell/GLESGlue.h"
+#include "Runtime/GfxDevice/opengles/tests/GLESDeviceFixture.h"
 #include "Runtime/GfxDevice/opengles/tests/GLESTestHelpers.h"
 #include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
@@ -30,118 +31,6 @@ void RecordingBlit(GLint a, GLint b, GLint c, GLint d, GLint e, GLint f, GLint g
     g_BlitFilters.push_back(filter);
     g_RealBlit(a, b, c, d, e, f, g, h, mask, filter);
 }
-
-template <class F> F Lookup(const char* name)
-{
-    return reinterpret_cast<F>(LookupGLESSymbol(name, true));
-}
-
-class GLESDeviceOnMesa : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_NE(nullptr, m_Selection.context) << "no headless EGL context";
-        ShellSetSelectionContextGLES(m_Selection.context.get());
-        ShellSetRenderingAPI(3);
-        CreateTextureHandleMap();
-    }
-    void TearDown() override
-    {
-        if (m_Device != nullptr) {
-            for (RenderSurface*& surface : m_Surfaces)
-                m_Device->DestroyRenderSurface(surface);
-            DropDisplay();
-            VorlaDelete(m_Device, kMemLabelGfxDevice);
-        }
-        DestroyTextureHandleMap();
-        ShellReleaseContextsGLES();
-        ShellSetSelectionContextGLES(nullptr);
-        ShellSetRenderingAPI(0);
-        GetGLESDeviceSwitches() = GLESDeviceSwitches();
-        GetGraphicsCapabilities().ResetToDefaults();
-    }
-
-    // The device at ES 3.0 with a 64 x 64 stand-in display of the given sample count.
-    void Start(int samples = 1, GLESApi::CapsOverride capsOverride = nullptr, int level = kGLContextES30)
-    {
-        m_Device = VorlaNew<GfxDeviceGLES>(kMemLabelGfxDevice);
-        ASSERT_TRUE(m_Device->Init(level, capsOverride));
-        GLESApi& api = m_Device->GetApi();
-        m_DisplayColor = api.CreateRenderbuffer(samples, 3, 64, 64);
-        m_DisplayDepth = api.CreateRenderbuffer(samples, 31, 64, 64);
-        m_DisplayFBO = api.GenFramebuffer();
-        api.BindFramebuffer(0, m_DisplayFBO);
-        api.gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_DisplayColor);
-        api.gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_DisplayDepth);
-        ASSERT_TRUE(api.CheckFramebuffer(m_DisplayFBO, 1));
-        RenderBufferDesc desc;
-        desc.width = desc.height = 64;
-        desc.samples = samples;
-        desc.backBuffer = true;
-        RenderSurfaceGLES* color =
-            WrapPlatformSurfaceGLES(*m_Device, nullptr, true, 2, 0, m_DisplayColor, GL_RGBA8, 0, desc);
-        RenderSurfaceGLES* depth =
-            WrapPlatformSurfaceGLES(*m_Device, nullptr, false, 2, 0, m_DisplayDepth, GL_DEPTH24_STENCIL8, 0, desc);
-        m_Device->GetFramebuffer().SetDefaultSurfaces(*color, *depth, m_DisplayFBO);
-        m_Device->DeallocRenderSurface(color);
-        m_Device->DeallocRenderSurface(depth);
-        m_Device->BeginFrame();
-        GLESCounting::Install(api.gl);
-    }
-
-    void DropDisplay()
-    {
-        GLESApi& api = m_Device->GetApi();
-        api.DeleteFramebuffer(m_DisplayFBO, 0);
-        api.DeleteRenderbuffer(m_DisplayColor);
-        api.DeleteRenderbuffer(m_DisplayDepth);
-    }
-
-    RenderSurfaceGLES* MakeColor(int width, int height, int dimension = 2, uint32_t flags = 0, int samples = 1)
-    {
-        RenderSurface* surface = m_Device->CreateRenderColorSurface(m_Device->AllocateTextureID(), width, height,
-                                                                    samples, 1, dimension, 0, flags);
-        m_Surfaces.push_back(surface);
-        return static_cast<RenderSurfaceGLES*>(surface);
-    }
-
-    RenderTargetSetup Target(RenderSurface* color, RenderSurface* depth = nullptr)
-    {
-        RenderTargetSetup setup = {};
-        setup.color[0] = color;
-        setup.depth = depth;
-        setup.colorCount = color != nullptr ? 1 : 0;
-        setup.cubemapFace = -1;
-        return setup;
-    }
-
-    RenderTargetSetup BackBuffer()
-    {
-        return Target(m_Device->GetBackBufferColorSurface(), m_Device->GetBackBufferDepthSurface());
-    }
-
-    std::vector<uint8_t> ReadAll(int width = 64, int height = 64)
-    {
-        std::vector<uint8_t> pixels(static_cast<size_t>(width * height * 4), 0);
-        m_Device->ReadbackImage(0, 0, width, height, pixels.data());
-        return pixels;
-    }
-
-    static bool AllPixels(const std::vector<uint8_t>& pixels, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
-    {
-        for (size_t i = 0; i < pixels.size(); i += 4) {
-            if (pixels[i] != r || pixels[i + 1] != g || pixels[i + 2] != b || pixels[i + 3] != a)
-                return false;
-        }
-        return true;
-    }
-
-    HeadlessGLESContext m_Selection;
-    GfxDeviceGLES* m_Device = nullptr;
-    std::vector<RenderSurface*> m_Surfaces;
-    GLESName m_DisplayColor = 0, m_DisplayDepth = 0, m_DisplayFBO = 0;
-};
 
 TEST_F(GLESDeviceOnMesa, StartsOnMesaAndNamesItsContext)
 {
@@ -589,6 +478,7 @@ TEST_F(GLESDeviceOnMesa, FramesAdvanceThePoolAndPresentThroughTheShell)
         EXPECT_TRUE(AllPixels(ReadAll(), level, level, level, 255));
         ShellSetPresentCallbackGLES(nullptr);
         DropDisplay();
+        SetGfxDevice(nullptr);
         VorlaDelete(m_Device, kMemLabelGfxDevice);
         m_Device = nullptr;
     }

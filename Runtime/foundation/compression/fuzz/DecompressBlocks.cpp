@@ -29,26 +29,30 @@ void RunOneShot(IDecompressor& codec, const std::vector<uint8_t>& block, uint32_
         __builtin_trap();
 }
 
-// Whether an LZMA block's header asks for tables small enough to fuzz quickly: the
-// decoder builds and clears 0x600 << (lc + lp) bytes of probabilities and a dictionary
-// for every input, and the 5-byte header can ask for megabytes of each. The bounds stay
-// in the harness (the decoder must accept any valid header); outputs here are below
-// 16 KB, so a 1 MB dictionary still holds every reachable distance.
+// Whether an LZMA block's header asks for probability tables small enough to fuzz
+// quickly: the decoder builds and clears 0x600 << (lc + lp) bytes of them for every
+// input, and the 5-byte header can ask for megabytes. The bounds stay in the harness
+// (the decoder must accept any valid header).
 bool LzmaTablesAreSmall(const std::vector<uint8_t>& block)
 {
     if (block.empty())
         return true;
     const unsigned properties = block[0];
     const unsigned lc = properties % 9, lp = (properties / 9) % 5;
-    if (lc + lp > 4)
-        return false;
-    if (block.size() >= 5) {
-        uint32_t dictSize;
-        std::memcpy(&dictSize, block.data() + 1, 4);
-        if (dictSize > (1u << 20))
-            return false;
-    }
-    return true;
+    return lc + lp <= 4;
+}
+
+// Whether a streamed decode would allocate a dictionary small enough to fuzz quickly.
+// The one-shot decode uses the output as its dictionary and runs whatever the header
+// says; outputs here are below 16 KB, so a 64 KB dictionary still holds every
+// reachable distance.
+bool LzmaDictionaryIsSmall(const std::vector<uint8_t>& block)
+{
+    if (block.size() < 5)
+        return true;
+    uint32_t dictSize;
+    std::memcpy(&dictSize, block.data() + 1, 4);
+    return dictSize <= (1u << 16);
 }
 
 void RunStreamed(IDecompressor& codec, const std::vector<uint8_t>& block, uint32_t outSize, size_t chunk)
@@ -90,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     IDecompressor* codec = CreateDecompressor((mode & 1) ? kCompressionLzma : kCompressionLz4, kMemLabelFile);
     RunOneShot(*codec, block, outSize);
-    if (mode & 1)
+    if ((mode & 1) && LzmaDictionaryIsSmall(block))
         RunStreamed(*codec, block, outSize, size_t(1) << ((mode >> 1) % 8)); // chunks of 1 to 128 bytes
     delete codec;
     return 0;

@@ -1,0 +1,376 @@
+#include "Runtime/GfxDevice/AsyncUploadManager.h"
+
+#include <chrono>
+#include <cstring>
+#include <set>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/foundation/log/ConsoleOutput.h"
+#include "Runtime/foundation/log/LogAssert.h"
+#include "Runtime/foundation/memory/MemoryManager.h"
+
+namespace {
+AsyncUploadManager* s_Manager = nullptr;
+
+uint32_t RoundUpToPowerOfTwo(uint32_t value)
+{
+    uint32_t result = 1;
+    while (result < value && result < (1u << 31))
+        result <<= 1;
+    return result;
+}
+
+bool IsPowerOfTwo(int value)
+{
+    return value > 0 && (value & (value - 1)) == 0;
+}
+} // namespace
+
+AsyncUploadStagingBuffer::AsyncUploadStagingBuffer(uint32_t capacity)
+    : m_Data(static_cast<uint8_t*>(VORLA_MALLOC_ALIGNED(kMemLabelGfxDevice, capacity, 16))), m_Capacity(capacity)
+{
+}
+
+AsyncUploadStagingBuffer::~AsyncUploadStagingBuffer()
+{
+    VORLA_FREE(kMemLabelGfxDevice, m_Data);
+}
+
+uint8_t* AsyncUploadStagingBuffer::Allocate(uint32_t n)
+{
+    const uint32_t R = m_Read.load(), W = m_Write.load(), C = m_Capacity;
+    uint32_t start = W, room = 0;
+    bool wrap = false;
+    if (m_Wraps.load() != 0) {
+        room = W < R ? R - W - 1 : 0;
+    } else if (W >= R) {
+        const uint32_t before = R == W ? C : R; // an empty ring may start again at 0
+        if (C - W < n && before >= n) {
+            wrap = true;
+            start = 0;
+            room = R == W ? C : R;
+        } else {
+            room = C - W;
+        }
+    }
+    if (room < n)
+        return nullptr;
+    if (wrap) {
+        if (R == W) {
+            // Empty: both positions go back to the start without a wrap.
+            m_Read.store(0);
+            m_Write.store(0);
+        } else {
+            m_WrapEnd.store(W);
+            m_Write.store(0);
+            m_Wraps.fetch_add(1);
+        }
+    }
+    m_Write.fetch_add(n);
+    return m_Data + start;
+}
+
+void AsyncUploadStagingBuffer::Release(uint32_t bytes)
+{
+    uint32_t R = m_Read.load();
+    if (m_Wraps.load() != 0 && R >= m_WrapEnd.load()) {
+        m_Read.store(0);
+        m_Wraps.fetch_sub(1);
+        R = 0;
+    }
+    const uint32_t end = (m_Wraps.load() != 0 && R < m_WrapEnd.load()) ? m_WrapEnd.load() : m_Write.load();
+    const uint32_t freed = std::min(bytes, end >= R ? end - R : 0);
+    m_Read.store(R + freed);
+    if (m_Wraps.load() != 0 && m_Read.load() >= m_WrapEnd.load()) {
+        m_Read.store(0);
+        m_Wraps.fetch_sub(1);
+    }
+}
+
+AsyncUploadManager::AsyncUploadManager()
+{
+    for (int i = 0; i < kSlotCount; ++i)
+        m_Pool.push_back(VorlaNew<AsyncUploadRequest>(kMemLabelGfxDevice));
+}
+
+AsyncUploadManager::~AsyncUploadManager()
+{
+    for (Slot& slot : m_Slots) {
+        if (slot.request != nullptr)
+            AsyncReadManager::WaitDone(slot.read);
+    }
+    // The reader serves commands in order: once a close of each file read has been
+    // served, no earlier read still signals a slot that is about to go away.
+    for (const std::string& path : m_ReadPaths)
+        GetAsyncReadManager().CloseFile(path.c_str());
+    for (AsyncUploadRequest* request : m_NewRequests)
+        m_Pool.push_back(request);
+    for (AsyncUploadRequest* request : m_ReadyForUpload)
+        m_Pool.push_back(request);
+    for (Slot& slot : m_Slots) {
+        if (slot.request != nullptr)
+            m_Pool.push_back(slot.request);
+    }
+    if (m_PendingRequest != nullptr)
+        m_Pool.push_back(m_PendingRequest);
+    for (AsyncUploadRequest* request : m_Pool)
+        VorlaDelete(request, kMemLabelGfxDevice);
+    if (m_Ring != nullptr)
+        VorlaDelete(m_Ring, kMemLabelGfxDevice);
+}
+
+AsyncUploadRequest* AsyncUploadManager::AcquireUploadRequest()
+{
+    AsyncUploadRequest* request = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_QueueMutex);
+        if (!m_Pool.empty()) {
+            request = m_Pool.back();
+            m_Pool.pop_back();
+        }
+    }
+    if (request == nullptr)
+        request = VorlaNew<AsyncUploadRequest>(kMemLabelGfxDevice);
+    const uint32_t ticket = request->completionTicket.load();
+    // Fresh fields, the ticket kept (0 never names a pending request).
+    request->textureID = 0;
+    request->dataSize = 0;
+    request->width = request->height = 0;
+    request->format = 0;
+    request->mipCount = 1;
+    request->kind = kAsyncUploadTexture2D;
+    request->dimension = 2;
+    request->filter = 1;
+    request->wrap = 0;
+    request->anisoLevel = 1;
+    request->mipBias = 0.0f;
+    request->colorSpace = 0;
+    request->fileOffset = 0;
+    request->filePath.clear();
+    request->name.clear();
+    request->failed = false;
+    request->readData = nullptr;
+    request->ringBytes = 0;
+    request->completionTicket.store(ticket == 0 ? 1 : ticket);
+    return request;
+}
+
+uint32_t AsyncUploadManager::QueueUploadRequest(AsyncUploadRequest* request)
+{
+    const uint32_t ticket = request->completionTicket.load();
+    {
+        std::lock_guard<std::mutex> lock(m_QueueMutex);
+        m_NewRequests.push_back(request);
+    }
+    m_Queued.fetch_add(1);
+    return ticket;
+}
+
+bool AsyncUploadManager::ResolvePath(const std::string& path, std::string& resolved) const
+{
+    // Paths come from serialized files: only plain relative paths inside the data folder.
+    if (path.empty() || path[0] == '/' || path.find('\\') != std::string::npos)
+        return false;
+    size_t start = 0;
+    while (start <= path.size()) {
+        const size_t end = path.find('/', start);
+        const std::string part = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (part == "..")
+            return false;
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    resolved = m_DataFolder.empty() ? path : m_DataFolder + "/" + path;
+    return true;
+}
+
+void AsyncUploadManager::Complete(AsyncUploadRequest* request)
+{
+    if (m_Ring != nullptr && request->ringBytes != 0)
+        m_Ring->Release(request->ringBytes);
+    request->ringBytes = 0;
+    request->readData = nullptr;
+    m_Completed += 1;
+    request->completionTicket.fetch_add(1);
+    std::lock_guard<std::mutex> lock(m_QueueMutex);
+    m_Pool.push_back(request);
+}
+
+void AsyncUploadManager::CollectFinishedReads()
+{
+    for (int n = 0; n < kSlotCount; ++n) {
+        Slot& slot = m_Slots[m_OldestSlot];
+        if (slot.request == nullptr)
+            break;
+        const int status = slot.read.status.load();
+        if (status == kAsyncReadDone) {
+            m_ReadyForUpload.push_back(slot.request);
+        } else if (status == kAsyncReadFailed) {
+            PrintfConsole("async texture load: failed to load %s from %s\n", slot.request->name.c_str(),
+                          slot.request->filePath.c_str());
+            Complete(slot.request);
+        } else {
+            break;
+        }
+        slot.request = nullptr;
+        slot.read.status.store(kAsyncReadIdle);
+        m_OldestSlot = (m_OldestSlot + 1) % kSlotCount;
+    }
+}
+
+bool AsyncUploadManager::Upload(GfxDevice& device, AsyncUploadRequest& request)
+{
+    if (request.readData == nullptr)
+        return false;
+    if (request.kind == kAsyncUploadCube) {
+        const size_t faceBytes = request.dataSize / 6;
+        device.UploadTextureCube(request.textureID, request.readData, request.dataSize, faceBytes, request.width,
+                                 request.format, request.mipCount, 0, request.colorSpace);
+    } else if (request.kind == kAsyncUploadTexture2D) {
+        device.UploadTexture2D(request.textureID, request.dimension, request.readData, request.dataSize, request.width,
+                               request.height, request.format, request.mipCount, 0, 0, request.colorSpace);
+    } else {
+        return false;
+    }
+    const bool npot = !IsPowerOfTwo(request.width) || !IsPowerOfTwo(request.height);
+    device.SetTextureParams(request.textureID, request.kind == kAsyncUploadCube ? 4 : request.dimension, request.filter,
+                            npot ? 1 : request.wrap, request.anisoLevel, request.mipBias, request.mipCount > 1,
+                            request.colorSpace, 0);
+    return true;
+}
+
+void AsyncUploadManager::ProcessUploads(GfxDevice& device, int timeSliceMS, int ringSizeMB, TextureID until)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const double budget = static_cast<double>(timeSliceMS) / 1000.0;
+    CollectFinishedReads();
+    while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < budget &&
+           !m_ReadyForUpload.empty()) {
+        AsyncUploadRequest* request = m_ReadyForUpload.front();
+        m_ReadyForUpload.pop_front();
+        if (!Upload(device, *request))
+            ErrorString("AsyncResourceUpload failed.");
+        else if (!request->name.empty())
+            device.SetTextureName(request->textureID, request->name.c_str());
+        const TextureID uploaded = request->textureID;
+        Complete(request);
+        if (until != 0 && uploaded == until)
+            break;
+    }
+    ResizeStagingBuffer(ringSizeMB);
+    ScheduleReads();
+}
+
+void AsyncUploadManager::SyncUpload(GfxDevice& device, TextureID texture, AsyncUploadRequest* request, uint32_t ticket,
+                                    int ringSizeMB)
+{
+    if (request == nullptr)
+        return;
+    while (request->completionTicket.load() == ticket) {
+        ProcessUploads(device, 2, ringSizeMB, texture);
+        if (request->completionTicket.load() != ticket)
+            break;
+        Slot& oldest = m_Slots[m_OldestSlot];
+        if (oldest.request != nullptr)
+            AsyncReadManager::WaitDone(oldest.read);
+        else if (m_Queued.load() == m_Completed && m_ReadyForUpload.empty())
+            break; // nothing left that could complete it
+    }
+}
+
+void AsyncUploadManager::ResizeStagingBuffer(int ringSizeMB)
+{
+    if (m_Issued != m_Completed || !m_ReadyForUpload.empty())
+        return;
+    uint32_t expected = m_Issued;
+    if (m_PendingRequest == nullptr && m_Queued.compare_exchange_strong(expected, 0)) {
+        if (m_Ring != nullptr)
+            VorlaDelete(m_Ring, kMemLabelGfxDevice);
+        m_Ring = nullptr;
+        m_WantedSize = 0;
+        m_Issued = m_Completed = 0;
+        return;
+    }
+    const uint32_t configured = static_cast<uint32_t>(std::max(ringSizeMB, 1)) << 20;
+    m_WantedSize = std::max(m_WantedSize, configured);
+    if (m_Ring == nullptr || m_WantedSize > m_Ring->GetCapacity()) {
+        if (m_Ring != nullptr)
+            VorlaDelete(m_Ring, kMemLabelGfxDevice);
+        m_Ring = VorlaNew<AsyncUploadStagingBuffer>(kMemLabelGfxDevice, RoundUpToPowerOfTwo(m_WantedSize));
+        m_LargestSize = std::max(m_LargestSize, m_Ring->GetCapacity());
+    }
+}
+
+void AsyncUploadManager::ScheduleReads()
+{
+    if (m_Ring == nullptr)
+        return;
+    for (;;) {
+        AsyncUploadRequest* request = m_PendingRequest;
+        m_PendingRequest = nullptr;
+        if (request == nullptr) {
+            std::lock_guard<std::mutex> lock(m_QueueMutex);
+            if (m_NewRequests.empty())
+                return;
+            request = m_NewRequests.front();
+            m_NewRequests.pop_front();
+        }
+        Slot& slot = m_Slots[m_NextSlot];
+        const uint64_t size = (static_cast<uint64_t>(request->dataSize) + 3) & ~uint64_t(3);
+        std::string path;
+        if (request->dataSize == 0 || size > m_MaximumBytes || !ResolvePath(request->filePath, path)) {
+            if (size > m_MaximumBytes)
+                ErrorFormat("AsyncResourceUpload: %s asks for %llu bytes, more than the upload buffer's maximum of %u",
+                            request->name.c_str(), static_cast<unsigned long long>(size), m_MaximumBytes);
+            else
+                ErrorFormat("AsyncResourceUpload: %s has no data or a path outside the data folder (%s)",
+                            request->name.c_str(), request->filePath.c_str());
+            m_Issued += 1;
+            Complete(request);
+            continue;
+        }
+        if (slot.request != nullptr) {
+            m_PendingRequest = request;
+            return;
+        }
+        if (size >= m_Ring->GetCapacity())
+            m_WantedSize = std::max(m_WantedSize, static_cast<uint32_t>(size));
+        uint8_t* destination = m_Ring->Allocate(static_cast<uint32_t>(size));
+        if (destination == nullptr) {
+            m_PendingRequest = request;
+            return;
+        }
+        request->readData = destination;
+        request->ringBytes = static_cast<uint32_t>(size);
+        slot.request = request;
+        slot.read.path = EngineString(path.c_str());
+        slot.read.destination = destination;
+        slot.read.size = request->dataSize;
+        slot.read.offset = request->fileOffset;
+        slot.read.bytesRead = 0;
+        m_ReadPaths.insert(path);
+        GetAsyncReadManager().Request(slot.read);
+        m_Issued += 1;
+        m_NextSlot = (m_NextSlot + 1) % kSlotCount;
+    }
+}
+
+AsyncUploadManager& GetAsyncUploadManager()
+{
+    if (s_Manager == nullptr)
+        s_Manager = VorlaNew<AsyncUploadManager>(kMemLabelGfxDevice);
+    return *s_Manager;
+}
+
+AsyncUploadManager* GetAsyncUploadManagerPtr()
+{
+    return s_Manager;
+}
+
+void DestroyAsyncUploadManager()
+{
+    if (s_Manager != nullptr)
+        VorlaDelete(s_Manager, kMemLabelGfxDevice);
+    s_Manager = nullptr;
+}

@@ -1,0 +1,140 @@
+// Background texture uploads: requests are read from their files into a shared staging
+// ring by the asynchronous file reader, then handed to the device a few at a time within
+// a time budget per frame. Requests are queued from any thread; the slices run on the
+// thread that drives the device. The request queue is guarded by the manager's mutex;
+// everything else belongs to the slice thread.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/serialization/async/AsyncReadManager.h"
+
+class GfxDevice;
+
+// Resource kinds of a request.
+const uint32_t kAsyncUploadTexture2D = 2;
+const uint32_t kAsyncUploadCube = 4;
+
+struct AsyncUploadRequest
+{
+    TextureID textureID = 0;
+    uint32_t dataSize = 0;
+    int32_t width = 0, height = 0;
+    int32_t format = 0;
+    int32_t mipCount = 1;
+    uint32_t kind = kAsyncUploadTexture2D;
+    int32_t dimension = 2;
+    int32_t filter = 1, wrap = 0, anisoLevel = 1;
+    float mipBias = 0.0f;
+    int32_t colorSpace = 0;
+    uint64_t fileOffset = 0;
+    // Relative to the data folder; absolute paths and ".." are refused.
+    std::string filePath;
+    std::string name;
+
+    std::atomic<uint32_t> completionTicket{1};
+    bool failed = false;
+    uint8_t* readData = nullptr;
+    uint32_t ringBytes = 0;
+};
+
+// The staging ring: one writer (reservations) and one reader (releases).
+class AsyncUploadStagingBuffer
+{
+public:
+    explicit AsyncUploadStagingBuffer(uint32_t capacity);
+    ~AsyncUploadStagingBuffer();
+    AsyncUploadStagingBuffer(const AsyncUploadStagingBuffer&) = delete;
+    AsyncUploadStagingBuffer& operator=(const AsyncUploadStagingBuffer&) = delete;
+
+    // The start of n bytes, or null when they do not fit.
+    uint8_t* Allocate(uint32_t bytes);
+    void Release(uint32_t bytes);
+    uint32_t GetCapacity() const { return m_Capacity; }
+    uint32_t GetReadPosition() const { return m_Read.load(); }
+    uint32_t GetWritePosition() const { return m_Write.load(); }
+    bool IsWrapped() const { return m_Wraps.load() != 0; }
+
+private:
+    uint8_t* m_Data;
+    uint32_t m_Capacity;
+    std::atomic<uint32_t> m_Read{0};
+    std::atomic<uint32_t> m_Write{0};
+    std::atomic<uint32_t> m_Wraps{0};
+    std::atomic<uint32_t> m_WrapEnd{0};
+};
+
+class AsyncUploadManager
+{
+public:
+    static const int kSlotCount = 32;
+
+    AsyncUploadManager();
+    ~AsyncUploadManager();
+
+    // Where relative request paths are found.
+    void SetDataFolder(const std::string& folder) { m_DataFolder = folder; }
+    // No request may ask for more staging bytes than this (default 256 MB).
+    void SetMaximumStagingBytes(uint32_t bytes) { m_MaximumBytes = bytes; }
+
+    AsyncUploadRequest* AcquireUploadRequest();
+    // Returns the ticket the request completes away from.
+    uint32_t QueueUploadRequest(AsyncUploadRequest* request);
+
+    // One slice of collection and uploads (until: stop after uploading that texture).
+    void ProcessUploads(GfxDevice& device, int timeSliceMS, int ringSizeMB, TextureID until);
+    // Returns once the request's ticket differs from the one given.
+    void SyncUpload(GfxDevice& device, TextureID texture, AsyncUploadRequest* request, uint32_t ticket, int ringSizeMB);
+
+    void ResizeStagingBuffer(int ringSizeMB);
+    void ScheduleReads();
+
+    uint32_t GetStagingSize() const { return m_Ring != nullptr ? m_Ring->GetCapacity() : 0; }
+    uint32_t GetLargestSize() const { return m_LargestSize; }
+    uint32_t GetIssued() const { return m_Issued; }
+    uint32_t GetCompleted() const { return m_Completed; }
+
+private:
+    struct Slot
+    {
+        AsyncReadRequest read;
+        AsyncUploadRequest* request = nullptr;
+    };
+
+    void Complete(AsyncUploadRequest* request);
+    void CollectFinishedReads();
+    bool Upload(GfxDevice& device, AsyncUploadRequest& request);
+    bool ResolvePath(const std::string& path, std::string& resolved) const;
+
+    uint32_t m_Issued = 0;
+    uint32_t m_Completed = 0;
+    std::atomic<uint32_t> m_Queued{0};
+    uint32_t m_WantedSize = 0;
+    uint32_t m_LargestSize = 0;
+    uint32_t m_MaximumBytes = 256u << 20;
+    int m_OldestSlot = 0;
+    int m_NextSlot = 0;
+    std::mutex m_QueueMutex; // guards m_NewRequests and m_Pool
+    std::deque<AsyncUploadRequest*> m_NewRequests;
+    std::vector<AsyncUploadRequest*> m_Pool;
+    std::deque<AsyncUploadRequest*> m_ReadyForUpload;
+    AsyncUploadRequest* m_PendingRequest = nullptr;
+    Slot m_Slots[kSlotCount];
+    AsyncUploadStagingBuffer* m_Ring = nullptr;
+    std::string m_DataFolder;
+    std::set<std::string> m_ReadPaths; // files the reader may hold open
+};
+
+// The process-wide manager, made on first use.
+AsyncUploadManager& GetAsyncUploadManager();
+// Null until something made it.
+AsyncUploadManager* GetAsyncUploadManagerPtr();
+void DestroyAsyncUploadManager();

@@ -1,0 +1,459 @@
+// The OpenGL ES device's programs, built-in matrices, draws, texture copies, names and
+// skinning entry points.
+#include <algorithm>
+#include <cstring>
+
+#include "Runtime/GfxDevice/AsyncUploadManager.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/opengles/TransformFeedbackSkinningGLES.h"
+#include "Runtime/foundation/log/LogAssert.h"
+#include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/shaders/GraphicsCaps.h"
+#include "Runtime/shaders/ShaderPassState.h"
+
+namespace {
+const GraphicsCaps& Caps()
+{
+    return GetGraphicsCapabilities();
+}
+
+DataBufferGLES* DataBufferOf(GfxBuffer* buffer)
+{
+    if (buffer == nullptr)
+        return nullptr;
+    return buffer->GetKind() == kGfxBufferKindIndex ? static_cast<IndexBufferGLES*>(buffer)->GetDataBuffer()
+                                                    : static_cast<VertexBufferGLES*>(buffer)->GetDataBuffer();
+}
+
+// Primitives of a count of indices or vertices by topology.
+uint32_t PrimitiveCount(int topology, uint32_t n)
+{
+    switch (topology) {
+    case kPrimitiveTriangles:
+        return n / 3;
+    case kPrimitiveTriangleStrip:
+        return n >= 2 ? n - 2 : 0;
+    case kPrimitiveQuads:
+        return (n / 4) * 2;
+    case kPrimitiveLines:
+        return n / 2;
+    case kPrimitiveLineStrip:
+        return n >= 1 ? n - 1 : 0;
+    case kPrimitivePoints:
+        return n;
+    default:
+        return 0;
+    }
+}
+
+// The GL program's topology as the geometry stage reports it, in engine codes.
+bool TopologyMatches(int expected, int given)
+{
+    return expected == given;
+}
+
+Matrix4x4f Transposed(const Matrix4x4f& m)
+{
+    Matrix4x4f t = m;
+    t.Transpose();
+    return t;
+}
+
+Matrix4x4f AffineInverse(const Matrix4x4f& m)
+{
+    Matrix4x4f inverse;
+    if (!m.InvertAffineMatrix3D(inverse))
+        inverse.SetIdentity();
+    return inverse;
+}
+} // namespace
+
+GpuProgram* GfxDeviceGLES::CreateGpuProgram(int programType, const void* data, size_t size, void* output)
+{
+    if (output == nullptr)
+        return nullptr;
+    return ::CreateGpuProgram(programType, static_cast<const char*>(data), size,
+                              *static_cast<GpuProgramCreateOutput*>(output));
+}
+
+void GfxDeviceGLES::DestroyGpuProgram(GpuProgram* program)
+{
+    if (program == nullptr)
+        return;
+    if (program == m_ActiveProgram) {
+        m_ActiveProgram = nullptr;
+        m_ActiveParams = nullptr;
+    }
+    DeleteGpuProgram(program);
+}
+
+void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const* programs, const GfxStageParameters* parameters,
+                                         const uint8_t* const* values)
+{
+    GpuProgram* program = programs != nullptr ? programs[kShaderStageVertex] : nullptr;
+    const GpuProgramParameters* params =
+        parameters != nullptr ? static_cast<const GpuProgramParameters*>(parameters[kShaderStageVertex].parameters)
+                              : nullptr;
+    if (program == nullptr || program->GetKind() != 6 || params == nullptr) {
+        m_ActiveProgram = nullptr;
+        m_ActiveParams = nullptr;
+        return;
+    }
+    GlslGpuProgramGLES* glsl = static_cast<GlslGpuProgramGLES*>(program);
+    if (glsl != m_ActiveProgram || params != m_ActiveParams)
+        m_MatrixUploadDirty = 7; // a different program has none of the current matrices
+    m_ActiveProgram = glsl;
+    m_ActiveParams = params;
+    for (int slot = 0; slot < kGpuBuiltinMatrixSlotCount; ++slot)
+        m_BuiltinMatrices[slot] = params->GetBuiltinMatrixSlot(slot);
+    if (values != nullptr && values[kShaderStageVertex] != nullptr)
+        glsl->Apply(*params, values[kShaderStageVertex], &m_ConstantBuffers);
+}
+
+void GfxDeviceGLES::SetShaders(const ShaderPassState& state)
+{
+    if (m_ActiveProgram == nullptr || m_ActiveParams == nullptr)
+        return;
+    m_ParameterBuffer.clear();
+    m_ActiveParams->PrepareValues(&state.properties, nullptr, &m_BuiltinParamValues, m_ParameterBuffer);
+    m_ActiveProgram->Apply(*m_ActiveParams, m_ParameterBuffer.data(), &m_ConstantBuffers);
+}
+
+bool GfxDeviceGLES::IsShaderStageActive(ShaderStage stage) const
+{
+    if (m_ActiveProgram == nullptr)
+        return false;
+    static const int kSlots[kShaderStageCount] = {1, 2, 4, 5, 3, -1};
+    const int slot = stage >= 0 && stage < kShaderStageCount ? kSlots[stage] : -1;
+    return slot >= 0 && m_ActiveProgram->HasStage(slot);
+}
+
+void GfxDeviceGLES::UpdateConstantBuffer(int32_t nameID, uint32_t size, const void* data)
+{
+    m_ConstantBuffers.Add(nameID, static_cast<int>(size), data);
+}
+
+void GfxDeviceGLES::SetWorldMatrix(const Matrix4x4f& world)
+{
+    GfxDevice::SetWorldMatrix(world);
+    m_MatrixUploadDirty |= 1;
+}
+
+void GfxDeviceGLES::SetViewMatrix(const Matrix4x4f& view)
+{
+    GfxDevice::SetViewMatrix(view);
+    m_MatrixUploadDirty |= 3;
+}
+
+void GfxDeviceGLES::SetProjectionMatrix(const Matrix4x4f& projection)
+{
+    GfxDevice::SetProjectionMatrix(projection);
+    m_MatrixUploadDirty |= 4;
+}
+
+void GfxDeviceGLES::UploadConstantBuffers()
+{
+    m_Framebuffer->ApplyPending();
+    // Blits, skinning and compute make other programs current in between.
+    if (m_ActiveProgram != nullptr)
+        m_State.SetProgram(m_ActiveProgram->GetProgram(), m_ActiveProgram->HasStage(4) || m_ActiveProgram->HasStage(5),
+                           m_ActiveProgram->GetPatchVertices());
+    if (m_ActiveProgram != nullptr && m_MatrixUploadDirty != 0) {
+        const Matrix4x4f& worldView = GetWorldViewMatrix();
+        // Slot order: mvp, modelview, transposed modelview, inverse-transposed modelview,
+        // object-to-world, world-to-object; each with the dirty bits its inputs have.
+        static const uint32_t kInputs[kGpuBuiltinMatrixSlotCount] = {7, 3, 3, 3, 1, 1};
+        GLESFunctionTable& gl = m_Api.gl;
+        for (int slot = 0; slot < kGpuBuiltinMatrixSlotCount; ++slot) {
+            const GpuBuiltinMatrixSlot& entry = m_BuiltinMatrices[slot];
+            if (entry.location < 0 || !(m_MatrixUploadDirty & kInputs[slot]))
+                continue;
+            Matrix4x4f m;
+            switch (slot) {
+            case 0:
+                m = GetDeviceProjectionMatrix() * worldView;
+                break;
+            case 1:
+                m = worldView;
+                break;
+            case 2:
+                m = Transposed(worldView);
+                break;
+            case 3:
+                m = Transposed(AffineInverse(worldView));
+                break;
+            case 4:
+                m = m_WorldMatrix;
+                break;
+            default:
+                m = AffineInverse(m_WorldMatrix);
+                break;
+            }
+            const int block = m_ActiveProgram->GetBuiltinMatrixBlock(slot);
+            if (block >= 0) {
+                const auto& buffers = m_ActiveParams->GetConstantBuffers();
+                if (static_cast<size_t>(block) < buffers.size()) {
+                    const int index = m_ConstantBuffers.FindAndBind(buffers[block].nameID, -1, buffers[block].size);
+                    if (index >= 0)
+                        m_ConstantBuffers.SetBytes(index, entry.location, m.m_Data, 64);
+                }
+                continue;
+            }
+            if (entry.flags & kGpuValueMatrixAsVectors)
+                gl.glUniform4fv(entry.location, 4, m.m_Data);
+            else
+                gl.glUniformMatrix4fv(entry.location, 1, GL_FALSE, m.m_Data);
+        }
+    }
+    m_MatrixUploadDirty = 0;
+    m_ConstantBuffers.Commit();
+    if (Caps().hasComputeShaders) {
+        for (int i = 0; i <= m_RWMaxIndex; ++i) {
+            if (m_RWTextures[i] != 0) {
+                BindImageTexture(i, m_RWTextures[i]);
+            } else if (m_RWBuffers[i] != 0) {
+                int counterBinding = -1, counterOffset = -1;
+                if (m_ActiveParams != nullptr) {
+                    for (const GpuBufferParameter& buffer : m_ActiveParams->GetBufferParams()) {
+                        if (buffer.index == i) {
+                            counterBinding = buffer.counterIndex;
+                            counterOffset = buffer.counterOffset;
+                            break;
+                        }
+                    }
+                }
+                BindStorageBuffer(m_RWBuffers[i], i, counterBinding, counterOffset, true, true);
+            }
+        }
+    }
+    FlushBarriers();
+}
+
+void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                                const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
+                                const ChannelAssigns& channels)
+{
+    if (declaration == nullptr || ranges == nullptr || rangeCount <= 0)
+        return;
+    const VertexChannelsInfo& layout = static_cast<VertexDeclarationGLES*>(declaration)->layout;
+    uint32_t maxVertices = 0;
+    for (int i = 0; i < rangeCount; ++i)
+        maxVertices = std::max(maxVertices, ranges[i].vertexCount);
+    const bool baseVertex = Caps().gles.hasBaseVertex;
+    if (baseVertex)
+        SetVertexAttributesGLES(*this, channels, layout, streams, 0, streamCount, static_cast<int>(maxVertices));
+    UploadConstantBuffers();
+    DataBufferGLES* indices = DataBufferOf(indexBuffer);
+    bool inputSet = baseVertex;
+    uint32_t lastBase = 0;
+    for (int i = 0; i < rangeCount; ++i) {
+        const DrawBuffersRange& range = ranges[i];
+        if (!baseVertex && (!inputSet || range.baseVertex != lastBase)) {
+            SetVertexAttributesGLES(*this, channels, layout, streams, range.baseVertex, streamCount,
+                                    static_cast<int>(maxVertices));
+            inputSet = true;
+            lastBase = range.baseVertex;
+        }
+        if (m_ActiveProgram != nullptr && m_ActiveProgram->HasStage(3) &&
+            !TopologyMatches(m_ActiveProgram->GetGeometryInputTopology(), range.topology) &&
+            !m_TopologyMismatchLogged) {
+            ErrorString(
+                "The given primitive topology does not match with the topology expected by the geometry shader");
+            m_TopologyMismatchLogged = true;
+        }
+        const bool points = range.topology == kPrimitivePoints && Caps().gles.isDesktopOrES3;
+        if (points)
+            m_Api.Enable(kGLESCapProgramPointSize);
+        const int instances = static_cast<int>(range.instanceCount);
+        if (indices != nullptr) {
+            m_Api.BindElementArrayBuffer(indices->GetName());
+            m_Api.DrawElements(range.topology, range.firstIndexByte, static_cast<int>(range.indexCount),
+                               baseVertex ? static_cast<int>(range.baseVertex) : 0, instances);
+        } else {
+            m_Api.DrawArrays(range.topology, static_cast<int>(range.firstVertex), static_cast<int>(range.vertexCount),
+                             instances);
+        }
+        if (points)
+            m_Api.Disable(kGLESCapProgramPointSize);
+        const uint32_t primitives =
+            PrimitiveCount(range.topology, indices != nullptr ? range.indexCount : range.vertexCount);
+        const int32_t instanceCount = range.instanceCount == 0 ? 1 : static_cast<int32_t>(range.instanceCount);
+        GfxDeviceStats::DrawStats& draw = m_Stats.counters.draw;
+        draw.calls += 1;
+        draw.triangles += static_cast<int32_t>(primitives) * instanceCount;
+        draw.trianglesSecond += static_cast<int32_t>(primitives) * instanceCount;
+        draw.vertices += static_cast<int32_t>(range.vertexCount) * instanceCount;
+        if (i == 0)
+            draw.batches += 1;
+    }
+    if (indices != nullptr)
+        indices->MarkUsed();
+    for (int s = 0; s < streamCount; ++s) {
+        if (DataBufferGLES* data = DataBufferOf(streams[s].buffer))
+            data->MarkUsed();
+    }
+    m_ConstantBuffers.MarkUsed();
+}
+
+void GfxDeviceGLES::DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCount)
+{
+    UploadConstantBuffers();
+    m_Api.DrawArrays(topology, 0, vertexCount, instanceCount);
+}
+
+void GfxDeviceGLES::DrawProceduralIndirect(GfxPrimitiveType topology, ComputeBufferID arguments, uint32_t offset)
+{
+    ComputeBufferGLES* buffer = FindComputeBuffer(arguments);
+    if (buffer == nullptr || buffer->buffer == nullptr)
+        return;
+    m_Barriers.barrierMask = 0x3C6F;
+    if (buffer->lastWrite > m_Barriers.lastBarrier[5])
+        m_Barriers.pendingBarriers |= GLESTables::GetMemoryBarrierBits(5);
+    UploadConstantBuffers();
+    m_Api.BindDrawIndirectBuffer(buffer->buffer->GetName());
+    m_Api.DrawArraysIndirect(topology, offset);
+}
+
+void GfxDeviceGLES::UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix4x4f* bones, int boneCount)
+{
+    if (buffer != nullptr)
+        UpdateSkinPoseBufferGLES(*static_cast<TransformFeedbackSkinPoseBuffer*>(buffer), bones, boneCount);
+}
+
+void GfxDeviceGLES::SkinOnGPU(const VertexStreamSource& source, GPUSkinPoseBuffer* pose, GfxBuffer* destination,
+                              int vertexCount, uint32_t channelData)
+{
+    // The interface's form names no bone-data buffer: only the full form below can skin.
+    (void)source;
+    (void)pose;
+    (void)destination;
+    (void)vertexCount;
+    (void)channelData;
+}
+
+void GfxDeviceGLES::SkinOnGPU(const VertexStreamSource& source, GfxBuffer* destination, GPUSkinPoseBuffer* pose,
+                              GfxBuffer* boneData, int vertexCount, int bonesPerVertex, uint32_t channelFlags,
+                              bool flush)
+{
+    if (pose == nullptr)
+        return;
+    SkinOnGPUGLES(*this, source, destination, *static_cast<TransformFeedbackSkinPoseBuffer*>(pose), boneData,
+                  vertexCount, bonesPerVertex, channelFlags, flush);
+}
+
+bool GfxDeviceGLES::CheckCopy(const TextureGLES*& source, const TextureGLES*& destination, TextureID sourceID,
+                              TextureID destinationID)
+{
+    source = FindTextureGLES(sourceID);
+    if (source == nullptr || source->name == 0) {
+        ErrorString("Graphics.CopyTexture could not find source GL texture object. Maybe it is a RenderTexture that "
+                    "is not created yet?");
+        return false;
+    }
+    destination = FindTextureGLES(destinationID);
+    if (destination == nullptr || destination->name == 0) {
+        ErrorString("Graphics.CopyTexture could not find destination GL texture object. Maybe it is a RenderTexture "
+                    "that is not created yet?");
+        return false;
+    }
+    const int sourceBlock = static_cast<int>(m_Api.Translate().GetFormatDesc(source->format).blockBytes);
+    const int destinationBlock = static_cast<int>(m_Api.Translate().GetFormatDesc(destination->format).blockBytes);
+    if (sourceBlock != destinationBlock) {
+        ErrorFormat("Graphics.CopyTexture can only copy between same texture format groups (OpenGL internal formats: "
+                    "src=%i, blockSize=%i ; dst=%i, blockSize=%i)",
+                    static_cast<int>(source->internalFormat), sourceBlock,
+                    static_cast<int>(destination->internalFormat), destinationBlock);
+        return false;
+    }
+    return true;
+}
+
+void GfxDeviceGLES::CopyTexture(TextureID sourceID, TextureID destinationID)
+{
+    const TextureGLES *source, *destination;
+    if (!CheckCopy(source, destination, sourceID, destinationID))
+        return;
+    m_Framebuffer->ApplyPending();
+    const int depth = source->dimension == 3 ? source->depth : 1;
+    const int slices = source->dimension == 3 ? 1 : std::max(source->depth, 1);
+    m_Api.CopyImageSubData(source->name, source->dimension, 0, 0, 0, 0, destination->name, destination->dimension, 0, 0,
+                           0, 0, source->width, source->height, depth, slices,
+                           std::min(source->mipCount, destination->mipCount));
+}
+
+void GfxDeviceGLES::CopyTextureElement(TextureID sourceID, int sourceElement, int sourceMip, int,
+                                       TextureID destinationID, int destinationElement, int destinationMip, int)
+{
+    const TextureGLES *source, *destination;
+    if (!CheckCopy(source, destination, sourceID, destinationID))
+        return;
+    m_Framebuffer->ApplyPending();
+    const int width = std::max(source->width >> sourceMip, 1);
+    const int height = std::max(source->height >> sourceMip, 1);
+    m_Api.CopyImageSubData(source->name, source->dimension, sourceMip, 0, 0, sourceElement, destination->name,
+                           destination->dimension, destinationMip, 0, 0, destinationElement, width, height, 1, 1, 1);
+}
+
+void GfxDeviceGLES::CopyTextureRegion(TextureID sourceID, int sourceElement, int sourceMip, int, int x, int y,
+                                      int width, int height, TextureID destinationID, int destinationElement,
+                                      int destinationMip, int, int destinationX, int destinationY)
+{
+    const TextureGLES *source, *destination;
+    if (!CheckCopy(source, destination, sourceID, destinationID))
+        return;
+    m_Framebuffer->ApplyPending();
+    m_Api.CopyImageSubData(source->name, source->dimension, sourceMip, x, y, sourceElement, destination->name,
+                           destination->dimension, destinationMip, destinationX, destinationY, destinationElement,
+                           width, height, 1, 1, 1);
+}
+
+void GfxDeviceGLES::SetTextureName(TextureID texture, const char* name)
+{
+    if (const TextureGLES* record = FindTextureGLES(texture))
+        m_Api.ObjectLabel(8, record->name, name);
+}
+
+void GfxDeviceGLES::SetRenderSurfaceName(RenderSurfaceHandle surface, const char* name)
+{
+    if (surface == nullptr || !Caps().gles.hasDebugLabel || (surface->flags & kSurfaceCreateNeverUsed))
+        return;
+    const TextureGLES* record = FindTextureGLES(surface->textureID);
+    if (record != nullptr && record->name != 0)
+        m_Api.ObjectLabel(8, record->name, name);
+    else if (static_cast<RenderSurfaceGLES*>(surface)->renderbuffer != 0)
+        m_Api.ObjectLabel(9, static_cast<RenderSurfaceGLES*>(surface)->renderbuffer, name);
+}
+
+void GfxDeviceGLES::SetBufferName(GfxBuffer* buffer, const char* name)
+{
+    if (DataBufferGLES* data = DataBufferOf(buffer))
+        m_Api.ObjectLabel(0, data->GetName(), name);
+}
+
+void GfxDeviceGLES::SetGpuProgramName(GpuProgram* program, const char* name)
+{
+    if (program == nullptr || program->GetKind() != 6 || !program->IsSupported())
+        return;
+    const GLESName gl = static_cast<GlslGpuProgramGLES*>(program)->GetProgram();
+    if (gl != 0)
+        m_Api.ObjectLabel(2, gl, name);
+}
+
+int GfxDeviceGLES::GetDefaultRTFormat() const
+{
+    return GfxDevice::GetDefaultRTFormat();
+}
+
+int GfxDeviceGLES::GetDefaultHDRRTFormat() const
+{
+    return Caps().renderTextureFormatSupported[2] ? 2 : GetDefaultRTFormat();
+}
+
+void GfxDeviceGLES::SetStereoTarget(int eye)
+{
+    const uint32_t buffer = eye == 0 ? 0x402u : 0x403u; // back left, back right
+    m_Api.DrawBuffers(1, &buffer);
+}

@@ -1,0 +1,447 @@
+// Programs, draws, texture uploads and copies of the OpenGL ES device on Mesa, read back as
+// pixels and counted through the GL shim.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/opengles/tests/GLESDeviceFixture.h"
+#include "Runtime/foundation/log/testing/LogCapture.h"
+#include "Runtime/textures/TextureFormat.h"
+
+namespace {
+
+const char kRedProgram[] = R"(#version 300 es
+#ifdef VERTEX
+in highp vec3 in_POSITION0;
+uniform highp mat4 glstate_matrix_mvp;
+void main() { gl_Position = glstate_matrix_mvp * vec4(in_POSITION0, 1.0); gl_PointSize = 1.0; }
+#endif
+#ifdef FRAGMENT
+out lowp vec4 color;
+void main() { color = vec4(1.0, 0.0, 0.0, 1.0); }
+#endif
+)";
+
+const char kSampleProgram[] = R"(#version 300 es
+#ifdef VERTEX
+in highp vec3 in_POSITION0;
+void main() { gl_Position = vec4(in_POSITION0, 1.0); }
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+out lowp vec4 color;
+void main() { color = texture(_MainTex, gl_FragCoord.xy / 64.0); }
+#endif
+)";
+
+// One program made by the device with its parameters, bound with its packed values.
+struct DeviceProgram
+{
+    DeviceProgram(GfxDeviceGLES& device, const char* text) : device(device)
+    {
+        output.shaderName = "Vorla/DrawTest";
+        program = device.CreateGpuProgram(4, text, std::strlen(text), &output);
+    }
+    ~DeviceProgram()
+    {
+        device.DestroyGpuProgram(program);
+        if (output.parameters != nullptr)
+            VorlaDelete(output.parameters, kMemLabelShader);
+    }
+    void Bind()
+    {
+        values.clear();
+        output.parameters->PrepareValues(nullptr, nullptr, &device.GetBuiltinParamValues(), values);
+        GpuProgram* programs[kShaderStageCount] = {program};
+        GfxStageParameters parameters[kShaderStageCount];
+        parameters[kShaderStageVertex].parameters = output.parameters;
+        const uint8_t* packed[kShaderStageCount] = {values.data()};
+        device.SetShadersThreadable(programs, parameters, packed);
+    }
+    GfxDeviceGLES& device;
+    GpuProgramCreateOutput output;
+    GpuProgram* program = nullptr;
+    dynamic_array<uint8_t> values{kMemLabelDynamicArray};
+};
+
+class GLESDrawOnMesa : public GLESDeviceOnMesa
+{
+protected:
+    void TearDown() override
+    {
+        for (GfxBuffer* buffer : m_Buffers)
+            m_Device->DeleteBuffer(buffer);
+        GLESDeviceOnMesa::TearDown();
+    }
+
+    template <class T> GfxBuffer* Buffer(bool index, const std::vector<T>& data)
+    {
+        GfxBuffer* buffer = index ? static_cast<GfxBuffer*>(m_Device->CreateIndexBuffer())
+                                  : static_cast<GfxBuffer*>(m_Device->CreateVertexBuffer());
+        m_Device->UpdateBuffer(buffer, 0, 0, data.size() * sizeof(T), data.data(), 0);
+        m_Buffers.push_back(buffer);
+        return buffer;
+    }
+
+    // Positions (three floats each) as stream 0, channel 0 on shader input 0.
+    void Geometry(const std::vector<float>& positions)
+    {
+        m_Stream = VertexStreamSource{Buffer(false, positions), 12};
+        VertexChannelsInfo layout;
+        layout.channels[0] = ChannelInfo{0, 0, 0, 3};
+        m_Declaration = m_Device->GetVertexDeclaration(layout);
+        m_Channels = ChannelAssigns();
+        m_Channels.Bind(0, 0);
+    }
+
+    void Draw(GfxBuffer* indices, const std::vector<DrawBuffersRange>& ranges)
+    {
+        m_Device->DrawBuffers(indices, &m_Stream, 1, ranges.data(), static_cast<int>(ranges.size()), m_Declaration,
+                              m_Channels);
+    }
+
+    static DrawBuffersRange Range(int topology, uint32_t indexCount, uint32_t vertexCount, uint32_t instances = 0,
+                                  uint32_t baseVertex = 0)
+    {
+        DrawBuffersRange range;
+        range.topology = topology;
+        range.indexCount = indexCount;
+        range.vertexCount = vertexCount;
+        range.instanceCount = instances;
+        range.baseVertex = baseVertex;
+        return range;
+    }
+
+    void Identity()
+    {
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        m_Device->SetViewMatrix(identity);
+        m_Device->SetWorldMatrix(identity);
+        m_Device->SetProjectionMatrix(identity);
+    }
+
+    void DrainErrors()
+    {
+        while (m_Device->GetApi().gl.glGetError() != GL_NO_ERROR) {
+        }
+    }
+
+    // The texels of level 0 of a 2D texture, through a temporary framebuffer.
+    std::vector<uint8_t> ReadTexture(TextureID texture, int width, int height)
+    {
+        GLESApi& api = m_Device->GetApi();
+        GLESName framebuffer = api.GenFramebuffer();
+        api.BindFramebuffer(1, framebuffer);
+        api.gl.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                                      FindTextureGLES(texture)->name, 0);
+        std::vector<uint8_t> texels(static_cast<size_t>(width * height * 4), 0);
+        api.gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        api.DeleteFramebuffer(framebuffer, 0);
+        return texels;
+    }
+
+    std::vector<GfxBuffer*> m_Buffers;
+    VertexStreamSource m_Stream;
+    VertexDeclaration* m_Declaration = nullptr;
+    ChannelAssigns m_Channels;
+};
+
+TEST_F(GLESDrawOnMesa, ATriangleDrawsRedAndTheSameDrawAgainSendsNothingNew)
+{
+    Start();
+    m_Device->Clear(kGfxClearColor, ColorRGBA(0, 0, 1, 1), 1.0f, 0);
+    DeviceProgram red(*m_Device, kRedProgram);
+    ASSERT_NE(nullptr, red.program);
+    ASSERT_TRUE(red.program->IsSupported());
+    Identity();
+    Geometry({-1, -1, 0, -1, 1, 0, 1, -1, 0});
+    GfxBuffer* indices = Buffer(true, std::vector<uint16_t>{0, 1, 2});
+    m_Device->ResetFrameStats();
+    red.Bind();
+    Draw(indices, {Range(kPrimitiveTriangles, 3, 3)});
+    const GfxDeviceStats::DrawStats& stats = m_Device->GetFrameStats().counters.draw;
+    EXPECT_EQ(1, stats.calls);
+    EXPECT_EQ(1, stats.batches);
+    EXPECT_EQ(1, stats.triangles);
+    EXPECT_EQ(3, stats.vertices);
+    const std::vector<uint8_t> pixels = ReadAll();
+    const uint8_t* inside = &pixels[(8 * 64 + 8) * 4];
+    const uint8_t* outside = &pixels[(56 * 64 + 56) * 4];
+    EXPECT_EQ((std::vector<uint8_t>{255, 0, 0, 255}), std::vector<uint8_t>(inside, inside + 4));
+    EXPECT_EQ((std::vector<uint8_t>{0, 0, 255, 255}), std::vector<uint8_t>(outside, outside + 4));
+
+    GLESCounting::Reset();
+    red.Bind();
+    Draw(indices, {Range(kPrimitiveTriangles, 3, 3)});
+    EXPECT_EQ(1, GL_CALLS(glDrawElements));
+    EXPECT_EQ(0, GL_CALLS(glUseProgram));
+    EXPECT_EQ(0, GL_CALLS(glVertexAttribPointer) + GL_CALLS(glEnableVertexAttribArray) +
+                     GL_CALLS(glDisableVertexAttribArray));
+    EXPECT_EQ(0, GL_CALLS(glUniformMatrix4fv)) << "the matrices did not change";
+    Matrix4x4f moved;
+    moved.SetIdentity();
+    moved.Get(0, 3) = 0.5f;
+    m_Device->SetWorldMatrix(moved);
+    Draw(indices, {Range(kPrimitiveTriangles, 3, 3)});
+    EXPECT_EQ(1, GL_CALLS(glUniformMatrix4fv)) << "a new world matrix reaches \"glstate_matrix_mvp\"";
+
+    // Another program made current in between (a blit, skinning) is replaced before the draw.
+    m_Device->Clear(kGfxClearColor, ColorRGBA(0, 0, 1, 1), 1.0f, 0);
+    moved.SetIdentity();
+    m_Device->SetWorldMatrix(moved);
+    m_Device->GetState().SetProgram(0, false, 0);
+    Draw(indices, {Range(kPrimitiveTriangles, 3, 3)});
+    EXPECT_EQ(255, ReadAll()[(8 * 64 + 8) * 4]);
+    EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), m_Device->GetApi().gl.glGetError());
+}
+
+TEST_F(GLESDrawOnMesa, AnUploadedTextureIsSampledAsItsTexels)
+{
+    Start();
+    DeviceProgram sample(*m_Device, kSampleProgram);
+    ASSERT_TRUE(sample.program != nullptr && sample.program->IsSupported());
+    const TextureID texture = m_Device->AllocateTextureID();
+    const uint8_t texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    m_Device->UploadTexture2D(texture, 2, texels, sizeof(texels), 2, 2, kTexFormatRGBA32, 1, 0, 0, 0);
+    m_Device->SetTextureParams(texture, 2, 0, 1, 1, 0.0f, false, 0, 0);
+    const TextureGLES* record = FindTextureGLES(texture);
+    ASSERT_NE(nullptr, record);
+    EXPECT_EQ(2, record->width);
+    EXPECT_EQ(static_cast<uint32_t>(GL_RGBA8), record->internalFormat);
+    Geometry({-1, -1, 0, -1, 3, 0, 3, -1, 0}); // clockwise: the front face
+    sample.Bind();
+    const GfxTextureBinding binding = {0, texture, kGLESSamplerKindNone};
+    m_Device->SetTexture(kShaderStageFragment, 1, &binding);
+    Draw(nullptr, {Range(kPrimitiveTriangles, 0, 3)});
+    const std::vector<uint8_t> pixels = ReadAll();
+    // Texel (x, y) covers the screen quarter (x, y) with y up.
+    const int at[4][2] = {{16, 16}, {48, 16}, {16, 48}, {48, 48}};
+    for (int i = 0; i < 4; ++i) {
+        const uint8_t* p = &pixels[(at[i][1] * 64 + at[i][0]) * 4];
+        EXPECT_EQ(0, std::memcmp(p, texels + i * 4, 4)) << "quarter " << i;
+    }
+    m_Device->DeleteTexture(texture);
+    EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), m_Device->GetApi().gl.glGetError());
+}
+
+TEST_F(GLESDrawOnMesa, StatisticsByTopologyAndInstances)
+{
+    Start();
+    DeviceProgram red(*m_Device, kRedProgram);
+    Identity();
+    Geometry({-1, -1, 0, -1, 1, 0, 1, -1, 0, 1, 1, 0, 0, 0, 0, 0.5f, 0.5f, 0});
+    GfxBuffer* indices = Buffer(true, std::vector<uint16_t>{0, 1, 2, 3, 4, 5});
+    red.Bind();
+    struct Case
+    {
+        int topology;
+        uint32_t instances;
+        int primitives, vertices;
+    } cases[] = {
+        {kPrimitiveQuads, 0, 2, 6},
+        {kPrimitiveTriangles, 0, 2, 6},
+        {kPrimitiveTriangleStrip, 2, 8, 12},
+        {kPrimitiveLines, 0, 3, 6},
+        {kPrimitiveLineStrip, 0, 5, 6},
+        {kPrimitivePoints, 1, 6, 6},
+        {6, 0, 0, 6},
+        {9, 0, 0, 6},
+    };
+    for (const Case& c : cases) {
+        m_Device->ResetFrameStats();
+        Draw(indices, {Range(c.topology, 6, 6, c.instances)});
+        DrainErrors(); // quads and unknown topologies have no GL mode
+        const GfxDeviceStats::DrawStats& stats = m_Device->GetFrameStats().counters.draw;
+        EXPECT_EQ(c.primitives, stats.triangles) << c.topology;
+        EXPECT_EQ(c.vertices, stats.vertices) << c.topology;
+        EXPECT_EQ(1, stats.calls);
+    }
+    m_Device->ResetFrameStats();
+    Draw(indices, {Range(kPrimitiveTriangles, 3, 3), Range(kPrimitiveTriangles, 3, 3)});
+    EXPECT_EQ(2, m_Device->GetFrameStats().counters.draw.calls);
+    EXPECT_EQ(1, m_Device->GetFrameStats().counters.draw.batches) << "one batch per DrawBuffers";
+
+    // Program point size only around a points draw.
+    GLESCounting::Reset();
+    Draw(indices, {Range(kPrimitiveTriangles, 3, 3)});
+    EXPECT_EQ(0, GL_CALLS(glEnable) + GL_CALLS(glDisable));
+    Draw(indices, {Range(kPrimitivePoints, 6, 6)});
+    EXPECT_EQ(1, GL_CALLS(glEnable));
+    EXPECT_EQ(1, GL_CALLS(glDisable));
+    DrainErrors();
+
+    // Nothing without a vertex declaration.
+    m_Device->ResetFrameStats();
+    m_Device->DrawBuffers(indices, &m_Stream, 1, nullptr, 0, nullptr, m_Channels);
+    const DrawBuffersRange range = Range(kPrimitiveTriangles, 3, 3);
+    m_Device->DrawBuffers(indices, &m_Stream, 1, &range, 1, nullptr, m_Channels);
+    EXPECT_EQ(0, m_Device->GetFrameStats().counters.draw.calls);
+}
+
+TEST_F(GLESDrawOnMesa, WithoutBaseVertexTheInputFollowsTheRangesBase)
+{
+    Start(1, [](GraphicsCaps& caps) { caps.gles.hasBaseVertex = false; });
+    DeviceProgram red(*m_Device, kRedProgram);
+    Identity();
+    Geometry({-1, -1, 0, -1, 1, 0, 1, -1, 0, 1, 1, 0});
+    GfxBuffer* indices = Buffer(true, std::vector<uint16_t>{0, 1, 2});
+    red.Bind();
+    Draw(indices, {Range(kPrimitiveTriangles, 3, 3)});
+    GLESCounting::Reset();
+    Draw(indices, {Range(kPrimitiveTriangles, 3, 3, 0, 1), Range(kPrimitiveTriangles, 3, 3, 0, 1)});
+    EXPECT_EQ(1, GL_CALLS(glVertexAttribPointer)) << "one base vertex, one set-up";
+    EXPECT_EQ(2, GL_CALLS(glDrawElements));
+    EXPECT_EQ(0, GL_CALLS(glDrawElementsBaseVertex));
+    Draw(indices, {Range(kPrimitiveTriangles, 3, 3, 0, 0), Range(kPrimitiveTriangles, 3, 3, 0, 1)});
+    EXPECT_EQ(3, GL_CALLS(glVertexAttribPointer));
+    EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), m_Device->GetApi().gl.glGetError());
+}
+
+TEST_F(GLESDrawOnMesa, CopiesCheckFormatGroupsAndCopyEqualTexels)
+{
+    Start(1, nullptr, kGLContextES31AEP);
+    ASSERT_TRUE(GetGraphicsCapabilities().gles.hasCopyImage);
+    const uint8_t rgba[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    const uint16_t rgb565[4] = {0xF800, 0x07E0, 0x001F, 0xFFFF};
+    const TextureID a = m_Device->AllocateTextureID(), b = m_Device->AllocateTextureID(),
+                    narrow = m_Device->AllocateTextureID();
+    m_Device->UploadTexture2D(a, 2, rgba, sizeof(rgba), 2, 2, kTexFormatRGBA32, 1, 0, 0, 0);
+    const uint8_t zero[16] = {};
+    m_Device->UploadTexture2D(b, 2, zero, sizeof(zero), 2, 2, kTexFormatRGBA32, 1, 0, 0, 0);
+    m_Device->UploadTexture2D(narrow, 2, reinterpret_cast<const uint8_t*>(rgb565), sizeof(rgb565), 2, 2,
+                              kTexFormatRGB565, 1, 0, 0, 0);
+    {
+        LogCapture log;
+        m_Device->CopyTexture(a, narrow);
+        ASSERT_EQ(1u, log.messages.size());
+        const std::string expected =
+            "Graphics.CopyTexture can only copy between same texture format groups (OpenGL internal formats: src=" +
+            std::to_string(GL_RGBA8) +
+            ", blockSize=4 ; dst=" + std::to_string(FindTextureGLES(narrow)->internalFormat) + ", blockSize=2)";
+        EXPECT_NE(std::string::npos, log.messages[0].find(expected)) << log.messages[0];
+    }
+    {
+        LogCapture log;
+        m_Device->CopyTexture(m_Device->AllocateTextureID(), b);
+        EXPECT_TRUE(log.Contains("Graphics.CopyTexture could not find source GL texture object. Maybe it is a "
+                                 "RenderTexture that is not created yet?"));
+        m_Device->CopyTexture(a, m_Device->AllocateTextureID());
+        EXPECT_TRUE(log.Contains("Graphics.CopyTexture could not find destination GL texture object."));
+    }
+    EXPECT_EQ(std::vector<uint8_t>(16, 0), ReadTexture(b, 2, 2));
+    m_Device->CopyTexture(a, b);
+    EXPECT_EQ(std::vector<uint8_t>(rgba, rgba + 16), ReadTexture(b, 2, 2));
+    m_Device->UploadTexture2D(b, 2, zero, sizeof(zero), 2, 2, kTexFormatRGBA32, 1, 0, 0, 0);
+    m_Device->CopyTextureRegion(a, 0, 0, 0, 1, 1, 1, 1, b, 0, 0, 0, 0, 0);
+    const std::vector<uint8_t> region = ReadTexture(b, 2, 2);
+    EXPECT_EQ(0, std::memcmp(region.data(), rgba + 12, 4)) << "texel (1, 1) copied to (0, 0)";
+    EXPECT_EQ(0, region[4]);
+    for (TextureID id : {a, b, narrow})
+        m_Device->DeleteTexture(id);
+    EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), m_Device->GetApi().gl.glGetError());
+}
+
+const char kBlockMatrixProgram[] = R"(#version 300 es
+#ifdef VERTEX
+in highp vec3 in_POSITION0;
+layout(std140) uniform PerDraw { highp mat4 glstate_matrix_mvp; };
+void main() { gl_Position = glstate_matrix_mvp * vec4(in_POSITION0, 1.0); }
+#endif
+#ifdef FRAGMENT
+out lowp vec4 color;
+void main() { color = vec4(0.0, 1.0, 0.0, 1.0); }
+#endif
+)";
+
+const char kProceduralProgram[] = R"(#version 300 es
+#ifdef VERTEX
+void main()
+{
+    vec2 corners[3] = vec2[3](vec2(-1.0, -1.0), vec2(-1.0, 3.0), vec2(3.0, -1.0));
+    gl_Position = vec4(corners[gl_VertexID], 0.0, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+out lowp vec4 color;
+void main() { color = vec4(1.0, 1.0, 0.0, 1.0); }
+#endif
+)";
+
+TEST_F(GLESDrawOnMesa, ABuiltInMatrixInsideAConstantBufferMovesTheDraw)
+{
+    Start();
+    m_Device->Clear(kGfxClearColor, ColorRGBA(0, 0, 1, 1), 1.0f, 0);
+    DeviceProgram green(*m_Device, kBlockMatrixProgram);
+    ASSERT_TRUE(green.program != nullptr && green.program->IsSupported());
+    Identity();
+    // The lower-left triangle moved right by one: it now covers the lower-right corner.
+    Matrix4x4f moved;
+    moved.SetIdentity();
+    moved.Get(0, 3) = 1.0f;
+    m_Device->SetWorldMatrix(moved);
+    Geometry({-1, -1, 0, -1, 1, 0, 1, -1, 0});
+    green.Bind();
+    GLESCounting::Reset();
+    Draw(nullptr, {Range(kPrimitiveTriangles, 0, 3)});
+    EXPECT_EQ(0, GL_CALLS(glUniformMatrix4fv)) << "written into the buffer, not as a uniform";
+    const std::vector<uint8_t> pixels = ReadAll();
+    const uint8_t* right = &pixels[(8 * 64 + 40) * 4];
+    const uint8_t* left = &pixels[(8 * 64 + 8) * 4];
+    EXPECT_EQ((std::vector<uint8_t>{0, 255, 0, 255}), std::vector<uint8_t>(right, right + 4));
+    EXPECT_EQ((std::vector<uint8_t>{0, 0, 255, 255}), std::vector<uint8_t>(left, left + 4));
+    EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), m_Device->GetApi().gl.glGetError());
+}
+
+TEST_F(GLESDrawOnMesa, ProceduralDrawsAndDebugNames)
+{
+    Start();
+    DeviceProgram yellow(*m_Device, kProceduralProgram);
+    ASSERT_TRUE(yellow.program != nullptr && yellow.program->IsSupported());
+    yellow.Bind();
+    m_Device->DrawProcedural(kPrimitiveTriangles, 3, 1);
+    EXPECT_TRUE(AllPixels(ReadAll(), 255, 255, 0, 255));
+
+    ASSERT_TRUE(GetGraphicsCapabilities().gles.hasDebugLabel);
+    GLESApi& api = m_Device->GetApi();
+    const TextureID texture = m_Device->AllocateTextureID();
+    const uint8_t texel[4] = {1, 2, 3, 4};
+    m_Device->UploadTexture2D(texture, 2, texel, 4, 1, 1, kTexFormatRGBA32, 1, 0, 0, 0);
+    m_Device->SetTextureName(texture, "Vorla/Named");
+    m_Device->SetGpuProgramName(yellow.program, "Vorla/Yellow");
+    GfxBuffer* buffer = Buffer(false, std::vector<float>{0, 0, 0});
+    m_Device->SetBufferName(buffer, "Vorla/Buffer");
+    char label[64] = {};
+    int length = 0;
+    api.GetObjectLabel(8, FindTextureGLES(texture)->name, sizeof(label), &length, label);
+    EXPECT_STREQ("Vorla/Named", label);
+    api.GetObjectLabel(2, static_cast<GlslGpuProgramGLES*>(yellow.program)->GetProgram(), sizeof(label), &length,
+                       label);
+    EXPECT_STREQ("Vorla/Yellow", label);
+    api.GetObjectLabel(0, static_cast<VertexBufferGLES*>(buffer)->GetDataBuffer()->GetName(), sizeof(label), &length,
+                       label);
+    EXPECT_STREQ("Vorla/Buffer", label);
+    m_Device->DeleteTexture(texture);
+    EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), api.gl.glGetError());
+}
+
+TEST_F(GLESDrawOnMesa, UnsampledFormatsUploadNothing)
+{
+    Start();
+    const TextureID texture = m_Device->AllocateTextureID();
+    const uint8_t data[64] = {};
+    LogCapture log;
+    GLESCounting::Reset();
+    m_Device->UploadTexture2D(texture, 2, data, sizeof(data), 4, 4, 9999, 1, 0, 0, 0);
+    EXPECT_EQ(1u, log.messages.size());
+    EXPECT_EQ(0, GL_CALLS(glTexStorage2D) + GL_CALLS(glTexImage2D) + GL_CALLS(glTexSubImage2D));
+    m_Device->DeleteTexture(texture);
+}
+
+} // namespace
