@@ -6,11 +6,13 @@
 #include <thread>
 
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
+#include "Runtime/GfxDevice/GfxDeviceDrawingState.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/TextureHandleMap.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/threads/ThreadSharedObject.h"
+#include "Runtime/meshes/DynamicVBO.h"
 #include "Runtime/shaders/GraphicsCaps.h"
 
 namespace {
@@ -40,7 +42,10 @@ GfxDevice::GfxDevice()
       m_GlobalSlopeDepthBias(0.0f), m_DeviceStateValue2(0), m_InvertProjection(false), m_UserFrontFaceFlip(false),
       m_ForcedCullMode(-1), m_Renderer(kGfxRendererNull), m_DeviceStateValue(0), m_StateWord(0),
       m_BackBufferColor(nullptr), m_BackBufferDepth(nullptr), m_DynamicVBO(nullptr), m_GlobalStencilBits(0),
-      m_CurrentCubeFace(-1), m_StereoMode(0), m_HasPresentedFrame(false)
+      m_CurrentCubeFace(-1), m_StereoMode(0), m_HasPresentedFrame(false),
+      m_Immediate(VorlaNew<ImmediateModeState>(kMemLabelGfxDevice)),
+      m_GeometryBatch(VorlaNew<GeometryBatchState>(kMemLabelGfxDevice)),
+      m_GeometryJobs(VorlaNew<GeometryJobState>(kMemLabelGfxDevice))
 {
     m_WorldViewMatrix.SetIdentity();
     for (int i = 0; i < kShaderStageCount; ++i)
@@ -53,6 +58,7 @@ GfxDevice::~GfxDevice()
 {
     SyncAllGeometryJobs();
     ReleaseDynamicVBO();
+    DestroyDrawingServices();
     // The back-buffer records are plain copies made by SetBackBufferColorDepthSurface.
     if (m_BackBufferColor != nullptr)
         VORLA_FREE(kMemLabelGfxDevice, m_BackBufferColor);
@@ -103,9 +109,21 @@ DynamicVBO* GfxDevice::GetDynamicVBO()
 
 void GfxDevice::ReleaseDynamicVBO()
 {
-    // The dynamic buffer type belongs to the mesh layer; back-ends that make one delete it
-    // in their own ReleaseDynamicVBO path before this runs.
+    // Its buffers go through DeleteBuffer: back-ends release it in their own destructor,
+    // while their buffer operations still run.
+    if (m_DynamicVBO != nullptr)
+        VorlaDelete(m_DynamicVBO, kMemLabelGfxDevice);
     m_DynamicVBO = nullptr;
+}
+
+void GfxDevice::DestroyDrawingServices()
+{
+    VorlaDelete(m_Immediate, kMemLabelGfxDevice);
+    VorlaDelete(m_GeometryBatch, kMemLabelGfxDevice);
+    VorlaDelete(m_GeometryJobs, kMemLabelGfxDevice);
+    m_Immediate = nullptr;
+    m_GeometryBatch = nullptr;
+    m_GeometryJobs = nullptr;
 }
 
 void GfxDevice::RegisterBuffer(GfxBuffer* buffer)
@@ -172,6 +190,14 @@ void GfxDevice::FlipRectVertically(RectInt& rect, int targetHeight)
 
 void GfxDevice::CleanupSharedResources()
 {
+    // The immediate-mode buffers; the record itself lives as long as the device.
+    for (GfxBuffer** buffer : {reinterpret_cast<GfxBuffer**>(&m_Immediate->vertexBuffer),
+                               reinterpret_cast<GfxBuffer**>(&m_Immediate->quadIndexBuffer)}) {
+        if (*buffer != nullptr)
+            DeleteBuffer(*buffer);
+        *buffer = nullptr;
+    }
+    m_Immediate->write = nullptr;
     for (int i = 0; i < 2; ++i) {
         if (m_DefaultVertexBuffers[i] != nullptr) {
             DeleteBuffer(m_DefaultVertexBuffers[i]);
@@ -185,6 +211,7 @@ void GfxDevice::InvalidateState()
 {
     m_UserFrontFaceFlip = false;
     m_ForcedCullMode = -1;
+    m_Immediate->ResetCurrentVertex();
 }
 
 void GfxDevice::BeforePluginEvent()
@@ -357,14 +384,7 @@ void GfxDevice::DrawBuffers(GfxBuffer*, const VertexStreamSource*, int, const Dr
                             VertexDeclaration*, const ChannelAssigns&)
 {
 }
-void GfxDevice::ScheduleGeometryJobs(void*, void*, int) {}
-void GfxDevice::ScheduleDynamicVBOGeometryJobs(void*, void*, int, int, void*) {}
-void GfxDevice::PutGeometryJobFence(uint32_t) {}
-void GfxDevice::SyncAllGeometryJobs() {}
 void GfxDevice::ExecuteAsyncJobs() {}
-void GfxDevice::BeginGeometryBatch() {}
-void GfxDevice::AddGeometryToBatch(const void*, const Matrix4x4f&) {}
-void GfxDevice::EndGeometryBatch() {}
 
 void GfxDevice::AddSetPassCallStat()
 {
@@ -554,9 +574,10 @@ void GfxDevice::PresentFrameForDisplay(const void*)
     PresentFrame();
 }
 
-void GfxDevice::BeginDynamicVBOFrame(uint32_t)
+void GfxDevice::BeginDynamicVBOFrame(uint32_t frameIndex)
 {
-    GetDynamicVBO();
+    if (DynamicVBO* vbo = GetDynamicVBO())
+        vbo->NewFrame(frameIndex & 0xFFFF);
 }
 
 bool GfxDevice::HandleInvalidState()
@@ -577,14 +598,6 @@ uint32_t GfxDevice::GetNextCPUFence()
 void GfxDevice::WaitOnCPUFence(uint32_t) {}
 void GfxDevice::BindContextToThread() {}
 void GfxDevice::UnbindContextFromThread() {}
-void GfxDevice::DrawImmediateShape(int, int, const float*, float) {}
-void GfxDevice::ImmediateVertex(float, float, float) {}
-void GfxDevice::ImmediateNormal(float, float, float) {}
-void GfxDevice::ImmediateColor(float, float, float, float) {}
-void GfxDevice::ImmediateTexCoordAll(float, float, float) {}
-void GfxDevice::ImmediateTexCoord(int, float, float, float) {}
-void GfxDevice::ImmediateBegin(GfxPrimitiveType, const ChannelAssigns*) {}
-void GfxDevice::ImmediateEnd() {}
 void GfxDevice::ReservedNoOperation() {}
 void GfxDevice::ActivateGraphicsContext(uint64_t) {}
 
@@ -646,8 +659,6 @@ RenderSurface* GfxDevice::GetRealRenderSurface(RenderSurfaceHandle surface)
 {
     return surface;
 }
-
-void GfxDevice::IssuePluginEvent(int) {}
 
 void GfxDevice::InsertPluginEventCallback(GfxPluginRenderEvent callback, int eventID)
 {

@@ -20,6 +20,14 @@ class ShaderPassState;
 class ThreadSharedObject;
 class VertexDeclaration;
 class DynamicVBO;
+struct DynamicVBOChunkHandle;
+struct ImmediateModeState;
+struct GeometryBatchState;
+struct GeometryJobState;
+struct GeometryJobInstruction;
+struct BatchVertexSource;
+typedef uint32_t GeometryJobFence;
+typedef void (*GeometryJobFunction)(void* output);
 class GPUSkinPoseBuffer;
 class ImageReference;
 struct ShaderSubProgram;
@@ -99,6 +107,13 @@ public:
     float GetGlobalSlopeDepthBias() const { return m_GlobalSlopeDepthBias; }
     int GetRenderModeValue() const { return m_StateBlock[3]; }
 
+    // Drawing services shared by every back-end: immediate mode, geometry batches and
+    // geometry jobs (their state lives in records of their own).
+    bool IsGeometryBatchActive() const;
+    // A fence for the next geometry job; valid until it is put or all jobs are synced.
+    GeometryJobFence AllocateGeometryJobFence();
+    bool IsGeometryJobFenceValid(GeometryJobFence fence) const;
+
     // Virtual operations, in the interface's order.
     virtual ~GfxDevice();
     virtual void InvalidateState();
@@ -165,15 +180,19 @@ public:
     virtual void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
                              const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
                              const ChannelAssigns& channels);
-    virtual void ScheduleGeometryJobs(void* jobFunction, void* instructions, int count);
-    virtual void ScheduleDynamicVBOGeometryJobs(void* jobFunction, void* instructions, int count, int primitiveType,
-                                                void* chunk);
-    virtual void PutGeometryJobFence(uint32_t fence);
+    virtual void ScheduleGeometryJobs(GeometryJobFunction function, GeometryJobInstruction* instructions, int count);
+    virtual void ScheduleDynamicVBOGeometryJobs(GeometryJobFunction function, GeometryJobInstruction* instructions,
+                                                int count, GfxPrimitiveType primitive, DynamicVBOChunkHandle* chunk);
+    virtual void PutGeometryJobFence(GeometryJobFence fence);
     virtual void SyncAllGeometryJobs();
     virtual void ExecuteAsyncJobs();
-    virtual void BeginGeometryBatch();
-    virtual void AddGeometryToBatch(const void* meshData, const Matrix4x4f& transform);
-    virtual void EndGeometryBatch();
+    virtual void BeginGeometryBatch(const ChannelAssigns& channels, uint32_t channelMask, uint32_t stride,
+                                    VertexDeclaration* declaration, uint32_t maxVertices, uint32_t maxIndices,
+                                    GfxPrimitiveType primitive);
+    virtual void AddGeometryToBatch(const Matrix4x4f& transform, const BatchVertexSource& vertices,
+                                    uint32_t firstVertex, uint32_t vertexCount, const uint16_t* indices,
+                                    uint32_t indexCount, uint32_t copyFlags);
+    virtual void EndGeometryBatch(uint32_t transformType);
     virtual void AddSetPassCallStat();
     virtual void ReleaseSharedMeshData(ThreadSharedObject* data);
     virtual void ReleaseSharedTextureData(ThreadSharedObject* data);
@@ -381,6 +400,16 @@ protected:
     int32_t m_CurrentCubeFace;
     int32_t m_StereoMode;
     bool m_HasPresentedFrame;
+
+    // Drawing services (GfxDeviceImmediate.cpp, GeometryJobs.cpp).
+    ImmediateModeState* m_Immediate;
+    GeometryBatchState* m_GeometryBatch;
+    GeometryJobState* m_GeometryJobs;
+
+private:
+    void DestroyDrawingServices();
+    bool MapImmediateBatch();
+    void DrawImmediateBatch();
 };
 
 // A device that may run on a thread other than the main thread.

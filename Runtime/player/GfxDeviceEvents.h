@@ -1,5 +1,6 @@
 // Graphics device events (0 initialise, 1 shutdown) sent to the engine's device-event
-// callbacks. No native plug-ins are loaded on this platform.
+// callbacks and the loaded plug-ins. The initialise event also sets the renderer type
+// plug-ins are told.
 #pragma once
 
 class GfxDevice;

@@ -215,6 +215,8 @@ struct GraphicsCaps
     bool clearWithShader;
     bool buggyMipmapGeneration;
     bool buggyTextureCopy;
+    // Immediate mode writes into the dynamic vertex buffer instead of its own buffer.
+    bool useDynamicVBOForImmediate;
     // GLSL programs accepted outside their context levels: type 5, type 4, types 3 and 2.
     bool acceptsGLSLType5;
     bool acceptsGLSLType4;

@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
 
+#include "Runtime/GfxDevice/GeometryBatch.h"
+
 #include <cstdarg>
 #include <cstdio>
 
@@ -139,6 +141,14 @@ void Append(std::string& text, const GfxDeviceStats&)
 void Append(std::string& text, const GfxDevice&)
 {
     text += "device";
+}
+void Append(std::string& text, const ChannelAssigns& c)
+{
+    text += "inputs " + std::to_string(c.inputMask);
+}
+void Append(std::string& text, const BatchVertexSource& s)
+{
+    text += "stride " + std::to_string(s.stride);
 }
 template <class T> void Append(std::string& text, T* pointer)
 {
