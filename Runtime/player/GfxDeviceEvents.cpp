@@ -5,10 +5,24 @@
 
 namespace {
 int s_RendererCode = -1;
-}
+// The device whose start was announced: a device and the shell both announce it, and
+// listeners hear each start and stop of one device once.
+GfxDevice* s_StartedDevice = nullptr;
+} // namespace
 
-void SendDeviceEvent(GfxDevice*, int rendererCode, int eventType)
+void SendDeviceEvent(GfxDevice* device, int rendererCode, int eventType)
 {
+    if (device != nullptr) {
+        if (eventType == kGfxDeviceEventInitialize) {
+            if (s_StartedDevice == device)
+                return;
+            s_StartedDevice = device;
+        } else if (eventType == kGfxDeviceEventShutdown) {
+            if (s_StartedDevice != device)
+                return;
+            s_StartedDevice = nullptr;
+        }
+    }
     if (eventType == kGfxDeviceEventInitialize) {
         s_RendererCode = rendererCode;
         SetPluginRendererType(rendererCode);

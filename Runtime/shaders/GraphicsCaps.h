@@ -103,6 +103,8 @@ struct GraphicsCapsGLES
     bool clearBeforePresent;
     bool flushAfterTextureUpload;
     bool reapplyRenderTargets;
+    // Packs dynamic geometry into large mapped buffers reused every frame.
+    bool useDynamicGeometryMapping;
     // Extension flags the probe does not set but the layer reads (vertex arrays).
     bool hasVertexArrayObject;
     bool hasKHRDebug;

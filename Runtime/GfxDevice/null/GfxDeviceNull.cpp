@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/meshes/GenericDynamicVBO.h"
 
 namespace {
 template <class Base> class MemoryBuffer : public Base
@@ -66,6 +67,8 @@ GfxDeviceNull::GfxDeviceNull()
 
 GfxDeviceNull::~GfxDeviceNull()
 {
+    // Both release buffers through this device's DeleteBuffer.
+    ReleaseDynamicVBO();
     CleanupSharedResources();
 }
 
@@ -332,7 +335,8 @@ void GfxDeviceNull::ReloadResources()
 
 DynamicVBO* GfxDeviceNull::CreateDynamicVBO()
 {
-    return nullptr;
+    // One memory buffer per chunk, so headless draws keep their written geometry.
+    return VorlaNew<GenericDynamicVBO>(kMemLabelGfxDevice, *this, GenericDynamicVBO::kModeBufferPerChunk, 0u, 0u);
 }
 
 void GfxDeviceNull::SetShadersThreadable(GpuProgram* const*, const GfxStageParameters*, const uint8_t* const*) {}

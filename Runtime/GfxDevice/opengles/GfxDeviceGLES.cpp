@@ -15,6 +15,8 @@
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/utility/CommandLine.h"
 #include "Runtime/ios/DeviceQueries.h"
+#include "Runtime/meshes/GenericDynamicVBO.h"
+#include "Runtime/player/GfxDeviceEvents.h"
 #include "Runtime/shaders/GraphicsCaps.h"
 
 namespace {
@@ -135,7 +137,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
         return;
     }
     ShellMakeMainContextCurrentGLES();
-    GetEngineCallbacks().onGfxDeviceEvent.Invoke(1);
+    SendDeviceEvent(this, m_Renderer, kGfxDeviceEventShutdown);
     ReleaseTransformFeedbackSkinning();
     ReleaseComputeResources();
     CleanupSharedResources();
@@ -221,7 +223,7 @@ bool GfxDeviceGLES::Init(int level, GLESApi::CapsOverride capsOverride)
     InvalidateState();
     m_GlobalDepthBias = 0;
     m_GlobalSlopeDepthBias = 0;
-    GetEngineCallbacks().onGfxDeviceEvent.Invoke(0);
+    SendDeviceEvent(this, m_Renderer, kGfxDeviceEventInitialize);
     return true;
 }
 
@@ -1075,7 +1077,11 @@ bool GfxDeviceGLES::SetActiveDisplay(int)
 
 DynamicVBO* GfxDeviceGLES::CreateDynamicVBO()
 {
-    return nullptr;
+    // Packed mode writes chunks one after another into large mapped buffers.
+    if (GetGraphicsCapabilities().gles.useDynamicGeometryMapping)
+        return VorlaNew<GenericDynamicVBO>(kMemLabelGfxDevice, *this, GenericDynamicVBO::kModePacked, 0x100000u,
+                                           0x10000u);
+    return VorlaNew<GenericDynamicVBO>(kMemLabelGfxDevice, *this, GenericDynamicVBO::kModeBufferPerChunk, 0u, 0u);
 }
 
 void GfxDeviceGLES::QueueMipmapGeneration(RenderSurfaceGLES* surface)

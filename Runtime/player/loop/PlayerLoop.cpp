@@ -19,6 +19,8 @@
 namespace {
 
 PlayerLoopCallbacks gCallbacks = {};
+// Numbers the frames of the device's dynamic vertex buffer.
+uint32_t gDynamicVBOFrame = 0;
 bool gInsidePlayerLoop = false;
 
 const int kNetworkingSlots[] = {ManagerContext::kNetworkManager, ManagerContext::kMasterServerInterface};
@@ -101,6 +103,8 @@ void PlayerLoop()
     if (time != nullptr && (gCallbacks.skipTimeUpdate == nullptr || !gCallbacks.skipTimeUpdate()))
         time->Update();
     GetMemoryManager().FrameMaintenance(false);
+    if (IsGfxDevicePresent())
+        GetGfxDevice().BeginDynamicVBOFrame(++gDynamicVBOFrame);
     GetBackgroundJobQueue().ExecuteMainThreadJobs();
     if (PreloadManager* preload = GetPreloadManagerPtr())
         preload->UpdatePreloading();
