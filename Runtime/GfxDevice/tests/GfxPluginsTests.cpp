@@ -43,7 +43,12 @@ class GfxPlugins : public ::testing::Test
 protected:
     // The registry and the graphics interface come from the start-up callbacks.
     static void SetUpTestSuite() { ExecuteInitCallbacks(); }
-    void SetUp() override { s_Calls.clear(); }
+    // Devices started by earlier tests of this program announced their renderer.
+    void SetUp() override
+    {
+        s_Calls.clear();
+        SetPluginRendererType(kGfxRendererNull);
+    }
 
     PluginGraphicsInterface* Graphics()
     {
