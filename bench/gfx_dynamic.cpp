@@ -1,17 +1,29 @@
 // Per-frame dynamic geometry: 256 chunks of 4 quads each through GetChunk, ReleaseChunk and
 // DrawChunk of the dynamic vertex buffer (packed mode, the OpenGL ES device's sizes), on
-// the memory-backed device (the CPU cost of the chunk path alone), and the same frame as
-// one glBufferSubData and glDrawElements per chunk on a headless OpenGL ES context.
+// the memory-backed device (the CPU cost of the chunk path alone), and on the OpenGL ES
+// device (per-chunk buffers, and packed mapped buffers with the mapping switch) against
+// one glBufferSubData and glDrawElements per chunk on the same headless context. Every
+// frame ends in glFinish; the device runs print their cost as a ratio of the raw run.
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
 #include "Platform/eagl/EAGLContext.h"
 
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/TextureHandleMap.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/shell/GLESGlue.h"
+#include "Runtime/GfxDevice/opengles/tests/GLESStandInDisplay.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/ios/DeviceQueries.h"
 #include "Runtime/meshes/GenericDynamicVBO.h"
 #include "Runtime/shaders/GraphicsCaps.h"
 
@@ -55,77 +67,118 @@ void BM_DynamicChunksPerFrame(benchmark::State& state)
 }
 BENCHMARK(BM_DynamicChunksPerFrame);
 
-// A 256 x 256 colour target, a flat-colour program and one vertex and index buffer.
-struct GLFrame
+const char kProgram[] = R"(#version 300 es
+#ifdef VERTEX
+in highp vec3 in_POSITION0;
+uniform highp mat4 glstate_matrix_mvp;
+void main() { gl_Position = glstate_matrix_mvp * vec4(in_POSITION0 * 0.01, 1.0); }
+#endif
+#ifdef FRAGMENT
+out lowp vec4 color;
+void main() { color = vec4(1.0, 0.5, 0.0, 1.0); }
+#endif
+)";
+
+// The OpenGL ES device on a headless context with a 64 x 64 stand-in display and a
+// flat-colour program; the raw run shares its context.
+struct Scene
 {
-    GLFrame() : context(EAGLContext::Create(kEAGLRenderingAPIOpenGLES3))
+    Scene() : selection(EAGLContext::Create(kEAGLRenderingAPIOpenGLES3))
     {
-        if (context == nullptr || !EAGLContext::SetCurrentContext(context.get()))
+        if (selection == nullptr)
             return;
-        glGenFramebuffers(1, &framebuffer);
-        glGenRenderbuffers(1, &colour);
-        glBindRenderbuffer(GL_RENDERBUFFER, colour);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 256, 256);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
-        glViewport(0, 0, 256, 256);
-        const char* vertexSource = "#version 300 es\nlayout(location = 0) in vec3 p;\n"
-                                   "void main() { gl_Position = vec4(p * 0.01, 1.0); }\n";
-        const char* fragmentSource = "#version 300 es\nprecision mediump float;\nout vec4 c;\n"
-                                     "void main() { c = vec4(1.0, 0.5, 0.0, 1.0); }\n";
-        program = glCreateProgram();
-        for (GLenum type : {GLenum(GL_VERTEX_SHADER), GLenum(GL_FRAGMENT_SHADER)}) {
-            GLuint shader = glCreateShader(type);
-            const char* source = type == GL_VERTEX_SHADER ? vertexSource : fragmentSource;
-            glShaderSource(shader, 1, &source, nullptr);
-            glCompileShader(shader);
-            glAttachShader(program, shader);
-            glDeleteShader(shader);
+        ShellSetSelectionContextGLES(selection.get());
+        ShellSetRenderingAPI(3);
+        CreateTextureHandleMap();
+        device = VorlaNew<GfxDeviceGLES>(kMemLabelGfxDevice);
+        if (!device->Init(kGLContextES30) || (SetGfxDevice(device), !display.Attach(*device, 64))) {
+            device = nullptr;
+            return;
         }
-        glLinkProgram(program);
-        glUseProgram(program);
-        glGenBuffers(1, &vertexBuffer);
-        glGenBuffers(1, &indexBuffer);
-        glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-        glBufferData(GL_ARRAY_BUFFER, kQuadsPerChunk * 4 * kStride, nullptr, GL_DYNAMIC_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-        uint16_t indices[kQuadsPerChunk * 6];
-        for (uint32_t q = 0; q < kQuadsPerChunk; ++q) {
-            const uint16_t a = static_cast<uint16_t>(q * 4);
-            const uint16_t quad[6] = {a, static_cast<uint16_t>(a + 1), static_cast<uint16_t>(a + 2),
-                                      a, static_cast<uint16_t>(a + 2), static_cast<uint16_t>(a + 3)};
-            std::memcpy(indices + q * 6, quad, sizeof(quad));
-        }
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(indices), indices, GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kStride, nullptr);
-        ready = glGetError() == GL_NO_ERROR;
+        device->BeginFrame();
+        output.shaderName = "Vorla/DynamicBench";
+        program = device->CreateGpuProgram(4, kProgram, std::strlen(kProgram), &output);
+        output.parameters->PrepareValues(nullptr, nullptr, &device->GetBuiltinParamValues(), values);
+        VertexChannelsInfo layout;
+        layout.channels[0] = ChannelInfo{0, 0, 0, 3};
+        declaration = device->GetVertexDeclaration(layout);
+        channels.Bind(0, 0);
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        device->SetViewMatrix(identity);
+        device->SetWorldMatrix(identity);
+        device->SetProjectionMatrix(identity);
     }
-    ~GLFrame()
+
+    void BindProgram()
     {
-        if (context == nullptr)
-            return;
-        glDeleteBuffers(1, &vertexBuffer);
-        glDeleteBuffers(1, &indexBuffer);
-        glDeleteProgram(program);
-        glDeleteRenderbuffers(1, &colour);
-        glDeleteFramebuffers(1, &framebuffer);
-        EAGLContext::SetCurrentContext(nullptr);
+        GpuProgram* programs[kShaderStageCount] = {program};
+        GfxStageParameters parameters[kShaderStageCount];
+        parameters[kShaderStageVertex].parameters = output.parameters;
+        const uint8_t* packed[kShaderStageCount] = {values.data()};
+        device->SetShadersThreadable(programs, parameters, packed);
     }
-    std::unique_ptr<EAGLContext> context;
-    GLuint framebuffer = 0, colour = 0, program = 0, vertexBuffer = 0, indexBuffer = 0;
-    bool ready = false;
+
+    std::unique_ptr<EAGLContext> selection;
+    GfxDeviceGLES* device = nullptr;
+    GLESStandInDisplay display;
+    GpuProgramCreateOutput output;
+    GpuProgram* program = nullptr;
+    dynamic_array<uint8_t> values{kMemLabelDynamicArray};
+    VertexDeclaration* declaration = nullptr;
+    ChannelAssigns channels;
 };
 
-void BM_BufferSubDataAndDrawPerChunk(benchmark::State& state)
+Scene& Shared()
 {
-    GLFrame frame;
-    if (!frame.ready) {
+    static Scene scene;
+    return scene;
+}
+
+double s_RawNanoseconds = 0;
+double s_Ratios[2] = {0, 0};
+
+void PrintRatios()
+{
+    static const char* const kNames[2] = {"per-chunk buffers", "packed mapped buffers"};
+    for (int i = 0; i < 2; ++i) {
+        if (s_Ratios[i] > 0)
+            std::printf("256 device chunks (%s) vs 256 raw glBufferSubData + glDrawElements: %.2fx the raw time\n",
+                        kNames[i], s_Ratios[i]);
+    }
+}
+
+// One vertex and index buffer of a chunk's size and the device's program, bound raw, in a
+// vertex array of their own so the device's bindings stay as they were.
+void BM_RawBufferSubDataAndDrawPerChunk(benchmark::State& state)
+{
+    Scene& scene = Shared();
+    if (scene.device == nullptr) {
         state.SkipWithError("no headless OpenGL ES 3 context");
         return;
     }
+    scene.BindProgram();
+    GLuint vertexArray = 0, vertexBuffer = 0, indexBuffer = 0;
+    glGenVertexArrays(1, &vertexArray);
+    glBindVertexArray(vertexArray);
+    glGenBuffers(1, &vertexBuffer);
+    glGenBuffers(1, &indexBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, kQuadsPerChunk * 4 * kStride, nullptr, GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    uint16_t indices[kQuadsPerChunk * 6];
+    for (uint32_t q = 0; q < kQuadsPerChunk; ++q) {
+        const uint16_t a = static_cast<uint16_t>(q * 4);
+        const uint16_t quad[6] = {a, static_cast<uint16_t>(a + 1), static_cast<uint16_t>(a + 2),
+                                  a, static_cast<uint16_t>(a + 2), static_cast<uint16_t>(a + 3)};
+        std::memcpy(indices + q * 6, quad, sizeof(quad));
+    }
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(indices), indices, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kStride, nullptr);
     uint8_t vertices[kQuadsPerChunk * 4 * kStride];
     std::memset(vertices, 0x3F, sizeof(vertices));
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         for (int c = 0; c < kChunksPerFrame; ++c) {
             glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(vertices), vertices);
@@ -133,7 +186,58 @@ void BM_BufferSubDataAndDrawPerChunk(benchmark::State& state)
         }
         glFinish();
     }
+    const double elapsed = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    if (state.iterations() > 0)
+        s_RawNanoseconds = elapsed / static_cast<double>(state.iterations());
+    glBindVertexArray(0);
+    glDeleteBuffers(1, &vertexBuffer);
+    glDeleteBuffers(1, &indexBuffer);
+    glDeleteVertexArrays(1, &vertexArray);
+    scene.device->InvalidateState();
     state.SetItemsProcessed(state.iterations() * kChunksPerFrame);
 }
-BENCHMARK(BM_BufferSubDataAndDrawPerChunk);
+BENCHMARK(BM_RawBufferSubDataAndDrawPerChunk)->Unit(benchmark::kMicrosecond);
+
+// Argument 0: the device's default per-chunk buffers; 1: the dynamic-geometry mapping switch.
+void BM_DeviceChunksPerFrame(benchmark::State& state)
+{
+    Scene& scene = Shared();
+    if (scene.device == nullptr) {
+        state.SkipWithError("no headless OpenGL ES 3 context");
+        return;
+    }
+    const int packed = static_cast<int>(state.range(0));
+    GfxDeviceGLES& device = *scene.device;
+    GetGraphicsCapabilities().gles.useDynamicGeometryMapping = packed != 0;
+    device.ReleaseDynamicVBO();
+    DynamicVBO& vbo = *device.GetDynamicVBO();
+    scene.BindProgram();
+    uint8_t vertices[kQuadsPerChunk * 4 * kStride];
+    std::memset(vertices, 0x3F, sizeof(vertices));
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        device.BeginDynamicVBOFrame(DynamicVBO::AdvanceFrame());
+        for (int c = 0; c < kChunksPerFrame; ++c) {
+            DynamicVBOChunkHandle handle;
+            if (!vbo.GetChunk(kStride, kQuadsPerChunk * 4, 0, kPrimitiveQuads, handle))
+                continue;
+            std::memcpy(handle.vertexData, vertices, sizeof(vertices));
+            vbo.ReleaseChunk(handle, kQuadsPerChunk * 4, 0);
+            vbo.DrawChunk(handle, scene.channels, 1, scene.declaration);
+        }
+        device.GetApi().gl.glFinish();
+    }
+    const double elapsed = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    if (state.iterations() > 0 && s_RawNanoseconds > 0) {
+        s_Ratios[packed] = (elapsed / static_cast<double>(state.iterations())) / s_RawNanoseconds;
+        state.counters["ratio_to_raw"] = s_Ratios[packed];
+        static bool s_Registered = false;
+        if (!s_Registered)
+            s_Registered = std::atexit(PrintRatios) == 0;
+    }
+    device.ReleaseDynamicVBO();
+    GetGraphicsCapabilities().gles.useDynamicGeometryMapping = false;
+    state.SetItemsProcessed(state.iterations() * kChunksPerFrame);
+}
+BENCHMARK(BM_DeviceChunksPerFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 } // namespace
