@@ -3,8 +3,12 @@
 // order, calls by name, coroutines and Invoke.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,6 +44,7 @@
 #include "Runtime/scripting/tests/ScriptingTestSupport.h"
 #include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
+#include "Runtime/serialization/transfer/RenamedFieldTable.h"
 #include "Scripting/VorlaEngine/EngineObjects.h"
 #include "Scripting/VorlaEngine/YieldInstructions.h"
 
@@ -167,6 +172,42 @@ class Linked : public ScriptBehaviour
     int32_t m_Count;
 };
 
+// Two scripts as written (Old) and as the reading program has them (New): the ship's
+// m_Speed became m_Pace (a registered rename), m_Dropped went, m_Shield came and its
+// references became Transforms; the gun lost m_Label and gained m_Heat.
+class ShipOld : public ScriptBehaviour
+{
+    TARNIC_CLASS(ShipOld, ScriptBehaviour)
+    int32_t m_Lives;
+    float m_Speed;
+    int32_t m_Dropped;
+    Ref<VorlaEngine::Object> m_Body;
+    Ref<VorlaEngine::Object> m_Target;
+};
+class ShipNew : public ScriptBehaviour
+{
+    TARNIC_CLASS_WITH_CTORS(ShipNew, ScriptBehaviour)
+    ShipNew() : m_Shield(42) {}
+    int32_t m_Lives;
+    float m_Pace;
+    int32_t m_Shield;
+    Ref<VorlaEngine::Transform> m_Body;
+    Ref<VorlaEngine::Transform> m_Target;
+};
+class GunOld : public ScriptBehaviour
+{
+    TARNIC_CLASS(GunOld, ScriptBehaviour)
+    Ref<Array<int32_t>> m_Barrels;
+    Ref<System::String> m_Label;
+};
+class GunNew : public ScriptBehaviour
+{
+    TARNIC_CLASS_WITH_CTORS(GunNew, ScriptBehaviour)
+    GunNew() : m_Heat(7) {}
+    Ref<Array<int32_t>> m_Barrels;
+    int32_t m_Heat;
+};
+
 class Unrelated : public System::Object
 {
     TARNIC_CLASS(Unrelated, System::Object)
@@ -229,6 +270,28 @@ TARNIC_DEFINE_CLASS(BehaviourScripts::Linked, "BehaviourScripts", "Linked", [](T
     TARNIC_FIELD(b, Linked, m_Parts);
     TARNIC_FIELD(b, Linked, m_Count);
 })
+TARNIC_DEFINE_CLASS(BehaviourScripts::ShipOld, "BehaviourScripts", "ShipOld", [](TarnicClassBuilder& b) {
+    TARNIC_FIELD(b, ShipOld, m_Lives);
+    TARNIC_FIELD(b, ShipOld, m_Speed);
+    TARNIC_FIELD(b, ShipOld, m_Dropped);
+    TARNIC_FIELD(b, ShipOld, m_Body);
+    TARNIC_FIELD(b, ShipOld, m_Target);
+})
+TARNIC_DEFINE_CLASS(BehaviourScripts::ShipNew, "BehaviourScripts", "ShipNew", [](TarnicClassBuilder& b) {
+    TARNIC_FIELD(b, ShipNew, m_Lives);
+    TARNIC_FIELD(b, ShipNew, m_Pace);
+    TARNIC_FIELD(b, ShipNew, m_Shield);
+    TARNIC_FIELD(b, ShipNew, m_Body);
+    TARNIC_FIELD(b, ShipNew, m_Target);
+})
+TARNIC_DEFINE_CLASS(BehaviourScripts::GunOld, "BehaviourScripts", "GunOld", [](TarnicClassBuilder& b) {
+    TARNIC_FIELD(b, GunOld, m_Barrels);
+    TARNIC_FIELD(b, GunOld, m_Label);
+})
+TARNIC_DEFINE_CLASS(BehaviourScripts::GunNew, "BehaviourScripts", "GunNew", [](TarnicClassBuilder& b) {
+    TARNIC_FIELD(b, GunNew, m_Barrels);
+    TARNIC_FIELD(b, GunNew, m_Heat);
+})
 TARNIC_DEFINE_CLASS(BehaviourScripts::Unrelated, "BehaviourScripts", "Unrelated", TarnicNoMembers)
 TARNIC_DEFINE_CLASS(BehaviourScripts::Unfinished, "BehaviourScripts", "Unfinished", TarnicNoMembers)
 TARNIC_DEFINE_CLASS(BehaviourScripts::Asset, "BehaviourScripts", "Asset", [](TarnicClassBuilder& b) {
@@ -242,6 +305,17 @@ double gNow = 0.0;
 double FakeClock()
 {
     return gNow;
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 ScriptingClassPtr ClassOf(const char* name)
@@ -297,7 +371,8 @@ protected:
     LoadLevel(const std::vector<const char*>& classes, bool enabled,
               const std::function<void(ScriptingObjectPtr, int)>& fill = nullptr,
               const std::function<void(::ScriptBehaviour&, const char*)>& hook = nullptr, bool typeTrees = false,
-              bool otherByteOrder = false)
+              bool otherByteOrder = false, const std::vector<const char*>& readClasses = {},
+              const std::function<void(std::vector<uint8_t>&)>& damage = nullptr)
     {
         gOnCall = nullptr;
         const std::string path = m_Folder / (m_Loads == 0 ? std::string("level0") : "level" + std::to_string(m_Loads));
@@ -323,6 +398,14 @@ protected:
                 behaviour->SetEnabled(enabled);
                 objects.push_back(behaviour);
             }
+            // The scripts name the classes the reading program has: the behaviours' data
+            // stays that of the classes they were bound to.
+            for (size_t i = 0; i < readClasses.size(); ++i) {
+                ScriptingClassPtr klass = ClassOf(readClasses[i]);
+                static_cast<ScriptAsset*>(scripts[i])
+                    ->Init(EngineString(), ManagedClassGetName(klass), ManagedClassGetNamespace(klass),
+                           ManagedClassGetAssemblyName(klass), false);
+            }
             SerializedFileWriter writer(typeTrees, otherByteOrder);
             for (size_t i = 0; i < objects.size(); ++i)
                 writer.MapInstanceID(objects[i]->GetInstanceID(), 0, static_cast<int64_t>(i + 1));
@@ -333,6 +416,11 @@ protected:
                 EXPECT_TRUE(writer.AddObject(static_cast<int64_t>(i + 1), *objects[i], script));
             }
             EXPECT_TRUE(writer.WriteToFile(path.c_str()));
+            if (damage) {
+                std::vector<uint8_t> bytes = ReadFileBytes(path);
+                damage(bytes);
+                WriteFileBytes(path, bytes);
+            }
             gOnCall = nullptr;
             DestroyObjectImmediate(gameObject);
             for (Object* script : scripts)
@@ -751,6 +839,87 @@ TEST_F(ScriptBehaviourTest, ALevelWithTwoScriptsOfDifferentFieldsLoadsInEveryFil
         const Calls frame = Frame();
         EXPECT_EQ((Calls{"Start", "Update"}), of(frame, false));
         EXPECT_EQ((Calls{"Tagged.Start"}), of(frame, true));
+        UnloadAll();
+    }
+}
+
+namespace {
+// The ship's and gun's data as written: the gun's barrels are 0x5A5A0001.. 0x5A5A0003.
+void FillOld(ScriptingObjectPtr instance, int index)
+{
+    ::ScriptBehaviour* behaviour =
+        static_cast<::ScriptBehaviour*>(Object::IDToPointer(ManagedObjectGetInstanceID(instance)));
+    GameObject& gameObject = behaviour->GetGameObject();
+    if (index == 0) {
+        ShipOld* ship = static_cast<ShipOld*>(instance);
+        ship->m_Lives = 3;
+        ship->m_Speed = 2.5f;
+        ship->m_Dropped = 99;
+        ship->m_Body =
+            Ref<VorlaEngine::Object>(static_cast<VorlaEngine::Object*>(GetManagedWrapper(gameObject.GetTransform())));
+        // Stored as a reference to the GameObject: not a Transform for the reading class.
+        ship->m_Target = Ref<VorlaEngine::Object>(static_cast<VorlaEngine::Object*>(GetManagedWrapper(&gameObject)));
+    } else {
+        GunOld* gun = static_cast<GunOld*>(instance);
+        gun->m_Barrels = Array<int32_t>::New(3);
+        for (int32_t i = 0; i < 3; ++i)
+            gun->m_Barrels[i] = 0x5A5A0001 + i;
+        gun->m_Label = tarnic_string_new("gun");
+    }
+}
+} // namespace
+
+TEST_F(ScriptBehaviourTest, ScriptsOfChangedClassesLoadFromFilesWithTypeTrees)
+{
+    RegisterFieldRename("ShipNew", "m_Speed", "m_Pace");
+    for (bool otherByteOrder : {false, true}) {
+        SCOPED_TRACE(otherByteOrder ? "other byte order" : "native byte order");
+        std::vector<::ScriptBehaviour*> loaded =
+            LoadLevel({"ShipOld", "GunOld"}, true, FillOld, nullptr, true, otherByteOrder, {"ShipNew", "GunNew"});
+        ASSERT_EQ(2u, loaded.size());
+        ASSERT_EQ(ClassOf("ShipNew"), loaded[0]->GetClass());
+        ASSERT_EQ(ClassOf("GunNew"), loaded[1]->GetClass());
+        ShipNew* ship = static_cast<ShipNew*>(loaded[0]->GetInstance());
+        GunNew* gun = static_cast<GunNew*>(loaded[1]->GetInstance());
+        ASSERT_NE(nullptr, ship);
+        ASSERT_NE(nullptr, gun);
+        EXPECT_EQ(3, ship->m_Lives);
+        EXPECT_EQ(2.5f, ship->m_Pace); // found under its old name through the script class's name
+        EXPECT_EQ(42, ship->m_Shield);
+        ASSERT_NE(nullptr, ship->m_Body.Get());
+        EXPECT_EQ(loaded[0]->GetGameObject().GetTransform()->GetInstanceID(),
+                  ManagedObjectGetInstanceID(ship->m_Body.Get()));
+        EXPECT_EQ(nullptr, ship->m_Target.Get());
+        ASSERT_NE(nullptr, gun->m_Barrels.Get());
+        ASSERT_EQ(3, static_cast<int>(gun->m_Barrels->m_Length));
+        EXPECT_EQ(0x5A5A0003, gun->m_Barrels[2]);
+        EXPECT_EQ(7, gun->m_Heat);
+        UnloadAll();
+    }
+}
+
+TEST_F(ScriptBehaviourTest, AStoredCountBeyondTheDataFailsTheReadCleanly)
+{
+    for (const uint32_t count : {0xFFFFFFFFu, 0x40000000u}) {
+        SCOPED_TRACE(count);
+        LogCapture log;
+        std::vector<::ScriptBehaviour*> loaded =
+            LoadLevel({"ShipOld", "GunOld"}, true, FillOld, nullptr, true, false, {"ShipNew", "GunNew"},
+                      [count](std::vector<uint8_t>& bytes) {
+                          // The barrels' count precedes their first element.
+                          const uint8_t pattern[] = {3, 0, 0, 0, 0x01, 0x00, 0x5A, 0x5A};
+                          auto at = std::search(bytes.begin(), bytes.end(), std::begin(pattern), std::end(pattern));
+                          ASSERT_NE(bytes.end(), at);
+                          std::memcpy(&*at, &count, 4);
+                      });
+        ASSERT_EQ(2u, loaded.size());
+        GunNew* gun = static_cast<GunNew*>(loaded[1]->GetInstance());
+        ASSERT_NE(nullptr, gun);
+        // The read fails: the array keeps its value, logged.
+        EXPECT_EQ(nullptr, gun->m_Barrels.Get());
+        EXPECT_TRUE(log.Contains("could not be read: its data is corrupted"));
+        EXPECT_EQ(7, gun->m_Heat);
+        EXPECT_EQ(3, static_cast<ShipNew*>(loaded[0]->GetInstance())->m_Lives);
         UnloadAll();
     }
 }
