@@ -34,6 +34,7 @@
 #include "Runtime/objects/time/RealClock.h"
 #include "Runtime/objects/time/TimeManager.h"
 #include "Runtime/objects/transform/Transform.h"
+#include "Runtime/player/loading/LoadSceneOperation.h"
 #include "Runtime/player/loop/PlayerLoop.h"
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/ScriptAsset.h"
@@ -148,6 +149,41 @@ TarnicCoroutine WaitOn(TarnicObject* self, Ref<VorlaEngine::Coroutine> other)
     Record(self, "waiter.resumed");
 }
 
+Ref<VorlaEngine::AsyncOperation> gOperation;
+
+TarnicCoroutine WaitFixed(TarnicObject* self)
+{
+    Record(self, "wait fixed");
+    co_yield TarnicNew<VorlaEngine::WaitForFixedUpdate>();
+    Record(self, "after fixed");
+}
+
+TarnicCoroutine WaitEnd(TarnicObject* self)
+{
+    Record(self, "wait end");
+    co_yield TarnicNew<VorlaEngine::WaitForEndOfFrame>();
+    Record(self, "end of frame");
+}
+
+TarnicCoroutine WaitOperation(TarnicObject* self)
+{
+    Record(self, "wait load");
+    co_yield gOperation.Get();
+    Record(self, "loaded");
+}
+
+// Records the frame's phases around its waits.
+class Phases : public ScriptBehaviour
+{
+    TARNIC_CLASS(Phases, ScriptBehaviour)
+    void FixedUpdate() { Record(this, "FixedUpdate"); }
+    void Update() { Record(this, "Update"); }
+    void LateUpdate() { Record(this, "LateUpdate"); }
+    Ref<IEnumerator> Fixed() { return WaitFixed(this); }
+    Ref<IEnumerator> End() { return WaitEnd(this); }
+    Ref<IEnumerator> Operation() { return WaitOperation(this); }
+};
+
 class Steps : public ScriptBehaviour
 {
     TARNIC_CLASS(Steps, ScriptBehaviour)
@@ -254,6 +290,14 @@ TARNIC_DEFINE_CLASS(BehaviourScripts::Callee, "BehaviourScripts", "Callee", [](T
     TARNIC_METHOD(b, Callee, Pair);
     TARNIC_METHOD(b, Callee, Tick);
     TARNIC_METHOD(b, Callee, Tock);
+})
+TARNIC_DEFINE_CLASS(BehaviourScripts::Phases, "BehaviourScripts", "Phases", [](TarnicClassBuilder& b) {
+    TARNIC_METHOD(b, Phases, FixedUpdate);
+    TARNIC_METHOD(b, Phases, Update);
+    TARNIC_METHOD(b, Phases, LateUpdate);
+    TARNIC_METHOD(b, Phases, Fixed);
+    TARNIC_METHOD(b, Phases, End);
+    TARNIC_METHOD(b, Phases, Operation);
 })
 TARNIC_DEFINE_CLASS(BehaviourScripts::Steps, "BehaviourScripts", "Steps", [](TarnicClassBuilder& b) {
     TARNIC_METHOD(b, Steps, Waiting);
@@ -704,6 +748,79 @@ TEST_F(ScriptBehaviourTest, CoroutinesResumeOnTheirWaits)
     EXPECT_EQ(Calls{"waited"}, Frame(0.5));
     EXPECT_EQ(nullptr, steps->GetCoroutineListHead());
     EXPECT_EQ(Calls{}, Frame());
+}
+
+TEST_F(ScriptBehaviourTest, CoroutinesResumeInTheFramePhaseTheyWaitFor)
+{
+    ::ScriptBehaviour* phases = Add("Phases");
+    ASSERT_NE(nullptr, phases);
+    Frame();
+    struct Case
+    {
+        const char* method;
+        const char* after; // the call the continuation follows
+        const char* resumed;
+    };
+    // WaitForFixedUpdate resumes after the next fixed step's FixedUpdate calls, before the
+    // frame's Update; WaitForEndOfFrame after the frame's LateUpdate.
+    for (const Case& c : {Case{"Fixed", "FixedUpdate", "after fixed"}, Case{"End", "LateUpdate", "end of frame"}}) {
+        SCOPED_TRACE(c.method);
+        gCalls.clear();
+        ASSERT_NE(nullptr, phases->StartCoroutineByName(c.method, nullptr));
+        const Calls frame = Frame();
+        const auto resumed = std::find(frame.begin(), frame.end(), c.resumed);
+        ASSERT_NE(frame.end(), resumed);
+        EXPECT_EQ(1, std::count(frame.begin(), frame.end(), c.resumed));
+        ASSERT_NE(frame.begin(), resumed);
+        EXPECT_EQ(c.after, *(resumed - 1));
+        const auto update = std::find(frame.begin(), frame.end(), "Update");
+        EXPECT_EQ(std::string(c.after) == "FixedUpdate", resumed < update);
+        const Calls next = Frame();
+        EXPECT_EQ(0, std::count(next.begin(), next.end(), c.resumed));
+        EXPECT_EQ(nullptr, phases->GetCoroutineListHead());
+    }
+}
+
+TEST_F(ScriptBehaviourTest, ACoroutineWaitingOnASceneLoadResumesWhenTheLoadCompletes)
+{
+    // A written level, loaded again in the background.
+    LoadLevel({"Tagged"}, true);
+    UnloadAll();
+    ::ScriptBehaviour* phases = Add("Phases");
+    ASSERT_NE(nullptr, phases);
+    Scene* scene = nullptr;
+    const std::string path = m_Folder / std::string("level0");
+    LoadSceneOperation* operation =
+        GetSceneManager()->LoadSceneAsync(("Assets/" + path + ".scene").c_str(), path.c_str(), "sharedassets0.assets",
+                                          SceneLoadToken{}, 1, kSceneLoadAdditive, false, &scene);
+    ASSERT_NE(nullptr, operation);
+    ASSERT_NE(nullptr, scene);
+    m_Scenes.push_back(scene);
+    m_Paths.push_back(path);
+    gOperation = TarnicNew<VorlaEngine::AsyncOperation>();
+    gOperation->m_Ptr = static_cast<AsyncOperation*>(operation);
+    gCalls.clear();
+    ASSERT_NE(nullptr, phases->StartCoroutineByName("Operation", nullptr));
+    EXPECT_EQ(Calls{"wait load"}, gCalls);
+    EXPECT_FALSE(operation->IsDone());
+    bool doneWhenResumed = false;
+    gOnCall = [&](::ScriptBehaviour&, const char* what) {
+        if (std::string(what) == "loaded")
+            doneWhenResumed = operation->IsDone();
+    };
+    Calls all = gCalls;
+    for (int frames = 0; std::count(all.begin(), all.end(), "loaded") == 0 && frames < 50; ++frames) {
+        const Calls frame = Frame();
+        all.insert(all.end(), frame.begin(), frame.end());
+    }
+    gOnCall = nullptr;
+    EXPECT_EQ(1, std::count(all.begin(), all.end(), "loaded"));
+    EXPECT_TRUE(doneWhenResumed);
+    EXPECT_NE(nullptr, scene->GetFirstRoot()) << "the level was integrated";
+    EXPECT_EQ(nullptr, phases->GetCoroutineListHead());
+    gOperation->m_Ptr = nullptr;
+    gOperation = nullptr;
+    operation->Release();
 }
 
 TEST_F(ScriptBehaviourTest, ASecondWaiterOnOneCoroutineIsRefusedAndNeverResumes)
