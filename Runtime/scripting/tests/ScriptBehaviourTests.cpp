@@ -697,6 +697,51 @@ TEST_F(ScriptBehaviourTest, AManagedAssetWrapperWithoutNativeObjectGetsOne)
     DestroyObjectImmediate(asset);
 }
 
+TEST_F(ScriptBehaviourTest, ManagedAssetCreationBindsTheClassesScriptOrReportsWhyItCannot)
+{
+    struct Case
+    {
+        const char* className;
+        bool withScript;
+        bool instance;
+        const char* message;
+    };
+    const Case cases[] = {
+        // The class's script asset is bound.
+        {"Asset", true, true, ""},
+        // A class whose script is not a script class: reported, then refused by its type.
+        {"Unrelated", true, false,
+         "Instance of Unrelated couldn't be created. The the script class needs to derive from ManagedAsset."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.className);
+        ScriptAsset* script = c.withScript ? CreateScriptAssetForClass(ClassOf(c.className)) : nullptr;
+        LogCapture log;
+        ScriptingObjectPtr wrapper = ManagedObjectNew(ClassOf(c.className));
+        ASSERT_NE(nullptr, wrapper);
+        ::ScriptBehaviour* asset = CreateManagedAssetForWrapper(wrapper);
+        ASSERT_NE(nullptr, asset);
+        EXPECT_EQ(c.instance, asset->GetInstance() != nullptr);
+        if (c.instance)
+            EXPECT_EQ(script->GetInstanceID(), asset->GetScriptInstanceID());
+        if (c.message[0] != '\0')
+            EXPECT_TRUE(log.Contains(c.message)) << (log.messages.empty() ? "" : log.messages.back());
+        DestroyObjectImmediate(asset);
+        if (script != nullptr)
+            DestroyObjectImmediate(script);
+    }
+    // No class: the behaviour reports its missing script.
+    GameObject* gameObject = CreateGameObjectWithTransform("Live");
+    m_Roots.push_back(gameObject->GetInstanceID());
+    EngineString error;
+    ::ScriptBehaviour* behaviour =
+        static_cast<::ScriptBehaviour*>(AddComponentUnchecked(*gameObject, 114, nullptr, &error));
+    ASSERT_NE(nullptr, behaviour);
+    LogCapture log;
+    CreateManagedAssetInstanceChecked(*behaviour, nullptr, nullptr);
+    EXPECT_TRUE(log.Contains("The referenced script on this Behaviour (Game Object 'Live') is missing!"));
+}
+
 TEST_F(ScriptBehaviourTest, CoroutinesResumeOnTheirWaits)
 {
     ::ScriptBehaviour* steps = Add("Steps");
