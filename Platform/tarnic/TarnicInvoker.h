@@ -46,6 +46,11 @@ template <class U> struct TarnicArgument<U*>
 {
     static U* From(void* argument) { return TarnicDowncast<U>(static_cast<TarnicObject*>(argument)); }
 };
+// IntPtr is a native-sized value, passed by address like the other scalars.
+template <> struct TarnicArgument<void*>
+{
+    static void* From(void* argument) { return *static_cast<void**>(argument); }
+};
 
 template <class R> struct TarnicResult
 {
@@ -58,6 +63,10 @@ template <class U> struct TarnicResult<Ref<U>>
 template <class U> struct TarnicResult<U*>
 {
     static TarnicObject* To(U* value) { return TarnicUpcast(value); }
+};
+template <> struct TarnicResult<void*>
+{
+    static TarnicObject* To(void* value) { return TarnicBox(value); }
 };
 
 template <class Sig> struct TarnicSignature;

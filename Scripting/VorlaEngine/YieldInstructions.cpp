@@ -19,11 +19,11 @@ void Coroutine::Finalize()
     m_Ptr = nullptr;
 }
 
-void SetupCoroutine::InvokeMoveNext(Ref<System::Collections::IEnumerator> enumerator, uintptr_t returnValueAddress)
+void SetupCoroutine::InvokeMoveNext(Ref<System::Collections::IEnumerator> enumerator, void* returnValueAddress)
 {
-    if (returnValueAddress == 0)
+    if (returnValueAddress == nullptr)
         tarnic_raise_new_exception(System::ArgumentException::StaticClass(), "Return value address cannot be 0.");
-    *reinterpret_cast<bool*>(returnValueAddress) = enumerator->MoveNext();
+    *static_cast<bool*>(returnValueAddress) = enumerator->MoveNext();
 }
 
 Ref<System::Object> SetupCoroutine::InvokeMember(Ref<System::Object> behaviour, Ref<System::String> name,

@@ -55,7 +55,7 @@ class SetupCoroutine final : public System::Object
     // Writes MoveNext's answer through the pointer.
     // The address travels as a pointer-sized integer: the runtime's invoker passes a void*
     // parameter as an object reference.
-    static void InvokeMoveNext(Ref<System::Collections::IEnumerator> enumerator, uintptr_t returnValueAddress);
+    static void InvokeMoveNext(Ref<System::Collections::IEnumerator> enumerator, void* returnValueAddress);
     // The first method of that name whose parameters take the argument (none when null).
     static Ref<System::Object> InvokeMember(Ref<System::Object> behaviour, Ref<System::String> name,
                                             Ref<System::Object> variable);

@@ -206,6 +206,24 @@ TEST(TarnicObjectModel, InvokersAndVirtualTable)
     void* args[] = {&a, &b};
     EXPECT_EQ(TarnicUnbox<int32_t>(add->m_Invoker(add, dog, args)), 13);
 
+    // An IntPtr parameter is a value passed by address (not an object), and an IntPtr
+    // result comes back boxed.
+    const TarnicMethodInfo* advance = nullptr;
+    for (uint16_t i = 0; i < animalClass->m_MethodCount; ++i)
+        if (std::strcmp(animalClass->m_Methods[i]->m_Name, "Advance") == 0)
+            advance = animalClass->m_Methods[i];
+    ASSERT_NE(advance, nullptr);
+    EXPECT_EQ(advance->m_ParameterTypes[0]->m_Kind, kTarnicTypeI);
+    EXPECT_EQ(advance->m_ReturnType->m_Kind, kTarnicTypeI);
+    char buffer[8] = {};
+    void* address = buffer;
+    int32_t bytes = 3;
+    void* advanceArgs[] = {&address, &bytes};
+    TarnicObject* advanced = advance->m_Invoker(advance, nullptr, advanceArgs);
+    ASSERT_NE(advanced, nullptr);
+    EXPECT_EQ(advanced->GetClass(), TarnicClassOf<void*>::Get());
+    EXPECT_EQ(TarnicUnbox<void*>(advanced), static_cast<void*>(buffer + 3));
+
     // The derived class's slot for Legs holds its override; the interface slots point at
     // the implementations.
     const TarnicMethodInfo* animalLegs = nullptr;

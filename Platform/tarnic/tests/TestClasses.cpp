@@ -54,6 +54,7 @@ TARNIC_DEFINE_CLASS(Tests::Animal, "Tests", "Animal", [](TarnicClassBuilder& b) 
     b.VirtualMethod<&Tests::Animal::GetName>("GetName");
     b.VirtualMethod<&Tests::Animal::Legs>("Legs");
     b.Method<&Tests::Animal::Add>("Add");
+    b.Method<&Tests::Animal::Advance>("Advance");
     b.MethodWithoutCode("Jump", 0, 0);
 })
 TARNIC_DEFINE_CLASS(Tests::Dog, "Tests", "Dog", [](TarnicClassBuilder& b) {

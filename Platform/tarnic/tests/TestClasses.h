@@ -29,6 +29,7 @@ class Animal : public System::Object, public virtual INamed
     Ref<System::String> GetName() override { return m_Name; }
     virtual int32_t Legs() { return 0; }
     int32_t Add(int32_t a, int32_t b) { return a + b + m_Age; }
+    static void* Advance(void* address, int32_t bytes) { return static_cast<char*>(address) + bytes; }
 
     Ref<System::String> m_Name;
     int32_t m_Age;

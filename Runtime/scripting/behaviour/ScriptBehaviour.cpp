@@ -953,8 +953,12 @@ template <class TransferFunction> void ScriptBehaviour::TransferFields(TransferF
                   std::is_same_v<TransferFunction, PPtrRemapTransfer> ||
                   std::is_same_v<TransferFunction, TypeTreeGenerator>) {
         if (GetManagedWrapper() != nullptr || std::is_same_v<TransferFunction, TypeTreeGenerator>) {
-            if (m_Cache != nullptr && IsInstantiableScriptType(m_Cache->scriptType))
+            if (m_Cache != nullptr && IsInstantiableScriptType(m_Cache->scriptType)) {
+                // Renamed fields of the script are looked up under its class's name.
+                if constexpr (std::is_same_v<TransferFunction, CheckedReadTransfer>)
+                    transfer.SetCurrentTypeName(ManagedClassGetName(m_Cache->klass));
                 TransferScriptObject(transfer, GetManagedWrapper(), m_Cache->klass, m_Cache);
+            }
         }
     }
 }

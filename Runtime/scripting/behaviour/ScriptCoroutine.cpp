@@ -117,7 +117,7 @@ void ScriptCoroutine::Run()
         ScriptingInvocation invocation(engine.Method(engine.setupCoroutine_InvokeMoveNext));
         invocation.m_ObjectInstanceIDContextForException = OwnerID(*this);
         invocation.m_Arguments.PushObject(enumerator);
-        invocation.m_Arguments.PushInt64(static_cast<int64_t>(reinterpret_cast<uintptr_t>(&more)));
+        invocation.m_Arguments.PushIntPtr(&more);
         ScriptingObjectPtr exception = nullptr;
         invocation.Call(&exception);
         raised = exception != nullptr;

@@ -155,6 +155,13 @@ void TransferReference(T& transfer, uint8_t* address, const char* name, uint32_t
         transfer.BeginField(name, stored, address, static_cast<int32_t>(flags));
         TransferPPtr(instanceID, transfer);
         transfer.EndField();
+    } else if constexpr (kIsChecked<T>) {
+        // Any stored reference type reads: the class check below decides. Absent, the
+        // field keeps its value.
+        if (transfer.BeginField(name, "PPtr", nullptr, true) == CheckedReadTransfer::kFieldAbsent)
+            return;
+        TransferPPtr(instanceID, transfer);
+        transfer.EndField();
     } else {
         TransferPPtr(instanceID, transfer);
     }

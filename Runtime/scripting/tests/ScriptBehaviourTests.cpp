@@ -3,8 +3,12 @@
 // order, calls by name, coroutines and Invoke.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +34,7 @@
 #include "Runtime/objects/time/RealClock.h"
 #include "Runtime/objects/time/TimeManager.h"
 #include "Runtime/objects/transform/Transform.h"
+#include "Runtime/player/loading/LoadSceneOperation.h"
 #include "Runtime/player/loop/PlayerLoop.h"
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/ScriptAsset.h"
@@ -40,6 +45,7 @@
 #include "Runtime/scripting/tests/ScriptingTestSupport.h"
 #include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
+#include "Runtime/serialization/transfer/RenamedFieldTable.h"
 #include "Scripting/VorlaEngine/EngineObjects.h"
 #include "Scripting/VorlaEngine/YieldInstructions.h"
 
@@ -143,6 +149,41 @@ TarnicCoroutine WaitOn(TarnicObject* self, Ref<VorlaEngine::Coroutine> other)
     Record(self, "waiter.resumed");
 }
 
+Ref<VorlaEngine::AsyncOperation> gOperation;
+
+TarnicCoroutine WaitFixed(TarnicObject* self)
+{
+    Record(self, "wait fixed");
+    co_yield TarnicNew<VorlaEngine::WaitForFixedUpdate>();
+    Record(self, "after fixed");
+}
+
+TarnicCoroutine WaitEnd(TarnicObject* self)
+{
+    Record(self, "wait end");
+    co_yield TarnicNew<VorlaEngine::WaitForEndOfFrame>();
+    Record(self, "end of frame");
+}
+
+TarnicCoroutine WaitOperation(TarnicObject* self)
+{
+    Record(self, "wait load");
+    co_yield gOperation.Get();
+    Record(self, "loaded");
+}
+
+// Records the frame's phases around its waits.
+class Phases : public ScriptBehaviour
+{
+    TARNIC_CLASS(Phases, ScriptBehaviour)
+    void FixedUpdate() { Record(this, "FixedUpdate"); }
+    void Update() { Record(this, "Update"); }
+    void LateUpdate() { Record(this, "LateUpdate"); }
+    Ref<IEnumerator> Fixed() { return WaitFixed(this); }
+    Ref<IEnumerator> End() { return WaitEnd(this); }
+    Ref<IEnumerator> Operation() { return WaitOperation(this); }
+};
+
 class Steps : public ScriptBehaviour
 {
     TARNIC_CLASS(Steps, ScriptBehaviour)
@@ -165,6 +206,42 @@ class Linked : public ScriptBehaviour
     Ref<VorlaEngine::Transform> m_Body;
     Ref<Array<Ref<VorlaEngine::Transform>>> m_Parts;
     int32_t m_Count;
+};
+
+// Two scripts as written (Old) and as the reading program has them (New): the ship's
+// m_Speed became m_Pace (a registered rename), m_Dropped went, m_Shield came and its
+// references became Transforms; the gun lost m_Label and gained m_Heat.
+class ShipOld : public ScriptBehaviour
+{
+    TARNIC_CLASS(ShipOld, ScriptBehaviour)
+    int32_t m_Lives;
+    float m_Speed;
+    int32_t m_Dropped;
+    Ref<VorlaEngine::Object> m_Body;
+    Ref<VorlaEngine::Object> m_Target;
+};
+class ShipNew : public ScriptBehaviour
+{
+    TARNIC_CLASS_WITH_CTORS(ShipNew, ScriptBehaviour)
+    ShipNew() : m_Shield(42) {}
+    int32_t m_Lives;
+    float m_Pace;
+    int32_t m_Shield;
+    Ref<VorlaEngine::Transform> m_Body;
+    Ref<VorlaEngine::Transform> m_Target;
+};
+class GunOld : public ScriptBehaviour
+{
+    TARNIC_CLASS(GunOld, ScriptBehaviour)
+    Ref<Array<int32_t>> m_Barrels;
+    Ref<System::String> m_Label;
+};
+class GunNew : public ScriptBehaviour
+{
+    TARNIC_CLASS_WITH_CTORS(GunNew, ScriptBehaviour)
+    GunNew() : m_Heat(7) {}
+    Ref<Array<int32_t>> m_Barrels;
+    int32_t m_Heat;
 };
 
 class Unrelated : public System::Object
@@ -214,6 +291,14 @@ TARNIC_DEFINE_CLASS(BehaviourScripts::Callee, "BehaviourScripts", "Callee", [](T
     TARNIC_METHOD(b, Callee, Tick);
     TARNIC_METHOD(b, Callee, Tock);
 })
+TARNIC_DEFINE_CLASS(BehaviourScripts::Phases, "BehaviourScripts", "Phases", [](TarnicClassBuilder& b) {
+    TARNIC_METHOD(b, Phases, FixedUpdate);
+    TARNIC_METHOD(b, Phases, Update);
+    TARNIC_METHOD(b, Phases, LateUpdate);
+    TARNIC_METHOD(b, Phases, Fixed);
+    TARNIC_METHOD(b, Phases, End);
+    TARNIC_METHOD(b, Phases, Operation);
+})
 TARNIC_DEFINE_CLASS(BehaviourScripts::Steps, "BehaviourScripts", "Steps", [](TarnicClassBuilder& b) {
     TARNIC_METHOD(b, Steps, Waiting);
     TARNIC_METHOD(b, Steps, Nested);
@@ -229,6 +314,28 @@ TARNIC_DEFINE_CLASS(BehaviourScripts::Linked, "BehaviourScripts", "Linked", [](T
     TARNIC_FIELD(b, Linked, m_Parts);
     TARNIC_FIELD(b, Linked, m_Count);
 })
+TARNIC_DEFINE_CLASS(BehaviourScripts::ShipOld, "BehaviourScripts", "ShipOld", [](TarnicClassBuilder& b) {
+    TARNIC_FIELD(b, ShipOld, m_Lives);
+    TARNIC_FIELD(b, ShipOld, m_Speed);
+    TARNIC_FIELD(b, ShipOld, m_Dropped);
+    TARNIC_FIELD(b, ShipOld, m_Body);
+    TARNIC_FIELD(b, ShipOld, m_Target);
+})
+TARNIC_DEFINE_CLASS(BehaviourScripts::ShipNew, "BehaviourScripts", "ShipNew", [](TarnicClassBuilder& b) {
+    TARNIC_FIELD(b, ShipNew, m_Lives);
+    TARNIC_FIELD(b, ShipNew, m_Pace);
+    TARNIC_FIELD(b, ShipNew, m_Shield);
+    TARNIC_FIELD(b, ShipNew, m_Body);
+    TARNIC_FIELD(b, ShipNew, m_Target);
+})
+TARNIC_DEFINE_CLASS(BehaviourScripts::GunOld, "BehaviourScripts", "GunOld", [](TarnicClassBuilder& b) {
+    TARNIC_FIELD(b, GunOld, m_Barrels);
+    TARNIC_FIELD(b, GunOld, m_Label);
+})
+TARNIC_DEFINE_CLASS(BehaviourScripts::GunNew, "BehaviourScripts", "GunNew", [](TarnicClassBuilder& b) {
+    TARNIC_FIELD(b, GunNew, m_Barrels);
+    TARNIC_FIELD(b, GunNew, m_Heat);
+})
 TARNIC_DEFINE_CLASS(BehaviourScripts::Unrelated, "BehaviourScripts", "Unrelated", TarnicNoMembers)
 TARNIC_DEFINE_CLASS(BehaviourScripts::Unfinished, "BehaviourScripts", "Unfinished", TarnicNoMembers)
 TARNIC_DEFINE_CLASS(BehaviourScripts::Asset, "BehaviourScripts", "Asset", [](TarnicClassBuilder& b) {
@@ -242,6 +349,17 @@ double gNow = 0.0;
 double FakeClock()
 {
     return gNow;
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 ScriptingClassPtr ClassOf(const char* name)
@@ -297,7 +415,8 @@ protected:
     LoadLevel(const std::vector<const char*>& classes, bool enabled,
               const std::function<void(ScriptingObjectPtr, int)>& fill = nullptr,
               const std::function<void(::ScriptBehaviour&, const char*)>& hook = nullptr, bool typeTrees = false,
-              bool otherByteOrder = false)
+              bool otherByteOrder = false, const std::vector<const char*>& readClasses = {},
+              const std::function<void(std::vector<uint8_t>&)>& damage = nullptr)
     {
         gOnCall = nullptr;
         const std::string path = m_Folder / (m_Loads == 0 ? std::string("level0") : "level" + std::to_string(m_Loads));
@@ -323,6 +442,14 @@ protected:
                 behaviour->SetEnabled(enabled);
                 objects.push_back(behaviour);
             }
+            // The scripts name the classes the reading program has: the behaviours' data
+            // stays that of the classes they were bound to.
+            for (size_t i = 0; i < readClasses.size(); ++i) {
+                ScriptingClassPtr klass = ClassOf(readClasses[i]);
+                static_cast<ScriptAsset*>(scripts[i])
+                    ->Init(EngineString(), ManagedClassGetName(klass), ManagedClassGetNamespace(klass),
+                           ManagedClassGetAssemblyName(klass), false);
+            }
             SerializedFileWriter writer(typeTrees, otherByteOrder);
             for (size_t i = 0; i < objects.size(); ++i)
                 writer.MapInstanceID(objects[i]->GetInstanceID(), 0, static_cast<int64_t>(i + 1));
@@ -333,6 +460,11 @@ protected:
                 EXPECT_TRUE(writer.AddObject(static_cast<int64_t>(i + 1), *objects[i], script));
             }
             EXPECT_TRUE(writer.WriteToFile(path.c_str()));
+            if (damage) {
+                std::vector<uint8_t> bytes = ReadFileBytes(path);
+                damage(bytes);
+                WriteFileBytes(path, bytes);
+            }
             gOnCall = nullptr;
             DestroyObjectImmediate(gameObject);
             for (Object* script : scripts)
@@ -565,6 +697,51 @@ TEST_F(ScriptBehaviourTest, AManagedAssetWrapperWithoutNativeObjectGetsOne)
     DestroyObjectImmediate(asset);
 }
 
+TEST_F(ScriptBehaviourTest, ManagedAssetCreationBindsTheClassesScriptOrReportsWhyItCannot)
+{
+    struct Case
+    {
+        const char* className;
+        bool withScript;
+        bool instance;
+        const char* message;
+    };
+    const Case cases[] = {
+        // The class's script asset is bound.
+        {"Asset", true, true, ""},
+        // A class whose script is not a script class: reported, then refused by its type.
+        {"Unrelated", true, false,
+         "Instance of Unrelated couldn't be created. The the script class needs to derive from ManagedAsset."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.className);
+        ScriptAsset* script = c.withScript ? CreateScriptAssetForClass(ClassOf(c.className)) : nullptr;
+        LogCapture log;
+        ScriptingObjectPtr wrapper = ManagedObjectNew(ClassOf(c.className));
+        ASSERT_NE(nullptr, wrapper);
+        ::ScriptBehaviour* asset = CreateManagedAssetForWrapper(wrapper);
+        ASSERT_NE(nullptr, asset);
+        EXPECT_EQ(c.instance, asset->GetInstance() != nullptr);
+        if (c.instance)
+            EXPECT_EQ(script->GetInstanceID(), asset->GetScriptInstanceID());
+        if (c.message[0] != '\0')
+            EXPECT_TRUE(log.Contains(c.message)) << (log.messages.empty() ? "" : log.messages.back());
+        DestroyObjectImmediate(asset);
+        if (script != nullptr)
+            DestroyObjectImmediate(script);
+    }
+    // No class: the behaviour reports its missing script.
+    GameObject* gameObject = CreateGameObjectWithTransform("Live");
+    m_Roots.push_back(gameObject->GetInstanceID());
+    EngineString error;
+    ::ScriptBehaviour* behaviour =
+        static_cast<::ScriptBehaviour*>(AddComponentUnchecked(*gameObject, 114, nullptr, &error));
+    ASSERT_NE(nullptr, behaviour);
+    LogCapture log;
+    CreateManagedAssetInstanceChecked(*behaviour, nullptr, nullptr);
+    EXPECT_TRUE(log.Contains("The referenced script on this Behaviour (Game Object 'Live') is missing!"));
+}
+
 TEST_F(ScriptBehaviourTest, CoroutinesResumeOnTheirWaits)
 {
     ::ScriptBehaviour* steps = Add("Steps");
@@ -616,6 +793,79 @@ TEST_F(ScriptBehaviourTest, CoroutinesResumeOnTheirWaits)
     EXPECT_EQ(Calls{"waited"}, Frame(0.5));
     EXPECT_EQ(nullptr, steps->GetCoroutineListHead());
     EXPECT_EQ(Calls{}, Frame());
+}
+
+TEST_F(ScriptBehaviourTest, CoroutinesResumeInTheFramePhaseTheyWaitFor)
+{
+    ::ScriptBehaviour* phases = Add("Phases");
+    ASSERT_NE(nullptr, phases);
+    Frame();
+    struct Case
+    {
+        const char* method;
+        const char* after; // the call the continuation follows
+        const char* resumed;
+    };
+    // WaitForFixedUpdate resumes after the next fixed step's FixedUpdate calls, before the
+    // frame's Update; WaitForEndOfFrame after the frame's LateUpdate.
+    for (const Case& c : {Case{"Fixed", "FixedUpdate", "after fixed"}, Case{"End", "LateUpdate", "end of frame"}}) {
+        SCOPED_TRACE(c.method);
+        gCalls.clear();
+        ASSERT_NE(nullptr, phases->StartCoroutineByName(c.method, nullptr));
+        const Calls frame = Frame();
+        const auto resumed = std::find(frame.begin(), frame.end(), c.resumed);
+        ASSERT_NE(frame.end(), resumed);
+        EXPECT_EQ(1, std::count(frame.begin(), frame.end(), c.resumed));
+        ASSERT_NE(frame.begin(), resumed);
+        EXPECT_EQ(c.after, *(resumed - 1));
+        const auto update = std::find(frame.begin(), frame.end(), "Update");
+        EXPECT_EQ(std::string(c.after) == "FixedUpdate", resumed < update);
+        const Calls next = Frame();
+        EXPECT_EQ(0, std::count(next.begin(), next.end(), c.resumed));
+        EXPECT_EQ(nullptr, phases->GetCoroutineListHead());
+    }
+}
+
+TEST_F(ScriptBehaviourTest, ACoroutineWaitingOnASceneLoadResumesWhenTheLoadCompletes)
+{
+    // A written level, loaded again in the background.
+    LoadLevel({"Tagged"}, true);
+    UnloadAll();
+    ::ScriptBehaviour* phases = Add("Phases");
+    ASSERT_NE(nullptr, phases);
+    Scene* scene = nullptr;
+    const std::string path = m_Folder / std::string("level0");
+    LoadSceneOperation* operation =
+        GetSceneManager()->LoadSceneAsync(("Assets/" + path + ".scene").c_str(), path.c_str(), "sharedassets0.assets",
+                                          SceneLoadToken{}, 1, kSceneLoadAdditive, false, &scene);
+    ASSERT_NE(nullptr, operation);
+    ASSERT_NE(nullptr, scene);
+    m_Scenes.push_back(scene);
+    m_Paths.push_back(path);
+    gOperation = TarnicNew<VorlaEngine::AsyncOperation>();
+    gOperation->m_Ptr = static_cast<AsyncOperation*>(operation);
+    gCalls.clear();
+    ASSERT_NE(nullptr, phases->StartCoroutineByName("Operation", nullptr));
+    EXPECT_EQ(Calls{"wait load"}, gCalls);
+    EXPECT_FALSE(operation->IsDone());
+    bool doneWhenResumed = false;
+    gOnCall = [&](::ScriptBehaviour&, const char* what) {
+        if (std::string(what) == "loaded")
+            doneWhenResumed = operation->IsDone();
+    };
+    Calls all = gCalls;
+    for (int frames = 0; std::count(all.begin(), all.end(), "loaded") == 0 && frames < 50; ++frames) {
+        const Calls frame = Frame();
+        all.insert(all.end(), frame.begin(), frame.end());
+    }
+    gOnCall = nullptr;
+    EXPECT_EQ(1, std::count(all.begin(), all.end(), "loaded"));
+    EXPECT_TRUE(doneWhenResumed);
+    EXPECT_NE(nullptr, scene->GetFirstRoot()) << "the level was integrated";
+    EXPECT_EQ(nullptr, phases->GetCoroutineListHead());
+    gOperation->m_Ptr = nullptr;
+    gOperation = nullptr;
+    operation->Release();
 }
 
 TEST_F(ScriptBehaviourTest, ASecondWaiterOnOneCoroutineIsRefusedAndNeverResumes)
@@ -751,6 +1001,87 @@ TEST_F(ScriptBehaviourTest, ALevelWithTwoScriptsOfDifferentFieldsLoadsInEveryFil
         const Calls frame = Frame();
         EXPECT_EQ((Calls{"Start", "Update"}), of(frame, false));
         EXPECT_EQ((Calls{"Tagged.Start"}), of(frame, true));
+        UnloadAll();
+    }
+}
+
+namespace {
+// The ship's and gun's data as written: the gun's barrels are 0x5A5A0001.. 0x5A5A0003.
+void FillOld(ScriptingObjectPtr instance, int index)
+{
+    ::ScriptBehaviour* behaviour =
+        static_cast<::ScriptBehaviour*>(Object::IDToPointer(ManagedObjectGetInstanceID(instance)));
+    GameObject& gameObject = behaviour->GetGameObject();
+    if (index == 0) {
+        ShipOld* ship = static_cast<ShipOld*>(instance);
+        ship->m_Lives = 3;
+        ship->m_Speed = 2.5f;
+        ship->m_Dropped = 99;
+        ship->m_Body =
+            Ref<VorlaEngine::Object>(static_cast<VorlaEngine::Object*>(GetManagedWrapper(gameObject.GetTransform())));
+        // Stored as a reference to the GameObject: not a Transform for the reading class.
+        ship->m_Target = Ref<VorlaEngine::Object>(static_cast<VorlaEngine::Object*>(GetManagedWrapper(&gameObject)));
+    } else {
+        GunOld* gun = static_cast<GunOld*>(instance);
+        gun->m_Barrels = Array<int32_t>::New(3);
+        for (int32_t i = 0; i < 3; ++i)
+            gun->m_Barrels[i] = 0x5A5A0001 + i;
+        gun->m_Label = tarnic_string_new("gun");
+    }
+}
+} // namespace
+
+TEST_F(ScriptBehaviourTest, ScriptsOfChangedClassesLoadFromFilesWithTypeTrees)
+{
+    RegisterFieldRename("ShipNew", "m_Speed", "m_Pace");
+    for (bool otherByteOrder : {false, true}) {
+        SCOPED_TRACE(otherByteOrder ? "other byte order" : "native byte order");
+        std::vector<::ScriptBehaviour*> loaded =
+            LoadLevel({"ShipOld", "GunOld"}, true, FillOld, nullptr, true, otherByteOrder, {"ShipNew", "GunNew"});
+        ASSERT_EQ(2u, loaded.size());
+        ASSERT_EQ(ClassOf("ShipNew"), loaded[0]->GetClass());
+        ASSERT_EQ(ClassOf("GunNew"), loaded[1]->GetClass());
+        ShipNew* ship = static_cast<ShipNew*>(loaded[0]->GetInstance());
+        GunNew* gun = static_cast<GunNew*>(loaded[1]->GetInstance());
+        ASSERT_NE(nullptr, ship);
+        ASSERT_NE(nullptr, gun);
+        EXPECT_EQ(3, ship->m_Lives);
+        EXPECT_EQ(2.5f, ship->m_Pace); // found under its old name through the script class's name
+        EXPECT_EQ(42, ship->m_Shield);
+        ASSERT_NE(nullptr, ship->m_Body.Get());
+        EXPECT_EQ(loaded[0]->GetGameObject().GetTransform()->GetInstanceID(),
+                  ManagedObjectGetInstanceID(ship->m_Body.Get()));
+        EXPECT_EQ(nullptr, ship->m_Target.Get());
+        ASSERT_NE(nullptr, gun->m_Barrels.Get());
+        ASSERT_EQ(3, static_cast<int>(gun->m_Barrels->m_Length));
+        EXPECT_EQ(0x5A5A0003, gun->m_Barrels[2]);
+        EXPECT_EQ(7, gun->m_Heat);
+        UnloadAll();
+    }
+}
+
+TEST_F(ScriptBehaviourTest, AStoredCountBeyondTheDataFailsTheReadCleanly)
+{
+    for (const uint32_t count : {0xFFFFFFFFu, 0x40000000u}) {
+        SCOPED_TRACE(count);
+        LogCapture log;
+        std::vector<::ScriptBehaviour*> loaded =
+            LoadLevel({"ShipOld", "GunOld"}, true, FillOld, nullptr, true, false, {"ShipNew", "GunNew"},
+                      [count](std::vector<uint8_t>& bytes) {
+                          // The barrels' count precedes their first element.
+                          const uint8_t pattern[] = {3, 0, 0, 0, 0x01, 0x00, 0x5A, 0x5A};
+                          auto at = std::search(bytes.begin(), bytes.end(), std::begin(pattern), std::end(pattern));
+                          ASSERT_NE(bytes.end(), at);
+                          std::memcpy(&*at, &count, 4);
+                      });
+        ASSERT_EQ(2u, loaded.size());
+        GunNew* gun = static_cast<GunNew*>(loaded[1]->GetInstance());
+        ASSERT_NE(nullptr, gun);
+        // The read fails: the array keeps its value, logged.
+        EXPECT_EQ(nullptr, gun->m_Barrels.Get());
+        EXPECT_TRUE(log.Contains("could not be read: its data is corrupted"));
+        EXPECT_EQ(7, gun->m_Heat);
+        EXPECT_EQ(3, static_cast<ShipNew*>(loaded[0]->GetInstance())->m_Lives);
         UnloadAll();
     }
 }
