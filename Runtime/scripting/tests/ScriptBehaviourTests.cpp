@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -854,9 +855,12 @@ TEST_F(ScriptBehaviourTest, ACoroutineWaitingOnASceneLoadResumesWhenTheLoadCompl
             doneWhenResumed = operation->IsDone();
     };
     Calls all = gCalls;
-    for (int frames = 0; std::count(all.begin(), all.end(), "loaded") == 0 && frames < 50; ++frames) {
+    // The load runs on the preload thread: run frames until it is in, however loaded the machine.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::count(all.begin(), all.end(), "loaded") == 0 && std::chrono::steady_clock::now() < giveUp) {
         const Calls frame = Frame();
         all.insert(all.end(), frame.begin(), frame.end());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     gOnCall = nullptr;
     EXPECT_EQ(1, std::count(all.begin(), all.end(), "loaded"));
