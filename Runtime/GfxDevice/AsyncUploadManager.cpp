@@ -5,9 +5,13 @@
 #include <set>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/foundation/jobs/JobSystem.h"
 #include "Runtime/foundation/log/ConsoleOutput.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/textures/ImageConversion.h"
+#include "Runtime/textures/ImageView.h"
+#include "Runtime/textures/TextureDecompression.h"
 
 namespace {
 AsyncUploadManager* s_Manager = nullptr;
@@ -24,7 +28,65 @@ bool IsPowerOfTwo(int value)
 {
     return value > 0 && (value & (value - 1)) == 0;
 }
+size_t MipChainBytes(int width, int height, int mipCount, int format)
+{
+    size_t total = 0;
+    for (int m = 0; m < mipCount; ++m)
+        total += static_cast<size_t>(CalculateImageSize(std::max(width >> m, 1), std::max(height >> m, 1), format));
+    return total;
+}
+
+// Converts every face and level from the file's format into the upload format. A
+// compressed source is decoded into RGBA32 first; a compressed destination is not made
+// on the CPU. Leaves convertedData null when the data cannot be converted.
+void ConvertUploadData(void* userData)
+{
+    AsyncUploadRequest& request = *static_cast<AsyncUploadRequest*>(userData);
+    const int source = request.sourceFormat, destination = request.format;
+    const int faces = request.kind == kAsyncUploadCube ? 6 : 1;
+    const int mips = std::max(request.mipCount, 1);
+    const size_t sourceFace = MipChainBytes(request.width, request.height, mips, source);
+    const size_t destinationFace = MipChainBytes(request.width, request.height, mips, destination);
+    if (request.readData == nullptr || sourceFace == 0 || destinationFace == 0 ||
+        IsCompressedTextureFormat(destination) || sourceFace * faces > request.dataSize)
+        return;
+    uint8_t* out =
+        static_cast<uint8_t*>(VORLA_MALLOC_ALIGNED(kMemLabelTexture, destinationFace * static_cast<size_t>(faces), 16));
+    const bool compressed = IsCompressedTextureFormat(source);
+    const uint8_t* in = request.readData;
+    uint8_t* to = out;
+    std::vector<uint8_t> decoded;
+    for (int face = 0; face < faces; ++face) {
+        for (int m = 0; m < mips; ++m) {
+            const int w = std::max(request.width >> m, 1), h = std::max(request.height >> m, 1);
+            const size_t inBytes = static_cast<size_t>(CalculateImageSize(w, h, source));
+            ImageView from(w, h, GetRowBytesFromWidthAndFormat(w, source), source, const_cast<uint8_t*>(in));
+            if (compressed) {
+                const int pitch = (w + 3) & ~3, rows = (h + 3) & ~3;
+                decoded.assign(static_cast<size_t>(pitch) * rows * 4, 0);
+                if (!DecompressBlocks(source, w, h, in, inBytes, pitch, rows, decoded.data())) {
+                    VORLA_FREE(kMemLabelTexture, out);
+                    return;
+                }
+                from = ImageView(w, h, pitch * 4, kTexFormatRGBA32, decoded.data());
+            }
+            BlitImage(ImageView(w, h, GetRowBytesFromWidthAndFormat(w, destination), destination, to), from, 0u);
+            in += inBytes;
+            to += CalculateImageSize(w, h, destination);
+        }
+    }
+    request.convertedData = out;
+    request.dataSize = static_cast<uint32_t>(destinationFace * static_cast<size_t>(faces));
+}
 } // namespace
+
+void RunAsJobOrInline(JobGroupHandle& group, JobFunction function, void* userData)
+{
+    if (GetJobQueue() != nullptr && GetJobQueueWorkerCount() > 0)
+        ScheduleJob(group, function, userData, 0);
+    else
+        function(userData);
+}
 
 AsyncUploadStagingBuffer::AsyncUploadStagingBuffer(uint32_t capacity)
     : m_Data(static_cast<uint8_t*>(VORLA_MALLOC_ALIGNED(kMemLabelGfxDevice, capacity, 16))), m_Capacity(capacity)
@@ -151,6 +213,10 @@ AsyncUploadRequest* AsyncUploadManager::AcquireUploadRequest()
     request->failed = false;
     request->readData = nullptr;
     request->ringBytes = 0;
+    request->sourceFormat = -1;
+    request->convertedData = nullptr;
+    request->jobFence = JobGroupHandle();
+    request->jobScheduled = false;
     request->completionTicket.store(ticket == 0 ? 1 : ticket);
     return request;
 }
@@ -185,8 +251,19 @@ bool AsyncUploadManager::ResolvePath(const std::string& path, std::string& resol
     return true;
 }
 
+void AsyncUploadManager::FinishJob(AsyncUploadRequest* request)
+{
+    if (request->jobScheduled)
+        WaitForJobGroup(request->jobFence);
+    request->jobScheduled = false;
+}
+
 void AsyncUploadManager::Complete(AsyncUploadRequest* request)
 {
+    FinishJob(request);
+    if (request->convertedData != nullptr)
+        VORLA_FREE(kMemLabelTexture, request->convertedData);
+    request->convertedData = nullptr;
     if (m_Ring != nullptr && request->ringBytes != 0)
         m_Ring->Release(request->ringBytes);
     request->ringBytes = 0;
@@ -205,7 +282,17 @@ void AsyncUploadManager::CollectFinishedReads()
             break;
         const int status = slot.read.status.load();
         if (status == kAsyncReadDone) {
-            m_ReadyForUpload.push_back(slot.request);
+            AsyncUploadRequest* request = slot.request;
+            if (request->sourceFormat >= 0 && request->sourceFormat != request->format) {
+                if (!request->jobScheduled) {
+                    request->jobScheduled = true;
+                    RunAsJobOrInline(request->jobFence, ConvertUploadData, request);
+                }
+                // Later slots wait behind this one so that uploads keep the read order.
+                if (!IsJobGroupDone(request->jobFence))
+                    break;
+            }
+            m_ReadyForUpload.push_back(request);
         } else if (status == kAsyncReadFailed) {
             PrintfConsole("async texture load: failed to load %s from %s\n", slot.request->name.c_str(),
                           slot.request->filePath.c_str());
@@ -221,14 +308,19 @@ void AsyncUploadManager::CollectFinishedReads()
 
 bool AsyncUploadManager::Upload(GfxDevice& device, AsyncUploadRequest& request)
 {
-    if (request.readData == nullptr)
+    FinishJob(&request);
+    const bool convert = request.sourceFormat >= 0 && request.sourceFormat != request.format;
+    if (convert && request.convertedData == nullptr)
+        return false;
+    const uint8_t* pixels = convert ? request.convertedData : request.readData;
+    if (pixels == nullptr)
         return false;
     if (request.kind == kAsyncUploadCube) {
         const size_t faceBytes = request.dataSize / 6;
-        device.UploadTextureCube(request.textureID, request.readData, request.dataSize, faceBytes, request.width,
-                                 request.format, request.mipCount, 0, request.colorSpace);
+        device.UploadTextureCube(request.textureID, pixels, request.dataSize, faceBytes, request.width, request.format,
+                                 request.mipCount, 0, request.colorSpace);
     } else if (request.kind == kAsyncUploadTexture2D) {
-        device.UploadTexture2D(request.textureID, request.dimension, request.readData, request.dataSize, request.width,
+        device.UploadTexture2D(request.textureID, request.dimension, pixels, request.dataSize, request.width,
                                request.height, request.format, request.mipCount, 0, 0, request.colorSpace);
     } else {
         return false;

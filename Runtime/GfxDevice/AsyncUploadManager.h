@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/foundation/jobs/JobGroupHandle.h"
 #include "Runtime/serialization/async/AsyncReadManager.h"
 
 class GfxDevice;
@@ -44,7 +45,16 @@ struct AsyncUploadRequest
     bool failed = false;
     uint8_t* readData = nullptr;
     uint32_t ringBytes = 0;
+    // The format the file holds when it differs from format (-1: the same): the data is
+    // converted on a job after the read and the converted copy is uploaded.
+    int32_t sourceFormat = -1;
+    uint8_t* convertedData = nullptr;
+    JobGroupHandle jobFence;
+    bool jobScheduled = false;
 };
+
+// Schedules function on the job system when it has a worker thread, else calls it now.
+void RunAsJobOrInline(JobGroupHandle& group, JobFunction function, void* userData);
 
 // The staging ring: one writer (reservations) and one reader (releases).
 class AsyncUploadStagingBuffer
@@ -110,6 +120,7 @@ private:
     };
 
     void Complete(AsyncUploadRequest* request);
+    void FinishJob(AsyncUploadRequest* request);
     void CollectFinishedReads();
     bool Upload(GfxDevice& device, AsyncUploadRequest& request);
     bool ResolvePath(const std::string& path, std::string& resolved) const;

@@ -1135,6 +1135,17 @@ void ContextManagerGLES::ReleaseAll(GLESApi& api)
     m_Current = nullptr;
 }
 
+void ContextManagerGLES::RebuildAll(GLESApi& api)
+{
+    for (auto& entry : m_Contexts) {
+        entry.second->framebuffer->ReleaseAll();
+        entry.second->defaultVertexArray = 0;
+    }
+    if (m_Current != nullptr)
+        m_Current->defaultVertexArray = MakeDefaultVertexArray(api);
+    api.ResetState(*this);
+}
+
 GLESName ContextManagerGLES::GetDefaultVertexArray(GLESApi& api)
 {
     if (m_Current == nullptr)

@@ -297,6 +297,10 @@ public:
     // Before the contexts are made again: each empties its framebuffer cache without GL
     // calls and binds its default vertex array; none is current afterwards.
     void ReleaseAll(GLESApi& api);
+    // After the context's objects were lost: every context forgets its cached framebuffers
+    // and vertex array; the current one makes its vertex array again, the others when they
+    // are next current.
+    void RebuildAll(GLESApi& api);
 
 private:
     std::map<EAGLContext*, ContextGLES*> m_Contexts;

@@ -1062,6 +1062,7 @@ void GfxDeviceGLES::ReloadResources()
     ReleaseDynamicVBO();
     GetDynamicVBO();
     ReloadGraphicsResources(7);
+    m_Contexts.RebuildAll(m_Api);
     InvalidateState();
 }
 

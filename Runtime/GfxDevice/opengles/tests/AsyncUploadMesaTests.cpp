@@ -10,6 +10,7 @@
 
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/opengles/tests/GLESDeviceFixture.h"
+#include "Runtime/foundation/jobs/JobSystem.h"
 #include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/objects/managers/tests/StoredObjectSupport.h"
 #include "Runtime/textures/Texture2D.h"
@@ -90,7 +91,7 @@ protected:
 
     bool Done(size_t i) const { return m_Requests[i]->completionTicket.load() != m_Tickets[i]; }
 
-    uint8_t FirstTexel(TextureID texture)
+    uint8_t FirstTexel(TextureID texture, int x = 0)
     {
         GLESApi& api = m_Device->GetApi();
         GLESName framebuffer = api.GenFramebuffer();
@@ -98,7 +99,7 @@ protected:
         api.gl.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
                                       FindTextureGLES(texture)->name, 0);
         uint8_t texel[4] = {};
-        api.gl.glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+        api.gl.glReadPixels(x, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, texel);
         api.DeleteFramebuffer(framebuffer, 0);
         return texel[0];
     }
@@ -152,6 +153,40 @@ TEST_F(AsyncUploadOnMesa, TenTexturesUploadOverSeveralSlicesAndAWaitFinishesOne)
     EXPECT_EQ(0u, GetAsyncUploadManager().GetStagingSize()) << "idle: the ring is freed";
     for (TextureID texture : textures)
         m_Device->DeleteTexture(texture);
+}
+
+// RGB24 pixels in the file become RGBA32 on a job (on workers, then inline) before the upload.
+TEST_F(AsyncUploadOnMesa, AConvertedRequestUploadsTheConvertedPixels)
+{
+    std::vector<uint8_t> rgb;
+    for (int i = 0; i < kSide * kSide; ++i)
+        rgb.insert(rgb.end(), {40, 80, 120});
+    const std::string path = m_Folder + "/rgb.resS";
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(nullptr, file);
+    std::fwrite(rgb.data(), 1, rgb.size(), file);
+    std::fclose(file);
+    Start();
+    for (int workers : {2, 0}) {
+        if (workers > 0)
+            CreateJobQueue("Vorla Job System", "Worker Thread", workers);
+        const TextureID texture = m_Device->AllocateTextureID();
+        AsyncUploadRequest* request = Queue(texture, 0, "rgb.resS", static_cast<uint32_t>(rgb.size()));
+        request->sourceFormat = kTexFormatRGB24;
+        const size_t i = m_Requests.size() - 1;
+        for (int slices = 0; slices < 200 && !Done(i); ++slices) {
+            m_Device->ProcessAsyncResourceUploads(1, 1, 0);
+            usleep(1000);
+        }
+        ASSERT_TRUE(Done(i)) << workers;
+        ASSERT_NE(nullptr, FindTextureGLES(texture));
+        // Unconverted, the second texel would start with the first pixel's green byte.
+        EXPECT_EQ(40, FirstTexel(texture, 1)) << workers;
+        m_Device->DeleteTexture(texture);
+        if (workers > 0)
+            DestroyJobQueue();
+    }
+    std::remove(path.c_str());
 }
 
 TEST_F(AsyncUploadOnMesa, BadRequestsFailAloneAndKeepNoPixels)

@@ -231,6 +231,41 @@ TEST_F(GLESDrawOnMesa, AnUploadedTextureIsSampledAsItsTexels)
     EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), m_Device->GetApi().gl.glGetError());
 }
 
+// After a context reset the device rebuilds its buffers and per-context objects; textures
+// and buffers made before and after it still draw.
+TEST_F(GLESDrawOnMesa, TexturesAndBuffersDrawAfterReloadResources)
+{
+    Start();
+    DeviceProgram sample(*m_Device, kSampleProgram);
+    ASSERT_TRUE(sample.program != nullptr && sample.program->IsSupported());
+    const TextureID before = m_Device->AllocateTextureID();
+    const uint8_t green[4] = {0, 255, 0, 255};
+    m_Device->UploadTexture2D(before, 2, green, sizeof(green), 1, 1, kTexFormatRGBA32, 1, 0, 0, 0);
+    m_Device->SetTextureParams(before, 2, 0, 1, 1, 0.0f, false, 0, 0);
+    const GLESName oldArray = m_Device->GetContexts().GetCurrent()->defaultVertexArray;
+    m_Device->ReloadResources();
+    EXPECT_NE(oldArray, m_Device->GetContexts().GetCurrent()->defaultVertexArray) << "a new default vertex array";
+    m_Device->GetFramebuffer().MakeCurrent(2);
+    const TextureID after = m_Device->AllocateTextureID();
+    const uint8_t blue[4] = {0, 0, 255, 255};
+    m_Device->UploadTexture2D(after, 2, blue, sizeof(blue), 1, 1, kTexFormatRGBA32, 1, 0, 0, 0);
+    m_Device->SetTextureParams(after, 2, 0, 1, 1, 0.0f, false, 0, 0);
+    Identity();
+    Geometry({-1, -1, 0, -1, 3, 0, 3, -1, 0});
+    for (TextureID texture : {before, after}) {
+        m_Device->Clear(kGfxClearColor, ColorRGBA(0, 0, 0, 1), 1.0f, 0);
+        sample.Bind();
+        const GfxTextureBinding binding = {0, texture, kGLESSamplerKindNone};
+        m_Device->SetTexture(kShaderStageFragment, 1, &binding);
+        Draw(nullptr, {Range(kPrimitiveTriangles, 0, 3)});
+        EXPECT_TRUE(AllPixels(ReadAll(), 0, texture == before ? 255 : 0, texture == before ? 0 : 255, 255))
+            << (texture == before ? "the texture from before" : "the texture from after");
+    }
+    m_Device->DeleteTexture(before);
+    m_Device->DeleteTexture(after);
+    EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), m_Device->GetApi().gl.glGetError());
+}
+
 TEST_F(GLESDrawOnMesa, StatisticsByTopologyAndInstances)
 {
     Start();
