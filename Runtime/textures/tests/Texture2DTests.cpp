@@ -203,10 +203,13 @@ TEST_F(Texture2DTest, SizeRulesAndRepairs)
     EXPECT_EQ(GetTextureDataPadding(kTexFormatDXT1), 0);
     EXPECT_EQ(GetTextureDataPadding(kTexFormatRGB24), 3);
 
-    Texture2D* texture = NewTexture();
-    texture->GetSettings().m_FilterMode = 7;
-    texture->GetSettings().m_WrapMode = -2;
-    texture->CheckConsistency();
+    // Out-of-range stored settings are repaired when the texture is loaded.
+    Texture2D* stored = NewTexture();
+    ASSERT_TRUE(stored->InitTexture(4, 4, kTexFormatRGBA32, 0, 1, -1, 0));
+    stored->GetSettings().m_FilterMode = 7;
+    stored->GetSettings().m_WrapMode = -2;
+    Texture2D* texture = dynamic_cast<Texture2D*>(WriteAndReload(stored, false));
+    ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->GetSettings().m_FilterMode, 2);
     EXPECT_EQ(texture->GetSettings().m_WrapMode, 0);
 
