@@ -19,31 +19,19 @@
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/ios/DeviceQueries.h"
 #include "Runtime/textures/TextureFormat.h"
+#include "bench/GLESBenchDevice.h"
 
 namespace {
 const int kSide = 512;
 const uint32_t kBytes = kSide * kSide * 4;
 const int kTextures = 20;
 
-struct Stream
+struct Stream : GLESBenchDevice
 {
-    Stream() : selection(EAGLContext::Create(kEAGLRenderingAPIOpenGLES3))
+    Stream() : GLESBenchDevice(256)
     {
-        if (selection == nullptr)
+        if (device == nullptr)
             return;
-        ShellSetSelectionContextGLES(selection.get());
-        ShellSetRenderingAPI(3);
-        CreateTextureHandleMap();
-        device = VorlaNew<GfxDeviceGLES>(kMemLabelGfxDevice);
-        if (!device->Init(kGLContextES30)) {
-            device = nullptr;
-            return;
-        }
-        SetGfxDevice(device);
-        if (!display.Attach(*device, 256)) {
-            device = nullptr;
-            return;
-        }
 
         char pattern[] = "/tmp/vorla-stream-XXXXXX";
         if (mkdtemp(pattern) == nullptr)
@@ -98,9 +86,6 @@ struct Stream
         device->GetApi().gl.glFinish();
     }
 
-    std::unique_ptr<EAGLContext> selection;
-    GfxDeviceGLES* device = nullptr;
-    GLESStandInDisplay display;
     std::string folder;
     std::vector<TextureID> textures;
     std::vector<AsyncUploadRequest*> requests;

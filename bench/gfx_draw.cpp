@@ -21,6 +21,7 @@
 #include "Runtime/GfxDevice/opengles/tests/GLESStandInDisplay.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/ios/DeviceQueries.h"
+#include "bench/GLESBenchDevice.h"
 
 namespace {
 const int kDraws = 1000;
@@ -37,31 +38,12 @@ void main() { color = vec4(1.0, 0.0, 0.0, 1.0); }
 #endif
 )";
 
-struct Scene
+struct Scene : GLESBenchProgram
 {
-    Scene() : selection(EAGLContext::Create(kEAGLRenderingAPIOpenGLES3))
+    Scene() : GLESBenchProgram(64, "Vorla/DrawBench", kProgram)
     {
-        if (selection == nullptr)
+        if (device == nullptr)
             return;
-        ShellSetSelectionContextGLES(selection.get());
-        ShellSetRenderingAPI(3);
-        CreateTextureHandleMap();
-        device = VorlaNew<GfxDeviceGLES>(kMemLabelGfxDevice);
-        if (!device->Init(kGLContextES30)) {
-            device = nullptr;
-            return;
-        }
-        SetGfxDevice(device);
-        if (!display.Attach(*device, 64)) {
-            device = nullptr;
-            return;
-        }
-        device->BeginFrame();
-
-        output.shaderName = "Vorla/DrawBench";
-        program = device->CreateGpuProgram(4, kProgram, std::strlen(kProgram), &output);
-        values.clear();
-        output.parameters->PrepareValues(nullptr, nullptr, &device->GetBuiltinParamValues(), values);
         const float positions[9] = {-1, -1, 0, -1, 1, 0, 1, -1, 0};
         const uint16_t indices[3] = {0, 1, 2};
         vertices = device->CreateVertexBuffer();
@@ -82,21 +64,6 @@ struct Scene
         stencil = device->CreateStencilState(GfxStencilState());
     }
 
-    void BindProgram()
-    {
-        GpuProgram* programs[kShaderStageCount] = {program};
-        GfxStageParameters parameters[kShaderStageCount];
-        parameters[kShaderStageVertex].parameters = output.parameters;
-        const uint8_t* packed[kShaderStageCount] = {values.data()};
-        device->SetShadersThreadable(programs, parameters, packed);
-    }
-
-    std::unique_ptr<EAGLContext> selection;
-    GfxDeviceGLES* device = nullptr;
-    GLESStandInDisplay display;
-    GpuProgramCreateOutput output;
-    GpuProgram* program = nullptr;
-    dynamic_array<uint8_t> values{kMemLabelDynamicArray};
     VertexBuffer* vertices = nullptr;
     IndexBuffer* indexBuffer = nullptr;
     VertexDeclaration* declaration = nullptr;

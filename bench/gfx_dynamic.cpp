@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "Platform/eagl/EAGLContext.h"
+#include "bench/GLESBenchDevice.h"
 
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
@@ -81,24 +82,12 @@ void main() { color = vec4(1.0, 0.5, 0.0, 1.0); }
 
 // The OpenGL ES device on a headless context with a 64 x 64 stand-in display and a
 // flat-colour program; the raw run shares its context.
-struct Scene
+struct Scene : GLESBenchProgram
 {
-    Scene() : selection(EAGLContext::Create(kEAGLRenderingAPIOpenGLES3))
+    Scene() : GLESBenchProgram(64, "Vorla/DynamicBench", kProgram)
     {
-        if (selection == nullptr)
+        if (device == nullptr)
             return;
-        ShellSetSelectionContextGLES(selection.get());
-        ShellSetRenderingAPI(3);
-        CreateTextureHandleMap();
-        device = VorlaNew<GfxDeviceGLES>(kMemLabelGfxDevice);
-        if (!device->Init(kGLContextES30) || (SetGfxDevice(device), !display.Attach(*device, 64))) {
-            device = nullptr;
-            return;
-        }
-        device->BeginFrame();
-        output.shaderName = "Vorla/DynamicBench";
-        program = device->CreateGpuProgram(4, kProgram, std::strlen(kProgram), &output);
-        output.parameters->PrepareValues(nullptr, nullptr, &device->GetBuiltinParamValues(), values);
         VertexChannelsInfo layout;
         layout.channels[0] = ChannelInfo{0, 0, 0, 3};
         declaration = device->GetVertexDeclaration(layout);
@@ -110,21 +99,6 @@ struct Scene
         device->SetProjectionMatrix(identity);
     }
 
-    void BindProgram()
-    {
-        GpuProgram* programs[kShaderStageCount] = {program};
-        GfxStageParameters parameters[kShaderStageCount];
-        parameters[kShaderStageVertex].parameters = output.parameters;
-        const uint8_t* packed[kShaderStageCount] = {values.data()};
-        device->SetShadersThreadable(programs, parameters, packed);
-    }
-
-    std::unique_ptr<EAGLContext> selection;
-    GfxDeviceGLES* device = nullptr;
-    GLESStandInDisplay display;
-    GpuProgramCreateOutput output;
-    GpuProgram* program = nullptr;
-    dynamic_array<uint8_t> values{kMemLabelDynamicArray};
     VertexDeclaration* declaration = nullptr;
     ChannelAssigns channels;
 };
