@@ -3,9 +3,13 @@
 #include <chrono>
 #include <cstring>
 #include <set>
+#include <vector>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/foundation/jobs/JobSystem.h"
+#include "Runtime/foundation/lockfree/AtomicNodePool.h"
+#include "Runtime/foundation/lockfree/AtomicQueue.h"
+#include "Runtime/foundation/lockfree/AtomicStack.h"
 #include "Runtime/foundation/log/ConsoleOutput.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
@@ -150,9 +154,12 @@ void AsyncUploadStagingBuffer::Release(uint32_t bytes)
 }
 
 AsyncUploadManager::AsyncUploadManager()
+    : m_NewRequests(CreateAtomicQueue(kMemLabelGfxDevice)),
+      m_QueueNodes(VorlaNew<AtomicNodePool>(kMemLabelGfxDevice, kSlotCount, kMemLabelGfxDevice)),
+      m_FreeRequests(CreateAtomicStack(kMemLabelGfxDevice))
 {
     for (int i = 0; i < kSlotCount; ++i)
-        m_Pool.push_back(VorlaNew<AsyncUploadRequest>(kMemLabelGfxDevice));
+        ReleaseRequest(VorlaNew<AsyncUploadRequest>(kMemLabelGfxDevice));
 }
 
 AsyncUploadManager::~AsyncUploadManager()
@@ -165,34 +172,47 @@ AsyncUploadManager::~AsyncUploadManager()
     // served, no earlier read still signals a slot that is about to go away.
     for (const std::string& path : m_ReadPaths)
         GetAsyncReadManager().CloseFile(path.c_str());
-    for (AsyncUploadRequest* request : m_NewRequests)
-        m_Pool.push_back(request);
+    while (AsyncUploadRequest* request = DequeueNewRequest())
+        ReleaseRequest(request);
     for (AsyncUploadRequest* request : m_ReadyForUpload)
-        m_Pool.push_back(request);
+        ReleaseRequest(request);
     for (Slot& slot : m_Slots) {
         if (slot.request != nullptr)
-            m_Pool.push_back(slot.request);
+            ReleaseRequest(slot.request);
     }
     if (m_PendingRequest != nullptr)
-        m_Pool.push_back(m_PendingRequest);
-    for (AsyncUploadRequest* request : m_Pool)
-        VorlaDelete(request, kMemLabelGfxDevice);
+        ReleaseRequest(m_PendingRequest);
+    while (AtomicNode* node = m_FreeRequests->Pop())
+        VorlaDelete(static_cast<AsyncUploadRequest*>(node->GetData(0)), kMemLabelGfxDevice);
+    DestroyAtomicStack(m_FreeRequests, kMemLabelGfxDevice);
+    DestroyAtomicQueue(m_NewRequests, kMemLabelGfxDevice);
+    VorlaDelete(m_QueueNodes, kMemLabelGfxDevice);
     if (m_Ring != nullptr)
         VorlaDelete(m_Ring, kMemLabelGfxDevice);
 }
 
+void AsyncUploadManager::ReleaseRequest(AsyncUploadRequest* request)
+{
+    request->poolNode.SetData(0, request);
+    m_FreeRequests->Push(&request->poolNode);
+}
+
+AsyncUploadRequest* AsyncUploadManager::DequeueNewRequest()
+{
+    // The node that comes out carries the payload but is generally not the one queued.
+    AtomicNode* node = m_NewRequests->Dequeue();
+    if (node == nullptr)
+        return nullptr;
+    AsyncUploadRequest* request = static_cast<AsyncUploadRequest*>(node->GetData(0));
+    m_QueueNodes->Push(node);
+    return request;
+}
+
 AsyncUploadRequest* AsyncUploadManager::AcquireUploadRequest()
 {
-    AsyncUploadRequest* request = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m_QueueMutex);
-        if (!m_Pool.empty()) {
-            request = m_Pool.back();
-            m_Pool.pop_back();
-        }
-    }
-    if (request == nullptr)
-        request = VorlaNew<AsyncUploadRequest>(kMemLabelGfxDevice);
+    AtomicNode* node = m_FreeRequests->Pop();
+    AsyncUploadRequest* request = node != nullptr ? static_cast<AsyncUploadRequest*>(node->GetData(0))
+                                                  : VorlaNew<AsyncUploadRequest>(kMemLabelGfxDevice);
     const uint32_t ticket = request->completionTicket.load();
     // Fresh fields, the ticket kept (0 never names a pending request).
     request->textureID = 0;
@@ -209,6 +229,7 @@ AsyncUploadRequest* AsyncUploadManager::AcquireUploadRequest()
     request->colorSpace = 0;
     request->fileOffset = 0;
     request->filePath.clear();
+    request->archiveFolder.clear();
     request->name.clear();
     request->failed = false;
     request->readData = nullptr;
@@ -224,29 +245,51 @@ AsyncUploadRequest* AsyncUploadManager::AcquireUploadRequest()
 uint32_t AsyncUploadManager::QueueUploadRequest(AsyncUploadRequest* request)
 {
     const uint32_t ticket = request->completionTicket.load();
-    {
-        std::lock_guard<std::mutex> lock(m_QueueMutex);
-        m_NewRequests.push_back(request);
-    }
+    AtomicNode* node = m_QueueNodes->Take();
+    node->SetData(0, request);
+    m_NewRequests->Enqueue(node);
     m_Queued.fetch_add(1);
     return ticket;
 }
 
-bool AsyncUploadManager::ResolvePath(const std::string& path, std::string& resolved) const
+namespace {
+// Every "/"-separated part is a plain name: not empty, not "." or "..", no backslash.
+bool IsPlainRelativePath(const std::string& path)
 {
-    // Paths come from serialized files: only plain relative paths inside the data folder.
-    if (path.empty() || path[0] == '/' || path.find('\\') != std::string::npos)
+    if (path.empty() || path.find('\\') != std::string::npos)
         return false;
     size_t start = 0;
-    while (start <= path.size()) {
+    for (;;) {
         const size_t end = path.find('/', start);
-        const std::string part = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (part == "..")
+        const size_t length = (end == std::string::npos ? path.size() : end) - start;
+        if (length == 0 || (length == 1 && path[start] == '.') ||
+            (length == 2 && path[start] == '.' && path[start + 1] == '.'))
             return false;
         if (end == std::string::npos)
-            break;
+            return true;
         start = end + 1;
     }
+}
+} // namespace
+
+bool AsyncUploadManager::ResolvePath(const AsyncUploadRequest& request, std::string& resolved) const
+{
+    // Paths come from serialized files: a file of the texture's own archive, or a plain
+    // relative path inside the data folder. Another archive, another file system ("mem:",
+    // any "scheme:") and absolute or escaping paths are refused.
+    static const char kArchivePrefix[] = "archive:/";
+    const std::string& path = request.filePath;
+    if (path.compare(0, sizeof(kArchivePrefix) - 1, kArchivePrefix) == 0) {
+        const std::string& folder = request.archiveFolder;
+        if (folder.size() <= sizeof(kArchivePrefix) - 1 || path.size() <= folder.size() + 1 ||
+            path.compare(0, folder.size(), folder) != 0 || path[folder.size()] != '/' ||
+            !IsPlainRelativePath(path.substr(sizeof(kArchivePrefix) - 1)))
+            return false;
+        resolved = path;
+        return true;
+    }
+    if (!IsPlainRelativePath(path) || path.substr(0, path.find('/')).find(':') != std::string::npos)
+        return false;
     resolved = m_DataFolder.empty() ? path : m_DataFolder + "/" + path;
     return true;
 }
@@ -270,8 +313,7 @@ void AsyncUploadManager::Complete(AsyncUploadRequest* request)
     request->readData = nullptr;
     m_Completed += 1;
     request->completionTicket.fetch_add(1);
-    std::lock_guard<std::mutex> lock(m_QueueMutex);
-    m_Pool.push_back(request);
+    ReleaseRequest(request);
 }
 
 void AsyncUploadManager::CollectFinishedReads()
@@ -401,17 +443,12 @@ void AsyncUploadManager::ScheduleReads()
     for (;;) {
         AsyncUploadRequest* request = m_PendingRequest;
         m_PendingRequest = nullptr;
-        if (request == nullptr) {
-            std::lock_guard<std::mutex> lock(m_QueueMutex);
-            if (m_NewRequests.empty())
-                return;
-            request = m_NewRequests.front();
-            m_NewRequests.pop_front();
-        }
+        if (request == nullptr && (request = DequeueNewRequest()) == nullptr)
+            return;
         Slot& slot = m_Slots[m_NextSlot];
         const uint64_t size = (static_cast<uint64_t>(request->dataSize) + 3) & ~uint64_t(3);
         std::string path;
-        if (request->dataSize == 0 || size > m_MaximumBytes || !ResolvePath(request->filePath, path)) {
+        if (request->dataSize == 0 || size > m_MaximumBytes || !ResolvePath(*request, path)) {
             if (size > m_MaximumBytes)
                 ErrorFormat("AsyncResourceUpload: %s asks for %llu bytes, more than the upload buffer's maximum of %u",
                             request->name.c_str(), static_cast<unsigned long long>(size), m_MaximumBytes);

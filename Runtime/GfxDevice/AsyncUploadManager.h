@@ -1,24 +1,26 @@
 // Background texture uploads: requests are read from their files into a shared staging
 // ring by the asynchronous file reader, then handed to the device a few at a time within
-// a time budget per frame. Requests are queued from any thread; the slices run on the
-// thread that drives the device. The request queue is guarded by the manager's mutex;
-// everything else belongs to the slice thread.
+// a time budget per frame. Requests are acquired and queued from any thread through
+// lock-free pools and a lock-free queue with an atomic counter; no lock is taken. The
+// slices run on the thread that drives the device, which owns everything else.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <mutex>
 #include <set>
 #include <string>
-#include <vector>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/foundation/jobs/JobGroupHandle.h"
+#include "Runtime/foundation/lockfree/AtomicNode.h"
 #include "Runtime/serialization/async/AsyncReadManager.h"
 
 class GfxDevice;
+class AtomicQueue;
+class AtomicStack;
+class AtomicNodePool;
 
 // Resource kinds of a request.
 const uint32_t kAsyncUploadTexture2D = 2;
@@ -37,8 +39,12 @@ struct AsyncUploadRequest
     float mipBias = 0.0f;
     int32_t colorSpace = 0;
     uint64_t fileOffset = 0;
-    // Relative to the data folder; absolute paths and ".." are refused.
+    // Relative to the data folder, or an "archive:/" path inside archiveFolder; other
+    // absolute paths and "..", "." or empty parts are refused.
     std::string filePath;
+    // The mounted archive the texture was loaded from ("archive:/<folder>"); empty for a
+    // texture of the data folder, whose requests may not read from archives.
+    std::string archiveFolder;
     std::string name;
 
     std::atomic<uint32_t> completionTicket{1};
@@ -51,6 +57,8 @@ struct AsyncUploadRequest
     uint8_t* convertedData = nullptr;
     JobGroupHandle jobFence;
     bool jobScheduled = false;
+    // Links the record into the manager's free list (payload 0: the record).
+    AtomicNode poolNode = {};
 };
 
 // Schedules function on the job system when it has a worker thread, else calls it now.
@@ -85,7 +93,7 @@ private:
 class AsyncUploadManager
 {
 public:
-    static const int kSlotCount = 32;
+    static constexpr int kSlotCount = 32;
 
     AsyncUploadManager();
     ~AsyncUploadManager();
@@ -123,7 +131,9 @@ private:
     void FinishJob(AsyncUploadRequest* request);
     void CollectFinishedReads();
     bool Upload(GfxDevice& device, AsyncUploadRequest& request);
-    bool ResolvePath(const std::string& path, std::string& resolved) const;
+    void ReleaseRequest(AsyncUploadRequest* request);
+    AsyncUploadRequest* DequeueNewRequest();
+    bool ResolvePath(const AsyncUploadRequest& request, std::string& resolved) const;
 
     uint32_t m_Issued = 0;
     uint32_t m_Completed = 0;
@@ -133,9 +143,11 @@ private:
     uint32_t m_MaximumBytes = 256u << 20;
     int m_OldestSlot = 0;
     int m_NextSlot = 0;
-    std::mutex m_QueueMutex; // guards m_NewRequests and m_Pool
-    std::deque<AsyncUploadRequest*> m_NewRequests;
-    std::vector<AsyncUploadRequest*> m_Pool;
+    // Filled by any thread, emptied by the slice thread; nodes come from m_QueueNodes.
+    AtomicQueue* m_NewRequests;
+    AtomicNodePool* m_QueueNodes;
+    // Free request records, linked through their poolNode.
+    AtomicStack* m_FreeRequests;
     std::deque<AsyncUploadRequest*> m_ReadyForUpload;
     AsyncUploadRequest* m_PendingRequest = nullptr;
     Slot m_Slots[kSlotCount];

@@ -26,6 +26,27 @@ VORLA_REGISTER_ENGINE_CLASS(Texture2D, nullptr, nullptr, nullptr);
 namespace {
 constexpr int kMaxTextureSide = 16384;
 
+// The mount folder ("archive:/<folder>") of the serialized file being read when that file
+// lies inside a mounted archive, else empty. Readers hold the persistent manager's lock,
+// which guards its active file and path table.
+EngineString ArchiveFolderOfFileBeingRead()
+{
+    static const char kPrefix[] = "archive:/";
+    PersistentManager* manager = GetPersistentManagerPtr();
+    if (manager == nullptr || manager->GetActiveReadFileIndex() < 0)
+        return EngineString();
+    const EngineString path = manager->PathIndexToPathName(manager->GetActiveReadFileIndex());
+    if (std::strncmp(path.c_str(), kPrefix, sizeof(kPrefix) - 1) != 0)
+        return EngineString();
+    // A file directly under "archive:/" belongs to an archive mounted without a folder,
+    // which has no folder of its own to confine reads to.
+    const char* folder = path.c_str() + sizeof(kPrefix) - 1;
+    const char* slash = std::strchr(folder, '/');
+    if (slash == nullptr || slash == folder)
+        return EngineString();
+    return EngineString(path.c_str(), static_cast<size_t>(slash - path.c_str()));
+}
+
 GfxDevice* DevicePtr()
 {
     return IsGfxDevicePresent() ? &GetGfxDevice() : nullptr;
@@ -438,6 +459,7 @@ void Texture2D::AwakeAfterLoad(int mode)
         request->colorSpace = m_ColorSpace;
         request->fileOffset = m_StreamData.offset;
         request->filePath = m_StreamData.path.c_str();
+        request->archiveFolder = m_StreamArchive.c_str();
         request->name = GetName();
         m_UploadRequest = request;
         m_UploadTicket = GetAsyncUploadManager().QueueUploadRequest(request);
@@ -759,6 +781,9 @@ template <class TransferFunction> void Texture2D::TransferFields(TransferFunctio
         }
         transfer.EndTypeless();
         transfer.Transfer(m_StreamData, "m_StreamData");
+        if constexpr (TransferFunction::IsReading())
+            m_StreamArchive =
+                (transfer.GetFlags() & kTransferSerializedFile) != 0 ? ArchiveFolderOfFileBeingRead() : EngineString();
     }
 }
 

@@ -97,6 +97,9 @@ private:
     bool m_IsUnreloadable = false;
     TextureID m_UnscaledTextureID = 0;
     StreamingInfo m_StreamData;
+    // The mounted archive ("archive:/<folder>") of the file the texture was read from;
+    // empty when it came from elsewhere. Its streamed data may only come from there.
+    EngineString m_StreamArchive;
     AsyncUploadRequest* m_UploadRequest = nullptr;
     uint32_t m_UploadTicket = 0;
 };

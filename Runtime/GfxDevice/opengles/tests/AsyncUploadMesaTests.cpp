@@ -2,9 +2,13 @@
 // file through the asynchronous reader and uploaded in per-frame slices.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -13,6 +17,12 @@
 #include "Runtime/foundation/jobs/JobSystem.h"
 #include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/objects/managers/tests/StoredObjectSupport.h"
+#include "Runtime/player/AssetBundleUnload.h"
+#include "Runtime/player/loading/LoadOperation.h"
+#include "Runtime/player/loading/PreloadManager.h"
+#include "Runtime/serialization/archive/ArchiveStorageWriter.h"
+#include "Runtime/serialization/bundles/AssetBundle.h"
+#include "Runtime/serialization/bundles/AssetBundleLoadOperation.h"
 #include "Runtime/textures/Texture2D.h"
 #include "Runtime/textures/TextureFormat.h"
 
@@ -90,6 +100,85 @@ protected:
     }
 
     bool Done(size_t i) const { return m_Requests[i]->completionTicket.load() != m_Tickets[i]; }
+    bool AllDone() const
+    {
+        for (size_t i = 0; i < m_Requests.size(); ++i)
+            if (!Done(i))
+                return false;
+        return true;
+    }
+
+    struct StreamedTexture
+    {
+        const char* name;
+        const char* path;
+        uint32_t offset;
+    };
+
+    // A 16 x 16 RGBA32 texture without pixels of its own, streamed from the spot given.
+    static void AddStreamedTexture(SerializedFileWriter& writer, int64_t localID, const StreamedTexture& spec)
+    {
+        Texture2D* texture = static_cast<Texture2D*>(
+            CreateObjectByClassID(Texture2D::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+        texture->Reset();
+        ASSERT_TRUE(texture->InitTexture(kSide, kSide, kTexFormatRGBA32, 0, 1, 1, 0));
+        texture->SetName(spec.name);
+        texture->SetIsReadable(false);
+        StreamingInfo stream;
+        stream.offset = spec.offset;
+        stream.size = kBytes;
+        stream.path = spec.path;
+        texture->SetStreamData(stream);
+        writer.MapInstanceID(texture->GetInstanceID(), 0, localID);
+        ASSERT_TRUE(writer.AddObject(localID, *texture));
+        DestroySingleObject(texture);
+    }
+
+    // A bundle archive as the builder writes it, LZ4-compressed: the serialized file node
+    // "<cab>" (its AssetBundle at local id 1, the textures at 2, 3, ...) and the resource
+    // node "<cab>.resS" with images 16 x 16 RGBA32 filled with first, first + 1, ...
+    static void WriteTextureBundle(const std::string& path, const char* cab,
+                                   const std::vector<StreamedTexture>& textures, int images, uint8_t first)
+    {
+        SerializedFileWriter writer(true, false);
+        AssetBundle* bundle = static_cast<AssetBundle*>(
+            CreateObjectByClassID(AssetBundle::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+        bundle->m_RuntimeCompatibility = 1;
+        bundle->SetAssetBundleName(cab);
+        ASSERT_TRUE(writer.AddObject(1, *bundle));
+        DestroySingleObject(bundle);
+        for (size_t i = 0; i < textures.size(); ++i)
+            AddStreamedTexture(writer, static_cast<int64_t>(2 + i), textures[i]);
+        dynamic_array<uint8_t> data(kMemLabelTempAlloc);
+        ASSERT_TRUE(writer.WriteToMemory(data));
+        const size_t fileSize = data.size();
+        data.resize_uninitialized(fileSize + static_cast<size_t>(images) * kBytes);
+        for (int i = 0; i < images; ++i)
+            std::memset(data.data() + fileSize + static_cast<size_t>(i) * kBytes, first + i, kBytes);
+        ArchiveNode nodes[2];
+        nodes[0].path = cab;
+        nodes[0].flags = kArchiveNodeSerializedFile;
+        nodes[0].size = fileSize;
+        nodes[1].path = (std::string(cab) + ".resS").c_str();
+        nodes[1].offset = fileSize;
+        nodes[1].size = data.size() - fileSize;
+        ASSERT_TRUE(WriteArchiveFile(path.c_str(), 2, 1024, nodes, 2, data.data(), data.size()));
+    }
+
+    // Loads the bundle as scripts do: opened in place, mounted and registered by the
+    // preload manager's main-thread step.
+    static AssetBundle* LoadBundle(const std::string& path)
+    {
+        AssetBundleLoadFromAsyncOperation* operation = new AssetBundleLoadFromAsyncOperation(path.c_str());
+        operation->OpenArchive(path.c_str(), 0);
+        QueueAssetBundleLoad(operation);
+        GetPreloadManager().WaitForAllOperations();
+        EXPECT_EQ(0u, operation->GetResultCode()) << operation->GetError().c_str();
+        AssetBundle* bundle = static_cast<AssetBundle*>(Object::IDToPointer(operation->GetResult()));
+        operation->Release();
+        operation->Release();
+        return bundle;
+    }
 
     uint8_t FirstTexel(TextureID texture, int x = 0)
     {
@@ -319,6 +408,174 @@ TEST_F(AsyncUploadOnMesa, TexturesLoadedFromASerializedFileStreamTheirPixels)
     for (Texture2D* texture : loaded)
         DestroySingleObject(texture);
     DestroyPersistentManager();
+}
+
+// Textures of a bundle stream from a node of their own archive (read through the archive
+// file system, LZ4 blocks and all); a path into another mounted archive, or one that leaves
+// the archive, fails that request alone, and so does a data-folder texture whose path names
+// an archive. The textures are read on the preload thread, woken on the main thread and
+// uploaded by the frames' slices.
+TEST_F(AsyncUploadOnMesa, BundleTexturesStreamOnlyFromTheirOwnArchive)
+{
+    Start();
+    CreatePersistentManager();
+    const char* own = "archive:/CAB-grove/CAB-grove.resS";
+    WriteTextureBundle(m_Folder + "/other.bundle", "CAB-other", {}, 1, 0x70);
+    const struct
+    {
+        StreamedTexture texture;
+        int expected; // the first texel, or -1: the request fails
+    } cases[] = {
+        {{"Bark", own, 0}, 0x40},
+        {{"Moss", own, kBytes}, 0x41},
+        {{"Borrowed", "archive:/CAB-other/CAB-other.resS", 0}, -1},
+        {{"Climbing", "archive:/CAB-grove/../CAB-other/CAB-other.resS", 0}, -1},
+        {{"Dotted", "archive:/CAB-grove/./CAB-grove.resS", 0}, -1},
+        {{"Doubled", "archive:/CAB-grove//CAB-grove.resS", 0}, -1},
+        {{"Backslashed", "archive:/CAB-grove\\CAB-grove.resS", 0}, -1},
+        {{"Lookalike", "archive:/CAB-grovel/CAB-grove.resS", 0}, -1},
+        {{"Folder", "archive:/CAB-grove", 0}, -1},
+        {{"Absolute", "/etc/hostname", 0}, -1},
+        {{"Leaf", own, 2 * kBytes}, 0x42},
+    };
+    std::vector<StreamedTexture> textures;
+    for (const auto& c : cases)
+        textures.push_back(c.texture);
+    WriteTextureBundle(m_Folder + "/grove.bundle", "CAB-grove", textures, 3, 0x40);
+    // A data-folder file: its stream may come from the data folder only.
+    const std::string level = m_Folder + "/level.assets";
+    {
+        SerializedFileWriter writer(true, false);
+        AddStreamedTexture(writer, 1, {"Local", "textures.resS", 2 * kBytes});
+        AddStreamedTexture(writer, 2, {"Outsider", own, 0});
+        ASSERT_TRUE(writer.WriteToFile(level.c_str()));
+    }
+    AssetBundle* other = LoadBundle(m_Folder + "/other.bundle");
+    AssetBundle* grove = LoadBundle(m_Folder + "/grove.bundle");
+    ASSERT_NE(nullptr, other);
+    ASSERT_NE(nullptr, grove);
+
+    PersistentManager& persistent = GetPersistentManager();
+    std::vector<int32_t> ids;
+    for (size_t i = 0; i < textures.size(); ++i)
+        ids.push_back(persistent.PathAndLocalIDToInstanceID("archive:/CAB-grove/CAB-grove", 2 + i));
+    for (int64_t localID : {1, 2})
+        ids.push_back(persistent.PathAndLocalIDToInstanceID(level.c_str(), localID));
+    LogCapture log;
+    ConsoleCapture console;
+    LoadOperation* load = new LoadOperation(ids.data(), ids.size());
+    GetPreloadManager().AddToQueue(load);
+    // Frames: the preload step wakes the textures, which queue their uploads; the slices
+    // read and upload them.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::vector<Texture2D*> loaded;
+    while (std::chrono::steady_clock::now() < deadline) {
+        GetPreloadManager().UpdatePreloading();
+        if (loaded.empty() && load->IsDone()) {
+            for (int32_t id : ids) {
+                Object* object = Object::IDToPointer(id);
+                ASSERT_NE(nullptr, object);
+                loaded.push_back(static_cast<Texture2D*>(object));
+                uint32_t ticket = 0;
+                m_Requests.push_back(loaded.back()->GetAsyncUploadRequest(ticket));
+                ASSERT_NE(nullptr, m_Requests.back()) << "queued when it woke";
+                m_Tickets.push_back(ticket);
+            }
+        }
+        if (!loaded.empty() && AllDone())
+            break;
+        m_Device->ProcessAsyncResourceUploads(2, 1, 0);
+        usleep(1000);
+    }
+    load->Release();
+    ASSERT_FALSE(loaded.empty());
+    ASSERT_TRUE(AllDone());
+
+    size_t failures = 0;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const TextureGLES* uploaded = FindTextureGLES(loaded[i]->GetTextureID());
+        if (cases[i].expected < 0) {
+            ++failures;
+            EXPECT_TRUE(uploaded == nullptr || uploaded->name == 0) << cases[i].texture.name << " keeps no pixels";
+            EXPECT_TRUE(log.Contains(("AsyncResourceUpload: " + std::string(cases[i].texture.name) +
+                                      " has no data or a path outside the data folder (" + cases[i].texture.path + ")")
+                                         .c_str()))
+                << cases[i].texture.name;
+        } else {
+            ASSERT_TRUE(uploaded != nullptr && uploaded->name != 0) << cases[i].texture.name;
+            EXPECT_EQ(cases[i].expected, FirstTexel(loaded[i]->GetTextureID())) << cases[i].texture.name;
+            EXPECT_EQ(cases[i].expected, FirstTexel(loaded[i]->GetTextureID(), kSide - 1)) << cases[i].texture.name;
+        }
+    }
+    EXPECT_EQ(12, FirstTexel(loaded[textures.size()]->GetTextureID())) << "the data-folder stream still reads";
+    const TextureGLES* outsider = FindTextureGLES(loaded[textures.size() + 1]->GetTextureID());
+    EXPECT_TRUE(outsider == nullptr || outsider->name == 0);
+    EXPECT_TRUE(log.Contains("AsyncResourceUpload: Outsider has no data or a path outside the data folder "
+                             "(archive:/CAB-grove/CAB-grove.resS)"));
+    EXPECT_EQ(failures + 1, log.messages.size()) << "one message per refused request, nothing else";
+    for (const std::string& line : console.Lines())
+        EXPECT_EQ(std::string::npos, line.find("async texture load: failed")) << "no read of a refused path: " << line;
+
+    UnloadAssetBundle(grove, true);
+    UnloadAssetBundle(other, true);
+    for (size_t i = textures.size(); i < loaded.size(); ++i)
+        DestroySingleObject(loaded[i]);
+    DestroyPersistentManager();
+}
+
+// Loading threads acquire and queue requests while the device thread runs slices, so the
+// record pool, the node pool and the request queue are shared without a lock; every
+// request is read and uploaded once with its own pixels.
+TEST_F(AsyncUploadOnMesa, RequestsQueuedFromSeveralThreadsWhileSlicesRunAllUpload)
+{
+    Start();
+    const int kThreads = 4, kEach = 15; // more requests than the 32 pooled records
+    std::vector<TextureID> textures(kThreads * kEach);
+    for (TextureID& texture : textures)
+        texture = m_Device->AllocateTextureID();
+    AsyncUploadManager& manager = GetAsyncUploadManager();
+    m_Requests.resize(textures.size());
+    m_Tickets.resize(textures.size());
+    std::atomic<int> running{kThreads};
+    std::vector<std::thread> producers;
+    for (int t = 0; t < kThreads; ++t) {
+        producers.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i) {
+                const size_t n = static_cast<size_t>(t * kEach + i);
+                AsyncUploadRequest* request = manager.AcquireUploadRequest();
+                request->textureID = textures[n];
+                request->dataSize = kBytes;
+                request->width = request->height = kSide;
+                request->format = kTexFormatRGBA32;
+                request->fileOffset = (n % 10) * kBytes;
+                request->filePath = "textures.resS";
+                m_Requests[n] = request;
+                m_Tickets[n] = manager.QueueUploadRequest(request);
+                std::this_thread::yield();
+            }
+            running.fetch_sub(1);
+        });
+    }
+    while (running.load() > 0) {
+        m_Device->ProcessAsyncResourceUploads(1, 1, 0);
+        std::this_thread::yield();
+    }
+    for (std::thread& producer : producers)
+        producer.join();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!AllDone() && std::chrono::steady_clock::now() < deadline) {
+        m_Device->ProcessAsyncResourceUploads(2, 1, 0);
+        usleep(1000);
+    }
+    ASSERT_TRUE(AllDone());
+    for (size_t n = 0; n < textures.size(); ++n) {
+        ASSERT_NE(nullptr, FindTextureGLES(textures[n])) << n;
+        EXPECT_EQ(static_cast<int>(10 + n % 10), FirstTexel(textures[n])) << n;
+    }
+    m_Device->ProcessAsyncResourceUploads(1, 1, 0);
+    EXPECT_EQ(0u, manager.GetStagingSize()) << "idle again";
+    for (TextureID texture : textures)
+        m_Device->DeleteTexture(texture);
 }
 
 } // namespace
