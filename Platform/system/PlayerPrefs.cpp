@@ -1,7 +1,9 @@
 #include "Platform/system/PlayerPrefs.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "Platform/system/ApplicationFolders.h"
@@ -13,13 +15,31 @@
 #include "Runtime/foundation/utility/PathUtility.h"
 
 // The file holds one entry per line, "key=value", with "\\", "\n", "\r" and (in keys)
-// "\=" escaped; lines starting with "#" are comments.
+// "\=" escaped; lines starting with "#" are comments. An integer entry's line starts with
+// "\i" and its value is the decimal number.
 namespace {
 struct PrefEntry
 {
     EngineString key;
-    EngineString value;
+    EngineString value; // the decimal text of an integer entry
+    bool isInteger = false;
 };
+
+const char kIntegerMark[] = "\\i";
+
+// The int32 that text spells in decimal; false for anything else.
+bool ParseInteger(const EngineString& text, int& value)
+{
+    if (text.empty() || text.size() > 11)
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long number = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || end != text.c_str() + text.size() || number < INT32_MIN || number > INT32_MAX)
+        return false;
+    value = static_cast<int>(number);
+    return true;
+}
 
 // Guards everything below.
 Mutex& PrefsMutex()
@@ -128,12 +148,16 @@ void Load(PrefsState& state)
         ++lineNumber;
         if (!line.empty() && line[0] != '#') {
             EngineString key, value;
-            if (!ParseLine(line, key, value))
+            const bool isInteger = line.size() >= 2 && line[0] == '\\' && line[1] == 'i';
+            int number = 0;
+            if (!ParseLine(isInteger ? EngineString(line.c_str() + 2) : line, key, value) ||
+                (isInteger && !ParseInteger(value, number)))
                 WarningFormat("Skipping malformed line %d of the preferences file '%s'", lineNumber, path.c_str());
-            else if (PrefEntry* existing = Find(state, key.c_str()))
+            else if (PrefEntry* existing = Find(state, key.c_str())) {
                 existing->value = value;
-            else
-                state.entries.push_back(PrefEntry{key, value});
+                existing->isInteger = isInteger;
+            } else
+                state.entries.push_back(PrefEntry{key, value, isInteger});
         }
         line.clear();
     };
@@ -165,6 +189,8 @@ void Save(PrefsState& state)
     }
     EngineString text("# preferences\n");
     for (const PrefEntry& entry : state.entries) {
+        if (entry.isInteger)
+            text += kIntegerMark;
         AppendEscaped(text, entry.key, true);
         text += '=';
         AppendEscaped(text, entry.value, false);
@@ -180,20 +206,8 @@ void Save(PrefsState& state)
         remove(temporary.c_str());
     }
 }
-} // namespace
-
-EngineString PlayerPrefs::GetString(const char* key, const char* defaultValue)
-{
-    MutexAutoLock lock(PrefsMutex());
-    PrefsState& state = State();
-    Load(state);
-    if (key != nullptr)
-        if (PrefEntry* entry = Find(state, key))
-            return entry->value;
-    return EngineString(defaultValue != nullptr ? defaultValue : "");
-}
-
-void PlayerPrefs::SetString(const char* key, const char* value)
+// Sets the entry (adding it when new) and saves the store when something changed.
+void Store(const char* key, const char* text, bool isInteger)
 {
     if (key == nullptr || key[0] == '\0') {
         ErrorString("PlayerPrefs: the key must not be empty");
@@ -202,14 +216,50 @@ void PlayerPrefs::SetString(const char* key, const char* value)
     MutexAutoLock lock(PrefsMutex());
     PrefsState& state = State();
     Load(state);
-    const char* text = value != nullptr ? value : "";
     if (PrefEntry* entry = Find(state, key)) {
-        if (entry->value == text)
+        if (entry->value == text && entry->isInteger == isInteger)
             return;
         entry->value = text;
+        entry->isInteger = isInteger;
     } else
-        state.entries.push_back(PrefEntry{EngineString(key), EngineString(text)});
+        state.entries.push_back(PrefEntry{EngineString(key), EngineString(text), isInteger});
     Save(state);
+}
+} // namespace
+
+EngineString PlayerPrefs::GetString(const char* key, const char* defaultValue)
+{
+    MutexAutoLock lock(PrefsMutex());
+    PrefsState& state = State();
+    Load(state);
+    if (key != nullptr)
+        if (PrefEntry* entry = Find(state, key); entry != nullptr && !entry->isInteger)
+            return entry->value;
+    return EngineString(defaultValue != nullptr ? defaultValue : "");
+}
+
+void PlayerPrefs::SetString(const char* key, const char* value)
+{
+    Store(key, value != nullptr ? value : "", false);
+}
+
+int PlayerPrefs::GetInt(const char* key, int defaultValue)
+{
+    MutexAutoLock lock(PrefsMutex());
+    PrefsState& state = State();
+    Load(state);
+    int value = defaultValue;
+    if (key != nullptr)
+        if (PrefEntry* entry = Find(state, key); entry != nullptr && entry->isInteger)
+            ParseInteger(entry->value, value);
+    return value;
+}
+
+void PlayerPrefs::SetInt(const char* key, int value)
+{
+    char text[16];
+    std::snprintf(text, sizeof(text), "%d", value);
+    Store(key, text, true);
 }
 
 void PlayerPrefs::SetStoragePath(const char* path)

@@ -15,6 +15,11 @@ public:
     // The value stored under key, or defaultValue when there is none.
     static EngineString GetString(const char* key, const char* defaultValue);
     static void SetString(const char* key, const char* value);
+    // Integer entries are a kind of their own: GetInt answers only for them (a text entry
+    // gives the default, even when it spells a number), and GetString gives the default
+    // for them.
+    static int GetInt(const char* key, int defaultValue);
+    static void SetInt(const char* key, int value);
 
     // The store's file. The default is "vorla/prefs" under $XDG_CONFIG_HOME (or
     // ~/.config); an empty path restores it. Changing it drops the loaded entries.

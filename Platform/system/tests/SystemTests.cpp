@@ -74,6 +74,25 @@ TEST_F(PlayerPrefsTest, MalformedLinesAreSkippedWithAWarning)
     EXPECT_STREQ("4", PlayerPrefs::GetString("new", "").c_str());
 }
 
+TEST_F(PlayerPrefsTest, IntegerEntriesAreAKindOfTheirOwn)
+{
+    WriteFile("text=9\n\\inumber=-3\n\\ibroken=2.5\n\\itoolarge=4294967296\n");
+    LogCapture log;
+    EXPECT_EQ(-3, PlayerPrefs::GetInt("number", 7));
+    EXPECT_EQ(7, PlayerPrefs::GetInt("text", 7)); // text that spells a number is no integer
+    EXPECT_EQ(7, PlayerPrefs::GetInt("broken", 7));
+    EXPECT_EQ(7, PlayerPrefs::GetInt("toolarge", 7));
+    EXPECT_EQ(7, PlayerPrefs::GetInt("missing", 7));
+    EXPECT_STREQ("-", PlayerPrefs::GetString("number", "-").c_str());
+    EXPECT_EQ(2u, log.Take().size()); // the two malformed integer lines
+    PlayerPrefs::SetInt("count", 2147483647);
+    PlayerPrefs::SetString("number", "now text");
+    Reload();
+    EXPECT_EQ(2147483647, PlayerPrefs::GetInt("count", 0));
+    EXPECT_EQ(0, PlayerPrefs::GetInt("number", 0));
+    EXPECT_STREQ("now text", PlayerPrefs::GetString("number", "").c_str());
+}
+
 TEST_F(PlayerPrefsTest, UnwritableStoreKeepsValuesInMemory)
 {
     std::ofstream(m_Temp / "blocker") << "x";

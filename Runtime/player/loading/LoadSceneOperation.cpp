@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/camera/QualitySettings.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/log/ConsoleOutput.h"
 #include "Runtime/foundation/log/LogAssert.h"
@@ -129,6 +130,9 @@ bool LoadSceneOperation::IntegrateMainThread(float timeBudgetMs)
         DestroyPreviousScenes(*scenes);
     if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
         delayed->Update(kDelayedCallPhaseSceneLoad);
+    // The loaded textures take the current level's texture limit and filtering.
+    if (QualitySettings* quality = GetQualitySettingsPtr())
+        quality->ApplyCurrentLevel();
     if (scenes != nullptr) {
         scenes->PopLoadingScene();
         GetEngineCallbacks().onSceneLoaded.Invoke(m_Scene->GetHandle(), m_LoadMode);

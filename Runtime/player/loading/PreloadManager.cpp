@@ -3,7 +3,9 @@
 #include "Runtime/foundation/memory/BaseAllocator.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/startup/StaticObjectHolder.h"
+#include "Runtime/player/loading/AsyncUploadsForFrame.h"
 #include "Runtime/player/loading/PreloadManagerOperation.h"
+#include "Runtime/player/loop/PlayerLoop.h"
 
 namespace {
 StaticObject<PreloadManager> g_PreloadManager(kMemLabelManager, "Loading", "PreloadManager",
@@ -120,6 +122,10 @@ void PreloadManager::Complete(PreloadManagerOperation* operation)
 
 void PreloadManager::UpdatePreloading()
 {
+    // Steps outside the player loop (waits that block the main thread) keep the texture
+    // uploads going; inside it the loop runs its own slice once per frame.
+    if (!IsInsidePlayerLoop())
+        ProcessAsyncUploadsForFrame();
     PreloadManagerOperation* operation = PeekOldest();
     if (operation == nullptr || operation->GetState() != kPreloadOperationBackgroundDone)
         return;

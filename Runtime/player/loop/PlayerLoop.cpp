@@ -11,6 +11,7 @@
 #include "Runtime/objects/time/TimeManager.h"
 #include "Runtime/player/input/GUIEventManager.h"
 #include "Runtime/player/input/InputManager.h"
+#include "Runtime/player/loading/AsyncUploadsForFrame.h"
 #include "Runtime/player/loading/PreloadManager.h"
 #include "Runtime/player/loop/PlayerLoopCallbacks.h"
 #include "Runtime/player/screen/ScreenManager.h"
@@ -90,6 +91,11 @@ PlayerLoopCallbacks& GetPlayerLoopCallbacks()
     return gCallbacks;
 }
 
+bool IsInsidePlayerLoop()
+{
+    return gInsidePlayerLoop;
+}
+
 void PlayerLoop()
 {
     if (gInsidePlayerLoop) {
@@ -108,6 +114,7 @@ void PlayerLoop()
     GetBackgroundJobQueue().ExecuteMainThreadJobs();
     if (PreloadManager* preload = GetPreloadManagerPtr())
         preload->UpdatePreloading();
+    ProcessAsyncUploadsForFrame();
     Call(gCallbacks.slots[7]);
     RunDelayedCalls(kDelayedCallPhaseFrameStart);
     Call(gCallbacks.slots[8]);

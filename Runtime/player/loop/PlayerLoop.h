@@ -8,3 +8,5 @@
 
 // One frame on the main thread. A call from inside a frame is refused.
 void PlayerLoop();
+// True while a frame of the player loop runs.
+bool IsInsidePlayerLoop();
