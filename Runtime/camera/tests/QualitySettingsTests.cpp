@@ -14,9 +14,13 @@
 #include "Platform/system/PlayerPrefs.h"
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
 #include "Runtime/camera/QualitySettings.h"
+#include "Runtime/foundation/modules/SceneManagerHooks.h"
+#include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/managers/GlobalManagerLoading.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/managers/tests/StoredObjectSupport.h"
+#include "Runtime/objects/scenes/RuntimeSceneManager.h"
+#include "Runtime/objects/scenes/tests/SceneTestSupport.h"
 #include "Runtime/player/loading/PreloadManager.h"
 #include "Runtime/player/loop/PlayerLoop.h"
 #include "Runtime/serialization/PersistentManager.h"
@@ -555,4 +559,36 @@ TEST_F(QualitySettingsTest, EachFrameUploadsWithTheCurrentLevelsSlice)
     SetGfxDevice(nullptr);
     VorlaDelete(device, kMemLabelGfxDevice);
     PlayerLoop(); // without a device: no slice, nothing to crash on
+}
+
+TEST_F(QualitySettingsTest, EverySceneLoadAppliesTheCurrentLevelAgain)
+{
+    StoredQuality<2> stored;
+    stored.AddBuiltinLevels([](int, QualitySetting& level) {
+        level.textureQuality = 2;
+        level.anisotropicTextures = 0;
+    });
+    ASSERT_NE(Load(stored), nullptr);
+    EXPECT_EQ(Texture::GetMasterTextureLimit(), 2);
+    Texture::SetMasterTextureLimit(5, false);
+    Texture::SetAnisotropicFilteringMode(2, false);
+
+    const std::string path = m_Folder + "/level0";
+    {
+        GameObject& root = CreateTestGameObject("Root");
+        SerializedFileWriter writer(false, false);
+        writer.MapInstanceID(root.GetInstanceID(), 0, 1);
+        writer.MapInstanceID(root.GetTransform()->GetInstanceID(), 0, 2);
+        EXPECT_TRUE(writer.AddObject(1, root));
+        EXPECT_TRUE(writer.AddObject(2, *root.GetTransform()));
+        EXPECT_TRUE(writer.WriteToFile(path.c_str()));
+        DestroyObjectImmediate(&root);
+    }
+    Scene* scene = GetSceneManager()->LoadScene("Assets/Scenes/Quality.scene", path.c_str(), "sharedassets0.assets",
+                                                SceneLoadToken{}, 0, kSceneLoadFirstScene);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(Texture::GetMasterTextureLimit(), 2);
+    EXPECT_EQ(Texture::GetAnisotropicFilteringMode(), 0);
+    if (Transform* root = scene->GetFirstRoot())
+        DestroyObjectImmediate(root->GetGameObjectPtr());
 }

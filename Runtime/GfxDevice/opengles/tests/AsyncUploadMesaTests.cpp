@@ -14,12 +14,15 @@
 
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/opengles/tests/GLESDeviceFixture.h"
+#include "Runtime/camera/QualitySettings.h"
 #include "Runtime/foundation/jobs/JobSystem.h"
 #include "Runtime/foundation/log/testing/LogCapture.h"
+#include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/managers/tests/StoredObjectSupport.h"
 #include "Runtime/player/AssetBundleUnload.h"
 #include "Runtime/player/loading/LoadOperation.h"
 #include "Runtime/player/loading/PreloadManager.h"
+#include "Runtime/player/loop/PlayerLoop.h"
 #include "Runtime/serialization/archive/ArchiveStorageWriter.h"
 #include "Runtime/serialization/bundles/AssetBundle.h"
 #include "Runtime/serialization/bundles/AssetBundleLoadOperation.h"
@@ -579,3 +582,50 @@ TEST_F(AsyncUploadOnMesa, RequestsQueuedFromSeveralThreadsWhileSlicesRunAllUploa
 }
 
 } // namespace
+
+// Without calls of its own: the player loop's frames run the slices, with the current
+// quality level's time slice and staging size (a 4 MB ring for the built-in levels).
+TEST_F(AsyncUploadOnMesa, ThePlayerLoopUploadsTexturesLoadedFromAFile)
+{
+    Start();
+    CreatePersistentManager();
+    QualitySettings* quality = static_cast<QualitySettings*>(
+        CreateObjectByClassID(QualitySettings::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    quality->Reset();
+    quality->SetAsyncUploadTimeSlice(1);
+    SetManagerInContext(ManagerContext::kQualitySettings, quality);
+    const std::string path = m_Folder + "/frames.assets";
+    {
+        SerializedFileWriter writer(true, false);
+        for (int i = 0; i < 10; ++i)
+            AddStreamedTexture(writer, i + 1, {"Framed", "textures.resS", static_cast<uint32_t>((9 - i) * kBytes)});
+        ASSERT_TRUE(writer.WriteToFile(path.c_str()));
+    }
+    std::vector<Texture2D*> loaded;
+    for (int i = 0; i < 10; ++i) {
+        Object* object = PPtrToObject(GetPersistentManager().PathAndLocalIDToInstanceID(path.c_str(), i + 1));
+        ASSERT_NE(nullptr, object) << i;
+        loaded.push_back(static_cast<Texture2D*>(object));
+        uint32_t ticket = 0;
+        m_Requests.push_back(loaded.back()->GetAsyncUploadRequest(ticket));
+        m_Tickets.push_back(ticket);
+    }
+    PlayerLoop();
+    EXPECT_EQ(4u << 20, GetAsyncUploadManager().GetStagingSize()) << "the level's staging size";
+    EXPECT_FALSE(Done(0)) << "the first frame starts the reads";
+    int frames = 1;
+    for (; frames < 300 && !AllDone(); ++frames) {
+        PlayerLoop();
+        usleep(1000);
+    }
+    ASSERT_LT(frames, 300);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(19 - i, FirstTexel(loaded[static_cast<size_t>(i)]->GetTextureID())) << i;
+    PlayerLoop();
+    EXPECT_EQ(0u, GetAsyncUploadManager().GetStagingSize()) << "idle: the ring is freed";
+    SetManagerInContext(ManagerContext::kQualitySettings, nullptr);
+    DestroySingleObject(quality);
+    for (Texture2D* texture : loaded)
+        DestroySingleObject(texture);
+    DestroyPersistentManager();
+}
