@@ -3,6 +3,7 @@
 void RegisterAllInternalCalls()
 {
     RegisterComponentBindings();
+    RegisterQualitySettingsBindings();
     RegisterScriptBehaviourBindings();
     RegisterTextAssetBindings();
     RegisterTransformBindings();

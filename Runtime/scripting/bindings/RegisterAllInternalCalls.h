@@ -6,6 +6,7 @@
 void RegisterAllInternalCalls();
 
 void RegisterComponentBindings();
+void RegisterQualitySettingsBindings();
 void RegisterScriptBehaviourBindings();
 void RegisterTextAssetBindings();
 void RegisterTransformBindings();

@@ -12,11 +12,13 @@
 #include "Platform/tarnic/TarnicException.h"
 #include "Platform/tarnic/TarnicInternalCall.h"
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Runtime/camera/QualitySettings.h"
 #include "Runtime/foundation/math/Vector3.h"
 #include "Runtime/foundation/modules/ScriptingThreadGuard.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
+#include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/ScriptAsset.h"
@@ -160,6 +162,29 @@ TEST(InternalCalls, TransformAndComponentCallsReachTheEngineAndRefuseMissingObje
     EXPECT_EQ(notAttached->m_Class, VorlaEngine::VorlaException::StaticClass());
     EXPECT_EQ(MessageOf(notAttached), "The component is not attached to any game object!");
     DestroySingleObject(detached);
+}
+
+// The quality setters change the current level with its clamps, and do nothing while no
+// quality manager is loaded.
+TEST(InternalCalls, QualitySettersReachTheCurrentLevel)
+{
+    auto setDistance = Resolve<void (*)(float)>("VorlaEngine.QualitySettings::set_shadowDistance(System.Single)");
+    auto setResolution =
+        Resolve<void (*)(int32_t)>("VorlaEngine.QualitySettings::set_shadowResolution(VorlaEngine.ShadowResolution)");
+    auto setSlice = Resolve<void (*)(int32_t)>("VorlaEngine.QualitySettings::set_asyncUploadTimeSlice(System.Int32)");
+    setDistance(3.0f);
+    QualitySettings* quality = static_cast<QualitySettings*>(
+        CreateObjectByClassID(QualitySettings::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    quality->Reset();
+    SetManagerInContext(ManagerContext::kQualitySettings, quality);
+    setDistance(-5.0f);
+    setResolution(7);
+    setSlice(100);
+    EXPECT_EQ(quality->GetCurrentShadowDistance(), 0.0f);
+    EXPECT_EQ(quality->GetCurrent().shadowResolution, 3);
+    EXPECT_EQ(quality->GetCurrent().asyncUploadTimeSlice, 33);
+    SetManagerInContext(ManagerContext::kQualitySettings, nullptr);
+    DestroySingleObject(quality);
 }
 
 TEST(InternalCalls, ConventionsOfArgumentsResolutionAndEngineExceptions)
