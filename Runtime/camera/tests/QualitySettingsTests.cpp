@@ -451,8 +451,9 @@ TEST_F(QualitySettingsTest, ResetGivesTheBuiltinLevelsAndKeepsTheStrippedLevel)
     for (size_t i = 0; i < 6; ++i) {
         const QualitySetting& level = quality->GetLevels()[i];
         EXPECT_STREQ(level.name.c_str(), kLevelNames[i]);
-        if (i < 3)
+        if (i < 3) {
             EXPECT_EQ(std::bit_cast<uint32_t>(level.lodBias), biasBits[i]) << i;
+        }
         EXPECT_EQ(level.asyncUploadTimeSlice, 2);
         EXPECT_EQ(level.asyncUploadBufferSize, 4);
     }

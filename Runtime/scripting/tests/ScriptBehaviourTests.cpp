@@ -723,10 +723,12 @@ TEST_F(ScriptBehaviourTest, ManagedAssetCreationBindsTheClassesScriptOrReportsWh
         ::ScriptBehaviour* asset = CreateManagedAssetForWrapper(wrapper);
         ASSERT_NE(nullptr, asset);
         EXPECT_EQ(c.instance, asset->GetInstance() != nullptr);
-        if (c.instance)
+        if (c.instance) {
             EXPECT_EQ(script->GetInstanceID(), asset->GetScriptInstanceID());
-        if (c.message[0] != '\0')
+        }
+        if (c.message[0] != '\0') {
             EXPECT_TRUE(log.Contains(c.message)) << (log.messages.empty() ? "" : log.messages.back());
+        }
         DestroyObjectImmediate(asset);
         if (script != nullptr)
             DestroyObjectImmediate(script);
