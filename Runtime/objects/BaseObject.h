@@ -59,6 +59,11 @@ public:
     // The virtual interface, in slot order after the destructors.
     virtual void CleanupOnMainThread() {}
     virtual void AwakeAfterLoad(int mode) { (void)mode; }
+    // Run by the persistent manager right after the object was read from its file, on the
+    // thread that read it (the preload thread for background loads), before the object is
+    // integrated and woken. It may queue work for other threads; it must neither load other
+    // objects nor wait for the main thread.
+    virtual void AwakeOnLoadingThread() {}
     virtual void PrepareAfterLoad() {}
     virtual void CheckConsistency() {}
     virtual void Reset() {}

@@ -12,6 +12,7 @@
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/utility/StringUtility.h"
 #include "Runtime/objects/EngineClassRegistration.h"
+#include "Runtime/player/loading/AsyncUploadsForFrame.h"
 #include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/textures/ImageConversion.h"
@@ -441,29 +442,67 @@ void Texture2D::ReloadToGPU()
     ApplySettings();
 }
 
+void Texture2D::QueueStreamedUpload()
+{
+    AsyncUploadManager& manager = GetAsyncUploadManager();
+    AsyncUploadRequest* request = manager.AcquireUploadRequest();
+    request->textureID = GetTextureID();
+    request->dataSize = m_StreamData.size;
+    request->width = m_Width;
+    request->height = m_Height;
+    request->format = m_TextureFormat;
+    request->mipCount = m_MipCount;
+    request->dimension = kTexDim2D;
+    request->filter = m_TextureSettings.m_FilterMode;
+    request->wrap = m_TextureSettings.m_WrapMode;
+    request->anisoLevel = m_TextureSettings.m_Aniso;
+    request->mipBias = m_TextureSettings.m_MipBias;
+    request->colorSpace = m_ColorSpace;
+    request->fileOffset = m_StreamData.offset;
+    request->filePath = m_StreamData.path.c_str();
+    request->archiveFolder = m_StreamArchive.c_str();
+    request->name = GetName();
+    m_UploadRequest = request;
+    m_UploadTicket = manager.QueueUploadRequest(request);
+    m_IsUploaded = true;
+}
+
+void Texture2D::AwakeOnLoadingThread()
+{
+    Super::AwakeOnLoadingThread();
+    m_UploadQueuedOnRead = false;
+    if (m_StreamData.path.empty())
+        return;
+    // The reads and uploads start while the loading thread goes on; the awake step on the
+    // main thread only waits for what is left.
+    QueueStreamedUpload();
+    m_UploadQueuedOnRead = true;
+}
+
 void Texture2D::AwakeAfterLoad(int mode)
 {
     Super::AwakeAfterLoad(mode);
     if (mode & 32)
         return;
     if (!m_StreamData.path.empty()) {
-        // Streamed pixels come through the asynchronous uploader.
+        const bool queuedOnRead = m_UploadQueuedOnRead;
+        m_UploadQueuedOnRead = false;
+        if (!queuedOnRead) {
+            // Not read from a file (the description was set in code): queued now and
+            // uploaded by the frames.
+            DropTextureData();
+            QueueStreamedUpload();
+            return;
+        }
+        RegisterTextureID(m_TextureID, this);
+        if ((m_Width != m_GPUWidth || m_Height != m_GPUHeight) && m_LightmapFormat != 6)
+            RegisterTextureID(GetUnscaledTextureID(), this);
+        // The texture is usable once it wakes: what the frames have not uploaded yet is
+        // read and uploaded now. A failed read completes the request as well.
+        if (m_UploadRequest->completionTicket.load() == m_UploadTicket && IsGfxDevicePresent())
+            GetGfxDevice().SyncAsyncResourceUpload(m_TextureID, reinterpret_cast<uint64_t>(m_UploadRequest),
+                                                   m_UploadTicket, GetAsyncUploadBufferSizeMB());
         DropTextureData();
-        AsyncUploadRequest* request = GetAsyncUploadManager().AcquireUploadRequest();
-        request->textureID = GetTextureID();
-        request->dataSize = m_StreamData.size;
-        request->width = m_Width;
-        request->height = m_Height;
-        request->format = m_TextureFormat;
-        request->mipCount = m_MipCount;
-        request->colorSpace = m_ColorSpace;
-        request->fileOffset = m_StreamData.offset;
-        request->filePath = m_StreamData.path.c_str();
-        request->archiveFolder = m_StreamArchive.c_str();
-        request->name = GetName();
-        m_UploadRequest = request;
-        m_UploadTicket = GetAsyncUploadManager().QueueUploadRequest(request);
-        m_IsUploaded = true;
         return;
     }
     if (m_TexData != nullptr)

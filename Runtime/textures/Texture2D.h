@@ -27,6 +27,8 @@ public:
 
     void CleanupOnMainThread() override;
     void AwakeAfterLoad(int mode) override;
+    // Streamed pixels: files their asynchronous upload as soon as the texture is read.
+    void AwakeOnLoadingThread() override;
     void Reset() override;
 
     void ApplySettings() override;
@@ -68,7 +70,8 @@ public:
     const StreamingInfo& GetStreamData() const { return m_StreamData; }
     // Streamed pixels: the description stays, the pixels are read from the file at load.
     void SetStreamData(const StreamingInfo& info);
-    // The upload this texture queued last and its ticket (null and 0 when none).
+    // The upload this texture queued last and its ticket (null and 0 when none). The record
+    // is pooled: once the ticket moved on it may serve another texture.
     AsyncUploadRequest* GetAsyncUploadRequest(uint32_t& ticket) const
     {
         ticket = m_UploadTicket;
@@ -77,6 +80,8 @@ public:
 
 private:
     void DropTextureData();
+    // Files the asynchronous upload of the streamed pixels and keeps its request and ticket.
+    void QueueStreamedUpload();
     MemoryLabel TextureDataLabel() const;
     // False, with an error, when the rescaled or padded copies cannot be allocated.
     bool PrepareUploadData(SharedTextureData*& main, SharedTextureData*& unscaled);
@@ -102,4 +107,6 @@ private:
     EngineString m_StreamArchive;
     AsyncUploadRequest* m_UploadRequest = nullptr;
     uint32_t m_UploadTicket = 0;
+    // Set when the loading thread filed the upload for the read awaiting its awake step.
+    bool m_UploadQueuedOnRead = false;
 };

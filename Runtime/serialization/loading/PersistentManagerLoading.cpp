@@ -32,6 +32,19 @@ private:
     int32_t& m_Active;
     int32_t m_Previous;
 };
+
+// The one place objects are read from their file: the read, then the object's loading-thread
+// awake step on the same thread. The file stays marked as being read through both, so a
+// step that asks for another object is refused as a recursive load; no integration lock is
+// held, so work it queues can be picked up by the main thread meanwhile.
+void ReadFromFile(int32_t& activeReadFile, SerializedFile& file, int32_t fileIndex, int64_t localID, bool persistent,
+                  const TypeTree** storedTree, bool* typeChanged, Object& object)
+{
+    ActiveReadFileScope scope(activeReadFile, fileIndex);
+    file.ReadObject(localID, kTransferSerializedFile | kTransferLoadingThread, persistent, storedTree, typeChanged,
+                    object);
+    object.AwakeOnLoadingThread();
+}
 } // namespace
 
 void SetLoadedScriptBinder(LoadedScriptBinder binder)
@@ -166,11 +179,7 @@ void PersistentManager::ReadAndPrepare(SerializedFile& file, int32_t fileIndex, 
     // entry is found again by id afterwards.
     const TypeTree* storedTree = nullptr;
     bool typeChanged = false;
-    {
-        ActiveReadFileScope scope(m_ActiveReadFile, fileIndex);
-        file.ReadObject(localID, kTransferSerializedFile | kTransferLoadingThread, persistent, &storedTree,
-                        &typeChanged, *object);
-    }
+    ReadFromFile(m_ActiveReadFile, file, fileIndex, localID, persistent, &storedTree, &typeChanged, *object);
     MutexAutoLock lock(m_IntegrationMutex);
     object->PrepareAfterLoad();
     auto it = m_Queue->entries.find(instanceID);
@@ -440,10 +449,10 @@ bool PersistentManager::ReloadFromDisk(Object* object)
         ErrorStringObject("Trying to reload asset but can't find object on disk", instanceID);
         return false;
     }
+    ReadFromFile(m_ActiveReadFile, *file, identifier.serializedFileIndex, identifier.localIdentifierInFile, true,
+                 nullptr, nullptr, *object);
     {
         ActiveReadFileScope scope(m_ActiveReadFile, identifier.serializedFileIndex);
-        file->ReadObject(identifier.localIdentifierInFile, kTransferSerializedFile | kTransferLoadingThread, true,
-                         nullptr, nullptr, *object);
         object->PrepareAfterLoad();
     }
     {

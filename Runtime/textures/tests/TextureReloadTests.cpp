@@ -3,9 +3,11 @@
 // is gone is reported while the others are restored.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
 #include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/objects/managers/tests/StoredObjectSupport.h"
@@ -207,5 +209,47 @@ TEST_F(TextureReloadTest, ReloadAllRestoresLiveAndStoredTexturesAndReportsAGoneF
     EXPECT_EQ(reduced.bytes, std::vector<uint8_t>(storedPixels.begin() + 16 * 16 * 4, storedPixels.end()));
     EXPECT_EQ(m_Device->UploadsOf(live->GetTextureID()).size(), 1u);
     EXPECT_TRUE(m_Device->UploadsOf(gone->GetTextureID()).empty());
+}
+// A stored texture whose pixels are streamed from a data file: its load files the upload
+// as it reads the texture and returns with it on the device; a reload reads the texture
+// again, which files the upload anew and waits for it the same way.
+TEST_F(TextureReloadTest, AStreamedTextureIsUploadedByItsLoadAndAgainByAReload)
+{
+    const int kBytes = 16 * 16 * 4;
+    std::vector<uint8_t> pixels(kBytes);
+    for (int i = 0; i < kBytes; ++i)
+        pixels[static_cast<size_t>(i)] = static_cast<uint8_t>(i * 7);
+    {
+        FILE* file = std::fopen((m_Folder + "/pixels.resS").c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(pixels.data(), 1, pixels.size(), file);
+        std::fclose(file);
+    }
+    GetAsyncUploadManager().SetDataFolder(m_Folder);
+    Texture2D* source =
+        static_cast<Texture2D*>(CreateObjectByClassID(Texture2D::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    source->Reset();
+    ASSERT_TRUE(source->InitTexture(16, 16, kTexFormatRGBA32, 0, 1, 1, 0));
+    source->SetIsReadable(false);
+    StreamingInfo stream;
+    stream.size = kBytes;
+    stream.path = "pixels.resS";
+    source->SetStreamData(stream);
+    Texture2D* texture = dynamic_cast<Texture2D*>(WriteAndReload(source, false));
+    ASSERT_NE(texture, nullptr);
+    const TextureID id = texture->GetTextureID();
+    ASSERT_EQ(m_Device->UploadsOf(id).size(), 1u) << "uploaded when the load returns";
+    EXPECT_EQ(m_Device->UploadsOf(id)[0].bytes, pixels);
+    EXPECT_TRUE(texture->IsUploaded());
+    EXPECT_EQ(texture->GetTextureData(), nullptr);
+    EXPECT_EQ(Texture::FindTextureByID(id), texture);
+
+    texture->UnloadFromGPU(false);
+    texture->ReloadToGPU();
+    ASSERT_EQ(m_Device->UploadsOf(id).size(), 2u) << "uploaded when the reload returns";
+    EXPECT_EQ(m_Device->UploadsOf(id)[1].bytes, pixels);
+    EXPECT_TRUE(texture->IsUploaded());
+    DestroyAsyncUploadManager();
+    DestroyAsyncReadManager();
 }
 } // namespace

@@ -17,6 +17,8 @@
 #include "Runtime/camera/QualitySettings.h"
 #include "Runtime/foundation/jobs/JobSystem.h"
 #include "Runtime/foundation/log/testing/LogCapture.h"
+#include "Runtime/objects/EngineClassRegistration.h"
+#include "Runtime/objects/NamedObject.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/managers/tests/StoredObjectSupport.h"
 #include "Runtime/player/AssetBundleUnload.h"
@@ -350,7 +352,11 @@ TEST_F(AsyncUploadOnMesa, ARequestAboveTheRingSizeWaitsForALargerRing)
     std::remove((m_Folder + "/large.resS").c_str());
 }
 
-TEST_F(AsyncUploadOnMesa, TexturesLoadedFromASerializedFileStreamTheirPixels)
+// A synchronous load returns with its streamed textures on the device: each files its
+// upload as it is read and its awake step waits for it. A truncated stream fails that
+// request alone; its texture wakes all the same. One texture is loaded on its own first
+// (a reference resolved on demand), the rest with the whole file.
+TEST_F(AsyncUploadOnMesa, ASynchronousLoadReturnsWithItsStreamedTexturesUploaded)
 {
     Start();
     CreatePersistentManager();
@@ -358,56 +364,53 @@ TEST_F(AsyncUploadOnMesa, TexturesLoadedFromASerializedFileStreamTheirPixels)
     {
         SerializedFileWriter writer(true, false);
         for (int i = 0; i < 11; ++i) {
-            Texture2D* texture = static_cast<Texture2D*>(
-                CreateObjectByClassID(Texture2D::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
-            texture->Reset();
-            ASSERT_TRUE(texture->InitTexture(kSide, kSide, kTexFormatRGBA32, 0, 1, 1, 0));
-            texture->SetName(("Streamed" + std::to_string(i)).c_str());
-            texture->SetIsReadable(false);
-            StreamingInfo stream;
             // The eleventh points past the end of the file: a truncated stream.
-            stream.offset = static_cast<uint32_t>(i < 10 ? i * kBytes : 9 * kBytes + kBytes / 2);
-            stream.size = kBytes;
-            stream.path = "textures.resS";
-            texture->SetStreamData(stream);
-            writer.MapInstanceID(texture->GetInstanceID(), 0, i + 1);
-            ASSERT_TRUE(writer.AddObject(i + 1, *texture));
-            DestroySingleObject(texture);
+            const uint32_t offset = static_cast<uint32_t>(i < 10 ? i * kBytes : 9 * kBytes + kBytes / 2);
+            const std::string name = "Streamed" + std::to_string(i);
+            AddStreamedTexture(writer, i + 1, {name.c_str(), "textures.resS", offset});
         }
         ASSERT_TRUE(writer.WriteToFile(path.c_str()));
     }
     ConsoleCapture console;
+    PersistentManager& persistent = GetPersistentManager();
+    Object* first = PPtrToObject(persistent.PathAndLocalIDToInstanceID(path.c_str(), 1));
+    ASSERT_NE(nullptr, first);
+    const TextureGLES* uploaded = FindTextureGLES(static_cast<Texture2D*>(first)->GetTextureID());
+    ASSERT_TRUE(uploaded != nullptr && uploaded->name != 0) << "on the device when the load returns";
+    EXPECT_EQ(10, FirstTexel(static_cast<Texture2D*>(first)->GetTextureID()));
+
+    ASSERT_EQ(0, persistent.LoadWholeFileAndIntegrate(path.c_str()));
     std::vector<Texture2D*> loaded;
     for (int i = 0; i < 11; ++i) {
-        Object* object = PPtrToObject(GetPersistentManager().PathAndLocalIDToInstanceID(path.c_str(), i + 1));
+        Object* object = Object::IDToPointer(persistent.PathAndLocalIDToInstanceID(path.c_str(), i + 1));
         ASSERT_NE(nullptr, object) << i;
         loaded.push_back(static_cast<Texture2D*>(object));
         uint32_t ticket = 0;
-        AsyncUploadRequest* request = loaded.back()->GetAsyncUploadRequest(ticket);
-        ASSERT_NE(nullptr, request) << "queued at load";
-        m_Requests.push_back(request);
+        m_Requests.push_back(loaded.back()->GetAsyncUploadRequest(ticket));
+        ASSERT_NE(nullptr, m_Requests.back()) << "filed when it was read";
         m_Tickets.push_back(ticket);
     }
-    int slices = 0;
-    for (; slices < 300; ++slices) {
-        bool all = true;
-        for (size_t i = 0; i < m_Requests.size(); ++i)
-            all = all && Done(i);
-        if (all)
-            break;
-        m_Device->ProcessAsyncResourceUploads(2, 1, 0);
-        usleep(1000);
-    }
-    ASSERT_LT(slices, 300);
-    EXPECT_GT(slices, 1) << "reads first, uploads in later slices";
-    for (int i = 0; i < 10; ++i)
+    EXPECT_EQ(first, loaded[0]);
+    EXPECT_TRUE(AllDone()) << "every awake step waited for its upload";
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_TRUE(loaded[static_cast<size_t>(i)]->IsUploaded()) << i;
+        EXPECT_EQ(nullptr, loaded[static_cast<size_t>(i)]->GetTextureData()) << "no CPU copy is kept";
         EXPECT_EQ(10 + i, FirstTexel(loaded[static_cast<size_t>(i)]->GetTextureID())) << i;
+        EXPECT_EQ(10 + i, FirstTexel(loaded[static_cast<size_t>(i)]->GetTextureID(), kSide - 1)) << i;
+        EXPECT_EQ(loaded[static_cast<size_t>(i)],
+                  Texture::FindTextureByID(loaded[static_cast<size_t>(i)]->GetTextureID()))
+            << "registered under its id";
+    }
     const TextureGLES* truncated = FindTextureGLES(loaded[10]->GetTextureID());
     EXPECT_TRUE(truncated == nullptr || truncated->name == 0) << "the truncated stream keeps no pixels";
-    bool reported = false;
-    for (const std::string& line : console.Lines())
-        reported = reported || line.find("async texture load: failed to load Streamed10 from textures.resS") == 0;
-    EXPECT_TRUE(reported);
+    size_t reports = 0;
+    for (const std::string& line : console.Lines()) {
+        if (line.find("async texture load: failed to load ") == 0) {
+            ++reports;
+            EXPECT_EQ(0u, line.find("async texture load: failed to load Streamed10 from textures.resS")) << line;
+        }
+    }
+    EXPECT_EQ(1u, reports);
     for (Texture2D* texture : loaded)
         DestroySingleObject(texture);
     DestroyPersistentManager();
@@ -583,9 +586,50 @@ TEST_F(AsyncUploadOnMesa, RequestsQueuedFromSeveralThreadsWhileSlicesRunAllUploa
 
 } // namespace
 
-// Without calls of its own: the player loop's frames run the slices, with the current
-// quality level's time slice and staging size (a 4 MB ring for the built-in levels).
-TEST_F(AsyncUploadOnMesa, ThePlayerLoopUploadsTexturesLoadedFromAFile)
+namespace {
+// Stored after some of the textures of a file: its loading-thread step holds the loading
+// thread until the test lets it go, so that frames run while the file is still being read.
+class LoadingGate : public NamedObject
+{
+    VORLA_OBJECT_CLASS(LoadingGate, NamedObject, 7)
+    VORLA_DECLARE_OBJECT_TRANSFER
+
+public:
+    LoadingGate(MemoryLabel label, CreationMode mode) : NamedObject(label, mode) {}
+    void AwakeOnLoadingThread() override
+    {
+        s_Thread = std::this_thread::get_id();
+        s_State.store(kHeld);
+        while (s_State.load() != kReleased)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    enum
+    {
+        kClosed,
+        kHeld,
+        kReleased
+    };
+    static inline std::atomic<int> s_State{kClosed};
+    static inline std::thread::id s_Thread;
+};
+
+template <class TransferFunction> void LoadingGate::TransferFields(TransferFunction& transfer)
+{
+    NamedObject::TransferFields(transfer);
+}
+} // namespace
+
+VORLA_IMPLEMENT_OBJECT_CLASS(LoadingGate)
+VORLA_IMPLEMENT_OBJECT_TRANSFER(LoadingGate)
+VORLA_REGISTER_ENGINE_CLASS(LoadingGate, nullptr, nullptr, nullptr);
+
+// A background load through the preload manager: the preload thread files each texture's
+// upload as it reads it, the player loop's frames read and upload them (with the current
+// quality level's time slice and staging size) while the thread is still busy with the
+// file, and when the load reports done every texture is on the device: those the frames
+// had no time for were waited for by their awake steps.
+TEST_F(AsyncUploadOnMesa, ABackgroundLoadUploadsWhileTheFileIsStillRead)
 {
     Start();
     CreatePersistentManager();
@@ -599,15 +643,58 @@ TEST_F(AsyncUploadOnMesa, ThePlayerLoopUploadsTexturesLoadedFromAFile)
         SerializedFileWriter writer(true, false);
         for (int i = 0; i < 10; ++i)
             AddStreamedTexture(writer, i + 1, {"Framed", "textures.resS", static_cast<uint32_t>((9 - i) * kBytes)});
+        LoadingGate* gate = static_cast<LoadingGate*>(
+            CreateObjectByClassID(LoadingGate::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+        ASSERT_TRUE(writer.AddObject(11, *gate));
+        DestroySingleObject(gate);
         ASSERT_TRUE(writer.WriteToFile(path.c_str()));
     }
-    std::vector<Texture2D*> loaded;
-    for (int i = 0; i < 10; ++i) {
-        Object* object = PPtrToObject(GetPersistentManager().PathAndLocalIDToInstanceID(path.c_str(), i + 1));
-        ASSERT_NE(nullptr, object) << i;
-        loaded.push_back(static_cast<Texture2D*>(object));
+    PersistentManager& persistent = GetPersistentManager();
+    // Five textures, the gate, then the other five.
+    std::vector<int32_t> ids;
+    for (int i = 0; i < 10; ++i)
+        ids.push_back(persistent.PathAndLocalIDToInstanceID(path.c_str(), i + 1));
+    std::vector<int32_t> order(ids.begin(), ids.begin() + 5);
+    order.push_back(persistent.PathAndLocalIDToInstanceID(path.c_str(), 11));
+    order.insert(order.end(), ids.begin() + 5, ids.end());
+    struct GateOpener
+    {
+        ~GateOpener() { LoadingGate::s_State.store(LoadingGate::kReleased); }
+    } opener;
+    LoadingGate::s_State.store(LoadingGate::kClosed);
+    LoadOperation* load = new LoadOperation(order.data(), order.size());
+    // Run when the load is done, in the frame that integrates it, before that frame's slice.
+    struct Completion
+    {
+        const std::vector<AsyncUploadRequest*>* requests;
+        const std::vector<uint32_t>* tickets;
+        bool called = false;
+        size_t uploaded = 0;
+    } completion{&m_Requests, &m_Tickets};
+    load->GetCompletionCallback().Set(
+        [](Object*, void* data) {
+            Completion& c = *static_cast<Completion*>(data);
+            c.called = true;
+            for (size_t i = 0; i < c.requests->size(); ++i)
+                c.uploaded += (*c.requests)[i]->completionTicket.load() != (*c.tickets)[i] ? 1 : 0;
+        },
+        nullptr, &completion, quality);
+    GetPreloadManager().AddToQueue(load);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (LoadingGate::s_State.load() != LoadingGate::kHeld && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(LoadingGate::kHeld, LoadingGate::s_State.load());
+    EXPECT_NE(std::this_thread::get_id(), LoadingGate::s_Thread) << "read on the preload thread";
+
+    // Read, not yet integrated: the first five have filed their uploads.
+    std::vector<Texture2D*> loaded(10, nullptr);
+    for (size_t i = 0; i < 5; ++i) {
+        loaded[i] = static_cast<Texture2D*>(persistent.FindReadObjectInQueue(ids[i]));
+        ASSERT_NE(nullptr, loaded[i]) << i;
+        EXPECT_EQ(nullptr, Object::IDToPointer(ids[i])) << "not integrated yet";
         uint32_t ticket = 0;
-        m_Requests.push_back(loaded.back()->GetAsyncUploadRequest(ticket));
+        m_Requests.push_back(loaded[i]->GetAsyncUploadRequest(ticket));
+        ASSERT_NE(nullptr, m_Requests.back()) << "filed on the preload thread";
         m_Tickets.push_back(ticket);
     }
     PlayerLoop();
@@ -618,14 +705,41 @@ TEST_F(AsyncUploadOnMesa, ThePlayerLoopUploadsTexturesLoadedFromAFile)
         PlayerLoop();
         usleep(1000);
     }
-    ASSERT_LT(frames, 300);
-    for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(19 - i, FirstTexel(loaded[static_cast<size_t>(i)]->GetTextureID())) << i;
+    ASSERT_TRUE(AllDone()) << "the frames upload while the file is still read";
+    EXPECT_FALSE(load->IsDone());
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(static_cast<int>(19 - i), FirstTexel(loaded[i]->GetTextureID())) << i;
+
+    // The rest is read and filed, then woken before any frame could upload it.
+    LoadingGate::s_State.store(LoadingGate::kReleased);
+    while (load->GetState() != kPreloadOperationBackgroundDone && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(kPreloadOperationBackgroundDone, load->GetState());
+    for (size_t i = 5; i < 10; ++i) {
+        loaded[i] = static_cast<Texture2D*>(persistent.FindReadObjectInQueue(ids[i]));
+        ASSERT_NE(nullptr, loaded[i]) << i;
+        uint32_t ticket = 0;
+        m_Requests.push_back(loaded[i]->GetAsyncUploadRequest(ticket));
+        ASSERT_NE(nullptr, m_Requests.back()) << "filed on the preload thread";
+        m_Tickets.push_back(ticket);
+        EXPECT_FALSE(Done(i)) << "no frame ran since it was filed";
+    }
+    PlayerLoop();
+    ASSERT_TRUE(load->IsDone());
+    load->Release();
+    EXPECT_TRUE(completion.called);
+    EXPECT_EQ(10u, completion.uploaded) << "when the load is done, every texture is on the device";
+    for (size_t i = 0; i < 10; ++i) {
+        EXPECT_EQ(loaded[i], Object::IDToPointer(ids[i])) << i;
+        EXPECT_EQ(static_cast<int>(19 - i), FirstTexel(loaded[i]->GetTextureID())) << i;
+    }
     PlayerLoop();
     EXPECT_EQ(0u, GetAsyncUploadManager().GetStagingSize()) << "idle: the ring is freed";
     SetManagerInContext(ManagerContext::kQualitySettings, nullptr);
     DestroySingleObject(quality);
     for (Texture2D* texture : loaded)
         DestroySingleObject(texture);
+    if (Object* gate = Object::IDToPointer(order[5]))
+        DestroySingleObject(gate);
     DestroyPersistentManager();
 }
