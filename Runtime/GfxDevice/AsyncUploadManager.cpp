@@ -18,7 +18,8 @@
 #include "Runtime/textures/TextureDecompression.h"
 
 namespace {
-AsyncUploadManager* s_Manager = nullptr;
+// Made on first use from any thread (the main thread at start-up, or a loading thread).
+std::atomic<AsyncUploadManager*> s_Manager{nullptr};
 
 uint32_t RoundUpToPowerOfTwo(uint32_t value)
 {
@@ -487,19 +488,23 @@ void AsyncUploadManager::ScheduleReads()
 
 AsyncUploadManager& GetAsyncUploadManager()
 {
-    if (s_Manager == nullptr)
-        s_Manager = VorlaNew<AsyncUploadManager>(kMemLabelGfxDevice);
-    return *s_Manager;
+    AsyncUploadManager* manager = s_Manager.load(std::memory_order_acquire);
+    if (manager != nullptr)
+        return *manager;
+    AsyncUploadManager* made = VorlaNew<AsyncUploadManager>(kMemLabelGfxDevice);
+    if (s_Manager.compare_exchange_strong(manager, made, std::memory_order_acq_rel))
+        return *made;
+    VorlaDelete(made, kMemLabelGfxDevice);
+    return *manager;
 }
 
 AsyncUploadManager* GetAsyncUploadManagerPtr()
 {
-    return s_Manager;
+    return s_Manager.load(std::memory_order_acquire);
 }
 
 void DestroyAsyncUploadManager()
 {
-    if (s_Manager != nullptr)
-        VorlaDelete(s_Manager, kMemLabelGfxDevice);
-    s_Manager = nullptr;
+    if (AsyncUploadManager* manager = s_Manager.exchange(nullptr))
+        VorlaDelete(manager, kMemLabelGfxDevice);
 }

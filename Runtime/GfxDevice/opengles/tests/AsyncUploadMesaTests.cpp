@@ -33,6 +33,27 @@
 
 namespace {
 
+TEST(AsyncUploadStaging, ThreadsAskingFirstAtOnceShareOneManager)
+{
+    DestroyAsyncUploadManager();
+    std::atomic<bool> go{false};
+    std::vector<AsyncUploadManager*> seen(4, nullptr);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < seen.size(); ++i) {
+        threads.emplace_back([&, i] {
+            while (!go.load())
+                std::this_thread::yield();
+            seen[i] = &GetAsyncUploadManager();
+        });
+    }
+    go.store(true);
+    for (std::thread& thread : threads)
+        thread.join();
+    for (AsyncUploadManager* manager : seen)
+        EXPECT_EQ(manager, GetAsyncUploadManagerPtr());
+    DestroyAsyncUploadManager();
+}
+
 TEST(AsyncUploadStaging, ExactFitsStayAndFourMoreBytesWrap)
 {
     AsyncUploadStagingBuffer ring(64);
