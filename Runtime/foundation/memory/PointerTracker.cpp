@@ -129,17 +129,24 @@ uint64_t ThreadStripeToken()
 }
 } // namespace
 
+inline bool PointerTracker::EnterAsOwner(Stripe& stripe) const
+{
+    if (__atomic_load_n(&stripe.owner, __ATOMIC_RELAXED) != t_StripeToken)
+        return false;
+    // Flag, then check the lock; a thread that takes the lock issues a process-wide
+    // barrier before it reads the flag, so that one of the two sees the other.
+    __atomic_store_n(&stripe.ownerInside, 1, __ATOMIC_RELAXED);
+    __atomic_signal_fence(__ATOMIC_SEQ_CST);
+    if (__builtin_expect(__atomic_load_n(&stripe.locked, __ATOMIC_ACQUIRE) == 0, 1))
+        return true;
+    __atomic_store_n(&stripe.ownerInside, 0, __ATOMIC_RELEASE);
+    return false;
+}
+
 inline bool PointerTracker::EnterStripe(Stripe& stripe) const
 {
-    if (__atomic_load_n(&stripe.owner, __ATOMIC_RELAXED) == t_StripeToken) {
-        // Flag, then check the lock; a thread that takes the lock issues a process-wide
-        // barrier before it reads the flag, so that one of the two sees the other.
-        __atomic_store_n(&stripe.ownerInside, 1, __ATOMIC_RELAXED);
-        __atomic_signal_fence(__ATOMIC_SEQ_CST);
-        if (__builtin_expect(__atomic_load_n(&stripe.locked, __ATOMIC_ACQUIRE) == 0, 1))
-            return true;
-        __atomic_store_n(&stripe.ownerInside, 0, __ATOMIC_RELEASE);
-    }
+    if (EnterAsOwner(stripe))
+        return true;
     EnterStripeLocked(stripe, false);
     return false;
 }
@@ -437,12 +444,6 @@ public:
         stripe.cachedSlotNode = slotNode;
         stripe.cachedRegion = region;
     }
-    // The stripe's count of node bytes in use (read by statistics without the lock).
-    void AddNodeBytes(int64_t delta)
-    {
-        if (delta != 0)
-            StoreCounter(stripe.nodeBytes, stripe.nodeBytes + delta);
-    }
     uint64_t* TakeNode(int level) { return TakeSpareNode(stripe, level); }
     void GiveNode(int level, uint64_t* node) { GiveSpareNode(stripe, level, node); }
     Walk(const Walk&) = delete;
@@ -496,31 +497,37 @@ void CountDown(uint64_t* node)
     StoreCounter(node[0], node[0] - 1);
 }
 
-// Holding the stripe: records the block in its existing leaf (which may be an empty leaf
-// left attached, which then counts as in use again).
+// Holding the stripe: records the block in its leaf (a fresh one, or one that may be an
+// empty leaf left attached, which then counts as in use again). A leaf counts its
+// blocks; the nodes above count their children that have blocks, so that they change
+// only when a leaf empties or fills.
 inline PointerTracker::AddResult PointerTracker::AddToLeaf(Stripe& stripe, uint64_t* first, uint64_t* second,
-                                                           uint64_t* leaf, uintptr_t address)
+                                                           uint64_t* leaf, uintptr_t address, bool fresh)
 {
     uint64_t& bits = LeafWord(leaf, address);
     if ((bits & BitOf(address)) != 0)
         return AddResult::kPresent;
     bits |= BitOf(address);
     if (__builtin_expect(leaf[0] == 0, 0)) {
-        stripe.emptyLeaves--;
-        StoreCounter(stripe.nodeBytes,
-                     stripe.nodeBytes + static_cast<int64_t>(kNodeBytes[3] + (second[0] == 0 ? kNodeBytes[2] : 0) +
-                                                             (first[0] == 0 ? kNodeBytes[1] : 0)));
+        if (!fresh)
+            stripe.emptyLeaves--;
+        int64_t made = static_cast<int64_t>(kNodeBytes[3]);
+        if (second[0] == 0) {
+            made += static_cast<int64_t>(kNodeBytes[2]);
+            if (first[0] == 0)
+                made += static_cast<int64_t>(kNodeBytes[1]);
+            CountUp(first);
+        }
+        CountUp(second);
+        StoreCounter(stripe.nodeBytes, stripe.nodeBytes + made);
     }
     CountUp(leaf);
-    CountUp(second);
-    CountUp(first);
     return AddResult::kAdded;
 }
 
-// Holding the stripe: the counts drop; a node left without blocks no longer counts as in
-// use, but stays attached, so that a block coming and going alone in a leaf does not
-// rebuild the path each time; a stripe frees its empty nodes once more than a few leaves
-// are empty.
+// Holding the stripe: a node left without blocks no longer counts as in use, but stays
+// attached, so that a block coming and going alone in a leaf does not rebuild the path
+// each time; a stripe frees its empty nodes once more than a few leaves are empty.
 inline bool PointerTracker::RemoveFromLeaf(Stripe& stripe, uint64_t* first, uint64_t* second, uint64_t* leaf,
                                            uintptr_t address)
 {
@@ -528,31 +535,71 @@ inline bool PointerTracker::RemoveFromLeaf(Stripe& stripe, uint64_t* first, uint
     if ((bits & BitOf(address)) == 0)
         return false;
     bits &= ~BitOf(address);
-    CountDown(first);
-    CountDown(second);
     CountDown(leaf);
     if (__builtin_expect(leaf[0] == 0, 0)) {
-        StoreCounter(stripe.nodeBytes,
-                     stripe.nodeBytes - static_cast<int64_t>(kNodeBytes[3] + (second[0] == 0 ? kNodeBytes[2] : 0) +
-                                                             (first[0] == 0 ? kNodeBytes[1] : 0)));
+        int64_t freed = static_cast<int64_t>(kNodeBytes[3]);
+        CountDown(second);
+        if (second[0] == 0) {
+            freed += static_cast<int64_t>(kNodeBytes[2]);
+            CountDown(first);
+            if (first[0] == 0)
+                freed += static_cast<int64_t>(kNodeBytes[1]);
+        }
+        StoreCounter(stripe.nodeBytes, stripe.nodeBytes - freed);
         if (++stripe.emptyLeaves > kEmptyLeavesKept)
             SweepEmptyNodes(stripe);
     }
     return true;
 }
 
-// The common case runs straight through: the leaf is reached from the cached slot node.
+// The common case runs straight through, in as few instructions as can be: the owner of
+// the stripe's bias, the leaf reached from the cached slot node, and for an addition a
+// leaf that already counts blocks and a budget that covers the bytes, for a removal a
+// leaf that keeps other blocks and a budget that stays below the return threshold (a
+// budget of 0 that grows goes the full way, which marks it). False when anything else
+// is the case: then nothing changed, and the full path starts again.
+template <bool kAdding> inline bool PointerTracker::Straight(uintptr_t address, int64_t size)
+{
+    Stripe& stripe = StripeOf(address);
+    if (!__builtin_expect(EnterAsOwner(stripe), 1))
+        return false;
+    uint64_t* path[2];
+    uint64_t* leaf = CachedLeaf(stripe, address, path);
+    bool done = false;
+    if (kAdding ? leaf != nullptr && leaf[0] != 0 && stripe.budget >= size
+                : leaf != nullptr && leaf[0] > 1 && (stripe.budget != 0 || size == 0) &&
+                      stripe.budget + size <= kBudgetKept) {
+        uint64_t& bits = LeafWord(leaf, address);
+        if (((bits & BitOf(address)) == 0) == kAdding) {
+            bits ^= BitOf(address);
+            const int64_t one = kAdding ? 1 : -1;
+            StoreCounter(leaf[0], leaf[0] + one);
+            StoreCounter(stripe.records, stripe.records + one);
+            StoreCounter(stripe.bytes, stripe.bytes + one * size);
+            stripe.budget -= one * size;
+            done = true;
+        }
+    }
+    LeaveStripe(stripe, true);
+    return done;
+}
+
 bool PointerTracker::Add(const void* ptr, uint64_t bytes)
 {
     const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
     const int64_t size = static_cast<int64_t>(bytes);
+    return __builtin_expect(Straight<true>(address, size), 1) || AddFully(address, size);
+}
+
+bool PointerTracker::AddFully(uintptr_t address, int64_t size)
+{
     Stripe& stripe = StripeOf(address);
     const bool owned = EnterStripe(stripe);
     uint64_t* path[2];
     uint64_t* leaf = CachedLeaf(stripe, address, path);
     AddResult result;
     if (__builtin_expect(leaf != nullptr, 1))
-        result = AddToLeaf(stripe, path[0], path[1], leaf, address);
+        result = AddToLeaf(stripe, path[0], path[1], leaf, address, false);
     else {
         Walk walk(*this, address, stripe);
         result = AddRecord(walk);
@@ -601,24 +648,18 @@ PointerTracker::AddResult PointerTracker::AddRecord(Walk& walk)
         }
         path[level + 1] = reinterpret_cast<uint64_t*>(static_cast<uintptr_t>(word));
     }
-    if (!created[2])
-        return AddToLeaf(walk.stripe, path[0], path[1], path[2], address);
-    LeafWord(path[2], address) |= BitOf(address);
-    // A node counts as in use while it has blocks beneath it.
-    int64_t madeBytes = 0;
-    for (int level = 0; level < 3; ++level)
-        if (path[level][0] == 0)
-            madeBytes += static_cast<int64_t>(kNodeBytes[level + 1]);
-    walk.AddNodeBytes(madeBytes);
-    for (uint64_t* node : path)
-        CountUp(node);
-    return AddResult::kAdded;
+    return AddToLeaf(walk.stripe, path[0], path[1], path[2], address, created[2]);
 }
 
 bool PointerTracker::Remove(const void* ptr, uint64_t bytes)
 {
     const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
     const int64_t size = static_cast<int64_t>(bytes);
+    return __builtin_expect(Straight<false>(address, size), 1) || RemoveFully(address, size);
+}
+
+bool PointerTracker::RemoveFully(uintptr_t address, int64_t size)
+{
     Stripe& stripe = StripeOf(address);
     const bool owned = EnterStripe(stripe);
     uint64_t* path[2];

@@ -3,14 +3,17 @@
 // not have handed out. An address selects its region by its upper 32 bits (entry 0 is
 // the region below 4 GiB), then bits 31-25 a slot of the region's root, bits 24-18 a
 // 128-entry node, bits 17-13 a 32-entry node, bits 12-9 one of 16 32-bit words of a leaf
-// and bits 8-4 the bit in that word. Nodes count what is recorded beneath them; a node
-// whose count returns to zero is freed (a slot's node and one spare of each lower size
-// per stripe are kept for reuse, and no longer counted as in use).
+// and bits 8-4 the bit in that word. A leaf counts its blocks and every node above it
+// its children with blocks; a node left without blocks no longer counts as in use and is
+// freed, except a slot's node, up to 32 empty leaves a stripe keeps attached, and one
+// spare of each lower size per stripe.
 //
 // Safe from any thread without one global lock: the subtree under each root slot is
-// changed under one of 64 striped locks picked by the address's region and slot
-// (different heaps and thread arenas land on different slots), with plain memory
-// accesses; only making a slot's node or taking a region entry takes the table's lock.
+// changed holding one of 64 stripes picked by the address's region and slot (different
+// heaps and thread arenas land on different slots), with plain memory accesses; only
+// making a slot's node or taking a region entry takes the table's lock. A stripe is
+// biased towards the thread that uses it, which then holds it without an atomic
+// read-modify-write (see EnterStripe).
 //
 // The tracker also counts the bytes of the recorded blocks, exactly, and their peak,
 // without a counter that every thread changes: each stripe counts its own blocks' bytes
@@ -52,9 +55,9 @@ public:
     bool Remove(const void* ptr, uint64_t bytes = 0);
     // Whether a live block starts in the pointer's 16-byte granule.
     bool Contains(const void* ptr) const;
-    // For statistics, without waiting for any thread: the blocks recorded, their bytes
-    // and the highest their bytes have been, and the bytes of the nodes in use, roots of
-    // regions with live blocks included.
+    // For statistics, without holding any stripe: the blocks recorded, their bytes and
+    // the highest their bytes have been, and the bytes of the nodes in use, roots of
+    // regions with live blocks included (under the table lock).
     int64_t GetRecordCount() const;
     uint64_t GetRecordedBytes() const;
     uint64_t GetPeakRecordedBytes() const;
@@ -120,12 +123,17 @@ private:
         kFailed,
         kNoLeaf
     };
-    AddResult AddToLeaf(Stripe& stripe, uint64_t* first, uint64_t* second, uint64_t* leaf, uintptr_t address);
+    AddResult AddToLeaf(Stripe& stripe, uint64_t* first, uint64_t* second, uint64_t* leaf, uintptr_t address,
+                        bool fresh);
     bool RemoveFromLeaf(Stripe& stripe, uint64_t* first, uint64_t* second, uint64_t* leaf, uintptr_t address);
     static uint64_t* TakeSpareNode(Stripe& stripe, int level);
     static void GiveSpareNode(Stripe& stripe, int level, uint64_t* node);
     static int FreeEmptyNodes(Stripe& stripe, uint64_t* first);
     void SweepEmptyNodes(Stripe& stripe);
+    // Add and Remove: their straight path, and the full one.
+    template <bool kAdding> bool Straight(uintptr_t address, int64_t size);
+    __attribute__((noinline)) bool AddFully(uintptr_t address, int64_t size);
+    __attribute__((noinline)) bool RemoveFully(uintptr_t address, int64_t size);
     // Holding the walk's stripe: records the block, making the nodes it lacks.
     AddResult AddRecord(Walk& walk);
 
@@ -168,6 +176,7 @@ private:
     // process-wide memory barrier, and revokes the bias when it does so often. True when
     // entered as the owner (leave with the same value).
     bool EnterStripe(Stripe& stripe) const;
+    bool EnterAsOwner(Stripe& stripe) const;
     void EnterStripeLocked(Stripe& stripe, bool keepBias) const;
     // For holders of the table lock: never waits.
     bool TryEnterStripe(Stripe& stripe) const;
