@@ -93,8 +93,8 @@ constexpr uint64_t kNoToken = ~uint64_t(0) - 1;
 thread_local uint64_t t_StripeToken = kNoToken;
 // Holds in a row that give a thread the bias of a stripe revoked once; doubled with each
 // further revocation, up to a limit.
-constexpr int32_t kRebiasStreak = 1024;
-constexpr int32_t kMaxRebiasDoublings = 6;
+constexpr int32_t kRebiasStreak = 256;
+constexpr int32_t kMaxRebiasDoublings = 4;
 // Holds by other threads (each with a process-wide barrier) before the bias is revoked.
 constexpr int32_t kForeignHoldsKept = 8;
 uint64_t s_NextStripeToken = 1;

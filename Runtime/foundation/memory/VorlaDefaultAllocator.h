@@ -33,8 +33,6 @@ public:
     size_t GetBookKeepingMemorySize() const override;
 
 private:
-    // A tracked block with its header, or null (the untracked block is refused).
-    void* AllocateTracked(size_t size, size_t align);
     // Logs (once per nesting) that a block lies outside the trackable regions.
     static void ReportUntrackedBlock();
 

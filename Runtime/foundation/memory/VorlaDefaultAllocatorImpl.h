@@ -60,7 +60,7 @@ template <class LLAlloc> void VorlaDefaultAllocator<LLAlloc>::ReportUntrackedBlo
     t_ReportingRegionFailure = false;
 }
 
-template <class LLAlloc> void* VorlaDefaultAllocator<LLAlloc>::AllocateTracked(size_t size, size_t align)
+template <class LLAlloc> void* VorlaDefaultAllocator<LLAlloc>::Allocate(size_t size, size_t align)
 {
     if (align == 0)
         align = 1;
@@ -79,11 +79,6 @@ template <class LLAlloc> void* VorlaDefaultAllocator<LLAlloc>::AllocateTracked(s
     return user;
 }
 
-template <class LLAlloc> void* VorlaDefaultAllocator<LLAlloc>::Allocate(size_t size, size_t align)
-{
-    return AllocateTracked(size, align);
-}
-
 template <class LLAlloc> void VorlaDefaultAllocator<LLAlloc>::Deallocate(void* ptr)
 {
     if (ptr == nullptr)
@@ -100,12 +95,12 @@ template <class LLAlloc> void* VorlaDefaultAllocator<LLAlloc>::Reallocate(void* 
         return Allocate(size, align);
     // The new block is taken and recorded before the old one is let go: a block the
     // tracking cannot record is refused while the caller's block stays valid and owned.
-    void* user = AllocateTracked(size, align);
+    void* user = VorlaDefaultAllocator::Allocate(size, align);
     if (user == nullptr)
         return nullptr;
     const size_t oldSize = HeapBlockHeader::GetSize(ptr);
     std::memcpy(user, ptr, oldSize < size ? oldSize : size);
-    Deallocate(ptr);
+    VorlaDefaultAllocator::Deallocate(ptr);
     return user;
 }
 
