@@ -134,10 +134,14 @@ inline bool PointerTracker::EnterAsOwner(Stripe& stripe) const
     if (__atomic_load_n(&stripe.owner, __ATOMIC_RELAXED) != t_StripeToken)
         return false;
     // Flag, then check the lock; a thread that takes the lock issues a process-wide
-    // barrier before it reads the flag, so that one of the two sees the other.
+    // barrier before it reads the flag, so that one of the two sees the other. The bias
+    // is checked again: a holder that revoked it while this thread was on its way in
+    // changed it before letting go of the lock.
     __atomic_store_n(&stripe.ownerInside, 1, __ATOMIC_RELAXED);
     __atomic_signal_fence(__ATOMIC_SEQ_CST);
-    if (__builtin_expect(__atomic_load_n(&stripe.locked, __ATOMIC_ACQUIRE) == 0, 1))
+    if (__builtin_expect(__atomic_load_n(&stripe.locked, __ATOMIC_ACQUIRE) == 0 &&
+                             __atomic_load_n(&stripe.owner, __ATOMIC_RELAXED) == t_StripeToken,
+                         1))
         return true;
     __atomic_store_n(&stripe.ownerInside, 0, __ATOMIC_RELEASE);
     return false;
