@@ -1,6 +1,7 @@
 #include "Runtime/foundation/memory/PointerTracker.h"
 
 #include <linux/membarrier.h>
+#include <pthread.h>
 #include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -115,6 +116,10 @@ bool BiasAvailable()
                             syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0
                         ? 1
                         : -1;
+        // A forked child registers again, so that its own threads can use the barrier.
+        if (available > 0)
+            pthread_atfork(nullptr, nullptr,
+                           [] { syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0); });
         __atomic_store_n(&s_BiasAvailable, available, __ATOMIC_RELEASE);
     }
     return available > 0;
