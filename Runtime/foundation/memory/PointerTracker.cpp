@@ -561,12 +561,11 @@ inline bool PointerTracker::RemoveFromLeaf(Stripe& stripe, uint64_t* first, uint
     return true;
 }
 
-// The common case runs straight through, in as few instructions as can be: the owner of
-// the stripe's bias, the leaf reached from the cached slot node, a budget that covers an
-// addition or stays below the return threshold after a removal (a budget of 0 that
-// grows goes the full way, which marks it), and a leaf that fills or empties only where
-// the node above keeps other leaves with blocks and no sweep is due. False when anything
-// else is the case: then nothing changed, and the full path starts again.
+// The common case runs straight through: the owner of the stripe's bias, the leaf reached
+// from the cached slot node, and a budget that covers an addition or stays below the
+// return threshold after a removal (a budget of 0 that grows goes the full way, which
+// marks it). False when anything else is the case: then nothing changed, and the full
+// path starts again.
 template <bool kAdding>
 __attribute__((always_inline)) inline bool PointerTracker::Straight(uintptr_t address, int64_t size)
 {
@@ -575,26 +574,16 @@ __attribute__((always_inline)) inline bool PointerTracker::Straight(uintptr_t ad
         return false;
     uint64_t* path[2];
     uint64_t* leaf = CachedLeaf(stripe, address, path);
-    bool done = false;
-    if (leaf != nullptr &&
-        (kAdding ? stripe.budget >= size : (stripe.budget != 0 || size == 0) && stripe.budget + size <= kBudgetKept)) {
-        uint64_t& bits = LeafWord(leaf, address);
-        // Whether the leaf fills (from 0) or empties (to 0) with this block.
-        const bool turns = leaf[0] == (kAdding ? 0u : 1u);
-        if (((bits & BitOf(address)) == 0) == kAdding &&
-            (!turns || (path[1][0] > (kAdding ? 0u : 1u) && (kAdding || stripe.emptyLeaves < kEmptyLeavesKept)))) {
-            bits ^= BitOf(address);
+    bool done = leaf != nullptr && (kAdding ? stripe.budget >= size
+                                            : (stripe.budget != 0 || size == 0) && stripe.budget + size <= kBudgetKept);
+    if (done) {
+        done = kAdding ? AddToLeaf(stripe, path[0], path[1], leaf, address, false) == AddResult::kAdded
+                       : RemoveFromLeaf(stripe, path[0], path[1], leaf, address);
+        if (done) {
             const int64_t one = kAdding ? 1 : -1;
-            if (turns) {
-                StoreCounter(path[1][0], path[1][0] + one);
-                StoreCounter(stripe.nodeBytes, stripe.nodeBytes + one * static_cast<int64_t>(kNodeBytes[3]));
-                stripe.emptyLeaves -= static_cast<int32_t>(one);
-            }
-            StoreCounter(leaf[0], leaf[0] + one);
             StoreCounter(stripe.records, stripe.records + one);
             StoreCounter(stripe.bytes, stripe.bytes + one * size);
             stripe.budget -= one * size;
-            done = true;
         }
     }
     LeaveStripe(stripe, true);
