@@ -57,7 +57,7 @@ template <class T> void StoreCounter(T& counter, T value)
 // What a stripe is given when its budget runs out, and above what a stripe returns its
 // budget (down to the refill) to the headroom: large enough that a thread takes the
 // accounting lock once per many blocks, small against the memory of a process.
-constexpr int64_t kBudgetRefill = 32 * 1024;
+constexpr int64_t kBudgetRefill = 16 * 1024;
 constexpr int64_t kBudgetKept = 2 * kBudgetRefill;
 } // namespace
 
