@@ -21,6 +21,9 @@ inline size_t SystemBlockSize(size_t size, size_t align)
 inline size_t PaddingFor(const void* block, size_t align)
 {
     uintptr_t first = reinterpret_cast<uintptr_t>(block) + kHeaderSize;
+    // Alignments are nearly always powers of two: no division for them.
+    if ((align & (align - 1)) == 0)
+        return (0 - first) & (align - 1);
     uintptr_t user = (first + align - 1) / align * align;
     return user - first;
 }
@@ -55,7 +58,13 @@ inline void* GetSystemBlock(void* user)
 inline void* Write(void* block, size_t padding, size_t size)
 {
     char* user = static_cast<char*>(block) + kHeaderSize + padding;
-    if (padding != 0) {
+    if (padding == 8) {
+        // The usual case (16-byte alignment from a 16-byte-aligned heap), without a call.
+        const uint32_t filler = 0xAAAAAAAAu;
+        std::memcpy(block, &filler, sizeof(filler));
+        uint32_t length = 8;
+        std::memcpy(user - kHeaderSize - 4, &length, sizeof(length));
+    } else if (padding != 0) {
         std::memset(block, 0xAA, padding);
         uint32_t length = static_cast<uint32_t>(padding);
         std::memcpy(user - kHeaderSize - 4, &length, sizeof(length));

@@ -3,14 +3,25 @@
 // not have handed out. An address selects its region by its upper 32 bits (entry 0 is
 // the region below 4 GiB), then bits 31-25 a slot of the region's root, bits 24-18 a
 // 128-entry node, bits 17-13 a 32-entry node, bits 12-9 one of 16 32-bit words of a leaf
-// and bits 8-4 the bit in that word. Nodes count what is recorded beneath them; a node
-// whose count returns to zero is freed (a slot's node and one spare of each lower size
-// per stripe are kept for reuse, and no longer counted as in use).
+// and bits 8-4 the bit in that word. A leaf counts its blocks and every node above it
+// its children with blocks; a node left without blocks no longer counts as in use and is
+// freed, except a slot's node, up to 32 empty leaves a stripe keeps attached, and one
+// spare of each lower size per stripe.
 //
 // Safe from any thread without one global lock: the subtree under each root slot is
-// changed under one of 64 striped locks picked by the address's region and slot
-// (different heaps and thread arenas land on different slots), with plain memory
-// accesses; only making a slot's node or taking a region entry takes the table's lock.
+// changed holding one of 64 stripes picked by the address's region and slot (different
+// heaps and thread arenas land on different slots), with plain memory accesses; only
+// making a slot's node or taking a region entry takes the table's lock. A stripe is
+// biased towards the thread that uses it, which then holds it without an atomic
+// read-modify-write (see EnterStripe).
+//
+// The tracker also counts the bytes of the recorded blocks, exactly, and their peak,
+// without a counter that every thread changes: each stripe counts its own blocks' bytes
+// under its lock, beside a budget of bytes it may still add without raising the peak.
+// The peak is always the live bytes plus the unused budgets plus a shared headroom; only
+// a stripe whose budget runs out takes the accounting lock, to draw on the headroom, to
+// take back the other stripes' budgets, and only when all of that is not enough, to raise
+// the peak by what is missing, which is then exactly the live bytes.
 #pragma once
 
 #include "Runtime/foundation/utility/Sanitizers.h"
@@ -36,29 +47,65 @@ public:
     PointerTracker(const PointerTracker&) = delete;
     PointerTracker& operator=(const PointerTracker&) = delete;
 
-    // Records the block at ptr; false when its region cannot be tracked (every entry is
-    // taken by regions with live blocks) or a node cannot be had; then nothing changed.
-    bool Add(const void* ptr);
-    // Removes the record; false when there was none.
-    bool Remove(const void* ptr);
+    // Records the block at ptr and counts its bytes; false when its region cannot be
+    // tracked (every entry is taken by regions with live blocks) or a node cannot be
+    // had; then nothing changed. A block already recorded is not counted again.
+    bool Add(const void* ptr, uint64_t bytes = 0);
+    // Removes the record and its bytes (those given to Add); false when there was none.
+    bool Remove(const void* ptr, uint64_t bytes = 0);
     // Whether a live block starts in the pointer's 16-byte granule.
     bool Contains(const void* ptr) const;
-    // For statistics (walks over the roots): the blocks recorded, and the bytes of the
-    // nodes in use, roots of regions with live blocks included.
+    // For statistics, without holding any stripe: the blocks recorded, their bytes and
+    // the highest their bytes have been, and the bytes of the nodes in use, roots of
+    // regions with live blocks included (under the table lock).
     int64_t GetRecordCount() const;
+    uint64_t GetRecordedBytes() const;
+    uint64_t GetPeakRecordedBytes() const;
     uint64_t GetNodeBytes() const;
 
 private:
     static constexpr int kStripeCount = 64;
     static constexpr int kRootSlots = 128;
 
-    // A stripe's lock, the bytes of the lower nodes in use under its slots, and one
-    // spare empty node of each lower size (a freed node is all zero).
+    // A stripe: its lock, and its bias towards the thread that uses it (see EnterStripe);
+    // the last root slot it walked (address >> 25, or ~0) with that slot's node and
+    // region entry, so that a walk usually starts without the region table; its blocks,
+    // their bytes and its budget (bytes it may add without raising the peak), and whether
+    // its bit in the budget mask is set; the bytes of the lower nodes in use under its
+    // slots, the empty leaves left attached under them, and one spare empty node of each
+    // lower size (a freed node is all zero). Changed while held; the counters are read
+    // by statistics without it.
     struct alignas(64) Stripe
     {
         int32_t locked;
+        int32_t ownerInside;
+        uint64_t owner;
+        uint64_t cachedSlotKey;
+        uint64_t* cachedSlotNode;
+        int64_t records;
+        int64_t bytes;
+        int64_t budget;
+        int32_t cachedRegion;
+        bool budgetMarked;
+        int32_t emptyLeaves;
         int64_t nodeBytes;
         uint64_t* spare[2];
+        // The thread that held it last without the bias, how many times in a row, how
+        // often its bias was revoked, and holds by other threads since it was given.
+        uint64_t lastHolder;
+        int32_t streak;
+        int32_t revocations;
+        int32_t foreignHolds;
+    };
+    // The accounting shared by the stripes, under its lock (taken before any stripe
+    // lock): the headroom below the peak that no stripe holds, the peak, and a bit for
+    // every stripe that may hold a budget (a clear bit means a budget of 0).
+    struct alignas(64) Accounting
+    {
+        int32_t locked;
+        int64_t headroom;
+        uint64_t peak;
+        uint64_t budgetMask;
     };
     struct Region
     {
@@ -69,26 +116,77 @@ private:
         uint64_t* slots[kRootSlots];
     };
     class Walk;
-    template <class Visit> void ForEachSlot(Visit visit) const;
+    enum class AddResult
+    {
+        kAdded,
+        kPresent,
+        kFailed,
+        kNoLeaf
+    };
+    AddResult AddToLeaf(Stripe& stripe, uint64_t* first, uint64_t* second, uint64_t* leaf, uintptr_t address,
+                        bool fresh);
+    bool RemoveFromLeaf(Stripe& stripe, uint64_t* first, uint64_t* second, uint64_t* leaf, uintptr_t address);
+    static uint64_t* TakeSpareNode(Stripe& stripe, int level);
+    static void GiveSpareNode(Stripe& stripe, int level, uint64_t* node);
+    static int FreeEmptyNodes(Stripe& stripe, uint64_t* first);
+    void SweepEmptyNodes(Stripe& stripe);
+    // Add and Remove: their straight path, and the full one.
+    template <bool kAdding> bool Straight(uintptr_t address, int64_t size);
+    __attribute__((noinline)) bool AddFully(uintptr_t address, int64_t size);
+    __attribute__((noinline)) bool RemoveFully(uintptr_t address, int64_t size);
+    // Holding the walk's stripe: records the block, making the nodes it lacks.
+    AddResult AddRecord(Walk& walk);
 
-    static void Lock(int32_t& word);
+    static void Lock(int32_t& word)
+    {
+        if (__builtin_expect(__atomic_exchange_n(&word, 1, __ATOMIC_ACQUIRE) != 0, 0))
+            LockSlow(word);
+    }
+    static void LockSlow(int32_t& word);
     static bool TryLock(int32_t& word);
     static void Unlock(int32_t& word);
     Stripe& StripeFor(uint32_t upper, int slot) const;
+    Stripe& StripeOf(uintptr_t address) const;
+    static uint64_t* CachedLeaf(const Stripe& stripe, uintptr_t address, uint64_t** path);
     // The node under the root slot for the address, read consistently with the entry's
     // key, or null when there is none (region not in use or slot empty). The caller
-    // holds the slot's stripe lock, which keeps a node found this way alive.
+    // holds the slot's stripe, which keeps a node found this way alive.
     uint64_t* FindSlotNode(uint32_t upper, int slot, int& regionIndex) const;
-    // Under the stripe lock: makes the slot's node (taking a region entry) under the
-    // table lock. Null when the region cannot be tracked or memory is short.
+    // Holding the stripe: makes the slot's node (taking a region entry) under the table
+    // lock. Null when the region cannot be tracked or memory is short.
     uint64_t* CreateSlotNode(uint32_t upper, int slot, int& regionIndex, Stripe& held);
     // Under the table lock: an entry for the region, freeing the empty slot nodes of
     // other regions when no entry is free; -1 when none can be had.
     int ClaimRegion(uint32_t upper, Stripe& held);
-    // Under the table lock and the slot's stripe lock: frees an empty slot node.
+    // Under the table lock, holding the slot's stripe: frees an empty slot node.
     void DetachSlotNode(int regionIndex, int slot, uint64_t* node);
+    // Holding the stripe: sets the stripe's budget and its mask bit.
+    void SetBudget(Stripe& stripe, int64_t budget);
+    // Counts bytes the stripe's budget could not cover, and gives it a new budget; takes
+    // the accounting lock and the stripe (not held by the caller).
+    void ChargeSlow(Stripe& stripe, int64_t bytes);
+    // Returns the part of a large budget beyond the refill to the headroom.
+    void ReturnBudget(Stripe& stripe);
+    // Under the accounting lock: takes every budget but the holder's; their sum.
+    int64_t TakeBudgets(const Stripe& held);
+
+    // Holding a stripe. A stripe is biased towards a thread that uses it: that thread
+    // enters by flagging itself inside and checking that the lock is free, with no atomic
+    // read-modify-write; any other thread takes the lock and waits out the owner after a
+    // process-wide memory barrier, and revokes the bias when it does so often. True when
+    // entered as the owner (leave with the same value).
+    bool EnterStripe(Stripe& stripe) const;
+    bool EnterAsOwner(Stripe& stripe) const;
+    void EnterStripeLocked(Stripe& stripe, bool keepBias) const;
+    // For holders of the table lock: never waits.
+    bool TryEnterStripe(Stripe& stripe) const;
+    static void LeaveStripe(Stripe& stripe, bool owned);
+    // With the stripe's lock held: waits until another thread that owns the bias is not
+    // inside; false when it still is and `wait` is false.
+    static bool WaitOutOwner(Stripe& stripe, bool wait);
 
     mutable Stripe m_Stripes[kStripeCount];
-    int32_t m_TableLock;
+    Accounting m_Accounting;
+    mutable int32_t m_TableLock;
     Region m_Regions[kRegionCount];
 };

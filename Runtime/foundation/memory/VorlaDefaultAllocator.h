@@ -1,7 +1,8 @@
 // The general allocator: one system block per allocation with a small header, and a
 // tree that records every live block at 16-byte granularity so that ownership of any
 // pointer is answered with a fixed walk. Safe from any thread without one global lock:
-// the tracking is striped (see PointerTracker) and the counters are atomic.
+// the tracking is striped and counts the blocks' bytes and their peak exactly beside the
+// records (see PointerTracker).
 #pragma once
 
 #include "Runtime/foundation/memory/BaseAllocator.h"
@@ -22,18 +23,16 @@ public:
     void Deallocate(void* ptr) override;
     bool Contains(const void* ptr) const override;
     size_t GetPtrSize(const void* ptr) const override;
-    // The live blocks are those the tracking records (counted when asked, so that an
-    // allocation changes one shared counter only). Reserved: the blocks and their
-    // accounting; bookkeeping: 23 bytes a block and the tracking nodes.
+    // The live blocks, their bytes and peak are those the tracking counts (summed over
+    // its stripes when asked). Reserved: the blocks and their accounting; bookkeeping:
+    // 23 bytes a block and the tracking nodes.
+    size_t GetAllocatedMemorySize() const override;
+    size_t GetPeakAllocatedMemorySize() const override;
     int32_t GetNumberOfAllocations() const override;
     size_t GetReservedMemorySize() const override;
     size_t GetBookKeepingMemorySize() const override;
 
 private:
-    void RegisterAllocation(size_t size);
-    void UnregisterAllocation(size_t size);
-    // A tracked block with its header, or null (the untracked block is refused).
-    void* AllocateTracked(size_t size, size_t align);
     // Logs (once per nesting) that a block lies outside the trackable regions.
     static void ReportUntrackedBlock();
 

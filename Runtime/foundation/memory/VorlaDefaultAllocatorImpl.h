@@ -25,19 +25,19 @@ template <class LLAlloc> VorlaDefaultAllocator<LLAlloc>::VorlaDefaultAllocator(c
 
 template <class LLAlloc> VorlaDefaultAllocator<LLAlloc>::~VorlaDefaultAllocator() {}
 
-template <class LLAlloc> void VorlaDefaultAllocator<LLAlloc>::RegisterAllocation(size_t size)
+template <class LLAlloc> size_t VorlaDefaultAllocator<LLAlloc>::GetAllocatedMemorySize() const
 {
-    m_PeakAllocatedBytes.RaiseTo(m_TotalAllocatedBytes.FetchAdd(size) + size);
+    return m_Tracker.GetRecordedBytes();
 }
 
-template <class LLAlloc> void VorlaDefaultAllocator<LLAlloc>::UnregisterAllocation(size_t size)
+template <class LLAlloc> size_t VorlaDefaultAllocator<LLAlloc>::GetPeakAllocatedMemorySize() const
 {
-    m_TotalAllocatedBytes.FetchAdd(static_cast<uint64_t>(0) - size);
+    return m_Tracker.GetPeakRecordedBytes();
 }
 
 template <class LLAlloc> size_t VorlaDefaultAllocator<LLAlloc>::GetReservedMemorySize() const
 {
-    return m_TotalAllocatedBytes + VorlaDefaultAllocatorDetail::kBlockBookKeeping * GetNumberOfAllocations();
+    return GetAllocatedMemorySize() + VorlaDefaultAllocatorDetail::kBlockBookKeeping * GetNumberOfAllocations();
 }
 
 template <class LLAlloc> int32_t VorlaDefaultAllocator<LLAlloc>::GetNumberOfAllocations() const
@@ -60,7 +60,7 @@ template <class LLAlloc> void VorlaDefaultAllocator<LLAlloc>::ReportUntrackedBlo
     t_ReportingRegionFailure = false;
 }
 
-template <class LLAlloc> void* VorlaDefaultAllocator<LLAlloc>::AllocateTracked(size_t size, size_t align)
+template <class LLAlloc> void* VorlaDefaultAllocator<LLAlloc>::Allocate(size_t size, size_t align)
 {
     if (align == 0)
         align = 1;
@@ -70,20 +70,12 @@ template <class LLAlloc> void* VorlaDefaultAllocator<LLAlloc>::AllocateTracked(s
     if (block == nullptr)
         return nullptr;
     void* user = HeapBlockHeader::Write(block, HeapBlockHeader::PaddingFor(block, align), size);
-    if (!m_Tracker.Add(user)) {
+    if (!m_Tracker.Add(user, size)) {
         // An untracked block could never be freed safely: refuse it.
         LLAlloc::Free(block);
         ReportUntrackedBlock();
         return nullptr;
     }
-    return user;
-}
-
-template <class LLAlloc> void* VorlaDefaultAllocator<LLAlloc>::Allocate(size_t size, size_t align)
-{
-    void* user = AllocateTracked(size, align);
-    if (user != nullptr)
-        RegisterAllocation(size);
     return user;
 }
 
@@ -93,8 +85,7 @@ template <class LLAlloc> void VorlaDefaultAllocator<LLAlloc>::Deallocate(void* p
         return;
     // The record goes before the block: once the heap has it back, another thread may
     // be handed the same address.
-    UnregisterAllocation(HeapBlockHeader::GetSize(ptr));
-    m_Tracker.Remove(ptr);
+    m_Tracker.Remove(ptr, HeapBlockHeader::GetSize(ptr));
     LLAlloc::Free(HeapBlockHeader::GetSystemBlock(ptr));
 }
 
@@ -104,13 +95,12 @@ template <class LLAlloc> void* VorlaDefaultAllocator<LLAlloc>::Reallocate(void* 
         return Allocate(size, align);
     // The new block is taken and recorded before the old one is let go: a block the
     // tracking cannot record is refused while the caller's block stays valid and owned.
-    void* user = AllocateTracked(size, align);
+    void* user = VorlaDefaultAllocator::Allocate(size, align);
     if (user == nullptr)
         return nullptr;
     const size_t oldSize = HeapBlockHeader::GetSize(ptr);
     std::memcpy(user, ptr, oldSize < size ? oldSize : size);
-    RegisterAllocation(size);
-    Deallocate(ptr);
+    VorlaDefaultAllocator::Deallocate(ptr);
     return user;
 }
 

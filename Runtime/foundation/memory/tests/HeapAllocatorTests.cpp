@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <random>
 #include <thread>
 #include <vector>
@@ -281,6 +282,126 @@ TEST(VorlaDefaultAllocator, ConcurrentThreadsKeepTrackingAndCountersExact)
     EXPECT_EQ(allocator.GetReservedMemorySize(), 0u);
     EXPECT_EQ(allocator.GetBookKeepingMemorySize(), 0u);
     EXPECT_GT(allocator.GetPeakAllocatedMemorySize(), 0u);
+}
+
+// The peak stays exact while threads allocate and free, each on its own part of the
+// heap, others free their blocks, and a reader asks for the counters and ownership: the
+// bytes a thread freed are reused by another without raising the peak, and a new peak is
+// the live bytes exactly.
+TEST(VorlaDefaultAllocator, PeakStaysExactAcrossThreadsWithAReaderAndCrossThreadFrees)
+{
+    DefaultAllocator allocator("TEST_DEFAULT");
+    auto allocateBytes = [&allocator](std::vector<void*>& blocks, int count, size_t size) {
+        for (int i = 0; i < count; ++i)
+            blocks.push_back(allocator.Allocate(size, 16));
+    };
+    auto freeAll = [&allocator](std::vector<void*>& blocks) {
+        for (void* ptr : blocks)
+            allocator.Deallocate(ptr);
+        blocks.clear();
+    };
+    // The first thread stays until the second is done, so that the system heap gives
+    // the second its own arena: the freed bytes sit in another part of the tracking.
+    std::atomic<int> phase{0};
+    std::thread first([&] {
+        std::vector<void*> blocks;
+        allocateBytes(blocks, 100, 1000);
+        freeAll(blocks);
+        phase = 1;
+        while (phase.load() != 2)
+            std::this_thread::yield();
+    });
+    while (phase.load() != 1)
+        std::this_thread::yield();
+    EXPECT_EQ(allocator.GetPeakAllocatedMemorySize(), 100000u);
+    std::thread([&] {
+        std::vector<void*> blocks;
+        allocateBytes(blocks, 60, 1000);
+        EXPECT_EQ(allocator.GetPeakAllocatedMemorySize(), 100000u);
+        allocateBytes(blocks, 50, 1000);
+        EXPECT_EQ(allocator.GetPeakAllocatedMemorySize(), 110000u);
+        freeAll(blocks);
+    }).join();
+    phase = 2;
+    first.join();
+
+    // Four threads keep at most 4000 bytes each live (well below the peak), pass every
+    // fourth block to be freed by another thread, while a reader checks a live block.
+    char* const keeper = static_cast<char*>(allocator.Allocate(64, 16));
+    std::atomic<bool> done{false};
+    std::atomic<int> faults{0};
+    std::mutex handOffLock;
+    std::vector<void*> handOff;
+    std::thread reader([&] {
+        while (!done.load()) {
+            if (!allocator.Contains(keeper) || allocator.Contains(keeper + 16))
+                faults++;
+            if (allocator.GetAllocatedMemorySize() > 64 + 4 * 4000 + 4000 ||
+                allocator.GetPeakAllocatedMemorySize() != 110000u)
+                faults++;
+            (void)allocator.GetBookKeepingMemorySize();
+            (void)allocator.GetNumberOfAllocations();
+        }
+    });
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 4; ++t)
+        workers.emplace_back([&, t] {
+            std::mt19937 random(t + 11);
+            std::vector<std::pair<void*, size_t>> live;
+            size_t liveBytes = 0;
+            for (int i = 0; i < 20000; ++i) {
+                const size_t size = 16 + random() % 240;
+                if (liveBytes + size <= 3000 && random() % 2 == 0) {
+                    void* ptr = allocator.Allocate(size, 16);
+                    if (ptr == nullptr) {
+                        faults++;
+                        continue;
+                    }
+                    live.push_back({ptr, size});
+                    liveBytes += size;
+                } else if (!live.empty()) {
+                    const size_t index = random() % live.size();
+                    void* ptr = live[index].first;
+                    liveBytes -= live[index].second;
+                    live[index] = live.back();
+                    live.pop_back();
+                    if (!allocator.Contains(ptr))
+                        faults++;
+                    if (i % 4 == 0) {
+                        // Freed by whichever thread takes it next; the 1000 bytes of the
+                        // hand-off stay within every thread's share.
+                        std::lock_guard<std::mutex> guard(handOffLock);
+                        handOff.push_back(ptr);
+                    } else
+                        allocator.Deallocate(ptr);
+                }
+                void* other = nullptr;
+                {
+                    std::lock_guard<std::mutex> guard(handOffLock);
+                    if (!handOff.empty()) {
+                        other = handOff.back();
+                        handOff.pop_back();
+                    }
+                }
+                if (other != nullptr)
+                    allocator.Deallocate(other);
+            }
+            for (auto& block : live)
+                allocator.Deallocate(block.first);
+        });
+    for (std::thread& worker : workers)
+        worker.join();
+    done = true;
+    reader.join();
+    for (void* ptr : handOff)
+        allocator.Deallocate(ptr);
+    allocator.Deallocate(keeper);
+    EXPECT_EQ(faults.load(), 0);
+    EXPECT_EQ(allocator.GetPeakAllocatedMemorySize(), 110000u);
+    EXPECT_EQ(allocator.GetNumberOfAllocations(), 0);
+    EXPECT_EQ(allocator.GetAllocatedMemorySize(), 0u);
+    EXPECT_EQ(allocator.GetBookKeepingMemorySize(), 0u);
+    EXPECT_FALSE(allocator.Contains(keeper));
 }
 
 TEST(VorlaDefaultAllocator, ReallocateKeepsContentsWhenTheBlockShrinksBelowTheOldPadding)
