@@ -985,10 +985,17 @@ void MakeGPUSizedImages(const TextureImageSet& source, int width, int height, in
                                      CalculateImageMipMapSize(gpuWidth, gpuHeight, rf, level);
             const ImageView to(lw, lh, GetRowBytesFromWidthAndFormat(lw, rf), rf, rescaledLevel);
             if (compressed) {
-                OwnedImage decoded(sw, sh, kTexFormatRGBA32);
+                // Decoders write whole 4 x 4 blocks: the scratch image is rounded up to them
+                // and only its sw x sh corner is scaled. Without a decoder the level is zero.
+                const int pitch = (sw + 3) & ~3, rows = (sh + 3) & ~3;
+                OwnedImage decoded(pitch, rows, kTexFormatRGBA32);
                 const size_t levelBytes = static_cast<size_t>(CalculateImageSize(sw, sh, format));
-                if (DecompressBlocks(format, sw, sh, sourceData, levelBytes, sw, sh, decoded.GetImageData()))
-                    BlitImage(to, decoded, kConvertBilinear);
+                if (decoded.GetImageData() != nullptr &&
+                    DecompressBlocks(format, sw, sh, sourceData, levelBytes, pitch, rows, decoded.GetImageData()))
+                    BlitImage(to, ImageView(sw, sh, pitch * 4, kTexFormatRGBA32, decoded.GetImageData()),
+                              kConvertBilinear);
+                else
+                    std::memset(rescaledLevel, 0, static_cast<size_t>(CalculateImageSize(lw, lh, rf)));
             } else {
                 const ImageView in(sw, sh, GetRowBytesFromWidthAndFormat(sw, format), format,
                                    const_cast<uint8_t*>(sourceData));
