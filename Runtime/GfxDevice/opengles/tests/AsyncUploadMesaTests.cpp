@@ -213,19 +213,6 @@ protected:
         return bundle;
     }
 
-    uint8_t FirstTexel(TextureID texture, int x = 0)
-    {
-        GLESApi& api = m_Device->GetApi();
-        GLESName framebuffer = api.GenFramebuffer();
-        api.BindFramebuffer(1, framebuffer);
-        api.gl.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                                      FindTextureGLES(texture)->name, 0);
-        uint8_t texel[4] = {};
-        api.gl.glReadPixels(x, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, texel);
-        api.DeleteFramebuffer(framebuffer, 0);
-        return texel[0];
-    }
-
     std::vector<uint8_t> Texels(TextureID texture, int width, int height, int level = 0)
     {
         GLESApi& api = m_Device->GetApi();
@@ -238,6 +225,9 @@ protected:
         api.DeleteFramebuffer(framebuffer, 0);
         return texels;
     }
+
+    // The red byte of texel (x, 0).
+    uint8_t FirstTexel(TextureID texture, int x = 0) { return Texels(texture, x + 1, 1)[static_cast<size_t>(x) * 4]; }
 
     // Loads textures streamed from a file through the persistent manager and checks each
     // against a synchronous upload of the same pixels: the same GPU size and texel size,
