@@ -15,6 +15,7 @@
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/textures/ImageConversion.h"
 #include "Runtime/textures/ImageView.h"
+#include "Runtime/textures/Texture.h"
 #include "Runtime/textures/TextureDecompression.h"
 
 namespace {
@@ -93,14 +94,27 @@ uint64_t PartBytes(const AsyncUploadRequest& request, const AsyncUploadPart& par
     return static_cast<uint64_t>(part.imageSize) * static_cast<uint64_t>(std::max(request.imageCount, 0));
 }
 
-// Ring bytes of a request: the data read, then its parts, each from a multiple of 4.
+int FileFormat(const AsyncUploadRequest& request)
+{
+    return request.sourceFormat >= 0 ? request.sourceFormat : request.format;
+}
+
+// Where the block after one of the given bytes and format starts: each block begins at a
+// multiple of 4 and is followed by the pixel of padding the row routines may read past an
+// uncompressed image.
+uint64_t BlockBytes(uint64_t bytes, int format)
+{
+    return RoundUpTo4(bytes + static_cast<uint64_t>(GetTextureDataPadding(format)));
+}
+
+// Ring bytes of a request: the data read, then its parts.
 uint64_t StagingBytes(const AsyncUploadRequest& request)
 {
-    uint64_t total = RoundUpTo4(request.dataSize);
+    uint64_t total = BlockBytes(request.dataSize, FileFormat(request));
     if (request.hasParts) {
-        total += RoundUpTo4(PartBytes(request, request.firstPart));
+        total += BlockBytes(PartBytes(request, request.firstPart), request.firstPart.format);
         if (request.uploadSecond)
-            total += RoundUpTo4(PartBytes(request, request.secondPart));
+            total += BlockBytes(PartBytes(request, request.secondPart), request.secondPart.format);
     }
     return total;
 }
@@ -569,10 +583,11 @@ void AsyncUploadManager::ScheduleReads()
         }
         request->readData = destination;
         if (request->hasParts) {
-            request->firstPart.data = destination + RoundUpTo4(request->dataSize);
+            // The parts follow the bytes before them, as StagingBytes counts them.
+            request->firstPart.data = destination + BlockBytes(request->dataSize, FileFormat(*request));
             if (request->uploadSecond)
-                request->secondPart.data =
-                    request->firstPart.data + RoundUpTo4(PartBytes(*request, request->firstPart));
+                request->secondPart.data = request->firstPart.data + BlockBytes(PartBytes(*request, request->firstPart),
+                                                                                request->firstPart.format);
         }
         request->ringBytes = static_cast<uint32_t>(size);
         slot.request = request;
