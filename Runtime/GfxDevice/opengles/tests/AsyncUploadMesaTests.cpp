@@ -144,6 +144,7 @@ protected:
         int width = kSide, height = kSide;
         TextureFormat format = kTexFormatRGBA32;
         int mipCount = 1;
+        uint32_t size = 0; // the stream's byte count; 0: the texture's image size
     };
 
     // A texture (16 x 16 RGBA32 unless said otherwise) without pixels of its own, streamed
@@ -159,7 +160,7 @@ protected:
         texture->SetIsReadable(false);
         StreamingInfo stream;
         stream.offset = spec.offset;
-        stream.size = static_cast<uint32_t>(texture->GetTextureData()->GetImageSize());
+        stream.size = spec.size != 0 ? spec.size : static_cast<uint32_t>(texture->GetTextureData()->GetImageSize());
         stream.path = spec.path;
         texture->SetStreamData(stream);
         writer.MapInstanceID(texture->GetInstanceID(), 0, localID);
@@ -579,6 +580,50 @@ TEST_F(AsyncUploadOnMesa, StreamedBlockTexturesOfOddSizesUploadTheRescaledTextur
     for (Texture2D* texture : loaded)
         DestroySingleObject(texture);
     DestroyPersistentManager();
+}
+
+// A stream shorter than the image its texture describes (a corrupt file) is not rescaled
+// or padded from: that upload fails alone, with the error, and the texture keeps no pixels.
+TEST_F(AsyncUploadOnMesa, AStreamShorterThanItsImageFailsThatRescaledUploadAlone)
+{
+    Start();
+    CreatePersistentManager();
+    const uint32_t image = static_cast<uint32_t>(CalculateImageSize(30, 30, kTexFormatETC_RGB4));
+    std::vector<uint8_t> data(image * 2, 0x6B);
+    FILE* file = std::fopen((m_Folder + "/short.resS").c_str(), "wb");
+    ASSERT_NE(nullptr, file);
+    std::fwrite(data.data(), 1, data.size(), file);
+    std::fclose(file);
+    const std::string path = m_Folder + "/short.assets";
+    {
+        SerializedFileWriter writer(true, false);
+        AddStreamedTexture(writer, 1, {"Short", "short.resS", 0, 30, 30, kTexFormatETC_RGB4, 1, image / 2});
+        AddStreamedTexture(writer, 2, {"Whole", "short.resS", image, 30, 30, kTexFormatETC_RGB4});
+        ASSERT_TRUE(writer.WriteToFile(path.c_str()));
+    }
+    LogCapture log;
+    PersistentManager& persistent = GetPersistentManager();
+    ASSERT_EQ(0, persistent.LoadWholeFileAndIntegrate(path.c_str()));
+    Texture2D* shortened =
+        static_cast<Texture2D*>(Object::IDToPointer(persistent.PathAndLocalIDToInstanceID(path.c_str(), 1)));
+    Texture2D* whole =
+        static_cast<Texture2D*>(Object::IDToPointer(persistent.PathAndLocalIDToInstanceID(path.c_str(), 2)));
+    ASSERT_TRUE(shortened != nullptr && whole != nullptr);
+    EXPECT_TRUE(log.Contains("AsyncResourceUpload failed."));
+    for (TextureID id : {shortened->GetTextureID(), shortened->GetUnscaledTextureID()}) {
+        const TextureGLES* record = FindTextureGLES(id);
+        EXPECT_TRUE(record == nullptr || record->name == 0) << id;
+    }
+    for (TextureID id : {whole->GetTextureID(), whole->GetUnscaledTextureID()}) {
+        const TextureGLES* record = FindTextureGLES(id);
+        EXPECT_TRUE(record != nullptr && record->name != 0) << id;
+    }
+    EXPECT_NE(whole->GetTextureID(), whole->GetUnscaledTextureID());
+    DestroySingleObject(shortened);
+    DestroySingleObject(whole);
+    DestroyPersistentManager();
+    std::remove(path.c_str());
+    std::remove((m_Folder + "/short.resS").c_str());
 }
 
 // Without NPOT support an RGBA32 texture of 30 x 20 is rescaled to 32 x 32; its twin keeps
