@@ -84,6 +84,7 @@ void ConvertUploadData(void* userData)
     request.convertedData = out;
     request.dataSize = static_cast<uint32_t>(destinationFace * static_cast<size_t>(faces));
 }
+
 uint64_t RoundUpTo4(uint64_t bytes)
 {
     return (bytes + 3) & ~uint64_t(3);
