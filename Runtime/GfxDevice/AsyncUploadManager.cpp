@@ -15,6 +15,7 @@
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/textures/ImageConversion.h"
 #include "Runtime/textures/ImageView.h"
+#include "Runtime/textures/Texture.h"
 #include "Runtime/textures/TextureDecompression.h"
 
 namespace {
@@ -82,6 +83,92 @@ void ConvertUploadData(void* userData)
     }
     request.convertedData = out;
     request.dataSize = static_cast<uint32_t>(destinationFace * static_cast<size_t>(faces));
+}
+
+uint64_t RoundUpTo4(uint64_t bytes)
+{
+    return (bytes + 3) & ~uint64_t(3);
+}
+
+uint64_t PartBytes(const AsyncUploadRequest& request, const AsyncUploadPart& part)
+{
+    return static_cast<uint64_t>(part.imageSize) * static_cast<uint64_t>(std::max(request.imageCount, 0));
+}
+
+int FileFormat(const AsyncUploadRequest& request)
+{
+    return request.sourceFormat >= 0 ? request.sourceFormat : request.format;
+}
+
+// Where the block after one of the given bytes and format starts: each block begins at a
+// multiple of 4 and is followed by the pixel of padding the row routines may read past an
+// uncompressed image.
+uint64_t BlockBytes(uint64_t bytes, int format)
+{
+    return RoundUpTo4(bytes + static_cast<uint64_t>(GetTextureDataPadding(format)));
+}
+
+// Ring bytes of a request: the data read, then its parts.
+uint64_t StagingBytes(const AsyncUploadRequest& request)
+{
+    uint64_t total = BlockBytes(request.dataSize, FileFormat(request));
+    if (request.hasParts) {
+        total += BlockBytes(PartBytes(request, request.firstPart), request.firstPart.format);
+        if (request.uploadSecond)
+            total += BlockBytes(PartBytes(request, request.secondPart), request.secondPart.format);
+    }
+    return total;
+}
+
+// Makes the GPU-sized parts from the images read, as the synchronous upload makes its
+// rescaled and padded copies. Levels the data does not have stay zero.
+void MakeUploadParts(void* userData)
+{
+    AsyncUploadRequest& request = *static_cast<AsyncUploadRequest*>(userData);
+    const int format = request.format, mips = std::max(request.mipCount, 1);
+    const AsyncUploadPart& first = request.firstPart;
+    if (request.readData == nullptr || request.imageCount < 1 || first.data == nullptr ||
+        (request.uploadSecond && request.secondPart.data == nullptr) || request.width < 1 || request.height < 1 ||
+        static_cast<uint64_t>(request.imageSize) * static_cast<uint64_t>(request.imageCount) > request.dataSize ||
+        request.imageSize <
+            static_cast<uint32_t>(CalculateImageMipMapSize(request.width, request.height, format, mips)))
+        return;
+    TextureImageSet source, padded, rescaled;
+    source.data = request.readData;
+    source.format = format;
+    source.imageSize = request.imageSize;
+    for (const AsyncUploadPart* part : {&request.firstPart, &request.secondPart}) {
+        if (part == &request.secondPart && !request.uploadSecond)
+            break;
+        if (part->width != first.width || part->height != first.height || part->mipCount != first.mipCount)
+            return;
+        std::memset(part->data, 0, static_cast<size_t>(PartBytes(request, *part)));
+        // The second part is always the padded copy; the first one is too when padOnly.
+        const bool isPadded = part == &request.secondPart || request.padOnly;
+        if (isPadded && part->format != format)
+            return;
+        TextureImageSet& set = isPadded ? padded : rescaled;
+        set.data = part->data;
+        set.format = part->format;
+        set.imageSize = part->imageSize;
+    }
+    MakeGPUSizedImages(source, request.width, request.height, mips, request.imageCount, first.width, first.height,
+                       std::min(first.mipCount, mips), padded, rescaled);
+    request.partsReady = true;
+}
+
+void RunPostProcessing(void* userData)
+{
+    AsyncUploadRequest& request = *static_cast<AsyncUploadRequest*>(userData);
+    if (request.hasParts)
+        MakeUploadParts(userData);
+    else
+        ConvertUploadData(userData);
+}
+
+bool NeedsPostProcessing(const AsyncUploadRequest& request)
+{
+    return request.hasParts || (request.sourceFormat >= 0 && request.sourceFormat != request.format);
 }
 } // namespace
 
@@ -237,6 +324,11 @@ AsyncUploadRequest* AsyncUploadManager::AcquireUploadRequest()
     request->ringBytes = 0;
     request->sourceFormat = -1;
     request->convertedData = nullptr;
+    request->hasParts = request->uploadSecond = request->padOnly = request->partsReady = false;
+    request->secondTextureID = 0;
+    request->imageCount = 1;
+    request->imageSize = 0;
+    request->firstPart = request->secondPart = AsyncUploadPart();
     request->jobFence = JobGroupHandle();
     request->jobScheduled = false;
     request->completionTicket.store(ticket == 0 ? 1 : ticket);
@@ -326,10 +418,10 @@ void AsyncUploadManager::CollectFinishedReads()
         const int status = slot.read.status.load();
         if (status == kAsyncReadDone) {
             AsyncUploadRequest* request = slot.request;
-            if (request->sourceFormat >= 0 && request->sourceFormat != request->format) {
+            if (NeedsPostProcessing(*request)) {
                 if (!request->jobScheduled) {
                     request->jobScheduled = true;
-                    RunAsJobOrInline(request->jobFence, ConvertUploadData, request);
+                    RunAsJobOrInline(request->jobFence, RunPostProcessing, request);
                 }
                 // Later slots wait behind this one so that uploads keep the read order.
                 if (!IsJobGroupDone(request->jobFence))
@@ -349,9 +441,28 @@ void AsyncUploadManager::CollectFinishedReads()
     }
 }
 
+namespace {
+void UploadPart(GfxDevice& device, const AsyncUploadRequest& request, const AsyncUploadPart& part, TextureID texture)
+{
+    device.UploadTexture2D(texture, request.dimension, part.data, part.imageSize, part.width, part.height, part.format,
+                           part.mipCount, 0, 0, request.colorSpace);
+    const bool npot = !IsPowerOfTwo(part.width) || !IsPowerOfTwo(part.height);
+    device.SetTextureParams(texture, request.dimension, request.filter, npot ? 1 : request.wrap, request.anisoLevel,
+                            request.mipBias, part.mipCount > 1, request.colorSpace, 0);
+}
+} // namespace
+
 bool AsyncUploadManager::Upload(GfxDevice& device, AsyncUploadRequest& request)
 {
     FinishJob(&request);
+    if (request.hasParts) {
+        if (!request.partsReady || request.kind != kAsyncUploadTexture2D)
+            return false;
+        UploadPart(device, request, request.firstPart, request.textureID);
+        if (request.uploadSecond)
+            UploadPart(device, request, request.secondPart, request.secondTextureID);
+        return true;
+    }
     const bool convert = request.sourceFormat >= 0 && request.sourceFormat != request.format;
     if (convert && request.convertedData == nullptr)
         return false;
@@ -447,7 +558,7 @@ void AsyncUploadManager::ScheduleReads()
         if (request == nullptr && (request = DequeueNewRequest()) == nullptr)
             return;
         Slot& slot = m_Slots[m_NextSlot];
-        const uint64_t size = (static_cast<uint64_t>(request->dataSize) + 3) & ~uint64_t(3);
+        const uint64_t size = StagingBytes(*request);
         std::string path;
         if (request->dataSize == 0 || size > m_MaximumBytes || !ResolvePath(*request, path)) {
             if (size > m_MaximumBytes)
@@ -472,6 +583,13 @@ void AsyncUploadManager::ScheduleReads()
             return;
         }
         request->readData = destination;
+        if (request->hasParts) {
+            // The parts follow the bytes before them, as StagingBytes counts them.
+            request->firstPart.data = destination + BlockBytes(request->dataSize, FileFormat(*request));
+            if (request->uploadSecond)
+                request->secondPart.data = request->firstPart.data + BlockBytes(PartBytes(*request, request->firstPart),
+                                                                                request->firstPart.format);
+        }
         request->ringBytes = static_cast<uint32_t>(size);
         slot.request = request;
         slot.read.path = EngineString(path.c_str());

@@ -26,6 +26,17 @@ class AtomicNodePool;
 const uint32_t kAsyncUploadTexture2D = 2;
 const uint32_t kAsyncUploadCube = 4;
 
+// One GPU-sized copy a request makes of the data it read: format, size, levels and bytes
+// per image. Its bytes are staged in the ring after those read (data, set when staged).
+struct AsyncUploadPart
+{
+    int32_t format = -1;
+    int32_t width = 0, height = 0;
+    int32_t mipCount = 1;
+    uint32_t imageSize = 0;
+    uint8_t* data = nullptr;
+};
+
 struct AsyncUploadRequest
 {
     TextureID textureID = 0;
@@ -55,6 +66,19 @@ struct AsyncUploadRequest
     // converted on a job after the read and the converted copy is uploaded.
     int32_t sourceFormat = -1;
     uint8_t* convertedData = nullptr;
+    // Data that must be rescaled or padded before the upload (the same test as synchronous
+    // uploads): a job makes firstPart, the rescaled copy (uploaded into textureID), and,
+    // when uploadSecond, secondPart, the padded one (into secondTextureID), from the
+    // imageCount images of imageSize bytes read.
+    bool hasParts = false;
+    bool uploadSecond = false;
+    // The first part is the padded copy (in the data's format) instead of a rescaled one.
+    bool padOnly = false;
+    bool partsReady = false;
+    TextureID secondTextureID = 0;
+    int32_t imageCount = 1;
+    uint32_t imageSize = 0;
+    AsyncUploadPart firstPart, secondPart;
     JobGroupHandle jobFence;
     bool jobScheduled = false;
     // Links the record into the manager's free list (payload 0: the record).

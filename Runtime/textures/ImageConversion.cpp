@@ -11,6 +11,8 @@
 #include "Runtime/foundation/math/HalfConversion.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/textures/ImageView.h"
+#include "Runtime/textures/Texture.h"
+#include "Runtime/textures/TextureDecompression.h"
 
 namespace {
 // ---- 8-bit channel formats, with ARGB32 (bytes A, R, G, B) as the hub ----
@@ -930,4 +932,75 @@ void GenerateMipLevels(uint8_t* data, int width, int height, int depth, TextureF
     }
     if (slice != nullptr)
         VORLA_FREE(kMemLabelTempAlloc, slice);
+}
+
+void MakeGPUSizedImages(const TextureImageSet& source, int width, int height, int sourceLevels, int imageCount,
+                        int gpuWidth, int gpuHeight, int levelCount, const TextureImageSet& padded,
+                        const TextureImageSet& rescaled)
+{
+    const TextureFormat format = source.format;
+    const bool compressed = IsCompressedTextureFormat(format);
+    for (int image = 0; image < imageCount; ++image) {
+        for (int level = 0; level < levelCount; ++level) {
+            const int lw = std::max(gpuWidth >> level, 1), lh = std::max(gpuHeight >> level, 1);
+            const int from = std::min(GetMipLevelForSize(gpuWidth, gpuHeight, width, height) + level, sourceLevels - 1);
+            const int sw = std::max(width >> from, 1), sh = std::max(height >> from, 1);
+            const uint8_t* sourceData = source.data + static_cast<size_t>(image) * source.imageSize +
+                                        CalculateImageMipMapSize(width, height, format, from);
+            if (padded.data != nullptr) {
+                uint8_t* paddedLevel = padded.data + static_cast<size_t>(image) * padded.imageSize +
+                                       CalculateImageMipMapSize(gpuWidth, gpuHeight, format, level);
+                if (compressed) {
+                    // Stored levels may be shorter than their block rows (unrounded 4 and 8
+                    // bits-per-pixel levels): the rows are copied from a zero-padded copy.
+                    // Twiddled PVRTC levels do not fit rows of blocks; their padded level
+                    // stays empty.
+                    const int levelBytes = CalculateImageSize(sw, sh, format);
+                    const int64_t rowsBytes = GetCompressedBlockRowsSize(format, sw, sh);
+                    uint8_t* rows = nullptr;
+                    if (GetCompressedBlockRowsSize(format, lw, lh) <= CalculateImageSize(lw, lh, format))
+                        rows = static_cast<uint8_t*>(
+                            VORLA_MALLOC_NULL(kMemLabelTempAlloc, static_cast<size_t>(rowsBytes)));
+                    if (rows != nullptr) {
+                        const size_t copied = static_cast<size_t>(std::min<int64_t>(levelBytes, rowsBytes));
+                        std::memcpy(rows, sourceData, copied);
+                        std::memset(rows + copied, 0, static_cast<size_t>(rowsBytes) - copied);
+                        CopyCompressedImageRows(format, rows, sw, sh, paddedLevel, lw, lh, true);
+                        VORLA_FREE(kMemLabelTempAlloc, rows);
+                    } else {
+                        std::memset(paddedLevel, 0, static_cast<size_t>(CalculateImageSize(lw, lh, format)));
+                    }
+                } else {
+                    const ImageView in(sw, sh, GetRowBytesFromWidthAndFormat(sw, format), format,
+                                       const_cast<uint8_t*>(sourceData));
+                    const ImageView to(lw, lh, GetRowBytesFromWidthAndFormat(lw, format), format, paddedLevel);
+                    BlitImage(to, in, kConvertOnly);
+                    ExtendImageEdges(to, std::min(sw, lw), std::min(sh, lh));
+                }
+            }
+            if (rescaled.data == nullptr)
+                continue;
+            const TextureFormat rf = rescaled.format;
+            uint8_t* rescaledLevel = rescaled.data + static_cast<size_t>(image) * rescaled.imageSize +
+                                     CalculateImageMipMapSize(gpuWidth, gpuHeight, rf, level);
+            const ImageView to(lw, lh, GetRowBytesFromWidthAndFormat(lw, rf), rf, rescaledLevel);
+            if (compressed) {
+                // Decoders write whole 4 x 4 blocks: the scratch image is rounded up to them
+                // and only its sw x sh corner is scaled. Without a decoder the level is zero.
+                const int pitch = (sw + 3) & ~3, rows = (sh + 3) & ~3;
+                OwnedImage decoded(pitch, rows, kTexFormatRGBA32);
+                const size_t levelBytes = static_cast<size_t>(CalculateImageSize(sw, sh, format));
+                if (decoded.GetImageData() != nullptr &&
+                    DecompressBlocks(format, sw, sh, sourceData, levelBytes, pitch, rows, decoded.GetImageData()))
+                    BlitImage(to, ImageView(sw, sh, pitch * 4, kTexFormatRGBA32, decoded.GetImageData()),
+                              kConvertBilinear);
+                else
+                    std::memset(rescaledLevel, 0, static_cast<size_t>(CalculateImageSize(lw, lh, rf)));
+            } else {
+                const ImageView in(sw, sh, GetRowBytesFromWidthAndFormat(sw, format), format,
+                                   const_cast<uint8_t*>(sourceData));
+                BlitImage(to, in, kConvertBilinear);
+            }
+        }
+    }
 }

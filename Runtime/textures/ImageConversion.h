@@ -2,6 +2,7 @@
 // scaling, and mip-level generation.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/textures/TextureFormat.h"
@@ -65,3 +66,21 @@ void ResizeImage(const ImageView& source, const ImageView& destination, bool sRG
 
 // Fills levels 1 .. n-1 of a chain stored level after level from level 0.
 void GenerateMipLevels(uint8_t* data, int width, int height, int depth, TextureFormat format);
+
+// One set of images as they lie in memory: imageCount images of imageSize bytes, each a
+// chain of levels (level 0 first) of the format. Null data: the set is not wanted.
+struct TextureImageSet
+{
+    uint8_t* data = nullptr;
+    TextureFormat format = 0;
+    size_t imageSize = 0;
+};
+
+// Makes the GPU-sized (gpuWidth x gpuHeight) copies of a texture's width x height images:
+// padded keeps the source format with the texels at the top left and the edge texels
+// repeated into the rest; rescaled is a bilinear scale (a compressed source is decoded
+// first). Each destination level takes the source level that matches its size; levelCount
+// levels of each image are written, later levels are left as they are.
+void MakeGPUSizedImages(const TextureImageSet& source, int width, int height, int sourceLevels, int imageCount,
+                        int gpuWidth, int gpuHeight, int levelCount, const TextureImageSet& padded,
+                        const TextureImageSet& rescaled);

@@ -268,61 +268,21 @@ bool Texture2D::PrepareUploadData(SharedTextureData*& main, SharedTextureData*& 
         ReleaseData(padded);
         return false;
     }
-    const int sourceLevels = m_TexData->GetMipCount();
-    const int levelCount = std::min(levels, m_MipCount);
-    for (int image = 0; image < imageCount; ++image) {
-        for (int level = 0; level < levelCount; ++level) {
-            const int lw = std::max(gpuWidth >> level, 1), lh = std::max(gpuHeight >> level, 1);
-            const int source =
-                std::min(GetMipLevelForSize(gpuWidth, gpuHeight, width, height) + level, sourceLevels - 1);
-            const int sw = std::max(width >> source, 1), sh = std::max(height >> source, 1);
-            const uint8_t* sourceData = m_TexData->GetData() + static_cast<size_t>(image) * m_TexData->GetImageSize() +
-                                        CalculateImageMipMapSize(width, height, format, source);
-            uint8_t* paddedLevel = padded->GetData() + static_cast<size_t>(image) * padded->GetImageSize() +
-                                   CalculateImageMipMapSize(gpuWidth, gpuHeight, format, level);
-            if (compressed) {
-                // Stored levels may be shorter than their block rows (unrounded 4 and 8
-                // bits-per-pixel levels): the rows are copied from a zero-padded copy. Twiddled
-                // PVRTC levels do not fit rows of blocks; their padded level stays empty.
-                const int levelBytes = CalculateImageSize(sw, sh, format);
-                const int64_t rowsBytes = GetCompressedBlockRowsSize(format, sw, sh);
-                uint8_t* rows = nullptr;
-                if (GetCompressedBlockRowsSize(format, lw, lh) <= CalculateImageSize(lw, lh, format))
-                    rows = static_cast<uint8_t*>(VORLA_MALLOC_NULL(kMemLabelTempAlloc, static_cast<size_t>(rowsBytes)));
-                if (rows != nullptr) {
-                    const size_t copied = static_cast<size_t>(std::min<int64_t>(levelBytes, rowsBytes));
-                    std::memcpy(rows, sourceData, copied);
-                    std::memset(rows + copied, 0, static_cast<size_t>(rowsBytes) - copied);
-                    CopyCompressedImageRows(format, rows, sw, sh, paddedLevel, lw, lh, true);
-                    VORLA_FREE(kMemLabelTempAlloc, rows);
-                } else {
-                    std::memset(paddedLevel, 0, static_cast<size_t>(CalculateImageSize(lw, lh, format)));
-                }
-            } else {
-                const ImageView from(sw, sh, GetRowBytesFromWidthAndFormat(sw, format), format,
-                                     const_cast<uint8_t*>(sourceData));
-                const ImageView to(lw, lh, GetRowBytesFromWidthAndFormat(lw, format), format, paddedLevel);
-                BlitImage(to, from, kConvertOnly);
-                ExtendImageEdges(to, std::min(sw, lw), std::min(sh, lh));
-            }
-            if (rescaled == nullptr)
-                continue;
-            const TextureFormat rf = rescaled->GetFormat();
-            uint8_t* rescaledLevel = rescaled->GetData() + static_cast<size_t>(image) * rescaled->GetImageSize() +
-                                     CalculateImageMipMapSize(gpuWidth, gpuHeight, rf, level);
-            const ImageView to(lw, lh, GetRowBytesFromWidthAndFormat(lw, rf), rf, rescaledLevel);
-            if (compressed) {
-                OwnedImage decoded(sw, sh, kTexFormatRGBA32);
-                const size_t levelBytes = static_cast<size_t>(CalculateImageSize(sw, sh, format));
-                if (DecompressBlocks(format, sw, sh, sourceData, levelBytes, sw, sh, decoded.GetImageData()))
-                    BlitImage(to, decoded, kConvertBilinear);
-            } else {
-                const ImageView from(sw, sh, GetRowBytesFromWidthAndFormat(sw, format), format,
-                                     const_cast<uint8_t*>(sourceData));
-                BlitImage(to, from, kConvertBilinear);
-            }
-        }
+    TextureImageSet source;
+    source.data = m_TexData->GetData();
+    source.format = format;
+    source.imageSize = static_cast<size_t>(m_TexData->GetImageSize());
+    TextureImageSet paddedSet, rescaledSet;
+    paddedSet.data = padded->GetData();
+    paddedSet.format = format;
+    paddedSet.imageSize = static_cast<size_t>(padded->GetImageSize());
+    if (rescaled != nullptr) {
+        rescaledSet.data = rescaled->GetData();
+        rescaledSet.format = rescaled->GetFormat();
+        rescaledSet.imageSize = static_cast<size_t>(rescaled->GetImageSize());
     }
+    MakeGPUSizedImages(source, width, height, m_TexData->GetMipCount(), imageCount, gpuWidth, gpuHeight,
+                       std::min(levels, m_MipCount), paddedSet, rescaledSet);
     if (padOnly) {
         main = padded;
         m_TexData->AddRef();
@@ -442,6 +402,55 @@ void Texture2D::ReloadToGPU()
     ApplySettings();
 }
 
+void Texture2D::FillUploadRequest(AsyncUploadRequest& request)
+{
+    const TextureFormat format = m_TextureFormat;
+    const int width = m_Width, height = m_Height;
+    request.wrap = m_TextureSettings.m_WrapMode;
+    request.imageCount = m_TexData != nullptr ? m_TexData->GetImageCount() : 1;
+    request.imageSize =
+        m_TexData != nullptr
+            ? static_cast<uint32_t>(m_TexData->GetImageSize())
+            : static_cast<uint32_t>(CalculateImageMipMapSize(width, height, format, std::max(m_MipCount, 1)));
+    if (width <= 0 || height <= 0 || !IsValidTextureFormat(format))
+        return;
+    // The same test as the synchronous upload's: block-multiple sides of a usable size are
+    // uploaded as read.
+    const int block = GetTextureFormatBlockSize(format);
+    const bool pot = IsPowerOfTwoSize(width) && IsPowerOfTwoSize(height);
+    if (width % block == 0 && height % block == 0 && (pot || IsNPOTUsable())) {
+        m_TexelSizeX = 1.0f / static_cast<float>(width);
+        m_TexelSizeY = 1.0f / static_cast<float>(height);
+        return;
+    }
+    const bool mipmapped = HasMipMap();
+    const int gpuWidth = GetGPUSize(width, mipmapped, format), gpuHeight = GetGPUSize(height, mipmapped, format);
+    const int levels = mipmapped ? CalculateMipMapCount3D(gpuWidth, gpuHeight, 1) : 1;
+    auto describe = [&](AsyncUploadPart& part, TextureFormat f) {
+        part.format = f;
+        part.width = gpuWidth;
+        part.height = gpuHeight;
+        part.mipCount = levels;
+        part.imageSize = static_cast<uint32_t>(mipmapped ? CalculateMipChainSize(gpuWidth, gpuHeight, f)
+                                                         : CalculateImageSize(gpuWidth, gpuHeight, f));
+    };
+    request.hasParts = true;
+    request.padOnly = m_LightmapFormat == 6;
+    describe(request.firstPart, request.padOnly || !IsCompressedTextureFormat(format) ? format : kTexFormatRGBA32);
+    describe(request.secondPart, format);
+    if ((width != m_GPUWidth || height != m_GPUHeight) && m_LightmapFormat != 6) {
+        request.uploadSecond = true;
+        m_IsUnscaledUploaded = true;
+        request.secondTextureID = GetUnscaledTextureID();
+    }
+    if (request.padOnly) {
+        m_GPUWidth = gpuWidth;
+        m_GPUHeight = gpuHeight;
+        m_TexelSizeX = 1.0f / static_cast<float>(gpuWidth);
+        m_TexelSizeY = 1.0f / static_cast<float>(gpuHeight);
+    }
+}
+
 void Texture2D::QueueStreamedUpload()
 {
     AsyncUploadManager& manager = GetAsyncUploadManager();
@@ -462,6 +471,7 @@ void Texture2D::QueueStreamedUpload()
     request->filePath = m_StreamData.path.c_str();
     request->archiveFolder = m_StreamArchive.c_str();
     request->name = GetName();
+    FillUploadRequest(*request);
     m_UploadRequest = request;
     m_UploadTicket = manager.QueueUploadRequest(request);
     m_IsUploaded = true;

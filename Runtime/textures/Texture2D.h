@@ -82,6 +82,9 @@ private:
     void DropTextureData();
     // Files the asynchronous upload of the streamed pixels and keeps its request and ticket.
     void QueueStreamedUpload();
+    // The rescaled and unscaled uploads the request must make, as the synchronous upload
+    // would, and the texel size that goes with them.
+    void FillUploadRequest(AsyncUploadRequest& request);
     MemoryLabel TextureDataLabel() const;
     // False, with an error, when the rescaled or padded copies cannot be allocated.
     bool PrepareUploadData(SharedTextureData*& main, SharedTextureData*& unscaled);

@@ -7,6 +7,7 @@
 #include "Runtime/foundation/math/HalfConversion.h"
 #include "Runtime/textures/ImageConversion.h"
 #include "Runtime/textures/ImageView.h"
+#include "Runtime/textures/TextureDecompression.h"
 
 namespace {
 // One pixel of `from` converted into `to`, as bytes.
@@ -210,5 +211,39 @@ TEST(ImageConversion, MipLevelsOfAChainAndOfAVolume)
     }
     GenerateMipLevels(reinterpret_cast<uint8_t*>(volume.data()), 1, 1, 2, kTexFormatRGBAHalf);
     EXPECT_EQ(HalfToFloat(volume[8]), 0.75f);
+}
+} // namespace
+
+namespace {
+// A compressed level whose sides are not block multiples is decoded whole and its visible
+// corner scaled to the GPU size, while the padded copy keeps its blocks; a format without
+// a software decoder leaves a zero level rather than the bytes that were there.
+TEST(GPUSizedImages, AnOddCompressedLevelIsDecodedWholeAndItsCornerScaled)
+{
+    std::vector<uint8_t> etc(static_cast<size_t>(CalculateImageSize(6, 6, kTexFormatETC_RGB4)));
+    for (size_t i = 0; i < etc.size(); ++i)
+        etc[i] = static_cast<uint8_t>(i * 37 + 11);
+    std::vector<uint8_t> decoded(8 * 8 * 4);
+    ASSERT_TRUE(DecompressBlocks(kTexFormatETC_RGB4, 6, 6, etc.data(), etc.size(), 8, 8, decoded.data()));
+    OwnedImage expected(8, 8, kTexFormatRGBA32);
+    BlitImage(expected, ImageView(6, 6, 8 * 4, kTexFormatRGBA32, decoded.data()), kConvertBilinear);
+
+    std::vector<uint8_t> rescaled(8 * 8 * 4, 0xCD);
+    std::vector<uint8_t> padded(static_cast<size_t>(CalculateImageSize(8, 8, kTexFormatETC_RGB4)), 0xCD);
+    const TextureImageSet source{etc.data(), kTexFormatETC_RGB4, etc.size()};
+    const TextureImageSet paddedSet{padded.data(), kTexFormatETC_RGB4, padded.size()};
+    const TextureImageSet rescaledSet{rescaled.data(), kTexFormatRGBA32, rescaled.size()};
+    MakeGPUSizedImages(source, 6, 6, 1, 1, 8, 8, 1, paddedSet, rescaledSet);
+    EXPECT_EQ(0, std::memcmp(expected.GetImageData(), rescaled.data(), rescaled.size()));
+    // The 2 x 2 blocks already cover 8 x 8; the stored level stops short of its last block
+    // row (4 bits per pixel, unrounded), which is copied as zeros.
+    std::vector<uint8_t> blocks(etc);
+    blocks.resize(padded.size(), 0);
+    EXPECT_EQ(blocks, padded);
+
+    std::vector<uint8_t> dxt(static_cast<size_t>(CalculateImageSize(6, 6, kTexFormatDXT1)), 0x5A);
+    rescaled.assign(rescaled.size(), 0xCD);
+    MakeGPUSizedImages({dxt.data(), kTexFormatDXT1, dxt.size()}, 6, 6, 1, 1, 8, 8, 1, {}, rescaledSet);
+    EXPECT_EQ(std::vector<uint8_t>(rescaled.size(), 0), rescaled);
 }
 } // namespace

@@ -28,7 +28,9 @@
 #include "Runtime/serialization/archive/ArchiveStorageWriter.h"
 #include "Runtime/serialization/bundles/AssetBundle.h"
 #include "Runtime/serialization/bundles/AssetBundleLoadOperation.h"
+#include "Runtime/textures/SharedTextureData.h"
 #include "Runtime/textures/Texture2D.h"
+#include "Runtime/textures/TextureDecompression.h"
 #include "Runtime/textures/TextureFormat.h"
 
 namespace {
@@ -139,20 +141,26 @@ protected:
         const char* name;
         const char* path;
         uint32_t offset;
+        int width = kSide, height = kSide;
+        TextureFormat format = kTexFormatRGBA32;
+        int mipCount = 1;
+        uint32_t size = 0; // the stream's byte count; 0: the texture's image size
     };
 
-    // A 16 x 16 RGBA32 texture without pixels of its own, streamed from the spot given.
+    // A texture (16 x 16 RGBA32 unless said otherwise) without pixels of its own, streamed
+    // from the spot given.
     static void AddStreamedTexture(SerializedFileWriter& writer, int64_t localID, const StreamedTexture& spec)
     {
         Texture2D* texture = static_cast<Texture2D*>(
             CreateObjectByClassID(Texture2D::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
         texture->Reset();
-        ASSERT_TRUE(texture->InitTexture(kSide, kSide, kTexFormatRGBA32, 0, 1, 1, 0));
+        ASSERT_TRUE(texture->InitTexture(spec.width, spec.height, spec.format,
+                                         spec.mipCount > 1 ? kTextureCreateMipMap : 0, 1, spec.mipCount, 0));
         texture->SetName(spec.name);
         texture->SetIsReadable(false);
         StreamingInfo stream;
         stream.offset = spec.offset;
-        stream.size = kBytes;
+        stream.size = spec.size != 0 ? spec.size : static_cast<uint32_t>(texture->GetTextureData()->GetImageSize());
         stream.path = spec.path;
         texture->SetStreamData(stream);
         writer.MapInstanceID(texture->GetInstanceID(), 0, localID);
@@ -206,17 +214,117 @@ protected:
         return bundle;
     }
 
-    uint8_t FirstTexel(TextureID texture, int x = 0)
+    std::vector<uint8_t> Texels(TextureID texture, int width, int height, int level = 0)
     {
         GLESApi& api = m_Device->GetApi();
         GLESName framebuffer = api.GenFramebuffer();
         api.BindFramebuffer(1, framebuffer);
         api.gl.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                                      FindTextureGLES(texture)->name, 0);
-        uint8_t texel[4] = {};
-        api.gl.glReadPixels(x, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+                                      FindTextureGLES(texture)->name, level);
+        std::vector<uint8_t> texels(static_cast<size_t>(width * height * 4), 0);
+        api.gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
         api.DeleteFramebuffer(framebuffer, 0);
-        return texel[0];
+        return texels;
+    }
+
+    // The red byte of texel (x, 0).
+    uint8_t FirstTexel(TextureID texture, int x = 0) { return Texels(texture, x + 1, 1)[static_cast<size_t>(x) * 4]; }
+
+    // Loads textures streamed from a file through the persistent manager and checks each
+    // against a synchronous upload of the same pixels: the same GPU size and texel size,
+    // the same texels on the device in the main texture and in its unscaled twin (levels
+    // 0 and 1), and a twin exactly when expected. Hands back the streamed pixels and the
+    // loaded textures (destroyed by the caller) for further checks.
+    struct RescaleCase
+    {
+        StreamedTexture texture;
+        bool twin;
+    };
+    void ExpectStreamedUploadsMatchSynchronousOnes(const std::vector<RescaleCase>& cases,
+                                                   std::vector<std::vector<uint8_t>>& pixels,
+                                                   std::vector<Texture2D*>& loaded)
+    {
+        CreatePersistentManager();
+        const std::string path = m_Folder + "/rescaled.assets";
+        std::vector<uint8_t> data;
+        std::vector<StreamedTexture> streamed;
+        uint32_t seed = 12345;
+        {
+            SerializedFileWriter writer(true, false);
+            for (size_t i = 0; i < cases.size(); ++i) {
+                StreamedTexture spec = cases[i].texture;
+                spec.path = "rescaled.resS";
+                spec.offset = static_cast<uint32_t>(data.size());
+                AddStreamedTexture(writer, static_cast<int64_t>(i + 1), spec);
+                // As InitTexture sizes it: the whole chain for a mip-mapped texture.
+                std::vector<uint8_t> bytes(
+                    static_cast<size_t>(spec.mipCount > 1 ? CalculateMipChainSize(spec.width, spec.height, spec.format)
+                                                          : CalculateImageSize(spec.width, spec.height, spec.format)));
+                for (uint8_t& b : bytes) {
+                    seed = seed * 1103515245u + 12345u;
+                    b = static_cast<uint8_t>(seed >> 16);
+                }
+                data.insert(data.end(), bytes.begin(), bytes.end());
+                pixels.push_back(bytes);
+                streamed.push_back(spec);
+            }
+            ASSERT_TRUE(writer.WriteToFile(path.c_str()));
+        }
+        FILE* file = std::fopen((m_Folder + "/rescaled.resS").c_str(), "wb");
+        ASSERT_NE(nullptr, file);
+        std::fwrite(data.data(), 1, data.size(), file);
+        std::fclose(file);
+
+        PersistentManager& persistent = GetPersistentManager();
+        ASSERT_EQ(0, persistent.LoadWholeFileAndIntegrate(path.c_str()));
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const StreamedTexture& spec = streamed[i];
+            Texture2D* texture = static_cast<Texture2D*>(
+                Object::IDToPointer(persistent.PathAndLocalIDToInstanceID(path.c_str(), static_cast<int64_t>(i + 1))));
+            ASSERT_NE(nullptr, texture) << spec.name;
+            loaded.push_back(texture);
+            Texture2D* synchronous = static_cast<Texture2D*>(
+                CreateObjectByClassID(Texture2D::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+            synchronous->Reset();
+            ASSERT_TRUE(synchronous->InitTexture(spec.width, spec.height, spec.format,
+                                                 spec.mipCount > 1 ? kTextureCreateMipMap : 0, 1, spec.mipCount, 0));
+            ASSERT_EQ(pixels[i].size(), static_cast<size_t>(synchronous->GetTextureData()->GetImageSize()));
+            std::memcpy(synchronous->GetTextureData()->GetData(), pixels[i].data(), pixels[i].size());
+            synchronous->UploadTexture(false);
+
+            EXPECT_TRUE(texture->IsUploaded()) << spec.name;
+            EXPECT_EQ(nullptr, texture->GetTextureData()) << spec.name;
+            EXPECT_EQ(synchronous->GetGPUWidth(), texture->GetGPUWidth()) << spec.name;
+            EXPECT_EQ(synchronous->GetGPUHeight(), texture->GetGPUHeight()) << spec.name;
+            EXPECT_EQ(synchronous->GetTexelSizeX(), texture->GetTexelSizeX()) << spec.name;
+            EXPECT_EQ(synchronous->GetTexelSizeY(), texture->GetTexelSizeY()) << spec.name;
+            EXPECT_EQ(cases[i].twin, synchronous->HasUnscaledTexture()) << spec.name;
+            EXPECT_EQ(cases[i].twin, texture->HasUnscaledTexture()) << spec.name;
+            const TextureGLES* main = FindTextureGLES(texture->GetTextureID());
+            ASSERT_TRUE(main != nullptr && main->name != 0) << spec.name;
+            std::vector<TextureID> ids = {texture->GetTextureID()}, expected = {synchronous->GetTextureID()};
+            if (cases[i].twin) {
+                EXPECT_NE(texture->GetTextureID(), texture->GetUnscaledTextureID()) << spec.name;
+                EXPECT_EQ(texture, Texture::FindTextureByID(texture->GetUnscaledTextureID())) << spec.name;
+                ids.push_back(texture->GetUnscaledTextureID());
+                expected.push_back(synchronous->GetUnscaledTextureID());
+            } else {
+                EXPECT_EQ(texture->GetTextureID(), texture->GetUnscaledTextureID()) << spec.name;
+            }
+            const int gpuWidth = texture->GetGPUWidth(), gpuHeight = texture->GetGPUHeight();
+            for (size_t t = 0; t < ids.size(); ++t) {
+                const TextureGLES* uploaded = FindTextureGLES(ids[t]);
+                ASSERT_TRUE(uploaded != nullptr && uploaded->name != 0) << spec.name << " " << t;
+                for (int level = 0; level < std::min(spec.mipCount, 2); ++level) {
+                    const int lw = std::max(gpuWidth >> level, 1), lh = std::max(gpuHeight >> level, 1);
+                    EXPECT_EQ(Texels(expected[t], lw, lh, level), Texels(ids[t], lw, lh, level))
+                        << spec.name << (t == 0 ? " main" : " unscaled") << " level " << level;
+                }
+            }
+            DestroySingleObject(synchronous);
+        }
+        std::remove((m_Folder + "/rescaled.resS").c_str());
+        std::remove(path.c_str());
     }
 
     std::string m_Folder;
@@ -432,6 +540,113 @@ TEST_F(AsyncUploadOnMesa, ASynchronousLoadReturnsWithItsStreamedTexturesUploaded
         }
     }
     EXPECT_EQ(1u, reports);
+    for (Texture2D* texture : loaded)
+        DestroySingleObject(texture);
+    DestroyPersistentManager();
+}
+
+// Block formats whose sides are not block multiples: the main texture is the RGBA32
+// rescale at the GPU size, the twin holds the padded blocks. The device decodes DXT1
+// and ETC here (as if it lacked them) so that every texture can be read back.
+TEST_F(AsyncUploadOnMesa, StreamedBlockTexturesOfOddSizesUploadTheRescaledTextureAndItsPaddedTwin)
+{
+    Start(1, [](GraphicsCaps& caps) {
+        caps.textureFormatSupported[kTexFormatDXT1] = false;
+        caps.textureFormatSupported[kTexFormatETC_RGB4] = false;
+    });
+    std::vector<std::vector<uint8_t>> pixels;
+    std::vector<Texture2D*> loaded;
+    ExpectStreamedUploadsMatchSynchronousOnes(
+        {
+            {{"Etc30", "", 0, 30, 30, kTexFormatETC_RGB4}, true},
+            {{"Etc6", "", 0, 6, 6, kTexFormatETC_RGB4}, true},
+            {{"Etc2Rgba30x18", "", 0, 30, 18, kTexFormatETC2_RGBA8}, true},
+            {{"EtcMips30", "", 0, 30, 30, kTexFormatETC_RGB4, 2}, true},
+            {{"Dxt30", "", 0, 30, 30, kTexFormatDXT1}, true},
+            {{"Etc16", "", 0, 16, 16, kTexFormatETC_RGB4}, false},
+            {{"Dxt12x20", "", 0, 12, 20, kTexFormatDXT1}, false},
+        },
+        pixels, loaded);
+    ASSERT_EQ(7u, loaded.size());
+    EXPECT_EQ(32, loaded[0]->GetGPUWidth());
+    EXPECT_EQ(8, loaded[1]->GetGPUHeight());
+    // The twin holds the blocks as read (decoded by the device here); the main texture is
+    // their decoded texels scaled to the GPU size, not the padded ones.
+    std::vector<uint8_t> decoded(32 * 32 * 4);
+    ASSERT_TRUE(
+        DecompressBlocks(kTexFormatETC_RGB4, 30, 30, pixels[0].data(), pixels[0].size(), 32, 32, decoded.data()));
+    EXPECT_EQ(decoded, Texels(loaded[0]->GetUnscaledTextureID(), 32, 32));
+    EXPECT_NE(decoded, Texels(loaded[0]->GetTextureID(), 32, 32));
+    for (Texture2D* texture : loaded)
+        DestroySingleObject(texture);
+    DestroyPersistentManager();
+}
+
+// A stream shorter than the image its texture describes (a corrupt file) is not rescaled
+// or padded from: that upload fails alone, with the error, and the texture keeps no pixels.
+TEST_F(AsyncUploadOnMesa, AStreamShorterThanItsImageFailsThatRescaledUploadAlone)
+{
+    Start();
+    CreatePersistentManager();
+    const uint32_t image = static_cast<uint32_t>(CalculateImageSize(30, 30, kTexFormatETC_RGB4));
+    std::vector<uint8_t> data(image * 2, 0x6B);
+    FILE* file = std::fopen((m_Folder + "/short.resS").c_str(), "wb");
+    ASSERT_NE(nullptr, file);
+    std::fwrite(data.data(), 1, data.size(), file);
+    std::fclose(file);
+    const std::string path = m_Folder + "/short.assets";
+    {
+        SerializedFileWriter writer(true, false);
+        AddStreamedTexture(writer, 1, {"Short", "short.resS", 0, 30, 30, kTexFormatETC_RGB4, 1, image / 2});
+        AddStreamedTexture(writer, 2, {"Whole", "short.resS", image, 30, 30, kTexFormatETC_RGB4});
+        ASSERT_TRUE(writer.WriteToFile(path.c_str()));
+    }
+    LogCapture log;
+    PersistentManager& persistent = GetPersistentManager();
+    ASSERT_EQ(0, persistent.LoadWholeFileAndIntegrate(path.c_str()));
+    Texture2D* shortened =
+        static_cast<Texture2D*>(Object::IDToPointer(persistent.PathAndLocalIDToInstanceID(path.c_str(), 1)));
+    Texture2D* whole =
+        static_cast<Texture2D*>(Object::IDToPointer(persistent.PathAndLocalIDToInstanceID(path.c_str(), 2)));
+    ASSERT_TRUE(shortened != nullptr && whole != nullptr);
+    EXPECT_TRUE(log.Contains("AsyncResourceUpload failed."));
+    for (TextureID id : {shortened->GetTextureID(), shortened->GetUnscaledTextureID()}) {
+        const TextureGLES* record = FindTextureGLES(id);
+        EXPECT_TRUE(record == nullptr || record->name == 0) << id;
+    }
+    for (TextureID id : {whole->GetTextureID(), whole->GetUnscaledTextureID()}) {
+        const TextureGLES* record = FindTextureGLES(id);
+        EXPECT_TRUE(record != nullptr && record->name != 0) << id;
+    }
+    EXPECT_NE(whole->GetTextureID(), whole->GetUnscaledTextureID());
+    DestroySingleObject(shortened);
+    DestroySingleObject(whole);
+    DestroyPersistentManager();
+    std::remove(path.c_str());
+    std::remove((m_Folder + "/short.resS").c_str());
+}
+
+// Without NPOT support an RGBA32 texture of 30 x 20 is rescaled to 32 x 32; its twin keeps
+// the texels at the top left and repeats the last column and row into the rest.
+TEST_F(AsyncUploadOnMesa, WithoutNPOTStreamedTexturesUploadARescaleAndATwinWithEdgesRepeated)
+{
+    Start(1, [](GraphicsCaps& caps) { caps.npotSupport = 0; });
+    std::vector<std::vector<uint8_t>> pixels;
+    std::vector<Texture2D*> loaded;
+    ExpectStreamedUploadsMatchSynchronousOnes(
+        {{{"Rgba30x20", "", 0, 30, 20, kTexFormatRGBA32}, true}, {{"Rgba16", "", 0, 16, 16, kTexFormatRGBA32}, false}},
+        pixels, loaded);
+    ASSERT_EQ(2u, loaded.size());
+    EXPECT_EQ(32, loaded[0]->GetGPUHeight());
+    const std::vector<uint8_t> twin = Texels(loaded[0]->GetUnscaledTextureID(), 32, 32);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const size_t from = (static_cast<size_t>(std::min(y, 19)) * 30 + static_cast<size_t>(std::min(x, 29))) * 4;
+            const size_t at = (static_cast<size_t>(y) * 32 + static_cast<size_t>(x)) * 4;
+            ASSERT_EQ(0, std::memcmp(&pixels[0][from], &twin[at], 4)) << x << ", " << y;
+        }
+    }
+    EXPECT_EQ(pixels[1], Texels(loaded[1]->GetTextureID(), 16, 16)) << "uploaded as read";
     for (Texture2D* texture : loaded)
         DestroySingleObject(texture);
     DestroyPersistentManager();
