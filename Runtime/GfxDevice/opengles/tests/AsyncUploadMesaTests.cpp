@@ -214,19 +214,6 @@ protected:
         return bundle;
     }
 
-    std::vector<uint8_t> Texels(TextureID texture, int width, int height, int level = 0)
-    {
-        GLESApi& api = m_Device->GetApi();
-        GLESName framebuffer = api.GenFramebuffer();
-        api.BindFramebuffer(1, framebuffer);
-        api.gl.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                                      FindTextureGLES(texture)->name, level);
-        std::vector<uint8_t> texels(static_cast<size_t>(width * height * 4), 0);
-        api.gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-        api.DeleteFramebuffer(framebuffer, 0);
-        return texels;
-    }
-
     // The red byte of texel (x, 0).
     uint8_t FirstTexel(TextureID texture, int x = 0) { return Texels(texture, x + 1, 1)[static_cast<size_t>(x) * 4]; }
 

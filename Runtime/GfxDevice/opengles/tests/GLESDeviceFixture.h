@@ -64,6 +64,20 @@ protected:
 
     void DropDisplay() { m_Display.Drop(*m_Device); }
 
+    // The RGBA8 texels of a 2D texture level, read back through a temporary framebuffer.
+    std::vector<uint8_t> Texels(TextureID texture, int width, int height, int level = 0)
+    {
+        GLESApi& api = m_Device->GetApi();
+        GLESName framebuffer = api.GenFramebuffer();
+        api.BindFramebuffer(1, framebuffer);
+        api.gl.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                                      FindTextureGLES(texture)->name, level);
+        std::vector<uint8_t> texels(static_cast<size_t>(width * height * 4), 0);
+        api.gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        api.DeleteFramebuffer(framebuffer, 0);
+        return texels;
+    }
+
     RenderSurfaceGLES* MakeColor(int width, int height, int dimension = 2, uint32_t flags = 0, int samples = 1)
     {
         RenderSurface* surface = m_Device->CreateRenderColorSurface(m_Device->AllocateTextureID(), width, height,

@@ -20,22 +20,7 @@
 
 namespace {
 
-class GLESUploadOnMesa : public GLESDeviceOnMesa
-{
-protected:
-    std::vector<uint8_t> ReadTexture(TextureID texture, int width, int height, int level = 0)
-    {
-        GLESApi& api = m_Device->GetApi();
-        GLESName framebuffer = api.GenFramebuffer();
-        api.BindFramebuffer(1, framebuffer);
-        api.gl.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                                      FindTextureGLES(texture)->name, level);
-        std::vector<uint8_t> texels(static_cast<size_t>(width * height * 4), 0);
-        api.gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-        api.DeleteFramebuffer(framebuffer, 0);
-        return texels;
-    }
-};
+using GLESUploadOnMesa = GLESDeviceOnMesa;
 
 TEST_F(GLESUploadOnMesa, ASmallLevelOfAnUnsupportedBlockFormatIsDecodedWholeAndUploadedAtItsSize)
 {
@@ -52,7 +37,7 @@ TEST_F(GLESUploadOnMesa, ASmallLevelOfAnUnsupportedBlockFormatIsDecodedWholeAndU
     ASSERT_NE(nullptr, record);
     EXPECT_EQ(2, record->width);
     EXPECT_EQ(static_cast<uint32_t>(GL_RGBA8), record->internalFormat);
-    const std::vector<uint8_t> texels = ReadTexture(texture, 2, 2);
+    const std::vector<uint8_t> texels = Texels(texture, 2, 2);
     for (int y = 0; y < 2; ++y)
         EXPECT_EQ(0, std::memcmp(&texels[static_cast<size_t>(y) * 8], decoded + y * 16, 8)) << "row " << y;
     m_Device->DeleteTexture(texture);
@@ -65,7 +50,7 @@ TEST_F(GLESUploadOnMesa, FormatsWithoutADecoderUploadZeros)
     const uint8_t block[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0};
     const TextureID texture = m_Device->AllocateTextureID();
     m_Device->UploadTexture2D(texture, 2, block, sizeof(block), 4, 4, kTexFormatDXT1, 1, 0, 0, 0);
-    EXPECT_EQ(std::vector<uint8_t>(64, 0), ReadTexture(texture, 4, 4));
+    EXPECT_EQ(std::vector<uint8_t>(64, 0), Texels(texture, 4, 4));
     m_Device->DeleteTexture(texture);
 }
 
@@ -115,7 +100,7 @@ TEST_F(GLESUploadOnMesa, UploadFormatsAndConversions)
         EXPECT_EQ(translate.LookupTextureFormat(bgra ? kTexFormatBGRA32 : kTexFormatRGBA32, false),
                   FindTextureGLES(texture)->format);
         if (!bgra) {
-            EXPECT_EQ((std::vector<uint8_t>{10, 20, 30, 255}), ReadTexture(texture, 1, 1));
+            EXPECT_EQ((std::vector<uint8_t>{10, 20, 30, 255}), Texels(texture, 1, 1));
         }
         // ARGB4444 becomes RGBA4444.
         const uint16_t argb = 0xF00F;
