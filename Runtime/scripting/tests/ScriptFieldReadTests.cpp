@@ -152,8 +152,9 @@ void Write(ScriptingObjectPtr object, ScriptingClassPtr klass, Written& out, boo
     writer.GetCacheWriter().InitWrite(sink);
     TransferScriptObject(writer, object, klass, nullptr);
     writer.GetCacheWriter().CompleteWriting();
-    if (otherByteOrder)
+    if (otherByteOrder) {
         ASSERT_TRUE(ByteSwapByTypeTree(out.data.data(), out.data.size(), out.tree));
+    }
 }
 
 // Checked read of the data into the object; false when the read failed.
