@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
+// The hot helpers are forced inline: allocation and freeing are a handful of them each.
+#define TLSF_INLINE inline __attribute__((always_inline))
+
 namespace {
 constexpr size_t kAlignSize = 8;
 constexpr int kSlIndexCountLog2 = 5;
@@ -46,103 +49,104 @@ struct Control
 
 static_assert(sizeof(Control) == kTlsfControlSize, "control structure layout");
 static_assert(kBlockStartOffset == 16 && kBlockSizeMin == 24, "block header layout");
+static_assert(kBlockStartOffset - offsetof(BlockHeader, size) == kTlsfSizeFieldOffset, "size field the header reads");
 
-int FindFirstSet(uint32_t word)
+TLSF_INLINE int FindFirstSet(uint32_t word)
 {
     return word != 0 ? __builtin_ctz(word) : -1;
 }
 
-int FindLastSet(size_t size)
+TLSF_INLINE int FindLastSet(size_t size)
 {
     return size != 0 ? 63 - __builtin_clzll(size) : -1;
 }
 
-size_t BlockSize(const BlockHeader* block)
+TLSF_INLINE size_t BlockSize(const BlockHeader* block)
 {
     return block->size & ~(kFreeBit | kPrevFreeBit);
 }
-void SetBlockSize(BlockHeader* block, size_t size)
+TLSF_INLINE void SetBlockSize(BlockHeader* block, size_t size)
 {
     block->size = size | (block->size & (kFreeBit | kPrevFreeBit));
 }
-bool IsLast(const BlockHeader* block)
+TLSF_INLINE bool IsLast(const BlockHeader* block)
 {
     return BlockSize(block) == 0;
 }
-bool IsFree(const BlockHeader* block)
+TLSF_INLINE bool IsFree(const BlockHeader* block)
 {
     return (block->size & kFreeBit) != 0;
 }
-void SetFree(BlockHeader* block)
+TLSF_INLINE void SetFree(BlockHeader* block)
 {
     block->size |= kFreeBit;
 }
-void SetUsed(BlockHeader* block)
+TLSF_INLINE void SetUsed(BlockHeader* block)
 {
     block->size &= ~kFreeBit;
 }
-bool IsPrevFree(const BlockHeader* block)
+TLSF_INLINE bool IsPrevFree(const BlockHeader* block)
 {
     return (block->size & kPrevFreeBit) != 0;
 }
-void SetPrevFree(BlockHeader* block)
+TLSF_INLINE void SetPrevFree(BlockHeader* block)
 {
     block->size |= kPrevFreeBit;
 }
-void SetPrevUsed(BlockHeader* block)
+TLSF_INLINE void SetPrevUsed(BlockHeader* block)
 {
     block->size &= ~kPrevFreeBit;
 }
 
-BlockHeader* BlockFromPtr(const void* ptr)
+TLSF_INLINE BlockHeader* BlockFromPtr(const void* ptr)
 {
     return reinterpret_cast<BlockHeader*>(const_cast<char*>(static_cast<const char*>(ptr)) - kBlockStartOffset);
 }
-void* BlockToPtr(const BlockHeader* block)
+TLSF_INLINE void* BlockToPtr(const BlockHeader* block)
 {
     return const_cast<char*>(reinterpret_cast<const char*>(block)) + kBlockStartOffset;
 }
-BlockHeader* OffsetToBlock(const void* ptr, ptrdiff_t offset)
+TLSF_INLINE BlockHeader* OffsetToBlock(const void* ptr, ptrdiff_t offset)
 {
     return reinterpret_cast<BlockHeader*>(const_cast<char*>(static_cast<const char*>(ptr)) + offset);
 }
-BlockHeader* BlockNext(const BlockHeader* block)
+TLSF_INLINE BlockHeader* BlockNext(const BlockHeader* block)
 {
     return OffsetToBlock(BlockToPtr(block), static_cast<ptrdiff_t>(BlockSize(block) - kBlockOverhead));
 }
-BlockHeader* LinkNext(BlockHeader* block)
+TLSF_INLINE BlockHeader* LinkNext(BlockHeader* block)
 {
     BlockHeader* next = BlockNext(block);
     next->prevPhysical = block;
     return next;
 }
-void MarkAsFree(BlockHeader* block)
+TLSF_INLINE void MarkAsFree(BlockHeader* block)
 {
     BlockHeader* next = LinkNext(block);
     SetPrevFree(next);
     SetFree(block);
 }
-void MarkAsUsed(BlockHeader* block)
+TLSF_INLINE void MarkAsUsed(BlockHeader* block)
 {
     BlockHeader* next = BlockNext(block);
     SetPrevUsed(next);
     SetUsed(block);
 }
 
-size_t AlignUp(size_t value, size_t align)
+TLSF_INLINE size_t AlignUp(size_t value, size_t align)
 {
     // Alignments are nearly always powers of two: mask instead of dividing.
     if ((align & (align - 1)) == 0)
         return (value + align - 1) & ~(align - 1);
     return (value + align - 1) / align * align;
 }
-uintptr_t AlignPtr(uintptr_t value, size_t align)
+TLSF_INLINE uintptr_t AlignPtr(uintptr_t value, size_t align)
 {
     return AlignUp(value, align);
 }
 
 // Rounded to the granularity with the minimum block size; 0 when impossible.
-size_t AdjustRequestSize(size_t size)
+TLSF_INLINE size_t AdjustRequestSize(size_t size)
 {
     if (size == 0 || size > kBlockSizeMax - kAlignSize)
         return 0;
@@ -152,7 +156,7 @@ size_t AdjustRequestSize(size_t size)
     return aligned < kBlockSizeMin ? kBlockSizeMin : aligned;
 }
 
-void MappingInsert(size_t size, int& fl, int& sl)
+TLSF_INLINE void MappingInsert(size_t size, int& fl, int& sl)
 {
     if (size < kSmallBlockSize) {
         fl = 0;
@@ -165,14 +169,14 @@ void MappingInsert(size_t size, int& fl, int& sl)
 }
 
 // Rounds the request up so that every block of the found class is large enough.
-void MappingSearch(size_t size, int& fl, int& sl)
+TLSF_INLINE void MappingSearch(size_t size, int& fl, int& sl)
 {
     if (size >= kSmallBlockSize)
         size += (size_t(1) << (FindLastSet(size) - kSlIndexCountLog2)) - 1;
     MappingInsert(size, fl, sl);
 }
 
-BlockHeader* SearchSuitableBlock(Control* control, int& fl, int& sl)
+TLSF_INLINE BlockHeader* SearchSuitableBlock(Control* control, int& fl, int& sl)
 {
     uint32_t slMap = control->slBitmap[fl] & (~0u << sl);
     if (slMap == 0) {
@@ -186,7 +190,7 @@ BlockHeader* SearchSuitableBlock(Control* control, int& fl, int& sl)
     return control->blocks[fl][sl];
 }
 
-void RemoveFreeBlock(Control* control, BlockHeader* block, int fl, int sl)
+TLSF_INLINE void RemoveFreeBlock(Control* control, BlockHeader* block, int fl, int sl)
 {
     BlockHeader* prev = block->prevFree;
     BlockHeader* next = block->nextFree;
@@ -202,7 +206,7 @@ void RemoveFreeBlock(Control* control, BlockHeader* block, int fl, int sl)
     }
 }
 
-void InsertFreeBlock(Control* control, BlockHeader* block, int fl, int sl)
+TLSF_INLINE void InsertFreeBlock(Control* control, BlockHeader* block, int fl, int sl)
 {
     BlockHeader* current = control->blocks[fl][sl];
     block->nextFree = current;
@@ -213,26 +217,26 @@ void InsertFreeBlock(Control* control, BlockHeader* block, int fl, int sl)
     control->slBitmap[fl] |= 1u << sl;
 }
 
-void BlockRemove(Control* control, BlockHeader* block)
+TLSF_INLINE void BlockRemove(Control* control, BlockHeader* block)
 {
     int fl, sl;
     MappingInsert(BlockSize(block), fl, sl);
     RemoveFreeBlock(control, block, fl, sl);
 }
 
-void BlockInsert(Control* control, BlockHeader* block)
+TLSF_INLINE void BlockInsert(Control* control, BlockHeader* block)
 {
     int fl, sl;
     MappingInsert(BlockSize(block), fl, sl);
     InsertFreeBlock(control, block, fl, sl);
 }
 
-bool BlockCanSplit(const BlockHeader* block, size_t size)
+TLSF_INLINE bool BlockCanSplit(const BlockHeader* block, size_t size)
 {
     return BlockSize(block) >= sizeof(BlockHeader) + size;
 }
 
-BlockHeader* BlockSplit(BlockHeader* block, size_t size)
+TLSF_INLINE BlockHeader* BlockSplit(BlockHeader* block, size_t size)
 {
     BlockHeader* remaining = OffsetToBlock(BlockToPtr(block), static_cast<ptrdiff_t>(size - kBlockOverhead));
     size_t remainingSize = BlockSize(block) - (size + kBlockOverhead);
@@ -242,24 +246,14 @@ BlockHeader* BlockSplit(BlockHeader* block, size_t size)
     return remaining;
 }
 
-BlockHeader* BlockAbsorb(BlockHeader* prev, BlockHeader* block)
+TLSF_INLINE BlockHeader* BlockAbsorb(BlockHeader* prev, BlockHeader* block)
 {
     prev->size += BlockSize(block) + kBlockOverhead;
     LinkNext(prev);
     return prev;
 }
 
-BlockHeader* MergePrev(Control* control, BlockHeader* block)
-{
-    if (IsPrevFree(block)) {
-        BlockHeader* prev = block->prevPhysical;
-        BlockRemove(control, prev);
-        block = BlockAbsorb(prev, block);
-    }
-    return block;
-}
-
-BlockHeader* MergeNext(Control* control, BlockHeader* block)
+TLSF_INLINE BlockHeader* MergeNext(Control* control, BlockHeader* block)
 {
     BlockHeader* next = BlockNext(block);
     if (IsFree(next)) {
@@ -267,16 +261,6 @@ BlockHeader* MergeNext(Control* control, BlockHeader* block)
         block = BlockAbsorb(block, next);
     }
     return block;
-}
-
-void TrimFree(Control* control, BlockHeader* block, size_t size)
-{
-    if (BlockCanSplit(block, size)) {
-        BlockHeader* remaining = BlockSplit(block, size);
-        LinkNext(block);
-        SetPrevFree(remaining);
-        BlockInsert(control, remaining);
-    }
 }
 
 void TrimUsed(Control* control, BlockHeader* block, size_t size)
@@ -301,10 +285,8 @@ BlockHeader* TrimFreeLeading(Control* control, BlockHeader* block, size_t size)
     return remaining;
 }
 
-BlockHeader* LocateFree(Control* control, size_t size)
+TLSF_INLINE BlockHeader* LocateFree(Control* control, size_t size)
 {
-    if (size == 0)
-        return nullptr;
     int fl, sl;
     MappingSearch(size, fl, sl);
     if (fl >= kFlIndexCount)
@@ -316,13 +298,41 @@ BlockHeader* LocateFree(Control* control, size_t size)
     return block;
 }
 
-void* PrepareUsed(Control* control, BlockHeader* block, size_t size)
+// Hands out a free block already taken off its list, splitting off the tail beyond
+// `size` as a free block when it can hold one. The block was free, so its successor
+// already knows a free predecessor: the tail only takes its place there.
+TLSF_INLINE void* UseBlock(Control* control, BlockHeader* block, size_t size)
 {
-    if (block == nullptr)
-        return nullptr;
-    TrimFree(control, block, size);
-    MarkAsUsed(block);
+    size_t blockSize = BlockSize(block);
+    BlockHeader* next = BlockNext(block);
+    if (blockSize >= size + sizeof(BlockHeader)) {
+        BlockHeader* remaining = OffsetToBlock(BlockToPtr(block), static_cast<ptrdiff_t>(size - kBlockOverhead));
+        remaining->size = (blockSize - size - kBlockOverhead) | kFreeBit;
+        next->prevPhysical = remaining;
+        block->size = size | (block->size & kPrevFreeBit);
+        BlockInsert(control, remaining);
+    } else {
+        SetUsed(block);
+        SetPrevUsed(next);
+    }
     return BlockToPtr(block);
+}
+
+// Blocks asked for with an alignment above the granularity are split so that the
+// block after them starts on a 16-byte user pointer (8 more bytes when needed). The
+// memory manager asks for 16 at least, so the free blocks of such a heap stay aligned
+// and its requests are served from the head of their class without a leading gap.
+constexpr size_t kKeptAlignment = 16;
+TLSF_INLINE size_t KeepNextAligned(const BlockHeader* block, size_t size)
+{
+    uintptr_t next = reinterpret_cast<uintptr_t>(BlockToPtr(block)) + size + kBlockOverhead;
+    return size + (next & (kKeptAlignment - 1));
+}
+
+TLSF_INLINE bool IsAlignedTo(const void* ptr, size_t align)
+{
+    uintptr_t value = reinterpret_cast<uintptr_t>(ptr);
+    return (align & (align - 1)) == 0 ? (value & (align - 1)) == 0 : value % align == 0;
 }
 
 BlockHeader* FirstBlock(Control* control)
@@ -379,31 +389,41 @@ void* tlsf_memalign(tlsf_t tlsf, size_t align, size_t size)
     size_t adjust = AdjustRequestSize(size);
     if (adjust == 0)
         return nullptr;
-    if (align == 0)
-        align = kAlignSize;
+    if (align <= kAlignSize) {
+        BlockHeader* block = LocateFree(control, adjust);
+        return block != nullptr ? UseBlock(control, block, adjust) : nullptr;
+    }
 
-    size_t searchSize = adjust;
-    if (align > kAlignSize) {
-        if (adjust > kBlockSizeMax - align - kGapMinimum)
-            return nullptr;
-        searchSize = AlignUp(adjust + align + kGapMinimum, align);
-    }
-    BlockHeader* block = LocateFree(control, searchSize);
-    if (block != nullptr && align > kAlignSize) {
-        uintptr_t ptr = reinterpret_cast<uintptr_t>(BlockToPtr(block));
-        uintptr_t aligned = AlignPtr(ptr, align);
-        size_t gap = aligned - ptr;
-        // A leading gap must be able to hold a free block header.
-        if (gap != 0 && gap < kGapMinimum) {
-            size_t gapRemain = kGapMinimum - gap;
-            size_t offset = gapRemain > align ? gapRemain : align;
-            aligned = AlignPtr(aligned + offset, align);
-            gap = aligned - ptr;
+    // The first block of the class the request maps to is usually aligned already.
+    int fl, sl;
+    MappingSearch(adjust, fl, sl);
+    if (fl < kFlIndexCount) {
+        BlockHeader* block = SearchSuitableBlock(control, fl, sl);
+        if (block != nullptr && IsAlignedTo(BlockToPtr(block), align)) {
+            RemoveFreeBlock(control, block, fl, sl);
+            return UseBlock(control, block, KeepNextAligned(block, adjust));
         }
-        if (gap != 0)
-            block = TrimFreeLeading(control, block, gap);
     }
-    return PrepareUsed(control, block, adjust);
+
+    // Otherwise a block large enough to split a leading gap off.
+    if (adjust > kBlockSizeMax - align - kGapMinimum)
+        return nullptr;
+    BlockHeader* block = LocateFree(control, AlignUp(adjust + align + kGapMinimum, align));
+    if (block == nullptr)
+        return nullptr;
+    uintptr_t ptr = reinterpret_cast<uintptr_t>(BlockToPtr(block));
+    uintptr_t aligned = AlignPtr(ptr, align);
+    size_t gap = aligned - ptr;
+    // A leading gap must be able to hold a free block header.
+    if (gap != 0 && gap < kGapMinimum) {
+        size_t gapRemain = kGapMinimum - gap;
+        size_t offset = gapRemain > align ? gapRemain : align;
+        aligned = AlignPtr(aligned + offset, align);
+        gap = aligned - ptr;
+    }
+    if (gap != 0)
+        block = TrimFreeLeading(control, block, gap);
+    return UseBlock(control, block, KeepNextAligned(block, adjust));
 }
 
 void tlsf_free(tlsf_t tlsf, void* ptr)
@@ -412,9 +432,21 @@ void tlsf_free(tlsf_t tlsf, void* ptr)
         return;
     Control* control = static_cast<Control*>(tlsf);
     BlockHeader* block = BlockFromPtr(ptr);
-    MarkAsFree(block);
-    block = MergePrev(control, block);
-    block = MergeNext(control, block);
+    BlockHeader* next = BlockNext(block);
+    if (IsPrevFree(block)) {
+        BlockHeader* prev = block->prevPhysical;
+        BlockRemove(control, prev);
+        prev->size += BlockSize(block) + kBlockOverhead;
+        block = prev;
+    }
+    if (IsFree(next)) {
+        BlockRemove(control, next);
+        block->size += BlockSize(next) + kBlockOverhead;
+        next = BlockNext(block);
+    }
+    SetFree(block);
+    next->prevPhysical = block;
+    SetPrevFree(next);
     BlockInsert(control, block);
 }
 
@@ -452,13 +484,8 @@ void* tlsf_realloc(tlsf_t tlsf, void* ptr, size_t align, size_t size)
         MergeNext(control, block);
         MarkAsUsed(block);
     }
-    TrimUsed(control, block, adjust);
+    TrimUsed(control, block, align > kAlignSize ? KeepNextAligned(block, adjust) : adjust);
     return ptr;
-}
-
-size_t tlsf_block_size(const void* ptr)
-{
-    return ptr != nullptr ? BlockSize(BlockFromPtr(ptr)) : 0;
 }
 
 int tlsf_check(tlsf_t tlsf)

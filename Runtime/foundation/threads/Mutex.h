@@ -2,6 +2,11 @@
 // engine locks are held for short work, so a contended lock is retried with a growing
 // pause (the holder usually finishes meanwhile, and a thread that releases and takes it
 // again keeps its cache lines) before the thread sleeps in the kernel.
+//
+// Taking a free lock is one atomic exchange. Releasing it is a plain store while the
+// process can issue expedited memory barriers: a thread about to sleep issues one after
+// counting itself as a sleeper, so every release either sees the count or has its store
+// seen by the sleeper before it waits (without them the release store is fenced).
 #pragma once
 
 #include <cstdint>
@@ -9,7 +14,7 @@
 class Mutex
 {
 public:
-    Mutex() : m_State(0), m_Depth(0), m_Owner(0) {}
+    Mutex() : m_State(0), m_Depth(0), m_Owner(0), m_Sleepers(0), m_Waking(0) {}
     ~Mutex() {}
     Mutex(const Mutex&) = delete;
     Mutex& operator=(const Mutex&) = delete;
@@ -21,8 +26,7 @@ public:
             ++m_Depth;
             return;
         }
-        int32_t expected = 0;
-        if (!__atomic_compare_exchange_n(&m_State, &expected, 1, false, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED))
+        if (__atomic_exchange_n(&m_State, 1, __ATOMIC_ACQUIRE) != 0)
             LockContended();
         SetOwner(self);
     }
@@ -31,8 +35,13 @@ public:
         if (--m_Depth != 0)
             return;
         __atomic_store_n(&m_Owner, uintptr_t(0), __ATOMIC_RELAXED);
-        if (__atomic_exchange_n(&m_State, 0, __ATOMIC_RELEASE) == 2)
-            WakeOne();
+        __atomic_store_n(&m_State, 0, __ATOMIC_RELEASE);
+        if (__atomic_load_n(&s_UnlockWithoutFence, __ATOMIC_RELAXED))
+            __atomic_signal_fence(__ATOMIC_SEQ_CST); // keeps the store before the load below
+        else
+            __atomic_thread_fence(__ATOMIC_SEQ_CST);
+        if (__atomic_load_n(&m_Sleepers, __ATOMIC_RELAXED) != 0)
+            WakeSleeper();
     }
     bool TryLock()
     {
@@ -41,8 +50,7 @@ public:
             ++m_Depth;
             return true;
         }
-        int32_t expected = 0;
-        if (!__atomic_compare_exchange_n(&m_State, &expected, 1, false, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED))
+        if (__atomic_load_n(&m_State, __ATOMIC_RELAXED) != 0 || __atomic_exchange_n(&m_State, 1, __ATOMIC_ACQUIRE) != 0)
             return false;
         SetOwner(self);
         return true;
@@ -59,13 +67,22 @@ private:
         __atomic_store_n(&m_Owner, self, __ATOMIC_RELAXED);
         m_Depth = 1;
     }
+    bool Spin(int rounds);
     void LockContended();
-    void WakeOne();
+    void WakeSleeper();
 
-    // 0 free, 1 held, 2 held with sleepers.
+    // Set once the process is registered for expedited memory barriers.
+    static bool s_UnlockWithoutFence;
+
+    // 0 free, 1 held; sleepers wait on it in the kernel.
     int32_t m_State;
     int32_t m_Depth;
     uintptr_t m_Owner;
+    // Threads in the sleeping part of a lock.
+    int32_t m_Sleepers;
+    // 1 while a woken sleeper has not yet looked at the lock: releases meanwhile wake
+    // nobody else, so a contended lock makes one wake-up call at a time, not one per release.
+    int32_t m_Waking;
 };
 
 class MutexAutoLock
