@@ -258,6 +258,9 @@ template <class LLAlloc> bool DynamicHeapAllocator<LLAlloc>::TryDeallocate(void*
 {
     if (ptr == nullptr)
         return true;
+    // The block's header is fetched while the lock is taken (a prefetch never faults,
+    // whoever owns the pointer).
+    __builtin_prefetch(static_cast<char*>(ptr) - 16, 1);
     Lock();
     if (PoolElement* pool = FindPool(ptr)) {
         m_TotalAllocatedBytes -= tlsf_block_size(ptr);

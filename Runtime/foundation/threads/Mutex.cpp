@@ -9,10 +9,12 @@
 #include "Runtime/foundation/threads/CurrentThread.h"
 
 namespace {
-// Test-and-test-and-set with the pause doubling from one: about 15 microseconds of
-// pauses before sleeping, and a short try after each wake-up.
-constexpr int kSpinRounds = 10;
-constexpr int kSpinRoundsAfterWake = 4;
+// Test-and-test-and-set with the pause doubling from one: about half a millisecond of
+// pauses before sleeping, a quarter after a wake-up. Engine locks are held for short
+// work, so a waiter nearly always gets the lock while it spins, and meanwhile releases
+// need neither a fence nor a wake-up call; sleeping is for locks held long.
+constexpr int kSpinRounds = 15;
+constexpr int kWokenSpinRounds = 14;
 
 long Futex(int32_t* word, int op, int32_t value)
 {
@@ -54,43 +56,68 @@ bool Mutex::Spin(int rounds)
 
 void Mutex::LockContended()
 {
-    if (Spin(kSpinRounds))
+    // Counted as spinning: releases meanwhile wake nobody, this thread looks at the lock.
+    __atomic_fetch_add(&m_Spinners, 1, __ATOMIC_SEQ_CST);
+    if (Spin(kSpinRounds)) {
+        __atomic_fetch_sub(&m_Spinners, 1, __ATOMIC_SEQ_CST);
         return;
-    if (SleepersIssueBarriers()) {
-        __atomic_fetch_add(&m_Sleepers, 1, __ATOMIC_SEQ_CST);
-        // Every running thread passes a full barrier: a release that missed the count
-        // above has its store visible to the exchange below.
-        Membarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED);
-    } else
-        __atomic_fetch_add(&m_Sleepers, 1, __ATOMIC_SEQ_CST);
-    while (__atomic_exchange_n(&m_State, 1, __ATOMIC_SEQ_CST) != 0) {
-        if (Futex(&m_State, FUTEX_WAIT_PRIVATE, 1) == 0) {
-            // Woken (or spuriously back): the next release may wake another sleeper.
+    }
+    // From spinning to sleeping: counted as a sleeper before no longer spinning, then
+    // every running thread passes a full barrier, so a release that still saw this
+    // thread spinning has its store visible to the exchange below.
+    __atomic_fetch_add(&m_Sleepers, 1, __ATOMIC_SEQ_CST);
+    __atomic_fetch_sub(&m_Spinners, 1, __ATOMIC_SEQ_CST);
+    OrderAgainstReleases();
+    bool woken = false;
+    while (true) {
+        if (woken) {
+            // A woken thread spins with the wake-up flag still set, so releases meanwhile
+            // wake nobody else; it clears the flag before it looks at the lock again.
+            bool taken = Spin(kWokenSpinRounds);
             __atomic_store_n(&m_Waking, 0, __ATOMIC_SEQ_CST);
-            if (Spin(kSpinRoundsAfterWake))
+            if (taken)
                 break;
+            OrderAgainstReleases();
         }
+        if (__atomic_exchange_n(&m_State, 1, __ATOMIC_SEQ_CST) == 0)
+            break;
+        __atomic_fetch_add(&m_InKernel, 1, __ATOMIC_SEQ_CST);
+        woken = Futex(&m_State, FUTEX_WAIT_PRIVATE, 1) == 0;
+        __atomic_fetch_sub(&m_InKernel, 1, __ATOMIC_SEQ_CST);
     }
     __atomic_fetch_sub(&m_Sleepers, 1, __ATOMIC_SEQ_CST);
+}
+
+void Mutex::OrderAgainstReleases()
+{
+    // Releases read the counts and the flag without a fence when barriers are available;
+    // otherwise they are fenced and the sequentially consistent changes above suffice.
+    if (SleepersIssueBarriers())
+        Membarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED);
 }
 
 void Mutex::WakeSleeper()
 {
     for (int attempt = 0;; ++attempt) {
-        // The release store comes before the look at the flag (and the woken thread
-        // clears the flag before its next look at the lock).
+        // The release store comes before the look at the counts and the flag (a spinner
+        // leaving, or a woken thread clearing the flag, looks at the lock afterwards).
         __atomic_thread_fence(__ATOMIC_SEQ_CST);
+        if (__atomic_load_n(&m_Spinners, __ATOMIC_SEQ_CST) != 0)
+            return; // a spinning thread takes the lock, or sleeps and is counted then
         int32_t expected = 0;
         if (__atomic_load_n(&m_Waking, __ATOMIC_SEQ_CST) != 0 ||
             !__atomic_compare_exchange_n(&m_Waking, &expected, 1, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST))
             return; // a woken thread is on its way to the lock
         if (Futex(&m_State, FUTEX_WAKE_PRIVATE, 1) > 0)
             return;
-        // Nobody was asleep in the kernel yet. A sleeper on its way there finds the lock
-        // free, or held by a thread whose release sees the flag clear again; only a free
-        // lock with sleepers still counted needs another try.
+        // Nobody was asleep in the kernel. A sleeper that goes there later finds the lock
+        // free, or held by a thread whose release sees the flag clear again. Only a
+        // thread that went to sleep while the flag was set can be missed: then the lock
+        // is free with a thread counted as waiting in the kernel, and the wake-up is
+        // tried again.
         __atomic_store_n(&m_Waking, 0, __ATOMIC_SEQ_CST);
-        if (__atomic_load_n(&m_State, __ATOMIC_SEQ_CST) != 0 || __atomic_load_n(&m_Sleepers, __ATOMIC_SEQ_CST) == 0)
+        OrderAgainstReleases();
+        if (__atomic_load_n(&m_State, __ATOMIC_SEQ_CST) != 0 || __atomic_load_n(&m_InKernel, __ATOMIC_SEQ_CST) == 0)
             return;
         if (attempt >= 2)
             sched_yield();

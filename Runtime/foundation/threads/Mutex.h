@@ -3,10 +3,13 @@
 // pause (the holder usually finishes meanwhile, and a thread that releases and takes it
 // again keeps its cache lines) before the thread sleeps in the kernel.
 //
-// Taking a free lock is one atomic exchange. Releasing it is a plain store while the
-// process can issue expedited memory barriers: a thread about to sleep issues one after
-// counting itself as a sleeper, so every release either sees the count or has its store
-// seen by the sleeper before it waits (without them the release store is fenced).
+// Taking a free lock is one atomic exchange; releasing it is a plain store followed by
+// a look at who waits. A release calls a sleeper awake only when nobody spins and no
+// woken thread is on its way, one wake-up at a time. The look needs no fence while the
+// process can issue expedited memory barriers: a waiter that starts to sleep, or stops
+// spinning after a wake-up, issues one before its next look at the lock, so every
+// release either sees that waiter or has its store seen by it (without barriers the
+// release is fenced).
 #pragma once
 
 #include <cstdint>
@@ -14,7 +17,7 @@
 class Mutex
 {
 public:
-    Mutex() : m_State(0), m_Depth(0), m_Owner(0), m_Sleepers(0), m_Waking(0) {}
+    Mutex() : m_State(0), m_Depth(0), m_Owner(0), m_Spinners(0), m_Sleepers(0), m_InKernel(0), m_Waking(0) {}
     ~Mutex() {}
     Mutex(const Mutex&) = delete;
     Mutex& operator=(const Mutex&) = delete;
@@ -40,7 +43,9 @@ public:
             __atomic_signal_fence(__ATOMIC_SEQ_CST); // keeps the store before the load below
         else
             __atomic_thread_fence(__ATOMIC_SEQ_CST);
-        if (__atomic_load_n(&m_Sleepers, __ATOMIC_RELAXED) != 0)
+        // Sleepers get a wake-up call unless a thread spinning, or one woken, will look.
+        if (__atomic_load_n(&m_Sleepers, __ATOMIC_RELAXED) != 0 &&
+            (__atomic_load_n(&m_Spinners, __ATOMIC_RELAXED) | __atomic_load_n(&m_Waking, __ATOMIC_RELAXED)) == 0)
             WakeSleeper();
     }
     bool TryLock()
@@ -70,6 +75,9 @@ private:
     bool Spin(int rounds);
     void LockContended();
     void WakeSleeper();
+    // Called after a change that lets releases skip their wake-up call, before the next
+    // look at the lock.
+    static void OrderAgainstReleases();
 
     // Set once the process is registered for expedited memory barriers.
     static bool s_UnlockWithoutFence;
@@ -78,8 +86,11 @@ private:
     int32_t m_State;
     int32_t m_Depth;
     uintptr_t m_Owner;
-    // Threads in the sleeping part of a lock.
+    // Threads spinning before they sleep; threads in the sleeping part of a lock, and
+    // those of them waiting in the kernel.
+    int32_t m_Spinners;
     int32_t m_Sleepers;
+    int32_t m_InKernel;
     // 1 while a woken sleeper has not yet looked at the lock: releases meanwhile wake
     // nobody else, so a contended lock makes one wake-up call at a time, not one per release.
     int32_t m_Waking;

@@ -244,6 +244,41 @@ TEST(Mutex, ExcludesUnderContention)
     mutex.Unlock();
 }
 
+// More threads than processors: some hold the lock for milliseconds (the others sleep
+// in the kernel and must all be woken), the rest take it for short work between short
+// breaks (releases that skip the wake-up call while someone spins must lose nobody).
+TEST(Mutex, OversubscribedSpinnersAndSleepersAllFinish)
+{
+    Mutex mutex;
+    int64_t counter = 0;
+    int inside = 0;
+    std::atomic<int> overlaps{0};
+    std::vector<std::thread> threads;
+    const int kThreads = 12, kRounds = 3000;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            uint32_t random = 2654435761u * static_cast<uint32_t>(t + 1);
+            for (int i = 0; i < kRounds; ++i) {
+                random = random * 1664525u + 1013904223u;
+                {
+                    MutexAutoLock lock(mutex);
+                    if (++inside != 1)
+                        overlaps++;
+                    ++counter;
+                    if (t % 4 == 0 && i % 1000 == 500)
+                        ThreadSleep(0.003);
+                    --inside;
+                }
+                for (volatile uint32_t k = 0; k < (random >> 26); ++k) {
+                }
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(counter, int64_t(kThreads) * kRounds);
+    EXPECT_EQ(overlaps.load(), 0);
+}
+
 TEST(Semaphore, CountsSignals)
 {
     Semaphore semaphore;
