@@ -217,6 +217,19 @@ TLSF_INLINE void InsertFreeBlock(Control* control, BlockHeader* block, int fl, i
     control->slBitmap[fl] |= 1u << sl;
 }
 
+// Puts `replacement` where `block` stands in its free list (same class: no bitmap changes).
+TLSF_INLINE void ReplaceFreeBlock(Control* control, BlockHeader* block, BlockHeader* replacement, int fl, int sl)
+{
+    BlockHeader* prev = block->prevFree;
+    BlockHeader* next = block->nextFree;
+    replacement->prevFree = prev;
+    replacement->nextFree = next;
+    next->prevFree = replacement;
+    prev->nextFree = replacement;
+    if (control->blocks[fl][sl] == block)
+        control->blocks[fl][sl] = replacement;
+}
+
 TLSF_INLINE void BlockRemove(Control* control, BlockHeader* block)
 {
     int fl, sl;
@@ -285,17 +298,14 @@ BlockHeader* TrimFreeLeading(Control* control, BlockHeader* block, size_t size)
     return remaining;
 }
 
-TLSF_INLINE BlockHeader* LocateFree(Control* control, size_t size)
+// The first block of the smallest non-empty class that fits `size`, left on its list
+// at (fl, sl); null when none.
+TLSF_INLINE BlockHeader* FindFree(Control* control, size_t size, int& fl, int& sl)
 {
-    int fl, sl;
     MappingSearch(size, fl, sl);
     if (fl >= kFlIndexCount)
         return nullptr;
-    BlockHeader* block = SearchSuitableBlock(control, fl, sl);
-    if (block == nullptr)
-        return nullptr;
-    RemoveFreeBlock(control, block, fl, sl);
-    return block;
+    return SearchSuitableBlock(control, fl, sl);
 }
 
 // Hands out a free block already taken off its list, splitting off the tail beyond
@@ -312,6 +322,34 @@ TLSF_INLINE void* UseBlock(Control* control, BlockHeader* block, size_t size)
         block->size = size | (block->size & kPrevFreeBit);
         BlockInsert(control, remaining);
     } else {
+        SetUsed(block);
+        SetPrevUsed(next);
+    }
+    return BlockToPtr(block);
+}
+
+// The same for a block still on its list at (fl, sl): a tail of the same class takes
+// the block's place in the list.
+TLSF_INLINE void* UseListedBlock(Control* control, BlockHeader* block, int fl, int sl, size_t size)
+{
+    size_t blockSize = BlockSize(block);
+    BlockHeader* next = BlockNext(block);
+    if (blockSize >= size + sizeof(BlockHeader)) {
+        BlockHeader* remaining = OffsetToBlock(BlockToPtr(block), static_cast<ptrdiff_t>(size - kBlockOverhead));
+        size_t remainingSize = blockSize - size - kBlockOverhead;
+        remaining->size = remainingSize | kFreeBit;
+        next->prevPhysical = remaining;
+        int remainingFl, remainingSl;
+        MappingInsert(remainingSize, remainingFl, remainingSl);
+        if (remainingFl == fl && remainingSl == sl) {
+            ReplaceFreeBlock(control, block, remaining, fl, sl);
+        } else {
+            RemoveFreeBlock(control, block, fl, sl);
+            InsertFreeBlock(control, remaining, remainingFl, remainingSl);
+        }
+        block->size = size | (block->size & kPrevFreeBit);
+    } else {
+        RemoveFreeBlock(control, block, fl, sl);
         SetUsed(block);
         SetPrevUsed(next);
     }
@@ -389,28 +427,21 @@ void* tlsf_memalign(tlsf_t tlsf, size_t align, size_t size)
     size_t adjust = AdjustRequestSize(size);
     if (adjust == 0)
         return nullptr;
-    if (align <= kAlignSize) {
-        BlockHeader* block = LocateFree(control, adjust);
-        return block != nullptr ? UseBlock(control, block, adjust) : nullptr;
-    }
-
-    // The first block of the class the request maps to is usually aligned already.
     int fl, sl;
-    MappingSearch(adjust, fl, sl);
-    if (fl < kFlIndexCount) {
-        BlockHeader* block = SearchSuitableBlock(control, fl, sl);
-        if (block != nullptr && IsAlignedTo(BlockToPtr(block), align)) {
-            RemoveFreeBlock(control, block, fl, sl);
-            return UseBlock(control, block, KeepNextAligned(block, adjust));
-        }
-    }
+    BlockHeader* block = FindFree(control, adjust, fl, sl);
+    if (align <= kAlignSize)
+        return block != nullptr ? UseListedBlock(control, block, fl, sl, adjust) : nullptr;
+    // The first block of the class the request maps to is usually aligned already.
+    if (block != nullptr && IsAlignedTo(BlockToPtr(block), align))
+        return UseListedBlock(control, block, fl, sl, KeepNextAligned(block, adjust));
 
     // Otherwise a block large enough to split a leading gap off.
     if (adjust > kBlockSizeMax - align - kGapMinimum)
         return nullptr;
-    BlockHeader* block = LocateFree(control, AlignUp(adjust + align + kGapMinimum, align));
+    block = FindFree(control, AlignUp(adjust + align + kGapMinimum, align), fl, sl);
     if (block == nullptr)
         return nullptr;
+    RemoveFreeBlock(control, block, fl, sl);
     uintptr_t ptr = reinterpret_cast<uintptr_t>(BlockToPtr(block));
     uintptr_t aligned = AlignPtr(ptr, align);
     size_t gap = aligned - ptr;
@@ -433,21 +464,40 @@ void tlsf_free(tlsf_t tlsf, void* ptr)
     Control* control = static_cast<Control*>(tlsf);
     BlockHeader* block = BlockFromPtr(ptr);
     BlockHeader* next = BlockNext(block);
+    // A free neighbour merged in stays on its list when the merged block keeps its class.
+    BlockHeader* listed = nullptr;
+    int listedFl = 0, listedSl = 0;
     if (IsPrevFree(block)) {
         BlockHeader* prev = block->prevPhysical;
-        BlockRemove(control, prev);
+        listed = prev;
+        MappingInsert(BlockSize(prev), listedFl, listedSl);
         prev->size += BlockSize(block) + kBlockOverhead;
         block = prev;
     }
     if (IsFree(next)) {
-        BlockRemove(control, next);
+        if (listed != nullptr) {
+            BlockRemove(control, next);
+        } else {
+            listed = next;
+            MappingInsert(BlockSize(next), listedFl, listedSl);
+        }
         block->size += BlockSize(next) + kBlockOverhead;
         next = BlockNext(block);
     }
     SetFree(block);
     next->prevPhysical = block;
     SetPrevFree(next);
-    BlockInsert(control, block);
+    int fl, sl;
+    MappingInsert(BlockSize(block), fl, sl);
+    if (listed == nullptr) {
+        InsertFreeBlock(control, block, fl, sl);
+    } else if (fl == listedFl && sl == listedSl) {
+        if (listed != block)
+            ReplaceFreeBlock(control, listed, block, fl, sl);
+    } else {
+        RemoveFreeBlock(control, listed, listedFl, listedSl);
+        InsertFreeBlock(control, block, fl, sl);
+    }
 }
 
 void* tlsf_realloc(tlsf_t tlsf, void* ptr, size_t align, size_t size)
