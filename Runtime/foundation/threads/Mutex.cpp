@@ -42,6 +42,19 @@ bool SleepersIssueBarriers()
 // Registered while the program starts; mutexes used before that release with a fence.
 bool Mutex::s_UnlockWithoutFence = SleepersIssueBarriers();
 
+void Mutex::LockWord(uintptr_t self)
+{
+    if (__atomic_exchange_n(&m_State, 1, __ATOMIC_ACQUIRE) != 0)
+        LockContended();
+    if (NeedsRevoke())
+        RevokeBias(true);
+    if (m_LastTaker != self) {
+        m_LastTaker = self;
+        m_Streak = 0;
+    } else if (++m_Streak == m_BiasThreshold)
+        GrantBias(self);
+}
+
 bool Mutex::Spin(int rounds)
 {
     for (int round = 0; round < rounds; ++round) {
@@ -86,6 +99,33 @@ void Mutex::LockContended()
         __atomic_fetch_sub(&m_InKernel, 1, __ATOMIC_SEQ_CST);
     }
     __atomic_fetch_sub(&m_Sleepers, 1, __ATOMIC_SEQ_CST);
+}
+
+bool Mutex::RevokeBias(bool wait)
+{
+    if (__atomic_load_n(&m_Bias, __ATOMIC_RELAXED) != 0) {
+        __atomic_store_n(&m_Bias, uintptr_t(0), __ATOMIC_SEQ_CST);
+        // The biased thread's announcement is visible below, or it sees the bias gone.
+        Membarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED);
+        m_BiasThreshold = m_BiasThreshold < kBiasThresholdLimit / 4 ? m_BiasThreshold * 4 : kBiasThresholdLimit;
+        m_Streak = 0;
+    }
+    for (int round = 0; __atomic_load_n(&m_BiasHeld, __ATOMIC_ACQUIRE) != 0; ++round) {
+        if (!wait)
+            return false;
+        if (round < 64)
+            ProcessorYield();
+        else
+            sched_yield();
+    }
+    return true;
+}
+
+void Mutex::GrantBias(uintptr_t self)
+{
+    // Withdrawing a bias needs the expedited barrier.
+    if (SleepersIssueBarriers() && m_BiasThreshold < kBiasThresholdLimit)
+        __atomic_store_n(&m_Bias, self, __ATOMIC_RELEASE);
 }
 
 void Mutex::OrderAgainstReleases()

@@ -17,7 +17,11 @@
 class Mutex
 {
 public:
-    Mutex() : m_State(0), m_Depth(0), m_Owner(0), m_Spinners(0), m_Sleepers(0), m_InKernel(0), m_Waking(0) {}
+    Mutex()
+        : m_State(0), m_Depth(0), m_Owner(0), m_Spinners(0), m_Sleepers(0), m_InKernel(0), m_Waking(0), m_Bias(0),
+          m_BiasHeld(0), m_LastTaker(0), m_Streak(0), m_BiasThreshold(kFirstBiasThreshold)
+    {
+    }
     ~Mutex() {}
     Mutex(const Mutex&) = delete;
     Mutex& operator=(const Mutex&) = delete;
@@ -29,8 +33,8 @@ public:
             ++m_Depth;
             return;
         }
-        if (__atomic_exchange_n(&m_State, 1, __ATOMIC_ACQUIRE) != 0)
-            LockContended();
+        if (__atomic_load_n(&m_Bias, __ATOMIC_RELAXED) != self || !EnterBiased(self))
+            LockWord(self);
         SetOwner(self);
     }
     void Unlock()
@@ -38,15 +42,10 @@ public:
         if (--m_Depth != 0)
             return;
         __atomic_store_n(&m_Owner, uintptr_t(0), __ATOMIC_RELAXED);
-        __atomic_store_n(&m_State, 0, __ATOMIC_RELEASE);
-        if (__atomic_load_n(&s_UnlockWithoutFence, __ATOMIC_RELAXED))
-            __atomic_signal_fence(__ATOMIC_SEQ_CST); // keeps the store before the load below
+        if (__atomic_load_n(&m_BiasHeld, __ATOMIC_RELAXED) == CurrentThreadTag())
+            __atomic_store_n(&m_BiasHeld, uintptr_t(0), __ATOMIC_RELEASE);
         else
-            __atomic_thread_fence(__ATOMIC_SEQ_CST);
-        // Sleepers get a wake-up call unless a thread spinning, or one woken, will look.
-        if (__atomic_load_n(&m_Sleepers, __ATOMIC_RELAXED) != 0 &&
-            (__atomic_load_n(&m_Spinners, __ATOMIC_RELAXED) | __atomic_load_n(&m_Waking, __ATOMIC_RELAXED)) == 0)
-            WakeSleeper();
+            Release();
     }
     bool TryLock()
     {
@@ -55,8 +54,15 @@ public:
             ++m_Depth;
             return true;
         }
-        if (__atomic_load_n(&m_State, __ATOMIC_RELAXED) != 0 || __atomic_exchange_n(&m_State, 1, __ATOMIC_ACQUIRE) != 0)
-            return false;
+        if (__atomic_load_n(&m_Bias, __ATOMIC_RELAXED) != self || !EnterBiased(self)) {
+            if (__atomic_load_n(&m_State, __ATOMIC_RELAXED) != 0 ||
+                __atomic_exchange_n(&m_State, 1, __ATOMIC_ACQUIRE) != 0)
+                return false;
+            if (NeedsRevoke() && !RevokeBias(false)) {
+                Release(); // the thread the lock was biased to is inside
+                return false;
+            }
+        }
         SetOwner(self);
         return true;
     }
@@ -72,12 +78,52 @@ private:
         __atomic_store_n(&m_Owner, self, __ATOMIC_RELAXED);
         m_Depth = 1;
     }
+    // The thread the lock is biased to enters without an atomic operation: it announces
+    // itself, then checks that the bias still stands (a revoking thread issues an
+    // expedited barrier between withdrawing the bias and looking for the announcement).
+    bool EnterBiased(uintptr_t self)
+    {
+        __atomic_store_n(&m_BiasHeld, self, __ATOMIC_RELAXED);
+        __atomic_signal_fence(__ATOMIC_SEQ_CST);
+        if (__atomic_load_n(&m_Bias, __ATOMIC_ACQUIRE) == self)
+            return true;
+        __atomic_store_n(&m_BiasHeld, uintptr_t(0), __ATOMIC_RELEASE);
+        return false;
+    }
+    bool NeedsRevoke() const
+    {
+        return (__atomic_load_n(&m_Bias, __ATOMIC_RELAXED) | __atomic_load_n(&m_BiasHeld, __ATOMIC_ACQUIRE)) != 0;
+    }
+    void Release()
+    {
+        __atomic_store_n(&m_State, 0, __ATOMIC_RELEASE);
+        if (__atomic_load_n(&s_UnlockWithoutFence, __ATOMIC_RELAXED))
+            __atomic_signal_fence(__ATOMIC_SEQ_CST); // keeps the store before the load below
+        else
+            __atomic_thread_fence(__ATOMIC_SEQ_CST);
+        // Sleepers get a wake-up call unless a thread spinning, or one woken, will look.
+        if (__atomic_load_n(&m_Sleepers, __ATOMIC_RELAXED) != 0 &&
+            (__atomic_load_n(&m_Spinners, __ATOMIC_RELAXED) | __atomic_load_n(&m_Waking, __ATOMIC_RELAXED)) == 0)
+            WakeSleeper();
+    }
+    // Takes the lock word; then the bias is withdrawn and its holder gone, and the run of
+    // takes by one thread counted (a long run biases the lock to that thread).
+    void LockWord(uintptr_t self);
     bool Spin(int rounds);
     void LockContended();
     void WakeSleeper();
+    // Withdraws the bias and waits (or, without `wait`, only looks) until its thread is
+    // out; true when it is.
+    bool RevokeBias(bool wait);
+    void GrantBias(uintptr_t self);
     // Called after a change that lets releases skip their wake-up call, before the next
     // look at the lock.
     static void OrderAgainstReleases();
+
+    // Takes in a row by one thread before the lock is biased to it; each withdrawn bias
+    // makes the next one four times harder to get, up to the limit (no more biasing).
+    static constexpr int32_t kFirstBiasThreshold = 256;
+    static constexpr int32_t kBiasThresholdLimit = 1 << 24;
 
     // Set once the process is registered for expedited memory barriers.
     static bool s_UnlockWithoutFence;
@@ -94,6 +140,15 @@ private:
     // 1 while a woken sleeper has not yet looked at the lock: releases meanwhile wake
     // nobody else, so a contended lock makes one wake-up call at a time, not one per release.
     int32_t m_Waking;
+    // The thread the lock is biased to (0: none): it takes and releases the lock without
+    // the lock word while m_BiasHeld holds its tag. The others take the word and withdraw
+    // the bias first.
+    uintptr_t m_Bias;
+    uintptr_t m_BiasHeld;
+    // Changed with the lock word held.
+    uintptr_t m_LastTaker;
+    int32_t m_Streak;
+    int32_t m_BiasThreshold;
 };
 
 class MutexAutoLock
