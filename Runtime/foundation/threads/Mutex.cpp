@@ -2,6 +2,7 @@
 
 #include <linux/futex.h>
 #include <linux/membarrier.h>
+#include <pthread.h>
 #include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -26,16 +27,40 @@ long Membarrier(int command)
     return syscall(SYS_membarrier, command, 0, 0);
 }
 
-// Registers the process for expedited barriers once; true when sleepers issue them
-// (and releases may skip their fence).
-bool SleepersIssueBarriers()
+} // namespace
+
+// The process registers for expedited barriers once. A forked child starts unregistered,
+// so it registers again before it runs on; should that fail, releases are fenced from
+// then on and no lock is biased any more.
+struct MutexBarriers
 {
-    static const bool registered = [] {
+    static bool& Work()
+    {
+        static bool works = Register();
+        return works;
+    }
+    static bool Register()
+    {
         if (Membarrier(MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED) != 0)
             return false;
+        pthread_atfork(nullptr, nullptr, RegisterAgainInChild);
         return true;
-    }();
-    return registered;
+    }
+    static void RegisterAgainInChild()
+    {
+        if (Membarrier(MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED) != 0) {
+            __atomic_store_n(&Work(), false, __ATOMIC_RELAXED);
+            __atomic_store_n(&Mutex::s_UnlockWithoutFence, false, __ATOMIC_RELAXED);
+        }
+    }
+};
+
+namespace {
+// True when sleepers and revoking threads issue expedited barriers (and releases may
+// skip their fence).
+bool SleepersIssueBarriers()
+{
+    return __atomic_load_n(&MutexBarriers::Work(), __ATOMIC_RELAXED);
 }
 } // namespace
 

@@ -68,6 +68,9 @@ public:
     }
 
 private:
+    // Registration for expedited barriers, again in a forked child.
+    friend struct MutexBarriers;
+
     // A value unique to the calling thread while it runs: its thread pointer, read from
     // a register instead of through a library call.
     static uintptr_t CurrentThreadTag() { return reinterpret_cast<uintptr_t>(__builtin_thread_pointer()); }
@@ -84,7 +87,10 @@ private:
     bool EnterBiased(uintptr_t self)
     {
         __atomic_store_n(&m_BiasHeld, self, __ATOMIC_RELAXED);
-        __atomic_signal_fence(__ATOMIC_SEQ_CST);
+        if (__atomic_load_n(&s_UnlockWithoutFence, __ATOMIC_RELAXED))
+            __atomic_signal_fence(__ATOMIC_SEQ_CST);
+        else
+            __atomic_thread_fence(__ATOMIC_SEQ_CST); // a forked child without barriers
         if (__atomic_load_n(&m_Bias, __ATOMIC_ACQUIRE) == self)
             return true;
         __atomic_store_n(&m_BiasHeld, uintptr_t(0), __ATOMIC_RELEASE);
