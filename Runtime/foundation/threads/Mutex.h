@@ -10,6 +10,12 @@
 // spinning after a wake-up, issues one before its next look at the lock, so every
 // release either sees that waiter or has its store seen by it (without barriers the
 // release is fenced).
+//
+// A lock that one thread takes many times in a row is biased to that thread, which then
+// takes and releases it with plain stores. Any other thread takes the lock word,
+// withdraws the bias with an expedited barrier and waits for the biased thread to leave;
+// each withdrawal makes the next bias four times harder to get, so contended locks stay
+// on the lock word.
 #pragma once
 
 #include <cstdint>
