@@ -149,7 +149,7 @@ bool Mutex::RevokeBias(bool wait)
 void Mutex::GrantBias(uintptr_t self)
 {
     // Withdrawing a bias needs the expedited barrier.
-    if (SleepersIssueBarriers() && m_BiasThreshold < kBiasThresholdLimit)
+    if (SleepersIssueBarriers())
         __atomic_store_n(&m_Bias, self, __ATOMIC_RELEASE);
 }
 

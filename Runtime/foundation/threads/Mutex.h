@@ -14,8 +14,8 @@
 // A lock that one thread takes many times in a row is biased to that thread, which then
 // takes and releases it with plain stores. Any other thread takes the lock word,
 // withdraws the bias with an expedited barrier and waits for the biased thread to leave;
-// each withdrawal makes the next bias four times harder to get, so contended locks stay
-// on the lock word.
+// each withdrawal makes the next bias four times harder to get (up to 16M takes in a
+// row), so contended locks stay on the lock word.
 #pragma once
 
 #include <cstdint>
@@ -133,7 +133,7 @@ private:
     static void OrderAgainstReleases();
 
     // Takes in a row by one thread before the lock is biased to it; each withdrawn bias
-    // makes the next one four times harder to get, up to the limit (no more biasing).
+    // makes the next one four times harder to get, up to the limit.
     static constexpr int32_t kFirstBiasThreshold = 256;
     static constexpr int32_t kBiasThresholdLimit = 1 << 24;
 
