@@ -14,6 +14,7 @@ namespace {
 // pauses before sleeping, a quarter after a wake-up. Engine locks are held for short
 // work, so a waiter nearly always gets the lock while it spins, and meanwhile releases
 // need neither a fence nor a wake-up call; sleeping is for locks held long.
+constexpr int kFirstSpinRound = 3;
 constexpr int kSpinRounds = 15;
 constexpr int kWokenSpinRounds = 14;
 
@@ -82,7 +83,9 @@ void Mutex::LockWord(uintptr_t self)
 
 bool Mutex::Spin(int rounds)
 {
-    for (int round = 0; round < rounds; ++round) {
+    // The first look after 8 pauses: a thread that just lost the lock does not take it
+    // straight back, so the holder keeps it (and its cache lines) for a run of takes.
+    for (int round = kFirstSpinRound; round < rounds; ++round) {
         for (int pause = 0; pause < (1 << round); ++pause)
             ProcessorYield();
         // Read first: trying only when it looks free keeps the line shared meanwhile.
