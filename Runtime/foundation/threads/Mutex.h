@@ -14,7 +14,7 @@
 // A lock that one thread takes many times in a row is biased to that thread, which then
 // takes and releases it with plain stores. Any other thread takes the lock word,
 // withdraws the bias with an expedited barrier and waits for the biased thread to leave;
-// each withdrawal makes the next bias four times harder to get (up to 16M takes in a
+// each withdrawal makes the next bias four times harder to get (up to 64K takes in a
 // row), so contended locks stay on the lock word.
 #pragma once
 
@@ -133,9 +133,10 @@ private:
     static void OrderAgainstReleases();
 
     // Takes in a row by one thread before the lock is biased to it; each withdrawn bias
-    // makes the next one four times harder to get, up to the limit.
+    // makes the next one four times harder to get, up to the limit: a withdrawal (an
+    // expedited barrier, some microseconds) then comes at most once per 64K takes.
     static constexpr int32_t kFirstBiasThreshold = 256;
-    static constexpr int32_t kBiasThresholdLimit = 1 << 24;
+    static constexpr int32_t kBiasThresholdLimit = 1 << 16;
 
     // Set once the process is registered for expedited memory barriers.
     static bool s_UnlockWithoutFence;
