@@ -233,7 +233,10 @@ void BM_Ratios(benchmark::State& state)
                                     1, rounds));
     }
     const double malloc1 = single[0];
-    std::printf("\nOne thread, time against glibc malloc (below 1 is faster):\n");
+    std::printf("\nMicroseconds a round (%d allocations and frees), one thread / four threads:\n", 4 * kBatch);
+    for (size_t i = 0; i < contenders.size(); ++i)
+        std::printf("  %-9s %.1f / %.1f\n", contenders[i].name, single[i] / rounds * 1e6, shared[i] / rounds * 1e6);
+    std::printf("One thread, time against glibc malloc (below 1 is faster):\n");
     for (size_t i = 1; i < contenders.size(); ++i) {
         std::printf("  %-9s %.2f\n", contenders[i].name, single[i] / malloc1);
         state.counters[std::string(contenders[i].name) + "_vs_malloc"] = single[i] / malloc1;

@@ -13,12 +13,30 @@
 namespace {
 constexpr int kLargeAllocationRetries = 4;
 
-size_t AlignUp(size_t value, size_t align)
+inline __attribute__((always_inline)) size_t AlignUp(size_t value, size_t align)
 {
     // Alignments are nearly always powers of two: mask instead of dividing.
     if ((align & (align - 1)) == 0)
         return (value + align - 1) & ~(align - 1);
     return (value + align - 1) / align * align;
+}
+
+// The size a request is rounded to before it reaches a pool (0 on overflow): a multiple
+// of the alignment, and above 32 bytes of the TLSF second-level granularity at its size.
+inline __attribute__((always_inline)) size_t RoundRequest(size_t size, size_t align)
+{
+    if (align == 0)
+        align = 1;
+    if (size > SIZE_MAX - align)
+        return 0;
+    size_t rounded = AlignUp(size, align);
+    if (rounded > 32) {
+        size_t granule = size_t(1) << ((63 - __builtin_clzll(rounded)) - 5);
+        if (rounded > SIZE_MAX - granule)
+            return 0;
+        rounded = (rounded + granule - 1) & ~(granule - 1);
+    }
+    return rounded;
 }
 
 // Takes the mutex for the queries that may run on other threads even when the heap
@@ -78,23 +96,11 @@ template <class LLAlloc> void DynamicHeapAllocator<LLAlloc>::DestroyPools(PoolLi
 
 template <class LLAlloc> size_t DynamicHeapAllocator<LLAlloc>::RoundRequestSize(size_t size, size_t align)
 {
-    if (align == 0)
-        align = 1;
-    if (size > SIZE_MAX - align)
-        return 0;
-    size_t rounded = AlignUp(size, align);
-    if (rounded > 32) {
-        // The granularity of the TLSF second level at this size.
-        size_t granule = size_t(1) << ((63 - __builtin_clzll(rounded)) - 5);
-        if (rounded > SIZE_MAX - granule)
-            return 0;
-        rounded = AlignUp(rounded, granule);
-    }
-    return rounded;
+    return RoundRequest(size, align);
 }
 
 template <class LLAlloc>
-void* DynamicHeapAllocator<LLAlloc>::AllocateFromPool(PoolElement* pool, size_t size, size_t align)
+inline void* DynamicHeapAllocator<LLAlloc>::AllocateFromPool(PoolElement* pool, size_t size, size_t align)
 {
     void* ptr = tlsf_memalign(pool->tlsf, align, size);
     if (ptr == nullptr)
@@ -176,19 +182,31 @@ template <class LLAlloc> void* DynamicHeapAllocator<LLAlloc>::AllocateLarge(size
 template <class LLAlloc> void* DynamicHeapAllocator<LLAlloc>::Allocate(size_t size, size_t align)
 {
     // The rounding needs no lock.
-    size_t rounded = RoundRequestSize(size, align);
+    size_t rounded = RoundRequest(size, align);
     if (rounded == 0 && size != 0) {
         ReportLogMessage("Size overflow in allocator.", 0, "", __LINE__, kLogModeError | kLogModeFatal, 0, 0, 0);
         return nullptr;
     }
     Lock();
     PoolList& list = rounded < m_SplitSize ? m_SmallPools : m_LargePools;
-    PoolElement* sentinel = Sentinel(list);
-
+    // The common case: the front pool serves it.
     void* ptr = nullptr;
-    if (size < m_PoolSize && list.next != sentinel)
+    if (size < m_PoolSize && list.next != Sentinel(list))
         ptr = AllocateFromPool(list.next, rounded, align);
-    if (ptr == nullptr && size < m_PoolSize / 4) {
+    if (ptr == nullptr)
+        ptr = AllocateElsewhere(list, size, rounded, align);
+    if (ptr != nullptr)
+        m_NumAllocations++;
+    Unlock();
+    return ptr;
+}
+
+template <class LLAlloc>
+void* DynamicHeapAllocator<LLAlloc>::AllocateElsewhere(PoolList& list, size_t size, size_t rounded, size_t align)
+{
+    PoolElement* sentinel = Sentinel(list);
+    void* ptr = nullptr;
+    if (size < m_PoolSize / 4) {
         // Older pools, from the last; the one that serves moves to the front.
         for (PoolElement* pool = list.prev; pool != sentinel && ptr == nullptr; pool = pool->prev) {
             ptr = AllocateFromPool(pool, rounded, align);
@@ -209,9 +227,6 @@ template <class LLAlloc> void* DynamicHeapAllocator<LLAlloc>::Allocate(size_t si
     }
     if (ptr == nullptr)
         ptr = AllocateLarge(size, align);
-    if (ptr != nullptr)
-        m_NumAllocations++;
-    Unlock();
     return ptr;
 }
 
@@ -243,6 +258,9 @@ template <class LLAlloc> bool DynamicHeapAllocator<LLAlloc>::TryDeallocate(void*
 {
     if (ptr == nullptr)
         return true;
+    // The block's header is fetched while the lock is taken (a prefetch never faults,
+    // whoever owns the pointer).
+    __builtin_prefetch(static_cast<char*>(ptr) - 16, 1);
     Lock();
     if (PoolElement* pool = FindPool(ptr)) {
         m_TotalAllocatedBytes -= tlsf_block_size(ptr);

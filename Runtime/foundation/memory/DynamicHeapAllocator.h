@@ -64,6 +64,8 @@ private:
             m_Mutex.Unlock();
     }
     void* AllocateFromPool(PoolElement* pool, size_t size, size_t align);
+    // Older pools, a new pool, then a large allocation.
+    void* AllocateElsewhere(PoolList& list, size_t size, size_t rounded, size_t align);
     PoolElement* CreatePool(PoolList& list, size_t size);
     void* AllocateLarge(size_t size, size_t align);
     PoolElement* FindPool(const void* ptr) const;

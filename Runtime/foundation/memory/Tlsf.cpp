@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
+// The hot helpers are forced inline: allocation and freeing are a handful of them each.
+#define TLSF_INLINE inline __attribute__((always_inline))
+
 namespace {
 constexpr size_t kAlignSize = 8;
 constexpr int kSlIndexCountLog2 = 5;
@@ -46,103 +49,104 @@ struct Control
 
 static_assert(sizeof(Control) == kTlsfControlSize, "control structure layout");
 static_assert(kBlockStartOffset == 16 && kBlockSizeMin == 24, "block header layout");
+static_assert(kBlockStartOffset - offsetof(BlockHeader, size) == kTlsfSizeFieldOffset, "size field the header reads");
 
-int FindFirstSet(uint32_t word)
+TLSF_INLINE int FindFirstSet(uint32_t word)
 {
     return word != 0 ? __builtin_ctz(word) : -1;
 }
 
-int FindLastSet(size_t size)
+TLSF_INLINE int FindLastSet(size_t size)
 {
     return size != 0 ? 63 - __builtin_clzll(size) : -1;
 }
 
-size_t BlockSize(const BlockHeader* block)
+TLSF_INLINE size_t BlockSize(const BlockHeader* block)
 {
     return block->size & ~(kFreeBit | kPrevFreeBit);
 }
-void SetBlockSize(BlockHeader* block, size_t size)
+TLSF_INLINE void SetBlockSize(BlockHeader* block, size_t size)
 {
     block->size = size | (block->size & (kFreeBit | kPrevFreeBit));
 }
-bool IsLast(const BlockHeader* block)
+TLSF_INLINE bool IsLast(const BlockHeader* block)
 {
     return BlockSize(block) == 0;
 }
-bool IsFree(const BlockHeader* block)
+TLSF_INLINE bool IsFree(const BlockHeader* block)
 {
     return (block->size & kFreeBit) != 0;
 }
-void SetFree(BlockHeader* block)
+TLSF_INLINE void SetFree(BlockHeader* block)
 {
     block->size |= kFreeBit;
 }
-void SetUsed(BlockHeader* block)
+TLSF_INLINE void SetUsed(BlockHeader* block)
 {
     block->size &= ~kFreeBit;
 }
-bool IsPrevFree(const BlockHeader* block)
+TLSF_INLINE bool IsPrevFree(const BlockHeader* block)
 {
     return (block->size & kPrevFreeBit) != 0;
 }
-void SetPrevFree(BlockHeader* block)
+TLSF_INLINE void SetPrevFree(BlockHeader* block)
 {
     block->size |= kPrevFreeBit;
 }
-void SetPrevUsed(BlockHeader* block)
+TLSF_INLINE void SetPrevUsed(BlockHeader* block)
 {
     block->size &= ~kPrevFreeBit;
 }
 
-BlockHeader* BlockFromPtr(const void* ptr)
+TLSF_INLINE BlockHeader* BlockFromPtr(const void* ptr)
 {
     return reinterpret_cast<BlockHeader*>(const_cast<char*>(static_cast<const char*>(ptr)) - kBlockStartOffset);
 }
-void* BlockToPtr(const BlockHeader* block)
+TLSF_INLINE void* BlockToPtr(const BlockHeader* block)
 {
     return const_cast<char*>(reinterpret_cast<const char*>(block)) + kBlockStartOffset;
 }
-BlockHeader* OffsetToBlock(const void* ptr, ptrdiff_t offset)
+TLSF_INLINE BlockHeader* OffsetToBlock(const void* ptr, ptrdiff_t offset)
 {
     return reinterpret_cast<BlockHeader*>(const_cast<char*>(static_cast<const char*>(ptr)) + offset);
 }
-BlockHeader* BlockNext(const BlockHeader* block)
+TLSF_INLINE BlockHeader* BlockNext(const BlockHeader* block)
 {
     return OffsetToBlock(BlockToPtr(block), static_cast<ptrdiff_t>(BlockSize(block) - kBlockOverhead));
 }
-BlockHeader* LinkNext(BlockHeader* block)
+TLSF_INLINE BlockHeader* LinkNext(BlockHeader* block)
 {
     BlockHeader* next = BlockNext(block);
     next->prevPhysical = block;
     return next;
 }
-void MarkAsFree(BlockHeader* block)
+TLSF_INLINE void MarkAsFree(BlockHeader* block)
 {
     BlockHeader* next = LinkNext(block);
     SetPrevFree(next);
     SetFree(block);
 }
-void MarkAsUsed(BlockHeader* block)
+TLSF_INLINE void MarkAsUsed(BlockHeader* block)
 {
     BlockHeader* next = BlockNext(block);
     SetPrevUsed(next);
     SetUsed(block);
 }
 
-size_t AlignUp(size_t value, size_t align)
+TLSF_INLINE size_t AlignUp(size_t value, size_t align)
 {
     // Alignments are nearly always powers of two: mask instead of dividing.
     if ((align & (align - 1)) == 0)
         return (value + align - 1) & ~(align - 1);
     return (value + align - 1) / align * align;
 }
-uintptr_t AlignPtr(uintptr_t value, size_t align)
+TLSF_INLINE uintptr_t AlignPtr(uintptr_t value, size_t align)
 {
     return AlignUp(value, align);
 }
 
 // Rounded to the granularity with the minimum block size; 0 when impossible.
-size_t AdjustRequestSize(size_t size)
+TLSF_INLINE size_t AdjustRequestSize(size_t size)
 {
     if (size == 0 || size > kBlockSizeMax - kAlignSize)
         return 0;
@@ -152,7 +156,7 @@ size_t AdjustRequestSize(size_t size)
     return aligned < kBlockSizeMin ? kBlockSizeMin : aligned;
 }
 
-void MappingInsert(size_t size, int& fl, int& sl)
+TLSF_INLINE void MappingInsert(size_t size, int& fl, int& sl)
 {
     if (size < kSmallBlockSize) {
         fl = 0;
@@ -165,14 +169,14 @@ void MappingInsert(size_t size, int& fl, int& sl)
 }
 
 // Rounds the request up so that every block of the found class is large enough.
-void MappingSearch(size_t size, int& fl, int& sl)
+TLSF_INLINE void MappingSearch(size_t size, int& fl, int& sl)
 {
     if (size >= kSmallBlockSize)
         size += (size_t(1) << (FindLastSet(size) - kSlIndexCountLog2)) - 1;
     MappingInsert(size, fl, sl);
 }
 
-BlockHeader* SearchSuitableBlock(Control* control, int& fl, int& sl)
+TLSF_INLINE BlockHeader* SearchSuitableBlock(Control* control, int& fl, int& sl)
 {
     uint32_t slMap = control->slBitmap[fl] & (~0u << sl);
     if (slMap == 0) {
@@ -186,7 +190,7 @@ BlockHeader* SearchSuitableBlock(Control* control, int& fl, int& sl)
     return control->blocks[fl][sl];
 }
 
-void RemoveFreeBlock(Control* control, BlockHeader* block, int fl, int sl)
+TLSF_INLINE void RemoveFreeBlock(Control* control, BlockHeader* block, int fl, int sl)
 {
     BlockHeader* prev = block->prevFree;
     BlockHeader* next = block->nextFree;
@@ -202,7 +206,7 @@ void RemoveFreeBlock(Control* control, BlockHeader* block, int fl, int sl)
     }
 }
 
-void InsertFreeBlock(Control* control, BlockHeader* block, int fl, int sl)
+TLSF_INLINE void InsertFreeBlock(Control* control, BlockHeader* block, int fl, int sl)
 {
     BlockHeader* current = control->blocks[fl][sl];
     block->nextFree = current;
@@ -213,26 +217,39 @@ void InsertFreeBlock(Control* control, BlockHeader* block, int fl, int sl)
     control->slBitmap[fl] |= 1u << sl;
 }
 
-void BlockRemove(Control* control, BlockHeader* block)
+// Puts `replacement` where `block` stands in its free list (same class: no bitmap changes).
+TLSF_INLINE void ReplaceFreeBlock(Control* control, BlockHeader* block, BlockHeader* replacement, int fl, int sl)
+{
+    BlockHeader* prev = block->prevFree;
+    BlockHeader* next = block->nextFree;
+    replacement->prevFree = prev;
+    replacement->nextFree = next;
+    next->prevFree = replacement;
+    prev->nextFree = replacement;
+    if (control->blocks[fl][sl] == block)
+        control->blocks[fl][sl] = replacement;
+}
+
+TLSF_INLINE void BlockRemove(Control* control, BlockHeader* block)
 {
     int fl, sl;
     MappingInsert(BlockSize(block), fl, sl);
     RemoveFreeBlock(control, block, fl, sl);
 }
 
-void BlockInsert(Control* control, BlockHeader* block)
+TLSF_INLINE void BlockInsert(Control* control, BlockHeader* block)
 {
     int fl, sl;
     MappingInsert(BlockSize(block), fl, sl);
     InsertFreeBlock(control, block, fl, sl);
 }
 
-bool BlockCanSplit(const BlockHeader* block, size_t size)
+TLSF_INLINE bool BlockCanSplit(const BlockHeader* block, size_t size)
 {
     return BlockSize(block) >= sizeof(BlockHeader) + size;
 }
 
-BlockHeader* BlockSplit(BlockHeader* block, size_t size)
+TLSF_INLINE BlockHeader* BlockSplit(BlockHeader* block, size_t size)
 {
     BlockHeader* remaining = OffsetToBlock(BlockToPtr(block), static_cast<ptrdiff_t>(size - kBlockOverhead));
     size_t remainingSize = BlockSize(block) - (size + kBlockOverhead);
@@ -242,24 +259,14 @@ BlockHeader* BlockSplit(BlockHeader* block, size_t size)
     return remaining;
 }
 
-BlockHeader* BlockAbsorb(BlockHeader* prev, BlockHeader* block)
+TLSF_INLINE BlockHeader* BlockAbsorb(BlockHeader* prev, BlockHeader* block)
 {
     prev->size += BlockSize(block) + kBlockOverhead;
     LinkNext(prev);
     return prev;
 }
 
-BlockHeader* MergePrev(Control* control, BlockHeader* block)
-{
-    if (IsPrevFree(block)) {
-        BlockHeader* prev = block->prevPhysical;
-        BlockRemove(control, prev);
-        block = BlockAbsorb(prev, block);
-    }
-    return block;
-}
-
-BlockHeader* MergeNext(Control* control, BlockHeader* block)
+TLSF_INLINE BlockHeader* MergeNext(Control* control, BlockHeader* block)
 {
     BlockHeader* next = BlockNext(block);
     if (IsFree(next)) {
@@ -267,16 +274,6 @@ BlockHeader* MergeNext(Control* control, BlockHeader* block)
         block = BlockAbsorb(block, next);
     }
     return block;
-}
-
-void TrimFree(Control* control, BlockHeader* block, size_t size)
-{
-    if (BlockCanSplit(block, size)) {
-        BlockHeader* remaining = BlockSplit(block, size);
-        LinkNext(block);
-        SetPrevFree(remaining);
-        BlockInsert(control, remaining);
-    }
 }
 
 void TrimUsed(Control* control, BlockHeader* block, size_t size)
@@ -301,28 +298,79 @@ BlockHeader* TrimFreeLeading(Control* control, BlockHeader* block, size_t size)
     return remaining;
 }
 
-BlockHeader* LocateFree(Control* control, size_t size)
+// The first block of the smallest non-empty class that fits `size`, left on its list
+// at (fl, sl); null when none.
+TLSF_INLINE BlockHeader* FindFree(Control* control, size_t size, int& fl, int& sl)
 {
-    if (size == 0)
-        return nullptr;
-    int fl, sl;
     MappingSearch(size, fl, sl);
     if (fl >= kFlIndexCount)
         return nullptr;
-    BlockHeader* block = SearchSuitableBlock(control, fl, sl);
-    if (block == nullptr)
-        return nullptr;
-    RemoveFreeBlock(control, block, fl, sl);
-    return block;
+    return SearchSuitableBlock(control, fl, sl);
 }
 
-void* PrepareUsed(Control* control, BlockHeader* block, size_t size)
+// Hands out a free block already taken off its list, splitting off the tail beyond
+// `size` as a free block when it can hold one. The block was free, so its successor
+// already knows a free predecessor: the tail only takes its place there.
+TLSF_INLINE void* UseBlock(Control* control, BlockHeader* block, size_t size)
 {
-    if (block == nullptr)
-        return nullptr;
-    TrimFree(control, block, size);
-    MarkAsUsed(block);
+    size_t blockSize = BlockSize(block);
+    BlockHeader* next = BlockNext(block);
+    if (blockSize >= size + sizeof(BlockHeader)) {
+        BlockHeader* remaining = OffsetToBlock(BlockToPtr(block), static_cast<ptrdiff_t>(size - kBlockOverhead));
+        remaining->size = (blockSize - size - kBlockOverhead) | kFreeBit;
+        next->prevPhysical = remaining;
+        block->size = size | (block->size & kPrevFreeBit);
+        BlockInsert(control, remaining);
+    } else {
+        SetUsed(block);
+        SetPrevUsed(next);
+    }
     return BlockToPtr(block);
+}
+
+// The same for a block still on its list at (fl, sl): a tail of the same class takes
+// the block's place in the list.
+TLSF_INLINE void* UseListedBlock(Control* control, BlockHeader* block, int fl, int sl, size_t size)
+{
+    size_t blockSize = BlockSize(block);
+    BlockHeader* next = BlockNext(block);
+    if (blockSize >= size + sizeof(BlockHeader)) {
+        BlockHeader* remaining = OffsetToBlock(BlockToPtr(block), static_cast<ptrdiff_t>(size - kBlockOverhead));
+        size_t remainingSize = blockSize - size - kBlockOverhead;
+        remaining->size = remainingSize | kFreeBit;
+        next->prevPhysical = remaining;
+        int remainingFl, remainingSl;
+        MappingInsert(remainingSize, remainingFl, remainingSl);
+        if (remainingFl == fl && remainingSl == sl) {
+            ReplaceFreeBlock(control, block, remaining, fl, sl);
+        } else {
+            RemoveFreeBlock(control, block, fl, sl);
+            InsertFreeBlock(control, remaining, remainingFl, remainingSl);
+        }
+        block->size = size | (block->size & kPrevFreeBit);
+    } else {
+        RemoveFreeBlock(control, block, fl, sl);
+        SetUsed(block);
+        SetPrevUsed(next);
+    }
+    return BlockToPtr(block);
+}
+
+// Blocks asked for with an alignment above the granularity are split so that the
+// block after them starts on a 16-byte user pointer (8 more bytes when needed). The
+// memory manager asks for 16 at least, so the free blocks of such a heap stay aligned
+// and its requests are served from the head of their class without a leading gap.
+constexpr size_t kKeptAlignment = 16;
+TLSF_INLINE size_t KeepNextAligned(const BlockHeader* block, size_t size)
+{
+    uintptr_t next = reinterpret_cast<uintptr_t>(BlockToPtr(block)) + size + kBlockOverhead;
+    return size + (next & (kKeptAlignment - 1));
+}
+
+TLSF_INLINE bool IsAlignedTo(const void* ptr, size_t align)
+{
+    uintptr_t value = reinterpret_cast<uintptr_t>(ptr);
+    return (align & (align - 1)) == 0 ? (value & (align - 1)) == 0 : value % align == 0;
 }
 
 BlockHeader* FirstBlock(Control* control)
@@ -379,31 +427,34 @@ void* tlsf_memalign(tlsf_t tlsf, size_t align, size_t size)
     size_t adjust = AdjustRequestSize(size);
     if (adjust == 0)
         return nullptr;
-    if (align == 0)
-        align = kAlignSize;
+    int fl, sl;
+    BlockHeader* block = FindFree(control, adjust, fl, sl);
+    if (align <= kAlignSize)
+        return block != nullptr ? UseListedBlock(control, block, fl, sl, adjust) : nullptr;
+    // The first block of the class the request maps to is usually aligned already.
+    if (block != nullptr && IsAlignedTo(BlockToPtr(block), align))
+        return UseListedBlock(control, block, fl, sl, KeepNextAligned(block, adjust));
 
-    size_t searchSize = adjust;
-    if (align > kAlignSize) {
-        if (adjust > kBlockSizeMax - align - kGapMinimum)
-            return nullptr;
-        searchSize = AlignUp(adjust + align + kGapMinimum, align);
+    // Otherwise a block large enough to split a leading gap off.
+    if (adjust > kBlockSizeMax - align - kGapMinimum)
+        return nullptr;
+    block = FindFree(control, AlignUp(adjust + align + kGapMinimum, align), fl, sl);
+    if (block == nullptr)
+        return nullptr;
+    RemoveFreeBlock(control, block, fl, sl);
+    uintptr_t ptr = reinterpret_cast<uintptr_t>(BlockToPtr(block));
+    uintptr_t aligned = AlignPtr(ptr, align);
+    size_t gap = aligned - ptr;
+    // A leading gap must be able to hold a free block header.
+    if (gap != 0 && gap < kGapMinimum) {
+        size_t gapRemain = kGapMinimum - gap;
+        size_t offset = gapRemain > align ? gapRemain : align;
+        aligned = AlignPtr(aligned + offset, align);
+        gap = aligned - ptr;
     }
-    BlockHeader* block = LocateFree(control, searchSize);
-    if (block != nullptr && align > kAlignSize) {
-        uintptr_t ptr = reinterpret_cast<uintptr_t>(BlockToPtr(block));
-        uintptr_t aligned = AlignPtr(ptr, align);
-        size_t gap = aligned - ptr;
-        // A leading gap must be able to hold a free block header.
-        if (gap != 0 && gap < kGapMinimum) {
-            size_t gapRemain = kGapMinimum - gap;
-            size_t offset = gapRemain > align ? gapRemain : align;
-            aligned = AlignPtr(aligned + offset, align);
-            gap = aligned - ptr;
-        }
-        if (gap != 0)
-            block = TrimFreeLeading(control, block, gap);
-    }
-    return PrepareUsed(control, block, adjust);
+    if (gap != 0)
+        block = TrimFreeLeading(control, block, gap);
+    return UseBlock(control, block, KeepNextAligned(block, adjust));
 }
 
 void tlsf_free(tlsf_t tlsf, void* ptr)
@@ -412,10 +463,41 @@ void tlsf_free(tlsf_t tlsf, void* ptr)
         return;
     Control* control = static_cast<Control*>(tlsf);
     BlockHeader* block = BlockFromPtr(ptr);
-    MarkAsFree(block);
-    block = MergePrev(control, block);
-    block = MergeNext(control, block);
-    BlockInsert(control, block);
+    BlockHeader* next = BlockNext(block);
+    // A free neighbour merged in stays on its list when the merged block keeps its class.
+    BlockHeader* listed = nullptr;
+    int listedFl = 0, listedSl = 0;
+    if (IsPrevFree(block)) {
+        BlockHeader* prev = block->prevPhysical;
+        listed = prev;
+        MappingInsert(BlockSize(prev), listedFl, listedSl);
+        prev->size += BlockSize(block) + kBlockOverhead;
+        block = prev;
+    }
+    if (IsFree(next)) {
+        if (listed != nullptr) {
+            BlockRemove(control, next);
+        } else {
+            listed = next;
+            MappingInsert(BlockSize(next), listedFl, listedSl);
+        }
+        block->size += BlockSize(next) + kBlockOverhead;
+        next = BlockNext(block);
+    }
+    SetFree(block);
+    next->prevPhysical = block;
+    SetPrevFree(next);
+    int fl, sl;
+    MappingInsert(BlockSize(block), fl, sl);
+    if (listed == nullptr) {
+        InsertFreeBlock(control, block, fl, sl);
+    } else if (fl == listedFl && sl == listedSl) {
+        if (listed != block)
+            ReplaceFreeBlock(control, listed, block, fl, sl);
+    } else {
+        RemoveFreeBlock(control, listed, listedFl, listedSl);
+        InsertFreeBlock(control, block, fl, sl);
+    }
 }
 
 void* tlsf_realloc(tlsf_t tlsf, void* ptr, size_t align, size_t size)
@@ -452,13 +534,8 @@ void* tlsf_realloc(tlsf_t tlsf, void* ptr, size_t align, size_t size)
         MergeNext(control, block);
         MarkAsUsed(block);
     }
-    TrimUsed(control, block, adjust);
+    TrimUsed(control, block, align > kAlignSize ? KeepNextAligned(block, adjust) : adjust);
     return ptr;
-}
-
-size_t tlsf_block_size(const void* ptr)
-{
-    return ptr != nullptr ? BlockSize(BlockFromPtr(ptr)) : 0;
 }
 
 int tlsf_check(tlsf_t tlsf)

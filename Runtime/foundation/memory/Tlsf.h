@@ -23,8 +23,18 @@ void* tlsf_memalign(tlsf_t tlsf, size_t align, size_t size);
 void tlsf_free(tlsf_t tlsf, void* ptr);
 // Resizes in place when it can, else moves; null leaves the old block untouched.
 void* tlsf_realloc(tlsf_t tlsf, void* ptr, size_t align, size_t size);
+// The block's size field sits this many bytes before the user pointer; its two low
+// bits are flags.
+constexpr size_t kTlsfSizeFieldOffset = 8;
 // The block's size without flags; 0 for null.
-size_t tlsf_block_size(const void* ptr);
+inline size_t tlsf_block_size(const void* ptr)
+{
+    if (ptr == nullptr)
+        return 0;
+    size_t field;
+    __builtin_memcpy(&field, static_cast<const char*>(ptr) - kTlsfSizeFieldOffset, sizeof(field));
+    return field & ~size_t(3);
+}
 
 // Number of inconsistencies in bitmaps, lists and flags.
 int tlsf_check(tlsf_t tlsf);

@@ -1,39 +1,193 @@
 #include "Runtime/foundation/threads/Mutex.h"
 
 #include <linux/futex.h>
+#include <linux/membarrier.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include "Runtime/foundation/threads/CurrentThread.h"
 
 namespace {
-// About 20 microseconds of pauses, doubling from one, before sleeping.
-constexpr int kSpinRounds = 10;
+// Test-and-test-and-set with the pause doubling from one: about half a millisecond of
+// pauses before sleeping, a quarter after a wake-up. Engine locks are held for short
+// work, so a waiter nearly always gets the lock while it spins, and meanwhile releases
+// need neither a fence nor a wake-up call; sleeping is for locks held long.
+constexpr int kFirstSpinRound = 3;
+constexpr int kSpinRounds = 15;
+constexpr int kWokenSpinRounds = 14;
 
-void FutexWait(int32_t* word, int32_t value)
+long Futex(int32_t* word, int op, int32_t value)
 {
-    syscall(SYS_futex, word, FUTEX_WAIT_PRIVATE, value, nullptr, nullptr, 0);
+    return syscall(SYS_futex, word, op, value, nullptr, nullptr, 0);
+}
+
+long Membarrier(int command)
+{
+    return syscall(SYS_membarrier, command, 0, 0);
+}
+
+} // namespace
+
+// The process registers for expedited barriers once. A forked child starts unregistered,
+// so it registers again before it runs on; should that fail, releases are fenced from
+// then on and no lock is biased any more.
+struct MutexBarriers
+{
+    static bool& Work()
+    {
+        static bool works = Register();
+        return works;
+    }
+    static bool Register()
+    {
+        if (Membarrier(MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED) != 0)
+            return false;
+        pthread_atfork(nullptr, nullptr, RegisterAgainInChild);
+        return true;
+    }
+    static void RegisterAgainInChild()
+    {
+        if (Membarrier(MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED) != 0) {
+            __atomic_store_n(&Work(), false, __ATOMIC_RELAXED);
+            __atomic_store_n(&Mutex::s_UnlockWithoutFence, false, __ATOMIC_RELAXED);
+        }
+    }
+};
+
+namespace {
+// True when sleepers and revoking threads issue expedited barriers (and releases may
+// skip their fence).
+bool SleepersIssueBarriers()
+{
+    return __atomic_load_n(&MutexBarriers::Work(), __ATOMIC_RELAXED);
 }
 } // namespace
 
-void Mutex::LockContended()
+// Registered while the program starts; mutexes used before that release with a fence.
+bool Mutex::s_UnlockWithoutFence = SleepersIssueBarriers();
+
+void Mutex::LockWord(uintptr_t self)
 {
-    for (int round = 0; round < kSpinRounds; ++round) {
+    if (__atomic_exchange_n(&m_State, 1, __ATOMIC_ACQUIRE) != 0)
+        LockContended();
+    if (NeedsRevoke())
+        RevokeBias(true);
+    if (m_LastTaker != self) {
+        m_LastTaker = self;
+        m_Streak = 0;
+    } else if (++m_Streak == m_BiasThreshold)
+        GrantBias(self);
+}
+
+bool Mutex::Spin(int rounds)
+{
+    // The first look after 8 pauses: a thread that just lost the lock does not take it
+    // straight back, so the holder keeps it (and its cache lines) for a run of takes.
+    for (int round = kFirstSpinRound; round < rounds; ++round) {
         for (int pause = 0; pause < (1 << round); ++pause)
             ProcessorYield();
         // Read first: trying only when it looks free keeps the line shared meanwhile.
-        int32_t expected = 0;
-        if (__atomic_load_n(&m_State, __ATOMIC_RELAXED) == 0 &&
-            __atomic_compare_exchange_n(&m_State, &expected, 1, false, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED))
-            return;
+        if (__atomic_load_n(&m_State, __ATOMIC_RELAXED) == 0 && __atomic_exchange_n(&m_State, 1, __ATOMIC_ACQUIRE) == 0)
+            return true;
     }
-    // Sleep until woken, marking the lock as having sleepers (2); whoever takes it from
-    // here keeps that mark, so its unlock wakes the next sleeper.
-    while (__atomic_exchange_n(&m_State, 2, __ATOMIC_ACQUIRE) != 0)
-        FutexWait(&m_State, 2);
+    return false;
 }
 
-void Mutex::WakeOne()
+void Mutex::LockContended()
 {
-    syscall(SYS_futex, &m_State, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+    // Counted as spinning: releases meanwhile wake nobody, this thread looks at the lock.
+    __atomic_fetch_add(&m_Spinners, 1, __ATOMIC_SEQ_CST);
+    if (Spin(kSpinRounds)) {
+        __atomic_fetch_sub(&m_Spinners, 1, __ATOMIC_SEQ_CST);
+        return;
+    }
+    // From spinning to sleeping: counted as a sleeper before no longer spinning, then
+    // every running thread passes a full barrier, so a release that still saw this
+    // thread spinning has its store visible to the exchange below.
+    __atomic_fetch_add(&m_Sleepers, 1, __ATOMIC_SEQ_CST);
+    __atomic_fetch_sub(&m_Spinners, 1, __ATOMIC_SEQ_CST);
+    OrderAgainstReleases();
+    bool woken = false;
+    while (true) {
+        if (woken) {
+            // A woken thread spins with the wake-up flag still set, so releases meanwhile
+            // wake nobody else; it clears the flag before it looks at the lock again.
+            bool taken = Spin(kWokenSpinRounds);
+            __atomic_store_n(&m_Waking, 0, __ATOMIC_SEQ_CST);
+            if (taken)
+                break;
+            OrderAgainstReleases();
+        }
+        if (__atomic_exchange_n(&m_State, 1, __ATOMIC_SEQ_CST) == 0)
+            break;
+        __atomic_fetch_add(&m_InKernel, 1, __ATOMIC_SEQ_CST);
+        woken = Futex(&m_State, FUTEX_WAIT_PRIVATE, 1) == 0;
+        __atomic_fetch_sub(&m_InKernel, 1, __ATOMIC_SEQ_CST);
+    }
+    __atomic_fetch_sub(&m_Sleepers, 1, __ATOMIC_SEQ_CST);
+}
+
+bool Mutex::RevokeBias(bool wait)
+{
+    if (__atomic_load_n(&m_Bias, __ATOMIC_RELAXED) != 0) {
+        __atomic_store_n(&m_Bias, uintptr_t(0), __ATOMIC_SEQ_CST);
+        // The biased thread's announcement is visible below, or it sees the bias gone.
+        Membarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED);
+        m_BiasThreshold = m_BiasThreshold < kBiasThresholdLimit / 4 ? m_BiasThreshold * 4 : kBiasThresholdLimit;
+        m_Streak = 0;
+    }
+    for (int round = 0; __atomic_load_n(&m_BiasHeld, __ATOMIC_ACQUIRE) != 0; ++round) {
+        if (!wait)
+            return false;
+        if (round < 64)
+            ProcessorYield();
+        else
+            sched_yield();
+    }
+    return true;
+}
+
+void Mutex::GrantBias(uintptr_t self)
+{
+    // Withdrawing a bias needs the expedited barrier.
+    if (SleepersIssueBarriers())
+        __atomic_store_n(&m_Bias, self, __ATOMIC_RELEASE);
+}
+
+void Mutex::OrderAgainstReleases()
+{
+    // Releases read the counts and the flag without a fence when barriers are available;
+    // otherwise they are fenced and the sequentially consistent changes above suffice.
+    if (SleepersIssueBarriers())
+        Membarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED);
+}
+
+void Mutex::WakeSleeper()
+{
+    for (int attempt = 0;; ++attempt) {
+        // The release store comes before the look at the counts and the flag (a spinner
+        // leaving, or a woken thread clearing the flag, looks at the lock afterwards).
+        __atomic_thread_fence(__ATOMIC_SEQ_CST);
+        if (__atomic_load_n(&m_Spinners, __ATOMIC_SEQ_CST) != 0)
+            return; // a spinning thread takes the lock, or sleeps and is counted then
+        int32_t expected = 0;
+        if (__atomic_load_n(&m_Waking, __ATOMIC_SEQ_CST) != 0 ||
+            !__atomic_compare_exchange_n(&m_Waking, &expected, 1, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST))
+            return; // a woken thread is on its way to the lock
+        if (Futex(&m_State, FUTEX_WAKE_PRIVATE, 1) > 0)
+            return;
+        // Nobody was asleep in the kernel. A sleeper that goes there later finds the lock
+        // free, or held by a thread whose release sees the flag clear again. Only a
+        // thread that went to sleep while the flag was set can be missed: then the lock
+        // is free with a thread counted as waiting in the kernel, and the wake-up is
+        // tried again.
+        __atomic_store_n(&m_Waking, 0, __ATOMIC_SEQ_CST);
+        OrderAgainstReleases();
+        if (__atomic_load_n(&m_State, __ATOMIC_SEQ_CST) != 0 || __atomic_load_n(&m_InKernel, __ATOMIC_SEQ_CST) == 0)
+            return;
+        if (attempt >= 2)
+            sched_yield();
+    }
 }

@@ -49,8 +49,10 @@ TEST(DynamicHeapAllocator, AnEmptiedPoolGoesBackToTheSystem)
     EXPECT_EQ(heap.GetNumberOfAllocations(), 2);
     EXPECT_TRUE(heap.Contains(a));
     EXPECT_TRUE(heap.Contains(static_cast<char*>(b) + 50));
-    EXPECT_EQ(heap.GetPtrSize(a) % 16, 0u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % 16, 0u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(b) % 16, 0u);
     EXPECT_GE(heap.GetPtrSize(a), 100u);
+    EXPECT_EQ(heap.GetAllocatedMemorySize(), heap.GetPtrSize(a) + heap.GetPtrSize(b));
 
     heap.Deallocate(a);
     EXPECT_EQ(heap.GetPoolCount(), 1);

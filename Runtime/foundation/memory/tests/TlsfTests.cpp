@@ -98,6 +98,44 @@ TEST_F(TlsfTest, LargeAlignmentSplitsOffTheLeadingGap)
     EXPECT_EQ(tlsf_check(m_Tlsf), 0);
 }
 
+TEST_F(TlsfTest, AlignedRequestsPackWithoutGaps)
+{
+    // Blocks for 16-byte alignment keep the next block aligned, so a run of them has
+    // no free gaps between them and each one's pointer is aligned.
+    std::mt19937 random(99);
+    std::vector<void*> blocks;
+    for (int i = 0; i < 100; ++i) {
+        size_t size = 1 + random() % 300;
+        void* ptr = tlsf_memalign(m_Tlsf, 16, size);
+        ASSERT_NE(ptr, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(ptr) % 16, 0u);
+        EXPECT_GE(tlsf_block_size(ptr), size);
+        EXPECT_LE(tlsf_block_size(ptr), size + 31);
+        blocks.push_back(ptr);
+    }
+    std::vector<WalkedBlock> walked = Walk(m_Tlsf);
+    ASSERT_EQ(walked.size(), blocks.size() + 1);
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        EXPECT_TRUE(walked[i].used);
+        EXPECT_EQ(walked[i].ptr, blocks[i]);
+    }
+    EXPECT_FALSE(walked.back().used);
+    // Freed in random order and taken again, they come back aligned and merge to one.
+    std::shuffle(blocks.begin(), blocks.end(), random);
+    for (size_t i = 0; i < blocks.size(); i += 2)
+        tlsf_free(m_Tlsf, blocks[i]);
+    for (size_t i = 0; i < blocks.size(); i += 2) {
+        blocks[i] = tlsf_memalign(m_Tlsf, 16, 1 + random() % 300);
+        ASSERT_NE(blocks[i], nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(blocks[i]) % 16, 0u);
+    }
+    EXPECT_EQ(tlsf_check(m_Tlsf), 0);
+    for (void* ptr : blocks)
+        tlsf_free(m_Tlsf, ptr);
+    EXPECT_EQ(Walk(m_Tlsf).size(), 1u);
+    EXPECT_EQ(tlsf_check(m_Tlsf), 0);
+}
+
 TEST_F(TlsfTest, FreeingAdjacentBlocksInAnyOrderMergesThem)
 {
     int order[3] = {0, 1, 2};

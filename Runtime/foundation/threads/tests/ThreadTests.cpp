@@ -214,34 +214,71 @@ TEST(Mutex, IsRecursive)
     EXPECT_FALSE(probe.got);
 }
 
-// Threads that contend, some holding it long enough for others to sleep, some taking
-// it recursively, never enter together and lose no update.
+namespace {
+// Threads that take one mutex `rounds` times each; every `holdEvery` rounds the threads
+// with index divisible by `holderStride` hold it for `holdSeconds`; with `breaks` they
+// pause for a random short time between rounds. Counts the entries and the overlaps.
+struct ContentionRun
+{
+    int threads, rounds, holderStride, holdEvery;
+    double holdSeconds;
+    bool recursive, breaks;
+
+    void Run(int64_t& entries, int& overlaps) const
+    {
+        Mutex mutex;
+        int inside = 0;
+        std::atomic<int> overlapCount{0};
+        entries = 0;
+        std::vector<std::thread> workers;
+        for (int t = 0; t < threads; ++t)
+            workers.emplace_back([&, t] {
+                uint32_t random = 2654435761u * static_cast<uint32_t>(t + 1);
+                for (int i = 0; i < rounds; ++i) {
+                    random = random * 1664525u + 1013904223u;
+                    {
+                        MutexAutoLock lock(mutex);
+                        if (recursive)
+                            mutex.Lock();
+                        if (++inside != 1)
+                            overlapCount++;
+                        ++entries;
+                        if (t % holderStride == 0 && i % holdEvery == holdEvery / 2)
+                            ThreadSleep(holdSeconds);
+                        --inside;
+                        if (recursive)
+                            mutex.Unlock();
+                    }
+                    for (volatile uint32_t k = 0; breaks && k < (random >> 26); ++k) {
+                    }
+                }
+            });
+        for (std::thread& worker : workers)
+            worker.join();
+        overlaps = overlapCount.load();
+        EXPECT_TRUE(mutex.TryLock());
+        mutex.Unlock();
+    }
+};
+} // namespace
+
+// Threads that contend never enter together and lose no update: some hold the lock
+// for milliseconds (the others go to sleep in the kernel and must all be woken), and
+// with more threads than processors the rest take it for short work between short
+// breaks (releases that skip the wake-up call while someone spins must lose nobody).
 TEST(Mutex, ExcludesUnderContention)
 {
-    Mutex mutex;
-    int64_t counter = 0;
-    int inside = 0;
-    std::atomic<int> overlaps{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t)
-        threads.emplace_back([&, t] {
-            for (int i = 0; i < 20000; ++i) {
-                MutexAutoLock lock(mutex);
-                MutexAutoLock again(mutex);
-                if (++inside != 1)
-                    overlaps++;
-                ++counter;
-                if (t == 0 && i % 2000 == 0)
-                    ThreadSleep(0.001); // long enough for the others to go to sleep
-                --inside;
-            }
-        });
-    for (std::thread& thread : threads)
-        thread.join();
-    EXPECT_EQ(counter, 80000);
-    EXPECT_EQ(overlaps.load(), 0);
-    EXPECT_TRUE(mutex.TryLock());
-    mutex.Unlock();
+    const ContentionRun runs[] = {
+        {4, 20000, 4, 2000, 0.001, true, false},
+        {12, 3000, 4, 1000, 0.003, false, true},
+    };
+    for (const ContentionRun& run : runs) {
+        int64_t entries = 0;
+        int overlaps = 0;
+        run.Run(entries, overlaps);
+        EXPECT_EQ(entries, int64_t(run.threads) * run.rounds) << run.threads;
+        EXPECT_EQ(overlaps, 0) << run.threads;
+    }
 }
 
 TEST(Semaphore, CountsSignals)
