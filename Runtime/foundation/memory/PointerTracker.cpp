@@ -1,6 +1,5 @@
 #include "Runtime/foundation/memory/PointerTracker.h"
 
-#include <linux/membarrier.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/syscall.h>
@@ -8,6 +7,7 @@
 
 #include "Runtime/foundation/memory/LowLevelAllocator.h"
 #include "Runtime/foundation/threads/CurrentThread.h"
+#include "Runtime/foundation/threads/ProcessBarrier.h"
 
 namespace {
 constexpr uint64_t kInUse = uint64_t(1) << 32;
@@ -100,29 +100,14 @@ constexpr int32_t kMaxRebiasDoublings = 4;
 constexpr int32_t kForeignHoldsKept = 8;
 uint64_t s_NextStripeToken = 1;
 
-// Biasing needs the expedited process-wide memory barrier; the thread sanitizer cannot
-// see its ordering, so its builds take the lock always. 1 available, -1 not, 0 unknown.
-int s_BiasAvailable = 0;
-
+// Biasing needs the process-wide barrier; the thread sanitizer cannot see its ordering,
+// so its builds take the lock always.
 bool BiasAvailable()
 {
 #if VORLA_THREAD_SANITIZER
     return false;
 #else
-    int available = __atomic_load_n(&s_BiasAvailable, __ATOMIC_ACQUIRE);
-    if (available == 0) {
-        const long commands = syscall(SYS_membarrier, MEMBARRIER_CMD_QUERY, 0, 0);
-        available = commands >= 0 && (commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED) != 0 &&
-                            syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0
-                        ? 1
-                        : -1;
-        // A forked child registers again, so that its own threads can use the barrier.
-        if (available > 0)
-            pthread_atfork(nullptr, nullptr,
-                           [] { syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0); });
-        __atomic_store_n(&s_BiasAvailable, available, __ATOMIC_RELEASE);
-    }
-    return available > 0;
+    return ProcessBarriersAvailable();
 #endif
 }
 
@@ -173,7 +158,7 @@ bool PointerTracker::WaitOutOwner(Stripe& stripe, bool wait)
     const uint64_t owner = __atomic_load_n(&stripe.owner, __ATOMIC_RELAXED);
     if (owner == kRevoked || owner == kUnbiased || owner == t_StripeToken)
         return true;
-    syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0);
+    IssueProcessBarrier();
     while (__atomic_load_n(&stripe.ownerInside, __ATOMIC_ACQUIRE) != 0) {
         if (!wait)
             return false;

@@ -1,13 +1,13 @@
 #include "Runtime/foundation/threads/Mutex.h"
 
 #include <linux/futex.h>
-#include <linux/membarrier.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include "Runtime/foundation/threads/CurrentThread.h"
+#include "Runtime/foundation/threads/ProcessBarrier.h"
 
 namespace {
 // Test-and-test-and-set with the pause doubling from one: about half a millisecond of
@@ -23,50 +23,7 @@ long Futex(int32_t* word, int op, int32_t value)
     return syscall(SYS_futex, word, op, value, nullptr, nullptr, 0);
 }
 
-long Membarrier(int command)
-{
-    return syscall(SYS_membarrier, command, 0, 0);
-}
-
 } // namespace
-
-// The process registers for expedited barriers once. A forked child starts unregistered,
-// so it registers again before it runs on; should that fail, releases are fenced from
-// then on and no lock is biased any more.
-struct MutexBarriers
-{
-    static bool& Work()
-    {
-        static bool works = Register();
-        return works;
-    }
-    static bool Register()
-    {
-        if (Membarrier(MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED) != 0)
-            return false;
-        pthread_atfork(nullptr, nullptr, RegisterAgainInChild);
-        return true;
-    }
-    static void RegisterAgainInChild()
-    {
-        if (Membarrier(MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED) != 0) {
-            __atomic_store_n(&Work(), false, __ATOMIC_RELAXED);
-            __atomic_store_n(&Mutex::s_UnlockWithoutFence, false, __ATOMIC_RELAXED);
-        }
-    }
-};
-
-namespace {
-// True when sleepers and revoking threads issue expedited barriers (and releases may
-// skip their fence).
-bool SleepersIssueBarriers()
-{
-    return __atomic_load_n(&MutexBarriers::Work(), __ATOMIC_RELAXED);
-}
-} // namespace
-
-// Registered while the program starts; mutexes used before that release with a fence.
-bool Mutex::s_UnlockWithoutFence = SleepersIssueBarriers();
 
 void Mutex::LockWord(uintptr_t self)
 {
@@ -134,7 +91,7 @@ bool Mutex::RevokeBias(bool wait)
     if (__atomic_load_n(&m_Bias, __ATOMIC_RELAXED) != 0) {
         __atomic_store_n(&m_Bias, uintptr_t(0), __ATOMIC_SEQ_CST);
         // The biased thread's announcement is visible below, or it sees the bias gone.
-        Membarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED);
+        IssueProcessBarrier();
         m_BiasThreshold = m_BiasThreshold < kBiasThresholdLimit / 4 ? m_BiasThreshold * 4 : kBiasThresholdLimit;
         m_Streak = 0;
     }
@@ -152,7 +109,7 @@ bool Mutex::RevokeBias(bool wait)
 void Mutex::GrantBias(uintptr_t self)
 {
     // Withdrawing a bias needs the expedited barrier.
-    if (SleepersIssueBarriers())
+    if (ProcessBarriersAvailable())
         __atomic_store_n(&m_Bias, self, __ATOMIC_RELEASE);
 }
 
@@ -160,8 +117,8 @@ void Mutex::OrderAgainstReleases()
 {
     // Releases read the counts and the flag without a fence when barriers are available;
     // otherwise they are fenced and the sequentially consistent changes above suffice.
-    if (SleepersIssueBarriers())
-        Membarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED);
+    if (ProcessBarriersAvailable())
+        IssueProcessBarrier();
 }
 
 void Mutex::WakeSleeper()

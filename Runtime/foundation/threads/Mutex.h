@@ -20,6 +20,8 @@
 
 #include <cstdint>
 
+#include "Runtime/foundation/threads/ProcessBarrier.h"
+
 class Mutex
 {
 public:
@@ -74,9 +76,6 @@ public:
     }
 
 private:
-    // Registration for expedited barriers, again in a forked child.
-    friend struct MutexBarriers;
-
     // A value unique to the calling thread while it runs: its thread pointer, read from
     // a register instead of through a library call.
     static uintptr_t CurrentThreadTag() { return reinterpret_cast<uintptr_t>(__builtin_thread_pointer()); }
@@ -93,7 +92,7 @@ private:
     bool EnterBiased(uintptr_t self)
     {
         __atomic_store_n(&m_BiasHeld, self, __ATOMIC_RELAXED);
-        if (__atomic_load_n(&s_UnlockWithoutFence, __ATOMIC_RELAXED))
+        if (ProcessBarriersAvailable())
             __atomic_signal_fence(__ATOMIC_SEQ_CST);
         else
             __atomic_thread_fence(__ATOMIC_SEQ_CST); // a forked child without barriers
@@ -109,7 +108,7 @@ private:
     void Release()
     {
         __atomic_store_n(&m_State, 0, __ATOMIC_RELEASE);
-        if (__atomic_load_n(&s_UnlockWithoutFence, __ATOMIC_RELAXED))
+        if (ProcessBarriersAvailable())
             __atomic_signal_fence(__ATOMIC_SEQ_CST); // keeps the store before the load below
         else
             __atomic_thread_fence(__ATOMIC_SEQ_CST);
@@ -137,9 +136,6 @@ private:
     // expedited barrier, some microseconds) then comes at most once per 64K takes.
     static constexpr int32_t kFirstBiasThreshold = 256;
     static constexpr int32_t kBiasThresholdLimit = 1 << 16;
-
-    // Set once the process is registered for expedited memory barriers.
-    static bool s_UnlockWithoutFence;
 
     // 0 free, 1 held; sleepers wait on it in the kernel.
     int32_t m_State;

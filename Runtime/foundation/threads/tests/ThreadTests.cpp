@@ -249,8 +249,9 @@ struct ContentionRun
                         if (recursive)
                             mutex.Unlock();
                     }
-                    for (volatile uint32_t k = 0; breaks && k < (random >> 26); ++k) {
-                    }
+                    // A short pause between holds, kept by the compiler.
+                    for (uint32_t k = 0; breaks && k < (random >> 26); ++k)
+                        __asm__ __volatile__("" ::: "memory");
                 }
             });
         for (std::thread& worker : workers)
