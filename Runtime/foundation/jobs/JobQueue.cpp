@@ -62,14 +62,48 @@ struct JobQueue::ReadyStacks
     Slot slots[1];
 };
 
+AtomicStack& JobQueue::NextPushStack()
+{
+    if (t_WorkerOf == this)
+        return m_Ready->slots[t_WorkerSlot].stack;
+    uint32_t cursor = t_PushCursor;
+    t_PushCursor = cursor + 1 < static_cast<uint32_t>(m_WorkerCount) ? cursor + 1 : 0;
+    return m_Ready->slots[1 + (cursor < static_cast<uint32_t>(m_WorkerCount) ? cursor : 0)].stack;
+}
+
 void JobQueue::PushReady(AtomicNode* first, AtomicNode* last)
 {
-    int32_t slot;
-    if (t_WorkerOf == this)
-        slot = t_WorkerSlot;
-    else
-        slot = 1 + static_cast<int32_t>(t_PushCursor++ % static_cast<uint32_t>(m_WorkerCount));
-    m_Ready->slots[slot].stack.PushAll(first, last);
+    NextPushStack().PushAll(first, last);
+}
+
+void JobQueue::SpreadReady(AtomicNode* first, int32_t count)
+{
+    // Job i goes to the stack i places after the calling thread's own, so that the same
+    // share of a repeated for-each lands on the same thread each time (its data stays
+    // in that core's cache) and nobody has to steal to get started.
+    const int32_t slots = m_Ready->count;
+    const int32_t own = t_WorkerOf == this ? t_WorkerSlot : 0;
+    const int32_t runs = count < slots ? count : slots;
+    AtomicNode* firsts[kMaxWorkers + 1];
+    AtomicNode* lasts[kMaxWorkers + 1];
+    int32_t run = 0;
+    AtomicNode* node = first;
+    for (int32_t i = 0; node != nullptr; ++i) {
+        AtomicNode* next = node->Next();
+        if (i < runs)
+            firsts[i] = node;
+        else
+            lasts[run]->SetNext(node);
+        lasts[run] = node;
+        if (++run == runs)
+            run = 0;
+        node = next;
+    }
+    for (int32_t i = 0, slot = own; i < runs; ++i) {
+        m_Ready->slots[slot].stack.PushAll(firsts[i], lasts[i]);
+        if (++slot == slots)
+            slot = 0;
+    }
 }
 
 AtomicNode* JobQueue::PopReady(bool patient)
@@ -386,12 +420,23 @@ JobGroupHandle JobQueue::KickGroup(JobGroup* group, JobNode* first, int32_t jobC
         JobGroupHandle handle;
         handle.m_Group = group;
         handle.m_Fence = static_cast<int32_t>(tag + 2);
-        AddPending(jobCount);
-        group->m_Head.Store(nullptr, tag + 1);
-        if (group->m_DependencyGroup != nullptr)
+        if (group->m_DependencyGroup != nullptr) {
+            AddPending(jobCount);
+            group->m_Head.Store(nullptr, tag + 1);
             ChainAfterDependency(first, group->m_LastNode, group->m_DependencyGroup, group->m_DependencyFence);
-        else
-            PushReady(first, group->m_LastNode);
+        } else if (jobCount > 1) {
+            AddPending(jobCount);
+            group->m_Head.Store(nullptr, tag + 1);
+            SpreadReady(first, jobCount);
+        } else {
+            // The stack's line is most likely with the worker that popped it last: ask for
+            // it now, so that it comes while the group is marked running.
+            AtomicStack& stack = NextPushStack();
+            PrefetchForWrite(&stack);
+            AddPending(jobCount);
+            group->m_Head.Store(nullptr, tag + 1);
+            stack.PushAll(first, first);
+        }
         Wake(jobCount);
         return handle;
     }

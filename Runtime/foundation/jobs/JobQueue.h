@@ -84,7 +84,13 @@ private:
     // the others when it is empty; other threads spread their pushes over the workers'
     // stacks, so that a single producer and the workers do not all fight over one word.
     struct ReadyStacks;
+    // The stack the calling thread pushes to next: its own for a worker, else the
+    // workers' stacks in turn.
+    AtomicStack& NextPushStack();
     void PushReady(AtomicNode* first, AtomicNode* last);
+    // Deals a group's fresh list of count jobs out over all stacks, starting at the
+    // calling thread's own.
+    void SpreadReady(AtomicNode* first, int32_t count);
     // patient: a worker looking for work, which leaves a lone job on another worker's
     // stack to its owner for a moment before taking it.
     AtomicNode* PopReady(bool patient = false);
