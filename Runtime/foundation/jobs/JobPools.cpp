@@ -84,9 +84,13 @@ template <typename Entry, typename Traits> struct PoolCache
         }
         Entry* entry = first;
         if (entry != nullptr) {
+            // Two ahead: the next one was asked for by the previous take and is most
+            // likely here, so its link can be read without waiting.
             first = Traits::Next(entry);
-            if (first != nullptr)
-                Traits::Prefetch(first);
+            if (first != nullptr) {
+                if (Entry* second = Traits::Next(first))
+                    Traits::Prefetch(second);
+            }
             if (count > 0)
                 --count;
         }
