@@ -301,8 +301,16 @@ class RatioReporter : public benchmark::ConsoleReporter
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs)
-            m_Times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        // With repetitions the median stands for the benchmark; a single run stands for
+        // itself.
+        for (const Run& run : runs) {
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Aggregate) {
+                if (run.aggregate_name == "median")
+                    m_Medians[name] = run.GetAdjustedRealTime();
+            } else
+                m_Times[name] = run.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     void PrintRatios() const
@@ -314,19 +322,23 @@ public:
             {"parallel-for 1M floats", "BM_StdPool_ParallelFor1M/real_time", "BM_JobSystem_ParallelFor1M/real_time"},
             {"queue hand-off", "BM_MutexDeque_ProducerConsumer/real_time", "BM_AtomicQueue_ProducerConsumer/real_time"},
         };
+        std::map<std::string, double> times = m_Times;
+        for (const auto& median : m_Medians)
+            times[median.first] = median.second;
         std::printf("\nBaseline / engine time (above 1: the engine is faster)\n");
         for (auto& pair : pairs) {
-            auto baseline = m_Times.find(pair[1]);
-            auto engine = m_Times.find(pair[2]);
-            if (baseline != m_Times.end() && engine != m_Times.end() && engine->second > 0)
+            auto baseline = times.find(pair[1]);
+            auto engine = times.find(pair[2]);
+            if (baseline != times.end() && engine != times.end() && engine->second > 0)
                 std::printf("  %-28s %.2f\n", pair[0], baseline->second / engine->second);
-            else if (baseline == m_Times.end())
+            else if (baseline == times.end())
                 std::printf("  %-28s (no baseline in this run)\n", pair[0]);
         }
     }
 
 private:
     std::map<std::string, double> m_Times;
+    std::map<std::string, double> m_Medians;
 };
 } // namespace
 

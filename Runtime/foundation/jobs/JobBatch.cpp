@@ -42,7 +42,7 @@ void JobBatchCollector::ScheduleJob(JobGroupHandle& handle, JobFunction function
     first->Set(reinterpret_cast<void*>(function), userData, group, 0);
     // Not started until the kick, but a waiting thread may start it before.
     handle = m_Queue->PublishGroup(group, first);
-    AtomicIncrement(&m_Queue->m_PendingJobs);
+    m_Queue->AddPending(1);
 
     AtomicNode* record = group->m_Record;
     if (m_LastRecord != nullptr)

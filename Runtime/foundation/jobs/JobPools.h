@@ -1,9 +1,9 @@
-// The process-wide lock-free pools of the job queues: free job-group records and free
-// job nodes. They exist while at least one job queue does; the last queue to shut down
-// frees their entries (label Thread).
+// The process-wide lock-free pools of the job queues: free job groups (with their
+// records) and free job nodes. They exist while at least one job queue does; the last
+// queue to shut down frees their entries (label Thread).
 #pragma once
 
-struct AtomicNode;
+struct JobGroup;
 struct JobNode;
 
 #include <cstddef>
@@ -18,9 +18,19 @@ void ReleaseJobPools();
 // Each thread takes from and gives to a small cache of its own first (see JobPools.cpp);
 // the calling thread's cache goes back to the shared pools before they are released,
 // and a thread's cache when it exits.
-// A free group record (payload 0 = its group), or null when none is pooled.
-AtomicNode* PopFreeGroupRecord();
-void PushFreeGroupRecord(AtomicNode* record);
+// A free group (its m_Record set), or null when none is pooled.
+JobGroup* PopFreeGroup();
+void PushFreeGroup(JobGroup* group);
 // A free job node, allocated when none is pooled.
 JobNode* TakeFreeJobNode();
 void PushFreeJobNode(JobNode* node);
+
+// Asks for the line at address to be brought in for writing, ahead of the write.
+inline void PrefetchForWrite(const void* address)
+{
+#if defined(__x86_64__)
+    __asm__ volatile("prefetchw %0" : : "m"(*static_cast<const char*>(address)));
+#else
+    __builtin_prefetch(address, 1);
+#endif
+}

@@ -49,36 +49,109 @@ bool IsNotStartedTag(int32_t tag, int32_t fence)
 
 struct JobQueue::ReadyStacks
 {
+    // The stack and the pending-job count of a slot on lines of their own: the stack is
+    // shared with the threads that push to it and steal from it, the count is written
+    // only by the slot's threads and read by workers deciding whether to sleep.
     struct alignas(64) Slot
     {
         AtomicStack stack;
+        alignas(64) int32_t pending;
     };
     // Slot 0 is for threads that are not workers of the queue, 1..count for the workers.
     int32_t count;
     Slot slots[1];
 };
 
-void JobQueue::PushReady(AtomicNode* first, AtomicNode* last)
+AtomicStack& JobQueue::NextPushStack()
 {
-    int32_t slot;
     if (t_WorkerOf == this)
-        slot = t_WorkerSlot;
-    else
-        slot = 1 + static_cast<int32_t>(t_PushCursor++ % static_cast<uint32_t>(m_WorkerCount));
-    m_Ready->slots[slot].stack.PushAll(first, last);
+        return m_Ready->slots[t_WorkerSlot].stack;
+    uint32_t cursor = t_PushCursor;
+    t_PushCursor = cursor + 1 < static_cast<uint32_t>(m_WorkerCount) ? cursor + 1 : 0;
+    return m_Ready->slots[1 + (cursor < static_cast<uint32_t>(m_WorkerCount) ? cursor : 0)].stack;
 }
 
-AtomicNode* JobQueue::PopReady()
+void JobQueue::PushReady(AtomicNode* first, AtomicNode* last)
 {
+    NextPushStack().PushAll(first, last);
+}
+
+void JobQueue::SpreadReady(AtomicNode* first, int32_t count)
+{
+    // Job i goes to the stack i places after the calling thread's own, so that the same
+    // share of a repeated for-each lands on the same thread each time (its data stays
+    // in that core's cache) and nobody has to steal to get started.
     const int32_t slots = m_Ready->count;
     const int32_t own = t_WorkerOf == this ? t_WorkerSlot : 0;
-    for (int32_t i = 0, slot = own; i < slots; ++i) {
-        if (AtomicNode* node = m_Ready->slots[slot].stack.Pop())
-            return node;
+    const int32_t runs = count < slots ? count : slots;
+    AtomicNode* firsts[kMaxWorkers + 1];
+    AtomicNode* lasts[kMaxWorkers + 1];
+    int32_t run = 0;
+    AtomicNode* node = first;
+    for (int32_t i = 0; node != nullptr; ++i) {
+        AtomicNode* next = node->Next();
+        if (i < runs)
+            firsts[i] = node;
+        else
+            lasts[run]->SetNext(node);
+        lasts[run] = node;
+        if (++run == runs)
+            run = 0;
+        node = next;
+    }
+    for (int32_t i = 0, slot = own; i < runs; ++i) {
+        m_Ready->slots[slot].stack.PushAll(firsts[i], lasts[i]);
         if (++slot == slots)
             slot = 0;
     }
+}
+
+AtomicNode* JobQueue::PopReady(bool patient)
+{
+    const int32_t slots = m_Ready->count;
+    const int32_t own = t_WorkerOf == this ? t_WorkerSlot : 0;
+    if (AtomicNode* node = m_Ready->slots[own].stack.Pop())
+        return node;
+    int32_t slot = own;
+    for (int32_t i = 1; i < slots; ++i) {
+        if (++slot == slots)
+            slot = 0;
+        AtomicStack& stack = m_Ready->slots[slot].stack;
+        AtomicNode* top = stack.m_Top.LoadPointer();
+        if (top == nullptr)
+            continue;
+        // An idle worker leaves a lone job a moment to the stack's owner, which takes it
+        // when it is awake: every idle worker racing for each job would bounce the
+        // stack's line between all of them and the thread that pushes.
+        if (patient && top->Next() == nullptr) {
+            for (int spin = 0; spin < kStealDelaySpins && !stack.IsEmpty(); ++spin)
+                ProcessorYield();
+        }
+        if (AtomicNode* node = stack.Pop())
+            return node;
+    }
     return nullptr;
+}
+
+// Pending jobs are counted per slot (jobs scheduled by the slot's threads less jobs
+// they started), so that scheduling and running a job write no line that another
+// core writes too; the queue's count is the sum.
+void JobQueue::AddPending(int32_t amount)
+{
+    if (t_WorkerOf == this) {
+        // Only this worker writes its slot's count.
+        int32_t* pending = &m_Ready->slots[t_WorkerSlot].pending;
+        __atomic_store_n(pending, __atomic_load_n(pending, __ATOMIC_RELAXED) + amount, __ATOMIC_RELAXED);
+    } else
+        AtomicAdd(&m_Ready->slots[0].pending, amount);
+}
+
+int32_t JobQueue::CountPending() const
+{
+    uint32_t pending = 0;
+    for (int32_t slot = 0; slot < m_Ready->count; ++slot)
+        pending += static_cast<uint32_t>(__atomic_load_n(&m_Ready->slots[slot].pending, __ATOMIC_RELAXED));
+    return static_cast<int32_t>(pending);
 }
 
 bool JobQueue::HasReadyJobs() const
@@ -126,7 +199,7 @@ void JobQueue::WakeSemaphore::Wait()
 JobQueue::JobQueue(const char* name, const char* threadName, int32_t workerCount, uint32_t workerTempMemorySize)
     : m_Ready(nullptr), m_StartedWorkers(0), m_DeferredQueue(nullptr), m_MainThreadQueue(nullptr), m_NoDependency(),
       m_WorkerCount(0), m_Workers(nullptr), m_QuitMode(kQuitRun), m_Name(name), m_ThreadName(threadName), m_Wake(),
-      m_PendingJobs(0), m_AwakeWorkers(0), m_EndOfCounters()
+      m_AwakeWorkers(0), m_EndOfCounters()
 {
     AcquireJobPools();
     if (workerCount == -1) {
@@ -146,8 +219,10 @@ JobQueue::JobQueue(const char* name, const char* threadName, int32_t workerCount
                                        alignof(ReadyStacks), "", __LINE__);
     m_Ready = static_cast<ReadyStacks*>(readyMemory);
     m_Ready->count = slots;
-    for (int32_t slot = 0; slot < slots; ++slot)
+    for (int32_t slot = 0; slot < slots; ++slot) {
         m_Ready->slots[slot].stack.m_Top.Clear();
+        m_Ready->slots[slot].pending = 0;
+    }
     m_DeferredQueue = CreateAtomicQueue();
     m_MainThreadQueue = CreateAtomicQueue();
 
@@ -195,7 +270,7 @@ void JobQueue::Shutdown(QuitMode mode)
     // left half done and no record is lost.
     while (ExecuteOneJob() || RunMainThreadJobGroup()) {
     }
-    PushFreeGroupRecord(m_NoDependency.m_Group->m_Record);
+    PushFreeGroup(m_NoDependency.m_Group);
     m_NoDependency.Clear();
 
     VorlaDelete(m_Wake.m_Semaphore, kMemLabelThread);
@@ -221,15 +296,16 @@ void* JobQueue::WorkerLoop(void* userData)
     t_WorkerSlot = AtomicIncrement(&queue->m_StartedWorkers);
     AtomicIncrement(&queue->m_AwakeWorkers);
     while (AtomicLoad(&queue->m_QuitMode) != kQuitNow) {
-        if (queue->ExecuteOneJob())
+        if (queue->ExecuteOneJob(true))
             continue;
         if (AtomicLoad(&queue->m_QuitMode) == kQuitWhenIdle)
             break;
-        if (AtomicLoad(&queue->m_PendingJobs) < AtomicLoad(&queue->m_AwakeWorkers)) {
-            // Work often follows within microseconds (a producer scheduling one job after
-            // another): look for it a while before paying for a sleep and a wake-up.
-            if (queue->SpinForWork())
-                continue;
+        // Work often follows within microseconds (a producer scheduling one job after
+        // another): look for it a while before paying for a sleep and a wake-up, and
+        // before reading the counts that the scheduling threads write.
+        if (queue->SpinForWork())
+            continue;
+        if (queue->CountPending() < AtomicLoad(&queue->m_AwakeWorkers)) {
             AtomicDecrement(&queue->m_AwakeWorkers);
             queue->m_Wake.Wait();
             AtomicIncrement(&queue->m_AwakeWorkers);
@@ -243,9 +319,16 @@ void* JobQueue::WorkerLoop(void* userData)
 
 bool JobQueue::SpinForWork() const
 {
+    // The worker's own stack, where scheduling threads put its share, is watched on
+    // every turn; the rest only now and then, since every look takes a line that a
+    // scheduling thread is about to write.
+    const AtomicStack& own = m_Ready->slots[t_WorkerSlot].stack;
     for (int spin = 0; spin < kIdleSpins; ++spin) {
         ProcessorYield();
-        if (HasReadyJobs() || !m_DeferredQueue->IsEmpty() || AtomicLoad(&m_QuitMode) != kQuitRun)
+        if (!own.IsEmpty())
+            return true;
+        if (spin % kIdleSpinsPerLook == kIdleSpinsPerLook - 1 &&
+            (HasReadyJobs() || !m_DeferredQueue->IsEmpty() || AtomicLoad(&m_QuitMode) != kQuitRun))
             return true;
     }
     return false;
@@ -263,14 +346,11 @@ bool JobQueue::IsRealDependency(const JobGroupHandle& dependency, int32_t flags)
 JobGroup* JobQueue::CreateGroup(int32_t jobCount, bool hasCombine, const JobGroupHandle& dependency, int32_t flags,
                                 JobNode*& firstNode)
 {
-    JobGroup* group;
-    AtomicNode* record = PopFreeGroupRecord();
-    if (record != nullptr)
-        group = static_cast<JobGroup*>(record->GetData(0));
-    else {
+    JobGroup* group = PopFreeGroup();
+    if (group == nullptr) {
         group = static_cast<JobGroup*>(
             LabelledMalloc(sizeof(JobGroup), kMemLabelThread, kJobRecordAlignment, "", __LINE__));
-        record = static_cast<AtomicNode*>(
+        AtomicNode* record = static_cast<AtomicNode*>(
             LabelledMalloc(sizeof(AtomicNode), kMemLabelThread, kJobRecordAlignment, "", __LINE__));
         record->m_Next = nullptr;
         record->SetData(0, group);
@@ -279,7 +359,6 @@ JobGroup* JobQueue::CreateGroup(int32_t jobCount, bool hasCombine, const JobGrou
         group->m_Head.Clear();
         group->m_Record = record;
     }
-    group->m_Record = record;
     AtomicNode* leftover;
     uint64_t tag;
     group->m_Head.Load(leftover, tag);
@@ -341,12 +420,23 @@ JobGroupHandle JobQueue::KickGroup(JobGroup* group, JobNode* first, int32_t jobC
         JobGroupHandle handle;
         handle.m_Group = group;
         handle.m_Fence = static_cast<int32_t>(tag + 2);
-        AtomicAdd(&m_PendingJobs, jobCount);
-        group->m_Head.Store(nullptr, tag + 1);
-        if (group->m_DependencyGroup != nullptr)
+        if (group->m_DependencyGroup != nullptr) {
+            AddPending(jobCount);
+            group->m_Head.Store(nullptr, tag + 1);
             ChainAfterDependency(first, group->m_LastNode, group->m_DependencyGroup, group->m_DependencyFence);
-        else
-            PushReady(first, group->m_LastNode);
+        } else if (jobCount > 1) {
+            AddPending(jobCount);
+            group->m_Head.Store(nullptr, tag + 1);
+            SpreadReady(first, jobCount);
+        } else {
+            // The stack's line is most likely with the worker that popped it last: ask for
+            // it now, so that it comes while the group is marked running.
+            AtomicStack& stack = NextPushStack();
+            PrefetchForWrite(&stack);
+            AddPending(jobCount);
+            group->m_Head.Store(nullptr, tag + 1);
+            stack.PushAll(first, first);
+        }
         Wake(jobCount);
         return handle;
     }
@@ -355,7 +445,7 @@ JobGroupHandle JobQueue::KickGroup(JobGroup* group, JobNode* first, int32_t jobC
         m_MainThreadQueue->Enqueue(group->m_Record);
         return handle;
     }
-    AtomicAdd(&m_PendingJobs, jobCount);
+    AddPending(jobCount);
     m_DeferredQueue->Enqueue(group->m_Record);
     Wake(jobCount);
     return handle;
@@ -442,7 +532,7 @@ void JobQueue::StartDeferredGroup(AtomicNode* record)
         // The completing thread may not have set the fence yet.
         while ((group->m_Head.LoadTag() & 1) != 0)
             ProcessorYield();
-        PushFreeGroupRecord(group->m_Record);
+        PushFreeGroup(group);
     }
 }
 
@@ -460,7 +550,7 @@ void JobQueue::RunJobNode(JobNode* node, int32_t countChange)
     void* combineUserData = group->m_CombineUserData;
 
     if (group->GetScheduleType() != kJobScheduleMainThread)
-        AtomicDecrement(&m_PendingJobs);
+        AddPending(-1);
     if (group->m_DependencyGroup != nullptr) {
         JobGroupHandle dependency;
         dependency.m_Group = group->m_DependencyGroup;
@@ -480,7 +570,7 @@ void JobQueue::RunJobNode(JobNode* node, int32_t countChange)
     if ((count & JobGroup::kCountMask) == 0) {
         CompleteGroup(group);
         if (count == 0)
-            PushFreeGroupRecord(group->m_Record);
+            PushFreeGroup(group);
     }
     PushFreeJobNode(node);
 }
@@ -642,7 +732,12 @@ void JobQueue::WaitForJobFence(const JobGroupHandle& handle)
 
 bool JobQueue::ExecuteOneJob()
 {
-    if (AtomicNode* ready = PopReady()) {
+    return ExecuteOneJob(false);
+}
+
+bool JobQueue::ExecuteOneJob(bool patient)
+{
+    if (AtomicNode* ready = PopReady(patient)) {
         RunJobNode(static_cast<JobNode*>(ready), 1);
         return true;
     }

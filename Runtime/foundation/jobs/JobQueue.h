@@ -84,14 +84,28 @@ private:
     // the others when it is empty; other threads spread their pushes over the workers'
     // stacks, so that a single producer and the workers do not all fight over one word.
     struct ReadyStacks;
+    // The stack the calling thread pushes to next: its own for a worker, else the
+    // workers' stacks in turn.
+    AtomicStack& NextPushStack();
     void PushReady(AtomicNode* first, AtomicNode* last);
-    AtomicNode* PopReady();
+    // Deals a group's fresh list of count jobs out over all stacks, starting at the
+    // calling thread's own.
+    void SpreadReady(AtomicNode* first, int32_t count);
+    // patient: a worker looking for work, which leaves a lone job on another worker's
+    // stack to its owner for a moment before taking it.
+    AtomicNode* PopReady(bool patient = false);
+    bool ExecuteOneJob(bool patient);
+    static constexpr int kStealDelaySpins = 8;
     bool HasReadyJobs() const;
+    // Jobs scheduled and not yet started (main-thread groups excluded), kept per slot.
+    void AddPending(int32_t amount);
+    int32_t CountPending() const;
 
     static void* WorkerLoop(void* queue);
     // An idle worker's short wait for work before it sleeps; true when some came.
     bool SpinForWork() const;
     static constexpr int kIdleSpins = 2000;
+    static constexpr int kIdleSpinsPerLook = 16;
     bool IsRealDependency(const JobGroupHandle& dependency, int32_t flags) const;
     // A group of jobCount nodes (first in firstNode) whose list is not yet published.
     JobGroup* CreateGroup(int32_t jobCount, bool hasCombine, const JobGroupHandle& dependency, int32_t flags,
@@ -117,10 +131,9 @@ private:
     int32_t m_QuitMode;
     const char* m_Name;
     const char* m_ThreadName;
-    // Changed by every job and by workers going to sleep: lines of their own, so that
-    // they do not take the fields above away from the other threads.
+    // Changed by workers going to sleep and waking: lines of their own, so that they do
+    // not take the fields above away from the other threads.
     alignas(64) WakeSemaphore m_Wake;
-    alignas(64) int32_t m_PendingJobs;
-    int32_t m_AwakeWorkers;
+    alignas(64) int32_t m_AwakeWorkers;
     alignas(64) char m_EndOfCounters[1];
 };

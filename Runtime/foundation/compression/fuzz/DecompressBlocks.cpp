@@ -1,6 +1,8 @@
 // Feeds arbitrary bytes to the LZ4 and LZMA decoders, one-shot and streamed. Input
-// layout: byte 0 selects the codec and chunking, bytes 1-2 the expected output size
-// (little-endian, low 14 bits), the rest is the compressed block.
+// layout: byte 0 selects the codec (bit 0: LZMA), for LZMA one-shot or streamed (bit 4)
+// and the first chunk size (bits 1-3), bytes 1-2 the expected output size
+// (little-endian, low 14 bits), the rest is the compressed block. The seeds in
+// corpus/DecompressBlocks hold valid long blocks of both codecs.
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -63,6 +65,11 @@ void RunStreamed(IDecompressor& codec, const std::vector<uint8_t>& block, uint32
     OutputBuffer out(outSize);
     size_t in = 0, made = 0;
     for (int calls = 0; calls < 4096 && made < out.size(); ++calls) {
+        // The chosen chunk for the first calls, then twice as much every 4 calls: every
+        // size still meets the stream's boundaries, and a long block ends in a bounded
+        // number of calls.
+        if (calls > 0 && calls % 4 == 0 && chunk < 4096)
+            chunk *= 2;
         const size_t offer = in == 0 ? chunk + 5 : chunk;
         uint32_t s = static_cast<uint32_t>(std::min(offer, block.size() - in));
         uint32_t d = static_cast<uint32_t>(std::min(chunk * 3, out.size() - made));
@@ -93,8 +100,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if ((mode & 1) && !LzmaTablesAreSmall(block))
         return 0;
     IDecompressor* codec = CreateDecompressor((mode & 1) ? kCompressionLzma : kCompressionLz4, kMemLabelFile);
-    RunOneShot(*codec, block, outSize);
-    if ((mode & 1) && LzmaDictionaryIsSmall(block))
+    // An LZMA block is decoded either at once or streamed (bit 4), so that each input
+    // pays for one full decode.
+    if ((mode & 0x11) != 0x11)
+        RunOneShot(*codec, block, outSize);
+    else if (LzmaDictionaryIsSmall(block))
         RunStreamed(*codec, block, outSize, size_t(1) << ((mode >> 1) % 8)); // chunks of 1 to 128 bytes
     delete codec;
     return 0;
