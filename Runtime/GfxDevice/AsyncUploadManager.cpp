@@ -13,6 +13,7 @@
 #include "Runtime/foundation/log/ConsoleOutput.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/serialization/archive/ArchiveFormat.h"
 #include "Runtime/textures/ImageConversion.h"
 #include "Runtime/textures/ImageView.h"
 #include "Runtime/textures/Texture.h"
@@ -345,43 +346,24 @@ uint32_t AsyncUploadManager::QueueUploadRequest(AsyncUploadRequest* request)
     return ticket;
 }
 
-namespace {
-// Every "/"-separated part is a plain name: not empty, not "." or "..", no backslash.
-bool IsPlainRelativePath(const std::string& path)
-{
-    if (path.empty() || path.find('\\') != std::string::npos)
-        return false;
-    size_t start = 0;
-    for (;;) {
-        const size_t end = path.find('/', start);
-        const size_t length = (end == std::string::npos ? path.size() : end) - start;
-        if (length == 0 || (length == 1 && path[start] == '.') ||
-            (length == 2 && path[start] == '.' && path[start + 1] == '.'))
-            return false;
-        if (end == std::string::npos)
-            return true;
-        start = end + 1;
-    }
-}
-} // namespace
-
 bool AsyncUploadManager::ResolvePath(const AsyncUploadRequest& request, std::string& resolved) const
 {
     // Paths come from serialized files: a file of the texture's own archive, or a plain
-    // relative path inside the data folder. Another archive, another file system ("mem:",
-    // any "scheme:") and absolute or escaping paths are refused.
+    // relative path inside the data folder, both held to the rule of archive node paths (no
+    // empty, "." or ".." parts, no "\\" or ":"). Another archive, another file system
+    // ("mem:", any "scheme:") and absolute or escaping paths are refused.
     static const char kArchivePrefix[] = "archive:/";
     const std::string& path = request.filePath;
     if (path.compare(0, sizeof(kArchivePrefix) - 1, kArchivePrefix) == 0) {
         const std::string& folder = request.archiveFolder;
         if (folder.size() <= sizeof(kArchivePrefix) - 1 || path.size() <= folder.size() + 1 ||
             path.compare(0, folder.size(), folder) != 0 || path[folder.size()] != '/' ||
-            !IsPlainRelativePath(path.substr(sizeof(kArchivePrefix) - 1)))
+            !IsValidArchivePath(path.c_str() + sizeof(kArchivePrefix) - 1, path.size() - (sizeof(kArchivePrefix) - 1)))
             return false;
         resolved = path;
         return true;
     }
-    if (!IsPlainRelativePath(path) || path.substr(0, path.find('/')).find(':') != std::string::npos)
+    if (!IsValidArchivePath(path.c_str(), path.size()))
         return false;
     resolved = m_DataFolder.empty() ? path : m_DataFolder + "/" + path;
     return true;

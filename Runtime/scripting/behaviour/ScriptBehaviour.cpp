@@ -743,18 +743,7 @@ void ScriptBehaviour::LateUpdate()
 
 void ScriptBehaviour::RenderObject()
 {
-    const int32_t self = GetInstanceID();
-    if (GetManagedWrapper() == nullptr || IsStateMachineAsset())
-        return;
-    DoStart();
-    if (!InstanceAlive(self))
-        return;
-    ScriptingMethodPtr method = Method(kSlotOnRenderObject);
-    if (method == nullptr || !GameObjectActive())
-        return;
-    ScriptingInvocationNoArgs invocation(GetManagedWrapper(), method);
-    invocation.m_ObjectInstanceIDContextForException = GetInstanceID();
-    invocation.CallIgnoringException();
+    RunUpdateMessage(kSlotOnRenderObject);
 }
 
 void ScriptBehaviour::Deactivate(int mode)
