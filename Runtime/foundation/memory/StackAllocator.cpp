@@ -7,33 +7,6 @@
 #include "Runtime/foundation/memory/MemoryManager.h"
 
 namespace {
-// The 16 bytes before a user pointer: the previous top, then (size << 1) | freed.
-constexpr size_t kHeaderSize = 16;
-constexpr uint32_t kFreedBit = 1;
-constexpr size_t kMaxBlockAllocation = 0x7FFFFFFF;
-
-struct Header
-{
-    char* previous;
-    uint32_t sizeWord;
-    uint32_t unused;
-};
-
-Header* HeaderOf(const void* ptr)
-{
-    return reinterpret_cast<Header*>(const_cast<char*>(static_cast<const char*>(ptr)) - kHeaderSize);
-}
-
-size_t SizeOf(const void* ptr)
-{
-    return HeaderOf(ptr)->sizeWord >> 1;
-}
-
-bool IsFreed(const void* ptr)
-{
-    return (HeaderOf(ptr)->sizeWord & kFreedBit) != 0;
-}
-
 uintptr_t AlignUp(uintptr_t value, size_t align)
 {
     if ((align & (align - 1)) == 0)
@@ -45,7 +18,7 @@ uintptr_t AlignUp(uintptr_t value, size_t align)
 StackAllocator::StackAllocator(size_t blockSize, MemoryLabel fallbackLabel, const char* name)
     : BaseAllocator(name), m_Block(static_cast<char*>(LowLevelAllocator::Malloc(blockSize))),
       m_BlockSize(m_Block != nullptr ? blockSize : 0), m_FallbackLabel(fallbackLabel), m_LastAlloc(nullptr),
-      m_OverflowBytes(0), m_PeakOverflowBytes(0)
+      m_OverflowBytes(0), m_PeakOverflowBytes(0), m_TopEnd(m_Block)
 {
     m_TotalReservedBytes = m_BlockSize;
 }
@@ -60,30 +33,21 @@ BaseAllocator* StackAllocator::Fallback() const
     return GetMemoryManager().GetAllocator(m_FallbackLabel);
 }
 
-char* StackAllocator::TopEnd() const
+void StackAllocator::SetTopEnd()
 {
-    return m_LastAlloc != nullptr ? m_LastAlloc + SizeOf(m_LastAlloc) : m_Block;
+    m_TopEnd = m_LastAlloc != nullptr ? m_LastAlloc + (HeaderOf(m_LastAlloc)->sizeWord >> 1) : m_Block;
 }
 
-void* StackAllocator::Allocate(size_t size, size_t align)
+void* StackAllocator::AllocateSlow(size_t size, size_t align)
 {
     if (align == 0)
         align = 1;
-    uintptr_t candidate = AlignUp(reinterpret_cast<uintptr_t>(TopEnd()), align);
+    uintptr_t candidate = AlignUp(reinterpret_cast<uintptr_t>(m_TopEnd), align);
     uintptr_t blockEnd = reinterpret_cast<uintptr_t>(m_Block) + m_BlockSize;
     size_t headerRoom = AlignUp(kHeaderSize, align);
     if (m_Block != nullptr && size <= kMaxBlockAllocation && candidate < blockEnd &&
-        blockEnd - candidate >= AlignUp(headerRoom + size, align)) {
-        char* ptr = reinterpret_cast<char*>(candidate + headerRoom);
-        Header* header = HeaderOf(ptr);
-        header->previous = m_LastAlloc;
-        header->sizeWord = static_cast<uint32_t>(size << 1);
-        m_LastAlloc = ptr;
-        m_TotalAllocatedBytes += size;
-        m_NumAllocations++;
-        UpdatePeak();
-        return ptr;
-    }
+        blockEnd - candidate >= AlignUp(headerRoom + size, align))
+        return Push(reinterpret_cast<char*>(candidate + headerRoom), size);
 
     BaseAllocator* fallback = Fallback();
     void* ptr = fallback != nullptr ? fallback->Allocate(size, MemoryManager::RoundAlignment(align)) : nullptr;
@@ -95,31 +59,22 @@ void* StackAllocator::Allocate(size_t size, size_t align)
     return ptr;
 }
 
-bool StackAllocator::TryDeallocate(void* ptr)
+void StackAllocator::PopFreed()
+{
+    // Popping the top also reclaims blocks below it that were freed out of order.
+    while (m_LastAlloc != nullptr && (HeaderOf(m_LastAlloc)->sizeWord & kFreedBit) != 0)
+        m_LastAlloc = HeaderOf(m_LastAlloc)->previous;
+    SetTopEnd();
+}
+
+bool StackAllocator::FreeOutsideBlock(void* ptr)
 {
     if (ptr == nullptr)
         return true;
-    if (InBlock(ptr)) {
-        Header* header = HeaderOf(ptr);
-        m_TotalAllocatedBytes -= header->sizeWord >> 1;
-        m_NumAllocations--;
-        header->sizeWord |= kFreedBit;
-        // Popping the top also reclaims blocks below it that were freed out of order.
-        if (ptr == m_LastAlloc) {
-            while (m_LastAlloc != nullptr && IsFreed(m_LastAlloc))
-                m_LastAlloc = HeaderOf(m_LastAlloc)->previous;
-        }
-        return true;
-    }
     BaseAllocator* fallback = Fallback();
     m_OverflowBytes -= fallback->GetPtrSize(ptr);
     fallback->Deallocate(ptr);
     return true;
-}
-
-void StackAllocator::Deallocate(void* ptr)
-{
-    TryDeallocate(ptr);
 }
 
 void* StackAllocator::Reallocate(void* ptr, size_t size, size_t align)
@@ -141,9 +96,9 @@ void* StackAllocator::Reallocate(void* ptr, size_t size, size_t align)
         return moved;
     }
 
-    size_t oldSize = SizeOf(ptr);
+    size_t oldSize = (HeaderOf(ptr)->sizeWord >> 1);
     char* blockEnd = m_Block + m_BlockSize;
-    char* freeStart = reinterpret_cast<char*>(AlignUp(reinterpret_cast<uintptr_t>(TopEnd()), align));
+    char* freeStart = reinterpret_cast<char*>(AlignUp(reinterpret_cast<uintptr_t>(m_TopEnd), align));
     ptrdiff_t freeSpace = blockEnd - freeStart;
     bool aligned = reinterpret_cast<uintptr_t>(ptr) % align == 0;
     if ((oldSize >= size || ptr == m_LastAlloc) && aligned && size <= kMaxBlockAllocation &&
@@ -153,6 +108,8 @@ void* StackAllocator::Reallocate(void* ptr, size_t size, size_t align)
         m_TotalAllocatedBytes += size;
         m_TotalAllocatedBytes -= oldSize;
         UpdatePeak();
+        if (ptr == m_LastAlloc)
+            SetTopEnd();
         return ptr;
     }
 
@@ -177,7 +134,7 @@ bool StackAllocator::Contains(const void* ptr) const
 size_t StackAllocator::GetPtrSize(const void* ptr) const
 {
     if (InBlock(ptr))
-        return SizeOf(ptr);
+        return (HeaderOf(ptr)->sizeWord >> 1);
     // Overflow blocks carry the fallback allocator's header, not ours.
     BaseAllocator* fallback = Fallback();
     return fallback != nullptr ? fallback->GetPtrSize(ptr) : 0;
@@ -203,6 +160,7 @@ void StackAllocator::FrameMaintenance(bool)
         m_Block = block;
         m_BlockSize = size;
         m_TotalReservedBytes = size;
+        m_TopEnd = m_Block;
     }
     m_OverflowBytes = 0;
     m_PeakOverflowBytes = 0;

@@ -6,16 +6,42 @@
 #include "Runtime/foundation/memory/BaseAllocator.h"
 #include "Runtime/foundation/memory/MemoryLabels.h"
 
+#include <cstdint>
+
 class StackAllocator final : public BaseAllocator
 {
 public:
     StackAllocator(size_t blockSize, MemoryLabel fallbackLabel, const char* name);
     ~StackAllocator() override;
 
-    void* Allocate(size_t size, size_t align) override;
+    // The common cases (an alignment up to 16 with room in the block, freeing a block of
+    // the stack) are inline: every temporary allocation of a thread comes here.
+    void* Allocate(size_t size, size_t align) override
+    {
+        if (__builtin_expect(align <= 16 && (align & (align - 1)) == 0 && size <= kMaxBlockAllocation, 1)) {
+            const uintptr_t mask = align != 0 ? align - 1 : 0;
+            const uintptr_t candidate = (reinterpret_cast<uintptr_t>(m_TopEnd) + mask) & ~mask;
+            const uintptr_t blockEnd = reinterpret_cast<uintptr_t>(m_Block) + m_BlockSize;
+            if (__builtin_expect(candidate < blockEnd && blockEnd - candidate >= ((kHeaderSize + size + mask) & ~mask),
+                                 1))
+                return Push(reinterpret_cast<char*>(candidate + kHeaderSize), size);
+        }
+        return AllocateSlow(size, align);
+    }
     void* Reallocate(void* ptr, size_t size, size_t align) override;
-    void Deallocate(void* ptr) override;
-    bool TryDeallocate(void* ptr) override;
+    void Deallocate(void* ptr) override { TryDeallocate(ptr); }
+    bool TryDeallocate(void* ptr) override
+    {
+        if (__builtin_expect(!InBlock(ptr), 0))
+            return FreeOutsideBlock(ptr);
+        Header* header = HeaderOf(ptr);
+        m_TotalAllocatedBytes -= header->sizeWord >> 1;
+        m_NumAllocations--;
+        header->sizeWord |= kFreedBit;
+        if (ptr == m_LastAlloc)
+            PopFreed();
+        return true;
+    }
     bool Contains(const void* ptr) const override;
     size_t GetPtrSize(const void* ptr) const override;
     // 16 bytes of header per live block in the block.
@@ -37,8 +63,41 @@ public:
     static size_t GrownBlockSize(size_t needed);
 
 private:
+    // The 16 bytes before a user pointer: the previous top, then (size << 1) | freed.
+    struct Header
+    {
+        char* previous;
+        uint32_t sizeWord;
+        uint32_t unused;
+    };
+    static constexpr size_t kHeaderSize = 16;
+    static constexpr uint32_t kFreedBit = 1;
+    static constexpr size_t kMaxBlockAllocation = 0x7FFFFFFF;
+    static Header* HeaderOf(const void* ptr)
+    {
+        return reinterpret_cast<Header*>(const_cast<char*>(static_cast<const char*>(ptr)) - kHeaderSize);
+    }
+
+    // Puts a block of `size` bytes at `ptr` (room checked) on top of the stack.
+    void* Push(char* ptr, size_t size)
+    {
+        Header* header = HeaderOf(ptr);
+        header->previous = m_LastAlloc;
+        header->sizeWord = static_cast<uint32_t>(size << 1);
+        m_LastAlloc = ptr;
+        m_TopEnd = ptr + size;
+        m_TotalAllocatedBytes += size;
+        m_NumAllocations++;
+        UpdatePeak();
+        return ptr;
+    }
+    void* AllocateSlow(size_t size, size_t align);
+    // The top was freed: pops it and the blocks below it freed out of order.
+    void PopFreed();
+    bool FreeOutsideBlock(void* ptr);
     BaseAllocator* Fallback() const;
-    char* TopEnd() const;
+    // The end of the top allocation, or the block start.
+    void SetTopEnd();
 
     char* m_Block;
     size_t m_BlockSize;
@@ -46,4 +105,7 @@ private:
     char* m_LastAlloc;
     uint64_t m_OverflowBytes;
     uint64_t m_PeakOverflowBytes;
+    // The end of the top allocation, or the block start when the stack is empty: kept so
+    // that allocating needs no look at the top's header.
+    char* m_TopEnd;
 };

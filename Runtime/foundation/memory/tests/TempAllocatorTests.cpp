@@ -119,6 +119,7 @@ TEST(StackAllocator, ReallocateInPlaceOrMoved)
     auto* moved = static_cast<char*>(stack.Reallocate(a, 128, 16));
     ASSERT_NE(moved, a);
     EXPECT_TRUE(stack.InBlock(moved));
+    EXPECT_GE(moved, b + 512); // above the grown top, not over it
     EXPECT_EQ(moved[31], 1);
     // Too large for the block: served by the fallback, contents kept.
     auto* overflow = static_cast<char*>(stack.Reallocate(b, 100000, 16));
@@ -130,6 +131,10 @@ TEST(StackAllocator, ReallocateInPlaceOrMoved)
     EXPECT_EQ(stack.GetNumberOfAllocations(), 0);
     EXPECT_EQ(stack.GetOverflowBytes(), 0u);
     EXPECT_EQ(stack.GetTop(), nullptr);
+    // The emptied stack starts again at the bottom of the block.
+    void* again = stack.Allocate(64, 16);
+    EXPECT_EQ(again, a);
+    stack.Deallocate(again);
 }
 
 TEST(TLSAllocator, ForwardsToTheCallingThreadsStack)
