@@ -1,5 +1,6 @@
 #include "Runtime/foundation/jobs/JobQueue.h"
 
+#include <chrono>
 #include <new>
 
 #include "Platform/system/ProcessorCount.h"
@@ -36,6 +37,36 @@ thread_local const JobQueue* t_WorkerOf = nullptr;
 thread_local int32_t t_WorkerSlot = 0;
 // Where the calling thread's next push goes when it is not one of the queue's workers.
 thread_local uint32_t t_PushCursor = 0;
+
+// How long a thread that ran out of work keeps looking before it sleeps: work often
+// follows within microseconds (the next job of a producer, the next for-each of a
+// frame), and waking a sleeping thread costs tens of microseconds. The first stretch
+// only pauses the processor; after it the thread gives up its time slice between looks,
+// so that on a machine with more threads than processors the threads that have work
+// run. Timed, not counted, since a pause takes from a few to over a hundred cycles
+// depending on the processor.
+constexpr std::chrono::microseconds kIdlePauseTime(50);
+constexpr std::chrono::microseconds kIdleYieldTime(500);
+
+class IdleWait
+{
+public:
+    IdleWait() : m_Start(std::chrono::steady_clock::now()) {}
+    // Called between looks for work; false once the thread should sleep.
+    bool Next()
+    {
+        const std::chrono::steady_clock::duration elapsed = std::chrono::steady_clock::now() - m_Start;
+        if (elapsed < kIdlePauseTime)
+            return true;
+        if (elapsed >= kIdleYieldTime)
+            return false;
+        ThreadYield();
+        return true;
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_Start;
+};
 
 bool IsRunningTag(int32_t tag, int32_t fence)
 {
@@ -323,15 +354,17 @@ bool JobQueue::SpinForWork() const
     // every turn; the rest only now and then, since every look takes a line that a
     // scheduling thread is about to write.
     const AtomicStack& own = m_Ready->slots[t_WorkerSlot].stack;
-    for (int spin = 0; spin < kIdleSpins; ++spin) {
-        ProcessorYield();
-        if (!own.IsEmpty())
+    for (IdleWait wait;;) {
+        for (int spin = 0; spin < kIdleSpinsPerLook; ++spin) {
+            if (!own.IsEmpty())
+                return true;
+            ProcessorYield();
+        }
+        if (HasReadyJobs() || !m_DeferredQueue->IsEmpty() || AtomicLoad(&m_QuitMode) != kQuitRun)
             return true;
-        if (spin % kIdleSpinsPerLook == kIdleSpinsPerLook - 1 &&
-            (HasReadyJobs() || !m_DeferredQueue->IsEmpty() || AtomicLoad(&m_QuitMode) != kQuitRun))
-            return true;
+        if (!wait.Next())
+            return false;
     }
-    return false;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -676,6 +709,7 @@ void JobQueue::WaitForJobFence(const JobGroupHandle& handle)
         return;
     const int32_t fence = handle.m_Fence;
     const bool onMainThread = CurrentThreadIsMainThread();
+    IdleWait idle;
     int spins = 0;
     for (;;) {
         AtomicNode* pointer;
@@ -711,11 +745,13 @@ void JobQueue::WaitForJobFence(const JobGroupHandle& handle)
             continue;
         // The last jobs of a group usually finish within microseconds: watch for that a
         // while before paying for a sleep and a wake-up.
-        if (spins < kIdleSpins) {
-            ++spins;
+        if (++spins < kIdleSpinsPerLook) {
             ProcessorYield();
             continue;
         }
+        spins = 0;
+        if (idle.Next())
+            continue;
         // The main thread sleeps until the group completes; registering fails cleanly
         // when the group moved on meanwhile.
         Semaphore* semaphore = GetThreadWaitSemaphore();

@@ -104,7 +104,6 @@ private:
     static void* WorkerLoop(void* queue);
     // An idle worker's short wait for work before it sleeps; true when some came.
     bool SpinForWork() const;
-    static constexpr int kIdleSpins = 2000;
     static constexpr int kIdleSpinsPerLook = 16;
     bool IsRealDependency(const JobGroupHandle& dependency, int32_t flags) const;
     // A group of jobCount nodes (first in firstNode) whose list is not yet published.
