@@ -51,11 +51,16 @@ constexpr std::chrono::microseconds kIdleYieldTime(500);
 class IdleWait
 {
 public:
-    IdleWait() : m_Start(std::chrono::steady_clock::now()) {}
-    // Called between looks for work; false once the thread should sleep.
+    // Called between looks for work; false once the thread should sleep. The clock starts
+    // at the first call: most waits end before it, and reading it costs a little.
     bool Next()
     {
-        const std::chrono::steady_clock::duration elapsed = std::chrono::steady_clock::now() - m_Start;
+        const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+        if (!m_Started) {
+            m_Start = now;
+            m_Started = true;
+        }
+        const std::chrono::steady_clock::duration elapsed = now - m_Start;
         if (elapsed < kIdlePauseTime)
             return true;
         if (elapsed >= kIdleYieldTime)
@@ -66,6 +71,7 @@ public:
 
 private:
     std::chrono::steady_clock::time_point m_Start;
+    bool m_Started = false;
 };
 
 bool IsRunningTag(int32_t tag, int32_t fence)
@@ -87,6 +93,8 @@ struct JobQueue::ReadyStacks
     {
         AtomicStack stack;
         alignas(64) int32_t pending;
+        // Slot 0 only: the main thread's count, which no other thread writes.
+        int32_t mainPending;
     };
     // Slot 0 is for threads that are not workers of the queue, 1..count for the workers.
     int32_t count;
@@ -173,6 +181,11 @@ void JobQueue::AddPending(int32_t amount)
         // Only this worker writes its slot's count.
         int32_t* pending = &m_Ready->slots[t_WorkerSlot].pending;
         __atomic_store_n(pending, __atomic_load_n(pending, __ATOMIC_RELAXED) + amount, __ATOMIC_RELAXED);
+    } else if (CurrentThreadIsMainThread()) {
+        // The main thread schedules most work from outside the workers: without a locked
+        // add, its scheduling does not wait for its earlier writes to reach memory.
+        int32_t* pending = &m_Ready->slots[0].mainPending;
+        __atomic_store_n(pending, __atomic_load_n(pending, __ATOMIC_RELAXED) + amount, __ATOMIC_RELAXED);
     } else
         AtomicAdd(&m_Ready->slots[0].pending, amount);
 }
@@ -181,7 +194,8 @@ int32_t JobQueue::CountPending() const
 {
     uint32_t pending = 0;
     for (int32_t slot = 0; slot < m_Ready->count; ++slot)
-        pending += static_cast<uint32_t>(__atomic_load_n(&m_Ready->slots[slot].pending, __ATOMIC_RELAXED));
+        pending += static_cast<uint32_t>(__atomic_load_n(&m_Ready->slots[slot].pending, __ATOMIC_RELAXED)) +
+                   static_cast<uint32_t>(__atomic_load_n(&m_Ready->slots[slot].mainPending, __ATOMIC_RELAXED));
     return static_cast<int32_t>(pending);
 }
 
@@ -253,6 +267,7 @@ JobQueue::JobQueue(const char* name, const char* threadName, int32_t workerCount
     for (int32_t slot = 0; slot < slots; ++slot) {
         m_Ready->slots[slot].stack.m_Top.Clear();
         m_Ready->slots[slot].pending = 0;
+        m_Ready->slots[slot].mainPending = 0;
     }
     m_DeferredQueue = CreateAtomicQueue();
     m_MainThreadQueue = CreateAtomicQueue();
@@ -391,6 +406,9 @@ JobGroup* JobQueue::CreateGroup(int32_t jobCount, bool hasCombine, const JobGrou
         record->SetData(2, nullptr);
         group->m_Head.Clear();
         group->m_Record = record;
+        group->m_DependencyFence = 0;
+        group->m_ScheduleType = -1;
+        group->m_Queue = nullptr;
     }
     AtomicNode* leftover;
     uint64_t tag;
@@ -399,15 +417,19 @@ JobGroup* JobQueue::CreateGroup(int32_t jobCount, bool hasCombine, const JobGrou
     group->m_LastNode = nullptr;
     group->m_Combine = nullptr;
     group->m_CombineUserData = nullptr;
-    if (IsRealDependency(dependency, flags)) {
-        group->m_DependencyGroup = dependency.m_Group;
-        group->m_DependencyFence = dependency.m_Fence;
-    } else {
-        group->m_DependencyGroup = nullptr;
-        group->m_DependencyFence = 0;
-    }
-    __atomic_store_n(&group->m_ScheduleType, flags & ~kJobScheduleNoDependency, __ATOMIC_RELAXED);
-    __atomic_store_n(&group->m_Queue, this, __ATOMIC_RELAXED);
+    const bool hasDependency = IsRealDependency(dependency, flags);
+    group->m_DependencyGroup = hasDependency ? dependency.m_Group : nullptr;
+    // The group's second line (fence, type, queue) is only read by the threads that run
+    // it: written only when it changes, it stays shared in their caches instead of
+    // moving back and forth with every job.
+    const int32_t dependencyFence = hasDependency ? dependency.m_Fence : 0;
+    const int32_t type = flags & ~kJobScheduleNoDependency;
+    if (group->m_DependencyFence != dependencyFence)
+        group->m_DependencyFence = dependencyFence;
+    if (group->GetScheduleType() != type)
+        __atomic_store_n(&group->m_ScheduleType, type, __ATOMIC_RELAXED);
+    if (group->GetQueue() != this)
+        __atomic_store_n(&group->m_Queue, this, __ATOMIC_RELAXED);
 
     JobNode* first = nullptr;
     JobNode* last = nullptr;
@@ -449,17 +471,18 @@ JobGroupHandle JobQueue::KickGroup(JobGroup* group, JobNode* first, int32_t jobC
     if (type == kJobScheduleImmediate) {
         // Running at once: the list goes straight to the ready stack (or after the
         // dependency) and the head keeps what will wait for the group.
+        // The list is empty (CreateGroup) and no other thread has the handle yet.
         uint64_t tag = group->m_Head.LoadTag();
         JobGroupHandle handle;
         handle.m_Group = group;
         handle.m_Fence = static_cast<int32_t>(tag + 2);
         if (group->m_DependencyGroup != nullptr) {
             AddPending(jobCount);
-            group->m_Head.Store(nullptr, tag + 1);
+            group->m_Head.StoreTagOfEmpty(tag + 1);
             ChainAfterDependency(first, group->m_LastNode, group->m_DependencyGroup, group->m_DependencyFence);
         } else if (jobCount > 1) {
             AddPending(jobCount);
-            group->m_Head.Store(nullptr, tag + 1);
+            group->m_Head.StoreTagOfEmpty(tag + 1);
             SpreadReady(first, jobCount);
         } else {
             // The stack's line is most likely with the worker that popped it last: ask for
@@ -467,7 +490,7 @@ JobGroupHandle JobQueue::KickGroup(JobGroup* group, JobNode* first, int32_t jobC
             AtomicStack& stack = NextPushStack();
             PrefetchForWrite(&stack);
             AddPending(jobCount);
-            group->m_Head.Store(nullptr, tag + 1);
+            group->m_Head.StoreTagOfEmpty(tag + 1);
             stack.PushAll(first, first);
         }
         Wake(jobCount);
@@ -704,9 +727,10 @@ bool JobQueue::IsJobGroupDone(const JobGroupHandle& handle)
 
 void JobQueue::WaitForJobFence(const JobGroupHandle& handle)
 {
-    JobGroup* group = handle.m_Group;
-    if (group == nullptr)
+    // Most handles waited on are complete already.
+    if (IsJobGroupDone(handle))
         return;
+    JobGroup* group = handle.m_Group;
     const int32_t fence = handle.m_Fence;
     const bool onMainThread = CurrentThreadIsMainThread();
     IdleWait idle;
