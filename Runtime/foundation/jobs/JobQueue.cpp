@@ -1,5 +1,9 @@
 #include "Runtime/foundation/jobs/JobQueue.h"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <new>
 
@@ -208,7 +212,7 @@ bool JobQueue::HasReadyJobs() const
 }
 
 // ---------------------------------------------------------------------------------------
-// Wake semaphore: a count capped at the worker count over a platform semaphore. A
+// Wake semaphore: a count capped at the worker count over a word of wake tokens. A
 // negative count is the number of sleeping workers.
 
 void JobQueue::WakeSemaphore::Signal(int32_t count)
@@ -223,9 +227,13 @@ void JobQueue::WakeSemaphore::Signal(int32_t count)
         int64_t target = static_cast<int64_t>(old) + count;
         raised = target > m_Maximum ? m_Maximum : static_cast<int32_t>(target);
     } while (!__atomic_compare_exchange_n(&m_Count, &old, raised, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST));
-    // One platform signal per step of the raise that started below zero.
-    for (int32_t value = old; value < raised && value < 0; ++value)
-        m_Semaphore->Signal();
+    // One token per step of the raise that started below zero, all handed out with one
+    // wake: the sleepers start together instead of one after another.
+    const int32_t wakes = old < 0 ? (raised < 0 ? raised : 0) - old : 0;
+    if (wakes <= 0)
+        return;
+    __atomic_add_fetch(&m_Tokens, static_cast<uint32_t>(wakes), __ATOMIC_SEQ_CST);
+    syscall(SYS_futex, &m_Tokens, FUTEX_WAKE_PRIVATE, wakes, nullptr, nullptr, 0);
 }
 
 void JobQueue::WakeSemaphore::Wait()
@@ -235,8 +243,17 @@ void JobQueue::WakeSemaphore::Wait()
         if (old <= -INT32_MAX)
             return;
     } while (!__atomic_compare_exchange_n(&m_Count, &old, old - 1, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST));
-    if (old <= 0)
-        m_Semaphore->WaitForSignal();
+    if (old > 0)
+        return;
+    for (;;) {
+        uint32_t tokens = __atomic_load_n(&m_Tokens, __ATOMIC_ACQUIRE);
+        while (tokens != 0) {
+            if (__atomic_compare_exchange_n(&m_Tokens, &tokens, tokens - 1, true, __ATOMIC_SEQ_CST, __ATOMIC_ACQUIRE))
+                return;
+        }
+        // Returns at once when a token came meanwhile (the word is no longer 0).
+        syscall(SYS_futex, &m_Tokens, FUTEX_WAIT_PRIVATE, 0u, nullptr, nullptr, 0);
+    }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -282,7 +299,7 @@ JobQueue::JobQueue(const char* name, const char* threadName, int32_t workerCount
 
     m_Wake.m_Count = 0;
     m_Wake.m_Maximum = workerCount;
-    m_Wake.m_Semaphore = VorlaNew<Semaphore>(kMemLabelThread);
+    m_Wake.m_Tokens = 0;
 
     m_Workers = static_cast<Thread*>(
         LabelledMalloc(sizeof(Thread) * static_cast<size_t>(workerCount), kMemLabelThread, 16, "", __LINE__));
@@ -319,8 +336,6 @@ void JobQueue::Shutdown(QuitMode mode)
     PushFreeGroup(m_NoDependency.m_Group);
     m_NoDependency.Clear();
 
-    VorlaDelete(m_Wake.m_Semaphore, kMemLabelThread);
-    m_Wake.m_Semaphore = nullptr;
     DestroyAtomicQueue(m_MainThreadQueue);
     DestroyAtomicQueue(m_DeferredQueue);
     LabelledFree(m_Ready, kMemLabelThread);

@@ -70,11 +70,14 @@ private:
     friend class JobBatchCollector;
     friend struct JobQueueAccess;
 
+    // A count capped at the worker count; a negative count is the number of sleeping
+    // workers. They sleep on a word of wake tokens (a futex), so that one call wakes as
+    // many of them as there is work for, all at once.
     struct WakeSemaphore
     {
         int32_t m_Count;
         int32_t m_Maximum;
-        Semaphore* m_Semaphore;
+        uint32_t m_Tokens;
         void Signal(int32_t count);
         void Wait();
     };
