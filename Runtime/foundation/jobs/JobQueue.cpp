@@ -36,6 +36,10 @@ Semaphore* GetThreadWaitSemaphore()
     return t_WaitSemaphore;
 }
 
+// A thread that lost a race on a ready stack holds up a job that could run: it steps back
+// only briefly.
+constexpr int kReadyBackoff = AtomicStack::kShortBackoffPauses;
+
 // The queue whose worker the calling thread is, and its stack's index there.
 thread_local const JobQueue* t_WorkerOf = nullptr;
 thread_local int32_t t_WorkerSlot = 0;
@@ -116,7 +120,7 @@ AtomicStack& JobQueue::NextPushStack()
 
 void JobQueue::PushReady(AtomicNode* first, AtomicNode* last)
 {
-    NextPushStack().PushAll(first, last);
+    NextPushStack().PushAll(first, last, kReadyBackoff);
 }
 
 void JobQueue::SpreadReady(AtomicNode* first, int32_t count)
@@ -143,7 +147,7 @@ void JobQueue::SpreadReady(AtomicNode* first, int32_t count)
         node = next;
     }
     for (int32_t i = 0, slot = own; i < runs; ++i) {
-        m_Ready->slots[slot].stack.PushAll(firsts[i], lasts[i]);
+        m_Ready->slots[slot].stack.PushAll(firsts[i], lasts[i], kReadyBackoff);
         if (++slot == slots)
             slot = 0;
     }
@@ -153,7 +157,7 @@ AtomicNode* JobQueue::PopReady(bool patient)
 {
     const int32_t slots = m_Ready->count;
     const int32_t own = t_WorkerOf == this ? t_WorkerSlot : 0;
-    if (AtomicNode* node = m_Ready->slots[own].stack.Pop())
+    if (AtomicNode* node = m_Ready->slots[own].stack.Pop(kReadyBackoff))
         return node;
     int32_t slot = own;
     for (int32_t i = 1; i < slots; ++i) {
@@ -170,7 +174,7 @@ AtomicNode* JobQueue::PopReady(bool patient)
             for (int spin = 0; spin < kStealDelaySpins && !stack.IsEmpty(); ++spin)
                 ProcessorYield();
         }
-        if (AtomicNode* node = stack.Pop())
+        if (AtomicNode* node = stack.Pop(kReadyBackoff))
             return node;
     }
     return nullptr;
@@ -506,7 +510,7 @@ JobGroupHandle JobQueue::KickGroup(JobGroup* group, JobNode* first, int32_t jobC
             PrefetchForWrite(&stack);
             AddPending(jobCount);
             group->m_Head.StoreTagOfEmpty(tag + 1);
-            stack.PushAll(first, first);
+            stack.PushAll(first, first, kReadyBackoff);
         }
         Wake(jobCount);
         return handle;
