@@ -138,7 +138,8 @@ struct FloatWork
     IndexBlock blocks[16];
 };
 
-void ScaleBlock(float* values, int64_t start, int64_t count)
+// Not inlined, so that every pool and the serial loop run the same machine code.
+__attribute__((noinline)) void ScaleBlock(float* values, int64_t start, int64_t count)
 {
     for (int64_t i = start; i < start + count; ++i)
         values[i] = values[i] * 1.0001f + 0.5f;
@@ -166,6 +167,17 @@ void BM_JobSystem_ParallelFor1M(benchmark::State& state)
     DestroyJobQueue();
 }
 BENCHMARK(BM_JobSystem_ParallelFor1M)->UseRealTime();
+
+// The same loop on one thread: what the pools' splitting and hand-off have to beat.
+void BM_Serial_ParallelFor1M(benchmark::State& state)
+{
+    std::vector<float> values(kFloatCount, 1.0f);
+    for (auto _ : state)
+        ScaleBlock(values.data(), 0, kFloatCount);
+    benchmark::DoNotOptimize(values[12345]);
+    state.SetItemsProcessed(state.iterations() * kFloatCount);
+}
+BENCHMARK(BM_Serial_ParallelFor1M)->UseRealTime();
 
 void BM_StdPool_ParallelFor1M(benchmark::State& state)
 {
@@ -320,6 +332,7 @@ public:
             {"parallel-for vs oneTBB", "BM_Tbb_ParallelFor1M/real_time", "BM_JobSystem_ParallelFor1M/real_time"},
             {"empty jobs", "BM_StdPool_EmptyJobs/real_time", "BM_JobSystem_EmptyJobs/real_time"},
             {"parallel-for 1M floats", "BM_StdPool_ParallelFor1M/real_time", "BM_JobSystem_ParallelFor1M/real_time"},
+            {"parallel-for vs one thread", "BM_Serial_ParallelFor1M/real_time", "BM_JobSystem_ParallelFor1M/real_time"},
             {"queue hand-off", "BM_MutexDeque_ProducerConsumer/real_time", "BM_AtomicQueue_ProducerConsumer/real_time"},
         };
         std::map<std::string, double> times = m_Times;

@@ -128,8 +128,9 @@ struct GroupTraits
     static void SetNext(JobGroup* group, JobGroup* next) { group->m_CombineUserData = next; }
     static void Prefetch(const JobGroup* group)
     {
+        // The second line is mostly only read (see JobQueue::CreateGroup).
         PrefetchForWrite(group);
-        PrefetchForWrite(reinterpret_cast<const char*>(group) + sizeof(JobGroup) - 1);
+        __builtin_prefetch(reinterpret_cast<const char*>(group) + sizeof(JobGroup) - 1, 0);
     }
     static JobGroup* TakeRun()
     {

@@ -1,5 +1,10 @@
 #include "Runtime/foundation/jobs/JobQueue.h"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <new>
 
 #include "Platform/system/ProcessorCount.h"
@@ -31,11 +36,51 @@ Semaphore* GetThreadWaitSemaphore()
     return t_WaitSemaphore;
 }
 
+// A thread that lost a race on a ready stack holds up a job that could run: it steps back
+// only briefly.
+constexpr int kReadyBackoff = AtomicStack::kShortBackoffPauses;
+
 // The queue whose worker the calling thread is, and its stack's index there.
 thread_local const JobQueue* t_WorkerOf = nullptr;
 thread_local int32_t t_WorkerSlot = 0;
 // Where the calling thread's next push goes when it is not one of the queue's workers.
 thread_local uint32_t t_PushCursor = 0;
+
+// How long a thread that ran out of work keeps looking before it sleeps: work often
+// follows within microseconds (the next job of a producer, the next for-each of a
+// frame), and waking a sleeping thread costs tens of microseconds. The first stretch
+// only pauses the processor; after it the thread gives up its time slice between looks,
+// so that on a machine with more threads than processors the threads that have work
+// run. Timed, not counted, since a pause takes from a few to over a hundred cycles
+// depending on the processor.
+constexpr std::chrono::microseconds kIdlePauseTime(50);
+constexpr std::chrono::microseconds kIdleYieldTime(500);
+
+class IdleWait
+{
+public:
+    // Called between looks for work; false once the thread should sleep. The clock starts
+    // at the first call: most waits end before it, and reading it costs a little.
+    bool Next()
+    {
+        const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+        if (!m_Started) {
+            m_Start = now;
+            m_Started = true;
+        }
+        const std::chrono::steady_clock::duration elapsed = now - m_Start;
+        if (elapsed < kIdlePauseTime)
+            return true;
+        if (elapsed >= kIdleYieldTime)
+            return false;
+        ThreadYield();
+        return true;
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_Start;
+    bool m_Started = false;
+};
 
 bool IsRunningTag(int32_t tag, int32_t fence)
 {
@@ -56,6 +101,8 @@ struct JobQueue::ReadyStacks
     {
         AtomicStack stack;
         alignas(64) int32_t pending;
+        // Slot 0 only: the main thread's count, which no other thread writes.
+        int32_t mainPending;
     };
     // Slot 0 is for threads that are not workers of the queue, 1..count for the workers.
     int32_t count;
@@ -73,7 +120,7 @@ AtomicStack& JobQueue::NextPushStack()
 
 void JobQueue::PushReady(AtomicNode* first, AtomicNode* last)
 {
-    NextPushStack().PushAll(first, last);
+    NextPushStack().PushAll(first, last, kReadyBackoff);
 }
 
 void JobQueue::SpreadReady(AtomicNode* first, int32_t count)
@@ -100,7 +147,7 @@ void JobQueue::SpreadReady(AtomicNode* first, int32_t count)
         node = next;
     }
     for (int32_t i = 0, slot = own; i < runs; ++i) {
-        m_Ready->slots[slot].stack.PushAll(firsts[i], lasts[i]);
+        m_Ready->slots[slot].stack.PushAll(firsts[i], lasts[i], kReadyBackoff);
         if (++slot == slots)
             slot = 0;
     }
@@ -110,7 +157,7 @@ AtomicNode* JobQueue::PopReady(bool patient)
 {
     const int32_t slots = m_Ready->count;
     const int32_t own = t_WorkerOf == this ? t_WorkerSlot : 0;
-    if (AtomicNode* node = m_Ready->slots[own].stack.Pop())
+    if (AtomicNode* node = m_Ready->slots[own].stack.Pop(kReadyBackoff))
         return node;
     int32_t slot = own;
     for (int32_t i = 1; i < slots; ++i) {
@@ -127,7 +174,7 @@ AtomicNode* JobQueue::PopReady(bool patient)
             for (int spin = 0; spin < kStealDelaySpins && !stack.IsEmpty(); ++spin)
                 ProcessorYield();
         }
-        if (AtomicNode* node = stack.Pop())
+        if (AtomicNode* node = stack.Pop(kReadyBackoff))
             return node;
     }
     return nullptr;
@@ -142,6 +189,11 @@ void JobQueue::AddPending(int32_t amount)
         // Only this worker writes its slot's count.
         int32_t* pending = &m_Ready->slots[t_WorkerSlot].pending;
         __atomic_store_n(pending, __atomic_load_n(pending, __ATOMIC_RELAXED) + amount, __ATOMIC_RELAXED);
+    } else if (CurrentThreadIsMainThread()) {
+        // The main thread schedules most work from outside the workers: without a locked
+        // add, its scheduling does not wait for its earlier writes to reach memory.
+        int32_t* pending = &m_Ready->slots[0].mainPending;
+        __atomic_store_n(pending, __atomic_load_n(pending, __ATOMIC_RELAXED) + amount, __ATOMIC_RELAXED);
     } else
         AtomicAdd(&m_Ready->slots[0].pending, amount);
 }
@@ -150,7 +202,8 @@ int32_t JobQueue::CountPending() const
 {
     uint32_t pending = 0;
     for (int32_t slot = 0; slot < m_Ready->count; ++slot)
-        pending += static_cast<uint32_t>(__atomic_load_n(&m_Ready->slots[slot].pending, __ATOMIC_RELAXED));
+        pending += static_cast<uint32_t>(__atomic_load_n(&m_Ready->slots[slot].pending, __ATOMIC_RELAXED)) +
+                   static_cast<uint32_t>(__atomic_load_n(&m_Ready->slots[slot].mainPending, __ATOMIC_RELAXED));
     return static_cast<int32_t>(pending);
 }
 
@@ -163,7 +216,7 @@ bool JobQueue::HasReadyJobs() const
 }
 
 // ---------------------------------------------------------------------------------------
-// Wake semaphore: a count capped at the worker count over a platform semaphore. A
+// Wake semaphore: a count capped at the worker count over a word of wake tokens. A
 // negative count is the number of sleeping workers.
 
 void JobQueue::WakeSemaphore::Signal(int32_t count)
@@ -178,9 +231,13 @@ void JobQueue::WakeSemaphore::Signal(int32_t count)
         int64_t target = static_cast<int64_t>(old) + count;
         raised = target > m_Maximum ? m_Maximum : static_cast<int32_t>(target);
     } while (!__atomic_compare_exchange_n(&m_Count, &old, raised, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST));
-    // One platform signal per step of the raise that started below zero.
-    for (int32_t value = old; value < raised && value < 0; ++value)
-        m_Semaphore->Signal();
+    // One token per step of the raise that started below zero, all handed out with one
+    // wake: the sleepers start together instead of one after another.
+    const int32_t wakes = old < 0 ? (raised < 0 ? raised : 0) - old : 0;
+    if (wakes <= 0)
+        return;
+    __atomic_add_fetch(&m_Tokens, static_cast<uint32_t>(wakes), __ATOMIC_SEQ_CST);
+    syscall(SYS_futex, &m_Tokens, FUTEX_WAKE_PRIVATE, wakes, nullptr, nullptr, 0);
 }
 
 void JobQueue::WakeSemaphore::Wait()
@@ -190,8 +247,17 @@ void JobQueue::WakeSemaphore::Wait()
         if (old <= -INT32_MAX)
             return;
     } while (!__atomic_compare_exchange_n(&m_Count, &old, old - 1, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST));
-    if (old <= 0)
-        m_Semaphore->WaitForSignal();
+    if (old > 0)
+        return;
+    for (;;) {
+        uint32_t tokens = __atomic_load_n(&m_Tokens, __ATOMIC_ACQUIRE);
+        while (tokens != 0) {
+            if (__atomic_compare_exchange_n(&m_Tokens, &tokens, tokens - 1, true, __ATOMIC_SEQ_CST, __ATOMIC_ACQUIRE))
+                return;
+        }
+        // Returns at once when a token came meanwhile (the word is no longer 0).
+        syscall(SYS_futex, &m_Tokens, FUTEX_WAIT_PRIVATE, 0u, nullptr, nullptr, 0);
+    }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -222,6 +288,7 @@ JobQueue::JobQueue(const char* name, const char* threadName, int32_t workerCount
     for (int32_t slot = 0; slot < slots; ++slot) {
         m_Ready->slots[slot].stack.m_Top.Clear();
         m_Ready->slots[slot].pending = 0;
+        m_Ready->slots[slot].mainPending = 0;
     }
     m_DeferredQueue = CreateAtomicQueue();
     m_MainThreadQueue = CreateAtomicQueue();
@@ -236,7 +303,7 @@ JobQueue::JobQueue(const char* name, const char* threadName, int32_t workerCount
 
     m_Wake.m_Count = 0;
     m_Wake.m_Maximum = workerCount;
-    m_Wake.m_Semaphore = VorlaNew<Semaphore>(kMemLabelThread);
+    m_Wake.m_Tokens = 0;
 
     m_Workers = static_cast<Thread*>(
         LabelledMalloc(sizeof(Thread) * static_cast<size_t>(workerCount), kMemLabelThread, 16, "", __LINE__));
@@ -273,8 +340,6 @@ void JobQueue::Shutdown(QuitMode mode)
     PushFreeGroup(m_NoDependency.m_Group);
     m_NoDependency.Clear();
 
-    VorlaDelete(m_Wake.m_Semaphore, kMemLabelThread);
-    m_Wake.m_Semaphore = nullptr;
     DestroyAtomicQueue(m_MainThreadQueue);
     DestroyAtomicQueue(m_DeferredQueue);
     LabelledFree(m_Ready, kMemLabelThread);
@@ -323,15 +388,17 @@ bool JobQueue::SpinForWork() const
     // every turn; the rest only now and then, since every look takes a line that a
     // scheduling thread is about to write.
     const AtomicStack& own = m_Ready->slots[t_WorkerSlot].stack;
-    for (int spin = 0; spin < kIdleSpins; ++spin) {
-        ProcessorYield();
-        if (!own.IsEmpty())
+    for (IdleWait wait;;) {
+        for (int spin = 0; spin < kIdleSpinsPerLook; ++spin) {
+            if (!own.IsEmpty())
+                return true;
+            ProcessorYield();
+        }
+        if (HasReadyJobs() || !m_DeferredQueue->IsEmpty() || AtomicLoad(&m_QuitMode) != kQuitRun)
             return true;
-        if (spin % kIdleSpinsPerLook == kIdleSpinsPerLook - 1 &&
-            (HasReadyJobs() || !m_DeferredQueue->IsEmpty() || AtomicLoad(&m_QuitMode) != kQuitRun))
-            return true;
+        if (!wait.Next())
+            return false;
     }
-    return false;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -358,6 +425,9 @@ JobGroup* JobQueue::CreateGroup(int32_t jobCount, bool hasCombine, const JobGrou
         record->SetData(2, nullptr);
         group->m_Head.Clear();
         group->m_Record = record;
+        group->m_DependencyFence = 0;
+        group->m_ScheduleType = -1;
+        group->m_Queue = nullptr;
     }
     AtomicNode* leftover;
     uint64_t tag;
@@ -366,15 +436,19 @@ JobGroup* JobQueue::CreateGroup(int32_t jobCount, bool hasCombine, const JobGrou
     group->m_LastNode = nullptr;
     group->m_Combine = nullptr;
     group->m_CombineUserData = nullptr;
-    if (IsRealDependency(dependency, flags)) {
-        group->m_DependencyGroup = dependency.m_Group;
-        group->m_DependencyFence = dependency.m_Fence;
-    } else {
-        group->m_DependencyGroup = nullptr;
-        group->m_DependencyFence = 0;
-    }
-    __atomic_store_n(&group->m_ScheduleType, flags & ~kJobScheduleNoDependency, __ATOMIC_RELAXED);
-    __atomic_store_n(&group->m_Queue, this, __ATOMIC_RELAXED);
+    const bool hasDependency = IsRealDependency(dependency, flags);
+    group->m_DependencyGroup = hasDependency ? dependency.m_Group : nullptr;
+    // The group's second line (fence, type, queue) is only read by the threads that run
+    // it: written only when it changes, it stays shared in their caches instead of
+    // moving back and forth with every job.
+    const int32_t dependencyFence = hasDependency ? dependency.m_Fence : 0;
+    const int32_t type = flags & ~kJobScheduleNoDependency;
+    if (group->m_DependencyFence != dependencyFence)
+        group->m_DependencyFence = dependencyFence;
+    if (group->GetScheduleType() != type)
+        __atomic_store_n(&group->m_ScheduleType, type, __ATOMIC_RELAXED);
+    if (group->GetQueue() != this)
+        __atomic_store_n(&group->m_Queue, this, __ATOMIC_RELAXED);
 
     JobNode* first = nullptr;
     JobNode* last = nullptr;
@@ -416,17 +490,18 @@ JobGroupHandle JobQueue::KickGroup(JobGroup* group, JobNode* first, int32_t jobC
     if (type == kJobScheduleImmediate) {
         // Running at once: the list goes straight to the ready stack (or after the
         // dependency) and the head keeps what will wait for the group.
+        // The list is empty (CreateGroup) and no other thread has the handle yet.
         uint64_t tag = group->m_Head.LoadTag();
         JobGroupHandle handle;
         handle.m_Group = group;
         handle.m_Fence = static_cast<int32_t>(tag + 2);
         if (group->m_DependencyGroup != nullptr) {
             AddPending(jobCount);
-            group->m_Head.Store(nullptr, tag + 1);
+            group->m_Head.StoreTagOfEmpty(tag + 1);
             ChainAfterDependency(first, group->m_LastNode, group->m_DependencyGroup, group->m_DependencyFence);
         } else if (jobCount > 1) {
             AddPending(jobCount);
-            group->m_Head.Store(nullptr, tag + 1);
+            group->m_Head.StoreTagOfEmpty(tag + 1);
             SpreadReady(first, jobCount);
         } else {
             // The stack's line is most likely with the worker that popped it last: ask for
@@ -434,8 +509,8 @@ JobGroupHandle JobQueue::KickGroup(JobGroup* group, JobNode* first, int32_t jobC
             AtomicStack& stack = NextPushStack();
             PrefetchForWrite(&stack);
             AddPending(jobCount);
-            group->m_Head.Store(nullptr, tag + 1);
-            stack.PushAll(first, first);
+            group->m_Head.StoreTagOfEmpty(tag + 1);
+            stack.PushAll(first, first, kReadyBackoff);
         }
         Wake(jobCount);
         return handle;
@@ -671,11 +746,13 @@ bool JobQueue::IsJobGroupDone(const JobGroupHandle& handle)
 
 void JobQueue::WaitForJobFence(const JobGroupHandle& handle)
 {
-    JobGroup* group = handle.m_Group;
-    if (group == nullptr)
+    // Most handles waited on are complete already.
+    if (IsJobGroupDone(handle))
         return;
+    JobGroup* group = handle.m_Group;
     const int32_t fence = handle.m_Fence;
     const bool onMainThread = CurrentThreadIsMainThread();
+    IdleWait idle;
     int spins = 0;
     for (;;) {
         AtomicNode* pointer;
@@ -711,11 +788,13 @@ void JobQueue::WaitForJobFence(const JobGroupHandle& handle)
             continue;
         // The last jobs of a group usually finish within microseconds: watch for that a
         // while before paying for a sleep and a wake-up.
-        if (spins < kIdleSpins) {
-            ++spins;
+        if (++spins < kIdleSpinsPerLook) {
             ProcessorYield();
             continue;
         }
+        spins = 0;
+        if (idle.Next())
+            continue;
         // The main thread sleeps until the group completes; registering fails cleanly
         // when the group moved on meanwhile.
         Semaphore* semaphore = GetThreadWaitSemaphore();

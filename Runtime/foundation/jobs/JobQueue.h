@@ -70,11 +70,14 @@ private:
     friend class JobBatchCollector;
     friend struct JobQueueAccess;
 
+    // A count capped at the worker count; a negative count is the number of sleeping
+    // workers. They sleep on a word of wake tokens (a futex), so that one call wakes as
+    // many of them as there is work for, all at once.
     struct WakeSemaphore
     {
         int32_t m_Count;
         int32_t m_Maximum;
-        Semaphore* m_Semaphore;
+        uint32_t m_Tokens;
         void Signal(int32_t count);
         void Wait();
     };
@@ -104,7 +107,6 @@ private:
     static void* WorkerLoop(void* queue);
     // An idle worker's short wait for work before it sleeps; true when some came.
     bool SpinForWork() const;
-    static constexpr int kIdleSpins = 2000;
     static constexpr int kIdleSpinsPerLook = 16;
     bool IsRealDependency(const JobGroupHandle& dependency, int32_t flags) const;
     // A group of jobCount nodes (first in firstNode) whose list is not yet published.

@@ -4,25 +4,25 @@
 #include "Runtime/foundation/lockfree/ContentionBackoff.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 
-void AtomicStack::Push(AtomicNode* node)
+void AtomicStack::Push(AtomicNode* node, int maxBackoffPauses)
 {
-    PushAll(node, node);
+    PushAll(node, node, maxBackoffPauses);
 }
 
-void AtomicStack::PushAll(AtomicNode* first, AtomicNode* last)
+void AtomicStack::PushAll(AtomicNode* first, AtomicNode* last, int maxBackoffPauses)
 {
     AtomicTaggedWord::Bits old = m_Top.LoadBits();
-    for (ContentionBackoff backoff;; backoff.Pause()) {
+    for (ContentionBackoff backoff(maxBackoffPauses);; backoff.Pause()) {
         last->SetNext(AtomicTaggedWord::PointerOf(old));
         if (m_Top.CompareExchange(old, AtomicTaggedWord::Pack(first, AtomicTaggedWord::TagOf(old) + 1)))
             return;
     }
 }
 
-AtomicNode* AtomicStack::Pop()
+AtomicNode* AtomicStack::Pop(int maxBackoffPauses)
 {
     AtomicTaggedWord::Bits old = m_Top.LoadBits();
-    for (ContentionBackoff backoff;; backoff.Pause()) {
+    for (ContentionBackoff backoff(maxBackoffPauses);; backoff.Pause()) {
         AtomicNode* head = AtomicTaggedWord::PointerOf(old);
         if (head == nullptr)
             return nullptr;

@@ -71,6 +71,14 @@ struct alignas(16) AtomicTaggedWord
         }
     }
 
+    // Sets the tag of a word whose list is empty and stays so, while no other thread can
+    // be changing the word, with a plain store of its half: no locked operation, so that
+    // the writer does not wait for its earlier writes.
+    void StoreTagOfEmpty(uint64_t tag)
+    {
+        __atomic_store_n(&reinterpret_cast<AliasedHalf*>(&m_Bits)[1], tag, __ATOMIC_RELEASE);
+    }
+
     // Puts the linked run first..last in front of the list, keeping the tag, but only
     // while the tag still equals expectedTag. Returns whether it did.
     bool PushRunIfTag(AtomicNode* first, AtomicNode* last, uint64_t expectedTag);

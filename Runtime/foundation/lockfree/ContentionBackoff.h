@@ -8,15 +8,20 @@
 class ContentionBackoff
 {
 public:
+    // The step back doubles from one pause up to maxPauses.
+    explicit ContentionBackoff(int maxPauses = kDefaultMaxPauses) : m_MaxPauses(maxPauses) {}
+
     void Pause()
     {
         for (int i = 0; i < m_Pauses; ++i)
             ProcessorYield();
-        if (m_Pauses < kMaxPauses)
+        if (m_Pauses < m_MaxPauses)
             m_Pauses *= 2;
     }
 
+    static constexpr int kDefaultMaxPauses = 64;
+
 private:
-    static constexpr int kMaxPauses = 64;
+    int m_MaxPauses;
     int m_Pauses = 1;
 };

@@ -256,6 +256,46 @@ TEST_F(JobSystemTest, WaitingMainThreadRunsTheJobsWhenNoWorkerIsFree)
     WaitForJobGroup(held);
 }
 
+} // namespace
+
+// Reads the wake count: a negative count is the number of sleeping workers.
+struct JobQueueAccess
+{
+    static int32_t WakeCount(const JobQueue& queue) { return __atomic_load_n(&queue.m_Wake.m_Count, __ATOMIC_SEQ_CST); }
+};
+
+namespace {
+struct Rendezvous
+{
+    std::atomic<int> arrived{0};
+    int expected = 0;
+    static void Run(void* self, uint32_t)
+    {
+        Rendezvous* r = static_cast<Rendezvous*>(self);
+        r->arrived.fetch_add(1);
+        while (r->arrived.load() < r->expected)
+            ThreadYield();
+    }
+};
+
+// Every sleeping worker wakes for a for-each with a job for each of them: the jobs only
+// finish once all of them run at the same time, and the main thread does not help.
+TEST_F(JobSystemTest, ForEachWakesEverySleepingWorker)
+{
+    Start(3);
+    for (int round = 0; round < 2; ++round) {
+        while (JobQueueAccess::WakeCount(*GetJobQueue()) != -3)
+            ThreadYield();
+        Rendezvous rendezvous;
+        rendezvous.expected = 3;
+        JobGroupHandle handle;
+        ScheduleJobForEach(handle, Rendezvous::Run, &rendezvous, 3, nullptr, kJobScheduleImmediate);
+        while (rendezvous.arrived.load() < 3)
+            ThreadYield();
+        WaitForJobGroup(handle);
+    }
+}
+
 TEST_F(JobSystemTest, SchedulingIntoAHeldHandleWaitsForItsGroupFirst)
 {
     Start(2);
