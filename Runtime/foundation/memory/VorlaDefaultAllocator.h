@@ -8,7 +8,7 @@
 #include "Runtime/foundation/memory/BaseAllocator.h"
 #include "Runtime/foundation/memory/PointerTracker.h"
 
-template <class LLAlloc> class VorlaDefaultAllocator : public BaseAllocator
+template <class LLAlloc> class VorlaDefaultAllocator final : public BaseAllocator
 {
 public:
     // Distinct upper address halves (4 GiB regions) that can be tracked; entry 0 is

@@ -9,6 +9,7 @@
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/HeapBlockHeader.h"
 #include "Runtime/foundation/memory/LowLevelAllocator.h"
+#include "Runtime/foundation/memory/PointerTrackerInline.h"
 #include "Runtime/foundation/memory/VorlaDefaultAllocator.h"
 
 namespace VorlaDefaultAllocatorDetail {
@@ -70,7 +71,7 @@ template <class LLAlloc> void* VorlaDefaultAllocator<LLAlloc>::Allocate(size_t s
     if (block == nullptr)
         return nullptr;
     void* user = HeapBlockHeader::Write(block, HeapBlockHeader::PaddingFor(block, align), size);
-    if (!m_Tracker.Add(user, size)) {
+    if (!__builtin_expect(m_Tracker.AddInline(user, size), 1)) {
         // An untracked block could never be freed safely: refuse it.
         LLAlloc::Free(block);
         ReportUntrackedBlock();
@@ -85,8 +86,9 @@ template <class LLAlloc> void VorlaDefaultAllocator<LLAlloc>::Deallocate(void* p
         return;
     // The record goes before the block: once the heap has it back, another thread may
     // be handed the same address.
-    m_Tracker.Remove(ptr, HeapBlockHeader::GetSize(ptr));
-    LLAlloc::Free(HeapBlockHeader::GetSystemBlock(ptr));
+    void* block = HeapBlockHeader::GetSystemBlock(ptr);
+    m_Tracker.RemoveInline(ptr, HeapBlockHeader::GetSize(ptr));
+    LLAlloc::Free(block);
 }
 
 template <class LLAlloc> void* VorlaDefaultAllocator<LLAlloc>::Reallocate(void* ptr, size_t size, size_t align)
