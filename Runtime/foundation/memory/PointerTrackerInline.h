@@ -27,6 +27,7 @@ constexpr int64_t kBudgetKept = 2 * kBudgetRefill;
 // A leaf's 16 32-bit words (bits 12-9, bit 8-4 in the word) follow its count; they are
 // read as 8 64-bit words (bits 12-10, bit 9-4), the same bits on this little-endian
 // machine, so that a leaf's words fill one cache line.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "a 64-bit leaf word holds two 32-bit words, low first");
 inline uint64_t BitOf(uintptr_t address)
 {
     return uint64_t(1) << ((address >> 4) & 63);
