@@ -67,7 +67,8 @@ void PointerTracker::Unlock(int32_t& word)
     __atomic_store_n(&word, 0, __ATOMIC_RELEASE);
 }
 
-constinit thread_local uint64_t pointertracker::t_OwnerState = kNoToken << 1;
+ThreadRecord pointertracker::g_NoRecord;
+constinit thread_local ThreadRecord* pointertracker::t_Record = &g_NoRecord;
 
 namespace {
 // Holds in a row that give a thread the bias of a stripe revoked once; doubled with each
@@ -76,7 +77,6 @@ constexpr int32_t kRebiasStreak = 256;
 constexpr int32_t kMaxRebiasDoublings = 4;
 // Holds by other threads (each with a process-wide barrier) before the bias is revoked.
 constexpr int32_t kForeignHoldsKept = 8;
-uint64_t s_NextStripeToken = 1;
 
 // Biasing needs the process-wide barrier; the thread sanitizer cannot see its ordering,
 // so its builds take the lock always.
@@ -89,21 +89,66 @@ bool BiasAvailable()
 #endif
 }
 
-uint64_t ThreadStripeToken()
+// Records of threads that have ended, for new threads (newest first), under their lock.
+// Records are never freed: a stripe may name one long after its thread ended.
+int32_t s_FreeRecordsLock = 0;
+ThreadRecord* s_FreeRecords = nullptr;
+
+void LockRecords()
 {
-    if (t_OwnerState == kNoToken << 1)
-        t_OwnerState = __atomic_fetch_add(&s_NextStripeToken, 1, __ATOMIC_RELAXED) << 1;
-    return t_OwnerState >> 1;
+    while (__atomic_exchange_n(&s_FreeRecordsLock, 1, __ATOMIC_ACQUIRE) != 0)
+        sched_yield();
+}
+void UnlockRecords()
+{
+    __atomic_store_n(&s_FreeRecordsLock, 0, __ATOMIC_RELEASE);
+}
+
+// Gives the thread's record back when the thread ends; the thread (in the rest of its
+// end) goes on without one.
+struct RecordReturn
+{
+    ~RecordReturn()
+    {
+        ThreadRecord* record = t_Record;
+        t_Record = &g_NoRecord;
+        LockRecords();
+        record->next = s_FreeRecords;
+        s_FreeRecords = record;
+        UnlockRecords();
+    }
+};
+
+// This thread's record, taken on first use: one an ended thread gave back (with the
+// biases it had, so that a thread that replaces another goes straight on), or a new one.
+// g_NoRecord when none can be had.
+uint64_t MyRecord()
+{
+    if (__builtin_expect(t_Record != &g_NoRecord, 1))
+        return reinterpret_cast<uint64_t>(t_Record);
+    LockRecords();
+    ThreadRecord* record = s_FreeRecords;
+    if (record != nullptr)
+        s_FreeRecords = record->next;
+    UnlockRecords();
+    if (record == nullptr)
+        record = static_cast<ThreadRecord*>(LowLevelAllocator::Calloc(1, sizeof(ThreadRecord)));
+    if (record != nullptr) {
+        static thread_local RecordReturn returner;
+        (void)returner;
+        t_Record = record;
+    }
+    return reinterpret_cast<uint64_t>(t_Record);
 }
 
 // Holding the lock: the stripe's owner, and a new one.
 uint64_t OwnerOf(const uint64_t& state)
 {
-    return __atomic_load_n(&state, __ATOMIC_RELAXED) >> 1;
+    return __atomic_load_n(&state, __ATOMIC_RELAXED) & ~uint64_t(1);
 }
 void SetOwner(uint64_t& state, uint64_t owner)
 {
-    __atomic_store_n(&state, (owner << 1) | 1, __ATOMIC_RELAXED);
+    __atomic_store_n(&state, owner | 1, __ATOMIC_RELAXED);
 }
 } // namespace
 
@@ -132,10 +177,11 @@ inline bool PointerTracker::EnterStripe(Stripe& stripe) const
 bool PointerTracker::WaitOutOwner(Stripe& stripe, bool wait)
 {
     const uint64_t owner = OwnerOf(stripe.state);
-    if (owner == kRevoked || owner == kUnbiased || owner == t_OwnerState >> 1)
+    if (owner == kRevoked || owner == kUnbiased || owner == reinterpret_cast<uint64_t>(t_Record))
         return true;
     IssueProcessBarrier();
-    while (__atomic_load_n(&stripe.ownerInside, __ATOMIC_ACQUIRE) != 0) {
+    const ThreadRecord* record = reinterpret_cast<const ThreadRecord*>(owner);
+    while (__atomic_load_n(&record->inside, __ATOMIC_ACQUIRE) != 0) {
         if (!wait)
             return false;
         ProcessorYield();
@@ -145,14 +191,15 @@ bool PointerTracker::WaitOutOwner(Stripe& stripe, bool wait)
 
 void PointerTracker::EnterStripeLocked(Stripe& stripe, bool keepBias) const
 {
+    const uint64_t mine = MyRecord();
+    const bool biasable = BiasAvailable() && mine != reinterpret_cast<uint64_t>(&g_NoRecord);
     LockStripe(stripe);
     const uint64_t owner = OwnerOf(stripe.state);
     if (owner == kUnbiased) {
-        SetOwner(stripe.state, BiasAvailable() ? ThreadStripeToken() : kRevoked);
+        SetOwner(stripe.state, biasable ? mine : kRevoked);
         return;
     }
-    const uint64_t token = ThreadStripeToken();
-    if (owner == token)
+    if (owner == mine)
         return;
     if (owner != kRevoked) {
         WaitOutOwner(stripe, true);
@@ -164,17 +211,16 @@ void PointerTracker::EnterStripeLocked(Stripe& stripe, bool keepBias) const
         if (stripe.revocations < kMaxRebiasDoublings)
             stripe.revocations++;
     }
-    // A thread that holds the stripe many times in a row gets the bias back (threads
-    // come and go; a stripe often passes to a new thread), after longer runs the more
-    // often the bias was revoked.
-    if (stripe.lastHolder != token) {
-        stripe.lastHolder = token;
+    // A thread that holds the stripe many times in a row gets the bias back, after
+    // longer runs the more often the bias was revoked.
+    if (stripe.lastHolder != mine) {
+        stripe.lastHolder = mine;
         stripe.streak = 0;
     }
-    if (++stripe.streak >= (kRebiasStreak << stripe.revocations) && BiasAvailable()) {
+    if (++stripe.streak >= (kRebiasStreak << stripe.revocations) && biasable) {
         stripe.streak = 0;
         stripe.foreignHolds = 0;
-        SetOwner(stripe.state, token);
+        SetOwner(stripe.state, mine);
     }
 }
 
@@ -551,7 +597,9 @@ uint64_t* PointerTracker::MakePath(Walk& walk) const
 
 bool PointerTracker::Add(const void* ptr, uint64_t bytes)
 {
-    return AddInline(ptr, bytes);
+    const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
+    const int64_t size = static_cast<int64_t>(bytes);
+    return __builtin_expect(Straight<true>(address, size), 1) || AddFully(address, size);
 }
 
 bool PointerTracker::AddFully(uintptr_t address, int64_t size)
@@ -582,7 +630,9 @@ bool PointerTracker::AddFully(uintptr_t address, int64_t size)
 
 bool PointerTracker::Remove(const void* ptr, uint64_t bytes)
 {
-    return RemoveInline(ptr, bytes);
+    const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
+    const int64_t size = static_cast<int64_t>(bytes);
+    return __builtin_expect(Straight<false>(address, size), 1) || RemoveFully(address, size);
 }
 
 bool PointerTracker::RemoveFully(uintptr_t address, int64_t size)
@@ -636,17 +686,14 @@ int64_t PointerTracker::TakeBudgets(const Stripe& held)
         mask &= mask - 1;
         Stripe& stripe = m_Stripes[index];
         // Taking a budget is rare for a stripe (once per refill of the taker): the
-        // owner keeps its bias.
-        bool owned = false;
-        if (OwnerOf(stripe.state) == t_OwnerState >> 1)
-            owned = EnterStripe(stripe);
-        else
-            EnterStripeLocked(stripe, true);
+        // owner keeps its bias. Locked even when this thread owns it: a thread that
+        // holds a stripe as its owner never waits for another.
+        EnterStripeLocked(stripe, true);
         taken += stripe.limit - stripe.bytes;
         stripe.limit = stripe.bytes;
         stripe.budgetMarked = false;
         __atomic_fetch_and(&m_Accounting.budgetMask, ~(uint64_t(1) << index), __ATOMIC_RELAXED);
-        LeaveStripe(stripe, owned);
+        UnlockStripe(stripe);
     }
     return taken;
 }
@@ -655,7 +702,8 @@ void PointerTracker::ChargeSlow(Stripe& stripe, int64_t bytes)
 {
     Accounting& accounting = m_Accounting;
     Lock(accounting.locked);
-    const bool owned = EnterStripe(stripe);
+    // Locked, not as the owner: the other budgets are taken holding it.
+    EnterStripeLocked(stripe, true);
     int64_t available = stripe.limit - stripe.bytes + accounting.headroom;
     accounting.headroom = 0;
     if (available < bytes)
@@ -671,7 +719,7 @@ void PointerTracker::ChargeSlow(Stripe& stripe, int64_t bytes)
     accounting.headroom = available - kept;
     stripe.limit = stripe.bytes + kept;
     MarkBudget(stripe);
-    LeaveStripe(stripe, owned);
+    UnlockStripe(stripe);
     Unlock(accounting.locked);
 }
 
@@ -717,7 +765,7 @@ uint64_t PointerTracker::GetNodeBytes() const
         // its bias).
         if (__atomic_load_n(&stripe.remembers, __ATOMIC_RELAXED)) {
             bool owned = false;
-            if (OwnerOf(stripe.state) == t_OwnerState >> 1)
+            if (OwnerOf(stripe.state) == reinterpret_cast<uint64_t>(t_Record))
                 owned = EnterStripe(stripe);
             else
                 EnterStripeLocked(stripe, true);

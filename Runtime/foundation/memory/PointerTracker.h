@@ -58,10 +58,11 @@ public:
     bool Add(const void* ptr, uint64_t bytes = 0);
     // Removes the record and its bytes (those given to Add); false when there was none.
     bool Remove(const void* ptr, uint64_t bytes = 0);
-    // Add and Remove with their usual case inline, for the callers that include
-    // PointerTrackerInline.h (the heap allocators' hot paths).
-    inline bool AddInline(const void* ptr, uint64_t bytes);
-    inline bool RemoveInline(const void* ptr, uint64_t bytes);
+    // The usual case of Add and Remove alone, inline, for the callers that include
+    // PointerTrackerInline.h (the heap allocators' hot paths): true when it did the
+    // change; otherwise nothing changed, and Add or Remove does it.
+    inline bool AddStraight(const void* ptr, uint64_t bytes);
+    inline bool RemoveStraight(const void* ptr, uint64_t bytes);
     // Whether a live block starts in the pointer's 16-byte granule.
     bool Contains(const void* ptr) const;
     // For statistics, without holding any stripe: the blocks recorded, their bytes and
@@ -85,8 +86,8 @@ private:
         uint64_t* leaf;
     };
     // A stripe, its first cache line what the usual case reads: its state (bit 0 the
-    // lock, the others the thread its bias is towards, see EnterStripe) and whether that
-    // thread is inside; the empty leaves left attached under its slots; its blocks, their
+    // lock, the others the record of the thread its bias is towards, see EnterStripe);
+    // the empty leaves left attached under its slots; its blocks, their
     // bytes and its limit (bytes it may reach without raising the peak). Then the leaves
     // it remembers (and whether it ever did); the last root slot it walked (address >> 25, or ~0) with that slot's
     // node and region entry, so that a walk usually starts without the region table;
@@ -96,7 +97,6 @@ private:
     struct alignas(64) Stripe
     {
         uint64_t state;
-        int32_t ownerInside;
         int32_t emptyLeaves;
         int64_t records;
         int64_t bytes;

@@ -6,15 +6,22 @@
 #include "Runtime/foundation/memory/PointerTracker.h"
 
 namespace pointertracker {
-// A stripe's state is (owner << 1) | locked, the owner being 0 (no bias yet), kRevoked
-// (none for good) or a thread's token.
+// A thread's presence in the stripes biased towards it: `inside` is set while the thread
+// is in one of them (and, briefly, while it tries one). Records outlive their threads: a
+// stripe's state names the record its bias is towards, and the record of a thread that
+// has ended goes to the next new thread, with those biases.
+struct alignas(64) ThreadRecord
+{
+    int32_t inside;
+    ThreadRecord* next;
+};
+// The record of a thread before it has one: never an owner.
+extern ThreadRecord g_NoRecord;
+extern constinit thread_local ThreadRecord* t_Record;
+// A stripe's state is owner | locked (bit 0), the owner being 0 (no bias yet), kRevoked
+// (none for good) or a thread's record.
 constexpr uint64_t kUnbiased = 0;
-constexpr uint64_t kRevoked = ~uint64_t(0) >> 1;
-// A thread's token before it has one: matches no owner.
-constexpr uint64_t kNoToken = kRevoked - 1;
-// This thread's token shifted left by one: the state of a stripe that is biased towards
-// this thread and not locked.
-extern constinit thread_local uint64_t t_OwnerState;
+constexpr uint64_t kRevoked = ~uint64_t(1);
 
 constexpr int kLeafShift = 13;
 constexpr int kRootShift = 25;
@@ -68,18 +75,16 @@ inline PointerTracker::CachedLeaf& PointerTracker::CacheEntry(Stripe& stripe, ui
 
 inline bool PointerTracker::EnterAsOwner(Stripe& stripe) const
 {
-    const uint64_t mine = pointertracker::t_OwnerState;
-    if (__atomic_load_n(&stripe.state, __ATOMIC_RELAXED) != mine)
-        return false;
-    // Flag, then check the state again; a thread that takes the lock issues a
-    // process-wide barrier before it reads the flag, so that one of the two sees the
-    // other. A holder that revoked the bias while this thread was on its way in changed
-    // the state before letting go of the lock.
-    __atomic_store_n(&stripe.ownerInside, 1, __ATOMIC_RELAXED);
+    pointertracker::ThreadRecord* mine = pointertracker::t_Record;
+    // Flag, then check the state; a thread that takes the lock issues a process-wide
+    // barrier before it reads the owner's flag, so that one of the two sees the other. A
+    // holder that revoked the bias while this thread was on its way in changed the state
+    // before letting go of the lock.
+    __atomic_store_n(&mine->inside, 1, __ATOMIC_RELAXED);
     __atomic_signal_fence(__ATOMIC_SEQ_CST);
-    if (__builtin_expect(__atomic_load_n(&stripe.state, __ATOMIC_ACQUIRE) == mine, 1))
+    if (__builtin_expect(__atomic_load_n(&stripe.state, __ATOMIC_ACQUIRE) == reinterpret_cast<uint64_t>(mine), 1))
         return true;
-    __atomic_store_n(&stripe.ownerInside, 0, __ATOMIC_RELEASE);
+    __atomic_store_n(&mine->inside, 0, __ATOMIC_RELEASE);
     return false;
 }
 
@@ -91,7 +96,7 @@ inline void PointerTracker::UnlockStripe(Stripe& stripe)
 inline void PointerTracker::LeaveStripe(Stripe& stripe, bool owned)
 {
     if (owned)
-        __atomic_store_n(&stripe.ownerInside, 0, __ATOMIC_RELEASE);
+        __atomic_store_n(&pointertracker::t_Record->inside, 0, __ATOMIC_RELEASE);
     else
         UnlockStripe(stripe);
 }
@@ -136,16 +141,12 @@ __attribute__((always_inline)) inline bool PointerTracker::Straight(uintptr_t ad
     return done;
 }
 
-__attribute__((always_inline)) inline bool PointerTracker::AddInline(const void* ptr, uint64_t bytes)
+__attribute__((always_inline)) inline bool PointerTracker::AddStraight(const void* ptr, uint64_t bytes)
 {
-    const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
-    const int64_t size = static_cast<int64_t>(bytes);
-    return __builtin_expect(Straight<true>(address, size), 1) || AddFully(address, size);
+    return Straight<true>(reinterpret_cast<uintptr_t>(ptr), static_cast<int64_t>(bytes));
 }
 
-__attribute__((always_inline)) inline bool PointerTracker::RemoveInline(const void* ptr, uint64_t bytes)
+__attribute__((always_inline)) inline bool PointerTracker::RemoveStraight(const void* ptr, uint64_t bytes)
 {
-    const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
-    const int64_t size = static_cast<int64_t>(bytes);
-    return __builtin_expect(Straight<false>(address, size), 1) || RemoveFully(address, size);
+    return Straight<false>(reinterpret_cast<uintptr_t>(ptr), static_cast<int64_t>(bytes));
 }

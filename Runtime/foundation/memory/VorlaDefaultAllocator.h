@@ -33,6 +33,9 @@ public:
     size_t GetBookKeepingMemorySize() const override;
 
 private:
+    // Records a new block when the tracking's usual case could not; refuses (frees) it
+    // when it cannot be tracked.
+    __attribute__((noinline)) void* RecordSlowly(void* block, void* user, size_t size);
     // Logs (once per nesting) that a block lies outside the trackable regions.
     static void ReportUntrackedBlock();
 
