@@ -12,7 +12,8 @@
 // heaps and thread arenas land on different slots), with plain memory accesses; only
 // making a slot's node or taking a region entry takes the table's lock. A stripe is
 // biased towards the thread that uses it, which then holds it without an atomic
-// read-modify-write (see EnterStripe). Each stripe remembers the last leaves it used
+// read-modify-write (see EnterStripe); a thread that ends leaves its biases to the next
+// new thread. Each stripe remembers the last leaves it used
 // (one per 8 KiB of address space, 16 of them), so that the usual record or removal is
 // one compare and one leaf word. Whether a leaf is in use is accounted (in its first
 // word, and in the counts of the nodes above it: their children in use) when the stripe
@@ -87,13 +88,13 @@ private:
     };
     // A stripe, its first cache line what the usual case reads: its state (bit 0 the
     // lock, the others the record of the thread its bias is towards, see EnterStripe);
-    // the empty leaves left attached under its slots; its blocks, their
-    // bytes and its limit (bytes it may reach without raising the peak). Then the leaves
-    // it remembers (and whether it ever did); the last root slot it walked (address >> 25, or ~0) with that slot's
-    // node and region entry, so that a walk usually starts without the region table;
-    // whether its bit in the budget mask is set; the bytes of the lower nodes in use under
-    // its slots and one spare empty node of each lower size (a freed node is all zero).
-    // Changed while held; the counters are read by statistics without it.
+    // the empty leaves left attached under its slots; its blocks, their bytes and its
+    // limit (bytes it may reach without raising the peak); the bytes of the lower nodes
+    // in use under its slots. Then the leaves it remembers (and whether it ever did); the
+    // last root slot it walked (address >> 25, or ~0) with that slot's node and region
+    // entry, so that a walk usually starts without the region table; whether its bit in
+    // the budget mask is set; one spare empty node of each lower size (a freed node is
+    // all zero). Changed while held; the counters are read by statistics without it.
     struct alignas(64) Stripe
     {
         uint64_t state;
@@ -188,10 +189,12 @@ private:
     int64_t TakeBudgets(const Stripe& held);
 
     // Holding a stripe. A stripe is biased towards a thread that uses it: that thread
-    // enters by flagging itself inside and checking that the state still names it and
-    // the lock is free, with no atomic read-modify-write; any other thread takes the lock
-    // and waits out the owner after a process-wide memory barrier, and revokes the bias
-    // when it does so often. True when entered as the owner (leave with the same value).
+    // enters by flagging itself inside (in its record) and checking that the state still
+    // names it and the lock is free, with no atomic read-modify-write; any other thread
+    // takes the lock and waits out the owner after a process-wide memory barrier, and
+    // revokes the bias when it does so often. True when entered as the owner (leave with
+    // the same value). The flag stands for all of a thread's stripes: a thread inside a
+    // stripe as its owner enters no other as its owner and waits for no stripe's lock.
     bool EnterStripe(Stripe& stripe) const;
     inline bool EnterAsOwner(Stripe& stripe) const;
     void EnterStripeLocked(Stripe& stripe, bool keepBias) const;
