@@ -59,11 +59,11 @@ inline void* Write(void* block, size_t padding, size_t size)
 {
     char* user = static_cast<char*>(block) + kHeaderSize + padding;
     if (padding == 8) {
-        // The usual case (16-byte alignment from a 16-byte-aligned heap), without a call.
-        const uint32_t filler = 0xAAAAAAAAu;
-        std::memcpy(block, &filler, sizeof(filler));
-        uint32_t length = 8;
-        std::memcpy(user - kHeaderSize - 4, &length, sizeof(length));
+        // The usual case (16-byte alignment from a 16-byte-aligned heap): the filler and
+        // the length 8 after it in one store.
+        static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "filler first, then the length");
+        const uint64_t fillerAndLength = 0x00000008AAAAAAAAu;
+        std::memcpy(block, &fillerAndLength, sizeof(fillerAndLength));
     } else if (padding != 0) {
         std::memset(block, 0xAA, padding);
         uint32_t length = static_cast<uint32_t>(padding);

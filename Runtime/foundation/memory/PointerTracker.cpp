@@ -1,4 +1,5 @@
 #include "Runtime/foundation/memory/PointerTracker.h"
+#include "Runtime/foundation/memory/PointerTrackerInline.h"
 
 #include <pthread.h>
 #include <sched.h>
@@ -9,8 +10,12 @@
 #include "Runtime/foundation/threads/CurrentThread.h"
 #include "Runtime/foundation/threads/ProcessBarrier.h"
 
+using namespace pointertracker;
+
 namespace {
 constexpr uint64_t kInUse = uint64_t(1) << 32;
+// Empty leaves a stripe keeps attached before it frees them.
+constexpr int kEmptyLeavesKept = 32;
 constexpr uint64_t kGenerationStep = uint64_t(1) << 33;
 
 // Levels below the root: shift and index bits of each.
@@ -20,9 +25,6 @@ struct Level
     int bits;
 };
 constexpr Level kLevels[3] = {{18, 7}, {13, 5}, {9, 4}};
-constexpr int kRootShift = 25;
-// Empty leaves a stripe keeps attached before it frees them.
-constexpr int kEmptyLeavesKept = 32;
 
 int ChildIndex(uintptr_t address, int level)
 {
@@ -44,21 +46,6 @@ uint64_t LoadKey(const uint64_t& key)
 {
     return __atomic_load_n(&key, __ATOMIC_ACQUIRE);
 }
-// A counter changed under a lock and read by statistics without it.
-template <class T> T LoadCounter(const T& counter)
-{
-    return __atomic_load_n(&counter, __ATOMIC_RELAXED);
-}
-template <class T> void StoreCounter(T& counter, T value)
-{
-    __atomic_store_n(&counter, value, __ATOMIC_RELAXED);
-}
-
-// What a stripe is given when its budget runs out, and above what a stripe returns its
-// budget (down to the refill) to the headroom: large enough that a thread takes the
-// accounting lock once per many blocks, small against the memory of a process.
-constexpr int64_t kBudgetRefill = 16 * 1024;
-constexpr int64_t kBudgetKept = 2 * kBudgetRefill;
 } // namespace
 
 constexpr size_t PointerTracker::kNodeBytes[4];
@@ -75,30 +62,21 @@ void PointerTracker::LockSlow(int32_t& word)
     }
 }
 
-bool PointerTracker::TryLock(int32_t& word)
-{
-    return __atomic_load_n(&word, __ATOMIC_RELAXED) == 0 && !__atomic_exchange_n(&word, 1, __ATOMIC_ACQUIRE);
-}
-
 void PointerTracker::Unlock(int32_t& word)
 {
     __atomic_store_n(&word, 0, __ATOMIC_RELEASE);
 }
 
+ThreadRecord pointertracker::g_NoRecord;
+constinit thread_local ThreadRecord* pointertracker::t_Record = &g_NoRecord;
+
 namespace {
-// Stripe owners: 0 none yet, kRevoked none for good, else a thread's token.
-constexpr uint64_t kUnbiased = 0;
-constexpr uint64_t kRevoked = ~uint64_t(0);
-// A thread's token before it has one: matches no owner.
-constexpr uint64_t kNoToken = ~uint64_t(0) - 1;
-thread_local uint64_t t_StripeToken = kNoToken;
 // Holds in a row that give a thread the bias of a stripe revoked once; doubled with each
 // further revocation, up to a limit.
 constexpr int32_t kRebiasStreak = 256;
 constexpr int32_t kMaxRebiasDoublings = 4;
 // Holds by other threads (each with a process-wide barrier) before the bias is revoked.
 constexpr int32_t kForeignHoldsKept = 8;
-uint64_t s_NextStripeToken = 1;
 
 // Biasing needs the process-wide barrier; the thread sanitizer cannot see its ordering,
 // so its builds take the lock always.
@@ -111,30 +89,81 @@ bool BiasAvailable()
 #endif
 }
 
-uint64_t ThreadStripeToken()
+// Records of threads that have ended, for new threads (newest first), under their lock.
+// Records are never freed: a stripe may name one long after its thread ended.
+int32_t s_FreeRecordsLock = 0;
+ThreadRecord* s_FreeRecords = nullptr;
+
+void LockRecords()
 {
-    if (t_StripeToken == kNoToken)
-        t_StripeToken = __atomic_fetch_add(&s_NextStripeToken, 1, __ATOMIC_RELAXED);
-    return t_StripeToken;
+    while (__atomic_exchange_n(&s_FreeRecordsLock, 1, __ATOMIC_ACQUIRE) != 0)
+        sched_yield();
+}
+void UnlockRecords()
+{
+    __atomic_store_n(&s_FreeRecordsLock, 0, __ATOMIC_RELEASE);
+}
+
+// Gives the thread's record back when the thread ends; the thread (in the rest of its
+// end) goes on without one.
+struct RecordReturn
+{
+    ~RecordReturn()
+    {
+        ThreadRecord* record = t_Record;
+        t_Record = &g_NoRecord;
+        LockRecords();
+        record->next = s_FreeRecords;
+        s_FreeRecords = record;
+        UnlockRecords();
+    }
+};
+
+// This thread's record, taken on first use: one an ended thread gave back (with the
+// biases it had, so that a thread that replaces another goes straight on), or a new one.
+// g_NoRecord when none can be had.
+uint64_t MyRecord()
+{
+    if (__builtin_expect(t_Record != &g_NoRecord, 1))
+        return reinterpret_cast<uint64_t>(t_Record);
+    LockRecords();
+    ThreadRecord* record = s_FreeRecords;
+    if (record != nullptr)
+        s_FreeRecords = record->next;
+    UnlockRecords();
+    if (record == nullptr)
+        record = static_cast<ThreadRecord*>(LowLevelAllocator::Calloc(1, sizeof(ThreadRecord)));
+    if (record != nullptr) {
+        static thread_local RecordReturn returner;
+        (void)returner;
+        t_Record = record;
+    }
+    return reinterpret_cast<uint64_t>(t_Record);
+}
+
+// Holding the lock: the stripe's owner, and a new one.
+uint64_t OwnerOf(const uint64_t& state)
+{
+    return __atomic_load_n(&state, __ATOMIC_RELAXED) & ~uint64_t(1);
+}
+void SetOwner(uint64_t& state, uint64_t owner)
+{
+    __atomic_store_n(&state, owner | 1, __ATOMIC_RELAXED);
 }
 } // namespace
 
-inline bool PointerTracker::EnterAsOwner(Stripe& stripe) const
+void PointerTracker::LockStripe(Stripe& stripe)
 {
-    if (__atomic_load_n(&stripe.owner, __ATOMIC_RELAXED) != t_StripeToken)
-        return false;
-    // Flag, then check the lock; a thread that takes the lock issues a process-wide
-    // barrier before it reads the flag, so that one of the two sees the other. The bias
-    // is checked again: a holder that revoked it while this thread was on its way in
-    // changed it before letting go of the lock.
-    __atomic_store_n(&stripe.ownerInside, 1, __ATOMIC_RELAXED);
-    __atomic_signal_fence(__ATOMIC_SEQ_CST);
-    if (__builtin_expect(__atomic_load_n(&stripe.locked, __ATOMIC_ACQUIRE) == 0 &&
-                             __atomic_load_n(&stripe.owner, __ATOMIC_RELAXED) == t_StripeToken,
-                         1))
-        return true;
-    __atomic_store_n(&stripe.ownerInside, 0, __ATOMIC_RELEASE);
-    return false;
+    for (int spins = 0;; ++spins) {
+        if ((__atomic_fetch_or(&stripe.state, 1, __ATOMIC_ACQUIRE) & 1) == 0)
+            return;
+        while ((__atomic_load_n(&stripe.state, __ATOMIC_RELAXED) & 1) != 0) {
+            if (++spins < 64)
+                ProcessorYield();
+            else
+                sched_yield();
+        }
+    }
 }
 
 inline bool PointerTracker::EnterStripe(Stripe& stripe) const
@@ -145,21 +174,14 @@ inline bool PointerTracker::EnterStripe(Stripe& stripe) const
     return false;
 }
 
-inline void PointerTracker::LeaveStripe(Stripe& stripe, bool owned)
-{
-    if (owned)
-        __atomic_store_n(&stripe.ownerInside, 0, __ATOMIC_RELEASE);
-    else
-        Unlock(stripe.locked);
-}
-
 bool PointerTracker::WaitOutOwner(Stripe& stripe, bool wait)
 {
-    const uint64_t owner = __atomic_load_n(&stripe.owner, __ATOMIC_RELAXED);
-    if (owner == kRevoked || owner == kUnbiased || owner == t_StripeToken)
+    const uint64_t owner = OwnerOf(stripe.state);
+    if (owner == kRevoked || owner == kUnbiased || owner == reinterpret_cast<uint64_t>(t_Record))
         return true;
     IssueProcessBarrier();
-    while (__atomic_load_n(&stripe.ownerInside, __ATOMIC_ACQUIRE) != 0) {
+    const ThreadRecord* record = reinterpret_cast<const ThreadRecord*>(owner);
+    while (__atomic_load_n(&record->inside, __ATOMIC_ACQUIRE) != 0) {
         if (!wait)
             return false;
         ProcessorYield();
@@ -169,14 +191,15 @@ bool PointerTracker::WaitOutOwner(Stripe& stripe, bool wait)
 
 void PointerTracker::EnterStripeLocked(Stripe& stripe, bool keepBias) const
 {
-    Lock(stripe.locked);
-    const uint64_t owner = __atomic_load_n(&stripe.owner, __ATOMIC_RELAXED);
+    const uint64_t mine = MyRecord();
+    const bool biasable = BiasAvailable() && mine != reinterpret_cast<uint64_t>(&g_NoRecord);
+    LockStripe(stripe);
+    const uint64_t owner = OwnerOf(stripe.state);
     if (owner == kUnbiased) {
-        __atomic_store_n(&stripe.owner, BiasAvailable() ? ThreadStripeToken() : kRevoked, __ATOMIC_RELAXED);
+        SetOwner(stripe.state, biasable ? mine : kRevoked);
         return;
     }
-    const uint64_t token = ThreadStripeToken();
-    if (owner == token)
+    if (owner == mine)
         return;
     if (owner != kRevoked) {
         WaitOutOwner(stripe, true);
@@ -184,31 +207,30 @@ void PointerTracker::EnterStripeLocked(Stripe& stripe, bool keepBias) const
         if (keepBias || ++stripe.foreignHolds < kForeignHoldsKept)
             return;
         stripe.foreignHolds = 0;
-        __atomic_store_n(&stripe.owner, kRevoked, __ATOMIC_RELAXED);
+        SetOwner(stripe.state, kRevoked);
         if (stripe.revocations < kMaxRebiasDoublings)
             stripe.revocations++;
     }
-    // A thread that holds the stripe many times in a row gets the bias back (threads
-    // come and go; a stripe often passes to a new thread), after longer runs the more
-    // often the bias was revoked.
-    if (stripe.lastHolder != token) {
-        stripe.lastHolder = token;
+    // A thread that holds the stripe many times in a row gets the bias back, after
+    // longer runs the more often the bias was revoked.
+    if (stripe.lastHolder != mine) {
+        stripe.lastHolder = mine;
         stripe.streak = 0;
     }
-    if (++stripe.streak >= (kRebiasStreak << stripe.revocations) && BiasAvailable()) {
+    if (++stripe.streak >= (kRebiasStreak << stripe.revocations) && biasable) {
         stripe.streak = 0;
         stripe.foreignHolds = 0;
-        __atomic_store_n(&stripe.owner, token, __ATOMIC_RELAXED);
+        SetOwner(stripe.state, mine);
     }
 }
 
 bool PointerTracker::TryEnterStripe(Stripe& stripe) const
 {
-    if (!TryLock(stripe.locked))
+    if ((__atomic_fetch_or(&stripe.state, 1, __ATOMIC_ACQUIRE) & 1) != 0)
         return false;
     if (WaitOutOwner(stripe, false))
         return true;
-    Unlock(stripe.locked);
+    UnlockStripe(stripe);
     return false;
 }
 
@@ -247,11 +269,6 @@ PointerTracker::~PointerTracker()
     }
 }
 
-PointerTracker::Stripe& PointerTracker::StripeFor(uint32_t upper, int slot) const
-{
-    return m_Stripes[(upper * 0x9E3779B1u + static_cast<uint32_t>(slot)) % kStripeCount];
-}
-
 uint64_t* PointerTracker::FindSlotNode(uint32_t upper, int slot, int& regionIndex) const
 {
     regionIndex = -1;
@@ -277,7 +294,7 @@ uint64_t* PointerTracker::FindSlotNode(uint32_t upper, int slot, int& regionInde
 // attached, so that a block coming and going alone under a root slot does not rebuild
 // it each time; empty slot nodes are freed when an entry is wanted for a new region,
 // and with the tracker.
-int PointerTracker::ClaimRegion(uint32_t upper, Stripe& held)
+int PointerTracker::ClaimRegion(uint32_t upper, Stripe& held) const
 {
     const int first = upper == 0 ? 0 : 1;
     const int last = upper == 0 ? 1 : kRegionCount;
@@ -298,6 +315,9 @@ int PointerTracker::ClaimRegion(uint32_t upper, Stripe& held)
             const bool mine = &stripe == &held;
             if (!mine && !TryEnterStripe(stripe))
                 continue;
+            // The counts of the slot's node are exact once the stripe's leaves are
+            // accounted.
+            ReconcileAll(stripe);
             if (node[0] == 0)
                 DetachSlotNode(i, slot, node);
             if (!mine)
@@ -313,7 +333,7 @@ int PointerTracker::ClaimRegion(uint32_t upper, Stripe& held)
     return free;
 }
 
-uint64_t* PointerTracker::CreateSlotNode(uint32_t upper, int slot, int& regionIndex, Stripe& held)
+uint64_t* PointerTracker::CreateSlotNode(uint32_t upper, int slot, int& regionIndex, Stripe& held) const
 {
     Lock(m_TableLock);
     uint64_t* node = FindSlotNode(upper, slot, regionIndex);
@@ -334,7 +354,7 @@ uint64_t* PointerTracker::CreateSlotNode(uint32_t upper, int slot, int& regionIn
     return node;
 }
 
-void PointerTracker::DetachSlotNode(int regionIndex, int slot, uint64_t* node)
+void PointerTracker::DetachSlotNode(int regionIndex, int slot, uint64_t* node) const
 {
     Region& region = m_Regions[regionIndex];
     Stripe& stripe = StripeFor(static_cast<uint32_t>(region.key), slot);
@@ -342,7 +362,7 @@ void PointerTracker::DetachSlotNode(int regionIndex, int slot, uint64_t* node)
         stripe.cachedSlotKey = ~uint64_t(0);
         stripe.cachedSlotNode = nullptr;
     }
-    // An empty slot's node holds only empty nodes.
+    // An empty slot's node holds only empty nodes (and the stripe forgets its leaves).
     stripe.emptyLeaves -= FreeEmptyNodes(stripe, node);
     __atomic_store_n(&region.slots[slot], static_cast<uint64_t*>(nullptr), __ATOMIC_RELEASE);
     // The last node gone frees the entry; a new generation tells lock-free readers.
@@ -370,8 +390,16 @@ void PointerTracker::GiveSpareNode(Stripe& stripe, int level, uint64_t* node)
         LowLevelAllocator::Free(node);
 }
 
-// Under the stripe lock: frees the empty leaves under a slot's node, and the lower
-// nodes they leave empty; the number of leaves freed.
+// Holding the stripe: a leaf that is let go is no longer remembered.
+void PointerTracker::ForgetLeaf(Stripe& stripe, const uint64_t* leaf)
+{
+    for (CachedLeaf& entry : stripe.leaves)
+        if (entry.leaf == leaf)
+            entry = CachedLeaf{};
+}
+
+// Holding the stripe, its remembered leaves accounted: frees the empty leaves under a
+// slot's node, and the lower nodes they leave empty; the number of leaves freed.
 int PointerTracker::FreeEmptyNodes(Stripe& stripe, uint64_t* first)
 {
     int freed = 0;
@@ -383,6 +411,7 @@ int PointerTracker::FreeEmptyNodes(Stripe& stripe, uint64_t* first)
             uint64_t* leaf = Child(second, j);
             if (leaf != nullptr && leaf[0] == 0) {
                 second[1 + j] = 0;
+                ForgetLeaf(stripe, leaf);
                 GiveSpareNode(stripe, 2, leaf);
                 freed++;
             }
@@ -395,9 +424,10 @@ int PointerTracker::FreeEmptyNodes(Stripe& stripe, uint64_t* first)
     return freed;
 }
 
-// Under the stripe lock: frees the empty nodes under every slot of the stripe.
-void PointerTracker::SweepEmptyNodes(Stripe& stripe)
+// Holding the stripe: frees the empty nodes under every slot of the stripe.
+void PointerTracker::SweepEmptyNodes(Stripe& stripe) const
 {
+    ReconcileAll(stripe);
     for (const Region& region : m_Regions) {
         const uint64_t key = LoadKey(region.key);
         if ((key & kInUse) == 0)
@@ -414,7 +444,7 @@ void PointerTracker::SweepEmptyNodes(Stripe& stripe)
 }
 
 // A walk from the region table (or the stripe's cached slot node), for the paths that
-// may make or free nodes. The caller holds the slot's stripe lock.
+// may make or free nodes. The caller holds the slot's stripe.
 class PointerTracker::Walk
 {
 public:
@@ -438,6 +468,13 @@ public:
         stripe.cachedSlotNode = slotNode;
         stripe.cachedRegion = region;
     }
+    // The node below the slot's node, and the leaf, on the address's path (or null).
+    uint64_t* Second() const { return first != nullptr ? Child(first, ChildIndex(address, 0)) : nullptr; }
+    uint64_t* Leaf() const
+    {
+        uint64_t* second = Second();
+        return second != nullptr ? Child(second, ChildIndex(address, 1)) : nullptr;
+    }
     uint64_t* TakeNode(int level) { return TakeSpareNode(stripe, level); }
     void GiveNode(int level, uint64_t* node) { GiveSpareNode(stripe, level, node); }
     Walk(const Walk&) = delete;
@@ -452,127 +489,110 @@ public:
     Stripe& stripe;
 };
 
-namespace {
-uint64_t BitOf(uintptr_t address)
-{
-    return uint64_t(1) << ((address >> 4) & 31);
-}
-uint64_t& LeafWord(uint64_t* leaf, uintptr_t address)
-{
-    return leaf[1 + ChildIndex(address, 2)];
-}
-} // namespace
-
-inline PointerTracker::Stripe& PointerTracker::StripeOf(uintptr_t address) const
-{
-    return StripeFor(UpperOf(address), RootSlot(address));
-}
-
-// Under the stripe lock: the address's leaf reached through the stripe's cached slot
-// node (path[0] that node, path[1] the node between), or null when the cache is of
-// another slot or the leaf is missing.
-inline uint64_t* PointerTracker::CachedLeaf(const Stripe& stripe, uintptr_t address, uint64_t** path)
-{
-    if (stripe.cachedSlotKey != static_cast<uint64_t>(address) >> kRootShift)
-        return nullptr;
-    path[0] = stripe.cachedSlotNode;
-    path[1] = Child(path[0], ChildIndex(address, 0));
-    return path[1] != nullptr ? Child(path[1], ChildIndex(address, 1)) : nullptr;
-}
-
-// Block counts of the nodes: changed holding the stripe, and read under the table lock
-// by statistics (the slot's node).
-void CountUp(uint64_t* node)
-{
-    StoreCounter(node[0], node[0] + 1);
-}
-void CountDown(uint64_t* node)
-{
-    StoreCounter(node[0], node[0] - 1);
-}
-
-// Holding the stripe: records the block in its leaf (a fresh one, or one that may be an
-// empty leaf left attached, which then counts as in use again). A leaf counts its
-// blocks; the nodes above count their children that have blocks, so that they change
-// only when a leaf empties or fills.
-inline PointerTracker::AddResult PointerTracker::AddToLeaf(Stripe& stripe, uint64_t* first, uint64_t* second,
-                                                           uint64_t* leaf, uintptr_t address, bool fresh)
-{
-    uint64_t& bits = LeafWord(leaf, address);
-    if ((bits & BitOf(address)) != 0)
-        return AddResult::kPresent;
-    bits |= BitOf(address);
-    if (__builtin_expect(leaf[0] == 0, 0)) {
-        if (!fresh)
-            stripe.emptyLeaves--;
-        int64_t made = static_cast<int64_t>(kNodeBytes[3]);
-        if (second[0] == 0) {
-            made += static_cast<int64_t>(kNodeBytes[2]);
-            if (first[0] == 0)
-                made += static_cast<int64_t>(kNodeBytes[1]);
-            CountUp(first);
-        }
-        CountUp(second);
-        StoreCounter(stripe.nodeBytes, stripe.nodeBytes + made);
-    }
-    CountUp(leaf);
-    return AddResult::kAdded;
-}
-
-// Holding the stripe: a node left without blocks no longer counts as in use, but stays
-// attached, so that a block coming and going alone in a leaf does not rebuild the path
+// A leaf's first word is 1 while it is accounted as in use; the node above it counts its
+// leaves in use, the slot's node its children with leaves in use. A leaf found empty
+// stays attached, so that a block coming and going alone in it does not rebuild the path
 // each time; a stripe frees its empty nodes once more than a few leaves are empty.
-inline bool PointerTracker::RemoveFromLeaf(Stripe& stripe, uint64_t* first, uint64_t* second, uint64_t* leaf,
-                                           uintptr_t address)
+void PointerTracker::Reconcile(Stripe& stripe, const CachedLeaf& entry) const
 {
-    uint64_t& bits = LeafWord(leaf, address);
-    if ((bits & BitOf(address)) == 0)
-        return false;
-    bits &= ~BitOf(address);
-    CountDown(leaf);
-    if (__builtin_expect(leaf[0] == 0, 0)) {
-        int64_t freed = static_cast<int64_t>(kNodeBytes[3]);
-        CountDown(second);
-        if (second[0] == 0) {
-            freed += static_cast<int64_t>(kNodeBytes[2]);
-            CountDown(first);
+    if (entry.key == 0)
+        return;
+    uint64_t* leaf = entry.leaf;
+    uint64_t used = 0;
+    for (int i = 1; i <= 8; ++i)
+        used |= leaf[i];
+    if ((used != 0) == (leaf[0] != 0))
+        return;
+    // A remembered leaf stays attached: the walk finds it.
+    const Walk walk(*this, static_cast<uintptr_t>(entry.key << kLeafShift), stripe);
+    uint64_t* first = walk.first;
+    uint64_t* second = walk.Second();
+    int64_t change = static_cast<int64_t>(kNodeBytes[3]);
+    if (used != 0) {
+        leaf[0] = 1;
+        stripe.emptyLeaves--;
+        if (second[0]++ == 0) {
+            change += static_cast<int64_t>(kNodeBytes[2]);
             if (first[0] == 0)
-                freed += static_cast<int64_t>(kNodeBytes[1]);
+                change += static_cast<int64_t>(kNodeBytes[1]);
+            StoreCounter(first[0], first[0] + 1);
         }
-        StoreCounter(stripe.nodeBytes, stripe.nodeBytes - freed);
-        if (++stripe.emptyLeaves > kEmptyLeavesKept)
-            SweepEmptyNodes(stripe);
+    } else {
+        leaf[0] = 0;
+        stripe.emptyLeaves++;
+        if (--second[0] == 0) {
+            change += static_cast<int64_t>(kNodeBytes[2]);
+            StoreCounter(first[0], first[0] - 1);
+            if (first[0] == 0)
+                change += static_cast<int64_t>(kNodeBytes[1]);
+        }
+        change = -change;
     }
-    return true;
+    StoreCounter(stripe.nodeBytes, stripe.nodeBytes + change);
 }
 
-// The common case runs straight through: the owner of the stripe's bias, the leaf reached
-// from the cached slot node, and a budget that covers an addition or stays below the
-// return threshold after a removal (a budget of 0 that grows goes the full way, which
-// marks it). False when anything else is the case: then nothing changed, and the full
-// path starts again.
-template <bool kAdding>
-__attribute__((always_inline)) inline bool PointerTracker::Straight(uintptr_t address, int64_t size)
+void PointerTracker::ReconcileAll(Stripe& stripe) const
 {
-    Stripe& stripe = StripeOf(address);
-    if (!__builtin_expect(EnterAsOwner(stripe), 1))
-        return false;
-    uint64_t* path[2];
-    uint64_t* leaf = CachedLeaf(stripe, address, path);
-    bool done = leaf != nullptr && (kAdding ? stripe.budget >= size
-                                            : (stripe.budget != 0 || size == 0) && stripe.budget + size <= kBudgetKept);
-    if (done) {
-        done = kAdding ? AddToLeaf(stripe, path[0], path[1], leaf, address, false) == AddResult::kAdded
-                       : RemoveFromLeaf(stripe, path[0], path[1], leaf, address);
-        if (done) {
-            const int64_t one = kAdding ? 1 : -1;
-            StoreCounter(stripe.records, stripe.records + one);
-            StoreCounter(stripe.bytes, stripe.bytes + one * size);
-            stripe.budget -= one * size;
-        }
+    for (const CachedLeaf& entry : stripe.leaves)
+        Reconcile(stripe, entry);
+}
+
+uint64_t* PointerTracker::LeafFor(Stripe& stripe, uintptr_t address, bool make) const
+{
+    CachedLeaf& entry = CacheEntry(stripe, address);
+    const uint64_t key = static_cast<uint64_t>(address) >> kLeafShift;
+    if (entry.key == key)
+        return entry.leaf;
+    // The leaf remembered in its place is let go: accounted, and the empty leaves freed
+    // when there are too many.
+    Reconcile(stripe, entry);
+    entry = CachedLeaf{};
+    if (stripe.emptyLeaves > kEmptyLeavesKept)
+        SweepEmptyNodes(stripe);
+    Walk walk(*this, address, stripe);
+    uint64_t* leaf = walk.Leaf();
+    if (leaf == nullptr && make)
+        leaf = MakePath(walk);
+    if (leaf != nullptr) {
+        entry = CachedLeaf{key, leaf};
+        __atomic_store_n(&stripe.remembers, true, __ATOMIC_RELAXED);
     }
-    LeaveStripe(stripe, true);
-    return done;
+    return leaf;
+}
+
+uint64_t* PointerTracker::MakePath(Walk& walk) const
+{
+    const uintptr_t address = walk.address;
+    uint64_t* nodes[3] = {walk.first, nullptr, nullptr};
+    if (nodes[0] == nullptr) {
+        if ((nodes[0] = CreateSlotNode(walk.upper, walk.slot, walk.regionIndex, walk.stripe)) == nullptr)
+            return nullptr;
+        walk.first = nodes[0];
+        walk.Remember(nodes[0], walk.regionIndex);
+    }
+    // The lower nodes are made first, so that a failure changes nothing but them.
+    bool created[3] = {false, false, false};
+    for (int level = 0; level < 2; ++level) {
+        uint64_t& word = nodes[level][1 + ChildIndex(address, level)];
+        if (word == 0) {
+            void* node = walk.TakeNode(level + 1);
+            if (node == nullptr) {
+                for (int i = level; i >= 1; --i)
+                    if (created[i]) {
+                        nodes[i - 1][1 + ChildIndex(address, i - 1)] = 0;
+                        walk.GiveNode(i, nodes[i]);
+                    }
+                return nullptr;
+            }
+            word = reinterpret_cast<uintptr_t>(node);
+            created[level + 1] = true;
+        }
+        nodes[level + 1] = reinterpret_cast<uint64_t*>(static_cast<uintptr_t>(word));
+    }
+    // A new leaf is attached empty; it counts as in use once it is accounted with a
+    // block.
+    walk.stripe.emptyLeaves++;
+    return nodes[2];
 }
 
 bool PointerTracker::Add(const void* ptr, uint64_t bytes)
@@ -586,22 +606,19 @@ bool PointerTracker::AddFully(uintptr_t address, int64_t size)
 {
     Stripe& stripe = StripeOf(address);
     const bool owned = EnterStripe(stripe);
-    uint64_t* path[2];
-    uint64_t* leaf = CachedLeaf(stripe, address, path);
-    AddResult result;
-    if (__builtin_expect(leaf != nullptr, 1))
-        result = AddToLeaf(stripe, path[0], path[1], leaf, address, false);
-    else {
-        Walk walk(*this, address, stripe);
-        result = AddRecord(walk);
-    }
-    if (__builtin_expect(result != AddResult::kAdded, 0)) {
+    uint64_t* leaf = LeafFor(stripe, address, true);
+    if (__builtin_expect(leaf == nullptr, 0)) {
         LeaveStripe(stripe, owned);
-        return result == AddResult::kPresent;
+        return false;
     }
+    uint64_t& word = LeafWord(leaf, address);
+    if ((word & BitOf(address)) != 0) {
+        LeaveStripe(stripe, owned);
+        return true;
+    }
+    word |= BitOf(address);
     StoreCounter(stripe.records, stripe.records + 1);
-    if (__builtin_expect(stripe.budget >= size, 1)) {
-        stripe.budget -= size;
+    if (__builtin_expect(stripe.limit - stripe.bytes >= size, 1)) {
         StoreCounter(stripe.bytes, stripe.bytes + size);
         LeaveStripe(stripe, owned);
         return true;
@@ -609,37 +626,6 @@ bool PointerTracker::AddFully(uintptr_t address, int64_t size)
     LeaveStripe(stripe, owned);
     ChargeSlow(stripe, size);
     return true;
-}
-
-PointerTracker::AddResult PointerTracker::AddRecord(Walk& walk)
-{
-    const uintptr_t address = walk.address;
-    uint64_t* path[3] = {walk.first, nullptr, nullptr};
-    if (path[0] == nullptr) {
-        if ((path[0] = CreateSlotNode(walk.upper, walk.slot, walk.regionIndex, walk.stripe)) == nullptr)
-            return AddResult::kFailed;
-        walk.Remember(path[0], walk.regionIndex);
-    }
-    // The lower nodes are made first, so that a failure changes nothing but them.
-    bool created[3] = {false, false, false};
-    for (int level = 0; level < 2; ++level) {
-        uint64_t& word = path[level][1 + ChildIndex(address, level)];
-        if (word == 0) {
-            void* node = walk.TakeNode(level + 1);
-            if (node == nullptr) {
-                for (int i = level; i >= 1; --i)
-                    if (created[i]) {
-                        path[i - 1][1 + ChildIndex(address, i - 1)] = 0;
-                        walk.GiveNode(i, path[i]);
-                    }
-                return AddResult::kFailed;
-            }
-            word = reinterpret_cast<uintptr_t>(node);
-            created[level + 1] = true;
-        }
-        path[level + 1] = reinterpret_cast<uint64_t*>(static_cast<uintptr_t>(word));
-    }
-    return AddToLeaf(walk.stripe, path[0], path[1], path[2], address, created[2]);
 }
 
 bool PointerTracker::Remove(const void* ptr, uint64_t bytes)
@@ -653,23 +639,17 @@ bool PointerTracker::RemoveFully(uintptr_t address, int64_t size)
 {
     Stripe& stripe = StripeOf(address);
     const bool owned = EnterStripe(stripe);
-    uint64_t* path[2];
-    uint64_t* leaf = CachedLeaf(stripe, address, path);
-    if (__builtin_expect(leaf == nullptr, 0)) {
-        Walk walk(*this, address, stripe);
-        path[0] = walk.first;
-        path[1] = path[0] != nullptr ? Child(path[0], ChildIndex(address, 0)) : nullptr;
-        leaf = path[1] != nullptr ? Child(path[1], ChildIndex(address, 1)) : nullptr;
-    }
-    if (leaf == nullptr || !RemoveFromLeaf(stripe, path[0], path[1], leaf, address)) {
+    uint64_t* leaf = LeafFor(stripe, address, false);
+    if (leaf == nullptr || (LeafWord(leaf, address) & BitOf(address)) == 0) {
         LeaveStripe(stripe, owned);
         return false;
     }
+    LeafWord(leaf, address) &= ~BitOf(address);
     // The bytes freed go to the stripe's budget: the peak stays.
     StoreCounter(stripe.records, stripe.records - 1);
     StoreCounter(stripe.bytes, stripe.bytes - size);
-    SetBudget(stripe, stripe.budget + size);
-    const bool surplus = stripe.budget > kBudgetKept;
+    MarkBudget(stripe);
+    const bool surplus = stripe.limit - stripe.bytes > kBudgetKept;
     LeaveStripe(stripe, owned);
     if (__builtin_expect(surplus, 0))
         ReturnBudget(stripe);
@@ -681,22 +661,15 @@ bool PointerTracker::Contains(const void* ptr) const
     const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
     Stripe& stripe = StripeOf(address);
     const bool owned = EnterStripe(stripe);
-    uint64_t* node;
-    if (stripe.cachedSlotKey == static_cast<uint64_t>(address) >> kRootShift)
-        node = stripe.cachedSlotNode;
-    else
-        node = Walk(*this, address, stripe).first;
-    for (int level = 0; node != nullptr && level < 2; ++level)
-        node = Child(node, ChildIndex(address, level));
-    const bool found = node != nullptr && (LeafWord(node, address) & BitOf(address)) != 0;
+    const uint64_t* leaf = LeafFor(stripe, address, false);
+    const bool found = leaf != nullptr && (LeafWord(const_cast<uint64_t*>(leaf), address) & BitOf(address)) != 0;
     LeaveStripe(stripe, owned);
     return found;
 }
 
-void PointerTracker::SetBudget(Stripe& stripe, int64_t budget)
+void PointerTracker::MarkBudget(Stripe& stripe)
 {
-    stripe.budget = budget;
-    if (budget != 0 && !stripe.budgetMarked) {
+    if (stripe.limit != stripe.bytes && !stripe.budgetMarked) {
         stripe.budgetMarked = true;
         __atomic_fetch_or(&m_Accounting.budgetMask, uint64_t(1) << (&stripe - m_Stripes), __ATOMIC_RELAXED);
     }
@@ -713,17 +686,14 @@ int64_t PointerTracker::TakeBudgets(const Stripe& held)
         mask &= mask - 1;
         Stripe& stripe = m_Stripes[index];
         // Taking a budget is rare for a stripe (once per refill of the taker): the
-        // owner keeps its bias.
-        bool owned = false;
-        if (__atomic_load_n(&stripe.owner, __ATOMIC_RELAXED) == t_StripeToken)
-            owned = EnterStripe(stripe);
-        else
-            EnterStripeLocked(stripe, true);
-        taken += stripe.budget;
-        stripe.budget = 0;
+        // owner keeps its bias. Locked even when this thread owns it: a thread that
+        // holds a stripe as its owner never waits for another.
+        EnterStripeLocked(stripe, true);
+        taken += stripe.limit - stripe.bytes;
+        stripe.limit = stripe.bytes;
         stripe.budgetMarked = false;
         __atomic_fetch_and(&m_Accounting.budgetMask, ~(uint64_t(1) << index), __ATOMIC_RELAXED);
-        LeaveStripe(stripe, owned);
+        UnlockStripe(stripe);
     }
     return taken;
 }
@@ -732,8 +702,9 @@ void PointerTracker::ChargeSlow(Stripe& stripe, int64_t bytes)
 {
     Accounting& accounting = m_Accounting;
     Lock(accounting.locked);
-    const bool owned = EnterStripe(stripe);
-    int64_t available = stripe.budget + accounting.headroom;
+    // Locked, not as the owner: the other budgets are taken holding it.
+    EnterStripeLocked(stripe, true);
+    int64_t available = stripe.limit - stripe.bytes + accounting.headroom;
     accounting.headroom = 0;
     if (available < bytes)
         available += TakeBudgets(stripe);
@@ -746,8 +717,9 @@ void PointerTracker::ChargeSlow(Stripe& stripe, int64_t bytes)
     available -= bytes;
     const int64_t kept = available < kBudgetRefill ? available : kBudgetRefill;
     accounting.headroom = available - kept;
-    SetBudget(stripe, kept);
-    LeaveStripe(stripe, owned);
+    stripe.limit = stripe.bytes + kept;
+    MarkBudget(stripe);
+    UnlockStripe(stripe);
     Unlock(accounting.locked);
 }
 
@@ -756,9 +728,9 @@ void PointerTracker::ReturnBudget(Stripe& stripe)
     Accounting& accounting = m_Accounting;
     Lock(accounting.locked);
     const bool owned = EnterStripe(stripe);
-    if (stripe.budget > kBudgetRefill) {
-        accounting.headroom += stripe.budget - kBudgetRefill;
-        stripe.budget = kBudgetRefill;
+    if (stripe.limit - stripe.bytes > kBudgetRefill) {
+        accounting.headroom += stripe.limit - stripe.bytes - kBudgetRefill;
+        stripe.limit = stripe.bytes + kBudgetRefill;
     }
     LeaveStripe(stripe, owned);
     Unlock(accounting.locked);
@@ -788,8 +760,20 @@ uint64_t PointerTracker::GetPeakRecordedBytes() const
 uint64_t PointerTracker::GetNodeBytes() const
 {
     int64_t bytes = 0;
-    for (const Stripe& stripe : m_Stripes)
-        bytes += __atomic_load_n(&stripe.nodeBytes, __ATOMIC_RELAXED);
+    for (Stripe& stripe : m_Stripes) {
+        // The leaves a stripe remembers are accounted first (holding it, without taking
+        // its bias).
+        if (__atomic_load_n(&stripe.remembers, __ATOMIC_RELAXED)) {
+            bool owned = false;
+            if (OwnerOf(stripe.state) == reinterpret_cast<uint64_t>(t_Record))
+                owned = EnterStripe(stripe);
+            else
+                EnterStripeLocked(stripe, true);
+            ReconcileAll(stripe);
+            LeaveStripe(stripe, owned);
+        }
+        bytes += LoadCounter(stripe.nodeBytes);
+    }
     // A root counts while its region records blocks: under the table lock, which keeps
     // the slots' nodes attached.
     Lock(m_TableLock);

@@ -3,25 +3,31 @@
 // not have handed out. An address selects its region by its upper 32 bits (entry 0 is
 // the region below 4 GiB), then bits 31-25 a slot of the region's root, bits 24-18 a
 // 128-entry node, bits 17-13 a 32-entry node, bits 12-9 one of 16 32-bit words of a leaf
-// and bits 8-4 the bit in that word. A leaf counts its blocks and every node above it
-// its children with blocks; a node left without blocks no longer counts as in use and is
-// freed, except a slot's node, up to 32 empty leaves a stripe keeps attached, and one
-// spare of each lower size per stripe.
+// and bits 8-4 the bit in that word. A node left without blocks no longer counts as in
+// use and is freed, except a slot's node, up to 32 empty leaves a stripe keeps attached,
+// and one spare of each lower size per stripe.
 //
 // Safe from any thread without one global lock: the subtree under each root slot is
 // changed holding one of 64 stripes picked by the address's region and slot (different
 // heaps and thread arenas land on different slots), with plain memory accesses; only
 // making a slot's node or taking a region entry takes the table's lock. A stripe is
 // biased towards the thread that uses it, which then holds it without an atomic
-// read-modify-write (see EnterStripe).
+// read-modify-write (see EnterStripe); a thread that ends leaves its biases to the next
+// new thread. Each stripe remembers the last leaves it used
+// (one per 8 KiB of address space, 16 of them), so that the usual record or removal is
+// one compare and one leaf word. Whether a leaf is in use is accounted (in its first
+// word, and in the counts of the nodes above it: their children in use) when the stripe
+// lets go of it, before it frees empty nodes, and when statistics are asked for, so that
+// a block coming and going alone in a leaf changes no count.
 //
 // The tracker also counts the bytes of the recorded blocks, exactly, and their peak,
 // without a counter that every thread changes: each stripe counts its own blocks' bytes
-// under its lock, beside a budget of bytes it may still add without raising the peak.
-// The peak is always the live bytes plus the unused budgets plus a shared headroom; only
-// a stripe whose budget runs out takes the accounting lock, to draw on the headroom, to
-// take back the other stripes' budgets, and only when all of that is not enough, to raise
-// the peak by what is missing, which is then exactly the live bytes.
+// under its lock, beside a limit up to which they may grow without raising the peak (its
+// budget is the limit less its bytes). The peak is always the live bytes plus the unused
+// budgets plus a shared headroom; only a stripe whose budget runs out takes the
+// accounting lock, to draw on the headroom, to take back the other stripes' budgets, and
+// only when all of that is not enough, to raise the peak by what is missing, which is
+// then exactly the live bytes.
 #pragma once
 
 #include "Runtime/foundation/utility/Sanitizers.h"
@@ -53,6 +59,11 @@ public:
     bool Add(const void* ptr, uint64_t bytes = 0);
     // Removes the record and its bytes (those given to Add); false when there was none.
     bool Remove(const void* ptr, uint64_t bytes = 0);
+    // The usual case of Add and Remove alone, inline, for the callers that include
+    // PointerTrackerInline.h (the heap allocators' hot paths): true when it did the
+    // change; otherwise nothing changed, and Add or Remove does it.
+    inline bool AddStraight(const void* ptr, uint64_t bytes);
+    inline bool RemoveStraight(const void* ptr, uint64_t bytes);
     // Whether a live block starts in the pointer's 16-byte granule.
     bool Contains(const void* ptr) const;
     // For statistics, without holding any stripe: the blocks recorded, their bytes and
@@ -66,29 +77,38 @@ public:
 private:
     static constexpr int kStripeCount = 64;
     static constexpr int kRootSlots = 128;
+    // Leaves a stripe remembers, picked by the low bits of address >> 13.
+    static constexpr int kCachedLeaves = 16;
 
-    // A stripe: its lock, and its bias towards the thread that uses it (see EnterStripe);
-    // the last root slot it walked (address >> 25, or ~0) with that slot's node and
-    // region entry, so that a walk usually starts without the region table; its blocks,
-    // their bytes and its budget (bytes it may add without raising the peak), and whether
-    // its bit in the budget mask is set; the bytes of the lower nodes in use under its
-    // slots, the empty leaves left attached under them, and one spare empty node of each
-    // lower size (a freed node is all zero). Changed while held; the counters are read
-    // by statistics without it.
+    // A remembered leaf: address >> 13 of its 8 KiB (0: none) and the leaf.
+    struct CachedLeaf
+    {
+        uint64_t key;
+        uint64_t* leaf;
+    };
+    // A stripe, its first cache line what the usual case reads: its state (bit 0 the
+    // lock, the others the record of the thread its bias is towards, see EnterStripe);
+    // the empty leaves left attached under its slots; its blocks, their bytes and its
+    // limit (bytes it may reach without raising the peak); the bytes of the lower nodes
+    // in use under its slots. Then the leaves it remembers (and whether it ever did); the
+    // last root slot it walked (address >> 25, or ~0) with that slot's node and region
+    // entry, so that a walk usually starts without the region table; whether its bit in
+    // the budget mask is set; one spare empty node of each lower size (a freed node is
+    // all zero). Changed while held; the counters are read by statistics without it.
     struct alignas(64) Stripe
     {
-        int32_t locked;
-        int32_t ownerInside;
-        uint64_t owner;
-        uint64_t cachedSlotKey;
-        uint64_t* cachedSlotNode;
+        uint64_t state;
+        int32_t emptyLeaves;
         int64_t records;
         int64_t bytes;
-        int64_t budget;
+        int64_t limit;
+        int64_t nodeBytes;
+        alignas(64) CachedLeaf leaves[kCachedLeaves];
+        bool remembers;
+        uint64_t cachedSlotKey;
+        uint64_t* cachedSlotNode;
         int32_t cachedRegion;
         bool budgetMarked;
-        int32_t emptyLeaves;
-        int64_t nodeBytes;
         uint64_t* spare[2];
         // The thread that held it last without the bias, how many times in a row, how
         // often its bias was revoked, and holds by other threads since it was given.
@@ -116,26 +136,25 @@ private:
         uint64_t* slots[kRootSlots];
     };
     class Walk;
-    enum class AddResult
-    {
-        kAdded,
-        kPresent,
-        kFailed,
-        kNoLeaf
-    };
-    AddResult AddToLeaf(Stripe& stripe, uint64_t* first, uint64_t* second, uint64_t* leaf, uintptr_t address,
-                        bool fresh);
-    bool RemoveFromLeaf(Stripe& stripe, uint64_t* first, uint64_t* second, uint64_t* leaf, uintptr_t address);
+    // Holding the stripe: accounts a remembered leaf as in use or not, as it is; and all
+    // the stripe remembers.
+    void Reconcile(Stripe& stripe, const CachedLeaf& entry) const;
+    void ReconcileAll(Stripe& stripe) const;
     static uint64_t* TakeSpareNode(Stripe& stripe, int level);
     static void GiveSpareNode(Stripe& stripe, int level, uint64_t* node);
+    static void ForgetLeaf(Stripe& stripe, const uint64_t* leaf);
     static int FreeEmptyNodes(Stripe& stripe, uint64_t* first);
-    void SweepEmptyNodes(Stripe& stripe);
+    void SweepEmptyNodes(Stripe& stripe) const;
     // Add and Remove: their straight path, and the full one.
     template <bool kAdding> bool Straight(uintptr_t address, int64_t size);
     __attribute__((noinline)) bool AddFully(uintptr_t address, int64_t size);
     __attribute__((noinline)) bool RemoveFully(uintptr_t address, int64_t size);
-    // Holding the walk's stripe: records the block, making the nodes it lacks.
-    AddResult AddRecord(Walk& walk);
+    // Holding the stripe: the address's leaf, from the remembered leaves or a walk (which
+    // is then remembered, in place of the leaf remembered there); when `make`, made with
+    // the nodes it lacks. Null when it is missing or cannot be made.
+    uint64_t* LeafFor(Stripe& stripe, uintptr_t address, bool make) const;
+    // Holding the walk's stripe: makes the nodes the address lacks down to its leaf.
+    uint64_t* MakePath(Walk& walk) const;
 
     static void Lock(int32_t& word)
     {
@@ -143,25 +162,24 @@ private:
             LockSlow(word);
     }
     static void LockSlow(int32_t& word);
-    static bool TryLock(int32_t& word);
     static void Unlock(int32_t& word);
-    Stripe& StripeFor(uint32_t upper, int slot) const;
-    Stripe& StripeOf(uintptr_t address) const;
-    static uint64_t* CachedLeaf(const Stripe& stripe, uintptr_t address, uint64_t** path);
+    inline Stripe& StripeFor(uint32_t upper, int slot) const;
+    inline Stripe& StripeOf(uintptr_t address) const;
+    static inline CachedLeaf& CacheEntry(Stripe& stripe, uintptr_t address);
     // The node under the root slot for the address, read consistently with the entry's
     // key, or null when there is none (region not in use or slot empty). The caller
     // holds the slot's stripe, which keeps a node found this way alive.
     uint64_t* FindSlotNode(uint32_t upper, int slot, int& regionIndex) const;
     // Holding the stripe: makes the slot's node (taking a region entry) under the table
     // lock. Null when the region cannot be tracked or memory is short.
-    uint64_t* CreateSlotNode(uint32_t upper, int slot, int& regionIndex, Stripe& held);
+    uint64_t* CreateSlotNode(uint32_t upper, int slot, int& regionIndex, Stripe& held) const;
     // Under the table lock: an entry for the region, freeing the empty slot nodes of
     // other regions when no entry is free; -1 when none can be had.
-    int ClaimRegion(uint32_t upper, Stripe& held);
+    int ClaimRegion(uint32_t upper, Stripe& held) const;
     // Under the table lock, holding the slot's stripe: frees an empty slot node.
-    void DetachSlotNode(int regionIndex, int slot, uint64_t* node);
-    // Holding the stripe: sets the stripe's budget and its mask bit.
-    void SetBudget(Stripe& stripe, int64_t budget);
+    void DetachSlotNode(int regionIndex, int slot, uint64_t* node) const;
+    // Holding the stripe: marks its budget in the mask when it is not 0.
+    void MarkBudget(Stripe& stripe);
     // Counts bytes the stripe's budget could not cover, and gives it a new budget; takes
     // the accounting lock and the stripe (not held by the caller).
     void ChargeSlow(Stripe& stripe, int64_t bytes);
@@ -171,16 +189,20 @@ private:
     int64_t TakeBudgets(const Stripe& held);
 
     // Holding a stripe. A stripe is biased towards a thread that uses it: that thread
-    // enters by flagging itself inside and checking that the lock is free, with no atomic
-    // read-modify-write; any other thread takes the lock and waits out the owner after a
-    // process-wide memory barrier, and revokes the bias when it does so often. True when
-    // entered as the owner (leave with the same value).
+    // enters by flagging itself inside (in its record) and checking that the state still
+    // names it and the lock is free, with no atomic read-modify-write; any other thread
+    // takes the lock and waits out the owner after a process-wide memory barrier, and
+    // revokes the bias when it does so often. True when entered as the owner (leave with
+    // the same value). The flag stands for all of a thread's stripes: a thread inside a
+    // stripe as its owner enters no other as its owner and waits for no stripe's lock.
     bool EnterStripe(Stripe& stripe) const;
-    bool EnterAsOwner(Stripe& stripe) const;
+    inline bool EnterAsOwner(Stripe& stripe) const;
     void EnterStripeLocked(Stripe& stripe, bool keepBias) const;
     // For holders of the table lock: never waits.
     bool TryEnterStripe(Stripe& stripe) const;
-    static void LeaveStripe(Stripe& stripe, bool owned);
+    static inline void LeaveStripe(Stripe& stripe, bool owned);
+    static void LockStripe(Stripe& stripe);
+    static inline void UnlockStripe(Stripe& stripe);
     // With the stripe's lock held: waits until another thread that owns the bias is not
     // inside; false when it still is and `wait` is false.
     static bool WaitOutOwner(Stripe& stripe, bool wait);
@@ -188,5 +210,5 @@ private:
     mutable Stripe m_Stripes[kStripeCount];
     Accounting m_Accounting;
     mutable int32_t m_TableLock;
-    Region m_Regions[kRegionCount];
+    mutable Region m_Regions[kRegionCount];
 };

@@ -8,7 +8,7 @@
 #include "Runtime/foundation/memory/BaseAllocator.h"
 #include "Runtime/foundation/memory/PointerTracker.h"
 
-template <class LLAlloc> class VorlaDefaultAllocator : public BaseAllocator
+template <class LLAlloc> class VorlaDefaultAllocator final : public BaseAllocator
 {
 public:
     // Distinct upper address halves (4 GiB regions) that can be tracked; entry 0 is
@@ -33,6 +33,9 @@ public:
     size_t GetBookKeepingMemorySize() const override;
 
 private:
+    // Records a new block when the tracking's usual case could not; refuses (frees) it
+    // when it cannot be tracked.
+    __attribute__((noinline)) void* RecordSlowly(void* block, void* user, size_t size);
     // Logs (once per nesting) that a block lies outside the trackable regions.
     static void ReportUntrackedBlock();
 

@@ -9,6 +9,7 @@
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/HeapBlockHeader.h"
 #include "Runtime/foundation/memory/LowLevelAllocator.h"
+#include "Runtime/foundation/memory/PointerTrackerInline.h"
 #include "Runtime/foundation/memory/VorlaDefaultAllocator.h"
 
 namespace VorlaDefaultAllocatorDetail {
@@ -70,13 +71,19 @@ template <class LLAlloc> void* VorlaDefaultAllocator<LLAlloc>::Allocate(size_t s
     if (block == nullptr)
         return nullptr;
     void* user = HeapBlockHeader::Write(block, HeapBlockHeader::PaddingFor(block, align), size);
-    if (!m_Tracker.Add(user, size)) {
-        // An untracked block could never be freed safely: refuse it.
-        LLAlloc::Free(block);
-        ReportUntrackedBlock();
-        return nullptr;
-    }
-    return user;
+    if (__builtin_expect(m_Tracker.AddStraight(user, size), 1))
+        return user;
+    return RecordSlowly(block, user, size);
+}
+
+template <class LLAlloc> void* VorlaDefaultAllocator<LLAlloc>::RecordSlowly(void* block, void* user, size_t size)
+{
+    if (m_Tracker.Add(user, size))
+        return user;
+    // An untracked block could never be freed safely: refuse it.
+    LLAlloc::Free(block);
+    ReportUntrackedBlock();
+    return nullptr;
 }
 
 template <class LLAlloc> void VorlaDefaultAllocator<LLAlloc>::Deallocate(void* ptr)
@@ -85,8 +92,11 @@ template <class LLAlloc> void VorlaDefaultAllocator<LLAlloc>::Deallocate(void* p
         return;
     // The record goes before the block: once the heap has it back, another thread may
     // be handed the same address.
-    m_Tracker.Remove(ptr, HeapBlockHeader::GetSize(ptr));
-    LLAlloc::Free(HeapBlockHeader::GetSystemBlock(ptr));
+    void* block = HeapBlockHeader::GetSystemBlock(ptr);
+    const size_t size = HeapBlockHeader::GetSize(ptr);
+    if (!__builtin_expect(m_Tracker.RemoveStraight(ptr, size), 1))
+        m_Tracker.Remove(ptr, size);
+    LLAlloc::Free(block);
 }
 
 template <class LLAlloc> void* VorlaDefaultAllocator<LLAlloc>::Reallocate(void* ptr, size_t size, size_t align)

@@ -514,6 +514,16 @@ TEST(VorlaDefaultAllocator, RefusedReallocationKeepsTheOldBlock)
         ASSERT_NE(fresh, nullptr);
         EXPECT_TRUE(allocator.Contains(fresh));
         allocator.Deallocate(fresh);
+        // So does a region whose last block has just gone, before any statistics are
+        // asked for: the first regions again, one of them taking the newest one's entry.
+        for (int r = 0; r < Allocator::kRegionCount - 1; ++r) {
+            RegionHeap::s_Region = r;
+            blocks[r] = static_cast<char*>(allocator.Allocate(64, 16));
+            ASSERT_NE(blocks[r], nullptr) << r;
+        }
+        for (char* ptr : blocks)
+            allocator.Deallocate(ptr);
+        EXPECT_EQ(allocator.GetNumberOfAllocations(), 0);
         EXPECT_EQ(allocator.GetBookKeepingMemorySize(), 0u);
     }
     RegionHeap::Release();

@@ -1,0 +1,152 @@
+// The usual case of PointerTracker's Add and Remove, inline: the thread that owns the
+// stripe's bias, a leaf the stripe remembers and a budget that covers the change. For
+// the heap allocators' hot paths; everything else goes the full way in PointerTracker.cpp.
+#pragma once
+
+#include "Runtime/foundation/memory/PointerTracker.h"
+
+namespace pointertracker {
+// A thread's presence in the stripes biased towards it: `inside` is set while the thread
+// is in one of them (and, briefly, while it tries one). Records outlive their threads: a
+// stripe's state names the record its bias is towards, and the record of a thread that
+// has ended goes to the next new thread, with those biases.
+struct alignas(64) ThreadRecord
+{
+    int32_t inside;
+    ThreadRecord* next;
+};
+// The record of a thread before it has one: never an owner.
+extern ThreadRecord g_NoRecord;
+extern constinit thread_local ThreadRecord* t_Record;
+// A stripe's state is owner | locked (bit 0), the owner being 0 (no bias yet), kRevoked
+// (none for good) or a thread's record.
+constexpr uint64_t kUnbiased = 0;
+constexpr uint64_t kRevoked = ~uint64_t(1);
+
+constexpr int kLeafShift = 13;
+constexpr int kRootShift = 25;
+// What a stripe is given when its budget runs out, and above what a stripe returns its
+// budget (down to the refill) to the headroom: large enough that a thread takes the
+// accounting lock once per many blocks, small against the memory of a process.
+constexpr int64_t kBudgetRefill = 16 * 1024;
+constexpr int64_t kBudgetKept = 2 * kBudgetRefill;
+
+// A leaf's 16 32-bit words (bits 12-9, bit 8-4 in the word) follow its count; they are
+// read as 8 64-bit words (bits 12-10, bit 9-4), the same bits on this little-endian
+// machine, so that a leaf's words fill one cache line.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "a 64-bit leaf word holds two 32-bit words, low first");
+inline uint64_t BitOf(uintptr_t address)
+{
+    return uint64_t(1) << ((address >> 4) & 63);
+}
+inline uint64_t& LeafWord(uint64_t* leaf, uintptr_t address)
+{
+    return leaf[1 + ((address >> 10) & 7)];
+}
+// A counter changed holding a stripe and read by statistics without it.
+template <class T> T LoadCounter(const T& counter)
+{
+    return __atomic_load_n(&counter, __ATOMIC_RELAXED);
+}
+template <class T> void StoreCounter(T& counter, T value)
+{
+    __atomic_store_n(&counter, value, __ATOMIC_RELAXED);
+}
+} // namespace pointertracker
+
+// The stripe of a root slot (address >> 25: the region's upper half and the slot): a
+// multiplicative hash, which spreads the neighbouring slots of a heap over different
+// stripes.
+inline PointerTracker::Stripe& PointerTracker::StripeFor(uint32_t upper, int slot) const
+{
+    const uint64_t key = (static_cast<uint64_t>(upper) << 7) | static_cast<uint64_t>(slot);
+    return m_Stripes[(key * 0x9E3779B97F4A7C15u) >> 58];
+}
+
+inline PointerTracker::Stripe& PointerTracker::StripeOf(uintptr_t address) const
+{
+    return m_Stripes[((static_cast<uint64_t>(address) >> pointertracker::kRootShift) * 0x9E3779B97F4A7C15u) >> 58];
+}
+
+inline PointerTracker::CachedLeaf& PointerTracker::CacheEntry(Stripe& stripe, uintptr_t address)
+{
+    return stripe.leaves[(address >> pointertracker::kLeafShift) & (kCachedLeaves - 1)];
+}
+
+inline bool PointerTracker::EnterAsOwner(Stripe& stripe) const
+{
+    pointertracker::ThreadRecord* mine = pointertracker::t_Record;
+    // Flag, then check the state; a thread that takes the lock issues a process-wide
+    // barrier before it reads the owner's flag, so that one of the two sees the other. A
+    // holder that revoked the bias while this thread was on its way in changed the state
+    // before letting go of the lock.
+    __atomic_store_n(&mine->inside, 1, __ATOMIC_RELAXED);
+    __atomic_signal_fence(__ATOMIC_SEQ_CST);
+    if (__builtin_expect(__atomic_load_n(&stripe.state, __ATOMIC_ACQUIRE) == reinterpret_cast<uint64_t>(mine), 1))
+        return true;
+    __atomic_store_n(&mine->inside, 0, __ATOMIC_RELEASE);
+    return false;
+}
+
+inline void PointerTracker::UnlockStripe(Stripe& stripe)
+{
+    __atomic_store_n(&stripe.state, __atomic_load_n(&stripe.state, __ATOMIC_RELAXED) & ~uint64_t(1), __ATOMIC_RELEASE);
+}
+
+inline void PointerTracker::LeaveStripe(Stripe& stripe, bool owned)
+{
+    if (owned)
+        __atomic_store_n(&pointertracker::t_Record->inside, 0, __ATOMIC_RELEASE);
+    else
+        UnlockStripe(stripe);
+}
+
+// The common case runs straight through: the owner of the stripe's bias, a remembered
+// leaf (whose accounting waits until the stripe lets go of it), and a budget that covers
+// an addition or stays below the return threshold after a removal (a budget of 0 that
+// grows goes the full way, which marks it). False when anything else is the case (or the
+// block is already there, or not there): then nothing changed, and the full path starts
+// again.
+template <bool kAdding>
+__attribute__((always_inline)) inline bool PointerTracker::Straight(uintptr_t address, int64_t size)
+{
+    using pointertracker::StoreCounter;
+    Stripe& stripe = StripeOf(address);
+    if (!__builtin_expect(EnterAsOwner(stripe), 1))
+        return false;
+    const CachedLeaf& entry = CacheEntry(stripe, address);
+    bool done = false;
+    if (__builtin_expect(entry.key == static_cast<uint64_t>(address) >> pointertracker::kLeafShift, 1)) {
+        uint64_t& word = pointertracker::LeafWord(entry.leaf, address);
+        const uint64_t bit = pointertracker::BitOf(address);
+        const int64_t bytes = stripe.bytes;
+        const int64_t budget = stripe.limit - bytes;
+        if (kAdding) {
+            done = budget >= size && (word & bit) == 0;
+            if (done) {
+                word |= bit;
+                StoreCounter(stripe.records, stripe.records + 1);
+                StoreCounter(stripe.bytes, bytes + size);
+            }
+        } else {
+            done = (budget != 0 || size == 0) && budget + size <= pointertracker::kBudgetKept && (word & bit) != 0;
+            if (done) {
+                word &= ~bit;
+                StoreCounter(stripe.records, stripe.records - 1);
+                StoreCounter(stripe.bytes, bytes - size);
+            }
+        }
+    }
+    LeaveStripe(stripe, true);
+    return done;
+}
+
+__attribute__((always_inline)) inline bool PointerTracker::AddStraight(const void* ptr, uint64_t bytes)
+{
+    return Straight<true>(reinterpret_cast<uintptr_t>(ptr), static_cast<int64_t>(bytes));
+}
+
+__attribute__((always_inline)) inline bool PointerTracker::RemoveStraight(const void* ptr, uint64_t bytes)
+{
+    return Straight<false>(reinterpret_cast<uintptr_t>(ptr), static_cast<int64_t>(bytes));
+}
