@@ -219,7 +219,8 @@ void BM_Ratios(benchmark::State& state)
     std::vector<double> single(contenders.size(), 1e30), shared(contenders.size(), 1e30);
     double stack = 1e30;
     for (auto _ : state) {
-        // Best of the runs: the least disturbed by the rest of the machine.
+        // Best of five runs each, taken in turns: the least disturbed by the rest of the
+        // machine (a shared or virtual machine slows single runs by up to half).
         for (size_t i = 0; i < contenders.size(); ++i) {
             single[i] = std::min(single[i], contenders[i].time(1, rounds));
             shared[i] = std::min(shared[i], contenders[i].time(4, rounds));
@@ -256,5 +257,5 @@ void BM_Ratios(benchmark::State& state)
         state.counters[std::string(contenders[i].name) + "_4_threads"] = shared[i] / single[i];
     }
 }
-BENCHMARK(BM_Ratios)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ratios)->Iterations(5)->Unit(benchmark::kMillisecond);
 } // namespace
