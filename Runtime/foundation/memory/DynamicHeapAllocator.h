@@ -5,7 +5,7 @@
 #include "Runtime/foundation/memory/BaseAllocator.h"
 #include "Runtime/foundation/threads/Mutex.h"
 
-template <class LLAlloc> class DynamicHeapAllocator : public BaseAllocator
+template <class LLAlloc> class DynamicHeapAllocator final : public BaseAllocator
 {
 public:
     // Requests whose rounded size is below splitSize use the small-pool list, the
@@ -69,6 +69,7 @@ private:
     PoolElement* CreatePool(PoolList& list, size_t size);
     void* AllocateLarge(size_t size, size_t align);
     PoolElement* FindPool(const void* ptr) const;
+    PoolElement* FindOtherPool(const char* ptr) const;
     LargeAllocation* FindLarge(const void* ptr) const;
     bool ContainsLocked(const void* ptr) const;
     void DestroyPools(PoolList& list);
