@@ -63,12 +63,13 @@ private:
         if (m_UseLocking)
             m_Mutex.Unlock();
     }
-    void* AllocateFromPool(PoolElement* pool, size_t size, size_t align);
+    // Forced inline into the allocation and freeing paths.
+    __attribute__((always_inline)) inline void* AllocateFromPool(PoolElement* pool, size_t size, size_t align);
     // Older pools, a new pool, then a large allocation.
     void* AllocateElsewhere(PoolList& list, size_t size, size_t rounded, size_t align);
     PoolElement* CreatePool(PoolList& list, size_t size);
     void* AllocateLarge(size_t size, size_t align);
-    PoolElement* FindPool(const void* ptr) const;
+    __attribute__((always_inline)) inline PoolElement* FindPool(const void* ptr) const;
     PoolElement* FindOtherPool(const char* ptr) const;
     LargeAllocation* FindLarge(const void* ptr) const;
     bool ContainsLocked(const void* ptr) const;
