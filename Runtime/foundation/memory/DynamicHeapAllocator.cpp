@@ -8,6 +8,7 @@
 #include "Runtime/foundation/memory/HeapBlockHeader.h"
 #include "Runtime/foundation/memory/LowLevelAllocator.h"
 #include "Runtime/foundation/memory/Tlsf.h"
+#include "Runtime/foundation/memory/TlsfInline.h"
 #include "Runtime/foundation/threads/CurrentThread.h"
 
 namespace {
@@ -100,9 +101,11 @@ template <class LLAlloc> size_t DynamicHeapAllocator<LLAlloc>::RoundRequestSize(
 }
 
 template <class LLAlloc>
-inline void* DynamicHeapAllocator<LLAlloc>::AllocateFromPool(PoolElement* pool, size_t size, size_t align)
+inline __attribute__((always_inline)) void* DynamicHeapAllocator<LLAlloc>::AllocateFromPool(PoolElement* pool,
+                                                                                            size_t size, size_t align)
 {
-    void* ptr = tlsf_memalign(pool->tlsf, align, size);
+    // The heap's steps inlined: this is every allocation's path.
+    void* ptr = tlsfimpl::Memalign(pool->tlsf, align, size);
     if (ptr == nullptr)
         return nullptr;
     pool->allocationCount++;
@@ -231,9 +234,24 @@ void* DynamicHeapAllocator<LLAlloc>::AllocateElsewhere(PoolList& list, size_t si
 }
 
 template <class LLAlloc>
-typename DynamicHeapAllocator<LLAlloc>::PoolElement* DynamicHeapAllocator<LLAlloc>::FindPool(const void* ptr) const
+inline __attribute__((always_inline)) typename DynamicHeapAllocator<LLAlloc>::PoolElement*
+DynamicHeapAllocator<LLAlloc>::FindPool(const void* ptr) const
 {
+    // Most blocks come from the front pool of one of the lists: those are looked at
+    // first, inline; the other pools after.
     const char* p = static_cast<const char*>(ptr);
+    PoolElement* front = m_LargePools.next;
+    if (front != Sentinel(m_LargePools) && p >= front->memory && p < front->memory + front->size)
+        return front;
+    front = m_SmallPools.next;
+    if (front != Sentinel(m_SmallPools) && p >= front->memory && p < front->memory + front->size)
+        return front;
+    return FindOtherPool(p);
+}
+
+template <class LLAlloc>
+typename DynamicHeapAllocator<LLAlloc>::PoolElement* DynamicHeapAllocator<LLAlloc>::FindOtherPool(const char* p) const
+{
     const PoolList* lists[2] = {&m_SmallPools, &m_LargePools};
     for (const PoolList* list : lists) {
         for (PoolElement* pool = list->next; pool != Sentinel(*list); pool = pool->next) {
@@ -266,7 +284,7 @@ template <class LLAlloc> bool DynamicHeapAllocator<LLAlloc>::TryDeallocate(void*
         m_TotalAllocatedBytes -= tlsf_block_size(ptr);
         m_NumAllocations--;
         pool->allocationCount--;
-        tlsf_free(pool->tlsf, ptr);
+        tlsfimpl::Free(pool->tlsf, ptr);
         if (pool->allocationCount == 0) {
             // An empty pool goes back to the system.
             pool->prev->next = pool->next;

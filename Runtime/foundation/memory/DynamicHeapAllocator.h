@@ -5,7 +5,7 @@
 #include "Runtime/foundation/memory/BaseAllocator.h"
 #include "Runtime/foundation/threads/Mutex.h"
 
-template <class LLAlloc> class DynamicHeapAllocator : public BaseAllocator
+template <class LLAlloc> class DynamicHeapAllocator final : public BaseAllocator
 {
 public:
     // Requests whose rounded size is below splitSize use the small-pool list, the
@@ -63,12 +63,14 @@ private:
         if (m_UseLocking)
             m_Mutex.Unlock();
     }
-    void* AllocateFromPool(PoolElement* pool, size_t size, size_t align);
+    // Forced inline into the allocation and freeing paths.
+    __attribute__((always_inline)) inline void* AllocateFromPool(PoolElement* pool, size_t size, size_t align);
     // Older pools, a new pool, then a large allocation.
     void* AllocateElsewhere(PoolList& list, size_t size, size_t rounded, size_t align);
     PoolElement* CreatePool(PoolList& list, size_t size);
     void* AllocateLarge(size_t size, size_t align);
-    PoolElement* FindPool(const void* ptr) const;
+    __attribute__((always_inline)) inline PoolElement* FindPool(const void* ptr) const;
+    PoolElement* FindOtherPool(const char* ptr) const;
     LargeAllocation* FindLarge(const void* ptr) const;
     bool ContainsLocked(const void* ptr) const;
     void DestroyPools(PoolList& list);

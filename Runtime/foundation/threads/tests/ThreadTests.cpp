@@ -282,6 +282,59 @@ TEST(Mutex, ExcludesUnderContention)
     }
 }
 
+// A thread that takes the lock without pause holds its bias; threads that want the lock
+// meanwhile get it handed over (or withdraw the bias) and are never shut out, and one
+// biased thread that stops taking it leaves the lock to the others.
+TEST(Mutex, BiasedHolderLetsWaitersIn)
+{
+    Mutex mutex;
+    std::atomic<bool> stop{false};
+    int inside = 0, overlaps = 0;
+    int64_t busyTakes = 0, waiterTakes = 0;
+    std::thread busy([&] {
+        while (!stop.load(std::memory_order_relaxed)) {
+            MutexAutoLock lock(mutex);
+            if (++inside != 1)
+                ++overlaps;
+            ++busyTakes;
+            --inside;
+        }
+    });
+    // The busy thread runs long enough to be biased before the others come.
+    while (true) {
+        MutexAutoLock lock(mutex);
+        if (busyTakes > 100000)
+            break;
+    }
+    std::vector<std::thread> waiters;
+    for (int t = 0; t < 3; ++t)
+        waiters.emplace_back([&] {
+            for (int i = 0; i < 2000; ++i) {
+                MutexAutoLock lock(mutex);
+                if (++inside != 1)
+                    ++overlaps;
+                ++waiterTakes;
+                --inside;
+            }
+        });
+    for (std::thread& waiter : waiters)
+        waiter.join();
+    stop = true;
+    busy.join();
+    EXPECT_EQ(waiterTakes, 3 * 2000);
+    EXPECT_EQ(overlaps, 0);
+    // The busy thread is gone with the bias; the lock is still free for everyone.
+    bool got = false;
+    std::thread other([&] {
+        got = mutex.TryLock();
+        if (got)
+            mutex.Unlock();
+    });
+    other.join();
+    EXPECT_TRUE(got);
+    MutexAutoLock lock(mutex);
+}
+
 TEST(Semaphore, CountsSignals)
 {
     Semaphore semaphore;
