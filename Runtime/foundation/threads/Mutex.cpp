@@ -3,6 +3,7 @@
 #include <linux/futex.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -23,7 +24,74 @@ long Futex(int32_t* word, int op, int32_t value)
     return syscall(SYS_futex, word, op, value, nullptr, nullptr, 0);
 }
 
+using mutexbias::Record;
+
+// What a thread's record pointer holds before the thread is first biased and while it
+// ends: empty records that no bias names.
+Record g_Unassigned{};
+Record g_Ending{};
+// Every record ever made, newest first; records are only added.
+Record* g_Records = nullptr;
+pthread_key_t g_RecordKey;
+pthread_once_t g_RecordKeyOnce = PTHREAD_ONCE_INIT;
+
+// At thread exit: the thread is outside every lock, so its record is free for another.
+void ReturnRecord(void* record)
+{
+    mutexbias::t_Record = &g_Ending;
+    __atomic_store_n(&static_cast<Record*>(record)->inUse, 0u, __ATOMIC_RELEASE);
+}
+
+void CreateRecordKey()
+{
+    if (pthread_key_create(&g_RecordKey, ReturnRecord) != 0)
+        g_RecordKey = pthread_key_t(-1);
+}
+
+// A free record for the calling thread, or null. Records come from pages of their own
+// (not the engine's allocators, which take mutexes).
+Record* TakeRecord()
+{
+    pthread_once(&g_RecordKeyOnce, CreateRecordKey);
+    if (g_RecordKey == pthread_key_t(-1))
+        return nullptr;
+    Record* record = nullptr;
+    for (Record* r = __atomic_load_n(&g_Records, __ATOMIC_ACQUIRE); r != nullptr && record == nullptr; r = r->next) {
+        uint32_t expected = 0;
+        if (__atomic_load_n(&r->inUse, __ATOMIC_RELAXED) == 0 &&
+            __atomic_compare_exchange_n(&r->inUse, &expected, 1u, false, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED))
+            record = r;
+    }
+    if (record == nullptr) {
+        constexpr size_t kPage = 4096;
+        void* page = mmap(nullptr, kPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (page == MAP_FAILED)
+            return nullptr;
+        Record* const records = static_cast<Record*>(page);
+        const size_t count = kPage / sizeof(Record);
+        records[0].inUse = 1;
+        for (size_t i = 0; i + 1 < count; ++i)
+            records[i].next = &records[i + 1];
+        Record* head = __atomic_load_n(&g_Records, __ATOMIC_RELAXED);
+        do
+            records[count - 1].next = head;
+        while (!__atomic_compare_exchange_n(&g_Records, &head, records, true, __ATOMIC_RELEASE, __ATOMIC_RELAXED));
+        record = records;
+    }
+    if (pthread_setspecific(g_RecordKey, record) != 0) {
+        __atomic_store_n(&record->inUse, 0u, __ATOMIC_RELEASE);
+        return nullptr;
+    }
+    mutexbias::t_Record = record;
+    return record;
+}
+
 } // namespace
+
+__thread Record* mutexbias::t_Record = &g_Unassigned;
+#ifndef NDEBUG
+void (*mutexbias::g_BeforeAnnouncing)(const Mutex&) = nullptr;
+#endif
 
 void Mutex::LockWord(uintptr_t self)
 {
@@ -35,7 +103,7 @@ void Mutex::LockWord(uintptr_t self)
         m_LastTaker = self;
         m_Streak = 0;
     } else if (++m_Streak == m_BiasThreshold)
-        GrantBias(self);
+        GrantBias();
 }
 
 bool Mutex::Spin(int rounds)
@@ -88,14 +156,20 @@ void Mutex::LockContended()
 
 bool Mutex::RevokeBias(bool wait)
 {
-    if (__atomic_load_n(&m_Bias, __ATOMIC_RELAXED) != 0) {
-        __atomic_store_n(&m_Bias, uintptr_t(0), __ATOMIC_SEQ_CST);
-        // The biased thread's announcement is visible below, or it sees the bias gone.
-        IssueProcessBarrier();
+    if (Record* const biased = __atomic_load_n(&m_Bias, __ATOMIC_RELAXED)) {
+        m_Revoked = biased;
+        __atomic_store_n(&m_Bias, static_cast<Record*>(nullptr), __ATOMIC_SEQ_CST);
+        // The biased thread's listing is visible below, or it sees the bias gone.
+        if (ProcessBarriersAvailable())
+            IssueProcessBarrier();
+        else
+            __atomic_thread_fence(__ATOMIC_SEQ_CST);
         m_BiasThreshold = m_BiasThreshold < kBiasThresholdLimit / 4 ? m_BiasThreshold * 4 : kBiasThresholdLimit;
         m_Streak = 0;
     }
-    for (int round = 0; __atomic_load_n(&m_BiasHeld, __ATOMIC_ACQUIRE) != 0; ++round) {
+    if (m_Revoked == nullptr)
+        return true;
+    for (int round = 0; Listed(*m_Revoked); ++round) {
         if (!wait)
             return false;
         if (round < 64)
@@ -103,14 +177,27 @@ bool Mutex::RevokeBias(bool wait)
         else
             sched_yield();
     }
+    m_Revoked = nullptr;
     return true;
 }
 
-void Mutex::GrantBias(uintptr_t self)
+bool Mutex::Listed(const mutexbias::Record& record) const
+{
+    for (const Mutex* const& slot : record.held)
+        if (__atomic_load_n(&slot, __ATOMIC_ACQUIRE) == this)
+            return true;
+    return false;
+}
+
+void Mutex::GrantBias()
 {
     // Withdrawing a bias needs the expedited barrier.
-    if (ProcessBarriersAvailable())
-        __atomic_store_n(&m_Bias, self, __ATOMIC_RELEASE);
+    if (!ProcessBarriersAvailable())
+        return;
+    Record* record = mutexbias::t_Record;
+    if (record == &g_Ending || (record == &g_Unassigned && (record = TakeRecord()) == nullptr))
+        return;
+    __atomic_store_n(&m_Bias, record, __ATOMIC_RELEASE);
 }
 
 void Mutex::OrderAgainstReleases()

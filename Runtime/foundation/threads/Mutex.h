@@ -12,22 +12,56 @@
 // release is fenced).
 //
 // A lock that one thread takes many times in a row is biased to that thread, which then
-// takes and releases it with plain stores. Any other thread takes the lock word,
-// withdraws the bias with an expedited barrier and waits for the biased thread to leave;
-// each withdrawal makes the next bias four times harder to get (up to 64K takes in a
-// row), so contended locks stay on the lock word.
+// takes and releases it with plain stores. The thread announces that it is inside in a
+// record of its own (no other thread writes there, so a thread that is late with its
+// announcement can only ever change its own record), and the bias names that record.
+// Any other thread takes the lock word, withdraws the bias with an expedited barrier and
+// waits until the record no longer lists the lock; each withdrawal makes the next bias
+// four times harder to get (up to 64K takes in a row), so contended locks stay on the
+// lock word.
 #pragma once
 
 #include <cstdint>
 
 #include "Runtime/foundation/threads/ProcessBarrier.h"
 
+class Mutex;
+
+namespace mutexbias {
+// The locks a thread is inside through their bias. Written only by its thread, read by
+// threads withdrawing a bias. Records are never freed: a thread's record is reused by a
+// later thread once it has ended (and a bias naming it passes to that thread).
+struct alignas(64) Record
+{
+    static constexpr int kSlots = 6;
+    const Mutex* held[kSlots];
+    Record* next;   // every record, for reuse
+    uint32_t inUse; // 1 while a thread owns the record
+
+    const Mutex** FreeSlot()
+    {
+        for (const Mutex*& slot : held)
+            if (__atomic_load_n(&slot, __ATOMIC_RELAXED) == nullptr)
+                return &slot;
+        return nullptr;
+    }
+};
+// The calling thread's record; until the thread is first biased (and once it is ending)
+// a shared empty record that no bias names.
+extern __thread Record* t_Record __attribute__((tls_model("initial-exec")));
+#ifndef NDEBUG
+// Tests only: called by a thread that found the lock biased to it, before it announces
+// itself, so a test can hold a thread just there.
+extern void (*g_BeforeAnnouncing)(const Mutex&);
+#endif
+} // namespace mutexbias
+
 class Mutex
 {
 public:
     Mutex()
-        : m_State(0), m_Depth(0), m_Owner(0), m_Spinners(0), m_Sleepers(0), m_InKernel(0), m_Waking(0), m_Bias(0),
-          m_BiasHeld(0), m_LastTaker(0), m_Streak(0), m_BiasThreshold(kFirstBiasThreshold)
+        : m_State(0), m_Depth(0), m_Owner(0), m_Spinners(0), m_Sleepers(0), m_InKernel(0), m_Waking(0), m_Bias(nullptr),
+          m_Revoked(nullptr), m_LastTaker(0), m_Streak(0), m_BiasThreshold(kFirstBiasThreshold)
     {
     }
     ~Mutex() {}
@@ -41,7 +75,7 @@ public:
             ++m_Depth;
             return;
         }
-        if (__atomic_load_n(&m_Bias, __ATOMIC_RELAXED) != self || !EnterBiased(self))
+        if (!EnterBiased())
             LockWord(self);
         SetOwner(self);
     }
@@ -50,10 +84,12 @@ public:
         if (--m_Depth != 0)
             return;
         __atomic_store_n(&m_Owner, uintptr_t(0), __ATOMIC_RELAXED);
-        if (__atomic_load_n(&m_BiasHeld, __ATOMIC_RELAXED) == CurrentThreadTag())
-            __atomic_store_n(&m_BiasHeld, uintptr_t(0), __ATOMIC_RELEASE);
-        else
-            Release();
+        for (const Mutex*& slot : mutexbias::t_Record->held)
+            if (__atomic_load_n(&slot, __ATOMIC_RELAXED) == this) {
+                __atomic_store_n(&slot, nullptr, __ATOMIC_RELEASE); // entered through the bias
+                return;
+            }
+        Release();
     }
     bool TryLock()
     {
@@ -62,7 +98,7 @@ public:
             ++m_Depth;
             return true;
         }
-        if (__atomic_load_n(&m_Bias, __ATOMIC_RELAXED) != self || !EnterBiased(self)) {
+        if (!EnterBiased()) {
             if (__atomic_load_n(&m_State, __ATOMIC_RELAXED) != 0 ||
                 __atomic_exchange_n(&m_State, 1, __ATOMIC_ACQUIRE) != 0)
                 return false;
@@ -86,24 +122,37 @@ private:
         __atomic_store_n(&m_Owner, self, __ATOMIC_RELAXED);
         m_Depth = 1;
     }
-    // The thread the lock is biased to enters without an atomic operation: it announces
-    // itself, then checks that the bias still stands (a revoking thread issues an
-    // expedited barrier between withdrawing the bias and looking for the announcement).
-    bool EnterBiased(uintptr_t self)
+    // The thread the lock is biased to enters without an atomic operation: it lists the
+    // lock in its record, then checks that the bias still stands (a revoking thread
+    // issues an expedited barrier between withdrawing the bias and reading the record).
+    // With its record full the thread takes the lock word.
+    bool EnterBiased()
     {
-        __atomic_store_n(&m_BiasHeld, self, __ATOMIC_RELAXED);
+        mutexbias::Record* const record = mutexbias::t_Record;
+        if (__atomic_load_n(&m_Bias, __ATOMIC_RELAXED) != record)
+            return false;
+#ifndef NDEBUG
+        if (void (*const hook)(const Mutex&) = __atomic_load_n(&mutexbias::g_BeforeAnnouncing, __ATOMIC_RELAXED))
+            hook(*this);
+#endif
+        const Mutex** const slot = record->FreeSlot();
+        if (slot == nullptr)
+            return false;
+        __atomic_store_n(slot, this, __ATOMIC_RELAXED);
         if (ProcessBarriersAvailable())
             __atomic_signal_fence(__ATOMIC_SEQ_CST);
         else
             __atomic_thread_fence(__ATOMIC_SEQ_CST); // a forked child without barriers
-        if (__atomic_load_n(&m_Bias, __ATOMIC_ACQUIRE) == self)
+        if (__atomic_load_n(&m_Bias, __ATOMIC_ACQUIRE) == record)
             return true;
-        __atomic_store_n(&m_BiasHeld, uintptr_t(0), __ATOMIC_RELEASE);
+        __atomic_store_n(slot, nullptr, __ATOMIC_RELEASE);
         return false;
     }
+    // With the lock word held: a bias stands, or the thread of a withdrawn one may still
+    // be inside.
     bool NeedsRevoke() const
     {
-        return (__atomic_load_n(&m_Bias, __ATOMIC_RELAXED) | __atomic_load_n(&m_BiasHeld, __ATOMIC_ACQUIRE)) != 0;
+        return __atomic_load_n(&m_Bias, __ATOMIC_RELAXED) != nullptr || m_Revoked != nullptr;
     }
     void Release()
     {
@@ -126,7 +175,8 @@ private:
     // Withdraws the bias and waits (or, without `wait`, only looks) until its thread is
     // out; true when it is.
     bool RevokeBias(bool wait);
-    void GrantBias(uintptr_t self);
+    bool Listed(const mutexbias::Record& record) const;
+    void GrantBias();
     // Called after a change that lets releases skip their wake-up call, before the next
     // look at the lock.
     static void OrderAgainstReleases();
@@ -149,11 +199,13 @@ private:
     // 1 while a woken sleeper has not yet looked at the lock: releases meanwhile wake
     // nobody else, so a contended lock makes one wake-up call at a time, not one per release.
     int32_t m_Waking;
-    // The thread the lock is biased to (0: none): it takes and releases the lock without
-    // the lock word while m_BiasHeld holds its tag. The others take the word and withdraw
-    // the bias first.
-    uintptr_t m_Bias;
-    uintptr_t m_BiasHeld;
+    // The record of the thread the lock is biased to (null: none): that thread takes and
+    // releases the lock without the lock word, listing it in its record meanwhile. The
+    // others take the word and withdraw the bias first.
+    mutexbias::Record* m_Bias;
+    // Changed with the lock word held: the record of a withdrawn bias whose thread may
+    // still be inside (a try-lock that found it inside leaves it for the next taker).
+    mutexbias::Record* m_Revoked;
     // Changed with the lock word held.
     uintptr_t m_LastTaker;
     int32_t m_Streak;

@@ -335,6 +335,105 @@ TEST(Mutex, BiasedHolderLetsWaitersIn)
     MutexAutoLock lock(mutex);
 }
 
+#ifndef NDEBUG
+namespace {
+// Counts a thread's entries through the bias; holds the thread marked to be held just
+// after it found the lock biased to it, before it announces itself, until let go.
+thread_local bool t_HoldBeforeAnnouncing = false;
+thread_local int t_BiasedEntries = 0;
+std::atomic<int> g_HoldPhase{0}; // 1: the marked thread is held, 2: let go
+
+void HoldBeforeAnnouncing(const Mutex&)
+{
+    ++t_BiasedEntries;
+    if (!t_HoldBeforeAnnouncing)
+        return;
+    g_HoldPhase.store(1);
+    while (g_HoldPhase.load() != 2)
+        sched_yield();
+}
+
+void TakeInARow(Mutex& mutex, int times)
+{
+    for (int i = 0; i < times; ++i) {
+        mutex.Lock();
+        mutex.Unlock();
+    }
+}
+} // namespace
+
+// A thread that found the lock biased to it is held before it announces itself; the bias
+// is withdrawn meanwhile and another thread gets the next one and goes in. The late
+// thread then comes back: it must not get in beside that thread, nor make the lock look
+// free to the next taker.
+TEST(Mutex, LateBiasedThreadStaysOut)
+{
+    Mutex mutex;
+    g_HoldPhase.store(0);
+    __atomic_store_n(&mutexbias::g_BeforeAnnouncing, &HoldBeforeAnnouncing, __ATOMIC_RELAXED);
+    std::atomic<int> lateBiased{-1}, lateGot{-1}, otherInside{0};
+    std::atomic<bool> otherBiased{false}, otherLeave{false};
+    std::thread late([&] {
+        TakeInARow(mutex, 2000);
+        lateBiased = t_BiasedEntries > 0 ? 1 : 0;
+        if (t_BiasedEntries == 0)
+            return;
+        t_HoldBeforeAnnouncing = true;
+        const bool got = mutex.TryLock();
+        t_HoldBeforeAnnouncing = false;
+        lateGot = got ? 1 : 0;
+        if (got)
+            mutex.Unlock();
+    });
+    while (lateBiased.load() < 0)
+        sched_yield();
+    if (lateBiased.load() == 0) {
+        late.join();
+        __atomic_store_n(&mutexbias::g_BeforeAnnouncing, nullptr, __ATOMIC_RELAXED);
+        EXPECT_FALSE(ProcessBarriersAvailable()) << "a lock taken 2000 times in a row is biased";
+        GTEST_SKIP() << "no bias without process barriers";
+    }
+    while (g_HoldPhase.load() != 1)
+        sched_yield();
+    TakeInARow(mutex, 1); // withdraws the late thread's bias
+    std::thread other([&] {
+        TakeInARow(mutex, 5000);
+        otherBiased = t_BiasedEntries > 0;
+        mutex.Lock();
+        otherInside = 1;
+        while (!otherLeave.load())
+            sched_yield();
+        otherInside = 0;
+        mutex.Unlock();
+    });
+    while (otherInside.load() != 1)
+        sched_yield();
+    EXPECT_TRUE(otherBiased.load());
+    g_HoldPhase.store(2);
+    late.join();
+    EXPECT_EQ(lateGot.load(), 0) << "the late thread got in beside the biased one";
+    // While the other thread is inside nobody else gets in.
+    auto tryFromAnotherThread = [&mutex] {
+        bool taken = false;
+        std::thread([&] {
+            taken = mutex.TryLock();
+            if (taken)
+                mutex.Unlock();
+        }).join();
+        return taken;
+    };
+    EXPECT_FALSE(tryFromAnotherThread());
+    otherLeave = true;
+    other.join();
+    __atomic_store_n(&mutexbias::g_BeforeAnnouncing, nullptr, __ATOMIC_RELAXED);
+    // Once it left, the lock is free and still excludes.
+    mutex.Lock();
+    EXPECT_FALSE(tryFromAnotherThread());
+    mutex.Unlock();
+    EXPECT_TRUE(tryFromAnotherThread());
+}
+#endif
+
 TEST(Semaphore, CountsSignals)
 {
     Semaphore semaphore;
