@@ -5,6 +5,7 @@
 #include <sched.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "Runtime/foundation/threads/CurrentThread.h"
@@ -18,6 +19,34 @@ namespace {
 constexpr int kFirstSpinRound = 3;
 constexpr int kSpinRounds = 15;
 constexpr int kWokenSpinRounds = 14;
+// A thread asking for the bias looks every 8 pauses (its looks only read lines the
+// biased thread reads too), for up to 10 milliseconds before it withdraws the bias.
+// An idle biased thread is told apart sooner: every 128th look (about 20 microseconds)
+// also reads its count of takes and whether it is inside, costing it a cache miss, and
+// four such looks in a row finding no new take and the thread outside withdraw the bias.
+constexpr int kBiasWaitPauses = 8;
+constexpr int kLooksPerClockRead = 256;
+constexpr int64_t kBiasWaitNanoseconds = 10000000;
+constexpr int kIdleSampleEvery = 128;
+constexpr int kIdleSamples = 4;
+// The biased thread keeps the bias for a millisecond of takes after a request came: a
+// thread taking over a lock takes over the cache lines of the data it guards, some
+// microseconds of misses, so hand-overs must be rare to cost little.
+constexpr int64_t kBiasRunNanoseconds = 1000000;
+constexpr int32_t kTakesPerClockRead = 128;
+// After a withdrawal no bias is granted for a while: 100 microseconds, doubled (up to
+// 10 milliseconds) each time a bias is withdrawn within 200 microseconds of its grant, so
+// that withdrawals (some microseconds each) stay rare however the lock is used.
+constexpr int64_t kShortBiasNanoseconds = 200000;
+constexpr int64_t kFirstBiasPauseNanoseconds = 100000;
+constexpr int64_t kBiasPauseLimitNanoseconds = 10000000;
+
+int64_t MonotonicNanoseconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 
 long Futex(int32_t* word, int op, int32_t value)
 {
@@ -86,6 +115,16 @@ Record* TakeRecord()
     return record;
 }
 
+// The calling thread's own record, taken on first need; null while the thread ends or
+// when no record can be had.
+Record* OwnRecord()
+{
+    Record* const record = mutexbias::t_Record;
+    if (record == &g_Ending)
+        return nullptr;
+    return record == &g_Unassigned ? TakeRecord() : record;
+}
+
 } // namespace
 
 __thread Record* mutexbias::t_Record = &g_Unassigned;
@@ -93,16 +132,138 @@ __thread Record* mutexbias::t_Record = &g_Unassigned;
 void (*mutexbias::g_BeforeAnnouncing)(const Mutex&) = nullptr;
 #endif
 
-void Mutex::LockWord(uintptr_t self)
+void Mutex::LockSlow(uintptr_t self)
 {
-    if (__atomic_exchange_n(&m_State, 1, __ATOMIC_ACQUIRE) != 0)
+    const bool biased = __atomic_load_n(&m_Bias, __ATOMIC_RELAXED) != nullptr;
+    if (biased)
+        if (Record* const own = OwnRecord(); own != nullptr && WaitForBias(own))
+            return;
+    LockWord(self, !biased);
+}
+
+int Mutex::AddRequest(Record* self)
+{
+    for (int slot = 0; slot < kRequestSlots; ++slot) {
+        Record* expected = nullptr;
+        if (__atomic_load_n(&m_Requesters[slot], __ATOMIC_RELAXED) == nullptr &&
+            __atomic_compare_exchange_n(&m_Requesters[slot], &expected, self, false, __ATOMIC_SEQ_CST,
+                                        __ATOMIC_RELAXED)) {
+            __atomic_fetch_add(&m_Requests, 1, __ATOMIC_SEQ_CST);
+            return slot;
+        }
+    }
+    return -1;
+}
+
+void Mutex::WithdrawRequest(int slot, Record* self)
+{
+    Record* expected = self;
+    if (slot >= 0 && __atomic_compare_exchange_n(&m_Requesters[slot], &expected, static_cast<Record*>(nullptr), false,
+                                                 __ATOMIC_SEQ_CST, __ATOMIC_RELAXED))
+        __atomic_fetch_sub(&m_Requests, 1, __ATOMIC_SEQ_CST);
+}
+
+bool Mutex::WaitForBias(Record* self)
+{
+    int slot = -1;
+    int idle = 0;
+    int32_t lastRun = -1;
+    int64_t deadline = 0;
+    for (int look = 0;; ++look) {
+        Record* const bias = __atomic_load_n(&m_Bias, __ATOMIC_RELAXED);
+        if (bias == self) {
+            // Handed over (the thread that served the request cleared it already).
+            WithdrawRequest(slot, self);
+            return EnterBiased();
+        }
+        if (bias == nullptr)
+            break; // withdrawn: the lock word decides
+        if (look % kLooksPerClockRead == 0) {
+            const int64_t now = MonotonicNanoseconds();
+            if (deadline == 0)
+                deadline = now + kBiasWaitNanoseconds;
+            else if (now >= deadline)
+                break;
+        }
+        if (look % kIdleSampleEvery == kIdleSampleEvery - 1) {
+            // Idle: no take since the last look (the biased thread counts its takes
+            // while requests wait) and not inside either.
+            const int32_t run = __atomic_load_n(&m_Run, __ATOMIC_RELAXED);
+            if (run != lastRun || Listed(*bias))
+                idle = 0;
+            else if (++idle == kIdleSamples)
+                break;
+            lastRun = run;
+        }
+        // Asked (again, once a request was served or when the slots were full).
+        if (slot < 0 || __atomic_load_n(&m_Requesters[slot], __ATOMIC_RELAXED) != self)
+            slot = AddRequest(self);
+        for (int pause = 0; pause < kBiasWaitPauses; ++pause)
+            ProcessorYield();
+    }
+    WithdrawRequest(slot, self);
+    return false;
+}
+
+void Mutex::PassBias()
+{
+    // The run counters are the biased thread's; relaxed atomics, as a thread that
+    // withdrew the bias may reset them meanwhile (a lost count only ends a run late).
+    const int32_t run = __atomic_load_n(&m_Run, __ATOMIC_RELAXED) + 1;
+    __atomic_store_n(&m_Run, run, __ATOMIC_RELAXED);
+    if (run == 1) {
+        __atomic_store_n(&m_RunStart, MonotonicNanoseconds(), __ATOMIC_RELAXED);
+        return;
+    }
+    if (run % kTakesPerClockRead != 0 ||
+        MonotonicNanoseconds() - __atomic_load_n(&m_RunStart, __ATOMIC_RELAXED) < kBiasRunNanoseconds)
+        return;
+    Record* const self = mutexbias::t_Record;
+    for (int i = 1; i <= kRequestSlots; ++i) {
+        const int slot = (__atomic_load_n(&m_LastServed, __ATOMIC_RELAXED) + i) % kRequestSlots;
+        Record* next = __atomic_load_n(&m_Requesters[slot], __ATOMIC_RELAXED);
+        if (next == nullptr || !__atomic_compare_exchange_n(&m_Requesters[slot], &next, static_cast<Record*>(nullptr),
+                                                            false, __ATOMIC_SEQ_CST, __ATOMIC_RELAXED))
+            continue;
+        __atomic_fetch_sub(&m_Requests, 1, __ATOMIC_SEQ_CST);
+        __atomic_store_n(&m_LastServed, slot, __ATOMIC_RELAXED);
+        __atomic_store_n(&m_Run, 0, __ATOMIC_RELAXED);
+        // This thread is outside the lock, and only it enters through its bias, so the
+        // bias passes on with nobody inside. Fails only when a thread withdrew the bias
+        // meanwhile; the requester then takes the lock word.
+        Record* expected = self;
+        __atomic_compare_exchange_n(&m_Bias, &expected, next, false, __ATOMIC_SEQ_CST, __ATOMIC_RELAXED);
+        return;
+    }
+}
+
+void Mutex::LockWord(uintptr_t self, bool mayAsk)
+{
+    bool contended = false;
+    if (__atomic_exchange_n(&m_State, 1, __ATOMIC_ACQUIRE) != 0) {
         LockContended();
+        contended = true;
+    }
+    if (mayAsk && __atomic_load_n(&m_Bias, __ATOMIC_RELAXED) != nullptr)
+        if (Record* const own = OwnRecord()) {
+            // Biased while this thread waited for the word: it asks for the bias like the
+            // others instead of withdrawing it.
+            Release();
+            if (WaitForBias(own))
+                return;
+            if (__atomic_exchange_n(&m_State, 1, __ATOMIC_ACQUIRE) != 0)
+                LockContended();
+        }
     if (NeedsRevoke())
         RevokeBias(true);
+    // A long run of takes by one thread, or a contended take (the lock word then costs
+    // more than handing the bias around), biases the lock to the taker.
     if (m_LastTaker != self) {
         m_LastTaker = self;
         m_Streak = 0;
-    } else if (++m_Streak == m_BiasThreshold)
+    } else if (++m_Streak % kBiasStreak == 0)
+        contended = true;
+    if (contended)
         GrantBias();
 }
 
@@ -156,17 +317,25 @@ void Mutex::LockContended()
 
 bool Mutex::RevokeBias(bool wait)
 {
-    if (Record* const biased = __atomic_load_n(&m_Bias, __ATOMIC_RELAXED)) {
-        m_Revoked = biased;
-        __atomic_store_n(&m_Bias, static_cast<Record*>(nullptr), __ATOMIC_SEQ_CST);
-        // The biased thread's listing is visible below, or it sees the bias gone.
-        if (ProcessBarriersAvailable())
-            IssueProcessBarrier();
-        else
-            __atomic_thread_fence(__ATOMIC_SEQ_CST);
-        m_BiasThreshold = m_BiasThreshold < kBiasThresholdLimit / 4 ? m_BiasThreshold * 4 : kBiasThresholdLimit;
-        m_Streak = 0;
-    }
+    // An exchange: the biased thread may be handing the bias on meanwhile, and the
+    // thread to wait for is the one it names last.
+    if (__atomic_load_n(&m_Bias, __ATOMIC_RELAXED) != nullptr)
+        if (Record* const biased = __atomic_exchange_n(&m_Bias, static_cast<Record*>(nullptr), __ATOMIC_SEQ_CST)) {
+            m_Revoked = biased;
+            // The biased thread's listing is visible below, or it sees the bias gone.
+            if (ProcessBarriersAvailable())
+                IssueProcessBarrier();
+            else
+                __atomic_thread_fence(__ATOMIC_SEQ_CST);
+            const int64_t now = MonotonicNanoseconds();
+            if (now - m_BiasSince >= kShortBiasNanoseconds)
+                m_BiasPause = kFirstBiasPauseNanoseconds;
+            else if (m_BiasPause < kBiasPauseLimitNanoseconds)
+                m_BiasPause =
+                    m_BiasPause * 2 < kBiasPauseLimitNanoseconds ? m_BiasPause * 2 : kBiasPauseLimitNanoseconds;
+            m_NoBiasUntil = now + m_BiasPause;
+            m_Streak = 0;
+        }
     if (m_Revoked == nullptr)
         return true;
     for (int round = 0; Listed(*m_Revoked); ++round) {
@@ -194,9 +363,14 @@ void Mutex::GrantBias()
     // Withdrawing a bias needs the expedited barrier.
     if (!ProcessBarriersAvailable())
         return;
-    Record* record = mutexbias::t_Record;
-    if (record == &g_Ending || (record == &g_Unassigned && (record = TakeRecord()) == nullptr))
+    const int64_t now = MonotonicNanoseconds();
+    if (now < m_NoBiasUntil)
         return;
+    Record* const record = OwnRecord();
+    if (record == nullptr)
+        return;
+    __atomic_store_n(&m_Run, 0, __ATOMIC_RELAXED);
+    m_BiasSince = now;
     __atomic_store_n(&m_Bias, record, __ATOMIC_RELEASE);
 }
 

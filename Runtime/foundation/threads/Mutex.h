@@ -15,10 +15,18 @@
 // takes and releases it with plain stores. The thread announces that it is inside in a
 // record of its own (no other thread writes there, so a thread that is late with its
 // announcement can only ever change its own record), and the bias names that record.
-// Any other thread takes the lock word, withdraws the bias with an expedited barrier and
-// waits until the record no longer lists the lock; each withdrawal makes the next bias
-// four times harder to get (up to 64K takes in a row), so contended locks stay on the
-// lock word.
+// Another thread that wants it asks for the bias: the biased thread hands it over when
+// it releases the lock, after a run of takes of its own (so that its cache lines stay put
+// for a while), to the waiting threads in turn; only a thread outside the lock hands its
+// own bias on. A thread whose request is not served in time (the biased thread is idle,
+// or holds the lock long) takes the lock word, withdraws the bias with an expedited
+// barrier and waits until the record no longer lists the lock. A contended lock word is
+// biased to the thread that takes it, since handing the bias around costs less than the
+// word; after a withdrawal no bias is granted for a pause that grows while biases are
+// withdrawn soon after their grant.
+//
+// The fields are grouped by who writes them, each group on its own cache line: waiters
+// looking at the lock cost the thread holding it no cache misses.
 #pragma once
 
 #include <cstdint>
@@ -60,8 +68,9 @@ class Mutex
 {
 public:
     Mutex()
-        : m_State(0), m_Depth(0), m_Owner(0), m_Spinners(0), m_Sleepers(0), m_InKernel(0), m_Waking(0), m_Bias(nullptr),
-          m_Revoked(nullptr), m_LastTaker(0), m_Streak(0), m_BiasThreshold(kFirstBiasThreshold)
+        : m_Owner(0), m_Depth(0), m_Run(0), m_LastServed(0), m_RunStart(0), m_Bias(nullptr), m_Requests(0),
+          m_Requesters(), m_State(0), m_Spinners(0), m_Sleepers(0), m_InKernel(0), m_Waking(0), m_Streak(0),
+          m_Revoked(nullptr), m_LastTaker(0), m_BiasSince(0), m_NoBiasUntil(0), m_BiasPause(0)
     {
     }
     ~Mutex() {}
@@ -76,7 +85,7 @@ public:
             return;
         }
         if (!EnterBiased())
-            LockWord(self);
+            LockSlow(self);
         SetOwner(self);
     }
     void Unlock()
@@ -87,6 +96,8 @@ public:
         for (const Mutex*& slot : mutexbias::t_Record->held)
             if (__atomic_load_n(&slot, __ATOMIC_RELAXED) == this) {
                 __atomic_store_n(&slot, nullptr, __ATOMIC_RELEASE); // entered through the bias
+                if (__atomic_load_n(&m_Requests, __ATOMIC_RELAXED) != 0)
+                    PassBias();
                 return;
             }
         Release();
@@ -166,9 +177,20 @@ private:
             (__atomic_load_n(&m_Spinners, __ATOMIC_RELAXED) | __atomic_load_n(&m_Waking, __ATOMIC_RELAXED)) == 0)
             WakeSleeper();
     }
+    // Waits for the bias to be handed over when another thread has it, else (or when that
+    // takes too long) takes the lock word.
+    void LockSlow(uintptr_t self);
+    // Asks for the bias and waits for it; true when this thread entered with it.
+    bool WaitForBias(mutexbias::Record* self);
+    int AddRequest(mutexbias::Record* self);
+    void WithdrawRequest(int slot, mutexbias::Record* self);
+    // Called by the biased thread after a release while others ask for the bias: at the
+    // end of its run, the bias goes to the next waiting thread.
+    void PassBias();
     // Takes the lock word; then the bias is withdrawn and its holder gone, and the run of
-    // takes by one thread counted (a long run biases the lock to that thread).
-    void LockWord(uintptr_t self);
+    // takes by one thread counted (a long run biases the lock to that thread). With
+    // `mayAsk`, a bias granted meanwhile is asked for first.
+    void LockWord(uintptr_t self, bool mayAsk);
     bool Spin(int rounds);
     void LockContended();
     void WakeSleeper();
@@ -181,16 +203,30 @@ private:
     // look at the lock.
     static void OrderAgainstReleases();
 
-    // Takes in a row by one thread before the lock is biased to it; each withdrawn bias
-    // makes the next one four times harder to get, up to the limit: a withdrawal (an
-    // expedited barrier, some microseconds) then comes at most once per 64K takes.
-    static constexpr int32_t kFirstBiasThreshold = 256;
-    static constexpr int32_t kBiasThresholdLimit = 1 << 16;
+    // Takes in a row by one thread before the lock is biased to it.
+    static constexpr int32_t kBiasStreak = 256;
+    static constexpr int kRequestSlots = 4;
 
-    // 0 free, 1 held; sleepers wait on it in the kernel.
-    int32_t m_State;
+    // Written by the thread holding the lock, on every take and release.
+    alignas(64) uintptr_t m_Owner;
     int32_t m_Depth;
-    uintptr_t m_Owner;
+    // The biased thread's takes since a request came, and when that was; the request
+    // slot it served last.
+    int32_t m_Run;
+    int32_t m_LastServed;
+    int64_t m_RunStart;
+
+    // Read on every take; written when the bias changes hands or a thread asks for it.
+    // The record of the thread the lock is biased to (null: none): that thread takes and
+    // releases the lock without the lock word, listing it in its record meanwhile. The
+    // others ask for it, or take the word and withdraw the bias first.
+    alignas(64) mutexbias::Record* m_Bias;
+    // Requests in m_Requesters: the records of the threads waiting for the bias.
+    int32_t m_Requests;
+    mutexbias::Record* m_Requesters[kRequestSlots];
+
+    // The lock word and its waiters. 0 free, 1 held; sleepers wait on it in the kernel.
+    alignas(64) int32_t m_State;
     // Threads spinning before they sleep; threads in the sleeping part of a lock, and
     // those of them waiting in the kernel.
     int32_t m_Spinners;
@@ -199,17 +235,17 @@ private:
     // 1 while a woken sleeper has not yet looked at the lock: releases meanwhile wake
     // nobody else, so a contended lock makes one wake-up call at a time, not one per release.
     int32_t m_Waking;
-    // The record of the thread the lock is biased to (null: none): that thread takes and
-    // releases the lock without the lock word, listing it in its record meanwhile. The
-    // others take the word and withdraw the bias first.
-    mutexbias::Record* m_Bias;
-    // Changed with the lock word held: the record of a withdrawn bias whose thread may
-    // still be inside (a try-lock that found it inside leaves it for the next taker).
-    mutexbias::Record* m_Revoked;
-    // Changed with the lock word held.
-    uintptr_t m_LastTaker;
+    // Changed with the lock word held: the run of takes by one thread; the record of a
+    // withdrawn bias whose thread may still be inside (a try-lock that found it inside
+    // leaves it for the next taker).
     int32_t m_Streak;
-    int32_t m_BiasThreshold;
+    mutexbias::Record* m_Revoked;
+    uintptr_t m_LastTaker;
+    // When the bias was last granted, and before when none is granted again (monotonic
+    // nanoseconds), and that pause after a withdrawal.
+    int64_t m_BiasSince;
+    int64_t m_NoBiasUntil;
+    int64_t m_BiasPause;
 };
 
 class MutexAutoLock

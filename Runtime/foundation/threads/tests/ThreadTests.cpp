@@ -353,9 +353,10 @@ void HoldBeforeAnnouncing(const Mutex&)
         sched_yield();
 }
 
-void TakeInARow(Mutex& mutex, int times)
+// Takes the lock alone until the calling thread enters it through the bias (or gives up).
+void TakeUntilBiased(Mutex& mutex)
 {
-    for (int i = 0; i < times; ++i) {
+    for (int i = 0; i < 1000000 && t_BiasedEntries == 0; ++i) {
         mutex.Lock();
         mutex.Unlock();
     }
@@ -374,7 +375,7 @@ TEST(Mutex, LateBiasedThreadStaysOut)
     std::atomic<int> lateBiased{-1}, lateGot{-1}, otherInside{0};
     std::atomic<bool> otherBiased{false}, otherLeave{false};
     std::thread late([&] {
-        TakeInARow(mutex, 2000);
+        TakeUntilBiased(mutex);
         lateBiased = t_BiasedEntries > 0 ? 1 : 0;
         if (t_BiasedEntries == 0)
             return;
@@ -390,14 +391,16 @@ TEST(Mutex, LateBiasedThreadStaysOut)
     if (lateBiased.load() == 0) {
         late.join();
         __atomic_store_n(&mutexbias::g_BeforeAnnouncing, nullptr, __ATOMIC_RELAXED);
-        EXPECT_FALSE(ProcessBarriersAvailable()) << "a lock taken 2000 times in a row is biased";
+        EXPECT_FALSE(ProcessBarriersAvailable()) << "a lock taken alone is biased";
         GTEST_SKIP() << "no bias without process barriers";
     }
     while (g_HoldPhase.load() != 1)
         sched_yield();
-    TakeInARow(mutex, 1); // withdraws the late thread's bias
+    // Withdraws the late thread's bias.
+    mutex.Lock();
+    mutex.Unlock();
     std::thread other([&] {
-        TakeInARow(mutex, 5000);
+        TakeUntilBiased(mutex);
         otherBiased = t_BiasedEntries > 0;
         mutex.Lock();
         otherInside = 1;
