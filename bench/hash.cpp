@@ -199,17 +199,30 @@ void BM_Ratios(benchmark::State& state)
     double wrapper = 1e30, raw = 1e30, crc = 1e30;
     uint32_t crcValue = 0;
     for (auto _ : state) {
-        // Interleaved, so that both see the same machine.
-        for (int round = 0; round < 10; ++round) {
+        // Interleaved, so that both see the same machine, each going first in every other
+        // round (the first after the CRC pass finds the caches cold), and the best of 30
+        // each: single calls of a millisecond on this shared machine swing by a fifth.
+        auto timeWrapper = [&] {
             wrapper = std::min(wrapper, BestSeconds(1, [&] {
                                    uint32_t s = static_cast<uint32_t>(block.size()), d = kMixedSize;
                                    benchmark::DoNotOptimize(codec->Decompress(block.data(), s, out.data(), d));
                                }));
+        };
+        auto timeRaw = [&] {
             raw = std::min(raw, BestSeconds(1, [&] {
                                benchmark::DoNotOptimize(LZ4_decompress_safe(
                                    reinterpret_cast<const char*>(block.data()), reinterpret_cast<char*>(out.data()),
                                    static_cast<int>(block.size()), static_cast<int>(kMixedSize)));
                            }));
+        };
+        for (int round = 0; round < 30; ++round) {
+            if (round % 2 == 0) {
+                timeWrapper();
+                timeRaw();
+            } else {
+                timeRaw();
+                timeWrapper();
+            }
             crc = std::min(crc, BestSeconds(1, [&] {
                                crcValue = CRC32Finish(CRC32Update(CRC32Begin(), Mixed().data(), kMixedSize));
                                benchmark::DoNotOptimize(crcValue);
