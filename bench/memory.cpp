@@ -218,13 +218,17 @@ void BM_Ratios(benchmark::State& state)
         contenders.insert(contenders.begin() + 1, Contender{"mimalloc", make([] { return MimallocApi{}; })});
     std::vector<double> single(contenders.size(), 1e30), shared(contenders.size(), 1e30);
     double stack = 1e30;
+    size_t turn = 0;
     for (auto _ : state) {
-        // Best of five runs each, taken in turns: the least disturbed by the rest of the
-        // machine (a shared or virtual machine slows single runs by up to half).
-        for (size_t i = 0; i < contenders.size(); ++i) {
+        // Best of five runs each, taken in turns, each run starting with the next
+        // contender: the least disturbed by the rest of the machine (a shared or virtual
+        // machine slows single runs by up to half), and none always first.
+        for (size_t k = 0; k < contenders.size(); ++k) {
+            const size_t i = (k + turn) % contenders.size();
             single[i] = std::min(single[i], contenders[i].time(1, rounds));
             shared[i] = std::min(shared[i], contenders[i].time(4, rounds));
         }
+        ++turn;
         stack = std::min(stack, TimeThreads(
                                     [] {
                                         static thread_local StackAllocator stack(0x100000, kMemLabelTempOverflow,
