@@ -357,6 +357,16 @@ private:
 
 int main(int argc, char** argv)
 {
+    // By default five repetitions, taken in a random interleaving of the benchmarks, so
+    // that a slow minute of this shared machine falls on every contender alike rather than
+    // on the one that runs then; flags given on the command line come later and win.
+    std::vector<char*> args = {argv[0], const_cast<char*>("--benchmark_repetitions=5"),
+                               const_cast<char*>("--benchmark_enable_random_interleaving=true")};
+    args.insert(args.end(), argv + 1, argv + argc);
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    argv = args.data();
+    argc = count;
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
