@@ -2,21 +2,30 @@
 
 #include <zlib.h>
 
+#include "Runtime/foundation/hash/CRC32Folding.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define VORLA_CRC32_FOLDING 1
+#else
+#define VORLA_CRC32_FOLDING 0
+#endif
+
+namespace CRC32Detail {
 namespace {
 // Long buffers are summed in pieces, each piece's successor fetched into the cache while
-// it is summed: the CRC loop reads too slowly for the processor's own prefetching to keep
+// it is summed: zlib's loop reads too slowly for the processor's own prefetching to keep
 // a buffer larger than the caches streaming (about twice as fast from 16 MB up).
 constexpr size_t kPiece = 16 * 1024;
 constexpr size_t kCacheLine = 64;
 } // namespace
 
-// zlib's CRC-32 (the same reflected polynomial, with its folding and slicing paths)
-// takes and returns the finished value: the running register is its complement.
-uint32_t CRC32Update(uint32_t crc, const void* bytes, size_t length)
+// zlib's CRC-32 (the same reflected polynomial) takes and returns the finished value: the
+// running register is its complement.
+uint32_t UpdateZlib(uint32_t crc, const uint8_t* data, size_t length)
 {
     if (length == 0)
         return crc;
-    const Bytef* data = static_cast<const Bytef*>(bytes);
     uLong value = ~crc & 0xFFFFFFFFul;
     while (length > kPiece) {
         const size_t ahead = length - kPiece < kPiece ? length - kPiece : kPiece;
@@ -27,4 +36,155 @@ uint32_t CRC32Update(uint32_t crc, const void* bytes, size_t length)
         length -= kPiece;
     }
     return ~static_cast<uint32_t>(crc32_z(value, data, length));
+}
+
+#if VORLA_CRC32_FOLDING
+namespace {
+#define VORLA_CRC32_TARGET __attribute__((target("sse4.1,pclmul")))
+
+// Folding: the message is read in 128-bit blocks, and a block X followed by D more bits of
+// message contributes X * x^D. Loaded little-endian, a block's low 64 bits are its upper
+// half H (reflected) and its high 64 bits its lower half L, so X * x^D = H * x^(64+D) +
+// L * x^D, and each half is replaced by its product with a 32-bit remainder: a value of
+// at most 128 bits with the same remainder, added into the block D bits further on.
+// A carry-less product of two reflected 64-bit values is the reflected 128-bit product
+// times x, and a 32-bit reflected constant k in a 64-bit lane stands for k * x^32; hence
+// the remainders x^(D+31) and x^(D-33) below instead of x^(D+64) and x^D.
+struct alignas(16) ConstantPair
+{
+    uint64_t low, high;
+};
+
+constexpr ConstantPair FoldBy(unsigned distance)
+{
+    return {XPowModP(distance + 31), XPowModP(distance - 33)};
+}
+
+// Four independent running blocks hide the multiplier's latency.
+constexpr unsigned kLanes = 4;
+constexpr size_t kBlock = 16;
+alignas(16) constexpr ConstantPair kFoldLanes = FoldBy(128 * kLanes);
+alignas(16) constexpr ConstantPair kFold1 = FoldBy(128);
+alignas(16) constexpr ConstantPair kFold2 = FoldBy(256);
+alignas(16) constexpr ConstantPair kFold3 = FoldBy(384);
+static_assert(kLanes == 4, "the lanes are joined with kFold1..kFold3");
+
+// The final reduction of a block X to X * x^32 mod P: X * x^32 = H * x^96 + L * x^32 is
+// first brought to 96 bits with x^95 mod P (the product's extra x^33 gives x^96), then its
+// top 32 bits T to 64 bits with x^63 mod P (T * x^64), and Barrett reduction with
+// floor(x^64 / P) yields the 32-bit remainder.
+alignas(16) constexpr ConstantPair kReduce = {XPowModP(95), XPowModP(63)};
+alignas(16) constexpr ConstantPair kBarrett = {BarrettQuotient(), kReflectedPolynomial33};
+
+// pshufb controls: 16 bytes taken at offset r shift a block up by 16 - r bytes (its first
+// r bytes land at the end), 16 bytes at 16 + r shift it down by r bytes; the bytes shifted
+// in are zero (control bytes with the top bit set).
+alignas(16) constexpr uint8_t kShifts[48] = {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+                                             0x80, 0x80, 0x80, 0x80, 0,    1,    2,    3,    4,    5,    6,    7,
+                                             8,    9,    10,   11,   12,   13,   14,   15,   0x80, 0x80, 0x80, 0x80,
+                                             0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
+
+VORLA_CRC32_TARGET inline __m128i Load(const uint8_t* p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+VORLA_CRC32_TARGET inline __m128i Constants(const ConstantPair& pair)
+{
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(&pair));
+}
+
+// x moved on by the distance of k, added to next.
+VORLA_CRC32_TARGET inline __m128i FoldInto(__m128i x, __m128i k, __m128i next)
+{
+    return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), next), _mm_clmulepi64_si128(x, k, 0x11));
+}
+
+VORLA_CRC32_TARGET inline uint32_t Reduce(__m128i x)
+{
+    const __m128i reduce = Constants(kReduce);
+    const __m128i barrett = Constants(kBarrett);
+    const __m128i low32 = _mm_set_epi32(0, 0, 0, -1);
+    // 96 bits (in the low 96): H * (x^95 mod P) plus L.
+    const __m128i y = _mm_xor_si128(_mm_clmulepi64_si128(x, reduce, 0x00), _mm_srli_si128(x, 8));
+    // 64 bits (in bits 32-95): the lowest 32 bits times x^63 mod P, plus the rest.
+    __m128i z = _mm_xor_si128(_mm_clmulepi64_si128(_mm_slli_epi64(y, 32), reduce, 0x10),
+                              _mm_blend_epi16(y, _mm_setzero_si128(), 0x03));
+    z = _mm_srli_si128(z, 4);
+    // Barrett: the quotient from the upper 32 bits (the low ones here), then the remainder
+    // as the lower 32 bits minus the lower 32 bits of quotient times P.
+    const __m128i quotient = _mm_clmulepi64_si128(_mm_and_si128(z, low32), barrett, 0x00);
+    const __m128i product = _mm_clmulepi64_si128(_mm_and_si128(quotient, low32), barrett, 0x10);
+    return static_cast<uint32_t>(_mm_extract_epi32(_mm_xor_si128(z, product), 1));
+}
+
+// At least one block. The register is added into the message's first 32 bits, which
+// makes it contribute crc * x^(bits), and the rest is computed from a zero register.
+VORLA_CRC32_TARGET uint32_t FoldBlocks(uint32_t crc, const uint8_t* p, size_t length)
+{
+    const uint8_t* const end = p + length;
+    __m128i x = _mm_xor_si128(Load(p), _mm_cvtsi32_si128(static_cast<int>(crc)));
+    p += kBlock;
+    if (static_cast<size_t>(end - p) >= kBlock * (kLanes - 1)) {
+        __m128i x1 = Load(p), x2 = Load(p + kBlock), x3 = Load(p + 2 * kBlock);
+        p += 3 * kBlock;
+        const __m128i k = Constants(kFoldLanes);
+        while (static_cast<size_t>(end - p) >= kBlock * kLanes) {
+            x = FoldInto(x, k, Load(p));
+            x1 = FoldInto(x1, k, Load(p + kBlock));
+            x2 = FoldInto(x2, k, Load(p + 2 * kBlock));
+            x3 = FoldInto(x3, k, Load(p + 3 * kBlock));
+            p += kBlock * kLanes;
+        }
+        x = _mm_xor_si128(FoldInto(x, Constants(kFold3), x3),
+                          FoldInto(x1, Constants(kFold2), FoldInto(x2, Constants(kFold1), _mm_setzero_si128())));
+    }
+    const __m128i k1 = Constants(kFold1);
+    for (; static_cast<size_t>(end - p) >= kBlock; p += kBlock)
+        x = FoldInto(x, k1, Load(p));
+    if (const size_t rest = static_cast<size_t>(end - p)) {
+        // The last 1-15 bytes: x and the rest are rewritten as the first `rest` bytes of x
+        // (after zeros) followed by one full block, x's other bytes then the rest, which
+        // is read as the buffer's last 16 bytes.
+        const __m128i up = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kShifts + rest));
+        const __m128i down = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kShifts + kBlock + rest));
+        const __m128i last = _mm_blendv_epi8(_mm_shuffle_epi8(x, down), Load(end - kBlock), down);
+        x = FoldInto(_mm_shuffle_epi8(x, up), k1, last);
+    }
+    return Reduce(x);
+}
+} // namespace
+
+bool FoldingSupported()
+{
+    static const bool supported = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+    }();
+    return supported;
+}
+
+uint32_t UpdateFolding(uint32_t crc, const uint8_t* bytes, size_t length)
+{
+    return length < kBlock ? UpdateZlib(crc, bytes, length) : FoldBlocks(crc, bytes, length);
+}
+#else
+bool FoldingSupported()
+{
+    return false;
+}
+
+uint32_t UpdateFolding(uint32_t crc, const uint8_t* bytes, size_t length)
+{
+    return UpdateZlib(crc, bytes, length);
+}
+#endif
+} // namespace CRC32Detail
+
+uint32_t CRC32Update(uint32_t crc, const void* bytes, size_t length)
+{
+    const uint8_t* data = static_cast<const uint8_t*>(bytes);
+    if (CRC32Detail::FoldingSupported())
+        return CRC32Detail::UpdateFolding(crc, data, length);
+    return CRC32Detail::UpdateZlib(crc, data, length);
 }
