@@ -1,5 +1,7 @@
 #include "Runtime/foundation/hash/CRC32.h"
 
+#include <cstring>
+
 #include <zlib.h>
 
 #include "Runtime/foundation/hash/CRC32Folding.h"
@@ -67,18 +69,18 @@ constexpr size_t kBlock = 16;
 // than the caches this more than doubles the speed (16 MB: 9-14 to 27 GB/s), as the
 // processor's own prefetching does not run far enough ahead of a loop this fast.
 constexpr size_t kPrefetchAhead = 8192;
-alignas(16) constexpr ConstantPair kFoldLanes = FoldBy(128 * kLanes);
-alignas(16) constexpr ConstantPair kFold1 = FoldBy(128);
-alignas(16) constexpr ConstantPair kFold2 = FoldBy(256);
-alignas(16) constexpr ConstantPair kFold3 = FoldBy(384);
+constexpr ConstantPair kFoldLanes = FoldBy(128 * kLanes);
+constexpr ConstantPair kFold1 = FoldBy(128);
+constexpr ConstantPair kFold2 = FoldBy(256);
+constexpr ConstantPair kFold3 = FoldBy(384);
 static_assert(kLanes == 4, "the lanes are joined with kFold1..kFold3");
 
 // The final reduction of a block X to X * x^32 mod P: X * x^32 = H * x^96 + L * x^32 is
 // first brought to 96 bits with x^95 mod P (the product's extra x^33 gives x^96), then its
 // top 32 bits T to 64 bits with x^63 mod P (T * x^64), and Barrett reduction with
 // floor(x^64 / P) yields the 32-bit remainder.
-alignas(16) constexpr ConstantPair kReduce = {XPowModP(95), XPowModP(63)};
-alignas(16) constexpr ConstantPair kBarrett = {BarrettQuotient(), kReflectedPolynomial33};
+constexpr ConstantPair kReduce = {XPowModP(95), XPowModP(63)};
+constexpr ConstantPair kBarrett = {BarrettQuotient(), kReflectedPolynomial33};
 
 // pshufb controls: 16 bytes taken at offset r shift a block up by 16 - r bytes (its first
 // r bytes land at the end), 16 bytes at 16 + r shift it down by r bytes; the bytes shifted
@@ -122,6 +124,24 @@ VORLA_CRC32_TARGET inline uint32_t Reduce(__m128i x)
     return static_cast<uint32_t>(_mm_extract_epi32(_mm_xor_si128(z, product), 1));
 }
 
+// The blocks after x up to end, then the reduction; at least one block lies before p.
+VORLA_CRC32_TARGET inline uint32_t FinishBlocks(__m128i x, const uint8_t* p, const uint8_t* end)
+{
+    const __m128i k1 = Constants(kFold1);
+    for (; static_cast<size_t>(end - p) >= kBlock; p += kBlock)
+        x = FoldInto(x, k1, Load(p));
+    if (const size_t rest = static_cast<size_t>(end - p)) {
+        // The last 1-15 bytes: x and the rest are rewritten as the first `rest` bytes of x
+        // (after zeros) followed by one full block, x's other bytes then the rest, which
+        // is read as the buffer's last 16 bytes.
+        const __m128i up = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kShifts + rest));
+        const __m128i down = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kShifts + kBlock + rest));
+        const __m128i last = _mm_blendv_epi8(_mm_shuffle_epi8(x, down), Load(end - kBlock), down);
+        x = FoldInto(_mm_shuffle_epi8(x, up), k1, last);
+    }
+    return Reduce(x);
+}
+
 // At least one block. The register is added into the message's first 32 bits, which
 // makes it contribute crc * x^(bits), and the rest is computed from a zero register.
 VORLA_CRC32_TARGET uint32_t FoldBlocks(uint32_t crc, const uint8_t* p, size_t length)
@@ -144,36 +164,179 @@ VORLA_CRC32_TARGET uint32_t FoldBlocks(uint32_t crc, const uint8_t* p, size_t le
         x = _mm_xor_si128(FoldInto(x, Constants(kFold3), x3),
                           FoldInto(x1, Constants(kFold2), FoldInto(x2, Constants(kFold1), _mm_setzero_si128())));
     }
-    const __m128i k1 = Constants(kFold1);
-    for (; static_cast<size_t>(end - p) >= kBlock; p += kBlock)
-        x = FoldInto(x, k1, Load(p));
-    if (const size_t rest = static_cast<size_t>(end - p)) {
-        // The last 1-15 bytes: x and the rest are rewritten as the first `rest` bytes of x
-        // (after zeros) followed by one full block, x's other bytes then the rest, which
-        // is read as the buffer's last 16 bytes.
-        const __m128i up = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kShifts + rest));
-        const __m128i down = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kShifts + kBlock + rest));
-        const __m128i last = _mm_blendv_epi8(_mm_shuffle_epi8(x, down), Load(end - kBlock), down);
-        x = FoldInto(_mm_shuffle_epi8(x, up), k1, last);
+    return FinishBlocks(x, p, end);
+}
+
+// 4 to 15 bytes: after zeros they make one block of the same value, with the register
+// added into their first 32 bits. The block is put together from two overlapping loads
+// (the first and the last 8, or 4, bytes), which agree where they overlap; the first and
+// the register are shifted to where the bytes start.
+VORLA_CRC32_TARGET uint32_t FoldShort(uint32_t crc, const uint8_t* p, size_t length)
+{
+    const __m128i up = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kShifts + length));
+    __m128i first, last;
+    if (length >= 8) {
+        first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+        last = _mm_slli_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + length - 8)), 8);
+    } else {
+        uint32_t head, tail;
+        std::memcpy(&head, p, 4);
+        std::memcpy(&tail, p + length - 4, 4);
+        first = _mm_cvtsi32_si128(static_cast<int>(head));
+        last = _mm_slli_si128(_mm_cvtsi32_si128(static_cast<int>(tail)), 12);
     }
-    return Reduce(x);
+    const __m128i block = _mm_or_si128(_mm_shuffle_epi8(first, up), last);
+    return Reduce(_mm_xor_si128(block, _mm_shuffle_epi8(_mm_cvtsi32_si128(static_cast<int>(crc)), up)));
+}
+
+// The wide path (AVX-512 with VPCLMULQDQ): four 512-bit lanes, each four blocks, fold
+// 256 bytes a round; what is left after the last whole 64 bytes goes to FinishBlocks.
+#define VORLA_CRC32_WIDE_TARGET __attribute__((target("avx512f,vpclmulqdq,pclmul,sse4.1")))
+
+constexpr size_t kWideRound = 256;
+// A 512-bit constant: one pair for each of the four blocks of a lane.
+struct alignas(64) WidePairs
+{
+    ConstantPair pairs[4];
+};
+
+constexpr WidePairs Repeat(ConstantPair pair)
+{
+    return {{pair, pair, pair, pair}};
+}
+
+constexpr WidePairs kWideFoldRound = Repeat(FoldBy(8 * kWideRound));
+constexpr WidePairs kWideFold3 = Repeat(FoldBy(8 * 192));
+constexpr WidePairs kWideFold2 = Repeat(FoldBy(8 * 128));
+constexpr WidePairs kWideFold1 = Repeat(FoldBy(8 * 64));
+// The blocks of a lane brought onto its last: by 48, 32 and 16 bytes (the last block is
+// added as it is).
+constexpr WidePairs kWideJoin = {{FoldBy(384), FoldBy(256), FoldBy(128), {0, 0}}};
+
+VORLA_CRC32_WIDE_TARGET inline __m512i Load512(const uint8_t* p)
+{
+    return _mm512_loadu_si512(p);
+}
+
+VORLA_CRC32_WIDE_TARGET inline __m512i Constants512(const WidePairs& pairs)
+{
+    return _mm512_load_si512(&pairs);
+}
+
+VORLA_CRC32_WIDE_TARGET inline __m512i FoldInto512(__m512i x, __m512i k, __m512i next)
+{
+    return _mm512_ternarylogic_epi64(_mm512_clmulepi64_epi128(x, k, 0x00), _mm512_clmulepi64_epi128(x, k, 0x11), next,
+                                     0x96);
+}
+
+// At least 2 * kWideRound bytes.
+VORLA_CRC32_WIDE_TARGET uint32_t FoldBlocksWide(uint32_t crc, const uint8_t* p, size_t length)
+{
+    const uint8_t* const end = p + length;
+    __m512i x0 = _mm512_xor_si512(Load512(p), _mm512_zextsi128_si512(_mm_cvtsi32_si128(static_cast<int>(crc))));
+    __m512i x1 = Load512(p + 64), x2 = Load512(p + 128), x3 = Load512(p + 192);
+    p += kWideRound;
+    const __m512i k = Constants512(kWideFoldRound);
+    while (static_cast<size_t>(end - p) >= kWideRound) {
+        const uintptr_t ahead = reinterpret_cast<uintptr_t>(p) + kPrefetchAhead;
+        for (size_t line = 0; line < kWideRound; line += 64)
+            __builtin_prefetch(reinterpret_cast<const void*>(ahead + line));
+        x0 = FoldInto512(x0, k, Load512(p));
+        x1 = FoldInto512(x1, k, Load512(p + 64));
+        x2 = FoldInto512(x2, k, Load512(p + 128));
+        x3 = FoldInto512(x3, k, Load512(p + 192));
+        p += kWideRound;
+    }
+    __m512i x = _mm512_ternarylogic_epi64(FoldInto512(x0, Constants512(kWideFold3), x3),
+                                          FoldInto512(x1, Constants512(kWideFold2), _mm512_setzero_si512()),
+                                          FoldInto512(x2, Constants512(kWideFold1), _mm512_setzero_si512()), 0x96);
+    const __m512i k1 = Constants512(kWideFold1);
+    for (; static_cast<size_t>(end - p) >= 64; p += 64)
+        x = FoldInto512(x, k1, Load512(p));
+    // The four blocks summed through memory: the lane extractions of the compiler's
+    // headers trip its uninitialised-value warning.
+    const __m512i joined = FoldInto512(x, Constants512(kWideJoin), _mm512_setzero_si512());
+    alignas(64) uint8_t blocks[64];
+    _mm512_store_si512(blocks, _mm512_mask_xor_epi64(joined, 0xC0, joined, x));
+    const __m128i block = _mm_xor_si128(_mm_xor_si128(Load(blocks), Load(blocks + 16)),
+                                        _mm_xor_si128(Load(blocks + 32), Load(blocks + 48)));
+    return FinishBlocks(block, p, end);
+}
+
+// The processor's best path, found once.
+enum class Path : uint8_t
+{
+    kZlib,
+    kFolding,
+    kWideFolding
+};
+
+inline Path SelectedPath()
+{
+    static const Path path = [] {
+        __builtin_cpu_init();
+        if (!__builtin_cpu_supports("pclmul") || !__builtin_cpu_supports("sse4.1"))
+            return Path::kZlib;
+        if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("vpclmulqdq"))
+            return Path::kWideFolding;
+        return Path::kFolding;
+    }();
+    return path;
+}
+
+inline uint32_t Fold(uint32_t crc, const uint8_t* bytes, size_t length)
+{
+    if (length >= kBlock)
+        return FoldBlocks(crc, bytes, length);
+    return length >= 4 ? FoldShort(crc, bytes, length) : UpdateZlib(crc, bytes, length);
+}
+
+inline uint32_t Update(uint32_t crc, const uint8_t* bytes, size_t length)
+{
+    const Path path = SelectedPath();
+    if (path == Path::kWideFolding && length >= kWideMinimum)
+        return FoldBlocksWide(crc, bytes, length);
+    return path == Path::kZlib ? UpdateZlib(crc, bytes, length) : Fold(crc, bytes, length);
 }
 } // namespace
 
 bool FoldingSupported()
 {
-    static const bool supported = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
-    }();
-    return supported;
+    return SelectedPath() != Path::kZlib;
 }
 
 uint32_t UpdateFolding(uint32_t crc, const uint8_t* bytes, size_t length)
 {
-    return length < kBlock ? UpdateZlib(crc, bytes, length) : FoldBlocks(crc, bytes, length);
+    return Fold(crc, bytes, length);
+}
+
+bool WideFoldingSupported()
+{
+    return SelectedPath() == Path::kWideFolding;
+}
+
+uint32_t UpdateWideFolding(uint32_t crc, const uint8_t* bytes, size_t length)
+{
+    return length < kWideMinimum ? Fold(crc, bytes, length) : FoldBlocksWide(crc, bytes, length);
 }
 #else
+namespace {
+inline uint32_t Update(uint32_t crc, const uint8_t* bytes, size_t length)
+{
+    return UpdateZlib(crc, bytes, length);
+}
+} // namespace
+
+bool WideFoldingSupported()
+{
+    return false;
+}
+
+uint32_t UpdateWideFolding(uint32_t crc, const uint8_t* bytes, size_t length)
+{
+    return UpdateZlib(crc, bytes, length);
+}
+
 bool FoldingSupported()
 {
     return false;
@@ -188,8 +351,5 @@ uint32_t UpdateFolding(uint32_t crc, const uint8_t* bytes, size_t length)
 
 uint32_t CRC32Update(uint32_t crc, const void* bytes, size_t length)
 {
-    const uint8_t* data = static_cast<const uint8_t*>(bytes);
-    if (CRC32Detail::FoldingSupported())
-        return CRC32Detail::UpdateFolding(crc, data, length);
-    return CRC32Detail::UpdateZlib(crc, data, length);
+    return CRC32Detail::Update(crc, static_cast<const uint8_t*>(bytes), length);
 }

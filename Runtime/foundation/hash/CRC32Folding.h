@@ -58,8 +58,17 @@ constexpr uint64_t kReflectedPolynomial33 = (uint64_t(kReflectedPolynomial) << 1
 // Whether this processor runs the folding path (PCLMULQDQ and SSE 4.1).
 bool FoldingSupported();
 
-// The folding path; only where FoldingSupported(). Any length.
+// The folding path; only where FoldingSupported(). Any length (under 4 bytes: zlib).
 uint32_t UpdateFolding(uint32_t crc, const uint8_t* bytes, size_t length);
+
+// Whether this processor runs the wide folding path (AVX-512 and VPCLMULQDQ), which
+// CRC32Update takes from kWideMinimum bytes.
+bool WideFoldingSupported();
+constexpr size_t kWideMinimum = 512;
+
+// The wide folding path; only where WideFoldingSupported(). Any length (shorter than
+// kWideMinimum: the folding path).
+uint32_t UpdateWideFolding(uint32_t crc, const uint8_t* bytes, size_t length);
 
 // The zlib path, taken on processors without carry-less multiplication.
 uint32_t UpdateZlib(uint32_t crc, const uint8_t* bytes, size_t length);

@@ -56,6 +56,8 @@ std::vector<Paths> PathsToTest()
     std::vector<Paths> paths = {{"CRC32Update", Public}, {"zlib fallback", CRC32Detail::UpdateZlib}};
     if (CRC32Detail::FoldingSupported())
         paths.push_back({"folding", CRC32Detail::UpdateFolding});
+    if (CRC32Detail::WideFoldingSupported())
+        paths.push_back({"wide folding", CRC32Detail::UpdateWideFolding});
     return paths;
 }
 } // namespace
@@ -130,6 +132,8 @@ TEST(CRC32Folding, EveryPathMatchesZlibAtAnyLengthStartAndSplit)
         byte = static_cast<uint8_t>(random());
     if (!CRC32Detail::FoldingSupported())
         GTEST_LOG_(INFO) << "this processor has no carry-less multiply: the folding path is not tested";
+    if (!CRC32Detail::WideFoldingSupported())
+        GTEST_LOG_(INFO) << "this processor has no AVX-512 carry-less multiply: the wide folding path is not tested";
 
     for (const Paths& path : PathsToTest()) {
         for (size_t length : lengths) {
@@ -158,7 +162,7 @@ TEST(CRC32Folding, EveryPathMatchesZlibAtAnyLengthStartAndSplit)
 // Each tail length after each count of whole blocks, with a non-trivial starting register.
 TEST(CRC32Folding, EveryTailAfterEveryBlockCount)
 {
-    std::vector<uint8_t> data(16 * 12 + 16);
+    std::vector<uint8_t> data(CRC32Detail::kWideMinimum + 16 * 12 + 16);
     std::mt19937 random(31);
     for (uint8_t& byte : data)
         byte = static_cast<uint8_t>(random());
