@@ -2,6 +2,7 @@
 // against a computation in the plain (unreflected) order.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -159,7 +160,8 @@ TEST(CRC32Folding, EveryPathMatchesZlibAtAnyLengthStartAndSplit)
     }
 }
 
-// Each tail length after each count of whole blocks, with a non-trivial starting register.
+// Each tail length after each count of whole blocks, with a non-trivial starting register,
+// from a buffer of exactly that size (the sanitizers catch any read outside it).
 TEST(CRC32Folding, EveryTailAfterEveryBlockCount)
 {
     std::vector<uint8_t> data(CRC32Detail::kWideMinimum + 16 * 12 + 16);
@@ -169,9 +171,11 @@ TEST(CRC32Folding, EveryTailAfterEveryBlockCount)
     const uint32_t seed = 0x12345678u;
     for (const Paths& path : PathsToTest()) {
         for (size_t length = 0; length <= data.size(); ++length) {
+            const std::unique_ptr<uint8_t[]> exact(new uint8_t[length]);
+            std::memcpy(exact.get(), data.data(), length);
             const uint32_t expected =
                 ~static_cast<uint32_t>(crc32_z(~seed & 0xFFFFFFFFul, data.data(), static_cast<z_size_t>(length)));
-            ASSERT_EQ(path.update(seed, data.data(), length), expected) << path.name << " " << length;
+            ASSERT_EQ(path.update(seed, exact.get(), length), expected) << path.name << " " << length;
         }
     }
 }
