@@ -95,7 +95,7 @@ private:
     // entry, so that a walk usually starts without the region table; whether its bit in
     // the budget mask is set; one spare empty node of each lower size (a freed node is
     // all zero). Changed while held; the counters are read by statistics without it.
-    struct alignas(64) Stripe
+    struct alignas(64) StripeFields
     {
         uint64_t state;
         int32_t emptyLeaves;
@@ -116,6 +116,12 @@ private:
         int32_t streak;
         int32_t revocations;
         int32_t foreignHolds;
+    };
+    // A stripe fills a power-of-two size, so that the fast path finds it with a shift.
+    static constexpr size_t kStripeBytes = 512;
+    struct Stripe : StripeFields
+    {
+        char padding[kStripeBytes - sizeof(StripeFields)];
     };
     // The accounting shared by the stripes, under its lock (taken before any stripe
     // lock): the headroom below the peak that no stripe holds, the peak, and a bit for
