@@ -238,6 +238,7 @@ PointerTracker::PointerTracker() : m_Stripes(), m_Accounting(), m_TableLock(0)
 {
     for (Stripe& stripe : m_Stripes) {
         stripe.cachedSlotKey = ~uint64_t(0);
+        UpdateFloor(stripe);
     }
     for (Region& region : m_Regions) {
         region.key = 0;
@@ -673,6 +674,12 @@ void PointerTracker::MarkBudget(Stripe& stripe)
         stripe.budgetMarked = true;
         __atomic_fetch_or(&m_Accounting.budgetMask, uint64_t(1) << (&stripe - m_Stripes), __ATOMIC_RELAXED);
     }
+    UpdateFloor(stripe);
+}
+
+void PointerTracker::UpdateFloor(Stripe& stripe)
+{
+    stripe.floor = stripe.budgetMarked ? stripe.limit - kBudgetKept : INT64_MAX;
 }
 
 int64_t PointerTracker::TakeBudgets(const Stripe& held)
@@ -692,6 +699,7 @@ int64_t PointerTracker::TakeBudgets(const Stripe& held)
         taken += stripe.limit - stripe.bytes;
         stripe.limit = stripe.bytes;
         stripe.budgetMarked = false;
+        UpdateFloor(stripe);
         __atomic_fetch_and(&m_Accounting.budgetMask, ~(uint64_t(1) << index), __ATOMIC_RELAXED);
         UnlockStripe(stripe);
     }
@@ -731,6 +739,7 @@ void PointerTracker::ReturnBudget(Stripe& stripe)
     if (stripe.limit - stripe.bytes > kBudgetRefill) {
         accounting.headroom += stripe.limit - stripe.bytes - kBudgetRefill;
         stripe.limit = stripe.bytes + kBudgetRefill;
+        UpdateFloor(stripe);
     }
     LeaveStripe(stripe, owned);
     Unlock(accounting.locked);

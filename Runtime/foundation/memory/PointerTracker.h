@@ -89,7 +89,7 @@ private:
     // A stripe, its first cache line what the usual case reads: its state (bit 0 the
     // lock, the others the record of the thread its bias is towards, see EnterStripe);
     // the empty leaves left attached under its slots; its blocks, their bytes and its
-    // limit (bytes it may reach without raising the peak); the bytes of the lower nodes
+    // limit (bytes it may reach without raising the peak) and floor; the bytes of the lower nodes
     // in use under its slots. Then the leaves it remembers (and whether it ever did); the
     // last root slot it walked (address >> 25, or ~0) with that slot's node and region
     // entry, so that a walk usually starts without the region table; whether its bit in
@@ -102,6 +102,9 @@ private:
         int64_t records;
         int64_t bytes;
         int64_t limit;
+        // The least the bytes may fall to on the straight path: the limit less the return
+        // threshold while the budget is marked, else no way down (the full path marks it).
+        int64_t floor;
         int64_t nodeBytes;
         alignas(64) CachedLeaf leaves[kCachedLeaves];
         bool remembers;
@@ -186,6 +189,8 @@ private:
     void DetachSlotNode(int regionIndex, int slot, uint64_t* node) const;
     // Holding the stripe: marks its budget in the mask when it is not 0.
     void MarkBudget(Stripe& stripe);
+    // Holding the stripe, after its limit or mark changed: its floor again.
+    static void UpdateFloor(Stripe& stripe);
     // Counts bytes the stripe's budget could not cover, and gives it a new budget; takes
     // the accounting lock and the stripe (not held by the caller).
     void ChargeSlow(Stripe& stripe, int64_t bytes);

@@ -35,9 +35,13 @@ constexpr int64_t kBudgetKept = 2 * kBudgetRefill;
 // read as 8 64-bit words (bits 12-10, bit 9-4), the same bits on this little-endian
 // machine, so that a leaf's words fill one cache line.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "a 64-bit leaf word holds two 32-bit words, low first");
+inline uint64_t BitIndex(uintptr_t address)
+{
+    return (static_cast<uint64_t>(address) >> 4) & 63;
+}
 inline uint64_t BitOf(uintptr_t address)
 {
-    return uint64_t(1) << ((address >> 4) & 63);
+    return uint64_t(1) << BitIndex(address);
 }
 inline uint64_t& LeafWord(uint64_t* leaf, uintptr_t address)
 {
@@ -129,25 +133,23 @@ __attribute__((always_inline)) inline bool PointerTracker::Straight(uintptr_t ad
         const CachedLeaf& entry = CacheEntry(stripe, address);
         if (__builtin_expect(entry.key == static_cast<uint64_t>(address) >> pointertracker::kLeafShift, 1)) {
             uint64_t& word = pointertracker::LeafWord(entry.leaf, address);
-            const uint64_t bit = pointertracker::BitOf(address);
-            const int64_t limit = stripe.limit;
+            const uint64_t bit = pointertracker::BitIndex(address);
             const int64_t bytes = stripe.bytes;
             if (kAdding) {
                 // Within the budget: the bytes stay at or below the limit.
                 const int64_t after = bytes + size;
-                done = after <= limit && (word & bit) == 0;
+                done = after <= stripe.limit && ((word >> bit) & 1) == 0;
                 if (done) {
-                    word |= bit;
+                    word |= uint64_t(1) << bit;
                     StoreCounter(stripe.records, stripe.records + 1);
                     StoreCounter(stripe.bytes, after);
                 }
             } else {
-                // A budget already above 0 (so marked), and not past the return threshold
-                // after the removal.
+                // Not below the floor: a marked budget, not past the return threshold.
                 const int64_t after = bytes - size;
-                done = bytes != limit && after >= limit - pointertracker::kBudgetKept && (word & bit) != 0;
+                done = after >= stripe.floor && ((word >> bit) & 1) != 0;
                 if (done) {
-                    word &= ~bit;
+                    word &= ~(uint64_t(1) << bit);
                     StoreCounter(stripe.records, stripe.records - 1);
                     StoreCounter(stripe.bytes, after);
                 }

@@ -42,6 +42,8 @@ private:
     // Records a new block when the tracking's usual case could not; refuses (frees) it
     // when it cannot be tracked.
     __attribute__((noinline)) void* RecordSlowly(void* block, void* user, size_t size);
+    // Removes a block's record when the tracking's usual case could not, and frees it.
+    __attribute__((noinline)) void RemoveSlowly(void* block, void* user, size_t size);
     // Logs (once per nesting) that a block lies outside the trackable regions.
     static void ReportUntrackedBlock();
 

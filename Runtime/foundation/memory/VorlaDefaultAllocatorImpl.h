@@ -148,8 +148,15 @@ template <class LLAlloc> void VorlaDefaultAllocator<LLAlloc>::Deallocate(void* p
     // be handed the same address.
     void* block = HeapBlockHeader::GetSystemBlock(ptr);
     const size_t size = HeapBlockHeader::GetSize(ptr);
-    if (!__builtin_expect(m_Tracker.RemoveStraight(ptr, size), 1))
-        m_Tracker.Remove(ptr, size);
+    // Both ends are tail calls: the usual path keeps no frame.
+    if (__builtin_expect(m_Tracker.RemoveStraight(ptr, size), 1))
+        return LLAlloc::Free(block);
+    RemoveSlowly(block, ptr, size);
+}
+
+template <class LLAlloc> void VorlaDefaultAllocator<LLAlloc>::RemoveSlowly(void* block, void* user, size_t size)
+{
+    m_Tracker.Remove(user, size);
     LLAlloc::Free(block);
 }
 
