@@ -60,20 +60,19 @@ template <class T> void StoreCounter(T& counter, T value)
 } // namespace pointertracker
 
 // The stripe of a root slot (address >> 25: the region's upper half and the slot): the
-// slot's low 6 bits mixed with the upper half's, so that the neighbouring slots of a heap
-// (and of the thread arenas, 64 MiB apart) use different stripes, as do the same slots of
-// different regions, with two shifts and no multiply on the way to the leaf.
-inline PointerTracker::Stripe& PointerTracker::StripeFor(uint32_t upper, int slot) const
+// slot's low 6 bits, so that the neighbouring slots of a heap (and the thread arenas,
+// 64 MiB apart) use different stripes, found with one shift and one mask on the way to
+// the leaf.
+inline PointerTracker::Stripe& PointerTracker::StripeFor(uint32_t, int slot) const
 {
-    return m_Stripes[(static_cast<uint32_t>(slot) ^ upper) & (kStripeCount - 1)];
+    return m_Stripes[static_cast<uint32_t>(slot) & (kStripeCount - 1)];
 }
 
 inline PointerTracker::Stripe& PointerTracker::StripeOf(uintptr_t address) const
 {
     static_assert(sizeof(Stripe) == kStripeBytes && kStripeCount * kStripeBytes == (1 << 15),
-                  "a stripe's byte offset from address bits 25-30 and 32-37");
-    const uintptr_t offset =
-        ((address >> (pointertracker::kRootShift - 9)) ^ (address >> (32 - 9))) & ((kStripeCount - 1) * kStripeBytes);
+                  "a stripe's byte offset from address bits 25-30");
+    const uintptr_t offset = (address >> (pointertracker::kRootShift - 9)) & ((kStripeCount - 1) * kStripeBytes);
     return *reinterpret_cast<Stripe*>(reinterpret_cast<char*>(m_Stripes) + offset);
 }
 
