@@ -500,8 +500,16 @@ void PointerTracker::Reconcile(Stripe& stripe, const CachedLeaf& entry) const
         return;
     uint64_t* leaf = entry.leaf;
     uint64_t used = 0;
-    for (int i = 1; i <= 8; ++i)
+    int64_t blocks = 0;
+    for (int i = 1; i <= 8; ++i) {
         used |= leaf[i];
+        blocks += __builtin_popcountll(leaf[i]);
+    }
+    // The stripe's record count follows the leaf's blocks since it was last accounted.
+    if (blocks != static_cast<int64_t>(leaf[kLeafCountWord])) {
+        StoreCounter(stripe.records, stripe.records + blocks - static_cast<int64_t>(leaf[kLeafCountWord]));
+        leaf[kLeafCountWord] = static_cast<uint64_t>(blocks);
+    }
     if ((used != 0) == (leaf[0] != 0))
         return;
     // A remembered leaf stays attached: the walk finds it.
@@ -618,7 +626,6 @@ bool PointerTracker::AddFully(uintptr_t address, int64_t size)
         return true;
     }
     word |= BitOf(address);
-    StoreCounter(stripe.records, stripe.records + 1);
     if (__builtin_expect(stripe.limit - stripe.bytes >= size, 1)) {
         StoreCounter(stripe.bytes, stripe.bytes + size);
         LeaveStripe(stripe, owned);
@@ -647,7 +654,6 @@ bool PointerTracker::RemoveFully(uintptr_t address, int64_t size)
     }
     LeafWord(leaf, address) &= ~BitOf(address);
     // The bytes freed go to the stripe's budget: the peak stays.
-    StoreCounter(stripe.records, stripe.records - 1);
     StoreCounter(stripe.bytes, stripe.bytes - size);
     MarkBudget(stripe);
     const bool surplus = stripe.limit - stripe.bytes > kBudgetKept;
@@ -745,8 +751,25 @@ void PointerTracker::ReturnBudget(Stripe& stripe)
     Unlock(accounting.locked);
 }
 
+void PointerTracker::ReconcileRemembered() const
+{
+    for (Stripe& stripe : m_Stripes) {
+        // Holding the stripe, without taking its bias.
+        if (!__atomic_load_n(&stripe.remembers, __ATOMIC_RELAXED))
+            continue;
+        bool owned = false;
+        if (OwnerOf(stripe.state) == reinterpret_cast<uint64_t>(t_Record))
+            owned = EnterStripe(stripe);
+        else
+            EnterStripeLocked(stripe, true);
+        ReconcileAll(stripe);
+        LeaveStripe(stripe, owned);
+    }
+}
+
 int64_t PointerTracker::GetRecordCount() const
 {
+    ReconcileRemembered();
     int64_t count = 0;
     for (const Stripe& stripe : m_Stripes)
         count += LoadCounter(stripe.records);
@@ -768,21 +791,10 @@ uint64_t PointerTracker::GetPeakRecordedBytes() const
 
 uint64_t PointerTracker::GetNodeBytes() const
 {
+    ReconcileRemembered();
     int64_t bytes = 0;
-    for (Stripe& stripe : m_Stripes) {
-        // The leaves a stripe remembers are accounted first (holding it, without taking
-        // its bias).
-        if (__atomic_load_n(&stripe.remembers, __ATOMIC_RELAXED)) {
-            bool owned = false;
-            if (OwnerOf(stripe.state) == reinterpret_cast<uint64_t>(t_Record))
-                owned = EnterStripe(stripe);
-            else
-                EnterStripeLocked(stripe, true);
-            ReconcileAll(stripe);
-            LeaveStripe(stripe, owned);
-        }
+    for (const Stripe& stripe : m_Stripes)
         bytes += LoadCounter(stripe.nodeBytes);
-    }
     // A root counts while its region records blocks: under the table lock, which keeps
     // the slots' nodes attached.
     Lock(m_TableLock);

@@ -43,6 +43,9 @@ inline uint64_t BitOf(uintptr_t address)
 {
     return uint64_t(1) << BitIndex(address);
 }
+// A leaf's word after its bit words: how many blocks the stripe's record count holds for
+// it (accounted with its use).
+constexpr int kLeafCountWord = 9;
 inline uint64_t& LeafWord(uint64_t* leaf, uintptr_t address)
 {
     // Word (address >> 10) & 7 after the count, its byte offset in one mask.
@@ -140,7 +143,6 @@ __attribute__((always_inline)) inline bool PointerTracker::Straight(uintptr_t ad
                 done = after <= stripe.limit && ((word >> bit) & 1) == 0;
                 if (done) {
                     word |= uint64_t(1) << bit;
-                    StoreCounter(stripe.records, stripe.records + 1);
                     StoreCounter(stripe.bytes, after);
                 }
             } else {
@@ -149,7 +151,6 @@ __attribute__((always_inline)) inline bool PointerTracker::Straight(uintptr_t ad
                 done = after >= stripe.floor && ((word >> bit) & 1) != 0;
                 if (done) {
                     word &= ~(uint64_t(1) << bit);
-                    StoreCounter(stripe.records, stripe.records - 1);
                     StoreCounter(stripe.bytes, after);
                 }
             }
