@@ -685,7 +685,9 @@ void PointerTracker::MarkBudget(Stripe& stripe)
 
 void PointerTracker::UpdateFloor(Stripe& stripe)
 {
-    stripe.floor = stripe.budgetMarked ? stripe.limit - kBudgetKept : INT64_MAX;
+    // An unmarked budget is 0 (the bytes are the limit): only blocks without bytes (the
+    // new/delete allocator's) come off straight.
+    stripe.floor = stripe.budgetMarked ? stripe.limit - kBudgetKept : stripe.limit;
 }
 
 int64_t PointerTracker::TakeBudgets(const Stripe& held)

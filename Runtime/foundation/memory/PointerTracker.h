@@ -105,7 +105,7 @@ private:
         int64_t bytes;
         int64_t limit;
         // The least the bytes may fall to on the straight path: the limit less the return
-        // threshold while the budget is marked, else no way down (the full path marks it).
+        // threshold while the budget is marked, else the limit (the full path marks it).
         int64_t floor;
         int64_t nodeBytes;
         alignas(64) CachedLeaf leaves[kCachedLeaves];

@@ -146,7 +146,8 @@ __attribute__((always_inline)) inline bool PointerTracker::Straight(uintptr_t ad
                     StoreCounter(stripe.bytes, after);
                 }
             } else {
-                // Not below the floor: a marked budget, not past the return threshold.
+                // Not below the floor: a marked budget not past the return threshold (or a
+                // block without bytes).
                 const int64_t after = bytes - size;
                 done = after >= stripe.floor && ((word >> bit) & 1) != 0;
                 if (done) {
