@@ -1,6 +1,9 @@
 // Header of a block taken straight from the system heap (default allocator and the
 // large allocations of the dynamic heap). The system block holds size + align - 1 + 8
-// bytes; the user pointer is the first multiple of align from block start + 8 on.
+// bytes (the default allocator asks for only size + 8 + AlignedPadding when the heap's
+// own alignment covers align); the user pointer is the first multiple of align from
+// block start + 8 on (the default allocator moves on by whole alignments where that
+// would leave 1-3 bytes of padding, too few for the length).
 // The 8 bytes before the user pointer hold (size << 1) | padded; when there are
 // padding bytes before the header they are 0xAA, and the 4 bytes right before the
 // header hold the padding length.
@@ -16,6 +19,17 @@ constexpr size_t kHeaderSize = 8;
 inline size_t SystemBlockSize(size_t size, size_t align)
 {
     return size + align - 1 + kHeaderSize;
+}
+
+// The alignment every block of the system heap has (glibc's malloc alignment on this
+// machine).
+constexpr size_t kSystemAlignment = alignof(std::max_align_t);
+
+// Padding of a block whose start is already aligned to `align` (a power of two): the
+// header rounded up to the alignment. Such a block needs only size + 8 + this padding.
+constexpr size_t AlignedPadding(size_t align)
+{
+    return align > kHeaderSize ? align - kHeaderSize : 0;
 }
 
 inline size_t PaddingFor(const void* block, size_t align)

@@ -238,6 +238,7 @@ PointerTracker::PointerTracker() : m_Stripes(), m_Accounting(), m_TableLock(0)
 {
     for (Stripe& stripe : m_Stripes) {
         stripe.cachedSlotKey = ~uint64_t(0);
+        UpdateFloor(stripe);
     }
     for (Region& region : m_Regions) {
         region.key = 0;
@@ -499,8 +500,16 @@ void PointerTracker::Reconcile(Stripe& stripe, const CachedLeaf& entry) const
         return;
     uint64_t* leaf = entry.leaf;
     uint64_t used = 0;
-    for (int i = 1; i <= 8; ++i)
+    int64_t blocks = 0;
+    for (int i = 1; i <= 8; ++i) {
         used |= leaf[i];
+        blocks += __builtin_popcountll(leaf[i]);
+    }
+    // The stripe's record count follows the leaf's blocks since it was last accounted.
+    if (blocks != static_cast<int64_t>(leaf[kLeafCountWord])) {
+        StoreCounter(stripe.records, stripe.records + blocks - static_cast<int64_t>(leaf[kLeafCountWord]));
+        leaf[kLeafCountWord] = static_cast<uint64_t>(blocks);
+    }
     if ((used != 0) == (leaf[0] != 0))
         return;
     // A remembered leaf stays attached: the walk finds it.
@@ -617,7 +626,6 @@ bool PointerTracker::AddFully(uintptr_t address, int64_t size)
         return true;
     }
     word |= BitOf(address);
-    StoreCounter(stripe.records, stripe.records + 1);
     if (__builtin_expect(stripe.limit - stripe.bytes >= size, 1)) {
         StoreCounter(stripe.bytes, stripe.bytes + size);
         LeaveStripe(stripe, owned);
@@ -646,7 +654,6 @@ bool PointerTracker::RemoveFully(uintptr_t address, int64_t size)
     }
     LeafWord(leaf, address) &= ~BitOf(address);
     // The bytes freed go to the stripe's budget: the peak stays.
-    StoreCounter(stripe.records, stripe.records - 1);
     StoreCounter(stripe.bytes, stripe.bytes - size);
     MarkBudget(stripe);
     const bool surplus = stripe.limit - stripe.bytes > kBudgetKept;
@@ -673,6 +680,14 @@ void PointerTracker::MarkBudget(Stripe& stripe)
         stripe.budgetMarked = true;
         __atomic_fetch_or(&m_Accounting.budgetMask, uint64_t(1) << (&stripe - m_Stripes), __ATOMIC_RELAXED);
     }
+    UpdateFloor(stripe);
+}
+
+void PointerTracker::UpdateFloor(Stripe& stripe)
+{
+    // An unmarked budget is 0 (the bytes are the limit): only blocks without bytes (the
+    // new/delete allocator's) come off straight.
+    stripe.floor = stripe.budgetMarked ? stripe.limit - kBudgetKept : stripe.limit;
 }
 
 int64_t PointerTracker::TakeBudgets(const Stripe& held)
@@ -692,6 +707,7 @@ int64_t PointerTracker::TakeBudgets(const Stripe& held)
         taken += stripe.limit - stripe.bytes;
         stripe.limit = stripe.bytes;
         stripe.budgetMarked = false;
+        UpdateFloor(stripe);
         __atomic_fetch_and(&m_Accounting.budgetMask, ~(uint64_t(1) << index), __ATOMIC_RELAXED);
         UnlockStripe(stripe);
     }
@@ -731,13 +747,31 @@ void PointerTracker::ReturnBudget(Stripe& stripe)
     if (stripe.limit - stripe.bytes > kBudgetRefill) {
         accounting.headroom += stripe.limit - stripe.bytes - kBudgetRefill;
         stripe.limit = stripe.bytes + kBudgetRefill;
+        UpdateFloor(stripe);
     }
     LeaveStripe(stripe, owned);
     Unlock(accounting.locked);
 }
 
+void PointerTracker::ReconcileRemembered() const
+{
+    for (Stripe& stripe : m_Stripes) {
+        // Holding the stripe, without taking its bias.
+        if (!__atomic_load_n(&stripe.remembers, __ATOMIC_RELAXED))
+            continue;
+        bool owned = false;
+        if (OwnerOf(stripe.state) == reinterpret_cast<uint64_t>(t_Record))
+            owned = EnterStripe(stripe);
+        else
+            EnterStripeLocked(stripe, true);
+        ReconcileAll(stripe);
+        LeaveStripe(stripe, owned);
+    }
+}
+
 int64_t PointerTracker::GetRecordCount() const
 {
+    ReconcileRemembered();
     int64_t count = 0;
     for (const Stripe& stripe : m_Stripes)
         count += LoadCounter(stripe.records);
@@ -759,21 +793,10 @@ uint64_t PointerTracker::GetPeakRecordedBytes() const
 
 uint64_t PointerTracker::GetNodeBytes() const
 {
+    ReconcileRemembered();
     int64_t bytes = 0;
-    for (Stripe& stripe : m_Stripes) {
-        // The leaves a stripe remembers are accounted first (holding it, without taking
-        // its bias).
-        if (__atomic_load_n(&stripe.remembers, __ATOMIC_RELAXED)) {
-            bool owned = false;
-            if (OwnerOf(stripe.state) == reinterpret_cast<uint64_t>(t_Record))
-                owned = EnterStripe(stripe);
-            else
-                EnterStripeLocked(stripe, true);
-            ReconcileAll(stripe);
-            LeaveStripe(stripe, owned);
-        }
+    for (const Stripe& stripe : m_Stripes)
         bytes += LoadCounter(stripe.nodeBytes);
-    }
     // A root counts while its region records blocks: under the table lock, which keeps
     // the slots' nodes attached.
     Lock(m_TableLock);

@@ -18,7 +18,8 @@
 // one compare and one leaf word. Whether a leaf is in use is accounted (in its first
 // word, and in the counts of the nodes above it: their children in use) when the stripe
 // lets go of it, before it frees empty nodes, and when statistics are asked for, so that
-// a block coming and going alone in a leaf changes no count.
+// a block coming and going alone in a leaf changes no count; so are its blocks (counted
+// in a word of the leaf, and in the stripe's records).
 //
 // The tracker also counts the bytes of the recorded blocks, exactly, and their peak,
 // without a counter that every thread changes: each stripe counts its own blocks' bytes
@@ -88,20 +89,24 @@ private:
     };
     // A stripe, its first cache line what the usual case reads: its state (bit 0 the
     // lock, the others the record of the thread its bias is towards, see EnterStripe);
-    // the empty leaves left attached under its slots; its blocks, their bytes and its
-    // limit (bytes it may reach without raising the peak); the bytes of the lower nodes
-    // in use under its slots. Then the leaves it remembers (and whether it ever did); the
+    // the empty leaves left attached under its slots; its blocks (as accounted: the
+    // leaves it remembers may hold others), their bytes and its limit (bytes it may reach
+    // without raising the peak) and floor; the bytes of the lower nodes in use under its
+    // slots. Then the leaves it remembers (and whether it ever did); the
     // last root slot it walked (address >> 25, or ~0) with that slot's node and region
     // entry, so that a walk usually starts without the region table; whether its bit in
     // the budget mask is set; one spare empty node of each lower size (a freed node is
-    // all zero). Changed while held; the counters are read by statistics without it.
-    struct alignas(64) Stripe
+    // all zero). Changed while held; the bytes are read by statistics without it.
+    struct alignas(64) StripeFields
     {
         uint64_t state;
         int32_t emptyLeaves;
         int64_t records;
         int64_t bytes;
         int64_t limit;
+        // The least the bytes may fall to on the straight path: the limit less the return
+        // threshold while the budget is marked, else the limit (the full path marks it).
+        int64_t floor;
         int64_t nodeBytes;
         alignas(64) CachedLeaf leaves[kCachedLeaves];
         bool remembers;
@@ -116,6 +121,12 @@ private:
         int32_t streak;
         int32_t revocations;
         int32_t foreignHolds;
+    };
+    // A stripe fills a power-of-two size, so that the fast path finds it with a shift.
+    static constexpr size_t kStripeBytes = 512;
+    struct Stripe : StripeFields
+    {
+        char padding[kStripeBytes - sizeof(StripeFields)];
     };
     // The accounting shared by the stripes, under its lock (taken before any stripe
     // lock): the headroom below the peak that no stripe holds, the peak, and a bit for
@@ -140,6 +151,8 @@ private:
     // the stripe remembers.
     void Reconcile(Stripe& stripe, const CachedLeaf& entry) const;
     void ReconcileAll(Stripe& stripe) const;
+    // Holding each stripe that remembers leaves in turn: accounts them (for statistics).
+    void ReconcileRemembered() const;
     static uint64_t* TakeSpareNode(Stripe& stripe, int level);
     static void GiveSpareNode(Stripe& stripe, int level, uint64_t* node);
     static void ForgetLeaf(Stripe& stripe, const uint64_t* leaf);
@@ -180,6 +193,8 @@ private:
     void DetachSlotNode(int regionIndex, int slot, uint64_t* node) const;
     // Holding the stripe: marks its budget in the mask when it is not 0.
     void MarkBudget(Stripe& stripe);
+    // Holding the stripe, after its limit or mark changed: its floor again.
+    static void UpdateFloor(Stripe& stripe);
     // Counts bytes the stripe's budget could not cover, and gives it a new budget; takes
     // the accounting lock and the stripe (not held by the caller).
     void ChargeSlow(Stripe& stripe, int64_t bytes);

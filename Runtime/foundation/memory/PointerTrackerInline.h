@@ -35,13 +35,21 @@ constexpr int64_t kBudgetKept = 2 * kBudgetRefill;
 // read as 8 64-bit words (bits 12-10, bit 9-4), the same bits on this little-endian
 // machine, so that a leaf's words fill one cache line.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "a 64-bit leaf word holds two 32-bit words, low first");
+inline uint64_t BitIndex(uintptr_t address)
+{
+    return (static_cast<uint64_t>(address) >> 4) & 63;
+}
 inline uint64_t BitOf(uintptr_t address)
 {
-    return uint64_t(1) << ((address >> 4) & 63);
+    return uint64_t(1) << BitIndex(address);
 }
+// A leaf's word after its bit words: how many blocks the stripe's record count holds for
+// it (accounted with its use).
+constexpr int kLeafCountWord = 9;
 inline uint64_t& LeafWord(uint64_t* leaf, uintptr_t address)
 {
-    return leaf[1 + ((address >> 10) & 7)];
+    // Word (address >> 10) & 7 after the count, its byte offset in one mask.
+    return *reinterpret_cast<uint64_t*>(reinterpret_cast<char*>(leaf + 1) + ((address >> 7) & (7 * 8)));
 }
 // A counter changed holding a stripe and read by statistics without it.
 template <class T> T LoadCounter(const T& counter)
@@ -54,23 +62,28 @@ template <class T> void StoreCounter(T& counter, T value)
 }
 } // namespace pointertracker
 
-// The stripe of a root slot (address >> 25: the region's upper half and the slot): a
-// multiplicative hash, which spreads the neighbouring slots of a heap over different
-// stripes.
-inline PointerTracker::Stripe& PointerTracker::StripeFor(uint32_t upper, int slot) const
+// The stripe of a root slot (address >> 25: the region's upper half and the slot): the
+// slot's low 6 bits, so that the neighbouring slots of a heap (and the thread arenas,
+// 64 MiB apart) use different stripes, found with one shift and one mask on the way to
+// the leaf.
+inline PointerTracker::Stripe& PointerTracker::StripeFor(uint32_t, int slot) const
 {
-    const uint64_t key = (static_cast<uint64_t>(upper) << 7) | static_cast<uint64_t>(slot);
-    return m_Stripes[(key * 0x9E3779B97F4A7C15u) >> 58];
+    return m_Stripes[static_cast<uint32_t>(slot) & (kStripeCount - 1)];
 }
 
 inline PointerTracker::Stripe& PointerTracker::StripeOf(uintptr_t address) const
 {
-    return m_Stripes[((static_cast<uint64_t>(address) >> pointertracker::kRootShift) * 0x9E3779B97F4A7C15u) >> 58];
+    static_assert(sizeof(Stripe) == kStripeBytes && kStripeCount * kStripeBytes == (1 << 15),
+                  "a stripe's byte offset from address bits 25-30");
+    const uintptr_t offset = (address >> (pointertracker::kRootShift - 9)) & ((kStripeCount - 1) * kStripeBytes);
+    return *reinterpret_cast<Stripe*>(reinterpret_cast<char*>(m_Stripes) + offset);
 }
 
 inline PointerTracker::CachedLeaf& PointerTracker::CacheEntry(Stripe& stripe, uintptr_t address)
 {
-    return stripe.leaves[(address >> pointertracker::kLeafShift) & (kCachedLeaves - 1)];
+    static_assert(sizeof(CachedLeaf) == 16, "an entry's offset from the address bits in one mask");
+    const uintptr_t offset = (address >> (pointertracker::kLeafShift - 4)) & ((kCachedLeaves - 1) * sizeof(CachedLeaf));
+    return *reinterpret_cast<CachedLeaf*>(reinterpret_cast<char*>(stripe.leaves) + offset);
 }
 
 inline bool PointerTracker::EnterAsOwner(Stripe& stripe) const
@@ -112,32 +125,39 @@ __attribute__((always_inline)) inline bool PointerTracker::Straight(uintptr_t ad
 {
     using pointertracker::StoreCounter;
     Stripe& stripe = StripeOf(address);
-    if (!__builtin_expect(EnterAsOwner(stripe), 1))
-        return false;
-    const CachedLeaf& entry = CacheEntry(stripe, address);
+    pointertracker::ThreadRecord* const mine = pointertracker::t_Record;
+    // Flag, then check the state (see EnterAsOwner), the flag's record kept at hand for
+    // the way out.
+    __atomic_store_n(&mine->inside, 1, __ATOMIC_RELAXED);
+    __atomic_signal_fence(__ATOMIC_SEQ_CST);
     bool done = false;
-    if (__builtin_expect(entry.key == static_cast<uint64_t>(address) >> pointertracker::kLeafShift, 1)) {
-        uint64_t& word = pointertracker::LeafWord(entry.leaf, address);
-        const uint64_t bit = pointertracker::BitOf(address);
-        const int64_t bytes = stripe.bytes;
-        const int64_t budget = stripe.limit - bytes;
-        if (kAdding) {
-            done = budget >= size && (word & bit) == 0;
-            if (done) {
-                word |= bit;
-                StoreCounter(stripe.records, stripe.records + 1);
-                StoreCounter(stripe.bytes, bytes + size);
-            }
-        } else {
-            done = (budget != 0 || size == 0) && budget + size <= pointertracker::kBudgetKept && (word & bit) != 0;
-            if (done) {
-                word &= ~bit;
-                StoreCounter(stripe.records, stripe.records - 1);
-                StoreCounter(stripe.bytes, bytes - size);
+    if (__builtin_expect(__atomic_load_n(&stripe.state, __ATOMIC_ACQUIRE) == reinterpret_cast<uint64_t>(mine), 1)) {
+        const CachedLeaf& entry = CacheEntry(stripe, address);
+        if (__builtin_expect(entry.key == static_cast<uint64_t>(address) >> pointertracker::kLeafShift, 1)) {
+            uint64_t& word = pointertracker::LeafWord(entry.leaf, address);
+            const uint64_t bit = pointertracker::BitIndex(address);
+            const int64_t bytes = stripe.bytes;
+            if (kAdding) {
+                // Within the budget: the bytes stay at or below the limit.
+                const int64_t after = bytes + size;
+                done = after <= stripe.limit && ((word >> bit) & 1) == 0;
+                if (done) {
+                    word |= uint64_t(1) << bit;
+                    StoreCounter(stripe.bytes, after);
+                }
+            } else {
+                // Not below the floor: a marked budget not past the return threshold (or a
+                // block without bytes).
+                const int64_t after = bytes - size;
+                done = after >= stripe.floor && ((word >> bit) & 1) != 0;
+                if (done) {
+                    word &= ~(uint64_t(1) << bit);
+                    StoreCounter(stripe.bytes, after);
+                }
             }
         }
     }
-    LeaveStripe(stripe, true);
+    __atomic_store_n(&mine->inside, 0, __ATOMIC_RELEASE);
     return done;
 }
 

@@ -33,9 +33,17 @@ public:
     size_t GetBookKeepingMemorySize() const override;
 
 private:
+    // Allocate for the alignments the system heap does not already give: a block with
+    // align - 1 bytes of slack.
+    __attribute__((noinline)) void* AllocateWithSlack(size_t size, size_t align);
+    // Records a new block (the usual case inline) and returns the user pointer, or
+    // refuses it.
+    inline void* Record(void* block, void* user, size_t size);
     // Records a new block when the tracking's usual case could not; refuses (frees) it
     // when it cannot be tracked.
     __attribute__((noinline)) void* RecordSlowly(void* block, void* user, size_t size);
+    // Removes a block's record when the tracking's usual case could not, and frees it.
+    __attribute__((noinline)) void RemoveSlowly(void* block, void* user, size_t size);
     // Logs (once per nesting) that a block lies outside the trackable regions.
     static void ReportUntrackedBlock();
 

@@ -63,14 +63,68 @@ template <class LLAlloc> void VorlaDefaultAllocator<LLAlloc>::ReportUntrackedBlo
 
 template <class LLAlloc> void* VorlaDefaultAllocator<LLAlloc>::Allocate(size_t size, size_t align)
 {
+    using HeapBlockHeader::kHeaderSize;
+    using HeapBlockHeader::kSystemAlignment;
+    // The usual alignment (the memory manager's least), which the system heap's blocks
+    // already have: the padding is known before the block is (8 bytes) and the block needs
+    // no slack for it, which keeps the request one size class above the user's size (size
+    // + align - 1 + 8 is often two). The same layout as with the slack.
+    if (__builtin_expect(align == kSystemAlignment, 1)) {
+        constexpr size_t kPadding = HeapBlockHeader::AlignedPadding(kSystemAlignment);
+        if (__builtin_expect(size > SIZE_MAX / 2 - kSystemAlignment - kHeaderSize, 0))
+            return nullptr;
+        void* block = LLAlloc::Malloc(size + kHeaderSize + kPadding);
+        if (__builtin_expect(block == nullptr, 0))
+            return nullptr;
+        if (__builtin_expect((reinterpret_cast<uintptr_t>(block) & (kSystemAlignment - 1)) == 0, 1))
+            return Record(block, HeapBlockHeader::Write(block, kPadding, size), size);
+        // A heap that did not align it after all: the general request.
+        LLAlloc::Free(block);
+    }
+    return AllocateWithSlack(size, align);
+}
+
+template <class LLAlloc> void* VorlaDefaultAllocator<LLAlloc>::AllocateWithSlack(size_t size, size_t align)
+{
     if (align == 0)
         align = 1;
-    if (size > SIZE_MAX / 2 - align - HeapBlockHeader::kHeaderSize)
+    // Smaller powers of two are covered by the heap's alignment too (no padding).
+    if (align < HeapBlockHeader::kSystemAlignment && (align & (align - 1)) == 0 && size <= SIZE_MAX / 4) {
+        const size_t padding = HeapBlockHeader::AlignedPadding(align);
+        void* block = LLAlloc::Malloc(size + HeapBlockHeader::kHeaderSize + padding);
+        if (block == nullptr)
+            return nullptr;
+        if ((reinterpret_cast<uintptr_t>(block) & (align - 1)) == 0)
+            return Record(block, HeapBlockHeader::Write(block, padding, size), size);
+        LLAlloc::Free(block);
+    }
+    // A padding of 1-3 bytes could not hold its length (the 4 bytes before the header)
+    // inside the block: the user pointer then moves on by whole alignments, which takes
+    // at most 4 bytes beyond the slack. Only alignments that are not multiples of 4 meet
+    // it with a heap of 4-byte-aligned blocks; they get the room at once.
+    constexpr size_t kRoom = 4;
+    if (size > SIZE_MAX / 2 - align - HeapBlockHeader::kHeaderSize - kRoom)
         return nullptr;
-    void* block = LLAlloc::Malloc(HeapBlockHeader::SystemBlockSize(size, align));
+    size_t room = (align & 3) != 0 ? kRoom : 0;
+    void* block = LLAlloc::Malloc(HeapBlockHeader::SystemBlockSize(size, align) + room);
     if (block == nullptr)
         return nullptr;
-    void* user = HeapBlockHeader::Write(block, HeapBlockHeader::PaddingFor(block, align), size);
+    size_t padding = HeapBlockHeader::PaddingFor(block, align);
+    if (padding != 0 && padding < 4 && room == 0) {
+        LLAlloc::Free(block);
+        room = kRoom;
+        if ((block = LLAlloc::Malloc(HeapBlockHeader::SystemBlockSize(size, align) + room)) == nullptr)
+            return nullptr;
+        padding = HeapBlockHeader::PaddingFor(block, align);
+    }
+    while (padding != 0 && padding < 4)
+        padding += align;
+    return Record(block, HeapBlockHeader::Write(block, padding, size), size);
+}
+
+template <class LLAlloc>
+__attribute__((always_inline)) inline void* VorlaDefaultAllocator<LLAlloc>::Record(void* block, void* user, size_t size)
+{
     if (__builtin_expect(m_Tracker.AddStraight(user, size), 1))
         return user;
     return RecordSlowly(block, user, size);
@@ -94,8 +148,15 @@ template <class LLAlloc> void VorlaDefaultAllocator<LLAlloc>::Deallocate(void* p
     // be handed the same address.
     void* block = HeapBlockHeader::GetSystemBlock(ptr);
     const size_t size = HeapBlockHeader::GetSize(ptr);
-    if (!__builtin_expect(m_Tracker.RemoveStraight(ptr, size), 1))
-        m_Tracker.Remove(ptr, size);
+    // Both ends are tail calls: the usual path keeps no frame.
+    if (__builtin_expect(m_Tracker.RemoveStraight(ptr, size), 1))
+        return LLAlloc::Free(block);
+    RemoveSlowly(block, ptr, size);
+}
+
+template <class LLAlloc> void VorlaDefaultAllocator<LLAlloc>::RemoveSlowly(void* block, void* user, size_t size)
+{
+    m_Tracker.Remove(user, size);
     LLAlloc::Free(block);
 }
 
