@@ -32,8 +32,9 @@ struct PlayerRun
 
 // Runs the player with the arguments, stdout and stderr into one text (stdout into the
 // file instead when one is named); before waiting, whileRunning gets the process id.
+// whileRunning is called once the output holds runningMark (at once for an empty mark).
 PlayerRun RunPlayer(const std::vector<std::string>& arguments, const std::function<void(pid_t)>& whileRunning = nullptr,
-                    const std::string& stdoutFile = std::string())
+                    const std::string& stdoutFile = std::string(), const std::string& runningMark = std::string())
 {
     PlayerRun run;
     int pipeEnds[2];
@@ -57,11 +58,19 @@ PlayerRun RunPlayer(const std::vector<std::string>& arguments, const std::functi
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeEnds[1]);
-    if (spawned == 0 && whileRunning)
-        whileRunning(pid);
+    bool called = spawned != 0 || !whileRunning;
+    const auto callWhenRunning = [&] {
+        if (!called && run.output.find(runningMark) != std::string::npos) {
+            called = true;
+            whileRunning(pid);
+        }
+    };
+    callWhenRunning();
     char buffer[4096];
-    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof(buffer))) > 0;)
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof(buffer))) > 0;) {
         run.output.append(buffer, static_cast<size_t>(n));
+        callWhenRunning();
+    }
     close(pipeEnds[0]);
     int status = 0;
     if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
@@ -256,9 +265,14 @@ TEST(PlayerProgram, BadArgumentsAreRefusedWithOneLine)
 TEST_F(PlayerProgramTest, WithoutAFrameLimitItRunsUntilSigterm)
 {
     Write(DefaultDataBuilderOptions());
-    const PlayerRun run = RunPlayer({"-bundle", m_Bundle.string()}, [](pid_t pid) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        kill(pid, SIGTERM);
-    });
+    // The signal goes once the player has launched (a slow start, as under a sanitizer,
+    // must not meet it before the player has set up its handler) and has run a while.
+    const PlayerRun run = RunPlayer(
+        {"-bundle", m_Bundle.string()},
+        [](pid_t pid) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            kill(pid, SIGTERM);
+        },
+        std::string(), kLaunched);
     EXPECT_EQ(run.exitStatus, 0) << run.output;
 }

@@ -143,13 +143,15 @@ TEST(TarnicGC, ArraysStringsStaticsAndThreadLocalsKeepObjects)
         TarnicThread* attached = tarnic_thread_attach();
         Tests::Animal* local = TarnicNew<Tests::Animal>();
         local->m_Name = tarnic_string_new("local");
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            threadWeak = tarnic_gchandle_new_weak(local);
-            stage = 1;
-        }
-        changed.notify_all();
+        // One critical section from announcing to waiting: once the main thread holds the
+        // mutex again this thread is inside its wait. The thread sanitizer runs a collector
+        // suspend signal that finds a thread outside a blocking call later, from its own
+        // interceptors, and can leave that thread with every signal blocked, so that the
+        // next collection never sees it stop.
         std::unique_lock<std::mutex> lock(mutex);
+        threadWeak = tarnic_gchandle_new_weak(local);
+        stage = 1;
+        changed.notify_all();
         changed.wait(lock, [&] { return stage == 2; });
         threadSawIntact = tarnic_string_to_utf8(local->m_Name.Get()) == "local";
         lock.unlock();
@@ -256,7 +258,9 @@ TEST(TarnicGC, UnattachedThreadIsAttachedOnItsFirstAllocation)
         changed.notify_all();
     };
     // Waits on a condition variable: the collector can stop a thread there (also under the
-    // thread sanitizer, which holds its signal back elsewhere).
+    // thread sanitizer, which holds its signal back elsewhere and can then leave the thread
+    // with every signal blocked). The worker announces and waits in one critical section,
+    // so once the main thread holds the mutex the worker is inside its wait.
     auto waitFor = [&](int wanted) {
         std::unique_lock<std::mutex> lock(mutex);
         changed.wait(lock, [&] { return step >= wanted; });
@@ -266,8 +270,12 @@ TEST(TarnicGC, UnattachedThreadIsAttachedOnItsFirstAllocation)
         EXPECT_FALSE(tarnic_thread_is_attached());
         TarnicString* kept = tarnic_string_new("loaded level"); // only this stack holds it
         EXPECT_TRUE(tarnic_thread_is_attached());
-        advanceTo(1);
-        waitFor(2);
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            step = 1;
+            changed.notify_all();
+            changed.wait(lock, [&] { return step >= 2; });
+        }
         text = tarnic_string_to_utf8(kept);
     });
     waitFor(1);

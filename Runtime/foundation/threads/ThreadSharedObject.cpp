@@ -30,3 +30,13 @@ void ThreadSharedObject::operator delete(void* ptr) noexcept
 {
     LabelledFreeNoExcept(ptr, kMemLabelNewDelete);
 }
+
+void* ThreadSharedObject::operator new(size_t size, std::align_val_t align)
+{
+    return LabelledMalloc(size, kMemLabelNewDelete, static_cast<size_t>(align), "", __LINE__);
+}
+
+void ThreadSharedObject::operator delete(void* ptr, std::align_val_t) noexcept
+{
+    LabelledFreeNoExcept(ptr, kMemLabelNewDelete);
+}

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 class ThreadSharedObject
 {
@@ -21,6 +22,10 @@ public:
     // Shared objects are created with new and deleted by Release, on label NewDelete.
     static void* operator new(size_t size);
     static void operator delete(void* ptr) noexcept;
+    // Over-aligned objects (one holding a Mutex): a class-scope operator new hides the
+    // global aligned one, so these forms keep the type's alignment.
+    static void* operator new(size_t size, std::align_val_t align);
+    static void operator delete(void* ptr, std::align_val_t) noexcept;
     // Placement forms, for owners that allocate with their own label.
     static void* operator new(size_t, void* where) noexcept { return where; }
     static void operator delete(void*, void*) noexcept {}

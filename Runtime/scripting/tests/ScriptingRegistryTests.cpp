@@ -399,9 +399,21 @@ TEST(ScriptingThreads, AFifthWorkerRunsAttachedThroughCollections)
         std::unique_lock<std::mutex> lock(mutex);
         changed.wait(lock, [&] { return holding == 4; });
     }
+    // The fifth collects only once the main thread and the holders are inside their
+    // condition waits (it holds the mutex they gave up there). The thread sanitizer runs
+    // a suspend signal that reaches a thread outside a blocking call later, from its own
+    // interceptors, and may leave that thread with every signal blocked, so that a later
+    // collection never sees it stop; in a wait the signal is handled as it comes.
+    std::condition_variable handshake;
+    bool mainWaiting = false;
+    bool fifthDone = false;
     bool attached = false;
     int32_t survived = 0;
     std::thread fifth([&] {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            handshake.wait(lock, [&] { return mainWaiting; });
+        }
         ScriptingThreadGuard guard;
         attached = tarnic_thread_is_attached();
         ScriptingObjectPtr ship = ManagedObjectNew(ScriptTests::Ship::StaticClass());
@@ -412,7 +424,16 @@ TEST(ScriptingThreads, AFifthWorkerRunsAttachedThroughCollections)
             tarnic_gc_collect();
         }
         survived = static_cast<ScriptTests::Ship*>(ship)->m_Taken;
+        std::lock_guard<std::mutex> lock(mutex);
+        fifthDone = true;
+        handshake.notify_all();
     });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        mainWaiting = true;
+        handshake.notify_all();
+        handshake.wait(lock, [&] { return fifthDone; });
+    }
     fifth.join();
     {
         std::lock_guard<std::mutex> lock(mutex);

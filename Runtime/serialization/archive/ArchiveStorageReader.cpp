@@ -27,6 +27,16 @@ void ArchiveStorageReader::operator delete(void* ptr) noexcept
     LabelledFreeNoExcept(ptr, kMemLabelFile);
 }
 
+void* ArchiveStorageReader::operator new(size_t size, std::align_val_t align)
+{
+    return LabelledMalloc(size, kMemLabelFile, static_cast<size_t>(align), "", __LINE__);
+}
+
+void ArchiveStorageReader::operator delete(void* ptr, std::align_val_t) noexcept
+{
+    LabelledFreeNoExcept(ptr, kMemLabelFile);
+}
+
 ArchiveStorageReader::ArchiveStorageReader()
     : m_Offset(0), m_Blocks(kMemLabelFile), m_Nodes(kMemLabelFile), m_BlockStarts(kMemLabelFile),
       m_BlockFileOffsets(kMemLabelFile), m_DirectoryRead(false), m_FileUses(0), m_Cached(kMemLabelFile),

@@ -35,6 +35,9 @@ public:
 
     static void* operator new(size_t size);
     static void operator delete(void* ptr) noexcept;
+    // The reader holds a Mutex (cache-line aligned): these forms keep its alignment.
+    static void* operator new(size_t size, std::align_val_t align);
+    static void operator delete(void* ptr, std::align_val_t) noexcept;
 
     // Opens the archive that starts at offset of the file at path and runs to its end;
     // 0 on success, else an ArchiveInitializeResult (reported).

@@ -75,7 +75,8 @@ FileSystem& GetFileSystem()
 {
     // Built on first use and kept to the end of the process: files may be touched by
     // static clean-up.
-    static FileSystem* fileSystem = new (VORLA_MALLOC(kMemLabelFile, sizeof(FileSystem))) FileSystem();
+    static FileSystem* fileSystem =
+        new (VORLA_MALLOC_ALIGNED(kMemLabelFile, sizeof(FileSystem), alignof(FileSystem))) FileSystem();
     return *fileSystem;
 }
 

@@ -507,6 +507,22 @@ TEST(ThreadSharedObject, CountsFromOneAndDeletesAtZero)
     EXPECT_EQ(1, g_Destroyed.load());
 }
 
+// A shared object holding a Mutex (cache-line aligned) keeps its alignment through
+// the class's own operator new.
+TEST(ThreadSharedObject, OverAlignedObjectsKeepTheirAlignment)
+{
+    struct Locked : ThreadSharedObject
+    {
+        Mutex lock;
+    };
+    static_assert(alignof(Locked) > __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+    for (int i = 0; i < 8; ++i) {
+        Locked* locked = new Locked;
+        EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(locked) % alignof(Locked));
+        locked->Release();
+    }
+}
+
 TEST(ThreadSharedObject, ConcurrentReleasesDestroyOnce)
 {
     constexpr int kThreads = 4;

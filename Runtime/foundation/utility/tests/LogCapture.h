@@ -20,7 +20,10 @@ public:
 
     LogCapture()
     {
-        Reports().clear();
+        {
+            std::lock_guard<std::mutex> lock(Lock());
+            Reports().clear();
+        }
         SetConsolePrintHook(Silence);
         GetEngineCallbacks().logMessage.Register(Collect);
     }

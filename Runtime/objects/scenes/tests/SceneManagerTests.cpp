@@ -2,6 +2,7 @@
 // unloading and the active scene, survivors of single loads, the per-scene managers.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -326,6 +327,9 @@ TEST_F(SceneManagerTest, MergingMovesTheRootsBehindTheDestinationsAndUnloadsTheS
 
 TEST_F(SceneManagerTest, TheScriptsLoadCallKeepsTheNameItLoadedByAndTheFirstLoadedSceneBecomesActive)
 {
+    // The data files are not there: the scenes load empty. The capture is in place before
+    // the loading thread starts, as log callbacks are registered before threads log.
+    std::optional<LogCapture> loading(std::in_place);
     AsyncOperation* byName = SceneManagerLoadSceneAsyncNameIndex("Assets/Scenes/Stage.scene", -1, true, false);
     AsyncOperation* byIndex = SceneManagerLoadSceneAsyncNameIndex("", 0, true, false);
     ASSERT_NE(nullptr, byName);
@@ -336,10 +340,8 @@ TEST_F(SceneManagerTest, TheScriptsLoadCallKeepsTheNameItLoadedByAndTheFirstLoad
     EXPECT_STREQ("Assets/Scenes/Stage.scene", stage->GetName().c_str());
     EXPECT_STREQ("Title", title->GetName().c_str());
     EXPECT_EQ(kSceneLoading, stage->GetState());
-    {
-        LogCapture log; // the data files are not there: the scenes load empty
-        GetPreloadManager().WaitForAllOperations();
-    }
+    GetPreloadManager().WaitForAllOperations();
+    loading.reset();
     EXPECT_TRUE(byName->IsDone());
     EXPECT_TRUE(byIndex->IsDone());
     byName->Release();

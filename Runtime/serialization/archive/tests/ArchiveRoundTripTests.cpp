@@ -120,6 +120,14 @@ TEST(ArchiveRoundTrip, TheLastFileUseClosesTheFileAndTheNextReadReopensIt)
     EXPECT_TRUE(log.Contains("the file changed size"));
 }
 
+// The reader's lock is cache-line aligned, and so must be every reader made with new.
+TEST(ArchiveRoundTrip, ReadersKeepTheAlignmentOfTheirLock)
+{
+    ReaderRef readers[8];
+    for (const ReaderRef& reader : readers)
+        EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(reader.reader) % alignof(ArchiveStorageReader));
+}
+
 TEST(ArchiveWriter, RefusesWhatItCannotWrite)
 {
     MemoryFileSystemScope memory;
