@@ -1,6 +1,8 @@
 #include "Runtime/foundation/memory/PointerTracker.h"
 #include "Runtime/foundation/memory/PointerTrackerInline.h"
 
+#include <cstdlib>
+#include <new>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/syscall.h>
@@ -131,8 +133,13 @@ uint64_t MyRecord()
     if (record != nullptr)
         s_FreeRecords = record->next;
     UnlockRecords();
-    if (record == nullptr)
-        record = static_cast<ThreadRecord*>(LowLevelAllocator::Calloc(1, sizeof(ThreadRecord)));
+    if (record == nullptr) {
+        // A record fills its own cache line (the system heap's blocks are only 16-byte
+        // aligned); records are never freed.
+        record = static_cast<ThreadRecord*>(std::aligned_alloc(alignof(ThreadRecord), sizeof(ThreadRecord)));
+        if (record != nullptr)
+            new (record) ThreadRecord{};
+    }
     if (record != nullptr) {
         static thread_local RecordReturn returner;
         (void)returner;
