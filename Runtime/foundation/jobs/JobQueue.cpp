@@ -157,8 +157,10 @@ AtomicNode* JobQueue::PopReady(bool patient)
 {
     const int32_t slots = m_Ready->count;
     const int32_t own = t_WorkerOf == this ? t_WorkerSlot : 0;
-    if (AtomicNode* node = m_Ready->slots[own].stack.Pop(kReadyBackoff))
+    AtomicStack& ownStack = m_Ready->slots[own].stack;
+    if (AtomicNode* node = ownStack.Pop(kReadyBackoff))
         return node;
+    bool waited = false;
     int32_t slot = own;
     for (int32_t i = 1; i < slots; ++i) {
         if (++slot == slots)
@@ -167,12 +169,24 @@ AtomicNode* JobQueue::PopReady(bool patient)
         AtomicNode* top = stack.m_Top.LoadPointer();
         if (top == nullptr)
             continue;
-        // An idle worker leaves a lone job a moment to the stack's owner, which takes it
-        // when it is awake: every idle worker racing for each job would bounce the
-        // stack's line between all of them and the thread that pushes.
-        if (patient && top->Next() == nullptr) {
-            for (int spin = 0; spin < kStealDelaySpins && !stack.IsEmpty(); ++spin)
+        if (patient && !waited) {
+            // An idle worker gives its own share a moment to arrive before it takes
+            // another's: a thread dealing out a group fills the stacks one after another,
+            // and a worker that took a job from a stack filled before its own would leave
+            // its share to a thread whose cache does not hold its data. A lone job is
+            // likewise left a moment to the stack's owner, which takes it when it is
+            // awake: every idle worker racing for each job would bounce the stack's line
+            // between all of them and the thread that pushes.
+            waited = true;
+            for (int spin = 0; spin < kStealDelaySpins; ++spin) {
+                if (!ownStack.IsEmpty()) {
+                    if (AtomicNode* node = ownStack.Pop(kReadyBackoff))
+                        return node;
+                }
+                if (top->Next() == nullptr && stack.IsEmpty())
+                    break;
                 ProcessorYield();
+            }
         }
         if (AtomicNode* node = stack.Pop(kReadyBackoff))
             return node;
