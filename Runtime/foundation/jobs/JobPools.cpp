@@ -128,9 +128,9 @@ struct GroupTraits
     static void SetNext(JobGroup* group, JobGroup* next) { group->m_CombineUserData = next; }
     static void Prefetch(const JobGroup* group)
     {
-        // The second line is mostly only read (see JobQueue::CreateGroup).
+        // The second line holds the group's first job node, filled with the group.
         PrefetchForWrite(group);
-        __builtin_prefetch(reinterpret_cast<const char*>(group) + sizeof(JobGroup) - 1, 0);
+        PrefetchForWrite(reinterpret_cast<const char*>(group) + sizeof(JobGroup));
     }
     static JobGroup* TakeRun()
     {
