@@ -575,6 +575,52 @@ TEST_F(JobSystemTest, ConcurrentSchedulersWithDependencies)
     EXPECT_EQ(faults.load(), 0);
 }
 
+struct ChainLink
+{
+    std::atomic<int> runs{0};
+    const ChainLink* previous = nullptr;
+    std::atomic<int>* faults = nullptr;
+    static void Run(void* data)
+    {
+        ChainLink* link = static_cast<ChainLink*>(data);
+        if (link->previous != nullptr && link->previous->runs.load() != 1)
+            link->faults->fetch_add(1);
+        link->runs.fetch_add(1);
+    }
+};
+
+// One-job groups come and go with their job: several threads schedule long chains of
+// them, each depending on the one before, while the records are recycled under them.
+// Every job runs once, after the job it depends on.
+TEST_F(JobSystemTest, ChainsOfOneJobGroupsRunEachJobOnceInOrder)
+{
+    Start(3);
+    const int kThreads = 3, kLinks = 2000;
+    std::atomic<int> faults{0};
+    auto work = [&](int seed) {
+        std::vector<ChainLink> links(kLinks);
+        std::vector<JobGroupHandle> handles(kLinks);
+        for (int i = 0; i < kLinks; ++i) {
+            links[i].previous = i > 0 ? &links[i - 1] : nullptr;
+            links[i].faults = &faults;
+            const int flags = (i + seed) % 3 == 0 ? kJobScheduleDeferred : kJobScheduleImmediate;
+            ScheduleJob(handles[i], ChainLink::Run, &links[i], i > 0 ? handles[i - 1] : JobGroupHandle(), flags);
+        }
+        for (JobGroupHandle& handle : handles)
+            WaitForJobGroup(handle);
+        for (const ChainLink& link : links)
+            if (link.runs.load() != 1)
+                faults.fetch_add(1);
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(work, t);
+    work(kThreads);
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(faults.load(), 0);
+}
+
 TEST(JobQueue, SecondQueueCoexistsWithTheMainOne)
 {
     CreateJobQueue("Vorla Job System", "Worker Thread", 1);
