@@ -28,7 +28,6 @@ struct alignas(16) JobGroup
     int32_t m_Count;
     JobNode* m_LastNode;
     JobFunction m_Combine;
-    // While the group is free in a pool: the next free group.
     void* m_CombineUserData;
     // The node by which the group sits in free pools and queues (payload 0 = group).
     AtomicNode* m_Record;

@@ -544,6 +544,18 @@ void ChainSecond(void* data, uint32_t)
     r->second++;
 }
 
+// Runs work(seed) on `others` new threads (seeds 0 to others - 1) and on this one (seed
+// others), and returns when all are done.
+template <typename Work> void RunOnThreads(int others, const Work& work)
+{
+    std::vector<std::thread> threads;
+    for (int t = 0; t < others; ++t)
+        threads.emplace_back(work, t);
+    work(others);
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
 // Several threads schedule dependent pairs of groups at once and wait on them (the
 // non-main ones helping by running jobs and yielding).
 TEST_F(JobSystemTest, ConcurrentSchedulersWithDependencies)
@@ -566,12 +578,7 @@ TEST_F(JobSystemTest, ConcurrentSchedulersWithDependencies)
             WaitForJobGroup(a);
         }
     };
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back(work, t);
-    work(kThreads);
-    for (std::thread& thread : threads)
-        thread.join();
+    RunOnThreads(kThreads, work);
     EXPECT_EQ(faults.load(), 0);
 }
 
@@ -612,12 +619,7 @@ TEST_F(JobSystemTest, ChainsOfOneJobGroupsRunEachJobOnceInOrder)
             if (link.runs.load() != 1)
                 faults.fetch_add(1);
     };
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back(work, t);
-    work(kThreads);
-    for (std::thread& thread : threads)
-        thread.join();
+    RunOnThreads(kThreads, work);
     EXPECT_EQ(faults.load(), 0);
 }
 
