@@ -2,6 +2,7 @@
 // holding a stale handle may read while the record is being reused are atomic.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/foundation/jobs/JobGroupHandle.h"
@@ -27,7 +28,6 @@ struct alignas(16) JobGroup
     int32_t m_Count;
     JobNode* m_LastNode;
     JobFunction m_Combine;
-    // While the group is free in a pool: the next free group.
     void* m_CombineUserData;
     // The node by which the group sits in free pools and queues (payload 0 = group).
     AtomicNode* m_Record;
@@ -66,3 +66,15 @@ struct JobNode : AtomicNode
 
 static_assert(sizeof(JobGroup) == 80, "job groups are 80 bytes");
 static_assert(sizeof(JobNode) == 40, "job nodes are 40 bytes");
+
+// A group's block holds its first job node right after the group, in the room that its
+// alignment leaves on the group's second line: a one-job group then fills one record
+// rather than two, and the node comes and goes with the group, not through the node
+// pool. The node is the group's for its whole life and is never pooled on its own.
+constexpr size_t kJobGroupBlockSize = 128;
+static_assert(sizeof(JobGroup) + sizeof(JobNode) <= kJobGroupBlockSize, "the first node fits the group's block");
+
+inline JobNode* GetFirstJobNode(JobGroup* group)
+{
+    return reinterpret_cast<JobNode*>(reinterpret_cast<char*>(group) + sizeof(JobGroup));
+}

@@ -9,25 +9,49 @@ namespace {
 // Guards the pool lifetime (queue creation and destruction), not the pools themselves.
 Mutex s_PoolLifetimeMutex;
 int s_PoolUsers = 0;
-// Free group records. Each heads a run of free groups, its own group first, linked
-// through the groups (JobGroup::m_CombineUserData, unused while a group is free), so
-// that taking a run reads one record and the groups that will be written anyway.
-AtomicStack* s_FreeGroupRecords = nullptr;
+// Free groups move between threads in magazines: a block holding the addresses of
+// several free groups (with their records). A thread that takes a magazine reads the
+// addresses from a few neighbouring lines instead of following a link through each
+// group, which another core wrote last, and can ask for the groups it takes next well
+// ahead. Full magazines wait in one stack, emptied ones in another for reuse.
+constexpr int kMagazineGroups = 30;
+struct alignas(64) GroupMagazine
+{
+    AtomicNode* m_Next; // the stacks' link
+    int32_t m_Count;
+    JobGroup* m_Groups[kMagazineGroups];
+};
+static_assert(sizeof(GroupMagazine) == 256, "a magazine is four lines");
+
+AtomicStack* s_FullGroupMagazines = nullptr;
+AtomicStack* s_EmptyGroupMagazines = nullptr;
 AtomicStack* s_FreeJobNodes = nullptr;
 
-JobGroup* NextFreeGroup(const JobGroup* group)
+AtomicNode* AsNode(GroupMagazine* magazine)
 {
-    return static_cast<JobGroup*>(group->m_CombineUserData);
+    return reinterpret_cast<AtomicNode*>(magazine);
+}
+GroupMagazine* AsMagazine(AtomicNode* node)
+{
+    return reinterpret_cast<GroupMagazine*>(node);
 }
 
-void FreeGroupRun(JobGroup* group)
+void FreeGroup(JobGroup* group)
 {
-    while (group != nullptr) {
-        JobGroup* next = NextFreeGroup(group);
-        LabelledFree(group->m_Record, kMemLabelThread);
-        LabelledFree(group, kMemLabelThread);
-        group = next;
-    }
+    LabelledFree(group->m_Record, kMemLabelThread);
+    LabelledFree(group, kMemLabelThread);
+}
+
+// An emptied magazine for reuse, or a new one.
+GroupMagazine* TakeEmptyMagazine()
+{
+    if (AtomicNode* node = s_EmptyGroupMagazines->Pop())
+        return AsMagazine(node);
+    GroupMagazine* magazine = static_cast<GroupMagazine*>(
+        LabelledMalloc(sizeof(GroupMagazine), kMemLabelThread, alignof(GroupMagazine), "", __LINE__));
+    magazine->m_Next = nullptr;
+    magazine->m_Count = 0;
+    return magazine;
 }
 } // namespace
 
@@ -35,7 +59,8 @@ void AcquireJobPools()
 {
     MutexAutoLock lock(s_PoolLifetimeMutex);
     if (s_PoolUsers++ == 0) {
-        s_FreeGroupRecords = CreateAtomicStack();
+        s_FullGroupMagazines = CreateAtomicStack();
+        s_EmptyGroupMagazines = CreateAtomicStack();
         s_FreeJobNodes = CreateAtomicStack();
     }
 }
@@ -49,23 +74,31 @@ void ReleaseJobPools()
     if (s_PoolUsers == 0 || --s_PoolUsers != 0)
         return;
     // Only now: a queue still running could be reading a pooled node's link.
-    while (AtomicNode* record = s_FreeGroupRecords->Pop())
-        FreeGroupRun(static_cast<JobGroup*>(record->GetData(0)));
+    while (AtomicNode* node = s_FullGroupMagazines->Pop()) {
+        GroupMagazine* magazine = AsMagazine(node);
+        for (int32_t i = 0; i < magazine->m_Count; ++i)
+            FreeGroup(magazine->m_Groups[i]);
+        LabelledFree(magazine, kMemLabelThread);
+    }
+    while (AtomicNode* node = s_EmptyGroupMagazines->Pop())
+        LabelledFree(node, kMemLabelThread);
     while (AtomicNode* node = s_FreeJobNodes->Pop())
         LabelledFree(node, kMemLabelThread);
-    DestroyAtomicStack(s_FreeGroupRecords);
+    DestroyAtomicStack(s_FullGroupMagazines);
+    DestroyAtomicStack(s_EmptyGroupMagazines);
     DestroyAtomicStack(s_FreeJobNodes);
-    s_FreeGroupRecords = nullptr;
+    s_FullGroupMagazines = nullptr;
+    s_EmptyGroupMagazines = nullptr;
     s_FreeJobNodes = nullptr;
 }
 
 namespace {
 // Each thread keeps a few free groups and nodes of its own in front of the shared pools,
-// and moves them in runs: a thread that schedules takes a whole run with one swap, and
-// a worker that finishes jobs gives back a run with one swap, instead of every group
-// and node passing through the shared stacks one by one. Taking one asks for the next
-// one's lines, which another core most likely wrote last, so that they are here by the
-// time they are filled.
+// and moves them in bulk (groups in magazines, nodes in linked runs): a thread that
+// schedules takes many with one swap, and a worker that finishes jobs gives many back
+// with one swap, instead of every group and node passing through the shared stacks one
+// by one. Taking one asks for the lines of one taken later, which another core most
+// likely wrote last, so that they are here by the time they are filled.
 constexpr int kCacheLimit = 64;
 
 // Entries linked through Link (read and written by the caches only).
@@ -122,27 +155,73 @@ template <typename Entry, typename Traits> struct PoolCache
     }
 };
 
-struct GroupTraits
+// A thread's free groups: an array, most recently given last. Taking one asks for the
+// group that will be taken a few takes later, whose address is at hand in the array.
+struct GroupCache
 {
-    static JobGroup* Next(const JobGroup* group) { return NextFreeGroup(group); }
-    static void SetNext(JobGroup* group, JobGroup* next) { group->m_CombineUserData = next; }
+    static constexpr int kCapacity = 2 * kMagazineGroups + 4;
+    static constexpr int kLookahead = 4;
+    JobGroup* groups[kCapacity];
+    int count = 0;
+
     static void Prefetch(const JobGroup* group)
     {
-        // The second line is mostly only read (see JobQueue::CreateGroup).
+        // Both lines are written when the group is reused (the second holds its first
+        // job node).
         PrefetchForWrite(group);
-        __builtin_prefetch(reinterpret_cast<const char*>(group) + sizeof(JobGroup) - 1, 0);
+        PrefetchForWrite(reinterpret_cast<const char*>(group) + sizeof(JobGroup));
     }
-    static JobGroup* TakeRun()
+    JobGroup* Take()
     {
-        AtomicNode* record = s_FreeGroupRecords->Pop();
-        return record != nullptr ? static_cast<JobGroup*>(record->GetData(0)) : nullptr;
+        if (count == 0) {
+            AtomicNode* node = s_FullGroupMagazines->Pop();
+            if (node == nullptr)
+                return nullptr;
+            GroupMagazine* magazine = AsMagazine(node);
+            count = magazine->m_Count;
+            for (int i = 0; i < count; ++i)
+                groups[i] = magazine->m_Groups[i];
+            magazine->m_Count = 0;
+            s_EmptyGroupMagazines->Push(node);
+            for (int i = 1; i <= kLookahead && i <= count; ++i)
+                Prefetch(groups[count - i]);
+        }
+        JobGroup* group = groups[--count];
+        if (count >= kLookahead)
+            Prefetch(groups[count - kLookahead]);
+        return group;
     }
-    static void GiveRun(JobGroup* run)
+    void Give(JobGroup* group)
     {
-        if (s_FreeGroupRecords != nullptr)
-            s_FreeGroupRecords->Push(run->m_Record);
-        else
-            FreeGroupRun(run);
+        groups[count++] = group;
+        if (count < kCapacity)
+            return;
+        // The oldest go back to the shared pool in one magazine; the most recent stay.
+        GiveMagazine(0, kMagazineGroups);
+    }
+    // Moves groups [start, start + n) into a magazine for the shared pool, closing the gap.
+    void GiveMagazine(int start, int n)
+    {
+        if (s_FullGroupMagazines == nullptr) {
+            for (int i = start; i < start + n; ++i)
+                FreeGroup(groups[i]);
+        } else {
+            GroupMagazine* magazine = TakeEmptyMagazine();
+            for (int i = 0; i < n; ++i)
+                magazine->m_Groups[i] = groups[start + i];
+            magazine->m_Count = n;
+            s_FullGroupMagazines->Push(AsNode(magazine));
+        }
+        for (int i = start + n; i < count; ++i)
+            groups[i - n] = groups[i];
+        count -= n;
+    }
+    // At thread exit and pool release: everything back to the shared pool, or freed
+    // when the pools are gone.
+    void Flush()
+    {
+        while (count > 0)
+            GiveMagazine(0, count < kMagazineGroups ? count : kMagazineGroups);
     }
 };
 
@@ -171,7 +250,7 @@ struct NodeTraits
 
 struct ThreadPoolCaches
 {
-    PoolCache<JobGroup, GroupTraits> groups;
+    GroupCache groups;
     PoolCache<JobNode, NodeTraits> nodes;
     ~ThreadPoolCaches() { FlushAll(); }
     void FlushAll()

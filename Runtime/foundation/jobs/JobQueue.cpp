@@ -157,8 +157,10 @@ AtomicNode* JobQueue::PopReady(bool patient)
 {
     const int32_t slots = m_Ready->count;
     const int32_t own = t_WorkerOf == this ? t_WorkerSlot : 0;
-    if (AtomicNode* node = m_Ready->slots[own].stack.Pop(kReadyBackoff))
+    AtomicStack& ownStack = m_Ready->slots[own].stack;
+    if (AtomicNode* node = ownStack.Pop(kReadyBackoff))
         return node;
+    bool waited = false;
     int32_t slot = own;
     for (int32_t i = 1; i < slots; ++i) {
         if (++slot == slots)
@@ -167,12 +169,24 @@ AtomicNode* JobQueue::PopReady(bool patient)
         AtomicNode* top = stack.m_Top.LoadPointer();
         if (top == nullptr)
             continue;
-        // An idle worker leaves a lone job a moment to the stack's owner, which takes it
-        // when it is awake: every idle worker racing for each job would bounce the
-        // stack's line between all of them and the thread that pushes.
-        if (patient && top->Next() == nullptr) {
-            for (int spin = 0; spin < kStealDelaySpins && !stack.IsEmpty(); ++spin)
+        if (patient && !waited) {
+            // An idle worker gives its own share a moment to arrive before it takes
+            // another's: a thread dealing out a group fills the stacks one after another,
+            // and a worker that took a job from a stack filled before its own would leave
+            // its share to a thread whose cache does not hold its data. A lone job is
+            // likewise left a moment to the stack's owner, which takes it when it is
+            // awake: every idle worker racing for each job would bounce the stack's line
+            // between all of them and the thread that pushes.
+            waited = true;
+            for (int spin = 0; spin < kStealDelaySpins; ++spin) {
+                if (!ownStack.IsEmpty()) {
+                    if (AtomicNode* node = ownStack.Pop(kReadyBackoff))
+                        return node;
+                }
+                if (top->Next() == nullptr && stack.IsEmpty())
+                    break;
                 ProcessorYield();
+            }
         }
         if (AtomicNode* node = stack.Pop(kReadyBackoff))
             return node;
@@ -416,7 +430,10 @@ JobGroup* JobQueue::CreateGroup(int32_t jobCount, bool hasCombine, const JobGrou
     JobGroup* group = PopFreeGroup();
     if (group == nullptr) {
         group = static_cast<JobGroup*>(
-            LabelledMalloc(sizeof(JobGroup), kMemLabelThread, kJobRecordAlignment, "", __LINE__));
+            LabelledMalloc(kJobGroupBlockSize, kMemLabelThread, kJobRecordAlignment, "", __LINE__));
+        JobNode* own = GetFirstJobNode(group);
+        own->m_Next = nullptr;
+        own->Set(nullptr, nullptr, nullptr, 0);
         AtomicNode* record = static_cast<AtomicNode*>(
             LabelledMalloc(sizeof(AtomicNode), kMemLabelThread, kJobRecordAlignment, "", __LINE__));
         record->m_Next = nullptr;
@@ -438,9 +455,8 @@ JobGroup* JobQueue::CreateGroup(int32_t jobCount, bool hasCombine, const JobGrou
     group->m_CombineUserData = nullptr;
     const bool hasDependency = IsRealDependency(dependency, flags);
     group->m_DependencyGroup = hasDependency ? dependency.m_Group : nullptr;
-    // The group's second line (fence, type, queue) is only read by the threads that run
-    // it: written only when it changes, it stays shared in their caches instead of
-    // moving back and forth with every job.
+    // The group's second line (fence, type, queue, the first job) is read by the threads
+    // that run it and by threads holding an old handle: written only when it changes.
     const int32_t dependencyFence = hasDependency ? dependency.m_Fence : 0;
     const int32_t type = flags & ~kJobScheduleNoDependency;
     if (group->m_DependencyFence != dependencyFence)
@@ -453,7 +469,7 @@ JobGroup* JobQueue::CreateGroup(int32_t jobCount, bool hasCombine, const JobGrou
     JobNode* first = nullptr;
     JobNode* last = nullptr;
     for (int32_t i = 0; i < jobCount; ++i) {
-        JobNode* node = TakeFreeJobNode();
+        JobNode* node = i == 0 ? GetFirstJobNode(group) : TakeFreeJobNode();
         node->Set(nullptr, nullptr, group, 0);
         node->SetNext(nullptr);
         if (last != nullptr)
@@ -617,6 +633,8 @@ void JobQueue::StartDeferredGroup(AtomicNode* record)
 void JobQueue::RunJobNode(JobNode* node, int32_t countChange)
 {
     JobGroup* group = node->GetGroup();
+    // The group's own first node goes with the group, which may be recycled below.
+    const bool pooledNode = node != GetFirstJobNode(group);
     void* function = node->GetFunction();
     void* userData = node->GetUserData();
     uint32_t indexWord = node->m_IndexWord;
@@ -647,7 +665,8 @@ void JobQueue::RunJobNode(JobNode* node, int32_t countChange)
         if (count == 0)
             PushFreeGroup(group);
     }
-    PushFreeJobNode(node);
+    if (pooledNode)
+        PushFreeJobNode(node);
 }
 
 void JobQueue::CompleteGroup(JobGroup* group)

@@ -98,7 +98,7 @@ private:
     // stack to its owner for a moment before taking it.
     AtomicNode* PopReady(bool patient = false);
     bool ExecuteOneJob(bool patient);
-    static constexpr int kStealDelaySpins = 8;
+    static constexpr int kStealDelaySpins = 16;
     bool HasReadyJobs() const;
     // Jobs scheduled and not yet started (main-thread groups excluded), kept per slot.
     void AddPending(int32_t amount);

@@ -544,6 +544,18 @@ void ChainSecond(void* data, uint32_t)
     r->second++;
 }
 
+// Runs work(seed) on `others` new threads (seeds 0 to others - 1) and on this one (seed
+// others), and returns when all are done.
+template <typename Work> void RunOnThreads(int others, const Work& work)
+{
+    std::vector<std::thread> threads;
+    for (int t = 0; t < others; ++t)
+        threads.emplace_back(work, t);
+    work(others);
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
 // Several threads schedule dependent pairs of groups at once and wait on them (the
 // non-main ones helping by running jobs and yielding).
 TEST_F(JobSystemTest, ConcurrentSchedulersWithDependencies)
@@ -566,12 +578,48 @@ TEST_F(JobSystemTest, ConcurrentSchedulersWithDependencies)
             WaitForJobGroup(a);
         }
     };
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back(work, t);
-    work(kThreads);
-    for (std::thread& thread : threads)
-        thread.join();
+    RunOnThreads(kThreads, work);
+    EXPECT_EQ(faults.load(), 0);
+}
+
+struct ChainLink
+{
+    std::atomic<int> runs{0};
+    const ChainLink* previous = nullptr;
+    std::atomic<int>* faults = nullptr;
+    static void Run(void* data)
+    {
+        ChainLink* link = static_cast<ChainLink*>(data);
+        if (link->previous != nullptr && link->previous->runs.load() != 1)
+            link->faults->fetch_add(1);
+        link->runs.fetch_add(1);
+    }
+};
+
+// One-job groups come and go with their job: several threads schedule long chains of
+// them, each depending on the one before, while the records are recycled under them.
+// Every job runs once, after the job it depends on.
+TEST_F(JobSystemTest, ChainsOfOneJobGroupsRunEachJobOnceInOrder)
+{
+    Start(3);
+    const int kThreads = 3, kLinks = 2000;
+    std::atomic<int> faults{0};
+    auto work = [&](int seed) {
+        std::vector<ChainLink> links(kLinks);
+        std::vector<JobGroupHandle> handles(kLinks);
+        for (int i = 0; i < kLinks; ++i) {
+            links[i].previous = i > 0 ? &links[i - 1] : nullptr;
+            links[i].faults = &faults;
+            const int flags = (i + seed) % 3 == 0 ? kJobScheduleDeferred : kJobScheduleImmediate;
+            ScheduleJob(handles[i], ChainLink::Run, &links[i], i > 0 ? handles[i - 1] : JobGroupHandle(), flags);
+        }
+        for (JobGroupHandle& handle : handles)
+            WaitForJobGroup(handle);
+        for (const ChainLink& link : links)
+            if (link.runs.load() != 1)
+                faults.fetch_add(1);
+    };
+    RunOnThreads(kThreads, work);
     EXPECT_EQ(faults.load(), 0);
 }
 
