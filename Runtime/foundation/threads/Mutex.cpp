@@ -37,7 +37,6 @@ constexpr int kIdleSamples = 4;
 // so hand-overs must be rare to cost little. Three waiters in turn still get it well
 // within the wait above.
 constexpr int64_t kBiasRunNanoseconds = 2000000;
-constexpr int32_t kTakesPerClockRead = 128;
 // After a withdrawal no bias is granted for a while: 100 microseconds, doubled (up to
 // 10 milliseconds) each time a bias is withdrawn within 200 microseconds of its grant, so
 // that withdrawals (some microseconds each) stay rare however the lock is used.
@@ -217,18 +216,15 @@ const Mutex** Mutex::WaitForBias(Record* self)
     return nullptr;
 }
 
-void Mutex::PassBias()
+void Mutex::PassBias(int32_t run)
 {
-    // The run counters are the biased thread's; relaxed atomics, as a thread that
-    // withdrew the bias may reset them meanwhile (a lost count only ends a run late).
-    const int32_t run = __atomic_load_n(&m_Run, __ATOMIC_RELAXED) + 1;
-    __atomic_store_n(&m_Run, run, __ATOMIC_RELAXED);
-    if (run == 1) {
-        __atomic_store_n(&m_RunStart, MonotonicNanoseconds(), __ATOMIC_RELAXED);
+    // The run is timed from its first look at the clock.
+    const int64_t now = MonotonicNanoseconds();
+    if (run == kTakesPerClockRead) {
+        __atomic_store_n(&m_RunStart, now, __ATOMIC_RELAXED);
         return;
     }
-    if (run % kTakesPerClockRead != 0 ||
-        MonotonicNanoseconds() - __atomic_load_n(&m_RunStart, __ATOMIC_RELAXED) < kBiasRunNanoseconds)
+    if (now - __atomic_load_n(&m_RunStart, __ATOMIC_RELAXED) < kBiasRunNanoseconds)
         return;
     Record* const self = mutexbias::t_Record;
     for (int i = 1; i <= kRequestSlots; ++i) {

@@ -113,8 +113,16 @@ public:
         const Mutex** const slot = m_Slot;
         if (slot != nullptr) {
             __atomic_store_n(slot, nullptr, __ATOMIC_RELEASE); // entered through the bias
-            if (__atomic_load_n(&m_Requests, __ATOMIC_RELAXED) != 0)
-                PassBias();
+            if (__atomic_load_n(&m_Requests, __ATOMIC_RELAXED) != 0) {
+                // Others wait: the takes are counted, and every so many the run's length
+                // is looked at. The counters are the biased thread's; relaxed atomics, as a
+                // thread that withdrew the bias may reset them meanwhile (a lost count only
+                // ends a run late).
+                const int32_t run = __atomic_load_n(&m_Run, __ATOMIC_RELAXED) + 1;
+                __atomic_store_n(&m_Run, run, __ATOMIC_RELAXED);
+                if (run % kTakesPerClockRead == 0)
+                    PassBias(run);
+            }
             return;
         }
         Release();
@@ -205,9 +213,9 @@ private:
     const Mutex** WaitForBias(mutexbias::Record* self);
     int AddRequest(mutexbias::Record* self);
     void WithdrawRequest(int slot, mutexbias::Record* self);
-    // Called by the biased thread after a release while others ask for the bias: at the
-    // end of its run, the bias goes to the next waiting thread.
-    void PassBias();
+    // Called by the biased thread after every so many releases while others ask for the
+    // bias: at the end of its run, the bias goes to the next waiting thread.
+    void PassBias(int32_t run);
     // Takes the lock word; then the bias is withdrawn and its holder gone, and the run of
     // takes by one thread counted (a long run biases the lock to that thread). With
     // `mayAsk`, a bias granted meanwhile is asked for first (the slot when it was had).
@@ -227,6 +235,8 @@ private:
     // Takes in a row by one thread before the lock is biased to it.
     static constexpr int32_t kBiasStreak = 256;
     static constexpr int kRequestSlots = 4;
+    // Releases by the biased thread between looks at the clock while others wait.
+    static constexpr int32_t kTakesPerClockRead = 128;
 
     // Written by the thread holding the lock, on every take and release.
     alignas(64) uintptr_t m_Owner;
