@@ -57,12 +57,12 @@ private:
     // steps below), so the lock is taken without the bookkeeping of nested takes.
     void Lock() const
     {
-        if (m_UseLocking)
+        if (__builtin_expect(m_UseLocking, 1))
             m_Mutex.LockUnnested();
     }
     void Unlock() const
     {
-        if (m_UseLocking)
+        if (__builtin_expect(m_UseLocking, 1))
             m_Mutex.UnlockUnnested();
     }
     // Allocation and freeing with the lock held.

@@ -104,16 +104,16 @@ public:
     void LockUnnested()
     {
         const Mutex** slot = EnterBiased();
-        if (slot == nullptr)
+        if (__builtin_expect(slot == nullptr, 0))
             slot = LockSlow(CurrentThreadTag());
         m_Slot = slot;
     }
     void UnlockUnnested()
     {
         const Mutex** const slot = m_Slot;
-        if (slot != nullptr) {
+        if (__builtin_expect(slot != nullptr, 1)) {
             __atomic_store_n(slot, nullptr, __ATOMIC_RELEASE); // entered through the bias
-            if (__atomic_load_n(&m_Requests, __ATOMIC_RELAXED) != 0) {
+            if (__builtin_expect(__atomic_load_n(&m_Requests, __ATOMIC_RELAXED) != 0, 0)) {
                 // Others wait: the takes are counted, and every so many the run's length
                 // is looked at. The counters are the biased thread's; relaxed atomics, as a
                 // thread that withdrew the bias may reset them meanwhile (a lost count only
@@ -168,21 +168,24 @@ private:
     const Mutex** EnterBiased()
     {
         mutexbias::Record* const record = mutexbias::t_Record;
-        if (__atomic_load_n(&m_Bias, __ATOMIC_RELAXED) != record)
+        if (__builtin_expect(__atomic_load_n(&m_Bias, __ATOMIC_RELAXED) != record, 0))
             return nullptr;
 #ifndef NDEBUG
         if (void (*const hook)(const Mutex&) = __atomic_load_n(&mutexbias::g_BeforeAnnouncing, __ATOMIC_RELAXED))
             hook(*this);
 #endif
-        const Mutex** const slot = record->FreeSlot();
-        if (slot == nullptr)
+        // The first slot is nearly always the free one.
+        const Mutex** const slot = __builtin_expect(__atomic_load_n(&record->held[0], __ATOMIC_RELAXED) == nullptr, 1)
+                                       ? &record->held[0]
+                                       : record->FreeSlot();
+        if (__builtin_expect(slot == nullptr, 0))
             return nullptr;
         __atomic_store_n(slot, this, __ATOMIC_RELAXED);
-        if (ProcessBarriersAvailable())
+        if (__builtin_expect(ProcessBarriersAvailable(), 1))
             __atomic_signal_fence(__ATOMIC_SEQ_CST);
         else
             __atomic_thread_fence(__ATOMIC_SEQ_CST); // a forked child without barriers
-        if (__atomic_load_n(&m_Bias, __ATOMIC_ACQUIRE) == record)
+        if (__builtin_expect(__atomic_load_n(&m_Bias, __ATOMIC_ACQUIRE) == record, 1))
             return slot;
         __atomic_store_n(slot, nullptr, __ATOMIC_RELEASE);
         return nullptr;
