@@ -25,6 +25,9 @@
 // word; after a withdrawal no bias is granted for a pause that grows while biases are
 // withdrawn soon after their grant.
 //
+// The recursive entry keeps the owner and the depth of nested takes; code that never
+// takes a lock it already holds (the heaps) uses the unnested entry, which skips them.
+//
 // The fields are grouped by who writes them, each group on its own cache line: waiters
 // looking at the lock cost the thread holding it no cache misses.
 #pragma once
