@@ -41,19 +41,19 @@ inline __attribute__((always_inline)) size_t RoundRequest(size_t size, size_t al
 }
 
 // Takes the mutex for the queries that may run on other threads even when the heap
-// was made without locking.
+// was made without locking (at one level, as all the heap's code).
 class QueryLock
 {
 public:
     QueryLock(Mutex& mutex, bool useLocking) : m_Mutex(mutex), m_Locked(useLocking || !CurrentThreadIsMainThread())
     {
         if (m_Locked)
-            m_Mutex.Lock();
+            m_Mutex.LockUnnested();
     }
     ~QueryLock()
     {
         if (m_Locked)
-            m_Mutex.Unlock();
+            m_Mutex.UnlockUnnested();
     }
 
 private:
@@ -191,6 +191,15 @@ template <class LLAlloc> void* DynamicHeapAllocator<LLAlloc>::Allocate(size_t si
         return nullptr;
     }
     Lock();
+    void* ptr = AllocateLocked(size, rounded, align);
+    Unlock();
+    return ptr;
+}
+
+template <class LLAlloc>
+inline __attribute__((always_inline)) void* DynamicHeapAllocator<LLAlloc>::AllocateLocked(size_t size, size_t rounded,
+                                                                                          size_t align)
+{
     PoolList& list = rounded < m_SplitSize ? m_SmallPools : m_LargePools;
     // The common case: the front pool serves it.
     void* ptr = nullptr;
@@ -200,7 +209,6 @@ template <class LLAlloc> void* DynamicHeapAllocator<LLAlloc>::Allocate(size_t si
         ptr = AllocateElsewhere(list, size, rounded, align);
     if (ptr != nullptr)
         m_NumAllocations++;
-    Unlock();
     return ptr;
 }
 
@@ -280,6 +288,14 @@ template <class LLAlloc> bool DynamicHeapAllocator<LLAlloc>::TryDeallocate(void*
     // whoever owns the pointer).
     __builtin_prefetch(static_cast<char*>(ptr) - 16, 1);
     Lock();
+    const bool found = DeallocateLocked(ptr);
+    Unlock();
+    return found;
+}
+
+template <class LLAlloc>
+inline __attribute__((always_inline)) bool DynamicHeapAllocator<LLAlloc>::DeallocateLocked(void* ptr)
+{
     if (PoolElement* pool = FindPool(ptr)) {
         m_TotalAllocatedBytes -= tlsf_block_size(ptr);
         m_NumAllocations--;
@@ -294,17 +310,14 @@ template <class LLAlloc> bool DynamicHeapAllocator<LLAlloc>::TryDeallocate(void*
             m_TotalReservedBytes -= pool->size;
             LLAlloc::Free(pool);
         }
-        Unlock();
         return true;
     }
     LargeAllocation** link = &m_LargeAllocations;
     while (*link != nullptr && (*link)->user != ptr)
         link = &(*link)->next;
     LargeAllocation* large = *link;
-    if (large == nullptr) {
-        Unlock();
+    if (large == nullptr)
         return false;
-    }
     m_TotalAllocatedBytes -= large->size;
     m_BookKeepingMemoryUsage -= large->blockSize - large->size;
     m_NumAllocations--;
@@ -312,7 +325,6 @@ template <class LLAlloc> bool DynamicHeapAllocator<LLAlloc>::TryDeallocate(void*
     m_TotalReservedBytes -= large->size;
     LLAlloc::Free(large->block);
     LLAlloc::Free(large);
-    Unlock();
     return true;
 }
 
@@ -350,10 +362,16 @@ template <class LLAlloc> void* DynamicHeapAllocator<LLAlloc>::Reallocate(void* p
         Unlock();
         return nullptr;
     }
-    void* moved = Allocate(size, align);
+    // A new block, as Allocate would give, then the old one freed.
+    const size_t rounded = RoundRequest(size, align);
+    void* moved = nullptr;
+    if (rounded == 0)
+        ReportLogMessage("Size overflow in allocator.", 0, "", __LINE__, kLogModeError | kLogModeFatal, 0, 0, 0);
+    else
+        moved = AllocateLocked(size, rounded, align);
     if (moved != nullptr) {
         std::memcpy(moved, ptr, oldSize < size ? oldSize : size);
-        Deallocate(ptr);
+        DeallocateLocked(ptr);
     }
     Unlock();
     return moved;

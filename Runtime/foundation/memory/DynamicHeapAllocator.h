@@ -53,16 +53,21 @@ private:
 
     PoolElement* Sentinel(PoolList& list) { return reinterpret_cast<PoolElement*>(&list); }
     const PoolElement* Sentinel(const PoolList& list) const { return reinterpret_cast<const PoolElement*>(&list); }
+    // The heap's own code never takes its lock twice (reallocation uses the unlocked
+    // steps below), so the lock is taken without the bookkeeping of nested takes.
     void Lock() const
     {
-        if (m_UseLocking)
-            m_Mutex.Lock();
+        if (__builtin_expect(m_UseLocking, 1))
+            m_Mutex.LockUnnested();
     }
     void Unlock() const
     {
-        if (m_UseLocking)
-            m_Mutex.Unlock();
+        if (__builtin_expect(m_UseLocking, 1))
+            m_Mutex.UnlockUnnested();
     }
+    // Allocation and freeing with the lock held.
+    __attribute__((always_inline)) inline void* AllocateLocked(size_t size, size_t rounded, size_t align);
+    __attribute__((always_inline)) inline bool DeallocateLocked(void* ptr);
     // Forced inline into the allocation and freeing paths.
     __attribute__((always_inline)) inline void* AllocateFromPool(PoolElement* pool, size_t size, size_t align);
     // Older pools, a new pool, then a large allocation.

@@ -160,16 +160,28 @@ TLSF_INLINE size_t AdjustRequestSize(size_t size)
     return aligned < kBlockSizeMin ? kBlockSizeMin : aligned;
 }
 
+// A size class: the first- and second-level index. Returned by value, so that the hot
+// paths keep both in registers.
+struct Mapping
+{
+    int fl;
+    int sl;
+    bool operator==(const Mapping& other) const { return fl == other.fl && sl == other.sl; }
+};
+
+TLSF_INLINE Mapping MapSize(size_t size)
+{
+    if (size < kSmallBlockSize)
+        return {0, static_cast<int>(size) / static_cast<int>(kSmallBlockSize / kSlIndexCount)};
+    const int top = FindLastSet(size);
+    return {top - (kFlIndexShift - 1), static_cast<int>(size >> (top - kSlIndexCountLog2)) ^ (1 << kSlIndexCountLog2)};
+}
+
 TLSF_INLINE void MappingInsert(size_t size, int& fl, int& sl)
 {
-    if (size < kSmallBlockSize) {
-        fl = 0;
-        sl = static_cast<int>(size) / static_cast<int>(kSmallBlockSize / kSlIndexCount);
-    } else {
-        fl = FindLastSet(size);
-        sl = static_cast<int>(size >> (fl - kSlIndexCountLog2)) ^ (1 << kSlIndexCountLog2);
-        fl -= kFlIndexShift - 1;
-    }
+    const Mapping mapping = MapSize(size);
+    fl = mapping.fl;
+    sl = mapping.sl;
 }
 
 // Rounds the request up so that every block of the found class is large enough.
@@ -314,23 +326,24 @@ TLSF_INLINE void* UseBlock(Control* control, BlockHeader* block, size_t size)
 // the block's place in the list.
 TLSF_INLINE void* UseListedBlock(Control* control, BlockHeader* block, int fl, int sl, size_t size)
 {
-    size_t blockSize = BlockSize(block);
-    BlockHeader* next = BlockNext(block);
+    const size_t field = block->size;
+    const size_t blockSize = field & ~(kFreeBit | kPrevFreeBit);
     if (blockSize >= size + sizeof(BlockHeader)) {
+        BlockHeader* next = OffsetToBlock(BlockToPtr(block), static_cast<ptrdiff_t>(blockSize - kBlockOverhead));
         BlockHeader* remaining = OffsetToBlock(BlockToPtr(block), static_cast<ptrdiff_t>(size - kBlockOverhead));
-        size_t remainingSize = blockSize - size - kBlockOverhead;
+        const size_t remainingSize = blockSize - size - kBlockOverhead;
         remaining->size = remainingSize | kFreeBit;
         next->prevPhysical = remaining;
-        int remainingFl, remainingSl;
-        MappingInsert(remainingSize, remainingFl, remainingSl);
-        if (remainingFl == fl && remainingSl == sl) {
+        block->size = size | (field & kPrevFreeBit);
+        const Mapping tail = MapSize(remainingSize);
+        if (tail.fl == fl && tail.sl == sl) {
             ReplaceFreeBlock(control, block, remaining, fl, sl);
         } else {
             RemoveFreeBlock(control, block, fl, sl);
-            InsertFreeBlock(control, remaining, remainingFl, remainingSl);
+            InsertFreeBlock(control, remaining, tail.fl, tail.sl);
         }
-        block->size = size | (block->size & kPrevFreeBit);
     } else {
+        BlockHeader* next = BlockNext(block);
         RemoveFreeBlock(control, block, fl, sl);
         SetUsed(block);
         SetPrevUsed(next);
@@ -365,12 +378,31 @@ TLSF_INLINE void* Memalign(tlsf_t tlsf, size_t align, size_t size)
     size_t adjust = AdjustRequestSize(size);
     if (adjust == 0)
         return nullptr;
-    int fl, sl;
-    BlockHeader* block = FindFree(control, adjust, fl, sl);
+    // The class searched from: the request rounded up to its second-level granularity.
+    Mapping mapping;
+    if (adjust < kSmallBlockSize) {
+        mapping = MapSize(adjust);
+    } else {
+        mapping = MapSize(adjust + (size_t(1) << (FindLastSet(adjust) - kSlIndexCountLog2)) - 1);
+        if (mapping.fl >= kFlIndexCount)
+            return nullptr;
+    }
+    // The smallest non-empty class at or above it (mapping.fl + 1 stays below 32).
+    int fl = mapping.fl;
+    uint32_t slMap = control->slBitmap[fl] & (~0u << mapping.sl);
+    if (slMap == 0) {
+        const uint32_t flMap = control->flBitmap & (~0u << (fl + 1));
+        if (flMap == 0)
+            return nullptr; // no larger class either, whatever the alignment
+        fl = __builtin_ctz(flMap);
+        slMap = control->slBitmap[fl];
+    }
+    const int sl = __builtin_ctz(slMap);
+    BlockHeader* block = control->blocks[fl][sl];
     if (align <= kAlignSize)
-        return block != nullptr ? UseListedBlock(control, block, fl, sl, adjust) : nullptr;
+        return UseListedBlock(control, block, fl, sl, adjust);
     // The first block of the class the request maps to is usually aligned already.
-    if (block != nullptr && IsAlignedTo(BlockToPtr(block), align))
+    if (IsAlignedTo(BlockToPtr(block), align))
         return UseListedBlock(control, block, fl, sl, KeepNextAligned(block, adjust));
     // Otherwise a block large enough to split a leading gap off.
     return MemalignWithGap(control, align, adjust);

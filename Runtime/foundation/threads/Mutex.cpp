@@ -21,19 +21,22 @@ constexpr int kSpinRounds = 15;
 constexpr int kWokenSpinRounds = 14;
 // A thread asking for the bias looks every 8 pauses (its looks only read lines the
 // biased thread reads too), for up to 10 milliseconds before it withdraws the bias.
-// An idle biased thread is told apart sooner: every 128th look (about 20 microseconds)
-// also reads its count of takes and whether it is inside, costing it a cache miss, and
-// four such looks in a row finding no new take and the thread outside withdraw the bias.
+// An idle biased thread is told apart sooner: every 128th look (some microseconds) also
+// reads its count of takes and whether it is inside, costing it cache misses, and four
+// such looks in a row finding no new take and the thread outside withdraw the bias. Once
+// the thread is seen busy, only every 1024th look reads them.
 constexpr int kBiasWaitPauses = 8;
 constexpr int kLooksPerClockRead = 256;
 constexpr int64_t kBiasWaitNanoseconds = 10000000;
 constexpr int kIdleSampleEvery = 128;
+constexpr int kBusySampleEvery = 1024;
 constexpr int kIdleSamples = 4;
-// The biased thread keeps the bias for a millisecond of takes after a request came: a
-// thread taking over a lock takes over the cache lines of the data it guards, some
-// microseconds of misses, so hand-overs must be rare to cost little.
-constexpr int64_t kBiasRunNanoseconds = 1000000;
-constexpr int32_t kTakesPerClockRead = 128;
+// The biased thread keeps the bias for two milliseconds of takes after a request came: a
+// thread taking over a lock takes over the cache lines of the data it guards (and those
+// of a heap, many of them: the first rounds of work after a hand-over run at half speed),
+// so hand-overs must be rare to cost little. Three waiters in turn still get it well
+// within the wait above.
+constexpr int64_t kBiasRunNanoseconds = 2000000;
 // After a withdrawal no bias is granted for a while: 100 microseconds, doubled (up to
 // 10 milliseconds) each time a bias is withdrawn within 200 microseconds of its grant, so
 // that withdrawals (some microseconds each) stay rare however the lock is used.
@@ -132,13 +135,14 @@ __thread Record* mutexbias::t_Record = &g_Unassigned;
 void (*mutexbias::g_BeforeAnnouncing)(const Mutex&) = nullptr;
 #endif
 
-void Mutex::LockSlow(uintptr_t self)
+const Mutex** Mutex::LockSlow(uintptr_t self)
 {
     const bool biased = __atomic_load_n(&m_Bias, __ATOMIC_RELAXED) != nullptr;
     if (biased)
-        if (Record* const own = OwnRecord(); own != nullptr && WaitForBias(own))
-            return;
-    LockWord(self, !biased);
+        if (Record* const own = OwnRecord())
+            if (const Mutex** const slot = WaitForBias(own))
+                return slot;
+    return LockWord(self, !biased);
 }
 
 int Mutex::AddRequest(Record* self)
@@ -163,11 +167,12 @@ void Mutex::WithdrawRequest(int slot, Record* self)
         __atomic_fetch_sub(&m_Requests, 1, __ATOMIC_SEQ_CST);
 }
 
-bool Mutex::WaitForBias(Record* self)
+const Mutex** Mutex::WaitForBias(Record* self)
 {
     int slot = -1;
     int idle = 0;
     int32_t lastRun = -1;
+    int nextSample = kIdleSampleEvery - 1;
     int64_t deadline = 0;
     for (int look = 0;; ++look) {
         Record* const bias = __atomic_load_n(&m_Bias, __ATOMIC_RELAXED);
@@ -185,14 +190,20 @@ bool Mutex::WaitForBias(Record* self)
             else if (now >= deadline)
                 break;
         }
-        if (look % kIdleSampleEvery == kIdleSampleEvery - 1) {
+        if (look == nextSample) {
             // Idle: no take since the last look (the biased thread counts its takes
-            // while requests wait) and not inside either.
+            // while requests wait) and not inside either. A thread found busy is looked
+            // at less often from then on, as every look costs it cache misses.
             const int32_t run = __atomic_load_n(&m_Run, __ATOMIC_RELAXED);
-            if (run != lastRun || Listed(*bias))
+            nextSample = look + kIdleSampleEvery;
+            if (lastRun < 0) {
+                // The first look: nothing to compare with yet.
+            } else if (run != lastRun || Listed(*bias)) {
                 idle = 0;
-            else if (++idle == kIdleSamples)
+                nextSample = look + kBusySampleEvery;
+            } else if (++idle == kIdleSamples) {
                 break;
+            }
             lastRun = run;
         }
         // Asked (again, once a request was served or when the slots were full).
@@ -202,21 +213,18 @@ bool Mutex::WaitForBias(Record* self)
             ProcessorYield();
     }
     WithdrawRequest(slot, self);
-    return false;
+    return nullptr;
 }
 
-void Mutex::PassBias()
+void Mutex::PassBias(int32_t run)
 {
-    // The run counters are the biased thread's; relaxed atomics, as a thread that
-    // withdrew the bias may reset them meanwhile (a lost count only ends a run late).
-    const int32_t run = __atomic_load_n(&m_Run, __ATOMIC_RELAXED) + 1;
-    __atomic_store_n(&m_Run, run, __ATOMIC_RELAXED);
-    if (run == 1) {
-        __atomic_store_n(&m_RunStart, MonotonicNanoseconds(), __ATOMIC_RELAXED);
+    // The run is timed from its first look at the clock.
+    const int64_t now = MonotonicNanoseconds();
+    if (run == kTakesPerClockRead) {
+        __atomic_store_n(&m_RunStart, now, __ATOMIC_RELAXED);
         return;
     }
-    if (run % kTakesPerClockRead != 0 ||
-        MonotonicNanoseconds() - __atomic_load_n(&m_RunStart, __ATOMIC_RELAXED) < kBiasRunNanoseconds)
+    if (now - __atomic_load_n(&m_RunStart, __ATOMIC_RELAXED) < kBiasRunNanoseconds)
         return;
     Record* const self = mutexbias::t_Record;
     for (int i = 1; i <= kRequestSlots; ++i) {
@@ -237,7 +245,7 @@ void Mutex::PassBias()
     }
 }
 
-void Mutex::LockWord(uintptr_t self, bool mayAsk)
+const Mutex** Mutex::LockWord(uintptr_t self, bool mayAsk)
 {
     bool contended = false;
     if (__atomic_exchange_n(&m_State, 1, __ATOMIC_ACQUIRE) != 0) {
@@ -249,8 +257,8 @@ void Mutex::LockWord(uintptr_t self, bool mayAsk)
             // Biased while this thread waited for the word: it asks for the bias like the
             // others instead of withdrawing it.
             Release();
-            if (WaitForBias(own))
-                return;
+            if (const Mutex** const slot = WaitForBias(own))
+                return slot;
             if (__atomic_exchange_n(&m_State, 1, __ATOMIC_ACQUIRE) != 0)
                 LockContended();
         }
@@ -265,6 +273,7 @@ void Mutex::LockWord(uintptr_t self, bool mayAsk)
         contended = true;
     if (contended)
         GrantBias();
+    return nullptr;
 }
 
 bool Mutex::Spin(int rounds)

@@ -25,6 +25,9 @@
 // word; after a withdrawal no bias is granted for a pause that grows while biases are
 // withdrawn soon after their grant.
 //
+// The recursive entry keeps the owner and the depth of nested takes; code that never
+// takes a lock it already holds (the heaps) uses the unnested entry, which skips them.
+//
 // The fields are grouped by who writes them, each group on its own cache line: waiters
 // looking at the lock cost the thread holding it no cache misses.
 #pragma once
@@ -68,9 +71,9 @@ class Mutex
 {
 public:
     Mutex()
-        : m_Owner(0), m_Depth(0), m_Run(0), m_LastServed(0), m_RunStart(0), m_Bias(nullptr), m_Requests(0),
-          m_Requesters(), m_State(0), m_Spinners(0), m_Sleepers(0), m_InKernel(0), m_Waking(0), m_Streak(0),
-          m_Revoked(nullptr), m_LastTaker(0), m_BiasSince(0), m_NoBiasUntil(0), m_BiasPause(0)
+        : m_Owner(0), m_Depth(0), m_Slot(nullptr), m_Run(0), m_LastServed(0), m_RunStart(0), m_Bias(nullptr),
+          m_Requests(0), m_Requesters(), m_State(0), m_Spinners(0), m_Sleepers(0), m_InKernel(0), m_Waking(0),
+          m_Streak(0), m_Revoked(nullptr), m_LastTaker(0), m_BiasSince(0), m_NoBiasUntil(0), m_BiasPause(0)
     {
     }
     ~Mutex() {}
@@ -84,22 +87,47 @@ public:
             ++m_Depth;
             return;
         }
-        if (!EnterBiased())
-            LockSlow(self);
-        SetOwner(self);
+        const Mutex** slot = EnterBiased();
+        if (slot == nullptr)
+            slot = LockSlow(self);
+        SetOwner(self, slot);
     }
     void Unlock()
     {
-        if (--m_Depth != 0)
+        if (m_Depth != 0) {
+            --m_Depth; // a nested lock
             return;
+        }
         __atomic_store_n(&m_Owner, uintptr_t(0), __ATOMIC_RELAXED);
-        for (const Mutex*& slot : mutexbias::t_Record->held)
-            if (__atomic_load_n(&slot, __ATOMIC_RELAXED) == this) {
-                __atomic_store_n(&slot, nullptr, __ATOMIC_RELEASE); // entered through the bias
-                if (__atomic_load_n(&m_Requests, __ATOMIC_RELAXED) != 0)
-                    PassBias();
-                return;
+        UnlockUnnested();
+    }
+    // The same lock for a caller that never takes it while it holds it (its code takes it
+    // at one level only): no owner bookkeeping for nested takes. Must not be mixed with
+    // Lock on one thread while held.
+    void LockUnnested()
+    {
+        const Mutex** slot = EnterBiased();
+        if (__builtin_expect(slot == nullptr, 0))
+            slot = LockSlow(CurrentThreadTag());
+        m_Slot = slot;
+    }
+    void UnlockUnnested()
+    {
+        const Mutex** const slot = m_Slot;
+        if (__builtin_expect(slot != nullptr, 1)) {
+            __atomic_store_n(slot, nullptr, __ATOMIC_RELEASE); // entered through the bias
+            if (__builtin_expect(__atomic_load_n(&m_Requests, __ATOMIC_RELAXED) != 0, 0)) {
+                // Others wait: the takes are counted, and every so many the run's length
+                // is looked at. The counters are the biased thread's; relaxed atomics, as a
+                // thread that withdrew the bias may reset them meanwhile (a lost count only
+                // ends a run late).
+                const int32_t run = __atomic_load_n(&m_Run, __ATOMIC_RELAXED) + 1;
+                __atomic_store_n(&m_Run, run, __ATOMIC_RELAXED);
+                if (run % kTakesPerClockRead == 0)
+                    PassBias(run);
             }
+            return;
+        }
         Release();
     }
     bool TryLock()
@@ -109,7 +137,8 @@ public:
             ++m_Depth;
             return true;
         }
-        if (!EnterBiased()) {
+        const Mutex** const slot = EnterBiased();
+        if (slot == nullptr) {
             if (__atomic_load_n(&m_State, __ATOMIC_RELAXED) != 0 ||
                 __atomic_exchange_n(&m_State, 1, __ATOMIC_ACQUIRE) != 0)
                 return false;
@@ -118,7 +147,7 @@ public:
                 return false;
             }
         }
-        SetOwner(self);
+        SetOwner(self, slot);
         return true;
     }
 
@@ -128,36 +157,41 @@ private:
     static uintptr_t CurrentThreadTag() { return reinterpret_cast<uintptr_t>(__builtin_thread_pointer()); }
     // Only the owner writes its own id, so a thread finding its id holds the lock.
     bool OwnedBy(uintptr_t self) const { return __atomic_load_n(&m_Owner, __ATOMIC_RELAXED) == self; }
-    void SetOwner(uintptr_t self)
+    // `slot`: where the owner listed the lock when it entered through the bias, else null.
+    void SetOwner(uintptr_t self, const Mutex** slot)
     {
         __atomic_store_n(&m_Owner, self, __ATOMIC_RELAXED);
-        m_Depth = 1;
+        m_Slot = slot; // m_Depth is 0 whenever nobody owns the lock
     }
     // The thread the lock is biased to enters without an atomic operation: it lists the
     // lock in its record, then checks that the bias still stands (a revoking thread
     // issues an expedited barrier between withdrawing the bias and reading the record).
-    // With its record full the thread takes the lock word.
-    bool EnterBiased()
+    // With its record full the thread takes the lock word. Returns the record's slot
+    // that lists the lock, or null when the thread did not enter.
+    const Mutex** EnterBiased()
     {
         mutexbias::Record* const record = mutexbias::t_Record;
-        if (__atomic_load_n(&m_Bias, __ATOMIC_RELAXED) != record)
-            return false;
+        if (__builtin_expect(__atomic_load_n(&m_Bias, __ATOMIC_RELAXED) != record, 0))
+            return nullptr;
 #ifndef NDEBUG
         if (void (*const hook)(const Mutex&) = __atomic_load_n(&mutexbias::g_BeforeAnnouncing, __ATOMIC_RELAXED))
             hook(*this);
 #endif
-        const Mutex** const slot = record->FreeSlot();
-        if (slot == nullptr)
-            return false;
+        // The first slot is nearly always the free one.
+        const Mutex** const slot = __builtin_expect(__atomic_load_n(&record->held[0], __ATOMIC_RELAXED) == nullptr, 1)
+                                       ? &record->held[0]
+                                       : record->FreeSlot();
+        if (__builtin_expect(slot == nullptr, 0))
+            return nullptr;
         __atomic_store_n(slot, this, __ATOMIC_RELAXED);
-        if (ProcessBarriersAvailable())
+        if (__builtin_expect(ProcessBarriersAvailable(), 1))
             __atomic_signal_fence(__ATOMIC_SEQ_CST);
         else
             __atomic_thread_fence(__ATOMIC_SEQ_CST); // a forked child without barriers
-        if (__atomic_load_n(&m_Bias, __ATOMIC_ACQUIRE) == record)
-            return true;
+        if (__builtin_expect(__atomic_load_n(&m_Bias, __ATOMIC_ACQUIRE) == record, 1))
+            return slot;
         __atomic_store_n(slot, nullptr, __ATOMIC_RELEASE);
-        return false;
+        return nullptr;
     }
     // With the lock word held: a bias stands, or the thread of a withdrawn one may still
     // be inside.
@@ -178,19 +212,20 @@ private:
             WakeSleeper();
     }
     // Waits for the bias to be handed over when another thread has it, else (or when that
-    // takes too long) takes the lock word.
-    void LockSlow(uintptr_t self);
-    // Asks for the bias and waits for it; true when this thread entered with it.
-    bool WaitForBias(mutexbias::Record* self);
+    // takes too long) takes the lock word. Returns the slot of an entry through the bias,
+    // null after taking the word.
+    const Mutex** LockSlow(uintptr_t self);
+    // Asks for the bias and waits for it; the slot when this thread entered with it.
+    const Mutex** WaitForBias(mutexbias::Record* self);
     int AddRequest(mutexbias::Record* self);
     void WithdrawRequest(int slot, mutexbias::Record* self);
-    // Called by the biased thread after a release while others ask for the bias: at the
-    // end of its run, the bias goes to the next waiting thread.
-    void PassBias();
+    // Called by the biased thread after every so many releases while others ask for the
+    // bias: at the end of its run, the bias goes to the next waiting thread.
+    void PassBias(int32_t run);
     // Takes the lock word; then the bias is withdrawn and its holder gone, and the run of
     // takes by one thread counted (a long run biases the lock to that thread). With
-    // `mayAsk`, a bias granted meanwhile is asked for first.
-    void LockWord(uintptr_t self, bool mayAsk);
+    // `mayAsk`, a bias granted meanwhile is asked for first (the slot when it was had).
+    const Mutex** LockWord(uintptr_t self, bool mayAsk);
     bool Spin(int rounds);
     void LockContended();
     void WakeSleeper();
@@ -206,10 +241,15 @@ private:
     // Takes in a row by one thread before the lock is biased to it.
     static constexpr int32_t kBiasStreak = 256;
     static constexpr int kRequestSlots = 4;
+    // Releases by the biased thread between looks at the clock while others wait.
+    static constexpr int32_t kTakesPerClockRead = 128;
 
     // Written by the thread holding the lock, on every take and release.
     alignas(64) uintptr_t m_Owner;
+    // Locks taken again by the owner, not yet released.
     int32_t m_Depth;
+    // The owner's record slot listing the lock when it entered through the bias, else null.
+    const Mutex** m_Slot;
     // The biased thread's takes since a request came, and when that was; the request
     // slot it served last.
     int32_t m_Run;
