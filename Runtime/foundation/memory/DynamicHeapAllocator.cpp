@@ -149,7 +149,8 @@ typename DynamicHeapAllocator<LLAlloc>::PoolElement* DynamicHeapAllocator<LLAllo
 
 template <class LLAlloc> void* DynamicHeapAllocator<LLAlloc>::AllocateLarge(size_t size, size_t align)
 {
-    size_t blockSize = HeapBlockHeader::SystemBlockSize(size, align);
+    const size_t room = HeapBlockHeader::LengthRoomFor(align);
+    size_t blockSize = HeapBlockHeader::SystemBlockSize(size, align) + room;
     void* block = LLAlloc::Malloc(blockSize);
     for (int probe = 1; block == nullptr && probe <= kLargeAllocationRetries; ++probe) {
         PrintfConsole("DynamicHeapAllocator allocation probe %d failed - Could not get memory for large allocation "
@@ -168,7 +169,22 @@ template <class LLAlloc> void* DynamicHeapAllocator<LLAlloc>::AllocateLarge(size
         LLAlloc::Free(block);
         return nullptr;
     }
-    void* user = HeapBlockHeader::Write(block, HeapBlockHeader::PaddingFor(block, align), size);
+    size_t padding = HeapBlockHeader::PaddingFor(block, align);
+    if (HeapBlockHeader::PaddingTooShort(padding) && room == 0) {
+        // A system block with less than 4-byte alignment: taken again with room for the
+        // padding's length.
+        LLAlloc::Free(block);
+        blockSize += HeapBlockHeader::kLengthRoom;
+        block = LLAlloc::Malloc(blockSize);
+        if (block == nullptr) {
+            LLAlloc::Free(record);
+            PrintfConsole("DynamicHeapAllocator out of memory - Could not get memory for large allocation %llu!\n",
+                          static_cast<unsigned long long>(size));
+            return nullptr;
+        }
+        padding = HeapBlockHeader::PaddingFor(block, align);
+    }
+    void* user = HeapBlockHeader::Write(block, HeapBlockHeader::FitPadding(padding, align), size);
     record->next = m_LargeAllocations;
     record->block = block;
     record->user = user;

@@ -42,6 +42,30 @@ inline size_t PaddingFor(const void* block, size_t align)
     return user - first;
 }
 
+// A padding holds its length in its last 4 bytes, so where an address leaves 1-3 bytes
+// the user pointer moves on by whole alignments. That takes at most 4 bytes beyond the
+// slack; only alignments that are not multiples of 4 meet it on a heap of 4-byte-aligned
+// blocks, and they are given the room at once (a block from a heap with less alignment
+// than that is taken again with the room).
+constexpr size_t kLengthRoom = 4;
+
+inline size_t LengthRoomFor(size_t align)
+{
+    return (align & 3) != 0 ? kLengthRoom : 0;
+}
+
+inline bool PaddingTooShort(size_t padding)
+{
+    return padding != 0 && padding < 4;
+}
+
+inline size_t FitPadding(size_t padding, size_t align)
+{
+    while (PaddingTooShort(padding))
+        padding += align;
+    return padding;
+}
+
 inline uint64_t ReadHeader(const void* user)
 {
     uint64_t header;

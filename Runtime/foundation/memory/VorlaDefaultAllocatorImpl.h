@@ -98,27 +98,23 @@ template <class LLAlloc> void* VorlaDefaultAllocator<LLAlloc>::AllocateWithSlack
             return Record(block, HeapBlockHeader::Write(block, padding, size), size);
         LLAlloc::Free(block);
     }
-    // A padding of 1-3 bytes could not hold its length (the 4 bytes before the header)
-    // inside the block: the user pointer then moves on by whole alignments, which takes
-    // at most 4 bytes beyond the slack. Only alignments that are not multiples of 4 meet
-    // it with a heap of 4-byte-aligned blocks; they get the room at once.
-    constexpr size_t kRoom = 4;
-    if (size > SIZE_MAX / 2 - align - HeapBlockHeader::kHeaderSize - kRoom)
+    // Room for a padding of 1-3 bytes to move on by whole alignments.
+    using HeapBlockHeader::kLengthRoom;
+    if (size > SIZE_MAX / 2 - align - HeapBlockHeader::kHeaderSize - kLengthRoom)
         return nullptr;
-    size_t room = (align & 3) != 0 ? kRoom : 0;
+    size_t room = HeapBlockHeader::LengthRoomFor(align);
     void* block = LLAlloc::Malloc(HeapBlockHeader::SystemBlockSize(size, align) + room);
     if (block == nullptr)
         return nullptr;
     size_t padding = HeapBlockHeader::PaddingFor(block, align);
-    if (padding != 0 && padding < 4 && room == 0) {
+    if (HeapBlockHeader::PaddingTooShort(padding) && room == 0) {
         LLAlloc::Free(block);
-        room = kRoom;
+        room = kLengthRoom;
         if ((block = LLAlloc::Malloc(HeapBlockHeader::SystemBlockSize(size, align) + room)) == nullptr)
             return nullptr;
         padding = HeapBlockHeader::PaddingFor(block, align);
     }
-    while (padding != 0 && padding < 4)
-        padding += align;
+    padding = HeapBlockHeader::FitPadding(padding, align);
     return Record(block, HeapBlockHeader::Write(block, padding, size), size);
 }
 

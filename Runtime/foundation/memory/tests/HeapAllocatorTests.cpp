@@ -115,6 +115,31 @@ TEST(DynamicHeapAllocator, PoolSizeAndQuarterRulesChooseThePath)
     EXPECT_EQ(heap.GetReservedMemorySize(), 0u);
 }
 
+// Large blocks with alignments that are not multiples of 4 meet every padding, 1-3 bytes
+// included, which cannot hold its length: the header and the length stay inside the
+// system block (writing before it corrupts the system heap's own record of the block).
+TEST(DynamicHeapAllocator, LargeBlocksWithOddAlignmentsKeepTheirHeaderInside)
+{
+    DynamicHeap heap(kPool, 0, true, "TEST_HEAP");
+    std::vector<void*> blocks;
+    for (size_t align : {3u, 5u, 6u, 7u, 12u}) {
+        for (int i = 0; i < 8; ++i) {
+            const size_t size = kPool + 4 * static_cast<size_t>(i);
+            auto* user = static_cast<unsigned char*>(heap.Allocate(size, align));
+            ASSERT_NE(user, nullptr);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(user) % align, 0u) << align;
+            EXPECT_EQ(heap.GetPtrSize(user), size);
+            std::memset(user, 0x3C, size);
+            blocks.push_back(user);
+        }
+    }
+    EXPECT_EQ(heap.GetLargeAllocationCount(), static_cast<int>(blocks.size()));
+    for (void* user : blocks)
+        heap.Deallocate(user);
+    EXPECT_EQ(heap.GetLargeAllocationCount(), 0);
+    EXPECT_EQ(heap.GetAllocatedMemorySize(), 0u);
+}
+
 TEST(DynamicHeapAllocator, ReallocatePreservesContentsAcrossPoolsAndLargeBlocks)
 {
     DynamicHeap heap(kPool, 0, true, "TEST_HEAP");
