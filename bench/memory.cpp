@@ -220,7 +220,7 @@ void BM_Ratios(benchmark::State& state)
     double stack = 1e30;
     size_t turn = 0;
     for (auto _ : state) {
-        // Best of five runs each, taken in turns, each run starting with the next
+        // Best of 25 runs each, taken in turns, each run starting with the next
         // contender: the least disturbed by the rest of the machine (a shared or virtual
         // machine slows single runs by up to half), and none always first.
         for (size_t k = 0; k < contenders.size(); ++k) {
@@ -261,5 +261,5 @@ void BM_Ratios(benchmark::State& state)
         state.counters[std::string(contenders[i].name) + "_4_threads"] = shared[i] / single[i];
     }
 }
-BENCHMARK(BM_Ratios)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ratios)->Iterations(25)->Unit(benchmark::kMillisecond);
 } // namespace
