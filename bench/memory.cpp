@@ -199,9 +199,22 @@ struct Contender
     std::function<double(int threads, int rounds)> time;
 };
 
+// The median of a set of ratios.
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 // Prints, for one thread, each allocator's time against glibc malloc (and mimalloc),
 // and for four threads sharing each allocator, a round's time against its own
 // single-thread round (1 = no slow-down under contention).
+//
+// This machine (a virtual one) runs for stretches of a second at a time up to half
+// slower, for every contender alike. So each iteration times every contender back to
+// back, the single-thread runs together, then the four-thread runs, each in turn
+// starting with the next contender; a ratio is taken within one iteration and the
+// figure printed is the median over the iterations. Times printed are the best runs.
 void BM_Ratios(benchmark::State& state)
 {
     const int rounds = 400;
@@ -216,49 +229,59 @@ void BM_Ratios(benchmark::State& state)
     };
     if (GetMimalloc().Available())
         contenders.insert(contenders.begin() + 1, Contender{"mimalloc", make([] { return MimallocApi{}; })});
-    std::vector<double> single(contenders.size(), 1e30), shared(contenders.size(), 1e30);
-    double stack = 1e30;
+    const size_t count = contenders.size();
+    std::vector<std::vector<double>> single(count), shared(count);
+    std::vector<double> stack;
     size_t turn = 0;
     for (auto _ : state) {
-        // Best of 25 runs each, taken in turns, each run starting with the next
-        // contender: the least disturbed by the rest of the machine (a shared or virtual
-        // machine slows single runs by up to half), and none always first.
-        for (size_t k = 0; k < contenders.size(); ++k) {
-            const size_t i = (k + turn) % contenders.size();
-            single[i] = std::min(single[i], contenders[i].time(1, rounds));
-            shared[i] = std::min(shared[i], contenders[i].time(4, rounds));
+        for (size_t k = 0; k < count; ++k) {
+            const size_t i = (k + turn) % count;
+            single[i].push_back(contenders[i].time(1, rounds));
+        }
+        stack.push_back(TimeThreads(
+            [] {
+                static thread_local StackAllocator stack(0x100000, kMemLabelTempOverflow, "BENCH_STACK");
+                return AllocatorApi<StackAllocator>{stack};
+            },
+            1, rounds));
+        for (size_t k = 0; k < count; ++k) {
+            const size_t i = (k + turn) % count;
+            shared[i].push_back(contenders[i].time(4, rounds));
         }
         ++turn;
-        stack = std::min(stack, TimeThreads(
-                                    [] {
-                                        static thread_local StackAllocator stack(0x100000, kMemLabelTempOverflow,
-                                                                                 "BENCH_STACK");
-                                        return AllocatorApi<StackAllocator>{stack};
-                                    },
-                                    1, rounds));
     }
-    const double malloc1 = single[0];
-    std::printf("\nMicroseconds a round (%d allocations and frees), one thread / four threads:\n", 4 * kBatch);
-    for (size_t i = 0; i < contenders.size(); ++i)
-        std::printf("  %-9s %.1f / %.1f\n", contenders[i].name, single[i] / rounds * 1e6, shared[i] / rounds * 1e6);
-    std::printf("One thread, time against glibc malloc (below 1 is faster):\n");
-    for (size_t i = 1; i < contenders.size(); ++i) {
-        std::printf("  %-9s %.2f\n", contenders[i].name, single[i] / malloc1);
-        state.counters[std::string(contenders[i].name) + "_vs_malloc"] = single[i] / malloc1;
+    auto ratio = [](const std::vector<double>& a, const std::vector<double>& b) {
+        std::vector<double> ratios;
+        for (size_t n = 0; n < a.size(); ++n)
+            ratios.push_back(a[n] / b[n]);
+        return Median(ratios);
+    };
+    auto best = [](const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); };
+    std::printf("\nMicroseconds a round (%d allocations and frees), one thread / four threads, best runs:\n",
+                4 * kBatch);
+    for (size_t i = 0; i < count; ++i)
+        std::printf("  %-9s %.1f / %.1f\n", contenders[i].name, best(single[i]) / rounds * 1e6,
+                    best(shared[i]) / rounds * 1e6);
+    std::printf("One thread, time against glibc malloc (below 1 is faster; median of %zu):\n", stack.size());
+    for (size_t i = 1; i < count; ++i) {
+        const double r = ratio(single[i], single[0]);
+        std::printf("  %-9s %.2f\n", contenders[i].name, r);
+        state.counters[std::string(contenders[i].name) + "_vs_malloc"] = r;
     }
-    std::printf("  %-9s %.2f (%.1fx faster)\n", "stack", stack / malloc1, malloc1 / stack);
-    state.counters["stack_vs_malloc"] = stack / malloc1;
+    const double stackRatio = ratio(stack, single[0]);
+    std::printf("  %-9s %.2f (%.1fx faster)\n", "stack", stackRatio, 1 / stackRatio);
+    state.counters["stack_vs_malloc"] = stackRatio;
     if (GetMimalloc().Available()) {
-        const double mimalloc1 = single[1];
         std::printf("One thread, time against mimalloc:\n");
-        for (size_t i = 2; i < contenders.size(); ++i)
-            std::printf("  %-9s %.2f\n", contenders[i].name, single[i] / mimalloc1);
+        for (size_t i = 2; i < count; ++i)
+            std::printf("  %-9s %.2f\n", contenders[i].name, ratio(single[i], single[1]));
     } else
         std::printf("(mimalloc not installed: no mimalloc baseline)\n");
     std::printf("Four threads sharing each allocator, round time against its one-thread round:\n");
-    for (size_t i = 0; i < contenders.size(); ++i) {
-        std::printf("  %-9s %.2f\n", contenders[i].name, shared[i] / single[i]);
-        state.counters[std::string(contenders[i].name) + "_4_threads"] = shared[i] / single[i];
+    for (size_t i = 0; i < count; ++i) {
+        const double r = ratio(shared[i], single[i]);
+        std::printf("  %-9s %.2f\n", contenders[i].name, r);
+        state.counters[std::string(contenders[i].name) + "_4_threads"] = r;
     }
 }
 BENCHMARK(BM_Ratios)->Iterations(25)->Unit(benchmark::kMillisecond);
