@@ -567,70 +567,111 @@ void FreeTempBlock(void* block)
         FreeHeldBlock(block);
 }
 
-// The dispatch, optionally marking the subtree changed on the way. One walk spreads the
-// pending bits down (a parent comes before its children, so its bits are final when a
-// child reads them) and remembers the interested nodes with their final bits. A leaf's
-// bits are read by no one after that and are cleared at once; the nodes with children are
-// listed and cleared after the walk. Only then are the messages sent.
+void SendChangedMessage(Transform* transform, uint32_t bits)
+{
+    GameObject* gameObject = transform->GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    MessagePayload payload;
+    payload.type = kMessageParameterInt;
+    payload.intValue = static_cast<int32_t>(bits);
+    gameObject->SendMessage(kOnTransformChanged, &payload);
+}
+
+// The dispatch, optionally marking the subtree changed on the way.
+//
+// Mostly no descendant holds pending bits of its own; then every descendant ends with the
+// node's bits | 0x11 and no pending entry but the node's has to be written or cleared. The
+// first walk assumes so: it marks, lists the interested nodes with those bits and gathers
+// the descendants' own bits. Only when some were set is the list dropped and the general
+// walk run: it spreads the pending bits down (a parent comes before its children, so its
+// bits are final when a child reads them) and lists the interested nodes with their final
+// bits. A leaf's bits are read by no one after that and are cleared at once; the nodes
+// with children are listed and cleared after the walk. Only then are the messages sent.
 template <bool kMark> void DispatchChanges(TransformHierarchy& h, int32_t node, uint32_t mask)
 {
     const uint32_t n = h.subtreeSizes[node];
     uint8_t* const pending = h.pendingChanges;
     uint8_t* const changed = h.changedFlags;
-    const int32_t* const parents = h.parentIndices;
     const int32_t* const next = h.nextIndices;
-    const uint32_t* const sizes = h.subtreeSizes;
     const uint32_t* const interest = h.interestBits;
     Transform* const* const owners = h.transforms;
+    const uint8_t nodeBits = pending[node] | static_cast<uint8_t>(mask & kTransformStoredChangeBits);
+
+    if (n <= 1) {
+        pending[node] = 0;
+        if (kMark)
+            changed[node] = 1;
+        if ((interest[node >> 5] >> (node & 31)) & 1u)
+            SendChangedMessage(owners[node], mask | nodeBits);
+        return;
+    }
 
     PendingMessage messagesOnStack[kStackMessageCount];
     PendingMessage* messages = messagesOnStack;
     size_t messageCount = 0;
     void* messageBlock = nullptr;
-    int32_t parentsOnStack[kStackMessageCount];
-    int32_t* parentsToClear = parentsOnStack;
-    size_t parentCount = 0;
-    void* parentBlock = nullptr;
 
+    if (kMark)
+        changed[node] = 1;
+    if ((interest[node >> 5] >> (node & 31)) & 1u)
+        messages[messageCount++] = PendingMessage{owners[node], mask | nodeBits};
+    const uint32_t descendantBits = mask | nodeBits | 0x11u;
+    uint8_t descendantsOwn = 0;
     int32_t slot = node;
-    uint8_t bits = pending[node] | static_cast<uint8_t>(mask & kTransformStoredChangeBits);
-    for (uint32_t i = 0;;) {
-        if (sizes[slot] > 1) {
-            pending[slot] = bits;
-            if (parentCount == kStackMessageCount && parentBlock == nullptr)
-                parentsToClear = MoveToTempBlock(parentsOnStack, n, parentBlock);
-            parentsToClear[parentCount++] = slot;
-        } else {
-            pending[slot] = 0;
-        }
+    for (uint32_t i = 1; i < n; ++i) {
+        slot = next[slot];
+        descendantsOwn |= pending[slot];
         if (kMark)
             changed[slot] = 1;
         if ((interest[slot >> 5] >> (slot & 31)) & 1u) {
             if (messageCount == kStackMessageCount && messageBlock == nullptr)
                 messages = MoveToTempBlock(messagesOnStack, n, messageBlock);
-            messages[messageCount++] = PendingMessage{owners[slot], mask | bits};
+            messages[messageCount++] = PendingMessage{owners[slot], descendantBits};
         }
-        if (++i == n)
-            break;
-        slot = next[slot];
-        const uint8_t own = pending[slot];
-        bits = own | pending[parents[slot]] | 0x11;
-        if (own != 0)
-            bits &= ~kTransformChangedByAncestor;
     }
-    for (size_t i = 0; i < parentCount; ++i)
-        pending[parentsToClear[i]] = 0;
-    FreeTempBlock(parentBlock);
 
-    for (size_t i = 0; i < messageCount; ++i) {
-        GameObject* gameObject = messages[i].transform->GetGameObjectPtr();
-        if (gameObject == nullptr)
-            continue;
-        MessagePayload payload;
-        payload.type = kMessageParameterInt;
-        payload.intValue = static_cast<int32_t>(messages[i].bits);
-        gameObject->SendMessage(kOnTransformChanged, &payload);
+    if (descendantsOwn == 0) {
+        pending[node] = 0;
+    } else {
+        const int32_t* const parents = h.parentIndices;
+        const uint32_t* const sizes = h.subtreeSizes;
+        int32_t parentsOnStack[kStackMessageCount];
+        int32_t* parentsToClear = parentsOnStack;
+        size_t parentCount = 0;
+        void* parentBlock = nullptr;
+        messageCount = 0;
+        slot = node;
+        uint8_t bits = nodeBits;
+        for (uint32_t i = 0;;) {
+            if (sizes[slot] > 1) {
+                pending[slot] = bits;
+                if (parentCount == kStackMessageCount && parentBlock == nullptr)
+                    parentsToClear = MoveToTempBlock(parentsOnStack, n, parentBlock);
+                parentsToClear[parentCount++] = slot;
+            } else {
+                pending[slot] = 0;
+            }
+            if ((interest[slot >> 5] >> (slot & 31)) & 1u) {
+                if (messageCount == kStackMessageCount && messageBlock == nullptr)
+                    messages = MoveToTempBlock(messagesOnStack, n, messageBlock);
+                messages[messageCount++] = PendingMessage{owners[slot], mask | bits};
+            }
+            if (++i == n)
+                break;
+            slot = next[slot];
+            const uint8_t own = pending[slot];
+            bits = own | pending[parents[slot]] | 0x11;
+            if (own != 0)
+                bits &= ~kTransformChangedByAncestor;
+        }
+        for (size_t i = 0; i < parentCount; ++i)
+            pending[parentsToClear[i]] = 0;
+        FreeTempBlock(parentBlock);
     }
+
+    for (size_t i = 0; i < messageCount; ++i)
+        SendChangedMessage(messages[i].transform, messages[i].bits);
     FreeTempBlock(messageBlock);
 }
 
