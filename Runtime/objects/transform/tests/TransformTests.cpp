@@ -409,6 +409,43 @@ TEST_F(TransformTest, FlushDispatchesWhatNoNotifySettersRecorded)
     EXPECT_TRUE(TestReceiver::s_Received.empty());
 }
 
+// A dispatch over descendants that hold bits of their own (recorded by the no-notify
+// setters) spreads them below those descendants only; large enough that the lists spill.
+TEST_F(TransformTest, DispatchSpreadsDescendantsOwnPendingBits)
+{
+    Transform* root = Listening("Root", nullptr);
+    m_Roots.push_back(root);
+    Transform* child = Listening("Child", root);
+    Transform* grandchild = Listening("Grandchild", child);
+    Transform* other = Listening("Other", root);
+    std::vector<Transform*> leaves;
+    for (int i = 0; i < 200; ++i)
+        leaves.push_back(Listening("Leaf", i % 2 == 0 ? other : grandchild));
+    TransformHierarchy& h = *root->hierarchy;
+    for (uint32_t i = 0; i < h.capacity; ++i)
+        h.changedFlags[i] = 0;
+    TestReceiver::s_Received.clear();
+    child->SetLocalScaleNoNotify(Vector3f(2, 2, 2));
+    root->SetLocalPosition(Vector3f(0, 1, 0));
+    EXPECT_EQ(ChangedBits(root), std::vector<uint32_t>{0x01});
+    EXPECT_EQ(ChangedBits(child), std::vector<uint32_t>{0x09});
+    EXPECT_EQ(ChangedBits(grandchild), std::vector<uint32_t>{0x19});
+    EXPECT_EQ(ChangedBits(other), std::vector<uint32_t>{0x11});
+    for (size_t i = 0; i < leaves.size(); ++i)
+        EXPECT_EQ(ChangedBits(leaves[i]), std::vector<uint32_t>{i % 2 == 0 ? 0x11u : 0x19u});
+    EXPECT_EQ(ReceivedNamed("OnTransformChanged").size(), leaves.size() + 4);
+    for (Transform* t : {root, child, grandchild, other, leaves.front(), leaves.back()}) {
+        EXPECT_EQ(h.changedFlags[t->nodeIndex], 1);
+        EXPECT_EQ(h.pendingChanges[t->nodeIndex], 0);
+    }
+    // Nothing is left behind for the next dispatch.
+    TestReceiver::s_Received.clear();
+    root->SetLocalPosition(Vector3f(0, 2, 0));
+    EXPECT_EQ(ChangedBits(child), std::vector<uint32_t>{0x11});
+    EXPECT_EQ(ChangedBits(leaves[1]), std::vector<uint32_t>{0x11});
+    EXPECT_EQ(ReceivedNamed("OnTransformChanged").size(), leaves.size() + 4);
+}
+
 TEST_F(TransformTest, LoadedValuesAndLinksAreRepaired)
 {
     Transform* father = NewObject<Transform>();
