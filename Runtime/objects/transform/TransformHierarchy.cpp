@@ -75,16 +75,35 @@ inline void MakeRotationColumns(__m128 q, TransformRotationColumns& entry)
     _mm_store_ps(entry.columns[2], VORLA_LANES(VORLA_LANES(sum, difference, 1, 1, 2, 2), diagonal, 0, 2, 2, 2));
 }
 
-inline WalkVector ApplyLocal(const TransformHierarchy& h, int32_t node, WalkVector p)
+// The arrays one world walk reads, loaded once: the rotation columns it writes do not
+// alias the records, so the loop keeps the pointers in registers.
+struct WalkArrays
 {
-    const TransformTRS& trs = h.localTransforms[node];
-    TransformRotationColumns& entry = h.rotationColumns[node];
+    const TransformTRS* records;
+    TransformRotationColumns* columns;
+    const int32_t* parents;
+    explicit WalkArrays(const TransformHierarchy& h)
+        : records(h.localTransforms), columns(h.rotationColumns), parents(h.parentIndices)
+    {
+    }
+};
+
+// Made again only when the rotation changed; kept out of the walk's loop.
+[[gnu::noinline]] void RefreshRotationColumns(__m128 q, TransformRotationColumns& entry)
+{
+    MakeRotationColumns(q, entry);
+}
+
+inline WalkVector ApplyLocal(const WalkArrays& a, int32_t node, WalkVector p)
+{
+    const TransformTRS& trs = a.records[node];
+    TransformRotationColumns& entry = a.columns[node];
     const __m128 q = _mm_load_ps(&trs.rotation.x);
     // Compared as bits: a changed rotation, however small the change, gets new columns.
     const __m128i same =
         _mm_cmpeq_epi32(_mm_castps_si128(q), _mm_load_si128(reinterpret_cast<const __m128i*>(&entry.key)));
-    if (_mm_movemask_epi8(same) != 0xFFFF)
-        MakeRotationColumns(q, entry);
+    if (__builtin_expect(_mm_movemask_epi8(same) != 0xFFFF, 0))
+        RefreshRotationColumns(q, entry);
     const __m128 s = _mm_mul_ps(_mm_load_ps(&trs.scale.x), p);
     const __m128 r = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(entry.columns[0]), VORLA_LANES(s, s, 0, 0, 0, 0)),
                                            _mm_mul_ps(_mm_load_ps(entry.columns[1]), VORLA_LANES(s, s, 1, 1, 1, 1))),
@@ -111,9 +130,16 @@ inline Vector3f StoreVector(const WalkVector& v)
     return v;
 }
 
-inline WalkVector ApplyLocal(const TransformHierarchy& h, int32_t node, const WalkVector& p)
+struct WalkArrays
 {
-    const TransformTRS& trs = h.localTransforms[node];
+    const TransformTRS* records;
+    const int32_t* parents;
+    explicit WalkArrays(const TransformHierarchy& h) : records(h.localTransforms), parents(h.parentIndices) {}
+};
+
+inline WalkVector ApplyLocal(const WalkArrays& a, int32_t node, const WalkVector& p)
+{
+    const TransformTRS& trs = a.records[node];
     return trs.position + RotateVectorByQuat(trs.rotation, Scale(trs.scale, p));
 }
 #endif
@@ -121,8 +147,9 @@ inline WalkVector ApplyLocal(const TransformHierarchy& h, int32_t node, const Wa
 // Applies the local values of node and then of each of its ancestors to p.
 inline WalkVector ApplyUpToRoot(const TransformHierarchy& h, int32_t node, WalkVector p)
 {
-    for (int32_t k = node; k != -1; k = h.parentIndices[k])
-        p = ApplyLocal(h, k, p);
+    const WalkArrays a(h);
+    for (int32_t k = node; k != -1; k = a.parents[k])
+        p = ApplyLocal(a, k, p);
     return p;
 }
 
@@ -447,9 +474,10 @@ void GetWorldPositionAndRotationInHierarchy(const TransformHierarchy& h, int32_t
 {
     WalkVector p = LoadPosition(h.localTransforms[node]);
     Quaternionf q = h.localTransforms[node].rotation;
+    const WalkArrays a(h);
     for (int32_t k = h.parentIndices[node]; k != -1; k = h.parentIndices[k]) {
         const TransformTRS& trs = h.localTransforms[k];
-        p = ApplyLocal(h, k, p);
+        p = ApplyLocal(a, k, p);
         q = trs.rotation * MirrorRotation(q, trs.scale);
     }
     position = StoreVector(p);
@@ -567,7 +595,7 @@ void FreeTempBlock(void* block)
         FreeHeldBlock(block);
 }
 
-void SendChangedMessage(Transform* transform, uint32_t bits)
+[[gnu::noinline]] void SendChangedMessage(Transform* transform, uint32_t bits)
 {
     GameObject* gameObject = transform->GetGameObjectPtr();
     if (gameObject == nullptr)
@@ -588,7 +616,7 @@ void SendChangedMessage(Transform* transform, uint32_t bits)
 // bits are final when a child reads them) and lists the interested nodes with their final
 // bits. A leaf's bits are read by no one after that and are cleared at once; the nodes
 // with children are listed and cleared after the walk. Only then are the messages sent.
-template <bool kMark> void DispatchChanges(TransformHierarchy& h, int32_t node, uint32_t mask)
+template <bool kMark> [[gnu::noinline]] void DispatchOverSubtree(TransformHierarchy& h, int32_t node, uint32_t mask)
 {
     const uint32_t n = h.subtreeSizes[node];
     uint8_t* const pending = h.pendingChanges;
@@ -597,15 +625,6 @@ template <bool kMark> void DispatchChanges(TransformHierarchy& h, int32_t node, 
     const uint32_t* const interest = h.interestBits;
     Transform* const* const owners = h.transforms;
     const uint8_t nodeBits = pending[node] | static_cast<uint8_t>(mask & kTransformStoredChangeBits);
-
-    if (n <= 1) {
-        pending[node] = 0;
-        if (kMark)
-            changed[node] = 1;
-        if ((interest[node >> 5] >> (node & 31)) & 1u)
-            SendChangedMessage(owners[node], mask | nodeBits);
-        return;
-    }
 
     PendingMessage messagesOnStack[kStackMessageCount];
     PendingMessage* messages = messagesOnStack;
@@ -673,6 +692,22 @@ template <bool kMark> void DispatchChanges(TransformHierarchy& h, int32_t node, 
     for (size_t i = 0; i < messageCount; ++i)
         SendChangedMessage(messages[i].transform, messages[i].bits);
     FreeTempBlock(messageBlock);
+}
+
+// A leaf needs neither walk nor lists; the larger frame of the subtree walk is set up only
+// for nodes with children.
+template <bool kMark> inline void DispatchChanges(TransformHierarchy& h, int32_t node, uint32_t mask)
+{
+    if (h.subtreeSizes[node] > 1) {
+        DispatchOverSubtree<kMark>(h, node, mask);
+        return;
+    }
+    const uint8_t bits = h.pendingChanges[node] | static_cast<uint8_t>(mask & kTransformStoredChangeBits);
+    h.pendingChanges[node] = 0;
+    if (kMark)
+        h.changedFlags[node] = 1;
+    if (GetInterestBit(h, node))
+        SendChangedMessage(h.transforms[node], mask | bits);
 }
 
 } // namespace
