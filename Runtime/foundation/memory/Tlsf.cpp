@@ -80,13 +80,13 @@ void tlsf_destroy(tlsf_t) {}
 
 void* tlsfimpl::MemalignWithGap(Control* control, size_t align, size_t adjust)
 {
-    int fl, sl;
     if (adjust > kBlockSizeMax - align - kGapMinimum)
         return nullptr;
-    BlockHeader* block = FindFree(control, AlignUp(adjust + align + kGapMinimum, align), fl, sl);
+    const FreeBlock found = FindFree(control, AlignUp(adjust + align + kGapMinimum, align));
+    BlockHeader* block = found.block;
     if (block == nullptr)
         return nullptr;
-    RemoveFreeBlock(control, block, fl, sl);
+    RemoveFreeBlock(control, block, found.fl, found.sl);
     uintptr_t ptr = reinterpret_cast<uintptr_t>(BlockToPtr(block));
     uintptr_t aligned = AlignPtr(ptr, align);
     size_t gap = aligned - ptr;

@@ -55,11 +55,6 @@ static_assert(sizeof(Control) == kTlsfControlSize, "control structure layout");
 static_assert(kBlockStartOffset == 16 && kBlockSizeMin == 24, "block header layout");
 static_assert(kBlockStartOffset - offsetof(BlockHeader, size) == kTlsfSizeFieldOffset, "size field the header reads");
 
-TLSF_INLINE int FindFirstSet(uint32_t word)
-{
-    return word != 0 ? __builtin_ctz(word) : -1;
-}
-
 TLSF_INLINE int FindLastSet(size_t size)
 {
     return size != 0 ? 63 - __builtin_clzll(size) : -1;
@@ -184,28 +179,6 @@ TLSF_INLINE void MappingInsert(size_t size, int& fl, int& sl)
     sl = mapping.sl;
 }
 
-// Rounds the request up so that every block of the found class is large enough.
-TLSF_INLINE void MappingSearch(size_t size, int& fl, int& sl)
-{
-    if (size >= kSmallBlockSize)
-        size += (size_t(1) << (FindLastSet(size) - kSlIndexCountLog2)) - 1;
-    MappingInsert(size, fl, sl);
-}
-
-TLSF_INLINE BlockHeader* SearchSuitableBlock(Control* control, int& fl, int& sl)
-{
-    uint32_t slMap = control->slBitmap[fl] & (~0u << sl);
-    if (slMap == 0) {
-        uint32_t flMap = fl + 1 < 32 ? control->flBitmap & (~0u << (fl + 1)) : 0;
-        if (flMap == 0)
-            return nullptr;
-        fl = FindFirstSet(flMap);
-        slMap = control->slBitmap[fl];
-    }
-    sl = FindFirstSet(slMap);
-    return control->blocks[fl][sl];
-}
-
 TLSF_INLINE void RemoveFreeBlock(Control* control, BlockHeader* block, int fl, int sl)
 {
     BlockHeader* prev = block->prevFree;
@@ -292,14 +265,41 @@ TLSF_INLINE BlockHeader* MergeNext(Control* control, BlockHeader* block)
     return block;
 }
 
-// The first block of the smallest non-empty class that fits `size`, left on its list
-// at (fl, sl); null when none.
-TLSF_INLINE BlockHeader* FindFree(Control* control, size_t size, int& fl, int& sl)
+// The first block of the smallest non-empty class that fits `size` (left on its list),
+// and that class; a null block when none. Returned by value, so that the hot paths keep
+// all three in registers.
+struct FreeBlock
 {
-    MappingSearch(size, fl, sl);
-    if (fl >= kFlIndexCount)
-        return nullptr;
-    return SearchSuitableBlock(control, fl, sl);
+    BlockHeader* block;
+    int fl;
+    int sl;
+};
+
+TLSF_INLINE FreeBlock FindFree(Control* control, size_t size)
+{
+    // The class searched from: the request rounded up to its second-level granularity,
+    // so that every block of the found class is large enough.
+    Mapping mapping;
+    if (size < kSmallBlockSize) {
+        mapping = MapSize(size);
+    } else {
+        mapping = MapSize(size + (size_t(1) << (FindLastSet(size) - kSlIndexCountLog2)) - 1);
+        if (mapping.fl >= kFlIndexCount)
+            return {nullptr, 0, 0};
+    }
+    // The smallest non-empty class at or above it (fl + 1 stays below 32).
+    static_assert(kFlIndexCount < 32, "a first-level index and the next fit the bitmap");
+    int fl = mapping.fl;
+    uint32_t slMap = control->slBitmap[fl] & (~0u << mapping.sl);
+    if (slMap == 0) {
+        const uint32_t flMap = control->flBitmap & (~0u << (fl + 1));
+        if (flMap == 0)
+            return {nullptr, 0, 0};
+        fl = __builtin_ctz(flMap); // both words are non-zero here
+        slMap = control->slBitmap[fl];
+    }
+    const int sl = __builtin_ctz(slMap);
+    return {control->blocks[fl][sl], fl, sl};
 }
 
 // Hands out a free block already taken off its list, splitting off the tail beyond
@@ -378,27 +378,12 @@ TLSF_INLINE void* Memalign(tlsf_t tlsf, size_t align, size_t size)
     size_t adjust = AdjustRequestSize(size);
     if (adjust == 0)
         return nullptr;
-    // The class searched from: the request rounded up to its second-level granularity.
-    Mapping mapping;
-    if (adjust < kSmallBlockSize) {
-        mapping = MapSize(adjust);
-    } else {
-        mapping = MapSize(adjust + (size_t(1) << (FindLastSet(adjust) - kSlIndexCountLog2)) - 1);
-        if (mapping.fl >= kFlIndexCount)
-            return nullptr;
-    }
-    // The smallest non-empty class at or above it (mapping.fl + 1 stays below 32).
-    int fl = mapping.fl;
-    uint32_t slMap = control->slBitmap[fl] & (~0u << mapping.sl);
-    if (slMap == 0) {
-        const uint32_t flMap = control->flBitmap & (~0u << (fl + 1));
-        if (flMap == 0)
-            return nullptr; // no larger class either, whatever the alignment
-        fl = __builtin_ctz(flMap);
-        slMap = control->slBitmap[fl];
-    }
-    const int sl = __builtin_ctz(slMap);
-    BlockHeader* block = control->blocks[fl][sl];
+    const FreeBlock found = FindFree(control, adjust);
+    if (found.block == nullptr)
+        return nullptr; // no larger class either, whatever the alignment
+    BlockHeader* const block = found.block;
+    const int fl = found.fl;
+    const int sl = found.sl;
     if (align <= kAlignSize)
         return UseListedBlock(control, block, fl, sl, adjust);
     // The first block of the class the request maps to is usually aligned already.
