@@ -475,8 +475,8 @@ void GetWorldPositionAndRotationInHierarchy(const TransformHierarchy& h, int32_t
     WalkVector p = LoadPosition(h.localTransforms[node]);
     Quaternionf q = h.localTransforms[node].rotation;
     const WalkArrays a(h);
-    for (int32_t k = h.parentIndices[node]; k != -1; k = h.parentIndices[k]) {
-        const TransformTRS& trs = h.localTransforms[k];
+    for (int32_t k = a.parents[node]; k != -1; k = a.parents[k]) {
+        const TransformTRS& trs = a.records[k];
         p = ApplyLocal(a, k, p);
         q = trs.rotation * MirrorRotation(q, trs.scale);
     }
