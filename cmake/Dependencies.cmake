@@ -11,6 +11,9 @@ find_package(astcenc CONFIG REQUIRED)
 find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)
 find_package(PkgConfig REQUIRED)
+# The shader language's scanner and grammar are generated (flex, bison).
+find_package(FLEX 2.6 REQUIRED)
+find_package(BISON 3.0 REQUIRED)
 
 pkg_check_modules(VORLA_LZ4 REQUIRED IMPORTED_TARGET liblz4)
 pkg_check_modules(VORLA_XXHASH REQUIRED IMPORTED_TARGET libxxhash)

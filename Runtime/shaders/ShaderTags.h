@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 
+#include "Runtime/foundation/memory/LabelledStlAllocator.h"
 #include "Runtime/foundation/strings/EngineString.h"
 
 namespace ShaderDesc {
@@ -25,6 +28,11 @@ enum BuiltinShaderTag : int32_t
     kTagPassFlags = 12,
     kBuiltinShaderTagCount = 13
 };
+
+// The tags of a subshader or pass: name id -> value id, one entry per name.
+typedef std::map<int32_t, int32_t, std::less<int32_t>,
+                 LabelledStlAllocator<std::pair<const int32_t, int32_t>, kMemLabelShader>>
+    TagMap;
 
 // Creates the table with the thirteen fixed strings (a second call does nothing) and frees it.
 void InitShaderTags();
