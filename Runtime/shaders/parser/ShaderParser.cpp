@@ -67,7 +67,8 @@ ShaderParseContext& GetShaderParseContext()
 
 ParserTokenString AllocateTokenString(const char* text, size_t length)
 {
-    char* copy = s_Context.strings != nullptr ? static_cast<char*>(s_Context.strings->Allocate(length + 1, 1))
+    // Aligned as the allocator's block headers are: it puts one right before the string.
+    char* copy = s_Context.strings != nullptr ? static_cast<char*>(s_Context.strings->Allocate(length + 1, 16))
                                               : static_cast<char*>(VORLA_MALLOC(kMemLabelTempOverflow, length + 1));
     if (copy == nullptr)
         return ParserTokenString{s_EmptyToken, 0};
