@@ -67,36 +67,22 @@ bool IsSubProgramForOtherPlatform(int32_t rendererCode, const char* platformText
 {
     if (platformText == nullptr || platformText[0] == '\0')
         return false;
+    // Renderers that take only the sub-programs naming their platform.
+    static const struct
+    {
+        int32_t rendererCode;
+        const char* platform;
+    } kPlatformNames[] = {{0, "opengl"},  {1, "d3d9"},  {2, "d3d11"}, {3, "ps3"},
+                          {6, "xbox360"}, {12, "psp2"}, {13, "ps4"},  {14, "xboxone"}};
     const GraphicsCaps& caps = GetGraphicsCapabilities();
-    bool skip;
-    switch (rendererCode) {
-    case 0:
-        skip = !Contains(platformText, "opengl");
-        break;
-    case 1:
-        skip = !Contains(platformText, "d3d9");
-        break;
-    case 2:
-        skip = !Contains(platformText, "d3d11");
-        break;
-    case 3:
-        skip = !Contains(platformText, "ps3");
-        break;
-    case 6:
-        skip = !Contains(platformText, "xbox360");
-        break;
-    case 12:
-        skip = !Contains(platformText, "psp2");
-        break;
-    case 13:
-        skip = !Contains(platformText, "ps4");
-        break;
-    case 14:
-        skip = !Contains(platformText, "xboxone");
-        break;
-    case kGfxRendererOpenGLES20:
-    case kGfxRendererOpenGLES3x:
-    case kGfxRendererOpenGLCore: {
+    bool skip = false;
+    for (const auto& entry : kPlatformNames) {
+        if (entry.rendererCode == rendererCode)
+            skip = !Contains(platformText, entry.platform);
+    }
+    // The OpenGL ES and OpenGL core renderers: any of the device's shader-platform names.
+    if (rendererCode == kGfxRendererOpenGLES20 || rendererCode == kGfxRendererOpenGLES3x ||
+        rendererCode == kGfxRendererOpenGLCore) {
         skip = true;
         const int count =
             caps.gles.shaderPlatformCount < kMaxShaderPlatforms ? caps.gles.shaderPlatformCount : kMaxShaderPlatforms;
@@ -104,11 +90,6 @@ bool IsSubProgramForOtherPlatform(int32_t rendererCode, const char* platformText
             if (caps.gles.shaderPlatforms[i] != nullptr && Contains(platformText, caps.gles.shaderPlatforms[i]))
                 skip = false;
         }
-        break;
-    }
-    default:
-        skip = false;
-        break;
     }
     const char* const kTierMarks[] = {"hw_tier01", "hw_tier02", "hw_tier03"};
     for (int tier = 0; tier < 3; ++tier) {
