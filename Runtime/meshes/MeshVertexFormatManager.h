@@ -10,7 +10,8 @@
 #include "Runtime/meshes/VertexData.h"
 #include "Runtime/meshes/VertexFormat.h"
 
-class alignas(16) MeshVertexFormatManager
+// Aligned at least to 16 (its lock keeps a cache line of its own).
+class MeshVertexFormatManager
 {
 public:
     MeshVertexFormatManager() = default;
