@@ -469,6 +469,11 @@ TEST(VertexDataStoredForm, WritesEightEntriesAndReadsBackWithEveryReader)
     std::memcpy(&entryCount, bytes.data() + 8, 4);
     EXPECT_EQ(8, entryCount);
 
+    // The remap backend finds no references and changes nothing.
+    PPtrRemapTransfer remap(0, true);
+    in.Transfer(remap);
+    EXPECT_EQ(bytes.size(), WriteToBytes(in).size());
+
     VertexDataHolder plain;
     EXPECT_FALSE(ReadFromBytes<StreamReadTransfer>(plain, bytes));
     EXPECT_EQ(0, std::memcmp(&in.data.GetChannels(), &plain.data.GetChannels(), sizeof(VertexChannelsInfo)));
