@@ -70,7 +70,6 @@ void Walk(const VertexData& vertices)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     ExecuteInitCallbacks();
-    RegisterAllConverters();
     return 0;
 }
 
