@@ -120,6 +120,16 @@ struct DeviceRasterState
 struct ChannelInfo
 {
     uint8_t stream = 0, offset = 0, format = 0, dimension = 0;
+
+    // The stored form of one channel entry (a mesh's vertex data).
+    static const char* GetTypeString() { return "ChannelInfo"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(stream, "stream");
+        transfer.Transfer(offset, "offset");
+        transfer.Transfer(format, "format");
+        transfer.Transfer(dimension, "dimension");
+    }
 };
 const int kShaderChannelCount = 8;
 struct VertexChannelsInfo

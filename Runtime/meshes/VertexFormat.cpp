@@ -1,24 +1,139 @@
 #include "Runtime/meshes/VertexFormat.h"
 
+#include <algorithm>
+
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/foundation/log/LogAssert.h"
+#include "Runtime/meshes/VertexData.h"
 #include "Runtime/shaders/GraphicsCaps.h"
 
 namespace {
-const int kChannelNormal = 1;
-const int kChannelTangent = 7;
+
+uint32_t DefaultStreamChannels()
+{
+    return static_cast<uint32_t>(GetGraphicsCapabilities().requiredVertexChannels);
+}
+
+// Normal and tangent come from default stream kind 1, every other channel from kind 0.
+int DefaultStreamKind(int channel)
+{
+    return channel == kShaderChannelNormal || channel == kShaderChannelTangent ? 1 : 0;
+}
+
+bool IsTexCoordChannel(int channel)
+{
+    return channel >= kShaderChannelTexCoord0 && channel <= kShaderChannelTexCoord3;
+}
+
+// 1 + the highest stream of a present channel; 1 when none is present.
+int StreamCount(const VertexChannelsInfo& layout)
+{
+    int highest = 0;
+    for (const ChannelInfo& info : layout.channels) {
+        if (info.dimension != 0)
+            highest = std::max<int>(highest, info.stream);
+    }
+    return highest + 1;
+}
+
+uint32_t LayoutChannelMask(const VertexChannelsInfo& layout)
+{
+    uint32_t mask = 0;
+    for (int c = 0; c < kShaderChannelCount; ++c) {
+        if (layout.channels[c].dimension != 0)
+            mask |= 1u << c;
+    }
+    return mask;
+}
+
 } // namespace
+
+VertexFormat::VertexFormat(uint32_t id, const VertexChannelsInfo& layout, bool useRealDevice)
+    : m_ID(id), m_ChannelMask(LayoutChannelMask(layout)), m_Layout(layout), m_Cache(kMemLabelDefault),
+      m_UseRealDevice(useRealDevice)
+{
+}
+
+VertexFormat::~VertexFormat() = default;
+
+VertexDeclaration* VertexFormat::GetVertexDeclaration(uint32_t requestedChannels, const VertexFormat* second)
+{
+    const uint32_t channels = requestedChannels & (m_ChannelMask | DefaultStreamChannels() | kTexCoordShaderChannels);
+    const uint64_t key = second != nullptr ? static_cast<uint64_t>(second->m_ID) << 32 | channels : channels;
+    MutexAutoLock lock(m_CacheLock);
+    CacheEntry* found = std::lower_bound(m_Cache.begin(), m_Cache.end(), key,
+                                         [](const CacheEntry& entry, uint64_t k) { return entry.key < k; });
+    if (found != m_Cache.end() && found->key == key)
+        return found->declaration;
+    if (!IsGfxDevicePresent())
+        return nullptr;
+    VertexDeclaration* declaration = CreateVertexDeclaration(*this, channels, second);
+    m_Cache.insert(found, CacheEntry{key, declaration});
+    return declaration;
+}
+
+VertexChannelsInfo VertexFormat::BuildDeclarationLayout(const VertexFormat& format, uint32_t channels,
+                                                        const VertexFormat* second)
+{
+    int nextStream = StreamCount(format.m_Layout);
+    VertexChannelsInfo secondLayout;
+    if (second != nullptr) {
+        secondLayout = second->m_Layout;
+        for (ChannelInfo& info : secondLayout.channels) {
+            if (info.dimension != 0)
+                info.stream = static_cast<uint8_t>(info.stream + nextStream);
+        }
+        nextStream += StreamCount(second->m_Layout);
+    }
+    const uint32_t defaultChannels = DefaultStreamChannels();
+    VertexChannelsInfo out;
+    int defaultStream[2] = {-1, -1};
+    const ChannelInfo* lastTexCoord = nullptr;
+    for (int c = 0; c < kShaderChannelCount && (1u << c) <= channels; ++c) {
+        const bool inSecond = second != nullptr && secondLayout.channels[c].dimension != 0;
+        const ChannelInfo& source = inSecond ? secondLayout.channels[c] : format.m_Layout.channels[c];
+        const bool present = source.dimension != 0;
+        if (channels >> c & 1u) {
+            if (present) {
+                out.channels[c] = source;
+            } else if (IsTexCoordChannel(c) && lastTexCoord != nullptr) {
+                // A missing texture coordinate reads the nearest lower set.
+                out.channels[c] = *lastTexCoord;
+            } else if (defaultChannels >> c & 1u) {
+                const int kind = DefaultStreamKind(c);
+                if (defaultStream[kind] < 0)
+                    defaultStream[kind] = nextStream++;
+                ChannelInfo& info = out.channels[c];
+                info.stream = static_cast<uint8_t>(defaultStream[kind]);
+                info.offset = c == kShaderChannelNormal || c == kShaderChannelColor ? 0 : 4;
+                info.format = kChannelFormatUNorm8;
+                info.dimension = 4;
+            }
+        }
+        if (IsTexCoordChannel(c) && present)
+            lastTexCoord = &source;
+    }
+    return out;
+}
+
+VertexDeclaration* VertexFormat::CreateVertexDeclaration(const VertexFormat& format, uint32_t channels,
+                                                         const VertexFormat* second)
+{
+    const VertexChannelsInfo layout = BuildDeclarationLayout(format, channels, second);
+    // Until a threaded client exists the device behind it is the current device.
+    GfxDevice& device = format.m_UseRealDevice ? GetUnderlyingGfxDevice() : GetGfxDevice();
+    return device.GetVertexDeclaration(layout);
+}
 
 void VertexFormat::AddDefaultStreams(GfxDevice& device, MeshDrawBuffers& buffers, uint32_t vertexCount,
                                      uint32_t shaderChannels, uint32_t meshChannels)
 {
-    const uint32_t defaultMask = static_cast<uint32_t>(GetGraphicsCapabilities().requiredVertexChannels);
-    const uint32_t missing = shaderChannels & ~meshChannels & defaultMask;
+    const uint32_t missing = shaderChannels & ~meshChannels & DefaultStreamChannels();
     bool added[2] = {false, false};
     for (int channel = 0; channel < kShaderChannelCount && (1u << channel) <= missing; ++channel) {
         if ((missing & (1u << channel)) == 0)
             continue;
-        const int kind = channel == kChannelNormal || channel == kChannelTangent ? 1 : 0;
+        const int kind = DefaultStreamKind(channel);
         if (added[kind])
             continue;
         added[kind] = true;
@@ -29,4 +144,11 @@ void VertexFormat::AddDefaultStreams(GfxDevice& device, MeshDrawBuffers& buffers
         VertexStreamSource& stream = buffers.streams[buffers.streamCount++];
         stream.buffer = device.GetDefaultVertexBuffer(kind, static_cast<int>(vertexCount), &stream.stride);
     }
+}
+
+void VertexFormat::AddDefaultStreams(GfxDevice& device, MeshDrawBuffers& buffers, const DrawBuffersRange& range,
+                                     uint32_t shaderChannels, uint32_t meshChannels)
+{
+    AddDefaultStreams(device, buffers, range.baseVertex + range.firstVertex + range.vertexCount, shaderChannels,
+                      meshChannels);
 }

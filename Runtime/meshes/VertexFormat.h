@@ -1,31 +1,82 @@
-// Vertex formats of mesh layouts. Here: the default streams a draw gets for channels the
-// shader needs, the mesh lacks and the device insists on.
+// Vertex formats: one per distinct channel layout, each with a cache of the device
+// vertex declarations drawn from it (keyed by the requested channels and an optional
+// second format whose streams are drawn alongside), and the default streams a draw gets
+// for channels the shader needs, the mesh lacks and the device insists on.
 #pragma once
 
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/foundation/containers/dynamic_array.h"
+#include "Runtime/foundation/threads/Mutex.h"
 
 class GfxDevice;
+class VertexDeclaration;
 
-// The vertex streams of one draw.
+// The buffers and declaration of one draw.
 struct MeshDrawBuffers
 {
     enum
     {
         kMaxStreams = 4
     };
-    VertexStreamSource streams[kMaxStreams];
+    GfxBuffer* indexBuffer = nullptr;
     int streamCount = 0;
+    VertexStreamSource streams[kMaxStreams];
+    VertexDeclaration* vertexDeclaration = nullptr;
 };
 
 class VertexFormat
 {
 public:
+    // A format made outside the manager gets the id its maker gives. useRealDevice sends
+    // declaration creation to the device behind the threaded client.
+    VertexFormat(uint32_t id, const VertexChannelsInfo& layout, bool useRealDevice);
+    // Frees the cache; the declarations are the device's.
+    ~VertexFormat();
+    VertexFormat(const VertexFormat&) = delete;
+    VertexFormat& operator=(const VertexFormat&) = delete;
+
+    uint32_t GetID() const { return m_ID; }
+    uint32_t GetChannelMask() const { return m_ChannelMask; }
+    const VertexChannelsInfo& GetLayout() const { return m_Layout; }
+    bool UsesRealDevice() const { return m_UseRealDevice; }
+
+    // The declaration for the requested channels (restricted to this format's channels,
+    // the device's default-stream channels and the texture coordinates), with second's
+    // streams numbered after this format's when given. Made once per key; null while no
+    // device exists. Callable from any thread: the cache has its own lock.
+    VertexDeclaration* GetVertexDeclaration(uint32_t requestedChannels, const VertexFormat* second = nullptr);
+    // Builds the layout for the channels (texture-coordinate fall-back, default streams)
+    // and has the device make the declaration.
+    static VertexDeclaration* CreateVertexDeclaration(const VertexFormat& format, uint32_t channels,
+                                                      const VertexFormat* second);
+    // The eight entries CreateVertexDeclaration passes to the device.
+    static VertexChannelsInfo BuildDeclarationLayout(const VertexFormat& format, uint32_t channels,
+                                                     const VertexFormat* second);
+
     // Appends the device's default buffer of kind 0 (colour, position, texture coordinates)
     // and/or kind 1 (normal, tangent), stride 8, sized for vertexCount, for the channels in
     // shaderChannels & ~meshChannels & the device's default-stream mask; each kind once. A
     // stream beyond the draw's slots is not added and logs an error.
     static void AddDefaultStreams(GfxDevice& device, MeshDrawBuffers& buffers, uint32_t vertexCount,
                                   uint32_t shaderChannels, uint32_t meshChannels);
+    // The same, sized for the base vertex + first vertex + vertex count of a range.
+    static void AddDefaultStreams(GfxDevice& device, MeshDrawBuffers& buffers, const DrawBuffersRange& range,
+                                  uint32_t shaderChannels, uint32_t meshChannels);
+
+private:
+    struct CacheEntry
+    {
+        uint64_t key;
+        VertexDeclaration* declaration;
+    };
+
+    uint32_t m_ID;
+    uint32_t m_ChannelMask;
+    VertexChannelsInfo m_Layout;
+    // Sorted by key; guarded by m_CacheLock. Entries are never removed.
+    dynamic_array<CacheEntry> m_Cache;
+    Mutex m_CacheLock;
+    bool m_UseRealDevice;
 };

@@ -3,6 +3,7 @@
 #include "Runtime/foundation/callbacks/GlobalCallbacks.h"
 #include "Runtime/foundation/jobs/JobSystem.h"
 #include "Runtime/foundation/threads/CurrentThread.h"
+#include "Runtime/meshes/StaticVertexFormat.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/lifecycle/BatchDelete.h"
 #include "Runtime/objects/managers/ManagerContext.h"
@@ -41,6 +42,7 @@ void InitializeEngineGraphics()
     FinishMessageRegistration();
     CreateJobQueue("Vorla Job System", "Worker Thread");
     GetBackgroundJobQueue().Initialize();
+    InitializeStaticVertexFormats();
 }
 
 void CleanupEngine()
