@@ -1,0 +1,19 @@
+#include "Scripting/VorlaEngine/math/Ray.h"
+
+#include "Platform/tarnic/TarnicRegistration.h"
+#include "Scripting/VorlaEngine/math/MathTexts.h"
+
+namespace VorlaEngine {
+
+Ref<TarnicString> Ray::ToString() const
+{
+    TarnicObject* const values[2] = {TarnicBox(origin), TarnicBox(direction)};
+    return MathSupport::FormatObjects(MathTexts::kRayFormat, values, 2);
+}
+
+} // namespace VorlaEngine
+
+TARNIC_DEFINE_STRUCT(VorlaEngine::Ray, "VorlaEngine", "Ray", [](TarnicClassBuilder& b) {
+    TARNIC_STRUCT_FIELD(b, VorlaEngine::Ray, origin);
+    TARNIC_STRUCT_FIELD(b, VorlaEngine::Ray, direction);
+})
