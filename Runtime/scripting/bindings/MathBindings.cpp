@@ -120,11 +120,10 @@ void Matrix4x4_INTERNAL_CALL_Inverse(const Matrix4x4f* m, Matrix4x4f* value)
     std::memcpy(value->m_Data, inverse.m_Data, sizeof(inverse.m_Data));
 }
 
+// SetTRS writes every element, straight into the caller's matrix.
 void Matrix4x4_INTERNAL_CALL_TRS(const Vector3f* pos, const Quaternionf* q, const Vector3f* s, Matrix4x4f* value)
 {
-    Matrix4x4f local;
-    local.SetTRS(*pos, *q, *s);
-    std::memcpy(value->m_Data, local.m_Data, sizeof(local.m_Data));
+    value->SetTRS(*pos, *q, *s);
 }
 
 void Matrix4x4_INTERNAL_CALL_Perspective(float fov, float aspect, float zNear, float zFar, Matrix4x4f* value)

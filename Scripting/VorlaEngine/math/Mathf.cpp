@@ -4,6 +4,7 @@
 
 #include "Platform/tarnic/TarnicInternalCall.h"
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Scripting/VorlaEngine/math/MathRegistration.h"
 
 namespace VorlaEngine {
 
@@ -77,7 +78,40 @@ TARNIC_DEFINE_STRUCT(VorlaEngine::FloatLimits, "VorlaEngine", "FloatLimits", [](
     b.StaticConstructor(&FloatLimits::StaticConstructor);
 })
 TARNIC_DEFINE_STRUCT(VorlaEngine::Mathf, "VorlaEngine", "Mathf", [](TarnicClassBuilder& b) {
+    typedef VorlaEngine::Mathf V;
     b.Statics<Mathf::Statics>();
     TARNIC_STATIC_FIELD(b, Mathf::Statics, Epsilon);
     b.StaticConstructor(&Mathf::StaticConstructor);
+    TARNIC_METHOD(b, V, Sin);
+    TARNIC_METHOD(b, V, Cos);
+    TARNIC_METHOD(b, V, Tan);
+    TARNIC_METHOD(b, V, Acos);
+    TARNIC_METHOD(b, V, Sqrt);
+    TARNIC_METHOD(b, V, Pow);
+    TARNIC_METHOD(b, V, Log);
+    TARNIC_METHOD(b, V, Ceil);
+    TARNIC_METHOD(b, V, Floor);
+    TARNIC_METHOD(b, V, Round);
+    TARNIC_METHOD(b, V, CeilToInt);
+    TARNIC_METHOD(b, V, FloorToInt);
+    TARNIC_METHOD(b, V, RoundToInt);
+    TARNIC_METHOD(b, V, Sign);
+    TARNIC_METHOD(b, V, Clamp01);
+    TARNIC_METHOD(b, V, Lerp);
+    TARNIC_METHOD(b, V, InverseLerp);
+    TARNIC_METHOD(b, V, Approximately);
+    TARNIC_METHOD(b, V, SmoothDamp);
+    TARNIC_METHOD(b, V, Repeat);
+    TARNIC_METHOD(b, V, PingPong);
+    TARNIC_METHOD(b, V, DeltaAngle);
+    TARNIC_METHOD(b, V, GammaToLinearSpace);
+    TARNIC_METHOD(b, V, LinearToGammaSpace);
+    VORLA_OVERLOAD(b, V, Abs, float (*)(float));
+    VORLA_OVERLOAD(b, V, Abs, int32_t(*)(int32_t));
+    VORLA_OVERLOAD(b, V, Min, float (*)(float, float));
+    VORLA_OVERLOAD(b, V, Min, int32_t(*)(int32_t, int32_t));
+    VORLA_OVERLOAD(b, V, Max, float (*)(float, float));
+    VORLA_OVERLOAD(b, V, Max, int32_t(*)(int32_t, int32_t));
+    VORLA_OVERLOAD(b, V, Clamp, float (*)(float, float, float));
+    VORLA_OVERLOAD(b, V, Clamp, int32_t(*)(int32_t, int32_t, int32_t));
 })

@@ -2,6 +2,7 @@
 
 #include "Platform/tarnic/TarnicInternalCall.h"
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Scripting/VorlaEngine/math/MathRegistration.h"
 #include "Scripting/VorlaEngine/math/MathTexts.h"
 
 namespace VorlaEngine {
@@ -95,6 +96,7 @@ Ref<TarnicString> Matrix4x4::ToString() const
 using VorlaEngine::Matrix4x4;
 
 TARNIC_DEFINE_STRUCT(VorlaEngine::Matrix4x4, "VorlaEngine", "Matrix4x4", [](TarnicClassBuilder& b) {
+    typedef VorlaEngine::Matrix4x4 V;
     TARNIC_STRUCT_FIELD(b, Matrix4x4, m00);
     TARNIC_STRUCT_FIELD(b, Matrix4x4, m10);
     TARNIC_STRUCT_FIELD(b, Matrix4x4, m20);
@@ -111,4 +113,15 @@ TARNIC_DEFINE_STRUCT(VorlaEngine::Matrix4x4, "VorlaEngine", "Matrix4x4", [](Tarn
     TARNIC_STRUCT_FIELD(b, Matrix4x4, m13);
     TARNIC_STRUCT_FIELD(b, Matrix4x4, m23);
     TARNIC_STRUCT_FIELD(b, Matrix4x4, m33);
+    TARNIC_METHOD(b, V, GetColumn);
+    TARNIC_METHOD(b, V, MultiplyPoint3x4);
+    TARNIC_METHOD(b, V, op_Multiply);
+    TARNIC_METHOD(b, V, Inverse);
+    TARNIC_METHOD(b, V, TRS);
+    TARNIC_METHOD(b, V, Perspective);
+    TARNIC_METHOD(b, V, ToString);
+    TARNIC_METHOD(b, V, GetHashCode);
+    TARNIC_METHOD(b, V, Equals);
+    VORLA_OVERLOAD(b, V, get_Item, float(V::*)(int32_t) const);
+    VORLA_OVERLOAD(b, V, get_Item, float(V::*)(int32_t, int32_t) const);
 })

@@ -2,6 +2,7 @@
 
 #include "Platform/tarnic/TarnicInternalCall.h"
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Scripting/VorlaEngine/math/MathRegistration.h"
 #include "Scripting/VorlaEngine/math/MathTexts.h"
 
 namespace VorlaEngine {
@@ -135,8 +136,31 @@ Ref<TarnicString> Quaternion::ToString() const
 } // namespace VorlaEngine
 
 TARNIC_DEFINE_STRUCT(VorlaEngine::Quaternion, "VorlaEngine", "Quaternion", [](TarnicClassBuilder& b) {
+    typedef VorlaEngine::Quaternion V;
     TARNIC_STRUCT_FIELD(b, VorlaEngine::Quaternion, x);
     TARNIC_STRUCT_FIELD(b, VorlaEngine::Quaternion, y);
     TARNIC_STRUCT_FIELD(b, VorlaEngine::Quaternion, z);
     TARNIC_STRUCT_FIELD(b, VorlaEngine::Quaternion, w);
+    TARNIC_METHOD(b, V, get_identity);
+    TARNIC_METHOD(b, V, Dot);
+    TARNIC_METHOD(b, V, AngleAxis);
+    TARNIC_METHOD(b, V, FromToRotation);
+    TARNIC_METHOD(b, V, Slerp);
+    TARNIC_METHOD(b, V, SlerpUnclamped);
+    TARNIC_METHOD(b, V, Inverse);
+    TARNIC_METHOD(b, V, get_eulerAngles);
+    TARNIC_METHOD(b, V, Internal_ToEulerRad);
+    TARNIC_METHOD(b, V, Internal_FromEulerRad);
+    TARNIC_METHOD(b, V, Internal_MakePositive);
+    TARNIC_METHOD(b, V, op_Inequality);
+    TARNIC_METHOD(b, V, op_Equality);
+    TARNIC_METHOD(b, V, ToString);
+    TARNIC_METHOD(b, V, GetHashCode);
+    TARNIC_METHOD(b, V, Equals);
+    VORLA_OVERLOAD(b, V, LookRotation, V(*)(VorlaEngine::Vector3));
+    VORLA_OVERLOAD(b, V, LookRotation, V(*)(VorlaEngine::Vector3, VorlaEngine::Vector3));
+    VORLA_OVERLOAD(b, V, Euler, V(*)(float, float, float));
+    VORLA_OVERLOAD(b, V, Euler, V(*)(VorlaEngine::Vector3));
+    VORLA_OVERLOAD(b, V, op_Multiply, V(*)(V, V));
+    VORLA_OVERLOAD(b, V, op_Multiply, VorlaEngine::Vector3(*)(V, VorlaEngine::Vector3));
 })

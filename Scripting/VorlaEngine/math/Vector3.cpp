@@ -2,6 +2,7 @@
 
 #include "Platform/tarnic/TarnicInternalCall.h"
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Scripting/VorlaEngine/math/MathRegistration.h"
 #include "Scripting/VorlaEngine/math/MathTexts.h"
 
 namespace VorlaEngine {
@@ -45,7 +46,46 @@ Ref<TarnicString> Vector3::ToString() const
 } // namespace VorlaEngine
 
 TARNIC_DEFINE_STRUCT(VorlaEngine::Vector3, "VorlaEngine", "Vector3", [](TarnicClassBuilder& b) {
+    typedef VorlaEngine::Vector3 V;
     TARNIC_STRUCT_FIELD(b, VorlaEngine::Vector3, x);
     TARNIC_STRUCT_FIELD(b, VorlaEngine::Vector3, y);
     TARNIC_STRUCT_FIELD(b, VorlaEngine::Vector3, z);
+    TARNIC_METHOD(b, V, get_Item);
+    TARNIC_METHOD(b, V, set_Item);
+    TARNIC_METHOD(b, V, Set);
+    TARNIC_METHOD(b, V, get_zero);
+    TARNIC_METHOD(b, V, get_one);
+    TARNIC_METHOD(b, V, get_up);
+    TARNIC_METHOD(b, V, get_down);
+    TARNIC_METHOD(b, V, get_left);
+    TARNIC_METHOD(b, V, get_right);
+    TARNIC_METHOD(b, V, get_forward);
+    TARNIC_METHOD(b, V, get_back);
+    TARNIC_METHOD(b, V, Lerp);
+    TARNIC_METHOD(b, V, Slerp);
+    TARNIC_METHOD(b, V, SlerpUnclamped);
+    TARNIC_METHOD(b, V, Cross);
+    TARNIC_METHOD(b, V, Dot);
+    TARNIC_METHOD(b, V, SqrMagnitude);
+    TARNIC_METHOD(b, V, Magnitude);
+    TARNIC_METHOD(b, V, get_magnitude);
+    TARNIC_METHOD(b, V, get_sqrMagnitude);
+    TARNIC_METHOD(b, V, get_normalized);
+    TARNIC_METHOD(b, V, Distance);
+    TARNIC_METHOD(b, V, Angle);
+    TARNIC_METHOD(b, V, Min);
+    TARNIC_METHOD(b, V, Max);
+    TARNIC_METHOD(b, V, op_Addition);
+    TARNIC_METHOD(b, V, op_Subtraction);
+    TARNIC_METHOD(b, V, op_UnaryNegation);
+    TARNIC_METHOD(b, V, op_Division);
+    TARNIC_METHOD(b, V, op_Equality);
+    TARNIC_METHOD(b, V, op_Inequality);
+    TARNIC_METHOD(b, V, ToString);
+    TARNIC_METHOD(b, V, GetHashCode);
+    TARNIC_METHOD(b, V, Equals);
+    VORLA_OVERLOAD(b, V, Normalize, V(*)(V));
+    VORLA_OVERLOAD(b, V, Normalize, void(V::*)());
+    VORLA_OVERLOAD(b, V, op_Multiply, V(*)(V, float));
+    VORLA_OVERLOAD(b, V, op_Multiply, V(*)(float, V));
 })

@@ -10,6 +10,7 @@
 
 #include "Platform/tarnic/TarnicException.h"
 #include "Platform/tarnic/TarnicString.h"
+#include "Platform/tarnic/invoke/TarnicInvoke.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
 #include "Runtime/foundation/strings/EngineString.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
@@ -136,6 +137,31 @@ TEST(ManagedVectors, BoxesUseTheValuesOwnEqualsHashAndText)
     EXPECT_EQ(Text(Vector4(1, 2, 3, 4).ToString()), Text(Quaternion(1, 2, 3, 4).ToString()));
     EXPECT_EQ("rgba32[127 255 0 255]", Text(Color32(127, 255, 0, 255).ToString()));
     EXPECT_EQ("bounds[center [1 0 0] extents [2 1 1]]", Text(Bounds(Vector3(1, 0, 0), Vector3(4, 2, 2)).ToString()));
+}
+
+TEST(ManagedVectors, MembersRunByNameOnABoxedReceiver)
+{
+    TarnicObject* box = TarnicBox(Vector3(3, 4, 0));
+    System::Exception* exception = nullptr;
+    const TarnicMethodInfo* magnitude = tarnic_class_get_method_from_name(Vector3::StaticClass(), "get_magnitude", 0);
+    ASSERT_NE(nullptr, magnitude);
+    TarnicObject* result = tarnic_runtime_invoke(magnitude, box, nullptr, 0, &exception);
+    ASSERT_EQ(nullptr, exception);
+    EXPECT_EQ(5.0f, TarnicUnbox<float>(result));
+
+    // An instance method changes the value inside the box.
+    const TarnicMethodInfo* setItem = tarnic_class_get_method_from_name(Vector3::StaticClass(), "set_Item", 2);
+    ASSERT_NE(nullptr, setItem);
+    int32_t index = 2;
+    float value = 7.0f;
+    void* args[2] = {&index, &value};
+    tarnic_runtime_invoke(setItem, box, args, 2, &exception);
+    ASSERT_EQ(nullptr, exception);
+    EXPECT_EQ(7.0f, static_cast<Vector3*>(tarnic_object_unbox(box))->z);
+    index = 3;
+    tarnic_runtime_invoke(setItem, box, args, 2, &exception);
+    ASSERT_NE(nullptr, exception);
+    EXPECT_EQ(System::IndexOutOfRangeException::StaticClass(), exception->GetClass());
 }
 
 TEST(ManagedMathf, ScalarFunctions)
