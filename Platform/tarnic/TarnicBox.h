@@ -23,13 +23,22 @@ template <class V> class TarnicBoxed : public TarnicObject
 public:
     explicit TarnicBoxed(TarnicRawInit raw) : TarnicObject(raw) {}
 
+    // A value type's own Equals (object), GetHashCode () and ToString () are used for its boxes.
     bool Equals(Ref<TarnicObject> other) override
     {
-        return other && other->GetClass() == GetClass() &&
-               tarnic_value_equals(GetClass(), &m_Value, &static_cast<TarnicBoxed*>(other.Get())->m_Value);
+        if constexpr (requires(V & v) { bool(v.Equals(other)); })
+            return m_Value.Equals(other);
+        else
+            return other && other->GetClass() == GetClass() &&
+                   tarnic_value_equals(GetClass(), &m_Value, &static_cast<TarnicBoxed*>(other.Get())->m_Value);
     }
-    int32_t GetHashCode() override { return tarnic_value_hash(GetClass(), &m_Value); }
-    // A value type's own ToString() is used for its boxes.
+    int32_t GetHashCode() override
+    {
+        if constexpr (requires(V & v) { int32_t(v.GetHashCode()); })
+            return m_Value.GetHashCode();
+        else
+            return tarnic_value_hash(GetClass(), &m_Value);
+    }
     Ref<TarnicString> ToString() override
     {
         if constexpr (requires(V & v) { Ref<TarnicString>(v.ToString()); })

@@ -80,7 +80,12 @@ template <class Self, class R, class... A> struct TarnicMemberCall
     static constexpr int kParameterCount = sizeof...(A);
     template <auto M, size_t... I> static TarnicObject* Call(void* object, void** args, std::index_sequence<I...>)
     {
-        Self* self = TarnicDowncast<Class>(static_cast<TarnicObject*>(object));
+        Self* self;
+        if constexpr (std::is_polymorphic_v<Class>)
+            self = TarnicDowncast<Class>(static_cast<TarnicObject*>(object));
+        else // a value type's method on a boxed receiver: the value after the header
+            self = object != nullptr ? static_cast<Self*>(tarnic_object_unbox(static_cast<TarnicObject*>(object)))
+                                     : nullptr;
         if (self == nullptr)
             tarnic_codegen_raise_null_reference_exception();
         if constexpr (std::is_void_v<R>) {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Platform/tarnic/TarnicRuntime.h"
-#include "Scripting/VorlaEngine/Vector3.h"
+#include "Scripting/VorlaEngine/math/Vector3.h"
 
 namespace VorlaEngine {
 

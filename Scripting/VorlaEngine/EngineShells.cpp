@@ -40,7 +40,6 @@ VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", ResourceRequest, VorlaEngine::Asyn
 VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", BitStream, Object, TarnicNoMembers)
 VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", Gradient, Object, TarnicNoMembers)
 VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", HostData, Object, TarnicNoMembers)
-VORLA_SHELL_STRUCT(VorlaEngine, "VorlaEngine", Keyframe)
 VORLA_SHELL_STRUCT(VorlaEngine, "VorlaEngine", NetworkMessageInfo)
 VORLA_SHELL_STRUCT(VorlaEngine, "VorlaEngine", NetworkPlayer)
 VORLA_SHELL_STRUCT(VorlaEngine, "VorlaEngine", NetworkViewID)

@@ -3,7 +3,9 @@
 void RegisterAllInternalCalls()
 {
     RegisterComponentBindings();
+    RegisterMathBindings();
     RegisterQualitySettingsBindings();
+    RegisterRandomBindings();
     RegisterScriptBehaviourBindings();
     RegisterTextAssetBindings();
     RegisterTransformBindings();

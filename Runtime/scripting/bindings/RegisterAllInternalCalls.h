@@ -6,7 +6,9 @@
 void RegisterAllInternalCalls();
 
 void RegisterComponentBindings();
+void RegisterMathBindings();
 void RegisterQualitySettingsBindings();
+void RegisterRandomBindings();
 void RegisterScriptBehaviourBindings();
 void RegisterTextAssetBindings();
 void RegisterTransformBindings();

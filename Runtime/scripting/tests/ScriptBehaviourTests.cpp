@@ -43,6 +43,7 @@
 #include "Runtime/scripting/behaviour/ScriptBehaviour.h"
 #include "Runtime/scripting/behaviour/ScriptCoroutine.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
+#include "Runtime/scripting/testing/LoadedLevelTest.h"
 #include "Runtime/scripting/tests/ScriptingTestSupport.h"
 #include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
@@ -346,72 +347,43 @@ TARNIC_DEFINE_CLASS(BehaviourScripts::Asset, "BehaviourScripts", "Asset", [](Tar
 
 namespace {
 
-double gNow = 0.0;
-double FakeClock()
-{
-    return gNow;
-}
-
-std::vector<uint8_t> ReadFileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 ScriptingClassPtr ClassOf(const char* name)
 {
     return ManagedClassFromNamespaceAndName("BehaviourScripts", name);
 }
 
-class ScriptBehaviourTest : public ::testing::Test
+std::vector<ScriptingClassPtr> ClassesOf(const std::vector<const char*>& names)
+{
+    std::vector<ScriptingClassPtr> classes;
+    for (const char* name : names)
+        classes.push_back(ClassOf(name));
+    return classes;
+}
+
+// The loaded-level fixture with the scripts' call record: frames return the calls made.
+class ScriptBehaviourTest : public LoadedLevelTest
 {
 protected:
     void SetUp() override
     {
-        // One persistent manager for the program: a new one would hand out the instance ids
-        // of objects that other tests' files left alive.
-        if (GetPersistentManagerPtr() == nullptr)
-            CreatePersistentManager();
-        gNow = 10.0;
-        SetRealClockSource(&FakeClock);
-        m_Time = static_cast<TimeManager*>(CreateObjectByClassID(5, 0, kMemLabelBaseObject, kCreateAndRegister));
-        m_Time->Reset();
-        m_Time->ResetTime(true);
-        // Frames advance game time by their whole real time.
-        m_Time->SetMaximumDeltaTime(10.0f);
-        SetManagerInContext(ManagerContext::kTimeManager, m_Time);
-        Frame();
+        LoadedLevelTest::SetUp();
         gCalls.clear();
         gOnCall = nullptr;
     }
     void TearDown() override
     {
         gOnCall = nullptr;
-        for (int32_t id : m_Roots) {
-            if (Object* object = Object::IDToPointer(id))
-                DestroyObjectImmediate(object);
-        }
-        UnloadAll();
-        SetManagerInContext(ManagerContext::kTimeManager, nullptr);
-        DestroySingleObject(m_Time);
-        SetRealClockSource(nullptr);
+        LoadedLevelTest::TearDown();
     }
 
     std::vector<std::string> Frame(double seconds = 0.1)
     {
         gCalls.clear();
-        gNow += seconds;
-        PlayerLoop();
+        LoadedLevelTest::Frame(seconds);
         return gCalls;
     }
 
-    // A GameObject with a transform and one script component of the class per entry,
-    // written to "level0" and loaded; the loaded behaviours in order.
+    // The hook runs for the calls from the load on.
     std::vector<::ScriptBehaviour*>
     LoadLevel(const std::vector<const char*>& classes, bool enabled,
               const std::function<void(ScriptingObjectPtr, int)>& fill = nullptr,
@@ -420,114 +392,30 @@ protected:
               const std::function<void(std::vector<uint8_t>&)>& damage = nullptr)
     {
         gOnCall = nullptr;
-        const std::string path = m_Folder / (m_Loads == 0 ? std::string("level0") : "level" + std::to_string(m_Loads));
-        ++m_Loads;
-        {
-            std::vector<Object*> objects;
-            GameObject* gameObject = CreateGameObjectWithTransform("Ship");
-            objects.push_back(gameObject);
-            objects.push_back(gameObject->GetTransform());
-            std::vector<Object*> scripts;
-            for (size_t i = 0; i < classes.size(); ++i) {
-                Object* script = CreateScriptAssetForClass(ClassOf(classes[i]));
-                objects.push_back(script);
-                scripts.push_back(script);
-            }
-            for (size_t i = 0; i < classes.size(); ++i) {
-                EngineString error;
-                ::ScriptBehaviour* behaviour =
-                    static_cast<::ScriptBehaviour*>(AddComponentUnchecked(*gameObject, 114, nullptr, &error));
-                behaviour->SetScript(scripts[i]->GetInstanceID());
-                if (fill)
-                    fill(behaviour->GetInstance(), static_cast<int>(i));
-                behaviour->SetEnabled(enabled);
-                objects.push_back(behaviour);
-            }
-            // The scripts name the classes the reading program has: the behaviours' data
-            // stays that of the classes they were bound to.
-            for (size_t i = 0; i < readClasses.size(); ++i) {
-                ScriptingClassPtr klass = ClassOf(readClasses[i]);
-                static_cast<ScriptAsset*>(scripts[i])
-                    ->Init(EngineString(), ManagedClassGetName(klass), ManagedClassGetNamespace(klass),
-                           ManagedClassGetAssemblyName(klass), false);
-            }
-            SerializedFileWriter writer(typeTrees, otherByteOrder);
-            for (size_t i = 0; i < objects.size(); ++i)
-                writer.MapInstanceID(objects[i]->GetInstanceID(), 0, static_cast<int64_t>(i + 1));
-            for (size_t i = 0; i < objects.size(); ++i) {
-                const bool isBehaviour = i >= 2 + classes.size();
-                const LocalSerializedObjectIdentifier script{
-                    isBehaviour ? 0 : -1, isBehaviour ? static_cast<int64_t>(i + 1 - classes.size()) : 0};
-                EXPECT_TRUE(writer.AddObject(static_cast<int64_t>(i + 1), *objects[i], script));
-            }
-            EXPECT_TRUE(writer.WriteToFile(path.c_str()));
-            if (damage) {
-                std::vector<uint8_t> bytes = ReadFileBytes(path);
-                damage(bytes);
-                WriteFileBytes(path, bytes);
-            }
-            gOnCall = nullptr;
-            DestroyObjectImmediate(gameObject);
-            for (Object* script : scripts)
-                DestroyObjectImmediate(script);
-        }
+        m_Hook = hook;
+        LoadedLevelOptions options;
+        options.fill = fill;
+        options.typeTrees = typeTrees;
+        options.otherByteOrder = otherByteOrder;
+        options.readClasses = ClassesOf(readClasses);
+        options.damage = damage;
+        return LoadedLevelTest::LoadLevel(ClassesOf(classes), enabled, options);
+    }
+    void BeforeLoad() override
+    {
         gCalls.clear();
-        gOnCall = hook;
-        Scene* scene =
-            GetSceneManager()->LoadScene(("Assets/" + path + ".scene").c_str(), path.c_str(), "sharedassets0.assets",
-                                         SceneLoadToken{}, m_Loads, kSceneLoadAdditive);
-        EXPECT_NE(nullptr, scene);
-        m_Scenes.push_back(scene);
-        m_Paths.push_back(path);
-        std::vector<::ScriptBehaviour*> loaded;
-        if (scene == nullptr || scene->GetFirstRoot() == nullptr)
-            return loaded;
-        GameObject* root = scene->GetFirstRoot()->GetGameObjectPtr();
-        if (root == nullptr) {
-            ADD_FAILURE() << "root without game object";
-            return loaded;
-        }
-        for (size_t i = 0; i < root->GetComponentCount(); ++i) {
-            if (root->GetComponentAtIndex(i)->GetClassID() == 114)
-                loaded.push_back(static_cast<::ScriptBehaviour*>(root->GetComponentAtIndex(i)));
-        }
-        return loaded;
+        gOnCall = m_Hook;
     }
 
-    // Destroys the loaded scenes' objects and the files' other objects (their scripts): a
-    // later persistent manager hands out the same instance ids again.
     void UnloadAll()
     {
         gOnCall = nullptr;
-        for (Scene* scene : m_Scenes)
-            scene->DestroyAllRoots();
-        m_Scenes.clear();
-        for (const std::string& path : m_Paths) {
-            dynamic_array<int32_t> ids(kMemLabelTempAlloc);
-            GetPersistentManager().GetInstanceIDsLoadedFromPath(path.c_str(), ids);
-            for (int32_t id : ids) {
-                if (Object* object = Object::IDToPointer(id))
-                    DestroyObjectImmediate(object);
-            }
-        }
-        m_Paths.clear();
+        LoadedLevelTest::UnloadAll();
     }
 
-    // A live GameObject with one script component bound to the class.
-    ::ScriptBehaviour* Add(const char* className)
-    {
-        GameObject* gameObject = CreateGameObjectWithTransform("Live");
-        m_Roots.push_back(gameObject->GetInstanceID());
-        EngineString error;
-        return static_cast<::ScriptBehaviour*>(AddComponent(*gameObject, 114, ClassOf(className), &error));
-    }
+    ::ScriptBehaviour* Add(const char* className) { return LoadedLevelTest::Add(ClassOf(className)); }
 
-    TempFolder m_Folder;
-    TimeManager* m_Time = nullptr;
-    std::vector<int32_t> m_Roots;
-    std::vector<Scene*> m_Scenes;
-    std::vector<std::string> m_Paths;
-    int m_Loads = 0;
+    std::function<void(::ScriptBehaviour&, const char*)> m_Hook;
 };
 
 typedef std::vector<std::string> Calls;

@@ -27,7 +27,7 @@
 #include "Runtime/serialization/transfer/TypeTreeGenerator.h"
 #include "Runtime/serialization/typetree/TypeTree.h"
 #include "Scripting/VorlaEngine/EngineObjects.h"
-#include "Scripting/VorlaEngine/MathTypes.h"
+#include "Scripting/VorlaEngine/math/Color32.h"
 
 namespace ReadScripts {
 

@@ -28,7 +28,9 @@
 #include "Runtime/serialization/transfer/TypeTreeGenerator.h"
 #include "Scripting/VorlaEngine/EngineObjects.h"
 #include "Scripting/VorlaEngine/ISerializationCallbackReceiver.h"
-#include "Scripting/VorlaEngine/MathTypes.h"
+#include "Scripting/VorlaEngine/math/Color32.h"
+#include "Scripting/VorlaEngine/math/LayerMask.h"
+#include "Scripting/VorlaEngine/math/Rect.h"
 
 namespace FieldScripts {
 enum class WideEnum : int64_t
