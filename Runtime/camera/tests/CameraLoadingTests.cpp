@@ -135,11 +135,21 @@ protected:
         }
         return cameras;
     }
+    // The level's objects and whatever else the load made (a later persistent manager hands
+    // out the same instance ids again).
     void DestroyLevel(const std::vector<Camera*>& cameras)
     {
         for (Camera* camera : cameras) {
             if (camera != nullptr && camera->GetGameObjectPtr() != nullptr)
                 DestroyObjectImmediate(camera->GetGameObjectPtr());
+        }
+        for (const char* path : {m_Path.c_str(), "sharedassets0.assets"}) {
+            dynamic_array<int32_t> ids(kMemLabelTempAlloc);
+            GetPersistentManager().GetInstanceIDsLoadedFromPath(path, ids);
+            for (int32_t id : ids) {
+                if (Object* object = Object::IDToPointer(id))
+                    DestroyObjectImmediate(object);
+            }
         }
     }
 
@@ -196,7 +206,7 @@ TEST_F(CameraLoadingTest, OlderDataReadsTheRenamedFieldAndWidensTheMask)
         stored.mask.bits = m.stored;
         SerializedFileWriter writer(true, false);
         EXPECT_TRUE(writer.AddObject(1, stored));
-        const std::string path = m_Folder + "/sharedassets" + std::to_string(m_Files++) + ".assets";
+        const std::string path = m_Folder + "/oldcamera" + std::to_string(m_Files++);
         ASSERT_TRUE(writer.WriteToFile(path.c_str()));
         Object* loaded = PPtrToObject(GetPersistentManager().PathAndLocalIDToInstanceID(path.c_str(), 1));
         ASSERT_NE(loaded, nullptr);
