@@ -2,6 +2,7 @@
 // helpers of the render loops.
 #include <cmath>
 
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/CameraUtility.h"
@@ -458,6 +459,43 @@ void LoadFullScreenOrthoMatrix(float nearDistance, float farDistance, bool skipO
     m.SetOrtho(left, right, bottom, top, nearDistance, farDistance);
     device.SetProjectionMatrix(m);
     device.SetViewMatrix(Matrix4x4f());
+}
+
+void SetupPixelCorrectViewport(GfxDevice& device)
+{
+    const ScreenManager* screen = GetScreenManagerPtr();
+    const Rectf rect(0.0f, 0.0f, screen != nullptr ? static_cast<float>(screen->GetWidth()) : 0.0f,
+                     screen != nullptr ? static_cast<float>(screen->GetHeight()) : 0.0f);
+    device.SetViewport(RoundRectToPixels(rect));
+    LoadPixelMatrix(rect, device, true, false);
+}
+
+void SetCameraWorldClipPlanes(GfxDevice& device)
+{
+    static int32_t firstPlane = -1;
+    if (firstPlane < 0 && !FindBuiltinVectorParam("vorla_CameraWorldClipPlanes0", &firstPlane))
+        return;
+    float planes[6][4];
+    ExtractProjectionPlanes(device.GetDeviceProjectionMatrix() * device.GetViewMatrix(), planes);
+    BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+    for (int i = 0; i < 6; ++i)
+        values.SetVectorParam(static_cast<BuiltinShaderVectorParam>(firstPlane + i),
+                              Vector4f(planes[i][0], planes[i][1], planes[i][2], planes[i][3]));
+}
+
+DeviceMatrixScope::DeviceMatrixScope(GfxDevice& device, bool keepWorld)
+    : m_Device(device), m_View(device.GetViewMatrix()), m_World(device.GetWorldMatrix()),
+      m_Projection(device.GetProjectionMatrix()), m_KeepWorld(keepWorld)
+{
+}
+
+DeviceMatrixScope::~DeviceMatrixScope()
+{
+    m_Device.SetProjectionMatrix(m_Projection);
+    m_Device.SetViewMatrix(m_View);
+    if (m_KeepWorld)
+        m_Device.SetWorldMatrix(m_World);
+    SetCameraWorldClipPlanes(m_Device);
 }
 
 void ExtractProjectionPlanes(const Matrix4x4f& matrix, float planes[6][4])
