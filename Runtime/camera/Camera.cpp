@@ -16,6 +16,8 @@
 #include "Runtime/objects/time/TimeManager.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/serialization/transfer/PPtrTransfer.h"
+#include "Runtime/shaders/FastPropertyName.h"
+#include "Runtime/shaders/ShaderKeywords.h"
 #include "Runtime/textures/Texture.h"
 
 VORLA_IMPLEMENT_OBJECT_CLASS(Camera)
@@ -53,9 +55,27 @@ void OnTransformChanged(Object* receiver, int, MessagePayload*)
 
 VORLA_REGISTER_ENGINE_CLASS(Camera, &Camera::InitializeClass, nullptr, nullptr);
 
+int Camera::s_ColorSpaceGammaKeyword = -1;
+
+namespace {
+// The textures a camera's render publishes to shaders, resolved once.
+FastPropertyName gCameraDepthTextureName;
+FastPropertyName gCameraDepthNormalsTextureName;
+FastPropertyName gLastCameraDepthTextureName;
+FastPropertyName gLastCameraDepthNormalsTextureName;
+FastPropertyName gReflectionTextureName;
+} // namespace
+
 void Camera::InitializeClass()
 {
     RegisterMessageHandler(kClassID, kOnTransformChanged, &OnTransformChanged, kOnTransformChanged.parameterClassID);
+    GetShaderKeywordIndex("SOFTPARTICLES_ON");
+    s_ColorSpaceGammaKeyword = GetShaderKeywordIndex("VORLA_COLORSPACE_GAMMA");
+    gCameraDepthTextureName.Init("_CameraDepthTexture");
+    gCameraDepthNormalsTextureName.Init("_CameraDepthNormalsTexture");
+    gLastCameraDepthTextureName.Init("_LastCameraDepthTexture");
+    gLastCameraDepthNormalsTextureName.Init("_LastCameraDepthNormalsTexture");
+    gReflectionTextureName.Init("_Reflection");
 }
 
 Camera::Camera(MemoryLabel label, CreationMode mode) : Behaviour(label, mode)

@@ -56,6 +56,8 @@ public:
 
     // Class set-up: the transform message, the keywords and the property names.
     static void InitializeClass();
+    // The index of "VORLA_COLORSPACE_GAMMA" in the keyword registry, set by the class set-up.
+    static int GetColorSpaceGammaKeyword() { return s_ColorSpaceGammaKeyword; }
 
     void Reset() override;
     void CheckConsistency() override;
@@ -177,6 +179,8 @@ protected:
     void LeaveUpdateManager() override { RemoveFromManager(); }
 
 private:
+    static int s_ColorSpaceGammaKeyword;
+
     void AddToManager();
     void RemoveFromManager();
     void SetProjectionDirty();

@@ -5,6 +5,7 @@
 #include "Runtime/camera/tests/CameraTestSupport.h"
 #include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/foundation/math/Quaternion.h"
+#include "Runtime/shaders/ShaderKeywords.h"
 
 namespace {
 
@@ -37,6 +38,9 @@ TEST_F(CameraTest, ACameraMadeByCodeHasTheResetSettings)
     // The aspect follows the 100 x 50 screen.
     EXPECT_EQ(camera.GetAspect(), 2.0f);
     EXPECT_TRUE(camera.IsValidToRender());
+    // The class set-up registered the colour-space keyword for the render set-up.
+    EXPECT_EQ(Camera::GetColorSpaceGammaKeyword(), GetShaderKeywordIndex("VORLA_COLORSPACE_GAMMA"));
+    EXPECT_GE(Camera::GetColorSpaceGammaKeyword(), 0);
 }
 
 TEST_F(CameraTest, MotionVectorsWithoutDepthGetDepthAndOneWarning)
