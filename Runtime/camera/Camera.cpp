@@ -381,19 +381,34 @@ void Camera::OnTargetSurfaceReleased(RenderSurfaceHandle surface, Texture* textu
                           GetInstanceID());
 }
 
-GameObject* Camera::RaycastTry(const Ray& ray, float distance, int triggerSetting)
+namespace {
+typedef bool (*CameraRaycastFunction)(const Ray& ray, float distance, uint32_t layerMask, int triggerSetting,
+                                      GameObject** hit);
+
+GameObject* CameraRaycast(CameraRaycastFunction query, const Ray& ray, float distance, uint32_t mask,
+                          int triggerSetting)
 {
-    const CameraRenderHooks& hooks = GetCameraRenderHooks();
-    if (distance < 1.1920929e-7f || hooks.raycast == nullptr)
+    if (distance < 1.1920929e-7f || query == nullptr)
         return nullptr;
     const float length = Magnitude(ray.m_Direction);
     if (length <= 1e-5f)
         return nullptr;
-    const Ray normalized(ray.m_Origin, ray.m_Direction / length);
-    // Layer 2 never takes part in camera rays.
-    const uint32_t mask = m_CullingMask & m_EventMask & ~4u;
     GameObject* hit = nullptr;
-    if (!hooks.raycast(normalized, distance, mask, triggerSetting, &hit))
+    if (!query(Ray(ray.m_Origin, ray.m_Direction / length), distance, mask, triggerSetting, &hit))
         return nullptr;
     return hit;
+}
+} // namespace
+
+// Layer 2 never takes part in camera rays.
+GameObject* Camera::RaycastTry(const Ray& ray, float distance, int triggerSetting)
+{
+    return CameraRaycast(GetCameraRenderHooks().raycast, ray, distance, m_CullingMask & m_EventMask & ~4u,
+                         triggerSetting);
+}
+
+GameObject* Camera::RaycastTry2D(const Ray& ray, float distance, int triggerSetting)
+{
+    return CameraRaycast(GetCameraRenderHooks().raycast2D, ray, distance, m_CullingMask & m_EventMask & ~4u,
+                         triggerSetting);
 }

@@ -167,6 +167,7 @@ public:
     // The GameObject hit by a ray through the culling and event masks (layer 2 never
     // takes part); null without a physics query or for a degenerate ray or distance.
     GameObject* RaycastTry(const Ray& ray, float distance, int triggerSetting);
+    GameObject* RaycastTry2D(const Ray& ray, float distance, int triggerSetting);
 
     // Re-entrance guards of culling and rendering.
     bool IsRendering() const { return m_IsRendering; }

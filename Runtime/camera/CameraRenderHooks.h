@@ -36,6 +36,8 @@ struct CameraRenderHooks
     // The 3D physics query: the first hit of the normalised ray within the distance over
     // the layer mask; false when nothing is hit.
     bool (*raycast)(const Ray& ray, float distance, uint32_t layerMask, int triggerSetting, GameObject** hit);
+    // The same query of the 2D physics.
+    bool (*raycast2D)(const Ray& ray, float distance, uint32_t layerMask, int triggerSetting, GameObject** hit);
 };
 
 // The one table; every entry is null until a module fills it.

@@ -222,4 +222,13 @@ TEST_F(CameraDeviceTest, RaysReachThePhysicsQueryThroughTheCameraMasks)
     EXPECT_EQ(gRaycast.count, 1);
     gHit = nullptr;
     EXPECT_EQ(camera.RaycastTry(ray, 10.0f, 0), nullptr);
+    // The 2D query is its own.
+    EXPECT_EQ(camera.RaycastTry2D(ray, 10.0f, 0), nullptr);
+    EXPECT_EQ(gRaycast.count, 2);
+    gHit = &camera.GetGameObject();
+    GetCameraRenderHooks().raycast2D = GetCameraRenderHooks().raycast;
+    GetCameraRenderHooks().raycast = nullptr;
+    EXPECT_EQ(camera.RaycastTry2D(ray, 10.0f, 0), &camera.GetGameObject());
+    EXPECT_EQ(camera.RaycastTry(ray, 10.0f, 0), nullptr);
+    EXPECT_EQ(gRaycast.count, 3);
 }
