@@ -53,7 +53,8 @@ protected:
     void JoinUpdateManager() override { GetBehaviourManager().AddBehaviour(m_Node, 0); }
     void LeaveUpdateManager() override { m_Node.RemoveFromList(); }
 };
-typedef StandIn<20, 8, NativeMover> BenchCamera;
+// Under a class id of its own: the engine's classes have their own behaviour.
+typedef StandIn<310, 8, NativeMover> BenchNativeBehaviour;
 
 const int kCount = 1000;
 
@@ -61,7 +62,7 @@ bool Setup()
 {
     static const bool done = [] {
         ExecuteInitCallbacks();
-        BenchCamera::RegisterUnlessImplemented();
+        BenchNativeBehaviour::Register();
         InitializeEngine();
         // The managed domain from a metadata file written for this program.
         namespace fs = std::filesystem;
@@ -121,7 +122,7 @@ BENCHMARK(UpdateScriptBehaviours);
 void UpdateNativeBehaviours(benchmark::State& state)
 {
     Setup();
-    std::vector<GameObject*> objects = Populate(BenchCamera::kClassID, nullptr);
+    std::vector<GameObject*> objects = Populate(BenchNativeBehaviour::kClassID, nullptr);
     for (auto _ : state)
         GetBehaviourManager().Update();
     state.SetItemsProcessed(state.iterations() * kCount);
@@ -131,4 +132,4 @@ BENCHMARK(UpdateNativeBehaviours);
 
 } // namespace
 
-template <> const char* BenchCamera::s_Name = "Camera";
+template <> const char* BenchNativeBehaviour::s_Name = "BenchNativeBehaviour";

@@ -52,6 +52,12 @@ public:
     // The same projection with a new depth range; previousNear is the near plane this
     // matrix was built with.
     Matrix4x4f& ReplaceDepthRange(float previousNear, float zNear, float zFar);
+    // The camera code's name for the same change: an orthographic matrix (bottom row 0, 0,
+    // 0, 1) gets new depth terms, a perspective one keeps its side planes.
+    Matrix4x4f& AdjustDepthRange(float oldNear, float newNear, float newFar)
+    {
+        return ReplaceDepthRange(oldNear, newNear, newFar);
+    }
 
     // General inverse; a singular matrix gives an all-zero output and false.
     bool Invert(Matrix4x4f& out) const;

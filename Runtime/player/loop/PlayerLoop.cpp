@@ -1,8 +1,11 @@
 #include "Runtime/player/loop/PlayerLoop.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/camera/CameraRenderHooks.h"
+#include "Runtime/camera/RenderManager.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/foundation/utility/CommandLine.h"
 #include "Runtime/objects/behaviour/BehaviourManager.h"
 #include "Runtime/objects/delayed/DelayedCallManager.h"
 #include "Runtime/objects/gameobject/GameObject.h"
@@ -68,17 +71,73 @@ void RunFixedSteps(TimeManager& time)
     }
 }
 
-// The device's frame on the main display; the end-of-frame calls run with its present
-// (also without a device, or when the device cannot render this frame).
+// Cameras that want motion vectors need last frame's transforms and view-projections,
+// kept before anything of this frame moves them.
+void StartFrameMotionVectors()
+{
+    RenderManager* cameras = GetRenderManagerPtr();
+    if (cameras == nullptr || !cameras->AnyCameraWantsMotionVectors())
+        return;
+    if (GetCameraRenderHooks().storePreviousTransforms != nullptr)
+        GetCameraRenderHooks().storePreviousTransforms();
+    cameras->UpdatePreviousViewProjections();
+}
+
+// The screen's colour and depth surfaces become the active target (nothing while the
+// device has no back buffer).
+void SetBackBufferAsTarget(GfxDevice& device)
+{
+    RenderTargetSetup setup = {};
+    setup.color[0] = device.GetBackBufferColorSurface();
+    setup.depth = device.GetBackBufferDepthSurface();
+    setup.colorCount = 1;
+    setup.cubemapFace = -1;
+    if (setup.color[0] != nullptr)
+        device.SetRenderTargets(setup);
+}
+
+// Per active display (only display 0 exists): its cameras, then its overlay with sRGB
+// writes off (the GUI hook, then the display hook).
+void RenderDisplays(GfxDevice& device, RenderManager* cameras)
+{
+    const int kActiveDisplays = 1;
+    for (int display = 0; display < kActiveDisplays; ++display) {
+        if (cameras != nullptr)
+            cameras->RenderCameras(display);
+        const bool sRGBWrite = device.GetSRGBWrite();
+        device.SetSRGBWrite(false);
+        if (gCallbacks.imgui != nullptr)
+            gCallbacks.imgui(display);
+        if (gCallbacks.displayHook != nullptr)
+            gCallbacks.displayHook(display);
+        device.SetSRGBWrite(sRGBWrite);
+    }
+}
+
+// The frame's cameras and the device's frame on the main display: the off-screen cameras
+// first, then the displays; the end-of-frame calls run after the present (also without a
+// device, or when the device cannot render this frame). Batch mode draws nothing.
 void RenderFrame()
 {
-    if (IsGfxDevicePresent()) {
+    RenderManager* cameras = GetRenderManagerPtr();
+    if (IsBatchMode()) {
+        if (cameras != nullptr)
+            cameras->ClearIntermediateRenderers();
+    } else if (IsGfxDevicePresent()) {
         GfxDevice& device = GetGfxDevice();
         if (device.IsValidState() || device.HandleInvalidState()) {
+            PrepareSceneForRender();
+            if (cameras != nullptr)
+                cameras->RenderOffscreenCameras();
             device.SetActiveDisplay(0);
-            device.BeginFrame();
+            SetBackBufferAsTarget(device);
+            if (!device.IsInsideFrame())
+                device.BeginFrame();
+            RenderDisplays(device, cameras);
             device.EndFrame();
             device.PresentFrameForDisplay(nullptr);
+        } else {
+            WarningString("Skipped rendering frame because GfxDevice is in invalid state (device lost)");
         }
     }
     RunDelayedCalls(kDelayedCallPhaseEndOfFrame);
@@ -105,6 +164,7 @@ void PlayerLoop()
     gInsidePlayerLoop = true;
 
     CallSlots(0, 6);
+    StartFrameMotionVectors();
     TimeManager* time = GetTimeManagerPtr();
     if (time != nullptr && (gCallbacks.skipTimeUpdate == nullptr || !gCallbacks.skipTimeUpdate()))
         time->Update();

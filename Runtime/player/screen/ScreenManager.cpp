@@ -1,5 +1,6 @@
 #include "Runtime/player/screen/ScreenManager.h"
 
+#include "Runtime/camera/RenderManager.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 
 namespace {
@@ -21,9 +22,15 @@ ScreenManager::~ScreenManager()
 
 void ScreenManager::SetResolutionImmediate(int32_t width, int32_t height, bool fullscreen, int32_t /*refreshRate*/)
 {
+    const bool sizeChanged = width != m_Width || height != m_Height;
     m_Width = width;
     m_Height = height;
     m_Fullscreen = fullscreen;
+    // Cameras that follow the screen's aspect take the new one.
+    if (sizeChanged) {
+        if (RenderManager* cameras = GetRenderManagerPtr())
+            cameras->ResetScreenCameraAspects();
+    }
 }
 
 void ScreenManager::RequestResolution(int32_t width, int32_t height, bool fullscreen, int32_t refreshRate)

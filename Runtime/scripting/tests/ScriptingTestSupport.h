@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/camera/Camera.h"
 #include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/objects/behaviour/Behaviour.h"
 #include "Runtime/objects/testing/StandInClass.h"
@@ -22,7 +23,7 @@ protected:
 };
 
 // Camera has a managed class of its own, Canvas only its base's.
-typedef StandIn<20, 8, PlainTestBehaviour> TestCamera;
+typedef Camera TestCamera;
 typedef StandIn<223, 8, PlainTestBehaviour> TestCanvas;
 
 ScriptAssemblyManager& TestScriptAssemblyManager();

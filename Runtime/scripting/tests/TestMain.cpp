@@ -17,7 +17,6 @@
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 #include "Runtime/scripting/tests/ScriptingTestSupport.h"
 
-template <> const char* TestCamera::s_Name = "Camera";
 template <> const char* TestCanvas::s_Name = "Canvas";
 
 namespace {
@@ -39,7 +38,6 @@ int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     ExecuteInitCallbacks();
-    TestCamera::RegisterUnlessImplemented();
     TestCanvas::RegisterUnlessImplemented();
     InitializeEngine();
     // The player closes message registration with its graphics start-up.

@@ -53,7 +53,7 @@ TEST_F(SearchTest, MainCameraIsTheFirstEnabledCameraOfAMainCameraObject)
 {
     EXPECT_EQ(FindMainCamera(), nullptr);
     GameObject& disabled = Make("Off", nullptr, kMainCameraTag);
-    Add<StandInCamera>(disabled);
+    Add<StandInCamera>(disabled).SetEnabled(false);
     GameObject& other = Make("Other tag", nullptr, kPlayerTag);
     Add<StandInCamera>(other).SetEnabled(true);
     Make("No camera", nullptr, kMainCameraTag);

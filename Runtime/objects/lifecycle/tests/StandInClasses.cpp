@@ -13,7 +13,6 @@
 #include "Runtime/objects/messages/EngineMessages.h"
 #include "Runtime/objects/messages/MessageHandlerRegistration.h"
 
-template <> const char* StandInCamera::s_Name = "Camera";
 template <> const char* StandInMeshRenderer::s_Name = "MeshRenderer";
 template <> const char* StandInMeshFilter::s_Name = "MeshFilter";
 template <> const char* StandInBoxCollider::s_Name = "BoxCollider";
@@ -220,7 +219,6 @@ void RemoveTestScriptingBridge()
 
 void RegisterStandInClasses()
 {
-    StandInCamera::Register();
     StandInMeshRenderer::Register();
     StandInMeshFilter::Register();
     StandInBoxCollider::Register();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/camera/Camera.h"
 #include "Runtime/objects/NamedObject.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/behaviour/Behaviour.h"
@@ -29,7 +30,8 @@ protected:
     void LeaveUpdateManager() override {}
 };
 
-typedef StandIn<20, 8, PlainBehaviour> StandInCamera;
+// The engine's own camera.
+typedef Camera StandInCamera;
 typedef StandIn<23, 25, Component> StandInMeshRenderer;
 typedef StandIn<33, 2, Component> StandInMeshFilter;
 typedef StandIn<65, 56, Component> StandInBoxCollider;
