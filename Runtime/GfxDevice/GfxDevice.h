@@ -29,7 +29,7 @@ struct BatchVertexSource;
 typedef uint32_t GeometryJobFence;
 typedef void (*GeometryJobFunction)(void* output);
 class GPUSkinPoseBuffer;
-class ImageReference;
+class ImageView;
 struct ShaderSubProgram;
 typedef void* ComputeProgramHandle;
 typedef void* ConstantBufferHandle;
@@ -285,7 +285,7 @@ public:
     virtual void ImmediateBegin(GfxPrimitiveType type, const ChannelAssigns* channels);
     virtual void ImmediateEnd();
     virtual bool ReadbackImage(int x, int y, int width, int height, uint8_t* rgba) = 0;
-    virtual bool ReadbackTexture(ImageReference& image, int x, int y, int width, int height, int destinationX,
+    virtual bool ReadbackTexture(ImageView& image, int x, int y, int width, int height, int destinationX,
                                  int destinationY) = 0;
     virtual void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
                                        int height) = 0;

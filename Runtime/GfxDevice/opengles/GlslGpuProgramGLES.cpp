@@ -618,8 +618,6 @@ const uint8_t* GlslGpuProgramGLES::ApplyRecords(const GpuValueParameterArray& va
                                                 int bufferIndex, bool plain)
 {
     GLESFunctionTable& gl = m_Api->gl;
-    float scratch[4 * 1024];
-    GLint integers[4 * 1024];
     while (position != nullptr && position + 4 <= end) {
         uint32_t word;
         std::memcpy(&word, position, 4);
@@ -633,7 +631,7 @@ const uint8_t* GlslGpuProgramGLES::ApplyRecords(const GpuValueParameterArray& va
         const GpuValueParameter& value = values[index];
         const bool matrix = (value.flags & kGpuValueMatrix) != 0;
         const size_t elementSize = matrix ? 64 : (value.columns == 1 ? 4 : 16);
-        if (position + elementSize * static_cast<size_t>(count) > end || count > 1023)
+        if (position + elementSize * static_cast<size_t>(count) > end)
             return nullptr;
         const float* data = reinterpret_cast<const float*>(position);
         position += elementSize * static_cast<size_t>(count);
@@ -674,10 +672,13 @@ const uint8_t* GlslGpuProgramGLES::ApplyRecords(const GpuValueParameterArray& va
             continue;
         }
 
+        // The scratch holds a whole record, however large the array GL accepted.
         const int32_t cacheOffset = m_ValueOffsets[index];
         if (matrix) {
             const int n = count;
             if (value.rows == 3 && value.columns == 3) {
+                m_Scratch.resize_uninitialized(static_cast<size_t>(n) * 9);
+                float* scratch = m_Scratch.data();
                 for (int e = 0; e < n; ++e)
                     ReduceToMatrix3(data + e * 16, scratch + e * 9);
                 if (value.flags & kGpuValueMatrixAsVectors)
@@ -696,11 +697,15 @@ const uint8_t* GlslGpuProgramGLES::ApplyRecords(const GpuValueParameterArray& va
         if (columns < 1 || columns > 4)
             continue;
         const int total = columns * count;
+        m_Scratch.resize_uninitialized(static_cast<size_t>(total));
+        float* scratch = m_Scratch.data();
         for (int e = 0; e < count; ++e)
             std::memcpy(scratch + e * columns, data + e * (elementSize / 4), static_cast<size_t>(columns) * 4);
         if (Unchanged(m_Values, cacheOffset, scratch, total))
             continue;
         if (integer) {
+            m_IntegerScratch.resize_uninitialized(static_cast<size_t>(total));
+            GLint* integers = m_IntegerScratch.data();
             ToIntegers(scratch, total, integers);
             switch (columns) {
             case 1:

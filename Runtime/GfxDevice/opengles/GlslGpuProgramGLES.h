@@ -47,6 +47,9 @@ private:
 
     dynamic_array<int32_t> m_ValueOffsets{kMemLabelShader};
     dynamic_array<uint32_t> m_Values{kMemLabelShader};
+    // One record's values on their way to GL (reduced matrices, packed vectors).
+    dynamic_array<float> m_Scratch{kMemLabelShader};
+    dynamic_array<GLint> m_IntegerScratch{kMemLabelShader};
     GLESName m_Shaders[6] = {0, 0, 0, 0, 0, 0};
     bool m_StagePresent[6] = {false, false, false, false, false, false};
     GLESName m_Program = 0;

@@ -130,7 +130,7 @@ void Append(std::string& text, const ThreadSharedObject&)
 {
     text += "shared";
 }
-void Append(std::string& text, const ImageReference&)
+void Append(std::string& text, const ImageView&)
 {
     text += "image";
 }
