@@ -551,3 +551,25 @@ TEST_F(GLESDeviceOnMesa, TextureRecordsBarriersAndFramebufferReports)
 }
 
 } // namespace
+
+namespace {
+// The device's texture records live in the process-wide map; the device frees those still
+// there when it goes, before the map itself is destroyed.
+TEST_F(GLESDeviceOnMesa, TheDeviceFreesTheTextureRecordsLeftInTheMap)
+{
+    Start();
+    const uint8_t texel[4] = {1, 2, 3, 4};
+    for (int i = 0; i < 3; ++i)
+        m_Device->UploadTexture2D(m_Device->AllocateTextureID(), 2, texel, 4, 1, 1, kTexFormatRGBA32, 1, 0, 0, 0);
+    EXPECT_GE(TextureHandleMap::Size(), 3u);
+    for (RenderSurface*& surface : m_Surfaces)
+        m_Device->DestroyRenderSurface(surface);
+    m_Surfaces.clear();
+    DropDisplay();
+    SetGfxDevice(nullptr);
+    VorlaDelete(m_Device, kMemLabelGfxDevice);
+    m_Device = nullptr;
+    EXPECT_TRUE(IsTextureHandleMapCreated());
+    EXPECT_EQ(0u, TextureHandleMap::Size());
+}
+} // namespace
