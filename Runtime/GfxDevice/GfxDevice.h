@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/foundation/jobs/JobGroupHandle.h"
 #include "Runtime/foundation/math/Color.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
 
@@ -34,7 +35,22 @@ struct ShaderSubProgram;
 typedef void* ComputeProgramHandle;
 typedef void* ConstantBufferHandle;
 typedef void (*GfxPluginRenderEvent)(int eventID);
-typedef void (*GfxAsyncCommandFunction)(void* scratch, const void* userData);
+class GfxDevice;
+
+// Asynchronous device commands: each command gets a scratch object of its own, which the
+// device that executes it fills in before the call and releases after it.
+namespace GfxDeviceAsyncCommand {
+class ArgScratch
+{
+public:
+    virtual ~ArgScratch() = default;
+    // Called once the command ran; the default frees nothing.
+    virtual void Release() {}
+
+    GfxDevice* device = nullptr;
+};
+} // namespace GfxDeviceAsyncCommand
+typedef void (*GfxAsyncCommandFunction)(GfxDeviceAsyncCommand::ArgScratch* scratch, const void* userData);
 
 enum GfxClearFlags : uint32_t
 {
@@ -112,6 +128,9 @@ public:
     bool IsGeometryBatchActive() const;
     // A fence for the next geometry job; valid until it is put or all jobs are synced.
     GeometryJobFence AllocateGeometryJobFence();
+    // A job group whose work the device needs before it goes on (ExecuteAsyncJobs waits).
+    void QueueAsyncJob(const JobGroupHandle& job);
+    int CountQueuedAsyncJobs() const;
     bool IsGeometryJobFenceValid(GeometryJobFence fence) const;
 
     // Virtual operations, in the interface's order.
@@ -363,8 +382,10 @@ public:
     virtual void ResetActiveSurfaceFlags();
     virtual void ResetSurfaceFlags(RenderSurfaceHandle surface);
     virtual void CopyStateFrom(const GfxDevice& other);
-    virtual void ExecuteAsyncCommands(int count, GfxAsyncCommandFunction function, void** scratch, const void* userData,
-                                      void* fence);
+    // Waits for the fence (when it names a job group), then runs the commands in order.
+    virtual void ExecuteAsyncCommands(int count, GfxAsyncCommandFunction function,
+                                      GfxDeviceAsyncCommand::ArgScratch** scratch, const void* userData,
+                                      JobGroupHandle fence);
     virtual DynamicVBO* CreateDynamicVBO() = 0;
 
 protected:

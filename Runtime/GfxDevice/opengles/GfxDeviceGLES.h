@@ -64,6 +64,7 @@ public:
     GLESDeviceState& GetState() { return m_State; }
     FramebufferGLES& GetFramebuffer() { return *m_Framebuffer; }
     ContextManagerGLES& GetContexts() { return m_Contexts; }
+    VertexDeclarationCacheGLES& GetVertexDeclarationCache() { return m_VertexDeclarations; }
     GLESBarrierLedger& GetBarriers() { return m_Barriers; }
     GLESName GetCurrentFramebufferName() const { return m_Framebuffer->GetCurrentFramebuffer(); }
     const DeviceBlendState* GetNoColorBlend() const { return m_NoColorBlend; }

@@ -134,6 +134,10 @@ void Append(std::string& text, const ImageView&)
 {
     text += "image";
 }
+void Append(std::string& text, const JobGroupHandle& fence)
+{
+    text += fence.IsEmpty() ? "no fence" : "fence";
+}
 void Append(std::string& text, const GfxDeviceStats&)
 {
     text += "stats";

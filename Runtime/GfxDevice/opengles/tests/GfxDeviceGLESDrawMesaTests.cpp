@@ -12,9 +12,11 @@
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/tests/GLESDeviceFixture.h"
 #include "Runtime/foundation/log/testing/LogCapture.h"
+#include "Runtime/objects/BaseObject.h"
 #include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/ShaderPropertySheet.h"
 #include "Runtime/textures/ImageView.h"
+#include "Runtime/textures/Texture2D.h"
 #include "Runtime/textures/TextureFormat.h"
 
 namespace {
@@ -662,6 +664,43 @@ TEST_F(GLESDrawOnMesa, AReadBackOfADrawnRenderTextureReturnsItsPixels)
     ImageView compressed(4, 4, 8, kTexFormatDXT1, pixels);
     EXPECT_FALSE(m_Device->ReadbackTexture(compressed, 0, 0, 4, 4, 0, 0));
     EXPECT_EQ(1, m_Device->GetFramePresentMode()) << "an OpenGL ES device presents every frame";
+}
+
+// After a context reset every texture object goes up again from its CPU copy.
+TEST_F(GLESDrawOnMesa, ReloadingResourcesUploadsTextureObjectsAgain)
+{
+    Start();
+    Texture2D* texture =
+        static_cast<Texture2D*>(CreateObjectByClassID(Texture2D::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    ASSERT_NE(nullptr, texture);
+    texture->Reset();
+    ASSERT_TRUE(texture->InitTexture(2, 2, kTexFormatRGBA32, 0, 1, 1, 0));
+    ImageView image;
+    ASSERT_TRUE(texture->GetImage(image, 0, 0));
+    const uint8_t texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 9, 8, 7, 6};
+    for (int row = 0; row < 2; ++row)
+        std::memcpy(image.GetRowPtr(row), texels + row * 8, 8);
+    texture->Apply(false, false);
+    const TextureID id = texture->GetTextureID();
+    ASSERT_NE(nullptr, FindTextureGLES(id));
+    EXPECT_EQ(0, std::memcmp(ReadTexture(id, 2, 2).data(), texels, 16));
+
+    // The GL copy is lost (as a context reset loses it); the reload restores it.
+    const uint8_t zeros[16] = {};
+    GLESApi& api = m_Device->GetApi();
+    api.gl.glBindTexture(GL_TEXTURE_2D, FindTextureGLES(id)->name);
+    api.gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, zeros);
+    m_Device->InvalidateState();
+    ASSERT_EQ(0, std::memcmp(ReadTexture(id, 2, 2).data(), zeros, 16));
+    {
+        LogCapture log;
+        m_Device->ReloadResources();
+        EXPECT_TRUE(log.Contains("Cannot reload shaders on this platform"));
+    }
+    EXPECT_EQ(0, std::memcmp(ReadTexture(id, 2, 2).data(), texels, 16));
+    DestroySingleObject(texture);
+    EXPECT_EQ(nullptr, FindTextureGLES(id));
+    EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), api.gl.glGetError());
 }
 
 } // namespace

@@ -13,10 +13,17 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/TextureHandleMap.h"
 #include "Runtime/GfxDevice/opengles/GLESDeviceSwitches.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/shell/GLESGlue.h"
 #include "Runtime/GfxDevice/opengles/tests/GLESTestHelpers.h"
+#include "Runtime/foundation/jobs/JobSystem.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/foundation/modules/ActiveColorSpace.h"
+#include "Runtime/foundation/utility/CommandLine.h"
 #include "Runtime/ios/DeviceQueries.h"
+#include "Runtime/objects/BaseObject.h"
+#include "Runtime/objects/managers/ManagerContext.h"
+#include "Runtime/player/settings/PlayerSettings.h"
 #include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/shaders/ShaderPassState.h"
@@ -188,6 +195,88 @@ TEST_F(GfxDeviceThroughThePlayerPath, DrawsATriangleAndATexturedQuad)
     device.EndFrame();
     device.DeleteTexture(plain);
     device.DeleteTexture(checker);
+}
+
+void CountRun(void* counter)
+{
+    ++*static_cast<int*>(counter);
+}
+
+// A command's scratch: which device ran it, in what order, and whether it was released.
+struct RecordedCommand : GfxDeviceAsyncCommand::ArgScratch
+{
+    std::vector<int>* order = nullptr;
+    int index = 0;
+    bool released = false;
+    void Release() override { released = true; }
+};
+
+void RunRecordedCommand(GfxDeviceAsyncCommand::ArgScratch* scratch, const void* userData)
+{
+    RecordedCommand& command = *static_cast<RecordedCommand*>(scratch);
+    EXPECT_EQ(static_cast<const GfxDevice*>(userData), command.device);
+    EXPECT_FALSE(command.released) << "released only after it ran";
+    command.order->push_back(command.index);
+}
+
+// "force-gfx-jobs" turns on graphics jobs while the device is made; then every
+// ExecuteAsyncJobs waits for the queued jobs and publishes the declarations made since.
+TEST_F(GfxDeviceThroughThePlayerPath, GraphicsJobsAndAsynchronousWork)
+{
+    ASSERT_NE(nullptr, m_Selection.context) << "no headless EGL context";
+    PlayerSettings* settings = static_cast<PlayerSettings*>(
+        CreateObjectByClassID(PlayerSettings::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    ASSERT_NE(nullptr, settings);
+    SetManagerInContext(ManagerContext::kPlayerSettings, settings);
+    const char* arguments[] = {"vorla-player", "-force-gfx-jobs"};
+    ParseCommandLine(2, arguments);
+    ShellSetSelectionContextGLES(m_Selection.context.get());
+    ShellSetRenderingAPI(3);
+    GfxDevice* created = CreateGfxDevice(0);
+    ParseCommandLine(0, nullptr);
+    ASSERT_NE(nullptr, created);
+    EXPECT_TRUE(settings->m_GraphicsJobs);
+    EXPECT_EQ(0, GetCachedActiveColorSpace()) << "the colour space is decided with the device";
+
+    GfxDeviceGLES& device = static_cast<GfxDeviceGLES&>(GetGfxDevice());
+    VertexChannelsInfo layout;
+    layout.channels[0] = ChannelInfo{0, 0, 0, 3};
+    ASSERT_NE(nullptr, device.GetVertexDeclaration(layout));
+    EXPECT_EQ(1u, device.GetVertexDeclarationCache().CountPendingVertexDeclarations());
+    int runs = 0;
+    JobGroupHandle jobs[2];
+    for (JobGroupHandle& job : jobs) {
+        ScheduleJob(job, &CountRun, &runs, kJobScheduleDeferred);
+        device.QueueAsyncJob(job);
+    }
+    device.QueueAsyncJob(JobGroupHandle()); // an empty handle is skipped
+    device.ExecuteAsyncJobs();
+    EXPECT_EQ(2, runs);
+    EXPECT_EQ(0, device.CountQueuedAsyncJobs());
+    EXPECT_EQ(0u, device.GetVertexDeclarationCache().CountPendingVertexDeclarations());
+
+    // Commands run in order after their fence, each told its device and released after it.
+    std::vector<int> order;
+    RecordedCommand commands[3];
+    GfxDeviceAsyncCommand::ArgScratch* scratch[3];
+    for (int i = 0; i < 3; ++i) {
+        commands[i].order = &order;
+        commands[i].index = i;
+        scratch[i] = &commands[i];
+    }
+    JobGroupHandle fence;
+    ScheduleJob(fence, &CountRun, &runs, kJobScheduleDeferred);
+    device.ExecuteAsyncCommands(3, &RunRecordedCommand, scratch, &device, fence);
+    EXPECT_EQ(3, runs) << "the fence was waited for";
+    EXPECT_EQ((std::vector<int>{0, 1, 2}), order);
+    for (const RecordedCommand& command : commands) {
+        EXPECT_EQ(&device, command.device);
+        EXPECT_TRUE(command.released);
+    }
+
+    DestroyGfxDevice();
+    SetManagerInContext(ManagerContext::kPlayerSettings, nullptr);
+    DestroySingleObject(settings);
 }
 
 } // namespace
