@@ -180,6 +180,14 @@ void GpuProgramParameters::AddBufferParam(const char* name, int32_t index, int32
     NoteUsed(usedIds, id);
 }
 
+void GpuProgramParameters::AddImageParam(const char* name, int32_t unit, int32_t dimension,
+                                         dynamic_array<int32_t>* usedIds)
+{
+    const int32_t id = ResolveName(name);
+    m_Images.push_back(GpuTextureParameter{id, unit, -1, dimension});
+    NoteUsed(usedIds, id);
+}
+
 int GpuProgramParameters::AddConstantBuffer(const char* name, int32_t size, int32_t bindIndex)
 {
     GpuConstantBuffer& buffer = m_ConstantBuffers.emplace_back();

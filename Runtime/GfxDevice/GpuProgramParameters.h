@@ -102,6 +102,8 @@ public:
                          dynamic_array<int32_t>* usedIds = nullptr);
     void AddBufferParam(const char* name, int32_t index, int32_t counterIndex, int32_t counterOffset,
                         dynamic_array<int32_t>* usedIds = nullptr);
+    // An image a program writes or reads at random: its image unit and texture dimension.
+    void AddImageParam(const char* name, int32_t unit, int32_t dimension, dynamic_array<int32_t>* usedIds = nullptr);
     // Returns the constant buffer's index.
     int AddConstantBuffer(const char* name, int32_t size, int32_t bindIndex);
     void ClearConstantBuffers() { m_ConstantBuffers.clear(); }
@@ -120,6 +122,8 @@ public:
     const GpuValueParameterArray& GetValueParams() const { return m_Values; }
     const dynamic_array<GpuTextureParameter>& GetTextureParams() const { return m_Textures; }
     const dynamic_array<GpuBufferParameter>& GetBufferParams() const { return m_Buffers; }
+    // Image records: the unit is the index, the sampler index is -1.
+    const dynamic_array<GpuTextureParameter>& GetImageParams() const { return m_Images; }
     const dynamic_array<GpuConstantBuffer>& GetConstantBuffers() const { return m_ConstantBuffers; }
     const GpuBuiltinMatrixSlot& GetBuiltinMatrixSlot(int slot) const { return m_BuiltinMatrices[slot]; }
     int32_t GetFloatCount() const { return m_FloatCount; }
@@ -136,6 +140,7 @@ private:
     GpuValueParameterArray m_Values{kMemLabelDynamicArray};
     dynamic_array<GpuTextureParameter> m_Textures{kMemLabelDynamicArray};
     dynamic_array<GpuBufferParameter> m_Buffers{kMemLabelDynamicArray};
+    dynamic_array<GpuTextureParameter> m_Images{kMemLabelDynamicArray};
     dynamic_array<GpuConstantBuffer> m_ConstantBuffers{kMemLabelDynamicArray};
     GpuBuiltinMatrixSlot m_BuiltinMatrices[kGpuBuiltinMatrixSlotCount];
 };

@@ -111,7 +111,7 @@ int ChannelOfName(const char* name)
 
 struct UniformShape
 {
-    int kind; // 0 value, 1 matrix, 2 sampler, -1 other
+    int kind; // 0 value, 1 matrix, 2 sampler, 3 image, -1 other
     int valueType;
     int rows;
     int columns;
@@ -177,6 +177,22 @@ UniformShape ShapeOf(GLenum type)
     case GL_INT_SAMPLER_2D_ARRAY:
     case GL_UNSIGNED_INT_SAMPLER_2D_ARRAY:
         return {2, 0, 0, 0, 5};
+    case GL_IMAGE_2D:
+    case GL_INT_IMAGE_2D:
+    case GL_UNSIGNED_INT_IMAGE_2D:
+        return {3, 0, 0, 0, 2};
+    case GL_IMAGE_3D:
+    case GL_INT_IMAGE_3D:
+    case GL_UNSIGNED_INT_IMAGE_3D:
+        return {3, 0, 0, 0, 3};
+    case GL_IMAGE_CUBE:
+    case GL_INT_IMAGE_CUBE:
+    case GL_UNSIGNED_INT_IMAGE_CUBE:
+        return {3, 0, 0, 0, 4};
+    case GL_IMAGE_2D_ARRAY:
+    case GL_INT_IMAGE_2D_ARRAY:
+    case GL_UNSIGNED_INT_IMAGE_2D_ARRAY:
+        return {3, 0, 0, 0, 5};
     default:
         return {-1, 0, 0, 0, 0};
     }
@@ -577,6 +593,13 @@ void GlslGpuProgramGLES::Reflect(GpuProgramParameters& parameters)
             parameters.AddTextureParam(uniformName.c_str(), nextUnit, nextUnit, shape.dimension);
             ++nextUnit;
             break;
+        case 3: {
+            // The image unit is the shader's own (its binding layout).
+            GLint unit = -1;
+            api.gl.glGetUniformiv(m_Program, location, &unit);
+            parameters.AddImageParam(uniformName.c_str(), unit, shape.dimension);
+            break;
+        }
         default:
             break;
         }
