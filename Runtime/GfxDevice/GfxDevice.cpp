@@ -717,7 +717,10 @@ ComputeProgramHandle GfxDevice::CreateComputeProgram(const uint8_t*, size_t)
     return nullptr;
 }
 void GfxDevice::DestroyComputeProgram(ComputeProgramHandle&) {}
-void GfxDevice::ResolveComputeProgramResources(ComputeProgramHandle, void*, void*, void*, bool) {}
+void GfxDevice::ResolveComputeProgramResources(ComputeProgramHandle, ComputeKernelDesc*, ComputeConstantBufferDescs*,
+                                               ComputeProgramResources*, bool)
+{
+}
 void GfxDevice::CreateComputeConstantBuffers(int, const uint32_t*, ConstantBufferHandle*) {}
 void GfxDevice::DestroyComputeConstantBuffers(int, ConstantBufferHandle*) {}
 void GfxDevice::CreateComputeBuffer(ComputeBufferID, size_t, size_t, uint32_t) {}

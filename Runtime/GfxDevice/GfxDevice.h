@@ -32,6 +32,11 @@ typedef void (*GeometryJobFunction)(void* output);
 class GPUSkinPoseBuffer;
 class ImageView;
 struct ShaderSubProgram;
+struct ComputeKernelDesc;
+struct ComputeConstantBufferDesc;
+struct ComputeProgramResources;
+template <class T> class dynamic_array;
+typedef dynamic_array<ComputeConstantBufferDesc> ComputeConstantBufferDescs;
 typedef void* ComputeProgramHandle;
 typedef void* ConstantBufferHandle;
 typedef void (*GfxPluginRenderEvent)(int eventID);
@@ -343,8 +348,9 @@ public:
     virtual bool HasActiveRandomWriteTarget() const;
     virtual ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t size);
     virtual void DestroyComputeProgram(ComputeProgramHandle& program);
-    virtual void ResolveComputeProgramResources(ComputeProgramHandle program, void* kernel, void* constantBuffers,
-                                                void* resources, bool alreadyResolved);
+    virtual void ResolveComputeProgramResources(ComputeProgramHandle program, ComputeKernelDesc* kernel,
+                                                ComputeConstantBufferDescs* constantBuffers,
+                                                ComputeProgramResources* resources, bool alreadyResolved);
     virtual void CreateComputeConstantBuffers(int count, const uint32_t* sizes, ConstantBufferHandle* handles);
     virtual void DestroyComputeConstantBuffers(int count, ConstantBufferHandle* handles);
     virtual void CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags);

@@ -171,6 +171,9 @@ public:
     void CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags) override;
     void DestroyComputeBuffer(ComputeBufferID id) override;
     // parameter is a GpuValueParameter of the program.
+    void ResolveComputeProgramResources(ComputeProgramHandle program, ComputeKernelDesc* kernel,
+                                        ComputeConstantBufferDescs* constantBuffers, ComputeProgramResources* resources,
+                                        bool alreadyResolved) override;
     void SetComputeUniform(ComputeProgramHandle program, const void* parameter, size_t byteCount,
                            const void* data) override;
     void UpdateComputeConstantBuffers(int count, ConstantBufferHandle* handles, uint32_t dirtyMask, size_t dataSize,

@@ -456,9 +456,8 @@ void GlslGpuProgramGLES::BindVertexAttributes(const std::string& vertexText, Gpu
     }
 }
 
-void GlslGpuProgramGLES::Reflect(GpuProgramParameters& parameters)
+void ReflectProgramGLES(GLESApi& api, GLESName program, GpuProgramParameters& parameters, int32_t* builtinBlocks)
 {
-    GLESApi& api = *m_Api;
     const GraphicsCaps& caps = GetGraphicsCapabilities();
     const bool uniformBuffers = caps.gles.hasUniformBuffers && api.gl.glGetActiveUniformBlockiv != nullptr;
     char name[kMaxNameLength + 1];
@@ -466,15 +465,15 @@ void GlslGpuProgramGLES::Reflect(GpuProgramParameters& parameters)
     if (uniformBuffers) {
         parameters.ClearConstantBuffers();
         GLint blocks = 0;
-        api.gl.glGetProgramiv(m_Program, GL_ACTIVE_UNIFORM_BLOCKS, &blocks);
+        api.gl.glGetProgramiv(program, GL_ACTIVE_UNIFORM_BLOCKS, &blocks);
         for (GLint i = 0; i < blocks; ++i) {
             GLsizei length = 0;
             name[0] = '\0';
-            api.gl.glGetActiveUniformBlockName(m_Program, static_cast<GLuint>(i), kMaxNameLength, &length, name);
+            api.gl.glGetActiveUniformBlockName(program, static_cast<GLuint>(i), kMaxNameLength, &length, name);
             GLint size = 0;
-            api.gl.glGetActiveUniformBlockiv(m_Program, static_cast<GLuint>(i), GL_UNIFORM_BLOCK_DATA_SIZE, &size);
+            api.gl.glGetActiveUniformBlockiv(program, static_cast<GLuint>(i), GL_UNIFORM_BLOCK_DATA_SIZE, &size);
             parameters.AddConstantBuffer(name, size, i);
-            api.gl.glUniformBlockBinding(m_Program, static_cast<GLuint>(i), static_cast<GLuint>(i));
+            api.gl.glUniformBlockBinding(program, static_cast<GLuint>(i), static_cast<GLuint>(i));
         }
     }
 
@@ -491,35 +490,35 @@ void GlslGpuProgramGLES::Reflect(GpuProgramParameters& parameters)
     std::vector<Counter> counters;
     if (compute) {
         GLint buffers = 0;
-        api.gl.glGetProgramInterfaceiv(m_Program, GL_ATOMIC_COUNTER_BUFFER, GL_ACTIVE_RESOURCES, &buffers);
+        api.gl.glGetProgramInterfaceiv(program, GL_ATOMIC_COUNTER_BUFFER, GL_ACTIVE_RESOURCES, &buffers);
         for (GLint i = 0; i < buffers; ++i) {
             const GLenum property = GL_BUFFER_BINDING;
             GLint binding = -1;
-            api.gl.glGetProgramResourceiv(m_Program, GL_ATOMIC_COUNTER_BUFFER, static_cast<GLuint>(i), 1, &property, 1,
+            api.gl.glGetProgramResourceiv(program, GL_ATOMIC_COUNTER_BUFFER, static_cast<GLuint>(i), 1, &property, 1,
                                           nullptr, &binding);
             counterBindings.push_back(binding);
         }
     }
 
     GLint uniforms = 0;
-    api.gl.glGetProgramiv(m_Program, GL_ACTIVE_UNIFORMS, &uniforms);
+    api.gl.glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &uniforms);
     int nextUnit = 0;
     for (GLint i = 0; i < uniforms; ++i) {
         GLsizei length = 0;
         GLint arraySize = 0;
         GLenum type = 0;
         name[0] = '\0';
-        api.gl.glGetActiveUniform(m_Program, static_cast<GLuint>(i), kMaxNameLength, &length, &arraySize, &type, name);
+        api.gl.glGetActiveUniform(program, static_cast<GLuint>(i), kMaxNameLength, &length, &arraySize, &type, name);
         name[std::min(std::max(length, 0), kMaxNameLength)] = '\0';
         if (std::strncmp(name, "gl_", 3) == 0)
             continue;
-        GLint location = api.gl.glGetUniformLocation(m_Program, name);
+        GLint location = api.gl.glGetUniformLocation(program, name);
         int block = -1;
         if (location == -1 && uniformBuffers) {
             const GLuint index = static_cast<GLuint>(i);
             GLint offset = -1, blockIndex = -1;
-            api.gl.glGetActiveUniformsiv(m_Program, 1, &index, GL_UNIFORM_OFFSET, &offset);
-            api.gl.glGetActiveUniformsiv(m_Program, 1, &index, GL_UNIFORM_BLOCK_INDEX, &blockIndex);
+            api.gl.glGetActiveUniformsiv(program, 1, &index, GL_UNIFORM_OFFSET, &offset);
+            api.gl.glGetActiveUniformsiv(program, 1, &index, GL_UNIFORM_BLOCK_INDEX, &blockIndex);
             location = offset;
             block = blockIndex;
         }
@@ -529,9 +528,8 @@ void GlslGpuProgramGLES::Reflect(GpuProgramParameters& parameters)
             if (compute && nameLength > 8 && std::strcmp(name + nameLength - 8, "_counter") == 0) {
                 const GLuint index = static_cast<GLuint>(i);
                 GLint bufferIndex = -1, offset = 0;
-                api.gl.glGetActiveUniformsiv(m_Program, 1, &index, GL_UNIFORM_ATOMIC_COUNTER_BUFFER_INDEX,
-                                             &bufferIndex);
-                api.gl.glGetActiveUniformsiv(m_Program, 1, &index, GL_UNIFORM_OFFSET, &offset);
+                api.gl.glGetActiveUniformsiv(program, 1, &index, GL_UNIFORM_ATOMIC_COUNTER_BUFFER_INDEX, &bufferIndex);
+                api.gl.glGetActiveUniformsiv(program, 1, &index, GL_UNIFORM_OFFSET, &offset);
                 const GLint binding = bufferIndex >= 0 && static_cast<size_t>(bufferIndex) < counterBindings.size()
                                           ? counterBindings[static_cast<size_t>(bufferIndex)]
                                           : -1;
@@ -583,7 +581,8 @@ void GlslGpuProgramGLES::Reflect(GpuProgramParameters& parameters)
             int32_t slot = -1;
             if (FindBuiltinInstanceMatrixParam(uniformName.c_str(), &slot) && slot >= 0 &&
                 slot < kGpuBuiltinMatrixSlotCount)
-                m_BuiltinBlocks[slot] = block;
+                if (builtinBlocks != nullptr)
+                    builtinBlocks[slot] = block;
         }
             parameters.AddMatrixParam(uniformName.c_str(), location, shape.rows, shape.columns, parameterArraySize,
                                       shape.valueType, block, matrixFlags);
@@ -596,7 +595,7 @@ void GlslGpuProgramGLES::Reflect(GpuProgramParameters& parameters)
         case 3: {
             // The image unit is the shader's own (its binding layout).
             GLint unit = -1;
-            api.gl.glGetUniformiv(m_Program, location, &unit);
+            api.gl.glGetUniformiv(program, location, &unit);
             parameters.AddImageParam(uniformName.c_str(), unit, shape.dimension);
             break;
         }
@@ -607,15 +606,15 @@ void GlslGpuProgramGLES::Reflect(GpuProgramParameters& parameters)
     // Storage blocks, each with the counter of the same name when there is one.
     if (compute) {
         GLint blocks = 0;
-        api.gl.glGetProgramInterfaceiv(m_Program, GL_SHADER_STORAGE_BLOCK, GL_ACTIVE_RESOURCES, &blocks);
+        api.gl.glGetProgramInterfaceiv(program, GL_SHADER_STORAGE_BLOCK, GL_ACTIVE_RESOURCES, &blocks);
         for (GLint i = 0; i < blocks; ++i) {
             GLsizei length = 0;
             name[0] = '\0';
-            api.gl.glGetProgramResourceName(m_Program, GL_SHADER_STORAGE_BLOCK, static_cast<GLuint>(i), kMaxNameLength,
+            api.gl.glGetProgramResourceName(program, GL_SHADER_STORAGE_BLOCK, static_cast<GLuint>(i), kMaxNameLength,
                                             &length, name);
             const GLenum property = GL_BUFFER_BINDING;
             GLint binding = -1;
-            api.gl.glGetProgramResourceiv(m_Program, GL_SHADER_STORAGE_BLOCK, static_cast<GLuint>(i), 1, &property, 1,
+            api.gl.glGetProgramResourceiv(program, GL_SHADER_STORAGE_BLOCK, static_cast<GLuint>(i), 1, &property, 1,
                                           nullptr, &binding);
             GLint counterBinding = -1, counterOffset = 0;
             for (Counter& counter : counters) {
@@ -634,6 +633,11 @@ void GlslGpuProgramGLES::Reflect(GpuProgramParameters& parameters)
         }
     }
     parameters.ComputeValuesSize();
+}
+
+void GlslGpuProgramGLES::Reflect(GpuProgramParameters& parameters)
+{
+    ReflectProgramGLES(*m_Api, m_Program, parameters, m_BuiltinBlocks);
 }
 
 const uint8_t* GlslGpuProgramGLES::ApplyRecords(const GpuValueParameterArray& values, const uint8_t* position,

@@ -59,6 +59,11 @@ private:
     GLESApi* m_Api = nullptr;
 };
 
+// Fills parameters from a linked program made current: uniform blocks, uniforms, samplers
+// (each given the next texture unit), images, storage blocks and atomic counters. The
+// constant buffer holding each built-in matrix slot goes to builtinBlocks (may be null).
+void ReflectProgramGLES(GLESApi& api, GLESName program, GpuProgramParameters& parameters, int32_t* builtinBlocks);
+
 // Text adaptation steps, applied to each stage before compiling.
 // The text with line inserted after its leading version and extension lines.
 std::string InsertAfterHeaderLines(const std::string& text, const char* line);
