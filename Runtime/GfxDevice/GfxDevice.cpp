@@ -9,11 +9,14 @@
 #include "Runtime/GfxDevice/GfxDeviceDrawingState.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/TextureHandleMap.h"
+#include "Runtime/foundation/jobs/JobSystem.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/threads/ThreadSharedObject.h"
 #include "Runtime/meshes/DynamicVBO.h"
+#include "Runtime/player/settings/PlayerSettings.h"
 #include "Runtime/shaders/GraphicsCaps.h"
+#include "Runtime/textures/Texture.h"
 
 namespace {
 GfxDevice* s_GfxDevice = nullptr;
@@ -163,8 +166,9 @@ RenderSurfaceHandle GfxDevice::CreateRenderSurfaceAlias(TextureID newTextureID, 
 
 void GfxDevice::ReloadGraphicsResources(uint32_t flags)
 {
-    // Textures and render textures are re-created by the texture layer once it registers
-    // for device reloads; the back buffer becomes the active target again here.
+    // Every texture object but procedural ones goes up again.
+    if (flags & 4)
+        Texture::ReloadAllTextures(false, true, false);
     if (flags & 2)
         ErrorString("Cannot reload shaders on this platform");
     if (flags & 1) {
@@ -175,6 +179,7 @@ void GfxDevice::ReloadGraphicsResources(uint32_t flags)
         setup.cubemapFace = -1;
         if (setup.color[0] != nullptr)
             SetRenderTargets(setup);
+        // Render textures have no engine class yet: nothing else holds surfaces to make again.
     }
 }
 
@@ -384,7 +389,28 @@ void GfxDevice::DrawBuffers(GfxBuffer*, const VertexStreamSource*, int, const Dr
                             VertexDeclaration*, const ChannelAssigns&)
 {
 }
-void GfxDevice::ExecuteAsyncJobs() {}
+void GfxDevice::ExecuteAsyncJobs()
+{
+    for (JobGroupHandle& job : m_GeometryJobs->asyncJobs) {
+        if (!job.IsEmpty())
+            WaitForJobGroup(job);
+    }
+    m_GeometryJobs->asyncJobs.clear();
+    // With graphics jobs, vertex declarations made on job threads wait for this point.
+    const PlayerSettings* settings = GetPlayerSettingsIfAvailable();
+    if (settings != nullptr && settings->m_GraphicsJobs)
+        MergePendingVertexDeclarations();
+}
+
+void GfxDevice::QueueAsyncJob(const JobGroupHandle& job)
+{
+    m_GeometryJobs->asyncJobs.push_back(job);
+}
+
+int GfxDevice::CountQueuedAsyncJobs() const
+{
+    return static_cast<int>(m_GeometryJobs->asyncJobs.size());
+}
 
 void GfxDevice::AddSetPassCallStat()
 {
@@ -691,7 +717,10 @@ ComputeProgramHandle GfxDevice::CreateComputeProgram(const uint8_t*, size_t)
     return nullptr;
 }
 void GfxDevice::DestroyComputeProgram(ComputeProgramHandle&) {}
-void GfxDevice::ResolveComputeProgramResources(ComputeProgramHandle, void*, void*, void*, bool) {}
+void GfxDevice::ResolveComputeProgramResources(ComputeProgramHandle, ComputeKernelDesc*, ComputeConstantBufferDescs*,
+                                               ComputeProgramResources*, bool)
+{
+}
 void GfxDevice::CreateComputeConstantBuffers(int, const uint32_t*, ConstantBufferHandle*) {}
 void GfxDevice::DestroyComputeConstantBuffers(int, ConstantBufferHandle*) {}
 void GfxDevice::CreateComputeBuffer(ComputeBufferID, size_t, size_t, uint32_t) {}
@@ -784,11 +813,22 @@ void GfxDevice::CopyStateFrom(const GfxDevice& other)
     m_GlobalSlopeDepthBias = other.m_GlobalSlopeDepthBias;
 }
 
-void GfxDevice::ExecuteAsyncCommands(int count, GfxAsyncCommandFunction function, void** scratch, const void* userData,
-                                     void*)
+void GfxDevice::ExecuteAsyncCommands(int count, GfxAsyncCommandFunction function,
+                                     GfxDeviceAsyncCommand::ArgScratch** scratch, const void* userData,
+                                     JobGroupHandle fence)
 {
-    for (int i = 0; i < count; ++i)
-        function(scratch[i], userData);
+    if (!fence.IsEmpty())
+        WaitForJobGroup(fence);
+    if (function == nullptr || scratch == nullptr)
+        return;
+    for (int i = 0; i < count; ++i) {
+        GfxDeviceAsyncCommand::ArgScratch* command = scratch[i];
+        if (command == nullptr)
+            continue;
+        command->device = this;
+        function(command, userData);
+        command->Release();
+    }
 }
 
 void GfxThreadableDevice::SetShadersMainThread(GpuProgram* const*, const GfxStageParameters*, const uint8_t* const*)

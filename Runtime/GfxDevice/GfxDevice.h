@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/foundation/jobs/JobGroupHandle.h"
 #include "Runtime/foundation/math/Color.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
 
@@ -29,12 +30,32 @@ struct BatchVertexSource;
 typedef uint32_t GeometryJobFence;
 typedef void (*GeometryJobFunction)(void* output);
 class GPUSkinPoseBuffer;
-class ImageReference;
+class ImageView;
 struct ShaderSubProgram;
+struct ComputeKernelDesc;
+struct ComputeConstantBufferDesc;
+struct ComputeProgramResources;
+template <class T> class dynamic_array;
+typedef dynamic_array<ComputeConstantBufferDesc> ComputeConstantBufferDescs;
 typedef void* ComputeProgramHandle;
 typedef void* ConstantBufferHandle;
 typedef void (*GfxPluginRenderEvent)(int eventID);
-typedef void (*GfxAsyncCommandFunction)(void* scratch, const void* userData);
+class GfxDevice;
+
+// Asynchronous device commands: each command gets a scratch object of its own, which the
+// device that executes it fills in before the call and releases after it.
+namespace GfxDeviceAsyncCommand {
+class ArgScratch
+{
+public:
+    virtual ~ArgScratch() = default;
+    // Called once the command ran; the default frees nothing.
+    virtual void Release() {}
+
+    GfxDevice* device = nullptr;
+};
+} // namespace GfxDeviceAsyncCommand
+typedef void (*GfxAsyncCommandFunction)(GfxDeviceAsyncCommand::ArgScratch* scratch, const void* userData);
 
 enum GfxClearFlags : uint32_t
 {
@@ -112,6 +133,9 @@ public:
     bool IsGeometryBatchActive() const;
     // A fence for the next geometry job; valid until it is put or all jobs are synced.
     GeometryJobFence AllocateGeometryJobFence();
+    // A job group whose work the device needs before it goes on (ExecuteAsyncJobs waits).
+    void QueueAsyncJob(const JobGroupHandle& job);
+    int CountQueuedAsyncJobs() const;
     bool IsGeometryJobFenceValid(GeometryJobFence fence) const;
 
     // Virtual operations, in the interface's order.
@@ -285,7 +309,7 @@ public:
     virtual void ImmediateBegin(GfxPrimitiveType type, const ChannelAssigns* channels);
     virtual void ImmediateEnd();
     virtual bool ReadbackImage(int x, int y, int width, int height, uint8_t* rgba) = 0;
-    virtual bool ReadbackTexture(ImageReference& image, int x, int y, int width, int height, int destinationX,
+    virtual bool ReadbackTexture(ImageView& image, int x, int y, int width, int height, int destinationX,
                                  int destinationY) = 0;
     virtual void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
                                        int height) = 0;
@@ -324,8 +348,9 @@ public:
     virtual bool HasActiveRandomWriteTarget() const;
     virtual ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t size);
     virtual void DestroyComputeProgram(ComputeProgramHandle& program);
-    virtual void ResolveComputeProgramResources(ComputeProgramHandle program, void* kernel, void* constantBuffers,
-                                                void* resources, bool alreadyResolved);
+    virtual void ResolveComputeProgramResources(ComputeProgramHandle program, ComputeKernelDesc* kernel,
+                                                ComputeConstantBufferDescs* constantBuffers,
+                                                ComputeProgramResources* resources, bool alreadyResolved);
     virtual void CreateComputeConstantBuffers(int count, const uint32_t* sizes, ConstantBufferHandle* handles);
     virtual void DestroyComputeConstantBuffers(int count, ConstantBufferHandle* handles);
     virtual void CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags);
@@ -363,8 +388,10 @@ public:
     virtual void ResetActiveSurfaceFlags();
     virtual void ResetSurfaceFlags(RenderSurfaceHandle surface);
     virtual void CopyStateFrom(const GfxDevice& other);
-    virtual void ExecuteAsyncCommands(int count, GfxAsyncCommandFunction function, void** scratch, const void* userData,
-                                      void* fence);
+    // Waits for the fence (when it names a job group), then runs the commands in order.
+    virtual void ExecuteAsyncCommands(int count, GfxAsyncCommandFunction function,
+                                      GfxDeviceAsyncCommand::ArgScratch** scratch, const void* userData,
+                                      JobGroupHandle fence);
     virtual DynamicVBO* CreateDynamicVBO() = 0;
 
 protected:

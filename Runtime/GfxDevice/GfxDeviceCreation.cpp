@@ -6,8 +6,10 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/foundation/utility/CommandLine.h"
 #include "Runtime/ios/DeviceQueries.h"
+#include "Runtime/player/settings/PlayerSettings.h"
 #include "Runtime/shaders/GraphicsCaps.h"
 
 namespace {
@@ -110,6 +112,10 @@ GfxDevice* CreateClientGfxDevice(int rendererCode, uint32_t flags)
 
 GfxDevice* CreateGfxDevice(uint32_t flags)
 {
+    if (PlayerSettings* settings = GetPlayerSettingsIfAvailable()) {
+        if (HasCommandLineArgument("force-gfx-jobs"))
+            settings->m_GraphicsJobs = true;
+    }
     if (!(flags & kGfxCreateDontInstall))
         GetEngineCallbacks().onBeforeGfxDeviceCreate.Invoke();
 
@@ -120,10 +126,13 @@ GfxDevice* CreateGfxDevice(uint32_t flags)
         return nullptr;
 
     if (flags & kGfxCreateDontInstall) {
+        GetActiveColorSpace();
         FinishGraphicsCapsInit(GetGraphicsCapabilities());
         return device;
     }
     SetGfxDevice(device);
+    // The colour space is decided once the device exists (it may lack sRGB support).
+    GetActiveColorSpace();
     FinishGraphicsCapsInit(GetGraphicsCapabilities());
     CreateTextureHandleMap();
     SetBackBufferActive(*device);

@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/foundation/containers/GenerationalIndexPool.h"
 #include "Runtime/foundation/containers/dynamic_array.h"
+#include "Runtime/foundation/jobs/JobGroupHandle.h"
 #include "Runtime/meshes/DynamicVBO.h"
 
 class VertexDeclaration;
@@ -76,8 +77,10 @@ struct GeometryJobSlot
 
 struct GeometryJobState
 {
-    GeometryJobState() : pool(kMemLabelDynamicArray), slots(kMemLabelDynamicArray) {}
+    GeometryJobState() : pool(kMemLabelDynamicArray), slots(kMemLabelDynamicArray), asyncJobs(kMemLabelDynamicArray) {}
     GenerationalIndexPool pool;
     dynamic_array<GeometryJobSlot> slots;
+    // Asynchronous jobs whose results the device needs; ExecuteAsyncJobs waits for them.
+    dynamic_array<JobGroupHandle> asyncJobs;
     DynamicVBOChunkHandle chunk; // of the last dynamic scheduling
 };

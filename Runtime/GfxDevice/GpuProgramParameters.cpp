@@ -75,21 +75,69 @@ void AppendWord(dynamic_array<uint8_t>& out, uint32_t word)
     Append(out, &word, 4);
 }
 
-// The values of a property: pointer and element count, or null.
-const float* FindValues(int kind, int32_t id, const ShaderPropertySheet* material, const ShaderPropertySheet* global,
-                        const BuiltinShaderParamValues* builtins, int32_t& count)
+const ShaderPropertyType kSheetTypes[kGpuValueKindCount] = {kShaderPropFloat, kShaderPropVector, kShaderPropMatrix,
+                                                            kShaderPropTexture, kShaderPropBuffer};
+const size_t kElementBytes[kGpuValueKindCount] = {4, 16, 64, 4, 4};
+
+// Values from the material's sheet, then the global sheet.
+class SheetSource : public GpuProgramParameters::ValueSource
 {
-    const ShaderPropertyType type = kind == 0 ? kShaderPropFloat : (kind == 1 ? kShaderPropVector : kShaderPropMatrix);
-    for (const ShaderPropertySheet* sheet : {material, global}) {
-        if (sheet == nullptr)
-            continue;
-        const int32_t entry = sheet->FindEntry(type, id);
-        if (entry >= 0) {
+public:
+    SheetSource(const ShaderPropertySheet* material, const ShaderPropertySheet* global) : m_Sheets{material, global} {}
+    const void* Find(GpuValueKind kind, int32_t id, int32_t& count) const override
+    {
+        for (const ShaderPropertySheet* sheet : m_Sheets) {
+            if (sheet == nullptr)
+                continue;
+            const int32_t entry = sheet->FindEntry(kSheetTypes[kind], id);
+            if (entry < 0)
+                continue;
             const uint32_t descriptor = sheet->GetDescriptorAt(entry);
             count = std::max(1, ShaderPropertySheet::GetArraySize(descriptor));
             return sheet->GetValuesAt(ShaderPropertySheet::GetValueOffset(descriptor));
         }
+        return nullptr;
     }
+
+private:
+    const ShaderPropertySheet* m_Sheets[2];
+};
+
+// Values from a pass's pre-baked block; its descriptors are checked against its data.
+class BakedSource : public GpuProgramParameters::ValueSource
+{
+public:
+    explicit BakedSource(const GpuBakedValues& baked) : m_Baked(baked) {}
+    const void* Find(GpuValueKind kind, int32_t id, int32_t& count) const override
+    {
+        const GpuBakedValues::Names& names = m_Baked.kinds[kind];
+        if (names.ids == nullptr || names.descriptors == nullptr || m_Baked.values == nullptr)
+            return nullptr;
+        for (int32_t i = 0; i < names.count; ++i) {
+            if (names.ids[i] != id)
+                continue;
+            const uint32_t descriptor = names.descriptors[i];
+            const size_t offset = descriptor & 0xFFFFFu;
+            const int32_t elements = std::max(1, static_cast<int32_t>((descriptor >> 20) & 0x3FFu));
+            if (offset % 4 != 0 || offset + static_cast<size_t>(elements) * kElementBytes[kind] > m_Baked.valuesSize)
+                return nullptr;
+            count = elements;
+            return m_Baked.values + offset;
+        }
+        return nullptr;
+    }
+
+private:
+    const GpuBakedValues& m_Baked;
+};
+
+// The values of a property: its own, else the device's built-in ones; pointer and element
+// count, or null.
+const float* FindValues(int kind, int32_t id, const GpuProgramParameters::ValueSource& source,
+                        const BuiltinShaderParamValues* builtins, int32_t& count)
+{
+    if (const void* found = source.Find(static_cast<GpuValueKind>(kind), id, count))
+        return static_cast<const float*>(found);
     if (builtins == nullptr || id == -1 || IsPlainProperty(id))
         return nullptr;
     const int32_t index = id & 0x3FFFFFFF;
@@ -104,20 +152,27 @@ const float* FindValues(int kind, int32_t id, const ShaderPropertySheet* materia
     return nullptr;
 }
 
-void PackValues(const GpuValueParameterArray& values, const ShaderPropertySheet* material,
-                const ShaderPropertySheet* global, const BuiltinShaderParamValues* builtins,
-                dynamic_array<uint8_t>& out)
+void NoteUse(GpuValueUsage* usage, int kind, int32_t location, int32_t id, const void* data, int32_t count)
+{
+    if (usage != nullptr && data != nullptr)
+        usage->lists[kind].push_back(GpuValueUse{location, id, data, count});
+}
+
+void PackValues(const GpuValueParameterArray& values, const GpuProgramParameters::ValueSource& source,
+                const BuiltinShaderParamValues* builtins, dynamic_array<uint8_t>& out, GpuValueUsage* usage,
+                bool inConstantBuffer)
 {
     for (size_t position = 0; position < values.size(); ++position) {
         const GpuValueParameter& value = values[position];
         const int kind = (value.flags & kGpuValueMatrix) ? 2 : (value.columns == 1 ? 0 : 1);
-        const size_t elementSize = kind == 0 ? 4 : (kind == 1 ? 16 : 64);
+        const size_t elementSize = kElementBytes[kind];
         const int32_t elements = std::max(1, value.arraySize);
         int32_t available = 0;
-        const float* source = FindValues(kind, value.nameID, material, global, builtins, available);
+        const float* found = FindValues(kind, value.nameID, source, builtins, available);
+        NoteUse(usage, kind, inConstantBuffer ? -1 : value.index, value.nameID, found, available);
         AppendWord(out, (static_cast<uint32_t>(elements) << 16) | static_cast<uint32_t>(position & 0xFFFF));
-        const int32_t copied = source != nullptr ? std::min(available, elements) : 0;
-        Append(out, source, static_cast<size_t>(copied) * elementSize);
+        const int32_t copied = found != nullptr ? std::min(available, elements) : 0;
+        Append(out, found, static_cast<size_t>(copied) * elementSize);
         Append(out, nullptr, static_cast<size_t>(elements - copied) * elementSize);
     }
     AppendWord(out, kGpuValuesEnd);
@@ -180,6 +235,14 @@ void GpuProgramParameters::AddBufferParam(const char* name, int32_t index, int32
     NoteUsed(usedIds, id);
 }
 
+void GpuProgramParameters::AddImageParam(const char* name, int32_t unit, int32_t dimension,
+                                         dynamic_array<int32_t>* usedIds)
+{
+    const int32_t id = ResolveName(name);
+    m_Images.push_back(GpuTextureParameter{id, unit, -1, dimension});
+    NoteUsed(usedIds, id);
+}
+
 int GpuProgramParameters::AddConstantBuffer(const char* name, int32_t size, int32_t bindIndex)
 {
     GpuConstantBuffer& buffer = m_ConstantBuffers.emplace_back();
@@ -199,38 +262,49 @@ void GpuProgramParameters::ComputeValuesSize()
 }
 
 void GpuProgramParameters::PrepareValues(const ShaderPropertySheet* material, const ShaderPropertySheet* global,
-                                         const BuiltinShaderParamValues* builtins, dynamic_array<uint8_t>& out) const
+                                         const BuiltinShaderParamValues* builtins, dynamic_array<uint8_t>& out,
+                                         GpuValueUsage* usage) const
 {
-    PackValues(m_Values, material, global, builtins, out);
+    PrepareValuesFrom(SheetSource(material, global), builtins, out, usage);
+}
+
+void GpuProgramParameters::PrepareValues(const GpuBakedValues& baked, const BuiltinShaderParamValues* builtins,
+                                         dynamic_array<uint8_t>& out, GpuValueUsage* usage) const
+{
+    PrepareValuesFrom(BakedSource(baked), builtins, out, usage);
+}
+
+void GpuProgramParameters::PrepareValuesFrom(const ValueSource& source, const BuiltinShaderParamValues* builtins,
+                                             dynamic_array<uint8_t>& out, GpuValueUsage* usage) const
+{
+    PackValues(m_Values, source, builtins, out, usage, false);
     for (const GpuConstantBuffer& buffer : m_ConstantBuffers) {
         if (buffer.boundExternally)
             AppendWord(out, kGpuValuesEnd);
         else
-            PackValues(buffer.values, material, global, builtins, out);
+            PackValues(buffer.values, source, builtins, out, usage, true);
     }
 
     const size_t countAt = out.size();
     AppendWord(out, 0);
     uint32_t written = 0;
     for (const GpuTextureParameter& texture : m_Textures) {
-        bool found = false;
+        int32_t count = 0;
+        const void* found = source.Find(kGpuValueKindTexture, texture.nameID, count);
         TextureID id = 0;
-        for (const ShaderPropertySheet* sheet : {material, global}) {
-            const int32_t offset = sheet != nullptr ? sheet->FindTexture(texture.nameID) : -1;
-            if (offset >= 0) {
-                id = sheet->GetTextureRecordAt(offset).textureId;
-                found = true;
-                break;
-            }
+        if (found != nullptr) {
+            std::memcpy(&id, found, sizeof(id));
+            NoteUse(usage, kGpuValueKindTexture, texture.index, texture.nameID, found, count);
         }
         // A built-in default texture ("white", "bump" ...) comes from the device's records.
         const int32_t builtin = texture.nameID & 0x3FFFFFFF;
-        if (!found && builtins != nullptr && !IsPlainProperty(texture.nameID) && texture.nameID != -1 &&
+        if (found == nullptr && builtins != nullptr && !IsPlainProperty(texture.nameID) && texture.nameID != -1 &&
             (static_cast<uint32_t>(texture.nameID) >> 30) == 3 && builtin < kBuiltinShaderTexEnvParamCount) {
+            found = &builtins->GetTexEnvParam(builtin);
             id = builtins->GetTexEnvParam(builtin).textureID;
-            found = true;
+            NoteUse(usage, kGpuValueKindTexture, texture.index, texture.nameID, found, 1);
         }
-        if (!found)
+        if (found == nullptr)
             continue;
         const GfxTextureBinding binding{texture.index, id, texture.samplerIndex};
         Append(out, &binding, sizeof(binding));
@@ -240,12 +314,10 @@ void GpuProgramParameters::PrepareValues(const ShaderPropertySheet* material, co
 
     for (size_t j = 0; j < m_Buffers.size(); ++j) {
         uint32_t handle = 0;
-        for (const ShaderPropertySheet* sheet : {material, global}) {
-            const int32_t offset = sheet != nullptr ? sheet->FindBuffer(m_Buffers[j].nameID) : -1;
-            if (offset >= 0) {
-                std::memcpy(&handle, sheet->GetValuesAt(offset), 4);
-                break;
-            }
+        int32_t count = 0;
+        if (const void* found = source.Find(kGpuValueKindBuffer, m_Buffers[j].nameID, count)) {
+            std::memcpy(&handle, found, 4);
+            NoteUse(usage, kGpuValueKindBuffer, m_Buffers[j].index, m_Buffers[j].nameID, found, count);
         }
         AppendWord(out, static_cast<uint32_t>(j));
         AppendWord(out, handle);

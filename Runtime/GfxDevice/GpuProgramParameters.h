@@ -79,6 +79,57 @@ struct GpuBuiltinMatrixSlot
     uint8_t flags = 0;
 };
 
+// The kinds of values a program reads, as the usage record and a baked block group them.
+enum GpuValueKind : int32_t
+{
+    kGpuValueKindFloat = 0,
+    kGpuValueKindVector,
+    kGpuValueKindMatrix,
+    kGpuValueKindTexture,
+    kGpuValueKindBuffer,
+    kGpuValueKindCount
+};
+
+// One value PrepareValues read: the location (or -1 for a constant-buffer member), the
+// property, where its data was and how many elements it had.
+struct GpuValueUse
+{
+    int32_t location;
+    int32_t propertyID;
+    const void* data;
+    int32_t count;
+};
+
+// The values read by PrepareValues, one list per kind.
+struct GpuValueUsage
+{
+    dynamic_array<GpuValueUse> lists[kGpuValueKindCount] = {
+        dynamic_array<GpuValueUse>(kMemLabelDynamicArray), dynamic_array<GpuValueUse>(kMemLabelDynamicArray),
+        dynamic_array<GpuValueUse>(kMemLabelDynamicArray), dynamic_array<GpuValueUse>(kMemLabelDynamicArray),
+        dynamic_array<GpuValueUse>(kMemLabelDynamicArray)};
+    void Clear()
+    {
+        for (dynamic_array<GpuValueUse>& list : lists)
+            list.clear();
+    }
+};
+
+// A pass's pre-baked values: per kind, the property ids and their descriptors (bits 0-19 the
+// byte offset of the data in values, bits 20-29 the element count, 0 meaning 1). A texture's
+// data starts with its TextureID, a buffer's is its 32-bit handle.
+struct GpuBakedValues
+{
+    struct Names
+    {
+        const int32_t* ids = nullptr;
+        const uint32_t* descriptors = nullptr;
+        int32_t count = 0;
+    };
+    Names kinds[kGpuValueKindCount];
+    const uint8_t* values = nullptr;
+    size_t valuesSize = 0;
+};
+
 const int kGpuBuiltinMatrixSlotCount = 6;
 const uint32_t kGpuValuesEnd = 0xFFFF;
 const uint32_t kGpuPackedEnd = 0xFFFFFFFFu;
@@ -102,6 +153,8 @@ public:
                          dynamic_array<int32_t>* usedIds = nullptr);
     void AddBufferParam(const char* name, int32_t index, int32_t counterIndex, int32_t counterOffset,
                         dynamic_array<int32_t>* usedIds = nullptr);
+    // An image a program writes or reads at random: its image unit and texture dimension.
+    void AddImageParam(const char* name, int32_t unit, int32_t dimension, dynamic_array<int32_t>* usedIds = nullptr);
     // Returns the constant buffer's index.
     int AddConstantBuffer(const char* name, int32_t size, int32_t bindIndex);
     void ClearConstantBuffers() { m_ConstantBuffers.clear(); }
@@ -114,20 +167,38 @@ public:
     // Appends the packed values: the plain values, each constant buffer's, the texture
     // bindings, the buffers and the end word. Values are found in the material's sheet,
     // then the global sheet, then the device's built-in values.
+    // With a usage record, every value read is noted there too.
     void PrepareValues(const ShaderPropertySheet* material, const ShaderPropertySheet* global,
-                       const BuiltinShaderParamValues* builtins, dynamic_array<uint8_t>& out) const;
+                       const BuiltinShaderParamValues* builtins, dynamic_array<uint8_t>& out,
+                       GpuValueUsage* usage = nullptr) const;
+    // The same from a pass's pre-baked values, then the built-in values; a descriptor that
+    // reaches past the block's data counts as absent.
+    void PrepareValues(const GpuBakedValues& baked, const BuiltinShaderParamValues* builtins,
+                       dynamic_array<uint8_t>& out, GpuValueUsage* usage = nullptr) const;
 
     const GpuValueParameterArray& GetValueParams() const { return m_Values; }
     const dynamic_array<GpuTextureParameter>& GetTextureParams() const { return m_Textures; }
     const dynamic_array<GpuBufferParameter>& GetBufferParams() const { return m_Buffers; }
+    // Image records: the unit is the index, the sampler index is -1.
+    const dynamic_array<GpuTextureParameter>& GetImageParams() const { return m_Images; }
     const dynamic_array<GpuConstantBuffer>& GetConstantBuffers() const { return m_ConstantBuffers; }
     const GpuBuiltinMatrixSlot& GetBuiltinMatrixSlot(int slot) const { return m_BuiltinMatrices[slot]; }
     int32_t GetFloatCount() const { return m_FloatCount; }
     int32_t GetVectorCount() const { return m_VectorCount; }
     int32_t GetMatrixCount() const { return m_MatrixCount; }
 
+    // Where PrepareValues finds the values of a property (null when it has none).
+    class ValueSource
+    {
+    public:
+        virtual ~ValueSource() = default;
+        virtual const void* Find(GpuValueKind kind, int32_t id, int32_t& count) const = 0;
+    };
+
 private:
     GpuValueParameterArray& ValuesFor(int constantBuffer);
+    void PrepareValuesFrom(const ValueSource& source, const BuiltinShaderParamValues* builtins,
+                           dynamic_array<uint8_t>& out, GpuValueUsage* usage) const;
 
     int32_t m_FloatCount = 0;
     int32_t m_VectorCount = 0;
@@ -136,6 +207,7 @@ private:
     GpuValueParameterArray m_Values{kMemLabelDynamicArray};
     dynamic_array<GpuTextureParameter> m_Textures{kMemLabelDynamicArray};
     dynamic_array<GpuBufferParameter> m_Buffers{kMemLabelDynamicArray};
+    dynamic_array<GpuTextureParameter> m_Images{kMemLabelDynamicArray};
     dynamic_array<GpuConstantBuffer> m_ConstantBuffers{kMemLabelDynamicArray};
     GpuBuiltinMatrixSlot m_BuiltinMatrices[kGpuBuiltinMatrixSlotCount];
 };

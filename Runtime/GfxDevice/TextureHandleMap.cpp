@@ -88,6 +88,17 @@ void TextureHandleMap::Erase(TextureID id)
     s_Map->erase(id);
 }
 
+void TextureHandleMap::EraseAll(void (*release)(void* record))
+{
+    if (s_Map == nullptr)
+        return;
+    if (release != nullptr) {
+        for (const auto& entry : *s_Map)
+            release(entry.second);
+    }
+    s_Map->clear();
+}
+
 size_t TextureHandleMap::Size()
 {
     return s_Map != nullptr ? s_Map->size() : 0;

@@ -15,6 +15,8 @@ void* Lookup(TextureID id);
 // ids and ids given while no map exists, with an error.
 void Insert(TextureID id, void* record);
 void Erase(TextureID id);
+// Empties the map, handing each record to release first (the records' owner frees them).
+void EraseAll(void (*release)(void* record));
 // Entries stored, for tests and statistics.
 size_t Size();
 } // namespace TextureHandleMap

@@ -30,3 +30,9 @@ void VertexDeclarationCache::ClearVertexDeclarations()
         DestroyVertexDeclaration(entry.second);
     m_Published.clear();
 }
+
+size_t VertexDeclarationCache::CountPendingVertexDeclarations()
+{
+    MutexAutoLock lock(m_PendingLock);
+    return m_Pending.size();
+}

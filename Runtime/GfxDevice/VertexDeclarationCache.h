@@ -30,6 +30,8 @@ public:
     // Only where no other thread reads the cache.
     void MergePendingVertexDeclarations();
     void ClearVertexDeclarations();
+    // Declarations made since the last merge.
+    size_t CountPendingVertexDeclarations();
 
 protected:
     // Called under the pending lock, from any thread.

@@ -320,7 +320,7 @@ bool GfxDeviceNull::ReadbackImage(int, int, int, int, uint8_t*)
     return false;
 }
 
-bool GfxDeviceNull::ReadbackTexture(ImageReference&, int, int, int, int, int, int)
+bool GfxDeviceNull::ReadbackTexture(ImageView&, int, int, int, int, int, int)
 {
     return false;
 }

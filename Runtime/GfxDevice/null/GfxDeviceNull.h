@@ -75,7 +75,7 @@ public:
     bool IsValidState() override;
     void FinishRendering() override;
     bool ReadbackImage(int x, int y, int width, int height, uint8_t* rgba) override;
-    bool ReadbackTexture(ImageReference& image, int x, int y, int width, int height, int destinationX,
+    bool ReadbackTexture(ImageView& image, int x, int y, int width, int height, int destinationX,
                          int destinationY) override;
     void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
                                int height) override;

@@ -13,7 +13,9 @@ ConstantBuffersGLES::~ConstantBuffersGLES()
 
 void ConstantBuffersGLES::Add(int nameID, int size, const void* data)
 {
-    const uint32_t key = MakeKey(nameID, size);
+    if (size < 0)
+        return;
+    const uint64_t key = MakeKey(nameID, size);
     for (size_t i = 0; i < m_Keys.size(); ++i) {
         if (m_Keys[i] != key)
             continue;
@@ -37,7 +39,7 @@ void ConstantBuffersGLES::Add(int nameID, int size, const void* data)
 
 int ConstantBuffersGLES::FindAndBind(int nameID, int binding, int size)
 {
-    const uint32_t key = MakeKey(nameID, size);
+    const uint64_t key = MakeKey(nameID, size);
     for (size_t i = 0; i < m_Keys.size(); ++i) {
         if (m_Keys[i] != key)
             continue;
@@ -57,7 +59,7 @@ void ConstantBuffersGLES::ResetBindings()
 void ConstantBuffersGLES::SetBytes(int index, int offset, const void* data, int length)
 {
     if (index < 0 || static_cast<size_t>(index) >= m_Items.size() || offset < 0 || length <= 0 ||
-        static_cast<uint32_t>(offset + length) > (m_Keys[static_cast<size_t>(index)] >> 16))
+        offset + length > SizeOfKey(m_Keys[static_cast<size_t>(index)]))
         return;
     Item& item = m_Items[static_cast<size_t>(index)];
     uint8_t* at = item.data + offset;
@@ -81,7 +83,7 @@ void ConstantBuffersGLES::Commit()
     BufferManagerGLES& manager = BufferManagerGLES::Get();
     for (size_t i = 0; i < m_Items.size(); ++i) {
         Item& item = m_Items[i];
-        const int size = static_cast<int>(m_Keys[i] >> 16);
+        const int size = SizeOfKey(m_Keys[i]);
         if (item.dirty && item.buffer->IsInFlight()) {
             item.buffer->Release();
             item.buffer = manager.AcquireBuffer(size, kDataBufferUsageUniform, false);

@@ -41,11 +41,14 @@ public:
     const Item& GetItem(int index) const { return m_Items[static_cast<size_t>(index)]; }
 
 private:
-    static uint32_t MakeKey(int nameID, int size)
+    // The whole name id and the whole size: a block of 65,536 bytes or more, or two names
+    // that agree in their low bits, never share a key.
+    static uint64_t MakeKey(int nameID, int size)
     {
-        return (static_cast<uint32_t>(nameID) & 0xFFFFu) | (static_cast<uint32_t>(size) << 16);
+        return static_cast<uint64_t>(static_cast<uint32_t>(nameID)) | (static_cast<uint64_t>(size) << 32);
     }
+    static int SizeOfKey(uint64_t key) { return static_cast<int>(key >> 32); }
 
-    std::vector<uint32_t, LabelledStlAllocator<uint32_t, kMemLabelGfxDevice>> m_Keys;
+    std::vector<uint64_t, LabelledStlAllocator<uint64_t, kMemLabelGfxDevice>> m_Keys;
     std::vector<Item, LabelledStlAllocator<Item, kMemLabelGfxDevice>> m_Items;
 };

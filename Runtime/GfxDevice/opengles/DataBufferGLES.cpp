@@ -52,7 +52,7 @@ DataBufferGLES::DataBufferGLES(BufferManagerGLES& manager, int size, int usage, 
     : m_Manager(manager), m_Size(size), m_Usage(usage), m_GLUsage(GL_DYNAMIC_DRAW), m_Target(GetDataBufferTarget(usage))
 {
     if (!ValidUsage(usage)) {
-        PrintfConsole("ERROR: Invalid DataBufferGLES usage: %d\n", usage);
+        PrintfConsole("ERROR: Invalid DataBufferGLES usage: %d", usage);
         return;
     }
     m_GLUsage = kUsageHints[usage];

@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/opengles/DrawBufferGLES.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
@@ -62,10 +63,12 @@ void DrawBufferGLES<Kind, UsageMapper>::Update(int mode, int label, size_t size,
 
 template <class Kind, class UsageMapper> void* DrawBufferGLES<Kind, UsageMapper>::BeginWrite(size_t offset, size_t size)
 {
-    if (offset > m_Size)
-        return nullptr;
-    if (size == 0)
+    // Size 0 means up to the end; a given size may reach past it (the storage grows).
+    if (size == 0) {
+        if (offset >= m_Size)
+            return nullptr;
         size = m_Size - offset;
+    }
     if (HasBufferMapping()) {
         const int mode = this->GetUsageMode();
         uint32_t access;
@@ -74,19 +77,20 @@ template <class Kind, class UsageMapper> void* DrawBufferGLES<Kind, UsageMapper>
             access = kMapWriteInvalidate;
         } else if (mode == 2) {
             if (offset == 0)
-                EnsureStorage(m_Size);
+                EnsureStorage(std::max(m_Size, size));
             access = kMapWriteAppend;
         } else {
             return nullptr;
         }
-        if (m_DataBuffer == nullptr)
+        // An appending write past the storage it started would map outside the GL buffer.
+        if (m_DataBuffer == nullptr || static_cast<size_t>(m_DataBuffer->GetSize()) < offset + size)
             return nullptr;
         void* mapped = m_DataBuffer->Map(static_cast<int>(offset), static_cast<int>(size), access);
         m_Mapped = mapped != nullptr;
         m_WriteOffset = offset;
         return mapped;
     }
-    m_Shadow.resize_uninitialized(m_Size);
+    m_Shadow.resize_uninitialized(std::max(m_Size, offset + size));
     m_WriteOffset = offset;
     return m_Shadow.data() + offset;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "Runtime/GfxDevice/opengles/GLESApi.h"
 #include "Runtime/GfxDevice/opengles/GLESBlitHelper.h"
@@ -10,6 +11,9 @@
 #include "Runtime/shaders/GraphicsCaps.h"
 
 namespace {
+// Labels are read up to this many bytes.
+const int kLabelLength = 128;
+
 bool IsPlaceholder(const RenderSurfaceGLES* surface)
 {
     return surface == nullptr || (surface->flags & kSurfaceCreateNeverUsed) != 0;
@@ -214,10 +218,47 @@ GLESName FramebufferGLES::GetFramebuffer(const FramebufferAttachments& setup)
             buffers[i] = IsPlaceholder(setup.color[i]) ? GL_NONE : GL_COLOR_ATTACHMENT0 + static_cast<uint32_t>(i);
         m_Api.DrawBuffers(count, buffers);
     }
+    if (gles.hasDebugLabel)
+        LabelFramebuffer(framebuffer, setup);
 
     m_Api.BindFramebuffer(0, previous == kGLInvalidName ? 0 : previous);
     m_Cache[key] = framebuffer;
     return framebuffer;
+}
+
+void FramebufferGLES::LabelFramebuffer(GLESName framebuffer, const FramebufferAttachments& setup)
+{
+    // An attachment's label: its texture's (type 8), else its renderbuffer's (type 9), else empty.
+    auto labelOf = [this](const RenderSurfaceGLES* surface, std::string& label) {
+        char text[kLabelLength + 1] = {};
+        int length = 0;
+        const GLESName texture = TextureNameOf(surface);
+        if (texture != 0)
+            m_Api.GetObjectLabel(8, texture, sizeof(text), &length, text);
+        else if (surface->renderbuffer != 0)
+            m_Api.GetObjectLabel(9, surface->renderbuffer, sizeof(text), &length, text);
+        label.assign(text, static_cast<size_t>(std::clamp(length, 0, kLabelLength)));
+    };
+    // The framebuffer takes the label only when every attachment has the same one.
+    std::string common, label;
+    bool first = true;
+    auto agrees = [&](const RenderSurfaceGLES* surface) {
+        labelOf(surface, label);
+        if (first) {
+            common = label;
+            first = false;
+        }
+        return label == common;
+    };
+    const int count = std::clamp(setup.colorCount, 0, kMaxColorRenderTargets);
+    for (int i = 0; i < count; ++i) {
+        if (!IsPlaceholder(setup.color[i]) && !agrees(setup.color[i]))
+            return;
+    }
+    if (!IsPlaceholder(setup.depth) && !agrees(setup.depth))
+        return;
+    if (!common.empty())
+        m_Api.ObjectLabel(10, framebuffer, common.c_str());
 }
 
 GLESName FramebufferGLES::GetFramebufferForColor(RenderSurfaceGLES* surface)

@@ -111,6 +111,8 @@ private:
     void DeleteCachedFramebuffers(TextureID texture, GLESName renderbuffer, GLESName stencil, bool requireName);
     void ProcessDeferredDeletions();
     void FallBackAfterLoss(bool pendingUsed);
+    // The attachments' common label, when they all have the same one, on the framebuffer.
+    void LabelFramebuffer(GLESName framebuffer, const FramebufferAttachments& setup);
 
     GLESApi& m_Api;
     FramebufferDeviceGLES* m_Device;

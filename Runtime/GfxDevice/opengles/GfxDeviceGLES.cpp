@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Platform/eagl/EAGLContext.h"
+#include "Runtime/GfxDevice/TextureHandleMap.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESDeviceSwitches.h"
 #include "Runtime/GfxDevice/opengles/TextureUploadGLES.h"
@@ -55,6 +56,33 @@ FramebufferAttachments ToAttachments(const RenderTargetSetup& setup)
     return a;
 }
 
+// Whether a surface may get storage: a size within the capabilities and a format the GL
+// layer translates. A refusal is logged.
+bool CheckSurfaceRequest(const RenderSurfaceGLES& s, const char* kind, int format, bool formatKnown)
+{
+    const int largest = Caps().maxRenderTextureSize;
+    if (s.width < 1 || s.height < 1 || s.width > largest || s.height > largest) {
+        ErrorFormat("RenderTexture: cannot create a %s surface of %d x %d (sizes from 1 to %d are supported)", kind,
+                    s.width, s.height, largest);
+        return false;
+    }
+    if (!formatKnown) {
+        ErrorFormat("RenderTexture: %s format %d is not supported on this device", kind, format);
+        return false;
+    }
+    return true;
+}
+
+// The first GL error pending, after reading all of them.
+GLenum TakeGLErrors(GLESApi& api)
+{
+    GLenum first = GL_NO_ERROR;
+    for (GLenum error = api.gl.glGetError(); error != GL_NO_ERROR; error = api.gl.glGetError()) {
+        if (first == GL_NO_ERROR)
+            first = error;
+    }
+    return first;
+}
 } // namespace
 
 namespace {
@@ -141,6 +169,9 @@ GfxDeviceGLES::~GfxDeviceGLES()
     ReleaseTransformFeedbackSkinning();
     ReleaseComputeResources();
     CleanupSharedResources();
+    // Every record in the texture map is this device's; their GL names go with the context.
+    TextureHandleMap::EraseAll(
+        [](void* record) { VorlaDelete(static_cast<TextureGLES*>(record), kMemLabelGfxDevice); });
     ReleaseDynamicVBO();
     m_ConstantBuffers.Clear();
     BufferManagerGLES::Destroy();
@@ -798,15 +829,34 @@ size_t GfxDeviceGLES::RenderSurfaceStructSize(bool) const
     return sizeof(RenderSurfaceGLES);
 }
 
+bool GfxDeviceGLES::CreateCheckedSurfaceStorage(RenderSurfaceGLES& s, const char* kind, int format, bool formatKnown)
+{
+    if (!CheckSurfaceRequest(s, kind, format, formatKnown)) {
+        ReleaseSurfaceStorageGLES(*this, s);
+        return false;
+    }
+    // Errors left by earlier calls are not this surface's.
+    TakeGLErrors(m_Api);
+    CreateSurfaceStorageGLES(*this, s);
+    const GLenum error = TakeGLErrors(m_Api);
+    if (error == GL_NO_ERROR)
+        return true;
+    ErrorFormat("RenderTexture: the driver refused a %s surface of %d x %d, format %d (GL error 0x%04X)", kind, s.width,
+                s.height, format, error);
+    ReleaseSurfaceStorageGLES(*this, s);
+    return false;
+}
+
 bool GfxDeviceGLES::CreateColorSurfacePlatform(RenderSurface* surface, int colorFormat)
 {
     RenderSurfaceGLES& s = *AsGLES(surface);
     s.format = static_cast<uint32_t>(
         m_Api.Translate().LookupRenderTextureFormat(colorFormat, (s.flags & kSurfaceCreateSRGB) != 0));
     PrepareSurfaceGLES(s);
-    if (!(s.flags & kSurfaceCreateNeverUsed))
-        CreateSurfaceStorageGLES(*this, s);
-    return true;
+    if (s.flags & kSurfaceCreateNeverUsed)
+        return true;
+    const bool known = colorFormat >= 0 && colorFormat < kRenderTextureFormatCount && s.format != 0;
+    return CreateCheckedSurfaceStorage(s, "colour", colorFormat, known);
 }
 
 bool GfxDeviceGLES::CreateDepthSurfacePlatform(RenderSurface* surface, int depthFormat)
@@ -816,7 +866,8 @@ bool GfxDeviceGLES::CreateDepthSurfacePlatform(RenderSurface* surface, int depth
     PrepareSurfaceGLES(s);
     if (s.flags & kSurfaceCreateNeverUsed)
         return true;
-    CreateSurfaceStorageGLES(*this, s);
+    if (!CreateCheckedSurfaceStorage(s, "depth", depthFormat, s.format != 0))
+        return false;
     const TextureGLES* record = FindTextureGLES(s.textureID);
     if (record != nullptr && record->name != 0 && s.renderbuffer == 0 && (s.flags & kSurfaceShadowCompare) &&
         (s.samples < 2 || Caps().gles.hasMultisampleTextures)) {
@@ -1039,11 +1090,16 @@ bool GfxDeviceGLES::ReadbackImage(int x, int y, int width, int height, uint8_t* 
     return true;
 }
 
-bool GfxDeviceGLES::ReadbackTexture(ImageReference&, int, int, int, int, int, int)
+bool GfxDeviceGLES::ReadbackTexture(ImageView& image, int x, int y, int width, int height, int destinationX,
+                                    int destinationY)
 {
-    // The interface's image record has no definition yet; ReadbackImageGLES takes image
-    // views and serves the callers that have one.
-    return false;
+    m_Framebuffer->ApplyPending();
+    return ReadbackImageGLES(*this, image, x, y, width, height, destinationX, destinationY);
+}
+
+int GfxDeviceGLES::GetFramePresentMode() const
+{
+    return 1;
 }
 
 void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle, int x, int y, int width,

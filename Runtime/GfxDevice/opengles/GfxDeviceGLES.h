@@ -64,6 +64,7 @@ public:
     GLESDeviceState& GetState() { return m_State; }
     FramebufferGLES& GetFramebuffer() { return *m_Framebuffer; }
     ContextManagerGLES& GetContexts() { return m_Contexts; }
+    VertexDeclarationCacheGLES& GetVertexDeclarationCache() { return m_VertexDeclarations; }
     GLESBarrierLedger& GetBarriers() { return m_Barriers; }
     GLESName GetCurrentFramebufferName() const { return m_Framebuffer->GetCurrentFramebuffer(); }
     const DeviceBlendState* GetNoColorBlend() const { return m_NoColorBlend; }
@@ -170,6 +171,9 @@ public:
     void CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags) override;
     void DestroyComputeBuffer(ComputeBufferID id) override;
     // parameter is a GpuValueParameter of the program.
+    void ResolveComputeProgramResources(ComputeProgramHandle program, ComputeKernelDesc* kernel,
+                                        ComputeConstantBufferDescs* constantBuffers, ComputeProgramResources* resources,
+                                        bool alreadyResolved) override;
     void SetComputeUniform(ComputeProgramHandle program, const void* parameter, size_t byteCount,
                            const void* data) override;
     void UpdateComputeConstantBuffers(int count, ConstantBufferHandle* handles, uint32_t dirtyMask, size_t dataSize,
@@ -239,11 +243,13 @@ public:
     void BindContextToThread() override;
     void UnbindContextFromThread() override;
     bool ReadbackImage(int x, int y, int width, int height, uint8_t* rgba) override;
-    bool ReadbackTexture(ImageReference& image, int x, int y, int width, int height, int destinationX,
+    bool ReadbackTexture(ImageView& image, int x, int y, int width, int height, int destinationX,
                          int destinationY) override;
     void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
                                int height) override;
     void UploadConstantBuffers() override;
+    // Every frame is presented, then the frame statistics are reset.
+    int GetFramePresentMode() const override;
     void ActivateGraphicsContext(uint64_t value) override;
     void ReloadResources() override;
     bool DeviceQueryFalse() override;
@@ -263,6 +269,9 @@ private:
     const GLESRasterState* FindRaster(const GfxRasterState& state);
     void ApplyFrontFace();
     bool IsFirstColorStorageless() const;
+    // Storage for a surface the capabilities and GL accept; a refused one is logged and
+    // left without storage.
+    bool CreateCheckedSurfaceStorage(RenderSurfaceGLES& surface, const char* kind, int format, bool formatKnown);
     void UploadTextureLevels(TextureID texture, int dimension, const uint8_t* data, size_t dataSize, int width,
                              int height, int depth, int format, int mipCount, size_t faceBytes, int colorSpace);
     void WaitBeforeFirstUpload();

@@ -5,9 +5,11 @@
 #include <cstring>
 #include <string>
 
+#include "Runtime/GfxDevice/ComputeProgramResources.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/shaders/GraphicsCaps.h"
@@ -214,6 +216,85 @@ void GfxDeviceGLES::DestroyComputeProgram(ComputeProgramHandle& program)
         m_Api.DeleteProgram(handle->program);
     VorlaDelete(handle, kMemLabelGfxDevice);
     program = nullptr;
+}
+
+namespace {
+// Replaces a list with the reflected entries, or with the update flag refreshes the binding
+// points of the entries it has by name id, keeping their order.
+void ResolveList(dynamic_array<ComputeResourceDesc>& list, const dynamic_array<ComputeResourceDesc>& found, bool update)
+{
+    if (!update) {
+        list = found;
+        return;
+    }
+    for (ComputeResourceDesc& entry : list) {
+        for (const ComputeResourceDesc& reflected : found) {
+            if (reflected.nameID == entry.nameID) {
+                entry.bindPoint = reflected.bindPoint;
+                break;
+            }
+        }
+    }
+}
+} // namespace
+
+void GfxDeviceGLES::ResolveComputeProgramResources(ComputeProgramHandle program, ComputeKernelDesc* kernel,
+                                                   ComputeConstantBufferDescs* constantBuffers,
+                                                   ComputeProgramResources* resources, bool alreadyResolved)
+{
+    if (program == nullptr || !HasCompute())
+        return;
+    const GLESName name = static_cast<ComputeProgramGLES*>(program)->program;
+    SetComputeProgram(program);
+    GpuProgramParameters reflected;
+    ReflectProgramGLES(m_Api, name, reflected, nullptr);
+
+    if (kernel != nullptr) {
+        GLint size[3] = {0, 0, 0};
+        m_Api.gl.glGetProgramiv(name, GL_COMPUTE_WORK_GROUP_SIZE, size);
+        for (int i = 0; i < 3; ++i)
+            kernel->threadGroupSize[i] = size[i];
+        if (!alreadyResolved)
+            kernel->uniforms = reflected.GetValueParams();
+    }
+    if (constantBuffers != nullptr) {
+        const dynamic_array<GpuConstantBuffer>& blocks = reflected.GetConstantBuffers();
+        if (!alreadyResolved) {
+            constantBuffers->clear();
+            for (const GpuConstantBuffer& block : blocks) {
+                ComputeConstantBufferDesc& desc = constantBuffers->emplace_back();
+                desc.nameID = block.nameID;
+                desc.byteSize = block.size;
+                desc.bindPoint = block.bindIndex;
+                desc.members = block.values;
+            }
+        } else {
+            for (ComputeConstantBufferDesc& desc : *constantBuffers) {
+                for (const GpuConstantBuffer& block : blocks) {
+                    if (block.nameID == desc.nameID) {
+                        desc.bindPoint = block.bindIndex;
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    if (resources == nullptr)
+        return;
+    ComputeProgramResources found;
+    for (const GpuTextureParameter& texture : reflected.GetTextureParams()) {
+        found.textures.push_back(ComputeResourceDesc{texture.nameID, texture.index, texture.dimension, 0});
+        found.samplers.push_back(ComputeResourceDesc{texture.nameID, texture.samplerIndex, 0, 0});
+    }
+    for (const GpuTextureParameter& image : reflected.GetImageParams())
+        found.images.push_back(ComputeResourceDesc{image.nameID, image.index, image.dimension, 0});
+    for (const GpuBufferParameter& buffer : reflected.GetBufferParams())
+        found.buffers.push_back(
+            ComputeResourceDesc{buffer.nameID, buffer.index, buffer.counterIndex, buffer.counterOffset});
+    ResolveList(resources->textures, found.textures, alreadyResolved);
+    ResolveList(resources->samplers, found.samplers, alreadyResolved);
+    ResolveList(resources->images, found.images, alreadyResolved);
+    ResolveList(resources->buffers, found.buffers, alreadyResolved);
 }
 
 void GfxDeviceGLES::CreateComputeConstantBuffers(int count, const uint32_t* sizes, ConstantBufferHandle* handles)

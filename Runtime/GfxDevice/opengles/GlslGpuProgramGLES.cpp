@@ -111,7 +111,7 @@ int ChannelOfName(const char* name)
 
 struct UniformShape
 {
-    int kind; // 0 value, 1 matrix, 2 sampler, -1 other
+    int kind; // 0 value, 1 matrix, 2 sampler, 3 image, -1 other
     int valueType;
     int rows;
     int columns;
@@ -177,6 +177,22 @@ UniformShape ShapeOf(GLenum type)
     case GL_INT_SAMPLER_2D_ARRAY:
     case GL_UNSIGNED_INT_SAMPLER_2D_ARRAY:
         return {2, 0, 0, 0, 5};
+    case GL_IMAGE_2D:
+    case GL_INT_IMAGE_2D:
+    case GL_UNSIGNED_INT_IMAGE_2D:
+        return {3, 0, 0, 0, 2};
+    case GL_IMAGE_3D:
+    case GL_INT_IMAGE_3D:
+    case GL_UNSIGNED_INT_IMAGE_3D:
+        return {3, 0, 0, 0, 3};
+    case GL_IMAGE_CUBE:
+    case GL_INT_IMAGE_CUBE:
+    case GL_UNSIGNED_INT_IMAGE_CUBE:
+        return {3, 0, 0, 0, 4};
+    case GL_IMAGE_2D_ARRAY:
+    case GL_INT_IMAGE_2D_ARRAY:
+    case GL_UNSIGNED_INT_IMAGE_2D_ARRAY:
+        return {3, 0, 0, 0, 5};
     default:
         return {-1, 0, 0, 0, 0};
     }
@@ -440,9 +456,8 @@ void GlslGpuProgramGLES::BindVertexAttributes(const std::string& vertexText, Gpu
     }
 }
 
-void GlslGpuProgramGLES::Reflect(GpuProgramParameters& parameters)
+void ReflectProgramGLES(GLESApi& api, GLESName program, GpuProgramParameters& parameters, int32_t* builtinBlocks)
 {
-    GLESApi& api = *m_Api;
     const GraphicsCaps& caps = GetGraphicsCapabilities();
     const bool uniformBuffers = caps.gles.hasUniformBuffers && api.gl.glGetActiveUniformBlockiv != nullptr;
     char name[kMaxNameLength + 1];
@@ -450,15 +465,15 @@ void GlslGpuProgramGLES::Reflect(GpuProgramParameters& parameters)
     if (uniformBuffers) {
         parameters.ClearConstantBuffers();
         GLint blocks = 0;
-        api.gl.glGetProgramiv(m_Program, GL_ACTIVE_UNIFORM_BLOCKS, &blocks);
+        api.gl.glGetProgramiv(program, GL_ACTIVE_UNIFORM_BLOCKS, &blocks);
         for (GLint i = 0; i < blocks; ++i) {
             GLsizei length = 0;
             name[0] = '\0';
-            api.gl.glGetActiveUniformBlockName(m_Program, static_cast<GLuint>(i), kMaxNameLength, &length, name);
+            api.gl.glGetActiveUniformBlockName(program, static_cast<GLuint>(i), kMaxNameLength, &length, name);
             GLint size = 0;
-            api.gl.glGetActiveUniformBlockiv(m_Program, static_cast<GLuint>(i), GL_UNIFORM_BLOCK_DATA_SIZE, &size);
+            api.gl.glGetActiveUniformBlockiv(program, static_cast<GLuint>(i), GL_UNIFORM_BLOCK_DATA_SIZE, &size);
             parameters.AddConstantBuffer(name, size, i);
-            api.gl.glUniformBlockBinding(m_Program, static_cast<GLuint>(i), static_cast<GLuint>(i));
+            api.gl.glUniformBlockBinding(program, static_cast<GLuint>(i), static_cast<GLuint>(i));
         }
     }
 
@@ -475,35 +490,35 @@ void GlslGpuProgramGLES::Reflect(GpuProgramParameters& parameters)
     std::vector<Counter> counters;
     if (compute) {
         GLint buffers = 0;
-        api.gl.glGetProgramInterfaceiv(m_Program, GL_ATOMIC_COUNTER_BUFFER, GL_ACTIVE_RESOURCES, &buffers);
+        api.gl.glGetProgramInterfaceiv(program, GL_ATOMIC_COUNTER_BUFFER, GL_ACTIVE_RESOURCES, &buffers);
         for (GLint i = 0; i < buffers; ++i) {
             const GLenum property = GL_BUFFER_BINDING;
             GLint binding = -1;
-            api.gl.glGetProgramResourceiv(m_Program, GL_ATOMIC_COUNTER_BUFFER, static_cast<GLuint>(i), 1, &property, 1,
+            api.gl.glGetProgramResourceiv(program, GL_ATOMIC_COUNTER_BUFFER, static_cast<GLuint>(i), 1, &property, 1,
                                           nullptr, &binding);
             counterBindings.push_back(binding);
         }
     }
 
     GLint uniforms = 0;
-    api.gl.glGetProgramiv(m_Program, GL_ACTIVE_UNIFORMS, &uniforms);
+    api.gl.glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &uniforms);
     int nextUnit = 0;
     for (GLint i = 0; i < uniforms; ++i) {
         GLsizei length = 0;
         GLint arraySize = 0;
         GLenum type = 0;
         name[0] = '\0';
-        api.gl.glGetActiveUniform(m_Program, static_cast<GLuint>(i), kMaxNameLength, &length, &arraySize, &type, name);
+        api.gl.glGetActiveUniform(program, static_cast<GLuint>(i), kMaxNameLength, &length, &arraySize, &type, name);
         name[std::min(std::max(length, 0), kMaxNameLength)] = '\0';
         if (std::strncmp(name, "gl_", 3) == 0)
             continue;
-        GLint location = api.gl.glGetUniformLocation(m_Program, name);
+        GLint location = api.gl.glGetUniformLocation(program, name);
         int block = -1;
         if (location == -1 && uniformBuffers) {
             const GLuint index = static_cast<GLuint>(i);
             GLint offset = -1, blockIndex = -1;
-            api.gl.glGetActiveUniformsiv(m_Program, 1, &index, GL_UNIFORM_OFFSET, &offset);
-            api.gl.glGetActiveUniformsiv(m_Program, 1, &index, GL_UNIFORM_BLOCK_INDEX, &blockIndex);
+            api.gl.glGetActiveUniformsiv(program, 1, &index, GL_UNIFORM_OFFSET, &offset);
+            api.gl.glGetActiveUniformsiv(program, 1, &index, GL_UNIFORM_BLOCK_INDEX, &blockIndex);
             location = offset;
             block = blockIndex;
         }
@@ -513,9 +528,8 @@ void GlslGpuProgramGLES::Reflect(GpuProgramParameters& parameters)
             if (compute && nameLength > 8 && std::strcmp(name + nameLength - 8, "_counter") == 0) {
                 const GLuint index = static_cast<GLuint>(i);
                 GLint bufferIndex = -1, offset = 0;
-                api.gl.glGetActiveUniformsiv(m_Program, 1, &index, GL_UNIFORM_ATOMIC_COUNTER_BUFFER_INDEX,
-                                             &bufferIndex);
-                api.gl.glGetActiveUniformsiv(m_Program, 1, &index, GL_UNIFORM_OFFSET, &offset);
+                api.gl.glGetActiveUniformsiv(program, 1, &index, GL_UNIFORM_ATOMIC_COUNTER_BUFFER_INDEX, &bufferIndex);
+                api.gl.glGetActiveUniformsiv(program, 1, &index, GL_UNIFORM_OFFSET, &offset);
                 const GLint binding = bufferIndex >= 0 && static_cast<size_t>(bufferIndex) < counterBindings.size()
                                           ? counterBindings[static_cast<size_t>(bufferIndex)]
                                           : -1;
@@ -567,7 +581,8 @@ void GlslGpuProgramGLES::Reflect(GpuProgramParameters& parameters)
             int32_t slot = -1;
             if (FindBuiltinInstanceMatrixParam(uniformName.c_str(), &slot) && slot >= 0 &&
                 slot < kGpuBuiltinMatrixSlotCount)
-                m_BuiltinBlocks[slot] = block;
+                if (builtinBlocks != nullptr)
+                    builtinBlocks[slot] = block;
         }
             parameters.AddMatrixParam(uniformName.c_str(), location, shape.rows, shape.columns, parameterArraySize,
                                       shape.valueType, block, matrixFlags);
@@ -577,6 +592,13 @@ void GlslGpuProgramGLES::Reflect(GpuProgramParameters& parameters)
             parameters.AddTextureParam(uniformName.c_str(), nextUnit, nextUnit, shape.dimension);
             ++nextUnit;
             break;
+        case 3: {
+            // The image unit is the shader's own (its binding layout).
+            GLint unit = -1;
+            api.gl.glGetUniformiv(program, location, &unit);
+            parameters.AddImageParam(uniformName.c_str(), unit, shape.dimension);
+            break;
+        }
         default:
             break;
         }
@@ -584,15 +606,15 @@ void GlslGpuProgramGLES::Reflect(GpuProgramParameters& parameters)
     // Storage blocks, each with the counter of the same name when there is one.
     if (compute) {
         GLint blocks = 0;
-        api.gl.glGetProgramInterfaceiv(m_Program, GL_SHADER_STORAGE_BLOCK, GL_ACTIVE_RESOURCES, &blocks);
+        api.gl.glGetProgramInterfaceiv(program, GL_SHADER_STORAGE_BLOCK, GL_ACTIVE_RESOURCES, &blocks);
         for (GLint i = 0; i < blocks; ++i) {
             GLsizei length = 0;
             name[0] = '\0';
-            api.gl.glGetProgramResourceName(m_Program, GL_SHADER_STORAGE_BLOCK, static_cast<GLuint>(i), kMaxNameLength,
+            api.gl.glGetProgramResourceName(program, GL_SHADER_STORAGE_BLOCK, static_cast<GLuint>(i), kMaxNameLength,
                                             &length, name);
             const GLenum property = GL_BUFFER_BINDING;
             GLint binding = -1;
-            api.gl.glGetProgramResourceiv(m_Program, GL_SHADER_STORAGE_BLOCK, static_cast<GLuint>(i), 1, &property, 1,
+            api.gl.glGetProgramResourceiv(program, GL_SHADER_STORAGE_BLOCK, static_cast<GLuint>(i), 1, &property, 1,
                                           nullptr, &binding);
             GLint counterBinding = -1, counterOffset = 0;
             for (Counter& counter : counters) {
@@ -613,13 +635,16 @@ void GlslGpuProgramGLES::Reflect(GpuProgramParameters& parameters)
     parameters.ComputeValuesSize();
 }
 
+void GlslGpuProgramGLES::Reflect(GpuProgramParameters& parameters)
+{
+    ReflectProgramGLES(*m_Api, m_Program, parameters, m_BuiltinBlocks);
+}
+
 const uint8_t* GlslGpuProgramGLES::ApplyRecords(const GpuValueParameterArray& values, const uint8_t* position,
                                                 const uint8_t* end, ConstantBuffersGLES* constantBuffers,
                                                 int bufferIndex, bool plain)
 {
     GLESFunctionTable& gl = m_Api->gl;
-    float scratch[4 * 1024];
-    GLint integers[4 * 1024];
     while (position != nullptr && position + 4 <= end) {
         uint32_t word;
         std::memcpy(&word, position, 4);
@@ -633,7 +658,7 @@ const uint8_t* GlslGpuProgramGLES::ApplyRecords(const GpuValueParameterArray& va
         const GpuValueParameter& value = values[index];
         const bool matrix = (value.flags & kGpuValueMatrix) != 0;
         const size_t elementSize = matrix ? 64 : (value.columns == 1 ? 4 : 16);
-        if (position + elementSize * static_cast<size_t>(count) > end || count > 1023)
+        if (position + elementSize * static_cast<size_t>(count) > end)
             return nullptr;
         const float* data = reinterpret_cast<const float*>(position);
         position += elementSize * static_cast<size_t>(count);
@@ -674,10 +699,13 @@ const uint8_t* GlslGpuProgramGLES::ApplyRecords(const GpuValueParameterArray& va
             continue;
         }
 
+        // The scratch holds a whole record, however large the array GL accepted.
         const int32_t cacheOffset = m_ValueOffsets[index];
         if (matrix) {
             const int n = count;
             if (value.rows == 3 && value.columns == 3) {
+                m_Scratch.resize_uninitialized(static_cast<size_t>(n) * 9);
+                float* scratch = m_Scratch.data();
                 for (int e = 0; e < n; ++e)
                     ReduceToMatrix3(data + e * 16, scratch + e * 9);
                 if (value.flags & kGpuValueMatrixAsVectors)
@@ -696,11 +724,15 @@ const uint8_t* GlslGpuProgramGLES::ApplyRecords(const GpuValueParameterArray& va
         if (columns < 1 || columns > 4)
             continue;
         const int total = columns * count;
+        m_Scratch.resize_uninitialized(static_cast<size_t>(total));
+        float* scratch = m_Scratch.data();
         for (int e = 0; e < count; ++e)
             std::memcpy(scratch + e * columns, data + e * (elementSize / 4), static_cast<size_t>(columns) * 4);
         if (Unchanged(m_Values, cacheOffset, scratch, total))
             continue;
         if (integer) {
+            m_IntegerScratch.resize_uninitialized(static_cast<size_t>(total));
+            GLint* integers = m_IntegerScratch.data();
             ToIntegers(scratch, total, integers);
             switch (columns) {
             case 1:

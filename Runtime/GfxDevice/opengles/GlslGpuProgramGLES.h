@@ -47,6 +47,9 @@ private:
 
     dynamic_array<int32_t> m_ValueOffsets{kMemLabelShader};
     dynamic_array<uint32_t> m_Values{kMemLabelShader};
+    // One record's values on their way to GL (reduced matrices, packed vectors).
+    dynamic_array<float> m_Scratch{kMemLabelShader};
+    dynamic_array<GLint> m_IntegerScratch{kMemLabelShader};
     GLESName m_Shaders[6] = {0, 0, 0, 0, 0, 0};
     bool m_StagePresent[6] = {false, false, false, false, false, false};
     GLESName m_Program = 0;
@@ -55,6 +58,11 @@ private:
     int32_t m_BuiltinBlocks[kGpuBuiltinMatrixSlotCount] = {-1, -1, -1, -1, -1, -1};
     GLESApi* m_Api = nullptr;
 };
+
+// Fills parameters from a linked program made current: uniform blocks, uniforms, samplers
+// (each given the next texture unit), images, storage blocks and atomic counters. The
+// constant buffer holding each built-in matrix slot goes to builtinBlocks (may be null).
+void ReflectProgramGLES(GLESApi& api, GLESName program, GpuProgramParameters& parameters, int32_t* builtinBlocks);
 
 // Text adaptation steps, applied to each stage before compiling.
 // The text with line inserted after its leading version and extension lines.

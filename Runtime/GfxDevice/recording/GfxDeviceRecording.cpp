@@ -130,9 +130,13 @@ void Append(std::string& text, const ThreadSharedObject&)
 {
     text += "shared";
 }
-void Append(std::string& text, const ImageReference&)
+void Append(std::string& text, const ImageView&)
 {
     text += "image";
+}
+void Append(std::string& text, const JobGroupHandle& fence)
+{
+    text += fence.IsEmpty() ? "no fence" : "fence";
 }
 void Append(std::string& text, const GfxDeviceStats&)
 {

@@ -144,7 +144,7 @@ TEST_F(GLESBuffersOnMesa, UsagesWithoutATargetNeverReachGL)
     ConsoleCapture console;
     DataBufferGLES* buffer = Pool().AcquireBuffer(64, 11, true);
     ASSERT_EQ(1u, console.Lines().size());
-    EXPECT_EQ("ERROR: Invalid DataBufferGLES usage: 11\n", console.Lines()[0]);
+    EXPECT_EQ("ERROR: Invalid DataBufferGLES usage: 11", console.Lines()[0]) << "the text has no line break";
     EXPECT_EQ(static_cast<uint32_t>(GL_DYNAMIC_DRAW), buffer->GetGLUsage());
     const uint8_t bytes[64] = {};
     buffer->Update(0, 64, bytes);
@@ -292,6 +292,38 @@ TEST_F(GLESBuffersOnMesa, WithoutMappingTheShadowUploadsOnlyTheWrittenRange)
             EXPECT_EQ(i >= 64 && i < 80 ? i - 64 : 0xAA, after[static_cast<size_t>(i)]) << "byte " << i;
         EXPECT_EQ(mode != 0, buffer->HasShadow()) << "only a static buffer drops its shadow";
         DeleteBufferGLES(buffer);
+    }
+}
+
+// A write may reach past the buffer's contents: the storage grows to hold it, with mapping
+// and through the shadow alike, and every byte written arrives in GL.
+TEST_F(GLESBuffersOnMesa, AWritePastTheEndArrivesWhole)
+{
+    Start(kGLContextES30);
+    const bool canMap = GetGraphicsCapabilities().gles.hasMapBufferRange;
+    ASSERT_TRUE(canMap);
+    GfxBufferListNode list;
+    for (bool mapping : {false, true}) {
+        GetGraphicsCapabilities().gles.hasMapBufferRange = mapping;
+        for (int mode : {0, 1, 2}) {
+            if (mapping && mode == 0)
+                continue; // a static buffer is never mapped
+            SCOPED_TRACE(testing::Message() << "mapping " << mapping << ", mode " << mode);
+            VertexBufferGLES* buffer = CreateVertexBufferGLES(list);
+            const std::vector<uint8_t> small(16, 0xAA);
+            buffer->Update(mode, 0, small.size(), small.data());
+            uint8_t* write = static_cast<uint8_t*>(buffer->BeginWrite(0, 64));
+            ASSERT_NE(nullptr, write);
+            for (int i = 0; i < 64; ++i)
+                write[i] = static_cast<uint8_t>(i + 1);
+            buffer->EndWrite(64);
+            const std::vector<uint8_t> bytes = Contents(*buffer->GetDataBuffer());
+            ASSERT_GE(bytes.size(), 64u);
+            for (int i = 0; i < 64; ++i)
+                EXPECT_EQ(i + 1, bytes[static_cast<size_t>(i)]) << "byte " << i;
+            DeleteBufferGLES(buffer);
+        }
+        EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), m_Api.gl.glGetError());
     }
 }
 

@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/ComputeProgramResources.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/TransformFeedbackSkinningGLES.h"
 #include "Runtime/GfxDevice/opengles/tests/GLESDeviceFixture.h"
 #include "Runtime/foundation/log/testing/LogCapture.h"
+#include "Runtime/shaders/FastPropertyName.h"
 
 namespace {
 
@@ -183,6 +185,74 @@ TEST_F(GLESComputeOnMesa, CountersMoveWithTheirSlot)
     m_Device->DestroyComputeProgram(increment);
     for (ComputeBufferID id : {first, second, unbound, destination})
         m_Device->DestroyComputeBuffer(id);
+}
+
+const char kResourceKernel[] = R"(#version 310 es
+layout(local_size_x = 8, local_size_y = 4, local_size_z = 2) in;
+uniform float _Scale;
+layout(std140, binding = 0) uniform VorlaKernelBlock { vec4 _Offset; };
+uniform highp sampler2D _Source;
+layout(binding = 2, rgba8) uniform writeonly highp image2D _Target;
+layout(std430, binding = 3) buffer _Items { uint items[]; };
+layout(binding = 0, offset = 4) uniform atomic_uint _Items_counter;
+void main()
+{
+    uint at = atomicCounterIncrement(_Items_counter);
+    items[at] = uint(_Scale);
+    imageStore(_Target, ivec2(gl_GlobalInvocationID.xy), texture(_Source, vec2(0.5)) + _Offset);
+}
+)";
+
+int32_t Id(const char* name)
+{
+    return FastPropertyName(name).GetIndex();
+}
+
+TEST_F(GLESComputeOnMesa, ResolvingAKernelListsWhatItUses)
+{
+    StartCompute();
+    ComputeProgramHandle program = Program(kResourceKernel);
+    ASSERT_NE(nullptr, program);
+    ComputeKernelDesc kernel;
+    ComputeConstantBufferDescs blocks(kMemLabelDynamicArray);
+    ComputeProgramResources resources;
+    resources.images.push_back(ComputeResourceDesc{Id("_Stale"), 7, 0, 0}); // emptied first
+    m_Device->ResolveComputeProgramResources(program, &kernel, &blocks, &resources, false);
+    EXPECT_EQ(8, kernel.threadGroupSize[0]);
+    EXPECT_EQ(4, kernel.threadGroupSize[1]);
+    EXPECT_EQ(2, kernel.threadGroupSize[2]);
+    ASSERT_EQ(1u, kernel.uniforms.size());
+    EXPECT_EQ(Id("_Scale"), kernel.uniforms[0].nameID);
+    ASSERT_EQ(1u, blocks.size());
+    EXPECT_EQ(Id("VorlaKernelBlock"), blocks[0].nameID);
+    EXPECT_EQ(16, blocks[0].byteSize);
+    ASSERT_EQ(1u, blocks[0].members.size());
+    EXPECT_EQ(Id("_Offset"), blocks[0].members[0].nameID);
+    ASSERT_EQ(1u, resources.textures.size());
+    EXPECT_EQ(Id("_Source"), resources.textures[0].nameID);
+    EXPECT_EQ(2, resources.textures[0].value1) << "2D";
+    ASSERT_EQ(1u, resources.samplers.size());
+    ASSERT_EQ(1u, resources.images.size());
+    EXPECT_EQ(Id("_Target"), resources.images[0].nameID);
+    EXPECT_EQ(2, resources.images[0].bindPoint);
+    ASSERT_EQ(1u, resources.buffers.size());
+    EXPECT_EQ(Id("_Items"), resources.buffers[0].nameID);
+    EXPECT_EQ(3, resources.buffers[0].bindPoint);
+    EXPECT_EQ(0, resources.buffers[0].value1) << "counter binding";
+    EXPECT_EQ(4, resources.buffers[0].value2) << "counter offset";
+
+    // Resolved again: the entries keep their place and values, the binding points come back.
+    resources.buffers.push_back(ComputeResourceDesc{Id("_Unknown"), 9, 1, 2});
+    resources.images[0].bindPoint = 5;
+    resources.images[0].value2 = 77;
+    m_Device->ResolveComputeProgramResources(program, &kernel, &blocks, &resources, true);
+    ASSERT_EQ(2u, resources.buffers.size());
+    EXPECT_EQ(3, resources.buffers[0].bindPoint);
+    EXPECT_EQ(9, resources.buffers[1].bindPoint) << "not in the program: left as it was";
+    EXPECT_EQ(2, resources.images[0].bindPoint);
+    EXPECT_EQ(77, resources.images[0].value2);
+    m_Device->DestroyComputeProgram(program);
+    EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), m_Device->GetApi().gl.glGetError());
 }
 
 TEST_F(GLESComputeOnMesa, WithoutComputeNothingIsMade)

@@ -12,6 +12,11 @@
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/tests/GLESDeviceFixture.h"
 #include "Runtime/foundation/log/testing/LogCapture.h"
+#include "Runtime/objects/BaseObject.h"
+#include "Runtime/shaders/FastPropertyName.h"
+#include "Runtime/shaders/ShaderPropertySheet.h"
+#include "Runtime/textures/ImageView.h"
+#include "Runtime/textures/Texture2D.h"
 #include "Runtime/textures/TextureFormat.h"
 
 namespace {
@@ -54,10 +59,10 @@ struct DeviceProgram
         if (output.parameters != nullptr)
             VorlaDelete(output.parameters, kMemLabelShader);
     }
-    void Bind()
+    void Bind(const ShaderPropertySheet* material = nullptr)
     {
         values.clear();
-        output.parameters->PrepareValues(nullptr, nullptr, &device.GetBuiltinParamValues(), values);
+        output.parameters->PrepareValues(material, nullptr, &device.GetBuiltinParamValues(), values);
         GpuProgram* programs[kShaderStageCount] = {program};
         GfxStageParameters parameters[kShaderStageCount];
         parameters[kShaderStageVertex].parameters = output.parameters;
@@ -477,6 +482,225 @@ TEST_F(GLESDrawOnMesa, UnsampledFormatsUploadNothing)
     EXPECT_EQ(1u, log.messages.size());
     EXPECT_EQ(0, GL_CALLS(glTexStorage2D) + GL_CALLS(glTexImage2D) + GL_CALLS(glTexSubImage2D));
     m_Device->DeleteTexture(texture);
+}
+
+// Large uniform arrays: each program checks every element against its pattern and samples
+// _MainTex afterwards; green means every value arrived, blue the texture that follows them.
+const char kBonesProgram[] = R"(#version 300 es
+#ifdef VERTEX
+in highp vec3 in_POSITION0;
+void main() { gl_Position = vec4(in_POSITION0, 1.0); }
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform mat3 _Bones[1000];
+uniform sampler2D _MainTex;
+out lowp vec4 color;
+void main() {
+    bool ok = true;
+    for (int i = 0; i < 1000; ++i) {
+        float f = float(i);
+        ok = ok && _Bones[i][0][0] == f && _Bones[i][1][2] == -f && _Bones[i][2][2] == f + 0.5;
+    }
+    color = vec4(ok ? 0.0 : 1.0, ok ? 1.0 : 0.0, texture(_MainTex, vec2(0.5)).b, 1.0);
+}
+#endif
+)";
+
+// A vector array of count elements checked against (i, 2i, -i, 1); a property holds at most
+// 1023 elements, so the rest of the array arrives as zeros.
+std::string VectorArrayProgram(const char* declaration, const char* name, int count)
+{
+    const std::string n = std::to_string(count);
+    return std::string(R"(#version 300 es
+#ifdef VERTEX
+in highp vec3 in_POSITION0;
+void main() { gl_Position = vec4(in_POSITION0, 1.0); }
+#endif
+#ifdef FRAGMENT
+precision highp float;
+)") + declaration +
+           R"(
+uniform sampler2D _MainTex;
+out lowp vec4 color;
+void main() {
+    bool ok = true;
+    for (int i = 0; i < )" +
+           n + R"(; ++i) {
+        float f = float(i);
+        vec4 expected = i < 1023 ? vec4(f, 2.0 * f, -f, 1.0) : vec4(0.0);
+        ok = ok && )" +
+           name + R"([i] == expected;
+    }
+    color = vec4(ok ? 0.0 : 1.0, ok ? 1.0 : 0.0, texture(_MainTex, vec2(0.5)).b, 1.0);
+}
+#endif
+)";
+}
+
+TEST_F(GLESDrawOnMesa, LargeUniformArraysArriveWholeAndTheTextureAfterThemIsBound)
+{
+    Start();
+    GLint blockSize = 0;
+    m_Device->GetApi().gl.glGetIntegerv(GL_MAX_UNIFORM_BLOCK_SIZE, &blockSize);
+    ASSERT_GE(blockSize, 65536);
+    const uint8_t blue[4] = {0, 0, 255, 255}, black[4] = {0, 0, 0, 255};
+    const TextureID texture = m_Device->AllocateTextureID(), other = m_Device->AllocateTextureID();
+    m_Device->UploadTexture2D(texture, 2, blue, 4, 1, 1, kTexFormatRGBA32, 1, 0, 0, 0);
+    m_Device->UploadTexture2D(other, 2, black, 4, 1, 1, kTexFormatRGBA32, 1, 0, 0, 0);
+
+    std::vector<Matrix4x4f> bones(1000);
+    for (int i = 0; i < 1000; ++i) {
+        bones[i].SetIdentity();
+        bones[i].Get(0, 0) = static_cast<float>(i);
+        bones[i].Get(2, 1) = -static_cast<float>(i); // column 1, row 2
+        bones[i].Get(2, 2) = static_cast<float>(i) + 0.5f;
+    }
+    std::vector<Vector4f> vectors(1023);
+    for (int i = 0; i < 1023; ++i)
+        vectors[i] = Vector4f(static_cast<float>(i), 2.0f * i, -static_cast<float>(i), 1.0f);
+    ShaderPropertySheet sheet;
+    sheet.SetArray(FastPropertyName("_Bones").GetIndex(), kShaderPropMatrix, bones.data(), sizeof(Matrix4x4f), 1000);
+    sheet.SetArray(FastPropertyName("_Big").GetIndex(), kShaderPropVector, vectors.data(), sizeof(Vector4f), 1023);
+    sheet.SetArray(FastPropertyName("_Block").GetIndex(), kShaderPropVector, vectors.data(), sizeof(Vector4f), 1023);
+    sheet.SetTextureID(FastPropertyName("_MainTex").GetIndex(), texture, 2);
+
+    Geometry({-1, -1, 0, -1, 3, 0, 3, -1, 0});
+    const std::string texts[] = {
+        kBonesProgram,
+        VectorArrayProgram("uniform vec4 _Big[1100];", "_Big", 1100),
+        // A uniform block of 65,536 bytes, the most Mesa allows.
+        VectorArrayProgram("layout(std140) uniform VorlaLargestBlock { vec4 _Block[4096]; };", "_Block", 4096),
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(text.find("uniform "), 40));
+        DeviceProgram program(*m_Device, text.c_str());
+        ASSERT_TRUE(program.program != nullptr && program.program->IsSupported());
+        // Unit 0 holds another texture until the program's own is applied.
+        const GfxTextureBinding previous = {0, other, kGLESSamplerKindNone};
+        m_Device->SetTexture(kShaderStageFragment, 1, &previous);
+        m_Device->Clear(kGfxClearColor, ColorRGBA(0, 0, 0, 1), 1.0f, 0);
+        program.Bind(&sheet);
+        Draw(nullptr, {Range(kPrimitiveTriangles, 0, 3)});
+        EXPECT_TRUE(AllPixels(ReadAll(), 0, 255, 255, 255));
+        EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), m_Device->GetApi().gl.glGetError());
+    }
+    m_Device->DeleteTexture(texture);
+    m_Device->DeleteTexture(other);
+}
+
+TEST_F(GLESDrawOnMesa, SurfacesGLRefusesFailWithTheirBitAndAnError)
+{
+    Start();
+    const int largest = GetGraphicsCapabilities().maxRenderTextureSize;
+    ASSERT_LT(largest, 32768);
+    struct Case
+    {
+        const char* what;
+        bool color;
+        int width, height, format, slices, dimension;
+    } cases[] = {
+        {"colour too wide", true, 32768, 64, 0, 1, 2},
+        {"colour of no size", true, 0, 64, 0, 1, 2},
+        {"unknown colour format", true, 64, 64, 21, 1, 2},
+        {"colour format out of range", true, 64, 64, 99, 1, 2},
+        {"more slices than GL takes", true, 64, 64, 0, 1 << 20, 3},
+        {"depth too high", false, 64, 32768, 2, 1, 2},
+        {"unknown depth format", false, 64, 64, 7, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        RenderSurface* surface =
+            c.color ? m_Device->CreateRenderColorSurface(m_Device->AllocateTextureID(), c.width, c.height, 1, c.slices,
+                                                         c.dimension, c.format, 0)
+                    : m_Device->CreateRenderDepthSurface(m_Device->AllocateTextureID(), c.width, c.height, 1, 2,
+                                                         c.format, 0);
+        m_Surfaces.push_back(surface);
+        ASSERT_NE(nullptr, surface);
+        EXPECT_TRUE(surface->flags & kSurfaceCreateNeverUsed);
+        EXPECT_EQ(1u, log.messages.size());
+        EXPECT_EQ(nullptr, FindTextureGLES(surface->textureID)) << "no storage is left behind";
+        EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), m_Device->GetApi().gl.glGetError());
+    }
+    // The largest size the capabilities give is made, and draws.
+    LogCapture log;
+    RenderSurfaceGLES* edge = MakeColor(largest, 1);
+    EXPECT_FALSE(edge->flags & kSurfaceCreateNeverUsed);
+    RenderSurface* depth = m_Device->CreateRenderDepthSurface(m_Device->AllocateTextureID(), 64, 64, 1, 2, 2, 0);
+    m_Surfaces.push_back(depth);
+    EXPECT_FALSE(depth->flags & kSurfaceCreateNeverUsed);
+    EXPECT_TRUE(log.messages.empty());
+    m_Device->SetRenderTargets(Target(edge));
+    m_Device->Clear(kGfxClearColor, ColorRGBA(1, 0, 0, 1), 1.0f, 0);
+    uint8_t pixel[4] = {};
+    m_Device->ReadbackImage(largest - 1, 0, 1, 1, pixel);
+    EXPECT_EQ(255, pixel[0]);
+}
+
+TEST_F(GLESDrawOnMesa, AReadBackOfADrawnRenderTextureReturnsItsPixels)
+{
+    Start();
+    RenderSurfaceGLES* target = MakeColor(16, 8);
+    m_Device->SetRenderTargets(Target(target));
+    m_Device->Clear(kGfxClearColor, ColorRGBA(0, 0, 1, 1), 1.0f, 0);
+    DeviceProgram red(*m_Device, kRedProgram);
+    ASSERT_TRUE(red.program != nullptr && red.program->IsSupported());
+    Identity();
+    Geometry({-1, -1, 0, -1, 1, 0, 0, -1, 0}); // the lower-left quarter of the target
+    red.Bind();
+    Draw(nullptr, {Range(kPrimitiveTriangles, 0, 3)});
+
+    uint8_t pixels[16 * 8 * 4];
+    std::memset(pixels, 7, sizeof(pixels));
+    ImageView image(16, 8, 16 * 4, kTexFormatRGBA32, pixels);
+    ASSERT_TRUE(m_Device->ReadbackTexture(image, 0, 0, 16, 8, 0, 0));
+    EXPECT_EQ(0, std::memcmp(&pixels[(1 * 16 + 1) * 4], "\xFF\x00\x00\xFF", 4)) << "drawn";
+    EXPECT_EQ(0, std::memcmp(&pixels[(6 * 16 + 14) * 4], "\x00\x00\xFF\xFF", 4)) << "cleared";
+    uint8_t rgb[4 * 2 * 3];
+    ImageView narrow(4, 2, 4 * 3, kTexFormatRGB24, rgb);
+    ASSERT_TRUE(m_Device->ReadbackTexture(narrow, 0, 0, 4, 2, 0, 0)) << "converted on the way";
+    EXPECT_EQ(0, std::memcmp(rgb, "\xFF\x00\x00", 3));
+    ImageView compressed(4, 4, 8, kTexFormatDXT1, pixels);
+    EXPECT_FALSE(m_Device->ReadbackTexture(compressed, 0, 0, 4, 4, 0, 0));
+    EXPECT_EQ(1, m_Device->GetFramePresentMode()) << "an OpenGL ES device presents every frame";
+}
+
+// After a context reset every texture object goes up again from its CPU copy.
+TEST_F(GLESDrawOnMesa, ReloadingResourcesUploadsTextureObjectsAgain)
+{
+    Start();
+    Texture2D* texture =
+        static_cast<Texture2D*>(CreateObjectByClassID(Texture2D::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    ASSERT_NE(nullptr, texture);
+    texture->Reset();
+    ASSERT_TRUE(texture->InitTexture(2, 2, kTexFormatRGBA32, 0, 1, 1, 0));
+    ImageView image;
+    ASSERT_TRUE(texture->GetImage(image, 0, 0));
+    const uint8_t texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 9, 8, 7, 6};
+    for (int row = 0; row < 2; ++row)
+        std::memcpy(image.GetRowPtr(row), texels + row * 8, 8);
+    texture->Apply(false, false);
+    const TextureID id = texture->GetTextureID();
+    ASSERT_NE(nullptr, FindTextureGLES(id));
+    EXPECT_EQ(0, std::memcmp(ReadTexture(id, 2, 2).data(), texels, 16));
+
+    // The GL copy is lost (as a context reset loses it); the reload restores it.
+    const uint8_t zeros[16] = {};
+    GLESApi& api = m_Device->GetApi();
+    api.gl.glBindTexture(GL_TEXTURE_2D, FindTextureGLES(id)->name);
+    api.gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, zeros);
+    m_Device->InvalidateState();
+    ASSERT_EQ(0, std::memcmp(ReadTexture(id, 2, 2).data(), zeros, 16));
+    {
+        LogCapture log;
+        m_Device->ReloadResources();
+        EXPECT_TRUE(log.Contains("Cannot reload shaders on this platform"));
+    }
+    EXPECT_EQ(0, std::memcmp(ReadTexture(id, 2, 2).data(), texels, 16));
+    DestroySingleObject(texture);
+    EXPECT_EQ(nullptr, FindTextureGLES(id));
+    EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), api.gl.glGetError());
 }
 
 } // namespace

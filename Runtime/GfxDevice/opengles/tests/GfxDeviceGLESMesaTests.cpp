@@ -551,3 +551,61 @@ TEST_F(GLESDeviceOnMesa, TextureRecordsBarriersAndFramebufferReports)
 }
 
 } // namespace
+
+namespace {
+// The device's texture records live in the process-wide map; the device frees those still
+// there when it goes, before the map itself is destroyed.
+TEST_F(GLESDeviceOnMesa, TheDeviceFreesTheTextureRecordsLeftInTheMap)
+{
+    Start();
+    const uint8_t texel[4] = {1, 2, 3, 4};
+    for (int i = 0; i < 3; ++i)
+        m_Device->UploadTexture2D(m_Device->AllocateTextureID(), 2, texel, 4, 1, 1, kTexFormatRGBA32, 1, 0, 0, 0);
+    EXPECT_GE(TextureHandleMap::Size(), 3u);
+    for (RenderSurface*& surface : m_Surfaces)
+        m_Device->DestroyRenderSurface(surface);
+    m_Surfaces.clear();
+    DropDisplay();
+    SetGfxDevice(nullptr);
+    VorlaDelete(m_Device, kMemLabelGfxDevice);
+    m_Device = nullptr;
+    EXPECT_TRUE(IsTextureHandleMapCreated());
+    EXPECT_EQ(0u, TextureHandleMap::Size());
+}
+} // namespace
+
+namespace {
+// A framebuffer made for attachments that all carry the same label takes it too.
+TEST_F(GLESDeviceOnMesa, FramebuffersTakeTheLabelTheirAttachmentsShare)
+{
+    Start();
+    ASSERT_TRUE(GetGraphicsCapabilities().gles.hasDebugLabel);
+    RenderSurfaceGLES* color = MakeColor(16, 16);
+    RenderSurfaceGLES* other = MakeColor(16, 16);
+    RenderSurface* depth = m_Device->CreateRenderDepthSurface(0, 16, 16, 1, 2, 2, 0); // a renderbuffer
+    m_Surfaces.push_back(depth);
+    m_Device->SetRenderSurfaceName(color, "Vorla/Target");
+    m_Device->SetRenderSurfaceName(depth, "Vorla/Target");
+    m_Device->SetRenderSurfaceName(other, "Vorla/Other");
+    struct Case
+    {
+        RenderSurface* color;
+        RenderSurface* depth;
+        const char* label;
+    } cases[] = {
+        {color, depth, "Vorla/Target"},
+        {color, nullptr, "Vorla/Target"},
+        {other, depth, ""}, // the labels differ
+        {other, nullptr, "Vorla/Other"},
+    };
+    for (const Case& c : cases) {
+        m_Device->SetRenderTargets(Target(c.color, c.depth));
+        m_Device->GetFramebuffer().ApplyPending();
+        char label[160] = {};
+        int length = 0;
+        m_Device->GetApi().GetObjectLabel(10, m_Device->GetCurrentFramebufferName(), sizeof(label), &length, label);
+        EXPECT_STREQ(c.label, label);
+    }
+    EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), m_Device->GetApi().gl.glGetError());
+}
+} // namespace

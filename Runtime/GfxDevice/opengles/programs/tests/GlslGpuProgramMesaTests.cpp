@@ -366,6 +366,48 @@ TEST_F(GlslProgramOnMesa, StorageBlocksPairWithTheirCounters)
 } // namespace
 
 namespace {
+const char kImageProgram[] = R"(#version 310 es
+#ifdef VERTEX
+void main() { gl_Position = vec4(0.0, 0.0, 0.0, 1.0); }
+#endif
+#ifdef FRAGMENT
+precision highp float;
+layout(binding = 3, rgba8) uniform writeonly highp image2D _Output;
+layout(binding = 1, r32i) uniform readonly highp iimage2DArray _Layers;
+out vec4 color;
+void main()
+{
+    ivec4 v = imageLoad(_Layers, ivec3(0, 0, 1));
+    imageStore(_Output, ivec2(0, 0), vec4(v));
+    color = vec4(1.0);
+}
+#endif
+)";
+
+// Images keep the units their layout names; they are not texture units.
+TEST_F(GlslProgramOnMesa, ImagesAreReflectedWithTheirUnits)
+{
+    StartAt(kGLContextES31);
+    if (!GetGraphicsCapabilities().hasComputeShaders)
+        GTEST_SKIP() << "no images on this driver";
+    BuiltProgram built(kImageProgram);
+    ASSERT_NE(built.program, nullptr);
+    ASSERT_TRUE(built.program->IsSupported());
+    const GpuProgramParameters& parameters = *built.output.parameters;
+    EXPECT_TRUE(parameters.GetTextureParams().empty());
+    const dynamic_array<GpuTextureParameter>& images = parameters.GetImageParams();
+    ASSERT_EQ(images.size(), 2u);
+    for (const GpuTextureParameter& image : images) {
+        const bool output = image.nameID == Id("_Output");
+        EXPECT_TRUE(output || image.nameID == Id("_Layers"));
+        EXPECT_EQ(image.index, output ? 3 : 1);
+        EXPECT_EQ(image.dimension, output ? 2 : 5);
+        EXPECT_EQ(image.samplerIndex, -1);
+    }
+}
+} // namespace
+
+namespace {
 // The fragment stage calls textureCubeLodEXT, which this driver lacks; its own
 // textureCubeLod stands in once the call is renamed.
 const char kCubeLodProgram[] = R"(#version 100

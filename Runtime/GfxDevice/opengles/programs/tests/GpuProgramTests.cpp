@@ -196,6 +196,64 @@ TEST(GpuProgramParameters, PackingPadsAndCutsArraysWithinTheReservedSize)
     dynamic_array<uint8_t> again(kMemLabelTempAlloc);
     parameters.PrepareValues(nullptr, &sheet, &builtins, again);
     EXPECT_EQ(again.size(), packed.size());
+
+    // The same values pre-baked pack the same bytes; the usage record notes each value read.
+    uint8_t data[112] = {};
+    std::memcpy(data, five, sizeof(five));
+    const float nine = 9.0f;
+    std::memcpy(data + 20, &nine, 4);
+    const Vector4f vector(1, 2, 3, 4);
+    std::memcpy(data + 24, &vector, 16);
+    std::memcpy(data + 40, matrix.m_Data, 64);
+    const TextureID texture = 33;
+    std::memcpy(data + 104, &texture, 4);
+    const int32_t floatIds[3] = {three, one, FastPropertyName("_PackMissing").GetIndex()};
+    const uint32_t floatDescriptors[3] = {0u | (5u << 20), 20u, 104u | (3u << 20)}; // the last reaches past the data
+    const int32_t vectorIds[1] = {FastPropertyName("_PackVector").GetIndex()};
+    const uint32_t vectorDescriptors[1] = {24u};
+    const int32_t matrixIds[1] = {FastPropertyName("_PackMatrix").GetIndex()};
+    const uint32_t matrixDescriptors[1] = {40u};
+    const int32_t textureIds[1] = {FastPropertyName("_PackTex").GetIndex()};
+    const uint32_t textureDescriptors[1] = {104u};
+    GpuBakedValues baked;
+    baked.kinds[kGpuValueKindFloat] = {floatIds, floatDescriptors, 3};
+    baked.kinds[kGpuValueKindVector] = {vectorIds, vectorDescriptors, 1};
+    baked.kinds[kGpuValueKindMatrix] = {matrixIds, matrixDescriptors, 1};
+    baked.kinds[kGpuValueKindTexture] = {textureIds, textureDescriptors, 1};
+    baked.values = data;
+    baked.valuesSize = sizeof(data);
+    dynamic_array<uint8_t> fromBlock(kMemLabelTempAlloc);
+    GpuValueUsage usage;
+    parameters.PrepareValues(baked, &builtins, fromBlock, &usage);
+    ASSERT_EQ(fromBlock.size(), packed.size());
+    EXPECT_EQ(0, std::memcmp(fromBlock.data(), packed.data(), packed.size()));
+
+    const dynamic_array<GpuValueUse>& floats = usage.lists[kGpuValueKindFloat];
+    ASSERT_EQ(floats.size(), 2u) << "the missing float is not noted";
+    EXPECT_EQ(floats[0].propertyID, three);
+    EXPECT_EQ(floats[0].location, 4);
+    EXPECT_EQ(floats[0].count, 5);
+    EXPECT_EQ(floats[0].data, data);
+    EXPECT_EQ(floats[1].count, 1) << "a count of 0 means one element";
+    const dynamic_array<GpuValueUse>& vectors = usage.lists[kGpuValueKindVector];
+    ASSERT_EQ(vectors.size(), 3u); // the plain vector, the built-in one, the block member
+    EXPECT_EQ(vectors[0].location, 6);
+    EXPECT_EQ(vectors[1].location, 9);
+    EXPECT_EQ(vectors[1].data, &builtins.GetVectorParam(kShaderVecSHAr).x);
+    EXPECT_EQ(vectors[2].location, -1) << "inside a constant buffer";
+    ASSERT_EQ(usage.lists[kGpuValueKindMatrix].size(), 2u);
+    const dynamic_array<GpuValueUse>& textures = usage.lists[kGpuValueKindTexture];
+    ASSERT_EQ(textures.size(), 2u);
+    EXPECT_EQ(textures[0].location, 0);
+    EXPECT_EQ(textures[1].location, 2); // the built-in default
+    EXPECT_TRUE(usage.lists[kGpuValueKindBuffer].empty());
+
+    // The sheet form notes the same values.
+    GpuValueUsage fromSheet;
+    packed.clear();
+    parameters.PrepareValues(&sheet, nullptr, &builtins, packed, &fromSheet);
+    for (int kind = 0; kind < kGpuValueKindCount; ++kind)
+        EXPECT_EQ(fromSheet.lists[kind].size(), usage.lists[kind].size()) << "kind " << kind;
 }
 
 TEST(GpuProgramParameters, ValueCacheAndArrayNames)
