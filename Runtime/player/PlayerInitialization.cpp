@@ -2,6 +2,7 @@
 
 #include "Platform/system/ApplicationFolders.h"
 #include "Platform/system/PlatformFileSystem.h"
+#include "Platform/system/PlayerPrefs.h"
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
@@ -18,6 +19,7 @@
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/player/EngineInitialization.h"
 #include "Runtime/player/PlayerQuit.h"
+#include "Runtime/player/loading/PreloadManager.h"
 #include "Runtime/player/settings/BuildSettings.h"
 #include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/shaders/ShaderTimeParameters.h"
@@ -137,6 +139,11 @@ bool PlayerCleanup(bool forceQuit)
             return false;
         ShutdownNetworkingManagers();
     }
+    // The preload thread reads the persistent manager and makes objects: it stops before
+    // either goes.
+    if (PreloadManager* preload = GetPreloadManagerPtr())
+        preload->StopForQuit();
+    PlayerPrefs::Sync();
     CleanupAllObjects();
     CleanupEngine();
     // Its reads go through the asynchronous read manager, which the persistent manager ends.

@@ -41,8 +41,18 @@ public:
 
     size_t GetQueueSize();
 
+    // Main thread, at quit, before the objects and the persistent manager go: the
+    // background part under way finishes and is integrated (its objects then die with the
+    // others instead of leaking half-loaded), the operations not started are released
+    // unrun, and the preload thread is joined. Nothing queued later runs.
+    void StopForQuit();
+
 private:
     static void* PreloadThreadEntry(void* self);
+    // Sets the quit flag and joins the thread (when it was started).
+    void StopThread();
+    // Releases every queued operation without running it.
+    void ReleaseQueue();
     void PreloadThreadLoop();
     // The oldest operation, or null.
     PreloadManagerOperation* PeekOldest();

@@ -1,6 +1,8 @@
 #include "Runtime/player/loop/PlayerLoop.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/foundation/jobs/JobSystem.h"
+#include "Runtime/foundation/lockfree/MessageQueue.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/objects/behaviour/BehaviourManager.h"
@@ -109,6 +111,11 @@ void PlayerLoop()
     if (time != nullptr && (gCallbacks.skipTimeUpdate == nullptr || !gCallbacks.skipTimeUpdate()))
         time->Update();
     GetMemoryManager().FrameMaintenance(false);
+    // Work handed to the main thread: a job group scheduled for it, then the messages
+    // other threads posted since the last frame.
+    RunMainThreadJobGroup();
+    if (MessageQueue* messages = GetMainThreadMessageQueue())
+        messages->ExecuteMessages();
     if (IsGfxDevicePresent())
         GetGfxDevice().BeginDynamicVBOFrame(++gDynamicVBOFrame);
     GetBackgroundJobQueue().ExecuteMainThreadJobs();
