@@ -319,8 +319,7 @@ TEST_F(PlayerProgramTest, BrokenDataStopsStartUpWithTheReason)
              const std::filesystem::path file = folder / "level0";
              std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
          },
-         "The serialized file '" + data + "/level0' cannot be opened: its size differs",
-         kFirstSceneFailed},
+         "The serialized file '" + data + "/level0' cannot be opened: its size differs", kFirstSceneFailed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

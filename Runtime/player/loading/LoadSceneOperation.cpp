@@ -56,7 +56,8 @@ void PreloadSceneAssets(PersistentManager& manager, const char* sharedAssetsPath
 
 LoadSceneOperation::LoadSceneOperation(Scene* scene, const char* dataPath, int32_t loadMode, bool mustCompleteNextFrame)
     : m_Scene(scene), m_DataPath(dataPath != nullptr ? dataPath : ""), m_LoadMode(loadMode),
-      m_MustCompleteNextFrame(mustCompleteNextFrame), m_Integrated(false), m_Failed(false), m_InstanceIDs(kMemLabelSerialization)
+      m_MustCompleteNextFrame(mustCompleteNextFrame), m_Integrated(false), m_Failed(false),
+      m_InstanceIDs(kMemLabelSerialization)
 {
 }
 
