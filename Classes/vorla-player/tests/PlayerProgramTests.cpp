@@ -30,6 +30,21 @@ struct PlayerRun
     std::string output;
 };
 
+// Starts the player with the arguments and the file actions (which it then destroys);
+// posix_spawn's result.
+int SpawnPlayer(const std::vector<std::string>& arguments, posix_spawn_file_actions_t& actions, pid_t& pid)
+{
+    std::vector<std::string> all = {VORLA_PLAYER_PROGRAM};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : all)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned;
+}
+
 // Runs the player with the arguments, stdout and stderr into one text (either into the
 // file instead when one is named); before waiting, whileRunning gets the process id.
 // whileRunning is called once the output holds runningMark (at once for an empty mark).
@@ -52,15 +67,8 @@ PlayerRun RunPlayer(const std::vector<std::string>& arguments, const std::functi
     else
         posix_spawn_file_actions_addopen(&actions, 2, stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    std::vector<std::string> all = {VORLA_PLAYER_PROGRAM};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& argument : all)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const int spawned = SpawnPlayer(arguments, actions, pid);
     close(pipeEnds[1]);
     bool called = spawned != 0 || !whileRunning;
     const auto callWhenRunning = [&] {
@@ -96,15 +104,8 @@ PlayerRun RunPlayerOnTerminal(const std::vector<std::string>& arguments)
     posix_spawn_file_actions_addopen(&actions, 1, terminal.c_str(), O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     posix_spawn_file_actions_addclose(&actions, master);
-    std::vector<std::string> all = {VORLA_PLAYER_PROGRAM};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& argument : all)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const int spawned = SpawnPlayer(arguments, actions, pid);
     // The terminal's other end reads until the last writer has gone (EIO then).
     char buffer[4096];
     for (ssize_t n; spawned == 0 && (n = read(master, buffer, sizeof(buffer))) > 0;)
