@@ -73,12 +73,15 @@ void PreloadManager::AddToQueue(PreloadManagerOperation* operation)
 {
     if (operation == nullptr)
         return;
-    operation->AddRef();
     bool start = false;
     {
         MutexAutoLock lock(m_QueueMutex);
+        // After the stop at quit nothing would run it: a wait for it would never end.
+        if (m_Quit)
+            return;
+        operation->AddRef();
         m_Queue.push_back(operation);
-        if (!m_ThreadStarted && !m_Quit) {
+        if (!m_ThreadStarted) {
             m_ThreadStarted = true;
             start = true;
         }

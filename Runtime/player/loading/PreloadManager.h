@@ -29,7 +29,8 @@ public:
     PreloadManager(const PreloadManager&) = delete;
     PreloadManager& operator=(const PreloadManager&) = delete;
 
-    // Takes a reference and wakes the preload thread (started on first use).
+    // Takes a reference and wakes the preload thread (started on first use); ignored once
+    // stopped for quit.
     void AddToQueue(PreloadManagerOperation* operation);
     // Main thread, once per frame: when the oldest operation's background part is done,
     // integrates it within the time budget; once integrated and allowed to activate, it
@@ -44,7 +45,7 @@ public:
     // Main thread, at quit, before the objects and the persistent manager go: the
     // background part under way finishes and is integrated (its objects then die with the
     // others instead of leaking half-loaded), the operations not started are released
-    // unrun, and the preload thread is joined. Nothing queued later runs.
+    // unrun, and the preload thread is joined. Nothing is queued after it.
     void StopForQuit();
 
 private:

@@ -35,8 +35,14 @@ int RunQuitDuringLoad(const char* path, int delayMicroseconds)
     std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds));
     // The shell's quit: the player's clean-up, then the runtime's.
     PlayerCleanup(true);
+    // A load asked for after the stop is not queued, so a wait for it ends at once.
+    LoadSceneOperation* late = new LoadSceneOperation(nullptr, path, kSceneLoadAdditive, false);
+    GetPreloadManager().AddToQueue(late);
+    GetPreloadManager().WaitForAllOperations();
+    const bool lateQueued = GetPreloadManager().GetQueueSize() != 0;
+    late->Release();
     RuntimeCleanup();
-    return 0;
+    return lateQueued ? 1 : 0;
 }
 
 TEST(QuitDuringLoad, QuittingWhileA30000ObjectSceneLoadsEndsCleanlyEveryTime)
