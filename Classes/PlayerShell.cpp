@@ -8,6 +8,7 @@
 #include "Platform/eagl/EAGLContext.h"
 #include "Platform/eagl/EAGLWindow.h"
 #include "Platform/system/ApplicationFolders.h"
+#include "Platform/uikit/UIKit.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/opengles/shell/GLESGlue.h"
@@ -141,6 +142,8 @@ void ShellInitEngineNoGraphics(const char* bundlePath)
     if (!PlayerInitEngineNoGraphics(data.c_str(), bundlePath))
         ShellFailStartup("engine intialization failed");
     s_EngineStarted = true;
+    // The screen manager exists from the engine's initialisation on.
+    ShellInitInputPlatform();
     if (ScreenManager* screen = GetScreenManagerPtr()) {
         if (const PlayerSettings* settings = GetPlayerSettingsIfAvailable()) {
             screen->SetAllowedOrientations(
@@ -228,15 +231,37 @@ void ShellInitEngineGraphics()
 
 void ShellLoadFirstLevel()
 {
-    PlayerLoadFirstLevel();
+    // Without its first scene the player has nothing to run: the load has logged why.
+    if (!PlayerLoadFirstLevel()) {
+        PrintfConsole("   the first scene could not be loaded\n");
+        ShellShutdownEngine();
+        std::fflush(stdout);
+        std::exit(1);
+    }
     if (IsGfxDevicePresent())
         GetGfxDevice().BeginFrameStats();
 }
 
+bool ShellInitInputPlatform()
+{
+    return true;
+}
+
+void ShellCleanupTouchInput()
+{
+    // Touches and the acceleration queue come with the touch glue; the orientation
+    // notifications stop here.
+    UIDevice& device = UIDevice::Current();
+    if (device.generatesDeviceOrientationNotifications)
+        device.generatesDeviceOrientationNotifications = false;
+}
+
 void ShellShutdownEngine()
 {
-    if (s_EngineStarted)
+    if (s_EngineStarted) {
+        ShellCleanupTouchInput();
         PlayerCleanup(true);
+    }
     if (s_DeviceCreated && IsGfxDevicePresent()) {
         GfxDevice& device = GetGfxDevice();
         SendDeviceEvent(&device, device.GetRenderer(), kGfxDeviceEventShutdown);

@@ -38,9 +38,14 @@ int RenderingAPIListFromCodes(const int* codes, int codeCount, int maximum, int*
 bool ShellCreateGfxDevice();
 // The graphics device (ends the process when there is none), then the engine's graphics.
 void ShellInitEngineGraphics();
+// Loads the first scene; when it cannot be loaded, says so, shuts down and exits 1.
 void ShellLoadFirstLevel();
 // Everything the shell started, in reverse; a second call does nothing.
 void ShellShutdownEngine();
+// The input platform's start-up, once the screen manager exists (nothing to do here).
+bool ShellInitInputPlatform();
+// At player clean-up: the touch input's state goes and orientation notifications stop.
+void ShellCleanupTouchInput();
 
 // The rendering API selection's objects, kept for the process (null when not made).
 EAGLContext* ShellGetEAGLContext();

@@ -1,5 +1,8 @@
 #include "Classes/ShellFlags.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -26,6 +29,18 @@ bool ShellConsoleLogHook(int, const char* format, va_list arguments)
 {
     NSLogv(format, arguments);
     return true;
+}
+
+// Whether the two descriptors write to the same file, pipe or terminal.
+bool SameDestination(int first, int second)
+{
+    struct stat a;
+    struct stat b;
+    if (fstat(first, &a) != 0 || fstat(second, &b) != 0)
+        return false;
+    if (S_ISCHR(a.st_mode) && S_ISCHR(b.st_mode))
+        return a.st_rdev == b.st_rdev;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // The next dot-separated number of a version, advancing past it (0 when none is left).
@@ -64,9 +79,11 @@ void DetectIOSVersionFlags()
     gIOS90OrNewer = SystemVersionAtLeast(version, "9.0");
     gIOS91OrNewer = SystemVersionAtLeast(version, "9.1");
 
-    // A file has a position; a pipe or a terminal has none.
+    // A file has a position; a pipe or a terminal has none. The system log (standard
+    // error) gets a copy only where it is read apart from standard output: where both
+    // reach the same terminal or pipe every line would show twice.
     std::fputc('\n', stdout);
     std::fflush(stdout);
-    if (std::ftell(stdout) < 0)
+    if (std::ftell(stdout) < 0 && !SameDestination(STDOUT_FILENO, STDERR_FILENO))
         SetConsolePrintHook(&ShellConsoleLogHook);
 }

@@ -1,6 +1,8 @@
 #include "Classes/VorlaAppController.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "Classes/PlayerShell.h"
 #include "Classes/ShellFlags.h"
@@ -11,6 +13,7 @@
 #include "Platform/uikit/UIKit.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/shell/GLESGlue.h"
+#include "Runtime/foundation/log/ConsoleOutput.h"
 #include "Runtime/foundation/utility/ApplicationPaths.h"
 #include "Runtime/ios/DeviceQueries.h"
 #include "Runtime/ios/ShellSettings.h"
@@ -113,9 +116,21 @@ intptr_t DidFinishLaunching(NSObject* self, void*)
     ObjCSend(self, "selectRenderingAPI");
     const UIScreen& screen = UIScreen::Main();
     controller._window = new UIWindow(screen.bounds);
-    controller._desktopWindow = EAGLWindow::Open(static_cast<EAGLWindowChoice>(ShellGetWindowChoice()),
-                                                 static_cast<int>(screen.bounds.width * screen.scale),
+    const EAGLWindowChoice choice = static_cast<EAGLWindowChoice>(ShellGetWindowChoice());
+    // Asked for a window where there is no display: SDL is sent to its offscreen driver
+    // at once (its display drivers would only complain), and the player says so.
+    const bool noDisplay = std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr;
+    if (choice == kEAGLWindowForced && noDisplay && std::getenv("SDL_VIDEODRIVER") == nullptr)
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    controller._desktopWindow = EAGLWindow::Open(choice, static_cast<int>(screen.bounds.width * screen.scale),
                                                  static_cast<int>(screen.bounds.height * screen.scale), "Vorla");
+    if (choice == kEAGLWindowForced) {
+        const char* driver = controller._desktopWindow != nullptr ? controller._desktopWindow->GetVideoDriver() : "";
+        if (controller._desktopWindow == nullptr)
+            PrintfConsole("   -window: no window could be opened; the frames run without one\n");
+        else if (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0)
+            PrintfConsole("   -window: no display; the window is SDL's \"%s\" one and shows nothing\n", driver);
+    }
     if (controller._desktopWindow != nullptr) {
         // Closing the window ends the application.
         NSRunLoop::Main().AddInputSource([&controller] {

@@ -15,7 +15,8 @@
 #include "Runtime/foundation/utility/PathUtility.h"
 
 // The file holds one entry per line, "key=value", with "\\", "\n", "\r" and (in keys)
-// "\=" escaped; lines starting with "#" are comments. An integer entry's line starts with
+// "\=" escaped, and a key's leading "#" written "\#" so that it is not read back as a
+// comment; lines starting with "#" are comments. An integer entry's line starts with
 // "\i" and its value is the decimal number.
 namespace {
 struct PrefEntry
@@ -53,6 +54,7 @@ struct PrefsState
     EngineString path; // empty: the default
     dynamic_array<PrefEntry> entries{kMemLabelUtility};
     bool loaded = false;
+    bool unsaved = false; // the last save failed: Sync tries again
 };
 
 PrefsState& State()
@@ -73,8 +75,11 @@ EngineString StoragePath(const PrefsState& state)
 
 void AppendEscaped(EngineString& out, const EngineString& text, bool isKey)
 {
-    for (char c : text) {
-        if (c == '\\')
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '#' && isKey && i == 0)
+            out += "\\#";
+        else if (c == '\\')
             out += "\\\\";
         else if (c == '\n')
             out += "\\n";
@@ -109,6 +114,9 @@ bool ParseLine(const EngineString& line, EngineString& key, EngineString& value)
                 break;
             case '=':
                 *target += '=';
+                break;
+            case '#':
+                *target += '#';
                 break;
             default:
                 return false;
@@ -177,6 +185,7 @@ void Load(PrefsState& state)
 // store, so the old file stays whole until the new one is.
 void Save(PrefsState& state)
 {
+    state.unsaved = true;
     EngineString path = StoragePath(state);
     if (path.empty()) {
         ErrorString("Cannot save preferences: no home or configuration folder");
@@ -204,7 +213,9 @@ void Save(PrefsState& state)
     if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
         ErrorFormat("Failed to save preferences to '%s': %s", path.c_str(), strerror(errno));
         remove(temporary.c_str());
+        return;
     }
+    state.unsaved = false;
 }
 // Sets the entry (adding it when new) and saves the store when something changed.
 void Store(const char* key, const char* text, bool isInteger)
@@ -269,6 +280,15 @@ void PlayerPrefs::SetStoragePath(const char* path)
     state.path = path != nullptr ? path : "";
     state.entries.clear();
     state.loaded = false;
+    state.unsaved = false;
+}
+
+void PlayerPrefs::Sync()
+{
+    MutexAutoLock lock(PrefsMutex());
+    PrefsState& state = State();
+    if (state.loaded && state.unsaved)
+        Save(state);
 }
 
 EngineString PlayerPrefs::GetStoragePath()

@@ -21,6 +21,10 @@ public:
     static int GetInt(const char* key, int defaultValue);
     static void SetInt(const char* key, int value);
 
+    // Writes the entries whose save failed (every change is saved at once otherwise);
+    // the player calls it at pause changes and at clean-up.
+    static void Sync();
+
     // The store's file. The default is "vorla/prefs" under $XDG_CONFIG_HOME (or
     // ~/.config); an empty path restores it. Changing it drops the loaded entries.
     static void SetStoragePath(const char* path);

@@ -1,7 +1,10 @@
 #include "Runtime/player/PlayerInitialization.h"
 
+#include <atomic>
+
 #include "Platform/system/ApplicationFolders.h"
 #include "Platform/system/PlatformFileSystem.h"
+#include "Platform/system/PlayerPrefs.h"
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
@@ -9,6 +12,7 @@
 #include "Runtime/foundation/modules/SceneManagerHooks.h"
 #include "Runtime/foundation/utility/ApplicationPaths.h"
 #include "Runtime/foundation/utility/PathUtility.h"
+#include "Runtime/foundation/utility/StringUtility.h"
 #include "Runtime/objects/collection/DebuggerAttach.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
@@ -18,6 +22,8 @@
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/player/EngineInitialization.h"
 #include "Runtime/player/PlayerQuit.h"
+#include "Runtime/player/loading/LoadSceneOperation.h"
+#include "Runtime/player/loading/PreloadManager.h"
 #include "Runtime/player/settings/BuildSettings.h"
 #include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/shaders/ShaderTimeParameters.h"
@@ -26,6 +32,37 @@ namespace {
 
 const char kGlobalGameManagers[] = "globalgamemanagers";
 const char kGlobalGameManagersAssets[] = "globalgamemanagers.assets";
+
+// The errors logged while the required files are read: their readers log damage and go on
+// with what they could read, but the player does not start on half-read managers.
+std::atomic<int> s_RequiredFileErrors{0};
+
+void CountRequiredFileError(const EngineString&, const EngineString&, int logType, bool)
+{
+    if (logType == kLogTypeError || logType == kLogTypeAssert || logType == kLogTypeException)
+        s_RequiredFileErrors.fetch_add(1, std::memory_order_relaxed);
+}
+
+class RequiredFileLoad
+{
+public:
+    RequiredFileLoad()
+    {
+        s_RequiredFileErrors.store(0, std::memory_order_relaxed);
+        GetEngineCallbacks().logMessage.Register(&CountRequiredFileError);
+    }
+    ~RequiredFileLoad() { GetEngineCallbacks().logMessage.Unregister(&CountRequiredFileError); }
+    RequiredFileLoad(const RequiredFileLoad&) = delete;
+    RequiredFileLoad& operator=(const RequiredFileLoad&) = delete;
+
+    // The loader's own failure, else a failure for a file that logged errors while read.
+    static EngineString Result(const EngineString& error, const char* file)
+    {
+        if (!error.empty() || s_RequiredFileErrors.load(std::memory_order_relaxed) == 0)
+            return error;
+        return FormatString("The required file '%s' is damaged: the player cannot start on it.", file);
+    }
+};
 
 } // namespace
 
@@ -60,7 +97,11 @@ bool PlayerInitEngineNoGraphics(const char* dataFolder, const char* bundleFolder
     RegisterBuiltinResourcePaths();
     if (!InitializeEngine())
         return false;
-    const EngineString error = LoadGlobalSettingsManagers(kGlobalGameManagers);
+    EngineString error;
+    {
+        RequiredFileLoad load;
+        error = RequiredFileLoad::Result(LoadGlobalSettingsManagers(kGlobalGameManagers), kGlobalGameManagers);
+    }
     if (!error.empty()) {
         // The reader has reported why a file could not be opened.
         ErrorString(error.c_str());
@@ -78,7 +119,12 @@ bool PlayerInitEngineGraphics(int flags)
     const bool hasDevice = IsGfxDevicePresent();
     if (hasDevice && !CheckPlayerGraphicsAPIVersion())
         return false;
-    const EngineString error = LoadGlobalGameManagers(kGlobalGameManagers, kGlobalGameManagersAssets, -1);
+    EngineString error;
+    {
+        RequiredFileLoad load;
+        error = RequiredFileLoad::Result(LoadGlobalGameManagers(kGlobalGameManagers, kGlobalGameManagersAssets, -1),
+                                         kGlobalGameManagers);
+    }
     if (!error.empty()) {
         ErrorString(error.c_str());
         return false;
@@ -99,9 +145,17 @@ bool PlayerLoadFirstLevel()
         ErrorString("The build settings name no first scene");
         return false;
     }
-    Scene* scene = scenes.LoadScene(build->GetScenePath(0), "level0", "sharedassets0.assets", SceneLoadToken{}, 0,
-                                    kSceneLoadFirstScene);
-    return scene != nullptr && scene->GetState() == kSceneLoaded;
+    // Loaded at once, as the synchronous scene load does, keeping the operation to learn
+    // whether the file could be read (its reason is logged by the load).
+    Scene* scene = nullptr;
+    LoadSceneOperation* operation = scenes.LoadSceneAsync(build->GetScenePath(0), "level0", "sharedassets0.assets",
+                                                          SceneLoadToken{}, 0, kSceneLoadFirstScene, true, &scene);
+    if (operation == nullptr)
+        return false;
+    GetPreloadManager().WaitForAllOperations();
+    const bool failed = operation->HasFailed();
+    operation->Release();
+    return !failed && scene != nullptr && scene->GetState() == kSceneLoaded;
 }
 
 void CleanupAllObjects()
@@ -137,6 +191,11 @@ bool PlayerCleanup(bool forceQuit)
             return false;
         ShutdownNetworkingManagers();
     }
+    // The preload thread reads the persistent manager and makes objects: it stops before
+    // either goes.
+    if (PreloadManager* preload = GetPreloadManagerPtr())
+        preload->StopForQuit();
+    PlayerPrefs::Sync();
     CleanupAllObjects();
     CleanupEngine();
     // Its reads go through the asynchronous read manager, which the persistent manager ends.

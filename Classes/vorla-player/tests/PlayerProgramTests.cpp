@@ -30,11 +30,27 @@ struct PlayerRun
     std::string output;
 };
 
-// Runs the player with the arguments, stdout and stderr into one text (stdout into the
+// Starts the player with the arguments and the file actions (which it then destroys);
+// posix_spawn's result.
+int SpawnPlayer(const std::vector<std::string>& arguments, posix_spawn_file_actions_t& actions, pid_t& pid)
+{
+    std::vector<std::string> all = {VORLA_PLAYER_PROGRAM};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : all)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned;
+}
+
+// Runs the player with the arguments, stdout and stderr into one text (either into the
 // file instead when one is named); before waiting, whileRunning gets the process id.
 // whileRunning is called once the output holds runningMark (at once for an empty mark).
 PlayerRun RunPlayer(const std::vector<std::string>& arguments, const std::function<void(pid_t)>& whileRunning = nullptr,
-                    const std::string& stdoutFile = std::string(), const std::string& runningMark = std::string())
+                    const std::string& stdoutFile = std::string(), const std::string& runningMark = std::string(),
+                    const std::string& stderrFile = std::string())
 {
     PlayerRun run;
     int pipeEnds[2];
@@ -46,17 +62,13 @@ PlayerRun RunPlayer(const std::vector<std::string>& arguments, const std::functi
         posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
     else
         posix_spawn_file_actions_addopen(&actions, 1, stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
+    if (stderrFile.empty())
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
+    else
+        posix_spawn_file_actions_addopen(&actions, 2, stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    std::vector<std::string> all = {VORLA_PLAYER_PROGRAM};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& argument : all)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const int spawned = SpawnPlayer(arguments, actions, pid);
     close(pipeEnds[1]);
     bool called = spawned != 0 || !whileRunning;
     const auto callWhenRunning = [&] {
@@ -76,6 +88,53 @@ PlayerRun RunPlayer(const std::vector<std::string>& arguments, const std::functi
     if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
         run.exitStatus = WEXITSTATUS(status);
     return run;
+}
+
+// Runs the player with standard output and error on one terminal, as a person starts
+// it; returns what the terminal showed.
+PlayerRun RunPlayerOnTerminal(const std::vector<std::string>& arguments)
+{
+    PlayerRun run;
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+        return run;
+    const std::string terminal = ptsname(master);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, terminal.c_str(), O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_addclose(&actions, master);
+    pid_t pid = -1;
+    const int spawned = SpawnPlayer(arguments, actions, pid);
+    // The terminal's other end reads until the last writer has gone (EIO then).
+    char buffer[4096];
+    for (ssize_t n; spawned == 0 && (n = read(master, buffer, sizeof(buffer))) > 0;)
+        run.output.append(buffer, static_cast<size_t>(n));
+    close(master);
+    int status = 0;
+    if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        run.exitStatus = WEXITSTATUS(status);
+    return run;
+}
+
+size_t CountOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::string text;
+    if (FILE* f = std::fopen(path.c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof(buffer), f)) > 0;)
+            text.append(buffer, n);
+        std::fclose(f);
+    }
+    return text;
 }
 
 class PlayerProgramTest : public ::testing::Test
@@ -100,6 +159,26 @@ protected:
 const char kEngineFailed[] = "   engine intialization failed\n";
 const char kTarnicFailed[] = "   Tarnic intialization failed\n";
 const char kLaunched[] = "\n-> applicationDidFinishLaunching()\n";
+const char kFirstSceneFailed[] = "   the first scene could not be loaded\n";
+
+// Sets the byte `before` bytes ahead of the first occurrence of the text (which must hold
+// `expected` when that is given) to value.
+void ChangeByteBefore(const std::filesystem::path& file, const std::string& text, size_t before, int value,
+                      int expected = -1)
+{
+    std::string bytes = ReadText(file.string());
+    const size_t at = bytes.find(text);
+    ASSERT_NE(at, std::string::npos) << text;
+    ASSERT_GE(at, before);
+    if (expected >= 0) {
+        ASSERT_EQ(expected, static_cast<unsigned char>(bytes[at - before]));
+    }
+    bytes[at - before] = static_cast<char>(value);
+    FILE* f = std::fopen(file.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
 
 // "rror" in a line other than the device's extension list (GL_KHR_no_error,
 // GL_EXT_texture_mirror_clamp_to_edge).
@@ -165,27 +244,37 @@ TEST_F(PlayerProgramTest, ManagedRuntimeAndDeviceFailuresStopStartUp)
     }
 }
 
-TEST_F(PlayerProgramTest, ConsoleTextReachesTheSystemLogOnlyWhenStdoutIsNoFile)
+TEST_F(PlayerProgramTest, ConsoleTextReachesTheSystemLogOnlyWhereItIsReadApart)
 {
     Write(DefaultDataBuilderOptions());
     const std::string file = (m_Bundle / "stdout.txt").string();
     const PlayerRun toFile = Start({"-headless", "-frames", "2"}, file);
     EXPECT_EQ(toFile.exitStatus, 0) << toFile.output;
-    std::string written;
-    if (FILE* f = std::fopen(file.c_str(), "r")) {
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof(buffer), f)) > 0;)
-            written.append(buffer, n);
-        std::fclose(f);
-    }
+    const std::string written = ReadText(file);
     // The console's start-up lines of the device go to the file alone.
     EXPECT_NE(written.find("Renderer: "), std::string::npos) << written;
     EXPECT_EQ(toFile.output.find("Renderer: "), std::string::npos) << toFile.output;
 
+    // Standard output and error into one pipe: each line once.
     const PlayerRun toPipe = Start({"-headless", "-frames", "2"});
-    const size_t first = toPipe.output.find("Renderer: ");
-    ASSERT_NE(first, std::string::npos) << toPipe.output;
-    EXPECT_NE(toPipe.output.find("Renderer: ", first + 1), std::string::npos) << toPipe.output;
+    EXPECT_EQ(1u, CountOf(toPipe.output, "Renderer: ")) << toPipe.output;
+
+    // Standard output into a pipe, standard error elsewhere: the system log has a copy.
+    const std::string log = (m_Bundle / "stderr.txt").string();
+    const PlayerRun apart = RunPlayer({"-bundle", m_Bundle.string(), "-headless", "-frames", "2"}, nullptr,
+                                      std::string(), std::string(), log);
+    EXPECT_EQ(apart.exitStatus, 0) << apart.output;
+    EXPECT_EQ(1u, CountOf(apart.output, "Renderer: ")) << apart.output;
+    EXPECT_EQ(1u, CountOf(ReadText(log), "Renderer: ")) << ReadText(log);
+}
+
+TEST_F(PlayerProgramTest, OnATerminalEachLineAppearsOnce)
+{
+    Write(DefaultDataBuilderOptions());
+    const PlayerRun run = RunPlayerOnTerminal({"-bundle", m_Bundle.string(), "-headless", "-frames", "3"});
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    for (const char* line : {"-> applicationDidFinishLaunching()", "Renderer: ", "GLES:", "UnloadTime: "})
+        EXPECT_EQ(1u, CountOf(run.output, line)) << line << "\n" << run.output;
 }
 
 TEST_F(PlayerProgramTest, BrokenDataStopsStartUpWithTheReason)
@@ -220,6 +309,18 @@ TEST_F(PlayerProgramTest, BrokenDataStopsStartUpWithTheReason)
              std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
          },
          "The serialized file '" + data + "/globalgamemanagers' cannot be opened"},
+        // A string's length past the object's data: the reader reports it and yields zeros.
+        {"damaged object data in globalgamemanagers", nullptr,
+         [](const std::filesystem::path& folder) {
+             ChangeByteBefore(folder / "globalgamemanagers", "org.vorla.sample", 1, 0x7f);
+         },
+         "The required file 'globalgamemanagers' is damaged: the player cannot start on it."},
+        {"a truncated first scene", nullptr,
+         [](const std::filesystem::path& folder) {
+             const std::filesystem::path file = folder / "level0";
+             std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
+         },
+         "The serialized file '" + data + "/level0' cannot be opened: its size differs", kFirstSceneFailed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -230,11 +331,46 @@ TEST_F(PlayerProgramTest, BrokenDataStopsStartUpWithTheReason)
         Write(options);
         if (c.breakFiles)
             c.breakFiles(m_Bundle / "Data");
-        const PlayerRun run = Start({"-frames", "3"});
+        const PlayerRun run = Start({"-headless", "-frames", "10"});
         EXPECT_EQ(run.exitStatus, 1);
         EXPECT_NE(run.output.find(c.reason), std::string::npos) << run.output;
         EXPECT_TRUE(EndsWith(run.output, c.line)) << run.output;
+        // The reason is known: no generic text stands in for it.
+        EXPECT_EQ(run.output.find("Unknown error"), std::string::npos) << run.output;
     }
+}
+
+TEST_F(PlayerProgramTest, AFirstSceneDamagedInOneByteLoadsRepairedAndQuitsCleanly)
+{
+    Write(DefaultDataBuilderOptions());
+    // "Spawn Points" names a Transform that is not in the file (local id 99 for 8).
+    ChangeByteBefore(m_Bundle / "Data" / "level0", "Spawn Points", 16, 99, 8);
+    const PlayerRun run = Start({"-headless", "-frames", "10"});
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    for (const char* repair : {"Component Transform could not be loaded when loading game object. Cleaning up!",
+                               "Transform component could not be found on game object. Adding one!"})
+        EXPECT_NE(run.output.find(repair), std::string::npos) << repair << "\n" << run.output;
+}
+
+TEST_F(PlayerProgramTest, AWindowAskedForWithoutADisplayIsExplainedInOneLine)
+{
+    Write(DefaultDataBuilderOptions());
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        if (const char* value = getenv(name))
+            saved.emplace_back(name, value);
+        unsetenv(name);
+    }
+    const PlayerRun run = Start({"-window", "-frames", "3"});
+    for (const auto& entry : saved)
+        setenv(entry.first.c_str(), entry.second.c_str(), 1);
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_EQ(1u, CountOf(run.output, "   -window: no display; the window is SDL's \"offscreen\" one and shows "
+                                      "nothing\n"))
+        << run.output;
+    // SDL's display drivers are not tried, so they print nothing.
+    EXPECT_EQ(run.output.find("XDG_RUNTIME_DIR"), std::string::npos) << run.output;
+    EXPECT_FALSE(ReportsAnError(run.output)) << run.output;
 }
 
 TEST(PlayerProgram, BadArgumentsAreRefusedWithOneLine)
@@ -256,9 +392,9 @@ TEST(PlayerProgram, BadArgumentsAreRefusedWithOneLine)
         SCOPED_TRACE(c.arguments.back());
         const PlayerRun run = RunPlayer(c.arguments);
         EXPECT_EQ(run.exitStatus, 1);
-        // After the shell's first line break on standard output; the line goes to standard
-        // output and, as that is a pipe, to the system log on standard error.
-        EXPECT_EQ(run.output, "\n" + c.output + c.output);
+        // After the shell's first line break on standard output; standard error is the
+        // same pipe, so the system log adds no copy.
+        EXPECT_EQ(run.output, "\n" + c.output);
     }
 }
 

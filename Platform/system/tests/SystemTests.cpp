@@ -44,8 +44,15 @@ TEST_F(PlayerPrefsTest, ValuesSurviveAReload)
 {
     EXPECT_STREQ("fallback", PlayerPrefs::GetString("missing", "fallback").c_str());
     const char* awkward[][2] = {
-        {"plain", "value"}, {"key=with=equals", "value=with=equals"}, {"lines\nand\\slashes\r", "multi\nline\\\r\n"},
-        {"empty", ""},      {"utf8 \xC3\xA9", "\xE2\x9C\x93"},
+        {"plain", "value"},
+        {"key=with=equals", "value=with=equals"},
+        {"lines\nand\\slashes\r", "multi\nline\\\r\n"},
+        {"empty", ""},
+        {"utf8 \xC3\xA9", "\xE2\x9C\x93"},
+        // A leading "#" is not a comment line, and neither is a value's or a later one.
+        {"#highscore", "#1"},
+        {"##", "#"},
+        {"a#b", "c"},
     };
     for (auto& entry : awkward)
         PlayerPrefs::SetString(entry[0], entry[1]);
@@ -103,6 +110,24 @@ TEST_F(PlayerPrefsTest, UnwritableStoreKeepsValuesInMemory)
     EXPECT_STREQ("v", PlayerPrefs::GetString("k", "").c_str());
     PlayerPrefs::SetString("", "refused");
     EXPECT_EQ(1u, log.Take().size());
+}
+
+TEST_F(PlayerPrefsTest, SyncWritesWhatAFailedSaveLeftInMemory)
+{
+    const std::filesystem::path folder = m_Temp / "later";
+    std::ofstream(folder) << "x";
+    const std::string file = (folder / "prefs").string();
+    PlayerPrefs::SetStoragePath(file.c_str());
+    {
+        LogCapture log;
+        PlayerPrefs::SetInt("#highscore", 900);
+        EXPECT_EQ(1u, log.Take().size());
+    }
+    // Nothing to write while the folder cannot be made; once it can, Sync saves.
+    std::filesystem::remove(folder);
+    PlayerPrefs::Sync();
+    PlayerPrefs::SetStoragePath(file.c_str());
+    EXPECT_EQ(900, PlayerPrefs::GetInt("#highscore", 0));
 }
 
 TEST_F(PlayerPrefsTest, YesNoFlags)

@@ -86,7 +86,12 @@ GameObject::GameObject(MemoryLabel label, CreationMode mode)
 {
 }
 
-GameObject::~GameObject() {}
+// However the object dies (a repaired load, a clean-up pass, a direct delete), it leaves
+// the active lists: a freed node still linked there would be walked by the next search.
+GameObject::~GameObject()
+{
+    UnlinkFromActiveList();
+}
 
 void GameObject::Reset()
 {

@@ -1,5 +1,9 @@
 #include "Runtime/player/caching/Cache.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -32,6 +36,18 @@ uint64_t FolderSize(const fs::path& folder)
             size += it->file_size(ignored);
     }
     return size;
+}
+
+// Whether a download still stages into the folder: it holds the folder's lock file
+// locked for as long as it writes (a process that died holds nothing).
+bool IsStagingFolderLocked(const fs::path& folder)
+{
+    const int file = ::open((folder / kCachingLockFileName).c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return false;
+    const bool locked = ::flock(file, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(file);
+    return locked;
 }
 
 // The version of a folder named "name@<digits>"; -1 without one.
@@ -76,6 +92,26 @@ void Cache::Initialize()
     }
     for (const fs::path& folder : folders)
         CheckEntryExpiry(folder.string().c_str(), FolderSize(folder));
+    ClearAbandonedStagingFolders();
+}
+
+void Cache::ClearAbandonedStagingFolders()
+{
+    const fs::path temp = fs::path(m_Root.c_str()) / kCachingTempFolderName;
+    std::error_code error;
+    std::vector<fs::path> abandoned;
+    for (fs::directory_iterator it(temp, error), end; !error && it != end; it.increment(error)) {
+        std::error_code ignored;
+        if (it->is_directory(ignored) && !it->is_symlink(ignored) && !IsStagingFolderLocked(it->path()))
+            abandoned.push_back(it->path());
+    }
+    for (const fs::path& folder : abandoned) {
+        std::error_code failure;
+        fs::remove_all(folder, failure);
+        if (failure)
+            WarningFormat("Unable to remove abandoned cache staging folder '%s': error code - %d",
+                          folder.string().c_str(), failure.value());
+    }
 }
 
 EngineString Cache::GetFolderPath(const char* name, bool create)

@@ -17,7 +17,9 @@ public:
     Cache(const Cache&) = delete;
     Cache& operator=(const Cache&) = delete;
 
-    // Creates the root and records its entries: expired ones are deleted.
+    // Creates the root and records its entries: expired ones are deleted, and so are the
+    // staging folders under "Temp" that no download holds locked (left by one killed
+    // mid-way).
     void Initialize();
 
     const EngineString& GetRoot() const { return m_Root; }
@@ -68,6 +70,7 @@ private:
     std::string EntryName(const char* path) const;
     void AdjustCount(const char* path, int Entry::*count, int delta);
     void EvictLocked(EntryMap::iterator entry);
+    void ClearAbandonedStagingFolders();
 
     EngineString m_Root;
     mutable Mutex m_Lock;

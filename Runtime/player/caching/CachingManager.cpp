@@ -1,9 +1,11 @@
 #include "Runtime/player/caching/CachingManager.h"
 
+#include <atomic>
 #include <filesystem>
 
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/foundation/threads/Mutex.h"
 #include "Runtime/foundation/utility/ApplicationPaths.h"
 #include "Runtime/foundation/utility/DirectoryUtility.h"
 #include "Runtime/foundation/utility/PathUtility.h"
@@ -11,53 +13,69 @@
 
 const char* const kCachingFolderName = "VorlaCache";
 const char* const kCachingTempFolderName = "Temp";
+const char* const kCachingLockFileName = "__lock";
 
 namespace {
-CachingManager* s_CachingManager = nullptr;
-}
+// Data may be fed, and so the cache opened, off the main thread: the manager and its
+// cache are each made once, under this lock.
+Mutex s_CreationLock;
+std::atomic<CachingManager*> s_CachingManager{nullptr};
+} // namespace
 
 CachingManager::CachingManager() = default;
 
 CachingManager::~CachingManager()
 {
-    VorlaDelete(m_Cache, kMemLabelFile);
+    Cache* cache = m_Cache.load();
+    VorlaDelete(cache, kMemLabelFile);
 }
 
 Cache& CachingManager::GetCurrentCache()
 {
-    if (m_Cache == nullptr) {
+    if (Cache* cache = m_Cache.load(std::memory_order_acquire))
+        return *cache;
+    MutexAutoLock lock(s_CreationLock);
+    Cache* cache = m_Cache.load(std::memory_order_relaxed);
+    if (cache == nullptr) {
         const EngineString root = PathAppend(GetPersistentDataPath(), kCachingFolderName);
-        m_Cache = VorlaNew<Cache>(kMemLabelFile, root.c_str(), m_MaximumDiskSpace, m_ExpirationDelay);
-        m_Cache->Initialize();
+        cache = VorlaNew<Cache>(kMemLabelFile, root.c_str(), m_MaximumDiskSpace, m_ExpirationDelay);
+        cache->Initialize();
+        m_Cache.store(cache, std::memory_order_release);
     }
-    return *m_Cache;
+    return *cache;
 }
 
 void CachingManager::SetMaximumDiskSpace(uint64_t bytes)
 {
     m_MaximumDiskSpace = bytes;
-    if (m_Cache != nullptr)
-        m_Cache->SetMaximumDiskSpace(bytes);
+    if (Cache* cache = m_Cache.load(std::memory_order_acquire))
+        cache->SetMaximumDiskSpace(bytes);
 }
 
 void CachingManager::SetExpirationDelay(uint64_t seconds)
 {
     m_ExpirationDelay = seconds;
-    if (m_Cache != nullptr)
-        m_Cache->SetExpirationDelay(seconds);
+    if (Cache* cache = m_Cache.load(std::memory_order_acquire))
+        cache->SetExpirationDelay(seconds);
 }
 
 CachingManager& GetCachingManager()
 {
-    if (s_CachingManager == nullptr)
-        s_CachingManager = VorlaNew<CachingManager>(kMemLabelFile);
-    return *s_CachingManager;
+    if (CachingManager* manager = s_CachingManager.load(std::memory_order_acquire))
+        return *manager;
+    MutexAutoLock lock(s_CreationLock);
+    CachingManager* manager = s_CachingManager.load(std::memory_order_relaxed);
+    if (manager == nullptr) {
+        manager = VorlaNew<CachingManager>(kMemLabelFile);
+        s_CachingManager.store(manager, std::memory_order_release);
+    }
+    return *manager;
 }
 
 void CleanupCachingManager()
 {
-    VorlaDelete(s_CachingManager, kMemLabelFile);
-    s_CachingManager = nullptr;
+    CachingManager* manager = s_CachingManager.exchange(nullptr);
+    VorlaDelete(manager, kMemLabelFile);
 }
 
 EngineString GetCachingTempDirectory()

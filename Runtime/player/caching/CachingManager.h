@@ -3,6 +3,7 @@
 // cached bundles are recompressed with LZ4).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "Runtime/foundation/compression/Compression.h"
@@ -10,8 +11,10 @@
 
 class Cache;
 
-extern const char* const kCachingFolderName;                               // "VorlaCache"
-extern const char* const kCachingTempFolderName;                           // "Temp"
+extern const char* const kCachingFolderName;     // "VorlaCache"
+extern const char* const kCachingTempFolderName; // "Temp"
+// A staging folder under "Temp" holds this file, locked while its download writes.
+extern const char* const kCachingLockFileName;                             // "__lock"
 constexpr uint64_t kDefaultCachingMaximumDiskSpace = 1ull << 30;           // 1 GiB
 constexpr uint64_t kDefaultCachingExpirationDelay = 150ull * 24 * 60 * 60; // 150 days
 
@@ -23,7 +26,7 @@ public:
     CachingManager(const CachingManager&) = delete;
     CachingManager& operator=(const CachingManager&) = delete;
 
-    // The cache, made and scanned on first use.
+    // The cache, made and scanned on first use (once, whichever threads ask).
     Cache& GetCurrentCache();
 
     uint64_t GetMaximumDiskSpace() const { return m_MaximumDiskSpace; }
@@ -36,13 +39,13 @@ public:
     CompressionType GetCachedBundleCompression() const { return m_Compress ? kCompressionLz4 : kCompressionNone; }
 
 private:
-    Cache* m_Cache = nullptr;
+    std::atomic<Cache*> m_Cache{nullptr};
     uint64_t m_MaximumDiskSpace = kDefaultCachingMaximumDiskSpace;
     uint64_t m_ExpirationDelay = kDefaultCachingExpirationDelay;
     uint8_t m_Compress = 1;
 };
 
-// Made on first use; CleanupCachingManager destroys it (the next use makes a new one).
+// Made on first use (once, from any thread); CleanupCachingManager destroys it (the next use makes a new one).
 CachingManager& GetCachingManager();
 void CleanupCachingManager();
 

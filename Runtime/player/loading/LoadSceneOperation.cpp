@@ -22,6 +22,7 @@
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/serialization/bundles/AssetBundleManager.h"
+#include "Runtime/serialization/filesystem/FileSystem.h"
 #include "Runtime/serialization/loading/AwakeAfterLoadQueue.h"
 
 namespace {
@@ -55,7 +56,8 @@ void PreloadSceneAssets(PersistentManager& manager, const char* sharedAssetsPath
 
 LoadSceneOperation::LoadSceneOperation(Scene* scene, const char* dataPath, int32_t loadMode, bool mustCompleteNextFrame)
     : m_Scene(scene), m_DataPath(dataPath != nullptr ? dataPath : ""), m_LoadMode(loadMode),
-      m_MustCompleteNextFrame(mustCompleteNextFrame), m_Integrated(false), m_InstanceIDs(kMemLabelSerialization)
+      m_MustCompleteNextFrame(mustCompleteNextFrame), m_Integrated(false), m_Failed(false),
+      m_InstanceIDs(kMemLabelSerialization)
 {
 }
 
@@ -84,6 +86,9 @@ void LoadSceneOperation::Perform()
         result = manager->LoadWholeFile(path, localIDs.data(), m_InstanceIDs.data(), static_cast<int>(localIDs.size()),
                                         true, nullptr);
     }
+    // A file that is there but could not be opened has had its reason reported by the
+    // open (the first look at its load error); the generic text would only hide it.
+    const bool reasonReported = result != 0 && FileExists(manager->ResolvePathAlias(path).c_str());
     manager->Unlock();
     if (result != 0)
         m_InstanceIDs.clear();
@@ -91,10 +96,11 @@ void LoadSceneOperation::Perform()
     for (size_t i = 0; i < preloaded.size(); ++i)
         m_InstanceIDs.push_back(preloaded[i]);
     if (result != 0) {
+        m_Failed = true;
         // A missing file has no error text of its own.
         if (error.empty())
             ErrorFormat("Unknown error occurred while loading '%s'.", path);
-        else
+        else if (!reasonReported || error.find("Unknown error") != 0)
             ErrorString(error.c_str());
     }
     SetProgress(0.9f);

@@ -32,6 +32,8 @@ public:
     bool GetMustCompleteNextFrame() const { return m_MustCompleteNextFrame; }
     // The instance ids of the file's objects, in the file's order (set by the background part).
     const dynamic_array<int32_t>& GetInstanceIDs() const { return m_InstanceIDs; }
+    // Whether the background part could not read the file (its reason is logged).
+    bool HasFailed() const { return m_Failed; }
     // Whether the load replaces the loaded level (single loads and the first scene).
     bool ReplacesLevel() const { return m_LoadMode == kSceneLoadSingle || m_LoadMode == kSceneLoadFirstScene; }
 
@@ -45,5 +47,6 @@ private:
     int32_t m_LoadMode;
     bool m_MustCompleteNextFrame;
     bool m_Integrated;
+    bool m_Failed;
     dynamic_array<int32_t> m_InstanceIDs;
 };

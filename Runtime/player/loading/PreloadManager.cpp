@@ -23,32 +23,65 @@ PreloadManager::PreloadManager() : m_Queue(kMemLabelManager), m_ThreadStarted(fa
 
 PreloadManager::~PreloadManager()
 {
+    StopThread();
+    ReleaseQueue();
+}
+
+void PreloadManager::StopThread()
+{
     bool started;
     {
         MutexAutoLock lock(m_QueueMutex);
         m_Quit = true;
         started = m_ThreadStarted;
+        m_ThreadStarted = false;
     }
+    // The thread looks at the quit flag between operations: a background part under way
+    // runs to its end first.
     if (started) {
         m_Thread.SignalQuit();
         m_WakeThread.Signal();
         m_Thread.WaitForExit();
     }
-    for (PreloadManagerOperation* operation : m_Queue)
+}
+
+void PreloadManager::ReleaseQueue()
+{
+    dynamic_array<PreloadManagerOperation*> queue(kMemLabelTempAlloc);
+    {
+        MutexAutoLock lock(m_QueueMutex);
+        queue.swap(m_Queue);
+    }
+    for (PreloadManagerOperation* operation : queue)
         operation->Release();
-    m_Queue.clear();
+}
+
+void PreloadManager::StopForQuit()
+{
+    StopThread();
+    // Only the oldest operation can have run its background part.
+    PreloadManagerOperation* operation = PeekOldest();
+    if (operation != nullptr && operation->GetState() == kPreloadOperationBackgroundDone) {
+        while (!operation->IntegrateMainThread(kUnlimitedTimeBudgetMs)) {
+        }
+        Complete(operation);
+    }
+    ReleaseQueue();
 }
 
 void PreloadManager::AddToQueue(PreloadManagerOperation* operation)
 {
     if (operation == nullptr)
         return;
-    operation->AddRef();
     bool start = false;
     {
         MutexAutoLock lock(m_QueueMutex);
+        // After the stop at quit nothing would run it: a wait for it would never end.
+        if (m_Quit)
+            return;
+        operation->AddRef();
         m_Queue.push_back(operation);
-        if (!m_ThreadStarted && !m_Quit) {
+        if (!m_ThreadStarted) {
             m_ThreadStarted = true;
             start = true;
         }

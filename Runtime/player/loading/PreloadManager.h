@@ -29,7 +29,8 @@ public:
     PreloadManager(const PreloadManager&) = delete;
     PreloadManager& operator=(const PreloadManager&) = delete;
 
-    // Takes a reference and wakes the preload thread (started on first use).
+    // Takes a reference and wakes the preload thread (started on first use); ignored once
+    // stopped for quit.
     void AddToQueue(PreloadManagerOperation* operation);
     // Main thread, once per frame: when the oldest operation's background part is done,
     // integrates it within the time budget; once integrated and allowed to activate, it
@@ -41,8 +42,18 @@ public:
 
     size_t GetQueueSize();
 
+    // Main thread, at quit, before the objects and the persistent manager go: the
+    // background part under way finishes and is integrated (its objects then die with the
+    // others instead of leaking half-loaded), the operations not started are released
+    // unrun, and the preload thread is joined. Nothing is queued after it.
+    void StopForQuit();
+
 private:
     static void* PreloadThreadEntry(void* self);
+    // Sets the quit flag and joins the thread (when it was started).
+    void StopThread();
+    // Releases every queued operation without running it.
+    void ReleaseQueue();
     void PreloadThreadLoop();
     // The oldest operation, or null.
     PreloadManagerOperation* PeekOldest();

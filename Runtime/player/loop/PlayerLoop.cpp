@@ -3,6 +3,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/camera/CameraRenderHooks.h"
 #include "Runtime/camera/RenderManager.h"
+#include "Runtime/foundation/jobs/JobSystem.h"
+#include "Runtime/foundation/lockfree/MessageQueue.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/utility/CommandLine.h"
@@ -169,6 +171,11 @@ void PlayerLoop()
     if (time != nullptr && (gCallbacks.skipTimeUpdate == nullptr || !gCallbacks.skipTimeUpdate()))
         time->Update();
     GetMemoryManager().FrameMaintenance(false);
+    // Work handed to the main thread: a job group scheduled for it, then the messages
+    // other threads posted since the last frame.
+    RunMainThreadJobGroup();
+    if (MessageQueue* messages = GetMainThreadMessageQueue())
+        messages->ExecuteMessages();
     if (IsGfxDevicePresent())
         GetGfxDevice().BeginDynamicVBOFrame(++gDynamicVBOFrame);
     GetBackgroundJobQueue().ExecuteMainThreadJobs();

@@ -6,6 +6,7 @@
 #include "Runtime/foundation/utility/PathUtility.h"
 #include "Runtime/objects/EngineClassRegistration.h"
 #include "Runtime/serialization/archive/ArchiveStorageReader.h"
+#include "Runtime/serialization/bundles/AssetBundleManager.h"
 
 VORLA_IMPLEMENT_OBJECT_CLASS(AssetBundle)
 VORLA_REGISTER_ENGINE_CLASS(AssetBundle, nullptr, nullptr, nullptr);
@@ -80,7 +81,13 @@ AssetBundle::AssetBundle(MemoryLabel label, CreationMode mode)
     SetHideFlags(kAssetBundleHideFlags);
 }
 
-AssetBundle::~AssetBundle() {}
+// However the bundle goes, the registry forgets it first, so that no gathering of preload
+// data reads it once freed.
+AssetBundle::~AssetBundle()
+{
+    if (AssetBundleManager* manager = GetAssetBundleManager())
+        manager->ForgetDestroyedAssetBundle(this);
+}
 
 ArchiveStorageReader* AssetBundle::TakeArchiveReader()
 {

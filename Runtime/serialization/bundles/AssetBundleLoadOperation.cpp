@@ -1,5 +1,6 @@
 #include "Runtime/serialization/bundles/AssetBundleLoadOperation.h"
 
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -30,7 +31,6 @@
 
 namespace {
 const char* const kDataFileName = "__data";
-const char* const kLockFileName = "__lock";
 const char* const kCRCMismatchText =
     "CRC Mismatch. Provided %x, calculated %x from data. Will not load AssetBundle '%s'";
 constexpr uint64_t kCRCReadSize = 0x8000;
@@ -448,12 +448,27 @@ bool AssetBundleLoadFromStreamAsyncOperation::FeedData(const void* bytes, size_t
 bool AssetBundleLoadFromStreamAsyncOperation::OnArchiveHeaderRead(ArchiveStorageConverter& converter)
 {
     m_ArchiveFileSize.store(converter.GetArchiveFileSize(), std::memory_order_release);
-    if (!PrepareCacheFolder(converter) && !PrepareMemoryFolder()) {
-        SetError(kAssetBundleLoadCacheFailed);
-        return false;
+    if (!PrepareCacheFolder(converter)) {
+        // The header says how large the staged data becomes: a small download may expand
+        // to far more than the memory it is allowed.
+        const uint64_t needed = converter.EstimatedOutputSize();
+        const uint64_t budget = GetAssetBundleMemoryStagingBudget();
+        if (needed > budget) {
+            SetError(kAssetBundleLoadCacheFailed,
+                     FormatString("The AssetBundle '%s' needs %llu bytes in memory, more than the %llu bytes a "
+                                  "download may take.",
+                                  m_DisplayName.c_str(), static_cast<unsigned long long>(needed),
+                                  static_cast<unsigned long long>(budget))
+                         .c_str());
+            return false;
+        }
+        if (!PrepareMemoryFolder()) {
+            SetError(kAssetBundleLoadCacheFailed);
+            return false;
+        }
     }
     SetFileFlags(m_StagingPath.c_str(), 3, 3);
-    const EngineString lockPath = PathAppend(m_StagingPath, kLockFileName);
+    const EngineString lockPath = PathAppend(m_StagingPath, kCachingLockFileName);
     if (!m_LockFile.Open(lockPath.c_str(), kFileWriteMode)) {
         SetError(kAssetBundleLoadCacheFailed);
         return false;
@@ -585,7 +600,7 @@ bool AssetBundleLoadFromStreamAsyncOperation::CommitToCache()
     }
     const int64_t dataBytes = FileSize(PathAppend(m_StagingPath, kDataFileName).c_str());
     CloseLockFile();
-    DeletePath(PathAppend(m_StagingPath, kLockFileName).c_str());
+    DeletePath(PathAppend(m_StagingPath, kCachingLockFileName).c_str());
     Cache& cache = GetCachingManager().GetCurrentCache();
     if (cache.GetFolderPath("", false).empty()) {
         SetError(kAssetBundleLoadCacheFailed,
@@ -607,6 +622,20 @@ bool AssetBundleLoadFromStreamAsyncOperation::CommitToCache()
     m_StagingPath = m_FinalFolder;
     m_StagingIsCacheEntry = true;
     return true;
+}
+
+namespace {
+std::atomic<uint64_t> s_MemoryStagingBudget{kDefaultAssetBundleMemoryStagingBudget};
+}
+
+uint64_t GetAssetBundleMemoryStagingBudget()
+{
+    return s_MemoryStagingBudget.load(std::memory_order_relaxed);
+}
+
+void SetAssetBundleMemoryStagingBudget(uint64_t bytes)
+{
+    s_MemoryStagingBudget.store(bytes, std::memory_order_relaxed);
 }
 
 void QueueAssetBundleLoad(AssetBundleLoadFromAsyncOperation* operation)

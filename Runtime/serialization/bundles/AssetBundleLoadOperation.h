@@ -158,3 +158,9 @@ private:
 // Queues an opened or fed-and-finished operation on the preload manager, whose main-thread
 // step then loads the bundle. The queue holds its own reference.
 void QueueAssetBundleLoad(AssetBundleLoadFromAsyncOperation* operation);
+
+// What one download may stage in "mem:/" (when it is not cached on disk), judged by the
+// size its archive header gives; past it the load fails with code 3.
+constexpr uint64_t kDefaultAssetBundleMemoryStagingBudget = 256ull << 20;
+uint64_t GetAssetBundleMemoryStagingBudget();
+void SetAssetBundleMemoryStagingBudget(uint64_t bytes);

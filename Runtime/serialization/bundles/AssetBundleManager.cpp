@@ -135,6 +135,16 @@ void AssetBundleManager::AddAssetBundle(AssetBundle* bundle)
 
 void AssetBundleManager::RemoveAssetBundle(AssetBundle* bundle)
 {
+    RemoveAssetBundle(bundle, false);
+}
+
+void AssetBundleManager::ForgetDestroyedAssetBundle(AssetBundle* bundle)
+{
+    RemoveAssetBundle(bundle, true);
+}
+
+void AssetBundleManager::RemoveAssetBundle(AssetBundle* bundle, bool onlyItsOwn)
+{
     if (bundle == nullptr)
         return;
     std::vector<EngineString> scenes;
@@ -143,7 +153,7 @@ void AssetBundleManager::RemoveAssetBundle(AssetBundle* bundle)
     const char* name = bundle->GetAssetBundleName();
     bool found = false;
     NameMap::iterator it = name[0] != '\0' ? FindNameLocked(name, found) : m_BundlesByName.end();
-    if (found)
+    if (found && (!onlyItsOwn || it->second == bundle))
         m_BundlesByName.erase(it);
     for (const EngineString& scene : scenes) {
         SceneMap::iterator entry = m_Scenes.find(scene);
@@ -177,40 +187,53 @@ EngineString AssetBundleManager::GetScenePath(const char* sceneName)
                       EngineString::Concat(EngineString("BuildPlayer-"), sceneName));
 }
 
-AssetBundle* AssetBundleManager::FindPreloadOwner(AssetBundle* bundle, const std::vector<const char*>& dependencies,
-                                                  int32_t id, dynamic_array<int32_t>& scratch)
+bool AssetBundleManager::FindPreloadSlice(const PreloadContext& context, int32_t id, dynamic_array<int32_t>& slice,
+                                          PreloadContext& owner)
 {
+    // The lock keeps every registered bundle alive while it is read: an unload (or any
+    // destruction) takes it for writing before the bundle goes. Nothing read here is used
+    // after it is released: the owner is named and its dependency names are copied out.
     ReadLockScope lock(m_Lock);
-    if (bundle != nullptr && bundle->GetPreloadData(id, scratch))
-        return bundle;
-    for (const char* name : dependencies) {
+    AssetBundle* self = context.bundle;
+    if (self == nullptr && !context.name.empty()) {
         bool found = false;
-        NameMap::iterator it = FindNameLocked(name, found);
-        if (found && it->second->GetPreloadData(id, scratch))
-            return it->second;
+        NameMap::iterator it = FindNameLocked(context.name.c_str(), found);
+        self = found ? it->second : nullptr;
     }
-    return nullptr;
+    AssetBundle* found = nullptr;
+    if (self != nullptr && self->GetPreloadData(id, slice))
+        found = self;
+    for (size_t i = 0; found == nullptr && i < context.dependencies.size(); ++i) {
+        bool named = false;
+        NameMap::iterator it = FindNameLocked(context.dependencies[i].c_str(), named);
+        if (named && it->second->GetPreloadData(id, slice))
+            found = it->second;
+    }
+    if (found == nullptr || found == self)
+        return false;
+    owner.bundle = nullptr;
+    owner.name = found->GetAssetBundleName();
+    owner.dependencies.clear();
+    for (const ConstantString& name : found->GetDependencies())
+        owner.dependencies.push_back(EngineString(name.c_str()));
+    return true;
 }
 
-void AssetBundleManager::GatherPreloadData(AssetBundle* bundle, const std::vector<const char*>& dependencies,
-                                           const dynamic_array<int32_t>& ids, IDSet& set)
+void AssetBundleManager::GatherPreloadData(const PreloadContext& context, const dynamic_array<int32_t>& ids, IDSet& set)
 {
-    dynamic_array<int32_t> scratch(kMemLabelTempAlloc);
+    dynamic_array<int32_t> slice(kMemLabelTempAlloc);
     for (size_t i = 0; i < ids.size(); ++i) {
         const int32_t id = ids[i];
         if (id == 0 || id == -1 || !set.insert(IDSet::value_type(id, true)).second)
             continue;
         if (IsLoadedObject(id))
             continue;
-        AssetBundle* owner = FindPreloadOwner(bundle, dependencies, id, scratch);
-        if (owner != nullptr && owner != bundle) {
-            std::vector<const char*> ownerDependencies;
-            for (const ConstantString& name : owner->GetDependencies())
-                ownerDependencies.push_back(name.c_str());
-            // The owner's dependency names live as long as the owner stays registered.
-            GatherPreloadData(owner, ownerDependencies, scratch, set);
-            scratch.clear();
-        }
+        slice.clear();
+        // A slice of another bundle is followed with that bundle as the context, found
+        // again by name: one unloaded meanwhile adds nothing more.
+        PreloadContext owner;
+        if (FindPreloadSlice(context, id, slice, owner))
+            GatherPreloadData(owner, slice, set);
     }
 }
 
@@ -256,13 +279,15 @@ void AssetBundleManager::CollectPreloadData(AssetBundle* bundle, const std::vect
         OrderPreloadData(given, mode, ids);
         return;
     }
-    std::vector<const char*> names;
+    // The caller keeps the context bundle alive; the names are copied.
+    PreloadContext context;
+    context.bundle = bundle;
     for (const ConstantString& name : dependencies)
-        names.push_back(name.c_str());
+        context.dependencies.push_back(EngineString(name.c_str()));
     IDSet set(kMinimumBuckets);
     set.set_empty_key(0);
     set.set_deleted_key(-1);
-    GatherPreloadData(bundle, names, ids, set);
+    GatherPreloadData(context, ids, set);
     dynamic_array<int32_t> gathered(kMemLabelTempAlloc);
     gathered.Reserve(set.size());
     for (IDSet::const_iterator it = set.begin(); it != set.end(); ++it)
@@ -317,8 +342,8 @@ void AssetBundleManager::RemovePendingRequest(AssetBundleAssetRequest* request)
 }
 
 AssetBundleAssetRequest::AssetBundleAssetRequest(AssetBundle* bundle, int32_t classID)
-    : m_Bundle(bundle), m_ClassID(classID), m_PreloadIDs(kMemLabelBaseObject), m_KeptIDs(kMemLabelBaseObject),
-      m_Done(false)
+    : m_BundleID(bundle != nullptr ? bundle->GetInstanceID() : 0), m_ClassID(classID),
+      m_PreloadIDs(kMemLabelBaseObject), m_KeptIDs(kMemLabelBaseObject), m_Done(false)
 {
 }
 
@@ -326,15 +351,25 @@ void AssetBundleAssetRequest::Complete()
 {
     if (m_Done)
         return;
+    // The bundle may have been unloaded since the request was made: then only the ids
+    // already listed are ordered.
+    AssetBundle* bundle = GetBundle();
     if (AssetBundleManager* manager = GetAssetBundleManager()) {
         const std::vector<ConstantString> none;
-        const std::vector<ConstantString>& dependencies = m_Bundle != nullptr ? m_Bundle->GetDependencies() : none;
-        manager->CollectPreloadData(m_Bundle, dependencies, kPreloadAllObjects, m_PreloadIDs);
-        manager->CollectPreloadData(m_Bundle, dependencies, kPreloadAllObjects, m_KeptIDs);
+        const std::vector<ConstantString>& dependencies = bundle != nullptr ? bundle->GetDependencies() : none;
+        manager->CollectPreloadData(bundle, dependencies, kPreloadAllObjects, m_PreloadIDs);
+        manager->CollectPreloadData(bundle, dependencies, kPreloadAllObjects, m_KeptIDs);
     }
     for (size_t i = 0; i < m_PreloadIDs.size(); ++i)
         PPtrToObject(m_PreloadIDs[i]);
     m_Done = true;
+}
+
+AssetBundle* AssetBundleAssetRequest::GetBundle() const
+{
+    Object* object = Object::IDToPointer(m_BundleID);
+    return object != nullptr && IsDerivedFrom(object, AssetBundle::kClassID) ? static_cast<AssetBundle*>(object)
+                                                                             : nullptr;
 }
 
 void AssetBundleAssetRequest::GetAllAssets(dynamic_array<Object*>& out)

@@ -39,7 +39,10 @@ public:
     Object* GetFirstAsset();
     void GetAllAssets(dynamic_array<Object*>& out);
 
-    AssetBundle* m_Bundle;
+    // The bundle, or null once it is unloaded (held by id, main thread).
+    AssetBundle* GetBundle() const;
+
+    int32_t m_BundleID;
     int32_t m_ClassID;
     AssetBundle::Container m_Entries;
     dynamic_array<int32_t> m_PreloadIDs;
@@ -66,6 +69,9 @@ public:
     void AddAssetBundle(AssetBundle* bundle);
     // A null bundle is ignored.
     void RemoveAssetBundle(AssetBundle* bundle);
+    // A bundle being destroyed: its own registrations go (not another bundle's of the
+    // same name), and a gathering still reading it is waited for.
+    void ForgetDestroyedAssetBundle(AssetBundle* bundle);
     // The bundle registered under the name, or null.
     AssetBundle* FindAssetBundleByName(const char* name);
     // The "archive:/" path of the scene's file in its bundle, or empty.
@@ -94,12 +100,22 @@ private:
     typedef google::dense_hash_map<AssetBundleAssetRequest*, bool, RequestHash> RequestMap;
     typedef google::dense_hash_map<int32_t, bool> IDSet;
 
+    void RemoveAssetBundle(AssetBundle* bundle, bool onlyItsOwn);
     // The entry of the name, or where it would go (found false).
     NameMap::iterator FindNameLocked(const char* name, bool& found);
-    void GatherPreloadData(AssetBundle* bundle, const std::vector<const char*>& dependencies,
-                           const dynamic_array<int32_t>& ids, IDSet& set);
-    AssetBundle* FindPreloadOwner(AssetBundle* bundle, const std::vector<const char*>& dependencies, int32_t id,
-                                  dynamic_array<int32_t>& scratch);
+    // Where preload slices are looked up: a bundle the caller keeps alive, or one found by
+    // name under the lock, and the names of the bundles it depends on.
+    struct PreloadContext
+    {
+        AssetBundle* bundle = nullptr;
+        EngineString name;
+        std::vector<EngineString> dependencies;
+    };
+    void GatherPreloadData(const PreloadContext& context, const dynamic_array<int32_t>& ids, IDSet& set);
+    // Appends the slice of the asset id to slice; true when another bundle than the
+    // context's own holds it, which is then described in owner.
+    bool FindPreloadSlice(const PreloadContext& context, int32_t id, dynamic_array<int32_t>& slice,
+                          PreloadContext& owner);
     void OrderPreloadData(const dynamic_array<int32_t>& ids, int mode, dynamic_array<int32_t>& out);
 
     ReadWriteLock m_Lock;

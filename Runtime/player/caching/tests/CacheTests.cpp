@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/system/ApplicationFolders.h"
@@ -238,3 +240,27 @@ TEST_F(CacheTest, MovingIntoPlaceNeverReplacesAFolder)
     EXPECT_FALSE(reopened.IsRecorded((Root() + "/Temp").c_str()));
 }
 } // namespace
+
+TEST_F(CacheTest, ThreadsOpeningTheCacheAtOnceGetOneCache)
+{
+    for (int round = 0; round < 20; ++round) {
+        CleanupCachingManager();
+        constexpr int kThreads = 6;
+        std::atomic<int> waiting(kThreads);
+        Cache* caches[kThreads] = {};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kThreads; ++i) {
+            threads.emplace_back([&, i] {
+                waiting.fetch_sub(1);
+                while (waiting.load() > 0) {
+                }
+                caches[i] = &GetCachingManager().GetCurrentCache();
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        for (int i = 0; i < kThreads; ++i)
+            EXPECT_EQ(caches[0], caches[i]) << round << " " << i;
+        EXPECT_EQ(&CurrentCache(), caches[0]);
+    }
+}

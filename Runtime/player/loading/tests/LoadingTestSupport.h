@@ -47,3 +47,8 @@ void RegisterLoadingTestClasses();
 // Writes probes with local ids `localIDs` and values 100 + index to `path`; probe i
 // refers to probe references[i] (an index, -1 for none).
 void WriteProbeFile(const std::string& path, const std::vector<int64_t>& localIDs, const std::vector<int>& references);
+
+// Run as this program with the option, a scene file and a delay in microseconds: starts
+// the engine, queues the file's load, quits after the delay and returns 0.
+constexpr const char* kQuitDuringLoadOption = "--quit-during-load";
+int RunQuitDuringLoad(const char* path, int delayMicroseconds);

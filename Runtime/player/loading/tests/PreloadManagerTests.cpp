@@ -6,6 +6,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,11 +26,14 @@
 namespace {
 // Everything the manager did to one operation, in order.
 std::vector<std::string> g_Events;
+// The operations' names by address: a clean-up may run from the operation's base
+// destructor, where the operation is no longer read.
+std::map<const void*, std::string> g_Names;
 
 class RecordingOperation : public PreloadManagerOperation
 {
 public:
-    explicit RecordingOperation(std::string name) : m_Name(std::move(name)) {}
+    explicit RecordingOperation(std::string name) : m_Name(std::move(name)) { g_Names[this] = m_Name; }
     ~RecordingOperation() override { g_Events.push_back(m_Name + " deleted"); }
 
     void Perform() override
@@ -68,7 +72,7 @@ void OnCompleted(Object*, void* userData)
 
 void OnCleanup(void* userData)
 {
-    g_Events.push_back(static_cast<RecordingOperation*>(userData)->m_Name + " cleanup");
+    g_Events.push_back(g_Names[userData] + " cleanup");
 }
 
 // Waits (without a time limit) until the preload thread has run the operation's part.

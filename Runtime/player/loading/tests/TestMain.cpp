@@ -2,6 +2,9 @@
 // then shuts down (which stops the preload thread).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/player/RuntimeInitialization.h"
@@ -11,6 +14,8 @@ int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     RuntimeInitialize(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], kQuitDuringLoadOption) == 0)
+        return RunQuitDuringLoad(argv[2], std::atoi(argv[3]));
     RegisterEngineClasses();
     RegisterLoadingTestClasses();
     InitializeClassRegistry();

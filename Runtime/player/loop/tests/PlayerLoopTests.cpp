@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
+
+#include "Runtime/foundation/jobs/JobSystem.h"
+#include "Runtime/foundation/lockfree/MessageQueue.h"
+#include "Runtime/foundation/memory/MemoryManager.h"
 
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/managers/tests/EngineTestSupport.h"
@@ -160,4 +166,43 @@ TEST_F(PlayerLoopTest, HooksRunInSlotOrderAroundTheFrameSteps)
     EXPECT_EQ(calls, expected);
     EXPECT_EQ(gFrameCountAtSlot6, framesBefore);
     EXPECT_EQ(gFrameCountAtSlot7, framesBefore + 1);
+}
+
+namespace {
+struct PostedMessage : MessageQueue::Message
+{
+    explicit PostedMessage(std::vector<int>* runs) : runs(runs) {}
+    void Execute() override { runs->push_back(GetTimeManager().GetFrameCount()); }
+    std::vector<int>* runs;
+};
+
+void RunOnMainThread(void* userData)
+{
+    static_cast<std::vector<int>*>(userData)->push_back(GetTimeManager().GetFrameCount());
+}
+} // namespace
+
+TEST_F(PlayerLoopTest, MessagesAndMainThreadJobsHandedToTheMainThreadRunInTheNextFrame)
+{
+    CreateJobQueue("Vorla Job System", "Worker Thread", 2);
+    Frame(0.0);
+    std::vector<int> messages;
+    std::vector<int> jobs;
+    // Posted from another thread, as a loader or a download would.
+    std::thread poster(
+        [&] { GetMainThreadMessageQueue()->Post(VorlaNew<PostedMessage>(kMemLabelMessageLoop, &messages)); });
+    poster.join();
+    JobGroupHandle handle;
+    ScheduleJob(handle, &RunOnMainThread, &jobs, kJobScheduleMainThread);
+    const int frame = m_Time->GetFrameCount();
+    Frame(0.02);
+    EXPECT_EQ(std::vector<int>({frame + 1}), messages);
+    EXPECT_EQ(std::vector<int>({frame + 1}), jobs);
+    EXPECT_TRUE(IsJobGroupDone(handle));
+    ForgetJobGroup(handle);
+    // Each ran once.
+    Frame(0.02);
+    EXPECT_EQ(1u, messages.size());
+    EXPECT_EQ(1u, jobs.size());
+    DestroyJobQueue();
 }

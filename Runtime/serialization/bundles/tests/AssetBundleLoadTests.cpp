@@ -3,6 +3,10 @@
 // every failure code the program reports, and unloading.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <atomic>
 #include <filesystem>
 #include <string>
@@ -31,6 +35,8 @@
 #include "Runtime/serialization/filesystem/FileSystem.h"
 
 namespace fs = std::filesystem;
+
+extern char** environ;
 
 namespace {
 // One bundle: its asset at local id 2 with a slice of two, and two more assets.
@@ -525,4 +531,96 @@ TEST_F(BundleLoadTest, ASceneLoadPreloadsWhatItsAssetsNeedFromLoadedBundles)
     SetManagerInContext(ManagerContext::kDelayedCallManager, nullptr);
     DestroySingleObject(delayed);
     UnloadAssetBundle(bundle, true);
+}
+
+TEST_F(BundleLoadTest, ADownloadStagedInMemoryPastItsBudgetFailsWithCode3)
+{
+    ASSERT_TRUE(WriteBundleArchive("mem:/streamed.bundle", "CAB-large", WriteBundleFile(ForestSpec()),
+                                   1 | kArchiveBlockStreamed));
+    const Bytes bytes = ReadFileBytes("mem:/streamed.bundle");
+    EXPECT_EQ(kDefaultAssetBundleMemoryStagingBudget, GetAssetBundleMemoryStagingBudget());
+    // The staged data is larger than the archive: a budget of the archive's size is short.
+    SetAssetBundleMemoryStagingBudget(bytes.size());
+    LogCapture log;
+    AssetBundleLoadFromStreamAsyncOperation* operation = Feed("https://cdn/large.bundle", bytes, 4096);
+    uint32_t code = 99;
+    std::string error;
+    EXPECT_EQ(nullptr, Run(operation, code, &error));
+    SetAssetBundleMemoryStagingBudget(kDefaultAssetBundleMemoryStagingBudget);
+    EXPECT_EQ(3u, code);
+    const std::string expected = "more than the " + std::to_string(bytes.size()) + " bytes a download may take.";
+    EXPECT_NE(std::string::npos, error.find(expected)) << error;
+    EXPECT_TRUE(log.Contains(expected.c_str()));
+
+    // Within the budget the same download loads.
+    operation = Feed("https://cdn/large.bundle", bytes, 4096);
+    AssetBundle* bundle = Run(operation, code);
+    ASSERT_EQ(0u, code);
+    UnloadAssetBundle(bundle, true);
+}
+
+TEST_F(BundleLoadTest, TheCacheClearsStagingFoldersOfKilledDownloadsAndKeepsALiveOne)
+{
+    // Three runs of this program, each killed in the middle of a cached download.
+    const std::string temp = (fs::path(m_Folder.Path()) / "VorlaCache" / "Temp").string();
+    for (int run = 0; run < 3; ++run) {
+        std::string option = kKilledDownloadOption;
+        std::string folder = m_Folder.Path();
+        char* argv[] = {option.data(), option.data(), folder.data(), nullptr};
+        pid_t child = -1;
+        ASSERT_EQ(0, posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, environ));
+        int status = 0;
+        ASSERT_EQ(child, waitpid(child, &status, 0));
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    }
+    auto stagingFolders = [&] {
+        size_t count = 0;
+        std::error_code error;
+        for (fs::directory_iterator it(temp, error), end; !error && it != end; it.increment(error))
+            ++count;
+        return count;
+    };
+    // Each run cleared what the run before it left when it opened the cache: the last
+    // run's folder is left.
+    ASSERT_EQ(1u, stagingFolders());
+    GetCachingManager().GetCurrentCache();
+    EXPECT_EQ(0u, stagingFolders());
+
+    // A download of this run is staging while the cache opens again: its folder stays.
+    ASSERT_TRUE(WriteBundleArchive("mem:/streamed.bundle", "CAB-live", WriteBundleFile(ForestSpec()),
+                                   1 | kArchiveBlockStreamed));
+    const Bytes bytes = ReadFileBytes("mem:/streamed.bundle");
+    AssetBundleLoadFromStreamAsyncOperation* live = new AssetBundleLoadFromStreamAsyncOperation("live");
+    live->SetCacheEntryName("live");
+    live->SetConverterOption(true);
+    ASSERT_TRUE(live->FeedData(bytes.data(), bytes.size() / 2));
+    ASSERT_EQ(1u, stagingFolders());
+    CleanupCachingManager();
+    GetCachingManager().GetCurrentCache();
+    EXPECT_EQ(1u, stagingFolders());
+    ASSERT_TRUE(live->FeedData(bytes.data() + bytes.size() / 2, bytes.size() - bytes.size() / 2));
+    ASSERT_TRUE(live->FinishData());
+    uint32_t code = 99;
+    AssetBundle* bundle = Run(live, code);
+    ASSERT_EQ(0u, code);
+    UnloadAssetBundle(bundle, true);
+    EXPECT_EQ(0u, stagingFolders());
+}
+
+int RunKilledDownload(const char* persistentDataFolder)
+{
+    SetApplicationFolder(kApplicationFolderPersistentData, persistentDataFolder);
+    CreatePersistentManager();
+    AcquireMemoryFileSystem();
+    if (!WriteBundleArchive("mem:/streamed.bundle", "CAB-killed", WriteBundleFile(ForestSpec()),
+                            1 | kArchiveBlockStreamed))
+        return 1;
+    const Bytes bytes = ReadFileBytes("mem:/streamed.bundle");
+    AssetBundleLoadFromStreamAsyncOperation* operation = new AssetBundleLoadFromStreamAsyncOperation("killed");
+    operation->SetCacheEntryName("killed");
+    operation->SetConverterOption(true);
+    if (!operation->FeedData(bytes.data(), bytes.size() / 2))
+        return 1;
+    raise(SIGKILL);
+    return 1;
 }

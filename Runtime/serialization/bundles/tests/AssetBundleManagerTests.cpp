@@ -2,9 +2,17 @@
 // finished requests, and the compatibility checks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/objects/BaseObject.h"
+#include "Runtime/player/AssetBundleUnload.h"
 #include "Runtime/player/loading/PreloadManager.h"
+#include "Runtime/player/loading/PreloadManagerOperation.h"
 #include "Runtime/player/loading/UnloadUnusedAssetsOperation.h"
 #include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/serialization/bundles/AssetBundle.h"
@@ -219,4 +227,108 @@ TEST(AssetBundleManager, CompatibilityChecks)
     EXPECT_FALSE(CheckClassVersions(*bundle, classes, "checked", error));
     RegisterClassVersion(48, 1, 1);
     DestroySingleObject(bundle);
+}
+
+namespace {
+// Gathers preload data on the preload thread, as a scene load does, over and over.
+class GatherOperation : public PreloadManagerOperation
+{
+public:
+    GatherOperation(std::vector<ConstantString> dependencies, int32_t first, std::atomic<bool>& started)
+        : m_Dependencies(std::move(dependencies)), m_First(first), m_Started(started)
+    {
+    }
+    void Perform() override
+    {
+        m_Started.store(true);
+        for (int pass = 0; pass < 200; ++pass) {
+            dynamic_array<int32_t> ids(kMemLabelTempAlloc);
+            ids.push_back(m_First);
+            GetAssetBundleManager()->CollectPreloadData(nullptr, m_Dependencies, kPreloadAllObjects, ids);
+            m_Gathered = std::max(m_Gathered, ids.size());
+        }
+    }
+    size_t m_Gathered = 0;
+
+private:
+    std::vector<ConstantString> m_Dependencies;
+    int32_t m_First;
+    std::atomic<bool>& m_Started;
+};
+} // namespace
+
+TEST(AssetBundleManager, UnloadingDependencyBundlesWhileThePreloadThreadGathers)
+{
+    // A chain of bundles: the asset of each needs the asset of the next, named only as a
+    // dependency of the bundle before it. The ids stand for objects not in memory.
+    constexpr int kChain = 64;
+    constexpr int32_t kFirstAsset = 1000001;
+    LogCapture log;
+    for (int round = 0; round < 10; ++round) {
+        std::vector<AssetBundle*> chain;
+        for (int i = 0; i < kChain; ++i) {
+            const std::string name = "chain" + std::to_string(i);
+            std::vector<EngineString> next;
+            if (i + 1 < kChain)
+                next.push_back(EngineString(("chain" + std::to_string(i + 1)).c_str()));
+            AssetBundle* bundle = NewBundle(name.c_str(), next);
+            std::vector<int32_t> slice = {kFirstAsset + 2 * i + 1};
+            if (i + 1 < kChain)
+                slice.push_back(kFirstAsset + 2 * (i + 1));
+            AddAsset(*bundle, ("chain/asset" + std::to_string(i)).c_str(), kFirstAsset + 2 * i, slice);
+            GetAssetBundleManager()->AddAssetBundle(bundle);
+            chain.push_back(bundle);
+        }
+        std::atomic<bool> started(false);
+        GatherOperation* gather = new GatherOperation(Names({"chain0"}), kFirstAsset, started);
+        GetPreloadManager().AddToQueue(gather);
+        while (!started.load()) {
+        }
+        // The main thread unloads the bundles from the far end while the thread reads them.
+        for (int i = kChain; i-- > 0;)
+            UnloadAssetBundle(chain[i], true);
+        GetPreloadManager().WaitForAllOperations();
+        EXPECT_LE(gather->m_Gathered, static_cast<size_t>(2 * kChain));
+        gather->Release();
+        EXPECT_EQ(nullptr, GetAssetBundleManager()->FindAssetBundleByName("chain0"));
+    }
+}
+
+TEST(AssetBundleManager, ARequestReadAfterItsBundleIsUnloadedFindsNoBundle)
+{
+    Object* asset = CreateObjectByClassID(BundleAsset::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister);
+    AssetBundle* bundle = NewBundle("requested", {EngineString("elsewhere")});
+    AddAsset(*bundle, "requested/asset", asset->GetInstanceID(), {});
+    GetAssetBundleManager()->AddAssetBundle(bundle);
+    AssetBundleAssetRequest* request = new AssetBundleAssetRequest(bundle, BundleAsset::kClassID);
+    request->m_Entries = bundle->m_Container;
+    EXPECT_EQ(bundle, request->GetBundle());
+    {
+        LogCapture log;
+        UnloadAssetBundle(bundle, true);
+    }
+    EXPECT_EQ(nullptr, request->GetBundle());
+    // The request still answers from the entries it copied.
+    EXPECT_EQ(asset, request->GetFirstAsset());
+    dynamic_array<Object*> all(kMemLabelTempAlloc);
+    request->GetAllAssets(all);
+    EXPECT_EQ(1u, all.size());
+    request->Release();
+    DestroySingleObject(asset);
+}
+
+TEST(AssetBundleManager, ADestroyedBundleLeavesOnlyItsOwnRegistration)
+{
+    AssetBundleManager& manager = *GetAssetBundleManager();
+    AssetBundle* old = NewBundle("shared");
+    manager.AddAssetBundle(old);
+    manager.RemoveAssetBundle(old);
+    AssetBundle* current = NewBundle("shared");
+    manager.AddAssetBundle(current);
+    // The old bundle's object dies after the new one took its name.
+    DestroySingleObject(old);
+    EXPECT_EQ(current, manager.FindAssetBundleByName("shared"));
+    // A bundle destroyed without an unload leaves the registry too.
+    DestroySingleObject(current);
+    EXPECT_EQ(nullptr, manager.FindAssetBundleByName("shared"));
 }

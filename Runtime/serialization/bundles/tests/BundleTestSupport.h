@@ -67,3 +67,8 @@ dynamic_array<uint8_t> WriteBundleFile(const BundleSpec& spec);
 // node), written to path with the compression given (1 | 0x40: the streamed form).
 bool WriteBundleArchive(const char* path, const char* nodeName, const dynamic_array<uint8_t>& file,
                         uint32_t compression = 2, bool serializedNode = true);
+
+// Run as this program with the option and a persistent data folder: starts a cached
+// download, feeds half of it and kills itself, as a player killed mid-download.
+constexpr const char* kKilledDownloadOption = "--killed-download";
+int RunKilledDownload(const char* persistentDataFolder);

@@ -2,6 +2,8 @@
 // object model with the bundle test classes, runs the tests, then shuts down.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/player/RuntimeInitialization.h"
@@ -16,6 +18,8 @@ int main(int argc, char** argv)
     InitializeClassRegistry();
     InitializeManagerContext();
     CallClassInitializeCallbacks();
+    if (argc == 3 && std::strcmp(argv[1], kKilledDownloadOption) == 0)
+        return RunKilledDownload(argv[2]);
     const int result = RUN_ALL_TESTS();
     CallClassCleanupCallbacks();
     RuntimeCleanup();
