@@ -173,6 +173,18 @@ TarnicCoroutine WaitOperation(TarnicObject* self)
     Record(self, "loaded");
 }
 
+// Waits for the load, then takes two more steps: the test's hook stops or destroys the
+// behaviour in the first of them.
+TarnicCoroutine WaitOperationThenStep(TarnicObject* self)
+{
+    co_yield gOperation.Get();
+    Record(self, "loaded");
+    co_yield nullptr;
+    Record(self, "after load");
+    co_yield nullptr;
+    Record(self, "resumed after stop");
+}
+
 // Records the frame's phases around its waits.
 class Phases : public ScriptBehaviour
 {
@@ -183,6 +195,7 @@ class Phases : public ScriptBehaviour
     Ref<IEnumerator> Fixed() { return WaitFixed(this); }
     Ref<IEnumerator> End() { return WaitEnd(this); }
     Ref<IEnumerator> Operation() { return WaitOperation(this); }
+    Ref<IEnumerator> OperationThenStep() { return WaitOperationThenStep(this); }
 };
 
 class Steps : public ScriptBehaviour
@@ -299,6 +312,7 @@ TARNIC_DEFINE_CLASS(BehaviourScripts::Phases, "BehaviourScripts", "Phases", [](T
     TARNIC_METHOD(b, Phases, Fixed);
     TARNIC_METHOD(b, Phases, End);
     TARNIC_METHOD(b, Phases, Operation);
+    TARNIC_METHOD(b, Phases, OperationThenStep);
 })
 TARNIC_DEFINE_CLASS(BehaviourScripts::Steps, "BehaviourScripts", "Steps", [](TarnicClassBuilder& b) {
     TARNIC_METHOD(b, Steps, Waiting);
@@ -872,6 +886,63 @@ TEST_F(ScriptBehaviourTest, ACoroutineWaitingOnASceneLoadResumesWhenTheLoadCompl
     gOperation->m_Ptr = nullptr;
     gOperation = nullptr;
     operation->Release();
+}
+
+TEST_F(ScriptBehaviourTest, ACoroutineThatWaitedForALoadStopsOrDestroysItselfLaterAndIsReleasedOnce)
+{
+    LoadLevel({"Tagged"}, true);
+    UnloadAll();
+    const std::string path = m_Folder / std::string("level0");
+    for (const bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "destroys its GameObject" : "stops its coroutines");
+        ::ScriptBehaviour* phases = Add("Phases");
+        ASSERT_NE(nullptr, phases);
+        const int32_t gameObjectID = phases->GetGameObject().GetInstanceID();
+        const int32_t before = ScriptCoroutine::LiveCount();
+        Scene* scene = nullptr;
+        LoadSceneOperation* operation = GetSceneManager()->LoadSceneAsync(
+            ("Assets/" + path + ".scene").c_str(), path.c_str(), "sharedassets0.assets", SceneLoadToken{}, 1,
+            kSceneLoadAdditive, false, &scene);
+        ASSERT_NE(nullptr, operation);
+        m_Scenes.push_back(scene);
+        m_Paths.push_back(path);
+        gOperation = TarnicNew<VorlaEngine::AsyncOperation>();
+        gOperation->m_Ptr = static_cast<AsyncOperation*>(operation);
+        ASSERT_NE(nullptr, phases->StartCoroutineByName("OperationThenStep", nullptr));
+        gOnCall = [&](::ScriptBehaviour& behaviour, const char* what) {
+            if (std::string(what) != "after load")
+                return;
+            if (destroy)
+                DestroyObjectForScript(gameObjectID, 0.0f);
+            else
+                behaviour.StopAllCoroutines();
+        };
+        Calls all;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::count(all.begin(), all.end(), "after load") == 0 && std::chrono::steady_clock::now() < giveUp) {
+            const Calls frame = Frame();
+            all.insert(all.end(), frame.begin(), frame.end());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        for (int i = 0; i < 3; ++i) {
+            const Calls frame = Frame();
+            all.insert(all.end(), frame.begin(), frame.end());
+        }
+        gOnCall = nullptr;
+        Calls steps;
+        std::copy_if(all.begin(), all.end(), std::back_inserter(steps), [](const std::string& call) {
+            return call == "loaded" || call == "after load" || call == "resumed after stop";
+        });
+        EXPECT_EQ((Calls{"loaded", "after load"}), steps);
+        EXPECT_EQ(destroy, Object::IDToPointer(gameObjectID) == nullptr);
+        // The record went with its last reference, once (a second release would have
+        // freed it twice and left the count below where it started).
+        EXPECT_EQ(before, ScriptCoroutine::LiveCount());
+        gOperation->m_Ptr = nullptr;
+        gOperation = nullptr;
+        operation->Release();
+        UnloadAll();
+    }
 }
 
 TEST_F(ScriptBehaviourTest, ASecondWaiterOnOneCoroutineIsRefusedAndNeverResumes)
