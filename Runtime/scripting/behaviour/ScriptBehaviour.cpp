@@ -944,8 +944,12 @@ template <class TransferFunction> void ScriptBehaviour::TransferFields(TransferF
         if (GetManagedWrapper() != nullptr || std::is_same_v<TransferFunction, TypeTreeGenerator>) {
             if (m_Cache != nullptr && IsInstantiableScriptType(m_Cache->scriptType)) {
                 // Renamed fields of the script are looked up under its class's name.
-                if constexpr (std::is_same_v<TransferFunction, CheckedReadTransfer>)
+                // The script's fields are found among its own stored fields only, after the
+                // component's (a script field may be named like one of them).
+                if constexpr (std::is_same_v<TransferFunction, CheckedReadTransfer>) {
                     transfer.SetCurrentTypeName(ManagedClassGetName(m_Cache->klass));
+                    transfer.LookUpFollowingFieldsOnly();
+                }
                 TransferScriptObject(transfer, GetManagedWrapper(), m_Cache->klass, m_Cache);
             }
         }

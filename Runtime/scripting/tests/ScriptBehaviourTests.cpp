@@ -258,6 +258,22 @@ class GunNew : public ScriptBehaviour
     int32_t m_Heat;
 };
 
+// Script fields named like the component's own (m_Name, m_Enabled): as written (Old) and
+// as the reading program has them (New).
+class HullOld : public ScriptBehaviour
+{
+    TARNIC_CLASS(HullOld, ScriptBehaviour)
+    Ref<System::String> m_Name;
+    Ref<System::String> m_Label;
+};
+class HullNew : public ScriptBehaviour
+{
+    TARNIC_CLASS(HullNew, ScriptBehaviour)
+    Ref<System::String> m_Name;
+    Ref<System::String> m_Label;
+    int32_t m_Enabled;
+};
+
 class Unrelated : public System::Object
 {
     TARNIC_CLASS(Unrelated, System::Object)
@@ -350,6 +366,15 @@ TARNIC_DEFINE_CLASS(BehaviourScripts::GunOld, "BehaviourScripts", "GunOld", [](T
 TARNIC_DEFINE_CLASS(BehaviourScripts::GunNew, "BehaviourScripts", "GunNew", [](TarnicClassBuilder& b) {
     TARNIC_FIELD(b, GunNew, m_Barrels);
     TARNIC_FIELD(b, GunNew, m_Heat);
+})
+TARNIC_DEFINE_CLASS(BehaviourScripts::HullOld, "BehaviourScripts", "HullOld", [](TarnicClassBuilder& b) {
+    TARNIC_FIELD(b, HullOld, m_Name);
+    TARNIC_FIELD(b, HullOld, m_Label);
+})
+TARNIC_DEFINE_CLASS(BehaviourScripts::HullNew, "BehaviourScripts", "HullNew", [](TarnicClassBuilder& b) {
+    TARNIC_FIELD(b, HullNew, m_Name);
+    TARNIC_FIELD(b, HullNew, m_Label);
+    TARNIC_FIELD(b, HullNew, m_Enabled);
 })
 TARNIC_DEFINE_CLASS(BehaviourScripts::Unrelated, "BehaviourScripts", "Unrelated", TarnicNoMembers)
 TARNIC_DEFINE_CLASS(BehaviourScripts::Unfinished, "BehaviourScripts", "Unfinished", TarnicNoMembers)
@@ -1133,6 +1158,42 @@ TEST_F(ScriptBehaviourTest, ScriptsOfChangedClassesLoadFromFilesWithTypeTrees)
         ASSERT_EQ(3, static_cast<int>(gun->m_Barrels->m_Length));
         EXPECT_EQ(0x5A5A0003, gun->m_Barrels[2]);
         EXPECT_EQ(7, gun->m_Heat);
+        UnloadAll();
+    }
+}
+
+TEST_F(ScriptBehaviourTest, ScriptFieldsNamedLikeTheComponentsReadTheirOwnDataAndEmptyStringsStayEmpty)
+{
+    const struct
+    {
+        const char* name;
+        bool typeTrees;
+        bool otherByteOrder;
+        const char* written; // the class the data was written with
+    } forms[] = {{"without type trees", false, false, "HullNew"},
+                 {"with type trees, changed class", true, false, "HullOld"},
+                 {"with type trees, changed class, other byte order", true, true, "HullOld"}};
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.name);
+        auto fill = [](ScriptingObjectPtr instance, int) {
+            // Both classes start with the same two fields.
+            HullOld* hull = static_cast<HullOld*>(instance);
+            hull->m_Name = tarnic_string_new("hull");
+            hull->m_Label = tarnic_string_new("");
+        };
+        std::vector<::ScriptBehaviour*> loaded =
+            LoadLevel({form.written}, true, fill, nullptr, form.typeTrees, form.otherByteOrder, {"HullNew"});
+        ASSERT_EQ(1u, loaded.size());
+        ASSERT_EQ(ClassOf("HullNew"), loaded[0]->GetClass());
+        HullNew* hull = static_cast<HullNew*>(loaded[0]->GetInstance());
+        ASSERT_NE(nullptr, hull);
+        ASSERT_NE(nullptr, hull->m_Name.Get());
+        EXPECT_EQ("hull", tarnic_string_to_utf8(hull->m_Name.Get()));
+        // Absent from the data: the constructor's value, not the component's enabled flag.
+        EXPECT_EQ(0, hull->m_Enabled);
+        EXPECT_TRUE(loaded[0]->GetEnabled());
+        ASSERT_NE(nullptr, hull->m_Label.Get()) << "a stored empty string reads as an empty string";
+        EXPECT_EQ("", tarnic_string_to_utf8(hull->m_Label.Get()));
         UnloadAll();
     }
 }
