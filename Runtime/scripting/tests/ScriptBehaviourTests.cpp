@@ -1054,6 +1054,22 @@ TEST_F(ScriptBehaviourTest, InvokeRunsByDueTimesOnDisabledBehavioursUntilCancell
     EXPECT_FALSE(callee->IsInvokingAny());
 }
 
+TEST_F(ScriptBehaviourTest, ARepeatingInvokeRunsOncePerElapsedPeriodWithinEachPass)
+{
+    ::ScriptBehaviour* callee = Add("Callee");
+    ASSERT_NE(nullptr, callee);
+    Frame();
+    callee->InvokeDelayed("Tick", 0.0f, 0.001f);
+    size_t ticks = 0;
+    for (int frame = 0; frame < 10; ++frame) {
+        const Calls calls = Frame(0.01);
+        ticks += static_cast<size_t>(std::count(calls.begin(), calls.end(), "Tick"));
+    }
+    // 1 ms over ten 10 ms frames: one run per period, however few passes the frames have.
+    EXPECT_NEAR(100.0, static_cast<double>(ticks), 1.0);
+    callee->CancelInvoke("Tick");
+}
+
 TEST_F(ScriptBehaviourTest, ALevelWithTwoScriptsOfDifferentFieldsLoadsInEveryFileForm)
 {
     const struct
