@@ -45,6 +45,7 @@
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 #include "Runtime/scripting/tests/ScriptingTestSupport.h"
 #include "Runtime/serialization/PersistentManager.h"
+#include "Runtime/serialization/files/SerializedFile.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
 #include "Runtime/serialization/transfer/RenamedFieldTable.h"
 #include "Scripting/VorlaEngine/EngineObjects.h"
@@ -1091,6 +1092,7 @@ TEST_F(ScriptBehaviourTest, ALevelWithTwoScriptsOfDifferentFieldsLoadsInEveryFil
     };
     for (const auto& form : forms) {
         SCOPED_TRACE(form.name);
+        const uint64_t checkedReads = SerializedFile::GetCheckedReadCount();
         std::vector<::ScriptBehaviour*> loaded = LoadLevel(
             {"Recorder", "Tagged"}, true,
             [](ScriptingObjectPtr instance, int index) {
@@ -1103,6 +1105,9 @@ TEST_F(ScriptBehaviourTest, ALevelWithTwoScriptsOfDifferentFieldsLoadsInEveryFil
                 }
             },
             nullptr, form.typeTrees, form.otherByteOrder);
+        // Unchanged classes read on the fast path, with type trees too: the stored trees are
+        // compared with the layouts of the bound scripts.
+        EXPECT_EQ(checkedReads, SerializedFile::GetCheckedReadCount());
         ASSERT_EQ(2u, loaded.size());
         EXPECT_EQ((Calls{"Awake", "OnEnable"}), of(gCalls, false));
         EXPECT_EQ((Calls{"Tagged.Awake", "Tagged.OnEnable"}), of(gCalls, true));
@@ -1154,8 +1159,11 @@ TEST_F(ScriptBehaviourTest, ScriptsOfChangedClassesLoadFromFilesWithTypeTrees)
     RegisterFieldRename("ShipNew", "m_Speed", "m_Pace");
     for (bool otherByteOrder : {false, true}) {
         SCOPED_TRACE(otherByteOrder ? "other byte order" : "native byte order");
+        const uint64_t checkedReads = SerializedFile::GetCheckedReadCount();
         std::vector<::ScriptBehaviour*> loaded =
             LoadLevel({"ShipOld", "GunOld"}, true, FillOld, nullptr, true, otherByteOrder, {"ShipNew", "GunNew"});
+        // Only the two changed script components take the checked read.
+        EXPECT_EQ(checkedReads + 2, SerializedFile::GetCheckedReadCount());
         ASSERT_EQ(2u, loaded.size());
         ASSERT_EQ(ClassOf("ShipNew"), loaded[0]->GetClass());
         ASSERT_EQ(ClassOf("GunNew"), loaded[1]->GetClass());

@@ -18,6 +18,8 @@
 using namespace SerializedFileFormat;
 
 namespace {
+std::atomic<uint64_t> gCheckedReads{0};
+
 bool IsZeroScriptID(const uint8_t id[16])
 {
     for (int i = 0; i < 16; ++i) {
@@ -396,6 +398,7 @@ void SerializedFile::ReadObject(int64_t localID, int, bool persistent, const Typ
     bool ok;
     uint64_t end = start + info->byteSize;
     if (differs) {
+        gCheckedReads.fetch_add(1, std::memory_order_relaxed);
         CheckedReadTransfer transfer;
         BufferedCacheReader& reader = transfer.Setup(flags, label, static_cast<int64_t>(start),
                                                      static_cast<int64_t>(info->byteSize), type.tree->Root());
@@ -421,6 +424,11 @@ void SerializedFile::ReadObject(int64_t localID, int, bool persistent, const Typ
         *storedTree = type.tree;
     if (typeChanged != nullptr)
         *typeChanged = differs;
+}
+
+uint64_t SerializedFile::GetCheckedReadCount()
+{
+    return gCheckedReads.load(std::memory_order_relaxed);
 }
 
 void SerializedFile::GetClassIDBitSet(ClassIDBitSet& out) const

@@ -115,6 +115,9 @@ public:
     const EngineString& GetEngineVersion() const { return m_EngineVersion; }
     const EngineString& GetPathName() const { return m_Path; }
     const dynamic_array<StoredType>& GetTypes() const { return m_Types; }
+    // Objects read with the checked reader (their stored tree differs from the running
+    // layout) since the start, over all files: diagnostics and tests.
+    static uint64_t GetCheckedReadCount();
     // The class ids of the file's objects (at least kMinimumBitCount bits).
     void GetClassIDBitSet(ClassIDBitSet& out) const;
 
