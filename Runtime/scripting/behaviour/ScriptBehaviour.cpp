@@ -331,7 +331,6 @@ bool ScriptBehaviour::SetScriptAndCreateInstance(ScriptingClassPtr klass, Script
         script != nullptr && IsDerivedFrom(script, ScriptAsset::kClassID) ? static_cast<ScriptAsset*>(script) : nullptr;
     ScriptingClassPtr cacheClass = asset != nullptr ? ScriptClassOf(asset) : klass;
     m_Cache = GetOrBuildScriptCache(cacheClass, script);
-    m_Cache->Retain();
     const int32_t type = m_Cache->scriptType;
     if (!IsInstantiableScriptType(type)) {
         const EngineString name = GetFullScriptClassName();

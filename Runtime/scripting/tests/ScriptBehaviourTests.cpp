@@ -971,6 +971,52 @@ TEST_F(ScriptBehaviourTest, ACoroutineThatWaitedForALoadStopsOrDestroysItselfLat
     }
 }
 
+TEST_F(ScriptBehaviourTest, ABackgroundLoadBindsItsScriptsWhileTheMainThreadAddsAndDestroysOthers)
+{
+    // 300 script components of two classes, written and loaded again in the background.
+    std::vector<const char*> classes;
+    for (int i = 0; i < 300; ++i)
+        classes.push_back(i % 2 == 0 ? "Recorder" : "Tagged");
+    LoadLevel(classes, true);
+    UnloadAll();
+    const std::string path = m_Folder / std::string("level0");
+    Scene* scene = nullptr;
+    LoadSceneOperation* operation =
+        GetSceneManager()->LoadSceneAsync(("Assets/" + path + ".scene").c_str(), path.c_str(), "sharedassets0.assets",
+                                          SceneLoadToken{}, 1, kSceneLoadAdditive, false, &scene);
+    ASSERT_NE(nullptr, operation);
+    m_Scenes.push_back(scene);
+    m_Paths.push_back(path);
+    // Meanwhile the main thread binds and lets go of components of the same and other
+    // classes (each last one of a class lets its script cache go).
+    const char* const others[] = {"Recorder", "Tagged", "Listener", "Callee", "Linked"};
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int rounds = 0;
+    while ((!operation->IsDone() || rounds < 20) && std::chrono::steady_clock::now() < giveUp) {
+        ::ScriptBehaviour* added = Add(others[rounds % 5]);
+        ASSERT_NE(nullptr, added);
+        ScriptAsset* script = CreateScriptAssetForClass(ClassOf(others[(rounds + 1) % 5]));
+        DestroyObjectImmediate(&added->GetGameObject());
+        DestroyObjectImmediate(script);
+        if (rounds % 4 == 0)
+            Frame();
+        ++rounds;
+    }
+    Frame();
+    ASSERT_TRUE(operation->IsDone());
+    operation->Release();
+    ASSERT_NE(nullptr, scene->GetFirstRoot());
+    GameObject* root = scene->GetFirstRoot()->GetGameObjectPtr();
+    ASSERT_NE(nullptr, root);
+    int bound = 0;
+    for (size_t i = 0; i < root->GetComponentCount(); ++i) {
+        Component* component = root->GetComponentAtIndex(i);
+        if (component->GetClassID() == 114 && static_cast<::ScriptBehaviour*>(component)->GetInstance() != nullptr)
+            ++bound;
+    }
+    EXPECT_EQ(300, bound);
+}
+
 TEST_F(ScriptBehaviourTest, ASecondWaiterOnOneCoroutineIsRefusedAndNeverResumes)
 {
     ::ScriptBehaviour* steps = Add("Steps");
