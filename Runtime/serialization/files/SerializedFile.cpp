@@ -7,6 +7,7 @@
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/TypeRegistry.h"
+#include "Runtime/serialization/async/AsyncReadManager.h"
 #include "Runtime/serialization/cache/FileCacherRead.h"
 #include "Runtime/serialization/files/ResourceImage.h"
 #include "Runtime/serialization/files/SerializedFileFormat.h"
@@ -70,6 +71,14 @@ int SerializedFile::InitializeRead(CacheReaderBase& source, uint32_t options)
     m_Source = &source;
     m_OwnsSource = false;
     return ReadHeaderAndMetadata(options);
+}
+
+void SerializedFile::CloseFileHandle()
+{
+    // The close is served after the reads already queued for the file; the cached blocks
+    // stay valid.
+    if (m_OwnsSource && m_Source != nullptr)
+        GetAsyncReadManager().CloseFile(m_Source->PathName());
 }
 
 bool SerializedFile::Refuse(const char* reason)

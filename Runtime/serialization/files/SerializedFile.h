@@ -105,6 +105,10 @@ public:
     // Appends a reference to path; returns the new number of external references.
     int AddExternalReference(const char* path);
 
+    // Closes the operating-system handle of a file this object opened itself; a later read
+    // opens it again. The persistent manager lets go of the handles of the files it keeps.
+    void CloseFileHandle();
+
     // The file's own keep mark (built-in resources) and the one set by the loader.
     bool IsKept() const { return m_KeptBySelf || m_KeptByLoader; }
     void SetKeptByLoader(bool kept) { m_KeptByLoader = kept; }
