@@ -3,6 +3,8 @@
 void RegisterAllInternalCalls()
 {
     RegisterComponentBindings();
+    RegisterManagedAssetBindings();
+    RegisterObjectBindings();
     RegisterQualitySettingsBindings();
     RegisterScriptBehaviourBindings();
     RegisterTextAssetBindings();

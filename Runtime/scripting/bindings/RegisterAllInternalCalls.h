@@ -6,6 +6,8 @@
 void RegisterAllInternalCalls();
 
 void RegisterComponentBindings();
+void RegisterManagedAssetBindings();
+void RegisterObjectBindings();
 void RegisterQualitySettingsBindings();
 void RegisterScriptBehaviourBindings();
 void RegisterTextAssetBindings();

@@ -785,6 +785,54 @@ TEST_F(ScriptBehaviourTest, ManagedAssetCreationBindsTheClassesScriptOrReportsWh
     EXPECT_TRUE(log.Contains("The referenced script on this Behaviour (Game Object 'Live') is missing!"));
 }
 
+TEST_F(ScriptBehaviourTest, ManagedAssetsAreCreatedByScriptNameOrTypeOrTheReasonIsLogged)
+{
+    ScriptAsset* asset = CreateScriptAssetForClass(ClassOf("Asset"));
+    ScriptAsset* behaviour = CreateScriptAssetForClass(ClassOf("Recorder"));
+    const struct
+    {
+        const char* name;
+        const char* error; // empty: created
+    } cases[] = {
+        {"Asset", ""},
+        {"Nowhere", "Instance of Nowhere couldn't be created because there is no script with that name."},
+        {"Recorder",
+         "Instance of Recorder couldn't be created. The the script class needs to derive from ManagedAsset."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        gCalls.clear();
+        ScriptingObjectPtr created = CreateManagedAssetByName(c.name);
+        if (c.error[0] != '\0') {
+            EXPECT_EQ(nullptr, created);
+            EXPECT_TRUE(log.Contains(c.error)) << (log.messages.empty() ? "" : log.messages.back());
+            EXPECT_EQ(Calls{}, gCalls);
+            continue;
+        }
+        ASSERT_NE(nullptr, created);
+        EXPECT_EQ(ClassOf("Asset"), ManagedObjectGetClass(created));
+        ::ScriptBehaviour* native = static_cast<::ScriptBehaviour*>(ManagedObjectGetNativePtr(created));
+        ASSERT_NE(nullptr, native);
+        EXPECT_EQ(asset->GetInstanceID(), native->GetScriptInstanceID());
+        EXPECT_EQ(nullptr, native->GetGameObjectPtr());
+        EXPECT_EQ((Calls{"Asset.Awake", "Asset.OnEnable"}), gCalls);
+        DestroyObjectImmediate(native);
+    }
+    // From a type: awoken only when asked; a null type gives nothing.
+    for (const bool awake : {true, false}) {
+        gCalls.clear();
+        ScriptingObjectPtr created = CreateManagedAssetFromType(ManagedClassGetSystemType(ClassOf("Asset")), awake);
+        ASSERT_NE(nullptr, created);
+        EXPECT_EQ(ClassOf("Asset"), ManagedObjectGetClass(created));
+        EXPECT_EQ((awake ? Calls{"Asset.Awake", "Asset.OnEnable"} : Calls{}), gCalls);
+        DestroyObjectImmediate(static_cast<Object*>(ManagedObjectGetNativePtr(created)));
+    }
+    EXPECT_EQ(nullptr, CreateManagedAssetFromType(nullptr, true));
+    DestroyObjectImmediate(asset);
+    DestroyObjectImmediate(behaviour);
+}
+
 TEST_F(ScriptBehaviourTest, CoroutinesResumeOnTheirWaits)
 {
     ::ScriptBehaviour* steps = Add("Steps");
