@@ -1294,10 +1294,14 @@ TEST_F(ScriptBehaviourTest, ScriptFieldsNamedLikeTheComponentsReadTheirOwnDataAn
     for (const auto& form : forms) {
         SCOPED_TRACE(form.name);
         auto fill = [](ScriptingObjectPtr instance, int) {
-            // Both classes start with the same two fields.
-            HullOld* hull = static_cast<HullOld*>(instance);
-            hull->m_Name = tarnic_string_new("hull");
-            hull->m_Label = tarnic_string_new("");
+            auto set = [](auto* hull) {
+                hull->m_Name = tarnic_string_new("hull");
+                hull->m_Label = tarnic_string_new("");
+            };
+            if (ManagedObjectGetClass(instance) == ClassOf("HullOld"))
+                set(static_cast<HullOld*>(instance));
+            else
+                set(static_cast<HullNew*>(instance));
         };
         std::vector<::ScriptBehaviour*> loaded =
             LoadLevel({form.written}, true, fill, nullptr, form.typeTrees, form.otherByteOrder, {"HullNew"});
