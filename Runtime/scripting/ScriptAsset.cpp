@@ -78,7 +78,6 @@ void ScriptAsset::RebuildCache(ScriptingClassPtr klass)
         m_Cache = nullptr;
     }
     m_Cache = GetOrBuildScriptCache(klass, this);
-    m_Cache->Retain();
 }
 
 void ScriptAsset::Init(const EngineString& scriptText, const char* className, const char* nameSpace,

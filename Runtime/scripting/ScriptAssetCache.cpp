@@ -373,16 +373,16 @@ ScriptAssetCache* ScriptAssetCache::BuildMessageTable(ScriptingClassPtr klass, O
 void ScriptAssetCache::Retain()
 {
     referenceCount.fetch_add(1, std::memory_order_relaxed);
-    if (ScriptingManager* manager = GetScriptingManager())
-        manager->RegisterScriptCache(this);
 }
 
 void ScriptAssetCache::Release()
 {
+    // Read before the reference goes: afterwards another thread may let the cache go.
+    ScriptingClassPtr cacheClass = klass;
     const int32_t remaining = referenceCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
     if (remaining > 0) {
         if (ScriptingManager* manager = GetScriptingManager())
-            manager->ReleaseScriptCache(this);
+            manager->ReleaseScriptCache(cacheClass, this);
         return;
     }
     if (remaining == 0) {
@@ -396,7 +396,9 @@ void ScriptAssetCache::Release()
 ScriptAssetCache* GetOrBuildScriptCache(ScriptingClassPtr klass, Object* script)
 {
     ScriptingManager* manager = GetScriptingManager();
-    if (ScriptAssetCache* cache = manager != nullptr ? manager->FindScriptCache(klass) : nullptr)
+    if (manager == nullptr)
+        return ScriptAssetCache::BuildMessageTable(klass, script);
+    if (ScriptAssetCache* cache = manager->AcquireScriptCache(klass))
         return cache;
-    return ScriptAssetCache::BuildMessageTable(klass, script);
+    return manager->AddScriptCache(ScriptAssetCache::BuildMessageTable(klass, script));
 }

@@ -86,7 +86,6 @@ struct ScriptAssetCache
 
     // A new cache (reference count 1) with its message table.
     static ScriptAssetCache* BuildMessageTable(ScriptingClassPtr klass, Object* script);
-    // Adds a reference and enters the cache into the manager's map unless the class has one.
     void Retain();
     // Drops a reference; when only the map still holds the cache, the map lets go too, and
     // at zero the cache is destroyed.
@@ -101,5 +100,6 @@ struct ScriptAssetCache
 ScriptingMethodPtr FindMessageMethodWithTwoParameters(ScriptingMethodPtr method, ScriptingClassPtr klass,
                                                       Object* script, ScriptingClassPtr a, ScriptingClassPtr b);
 
-// The map's cache of the class, else a new table.
+// The map's cache of the class, else a new table entered into the map; either way with one
+// reference for the caller (any thread).
 ScriptAssetCache* GetOrBuildScriptCache(ScriptingClassPtr klass, Object* script);

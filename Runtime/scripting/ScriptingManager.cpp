@@ -135,62 +135,117 @@ void ScriptingManager::RebuildClassIDToScriptingClass()
                          m_ClassIDPairs.end());
 }
 
+std::set<int32_t> ScriptingManager::GetScriptIDs() const
+{
+    std::lock_guard<std::mutex> lock(m_ScriptsMutex);
+    return m_Scripts;
+}
+
+void ScriptingManager::RegisterScript(int32_t instanceID)
+{
+    std::lock_guard<std::mutex> lock(m_ScriptsMutex);
+    m_Scripts.insert(instanceID);
+}
+
+namespace {
+
+// The first listed script that passes the test. The list is copied under the lock and the
+// scripts are resolved outside it (resolving may load a script, which registers itself);
+// the ids whose object is gone are dropped afterwards.
+template <class Test> ScriptAsset* FindScript(std::mutex& mutex, std::set<int32_t>& scripts, Test test)
+{
+    std::vector<int32_t> ids;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ids.assign(scripts.begin(), scripts.end());
+    }
+    std::vector<int32_t> gone;
+    ScriptAsset* found = nullptr;
+    for (int32_t id : ids) {
+        ScriptAsset* script = static_cast<ScriptAsset*>(PPtrToObject(id));
+        if (script == nullptr) {
+            gone.push_back(id);
+        } else if (test(*script)) {
+            found = script;
+            break;
+        }
+    }
+    if (!gone.empty()) {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (int32_t id : gone)
+            scripts.erase(id);
+    }
+    return found;
+}
+
+} // namespace
+
 ScriptAsset* ScriptingManager::FindScriptByClassName(const char* className)
 {
-    for (auto it = m_Scripts.begin(); it != m_Scripts.end();) {
-        ScriptAsset* script = static_cast<ScriptAsset*>(PPtrToObject(*it));
-        if (script == nullptr) {
-            it = m_Scripts.erase(it);
-            continue;
-        }
-        if (className != nullptr && script->GetClassNameString() == className)
-            return script;
-        ++it;
-    }
-    return nullptr;
+    return FindScript(m_ScriptsMutex, m_Scripts, [className](ScriptAsset& script) {
+        return className != nullptr && script.GetClassNameString() == className;
+    });
 }
 
 ScriptAsset* ScriptingManager::FindScriptByClass(ScriptingClassPtr klass)
 {
     if (klass == nullptr)
         return nullptr;
-    for (auto it = m_Scripts.begin(); it != m_Scripts.end();) {
-        ScriptAsset* script = static_cast<ScriptAsset*>(PPtrToObject(*it));
-        if (script == nullptr) {
-            it = m_Scripts.erase(it);
-            continue;
-        }
-        if (script->GetClass() == klass)
-            return script;
-        ++it;
-    }
-    return nullptr;
+    return FindScript(m_ScriptsMutex, m_Scripts, [klass](ScriptAsset& script) { return script.GetClass() == klass; });
 }
 
 ScriptAssetCache* ScriptingManager::FindScriptCache(ScriptingClassPtr klass) const
 {
+    std::lock_guard<std::mutex> lock(m_ScriptsMutex);
     auto it = m_ScriptCaches.find(klass);
     return it != m_ScriptCaches.end() ? it->second : nullptr;
 }
 
-void ScriptingManager::RegisterScriptCache(ScriptAssetCache* cache)
+ScriptAssetCache* ScriptingManager::AcquireScriptCache(ScriptingClassPtr klass)
 {
-    m_ScriptCaches.emplace(cache->klass, cache);
+    std::lock_guard<std::mutex> lock(m_ScriptsMutex);
+    auto it = m_ScriptCaches.find(klass);
+    if (it == m_ScriptCaches.end())
+        return nullptr;
+    it->second->referenceCount.fetch_add(1, std::memory_order_relaxed);
+    return it->second;
 }
 
-void ScriptingManager::ReleaseScriptCache(ScriptAssetCache* cache)
+ScriptAssetCache* ScriptingManager::AddScriptCache(ScriptAssetCache* cache)
 {
-    auto it = m_ScriptCaches.find(cache->klass);
-    if (it == m_ScriptCaches.end() || it->second != cache || cache->referenceCount.load() != 1)
-        return;
-    m_ScriptCaches.erase(it);
+    ScriptAssetCache* result = cache;
+    {
+        std::lock_guard<std::mutex> lock(m_ScriptsMutex);
+        auto inserted = m_ScriptCaches.emplace(cache->klass, cache);
+        result = inserted.first->second;
+        result->referenceCount.fetch_add(1, std::memory_order_relaxed);
+    }
+    // Another thread entered the class's cache first: the new one goes.
+    if (result != cache)
+        cache->Release();
+    return result;
+}
+
+void ScriptingManager::ReleaseScriptCache(ScriptingClassPtr klass, ScriptAssetCache* cache)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_ScriptsMutex);
+        auto it = m_ScriptCaches.find(klass);
+        // Only the map holds it: nobody else can take or drop a reference meanwhile.
+        if (it == m_ScriptCaches.end() || it->second != cache || cache->referenceCount.load() != 1)
+            return;
+        m_ScriptCaches.erase(it);
+    }
     cache->Release();
 }
 
 void ScriptingManager::CleanupOnMainThread()
 {
     std::map<ScriptingClassPtr, ScriptAssetCache*> caches;
-    caches.swap(m_ScriptCaches);
+    {
+        std::lock_guard<std::mutex> lock(m_ScriptsMutex);
+        caches.swap(m_ScriptCaches);
+    }
     for (auto& entry : caches)
         entry.second->Release();
     ClearScriptMethodNameCache();
@@ -215,7 +270,7 @@ void ScriptAssemblyManager::AwakeAfterLoad(int mode)
     ScriptingManager::AwakeAfterLoad(mode);
     for (const PPtr<Object>& script : m_StoredScripts) {
         if (script.GetInstanceID() != 0)
-            m_Scripts.insert(script.GetInstanceID());
+            RegisterScript(script.GetInstanceID());
     }
     if (tarnic_domain_is_initialized())
         OnLoadCompleted();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <set>
 #include <utility>
 #include <vector>
@@ -82,23 +83,35 @@ public:
     // Runs every class-table fill callback, then resolves the core library's classes.
     void FillCommonScriptingClasses();
 
-    // Instance ids of the known script objects.
-    const std::set<int32_t>& GetScriptIDs() const { return m_Scripts; }
-    void RegisterScript(int32_t instanceID) { m_Scripts.insert(instanceID); }
+    // The known script objects and the script caches are shared with the loading threads,
+    // which bind loaded script components and register loaded scripts while the main thread
+    // adds and releases others: both live under m_ScriptsMutex.
+
+    // Instance ids of the known script objects (a copy).
+    std::set<int32_t> GetScriptIDs() const;
+    void RegisterScript(int32_t instanceID);
     // The first known script (by instance id) of that class name or class; entries whose
     // object is gone are dropped. Null when none.
     ScriptAsset* FindScriptByClassName(const char* className);
     ScriptAsset* FindScriptByClass(ScriptingClassPtr klass);
 
     // The shared script caches by class. The map holds one reference of each entry.
+    // The class's cache without a reference (main thread, tests); null when none.
     ScriptAssetCache* FindScriptCache(ScriptingClassPtr klass) const;
-    void RegisterScriptCache(ScriptAssetCache* cache);
-    // When only the map still holds the cache: removes it and lets it go.
-    void ReleaseScriptCache(ScriptAssetCache* cache);
+    // The class's cache with a reference added for the caller; null when none.
+    ScriptAssetCache* AcquireScriptCache(ScriptingClassPtr klass);
+    // Enters a new cache (its reference becomes the map's) unless its class has one, which
+    // is used instead and the new one let go; the result carries a reference for the caller.
+    ScriptAssetCache* AddScriptCache(ScriptAssetCache* cache);
+    // When only the map still holds the class's cache (and it is this one): removes it and
+    // lets it go. The cache is not touched before it is found in the map.
+    void ReleaseScriptCache(ScriptingClassPtr klass, ScriptAssetCache* cache);
     // Releases the map's references (on the main thread, before the manager is deleted).
     void CleanupOnMainThread() override;
 
 protected:
+    // The script list and the cache map.
+    mutable std::mutex m_ScriptsMutex;
     std::set<int32_t> m_Scripts;
     CommonScriptingClasses m_CommonClasses;
     std::vector<ScriptingClassPtr> m_ClassIDToClass;

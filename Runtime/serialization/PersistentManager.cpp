@@ -303,6 +303,10 @@ void PersistentManager::UnloadUnkeptFiles()
         if (slot.stream == nullptr)
             continue;
         if (slot.stream->IsKept() || (slot.destroyedIDs != nullptr && !slot.destroyedIDs->empty())) {
+            // A kept file stays known (its objects, its destroyed ones) but lets go of its
+            // descriptor until it is read again: hundreds of loaded files would otherwise
+            // hold hundreds of descriptors.
+            slot.stream->CloseFileHandle();
             ++kept;
             continue;
         }

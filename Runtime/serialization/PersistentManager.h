@@ -148,6 +148,10 @@ private:
     IntegrationEntry* GetOrProduceQueuedObject(SerializedFile& file, int32_t fileIndex, int64_t localID,
                                                int32_t instanceID, bool loadStarted);
     Object* ProduceObject(SerializedFile& file, int32_t fileIndex, int64_t localID, int32_t instanceID);
+    // A script component of a file with type trees is bound to its script before its read
+    // (the script is read first when it is not live), so that the file compares the stored
+    // tree with the bound script's layout and an unchanged class reads on the fast path.
+    void BindScriptBeforeRead(SerializedFile& file, int32_t fileIndex, int64_t localID, Object& object);
     void ReadAndPrepare(SerializedFile& file, int32_t fileIndex, int64_t localID, int32_t instanceID, Object* object,
                         bool persistent);
     void LoadRemainingQueuedObjects();

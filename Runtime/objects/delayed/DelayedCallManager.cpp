@@ -105,6 +105,10 @@ void DelayedCallManager::Update(int mask)
             if (call.mode & kDelayedCallNextFrame)
                 next.earliestFrame = frame + 1;
             m_Calls.insert(std::make_pair(next.time, next));
+            // The repetition may be due in this run too (a pass that comes several periods
+            // late runs the call once per period): when it sorts before the entry taken as
+            // next, it is the next one.
+            m_NextInRun = std::next(it);
             m_Calls.erase(it);
             call.callback(object, call.userData);
         } else {

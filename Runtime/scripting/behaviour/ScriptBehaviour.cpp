@@ -331,7 +331,6 @@ bool ScriptBehaviour::SetScriptAndCreateInstance(ScriptingClassPtr klass, Script
         script != nullptr && IsDerivedFrom(script, ScriptAsset::kClassID) ? static_cast<ScriptAsset*>(script) : nullptr;
     ScriptingClassPtr cacheClass = asset != nullptr ? ScriptClassOf(asset) : klass;
     m_Cache = GetOrBuildScriptCache(cacheClass, script);
-    m_Cache->Retain();
     const int32_t type = m_Cache->scriptType;
     if (!IsInstantiableScriptType(type)) {
         const EngineString name = GetFullScriptClassName();
@@ -427,24 +426,85 @@ void ResetAndAwake(Object* object, bool awake)
         object->AwakeAfterLoad(4);
 }
 
+namespace {
+
+// A script object: a script component without GameObject, with a run-time instance id.
+ScriptBehaviour* NewManagedAssetObject()
+{
+    return static_cast<ScriptBehaviour*>(
+        CreateObjectByClassID(ScriptBehaviour::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+}
+
+} // namespace
+
 ScriptBehaviour* CreateManagedAssetForWrapper(ScriptingObjectPtr wrapper)
 {
     if (wrapper == nullptr || ManagedObjectGetNativePtr(wrapper) != nullptr)
         return nullptr;
     ScriptingClassPtr klass = ManagedObjectGetClass(wrapper);
+    const char* nameSpace = ManagedClassGetNamespace(klass);
+    const bool hasNameSpace = nameSpace != nullptr && nameSpace[0] != '\0';
     char text[512];
     std::snprintf(text, sizeof(text),
-                  "%s must be instantiated using the ManagedAsset.CreateInstance method instead of new %s.",
-                  ManagedClassGetName(klass), ManagedClassGetName(klass));
+                  "%s%s%s must be instantiated using the ManagedAsset.CreateInstance method instead of new %s.",
+                  hasNameSpace ? nameSpace : "", hasNameSpace ? "." : "", ManagedClassGetName(klass),
+                  ManagedClassGetName(klass));
     Report(text, kWarningMode, 0);
-    ScriptBehaviour* behaviour = static_cast<ScriptBehaviour*>(
-        CreateObjectByClassID(ScriptBehaviour::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    ScriptBehaviour* behaviour = NewManagedAssetObject();
     if (behaviour == nullptr)
         return nullptr;
     behaviour->Reset();
     CreateManagedAssetInstanceChecked(*behaviour, klass, wrapper);
     behaviour->AwakeAfterLoad(4);
     return behaviour;
+}
+
+ScriptingObjectPtr CreateManagedAssetByName(const char* className)
+{
+    ScriptingManager* manager = GetScriptingManager();
+    ScriptAsset* script =
+        manager != nullptr && className != nullptr ? manager->FindScriptByClassName(className) : nullptr;
+    char text[512];
+    const char* name = className != nullptr ? className : "";
+    if (script == nullptr) {
+        std::snprintf(text, sizeof(text),
+                      "Instance of %s couldn't be created because there is no script with that name.", name);
+        ErrorString(text);
+        return nullptr;
+    }
+    if (script->GetScriptType() != kScriptTypeManagedAsset) {
+        std::snprintf(text, sizeof(text),
+                      "Instance of %s couldn't be created. The the script class needs to derive from ManagedAsset.",
+                      name);
+        ErrorString(text);
+        return nullptr;
+    }
+    if (script->GetClass() == nullptr) {
+        std::snprintf(text, sizeof(text),
+                      "Instance of %s couldn't be created. All script needs to successfully compile first!", name);
+        ErrorString(text);
+        return nullptr;
+    }
+    ScriptBehaviour* behaviour = NewManagedAssetObject();
+    if (behaviour == nullptr)
+        return nullptr;
+    behaviour->SetScript(script->GetInstanceID());
+    ResetAndAwake(behaviour, true);
+    return behaviour->GetInstance();
+}
+
+ScriptingObjectPtr CreateManagedAssetFromType(ScriptingObjectPtr systemType, bool awake)
+{
+    ScriptingClassPtr klass = systemType != nullptr ? ManagedClassFromSystemType(systemType) : nullptr;
+    if (klass == nullptr)
+        return nullptr;
+    ScriptBehaviour* behaviour = NewManagedAssetObject();
+    if (behaviour == nullptr)
+        return nullptr;
+    CreateManagedAssetInstanceChecked(*behaviour, klass, nullptr);
+    if (awake)
+        ResetAndAwake(behaviour, true);
+    return behaviour->GetInstance();
 }
 
 // ---- message calls ----------------------------------------------------------------------
@@ -944,8 +1004,12 @@ template <class TransferFunction> void ScriptBehaviour::TransferFields(TransferF
         if (GetManagedWrapper() != nullptr || std::is_same_v<TransferFunction, TypeTreeGenerator>) {
             if (m_Cache != nullptr && IsInstantiableScriptType(m_Cache->scriptType)) {
                 // Renamed fields of the script are looked up under its class's name.
-                if constexpr (std::is_same_v<TransferFunction, CheckedReadTransfer>)
+                // The script's fields are found among its own stored fields only, after the
+                // component's (a script field may be named like one of them).
+                if constexpr (std::is_same_v<TransferFunction, CheckedReadTransfer>) {
                     transfer.SetCurrentTypeName(ManagedClassGetName(m_Cache->klass));
+                    transfer.LookUpFollowingFieldsOnly();
+                }
                 TransferScriptObject(transfer, GetManagedWrapper(), m_Cache->klass, m_Cache);
             }
         }

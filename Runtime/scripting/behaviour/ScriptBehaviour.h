@@ -147,6 +147,12 @@ void CreateManagedAssetInstanceChecked(ScriptBehaviour& behaviour, ScriptingClas
 // A script object (no GameObject) for a ManagedAsset wrapper created without one, after the
 // warning.
 ScriptBehaviour* CreateManagedAssetForWrapper(ScriptingObjectPtr wrapper);
+// A new script object (no GameObject) of the ManagedAsset script with that class name,
+// awoken; its wrapper, or null after the logged reason.
+ScriptingObjectPtr CreateManagedAssetByName(const char* className);
+// The same for the class of a System.Type (null for null), awoken only with the flag; the
+// new object's wrapper.
+ScriptingObjectPtr CreateManagedAssetFromType(ScriptingObjectPtr systemType, bool awake);
 
 // Installs the loaded-script binder, the execution-order function and the behaviour entries
 // of the scripting table.

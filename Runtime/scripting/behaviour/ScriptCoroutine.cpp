@@ -66,13 +66,25 @@ bool MatchRecord(void* userData, void* record)
     return coroutine == record || (coroutine->nested && coroutine->waiter == record);
 }
 
+// The operation's continuation has run (or was dropped): the coroutine no longer waits for
+// it, so neither a later Stop nor the last Release may count its reference again.
+void DropOperation(ScriptCoroutine& coroutine)
+{
+    if (AsyncOperation* operation = coroutine.asyncOperation) {
+        coroutine.asyncOperation = nullptr;
+        operation->Release();
+    }
+}
+
 void ReleaseOperationHeld(void* coroutine)
 {
+    DropOperation(*static_cast<ScriptCoroutine*>(coroutine));
     ScriptCoroutine::Release(coroutine);
 }
 
 void ContinueFromOperation(Object* behaviour, void* coroutine)
 {
+    DropOperation(*static_cast<ScriptCoroutine*>(coroutine));
     ScriptCoroutine::ContinueFromBehaviour(behaviour, coroutine);
 }
 
@@ -243,7 +255,10 @@ void ScriptCoroutine::Stop()
         if (other->waiter == this)
             other->waiter = nullptr;
         Release(this);
-    } else if (asyncOperation != nullptr) {
+    } else if (AsyncOperation* operation = asyncOperation) {
+        // The continuation will not run now: its reference goes here, once.
+        operation->ClearCompletionCallback();
+        DropOperation(*this);
         Release(this);
     }
 }

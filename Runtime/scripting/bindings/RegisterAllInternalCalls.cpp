@@ -3,7 +3,9 @@
 void RegisterAllInternalCalls()
 {
     RegisterComponentBindings();
+    RegisterManagedAssetBindings();
     RegisterMathBindings();
+    RegisterObjectBindings();
     RegisterQualitySettingsBindings();
     RegisterRandomBindings();
     RegisterScriptBehaviourBindings();

@@ -6,7 +6,9 @@
 void RegisterAllInternalCalls();
 
 void RegisterComponentBindings();
+void RegisterManagedAssetBindings();
 void RegisterMathBindings();
+void RegisterObjectBindings();
 void RegisterQualitySettingsBindings();
 void RegisterRandomBindings();
 void RegisterScriptBehaviourBindings();

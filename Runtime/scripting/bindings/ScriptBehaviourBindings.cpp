@@ -1,4 +1,6 @@
 // Internal calls of VorlaEngine.ScriptBehaviour (coroutines, Invoke) and VorlaEngine.Coroutine.
+#include "Runtime/objects/BaseObject.h"
+#include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/scripting/behaviour/ScriptBehaviour.h"
 #include "Runtime/scripting/behaviour/ScriptCoroutine.h"
 #include "Runtime/scripting/bindings/BindingSupport.h"
@@ -12,14 +14,32 @@ ScriptBehaviour& Self(ScriptingObjectPtr self)
     return ManagedToNativeOrThrow<ScriptBehaviour>(self);
 }
 
+// The receiver of the coroutine calls: a live script component, else the argument
+// exception with the call's message.
+ScriptBehaviour& CoroutineReceiver(ScriptingObjectPtr self, const char* message)
+{
+    Object* native = self != nullptr ? static_cast<Object*>(ManagedObjectGetNativePtr(self)) : nullptr;
+    if (native == nullptr || native->GetInstanceID() == 0 || !IsDerivedFrom(native, ScriptBehaviour::kClassID))
+        ThrowManagedArgumentException("%s", message);
+    return *static_cast<ScriptBehaviour*>(native);
+}
+
+const char kStartedOnlyFromScripts[] = "Coroutines can only be started from a ScriptBehaviour";
+const char kStoppedOnlyOnScripts[] = "Coroutines can only be stopped on a ScriptBehaviour";
+
 ScriptingObjectPtr StartCoroutine_Auto(ScriptingObjectPtr self, ScriptingObjectPtr routine)
 {
-    return Self(self).StartCoroutineChecked(routine);
+    if (routine == nullptr)
+        ThrowManagedNullReferenceException("(null)");
+    return CoroutineReceiver(self, kStartedOnlyFromScripts).StartCoroutineChecked(routine);
 }
 
 ScriptingObjectPtr StartCoroutine(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value)
 {
-    return Self(self).StartCoroutineManaged(ManagedStringToUtf8(name).c_str(), value);
+    if (name == nullptr)
+        ThrowManagedNullReferenceException("(null)");
+    ScriptBehaviour& behaviour = CoroutineReceiver(self, kStartedOnlyFromScripts);
+    return behaviour.StartCoroutineManaged(ManagedStringToUtf8(name).c_str(), value);
 }
 
 void StopCoroutine(ScriptingObjectPtr self, ScriptingStringPtr name)
@@ -29,12 +49,17 @@ void StopCoroutine(ScriptingObjectPtr self, ScriptingStringPtr name)
 
 void StopCoroutineViaEnumerator_Auto(ScriptingObjectPtr self, ScriptingObjectPtr routine)
 {
-    Self(self).StopCoroutineByEnumerator(routine);
+    if (routine == nullptr)
+        ThrowManagedNullReferenceException("(null)");
+    CoroutineReceiver(self, kStoppedOnlyOnScripts).StopCoroutineByEnumerator(routine);
 }
 
 void StopCoroutine_Auto(ScriptingObjectPtr self, ScriptingObjectPtr routine)
 {
-    Self(self).StopCoroutine(ManagedCoroutineRecord(routine));
+    ScriptCoroutine* record = ManagedCoroutineRecord(routine);
+    if (record == nullptr)
+        ThrowManagedNullReferenceException("(null)");
+    CoroutineReceiver(self, kStoppedOnlyOnScripts).StopCoroutine(record);
 }
 
 void StopAllCoroutines(ScriptingObjectPtr self)

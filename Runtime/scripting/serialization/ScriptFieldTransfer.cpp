@@ -121,12 +121,17 @@ template <class T> void TransferString(T& transfer, uint8_t* address, const char
 {
     ScriptingStringPtr* slot = reinterpret_cast<ScriptingStringPtr*>(address);
     EngineString text;
+    if constexpr (kIsChecked<T>) {
+        // Only a present field is stored (a stored "" included); an absent one keeps its
+        // reference, null staying null. A present one that no converter reads becomes "".
+        transfer.Transfer(text, name, static_cast<int32_t>(flags));
+        if (slot != nullptr && transfer.LastFieldWasRead())
+            *slot = ManagedStringFromUtf8Bytes(text.data(), text.size());
+        return;
+    }
     if (slot != nullptr && kLoadsBefore<T>)
         text = ManagedStringToUtf8(*slot);
     transfer.Transfer(text, name, static_cast<int32_t>(flags));
-    // An absent string keeps its reference (null stays null).
-    if (kIsChecked<T> && slot != nullptr && *slot == nullptr && text.empty())
-        return;
     if (slot != nullptr && kIsReading<T>)
         *slot = ManagedStringFromUtf8Bytes(text.data(), text.size());
 }

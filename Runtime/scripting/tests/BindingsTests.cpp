@@ -164,6 +164,60 @@ TEST(InternalCalls, TransformAndComponentCallsReachTheEngineAndRefuseMissingObje
     DestroySingleObject(detached);
 }
 
+// Destroying objects from scripts, creating script objects, and the receiver checks of the
+// coroutine calls.
+TEST(InternalCalls, ObjectAndManagedAssetCallsAndTheCoroutineCallsReceiverChecks)
+{
+    typedef void (*DestroyImmediate)(ScriptingObjectPtr, int32_t);
+    typedef void (*Destroy)(ScriptingObjectPtr, float);
+    typedef ScriptingObjectPtr (*CreateInstance)(ScriptingStringPtr);
+    typedef ScriptingObjectPtr (*StartAuto)(ScriptingObjectPtr, ScriptingObjectPtr);
+    typedef void (*StopAuto)(ScriptingObjectPtr, ScriptingObjectPtr);
+    auto destroyImmediate =
+        Resolve<DestroyImmediate>("VorlaEngine.Object::DestroyImmediate(VorlaEngine.Object,System.Boolean)");
+    auto destroy = Resolve<Destroy>("VorlaEngine.Object::Destroy(VorlaEngine.Object,System.Single)");
+    auto createInstance = Resolve<CreateInstance>("VorlaEngine.ManagedAsset::CreateInstance(System.String)");
+    auto startAuto =
+        Resolve<StartAuto>("VorlaEngine.ScriptBehaviour::StartCoroutine_Auto(System.Collections.IEnumerator)");
+    auto stopAuto = Resolve<StopAuto>("VorlaEngine.ScriptBehaviour::StopCoroutine_Auto(VorlaEngine.Coroutine)");
+    ASSERT_NE(nullptr, destroyImmediate);
+    ASSERT_NE(nullptr, destroy);
+    ASSERT_NE(nullptr, createInstance);
+    ASSERT_NE(nullptr, Resolve<Destroy>("VorlaEngine.Object::DestroyObject(VorlaEngine.Object,System.Single)"));
+    ASSERT_NE(nullptr, Resolve<CreateInstance>("VorlaEngine.ManagedAsset::CreateInstanceFromType(System.Type)"));
+    ASSERT_NE(nullptr, Resolve<CreateInstance>(
+                           "VorlaEngine.ManagedAsset::Internal_CreateManagedAsset(VorlaEngine.ManagedAsset)"));
+    ASSERT_NE(nullptr, startAuto);
+    ASSERT_NE(nullptr, stopAuto);
+
+    GameObject& gameObject = *CreateGameObjectWithTransform("doomed");
+    const int32_t id = gameObject.GetInstanceID();
+    ScriptingObjectPtr wrapper = GetManagedWrapper(&gameObject);
+    ScriptingObjectPtr transform = GetManagedWrapper(gameObject.GetTransform());
+    // The coroutine calls on a receiver that is not a script component, or without routine.
+    System::Exception* notScript = Raised([&] { startAuto(transform, transform); });
+    ASSERT_NE(nullptr, notScript);
+    EXPECT_EQ(notScript->m_Class, System::ArgumentException::StaticClass());
+    EXPECT_EQ("Coroutines can only be started from a ScriptBehaviour", MessageOf(notScript));
+    for (System::Exception* noRoutine :
+         {Raised([&] { startAuto(transform, nullptr); }), Raised([&] { stopAuto(transform, nullptr); })}) {
+        ASSERT_NE(nullptr, noRoutine);
+        EXPECT_EQ(noRoutine->m_Class, System::NullReferenceException::StaticClass());
+        EXPECT_EQ("(null)", MessageOf(noRoutine));
+    }
+    // Null and destroyed objects are ignored; a live one goes.
+    destroy(nullptr, 0.0f);
+    destroyImmediate(nullptr, 1);
+    destroyImmediate(wrapper, 1);
+    EXPECT_EQ(nullptr, Object::IDToPointer(id));
+    destroy(wrapper, 0.0f);
+    destroyImmediate(wrapper, 0);
+
+    LogCapture log;
+    EXPECT_EQ(nullptr, createInstance(ManagedStringFromUtf8Bytes("Nowhere", 7)));
+    EXPECT_TRUE(log.Contains("Instance of Nowhere couldn't be created because there is no script with that name."));
+}
+
 // The quality setters change the current level with its clamps, and do nothing while no
 // quality manager is loaded.
 TEST(InternalCalls, QualitySettersReachTheCurrentLevel)

@@ -46,6 +46,7 @@
 #include "Runtime/scripting/testing/LoadedLevelTest.h"
 #include "Runtime/scripting/tests/ScriptingTestSupport.h"
 #include "Runtime/serialization/PersistentManager.h"
+#include "Runtime/serialization/files/SerializedFile.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
 #include "Runtime/serialization/transfer/RenamedFieldTable.h"
 #include "Scripting/VorlaEngine/EngineObjects.h"
@@ -174,6 +175,18 @@ TarnicCoroutine WaitOperation(TarnicObject* self)
     Record(self, "loaded");
 }
 
+// Waits for the load, then takes two more steps: the test's hook stops or destroys the
+// behaviour in the first of them.
+TarnicCoroutine WaitOperationThenStep(TarnicObject* self)
+{
+    co_yield gOperation.Get();
+    Record(self, "loaded");
+    co_yield nullptr;
+    Record(self, "after load");
+    co_yield nullptr;
+    Record(self, "resumed after stop");
+}
+
 // Records the frame's phases around its waits.
 class Phases : public ScriptBehaviour
 {
@@ -184,6 +197,7 @@ class Phases : public ScriptBehaviour
     Ref<IEnumerator> Fixed() { return WaitFixed(this); }
     Ref<IEnumerator> End() { return WaitEnd(this); }
     Ref<IEnumerator> Operation() { return WaitOperation(this); }
+    Ref<IEnumerator> OperationThenStep() { return WaitOperationThenStep(this); }
 };
 
 class Steps : public ScriptBehaviour
@@ -246,6 +260,22 @@ class GunNew : public ScriptBehaviour
     int32_t m_Heat;
 };
 
+// Script fields named like the component's own (m_Name, m_Enabled): as written (Old) and
+// as the reading program has them (New).
+class HullOld : public ScriptBehaviour
+{
+    TARNIC_CLASS(HullOld, ScriptBehaviour)
+    Ref<System::String> m_Name;
+    Ref<System::String> m_Label;
+};
+class HullNew : public ScriptBehaviour
+{
+    TARNIC_CLASS(HullNew, ScriptBehaviour)
+    Ref<System::String> m_Name;
+    Ref<System::String> m_Label;
+    int32_t m_Enabled;
+};
+
 class Unrelated : public System::Object
 {
     TARNIC_CLASS(Unrelated, System::Object)
@@ -300,6 +330,7 @@ TARNIC_DEFINE_CLASS(BehaviourScripts::Phases, "BehaviourScripts", "Phases", [](T
     TARNIC_METHOD(b, Phases, Fixed);
     TARNIC_METHOD(b, Phases, End);
     TARNIC_METHOD(b, Phases, Operation);
+    TARNIC_METHOD(b, Phases, OperationThenStep);
 })
 TARNIC_DEFINE_CLASS(BehaviourScripts::Steps, "BehaviourScripts", "Steps", [](TarnicClassBuilder& b) {
     TARNIC_METHOD(b, Steps, Waiting);
@@ -337,6 +368,15 @@ TARNIC_DEFINE_CLASS(BehaviourScripts::GunOld, "BehaviourScripts", "GunOld", [](T
 TARNIC_DEFINE_CLASS(BehaviourScripts::GunNew, "BehaviourScripts", "GunNew", [](TarnicClassBuilder& b) {
     TARNIC_FIELD(b, GunNew, m_Barrels);
     TARNIC_FIELD(b, GunNew, m_Heat);
+})
+TARNIC_DEFINE_CLASS(BehaviourScripts::HullOld, "BehaviourScripts", "HullOld", [](TarnicClassBuilder& b) {
+    TARNIC_FIELD(b, HullOld, m_Name);
+    TARNIC_FIELD(b, HullOld, m_Label);
+})
+TARNIC_DEFINE_CLASS(BehaviourScripts::HullNew, "BehaviourScripts", "HullNew", [](TarnicClassBuilder& b) {
+    TARNIC_FIELD(b, HullNew, m_Name);
+    TARNIC_FIELD(b, HullNew, m_Label);
+    TARNIC_FIELD(b, HullNew, m_Enabled);
 })
 TARNIC_DEFINE_CLASS(BehaviourScripts::Unrelated, "BehaviourScripts", "Unrelated", TarnicNoMembers)
 TARNIC_DEFINE_CLASS(BehaviourScripts::Unfinished, "BehaviourScripts", "Unfinished", TarnicNoMembers)
@@ -633,6 +673,54 @@ TEST_F(ScriptBehaviourTest, ManagedAssetCreationBindsTheClassesScriptOrReportsWh
     EXPECT_TRUE(log.Contains("The referenced script on this Behaviour (Game Object 'Live') is missing!"));
 }
 
+TEST_F(ScriptBehaviourTest, ManagedAssetsAreCreatedByScriptNameOrTypeOrTheReasonIsLogged)
+{
+    ScriptAsset* asset = CreateScriptAssetForClass(ClassOf("Asset"));
+    ScriptAsset* behaviour = CreateScriptAssetForClass(ClassOf("Recorder"));
+    const struct
+    {
+        const char* name;
+        const char* error; // empty: created
+    } cases[] = {
+        {"Asset", ""},
+        {"Nowhere", "Instance of Nowhere couldn't be created because there is no script with that name."},
+        {"Recorder",
+         "Instance of Recorder couldn't be created. The the script class needs to derive from ManagedAsset."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        gCalls.clear();
+        ScriptingObjectPtr created = CreateManagedAssetByName(c.name);
+        if (c.error[0] != '\0') {
+            EXPECT_EQ(nullptr, created);
+            EXPECT_TRUE(log.Contains(c.error)) << (log.messages.empty() ? "" : log.messages.back());
+            EXPECT_EQ(Calls{}, gCalls);
+            continue;
+        }
+        ASSERT_NE(nullptr, created);
+        EXPECT_EQ(ClassOf("Asset"), ManagedObjectGetClass(created));
+        ::ScriptBehaviour* native = static_cast<::ScriptBehaviour*>(ManagedObjectGetNativePtr(created));
+        ASSERT_NE(nullptr, native);
+        EXPECT_EQ(asset->GetInstanceID(), native->GetScriptInstanceID());
+        EXPECT_EQ(nullptr, native->GetGameObjectPtr());
+        EXPECT_EQ((Calls{"Asset.Awake", "Asset.OnEnable"}), gCalls);
+        DestroyObjectImmediate(native);
+    }
+    // From a type: awoken only when asked; a null type gives nothing.
+    for (const bool awake : {true, false}) {
+        gCalls.clear();
+        ScriptingObjectPtr created = CreateManagedAssetFromType(ManagedClassGetSystemType(ClassOf("Asset")), awake);
+        ASSERT_NE(nullptr, created);
+        EXPECT_EQ(ClassOf("Asset"), ManagedObjectGetClass(created));
+        EXPECT_EQ((awake ? Calls{"Asset.Awake", "Asset.OnEnable"} : Calls{}), gCalls);
+        DestroyObjectImmediate(static_cast<Object*>(ManagedObjectGetNativePtr(created)));
+    }
+    EXPECT_EQ(nullptr, CreateManagedAssetFromType(nullptr, true));
+    DestroyObjectImmediate(asset);
+    DestroyObjectImmediate(behaviour);
+}
+
 TEST_F(ScriptBehaviourTest, CoroutinesResumeOnTheirWaits)
 {
     ::ScriptBehaviour* steps = Add("Steps");
@@ -762,6 +850,109 @@ TEST_F(ScriptBehaviourTest, ACoroutineWaitingOnASceneLoadResumesWhenTheLoadCompl
     operation->Release();
 }
 
+TEST_F(ScriptBehaviourTest, ACoroutineThatWaitedForALoadStopsOrDestroysItselfLaterAndIsReleasedOnce)
+{
+    LoadLevel({"Tagged"}, true);
+    UnloadAll();
+    const std::string path = m_Folder / std::string("level0");
+    for (const bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "destroys its GameObject" : "stops its coroutines");
+        ::ScriptBehaviour* phases = Add("Phases");
+        ASSERT_NE(nullptr, phases);
+        const int32_t gameObjectID = phases->GetGameObject().GetInstanceID();
+        const int32_t before = ScriptCoroutine::LiveCount();
+        Scene* scene = nullptr;
+        LoadSceneOperation* operation = GetSceneManager()->LoadSceneAsync(
+            ("Assets/" + path + ".scene").c_str(), path.c_str(), "sharedassets0.assets", SceneLoadToken{}, 1,
+            kSceneLoadAdditive, false, &scene);
+        ASSERT_NE(nullptr, operation);
+        m_Scenes.push_back(scene);
+        m_Paths.push_back(path);
+        gOperation = TarnicNew<VorlaEngine::AsyncOperation>();
+        gOperation->m_Ptr = static_cast<AsyncOperation*>(operation);
+        ASSERT_NE(nullptr, phases->StartCoroutineByName("OperationThenStep", nullptr));
+        gOnCall = [&](::ScriptBehaviour& behaviour, const char* what) {
+            if (std::string(what) != "after load")
+                return;
+            if (destroy)
+                DestroyObjectForScript(gameObjectID, 0.0f);
+            else
+                behaviour.StopAllCoroutines();
+        };
+        Calls all;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::count(all.begin(), all.end(), "after load") == 0 && std::chrono::steady_clock::now() < giveUp) {
+            const Calls frame = Frame();
+            all.insert(all.end(), frame.begin(), frame.end());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        for (int i = 0; i < 3; ++i) {
+            const Calls frame = Frame();
+            all.insert(all.end(), frame.begin(), frame.end());
+        }
+        gOnCall = nullptr;
+        Calls steps;
+        std::copy_if(all.begin(), all.end(), std::back_inserter(steps), [](const std::string& call) {
+            return call == "loaded" || call == "after load" || call == "resumed after stop";
+        });
+        EXPECT_EQ((Calls{"loaded", "after load"}), steps);
+        EXPECT_EQ(destroy, Object::IDToPointer(gameObjectID) == nullptr);
+        // The record went with its last reference, once (a second release would have
+        // freed it twice and left the count below where it started).
+        EXPECT_EQ(before, ScriptCoroutine::LiveCount());
+        gOperation->m_Ptr = nullptr;
+        gOperation = nullptr;
+        operation->Release();
+        UnloadAll();
+    }
+}
+
+TEST_F(ScriptBehaviourTest, ABackgroundLoadBindsItsScriptsWhileTheMainThreadAddsAndDestroysOthers)
+{
+    // 300 script components of two classes, written and loaded again in the background.
+    std::vector<const char*> classes;
+    for (int i = 0; i < 300; ++i)
+        classes.push_back(i % 2 == 0 ? "Recorder" : "Tagged");
+    LoadLevel(classes, true);
+    UnloadAll();
+    const std::string path = m_Folder / std::string("level0");
+    Scene* scene = nullptr;
+    LoadSceneOperation* operation =
+        GetSceneManager()->LoadSceneAsync(("Assets/" + path + ".scene").c_str(), path.c_str(), "sharedassets0.assets",
+                                          SceneLoadToken{}, 1, kSceneLoadAdditive, false, &scene);
+    ASSERT_NE(nullptr, operation);
+    m_Scenes.push_back(scene);
+    m_Paths.push_back(path);
+    // Meanwhile the main thread binds and lets go of components of the same and other
+    // classes (each last one of a class lets its script cache go).
+    const char* const others[] = {"Recorder", "Tagged", "Listener", "Callee", "Linked"};
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int rounds = 0;
+    while ((!operation->IsDone() || rounds < 20) && std::chrono::steady_clock::now() < giveUp) {
+        ::ScriptBehaviour* added = Add(others[rounds % 5]);
+        ASSERT_NE(nullptr, added);
+        ScriptAsset* script = CreateScriptAssetForClass(ClassOf(others[(rounds + 1) % 5]));
+        DestroyObjectImmediate(&added->GetGameObject());
+        DestroyObjectImmediate(script);
+        if (rounds % 4 == 0)
+            Frame();
+        ++rounds;
+    }
+    Frame();
+    ASSERT_TRUE(operation->IsDone());
+    operation->Release();
+    ASSERT_NE(nullptr, scene->GetFirstRoot());
+    GameObject* root = scene->GetFirstRoot()->GetGameObjectPtr();
+    ASSERT_NE(nullptr, root);
+    int bound = 0;
+    for (size_t i = 0; i < root->GetComponentCount(); ++i) {
+        Component* component = root->GetComponentAtIndex(i);
+        if (component->GetClassID() == 114 && static_cast<::ScriptBehaviour*>(component)->GetInstance() != nullptr)
+            ++bound;
+    }
+    EXPECT_EQ(300, bound);
+}
+
 TEST_F(ScriptBehaviourTest, ASecondWaiterOnOneCoroutineIsRefusedAndNeverResumes)
 {
     ::ScriptBehaviour* steps = Add("Steps");
@@ -846,6 +1037,22 @@ TEST_F(ScriptBehaviourTest, InvokeRunsByDueTimesOnDisabledBehavioursUntilCancell
     EXPECT_FALSE(callee->IsInvokingAny());
 }
 
+TEST_F(ScriptBehaviourTest, ARepeatingInvokeRunsOncePerElapsedPeriodWithinEachPass)
+{
+    ::ScriptBehaviour* callee = Add("Callee");
+    ASSERT_NE(nullptr, callee);
+    Frame();
+    callee->InvokeDelayed("Tick", 0.0f, 0.001f);
+    size_t ticks = 0;
+    for (int frame = 0; frame < 10; ++frame) {
+        const Calls calls = Frame(0.01);
+        ticks += static_cast<size_t>(std::count(calls.begin(), calls.end(), "Tick"));
+    }
+    // 1 ms over ten 10 ms frames: one run per period, however few passes the frames have.
+    EXPECT_NEAR(100.0, static_cast<double>(ticks), 1.0);
+    callee->CancelInvoke("Tick");
+}
+
 TEST_F(ScriptBehaviourTest, ALevelWithTwoScriptsOfDifferentFieldsLoadsInEveryFileForm)
 {
     const struct
@@ -867,6 +1074,7 @@ TEST_F(ScriptBehaviourTest, ALevelWithTwoScriptsOfDifferentFieldsLoadsInEveryFil
     };
     for (const auto& form : forms) {
         SCOPED_TRACE(form.name);
+        const uint64_t checkedReads = SerializedFile::GetCheckedReadCount();
         std::vector<::ScriptBehaviour*> loaded = LoadLevel(
             {"Recorder", "Tagged"}, true,
             [](ScriptingObjectPtr instance, int index) {
@@ -879,6 +1087,9 @@ TEST_F(ScriptBehaviourTest, ALevelWithTwoScriptsOfDifferentFieldsLoadsInEveryFil
                 }
             },
             nullptr, form.typeTrees, form.otherByteOrder);
+        // Unchanged classes read on the fast path, with type trees too: the stored trees are
+        // compared with the layouts of the bound scripts.
+        EXPECT_EQ(checkedReads, SerializedFile::GetCheckedReadCount());
         ASSERT_EQ(2u, loaded.size());
         EXPECT_EQ((Calls{"Awake", "OnEnable"}), of(gCalls, false));
         EXPECT_EQ((Calls{"Tagged.Awake", "Tagged.OnEnable"}), of(gCalls, true));
@@ -930,8 +1141,11 @@ TEST_F(ScriptBehaviourTest, ScriptsOfChangedClassesLoadFromFilesWithTypeTrees)
     RegisterFieldRename("ShipNew", "m_Speed", "m_Pace");
     for (bool otherByteOrder : {false, true}) {
         SCOPED_TRACE(otherByteOrder ? "other byte order" : "native byte order");
+        const uint64_t checkedReads = SerializedFile::GetCheckedReadCount();
         std::vector<::ScriptBehaviour*> loaded =
             LoadLevel({"ShipOld", "GunOld"}, true, FillOld, nullptr, true, otherByteOrder, {"ShipNew", "GunNew"});
+        // Only the two changed script components take the checked read.
+        EXPECT_EQ(checkedReads + 2, SerializedFile::GetCheckedReadCount());
         ASSERT_EQ(2u, loaded.size());
         ASSERT_EQ(ClassOf("ShipNew"), loaded[0]->GetClass());
         ASSERT_EQ(ClassOf("GunNew"), loaded[1]->GetClass());
@@ -950,6 +1164,46 @@ TEST_F(ScriptBehaviourTest, ScriptsOfChangedClassesLoadFromFilesWithTypeTrees)
         ASSERT_EQ(3, static_cast<int>(gun->m_Barrels->m_Length));
         EXPECT_EQ(0x5A5A0003, gun->m_Barrels[2]);
         EXPECT_EQ(7, gun->m_Heat);
+        UnloadAll();
+    }
+}
+
+TEST_F(ScriptBehaviourTest, ScriptFieldsNamedLikeTheComponentsReadTheirOwnDataAndEmptyStringsStayEmpty)
+{
+    const struct
+    {
+        const char* name;
+        bool typeTrees;
+        bool otherByteOrder;
+        const char* written; // the class the data was written with
+    } forms[] = {{"without type trees", false, false, "HullNew"},
+                 {"with type trees, changed class", true, false, "HullOld"},
+                 {"with type trees, changed class, other byte order", true, true, "HullOld"}};
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.name);
+        auto fill = [](ScriptingObjectPtr instance, int) {
+            auto set = [](auto* hull) {
+                hull->m_Name = tarnic_string_new("hull");
+                hull->m_Label = tarnic_string_new("");
+            };
+            if (ManagedObjectGetClass(instance) == ClassOf("HullOld"))
+                set(static_cast<HullOld*>(instance));
+            else
+                set(static_cast<HullNew*>(instance));
+        };
+        std::vector<::ScriptBehaviour*> loaded =
+            LoadLevel({form.written}, true, fill, nullptr, form.typeTrees, form.otherByteOrder, {"HullNew"});
+        ASSERT_EQ(1u, loaded.size());
+        ASSERT_EQ(ClassOf("HullNew"), loaded[0]->GetClass());
+        HullNew* hull = static_cast<HullNew*>(loaded[0]->GetInstance());
+        ASSERT_NE(nullptr, hull);
+        ASSERT_NE(nullptr, hull->m_Name.Get());
+        EXPECT_EQ("hull", tarnic_string_to_utf8(hull->m_Name.Get()));
+        // Absent from the data: the constructor's value, not the component's enabled flag.
+        EXPECT_EQ(0, hull->m_Enabled);
+        EXPECT_TRUE(loaded[0]->GetEnabled());
+        ASSERT_NE(nullptr, hull->m_Label.Get()) << "a stored empty string reads as an empty string";
+        EXPECT_EQ("", tarnic_string_to_utf8(hull->m_Label.Get()));
         UnloadAll();
     }
 }

@@ -7,6 +7,7 @@
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/TypeRegistry.h"
+#include "Runtime/serialization/async/AsyncReadManager.h"
 #include "Runtime/serialization/cache/FileCacherRead.h"
 #include "Runtime/serialization/files/ResourceImage.h"
 #include "Runtime/serialization/files/SerializedFileFormat.h"
@@ -18,6 +19,8 @@
 using namespace SerializedFileFormat;
 
 namespace {
+std::atomic<uint64_t> gCheckedReads{0};
+
 bool IsZeroScriptID(const uint8_t id[16])
 {
     for (int i = 0; i < 16; ++i) {
@@ -68,6 +71,14 @@ int SerializedFile::InitializeRead(CacheReaderBase& source, uint32_t options)
     m_Source = &source;
     m_OwnsSource = false;
     return ReadHeaderAndMetadata(options);
+}
+
+void SerializedFile::CloseFileHandle()
+{
+    // The close is served after the reads already queued for the file; the cached blocks
+    // stay valid.
+    if (m_OwnsSource && m_Source != nullptr)
+        GetAsyncReadManager().CloseFile(m_Source->PathName());
 }
 
 bool SerializedFile::Refuse(const char* reason)
@@ -396,6 +407,7 @@ void SerializedFile::ReadObject(int64_t localID, int, bool persistent, const Typ
     bool ok;
     uint64_t end = start + info->byteSize;
     if (differs) {
+        gCheckedReads.fetch_add(1, std::memory_order_relaxed);
         CheckedReadTransfer transfer;
         BufferedCacheReader& reader = transfer.Setup(flags, label, static_cast<int64_t>(start),
                                                      static_cast<int64_t>(info->byteSize), type.tree->Root());
@@ -421,6 +433,11 @@ void SerializedFile::ReadObject(int64_t localID, int, bool persistent, const Typ
         *storedTree = type.tree;
     if (typeChanged != nullptr)
         *typeChanged = differs;
+}
+
+uint64_t SerializedFile::GetCheckedReadCount()
+{
+    return gCheckedReads.load(std::memory_order_relaxed);
 }
 
 void SerializedFile::GetClassIDBitSet(ClassIDBitSet& out) const

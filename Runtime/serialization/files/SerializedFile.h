@@ -105,6 +105,10 @@ public:
     // Appends a reference to path; returns the new number of external references.
     int AddExternalReference(const char* path);
 
+    // Closes the operating-system handle of a file this object opened itself; a later read
+    // opens it again. The persistent manager lets go of the handles of the files it keeps.
+    void CloseFileHandle();
+
     // The file's own keep mark (built-in resources) and the one set by the loader.
     bool IsKept() const { return m_KeptBySelf || m_KeptByLoader; }
     void SetKeptByLoader(bool kept) { m_KeptByLoader = kept; }
@@ -115,6 +119,9 @@ public:
     const EngineString& GetEngineVersion() const { return m_EngineVersion; }
     const EngineString& GetPathName() const { return m_Path; }
     const dynamic_array<StoredType>& GetTypes() const { return m_Types; }
+    // Objects read with the checked reader (their stored tree differs from the running
+    // layout) since the start, over all files: diagnostics and tests.
+    static uint64_t GetCheckedReadCount();
     // The class ids of the file's objects (at least kMinimumBitCount bits).
     void GetClassIDBitSet(ClassIDBitSet& out) const;
 

@@ -152,6 +152,27 @@ Object* PersistentManager::ProduceObject(SerializedFile& file, int32_t fileIndex
     return object;
 }
 
+void PersistentManager::BindScriptBeforeRead(SerializedFile& file, int32_t fileIndex, int64_t localID, Object& object)
+{
+    int32_t classID = -1;
+    LocalSerializedObjectIdentifier script;
+    MemoryLabel label = kMemLabelBaseObject;
+    if (gScriptBinder == nullptr || !file.GetProduceData(localID, classID, script, label) ||
+        script.localIdentifierInFile == 0 || !IsDerivedFrom(classID, kScriptBehaviourClassID))
+        return;
+    const int32_t scriptID = ResolveInFile(fileIndex, script);
+    if (scriptID == 0)
+        return;
+    LockInstanceIDMap();
+    Object* scriptObject = Object::IDToPointer(scriptID);
+    UnlockInstanceIDMap();
+    // A script of the same load is read first (nothing is being read now).
+    if (scriptObject == nullptr)
+        scriptObject = LoadObjectThreaded(scriptID);
+    if (scriptObject != nullptr)
+        gScriptBinder(&object, scriptID, scriptObject);
+}
+
 IntegrationEntry* PersistentManager::GetOrProduceQueuedObject(SerializedFile& file, int32_t fileIndex, int64_t localID,
                                                               int32_t instanceID, bool loadStarted)
 {
@@ -177,6 +198,8 @@ void PersistentManager::ReadAndPrepare(SerializedFile& file, int32_t fileIndex, 
 {
     // Queue entries move while the object is read (references add entries), so the
     // entry is found again by id afterwards.
+    if (file.HasTypeTrees())
+        BindScriptBeforeRead(file, fileIndex, localID, *object);
     const TypeTree* storedTree = nullptr;
     bool typeChanged = false;
     ReadFromFile(m_ActiveReadFile, file, fileIndex, localID, persistent, &storedTree, &typeChanged, *object);

@@ -57,6 +57,23 @@ void CheckedReadTransfer::PushField(const TypeTreeIterator& node, const char* ex
     entry.version = 1;
     entry.cursorPosition = position;
     entry.cursor = node.FirstChild();
+    entry.cursorRead = false;
+    entry.searchStart = entry.cursor;
+    entry.searchStartPosition = position;
+}
+
+void CheckedReadTransfer::LookUpFollowingFieldsOnly()
+{
+    if (m_Fields.empty())
+        return;
+    FieldEntry& entry = m_Fields.back();
+    if (entry.cursorRead && !entry.cursor.IsNull()) {
+        entry.cursorPosition = SkipNode(entry.cursor, entry.cursorPosition);
+        entry.cursor = entry.cursor.Next();
+        entry.cursorRead = false;
+    }
+    entry.searchStart = entry.cursor;
+    entry.searchStartPosition = entry.cursorPosition;
 }
 
 int64_t CheckedReadTransfer::GetBytesLeftAt(int64_t position) const
@@ -141,8 +158,8 @@ int CheckedReadTransfer::BeginField(const char* name, const char* typeName, Conv
         const RenamedFieldTable* globalTable = GetRenamedFieldTable();
         const RenamedFieldTable::NameSet* global =
             globalTable != nullptr ? globalTable->Find(parent.expectedType, name) : nullptr;
-        position = parent.bytePosition;
-        for (TypeTreeIterator it = parent.node.FirstChild(); !it.IsNull(); it = it.Next()) {
+        position = parent.searchStartPosition;
+        for (TypeTreeIterator it = parent.searchStart; !it.IsNull(); it = it.Next()) {
             const char* storedName = it.Name();
             if (TypeTreeNamesEqual(storedName, name) || ContainsName(local, storedName) ||
                 ContainsName(global, storedName)) {
@@ -156,6 +173,7 @@ int CheckedReadTransfer::BeginField(const char* name, const char* typeName, Conv
     }
     parent.cursor = match;
     parent.cursorPosition = position;
+    parent.cursorRead = true;
 
     if (parent.node.GetNode().m_IsArray && match != parent.node.FirstChild() && !m_Arrays.empty()) {
         ArrayPositionEntry& array = m_Arrays.back();
@@ -309,6 +327,9 @@ void CheckedReadTransfer::SetCurrentFieldPosition(int64_t position)
     entry.bytePosition = position;
     entry.cursorPosition = position;
     entry.cursor = entry.node.FirstChild();
+    entry.cursorRead = false;
+    entry.searchStart = entry.cursor;
+    entry.searchStartPosition = position;
 }
 
 void CheckedReadTransfer::SetArrayIndex(int32_t index)

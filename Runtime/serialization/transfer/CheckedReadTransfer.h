@@ -43,6 +43,13 @@ public:
 
     int BeginField(const char* name, const char* typeName, ConversionFunction* converter, bool allowMismatch);
     void EndField();
+    // Whether the last field opened was present: false after BeginField found it absent,
+    // true once EndField closed it.
+    bool LastFieldWasRead() const { return m_ClosedField; }
+    // From here on, fields of the current node are looked up only among the stored children
+    // after the last one read: a script's fields follow its component's own in one node and
+    // may share their names.
+    void LookUpFollowingFieldsOnly();
     // Opens an array and reads its element count into count (kept when "size" is absent);
     // false when the array is absent. A stored count that cannot fit in the object's data
     // marks the read failed and becomes 0.
@@ -94,6 +101,10 @@ private:
         int32_t version;
         int64_t cursorPosition;
         TypeTreeIterator cursor;
+        bool cursorRead; // the cursor is on a child that was read
+        // Where a lookup that did not find its field after the cursor starts again.
+        TypeTreeIterator searchStart;
+        int64_t searchStartPosition;
     };
     struct ArrayPositionEntry
     {

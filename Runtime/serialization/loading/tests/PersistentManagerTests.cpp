@@ -2,6 +2,8 @@
 // manager, and the order in which loaded objects wake.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/serialization/files/SerializedFile.h"
@@ -248,6 +250,67 @@ TEST_F(PersistentManagerTest, DestroyedObjectsLeaveTheirFileAndKeepItOpen)
     ASSERT_EQ(1u, alive.size());
     DestroySingleObject(Object::IDToPointer(alive[0]));
     DestroySingleObject(Loaded(untouched, 1));
+}
+
+namespace {
+size_t OpenDescriptorCount()
+{
+    size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        (void)entry;
+        ++count;
+    }
+    return count;
+}
+} // namespace
+
+TEST_F(PersistentManagerTest, FilesLetGoOfTheirDescriptorsOnceTheirObjectsAreUnloaded)
+{
+    const int kFiles = 300;
+    std::vector<std::string> paths;
+    for (int i = 0; i < kFiles; ++i)
+        paths.push_back(WriteChain(("file" + std::to_string(i)).c_str(), 2));
+    // Damaged files: cut after their header.
+    std::vector<std::string> damaged;
+    for (int i = 0; i < kFiles; ++i) {
+        damaged.push_back(folder.Path(("damaged" + std::to_string(i)).c_str()));
+        std::filesystem::copy_file(paths[0], damaged.back());
+        std::filesystem::resize_file(damaged.back(), 40);
+    }
+    const size_t before = OpenDescriptorCount();
+    {
+        LogCapture log;
+        for (int i = 0; i < kFiles; ++i) {
+            ASSERT_EQ(0, Manager().LoadWholeFileAndIntegrate(paths[i].c_str()));
+            EXPECT_NE(0, Manager().LoadWholeFileAndIntegrate(damaged[i].c_str()));
+        }
+    }
+    const size_t loaded = OpenDescriptorCount();
+    // The objects are unloaded: destroyed (a scene's) or unloaded from memory (an asset's).
+    for (int i = 0; i < kFiles; ++i) {
+        if (i % 2 == 0) {
+            DestroySingleObject(Loaded(paths[i], 1));
+            UnloadObject(Manager().PathAndLocalIDToInstanceID(paths[i].c_str(), 2));
+        } else {
+            UnloadObject(Manager().PathAndLocalIDToInstanceID(paths[i].c_str(), 1));
+            UnloadObject(Manager().PathAndLocalIDToInstanceID(paths[i].c_str(), 2));
+        }
+    }
+    // The player's sweep after a scene change: the files whose objects were destroyed stay
+    // known, the others close; none keeps its descriptor.
+    Manager().UnloadUnkeptFiles();
+    EXPECT_EQ(before, OpenDescriptorCount());
+    EXPECT_GT(loaded, before);
+    // A kept file's descriptor, and a closed file, open again when they are read.
+    EXPECT_TRUE(Manager().IsFileOpen(paths[0].c_str()));
+    EXPECT_FALSE(Manager().IsFileOpen(paths[1].c_str()));
+    for (const auto& [path, localID] : {std::make_pair(paths[0], 2), std::make_pair(paths[1], 1)}) {
+        StoredNode* again =
+            static_cast<StoredNode*>(Manager().ReadObject(Manager().PathAndLocalIDToInstanceID(path.c_str(), localID)));
+        ASSERT_NE(nullptr, again);
+        EXPECT_EQ(99 + localID, again->m_Value);
+        DestroySingleObject(again);
+    }
 }
 
 TEST_F(PersistentManagerTest, AlreadyLoadedStreamIsRefused)
