@@ -2,8 +2,12 @@
 
 void RegisterAllInternalCalls()
 {
+    RegisterBehaviourBindings();
     RegisterComponentBindings();
+    RegisterCoroutineBindings();
+    RegisterGameObjectBindings();
     RegisterMathBindings();
+    RegisterObjectBindings();
     RegisterQualitySettingsBindings();
     RegisterRandomBindings();
     RegisterScriptBehaviourBindings();

@@ -5,8 +5,12 @@
 
 void RegisterAllInternalCalls();
 
+void RegisterBehaviourBindings();
 void RegisterComponentBindings();
+void RegisterCoroutineBindings();
+void RegisterGameObjectBindings();
 void RegisterMathBindings();
+void RegisterObjectBindings();
 void RegisterQualitySettingsBindings();
 void RegisterRandomBindings();
 void RegisterScriptBehaviourBindings();
