@@ -30,7 +30,8 @@
 #include "Runtime/scripting/ScriptingManager.h"
 #include "Runtime/scripting/bindings/RegisterAllInternalCalls.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
-#include "Scripting/VorlaEngine/EngineObjects.h"
+#include "Scripting/VorlaEngine/objects/ScriptBehaviour.h"
+#include "Scripting/VorlaEngine/objects/Transform.h"
 
 namespace BenchBehaviours {
 

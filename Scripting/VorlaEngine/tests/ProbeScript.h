@@ -10,7 +10,10 @@
 #include "Platform/tarnic/TarnicException.h"
 #include "Platform/tarnic/coroutines/TarnicCoroutine.h"
 #include "Runtime/scripting/testing/LoadedLevelTest.h"
-#include "Scripting/VorlaEngine/EngineObjects.h"
+#include "Scripting/VorlaEngine/objects/GameObject.h"
+#include "Scripting/VorlaEngine/objects/ManagedAsset.h"
+#include "Scripting/VorlaEngine/objects/ScriptBehaviour.h"
+#include "Scripting/VorlaEngine/objects/Transform.h"
 
 namespace EngineApiObjects {
 
