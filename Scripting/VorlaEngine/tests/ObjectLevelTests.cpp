@@ -222,4 +222,26 @@ TEST_F(ScriptObjects, AddComponentRefusesInvalidTypesAndTheScriptBase)
     });
 }
 
+TEST_F(ScriptObjects, NamesFindAndText)
+{
+    LoadProbes();
+    InUpdate([&](Probe& probe) {
+        Ref<GameObject> gameObject = probe.get_gameObject();
+        gameObject->set_name(Text("Hull"));
+        EXPECT_TRUE(Object::op_Equality(GameObject::Find(Text("Hull")), gameObject));
+        EXPECT_TRUE(Object::op_Equality(GameObject::Find(Text("/Hull")), gameObject));
+        EXPECT_TRUE(Object::op_Equality(GameObject::Find(Text("Nothing")), nullptr));
+        EXPECT_EQ("Hull (VorlaEngine.GameObject)", tarnic_string_to_utf8(gameObject->ToString().Get()));
+        gameObject->set_hideFlags(2);
+        EXPECT_EQ(2, gameObject->get_hideFlags());
+        gameObject->set_hideFlags(0);
+
+        Ref<GameObject> gone = TarnicNew<GameObject>(Text("Gone"));
+        Object::DestroyImmediate(gone);
+        EXPECT_EQ("null", tarnic_string_to_utf8(gone->ToString().Get()));
+        Object::DontDestroyOnLoad(gone); // ignored, no exception
+        Object::DontDestroyOnLoad(nullptr);
+    });
+}
+
 } // namespace VorlaEngine
