@@ -98,7 +98,13 @@ template <class T, class... A> T* TarnicNew(A&&... args)
 {
     TarnicClass* klass = T::StaticClass();
     void* memory = tarnic_object_allocate(klass);
-    T* object = ::new (memory) T(std::forward<A>(args)...);
+    // Without arguments, default-initialised: `T()` would zero the header (the memory is
+    // zero-filled already) before base constructors that read the class run.
+    T* object;
+    if constexpr (sizeof...(A) == 0)
+        object = ::new (memory) T;
+    else
+        object = ::new (memory) T(std::forward<A>(args)...);
     tarnic_object_finish(object, klass); // the constructor does not own the header
     return object;
 }

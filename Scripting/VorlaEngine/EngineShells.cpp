@@ -2,10 +2,12 @@
 // records, and the methods the engine calls declared without code (the engine never calls
 // a method without code).
 #include "Platform/tarnic/TarnicRegistration.h"
-#include "Scripting/VorlaEngine/EngineObjects.h"
 #include "Scripting/VorlaEngine/ISerializationCallbackReceiver.h"
 #include "Scripting/VorlaEngine/VorlaException.h"
 #include "Scripting/VorlaEngine/YieldInstructions.h"
+#include "Scripting/VorlaEngine/objects/Behaviour.h"
+#include "Scripting/VorlaEngine/objects/ManagedAsset.h"
+#include "Scripting/VorlaEngine/objects/Transform.h"
 
 // A class of namespace CppNs (C++) / Ns (managed) deriving from Base, with its members.
 #define VORLA_SHELL_CLASS(CppNs, Ns, Name, Base, ...)                                                                  \

@@ -3,7 +3,7 @@
 
 #include "Platform/tarnic/TarnicArray.h"
 #include "Platform/tarnic/TarnicString.h"
-#include "Scripting/VorlaEngine/EngineObjects.h"
+#include "Scripting/VorlaEngine/objects/Object.h"
 
 namespace VorlaEngine {
 

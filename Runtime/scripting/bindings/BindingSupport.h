@@ -25,3 +25,12 @@ inline bool ManagedBoolean(int32_t value)
 // Throws VorlaEngine.VorlaException with the message formatted into 5120 bytes (a longer
 // text is cut at 5119 bytes).
 [[noreturn]] void ThrowVorlaException(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The tag id of a managed string: a null string throws System.NullReferenceException
+// "Tag: tag name is null.", an unknown name the engine's "Tag: %s is not defined.".
+int32_t StringToTagChecked(ScriptingStringPtr const* slot);
+
+template <class F> void RegisterBinding(const char* name, F function)
+{
+    RegisterInternalCall(name, reinterpret_cast<const void*>(function));
+}

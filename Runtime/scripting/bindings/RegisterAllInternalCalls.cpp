@@ -2,8 +2,10 @@
 
 void RegisterAllInternalCalls()
 {
+    RegisterBehaviourBindings();
     RegisterComponentBindings();
-    RegisterManagedAssetBindings();
+    RegisterCoroutineBindings();
+    RegisterGameObjectBindings();
     RegisterMathBindings();
     RegisterObjectBindings();
     RegisterQualitySettingsBindings();

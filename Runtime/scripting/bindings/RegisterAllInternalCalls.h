@@ -5,8 +5,10 @@
 
 void RegisterAllInternalCalls();
 
+void RegisterBehaviourBindings();
 void RegisterComponentBindings();
-void RegisterManagedAssetBindings();
+void RegisterCoroutineBindings();
+void RegisterGameObjectBindings();
 void RegisterMathBindings();
 void RegisterObjectBindings();
 void RegisterQualitySettingsBindings();

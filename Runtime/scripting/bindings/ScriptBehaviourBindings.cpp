@@ -1,5 +1,6 @@
-// Internal calls of VorlaEngine.ScriptBehaviour (coroutines, Invoke) and VorlaEngine.Coroutine.
-#include "Runtime/objects/BaseObject.h"
+// Internal calls of VorlaEngine.ScriptBehaviour: coroutines, delayed invocation and the GUI
+// layout flag. The coroutine calls test their arguments before the receiver, and a receiver
+// whose engine object is gone fails their receiver test rather than the null test.
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/scripting/behaviour/ScriptBehaviour.h"
 #include "Runtime/scripting/behaviour/ScriptCoroutine.h"
@@ -14,31 +15,30 @@ ScriptBehaviour& Self(ScriptingObjectPtr self)
     return ManagedToNativeOrThrow<ScriptBehaviour>(self);
 }
 
-// The receiver of the coroutine calls: a live script component, else the argument
-// exception with the call's message.
+// The receiver of a coroutine call: a live ScriptBehaviour, else System.ArgumentException.
 ScriptBehaviour& CoroutineReceiver(ScriptingObjectPtr self, const char* message)
 {
-    Object* native = self != nullptr ? static_cast<Object*>(ManagedObjectGetNativePtr(self)) : nullptr;
+    Object* native = static_cast<Object*>(ManagedObjectGetNativePtr(self));
     if (native == nullptr || native->GetInstanceID() == 0 || !IsDerivedFrom(native, ScriptBehaviour::kClassID))
         ThrowManagedArgumentException("%s", message);
     return *static_cast<ScriptBehaviour*>(native);
 }
 
-const char kStartedOnlyFromScripts[] = "Coroutines can only be started from a ScriptBehaviour";
-const char kStoppedOnlyOnScripts[] = "Coroutines can only be stopped on a ScriptBehaviour";
+const char* const kStartedOnlyFromScript = "Coroutines can only be started from a ScriptBehaviour";
+const char* const kStoppedOnlyOnScript = "Coroutines can only be stopped on a ScriptBehaviour";
 
 ScriptingObjectPtr StartCoroutine_Auto(ScriptingObjectPtr self, ScriptingObjectPtr routine)
 {
     if (routine == nullptr)
         ThrowManagedNullReferenceException("(null)");
-    return CoroutineReceiver(self, kStartedOnlyFromScripts).StartCoroutineChecked(routine);
+    return CoroutineReceiver(self, kStartedOnlyFromScript).StartCoroutineChecked(routine);
 }
 
 ScriptingObjectPtr StartCoroutine(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value)
 {
     if (name == nullptr)
         ThrowManagedNullReferenceException("(null)");
-    ScriptBehaviour& behaviour = CoroutineReceiver(self, kStartedOnlyFromScripts);
+    ScriptBehaviour& behaviour = CoroutineReceiver(self, kStartedOnlyFromScript);
     return behaviour.StartCoroutineManaged(ManagedStringToUtf8(name).c_str(), value);
 }
 
@@ -51,25 +51,20 @@ void StopCoroutineViaEnumerator_Auto(ScriptingObjectPtr self, ScriptingObjectPtr
 {
     if (routine == nullptr)
         ThrowManagedNullReferenceException("(null)");
-    CoroutineReceiver(self, kStoppedOnlyOnScripts).StopCoroutineByEnumerator(routine);
+    CoroutineReceiver(self, kStoppedOnlyOnScript).StopCoroutineByEnumerator(routine);
 }
 
 void StopCoroutine_Auto(ScriptingObjectPtr self, ScriptingObjectPtr routine)
 {
-    ScriptCoroutine* record = ManagedCoroutineRecord(routine);
-    if (record == nullptr)
+    ScriptCoroutine* coroutine = routine != nullptr ? ManagedCoroutineRecord(routine) : nullptr;
+    if (coroutine == nullptr)
         ThrowManagedNullReferenceException("(null)");
-    CoroutineReceiver(self, kStoppedOnlyOnScripts).StopCoroutine(record);
+    CoroutineReceiver(self, kStoppedOnlyOnScript).StopCoroutine(coroutine);
 }
 
 void StopAllCoroutines(ScriptingObjectPtr self)
 {
     Self(self).StopAllCoroutines();
-}
-
-void ReleaseCoroutine(ScriptingObjectPtr self)
-{
-    ScriptCoroutine::ReleaseFromManaged(ManagedCoroutineRecord(self));
 }
 
 void Invoke(ScriptingObjectPtr self, ScriptingStringPtr name, float time)
@@ -102,26 +97,32 @@ int32_t Internal_IsInvokingAll(ScriptingObjectPtr self)
     return Self(self).IsInvokingAny() ? 1 : 0;
 }
 
-template <class F> void Register(const char* name, F function)
+int32_t get_useGUILayout(ScriptingObjectPtr self)
 {
-    RegisterInternalCall(name, reinterpret_cast<const void*>(function));
+    return Self(self).GetUseGUILayout() ? 1 : 0;
+}
+
+void set_useGUILayout(ScriptingObjectPtr self, int32_t value)
+{
+    Self(self).SetUseGUILayout(ManagedBoolean(value));
 }
 
 } // namespace
 
 void RegisterScriptBehaviourBindings()
 {
-    Register("VorlaEngine.ScriptBehaviour::StartCoroutine_Auto", &StartCoroutine_Auto);
-    Register("VorlaEngine.ScriptBehaviour::StartCoroutine", &StartCoroutine);
-    Register("VorlaEngine.ScriptBehaviour::StopCoroutine", &StopCoroutine);
-    Register("VorlaEngine.ScriptBehaviour::StopCoroutineViaEnumerator_Auto", &StopCoroutineViaEnumerator_Auto);
-    Register("VorlaEngine.ScriptBehaviour::StopCoroutine_Auto", &StopCoroutine_Auto);
-    Register("VorlaEngine.ScriptBehaviour::StopAllCoroutines", &StopAllCoroutines);
-    Register("VorlaEngine.Coroutine::ReleaseCoroutine", &ReleaseCoroutine);
-    Register("VorlaEngine.ScriptBehaviour::Invoke", &Invoke);
-    Register("VorlaEngine.ScriptBehaviour::InvokeRepeating", &InvokeRepeating);
-    Register("VorlaEngine.ScriptBehaviour::CancelInvoke", &CancelInvoke);
-    Register("VorlaEngine.ScriptBehaviour::IsInvoking", &IsInvoking);
-    Register("VorlaEngine.ScriptBehaviour::Internal_CancelInvokeAll", &Internal_CancelInvokeAll);
-    Register("VorlaEngine.ScriptBehaviour::Internal_IsInvokingAll", &Internal_IsInvokingAll);
+    RegisterBinding("VorlaEngine.ScriptBehaviour::Internal_CancelInvokeAll", &Internal_CancelInvokeAll);
+    RegisterBinding("VorlaEngine.ScriptBehaviour::Internal_IsInvokingAll", &Internal_IsInvokingAll);
+    RegisterBinding("VorlaEngine.ScriptBehaviour::Invoke", &Invoke);
+    RegisterBinding("VorlaEngine.ScriptBehaviour::InvokeRepeating", &InvokeRepeating);
+    RegisterBinding("VorlaEngine.ScriptBehaviour::CancelInvoke", &CancelInvoke);
+    RegisterBinding("VorlaEngine.ScriptBehaviour::IsInvoking", &IsInvoking);
+    RegisterBinding("VorlaEngine.ScriptBehaviour::StartCoroutine_Auto", &StartCoroutine_Auto);
+    RegisterBinding("VorlaEngine.ScriptBehaviour::StartCoroutine", &StartCoroutine);
+    RegisterBinding("VorlaEngine.ScriptBehaviour::StopCoroutine", &StopCoroutine);
+    RegisterBinding("VorlaEngine.ScriptBehaviour::StopCoroutineViaEnumerator_Auto", &StopCoroutineViaEnumerator_Auto);
+    RegisterBinding("VorlaEngine.ScriptBehaviour::StopCoroutine_Auto", &StopCoroutine_Auto);
+    RegisterBinding("VorlaEngine.ScriptBehaviour::StopAllCoroutines", &StopAllCoroutines);
+    RegisterBinding("VorlaEngine.ScriptBehaviour::get_useGUILayout", &get_useGUILayout);
+    RegisterBinding("VorlaEngine.ScriptBehaviour::set_useGUILayout", &set_useGUILayout);
 }

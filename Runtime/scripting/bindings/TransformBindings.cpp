@@ -1,27 +1,191 @@
-// Internal calls of VorlaEngine.Transform.
+// Internal calls of VorlaEngine.Transform: each converts its receiver (a null or destroyed
+// one throws System.NullReferenceException) and performs one operation of the Transform.
+// Values cross by address.
+#include "Runtime/foundation/math/Matrix3x3.h"
+#include "Runtime/foundation/math/Matrix4x4.h"
+#include "Runtime/foundation/math/Quaternion.h"
 #include "Runtime/foundation/math/Vector3.h"
 #include "Runtime/objects/transform/Transform.h"
+#include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/bindings/BindingSupport.h"
 #include "Runtime/scripting/bindings/RegisterAllInternalCalls.h"
 
 namespace {
 
+Transform& Self(ScriptingObjectPtr self)
+{
+    return ManagedToNativeOrThrow<Transform>(self);
+}
+
+void Transform_INTERNAL_get_position(ScriptingObjectPtr self, Vector3f* value)
+{
+    *value = Self(self).GetPosition();
+}
+
+void Transform_INTERNAL_set_position(ScriptingObjectPtr self, const Vector3f* value)
+{
+    Self(self).SetPosition(*value);
+}
+
 void Transform_INTERNAL_get_localPosition(ScriptingObjectPtr self, Vector3f* value)
 {
-    *value = ManagedToNativeOrThrow<Transform>(self).GetLocalPosition();
+    *value = Self(self).GetLocalPosition();
 }
 
 void Transform_INTERNAL_set_localPosition(ScriptingObjectPtr self, const Vector3f* value)
 {
-    ManagedToNativeOrThrow<Transform>(self).SetLocalPosition(*value);
+    Self(self).SetLocalPosition(*value);
+}
+
+void Transform_INTERNAL_get_rotation(ScriptingObjectPtr self, Quaternionf* value)
+{
+    *value = Self(self).GetRotation();
+}
+
+void Transform_INTERNAL_set_rotation(ScriptingObjectPtr self, const Quaternionf* value)
+{
+    Self(self).SetRotation(*value);
+}
+
+void Transform_INTERNAL_get_localRotation(ScriptingObjectPtr self, Quaternionf* value)
+{
+    *value = Self(self).GetLocalRotation();
+}
+
+void Transform_INTERNAL_set_localRotation(ScriptingObjectPtr self, const Quaternionf* value)
+{
+    Self(self).SetLocalRotation(*value);
+}
+
+void Transform_INTERNAL_get_localScale(ScriptingObjectPtr self, Vector3f* value)
+{
+    *value = Self(self).GetLocalScale();
+}
+
+void Transform_INTERNAL_set_localScale(ScriptingObjectPtr self, const Vector3f* value)
+{
+    Self(self).SetLocalScale(*value);
+}
+
+void Transform_INTERNAL_get_lossyScale(ScriptingObjectPtr self, Vector3f* value)
+{
+    *value = Self(self).GetLossyWorldScale();
+}
+
+void Transform_INTERNAL_get_worldToLocalMatrix(ScriptingObjectPtr self, Matrix4x4f* value)
+{
+    *value = Self(self).GetWorldToLocalMatrix();
+}
+
+ScriptingObjectPtr Transform_get_parentInternal(ScriptingObjectPtr self)
+{
+    return GetManagedWrapper(Self(self).GetParent());
+}
+
+// A null or destroyed parent makes the transform a root.
+void Transform_set_parentInternal(ScriptingObjectPtr self, ScriptingObjectPtr parent)
+{
+    Transform& transform = Self(self);
+    transform.SetParent(static_cast<Transform*>(ManagedObjectGetNativePtr(parent)), true);
+}
+
+void Transform_SetParent(ScriptingObjectPtr self, ScriptingObjectPtr parent, int32_t worldPositionStays)
+{
+    Transform& transform = Self(self);
+    transform.SetParent(static_cast<Transform*>(ManagedObjectGetNativePtr(parent)), ManagedBoolean(worldPositionStays));
+}
+
+// The axis is in world space and the angle in radians.
+void Transform_INTERNAL_CALL_RotateAroundInternal(ScriptingObjectPtr self, const Vector3f* axis, float angle)
+{
+    Self(self).RotateAroundInternal(*axis, angle);
+}
+
+// Faces the target with the up vector; a target along the up vector turns the forward axis
+// straight at it, and the transform's own position changes nothing.
+void Transform_INTERNAL_CALL_LookAt(ScriptingObjectPtr self, const Vector3f* target, const Vector3f* up)
+{
+    Transform& transform = Self(self);
+    const Vector3f direction = *target - transform.GetPosition();
+    Quaternionf rotation(0.0f, 0.0f, 0.0f, 1.0f);
+    if (!Quaternionf::LookRotation(direction, *up, rotation)) {
+        const float length = Magnitude(direction);
+        if (!(length > 0.00001f))
+            return;
+        QuaternionFromMatrix(FromToRotation(Vector3f(0.0f, 0.0f, 1.0f), direction / length), rotation);
+    }
+    transform.SetRotation(rotation);
+}
+
+void Transform_INTERNAL_CALL_TransformDirection(ScriptingObjectPtr self, const Vector3f* direction, Vector3f* value)
+{
+    *value = Self(self).TransformDirection(*direction);
+}
+
+void Transform_INTERNAL_CALL_TransformPoint(ScriptingObjectPtr self, const Vector3f* point, Vector3f* value)
+{
+    *value = Self(self).TransformPoint(*point);
+}
+
+void Transform_INTERNAL_CALL_InverseTransformPoint(ScriptingObjectPtr self, const Vector3f* point, Vector3f* value)
+{
+    *value = Self(self).InverseTransformPoint(*point);
+}
+
+int32_t Transform_get_childCount(ScriptingObjectPtr self)
+{
+    return static_cast<int32_t>(Self(self).GetChildCount());
+}
+
+void Transform_SetAsFirstSibling(ScriptingObjectPtr self)
+{
+    Self(self).SetSiblingIndex(0);
+}
+
+int32_t Transform_IsChildOf(ScriptingObjectPtr self, ScriptingObjectPtr parent)
+{
+    Transform& transform = Self(self);
+    return transform.IsChildOf(Self(parent)) ? 1 : 0;
+}
+
+ScriptingObjectPtr Transform_GetChild(ScriptingObjectPtr self, int32_t index)
+{
+    Transform& transform = Self(self);
+    if (index < 0 || static_cast<size_t>(index) >= transform.GetChildCount())
+        ThrowVorlaException("Transform child out of bounds");
+    return GetManagedWrapper(transform.GetChild(static_cast<size_t>(index)));
 }
 
 } // namespace
 
 void RegisterTransformBindings()
 {
-    RegisterInternalCall("VorlaEngine.Transform::INTERNAL_get_localPosition",
-                         reinterpret_cast<const void*>(&Transform_INTERNAL_get_localPosition));
-    RegisterInternalCall("VorlaEngine.Transform::INTERNAL_set_localPosition",
-                         reinterpret_cast<const void*>(&Transform_INTERNAL_set_localPosition));
+    RegisterBinding("VorlaEngine.Transform::INTERNAL_get_position", &Transform_INTERNAL_get_position);
+    RegisterBinding("VorlaEngine.Transform::INTERNAL_set_position", &Transform_INTERNAL_set_position);
+    RegisterBinding("VorlaEngine.Transform::INTERNAL_get_localPosition", &Transform_INTERNAL_get_localPosition);
+    RegisterBinding("VorlaEngine.Transform::INTERNAL_set_localPosition", &Transform_INTERNAL_set_localPosition);
+    RegisterBinding("VorlaEngine.Transform::INTERNAL_get_rotation", &Transform_INTERNAL_get_rotation);
+    RegisterBinding("VorlaEngine.Transform::INTERNAL_set_rotation", &Transform_INTERNAL_set_rotation);
+    RegisterBinding("VorlaEngine.Transform::INTERNAL_get_localRotation", &Transform_INTERNAL_get_localRotation);
+    RegisterBinding("VorlaEngine.Transform::INTERNAL_set_localRotation", &Transform_INTERNAL_set_localRotation);
+    RegisterBinding("VorlaEngine.Transform::INTERNAL_get_localScale", &Transform_INTERNAL_get_localScale);
+    RegisterBinding("VorlaEngine.Transform::INTERNAL_set_localScale", &Transform_INTERNAL_set_localScale);
+    RegisterBinding("VorlaEngine.Transform::INTERNAL_get_lossyScale", &Transform_INTERNAL_get_lossyScale);
+    RegisterBinding("VorlaEngine.Transform::INTERNAL_get_worldToLocalMatrix",
+                    &Transform_INTERNAL_get_worldToLocalMatrix);
+    RegisterBinding("VorlaEngine.Transform::get_parentInternal", &Transform_get_parentInternal);
+    RegisterBinding("VorlaEngine.Transform::set_parentInternal", &Transform_set_parentInternal);
+    RegisterBinding("VorlaEngine.Transform::SetParent", &Transform_SetParent);
+    RegisterBinding("VorlaEngine.Transform::INTERNAL_CALL_RotateAroundInternal",
+                    &Transform_INTERNAL_CALL_RotateAroundInternal);
+    RegisterBinding("VorlaEngine.Transform::INTERNAL_CALL_LookAt", &Transform_INTERNAL_CALL_LookAt);
+    RegisterBinding("VorlaEngine.Transform::INTERNAL_CALL_TransformDirection",
+                    &Transform_INTERNAL_CALL_TransformDirection);
+    RegisterBinding("VorlaEngine.Transform::INTERNAL_CALL_TransformPoint", &Transform_INTERNAL_CALL_TransformPoint);
+    RegisterBinding("VorlaEngine.Transform::INTERNAL_CALL_InverseTransformPoint",
+                    &Transform_INTERNAL_CALL_InverseTransformPoint);
+    RegisterBinding("VorlaEngine.Transform::get_childCount", &Transform_get_childCount);
+    RegisterBinding("VorlaEngine.Transform::SetAsFirstSibling", &Transform_SetAsFirstSibling);
+    RegisterBinding("VorlaEngine.Transform::IsChildOf", &Transform_IsChildOf);
+    RegisterBinding("VorlaEngine.Transform::GetChild", &Transform_GetChild);
 }

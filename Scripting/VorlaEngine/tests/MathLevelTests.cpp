@@ -9,9 +9,10 @@
 #include "Runtime/foundation/math/Quaternion.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/scripting/testing/LoadedLevelTest.h"
-#include "Scripting/VorlaEngine/EngineObjects.h"
 #include "Scripting/VorlaEngine/math/Matrix4x4.h"
 #include "Scripting/VorlaEngine/math/Random.h"
+#include "Scripting/VorlaEngine/objects/ScriptBehaviour.h"
+#include "Scripting/VorlaEngine/objects/Transform.h"
 
 namespace EngineApiScripts {
 

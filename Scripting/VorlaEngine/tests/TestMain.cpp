@@ -11,6 +11,7 @@
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/managers/ManagerContext.h"
+#include "Runtime/objects/managers/TagManager.h"
 #include "Runtime/objects/messages/MessageHandlerRegistration.h"
 #include "Runtime/player/EngineInitialization.h"
 #include "Runtime/scripting/ScriptingBridge.h"
@@ -35,6 +36,11 @@ bool StartManagedDomain(const std::filesystem::path& data)
     if (GetManagerFromContext(ManagerContext::kDelayedCallManager) == nullptr)
         SetManagerInContext(ManagerContext::kDelayedCallManager,
                             CreateObjectByClassID(98, 0, kMemLabelBaseObject, kCreateAndRegister));
+    if (GetManagerFromContext(ManagerContext::kTagManager) == nullptr) {
+        ::Object* tags = CreateObjectByClassID(TagManager::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister);
+        tags->Reset();
+        SetManagerInContext(ManagerContext::kTagManager, tags);
+    }
     manager->AwakeAfterLoad(0);
     return true;
 }

@@ -1,0 +1,102 @@
+// VorlaEngine.Transform: position, rotation and scale of a GameObject in its hierarchy,
+// the hierarchy itself and the conversions between local and world space. Value types
+// cross to the engine by address; the rest is computed here with Quaternion and Vector3.
+#pragma once
+
+#include "Platform/tarnic/collections/TarnicEnumerable.h"
+#include "Scripting/VorlaEngine/math/Matrix4x4.h"
+#include "Scripting/VorlaEngine/math/Quaternion.h"
+#include "Scripting/VorlaEngine/math/Vector3.h"
+#include "Scripting/VorlaEngine/objects/Component.h"
+
+namespace VorlaEngine {
+
+enum Space : int32_t
+{
+    kSpaceWorld = 0,
+    kSpaceSelf = 1,
+};
+
+class Transform : public Component, public virtual System::Collections::IEnumerable
+{
+    TARNIC_CLASS(Transform, Component)
+
+    // Iterates over the children, reading the child count anew at every step.
+    class Enumerator final : public System::Object, public virtual System::Collections::IEnumerator
+    {
+        TARNIC_CLASS_WITH_CTORS(Enumerator, System::Object)
+        explicit Enumerator(Ref<Transform> outer) : m_Parent(outer), m_Index(-1) {}
+
+        Ref<System::Object> get_Current() override;
+        bool MoveNext() override;
+        void Reset() override { m_Index = -1; }
+
+        Ref<Transform> m_Parent;
+        int32_t m_Index;
+    };
+
+    Vector3 get_position();
+    void set_position(Vector3 value);
+    Vector3 get_localPosition();
+    void set_localPosition(Vector3 value);
+    Quaternion get_rotation();
+    void set_rotation(Quaternion value);
+    Quaternion get_localRotation();
+    void set_localRotation(Quaternion value);
+    Vector3 get_eulerAngles() { return get_rotation().get_eulerAngles(); }
+    void set_eulerAngles(Vector3 value) { set_rotation(Quaternion::Euler(value)); }
+    Vector3 get_localEulerAngles() { return get_localRotation().get_eulerAngles(); }
+    void set_localEulerAngles(Vector3 value) { set_localRotation(Quaternion::Euler(value)); }
+    Vector3 get_localScale();
+    void set_localScale(Vector3 value);
+    Vector3 get_lossyScale();
+    Matrix4x4 get_worldToLocalMatrix();
+    Vector3 get_up() { return Quaternion::op_Multiply(get_rotation(), Vector3::get_up()); }
+    Vector3 get_forward() { return Quaternion::op_Multiply(get_rotation(), Vector3::get_forward()); }
+    Ref<Transform> get_parent() { return get_parentInternal(); }
+    // A null or destroyed parent makes a root; the world pose is kept.
+    void set_parent(Ref<Transform> value) { set_parentInternal(value); }
+    int32_t get_childCount();
+
+    void SetParent(Ref<Transform> parent) { SetParent(parent, true); }
+    void SetParent(Ref<Transform> parent, bool worldPositionStays);
+    void Rotate(Vector3 eulerAngles) { Rotate(eulerAngles, kSpaceSelf); }
+    void Rotate(float xAngle, float yAngle, float zAngle) { Rotate(Vector3(xAngle, yAngle, zAngle), kSpaceSelf); }
+    void Rotate(float xAngle, float yAngle, float zAngle, int32_t relativeTo)
+    {
+        Rotate(Vector3(xAngle, yAngle, zAngle), relativeTo);
+    }
+    void Rotate(Vector3 eulerAngles, int32_t relativeTo);
+    void Rotate(Vector3 axis, float angle) { Rotate(axis, angle, kSpaceSelf); }
+    void Rotate(Vector3 axis, float angle, int32_t relativeTo);
+    void LookAt(Vector3 worldPosition);
+    Vector3 TransformDirection(Vector3 direction);
+    Vector3 TransformPoint(Vector3 position);
+    Vector3 InverseTransformPoint(Vector3 position);
+    void SetAsFirstSibling();
+    bool IsChildOf(Ref<Transform> parent);
+    Ref<Transform> GetChild(int32_t index);
+    Ref<System::Collections::IEnumerator> GetEnumerator() override;
+
+    Ref<Transform> get_parentInternal();
+    void set_parentInternal(Ref<Transform> value);
+    void INTERNAL_get_position(Vector3& value);
+    void INTERNAL_set_position(Vector3& value);
+    void INTERNAL_get_localPosition(Vector3& value);
+    void INTERNAL_set_localPosition(Vector3& value);
+    void INTERNAL_get_rotation(Quaternion& value);
+    void INTERNAL_set_rotation(Quaternion& value);
+    void INTERNAL_get_localRotation(Quaternion& value);
+    void INTERNAL_set_localRotation(Quaternion& value);
+    void INTERNAL_get_localScale(Vector3& value);
+    void INTERNAL_set_localScale(Vector3& value);
+    void INTERNAL_get_lossyScale(Vector3& value);
+    void INTERNAL_get_worldToLocalMatrix(Matrix4x4& value);
+    static void INTERNAL_CALL_RotateAroundInternal(Ref<Transform> self, Vector3& axis, float angle);
+    static void INTERNAL_CALL_LookAt(Ref<Transform> self, Vector3& worldPosition, Vector3& worldUp);
+    static void INTERNAL_CALL_TransformDirection(Ref<Transform> self, Vector3& direction, Vector3& value);
+    static void INTERNAL_CALL_TransformPoint(Ref<Transform> self, Vector3& position, Vector3& value);
+    static void INTERNAL_CALL_InverseTransformPoint(Ref<Transform> self, Vector3& position, Vector3& value);
+};
+
+} // namespace VorlaEngine

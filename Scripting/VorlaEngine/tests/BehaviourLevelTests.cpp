@@ -1,0 +1,109 @@
+// Behaviour, ScriptBehaviour and ManagedAsset through their managed members, called by a
+// script in a loaded "level0" from its Update in the player loop.
+#include <gtest/gtest.h>
+
+#include "Runtime/foundation/log/testing/LogCapture.h"
+#include "Runtime/scripting/behaviour/ScriptBehaviour.h"
+#include "Scripting/VorlaEngine/tests/ProbeScript.h"
+
+// Inside the namespace, Object and GameObject name the managed classes.
+namespace VorlaEngine {
+using EngineApiObjects::Probe;
+using EngineApiObjects::Record;
+using EngineApiObjects::Text;
+using EngineApiObjects::Thrown;
+
+namespace {
+
+typedef ProbeLevelTest ScriptBehaviours;
+
+Ref<Probe> gRemoved;
+
+} // namespace
+
+TEST_F(ScriptBehaviours, StartCoroutineByNameWithOrWithoutValue)
+{
+    LoadProbes();
+    InUpdate([&](Probe& probe) {
+        EXPECT_TRUE(static_cast<bool>(probe.StartCoroutine(Text("Run"))));
+        EXPECT_TRUE(static_cast<bool>(probe.StartCoroutine(Text("Run"), nullptr)));
+        EXPECT_EQ((std::vector<std::string>{"run", "run"}), Record().events);
+    });
+    Frame();
+    EXPECT_EQ((std::vector<std::string>{"run", "run", "run.resumed", "run.resumed"}), Record().events);
+
+    InUpdate([&](Probe& probe) {
+        EXPECT_EQ("System.NullReferenceException: (null)",
+                  Thrown([&] { probe.StartCoroutine(Ref<System::String>()); }));
+        EXPECT_EQ("System.NullReferenceException: (null)",
+                  Thrown([&] { probe.StopCoroutine(Ref<System::Collections::IEnumerator>()); }));
+        // A second probe, removed: its wrapper has id 0.
+        gRemoved = static_cast<Probe*>(
+            probe.get_gameObject()
+                ->AddComponent(static_cast<System::Type*>(ManagedClassGetSystemType(Probe::StaticClass())))
+                .Get());
+        Object::DestroyImmediate(gRemoved);
+        EXPECT_EQ(0, gRemoved->GetInstanceID());
+        EXPECT_EQ("System.ArgumentException: Coroutines can only be started from a ScriptBehaviour",
+                  Thrown([&] { gRemoved->StartCoroutine(Text("Run")); }));
+        EXPECT_EQ("System.ArgumentException: Coroutines can only be stopped on a ScriptBehaviour",
+                  Thrown([&] { gRemoved->StopCoroutine(probe.Run()); }));
+        EXPECT_EQ("System.NullReferenceException: ", Thrown([&] { gRemoved->get_enabled(); }));
+    });
+    gRemoved = nullptr;
+}
+
+TEST_F(ScriptBehaviours, CancelInvokeWithoutNameCancelsAll)
+{
+    LoadProbes();
+    InUpdate([&](Probe& probe) {
+        probe.Invoke(Text("Tick"), 0.05f);
+        probe.InvokeRepeating(Text("Tick"), 0.05f, 0.05f);
+        probe.Invoke(Text("Other"), 0.05f);
+        EXPECT_TRUE(probe.IsInvoking());
+        EXPECT_TRUE(probe.IsInvoking(Text("Tick")));
+        probe.CancelInvoke(Text("Other"));
+        EXPECT_FALSE(probe.IsInvoking(Text("Other")));
+        EXPECT_TRUE(probe.IsInvoking(Text("Tick")));
+        probe.CancelInvoke();
+        EXPECT_FALSE(probe.IsInvoking());
+    });
+    Frame();
+    Frame();
+    EXPECT_TRUE(Record().events.empty());
+}
+
+TEST_F(ScriptBehaviours, EnabledAndTheGUILayoutFlag)
+{
+    std::vector<::ScriptBehaviour*> loaded = LoadProbes();
+    InUpdate([&](Probe& probe) {
+        EXPECT_TRUE(probe.get_enabled());
+        EXPECT_TRUE(probe.get_isActiveAndEnabled());
+        probe.set_enabled(false);
+        EXPECT_FALSE(probe.get_isActiveAndEnabled());
+        probe.set_enabled(true);
+        probe.get_gameObject()->SetActive(false);
+        EXPECT_TRUE(probe.get_enabled());
+        EXPECT_FALSE(probe.get_isActiveAndEnabled());
+        probe.get_gameObject()->SetActive(true);
+        probe.set_useGUILayout(false);
+        EXPECT_FALSE(probe.get_useGUILayout());
+    });
+    EXPECT_FALSE(loaded[0]->GetUseGUILayout());
+}
+
+TEST_F(ScriptBehaviours, ANewManagedAssetWarnsAndGetsANativeObject)
+{
+    LoadProbes();
+    InUpdate([&](Probe&) {
+        LogCapture log;
+        Ref<EngineApiObjects::Notes> notes = TarnicNew<EngineApiObjects::Notes>();
+        EXPECT_TRUE(log.Contains("Notes must be instantiated using the ManagedAsset.CreateInstance method instead of "
+                                 "new Notes."));
+        ASSERT_NE(0, notes->GetInstanceID());
+        EXPECT_EQ(114, static_cast<::Object*>(notes->m_NativeObject)->GetClassID());
+        Object::DestroyImmediate(notes);
+    });
+}
+
+} // namespace VorlaEngine
