@@ -222,13 +222,14 @@ SubProgram* Program::GetSubProgram(const Object*, const Pass*, const ShaderKeywo
                                    ShaderKeywordSet* feedback, int32_t& status)
 {
     status = kSubProgramOk;
+    const uint32_t hash = VariantCache::Hash(request);
     uint64_t generation;
     {
         SharedLockScope lock(m_Lock);
         if (m_SubPrograms.empty())
             return nullptr;
         SubProgram* cached = nullptr;
-        if (m_VariantCache.Find(request, cached))
+        if (m_VariantCache.Find(request, hash, cached))
             return cached;
         generation = m_RemovalGeneration;
     }

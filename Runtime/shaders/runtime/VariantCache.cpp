@@ -13,11 +13,6 @@ ShaderKeywordSet EmptyKey()
         word = ~uint64_t(0);
     return key;
 }
-
-bool IsEmptyKey(const ShaderKeywordSet& key)
-{
-    return (key.words[0] & key.words[1] & key.words[2] & key.words[3]) == ~uint64_t(0);
-}
 } // namespace
 
 VariantCache::VariantCache() : m_Buckets(kMemLabelShader)
@@ -28,29 +23,6 @@ VariantCache::VariantCache() : m_Buckets(kMemLabelShader)
 uint32_t VariantCache::Hash(const ShaderKeywordSet& key)
 {
     return static_cast<uint32_t>(XXHash64(key.words, sizeof(key.words), 0x9747B287));
-}
-
-size_t VariantCache::Probe(const ShaderKeywordSet& key, uint32_t hash) const
-{
-    const size_t mask = m_Buckets.size() - 1;
-    size_t index = hash & mask;
-    for (size_t step = 1;; ++step) {
-        const Bucket& bucket = m_Buckets[index];
-        if (IsEmptyKey(bucket.key) || (bucket.hash == hash && bucket.key == key))
-            return index;
-        index = (index + step) & mask;
-    }
-}
-
-bool VariantCache::Find(const ShaderKeywordSet& key, SubProgram*& out) const
-{
-    if (IsEmptyKey(key))
-        return false; // the marker itself is never cached
-    const Bucket& bucket = m_Buckets[Probe(key, Hash(key))];
-    if (IsEmptyKey(bucket.key))
-        return false;
-    out = bucket.value;
-    return true;
 }
 
 void VariantCache::Insert(const ShaderKeywordSet& key, SubProgram* value)

@@ -18,8 +18,19 @@ class VariantCache
 public:
     VariantCache();
 
-    // Whether the key is cached; `out` receives the cached variant (may be null).
-    bool Find(const ShaderKeywordSet& key, SubProgram*& out) const;
+    // Whether the key is cached; `out` receives the cached variant (may be null). `hash` is
+    // Hash(key), which callers compute before taking the program's lock.
+    bool Find(const ShaderKeywordSet& key, uint32_t hash, SubProgram*& out) const
+    {
+        if (IsEmptyKey(key))
+            return false; // the marker itself is never cached
+        const Bucket& bucket = m_Buckets[Probe(key, hash)];
+        if (IsEmptyKey(bucket.key))
+            return false;
+        out = bucket.value;
+        return true;
+    }
+    bool Find(const ShaderKeywordSet& key, SubProgram*& out) const { return Find(key, Hash(key), out); }
     // Adds or replaces the key's entry.
     void Insert(const ShaderKeywordSet& key, SubProgram* value);
     // Back to 32 empty buckets.
@@ -36,8 +47,23 @@ private:
         uint32_t hash;
         SubProgram* value;
     };
+    static bool IsEmptyKey(const ShaderKeywordSet& key)
+    {
+        return (key.words[0] & key.words[1] & key.words[2] & key.words[3]) == ~uint64_t(0);
+    }
+    // The key's bucket, or the empty bucket where it would go (triangular probing).
+    size_t Probe(const ShaderKeywordSet& key, uint32_t hash) const
+    {
+        const size_t mask = m_Buckets.size() - 1;
+        size_t index = hash & mask;
+        for (size_t step = 1;; ++step) {
+            const Bucket& bucket = m_Buckets[index];
+            if ((bucket.hash == hash && bucket.key == key) || IsEmptyKey(bucket.key))
+                return index;
+            index = (index + step) & mask;
+        }
+    }
     void Rebuild(size_t bucketCount, bool keepEntries);
-    size_t Probe(const ShaderKeywordSet& key, uint32_t hash) const;
 
     dynamic_array<Bucket> m_Buckets;
     size_t m_Count = 0;
