@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/ShaderPropertySheet.h"
+#include "Runtime/textures/DefaultTextureIDs.h"
 
 namespace {
 bool IsPlainProperty(int32_t id)
@@ -230,8 +231,12 @@ void GpuProgramParameters::PrepareValues(const ShaderPropertySheet* material, co
             id = builtins->GetTexEnvParam(builtin).textureID;
             found = true;
         }
-        if (!found)
-            continue;
+        // Otherwise the default texture of the dimension, once one is registered.
+        if (!found) {
+            id = GetDefaultTextureID(texture.dimension);
+            if (id == 0)
+                continue;
+        }
         const GfxTextureBinding binding{texture.index, id, texture.samplerIndex};
         Append(out, &binding, sizeof(binding));
         ++written;
