@@ -58,88 +58,73 @@ int32_t BuiltinIndex(int32_t id)
 }
 } // namespace
 
-float FindFloatProperty(const ShaderPropertySheet* first, const ShaderPropertySheet* second, int32_t id,
-                        uint64_t* location)
+namespace {
+// The values of a float, vector or matrix property: the sheets' entry, or the built-in
+// storage of the index for a built-in id (`builtin` gives it, below `builtinCount`); null
+// when unbound or not found.
+template <class Builtin>
+const float* FindValues(const ShaderPropertySheet* first, const ShaderPropertySheet* second, int32_t id,
+                        ShaderPropertyType type, int32_t builtinCount, Builtin builtin, uint64_t* location)
 {
     if (id == -1) {
         Report(location, kPropertyUnbound, ~0u);
-        return 0.0f;
+        return nullptr;
     }
     if (IsBuiltinPropertyId(id)) {
         const int32_t index = BuiltinIndex(id);
         const BuiltinShaderParamValues* builtins = Builtins();
-        if (builtins == nullptr || index >= kBuiltinShaderVectorParamCount) {
+        if (builtins == nullptr || index >= builtinCount) {
             Report(location, kPropertyNotFound, ~0u);
-            return 0.0f;
+            return nullptr;
         }
         Report(location, kPropertyBuiltin, static_cast<uint32_t>(index));
-        return builtins->GetVectorParam(static_cast<BuiltinShaderVectorParam>(index)).x;
+        return builtin(*builtins, index);
     }
     const ShaderPropertySheet* sheet = nullptr;
     int32_t entry = -1;
-    const int which = FindEntry(first, second, kShaderPropFloat, id, sheet, entry);
+    const int which = FindEntry(first, second, type, id, sheet, entry);
     if (which < 0) {
         Report(location, kPropertyNotFound, ~0u);
-        return 0.0f;
+        return nullptr;
     }
     Report(location, static_cast<uint32_t>(which), static_cast<uint32_t>(entry));
-    return EntryValues(*sheet, entry)[0];
+    return EntryValues(*sheet, entry);
+}
+
+const float* BuiltinVector(const BuiltinShaderParamValues& builtins, int32_t index)
+{
+    return &builtins.GetVectorParam(static_cast<BuiltinShaderVectorParam>(index)).x;
+}
+
+const float* BuiltinMatrix(const BuiltinShaderParamValues& builtins, int32_t index)
+{
+    return builtins.GetMatrixParam(static_cast<BuiltinShaderMatrixParam>(index)).m_Data;
+}
+} // namespace
+
+float FindFloatProperty(const ShaderPropertySheet* first, const ShaderPropertySheet* second, int32_t id,
+                        uint64_t* location)
+{
+    // A built-in float is the first component of its vector.
+    const float* values =
+        FindValues(first, second, id, kShaderPropFloat, kBuiltinShaderVectorParamCount, BuiltinVector, location);
+    return values != nullptr ? values[0] : 0.0f;
 }
 
 const Vector4f& FindVectorProperty(const ShaderPropertySheet* first, const ShaderPropertySheet* second, int32_t id,
                                    uint64_t* location)
 {
-    if (id == -1) {
-        Report(location, kPropertyUnbound, ~0u);
-        return kZeroVector;
-    }
-    if (IsBuiltinPropertyId(id)) {
-        const int32_t index = BuiltinIndex(id);
-        const BuiltinShaderParamValues* builtins = Builtins();
-        if (builtins == nullptr || index >= kBuiltinShaderVectorParamCount) {
-            Report(location, kPropertyNotFound, ~0u);
-            return kZeroVector;
-        }
-        Report(location, kPropertyBuiltin, static_cast<uint32_t>(index));
-        return builtins->GetVectorParam(static_cast<BuiltinShaderVectorParam>(index));
-    }
-    const ShaderPropertySheet* sheet = nullptr;
-    int32_t entry = -1;
-    const int which = FindEntry(first, second, kShaderPropVector, id, sheet, entry);
-    if (which < 0) {
-        Report(location, kPropertyNotFound, ~0u);
-        return kZeroVector;
-    }
-    Report(location, static_cast<uint32_t>(which), static_cast<uint32_t>(entry));
-    return *reinterpret_cast<const Vector4f*>(EntryValues(*sheet, entry));
+    const float* values =
+        FindValues(first, second, id, kShaderPropVector, kBuiltinShaderVectorParamCount, BuiltinVector, location);
+    return values != nullptr ? *reinterpret_cast<const Vector4f*>(values) : kZeroVector;
 }
 
 const Matrix4x4f& FindMatrixProperty(const ShaderPropertySheet* first, const ShaderPropertySheet* second, int32_t id,
                                      uint64_t* location)
 {
-    if (id == -1) {
-        Report(location, kPropertyUnbound, ~0u);
-        return kIdentityMatrix;
-    }
-    if (IsBuiltinPropertyId(id)) {
-        const int32_t index = BuiltinIndex(id);
-        const BuiltinShaderParamValues* builtins = Builtins();
-        if (builtins == nullptr || index >= kBuiltinShaderMatrixParamCount) {
-            Report(location, kPropertyNotFound, ~0u);
-            return kIdentityMatrix;
-        }
-        Report(location, kPropertyBuiltin, static_cast<uint32_t>(index));
-        return builtins->GetMatrixParam(static_cast<BuiltinShaderMatrixParam>(index));
-    }
-    const ShaderPropertySheet* sheet = nullptr;
-    int32_t entry = -1;
-    const int which = FindEntry(first, second, kShaderPropMatrix, id, sheet, entry);
-    if (which < 0) {
-        Report(location, kPropertyNotFound, ~0u);
-        return kIdentityMatrix;
-    }
-    Report(location, static_cast<uint32_t>(which), static_cast<uint32_t>(entry));
-    return *reinterpret_cast<const Matrix4x4f*>(EntryValues(*sheet, entry));
+    const float* values =
+        FindValues(first, second, id, kShaderPropMatrix, kBuiltinShaderMatrixParamCount, BuiltinMatrix, location);
+    return values != nullptr ? *reinterpret_cast<const Matrix4x4f*>(values) : kIdentityMatrix;
 }
 
 TextureID FindTextureProperty(const ShaderPropertySheet* first, const ShaderPropertySheet* second, int32_t id,

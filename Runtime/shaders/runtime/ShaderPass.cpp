@@ -191,20 +191,18 @@ void PassSetup::ResolveStencilState(const ShaderPropertySheet* materialSheet, co
         else
             frontSet = kStencilValueGeneral;
     }
-    if (!IsDefaultStencilOpSet(&stencil[frontSet])) {
-        out.stencilFuncFront = static_cast<uint8_t>(Clamp(value(frontSet), 0, kFuncAlways));
-        out.stencilPassOpFront = static_cast<uint8_t>(Clamp(value(frontSet + 1), 0, kStencilOpDecrWrap));
-        out.stencilFailOpFront = static_cast<uint8_t>(Clamp(value(frontSet + 2), 0, kStencilOpDecrWrap));
-        out.stencilZFailOpFront = static_cast<uint8_t>(Clamp(value(frontSet + 3), 0, kStencilOpDecrWrap));
+    // A face is written only when its chosen set is not the default one.
+    auto writeFace = [&](int set, uint8_t& function, uint8_t& pass, uint8_t& fail, uint8_t& depthFail) {
+        if (IsDefaultStencilOpSet(&stencil[set]))
+            return;
+        function = static_cast<uint8_t>(Clamp(value(set), 0, kFuncAlways));
+        pass = static_cast<uint8_t>(Clamp(value(set + 1), 0, kStencilOpDecrWrap));
+        fail = static_cast<uint8_t>(Clamp(value(set + 2), 0, kStencilOpDecrWrap));
+        depthFail = static_cast<uint8_t>(Clamp(value(set + 3), 0, kStencilOpDecrWrap));
         out.stencilEnable = 1;
-    }
-    if (!IsDefaultStencilOpSet(&stencil[backSet])) {
-        out.stencilFuncBack = static_cast<uint8_t>(Clamp(value(backSet), 0, kFuncAlways));
-        out.stencilPassOpBack = static_cast<uint8_t>(Clamp(value(backSet + 1), 0, kStencilOpDecrWrap));
-        out.stencilFailOpBack = static_cast<uint8_t>(Clamp(value(backSet + 2), 0, kStencilOpDecrWrap));
-        out.stencilZFailOpBack = static_cast<uint8_t>(Clamp(value(backSet + 3), 0, kStencilOpDecrWrap));
-        out.stencilEnable = 1;
-    }
+    };
+    writeFace(frontSet, out.stencilFuncFront, out.stencilPassOpFront, out.stencilFailOpFront, out.stencilZFailOpFront);
+    writeFace(backSet, out.stencilFuncBack, out.stencilPassOpBack, out.stencilFailOpBack, out.stencilZFailOpBack);
 }
 
 void PassSetup::BuildDeviceStates(GfxDevice& device, const ShaderPropertySheet* materialSheet,

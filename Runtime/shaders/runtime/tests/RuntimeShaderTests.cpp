@@ -178,3 +178,30 @@ TEST_F(RuntimeShaderModel, SharedPassesLiveUntilTheirLastSubShaderGoes)
     VorlaDelete(copy, kMemLabelShader);
     EXPECT_EQ(1, named->GetReferenceCount());
 }
+
+TEST_F(RuntimeShaderModel, TagsOfTheActiveSubShaderSetTheShaderSwitches)
+{
+    RuntimeShader* shader = MakeShader({{300, {"Always"}}, {100, {"Always", "ShadowCaster"}}}, 200);
+    SubShader& active = *shader->subShaders[1];
+    active.tags[kTagIgnoreProjector] = kTagTrue;
+    active.tags[GetShaderTagID("DisableBatching")] = GetShaderTagID("LodFading");
+    shader->subShaders[0]->tags[GetShaderTagID("RenderType")] = GetShaderTagID("Opaque");
+    shader->PostLoad();
+    EXPECT_EQ(1, shader->activeSubShader);
+    EXPECT_TRUE(shader->ignoreProjector);
+    EXPECT_EQ(2, shader->disableBatching);
+    EXPECT_EQ(1, active.shadowCasterPass);
+    EXPECT_EQ(GetShaderTagID("Opaque"), shader->GetTagValue(GetShaderTagID("RenderType"), false));
+    EXPECT_EQ(-1, shader->GetTagValue(GetShaderTagID("RenderType"), true));
+
+    // Every pass gets a state set for a new material state hash, once.
+    shader->PrepareStateSets(42, nullptr, nullptr);
+    shader->PrepareStateSets(42, nullptr, nullptr);
+    for (const SubShader* subShader : shader->subShaders) {
+        for (const Pass* pass : subShader->passes) {
+            ASSERT_EQ(1u, pass->setup.stateSets.size());
+            EXPECT_EQ(42, pass->setup.stateSets[0].key);
+        }
+    }
+    VorlaDelete(shader, kMemLabelShader);
+}

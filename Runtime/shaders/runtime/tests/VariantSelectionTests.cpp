@@ -3,7 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/foundation/log/testing/LogCapture.h"
+#include "Runtime/foundation/math/Vector4.h"
+#include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/runtime/tests/RuntimeTestSupport.h"
 
@@ -241,5 +244,30 @@ TEST_F(VariantSelection, AddingAVariantTheDeviceRefusesKeepsOnlyItsKeywords)
     EXPECT_TRUE(pass->setup.unsupported);
     EXPECT_EQ(nullptr, pass->setup.programs[kPassStageVertex]);
     program->Release();
+    pass->Release();
+}
+
+TEST_F(VariantSelection, PassValuesHashFollowsTheChosenVariantsValues)
+{
+    const ShaderKeywordSet none, a = Keywords({"VORLA_A"});
+    Pass* pass = MakePass("Always", false, false);
+    Program* program = MakeProgram({none, a});
+    for (size_t i = 0; i < 2; ++i) {
+        GpuProgramParameters& parameters = program->GetSubProgramAt(i)->AccessParameters();
+        parameters.AddVectorParam(i == 0 ? "_VorlaHashPlain" : "_VorlaHashKeyed", 0, 4, 0, 0, -1);
+        parameters.ComputeValuesSize();
+    }
+    GiveProgram(*pass, kPassStageVertex, program);
+    ShaderPropertySheet material;
+    const int32_t plain = FastPropertyName("_VorlaHashPlain").GetIndex();
+    const int32_t keyed = FastPropertyName("_VorlaHashKeyed").GetIndex();
+    material.SetVector(plain, Vector4f(1, 2, 3, 4), 0);
+    const uint32_t first = ComputePassValuesHash(*pass, none, &material, m_State, nullptr);
+    EXPECT_EQ(first, ComputePassValuesHash(*pass, none, &material, m_State, nullptr));
+    material.SetVector(keyed, Vector4f(5, 6, 7, 8), 0); // read only by the other variant
+    EXPECT_EQ(first, ComputePassValuesHash(*pass, none, &material, m_State, nullptr));
+    EXPECT_NE(first, ComputePassValuesHash(*pass, a, &material, m_State, nullptr));
+    material.SetVector(plain, Vector4f(0, 2, 3, 4), 0);
+    EXPECT_NE(first, ComputePassValuesHash(*pass, none, &material, m_State, nullptr));
     pass->Release();
 }
