@@ -31,7 +31,9 @@ typedef uint32_t GeometryJobFence;
 typedef void (*GeometryJobFunction)(void* output);
 class GPUSkinPoseBuffer;
 class ImageView;
-struct ShaderSubProgram;
+namespace ShaderDesc {
+class SubProgram;
+}
 struct ComputeKernelDesc;
 struct ComputeConstantBufferDesc;
 struct ComputeProgramResources;
@@ -157,6 +159,8 @@ public:
     virtual void SetRasterState(const DeviceRasterState* state) = 0;
     virtual void SetDepthState(const DeviceDepthState* state) = 0;
     virtual void SetStencilState(const DeviceStencilState* state, int stencilRef) = 0;
+    // Only the stencil reference changes; the stencil state stays.
+    virtual void SetStencilRefOnly(int stencilRef);
     virtual void SetDeviceStateValue2(int value);
     virtual void SetSRGBWrite(bool enable) = 0;
     virtual bool GetSRGBWrite() = 0;
@@ -191,7 +195,9 @@ public:
     virtual void SetShadersMainThread(GpuProgram* const* programs, const GfxStageParameters* parameters,
                                       const uint8_t* const* values) = 0;
     virtual bool IsShaderStageActive(ShaderStage stage) const = 0;
-    virtual void DestroySubProgram(ShaderSubProgram* subProgram) = 0;
+    // Destroys a shader variant and frees it (deferred behind recorded commands by a
+    // threaded client).
+    virtual void DestroySubProgram(ShaderDesc::SubProgram* subProgram) = 0;
     virtual void DestroyGpuProgram(GpuProgram* program);
     virtual void UpdateConstantBuffer(int32_t nameID, uint32_t size, const void* data);
     virtual IndexBuffer* CreateIndexBuffer();

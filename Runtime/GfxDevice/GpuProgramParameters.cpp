@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/ShaderPropertySheet.h"
+#include "Runtime/textures/DefaultTextureIDs.h"
 
 namespace {
 bool IsPlainProperty(int32_t id)
@@ -304,8 +305,12 @@ void GpuProgramParameters::PrepareValuesFrom(const ValueSource& source, const Bu
             id = builtins->GetTexEnvParam(builtin).textureID;
             NoteUse(usage, kGpuValueKindTexture, texture.index, texture.nameID, found, 1);
         }
-        if (found == nullptr)
-            continue;
+        // Otherwise the default texture of the dimension, once one is registered.
+        if (found == nullptr) {
+            id = GetDefaultTextureID(texture.dimension);
+            if (id == 0)
+                continue;
+        }
         const GfxTextureBinding binding{texture.index, id, texture.samplerIndex};
         Append(out, &binding, sizeof(binding));
         ++written;

@@ -4,6 +4,7 @@
 
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/meshes/GenericDynamicVBO.h"
+#include "Runtime/shaders/runtime/ShaderProgram.h"
 
 namespace {
 template <class Base> class MemoryBuffer : public Base
@@ -171,7 +172,10 @@ bool GfxDeviceNull::IsShaderStageActive(ShaderStage) const
     return false;
 }
 
-void GfxDeviceNull::DestroySubProgram(ShaderSubProgram*) {}
+void GfxDeviceNull::DestroySubProgram(ShaderDesc::SubProgram* subProgram)
+{
+    ShaderDesc::DeleteSubProgramNow(*this, subProgram);
+}
 
 IndexBuffer* GfxDeviceNull::CreateIndexBuffer()
 {

@@ -41,7 +41,7 @@ public:
                           bool hasMipMap, int colorSpace, int extra) override;
     void SetShaders(const ShaderPassState& state) override;
     bool IsShaderStageActive(ShaderStage stage) const override;
-    void DestroySubProgram(ShaderSubProgram* subProgram) override;
+    void DestroySubProgram(ShaderDesc::SubProgram* subProgram) override;
     IndexBuffer* CreateIndexBuffer() override;
     VertexBuffer* CreateVertexBuffer() override;
     void UpdateBuffer(GfxBuffer* buffer, int mode, int label, size_t size, const void* data, uint32_t flags) override;

@@ -19,6 +19,7 @@
 #include "Runtime/meshes/GenericDynamicVBO.h"
 #include "Runtime/player/GfxDeviceEvents.h"
 #include "Runtime/shaders/GraphicsCaps.h"
+#include "Runtime/shaders/runtime/ShaderProgram.h"
 
 namespace {
 const GraphicsCaps& Caps()
@@ -670,7 +671,21 @@ void GfxDeviceGLES::SetTextureParams(TextureID texture, int dimension, int filte
     m_Api.SetTextureParams(dimension, filter, wrap, anisoLevel, hasMipMap, 2, mipBias, 0);
 }
 
-void GfxDeviceGLES::DestroySubProgram(ShaderSubProgram*) {}
+void GfxDeviceGLES::DestroySubProgram(ShaderDesc::SubProgram* subProgram)
+{
+    // Commands run on this thread: nothing can still use the variant.
+    ShaderDesc::DeleteSubProgramNow(*this, subProgram);
+}
+
+void GfxDeviceGLES::SetStencilRefOnly(int stencilRef)
+{
+    if (stencilRef == m_StencilRef)
+        return;
+    m_StencilRef = stencilRef;
+    // The reference is part of the stencil function: send it with the bound state.
+    if (m_Stencil != nullptr)
+        m_Api.SetStencilState(&m_Stencil->gl, stencilRef);
+}
 
 IndexBuffer* GfxDeviceGLES::CreateIndexBuffer()
 {

@@ -108,6 +108,7 @@ public:
     void SetRasterState(const DeviceRasterState* state) override;
     void SetDepthState(const DeviceDepthState* state) override;
     void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    void SetStencilRefOnly(int stencilRef) override;
     void SetSRGBWrite(bool enable) override;
     bool GetSRGBWrite() override;
     void SetFrontFaceFlip(bool flip) override;
@@ -188,7 +189,7 @@ public:
     void DispatchComputeProgramIndirect(ComputeProgramHandle program, ComputeBufferID arguments,
                                         uint32_t offset) override;
     bool IsShaderStageActive(ShaderStage stage) const override;
-    void DestroySubProgram(ShaderSubProgram* subProgram) override;
+    void DestroySubProgram(ShaderDesc::SubProgram* subProgram) override;
     IndexBuffer* CreateIndexBuffer() override;
     VertexBuffer* CreateVertexBuffer() override;
     void UpdateBuffer(GfxBuffer* buffer, int mode, int label, size_t size, const void* data, uint32_t flags) override;
