@@ -121,7 +121,8 @@ template <class TransferFunction> void Mesh::TransferGeometry(TransferFunction& 
     const bool raw = m_MeshCompression == 0 || (transfer.GetFlags() & kTransferWholeObjectCopy) != 0;
     bool vertexDataRefused = false;
     if (raw) {
-        transfer.Transfer(data.m_IndexBuffer, "m_IndexBuffer", 0x4000);
+        transfer.Transfer(data.m_IndexBuffer, "m_IndexBuffer");
+        transfer.Align();
         if constexpr (TransferFunction::IsReading()) {
             if (DataHasOtherByteOrder(transfer))
                 SwapIndexByteOrder();
@@ -134,7 +135,7 @@ template <class TransferFunction> void Mesh::TransferGeometry(TransferFunction& 
                 MeshTransferAccess::ReadLegacyVertices(*this, transfer);
         }
         if (!legacy) {
-            transfer.Transfer(data.m_VertexData, "m_VertexData", 0x4000);
+            transfer.Transfer(data.m_VertexData, "m_VertexData");
             if constexpr (TransferFunction::IsReading()) {
                 vertexDataRefused = data.m_VertexData.WasReadRefused();
                 if (DataHasOtherByteOrder(transfer))
@@ -145,9 +146,10 @@ template <class TransferFunction> void Mesh::TransferGeometry(TransferFunction& 
         dynamic_array<uint8_t> indices(kMemLabelTempAlloc);
         dynamic_array<BoneInfluence> skin(kMemLabelTempAlloc);
         VertexData vertices;
-        transfer.Transfer(indices, "m_IndexBuffer", 0x4000);
+        transfer.Transfer(indices, "m_IndexBuffer");
+        transfer.Align();
         transfer.Transfer(skin, "m_Skin");
-        transfer.Transfer(vertices, "m_VertexData", 0x4000);
+        transfer.Transfer(vertices, "m_VertexData");
     }
     transfer.Align();
 
@@ -163,24 +165,21 @@ template <class TransferFunction> void Mesh::TransferGeometry(TransferFunction& 
     transfer.Transfer(compressed, "m_CompressedMesh");
 
     if constexpr (TransferFunction::IsReading()) {
-        // The one check of what was read, before anything decodes or uploads it.
-        const char* damage = nullptr;
+        // The one check of what was read, before anything uploads it; a compressed mesh's
+        // geometry is checked once its decoder (which checks its own limits) has rebuilt it.
         EngineString fault;
-        if (vertexDataRefused)
-            damage = "vertex data";
-        else if (ReadHasFailed(transfer))
-            damage = "truncated";
-        else if (!(fault = FindDamagedMeshData(data, m_Shapes)).empty())
-            damage = fault.c_str();
-        if (damage != nullptr) {
-            ClearGeometryAfterDamage(damage);
-        } else if (!raw && compressed.m_UVInfo != kAbsent) {
-            if (!compressed.Decompress(*this)) {
-                ClearGeometryAfterDamage(nullptr);
-            } else if (!(fault = FindDamagedMeshData(*m_SharedData, m_Shapes)).empty()) {
-                ClearGeometryAfterDamage(fault.c_str());
-            }
+        if (vertexDataRefused) {
+            fault = "vertex data";
+        } else if (ReadHasFailed(transfer)) {
+            fault = "truncated";
+        } else if (!raw && compressed.m_UVInfo != kAbsent && !compressed.Decompress(*this)) {
+            ClearGeometryAfterDamage(nullptr);
+            return;
         }
+        if (fault.empty())
+            fault = FindDamagedMeshData(*m_SharedData, m_Shapes);
+        if (!fault.empty())
+            ClearGeometryAfterDamage(fault.c_str());
     }
 }
 
@@ -231,8 +230,10 @@ template <class TransferFunction> void Mesh::TransferFields(TransferFunction& tr
         // Baked collision meshes: the mesh collision module takes them over; until then
         // they are read and dropped, and written empty.
         dynamic_array<uint8_t> convex(kMemLabelTempAlloc), triangles(kMemLabelTempAlloc);
-        transfer.Transfer(convex, "m_BakedConvexCollisionMesh", 1 | 0x4000);
-        transfer.Transfer(triangles, "m_BakedTriangleCollisionMesh", 1 | 0x4000);
+        transfer.Transfer(convex, "m_BakedConvexCollisionMesh", 1);
+        transfer.Align();
+        transfer.Transfer(triangles, "m_BakedTriangleCollisionMesh", 1);
+        transfer.Align();
         if constexpr (TransferFunction::IsReading())
             m_StateFlags |= kVerticesDirty | kIndicesDirty;
     }

@@ -51,7 +51,8 @@ struct PackedIntVector
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_NumItems, "m_NumItems");
-        transfer.Transfer(m_Data, "m_Data", 0x4000);
+        transfer.Transfer(m_Data, "m_Data");
+        transfer.Align();
         transfer.Transfer(m_BitSize, "m_BitSize", 0x4000);
     }
 };
@@ -82,7 +83,8 @@ struct PackedFloatVector
         transfer.Transfer(m_NumItems, "m_NumItems");
         transfer.Transfer(m_Range, "m_Range");
         transfer.Transfer(m_Start, "m_Start");
-        transfer.Transfer(m_Data, "m_Data", 0x4000);
+        transfer.Transfer(m_Data, "m_Data");
+        transfer.Align();
         transfer.Transfer(m_BitSize, "m_BitSize", 0x4000);
     }
 };
