@@ -33,7 +33,7 @@ dynamic_array<float> ReadFloats(const VertexData& vertices, int channel, uint8_t
 }
 
 // Rebuilds x, y, z from the packed x, y and the sign of z.
-void ReconstructDirection(float x, float y, bool positiveZ, float* out)
+inline void ReconstructDirection(float x, float y, bool positiveZ, float* out)
 {
     const float zz = 1.0f - x * x - y * y;
     float z;
@@ -290,21 +290,22 @@ bool CompressedMesh::Decompress(Mesh& mesh) const
         item += n * d;
     }
 
+    // x, y go straight into the channel; z is rebuilt there from them and the sign.
     auto unpackDirections = [&](const PackedFloatVector& xy, const PackedIntVector& signs, int channel,
                                 int signsPerVertex) {
-        dynamic_array<float> pairs(kMemLabelTempAlloc);
         dynamic_array<uint32_t> bits(kMemLabelTempAlloc);
-        pairs.resize_uninitialized(static_cast<size_t>(n) * 2);
         bits.resize_uninitialized(signs.m_NumItems);
-        xy.UnpackFloats(pairs.data(), 2, 8, 0, n);
         signs.UnpackInts(bits.data());
         const ChannelPointer p = vertices.GetChannelIterator(channel);
-        for (uint32_t v = 0; v < n; ++v) {
-            float element[4];
-            ReconstructDirection(pairs[2 * v], pairs[2 * v + 1], bits[signsPerVertex * v] != 0, element);
+        xy.UnpackFloats(reinterpret_cast<float*>(p.pointer), 2, p.stride, 0, n);
+        uint8_t* element = p.pointer;
+        for (uint32_t v = 0; v < n; ++v, element += p.stride) {
+            float values[4];
+            std::memcpy(values, element, 2 * sizeof(float));
+            ReconstructDirection(values[0], values[1], bits[signsPerVertex * v] != 0, values);
             if (signsPerVertex == 2)
-                element[3] = bits[2 * v + 1] != 0 ? 1.0f : -1.0f;
-            WriteFloats(p.pointer + static_cast<size_t>(v) * p.stride, element, signsPerVertex == 2 ? 4 : 3);
+                values[3] = bits[2 * v + 1] != 0 ? 1.0f : -1.0f;
+            WriteFloats(element, values, signsPerVertex == 2 ? 4 : 3);
         }
     };
     if (!m_Normals.IsEmpty())

@@ -61,9 +61,14 @@ template <class T> void UnpackIntValues(const PackedIntVector& vector, T* out)
 {
     const uint8_t* data = vector.m_Data.data();
     const size_t size = vector.m_Data.size();
+    const uint32_t bitSize = vector.m_BitSize;
+    if (bitSize == 0) {
+        std::fill(out, out + vector.m_NumItems, T(0));
+        return;
+    }
     uint64_t bit = 0;
-    for (uint32_t i = 0; i < vector.m_NumItems; ++i, bit += vector.m_BitSize)
-        out[i] = static_cast<T>(vector.m_BitSize == 0 ? 0 : ReadPackedBits(data, size, bit, vector.m_BitSize));
+    for (uint32_t i = 0; i < vector.m_NumItems; ++i, bit += bitSize)
+        out[i] = static_cast<T>(ReadPackedBits(data, size, bit, bitSize));
 }
 
 } // namespace
@@ -145,9 +150,16 @@ void PackedFloatVector::UnpackFloats(float* out, uint32_t itemCountInChunk, uint
     const uint32_t bitSize = m_BitSize;
     uint64_t bit = static_cast<uint64_t>(startItem) * bitSize;
     uint8_t* chunk = reinterpret_cast<uint8_t*>(out);
+    if (bitSize == 0) {
+        const float value = static_cast<float>(start);
+        for (int64_t c = 0; c < chunkCount; ++c, chunk += chunkStride)
+            for (uint32_t i = 0; i < itemCountInChunk; ++i)
+                std::memcpy(chunk + i * sizeof(float), &value, sizeof(float));
+        return;
+    }
     for (int64_t c = 0; c < chunkCount; ++c, chunk += chunkStride) {
         for (uint32_t i = 0; i < itemCountInChunk; ++i, bit += bitSize) {
-            const uint32_t q = bitSize == 0 ? 0 : ReadPackedBits(data, size, bit, bitSize);
+            const uint32_t q = ReadPackedBits(data, size, bit, bitSize);
             const float value = static_cast<float>(static_cast<double>(q) * scale + start);
             std::memcpy(chunk + i * sizeof(float), &value, sizeof(float));
         }
