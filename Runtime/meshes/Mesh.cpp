@@ -294,7 +294,9 @@ void CopyIntoChannel(VertexData& vertices, int channel, const void* data, uint32
 
 } // namespace
 
-// The common body of the channel setters; false when nothing was set.
+// The common body of the channel setters: removes the channel for empty input, refuses a
+// size mismatch (nothing changes), else stores the data; marks and notifies what changed.
+// True when the data was stored.
 static bool SetMeshChannel(Mesh& mesh, int channel, ChannelFormat format, const void* data, uint32_t count,
                            const char* name)
 {
@@ -318,21 +320,18 @@ static bool SetMeshChannel(Mesh& mesh, int channel, ChannelFormat format, const 
     if (!vertices.HasChannel(channel) || current.format != format.format || current.dimension != format.dimension)
         vertices.Resize(count, 1u << channel, 0, mesh.GetStreamLayout(), formats);
     CopyIntoChannel(vertices, channel, data, count);
+    mesh.SetChannelsDirty(1u << channel, false);
     return true;
 }
 
 void Mesh::SetNormals(const Vector3f* data, uint32_t count)
 {
     SetMeshChannel(*this, kShaderChannelNormal, {kChannelFormatFloat32, 3}, data, count, "normals");
-    m_StateFlags |= kVerticesDirty;
-    NotifyObjectUsers(kOnDidModifyMesh);
 }
 
 void Mesh::SetTangents(const float* data, uint32_t count)
 {
     SetMeshChannel(*this, kShaderChannelTangent, {kChannelFormatFloat32, 4}, data, count, "tangents");
-    m_StateFlags |= kVerticesDirty;
-    NotifyObjectUsers(kOnDidModifyMesh);
 }
 
 void Mesh::SetUVs(int uvIndex, const float* data, int dimension, uint32_t count)
@@ -342,8 +341,7 @@ void Mesh::SetUVs(int uvIndex, const float* data, int dimension, uint32_t count)
         return;
     const int channel = kShaderChannelTexCoord0 + uvIndex;
     const ChannelFormat format = {kChannelFormatFloat32, static_cast<uint8_t>(dimension)};
-    if (SetMeshChannel(*this, channel, format, data, count, kNames[uvIndex]) || data == nullptr || count == 0)
-        SetChannelsDirty(1u << channel, false);
+    SetMeshChannel(*this, channel, format, data, count, kNames[uvIndex]);
 }
 
 void Mesh::SetChannelChecked(const ColorRGBA32* data, uint32_t count)
@@ -354,16 +352,12 @@ void Mesh::SetChannelChecked(const ColorRGBA32* data, uint32_t count)
         else
             m_StateFlags &= ~kColorsInDeviceOrder;
     }
-    m_StateFlags |= kVerticesDirty;
-    NotifyObjectUsers(kOnDidModifyMesh);
 }
 
 void Mesh::SetColors(const ColorRGBA* data, uint32_t count)
 {
     if (SetMeshChannel(*this, kShaderChannelColor, {kChannelFormatFloat32, 4}, data, count, "colors"))
         m_StateFlags &= ~kColorsInDeviceOrder;
-    m_StateFlags |= kVerticesDirty;
-    NotifyObjectUsers(kOnDidModifyMesh);
 }
 
 void Mesh::GetVertices(Vector3f* out) const

@@ -105,10 +105,15 @@ TEST_F(MeshTest, GrowingGivesZeroNormalsAndWhiteColours)
         EXPECT_EQ(normal[1], v < 3 ? 1.0f : 0.0f);
         EXPECT_EQ(gotColors[v], v < 3 ? ColorRGBA32(1, 2, 3, 4) : ColorRGBA32(255, 255, 255, 255));
     }
-    // A setter of the wrong size changes nothing.
+    // A setter of the wrong size changes nothing, not even the dirty bits.
+    m_Mesh->UploadMeshData(false);
     LogCapture log;
     m_Mesh->SetNormals(normals.data(), 3);
     EXPECT_TRUE(log.Contains("Mesh.normals is out of bounds."));
+    EXPECT_EQ(m_Mesh->GetStateFlags() & (Mesh::kVerticesDirty | Mesh::kIndicesDirty), 0);
+    m_Mesh->SetNormals(nullptr, 0);
+    EXPECT_FALSE(m_Mesh->GetVertexData().HasChannel(kShaderChannelNormal));
+    EXPECT_NE(m_Mesh->GetStateFlags() & Mesh::kVerticesDirty, 0);
 }
 
 TEST_F(MeshTest, TopologiesAndTheirUploadedTriangleLists)
