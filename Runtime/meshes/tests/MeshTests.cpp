@@ -251,3 +251,49 @@ TEST_F(MeshTest, IntermediateRenderersHearOfBoundsAndDeletion)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MeshTest, SubMeshCountBoundsTransformedCopyAndDrawBuffers)
+{
+    const std::vector<Vector3f> positions = {{-1, 0, 0}, {1, 2, 0}, {0, 0, 4}};
+    m_Mesh->SetVertices(positions.data(), 3);
+    const std::vector<Vector3f> normals(3, Vector3f(0, 0, 1));
+    m_Mesh->SetNormals(normals.data(), 3);
+    const uint16_t triangle[3] = {0, 1, 2};
+    m_Mesh->SetTriangles(triangle, 3, 0, 0, Mesh::kIndices16Bit);
+    m_Mesh->SetSubMeshCount(3, true);
+    ASSERT_EQ(m_Mesh->GetSubMeshCount(), 3u);
+    EXPECT_EQ(m_Mesh->GetSubMesh(1).firstByte, 6u);
+    EXPECT_EQ(m_Mesh->GetSubMesh(2).firstByte, 6u);
+    EXPECT_EQ(m_Mesh->GetLocalAABB().m_Center, Vector3f(0, 1, 2));
+    EXPECT_EQ(m_Mesh->GetLocalAABB().m_Extent, Vector3f(1, 1, 2));
+    EXPECT_EQ(m_Mesh->GetSubMesh(0).localAABB, m_Mesh->GetLocalAABB());
+    EXPECT_EQ(m_Mesh->GetSubMesh(0).vertexCount, 3u);
+
+    Mesh* copy = NewMesh();
+    m_Extra.push_back(copy);
+    Matrix4x4f matrix;
+    matrix.SetIdentity();
+    matrix.Get(0, 0) = 2.0f;
+    matrix.Get(0, 3) = 10.0f;
+    copy->CopyTransformed(*m_Mesh, matrix);
+    std::vector<Vector3f> moved(3);
+    copy->GetVertices(moved.data());
+    EXPECT_EQ(moved[1], Vector3f(12, 2, 0));
+    const ChannelPointer n = copy->GetChannelBegin(kShaderChannelNormal, kChannelFormatFloat32, 3);
+    EXPECT_EQ(reinterpret_cast<const float*>(n.pointer)[2], 1.0f);
+    EXPECT_EQ(copy->GetSharedData().m_IndexBuffer.size(), 6u);
+
+    MeshDrawBuffers buffers;
+    ASSERT_TRUE(m_Mesh->GetMeshBuffers(buffers, 1u << kShaderChannelVertex, nullptr, 1));
+    EXPECT_EQ(buffers.streamCount, 1);
+    EXPECT_NE(buffers.streams[0].buffer, nullptr);
+    EXPECT_EQ(buffers.streams[0].stride, 24u);
+    MeshDrawBuffers empty;
+    Mesh* blank = NewMesh();
+    m_Extra.push_back(blank);
+    EXPECT_FALSE(blank->GetMeshBuffers(empty, 1, nullptr, 0));
+}
+
+} // namespace
