@@ -491,7 +491,8 @@ bool Mesh::SetIndexData(uint32_t subMesh, const void* indices, uint32_t count, b
     const size_t oldEnd = std::min<size_t>(start + 2ull * sub.indexCount, size);
     dynamic_array<uint8_t> rebuilt(kMemLabelVertexData);
     rebuilt.resize_uninitialized(start + 2ull * count + (size - oldEnd));
-    std::memcpy(rebuilt.data(), data.m_IndexBuffer.data(), start);
+    if (start > 0)
+        std::memcpy(rebuilt.data(), data.m_IndexBuffer.data(), start);
     uint16_t* out = reinterpret_cast<uint16_t*>(rebuilt.data() + start);
     for (uint32_t i = 0; i < count; ++i)
         out[i] = sixteenBit ? static_cast<const uint16_t*>(indices)[i]
