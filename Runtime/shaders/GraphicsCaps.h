@@ -182,6 +182,10 @@ struct GraphicsCaps
     bool canClearPartialViewport;
     bool hasGPUSkinning;
     bool hasHalfFloatVertices;
+    // Signed normalised 8-bit vertex input, and 8-bit vertex colours taken in the device's
+    // own byte order (an identity swizzle here).
+    bool hasSNorm8Vertices;
+    bool hasColorsInDeviceOrder;
     bool hasSparseTextures;
     bool hasRenderTextures;
     bool hasCubeRenderTextures;

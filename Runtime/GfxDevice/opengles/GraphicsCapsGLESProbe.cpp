@@ -456,6 +456,8 @@ void InitGraphicsCapsGLES(GLESApi& api, GraphicsCaps& caps, int& level)
     caps.hasPackedDepthStencilRenderTextures = depthTextures && caps.hasDepthCubeTextures && g.hasPackedDepthStencil;
     caps.hasGPUSkinning = g.maxTransformFeedbackBuffers > 0;
     caps.hasHalfFloatVertices = r.Desktop() || r.ES3Plus() || r.Ext("GL_OES_vertex_half_float");
+    caps.hasSNorm8Vertices = r.Desktop() || r.ES3Plus();
+    caps.hasColorsInDeviceOrder = true;
     caps.hasSparseTextures = r.Any({"GL_ARB_sparse_texture", "GL_EXT_sparse_texture"});
     caps.copyTextureSupport = g.hasCopyImage ? 31 : 0;
     caps.isES2Class = level == 1;
