@@ -208,8 +208,9 @@ TEST(ThreadsafeLinearAllocator, RequestsABlockCannotHoldOverflowToLabel3)
     EXPECT_EQ(linear.GetOverflowCount(), 1);
     // The address-sanitized build's fallback heap answers ownership for a block's start
     // only, and the overflow block begins before its header.
-    if (!VORLA_ADDRESS_SANITIZER)
+    if (!VORLA_ADDRESS_SANITIZER) {
         EXPECT_TRUE(linear.Contains(overflow));
+    }
     std::memset(overflow, 0x33, limit);
     linear.Deallocate(overflow);
     linear.Deallocate(inBlock);

@@ -4,6 +4,7 @@
 
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/managers/ManagerContext.h"
+#include "Runtime/objects/messages/MessageHandlerRegistration.h"
 #include "Runtime/player/RuntimeInitialization.h"
 #include "Runtime/serialization/bundles/tests/BundleTestSupport.h"
 
@@ -15,9 +16,11 @@ int main(int argc, char** argv)
     RegisterEngineClasses();
     InitializeClassRegistry();
     InitializeManagerContext();
+    InitializeMessageRegistry(); // before the class callbacks register handlers
     CallClassInitializeCallbacks();
     const int result = RUN_ALL_TESTS();
     CallClassCleanupCallbacks();
+    CleanupMessageRegistry();
     RuntimeCleanup();
     return result;
 }
