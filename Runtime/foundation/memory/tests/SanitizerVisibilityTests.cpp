@@ -66,6 +66,30 @@ TEST(MemoryManagerDeathTest, SanitizerSeesOverflowsAndFreedBlocksOfTheFallbackHe
     ExpectEveryRequestReported();
 }
 
+// The same after start-up, begun in each child, so that the program's default run
+// covers the labels' allocators too.
+TEST(MemoryManagerDeathTest, SanitizerSeesOverflowsAndFreedBlocksAfterStartUpInAChild)
+{
+    if (GetMemoryManager().AreAllocatorsInitialized())
+        GTEST_SKIP() << "runs before start-up";
+    for (const Request& request : kRequests) {
+        EXPECT_DEATH(
+            {
+                InitializeMemory();
+                WritePastTheEnd(request);
+            },
+            "heap-buffer-overflow|use-after-poison")
+            << request.label << " " << request.align;
+        EXPECT_DEATH(
+            {
+                InitializeMemory();
+                ReadAfterFree(request);
+            },
+            "heap-use-after-free")
+            << request.label << " " << request.align;
+    }
+}
+
 TEST(MemoryStartupDeathTest, SanitizerSeesOverflowsAndFreedBlocksOfEveryLabel)
 {
     if (!GetMemoryManager().AreAllocatorsInitialized())
