@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Runtime/foundation/log/testing/LogCapture.h"
+#include "Runtime/foundation/utility/Sanitizers.h"
 #include "Runtime/objects/cloning/Cloning.h"
 #include "Runtime/objects/lifecycle/BatchDelete.h"
 #include "Runtime/objects/lifecycle/tests/LifecycleTest.h"
@@ -384,7 +385,9 @@ Transform& DeepestOf(Transform& top)
 TEST_F(DestroyingTest, AChainDeeperThanTheStackIsDestroyed)
 {
     constexpr int kStartDepth = 1 << 10;
-    constexpr int kDepth = 1 << 20;
+    // A quarter of it in the sanitized builds, whose larger frames overflowed a recursive
+    // walk far sooner (and whose heap makes a million objects slow).
+    constexpr int kDepth = VORLA_ADDRESS_SANITIZER || VORLA_THREAD_SANITIZER ? 1 << 18 : 1 << 20;
     GameObject& root = Make("chain");
     root.SetActive(false); // building and tearing down, not activation, is under test
     Transform* last = root.GetTransform();
