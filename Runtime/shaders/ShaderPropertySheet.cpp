@@ -1,5 +1,6 @@
 #include "Runtime/shaders/ShaderPropertySheet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -549,6 +550,34 @@ void ShaderPropertySheet::Serialize(void* destination) const
     std::memcpy(out + 4, &m_LayoutHash, 4);
 }
 
+namespace {
+// Whether every entry's value (all its array elements) lies inside the value buffer at a
+// four-byte boundary, and every texture record's companion indices name vector entries.
+bool DescriptorsFitValues(const int32_t* bounds, const uint8_t* descriptors, const uint8_t* values, size_t valueBytes)
+{
+    const int32_t vectorCount = bounds[kShaderPropVector + 1] - bounds[kShaderPropVector];
+    for (int t = 0; t < kShaderPropTypeCount; ++t) {
+        for (int32_t entry = bounds[t]; entry < bounds[t + 1]; ++entry) {
+            uint32_t descriptor;
+            std::memcpy(&descriptor, descriptors + 4 * static_cast<size_t>(entry), 4);
+            const size_t offset = static_cast<size_t>(ShaderPropertySheet::GetValueOffset(descriptor));
+            const size_t elements = static_cast<size_t>(std::max(ShaderPropertySheet::GetArraySize(descriptor), 1));
+            if ((offset & 3) != 0 || offset > valueBytes || kValueBytes[t] * elements > valueBytes - offset)
+                return false;
+            if (t != kShaderPropTexture)
+                continue;
+            ShaderTextureRecord record;
+            std::memcpy(&record, values + offset, sizeof(record));
+            for (int32_t index : {record.scaleOffsetIndex, record.texelSizeIndex, record.decodeIndex}) {
+                if (index < -1 || index >= vectorCount)
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+} // namespace
+
 bool ShaderPropertySheet::Deserialize(void* block, size_t size)
 {
     Clear(false);
@@ -568,6 +597,10 @@ bool ShaderPropertySheet::Deserialize(void* block, size_t size)
         return false;
     }
     uint8_t* bytes = static_cast<uint8_t*>(block);
+    if (!DescriptorsFitValues(header.bounds, bytes + sizeof(header) + 4 * count, bytes + fixed - 8, size - fixed)) {
+        ErrorString("ShaderPropertySheet::Deserialize: a property's value lies outside the block's value buffer");
+        return false;
+    }
     std::memcpy(m_TypeBounds, header.bounds, sizeof(m_TypeBounds));
     m_Names.AssignBorrowed(reinterpret_cast<int32_t*>(bytes + sizeof(header)), count);
     m_Descriptors.AssignBorrowed(reinterpret_cast<uint32_t*>(bytes + sizeof(header) + 4 * count), count);

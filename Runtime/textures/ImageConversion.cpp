@@ -943,7 +943,7 @@ void MakeGPUSizedImages(const TextureImageSet& source, int width, int height, in
     for (int image = 0; image < imageCount; ++image) {
         for (int level = 0; level < levelCount; ++level) {
             const int lw = std::max(gpuWidth >> level, 1), lh = std::max(gpuHeight >> level, 1);
-            const int from = std::min(GetMipLevelForSize(gpuWidth, gpuHeight, width, height) + level, sourceLevels - 1);
+            const int from = std::min(GetMipLevelForSize(width, height, gpuWidth, gpuHeight) + level, sourceLevels - 1);
             const int sw = std::max(width >> from, 1), sh = std::max(height >> from, 1);
             const uint8_t* sourceData = source.data + static_cast<size_t>(image) * source.imageSize +
                                         CalculateImageMipMapSize(width, height, format, from);

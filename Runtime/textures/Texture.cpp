@@ -1,6 +1,8 @@
 #include "Runtime/textures/Texture.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <map>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -311,7 +313,10 @@ int NextPowerOfTwo(int value)
 int GetGPUSize(int size, bool mipmapped, TextureFormat format)
 {
     const int block = GetTextureFormatBlockSize(format);
-    size = (size + block - 1) / block * block;
+    // Rounded in 64 bits: a side near the integer limit (an unchecked stored size) must
+    // not overflow; it stays out of range for the callers' size checks.
+    const int64_t rounded = (static_cast<int64_t>(size) + block - 1) / block * block;
+    size = static_cast<int>(std::min<int64_t>(rounded, INT_MAX));
     const GraphicsCaps& caps = GetGraphicsCapabilities();
     if (IsCompressedTextureFormat(format) && caps.npotSupport <= 1 && caps.compressedNeedsPOT)
         size = NextPowerOfTwo(size);

@@ -27,6 +27,19 @@ VORLA_REGISTER_ENGINE_CLASS(Texture2D, nullptr, nullptr, nullptr);
 namespace {
 constexpr int kMaxTextureSide = 16384;
 
+// The levels a CPU copy really holds: its mip count comes from the GPU size, which may
+// be larger than the data's own size (2x2 DXT data rounds to 4x4, 509 to 512), while a
+// mip-mapped buffer holds only the chain of the data's own size.
+int StoredLevelCount(const SharedTextureData& data)
+{
+    return std::max(1, std::min(data.GetMipCount(), CalculateMipMapCount3D(data.GetWidth(), data.GetHeight(), 1)));
+}
+
+bool IsSideInRange(int side)
+{
+    return static_cast<uint32_t>(side) <= kMaxTextureSide;
+}
+
 // The mount folder ("archive:/<folder>") of the serialized file being read when that file
 // lies inside a mounted archive, else empty. Readers hold the persistent manager's lock,
 // which guards its active file and path table.
@@ -171,7 +184,7 @@ bool Texture2D::GetImage(ImageView& view, int imageIndex, int mipLevel)
 bool Texture2D::InitTexture(int width, int height, TextureFormat format, int flags, int imageCount, int mipCount,
                             intptr_t nativeTexture)
 {
-    if (static_cast<uint32_t>(width) > kMaxTextureSide || static_cast<uint32_t>(height) > kMaxTextureSide) {
+    if (!IsSideInRange(width) || !IsSideInRange(height)) {
         ErrorStringObject("Texture has out of range width / height", GetInstanceID());
         return false;
     }
@@ -281,7 +294,7 @@ bool Texture2D::PrepareUploadData(SharedTextureData*& main, SharedTextureData*& 
         rescaledSet.format = rescaled->GetFormat();
         rescaledSet.imageSize = static_cast<size_t>(rescaled->GetImageSize());
     }
-    MakeGPUSizedImages(source, width, height, m_TexData->GetMipCount(), imageCount, gpuWidth, gpuHeight,
+    MakeGPUSizedImages(source, width, height, StoredLevelCount(*m_TexData), imageCount, gpuWidth, gpuHeight,
                        std::min(levels, m_MipCount), paddedSet, rescaledSet);
     if (padOnly) {
         main = padded;
@@ -634,7 +647,7 @@ bool Texture2D::DecodeImageIntoTexture(const uint8_t* bytes, size_t length, bool
         return !decoder.IsFailed();
     }
     // Decode into RGBA32 scratch levels, then compress each into the DXT5 chain.
-    const int levels = mipmapped ? m_MipCount : 1;
+    const int levels = mipmapped ? StoredLevelCount(*m_TexData) : 1;
     const int scratchSize = mipmapped ? CalculateImageMipMapSize(width, height, kTexFormatRGBA32, levels)
                                       : CalculateImageSize(width, height, kTexFormatRGBA32);
     if (scratchSize <= 0 || scratchSize == INT_MAX)
@@ -771,20 +784,23 @@ template <class TransferFunction> void Texture2D::TransferFields(TransferFunctio
         if constexpr (TransferFunction::IsWriting()) {
             transfer.WriteTypelessData(byteCount, m_TexData != nullptr ? m_TexData->GetData() : nullptr);
         } else if constexpr (TransferFunction::IsReading()) {
+            // Stored sizes are checked before anything is allocated or read, and the sides
+            // before any size is derived from them.
+            const bool sidesValid = IsSideInRange(width) && IsSideInRange(height);
             if (versionOne)
-                mipCount = mipMap ? CalculateMipMapCount3D(GetGPUSize(width, true, format),
-                                                           GetGPUSize(height, true, format), 1)
-                                  : 1;
-            // Stored sizes are checked before anything is allocated or read.
-            const int gpuWidth = GetGPUSize(width, mipCount > 1, format);
-            const int gpuHeight = GetGPUSize(height, mipCount > 1, format);
-            const bool sizesValid = static_cast<uint32_t>(width) <= kMaxTextureSide &&
-                                    static_cast<uint32_t>(height) <= kMaxTextureSide && IsValidTextureFormat(format) &&
-                                    imageCount >= 1 && imageCount <= 6 && mipCount >= 1 &&
-                                    mipCount <= CalculateMipMapCount3D(gpuWidth, gpuHeight, 1) &&
+                mipCount = mipMap && sidesValid ? CalculateMipMapCount3D(GetGPUSize(width, true, format),
+                                                                         GetGPUSize(height, true, format), 1)
+                                                : 1;
+            const int gpuWidth = sidesValid ? GetGPUSize(width, mipCount > 1, format) : 0;
+            const int gpuHeight = sidesValid ? GetGPUSize(height, mipCount > 1, format) : 0;
+            const bool sizesValid = sidesValid && IsValidTextureFormat(format) && imageCount >= 1 && imageCount <= 6 &&
+                                    mipCount >= 1 && mipCount <= CalculateMipMapCount3D(gpuWidth, gpuHeight, 1) &&
                                     completeImageSize >= 0 && ImageSizeFits(completeImageSize, imageCount, format);
             const bool imageSizeValid =
-                sizesValid && completeImageSize >= CalculateImageMipMapSize(width, height, format, mipCount) &&
+                sizesValid &&
+                completeImageSize >=
+                    CalculateImageMipMapSize(width, height, format,
+                                             std::min(mipCount, CalculateMipMapCount3D(width, height, 1))) &&
                 completeImageSize <= CalculateMipChainSize(width, height, format);
             const bool countValid = byteCount == 0 || static_cast<int64_t>(byteCount) ==
                                                           static_cast<int64_t>(completeImageSize) * imageCount;

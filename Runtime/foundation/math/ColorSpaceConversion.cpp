@@ -15,6 +15,9 @@ float GammaToLinearSpace(float value)
 
 float LinearToGammaSpace(float value)
 {
+    // Negative values have no gamma value: black.
+    if (value <= 0.0f)
+        return 0.0f;
     if (value <= 0.0031308f)
         return 12.92f * value;
     if (value < 1.0f)

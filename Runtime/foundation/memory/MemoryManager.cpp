@@ -21,6 +21,7 @@
 #include "Runtime/foundation/threads/CurrentThread.h"
 #include "Runtime/foundation/threads/Mutex.h"
 #include "Runtime/foundation/utility/CommandLine.h"
+#include "Runtime/foundation/utility/Sanitizers.h"
 
 namespace {
 // Raw static storage: zero-initialised before any code runs, so the manager and its
@@ -33,8 +34,19 @@ template <class T> struct StaticStorage
     template <class... Args> T* Construct(Args&&... args) { return new (bytes) T(std::forward<Args>(args)...); }
 };
 
-typedef DynamicHeapAllocator<LowLevelAllocator> FallbackHeap;
 typedef VorlaDefaultAllocator<LowLevelAllocator> DefaultAllocator;
+#if VORLA_ADDRESS_SANITIZER
+// Under the address sanitizer every engine block is a block of the system heap, whose
+// red zones and quarantine see overflows and use after free: the fallback heap is the
+// per-block allocator instead of TLSF pools, and the temporary labels (thread stacks and
+// the job allocator) are served by the default allocator.
+typedef DefaultAllocator FallbackHeap;
+constexpr bool kEngineBlocksFromSystemHeap = true;
+#else
+typedef DynamicHeapAllocator<LowLevelAllocator> FallbackHeap;
+constexpr bool kEngineBlocksFromSystemHeap = false;
+constexpr size_t kFallbackPoolSize = 0x100000;
+#endif
 typedef TLSAllocator<StackAllocator> TempThreadAllocator;
 
 StaticStorage<MemoryManager> s_Manager;
@@ -53,7 +65,6 @@ StaticStorage<TempThreadAllocator> s_TempThreadAllocator;
 StaticStorage<DebugAllocator> s_DebugAllocator;
 StaticStorage<Mutex> s_CustomSlotMutexStorage;
 
-constexpr size_t kFallbackPoolSize = 0x100000;
 constexpr size_t kMainThreadStackSize = 0x100000;
 constexpr int32_t kTempJobBlockSize = 0x40000;
 constexpr int32_t kTempJobMaxBlocks = 64;
@@ -97,7 +108,11 @@ MemoryManager::MemoryManager()
       m_DebugAllocatorActive(false), m_TempAllocator(nullptr), m_FallbackAllocator(nullptr), m_CustomSlots(),
       m_FirstFreeCustomSlot(0), m_LabelAllocators()
 {
+#if VORLA_ADDRESS_SANITIZER
+    m_FallbackAllocator = s_FallbackHeap.Construct("ALLOC_FALLBACK");
+#else
     m_FallbackAllocator = s_FallbackHeap.Construct(kFallbackPoolSize, 0, true, "ALLOC_FALLBACK");
+#endif
     for (int slot = 0; slot < kCustomSlotCount; ++slot)
         m_CustomSlots[slot] = static_cast<uintptr_t>(slot + 1);
     for (BaseAllocator*& allocator : m_LabelAllocators)
@@ -139,7 +154,7 @@ void* MemoryManager::Allocate(size_t size, size_t align, MemoryLabel label, int3
         if (!m_AllocatorsInitialized) {
             ptr = m_FallbackAllocator->Allocate(size, align);
         } else if (label == kMemLabelTempAlloc) {
-            ptr = m_TempAllocator->Allocate(size, align);
+            ptr = kEngineBlocksFromSystemHeap ? nullptr : m_TempAllocator->Allocate(size, align);
             if (ptr == nullptr) {
                 // No stack on this thread, or it could not serve the request.
                 label = kMemLabelTempOverflow;
@@ -259,6 +274,8 @@ void* MemoryManager::Reallocate(void* ptr, size_t size, size_t align, MemoryLabe
     }
 
     if (label >= 0 && label < kMemLabelRegularLabels) {
+        if (kEngineBlocksFromSystemHeap && label == kMemLabelTempAlloc)
+            label = kMemLabelTempOverflow;
         BaseAllocator* allocator = label == kMemLabelTempAlloc ? m_TempAllocator : m_LabelAllocators[label];
         if (void* moved = allocator->Reallocate(ptr, size, align))
             return moved;
@@ -339,7 +356,8 @@ void MemoryManager::InitializeTempAllocators()
 
     TempThreadAllocator* temp = s_TempThreadAllocator.Construct("ALLOC_TEMP_THREAD");
     m_TempAllocator = temp;
-    m_LabelAllocators[kMemLabelTempAlloc] = temp;
+    m_LabelAllocators[kMemLabelTempAlloc] =
+        kEngineBlocksFromSystemHeap ? m_LabelAllocators[kMemLabelTempOverflow] : temp;
     AddAllocator(temp);
     m_TempAllocatorsInitialized = true;
     m_AllocatorsInitialized = true;
@@ -370,7 +388,8 @@ void MemoryManager::InitializeAllocators()
 
     BaseAllocator* tempJob = s_TempJobAllocator.Construct(kTempJobBlockSize, kTempJobMaxBlocks, "ALLOC_TEMP_JOB");
     AddAllocator(tempJob);
-    m_LabelAllocators[kMemLabelTempJobAlloc] = tempJob;
+    if (!kEngineBlocksFromSystemHeap)
+        m_LabelAllocators[kMemLabelTempJobAlloc] = tempJob;
 
     if (s_RetiredNewDelete != nullptr) {
         s_RetiredNewDelete->~IphoneNewLabelAllocator();

@@ -5,12 +5,18 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/HeapBlockHeader.h"
 #include "Runtime/foundation/memory/LowLevelAllocator.h"
 #include "Runtime/foundation/memory/PointerTrackerInline.h"
 #include "Runtime/foundation/memory/VorlaDefaultAllocator.h"
+#include "Runtime/foundation/utility/Sanitizers.h"
+
+#if VORLA_ADDRESS_SANITIZER
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace VorlaDefaultAllocatorDetail {
 // Set while the region failure is being logged, so that the log's own allocations do
@@ -115,7 +121,18 @@ template <class LLAlloc> void* VorlaDefaultAllocator<LLAlloc>::AllocateWithSlack
         padding = HeapBlockHeader::PaddingFor(block, align);
     }
     padding = HeapBlockHeader::FitPadding(padding, align);
-    return Record(block, HeapBlockHeader::Write(block, padding, size), size);
+    void* user = HeapBlockHeader::Write(block, padding, size);
+#if VORLA_ADDRESS_SANITIZER
+    // The slack after the user's bytes is poisoned, so that an overflow into it is
+    // reported as one past the system block's end would be (the system heap's blocks
+    // only: a test heap's memory is its own).
+    if constexpr (std::is_same_v<LLAlloc, LowLevelAllocator>) {
+        char* end = static_cast<char*>(block) + HeapBlockHeader::SystemBlockSize(size, align) + room;
+        char* userEnd = static_cast<char*>(user) + size;
+        ASAN_POISON_MEMORY_REGION(userEnd, static_cast<size_t>(end - userEnd));
+    }
+#endif
+    return Record(block, user, size);
 }
 
 template <class LLAlloc>

@@ -47,29 +47,67 @@ GameObject* ParentGameObject(GameObject& gameObject)
     return parent != nullptr ? parent->GetGameObjectPtr() : nullptr;
 }
 
-// The GameObjects of the subtree, parents before children (child order).
-void CollectPreOrder(GameObject& gameObject, dynamic_array<GameObject*>& out)
+// The GameObjects of the subtree, each before its children; the children in child order,
+// or last to first. A work list instead of recursion: hierarchies may be far deeper than
+// the stack.
+void CollectParentsFirst(GameObject& gameObject, dynamic_array<GameObject*>& out, bool childOrder)
 {
-    out.push_back(&gameObject);
-    Transform* transform = gameObject.GetTransform();
-    if (transform == nullptr)
-        return;
-    for (size_t i = 0; i < transform->GetChildCount(); ++i) {
-        if (GameObject* child = transform->GetChild(i)->GetGameObjectPtr())
-            CollectPreOrder(*child, out);
+    dynamic_array<GameObject*> pending(kMemLabelTempAlloc);
+    pending.push_back(&gameObject);
+    while (!pending.empty()) {
+        GameObject* object = pending.back();
+        pending.pop_back();
+        out.push_back(object);
+        Transform* transform = object->GetTransform();
+        const size_t count = transform != nullptr ? transform->GetChildCount() : 0;
+        // Popped last pushed first.
+        for (size_t n = 0; n < count; ++n) {
+            if (GameObject* child = transform->GetChild(childOrder ? count - 1 - n : n)->GetGameObjectPtr())
+                pending.push_back(child);
+        }
     }
 }
 
-// Children subtrees first (child order), then the object.
+// The GameObjects of the subtree, parents before children (child order).
+void CollectPreOrder(GameObject& gameObject, dynamic_array<GameObject*>& out)
+{
+    CollectParentsFirst(gameObject, out, true);
+}
+
+// Children subtrees first (child order), then the object: the reverse of a parents-first
+// walk that visits children last to first.
 void CollectPostOrder(GameObject& gameObject, dynamic_array<GameObject*>& out)
 {
-    if (Transform* transform = gameObject.GetTransform()) {
-        for (size_t i = 0; i < transform->GetChildCount(); ++i) {
-            if (GameObject* child = transform->GetChild(i)->GetGameObjectPtr())
-                CollectPostOrder(*child, out);
-        }
+    const size_t start = out.size();
+    CollectParentsFirst(gameObject, out, false);
+    std::reverse(out.begin() + start, out.end());
+}
+
+// Where a destruction is in telling one object's components: callbacks may destroy an
+// ancestor, whose destruction goes on from there instead of telling them again. One per
+// destruction under way (main thread only), innermost first.
+struct TellingPosition
+{
+    const GameObject* object = nullptr;
+    size_t next = 0;
+    TellingPosition* outer = nullptr;
+};
+TellingPosition* s_Telling = nullptr;
+
+TellingPosition* FindTellingPosition(TellingPosition* position, const GameObject* object)
+{
+    for (; position != nullptr; position = position->outer) {
+        if (position->object == object)
+            return position;
     }
-    out.push_back(&gameObject);
+    return nullptr;
+}
+
+// Calls PrepareDestroy of the components from the position on, while the object lives.
+void TellComponents(GameObject& object, int32_t id, TellingPosition& position)
+{
+    while (IsAlive(&object, id) && position.next < object.GetComponentCount())
+        object.GetComponentAtIndex(position.next++)->PrepareDestroy();
 }
 
 // Fills batches of at most 256 objects; a full batch is flushed and the next begun.
@@ -257,6 +295,10 @@ bool CanRemoveComponent(Component& component, EngineString* error)
 
 void DestroyGameObjectHierarchy(GameObject& gameObject)
 {
+    // Already being destroyed: a callback of that destruction asked again, and the
+    // destruction under way finishes the job.
+    if (gameObject.isDestroying)
+        return;
     dynamic_array<GameObject*> subtree(kMemLabelTempAlloc);
     CollectPreOrder(gameObject, subtree);
     // An object whose activation is running keeps its whole subtree alive: destroying
@@ -268,7 +310,10 @@ void DestroyGameObjectHierarchy(GameObject& gameObject)
         }
     }
 
+    const int32_t rootID = gameObject.GetInstanceID();
     gameObject.Deactivate(2);
+    if (!IsAlive(&gameObject, rootID))
+        return;
 
     // Marked top-down; callbacks may destroy objects of the list, which are then skipped.
     dynamic_array<int32_t> ids(kMemLabelTempAlloc);
@@ -276,17 +321,29 @@ void DestroyGameObjectHierarchy(GameObject& gameObject)
     CollectPreOrder(gameObject, subtree);
     for (GameObject* object : subtree)
         ids.push_back(object->GetInstanceID());
+    // An object already being destroyed was marked by an outer destruction whose callback
+    // reached this one (destroying an ancestor): its components were told, but for the
+    // one that destruction is still telling, whose remaining components are told here.
+    TellingPosition position;
+    position.outer = s_Telling;
+    s_Telling = &position;
     size_t count = 0;
     for (size_t i = 0; i < subtree.size(); ++i) {
         GameObject* object = subtree[i];
         if (!IsAlive(object, ids[i]))
             continue;
-        object->isDestroying = true;
-        for (size_t c = 0; c < object->GetComponentCount(); ++c)
-            object->GetComponentAtIndex(c)->PrepareDestroy();
         count += object->GetComponentCount() + 1;
+        if (object->isDestroying) {
+            if (TellingPosition* outer = FindTellingPosition(position.outer, object))
+                TellComponents(*object, ids[i], *outer);
+            continue;
+        }
+        object->isDestroying = true;
+        position.object = object;
+        position.next = 0;
+        TellComponents(*object, ids[i], position);
     }
-    const int32_t rootID = ids.empty() ? 0 : ids[0];
+    s_Telling = position.outer;
     if (!IsAlive(&gameObject, rootID))
         return;
 

@@ -8,6 +8,7 @@
 #include "Runtime/foundation/utility/StringUtility.h"
 #include "Runtime/objects/EngineClassRegistration.h"
 #include "Runtime/objects/managers/ManagerContext.h"
+#include "Runtime/scripting/bindings/BindingSupport.h"
 
 VORLA_IMPLEMENT_OBJECT_CLASS(TagManager)
 VORLA_REGISTER_ENGINE_CLASS(TagManager, nullptr, nullptr, nullptr);
@@ -176,10 +177,24 @@ template <class TransferFunction> void TagManager::TransferFields(TransferFuncti
         }
         transfer.Transfer(tags, "tags", 0x800);
         if constexpr (kReading) {
+            // The stored list holds user tags 20000 to 30000: numbers past it would not
+            // be written again, and past 65535 would alias other tags in a GameObject's
+            // 16-bit tag. The rest are dropped with a warning.
             int32_t number = kFirstUserTag;
+            size_t dropped = 0;
             for (const EngineString& name : tags) {
-                if (!name.empty())
+                if (name.empty())
+                    continue;
+                if (number > kLastUserTag)
+                    ++dropped;
+                else
                     RegisterTag(number++, name.c_str());
+            }
+            if (dropped != 0) {
+                const EngineString message =
+                    FormatString("Too many tags: %zu stored tags are dropped; at most %d user tags can be defined",
+                                 dropped, kLastUserTag - kFirstUserTag + 1);
+                ReportLogMessage(message.c_str(), 0, "", __LINE__, kLogModeWarning, GetInstanceID(), 0, 0);
             }
         }
 
@@ -246,4 +261,15 @@ TagManager* GetTagManagerPtr()
 TagManager& GetTagManager()
 {
     return *GetTagManagerPtr();
+}
+
+int32_t StringToTagChecked(ScriptingStringPtr name)
+{
+    if (name == nullptr)
+        ThrowManagedNullReferenceException("Tag: tag name is null.");
+    const EngineString text = ManagedStringToUtf8(name);
+    const int32_t tag = GetTagManager().StringToTag(text.c_str());
+    if (tag == -1)
+        ThrowVorlaException("Tag: %s is not defined.", text.c_str());
+    return tag;
 }

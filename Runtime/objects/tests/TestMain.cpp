@@ -5,6 +5,7 @@
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/TypeRegistry.h"
+#include "Runtime/objects/messages/MessageHandlerRegistration.h"
 #include "Runtime/objects/tests/TestClasses.h"
 
 int main(int argc, char** argv)
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
     RegisterEngineClasses();
     RegisterTestClasses();
     InitializeClassRegistry();
+    InitializeMessageRegistry(); // before the class callbacks register handlers
     CallClassInitializeCallbacks();
 
     for (int& id : gFirstRunTimeInstanceIDs) {
@@ -24,6 +26,7 @@ int main(int argc, char** argv)
 
     const int result = RUN_ALL_TESTS();
     CallClassCleanupCallbacks();
+    CleanupMessageRegistry();
     ExecuteCleanupCallbacks();
     return result;
 }

@@ -20,6 +20,7 @@
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/managers/ManagerContext.h"
+#include "Runtime/objects/messages/MessageHandlerRegistration.h"
 #include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/serialization/cache/MemoryCacheReader.h"
 #include "Runtime/serialization/files/SerializedFile.h"
@@ -84,6 +85,7 @@ inline void InitializeSerializedFileFuzzing(void (*registerMoreClasses)() = null
     if (registerMoreClasses != nullptr)
         registerMoreClasses();
     InitializeClassRegistry();
+    InitializeMessageRegistry(); // before the class callbacks register handlers
     CallClassInitializeCallbacks();
     InitializeManagerContext();
     RegisterAllConverters();

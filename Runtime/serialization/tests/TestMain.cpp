@@ -5,6 +5,7 @@
 
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 #include "Runtime/objects/TypeRegistry.h"
+#include "Runtime/objects/messages/MessageHandlerRegistration.h"
 #include "Runtime/serialization/tests/SerializationTestSupport.h"
 #include "Runtime/serialization/transfer/CheckedReadTransfer.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
     RegisterEngineClasses();
     RegisterSerializationTestClasses();
     InitializeClassRegistry();
+    InitializeMessageRegistry(); // before the class callbacks register handlers
     CallClassInitializeCallbacks();
     RegisterAllConverters();
 
@@ -22,6 +24,7 @@ int main(int argc, char** argv)
 
     ClearAllConverters();
     CallClassCleanupCallbacks();
+    CleanupMessageRegistry();
     ExecuteCleanupCallbacks();
     return result;
 }

@@ -308,6 +308,26 @@ TEST_F(Texture2DTest, UnroundedCompressedLevelsArePaddedWithoutOverRead)
         EXPECT_EQ(padded[i], i < 18 ? i + 1 : 0) << i;
 }
 
+TEST_F(Texture2DTest, SmallMipMappedCompressedLevelsComeFromTheMatchingSourceLevel)
+{
+    // A 2x2 DXT1 chain holds two one-block levels (16 bytes); its GPU size rounds to 4x4
+    // with three levels. GPU level 0 comes from source level 0, and the levels past the
+    // source's last one repeat it: nothing is read past the 16 bytes.
+    Texture2D* texture = NewTexture();
+    ASSERT_TRUE(texture->InitTexture(2, 2, kTexFormatDXT1, kTextureCreateMipMap, 1, -1, 0));
+    ASSERT_EQ(texture->GetTextureData()->GetImageSize(), 16);
+    ASSERT_EQ(texture->GetMipMapCount(), 3);
+    for (int i = 0; i < 16; ++i)
+        texture->GetTextureData()->GetData()[i] = static_cast<uint8_t>(i + 1);
+    texture->Apply(false, false);
+    ASSERT_EQ(Uploads().size(), 2u);
+    EXPECT_NE(Uploads()[1].find("24 bytes, 4x4, format 10, mips 3"), std::string::npos) << Uploads()[1];
+    ASSERT_EQ(Device().held.size(), 2u);
+    const uint8_t* padded = static_cast<const SharedTextureData*>(Device().held[1])->GetData();
+    for (int i = 0; i < 24; ++i)
+        EXPECT_EQ(padded[i], i < 8 ? i + 1 : 9 + i % 8) << i;
+}
+
 TEST_F(Texture2DTest, ApplyUnloadAndSharedPixels)
 {
     Texture2D* texture = NewTexture();
@@ -460,6 +480,12 @@ TEST_F(Texture2DTest, DamagedStoredTexturesKeepNoPixels)
         {"image size below one level", [](StoredTexture& s) { s.completeImageSize = 60; }},
         {"image size above the chain", [](StoredTexture& s) { s.completeImageSize = 100; }},
         {"huge width", [](StoredTexture& s) { s.width = 1 << 20; }},
+        {"width at the integer limit", [](StoredTexture& s) { s.width = 2147483647; }},
+        {"height at the integer limit, mip-mapped",
+         [](StoredTexture& s) {
+             s.height = 2147483647;
+             s.mipCount = 2;
+         }},
         {"negative image count", [](StoredTexture& s) { s.imageCount = -3; }},
         {"invalid format", [](StoredTexture& s) { s.format = 23; }},
         {"too many levels", [](StoredTexture& s) { s.mipCount = 9; }},

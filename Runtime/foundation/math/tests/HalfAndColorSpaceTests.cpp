@@ -57,6 +57,9 @@ TEST(ColorSpaceConversion, GammaAndLinear)
     EXPECT_NEAR(GammaToLinearSpace(0.5f), 0.2140411f, 1e-6f);
     EXPECT_EQ(GammaToLinearSpace(1.0f), 1.0f);
     EXPECT_NEAR(GammaToLinearSpace(2.0f), 4.5947938f, 1e-5f);
+    for (float v : {-1.0f, -0.001f, 0.0f})
+        EXPECT_EQ(LinearToGammaSpace(v), 0.0f) << v;
+    EXPECT_FLOAT_EQ(LinearToGammaSpace(0.002f), 0.002f * 12.92f);
     for (float v : {0.001f, 0.2f, 0.5f, 0.9f, 1.0f, 3.0f})
         EXPECT_NEAR(LinearToGammaSpace(GammaToLinearSpace(v)), v, 1e-5f * (v > 1.0f ? v : 1.0f)) << v;
 }

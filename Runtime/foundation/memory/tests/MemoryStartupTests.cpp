@@ -52,24 +52,32 @@ TEST(MemoryStartup, AllocatorsAreCreatedInOrderAndLabelsRouted)
     {
         MemoryLabel label;
         const char* allocator;
-    } routes[] = {{kMemLabelTempLabels, "ALLOC_DEFAULT"},
-                  {kMemLabelTempAlloc, "ALLOC_TEMP_THREAD"},
-                  {kMemLabelTempJobAlloc, "ALLOC_TEMP_JOB"},
-                  {kMemLabelTempOverflow, "ALLOC_DEFAULT"},
-                  {kMemLabelDefault, "ALLOC_DEFAULT"},
-                  {kMemLabelNewDelete, "IOS new_delete"},
-                  {kMemLabelBaseObject, "ALLOC_GAMEOBJECT"},
-                  {kMemLabelDynamicGeometry, "ALLOC_GFX"},
-                  {kMemLabelVertexData, "ALLOC_GFX"},
-                  {kMemLabelImmediateGeometry, "ALLOC_GFX"},
-                  {kMemLabelGeometry, "ALLOC_GFX"},
-                  {kMemLabelBatchedGeometry, "ALLOC_GFX"},
-                  {kMemLabelTexture, "ALLOC_GFX"},
-                  {kMemLabelParticles, "ALLOC_DEFAULT"},
-                  {kMemLabelProfiler, "ALLOC_PROFILER"},
-                  {kMemLabelMemoryProfiler, "ALLOC_PROFILER"},
-                  {kMemLabelMemoryProfilerString, "ALLOC_PROFILER"},
-                  {kMemLabelAssetReference, "ALLOC_DEFAULT"}};
+    } routes[] = {
+        {kMemLabelTempLabels, "ALLOC_DEFAULT"},
+#if VORLA_ADDRESS_SANITIZER
+        // The sanitized build serves the temporary labels from the system heap.
+        {kMemLabelTempAlloc, "ALLOC_DEFAULT"},
+        {kMemLabelTempJobAlloc, "ALLOC_DEFAULT"},
+#else
+        {kMemLabelTempAlloc, "ALLOC_TEMP_THREAD"},
+        {kMemLabelTempJobAlloc, "ALLOC_TEMP_JOB"},
+#endif
+        {kMemLabelTempOverflow, "ALLOC_DEFAULT"},
+        {kMemLabelDefault, "ALLOC_DEFAULT"},
+        {kMemLabelNewDelete, "IOS new_delete"},
+        {kMemLabelBaseObject, "ALLOC_GAMEOBJECT"},
+        {kMemLabelDynamicGeometry, "ALLOC_GFX"},
+        {kMemLabelVertexData, "ALLOC_GFX"},
+        {kMemLabelImmediateGeometry, "ALLOC_GFX"},
+        {kMemLabelGeometry, "ALLOC_GFX"},
+        {kMemLabelBatchedGeometry, "ALLOC_GFX"},
+        {kMemLabelTexture, "ALLOC_GFX"},
+        {kMemLabelParticles, "ALLOC_DEFAULT"},
+        {kMemLabelProfiler, "ALLOC_PROFILER"},
+        {kMemLabelMemoryProfiler, "ALLOC_PROFILER"},
+        {kMemLabelMemoryProfilerString, "ALLOC_PROFILER"},
+        {kMemLabelAssetReference, "ALLOC_DEFAULT"}
+    };
     for (const Route& route : routes) {
         EXPECT_STREQ(manager.GetAllocator(route.label)->GetName(), route.allocator) << route.label;
         void* ptr = LabelledMalloc(40, route.label, 16, "", __LINE__);
@@ -123,6 +131,8 @@ TEST(MemoryStartup, WrongLabelFreesAndMovesBetweenAllocators)
 
 TEST(MemoryStartup, TempLabelUsesTheThreadStackOrLabel3)
 {
+    if (VORLA_ADDRESS_SANITIZER)
+        GTEST_SKIP() << "the address-sanitized build serves label 1 from the system heap";
     StackAllocator* stack = MainStack();
     ASSERT_NE(stack, nullptr);
     void* ptr = LabelledMalloc(256, kMemLabelTempAlloc, 16, "", __LINE__);
@@ -164,6 +174,8 @@ TEST(MemoryStartup, TempLabelUsesTheThreadStackOrLabel3)
 
 TEST(MemoryStartup, MainStackGrowsAtFrameMaintenanceAfterAnOverflow)
 {
+    if (VORLA_ADDRESS_SANITIZER)
+        GTEST_SKIP() << "the address-sanitized build serves label 1 from the system heap";
     StackAllocator* stack = MainStack();
     ASSERT_NE(stack, nullptr);
     size_t before = stack->GetBlockSize();

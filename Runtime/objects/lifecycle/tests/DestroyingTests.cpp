@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "Runtime/foundation/log/testing/LogCapture.h"
+#include "Runtime/foundation/utility/Sanitizers.h"
+#include "Runtime/objects/cloning/Cloning.h"
 #include "Runtime/objects/lifecycle/BatchDelete.h"
 #include "Runtime/objects/lifecycle/tests/LifecycleTest.h"
 #include "Runtime/text-and-ui/RectTransform.h"
@@ -329,4 +331,85 @@ TEST_F(DestroyingTest, TeardownMayDestroyFurtherObjects)
     ASSERT_EQ(Probe::s_DestructorThreads.size(), 2u);
     EXPECT_EQ(Probe::s_DestructorThreads[0].rfind("BatchDeleteObj", 0), std::string::npos);
     EXPECT_EQ(Probe::s_DestructorThreads[1].rfind("BatchDeleteObj", 0), 0u);
+}
+
+TEST_F(DestroyingTest, CallbacksThatDestroyAnAncestorTellEachComponentOnce)
+{
+    struct Case
+    {
+        const char* what;
+        bool destroyChild; // destroy the child, whose callback destroys its parent
+    } cases[] = {{"the root destroyed again from a child's callback", false},
+                 {"the parent destroyed from the callback of a destroyed child", true}};
+    InstallTestScriptingBridge(&m_Scripts);
+    for (const Case& test : cases) {
+        GameObject& root = Make("root");
+        GameObject& child = Make("child", &root);
+        GameObject& grandchild = Make("grandchild", &child);
+        AddProbe(root, "r");
+        Probe& childProbe = AddProbe(child, "c");
+        // A second component on the child, after the one whose callback destroys.
+        EngineString error;
+        auto* second = static_cast<TestScriptBehaviour*>(AddComponent(child, 114, nullptr, &error));
+        ASSERT_NE(second, nullptr) << error.c_str();
+        second->onPrepareDestroy = [](ScriptComponentPart&) { Probe::s_Calls.push_back("c2.PrepareDestroy"); };
+        AddProbe(grandchild, "g");
+        childProbe.onPrepareDestroy = [&root](Probe&) { DestroyGameObjectHierarchy(root); };
+        const int32_t ids[] = {root.GetInstanceID(), child.GetInstanceID(), grandchild.GetInstanceID()};
+        Probe::s_Calls.clear();
+        LogCapture log;
+        if (test.destroyChild)
+            DestroyObjectImmediate(&child);
+        else
+            DestroyGameObjectHierarchy(root);
+        // The parent's destruction goes on with the child's remaining component.
+        const std::vector<std::string> expected = test.destroyChild ? std::vector<std::string>{"c", "r", "c2", "g"}
+                                                                    : std::vector<std::string>{"r", "c", "c2", "g"};
+        EXPECT_EQ(CallsEndingWith(".PrepareDestroy"), expected) << test.what;
+        for (int32_t id : ids)
+            EXPECT_EQ(Object::IDToPointer(id), nullptr) << test.what;
+        EXPECT_TRUE(log.messages.empty()) << test.what;
+    }
+}
+
+namespace {
+Transform& DeepestOf(Transform& top)
+{
+    Transform* deepest = &top;
+    while (deepest->GetChildCount() != 0)
+        deepest = deepest->GetChild(0);
+    return *deepest;
+}
+} // namespace
+
+TEST_F(DestroyingTest, AChainDeeperThanTheStackIsDestroyed)
+{
+    constexpr int kStartDepth = 1 << 10;
+    // A quarter of it in the sanitized builds, whose larger frames overflowed a recursive
+    // walk far sooner (and whose heap makes a million objects slow).
+    constexpr int kDepth = VORLA_ADDRESS_SANITIZER || VORLA_THREAD_SANITIZER ? 1 << 18 : 1 << 20;
+    GameObject& root = Make("chain");
+    root.SetActive(false); // building and tearing down, not activation, is under test
+    Transform* last = root.GetTransform();
+    for (int i = 1; i < kStartDepth; ++i) {
+        GameObject* link = CreateGameObjectWithTransform("link");
+        link->GetTransform()->SetParent(last, false);
+        last = link->GetTransform();
+    }
+    // Doubled by hanging a clone of the chain below its deepest link (each step costs
+    // what the chain holds, where linking one object at a time costs its depth).
+    for (int depth = kStartDepth; depth < kDepth; depth *= 2) {
+        auto* copy = static_cast<GameObject*>(CloneObject(root));
+        ASSERT_NE(copy, nullptr);
+        ASSERT_TRUE(copy->GetTransform()->SetParent(last, false));
+        last = &DeepestOf(*copy->GetTransform());
+    }
+    const int32_t rootID = root.GetInstanceID(), lastID = last->GetGameObjectPtr()->GetInstanceID();
+    gBatches.clear();
+    DestroyObjectImmediate(&root);
+    EXPECT_EQ(Object::IDToPointer(rootID), nullptr);
+    EXPECT_EQ(Object::IDToPointer(lastID), nullptr);
+    // A GameObject and its Transform per link.
+    EXPECT_EQ(gBatches.size(), static_cast<size_t>(2 * kDepth / 256));
+    WaitForDeletion();
 }

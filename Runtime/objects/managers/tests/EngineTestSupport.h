@@ -10,6 +10,7 @@
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/managers/ManagerContext.h"
+#include "Runtime/objects/messages/MessageHandlerRegistration.h"
 
 // Collects the messages reported while it lives.
 class TestLogCapture
@@ -60,10 +61,14 @@ inline int RunEngineTests(int argc, char** argv, void (*registerTestClasses)() =
         registerTestClasses();
     RegisterEngineClasses();
     InitializeClassRegistry();
+    // Class callbacks register message handlers: the registry opens before them, as in
+    // the engine's start-up.
+    InitializeMessageRegistry();
     InitializeManagerContext();
     CallClassInitializeCallbacks();
     const int result = RUN_ALL_TESTS();
     CallClassCleanupCallbacks();
     ExecuteCleanupCallbacks();
+    CleanupMessageRegistry();
     return result;
 }

@@ -4,10 +4,12 @@
 #include <functional>
 #include <string>
 
+#include "Platform/tarnic/TarnicException.h"
 #include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/managers/TagManager.h"
 #include "Runtime/objects/managers/tests/StoredObjectSupport.h"
+#include "Runtime/scripting/managed/ManagedRuntime.h"
 
 namespace {
 
@@ -231,5 +233,62 @@ TEST_F(TagManagerTest, LayerOutOfBoundsIsReportedAndEmpty)
     EXPECT_STREQ(manager->GetLayerName(31).c_str(), "");
     EXPECT_EQ(log.messages.size(), 1u);
     SetManagerInContext(ManagerContext::kTagManager, nullptr);
+    DestroySingleObject(manager);
+}
+
+TEST_F(TagManagerTest, StoredTagsPastTheUserRangeAreDroppedWithAWarning)
+{
+    // 40,000 stored tags: 10,001 fit the user range (20000-30000), which is what a write
+    // keeps; none may reach the numbers of other tags.
+    StoredTags stored;
+    for (int i = 0; i < 40000; ++i)
+        stored.tags.push_back(EngineString(("T" + std::to_string(i)).c_str()));
+    TagManager* manager = NewTagManager();
+    {
+        LogCapture log;
+        ReadStream(*manager, WriteLayout(stored));
+        ASSERT_EQ(log.messages.size(), 1u);
+        EXPECT_EQ(log.messages[0],
+                  "Too many tags: 29999 stored tags are dropped; at most 10001 user tags can be defined");
+    }
+    EXPECT_EQ(manager->StringToTag("T0"), 20000);
+    EXPECT_EQ(manager->StringToTag("T10000"), 30000);
+    EXPECT_EQ(manager->StringToTag("T10001"), -1);
+    EXPECT_EQ(manager->StringToTag("T45537"), -1);
+    EXPECT_STREQ(manager->TagToString(30001).c_str(), "");
+
+    Object* loaded = WriteAndReload(manager, true);
+    ASSERT_NE(loaded, nullptr);
+    TagManager& m = *static_cast<TagManager*>(loaded);
+    const char* const builtins[] = {"Untagged", "Respawn",    "Finish", "EditorOnly",
+                                    "",         "MainCamera", "Player", "GameController"};
+    for (int32_t number = 0; number < 8; ++number)
+        EXPECT_STREQ(m.TagToString(number).c_str(), builtins[number]) << number;
+    EXPECT_EQ(m.StringToTag("T10000"), 30000);
+    EXPECT_EQ(m.StringToTag("T10001"), -1);
+}
+
+TEST_F(TagManagerTest, CheckedNamesRaiseManagedExceptions)
+{
+    TagManager* manager = NewTagManager();
+    Object* previous = GetManagerFromContext(ManagerContext::kTagManager);
+    SetManagerInContext(ManagerContext::kTagManager, manager);
+    manager->RegisterTag(20000, "Enemy");
+    auto raised = [](ScriptingStringPtr name) -> std::string {
+        try {
+            StringToTagChecked(name);
+        } catch (const TarnicExceptionWrapper& wrapper) {
+            System::Exception* exception = wrapper.GetException();
+            return std::string(exception->GetClass() == System::NullReferenceException::StaticClass() ? "null: "
+                                                                                                      : "other: ") +
+                   tarnic_string_to_utf8(exception->get_Message().Get());
+        }
+        return "nothing raised";
+    };
+    EXPECT_EQ(StringToTagChecked(ManagedStringFromUtf8("Enemy")), 20000);
+    EXPECT_EQ(StringToTagChecked(ManagedStringFromUtf8("Player")), 6);
+    EXPECT_EQ(raised(nullptr), "null: Tag: tag name is null.");
+    EXPECT_EQ(raised(ManagedStringFromUtf8("Boss")), "other: Tag: Boss is not defined.");
+    SetManagerInContext(ManagerContext::kTagManager, previous);
     DestroySingleObject(manager);
 }

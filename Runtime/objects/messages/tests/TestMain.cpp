@@ -4,6 +4,7 @@
 
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 #include "Runtime/objects/TypeRegistry.h"
+#include "Runtime/objects/messages/MessageHandlerRegistration.h"
 #include "Runtime/objects/messages/tests/MessageTestClasses.h"
 
 int main(int argc, char** argv)
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
     RegisterEngineClasses();
     RegisterMessageTestClasses();
     InitializeClassRegistry();
+    InitializeMessageRegistry(); // before the class callbacks register handlers
     CallClassInitializeCallbacks();
     const int result = RUN_ALL_TESTS();
     CallClassCleanupCallbacks();

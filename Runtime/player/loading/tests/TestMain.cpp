@@ -7,6 +7,7 @@
 
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/managers/ManagerContext.h"
+#include "Runtime/objects/messages/MessageHandlerRegistration.h"
 #include "Runtime/player/RuntimeInitialization.h"
 #include "Runtime/player/loading/tests/LoadingTestSupport.h"
 
@@ -20,9 +21,11 @@ int main(int argc, char** argv)
     RegisterLoadingTestClasses();
     InitializeClassRegistry();
     InitializeManagerContext();
+    InitializeMessageRegistry(); // before the class callbacks register handlers
     CallClassInitializeCallbacks();
     const int result = RUN_ALL_TESTS();
     CallClassCleanupCallbacks();
+    CleanupMessageRegistry();
     RuntimeCleanup();
     return result;
 }

@@ -6,6 +6,7 @@
 
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/managers/ManagerContext.h"
+#include "Runtime/objects/messages/MessageHandlerRegistration.h"
 #include "Runtime/player/RuntimeInitialization.h"
 #include "Runtime/serialization/bundles/tests/BundleTestSupport.h"
 
@@ -17,11 +18,13 @@ int main(int argc, char** argv)
     RegisterEngineClasses();
     InitializeClassRegistry();
     InitializeManagerContext();
+    InitializeMessageRegistry(); // before the class callbacks register handlers
     CallClassInitializeCallbacks();
     if (argc == 3 && std::strcmp(argv[1], kKilledDownloadOption) == 0)
         return RunKilledDownload(argv[2]);
     const int result = RUN_ALL_TESTS();
     CallClassCleanupCallbacks();
+    CleanupMessageRegistry();
     RuntimeCleanup();
     return result;
 }

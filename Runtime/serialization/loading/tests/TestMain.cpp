@@ -3,6 +3,7 @@
 
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 #include "Runtime/objects/TypeRegistry.h"
+#include "Runtime/objects/messages/MessageHandlerRegistration.h"
 #include "Runtime/serialization/loading/tests/PersistentTestSupport.h"
 
 int main(int argc, char** argv)
@@ -12,9 +13,11 @@ int main(int argc, char** argv)
     RegisterEngineClasses();
     RegisterPersistentTestClasses();
     InitializeClassRegistry();
+    InitializeMessageRegistry(); // before the class callbacks register handlers
     CallClassInitializeCallbacks();
     const int result = RUN_ALL_TESTS();
     CallClassCleanupCallbacks();
+    CleanupMessageRegistry();
     ExecuteCleanupCallbacks();
     return result;
 }

@@ -325,8 +325,38 @@ TEST(ShaderPropertySheet, HashesAndTheFlatBlock)
     EXPECT_EQ(view.GetHash(), first.GetHash());
     EXPECT_EQ(view.GetLayoutHash(), first.GetLayoutHash());
 
-    // Blocks whose sizes disagree are refused.
+    // Blocks whose sizes disagree are refused, and so are descriptors whose values lie
+    // outside the value buffer (the next read would go past it) or off a four-byte
+    // boundary, and texture records naming companions that do not exist.
     LogCapture log;
+    const size_t descriptors = 6 + n;
+    const size_t valueWords = first.GetValueBufferSize() / 4;
+    ASSERT_GT(first.GetTypeBound(1), 0); // a float entry first
+    const int32_t firstTexture = first.GetTypeBound(3);
+    ASSERT_LT(firstTexture, first.GetTypeBound(4));
+    const uint32_t textureOffset = first.GetDescriptorAt(firstTexture) & kShaderPropOffsetMask;
+    struct
+    {
+        size_t word;
+        uint32_t value;
+    } corruptions[] = {
+        {descriptors, static_cast<uint32_t>(valueWords * 4)},     // a float just past the end
+        {descriptors, static_cast<uint32_t>(valueWords * 4 - 2)}, // misaligned, straddling the end
+        {descriptors, kShaderPropMaxValueOffset & ~3u},           // far past the end
+        {descriptors, (1023u << kShaderPropArrayShift)},          // an array longer than the buffer
+        {descriptors + static_cast<size_t>(firstTexture), static_cast<uint32_t>(valueWords * 4 - 8)},
+        {descriptors + n + textureOffset / 4 + 4, 1000}, // scale-offset companion 1000
+    };
+    for (const auto& corruption : corruptions) {
+        std::vector<uint32_t> copy = block;
+        copy[corruption.word] = corruption.value;
+        log.messages.clear();
+        EXPECT_FALSE(view.Deserialize(copy.data(), copy.size() * 4)) << corruption.word << " " << corruption.value;
+        EXPECT_EQ(view.GetPropertyCount(), 0);
+        ASSERT_EQ(log.messages.size(), 1u);
+        EXPECT_NE(log.messages[0].find("outside the block's value buffer"), std::string::npos) << log.messages[0];
+    }
+    log.messages.clear();
     block[5] = 1000; // bound 5: more entries than the block holds
     EXPECT_FALSE(view.Deserialize(block.data(), block.size() * 4));
     EXPECT_EQ(view.GetPropertyCount(), 0);
