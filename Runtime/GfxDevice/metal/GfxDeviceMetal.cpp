@@ -465,6 +465,7 @@ void GfxDeviceMetal::Commit(bool wait)
 
 void GfxDeviceMetal::CommitAndRenew(bool wait)
 {
+    EndEncoder();
     Commit(wait);
     MakeCommandBuffer();
 }

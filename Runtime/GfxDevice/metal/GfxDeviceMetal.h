@@ -141,7 +141,7 @@ public:
     void EnsureRenderPass() { OpenRenderPass(0, ColorRGBA(0, 0, 0, 0), 1.0f, 0); }
     // Ends the open pass (the plug-in interface's end of the current encoder).
     void EndRenderPass();
-    // Commits the current command buffer without waiting (waits when asked) and makes a new one.
+    // Ends the open encoder, commits the command buffer (waiting when asked) and makes a new one.
     void CommitAndRenew(bool wait);
     MTLSamplerState* GetSamplerState(const TextureMetal& record);
     const MTLClass* GetMetalClass(int index) const { return m_Classes[index]; }
