@@ -348,6 +348,29 @@ TEST_F(MetalDevice, ASamplerChangeWaitsForTheNextBinding)
     device->DeleteTexture(id);
 }
 
+TEST_F(MetalDevice, SurfaceCopiesKeepTheResolvedFlagOfTheSameSurfaceAndResolvesShareTheTexture)
+{
+    Start();
+    RenderSurfaceHandle msaa = ColorSurface(8, 8, 0, 2, 4);
+    RenderSurfaceHandle copy = device->AllocRenderSurface(true);
+    device->CopyRenderSurfaceDesc(copy, msaa);
+    device->ModifyRenderSurfaceFlags(copy, kMetalSurfaceResolvedFlag, ~0);
+    device->CopyRenderSurfaceDesc(copy, msaa);
+    EXPECT_NE(0, static_cast<RenderSurfaceMetal*>(copy)->deviceFlags & kMetalSurfaceResolvedFlag);
+    RenderSurfaceHandle other = ColorSurface(4, 4, 0);
+    device->CopyRenderSurfaceDesc(copy, other);
+    EXPECT_EQ(0, static_cast<RenderSurfaceMetal*>(copy)->deviceFlags & kMetalSurfaceResolvedFlag);
+    device->DestroyRenderSurfacePlatform(copy);
+    device->DeallocRenderSurface(copy);
+
+    const TextureID id = device->AllocateTextureID();
+    RenderSurfaceHandle resolved = device->CreateRenderColorSurface(id, 8, 8, 1, 1, 2, 0, kSurfaceCreateNeverUsed);
+    m_Surfaces.push_back(resolved);
+    device->ResolveColorSurface(msaa, resolved);
+    EXPECT_EQ(reinterpret_cast<intptr_t>(static_cast<RenderSurfaceMetal*>(msaa)->secondTexture),
+              device->GetNativeTexturePointer(id));
+}
+
 TEST_F(MetalDevice, TheWorkersWrapperRunsEachCallInAPoolOfItsOwn)
 {
     int depth = 0;
