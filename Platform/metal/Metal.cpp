@@ -44,9 +44,31 @@ bool GetBlockInfo(uint32_t format, BlockInfo& info)
         return true;
     }
     if (format >= 186 && format <= 218) {
-        static const int kSizes[] = {4, 5, 5, 6, 6, 8, 8, 8, 10, 10, 10, 10, 12, 12};
-        const int index = (format >= 204 ? format - 204 : format - 186) / 2;
-        const int size = kSizes[std::min(index, 13)];
+        // The square ASTC blocks, by offset from the sRGB (186) or linear (204) 4x4 format.
+        const int offset = static_cast<int>(format >= 204 ? format - 204 : format - 186);
+        int size = 0;
+        switch (offset) {
+        case 0:
+            size = 4;
+            break;
+        case 2:
+            size = 5;
+            break;
+        case 4:
+            size = 6;
+            break;
+        case 8:
+            size = 8;
+            break;
+        case 12:
+            size = 10;
+            break;
+        case 14:
+            size = 12;
+            break;
+        default:
+            return false;
+        }
         info = {size, size, 16, 1};
         return true;
     }

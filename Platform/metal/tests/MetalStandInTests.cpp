@@ -142,6 +142,15 @@ TEST_F(MetalStandIn, BlitsCopyBytesAndWritesOutsideATextureAreRefused)
     EXPECT_EQ(14.0f, out[3]);
 }
 
+TEST(MetalPixelFormats, CompressedImagesTakeWholeBlocks)
+{
+    EXPECT_EQ(16u, MTLPixelFormatImageBytes(212, 8, 8)) << "ASTC 8x8: one block";
+    EXPECT_EQ(64u, MTLPixelFormatImageBytes(190, 12, 12)) << "ASTC 6x6 sRGB: four blocks";
+    EXPECT_EQ(32u, MTLPixelFormatImageBytes(162, 4, 4)) << "PVRTC 4 bpp: at least 2 x 2 blocks";
+    EXPECT_EQ(16u, MTLPixelFormatImageBytes(178, 3, 3)) << "EAC RGBA8: a 16-byte block";
+    EXPECT_EQ(8u * 4u * 2u, MTLPixelFormatImageBytes(MTLPixelFormatRGBA16Float, 4, 2));
+}
+
 TEST_F(MetalStandIn, BuffersAbove256MBAreRefused)
 {
     EXPECT_EQ(nullptr, device->NewBufferWithLength(kMTLMaxBufferLength + 1));
