@@ -288,13 +288,3 @@ void ShellSetEAGLContext(EAGLContext* context)
     delete s_Context;
     s_Context = context;
 }
-
-void* ShellGetMetalBundle()
-{
-    return nullptr;
-}
-
-void* ShellGetMetalDevice()
-{
-    return nullptr;
-}

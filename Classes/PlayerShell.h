@@ -50,8 +50,7 @@ void ShellCleanupTouchInput();
 // The rendering API selection's objects, kept for the process (null when not made).
 EAGLContext* ShellGetEAGLContext();
 void ShellSetEAGLContext(EAGLContext* context);
-void* ShellGetMetalBundle();
-void* ShellGetMetalDevice();
+// The Metal selection's bundle and device: Runtime/GfxDevice/metal/shell/MetalGlue.h.
 
 // Prints "   <reason>" and ends the process with status 1.
 [[noreturn]] void ShellFailStartup(const char* reason);

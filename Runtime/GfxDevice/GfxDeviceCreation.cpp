@@ -2,6 +2,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/TextureHandleMap.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
@@ -96,8 +97,10 @@ GfxDevice* CreateDirectGfxDevice(int rendererCode, bool)
     case kGfxRendererOpenGLCore:
         // Null when no master context can be made or the driver lacks a core entry point.
         return CreateGfxDeviceGLES(rendererCode);
+    case kGfxRendererMetal:
+        // Null when the shell made no Metal device.
+        return CreateMetalGfxDevice();
     default:
-        // No Metal device exists on this platform.
         return nullptr;
     }
 }

@@ -1,0 +1,206 @@
+// The graphics device over the GPU kit (Platform/metal): creation and capabilities, the
+// frame's command buffers and drawables, render passes opened on demand, clears through
+// load actions, viewport and scissor, textures, samplers, render surfaces and read-backs.
+// Pipelines and draws keep the base behaviour for now.
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
+
+class MTLDevice;
+class MTLCommandBuffer;
+class MTLRenderCommandEncoder;
+class MTLRenderPassDescriptor;
+class MTLSamplerState;
+class MTLTexture;
+struct MTLClass;
+
+// Process-wide back-end state shared by the Metal code.
+struct MetalBackendState
+{
+    std::atomic<uint32_t> frameCounter{0};
+    std::atomic<uint32_t> completedFrameCounter{0};
+};
+MetalBackendState& GetMetalBackendState();
+
+// The record handed to the shell's present callback.
+struct VorlaFrameStats
+{
+    uint64_t values[9];
+    int32_t frameValue;
+    int32_t drawCalls;
+    uint64_t value10;
+    int32_t ranges, primitives, vertices;
+    uint64_t value11;
+    int32_t counters[8];
+};
+
+// Runs the call inside an autorelease pool of its own (the render thread's wrapper
+// around each replayed command).
+void MetalRunInAutoreleasePool(void (*function)(void*), void* argument);
+
+class GfxDeviceMetal : public GfxThreadableDevice
+{
+public:
+    GfxDeviceMetal(MTLDevice* device, const MTLClass* const classes[15]);
+    ~GfxDeviceMetal() override;
+
+    void InvalidateState() override;
+    void Clear(uint32_t clearFlags, const ColorRGBA& color, float depth, uint32_t stencil) override;
+    void SetInvertProjectionMatrix(bool invert) override;
+    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    void SetSRGBWrite(bool enable) override;
+    bool GetSRGBWrite() override;
+    void SetFrontFaceFlip(bool flip) override;
+    void SetForcedCullMode(int cullMode) override;
+    void SetWireframe(bool wire) override;
+    bool GetWireframe() const override;
+    void SetNegativeScaleFlip(bool flip) override;
+    void SetViewport(const RectInt& rect) override;
+    RectInt GetViewport() const override;
+    void SetScissorRect(const RectInt& rect) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() const override;
+    RectInt GetScissorRect() const override;
+    void SetTexture(ShaderStage stage, int count, const GfxTextureBinding* bindings) override;
+    void SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel, float mipBias,
+                          bool hasMipMap, int colorSpace, int extra) override;
+    void SetShaders(const ShaderPassState& state) override;
+    bool IsShaderStageActive(ShaderStage stage) const override;
+    void DestroySubProgram(ShaderSubProgram* subProgram) override;
+    void SetRenderTargets(const RenderTargetSetup& setup) override;
+    void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
+    void DiscardContents(RenderSurfaceHandle surface) override;
+    RenderSurfaceHandle GetActiveRenderColorSurface(int index) const override;
+    RenderSurfaceHandle GetActiveRenderDepthSurface() const override;
+    int GetActiveRenderTargetCount() const override;
+    size_t RenderSurfaceStructSize(bool color) const override;
+    bool CreateColorSurfacePlatform(RenderSurface* surface, int colorFormat) override;
+    bool CreateDepthSurfacePlatform(RenderSurface* surface, int depthFormat) override;
+    void DestroyRenderSurfacePlatform(RenderSurface* surface) override;
+    void CopyRenderSurfaceDesc(RenderSurface* destination, const RenderSurface* source) const override;
+    void ModifyRenderSurfaceFlags(RenderSurfaceHandle surface, int32_t setBits, int32_t keepMask) override;
+    void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, int dimension) override;
+    void UnregisterNativeTexture(TextureID texture) override;
+    void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, size_t dataSize, int width, int height,
+                         int format, int mipCount, uint32_t uploadFlags, int usageMode, int colorSpace) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int mipLevel, int x, int y,
+                                int width, int height, int format, int colorSpace) override;
+    void UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, size_t faceDataSize, int size,
+                           int format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
+    void UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height, int depth,
+                         int format, int mipCount, uint32_t uploadFlags) override;
+    void UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int width, int height,
+                              int depth, int format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
+    void DeleteTexture(TextureID texture) override;
+    bool IsThreadable() const override;
+    void BeginFrame() override;
+    void EndFrame() override;
+    void PresentFrame() override;
+    bool IsValidState() override;
+    void FinishRendering() override;
+    bool ReadbackImage(int x, int y, int width, int height, uint8_t* rgba) override;
+    bool ReadbackTexture(ImageView& image, int x, int y, int width, int height, int destinationX,
+                         int destinationY) override;
+    void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
+                               int height) override;
+    void UploadConstantBuffers() override;
+    void SetGlobalDepthBias(float bias, float slopeBias) override;
+    void SetTextureName(TextureID texture, const char* name) override;
+    void SetRenderSurfaceName(RenderSurfaceHandle surface, const char* name) override;
+    void ReloadResources() override;
+    void* GetNativeDevicePointer() override;
+    intptr_t GetNativeTexturePointer(TextureID texture) override;
+    bool SetActiveDisplay(int displayIndex) override;
+    int GetFramePresentMode() const override;
+    void CopyRenderSurfaceContents(RenderSurfaceHandle color, RenderSurfaceHandle depth) override;
+    DynamicVBO* CreateDynamicVBO() override;
+    void SetShadersThreadable(GpuProgram* const* programs, const GfxStageParameters* parameters,
+                              const uint8_t* const* values) override;
+
+    // The shell's entry points and what tests read.
+    MTLCommandBuffer* GetCurrentCommandBuffer() const { return m_CommandBuffer; }
+    MTLRenderCommandEncoder* GetCurrentEncoder() const { return m_Encoder; }
+    bool IsRenderPassOpen() const { return m_RenderPassOpen; }
+    const RenderTargetSetup& GetActiveSetup() const { return m_Active; }
+    // Applies targets directly (the shell's binding of the main display's surfaces).
+    void ApplyRenderTargets(const RenderTargetSetup& setup) { SetRenderTargets(setup); }
+    // Opens a render pass on the active targets when none is open (before any draw).
+    void EnsureRenderPass() { OpenRenderPass(0, ColorRGBA(0, 0, 0, 0), 1.0f, 0); }
+    // Ends the open pass (the plug-in interface's end of the current encoder).
+    void EndRenderPass();
+    // Ends the open encoder, commits the command buffer (waiting when asked) and makes a new one.
+    void CommitAndRenew(bool wait);
+    MTLSamplerState* GetSamplerState(const TextureMetal& record);
+    const MTLClass* GetMetalClass(int index) const { return m_Classes[index]; }
+
+private:
+    void MakeCommandBuffer();
+    // Ends the open encoder; the active targets stay.
+    void EndEncoder();
+    void Commit(bool wait);
+    void OpenRenderPass(uint32_t clearFlags, const ColorRGBA& color, float depth, uint32_t stencil);
+    void ApplyViewportAndScissor();
+    RectInt FlipForBackBuffer(const RectInt& rect) const;
+    bool BindTexture(ShaderStage stage, int textureIndex, int samplerIndex, TextureID texture);
+    void UploadTexture(TextureID texture, int dimension, int format, const uint8_t* data, size_t dataSize,
+                       size_t faceDataSize, int width, int height, int depth, int mipCount, bool sRGB);
+    // Reads a rectangle of a surface into a new buffer (label 1) of its read-back format.
+    uint8_t* ReadSurfacePixels(RenderSurfaceMetal* surface, int x, int y, int width, int height, int* format,
+                               int* rowBytes);
+    void ResetLoadActionsForReadback();
+    void MakeResolvedDepthTextures(RenderSurfaceMetalDepth& depth);
+    void ReleaseSurfaceTextures(RenderSurfaceMetal& surface);
+
+    MTLDevice* m_Device;
+    const MTLClass* m_Classes[15];
+    MTLCommandBuffer* m_CommandBuffer = nullptr;
+    MTLRenderCommandEncoder* m_Encoder = nullptr;
+    MTLRenderPassDescriptor* m_PassDescriptor = nullptr;
+    bool m_RenderPassOpen = false;
+    RenderTargetSetup m_Active;
+    RectInt m_Viewport, m_Scissor;         // as applied (flipped for the back buffer)
+    RectInt m_UserViewport, m_UserScissor; // as passed in
+    RenderSurfaceMetal m_BackColor;
+    RenderSurfaceMetalDepth m_BackDepth;
+    int64_t m_BackBufferFrame = -1;
+    bool m_SRGBWrite = false;
+    bool m_Wireframe = false;
+    bool m_NegativeScaleFlip = false;
+    bool m_RasterDirty = true;
+    bool m_DepthStencilDirty = true;
+    bool m_TexturesDirty = true;
+    int m_StencilRef = -1;
+    int m_DefaultDepthFormat = 2;
+    const DeviceBlendState* m_CurrentBlend = nullptr;
+    const DeviceRasterState* m_CurrentRaster = nullptr;
+    const DeviceDepthState* m_CurrentDepth = nullptr;
+    const DeviceStencilState* m_CurrentStencil = nullptr;
+    TextureID m_BoundTextures[kShaderStageCount][32];
+    std::map<uint64_t, MTLSamplerState*> m_Samplers;
+    std::vector<std::unique_ptr<DeviceBlendState>> m_BlendStates;
+    std::vector<std::unique_ptr<DeviceDepthState>> m_DepthStates;
+    std::vector<std::unique_ptr<DeviceStencilState>> m_StencilStates;
+    std::vector<std::unique_ptr<DeviceRasterState>> m_RasterStates;
+};
+
+// A new device over the shell's Metal device, or null when the shell made none.
+GfxDevice* CreateMetalGfxDevice();
+// The texture id the Metal texture is registered under (a new id when 0 is passed).
+TextureID RegisterNativeTextureMetal(TextureID texture, MTLTexture* nativeTexture);
+// Fills a surface (made when none is given) for a texture the shell owns.
+RenderSurfaceHandle CreateRenderSurfaceForNativeTexture(RenderSurfaceHandle surface, bool color, int dimension,
+                                                        TextureID texture, int32_t flags, int width, int height,
+                                                        int samples, bool backBuffer);

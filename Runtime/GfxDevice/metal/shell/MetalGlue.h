@@ -1,0 +1,39 @@
+// The shell's side of the Metal device: the kit's bundle, the device and queue the shell
+// made, the main display's drawable layer and surfaces, the frame's start and end, and
+// the hand-over of each presented frame.
+#pragma once
+
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
+class MTLBundle;
+class MTLDevice;
+class MTLCommandQueue;
+class CAMetalLayer;
+struct VorlaFrameStats;
+
+// The device the rendering-API selection made (the shell's start-up, or a test), and the
+// main display's size in pixels. A null device undoes the selection.
+void ShellSetSelectionDeviceMetal(MTLDevice* device, int width, int height);
+
+// Autoreleased (the caller's pool).
+MTLBundle* ShellGetMetalBundle();
+MTLDevice* ShellGetMetalDevice();
+// The main display's command queue (null before set-up).
+MTLCommandQueue* ShellGetMetalCommandQueue();
+// Makes the main display's layer, command queue and depth surface.
+void ShellInitMainDisplayRendering();
+// Acquires the main display's next drawable: its texture becomes the colour surface's.
+void ShellStartFrameRendering();
+// Asks the device's current command buffer to present the drawable.
+void ShellEndFrameRendering();
+RenderSurfaceHandle ShellGetMainDisplayColorSurface();
+RenderSurfaceHandle ShellGetMainDisplayDepthSurface();
+// Makes the main display's surfaces the real device's active targets.
+void ShellBindMainDisplaySurfaces();
+typedef void (*ShellPresentCallbackMetal)(const VorlaFrameStats& stats);
+void ShellSetPresentCallbackMetal(ShellPresentCallbackMetal callback);
+void ShellCallbackPresent(const VorlaFrameStats* stats);
+// The main display's layer (tests read what was presented).
+CAMetalLayer* ShellGetMainDisplayLayerMetal();
+// Drops the layer, queue, surfaces and selection (shutdown, tests); waits for committed work.
+void ShellReleaseMetal();
