@@ -13,6 +13,7 @@
 #include "Runtime/player/GfxDeviceEvents.h"
 #include "Runtime/player/screen/ScreenManager.h"
 #include "Runtime/shaders/GraphicsCaps.h"
+#include "Runtime/shaders/runtime/ShaderProgram.h"
 
 namespace {
 const char* const kMetalClassNames[15] = {
@@ -336,7 +337,11 @@ bool GfxDeviceMetal::IsShaderStageActive(ShaderStage) const
     return false;
 }
 
-void GfxDeviceMetal::DestroySubProgram(ShaderSubProgram*) {}
+void GfxDeviceMetal::DestroySubProgram(ShaderDesc::SubProgram* subProgram)
+{
+    // A direct device: nothing queued can still use the variant.
+    ShaderDesc::DeleteSubProgramNow(*this, subProgram);
+}
 
 void GfxDeviceMetal::SetShadersThreadable(GpuProgram* const*, const GfxStageParameters*, const uint8_t* const*) {}
 

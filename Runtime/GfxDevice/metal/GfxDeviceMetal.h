@@ -79,7 +79,7 @@ public:
                           bool hasMipMap, int colorSpace, int extra) override;
     void SetShaders(const ShaderPassState& state) override;
     bool IsShaderStageActive(ShaderStage stage) const override;
-    void DestroySubProgram(ShaderSubProgram* subProgram) override;
+    void DestroySubProgram(ShaderDesc::SubProgram* subProgram) override;
     void SetRenderTargets(const RenderTargetSetup& setup) override;
     void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
     void DiscardContents(RenderSurfaceHandle surface) override;
