@@ -315,6 +315,9 @@ void Renderer::UpdateRenderer()
 {
     if (ShouldBeInScene()) {
         AddToScene();
+        // Refused while a camera renders: queued again, so it joins at a later pass.
+        if (!IsInScene())
+            SetPendingUpdate(true);
         UpdateSceneNode();
     } else {
         RemoveFromScene();

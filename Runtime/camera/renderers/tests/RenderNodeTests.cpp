@@ -162,8 +162,10 @@ TEST_F(RenderNodeTest, ThousandVisibleEntriesOnFourWorkersGiveContiguousNodes)
     CreateJobQueue("Vorla Job System", "Worker Thread", 4);
     std::vector<BoxRenderer*> renderers = MakeInScene(1000);
     // Every seventh renderer has a material that is not loaded: the main thread fills it.
-    for (size_t i = 0; i < renderers.size(); ++i)
+    for (size_t i = 0; i < renderers.size(); ++i) {
+        renderers[i]->SetMaterialCount(1);
         renderers[i]->SetMaterial(0, i % 7 == 0 ? 987654 : 0);
+    }
     RegisterRenderNodePrepare(kRendererTypeMesh, nullptr, &FillOnWorker, nullptr, nullptr);
     std::vector<int32_t> visible(1000);
     for (int32_t i = 0; i < 1000; ++i)

@@ -69,6 +69,7 @@ TEST_F(RendererSceneTest, StaticallyBatchedWithoutRootUsesTheIdentityTransform)
     renderer.GetGameObject().GetTransform()->SetPosition(Vector3f(5, 6, 7));
     renderer.TransformChanged();
     EXPECT_EQ(renderer.GetWorldAABB().m_Center, Vector3f(5, 6, 7));
+    renderer.SetMaterialCount(1);
     renderer.SetSubsetIndex(0, 0);
     renderer.TransformChanged();
     ASSERT_NE(Renderer::GetIdentityTransform(), nullptr);

@@ -78,6 +78,7 @@ TEST_F(RendererLoadingTest, Level0RendererLoadsAndJoinsTheScene)
         EXPECT_EQ(loaded->GetSortingOrder(), -7);
         EXPECT_EQ(loaded->GetSortingKey(), MakeSortingKey(0, -7));
 
+        DestroyObjectImmediate(&loaded->GetGameObject());
         for (const char* loadedPath : {path.c_str(), "sharedassets0.assets"}) {
             dynamic_array<int32_t> ids(kMemLabelTempAlloc);
             GetPersistentManager().GetInstanceIDsLoadedFromPath(loadedPath, ids);

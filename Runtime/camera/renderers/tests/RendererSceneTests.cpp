@@ -3,6 +3,7 @@
 #include "Runtime/camera/renderers/tests/RendererTestSupport.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/log/testing/LogCapture.h"
+#include "Runtime/objects/TypeRegistry.h"
 
 VORLA_IMPLEMENT_OBJECT_CLASS(BoxRenderer)
 
@@ -21,10 +22,11 @@ TEST_F(RendererSceneTest, RenderersJoinAtThePendingPassAndRemovalMovesTheLastNod
     std::vector<BoxRenderer*> r = MakeInScene(3);
     RendererScene& scene = GetRendererScene();
     ASSERT_EQ(scene.GetNodeCount(), 3);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(r[i]->GetSceneHandle(), i);
-        EXPECT_EQ(scene.GetNode(i).renderer, r[i]);
-    }
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(scene.GetNode(r[i]->GetSceneHandle()).renderer, r[i]);
+    // The pending list is walked from its front, where the latest renderer was queued.
+    r = {static_cast<BoxRenderer*>(scene.GetNode(0).renderer), static_cast<BoxRenderer*>(scene.GetNode(1).renderer),
+         static_cast<BoxRenderer*>(scene.GetNode(2).renderer)};
     // A new renderer joins at the next pending pass, not at once.
     BoxRenderer& late = MakeRenderer("Late");
     EXPECT_EQ(late.GetSceneHandle(), -1);
@@ -51,8 +53,11 @@ TEST_F(RendererSceneTest, RenderersJoinAtThePendingPassAndRemovalMovesTheLastNod
 
 TEST_F(RendererSceneTest, DuringRenderingAddsAreRefusedAndRemovalsApplyLargestFirst)
 {
-    std::vector<BoxRenderer*> r = MakeInScene(9);
+    MakeInScene(9);
     RendererScene& scene = GetRendererScene();
+    std::vector<BoxRenderer*> r;
+    for (int32_t handle = 0; handle < 9; ++handle)
+        r.push_back(static_cast<BoxRenderer*>(scene.GetNode(handle).renderer));
     BoxRenderer& hero = MakeRenderer("Hero");
 
     scene.SetPreventAddRemoveRenderer(true);
@@ -92,14 +97,16 @@ TEST_F(RendererSceneTest, VisibleOnceForTwoCamerasAndInvisibleTwoStepsAfterLastS
     std::vector<BoxRenderer*> r = MakeInScene(2);
     RendererScene& scene = GetRendererScene();
     BoxRenderer& seen = *r[1];
+    const int32_t handle = seen.GetSceneHandle();
+    BoxRenderer& unseen = *r[0];
 
     // Frame 1: two cameras see it.
     scene.NotifyInvisible();
-    CullSees({1});
-    CullSees({1});
+    CullSees({handle});
+    CullSees({handle});
     EXPECT_EQ(seen.becameVisible, 1);
     EXPECT_TRUE(seen.IsVisible());
-    EXPECT_EQ(r[0]->becameVisible, 0);
+    EXPECT_EQ(unseen.becameVisible, 0);
     // Frame 2: unseen; frame 3: the invisible notification.
     scene.NotifyInvisible();
     EXPECT_EQ(seen.becameInvisible, 0);
@@ -112,7 +119,7 @@ TEST_F(RendererSceneTest, VisibleOnceForTwoCamerasAndInvisibleTwoStepsAfterLastS
     // Seen every frame: no further notification either way.
     for (int frame = 0; frame < 3; ++frame) {
         scene.NotifyInvisible();
-        CullSees({1});
+        CullSees({handle});
     }
     EXPECT_EQ(seen.becameVisible, 2);
     EXPECT_EQ(seen.becameInvisible, 1);
@@ -123,17 +130,21 @@ TEST_F(RendererSceneTest, VisibleOnceForTwoCamerasAndInvisibleTwoStepsAfterLastS
 
 TEST_F(RendererSceneTest, RemovingAMiddleNodeWhoseLastNodeIsClearedLeavesNoDanglingSlot)
 {
-    std::vector<BoxRenderer*> r = MakeInScene(3);
+    MakeInScene(3);
     RendererScene& scene = GetRendererScene();
+    Renderer* first = static_cast<Renderer*>(scene.GetNode(0).renderer);
+    Renderer* middle = static_cast<Renderer*>(scene.GetNode(1).renderer);
+    Renderer* last = static_cast<Renderer*>(scene.GetNode(2).renderer);
     // A cleared slot at the end (as a static-part clear leaves it).
     scene.GetNode(2).renderer = nullptr;
-    r[2]->SetSceneHandle(-1);
+    last->SetSceneHandle(-1);
     scene.RemoveRenderer(0);
-    r[0]->SetSceneHandle(-1);
+    first->SetSceneHandle(-1);
     ASSERT_EQ(scene.GetNodeCount(), 2);
     EXPECT_EQ(scene.GetNode(0).renderer, nullptr);
-    EXPECT_EQ(scene.GetNode(1).renderer, r[1]);
+    EXPECT_EQ(scene.GetNode(1).renderer, middle);
     scene.RemoveRenderer(0);
-    EXPECT_EQ(scene.GetNode(0).renderer, r[1]);
-    r[1]->SetSceneHandle(0);
+    ASSERT_EQ(scene.GetNodeCount(), 1);
+    EXPECT_EQ(scene.GetNode(0).renderer, middle);
+    EXPECT_EQ(middle->GetSceneHandle(), 0);
 }
