@@ -205,6 +205,10 @@ VORLA_IMPLEMENT_OBJECT_TRANSFER(Renderer)
 void Renderer::CleanupOnMainThread()
 {
     UnlinkPendingNode();
+    // Destroyed without a deactivation: the scene must not keep the pointer.
+    if (IsInScene() && GetRendererScenePtr() != nullptr)
+        GetRendererScene().RemoveRenderer(m_SceneHandle);
+    m_SceneHandle = -1;
     m_LODGroup = nullptr;
     Component::CleanupOnMainThread();
 }

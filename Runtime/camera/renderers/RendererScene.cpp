@@ -274,7 +274,8 @@ void RendererScene::NotifyInvisible()
     SetPreventAddRemoveRenderer(true);
     for (size_t i = 0; i < m_RendererNodes.size(); ++i) {
         uint8_t& bits = m_VisibilityBits[i];
-        if (bits == kSceneVisiblePreviousFrame && m_RendererNodes[i].renderer != nullptr)
+        if (bits == kSceneVisiblePreviousFrame && m_RendererNodes[i].renderer != nullptr &&
+            !m_RendererNodes[i].pendingRemoval)
             m_RendererNodes[i].renderer->RendererBecameInvisible();
         bits = static_cast<uint8_t>((bits & kSceneVisibleThisFrame) << 1);
     }
@@ -296,7 +297,8 @@ void RendererScene::OnCullingDone(const int32_t* visibleStatic, int32_t staticCo
     }
     SetPreventAddRemoveRenderer(true);
     for (size_t i = 0; i < m_RendererNodes.size(); ++i) {
-        if (m_VisibilityBits[i] != kSceneVisibleThisFrame || m_RendererNodes[i].renderer == nullptr)
+        if (m_VisibilityBits[i] != kSceneVisibleThisFrame || m_RendererNodes[i].renderer == nullptr ||
+            m_RendererNodes[i].pendingRemoval)
             continue;
         m_RendererNodes[i].renderer->RendererBecameVisible();
         m_VisibilityBits[i] |= kSceneBecameVisibleSent;
