@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-struct Matrix4x4f;
+class Matrix4x4f;
 
 enum RendererType : uint32_t
 {

@@ -12,7 +12,7 @@
 class BaseRenderer;
 class Camera;
 class GenericSlowGarbageCollector;
-struct Matrix4x4f;
+class Matrix4x4f;
 
 struct EngineCallbacks
 {
