@@ -4,10 +4,15 @@
 // list gets its arguments. Positions without a user yet are numbered slots.
 #pragma once
 
+#include <cstdint>
+
 #include "Runtime/foundation/callbacks/EngineCallbackList.h"
 #include "Runtime/foundation/strings/EngineString.h"
 
+class BaseRenderer;
+class Camera;
 class GenericSlowGarbageCollector;
+class Matrix4x4f;
 
 struct EngineCallbacks
 {
@@ -66,8 +71,12 @@ struct EngineCallbacks
     Slot slot31;
     Slot slot32;
     // 33: a camera's culling finished; 34-43: the visible renderers of types 0-9.
-    Slot slot33;
-    Slot slots34To43[10];
+    EngineCallbackList<void(const int32_t* visibleStatic, int32_t staticCount, const int32_t* visibleDynamic,
+                            int32_t dynamicCount)>
+        onCullingDone;
+    EngineCallbackList<void(BaseRenderer* const* renderers, int32_t count, Camera* camera,
+                            const Matrix4x4f& worldToCamera)>
+        visibleRenderers[10];
     // 44: every log report: (message, stripped stack trace, log type, is main thread).
     EngineCallbackList<void(const EngineString& message, const EngineString& strippedStackTrace, int logType,
                             bool isMainThread)>

@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/camera/CameraRenderHooks.h"
 #include "Runtime/camera/RenderManager.h"
+#include "Runtime/camera/renderers/RendererScene.h"
 #include "Runtime/foundation/jobs/JobSystem.h"
 #include "Runtime/foundation/lockfree/MessageQueue.h"
 #include "Runtime/foundation/log/LogAssert.h"
@@ -128,6 +129,9 @@ void RenderFrame()
     } else if (IsGfxDevicePresent()) {
         GfxDevice& device = GetGfxDevice();
         if (device.IsValidState() || device.HandleInvalidState()) {
+            // One frame step of the renderers' visibility, before anything is culled.
+            if (RendererScene* scene = GetRendererScenePtr())
+                scene->NotifyInvisible();
             PrepareSceneForRender();
             if (cameras != nullptr)
                 cameras->RenderOffscreenCameras();
@@ -138,6 +142,8 @@ void RenderFrame()
             RenderDisplays(device, cameras);
             device.EndFrame();
             device.PresentFrameForDisplay(nullptr);
+            if (GetCameraRenderHooks().clearSceneIntermediateRenderers != nullptr)
+                GetCameraRenderHooks().clearSceneIntermediateRenderers();
         } else {
             WarningString("Skipped rendering frame because GfxDevice is in invalid state (device lost)");
         }

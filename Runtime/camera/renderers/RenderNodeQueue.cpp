@@ -1,0 +1,199 @@
+#include "Runtime/camera/renderers/RenderNodeQueue.h"
+
+#include "Runtime/camera/BaseRenderer.h"
+#include "Runtime/camera/renderers/MaterialDataHooks.h"
+#include "Runtime/foundation/jobs/JobSystem.h"
+#include "Runtime/shaders/ShaderPropertySheet.h"
+
+namespace {
+
+constexpr int32_t kMinimumEntriesPerJob = 128;
+constexpr int32_t kMaxPrepareJobs = 16;
+constexpr int kVisibleListCount = 5;
+
+struct PrepareRegistryEntry
+{
+    RenderNodeCreateJobDataFunction create;
+    RenderNodeDestroyJobDataFunction destroy;
+    RenderNodeMainPrepareFunction mainThreadPrepare;
+    RenderNodeJobPrepareFunction jobPrepare;
+};
+
+PrepareRegistryEntry gPrepareRegistry[kRendererTypeCount] = {};
+
+const SceneNode& EntryNode(const RenderNodeVisibleList& list, int32_t entry)
+{
+    return list.nodes[list.indices[entry]];
+}
+
+uint32_t EntryType(const RenderNodeVisibleList& list, int32_t entry)
+{
+    const BaseRenderer* renderer = EntryNode(list, entry).renderer;
+    return renderer != nullptr ? renderer->GetRendererType() : 0;
+}
+
+struct PrepareContext
+{
+    RenderNodePrepareJob jobs[kMaxPrepareJobs];
+    int32_t jobCount;
+};
+
+// Walks the job's range across the five lists in order.
+void RunPrepareJob(void* userData, uint32_t jobIndex)
+{
+    RenderNodePrepareJob& job = static_cast<PrepareContext*>(userData)->jobs[jobIndex];
+    int32_t remainingStart = job.rangeStart;
+    const int32_t rangeEnd = job.rangeStart + job.rangeCount;
+    int32_t listBase = 0;
+    for (int32_t l = 0; l < kVisibleListCount && remainingStart < rangeEnd; ++l) {
+        const RenderNodeVisibleList& list = job.cullResults->lists[l];
+        const int32_t listEnd = listBase + list.count;
+        if (remainingStart < listEnd) {
+            const int32_t end = (rangeEnd < listEnd ? rangeEnd : listEnd) - listBase;
+            int32_t entry = remainingStart - listBase;
+            while (entry < end) {
+                const uint32_t type = EntryType(list, entry);
+                RenderNodeJobPrepareFunction prepare =
+                    type < kRendererTypeCount && gPrepareRegistry[type].jobPrepare != nullptr
+                        ? gPrepareRegistry[type].jobPrepare
+                        : &DeferRenderNodesToMainThread;
+                const int32_t consumed = prepare(job, l, entry, end);
+                entry += consumed > 0 ? consumed : 1;
+            }
+            remainingStart = listEnd;
+        }
+        listBase = listEnd;
+    }
+}
+
+} // namespace
+
+RenderNodeQueue::RenderNodeQueue(MemoryLabel label)
+    : m_Nodes(label), m_Allocator(label, "RenderNodeQueue"), m_NodeCount(0), m_ProviderNodeCount(0)
+{
+}
+
+RenderNodeQueue::~RenderNodeQueue()
+{
+    const MaterialDataHooks& hooks = GetMaterialDataHooks();
+    for (size_t i = 0; i < m_Nodes.size(); ++i) {
+        RenderNode& node = m_Nodes[i];
+        if (node.cleanupCallback != nullptr)
+            node.cleanupCallback(m_Nodes.data(), static_cast<uint32_t>(i));
+        if (node.customProperties != nullptr)
+            node.customProperties->Release();
+        for (int32_t m = 0; m < node.materialCount; ++m)
+            if (node.materials[m].sharedMaterialData != nullptr && hooks.releaseSharedMaterialData != nullptr)
+                hooks.releaseSharedMaterialData(node.materials[m].sharedMaterialData);
+    }
+    m_Nodes.clear();
+    m_Allocator.FreeAllPages();
+}
+
+void RegisterRenderNodePrepare(uint32_t rendererType, RenderNodeMainPrepareFunction mainThreadPrepare,
+                               RenderNodeJobPrepareFunction jobPrepare, RenderNodeCreateJobDataFunction create,
+                               RenderNodeDestroyJobDataFunction destroy)
+{
+    if (rendererType >= kRendererTypeCount)
+        return;
+    gPrepareRegistry[rendererType] = PrepareRegistryEntry{create, destroy, mainThreadPrepare, jobPrepare};
+}
+
+int32_t DeferRenderNodesToMainThread(RenderNodePrepareJob& job, int32_t list, int32_t first, int32_t end)
+{
+    const RenderNodeVisibleList& visible = job.cullResults->lists[list];
+    const uint32_t type = EntryType(visible, first);
+    int32_t entry = first;
+    for (; entry < end && EntryType(visible, entry) == type; ++entry)
+        if (!EntryNode(visible, entry).pendingRemoval)
+            job.mainThreadEntries.push_back(RenderNodeDeferredEntry{list, entry});
+    return entry - first;
+}
+
+bool PrepareRenderNodes(const RendererCullResults& cullResults, uint32_t options, RenderNodeQueue& queue)
+{
+    int32_t total = 0;
+    for (const RenderNodeVisibleList& list : cullResults.lists)
+        total += list.count;
+    if (total == 0)
+        return false;
+
+    PrepareContext* context = new PrepareContext();
+    void* jobData[kRendererTypeCount] = {};
+    for (uint32_t type = 0; type < kRendererTypeCount; ++type)
+        if (gPrepareRegistry[type].create != nullptr)
+            jobData[type] = gPrepareRegistry[type].create();
+
+    const uint32_t startCount = queue.m_NodeCount;
+    dynamic_array<RenderNode>& nodes = queue.m_Nodes;
+    nodes.resize(startCount + static_cast<size_t>(total));
+
+    IndexBlock ranges[kMaxPrepareJobs];
+    context->jobCount = SplitIntoBlocksWithMinimum(ranges, total, kMinimumEntriesPerJob);
+    if (context->jobCount > kMaxPrepareJobs)
+        context->jobCount = kMaxPrepareJobs;
+    const LightProbeContext lightProbeContext = MakeLightProbeContext();
+    for (int32_t j = 0; j < context->jobCount; ++j) {
+        RenderNodePrepareJob& job = context->jobs[j];
+        job.cullResults = &cullResults;
+        job.nodes = nodes.data();
+        job.options = options;
+        job.lightProbeContext = &lightProbeContext;
+        job.jobData = jobData;
+        job.rangeStart = static_cast<int32_t>(ranges[j].m_StartIndex);
+        job.rangeCount = static_cast<int32_t>(ranges[j].m_Count);
+        job.nodeWrite = startCount + static_cast<uint32_t>(job.rangeStart);
+        job.allocator.Start(queue.m_Allocator);
+        job.mainThreadEntries.set_label(kMemLabelTempJobAlloc);
+    }
+
+    JobGroupHandle handle;
+    ScheduleJobForEach(handle, &RunPrepareJob, context, context->jobCount, nullptr, kJobScheduleImmediate);
+    WaitForJobGroup(handle);
+
+    // Combine: each job filled nodes from its range start; close the gaps between them.
+    uint32_t count = startCount;
+    for (int32_t j = 0; j < context->jobCount; ++j) {
+        const RenderNodePrepareJob& job = context->jobs[j];
+        const uint32_t first = startCount + static_cast<uint32_t>(job.rangeStart);
+        for (uint32_t i = first; i < job.nodeWrite; ++i, ++count)
+            if (i != count)
+                nodes[count] = nodes[i];
+    }
+
+    // The main-thread step, in job order.
+    PageBuffer mainAllocator;
+    mainAllocator.Start(queue.m_Allocator);
+    for (int32_t j = 0; j < context->jobCount; ++j) {
+        for (const RenderNodeDeferredEntry& deferred : context->jobs[j].mainThreadEntries) {
+            const RenderNodeVisibleList& list = cullResults.lists[deferred.list];
+            BaseRenderer* renderer = EntryNode(list, deferred.entry).renderer;
+            if (renderer == nullptr)
+                continue;
+            if ((options & kPrepareShadowCastersOnly) != 0 && renderer->GetCastShadows() == 0)
+                continue;
+            RenderNodePrepareEntry entry;
+            entry.renderer = renderer;
+            entry.lodFade = list.lodFades != nullptr ? list.lodFades[deferred.entry] : 0.0f;
+            entry.nodeIndex = count;
+            entry.allocator = &mainAllocator;
+            const uint32_t type = renderer->GetRendererType();
+            RenderNodeMainPrepareFunction prepare =
+                type < kRendererTypeCount ? gPrepareRegistry[type].mainThreadPrepare : nullptr;
+            const uint32_t added =
+                prepare != nullptr ? prepare(nodes.data(), entry) : renderer->AddAsRenderNode(nodes.data(), entry);
+            if (added != static_cast<uint32_t>(-1))
+                ++count;
+        }
+    }
+    // No render-node providers are registered with the render manager in this player.
+    queue.m_NodeCount = count;
+    queue.m_ProviderNodeCount = 0;
+    nodes.resize(queue.m_NodeCount + queue.m_ProviderNodeCount);
+
+    for (uint32_t type = 0; type < kRendererTypeCount; ++type)
+        if (gPrepareRegistry[type].destroy != nullptr)
+            gPrepareRegistry[type].destroy(jobData[type]);
+    delete context;
+    return queue.m_NodeCount != startCount;
+}

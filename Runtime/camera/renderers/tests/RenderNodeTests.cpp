@@ -1,0 +1,206 @@
+// Render nodes: the default fill, material flattening on the main thread and on workers,
+// probe data, and queues built by PrepareRenderNodes from visible lists.
+#include <algorithm>
+#include <atomic>
+#include <set>
+
+#include "Runtime/camera/renderers/MaterialDataHooks.h"
+#include "Runtime/camera/renderers/RenderNodeQueue.h"
+#include "Runtime/camera/renderers/tests/RendererTestSupport.h"
+#include "Runtime/foundation/jobs/JobSystem.h"
+
+// Stand-in shared material data with a reference count.
+class SharedMaterialData
+{
+public:
+    std::atomic<int> refs{1};
+    int32_t queue = 2000;
+};
+
+namespace {
+
+SharedMaterialData gDefaultMaterial;
+SharedMaterialData gLoadedMaterial;
+int32_t gLoadedMaterialID = 0;
+
+SharedMaterialData* AcquireMain(int32_t id, int32_t* queue)
+{
+    SharedMaterialData* data = id == gLoadedMaterialID && id != 0 ? &gLoadedMaterial : &gDefaultMaterial;
+    *queue = data == &gDefaultMaterial ? -1 : data->queue;
+    ++data->refs;
+    return data;
+}
+
+bool AcquireThreaded(int32_t id, SharedMaterialData** out, int32_t* queue)
+{
+    if (id != 0 && id != gLoadedMaterialID)
+        return false;
+    *out = AcquireMain(id, queue);
+    return true;
+}
+
+void Release(SharedMaterialData* data)
+{
+    --data->refs;
+}
+
+// Fills every entry of the run on the worker, deferring those whose materials cannot be
+// flattened there.
+int32_t FillOnWorker(RenderNodePrepareJob& job, int32_t list, int32_t first, int32_t end)
+{
+    const RenderNodeVisibleList& visible = job.cullResults->lists[list];
+    for (int32_t entry = first; entry < end; ++entry) {
+        BaseRenderer* renderer = visible.nodes[visible.indices[entry]].renderer;
+        RenderNode& node = job.nodes[job.nodeWrite];
+        renderer->FillRenderNodeCommon(node, 0.0f);
+        if (!renderer->FlattenMaterialsThreaded(job.allocator, node)) {
+            job.mainThreadEntries.push_back(RenderNodeDeferredEntry{list, entry});
+            continue;
+        }
+        node.cleanupCallback = nullptr;
+        ++job.nodeWrite;
+    }
+    return end - first;
+}
+
+class RenderNodeTest : public RendererSceneTest
+{
+protected:
+    void SetUp() override
+    {
+        RendererSceneTest::SetUp();
+        GetMaterialDataHooks() = MaterialDataHooks{&AcquireMain, &AcquireThreaded, &Release};
+        gDefaultMaterial.refs = 1;
+        gLoadedMaterial.refs = 1;
+    }
+    void TearDown() override
+    {
+        GetMaterialDataHooks() = MaterialDataHooks{};
+        RegisterRenderNodePrepare(kRendererTypeMesh, nullptr, nullptr, nullptr, nullptr);
+        RendererSceneTest::TearDown();
+    }
+    // The scene's dynamic nodes as the one visible list.
+    RendererCullResults VisibleScene(std::vector<int32_t>& indices)
+    {
+        RendererCullResults results;
+        results.lists[1].nodes = GetRendererScene().GetDynamicNodes();
+        results.lists[1].indices = indices.data();
+        results.lists[1].count = static_cast<int32_t>(indices.size());
+        return results;
+    }
+};
+
+} // namespace
+
+TEST_F(RenderNodeTest, MaterialSlotsFlattenWithTheDefaultMaterialForEmptyOnes)
+{
+    BoxRenderer& renderer = MakeRenderer("Slots");
+    PageAllocator pages(kMemLabelRenderer, "Test");
+    PageBuffer buffer;
+    buffer.Start(pages);
+    RenderNode node = {};
+
+    renderer.SetMaterialCount(0);
+    RenderNodePrepareEntry entry{&renderer, 0.5f, 0, &buffer};
+    EXPECT_EQ(renderer.FillRenderNode(&node, entry), 0u);
+    EXPECT_EQ(node.materialCount, 0);
+    EXPECT_EQ(node.materials, nullptr);
+    EXPECT_EQ(node.subsetIndices, nullptr);
+    EXPECT_EQ(node.lodFade, 0.5f);
+    EXPECT_EQ(node.instanceID, renderer.GetInstanceID());
+    EXPECT_EQ(node.sortingKey, 0x80008000u);
+    EXPECT_EQ(node.reflectionProbeIndex0, -1);
+    EXPECT_EQ(node.reflectionProbeIndex1, -1);
+    EXPECT_EQ(node.reflectionProbeBounds, renderer.GetWorldAABB());
+    EXPECT_EQ(node.lightProbeCoords.tetIndex, -1);
+    EXPECT_EQ(renderer.GetLastLightProbeTetIndex(), -1);
+
+    // Light-probe usage 2 without a volume is 1 in the node; the renderer keeps 2.
+    renderer.SetLightProbeUsage(kLightProbeUsageProxyVolume);
+    renderer.SetMaterialCount(1);
+    renderer.FillRenderNode(&node, entry);
+    EXPECT_EQ((node.rendererFlags & kRendererFlagLightProbeMask) >> kRendererFlagLightProbeShift, 1u);
+    EXPECT_EQ(node.lightProbeProxyVolumeIndex, -1);
+    EXPECT_EQ(renderer.GetLightProbeUsage(), 2u);
+    // Slot id 0: the default material with queue -1, one reference taken.
+    ASSERT_EQ(node.materialCount, 1);
+    EXPECT_EQ(node.materials[0].sharedMaterialData, &gDefaultMaterial);
+    EXPECT_EQ(node.materials[0].customRenderQueue, -1);
+    EXPECT_EQ(gDefaultMaterial.refs, 2);
+    EXPECT_EQ(node.subsetIndices[0], 0);
+    Release(node.materials[0].sharedMaterialData);
+}
+
+TEST_F(RenderNodeTest, ThreadedFlatteningFailsForAnUnloadedMaterialAndKeepsNoReference)
+{
+    BoxRenderer& renderer = MakeRenderer("Threaded");
+    PageAllocator pages(kMemLabelRenderer, "Test");
+    PageBuffer buffer;
+    buffer.Start(pages);
+    RenderNode node = {};
+    gLoadedMaterialID = renderer.GetGameObject().GetInstanceID(); // an id that resolves
+    renderer.SetMaterialCount(3);
+    renderer.SetMaterial(0, 0);
+    renderer.SetMaterial(1, gLoadedMaterialID);
+    renderer.SetMaterial(2, 0);
+    ASSERT_TRUE(renderer.FlattenMaterialsThreaded(buffer, node));
+    EXPECT_EQ(node.materials[1].sharedMaterialData, &gLoadedMaterial);
+    EXPECT_EQ(node.materials[1].customRenderQueue, 2000);
+    for (int i = 0; i < 3; ++i)
+        Release(node.materials[i].sharedMaterialData);
+
+    renderer.SetMaterial(2, 987654); // not loaded
+    EXPECT_FALSE(renderer.FlattenMaterialsThreaded(buffer, node));
+    EXPECT_EQ(node.materialCount, 0);
+    EXPECT_EQ(gDefaultMaterial.refs, 1);
+    EXPECT_EQ(gLoadedMaterial.refs, 1);
+    gLoadedMaterialID = 0;
+}
+
+TEST_F(RenderNodeTest, ThousandVisibleEntriesOnFourWorkersGiveContiguousNodes)
+{
+    CreateJobQueue("Vorla Job System", "Worker Thread", 4);
+    std::vector<BoxRenderer*> renderers = MakeInScene(1000);
+    // Every seventh renderer has a material that is not loaded: the main thread fills it.
+    for (size_t i = 0; i < renderers.size(); ++i) {
+        renderers[i]->SetMaterialCount(1);
+        renderers[i]->SetMaterial(0, i % 7 == 0 ? 987654 : 0);
+    }
+    RegisterRenderNodePrepare(kRendererTypeMesh, nullptr, &FillOnWorker, nullptr, nullptr);
+    std::vector<int32_t> visible(1000);
+    for (int32_t i = 0; i < 1000; ++i)
+        visible[static_cast<size_t>(i)] = i;
+    {
+        RenderNodeQueue queue;
+        ASSERT_TRUE(PrepareRenderNodes(VisibleScene(visible), 3, queue));
+        ASSERT_EQ(queue.GetNodeCount(), 1000u);
+        std::set<const BaseRenderer*> seen;
+        for (uint32_t i = 0; i < queue.GetNodeCount(); ++i)
+            seen.insert(queue.GetNodes()[i].renderer);
+        EXPECT_EQ(seen.size(), 1000u);
+        EXPECT_EQ(seen.count(nullptr), 0u);
+    }
+    // The queue released every reference its nodes took.
+    EXPECT_EQ(gDefaultMaterial.refs, 1);
+    DestroyJobQueue();
+
+    RenderNodeQueue empty;
+    std::vector<int32_t> none;
+    EXPECT_FALSE(PrepareRenderNodes(VisibleScene(none), 3, empty));
+    EXPECT_EQ(empty.GetNodeCount(), 0u);
+}
+
+TEST_F(RenderNodeTest, NodesPendingRemovalAreSkipped)
+{
+    std::vector<BoxRenderer*> renderers = MakeInScene(3);
+    GetRendererScene().SetPreventAddRemoveRenderer(true);
+    renderers[1]->SetEnabled(false);
+    std::vector<int32_t> visible{0, 1, 2};
+    {
+        RenderNodeQueue queue;
+        ASSERT_TRUE(PrepareRenderNodes(VisibleScene(visible), 3, queue));
+        EXPECT_EQ(queue.GetNodeCount(), 2u);
+    }
+    GetRendererScene().SetPreventAddRemoveRenderer(false);
+    GetRendererScene().EndRendering();
+}
