@@ -340,7 +340,9 @@ VorlaAppController* GetVorlaAppController()
 
 int VorlaSelectedRenderingAPI()
 {
-    return s_SelectedAPI;
+    // The selection sets both; the device's record also serves tests that start a device
+    // without the selection.
+    return s_SelectedAPI != apiNone ? s_SelectedAPI : ShellGetRenderingAPI();
 }
 
 void ResetRenderingAPISelection()
