@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Classes/Vorla/CVTextureCache.h"
+#include "Classes/Vorla/DeferredEvents.h"
 #include "Classes/Vorla/DisplayManager.h"
 #include "Classes/VorlaAppController.h"
 #include "Platform/eagl/EAGLContext.h"
@@ -525,4 +526,19 @@ bool ShellHasExtensionGLES(const char* name)
 void ShellSetFrameResolvedCallback(ShellFrameResolvedCallback callback)
 {
     s_FrameResolved = callback;
+}
+
+void ShellCreateMainDisplaySurfaceGLES()
+{
+    DisplayConnection* main = DisplayManager::Instance().MainDisplay();
+    if (main == nullptr || main->GetView() == nullptr || !IsGfxDevicePresent())
+        return;
+    InitRenderingGLES();
+    RenderingSurfaceParams params = {};
+    params.renderW = params.renderH = -1;
+    main->RecreateSurface(params);
+    VorlaDisplaySurfaceBase* surface = main->GetSurface();
+    ShellSetBackBufferSurfaces(surface->engineColorBuffer, surface->engineDepthBuffer);
+    surface->allowScreenshot = 1;
+    ShellInstallDeferredEventsHook();
 }

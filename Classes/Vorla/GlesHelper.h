@@ -74,6 +74,10 @@ void ShellBlitToSystemBuffers(RenderSurface* source, RenderSurface* systemColor,
 void ShellSetBackBufferSurfaces(RenderSurface* color, RenderSurface* depth);
 bool ShellHasExtensionGLES(const char* name);
 
+// After the device exists: the support flags, the main display's surface at screen size
+// as the device's back buffer, screenshots allowed, the deferred events in the player loop.
+void ShellCreateMainDisplaySurfaceGLES();
+
 // What the render delegate hears of the main display (set by the application delegate).
 typedef void (*ShellFrameResolvedCallback)();
 void ShellSetFrameResolvedCallback(ShellFrameResolvedCallback callback);

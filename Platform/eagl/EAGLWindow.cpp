@@ -31,6 +31,9 @@ EAGLWindow* EAGLWindow::Open(EAGLWindowChoice choice, int width, int height, con
         return nullptr;
     // The player owns SIGINT and SIGTERM.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Frames are copied into the window's own pixels: SDL must not make a GL renderer (and
+    // a context of its own) for them.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (choice == kEAGLWindowForced)
             ErrorFormat("EAGL: SDL cannot start its video: %s", SDL_GetError());

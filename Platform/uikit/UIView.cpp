@@ -95,8 +95,14 @@ bool EAGLPresentRenderbuffer(EAGLContext* context)
     glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &height);
     std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4u, 0);
     // Read through a framebuffer of our own; the caller's read binding is restored.
-    GLint previousRead = 0;
+    GLint previousRead = 0, previousPack = 0, previousRowLength = 0, previousAlignment = 4;
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
+    glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &previousPack);
+    glGetIntegerv(GL_PACK_ROW_LENGTH, &previousRowLength);
+    glGetIntegerv(GL_PACK_ALIGNMENT, &previousAlignment);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
     GLuint framebuffer = 0;
     glGenFramebuffers(1, &framebuffer);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
@@ -104,6 +110,9 @@ bool EAGLPresentRenderbuffer(EAGLContext* context)
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previousRead));
     glDeleteFramebuffers(1, &framebuffer);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(previousPack));
+    glPixelStorei(GL_PACK_ROW_LENGTH, previousRowLength);
+    glPixelStorei(GL_PACK_ALIGNMENT, previousAlignment);
 
     if (layer->window != nullptr)
         layer->window->ShowPixels(pixels.data(), width, height);

@@ -10,6 +10,7 @@
 #include "Classes/Vorla/DisplayManager.h"
 #include "Classes/Vorla/GlesHelper.h"
 #include "Platform/corevideo/CoreVideo.h"
+#include "Platform/eagl/EAGLWindow.h"
 #include "Platform/uikit/UIView.h"
 #include "Runtime/GfxDevice/opengles/tests/GLESDeviceFixture.h"
 #include "Runtime/player/loop/PlayerLoopCallbacks.h"
@@ -280,5 +281,24 @@ TEST_F(DisplaySurfaceOnMesa, DisplayListIsRebuiltAndDisplaysUpdatedFiresInTheNex
     EXPECT_EQ(nullptr, ShellGetDisplayInfo(1));
     ASSERT_NE(nullptr, ShellGetDisplayInfo(0));
     EXPECT_EQ(80, ShellGetDisplayInfo(0)->renderingWidth);
+}
+} // namespace
+
+namespace {
+TEST_F(DisplaySurfaceOnMesa, APresentedFrameIsInTheOffscreenWindowsPixels)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    std::unique_ptr<EAGLWindow> window(EAGLWindow::Open(kEAGLWindowForced, 80, 60, "Vorla test"));
+    ASSERT_NE(nullptr, window);
+    m_View.GetEAGLLayer()->window = window.get();
+    Main().RecreateSurface(Params());
+    ClearAndPresent(1, 0.5f, 0);
+    m_View.GetEAGLLayer()->window = nullptr;
+    const unsigned pixel = window->ReadWindowPixel(40, 30);
+    EXPECT_EQ(0xFFu, pixel >> 16);
+    EXPECT_NEAR(0x80, static_cast<int>((pixel >> 8) & 0xFF), 1);
+    EXPECT_EQ(0u, pixel & 0xFF);
+    // SDL made no context current of its own.
+    EXPECT_EQ(ShellMainDisplayContextGLES(), EAGLContext::CurrentContext());
 }
 } // namespace
