@@ -217,11 +217,23 @@ intptr_t StartVorla(NSObject* self, void*)
     return 0;
 }
 
+void FrameResolvedToRenderDelegate()
+{
+    NSObject* delegate = s_Controller != nullptr ? s_Controller->_renderDelegate : nullptr;
+    if (ObjCRespondsToSelector(delegate, "onFrameResolved"))
+        ObjCSend(delegate, "onFrameResolved");
+}
+
 intptr_t CallbackGfxInited(NSObject* self, void*)
 {
     gRenderingInited = true;
     if (VorlaSelectedRenderingAPI() != apiMetal)
         ShellCreateMainDisplaySurfaceGLES();
+    NSObject* delegate = Self(self)->_renderDelegate;
+    DisplayConnection* main = DisplayManager::Instance().MainDisplay();
+    if (main != nullptr && main->GetSurface() != nullptr && ObjCRespondsToSelector(delegate, "mainDisplayInited:"))
+        ObjCSend(delegate, "mainDisplayInited:", main->GetSurface());
+    ShellSetFrameResolvedCallback(&FrameResolvedToRenderDelegate);
     ObjCSend(self, "shouldAttachRenderDelegate");
     return 0;
 }

@@ -30,6 +30,8 @@ struct VorlaAppController : NSObject
     NSObject* _rootView = nullptr;
     // The main screen's view: its layer is the main display's drawable.
     UIView* _mainView = nullptr;
+    // A plug-in's render delegate (none unless a plug-in installs one).
+    NSObject* _renderDelegate = nullptr;
     NSObject* _rootController = nullptr;
     int64_t _curOrientation = 0;
     // Run instead of ending the process when the engine quits.

@@ -4,6 +4,8 @@
 
 #include "Platform/eagl/EAGLContext.h"
 
+#include <utility>
+
 namespace {
 constexpr int kMaxSize = 16384;
 } // namespace
@@ -55,11 +57,13 @@ int32_t CVOpenGLESTextureCacheCreateTextureFromImage(CVOpenGLESTextureCache* cac
     if (name == 0)
         return kCVReturnAllocationFailed;
     glBindTexture(GL_TEXTURE_2D, name);
-    // The bytes are B, G, R, A: stored as RGBA and read back with red and blue swapped.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, buffer->width, buffer->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 buffer->bytes.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_BLUE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_RED);
+    // The bytes are B, G, R, A; they go up as RGBA with red and blue swapped on the way (no
+    // BGRA extension needed). A sampling swizzle would not do: the texture is also rendered
+    // into, and what is drawn must read back unchanged.
+    std::vector<uint8_t> rgba(buffer->bytes);
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+        std::swap(rgba[i], rgba[i + 2]);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, buffer->width, buffer->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
     CVOpenGLESTexture* texture = new CVOpenGLESTexture();
     texture->name = name;

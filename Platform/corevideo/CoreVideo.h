@@ -1,6 +1,6 @@
 // Pixel buffers in the shape of the phone's video kit, the part the display surfaces use:
-// BGRA buffers in memory, and an OpenGL ES texture cache that makes a GL texture of a
-// buffer (BGRA read through a channel swizzle, so no BGRA extension is needed).
+// BGRA buffers in memory, and an OpenGL ES texture cache that makes an RGBA GL texture of a
+// buffer's bytes (red and blue swapped on upload, so no BGRA extension is needed).
 #pragma once
 
 #include <cstdint>

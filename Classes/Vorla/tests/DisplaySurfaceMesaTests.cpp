@@ -202,7 +202,7 @@ TEST_F(DisplaySurfaceOnMesa, CoreVideoTargetIsDrawnAndTurningItOffLeavesNoTextur
     ASSERT_NE(nullptr, Surface().cvPixelBuffer);
     EXPECT_EQ(CVOpenGLESTextureGetName(Surface().cvTextureCacheTexture), Surface().targetColorRT);
     EXPECT_NE(0u, Surface().targetFB);
-    EXPECT_TRUE(AllPixels(ClearAndPresent(1, 0, 1), 255, 0, 255, 255));
+    EXPECT_TRUE(AllPixels(ClearAndPresent(1, 0, 0), 255, 0, 0, 255));
 
     const GLuint texture = Surface().targetColorRT;
     Main().RecreateSurface(Params());
@@ -212,6 +212,36 @@ TEST_F(DisplaySurfaceOnMesa, CoreVideoTargetIsDrawnAndTurningItOffLeavesNoTextur
     EXPECT_EQ(0u, Surface().targetColorRT);
     EXPECT_EQ(0u, Surface().targetFB);
     EXPECT_FALSE(glIsTexture(texture));
+}
+
+TEST_F(DisplaySurfaceOnMesa, ACacheTextureHoldsThePixelBuffersBytesAsRGBA)
+{
+    Main().RecreateSurface(Params());
+    CVPixelBuffer* buffer = nullptr;
+    ASSERT_EQ(kCVReturnSuccess, CVPixelBufferCreate(2, 1, kCVPixelFormatType_32BGRA, &buffer));
+    buffer->bytes = {0x10, 0x20, 0x30, 0xFF, 0xAA, 0xBB, 0xCC, 0x80};
+    CVOpenGLESTextureCache* cache = nullptr;
+    ASSERT_EQ(kCVReturnSuccess, CVOpenGLESTextureCacheCreate(ShellMainDisplayContextGLES(), &cache));
+    CVOpenGLESTexture* texture = nullptr;
+    ASSERT_EQ(kCVReturnSuccess, CVOpenGLESTextureCacheCreateTextureFromImage(cache, buffer, &texture));
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, CVOpenGLESTextureGetName(texture),
+                           0);
+    std::vector<uint8_t> texels(8, 0);
+    glReadPixels(0, 0, 2, 1, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+    EXPECT_EQ((std::vector<uint8_t>{0x30, 0x20, 0x10, 0xFF, 0xCC, 0xBB, 0xAA, 0x80}), texels);
+    CVOpenGLESTextureRelease(texture);
+    CVPixelBufferRelease(buffer);
+    CVOpenGLESTextureCacheRelease(cache);
+    // Sizes the kit refuses.
+    CVPixelBuffer* refused = nullptr;
+    EXPECT_EQ(kCVReturnInvalidArgument, CVPixelBufferCreate(0, 4, kCVPixelFormatType_32BGRA, &refused));
+    EXPECT_EQ(kCVReturnInvalidArgument, CVPixelBufferCreate(16385, 4, kCVPixelFormatType_32BGRA, &refused));
+    EXPECT_EQ(nullptr, refused);
 }
 
 TEST_F(DisplaySurfaceOnMesa, RequestedResolutionAppliesAtTheNextPresent)
