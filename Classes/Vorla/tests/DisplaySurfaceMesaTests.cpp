@@ -13,6 +13,10 @@
 #include "Platform/eagl/EAGLWindow.h"
 #include "Platform/uikit/UIView.h"
 #include "Runtime/GfxDevice/opengles/tests/GLESDeviceFixture.h"
+#include "Runtime/camera/Camera.h"
+#include "Runtime/objects/gameobject/ComponentAdding.h"
+#include "Runtime/objects/gameobject/Destruction.h"
+#include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/player/loop/PlayerLoopCallbacks.h"
 
 namespace {
@@ -288,6 +292,42 @@ TEST_F(DisplaySurfaceOnMesa, SecondaryScreensAreCountedEnumeratedWithSurfacesAnd
     EXPECT_EQ(1, GetDisplayCount());
     EXPECT_EQ(ShellMainDisplayContextGLES(), EAGLContext::CurrentContext());
     EXPECT_TRUE(AllPixels(ClearAndPresent(1, 1, 1), 255, 255, 255, 255));
+}
+
+TEST_F(DisplaySurfaceOnMesa, DetachingAScreenSendsCamerasOnItsBuffersBackToTheScreen)
+{
+    Main().RecreateSurface(Params());
+    ShellSetBackBufferSurfaces(Surface().engineColorBuffer, Surface().engineDepthBuffer);
+    UIScreen second;
+    second.bounds = {20.0, 10.0};
+    second.scale = 1.0;
+    UIScreen::Connect(&second);
+    DisplayConnection* connection = DisplayManager::Instance().Display(&second);
+    EnsureDisplaySurface(connection);
+    VorlaDisplaySurfaceBase* surface = connection->GetSurface();
+    ASSERT_NE(nullptr, surface);
+
+    GameObject* onColor = CreateGameObjectWithTransform("OnColor");
+    GameObject* onDepth = CreateGameObjectWithTransform("OnDepth");
+    GameObject* elsewhere = CreateGameObjectWithTransform("Elsewhere");
+    Camera* colorCamera = static_cast<Camera*>(AddComponent(*onColor, Camera::kClassID));
+    Camera* depthCamera = static_cast<Camera*>(AddComponent(*onDepth, Camera::kClassID));
+    Camera* otherCamera = static_cast<Camera*>(AddComponent(*elsewhere, Camera::kClassID));
+    RenderSurface other = {};
+    RenderSurfaceHandle colors[1] = {surface->engineColorBuffer};
+    colorCamera->SetTargetBuffers(nullptr, 1, colors, &other, nullptr);
+    RenderSurfaceHandle otherColors[1] = {&other};
+    depthCamera->SetTargetBuffers(nullptr, 1, otherColors, surface->engineDepthBuffer, nullptr);
+    otherCamera->SetTargetBuffers(nullptr, 1, otherColors, &other, nullptr);
+
+    UIScreen::Disconnect(&second);
+    EXPECT_EQ(1, GetDisplayCount());
+    EXPECT_EQ(m_Device->GetBackBufferColorSurface(), colorCamera->GetTargetColorBuffer(0));
+    EXPECT_EQ(m_Device->GetBackBufferColorSurface(), depthCamera->GetTargetColorBuffer(0));
+    EXPECT_EQ(&other, otherCamera->GetTargetColorBuffer(0));
+    otherCamera->SetTargetTexture(nullptr);
+    for (GameObject* gameObject : {onColor, onDepth, elsewhere})
+        DestroyObjectImmediate(gameObject);
 }
 
 TEST_F(DisplaySurfaceOnMesa, DisplayListIsRebuiltAndDisplaysUpdatedFiresInTheNextPlayerLoop)
