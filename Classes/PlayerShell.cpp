@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Classes/Vorla/DisplayManager.h"
 #include "Platform/eagl/EAGLContext.h"
 #include "Platform/eagl/EAGLWindow.h"
 #include "Platform/system/ApplicationFolders.h"
@@ -263,6 +264,9 @@ void ShellShutdownEngine()
         PlayerCleanup(true);
     }
     if (s_DeviceCreated && IsGfxDevicePresent()) {
+        // The display surfaces' engine buffers and GL objects go before the device.
+        ShellDestroyDisplayRenderBuffers();
+        DisplayManager::Destroy();
         GfxDevice& device = GetGfxDevice();
         SendDeviceEvent(&device, device.GetRenderer(), kGfxDeviceEventShutdown);
         DestroyGfxDevice();

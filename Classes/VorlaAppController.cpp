@@ -6,11 +6,15 @@
 
 #include "Classes/PlayerShell.h"
 #include "Classes/ShellFlags.h"
+#include "Classes/Vorla/DeferredEvents.h"
+#include "Classes/Vorla/DisplayManager.h"
+#include "Classes/Vorla/GlesHelper.h"
 #include "Platform/eagl/EAGLContext.h"
 #include "Platform/eagl/EAGLWindow.h"
 #include "Platform/uikit/Foundation.h"
 #include "Platform/uikit/RunLoop.h"
 #include "Platform/uikit/UIKit.h"
+#include "Platform/uikit/UIView.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/shell/GLESGlue.h"
 #include "Runtime/foundation/log/ConsoleOutput.h"
@@ -131,6 +135,13 @@ intptr_t DidFinishLaunching(NSObject* self, void*)
         else if (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0)
             PrintfConsole("   -window: no display; the window is SDL's \"%s\" one and shows nothing\n", driver);
     }
+    // The main display: its view's layer is the drawable the frames are presented into,
+    // shown in the desktop window when there is one.
+    DisplayManager::Initialize();
+    controller._mainView = new UIView(screen.bounds);
+    controller._mainView->SetContentScaleFactor(ScreenScaleFactor(&UIScreen::Main()));
+    controller._mainView->GetEAGLLayer()->window = controller._desktopWindow;
+    DisplayManager::Instance().MainDisplay()->CreateWithWindowAndView(controller._window, controller._mainView);
     if (controller._desktopWindow != nullptr) {
         // Closing the window ends the application.
         NSRunLoop::Main().AddInputSource([&controller] {
@@ -206,9 +217,23 @@ intptr_t StartVorla(NSObject* self, void*)
     return 0;
 }
 
+void FrameResolvedToRenderDelegate()
+{
+    NSObject* delegate = s_Controller != nullptr ? s_Controller->_renderDelegate : nullptr;
+    if (ObjCRespondsToSelector(delegate, "onFrameResolved"))
+        ObjCSend(delegate, "onFrameResolved");
+}
+
 intptr_t CallbackGfxInited(NSObject* self, void*)
 {
     gRenderingInited = true;
+    if (VorlaSelectedRenderingAPI() != apiMetal)
+        ShellCreateMainDisplaySurfaceGLES();
+    NSObject* delegate = Self(self)->_renderDelegate;
+    DisplayConnection* main = DisplayManager::Instance().MainDisplay();
+    if (main != nullptr && main->GetSurface() != nullptr && ObjCRespondsToSelector(delegate, "mainDisplayInited:"))
+        ObjCSend(delegate, "mainDisplayInited:", main->GetSurface());
+    ShellSetFrameResolvedCallback(&FrameResolvedToRenderDelegate);
     ObjCSend(self, "shouldAttachRenderDelegate");
     return 0;
 }
@@ -291,7 +316,7 @@ intptr_t CallbackPresent(NSObject*, void*)
 {
     if (gSkipPresent || gDidResignActive)
         return 0;
-    // The display manager's present of the main display.
+    DisplayManager::Instance().Present();
     ++s_PresentedFrames;
     return 1;
 }
@@ -340,7 +365,9 @@ VorlaAppController* GetVorlaAppController()
 
 int VorlaSelectedRenderingAPI()
 {
-    return s_SelectedAPI;
+    // The selection sets both; the device's record also serves tests that start a device
+    // without the selection.
+    return s_SelectedAPI != apiNone ? s_SelectedAPI : ShellGetRenderingAPI();
 }
 
 void ResetRenderingAPISelection()

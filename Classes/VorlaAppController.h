@@ -10,6 +10,7 @@
 
 class CADisplayLink;
 class EAGLWindow;
+class UIView;
 class UIWindow;
 
 enum VorlaRenderingAPI
@@ -27,6 +28,10 @@ struct VorlaAppController : NSObject
     // The desktop window the main display shows in (null when headless).
     EAGLWindow* _desktopWindow = nullptr;
     NSObject* _rootView = nullptr;
+    // The main screen's view: its layer is the main display's drawable.
+    UIView* _mainView = nullptr;
+    // A plug-in's render delegate (none unless a plug-in installs one).
+    NSObject* _renderDelegate = nullptr;
     NSObject* _rootController = nullptr;
     int64_t _curOrientation = 0;
     // Run instead of ending the process when the engine quits.

@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -30,6 +31,9 @@ EAGLWindow* EAGLWindow::Open(EAGLWindowChoice choice, int width, int height, con
         return nullptr;
     // The player owns SIGINT and SIGTERM.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Frames are copied into the window's own pixels: SDL must not make a GL renderer (and
+    // a context of its own) for them.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (choice == kEAGLWindowForced)
             ErrorFormat("EAGL: SDL cannot start its video: %s", SDL_GetError());
@@ -73,4 +77,43 @@ bool EAGLWindow::PumpEvents()
             m_CloseRequested = true;
     }
     return m_CloseRequested;
+}
+
+void EAGLWindow::ShowPixels(const unsigned char* rgba, int width, int height)
+{
+    SDL_Window* window = static_cast<SDL_Window*>(m_Window);
+    if (rgba == nullptr || width <= 0 || height <= 0)
+        return;
+    // The rows are flipped into an image of the frame's size, then scaled onto the window.
+    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ABGR8888);
+    SDL_Surface* target = SDL_GetWindowSurface(window);
+    if (frame == nullptr || target == nullptr) {
+        ErrorFormat("EAGL: SDL cannot show the frame: %s", SDL_GetError());
+        SDL_FreeSurface(frame);
+        return;
+    }
+    for (int row = 0; row < height; ++row)
+        std::memcpy(static_cast<unsigned char*>(frame->pixels) + static_cast<size_t>(row) * frame->pitch,
+                    rgba + static_cast<size_t>(height - 1 - row) * static_cast<size_t>(width) * 4u,
+                    static_cast<size_t>(width) * 4u);
+    SDL_BlitScaled(frame, nullptr, target, nullptr);
+    SDL_FreeSurface(frame);
+    SDL_UpdateWindowSurface(window);
+}
+
+unsigned EAGLWindow::ReadWindowPixel(int x, int y) const
+{
+    SDL_Surface* surface = SDL_GetWindowSurface(static_cast<SDL_Window*>(m_Window));
+    if (surface == nullptr || x < 0 || y < 0 || x >= surface->w || y >= surface->h)
+        return 0;
+    Uint32 pixel = 0;
+    SDL_LockSurface(surface);
+    const unsigned char* row =
+        static_cast<const unsigned char*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch;
+    std::memcpy(&pixel, row + static_cast<size_t>(x) * surface->format->BytesPerPixel,
+                std::min<size_t>(sizeof pixel, surface->format->BytesPerPixel));
+    SDL_UnlockSurface(surface);
+    Uint8 r = 0, g = 0, b = 0;
+    SDL_GetRGB(pixel, surface->format, &r, &g, &b);
+    return (unsigned(r) << 16) | (unsigned(g) << 8) | unsigned(b);
 }

@@ -31,6 +31,10 @@ public:
     // Takes the pending window events; true once the window has been asked to close.
     bool PumpEvents();
     bool IsCloseRequested() const { return m_CloseRequested; }
+    // Shows a frame of RGBA8 rows, bottom row first (GL's order), scaled to the window.
+    void ShowPixels(const unsigned char* rgba, int width, int height);
+    // The window's pixel at (x, y) from its top left as 0xRRGGBB (0 when it has none).
+    unsigned ReadWindowPixel(int x, int y) const;
 
 private:
     EAGLWindow() = default;

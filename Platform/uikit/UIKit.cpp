@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Platform/uikit/Foundation.h"
+#include "Platform/uikit/NotificationCenter.h"
 #include "Platform/uikit/ObjCRuntime.h"
 #include "Platform/uikit/RunLoop.h"
 
@@ -16,6 +17,38 @@ UIScreen& UIScreen::Main()
 {
     static UIScreen* screen = new UIScreen();
     return *screen;
+}
+
+namespace {
+std::vector<UIScreen*>& AttachedScreens()
+{
+    static std::vector<UIScreen*>* screens = new std::vector<UIScreen*>{&UIScreen::Main()};
+    return *screens;
+}
+} // namespace
+
+const std::vector<UIScreen*>& UIScreen::Screens()
+{
+    return AttachedScreens();
+}
+
+void UIScreen::Connect(UIScreen* screen)
+{
+    std::vector<UIScreen*>& screens = AttachedScreens();
+    if (screen == nullptr || std::find(screens.begin(), screens.end(), screen) != screens.end())
+        return;
+    screens.push_back(screen);
+    NSNotificationCenter::Default().Post(kUIScreenDidConnectNotification, screen);
+}
+
+void UIScreen::Disconnect(UIScreen* screen)
+{
+    std::vector<UIScreen*>& screens = AttachedScreens();
+    auto found = std::find(screens.begin(), screens.end(), screen);
+    if (screen == &Main() || found == screens.end())
+        return;
+    screens.erase(found);
+    NSNotificationCenter::Default().Post(kUIScreenDidDisconnectNotification, screen);
 }
 
 void UIWindow::AddSubview(NSObject* view)

@@ -30,10 +30,26 @@ class UIScreen
 {
 public:
     static UIScreen& Main();
+    // The attached screens, the main one first.
+    static const std::vector<UIScreen*>& Screens();
+    // Attaching and detaching a screen (tests): the list changes, then
+    // "UIScreenDidConnectNotification" or "UIScreenDidDisconnectNotification" is posted with
+    // the screen as object. The main screen stays attached.
+    static void Connect(UIScreen* screen);
+    static void Disconnect(UIScreen* screen);
+
     // In points.
     CGSize bounds{375.0, 667.0};
     double scale = 2.0;
+    // 0: the screen has no native scale (ScreenScaleFactor uses scale then).
+    double nativeScale = 0.0;
+    // Mode sizes in pixels.
+    CGSize preferredMode{750.0, 1334.0};
+    CGSize currentMode{750.0, 1334.0};
+    int overscanCompensation = 0;
 };
+
+class UIScreen;
 
 class UIWindow
 {
@@ -45,6 +61,10 @@ public:
     void BringSubviewToFront(NSObject* view);
     const std::vector<NSObject*>& GetSubviews() const { return m_Subviews; }
     NSObject* rootViewController = nullptr;
+    // The screen the window shows on (null: none) and whether it is hidden.
+    UIScreen* screen = nullptr;
+    bool hidden = true;
+    bool keyWindow = false;
 
 private:
     CGSize m_Bounds;

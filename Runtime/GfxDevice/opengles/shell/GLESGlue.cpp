@@ -38,6 +38,11 @@ EAGLContext* ShellMasterContextGLES()
     return s_Master;
 }
 
+EAGLContext* ShellMainContextGLES()
+{
+    return s_Main.get();
+}
+
 bool ShellMakeMainContextCurrentGLES()
 {
     EAGLContext::SetCurrentContext(s_Main != nullptr ? s_Main.get() : s_Master);

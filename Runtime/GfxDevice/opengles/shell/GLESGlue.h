@@ -14,6 +14,8 @@ void ShellSetSelectionContextGLES(EAGLContext* context);
 // current; false when there is no master context (or the main one cannot be made).
 bool ShellCreateMasterContextGLES(int renderingAPI);
 EAGLContext* ShellMasterContextGLES();
+// The device's own context beside the master (null before the device made it).
+EAGLContext* ShellMainContextGLES();
 bool ShellMakeMainContextCurrentGLES();
 void ShellClearCurrentContextGLES();
 EAGLContext* ShellGetCurrentContextGLES();
