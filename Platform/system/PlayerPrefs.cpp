@@ -6,6 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "Platform/system/ApplicationFolders.h"
 #include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/foundation/log/LogAssert.h"
@@ -17,14 +21,20 @@
 // The file holds one entry per line, "key=value", with "\\", "\n", "\r" and (in keys)
 // "\=" escaped, and a key's leading "#" written "\#" so that it is not read back as a
 // comment; lines starting with "#" are comments. An integer entry's line starts with
-// "\i" and its value is the decimal number.
+// "\i" and its value is the decimal number. Lines the reader cannot parse are kept and
+// written back as they were, so a newer writer's entries survive an older reader. Keys
+// have every "@" replaced by "_".
 namespace {
 struct PrefEntry
 {
     EngineString key;
-    EngineString value; // the decimal text of an integer entry
+    EngineString value; // the decimal text of an integer entry; the raw line of a kept one
     bool isInteger = false;
+    bool isUnparsed = false; // a line the reader could not parse, written back verbatim
 };
+
+// A store file larger than this is refused and never overwritten.
+const long long kMaxPrefsFileSize = 16ll * 1024 * 1024;
 
 const char kIntegerMark[] = "\\i";
 
@@ -55,7 +65,28 @@ struct PrefsState
     dynamic_array<PrefEntry> entries{kMemLabelUtility};
     bool loaded = false;
     bool unsaved = false; // the last save failed: Sync tries again
+    bool refused = false; // the file was too large: it is left untouched
 };
+
+EngineString MangleKey(const char* key)
+{
+    EngineString mangled(key);
+    for (size_t i = 0; i < mangled.size(); ++i)
+        if (mangled[i] == '@')
+            mangled[i] = '_';
+    return mangled;
+}
+
+// Flushes path (a file or a folder) to disk; false when it cannot.
+bool SyncPath(const char* path, bool folder)
+{
+    const int fd = open(path, (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = fsync(fd) == 0;
+    close(fd);
+    return synced;
+}
 
 PrefsState& State()
 {
@@ -132,8 +163,9 @@ bool ParseLine(const EngineString& line, EngineString& key, EngineString& value)
 
 PrefEntry* Find(PrefsState& state, const char* key)
 {
+    const EngineString mangled = MangleKey(key);
     for (PrefEntry& entry : state.entries)
-        if (entry.key == key)
+        if (!entry.isUnparsed && entry.key == mangled)
             return &entry;
     return nullptr;
 }
@@ -144,12 +176,21 @@ void Load(PrefsState& state)
         return;
     state.loaded = true;
     state.entries.clear();
+    state.refused = false;
     EngineString path = StoragePath(state);
     if (path.empty())
         return;
     FILE* file = fopen(path.c_str(), "rb");
     if (file == nullptr)
         return; // no preferences yet
+    struct stat info;
+    if (fstat(fileno(file), &info) == 0 && info.st_size > kMaxPrefsFileSize) {
+        ErrorFormat("The preferences file '%s' is larger than 16 MiB: it is not read and is left untouched",
+                    path.c_str());
+        state.refused = true;
+        fclose(file);
+        return;
+    }
     EngineString line;
     int lineNumber = 0;
     auto finishLine = [&]() {
@@ -159,13 +200,14 @@ void Load(PrefsState& state)
             const bool isInteger = line.size() >= 2 && line[0] == '\\' && line[1] == 'i';
             int number = 0;
             if (!ParseLine(isInteger ? EngineString(line.c_str() + 2) : line, key, value) ||
-                (isInteger && !ParseInteger(value, number)))
+                (isInteger && !ParseInteger(value, number))) {
                 WarningFormat("Skipping malformed line %d of the preferences file '%s'", lineNumber, path.c_str());
-            else if (PrefEntry* existing = Find(state, key.c_str())) {
+                state.entries.push_back(PrefEntry{EngineString(), line, false, true});
+            } else if (PrefEntry* existing = Find(state, key.c_str())) {
                 existing->value = value;
                 existing->isInteger = isInteger;
             } else
-                state.entries.push_back(PrefEntry{key, value, isInteger});
+                state.entries.push_back(PrefEntry{MangleKey(key.c_str()), value, isInteger, false});
         }
         line.clear();
     };
@@ -182,10 +224,15 @@ void Load(PrefsState& state)
 }
 
 // Writes every entry to a temporary file beside the store, then renames it over the
-// store, so the old file stays whole until the new one is.
-void Save(PrefsState& state)
+// store, so the old file stays whole until the new one is. With sync, the file and its
+// folder are flushed to disk too.
+void Save(PrefsState& state, bool sync = false)
 {
     state.unsaved = true;
+    if (state.refused) {
+        ErrorString("Preferences are not saved: the preferences file is too large to be replaced");
+        return;
+    }
     EngineString path = StoragePath(state);
     if (path.empty()) {
         ErrorString("Cannot save preferences: no home or configuration folder");
@@ -198,6 +245,11 @@ void Save(PrefsState& state)
     }
     EngineString text("# preferences\n");
     for (const PrefEntry& entry : state.entries) {
+        if (entry.isUnparsed) {
+            text += entry.value;
+            text += '\n';
+            continue;
+        }
         if (entry.isInteger)
             text += kIntegerMark;
         AppendEscaped(text, entry.key, true);
@@ -208,6 +260,10 @@ void Save(PrefsState& state)
     EngineString temporary = path + ".tmp";
     FILE* file = fopen(temporary.c_str(), "wb");
     bool written = file != nullptr && fwrite(text.data(), 1, text.size(), file) == text.size();
+    if (written && sync && fflush(file) != 0)
+        written = false;
+    if (written && sync && fsync(fileno(file)) != 0)
+        written = false;
     if (file != nullptr && fclose(file) != 0)
         written = false;
     if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
@@ -215,6 +271,8 @@ void Save(PrefsState& state)
         remove(temporary.c_str());
         return;
     }
+    if (sync && !SyncPath(folder.empty() ? "." : folder.c_str(), true))
+        WarningFormat("Could not flush the preferences folder '%s' to disk", folder.c_str());
     state.unsaved = false;
 }
 // Sets the entry (adding it when new) and saves the store when something changed.
@@ -233,7 +291,7 @@ void Store(const char* key, const char* text, bool isInteger)
         entry->value = text;
         entry->isInteger = isInteger;
     } else
-        state.entries.push_back(PrefEntry{EngineString(key), EngineString(text), isInteger});
+        state.entries.push_back(PrefEntry{MangleKey(key), EngineString(text), isInteger, false});
     Save(state);
 }
 } // namespace
@@ -281,14 +339,15 @@ void PlayerPrefs::SetStoragePath(const char* path)
     state.entries.clear();
     state.loaded = false;
     state.unsaved = false;
+    state.refused = false;
 }
 
 void PlayerPrefs::Sync()
 {
     MutexAutoLock lock(PrefsMutex());
     PrefsState& state = State();
-    if (state.loaded && state.unsaved)
-        Save(state);
+    if (state.loaded && !state.refused)
+        Save(state, true);
 }
 
 EngineString PlayerPrefs::GetStoragePath()

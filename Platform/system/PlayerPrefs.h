@@ -1,7 +1,8 @@
 // User preferences: a small key/value store (UTF-8 keys and values) kept in a file in
 // the user's configuration folder. Any thread may read and write; every change is
 // written to disk at once (through a temporary file, so a crash never leaves half a
-// file).
+// file). Every "@" in a key is read as "_": "a@b" and "a_b" name one entry. A store
+// file above 16 MiB is refused and left untouched; the values then live in memory only.
 #pragma once
 
 #include "Runtime/foundation/memory/MemoryLabels.h"
@@ -21,8 +22,8 @@ public:
     static int GetInt(const char* key, int defaultValue);
     static void SetInt(const char* key, int value);
 
-    // Writes the entries whose save failed (every change is saved at once otherwise);
-    // the player calls it at pause changes and at clean-up.
+    // Writes the store again and flushes the file and its folder to disk; the player
+    // calls it at pause changes and at clean-up.
     static void Sync();
 
     // The store's file. The default is "vorla/prefs" under $XDG_CONFIG_HOME (or

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // The processors this process may run on.
 #include "Platform/system/ProcessorCount.h"
@@ -43,3 +44,51 @@ const char* ShellGetLaunchStoryboardName();
 int ShellGetRenderingAPI();
 // Set by the shell's API selection (and by tests).
 void ShellSetRenderingAPI(int api);
+
+// The device generation code of a hardware model identifier ("iPad6,7" is 27); 10001,
+// 10002 or 10003 for an unknown iPhone, iPad or iPod, 0 for anything else.
+int DeviceGenerationFromModel(const char* model);
+// The same code, for the script call of the device's generation.
+int DeviceGetGeneration();
+// Generation 27 or 30.
+bool DeviceHasStylusSupport();
+// The screen density of a generation code; 0 for codes of no known screen.
+float DeviceDPIFromGeneration(int generation);
+// The density of this device's screen, cached.
+float GetDeviceDPI();
+
+// The language the user prefers as "xx" or "xx-YY" ("pt_BR.UTF-8" is "pt-BR"), from the
+// first of LANGUAGE, LC_ALL, LC_MESSAGES and LANG that names one ("C" and "POSIX" name
+// none); null when there is none. Cached.
+const char* GetPreferredLanguage();
+// The language text of one locale value, empty for none (exposed for tests).
+std::string PreferredLanguageFromLocale(const char* locale);
+// The engine's language number of a preferred-language text (42 for none or unknown).
+int SystemLanguageFromPreferred(const char* language);
+// SystemLanguageFromPreferred(GetPreferredLanguage()), cached.
+int GetSystemLanguage();
+
+// Reachability flags: reachable, connection required, on the cellular network.
+enum
+{
+    kReachabilityReachable = 2,
+    kReachabilityConnectionRequired = 4,
+    kReachabilityIsCellular = 0x40000,
+};
+// 0 not reachable, 1 through the cellular network, 2 through another network.
+int InternetReachabilityFromFlags(bool flagsRead, uint32_t flags);
+// The flags of this machine: reachable when an interface other than loopback is up and
+// running; cellular when the first such interface is a "wwan" one.
+bool ReadReachabilityFlags(uint32_t& flags);
+int GetInternetReachability();
+
+// The local file system's attribute call: bit 0 or bit 3 of mask/value steer the
+// no-backup mark (SetFileNoBackup); any other request succeeds and changes nothing.
+bool SetLocalFileAttributes(const char* path, int mask, int value);
+
+// The idle timer: when enabled, the screen may blank (the desktop's screensaver).
+bool IsIdleTimerEnabled();
+void SetIdleTimerEnabled(bool enabled);
+
+// The family names the text rendering appends to its own fallbacks, null-terminated.
+const char* const* GetPlatformFallbackFonts();

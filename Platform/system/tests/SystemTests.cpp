@@ -100,6 +100,67 @@ TEST_F(PlayerPrefsTest, IntegerEntriesAreAKindOfTheirOwn)
     EXPECT_STREQ("now text", PlayerPrefs::GetString("number", "").c_str());
 }
 
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST_F(PlayerPrefsTest, AtSignsInKeysAreUnderscores)
+{
+    PlayerPrefs::SetString("a@b", "first");
+    EXPECT_STREQ("first", PlayerPrefs::GetString("a_b", "").c_str());
+    PlayerPrefs::SetInt("a_b", 5);
+    Reload();
+    EXPECT_EQ(5, PlayerPrefs::GetInt("a@b", 0));
+    EXPECT_EQ(std::string::npos, ReadText(m_File).find('@'));
+}
+
+TEST_F(PlayerPrefsTest, UnparsableLinesSurviveASaveVerbatim)
+{
+    WriteFile("kept=1\n\\ifuture=1.5\nno separator\n");
+    LogCapture log;
+    PlayerPrefs::SetString("new", "2");
+    PlayerPrefs::Sync();
+    EXPECT_EQ(2u, log.Take().size());
+    const std::string text = ReadText(m_File);
+    EXPECT_NE(std::string::npos, text.find("\\ifuture=1.5\n"));
+    EXPECT_NE(std::string::npos, text.find("\nno separator\n"));
+    Reload();
+    EXPECT_STREQ("1", PlayerPrefs::GetString("kept", "").c_str());
+    EXPECT_STREQ("2", PlayerPrefs::GetString("new", "").c_str());
+    EXPECT_EQ(7, PlayerPrefs::GetInt("future", 7));
+}
+
+TEST_F(PlayerPrefsTest, AKillBeforeTheRenameReloadsTheOldValues)
+{
+    PlayerPrefs::SetInt("level", 3);
+    // A run killed after writing the side file but before renaming it over the store.
+    std::ofstream(m_File + ".tmp", std::ios::binary) << "\\ilevel=4\n";
+    Reload();
+    EXPECT_EQ(3, PlayerPrefs::GetInt("level", 0));
+    PlayerPrefs::SetInt("level", 5);
+    Reload();
+    EXPECT_EQ(5, PlayerPrefs::GetInt("level", 0));
+    EXPECT_FALSE(std::filesystem::exists(m_File + ".tmp"));
+}
+
+TEST_F(PlayerPrefsTest, AFileAbove16MiBIsRefusedAndLeftUntouched)
+{
+    WriteFile("big=1\n" + std::string(16 * 1024 * 1024, '#'));
+    const auto size = std::filesystem::file_size(m_File);
+    LogCapture log;
+    EXPECT_STREQ("-", PlayerPrefs::GetString("big", "-").c_str());
+    PlayerPrefs::SetString("k", "v");
+    PlayerPrefs::Sync();
+    EXPECT_GE(log.Take().size(), 2u);
+    EXPECT_STREQ("v", PlayerPrefs::GetString("k", "").c_str());
+    EXPECT_EQ(size, std::filesystem::file_size(m_File));
+    EXPECT_EQ(0, ReadText(m_File).compare(0, 6, "big=1\n"));
+}
+
 TEST_F(PlayerPrefsTest, UnwritableStoreKeepsValuesInMemory)
 {
     std::ofstream(m_Temp / "blocker") << "x";

@@ -27,3 +27,9 @@ void Semaphore::Signal()
     if (m_Semaphore != nullptr)
         PlatformSemaphoreSignal(m_Semaphore);
 }
+
+void Semaphore::Reset()
+{
+    Destroy();
+    Create();
+}

@@ -19,6 +19,9 @@ public:
     void WaitForSignal();
     // Signals once.
     void Signal();
+    // Replaces the semaphore by a new one with count 0 (pending signals are lost). Must
+    // not run while another thread waits on it.
+    void Reset();
 
 private:
     PlatformSemaphore* m_Semaphore;

@@ -9,6 +9,7 @@
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/utility/CommandLine.h"
+#include "Runtime/ios/SendMessageQueue.h"
 #include "Runtime/objects/behaviour/BehaviourManager.h"
 #include "Runtime/objects/delayed/DelayedCallManager.h"
 #include "Runtime/objects/gameobject/GameObject.h"
@@ -212,6 +213,8 @@ void PlayerLoop()
 
     GetLateBehaviourManager().Update();
     RunDelayedCalls(kDelayedCallPhaseUpdate);
+    // Messages native code queued for scripts since the last frame.
+    DeliverQueuedSendMessages(GetSendMessageQueue());
     GetUpdateManager().Update();
     // Until the render step joins the loop, every frame counts as one that renders.
     CallSlots(30, 38);

@@ -2,6 +2,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include <atomic>
@@ -436,6 +437,32 @@ TEST(Mutex, LateBiasedThreadStaysOut)
     EXPECT_TRUE(tryFromAnotherThread());
 }
 #endif
+
+TEST(Semaphore, ResetDropsPendingSignals)
+{
+    struct Waiter
+    {
+        Semaphore semaphore;
+        std::atomic<bool> woke{false};
+    } waiter;
+    waiter.semaphore.Signal();
+    waiter.semaphore.Signal();
+    waiter.semaphore.Reset();
+    Thread partner;
+    partner.Run(
+        [](void* data) -> void* {
+            Waiter* w = static_cast<Waiter*>(data);
+            w->semaphore.WaitForSignal();
+            w->woke = true;
+            return nullptr;
+        },
+        &waiter);
+    usleep(20000);
+    EXPECT_FALSE(waiter.woke); // the two signals before the reset are gone
+    waiter.semaphore.Signal();
+    partner.WaitForExit();
+    EXPECT_TRUE(waiter.woke);
+}
 
 TEST(Semaphore, CountsSignals)
 {
