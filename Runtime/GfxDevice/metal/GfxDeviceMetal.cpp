@@ -479,7 +479,7 @@ void GfxDeviceMetal::BeginFrame()
 {
     const uint32_t frame = GetMetalBackendState().frameCounter.load();
     if (m_BackBufferFrame != int64_t(frame)) {
-        ShellStartFrameRendering();
+        MetalShellStartFrameRendering();
         if (RenderSurfaceHandle color = ShellGetMainDisplayColorSurface())
             CopyRenderSurfaceDesc(&m_BackColor, GetRealRenderSurface(color));
         if (RenderSurfaceHandle depth = ShellGetMainDisplayDepthSurface())
@@ -510,7 +510,7 @@ void GfxDeviceMetal::PresentFrame()
     stats.value11 = uint64_t(counters.dynamicBatchTime);
     ShellCallbackPresent(&stats);
     InvalidateState();
-    ShellEndFrameRendering();
+    MetalShellEndFrameRendering();
     Commit(false);
 
     // The next frame: a new command buffer on the back buffer, cleared when first drawn.

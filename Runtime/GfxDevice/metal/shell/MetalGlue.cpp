@@ -105,7 +105,7 @@ void ShellInitMainDisplayRendering()
         stencil->Release();
 }
 
-void ShellStartFrameRendering()
+void MetalShellStartFrameRendering()
 {
     if (!s_Layer)
         return;
@@ -114,7 +114,7 @@ void ShellStartFrameRendering()
     SetTexture(s_Color.texture, drawable != nullptr ? drawable->GetTexture() : nullptr);
 }
 
-void ShellEndFrameRendering()
+void MetalShellEndFrameRendering()
 {
     GfxDeviceMetal* device = CurrentMetalDevice();
     if (device == nullptr || device->GetCurrentCommandBuffer() == nullptr || !s_Drawable)

@@ -23,9 +23,9 @@ MTLCommandQueue* ShellGetMetalCommandQueue();
 // Makes the main display's layer, command queue and depth surface.
 void ShellInitMainDisplayRendering();
 // Acquires the main display's next drawable: its texture becomes the colour surface's.
-void ShellStartFrameRendering();
+void MetalShellStartFrameRendering();
 // Asks the device's current command buffer to present the drawable.
-void ShellEndFrameRendering();
+void MetalShellEndFrameRendering();
 RenderSurfaceHandle ShellGetMainDisplayColorSurface();
 RenderSurfaceHandle ShellGetMainDisplayDepthSurface();
 // Makes the main display's surfaces the real device's active targets.
