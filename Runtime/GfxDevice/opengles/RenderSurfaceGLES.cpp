@@ -288,7 +288,9 @@ RenderSurfaceGLES* WrapPlatformSurfaceGLES(GfxDevice& device, RenderSurfaceGLES*
     surface->samples = std::min(desc.samples, std::max(Caps().gles.maxSamples, 1));
     surface->backBuffer = desc.backBuffer ? 1 : 0;
     surface->colorSurface = color ? 1 : 0;
-    if (surface->refCount == nullptr) {
+    // A back buffer's storage belongs to the platform and no alias shares it; its struct is
+    // copied into the framebuffer's default surfaces, where no count would ever be freed.
+    if (surface->refCount == nullptr && !desc.backBuffer) {
         surface->refCount = static_cast<int32_t*>(VORLA_MALLOC(kMemLabelGfxDevice, sizeof(int32_t)));
         *surface->refCount = 1;
     }

@@ -147,17 +147,8 @@ void TransferReference(T& transfer, uint8_t* address, const char* name, uint32_t
         EngineString typeName("PPtr<$");
         typeName += ManagedClassGetName(fieldClass);
         typeName += ">";
-        // The tree keeps the type name: an interned copy lives as long as the process.
-        static std::vector<EngineString*> s_Names;
-        const char* stored = nullptr;
-        for (EngineString* known : s_Names)
-            if (*known == typeName.c_str())
-                stored = known->c_str();
-        if (stored == nullptr) {
-            s_Names.push_back(new EngineString(typeName));
-            stored = s_Names.back()->c_str();
-        }
-        transfer.BeginField(name, stored, address, static_cast<int32_t>(flags));
+        // The tree pools its own copy of the type name.
+        transfer.BeginField(name, typeName.c_str(), address, static_cast<int32_t>(flags));
         TransferPPtr(instanceID, transfer);
         transfer.EndField();
     } else if constexpr (kIsChecked<T>) {

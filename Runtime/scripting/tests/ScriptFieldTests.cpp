@@ -11,6 +11,8 @@
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/collections/TarnicList.h"
 #include "Platform/tarnic/delegates/TarnicDelegate.h"
+#include "Runtime/foundation/memory/BaseAllocator.h"
+#include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/modules/ScriptingThreadGuard.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
@@ -123,6 +125,18 @@ class Texture2D : public VorlaEngine::Object
     TARNIC_CLASS(Texture2D, VorlaEngine::Object)
 };
 
+// Referenced by one script class only, whose type tree no other test makes.
+class Decal : public VorlaEngine::Object
+{
+    TARNIC_CLASS(Decal, VorlaEngine::Object)
+};
+
+class DecalHolder : public ScriptBehaviour
+{
+    TARNIC_CLASS(DecalHolder, ScriptBehaviour)
+    Ref<Decal> m_Decal;
+};
+
 class Shapes : public ScriptBehaviour
 {
     TARNIC_CLASS(Shapes, ScriptBehaviour)
@@ -220,6 +234,9 @@ TARNIC_DEFINE_CLASS(FieldScripts::Collections, "FieldScripts", "Collections", []
     TARNIC_FIELD(b, Collections, m_Items);
 })
 TARNIC_DEFINE_CLASS(FieldScripts::Texture2D, "FieldScripts", "Texture2D", TarnicNoMembers)
+TARNIC_DEFINE_CLASS(FieldScripts::Decal, "FieldScripts", "Decal", TarnicNoMembers)
+TARNIC_DEFINE_CLASS(FieldScripts::DecalHolder, "FieldScripts", "DecalHolder",
+                    [](TarnicClassBuilder& b) { TARNIC_FIELD(b, DecalHolder, m_Decal); })
 TARNIC_DEFINE_CLASS(FieldScripts::Shapes, "FieldScripts", "Shapes", [](TarnicClassBuilder& b) {
     TARNIC_FIELD(b, Shapes, m_Flag);
     TARNIC_FIELD(b, Shapes, m_Letter);
@@ -416,6 +433,18 @@ TEST(ScriptFields, TypeTreeShapes)
     EXPECT_EQ(Find(nodes, "m_Layers")->type, "BitField");
     EXPECT_EQ(Find(nodes, "m_Layers")->version, 2);
     EXPECT_EQ(Find(nodes, "m_Bits")->flags, 0x400801u);
+}
+
+// The tree pools its own copy of a reference field's type name: making the tree leaves
+// nothing behind in the global heap once the tree is gone.
+TEST(ScriptFields, TypeTreeOfAReferenceFieldKeepsNothingAfterTheTree)
+{
+    const BaseAllocator& heap = *GetMemoryManager().GetAllocator(kMemLabelNewDelete);
+    const size_t before = heap.GetAllocatedMemorySize();
+    const int32_t allocations = heap.GetNumberOfAllocations();
+    EXPECT_EQ(Find(TreeOf(DecalHolder::StaticClass(), nullptr), "m_Decal")->type, "PPtr<$Decal>");
+    EXPECT_EQ(heap.GetAllocatedMemorySize(), before);
+    EXPECT_EQ(heap.GetNumberOfAllocations(), allocations);
 }
 
 dynamic_array<uint8_t> Write(ScriptingObjectPtr object, ScriptingClassPtr klass)

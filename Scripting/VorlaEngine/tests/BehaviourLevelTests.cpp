@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/foundation/log/testing/LogCapture.h"
+#include "Runtime/objects/gameobject/Destruction.h"
+#include "Runtime/scripting/ScriptAsset.h"
 #include "Runtime/scripting/behaviour/ScriptBehaviour.h"
 #include "Scripting/VorlaEngine/tests/ProbeScript.h"
 
@@ -104,6 +106,34 @@ TEST_F(ScriptBehaviours, ANewManagedAssetWarnsAndGetsANativeObject)
         EXPECT_EQ(114, static_cast<::Object*>(notes->m_NativeObject)->GetClassID());
         Object::DestroyImmediate(notes);
     });
+}
+
+// CreateInstance by name: a script whose class is not a ManagedAsset logs the reason and
+// gives null; a ManagedAsset script gives an instance bound to that script.
+TEST_F(ScriptBehaviours, CreateInstanceByNameNeedsAManagedAssetScript)
+{
+    LoadProbes();
+    ScriptAsset* probeScript = CreateScriptAssetForClass(Probe::StaticClass());
+    ScriptAsset* notes = CreateScriptAssetForClass(EngineApiObjects::Notes::StaticClass());
+    ASSERT_NE(nullptr, probeScript);
+    ASSERT_NE(nullptr, notes);
+    InUpdate([&](Probe&) {
+        LogCapture log;
+        EXPECT_FALSE(static_cast<bool>(ManagedAsset::CreateInstance(Text("Probe"))));
+        EXPECT_TRUE(log.Contains(
+            "Instance of Probe couldn't be created. The the script class needs to derive from ManagedAsset."))
+            << (log.messages.empty() ? "" : log.messages.back());
+
+        Ref<ManagedAsset> created = ManagedAsset::CreateInstance(Text("Notes"));
+        ASSERT_TRUE(static_cast<bool>(created));
+        EXPECT_EQ(EngineApiObjects::Notes::StaticClass(), created->GetClass());
+        auto* native = static_cast<::ScriptBehaviour*>(created->m_NativeObject);
+        ASSERT_NE(nullptr, native);
+        EXPECT_EQ(notes->GetInstanceID(), native->GetScriptInstanceID());
+        Object::DestroyImmediate(created);
+    });
+    DestroyObjectImmediate(notes);
+    DestroyObjectImmediate(probeScript);
 }
 
 } // namespace VorlaEngine

@@ -386,6 +386,28 @@ TEST_F(GLESDeviceOnMesa, AliasesShareTheTextureUntilTheLastGoes)
     EXPECT_FALSE(isTexture(name));
 }
 
+// The display's back buffer is copied into the framebuffer's default surfaces and its
+// wrapper freed: a reference count there would outlive the device. A wrapped surface that
+// is not a back buffer keeps its count, and releasing its storage frees it.
+TEST_F(GLESDeviceOnMesa, BackBufferWrapsTakeNoReferenceCount)
+{
+    Start();
+    EXPECT_EQ(nullptr, m_Device->GetFramebuffer().DefaultColor().refCount);
+    EXPECT_EQ(nullptr, m_Device->GetFramebuffer().DefaultDepth().refCount);
+    EXPECT_EQ(m_DisplayColor, m_Device->GetFramebuffer().DefaultColor().renderbuffer);
+
+    GLESApi& api = m_Device->GetApi();
+    RenderBufferDesc desc;
+    desc.width = desc.height = 4;
+    const GLESName storage = api.CreateRenderbuffer(1, 3, 4, 4);
+    RenderSurfaceGLES* wrapped = WrapPlatformSurfaceGLES(*m_Device, nullptr, true, 2, 0, storage, GL_RGBA8, 0, desc);
+    ASSERT_NE(nullptr, wrapped->refCount);
+    EXPECT_EQ(1, *wrapped->refCount);
+    ReleaseSurfaceStorageGLES(*m_Device, *wrapped);
+    EXPECT_EQ(nullptr, wrapped->refCount);
+    m_Device->DeallocRenderSurface(wrapped);
+}
+
 TEST_F(GLESDeviceOnMesa, GrabbingTheWholeMultisampledBackBufferResolvesDirectly)
 {
     Start(4);
