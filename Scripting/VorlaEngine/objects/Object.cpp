@@ -124,9 +124,11 @@ Ref<Array<Ref<Object>>> Object::FindObjectsOfTypeIncludingAssets(Ref<System::Typ
 Ref<Object> Object::FindObjectOfType(Ref<System::Type> type)
 {
     Ref<Array<Ref<Object>>> objects = FindObjectsOfType(type);
-    if (objects->get_Length() == 0)
+    // The array's element class is the asked type, not Object: read it as an untyped array.
+    const TarnicArray* array = reinterpret_cast<const TarnicArray*>(objects.operator->());
+    if (array->GetLength() == 0)
         return nullptr;
-    return objects[0];
+    return *reinterpret_cast<const Ref<Object>*>(array->GetData());
 }
 
 bool Object::DoesObjectWithInstanceIDExist(int32_t instanceID)
