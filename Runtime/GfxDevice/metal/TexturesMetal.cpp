@@ -642,6 +642,19 @@ void GfxDeviceMetal::DestroyRenderSurfacePlatform(RenderSurface* surface)
 {
     if (surface == nullptr)
         return;
+    // A surface still bound as a target: close the pass while it exists, then unbind it, so
+    // that nothing (the next pass, the device's own shut-down) reads the freed record.
+    bool bound = m_Active.depth == surface;
+    for (RenderSurfaceHandle color : m_Active.color)
+        bound = bound || color == surface;
+    if (bound) {
+        EndEncoder();
+        for (RenderSurfaceHandle& color : m_Active.color)
+            if (color == surface)
+                color = nullptr;
+        if (m_Active.depth == surface)
+            m_Active.depth = nullptr;
+    }
     if (surface->textureID != 0)
         FreeRecord(surface->textureID);
     ReleaseSurfaceTextures(*static_cast<RenderSurfaceMetal*>(surface));
