@@ -1,5 +1,7 @@
 #include "Runtime/ios/DeviceQueries.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <SDL.h>
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -452,6 +454,52 @@ void SetIdleTimerEnabled(bool enabled)
         SDL_EnableScreenSaver();
     else
         SDL_DisableScreenSaver();
+}
+
+SystemFontInfo FindSystemFont(const char* family, bool bold, bool italic)
+{
+    SystemFontInfo info;
+    if (family == nullptr || *family == '\0' || !FcInit())
+        return info;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (match == nullptr)
+        return info;
+    auto get = [&](const char* key, int index = 0) -> const char* {
+        FcChar8* value = nullptr;
+        return FcPatternGetString(match, key, index, &value) == FcResultMatch ? reinterpret_cast<const char*>(value)
+                                                                              : nullptr;
+    };
+    // The family is mandatory: fontconfig always answers with some font, so a match of
+    // another family counts as none. A font may carry several family names.
+    bool familyMatches = false;
+    for (int i = 0; const char* name = get(FC_FAMILY, i); ++i)
+        familyMatches |= FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8*>(name),
+                                            reinterpret_cast<const FcChar8*>(family)) == 0;
+    if (familyMatches) {
+        const char* fontName = get(FC_POSTSCRIPT_NAME) != nullptr ? get(FC_POSTSCRIPT_NAME) : get(FC_FULLNAME);
+        info.fontName = fontName != nullptr ? fontName : "";
+        info.familyName = get(FC_FAMILY) != nullptr ? get(FC_FAMILY) : "";
+        info.styleName = get(FC_STYLE) != nullptr ? get(FC_STYLE) : "";
+        const char* file = get(FC_FILE);
+        // The path as a file-system representation of at most 256 bytes.
+        if (file != nullptr && std::strlen(file) < 256)
+            info.filePath = file;
+        int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+        FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
+        FcPatternGetInteger(match, FC_SLANT, 0, &slant);
+        info.bold = weight >= FC_WEIGHT_BOLD;
+        info.italic = slant != FC_SLANT_ROMAN;
+    }
+    FcPatternDestroy(match);
+    return info;
 }
 
 const char* const* GetPlatformFallbackFonts()

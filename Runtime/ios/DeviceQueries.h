@@ -90,5 +90,20 @@ bool SetLocalFileAttributes(const char* path, int mask, int value);
 bool IsIdleTimerEnabled();
 void SetIdleTimerEnabled(bool enabled);
 
+// What FindSystemFont found; all empty and false when nothing matched.
+struct SystemFontInfo
+{
+    std::string fontName;
+    std::string familyName;
+    std::string styleName;
+    std::string filePath;
+    bool bold = false;
+    bool italic = false;
+};
+
+// The installed font of the family (which must match: no other family is substituted)
+// nearest to the asked weight and slant, through fontconfig.
+SystemFontInfo FindSystemFont(const char* family, bool bold, bool italic);
+
 // The family names the text rendering appends to its own fallbacks, null-terminated.
 const char* const* GetPlatformFallbackFonts();

@@ -156,3 +156,34 @@ TEST(PlatformServices, MemoryTimesAndSharing)
 }
 
 } // namespace
+
+namespace {
+
+// The machine's fonts through fontconfig: DejaVu comes with fontconfig's own configuration
+// package, so its families are there wherever the engine builds.
+TEST(PlatformServices, SystemFontsByFamilyWeightAndSlant)
+{
+    const SystemFontInfo bold = FindSystemFont("DejaVu Sans", true, false);
+    if (bold.familyName.empty())
+        GTEST_SKIP() << "no DejaVu Sans installed";
+    EXPECT_EQ("DejaVu Sans", bold.familyName);
+    EXPECT_TRUE(bold.bold);
+    EXPECT_FALSE(bold.italic);
+    EXPECT_NE(std::string::npos, bold.styleName.find("Bold")) << bold.styleName;
+    EXPECT_FALSE(bold.filePath.empty());
+    EXPECT_EQ(0, access(bold.filePath.c_str(), R_OK));
+
+    const SystemFontInfo regular = FindSystemFont("dejavu sans", false, false);
+    EXPECT_FALSE(regular.bold);
+    EXPECT_NE(bold.filePath, regular.filePath);
+    EXPECT_TRUE(FindSystemFont("DejaVu Serif", true, true).italic);
+
+    // The family is required: no other family stands in for one that is not installed.
+    for (const char* family : {"Vorla Sans Nowhere", "", static_cast<const char*>(nullptr)}) {
+        const SystemFontInfo none = FindSystemFont(family, false, false);
+        EXPECT_TRUE(none.fontName.empty() && none.familyName.empty() && none.filePath.empty()) << none.familyName;
+        EXPECT_FALSE(none.bold || none.italic);
+    }
+}
+
+} // namespace

@@ -1,0 +1,372 @@
+// Web requests through the shell's connection interface against servers the tests start
+// on the loopback interface: credentials, redirects, statuses, uploads, certificates, file
+// URLs, answers that are checked, abort and time-out.
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "Classes/Vorla/WWWConnection.h"
+#include "Classes/Vorla/tests/LocalWebServer.h"
+#include "Platform/uikit/Foundation.h"
+#include "Runtime/network/WWWRequest.h"
+
+namespace {
+
+std::string Base64(const std::string& text)
+{
+    std::string out(4 * ((text.size() + 2) / 3) + 1, '\0');
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                  reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    out.resize(static_cast<size_t>(n));
+    return out;
+}
+
+std::string Text(const EngineString& text)
+{
+    return std::string(text.c_str(), text.size());
+}
+
+std::string Text(const dynamic_array<uint8_t>& data)
+{
+    return std::string(reinterpret_cast<const char*>(data.data()), data.size());
+}
+
+std::string Order(WWWRequest& request)
+{
+    std::string order;
+    std::string last;
+    for (const EngineString& entry : request.GetReportOrder()) {
+        // Received data may come in several pieces: one "data" per run.
+        if (Text(entry) == "data" && last == "data")
+            continue;
+        last = Text(entry);
+        order += (order.empty() ? "" : " ") + last;
+    }
+    return order;
+}
+
+class WWWConnectionTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_CAFile =
+            (std::filesystem::temp_directory_path() / ("vorla-test-ca-" + std::to_string(getpid()) + ".pem")).string();
+        std::ofstream(s_CAFile) << TestCertificates::Get().authority.certificatePem;
+        URLConnectionSetCAFile(s_CAFile);
+    }
+    static void TearDownTestSuite()
+    {
+        URLConnectionSetCAFile("");
+        std::remove(s_CAFile.c_str());
+    }
+
+    // Runs a request to the end (or, waited, to the manual redirect) and destroys the
+    // connection; the request record keeps what was reported.
+    VorlaWWWConnectionDelegate* Start(WWWRequest& request, const std::string& url, const char* method = "GET",
+                                      const void* body = nullptr, uint64_t length = 0, bool wait = false,
+                                      uint64_t timeoutSeconds = 20)
+    {
+        ShellDictionary* headers = ShellNewDictionary(2);
+        ShellDictionarySetString(headers, "X-Vorla-Test", "1");
+        VorlaWWWConnectionDelegate* delegate = WWWCreateConnection(&request, method, headers, url.c_str());
+        WWWStartConnection(delegate, body, length, wait, timeoutSeconds);
+        return delegate;
+    }
+    void Run(WWWRequest& request, const std::string& url, const char* method = "GET", const void* body = nullptr,
+             uint64_t length = 0, bool wait = false)
+    {
+        VorlaWWWConnectionDelegate* delegate = Start(request, url, method, body, length, wait);
+        WWWWaitForConnection(delegate);
+        EXPECT_TRUE(WWWConnectionIsDone(delegate));
+        m_LastRetryCount = delegate->retryCount();
+        WWWDestroyConnection(delegate);
+    }
+
+    int m_LastRetryCount = 0;
+    static std::string s_CAFile;
+};
+std::string WWWConnectionTest::s_CAFile;
+
+std::string Unauthorized()
+{
+    return LocalWebServer::Answer(401, "Unauthorized", "who are you", "WWW-Authenticate: Basic realm=\"Vorla\"\r\n");
+}
+
+TEST_F(WWWConnectionTest, CredentialsGoOnceAndOnlyToTheURLsOwnHttpsServer)
+{
+    const std::string expected = "Basic " + Base64("vorla:s3cret");
+    LocalWebServer server(
+        [&](const ReceivedRequest& r) {
+            const std::string* authorization = r.Header("Authorization");
+            return authorization != nullptr && *authorization == expected ? LocalWebServer::Answer(200, "OK", "welcome")
+                                                                          : Unauthorized();
+        },
+        &TestCertificates::Get().server);
+    const std::string port = std::to_string(server.Port());
+
+    // The delegate keeps every part of the URL but the credentials.
+    WWWRequest probe;
+    VorlaWWWConnectionDelegate* delegate = WWWCreateConnection(
+        &probe, "GET", nullptr, ("https://vorla:s3cret@127.0.0.1:" + port + "/inner/page?x=1&y=2#part").c_str());
+    EXPECT_EQ(delegate->url()->absoluteString(), "https://127.0.0.1:" + port + "/inner/page?x=1&y=2#part");
+    EXPECT_EQ(delegate->user(), "vorla");
+    EXPECT_EQ(delegate->password(), "s3cret");
+    WWWStartConnection(delegate, nullptr, 0, false, 20);
+    WWWWaitForConnection(delegate);
+    WWWDestroyConnection(delegate);
+
+    EXPECT_EQ(probe.GetErrorCode(), 0) << Text(probe.GetErrorText());
+    EXPECT_EQ(probe.GetResponseStatus(), 200);
+    EXPECT_EQ(Text(probe.GetData()), "welcome");
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].target, "/inner/page?x=1&y=2");
+    EXPECT_EQ(requests[0].Header("Authorization"), nullptr);
+    ASSERT_NE(requests[1].Header("Authorization"), nullptr);
+    EXPECT_EQ(*requests[1].Header("Authorization"), expected);
+}
+
+TEST_F(WWWConnectionTest, ASecondChallengeIsCancelledAndFailsTheRequest)
+{
+    LocalWebServer server([](const ReceivedRequest&) { return Unauthorized(); }, &TestCertificates::Get().server);
+    WWWRequest request;
+    Run(request, "https://vorla:wrong@127.0.0.1:" + std::to_string(server.Port()) + "/");
+    EXPECT_EQ(request.GetErrorCode(), kURLErrorUserCancelledAuthentication);
+    EXPECT_TRUE(request.IsFinished());
+    EXPECT_EQ(m_LastRetryCount, 2);
+    ASSERT_EQ(server.Requests().size(), 2u);
+    EXPECT_NE(server.Requests()[1].Header("Authorization"), nullptr);
+}
+
+TEST_F(WWWConnectionTest, NoCredentialOverHttpWithAnEmptyPasswordOrAfterARedirectToAnotherHost)
+{
+    LocalWebServer plain([](const ReceivedRequest&) { return Unauthorized(); });
+    LocalWebServer other([](const ReceivedRequest&) { return Unauthorized(); }, &TestCertificates::Get().server);
+    const std::string otherTarget = other.Base("localhost") + "/elsewhere";
+    LocalWebServer redirecting(
+        [&](const ReceivedRequest&) {
+            return LocalWebServer::Answer(302, "Found", "", "Location: " + otherTarget + "\r\n");
+        },
+        &TestCertificates::Get().server);
+    LocalWebServer secure([](const ReceivedRequest&) { return Unauthorized(); }, &TestCertificates::Get().server);
+
+    const struct
+    {
+        std::string url;
+        LocalWebServer* challenger;
+    } cases[] = {
+        {"http://vorla:s3cret@127.0.0.1:" + std::to_string(plain.Port()) + "/", &plain},
+        {"https://vorla:@127.0.0.1:" + std::to_string(secure.Port()) + "/", &secure},
+        {"https://vorla:s3cret@127.0.0.1:" + std::to_string(redirecting.Port()) + "/start", &other},
+    };
+    for (const auto& c : cases) {
+        WWWRequest request;
+        Run(request, c.url);
+        EXPECT_EQ(request.GetErrorCode(), kURLErrorUserCancelledAuthentication) << c.url;
+        const auto requests = c.challenger->Requests();
+        ASSERT_EQ(requests.size(), 1u) << c.url;
+        EXPECT_EQ(requests[0].Header("Authorization"), nullptr) << c.url;
+    }
+    EXPECT_EQ(other.Requests()[0].target, "/elsewhere");
+}
+
+TEST_F(WWWConnectionTest, AWaitedRedirectIsReportedInsteadOfFollowed)
+{
+    LocalWebServer server([](const ReceivedRequest& r) {
+        return r.target == "/old" ? LocalWebServer::Answer(301, "Moved Permanently", "moved", "Location: /new\r\n")
+                                  : LocalWebServer::Answer(200, "OK", "new place");
+    });
+    WWWRequest request;
+    Run(request, server.Base() + "/old", "GET", nullptr, 0, /*wait*/ true);
+    EXPECT_EQ(request.GetResponseStatus(), 301) << Text(request.GetErrorText());
+    EXPECT_EQ(request.GetExpectedLength(), 0u);
+    const std::string header = Text(request.GetResponseHeader());
+    EXPECT_EQ(header.rfind("Status: HTTP/1.1 301 moved permanently\n", 0), 0u) << header;
+    EXPECT_NE(header.find("Location: " + server.Base() + "/new\n"), std::string::npos) << header;
+    EXPECT_TRUE(request.GetData().empty());
+    EXPECT_EQ(Order(request), "response");
+    EXPECT_EQ(server.Requests().size(), 1u);
+
+    // Not waited, the redirect is followed.
+    WWWRequest followed;
+    Run(followed, server.Base() + "/old");
+    EXPECT_EQ(followed.GetResponseStatus(), 200);
+    EXPECT_EQ(Text(followed.GetData()), "new place");
+    EXPECT_EQ(Order(followed), "response data finished");
+}
+
+TEST_F(WWWConnectionTest, NotFoundReportsStatusThenResponseThenBodyThenOneFinish)
+{
+    LocalWebServer server(
+        [](const ReceivedRequest&) { return LocalWebServer::Answer(404, "Not Found", "no such page"); });
+    WWWRequest request;
+    Run(request, server.Base() + "/missing");
+    EXPECT_EQ(Order(request), "status response data finished");
+    EXPECT_EQ(request.GetErrorCode(), 404);
+    EXPECT_EQ(Text(request.GetErrorText()), "not found");
+    EXPECT_EQ(request.GetResponseStatus(), 404);
+    EXPECT_EQ(request.GetExpectedLength(), 12u);
+    EXPECT_EQ(Text(request.GetData()), "no such page");
+    // The engine's header fields go with the request.
+    ASSERT_EQ(server.Requests().size(), 1u);
+    ASSERT_NE(server.Requests()[0].Header("X-Vorla-Test"), nullptr);
+}
+
+TEST_F(WWWConnectionTest, UploadsSendTheirBodyAndAnEmptyOneSendsNone)
+{
+    LocalWebServer server([](const ReceivedRequest& r) { return LocalWebServer::Answer(200, "OK", "got " + r.body); });
+    const char body[] = "vorla-upload";
+    WWWRequest upload;
+    Run(upload, server.Base() + "/up", "POST", body, sizeof body - 1);
+    EXPECT_EQ(Text(upload.GetData()), "got vorla-upload");
+    EXPECT_EQ(upload.GetBytesSent(), sizeof body - 1);
+
+    WWWRequest empty;
+    Run(empty, server.Base() + "/up", "POST", body, 0);
+    EXPECT_EQ(Text(empty.GetData()), "got ");
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    ASSERT_NE(requests[0].Header("Content-Length"), nullptr);
+    EXPECT_EQ(*requests[0].Header("Content-Length"), "12");
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(requests[1].Header("Content-Length"), nullptr);
+    EXPECT_TRUE(requests[1].body.empty());
+}
+
+TEST_F(WWWConnectionTest, ASelfSignedServerFailsVerification)
+{
+    LocalWebServer server([](const ReceivedRequest&) { return LocalWebServer::Answer(200, "OK", "secret"); },
+                          &TestCertificates::Get().selfSigned);
+    WWWRequest request;
+    Run(request, server.Base() + "/");
+    EXPECT_EQ(request.GetErrorCode(), kURLErrorServerCertificateUntrusted);
+    EXPECT_TRUE(request.IsFinished());
+    EXPECT_TRUE(request.GetData().empty());
+    EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST_F(WWWConnectionTest, AnswersAreChecked)
+{
+    std::string bigHeader;
+    for (size_t i = 0; bigHeader.size() <= NSURLConnection::kMaxHeaderBytes; ++i)
+        bigHeader += "X-Big-" + std::to_string(i) + ": " + std::string(1000, 'v') + "\r\n";
+    int hops = 0;
+    LocalWebServer server([&](const ReceivedRequest& r) {
+        if (r.target == "/odd-length")
+            return std::string("HTTP/1.1 200 OK\r\nContent-Length: 12abc\r\nConnection: close\r\n\r\nbody");
+        if (r.target == "/big")
+            return LocalWebServer::Answer(200, "OK", "x", bigHeader);
+        if (r.target == "/loop")
+            return ++hops, LocalWebServer::Answer(302, "Found", "", "Location: /loop\r\n");
+        return LocalWebServer::Answer(302, "Found", "", "Location: ftp://127.0.0.1/file\r\n");
+    });
+    WWWRequest odd;
+    Run(odd, server.Base() + "/odd-length");
+    EXPECT_EQ(odd.GetExpectedLength(), 0u);
+    EXPECT_EQ(Text(odd.GetData()), "body");
+
+    const struct
+    {
+        const char* path;
+        int64_t code;
+    } failures[] = {
+        {"/big", kURLErrorBadServerResponse},
+        {"/loop", kURLErrorHTTPTooManyRedirects},
+        {"/to-ftp", kURLErrorUnsupportedURL},
+    };
+    for (const auto& f : failures) {
+        WWWRequest request;
+        Run(request, server.Base() + f.path);
+        EXPECT_EQ(request.GetErrorCode(), f.code) << f.path;
+        EXPECT_TRUE(request.IsFinished()) << f.path;
+    }
+    EXPECT_EQ(hops, NSURLConnection::kMaxRedirects + 1);
+}
+
+// A delegate class of the application's own, chosen by name: it notes the queue that ran
+// its connection.
+std::string s_FinishedOnQueue;
+class QueueProbeDelegate : public VorlaWWWConnectionDelegate
+{
+public:
+    void connectionDidFinishLoading(NSURLConnection& connection) override
+    {
+        s_FinishedOnQueue = NSOperationQueue::currentQueue() != nullptr ? NSOperationQueue::currentQueue()->name() : "";
+        VorlaWWWConnectionDelegate::connectionDidFinishLoading(connection);
+    }
+};
+
+TEST_F(WWWConnectionTest, AFileURLRunsOnTheFileQueueWithTheNamedDelegateClass)
+{
+    VorlaWWWConnectionDelegate::RegisterClasses();
+    ObjCRegisterClass("QueueProbeDelegate", "VorlaWWWConnectionDelegate",
+                      [](ObjCClass*) -> NSObject* { return new QueueProbeDelegate(); });
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("vorla-www-file-" + std::to_string(getpid()))).string();
+    std::ofstream(path) << "file contents";
+    gVorlaWWWConnectionDelegateClass = "QueueProbeDelegate";
+    WWWRequest request;
+    Run(request, "file://" + path);
+    gVorlaWWWConnectionDelegateClass = "VorlaWWWConnectionDelegate";
+    std::remove(path.c_str());
+    EXPECT_EQ(Text(request.GetData()), "file contents");
+    EXPECT_EQ(s_FinishedOnQueue, std::string(gVorlaWWWQueuePrefix) + ".FileOperationQueue");
+    ASSERT_NE(WWWGetWebOperationQueue(), nullptr);
+    EXPECT_EQ(WWWGetWebOperationQueue()->name(), "com.vorla.player.WebOperationQueue");
+
+    WWWRequest missing;
+    Run(missing, "file://" + path);
+    EXPECT_EQ(missing.GetErrorCode(), kURLErrorFileDoesNotExist);
+}
+
+TEST_F(WWWConnectionTest, MisnamedClassesEndInTheAssertionFailures)
+{
+    gVorlaWWWConnectionDelegateClass = "NSObject";
+    try {
+        VorlaWWWConnectionDelegate::newDelegateWithCStringURL("http://127.0.0.1/", nullptr);
+        ADD_FAILURE() << "no assertion";
+    } catch (const NSAssertionException& failure) {
+        EXPECT_STREQ(failure.what(), "You MUST subclass VorlaWWWConnectionDelegate");
+    }
+    gVorlaWWWConnectionDelegateClass = "VorlaWWWConnectionDelegate";
+    gVorlaWWWRequestProviderClass = "NoSuchProvider";
+    try {
+        VorlaWWWConnectionDelegate::newRequestForHTTPMethod("GET", NSURL::URLWithString("http://127.0.0.1/"), nullptr);
+        ADD_FAILURE() << "no assertion";
+    } catch (const NSAssertionException& failure) {
+        EXPECT_STREQ(failure.what(), "You MUST implement VorlaWWWRequestProvider protocol");
+    }
+    gVorlaWWWRequestProviderClass = "VorlaWWWRequestDefaultProvider";
+}
+
+TEST_F(WWWConnectionTest, AbortEndsTheConnectionWithoutAFinishAndSilenceTimesOut)
+{
+    LocalWebServer server([](const ReceivedRequest&) { return LocalWebServer::Answer(200, "OK", "late"); });
+    server.SetDelay(4000);
+    WWWRequest aborted;
+    VorlaWWWConnectionDelegate* delegate = Start(aborted, server.Base() + "/slow");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(WWWConnectionIsDone(delegate));
+    WWWAbortConnection(delegate);
+    EXPECT_TRUE(WWWConnectionIsDone(delegate));
+    WWWWaitForConnection(delegate);
+    WWWDestroyConnection(delegate);
+    EXPECT_FALSE(aborted.IsFinished());
+    EXPECT_TRUE(aborted.GetData().empty());
+
+    WWWRequest silent;
+    delegate = Start(silent, server.Base() + "/slow", "GET", nullptr, 0, false, /*timeout*/ 1);
+    WWWWaitForConnection(delegate);
+    WWWDestroyConnection(delegate);
+    EXPECT_EQ(silent.GetErrorCode(), kURLErrorTimedOut);
+    EXPECT_TRUE(silent.IsFinished());
+}
+
+} // namespace
