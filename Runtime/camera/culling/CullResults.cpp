@@ -297,6 +297,10 @@ void CullResults::FinishCull(Camera* camera)
     // The gathering jobs read the renderers' flags, which the after-culling list changes
     // (visibility): wait for them first.
     WaitForJobGroup(m_GatherJobs);
+    // Scripts and callbacks below may add or remove renderers: the scene defers that.
+    RendererScene* scene = GetRendererScenePtr();
+    if (scene != nullptr)
+        scene->SetPreventAddRemoveRenderer(true);
     GetEngineCallbacks().onCullingDone.Invoke(m_Visible[kCullListStatic].indices, m_Visible[kCullListStatic].count,
                                               m_Visible[kCullListDynamic].indices, m_Visible[kCullListDynamic].count);
     SendWillRenderObject();
@@ -308,6 +312,8 @@ void CullResults::FinishCull(Camera* camera)
             GetEngineCallbacks().visibleRenderers[t].Invoke(list.data(), static_cast<int32_t>(list.size()), camera,
                                                             worldToCamera);
     }
+    if (scene != nullptr)
+        scene->SetPreventAddRemoveRenderer(false);
 }
 
 void CullResults::SendWillRenderObject()

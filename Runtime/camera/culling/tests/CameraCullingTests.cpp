@@ -1,6 +1,7 @@
 // Camera::Cull over the renderer scene: frustum, layer mask and layer distances, explicit
 // and implicit views, the pre-cull callbacks and the recursion guard, the messages and type
 // callbacks after the cull, and the shared renderer scene made from the results.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ int gPreCulls = 0;
 int gWillRender = 0;
 bool gWillRenderOffMainThread = false;
 int gInnerCullDone = -1;
+GameObject* gToDestroy = nullptr;
 
 Camera& CameraOf(void* nativeScript)
 {
@@ -63,12 +65,29 @@ class WillRenderCounter : public VorlaEngine::ScriptBehaviour
     }
 };
 
+// Destroys gToDestroy at once from its own "OnWillRenderObject".
+class WillRenderDestroyer : public VorlaEngine::ScriptBehaviour
+{
+    TARNIC_CLASS(WillRenderDestroyer, VorlaEngine::ScriptBehaviour)
+    void OnWillRenderObject()
+    {
+        ++gWillRender;
+        if (gToDestroy != nullptr)
+            DestroyObjectImmediate(gToDestroy);
+        gToDestroy = nullptr;
+    }
+};
+
 } // namespace CullingScripts
 
 TARNIC_DEFINE_CLASS(CullingScripts::PreCullDisabler, "CullingScripts", "PreCullDisabler",
                     [](TarnicClassBuilder& b) { TARNIC_METHOD(b, CullingScripts::PreCullDisabler, OnPreCull); })
 TARNIC_DEFINE_CLASS(CullingScripts::RecursiveCuller, "CullingScripts", "RecursiveCuller",
                     [](TarnicClassBuilder& b) { TARNIC_METHOD(b, CullingScripts::RecursiveCuller, OnPreCull); })
+TARNIC_DEFINE_CLASS(CullingScripts::WillRenderDestroyer, "CullingScripts", "WillRenderDestroyer",
+                    [](TarnicClassBuilder& b) {
+                        TARNIC_METHOD(b, CullingScripts::WillRenderDestroyer, OnWillRenderObject);
+                    })
 TARNIC_DEFINE_CLASS(CullingScripts::WillRenderCounter, "CullingScripts", "WillRenderCounter",
                     [](TarnicClassBuilder& b) {
                         TARNIC_METHOD(b, CullingScripts::WillRenderCounter, OnWillRenderObject);
@@ -326,6 +345,24 @@ TEST_F(CameraCullingTest, WillRenderScriptsRunOncePerCullOnTheMainThreadAndTypeC
     EXPECT_EQ(gTypeOne.renderers, (std::vector<BaseRenderer*>{&seen, &other}));
     EXPECT_EQ(gTypeOne.camera, m_Camera);
     EXPECT_TRUE(gTypeOne.worldToCamera.NearlyEqual(m_Camera->GetWorldToCameraMatrix(), 0.0f));
+}
+
+TEST_F(CameraCullingTest, ARendererDestroyedByAnEarlierWillRenderScriptGetsNoMessage)
+{
+    CullBoxRenderer& first = MakeRenderer("First", Vector3f(0, 0, 10));
+    CullBoxRenderer& second = MakeRenderer("Second", Vector3f(1, 0, 10));
+    AddScript(first.GetGameObject(), CullingScripts::WillRenderDestroyer::StaticClass());
+    AddScript(second.GetGameObject(), CullingScripts::WillRenderCounter::StaticClass());
+    gToDestroy = &second.GetGameObject();
+    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), gToDestroy));
+    {
+        CullResults results;
+        m_Camera->Cull(results);
+        EXPECT_EQ(results.GetWillRenderRenderers().size(), 2u);
+    }
+    EXPECT_EQ(gToDestroy, nullptr);
+    EXPECT_EQ(gWillRender, 1);
+    GetRendererScene().ApplyPendingRemovals();
 }
 
 TEST_F(CameraCullingTest, TheSharedRendererSceneIsMadeOnceAndOutlivesTheCullResultsWhileReferenced)
