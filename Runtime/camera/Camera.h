@@ -17,6 +17,11 @@
 
 class Texture;
 class GameObject;
+class CullResults;
+class Shader;
+struct CameraCullingParameters;
+struct CullingParameters;
+struct Plane;
 
 // What a render loop borrows and gives back: three matrices and their implicit flags.
 struct CameraMatrixState
@@ -168,6 +173,27 @@ public:
     // takes part); null without a physics query or for a degenerate ray or distance.
     GameObject* RaycastTry(const Ray& ray, float distance, int triggerSetting);
     GameObject* RaycastTry2D(const Ray& ray, float distance, int triggerSetting);
+
+    // ---- culling (Runtime/camera/culling) -------------------------------------------------
+    // The render loops' cull: shadow casters, occlusion when set, the camera's replacement.
+    void Cull(CullResults& results, bool stereo = false);
+    // A stand-alone render's cull: also when disabled, with the given replacement shader.
+    void CullWithReplacement(Shader* replacementShader, const char* replacementTag, CullResults& results);
+    // The common body: pre-cull callbacks, culling parameters, culling input, FinishCull.
+    void CullCustom(const CameraCullingParameters& parameters, CullResults& results);
+    void CalculateCullingParameters(CullingParameters& out);
+    // The six planes of the culling matrix, with near and far rebuilt from the transform
+    // for an implicit view; base is the constant the layer distances are added to.
+    void CalculateFrustumPlanes(Plane* planes, const Matrix4x4f& cullingMatrix, float& outBase, float farDistance);
+    void FillCullingInput(const CameraCullingParameters& parameters, CullResults& results);
+    void PrepareLODData(CullResults& results);
+    // min(far clip, the current quality level's shadow distance).
+    float GetShadowDistance() const;
+    bool GetLayerCullSpherical() const { return m_LayerCullSpherical; }
+    void SetLayerCullSpherical(bool spherical) { m_LayerCullSpherical = spherical; }
+    const float* GetLayerCullDistances() const { return m_LayerCullDistances; }
+    void SetLayerCullDistances(const float distances[32]);
+    void SetOcclusionCulling(bool occlusion) { m_OcclusionCulling = occlusion; }
 
     // Re-entrance guards of culling and rendering.
     bool IsRendering() const { return m_IsRendering; }

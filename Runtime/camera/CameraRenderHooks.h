@@ -7,15 +7,17 @@
 #include <cstdint>
 
 class Camera;
+class CullResults;
 class GameObject;
 struct Ray;
 
 struct CameraRenderHooks
 {
-    // Camera::Cull, a plain cull of the renderer scene into the camera's cull results.
-    void (*cull)(Camera& camera);
+    // Camera::Cull, a plain cull of the renderer scene into the camera's cull results
+    // (filled by the culling code at start-up).
+    void (*cull)(Camera& camera, CullResults& results);
     // Camera::Render with the cull results and the render flags.
-    void (*render)(Camera& camera, int renderFlags);
+    void (*render)(Camera& camera, CullResults& results, int renderFlags);
     // Before each camera: the renderer scene applies its pending removals and a rebuild.
     void (*rendererSceneEndRendering)();
     // After each camera: the renderer scene applies the removals deferred while rendering.

@@ -4,6 +4,7 @@
 
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/CameraRenderHooks.h"
+#include "Runtime/camera/culling/CullResults.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/behaviour/BehaviourListNode.h"
@@ -104,13 +105,16 @@ void RenderManager::SetCurrentCamera(Camera* camera)
 void RenderManager::CullAndRender(Camera& camera)
 {
     m_CurrentCamera = camera.GetInstanceID();
+    // One camera's cull results live for its cull and render; the shared renderer scene
+    // made from them may stay alive in render jobs.
+    CullResults results;
     if (camera.GetEnabled() && gHooks.cull != nullptr)
-        gHooks.cull(camera);
+        gHooks.cull(camera, results);
     // A camera its own pre-cull callback disabled is not rendered this frame.
     if (camera.GetEnabled()) {
         camera.UpdateVelocity();
         if (gHooks.render != nullptr)
-            gHooks.render(camera, Camera::kRenderFlagSetRenderTarget);
+            gHooks.render(camera, results, Camera::kRenderFlagSetRenderTarget);
     }
 }
 

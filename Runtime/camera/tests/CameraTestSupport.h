@@ -10,6 +10,7 @@
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/CameraRenderHooks.h"
 #include "Runtime/camera/RenderManager.h"
+#include "Runtime/camera/culling/CullResults.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
@@ -23,12 +24,12 @@ std::vector<std::string> gCameraSteps;
 // Run inside the render step of each camera, when set.
 void (*gDuringRender)(Camera&) = nullptr;
 
-void RecordCull(Camera& camera)
+void RecordCull(Camera& camera, CullResults&)
 {
     gCameraSteps.push_back(std::string("cull ") + camera.GetName());
 }
 
-void RecordRender(Camera& camera, int flags)
+void RecordRender(Camera& camera, CullResults&, int flags)
 {
     gCameraSteps.push_back(std::string("render ") + camera.GetName() + " " + std::to_string(flags));
     if (gDuringRender != nullptr)

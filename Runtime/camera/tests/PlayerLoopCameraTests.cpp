@@ -30,8 +30,8 @@ protected:
         m_Device = VorlaNew<LostDevice>(kMemLabelGfxDevice);
         SetGfxDevice(m_Device);
         // Frame steps are recorded between the device's own calls.
-        GetCameraRenderHooks().render = [](Camera& camera, int flags) {
-            RecordRender(camera, flags);
+        GetCameraRenderHooks().render = [](Camera& camera, CullResults& results, int flags) {
+            RecordRender(camera, results, flags);
             GetGfxDevice().SetWireframe(false);
         };
         gStoredTransforms = 0;

@@ -158,8 +158,8 @@ TEST_F(RenderManagerTest, ADisabledCameraIsNotRenderedAndTheScreenSizeResetsAspe
     Camera& fixed = MakeCamera("Fixed");
     fixed.SetAspect(0.5f);
     // Disabled by its own pre-cull step: culled, not rendered.
-    GetCameraRenderHooks().cull = [](Camera& camera) {
-        RecordCull(camera);
+    GetCameraRenderHooks().cull = [](Camera& camera, CullResults& results) {
+        RecordCull(camera, results);
         if (std::string(camera.GetName()) == "A")
             camera.SetEnabled(false);
     };

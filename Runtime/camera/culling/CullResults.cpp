@@ -1,0 +1,359 @@
+#include "Runtime/camera/culling/CullResults.h"
+
+#include <cstring>
+
+#include "Runtime/camera/BaseRenderer.h"
+#include "Runtime/camera/Camera.h"
+#include "Runtime/camera/Renderer.h"
+#include "Runtime/camera/culling/SharedRendererScene.h"
+#include "Runtime/camera/renderers/RendererScene.h"
+#include "Runtime/camera/renderers/SceneNode.h"
+#include "Runtime/foundation/callbacks/EngineCallbacks.h"
+#include "Runtime/foundation/jobs/JobSystem.h"
+#include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/objects/TypeRegistry.h"
+#include "Runtime/objects/messages/EngineMessages.h"
+
+namespace {
+
+constexpr int32_t kMaxJobsPerList = 16;
+
+// One culling range: positions [start, start + count) of a list, and how many survived.
+struct CullRange
+{
+    int32_t list;
+    int32_t start;
+    int32_t count;
+    int32_t kept;
+};
+
+// Shared by the culling jobs of all lists; freed by their combine step. Each job writes
+// its survivors into its own range of the list's index array, which holds the whole list.
+struct CullJobContext
+{
+    const CullingParameters* parameters;
+    IndexList* visible;
+    int32_t rangeCount;
+    CullRange ranges[kCullListCount * kMaxJobsPerList];
+};
+
+void CullJob(void* userData, uint32_t index)
+{
+    CullJobContext& context = *static_cast<CullJobContext*>(userData);
+    CullRange& range = context.ranges[index];
+    range.kept = CullNodeList(*context.parameters, range.list, range.start, range.start + range.count,
+                              context.visible[range.list].indices + range.start);
+}
+
+// Moves each list's survivors together, in range order.
+void CombineCullJobs(void* userData)
+{
+    CullJobContext* context = static_cast<CullJobContext*>(userData);
+    int32_t written[kCullListCount] = {};
+    for (int32_t r = 0; r < context->rangeCount; ++r) {
+        const CullRange& range = context->ranges[r];
+        int32_t* indices = context->visible[range.list].indices;
+        if (written[range.list] != range.start && range.kept > 0)
+            std::memmove(indices + written[range.list], indices + range.start,
+                         static_cast<size_t>(range.kept) * sizeof(int32_t));
+        written[range.list] += range.kept;
+    }
+    for (int l = 0; l < kCullListCount; ++l)
+        context->visible[l].count = written[l];
+    VORLA_FREE(kMemLabelTempJobAlloc, context);
+}
+
+// One gathering sub-job: sub-range `block` of a list's visible entries.
+struct GatherRange
+{
+    int32_t list;
+    int32_t block;
+    int32_t start;
+    int32_t recorded;
+};
+
+// Shared by the gathering jobs; freed by their combine step. Each sub-job records the
+// visible positions that want "OnWillRenderObject" or whose type has callbacks into its
+// own range of the list's record array.
+struct GatherJobContext
+{
+    const CullingParameters* parameters;
+    const IndexList* visible;
+    dynamic_array<BaseRenderer*>* willRender;
+    dynamic_array<BaseRenderer*>* visibleByType;
+    int32_t* records[kCullListCount];
+    bool typeHasCallbacks[kVisibleByTypeCount];
+    bool anyTypeHasCallbacks;
+    int32_t jobCount;
+    GatherRange jobs[kCullListCount * kMaxJobsPerList];
+};
+
+bool TypeHasCallbacks(const GatherJobContext& context, const BaseRenderer& renderer)
+{
+    if (!context.anyTypeHasCallbacks)
+        return false;
+    const uint32_t type = renderer.GetRendererType();
+    return type < static_cast<uint32_t>(kVisibleByTypeCount) && context.typeHasCallbacks[type];
+}
+
+void GatherJob(void* userData, uint32_t index)
+{
+    GatherJobContext& context = *static_cast<GatherJobContext*>(userData);
+    GatherRange& job = context.jobs[index];
+    job.recorded = 0;
+    // The visible count is known only now: split it as the schedule's upper bound did.
+    const IndexList& visible = context.visible[job.list];
+    IndexBlock blocks[kMaxJobsPerList];
+    const int32_t blockCount = SplitIntoBlocksWithMinimum(blocks, visible.count, kMinimumGatherEntriesPerJob);
+    if (job.block >= blockCount)
+        return;
+    const int32_t start = static_cast<int32_t>(blocks[job.block].m_StartIndex);
+    const int32_t end = start + static_cast<int32_t>(blocks[job.block].m_Count);
+    const SceneNode* nodes = context.parameters->input[job.list].nodes;
+    int32_t* out = context.records[job.list] + start;
+    job.start = start;
+    for (int32_t e = start; e < end; ++e) {
+        const int32_t position = visible.indices[e];
+        const SceneNode& node = nodes[position];
+        if (node.needsWillRenderCallback || TypeHasCallbacks(context, *node.renderer))
+            out[job.recorded++] = position;
+    }
+}
+
+void CombineGatherJobs(void* userData)
+{
+    GatherJobContext* context = static_cast<GatherJobContext*>(userData);
+    for (int32_t j = 0; j < context->jobCount; ++j) {
+        const GatherRange& job = context->jobs[j];
+        const SceneNode* nodes = context->parameters->input[job.list].nodes;
+        const int32_t* records = context->records[job.list] + job.start;
+        for (int32_t r = 0; r < job.recorded; ++r) {
+            const SceneNode& node = nodes[records[r]];
+            if (node.needsWillRenderCallback)
+                context->willRender->push_back(node.renderer);
+            if (TypeHasCallbacks(*context, *node.renderer))
+                context->visibleByType[node.renderer->GetRendererType()].push_back(node.renderer);
+        }
+    }
+    for (int32_t* records : context->records)
+        if (records != nullptr)
+            VORLA_FREE(kMemLabelTempJobAlloc, records);
+    VORLA_FREE(kMemLabelTempJobAlloc, context);
+}
+
+int32_t* AllocateIndices(int32_t count)
+{
+    if (count <= 0)
+        return nullptr;
+    return static_cast<int32_t*>(
+        VORLA_MALLOC_ALIGNED(kMemLabelTempJobAlloc, static_cast<size_t>(count) * sizeof(int32_t), 16));
+}
+
+} // namespace
+
+void AllocateIndexLists(const int32_t* counts, IndexList* out)
+{
+    for (int l = 0; l < kCullListCount; ++l) {
+        out[l].indices = AllocateIndices(counts[l]);
+        out[l].count = 0;
+        out[l].capacity = counts[l] > 0 ? counts[l] : 0;
+    }
+}
+
+void FreeIndexLists(IndexList* lists)
+{
+    for (int l = 0; l < kCullListCount; ++l) {
+        if (lists[l].indices != nullptr)
+            VORLA_FREE(kMemLabelTempJobAlloc, lists[l].indices);
+        lists[l] = IndexList();
+    }
+}
+
+CullResults::CullResults()
+    : m_UseOcclusion(false), m_OcclusionQuery(nullptr), m_WillRenderRenderers(kMemLabelTempJobAlloc),
+      m_ShadowedLights(kMemLabelTempJobAlloc), m_LODData(kMemLabelTempJobAlloc), m_ShadowCullingData(nullptr),
+      m_CullDone(false), m_SharedRendererScene(nullptr)
+{
+    for (dynamic_array<BaseRenderer*>& list : m_VisibleByType)
+        list.set_label(kMemLabelTempJobAlloc);
+}
+
+CullResults::~CullResults()
+{
+    WaitForJobGroup(m_CullJobs);
+    WaitForJobGroup(m_GatherJobs);
+    WaitForJobs();
+    if (m_SharedRendererScene != nullptr)
+        m_SharedRendererScene->Release();
+    m_SharedRendererScene = nullptr;
+    FreeShadowedLights(m_ShadowedLights);
+    FreeIndexLists(m_Visible);
+    if (m_ShadowCullingData != nullptr)
+        VORLA_FREE(kMemLabelTempJobAlloc, m_ShadowCullingData);
+}
+
+void CullResults::WaitForJobs()
+{
+    WaitForJobGroup(m_OcclusionJobs);
+    WaitForJobGroup(m_ShadowCullingJobs);
+    for (ShadowedLight& light : m_ShadowedLights)
+        WaitForJobGroup(light.cullFence);
+}
+
+void CullResults::AllocateVisibleLists()
+{
+    FreeIndexLists(m_Visible);
+    int32_t counts[kCullListCount];
+    for (int l = 0; l < kCullListCount; ++l)
+        counts[l] = m_CullingParameters.input[l].count;
+    AllocateIndexLists(counts, m_Visible);
+}
+
+void CullResults::SetupOcclusion(const void* occlusionData)
+{
+    // No occlusion module is part of this player: a cull never keeps a query.
+    (void)occlusionData;
+    m_UseOcclusion = false;
+    m_OcclusionQuery = nullptr;
+}
+
+void CullResults::ScheduleCullJobs()
+{
+    CullJobContext* context = static_cast<CullJobContext*>(VORLA_MALLOC(kMemLabelTempJobAlloc, sizeof(CullJobContext)));
+    context->parameters = &m_CullingParameters;
+    context->visible = m_Visible;
+    context->rangeCount = 0;
+    for (int l = 0; l < kCullListCount; ++l) {
+        const int32_t count = std::min(m_CullingParameters.input[l].count, m_Visible[l].capacity);
+        if (count <= 0)
+            continue;
+        IndexBlock blocks[kMaxJobsPerList];
+        const int32_t blockCount = SplitIntoBlocksWithMinimum(blocks, count, kMinimumCullEntriesPerJob);
+        for (int32_t b = 0; b < blockCount; ++b)
+            context->ranges[context->rangeCount++] =
+                CullRange{l, static_cast<int32_t>(blocks[b].m_StartIndex), static_cast<int32_t>(blocks[b].m_Count), 0};
+    }
+    if (context->rangeCount == 0) {
+        VORLA_FREE(kMemLabelTempJobAlloc, context);
+        return;
+    }
+    ScheduleJobForEach(m_CullJobs, &CullJob, context, context->rangeCount, &CombineCullJobs, kJobScheduleDeferred);
+}
+
+void CullResults::ScheduleGatherJobs()
+{
+    GatherJobContext* context =
+        static_cast<GatherJobContext*>(VORLA_MALLOC(kMemLabelTempJobAlloc, sizeof(GatherJobContext)));
+    context->parameters = &m_CullingParameters;
+    context->visible = m_Visible;
+    context->willRender = &m_WillRenderRenderers;
+    context->visibleByType = m_VisibleByType;
+    EngineCallbacks& callbacks = GetEngineCallbacks();
+    context->anyTypeHasCallbacks = false;
+    for (int t = 0; t < kVisibleByTypeCount; ++t) {
+        context->typeHasCallbacks[t] = callbacks.visibleRenderers[t].count > 0;
+        context->anyTypeHasCallbacks = context->anyTypeHasCallbacks || context->typeHasCallbacks[t];
+    }
+    context->jobCount = 0;
+    // Sub-jobs for as many ranges as the whole list would take; those beyond the ranges of
+    // the visible entries find nothing to do.
+    for (int l = 0; l < kCullListCount; ++l) {
+        const int32_t capacity = m_Visible[l].capacity;
+        context->records[l] = AllocateIndices(capacity);
+        if (capacity <= 0)
+            continue;
+        const int32_t blocks = CalculateJobCount(capacity, kMinimumGatherEntriesPerJob);
+        for (int32_t b = 0; b < blocks; ++b)
+            context->jobs[context->jobCount++] = GatherRange{l, b, 0, 0};
+    }
+    if (context->jobCount == 0) {
+        VORLA_FREE(kMemLabelTempJobAlloc, context);
+        return;
+    }
+    ScheduleJobForEach(m_GatherJobs, &GatherJob, context, context->jobCount, &CombineGatherJobs, m_CullJobs,
+                       kJobScheduleDeferred);
+}
+
+void CullResults::RunLightStep()
+{
+    LightCullingInput input;
+    input.cullingMask = m_CullingParameters.cullingMask;
+    input.renderingPath = m_CullingParameters.renderingPath;
+    CullLightsForCamera(input, m_ActiveLights, m_ShadowedLights);
+}
+
+void CullResults::FinishCull(Camera* camera)
+{
+    m_WillRenderRenderers.clear();
+    for (dynamic_array<BaseRenderer*>& list : m_VisibleByType)
+        list.clear();
+    ScheduleCullJobs();
+    ScheduleGatherJobs();
+    if (m_CullingParameters.cullShadowCasters)
+        RunLightStep();
+    else
+        m_ActiveLights.Clear();
+    WaitForJobGroup(m_CullJobs);
+    // The gathering jobs read the renderers' flags, which the after-culling list changes
+    // (visibility): wait for them first.
+    WaitForJobGroup(m_GatherJobs);
+    // Scripts and callbacks below may add or remove renderers: the scene defers that.
+    RendererScene* scene = GetRendererScenePtr();
+    if (scene != nullptr)
+        scene->SetPreventAddRemoveRenderer(true);
+    GetEngineCallbacks().onCullingDone.Invoke(m_Visible[kCullListStatic].indices, m_Visible[kCullListStatic].count,
+                                              m_Visible[kCullListDynamic].indices, m_Visible[kCullListDynamic].count);
+    SendWillRenderObject();
+    const Matrix4x4f identity;
+    const Matrix4x4f& worldToCamera = camera != nullptr ? camera->GetWorldToCameraMatrix() : identity;
+    for (int t = 0; t < kVisibleByTypeCount; ++t) {
+        const dynamic_array<BaseRenderer*>& list = m_VisibleByType[t];
+        if (!list.empty())
+            GetEngineCallbacks().visibleRenderers[t].Invoke(list.data(), static_cast<int32_t>(list.size()), camera,
+                                                            worldToCamera);
+    }
+    if (scene != nullptr)
+        scene->SetPreventAddRemoveRenderer(false);
+}
+
+void CullResults::SendWillRenderObject()
+{
+    if (m_WillRenderRenderers.empty())
+        return;
+    // A script may destroy a renderer later in the list: send by instance id, so that a
+    // destroyed one is passed over.
+    dynamic_array<int32_t> ids(kMemLabelTempAlloc);
+    for (BaseRenderer* renderer : m_WillRenderRenderers)
+        ids.push_back(renderer->GetRendererInstanceID());
+    RendererScene* scene = GetRendererScenePtr();
+    if (scene != nullptr)
+        scene->SetPreventAddRemoveRenderer(true);
+    for (int32_t id : ids) {
+        Object* object = id != 0 ? Object::IDToPointer(id) : nullptr;
+        if (object != nullptr && IsDerivedFrom(object, Renderer::kClassID))
+            static_cast<Renderer*>(object)->SendMessage(kOnWillRenderObject, nullptr);
+    }
+    if (scene != nullptr)
+        scene->SetPreventAddRemoveRenderer(false);
+}
+
+SharedRendererScene* CullResults::GetSharedRendererScene()
+{
+    if (m_SharedRendererScene != nullptr)
+        return m_SharedRendererScene;
+    SharedRendererScene* scene = new SharedRendererScene();
+    m_SharedRendererScene = scene;
+    RendererCullResults lists;
+    for (int l = 0; l < kCullListCount; ++l) {
+        lists.lists[l].nodes = m_CullingParameters.input[l].nodes;
+        lists.lists[l].indices = m_Visible[l].indices;
+        lists.lists[l].count = m_Visible[l].count;
+    }
+    PrepareRenderNodes(lists, kPrepareAddProviderNodes | kPrepareProbeData, scene->m_RenderNodeQueue);
+    scene->m_ActiveLights.CopyFrom(m_ActiveLights);
+    ScheduleLightAssignment(scene->m_RenderNodeQueue, scene->m_ActiveLights, scene->m_LightAssignmentJobs,
+                            scene->m_LightIndices, scene->m_ObjectLights);
+    scene->m_ReflectionProbes.CopyFrom(GetReflectionProbes().GetData());
+    scene->m_LightProbes = MakeLightProbeContext();
+    return scene;
+}
