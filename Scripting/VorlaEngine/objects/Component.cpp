@@ -86,25 +86,6 @@ void Component::GetComponentsForListInternal(Ref<System::Type> searchType, Ref<S
     (this, searchType.Get(), resultList.Get());
 }
 
-TarnicObject* Component::GetComponentGeneric(const TarnicGenericMethodData& data)
-{
-    // No cast: the native search finds only T's.
-    TarnicFastPathSlot slot;
-    GetComponentFastPath(tarnic_generic_type_object(data), slot.WordAddress());
-    return slot.m_Result;
-}
-
-TarnicObject* Component::GetComponentInChildrenGeneric(const TarnicGenericMethodData& data, bool includeInactive)
-{
-    Ref<Component> found = GetComponentInChildren(tarnic_generic_type_object(data), includeInactive);
-    return tarnic_generic_cast_result(found.Get(), data);
-}
-
-TarnicObject* Component::GetComponentInParentGeneric(const TarnicGenericMethodData& data)
-{
-    return tarnic_generic_cast_result(GetComponentInParent(tarnic_generic_type_object(data)).Get(), data);
-}
-
 TarnicObject* Component::GetComponentsGeneric(const TarnicGenericMethodData& data, bool typedArray, bool recursive,
                                               bool includeInactive, bool parents, TarnicObject* results)
 {

@@ -3,7 +3,7 @@
 // "The component is not attached to any game object!" from the calls that need it.
 #pragma once
 
-#include "Scripting/VorlaEngine/objects/ComponentList.h"
+#include "Scripting/VorlaEngine/objects/ComponentQueryForms.h"
 #include "Scripting/VorlaEngine/objects/Object.h"
 
 namespace VorlaEngine {
@@ -18,7 +18,7 @@ enum SendMessageOptions : int32_t
     kSendMessageDontRequireReceiver = 1,
 };
 
-class Component : public Object
+class Component : public Object, public ComponentQueryForms<Component>
 {
     TARNIC_CLASS(Component, Object)
 
@@ -57,64 +57,11 @@ class Component : public Object
     void GetComponentsForListInternal(Ref<System::Type> searchType, Ref<System::Object> resultList);
 
     // Generic forms (no method records): each passes T's generic data to one shared body.
-    template <class T> Ref<T> GetComponent()
-    {
-        return TarnicGenericResult<T>(GetComponentGeneric(TarnicGenericDataOf<T>()));
-    }
-    template <class T> Ref<T> GetComponentInChildren() { return GetComponentInChildren<T>(false); }
-    template <class T> Ref<T> GetComponentInChildren(bool includeInactive)
-    {
-        return TarnicGenericResult<T>(GetComponentInChildrenGeneric(TarnicGenericDataOf<T>(), includeInactive));
-    }
-    template <class T> Ref<T> GetComponentInParent()
-    {
-        return TarnicGenericResult<T>(GetComponentInParentGeneric(TarnicGenericDataOf<T>()));
-    }
-    template <class T> Ref<Array<Ref<T>>> GetComponents()
-    {
-        return TarnicGenericArrayResult<T>(
-            GetComponentsGeneric(TarnicGenericArrayDataOf<T>(), true, false, true, false, nullptr));
-    }
-    template <class T> Ref<Array<Ref<T>>> GetComponentsInChildren() { return GetComponentsInChildren<T>(false); }
-    template <class T> Ref<Array<Ref<T>>> GetComponentsInChildren(bool includeInactive)
-    {
-        return TarnicGenericArrayResult<T>(
-            GetComponentsGeneric(TarnicGenericArrayDataOf<T>(), true, true, includeInactive, false, nullptr));
-    }
-    template <class T> Ref<Array<Ref<T>>> GetComponentsInParent() { return GetComponentsInParent<T>(false); }
-    template <class T> Ref<Array<Ref<T>>> GetComponentsInParent(bool includeInactive)
-    {
-        return TarnicGenericArrayResult<T>(
-            GetComponentsGeneric(TarnicGenericArrayDataOf<T>(), true, true, includeInactive, true, nullptr));
-    }
-    // List forms: the list is filled in place (T may be an interface).
-    template <class T> void GetComponents(Ref<ComponentList<T>> results)
-    {
-        GetComponentsForListGeneric(TarnicGenericDataOf<T>(), ComponentListObject(results));
-        AdoptComponentList(results);
-    }
-    template <class T> void GetComponentsInChildren(bool includeInactive, Ref<ComponentList<T>> results)
-    {
-        GetComponentsGeneric(TarnicGenericDataOf<T>(), true, true, includeInactive, false,
-                             ComponentListObject(results));
-        AdoptComponentList(results);
-    }
-    template <class T> void GetComponentsInChildren(Ref<ComponentList<T>> results)
-    {
-        GetComponentsInChildren<T>(false, results);
-    }
-    template <class T> void GetComponentsInParent(bool includeInactive, Ref<ComponentList<T>> results)
-    {
-        GetComponentsGeneric(TarnicGenericDataOf<T>(), true, true, includeInactive, true, ComponentListObject(results));
-        AdoptComponentList(results);
-    }
+    VORLA_COMPONENT_QUERY_FORMS(Component)
 
-    // Shared bodies of the generic forms.
-    TarnicObject* GetComponentGeneric(const TarnicGenericMethodData& data);
-    TarnicObject* GetComponentInChildrenGeneric(const TarnicGenericMethodData& data, bool includeInactive);
-    TarnicObject* GetComponentInParentGeneric(const TarnicGenericMethodData& data);
-    // The GameObject's shared body (a component without GameObject raises
-    // System.NullReferenceException).
+    // Shared bodies of the generic forms that differ from the GameObject's: the array and
+    // list forms go to the GameObject's (a component without GameObject raises
+    // System.NullReferenceException), GetComponents into a list is a call of its own.
     TarnicObject* GetComponentsGeneric(const TarnicGenericMethodData& data, bool typedArray, bool recursive,
                                        bool includeInactive, bool parents, TarnicObject* results);
     void GetComponentsForListGeneric(const TarnicGenericMethodData& data, TarnicObject* results);

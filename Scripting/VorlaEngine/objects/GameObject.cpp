@@ -146,25 +146,6 @@ Ref<System::Object> GameObject::GetComponentsInternal(Ref<System::Type> type, bo
         reverse ? 1 : 0, resultList.Get());
 }
 
-TarnicObject* GameObject::GetComponentGeneric(const TarnicGenericMethodData& data)
-{
-    // No cast: the native search finds only T's.
-    TarnicFastPathSlot slot;
-    GetComponentFastPath(tarnic_generic_type_object(data), slot.WordAddress());
-    return slot.m_Result;
-}
-
-TarnicObject* GameObject::GetComponentInChildrenGeneric(const TarnicGenericMethodData& data, bool includeInactive)
-{
-    Ref<Component> found = GetComponentInChildren(tarnic_generic_type_object(data), includeInactive);
-    return tarnic_generic_cast_result(found.Get(), data);
-}
-
-TarnicObject* GameObject::GetComponentInParentGeneric(const TarnicGenericMethodData& data)
-{
-    return tarnic_generic_cast_result(GetComponentInParent(tarnic_generic_type_object(data)).Get(), data);
-}
-
 TarnicObject* GameObject::GetComponentsGeneric(const TarnicGenericMethodData& data, bool typedArray, bool recursive,
                                                bool includeInactive, bool parents, TarnicObject* results)
 {

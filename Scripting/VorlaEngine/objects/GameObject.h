@@ -2,7 +2,7 @@
 // engine's GameObject with its Transform and attaches this object as its wrapper.
 #pragma once
 
-#include "Scripting/VorlaEngine/objects/ComponentList.h"
+#include "Scripting/VorlaEngine/objects/ComponentQueryForms.h"
 #include "Scripting/VorlaEngine/objects/Object.h"
 
 namespace VorlaEngine {
@@ -10,7 +10,7 @@ namespace VorlaEngine {
 class Component;
 class Transform;
 
-class GameObject final : public Object
+class GameObject final : public Object, public ComponentQueryForms<GameObject>
 {
     TARNIC_CLASS_WITH_CTORS(GameObject, Object)
     GameObject() { Internal_CreateGameObject(this, nullptr); }
@@ -64,70 +64,20 @@ class GameObject final : public Object
                                               Ref<System::Object> resultList);
 
     // Generic forms (no method records): each passes T's generic data to one shared body.
-    template <class T> Ref<T> GetComponent()
-    {
-        return TarnicGenericResult<T>(GetComponentGeneric(TarnicGenericDataOf<T>()));
-    }
-    template <class T> Ref<T> GetComponentInChildren() { return GetComponentInChildren<T>(false); }
-    template <class T> Ref<T> GetComponentInChildren(bool includeInactive)
-    {
-        return TarnicGenericResult<T>(GetComponentInChildrenGeneric(TarnicGenericDataOf<T>(), includeInactive));
-    }
-    template <class T> Ref<T> GetComponentInParent()
-    {
-        return TarnicGenericResult<T>(GetComponentInParentGeneric(TarnicGenericDataOf<T>()));
-    }
-    template <class T> Ref<Array<Ref<T>>> GetComponents()
-    {
-        return TarnicGenericArrayResult<T>(
-            GetComponentsGeneric(TarnicGenericArrayDataOf<T>(), true, false, true, false, nullptr));
-    }
-    template <class T> Ref<Array<Ref<T>>> GetComponentsInChildren() { return GetComponentsInChildren<T>(false); }
-    template <class T> Ref<Array<Ref<T>>> GetComponentsInChildren(bool includeInactive)
-    {
-        return TarnicGenericArrayResult<T>(
-            GetComponentsGeneric(TarnicGenericArrayDataOf<T>(), true, true, includeInactive, false, nullptr));
-    }
-    template <class T> Ref<Array<Ref<T>>> GetComponentsInParent() { return GetComponentsInParent<T>(false); }
-    template <class T> Ref<Array<Ref<T>>> GetComponentsInParent(bool includeInactive)
-    {
-        return TarnicGenericArrayResult<T>(
-            GetComponentsGeneric(TarnicGenericArrayDataOf<T>(), true, true, includeInactive, true, nullptr));
-    }
-    // List forms: the list is filled in place (T may be an interface).
-    template <class T> void GetComponents(Ref<ComponentList<T>> results)
-    {
-        GetComponentsGeneric(TarnicGenericDataOf<T>(), false, false, true, false, ComponentListObject(results));
-        AdoptComponentList(results);
-    }
-    template <class T> void GetComponentsInChildren(bool includeInactive, Ref<ComponentList<T>> results)
-    {
-        GetComponentsGeneric(TarnicGenericDataOf<T>(), true, true, includeInactive, false,
-                             ComponentListObject(results));
-        AdoptComponentList(results);
-    }
-    template <class T> void GetComponentsInChildren(Ref<ComponentList<T>> results)
-    {
-        GetComponentsInChildren<T>(false, results);
-    }
-    template <class T> void GetComponentsInParent(bool includeInactive, Ref<ComponentList<T>> results)
-    {
-        GetComponentsGeneric(TarnicGenericDataOf<T>(), true, true, includeInactive, true, ComponentListObject(results));
-        AdoptComponentList(results);
-    }
+    VORLA_COMPONENT_QUERY_FORMS(GameObject)
     template <class T> Ref<T> AddComponent()
     {
         return TarnicGenericResult<T>(AddComponentGeneric(TarnicGenericDataOf<T>()));
     }
 
-    // Shared bodies of the generic forms.
-    TarnicObject* GetComponentGeneric(const TarnicGenericMethodData& data);
-    TarnicObject* GetComponentInChildrenGeneric(const TarnicGenericMethodData& data, bool includeInactive);
-    TarnicObject* GetComponentInParentGeneric(const TarnicGenericMethodData& data);
-    // GetComponentsInternal with T's type; an array result is cast to T[] (`data` is T[]'s),
-    // a filled list gives null.
+    // Shared bodies: GetComponentsInternal with T's type; an array result is cast to T[]
+    // (`data` is T[]'s), a filled list gives null.
     TarnicObject* GetComponentsGeneric(const TarnicGenericMethodData& data, bool typedArray, bool recursive,
                                        bool includeInactive, bool parents, TarnicObject* results);
+    void GetComponentsForListGeneric(const TarnicGenericMethodData& data, TarnicObject* results)
+    {
+        GetComponentsGeneric(data, false, false, true, false, results);
+    }
     TarnicObject* AddComponentGeneric(const TarnicGenericMethodData& data);
     Ref<Component> Internal_AddComponentWithType(Ref<System::Type> componentType);
     static void Internal_CreateGameObject(Ref<GameObject> mono, Ref<System::String> name);
