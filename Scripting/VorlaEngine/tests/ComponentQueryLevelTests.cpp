@@ -279,6 +279,7 @@ TEST_F(ComponentQueries, ListsAreFilledInPlace)
         parkedObject->GetComponents<Ship>(ships);
         ASSERT_EQ(1, ships->get_Count());
         EXPECT_EQ(parkedShip.Get(), ships->get_Item(0).Get());
+        EXPECT_EQ(Array<Ref<Ship>>::StaticClass(), ships->m_Items->GetClass()) << "the list's own element class";
 
         // An interface list holds the interface's view of each component.
         Ref<ComponentList<IHittable>> hittable = TarnicNew<ComponentList<IHittable>>();
@@ -312,6 +313,9 @@ TEST_F(ComponentQueries, OtherGenericMembersCastTheirResults)
         Ref<EngineApiObjects::Notes> notes = ManagedAsset::CreateInstance<EngineApiObjects::Notes>();
         ASSERT_TRUE(Object::op_Implicit(notes));
         EXPECT_EQ(EngineApiObjects::Notes::StaticClass(), notes->GetClass());
+        auto* native = static_cast<::ScriptBehaviour*>(notes->m_NativeObject);
+        EXPECT_EQ(EngineApiObjects::Notes::StaticClass(), native->GetClass()) << "bound to its script class";
+        Object::DestroyImmediate(notes);
 
         Ref<Array<Ref<IHittable>>> hittable = probe.GetComponents<IHittable>();
         EXPECT_EQ(tarnic_array_class_get(IHittable::StaticClass()), hittable->GetClass());
