@@ -37,7 +37,7 @@ ScriptingObjectPtr Component_get_gameObject(ScriptingObjectPtr self)
     return GetManagedWrapper(ManagedToNativeOrThrow<Component>(self).GetGameObjectPtr());
 }
 
-// The live script behaviours of the GameObject, in component order.
+// The script behaviours of the GameObject, in component order.
 template <class F> void ForEachScriptBehaviour(GameObject& gameObject, F&& visit)
 {
     for (size_t i = 0; i < gameObject.GetComponentCount(); ++i) {
