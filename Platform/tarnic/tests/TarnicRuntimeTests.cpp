@@ -8,7 +8,9 @@
 
 #include "Platform/tarnic/TarnicArray.h"
 #include "Platform/tarnic/TarnicException.h"
+#include "Platform/tarnic/TarnicGenericMethod.h"
 #include "Platform/tarnic/TarnicRuntime.h"
+#include "Platform/tarnic/reflection/TarnicSystemType.h"
 #include "Platform/tarnic/tests/TestClasses.h"
 
 namespace {
@@ -84,6 +86,32 @@ TEST(TarnicTypes, FailedCastMessage)
     EXPECT_EQ(tarnic_codegen_castclass(nullptr, Tests::Animal::StaticClass()), nullptr);
     TarnicObject* dog = TarnicNew<Tests::Dog>();
     EXPECT_EQ(tarnic_codegen_castclass(dog, Tests::IShape::StaticClass()), dog);
+}
+
+// The shared body of a generic member gets T's type and result class from the generic
+// data; an array converted to an interface array is read through the interface.
+TEST(TarnicGenericMethods, GenericDataConvertsArraysAndViewsInterfaceSlots)
+{
+    const TarnicGenericMethodData& named = TarnicGenericArrayDataOf<Tests::INamed>();
+    EXPECT_EQ(tarnic_type_get_object(Tests::INamed::StaticClass()), tarnic_generic_type_object(named));
+    EXPECT_EQ(tarnic_array_class_get(Tests::INamed::StaticClass()), named.m_ResultClass);
+    EXPECT_EQ(Tests::Dog::StaticClass(), TarnicGenericDataOf<Tests::Dog>().m_ResultClass);
+
+    static Array<Ref<System::Object>>* objects;
+    objects = Array<Ref<System::Object>>::New(3);
+    objects->Data()[0] = TarnicNew<Tests::Dog>();
+    Ref<Array<Ref<Tests::INamed>>> converted =
+        TarnicGenericArrayResult<Tests::INamed>(tarnic_generic_convert_array(objects, named));
+    EXPECT_EQ(named.m_ResultClass, converted->GetClass());
+    EXPECT_EQ("dog", tarnic_string_to_utf8(converted[0]->GetName().Get()));
+    EXPECT_EQ(nullptr, converted[1].Get());
+    EXPECT_EQ(nullptr, tarnic_generic_convert_array(nullptr, named));
+
+    objects->Data()[2] = TarnicNew<Tests::Rock>();
+    System::Exception* exception =
+        CatchManaged([] { tarnic_generic_convert_array(objects, TarnicGenericArrayDataOf<Tests::INamed>()); });
+    EXPECT_EQ("Unable to cast object of type 'Tests.Rock' to type 'Tests.INamed'.", MessageOf(exception));
+    objects = nullptr;
 }
 
 TEST(TarnicClassInit, StaticConstructorRunsOnceAcrossThreads)

@@ -134,7 +134,10 @@ template <class T> T& FieldAt(ScriptingObjectPtr object, ScriptingFieldPtr field
     return *reinterpret_cast<T*>(reinterpret_cast<char*>(object) + ManagedFieldGetOffset(field));
 }
 
-void FillList(ScriptingObjectPtr list, const dynamic_array<Component*>& found, ScriptingClassPtr element)
+// A replaced item array takes the list's element class, whatever the query's element class:
+// an array of another class under the list (Component[] in a List<Ship>, Ship[] in a
+// List<Component>) would refuse or mistype the elements the list is given later.
+void FillList(ScriptingObjectPtr list, const dynamic_array<Component*>& found)
 {
     ScriptingClassPtr listClass = ManagedObjectGetClass(list);
     ScriptingFieldPtr itemsField = ManagedListGetItemsField(listClass);
@@ -146,7 +149,7 @@ void FillList(ScriptingObjectPtr list, const dynamic_array<Component*>& found, S
     const int32_t count = static_cast<int32_t>(found.size());
     ScriptingArrayPtr items = FieldAt<ScriptingArrayPtr>(list, itemsField);
     if (ManagedArrayLength(items) < count) {
-        items = ManagedArrayNew(element, count);
+        items = ManagedArrayNew(ManagedTypeRecordGetClassOrElementClass(ManagedFieldGetTypeRecord(itemsField)), count);
         if (items == nullptr)
             ThrowManagedArgumentException("The result list could not grow.");
         FieldAt<ScriptingArrayPtr>(list, itemsField) = items;
@@ -186,12 +189,11 @@ ScriptingObjectPtr GetComponentsOfManagedType(const GetComponentsQuery& query)
     }
     if (query.single)
         return found.empty() ? nullptr : GetManagedWrapper(found[0]);
-    ScriptingClassPtr element = ElementClass(query, klass);
     if (query.resultList != nullptr) {
-        FillList(query.resultList, found, element);
+        FillList(query.resultList, found);
         return nullptr;
     }
-    ScriptingArrayPtr array = ManagedArrayNew(element, static_cast<int32_t>(found.size()));
+    ScriptingArrayPtr array = ManagedArrayNew(ElementClass(query, klass), static_cast<int32_t>(found.size()));
     for (size_t i = 0; array != nullptr && i < found.size(); ++i)
         ManagedArraySetReference(array, static_cast<int32_t>(i), GetManagedWrapper(found[i]));
     return reinterpret_cast<ScriptingObjectPtr>(array);

@@ -1,4 +1,5 @@
-// Internal calls of VorlaEngine.GameObject (component queries live with the generic queries).
+// Internal calls of VorlaEngine.GameObject. The component queries fill a query by managed
+// type (ComponentQueries.h) with the settings of each call.
 #include "Runtime/foundation/strings/EngineString.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/GameObject.h"
@@ -6,6 +7,7 @@
 #include "Runtime/objects/managers/TagManager.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/scripting/ManagedWrappers.h"
+#include "Runtime/scripting/behaviour/ComponentQueries.h"
 #include "Runtime/scripting/behaviour/ScriptMessages.h"
 #include "Runtime/scripting/bindings/BindingSupport.h"
 #include "Runtime/scripting/bindings/RegisterAllInternalCalls.h"
@@ -15,6 +17,74 @@ namespace {
 GameObject& Self(ScriptingObjectPtr self)
 {
     return ManagedToNativeOrThrow<GameObject>(self);
+}
+
+ScriptingObjectPtr GameObject_GetComponent(ScriptingObjectPtr self, ScriptingObjectPtr type)
+{
+    GetComponentsQuery query;
+    query.gameObject = &Self(self);
+    query.systemType = type;
+    query.single = true;
+    query.includeInactive = true;
+    return GetComponentsOfManagedType(query);
+}
+
+// Writes the result into the word just before `address` (the caller's result slot).
+void StoreFastPathResult(void* address, ScriptingObjectPtr result)
+{
+    if (address != nullptr)
+        static_cast<ScriptingObjectPtr*>(address)[-1] = result;
+}
+
+ScriptingObjectPtr GameObject_GetComponentFastPath(ScriptingObjectPtr self, ScriptingObjectPtr type, void* address)
+{
+    GameObject* gameObject = static_cast<GameObject*>(ManagedObjectGetNativePtr(self));
+    if (gameObject == nullptr) {
+        StoreFastPathResult(address, nullptr);
+        ThrowManagedNullReferenceNoMessage();
+    }
+    ScriptingObjectPtr result = GetComponentOfManagedTypeFastPath(*gameObject, type);
+    StoreFastPathResult(address, result);
+    return result;
+}
+
+ScriptingObjectPtr GameObject_GetComponentInChildren(ScriptingObjectPtr self, ScriptingObjectPtr type,
+                                                     int32_t includeInactive)
+{
+    GetComponentsQuery query;
+    query.gameObject = &Self(self);
+    query.systemType = type;
+    query.recursive = true;
+    query.single = true;
+    query.includeInactive = ManagedBoolean(includeInactive);
+    return GetComponentsOfManagedType(query);
+}
+
+ScriptingObjectPtr GameObject_GetComponentInParent(ScriptingObjectPtr self, ScriptingObjectPtr type)
+{
+    GetComponentsQuery query;
+    query.gameObject = &Self(self);
+    query.systemType = type;
+    query.recursive = true;
+    query.single = true;
+    query.direction = 1;
+    return GetComponentsOfManagedType(query);
+}
+
+ScriptingObjectPtr GameObject_GetComponentsInternal(ScriptingObjectPtr self, ScriptingObjectPtr type,
+                                                    int32_t useSearchTypeAsArrayReturnType, int32_t recursive,
+                                                    int32_t includeInactive, int32_t reverse,
+                                                    ScriptingObjectPtr resultList)
+{
+    GetComponentsQuery query;
+    query.gameObject = &Self(self);
+    query.systemType = type;
+    query.resultList = resultList;
+    query.recursive = ManagedBoolean(recursive);
+    query.includeInactive = ManagedBoolean(includeInactive);
+    query.direction = ManagedBoolean(reverse) ? 1 : 0;
+    query.elementClassFromType = ManagedBoolean(useSearchTypeAsArrayReturnType);
+    return GetComponentsOfManagedType(query);
 }
 
 ScriptingObjectPtr GameObject_get_transform(ScriptingObjectPtr self)
@@ -95,6 +165,11 @@ ScriptingObjectPtr GameObject_Find(ScriptingStringPtr name)
 
 void RegisterGameObjectBindings()
 {
+    RegisterBinding("VorlaEngine.GameObject::GetComponent", &GameObject_GetComponent);
+    RegisterBinding("VorlaEngine.GameObject::GetComponentFastPath", &GameObject_GetComponentFastPath);
+    RegisterBinding("VorlaEngine.GameObject::GetComponentInChildren", &GameObject_GetComponentInChildren);
+    RegisterBinding("VorlaEngine.GameObject::GetComponentInParent", &GameObject_GetComponentInParent);
+    RegisterBinding("VorlaEngine.GameObject::GetComponentsInternal", &GameObject_GetComponentsInternal);
     RegisterBinding("VorlaEngine.GameObject::get_transform", &GameObject_get_transform);
     RegisterBinding("VorlaEngine.GameObject::get_layer", &GameObject_get_layer);
     RegisterBinding("VorlaEngine.GameObject::set_layer", &GameObject_set_layer);

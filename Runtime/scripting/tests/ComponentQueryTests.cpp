@@ -247,6 +247,13 @@ TEST_F(ComponentQueryTest, AListIsFilledInPlaceAndANullTypeChangesNothing)
     GetComponentsOfManagedType(query);
     EXPECT_EQ(12, small->m_Size);
     EXPECT_EQ(12, small->m_Items->get_Length());
+    // The new array is of the list's element class, not of the searched type.
+    query.elementClassFromType = true;
+    Ref<List<Ref<VorlaEngine::Component>>> one = TarnicNew<List<Ref<VorlaEngine::Component>>>(1);
+    query.resultList = one.Get();
+    GetComponentsOfManagedType(query);
+    EXPECT_EQ(Array<Ref<VorlaEngine::Component>>::StaticClass(), one->m_Items->GetClass());
+    query.elementClassFromType = false;
 
     // A null type throws and leaves the list alone.
     query.systemType = nullptr;

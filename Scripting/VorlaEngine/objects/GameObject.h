@@ -2,6 +2,7 @@
 // engine's GameObject with its Transform and attaches this object as its wrapper.
 #pragma once
 
+#include "Scripting/VorlaEngine/objects/ComponentQueryForms.h"
 #include "Scripting/VorlaEngine/objects/Object.h"
 
 namespace VorlaEngine {
@@ -9,7 +10,7 @@ namespace VorlaEngine {
 class Component;
 class Transform;
 
-class GameObject final : public Object
+class GameObject final : public Object, public ComponentQueryForms<GameObject>
 {
     TARNIC_CLASS_WITH_CTORS(GameObject, Object)
     GameObject() { Internal_CreateGameObject(this, nullptr); }
@@ -36,6 +37,48 @@ class GameObject final : public Object
     {
         return Internal_AddComponentWithType(componentType);
     }
+
+    // Component queries by type (an engine class, a script class or an interface).
+    Ref<Component> GetComponent(Ref<System::Type> type);
+    // Writes the found component (or null) into the word just before `oneFurthestFieldInStruct`.
+    void GetComponentFastPath(Ref<System::Type> type, void* oneFurthestFieldInStruct);
+    Ref<Component> GetComponentInChildren(Ref<System::Type> type, bool includeInactive);
+    Ref<Component> GetComponentInChildren(Ref<System::Type> type) { return GetComponentInChildren(type, false); }
+    // Skips inactive GameObjects on the way to the root.
+    Ref<Component> GetComponentInParent(Ref<System::Type> type);
+    Ref<Array<Ref<Component>>> GetComponents(Ref<System::Type> type);
+    Ref<Array<Ref<Component>>> GetComponentsInChildren(Ref<System::Type> type, bool includeInactive);
+    Ref<Array<Ref<Component>>> GetComponentsInChildren(Ref<System::Type> type)
+    {
+        return GetComponentsInChildren(type, false);
+    }
+    Ref<Array<Ref<Component>>> GetComponentsInParent(Ref<System::Type> type, bool includeInactive);
+    Ref<Array<Ref<Component>>> GetComponentsInParent(Ref<System::Type> type)
+    {
+        return GetComponentsInParent(type, false);
+    }
+    // A new array (element class the type's when `useSearchTypeAsArrayReturnType`, else
+    // Component), or null after filling `resultList`.
+    Ref<System::Object> GetComponentsInternal(Ref<System::Type> type, bool useSearchTypeAsArrayReturnType,
+                                              bool recursive, bool includeInactive, bool reverse,
+                                              Ref<System::Object> resultList);
+
+    // Generic forms (no method records): each passes T's generic data to one shared body.
+    VORLA_COMPONENT_QUERY_FORMS(GameObject)
+    template <class T> Ref<T> AddComponent()
+    {
+        return TarnicGenericResult<T>(AddComponentGeneric(TarnicGenericDataOf<T>()));
+    }
+
+    // Shared bodies: GetComponentsInternal with T's type; an array result is cast to T[]
+    // (`data` is T[]'s), a filled list gives null.
+    TarnicObject* GetComponentsGeneric(const TarnicGenericMethodData& data, bool typedArray, bool recursive,
+                                       bool includeInactive, bool parents, TarnicObject* results);
+    void GetComponentsForListGeneric(const TarnicGenericMethodData& data, TarnicObject* results)
+    {
+        GetComponentsGeneric(data, false, false, true, false, results);
+    }
+    TarnicObject* AddComponentGeneric(const TarnicGenericMethodData& data);
     Ref<Component> Internal_AddComponentWithType(Ref<System::Type> componentType);
     static void Internal_CreateGameObject(Ref<GameObject> mono, Ref<System::String> name);
 };

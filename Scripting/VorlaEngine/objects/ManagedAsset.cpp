@@ -24,6 +24,11 @@ void ManagedAsset::Internal_CreateManagedAsset(Ref<ManagedAsset> self)
     TARNIC_ICALL(Native, "VorlaEngine.ManagedAsset::Internal_CreateManagedAsset(VorlaEngine.ManagedAsset)")(self.Get());
 }
 
+TarnicObject* ManagedAsset::CreateInstanceGeneric(const TarnicGenericMethodData& data)
+{
+    return tarnic_generic_cast_result(CreateInstance(tarnic_generic_type_object(data)).Get(), data);
+}
+
 } // namespace VorlaEngine
 
 using VorlaEngine::ManagedAsset;

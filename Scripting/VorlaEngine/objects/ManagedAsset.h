@@ -15,6 +15,13 @@ class ManagedAsset : public Object
     static Ref<ManagedAsset> CreateInstance(Ref<System::Type> type) { return CreateInstanceFromType(type); }
     static Ref<ManagedAsset> CreateInstanceFromType(Ref<System::Type> type);
     static void Internal_CreateManagedAsset(Ref<ManagedAsset> self);
+
+    // Generic form (no method record): a new T bound to its script.
+    template <class T> static Ref<T> CreateInstance()
+    {
+        return TarnicGenericResult<T>(CreateInstanceGeneric(TarnicGenericDataOf<T>()));
+    }
+    static TarnicObject* CreateInstanceGeneric(const TarnicGenericMethodData& data);
 };
 
 } // namespace VorlaEngine

@@ -248,6 +248,17 @@ int32_t Object::GetOffsetOfInstanceIDInCPlusPlusObject()
     return TARNIC_ICALL(Native, "VorlaEngine.Object::GetOffsetOfInstanceIDInCPlusPlusObject()")();
 }
 
+TarnicObject* Object::InstantiateGeneric(Ref<Object> original, const TarnicGenericMethodData& data)
+{
+    CheckNullArgument(original, tarnic_string_new(kInstantiateNullMessage));
+    return tarnic_generic_cast_result(Internal_CloneSingle(original).Get(), data);
+}
+
+TarnicObject* Object::FindObjectOfTypeGeneric(const TarnicGenericMethodData& data)
+{
+    return tarnic_generic_cast_result(FindObjectOfType(tarnic_generic_type_object(data)).Get(), data);
+}
+
 } // namespace VorlaEngine
 
 using VorlaEngine::Object;
@@ -274,10 +285,10 @@ TARNIC_DEFINE_CLASS(VorlaEngine::Object, "VorlaEngine", "Object", [](TarnicClass
     TARNIC_METHOD(b, Object, get_hideFlags);
     TARNIC_METHOD(b, Object, set_hideFlags);
     TARNIC_METHOD(b, Object, DontDestroyOnLoad);
-    TARNIC_METHOD(b, Object, FindObjectsOfType);
+    VORLA_OVERLOAD(b, Object, FindObjectsOfType, Ref<Array<Ref<Object>>>(*)(Ref<System::Type>));
     TARNIC_METHOD(b, Object, FindSceneObjectsOfType);
     TARNIC_METHOD(b, Object, FindObjectsOfTypeIncludingAssets);
-    TARNIC_METHOD(b, Object, FindObjectOfType);
+    VORLA_OVERLOAD(b, Object, FindObjectOfType, Ref<Object>(*)(Ref<System::Type>));
     TARNIC_METHOD(b, Object, DoesObjectWithInstanceIDExist);
     TARNIC_METHOD(b, Object, EnsureRunningOnMainThread);
     VORLA_OVERLOAD(b, Object, Destroy, void (*)(Ref<Object>, float));

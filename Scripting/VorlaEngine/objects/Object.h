@@ -4,9 +4,11 @@
 #pragma once
 
 #include "Platform/tarnic/TarnicArray.h"
+#include "Platform/tarnic/TarnicGenericMethod.h"
 #include "Platform/tarnic/TarnicRuntime.h"
 #include "Platform/tarnic/TarnicString.h"
 #include "Platform/tarnic/reflection/TarnicSystemType.h"
+#include "Scripting/VorlaEngine/Resources.h"
 #include "Scripting/VorlaEngine/math/Quaternion.h"
 #include "Scripting/VorlaEngine/math/Vector3.h"
 
@@ -80,6 +82,24 @@ class Object : public System::Object
     static Ref<Object> INTERNAL_CALL_Internal_InstantiateSingleWithParent(Ref<Object> data, Ref<Transform> parent,
                                                                           Vector3& position, Quaternion& rotation);
     static int32_t GetOffsetOfInstanceIDInCPlusPlusObject();
+
+    // Generic forms (no method records): each passes T's generic data to one shared body.
+    // A null source throws System.ArgumentException; the copy is cast to T.
+    template <class T> static Ref<T> Instantiate(Ref<T> original)
+    {
+        return TarnicGenericResult<T>(InstantiateGeneric(original.Get(), TarnicGenericDataOf<T>()));
+    }
+    template <class T> static Ref<T> FindObjectOfType()
+    {
+        return TarnicGenericResult<T>(FindObjectOfTypeGeneric(TarnicGenericDataOf<T>()));
+    }
+    // An empty array when no live object has the type.
+    template <class T> static Ref<Array<Ref<T>>> FindObjectsOfType()
+    {
+        return Resources::ConvertObjects<T>(FindObjectsOfType(tarnic_generic_type_object(TarnicGenericDataOf<T>())));
+    }
+    static TarnicObject* InstantiateGeneric(Ref<Object> original, const TarnicGenericMethodData& data);
+    static TarnicObject* FindObjectOfTypeGeneric(const TarnicGenericMethodData& data);
 
     void* m_NativeObject;
 };
