@@ -325,25 +325,35 @@ template <class TransferFunction> void Shader::TransferFields(TransferFunction& 
 
 VORLA_IMPLEMENT_OBJECT_TRANSFER(Shader)
 
+dynamic_array<uint8_t> CompressSubProgramBlob(const dynamic_array<uint8_t>& blob)
+{
+    dynamic_array<uint8_t> compressed(kMemLabelTempAlloc);
+    ICompressor* compressor = blob.empty() ? nullptr : CreateCompressor(kCompressionLz4, kMemLabelTempAlloc);
+    if (compressor == nullptr)
+        return compressed;
+    const int bound = compressor->GetMaxCompressedSize(static_cast<uint32_t>(blob.size()));
+    uint32_t size = static_cast<uint32_t>(bound > 0 ? bound : 0);
+    compressed.resize_uninitialized(size);
+    const bool ok =
+        bound > 0 && compressor->Compress(blob.data(), static_cast<uint32_t>(blob.size()), compressed.data(), size);
+    delete compressor;
+    compressed.resize_uninitialized(ok ? size : 0);
+    return compressed;
+}
+
 bool AddShaderWithBlob(SerializedFileWriter& writer, int64_t localID, Shader& shader,
                        const dynamic_array<uint8_t>& blob)
 {
-    dynamic_array<uint8_t> compressed(kMemLabelTempAlloc);
-    if (!blob.empty()) {
-        ICompressor* compressor = CreateCompressor(kCompressionLz4, kMemLabelTempAlloc);
-        if (compressor == nullptr)
-            return false;
-        const int bound = compressor->GetMaxCompressedSize(static_cast<uint32_t>(blob.size()));
-        uint32_t size = static_cast<uint32_t>(bound > 0 ? bound : 0);
-        compressed.resize_uninitialized(size);
-        const bool ok =
-            bound > 0 && compressor->Compress(blob.data(), static_cast<uint32_t>(blob.size()), compressed.data(), size);
-        delete compressor;
-        if (!ok)
-            return false;
-        compressed.resize_uninitialized(size);
-    }
-    const Shader::StoredBlob stored{static_cast<uint32_t>(blob.size()), &compressed};
+    const dynamic_array<uint8_t> compressed = CompressSubProgramBlob(blob);
+    if (!blob.empty() && compressed.empty())
+        return false;
+    return AddShaderWithCompressedBlob(writer, localID, shader, compressed, static_cast<uint32_t>(blob.size()));
+}
+
+bool AddShaderWithCompressedBlob(SerializedFileWriter& writer, int64_t localID, Shader& shader,
+                                 const dynamic_array<uint8_t>& compressed, uint32_t decompressedSize)
+{
+    const Shader::StoredBlob stored{decompressedSize, &compressed};
     shader.m_BlobToStore = &stored;
     const bool added = writer.AddObject(localID, shader);
     shader.m_BlobToStore = nullptr;

@@ -82,8 +82,8 @@ public:
     };
 
 private:
-    friend bool AddShaderWithBlob(SerializedFileWriter& writer, int64_t localID, Shader& shader,
-                                  const dynamic_array<uint8_t>& blob);
+    friend bool AddShaderWithCompressedBlob(SerializedFileWriter& writer, int64_t localID, Shader& shader,
+                                            const dynamic_array<uint8_t>& compressed, uint32_t decompressedSize);
     template <class TransferFunction> void ReadSubProgramBlob(TransferFunction& transfer);
     void ForgetRuntimeShader();
 
@@ -103,6 +103,11 @@ private:
 // stored shaders of a build have.
 bool AddShaderWithBlob(SerializedFileWriter& writer, int64_t localID, Shader& shader,
                        const dynamic_array<uint8_t>& blob);
+// The same with the blob compressed already (LZ4) and the size it decompresses to.
+bool AddShaderWithCompressedBlob(SerializedFileWriter& writer, int64_t localID, Shader& shader,
+                                 const dynamic_array<uint8_t>& compressed, uint32_t decompressedSize);
+// The LZ4 form of bytes (empty for none).
+dynamic_array<uint8_t> CompressSubProgramBlob(const dynamic_array<uint8_t>& blob);
 
 // The built-in error shader ("Internal-ErrorShader.shader"), loaded on first need; its
 // runtime shader becomes the default one. Null when the built-in resources lack it.

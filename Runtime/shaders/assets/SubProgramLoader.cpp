@@ -10,6 +10,7 @@
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/utility/StringUtility.h"
 #include "Runtime/shaders/FastPropertyName.h"
+#include "Runtime/shaders/ShaderDescModule.h"
 #include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/shaders/assets/SubProgramBlob.h"
 #include "Runtime/shaders/runtime/ShaderProgram.h"
@@ -21,9 +22,11 @@ namespace {
 const int32_t kRendererCreatesProgramsAtOnce = 13;
 const int32_t kRendererWithoutParameters = 15;
 
+// Variants are made while their shader is converted: its name is the one being processed
+// (the asset stores it only after the parse).
 const char* ShaderNameOf(const Shader* shader)
 {
-    return shader != nullptr ? shader->GetName() : "<unknown shader>";
+    return shader != nullptr ? GetCurrentShaderName().c_str() : "<unknown shader>";
 }
 
 int32_t InstanceIDOf(const Shader* shader)
