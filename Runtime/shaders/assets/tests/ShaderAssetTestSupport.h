@@ -46,41 +46,70 @@ inline Shader* NewShader()
     return static_cast<Shader*>(object);
 }
 
-class StoredShaderTest : public StoredObjectTest
+// A temporary folder with a persistent manager, for shaders written with their blob and
+// loaded back.
+class StoredShaderFolder
 {
-protected:
-    // Writes a shader of the text with the compressed blob as local id 1 of the file (in the
-    // temporary folder) and returns its path.
-    std::string WriteShader(const std::string& text, const dynamic_array<uint8_t>& compressed,
-                            uint32_t decompressedSize, const char* fileName = "sharedassets0.assets",
-                            bool typeTrees = false)
+public:
+    void Open()
+    {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") + "/vorla-shader-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_Folder = pattern;
+        CreatePersistentManager();
+    }
+    void Close()
+    {
+        for (int32_t id : m_Loaded) {
+            if (Object* object = Object::IDToPointer(id))
+                DestroySingleObject(object);
+        }
+        m_Loaded.clear();
+        DestroyPersistentManager();
+        DeletePath(m_Folder.c_str());
+    }
+
+    // Writes a shader of the text with the compressed blob as local id `localID` of the file
+    // (in the folder) and returns its path.
+    std::string Write(const std::string& text, const dynamic_array<uint8_t>& compressed, uint32_t decompressedSize,
+                      const char* fileName, int64_t localID = 1)
     {
         Shader* shader = NewShader();
         shader->TextAsset::SetScript(EngineString(text.c_str()), false);
-        SerializedFileWriter writer(typeTrees, false);
-        writer.MapInstanceID(shader->GetInstanceID(), 0, 1);
-        EXPECT_TRUE(AddShaderWithCompressedBlob(writer, 1, *shader, compressed, decompressedSize));
+        SerializedFileWriter writer(false, false);
+        writer.MapInstanceID(shader->GetInstanceID(), 0, localID);
+        EXPECT_TRUE(AddShaderWithCompressedBlob(writer, localID, *shader, compressed, decompressedSize));
         const std::string path = m_Folder + "/" + fileName;
         EXPECT_TRUE(writer.WriteToFile(path.c_str()));
         DestroySingleObject(shader);
         return path;
     }
-    std::string WriteShader(const std::string& text, const std::vector<dynamic_array<uint8_t>>& entries,
-                            const char* fileName = "sharedassets0.assets", bool typeTrees = false)
+    std::string Write(const std::string& text, const std::vector<dynamic_array<uint8_t>>& entries, const char* fileName,
+                      int64_t localID = 1)
     {
         const dynamic_array<uint8_t> blob = ShaderDesc::BuildSubProgramBlob(entries);
-        return WriteShader(text, CompressSubProgramBlob(blob), static_cast<uint32_t>(blob.size()), fileName, typeTrees);
+        return Write(text, CompressSubProgramBlob(blob), static_cast<uint32_t>(blob.size()), fileName, localID);
     }
 
+    // Loads local id 1 of the file through the persistent manager (read, then awake).
     Shader* Load(const std::string& path)
     {
         Object* object = PPtrToObject(GetPersistentManager().PathAndLocalIDToInstanceID(path.c_str(), 1));
         if (object == nullptr)
             return nullptr;
-        m_Loaded.push_back(object->GetInstanceID());
+        Track(object);
         EXPECT_EQ(Shader::kClassID, object->GetClassIDVirtual());
         return static_cast<Shader*>(object);
     }
+    // Destroyed with the folder.
+    void Track(Object* object) { m_Loaded.push_back(object->GetInstanceID()); }
+
+    const std::string& Path() const { return m_Folder; }
+
+private:
+    std::string m_Folder;
+    std::vector<int32_t> m_Loaded;
 };
 
 // The first pass of the shader's first subshader.

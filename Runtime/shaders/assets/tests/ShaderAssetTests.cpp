@@ -51,12 +51,12 @@ bool CaptureConsole(int, const char* format, va_list args)
 
 const char kPrograms[] = " Program \"vp\" { SubProgram { } } Program \"fp\" { SubProgram { } } ";
 
-class ShaderAssetTest : public StoredShaderTest
+class ShaderAssetTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        StoredShaderTest::SetUp();
+        m_Files.Open();
         m_Device = VorlaNew<BufferRecordingDevice>(kMemLabelGfxDevice);
         SetGfxDevice(m_Device);
         InitGlobalMaximumShaderLODOnce();
@@ -68,7 +68,7 @@ protected:
         SetConsolePrintHook(nullptr);
         for (Shader* shader : m_Made)
             DestroySingleObject(shader);
-        StoredShaderTest::TearDown();
+        m_Files.Close();
         SetDefaultRuntimeShader(nullptr);
         ClearPendingShaderFixups();
         SetGfxDevice(nullptr);
@@ -108,6 +108,14 @@ protected:
         void operator()(RuntimeShader* shader) const { VorlaDelete(shader, kMemLabelShader); }
     };
 
+    std::string WriteShader(const std::string& text, const dynamic_array<uint8_t>& compressed, uint32_t size,
+                            const char* fileName)
+    {
+        return m_Files.Write(text, compressed, size, fileName);
+    }
+    Shader* Load(const std::string& path) { return m_Files.Load(path); }
+
+    StoredShaderFolder m_Files;
     BufferRecordingDevice* m_Device = nullptr;
     std::vector<Shader*> m_Made;
     ShaderErrors m_Errors;
@@ -365,7 +373,8 @@ TEST_F(ShaderAssetTest, DamagedBlobsAreDroppedAndTheShaderLoads)
 
 TEST_F(ShaderAssetTest, AStoredShaderWritesNoBlobBack)
 {
-    Shader* shader = Load(WriteShader(OnePassShader("A"), {MakeProgramEntry(5, "code"), MakeProgramEntry(5, "")}));
+    Shader* shader =
+        Load(m_Files.Write(OnePassShader("A"), {MakeProgramEntry(5, "code"), MakeProgramEntry(5, "")}, "stored"));
     ASSERT_NE(nullptr, shader);
     EXPECT_STREQ("A", shader->GetName());
     EXPECT_EQ("A", std::string(shader->GetScriptClassName().c_str()));
