@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
@@ -14,7 +12,6 @@
 
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
-#include "Runtime/foundation/log/ConsoleOutput.h"
 #include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/ShaderDescModule.h"
@@ -24,6 +21,7 @@
 #include "Runtime/shaders/assets/tests/ShaderAssetTestSupport.h"
 #include "Runtime/shaders/parser/ParserStructures.h"
 #include "Runtime/shaders/runtime/ShaderFixups.h"
+#include "Runtime/shaders/runtime/tests/RuntimeTestSupport.h"
 
 using namespace ShaderDesc;
 
@@ -40,15 +38,6 @@ public:
     std::vector<std::pair<int32_t, uint32_t>> buffers;
 };
 
-std::string s_Console;
-bool CaptureConsole(int, const char* format, va_list args)
-{
-    char buffer[1024];
-    std::vsnprintf(buffer, sizeof(buffer), format, args);
-    s_Console += buffer;
-    return false;
-}
-
 const char kPrograms[] = " Program \"vp\" { SubProgram { } } Program \"fp\" { SubProgram { } } ";
 
 class ShaderAssetTest : public ::testing::Test
@@ -60,12 +49,9 @@ protected:
         m_Device = VorlaNew<BufferRecordingDevice>(kMemLabelGfxDevice);
         SetGfxDevice(m_Device);
         InitGlobalMaximumShaderLODOnce();
-        s_Console.clear();
-        SetConsolePrintHook(&CaptureConsole);
     }
     void TearDown() override
     {
-        SetConsolePrintHook(nullptr);
         for (Shader* shader : m_Made)
             DestroySingleObject(shader);
         m_Files.Close();
@@ -115,6 +101,7 @@ protected:
     }
     Shader* Load(const std::string& path) { return m_Files.Load(path); }
 
+    ConsoleCapture m_Console;
     StoredShaderFolder m_Files;
     BufferRecordingDevice* m_Device = nullptr;
     std::vector<Shader*> m_Made;
@@ -131,10 +118,10 @@ TEST_F(ShaderAssetTest, FallbacksWarnOrPrintAndABakedLegacyNameIsFoundInTheList)
     EXPECT_EQ("W:can't fallback to the same shader name 'A'", Messages());
     EXPECT_TRUE(m_Converted->fallbackName.empty());
 
-    s_Console.clear();
+    m_Console.text.clear();
     ASSERT_NE(nullptr, Convert(std::string("Shader \"A\" { SubShader { Pass {") + kPrograms + "} } Fallback \"B\" }",
                                none, false));
-    EXPECT_NE(std::string::npos, s_Console.find("Shader 'A': fallback shader 'B' not found\n")) << s_Console;
+    EXPECT_NE(std::string::npos, m_Console.text.find("Shader 'A': fallback shader 'B' not found\n")) << m_Console.text;
 
     Shader* legacy = Make(std::string("Shader \"Legacy Shaders/Diffuse\" { SubShader { Pass {") + kPrograms + "} } }");
     ASSERT_TRUE(legacy->IsSupported());
@@ -390,8 +377,9 @@ TEST_F(ShaderAssetTest, UnusableTextsAndShadowCasters)
 {
     Shader* shader = Make("Shader \"Broken\" { SubShader { UsePass \"Missing/BASE\" } }");
     EXPECT_FALSE(shader->IsSupported());
-    EXPECT_NE(std::string::npos, s_Console.find("WARNING: Shader Unsupported: 'Broken' - Setting to default shader.\n"))
-        << s_Console;
+    EXPECT_NE(std::string::npos,
+              m_Console.text.find("WARNING: Shader Unsupported: 'Broken' - Setting to default shader.\n"))
+        << m_Console.text;
     EXPECT_TRUE(
         shader->SetText(EngineString((std::string("Shader \"Fixed\" { SubShader { Pass {") + kPrograms +
                                       "} Pass { Tags { \"LightMode\" = \"ShAdOwCaStEr\" }" + kPrograms + "} } }")
