@@ -411,3 +411,61 @@ TEST_F(ShaderAssetTest, ARecheckWithoutUsableSubShadersEndsOnTheDefaultModel)
     shader->UseNoRuntimeShaderIf(error->GetRuntimeShader());
     SetDefaultRuntimeShader(nullptr);
 }
+
+TEST(SubProgramBlob, EntriesRoundTripAndTheTableIsChecked)
+{
+    ParserSubProgram record;
+    record.gpuProgramType = 4;
+    record.SetKeywords({EngineString("VORLA_BLOB_A"), EngineString("VORLA_BLOB_B")});
+    record.code.AssignRange(reinterpret_cast<const uint8_t*>("abcde"), reinterpret_cast<const uint8_t*>("abcde") + 5);
+    record.channels.Bind(7, 6, false, nullptr);
+    record.AddValueParameter("_Outside", 3, 0, 1, 2);
+    record.AddConstantBuffer("VorlaBlobBuffer", 48);
+    record.AddMatrixParameter("_Inside", 16, 2, 0, 4);
+    record.AddConstantBufferBinding("VorlaBlobBuffer", 5);
+    record.AddBufferParameter("_Data", 2);
+    dynamic_array<uint8_t> entry(kMemLabelTempAlloc);
+    WriteSubProgramRecord(record, entry);
+    EXPECT_EQ(4, PeekSubProgramType(entry.data(), entry.size()));
+
+    std::unique_ptr<ParserSubProgram> read(ReadSubProgramRecord(entry.data(), entry.size()));
+    ASSERT_NE(nullptr, read);
+    EXPECT_EQ(2, read->keywords.Count());
+    EXPECT_TRUE(read->keywords.IsEnabled(GetShaderKeywordIndex("VORLA_BLOB_B")));
+    EXPECT_EQ("abcde", std::string(reinterpret_cast<const char*>(read->code.data()), read->code.size()));
+    EXPECT_EQ(7, read->channels.sources[6]);
+    EXPECT_EQ(1 << 6, read->channels.boundTargets);
+    ASSERT_EQ(1u, read->valueParams.size());
+    EXPECT_EQ(2, read->valueParams[0].columns);
+    ASSERT_EQ(1u, read->constantBuffers.size());
+    EXPECT_EQ(48, read->constantBuffers[0].size);
+    ASSERT_EQ(1u, read->constantBuffers[0].matrixParams.size());
+    EXPECT_EQ(2, read->constantBuffers[0].matrixParams[0].arraySize);
+    ASSERT_EQ(1u, read->constantBufferBindings.size());
+    EXPECT_EQ(5, read->constantBufferBindings[0].bindIndex);
+    ASSERT_EQ(1u, read->bufferParams.size());
+
+    // Every cut of the entry fails the read.
+    for (size_t size = 0; size < entry.size(); ++size)
+        EXPECT_EQ(nullptr, std::unique_ptr<ParserSubProgram>(ReadSubProgramRecord(entry.data(), size))) << size;
+    entry[0] ^= 1;
+    EXPECT_EQ(0, PeekSubProgramType(entry.data(), entry.size()));
+
+    const uint8_t* at = nullptr;
+    uint32_t size = 0;
+    const dynamic_array<uint8_t> blob = BuildSubProgramBlob({entry});
+    EXPECT_TRUE(GetSubProgramBlobEntry(blob.data(), blob.size(), 0, at, size));
+    EXPECT_EQ(blob.data() + 12, at);
+    EXPECT_EQ(entry.size(), size);
+    EXPECT_FALSE(GetSubProgramBlobEntry(blob.data(), blob.size(), 1, at, size));
+    const struct
+    {
+        uint32_t count, offset, size;
+    } damaged[] = {{0x20000000u, 12, 4}, {1, 0xFFFFFFF0u, 0x20}, {1, 12, 0xFFFFFFFFu}, {1, 13, 4}};
+    for (const auto& table : damaged) {
+        const uint32_t words[4] = {table.count, table.offset, table.size, 0};
+        EXPECT_FALSE(GetSubProgramBlobEntry(reinterpret_cast<const uint8_t*>(words), sizeof(words), 0, at, size))
+            << table.count << " " << table.offset << " " << table.size;
+        EXPECT_EQ(nullptr, at);
+    }
+}
