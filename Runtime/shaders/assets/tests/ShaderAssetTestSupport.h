@@ -73,11 +73,11 @@ public:
     // Writes a shader of the text with the compressed blob as local id `localID` of the file
     // (in the folder) and returns its path.
     std::string Write(const std::string& text, const dynamic_array<uint8_t>& compressed, uint32_t decompressedSize,
-                      const char* fileName, int64_t localID = 1)
+                      const char* fileName, int64_t localID = 1, bool typeTrees = false)
     {
         Shader* shader = NewShader();
         shader->TextAsset::SetScript(EngineString(text.c_str()), false);
-        SerializedFileWriter writer(false, false);
+        SerializedFileWriter writer(typeTrees, false);
         writer.MapInstanceID(shader->GetInstanceID(), 0, localID);
         EXPECT_TRUE(AddShaderWithCompressedBlob(writer, localID, *shader, compressed, decompressedSize));
         const std::string path = m_Folder + "/" + fileName;
@@ -86,10 +86,11 @@ public:
         return path;
     }
     std::string Write(const std::string& text, const std::vector<dynamic_array<uint8_t>>& entries, const char* fileName,
-                      int64_t localID = 1)
+                      int64_t localID = 1, bool typeTrees = false)
     {
         const dynamic_array<uint8_t> blob = ShaderDesc::BuildSubProgramBlob(entries);
-        return Write(text, CompressSubProgramBlob(blob), static_cast<uint32_t>(blob.size()), fileName, localID);
+        return Write(text, CompressSubProgramBlob(blob), static_cast<uint32_t>(blob.size()), fileName, localID,
+                     typeTrees);
     }
 
     // Loads local id 1 of the file through the persistent manager (read, then awake).

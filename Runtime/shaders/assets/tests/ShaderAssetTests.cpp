@@ -360,17 +360,28 @@ TEST_F(ShaderAssetTest, DamagedBlobsAreDroppedAndTheShaderLoads)
 
 TEST_F(ShaderAssetTest, AStoredShaderWritesNoBlobBack)
 {
-    Shader* shader =
-        Load(m_Files.Write(OnePassShader("A"), {MakeProgramEntry(5, "code"), MakeProgramEntry(5, "")}, "stored"));
-    ASSERT_NE(nullptr, shader);
-    EXPECT_STREQ("A", shader->GetName());
-    EXPECT_EQ("A", std::string(shader->GetScriptClassName().c_str()));
-    const dynamic_array<uint8_t> written = WriteLayout(*shader);
-    ASSERT_GE(written.size(), 16u);
-    // decompressedSize 0, an empty blob, no dependencies, baked.
-    const uint8_t expected[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
-    EXPECT_EQ(0, std::memcmp(expected, written.data() + written.size() - 16, 16));
-    EXPECT_TRUE(shader->IsBaked()); // every written shader says so
+    for (bool typeTrees : {false, true}) {
+        SCOPED_TRACE(typeTrees ? "with type trees" : "plain");
+        LogCapture log;
+        std::vector<dynamic_array<uint8_t>> entries;
+        entries.push_back(MakeProgramEntry(5, "code"));
+        entries.push_back(MakeProgramEntry(5, ""));
+        Shader* shader = Load(m_Files.Write(OnePassShader("A"), entries, typeTrees ? "typed" : "plain", 1, typeTrees));
+        ASSERT_NE(nullptr, shader);
+        EXPECT_TRUE(log.messages.empty()) << log.messages[0];
+        EXPECT_STREQ("A", shader->GetName());
+        EXPECT_EQ("A", std::string(shader->GetScriptClassName().c_str()));
+        EXPECT_EQ("code",
+                  std::string(reinterpret_cast<const char*>(
+                                  FirstPass(*shader)->setup.GetProgram(1)->GetSubProgramAt(0)->AccessSource().data()),
+                              4));
+        const dynamic_array<uint8_t> written = WriteLayout(*shader);
+        ASSERT_GE(written.size(), 16u);
+        // decompressedSize 0, an empty blob, no dependencies, baked.
+        const uint8_t expected[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
+        EXPECT_EQ(0, std::memcmp(expected, written.data() + written.size() - 16, 16));
+        EXPECT_TRUE(shader->IsBaked()); // every written shader says so
+    }
 }
 
 TEST_F(ShaderAssetTest, UnusableTextsAndShadowCasters)
