@@ -27,6 +27,7 @@
 #include "Runtime/player/settings/BuildSettings.h"
 #include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/shaders/ShaderTimeParameters.h"
+#include "Runtime/shaders/assets/Shader.h"
 
 namespace {
 
@@ -129,8 +130,11 @@ bool PlayerInitEngineGraphics(int flags)
         ErrorString(error.c_str());
         return false;
     }
-    if (hasDevice)
+    if (hasDevice) {
         SetShaderTimeParameters(-1.0f);
+        // Shaders that cannot run on the device draw with the error shader's model.
+        GetDefaultErrorShader();
+    }
     GetEngineCallbacks().onPlayerGraphicsInitialized.Invoke();
     return true;
 }

@@ -1,5 +1,6 @@
 #include "Tools/data-builder/DataBuilder.h"
 
+#include <cstring>
 #include <filesystem>
 
 #include "Platform/tarnic/TarnicMetadata.h"
@@ -13,10 +14,14 @@
 #include "Runtime/objects/managers/PreloadData.h"
 #include "Runtime/objects/managers/TagManager.h"
 #include "Runtime/objects/transform/Transform.h"
+#include "Runtime/player/BuiltinResourceTable.h"
 #include "Runtime/player/input/InputManager.h"
 #include "Runtime/player/settings/BuildSettings.h"
 #include "Runtime/player/settings/PlayerSettings.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
+#include "Runtime/shaders/assets/Shader.h"
+#include "Runtime/shaders/assets/SubProgramBlob.h"
+#include "Runtime/shaders/parser/ParserSubProgram.h"
 
 namespace {
 
@@ -142,6 +147,61 @@ bool WriteFirstScene(const std::string& path, std::string* error)
     return ok;
 }
 
+// The error shader draws every object whose shader cannot run, in magenta. Its one pass
+// holds a GLSL ES program (ES 2 and 3 devices): both stages in the vertex slot, an empty
+// fragment program.
+const char kErrorShaderText[] = "Shader \"Hidden/InternalErrorShader\" {\n"
+                                "  SubShader {\n"
+                                "    Pass {\n"
+                                "      Program \"vp\" { SubProgram { GpuProgramIndex 0 } }\n"
+                                "      Program \"fp\" { SubProgram { GpuProgramIndex 1 } }\n"
+                                "    }\n"
+                                "  }\n"
+                                "  Fallback Off\n"
+                                "}\n";
+const char kErrorShaderProgram[] = "#ifdef VERTEX\n"
+                                   "attribute highp vec3 in_POSITION0;\n"
+                                   "uniform highp mat4 glstate_matrix_mvp;\n"
+                                   "void main() { gl_Position = glstate_matrix_mvp * vec4(in_POSITION0, 1.0); }\n"
+                                   "#endif\n"
+                                   "#ifdef FRAGMENT\n"
+                                   "void main() { gl_FragColor = vec4(1.0, 0.0, 1.0, 1.0); }\n"
+                                   "#endif\n";
+
+dynamic_array<uint8_t> ProgramEntry(const char* code)
+{
+    ShaderDesc::ParserSubProgram record;
+    record.gpuProgramType = 5; // GLSL ES 2, runs on ES 3 too
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(code);
+    record.code.AssignRange(bytes, bytes + std::strlen(code));
+    dynamic_array<uint8_t> entry(kMemLabelTempAlloc);
+    ShaderDesc::WriteSubProgramRecord(record, entry);
+    return entry;
+}
+
+// "vorla default resources": the error shader under its built-in resource id.
+bool WriteBuiltinResources(const std::string& path, std::string* error)
+{
+    const BuiltinResourceEntry* entry = GetBuiltinResourceTable().Find(Shader::kClassID, "Internal-ErrorShader.shader");
+    Shader* shader = static_cast<Shader*>(CreateStoredObject(Shader::kClassID));
+    if (entry == nullptr || shader == nullptr) {
+        *error = "the error shader can not be created";
+        return false;
+    }
+    shader->SetName("Hidden/InternalErrorShader");
+    // The text is stored as it is: the player parses it on its device.
+    shader->TextAsset::SetScript(EngineString(kErrorShaderText), false);
+    const dynamic_array<uint8_t> blob =
+        ShaderDesc::BuildSubProgramBlob({ProgramEntry(kErrorShaderProgram), ProgramEntry("")});
+    SerializedFileWriter writer(false, false);
+    writer.MapInstanceID(shader->GetInstanceID(), 0, entry->localID);
+    const bool ok = AddShaderWithBlob(writer, entry->localID, *shader, blob) && writer.WriteToFile(path.c_str());
+    DestroySingleObject(shader);
+    if (!ok)
+        *error = "could not write " + path;
+    return ok;
+}
+
 } // namespace
 
 DataBuilderOptions DefaultDataBuilderOptions()
@@ -175,5 +235,6 @@ bool WriteDataFolder(const char* dataFolder, const DataBuilderOptions& options, 
            WritePreloadDataFile((data / "globalgamemanagers.assets").string(), error) &&
            WritePreloadDataFile((data / "sharedassets0.assets").string(), error) &&
            WriteFirstScene((data / "level0").string(), error) &&
+           WriteBuiltinResources((data / "vorla default resources").string(), error) &&
            tarnic_metadata_write_file((data / "Managed" / "Metadata" / "global-metadata.dat").string().c_str(), error);
 }

@@ -23,6 +23,7 @@
 #include "Runtime/player/loop/PlayerLoopCallbacks.h"
 #include "Runtime/player/screen/ScreenManager.h"
 #include "Runtime/serialization/workers/BackgroundJobQueue.h"
+#include "Runtime/shaders/assets/Shader.h"
 
 namespace {
 
@@ -221,6 +222,8 @@ void PlayerLoop()
     Call(gCallbacks.physicsAfterLateUpdate);
     CallSlots(39, 42);
 
+    // Shaders whose programs were found unusable last frame are mended before drawing.
+    ProcessPendingShaderFixups();
     RenderFrame();
     Call(gCallbacks.guiRepaint);
 

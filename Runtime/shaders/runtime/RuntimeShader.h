@@ -14,7 +14,9 @@
 #include "Runtime/shaders/ShaderTags.h"
 #include "Runtime/shaders/runtime/ShaderPass.h"
 
+class Shader;
 class ShaderPropertySheet;
+template <class T> class PPtr;
 
 namespace ShaderDesc {
 // Queue text ("Geometry+1", "transparent-100", "Overlay"): true and the queue, or false.
@@ -67,6 +69,11 @@ public:
     RuntimeShader(const RuntimeShader&) = delete;
     RuntimeShader& operator=(const RuntimeShader&) = delete;
 
+    // After conversion: appends copies of the fallback shader's subshaders, then looks the
+    // dependencies up and drops what cannot run (the shader lookup's, with `searchMode`
+    // searching only the dependency list).
+    void ResolveFallback(dynamic_array<PPtr<Shader>>& dependencyShaders, bool searchMode);
+    void ResolveDependencies(dynamic_array<PPtr<Shader>>& dependencyShaders, bool searchMode);
     void PostLoad();
     void RemoveUnsupportedSubShaders();
     void DeleteUnsupportedSubShaders();

@@ -55,6 +55,8 @@ public:
     // The record's parameter block; replaced by the device's when it reports one.
     GpuProgramParameters& AccessParameters() { return *m_Parameters; }
     const ChannelAssigns& GetChannels() const { return m_Channels; }
+    // The loader fills the record's bindings in before a GPU program reports its own.
+    ChannelAssigns& AccessChannels() { return m_Channels; }
     const ShaderKeywordSet& GetKeywords() const { return m_Keywords; }
     int32_t GetGpuProgramType() const { return m_GpuProgramType; }
     dynamic_array<uint8_t>& AccessSource() { return m_Source; }
