@@ -46,9 +46,6 @@ public:
     TestPlainComponent(MemoryLabel label, CreationMode mode) : Component(label, mode) {}
 };
 
-// Runs the engine start-up a scene test needs, the tests, then the shut-down.
-int RunSceneTests(int argc, char** argv);
-
 // The recorded messages named name, optionally only those received by one object.
 std::vector<ReceivedMessage> ReceivedNamed(const char* name, int32_t receiverID = 0);
 
