@@ -8,7 +8,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
-#include "Runtime/GfxDevice/opengles/programs/tests/ProgramTestSupport.h"
+#include "Runtime/GfxDevice/opengles/tests/ProgramTestSupport.h"
 #include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
 #include "Runtime/shaders/FastPropertyName.h"

@@ -23,6 +23,8 @@ inline ProgramTestDevice& ProgramDevice(int renderer, int level)
         SetGfxDevice(device);
         return device;
     }();
+    // Installed again each time: the device tests of this program install their own.
+    SetGfxDevice(s_Device);
     s_Device->SetRendererCode(static_cast<GfxDeviceRenderer>(renderer));
     s_Device->SetContextLevel(level);
     s_Device->constantBuffers.clear();
