@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 
+#include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 #include "Runtime/objects/TypeRegistry.h"
@@ -17,12 +19,6 @@ TestProgram& DeclaredProgram()
 {
     static TestProgram program;
     return program;
-}
-
-int& DeclarationCount()
-{
-    static int count = 0;
-    return count;
 }
 
 // The object model as InitializeEngine starts it, without the engine modules.
@@ -39,6 +35,16 @@ void StartObjectModel(const TestProgram& program)
     CallClassInitializeCallbacks();
 }
 
+// Set when a class registers message handlers before the registry opens: the start-up is
+// then out of the player's order.
+bool gHandlersBeforeRegistry = false;
+
+void WatchStartUp(const EngineString& message, const EngineString&, int, bool)
+{
+    if (std::strstr(message.c_str(), "can only be registered after the message registry") != nullptr)
+        gHandlersBeforeRegistry = true;
+}
+
 void CloseMessageRegistration()
 {
     CallClassPostInitializeCallbacks();
@@ -51,6 +57,17 @@ bool DeclareTestProgram(const TestProgram& program)
     DeclaredProgram() = program;
     ++DeclarationCount();
     return true;
+}
+
+const TestProgram& GetDeclaredTestProgram()
+{
+    return DeclaredProgram();
+}
+
+int& DeclarationCount()
+{
+    static int count = 0;
+    return count;
 }
 
 int RunTestProgram(int argc, char** argv, const TestProgram& program)
@@ -69,6 +86,10 @@ int RunTestProgram(int argc, char** argv, const TestProgram& program)
         if (early >= 0)
             return early;
     }
+    // The object model's start-ups are watched for handlers registered too early.
+    const bool watched = startup != TestStartup::kNone && startup != TestStartup::kCallbacks;
+    if (watched)
+        GetEngineCallbacks().logMessage.Register(&WatchStartUp);
     if (program.registerClasses != nullptr)
         program.registerClasses();
     if (startup == TestStartup::kObjectModel) {
@@ -81,6 +102,12 @@ int RunTestProgram(int argc, char** argv, const TestProgram& program)
             InitializeEngineGraphics();
         else if (program.finishMessages)
             FinishMessageRegistration();
+    }
+    if (watched)
+        GetEngineCallbacks().logMessage.Unregister(&WatchStartUp);
+    if (gHandlersBeforeRegistry) {
+        std::fprintf(stderr, "The test program's start-up registered message handlers before the message registry.\n");
+        return 1;
     }
     if (program.afterStart != nullptr) {
         const int early = program.afterStart(argc, argv);
@@ -107,13 +134,4 @@ int RunTestProgram(int argc, char** argv, const TestProgram& program)
     if (program.afterCleanup != nullptr)
         result = program.afterCleanup(result);
     return result;
-}
-
-int main(int argc, char** argv)
-{
-    if (DeclarationCount() > 1) {
-        std::fprintf(stderr, "The test program states its start-up %d times; it takes one.\n", DeclarationCount());
-        return 1;
-    }
-    return RunTestProgram(argc, argv, DeclaredProgram());
 }

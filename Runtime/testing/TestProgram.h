@@ -48,6 +48,11 @@ struct TestProgram
 // Records the program's start; true, so that it can initialise a namespace-scope constant.
 bool DeclareTestProgram(const TestProgram& program);
 
+// The program's start as declared (GoogleTest alone when nothing is), and how many times
+// it was declared.
+const TestProgram& GetDeclaredTestProgram();
+int& DeclarationCount();
+
 // Starts as program says, runs the tests and shuts down; the process's exit status.
 int RunTestProgram(int argc, char** argv, const TestProgram& program);
 

@@ -10,11 +10,11 @@
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/tests/ProgramTestSupport.h"
-#include "Runtime/GfxDevice/opengles/tests/GLESTestHelpers.h"
-#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
 #include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/ShaderPropertySheet.h"
+#include "Runtime/testing/GLESTestHelpers.h"
+#include "Runtime/testing/LogCapture.h"
 
 namespace {
 const char kES3Program[] = R"(#version 300 es

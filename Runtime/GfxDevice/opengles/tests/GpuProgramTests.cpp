@@ -9,11 +9,11 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/tests/ProgramTestSupport.h"
-#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
 #include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/shaders/ShaderPropertySheet.h"
+#include "Runtime/testing/LogCapture.h"
 
 namespace {
 const char kUnrecognised[] = "GpuProgram creation error: shader program type is unrecognised. You might have a "

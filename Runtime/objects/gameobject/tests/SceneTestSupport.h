@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/objects/gameobject/Component.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/transform/Transform.h"
+#include "Runtime/testing/LogCapture.h"
 
 struct ReceivedMessage
 {
