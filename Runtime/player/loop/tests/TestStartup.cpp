@@ -1,5 +1,5 @@
-#include "Runtime/objects/behaviour/tests/TestBehaviourDefinitions.h"
 #include "Runtime/objects/TypeRegistry.h"
+#include "Runtime/objects/behaviour/tests/TestBehaviourDefinitions.h"
 #include "Runtime/player/loop/tests/TestNetworkManager.h"
 #include "Runtime/testing/TestProgram.h"
 
