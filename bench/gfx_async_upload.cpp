@@ -15,9 +15,9 @@
 #include "Runtime/GfxDevice/TextureHandleMap.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/shell/GLESGlue.h"
-#include "Runtime/GfxDevice/opengles/tests/GLESStandInDisplay.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/ios/DeviceQueries.h"
+#include "Runtime/testing/GLESStandInDisplay.h"
 #include "Runtime/textures/TextureFormat.h"
 #include "bench/GLESBenchDevice.h"
 

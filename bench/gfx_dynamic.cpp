@@ -22,11 +22,11 @@
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/shell/GLESGlue.h"
-#include "Runtime/GfxDevice/opengles/tests/GLESStandInDisplay.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/ios/DeviceQueries.h"
 #include "Runtime/meshes/GenericDynamicVBO.h"
 #include "Runtime/shaders/GraphicsCaps.h"
+#include "Runtime/testing/GLESStandInDisplay.h"
 
 namespace {
 const int kChunksPerFrame = 256;

@@ -10,7 +10,9 @@
 #
 # Every "tests" folder below a subsystem becomes one GoogleTest executable named
 # after its path (Runtime/foundation/math/tests -> test_foundation_math), linked
-# against the whole engine (vorla_engine). A tests folder with a TestMain.cpp supplies its own main.
+# against the whole engine (vorla_engine) and the shared test support
+# (vorla_test_support, Runtime/testing/), which holds every program's main: a tests folder
+# states the engine start-up it needs with VORLA_TEST_PROGRAM (Runtime/testing/TestProgram.h).
 
 add_library(vorla_options INTERFACE)
 target_include_directories(vorla_options INTERFACE ${PROJECT_SOURCE_DIR})
@@ -80,6 +82,11 @@ function(vorla_add_all_tests)
     if(NOT VORLA_BUILD_TESTS)
         return()
     endif()
+    # The test main with its start-ups, the log capture, the managed domain, the device
+    # fixtures: linked by every test program, never by the engine.
+    file(GLOB support_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Runtime/testing/*.cpp)
+    add_library(vorla_test_support STATIC ${support_sources})
+    target_link_libraries(vorla_test_support PUBLIC vorla_engine GTest::gtest GTest::gmock)
     get_property(subsystems GLOBAL PROPERTY VORLA_SUBSYSTEMS)
     foreach(entry ${subsystems})
         vorla_sources_in_folders(${entry} tests target test_sources)
@@ -102,11 +109,7 @@ function(vorla_add_all_tests)
             set(exe test_${name})
             file(GLOB srcs CONFIGURE_DEPENDS ${tdir}/*.cpp)
             add_executable(${exe} ${srcs})
-            if(EXISTS ${tdir}/TestMain.cpp)
-                target_link_libraries(${exe} PRIVATE vorla_engine GTest::gtest GTest::gmock)
-            else()
-                target_link_libraries(${exe} PRIVATE vorla_engine GTest::gtest GTest::gmock GTest::gtest_main)
-            endif()
+            target_link_libraries(${exe} PRIVATE vorla_test_support)
             target_compile_definitions(${exe} PRIVATE VORLA_TEST_SOURCE_DIR="${tdir}")
             if(EXISTS ${tdir}/tests.cmake)
                 set(VORLA_TEST_TARGET ${exe})

@@ -275,6 +275,7 @@ void QualitySettings::ApplyCurrentLevel()
     Texture::SetAnisotropicFilteringMode(level.anisotropicTextures, false);
     // Re-uploads the textures only when the limit changes.
     Texture::SetMasterTextureLimit(level.textureQuality, true);
+    Texture::SetAsyncUploadBufferSizeMB(level.asyncUploadBufferSize);
     // The LOD selection takes lodBias and GetEffectiveMaximumLODLevel here once the LOD
     // group manager exists in this engine; until then nothing else keeps level values.
 }

@@ -27,6 +27,7 @@ int s_UserMinAniso = 1;
 int s_UserMaxAniso = 16;
 int s_AnisoMode = 1;
 int s_MasterTextureLimit = 0;
+int s_AsyncUploadBufferSizeMB = 4;
 constexpr int kForcedMinAniso = 9;
 constexpr int kMaxAniso = 16;
 // Procedural textures rebuild their outputs themselves: texture reloads pass them over.
@@ -222,6 +223,16 @@ void Texture::SetMasterTextureLimit(int limit, bool reloadAll)
 int Texture::GetMasterTextureLimit()
 {
     return s_MasterTextureLimit;
+}
+
+void Texture::SetAsyncUploadBufferSizeMB(int megabytes)
+{
+    s_AsyncUploadBufferSizeMB = megabytes;
+}
+
+int Texture::GetAsyncUploadBufferSizeMB()
+{
+    return s_AsyncUploadBufferSizeMB;
 }
 
 void Texture::ReloadAllTextures(bool unload, bool reload, bool force)

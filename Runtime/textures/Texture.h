@@ -99,6 +99,10 @@ public:
     static int GetAnisotropicFilteringMode();
     static void SetMasterTextureLimit(int limit, bool reloadAll);
     static int GetMasterTextureLimit();
+    // The staging buffer size (megabytes) of background uploads finished when a texture
+    // wakes: the current quality level's, set when the level is applied; 4 until then.
+    static void SetAsyncUploadBufferSizeMB(int megabytes);
+    static int GetAsyncUploadBufferSizeMB();
     static void ReloadAllTextures(bool unload, bool reload, bool force);
 
 protected:

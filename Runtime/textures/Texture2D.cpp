@@ -12,7 +12,6 @@
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/utility/StringUtility.h"
 #include "Runtime/objects/EngineClassRegistration.h"
-#include "Runtime/player/loading/AsyncUploadsForFrame.h"
 #include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/textures/ImageConversion.h"
@@ -524,7 +523,7 @@ void Texture2D::AwakeAfterLoad(int mode)
         // read and uploaded now. A failed read completes the request as well.
         if (m_UploadRequest->completionTicket.load() == m_UploadTicket && IsGfxDevicePresent())
             GetGfxDevice().SyncAsyncResourceUpload(m_TextureID, reinterpret_cast<uint64_t>(m_UploadRequest),
-                                                   m_UploadTicket, GetAsyncUploadBufferSizeMB());
+                                                   m_UploadTicket, Texture::GetAsyncUploadBufferSizeMB());
         DropTextureData();
         return;
     }

@@ -12,12 +12,12 @@
 #include "Platform/corevideo/CoreVideo.h"
 #include "Platform/eagl/EAGLWindow.h"
 #include "Platform/uikit/UIView.h"
-#include "Runtime/GfxDevice/opengles/tests/GLESDeviceFixture.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/player/loop/PlayerLoopCallbacks.h"
+#include "Runtime/testing/GLESDeviceFixture.h"
 
 namespace {
 std::vector<std::string> g_Calls;

@@ -9,6 +9,8 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/TransformFeedbackSkinningGLES.h"
+#include "Runtime/GfxDevice/opengles/VertexAttributesGLES.h"
+#include "Runtime/foundation/log/ConsoleOutput.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/shaders/GraphicsCaps.h"
@@ -70,6 +72,64 @@ Matrix4x4f AffineInverse(const Matrix4x4f& m)
     return inverse;
 }
 } // namespace
+
+void SetVertexAttributesGLES(GfxDevice& device, const ChannelAssigns& attributes, const VertexChannelsInfo& layout,
+                             const VertexStreamSource* streams, uint32_t firstVertex, int streamCount,
+                             int defaultVertexCount)
+{
+    GLESApi& api = *GetCurrentGLESApi();
+    const int maxAttribs = static_cast<int>(std::min<uint32_t>(Caps().gles.maxVertexAttribs, kGLESMaxVertexAttribs));
+    uint32_t set = 0;
+    for (int i = 0; i < kMaxVertexInputs && (attributes.inputMask >> i) != 0; ++i) {
+        if (!(attributes.inputMask & (1u << i)))
+            continue;
+        const int channel = attributes.channels[i];
+        if (channel < 0 || channel >= kShaderChannelCount)
+            continue;
+        const ChannelInfo& info = layout.channels[channel];
+        if (info.dimension == 0 || info.stream > streamCount || (info.stream == streamCount && defaultVertexCount == 0))
+            continue;
+        GfxBuffer* buffer;
+        uint32_t stride;
+        if (info.stream < streamCount) {
+            buffer = streams[info.stream].buffer;
+            stride = streams[info.stream].stride;
+        } else {
+            const int which = (channel == 1 || channel == 7) ? 1 : 0;
+            buffer = device.GetDefaultVertexBuffer(which, defaultVertexCount, &stride);
+        }
+        const DataBufferGLES* data = DataBufferOf(buffer);
+        const GLESName name = data != nullptr ? data->GetName() : 0;
+        if (buffer == nullptr || name == 0)
+            continue;
+        int location;
+        bool integer = false;
+        if (i <= 2) {
+            location = i;
+        } else if (i == 3) {
+            PrintfConsole("Warning: unspecified texcoord bound\n");
+            continue;
+        } else if (i <= 11) {
+            location = i - 1;
+        } else {
+            location = i - 12;
+            integer = true;
+        }
+        const int components = info.format == 2 ? 4 : info.dimension;
+        if (location >= maxAttribs) {
+            PrintfConsole("Warning: Exceeds maximum vertex attributes.\n");
+            continue;
+        }
+        const int kind = (integer || info.format == 4) ? 2 : (info.format == 2 ? 1 : 0);
+        api.SetVertexAttribPointer(location, name, kind, components, info.format, stride,
+                                   info.offset + static_cast<uint64_t>(firstVertex) * stride);
+        set |= 1u << location;
+    }
+    for (int location = 1; location < maxAttribs; ++location) {
+        if (!(set & (1u << location)))
+            api.DisableVertexAttrib(location);
+    }
+}
 
 GpuProgram* GfxDeviceGLES::CreateGpuProgram(int programType, const void* data, size_t size, void* output)
 {

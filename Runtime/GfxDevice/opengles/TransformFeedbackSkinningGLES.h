@@ -1,6 +1,5 @@
 // GPU skinning by transform feedback: the bone-matrix methods of a pose buffer, the cache
-// of generated skinning programs, the deferred batch of skinning draws, and the vertex
-// attribute binding shared with the ordinary draw path.
+// of generated skinning programs and the deferred batch of skinning draws.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +8,6 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
 
-class GfxDevice;
 class GfxDeviceGLES;
 class GPUSkinPoseBuffer;
 class TransformFeedbackSkinPoseBuffer;
@@ -18,14 +16,6 @@ class TransformFeedbackSkinPoseBuffer;
 const uint32_t kSkinChannelPosition = 1u << 0;
 const uint32_t kSkinChannelNormal = 1u << 1;
 const uint32_t kSkinChannelTangent = 1u << 7;
-
-// Points shader attributes at their vertex channels: attributes 0-2 at locations 0-2,
-// 4-11 at 3-10, 12 and above at (i - 12) as integer attributes; stream index streamCount
-// takes the device's default vertex buffer when defaultVertexCount is not 0. Every other
-// location from 1 up is disabled.
-void SetVertexAttributesGLES(GfxDevice& device, const ChannelAssigns& attributes, const VertexChannelsInfo& layout,
-                             const VertexStreamSource* streams, uint32_t firstVertex, int streamCount,
-                             int defaultVertexCount);
 
 // Bone matrices into the pose buffer (3 rows of 4 floats per bone, bone count rounded up
 // to a multiple of 8), choosing the method that can hold them.

@@ -6,9 +6,9 @@
 #include "Runtime/GfxDevice/TextureHandleMap.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
-#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/shaders/GraphicsCaps.h"
+#include "Runtime/testing/LogCapture.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "Runtime/GfxDevice/GfxPlugins.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
-#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 #include "Runtime/player/GfxDeviceEvents.h"
+#include "Runtime/testing/LogCapture.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "Runtime/GfxDevice/GeometryBatch.h"
 #include "Runtime/GfxDevice/tests/DrawCaptureDevice.h"
-#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/meshes/DynamicVBO.h"
 #include "Runtime/shaders/GraphicsCaps.h"
+#include "Runtime/testing/LogCapture.h"
 
 namespace {
 

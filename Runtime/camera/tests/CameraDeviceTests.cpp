@@ -7,10 +7,10 @@
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
 #include "Runtime/camera/CameraUtility.h"
 #include "Runtime/camera/tests/CameraTestSupport.h"
-#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/objects/time/TimeManager.h"
 #include "Runtime/shaders/GraphicsCaps.h"
+#include "Runtime/testing/LogCapture.h"
 
 namespace {
 

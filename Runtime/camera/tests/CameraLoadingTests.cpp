@@ -15,6 +15,7 @@
 #include "Runtime/objects/scenes/RuntimeSceneManager.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/player/screen/ScreenManager.h"
+#include "Runtime/testing/SceneFiles.h"
 
 namespace {
 
@@ -105,15 +106,10 @@ protected:
             gameObjects.push_back(gameObject);
             objects.insert(objects.end(), {gameObject, gameObject->GetTransform(), camera});
         }
-        SerializedFileWriter writer(typeTrees, otherByteOrder);
-        for (size_t i = 0; i < objects.size(); ++i)
-            writer.MapInstanceID(objects[i]->GetInstanceID(), 0, static_cast<int64_t>(i + 1));
-        for (size_t i = 0; i < objects.size(); ++i)
-            EXPECT_TRUE(writer.AddObject(static_cast<int64_t>(i + 1), *objects[i]));
         m_Path = m_Folder + "/level" + std::to_string(m_Files++);
         if (m_Files == 1)
             m_Path = m_Folder + "/level0";
-        EXPECT_TRUE(writer.WriteToFile(m_Path.c_str()));
+        EXPECT_TRUE(WriteObjectsToFile(m_Path, objects, typeTrees, otherByteOrder));
         for (GameObject* gameObject : gameObjects)
             DestroyObjectImmediate(gameObject);
         EXPECT_TRUE(GetRenderManager().GetOnscreenCameras().empty());

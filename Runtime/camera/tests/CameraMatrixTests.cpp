@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "Runtime/camera/tests/CameraTestSupport.h"
-#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/foundation/math/Quaternion.h"
 #include "Runtime/shaders/ShaderKeywords.h"
+#include "Runtime/testing/LogCapture.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
 #include "Runtime/camera/tests/CameraTestSupport.h"
-#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/player/loop/PlayerLoop.h"
+#include "Runtime/testing/LogCapture.h"
 #include "Runtime/textures/Texture2D.h"
 
 namespace {

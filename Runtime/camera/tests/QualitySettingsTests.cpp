@@ -562,6 +562,18 @@ TEST_F(QualitySettingsTest, EachFrameUploadsWithTheCurrentLevelsSlice)
     PlayerLoop(); // without a device: no slice, nothing to crash on
 }
 
+// Textures finish their uploads with the applied level's buffer size, which the quality
+// level hands to the texture layer.
+TEST_F(QualitySettingsTest, TheAppliedLevelSetsTheTexturesUploadBufferSize)
+{
+    StoredQuality<2> stored;
+    stored.AddBuiltinLevels([](int i, QualitySetting& level) { level.asyncUploadBufferSize = 16 + i; });
+    stored.current = 2;
+    ASSERT_NE(Load(stored), nullptr);
+    EXPECT_EQ(Texture::GetAsyncUploadBufferSizeMB(), 18);
+    Texture::SetAsyncUploadBufferSizeMB(4);
+}
+
 TEST_F(QualitySettingsTest, EverySceneLoadAppliesTheCurrentLevelAgain)
 {
     StoredQuality<2> stored;

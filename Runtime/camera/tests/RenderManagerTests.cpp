@@ -2,7 +2,7 @@
 // while a loop runs, the current camera, target textures moving cameras between the lists,
 // displays, and the screen's size reaching the cameras' aspects.
 #include "Runtime/camera/tests/CameraTestSupport.h"
-#include "Runtime/foundation/log/testing/LogCapture.h"
+#include "Runtime/testing/LogCapture.h"
 #include "Runtime/textures/Texture2D.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <functional>
 #include <vector>
 
-#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/meshes/CompressedMesh.h"
 #include "Runtime/meshes/Mesh.h"
+#include "Runtime/testing/LogCapture.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/tests/DrawCaptureDevice.h"
-#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/meshes/GenericDynamicVBO.h"
 #include "Runtime/meshes/VertexFormat.h"
 #include "Runtime/shaders/GraphicsCaps.h"
+#include "Runtime/testing/LogCapture.h"
 
 namespace {
 

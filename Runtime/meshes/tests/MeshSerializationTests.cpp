@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
-#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/foundation/math/Vector2.h"
 #include "Runtime/meshes/CompressedMesh.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/objects/managers/tests/StoredObjectSupport.h"
 #include "Runtime/serialization/transfer/TransferUtility.h"
 #include "Runtime/serialization/typetree/TypeTree.h"
+#include "Runtime/testing/LogCapture.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
-#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/meshes/Mesh.h"
+#include "Runtime/testing/LogCapture.h"
 
 namespace {
 

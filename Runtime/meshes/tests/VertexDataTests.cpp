@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/meshes/VertexData.h"
 #include "Runtime/serialization/tests/SerializationTestSupport.h"
+#include "Runtime/testing/LogCapture.h"
 
 namespace {
 

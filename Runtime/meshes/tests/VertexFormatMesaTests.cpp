@@ -6,10 +6,10 @@
 
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
-#include "Runtime/GfxDevice/opengles/tests/GLESDeviceFixture.h"
 #include "Runtime/meshes/MeshVertexFormatManager.h"
 #include "Runtime/meshes/VertexData.h"
 #include "Runtime/meshes/VertexFormat.h"
+#include "Runtime/testing/GLESDeviceFixture.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
-#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/meshes/MeshVertexFormatManager.h"
 #include "Runtime/meshes/StaticVertexFormat.h"
 #include "Runtime/meshes/VertexData.h"
 #include "Runtime/meshes/VertexFormat.h"
 #include "Runtime/shaders/GraphicsCaps.h"
+#include "Runtime/testing/LogCapture.h"
 
 // Records of two modules, registered by static initialisers as a module does.
 StaticVertexFormat g_TestQuadFormat(0x0D);

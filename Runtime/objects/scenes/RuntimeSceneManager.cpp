@@ -21,7 +21,6 @@
 #include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/serialization/bundles/AssetBundleManager.h"
 #include "Runtime/serialization/loading/AwakeAfterLoadQueue.h"
-#include "Runtime/serialization/typetree/TypeTree.h"
 
 namespace {
 

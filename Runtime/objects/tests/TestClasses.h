@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/objects/EditorExtension.h"
+#include "Runtime/testing/LogCapture.h"
 
 // Concrete, directly below EditorExtension.
 class TestObject : public EditorExtension

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/camera/Camera.h"
-#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/objects/behaviour/Behaviour.h"
 #include "Runtime/objects/testing/StandInClass.h"
+#include "Runtime/testing/LogCapture.h"
 
 class ScriptAssemblyManager;
 

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/foundation/math/Vector3.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/serialization/cache/MemoryCacheReader.h"
@@ -14,6 +13,7 @@
 #include "Runtime/serialization/transfer/ObjectTransfer.h"
 #include "Runtime/serialization/transfer/PPtrTransfer.h"
 #include "Runtime/serialization/transfer/RenamedFieldTable.h"
+#include "Runtime/testing/LogCapture.h"
 
 // An object reference as the engine's reference types hold it: one instance id.
 struct TestRef

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/foundation/math/HalfConversion.h"
+#include "Runtime/testing/LogCapture.h"
 #include "Runtime/textures/ImageConversion.h"
 #include "Runtime/textures/ImageView.h"
 #include "Runtime/textures/TextureDecompression.h"

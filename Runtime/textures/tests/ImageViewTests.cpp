@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/foundation/math/Color.h"
+#include "Runtime/testing/LogCapture.h"
 #include "Runtime/textures/ImageView.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/GfxDevice/opengles/tests/GLESDeviceFixture.h"
 #include "Runtime/objects/BaseObject.h"
+#include "Runtime/testing/GLESDeviceFixture.h"
 #include "Runtime/textures/ImageEncoder.h"
 #include "Runtime/textures/ImageView.h"
 #include "Runtime/textures/SharedTextureData.h"

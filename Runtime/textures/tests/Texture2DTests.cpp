@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
-#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/objects/managers/tests/StoredObjectSupport.h"
 #include "Runtime/shaders/GraphicsCaps.h"
+#include "Runtime/testing/LogCapture.h"
 #include "Runtime/textures/ImageEncoder.h"
 #include "Runtime/textures/ImageView.h"
 #include "Runtime/textures/SharedTextureData.h"

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/shaders/GraphicsCaps.h"
+#include "Runtime/testing/LogCapture.h"
 #include "Runtime/textures/TextureDecompression.h"
 #include "Runtime/textures/tests/ConsoleCapture.h"
 

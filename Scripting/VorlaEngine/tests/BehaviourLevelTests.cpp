@@ -2,10 +2,10 @@
 // script in a loaded "level0" from its Update in the player loop.
 #include <gtest/gtest.h>
 
-#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/scripting/ScriptAsset.h"
 #include "Runtime/scripting/behaviour/ScriptBehaviour.h"
+#include "Runtime/testing/LogCapture.h"
 #include "Scripting/VorlaEngine/tests/ProbeScript.h"
 
 // Inside the namespace, Object and GameObject name the managed classes.

@@ -7,10 +7,10 @@
 #include <set>
 #include <vector>
 
-#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
 #include "Runtime/foundation/math/Quaternion.h"
 #include "Runtime/foundation/modules/ScriptingRandomState.h"
+#include "Runtime/testing/LogCapture.h"
 #include "Scripting/VorlaEngine/math/Matrix4x4.h"
 #include "Scripting/VorlaEngine/math/Random.h"
 

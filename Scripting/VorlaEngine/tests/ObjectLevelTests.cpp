@@ -3,11 +3,11 @@
 // AddComponent, all called from the script's Update in the player loop.
 #include <gtest/gtest.h>
 
-#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/scripting/ManagedWrappers.h"
+#include "Runtime/testing/LogCapture.h"
 #include "Scripting/VorlaEngine/tests/ProbeScript.h"
 
 // Inside the namespace, Object and GameObject name the managed classes.

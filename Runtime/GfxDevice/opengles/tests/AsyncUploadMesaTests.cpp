@@ -13,10 +13,8 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
-#include "Runtime/GfxDevice/opengles/tests/GLESDeviceFixture.h"
 #include "Runtime/camera/QualitySettings.h"
 #include "Runtime/foundation/jobs/JobSystem.h"
-#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/objects/EngineClassRegistration.h"
 #include "Runtime/objects/NamedObject.h"
 #include "Runtime/objects/managers/ManagerContext.h"
@@ -28,6 +26,8 @@
 #include "Runtime/serialization/archive/ArchiveStorageWriter.h"
 #include "Runtime/serialization/bundles/AssetBundle.h"
 #include "Runtime/serialization/bundles/AssetBundleLoadOperation.h"
+#include "Runtime/testing/GLESDeviceFixture.h"
+#include "Runtime/testing/LogCapture.h"
 #include "Runtime/textures/SharedTextureData.h"
 #include "Runtime/textures/Texture2D.h"
 #include "Runtime/textures/TextureDecompression.h"

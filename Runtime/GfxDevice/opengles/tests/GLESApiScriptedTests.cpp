@@ -8,11 +8,11 @@
 
 #include "Runtime/GfxDevice/opengles/GLESApi.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLESProbe.h"
-#include "Runtime/GfxDevice/opengles/tests/GLESTestHelpers.h"
 #include "Runtime/foundation/log/ConsoleOutput.h"
-#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/foundation/utility/CommandLine.h"
 #include "Runtime/shaders/GraphicsCaps.h"
+#include "Runtime/testing/GLESTestHelpers.h"
+#include "Runtime/testing/LogCapture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "Runtime/GfxDevice/opengles/ConstantBuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/DrawBufferGLES.h"
-#include "Runtime/GfxDevice/opengles/tests/GLESTestHelpers.h"
+#include "Runtime/testing/GLESTestHelpers.h"
 
 namespace {
 

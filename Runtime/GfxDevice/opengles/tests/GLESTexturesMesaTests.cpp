@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "Runtime/GfxDevice/opengles/GLESApi.h"
-#include "Runtime/GfxDevice/opengles/tests/GLESTestHelpers.h"
-#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/shaders/GraphicsCaps.h"
+#include "Runtime/testing/GLESTestHelpers.h"
+#include "Runtime/testing/LogCapture.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/TransformFeedbackSkinningGLES.h"
-#include "Runtime/GfxDevice/opengles/tests/GLESDeviceFixture.h"
-#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/shaders/FastPropertyName.h"
+#include "Runtime/testing/GLESDeviceFixture.h"
+#include "Runtime/testing/LogCapture.h"
 
 namespace {
 

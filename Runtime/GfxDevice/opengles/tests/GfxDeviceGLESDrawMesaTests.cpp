@@ -10,11 +10,11 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
-#include "Runtime/GfxDevice/opengles/tests/GLESDeviceFixture.h"
-#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/ShaderPropertySheet.h"
+#include "Runtime/testing/GLESDeviceFixture.h"
+#include "Runtime/testing/LogCapture.h"
 #include "Runtime/textures/ImageView.h"
 #include "Runtime/textures/Texture2D.h"
 #include "Runtime/textures/TextureFormat.h"
@@ -141,15 +141,7 @@ protected:
     // The texels of level 0 of a 2D texture, through a temporary framebuffer.
     std::vector<uint8_t> ReadTexture(TextureID texture, int width, int height)
     {
-        GLESApi& api = m_Device->GetApi();
-        GLESName framebuffer = api.GenFramebuffer();
-        api.BindFramebuffer(1, framebuffer);
-        api.gl.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                                      FindTextureGLES(texture)->name, 0);
-        std::vector<uint8_t> texels(static_cast<size_t>(width * height * 4), 0);
-        api.gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-        api.DeleteFramebuffer(framebuffer, 0);
-        return texels;
+        return Texels(texture, width, height);
     }
 
     std::vector<GfxBuffer*> m_Buffers;

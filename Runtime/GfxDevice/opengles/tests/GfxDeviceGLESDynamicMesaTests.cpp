@@ -8,10 +8,10 @@
 #include "Runtime/GfxDevice/GfxPlugins.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
-#include "Runtime/GfxDevice/opengles/tests/GLESDeviceFixture.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/meshes/GenericDynamicVBO.h"
 #include "Runtime/player/GfxDeviceEvents.h"
+#include "Runtime/testing/GLESDeviceFixture.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include "Runtime/GfxDevice/opengles/GLESDeviceSwitches.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/shell/GLESGlue.h"
-#include "Runtime/GfxDevice/opengles/tests/GLESDeviceFixture.h"
-#include "Runtime/GfxDevice/opengles/tests/GLESTestHelpers.h"
-#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/ios/DeviceQueries.h"
+#include "Runtime/testing/GLESDeviceFixture.h"
+#include "Runtime/testing/GLESTestHelpers.h"
+#include "Runtime/testing/LogCapture.h"
 #include "Runtime/textures/ImageView.h"
 
 namespace {

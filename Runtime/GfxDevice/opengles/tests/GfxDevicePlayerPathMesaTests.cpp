@@ -15,7 +15,6 @@
 #include "Runtime/GfxDevice/opengles/GLESDeviceSwitches.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/shell/GLESGlue.h"
-#include "Runtime/GfxDevice/opengles/tests/GLESTestHelpers.h"
 #include "Runtime/foundation/jobs/JobSystem.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/modules/ActiveColorSpace.h"
@@ -27,6 +26,7 @@
 #include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/shaders/ShaderPassState.h"
+#include "Runtime/testing/GLESTestHelpers.h"
 #include "Runtime/textures/TextureFormat.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include "Runtime/camera/renderers/RenderNode.h"
 #include "Runtime/camera/renderers/RendererTypes.h"
 #include "Runtime/camera/renderers/tests/RendererTestSupport.h"
-#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/shaders/ShaderPropertySheet.h"
+#include "Runtime/testing/LogCapture.h"
 
 TEST(SortingKeyTest, PacksLayerValueAndOrder)
 {

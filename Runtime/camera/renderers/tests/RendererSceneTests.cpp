@@ -2,8 +2,8 @@
 // removals while a camera renders, and the visibility notifications over frame steps.
 #include "Runtime/camera/renderers/tests/RendererTestSupport.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
-#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/objects/TypeRegistry.h"
+#include "Runtime/testing/LogCapture.h"
 
 VORLA_IMPLEMENT_OBJECT_CLASS(BoxRenderer)
 

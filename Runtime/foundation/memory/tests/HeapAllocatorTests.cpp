@@ -10,12 +10,12 @@
 #include <thread>
 #include <vector>
 
-#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/foundation/memory/DynamicHeapAllocator.h"
 #include "Runtime/foundation/memory/IphoneNewLabelAllocator.h"
 #include "Runtime/foundation/memory/LowLevelAllocator.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/memory/VorlaDefaultAllocatorImpl.h"
+#include "Runtime/testing/LogCapture.h"
 
 namespace {
 typedef DynamicHeapAllocator<LowLevelAllocator> DynamicHeap;

@@ -1,5 +1,5 @@
 // The memory manager after start-up: labels routed to the real allocators. These
-// tests run only in the started mode of the test program (see TestMain.cpp).
+// tests run only in the started mode of the test program (see TestStartup.cpp).
 #include <gtest/gtest.h>
 #include <malloc.h>
 

@@ -8,6 +8,7 @@
 #include "Runtime/objects/messages/EngineMessages.h"
 #include "Runtime/objects/messages/MessageHandlerRegistration.h"
 #include "Runtime/objects/messages/MessageRegistry.h"
+#include "Runtime/testing/TestProgram.h"
 
 VORLA_IMPLEMENT_OBJECT_CLASS(TestReceiver)
 VORLA_IMPLEMENT_OBJECT_CLASS(TestDerivedReceiver)
@@ -46,27 +47,20 @@ void CollectPreOrder(Transform& transform, std::vector<Transform*>& out)
         CollectPreOrder(*transform.GetChild(i), out);
 }
 
-} // namespace
-
-int RunSceneTests(int argc, char** argv)
+void RegisterSceneTestClasses()
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    ExecuteInitCallbacks();
-    RegisterEngineClasses();
     RegisterClassID(TestReceiver::kClassID, &TestReceiver::RegisterTypeOnce, nullptr, nullptr, nullptr);
     RegisterClassID(TestDerivedReceiver::kClassID, &TestDerivedReceiver::RegisterTypeOnce, nullptr, nullptr, nullptr);
     RegisterClassID(TestPlainComponent::kClassID, &TestPlainComponent::RegisterTypeOnce, nullptr, nullptr, nullptr);
-    InitializeClassRegistry();
-    InitializeMessageRegistry();
-    RegisterTestHandlers();
-    CallClassInitializeCallbacks();
-    FinishMessageRegistration();
-
-    const int result = RUN_ALL_TESTS();
-    CallClassCleanupCallbacks();
-    ExecuteCleanupCallbacks();
-    return result;
 }
+} // namespace
+
+// The scene tests' start-up: the object model with the test components, whose handlers
+// join the message registry before the class callbacks, and registration closed.
+VORLA_TEST_PROGRAM({.startup = TestStartup::kObjectModel,
+                    .finishMessages = true,
+                    .registerClasses = &RegisterSceneTestClasses,
+                    .registriesOpen = &RegisterTestHandlers});
 
 std::vector<ReceivedMessage> ReceivedNamed(const char* name, int32_t receiverID)
 {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/objects/gameobject/Component.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/transform/Transform.h"
+#include "Runtime/testing/LogCapture.h"
 
 struct ReceivedMessage
 {
@@ -45,9 +45,6 @@ class TestPlainComponent : public Component
 public:
     TestPlainComponent(MemoryLabel label, CreationMode mode) : Component(label, mode) {}
 };
-
-// Runs the engine start-up a scene test needs, the tests, then the shut-down.
-int RunSceneTests(int argc, char** argv);
 
 // The recorded messages named name, optionally only those received by one object.
 std::vector<ReceivedMessage> ReceivedNamed(const char* name, int32_t receiverID = 0);

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "Runtime/foundation/containers/dynamic_array.h"
-#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/objects/gameobject/ComponentRelations.h"
 #include "Runtime/objects/lifecycle/tests/LifecycleTest.h"
 #include "Runtime/objects/messages/EngineMessages.h"
+#include "Runtime/testing/LogCapture.h"
 #include "Runtime/text-and-ui/RectTransform.h"
 
 namespace {

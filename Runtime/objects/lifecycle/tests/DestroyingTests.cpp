@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/foundation/utility/Sanitizers.h"
 #include "Runtime/objects/cloning/Cloning.h"
 #include "Runtime/objects/lifecycle/BatchDelete.h"
 #include "Runtime/objects/lifecycle/tests/LifecycleTest.h"
+#include "Runtime/testing/LogCapture.h"
 #include "Runtime/text-and-ui/RectTransform.h"
 
 namespace {

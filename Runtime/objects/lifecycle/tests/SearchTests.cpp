@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "Runtime/foundation/containers/dynamic_array.h"
-#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/foundation/strings/EngineString.h"
 #include "Runtime/objects/behaviour/ScriptingHooks.h"
 #include "Runtime/objects/gameobject/GameObject.h"
@@ -12,6 +11,7 @@
 #include "Runtime/objects/managers/TagManager.h"
 #include "Runtime/objects/messages/EngineMessages.h"
 #include "Runtime/objects/time/RealClock.h"
+#include "Runtime/testing/LogCapture.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "Runtime/serialization/files/SerializedFileWriter.h"
 #include "Runtime/serialization/filesystem/FileSystem.h"
 #include "Runtime/serialization/transfer/ObjectTransfer.h"
+#include "Runtime/testing/SceneFiles.h"
 
 class StoredObjectTest : public ::testing::Test
 {
@@ -42,13 +43,10 @@ protected:
     // Writes the object as local id 1 of a new file, destroys it and loads it back.
     Object* WriteAndReload(Object* object, bool typeTrees)
     {
-        SerializedFileWriter writer(typeTrees, false);
-        writer.MapInstanceID(object->GetInstanceID(), 0, 1);
-        EXPECT_TRUE(writer.AddObject(1, *object));
         const std::string path = m_Folder + "/file" + std::to_string(m_Files++);
-        EXPECT_TRUE(writer.WriteToFile(path.c_str()));
+        EXPECT_TRUE(WriteObjectsToFile(path, {object}, typeTrees));
         DestroySingleObject(object);
-        Object* loaded = PPtrToObject(GetPersistentManager().PathAndLocalIDToInstanceID(path.c_str(), 1));
+        Object* loaded = LoadObjectFromFile(path, 1);
         if (loaded != nullptr)
             m_Loaded.push_back(loaded->GetInstanceID());
         return loaded;

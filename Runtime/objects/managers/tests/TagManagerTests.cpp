@@ -5,11 +5,11 @@
 #include <string>
 
 #include "Platform/tarnic/TarnicException.h"
-#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/managers/TagManager.h"
 #include "Runtime/objects/managers/tests/StoredObjectSupport.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
+#include "Runtime/testing/LogCapture.h"
 
 namespace {
 

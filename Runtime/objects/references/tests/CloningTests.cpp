@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/objects/behaviour/ScriptingHooks.h"
 #include "Runtime/objects/cloning/Cloning.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
@@ -16,6 +15,7 @@
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/references/tests/ReferenceStandIns.h"
 #include "Runtime/objects/transform/Transform.h"
+#include "Runtime/testing/LogCapture.h"
 #include "Runtime/text-and-ui/RectTransform.h"
 
 namespace {

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "Runtime/foundation/log/ConsoleOutput.h"
-#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/foundation/modules/SceneManagerHooks.h"
 #include "Runtime/foundation/utility/tests/TempFolder.h"
 #include "Runtime/objects/InstanceIDMap.h"
@@ -29,6 +28,7 @@
 #include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
 #include "Runtime/serialization/transfer/IDCollectorFunctor.h"
+#include "Runtime/testing/LogCapture.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "Platform/system/ApplicationFolders.h"
-#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/foundation/utility/tests/TempFolder.h"
 #include "Runtime/player/caching/Cache.h"
 #include "Runtime/player/caching/CacheInfoFile.h"
 #include "Runtime/player/caching/CachingManager.h"
+#include "Runtime/testing/LogCapture.h"
 
 namespace fs = std::filesystem;
 

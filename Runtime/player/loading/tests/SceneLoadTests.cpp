@@ -21,6 +21,7 @@
 #include "Runtime/player/loading/tests/LoadingTestSupport.h"
 #include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
+#include "Runtime/testing/SceneFiles.h"
 
 namespace {
 
@@ -49,12 +50,7 @@ bool RecordConsole(int, const char* format, va_list args)
 // The objects in local id order 1, 2, ...
 void WriteScene(const std::string& path, const std::vector<Object*>& objects)
 {
-    SerializedFileWriter writer(false, false);
-    for (size_t i = 0; i < objects.size(); ++i)
-        writer.MapInstanceID(objects[i]->GetInstanceID(), 0, static_cast<int64_t>(i + 1));
-    for (size_t i = 0; i < objects.size(); ++i)
-        EXPECT_TRUE(writer.AddObject(static_cast<int64_t>(i + 1), *objects[i]));
-    EXPECT_TRUE(writer.WriteToFile(path.c_str()));
+    EXPECT_TRUE(WriteObjectsToFile(path, objects));
 }
 
 std::vector<Object*> TreeObjects(GameObject& root)

@@ -10,12 +10,12 @@
 
 #include "Runtime/foundation/compression/Compression.h"
 #include "Runtime/foundation/hash/CRC32.h"
-#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/serialization/archive/ArchiveFormat.h"
 #include "Runtime/serialization/archive/ArchiveStorageReader.h"
 #include "Runtime/serialization/archive/ArchiveStorageWriter.h"
 #include "Runtime/serialization/filesystem/File.h"
 #include "Runtime/serialization/filesystem/MemoryFileSystem.h"
+#include "Runtime/testing/LogCapture.h"
 
 typedef std::vector<uint8_t> Bytes;
 

@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/player/AssetBundleUnload.h"
 #include "Runtime/player/loading/PreloadManager.h"
@@ -20,6 +19,7 @@
 #include "Runtime/serialization/bundles/tests/BundleTestSupport.h"
 #include "Runtime/serialization/files/SerializedFile.h"
 #include "Runtime/serialization/filesystem/MemoryFileSystem.h"
+#include "Runtime/testing/LogCapture.h"
 
 namespace {
 AssetBundle* NewBundle(const char* name, std::vector<EngineString> dependencies = {})

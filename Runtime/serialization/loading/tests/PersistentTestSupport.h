@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/objects/EditorExtension.h"
 #include "Runtime/serialization/transfer/ObjectTransfer.h"
 #include "Runtime/serialization/transfer/PPtrTransfer.h"
+#include "Runtime/testing/LogCapture.h"
 
 struct NodeRef
 {

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/TypeRegistry.h"
@@ -13,6 +12,7 @@
 #include "Runtime/serialization/transfer/StreamWriteTransfer.h"
 #include "Runtime/shaders/ShaderPropertySheet.h"
 #include "Runtime/shaders/engine/tests/ShaderTestSupport.h"
+#include "Runtime/testing/LogCapture.h"
 #include "Runtime/textures/Texture2D.h"
 
 namespace {

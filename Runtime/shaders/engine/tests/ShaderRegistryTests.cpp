@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "Runtime/foundation/log/LogAssert.h"
-#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/shaders/ShaderErrors.h"
 #include "Runtime/shaders/ShaderKeywords.h"
 #include "Runtime/shaders/ShaderTags.h"
+#include "Runtime/testing/LogCapture.h"
 
 namespace {
 // A registry as start-up makes it, for tests that depend on what is registered.

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/runtime/tests/RuntimeTestSupport.h"
+#include "Runtime/testing/LogCapture.h"
 
 using namespace ShaderDesc;
 

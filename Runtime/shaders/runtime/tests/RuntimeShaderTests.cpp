@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/shaders/runtime/tests/RuntimeTestSupport.h"
+#include "Runtime/testing/LogCapture.h"
 
 using namespace ShaderDesc;
 

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
-#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/foundation/math/Vector4.h"
 #include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/runtime/tests/RuntimeTestSupport.h"
+#include "Runtime/testing/LogCapture.h"
 
 using namespace ShaderDesc;
 

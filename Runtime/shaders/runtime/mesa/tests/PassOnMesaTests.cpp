@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GpuProgram.h"
-#include "Runtime/GfxDevice/opengles/tests/GLESDeviceFixture.h"
 #include "Runtime/foundation/math/Vector4.h"
 #include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/ShaderDescModule.h"
 #include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/runtime/ShaderPass.h"
+#include "Runtime/testing/GLESDeviceFixture.h"
 
 using namespace ShaderDesc;
 

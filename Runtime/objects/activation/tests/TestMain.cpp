@@ -1,7 +1,0 @@
-#include "Runtime/objects/behaviour/tests/TestBehaviourDefinitions.h"
-#include "Runtime/objects/managers/tests/EngineTestSupport.h"
-
-int main(int argc, char** argv)
-{
-    return RunEngineTests(argc, argv, &RegisterTestBehaviourClass);
-}

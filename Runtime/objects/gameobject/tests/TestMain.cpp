@@ -1,6 +1,0 @@
-#include "Runtime/objects/gameobject/tests/SceneTestSupport.h"
-
-int main(int argc, char** argv)
-{
-    return RunSceneTests(argc, argv);
-}
