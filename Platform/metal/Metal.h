@@ -770,6 +770,10 @@ public:
     MTLRef<MTLDevice> device;
     uint32_t pixelFormat = MTLPixelFormatBGRA8Unorm;
     int drawableWidth = 0, drawableHeight = 0;
+    bool presentsWithTransaction = false;
+    bool drawsAsynchronously = false;
+    bool framebufferOnly = true;
+    double backgroundColor[4] = {0, 0, 0, 0};
 
     // Autoreleased; null without a device or size.
     CAMetalDrawable* NextDrawable();
