@@ -36,6 +36,8 @@ protected:
     {
         MTLAutoreleasePoolPush();
         CreateTextureHandleMap();
+        MTLGetFrameworkBundle();
+        m_LiveObjects = MTLGetLiveObjectCount();
         m_Kit = MTLRef<MTLDevice>::Adopt(new MTLDevice());
         ShellSetRenderingAPI(apiMetal);
         ShellSetSelectionDeviceMetal(m_Kit.Get(), 0, 0);
@@ -68,6 +70,8 @@ protected:
         DestroyTextureHandleMap();
         MTLAutoreleasePoolPop();
         GetGraphicsCapabilities().ResetToDefaults();
+        m_Kit.Reset(nullptr);
+        EXPECT_EQ(m_LiveObjects, MTLGetLiveObjectCount()) << "every kit object was given back";
     }
 
     DisplayConnection& Main() { return *DisplayManager::Instance().MainDisplay(); }
@@ -89,6 +93,7 @@ protected:
 
     GfxDeviceMetal* device = nullptr;
     MTLRef<MTLDevice> m_Kit;
+    int m_LiveObjects = 0;
     UIWindow m_Window{CGSize{40.0, 30.0}};
     UIView m_View{CGSize{40.0, 30.0}};
 };

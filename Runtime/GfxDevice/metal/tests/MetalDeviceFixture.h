@@ -23,6 +23,8 @@ protected:
     {
         MTLAutoreleasePoolPush();
         CreateTextureHandleMap();
+        MTLGetFrameworkBundle();
+        m_LiveObjects = MTLGetLiveObjectCount();
         m_Kit = MTLRef<MTLDevice>::Adopt(new MTLDevice());
         m_Kit->SetSupportsFeatureSet(4, true);
         m_Kit->SetSampleCountAnswers(true, (1u << 2) | (1u << 4));
@@ -40,6 +42,8 @@ protected:
         DestroyTextureHandleMap();
         MTLAutoreleasePoolPop();
         GetGraphicsCapabilities().ResetToDefaults();
+        m_Kit.Reset(nullptr);
+        EXPECT_EQ(m_LiveObjects, MTLGetLiveObjectCount()) << "every kit object was given back";
     }
     void Start()
     {
@@ -83,4 +87,5 @@ protected:
     GfxDeviceMetal* device = nullptr;
     MTLRef<MTLDevice> m_Kit;
     std::vector<RenderSurface*> m_Surfaces;
+    int m_LiveObjects = 0;
 };
