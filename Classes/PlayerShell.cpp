@@ -12,6 +12,7 @@
 #include "Platform/uikit/UIKit.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
+#include "Runtime/GfxDevice/metal/shell/MetalGlue.h"
 #include "Runtime/GfxDevice/opengles/shell/GLESGlue.h"
 #include "Runtime/foundation/log/ConsoleOutput.h"
 #include "Runtime/foundation/utility/ApplicationPaths.h"
@@ -67,6 +68,11 @@ bool Refuse(const char* reason)
 }
 
 void PresentFromDevice(const GfxDeviceStats&)
+{
+    ShellCallbackPresent();
+}
+
+void PresentFromMetalDevice(const VorlaFrameStats&)
 {
     ShellCallbackPresent();
 }
@@ -211,6 +217,7 @@ bool ShellCreateGfxDevice()
 {
     ShellSetSelectionContextGLES(s_Context);
     ShellSetPresentCallbackGLES(&PresentFromDevice);
+    ShellSetPresentCallbackMetal(&PresentFromMetalDevice);
     GfxDevice* device = CreateGfxDevice(0);
     if (device == nullptr)
         return false;
@@ -273,6 +280,7 @@ void ShellShutdownEngine()
         ShellReleaseContextsGLES();
         ShellSetSelectionContextGLES(nullptr);
         ShellSetPresentCallbackGLES(nullptr);
+        ShellSetPresentCallbackMetal(nullptr);
     }
     s_DeviceCreated = false;
     if (s_EngineStarted)

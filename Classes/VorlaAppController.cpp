@@ -9,13 +9,16 @@
 #include "Classes/Vorla/DeferredEvents.h"
 #include "Classes/Vorla/DisplayManager.h"
 #include "Classes/Vorla/GlesHelper.h"
+#include "Classes/Vorla/MetalHelper.h"
 #include "Platform/eagl/EAGLContext.h"
 #include "Platform/eagl/EAGLWindow.h"
+#include "Platform/metal/Metal.h"
 #include "Platform/uikit/Foundation.h"
 #include "Platform/uikit/RunLoop.h"
 #include "Platform/uikit/UIKit.h"
 #include "Platform/uikit/UIView.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/metal/shell/MetalGlue.h"
 #include "Runtime/GfxDevice/opengles/shell/GLESGlue.h"
 #include "Runtime/foundation/log/ConsoleOutput.h"
 #include "Runtime/foundation/utility/ApplicationPaths.h"
@@ -192,8 +195,17 @@ intptr_t SelectRenderingAPI(NSObject*, void*)
             if (context != nullptr)
                 s_SelectedAPI = api;
         }
-        // Metal: this platform has no framework bundle, so the entry fails and the next
-        // API is tried.
+        if (api == apiMetal && gIOS80OrNewer) {
+            // The kit's bundle and system device; the display manager then owns the displays.
+            MTLDevice* device = MTLGetFrameworkBundle() != nullptr ? MTLCreateSystemDefaultDevice() : nullptr;
+            if (device != nullptr) {
+                const CGSize size = UIScreen::Main().bounds;
+                ShellSetSelectionDeviceMetal(device, static_cast<int>(size.width), static_cast<int>(size.height));
+                device->Release();
+                InstallMetalDisplayHooks();
+                s_SelectedAPI = api;
+            }
+        }
     }
     ShellSetRenderingAPI(s_SelectedAPI);
     return s_SelectedAPI;
@@ -229,6 +241,8 @@ intptr_t CallbackGfxInited(NSObject* self, void*)
     gRenderingInited = true;
     if (VorlaSelectedRenderingAPI() != apiMetal)
         ShellCreateMainDisplaySurfaceGLES();
+    else if (DisplayConnection* main = DisplayManager::Instance().MainDisplay())
+        EnsureDisplaySurface(main);
     NSObject* delegate = Self(self)->_renderDelegate;
     DisplayConnection* main = DisplayManager::Instance().MainDisplay();
     if (main != nullptr && main->GetSurface() != nullptr && ObjCRespondsToSelector(delegate, "mainDisplayInited:"))
@@ -372,6 +386,10 @@ int VorlaSelectedRenderingAPI()
 
 void ResetRenderingAPISelection()
 {
+    if (s_SelectedAPI == apiMetal) {
+        RemoveMetalDisplayHooks();
+        ShellSetSelectionDeviceMetal(nullptr, 0, 0);
+    }
     s_SelectedAPI = apiNone;
     ShellSetRenderingAPI(apiNone);
 }

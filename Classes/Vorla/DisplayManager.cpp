@@ -6,6 +6,7 @@
 
 #include "Classes/Vorla/DeferredEvents.h"
 #include "Classes/Vorla/GlesHelper.h"
+#include "Classes/Vorla/MetalHelper.h"
 #include "Classes/VorlaAppController.h"
 #include "Platform/eagl/EAGLContext.h"
 #include "Platform/uikit/Foundation.h"
@@ -72,6 +73,7 @@ void DisplayConnection::DestroySurface()
         }
         std::free(surface);
     } else {
+        ReleaseSurfaceMTL(static_cast<VorlaDisplaySurfaceMTL*>(m_Surface));
         std::free(m_Surface);
     }
     m_Surface = nullptr;
@@ -126,9 +128,11 @@ void DisplayConnection::InitRendering()
         return;
     const int api = VorlaSelectedRenderingAPI();
     if (api == apiMetal) {
-        // The Metal surface is not built here yet; the record keeps the API only.
-        m_Surface = static_cast<VorlaDisplaySurfaceBase*>(std::calloc(1, sizeof(VorlaDisplaySurfaceBase)));
-        m_Surface->api = api;
+        VorlaDisplaySurfaceMTL* surface =
+            static_cast<VorlaDisplaySurfaceMTL*>(std::calloc(1, sizeof(VorlaDisplaySurfaceMTL)));
+        surface->api = api;
+        InitRenderingMTL(surface);
+        m_Surface = surface;
         return;
     }
     VorlaDisplaySurfaceGLES* surface =
@@ -154,7 +158,7 @@ void DisplayConnection::RecreateSurface(const RenderingSurfaceParams& params)
     const CGSize system{bounds.width * scale, bounds.height * scale};
     m_ScreenSize = system;
 
-    const bool msaaSupported = GetGLESSurfaceSupport().multisample;
+    const bool msaaSupported = IsMetal(s) || GetGLESSurfaceSupport().multisample;
     const bool systemChanged = system.width != s->systemW || system.height != s->systemH;
     const bool msaaChanged = msaaSupported && s->msaaSamples != params.msaaSampleCount;
     const bool renderChanged = (params.renderW > 0 && s->targetW != static_cast<uint32_t>(params.renderW)) ||
@@ -175,8 +179,24 @@ void DisplayConnection::RecreateSurface(const RenderingSurfaceParams& params)
     s->useCVTextureCache = params.useCVTextureCache;
     s->srgb = params.srgb;
 
-    if (IsMetal(s))
+    if (IsMetal(s)) {
+        // Between frames a Metal display has no drawable: its system surface is always
+        // rebuilt, and with it the engine buffers.
+        VorlaDisplaySurfaceMTL* metal = static_cast<VorlaDisplaySurfaceMTL*>(s);
+        CreateSystemRenderingSurfaceMTL(metal);
+        ++m_Rebuilds.systemSurface;
+        if (systemChanged || renderChanged || msaaChanged || cvChanged || srgbChanged) {
+            CreateRenderingSurfaceMTL(metal);
+            ++m_Rebuilds.renderingSurface;
+        }
+        if (systemChanged || renderChanged || msaaChanged || depthChanged) {
+            CreateSharedDepthbufferMTL(metal);
+            ++m_Rebuilds.depthBuffer;
+        }
+        CreateEngineRenderBuffersMTL(metal);
+        ++m_Rebuilds.engineBuffers;
         return;
+    }
     VorlaDisplaySurfaceGLES* surface = GetSurfaceGLES();
     EAGLCurrentContextScope scope(surface);
     const bool rebuildSystem = systemChanged || surface->systemFB == 0;
@@ -201,8 +221,13 @@ void DisplayConnection::RecreateSurface(const RenderingSurfaceParams& params)
 
 void DisplayConnection::Present()
 {
-    if (m_Surface == nullptr || IsMetal(m_Surface))
+    if (m_Surface == nullptr)
         return;
+    if (IsMetal(m_Surface)) {
+        PreparePresentMTL(static_cast<VorlaDisplaySurfaceMTL*>(m_Surface));
+        PresentMTL(static_cast<VorlaDisplaySurfaceMTL*>(m_Surface));
+        return;
+    }
     VorlaDisplaySurfaceGLES* surface = GetSurfaceGLES();
     PreparePresentGLES(surface);
     PresentGLES(surface);
@@ -299,9 +324,19 @@ void DisplayManager::EnumerateDisplays(const std::function<void(DisplayConnectio
 void DisplayManager::StartFrameRendering()
 {
     // Only Metal surfaces have start-of-frame work.
+    EnumerateDisplays([](DisplayConnection& connection) {
+        if (IsMetal(connection.GetSurface()))
+            StartFrameRenderingMTL(static_cast<VorlaDisplaySurfaceMTL*>(connection.GetSurface()));
+    });
 }
 
-void DisplayManager::EndFrameRendering() {}
+void DisplayManager::EndFrameRendering()
+{
+    EnumerateDisplays([](DisplayConnection& connection) {
+        if (IsMetal(connection.GetSurface()))
+            EndFrameRenderingMTL(static_cast<VorlaDisplaySurfaceMTL*>(connection.GetSurface()));
+    });
+}
 
 void DisplayManager::Present()
 {
@@ -375,7 +410,9 @@ void EnsureDisplaySurface(DisplayConnection* connection)
     if (connection->GetView() == nullptr)
         connection->CreateView(true);
     VorlaDisplaySurfaceBase* surface = connection->GetSurface();
-    if (surface != nullptr && (IsMetal(surface) || HasSystemSurface(surface)))
+    // A Metal record made by the device's set-up has no surfaces until its first rebuild.
+    if (surface != nullptr &&
+        ((IsMetal(surface) && surface->engineColorBuffer != nullptr) || HasSystemSurface(surface)))
         return;
     RenderingSurfaceParams params = {};
     params.renderW = params.renderH = -1;
@@ -408,6 +445,8 @@ void ShellDestroyDisplayRenderBuffers()
     DisplayManager::Instance().EnumerateDisplays([](DisplayConnection& connection) {
         if (!IsMetal(connection.GetSurface()))
             DestroyEngineRenderBuffersGLES(connection.GetSurfaceGLES());
+        else
+            DestroyEngineRenderBuffersMTL(static_cast<VorlaDisplaySurfaceMTL*>(connection.GetSurface()));
     });
 }
 

@@ -523,6 +523,12 @@ bool ShellHasExtensionGLES(const char* name)
     return IsGfxDevicePresent() && Device().GetApi().HasExtension(name);
 }
 
+void ShellNotifyFrameResolved()
+{
+    if (s_FrameResolved != nullptr)
+        s_FrameResolved();
+}
+
 void ShellSetFrameResolvedCallback(ShellFrameResolvedCallback callback)
 {
     s_FrameResolved = callback;

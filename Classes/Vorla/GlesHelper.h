@@ -81,3 +81,5 @@ void ShellCreateMainDisplaySurfaceGLES();
 // What the render delegate hears of the main display (set by the application delegate).
 typedef void (*ShellFrameResolvedCallback)();
 void ShellSetFrameResolvedCallback(ShellFrameResolvedCallback callback);
+// Runs the callback when one is set (the Metal surface's present).
+void ShellNotifyFrameResolved();

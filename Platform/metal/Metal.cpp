@@ -638,6 +638,42 @@ void MTLRenderCommandEncoder::SetVertexBuffer(const MTLBuffer* buffer, size_t of
     Record("setVertexBuffer:offset:atIndex:", {double(offset), double(index)});
 }
 
+void MTLRenderCommandEncoder::SetFragmentBuffer(const MTLBuffer* buffer, size_t offset, int index)
+{
+    if (index >= 0 && index < 31) {
+        m_State.fragmentBuffers[index] = buffer;
+        m_State.fragmentBufferOffsets[index] = offset;
+    }
+    Record("setFragmentBuffer:offset:atIndex:", {double(offset), double(index)});
+}
+
+void MTLRenderCommandEncoder::SetDepthBias(float depthBias, float slopeScale, float clamp)
+{
+    m_State.depthBias = depthBias;
+    m_State.slopeScale = slopeScale;
+    m_State.clamp = clamp;
+    Record("setDepthBias:slopeScale:clamp:", {double(depthBias), double(slopeScale), double(clamp)});
+}
+
+void MTLRenderCommandEncoder::SetTriangleFillMode(uint32_t mode)
+{
+    m_State.fillMode = mode;
+    Record("setTriangleFillMode:", {double(mode)});
+}
+
+void MTLRenderCommandEncoder::DrawIndexedPrimitives(uint32_t primitiveType, int indexCount, uint32_t indexType,
+                                                    const MTLBuffer* indexBuffer, size_t indexBufferOffset)
+{
+    static const char kSelector[] = "drawIndexedPrimitives:indexCount:indexType:indexBuffer:indexBufferOffset:";
+    Record(kSelector, {double(primitiveType), double(indexCount), double(indexType), double(indexBufferOffset)});
+    MTLRecordedDraw draw{kSelector, primitiveType, 0, 0, 1, m_State};
+    draw.indexCount = indexCount;
+    draw.indexType = indexType;
+    draw.indexBuffer = indexBuffer;
+    draw.indexBufferOffset = indexBufferOffset;
+    m_Draws.push_back(draw);
+}
+
 void MTLRenderCommandEncoder::DrawPrimitives(uint32_t primitiveType, int vertexStart, int vertexCount,
                                              int instanceCount)
 {
@@ -966,11 +1002,22 @@ MTLSamplerState* MTLDevice::NewSamplerStateWithDescriptor(const MTLSamplerDescri
     return descriptor == nullptr ? nullptr : new MTLSamplerState(*descriptor);
 }
 
-MTLLibrary* MTLDevice::NewLibraryWithSource(const std::string& source, std::string* error)
+MTLLibrary* MTLDevice::NewLibraryWithSource(const char* source, const MTLCompileOptions*, MTLError* error)
 {
     if (error != nullptr)
-        error->clear();
-    std::istringstream lines(source);
+        *error = MTLError();
+    // A missing source: an error record without a description.
+    if (source == nullptr)
+        return nullptr;
+    if (m_LibraryCompilationFails) {
+        if (error != nullptr) {
+            error->hasDescription = error->hasFailureReason = true;
+            error->localizedDescription = "Compilation failed: the compiler is not available";
+            error->localizedFailureReason = "Compilation failed";
+        }
+        return nullptr;
+    }
+    std::istringstream lines{std::string(source)};
     std::string line;
     std::string messages;
     MTLLibrary* library = new MTLLibrary();
@@ -989,8 +1036,12 @@ MTLLibrary* MTLDevice::NewLibraryWithSource(const std::string& source, std::stri
                         what + "\n";
             if (isError) {
                 library->Release();
-                if (error != nullptr)
-                    *error = messages;
+                if (error != nullptr) {
+                    error->hasDescription = true;
+                    error->localizedDescription = "Compilation failed: \n\n" + messages;
+                    error->hasFailureReason = true;
+                    error->localizedFailureReason = "Compilation failed";
+                }
                 return nullptr;
             }
             continue;
@@ -1006,9 +1057,98 @@ MTLLibrary* MTLDevice::NewLibraryWithSource(const std::string& source, std::stri
         if (!name.empty())
             library->m_Functions[name] = stage;
     }
-    if (error != nullptr)
-        *error = messages;
+    if (error != nullptr && !messages.empty()) {
+        // Warnings come back as an error record beside the library.
+        error->hasDescription = true;
+        error->localizedDescription = messages;
+    }
+    m_LibrariesMade.fetch_add(1);
     return library;
+}
+
+MTLRenderPipelineState* MTLDevice::NewRenderPipelineStateWithDescriptor(const MTLRenderPipelineDescriptor* d,
+                                                                        MTLError* error)
+{
+    auto fail = [error](const std::string& description, const std::string& reason) -> MTLRenderPipelineState* {
+        if (error != nullptr) {
+            error->hasDescription = error->hasFailureReason = true;
+            error->localizedDescription = description;
+            error->localizedFailureReason = reason;
+        }
+        return nullptr;
+    };
+    if (error != nullptr)
+        *error = MTLError();
+    if (d == nullptr || !d->vertexFunction)
+        return fail("Vertex function is not set", "A render pipeline needs a vertex function.");
+    if (d->vertexFunction->GetFunctionType() != 1)
+        return fail("Vertex function is not a vertex function", d->vertexFunction->GetName());
+    MTLRenderPipelineState* state = new MTLRenderPipelineState();
+    if (d->vertexDescriptor) {
+        const MTLVertexDescriptor& v = *d->vertexDescriptor.Get();
+        for (int i = 0; i < kMTLMaxVertexAttributes; ++i) {
+            const MTLVertexAttributeDescriptor* a = v.attributes[i].Get();
+            if (a == nullptr)
+                continue;
+            if (a->format == MTLVertexFormatInvalid || a->bufferIndex < 0 || a->bufferIndex >= kMTLMaxBufferArguments ||
+                !v.layouts[a->bufferIndex]) {
+                state->Release();
+                return fail("Invalid vertex attribute " + std::to_string(i),
+                            a->format == MTLVertexFormatInvalid ? "Vertex attribute format is invalid."
+                                                                : "Vertex attribute buffer has no layout.");
+            }
+            state->attributes[i] = {true, a->format, a->offset, a->bufferIndex};
+        }
+        for (int i = 0; i < kMTLMaxBufferArguments; ++i) {
+            if (const MTLVertexBufferLayoutDescriptor* l = v.layouts[i].Get())
+                state->layouts[i] = {true, l->stride, l->stepFunction, l->stepRate};
+        }
+    }
+    state->vertexFunctionName = d->vertexFunction->GetName();
+    if (d->fragmentFunction)
+        state->fragmentFunctionName = d->fragmentFunction->GetName();
+    for (int i = 0; i < kMTLMaxColorAttachments; ++i) {
+        if (const MTLRenderPipelineColorAttachmentDescriptor* c = d->colorAttachments[i].Get())
+            state->colorAttachments[i] = {c->pixelFormat,
+                                          c->blendingEnabled,
+                                          c->sourceRGBBlendFactor,
+                                          c->destinationRGBBlendFactor,
+                                          c->rgbBlendOperation,
+                                          c->sourceAlphaBlendFactor,
+                                          c->destinationAlphaBlendFactor,
+                                          c->alphaBlendOperation,
+                                          c->writeMask};
+    }
+    state->depthAttachmentPixelFormat = d->depthAttachmentPixelFormat;
+    state->stencilAttachmentPixelFormat = d->stencilAttachmentPixelFormat;
+    state->sampleCount = d->sampleCount;
+    state->alphaToCoverageEnabled = d->alphaToCoverageEnabled;
+    state->SetLabel(d->GetLabel());
+    m_PipelineStatesMade.fetch_add(1);
+    return state;
+}
+
+MTLDepthStencilState* MTLDevice::NewDepthStencilStateWithDescriptor(const MTLDepthStencilDescriptor* d)
+{
+    if (d == nullptr)
+        return nullptr;
+    MTLDepthStencilState* state = new MTLDepthStencilState();
+    state->depthCompareFunction = d->depthCompareFunction;
+    state->depthWriteEnabled = d->depthWriteEnabled;
+    auto copy = [](const MTLStencilDescriptor* from, MTLDepthStencilState::Stencil& to) {
+        if (from != nullptr)
+            to = {true,
+                  from->stencilCompareFunction,
+                  from->stencilFailureOperation,
+                  from->depthFailureOperation,
+                  from->depthStencilPassOperation,
+                  from->readMask,
+                  from->writeMask};
+    };
+    copy(d->frontFaceStencil.Get(), state->front);
+    copy(d->backFaceStencil.Get(), state->back);
+    state->SetLabel(d->GetLabel());
+    return state;
 }
 
 MTLDevice* MTLCreateSystemDefaultDevice()

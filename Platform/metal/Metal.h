@@ -3,8 +3,9 @@
 // commit order, render encoders that record each call (with the state bound at each
 // draw) and carry out their load and store actions on the attachments' bytes, blits that
 // copy bytes, textures and buffers holding real bytes, descriptors as plain records,
-// libraries compiled from source text, a drawable layer, autorelease pools and counted
-// retains. Nothing is rasterised.
+// libraries compiled from source text, pipeline and depth-stencil states checked as the
+// kit checks them, a drawable layer, autorelease pools and counted retains. Nothing is
+// rasterised.
 #pragma once
 
 #include <atomic>
@@ -339,6 +340,22 @@ private:
     int m_Stage;
 };
 
+// What a failed (or warned) kit call reports: its description and failure reason, each
+// possibly absent.
+struct MTLError
+{
+    bool hasDescription = false;
+    std::string localizedDescription;
+    bool hasFailureReason = false;
+    std::string localizedFailureReason;
+};
+
+class MTLCompileOptions : public MTLObject
+{
+public:
+    bool fastMathEnabled = true;
+};
+
 class MTLLibrary : public MTLObject
 {
 public:
@@ -349,6 +366,138 @@ public:
 private:
     friend class MTLDevice;
     std::map<std::string, int> m_Functions;
+};
+
+// Vertex formats (the kit's numbering) used here.
+enum MTLVertexFormat : uint32_t
+{
+    MTLVertexFormatInvalid = 0,
+    MTLVertexFormatUChar2 = 1,
+    MTLVertexFormatUChar3 = 2,
+    MTLVertexFormatUChar4 = 3,
+    MTLVertexFormatUChar4Normalized = 9,
+    MTLVertexFormatHalf2 = 25,
+    MTLVertexFormatHalf3 = 26,
+    MTLVertexFormatHalf4 = 27,
+    MTLVertexFormatFloat = 28,
+    MTLVertexFormatFloat2 = 29,
+    MTLVertexFormatFloat3 = 30,
+    MTLVertexFormatFloat4 = 31,
+};
+
+const int kMTLMaxVertexAttributes = 31;
+const int kMTLMaxBufferArguments = 31;
+
+class MTLVertexAttributeDescriptor : public MTLObject
+{
+public:
+    uint32_t format = MTLVertexFormatInvalid;
+    size_t offset = 0;
+    int bufferIndex = 0;
+};
+
+class MTLVertexBufferLayoutDescriptor : public MTLObject
+{
+public:
+    int stride = 0;
+    uint32_t stepFunction = 1; // 0 constant, 1 per vertex
+    int stepRate = 1;
+};
+
+class MTLVertexDescriptor : public MTLObject
+{
+public:
+    MTLRef<MTLVertexAttributeDescriptor> attributes[kMTLMaxVertexAttributes];
+    MTLRef<MTLVertexBufferLayoutDescriptor> layouts[kMTLMaxBufferArguments];
+};
+
+class MTLRenderPipelineColorAttachmentDescriptor : public MTLObject
+{
+public:
+    uint32_t pixelFormat = MTLPixelFormatInvalid;
+    bool blendingEnabled = false;
+    uint32_t sourceRGBBlendFactor = 1, destinationRGBBlendFactor = 0, rgbBlendOperation = 0;
+    uint32_t sourceAlphaBlendFactor = 1, destinationAlphaBlendFactor = 0, alphaBlendOperation = 0;
+    uint32_t writeMask = 15;
+};
+
+class MTLRenderPipelineDescriptor : public MTLObject
+{
+public:
+    MTLRef<MTLFunction> vertexFunction;
+    MTLRef<MTLFunction> fragmentFunction;
+    MTLRef<MTLVertexDescriptor> vertexDescriptor;
+    MTLRef<MTLRenderPipelineColorAttachmentDescriptor> colorAttachments[kMTLMaxColorAttachments];
+    uint32_t depthAttachmentPixelFormat = MTLPixelFormatInvalid;
+    uint32_t stencilAttachmentPixelFormat = MTLPixelFormatInvalid;
+    int sampleCount = 1;
+    bool alphaToCoverageEnabled = false;
+};
+
+// A made pipeline keeps what it was made from (tests read it).
+class MTLRenderPipelineState : public MTLObject
+{
+public:
+    struct ColorAttachment
+    {
+        uint32_t pixelFormat = 0;
+        bool blendingEnabled = false;
+        uint32_t sourceRGBBlendFactor = 1, destinationRGBBlendFactor = 0, rgbBlendOperation = 0;
+        uint32_t sourceAlphaBlendFactor = 1, destinationAlphaBlendFactor = 0, alphaBlendOperation = 0;
+        uint32_t writeMask = 15;
+    };
+    struct Attribute
+    {
+        bool present = false;
+        uint32_t format = 0;
+        size_t offset = 0;
+        int bufferIndex = 0;
+    };
+    struct Layout
+    {
+        bool present = false;
+        int stride = 0;
+        uint32_t stepFunction = 1;
+        int stepRate = 1;
+    };
+    std::string vertexFunctionName, fragmentFunctionName;
+    ColorAttachment colorAttachments[kMTLMaxColorAttachments];
+    Attribute attributes[kMTLMaxVertexAttributes];
+    Layout layouts[kMTLMaxBufferArguments];
+    uint32_t depthAttachmentPixelFormat = 0, stencilAttachmentPixelFormat = 0;
+    int sampleCount = 1;
+    bool alphaToCoverageEnabled = false;
+};
+
+class MTLStencilDescriptor : public MTLObject
+{
+public:
+    uint32_t stencilCompareFunction = 7; // always
+    uint32_t stencilFailureOperation = 0, depthFailureOperation = 0, depthStencilPassOperation = 0;
+    uint32_t readMask = 0xFF, writeMask = 0xFF;
+};
+
+class MTLDepthStencilDescriptor : public MTLObject
+{
+public:
+    uint32_t depthCompareFunction = 7;
+    bool depthWriteEnabled = false;
+    MTLRef<MTLStencilDescriptor> frontFaceStencil;
+    MTLRef<MTLStencilDescriptor> backFaceStencil;
+};
+
+class MTLDepthStencilState : public MTLObject
+{
+public:
+    struct Stencil
+    {
+        bool present = false;
+        uint32_t compareFunction = 7, failureOperation = 0, depthFailureOperation = 0, passOperation = 0;
+        uint32_t readMask = 0xFF, writeMask = 0xFF;
+    };
+    uint32_t depthCompareFunction = 7;
+    bool depthWriteEnabled = false;
+    Stencil front, back;
 };
 
 class MTLCommandBuffer;
@@ -369,6 +518,10 @@ struct MTLRenderState
     const MTLSamplerState* fragmentSamplers[32] = {};
     const MTLBuffer* vertexBuffers[31] = {};
     size_t vertexBufferOffsets[31] = {};
+    const MTLBuffer* fragmentBuffers[31] = {};
+    size_t fragmentBufferOffsets[31] = {};
+    float depthBias = 0, slopeScale = 0, clamp = 0;
+    uint32_t fillMode = 0;
 };
 
 struct MTLRecordedCall
@@ -383,6 +536,17 @@ struct MTLRecordedDraw
     uint32_t primitiveType;
     int vertexStart, vertexCount, instanceCount;
     MTLRenderState state;
+    // Indexed draws: the index count and type (0 16-bit, 1 32-bit), buffer and byte offset.
+    int indexCount = 0;
+    uint32_t indexType = 0;
+    const MTLBuffer* indexBuffer = nullptr;
+    size_t indexBufferOffset = 0;
+};
+
+enum MTLIndexType : uint32_t
+{
+    MTLIndexTypeUInt16 = 0,
+    MTLIndexTypeUInt32 = 1,
 };
 
 class MTLRenderCommandEncoder : public MTLObject
@@ -402,7 +566,12 @@ public:
     void SetVertexSamplerState(const MTLSamplerState* sampler, int index);
     void SetFragmentSamplerState(const MTLSamplerState* sampler, int index);
     void SetVertexBuffer(const MTLBuffer* buffer, size_t offset, int index);
+    void SetFragmentBuffer(const MTLBuffer* buffer, size_t offset, int index);
+    void SetDepthBias(float depthBias, float slopeScale, float clamp);
+    void SetTriangleFillMode(uint32_t mode);
     void DrawPrimitives(uint32_t primitiveType, int vertexStart, int vertexCount, int instanceCount = 1);
+    void DrawIndexedPrimitives(uint32_t primitiveType, int indexCount, uint32_t indexType, const MTLBuffer* indexBuffer,
+                               size_t indexBufferOffset);
     void EndEncoding();
 
     // What tests read back.
@@ -544,6 +713,8 @@ public:
     void SetSupportsFeatureSet(int featureSet, bool supported);
     void SetSampleCountAnswers(bool responds, uint32_t supportedMask);
     void SetTextureCreationFails(bool fails) { m_TextureCreationFails = fails; }
+    // Every source then fails to compile ("Compilation failed").
+    void SetLibraryCompilationFails(bool fails) { m_LibraryCompilationFails = fails; }
 
     // "new" results: the caller owns one reference; null on failure.
     MTLCommandQueue* NewCommandQueue();
@@ -553,8 +724,17 @@ public:
     MTLBuffer* NewBufferWithBytes(const void* bytes, size_t length);
     MTLSamplerState* NewSamplerStateWithDescriptor(const MTLSamplerDescriptor* descriptor);
     // Source text: "vertex"/"fragment" functions are found by name; "#error" fails with
-    // the line's text in *error, "#warning" succeeds with it.
-    MTLLibrary* NewLibraryWithSource(const std::string& source, std::string* error);
+    // the line's text in the error, "#warning" succeeds with it (and an error record). A
+    // null source fails with an error that has no description.
+    MTLLibrary* NewLibraryWithSource(const char* source, const MTLCompileOptions* options, MTLError* error);
+    // Refuses a descriptor without a vertex function, or with a vertex attribute of
+    // format 0 or one whose buffer has no layout.
+    MTLRenderPipelineState* NewRenderPipelineStateWithDescriptor(const MTLRenderPipelineDescriptor* descriptor,
+                                                                 MTLError* error);
+    MTLDepthStencilState* NewDepthStencilStateWithDescriptor(const MTLDepthStencilDescriptor* descriptor);
+    // Counts of what was made (tests).
+    int GetPipelineStatesMade() const { return m_PipelineStatesMade; }
+    int GetLibrariesMade() const { return m_LibrariesMade; }
 
 private:
     std::string m_Name;
@@ -562,6 +742,9 @@ private:
     bool m_RespondsToSampleCount = true;
     uint32_t m_SampleCountMask = (1u << 1) | (1u << 4);
     bool m_TextureCreationFails = false;
+    bool m_LibraryCompilationFails = false;
+    std::atomic<int> m_PipelineStatesMade{0};
+    std::atomic<int> m_LibrariesMade{0};
 };
 
 const size_t kMTLMaxBufferLength = 256u * 1024u * 1024u;
@@ -587,6 +770,10 @@ public:
     MTLRef<MTLDevice> device;
     uint32_t pixelFormat = MTLPixelFormatBGRA8Unorm;
     int drawableWidth = 0, drawableHeight = 0;
+    bool presentsWithTransaction = false;
+    bool drawsAsynchronously = false;
+    bool framebufferOnly = true;
+    double backgroundColor[4] = {0, 0, 0, 0};
 
     // Autoreleased; null without a device or size.
     CAMetalDrawable* NextDrawable();

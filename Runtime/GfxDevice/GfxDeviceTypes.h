@@ -173,6 +173,28 @@ enum GfxPrimitiveType : int32_t
     kPrimitivePoints = 5,
 };
 
+// Primitives a draw of n indices or vertices counts in the frame statistics (a quad as two
+// triangles; 0 for unknown topologies).
+inline uint32_t CountDrawnPrimitives(int topology, uint32_t n)
+{
+    switch (topology) {
+    case kPrimitiveTriangles:
+        return n / 3;
+    case kPrimitiveTriangleStrip:
+        return n >= 2 ? n - 2 : 0;
+    case kPrimitiveQuads:
+        return (n / 4) * 2;
+    case kPrimitiveLines:
+        return n / 2;
+    case kPrimitiveLineStrip:
+        return n >= 1 ? n - 1 : 0;
+    case kPrimitivePoints:
+        return n;
+    default:
+        return 0;
+    }
+}
+
 struct DrawBuffersRange
 {
     int32_t topology = kPrimitiveTriangles;

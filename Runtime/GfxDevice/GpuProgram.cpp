@@ -81,7 +81,10 @@ GpuProgram* CreateGpuProgram(int programType, const char* source, size_t length,
             return nullptr;
         return VorlaNew<GlslGpuProgramGLES>(kMemLabelShader, source, length, output);
     }
-    // Metal programs come with the Metal back-end; types 1 and 9 to 22 never run here.
+    // Metal programs come from the Metal back-end; types 1 and 9 to 22 never run here.
+    if ((programType == kGpuProgramMetalVertex || programType == kGpuProgramMetalFragment) &&
+        renderer == kGfxRendererMetal)
+        return device.CreateGpuProgram(programType, source, length, &output);
     return nullptr;
 }
 

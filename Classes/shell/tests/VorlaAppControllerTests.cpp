@@ -15,6 +15,7 @@
 #include "Platform/uikit/UIKit.h"
 #include "Platform/uikit/tests/FakeRunLoopClock.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/metal/shell/MetalGlue.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/player/FrameRate.h"
 #include "Runtime/player/PlayerPause.h"
@@ -104,11 +105,13 @@ TEST_F(ShellTest, SelectsTheFirstAPIThatStarts)
         std::vector<int> codes;
         int selected;
     } cases[] = {
-        // Metal has no framework here and ES 3 is past the three places: ES 2.
-        {"9.3", {16, 99, 8, 11}, 2},
+        // The kit's stand-in starts Metal (code 16) from 8.0 on.
+        {"9.3", {16, 99, 8, 11}, 4},
         // Metal needs 8.0: on 7.1 it is skipped and ES 3 starts.
         {"7.1", {16, 11, 8}, 3},
-        {"9.3", {16, 11, 8}, 3},
+        {"9.3", {11, 16, 8}, 3},
+        // ES 3 is past the three places: ES 2.
+        {"9.3", {99, 8, 11}, 2},
         {"10.0", {}, 2},
         // ES 3 needs 7.0, and 6.1.2 orders before it (numbers, not text).
         {"6.1.2", {11, 8}, 2},
@@ -122,6 +125,10 @@ TEST_F(ShellTest, SelectsTheFirstAPIThatStarts)
         ObjCSend(m_Controller, "selectRenderingAPI");
         EXPECT_EQ(c.selected, VorlaSelectedRenderingAPI());
         EXPECT_EQ(c.selected, ObjCSend(m_Controller, "renderingAPI"));
+        if (c.selected == 4) {
+            EXPECT_NE(nullptr, ShellGetSelectionDeviceMetal()) << "the kit's device is opened";
+            continue;
+        }
         ASSERT_NE(nullptr, ShellGetEAGLContext());
         // The context keeps the level that was asked for.
         EXPECT_EQ(c.selected, static_cast<int>(ShellGetEAGLContext()->GetAPI()));

@@ -161,21 +161,44 @@ TEST_F(MetalStandIn, BuffersAbove256MBAreRefused)
 
 TEST_F(MetalStandIn, LibrariesFindDeclaredFunctionsAndFailOnError)
 {
-    std::string error;
+    MTLError error;
     MTLRef<MTLLibrary> library = MTLRef<MTLLibrary>::Adopt(device->NewLibraryWithSource(
         "#include <metal_stdlib>\n#warning half precision\nvertex VOut vs_main(VIn in [[stage_in]])\n{ }\n"
         "fragment half4 fs_main(VOut in [[stage_in]]) { }\n",
-        &error));
+        nullptr, &error));
     ASSERT_TRUE(library);
-    EXPECT_NE(std::string::npos, error.find("warning: half precision"));
+    EXPECT_NE(std::string::npos, error.localizedDescription.find("warning: half precision"));
     MTLRef<MTLFunction> vs = MTLRef<MTLFunction>::Adopt(library->NewFunctionWithName("vs_main"));
     MTLRef<MTLFunction> fs = MTLRef<MTLFunction>::Adopt(library->NewFunctionWithName("fs_main"));
     ASSERT_TRUE(vs && fs);
     EXPECT_EQ(1, vs->GetFunctionType());
     EXPECT_EQ(2, fs->GetFunctionType());
     EXPECT_EQ(nullptr, library->NewFunctionWithName("missing"));
-    EXPECT_EQ(nullptr, device->NewLibraryWithSource("vertex float4 a() {}\n  #error no such input\n", &error));
-    EXPECT_NE(std::string::npos, error.find("error: no such input"));
+    EXPECT_EQ(nullptr, device->NewLibraryWithSource("vertex float4 a() {}\n  #error no such input\n", nullptr, &error));
+    EXPECT_NE(std::string::npos, error.localizedDescription.find("error: no such input"));
+    EXPECT_EQ(nullptr, device->NewLibraryWithSource(nullptr, nullptr, &error));
+    EXPECT_FALSE(error.hasDescription);
+
+    // Pipelines: a vertex function and valid attributes with layouts are required.
+    MTLRef<MTLRenderPipelineDescriptor> pipeline =
+        MTLRef<MTLRenderPipelineDescriptor>::Adopt(new MTLRenderPipelineDescriptor());
+    EXPECT_EQ(nullptr, device->NewRenderPipelineStateWithDescriptor(pipeline.Get(), &error));
+    EXPECT_TRUE(error.hasDescription && error.hasFailureReason);
+    pipeline->vertexFunction = vs;
+    MTLRef<MTLVertexDescriptor> vertex = MTLRef<MTLVertexDescriptor>::Adopt(new MTLVertexDescriptor());
+    vertex->attributes[0] = MTLRef<MTLVertexAttributeDescriptor>::Adopt(new MTLVertexAttributeDescriptor());
+    vertex->attributes[0]->bufferIndex = 1;
+    vertex->layouts[1] = MTLRef<MTLVertexBufferLayoutDescriptor>::Adopt(new MTLVertexBufferLayoutDescriptor());
+    pipeline->vertexDescriptor = vertex;
+    EXPECT_EQ(nullptr, device->NewRenderPipelineStateWithDescriptor(pipeline.Get(), &error)) << "format 0";
+    EXPECT_EQ("Vertex attribute format is invalid.", error.localizedFailureReason);
+    vertex->attributes[0]->format = MTLVertexFormatFloat4;
+    MTLRef<MTLRenderPipelineState> state =
+        MTLRef<MTLRenderPipelineState>::Adopt(device->NewRenderPipelineStateWithDescriptor(pipeline.Get(), &error));
+    ASSERT_TRUE(state);
+    EXPECT_FALSE(error.hasDescription);
+    EXPECT_EQ(uint32_t(MTLVertexFormatFloat4), state->attributes[0].format);
+    EXPECT_EQ(1, device->GetPipelineStatesMade());
 }
 
 TEST_F(MetalStandIn, TheBundleAnswersTheKitsClassNames)

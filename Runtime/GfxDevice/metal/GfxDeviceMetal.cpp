@@ -5,6 +5,7 @@
 
 #include "Platform/metal/Metal.h"
 #include "Runtime/GfxDevice/TextureHandleMap.h"
+#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/shell/MetalGlue.h"
 #include "Runtime/foundation/log/ConsoleOutput.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
@@ -190,10 +191,13 @@ GfxDeviceMetal::GfxDeviceMetal(MTLDevice* device, const MTLClass* const classes[
     m_Active.depth = &m_BackDepth;
     m_Active.colorCount = 1;
     m_Active.cubemapFace = -1;
+    m_Ring.Advance(*m_Device, true);
     InvalidateState();
     ResetFrameStats();
     m_Renderer = kGfxRendererMetal;
     m_GlobalDepthBias = m_GlobalSlopeDepthBias = 0.0f;
+    const float ones[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    m_DefaultAttributeBuffer = NewMetalBufferChecked(*m_Device, ones, sizeof(ones));
     s_CurrentDevice = this;
     SendDeviceEvent(this, m_Renderer, kGfxDeviceEventInitialize);
 }
@@ -201,6 +205,25 @@ GfxDeviceMetal::GfxDeviceMetal(MTLDevice* device, const MTLClass* const classes[
 GfxDeviceMetal::~GfxDeviceMetal()
 {
     SendDeviceEvent(this, m_Renderer, kGfxDeviceEventShutdown);
+    ReleaseClearShader();
+    ReleaseFinalBlitResources();
+    CleanupSharedResources();
+    ReleaseDynamicVBO();
+    m_VertexDeclarations.ClearVertexDeclarations();
+    m_Ring.ReleaseAll();
+    if (m_DefaultAttributeBuffer != nullptr)
+        m_DefaultAttributeBuffer->Release();
+    m_DefaultAttributeBuffer = nullptr;
+    for (auto& entry : m_Pipelines) {
+        if (entry.second != nullptr)
+            entry.second->Release();
+    }
+    m_Pipelines.clear();
+    for (auto& entry : m_DepthStencils) {
+        if (entry.second != nullptr)
+            entry.second->Release();
+    }
+    m_DepthStencils.clear();
     EndEncoder();
     if (m_CommandBuffer != nullptr)
         m_CommandBuffer->Release();
@@ -228,6 +251,11 @@ void GfxDeviceMetal::InvalidateState()
     m_TexturesDirty = true;
     // Every binding is made again at the next SetTexture.
     std::memset(m_BoundTextures, 0, sizeof(m_BoundTextures));
+    for (int k = 0; k < 4; ++k) {
+        m_StreamBuffers[k] = nullptr;
+        m_StreamOffsets[k] = 0;
+    }
+    m_CurrentPipeline = nullptr;
     m_StencilRef = -1;
 }
 
@@ -261,30 +289,6 @@ DeviceRasterState* GfxDeviceMetal::CreateRasterState(const GfxRasterState& state
     return FindOrAdd(m_RasterStates, state);
 }
 
-void GfxDeviceMetal::SetBlendState(const DeviceBlendState* state)
-{
-    m_CurrentBlend = state;
-}
-
-void GfxDeviceMetal::SetRasterState(const DeviceRasterState* state)
-{
-    m_CurrentRaster = state;
-    m_RasterDirty = true;
-}
-
-void GfxDeviceMetal::SetDepthState(const DeviceDepthState* state)
-{
-    m_CurrentDepth = state;
-    m_DepthStencilDirty = true;
-}
-
-void GfxDeviceMetal::SetStencilState(const DeviceStencilState* state, int stencilRef)
-{
-    m_CurrentStencil = state;
-    m_StencilRef = stencilRef;
-    m_DepthStencilDirty = true;
-}
-
 void GfxDeviceMetal::SetSRGBWrite(bool enable)
 {
     m_SRGBWrite = enable;
@@ -295,32 +299,9 @@ bool GfxDeviceMetal::GetSRGBWrite()
     return m_SRGBWrite;
 }
 
-void GfxDeviceMetal::SetFrontFaceFlip(bool flip)
-{
-    m_UserFrontFaceFlip = flip;
-    m_RasterDirty = true;
-}
-
-void GfxDeviceMetal::SetForcedCullMode(int cullMode)
-{
-    m_ForcedCullMode = cullMode;
-    m_RasterDirty = true;
-}
-
-void GfxDeviceMetal::SetWireframe(bool wire)
-{
-    m_Wireframe = wire;
-}
-
 bool GfxDeviceMetal::GetWireframe() const
 {
     return m_Wireframe;
-}
-
-void GfxDeviceMetal::SetNegativeScaleFlip(bool flip)
-{
-    m_NegativeScaleFlip = flip;
-    m_RasterDirty = true;
 }
 
 void GfxDeviceMetal::SetGlobalDepthBias(float bias, float slopeBias)
@@ -330,22 +311,11 @@ void GfxDeviceMetal::SetGlobalDepthBias(float bias, float slopeBias)
     m_RasterDirty = true;
 }
 
-void GfxDeviceMetal::SetShaders(const ShaderPassState&) {}
-
-bool GfxDeviceMetal::IsShaderStageActive(ShaderStage) const
-{
-    return false;
-}
-
 void GfxDeviceMetal::DestroySubProgram(ShaderDesc::SubProgram* subProgram)
 {
     // A direct device: nothing queued can still use the variant.
     ShaderDesc::DeleteSubProgramNow(*this, subProgram);
 }
-
-void GfxDeviceMetal::SetShadersThreadable(GpuProgram* const*, const GfxStageParameters*, const uint8_t* const*) {}
-
-void GfxDeviceMetal::UploadConstantBuffers() {}
 
 void GfxDeviceMetal::ReloadResources() {}
 
@@ -374,11 +344,6 @@ bool GfxDeviceMetal::SetActiveDisplay(int)
 int GfxDeviceMetal::GetFramePresentMode() const
 {
     return 1;
-}
-
-DynamicVBO* GfxDeviceMetal::CreateDynamicVBO()
-{
-    return VorlaNew<GenericDynamicVBO>(kMemLabelGfxDevice, *this, GenericDynamicVBO::kModeBufferPerChunk, 0u, 0u);
 }
 
 // --- viewport and scissor -------------------------------------------------------------
@@ -468,10 +433,16 @@ void GfxDeviceMetal::Commit(bool wait)
     buffer->Release();
 }
 
+void GfxDeviceMetal::TrimAndCommit(bool wait)
+{
+    m_Ring.Trim();
+    Commit(wait);
+}
+
 void GfxDeviceMetal::CommitAndRenew(bool wait)
 {
     EndEncoder();
-    Commit(wait);
+    TrimAndCommit(wait);
     MakeCommandBuffer();
 }
 
@@ -511,7 +482,7 @@ void GfxDeviceMetal::PresentFrame()
     ShellCallbackPresent(&stats);
     InvalidateState();
     MetalShellEndFrameRendering();
-    Commit(false);
+    TrimAndCommit(false);
 
     // The next frame: a new command buffer on the back buffer, cleared when first drawn.
     GetMetalBackendState().frameCounter.fetch_add(1, std::memory_order_seq_cst);
@@ -537,6 +508,7 @@ void GfxDeviceMetal::PresentFrame()
     m_BackColor.backendByte = m_BackColor.clientByte = 0;
     m_BackDepth.backendByte = m_BackDepth.clientByte = 0;
     SetRenderTargets(setup);
+    m_Ring.Advance(*m_Device, true);
 }
 
 // --- render targets and passes --------------------------------------------------------
@@ -710,13 +682,20 @@ void GfxDeviceMetal::EndRenderPass()
 
 void GfxDeviceMetal::Clear(uint32_t clearFlags, const ColorRGBA& color, float depth, uint32_t stencil)
 {
-    if (m_RenderPassOpen) {
-        // Without the clear shader and draw path the clear restarts the pass on the same
-        // targets, clearing through load actions and keeping what is not cleared.
-        EndEncoder();
-        std::memset(m_Active.colorLoadAction, 0, sizeof(m_Active.colorLoadAction));
-        m_Active.depthLoadAction = 0;
+    if (!m_RenderPassOpen) {
+        // Through the load actions of a new pass on the whole attachments.
+        OpenRenderPass(clearFlags, color, depth, stencil);
+        return;
     }
+    if (EnsureClearShader()) {
+        DrawClearQuad(clearFlags, color, stencil);
+        return;
+    }
+    // Without the clear shader the pass restarts on the same targets, clearing through
+    // load actions and keeping what is not cleared.
+    EndEncoder();
+    std::memset(m_Active.colorLoadAction, 0, sizeof(m_Active.colorLoadAction));
+    m_Active.depthLoadAction = 0;
     OpenRenderPass(clearFlags, color, depth, stencil);
 }
 

@@ -1,7 +1,8 @@
 // The graphics device over the GPU kit (Platform/metal): creation and capabilities, the
 // frame's command buffers and drawables, render passes opened on demand, clears through
-// load actions, viewport and scissor, textures, samplers, render surfaces and read-backs.
-// Pipelines and draws keep the base behaviour for now.
+// load actions or drawn inside an open pass, viewport and scissor, textures, samplers,
+// render surfaces and read-backs, buffers and the constant ring, cached pipeline and
+// depth-stencil states, draws and programs.
 #pragma once
 
 #include <atomic>
@@ -10,10 +11,17 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/metal/BuffersMetal.h"
 #include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
+#include "Runtime/GfxDevice/metal/StateCachesMetal.h"
 
 class MTLDevice;
+class MTLBuffer;
 class MTLCommandBuffer;
+class MTLDepthStencilState;
+class MTLRenderPipelineState;
+class GpuProgramMetal;
+class GpuProgramParameters;
 class MTLRenderCommandEncoder;
 class MTLRenderPassDescriptor;
 class MTLSamplerState;
@@ -129,6 +137,21 @@ public:
     DynamicVBO* CreateDynamicVBO() override;
     void SetShadersThreadable(GpuProgram* const* programs, const GfxStageParameters* parameters,
                               const uint8_t* const* values) override;
+    IndexBuffer* CreateIndexBuffer() override;
+    VertexBuffer* CreateVertexBuffer() override;
+    void UpdateBuffer(GfxBuffer* buffer, int mode, int label, size_t size, const void* data, uint32_t flags) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    void SetBufferName(GfxBuffer* buffer, const char* name) override;
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& layout) override;
+    void MergePendingVertexDeclarations() override;
+    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                     const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
+                     const ChannelAssigns& channels) override;
+    GpuProgram* CreateGpuProgram(int programType, const void* data, size_t size, void* output) override;
+    void DestroyGpuProgram(GpuProgram* program) override;
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
 
     // The shell's entry points and what tests read.
     MTLCommandBuffer* GetCurrentCommandBuffer() const { return m_CommandBuffer; }
@@ -145,6 +168,14 @@ public:
     void CommitAndRenew(bool wait);
     MTLSamplerState* GetSamplerState(const TextureMetal& record);
     const MTLClass* GetMetalClass(int index) const { return m_Classes[index]; }
+    MTLDevice& GetMetalDevice() const { return *m_Device; }
+    const ConstantBufferRingMetal& GetConstantRing() const { return m_Ring; }
+    // Cached states (tests): pipelines made per key, and failed keys.
+    size_t GetPipelineCacheSize() const { return m_Pipelines.size(); }
+    size_t GetDepthStencilCacheSize() const { return m_DepthStencils.size(); }
+    GpuProgram* GetCurrentProgram(ShaderStage stage) const { return m_Programs[stage]; }
+    // The final blit's pass onto the prepared surface (EncodeFinalBlit).
+    void EncodeFinalBlitPass(TextureID source);
 
 private:
     void MakeCommandBuffer();
@@ -163,6 +194,17 @@ private:
     void ResetLoadActionsForReadback();
     void MakeResolvedDepthTextures(RenderSurfaceMetalDepth& depth);
     void ReleaseSurfaceTextures(RenderSurfaceMetal& surface);
+    // Runs the ring's trimming step, then commits (every commit but the frame's).
+    void TrimAndCommit(bool wait);
+    MTLRenderPipelineState* GetPipelineState(const PipelineKeyMetal& key);
+    MTLDepthStencilState* GetDepthStencilState(const DepthStencilKeyMetal& key);
+    // Writes one stage's value stream into its block of the ring.
+    void WriteStageValues(int stage, const GpuProgramParameters& parameters, const uint8_t* values);
+    void BindStageConstants(int stage);
+    // The clear drawn inside an open pass; false when the clear shader cannot be made.
+    bool EnsureClearShader();
+    void DrawClearQuad(uint32_t clearFlags, const ColorRGBA& color, uint32_t stencil);
+    void ReleaseClearShader();
 
     MTLDevice* m_Device;
     const MTLClass* m_Classes[15];
@@ -194,6 +236,23 @@ private:
     std::vector<std::unique_ptr<DeviceDepthState>> m_DepthStates;
     std::vector<std::unique_ptr<DeviceStencilState>> m_StencilStates;
     std::vector<std::unique_ptr<DeviceRasterState>> m_RasterStates;
+    // Programs and parameter records of the stages (engine stage order).
+    GpuProgram* m_Programs[kShaderStageCount] = {};
+    const GpuProgramParameters* m_Parameters[kShaderStageCount] = {};
+    ConstantBufferRingMetal m_Ring;
+    VertexDeclarationCacheMetal m_VertexDeclarations;
+    PipelineCacheMetal m_Pipelines;
+    DepthStencilCacheMetal m_DepthStencils;
+    MTLRenderPipelineState* m_CurrentPipeline = nullptr;
+    MTLBuffer* m_StreamBuffers[4] = {};
+    size_t m_StreamOffsets[4] = {};
+    MTLBuffer* m_DefaultAttributeBuffer = nullptr;
+    // The clear shader's programs, parameter records and channel binding.
+    GpuProgramMetal* m_ClearVertex = nullptr;
+    GpuProgramMetal* m_ClearFragment = nullptr;
+    GpuProgramParameters* m_ClearVertexParameters = nullptr;
+    GpuProgramParameters* m_ClearFragmentParameters = nullptr;
+    ChannelAssigns m_ClearChannels;
 };
 
 // A new device over the shell's Metal device, or null when the shell made none.

@@ -747,7 +747,7 @@ uint8_t* GfxDeviceMetal::ReadSurfacePixels(RenderSurfaceMetal* surface, int x, i
         surface->colorSurface && surface->secondTexture != nullptr ? surface->secondTexture : surface->texture;
     if (texture == nullptr || width <= 0 || height <= 0)
         return nullptr;
-    Commit(true);
+    TrimAndCommit(true);
     if (!m_InvertProjection)
         y = texture->GetHeight() - y - height;
     *format = MetalReadbackFormat(texture->GetPixelFormat());

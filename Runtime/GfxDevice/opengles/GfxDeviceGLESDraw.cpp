@@ -30,27 +30,6 @@ DataBufferGLES* DataBufferOf(GfxBuffer* buffer)
                                                     : static_cast<VertexBufferGLES*>(buffer)->GetDataBuffer();
 }
 
-// Primitives of a count of indices or vertices by topology.
-uint32_t PrimitiveCount(int topology, uint32_t n)
-{
-    switch (topology) {
-    case kPrimitiveTriangles:
-        return n / 3;
-    case kPrimitiveTriangleStrip:
-        return n >= 2 ? n - 2 : 0;
-    case kPrimitiveQuads:
-        return (n / 4) * 2;
-    case kPrimitiveLines:
-        return n / 2;
-    case kPrimitiveLineStrip:
-        return n >= 1 ? n - 1 : 0;
-    case kPrimitivePoints:
-        return n;
-    default:
-        return 0;
-    }
-}
-
 // The GL program's topology as the geometry stage reports it, in engine codes.
 bool TopologyMatches(int expected, int given)
 {
@@ -339,7 +318,7 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource
         if (points)
             m_Api.Disable(kGLESCapProgramPointSize);
         const uint32_t primitives =
-            PrimitiveCount(range.topology, indices != nullptr ? range.indexCount : range.vertexCount);
+            CountDrawnPrimitives(range.topology, indices != nullptr ? range.indexCount : range.vertexCount);
         const int32_t instanceCount = range.instanceCount == 0 ? 1 : static_cast<int32_t>(range.instanceCount);
         GfxDeviceStats::DrawStats& draw = m_Stats.counters.draw;
         draw.calls += 1;

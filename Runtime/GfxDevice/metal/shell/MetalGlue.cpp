@@ -17,6 +17,7 @@ MTLRef<CAMetalDrawable> s_Drawable;
 RenderSurfaceMetal s_Color;
 RenderSurfaceMetalDepth s_Depth;
 ShellPresentCallbackMetal s_PresentCallback = nullptr;
+const ShellMetalDisplayHooks* s_Hooks = nullptr;
 
 void SetTexture(MTLTexture*& slot, MTLTexture* texture)
 {
@@ -71,13 +72,29 @@ MTLDevice* ShellGetMetalDevice()
     return s_Device.Get();
 }
 
+void ShellSetMetalDisplayHooks(const ShellMetalDisplayHooks* hooks)
+{
+    s_Hooks = hooks;
+}
+
+MTLDevice* ShellGetSelectionDeviceMetal()
+{
+    return s_Device.Get();
+}
+
 MTLCommandQueue* ShellGetMetalCommandQueue()
 {
+    if (s_Hooks != nullptr)
+        return s_Hooks->mainDisplayCommandQueue();
     return s_Queue.Get();
 }
 
 void ShellInitMainDisplayRendering()
 {
+    if (s_Hooks != nullptr) {
+        s_Hooks->initMainDisplayRendering();
+        return;
+    }
     if (!s_Device || s_Layer)
         return;
     CAMetalLayer* layer = new CAMetalLayer();
@@ -107,6 +124,10 @@ void ShellInitMainDisplayRendering()
 
 void MetalShellStartFrameRendering()
 {
+    if (s_Hooks != nullptr) {
+        s_Hooks->startFrameRendering();
+        return;
+    }
     if (!s_Layer)
         return;
     CAMetalDrawable* drawable = s_Layer->NextDrawable();
@@ -116,6 +137,10 @@ void MetalShellStartFrameRendering()
 
 void MetalShellEndFrameRendering()
 {
+    if (s_Hooks != nullptr) {
+        s_Hooks->endFrameRendering();
+        return;
+    }
     GfxDeviceMetal* device = CurrentMetalDevice();
     if (device == nullptr || device->GetCurrentCommandBuffer() == nullptr || !s_Drawable)
         return;
@@ -124,22 +149,27 @@ void MetalShellEndFrameRendering()
 
 RenderSurfaceHandle ShellGetMainDisplayColorSurface()
 {
+    if (s_Hooks != nullptr)
+        return s_Hooks->mainDisplayColorSurface();
     return s_Layer ? &s_Color : nullptr;
 }
 
 RenderSurfaceHandle ShellGetMainDisplayDepthSurface()
 {
+    if (s_Hooks != nullptr)
+        return s_Hooks->mainDisplayDepthSurface();
     return s_Layer ? &s_Depth : nullptr;
 }
 
 void ShellBindMainDisplaySurfaces()
 {
     GfxDeviceMetal* device = CurrentMetalDevice();
-    if (device == nullptr || !s_Layer)
+    RenderSurfaceHandle color = ShellGetMainDisplayColorSurface();
+    if (device == nullptr || color == nullptr)
         return;
     RenderTargetSetup setup = {};
-    setup.color[0] = &s_Color;
-    setup.depth = &s_Depth;
+    setup.color[0] = color;
+    setup.depth = ShellGetMainDisplayDepthSurface();
     setup.colorCount = 1;
     setup.mipLevel = 0;
     setup.cubemapFace = -1;
@@ -159,6 +189,8 @@ void ShellCallbackPresent(const VorlaFrameStats* stats)
 
 CAMetalLayer* ShellGetMainDisplayLayerMetal()
 {
+    if (s_Hooks != nullptr)
+        return s_Hooks->mainDisplayLayer();
     return s_Layer.Get();
 }
 

@@ -37,3 +37,20 @@ void ShellCallbackPresent(const VorlaFrameStats* stats);
 CAMetalLayer* ShellGetMainDisplayLayerMetal();
 // Drops the layer, queue, surfaces and selection (shutdown, tests); waits for committed work.
 void ShellReleaseMetal();
+
+// The application shell's display manager, when it owns the displays: the main display's
+// set-up, queue, surfaces and layer, and the frame's start and end over every display.
+// Without them the glue keeps one main display of its own (the device's tests).
+struct ShellMetalDisplayHooks
+{
+    void (*initMainDisplayRendering)();
+    MTLCommandQueue* (*mainDisplayCommandQueue)();
+    void (*startFrameRendering)();
+    void (*endFrameRendering)();
+    RenderSurfaceHandle (*mainDisplayColorSurface)();
+    RenderSurfaceHandle (*mainDisplayDepthSurface)();
+    CAMetalLayer* (*mainDisplayLayer)();
+};
+void ShellSetMetalDisplayHooks(const ShellMetalDisplayHooks* hooks);
+// The device the rendering-API selection made (no new reference; null before it).
+MTLDevice* ShellGetSelectionDeviceMetal();
