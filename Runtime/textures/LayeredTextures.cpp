@@ -59,37 +59,6 @@ int64_t VolumeDataSize(int width, int height, int depth, TextureFormat format, i
     return total;
 }
 
-bool CanReloadFromFile(const Object& object)
-{
-    PersistentManager* manager = GetPersistentManagerPtr();
-    return object.IsPersistent() && manager != nullptr && manager->IsObjectAvailable(object.GetInstanceID());
-}
-
-// Reads the object back from its file; the sampler settings set since the load are kept.
-void ReloadFromFile(Texture& texture)
-{
-    if (texture.IsPersistent()) {
-        const GLTextureSettings settings = texture.GetSettings();
-        if (PersistentManager* manager = GetPersistentManagerPtr())
-            manager->ReloadFromDisk(&texture);
-        texture.GetSettings() = settings;
-    }
-    texture.ApplySettings();
-}
-
-// Level 0 of the first image of a buffer into the destination.
-bool ExtractFirstLevel(const uint8_t* data, int width, int height, TextureFormat format, ImageView& destination,
-                       unsigned blitMode)
-{
-    if (data == nullptr)
-        return false;
-    BlitImage(
-        destination,
-        ImageView(width, height, GetRowBytesFromWidthAndFormat(width, format), format, const_cast<uint8_t*>(data)),
-        blitMode);
-    return true;
-}
-
 void SetTexelSize(float& x, float& y, int width, int height)
 {
     x = width > 0 ? 1.0f / static_cast<float>(width) : 1.0f;
@@ -126,6 +95,63 @@ uint8_t* ReadStoredPixels(TransferFunction& transfer, int32_t count, bool descri
     return data;
 }
 
+} // namespace
+
+// What the volume and the array share, over their members of the same names; Pixels is
+// the buffer (m_VolumeData, m_SliceData).
+template <class T> struct LayeredTextureOps
+{
+    static void Awake(T& texture, int mode)
+    {
+        if (texture.Pixels() != nullptr || (mode & ~4) != 0)
+            texture.UploadTexture(false);
+    }
+    static bool CanReload(const T& texture)
+    {
+        if (texture.Pixels() != nullptr)
+            return true;
+        PersistentManager* manager = GetPersistentManagerPtr();
+        return texture.IsPersistent() && manager != nullptr && manager->IsObjectAvailable(texture.GetInstanceID());
+    }
+    static void Unload(T& texture)
+    {
+        if (!texture.m_IsUploaded)
+            return;
+        if (GfxDevice* device = DevicePtr())
+            device->DeleteTexture(texture.GetTextureID());
+        texture.m_IsUploaded = false;
+    }
+    // Readable: uploaded again from the buffer. Otherwise read back from its file, keeping
+    // the sampler settings set since the load.
+    static void Reload(T& texture)
+    {
+        if (texture.m_IsReadable) {
+            texture.UploadTexture(true);
+            return;
+        }
+        if (texture.IsPersistent()) {
+            const GLTextureSettings settings = texture.GetSettings();
+            if (PersistentManager* manager = GetPersistentManagerPtr())
+                manager->ReloadFromDisk(&texture);
+            texture.GetSettings() = settings;
+        }
+        texture.ApplySettings();
+    }
+    // Level 0 of the first slice into the destination.
+    static bool Extract(const T& texture, ImageView& destination, unsigned blitMode)
+    {
+        uint8_t* data = texture.Pixels();
+        if (data == nullptr)
+            return false;
+        const int width = texture.m_Width, height = texture.m_Height;
+        const TextureFormat format = texture.m_Format;
+        BlitImage(destination, ImageView(width, height, GetRowBytesFromWidthAndFormat(width, format), format, data),
+                  blitMode);
+        return true;
+    }
+};
+
+namespace {
 template <class TransferFunction> bool IsVersionOneRead(TransferFunction& transfer)
 {
     if constexpr (std::is_same_v<TransferFunction, CheckedReadTransfer>)
@@ -164,35 +190,27 @@ void Texture3D::Reset()
 void Texture3D::AwakeAfterLoad(int mode)
 {
     Super::AwakeAfterLoad(mode);
-    if (m_VolumeData != nullptr || (mode & ~4) != 0)
-        UploadTexture(false);
+    LayeredTextureOps<Texture3D>::Awake(*this, mode);
 }
 
 bool Texture3D::CanReload() const
 {
-    return m_VolumeData != nullptr || CanReloadFromFile(*this);
+    return LayeredTextureOps<Texture3D>::CanReload(*this);
 }
 
 void Texture3D::UnloadFromGPU(bool)
 {
-    if (!m_IsUploaded)
-        return;
-    if (GfxDevice* device = DevicePtr())
-        device->DeleteTexture(m_TextureID);
-    m_IsUploaded = false;
+    LayeredTextureOps<Texture3D>::Unload(*this);
 }
 
 void Texture3D::ReloadToGPU()
 {
-    if (m_IsReadable)
-        UploadTexture(true);
-    else
-        ReloadFromFile(*this);
+    LayeredTextureOps<Texture3D>::Reload(*this);
 }
 
 bool Texture3D::ExtractImage(ImageView& destination, unsigned blitMode, bool, int)
 {
-    return ExtractFirstLevel(m_VolumeData, m_Width, m_Height, m_Format, destination, blitMode);
+    return LayeredTextureOps<Texture3D>::Extract(*this, destination, blitMode);
 }
 
 bool Texture3D::InitTexture(int width, int height, int depth, TextureFormat format, bool mipmap)
@@ -362,35 +380,27 @@ void Texture2DArray::Reset()
 void Texture2DArray::AwakeAfterLoad(int mode)
 {
     Super::AwakeAfterLoad(mode);
-    if (m_SliceData != nullptr || (mode & ~4) != 0)
-        UploadTexture(false);
+    LayeredTextureOps<Texture2DArray>::Awake(*this, mode);
 }
 
 bool Texture2DArray::CanReload() const
 {
-    return m_SliceData != nullptr || CanReloadFromFile(*this);
+    return LayeredTextureOps<Texture2DArray>::CanReload(*this);
 }
 
 void Texture2DArray::UnloadFromGPU(bool)
 {
-    if (!m_IsUploaded)
-        return;
-    if (GfxDevice* device = DevicePtr())
-        device->DeleteTexture(m_TextureID);
-    m_IsUploaded = false;
+    LayeredTextureOps<Texture2DArray>::Unload(*this);
 }
 
 void Texture2DArray::ReloadToGPU()
 {
-    if (m_IsReadable)
-        UploadTexture(true);
-    else
-        ReloadFromFile(*this);
+    LayeredTextureOps<Texture2DArray>::Reload(*this);
 }
 
 bool Texture2DArray::ExtractImage(ImageView& destination, unsigned blitMode, bool, int)
 {
-    return ExtractFirstLevel(m_SliceData, m_Width, m_Height, m_Format, destination, blitMode);
+    return LayeredTextureOps<Texture2DArray>::Extract(*this, destination, blitMode);
 }
 
 bool Texture2DArray::InitTexture(int width, int height, int depth, TextureFormat format, bool mipmap)

@@ -316,6 +316,19 @@ bool IsRectangleWriteFormat(TextureFormat format)
     }
 }
 
+// visit(index in the rectangle, pixel) for each texel of a rectangle of a level of tight rows.
+template <class Byte, class Visit>
+void ForEachTexel(Byte* data, int levelWidth, TextureFormat format, int x, int y, int width, int height, Visit visit)
+{
+    const int pixelSize = GetTextureFormatPixelSize(format);
+    const size_t rowBytes = static_cast<size_t>(GetRowBytesFromWidthAndFormat(levelWidth, format));
+    for (int r = 0; r < height; ++r) {
+        Byte* p = data + static_cast<size_t>(y + r) * rowBytes + static_cast<size_t>(x) * pixelSize;
+        for (int c = 0; c < width; ++c, p += pixelSize)
+            visit(static_cast<size_t>(r) * width + c, p);
+    }
+}
+
 // The shared part of the two rectangle reads: checks, then each texel handed to emit as
 // (destination index, pixel pointer or decoded RGBA32 bytes, decoded?).
 template <class Emit>
@@ -346,13 +359,7 @@ bool ReadRectangle(const uint8_t* data, int levelWidth, int levelHeight, Texture
         ErrorString(kGetFormatError);
         return false;
     }
-    const int pixelSize = GetTextureFormatPixelSize(format);
-    const size_t rowBytes = static_cast<size_t>(GetRowBytesFromWidthAndFormat(levelWidth, format));
-    for (int r = 0; r < height; ++r) {
-        const uint8_t* p = data + static_cast<size_t>(y + r) * rowBytes + static_cast<size_t>(x) * pixelSize;
-        for (int c = 0; c < width; ++c, p += pixelSize)
-            emit(static_cast<size_t>(r) * width + c, p, false);
-    }
+    ForEachTexel(data, levelWidth, format, x, y, width, height, [&](size_t i, const uint8_t* p) { emit(i, p, false); });
     return true;
 }
 } // namespace
@@ -601,14 +608,8 @@ bool SetImagePixels(uint8_t* data, int levelWidth, int levelHeight, TextureForma
         ErrorString(kSetFormatError);
         return false;
     }
-    const int pixelSize = GetTextureFormatPixelSize(format);
-    const size_t rowBytes = static_cast<size_t>(GetRowBytesFromWidthAndFormat(levelWidth, format));
-    for (int r = 0; r < height; ++r) {
-        uint8_t* p = data + static_cast<size_t>(y + r) * rowBytes + static_cast<size_t>(x) * pixelSize;
-        const ColorRGBA* row = colors + static_cast<size_t>(r) * width;
-        for (int c = 0; c < width; ++c, p += pixelSize)
-            SetPixelColorFloat(p, row[c], format);
-    }
+    ForEachTexel(data, levelWidth, format, x, y, width, height,
+                 [&](size_t i, uint8_t* p) { SetPixelColorFloat(p, colors[i], format); });
     return true;
 }
 

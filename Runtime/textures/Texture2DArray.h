@@ -44,6 +44,8 @@ public:
     bool IsUploaded() const { return m_IsUploaded; }
 
 private:
+    template <class> friend struct LayeredTextureOps;
+    uint8_t* Pixels() const { return m_SliceData; }
     void FreeSliceData();
 
     int32_t m_Width = 0;

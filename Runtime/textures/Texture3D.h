@@ -43,6 +43,8 @@ public:
     bool IsUploaded() const { return m_IsUploaded; }
 
 private:
+    template <class> friend struct LayeredTextureOps;
+    uint8_t* Pixels() const { return m_VolumeData; }
     void FreeVolumeData();
 
     int32_t m_Width = 0;
