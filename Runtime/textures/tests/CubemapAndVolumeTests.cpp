@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/foundation/log/testing/LogCapture.h"
+#include "Runtime/serialization/async/AsyncReadManager.h"
 #include "Runtime/textures/Cubemap.h"
 #include "Runtime/textures/ImageView.h"
 #include "Runtime/textures/SharedTextureData.h"
@@ -194,6 +197,38 @@ TEST_F(CubemapTest, StoredCubesRoundTripAndShortCopiesAreNotUploaded)
     shortCube->UploadTexture(false);
     EXPECT_TRUE(log.Contains("GetGPUWidth() != GetGPUHeight() || GetImageCount() != 6"));
     EXPECT_TRUE(Entries("UploadTextureCube").empty());
+}
+
+// A cube whose faces are streamed from a data file goes up through the uploader as one
+// cube of all six faces, clamped.
+TEST_F(CubemapTest, StreamedFacesAreUploadedAsOneCube)
+{
+    const int kFaceBytes = 4 * 4 * 4;
+    std::vector<uint8_t> pixels(kFaceBytes * 6);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<uint8_t>(i * 11);
+    FILE* file = std::fopen((m_Folder + "/faces.resS").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(pixels.data(), 1, pixels.size(), file);
+    std::fclose(file);
+    GetAsyncUploadManager().SetDataFolder(m_Folder);
+    Cubemap* source = New<Cubemap>();
+    ASSERT_TRUE(source->InitTexture(4, 4, kTexFormatRGBA32, 0, 6, 1, 0));
+    source->SetIsReadable(false);
+    StreamingInfo stream;
+    stream.size = static_cast<uint32_t>(pixels.size());
+    stream.path = "faces.resS";
+    source->SetStreamData(stream);
+    m_Device->ClearEntries();
+    Cubemap* cube = dynamic_cast<Cubemap*>(WriteAndReload(source, false));
+    ASSERT_NE(cube, nullptr);
+    const std::string id = std::to_string(cube->GetTextureID());
+    EXPECT_EQ(m_Device->cubeUploads, std::vector<std::string>{"Cube(" + id + ", 384 bytes, face 64, size 4)"});
+    EXPECT_TRUE(Entries("UploadTexture2D").empty());
+    EXPECT_EQ(cube->GetSettings().m_WrapMode, 1);
+    EXPECT_TRUE(cube->IsUploaded());
+    DestroyAsyncUploadManager();
+    DestroyAsyncReadManager();
 }
 
 class VolumeTextureTest : public RecordingTextureTest

@@ -12,6 +12,22 @@
 #include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/textures/Texture.h"
 
+// The recording device, plus every cube upload (calls made inside another recorded call,
+// as the uploader's, are not recorded as entries).
+class CubeRecordingDevice : public GfxDeviceRecording
+{
+public:
+    void UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, size_t faceDataSize, int size,
+                           int format, int mipCount, uint32_t uploadFlags, int colorSpace) override
+    {
+        cubeUploads.push_back("Cube(" + std::to_string(texture) + ", " + std::to_string(dataSize) + " bytes, face " +
+                              std::to_string(faceDataSize) + ", size " + std::to_string(size) + ")");
+        GfxDeviceRecording::UploadTextureCube(texture, data, dataSize, faceDataSize, size, format, mipCount,
+                                              uploadFlags, colorSpace);
+    }
+    std::vector<std::string> cubeUploads;
+};
+
 class RecordingTextureTest : public StoredObjectTest
 {
 protected:
@@ -19,7 +35,7 @@ protected:
     {
         StoredObjectTest::SetUp();
         m_Previous = IsGfxDevicePresent() ? &GetGfxDevice() : nullptr;
-        m_Device = VorlaNew<GfxDeviceRecording>(kMemLabelGfxDevice);
+        m_Device = VorlaNew<CubeRecordingDevice>(kMemLabelGfxDevice);
         SetGfxDevice(m_Device);
         GraphicsCaps& caps = GetGraphicsCapabilities();
         m_Caps = caps;
@@ -63,7 +79,7 @@ protected:
         return out;
     }
 
-    GfxDeviceRecording* m_Device = nullptr;
+    CubeRecordingDevice* m_Device = nullptr;
     GfxDevice* m_Previous = nullptr;
     GraphicsCaps m_Caps;
     std::vector<Object*> m_Objects;
