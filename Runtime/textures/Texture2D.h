@@ -97,6 +97,9 @@ protected:
     // The rescaled and unscaled uploads the request must make, as the synchronous upload
     // would, and the texel size that goes with them.
     virtual void FillUploadRequest(AsyncUploadRequest& request);
+    // The images and levels of the CPU copy that pixel access may address.
+    int AvailableImageCount() const;
+    int AvailableMipCount() const;
     // The start of a level of an image of the CPU copy (which must exist).
     uint8_t* GetLevelData(int imageIndex, int mipLevel) const;
     bool m_IsUploaded = false;

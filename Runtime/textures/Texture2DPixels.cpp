@@ -42,6 +42,21 @@ uint8_t* Texture2D::GetLevelData(int imageIndex, int mipLevel) const
            CalculateImageMipMapSize(m_TexData->GetWidth(), m_TexData->GetHeight(), m_TexData->GetFormat(), mipLevel);
 }
 
+int Texture2D::AvailableImageCount() const
+{
+    // A stored cube may hold fewer faces than it should: only those that are there count.
+    return m_TexData != nullptr ? std::min(GetImageCount(), m_TexData->GetImageCount()) : GetImageCount();
+}
+
+int Texture2D::AvailableMipCount() const
+{
+    // The mip count follows the GPU size, which may be larger than the data's own size;
+    // the copy holds only the chain of its own size.
+    if (m_TexData == nullptr)
+        return std::max(m_MipCount, 1);
+    return std::max(1, std::min(m_MipCount, CalculateMipMapCount3D(m_TexData->GetWidth(), m_TexData->GetHeight(), 1)));
+}
+
 bool Texture2D::CheckReadableForScripts()
 {
     if (m_TexData != nullptr && m_TexData->HasData() && m_TexData->GetWidth() != 0 && m_TexData->GetHeight() != 0)
@@ -65,13 +80,13 @@ void Texture2D::SetPixels(int x, int y, int width, int height, const ColorRGBA* 
 {
     if (width == 0 || height == 0 || !CheckReadableForScripts())
         return;
-    if (mipLevel < 0 || mipLevel >= m_MipCount) {
+    if (mipLevel < 0 || mipLevel >= AvailableMipCount()) {
         ErrorStringObject("Invalid mip level", GetInstanceID());
         return;
     }
-    if (imageIndex < 0 || imageIndex >= GetImageCount()) {
+    if (imageIndex < 0 || imageIndex >= AvailableImageCount()) {
         ErrorStringObject(
-            FormatString("SetPixels called on an undefined image (valid values are 0 - %d", GetImageCount() - 1)
+            FormatString("SetPixels called on an undefined image (valid values are 0 - %d", AvailableImageCount() - 1)
                 .c_str(),
             GetInstanceID());
         return;
@@ -88,13 +103,13 @@ bool Texture2D::GetPixels(int x, int y, int width, int height, int mipLevel, Col
         return true;
     if (!CheckReadableForScripts())
         return false;
-    if (mipLevel < 0 || mipLevel >= m_MipCount) {
+    if (mipLevel < 0 || mipLevel >= AvailableMipCount()) {
         ErrorStringObject("Invalid mip level", GetInstanceID());
         return false;
     }
-    if (imageIndex < 0 || imageIndex >= GetImageCount()) {
+    if (imageIndex < 0 || imageIndex >= AvailableImageCount()) {
         ErrorStringObject(
-            FormatString("GetPixels called on an undefined image (valid values are 0 - %d", GetImageCount() - 1)
+            FormatString("GetPixels called on an undefined image (valid values are 0 - %d", AvailableImageCount() - 1)
                 .c_str(),
             GetInstanceID());
         return false;
@@ -118,7 +133,7 @@ bool Texture2D::GetPixels32(int mipLevel, ColorRGBA32* colors, int64_t colorCoun
     }
     // The level is not checked by the callers of the engine; a level past the chain would
     // read past the buffer.
-    mipLevel = std::min(std::max(mipLevel, 0), std::max(m_MipCount, 1) - 1);
+    mipLevel = std::min(std::max(mipLevel, 0), AvailableMipCount() - 1);
     const TextureFormat format = data.GetFormat();
     const int width = LevelSide(data.GetWidth(), mipLevel), height = LevelSide(data.GetHeight(), mipLevel);
     const int minimum = IsCompressedTextureFormat(format) ? GetTextureFormatMinDimension(format) : 1;
@@ -161,7 +176,7 @@ bool Texture2D::GetPixels32(int mipLevel, ColorRGBA32* colors, int64_t colorCoun
 void Texture2D::GetPixels32Exact(int mipLevel, ColorRGBA32* colors, int64_t colorCount)
 {
     ImageView level;
-    if (mipLevel < 0 || mipLevel >= m_MipCount || colors == nullptr || !GetImage(level, 0, mipLevel))
+    if (mipLevel < 0 || mipLevel >= AvailableMipCount() || colors == nullptr || !GetImage(level, 0, mipLevel))
         return;
     if (colorCount != static_cast<int64_t>(level.GetWidth()) * level.GetHeight())
         return;
@@ -174,11 +189,11 @@ ColorRGBA Texture2D::GetPixelBilinear(int imageIndex, float u, float v)
     const ColorRGBA white(1.0f, 1.0f, 1.0f, 1.0f);
     if (!CheckReadableForScripts())
         return white;
-    if (imageIndex < 0 || imageIndex >= GetImageCount()) {
-        ErrorStringObject(
-            FormatString("GetPixelBilinear called on an undefined image (valid values are 0 - %d", GetImageCount() - 1)
-                .c_str(),
-            GetInstanceID());
+    if (imageIndex < 0 || imageIndex >= AvailableImageCount()) {
+        ErrorStringObject(FormatString("GetPixelBilinear called on an undefined image (valid values are 0 - %d",
+                                       AvailableImageCount() - 1)
+                              .c_str(),
+                          GetInstanceID());
         return white;
     }
     const SharedTextureData& data = *m_TexData;
@@ -240,9 +255,9 @@ void Texture2D::ReadPixels(int imageIndex, int x, int y, int width, int height, 
         ErrorStringObject(
             "ReadPixels was called to read pixels from system frame buffer, while not inside drawing frame.",
             GetInstanceID());
-    if (imageIndex < 0 || imageIndex >= GetImageCount()) {
+    if (imageIndex < 0 || imageIndex >= AvailableImageCount()) {
         ErrorStringObject(FormatString("ReadPixels called on undefined image %d (valid values are 0 - %d", imageIndex,
-                                       GetImageCount() - 1)
+                                       AvailableImageCount() - 1)
                               .c_str(),
                           GetInstanceID());
         return;

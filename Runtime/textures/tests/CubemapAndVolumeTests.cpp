@@ -197,6 +197,10 @@ TEST_F(CubemapTest, StoredCubesRoundTripAndShortCopiesAreNotUploaded)
     shortCube->UploadTexture(false);
     EXPECT_TRUE(log.Contains("GetGPUWidth() != GetGPUHeight() || GetImageCount() != 6"));
     EXPECT_TRUE(Entries("UploadTextureCube").empty());
+    // Pixel access reaches only the face that is there.
+    const ColorRGBA color(1, 0, 0, 1);
+    shortCube->SetPixels(0, 0, 1, 1, &color, 1, 0, 3);
+    EXPECT_TRUE(log.Contains("SetPixels called on an undefined image (valid values are 0 - 0"));
 }
 
 // A cube whose faces are streamed from a data file goes up through the uploader as one

@@ -153,15 +153,28 @@ TEST_F(Texture2DPixelsTest, RectangleWritesAndReadsAreChecked)
     EXPECT_EQ(read[3 * 4 + 2], ColorRGBA32(0, 255, 0, 255));
     EXPECT_EQ(read[0], ColorRGBA32(0xCD, 0xCD, 0xCD, 0xCD));
 
-    // The y message replaces the x message.
-    LogCapture log;
-    EXPECT_FALSE(texture->GetPixels(-1, -2, 2, 2, 0, read, 0));
-    EXPECT_TRUE(log.Contains("Texture rectangle is out of bounds (-2 < 0)"));
-    EXPECT_FALSE(log.Contains("(-1 < 0)"));
-    EXPECT_FALSE(texture->GetPixels(2147483647, 0, 2, 2, 0, read, 0));
-    EXPECT_TRUE(log.Contains("Texture rectangle is out of bounds (2147483647 + 2 > 4)"));
-    texture->SetPixels(0, 0, 1, 1, colors.data(), 1, 1, 0);
-    EXPECT_TRUE(log.Contains("Invalid mip level"));
+    {
+        // The y message replaces the x message.
+        LogCapture log;
+        EXPECT_FALSE(texture->GetPixels(-1, -2, 2, 2, 0, read, 0));
+        EXPECT_TRUE(log.Contains("Texture rectangle is out of bounds (-2 < 0)"));
+        EXPECT_FALSE(log.Contains("(-1 < 0)"));
+        EXPECT_FALSE(texture->GetPixels(2147483647, 0, 2, 2, 0, read, 0));
+        EXPECT_TRUE(log.Contains("Texture rectangle is out of bounds (2147483647 + 2 > 4)"));
+        texture->SetPixels(0, 0, 1, 1, colors.data(), 1, 1, 0);
+        EXPECT_TRUE(log.Contains("Invalid mip level"));
+    }
+
+    // A mip-mapped 12x6 texture that the GPU rounds to 16x8 counts 5 levels, its copy 4:
+    // the fifth is refused instead of written past the copy.
+    GetGraphicsCapabilities().npotSupport = 1;
+    Texture2D* npot = Make(12, 6, kTexFormatRGBA32, kTextureCreateMipMap);
+    ASSERT_EQ(npot->GetMipMapCount(), 5);
+    LogCapture levels;
+    npot->SetPixels(0, 0, 1, 1, colors.data(), 1, 4, 0);
+    EXPECT_TRUE(levels.Contains("Invalid mip level"));
+    npot->SetPixels(0, 0, 1, 1, colors.data(), 1, 3, 0);
+    EXPECT_EQ(levels.messages.size(), 1u);
 }
 
 TEST_F(Texture2DPixelsTest, WholeLevelReadsOfCompressedFormatsNeedTheMinimumSize)
