@@ -124,6 +124,21 @@ bool StoreBytes(uint8_t* p, const ColorRGBA32& c, TextureFormat format)
     }
 }
 
+// Writes the present channels of the half and float formats (ARGBFloat aside); reports
+// every other format.
+void StoreWide(uint8_t* p, const ColorRGBA& c, TextureFormat format)
+{
+    if (const int halves = HalfChannels(format)) {
+        for (int i = 0; i < halves; ++i)
+            StoreHalf(p, i, c[i]);
+    } else if (const int floats = FloatChannels(format)) {
+        for (int i = 0; i < floats; ++i)
+            StoreFloat(p, i, c[i]);
+    } else {
+        ErrorString(kSetFormatError);
+    }
+}
+
 // Reads a byte format; false for others.
 bool LoadBytes(const uint8_t* p, TextureFormat format, ColorRGBA32& c)
 {
@@ -382,16 +397,7 @@ void SetPixelColorBytes(uint8_t* p, const ColorRGBA32& c, TextureFormat format)
         break;
     }
     const float k = 1.0f / 255.0f;
-    const ColorRGBA f(c.r * k, c.g * k, c.b * k, c.a * k);
-    if (const int halves = HalfChannels(format)) {
-        for (int i = 0; i < halves; ++i)
-            StoreHalf(p, i, f[i]);
-    } else if (const int floats = FloatChannels(format)) {
-        for (int i = 0; i < floats; ++i)
-            StoreFloat(p, i, f[i]);
-    } else {
-        ErrorString(kSetFormatError);
-    }
+    StoreWide(p, ColorRGBA(c.r * k, c.g * k, c.b * k, c.a * k), format);
 }
 
 void SetPixelColorFloat(uint8_t* p, const ColorRGBA& c, TextureFormat format)
@@ -414,15 +420,7 @@ void SetPixelColorFloat(uint8_t* p, const ColorRGBA& c, TextureFormat format)
     default:
         break;
     }
-    if (const int halves = HalfChannels(format)) {
-        for (int i = 0; i < halves; ++i)
-            StoreHalf(p, i, c[i]);
-    } else if (const int floats = FloatChannels(format)) {
-        for (int i = 0; i < floats; ++i)
-            StoreFloat(p, i, c[i]);
-    } else {
-        ErrorString(kSetFormatError);
-    }
+    StoreWide(p, c, format);
 }
 
 ColorRGBA32 GetPixelColorBytes(const uint8_t* p, TextureFormat format)
