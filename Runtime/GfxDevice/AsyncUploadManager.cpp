@@ -423,6 +423,13 @@ void AsyncUploadManager::CollectFinishedReads()
     }
 }
 
+bool UploadCubemapData(TextureID texture, const uint8_t* data, size_t totalSize, size_t faceSize, int width,
+                       int mipCount, int format, uint32_t uploadFlags, int colorSpace, GfxDevice& device)
+{
+    device.UploadTextureCube(texture, data, totalSize, faceSize, width, format, mipCount, uploadFlags, colorSpace);
+    return true;
+}
+
 namespace {
 void UploadPart(GfxDevice& device, const AsyncUploadRequest& request, const AsyncUploadPart& part, TextureID texture)
 {
@@ -453,8 +460,8 @@ bool AsyncUploadManager::Upload(GfxDevice& device, AsyncUploadRequest& request)
         return false;
     if (request.kind == kAsyncUploadCube) {
         const size_t faceBytes = request.dataSize / 6;
-        device.UploadTextureCube(request.textureID, pixels, request.dataSize, faceBytes, request.width, request.format,
-                                 request.mipCount, 0, request.colorSpace);
+        UploadCubemapData(request.textureID, pixels, request.dataSize, faceBytes, request.width, request.mipCount,
+                          request.format, 0, request.colorSpace, device);
     } else if (request.kind == kAsyncUploadTexture2D) {
         device.UploadTexture2D(request.textureID, request.dimension, pixels, request.dataSize, request.width,
                                request.height, request.format, request.mipCount, 0, 0, request.colorSpace);

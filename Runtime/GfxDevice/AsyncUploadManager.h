@@ -85,6 +85,11 @@ struct AsyncUploadRequest
     AtomicNode poolNode = {};
 };
 
+// The uploader's entry for cube data: all six faces (faceSize bytes each, level 0 first) in
+// one device call. Answers true.
+bool UploadCubemapData(TextureID texture, const uint8_t* data, size_t totalSize, size_t faceSize, int width,
+                       int mipCount, int format, uint32_t uploadFlags, int colorSpace, GfxDevice& device);
+
 // Schedules function on the job system when it has a worker thread, else calls it now.
 void RunAsJobOrInline(JobGroupHandle& group, JobFunction function, void* userData);
 

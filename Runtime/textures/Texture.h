@@ -71,6 +71,10 @@ public:
     virtual int GetDimension() const = 0;
     virtual void UnloadFromGPU(bool force) = 0;
     virtual void ReloadToGPU() = 0;
+    // Copies the pixels of an image into a destination of any size and format: scaled with
+    // blitMode (0 copies unscaled and repeats the edges), from the level matching the
+    // destination's size when matchLevel is set, else level 0.
+    virtual bool ExtractImage(ImageView& destination, unsigned blitMode, bool matchLevel, int imageIndex) = 0;
 
     void SetFilterMode(int mode);
     void SetWrapMode(int mode);

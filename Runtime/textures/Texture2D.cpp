@@ -852,3 +852,11 @@ template <class TransferFunction> void Texture2D::TransferFields(TransferFunctio
 }
 
 VORLA_IMPLEMENT_OBJECT_TRANSFER(Texture2D)
+
+// Cubemap transfers its Texture2D part first.
+template void Texture2D::TransferFields(StreamWriteTransfer&);
+template void Texture2D::TransferFields(StreamReadTransfer&);
+template void Texture2D::TransferFields(SwappedStreamReadTransfer&);
+template void Texture2D::TransferFields(PPtrRemapTransfer&);
+template void Texture2D::TransferFields(TypeTreeGenerator&);
+template void Texture2D::TransferFields(CheckedReadTransfer&);

@@ -2,6 +2,7 @@
 // device (rescaled and padded when the device cannot use its size).
 #pragma once
 
+#include "Runtime/foundation/math/Color.h"
 #include "Runtime/serialization/transfer/StreamingInfo.h"
 #include "Runtime/textures/Texture.h"
 
@@ -50,7 +51,20 @@ public:
                              intptr_t nativeTexture);
     void UploadWithNewMipMaps();
     void UploadAsIs();
-    void RebuildMipMap();
+    virtual void RebuildMipMap();
+
+    // Pixel access of the CPU copy (images are a cube's faces); see Texture2DPixels.cpp.
+    bool CheckReadableForScripts();
+    void SetPixels(int x, int y, int width, int height, const ColorRGBA* colors, int64_t colorCount, int mipLevel,
+                   int imageIndex);
+    bool GetPixels(int x, int y, int width, int height, int mipLevel, ColorRGBA32* colors, int imageIndex);
+    bool GetPixels32(int mipLevel, ColorRGBA32* colors, int64_t colorCount);
+    void GetPixels32Exact(int mipLevel, ColorRGBA32* colors, int64_t colorCount);
+    ColorRGBA GetPixelBilinear(int imageIndex, float u, float v);
+    bool ExtractImage(ImageView& destination, unsigned blitMode, bool matchLevel, int imageIndex) override;
+    // flags: byte 0 flips the written rectangle vertically, byte 1 rebuilds mip maps.
+    void ReadPixels(int imageIndex, int x, int y, int width, int height, int destinationX, int destinationY,
+                    uint32_t flags);
 
     void Apply(bool updateMipmaps, bool makeNoLongerReadable);
     bool LoadRawTextureData(const uint8_t* bytes, size_t length);
@@ -78,13 +92,21 @@ public:
         return m_UploadRequest;
     }
 
-private:
+protected:
     void DropTextureData();
-    // Files the asynchronous upload of the streamed pixels and keeps its request and ticket.
-    void QueueStreamedUpload();
     // The rescaled and unscaled uploads the request must make, as the synchronous upload
     // would, and the texel size that goes with them.
-    void FillUploadRequest(AsyncUploadRequest& request);
+    virtual void FillUploadRequest(AsyncUploadRequest& request);
+    // The images and levels of the CPU copy that pixel access may address.
+    int AvailableImageCount() const;
+    int AvailableMipCount() const;
+    // The start of a level of an image of the CPU copy (which must exist).
+    uint8_t* GetLevelData(int imageIndex, int mipLevel) const;
+    bool m_IsUploaded = false;
+
+private:
+    // Files the asynchronous upload of the streamed pixels and keeps its request and ticket.
+    void QueueStreamedUpload();
     MemoryLabel TextureDataLabel() const;
     // False, with an error, when the rescaled or padded copies cannot be allocated.
     bool PrepareUploadData(SharedTextureData*& main, SharedTextureData*& unscaled);
@@ -98,7 +120,6 @@ private:
     int32_t m_GPUHeight = 0;
     int32_t m_CreationFlags = 0;
     bool m_IsPowerOfTwo = true;
-    bool m_IsUploaded = false;
     bool m_IsUnscaledUploaded = false;
     bool m_IsReadable = true;
     bool m_ReadAllowed = true;

@@ -7,7 +7,10 @@
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/TypeRegistry.h"
+#include "Runtime/textures/Cubemap.h"
 #include "Runtime/textures/Texture2D.h"
+#include "Runtime/textures/Texture2DArray.h"
+#include "Runtime/textures/Texture3D.h"
 
 inline void InitializeTextureFuzzing()
 {
@@ -17,10 +20,15 @@ inline void InitializeTextureFuzzing()
     SetGfxDevice(VorlaNew<GfxDeviceNull>(kMemLabelGfxDevice));
 }
 
-inline Texture2D* NewFuzzTexture()
+inline Texture* NewFuzzTexture(int32_t classID)
 {
-    Texture2D* texture =
-        static_cast<Texture2D*>(CreateObjectByClassID(Texture2D::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    Texture* texture =
+        static_cast<Texture*>(CreateObjectByClassID(classID, 0, kMemLabelBaseObject, kCreateAndRegister));
     texture->Reset();
     return texture;
+}
+
+inline Texture2D* NewFuzzTexture()
+{
+    return static_cast<Texture2D*>(NewFuzzTexture(Texture2D::kClassID));
 }

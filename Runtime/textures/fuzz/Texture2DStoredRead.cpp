@@ -1,6 +1,6 @@
-// Reads arbitrary bytes as a stored Texture2D with the stream reader, then awakes it, which
-// uploads its pixels to the null device. Objects stating more than 1024x1024 pixels are
-// skipped to stay within the fuzzer's memory limit.
+// Reads arbitrary bytes as a stored Texture2D, Cubemap, Texture3D and Texture2DArray with
+// the stream reader, then awakes each, which uploads its pixels to the null device. Objects stating more than 1024x1024
+// pixels are skipped to stay within the fuzzer's memory limit.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -32,16 +32,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     dynamic_array<uint8_t> bytes(kMemLabelTempAlloc);
     bytes.AssignRange(data, data + size);
-    Texture2D* texture = NewFuzzTexture();
-    {
-        MemoryCacheReader source(bytes);
-        StreamReadTransfer transfer(0, kMemLabelTempAlloc);
-        transfer.GetCacheReader().InitRead(source, 0, bytes.size());
-        texture->Transfer(transfer);
-        transfer.GetCacheReader().EndRead();
+    // The same bytes as each stored texture kind: their descriptions start alike.
+    for (int32_t classID : {Texture2D::kClassID, Cubemap::kClassID, Texture3D::kClassID, Texture2DArray::kClassID}) {
+        Texture* texture = NewFuzzTexture(classID);
+        {
+            MemoryCacheReader source(bytes);
+            StreamReadTransfer transfer(0, kMemLabelTempAlloc);
+            transfer.GetCacheReader().InitRead(source, 0, bytes.size());
+            texture->Transfer(transfer);
+            transfer.GetCacheReader().EndRead();
+        }
+        if (static_cast<int64_t>(texture->GetDataWidth()) * texture->GetDataHeight() <= 1024 * 1024)
+            texture->AwakeAfterLoad(0);
+        DestroySingleObject(texture);
     }
-    if (static_cast<int64_t>(texture->GetDataWidth()) * texture->GetDataHeight() <= 1024 * 1024)
-        texture->AwakeAfterLoad(0);
-    DestroySingleObject(texture);
     return 0;
 }
