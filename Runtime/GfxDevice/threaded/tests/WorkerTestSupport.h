@@ -81,6 +81,7 @@ protected:
         }
         return true;
     }
+    void Words(GfxCommand id) { m_Writer.BeginCommand(id); }
     std::vector<std::string> Replayed()
     {
         m_Device->ClearEntries();
