@@ -76,7 +76,10 @@ public:
 
     void WaitForReply();
     void WaitForSemaphore(int index);
+    // Waits until the worker passed the fence (fence numbers compare as a signed difference).
     void WaitForFence(uint32_t fence);
+    // The fence after this one; 0 is skipped when the count wraps (client and worker).
+    static uint32_t NextFenceNumber(uint32_t fence) { return fence + 1 == 0 ? 1 : fence + 1; }
     void CopyFrameStats(GfxDeviceStats& destination);
     // Client side: hands a request to the render thread (the queue node is the worker's).
     void QueueProgramRequest(GfxProgramRequest* request);

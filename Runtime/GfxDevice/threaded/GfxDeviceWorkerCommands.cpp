@@ -30,11 +30,6 @@ void CopyDescription(ClientDeviceRenderSurface* surface)
         *surface->realSurface = static_cast<const RenderSurface&>(*surface);
 }
 
-uint32_t NextFence(uint32_t fence)
-{
-    return fence + 1 == 0 ? 1 : fence + 1;
-}
-
 const char* ReadName(GfxCommandReader& reader)
 {
     const uint32_t count = reader.ReadValue<uint32_t>();
@@ -449,7 +444,7 @@ void GfxDeviceWorker::Execute(uint32_t id, GfxCommandReader& reader, GfxDevice& 
         break;
     case kGfxCmd_InsertCPUFence:
         reader.Release();
-        __atomic_store_n(&m_CompletedFence, NextFence(m_CompletedFence), __ATOMIC_RELEASE);
+        __atomic_store_n(&m_CompletedFence, NextFenceNumber(m_CompletedFence), __ATOMIC_RELEASE);
         Signal(kFenceSemaphore);
         break;
     case kGfxCmd_ReadbackImage: {
