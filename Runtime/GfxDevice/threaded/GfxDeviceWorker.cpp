@@ -233,6 +233,12 @@ void GfxDeviceWorker::WaitForSemaphore(int index)
 
 void GfxDeviceWorker::WaitForFence(uint32_t fence)
 {
+    // A fence is usually close behind: a short spin saves the sleep and the wake-up. A
+    // signal left unconsumed by the spin only makes a later wait test once more.
+    for (int spins = 0; spins < kFenceSpinCount; ++spins) {
+        if (static_cast<int32_t>(fence - GetCompletedFence()) <= 0)
+            return;
+    }
     while (static_cast<int32_t>(fence - GetCompletedFence()) > 0)
         m_Semaphores[kFenceSemaphore]->WaitForSignal();
 }

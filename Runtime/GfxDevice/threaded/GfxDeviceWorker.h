@@ -45,6 +45,7 @@ public:
         kSemaphoreCount = 5,
     };
     static constexpr int kCommandsPerRelease = 128;
+    static constexpr int kFenceSpinCount = 10000;
     static constexpr uint64_t kThreadTempMemorySize = 0x40000;
     // Around every command (true before, false after); the Metal back-end installs its
     // autorelease pool here. Null: nothing.
