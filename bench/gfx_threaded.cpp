@@ -40,8 +40,8 @@ void DirectFrame(const Frame& f, const Matrix4x4f& world)
     }
 }
 
-void WrittenFrame(GfxCommandWriter& w, ClientDeviceBlendState* blend, ThreadedBuffer* vertices,
-                  ThreadedBuffer* indices, const Matrix4x4f& world)
+void WrittenFrame(GfxCommandWriter& w, ClientDeviceBlendState* blend, ThreadedBuffer* vertices, ThreadedBuffer* indices,
+                  const Matrix4x4f& world)
 {
     DrawBuffersRange range;
     range.indexCount = 6;
@@ -128,4 +128,5 @@ void BM_ThreadedFrameVersusDirect(benchmark::State& state)
     VorlaDelete(worker, kMemLabelGfxThread);
 }
 BENCHMARK(BM_ThreadedFrameVersusDirect)->Unit(benchmark::kMicrosecond);
+
 } // namespace

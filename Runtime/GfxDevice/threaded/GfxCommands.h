@@ -164,11 +164,12 @@ const uint32_t kGfxCommandCount = 176;
 // An id without a command: outside the table or reserved.
 inline bool IsUnknownGfxCommand(uint32_t id)
 {
-    if (id - kGfxCommandFirst >= kGfxCommandCount)
-        return true;
-    if (id >= 10130 && id <= 10138)
-        return true;
-    return id == 10002 || id == 10022 || id == 10023 || id == 10024 || id == 10025 || id == 10028 || id == 10029 ||
-           id == 10039 || id == 10044 || id == 10104 || id == 10112 || id == 10119 || id == 10120 || id == 10121 ||
-           id == 10122 || id == 10123 || id == 10124 || id == 10162;
+    // Bit n: id 10001 + n is reserved.
+    static constexpr uint64_t kReserved[3] = {
+        (1ull << 1) | (0xFull << 21) | (3ull << 27) | (1ull << 38) | (1ull << 43),
+        (1ull << (103 - 64)) | (1ull << (111 - 64)) | (0x3Full << (118 - 64)),
+        (0x1FFull << (129 - 128)) | (1ull << (161 - 128)),
+    };
+    const uint32_t index = id - kGfxCommandFirst;
+    return index >= kGfxCommandCount || ((kReserved[index >> 6] >> (index & 63)) & 1) != 0;
 }

@@ -1,4 +1,5 @@
 // Where values and data blocks land in the ring, on the writing and the reading side.
+#include <algorithm>
 #include <functional>
 
 #include "Runtime/GfxDevice/threaded/GfxCommandReader.h"
@@ -102,5 +103,16 @@ TEST_F(WorkerOnRecording, CommandsWithoutDataCarryOnlyTheirRecord)
         EXPECT_EQ(c.bytes, m_Stream.GetWriterOffset()) << c.name;
         EXPECT_EQ(1u, Replayed().size()) << c.name;
         EXPECT_EQ(c.bytes, m_Stream.GetReaderOffset()) << c.name;
+    }
+}
+
+TEST(GfxCommandIds, ReservedIdsAndIdsOutsideTheTableAreUnknown)
+{
+    const std::vector<uint32_t> reserved = {10002, 10022, 10023, 10024, 10025, 10028, 10029, 10039, 10044,
+                                            10104, 10112, 10119, 10120, 10121, 10122, 10123, 10124, 10130,
+                                            10131, 10132, 10133, 10134, 10135, 10136, 10137, 10138, 10162};
+    for (uint32_t id = 9990; id < 10190; ++id) {
+        const bool expected = id < 10001 || id > 10176 || std::count(reserved.begin(), reserved.end(), id) != 0;
+        EXPECT_EQ(expected, IsUnknownGfxCommand(id)) << id;
     }
 }

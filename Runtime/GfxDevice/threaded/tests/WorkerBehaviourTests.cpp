@@ -203,3 +203,30 @@ TEST_F(ThreadedDynamicVBOTest, ReleasedChunksReachTheRealBufferAndInvalidDevices
         EXPECT_EQ(valid, drew);
     }
 }
+
+TEST_F(ThreadedDynamicVBOTest, WithoutStreamingChunksGoStraightToTheRealBuffer)
+{
+    ThreadedDynamicVBO vbo(nullptr, m_Writer);
+    m_Writer.SetStreaming(false);
+    DynamicVBOChunkHandle handle;
+    ASSERT_TRUE(vbo.GetChunk(16, 3, 0, kPrimitiveTriangles, handle));
+    ASSERT_NE(nullptr, handle.vertexData);
+    std::memset(handle.vertexData, 0, 48);
+    vbo.ReleaseChunk(handle, 3, 0);
+    vbo.DrawChunk(handle, ChannelAssigns(), 1, nullptr);
+    EXPECT_EQ(0u, Sent());
+    bool drew = false;
+    for (const GfxDeviceRecording::Entry& entry : m_Device->GetEntries())
+        drew = drew || !entry.ranges.empty();
+    EXPECT_TRUE(drew);
+}
+
+TEST(GfxDeviceWorkerStartup, WithoutARealDeviceNothingStarts)
+{
+    ThreadCommandStream stream;
+    stream.CreateStream(ThreadCommandStream::kModeThreadedRing, 4096);
+    GfxDeviceWorker worker(4, &stream);
+    EXPECT_EQ(nullptr, worker.Startup(kGfxRendererNull, true, false));
+    EXPECT_EQ(nullptr, worker.GetRealDevice());
+    EXPECT_FALSE(worker.IsThreaded());
+}
