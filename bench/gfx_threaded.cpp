@@ -1,4 +1,4 @@
-// A frame of 2,000 state and draw commands written into the ring and replayed by the
+// A frame of 2,000 state and draw commands (250 draws) written into the ring and replayed by the
 // device worker on its render thread onto the null device, until the frame's CPU fence
 // has passed, against the same calls made directly on a second null device. Both run in
 // every iteration, one after the other; the ratio threaded/direct is reported as its
@@ -16,12 +16,16 @@
 #include "Runtime/foundation/memory/MemoryManager.h"
 
 namespace {
-const int kGroups = 500; // four commands each
+// Each draw with the seven state commands before it, as pass application sends them.
+const int kGroups = 250;
 
 struct Frame
 {
     GfxDevice* device = nullptr;
     DeviceBlendState* blend = nullptr;
+    DeviceDepthState* depth = nullptr;
+    DeviceRasterState* raster = nullptr;
+    DeviceStencilState* stencil = nullptr;
     GfxBuffer* vertices = nullptr;
     GfxBuffer* indices = nullptr;
 };
@@ -32,17 +36,31 @@ void DirectFrame(const Frame& f, const Matrix4x4f& world)
     range.indexCount = 6;
     range.vertexCount = 4;
     const VertexStreamSource stream{f.vertices, 16};
+    const GfxTextureBinding texture = {0, 3, 0};
     for (int i = 0; i < kGroups; ++i) {
         f.device->SetWorldMatrix(world);
         f.device->SetBlendState(f.blend);
+        f.device->SetDepthState(f.depth);
+        f.device->SetRasterState(f.raster);
+        f.device->SetStencilState(f.stencil, i & 1);
+        f.device->SetTexture(kShaderStageFragment, 1, &texture);
         f.device->SetViewport(RectInt{0, 0, 64 + (i & 7), 64});
         f.device->DrawBuffers(f.indices, &stream, 1, &range, 1, nullptr, ChannelAssigns());
     }
 }
 
-void WrittenFrame(GfxCommandWriter& w, ClientDeviceBlendState* blend, ThreadedBuffer* vertices, ThreadedBuffer* indices,
+struct ClientStates
+{
+    ClientDeviceBlendState blend;
+    ClientDeviceDepthState depth;
+    ClientDeviceRasterState raster;
+    ClientDeviceStencilState stencil;
+};
+
+void WrittenFrame(GfxCommandWriter& w, ClientStates& states, ThreadedBuffer* vertices, ThreadedBuffer* indices,
                   const Matrix4x4f& world)
 {
+    const GfxTextureBinding texture = {0, 3, 0};
     DrawBuffersRange range;
     range.indexCount = 6;
     range.vertexCount = 4;
@@ -52,7 +70,18 @@ void WrittenFrame(GfxCommandWriter& w, ClientDeviceBlendState* blend, ThreadedBu
         w.BeginCommand(kGfxCmd_SetWorldMatrix);
         w.WriteValue(world);
         w.BeginCommand(kGfxCmd_SetBlendState);
-        w.WriteValue(blend);
+        w.WriteValue(&states.blend);
+        w.BeginCommand(kGfxCmd_SetDepthState);
+        w.WriteValue(&states.depth);
+        w.BeginCommand(kGfxCmd_SetRasterState);
+        w.WriteValue(&states.raster);
+        w.BeginCommand(kGfxCmd_SetStencilState);
+        w.WriteValue(&states.stencil);
+        w.WriteValue<int32_t>(i & 1);
+        w.BeginCommand(kGfxCmd_SetTexture);
+        w.WriteValue<int32_t>(kShaderStageFragment);
+        w.WriteValue<uint32_t>(1);
+        w.WriteArray(&texture, 1);
         w.BeginCommand(kGfxCmd_SetViewport);
         w.WriteValue(RectInt{0, 0, 64 + (i & 7), 64});
         w.BeginCommand(kGfxCmd_DrawBuffers);
@@ -75,11 +104,17 @@ void BM_ThreadedFrameVersusDirect(benchmark::State& state)
     worker->StartupWithDevice(real, true);
 
     // Client records, filled by the worker.
-    ClientDeviceBlendState blend;
+    ClientStates states;
     ThreadedBuffer* vertices = VorlaNew<ThreadedBuffer>(kMemLabelGfxThread, kGfxBufferKindVertex);
     ThreadedBuffer* indices = VorlaNew<ThreadedBuffer>(kMemLabelGfxThread, kGfxBufferKindIndex);
     writer.BeginCommand(kGfxCmd_CreateBlendState);
-    writer.WriteValue(&blend);
+    writer.WriteValue(&states.blend);
+    writer.BeginCommand(kGfxCmd_CreateDepthState);
+    writer.WriteValue(&states.depth);
+    writer.BeginCommand(kGfxCmd_CreateRasterState);
+    writer.WriteValue(&states.raster);
+    writer.BeginCommand(kGfxCmd_CreateStencilState);
+    writer.WriteValue(&states.stencil);
     writer.BeginCommand(kGfxCmd_CreateVertexBuffer);
     writer.WriteValue(vertices);
     writer.BeginCommand(kGfxCmd_CreateIndexBuffer);
@@ -89,7 +124,12 @@ void BM_ThreadedFrameVersusDirect(benchmark::State& state)
     worker->WaitForReply();
 
     GfxDeviceNull direct;
-    Frame frame{&direct, direct.CreateBlendState(GfxBlendState()), direct.CreateVertexBuffer(),
+    Frame frame{&direct,
+                direct.CreateBlendState(GfxBlendState()),
+                direct.CreateDepthState(GfxDepthState()),
+                direct.CreateRasterState(GfxRasterState()),
+                direct.CreateStencilState(GfxStencilState()),
+                direct.CreateVertexBuffer(),
                 direct.CreateIndexBuffer()};
     Matrix4x4f world;
     world.SetIdentity();
@@ -100,7 +140,7 @@ void BM_ThreadedFrameVersusDirect(benchmark::State& state)
         const auto t0 = std::chrono::steady_clock::now();
         DirectFrame(frame, world);
         const auto t1 = std::chrono::steady_clock::now();
-        WrittenFrame(writer, &blend, vertices, indices, world);
+        WrittenFrame(writer, states, vertices, indices, world);
         fence = GfxDeviceWorker::NextFenceNumber(fence);
         worker->WaitForFence(fence);
         const auto t2 = std::chrono::steady_clock::now();
