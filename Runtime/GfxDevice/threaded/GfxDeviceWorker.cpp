@@ -15,9 +15,7 @@
 #include "Runtime/foundation/threads/CurrentThread.h"
 #include "Runtime/foundation/threads/Semaphore.h"
 #include "Runtime/foundation/threads/Thread.h"
-#include "Runtime/foundation/threads/ThreadSharedObject.h"
 #include "Runtime/meshes/DynamicVBO.h"
-#include "Runtime/shaders/ShaderPassState.h"
 
 namespace {
 const char* const kWorkerThreadName = "VorlaGfxDeviceWorker";

@@ -52,6 +52,8 @@ public:
     typedef void (*CommandScope)(bool enter);
 
     GfxDeviceWorker(int maxDepth, ThreadCommandStream* mainStream);
+    // The client sends kGfxCmd_Quit and waits for its reply first; then the render thread
+    // is joined and the real device destroyed.
     virtual ~GfxDeviceWorker();
     GfxDeviceWorker(const GfxDeviceWorker&) = delete;
     GfxDeviceWorker& operator=(const GfxDeviceWorker&) = delete;
