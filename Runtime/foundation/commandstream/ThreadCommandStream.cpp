@@ -252,15 +252,21 @@ void ThreadCommandStream::ReleaseReadSpace()
     WakeWriter();
 }
 
+// A plain look first, so that publishing writes nothing to the line the other side reads
+// while it does not sleep. The look follows the sequentially consistent store of a
+// position, and a sleeper announces itself before its last look at that position: one of
+// the two sees the other.
 void ThreadCommandStream::WakeReader()
 {
-    if (m_ReaderSemaphore != nullptr && AtomicCompareExchange(&m_ReaderWaiting, 1, 0))
+    if (m_ReaderSemaphore != nullptr && __atomic_load_n(&m_ReaderWaiting, __ATOMIC_SEQ_CST) != 0 &&
+        AtomicCompareExchange(&m_ReaderWaiting, 1, 0))
         m_ReaderSemaphore->Signal();
 }
 
 void ThreadCommandStream::WakeWriter()
 {
-    if (m_WriterSemaphore != nullptr && AtomicCompareExchange(&m_WriterWaiting, 1, 0))
+    if (m_WriterSemaphore != nullptr && __atomic_load_n(&m_WriterWaiting, __ATOMIC_SEQ_CST) != 0 &&
+        AtomicCompareExchange(&m_WriterWaiting, 1, 0))
         m_WriterSemaphore->Signal();
 }
 

@@ -69,6 +69,8 @@ public:
     void SetWriterWaitCallback(WaitCallback callback) { m_WriterWaitCallback = callback; }
     void SetReaderPollCallback(PollCallback callback) { m_ReaderPollCallback = callback; }
     double GetReaderWaitTime() const { return m_ReaderWaitTime; }
+    // Zeroed by the reader itself at the start of a statistics frame.
+    void ResetReaderWaitTime() { m_ReaderWaitTime = 0.0; }
     double GetWriterWaitTime() const { return m_WriterWaitTime; }
     uint32_t GetWriterOffset() const { return m_Writer.m_Offset; }
     uint32_t GetReaderOffset() const { return m_Reader.m_Offset; }

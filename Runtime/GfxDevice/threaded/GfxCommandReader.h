@@ -1,0 +1,61 @@
+// The reading side of a device command stream, mirroring GfxCommandWriter: the same
+// sizes at the same alignments. Values are read from the stream's memory, which stays
+// valid until the reader releases the space (ReleaseReadSpace).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "Runtime/GfxDevice/threaded/GfxCommandWriter.h"
+
+class GfxCommandReader
+{
+public:
+    explicit GfxCommandReader(ThreadCommandStream& stream) : m_Stream(&stream) {}
+
+    ThreadCommandStream& GetStream() const { return *m_Stream; }
+    // A read went past what a fixed or growable stream holds (reported by the stream).
+    bool HasFailed() const { return m_Failed; }
+
+    const void* Read(size_t size, uint32_t alignment)
+    {
+        const void* in =
+            m_Stream->GetReadDataPointer(ThreadCommandStream::AlignUp(static_cast<uint32_t>(size), 4), alignment);
+        if (in == nullptr)
+            m_Failed = true;
+        return in;
+    }
+    // Zero after a failed read.
+    template <class T> T ReadValue()
+    {
+        T value{};
+        if (const void* in = Read(sizeof(T), GfxCommandAlignment(alignof(T))))
+            std::memcpy(&value, in, sizeof(T));
+        return value;
+    }
+    // A pointer to the value inside the stream (null after a failed read).
+    template <class T> const T* ReadInPlace()
+    {
+        return static_cast<const T*>(Read(sizeof(T), GfxCommandAlignment(alignof(T))));
+    }
+    template <class T> const T* ReadArray(uint32_t count)
+    {
+        if (count == 0)
+            return nullptr;
+        return static_cast<const T*>(Read(sizeof(T) * count, GfxCommandAlignment(alignof(T))));
+    }
+    const void* ReadBytes(size_t size) { return size != 0 ? Read(size, 4) : nullptr; }
+    // Reads a chunked block into destination (dropped when null).
+    void ReadStreamed(void* destination, size_t size)
+    {
+        if (!m_Stream->ReadChunkedData(destination, static_cast<uint32_t>(size), kGfxStreamChunkAlignment,
+                                       kGfxStreamChunkSize))
+            m_Failed = true;
+    }
+    void Release() { m_Stream->ReleaseReadSpace(); }
+
+private:
+    ThreadCommandStream* m_Stream;
+    bool m_Failed = false;
+};

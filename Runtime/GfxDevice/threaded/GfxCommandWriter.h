@@ -1,0 +1,98 @@
+// The writing side of a device command stream: one thread (the owner of the threaded
+// device client) appends commands with these inline operations. Every value takes its
+// size rounded up to 4 bytes; a value whose type has 8-byte alignment (a pointer, a size,
+// a record that begins with one) starts at the next multiple of 8 of the buffer. The
+// reader (GfxCommandReader.h) asks for the very same sequence of sizes and alignments.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "Runtime/GfxDevice/threaded/GfxCommands.h"
+#include "Runtime/foundation/commandstream/ThreadCommandStream.h"
+
+// Chunks of streamed data blocks and their alignment.
+const uint32_t kGfxStreamChunkSize = 4096;
+const uint32_t kGfxStreamChunkAlignment = 4;
+
+inline uint32_t GfxCommandAlignment(size_t typeAlignment)
+{
+    return typeAlignment >= 8 ? 8 : 4;
+}
+
+// The writer state the client owns: the stream it writes into and whether it streams at
+// all (a client without a render thread streams only while it records a display list),
+// and whether that stream is a display list being recorded (blocks then always go inline).
+class GfxCommandWriter
+{
+public:
+    GfxCommandWriter() = default;
+    explicit GfxCommandWriter(ThreadCommandStream* stream, bool streaming = true)
+        : m_Stream(stream), m_Streaming(streaming)
+    {
+    }
+
+    ThreadCommandStream* GetStream() const { return m_Stream; }
+    void SetStream(ThreadCommandStream* stream) { m_Stream = stream; }
+    bool IsStreaming() const { return m_Streaming; }
+    void SetStreaming(bool streaming) { m_Streaming = streaming; }
+    bool IsRecording() const { return m_Recording; }
+    void SetRecording(bool recording) { m_Recording = recording; }
+
+    void BeginCommand(GfxCommand id) { WriteValue<uint32_t>(id); }
+
+    // Room for size bytes (rounded up to 4) at the alignment; the caller fills it.
+    void* Reserve(size_t size, uint32_t alignment)
+    {
+        return m_Stream->GetWriteDataPointer(ThreadCommandStream::AlignUp(static_cast<uint32_t>(size), 4), alignment);
+    }
+    template <class T> void WriteValue(const T& value)
+    {
+        if (void* out = Reserve(sizeof(T), GfxCommandAlignment(alignof(T))))
+            std::memcpy(out, &value, sizeof(T));
+    }
+    // count elements, packed, at the element type's alignment.
+    template <class T> void WriteArray(const T* elements, uint32_t count)
+    {
+        if (count == 0)
+            return;
+        if (void* out = Reserve(sizeof(T) * count, GfxCommandAlignment(alignof(T))))
+            std::memcpy(out, elements, sizeof(T) * count);
+    }
+    // Bytes at 4-byte alignment, padded to 4.
+    void WriteBytes(const void* data, size_t size)
+    {
+        if (size == 0)
+            return;
+        if (void* out = Reserve(size, 4))
+            std::memcpy(out, data, size);
+    }
+
+    // A block passed by pointer (the caller keeps it valid until the worker used it),
+    // streamed in chunks when larger than half the ring (outside recording), else inline.
+    void WriteDataBlock(const void* data, size_t size, bool byPointer)
+    {
+        if (byPointer) {
+            WriteValue<const void*>(data);
+        } else if (size > m_Stream->GetHalfSize() && !m_Recording) {
+            WriteStreamed(data, size);
+            return;
+        } else {
+            Publish();
+            WriteBytes(data, size);
+        }
+        Publish();
+    }
+    // Always chunked, whatever the size.
+    void WriteStreamed(const void* data, size_t size)
+    {
+        m_Stream->WriteChunkedData(data, static_cast<uint32_t>(size), kGfxStreamChunkAlignment, kGfxStreamChunkSize);
+    }
+    void Publish() { m_Stream->PublishWrites(); }
+
+private:
+    ThreadCommandStream* m_Stream = nullptr;
+    bool m_Streaming = true;
+    bool m_Recording = false;
+};

@@ -1,0 +1,172 @@
+// A frame of 2,000 state and draw commands (250 draws) written into the ring and replayed by the
+// device worker on its render thread onto the null device, until the frame's CPU fence
+// has passed, against the same calls made directly on a second null device. Both run in
+// every iteration, one after the other; the ratio threaded/direct is reported as its
+// minimum, median and maximum over the iterations.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "Runtime/GfxDevice/null/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandWriter.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/foundation/memory/MemoryManager.h"
+
+namespace {
+// Each draw with the seven state commands before it, as pass application sends them.
+const int kGroups = 250;
+
+struct Frame
+{
+    GfxDevice* device = nullptr;
+    DeviceBlendState* blend = nullptr;
+    DeviceDepthState* depth = nullptr;
+    DeviceRasterState* raster = nullptr;
+    DeviceStencilState* stencil = nullptr;
+    GfxBuffer* vertices = nullptr;
+    GfxBuffer* indices = nullptr;
+};
+
+void DirectFrame(const Frame& f, const Matrix4x4f& world)
+{
+    DrawBuffersRange range;
+    range.indexCount = 6;
+    range.vertexCount = 4;
+    const VertexStreamSource stream{f.vertices, 16};
+    const GfxTextureBinding texture = {0, 3, 0};
+    for (int i = 0; i < kGroups; ++i) {
+        f.device->SetWorldMatrix(world);
+        f.device->SetBlendState(f.blend);
+        f.device->SetDepthState(f.depth);
+        f.device->SetRasterState(f.raster);
+        f.device->SetStencilState(f.stencil, i & 1);
+        f.device->SetTexture(kShaderStageFragment, 1, &texture);
+        f.device->SetViewport(RectInt{0, 0, 64 + (i & 7), 64});
+        f.device->DrawBuffers(f.indices, &stream, 1, &range, 1, nullptr, ChannelAssigns());
+    }
+}
+
+struct ClientStates
+{
+    ClientDeviceBlendState blend;
+    ClientDeviceDepthState depth;
+    ClientDeviceRasterState raster;
+    ClientDeviceStencilState stencil;
+};
+
+void WrittenFrame(GfxCommandWriter& w, ClientStates& states, ThreadedBuffer* vertices, ThreadedBuffer* indices,
+                  const Matrix4x4f& world)
+{
+    const GfxTextureBinding texture = {0, 3, 0};
+    DrawBuffersRange range;
+    range.indexCount = 6;
+    range.vertexCount = 4;
+    const GfxCmdVertexStream stream{vertices, 16};
+    const GfxCmdDrawBuffers draw{indices, 1, 1, nullptr, ChannelAssigns()};
+    for (int i = 0; i < kGroups; ++i) {
+        w.BeginCommand(kGfxCmd_SetWorldMatrix);
+        w.WriteValue(world);
+        w.BeginCommand(kGfxCmd_SetBlendState);
+        w.WriteValue(&states.blend);
+        w.BeginCommand(kGfxCmd_SetDepthState);
+        w.WriteValue(&states.depth);
+        w.BeginCommand(kGfxCmd_SetRasterState);
+        w.WriteValue(&states.raster);
+        w.BeginCommand(kGfxCmd_SetStencilState);
+        w.WriteValue(&states.stencil);
+        w.WriteValue<int32_t>(i & 1);
+        w.BeginCommand(kGfxCmd_SetTexture);
+        w.WriteValue<int32_t>(kShaderStageFragment);
+        w.WriteValue<uint32_t>(1);
+        w.WriteArray(&texture, 1);
+        w.BeginCommand(kGfxCmd_SetViewport);
+        w.WriteValue(RectInt{0, 0, 64 + (i & 7), 64});
+        w.BeginCommand(kGfxCmd_DrawBuffers);
+        w.WriteValue(draw);
+        w.WriteArray(&stream, 1);
+        w.WriteArray(&range, 1);
+        w.Publish();
+    }
+    w.BeginCommand(kGfxCmd_InsertCPUFence);
+    w.Publish();
+}
+
+void BM_ThreadedFrameVersusDirect(benchmark::State& state)
+{
+    ThreadCommandStream stream;
+    stream.CreateStream(ThreadCommandStream::kModeThreadedRing, 1 << 20);
+    GfxCommandWriter writer(&stream);
+    GfxDeviceWorker* worker = VorlaNew<GfxDeviceWorker>(kMemLabelGfxThread, 4, &stream);
+    GfxDeviceNull* real = VorlaNew<GfxDeviceNull>(kMemLabelGfxDevice);
+    worker->StartupWithDevice(real, true);
+
+    // Client records, filled by the worker.
+    ClientStates states;
+    ThreadedBuffer* vertices = VorlaNew<ThreadedBuffer>(kMemLabelGfxThread, kGfxBufferKindVertex);
+    ThreadedBuffer* indices = VorlaNew<ThreadedBuffer>(kMemLabelGfxThread, kGfxBufferKindIndex);
+    writer.BeginCommand(kGfxCmd_CreateBlendState);
+    writer.WriteValue(&states.blend);
+    writer.BeginCommand(kGfxCmd_CreateDepthState);
+    writer.WriteValue(&states.depth);
+    writer.BeginCommand(kGfxCmd_CreateRasterState);
+    writer.WriteValue(&states.raster);
+    writer.BeginCommand(kGfxCmd_CreateStencilState);
+    writer.WriteValue(&states.stencil);
+    writer.BeginCommand(kGfxCmd_CreateVertexBuffer);
+    writer.WriteValue(vertices);
+    writer.BeginCommand(kGfxCmd_CreateIndexBuffer);
+    writer.WriteValue(indices);
+    writer.BeginCommand(kGfxCmd_FinishRendering);
+    writer.Publish();
+    worker->WaitForReply();
+
+    GfxDeviceNull direct;
+    Frame frame{&direct,
+                direct.CreateBlendState(GfxBlendState()),
+                direct.CreateDepthState(GfxDepthState()),
+                direct.CreateRasterState(GfxRasterState()),
+                direct.CreateStencilState(GfxStencilState()),
+                direct.CreateVertexBuffer(),
+                direct.CreateIndexBuffer()};
+    Matrix4x4f world;
+    world.SetIdentity();
+
+    std::vector<double> ratios;
+    uint32_t fence = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        DirectFrame(frame, world);
+        const auto t1 = std::chrono::steady_clock::now();
+        WrittenFrame(writer, states, vertices, indices, world);
+        fence = GfxDeviceWorker::NextFenceNumber(fence);
+        worker->WaitForFence(fence);
+        const auto t2 = std::chrono::steady_clock::now();
+        const double directTime = std::chrono::duration<double>(t1 - t0).count();
+        const double threadedTime = std::chrono::duration<double>(t2 - t1).count();
+        if (directTime > 0)
+            ratios.push_back(threadedTime / directTime);
+    }
+    if (!ratios.empty()) {
+        std::sort(ratios.begin(), ratios.end());
+        state.counters["ratio_min"] = ratios.front();
+        state.counters["ratio_median"] = ratios[ratios.size() / 2];
+        state.counters["ratio_max"] = ratios.back();
+    }
+
+    direct.DeleteBuffer(frame.vertices);
+    direct.DeleteBuffer(frame.indices);
+    for (ThreadedBuffer* buffer : {vertices, indices}) {
+        writer.BeginCommand(kGfxCmd_DeleteBuffer);
+        writer.WriteValue(buffer);
+    }
+    writer.BeginCommand(kGfxCmd_Quit);
+    writer.Publish();
+    worker->WaitForReply();
+    VorlaDelete(worker, kMemLabelGfxThread);
+}
+BENCHMARK(BM_ThreadedFrameVersusDirect)->Unit(benchmark::kMicrosecond);
+
+} // namespace
