@@ -106,7 +106,7 @@ Mesh::Mesh(MemoryLabel label, CreationMode mode)
     : NamedObject(label, mode), m_SharedData(new SharedMeshData()), m_RenderingData(new SharedMeshRenderingData()),
       m_MeshCompression(0), m_IsReadable(true), m_KeepVertices(false), m_KeepIndices(false),
       m_StateFlags(kVerticesDirty | kIndicesDirty), m_RootBoneNameHash(0),
-      m_MaxBoneIndex(-1), m_SkinBuffers{nullptr, nullptr, nullptr}, m_CollisionDirty(false), m_MeshUsageFlags(0),
+      m_MaxBoneIndex(-1), m_SkinBuffers{nullptr, nullptr, nullptr}, m_MeshUsageFlags(0),
       m_RenderID(0), m_ObjectUsers(nullptr), m_IntermediateRenderers(nullptr), m_InstanceOwner(0)
 {
 }
@@ -125,6 +125,7 @@ Mesh::~Mesh()
 
 void Mesh::AwakeAfterLoad(int mode)
 {
+    m_CollisionData.AwakeAfterLoad();
     Super::AwakeAfterLoad(mode);
     UploadMeshData(!m_IsReadable);
     if (m_RenderID == 0)
@@ -133,6 +134,7 @@ void Mesh::AwakeAfterLoad(int mode)
 
 void Mesh::CleanupOnMainThread()
 {
+    m_CollisionData.Release();
     NotifyObjectUsers(kOnDidModifyMeshDelete);
     while (m_ObjectUsers != nullptr)
         RemoveObjectUser(*m_ObjectUsers);
@@ -544,7 +546,7 @@ bool Mesh::SetTriangles(const void* indices, uint32_t count, uint32_t subMesh, i
         NotifyBoundsChanged();
     }
     if (flags & kMarkCollisionDirty)
-        m_CollisionDirty = true;
+        m_CollisionData.MarkDirty();
     SetChannelsDirty(0, true);
     return true;
 }
@@ -739,7 +741,7 @@ void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& matrix)
     m_StateFlags =
         static_cast<uint8_t>((m_StateFlags & ~kColorsInDeviceOrder) | (source.m_StateFlags & kColorsInDeviceOrder));
     m_LocalAABB = source.m_LocalAABB;
-    m_CollisionDirty = true;
+    m_CollisionData.MarkDirty();
     SetChannelsDirty(GetChannelMask(), true);
     ClearSkinCache();
 }
@@ -896,7 +898,7 @@ void Mesh::SetChannelsDirty(uint32_t channels, bool indices)
     if (indices)
         m_StateFlags |= kIndicesDirty;
     if ((channels & 1u << kShaderChannelVertex) || indices) {
-        m_CollisionDirty = true;
+        m_CollisionData.MarkDirty();
         m_DerivedData.clear();
     }
     NotifyObjectUsers(kOnDidModifyMesh);

@@ -8,6 +8,7 @@
 
 #include "Runtime/foundation/math/Color.h"
 #include "Runtime/foundation/math/Vector3.h"
+#include "Runtime/meshes/MeshCollisionData.h"
 #include "Runtime/meshes/SharedMeshData.h"
 #include "Runtime/meshes/VertexFormat.h"
 #include "Runtime/objects/NamedObject.h"
@@ -68,6 +69,8 @@ public:
     ~Mesh() override;
 
     void AwakeAfterLoad(int mode) override;
+    // Cooks the physics meshes the usage flags ask for (on the loading thread).
+    void AwakeOnLoadingThread() override { m_CollisionData.CreatePhysicsMeshes(*this); }
     void CleanupOnMainThread() override;
 
     // Sharing with jobs: the caller releases the reference with Release().
@@ -154,6 +157,8 @@ public:
     uint8_t GetMeshCompression() const { return m_MeshCompression; }
     void SetMeshCompression(uint8_t level) { m_MeshCompression = level; }
     int32_t GetMeshUsageFlags() const { return m_MeshUsageFlags; }
+    void SetMeshUsageFlags(int32_t flags) { m_MeshUsageFlags = flags; }
+    MeshCollisionData& GetCollisionData() { return m_CollisionData; }
     uint32_t GetRenderID() const { return m_RenderID; }
     int32_t GetInstanceOwner() const { return m_InstanceOwner; }
 
@@ -197,7 +202,7 @@ private:
     VertexBuffer* m_SkinBuffers[3];
     // Collision data comes with the mesh collision module; until then the mesh keeps only
     // the flag that it changed.
-    bool m_CollisionDirty;
+    MeshCollisionData m_CollisionData;
     int32_t m_MeshUsageFlags;
     uint32_t m_RenderID;
     MeshUserNode* m_ObjectUsers;

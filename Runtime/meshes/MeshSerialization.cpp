@@ -227,15 +227,17 @@ template <class TransferFunction> void Mesh::TransferFields(TransferFunction& tr
             SwizzleColorsToDevice(true);
         transfer.Transfer(m_LocalAABB, "m_LocalAABB", 1);
         transfer.Transfer(m_MeshUsageFlags, "m_MeshUsageFlags", 1);
-        // Baked collision meshes: the mesh collision module takes them over; until then
-        // they are read and dropped, and written empty.
+        // Baked collision meshes become the physics module's handles; they are written
+        // empty (the handles are the module's, not bytes of the mesh).
         dynamic_array<uint8_t> convex(kMemLabelTempAlloc), triangles(kMemLabelTempAlloc);
         transfer.Transfer(convex, "m_BakedConvexCollisionMesh", 1);
         transfer.Align();
         transfer.Transfer(triangles, "m_BakedTriangleCollisionMesh", 1);
         transfer.Align();
-        if constexpr (TransferFunction::IsReading())
+        if constexpr (TransferFunction::IsReading()) {
             m_StateFlags |= kVerticesDirty | kIndicesDirty;
+            m_CollisionData.CreateFromBakedData(convex.data(), convex.size(), triangles.data(), triangles.size());
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include "Runtime/foundation/math/Matrix4x4.h"
 #include "Runtime/foundation/math/Quaternion.h"
 #include "Runtime/foundation/math/Vector3.h"
+#include "Runtime/meshes/wind/PerlinNoise.h"
 #include "Runtime/scripting/bindings/RegisterAllInternalCalls.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 
@@ -158,6 +159,12 @@ float Mathf_LinearToGammaSpace(float v)
     return std::pow(v, 0.45454547f);
 }
 
+// The raw noise mapped into about [0, 1].
+float Mathf_PerlinNoise(float x, float y)
+{
+    return (PerlinNoise(x, y) + 0.69f) / 1.483f;
+}
+
 } // namespace
 
 void RegisterMathBindings()
@@ -166,6 +173,7 @@ void RegisterMathBindings()
                          reinterpret_cast<const void*>(&Mathf_GammaToLinearSpace));
     RegisterInternalCall("VorlaEngine.Mathf::LinearToGammaSpace",
                          reinterpret_cast<const void*>(&Mathf_LinearToGammaSpace));
+    RegisterInternalCall("VorlaEngine.Mathf::PerlinNoise", reinterpret_cast<const void*>(&Mathf_PerlinNoise));
     RegisterInternalCall("VorlaEngine.Matrix4x4::INTERNAL_CALL_Inverse",
                          reinterpret_cast<const void*>(&Matrix4x4_INTERNAL_CALL_Inverse));
     RegisterInternalCall("VorlaEngine.Matrix4x4::INTERNAL_CALL_Perspective",

@@ -65,6 +65,12 @@ float Mathf::LinearToGammaSpace(float value)
     return TARNIC_ICALL(Native, "VorlaEngine.Mathf::LinearToGammaSpace(System.Single)")(value);
 }
 
+float Mathf::PerlinNoise(float x, float y)
+{
+    typedef float (*Native)(float, float);
+    return TARNIC_ICALL(Native, "VorlaEngine.Mathf::PerlinNoise(System.Single,System.Single)")(x, y);
+}
+
 } // namespace VorlaEngine
 
 using VorlaEngine::FloatLimits;
@@ -106,6 +112,7 @@ TARNIC_DEFINE_STRUCT(VorlaEngine::Mathf, "VorlaEngine", "Mathf", [](TarnicClassB
     TARNIC_METHOD(b, V, DeltaAngle);
     TARNIC_METHOD(b, V, GammaToLinearSpace);
     TARNIC_METHOD(b, V, LinearToGammaSpace);
+    TARNIC_METHOD(b, V, PerlinNoise);
     VORLA_OVERLOAD(b, V, Abs, float (*)(float));
     VORLA_OVERLOAD(b, V, Abs, int32_t(*)(int32_t));
     VORLA_OVERLOAD(b, V, Min, float (*)(float, float));

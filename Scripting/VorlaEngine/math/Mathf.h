@@ -1,6 +1,6 @@
 // VorlaEngine.Mathf: the scalar functions and constants of the scripting API. Everything is
-// computed here except the gamma conversions, which are internal calls. Mathf.PerlinNoise
-// is not here yet: the engine's noise is not built.
+// computed here except the gamma conversions and the Perlin noise, which are internal
+// calls.
 #pragma once
 
 #include <cmath>
@@ -140,6 +140,8 @@ struct Mathf
 
     static float GammaToLinearSpace(float value);
     static float LinearToGammaSpace(float value);
+    // The engine's gradient noise mapped into about [0, 1].
+    static float PerlinNoise(float x, float y);
 };
 
 } // namespace VorlaEngine

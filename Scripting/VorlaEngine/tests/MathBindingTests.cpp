@@ -10,6 +10,7 @@
 #include "Runtime/foundation/math/Matrix4x4.h"
 #include "Runtime/foundation/math/Quaternion.h"
 #include "Runtime/foundation/modules/ScriptingRandomState.h"
+#include "Runtime/meshes/wind/PerlinNoise.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Scripting/VorlaEngine/math/Matrix4x4.h"
 #include "Scripting/VorlaEngine/math/Random.h"
@@ -66,6 +67,9 @@ TEST(ManagedMathNatives, RotationsFromAxesAndDirections)
     EXPECT_EQ(1.0f, Mathf::GammaToLinearSpace(1.0f));
     EXPECT_EQ(std::pow(2.0f, 2.2f), Mathf::GammaToLinearSpace(2.0f));
     EXPECT_EQ(0.01f / 12.92f, Mathf::GammaToLinearSpace(0.01f));
+    // The engine's noise mapped into about [0, 1]; integers map 0 to 0.69 / 1.483.
+    EXPECT_EQ((PerlinNoise(1.25f, 3.5f) + 0.69f) / 1.483f, Mathf::PerlinNoise(1.25f, 3.5f));
+    EXPECT_EQ(0.69f / 1.483f, Mathf::PerlinNoise(2.0f, 5.0f));
 
     EXPECT_TRUE(SameBits(Matrix4x4::Inverse(Matrix4x4{}), Matrix4x4{}));
 }
