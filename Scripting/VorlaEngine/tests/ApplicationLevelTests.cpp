@@ -14,6 +14,7 @@
 #include "Runtime/ios/DeviceQueries.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/managers/ManagerContext.h"
+#include "Runtime/objects/references/PPtrToObject.h"
 #include "Runtime/player/PlayerQuit.h"
 #include "Runtime/player/capture/ScreenCapture.h"
 #include "Runtime/player/input/InputManager.h"
@@ -21,6 +22,8 @@
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/TextAsset.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
+#include "Runtime/serialization/PersistentManager.h"
+#include "Runtime/serialization/files/SerializedFileWriter.h"
 #include "Scripting/VorlaEngine/TextAsset.h"
 #include "Scripting/VorlaEngine/VorlaException.h"
 #include "Scripting/VorlaEngine/application/Application.h"
@@ -412,24 +415,44 @@ TEST_F(ScriptApplication, ScenesAndAsynchronousOperations)
 TEST_F(ScriptApplication, ResourcesByPathBuiltinsAndTypedForms)
 {
     LoadProbes();
+    // A stored file with a text, a prefab and the resource manager that lists both.
+    const std::string path = m_Folder / std::string("resources.assets");
+    {
+        ::TextAsset* text =
+            static_cast<::TextAsset*>(CreateObjectByClassID(49, 0, kMemLabelBaseObject, kCreateAndRegister));
+        text->SetScriptText("intro");
+        ::GameObject* prefab = CreateGameObjectWithTransform("Ship");
+        ResourceManager* resources =
+            static_cast<ResourceManager*>(CreateObjectByClassID(147, 0, kMemLabelBaseObject, kCreateAndRegister));
+        resources->AddResource("Texts/Intro", text->GetInstanceID());
+        resources->AddResource("Prefabs/Ship", prefab->GetInstanceID());
+        ::Object* objects[] = {resources, text, prefab, prefab->GetTransform()};
+        SerializedFileWriter writer(false, false);
+        for (int i = 0; i < 4; ++i)
+            writer.MapInstanceID(objects[i]->GetInstanceID(), 0, i + 1);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_TRUE(writer.AddObject(i + 1, *objects[i], LocalSerializedObjectIdentifier{-1, 0}));
+        ASSERT_TRUE(writer.WriteToFile(path.c_str()));
+        DestroyObjectImmediate(prefab);
+        DestroySingleObject(text);
+        DestroySingleObject(resources);
+    }
+    m_Paths.push_back(path);
     ResourceManager* resources =
-        static_cast<ResourceManager*>(CreateObjectByClassID(147, 0, kMemLabelBaseObject, kCreateAndRegister));
+        static_cast<ResourceManager*>(PPtrToObject(GetPersistentManager().PathAndLocalIDToInstanceID(path.c_str(), 1)));
     ASSERT_NE(nullptr, resources);
     SetManagerInContext(ManagerContext::kResourceManager, resources);
-    ::TextAsset* text =
-        static_cast<::TextAsset*>(CreateObjectByClassID(49, 0, kMemLabelBaseObject, kCreateAndRegister));
-    ASSERT_NE(nullptr, text);
-    ::GameObject* prefab = CreateGameObjectWithTransform("Ship");
-    resources->AddResource("Texts/Intro", text->GetInstanceID());
-    resources->AddResource("Prefabs/Ship", prefab->GetInstanceID());
-    const int32_t transformID = prefab->GetTransform()->GetInstanceID();
+    const int32_t textID = GetPersistentManager().PathAndLocalIDToInstanceID(path.c_str(), 2);
+    const int32_t transformID = GetPersistentManager().PathAndLocalIDToInstanceID(path.c_str(), 4);
     InUpdate([&](Probe&) {
         Ref<Object> found = Resources::Load(Text("texts\\INTRO"), TarnicTypeObject<TextAsset>());
-        EXPECT_EQ(text->GetInstanceID(), found ? found->GetInstanceID() : 0);
-        EXPECT_EQ(text->GetInstanceID(), Resources::Load(Text("Texts/Intro"))->GetInstanceID());
+        ASSERT_TRUE(Object::op_Implicit(found));
+        EXPECT_EQ(textID, found->GetInstanceID());
+        EXPECT_EQ("intro", Utf8(static_cast<TextAsset*>(found.Get())->get_text()));
+        EXPECT_EQ(textID, Resources::Load(Text("Texts/Intro"))->GetInstanceID());
         EXPECT_FALSE(Resources::Load<GameObject>(Text("Texts/Intro")));
         Ref<Transform> transform = Resources::Load<Transform>(Text("prefabs/ship"));
-        EXPECT_EQ(transformID, transform ? transform->GetInstanceID() : 0);
+        EXPECT_EQ(transformID, transform ? transform->GetInstanceID() : 0) << "the prefab root's component";
         EXPECT_FALSE(Resources::Load(Text("Texts/Missing")));
         EXPECT_EQ("System.NullReferenceException: (null)",
                   Thrown([] { Resources::Load(Text("Texts/Intro"), nullptr); }));
@@ -443,13 +466,10 @@ TEST_F(ScriptApplication, ResourcesByPathBuiltinsAndTypedForms)
         Ref<Array<Ref<TextAsset>>> texts = Resources::FindObjectsOfTypeAll<TextAsset>();
         bool listed = false;
         for (int32_t i = 0; i < texts->GetLength(); ++i)
-            listed = listed || texts[i]->GetInstanceID() == text->GetInstanceID();
+            listed = listed || texts[i]->GetInstanceID() == textID;
         EXPECT_TRUE(listed);
     });
     SetManagerInContext(ManagerContext::kResourceManager, nullptr);
-    DestroyObjectImmediate(prefab);
-    DestroySingleObject(text);
-    DestroySingleObject(resources);
 }
 
 TEST_F(ScriptApplication, AttributeQueriesAndDisplays)
