@@ -6,6 +6,7 @@
 #include "Scripting/VorlaEngine/math/Color.h"
 #include "Scripting/VorlaEngine/math/Vector3.h"
 #include "Scripting/VorlaEngine/objects/Object.h"
+#include "Scripting/VorlaEngine/objects/ScriptBehaviour.h"
 
 namespace VorlaEngine {
 
@@ -171,7 +172,7 @@ bool Debug::get_isDebugBuild()
     return TARNIC_ICALL(Native, "VorlaEngine.Debug::get_isDebugBuild()")() != 0;
 }
 
-void print(Ref<System::Object> message)
+void ScriptBehaviour::print(Ref<System::Object> message)
 {
     Debug::Log(message);
 }

@@ -104,9 +104,6 @@ class Debug final : public System::Object
     static bool get_isDebugBuild();
 };
 
-// MonoBehaviour-style print: Debug.Log of the message.
-void print(Ref<System::Object> message);
-
 } // namespace VorlaEngine
 
 #pragma pop_macro("LogFormat")

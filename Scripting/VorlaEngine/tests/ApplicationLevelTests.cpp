@@ -31,6 +31,7 @@
 #include "Scripting/VorlaEngine/application/Display.h"
 #include "Scripting/VorlaEngine/application/Resources.h"
 #include "Scripting/VorlaEngine/application/SceneManager.h"
+#include "Scripting/VorlaEngine/application/WaitForSecondsRealtime.h"
 #include "Scripting/VorlaEngine/debug/Debug.h"
 #include "Scripting/VorlaEngine/debug/StackTraceUtility.h"
 #include "Scripting/VorlaEngine/tests/ProbeScript.h"
@@ -161,6 +162,9 @@ Ref<Logger> DefaultLogger()
 }
 
 typedef ProbeLevelTest ScriptApplication;
+
+// Kept in static storage, which the collector scans, across frames.
+Ref<WaitForSecondsRealtime> gWait;
 
 Ref<System::Exception> Chain(const char* innermost)
 {
@@ -470,6 +474,29 @@ TEST_F(ScriptApplication, ResourcesByPathBuiltinsAndTypedForms)
         EXPECT_TRUE(listed);
     });
     SetManagerInContext(ManagerContext::kResourceManager, nullptr);
+}
+
+TEST_F(ScriptApplication, RealtimeWaitsAndPrint)
+{
+    LoadProbes();
+    InUpdate([&](Probe&) {
+        Ref<WaitForSecondsRealtime> none = TarnicNew<WaitForSecondsRealtime>(0.0f);
+        EXPECT_FALSE(none->MoveNext()) << "a wait of 0 ends at once";
+        EXPECT_FALSE(none->get_Current());
+        gWait = TarnicNew<WaitForSecondsRealtime>(0.25f);
+        EXPECT_TRUE(gWait->MoveNext());
+        // Game time stands still; the wait follows the real clock.
+        Time::set_timeScale(0.0f);
+        LogCapture log;
+        ScriptBehaviour::print(Text("printed"));
+        EXPECT_TRUE(log.Contains("printed"));
+    });
+    Frame(0.1);
+    EXPECT_TRUE(gWait->MoveNext());
+    Frame(0.2);
+    EXPECT_FALSE(gWait->MoveNext());
+    InUpdate([&](Probe&) { Time::set_timeScale(1.0f); });
+    gWait = nullptr;
 }
 
 TEST_F(ScriptApplication, AttributeQueriesAndDisplays)
