@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -124,59 +125,71 @@ const TarnicMethodInfo* MethodAt(uintptr_t start)
     return found != methods.end() && found->first == start ? found->second : nullptr;
 }
 
-// One frame of a return address (the call instruction is the byte before it).
-System::Diagnostics::StackFrame* FrameOf(Dwfl* dwfl, uintptr_t returnAddress, bool needFileInfo)
+// What the debug information tells of one return address (the call instruction is the
+// byte before it).
+struct FrameInfo
 {
-    using namespace System;
+    const TarnicMethodInfo* method = nullptr;
+    std::string file;
+    int line = 0;
+    bool hasFile = false;
+};
+
+FrameInfo InfoOf(Dwfl* dwfl, uintptr_t returnAddress, bool needFileInfo)
+{
+    FrameInfo info;
+    if (dwfl == nullptr)
+        return info;
     const uintptr_t address = returnAddress - 1;
-    const TarnicMethodInfo* method = dwfl != nullptr ? MethodAt(SymbolStart(dwfl, address)) : nullptr;
-    Ref<Reflection::MethodBase> methodObject;
-    if (method != nullptr)
-        methodObject = TarnicNew<Reflection::MethodBase>(method);
-    Ref<String> fileName;
-    int32_t line = 0;
-    if (needFileInfo && dwfl != nullptr) {
-        if (Dwfl_Module* module = dwfl_addrmodule(dwfl, address)) {
-            if (Dwfl_Line* entry = dwfl_module_getsrc(module, address)) {
-                int lineNumber = 0;
-                if (const char* file = dwfl_lineinfo(entry, nullptr, &lineNumber, nullptr, nullptr, nullptr)) {
-                    fileName = tarnic_string_new(file);
-                    line = lineNumber;
-                }
+    info.method = MethodAt(SymbolStart(dwfl, address));
+    if (!needFileInfo)
+        return info;
+    if (Dwfl_Module* module = dwfl_addrmodule(dwfl, address)) {
+        if (Dwfl_Line* entry = dwfl_module_getsrc(module, address)) {
+            if (const char* file = dwfl_lineinfo(entry, nullptr, &info.line, nullptr, nullptr, nullptr)) {
+                info.file = file;
+                info.hasFile = true;
             }
         }
     }
-    return TarnicNew<Diagnostics::StackFrame>(methodObject, fileName, line);
+    return info;
 }
 
 // Frames of the return addresses; the first `skipMethods` frames that belong to methods
-// are left out.
+// are left out. The debug information is read under its lock; the managed objects are
+// made after it, so that nothing the collector runs meanwhile can wait for the lock.
 Array<Ref<System::Diagnostics::StackFrame>>* FramesOf(const uintptr_t* addresses, int count, int32_t skipMethods,
                                                       bool needFileInfo)
 {
-    using System::Diagnostics::StackFrame;
-    // Frames go straight into a managed array, where the collector sees them.
-    Array<Ref<StackFrame>>* all = Array<Ref<StackFrame>>::New(count);
-    int32_t kept = 0;
+    using namespace System;
+    std::vector<FrameInfo> infos;
+    infos.reserve(static_cast<size_t>(count));
     {
-        SelfDebugInfo& info = DebugInfo();
-        std::lock_guard<std::mutex> lock(info.mutex);
-        Dwfl* dwfl = OpenSelf(info);
+        SelfDebugInfo& debug = DebugInfo();
+        std::lock_guard<std::mutex> lock(debug.mutex);
+        Dwfl* dwfl = OpenSelf(debug);
         for (int i = 0; i < count; ++i) {
-            StackFrame* frame = FrameOf(dwfl, addresses[i], needFileInfo);
-            if (frame->m_Method && skipMethods > 0) {
+            FrameInfo info = InfoOf(dwfl, addresses[i], needFileInfo);
+            if (info.method != nullptr && skipMethods > 0) {
                 --skipMethods;
                 continue;
             }
-            (*all)[kept++] = frame;
+            infos.push_back(std::move(info));
         }
     }
-    if (kept == count)
-        return all;
-    Array<Ref<StackFrame>>* array = Array<Ref<StackFrame>>::New(kept);
-    for (int32_t i = 0; i < kept; ++i)
-        (*array)[i] = (*all)[i];
-    return array;
+    Array<Ref<Diagnostics::StackFrame>>* frames =
+        Array<Ref<Diagnostics::StackFrame>>::New(static_cast<int32_t>(infos.size()));
+    for (size_t i = 0; i < infos.size(); ++i) {
+        const FrameInfo& info = infos[i];
+        Ref<Reflection::MethodBase> method;
+        if (info.method != nullptr)
+            method = TarnicNew<Reflection::MethodBase>(info.method);
+        Ref<String> file;
+        if (info.hasFile)
+            file = tarnic_string_new(info.file.c_str());
+        (*frames)[static_cast<int32_t>(i)] = TarnicNew<Diagnostics::StackFrame>(method, file, info.line);
+    }
+    return frames;
 }
 
 } // namespace
