@@ -1,5 +1,6 @@
 #include "Platform/tarnic/diagnostics/TarnicStackTrace.h"
 
+#include <elfutils/libdw.h>
 #include <elfutils/libdwfl.h>
 #include <execinfo.h>
 #include <unistd.h>
@@ -144,13 +145,38 @@ FrameInfo InfoOf(Dwfl* dwfl, uintptr_t returnAddress, bool needFileInfo)
     info.method = MethodAt(SymbolStart(dwfl, address));
     if (!needFileInfo)
         return info;
-    if (Dwfl_Module* module = dwfl_addrmodule(dwfl, address)) {
-        if (Dwfl_Line* entry = dwfl_module_getsrc(module, address)) {
-            if (const char* file = dwfl_lineinfo(entry, nullptr, &info.line, nullptr, nullptr, nullptr)) {
-                info.file = file;
-                info.hasFile = true;
-            }
+    Dwfl_Module* module = dwfl_addrmodule(dwfl, address);
+    if (module == nullptr)
+        return info;
+    if (Dwfl_Line* entry = dwfl_module_getsrc(module, address)) {
+        if (const char* file = dwfl_lineinfo(entry, nullptr, &info.line, nullptr, nullptr, nullptr)) {
+            info.file = file;
+            info.hasFile = true;
         }
+        return info;
+    }
+    // Without an address-range table (clang writes none) the unit is found by its ranges.
+    Dwarf_Addr bias = 0;
+    Dwarf* dwarf = dwfl_module_getdwarf(module, &bias);
+    if (dwarf == nullptr)
+        return info;
+    const Dwarf_Addr local = address - bias;
+    Dwarf_Off offset = 0;
+    Dwarf_Off next = 0;
+    size_t headerSize = 0;
+    while (dwarf_nextcu(dwarf, offset, &next, &headerSize, nullptr, nullptr, nullptr) == 0) {
+        Dwarf_Die unit;
+        if (dwarf_offdie(dwarf, offset + headerSize, &unit) != nullptr && dwarf_haspc(&unit, local) == 1) {
+            if (Dwarf_Line* line = dwarf_getsrc_die(&unit, local)) {
+                if (const char* file = dwarf_linesrc(line, nullptr, nullptr)) {
+                    dwarf_lineno(line, &info.line);
+                    info.file = file;
+                    info.hasFile = true;
+                }
+            }
+            break;
+        }
+        offset = next;
     }
     return info;
 }

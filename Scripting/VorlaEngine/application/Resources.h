@@ -35,14 +35,17 @@ class Resources final : public System::Object
     {
         return ConvertObjects<T>(FindObjectsOfTypeAll(TarnicTypeObject<T>()));
     }
-    // A new T[] of the objects, each cast to T (null stays null); null for null.
+    // A new T[] of the objects, each cast to T (null stays null); null for null. The
+    // engine's arrays have the asked type as element class: they are read untyped.
     template <class T> static Ref<Array<Ref<T>>> ConvertObjects(Ref<Array<Ref<Object>>> objects)
     {
         if (!objects)
             return nullptr;
-        Ref<Array<Ref<T>>> converted = Array<Ref<T>>::New(objects->GetLength());
-        for (int32_t i = 0; i < objects->GetLength(); ++i)
-            converted[i] = CastResult<T>(objects[i]);
+        const TarnicArray* array = reinterpret_cast<const TarnicArray*>(objects.Get());
+        const Ref<Object>* elements = reinterpret_cast<const Ref<Object>*>(array->GetData());
+        Ref<Array<Ref<T>>> converted = Array<Ref<T>>::New(array->GetLength());
+        for (int32_t i = 0; i < array->GetLength(); ++i)
+            converted[i] = CastResult<T>(elements[i]);
         return converted;
     }
     // Null stays null, a T is returned, any other object throws System.InvalidCastException.

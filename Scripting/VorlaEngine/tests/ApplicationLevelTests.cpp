@@ -413,6 +413,11 @@ TEST_F(ScriptApplication, ScenesAndAsynchronousOperations)
         EXPECT_EQ(3, operation->get_priority());
         Ref<AsyncOperation> empty = TarnicNew<AsyncOperation>();
         EXPECT_EQ("System.NullReferenceException: GetRef", Thrown([&] { empty->get_isDone(); }));
+        // The handle's reference goes with its finalizer; the program may end before the
+        // collector runs it.
+        operation->Finalize();
+        EXPECT_EQ(nullptr, operation->m_Ptr);
+        EXPECT_EQ("System.NullReferenceException: GetRef", Thrown([&] { operation->get_priority(); }));
     });
 }
 
