@@ -127,6 +127,10 @@ struct TarnicMethodInfo
     const TarnicType* m_ReturnType;
     const TarnicType* const* m_ParameterTypes;
     TarnicAttributeList m_CustomAttributes;
+    // The compiled function as its member pointer holds it: the code address, or for a
+    // virtual member 1 + the byte offset of its slot in the class's dispatch table; 0 when
+    // unknown. Stack traces map frames back to methods through it.
+    uintptr_t m_NativeCode;
 };
 
 // A named constant of an enum, as a 64-bit value of its underlying type.
@@ -193,6 +197,10 @@ struct TarnicClass
     void (*m_DefaultConstruct)(void* object);
     // The class a nested class is declared in; null for a top-level class.
     TarnicClass* m_DeclaringClass;
+    // Beside m_CustomAttributes, index by index: the function that makes the attribute with
+    // its constructor arguments, or null for an attribute made by its default constructor.
+    // Null when no attribute has arguments.
+    TarnicObject* (*const* m_AttributeMakers)();
 };
 
 // An assembly image: classes compare images by identity.

@@ -35,6 +35,7 @@ struct PendingMethod
     TarnicTypeGetter returnType;
     const TarnicTypeGetter* parameterTypes;
     const TarnicClassGetter* customAttributes;
+    uintptr_t nativeCode;
 };
 
 struct Pending
@@ -43,6 +44,7 @@ struct Pending
     std::vector<PendingMethod> methods;
     std::vector<TarnicClassGetter> interfaces;
     std::vector<TarnicClassGetter> customAttributes;
+    std::vector<TarnicObject* (*)()> attributeMakers; // beside customAttributes
     void (*staticConstructor)() = nullptr;
     bool finalizer = false;
     const char* image = nullptr;
@@ -205,6 +207,7 @@ void BuildTables(TarnicClass* klass, Pending& pending)
         const PendingMethod& pm = pending.methods[i];
         TarnicMethodInfo* method = AllocRecords<TarnicMethodInfo>(1);
         method->m_Code = pm.code;
+        method->m_NativeCode = pm.nativeCode;
         method->m_Name = pm.name;
         method->m_DeclaringClass = klass;
         method->m_ParameterCount = pm.parameterCount;
@@ -336,6 +339,15 @@ bool ProvenPointerFree(const TarnicClass* klass)
 void ResolveMembers(TarnicClass* klass, Pending& pending)
 {
     klass->m_CustomAttributes = MakeAttributeList(pending.customAttributes);
+    bool anyMaker = false;
+    for (TarnicObject* (*make)() : pending.attributeMakers)
+        anyMaker = anyMaker || make != nullptr;
+    if (anyMaker) {
+        typedef TarnicObject* (*Maker)();
+        Maker* makers = AllocRecords<Maker>(pending.attributeMakers.size());
+        std::copy(pending.attributeMakers.begin(), pending.attributeMakers.end(), makers);
+        klass->m_AttributeMakers = makers;
+    }
     for (size_t i = 0; i < pending.fields.size(); ++i) {
         const PendingField& pf = pending.fields[i];
         TarnicField& field = klass->m_Fields[i];
@@ -384,10 +396,10 @@ void TarnicClassBuilder::AddField(const char* name, size_t offset, TarnicTypeGet
 
 void TarnicClassBuilder::AddMethod(const char* name, void* code, TarnicInvoker invoker, uint8_t parameterCount,
                                    uint8_t flags, TarnicTypeGetter returnType, const TarnicTypeGetter* parameterTypes,
-                                   const TarnicClassGetter* attributes)
+                                   const TarnicClassGetter* attributes, uintptr_t nativeCode)
 {
     PendingOf(m_Pending).methods.push_back(
-        {name, code, invoker, parameterCount, flags, returnType, parameterTypes, attributes});
+        {name, code, invoker, parameterCount, flags, returnType, parameterTypes, attributes, nativeCode});
 }
 
 void TarnicClassBuilder::MethodWithoutCode(const char* name, uint8_t parameterCount, uint8_t flags)
@@ -427,7 +439,13 @@ void TarnicClassBuilder::Image(const char* imageName)
 
 void TarnicClassBuilder::Attribute(TarnicClassGetter attributeClass)
 {
+    Attribute(attributeClass, nullptr);
+}
+
+void TarnicClassBuilder::Attribute(TarnicClassGetter attributeClass, TarnicObject* (*make)())
+{
     PendingOf(m_Pending).customAttributes.push_back(attributeClass);
+    PendingOf(m_Pending).attributeMakers.push_back(make);
 }
 
 void TarnicClassBuilder::FieldAttribute(const char* fieldName, TarnicClassGetter attributeClass)

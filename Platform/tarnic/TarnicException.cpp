@@ -18,6 +18,8 @@ void ExceptionMembers(TarnicClassBuilder& b)
     b.Field("_message", &System::Exception::m_Message, kTarnicFieldPrivate);
     b.Field("_innerException", &System::Exception::m_InnerException, kTarnicFieldPrivate);
     b.Field("_stackFrames", &System::Exception::m_StackFrames, kTarnicFieldPrivate);
+    b.Field("_HResult", &System::Exception::m_HResult, kTarnicFieldPrivate);
+    b.Method<&System::Exception::get_HResult>("get_HResult");
     b.VirtualMethod<&System::Exception::get_Message>("get_Message");
     b.Method<&System::Exception::get_InnerException>("get_InnerException");
     b.Method<&System::Exception::get_StackTrace>("get_StackTrace");

@@ -28,6 +28,9 @@ class Exception : public Object
     Ref<String> m_Message;
     Ref<Exception> m_InnerException;
     Ref<Array<int64_t>> m_StackFrames; // code addresses, innermost first
+    int32_t m_HResult;                 // the result code, 0 unless a subclass sets one
+
+    int32_t get_HResult() const { return m_HResult; }
 };
 
 #define TARNIC_EXCEPTION_CLASS(Type, Base, DefaultMessage)                                                             \

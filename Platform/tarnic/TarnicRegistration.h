@@ -135,6 +135,8 @@ public:
     // and name no longer find it.
     void DeclaringClass(TarnicClassGetter outerClass);
     void Attribute(TarnicClassGetter attributeClass);
+    // An attribute with constructor arguments: `make` builds the instance (one per query).
+    void Attribute(TarnicClassGetter attributeClass, TarnicObject* (*make)());
     void FieldAttribute(const char* fieldName, TarnicClassGetter attributeClass);
     void TypeAttributes(uint32_t attributes);
     // Enums: the underlying integer class and the named constants.
@@ -145,7 +147,7 @@ public:
     void AddField(const char* name, size_t offset, TarnicTypeGetter type, uint16_t attributes);
     void AddMethod(const char* name, void* code, TarnicInvoker invoker, uint8_t parameterCount, uint8_t flags,
                    TarnicTypeGetter returnType, const TarnicTypeGetter* parameterTypes,
-                   const TarnicClassGetter* attributes);
+                   const TarnicClassGetter* attributes, uintptr_t nativeCode = 0);
     void SetStatics(size_t size);
 
 private:
@@ -168,7 +170,20 @@ private:
         TarnicInvoker invoker = &TarnicInvokeThunk<M>;
         AddMethod(name, reinterpret_cast<void*>(invoker), invoker, S::kParameterCount,
                   flags | (S::kStatic ? kTarnicMethodStatic : 0), &TarnicTypeOf<typename S::Return>::Get,
-                  ParameterTypes<decltype(M)>::kTypes, attributes);
+                  ParameterTypes<decltype(M)>::kTypes, attributes, NativeCodeOf(M));
+    }
+    // The first word of a function or member pointer (Itanium C++ ABI): the address, or
+    // 1 + the slot offset for a virtual member. Members that adjust `this` are not mapped.
+    template <class P> static uintptr_t NativeCodeOf(P pointer)
+    {
+        if constexpr (std::is_member_function_pointer_v<P>) {
+            static_assert(sizeof(P) == 2 * sizeof(uintptr_t));
+            uintptr_t words[2];
+            std::memcpy(words, &pointer, sizeof(words));
+            return words[1] == 0 ? words[0] : 0;
+        } else {
+            return reinterpret_cast<uintptr_t>(pointer);
+        }
     }
 
     TarnicClassRegistration& m_Registration;

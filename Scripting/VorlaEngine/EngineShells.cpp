@@ -52,13 +52,6 @@ VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", SharedBetweenAnimatorsAttribute, O
 VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", StateMachineBehaviour, VorlaEngine::ManagedAsset, TarnicNoMembers)
 
 // Classes whose static methods the engine calls by name.
-VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", Application, Object,
-                  [](TarnicClassBuilder& b) { VORLA_STATIC("CallLogCallback", 4); })
-VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", AttributeHelperEngine, Object, [](TarnicClassBuilder& b) {
-    VORLA_STATIC("CheckIsEditorScript", 1);
-    VORLA_STATIC("GetParentTypeDisallowingMultipleInclusion", 1);
-    VORLA_STATIC("GetRequiredComponents", 1);
-})
 VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", AudioSettings, Object,
                   [](TarnicClassBuilder& b) { VORLA_STATIC("InvokeOnAudioConfigurationChanged", 1); })
 VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", Camera, VorlaEngine::Behaviour, [](TarnicClassBuilder& b) {
@@ -68,21 +61,11 @@ VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", Camera, VorlaEngine::Behaviour, []
 })
 VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", CullingGroup, Object,
                   [](TarnicClassBuilder& b) { VORLA_STATIC("SendEvents", 3); })
-VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", Display, Object, [](TarnicClassBuilder& b) {
-    VORLA_STATIC("FireDisplaysUpdated", 0);
-    VORLA_STATIC("RecreateDisplayList", 1);
-})
 VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", RectTransform, VorlaEngine::Transform,
                   [](TarnicClassBuilder& b) { VORLA_STATIC("SendReapplyDrivenProperties", 1); })
 VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", SendMouseEvents, Object, [](TarnicClassBuilder& b) {
     VORLA_STATIC("DoSendMouseEvents", 1);
     VORLA_STATIC("SetMouseMoved", 0);
-})
-VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", StackTraceUtility, Object, [](TarnicClassBuilder& b) {
-    VORLA_STATIC("ExtractStackTrace", 0);
-    VORLA_STATIC("PostprocessStacktrace", 2);
-    VORLA_STATIC("ExtractStringFromExceptionInternal", 3);
-    VORLA_STATIC("SetProjectFolder", 1);
 })
 VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", UnhandledExceptionHandler, Object,
                   [](TarnicClassBuilder& b) { VORLA_STATIC("RegisterUECatcher", 0); })
@@ -103,13 +86,6 @@ VORLA_SHELL_CLASS(VorlaEngine::iOS, "VorlaEngine.iOS", ADInterstitialAd, Object,
 })
 VORLA_SHELL_CLASS(VorlaEngine::iOS, "VorlaEngine.iOS", LocalNotification, Object, TarnicNoMembers)
 VORLA_SHELL_CLASS(VorlaEngine::iOS, "VorlaEngine.iOS", RemoteNotification, Object, TarnicNoMembers)
-
-VORLA_SHELL_CLASS(VorlaEngine::SceneManagement, "VorlaEngine.SceneManagement", SceneManager, Object,
-                  [](TarnicClassBuilder& b) {
-                      VORLA_STATIC("Internal_ActiveSceneChanged", 2);
-                      VORLA_STATIC("Internal_SceneLoaded", 2);
-                      VORLA_STATIC("Internal_SceneUnloaded", 1);
-                  })
 
 VORLA_SHELL_CLASS(VorlaEngine::Serialization, "VorlaEngine.Serialization", FormerlySerializedAsAttribute, Object,
                   TarnicNoMembers)

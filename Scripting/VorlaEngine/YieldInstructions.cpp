@@ -47,8 +47,16 @@ TARNIC_DEFINE_CLASS(VorlaEngine::Coroutine, "VorlaEngine", "Coroutine", [](Tarni
     b.Field("m_Ptr", &Coroutine::m_Ptr, kTarnicFieldNotSerialized);
     b.Finalizer();
 })
-TARNIC_DEFINE_CLASS(VorlaEngine::AsyncOperation, "VorlaEngine", "AsyncOperation",
-                    [](TarnicClassBuilder& b) { b.Field("m_Ptr", &AsyncOperation::m_Ptr, kTarnicFieldNotSerialized); })
+TARNIC_DEFINE_CLASS(VorlaEngine::AsyncOperation, "VorlaEngine", "AsyncOperation", [](TarnicClassBuilder& b) {
+    b.Field("m_Ptr", &AsyncOperation::m_Ptr, kTarnicFieldNotSerialized);
+    b.Finalizer();
+    TARNIC_METHOD(b, AsyncOperation, get_isDone);
+    TARNIC_METHOD(b, AsyncOperation, get_progress);
+    TARNIC_METHOD(b, AsyncOperation, get_priority);
+    TARNIC_METHOD(b, AsyncOperation, set_priority);
+    TARNIC_METHOD(b, AsyncOperation, get_allowSceneActivation);
+    TARNIC_METHOD(b, AsyncOperation, set_allowSceneActivation);
+})
 TARNIC_DEFINE_CLASS(VorlaEngine::WaitForSeconds, "VorlaEngine", "WaitForSeconds",
                     [](TarnicClassBuilder& b) { TARNIC_FIELD(b, WaitForSeconds, m_DelaySeconds); })
 TARNIC_DEFINE_CLASS(VorlaEngine::WaitForFixedUpdate, "VorlaEngine", "WaitForFixedUpdate", TarnicNoMembers)

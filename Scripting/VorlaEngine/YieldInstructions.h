@@ -23,12 +23,22 @@ class Coroutine final : public YieldInstruction
     void* m_Ptr;
 };
 
-// Holds the engine's asynchronous operation.
+// Holds one reference to the engine's asynchronous operation, dropped when collected.
 class AsyncOperation : public YieldInstruction
 {
     TARNIC_CLASS(AsyncOperation, YieldInstruction)
+    bool get_isDone();
+    float get_progress();
+    int32_t get_priority();
+    void set_priority(int32_t value);
+    bool get_allowSceneActivation();
+    void set_allowSceneActivation(bool value);
+    void Finalize() override;
 
     void* m_Ptr;
+
+private:
+    void InternalDestroy();
 };
 
 class WaitForSeconds final : public YieldInstruction

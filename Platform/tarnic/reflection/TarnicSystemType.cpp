@@ -34,6 +34,7 @@ void TypeMembers(TarnicClassBuilder& b)
     b.Method<&T::IsAssignableFrom>("IsAssignableFrom");
     b.Method<&T::IsInstanceOfType>("IsInstanceOfType");
     b.Method<&T::IsSubclassOf>("IsSubclassOf");
+    b.Method<&T::GetCustomAttributes>("GetCustomAttributes");
     b.Method<static_cast<Ref<T> (*)(Ref<System::String>)>(&T::GetType)>("GetType");
     b.Method<static_cast<Ref<T> (*)(Ref<System::String>, bool)>(&T::GetType)>("GetType");
 }

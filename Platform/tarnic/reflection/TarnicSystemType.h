@@ -49,6 +49,9 @@ class Type : public Object
     bool IsInstanceOfType(Ref<Object> object);
     bool IsSubclassOf(Ref<Type> other);
     bool Equals(Ref<Object> other) override { return other.Get() == this; }
+    // The class's attributes of that type (its bases' too with `inherit`); a null type
+    // raises System.ArgumentNullException.
+    Ref<Array<Ref<Object>>> GetCustomAttributes(Ref<Type> attributeType, bool inherit);
 
     // Looks a type up by "Namespace.Name", optionally followed by "[]", generic arguments in
     // brackets, and ", Assembly[, Version=...]". Null when it is not found.

@@ -16,6 +16,7 @@
 #include "Runtime/objects/managers/GameManager.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/time/TimeManager.h"
+#include "Runtime/player/capture/ScreenCapture.h"
 #include "Runtime/player/input/GUIEventManager.h"
 #include "Runtime/player/input/InputManager.h"
 #include "Runtime/player/loading/AsyncUploadsForFrame.h"
@@ -143,6 +144,8 @@ void RenderFrame()
                 device.BeginFrame();
             RenderDisplays(device, cameras);
             device.EndFrame();
+            if (IsScreenCapturePending())
+                CaptureScreenFromBackBuffer();
             device.PresentFrameForDisplay(nullptr);
             if (GetCameraRenderHooks().clearSceneIntermediateRenderers != nullptr)
                 GetCameraRenderHooks().clearSceneIntermediateRenderers();

@@ -2,15 +2,24 @@
 
 void RegisterAllInternalCalls()
 {
+    RegisterApplicationBindings();
+    RegisterAsyncOperationBindings();
     RegisterBehaviourBindings();
     RegisterComponentBindings();
     RegisterCoroutineBindings();
+    RegisterCursorBindings();
+    RegisterDebugBindings();
+    RegisterDisplayBindings();
     RegisterGameObjectBindings();
     RegisterMathBindings();
     RegisterObjectBindings();
     RegisterQualitySettingsBindings();
     RegisterRandomBindings();
+    RegisterResourcesBindings();
+    RegisterSceneManagerBindings();
+    RegisterScreenBindings();
     RegisterScriptBehaviourBindings();
     RegisterTextAssetBindings();
+    RegisterTimeBindings();
     RegisterTransformBindings();
 }

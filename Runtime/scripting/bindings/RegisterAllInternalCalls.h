@@ -5,14 +5,23 @@
 
 void RegisterAllInternalCalls();
 
+void RegisterApplicationBindings();
+void RegisterAsyncOperationBindings();
 void RegisterBehaviourBindings();
 void RegisterComponentBindings();
 void RegisterCoroutineBindings();
+void RegisterCursorBindings();
+void RegisterDebugBindings();
+void RegisterDisplayBindings();
 void RegisterGameObjectBindings();
 void RegisterMathBindings();
 void RegisterObjectBindings();
 void RegisterQualitySettingsBindings();
 void RegisterRandomBindings();
+void RegisterResourcesBindings();
+void RegisterSceneManagerBindings();
+void RegisterScreenBindings();
 void RegisterScriptBehaviourBindings();
 void RegisterTextAssetBindings();
+void RegisterTimeBindings();
 void RegisterTransformBindings();

@@ -1,5 +1,6 @@
 // System types, nested classes, constructors and the text of managed exceptions.
 #include <cstring>
+#include <mutex>
 
 #include "Platform/tarnic/TarnicBox.h"
 #include "Platform/tarnic/TarnicClass.h"
@@ -80,6 +81,8 @@ ScriptingObjectPtr CreateManagedScriptInstance(ScriptingClassPtr klass, void* na
 namespace {
 
 const char kNoFileOnTarnic[] = "currently not available on Tarnic";
+// The project folder the utility cuts from trace lines; builds keep no project folder.
+const char kProjectFolderPlaceholder[] = "/VorlaProject/";
 
 // The StackTraceUtility entry by name when it has code; null otherwise.
 ScriptingMethodPtr StackTraceUtilityMethod(const char* name)
@@ -98,8 +101,7 @@ void ExtractManagedExceptionText(ScriptingObjectPtr exception, EngineString& mes
     line = -1;
     message.clear();
     stackTrace.clear();
-    if (exception == nullptr)
-        return;
+    // A null exception goes to the utility too, which refuses it: the report then says so.
     if (ScriptingMethodPtr extract = StackTraceUtilityMethod("ExtractStringFromExceptionInternal")) {
         // (exception, out message, out stack trace)
         ScriptingStringPtr outMessage = nullptr;
@@ -117,6 +119,8 @@ void ExtractManagedExceptionText(ScriptingObjectPtr exception, EngineString& mes
         message += "' was thrown while processing the stack trace)";
         return;
     }
+    if (exception == nullptr)
+        return;
     System::Exception* managed = TarnicIsInst<System::Exception>(exception);
     message = tarnic_class_get_full_name(exception->m_Class).c_str();
     if (managed == nullptr)
@@ -143,6 +147,22 @@ bool AppendManagedStackTraceToLog(const EngineString&, EngineString& strippedSta
     if (raised != nullptr)
         return false;
     stackTrace = ManagedStringToUtf8(reinterpret_cast<ScriptingStringPtr>(trace));
+    // The utility's clean-up (engine-internal lines stripped), once told the project folder.
+    if (ScriptingMethodPtr postprocess = StackTraceUtilityMethod("PostprocessStacktrace")) {
+        static std::once_flag s_ProjectFolderSet;
+        std::call_once(s_ProjectFolderSet, [] {
+            if (ScriptingMethodPtr setFolder = StackTraceUtilityMethod("SetProjectFolder")) {
+                void* folder[1] = {ManagedStringFromUtf8(kProjectFolderPlaceholder)};
+                ScriptingObjectPtr ignored = nullptr;
+                ManagedMethodRuntimeInvoke(setFolder, nullptr, folder, 1, &ignored);
+            }
+        });
+        bool strip = true;
+        void* arguments[2] = {trace, &strip};
+        ScriptingObjectPtr cleaned = ManagedMethodRuntimeInvoke(postprocess, nullptr, arguments, 2, &raised);
+        if (raised == nullptr)
+            stackTrace = ManagedStringToUtf8(reinterpret_cast<ScriptingStringPtr>(cleaned));
+    }
     strippedStackTrace = stackTrace;
     return true;
 }

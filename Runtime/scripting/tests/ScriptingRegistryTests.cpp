@@ -150,7 +150,7 @@ TEST(ScriptingRegistry, RefillRenewsEveryEntryAndShellMethodsStayEmpty)
     const EngineScriptingClasses before = table;
     EXPECT_EQ(table.Class(table.object), VorlaEngine::Object::StaticClass());
     // Declared without code: never called, stored empty.
-    EXPECT_EQ(table.sceneManager_Internal_SceneLoaded, nullptr);
+    EXPECT_EQ(table.audioSettings_InvokeOnAudioConfigurationChanged, nullptr);
     EXPECT_EQ(table.unhandledExceptionHandler_RegisterUECatcher, nullptr);
     const void** entries = reinterpret_cast<const void**>(&table);
     const size_t count = sizeof(table) / sizeof(void*);
@@ -288,7 +288,8 @@ TEST(ScriptingInvocation, ThrowingMethodIsCaughtStoredLoggedAndReportedOnce)
         EXPECT_EQ(ManagedObjectGetClass(exception), System::InvalidOperationException::StaticClass());
         if (logException) {
             ASSERT_EQ(capture.messages.size(), 1u);
-            EXPECT_EQ(capture.messages[0], "System.InvalidOperationException: boom");
+            // The stack-trace utility's text: the type's name and the message.
+            EXPECT_EQ(capture.messages[0], "InvalidOperationException: boom");
         } else {
             EXPECT_TRUE(capture.messages.empty());
         }

@@ -114,6 +114,7 @@ typedef Ref<System::String> StringRef;
 typedef Ref<System::Collections::IEnumerator> RoutineRef;
 
 TARNIC_DEFINE_CLASS(VorlaEngine::ScriptBehaviour, "VorlaEngine", "ScriptBehaviour", [](TarnicClassBuilder& b) {
+    TARNIC_METHOD(b, ScriptBehaviour, print);
     TARNIC_METHOD(b, ScriptBehaviour, Invoke);
     TARNIC_METHOD(b, ScriptBehaviour, InvokeRepeating);
     VORLA_OVERLOAD(b, ScriptBehaviour, CancelInvoke, void(ScriptBehaviour::*)());

@@ -14,6 +14,8 @@ class ScriptBehaviour : public Behaviour
 {
     TARNIC_CLASS(ScriptBehaviour, Behaviour)
 
+    // Debug.Log of the message.
+    static void print(Ref<System::Object> message);
     void Invoke(Ref<System::String> methodName, float time);
     void InvokeRepeating(Ref<System::String> methodName, float time, float repeatRate);
     void CancelInvoke() { Internal_CancelInvokeAll(); }

@@ -1,0 +1,94 @@
+// Internal calls of VorlaEngine.Application and VorlaEngine.Cursor.
+#include "Runtime/foundation/strings/EngineString.h"
+#include "Runtime/foundation/utility/ApplicationPaths.h"
+#include "Runtime/objects/gameobject/GameObject.h"
+#include "Runtime/player/FrameRate.h"
+#include "Runtime/player/capture/ScreenCapture.h"
+#include "Runtime/player/input/InputManager.h"
+#include "Runtime/player/screen/ScreenManager.h"
+#include "Runtime/scripting/bindings/BindingSupport.h"
+#include "Runtime/scripting/bindings/RegisterAllInternalCalls.h"
+
+namespace {
+
+// This platform's value of the runtime-platform enumeration.
+const int32_t kPlatformValue = 8;
+
+void Application_Quit()
+{
+    if (InputManager* input = GetInputManagerPtr())
+        input->SetQuitRequested(true);
+}
+
+int32_t Application_get_isPlaying()
+{
+    return IsPlayerRunning() ? 1 : 0;
+}
+
+int32_t Application_get_isEditor()
+{
+    return 0;
+}
+
+int32_t Application_get_platform()
+{
+    return kPlatformValue;
+}
+
+void Application_CaptureScreenshot(ScriptingStringPtr fileName, int32_t superSize)
+{
+    const EngineString name = ManagedStringToUtf8(fileName);
+    RequestScreenshot(name.c_str(), superSize);
+}
+
+ScriptingStringPtr Application_get_streamingAssetsPath()
+{
+    return ManagedStringFromUtf8(GetStreamingAssetsPath().c_str());
+}
+
+ScriptingStringPtr Application_get_persistentDataPath()
+{
+    return ManagedStringFromUtf8(GetPersistentDataPath().c_str());
+}
+
+ScriptingStringPtr Application_get_temporaryCachePath()
+{
+    return ManagedStringFromUtf8(GetTemporaryCachePath().c_str());
+}
+
+int32_t Application_get_targetFrameRate()
+{
+    return GetTargetFrameRate();
+}
+
+void Application_set_targetFrameRate(int32_t value)
+{
+    SetTargetFrameRate(value);
+}
+
+int32_t Cursor_get_lockState()
+{
+    ScreenManager* screen = GetScreenManagerPtr();
+    return screen != nullptr ? screen->GetCursorLockState() : 0;
+}
+
+} // namespace
+
+void RegisterApplicationBindings()
+{
+    RegisterBinding("VorlaEngine.Application::Quit", &Application_Quit);
+    RegisterBinding("VorlaEngine.Application::get_isPlaying", &Application_get_isPlaying);
+    RegisterBinding("VorlaEngine.Application::get_isEditor", &Application_get_isEditor);
+    RegisterBinding("VorlaEngine.Application::get_platform", &Application_get_platform);
+    RegisterBinding("VorlaEngine.Application::CaptureScreenshot", &Application_CaptureScreenshot);
+    RegisterBinding("VorlaEngine.Application::get_streamingAssetsPath", &Application_get_streamingAssetsPath);
+    RegisterBinding("VorlaEngine.Application::get_persistentDataPath", &Application_get_persistentDataPath);
+    RegisterBinding("VorlaEngine.Application::get_temporaryCachePath", &Application_get_temporaryCachePath);
+    RegisterBinding("VorlaEngine.Application::get_targetFrameRate", &Application_get_targetFrameRate);
+    RegisterBinding("VorlaEngine.Application::set_targetFrameRate", &Application_set_targetFrameRate);
+}
+
+void RegisterCursorBindings()
+{
+    RegisterBinding("VorlaEngine.Cursor::get_lockState", &Cursor_get_lockState);
+}

@@ -1,0 +1,10 @@
+// The managed VorlaEngine.AsyncOperation handle of an engine operation.
+#pragma once
+
+#include "Runtime/scripting/managed/ManagedRuntime.h"
+
+class AsyncOperation;
+
+// A new handle that takes over the caller's reference to the operation (released with the
+// handle); null for a null operation.
+ScriptingObjectPtr NewManagedAsyncOperation(AsyncOperation* operation);
