@@ -14,7 +14,7 @@
 #include "Runtime/objects/managers/PreloadData.h"
 #include "Runtime/objects/managers/TagManager.h"
 #include "Runtime/objects/transform/Transform.h"
-#include "Runtime/player/BuiltinResourceTable.h"
+#include "Runtime/player/resources/BuiltinResourceTable.h"
 #include "Runtime/player/input/InputManager.h"
 #include "Runtime/player/settings/BuildSettings.h"
 #include "Runtime/player/settings/PlayerSettings.h"

@@ -7,12 +7,27 @@
 
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/objects/BaseObject.h"
+#include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/references/PPtrToObject.h"
-#include "Runtime/scripting/ManagedWrappers.h"
+#include "Runtime/serialization/PersistentManager.h"
+
+const char kBuiltinResourcesPath[] = "library/vorla default resources";
 
 namespace {
 
-struct BuiltinEntry
+const BuiltinResourceEntry kBuiltinResources[] = {
+    {48, "Internal-ErrorShader.shader", 1},
+    {48, "Internal-Clear.shader", 2},
+    {43, "Cube.fbx", 10},
+    {43, "icosahedron.fbx", 11},
+    {43, "icosphere.fbx", 12},
+    {43, "pyramid.fbx", 13},
+    {28, "VorlaSplash-cube.png", 20},
+    {28, "VorlaWaterMark-dev.png", 21},
+    {128, "Arial.ttf", 30},
+};
+
+struct RegisteredEntry
 {
     int32_t classID;
     std::string name;
@@ -20,54 +35,70 @@ struct BuiltinEntry
 };
 
 // Registered at start-up, read by scripts: one lock.
-struct BuiltinEntries
+struct RegisteredEntries
 {
     std::mutex mutex;
-    std::vector<BuiltinEntry> entries;
+    std::vector<RegisteredEntry> entries;
 };
 
-BuiltinEntries& Entries()
+RegisteredEntries& Registered()
 {
-    static BuiltinEntries* entries = new BuiltinEntries();
+    static RegisteredEntries* entries = new RegisteredEntries();
     return *entries;
 }
 
-int32_t FindID(int32_t classID, const char* name, bool& nameKnown)
+int32_t FindRegisteredID(int32_t classID, const char* name)
 {
-    BuiltinEntries& table = Entries();
+    RegisteredEntries& table = Registered();
     std::lock_guard<std::mutex> lock(table.mutex);
-    nameKnown = false;
-    for (const BuiltinEntry& entry : table.entries) {
-        if (entry.name != name)
-            continue;
-        nameKnown = true;
-        if (entry.classID == classID)
+    for (const RegisteredEntry& entry : table.entries)
+        if (entry.classID == classID && entry.name == name)
             return entry.instanceID;
-    }
     return 0;
 }
 
 } // namespace
 
+const BuiltinResourceEntry* BuiltinResourceTable::Find(int32_t classID, const char* name) const
+{
+    if (name == nullptr)
+        return nullptr;
+    for (const BuiltinResourceEntry& entry : kBuiltinResources) {
+        if (entry.classID == classID && std::strcmp(entry.name, name) == 0)
+            return &entry;
+    }
+    return nullptr;
+}
+
 void BuiltinResourceTable::RegisterResource(int32_t classID, const char* name, int32_t instanceID)
 {
-    BuiltinEntries& table = Entries();
+    RegisteredEntries& table = Registered();
     std::lock_guard<std::mutex> lock(table.mutex);
-    table.entries.push_back(BuiltinEntry{classID, name != nullptr ? name : "", instanceID});
+    table.entries.push_back(RegisteredEntry{classID, name != nullptr ? name : "", instanceID});
 }
 
 void BuiltinResourceTable::UnregisterAll()
 {
-    BuiltinEntries& table = Entries();
+    RegisteredEntries& table = Registered();
     std::lock_guard<std::mutex> lock(table.mutex);
     table.entries.clear();
 }
 
 Object* BuiltinResourceTable::FindResource(int32_t classID, const char* name) const
 {
-    bool known = false;
-    const int32_t id = FindID(classID, name != nullptr ? name : "", known);
-    return id != 0 ? PPtrToObject(id) : nullptr;
+    if (name == nullptr)
+        return nullptr;
+    if (const int32_t registered = FindRegisteredID(classID, name); registered != 0)
+        return PPtrToObject(registered);
+    Object* object = nullptr;
+    const BuiltinResourceEntry* entry = Find(classID, name);
+    if (PersistentManager* persistent = GetPersistentManagerPtr(); entry != nullptr && persistent != nullptr) {
+        const int32_t instanceID = persistent->PathAndLocalIDToInstanceID(kBuiltinResourcesPath, entry->localID);
+        object = PPtrToObject(instanceID);
+        if (object != nullptr && !IsDerivedFrom(object, classID))
+            object = nullptr;
+    }
+    return object;
 }
 
 Object* BuiltinResourceTable::GetResource(int32_t classID, const char* name) const
@@ -82,16 +113,4 @@ BuiltinResourceTable& GetBuiltinResourceTable()
 {
     static BuiltinResourceTable table;
     return table;
-}
-
-ScriptingObjectPtr GetResourceForScript(BuiltinResourceTable& table, ScriptingObjectPtr systemType, const char* name)
-{
-    if (name == nullptr || name[0] == '\0')
-        ThrowManagedArgumentException("Invalid path");
-    ScriptingClassPtr klass = ManagedClassFromSystemType(systemType);
-    Object* object = table.GetResource(ManagedClassBuiltinBaseName(klass), name);
-    ScriptingObjectPtr wrapper = GetManagedWrapper(object);
-    if (wrapper == nullptr || klass == nullptr || !ManagedClassIsSubclassOf(ManagedObjectGetClass(wrapper), klass))
-        return nullptr;
-    return wrapper;
 }

@@ -58,6 +58,20 @@ ScriptingObjectPtr Resources_Load(ScriptingStringPtr path, ScriptingObjectPtr sy
     return nullptr;
 }
 
+// The wrapper of the built-in resource of the type's class and name, when its class derives
+// from the type's; else null. An empty name throws System.ArgumentException "Invalid path".
+ScriptingObjectPtr GetResourceForScript(BuiltinResourceTable& table, ScriptingObjectPtr systemType, const char* name)
+{
+    if (name == nullptr || name[0] == '\0')
+        ThrowManagedArgumentException("Invalid path");
+    ScriptingClassPtr klass = ManagedClassFromSystemType(systemType);
+    Object* object = table.GetResource(ManagedClassBuiltinBaseName(klass), name);
+    ScriptingObjectPtr wrapper = GetManagedWrapper(object);
+    if (wrapper == nullptr || klass == nullptr || !ManagedClassIsSubclassOf(ManagedObjectGetClass(wrapper), klass))
+        return nullptr;
+    return wrapper;
+}
+
 ScriptingArrayPtr Resources_FindObjectsOfTypeAll(ScriptingObjectPtr systemType)
 {
     return FindAllObjectsOfType(systemType, 2);

@@ -7,7 +7,7 @@
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/utility/StringUtility.h"
 #include "Runtime/objects/EngineClassRegistration.h"
-#include "Runtime/player/BuiltinResourceTable.h"
+#include "Runtime/player/resources/BuiltinResourceTable.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
 #include "Runtime/shaders/ShaderDescModule.h"
 #include "Runtime/shaders/ShaderErrors.h"

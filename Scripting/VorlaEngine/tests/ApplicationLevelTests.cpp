@@ -29,7 +29,7 @@
 #include "Scripting/VorlaEngine/application/Application.h"
 #include "Scripting/VorlaEngine/application/AttributeHelperEngine.h"
 #include "Scripting/VorlaEngine/application/Display.h"
-#include "Scripting/VorlaEngine/application/Resources.h"
+#include "Scripting/VorlaEngine/Resources.h"
 #include "Scripting/VorlaEngine/application/SceneManager.h"
 #include "Scripting/VorlaEngine/application/WaitForSecondsRealtime.h"
 #include "Scripting/VorlaEngine/debug/Debug.h"
