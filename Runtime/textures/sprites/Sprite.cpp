@@ -233,6 +233,26 @@ void MarkAllSpritesDirty()
     Sprite::MarkAllSpritesDirty();
 }
 
+Sprite* CreateSpriteFromScript(Texture2D* texture, const Rectf& rect, const Vector2f& pivot, float pixelsPerUnit,
+                               uint32_t extrude, SpriteMeshType meshType, const Vector4f& border,
+                               EngineString& outError)
+{
+    if (texture == nullptr)
+        return nullptr;
+    const int width = texture->GetDataWidth(), height = texture->GetDataHeight();
+    if (rect.x + rect.width > width || rect.y + rect.height > height) {
+        outError = FormatString("Could not create sprite (%f, %f, %f, %f) from a %dx%d texture.", rect.x, rect.y,
+                                rect.width, rect.height, width, height);
+        return nullptr;
+    }
+    Sprite* sprite =
+        static_cast<Sprite*>(CreateObjectByClassID(Sprite::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    sprite->Reset();
+    sprite->Create(texture, rect, pivot, extrude, meshType, border, false, pixelsPerUnit, -1.0f);
+    sprite->AwakeAfterLoad(4);
+    return sprite;
+}
+
 template <class TransferFunction> void Sprite::TransferFields(TransferFunction& transfer)
 {
     Super::TransferFields(transfer);

@@ -11,6 +11,7 @@
 #include "Runtime/foundation/math/Vector2.h"
 #include "Runtime/foundation/math/Vector3.h"
 #include "Runtime/foundation/math/Vector4.h"
+#include "Runtime/foundation/strings/EngineString.h"
 #include "Runtime/foundation/threads/ThreadSharedObject.h"
 #include "Runtime/objects/NamedObject.h"
 #include "Runtime/objects/references/PPtr.h"
@@ -125,6 +126,13 @@ public:
     // Sets the dirty flag of every live sprite.
     static void MarkAllSpritesDirty();
 
+    // The scripts' creation: null for a null texture; null with the argument-exception text in
+    // outError when the rectangle reaches past the texture's data; otherwise a new sprite,
+    // created (not a polygon, automatic detail) and awoken.
+    Sprite* CreateSpriteFromScript(Texture2D* texture, const Rectf& rect, const Vector2f& pivot, float pixelsPerUnit,
+                                   uint32_t extrude, SpriteMeshType meshType, const Vector4f& border,
+                                   EngineString& outError);
+
 private:
     Rectf m_Rect;
     Vector2f m_Offset;
@@ -141,6 +149,13 @@ private:
 };
 
 void MarkAllSpritesDirty();
+
+// The scripts' creation: null for a null texture; null with the argument-exception text in
+// outError when the rectangle reaches past the texture's data; otherwise a new sprite,
+// created (not a polygon, automatic detail) and awoken.
+Sprite* CreateSpriteFromScript(Texture2D* texture, const Rectf& rect, const Vector2f& pivot, float pixelsPerUnit,
+                               uint32_t extrude, SpriteMeshType meshType, const Vector4f& border,
+                               EngineString& outError);
 
 // Texture-space values for nine-slicing in the UI.
 namespace SpriteDataUtility {

@@ -157,6 +157,26 @@ TEST_F(SpriteTest, RectangleSpriteHasItsOffsetMeshAndTextureCoordinates)
     EXPECT_NE(small->GetRenderData().settingsRaw & kSpriteSettingTightMesh, 0u);
 }
 
+TEST_F(SpriteTest, ScriptCreationRefusesRectanglesPastTheTexture)
+{
+    Texture2D* texture = NewTexture(128, 128);
+    EngineString error;
+    EXPECT_EQ(CreateSpriteFromScript(texture, Rectf(100, 0, 50, 50), Vector2f(0.5f, 0.5f), 100.0f, 0,
+                                     kSpriteMeshTypeTight, Vector4f(), error),
+              nullptr);
+    EXPECT_STREQ(error.c_str(), "Could not create sprite (100.000000, 0.000000, 50.000000, 50.000000) from a 128x128 "
+                                "texture.");
+    EXPECT_EQ(CreateSpriteFromScript(nullptr, Rectf(0, 0, 8, 8), Vector2f(), 100.0f, 0, kSpriteMeshTypeFullRect,
+                                     Vector4f(), error),
+              nullptr);
+    Sprite* sprite = CreateSpriteFromScript(texture, Rectf(64, 64, 64, 64), Vector2f(0.5f, 0.5f), 100.0f, 0,
+                                            kSpriteMeshTypeFullRect, Vector4f(), error);
+    ASSERT_NE(sprite, nullptr);
+    m_Made.push_back(sprite->GetInstanceID());
+    EXPECT_FALSE(sprite->GetRenderData().IsDirty());
+    ExpectNear(sprite->GetRenderData().GetSharedData().vertices[3].uv, 1.0f, 0.5f);
+}
+
 TEST_F(SpriteTest, PackingRotationsMirrorOrSwapCoordinates)
 {
     Texture2D* texture = NewTexture(128, 128);
