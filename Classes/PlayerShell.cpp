@@ -24,6 +24,7 @@
 #include "Runtime/player/screen/ScreenManager.h"
 #include "Runtime/player/settings/BuildSettings.h"
 #include "Runtime/player/settings/PlayerSettings.h"
+#include "Runtime/player/splash/SplashScreen.h"
 #include "Runtime/scripting/ScriptingBridge.h"
 #include "Runtime/scripting/bindings/RegisterAllInternalCalls.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
@@ -239,6 +240,8 @@ void ShellInitEngineGraphics()
 
 void ShellLoadFirstLevel()
 {
+    // The splash clock starts before the load: a load longer than the splash shows none.
+    StartSplashScreen();
     // Without its first scene the player has nothing to run: the load has logged why.
     if (!PlayerLoadFirstLevel()) {
         PrintfConsole("   the first scene could not be loaded\n");

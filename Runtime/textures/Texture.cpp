@@ -12,6 +12,7 @@
 #include "Runtime/objects/EngineClassRegistration.h"
 #include "Runtime/objects/references/PPtrToObject.h"
 #include "Runtime/shaders/GraphicsCaps.h"
+#include "Runtime/textures/sprites/Sprite.h"
 
 VORLA_IMPLEMENT_ABSTRACT_OBJECT_CLASS(Texture)
 VORLA_REGISTER_ENGINE_CLASS(Texture, nullptr, nullptr, nullptr);
@@ -210,6 +211,8 @@ void Texture::SetMasterTextureLimit(int limit, bool reloadAll)
     if (limit == s_MasterTextureLimit)
         return;
     s_MasterTextureLimit = limit;
+    // Sprite texture coordinates depend on the GPU size the limit changes.
+    MarkAllSpritesDirty();
     if (!reloadAll)
         return;
     ForEachTexture([](Texture& texture) {

@@ -23,6 +23,7 @@
 #include "Runtime/player/loading/PreloadManager.h"
 #include "Runtime/player/loop/PlayerLoopCallbacks.h"
 #include "Runtime/player/screen/ScreenManager.h"
+#include "Runtime/player/splash/SplashScreen.h"
 #include "Runtime/serialization/workers/BackgroundJobQueue.h"
 #include "Runtime/shaders/assets/Shader.h"
 
@@ -114,6 +115,7 @@ void RenderDisplays(GfxDevice& device, RenderManager* cameras)
         device.SetSRGBWrite(false);
         if (gCallbacks.imgui != nullptr)
             gCallbacks.imgui(display);
+        DrawSplashAndWatermarks();
         if (gCallbacks.displayHook != nullptr)
             gCallbacks.displayHook(display);
         device.SetSRGBWrite(sRGBWrite);
