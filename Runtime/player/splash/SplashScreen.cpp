@@ -9,7 +9,7 @@
 #include "Runtime/ios/DeviceQueries.h"
 #include "Runtime/objects/references/PPtr.h"
 #include "Runtime/objects/shared/ColorBytes.h"
-#include "Runtime/player/BuiltinResourceTable.h"
+#include "Runtime/player/resources/BuiltinResourceTable.h"
 #include "Runtime/player/screen/ScreenManager.h"
 #include "Runtime/player/settings/BuildSettings.h"
 #include "Runtime/player/settings/PlayerSettings.h"

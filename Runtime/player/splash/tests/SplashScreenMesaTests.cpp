@@ -6,7 +6,7 @@
 
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/managers/ManagerContext.h"
-#include "Runtime/player/BuiltinResourceTable.h"
+#include "Runtime/player/resources/BuiltinResourceTable.h"
 #include "Runtime/player/screen/ScreenManager.h"
 #include "Runtime/player/settings/BuildSettings.h"
 #include "Runtime/player/settings/PlayerSettings.h"
