@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Classes/AppLifecycle.h"
 #include "Classes/PlayerShell.h"
 #include "Classes/ShellFlags.h"
 #include "Classes/Vorla/DeferredEvents.h"
@@ -160,16 +161,6 @@ intptr_t DidFinishLaunching(NSObject* self, void*)
     });
     ObjCSend(self, "preStartVorla");
     return 1;
-}
-
-intptr_t DidBecomeActive(NSObject* self, void*)
-{
-    VorlaAppController& controller = *Self(self);
-    if (!controller._startScheduled) {
-        controller._startScheduled = true;
-        NSRunLoop::Main().PerformSelector(self, "startVorla:", nullptr, 0.0);
-    }
-    return 0;
 }
 
 intptr_t WillTerminate(NSObject*, void*)
@@ -352,7 +343,6 @@ void RegisterVorlaAppController()
         {"init", &Init, "@16@0:8"},
         {"application:willFinishLaunchingWithOptions:", &WillFinishLaunching, "B32@0:8@16@24"},
         {"application:didFinishLaunchingWithOptions:", &DidFinishLaunching, "B32@0:8@16@24"},
-        {"applicationDidBecomeActive:", &DidBecomeActive, "v24@0:8@16"},
         {"applicationWillTerminate:", &WillTerminate, "v24@0:8@16"},
         {"selectRenderingAPI", &SelectRenderingAPI, "v16@0:8"},
         {"renderingAPI", &RenderingAPI, "i16@0:8"},
@@ -370,6 +360,7 @@ void RegisterVorlaAppController()
     };
     for (const auto& method : methods)
         ObjCClassAddMethod(cls, method.selector, method.implementation, method.types);
+    RegisterLifecycleMethods(cls);
 }
 
 VorlaAppController* GetVorlaAppController()

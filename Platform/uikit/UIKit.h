@@ -59,6 +59,7 @@ public:
     // The views in the window, front last.
     void AddSubview(NSObject* view);
     void BringSubviewToFront(NSObject* view);
+    void RemoveSubview(NSObject* view);
     const std::vector<NSObject*>& GetSubviews() const { return m_Subviews; }
     NSObject* rootViewController = nullptr;
     // The screen the window shows on (null: none) and whether it is hidden.
