@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Classes/ScreenManagerIPhone.h"
 #include "Classes/Vorla/DisplayManager.h"
 #include "Platform/eagl/EAGLContext.h"
 #include "Platform/eagl/EAGLWindow.h"
@@ -146,6 +147,7 @@ void ShellInitEngineNoGraphics(const char* bundlePath)
     if (!ManagedRuntimeInitDomain(data.c_str(), &RegisterAllInternalCalls))
         ShellFailStartup("Tarnic intialization failed");
     InstallScriptingBridge();
+    InstallScreenManagerIPhone();
     if (!PlayerInitEngineNoGraphics(data.c_str(), bundlePath))
         ShellFailStartup("engine intialization failed");
     s_EngineStarted = true;
@@ -158,7 +160,7 @@ void ShellInitEngineNoGraphics(const char* bundlePath)
                 settings->allowedAutorotateToLandscapeRight, settings->allowedAutorotateToLandscapeLeft);
             const ScreenOrientation requested = RequestedOrientationForSetting(settings->defaultScreenOrientation);
             if (requested != kScreenOrientationUnknown)
-                screen->RequestOrientation(requested);
+                screen->SetRequestedOrientation(requested);
         }
     }
 }

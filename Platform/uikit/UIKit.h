@@ -78,6 +78,10 @@ public:
     static UIApplication& Shared();
     NSObject* delegate = nullptr;
     bool ignoringInteractionEvents = false;
+    // The screen stays awake while the idle timer is disabled.
+    bool idleTimerDisabled = false;
+    // setStatusBarOrientation: (1-4).
+    int statusBarOrientation = 1;
     // Sends applicationWillTerminate: to the delegate and stops the main run loop.
     void Terminate();
 };
