@@ -7,6 +7,8 @@
 #include "Classes/AppLifecycle.h"
 #include "Classes/PlayerShell.h"
 #include "Classes/ShellFlags.h"
+#include "Classes/UI/VorlaAppController+ViewHandling.h"
+#include "Classes/UI/VorlaView.h"
 #include "Classes/Vorla/DeferredEvents.h"
 #include "Classes/Vorla/DisplayManager.h"
 #include "Classes/Vorla/GlesHelper.h"
@@ -142,10 +144,14 @@ intptr_t DidFinishLaunching(NSObject* self, void*)
     // The main display: its view's layer is the drawable the frames are presented into,
     // shown in the desktop window when there is one.
     DisplayManager::Initialize();
-    controller._mainView = new UIView(screen.bounds);
-    controller._mainView->SetContentScaleFactor(ScreenScaleFactor(&UIScreen::Main()));
-    controller._mainView->GetEAGLLayer()->window = controller._desktopWindow;
+    RegisterVorlaViewClasses();
+    ObjCSendClass(ObjCGetClass("VorlaRenderingView"), "InitializeForAPI:", IntArgument(s_SelectedAPI));
+    controller._vorlaView = reinterpret_cast<NSObject*>(ObjCSend(self, "createVorlaView"));
+    controller._mainView = static_cast<VorlaView*>(controller._vorlaView)->view.get();
+    if (CAEAGLLayer* layer = controller._mainView->GetEAGLLayer())
+        layer->window = controller._desktopWindow;
     DisplayManager::Instance().MainDisplay()->CreateWithWindowAndView(controller._window, controller._mainView);
+    ObjCSend(self, "createUI");
     if (controller._desktopWindow != nullptr) {
         // Closing the window ends the application.
         NSRunLoop::Main().AddInputSource([&controller] {
@@ -297,10 +303,11 @@ intptr_t RepaintDisplayLink(NSObject* self, void*)
     return 0;
 }
 
-intptr_t Repaint(NSObject*, void*)
+intptr_t Repaint(NSObject* self, void*)
 {
-    // Orientation requests, surface recreation and the keyboard's hook come with the
-    // view glue.
+    // The keyboard's repaint hook comes with the keyboard glue.
+    ObjCSend(self, "checkOrientationRequest");
+    ObjCSend(Self(self)->_vorlaView, "recreateGLESSurfaceIfNeeded");
     if (!ShellIsPaused())
         ShellFrameStep();
     return 0;
@@ -361,6 +368,7 @@ void RegisterVorlaAppController()
     for (const auto& method : methods)
         ObjCClassAddMethod(cls, method.selector, method.implementation, method.types);
     RegisterLifecycleMethods(cls);
+    RegisterViewHandlingMethods(cls);
 }
 
 VorlaAppController* GetVorlaAppController()
