@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "Classes/ShellFlags.h"
+#include "Classes/UI/VorlaView.h"
 #include "Classes/Vorla/DeferredEvents.h"
 #include "Classes/VorlaAppController.h"
+#include "Platform/eagl/EAGLWindow.h"
 #include "Platform/uikit/NotificationCenter.h"
 #include "Platform/uikit/PropertyList.h"
 #include "Platform/uikit/RunLoop.h"
@@ -268,6 +270,36 @@ void ShellNotifyDidBecomeActive()
 void ShellPostNotification(const char* name, void* argument)
 {
     NSNotificationCenter::Default().Post(name, GetVorlaAppController(), argument);
+}
+
+void ShellHandleWindowEvent(VorlaAppController* delegate, int event, int width, int height)
+{
+    UIApplication& application = UIApplication::Shared();
+    switch (event) {
+    case kEAGLWindowFocusLost:
+        ObjCSend(delegate, "applicationWillResignActive:", &application);
+        break;
+    case kEAGLWindowFocusGained:
+        ObjCSend(delegate, "applicationDidBecomeActive:", &application);
+        break;
+    case kEAGLWindowMinimized:
+        ObjCSend(delegate, "applicationDidEnterBackground:", &application);
+        break;
+    case kEAGLWindowRestored:
+        ObjCSend(delegate, "applicationWillEnterForeground:", &application);
+        break;
+    case kEAGLWindowResized: {
+        auto* view = static_cast<VorlaView*>(delegate->_vorlaView);
+        if (view == nullptr || width <= 0 || height <= 0)
+            break;
+        const double scale = view->view->GetContentScaleFactor();
+        view->view->SetBounds({width / scale, height / scale});
+        ObjCSend(view, "layoutSubviews");
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 void RegisterLifecycleMethods(ObjCClass* cls)

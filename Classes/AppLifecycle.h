@@ -39,6 +39,13 @@ void ShellSendApplicationPause(bool paused);
 // Posts the notification with the delegate as object and the argument as user info.
 void ShellPostNotification(const char* name, void* argument);
 
+// The desktop window's events as the phone's: focus loss and gain resign and activate,
+// minimise and restore go to the background and back, and a new size in pixels becomes the
+// main view's bounds in points (pixels / scale), which lays it out. `event` is an
+// EAGLWindowEvent.
+struct VorlaAppController;
+void ShellHandleWindowEvent(VorlaAppController* delegate, int event, int width, int height);
+
 // Adds the lifecycle methods to the delegate's class.
 void RegisterLifecycleMethods(ObjCClass* cls);
 

@@ -153,6 +153,10 @@ intptr_t DidFinishLaunching(NSObject* self, void*)
     DisplayManager::Instance().MainDisplay()->CreateWithWindowAndView(controller._window, controller._mainView);
     ObjCSend(self, "createUI");
     if (controller._desktopWindow != nullptr) {
+        VorlaAppController* delegate = &controller;
+        controller._desktopWindow->onEvent = [delegate](EAGLWindowEvent event, int width, int height) {
+            ShellHandleWindowEvent(delegate, event, width, height);
+        };
         // Closing the window ends the application.
         NSRunLoop::Main().AddInputSource([&controller] {
             if (controller._desktopWindow->PumpEvents() && !s_QuitDone) {

@@ -1,13 +1,19 @@
 // The main view on Mesa: when a layout, a rotation or a settings change rebuilds the main
 // display's surface, and what the rebuild is made with.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
+
+#include "Classes/AppLifecycle.h"
 #include "Classes/ScreenManagerIPhone.h"
 #include "Classes/ShellFlags.h"
 #include "Classes/UI/VorlaView.h"
 #include "Classes/Vorla/DisplayManager.h"
 #include "Classes/Vorla/GlesHelper.h"
 #include "Classes/VorlaAppController.h"
+#include "Platform/eagl/EAGLWindow.h"
 #include "Runtime/camera/QualitySettings.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/testing/GLESDeviceFixture.h"
@@ -143,6 +149,61 @@ TEST_F(MainViewOnMesa, RotationsTurnTheContentOrientation)
     rotation = VorlaViewRotation{2, 9};
     ObjCSend(m_View, "willRotateToOrientation:fromOrientation:", &rotation);
     EXPECT_EQ(2, m_View->_curOrientation) << "9 counts as portrait";
+}
+
+} // namespace
+
+namespace {
+
+// The desktop window on SDL's offscreen driver: a resize plays a rotation, focus loss the
+// phone's resign.
+TEST_F(MainViewOnMesa, AResizedWindowRotatesAndRebuildsAndFocusLossResigns)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    std::unique_ptr<EAGLWindow> window(EAGLWindow::Open(kEAGLWindowForced, 750, 1334, "Vorla"));
+    if (window == nullptr)
+        GTEST_SKIP() << "SDL's offscreen driver is not available";
+    RegisterVorlaAppController();
+    auto* delegate = static_cast<VorlaAppController*>(ObjCCreateInstance(ObjCGetClass("VorlaAppController")));
+    ObjCSend(delegate, "init");
+    delegate->_vorlaView = m_View;
+    window->onEvent = [delegate](EAGLWindowEvent event, int width, int height) {
+        ShellHandleWindowEvent(delegate, event, width, height);
+    };
+    GetScreenManager().SetRequestedOrientation(kPortrait);
+    m_View->_curOrientation = 1;
+    ObjCSend(m_View, "layoutSubviews");
+    ObjCSend(m_View, "recreateGLESSurfaceIfNeeded");
+    ASSERT_EQ(80u, Surface().targetW);
+
+    // The offscreen driver's pixels are its points.
+    window->SetSize(1334, 750);
+    window->PumpEvents();
+    EXPECT_EQ(667.0, m_View->view->GetBounds().width) << "pixels over the view's scale";
+    EXPECT_EQ(3, m_View->_curOrientation);
+    EXPECT_EQ(3, ShellGetRequestedOrientation());
+    EXPECT_TRUE(m_View->_recreateView);
+    const long frames = ShellGetFrameCount();
+    ObjCSend(delegate, "repaint");
+    EXPECT_EQ(1334u, Surface().targetW);
+    EXPECT_EQ(750u, Surface().targetH);
+    EXPECT_FALSE(m_View->_recreateView);
+    EXPECT_EQ(frames + 1, ShellGetFrameCount());
+
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    for (Uint32 id = 1; id < 8; ++id) {
+        if (SDL_GetWindowFromID(id) != nullptr)
+            focus.window.windowID = id;
+    }
+    SDL_PushEvent(&focus);
+    window->PumpEvents();
+    EXPECT_TRUE(gDidResignActive);
+    gDidResignActive = false;
+    window.reset();
+    unsetenv("SDL_VIDEODRIVER");
+    delete delegate;
 }
 
 } // namespace
