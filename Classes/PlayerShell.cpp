@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Classes/ScreenManagerIPhone.h"
 #include "Classes/Vorla/DisplayManager.h"
 #include "Platform/eagl/EAGLContext.h"
 #include "Platform/eagl/EAGLWindow.h"
@@ -147,6 +148,7 @@ void ShellInitEngineNoGraphics(const char* bundlePath)
     if (!ManagedRuntimeInitDomain(data.c_str(), &RegisterAllInternalCalls))
         ShellFailStartup("Tarnic intialization failed");
     InstallScriptingBridge();
+    InstallScreenManagerIPhone();
     if (!PlayerInitEngineNoGraphics(data.c_str(), bundlePath))
         ShellFailStartup("engine intialization failed");
     s_EngineStarted = true;
@@ -159,7 +161,7 @@ void ShellInitEngineNoGraphics(const char* bundlePath)
                 settings->allowedAutorotateToLandscapeRight, settings->allowedAutorotateToLandscapeLeft);
             const ScreenOrientation requested = RequestedOrientationForSetting(settings->defaultScreenOrientation);
             if (requested != kScreenOrientationUnknown)
-                screen->RequestOrientation(requested);
+                screen->SetRequestedOrientation(requested);
         }
     }
 }

@@ -4,8 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Classes/AppLifecycle.h"
 #include "Classes/PlayerShell.h"
 #include "Classes/ShellFlags.h"
+#include "Classes/UI/VorlaAppController+ViewHandling.h"
+#include "Classes/UI/VorlaView.h"
 #include "Classes/Vorla/DeferredEvents.h"
 #include "Classes/Vorla/DisplayManager.h"
 #include "Classes/Vorla/GlesHelper.h"
@@ -141,11 +144,19 @@ intptr_t DidFinishLaunching(NSObject* self, void*)
     // The main display: its view's layer is the drawable the frames are presented into,
     // shown in the desktop window when there is one.
     DisplayManager::Initialize();
-    controller._mainView = new UIView(screen.bounds);
-    controller._mainView->SetContentScaleFactor(ScreenScaleFactor(&UIScreen::Main()));
-    controller._mainView->GetEAGLLayer()->window = controller._desktopWindow;
+    RegisterVorlaViewClasses();
+    ObjCSendClass(ObjCGetClass("VorlaRenderingView"), "InitializeForAPI:", IntArgument(s_SelectedAPI));
+    controller._vorlaView = reinterpret_cast<NSObject*>(ObjCSend(self, "createVorlaView"));
+    controller._mainView = static_cast<VorlaView*>(controller._vorlaView)->view.get();
+    if (CAEAGLLayer* layer = controller._mainView->GetEAGLLayer())
+        layer->window = controller._desktopWindow;
     DisplayManager::Instance().MainDisplay()->CreateWithWindowAndView(controller._window, controller._mainView);
+    ObjCSend(self, "createUI");
     if (controller._desktopWindow != nullptr) {
+        VorlaAppController* delegate = &controller;
+        controller._desktopWindow->onEvent = [delegate](EAGLWindowEvent event, int width, int height) {
+            ShellHandleWindowEvent(delegate, event, width, height);
+        };
         // Closing the window ends the application.
         NSRunLoop::Main().AddInputSource([&controller] {
             if (controller._desktopWindow->PumpEvents() && !s_QuitDone) {
@@ -160,16 +171,6 @@ intptr_t DidFinishLaunching(NSObject* self, void*)
     });
     ObjCSend(self, "preStartVorla");
     return 1;
-}
-
-intptr_t DidBecomeActive(NSObject* self, void*)
-{
-    VorlaAppController& controller = *Self(self);
-    if (!controller._startScheduled) {
-        controller._startScheduled = true;
-        NSRunLoop::Main().PerformSelector(self, "startVorla:", nullptr, 0.0);
-    }
-    return 0;
 }
 
 intptr_t WillTerminate(NSObject*, void*)
@@ -306,10 +307,11 @@ intptr_t RepaintDisplayLink(NSObject* self, void*)
     return 0;
 }
 
-intptr_t Repaint(NSObject*, void*)
+intptr_t Repaint(NSObject* self, void*)
 {
-    // Orientation requests, surface recreation and the keyboard's hook come with the
-    // view glue.
+    // The keyboard's repaint hook comes with the keyboard glue.
+    ObjCSend(self, "checkOrientationRequest");
+    ObjCSend(Self(self)->_vorlaView, "recreateGLESSurfaceIfNeeded");
     if (!ShellIsPaused())
         ShellFrameStep();
     return 0;
@@ -352,7 +354,6 @@ void RegisterVorlaAppController()
         {"init", &Init, "@16@0:8"},
         {"application:willFinishLaunchingWithOptions:", &WillFinishLaunching, "B32@0:8@16@24"},
         {"application:didFinishLaunchingWithOptions:", &DidFinishLaunching, "B32@0:8@16@24"},
-        {"applicationDidBecomeActive:", &DidBecomeActive, "v24@0:8@16"},
         {"applicationWillTerminate:", &WillTerminate, "v24@0:8@16"},
         {"selectRenderingAPI", &SelectRenderingAPI, "v16@0:8"},
         {"renderingAPI", &RenderingAPI, "i16@0:8"},
@@ -370,6 +371,8 @@ void RegisterVorlaAppController()
     };
     for (const auto& method : methods)
         ObjCClassAddMethod(cls, method.selector, method.implementation, method.types);
+    RegisterLifecycleMethods(cls);
+    RegisterViewHandlingMethods(cls);
 }
 
 VorlaAppController* GetVorlaAppController()

@@ -33,6 +33,11 @@ struct VorlaAppController : NSObject
     // A plug-in's render delegate (none unless a plug-in installs one).
     NSObject* _renderDelegate = nullptr;
     NSObject* _rootController = nullptr;
+    // The main view (a VorlaView) and the snapshot shown while inactive (null when none).
+    NSObject* _vorlaView = nullptr;
+    NSObject* _snapshotView = nullptr;
+    // The root view controllers: slot 0 auto-rotating, slots 1-4 one per orientation.
+    NSObject* _viewControllerForOrientation[5] = {};
     int64_t _curOrientation = 0;
     // Run instead of ending the process when the engine quits.
     std::function<void()> _quitHandler;

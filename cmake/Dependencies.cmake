@@ -56,3 +56,7 @@ add_library(vorla::lzmadec ALIAS vorla_lzmadec)
 # SDL2 (libsdl2-dev): the desktop window of the player where a display exists.
 pkg_check_modules(VORLA_SDL2 REQUIRED IMPORTED_TARGET sdl2)
 add_library(vorla::sdl2 ALIAS PkgConfig::VORLA_SDL2)
+
+# libplist (libplist-dev): the application bundle's Info.plist.
+pkg_check_modules(VORLA_PLIST REQUIRED IMPORTED_TARGET libplist-2.0)
+add_library(vorla::plist ALIAS PkgConfig::VORLA_PLIST)

@@ -1,5 +1,6 @@
 #include "Classes/Vorla/DeferredEvents.h"
 
+#include "Classes/AppLifecycle.h"
 #include "Classes/Vorla/DisplayManager.h"
 #include "Runtime/player/loop/PlayerLoopCallbacks.h"
 #include "Runtime/scripting/ScriptingInvocation.h"
@@ -7,7 +8,7 @@
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 
 namespace {
-bool s_DisplaysUpdated = false;
+bool s_Raised[kDeferredEventCount] = {};
 VorlaDisplayInfo s_DisplayInfo[8];
 constexpr int kDisplayInfoCount = 8;
 
@@ -35,20 +36,85 @@ void InvokeManagedDisplayMethod(const char* method, const std::vector<void*>* sc
     invocation.Call(&exception);
 }
 
+void InvokeManagedAdMethod(const char* className, const char* method)
+{
+    if (GetScriptingManager() == nullptr)
+        return;
+    ScriptingMethodPtr target =
+        ScriptingInvocation::ForNamedMethod("VorlaEngine.dll", "VorlaEngine.iOS", className, method);
+    if (target == nullptr)
+        return;
+    ScriptingInvocation invocation(target);
+    ScriptingObjectPtr exception = nullptr;
+    invocation.Call(&exception);
+}
+
 ShellDisplayMethodCaller s_Caller = &InvokeManagedDisplayMethod;
+ShellAdMethodCaller s_AdCaller = &InvokeManagedAdMethod;
+
+// Clears the flag before the dispatch so that a handler may raise it again for the next pass.
+bool Take(ShellDeferredEvent event)
+{
+    const bool raised = s_Raised[event];
+    s_Raised[event] = false;
+    return raised;
+}
 } // namespace
+
+void ShellRaiseDeferredEvent(ShellDeferredEvent event)
+{
+    if (event >= 0 && event < kDeferredEventCount)
+        s_Raised[event] = true;
+}
 
 void ShellNotifyDisplaysUpdated()
 {
-    s_DisplaysUpdated = true;
+    ShellRaiseDeferredEvent(kDeferredDisplaysUpdated);
+}
+
+void ShellNotifyBannerWasClicked()
+{
+    ShellRaiseDeferredEvent(kDeferredBannerClicked);
+}
+
+void ShellNotifyBannerWasLoaded()
+{
+    ShellRaiseDeferredEvent(kDeferredBannerLoaded);
+}
+
+void ShellNotifyBannerFailedToLoad()
+{
+    ShellRaiseDeferredEvent(kDeferredBannerFailed);
+}
+
+void ShellNotifyInterstitialWasLoaded()
+{
+    ShellRaiseDeferredEvent(kDeferredInterstitialLoaded);
+}
+
+void ShellNotifyInterstitialWasViewed()
+{
+    ShellRaiseDeferredEvent(kDeferredInterstitialViewed);
 }
 
 void ShellDispatchDeferredEvents()
 {
-    if (s_DisplaysUpdated) {
-        s_DisplaysUpdated = false;
+    if (Take(kDeferredDisplaysUpdated))
         s_Caller("FireDisplaysUpdated", nullptr);
-    }
+    if (Take(kDeferredBannerClicked))
+        s_AdCaller("ADBannerView", "FireBannerWasClicked");
+    if (Take(kDeferredBannerLoaded))
+        s_AdCaller("ADBannerView", "FireBannerWasLoaded");
+    if (Take(kDeferredBannerFailed))
+        s_AdCaller("ADBannerView", "FireBannerFailedToLoad");
+    if (Take(kDeferredInterstitialLoaded))
+        s_AdCaller("ADInterstitialAd", "FireInterstitialWasLoaded");
+    if (Take(kDeferredInterstitialViewed))
+        s_AdCaller("ADInterstitialAd", "FireInterstitialWasViewed");
+    if (Take(kDeferredPausePending))
+        ShellSendApplicationPause(true);
+    if (Take(kDeferredResumePending))
+        ShellSendApplicationPause(false);
 }
 
 void ShellInstallDeferredEventsHook()
@@ -80,4 +146,9 @@ VorlaDisplayInfo* ShellGetDisplayInfo(int displayIndex)
 void ShellSetDisplayMethodCaller(ShellDisplayMethodCaller caller)
 {
     s_Caller = caller != nullptr ? caller : &InvokeManagedDisplayMethod;
+}
+
+void ShellSetAdMethodCaller(ShellAdMethodCaller caller)
+{
+    s_AdCaller = caller != nullptr ? caller : &InvokeManagedAdMethod;
 }

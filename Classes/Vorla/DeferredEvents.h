@@ -12,6 +12,28 @@ struct VorlaDisplayInfo
     int renderingHeight = 0;
 };
 
+// The deferred events in the order of their dispatch.
+enum ShellDeferredEvent
+{
+    kDeferredDisplaysUpdated,
+    kDeferredBannerClicked,
+    kDeferredBannerLoaded,
+    kDeferredBannerFailed,
+    kDeferredInterstitialLoaded,
+    kDeferredInterstitialViewed,
+    // OnApplicationPause with true, then with false, to every active GameObject.
+    kDeferredPausePending,
+    kDeferredResumePending,
+    kDeferredEventCount
+};
+// Raises the event; raising it again before the next dispatch changes nothing.
+void ShellRaiseDeferredEvent(ShellDeferredEvent event);
+void ShellNotifyBannerWasClicked();
+void ShellNotifyBannerWasLoaded();
+void ShellNotifyBannerFailedToLoad();
+void ShellNotifyInterstitialWasLoaded();
+void ShellNotifyInterstitialWasViewed();
+
 // Raises the "displays updated" event: VorlaEngine.Display.FireDisplaysUpdated runs in the
 // next player loop. Raising it twice before then dispatches it once.
 void ShellNotifyDisplaysUpdated();
@@ -32,3 +54,7 @@ VorlaDisplayInfo* ShellGetDisplayInfo(int displayIndex);
 // default invokes the managed method; a managed exception is logged.
 typedef void (*ShellDisplayMethodCaller)(const char* method, const std::vector<void*>* screens);
 void ShellSetDisplayMethodCaller(ShellDisplayMethodCaller caller);
+// How the shell calls the static methods of the ad classes of VorlaEngine.iOS
+// ("ADBannerView", "ADInterstitialAd"); the default invokes the managed method.
+typedef void (*ShellAdMethodCaller)(const char* className, const char* method);
+void ShellSetAdMethodCaller(ShellAdMethodCaller caller);

@@ -44,7 +44,7 @@ EAGLWindow* EAGLWindow::Open(EAGLWindowChoice choice, int width, int height, con
         return nullptr;
     }
     SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                          SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
+                                          SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
     if (window == nullptr) {
         ErrorFormat("EAGL: SDL cannot open a window: %s", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -75,8 +75,37 @@ bool EAGLWindow::PumpEvents()
         if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.windowID == id &&
                                        event.window.event == SDL_WINDOWEVENT_CLOSE))
             m_CloseRequested = true;
+        if (event.type != SDL_WINDOWEVENT || event.window.windowID != id || !onEvent)
+            continue;
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            onEvent(kEAGLWindowFocusLost, 0, 0);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            onEvent(kEAGLWindowFocusGained, 0, 0);
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            onEvent(kEAGLWindowMinimized, 0, 0);
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+            onEvent(kEAGLWindowRestored, 0, 0);
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: {
+            int width = 0, height = 0;
+            SDL_GetWindowSizeInPixels(static_cast<SDL_Window*>(m_Window), &width, &height);
+            onEvent(kEAGLWindowResized, width, height);
+            break;
+        }
+        default:
+            break;
+        }
     }
     return m_CloseRequested;
+}
+
+void EAGLWindow::SetSize(int width, int height)
+{
+    SDL_SetWindowSize(static_cast<SDL_Window*>(m_Window), width, height);
 }
 
 void EAGLWindow::ShowPixels(const unsigned char* rgba, int width, int height)

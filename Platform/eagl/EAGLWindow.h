@@ -4,6 +4,8 @@
 // window is forced.
 #pragma once
 
+#include <functional>
+
 enum EAGLWindowChoice
 {
     kEAGLWindowAuto = 0,
@@ -15,6 +17,17 @@ enum EAGLWindowChoice
 
 // Whether a window opens for the choice on SDL's video driver (null: no driver started).
 bool EAGLWindowWanted(EAGLWindowChoice choice, const char* videoDriver);
+
+// What the window tells the application: focus, minimise and restore, and a new size
+// in pixels.
+enum EAGLWindowEvent
+{
+    kEAGLWindowFocusLost,
+    kEAGLWindowFocusGained,
+    kEAGLWindowMinimized,
+    kEAGLWindowRestored,
+    kEAGLWindowResized,
+};
 
 class EAGLWindow
 {
@@ -31,6 +44,10 @@ public:
     // Takes the pending window events; true once the window has been asked to close.
     bool PumpEvents();
     bool IsCloseRequested() const { return m_CloseRequested; }
+    // Called by PumpEvents for each event of the window (the size only with kEAGLWindowResized).
+    std::function<void(EAGLWindowEvent event, int width, int height)> onEvent;
+    // Asks for a new size in points (SDL_SetWindowSize); the resize arrives as an event.
+    void SetSize(int width, int height);
     // Shows a frame of RGBA8 rows, bottom row first (GL's order), scaled to the window.
     void ShowPixels(const unsigned char* rgba, int width, int height);
     // The window's pixel at (x, y) from its top left as 0xRRGGBB (0 when it has none).

@@ -26,8 +26,10 @@ void NSNotificationCenter::RemoveObserver(const void* owner, const char* name)
                     m_Entries.end());
 }
 
-void NSNotificationCenter::Post(const std::string& name, void* object)
+void NSNotificationCenter::Post(const std::string& name, void* object, void* userInfo)
 {
+    void* const outer = m_UserInfo;
+    m_UserInfo = userInfo;
     std::vector<Handler> handlers;
     for (const Entry& entry : m_Entries) {
         if (entry.name == name)
@@ -35,6 +37,7 @@ void NSNotificationCenter::Post(const std::string& name, void* object)
     }
     for (Handler& handler : handlers)
         handler(object);
+    m_UserInfo = outer;
 }
 
 int NSNotificationCenter::ObserverCount(const void* owner, const std::string& name) const

@@ -22,7 +22,9 @@ public:
     // Every registration of the owner, or only those for the name when one is given.
     void RemoveObserver(const void* owner, const char* name = nullptr);
     // Handlers added or removed while a post runs take effect with the next post.
-    void Post(const std::string& name, void* object);
+    void Post(const std::string& name, void* object, void* userInfo = nullptr);
+    // The user info of the notification being delivered (null outside a delivery).
+    void* GetUserInfo() const { return m_UserInfo; }
     // How many registrations the owner has for the name (tests).
     int ObserverCount(const void* owner, const std::string& name) const;
 
@@ -34,4 +36,5 @@ private:
         Handler handler;
     };
     std::vector<Entry> m_Entries;
+    void* m_UserInfo = nullptr;
 };

@@ -17,6 +17,7 @@ struct ObjCClass
     ObjCClass* superclass = nullptr;
     ObjCAllocator allocator = nullptr;
     std::map<std::string, ObjCMethod, std::less<>> methods;
+    std::map<std::string, std::pair<ClassIMP, std::string>, std::less<>> classMethods;
 };
 
 namespace {
@@ -32,6 +33,16 @@ const ObjCMethod* FindMethod(const ObjCClass* cls, const char* selector)
     for (; cls != nullptr; cls = cls->superclass) {
         auto found = cls->methods.find(selector);
         if (found != cls->methods.end())
+            return &found->second;
+    }
+    return nullptr;
+}
+
+const std::pair<ClassIMP, std::string>* FindClassMethod(const ObjCClass* cls, const char* selector)
+{
+    for (; cls != nullptr; cls = cls->superclass) {
+        auto found = cls->classMethods.find(selector);
+        if (found != cls->classMethods.end())
             return &found->second;
     }
     return nullptr;
@@ -146,4 +157,39 @@ intptr_t ObjCSendSuper(NSObject* object, const ObjCClass* cls, const char* selec
         return 0;
     IMP implementation = ObjCClassGetMethodImplementation(cls->superclass, selector);
     return implementation != nullptr ? implementation(object, argument) : 0;
+}
+
+bool ObjCClassRespondsToClassSelector(const ObjCClass* cls, const char* selector)
+{
+    return FindClassMethod(cls, selector) != nullptr;
+}
+
+std::string ObjCClassGetClassMethodTypes(const ObjCClass* cls, const char* selector)
+{
+    const auto* method = FindClassMethod(cls, selector);
+    return method != nullptr ? method->second : std::string();
+}
+
+ClassIMP ObjCClassReplaceClassMethod(ObjCClass* cls, const char* selector, ClassIMP implementation, const char* types)
+{
+    if (cls == nullptr)
+        return nullptr;
+    auto found = cls->classMethods.find(selector);
+    if (found == cls->classMethods.end()) {
+        cls->classMethods.emplace(selector, std::make_pair(implementation, std::string(types != nullptr ? types : "")));
+        return nullptr;
+    }
+    ClassIMP previous = found->second.first;
+    found->second.first = implementation;
+    return previous;
+}
+
+intptr_t ObjCSendClass(ObjCClass* cls, const char* selector, void* argument)
+{
+    if (cls == nullptr)
+        return 0;
+    const auto* method = FindClassMethod(cls, selector);
+    if (method == nullptr)
+        NSAssertionFailure("unrecognized selector %s sent to class %s", selector, ObjCClassGetName(cls));
+    return method->first(cls, argument);
 }

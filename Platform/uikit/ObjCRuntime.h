@@ -52,3 +52,16 @@ intptr_t ObjCSend(NSObject* object, const char* selector, void* argument = nullp
 // Sends the message to the implementation of the receiver's base class of `cls` (a
 // method's call of its base's method).
 intptr_t ObjCSendSuper(NSObject* object, const ObjCClass* cls, const char* selector, void* argument = nullptr);
+
+// Class methods: found through the class chain as instance methods are, and called with
+// the class that received the message.
+typedef intptr_t (*ClassIMP)(ObjCClass* cls, void* argument);
+bool ObjCClassRespondsToClassSelector(const ObjCClass* cls, const char* selector);
+// The type encoding of the class method (empty when none).
+std::string ObjCClassGetClassMethodTypes(const ObjCClass* cls, const char* selector);
+// Replaces the class's own class method, keeping its type encoding; a class without one
+// gets it added with `types`. Returns the previous own implementation or null.
+ClassIMP ObjCClassReplaceClassMethod(ObjCClass* cls, const char* selector, ClassIMP implementation, const char* types);
+// A class that does not answer raises "unrecognized selector <selector> sent to class <name>";
+// a null class answers 0.
+intptr_t ObjCSendClass(ObjCClass* cls, const char* selector, void* argument = nullptr);

@@ -59,6 +59,11 @@ void UIWindow::AddSubview(NSObject* view)
     m_Subviews.push_back(view);
 }
 
+void UIWindow::RemoveSubview(NSObject* view)
+{
+    m_Subviews.erase(std::remove(m_Subviews.begin(), m_Subviews.end(), view), m_Subviews.end());
+}
+
 void UIWindow::BringSubviewToFront(NSObject* view)
 {
     if (std::find(m_Subviews.begin(), m_Subviews.end(), view) != m_Subviews.end())

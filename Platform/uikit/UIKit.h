@@ -59,6 +59,7 @@ public:
     // The views in the window, front last.
     void AddSubview(NSObject* view);
     void BringSubviewToFront(NSObject* view);
+    void RemoveSubview(NSObject* view);
     const std::vector<NSObject*>& GetSubviews() const { return m_Subviews; }
     NSObject* rootViewController = nullptr;
     // The screen the window shows on (null: none) and whether it is hidden.
@@ -77,6 +78,10 @@ public:
     static UIApplication& Shared();
     NSObject* delegate = nullptr;
     bool ignoringInteractionEvents = false;
+    // The screen stays awake while the idle timer is disabled.
+    bool idleTimerDisabled = false;
+    // setStatusBarOrientation: (1-4).
+    int statusBarOrientation = 1;
     // Sends applicationWillTerminate: to the delegate and stops the main run loop.
     void Terminate();
 };

@@ -1,5 +1,6 @@
 #include "Runtime/ios/ShellSettings.h"
 
+#include "Runtime/camera/QualitySettings.h"
 #include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/player/FrameRate.h"
 #include "Runtime/player/settings/PlayerSettings.h"
@@ -41,8 +42,10 @@ int ClampMSAASampleCount(int antiAliasing)
 
 int ShellGetMSAASampleCount()
 {
-    // The quality settings hold no levels yet: no anti-aliasing.
-    return ClampMSAASampleCount(0);
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    if (quality == nullptr || quality->GetLevels().empty())
+        return 0;
+    return ClampMSAASampleCount(quality->GetCurrent().antiAliasing);
 }
 
 bool ShellUseSRGB()

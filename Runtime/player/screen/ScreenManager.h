@@ -42,7 +42,14 @@ public:
     virtual void DidChangePauseState(int32_t /*state*/) {}
 
     // A resolution to apply at the end of the frame; the width is -1 while none is pending.
-    void RequestResolution(int32_t width, int32_t height, bool fullscreen, int32_t refreshRate);
+    virtual void RequestResolution(int32_t width, int32_t height, bool fullscreen, int32_t refreshRate);
+    struct Resolution
+    {
+        int32_t width;
+        int32_t height;
+        int32_t refreshRate;
+    };
+    virtual Resolution GetCurrentResolution() const { return Resolution{GetWidth(), GetHeight(), 60}; }
     bool HasPendingResolution() const { return m_PendingWidth != -1; }
     void ApplyPendingResolution();
     void SetDPI(float dpi) { m_DPI = dpi; }
@@ -53,10 +60,15 @@ public:
     bool IsOrientationEnabled(ScreenOrientation orientation) const;
     void RequestOrientation(ScreenOrientation orientation) { m_RequestedOrientation = orientation; }
     ScreenOrientation GetRequestedOrientation() const { return m_RequestedOrientation; }
+    // A script's request; the platform's subclass carries it out.
+    virtual void SetRequestedOrientation(ScreenOrientation orientation) { RequestOrientation(orientation); }
+    // The orientation the screen shows (the request here).
+    virtual ScreenOrientation GetScreenOrientation() const { return m_RequestedOrientation; }
+    virtual void SetScreenOrientation(ScreenOrientation orientation) { RequestOrientation(orientation); }
 
     // -1 keeps the screen awake (the idle timer off); any other value lets it sleep.
-    void SetSleepTimeout(int32_t timeout);
-    int32_t GetSleepTimeout() const { return m_SleepTimeout; }
+    virtual void SetSleepTimeout(int32_t timeout);
+    virtual int32_t GetSleepTimeout() const { return m_SleepTimeout; }
     bool IsIdleTimerEnabled() const { return m_IdleTimerEnabled; }
 
     // The record is made on first use and lives with the manager.

@@ -1,0 +1,2 @@
+# The bundle reads its Info.plist through libplist.
+target_link_libraries(${VORLA_TARGET} PUBLIC vorla::plist)
