@@ -116,8 +116,7 @@ void LODGroupManager::GrowState(LODCameraState& state) const
     }
 }
 
-LODCameraData LODGroupManager::GetCameraLODData(const LODParameters& parameters, const Camera* camera,
-                                                float deltaTime)
+LODCameraData LODGroupManager::GetCameraLODData(const LODParameters& parameters, const Camera* camera, float deltaTime)
 {
     LODCameraState* state = nullptr;
     for (LODCameraState* candidate : m_CameraStates)
@@ -166,8 +165,8 @@ void LODGroupManager::RemoveCamera(const Camera* camera)
         }
 }
 
-void LODGroupManager::CalculateLODMasks(const LODParameters& parameters, uint8_t* masks, float* fades,
-                                        uint8_t* culled, float deltaTime) const
+void LODGroupManager::CalculateLODMasks(const LODParameters& parameters, uint8_t* masks, float* fades, uint8_t* culled,
+                                        float deltaTime) const
 {
     double h;
     if (parameters.isOrthographic) {
@@ -230,8 +229,8 @@ bool AnimateCrossFade(uint32_t fadeMode, uint32_t bit, uint32_t& mask, float& fa
     return false;
 }
 
-void SelectLOD(const LODGroupRecord& group, uint32_t maximumLODLevel, uint32_t startBit, uint8_t& maskByte,
-               float& fade, uint8_t& culled, float metric, float fadeStep)
+void SelectLOD(const LODGroupRecord& group, uint32_t maximumLODLevel, uint32_t startBit, uint8_t& maskByte, float& fade,
+               uint8_t& culled, float metric, float fadeStep)
 {
     if (group.forcedMask != 0) {
         maskByte = static_cast<uint8_t>(LowByte(static_cast<uint32_t>(group.forcedMask)));

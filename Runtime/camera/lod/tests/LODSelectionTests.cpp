@@ -258,6 +258,16 @@ TEST_F(LODSelectionTest, AnimatedLastLevelsFadeOutPastTheCullDistanceAndEndCulle
             EXPECT_EQ(data.masks[1], culled) << levels << " frame " << frame;
             EXPECT_EQ(data.fades[1], 0.0f) << levels;
         }
+        // Back in range, the last level fades in from the culled state and then stays.
+        data = Frame(manager, CameraAt(lastDistance));
+        EXPECT_EQ(data.masks[1], culled | last) << levels;
+        EXPECT_EQ(data.fades[1], 0.0f) << levels;
+        for (int frame = 0; frame < 7; ++frame)
+            data = Frame(manager, CameraAt(lastDistance));
+        EXPECT_EQ(data.masks[1], last) << levels;
+        EXPECT_EQ(data.fades[1], 0.0f) << levels;
+        data = Frame(manager, CameraAt(lastDistance));
+        EXPECT_EQ(data.fades[1], 0.0f) << levels << ": no fade runs while the level stays";
     }
 }
 
