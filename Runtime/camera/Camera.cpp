@@ -6,6 +6,7 @@
 #include "Runtime/camera/BitField.h"
 #include "Runtime/camera/CameraRenderHooks.h"
 #include "Runtime/camera/RenderManager.h"
+#include "Runtime/camera/lod/LODGroupManager.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/objects/EngineClassRegistration.h"
 #include "Runtime/objects/TypeRegistry.h"
@@ -177,9 +178,14 @@ void Camera::AwakeAfterLoad(int mode)
 void Camera::CleanupOnMainThread()
 {
     // The render texture's surfaces are released by the render texture code; the rest of
-    // a camera's render state belongs to the render loop.
+    // a camera's render state belongs to the render loop; the LOD managers drop its results.
     if (GetCameraRenderHooks().cleanupCamera != nullptr)
         GetCameraRenderHooks().cleanupCamera(*this);
+    dynamic_array<LODGroupManager*> managers(kMemLabelTempAlloc);
+    CollectLODGroupManagers(*this, managers, false);
+    for (LODGroupManager* manager : managers)
+        if (manager != nullptr)
+            manager->RemoveCamera(this);
     Behaviour::CleanupOnMainThread();
 }
 

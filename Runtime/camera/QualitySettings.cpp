@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "Platform/system/PlayerPrefs.h"
+#include "Runtime/camera/lod/LODGroupManager.h"
 #include "Runtime/objects/EngineClassRegistration.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/managers/ManagerContext.h"
@@ -276,8 +277,10 @@ void QualitySettings::ApplyCurrentLevel()
     // Re-uploads the textures only when the limit changes.
     Texture::SetMasterTextureLimit(level.textureQuality, true);
     Texture::SetAsyncUploadBufferSizeMB(level.asyncUploadBufferSize);
-    // The LOD selection takes lodBias and GetEffectiveMaximumLODLevel here once the LOD
-    // group manager exists in this engine; until then nothing else keeps level values.
+    if (LODGroupManager* lod = GetLODGroupManager()) {
+        lod->SetLODBias(level.lodBias);
+        lod->SetMaximumLODLevel(static_cast<uint32_t>(std::max(GetEffectiveMaximumLODLevel(), 0)));
+    }
 }
 
 void QualitySettings::SetShadowDistance(float distance)

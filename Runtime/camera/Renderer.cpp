@@ -1,5 +1,7 @@
 #include "Runtime/camera/Renderer.h"
 
+#include "Runtime/camera/RendererAnimationBinding.h"
+#include "Runtime/camera/lod/LODGroup.h"
 #include "Runtime/camera/renderers/RendererScene.h"
 #include "Runtime/foundation/geometry/AABBUtility.h"
 #include "Runtime/foundation/log/LogAssert.h"
@@ -134,6 +136,7 @@ void Renderer::InitializeClass()
 {
     RegisterMessageHandler(kClassID, kOnTransformChanged, &OnTransformChanged, kOnTransformChanged.parameterClassID);
     RegisterMessageHandler(kClassID, kOnLayersChanged, &OnLayersChanged, kOnLayersChanged.parameterClassID);
+    RegisterRendererAnimationBindings();
 }
 
 void Renderer::PostInitializeClass()
@@ -146,6 +149,7 @@ void Renderer::PostInitializeClass()
 void Renderer::CleanupClass()
 {
     gIdentityTransform = 0;
+    UnregisterRendererAnimationBindings();
 }
 
 Transform* Renderer::GetIdentityTransform()
@@ -209,6 +213,8 @@ void Renderer::CleanupOnMainThread()
     if (IsInScene() && GetRendererScenePtr() != nullptr)
         GetRendererScene().RemoveRenderer(m_SceneHandle);
     m_SceneHandle = -1;
+    if (m_LODGroup != nullptr)
+        m_LODGroup->RemoveRenderer(this);
     m_LODGroup = nullptr;
     Component::CleanupOnMainThread();
 }
@@ -446,10 +452,18 @@ void Renderer::UpdateSceneNode()
     node.boundsUpdateQueued = false;
     node.needsWillRenderCallback = m_GameObject != nullptr && WantsWillRenderObject(m_GameObject->GetCallbackMask());
     node.layer = GetLayer();
-    // LOD groups are not linked yet: no group, no mask.
+    // The global LOD manager's group; without a group object no group and no mask.
+    node.lodDataIndex = 0;
     node.lodGroupIndex = 0;
     node.lodMask = 0;
-    node.lodDataIndex = 0;
+    if (m_LODGroup != nullptr)
+        m_LODGroup->GetRendererLODMask(*this, node.lodGroupIndex, node.lodMask);
+}
+
+void Renderer::SetLODGroup(LODGroup* group)
+{
+    m_LODGroup = group;
+    UpdateSceneNode();
 }
 
 void Renderer::SetMaterialCount(int32_t count)

@@ -8,6 +8,7 @@
 #include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/objects/gameobject/Component.h"
 
+class LODGroup;
 class ShaderPropertySheet;
 class Transform;
 
@@ -83,6 +84,11 @@ public:
     const dynamic_array<uint32_t>& GetSubsetIndices() const { return m_SubsetIndices; }
     void SetStaticBatchRoot(int32_t transformID) { m_StaticBatchRoot = transformID; }
 
+    // The LOD group object the renderer belongs to (null: none); the scene node takes the
+    // group's index and the renderer's level mask from it.
+    void SetLODGroup(LODGroup* group);
+    LODGroup* GetLODGroup() const { return m_LODGroup; }
+
     void SetSortingLayerID(int32_t id);
     int32_t GetSortingLayerID() const { return m_SortingLayerID; }
     void SetSortingOrder(int16_t order);
@@ -123,7 +129,7 @@ private:
     dynamic_array<MaterialReference> m_Materials;
     dynamic_array<uint32_t> m_SubsetIndices;
     int32_t m_StaticBatchRoot; // PPtr<Transform>
-    void* m_LODGroup;
+    LODGroup* m_LODGroup;
     PendingNode m_PendingUpdateNode;
     bool m_Enabled;
     bool m_Visible;

@@ -7,11 +7,13 @@
 #include "Runtime/camera/QualitySettings.h"
 #include "Runtime/camera/Renderer.h"
 #include "Runtime/camera/culling/CullResults.h"
+#include "Runtime/camera/lod/LODGroupManager.h"
 #include "Runtime/camera/renderers/RendererScene.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/messages/EngineMessages.h"
+#include "Runtime/objects/time/TimeManager.h"
 #include "Runtime/scripting/EngineScriptingClasses.h"
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/ScriptingInvocation.h"
@@ -225,11 +227,22 @@ void Camera::FillCullingInput(const CameraCullingParameters& parameters, CullRes
 
 void Camera::PrepareLODData(CullResults& results)
 {
-    // No LOD group managers exist yet: the array is empty, and nodes (all with LOD mask 0)
-    // pass the LOD test.
+    // One entry per LOD manager index; the arrays stay the manager's, valid for this cull.
+    dynamic_array<LODGroupManager*> managers(kMemLabelTempAlloc);
+    CollectLODGroupManagers(*this, managers, false);
     dynamic_array<LODDataEntry>& data = results.GetLODData();
     data.clear();
+    data.resize(managers.size());
     CullingParameters& culling = results.GetCullingParameters();
+    const TimeManager* time = GetTimeManagerPtr();
+    const float deltaTime = time != nullptr ? time->GetDeltaTime() : 0.0f;
+    for (size_t i = 0; i < managers.size(); ++i) {
+        if (managers[i] == nullptr)
+            continue;
+        const LODCameraData lod = managers[i]->GetCameraLODData(culling.lodParameters, this, deltaTime);
+        managers[i]->PruneCameraStates();
+        data[i] = LODDataEntry{lod.masks, lod.fades, lod.count};
+    }
     culling.lodData = data.data();
     culling.lodDataCount = static_cast<int32_t>(data.size());
 }

@@ -51,10 +51,11 @@ struct LODParameters
 };
 
 // One LOD group manager's selection for this cull: per group, the mask of its active
-// levels. A missing manager leaves its entry empty.
+// levels and its cross-fade value. A missing manager leaves its entry empty.
 struct LODDataEntry
 {
     const uint8_t* activeLODMasks = nullptr;
+    const float* lodFades = nullptr;
     int32_t groupCount = 0;
 };
 

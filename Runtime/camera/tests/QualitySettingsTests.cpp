@@ -14,6 +14,7 @@
 #include "Platform/system/PlayerPrefs.h"
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
 #include "Runtime/camera/QualitySettings.h"
+#include "Runtime/camera/lod/LODGroupManager.h"
 #include "Runtime/foundation/modules/SceneManagerHooks.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/managers/GlobalManagerLoading.h"
@@ -427,6 +428,35 @@ TEST_F(QualitySettingsTest, WrittenManagerReadsBackInItsStoredForm)
                       "textureQuality anisotropicTextures antiAliasing softParticles softVegetation/2049 "
                       "realtimeReflectionProbes billboardsFaceCameraPosition vSyncCount lodBias maximumLODLevel "
                       "particleRaycastBudget asyncUploadTimeSlice asyncUploadBufferSize ");
+}
+
+TEST_F(QualitySettingsTest, TheLoadedLevelSetsTheLODBiasAndTheEffectiveMaximumLODLevel)
+{
+    LODGroupManager* lod = GetLODGroupManager();
+    ASSERT_NE(lod, nullptr);
+    struct Case
+    {
+        int32_t stripped;
+        int32_t levelMaximum;
+        uint32_t expected;
+    };
+    const Case cases[] = {{2, 1, 2}, {1, 3, 3}, {-1, 0, 0}};
+    for (const Case& c : cases) {
+        StoredQuality<2> stored;
+        stored.AddBuiltinLevels([&](int i, QualitySetting& level) {
+            level.maximumLODLevel = c.levelMaximum;
+            level.lodBias = 0.5f + static_cast<float>(i);
+        });
+        stored.current = 2;
+        stored.stripped = c.stripped;
+        lod->SetLODBias(1.0f);
+        lod->SetMaximumLODLevel(7);
+        ASSERT_NE(Load(stored), nullptr);
+        EXPECT_EQ(lod->GetLODBias(), 2.5f) << c.stripped;
+        EXPECT_EQ(lod->GetMaximumLODLevel(), c.expected) << c.stripped;
+    }
+    lod->SetLODBias(1.0f);
+    lod->SetMaximumLODLevel(0);
 }
 
 TEST_F(QualitySettingsTest, ResetGivesTheBuiltinLevelsAndKeepsTheStrippedLevel)
