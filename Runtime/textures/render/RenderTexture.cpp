@@ -17,8 +17,7 @@ VORLA_REGISTER_ENGINE_CLASS(RenderTexture, nullptr, nullptr, nullptr);
 
 namespace {
 // Bytes per pixel of each colour format, for the memory estimate.
-constexpr int kBytesPerPixel[kRTFormatCount] = {4, 4, 8, 4, 2, 2, 2, 4, 4, 8, 8, 16,
-                                                8, 4, 4, 2, 1, 16, 8, 4, 4, 4, 4};
+constexpr int kBytesPerPixel[kRTFormatCount] = {4, 4, 8, 4, 2, 2, 2, 4, 4, 8, 8, 16, 8, 4, 4, 2, 1, 16, 8, 4, 4, 4, 4};
 constexpr int kDepthBytes[3] = {0, 2, 4};
 
 typedef std::unordered_map<RenderSurfaceHandle, RenderTexture*> OwnerMap;
@@ -226,9 +225,8 @@ bool RenderTexture::Create()
         return false;
     }
     if (m_Dimension == kTexDimCube && (!IsPowerOfTwo(m_Width) || m_Width != m_Height)) {
-        ErrorStringObject(
-            "RenderTexture.Create failed: cube maps must be power of two and width must match height",
-            GetInstanceID());
+        ErrorStringObject("RenderTexture.Create failed: cube maps must be power of two and width must match height",
+                          GetInstanceID());
         return false;
     }
     // Power-of-two sizes the device refuses are halved until it accepts; at 4x4 the
@@ -343,8 +341,8 @@ bool RenderTexture::Create()
         depthFlags |= 0x20;
     if (depthHandle == 0 && m_DepthFormat == kDepthFormatNone)
         depthFlags |= kSurfaceCreateNeverUsed;
-    m_DepthSurface =
-        device->CreateRenderDepthSurface(depthHandle, m_Width, m_Height, samples, m_Dimension, m_DepthFormat, depthFlags);
+    m_DepthSurface = device->CreateRenderDepthSurface(depthHandle, m_Width, m_Height, samples, m_Dimension,
+                                                      m_DepthFormat, depthFlags);
 
     if (m_ColorSurface == nullptr || m_DepthSurface == nullptr) {
         ErrorStringObject("RenderTexture.Create failed", GetInstanceID());
@@ -548,16 +546,14 @@ void RenderTexture::SetSRGBReadWrite(bool sRGB)
     GfxDevice* device = Device();
     const int hdr = device != nullptr ? device->GetDefaultHDRRTFormat() : kRTFormatARGBHalf;
     const bool value = sRGB && GetActiveColorSpace() == 1 && m_ColorFormat != hdr;
-    if (value == m_SRGB ||
-        RefuseWhenCreated("Setting sRGB mode of already created render texture is not supported!"))
+    if (value == m_SRGB || RefuseWhenCreated("Setting sRGB mode of already created render texture is not supported!"))
         return;
     m_SRGB = value;
 }
 
 void RenderTexture::SetVRUsage(int usage)
 {
-    if (usage == m_VRUsage ||
-        RefuseWhenCreated("Setting VR usage of already created render texture is not supported!"))
+    if (usage == m_VRUsage || RefuseWhenCreated("Setting VR usage of already created render texture is not supported!"))
         return;
     m_VRUsage = usage;
 }
@@ -651,8 +647,8 @@ bool RenderTexture::SetActiveTargets(int count, const RenderSurfaceHandle* color
     setup.mipLevel = mipLevel;
     setup.cubemapFace = face;
     setup.depthSlice = slice;
-    setup.flags = ((flags & 4) ? 1 : 0) | ((flags & 8) ? 2 : 0) | ((flags & 2) ? 8 : 0) | (flags & 0x10) |
-                  (flags & 0x20);
+    setup.flags =
+        ((flags & 4) ? 1 : 0) | ((flags & 8) ? 2 : 0) | ((flags & 2) ? 8 : 0) | (flags & 0x10) | (flags & 0x20);
 
     if (!(setup.flags & 0x20)) {
         const int active = device->GetActiveRenderTargetCount();

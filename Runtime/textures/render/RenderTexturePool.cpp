@@ -35,8 +35,8 @@ template <class T> T* RenderTexturePool::PoolAllocator<T>::allocate(size_t count
         return static_cast<T*>(VORLA_MALLOC_ALIGNED(kMemLabelPoolAlloc, sizeof(T) * count, alignof(T)));
     if (s_NodePool == nullptr) {
         s_NodeBlockSize = sizeof(T);
-        s_NodePool = VorlaNew<MemoryPool>(kMemLabelPoolAlloc, static_cast<int32_t>(sizeof(T)), kBubbleSize,
-                                          kMemLabelPoolAlloc);
+        s_NodePool =
+            VorlaNew<MemoryPool>(kMemLabelPoolAlloc, static_cast<int32_t>(sizeof(T)), kBubbleSize, kMemLabelPoolAlloc);
     }
     T* block = static_cast<T*>(s_NodePool->Allocate());
     if (block == nullptr)
@@ -55,8 +55,8 @@ template <class T> void RenderTexturePool::PoolAllocator<T>::deallocate(T* point
 MemoryPool& RenderTexturePool::RecordPool()
 {
     if (s_RecordPool == nullptr)
-        s_RecordPool = VorlaNew<MemoryPool>(kMemLabelPoolAlloc, static_cast<int32_t>(sizeof(FreeRecord)),
-                                            kBubbleSize, kMemLabelPoolAlloc);
+        s_RecordPool = VorlaNew<MemoryPool>(kMemLabelPoolAlloc, static_cast<int32_t>(sizeof(FreeRecord)), kBubbleSize,
+                                            kMemLabelPoolAlloc);
     return *s_RecordPool;
 }
 
