@@ -138,6 +138,8 @@ public:
     void SetGlobalTextureProperty(int nameID, ShaderPassState& state);
 
 private:
+    // Tests write descriptions no setter accepts, as a stored file may hold them.
+    friend struct RenderTextureTestAccess;
     void DestroySurfaces();
     void UpdateTexelSizeAndMipCount(bool useMips);
     bool MipMapsAllowed(bool requested) const;
