@@ -109,8 +109,8 @@ RenderTexture* GetGrabTexture(int32_t nameId, bool shared, bool grabNow, bool& a
         s_SharedGrab = texture = NewGrabTexture(rect);
     } else {
         dynamic_array<NamedGrab>& grabs = NamedGrabs();
-        NamedGrab* found = std::find_if(grabs.begin(), grabs.end(),
-                                        [nameId](const NamedGrab& grab) { return grab.nameId == nameId; });
+        NamedGrab* found =
+            std::find_if(grabs.begin(), grabs.end(), [nameId](const NamedGrab& grab) { return grab.nameId == nameId; });
         // A name whose earlier request this frame got no texture tries again.
         if (found != grabs.end() && found->texture != nullptr) {
             alreadyGrabbed = true;
