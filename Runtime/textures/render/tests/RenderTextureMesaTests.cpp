@@ -6,9 +6,11 @@
 #include <cstring>
 
 #include "Runtime/objects/BaseObject.h"
+#include "Runtime/shaders/runtime/GrabPass.h"
 #include "Runtime/testing/GLESDeviceFixture.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Runtime/textures/render/RenderTexture.h"
+#include "Runtime/textures/render/RenderTexturePool.h"
 
 namespace {
 
@@ -66,6 +68,34 @@ TEST_F(RenderTextureOnMesa, ClearedAndDrawnPixelsReadBackAndReleasingTheActiveOn
     m_Device->Clear(kGfxClearColor, ColorRGBA(0, 1, 0, 1), 1.0f, 0);
     EXPECT_EQ(m_Device->GetActiveRenderColorSurface(0), m_Device->GetBackBufferColorSurface());
     EXPECT_EQ(RenderTexture::GetActive(0), nullptr);
+}
+
+// A grab copies what was drawn into the target before it into a pool texture.
+TEST_F(RenderTextureOnMesa, AGrabHoldsWhatWasDrawnBeforeIt)
+{
+    RenderTexturePool::InitializeClass();
+    m_Texture = static_cast<RenderTexture*>(
+        CreateObjectByClassID(RenderTexture::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    m_Texture->Reset();
+    m_Texture->AwakeAfterLoad(4);
+    m_Texture->SetWidth(32);
+    m_Texture->SetHeight(32);
+    ASSERT_TRUE(RenderTexture::SetActive(m_Texture));
+    m_Device->Clear(kGfxClearAll, ColorRGBA(0, 1, 0, 1), 1.0f, 0);
+
+    bool already = false;
+    RenderTexture* grab = GetGrabTexture(GetGrabTextureNameId(), true, true, already);
+    ASSERT_NE(grab, nullptr);
+    EXPECT_EQ(grab->GetDataWidth(), 32);
+    // Drawing after the grab does not reach the copy.
+    m_Device->Clear(kGfxClearColor, ColorRGBA(1, 0, 0, 1), 1.0f, 0);
+    const std::vector<uint8_t> texels = Texels(grab->GetTextureID(), 32, 32);
+    EXPECT_EQ(0, std::memcmp(&texels[(10 * 32 + 10) * 4], "\x00\xFF\x00\xFF", 4));
+
+    RenderTexture::SetActive(nullptr);
+    ReleaseGrabTextures();
+    GetRenderTexturePool().ReleaseAll();
+    RenderTexturePool::CleanupClass();
 }
 
 } // namespace
