@@ -21,17 +21,18 @@ bool CurrentCameraViewport(RectInt& viewport)
     return true;
 }
 
-RectInt BackBufferViewport()
+bool BackBufferViewport(RectInt& viewport)
 {
     Camera* camera = CurrentCamera();
-    if (camera != nullptr && camera->IsRendering())
-        return RoundRectToPixels(camera->GetScreenViewportRect());
-    RectInt screen;
-    if (const ScreenManager* manager = GetScreenManagerPtr()) {
-        screen.width = manager->GetWidth();
-        screen.height = manager->GetHeight();
+    if (camera != nullptr && camera->IsRendering()) {
+        viewport = RoundRectToPixels(camera->GetScreenViewportRect());
+        return true;
     }
-    return screen;
+    const ScreenManager* screen = GetScreenManagerPtr();
+    if (screen == nullptr)
+        return false;
+    viewport = RectInt{0, 0, screen->GetWidth(), screen->GetHeight()};
+    return true;
 }
 
 bool CurrentCameraHDR()

@@ -28,6 +28,7 @@
 #include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/shaders/ShaderTimeParameters.h"
 #include "Runtime/shaders/assets/Shader.h"
+#include "Runtime/shaders/runtime/GrabPass.h"
 #include "Runtime/textures/render/RenderTexturePool.h"
 
 namespace {
@@ -180,6 +181,8 @@ void CleanupAllObjects()
         if (transform == nullptr || transform->GetParent() == nullptr)
             DestroyObjectImmediate(gameObject);
     }
+    // The frame's grab textures are pool temporaries: the pool destroys them.
+    ForgetGrabTextures();
     if (RenderTexturePool* pool = GetRenderTexturePoolPtr())
         pool->ReleaseAll();
     ids.clear();

@@ -639,6 +639,9 @@ bool RenderTexture::SetActiveTargets(int count, const RenderSurfaceHandle* color
     }
 
     const RenderSurfaceHandle first = setup.color[0];
+    // A device without a back buffer record (nothing to render into yet) keeps its targets.
+    if (first == nullptr && setup.depth == nullptr)
+        return true;
     const bool backBuffer = first == nullptr || first->backBuffer;
     if (mipLevel < 0 || backBuffer)
         mipLevel = 0;
@@ -669,9 +672,9 @@ bool RenderTexture::SetActiveTargets(int count, const RenderSurfaceHandle* color
     if (!(flags & 1)) {
         RectInt viewport;
         if (backBuffer) {
-            if (s_CameraHooks.backBufferViewport != nullptr) {
-                viewport = s_CameraHooks.backBufferViewport();
-            } else if (first != nullptr) {
+            const bool known =
+                s_CameraHooks.backBufferViewport != nullptr && s_CameraHooks.backBufferViewport(viewport);
+            if (!known && first != nullptr) {
                 viewport.width = first->width;
                 viewport.height = first->height;
             }

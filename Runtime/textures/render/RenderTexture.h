@@ -37,8 +37,8 @@ struct RenderTextureCameraHooks
     // The current camera's pixel viewport; false without a current camera.
     bool (*currentCameraViewport)(RectInt& viewport);
     // The viewport of the back buffer: the current camera's while it renders, else the
-    // whole screen.
-    RectInt (*backBufferViewport)();
+    // whole screen; false when neither exists (the back buffer's own size is used).
+    bool (*backBufferViewport)(RectInt& viewport);
     // The current camera renders with high dynamic range this frame.
     bool (*currentCameraHDR)();
     // The current camera's render rectangle (an intermediate target's full size, else its
