@@ -17,6 +17,7 @@
 #include "Runtime/player/settings/PlayerSettings.h"
 #include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/textures/Texture.h"
+#include "Runtime/textures/render/RenderTexture.h"
 
 namespace {
 GfxDevice* s_GfxDevice = nullptr;
@@ -171,16 +172,10 @@ void GfxDevice::ReloadGraphicsResources(uint32_t flags)
         Texture::ReloadAllTextures(false, true, false);
     if (flags & 2)
         ErrorString("Cannot reload shaders on this platform");
-    if (flags & 1) {
-        RenderTargetSetup setup = {};
-        setup.color[0] = GetBackBufferColorSurface();
-        setup.depth = GetBackBufferDepthSurface();
-        setup.colorCount = 1;
-        setup.cubemapFace = -1;
-        if (setup.color[0] != nullptr)
-            SetRenderTargets(setup);
-        // Render textures have no engine class yet: nothing else holds surfaces to make again.
-    }
+    // Render textures give their surfaces back (they are made again on their next use);
+    // the back buffer becomes the target first.
+    if (flags & 1)
+        RenderTexture::ReleaseAll();
 }
 
 void GfxDevice::FlipRectVertically(RectInt& rect, int targetHeight)
@@ -866,6 +861,7 @@ void DestroyGfxDevice()
     s_GfxDevice = nullptr;
     ClearGraphicsCapsStrings();
     DestroyTextureHandleMap();
+    DestroyRenderSurfaceOwnerRegistry();
 }
 
 GfxDevice& GetUnderlyingGfxDevice()

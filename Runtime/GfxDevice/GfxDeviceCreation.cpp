@@ -12,6 +12,7 @@
 #include "Runtime/ios/DeviceQueries.h"
 #include "Runtime/player/settings/PlayerSettings.h"
 #include "Runtime/shaders/GraphicsCaps.h"
+#include "Runtime/textures/render/RenderTexture.h"
 
 namespace {
 int s_ThreadingOption = 3;
@@ -138,6 +139,7 @@ GfxDevice* CreateGfxDevice(uint32_t flags)
     GetActiveColorSpace();
     FinishGraphicsCapsInit(GetGraphicsCapabilities());
     CreateTextureHandleMap();
+    CreateRenderSurfaceOwnerRegistry();
     SetBackBufferActive(*device);
     return device;
 }

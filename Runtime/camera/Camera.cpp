@@ -20,6 +20,7 @@
 #include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/ShaderKeywords.h"
 #include "Runtime/textures/Texture.h"
+#include "Runtime/textures/render/RenderTexture.h"
 
 VORLA_IMPLEMENT_OBJECT_CLASS(Camera)
 
@@ -296,10 +297,8 @@ void Camera::SetDepthTextureMode(uint32_t bits)
 
 Texture* Camera::GetTargetTexture() const
 {
-    // Render textures are the only textures a camera targets; any texture the id names
-    // stands for one.
     Object* object = PPtrToObject(m_TargetTexture);
-    if (object == nullptr || !IsDerivedFrom(object, Texture::kClassID))
+    if (object == nullptr || !IsDerivedFrom(object, RenderTexture::kClassID))
         return nullptr;
     return static_cast<Texture*>(object);
 }
@@ -313,9 +312,13 @@ void Camera::SetTargetTexture(Texture* texture)
 {
     RenderSurfaceHandle color = nullptr;
     RenderSurfaceHandle depth = nullptr;
-    // A render texture's own surfaces come with the render texture code; until then a
-    // texture target has none, and the screen is the device's back buffer.
-    if (texture == nullptr && IsGfxDevicePresent()) {
+    // A render texture's own surfaces (none until it is created), else the device's back
+    // buffer.
+    if (texture != nullptr && IsDerivedFrom(texture, RenderTexture::kClassID)) {
+        const RenderTexture* target = static_cast<const RenderTexture*>(texture);
+        color = target->GetColorSurface();
+        depth = target->GetDepthSurface();
+    } else if (texture == nullptr && IsGfxDevicePresent()) {
         color = GetGfxDevice().GetBackBufferColorSurface();
         depth = GetGfxDevice().GetBackBufferDepthSurface();
     }

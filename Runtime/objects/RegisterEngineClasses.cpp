@@ -34,7 +34,6 @@ void RegisterScriptAssetClasses();
     X(53, Collider2D, 8, true)                                                                                         \
     X(55, PhysicsManager, 6, false)                                                                                    \
     X(56, Collider, 2, true)                                                                                           \
-    X(84, RenderTexture, 27, false)                                                                                    \
     X(89, Cubemap, 28, false)                                                                                          \
     X(92, GUILayer, 8, false)                                                                                          \
     X(93, RuntimeAnimatorController, 130, true)                                                                        \

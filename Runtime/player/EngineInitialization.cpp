@@ -12,6 +12,7 @@
 #include "Runtime/serialization/workers/BackgroundJobQueue.h"
 #include "Runtime/shaders/ShaderDescModule.h"
 #include "Runtime/shaders/ShaderPassState.h"
+#include "Runtime/textures/render/RenderTexturePool.h"
 
 bool InitializeEngine()
 {
@@ -52,6 +53,7 @@ void CleanupEngine()
     modules.onModulesCleanup.Invoke();
     DestroyGlobalShaderPassState();
     CallClassCleanupCallbacks();
+    RenderTexturePool::CleanupClass();
     CleanupBatchDelete();
     DestroyJobQueue();
     GetBackgroundJobQueue().Cleanup();

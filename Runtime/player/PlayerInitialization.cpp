@@ -28,6 +28,8 @@
 #include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/shaders/ShaderTimeParameters.h"
 #include "Runtime/shaders/assets/Shader.h"
+#include "Runtime/shaders/runtime/GrabPass.h"
+#include "Runtime/textures/render/RenderTexturePool.h"
 
 namespace {
 
@@ -93,6 +95,7 @@ bool PlayerInitEngineNoGraphics(const char* dataFolder, const char* bundleFolder
     }
 
     CreatePersistentManager();
+    RenderTexturePool::InitializeClass();
     // Streamed texture data is read only from inside the Data folder.
     GetAsyncUploadManager().SetDataFolder(data.c_str());
     RegisterBuiltinResourcePaths();
@@ -178,6 +181,10 @@ void CleanupAllObjects()
         if (transform == nullptr || transform->GetParent() == nullptr)
             DestroyObjectImmediate(gameObject);
     }
+    // The frame's grab textures are pool temporaries: the pool destroys them.
+    ForgetGrabTextures();
+    if (RenderTexturePool* pool = GetRenderTexturePoolPtr())
+        pool->ReleaseAll();
     ids.clear();
     FindInstanceIDsOfType(Object::kClassID, ids, true);
     for (int32_t id : ids) {

@@ -7,7 +7,7 @@
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/player/loop/PlayerLoop.h"
 #include "Runtime/testing/LogCapture.h"
-#include "Runtime/textures/Texture2D.h"
+#include "Runtime/textures/render/RenderTexture.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ protected:
         };
         gStoredTransforms = 0;
         GetCameraRenderHooks().storePreviousTransforms = [] { ++gStoredTransforms; };
-        m_Texture = CreateObjectByClassID(Texture2D::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister);
+        m_Texture = CreateObjectByClassID(RenderTexture::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister);
     }
     void TearDown() override
     {

@@ -3,7 +3,7 @@
 // displays, and the screen's size reaching the cameras' aspects.
 #include "Runtime/camera/tests/CameraTestSupport.h"
 #include "Runtime/testing/LogCapture.h"
-#include "Runtime/textures/Texture2D.h"
+#include "Runtime/textures/render/RenderTexture.h"
 
 namespace {
 
@@ -16,10 +16,10 @@ protected:
             DestroySingleObject(texture);
         CameraTest::TearDown();
     }
-    Texture2D& MakeTexture()
+    RenderTexture& MakeTexture()
     {
-        Texture2D* texture = static_cast<Texture2D*>(
-            CreateObjectByClassID(Texture2D::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+        RenderTexture* texture = static_cast<RenderTexture*>(
+            CreateObjectByClassID(RenderTexture::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
         m_Textures.push_back(texture);
         return *texture;
     }
@@ -112,7 +112,7 @@ TEST_F(RenderManagerTest, ATargetTextureMovesTheCameraOffScreenAtItsDepth)
     MakeCamera("B", 1.0f);
     Camera& c = MakeCamera("C", 3.0f);
     MakeCamera("D", 2.5f);
-    Texture2D& texture = MakeTexture();
+    RenderTexture& texture = MakeTexture();
     c.SetTargetTexture(&texture);
     a.SetTargetTexture(&texture);
     EXPECT_EQ(Names(GetRenderManager().GetOffscreenCameras()), (std::vector<std::string>{"A", "C"}));

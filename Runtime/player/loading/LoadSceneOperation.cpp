@@ -24,6 +24,7 @@
 #include "Runtime/serialization/bundles/AssetBundleManager.h"
 #include "Runtime/serialization/filesystem/FileSystem.h"
 #include "Runtime/serialization/loading/AwakeAfterLoadQueue.h"
+#include "Runtime/textures/render/RenderTexturePool.h"
 
 namespace {
 constexpr int kAwakeFromLoad = 3;
@@ -153,6 +154,9 @@ bool LoadSceneOperation::IntegrateMainThread(float timeBudgetMs)
             SendMessageToAllActiveGameObjects(kOnLevelWasLoaded, &payload);
         }
     }
+    // Free temporaries of the frames before the load are not asked for again.
+    if (RenderTexturePool* pool = GetRenderTexturePoolPtr())
+        pool->GarbageCollect(0);
     return true;
 }
 

@@ -26,6 +26,7 @@
 #include "Runtime/player/splash/SplashScreen.h"
 #include "Runtime/serialization/workers/BackgroundJobQueue.h"
 #include "Runtime/shaders/assets/Shader.h"
+#include "Runtime/textures/render/RenderTexturePool.h"
 
 namespace {
 
@@ -230,6 +231,9 @@ void PlayerLoop()
     // Shaders whose programs were found unusable last frame are mended before drawing.
     ProcessPendingShaderFixups();
     RenderFrame();
+    // Temporaries nobody asked for during 15 frames go.
+    if (RenderTexturePool* pool = GetRenderTexturePoolPtr())
+        pool->GarbageCollect(15);
     Call(gCallbacks.guiRepaint);
 
     // The end of the frame: a pending resolution is applied, the GUI queue emptied, then

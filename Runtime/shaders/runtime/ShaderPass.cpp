@@ -15,6 +15,7 @@
 #include "Runtime/shaders/ShaderDescModule.h"
 #include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/ShaderPropertySheet.h"
+#include "Runtime/shaders/runtime/GrabPass.h"
 #include "Runtime/shaders/runtime/PropertyLookup.h"
 #include "Runtime/shaders/runtime/RuntimeShader.h"
 #include "Runtime/shaders/runtime/ShaderFixups.h"
@@ -516,13 +517,18 @@ bool Pass::IsSupported() const
 
 const ChannelAssigns* Pass::ApplyPass(uint32_t stateHash, const ShaderPropertySheet* materialSheet,
                                       const ShaderPassState& passState, const Object* shader, int /*passIndex*/,
-                                      void* /*preparedGrabs*/, SubProgram** outSubPrograms)
+                                      void* preparedGrabs, SubProgram** outSubPrograms)
 {
     GetGfxDevice().AddSetPassCallStat();
     if (kind == kPassNormal)
         return ApplyNormalPass(stateHash, materialSheet, passState, shader, outSubPrograms);
-    // Grab passes copy the target into a pool texture once the pool exists; until then a
-    // grab, like any other kind, only clears the outputs.
+    // A grab copies the target into its texture (or, prepared for jobs, from its record).
+    if (kind == kPassGrab) {
+        if (preparedGrabs != nullptr)
+            ApplyPreparedGrabPass(*this, passState, *static_cast<PreparedGrabMap*>(preparedGrabs));
+        else
+            ApplyGrabPass(*this, passState);
+    }
     ClearOutputs(outSubPrograms);
     return nullptr;
 }

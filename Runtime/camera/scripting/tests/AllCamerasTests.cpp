@@ -13,7 +13,7 @@
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
-#include "Runtime/textures/Texture2D.h"
+#include "Runtime/textures/render/RenderTexture.h"
 
 TEST(AllCameras, FillsOnScreenThenOffScreenCamerasAndRefusesAShortArray)
 {
@@ -21,7 +21,7 @@ TEST(AllCameras, FillsOnScreenThenOffScreenCamerasAndRefusesAShortArray)
     GameObject* offscreen = CreateGameObjectWithTransform("Offscreen");
     Camera* screenCamera = static_cast<Camera*>(AddComponent(*screen, Camera::kClassID));
     Camera* offscreenCamera = static_cast<Camera*>(AddComponent(*offscreen, Camera::kClassID));
-    Object* texture = CreateObjectByClassID(Texture2D::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister);
+    Object* texture = CreateObjectByClassID(RenderTexture::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister);
     offscreenCamera->SetDepth(-4.0f);
     offscreenCamera->SetTargetTexture(static_cast<Texture*>(texture));
     ASSERT_EQ(GetAllCamerasCount(), 2);
