@@ -23,14 +23,20 @@ void GfxDeviceWorker::CallDisplayList(GfxCommandReader& reader)
         if (values != nullptr && !refused)
             list->ApplyPatchValues(k, values);
     }
+    // A call on the main stream carries the reference of its Call; a call recorded inside
+    // a list is replayed as often as that list, so its replay takes a reference of its own.
+    const bool carriesReference = m_PlaybackDepth == 0;
     if (refused) {
         // Deeper levels have neither a stack entry nor a playback stream.
         char text[96];
         std::snprintf(text, sizeof(text), "Display list nesting is deeper than %d", m_MaxDepth);
         ErrorString(text);
-        list->Release();
+        if (carriesReference)
+            list->Release();
         return;
     }
+    if (!carriesReference)
+        list->AddRef();
     m_DisplayListStack[m_PlaybackDepth] = list;
     ThreadCommandStream& playback = m_PlaybackStreams[m_PlaybackDepth];
     playback.CreateReadOnlyStream(list->GetData(), static_cast<uint32_t>(list->GetSize()));

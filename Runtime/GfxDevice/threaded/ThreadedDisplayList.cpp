@@ -169,14 +169,19 @@ const DisplayListCallContext& GetDisplayListCallContext()
     return s_CallContext;
 }
 
-ThreadedDisplayList::ThreadedDisplayList(const void* data, size_t size) : m_Data(kMemLabelDynamicArray)
+ThreadedDisplayList::ThreadedDisplayList(const void* data, size_t size)
+    : m_Data(kMemLabelDynamicArray), m_CalledLists(kMemLabelGfxDevice)
 {
     m_Data.resize_uninitialized(size);
     if (size != 0)
         std::memcpy(m_Data.data(), data, size);
 }
 
-ThreadedDisplayList::~ThreadedDisplayList() = default;
+ThreadedDisplayList::~ThreadedDisplayList()
+{
+    for (ThreadedDisplayList* list : m_CalledLists)
+        list->Release();
+}
 
 void* ThreadedDisplayList::operator new(size_t size)
 {

@@ -98,6 +98,9 @@ public:
     void SetShadersSet(bool set) { m_ShadersSet = set; }
     void SetActiveStages(const uint8_t stages[6]);
     void SetStencilBits(uint32_t bits) { m_StencilBits = bits; }
+    // A list called while this one was recorded: the reference its Call added is this
+    // list's until it dies (the replays of that call take references of their own).
+    void AddCalledList(ThreadedDisplayList* list) { m_CalledLists.push_back(list); }
 
     uint8_t* GetData() { return m_Data.data(); }
     size_t GetSize() const { return m_Data.size(); }
@@ -122,4 +125,5 @@ private:
     bool m_ShadersSet = false;
     uint8_t m_ActiveStages[6] = {0, 0, 0, 0, 0, 0};
     uint32_t m_StencilBits = 0;
+    dynamic_array<ThreadedDisplayList*> m_CalledLists;
 };
