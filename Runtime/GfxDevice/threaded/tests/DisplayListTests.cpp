@@ -350,8 +350,9 @@ TEST_F(DisplayLists, StencilBitsAndStagesAreSetOnTheClientAfterEveryCall)
     EXPECT_EQ(0, std::memcmp(stages, m_ActiveStages, 6));
     m_Client.SetGlobalStencilBits(0);
     list->Call(nullptr);
-    EXPECT_EQ((std::vector<std::string>{"SetGlobalStencilBits(5)", "SetGlobalStencilBits(0)", "SetGlobalStencilBits(5)"}),
-              m_Client.GetEntryTexts());
+    EXPECT_EQ(
+        (std::vector<std::string>{"SetGlobalStencilBits(5)", "SetGlobalStencilBits(0)", "SetGlobalStencilBits(5)"}),
+        m_Client.GetEntryTexts());
     RunToQuit();
     list->Release();
 }
