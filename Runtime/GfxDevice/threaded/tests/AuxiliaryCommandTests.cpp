@@ -110,6 +110,11 @@ struct Row
 
 void Noop(int) {}
 
+GPUSkinPoseBuffer* FakePose()
+{
+    return reinterpret_cast<GPUSkinPoseBuffer*>(uintptr_t(0x80));
+}
+
 std::vector<Row> AuxiliaryRows()
 {
     static ThreadedComputeProgram s_Program;
@@ -232,6 +237,60 @@ std::vector<Row> AuxiliaryRows()
              d.ImmediateTexCoordAll(0.5f, 0.25f, 0.0f);
              d.ImmediateTexCoord(1, 0.75f, 0.5f, 0.0f);
              d.ImmediateEnd();
+         }},
+        {"Skinning",
+         [](GfxCommandWriter& w) {
+             static ThreadedGPUSkinPoseBuffer s_Pose;
+             s_Pose.realBuffer = FakePose();
+             static const Matrix4x4f kBones[2];
+             w.BeginCommand(kGfxCmd_UpdateSkinPoseBuffer);
+             w.WriteValue(&s_Pose);
+             w.WriteValue<uint32_t>(2);
+             w.WriteDataBlock(kBones, sizeof(kBones), false);
+             w.BeginCommand(kGfxCmd_SkinOnGPU);
+             w.WriteValue(GfxCmdSkinOnGPU{nullptr, 32, nullptr, &s_Pose, nullptr, 10, 3, 0, 0});
+             // The worker frees the record.
+             ThreadedGPUSkinPoseBuffer* deleted = VorlaNew<ThreadedGPUSkinPoseBuffer>(kMemLabelGfxThread);
+             deleted->realBuffer = FakePose();
+             w.BeginCommand(kGfxCmd_DeleteGPUSkinPoseBuffer);
+             w.WriteValue(deleted);
+         },
+         [](GfxDevice& d) {
+             static const Matrix4x4f kBones[2];
+             d.UpdateSkinPoseBuffer(FakePose(), kBones, 2);
+             VertexStreamSource source;
+             source.stride = 32;
+             d.SkinOnGPU(source, FakePose(), nullptr, 10, 3);
+             d.DeleteGPUSkinPoseBuffer(FakePose());
+         }},
+        {"Compute program life",
+         [](GfxCommandWriter& w) {
+             ThreadedComputeProgram* program = VorlaNew<ThreadedComputeProgram>(kMemLabelGfxThread);
+             w.BeginCommand(kGfxCmd_CreateComputeProgram);
+             w.WriteValue(program);
+             w.WriteValue<uint64_t>(sizeof(kBytes));
+             w.WriteStreamed(kBytes, sizeof(kBytes));
+             w.BeginCommand(kGfxCmd_ResolveComputeProgramResources);
+             w.WriteValue(GfxCmdResolveComputeProgramResources{program, nullptr, nullptr, nullptr, 1});
+             w.BeginCommand(kGfxCmd_DestroyComputeProgram);
+             w.WriteValue(program);
+         },
+         [](GfxDevice& d) {
+             ComputeProgramHandle program = d.CreateComputeProgram(kBytes, sizeof(kBytes));
+             d.ResolveComputeProgramResources(program, nullptr, nullptr, nullptr, true);
+             d.DestroyComputeProgram(program);
+         }},
+        {"Surface name",
+         [](GfxCommandWriter& w) {
+             static ClientDeviceRenderSurface s_Surface;
+             s_Surface.realSurface = &s_Surface;
+             w.BeginCommand(kGfxCmd_SetRenderSurfaceName);
+             w.WriteValue(GfxCmdObjectName<ClientDeviceRenderSurface>{&s_Surface, 6});
+             w.WriteBytes("Vorla", 6);
+         },
+         [](GfxDevice& d) {
+             static ClientDeviceRenderSurface s_Surface;
+             d.SetRenderSurfaceName(&s_Surface, "Vorla");
          }},
         {"Batches",
          [](GfxCommandWriter& w) {
