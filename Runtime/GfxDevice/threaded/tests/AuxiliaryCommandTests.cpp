@@ -365,12 +365,14 @@ TEST_F(AuxiliaryCommands, ConstantBufferCountsUpToSixteenFillTheArraysAndAboveAr
     }
 
     // Destroying the sixteen (one slot null) frees them and hands over their real handles.
+    ThreadedComputeConstantBuffer* kept = handles[3];
     handles[3] = nullptr;
     ConstantBuffers(kGfxCmd_DestroyComputeConstantBuffers, 16, handles);
     ASSERT_TRUE(Replay());
     ASSERT_EQ(16u, Device().m_Destroyed.size());
     for (uintptr_t i = 0; i < 16; ++i)
         EXPECT_EQ(reinterpret_cast<ConstantBufferHandle>(i == 3 ? 0 : 0x100 + i), Device().m_Destroyed[i]);
+    VorlaDelete(kept, kMemLabelGfxThread);
 }
 
 TEST_F(AuxiliaryCommands, ConstantBufferDataAboveSixteenConsumesItsBytes)
