@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandReader.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/foundation/lockfree/AtomicNode.h"
 #include "Runtime/foundation/lockfree/AtomicQueue.h"
 #include "Runtime/foundation/log/LogAssert.h"
@@ -66,8 +67,8 @@ GfxDeviceWorker::GfxDeviceWorker(int maxDepth, ThreadCommandStream* mainStream)
             LabelledMalloc(sizeof(ThreadCommandStream) * maxDepth, kMemLabelGfxThread, 64, "", __LINE__));
         for (int i = 0; i < maxDepth; ++i)
             new (m_PlaybackStreams + i) ThreadCommandStream();
-        m_DisplayListStack =
-            static_cast<void**>(LabelledMalloc(sizeof(void*) * maxDepth, kMemLabelGfxThread, 8, "", __LINE__));
+        m_DisplayListStack = static_cast<ThreadedDisplayList**>(
+            LabelledMalloc(sizeof(ThreadedDisplayList*) * maxDepth, kMemLabelGfxThread, 8, "", __LINE__));
         for (int i = 0; i < maxDepth; ++i)
             m_DisplayListStack[i] = nullptr;
     }
@@ -91,6 +92,9 @@ GfxDeviceWorker::~GfxDeviceWorker()
         m_RealDevice = nullptr;
     }
     if (m_PlaybackStreams != nullptr) {
+        // Lists still being replayed (the quit came inside one) lose their replay's reference.
+        for (int i = 0; i < m_PlaybackDepth; ++i)
+            m_DisplayListStack[i]->Release();
         for (int i = 0; i < m_MaxDepth; ++i)
             m_PlaybackStreams[i].~ThreadCommandStream();
         LabelledFree(m_PlaybackStreams, kMemLabelGfxThread);
@@ -148,7 +152,7 @@ void GfxDeviceWorker::RunLoop()
         const bool known = RunCommand(*m_CurrentStream);
         if (m_CommandScope != nullptr)
             m_CommandScope(false);
-        if (!known)
+        if (!known && !AbandonDisplayList())
             StopAfterUnknownCommand();
         if (ring && ++executed == kCommandsPerRelease) {
             m_CurrentStream->ReleaseReadSpace();
@@ -191,8 +195,10 @@ bool GfxDeviceWorker::RunCommand(ThreadCommandStream& stream)
         return false;
     }
     Execute(id, reader, *m_RealDevice);
-    if (m_StoppedByCommand)
+    if (m_StoppedByCommand) {
+        m_StoppedByCommand = false;
         return false;
+    }
     m_LastCommand = id;
     return true;
 }

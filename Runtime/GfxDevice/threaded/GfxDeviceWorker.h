@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/foundation/containers/dynamic_array.h"
@@ -19,6 +20,7 @@ class Thread;
 class ThreadCommandStream;
 class VertexDeclaration;
 class GfxCommandReader;
+class ThreadedDisplayList;
 
 // A GPU program creation asked from any thread, served on the render thread by
 // kGfxCmd_CreateGpuPrograms. The caller owns it (and the source copy) and waits on its
@@ -84,6 +86,10 @@ public:
     // The fence after this one; 0 is skipped when the count wraps (client and worker).
     static uint32_t NextFenceNumber(uint32_t fence) { return fence + 1 == 0 ? 1 : fence + 1; }
     void CopyFrameStats(GfxDeviceStats& destination);
+    // Replays a list on the calling thread until it ended (a client without a render
+    // thread); the list gets a reference for the replay.
+    void CallDisplayListDirect(ThreadedDisplayList* list);
+    int GetPlaybackDepth() const { return m_PlaybackDepth; }
     // Client side: hands a request to the render thread (the queue node is the worker's).
     void QueueProgramRequest(GfxProgramRequest* request);
     void ProcessProgramRequests(GfxDevice& device);
@@ -107,6 +113,19 @@ private:
     void DrawBuffers(GfxCommandReader& reader, GfxDevice& device);
     void DynamicVBORelease(GfxCommandReader& reader, GfxDevice& device);
     void DynamicVBODraw(GfxCommandReader& reader, GfxDevice& device);
+    // The commands of display lists, geometry jobs, skinning, immediate mode, statistics,
+    // plug-ins, compute and the remaining device operations; false for an id it lacks.
+    bool ExecuteAuxiliary(uint32_t id, GfxCommandReader& reader, GfxDevice& device);
+    void CallDisplayList(GfxCommandReader& reader);
+    void EndDisplayList();
+    // After an unknown id or a read past the end of a list: that list's replay ends and
+    // the stream that called it goes on. False when no list is being replayed.
+    bool AbandonDisplayList();
+    void ScheduleGeometryJobs(GfxCommandReader& reader, GfxDevice& device, bool dynamicVBO);
+    void EndGeometryJob(uint32_t index, GfxDevice& device);
+    void ComputeConstantBuffers(uint32_t id, GfxCommandReader& reader, GfxDevice& device);
+    void UpdateComputeConstantBufferData(GfxCommandReader& reader, GfxDevice& device);
+    void SetComputeResources(GfxCommandReader& reader, GfxDevice& device);
 
     dynamic_array<uint8_t> m_Scratch{kMemLabelDynamicArray};
     Semaphore* m_Semaphores[kSemaphoreCount];
@@ -119,7 +138,7 @@ private:
     ThreadCommandStream* m_CurrentStream;
     ThreadCommandStream* m_MainStream;
     ThreadCommandStream* m_PlaybackStreams = nullptr;
-    void** m_DisplayListStack = nullptr;
+    ThreadedDisplayList** m_DisplayListStack = nullptr;
     int m_PlaybackDepth = 0;
     int m_MaxDepth;
     uint32_t m_CompletedFence = 0;
@@ -130,6 +149,10 @@ private:
     AtomicQueue* m_ProgramRequests;
     CommandScope m_CommandScope = nullptr;
     dynamic_array<VertexStreamSource> m_StreamScratch{kMemLabelGfxThread};
+    dynamic_array<GeometryJobInstruction> m_JobScratch{kMemLabelGfxThread};
+    // The real device's fence of each client job index; kNoJobFence when none.
+    static constexpr uint64_t kNoJobFence = ~0ull;
+    dynamic_array<uint64_t> m_JobFences{kMemLabelGfxThread};
 };
 
 // Hands a secondary stream back to the pool (nothing on the main thread).

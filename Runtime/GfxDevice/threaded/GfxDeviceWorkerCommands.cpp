@@ -460,10 +460,6 @@ void GfxDeviceWorker::Execute(uint32_t id, GfxCommandReader& reader, GfxDevice& 
         Signal(kReplySemaphore);
         break;
     }
-    case kGfxCmd_BeginFrameStats:
-        device.BeginFrameStats();
-        reader.GetStream().ResetReaderWaitTime();
-        break;
     case kGfxCmd_Quit:
         m_Quit = true;
         Signal(kReplySemaphore);
@@ -528,8 +524,9 @@ void GfxDeviceWorker::Execute(uint32_t id, GfxCommandReader& reader, GfxDevice& 
         break;
 
     default:
-        // Commands of the display lists and the auxiliary commands are not served yet:
-        // their records cannot be skipped, so they stop the stream like unknown ids.
+        if (ExecuteAuxiliary(id, reader, device))
+            break;
+        // Every known id has a case: this one has no record layout to skip.
         ReportUnhandledCommand(m_LastCommand, id, reader.GetStream());
         m_UnknownCommand = id;
         m_StoppedByCommand = true;

@@ -1,12 +1,14 @@
 // The worker on its render thread: periodic release of ring space, CPU fences, program
 // requests from several threads, and the OpenGL ES device driven from the render thread.
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "Runtime/GfxDevice/opengles/tests/GLESDeviceFixture.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
 #include "Runtime/GfxDevice/threaded/tests/WorkerTestSupport.h"
 #include "Runtime/foundation/threads/Semaphore.h"
+#include "Runtime/foundation/threads/ThreadSharedObject.h"
 
 namespace {
 class ThreadedWorker : public ::testing::Test
@@ -122,6 +124,67 @@ TEST_F(ThreadedWorker, OneCommandServesTheProgramRequestsOfSeveralThreads)
     for (const GfxDeviceRecording::Entry& entry : device->GetEntries())
         created += entry.text.rfind("CreateGpuProgram(6", 0) == 0 ? 1 : 0;
     EXPECT_EQ(3, created);
+}
+
+namespace {
+// The render-thread time as the device ended the frame, and the stream's wait time then.
+class FrameTimeDevice : public GfxDeviceRecording
+{
+public:
+    void EndFrameStats() override
+    {
+        GfxDeviceRecording::EndFrameStats();
+        m_FrameTimeAtEnd = AccessFrameStats().frameTime;
+        m_WaitAtEnd = m_Stream->GetReaderWaitTime();
+    }
+    ThreadCommandStream* m_Stream = nullptr;
+    float m_FrameTimeAtEnd = 0.0f;
+    double m_WaitAtEnd = 0.0;
+};
+
+// Records the thread that dropped its last reference.
+struct ThreadNotingShared : ThreadSharedObject
+{
+    ~ThreadNotingShared() override { *m_Thread = std::this_thread::get_id(); }
+    std::thread::id* m_Thread = nullptr;
+};
+} // namespace
+
+TEST_F(ThreadedWorker, EndFrameStatsTakesTheWaitForCommandsOffTheRenderThreadTime)
+{
+    FrameTimeDevice* device = VorlaNew<FrameTimeDevice>(kMemLabelGfxDevice);
+    device->m_Stream = &m_Stream;
+    Start(device, 4096);
+    m_Writer.BeginCommand(kGfxCmd_BeginFrameStats);
+    m_Writer.Publish();
+    // The worker runs out of commands and sleeps on the stream until the next publish.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    m_Writer.BeginCommand(kGfxCmd_EndFrameStats);
+    m_Writer.BeginCommand(kGfxCmd_PublishFrameStats);
+    Finish();
+    EXPECT_GT(device->m_WaitAtEnd, 0.0);
+    GfxDeviceStats published;
+    m_Worker->CopyFrameStats(published);
+    EXPECT_EQ(device->m_FrameTimeAtEnd - static_cast<float>(device->m_WaitAtEnd), published.frameTime);
+}
+
+TEST_F(ThreadedWorker, ReleaseCommandsDropTheirReferenceOnTheRenderThread)
+{
+    Start(VorlaNew<GfxDeviceRecording>(kMemLabelGfxDevice), 4096);
+    std::thread::id threads[3];
+    const GfxCommand ids[3] = {kGfxCmd_ReleaseSharedMeshData, kGfxCmd_ReleaseSharedTextureData,
+                               kGfxCmd_ReleaseSharedJobData};
+    for (int i = 0; i < 3; ++i) {
+        ThreadNotingShared* shared = new ThreadNotingShared;
+        shared->m_Thread = &threads[i];
+        m_Writer.BeginCommand(ids[i]);
+        m_Writer.WriteValue<ThreadSharedObject*>(shared);
+    }
+    Finish();
+    for (const std::thread::id& thread : threads) {
+        EXPECT_NE(std::thread::id(), thread);
+        EXPECT_NE(std::this_thread::get_id(), thread);
+    }
 }
 
 // The OpenGL ES device behind the render thread: the context is made current there.

@@ -62,15 +62,17 @@ protected:
         m_Stream.CreateStream(ThreadCommandStream::kModeThreadedRing, kRingSize);
         m_Writer.SetStream(&m_Stream);
         m_Worker = VorlaNew<GfxDeviceWorker>(kMemLabelGfxThread, 4, &m_Stream);
-        m_Device = VorlaNew<WorkerTestDevice>(kMemLabelGfxDevice);
+        m_Device = MakeDevice();
         m_Worker->StartupWithDevice(m_Device, false);
     }
     void TearDown() override
     {
-        VorlaDelete(m_Worker, kMemLabelGfxThread);
+        if (m_Worker != nullptr)
+            VorlaDelete(m_Worker, kMemLabelGfxThread);
         DestroyTextureHandleMap();
     }
 
+    virtual WorkerTestDevice* MakeDevice() { return VorlaNew<WorkerTestDevice>(kMemLabelGfxDevice); }
     // Publishes what was written and runs it; false when a command stopped the stream.
     bool Replay()
     {
