@@ -421,4 +421,3 @@ void ProcessPendingShaderFixups()
     ReplaceCachedShaderInMaterials(nullptr);
 }
 
-void ReplaceCachedShaderInMaterials(Shader*) {}
