@@ -3,6 +3,8 @@
 
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "Runtime/foundation/memory/BaseAllocator.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
@@ -177,4 +179,38 @@ TEST_F(MaterialTest, DestroyedShadersLeaveMaterialsOnTheErrorShader)
     DestroySingleObject(doomed);
     // No error shader was loaded from the built-in resources: the cached shader is dropped.
     EXPECT_EQ(nullptr, material->GetSharedMaterialData()->shader);
+}
+
+// Scene-node jobs take and drop references from several threads while the main thread
+// leaves the material alone; the change after the jobs copies the data they still hold.
+TEST_F(MaterialTest, JobsShareTheDataWhileTheMaterialDoesNotChange)
+{
+    Material* material = MakeMaterial(m_A);
+    SharedMaterialData* ready = material->AcquireSharedMaterialData();
+    ready->Release();
+    const int kThreads = 4;
+    const int kRounds = 2000;
+    std::vector<SharedMaterialData*> kept(kThreads, nullptr);
+    std::vector<std::thread> jobs;
+    for (int t = 0; t < kThreads; ++t) {
+        jobs.emplace_back([&, t] {
+            for (int i = 0; i < kRounds; ++i) {
+                SharedMaterialData* data = material->TryAcquireSharedMaterialData();
+                ASSERT_NE(nullptr, data);
+                if (i + 1 < kRounds)
+                    data->Release();
+                else
+                    kept[static_cast<size_t>(t)] = data;
+            }
+        });
+    }
+    for (std::thread& job : jobs)
+        job.join();
+    EXPECT_EQ(1 + kThreads, material->GetSharedMaterialData()->GetRefCount());
+    material->SetFloat(Id("_Other"), 9.0f);
+    EXPECT_EQ(1, material->GetSharedMaterialData()->GetRefCount());
+    for (SharedMaterialData* data : kept) {
+        EXPECT_FLOAT_EQ(2.0f, SheetFloat(*data, "_Other"));
+        data->Release();
+    }
 }
