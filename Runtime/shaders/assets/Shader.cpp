@@ -420,4 +420,3 @@ void ProcessPendingShaderFixups()
     }
     ReplaceCachedShaderInMaterials(nullptr);
 }
-

@@ -50,8 +50,7 @@ public:
     int32_t GetPassCount() const;
     // Applies the pass of the subshader with this material's values; null (nothing drawn)
     // without a shader or for a subshader or pass index out of range.
-    const ChannelAssigns* SetPass(int passIndex, ShaderPassState& passState, int subShaderIndex = 0,
-                                  bool flag = false);
+    const ChannelAssigns* SetPass(int passIndex, ShaderPassState& passState, int subShaderIndex = 0, bool flag = false);
 
     void SetFloat(int32_t id, float value);
     void SetColor(int32_t id, const ColorRGBA& color);

@@ -73,8 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         transfer.GetCacheReader().EndRead();
     } else {
         CheckedReadTransfer transfer;
-        BufferedCacheReader& reader = transfer.Setup(0, kMemLabelTempAlloc, 0, static_cast<int32_t>(stored.size()),
-                                                     s_Tree->Root());
+        BufferedCacheReader& reader =
+            transfer.Setup(0, kMemLabelTempAlloc, 0, static_cast<int32_t>(stored.size()), s_Tree->Root());
         reader.InitRead(source, 0, stored.size());
         material->Transfer(transfer);
         reader.EndRead();

@@ -11,9 +11,9 @@
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
 #include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/shaders/FastPropertyName.h"
+#include "Runtime/shaders/ShaderDescModule.h"
 #include "Runtime/shaders/assets/tests/ShaderAssetTestSupport.h"
 #include "Runtime/shaders/materials/Material.h"
-#include "Runtime/shaders/ShaderDescModule.h"
 
 inline const char* NullPrograms()
 {

@@ -27,8 +27,8 @@ int32_t MaterialLabelAllocations()
 
 TEST_F(MaterialTest, ValuesKeywordsAndTextures)
 {
-    Texture2D* texture = static_cast<Texture2D*>(
-        CreateObjectByClassID(Texture2D::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    Texture2D* texture =
+        static_cast<Texture2D*>(CreateObjectByClassID(Texture2D::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
     m_Made.push_back(texture->GetInstanceID());
 
     struct Case

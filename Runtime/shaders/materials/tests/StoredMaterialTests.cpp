@@ -147,8 +147,8 @@ TEST_F(StoredMaterialTest, AStoredMaterialLoadsTheSameWithEveryReader)
         material->Transfer(transfer);
         transfer.GetCacheWriter().CompleteWriting();
     }
-    Material* checked = static_cast<Material*>(
-        CreateObjectByClassID(Material::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    Material* checked =
+        static_cast<Material*>(CreateObjectByClassID(Material::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
     m_Made.push_back(checked->GetInstanceID());
     ReadChecked(*checked, tree, data);
     checked->AwakeAfterLoad(0);
@@ -157,8 +157,8 @@ TEST_F(StoredMaterialTest, AStoredMaterialLoadsTheSameWithEveryReader)
 
 TEST_F(StoredMaterialTest, OfAFloatListedTwiceTheFirstIsKept)
 {
-    Material* material = static_cast<Material*>(
-        CreateObjectByClassID(Material::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    Material* material =
+        static_cast<Material*>(CreateObjectByClassID(Material::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
     m_Made.push_back(material->GetInstanceID());
     material->GetSavedProperties().m_Floats[Id("_Other")] = 1.0f;
     material->GetSavedProperties().m_Floats[Id("_Value")] = 2.0f;
