@@ -53,6 +53,12 @@ SharedMaterialData* AcquireForSlot(int32_t materialID, int32_t* customRenderQueu
 bool TryAcquireForSlot(int32_t materialID, SharedMaterialData** out, int32_t* customRenderQueue)
 {
     Material* material = materialID != 0 ? ResolveMaterial(materialID) : s_DefaultMaterial;
+    if (material == nullptr && materialID == 0) {
+        // Before engine graphics made the default material: an empty slot, no data.
+        *out = nullptr;
+        *customRenderQueue = -1;
+        return true;
+    }
     *out = material != nullptr ? material->TryAcquireSharedMaterialData() : nullptr;
     if (*out == nullptr)
         return false;
@@ -646,6 +652,9 @@ void ReplaceCachedShaderInMaterials(Shader* shader)
     dynamic_array<Object*> materials(kMemLabelTempAlloc);
     Object::FindObjectsOfType(Material::kClassID, materials, true);
     Shader* replacement = GetErrorShaderIfLoaded();
-    for (Object* object : materials)
-        static_cast<Material*>(object)->ReplaceCachedShader(shader, replacement);
+    for (Object* object : materials) {
+        // A test program may hold class 21 with a stand-in of its own.
+        if (Material* material = dynamic_cast<Material*>(object))
+            material->ReplaceCachedShader(shader, replacement);
+    }
 }
