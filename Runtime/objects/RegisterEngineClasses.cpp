@@ -138,8 +138,10 @@ EngineClassRegistrar* GetEngineClassRegistrars()
 void RegisterEngineClasses()
 {
     RegisterClassID(EditorExtension::kClassID, &EditorExtension::RegisterTypeOnce, nullptr, nullptr, nullptr);
+    // A test's stand-in registered first keeps its id.
     for (EngineClassRegistrar* r = gFirstRegistrar; r != nullptr; r = r->next)
-        RegisterClassID(r->classID, r->registerType, r->initialize, r->postInitialize, r->cleanup);
+        if (FindRegisterTypeFunction(r->classID) == nullptr)
+            RegisterClassID(r->classID, r->registerType, r->initialize, r->postInitialize, r->cleanup);
     // TextAsset (49) and ScriptAsset (115), unless a stand-in holds the id.
     RegisterScriptAssetClasses();
 #define VORLA_DESCRIBED_REGISTER_CLASS_ID(id, name, base, abstract)                                                    \

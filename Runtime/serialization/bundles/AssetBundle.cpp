@@ -7,6 +7,7 @@
 #include "Runtime/objects/EngineClassRegistration.h"
 #include "Runtime/serialization/archive/ArchiveStorageReader.h"
 #include "Runtime/serialization/bundles/AssetBundleManager.h"
+#include "Runtime/serialization/transfer/StoredMap.h"
 
 VORLA_IMPLEMENT_OBJECT_CLASS(AssetBundle)
 VORLA_REGISTER_ENGINE_CLASS(AssetBundle, nullptr, nullptr, nullptr);
@@ -17,49 +18,8 @@ constexpr int32_t kSerializedVersion = 3;
 constexpr size_t kMinimumIndexBuckets = 32;
 
 // A container entry as it is stored: the path, then its entry.
-template <class Second> struct StoredContainerPair
-{
-    EngineString first;
-    Second second;
+template <class Second> using StoredContainerPair = StoredPair<EngineString, Second>;
 
-    static const char* GetTypeString() { return "pair"; }
-    static constexpr bool kAllowTypeMismatch = true;
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(first, "first");
-        transfer.Transfer(second, "second");
-    }
-};
-
-// A "map" field over the pairs it holds: stored like a vector ("Array" of "data").
-template <class Pair> struct StoredMap
-{
-    dynamic_array<Pair>& items;
-
-    static const char* GetTypeString() { return "map"; }
-    static constexpr bool kAllowTypeMismatch = true;
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        if constexpr (std::is_same_v<TransferFunction, TypeTreeGenerator>) {
-            transfer.BeginArray(CommonStringAt(kCommonStringArray), CommonStringAt(kCommonStringArray), &items, 0);
-            Pair element{};
-            transfer.Transfer(element, CommonStringAt(kCommonStringData));
-            transfer.EndVariableSizeField();
-        } else if constexpr (std::is_same_v<TransferFunction, CheckedReadTransfer>) {
-            transfer.TransferSequence(items);
-        } else {
-            // Streams: the count, then the pairs; the remap visits every pair.
-            transfer.Transfer(items, "Array");
-        }
-    }
-};
-
-template <class Pair, class TransferFunction>
-void TransferMap(TransferFunction& transfer, dynamic_array<Pair>& items, const char* name)
-{
-    StoredMap<Pair> field{items};
-    transfer.Transfer(field, name);
-}
 } // namespace
 
 bool AssetPathLess::operator()(const EngineString& a, const EngineString& b) const

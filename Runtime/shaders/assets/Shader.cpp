@@ -420,5 +420,3 @@ void ProcessPendingShaderFixups()
     }
     ReplaceCachedShaderInMaterials(nullptr);
 }
-
-void ReplaceCachedShaderInMaterials(Shader*) {}

@@ -123,6 +123,6 @@ int32_t GetGlobalMaximumShaderLOD();
 // left without a usable subshader (or scheduled for it) onto the error shader's model.
 void ProcessPendingShaderFixups();
 
-// Where materials caching `shader` (null: every material) let go of its runtime shader.
-// Nothing caches shaders yet: the materials fill this in.
+// Materials caching `shader` (null: those caching none) cache the error shader instead
+// (defined with the materials).
 void ReplaceCachedShaderInMaterials(Shader* shader);
