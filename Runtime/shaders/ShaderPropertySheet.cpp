@@ -540,12 +540,17 @@ void ShaderPropertySheet::Serialize(void* destination) const
     uint8_t* out = static_cast<uint8_t*>(destination);
     std::memcpy(out, m_TypeBounds, sizeof(m_TypeBounds));
     out += sizeof(m_TypeBounds);
-    std::memcpy(out, m_Names.data(), count * 4);
-    out += count * 4;
-    std::memcpy(out, m_Descriptors.data(), count * 4);
-    out += count * 4;
-    std::memcpy(out, m_Values.data(), GetValueBufferSize());
-    out += GetValueBufferSize();
+    // An empty sheet has no arrays at all (null data): nothing is copied from them.
+    if (count != 0) {
+        std::memcpy(out, m_Names.data(), count * 4);
+        out += count * 4;
+        std::memcpy(out, m_Descriptors.data(), count * 4);
+        out += count * 4;
+    }
+    if (GetValueBufferSize() != 0) {
+        std::memcpy(out, m_Values.data(), GetValueBufferSize());
+        out += GetValueBufferSize();
+    }
     std::memcpy(out, &m_Hash, 4);
     std::memcpy(out + 4, &m_LayoutHash, 4);
 }

@@ -78,12 +78,15 @@ struct AsyncReadManager::Impl
             return;
         }
         AsyncReadRequest& request = *command.request;
-        File*& file = files[request.path.c_str()];
+        // Only files that opened are kept: a failed open is tried again by the next request.
+        auto found = files.find(request.path.c_str());
+        File* file = found != files.end() ? found->second : nullptr;
         if (file == nullptr) {
             file = VorlaNew<File>(kMemLabelFile);
-            if (!file->Open(request.path.c_str(), kFileReadMode)) {
+            if (file->Open(request.path.c_str(), kFileReadMode)) {
+                files[request.path.c_str()] = file;
+            } else {
                 VorlaDelete(file, kMemLabelFile);
-                files.erase(request.path.c_str());
                 file = nullptr;
             }
         }

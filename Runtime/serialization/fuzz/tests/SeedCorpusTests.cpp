@@ -12,12 +12,22 @@
 #include <type_traits>
 #include <vector>
 
+#include "Runtime/GfxDevice/null/GfxDeviceNull.h"
+#include "Runtime/camera/GraphicsSettings.h"
+#include "Runtime/camera/QualitySettings.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/log/LogAssert.h"
+#include "Runtime/objects/delayed/DelayedCallManager.h"
+#include "Runtime/objects/managers/TagManager.h"
 #include "Runtime/objects/time/TimeManager.h"
 #include "Runtime/objects/transform/Transform.h"
+#include "Runtime/player/input/InputManager.h"
+#include "Runtime/player/settings/BuildSettings.h"
+#include "Runtime/player/settings/PlayerSettings.h"
+#include "Runtime/serialization/bundles/AssetBundle.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
 #include "Runtime/serialization/fuzz/SerializedFileFuzzing.h"
+#include "Runtime/textures/Texture2D.h"
 
 // An older layout of FuzzNode, stored under its class id and type name: its stored tree
 // differs from the running one, so loading reads it with the checked reader (type
@@ -81,7 +91,15 @@ namespace {
 class FuzzingEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override { InitializeSerializedFileFuzzing(); }
+    void SetUp() override
+    {
+        InitializeSerializedFileFuzzing();
+        SetGfxDevice(&m_Device);
+    }
+    void TearDown() override { SetGfxDevice(nullptr); }
+
+private:
+    GfxDeviceNull m_Device;
 };
 ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new FuzzingEnvironment);
 
@@ -108,6 +126,7 @@ struct SeedLayout
     bool external;
     bool olderLayout;
     bool scene;
+    bool managers = false;
 };
 
 // An older-layout node: made directly (its class id names FuzzNode in the registry).
@@ -201,6 +220,38 @@ void AddScene(SerializedFileWriter& writer)
     DestroySingleObject(time);
 }
 
+// The settings managers a "globalgamemanagers" file holds, each as it starts, beside a
+// texture and an asset bundle: the classes the player reads from its first files.
+void AddManagersAndAssets(SerializedFileWriter& writer)
+{
+    const int32_t classIDs[] = {InputManager::kClassID,     TimeManager::kClassID,       TagManager::kClassID,
+                                GraphicsSettings::kClassID, QualitySettings::kClassID,   BuildSettings::kClassID,
+                                PlayerSettings::kClassID,   DelayedCallManager::kClassID};
+    std::vector<Object*> objects;
+    for (int32_t classID : classIDs) {
+        Object* manager = CreateObjectByClassID(classID, 0, kMemLabelBaseObject, kCreateAndRegister);
+        manager->Reset();
+        objects.push_back(manager);
+    }
+    static_cast<InputManager*>(objects[0])
+        ->AddAxis(InputAxis::Make("Horizontal", kInputAxisKeyOrButton, "left", "right", "a", "d"));
+    Texture2D* texture = NewObject<Texture2D>();
+    texture->Reset();
+    texture->SetName("Seed texture");
+    texture->InitTexture(2, 2, kTexFormatRGBA32, 0, 1, 1, 0);
+    objects.push_back(texture);
+    AssetBundle* bundle = NewObject<AssetBundle>();
+    bundle->Reset();
+    bundle->SetAssetBundleName("seed");
+    objects.push_back(bundle);
+    for (size_t i = 0; i < objects.size(); ++i)
+        writer.MapInstanceID(objects[i]->GetInstanceID(), 0, 50 + static_cast<int64_t>(i));
+    for (size_t i = 0; i < objects.size(); ++i)
+        EXPECT_TRUE(writer.AddObject(50 + static_cast<int64_t>(i), *objects[i]));
+    for (Object* object : objects)
+        DestroySingleObject(object);
+}
+
 Seed WriteSeed(const SeedLayout& layout)
 {
     SerializedFileWriter writer(layout.typeTrees, layout.otherByteOrder);
@@ -213,6 +264,8 @@ Seed WriteSeed(const SeedLayout& layout)
     }
     if (layout.scene)
         AddScene(writer);
+    if (layout.managers)
+        AddManagersAndAssets(writer);
     dynamic_array<uint8_t> bytes(kMemLabelTempAlloc);
     EXPECT_TRUE(writer.WriteToMemory(bytes));
     return Seed{layout.name, std::vector<uint8_t>(bytes.begin(), bytes.end())};
@@ -231,6 +284,9 @@ std::vector<Seed> MakeSeeds()
         {"older-layout-swapped", true, true, true, true, false},
         {"scene-trees", true, false, false, false, true},
         {"scene-plain-swapped", false, true, false, false, true},
+        {"managers-plain-native", false, false, false, false, false, true},
+        {"managers-plain-swapped", false, true, false, false, false, true},
+        {"managers-trees", true, false, false, false, false, true},
     };
     std::vector<Seed> seeds;
     for (const SeedLayout& layout : layouts)
@@ -304,7 +360,8 @@ TEST(SerializedFileSeedCorpus, CheckedInSeedsOpenAndReadCleanly)
         SCOPED_TRACE(seed.name);
         const std::vector<uint8_t> stored = ReadFileBytes(kCorpusFolder / seed.name);
         ASSERT_FALSE(stored.empty()) << "missing seed; rerun the disabled WriteSeedCorpus test";
-        EXPECT_LT(stored.size(), kMaxSeedSize);
+        // The type trees of every settings manager take most of that seed.
+        EXPECT_LT(stored.size(), seed.name == "managers-trees" ? 4 * kMaxSeedSize : kMaxSeedSize);
         std::vector<uint8_t> unfixed = stored;
         unfixed[kFuzzKeepHeaderByte] |= 1;
         LogCapture capture;
