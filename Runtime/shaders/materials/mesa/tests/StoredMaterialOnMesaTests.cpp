@@ -10,7 +10,7 @@
 
 #include "Runtime/GfxDevice/opengles/tests/GLESDeviceFixture.h"
 #include "Runtime/foundation/log/testing/LogCapture.h"
-#include "Runtime/player/BuiltinResourceTable.h"
+#include "Runtime/player/resources/BuiltinResourceTable.h"
 #include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/ShaderPassState.h"
