@@ -375,6 +375,12 @@ void RegisterVorlaAppController()
     RegisterViewHandlingMethods(cls);
 }
 
+VorlaAppController::~VorlaAppController()
+{
+    if (s_Controller == this)
+        s_Controller = nullptr;
+}
+
 VorlaAppController* GetVorlaAppController()
 {
     return s_Controller;

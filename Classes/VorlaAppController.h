@@ -23,6 +23,9 @@ enum VorlaRenderingAPI
 
 struct VorlaAppController : NSObject
 {
+    // The process's controller pointer is cleared when it is the one destroyed.
+    ~VorlaAppController() override;
+
     CADisplayLink* _displayLink = nullptr;
     UIWindow* _window = nullptr;
     // The desktop window the main display shows in (null when headless).
