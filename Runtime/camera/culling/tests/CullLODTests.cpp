@@ -103,7 +103,8 @@ TEST_F(CullLODTest, RenderersOutsideTheSelectedLevelAreCulledAlsoInGroupsAddedAf
     EXPECT_EQ(CullNames(*m_Camera), expected);
 
     // The renderers' clean-up takes them out of their group objects.
-    DestroyObjectImmediate(&nearCoarse.GetGameObject());
+    GameObject* destroyed = &nearCoarse.GetGameObject();
+    DestroyObjectImmediate(destroyed);
     EXPECT_EQ(nearGroup.GetRenderers().size(), 1u);
     EXPECT_EQ(nearGroup.GetRenderers()[0], &nearFine);
     for (CullBoxRenderer* renderer : {&nearFine, &farFine, &farCoarse})
@@ -111,7 +112,7 @@ TEST_F(CullLODTest, RenderersOutsideTheSelectedLevelAreCulledAlsoInGroupsAddedAf
     for (CullBoxRenderer* renderer : extraRenderers)
         renderer->SetLODGroup(nullptr);
     for (GameObject*& gameObject : m_Objects)
-        if (gameObject == &nearCoarse.GetGameObject())
+        if (gameObject == destroyed)
             gameObject = CreateGameObjectWithTransform("Replaced");
 }
 
