@@ -98,11 +98,14 @@ public:
     const ColorRGBA& GetIndirectSpecularColor() const { return m_IndirectSpecularColor; }
 
     float GetHaloStrength() const { return m_HaloStrength; }
+    void SetHaloStrength(float strength) { m_HaloStrength = strength; }
     float GetFlareStrength() const { return m_FlareStrength; }
     float GetFlareFadeSpeed() const { return m_FlareFadeSpeed; }
     void SetHaloTexture(Texture2D* texture);
     int GetReflectionBounces() const { return m_ReflectionBounces; }
+    void SetReflectionBounces(int bounces) { m_ReflectionBounces = bounces; }
     int GetDefaultReflectionResolution() const { return m_DefaultReflectionResolution; }
+    void SetDefaultReflectionResolution(int resolution) { m_DefaultReflectionResolution = resolution; }
     float GetReflectionIntensity() const { return m_ReflectionIntensity; }
     void SetReflectionIntensity(float intensity) { m_ReflectionIntensity = intensity; }
     int GetDefaultReflectionMode() const { return m_DefaultReflectionMode; }
