@@ -10,6 +10,9 @@
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
 #include "Runtime/camera/GraphicsSettings.h"
 #include "Runtime/camera/HaloManager.h"
+#include "Runtime/camera/tests/TestRenderer.h"
+#include "Runtime/foundation/callbacks/EngineCallbacks.h"
+#include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/managers/tests/StoredObjectSupport.h"
 #include "Runtime/serialization/typetree/TypeTree.h"
 #include "Runtime/shaders/ShaderDescModule.h"
@@ -66,7 +69,37 @@ protected:
     std::vector<int32_t> m_Made;
 };
 
+std::vector<int32_t> gWarmedUp;
+
+void RecordWarmUp(Object& collection)
+{
+    gWarmedUp.push_back(collection.GetInstanceID());
+}
+
 } // namespace
+
+VORLA_IMPLEMENT_OBJECT_CLASS(TestVariantCollection)
+
+TEST_F(GraphicsSettingsTest, TheGraphicsStartUpWarmsUpThePreloadedCollectionsInOrder)
+{
+    GraphicsSettings& settings = *Make<GraphicsSettings>(GraphicsSettings::kClassID);
+    Object* first = Make<Object>(TestVariantCollection::kClassID);
+    Object* second = Make<Object>(TestVariantCollection::kClassID);
+    Object* notACollection = MakeShader(ShaderWithPasses("Vorla/NotACollection", 1));
+    for (int32_t id : {second->GetInstanceID(), 0, notACollection->GetInstanceID(), 987654, first->GetInstanceID()})
+        settings.GetPreloadedShaders().push_back(ShaderVariantCollectionReference{id});
+    Object* previous = GetManagerPtrFromContext(ManagerContext::kGraphicsSettings);
+    SetManagerInContext(ManagerContext::kGraphicsSettings, &settings);
+    gWarmedUp.clear();
+    // Without the collections' warm-up nothing happens.
+    GetEngineCallbacks().onPlayerGraphicsInitialized.Invoke();
+    EXPECT_TRUE(gWarmedUp.empty());
+    SetShaderVariantCollectionWarmUp(&RecordWarmUp);
+    GetEngineCallbacks().onPlayerGraphicsInitialized.Invoke();
+    SetShaderVariantCollectionWarmUp(nullptr);
+    SetManagerInContext(ManagerContext::kGraphicsSettings, previous);
+    EXPECT_EQ((std::vector<int32_t>{second->GetInstanceID(), first->GetInstanceID()}), gWarmedUp);
+}
 
 TEST_F(GraphicsSettingsTest, EachBuiltinShaderTypeHasItsEntry)
 {
