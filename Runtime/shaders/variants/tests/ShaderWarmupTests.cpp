@@ -62,18 +62,7 @@ protected:
         Shader* shader = NewShader();
         m_Made.push_back(shader->GetInstanceID());
         EXPECT_TRUE(shader->SetText(EngineString(text.c_str()))) << text;
-        // The recording device makes no programs of its own: every variant gets a test one.
-        for (ShaderDesc::SubShader* subShader : shader->GetRuntimeShader()->subShaders) {
-            for (ShaderDesc::Pass* pass : subShader->passes) {
-                for (ShaderDesc::Program* program : pass->setup.programs) {
-                    for (size_t i = 0; program != nullptr && i < program->GetSubProgramCount(); ++i) {
-                        ShaderDesc::SubProgram* variant = program->GetSubProgramAt(i);
-                        if (variant->GetGpuProgram() == nullptr)
-                            variant->SetGpuProgram(TestGpuProgram::Make());
-                    }
-                }
-            }
-        }
+        GiveTestGpuPrograms(*shader->GetRuntimeShader());
         return shader;
     }
     ShaderVariantCollection& MakeCollection()
