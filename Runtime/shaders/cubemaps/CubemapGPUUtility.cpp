@@ -73,6 +73,8 @@ struct CubemapDrawState
     const ChannelAssigns* channels = nullptr;
     // The per-draw values (its property sheet), emptied after every draw.
     ShaderPassState perDraw;
+    // The pass state of the material's pass when the engine has no global one (tools).
+    ShaderPassState passState;
     GfxDevice& device;
 };
 
@@ -86,7 +88,17 @@ void SetDrawMaterial(CubemapDrawState& state, Material& material)
     if (state.material == &material)
         return;
     state.material = &material;
-    state.channels = material.SetPass(0, GetGlobalShaderPassState(), 0);
+    ShaderPassState* global = GetGlobalShaderPassStatePtr();
+    state.channels = material.SetPass(0, global != nullptr ? *global : state.passState, 0);
+}
+
+// The device sends the per-draw sheet alone with the draw: it starts from the material's
+// values, so that those the draw does not set (the blend's textures and weight) go too.
+void StartDrawValues(CubemapDrawState& state)
+{
+    const SharedMaterialData* data = state.material != nullptr ? state.material->GetSharedMaterialData() : nullptr;
+    if (data != nullptr)
+        state.perDraw.properties = data->properties;
 }
 
 void SetTextureValue(CubemapDrawState& state, int32_t id, const Texture& texture)
@@ -186,6 +198,7 @@ bool BlendCubemaps(Texture* a, Texture* b, RenderTexture* target, float weight)
         const float z = 1.0f - kDepthStep;
         for (int level = 0;; ++level) {
             for (int face = 0; face < kFaceCount; ++face) {
+                StartDrawValues(state);
                 state.perDraw.properties.SetFloat(ids.level, 0, static_cast<float>(level));
                 DrawCubeFace(state, target, level, face, z);
             }
@@ -230,6 +243,7 @@ int CopyAndBlurCubemap(RenderTexture* source, RenderTexture* scratch, int option
                 if ((faceMask & (1u << face)) == 0)
                     continue;
                 SetDrawMaterial(state, material);
+                StartDrawValues(state);
                 values();
                 DrawCubeFace(state, target, static_cast<int>(level), face, z);
                 z -= kDepthStep;
