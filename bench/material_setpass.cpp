@@ -15,9 +15,9 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/TypeRegistry.h"
