@@ -23,6 +23,7 @@
 #include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/shaders/mapper/ScriptMapper.h"
+#include "Runtime/shaders/runtime/RuntimeShader.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Runtime/textures/Texture2D.h"
 
@@ -153,6 +154,12 @@ TEST_F(PlayerStartup, TheBuiltinResourcesOfTheDataFolderLoad)
     EXPECT_STREQ(error->GetName(), "Hidden/InternalErrorShader");
     // Its runtime shader is the default one every unsupported shader shares.
     EXPECT_NE(error->GetRuntimeShader(), nullptr);
+    // The clear shader: pass n writes colour, depth and stencil by the bits of n.
+    Shader* clear = GetClearShader();
+    ASSERT_NE(clear, nullptr);
+    ASSERT_NE(clear->GetRuntimeShader(), nullptr);
+    ASSERT_FALSE(clear->GetRuntimeShader()->subShaders.empty());
+    EXPECT_EQ(clear->GetRuntimeShader()->subShaders[0]->passes.size(), 8u);
     ASSERT_NE(GetScriptMapperPtr(), nullptr);
     Shader* blur = GetScriptMapperPtr()->FindShader("Hidden/CubeBlur");
     ASSERT_NE(blur, nullptr);
