@@ -1,9 +1,11 @@
 // Animating a material constant: Material::SetFloat of a property that feeds only shader
 // constants, then Material::SetPass, 10,000 times, against the same work done on a bare
 // property sheet (ShaderPropertySheet::SetFloat, then Pass::ApplyPass with the material's
-// state hash). Rounds of the two alternate in one run on the recording device; min, median
+// state hash). Rounds of the two alternate in one run on the null device; min, median
 // and max nanoseconds per iteration of each side and the ratio of the medians (material
-// over sheet; the goal is at most 1.5) are reported as counters.
+// over sheet; the goal is at most 1.5) are reported as counters. Every variant has a
+// supported GPU program of its own, so that neither side reports anything to the log
+// while it is timed ("log_messages" counts what was reported, and should stay 0).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,7 +14,10 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/null/GfxDeviceNull.h"
+#include "Runtime/foundation/callbacks/EngineCallbacks.h"
+#include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/TypeRegistry.h"
@@ -35,6 +40,35 @@ const char kShader[] = "Shader \"Vorla/Bench\" { Properties { _Phase (\"Phase\",
                        " SubShader { Pass { Blend [_SrcBlend] Zero"
                        " Program \"vp\" { SubProgram { } } Program \"fp\" { SubProgram { } } } } }";
 
+// A program the recording device accepts: variant selection finds it usable and logs
+// nothing (the device makes no program of its own for the test variants).
+class BenchGpuProgram : public GpuProgram
+{
+public:
+    BenchGpuProgram() { m_Kind = 0; }
+};
+
+void GiveBenchPrograms(Shader& shader)
+{
+    for (ShaderDesc::SubShader* subShader : shader.GetRuntimeShader()->subShaders) {
+        for (ShaderDesc::Pass* pass : subShader->passes) {
+            for (ShaderDesc::Program* program : pass->setup.programs) {
+                for (size_t i = 0; program != nullptr && i < program->GetSubProgramCount(); ++i) {
+                    ShaderDesc::SubProgram* variant = program->GetSubProgramAt(i);
+                    if (variant->GetGpuProgram() == nullptr)
+                        variant->SetGpuProgram(VorlaNew<BenchGpuProgram>(kMemLabelShader));
+                }
+            }
+        }
+    }
+}
+
+int s_LogMessages = 0;
+void CountLogMessage(const EngineString&, const EngineString&, int, bool)
+{
+    ++s_LogMessages;
+}
+
 void StartEngine()
 {
     static bool started = false;
@@ -47,7 +81,8 @@ void StartEngine()
     InitializeMessageRegistry();
     InitializeManagerContext();
     CallClassInitializeCallbacks();
-    static GfxDeviceRecording device;
+    // The null device: a recording one would time its own records of every call.
+    static GfxDeviceNull device;
     SetGfxDevice(&device);
     InitGlobalMaximumShaderLODOnce();
     CreateGlobalShaderPassState();
@@ -75,6 +110,7 @@ void BM_MaterialSetFloatAndSetPassAgainstSheet(benchmark::State& state)
     Shader* shader =
         static_cast<Shader*>(CreateObjectByClassID(Shader::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
     shader->SetText(EngineString(kShader));
+    GiveBenchPrograms(*shader);
     Material* material = Material::CreateMaterial(shader, 0);
     const int32_t phase = FastPropertyName("_Phase").GetIndex();
     ShaderPassState& passState = GetGlobalShaderPassState();
@@ -94,6 +130,8 @@ void BM_MaterialSetFloatAndSetPassAgainstSheet(benchmark::State& state)
         sheet.SetFloat(phase, 0, static_cast<float>(i));
         benchmark::DoNotOptimize(pass->ApplyPass(stateHash, &sheet, passState, shader, 0, nullptr, nullptr));
     };
+    GetEngineCallbacks().logMessage.Register(&CountLogMessage);
+    s_LogMessages = 0;
     NanosecondsPerIteration(engine); // warm: variants chosen, state sets made
     NanosecondsPerIteration(baseline);
 
@@ -106,6 +144,8 @@ void BM_MaterialSetFloatAndSetPassAgainstSheet(benchmark::State& state)
             sheetSamples.push_back(NanosecondsPerIteration(baseline));
         }
     }
+    GetEngineCallbacks().logMessage.Unregister(&CountLogMessage);
+    state.counters["log_messages"] = s_LogMessages;
     Report(state, "material", engineSamples);
     Report(state, "sheet", sheetSamples);
     std::sort(engineSamples.begin(), engineSamples.end());

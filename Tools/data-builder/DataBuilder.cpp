@@ -1,6 +1,5 @@
 #include "Tools/data-builder/DataBuilder.h"
 
-#include <cstring>
 #include <filesystem>
 
 #include "Platform/tarnic/TarnicMetadata.h"
@@ -14,21 +13,37 @@
 #include "Runtime/objects/managers/PreloadData.h"
 #include "Runtime/objects/managers/TagManager.h"
 #include "Runtime/objects/transform/Transform.h"
-#include "Runtime/player/resources/BuiltinResourceTable.h"
 #include "Runtime/player/input/InputManager.h"
+#include "Runtime/player/resources/BuiltinResourceTable.h"
 #include "Runtime/player/settings/BuildSettings.h"
 #include "Runtime/player/settings/PlayerSettings.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
 #include "Runtime/shaders/assets/Shader.h"
-#include "Runtime/shaders/assets/SubProgramBlob.h"
-#include "Runtime/shaders/parser/ParserSubProgram.h"
+#include "Runtime/shaders/mapper/ScriptMapper.h"
+#include "Tools/data-builder/BuiltinAssets.h"
 
 namespace {
 
+// An object of "vorla default resources" the written objects refer to: a stand-in's
+// instance id and the object's local id in that file.
+struct BuiltinReference
+{
+    int32_t instanceID;
+    int64_t localID;
+};
+
 // Objects in local id order 1, 2, ...; false when a write fails.
-bool WriteObjects(const std::string& path, const std::vector<std::pair<int64_t, Object*>>& objects)
+bool WriteObjects(const std::string& path, const std::vector<std::pair<int64_t, Object*>>& objects,
+                  const std::vector<BuiltinReference>& builtins = {})
 {
     SerializedFileWriter writer(false, false);
+    if (!builtins.empty()) {
+        ExternalFileReference file;
+        file.pathName = kBuiltinResourcesPath;
+        const int32_t fileID = writer.AddExternalReference(file);
+        for (const BuiltinReference& reference : builtins)
+            writer.MapInstanceID(reference.instanceID, fileID, reference.localID);
+    }
     for (const auto& entry : objects)
         writer.MapInstanceID(entry.second->GetInstanceID(), 0, entry.first);
     for (const auto& entry : objects) {
@@ -83,9 +98,25 @@ void Configure(Object& object, const DataBuilderOptions& options)
     }
 }
 
+// The script mapper maps every built-in shader, through stand-ins whose instance ids the
+// writer stores as references into "vorla default resources".
+void MapBuiltinShaders(ScriptMapper& mapper, std::vector<Object*>& standIns, std::vector<BuiltinReference>& references)
+{
+    for (const BuiltinShaderSource& source : GetBuiltinShaderSources()) {
+        Object* standIn = CreateStoredObject(Shader::kClassID);
+        if (standIn == nullptr)
+            continue;
+        standIns.push_back(standIn);
+        references.push_back(BuiltinReference{standIn->GetInstanceID(), source.localID});
+        mapper.AddShader(PPtr<Shader>(standIn->GetInstanceID()), EngineString(source.name));
+    }
+}
+
 bool WriteGlobalGameManagers(const std::string& path, const DataBuilderOptions& options, std::string* error)
 {
     std::vector<std::pair<int64_t, Object*>> objects;
+    std::vector<Object*> standIns;
+    std::vector<BuiltinReference> references;
     bool ok = true;
     for (const auto& manager : options.managers) {
         Object* object = CreateStoredObject(manager.second);
@@ -95,14 +126,18 @@ bool WriteGlobalGameManagers(const std::string& path, const DataBuilderOptions& 
             break;
         }
         Configure(*object, options);
+        if (object->GetClassID() == ScriptMapper::kClassID)
+            MapBuiltinShaders(static_cast<ScriptMapper&>(*object), standIns, references);
         objects.emplace_back(static_cast<int64_t>(manager.first) + 1, object);
     }
-    if (ok && !WriteObjects(path, objects)) {
+    if (ok && !WriteObjects(path, objects, references)) {
         *error = "could not write " + path;
         ok = false;
     }
     for (const auto& entry : objects)
         DestroySingleObject(entry.second);
+    for (Object* standIn : standIns)
+        DestroySingleObject(standIn);
     return ok;
 }
 
@@ -147,61 +182,6 @@ bool WriteFirstScene(const std::string& path, std::string* error)
     return ok;
 }
 
-// The error shader draws every object whose shader cannot run, in magenta. Its one pass
-// holds a GLSL ES program (ES 2 and 3 devices): both stages in the vertex slot, an empty
-// fragment program.
-const char kErrorShaderText[] = "Shader \"Hidden/InternalErrorShader\" {\n"
-                                "  SubShader {\n"
-                                "    Pass {\n"
-                                "      Program \"vp\" { SubProgram { GpuProgramIndex 0 } }\n"
-                                "      Program \"fp\" { SubProgram { GpuProgramIndex 1 } }\n"
-                                "    }\n"
-                                "  }\n"
-                                "  Fallback Off\n"
-                                "}\n";
-const char kErrorShaderProgram[] = "#ifdef VERTEX\n"
-                                   "attribute highp vec3 in_POSITION0;\n"
-                                   "uniform highp mat4 glstate_matrix_mvp;\n"
-                                   "void main() { gl_Position = glstate_matrix_mvp * vec4(in_POSITION0, 1.0); }\n"
-                                   "#endif\n"
-                                   "#ifdef FRAGMENT\n"
-                                   "void main() { gl_FragColor = vec4(1.0, 0.0, 1.0, 1.0); }\n"
-                                   "#endif\n";
-
-dynamic_array<uint8_t> ProgramEntry(const char* code)
-{
-    ShaderDesc::ParserSubProgram record;
-    record.gpuProgramType = 5; // GLSL ES 2, runs on ES 3 too
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(code);
-    record.code.AssignRange(bytes, bytes + std::strlen(code));
-    dynamic_array<uint8_t> entry(kMemLabelTempAlloc);
-    ShaderDesc::WriteSubProgramRecord(record, entry);
-    return entry;
-}
-
-// "vorla default resources": the error shader under its built-in resource id.
-bool WriteBuiltinResources(const std::string& path, std::string* error)
-{
-    const BuiltinResourceEntry* entry = GetBuiltinResourceTable().Find(Shader::kClassID, "Internal-ErrorShader.shader");
-    Shader* shader = static_cast<Shader*>(CreateStoredObject(Shader::kClassID));
-    if (entry == nullptr || shader == nullptr) {
-        *error = "the error shader can not be created";
-        return false;
-    }
-    shader->SetName("Hidden/InternalErrorShader");
-    // The text is stored as it is: the player parses it on its device.
-    shader->TextAsset::SetScript(EngineString(kErrorShaderText), false);
-    const dynamic_array<uint8_t> blob =
-        ShaderDesc::BuildSubProgramBlob({ProgramEntry(kErrorShaderProgram), ProgramEntry("")});
-    SerializedFileWriter writer(false, false);
-    writer.MapInstanceID(shader->GetInstanceID(), 0, entry->localID);
-    const bool ok = AddShaderWithBlob(writer, entry->localID, *shader, blob) && writer.WriteToFile(path.c_str());
-    DestroySingleObject(shader);
-    if (!ok)
-        *error = "could not write " + path;
-    return ok;
-}
-
 } // namespace
 
 DataBuilderOptions DefaultDataBuilderOptions()
@@ -235,6 +215,6 @@ bool WriteDataFolder(const char* dataFolder, const DataBuilderOptions& options, 
            WritePreloadDataFile((data / "globalgamemanagers.assets").string(), error) &&
            WritePreloadDataFile((data / "sharedassets0.assets").string(), error) &&
            WriteFirstScene((data / "level0").string(), error) &&
-           WriteBuiltinResources((data / "vorla default resources").string(), error) &&
+           WriteBuiltinResourcesFile((data / "vorla default resources").string(), error) &&
            tarnic_metadata_write_file((data / "Managed" / "Metadata" / "global-metadata.dat").string().c_str(), error);
 }

@@ -1,8 +1,10 @@
 // Writes a "Data" folder the player starts from, with the engine's own serialization
 // writer (no type trees): "globalgamemanagers" (the global managers, manager i at local
-// id i + 1, the input manager with the sample's axes), "globalgamemanagers.assets" and "sharedassets0.assets" (a
-// PreloadData at local id 1 each), "level0" (a "Main Camera" GameObject and a small hierarchy) and
-// "Managed/Metadata/global-metadata.dat". The engine must be initialised.
+// id i + 1, the input manager with the sample's axes, the script mapper with the built-in
+// shaders), "globalgamemanagers.assets" and "sharedassets0.assets" (a PreloadData at local
+// id 1 each), "level0" (a "Main Camera" GameObject and a small hierarchy), "vorla default
+// resources" (the built-in shaders and images) and "Managed/Metadata/global-metadata.dat". The engine must be
+// initialised.
 #pragma once
 
 #include <cstdint>

@@ -14,6 +14,7 @@
 #include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/ShaderTags.h"
 #include "Runtime/shaders/assets/Shader.h"
+#include "Runtime/shaders/mapper/ScriptMapper.h"
 #include "Runtime/shaders/runtime/RuntimeShader.h"
 #include "Runtime/shaders/runtime/ShaderPass.h"
 #include "Runtime/textures/Texture.h"
@@ -21,6 +22,8 @@
 namespace {
 const int kEngineMaterialHideFlags = 61;
 Material* s_DefaultMaterial = nullptr;
+PPtr<Material> s_DefaultStandardMaterial;
+PPtr<Material> s_StencilWriteMaterial;
 
 bool Contains(const dynamic_array<int32_t>& ids, int32_t id)
 {
@@ -91,6 +94,8 @@ void CleanupMaterialClass()
     GetEngineCallbacks().onEngineGraphicsInitialized.Unregister(&CreateDefaultMaterial);
     GetMaterialDataHooks() = MaterialDataHooks{};
     s_DefaultMaterial = nullptr;
+    s_DefaultStandardMaterial = PPtr<Material>();
+    s_StencilWriteMaterial = PPtr<Material>();
 }
 
 bool NameOrder(const char* a, const char* b)
@@ -645,6 +650,34 @@ Material* GetDefaultMaterial()
     if (s_DefaultMaterial == nullptr)
         CreateDefaultMaterial();
     return s_DefaultMaterial;
+}
+
+namespace {
+// The engine material kept in `slot`, made on the shader on first call (or again when it
+// was destroyed).
+Material* EngineMaterialOn(PPtr<Material>& slot, Shader* shader)
+{
+    if (Material* material = slot.Get())
+        return material;
+    Material* material = Material::CreateMaterial(shader, kEngineMaterialHideFlags);
+    slot = PPtr<Material>(material != nullptr ? material->GetInstanceID() : 0);
+    return material;
+}
+} // namespace
+
+Material* GetDefaultStandardMaterial()
+{
+    if (Material* material = s_DefaultStandardMaterial.Get())
+        return material;
+    Shader* shader = FindShaderThroughScriptMapper("Standard");
+    return EngineMaterialOn(s_DefaultStandardMaterial, shader != nullptr ? shader : GetDefaultErrorShader());
+}
+
+Material* GetStencilWriteMaterial()
+{
+    if (Material* material = s_StencilWriteMaterial.Get())
+        return material;
+    return EngineMaterialOn(s_StencilWriteMaterial, FindShaderThroughScriptMapper("Hidden/Internal-StencilWrite"));
 }
 
 void ReplaceCachedShaderInMaterials(Shader* shader)

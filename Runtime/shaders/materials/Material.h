@@ -117,6 +117,11 @@ private:
 
 // The material of slots that name none (no shader; made at engine-graphics start-up).
 Material* GetDefaultMaterial();
+// Engine materials made on first call (hide flags 61): on the shader "Standard" found by
+// name (else the error shader), and on "Hidden/Internal-StencilWrite" (null shader when
+// the build lacks it).
+Material* GetDefaultStandardMaterial();
+Material* GetStencilWriteMaterial();
 
 // For every live material (in instance-id order): when its data caches `shader`, it caches
 // the loaded error shader instead (none when never loaded).

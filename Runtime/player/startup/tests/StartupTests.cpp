@@ -16,10 +16,16 @@
 #include "Runtime/objects/time/TimeManager.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/player/loop/PlayerLoopCallbacks.h"
+#include "Runtime/player/resources/BuiltinResourceTable.h"
 #include "Runtime/player/settings/BuildSettings.h"
 #include "Runtime/player/settings/PlayerSettings.h"
 #include "Runtime/player/startup/tests/StartupState.h"
 #include "Runtime/serialization/PersistentManager.h"
+#include "Runtime/shaders/assets/Shader.h"
+#include "Runtime/shaders/mapper/ScriptMapper.h"
+#include "Runtime/shaders/runtime/RuntimeShader.h"
+#include "Runtime/testing/LogCapture.h"
+#include "Runtime/textures/Texture2D.h"
 
 namespace {
 
@@ -138,4 +144,40 @@ TEST_F(PlayerStartup, PlayerSettingsSetTheStackTraceOfEveryLogType)
     EXPECT_EQ(GetPlayerSettings().m_StackTraceTypes.size(), 6u);
     // The settings answer the colour-space query: gamma, as stored.
     EXPECT_EQ(GetActiveColorSpace(), 0);
+}
+
+TEST_F(PlayerStartup, TheBuiltinResourcesOfTheDataFolderLoad)
+{
+    LogCapture log;
+    Shader* error = GetDefaultErrorShader();
+    ASSERT_NE(error, nullptr);
+    EXPECT_STREQ(error->GetName(), "Hidden/InternalErrorShader");
+    // Its runtime shader is the default one every unsupported shader shares.
+    EXPECT_NE(error->GetRuntimeShader(), nullptr);
+    // The clear shader: pass n writes colour, depth and stencil by the bits of n.
+    Shader* clear = GetClearShader();
+    ASSERT_NE(clear, nullptr);
+    ASSERT_NE(clear->GetRuntimeShader(), nullptr);
+    ASSERT_FALSE(clear->GetRuntimeShader()->subShaders.empty());
+    EXPECT_EQ(clear->GetRuntimeShader()->subShaders[0]->passes.size(), 8u);
+    ASSERT_NE(GetScriptMapperPtr(), nullptr);
+    Shader* blur = GetScriptMapperPtr()->FindShader("Hidden/CubeBlur");
+    ASSERT_NE(blur, nullptr);
+    EXPECT_STREQ(blur->GetName(), "Hidden/CubeBlur");
+    struct Image
+    {
+        const char* name;
+        int width, height;
+    };
+    for (const Image& image : {Image{"VorlaSplash-cube.png", 128, 128}, Image{"VorlaWaterMark-dev.png", 128, 32}}) {
+        Object* object = GetBuiltinResourceTable().GetResource(Texture2D::kClassID, image.name);
+        ASSERT_NE(object, nullptr) << image.name;
+        ASSERT_EQ(object->GetClassIDVirtual(), Texture2D::kClassID) << image.name;
+        const Texture2D& texture = static_cast<const Texture2D&>(*object);
+        EXPECT_EQ(texture.GetDataWidth(), image.width) << image.name;
+        EXPECT_EQ(texture.GetDataHeight(), image.height) << image.name;
+        EXPECT_EQ(texture.GetDimension(), 2) << image.name;
+        EXPECT_TRUE(texture.IsReadable()) << image.name;
+    }
+    EXPECT_FALSE(log.Contains("could not be loaded from the resource file!"));
 }

@@ -4,11 +4,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
 
+#include "Runtime/foundation/hash/CRC32.h"
 #include "Runtime/serialization/PersistentManager.h"
+#include "Runtime/serialization/files/SerializedFile.h"
+#include "Runtime/serialization/files/SerializedFileFormat.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
 #include "Runtime/serialization/transfer/PPtrRemapTransfer.h"
 #include "Runtime/serialization/transfer/TransferUtility.h"
@@ -41,8 +45,9 @@ protected:
         if (shader != nullptr)
             writer.MapInstanceID(shader->GetInstanceID(), 0, 2);
         EXPECT_TRUE(writer.AddObject(1, material));
-        if (shader != nullptr)
+        if (shader != nullptr) {
             EXPECT_TRUE(writer.AddObject(2, *shader));
+        }
         const std::string path = folder + "/sharedassets0.assets";
         EXPECT_TRUE(writer.WriteToFile(path.c_str()));
         return path;
@@ -200,4 +205,46 @@ TEST_F(StoredMaterialTest, TheRemapVisitsTheShaderThenTexturesInIdOrder)
     dynamic_array<int32_t> collected(kMemLabelTempAlloc);
     material->CollectDependencies(collected);
     EXPECT_EQ(expected, std::vector<int32_t>(collected.begin(), collected.end()));
+}
+
+TEST_F(StoredMaterialTest, AStoredLayoutThatDiffersIsReadByFieldNameThroughThePersistentManager)
+{
+    Material* material = MakeMaterial(m_A);
+    material->SetFloat(Id("_Value"), 0.125f);
+    material->EnableKeyword("FOG_LINEAR");
+    material->SetCustomRenderQueue(2600);
+    const std::string path = Write(*material, true, false);
+    // The stored tree names the queue field otherwise (a layout of another version): the
+    // file no longer matches this build's layout of the class. Its metadata checksum is
+    // made again, as a writer of that version would have.
+    std::FILE* f = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(nullptr, f);
+    std::vector<uint8_t> bytes(1 << 20);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+    const size_t at = Find(bytes, "m_CustomRenderQueue");
+    ASSERT_NE(std::string::npos, at);
+    ASSERT_EQ(at, std::string(bytes.begin(), bytes.end()).rfind("m_CustomRenderQueue")) << "named once, in the tree";
+    std::memcpy(&bytes[at], "m_CustomRenderOrder", 19);
+    const uint32_t metadataSize =
+        SerializedFileFormat::ReadBigEndian32(&bytes[SerializedFileFormat::kMetadataSizeOffset]);
+    ASSERT_LE(SerializedFileFormat::kHeaderSize + metadataSize, bytes.size());
+    const uint32_t crc =
+        CRC32Finish(CRC32Update(CRC32Begin(), &bytes[SerializedFileFormat::kHeaderSize], metadataSize));
+    for (int i = 0; i < 4; ++i)
+        bytes[SerializedFileFormat::kMetadataCRCOffset + static_cast<size_t>(i)] =
+            static_cast<uint8_t>(crc >> (24 - 8 * i));
+    std::fseek(f, 0, SEEK_SET);
+    ASSERT_EQ(bytes.size(), std::fwrite(bytes.data(), 1, bytes.size(), f));
+    std::fclose(f);
+
+    const uint64_t checkedReads = SerializedFile::GetCheckedReadCount();
+    Material* loaded = Load(path);
+    ASSERT_NE(nullptr, loaded);
+    EXPECT_EQ(checkedReads + 1, SerializedFile::GetCheckedReadCount()) << "read with the checked reader";
+    EXPECT_FALSE(m_Log.Contains("could not be read"));
+    // The field the stored tree lacks keeps its value; the others are found by name.
+    EXPECT_EQ(-1, loaded->GetCustomRenderQueue());
+    EXPECT_FLOAT_EQ(0.125f, loaded->GetFloat(Id("_Value")));
+    EXPECT_STREQ("FOG_LINEAR", loaded->GetShaderKeywords().c_str());
+    EXPECT_STREQ("Vorla/A", PPtr<Shader>(loaded->GetShaderInstanceID())->GetName());
 }

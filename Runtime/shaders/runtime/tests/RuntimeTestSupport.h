@@ -78,6 +78,23 @@ inline ShaderDesc::Pass* MakePass(const char* lightMode, bool vertex = true, boo
     return pass;
 }
 
+// Every variant of the runtime shader without a GPU program gets a supported test one (the
+// recording device makes none of its own).
+inline void GiveTestGpuPrograms(ShaderDesc::RuntimeShader& runtime)
+{
+    for (ShaderDesc::SubShader* subShader : runtime.subShaders) {
+        for (ShaderDesc::Pass* pass : subShader->passes) {
+            for (ShaderDesc::Program* program : pass->setup.programs) {
+                for (size_t i = 0; program != nullptr && i < program->GetSubProgramCount(); ++i) {
+                    ShaderDesc::SubProgram* variant = program->GetSubProgramAt(i);
+                    if (variant->GetGpuProgram() == nullptr)
+                        variant->SetGpuProgram(TestGpuProgram::Make());
+                }
+            }
+        }
+    }
+}
+
 // Collects console output while it lives.
 class ConsoleCapture
 {

@@ -1,0 +1,368 @@
+#include "Tools/data-builder/BuiltinAssets.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/objects/BaseObject.h"
+#include "Runtime/objects/gameobject/Destruction.h"
+#include "Runtime/player/resources/BuiltinResourceTable.h"
+#include "Runtime/serialization/files/SerializedFileWriter.h"
+#include "Runtime/shaders/assets/Shader.h"
+#include "Runtime/shaders/assets/SubProgramBlob.h"
+#include "Runtime/shaders/parser/ParserSubProgram.h"
+#include "Runtime/textures/Texture2D.h"
+#include "Runtime/textures/TextureFormat.h"
+
+namespace {
+// GLSL ES 3.0, both stages in one source: the cube routines need ES 3 (level sampling).
+const int32_t kGLSLES3ProgramType = 4;
+
+// A pass whose vertex program is blob entry `index` (both stages) and whose fragment
+// program is the empty entry after it; `platform` labels the sub-programs ("" for any).
+std::string ProgramsOf(int index, const char* platform = "")
+{
+    const std::string label = platform[0] != '\0' ? std::string("\"") + platform + "\" " : "";
+    return "    Program \"vp\" { SubProgram " + label + "{ GpuProgramIndex " + std::to_string(index) +
+           " } }\n    Program \"fp\" { SubProgram " + label + "{ GpuProgramIndex " + std::to_string(index + 1) +
+           " } }\n";
+}
+
+// The error and clear shaders must run on every device the player makes, OpenGL ES 2
+// contexts too: GLSL ES 1.00 (type 5, accepted by ES 2 and ES 3 contexts).
+const int32_t kGLSLES2ProgramType = 5;
+
+const char kErrorProgram[] = R"(#ifdef VERTEX
+attribute highp vec3 in_POSITION0;
+uniform highp mat4 glstate_matrix_mvp;
+void main() { gl_Position = glstate_matrix_mvp * vec4(in_POSITION0, 1.0); }
+#endif
+#ifdef FRAGMENT
+void main() { gl_FragColor = vec4(1.0, 0.0, 1.0, 1.0); }
+#endif
+)";
+
+// Clip-space positions and the clear colour per vertex.
+const char kClearProgram[] = R"(#ifdef VERTEX
+attribute highp vec3 in_POSITION0;
+attribute lowp vec4 in_COLOR0;
+varying lowp vec4 v_Color;
+void main() { gl_Position = vec4(in_POSITION0, 1.0); v_Color = in_COLOR0; }
+#endif
+#ifdef FRAGMENT
+varying lowp vec4 v_Color;
+void main() { gl_FragColor = v_Color; }
+#endif
+)";
+
+// The cube programs draw a face quad whose texture coordinate is the cube direction.
+#define VORLA_CUBE_VERTEX_STAGE                                                                                        \
+    "#ifdef VERTEX\n"                                                                                                  \
+    "in highp vec3 in_POSITION0;\n"                                                                                    \
+    "in highp vec3 in_TEXCOORD0;\n"                                                                                    \
+    "uniform highp mat4 glstate_matrix_mvp;\n"                                                                         \
+    "out highp vec3 v_Direction;\n"                                                                                    \
+    "void main() { gl_Position = glstate_matrix_mvp * vec4(in_POSITION0, 1.0); v_Direction = in_TEXCOORD0; }\n"        \
+    "#endif\n"
+
+const char kCubeBlendProgram[] = "#version 300 es\n" VORLA_CUBE_VERTEX_STAGE "#ifdef FRAGMENT\n"
+                                 "uniform highp samplerCube _TexA;\n"
+                                 "uniform highp samplerCube _TexB;\n"
+                                 "uniform highp float _value;\n"
+                                 "uniform highp float _Level;\n"
+                                 "in highp vec3 v_Direction;\n"
+                                 "out highp vec4 vorla_Color;\n"
+                                 "void main() {\n"
+                                 "  vorla_Color = mix(textureLod(_TexA, v_Direction, _Level),\n"
+                                 "                    textureLod(_TexB, v_Direction, _Level), _value);\n"
+                                 "}\n"
+                                 "#endif\n";
+
+const char kCubeCopyProgram[] = "#version 300 es\n" VORLA_CUBE_VERTEX_STAGE "#ifdef FRAGMENT\n"
+                                "uniform highp samplerCube _MainTex;\n"
+                                "uniform highp float _Level;\n"
+                                "in highp vec3 v_Direction;\n"
+                                "out highp vec4 vorla_Color;\n"
+                                "void main() { vorla_Color = textureLod(_MainTex, v_Direction, _Level); }\n"
+                                "#endif\n";
+
+// A 7x7 tent of samples in the face's plane around the direction, _Radius texels wide.
+const char kCubeBlurProgram[] =
+    "#version 300 es\n" VORLA_CUBE_VERTEX_STAGE "#ifdef FRAGMENT\n"
+    "uniform highp samplerCube _MainTex;\n"
+    "uniform highp float _Texel;\n"
+    "uniform highp float _Scale;\n"
+    "uniform highp float _Radius;\n"
+    "uniform highp float _Level;\n"
+    "in highp vec3 v_Direction;\n"
+    "out highp vec4 vorla_Color;\n"
+    "void main() {\n"
+    "  highp vec3 d = v_Direction / max(max(abs(v_Direction.x), abs(v_Direction.y)),\n"
+    "                                   abs(v_Direction.z));\n"
+    "  highp vec3 up = abs(d.y) < 0.999 ? vec3(0.0, 1.0, 0.0) : vec3(1.0, 0.0, 0.0);\n"
+    "  highp vec3 u = normalize(cross(up, d));\n"
+    "  highp vec3 v = cross(d, u);\n"
+    "  highp float step = 2.0 * _Texel * _Scale * _Radius / 3.0;\n"
+    "  highp vec4 sum = vec4(0.0);\n"
+    "  highp float weights = 0.0;\n"
+    "  for (int i = -3; i <= 3; ++i) {\n"
+    "    for (int j = -3; j <= 3; ++j) {\n"
+    "      highp float w = (4.0 - abs(float(i))) * (4.0 - abs(float(j)));\n"
+    "      sum += w * textureLod(_MainTex, d + (float(i) * u + float(j) * v) * step, _Level);\n"
+    "      weights += w;\n"
+    "    }\n"
+    "  }\n"
+    "  vorla_Color = sum / weights;\n"
+    "}\n"
+    "#endif\n";
+#undef VORLA_CUBE_VERTEX_STAGE
+
+// The face passes draw every texel of the target once, whatever the depth buffer holds.
+const char kFacePassState[] = "    ZTest Always ZWrite Off Cull Off\n";
+
+std::string ErrorShaderText()
+{
+    return "Shader \"Hidden/InternalErrorShader\" {\n  SubShader {\n    Pass {\n" + ProgramsOf(0) +
+           "    }\n  }\n  Fallback Off\n}\n";
+}
+
+// Pass n writes colour when bit 0 of n is set, depth with bit 1, stencil with bit 2.
+std::string ClearShaderText()
+{
+    std::string text = "Shader \"Hidden/Internal-Clear\" {\n  SubShader {\n";
+    for (int pass = 0; pass < 8; ++pass) {
+        text += "  Pass {\n    ZTest Always Cull Off\n";
+        text += (pass & 1) != 0 ? "    ColorMask RGBA\n" : "    ColorMask 0\n";
+        text += (pass & 2) != 0 ? "    ZWrite On\n" : "    ZWrite Off\n";
+        if ((pass & 4) != 0)
+            text += "    Stencil { Ref [_Stencil] Comp Always Pass Replace }\n";
+        text += ProgramsOf(0) + "  }\n";
+    }
+    return text + "  }\n  Fallback Off\n}\n";
+}
+
+std::string CubeShaderText(const char* name, const char* properties)
+{
+    return std::string("Shader \"") + name + "\" {\n  Properties {\n" + properties +
+           "  }\n  SubShader {\n    Pass {\n" + kFacePassState + ProgramsOf(0, "gles3 ") +
+           "    }\n  }\n  Fallback Off\n}\n";
+}
+
+std::vector<BuiltinShaderSource> MakeShaderSources()
+{
+    const char* level = "    _Level (\"Level\", Float) = 0\n";
+    std::vector<BuiltinShaderSource> sources;
+    sources.push_back({"Hidden/InternalErrorShader",
+                       "Internal-ErrorShader.shader",
+                       1,
+                       ErrorShaderText(),
+                       {kErrorProgram, ""},
+                       kGLSLES2ProgramType});
+    sources.push_back({"Hidden/Internal-Clear",
+                       "Internal-Clear.shader",
+                       2,
+                       ClearShaderText(),
+                       {kClearProgram, ""},
+                       kGLSLES2ProgramType});
+    sources.push_back({"Hidden/CubeBlend",
+                       nullptr,
+                       40,
+                       CubeShaderText("Hidden/CubeBlend", (std::string("    _TexA (\"Cubemap A\", Cube) = \"grey\" {}\n"
+                                                                       "    _TexB (\"Cubemap B\", Cube) = \"grey\" {}\n"
+                                                                       "    _value (\"Weight\", Float) = 0.5\n") +
+                                                           level)
+                                                              .c_str()),
+                       {kCubeBlendProgram, ""},
+                       kGLSLES3ProgramType});
+    sources.push_back(
+        {"Hidden/CubeCopy",
+         nullptr,
+         41,
+         CubeShaderText("Hidden/CubeCopy",
+                        (std::string("    _MainTex (\"Cubemap\", Cube) = \"grey\" {}\n") + level).c_str()),
+         {kCubeCopyProgram, ""},
+         kGLSLES3ProgramType});
+    sources.push_back({"Hidden/CubeBlur",
+                       nullptr,
+                       42,
+                       CubeShaderText("Hidden/CubeBlur", (std::string("    _MainTex (\"Cubemap\", Cube) = \"grey\" {}\n"
+                                                                      "    _Texel (\"Texel\", Float) = 0.0078125\n"
+                                                                      "    _Scale (\"Scale\", Float) = 1\n"
+                                                                      "    _Radius (\"Radius\", Float) = 3\n") +
+                                                          level)
+                                                             .c_str()),
+                       {kCubeBlurProgram, ""},
+                       kGLSLES3ProgramType});
+    return sources;
+}
+
+dynamic_array<uint8_t> ProgramEntry(const std::string& code, int32_t type)
+{
+    ShaderDesc::ParserSubProgram record;
+    record.gpuProgramType = type;
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(code.data());
+    record.code.AssignRange(bytes, bytes + code.size());
+    dynamic_array<uint8_t> entry(kMemLabelTempAlloc);
+    ShaderDesc::WriteSubProgramRecord(record, entry);
+    return entry;
+}
+
+Object* CreateBuiltinObject(int32_t classID)
+{
+    Object* object = CreateObjectByClassID(classID, 0, kMemLabelBaseObject, kCreateAndRegister);
+    if (object != nullptr)
+        object->Reset();
+    return object;
+}
+
+struct Rgba
+{
+    uint8_t r, g, b, a;
+};
+
+void Put(std::vector<uint8_t>& pixels, int width, int x, int y, Rgba color)
+{
+    uint8_t* p = &pixels[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+    p[0] = color.r;
+    p[1] = color.g;
+    p[2] = color.b;
+    p[3] = color.a;
+}
+
+// A cube seen corner-on: three rhombus faces in three shades inside a hexagon, on clear.
+void DrawCubeLogo(std::vector<uint8_t>& pixels, int width, int height)
+{
+    const float cx = width * 0.5f, cy = height * 0.5f, radius = std::fmin(width, height) * 0.42f;
+    const float half = radius * 0.8660254f; // cos 30 degrees
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const float dx = (x + 0.5f - cx) / half, dy = (y + 0.5f - cy) / radius;
+            // Inside the hexagon with vertical corners: |dx| <= 1 and |dy| + |dx| / 2 <= 1.
+            if (std::fabs(dx) > 1.0f || std::fabs(dy) + std::fabs(dx) * 0.5f > 1.0f)
+                continue;
+            Rgba color;
+            if (dy > std::fabs(dx) * 0.5f)
+                color = Rgba{236, 240, 245, 255}; // top face
+            else if (dx < 0.0f)
+                color = Rgba{120, 144, 170, 255}; // left face
+            else
+                color = Rgba{72, 92, 118, 255}; // right face
+            Put(pixels, width, x, y, color);
+        }
+    }
+}
+
+// A translucent dark bar with a light diagonal stripe every eight texels.
+void DrawWatermark(std::vector<uint8_t>& pixels, int width, int height)
+{
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const bool edge = y == 0 || x == 0 || y == height - 1 || x == width - 1;
+            const bool stripe = ((x + y) % 8) < 2;
+            Put(pixels, width, x, y,
+                edge     ? Rgba{255, 255, 255, 200}
+                : stripe ? Rgba{255, 255, 255, 120}
+                         : Rgba{24, 24, 28, 140});
+        }
+    }
+}
+
+bool AddImage(SerializedFileWriter& writer, const BuiltinImageSource& source, std::vector<Object*>& made)
+{
+    Texture2D* texture = static_cast<Texture2D*>(CreateBuiltinObject(Texture2D::kClassID));
+    if (texture == nullptr)
+        return false;
+    made.push_back(texture);
+    texture->SetName(source.resourceName);
+    const std::vector<uint8_t> pixels = DrawBuiltinImage(source);
+    if (!texture->InitTexture(source.width, source.height, kTexFormatRGBA32, 0, 1, 1, 0) ||
+        !texture->LoadRawTextureData(pixels.data(), pixels.size()))
+        return false;
+    texture->SetIsReadable(true);
+    writer.MapInstanceID(texture->GetInstanceID(), 0, source.localID);
+    return writer.AddObject(source.localID, *texture);
+}
+} // namespace
+
+const std::vector<BuiltinShaderSource>& GetBuiltinShaderSources()
+{
+    static const std::vector<BuiltinShaderSource> sources = MakeShaderSources();
+    return sources;
+}
+
+const BuiltinShaderSource* FindBuiltinShaderSource(const char* name)
+{
+    for (const BuiltinShaderSource& source : GetBuiltinShaderSources()) {
+        if (std::strcmp(source.name, name) == 0)
+            return &source;
+    }
+    return nullptr;
+}
+
+dynamic_array<uint8_t> BuildBuiltinShaderBlob(const BuiltinShaderSource& source)
+{
+    std::vector<dynamic_array<uint8_t>> entries;
+    for (const std::string& program : source.programs)
+        entries.push_back(ProgramEntry(program, source.programType));
+    return ShaderDesc::BuildSubProgramBlob(entries);
+}
+
+const std::vector<BuiltinImageSource>& GetBuiltinImageSources()
+{
+    static const std::vector<BuiltinImageSource> sources = {{"VorlaSplash-cube.png", 20, 128, 128},
+                                                            {"VorlaWaterMark-dev.png", 21, 128, 32}};
+    return sources;
+}
+
+std::vector<uint8_t> DrawBuiltinImage(const BuiltinImageSource& source)
+{
+    std::vector<uint8_t> pixels(static_cast<size_t>(source.width) * static_cast<size_t>(source.height) * 4, 0);
+    if (source.localID == 20)
+        DrawCubeLogo(pixels, source.width, source.height);
+    else
+        DrawWatermark(pixels, source.width, source.height);
+    return pixels;
+}
+
+bool WriteBuiltinResourcesFile(const std::string& path, std::string* error)
+{
+    SerializedFileWriter writer(false, false);
+    std::vector<Object*> made;
+    bool ok = true;
+    for (const BuiltinShaderSource& source : GetBuiltinShaderSources()) {
+        // The fixed table and the builder agree on the ids of the named resources.
+        const BuiltinResourceEntry* entry = source.resourceName != nullptr
+                                                ? GetBuiltinResourceTable().Find(Shader::kClassID, source.resourceName)
+                                                : nullptr;
+        Shader* shader = static_cast<Shader*>(CreateBuiltinObject(Shader::kClassID));
+        if (shader == nullptr ||
+            (source.resourceName != nullptr && (entry == nullptr || entry->localID != source.localID))) {
+            *error = std::string("the built-in shader ") + source.name + " can not be written";
+            ok = false;
+            break;
+        }
+        made.push_back(shader);
+        shader->SetName(source.name);
+        // The text is stored as it is: the player parses it on its device.
+        shader->TextAsset::SetScript(EngineString(source.text.c_str()), false);
+        writer.MapInstanceID(shader->GetInstanceID(), 0, source.localID);
+        ok = AddShaderWithBlob(writer, source.localID, *shader, BuildBuiltinShaderBlob(source));
+        if (!ok) {
+            *error = std::string("the built-in shader ") + source.name + " can not be written";
+            break;
+        }
+    }
+    for (size_t i = 0; ok && i < GetBuiltinImageSources().size(); ++i) {
+        const BuiltinImageSource& source = GetBuiltinImageSources()[i];
+        const BuiltinResourceEntry* entry = GetBuiltinResourceTable().Find(Texture2D::kClassID, source.resourceName);
+        ok = entry != nullptr && entry->localID == source.localID && AddImage(writer, source, made);
+        if (!ok)
+            *error = std::string("the built-in image ") + source.resourceName + " can not be written";
+    }
+    if (ok && !writer.WriteToFile(path.c_str())) {
+        *error = "could not write " + path;
+        ok = false;
+    }
+    for (Object* object : made)
+        DestroySingleObject(object);
+    return ok;
+}
