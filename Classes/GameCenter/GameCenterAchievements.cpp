@@ -50,9 +50,8 @@ std::string DateText(int64_t seconds)
     return text;
 }
 
-void ReportWithCache(double progress, const std::string& identifier)
+void ReportWithCache(gamekit::GameServices* service, double progress, const std::string& identifier)
 {
-    gamekit::GameServices* service = gamekit::GameServicesGet();
     if (service == nullptr) {
         GameCenterQueueCallback("ProgressCallbackWrapper", 0);
         return;
@@ -202,18 +201,18 @@ void GameCenterPlatformReportProgress(ScriptingStringPtr identifier, double prog
         cached = g_Cache.has_value();
     }
     if (service == nullptr || cached) {
-        ReportWithCache(progress, id);
+        ReportWithCache(service, progress, id);
         return;
     }
     service->LoadAchievements(
-        [id, progress](const std::vector<gamekit::StoredAchievement>* achievements, const char* error) {
+        [service, id, progress](const std::vector<gamekit::StoredAchievement>* achievements, const char* error) {
             if (achievements == nullptr || error != nullptr) {
                 // The request answers its failure rather than never.
                 GameCenterQueueCallback("ProgressCallbackWrapper", 0);
                 return;
             }
             ReplaceCache(*achievements, true);
-            ReportWithCache(progress, id);
+            ReportWithCache(service, progress, id);
         });
 }
 

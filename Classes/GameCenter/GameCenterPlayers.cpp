@@ -32,12 +32,11 @@ void TriggerFriendsOrUsersCallback(bool friends)
 
 // Kit thread: the clear, one record and one photo per player, then the trigger after the
 // last photo (at once when there are none).
-void ProcessUsers(const std::vector<gamekit::Player>& players, bool friends)
+void ProcessUsers(gamekit::GameServices* service, const std::vector<gamekit::Player>& players, bool friends)
 {
-    gamekit::GameServices* service = gamekit::GameServicesGet();
     const int32_t count = static_cast<int32_t>(players.size());
     GameCenterInvokeCallback(friends ? "ClearFriends" : "ClearUsers", count);
-    if (count == 0 || service == nullptr) {
+    if (count == 0) {
         TriggerFriendsOrUsersCallback(friends);
         return;
     }
@@ -76,17 +75,17 @@ void LoadUserIds(const std::vector<std::string>& ids, bool friends)
         TriggerFriendsOrUsersCallback(friends);
         return;
     }
-    service->LoadPlayers(ids, [friends](const std::vector<gamekit::Player>* players, const char* error) {
+    service->LoadPlayers(ids, [service, friends](const std::vector<gamekit::Player>* players, const char* error) {
         if (players == nullptr || error != nullptr) {
             TriggerFriendsOrUsersCallback(friends);
             return;
         }
-        ProcessUsers(*players, friends);
+        ProcessUsers(service, *players, friends);
     });
 }
 
 // Kit thread, every call of the authentication handler.
-void HandleAuthentication(const gamekit::SignInView* view)
+void HandleAuthentication(gamekit::GameServices* service, const gamekit::SignInView* view)
 {
     if (view != nullptr) {
         GameCenterRunOnMainThread([] {
@@ -95,8 +94,7 @@ void HandleAuthentication(const gamekit::SignInView* view)
         });
         return;
     }
-    gamekit::GameServices* service = gamekit::GameServicesGet();
-    const bool authenticated = service != nullptr && service->IsAuthenticated();
+    const bool authenticated = service->IsAuthenticated();
     GameCenterRunOnMainThread([] {
         if (g_SignInViewShown) {
             GameCenterSendFocus(true);
@@ -151,7 +149,8 @@ void GameCenterPlatformAuthenticate(GameCenterContext* context)
         GameCenterInvokeCallback("AuthenticateCallbackWrapper", 1);
         return;
     }
-    service->SetAuthenticateHandler([](const gamekit::SignInView* view, const char*) { HandleAuthentication(view); });
+    service->SetAuthenticateHandler(
+        [service](const gamekit::SignInView* view, const char*) { HandleAuthentication(service, view); });
 }
 
 bool GameCenterPlatformAuthenticated(GameCenterContext* context)
@@ -202,8 +201,8 @@ void GameCenterPlatformLoadFriends(GameCenterContext* context)
         GameCenterInvokeCallback("FriendsCallbackWrapper", 0);
         return;
     }
-    service->LoadFriends([](const std::vector<gamekit::Player>* friends, const char*) {
-        ProcessUsers(friends != nullptr ? *friends : std::vector<gamekit::Player>(), true);
+    service->LoadFriends([service](const std::vector<gamekit::Player>* friends, const char*) {
+        ProcessUsers(service, friends != nullptr ? *friends : std::vector<gamekit::Player>(), true);
     });
 }
 
