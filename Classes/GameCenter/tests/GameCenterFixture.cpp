@@ -2,10 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
+#include "Runtime/foundation/containers/dynamic_array.h"
+#include "Runtime/objects/BaseObject.h"
 #include "Runtime/player/loop/PlayerLoop.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
+#include "Runtime/textures/Texture2D.h"
 
 std::vector<std::string> GameCenterTest::s_Focus;
 
@@ -19,6 +23,15 @@ int64_t FixedClock()
 {
     return 1700000000;
 }
+
+std::vector<Object*> LiveTextures()
+{
+    dynamic_array<Object*> found(kMemLabelTempAlloc);
+    Object::FindObjectsOfType(Texture2D::kClassID, found, false);
+    return std::vector<Object*>(found.begin(), found.end());
+}
+
+std::vector<Object*> g_TexturesBefore;
 } // namespace
 
 void GameCenterTest::SetUp()
@@ -26,6 +39,7 @@ void GameCenterTest::SetUp()
     char folder[] = "/tmp/vorla-gamecenter-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     m_Folder = folder;
+    g_TexturesBefore = LiveTextures();
     m_SavedCallbacks = GetPlayerLoopCallbacks();
     GameCenterInstallDispatchHook();
     GameCenterSetFocusSender(&RecordFocus);
@@ -44,6 +58,11 @@ void GameCenterTest::TearDown()
     GameCenterSetFocusSender(nullptr);
     GetPlayerLoopCallbacks() = m_SavedCallbacks;
     EXPECT_EQ(GcLeaderboardHolderCount(), 0);
+    // The user images the test made: scripts would unload them.
+    for (Object* texture : LiveTextures()) {
+        if (std::find(g_TexturesBefore.begin(), g_TexturesBefore.end(), texture) == g_TexturesBefore.end())
+            DestroySingleObject(texture);
+    }
     std::system(("rm -rf '" + m_Folder + "'").c_str());
 }
 

@@ -127,8 +127,8 @@ TEST_F(ProcTexTest, OutputsFollowTheirInputsAndCarryTheirMipChain)
 
     const float green[4] = {0, 1, 0, 1};
     ASSERT_EQ(0, proctexHandleSetInput(m_Handle, 0, IndexOf("tint"), kProcTexFloat4, green));
-    EXPECT_EQ((std::vector<uint8_t>{0, 255, 0, 255}),
-              std::vector<uint8_t>(Compute(10).pixels.begin(), Compute(10).pixels.begin() + 4));
+    const std::vector<uint8_t> tinted = Compute(10).pixels;
+    EXPECT_EQ((std::vector<uint8_t>{0, 255, 0, 255}), std::vector<uint8_t>(tinted.begin(), tinted.begin() + 4));
 
     // Checker cells of 2 pixels: pixel 2 of row 0 is black.
     const std::vector<uint8_t> checker = Compute(11).pixels;
