@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Classes/GameCenter/GameCenter.h"
 #include "Classes/Vorla/CVTextureCache.h"
 #include "Classes/Vorla/DeferredEvents.h"
 #include "Classes/Vorla/DisplayManager.h"
@@ -547,4 +548,5 @@ void ShellCreateMainDisplaySurfaceGLES()
     ShellSetBackBufferSurfaces(surface->engineColorBuffer, surface->engineDepthBuffer);
     surface->allowScreenshot = 1;
     ShellInstallDeferredEventsHook();
+    GameCenterInstallDispatchHook();
 }
