@@ -9,6 +9,7 @@
 #include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/shaders/materials/Material.h"
 #include "Runtime/shaders/runtime/RuntimeShader.h"
+#include "Runtime/shaders/variants/ShaderVariantCollection.h"
 
 VORLA_IMPLEMENT_OBJECT_CLASS(GraphicsSettings)
 VORLA_REGISTER_ENGINE_CLASS(GraphicsSettings, &GraphicsSettings::InitializeClass, nullptr,
@@ -16,7 +17,14 @@ VORLA_REGISTER_ENGINE_CLASS(GraphicsSettings, &GraphicsSettings::InitializeClass
 
 namespace {
 
-ShaderVariantCollectionWarmUpFunction gWarmUp = nullptr;
+// The shader variant collections' own warm-up.
+void WarmUpCollection(Object& collection)
+{
+    const int32_t id = collection.GetInstanceID();
+    WarmUpPreloadedShaderCollections(&id, 1);
+}
+
+ShaderVariantCollectionWarmUpFunction gWarmUp = &WarmUpCollection;
 
 // Run when the player's graphics start-up has loaded the managers.
 void WarmUpAfterGraphicsStartUp()
@@ -29,7 +37,7 @@ void WarmUpAfterGraphicsStartUp()
 
 void SetShaderVariantCollectionWarmUp(ShaderVariantCollectionWarmUpFunction function)
 {
-    gWarmUp = function;
+    gWarmUp = function != nullptr ? function : &WarmUpCollection;
 }
 
 // The stream holds the mode before the shader.

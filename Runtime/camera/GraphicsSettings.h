@@ -55,8 +55,8 @@ enum BuiltinShaderType
     kBuiltinShaderMotionVectors = 8,
 };
 
-// Warms up one shader variant collection; set by the collections' code (a collection that
-// was warmed up already is skipped there). Without one the warm-up does nothing.
+// Warms up one preloaded shader variant collection: the collections' own warm-up (each
+// collection once per run), unless a test sets another; null restores it.
 typedef void (*ShaderVariantCollectionWarmUpFunction)(Object& collection);
 void SetShaderVariantCollectionWarmUp(ShaderVariantCollectionWarmUpFunction function);
 

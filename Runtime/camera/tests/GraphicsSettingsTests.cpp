@@ -91,7 +91,7 @@ TEST_F(GraphicsSettingsTest, TheGraphicsStartUpWarmsUpThePreloadedCollectionsInO
     Object* previous = GetManagerPtrFromContext(ManagerContext::kGraphicsSettings);
     SetManagerInContext(ManagerContext::kGraphicsSettings, &settings);
     gWarmedUp.clear();
-    // Without the collections' warm-up nothing happens.
+    // The collections' own warm-up skips what is not a real collection.
     GetEngineCallbacks().onPlayerGraphicsInitialized.Invoke();
     EXPECT_TRUE(gWarmedUp.empty());
     SetShaderVariantCollectionWarmUp(&RecordWarmUp);
