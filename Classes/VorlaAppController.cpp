@@ -5,6 +5,10 @@
 #include <cstring>
 
 #include "Classes/AppLifecycle.h"
+#include "Classes/InputSources.h"
+#include "Classes/TouchInput.h"
+#include "Classes/UI/Keyboard/Keyboard.h"
+#include "Classes/iPhone_Sensors.h"
 #include "Classes/PlayerShell.h"
 #include "Classes/ShellFlags.h"
 #include "Classes/UI/VorlaAppController+ViewHandling.h"
@@ -19,6 +23,7 @@
 #include "Platform/uikit/Foundation.h"
 #include "Platform/uikit/RunLoop.h"
 #include "Platform/uikit/UIKit.h"
+#include "Platform/uikit/UITextInput.h"
 #include "Platform/uikit/UIView.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/metal/shell/MetalGlue.h"
@@ -157,8 +162,10 @@ intptr_t DidFinishLaunching(NSObject* self, void*)
         controller._desktopWindow->onEvent = [delegate](EAGLWindowEvent event, int width, int height) {
             ShellHandleWindowEvent(delegate, event, width, height);
         };
+        controller._desktopWindow->onInput = [](const EAGLInputEvent& event) { ShellInputFromWindow(event); };
         // Closing the window ends the application.
         NSRunLoop::Main().AddInputSource([&controller] {
+            controller._desktopWindow->SetTextInput(UIKeyboardIsVisible());
             if (controller._desktopWindow->PumpEvents() && !s_QuitDone) {
                 s_QuitDone = true;
                 UIApplication::Shared().Terminate();
@@ -177,6 +184,7 @@ intptr_t WillTerminate(NSObject*, void*)
 {
     std::puts("-> applicationWillTerminate()");
     std::fflush(stdout);
+    ShellStopMotionSensors();
     ShellShutdownEngine();
     return 0;
 }
@@ -309,7 +317,7 @@ intptr_t RepaintDisplayLink(NSObject* self, void*)
 
 intptr_t Repaint(NSObject* self, void*)
 {
-    // The keyboard's repaint hook comes with the keyboard glue.
+    ShellRepaintHook();
     ObjCSend(self, "checkOrientationRequest");
     ObjCSend(Self(self)->_vorlaView, "recreateGLESSurfaceIfNeeded");
     if (!ShellIsPaused())
@@ -419,8 +427,13 @@ bool ShellIsPaused()
 void ShellFrameStep()
 {
     CurrentContextScope context;
-    // Motion sensors, touches and game controllers come with their glue; nothing is
-    // updated while the player is not running.
+    // The input devices: the scripted input of this frame, the sensors, then the touches
+    // (which end with the emulated mouse and the game controllers).
+    ShellDeliverScriptedInput(s_Frames + 1);
+    ShellUpdateMotionSensors();
+    ShellUpdateTouches();
+    if (ShellInputTraceEnabled())
+        ShellPrintInputTrace(s_Frames + 1);
     ShellPlayerLoop();
 }
 

@@ -2,6 +2,7 @@
 
 #include "Classes/ScreenManagerIPhone.h"
 #include "Classes/ShellFlags.h"
+#include "Classes/UI/Keyboard/Keyboard.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Classes/UI/VorlaView.h"
 #include "Classes/UI/VorlaViewControllerBaseiOS.h"
@@ -178,11 +179,13 @@ intptr_t OrientInterface(NSObject* self, void* argument)
         return 0;
     const int old = static_cast<int>(delegate._curOrientation);
     CATransaction::Begin();
+    KeyboardStartReorientation();
     ObjCSend(self, "interfaceWillChangeOrientationTo:", argument);
     ObjCSend(self, "transitionToViewController:",
              Result(ObjCSend(self, "createRootViewControllerForOrientation:", argument)));
     ObjCSend(self, "interfaceDidChangeOrientationFrom:", IntArgument(old));
     UIApplication::Shared().statusBarOrientation = orientation;
+    KeyboardFinishReorientation();
     CATransaction::Commit();
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Classes/ScreenManagerIPhone.h"
+#include "Classes/UI/Keyboard/Keyboard.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Classes/UI/VorlaView.h"
 #include "Classes/VorlaAppController.h"
@@ -51,6 +52,7 @@ intptr_t WillRotate(NSObject* self, void* argument)
 {
     UIViewSetAnimationsEnabled(ShellGetUseOSAutorotation());
     SendToDelegate("interfaceWillChangeOrientationTo:", IntOf(argument));
+    KeyboardStartReorientation();
     ShellPostViewControllerNotification(kVorlaInterfaceWillChangeOrientation);
     return ObjCSendSuper(self, BaseClass(), "willRotateToInterfaceOrientation:duration:", argument);
 }
@@ -59,6 +61,7 @@ intptr_t DidRotate(NSObject* self, void* argument)
 {
     ObjCSend(Self(self)->view, "layoutSubviews");
     SendToDelegate("interfaceDidChangeOrientationFrom:", IntOf(argument));
+    KeyboardFinishReorientation();
     UIViewSetAnimationsEnabled(true);
     ShellPostViewControllerNotification(kVorlaInterfaceDidChangeOrientation);
     return ObjCSendSuper(self, BaseClass(), "didRotateFromInterfaceOrientation:", argument);
@@ -77,10 +80,12 @@ intptr_t WillTransition(NSObject* self, void* argument)
     const intptr_t supported = ObjCSend(self, "supportedInterfaceOrientations");
     if ((supported & (intptr_t(1) << to)) != 0) {
         UIViewSetAnimationsEnabled(ShellGetUseOSAutorotation());
+        KeyboardStartReorientation();
         SendToDelegate("interfaceWillChangeOrientationTo:", to);
         // The transition runs at once here: its completion follows directly.
         ObjCSend(Self(self)->view, "layoutSubviews");
         SendToDelegate("interfaceDidChangeOrientationFrom:", from);
+        KeyboardFinishReorientation();
         UIViewSetAnimationsEnabled(true);
     }
     return ObjCSendSuper(self, BaseClass(), "viewWillTransitionToSize:withTransitionCoordinator:", argument);

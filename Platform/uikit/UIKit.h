@@ -47,6 +47,8 @@ public:
     CGSize preferredMode{750.0, 1334.0};
     CGSize currentMode{750.0, 1334.0};
     int overscanCompensation = 0;
+    // traitCollection.forceTouchCapability: 0 unknown, 1 unavailable, 2 available.
+    int forceTouchCapability = 1;
 };
 
 class UIScreen;
