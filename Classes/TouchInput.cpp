@@ -340,6 +340,11 @@ uint32_t GetTouchFrameCounter()
     return s_FrameCounter;
 }
 
+const Touch* GetLiveTouchSlot(int index)
+{
+    return index >= 0 && index < kMaxTouches ? &s_Live[index].touch : nullptr;
+}
+
 uint32_t GetTouchCount()
 {
     return s_PublishedCount;

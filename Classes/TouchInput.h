@@ -44,6 +44,9 @@ void ResetTouches();
 void ShellInitTouchInput();
 uint32_t GetTouchFrameCounter();
 
+// The live slot's record (diagnostics, tests); null outside 0..127.
+const Touch* GetLiveTouchSlot(int index);
+
 uint32_t GetTouchCount();
 // False (destination untouched) when index is not below GetTouchCount.
 bool GetTouch(uint32_t index, Touch& destination);

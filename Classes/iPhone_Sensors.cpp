@@ -155,7 +155,7 @@ void CompensateForOrientation(int orientation, float& x, float& y)
 void ShellStartMotionSensors()
 {
     if (s_Queue == nullptr)
-        s_Queue = new NSOperationQueue("VorlaMotionQueue");
+        s_Queue = new NSOperationQueue("VorlaMotionQueue", 1);
     const bool created = s_Motion == nullptr;
     if (created)
         s_Motion = new CMMotionManager();

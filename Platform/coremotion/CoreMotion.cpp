@@ -1,9 +1,10 @@
 #include "Platform/coremotion/CoreMotion.h"
 
-#include <pthread.h>
-
 #include <algorithm>
+#include <future>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace {
 std::mutex s_ManagersMutex;
@@ -12,53 +13,13 @@ std::unique_ptr<CMGyroData> s_Gyro;
 std::unique_ptr<CMDeviceMotion> s_DeviceMotion;
 } // namespace
 
-NSOperationQueue::NSOperationQueue(const std::string& name)
+// Returns once the queue has run every operation added before: it runs them in order.
+static void WaitForQueue(NSOperationQueue* queue)
 {
-    m_Thread = std::thread([this] { Run(); });
-    pthread_setname_np(m_Thread.native_handle(), name.substr(0, 15).c_str());
-}
-
-NSOperationQueue::~NSOperationQueue()
-{
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        m_Stop = true;
-    }
-    m_Changed.notify_all();
-    m_Thread.join();
-}
-
-void NSOperationQueue::AddOperation(std::function<void()> operation)
-{
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        m_Operations.push_back(std::move(operation));
-    }
-    m_Changed.notify_all();
-}
-
-void NSOperationQueue::WaitUntilAllOperationsAreFinished()
-{
-    std::unique_lock<std::mutex> lock(m_Mutex);
-    m_Changed.wait(lock, [this] { return m_Operations.empty() && !m_Running; });
-}
-
-void NSOperationQueue::Run()
-{
-    std::unique_lock<std::mutex> lock(m_Mutex);
-    for (;;) {
-        m_Changed.wait(lock, [this] { return m_Stop || !m_Operations.empty(); });
-        if (m_Operations.empty())
-            return;
-        std::function<void()> operation = std::move(m_Operations.front());
-        m_Operations.pop_front();
-        m_Running = true;
-        lock.unlock();
-        operation();
-        lock.lock();
-        m_Running = false;
-        m_Changed.notify_all();
-    }
+    std::promise<void> done;
+    std::future<void> finished = done.get_future();
+    queue->addOperationWithBlock([&done] { done.set_value(); });
+    finished.wait();
 }
 
 CMMotionManager::CMMotionManager()
@@ -101,7 +62,7 @@ void CMMotionManager::stopAccelerometerUpdates()
     }
     // Samples already on their way are handled before the handler goes.
     if (queue != nullptr)
-        queue->WaitUntilAllOperationsAreFinished();
+        WaitForQueue(queue);
     std::lock_guard<std::mutex> lock(s_ManagersMutex);
     m_Handler = nullptr;
 }
@@ -125,7 +86,7 @@ void CMFeedAccelerometerSample(double x, double y, double z, double timestamp)
     for (CMMotionManager* manager : s_Managers) {
         if (manager->m_Queue != nullptr && manager->m_Handler) {
             CMMotionManager::AccelerometerHandler handler = manager->m_Handler;
-            manager->m_Queue->AddOperation([handler, data] { handler(data); });
+            manager->m_Queue->addOperationWithBlock([handler, data] { handler(data); });
         }
     }
 }
@@ -141,7 +102,7 @@ void CMWaitForAccelerometerHandlers()
         }
     }
     for (NSOperationQueue* queue : queues)
-        queue->WaitUntilAllOperationsAreFinished();
+        WaitForQueue(queue);
 }
 
 void CMSetGyroData(const CMGyroData* data)

@@ -1,40 +1,13 @@
-// The phone's motion kit, as far as the shell uses it: an operation queue that runs its
-// operations on a thread of its own, and the motion manager whose accelerometer hands its
-// samples to a handler on such a queue. The samples come from whatever feeds them
+// The phone's motion kit, as far as the shell uses it: the motion manager whose
+// accelerometer hands its samples to a handler on an operation queue (the foundation
+// kit's, Platform/urlconnection). The samples come from whatever feeds them
 // (CMFeedAccelerometerSample: the shell's input sources, tests); the gyroscope and device
 // motion are absent unless a test makes them available.
 #pragma once
 
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <mutex>
-#include <string>
-#include <thread>
-#include <vector>
 
-class NSOperationQueue
-{
-public:
-    // The queue's thread carries the name (at most 15 characters are kept).
-    explicit NSOperationQueue(const std::string& name = "VorlaOperations");
-    ~NSOperationQueue();
-    NSOperationQueue(const NSOperationQueue&) = delete;
-    NSOperationQueue& operator=(const NSOperationQueue&) = delete;
-
-    void AddOperation(std::function<void()> operation);
-    // Returns once every operation added so far has run.
-    void WaitUntilAllOperationsAreFinished();
-
-private:
-    void Run();
-    std::mutex m_Mutex;
-    std::condition_variable m_Changed;
-    std::deque<std::function<void()>> m_Operations;
-    bool m_Running = false;
-    bool m_Stop = false;
-    std::thread m_Thread;
-};
+#include "Platform/urlconnection/URLConnection.h"
 
 struct CMAcceleration
 {
