@@ -112,7 +112,7 @@ GCControllerButtonInput* PadButton(GCController* pad, const std::string& name)
 
 bool IsPadButtonName(const std::string& name)
 {
-    static const char* const kNames[] = {"a",  "b",         "x",         "y",        "up",       "down", "left",
+    static const char* const kNames[] = {"a",     "b",         "x",         "y",        "up",       "down", "left",
                                          "right", "lshoulder", "rshoulder", "ltrigger", "rtrigger", "pause"};
     for (const char* known : kNames) {
         if (name == known)
@@ -248,7 +248,7 @@ void Run(const ScriptedLine& line)
     } else if (line.word == "text") {
         ShellKeyboardTypeText(line.text.c_str());
     } else if (line.word == "key") {
-        ShellKeyboardPressKey(a[0] == "return" ? kShellKeyboardReturn
+        ShellKeyboardPressKey(a[0] == "return"   ? kShellKeyboardReturn
                               : a[0] == "escape" ? kShellKeyboardEscape
                                                  : kShellKeyboardBackspace);
     }
@@ -269,7 +269,8 @@ void ShellInputTouch(long long finger, int phase, double x, double y, int taps)
             return;
         touch = UITouch::Create();
         UIKitView* control = UIMainViewHitTest(point);
-        touch->view = control != nullptr ? static_cast<NSObject*>(control) : static_cast<NSObject*>(ShellGetVorlaView());
+        touch->view =
+            control != nullptr ? static_cast<NSObject*>(control) : static_cast<NSObject*>(ShellGetVorlaView());
         touch->location = touch->previousLocation = point;
         touch->tapCount = taps > 0 ? taps : 1;
         s_Fingers[finger] = touch;
@@ -498,8 +499,8 @@ void ShellPrintInputTrace(long frame)
     for (size_t i = 0; i < events.GetEventCount(); ++i) {
         const InputEvent& event = *events.GetEvent(i);
         char text[96];
-        std::snprintf(text, sizeof text, " %d/%d@%g,%g", event.type, event.button, static_cast<double>(event.position[0]),
-                      static_cast<double>(event.position[1]));
+        std::snprintf(text, sizeof text, " %d/%d@%g,%g", event.type, event.button,
+                      static_cast<double>(event.position[0]), static_cast<double>(event.position[1]));
         line += text;
     }
     PrintfConsole("%s\n", line.c_str());

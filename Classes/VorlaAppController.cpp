@@ -6,17 +6,18 @@
 
 #include "Classes/AppLifecycle.h"
 #include "Classes/InputSources.h"
-#include "Classes/TouchInput.h"
-#include "Classes/UI/Keyboard/Keyboard.h"
-#include "Classes/iPhone_Sensors.h"
 #include "Classes/PlayerShell.h"
 #include "Classes/ShellFlags.h"
+#include "Classes/TouchInput.h"
+#include "Classes/UI/Keyboard/Keyboard.h"
+#include "Classes/UI/SplashScreen.h"
 #include "Classes/UI/VorlaAppController+ViewHandling.h"
 #include "Classes/UI/VorlaView.h"
 #include "Classes/Vorla/DeferredEvents.h"
 #include "Classes/Vorla/DisplayManager.h"
 #include "Classes/Vorla/GlesHelper.h"
 #include "Classes/Vorla/MetalHelper.h"
+#include "Classes/iPhone_Sensors.h"
 #include "Platform/eagl/EAGLContext.h"
 #include "Platform/eagl/EAGLWindow.h"
 #include "Platform/metal/Metal.h"
@@ -264,6 +265,8 @@ intptr_t CallbackGfxInited(NSObject* self, void*)
 intptr_t ShowGameUI(NSObject* self, void*)
 {
     VorlaAppController& controller = *Self(self);
+    HideSplashScreen();
+    HideActivityIndicator();
     if (controller._window != nullptr) {
         controller._window->AddSubview(controller._rootView);
         controller._window->rootViewController = controller._rootController;

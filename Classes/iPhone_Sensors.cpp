@@ -8,11 +8,11 @@
 #include "Platform/corelocation/CoreLocation.h"
 #include "Platform/coremotion/CoreMotion.h"
 #include "Platform/gamecontroller/GameController.h"
+#include "Platform/uikit/Foundation.h"
 #include "Runtime/foundation/threads/Mutex.h"
 #include "Runtime/ios/ShellSettings.h"
 #include "Runtime/player/input/InputManager.h"
 #include "Runtime/player/input/KeyCodes.h"
-#include "Platform/uikit/Foundation.h"
 
 namespace {
 
@@ -208,8 +208,11 @@ void ShellUpdateMotionSensors()
     StoreCompensated(s_Gyro.gravity, motion.gravity.x, motion.gravity.y, motion.gravity.z, orientation);
     const float attitude[4] = {static_cast<float>(motion.attitude.x), static_cast<float>(motion.attitude.y),
                                static_cast<float>(motion.attitude.z), static_cast<float>(motion.attitude.w)};
-    static const float kTurn[5][4] = {
-        {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 1, 0}, {0, 0, 0.70710677f, -0.70710677f}, {0, 0, -0.70710677f, -0.70710677f}};
+    static const float kTurn[5][4] = {{0, 0, 0, 1},
+                                      {0, 0, 0, 1},
+                                      {0, 0, 1, 0},
+                                      {0, 0, 0.70710677f, -0.70710677f},
+                                      {0, 0, -0.70710677f, -0.70710677f}};
     MultiplyQuaternion(attitude, kTurn[orientation >= 1 && orientation <= 4 ? orientation : 0], s_Gyro.attitude);
 }
 

@@ -4,10 +4,12 @@
 #include "Classes/ShellFlags.h"
 #include "Classes/UI/Keyboard/Keyboard.h"
 #include "Classes/UI/OrientationSupport.h"
+#include "Classes/UI/SplashScreen.h"
 #include "Classes/UI/VorlaView.h"
 #include "Classes/UI/VorlaViewControllerBaseiOS.h"
 #include "Classes/Vorla/DisplayManager.h"
 #include "Classes/VorlaAppController.h"
+#include "Platform/uikit/Bundle.h"
 #include "Platform/uikit/Foundation.h"
 #include "Platform/uikit/UIKit.h"
 
@@ -41,6 +43,7 @@ NSObject* NewController(const char* className, int orientation)
 {
     RegisterVorlaViewControllers();
     NSObject* controller = ObjCCreateInstance(ObjCGetClass(className));
+    ObjCSend(controller, "init");
     Controller(controller)->interfaceOrientation = orientation;
     return controller;
 }
@@ -167,6 +170,11 @@ intptr_t CreateUI(NSObject* self, void*)
     // A window made visible lays its views out.
     ObjCSend(delegate._rootView, "layoutSubviews");
     UIViewSetAnimationsEnabled(false);
+    ShowSplashScreen(delegate._window);
+    const NSNumber* style = NSBundle::Main().infoDictionary().NumberForKey("Vorla_LoadingActivityIndicatorStyle");
+    const int indicator = style != nullptr ? static_cast<int>(style->integerValue()) : -1;
+    if (indicator >= 0)
+        ShowActivityIndicator(GetSplashScreen(), indicator);
     return 0;
 }
 

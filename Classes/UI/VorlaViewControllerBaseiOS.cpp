@@ -110,6 +110,13 @@ intptr_t Yes(NSObject*, void*)
     return 1;
 }
 
+// The rotation handlers go in when a controller is made: which ones depends on the system.
+intptr_t Init(NSObject* self, void* argument)
+{
+    InstallRotationHandlers(BaseClass(), &WillRotate, &DidRotate, &WillTransition);
+    return ObjCSendSuper(self, BaseClass(), "init", argument);
+}
+
 intptr_t PrefersStatusBarHidden(NSObject*, void*)
 {
     if (s_StatusBarHidden < 0) {
@@ -182,9 +189,7 @@ void RegisterVorlaViewControllers()
         IMP implementation;
         const char* types;
     } methods[] = {
-        {"willRotateToInterfaceOrientation:duration:", &WillRotate, "v32@0:8q16d24"},
-        {"didRotateFromInterfaceOrientation:", &DidRotate, "v24@0:8q16"},
-        {"viewWillTransitionToSize:withTransitionCoordinator:", &WillTransition, "v40@0:8{CGSize=dd}16@32"},
+        {"init", &Init, "@16@0:8"},
         {"viewDidLayoutSubviews", &ViewDidLayoutSubviews, "v16@0:8"},
         {"viewDidDisappear:", &ViewDidDisappear, "v20@0:8B16"},
         {"viewWillDisappear:", &ViewWillDisappear, "v20@0:8B16"},

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "Classes/InputSources.h"
-#include "Classes/ShellFlags.h"
 #include "Classes/ScreenManagerIPhone.h"
+#include "Classes/ShellFlags.h"
 #include "Classes/TouchInput.h"
 #include "Classes/UI/VorlaView.h"
 #include "Classes/VorlaAppController.h"

@@ -76,14 +76,14 @@ TEST_F(OnScreenKeyboard, EmojiChangeNothing)
 {
     EXPECT_EQ(EmojiBMPCodePointCount(), 163);
     Open("a");
-    ShellKeyboardTypeText("\xF0\x9F\x98\x80");  // U+1F600
-    ShellKeyboardTypeText("1\xE2\x83\xA3");     // "1" + U+20E3
-    ShellKeyboardTypeText("\xE2\x9D\xA4");      // U+2764
+    ShellKeyboardTypeText("\xF0\x9F\x98\x80"); // U+1F600
+    ShellKeyboardTypeText("1\xE2\x83\xA3");    // "1" + U+20E3
+    ShellKeyboardTypeText("\xE2\x9D\xA4");     // U+2764
     EXPECT_EQ(ShellKeyboardGetText(), "a");
     ShellKeyboardTypeText("\xC3\xA9\xE2\x82\xAC"); // U+00E9 U+20AC
     EXPECT_EQ(ShellKeyboardGetText(), "a\xC3\xA9\xE2\x82\xAC");
     EXPECT_FALSE(ContainsEmoji("\xF0\x90\x80\x80")); // U+10000, outside the emoji planes' range
-    EXPECT_TRUE(ContainsEmoji("x\xC2\xA9"));          // U+00A9 after another character
+    EXPECT_TRUE(ContainsEmoji("x\xC2\xA9"));         // U+00A9 after another character
 }
 
 TEST_F(OnScreenKeyboard, HiddenInputDependsOnTheKeyboardType)
