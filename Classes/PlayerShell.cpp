@@ -292,6 +292,8 @@ void ShellCleanupTouchInput()
 
 void ShellShutdownEngine()
 {
+    // Termination: the sensors' updates and their queue's thread stop first.
+    ShellStopMotionSensors();
     if (s_EngineStarted) {
         ShellCleanupTouchInput();
         PlayerCleanup(true);

@@ -1,5 +1,6 @@
 #include "Classes/TouchInput.h"
 
+#include <atomic>
 #include <cstring>
 #include <set>
 
@@ -30,7 +31,8 @@ TouchSlot s_Live[kMaxTouches];
 TouchSlot s_Published[kMaxTouches];
 uint32_t s_LiveCount = 0;
 uint32_t s_PublishedCount = 0;
-uint32_t s_FrameCounter = 1;
+// Read by the accelerometer's samples on the motion queue's thread.
+std::atomic<uint32_t> s_FrameCounter{1};
 std::set<NSObject*> s_IgnoredViews;
 std::set<NSObject*> s_MainViewCoordinateViews;
 bool s_MultiTouchFallback = false;

@@ -185,7 +185,6 @@ intptr_t WillTerminate(NSObject*, void*)
 {
     std::puts("-> applicationWillTerminate()");
     std::fflush(stdout);
-    ShellStopMotionSensors();
     ShellShutdownEngine();
     return 0;
 }

@@ -77,12 +77,7 @@ intptr_t SplashDidRotate(NSObject* self, void* argument)
 
 intptr_t SplashWillTransition(NSObject* self, void* argument)
 {
-    const auto& call = *static_cast<const VorlaTransitionCall*>(argument);
-    CGAffineTransform target;
-    target.a = call.a;
-    target.b = call.b;
-    target.c = call.c;
-    target.d = call.d;
+    const CGAffineTransform target = static_cast<const VorlaTransitionCall*>(argument)->TargetTransform();
     UIViewController* controller = static_cast<UIViewController*>(self);
     const int to = OrientationAfterTransform(ClampOrientation(controller->interfaceOrientation), target);
     if (s_Settings.largeScreen)

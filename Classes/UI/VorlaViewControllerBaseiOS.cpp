@@ -69,12 +69,7 @@ intptr_t DidRotate(NSObject* self, void* argument)
 
 intptr_t WillTransition(NSObject* self, void* argument)
 {
-    const auto& call = *static_cast<const VorlaTransitionCall*>(argument);
-    CGAffineTransform target;
-    target.a = call.a;
-    target.b = call.b;
-    target.c = call.c;
-    target.d = call.d;
+    const CGAffineTransform target = static_cast<const VorlaTransitionCall*>(argument)->TargetTransform();
     const int from = ClampOrientation(static_cast<int>(ObjCSend(self, "interfaceOrientation")));
     const int to = ClampOrientation(OrientationAfterTransform(from, target));
     const intptr_t supported = ObjCSend(self, "supportedInterfaceOrientations");
