@@ -4,9 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "Classes/InputSources.h"
 #include "Classes/ScreenManagerIPhone.h"
+#include "Classes/TouchInput.h"
 #include "Classes/Vorla/DisplayManager.h"
+#include "Classes/iPhone_Sensors.h"
 #include "Platform/eagl/EAGLContext.h"
 #include "Platform/eagl/EAGLWindow.h"
 #include "Platform/system/ApplicationFolders.h"
@@ -37,6 +41,7 @@ namespace {
 
 volatile std::sig_atomic_t gStopSignal = 0;
 long s_FrameLimit = 0;
+bool s_InputTrace = false;
 int s_WindowChoice = kEAGLWindowAuto;
 EAGLContext* s_Context = nullptr;
 
@@ -98,6 +103,9 @@ bool ShellInitCommandLine(int argc, const char* const* argv)
         if (s_FrameLimit <= 0)
             return Refuse("-frames needs a positive whole number of frames");
     }
+    if (HasCommandLineArgument("input") && GetFirstCommandLineArgumentValue("input").empty())
+        return Refuse("-input needs a file of scripted input");
+    s_InputTrace = HasCommandLineArgument("input-trace");
     if (HasCommandLineArgument("bundle") && GetFirstCommandLineArgumentValue("bundle").empty())
         return Refuse("-bundle needs the folder that holds \"Data\"");
     const bool headless = HasCommandLineArgument("headless");
@@ -109,7 +117,18 @@ bool ShellInitCommandLine(int argc, const char* const* argv)
     if (HasCommandLineArgument("bundle"))
         SetApplicationFolder(kApplicationFolderBundle, GetFirstCommandLineArgumentValue("bundle").c_str());
     RuntimeInitialize(argc, argv);
+    // The scripted input is read once the log exists: its bad lines are reported there.
+    if (HasCommandLineArgument("input")) {
+        std::string error;
+        if (!ShellLoadInputFile(GetFirstCommandLineArgumentValue("input").c_str(), &error))
+            return Refuse(error.c_str());
+    }
     return true;
+}
+
+bool ShellInputTraceEnabled()
+{
+    return s_InputTrace;
 }
 
 long ShellGetFrameLimit()
@@ -234,6 +253,8 @@ void ShellInitEngineGraphics()
 {
     if (!ShellCreateGfxDevice())
         ShellFailStartup("gfx device intialization failed");
+    ShellInitTouchInput();
+    ShellStartMotionSensors();
     if (ScreenManager* screen = GetScreenManagerPtr())
         screen->GetLowerResBlitTexture();
     if (!PlayerInitEngineGraphics(0))
@@ -262,8 +283,8 @@ bool ShellInitInputPlatform()
 
 void ShellCleanupTouchInput()
 {
-    // Touches and the acceleration queue come with the touch glue; the orientation
-    // notifications stop here.
+    ResetTouches();
+    ClearAccelerationQueue();
     UIDevice& device = UIDevice::Current();
     if (device.generatesDeviceOrientationNotifications)
         device.generatesDeviceOrientationNotifications = false;
@@ -271,6 +292,8 @@ void ShellCleanupTouchInput()
 
 void ShellShutdownEngine()
 {
+    // Termination: the sensors' updates and their queue's thread stop first.
+    ShellStopMotionSensors();
     if (s_EngineStarted) {
         ShellCleanupTouchInput();
         PlayerCleanup(true);

@@ -13,8 +13,13 @@ class EAGLContext;
 //   -bundle <folder>  the folder holding "Data" (default: the executable's folder)
 //   -headless         no window: surfaceless EGL
 //   -window           a window on whatever video driver SDL picks
+//   -input <file>     scripted input (Classes/InputSources.h); a file that cannot be
+//                     read is refused
+//   -input-trace      one console line per frame with the emulated mouse's button 0 and
+//                     the GUI events the frame's input queued
 // False (after printing the reason) when an option is malformed.
 bool ShellInitCommandLine(int argc, const char* const* argv);
+bool ShellInputTraceEnabled();
 // 0 without -frames.
 long ShellGetFrameLimit();
 void ShellSetFrameLimit(long frames);

@@ -5,20 +5,26 @@
 #include <cstring>
 
 #include "Classes/AppLifecycle.h"
+#include "Classes/InputSources.h"
 #include "Classes/PlayerShell.h"
 #include "Classes/ShellFlags.h"
+#include "Classes/TouchInput.h"
+#include "Classes/UI/Keyboard/Keyboard.h"
+#include "Classes/UI/SplashScreen.h"
 #include "Classes/UI/VorlaAppController+ViewHandling.h"
 #include "Classes/UI/VorlaView.h"
 #include "Classes/Vorla/DeferredEvents.h"
 #include "Classes/Vorla/DisplayManager.h"
 #include "Classes/Vorla/GlesHelper.h"
 #include "Classes/Vorla/MetalHelper.h"
+#include "Classes/iPhone_Sensors.h"
 #include "Platform/eagl/EAGLContext.h"
 #include "Platform/eagl/EAGLWindow.h"
 #include "Platform/metal/Metal.h"
 #include "Platform/uikit/Foundation.h"
 #include "Platform/uikit/RunLoop.h"
 #include "Platform/uikit/UIKit.h"
+#include "Platform/uikit/UITextInput.h"
 #include "Platform/uikit/UIView.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/metal/shell/MetalGlue.h"
@@ -157,8 +163,10 @@ intptr_t DidFinishLaunching(NSObject* self, void*)
         controller._desktopWindow->onEvent = [delegate](EAGLWindowEvent event, int width, int height) {
             ShellHandleWindowEvent(delegate, event, width, height);
         };
+        controller._desktopWindow->onInput = [](const EAGLInputEvent& event) { ShellInputFromWindow(event); };
         // Closing the window ends the application.
         NSRunLoop::Main().AddInputSource([&controller] {
+            controller._desktopWindow->SetTextInput(UIKeyboardIsVisible());
             if (controller._desktopWindow->PumpEvents() && !s_QuitDone) {
                 s_QuitDone = true;
                 UIApplication::Shared().Terminate();
@@ -256,6 +264,8 @@ intptr_t CallbackGfxInited(NSObject* self, void*)
 intptr_t ShowGameUI(NSObject* self, void*)
 {
     VorlaAppController& controller = *Self(self);
+    HideSplashScreen();
+    HideActivityIndicator();
     if (controller._window != nullptr) {
         controller._window->AddSubview(controller._rootView);
         controller._window->rootViewController = controller._rootController;
@@ -309,7 +319,7 @@ intptr_t RepaintDisplayLink(NSObject* self, void*)
 
 intptr_t Repaint(NSObject* self, void*)
 {
-    // The keyboard's repaint hook comes with the keyboard glue.
+    ShellRepaintHook();
     ObjCSend(self, "checkOrientationRequest");
     ObjCSend(Self(self)->_vorlaView, "recreateGLESSurfaceIfNeeded");
     if (!ShellIsPaused())
@@ -419,8 +429,13 @@ bool ShellIsPaused()
 void ShellFrameStep()
 {
     CurrentContextScope context;
-    // Motion sensors, touches and game controllers come with their glue; nothing is
-    // updated while the player is not running.
+    // The input devices: the scripted input of this frame, the sensors, then the touches
+    // (which end with the emulated mouse and the game controllers).
+    ShellDeliverScriptedInput(s_Frames + 1);
+    ShellUpdateMotionSensors();
+    ShellUpdateTouches();
+    if (ShellInputTraceEnabled())
+        ShellPrintInputTrace(s_Frames + 1);
     ShellPlayerLoop();
 }
 

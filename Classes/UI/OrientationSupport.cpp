@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Classes/ShellFlags.h"
+#include "Platform/uikit/ObjCRuntime.h"
+
 #include "Platform/uikit/Foundation.h"
 #include "Runtime/foundation/log/ConsoleOutput.h"
 
@@ -149,4 +152,22 @@ std::string LaunchImageFileName(const LaunchImageQuery& q)
     }
     std::snprintf(name, sizeof(name), "LaunchImage%s%s%s%s", osSuffix, orientationName, sizeSuffix, scaleSuffix);
     return name;
+}
+
+void InstallRotationHandlers(ObjCClass* cls, IMP willRotate, IMP didRotate, IMP willTransition)
+{
+    if (gIOS80OrNewer && willTransition != nullptr) {
+        ObjCClassReplaceMethod(cls, "viewWillTransitionToSize:withTransitionCoordinator:", willTransition,
+                               "v40@0:8{CGSize=dd}16@32");
+        return;
+    }
+    if (willRotate != nullptr)
+        ObjCClassReplaceMethod(cls, "willRotateToInterfaceOrientation:duration:", willRotate, "v32@0:8q16d24");
+    if (didRotate != nullptr)
+        ObjCClassReplaceMethod(cls, "didRotateFromInterfaceOrientation:", didRotate, "v24@0:8q16");
+}
+
+void AttemptRotationToDeviceOrientation()
+{
+    ObjCSendClass(ObjCGetClass("UIViewController"), "attemptRotationToDeviceOrientation");
 }

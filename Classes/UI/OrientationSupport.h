@@ -3,7 +3,10 @@
 // and the orientation a rotation leads to.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+#include "Platform/uikit/ObjCRuntime.h"
 
 struct CGAffineTransform
 {
@@ -23,6 +26,14 @@ CGAffineTransform TransformBetweenOrientations(int fromOrientation, int toOrient
 // +-180 degrees). Outside 1-4 it prints "rotation unhandled: <degrees>" and returns the
 // orientation; another angle is an assertion failure.
 int OrientationAfterTransform(int orientation, const CGAffineTransform& transform);
+// Installs a controller class's rotation handlers by replacing its methods at run time: on
+// iOS 8.0 and later with a will-transition handler, that one as
+// viewWillTransitionToSize:withTransitionCoordinator:; otherwise the other two as
+// willRotateToInterfaceOrientation:duration: and didRotateFromInterfaceOrientation:.
+void InstallRotationHandlers(ObjCClass* cls, IMP willRotate, IMP didRotate, IMP willTransition);
+// attemptRotationToDeviceOrientation of UIViewController.
+void AttemptRotationToDeviceOrientation();
+
 // The orientation when 0-4, else 1.
 int ClampOrientation(int orientation);
 // An interface orientation 1-4 (anything else counts as 1).

@@ -2,11 +2,14 @@
 
 #include "Classes/ScreenManagerIPhone.h"
 #include "Classes/ShellFlags.h"
+#include "Classes/UI/Keyboard/Keyboard.h"
 #include "Classes/UI/OrientationSupport.h"
+#include "Classes/UI/SplashScreen.h"
 #include "Classes/UI/VorlaView.h"
 #include "Classes/UI/VorlaViewControllerBaseiOS.h"
 #include "Classes/Vorla/DisplayManager.h"
 #include "Classes/VorlaAppController.h"
+#include "Platform/uikit/Bundle.h"
 #include "Platform/uikit/Foundation.h"
 #include "Platform/uikit/UIKit.h"
 
@@ -40,6 +43,7 @@ NSObject* NewController(const char* className, int orientation)
 {
     RegisterVorlaViewControllers();
     NSObject* controller = ObjCCreateInstance(ObjCGetClass(className));
+    ObjCSend(controller, "init");
     Controller(controller)->interfaceOrientation = orientation;
     return controller;
 }
@@ -166,6 +170,11 @@ intptr_t CreateUI(NSObject* self, void*)
     // A window made visible lays its views out.
     ObjCSend(delegate._rootView, "layoutSubviews");
     UIViewSetAnimationsEnabled(false);
+    ShowSplashScreen(delegate._window);
+    const NSNumber* style = NSBundle::Main().infoDictionary().NumberForKey("Vorla_LoadingActivityIndicatorStyle");
+    const int indicator = style != nullptr ? static_cast<int>(style->integerValue()) : -1;
+    if (indicator >= 0)
+        ShowActivityIndicator(GetSplashScreen(), indicator);
     return 0;
 }
 
@@ -178,11 +187,13 @@ intptr_t OrientInterface(NSObject* self, void* argument)
         return 0;
     const int old = static_cast<int>(delegate._curOrientation);
     CATransaction::Begin();
+    KeyboardStartReorientation();
     ObjCSend(self, "interfaceWillChangeOrientationTo:", argument);
     ObjCSend(self, "transitionToViewController:",
              Result(ObjCSend(self, "createRootViewControllerForOrientation:", argument)));
     ObjCSend(self, "interfaceDidChangeOrientationFrom:", IntArgument(old));
     UIApplication::Shared().statusBarOrientation = orientation;
+    KeyboardFinishReorientation();
     CATransaction::Commit();
     return 0;
 }

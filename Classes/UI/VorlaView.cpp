@@ -2,12 +2,14 @@
 
 #include "Classes/ScreenManagerIPhone.h"
 #include "Classes/ShellFlags.h"
+#include "Classes/TouchInput.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Classes/Vorla/DisplayManager.h"
 #include "Classes/Vorla/GlesHelper.h"
 #include "Classes/VorlaAppController.h"
 #include "Platform/uikit/NotificationCenter.h"
 #include "Platform/uikit/UIKit.h"
+#include "Platform/uikit/UITouch.h"
 #include "Runtime/ios/ShellSettings.h"
 
 namespace {
@@ -189,6 +191,15 @@ intptr_t RecreateGLESSurface(NSObject* self, void*)
     return 0;
 }
 
+// The four touch handlers: the changed touches and the event's allTouches to the touch input.
+intptr_t TouchesChanged(NSObject*, void* argument)
+{
+    const auto& call = *static_cast<const UITouchesCall*>(argument);
+    static const std::vector<UITouch*> kNone;
+    ShellProcessTouches(call.touches, call.event != nullptr ? call.event->allTouches : kNone);
+    return 0;
+}
+
 intptr_t ContentOrientation(NSObject* self, void*)
 {
     return Self(self)->_curOrientation;
@@ -224,6 +235,10 @@ void RegisterVorlaViewClasses()
         {"recreateGLESSurfaceIfNeeded", &RecreateGLESSurfaceIfNeeded, "v16@0:8"},
         {"recreateGLESSurface", &RecreateGLESSurface, "v16@0:8"},
         {"contentOrientation", &ContentOrientation, "q16@0:8"},
+        {"touchesBegan:withEvent:", &TouchesChanged, "v32@0:8@16@24"},
+        {"touchesMoved:withEvent:", &TouchesChanged, "v32@0:8@16@24"},
+        {"touchesEnded:withEvent:", &TouchesChanged, "v32@0:8@16@24"},
+        {"touchesCancelled:withEvent:", &TouchesChanged, "v32@0:8@16@24"},
     };
     for (const auto& method : methods)
         ObjCClassAddMethod(cls, method.selector, method.implementation, method.types);

@@ -21,6 +21,9 @@ struct VorlaView : NSObject
     int _curOrientation = 0;
     // The size changed: the drawing surface must be rebuilt.
     bool _recreateView = false;
+    // setMultipleTouchEnabled: (off: only the first finger down is delivered). The shell
+    // turns it on for its main view.
+    bool multipleTouchEnabled = true;
 };
 
 // The arguments of initWithFrame:scaleFactor: and willRotateToOrientation:fromOrientation:.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Classes/ScreenManagerIPhone.h"
+#include "Classes/UI/Keyboard/Keyboard.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Classes/UI/VorlaView.h"
 #include "Classes/VorlaAppController.h"
@@ -51,6 +52,7 @@ intptr_t WillRotate(NSObject* self, void* argument)
 {
     UIViewSetAnimationsEnabled(ShellGetUseOSAutorotation());
     SendToDelegate("interfaceWillChangeOrientationTo:", IntOf(argument));
+    KeyboardStartReorientation();
     ShellPostViewControllerNotification(kVorlaInterfaceWillChangeOrientation);
     return ObjCSendSuper(self, BaseClass(), "willRotateToInterfaceOrientation:duration:", argument);
 }
@@ -59,6 +61,7 @@ intptr_t DidRotate(NSObject* self, void* argument)
 {
     ObjCSend(Self(self)->view, "layoutSubviews");
     SendToDelegate("interfaceDidChangeOrientationFrom:", IntOf(argument));
+    KeyboardFinishReorientation();
     UIViewSetAnimationsEnabled(true);
     ShellPostViewControllerNotification(kVorlaInterfaceDidChangeOrientation);
     return ObjCSendSuper(self, BaseClass(), "didRotateFromInterfaceOrientation:", argument);
@@ -66,21 +69,18 @@ intptr_t DidRotate(NSObject* self, void* argument)
 
 intptr_t WillTransition(NSObject* self, void* argument)
 {
-    const auto& call = *static_cast<const VorlaTransitionCall*>(argument);
-    CGAffineTransform target;
-    target.a = call.a;
-    target.b = call.b;
-    target.c = call.c;
-    target.d = call.d;
+    const CGAffineTransform target = static_cast<const VorlaTransitionCall*>(argument)->TargetTransform();
     const int from = ClampOrientation(static_cast<int>(ObjCSend(self, "interfaceOrientation")));
     const int to = ClampOrientation(OrientationAfterTransform(from, target));
     const intptr_t supported = ObjCSend(self, "supportedInterfaceOrientations");
     if ((supported & (intptr_t(1) << to)) != 0) {
         UIViewSetAnimationsEnabled(ShellGetUseOSAutorotation());
+        KeyboardStartReorientation();
         SendToDelegate("interfaceWillChangeOrientationTo:", to);
         // The transition runs at once here: its completion follows directly.
         ObjCSend(Self(self)->view, "layoutSubviews");
         SendToDelegate("interfaceDidChangeOrientationFrom:", from);
+        KeyboardFinishReorientation();
         UIViewSetAnimationsEnabled(true);
     }
     return ObjCSendSuper(self, BaseClass(), "viewWillTransitionToSize:withTransitionCoordinator:", argument);
@@ -103,6 +103,13 @@ VORLA_POSTING_METHOD(ViewWillAppear, "viewWillAppear:", kVorlaViewWillAppear)
 intptr_t Yes(NSObject*, void*)
 {
     return 1;
+}
+
+// The rotation handlers go in when a controller is made: which ones depends on the system.
+intptr_t Init(NSObject* self, void* argument)
+{
+    InstallRotationHandlers(BaseClass(), &WillRotate, &DidRotate, &WillTransition);
+    return ObjCSendSuper(self, BaseClass(), "init", argument);
 }
 
 intptr_t PrefersStatusBarHidden(NSObject*, void*)
@@ -177,9 +184,7 @@ void RegisterVorlaViewControllers()
         IMP implementation;
         const char* types;
     } methods[] = {
-        {"willRotateToInterfaceOrientation:duration:", &WillRotate, "v32@0:8q16d24"},
-        {"didRotateFromInterfaceOrientation:", &DidRotate, "v24@0:8q16"},
-        {"viewWillTransitionToSize:withTransitionCoordinator:", &WillTransition, "v40@0:8{CGSize=dd}16@32"},
+        {"init", &Init, "@16@0:8"},
         {"viewDidLayoutSubviews", &ViewDidLayoutSubviews, "v16@0:8"},
         {"viewDidDisappear:", &ViewDidDisappear, "v20@0:8B16"},
         {"viewWillDisappear:", &ViewWillDisappear, "v20@0:8B16"},

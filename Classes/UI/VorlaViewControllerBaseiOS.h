@@ -4,6 +4,8 @@
 // notifications with the root view controller as object. Main thread only.
 #pragma once
 
+#include "Classes/UI/OrientationSupport.h"
+
 #include "Platform/uikit/UIViewController.h"
 
 extern const char* const kVorlaViewDidLayoutSubviews;
@@ -21,6 +23,17 @@ struct VorlaTransitionCall
     double width = 0.0;
     double height = 0.0;
     double a = 1.0, b = 0.0, c = 0.0, d = 1.0;
+
+    // The coordinator's target transform.
+    CGAffineTransform TargetTransform() const
+    {
+        CGAffineTransform target;
+        target.a = a;
+        target.b = b;
+        target.c = c;
+        target.d = d;
+        return target;
+    }
 };
 
 // Registers the controller classes; once.

@@ -34,6 +34,9 @@ EAGLWindow* EAGLWindow::Open(EAGLWindowChoice choice, int width, int height, con
     // Frames are copied into the window's own pixels: SDL must not make a GL renderer (and
     // a context of its own) for them.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // The mouse and the fingers are separate touches: SDL makes neither from the other.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (choice == kEAGLWindowForced)
             ErrorFormat("EAGL: SDL cannot start its video: %s", SDL_GetError());
@@ -52,11 +55,17 @@ EAGLWindow* EAGLWindow::Open(EAGLWindowChoice choice, int width, int height, con
     }
     EAGLWindow* result = new EAGLWindow();
     result->m_Window = window;
+    // Text input runs only while the on-screen keyboard is up.
+    SDL_StopTextInput();
+    // Game controllers are optional: without the subsystem there are none.
+    result->m_Controllers = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     return result;
 }
 
 EAGLWindow::~EAGLWindow()
 {
+    if (m_Controllers)
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_DestroyWindow(static_cast<SDL_Window*>(m_Window));
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -75,7 +84,12 @@ bool EAGLWindow::PumpEvents()
         if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.windowID == id &&
                                        event.window.event == SDL_WINDOWEVENT_CLOSE))
             m_CloseRequested = true;
-        if (event.type != SDL_WINDOWEVENT || event.window.windowID != id || !onEvent)
+        if (event.type != SDL_WINDOWEVENT) {
+            if (onInput)
+                DispatchInput(&event);
+            continue;
+        }
+        if (event.window.windowID != id || !onEvent)
             continue;
         switch (event.window.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -101,6 +115,171 @@ bool EAGLWindow::PumpEvents()
         }
     }
     return m_CloseRequested;
+}
+
+namespace {
+EAGLPadButton PadButton(Uint8 button, bool& known)
+{
+    known = true;
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_A:
+        return kEAGLPadA;
+    case SDL_CONTROLLER_BUTTON_B:
+        return kEAGLPadB;
+    case SDL_CONTROLLER_BUTTON_X:
+        return kEAGLPadX;
+    case SDL_CONTROLLER_BUTTON_Y:
+        return kEAGLPadY;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        return kEAGLPadUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        return kEAGLPadDown;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        return kEAGLPadLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        return kEAGLPadRight;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+        return kEAGLPadLeftShoulder;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+        return kEAGLPadRightShoulder;
+    case SDL_CONTROLLER_BUTTON_START:
+        return kEAGLPadStart;
+    default:
+        known = false;
+        return kEAGLPadA;
+    }
+}
+
+float AxisValue(Uint8 axis, Sint16 raw, EAGLPadAxis& which, bool& known)
+{
+    known = true;
+    const float value = raw < 0 ? static_cast<float>(raw) / 32768.0f : static_cast<float>(raw) / 32767.0f;
+    switch (axis) {
+    case SDL_CONTROLLER_AXIS_LEFTX:
+        which = kEAGLPadLeftX;
+        return value;
+    case SDL_CONTROLLER_AXIS_LEFTY:
+        // SDL's y grows downwards; the kit's grows upwards.
+        which = kEAGLPadLeftY;
+        return -value;
+    case SDL_CONTROLLER_AXIS_RIGHTX:
+        which = kEAGLPadRightX;
+        return value;
+    case SDL_CONTROLLER_AXIS_RIGHTY:
+        which = kEAGLPadRightY;
+        return -value;
+    case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+        which = kEAGLPadLeftTrigger;
+        return value;
+    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+        which = kEAGLPadRightTrigger;
+        return value;
+    default:
+        known = false;
+        return 0.0f;
+    }
+}
+} // namespace
+
+void EAGLWindow::DispatchInput(const void* sdlEvent)
+{
+    const SDL_Event& event = *static_cast<const SDL_Event*>(sdlEvent);
+    SDL_Window* window = static_cast<SDL_Window*>(m_Window);
+    const Uint32 id = SDL_GetWindowID(window);
+    int width = 0, height = 0, pixelWidth = 0, pixelHeight = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    SDL_GetWindowSizeInPixels(window, &pixelWidth, &pixelHeight);
+    const float scaleX = width > 0 ? static_cast<float>(pixelWidth) / static_cast<float>(width) : 1.0f;
+    const float scaleY = height > 0 ? static_cast<float>(pixelHeight) / static_cast<float>(height) : 1.0f;
+    EAGLInputEvent input;
+    bool known = true;
+    switch (event.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT ||
+            event.button.windowID != id)
+            return;
+        m_MouseDown = event.type == SDL_MOUSEBUTTONDOWN;
+        input.id = kEAGLMouseTouchId;
+        input.code = m_MouseDown ? 0 : 3;
+        input.x = static_cast<float>(event.button.x) * scaleX;
+        input.y = static_cast<float>(event.button.y) * scaleY;
+        break;
+    case SDL_MOUSEMOTION:
+        if (!m_MouseDown || event.motion.which == SDL_TOUCH_MOUSEID || event.motion.windowID != id)
+            return;
+        input.id = kEAGLMouseTouchId;
+        input.code = 1;
+        input.x = static_cast<float>(event.motion.x) * scaleX;
+        input.y = static_cast<float>(event.motion.y) * scaleY;
+        break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+        input.id = static_cast<long long>(event.tfinger.fingerId);
+        input.code = event.type == SDL_FINGERDOWN ? 0 : event.type == SDL_FINGERMOTION ? 1 : 3;
+        input.x = event.tfinger.x * static_cast<float>(pixelWidth);
+        input.y = event.tfinger.y * static_cast<float>(pixelHeight);
+        break;
+    case SDL_TEXTINPUT:
+        input.kind = kEAGLInputText;
+        input.text = event.text.text;
+        break;
+    case SDL_KEYDOWN:
+        if (!SDL_IsTextInputActive())
+            return;
+        input.kind = kEAGLInputKey;
+        if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER)
+            input.code = kEAGLKeyReturn;
+        else if (event.key.keysym.sym == SDLK_ESCAPE)
+            input.code = kEAGLKeyEscape;
+        else if (event.key.keysym.sym == SDLK_BACKSPACE)
+            input.code = kEAGLKeyBackspace;
+        else
+            return;
+        break;
+    case SDL_CONTROLLERDEVICEADDED: {
+        SDL_GameController* pad = SDL_GameControllerOpen(event.cdevice.which);
+        if (pad == nullptr)
+            return;
+        input.kind = kEAGLInputPadAdded;
+        input.id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+        break;
+    }
+    case SDL_CONTROLLERDEVICEREMOVED:
+        if (SDL_GameController* pad = SDL_GameControllerFromInstanceID(event.cdevice.which))
+            SDL_GameControllerClose(pad);
+        input.kind = kEAGLInputPadRemoved;
+        input.id = event.cdevice.which;
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+        input.kind = kEAGLInputPadButton;
+        input.id = event.cbutton.which;
+        input.code = PadButton(event.cbutton.button, known);
+        input.x = event.type == SDL_CONTROLLERBUTTONDOWN ? 1.0f : 0.0f;
+        break;
+    case SDL_CONTROLLERAXISMOTION: {
+        input.kind = kEAGLInputPadAxis;
+        input.id = event.caxis.which;
+        EAGLPadAxis axis = kEAGLPadLeftX;
+        input.x = AxisValue(event.caxis.axis, event.caxis.value, axis, known);
+        input.code = axis;
+        break;
+    }
+    default:
+        return;
+    }
+    if (known)
+        onInput(input);
+}
+
+void EAGLWindow::SetTextInput(bool on)
+{
+    if (on && !SDL_IsTextInputActive())
+        SDL_StartTextInput();
+    else if (!on && SDL_IsTextInputActive())
+        SDL_StopTextInput();
 }
 
 void EAGLWindow::SetSize(int width, int height)

@@ -51,6 +51,31 @@ void UIScreen::Disconnect(UIScreen* screen)
     NSNotificationCenter::Default().Post(kUIScreenDidDisconnectNotification, screen);
 }
 
+namespace {
+std::vector<const UIWindow*>& LiveWindows()
+{
+    static std::vector<const UIWindow*> windows;
+    return windows;
+}
+} // namespace
+
+UIWindow::UIWindow(CGSize bounds) : m_Bounds(bounds)
+{
+    LiveWindows().push_back(this);
+}
+
+UIWindow::~UIWindow()
+{
+    std::vector<const UIWindow*>& windows = LiveWindows();
+    windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
+}
+
+bool UIWindow::IsAlive(const UIWindow* window)
+{
+    const std::vector<const UIWindow*>& windows = LiveWindows();
+    return window != nullptr && std::find(windows.begin(), windows.end(), window) != windows.end();
+}
+
 void UIWindow::AddSubview(NSObject* view)
 {
     if (view == nullptr)

@@ -24,6 +24,8 @@ public:
     std::string model = "iPhone8,1";
     std::string identifierForVendor = "6F1D3A52-0C4E-4B7A-9E25-3B8D7C1A0F64";
     bool generatesDeviceOrientationNotifications = false;
+    // userInterfaceIdiom: 0 phone, 1 pad.
+    int userInterfaceIdiom = 0;
 };
 
 class UIScreen
@@ -47,6 +49,8 @@ public:
     CGSize preferredMode{750.0, 1334.0};
     CGSize currentMode{750.0, 1334.0};
     int overscanCompensation = 0;
+    // traitCollection.forceTouchCapability: 0 unknown, 1 unavailable, 2 available.
+    int forceTouchCapability = 1;
 };
 
 class UIScreen;
@@ -54,7 +58,12 @@ class UIScreen;
 class UIWindow
 {
 public:
-    explicit UIWindow(CGSize bounds) : m_Bounds(bounds) {}
+    explicit UIWindow(CGSize bounds);
+    ~UIWindow();
+    UIWindow(const UIWindow&) = delete;
+    UIWindow& operator=(const UIWindow&) = delete;
+    // Whether the window exists (one that refers to a window may outlive it).
+    static bool IsAlive(const UIWindow* window);
     CGSize GetBounds() const { return m_Bounds; }
     // The views in the window, front last.
     void AddSubview(NSObject* view);

@@ -16,6 +16,11 @@ intptr_t Nothing(NSObject*, void*)
     return 0;
 }
 
+intptr_t Self(NSObject* self, void*)
+{
+    return reinterpret_cast<intptr_t>(self);
+}
+
 intptr_t Yes(NSObject*, void*)
 {
     return 1;
@@ -51,6 +56,7 @@ void RegisterUIViewController()
         IMP implementation;
         const char* types;
     } methods[] = {
+        {"init", &Self, "@16@0:8"},
         {"viewDidLayoutSubviews", &Nothing, "v16@0:8"},
         {"viewWillAppear:", &Nothing, "v20@0:8B16"},
         {"viewDidAppear:", &Nothing, "v20@0:8B16"},

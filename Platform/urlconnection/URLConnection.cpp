@@ -1,5 +1,7 @@
 #include "Platform/urlconnection/URLConnection.h"
 
+#include <pthread.h>
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -779,6 +781,8 @@ NSOperationQueue* NSOperationQueue::currentQueue()
 void NSOperationQueue::WorkerMain()
 {
     t_CurrentQueue = this;
+    // The queue's threads carry its name (the system keeps 15 characters).
+    pthread_setname_np(pthread_self(), m_Name.substr(0, 15).c_str());
     std::unique_lock<std::mutex> lock(m_Mutex);
     for (;;) {
         while (m_Blocks.empty() && !m_Stopping) {

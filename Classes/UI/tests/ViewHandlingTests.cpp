@@ -155,6 +155,9 @@ TEST_F(ViewHandling, ControllersAnswerTheirOrientations)
 
 TEST_F(ViewHandling, ControllersPostTheirNotificationsWithTheRootController)
 {
+    // Before iOS 8 the controllers rotate through will-rotate and did-rotate.
+    UIDevice::Current().systemVersion = "7.1";
+    DetectIOSVersionFlags();
     Request(1);
     ObjCSend(m_Delegate, "createUI");
     std::vector<void*> objects;
@@ -167,6 +170,8 @@ TEST_F(ViewHandling, ControllersPostTheirNotificationsWithTheRootController)
     EXPECT_EQ((std::vector<void*>{m_Delegate->_rootController, m_Delegate->_rootController}), objects);
     EXPECT_EQ(3, m_Delegate->_curOrientation) << "the delegate hears of the rotation";
     NSNotificationCenter::Default().RemoveObserver(this);
+    UIDevice::Current().systemVersion = "9.3";
+    DetectIOSVersionFlags();
 }
 
 TEST_F(ViewHandling, StatusBarAnswersComeFromInfoPlist)

@@ -412,3 +412,30 @@ TEST_F(PlayerProgramTest, WithoutAFrameLimitItRunsUntilSigterm)
         std::string(), kLaunched);
     EXPECT_EQ(run.exitStatus, 0) << run.output;
 }
+
+// Scripted input through the player's real path: the file's touch is delivered to the main
+// view between frames, and the emulated mouse holds button 0 while the finger is down.
+TEST_F(PlayerProgramTest, AScriptedTouchHoldsTheMouseButtonWhileTheFingerIsDown)
+{
+    Write(DefaultDataBuilderOptions());
+    const std::string input = (m_Bundle / "touch.txt").string();
+    {
+        FILE* f = std::fopen(input.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("3 touch 1 began 100 200\n5 touch 1 ended 100 200\n", f);
+        std::fclose(f);
+    }
+    const PlayerRun run = Start({"-headless", "-frames", "6", "-input", input, "-input-trace"});
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    // (100, 200) points on the 375 x 667-point screen of 750 x 1334 pixels.
+    for (const char* line :
+         {"input 2: mouse0 0 events\n", "input 3: mouse0 1 events 2/0@200,400 0/0@200,400\n",
+          "input 4: mouse0 1 events\n", "input 5: mouse0 0 events 1/0@200,400 1/0@3.40282e+38,3.40282e+38\n",
+          "input 6: mouse0 0 events\n"})
+        EXPECT_NE(run.output.find(line), std::string::npos) << line << run.output;
+
+    const PlayerRun missing = Start({"-headless", "-frames", "2", "-input", (m_Bundle / "none.txt").string()});
+    EXPECT_EQ(missing.exitStatus, 1);
+    EXPECT_TRUE(EndsWith(missing.output, "   -input: cannot read \"" + (m_Bundle / "none.txt").string() + "\"\n"))
+        << missing.output;
+}

@@ -51,6 +51,17 @@ public:
     void SetMousePosition(float x, float y);
     const float* GetMousePosition() const { return m_MousePosition; }
     const float* GetMouseDelta() const { return m_MouseDelta; }
+    // The emulated mouse of a touch screen states the frame's delta itself.
+    void SetMouseDelta(float x, float y)
+    {
+        m_MouseDelta[0] = x;
+        m_MouseDelta[1] = y;
+    }
+    void SetScrollDelta(float x, float y)
+    {
+        m_ScrollDelta[0] = x;
+        m_ScrollDelta[1] = y;
+    }
     void AddScrollDelta(float x, float y);
     const float* GetScrollDelta() const { return m_ScrollDelta; }
 

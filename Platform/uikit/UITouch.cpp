@@ -1,0 +1,114 @@
+#include "Platform/uikit/UITouch.h"
+
+#include <algorithm>
+
+CGRect CGRectMake(double x, double y, double width, double height)
+{
+    CGRect rect;
+    rect.origin = {x, y};
+    rect.size = {width, height};
+    return rect;
+}
+
+CGRect CGRectUnion(const CGRect& a, const CGRect& b)
+{
+    const double left = std::min(a.origin.x, b.origin.x);
+    const double top = std::min(a.origin.y, b.origin.y);
+    const double right = std::max(a.origin.x + a.size.width, b.origin.x + b.size.width);
+    const double bottom = std::max(a.origin.y + a.size.height, b.origin.y + b.size.height);
+    return CGRectMake(left, top, right - left, bottom - top);
+}
+
+bool CGRectContainsPoint(const CGRect& rect, CGPoint point)
+{
+    return point.x >= rect.origin.x && point.y >= rect.origin.y && point.x < rect.origin.x + rect.size.width &&
+           point.y < rect.origin.y + rect.size.height;
+}
+
+UITouch* UITouch::Create()
+{
+    static ObjCClass* cls = (ObjCRegisterClass("NSObject", nullptr), ObjCRegisterClass("UITouch", "NSObject"));
+    UITouch* touch = new UITouch();
+    touch->isa = cls;
+    return touch;
+}
+
+void UITouch::Release()
+{
+    if (--m_References == 0)
+        delete this;
+}
+
+const char* UITouchHandlerSelector(int phase)
+{
+    switch (phase) {
+    case UITouchPhaseBegan:
+        return "touchesBegan:withEvent:";
+    case UITouchPhaseMoved:
+    case UITouchPhaseStationary:
+        return "touchesMoved:withEvent:";
+    case UITouchPhaseCancelled:
+        return "touchesCancelled:withEvent:";
+    default:
+        return "touchesEnded:withEvent:";
+    }
+}
+
+namespace {
+std::vector<UIKitView*>& MainViewSubviews()
+{
+    static std::vector<UIKitView*> views;
+    return views;
+}
+
+void Erase(std::vector<UIKitView*>& views, UIKitView* view)
+{
+    views.erase(std::remove(views.begin(), views.end(), view), views.end());
+}
+} // namespace
+
+UIKitView::~UIKitView()
+{
+    UIKitViewRemoveFromSuperview(this);
+    for (UIKitView* child : subviews)
+        child->superview = nullptr;
+}
+
+void UIKitViewAddSubview(UIKitView* parent, UIKitView* child)
+{
+    UIKitViewRemoveFromSuperview(child);
+    parent->subviews.push_back(child);
+    child->superview = parent;
+}
+
+void UIKitViewRemoveFromSuperview(UIKitView* view)
+{
+    if (view->superview != nullptr)
+        Erase(view->superview->subviews, view);
+    view->superview = nullptr;
+    if (view->inMainView)
+        Erase(MainViewSubviews(), view);
+    view->inMainView = false;
+}
+
+const std::vector<UIKitView*>& UIMainViewSubviews()
+{
+    return MainViewSubviews();
+}
+
+void UIMainViewAddSubview(UIKitView* view)
+{
+    UIKitViewRemoveFromSuperview(view);
+    MainViewSubviews().push_back(view);
+    view->inMainView = true;
+}
+
+UIKitView* UIMainViewHitTest(CGPoint point)
+{
+    const std::vector<UIKitView*>& views = MainViewSubviews();
+    for (auto it = views.rbegin(); it != views.rend(); ++it) {
+        if (!(*it)->hidden && CGRectContainsPoint((*it)->frame, point))
+            return *it;
+    }
+    return nullptr;
+}
