@@ -73,10 +73,22 @@ void ScriptingArgumentList::PushStruct(void* value)
 {
     VORLA_PUSH_POINTER(kStruct, value)
 }
-void ScriptingArgumentList::PushArray(ScriptingArrayPtr array){VORLA_PUSH_POINTER(kArray, array)}
+void ScriptingArgumentList::PushArray(ScriptingArrayPtr array)
+{
+    VORLA_PUSH_POINTER(kArray, array)
+}
 
 #undef VORLA_PUSH_VALUE
 #undef VORLA_PUSH_POINTER
+
+namespace {
+thread_local bool t_ReportingLoggedException = false;
+}
+
+bool IsReportingLoggedException()
+{
+    return t_ReportingLoggedException;
+}
 
 ScriptingObjectPtr ScriptingInvocationNoArgs::Invoke(void** arguments, int count, ScriptingObjectPtr* exception)
 {
@@ -93,7 +105,10 @@ ScriptingObjectPtr ScriptingInvocationNoArgs::Invoke(void** arguments, int count
     m_Exception = slot;
     if (m_LogException)
         LogManagedException(slot, m_ObjectInstanceIDContextForException, nullptr);
+    const bool outer = t_ReportingLoggedException;
+    t_ReportingLoggedException = m_LogException;
     ManagedRuntimeReportUnhandledException(slot);
+    t_ReportingLoggedException = outer;
     return nullptr;
 }
 

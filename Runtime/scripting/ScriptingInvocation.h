@@ -60,6 +60,11 @@ private:
     bool Reserve();
 };
 
+// True on this thread while an invocation hands an exception it has already logged to the
+// domain's unhandled-exception report: the engine's catcher logs the chain through
+// Debug.LogException, which then writes nothing (the exception would be logged twice).
+bool IsReportingLoggedException();
+
 class ScriptingInvocationNoArgs
 {
 public:

@@ -35,10 +35,6 @@
 using System::Object;
 
 VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", AnimationCurve, Object, TarnicNoMembers)
-VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", AssemblyIsEditorAssembly, Object, TarnicNoMembers)
-VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", AssetBundleCreateRequest, VorlaEngine::AsyncOperation, TarnicNoMembers)
-VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", AssetBundleRequest, VorlaEngine::AsyncOperation, TarnicNoMembers)
-VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", ResourceRequest, VorlaEngine::AsyncOperation, TarnicNoMembers)
 VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", BitStream, Object, TarnicNoMembers)
 VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", Gradient, Object, TarnicNoMembers)
 VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", HostData, Object, TarnicNoMembers)
@@ -46,14 +42,10 @@ VORLA_SHELL_STRUCT(VorlaEngine, "VorlaEngine", NetworkMessageInfo)
 VORLA_SHELL_STRUCT(VorlaEngine, "VorlaEngine", NetworkPlayer)
 VORLA_SHELL_STRUCT(VorlaEngine, "VorlaEngine", NetworkViewID)
 VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", RPC, Object, TarnicNoMembers)
-VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", SerializeField, Object, TarnicNoMembers)
-VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", SerializePrivateVariables, Object, TarnicNoMembers)
 VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", SharedBetweenAnimatorsAttribute, Object, TarnicNoMembers)
 VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", StateMachineBehaviour, VorlaEngine::ManagedAsset, TarnicNoMembers)
 
 // Classes whose static methods the engine calls by name.
-VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", AudioSettings, Object,
-                  [](TarnicClassBuilder& b) { VORLA_STATIC("InvokeOnAudioConfigurationChanged", 1); })
 VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", Camera, VorlaEngine::Behaviour, [](TarnicClassBuilder& b) {
     VORLA_STATIC("FireOnPreCull", 1);
     VORLA_STATIC("FireOnPreRender", 1);
@@ -67,8 +59,6 @@ VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", SendMouseEvents, Object, [](Tarnic
     VORLA_STATIC("DoSendMouseEvents", 1);
     VORLA_STATIC("SetMouseMoved", 0);
 })
-VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", UnhandledExceptionHandler, Object,
-                  [](TarnicClassBuilder& b) { VORLA_STATIC("RegisterUECatcher", 0); })
 
 VORLA_SHELL_CLASS(VorlaEngine::Experimental::Director, "VorlaEngine.Experimental.Director", GenericMixerPlayable,
                   Object, TarnicNoMembers)
@@ -87,8 +77,6 @@ VORLA_SHELL_CLASS(VorlaEngine::iOS, "VorlaEngine.iOS", ADInterstitialAd, Object,
 VORLA_SHELL_CLASS(VorlaEngine::iOS, "VorlaEngine.iOS", LocalNotification, Object, TarnicNoMembers)
 VORLA_SHELL_CLASS(VorlaEngine::iOS, "VorlaEngine.iOS", RemoteNotification, Object, TarnicNoMembers)
 
-VORLA_SHELL_CLASS(VorlaEngine::Serialization, "VorlaEngine.Serialization", FormerlySerializedAsAttribute, Object,
-                  TarnicNoMembers)
 
 VORLA_SHELL_CLASS(VorlaEngine::SocialPlatforms::GameCenter, "VorlaEngine.SocialPlatforms.GameCenter",
                   GameCenterPlatform, Object, [](TarnicClassBuilder& b) {

@@ -2,11 +2,17 @@
 // the engine's operation. A null handle or a zero m_Ptr throws NullReferenceException
 // "GetRef".
 #include "Runtime/foundation/log/LogAssert.h"
+#include "Runtime/objects/references/PPtrToObject.h"
 #include "Runtime/player/loading/AsyncOperation.h"
+#include "Runtime/player/loading/PreloadManager.h"
 #include "Runtime/scripting/EngineScriptingClasses.h"
+#include "Runtime/scripting/ManagedWrappers.h"
+#include "Runtime/scripting/ScriptingManager.h"
 #include "Runtime/scripting/bindings/AsyncOperationHandle.h"
 #include "Runtime/scripting/bindings/BindingSupport.h"
 #include "Runtime/scripting/bindings/RegisterAllInternalCalls.h"
+#include "Runtime/serialization/bundles/AssetBundleLoadOperation.h"
+#include "Runtime/serialization/bundles/AssetBundleManager.h"
 
 namespace {
 
@@ -67,14 +73,91 @@ void AsyncOperation_set_allowSceneActivation(ScriptingObjectPtr self, int32_t va
     OperationOrThrow(self).SetAllowSceneActivation(ManagedBoolean(value));
 }
 
+// Waits for the bundle load, stepping the preload manager on this thread; the handle is
+// read again each time (a step may run scripts). Null when the load failed.
+ScriptingObjectPtr AssetBundleCreateRequest_get_assetBundle(ScriptingObjectPtr self)
+{
+    for (;;) {
+        AsyncOperation& operation = OperationOrThrow(self);
+        if (operation.IsDone()) {
+            auto* load = dynamic_cast<AssetBundleLoadFromAsyncOperation*>(&operation);
+            Object* bundle = load != nullptr && load->GetResult() != 0 ? PPtrToObject(load->GetResult()) : nullptr;
+            return bundle != nullptr ? GetManagedWrapper(bundle) : nullptr;
+        }
+        GetPreloadManager().UpdatePreloading();
+    }
+}
+
+AssetBundleLoadFromAsyncOperation* BundleLoadOrNull(ScriptingObjectPtr self)
+{
+    return dynamic_cast<AssetBundleLoadFromAsyncOperation*>(&OperationOrThrow(self));
+}
+
+uint32_t AssetBundleCreateRequest_get_compatibilityChecks(ScriptingObjectPtr self)
+{
+    AssetBundleLoadFromAsyncOperation* load = BundleLoadOrNull(self);
+    return load != nullptr ? load->GetCompatibilityChecks() : 0;
+}
+
+void AssetBundleCreateRequest_set_compatibilityChecks(ScriptingObjectPtr self, uint32_t value)
+{
+    if (AssetBundleLoadFromAsyncOperation* load = BundleLoadOrNull(self))
+        load->SetCompatibilityChecks(value);
+}
+
+// The request's loaded assets whose wrappers are of its requested managed type (any
+// engine object when it names none), in the request's order; completes the request first.
+void CollectRequestedAssets(ScriptingObjectPtr self, dynamic_array<ScriptingObjectPtr>& out, bool firstOnly)
+{
+    auto* request = dynamic_cast<AssetBundleAssetRequest*>(&OperationOrThrow(self));
+    if (request == nullptr)
+        return;
+    dynamic_array<Object*> assets(kMemLabelTempAlloc);
+    request->GetAllAssets(assets);
+    auto requested = static_cast<ScriptingClassPtr>(request->m_RequestedType);
+    for (Object* asset : assets) {
+        ScriptingObjectPtr wrapper = asset != nullptr ? GetManagedWrapper(asset) : nullptr;
+        if (wrapper == nullptr)
+            continue;
+        if (requested != nullptr && !ManagedClassIsSubclassOf(ManagedObjectGetClass(wrapper), requested))
+            continue;
+        out.push_back(wrapper);
+        if (firstOnly)
+            return;
+    }
+}
+
+ScriptingObjectPtr AssetBundleRequest_get_asset(ScriptingObjectPtr self)
+{
+    dynamic_array<ScriptingObjectPtr> found(kMemLabelTempAlloc);
+    CollectRequestedAssets(self, found, true);
+    return found.empty() ? nullptr : found[0];
+}
+
+ScriptingArrayPtr AssetBundleRequest_get_allAssets(ScriptingObjectPtr self)
+{
+    dynamic_array<ScriptingObjectPtr> found(kMemLabelTempAlloc);
+    CollectRequestedAssets(self, found, false);
+    ScriptingArrayPtr array =
+        ManagedArrayNew(GetScriptingManager()->ManagedClassForClassID(0), static_cast<int32_t>(found.size()));
+    for (size_t i = 0; i < found.size(); ++i)
+        ManagedArraySetReference(array, static_cast<int32_t>(i), found[i]);
+    return array;
+}
+
 } // namespace
 
 ScriptingObjectPtr NewManagedAsyncOperation(AsyncOperation* operation)
 {
+    const EngineScriptingClasses& engine = GetEngineScriptingClasses();
+    return NewManagedAsyncOperationOfClass(operation, engine.Class(engine.asyncOperation));
+}
+
+ScriptingObjectPtr NewManagedAsyncOperationOfClass(AsyncOperation* operation, ScriptingClassPtr handleClass)
+{
     if (operation == nullptr)
         return nullptr;
-    const EngineScriptingClasses& engine = GetEngineScriptingClasses();
-    ScriptingObjectPtr handle = ManagedObjectNew(engine.Class(engine.asyncOperation));
+    ScriptingObjectPtr handle = handleClass != nullptr ? ManagedObjectNew(handleClass) : nullptr;
     if (handle == nullptr) {
         operation->Release();
         return nullptr;
@@ -92,4 +175,11 @@ void RegisterAsyncOperationBindings()
     RegisterBinding("VorlaEngine.AsyncOperation::set_priority", &AsyncOperation_set_priority);
     RegisterBinding("VorlaEngine.AsyncOperation::get_allowSceneActivation", &AsyncOperation_get_allowSceneActivation);
     RegisterBinding("VorlaEngine.AsyncOperation::set_allowSceneActivation", &AsyncOperation_set_allowSceneActivation);
+    RegisterBinding("VorlaEngine.AssetBundleCreateRequest::get_assetBundle", &AssetBundleCreateRequest_get_assetBundle);
+    RegisterBinding("VorlaEngine.AssetBundleCreateRequest::get_compatibilityChecks",
+                    &AssetBundleCreateRequest_get_compatibilityChecks);
+    RegisterBinding("VorlaEngine.AssetBundleCreateRequest::set_compatibilityChecks",
+                    &AssetBundleCreateRequest_set_compatibilityChecks);
+    RegisterBinding("VorlaEngine.AssetBundleRequest::get_asset", &AssetBundleRequest_get_asset);
+    RegisterBinding("VorlaEngine.AssetBundleRequest::get_allAssets", &AssetBundleRequest_get_allAssets);
 }

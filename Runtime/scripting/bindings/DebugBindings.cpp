@@ -6,10 +6,13 @@
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/player/settings/BuildSettings.h"
 #include "Runtime/scripting/ManagedWrappers.h"
+#include "Runtime/scripting/ScriptingInvocation.h"
 #include "Runtime/scripting/bindings/BindingSupport.h"
 #include "Runtime/scripting/bindings/RegisterAllInternalCalls.h"
 
 namespace {
+
+void (*s_ShellUnhandledExceptionHook)() = nullptr;
 
 // The source the reports of scripts name; the line is fixed too.
 const char kDebugBindingsFile[] = "Runtime/scripting/bindings/DebugBindings.gen.cpp";
@@ -41,7 +44,16 @@ void DebugLogHandler_Internal_Log(int32_t logType, ScriptingStringPtr message, S
 
 void DebugLogHandler_Internal_LogException(ScriptingObjectPtr exception, ScriptingObjectPtr context)
 {
+    if (IsReportingLoggedException())
+        return;
     LogManagedException(exception, ContextInstanceID(context), nullptr);
+}
+
+// The shell's hook (nothing on this platform), on the main thread only.
+void UnhandledExceptionHandler_NativeUnhandledExceptionHandler()
+{
+    if (CurrentThreadIsMainThread() && s_ShellUnhandledExceptionHook != nullptr)
+        s_ShellUnhandledExceptionHook();
 }
 
 void Debug_INTERNAL_CALL_DrawLine(const void*, const void*, const void*, float, int32_t) {}
@@ -56,8 +68,15 @@ int32_t Debug_get_isDebugBuild()
 
 } // namespace
 
+void SetShellUnhandledExceptionHook(void (*hook)())
+{
+    s_ShellUnhandledExceptionHook = hook;
+}
+
 void RegisterDebugBindings()
 {
+    RegisterBinding("VorlaEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler",
+                    &UnhandledExceptionHandler_NativeUnhandledExceptionHandler);
     RegisterBinding("VorlaEngine.DebugLogHandler::Internal_Log", &DebugLogHandler_Internal_Log);
     RegisterBinding("VorlaEngine.DebugLogHandler::Internal_LogException", &DebugLogHandler_Internal_LogException);
     RegisterBinding("VorlaEngine.Debug::INTERNAL_CALL_DrawLine", &Debug_INTERNAL_CALL_DrawLine);

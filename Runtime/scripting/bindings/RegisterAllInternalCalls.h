@@ -25,3 +25,7 @@ void RegisterScriptBehaviourBindings();
 void RegisterTextAssetBindings();
 void RegisterTimeBindings();
 void RegisterTransformBindings();
+
+// The shell's unhandled-exception hook, called on the main thread after an unhandled
+// managed exception was reported; none by default.
+void SetShellUnhandledExceptionHook(void (*hook)());

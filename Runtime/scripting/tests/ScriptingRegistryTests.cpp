@@ -150,8 +150,11 @@ TEST(ScriptingRegistry, RefillRenewsEveryEntryAndShellMethodsStayEmpty)
     const EngineScriptingClasses before = table;
     EXPECT_EQ(table.Class(table.object), VorlaEngine::Object::StaticClass());
     // Declared without code: never called, stored empty.
-    EXPECT_EQ(table.audioSettings_InvokeOnAudioConfigurationChanged, nullptr);
-    EXPECT_EQ(table.unhandledExceptionHandler_RegisterUECatcher, nullptr);
+    EXPECT_EQ(table.cullingGroup_SendEvents, nullptr);
+    EXPECT_EQ(table.sendMouseEvents_DoSendMouseEvents, nullptr);
+    // Compiled: found.
+    EXPECT_NE(table.audioSettings_InvokeOnAudioConfigurationChanged, nullptr);
+    EXPECT_NE(table.unhandledExceptionHandler_RegisterUECatcher, nullptr);
     const void** entries = reinterpret_cast<const void**>(&table);
     const size_t count = sizeof(table) / sizeof(void*);
     for (size_t i = 0; i < count; ++i)
@@ -286,13 +289,11 @@ TEST(ScriptingInvocation, ThrowingMethodIsCaughtStoredLoggedAndReportedOnce)
         ASSERT_NE(exception, nullptr);
         EXPECT_EQ(invocation.m_Exception, exception);
         EXPECT_EQ(ManagedObjectGetClass(exception), System::InvalidOperationException::StaticClass());
-        if (logException) {
-            ASSERT_EQ(capture.messages.size(), 1u);
-            // The stack-trace utility's text: the type's name and the message.
-            EXPECT_EQ(capture.messages[0], "InvalidOperationException: boom");
-        } else {
-            EXPECT_TRUE(capture.messages.empty());
-        }
+        // Logged once: by the invocation, or (when it does not log) by the engine's catcher
+        // of unhandled exceptions, which the domain's report reaches; never by both.
+        ASSERT_EQ(capture.messages.size(), 1u);
+        // The stack-trace utility's text: the type's name and the message.
+        EXPECT_EQ(capture.messages[0].rfind("InvalidOperationException: boom", 0), 0u) << capture.messages[0];
         EXPECT_EQ(reports->m_Count, 1);
     }
     domain->remove_UnhandledException(reports);

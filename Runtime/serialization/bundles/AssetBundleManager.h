@@ -44,6 +44,9 @@ public:
 
     int32_t m_BundleID;
     int32_t m_ClassID;
+    // The managed class a script asked for (opaque here: the script bindings filter the
+    // assets' wrappers by it); null for none.
+    void* m_RequestedType = nullptr;
     AssetBundle::Container m_Entries;
     dynamic_array<int32_t> m_PreloadIDs;
     dynamic_array<int32_t> m_KeptIDs;

@@ -19,17 +19,25 @@
 #include "Runtime/player/capture/ScreenCapture.h"
 #include "Runtime/player/input/InputManager.h"
 #include "Runtime/player/resources/ResourceManager.h"
+#include "Runtime/scripting/EngineScriptingClasses.h"
 #include "Runtime/scripting/ManagedWrappers.h"
+#include "Runtime/scripting/ScriptingInvocation.h"
 #include "Runtime/scripting/TextAsset.h"
+#include "Runtime/scripting/bindings/AsyncOperationHandle.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 #include "Runtime/serialization/PersistentManager.h"
+#include "Runtime/serialization/bundles/AssetBundleLoadOperation.h"
+#include "Runtime/serialization/bundles/AssetBundleManager.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
+#include "Scripting/VorlaEngine/Attributes.h"
+#include "Scripting/VorlaEngine/Resources.h"
 #include "Scripting/VorlaEngine/TextAsset.h"
 #include "Scripting/VorlaEngine/VorlaException.h"
 #include "Scripting/VorlaEngine/application/Application.h"
+#include "Scripting/VorlaEngine/application/AsyncRequests.h"
 #include "Scripting/VorlaEngine/application/AttributeHelperEngine.h"
+#include "Scripting/VorlaEngine/application/AudioSettings.h"
 #include "Scripting/VorlaEngine/application/Display.h"
-#include "Scripting/VorlaEngine/Resources.h"
 #include "Scripting/VorlaEngine/application/SceneManager.h"
 #include "Scripting/VorlaEngine/application/WaitForSecondsRealtime.h"
 #include "Scripting/VorlaEngine/debug/Debug.h"
@@ -472,6 +480,14 @@ TEST_F(ScriptApplication, ResourcesByPathBuiltinsAndTypedForms)
         mixed[0] = Resources::Load(Text("Prefabs/Ship"));
         EXPECT_EQ(
             0u, Thrown([&] { Resources::ConvertObjects<Transform>(mixed); }).rfind("System.InvalidCastException: ", 0));
+        // A resource request loads again on every read and keeps nothing.
+        Ref<ResourceRequest> request = TarnicNew<ResourceRequest>();
+        request->m_Path = Text("Texts/Intro");
+        request->m_Type = TarnicTypeObject<TextAsset>();
+        EXPECT_EQ(textID, request->get_asset()->GetInstanceID());
+        EXPECT_EQ(textID, request->get_asset()->GetInstanceID());
+        request->m_Path = Text("Texts/Missing");
+        EXPECT_FALSE(request->get_asset());
         Ref<Array<Ref<TextAsset>>> texts = Resources::FindObjectsOfTypeAll<TextAsset>();
         bool listed = false;
         for (int32_t i = 0; i < texts->GetLength(); ++i)
@@ -479,6 +495,108 @@ TEST_F(ScriptApplication, ResourcesByPathBuiltinsAndTypedForms)
         EXPECT_TRUE(listed);
     });
     SetManagerInContext(ManagerContext::kResourceManager, nullptr);
+}
+
+TEST_F(ScriptApplication, AssetBundleRequestsAnswerFromTheirOperations)
+{
+    LoadProbes();
+    // A bundle load that failed: the handle answers null, its checks are the operation's.
+    auto* load = new AssetBundleLoadFromAsyncOperation("missing.bundle");
+    load->SetError(kAssetBundleLoadCancelled);
+    // Two references at creation: the handle takes one.
+    ScriptingObjectPtr createHandle = NewManagedAsyncOperationOfClass(load, AssetBundleCreateRequest::StaticClass());
+    load->Release();
+    // Assets of a request: two texts and a game object, of which the script asks for texts.
+    ::TextAsset* texts[2];
+    for (::TextAsset*& text : texts) {
+        text = static_cast<::TextAsset*>(CreateObjectByClassID(49, 0, kMemLabelBaseObject, kCreateAndRegister));
+        text->SetScriptText("level");
+    }
+    ::GameObject* ship = CreateGameObjectWithTransform("Ship");
+    auto* assets = new AssetBundleAssetRequest(nullptr, 0);
+    for (::Object* asset : std::initializer_list<::Object*>{ship, texts[0], texts[1]}) {
+        AssetInfo info;
+        info.asset = PPtr<::Object>(asset->GetInstanceID());
+        assets->m_Entries.emplace(EngineString(asset == ship ? "a/ship" : "b/text"), info);
+    }
+    assets->m_RequestedType = TextAsset::StaticClass();
+    ScriptingObjectPtr assetsHandle = NewManagedAsyncOperationOfClass(assets, AssetBundleRequest::StaticClass());
+    InUpdate([&](Probe&) {
+        Ref<AssetBundleCreateRequest> create(static_cast<AssetBundleCreateRequest*>(createHandle));
+        EXPECT_TRUE(create->get_isDone());
+        EXPECT_FALSE(create->get_assetBundle());
+        create->set_compatibilityChecks(3);
+        EXPECT_EQ(3u, create->get_compatibilityChecks());
+        EXPECT_EQ(3u, load->GetCompatibilityChecks());
+        Ref<AssetBundleCreateRequest> empty = TarnicNew<AssetBundleCreateRequest>();
+        EXPECT_EQ("System.NullReferenceException: GetRef", Thrown([&] { empty->get_assetBundle(); }));
+
+        Ref<AssetBundleRequest> request(static_cast<AssetBundleRequest*>(assetsHandle));
+        Ref<Object> first = request->get_asset();
+        ASSERT_TRUE(Object::op_Implicit(first));
+        EXPECT_EQ(texts[0]->GetInstanceID(), first->GetInstanceID());
+        Ref<Array<Ref<Object>>> all = request->get_allAssets();
+        ASSERT_TRUE(all);
+        EXPECT_EQ(Object::StaticClass(), all->m_Class->m_ElementClass);
+        ASSERT_EQ(2, all->GetLength());
+        EXPECT_EQ(texts[0]->GetInstanceID(), all[0]->GetInstanceID());
+        EXPECT_EQ(texts[1]->GetInstanceID(), all[1]->GetInstanceID());
+        create->Finalize();
+        request->Finalize();
+    });
+    DestroyObjectImmediate(ship);
+    for (::TextAsset* text : texts)
+        DestroySingleObject(text);
+}
+
+namespace {
+int gAudioChanges = 0;
+bool gAudioDeviceChanged = false;
+void RecordAudioChange(bool deviceWasChanged)
+{
+    ++gAudioChanges;
+    gAudioDeviceChanged = deviceWasChanged;
+}
+} // namespace
+
+TEST_F(ScriptApplication, AudioConfigurationChangesReachTheEvent)
+{
+    LoadProbes();
+    const EngineScriptingClasses& engine = GetEngineScriptingClasses();
+    ScriptingMethodPtr invoke = engine.Method(engine.audioSettings_InvokeOnAudioConfigurationChanged);
+    ASSERT_NE(nullptr, invoke);
+    InUpdate([&](Probe&) {
+        // Without a handler the engine's call does nothing.
+        AudioSettings::InvokeOnAudioConfigurationChanged(true);
+        Ref<AudioSettings::AudioConfigurationChangedHandler> handler =
+            TarnicNewStaticDelegate<AudioSettings::AudioConfigurationChangedHandler, &RecordAudioChange>();
+        AudioSettings::add_OnAudioConfigurationChanged(handler);
+        // The engine's call by name.
+        ScriptingInvocation call(nullptr, invoke);
+        call.m_Arguments.PushBoolean(true);
+        ScriptingObjectPtr exception = nullptr;
+        call.Call(&exception);
+        EXPECT_EQ(nullptr, exception);
+        EXPECT_EQ(1, gAudioChanges);
+        EXPECT_TRUE(gAudioDeviceChanged);
+        AudioSettings::remove_OnAudioConfigurationChanged(handler);
+        AudioSettings::InvokeOnAudioConfigurationChanged(false);
+        EXPECT_EQ(1, gAudioChanges);
+    });
+}
+
+TEST_F(ScriptApplication, AttributesKeepTheirArguments)
+{
+    EXPECT_EQ(8.0f, TarnicNew<StoredFloatAttribute>()->m_Value);
+    EXPECT_EQ(6.0f, TarnicNew<StoredFloatAttribute>(6.0f)->m_Value);
+    Ref<IntPairAttribute> pair = TarnicNew<IntPairAttribute>(3, -4);
+    EXPECT_EQ(3, pair->m_First);
+    EXPECT_EQ(-4, pair->m_Second);
+    EXPECT_EQ("Speed in units", Utf8(TarnicNew<HelpTextAttribute>(Text("Speed in units"))->m_Text));
+    EXPECT_TRUE(TarnicIsInst<InspectorFieldAttribute>(TarnicNew<HelpTextAttribute>(Text("x"))));
+    EXPECT_EQ("m_Listeners",
+              Utf8(TarnicNew<Serialization::FormerlySerializedAsAttribute>(Text("m_Listeners"))->get_oldName()));
+    EXPECT_TRUE(TarnicIsInst<System::Attribute>(TarnicNew<SerializeField>()));
 }
 
 TEST_F(ScriptApplication, RealtimeWaitsAndPrint)
