@@ -328,10 +328,8 @@ void AVKitVideoPlayback::handleTap(int state)
 void AVKitVideoPlayback::finish()
 {
     std::lock_guard<std::recursive_mutex> lock(m_Finishing);
-    if (videoViewController != nullptr && ShellTopMostController() == videoViewController &&
-        !videoViewController->isBeingDismissed)
-        UIViewControllerDismiss(videoViewController);
-    else if (videoViewController != nullptr)
+    // Dismissed whether or not it is on top, so that no presenter keeps the controller.
+    if (videoViewController != nullptr && !videoViewController->isBeingDismissed)
         UIViewControllerDismiss(videoViewController);
     if (cancelOnTouchView) {
         cancelOnTouchView->removeFromSuperview();
