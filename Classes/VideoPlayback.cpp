@@ -29,13 +29,9 @@ void ShowOverRoot(UIKitView* view)
 
 // actuallyStartTheMovie: on the next turn of the main run loop (through the main queue,
 // so that a playback dropped before then is not started).
-bool s_QueueSourceInstalled = false;
 template <class T> void StartOnNextTurn(T* playback, const std::shared_ptr<bool>& alive)
 {
-    if (!s_QueueSourceInstalled) {
-        s_QueueSourceInstalled = true;
-        InstallMainQueueSource();
-    }
+    EnsureMainQueueSource();
     std::weak_ptr<bool> weak = alive;
     DispatchAsyncMain([playback, weak] {
         if (!weak.expired() && *weak.lock())

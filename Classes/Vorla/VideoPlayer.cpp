@@ -57,6 +57,8 @@ bool VideoPlayer::loadVideo(std::shared_ptr<NSURL> url)
     std::shared_ptr<AVURLAsset> asset = AVURLAsset::URLAssetWithURL(std::move(url));
     if (!asset)
         return false;
+    // The keys come back through the main queue, which the main run loop drains.
+    EnsureMainQueueSource();
     std::weak_ptr<bool> alive = m_Alive;
     asset->loadValuesAsynchronouslyForKeys({"tracks", "playable"}, [this, alive, asset] {
         if (!alive.expired())

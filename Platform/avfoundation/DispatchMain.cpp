@@ -45,3 +45,12 @@ void InstallMainQueueSource()
 {
     NSRunLoop::Main().AddInputSource([] { DrainMainQueue(); });
 }
+
+void EnsureMainQueueSource()
+{
+    static bool s_Installed = false;
+    if (!s_Installed) {
+        s_Installed = true;
+        InstallMainQueueSource();
+    }
+}

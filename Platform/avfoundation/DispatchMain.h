@@ -14,3 +14,5 @@ bool WaitForMainQueue(double seconds);
 // Adds the drain as an input source of the main run loop (once per run loop: again after a
 // test reset it). Main thread only.
 void InstallMainQueueSource();
+// InstallMainQueueSource once in the process (the media players' first use).
+void EnsureMainQueueSource();
