@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "Classes/Notifications.h"
 #include "Classes/ShellFlags.h"
 #include "Classes/UI/VorlaView.h"
 #include "Classes/Vorla/DeferredEvents.h"
@@ -12,6 +13,7 @@
 #include "Platform/uikit/PropertyList.h"
 #include "Platform/uikit/RunLoop.h"
 #include "Platform/uikit/UIKit.h"
+#include "Platform/uikit/UILocalNotification.h"
 #include "Platform/uikit/UIView.h"
 #include "Runtime/objects/gameobject/GameObjectSearch.h"
 #include "Runtime/objects/messages/EngineMessage.h"
@@ -182,12 +184,14 @@ intptr_t SetPausedMethod(NSObject*, void* argument)
 intptr_t DidReceiveLocalNotification(NSObject*, void* notification)
 {
     ShellPostNotification(kVorlaDidReceiveLocalNotification, notification);
+    AddReceivedLocalNotification(dynamic_cast<UILocalNotification*>(static_cast<NSObject*>(notification)));
     return 0;
 }
 
 intptr_t DidReceiveRemoteNotification(NSObject*, void* userInfo)
 {
     ShellPostNotification(kVorlaDidReceiveRemoteNotification, userInfo);
+    AddReceivedRemoteNotification(PropertyListCast<NSDictionary>(static_cast<NSObject*>(userInfo)));
     return 0;
 }
 
@@ -195,6 +199,7 @@ intptr_t DidReceiveRemoteNotificationWithHandler(NSObject*, void* argument)
 {
     const auto* call = static_cast<const VorlaRemoteNotificationCall*>(argument);
     ShellPostNotification(kVorlaDidReceiveRemoteNotification, call->userInfo);
+    AddReceivedRemoteNotification(PropertyListCast<NSDictionary>(call->userInfo));
     // UIBackgroundFetchResultNoData.
     if (call->completionHandler)
         call->completionHandler(1);
@@ -204,12 +209,16 @@ intptr_t DidReceiveRemoteNotificationWithHandler(NSObject*, void* argument)
 intptr_t DidRegisterForRemoteNotifications(NSObject*, void* token)
 {
     ShellPostNotification(kVorlaDidRegisterForRemoteNotificationsWithDeviceToken, token);
+    SetRemoteNotificationDeviceToken(PropertyListCast<NSData>(static_cast<NSObject*>(token)));
     return 0;
 }
 
 intptr_t DidFailToRegisterForRemoteNotifications(NSObject*, void* error)
 {
     ShellPostNotification(kVorlaDidFailToRegisterForRemoteNotificationsWithError, error);
+    // The error arrives as its description here.
+    const NSString* description = PropertyListCast<NSString>(static_cast<NSObject*>(error));
+    SetRemoteNotificationRegistrationError(description != nullptr ? description->value.c_str() : nullptr);
     return 0;
 }
 

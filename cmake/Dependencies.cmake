@@ -60,3 +60,8 @@ add_library(vorla::sdl2 ALIAS PkgConfig::VORLA_SDL2)
 # libplist (libplist-dev): the application bundle's Info.plist.
 pkg_check_modules(VORLA_PLIST REQUIRED IMPORTED_TARGET libplist-2.0)
 add_library(vorla::plist ALIAS PkgConfig::VORLA_PLIST)
+
+# FFmpeg (libavformat-dev, libavcodec-dev, libswscale-dev): the media kit's stand-in demuxes,
+# decodes and converts video files.
+pkg_check_modules(VORLA_FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libavutil)
+add_library(vorla::ffmpeg ALIAS PkgConfig::VORLA_FFMPEG)

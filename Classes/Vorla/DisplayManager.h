@@ -17,8 +17,6 @@ class EAGLContext;
 class UIView;
 struct RenderSurface;
 struct CVPixelBuffer;
-struct CVOpenGLESTextureCache;
-struct CVOpenGLESTexture;
 
 // The common head of every display surface record.
 struct VorlaDisplaySurfaceBase
@@ -27,8 +25,9 @@ struct VorlaDisplaySurfaceBase
     RenderSurface* engineDepthBuffer;
     RenderSurface* systemColorBuffer;
     RenderSurface* systemDepthBuffer;
-    CVOpenGLESTextureCache* cvTextureCache;
-    CVOpenGLESTexture* cvTextureCacheTexture;
+    // CoreVideo objects of the selected API (Classes/Vorla/CVTextureCache.h).
+    void* cvTextureCache;
+    void* cvTextureCacheTexture;
     CVPixelBuffer* cvPixelBuffer;
     uint32_t targetW, targetH;
     uint32_t systemW, systemH;

@@ -209,9 +209,9 @@ void CreateRenderingSurfaceGLES(VorlaDisplaySurfaceGLES* surface)
     DestroyRenderingSurfaceGLES(surface);
     if (surface->targetW != surface->systemW || surface->targetH != surface->systemH || surface->useCVTextureCache) {
         if (surface->useCVTextureCache) {
-            surface->cvTextureCache = CreateCVTextureCacheGLES(ShellMainDisplayContextGLES());
+            surface->cvTextureCache = CreateCVTextureCache();
             if (surface->cvTextureCache != nullptr) {
-                surface->cvTextureCacheTexture = CreateReadableCVTextureFromCache(
+                surface->cvTextureCacheTexture = CreateReadableRTFromCVTextureCache(
                     surface->cvTextureCache, surface->targetW, surface->targetH, &surface->cvPixelBuffer);
                 surface->targetColorRT = GetGLTextureFromCVTextureCache(surface->cvTextureCacheTexture);
             }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "Classes/Vorla/CVTextureCache.h"
 #include "Classes/Vorla/GlesHelper.h"
 #include "Classes/VorlaAppController.h"
 #include "Platform/corevideo/CoreVideo.h"
@@ -13,7 +14,6 @@
 #include "Runtime/foundation/log/ConsoleOutput.h"
 
 namespace {
-const uint32_t kCVPixelFormatBGRA = 0x42475241u; // 'BGRA'
 
 template <class T> void Assign(T*& slot, T* object)
 {
@@ -147,9 +147,7 @@ void DestroyRenderingSurfaceMTL(VorlaDisplaySurfaceMTL* s)
 {
     ReleaseAndClear(s->targetColorRT);
     ReleaseAndClear(s->targetAAColorRT);
-    if (s->cvPixelBuffer != nullptr)
-        CVPixelBufferRelease(s->cvPixelBuffer);
-    s->cvPixelBuffer = nullptr;
+    ReleaseCVTextureCacheObjects(&s->cvTextureCacheTexture, &s->cvPixelBuffer, &s->cvTextureCache);
 }
 
 void CreateRenderingSurfaceMTL(VorlaDisplaySurfaceMTL* s)
@@ -157,16 +155,15 @@ void CreateRenderingSurfaceMTL(VorlaDisplaySurfaceMTL* s)
     DestroyRenderingSurfaceMTL(s);
     if (s->targetW != s->systemW || s->targetH != s->systemH || s->useCVTextureCache) {
         const uint32_t format = s->srgb ? MTLPixelFormatBGRA8Unorm_sRGB : MTLPixelFormatBGRA8Unorm;
-        if (s->useCVTextureCache) {
+        if (s->useCVTextureCache)
+            s->cvTextureCache = CreateCVTextureCache();
+        if (s->cvTextureCache != nullptr) {
             // A BGRA pixel buffer the engine renders into; its texture is always BGRA8.
-            const int32_t status =
-                CVPixelBufferCreate(int(s->targetW), int(s->targetH), kCVPixelFormatBGRA, &s->cvPixelBuffer);
-            if (status != 0 || s->cvPixelBuffer == nullptr) {
-                PrintfConsole("Error at CVOpenGLESTextureCacheCreate: %d\n", status);
-                s->cvPixelBuffer = nullptr;
-            } else {
-                s->targetColorRT = NewTexture(s->device, MTLTextureType2D, MTLPixelFormatBGRA8Unorm, int(s->targetW),
-                                              int(s->targetH), 1, "targetColorRT");
+            s->cvTextureCacheTexture =
+                CreateReadableRTFromCVTextureCache(s->cvTextureCache, s->targetW, s->targetH, &s->cvPixelBuffer);
+            if (s->cvTextureCacheTexture != nullptr) {
+                Assign(s->targetColorRT, GetMetalTextureFromCVTextureCache(s->cvTextureCacheTexture));
+                s->targetColorRT->SetLabel("targetColorRT");
             }
         }
         if (s->targetColorRT == nullptr)

@@ -3,6 +3,7 @@
 #include <GLES3/gl3.h>
 
 #include "Platform/eagl/EAGLContext.h"
+#include "Platform/metal/Metal.h"
 
 #include <utility>
 
@@ -86,4 +87,65 @@ void CVOpenGLESTextureRelease(CVOpenGLESTexture* texture)
 unsigned CVOpenGLESTextureGetName(const CVOpenGLESTexture* texture)
 {
     return texture != nullptr ? texture->name : 0;
+}
+
+void CVOpenGLESTextureCacheFlush(CVOpenGLESTextureCache*, uint64_t) {}
+
+int32_t CVMetalTextureCacheCreate(MTLDevice* device, CVMetalTextureCache** out)
+{
+    if (out == nullptr || device == nullptr)
+        return kCVReturnInvalidArgument;
+    *out = new CVMetalTextureCache();
+    device->Retain();
+    (*out)->device = device;
+    return kCVReturnSuccess;
+}
+
+void CVMetalTextureCacheRelease(CVMetalTextureCache* cache)
+{
+    if (cache == nullptr || --cache->retainCount != 0)
+        return;
+    cache->device->Release();
+    delete cache;
+}
+
+void CVMetalTextureCacheFlush(CVMetalTextureCache*, uint64_t) {}
+
+int32_t CVMetalTextureCacheCreateTextureFromImage(CVMetalTextureCache* cache, CVPixelBuffer* buffer,
+                                                  uint32_t pixelFormat, int width, int height, int plane,
+                                                  CVMetalTexture** out)
+{
+    if (cache == nullptr || buffer == nullptr || out == nullptr || plane != 0 ||
+        pixelFormat != MTLPixelFormatBGRA8Unorm || width != buffer->width || height != buffer->height)
+        return kCVReturnInvalidArgument;
+    MTLTextureDescriptor descriptor;
+    descriptor.textureType = MTLTextureType2D;
+    descriptor.pixelFormat = pixelFormat;
+    descriptor.width = width;
+    descriptor.height = height;
+    MTLTexture* texture = cache->device->NewTextureWithDescriptor(&descriptor);
+    if (texture == nullptr)
+        return kCVReturnAllocationFailed;
+    texture->ReplaceRegion(MTLRegionMake2D(0, 0, width, height), 0, buffer->bytes.data(),
+                           static_cast<size_t>(width) * 4u);
+    CVMetalTexture* result = new CVMetalTexture();
+    result->texture = texture;
+    result->buffer = buffer;
+    ++buffer->retainCount;
+    *out = result;
+    return kCVReturnSuccess;
+}
+
+void CVMetalTextureRelease(CVMetalTexture* texture)
+{
+    if (texture == nullptr || --texture->retainCount != 0)
+        return;
+    texture->texture->Release();
+    CVPixelBufferRelease(texture->buffer);
+    delete texture;
+}
+
+MTLTexture* CVMetalTextureGetTexture(const CVMetalTexture* texture)
+{
+    return texture != nullptr ? texture->texture : nullptr;
 }

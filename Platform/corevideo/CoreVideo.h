@@ -1,12 +1,15 @@
-// Pixel buffers in the shape of the phone's video kit, the part the display surfaces use:
-// BGRA buffers in memory, and an OpenGL ES texture cache that makes an RGBA GL texture of a
-// buffer's bytes (red and blue swapped on upload, so no BGRA extension is needed).
+// Pixel buffers in the shape of the phone's video kit, the part the display surfaces and the
+// video player use: BGRA buffers in memory; an OpenGL ES texture cache that makes an RGBA GL
+// texture of a buffer's bytes (red and blue swapped on upload, so no BGRA extension is
+// needed); and a Metal texture cache that makes a BGRA8 texture of them on a device.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 class EAGLContext;
+class MTLDevice;
+class MTLTexture;
 
 enum : int32_t
 {
@@ -53,3 +56,30 @@ int32_t CVOpenGLESTextureCacheCreateTextureFromImage(CVOpenGLESTextureCache* cac
 // Deletes the GL texture.
 void CVOpenGLESTextureRelease(CVOpenGLESTexture* texture);
 unsigned CVOpenGLESTextureGetName(const CVOpenGLESTexture* texture);
+
+struct CVMetalTextureCache
+{
+    MTLDevice* device = nullptr; // one reference of its own
+    int retainCount = 1;
+};
+
+struct CVMetalTexture
+{
+    MTLTexture* texture = nullptr; // one reference of its own
+    CVPixelBuffer* buffer = nullptr;
+    int retainCount = 1;
+};
+
+// Needs a device.
+int32_t CVMetalTextureCacheCreate(MTLDevice* device, CVMetalTextureCache** out);
+void CVMetalTextureCacheRelease(CVMetalTextureCache* cache);
+// Textures made since the last flush stay valid; nothing is recycled here.
+void CVMetalTextureCacheFlush(CVMetalTextureCache* cache, uint64_t options);
+// A 2D texture of the pixel format (only 80, BGRA8Unorm) holding the buffer's plane 0.
+int32_t CVMetalTextureCacheCreateTextureFromImage(CVMetalTextureCache* cache, CVPixelBuffer* buffer,
+                                                  uint32_t pixelFormat, int width, int height, int plane,
+                                                  CVMetalTexture** out);
+void CVMetalTextureRelease(CVMetalTexture* texture);
+MTLTexture* CVMetalTextureGetTexture(const CVMetalTexture* texture);
+// Nothing is recycled by the OpenGL ES cache either.
+void CVOpenGLESTextureCacheFlush(CVOpenGLESTextureCache* cache, uint64_t options);

@@ -122,19 +122,46 @@ NSNumber* NSNumber::WithDouble(double value)
     return number;
 }
 
+NSNumber* NSNumber::WithInt(int32_t value)
+{
+    NSNumber* number = new NSNumber();
+    number->kind = kInt32;
+    number->integer = value;
+    return number;
+}
+
+NSNumber* NSNumber::WithFloat(float value)
+{
+    NSNumber* number = new NSNumber();
+    number->kind = kFloat;
+    number->real = value;
+    return number;
+}
+
 const char* NSNumber::objCType() const
 {
-    return kind == kBool ? "c" : kind == kInteger ? "q" : "d";
+    switch (kind) {
+    case kBool:
+        return "c";
+    case kInteger:
+        return "q";
+    case kInt32:
+        return "i";
+    case kFloat:
+        return "f";
+    default:
+        return "d";
+    }
 }
 
 int64_t NSNumber::integerValue() const
 {
-    return kind == kReal ? static_cast<int64_t>(real) : integer;
+    return kind == kReal || kind == kFloat ? static_cast<int64_t>(real) : integer;
 }
 
 double NSNumber::doubleValue() const
 {
-    return kind == kReal ? real : static_cast<double>(integer);
+    return kind == kReal || kind == kFloat ? real : static_cast<double>(integer);
 }
 
 NSData::NSData(std::vector<uint8_t> data) : bytes(std::move(data))

@@ -20,10 +20,13 @@ struct NSString : NSObject
 
 struct NSNumber : NSObject
 {
-    // objCType: "c" for a bool, "q" for an integer, "d" for a real.
+    // objCType: "c" for a bool, "q" for an integer, "d" for a real, "i" for a 32-bit
+    // integer, "f" for a single-precision real.
     static NSNumber* WithBool(bool value);
     static NSNumber* WithInteger(int64_t value);
     static NSNumber* WithDouble(double value);
+    static NSNumber* WithInt(int32_t value);
+    static NSNumber* WithFloat(float value);
     const char* objCType() const;
     int64_t integerValue() const;
     double doubleValue() const;
@@ -33,7 +36,9 @@ struct NSNumber : NSObject
     {
         kBool,
         kInteger,
-        kReal
+        kReal,
+        kInt32,
+        kFloat
     } kind = kInteger;
     int64_t integer = 0;
     double real = 0.0;

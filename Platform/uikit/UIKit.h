@@ -91,6 +91,8 @@ public:
     bool idleTimerDisabled = false;
     // setStatusBarOrientation: (1-4).
     int statusBarOrientation = 1;
+    // setStatusBarHidden:.
+    bool statusBarHidden = false;
     // Sends applicationWillTerminate: to the delegate and stops the main run loop.
     void Terminate();
 };

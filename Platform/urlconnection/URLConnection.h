@@ -149,6 +149,8 @@ struct NSError
 {
     int64_t code = 0;
     std::string localizedDescription;
+    // Empty when the error gives no reason.
+    std::string localizedFailureReason;
 };
 
 enum class AuthenticationMethod

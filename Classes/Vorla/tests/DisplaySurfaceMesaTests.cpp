@@ -204,7 +204,7 @@ TEST_F(DisplaySurfaceOnMesa, CoreVideoTargetIsDrawnAndTurningItOffLeavesNoTextur
     Main().RecreateSurface(Params(0, -1, -1, 0, 0, 1));
     ASSERT_NE(nullptr, Surface().cvTextureCache);
     ASSERT_NE(nullptr, Surface().cvPixelBuffer);
-    EXPECT_EQ(CVOpenGLESTextureGetName(Surface().cvTextureCacheTexture), Surface().targetColorRT);
+    EXPECT_EQ(CVOpenGLESTextureGetName(static_cast<CVOpenGLESTexture*>(Surface().cvTextureCacheTexture)), Surface().targetColorRT);
     EXPECT_NE(0u, Surface().targetFB);
     EXPECT_TRUE(AllPixels(ClearAndPresent(1, 0, 0), 255, 0, 0, 255));
 
