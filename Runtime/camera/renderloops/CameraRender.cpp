@@ -273,7 +273,9 @@ Matrix4x4f FaceRotation(int face)
 
 void RenderFromLoop(Camera& camera, CullResults& results, int flags)
 {
-    camera.Render(results, GetGlobalShaderPassState(), nullptr, flags);
+    // Nothing is drawn before the engine's graphics start-up made the global pass state.
+    if (ShaderPassState* state = GetGlobalShaderPassStatePtr())
+        camera.Render(results, *state, nullptr, flags);
 }
 
 struct Connect
