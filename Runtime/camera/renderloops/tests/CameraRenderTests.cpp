@@ -7,6 +7,8 @@
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/camera/renderloops/tests/RenderLoopTestSupport.h"
+#include "Runtime/foundation/callbacks/EngineCallbacks.h"
+#include "Runtime/player/loop/PlayerLoopCallbacks.h"
 #include "Runtime/scripting/behaviour/ScriptBehaviour.h"
 #include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/shaders/ShaderPassState.h"
@@ -186,4 +188,40 @@ TEST_F(CameraRenderTest, CubemapRenderArgumentsAreCheckedAndAnEmptyMaskRestoresT
     EXPECT_EQ(m_Camera->GetTargetTextureID(), target);
     EXPECT_TRUE(gForwardCalls.empty());
     EXPECT_EQ(GetRenderTexturePool().GetTakenCount(), 0);
+}
+
+namespace {
+std::vector<std::string> gStandaloneSteps;
+} // namespace
+
+TEST_F(CameraRenderTest, AStandaloneRenderRunsTheLoopHooksAndTheEngineListsAroundItsRender)
+{
+    PlayerLoopCallbacks& loop = GetPlayerLoopCallbacks();
+    const PlayerLoopCallbacks saved = loop;
+    gStandaloneSteps.clear();
+    loop.standaloneCameraFirst = [](void*) { gStandaloneSteps.push_back("first"); };
+    loop.standaloneCameraSecond = [] { gStandaloneSteps.push_back("second"); };
+    auto standalone = [](Camera* camera) { gStandaloneSteps.push_back("standalone " + std::string(camera->GetName())); };
+    auto willRender = [](Camera* camera) { gStandaloneSteps.push_back("will render " + std::string(camera->GetName())); };
+    GetEngineCallbacks().onStandaloneRender.Register(standalone);
+    GetEngineCallbacks().onCameraWillRender.Register(willRender);
+
+    m_Camera->StandaloneRender(Camera::kRenderFlagSetRenderTarget, nullptr, "");
+    EXPECT_EQ(gStandaloneSteps, (std::vector<std::string>{"first", "second", "standalone Eye", "will render Eye"}));
+    EXPECT_EQ(gForwardCalls.size(), 2u);
+    // The frame it began is ended again.
+    EXPECT_FALSE(m_Device->IsInsideFrame());
+
+    GetEngineCallbacks().onStandaloneRender.Unregister(standalone);
+    GetEngineCallbacks().onCameraWillRender.Unregister(willRender);
+    loop = saved;
+}
+
+TEST_F(CameraRenderTest, TheDeferredPathsRenderForwardWithoutTheirLoops)
+{
+    for (int32_t path : {0, 1, 2, 3}) {
+        SCOPED_TRACE(path);
+        m_Camera->SetRenderingPath(path);
+        EXPECT_EQ(m_Camera->GetRenderingPath(), path >= 2 ? 1 : path);
+    }
 }
