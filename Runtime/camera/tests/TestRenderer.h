@@ -1,8 +1,9 @@
 // Test classes: a renderer whose update publishes a preset world box and counts its calls,
-// and a component that is no renderer.
+// a component that is no renderer, and a stand-in under the shader variant collection's id.
 #pragma once
 
 #include "Runtime/camera/Renderer.h"
+#include "Runtime/objects/NamedObject.h"
 
 class TestRenderer : public Renderer
 {
@@ -26,4 +27,12 @@ class TestPlainComponent : public Component
 
 public:
     TestPlainComponent(MemoryLabel label, CreationMode mode) : Component(label, mode) {}
+};
+
+class TestVariantCollection : public NamedObject
+{
+    VORLA_OBJECT_CLASS(TestVariantCollection, NamedObject, 200)
+
+public:
+    TestVariantCollection(MemoryLabel label, CreationMode mode) : NamedObject(label, mode) {}
 };

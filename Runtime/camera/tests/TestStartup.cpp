@@ -9,6 +9,8 @@ void RegisterCameraTestClasses()
 {
     RegisterClassID(TestRenderer::kClassID, &TestRenderer::RegisterTypeOnce, nullptr, nullptr, nullptr);
     RegisterClassID(TestPlainComponent::kClassID, &TestPlainComponent::RegisterTypeOnce, nullptr, nullptr, nullptr);
+    RegisterClassID(TestVariantCollection::kClassID, &TestVariantCollection::RegisterTypeOnce, nullptr, nullptr,
+                    nullptr);
 }
 } // namespace
 

@@ -24,5 +24,5 @@ float LinearToGammaSpace(float value)
         return 1.055f * std::pow(value, 0.4166667f) - 0.055f;
     if (value == 1.0f)
         return 1.0f;
-    return std::pow(value, 0.45454545f);
+    return std::pow(value, 0.45454547f);
 }

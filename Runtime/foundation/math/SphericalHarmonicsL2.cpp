@@ -21,14 +21,14 @@ void SphericalHarmonicsL2::AddWeighted(const SphericalHarmonicsL2& other, float 
         sh[i] += other.sh[i] * weight;
 }
 
-void SphericalHarmonicsL2::AddUniformColour(const ColorRGBA& colour)
+void SphericalHarmonicsL2::AddConstantTerm(const ColorRGBA& colour)
 {
     GetCoefficient(0, 0) += colour.r;
     GetCoefficient(1, 0) += colour.g;
     GetCoefficient(2, 0) += colour.b;
 }
 
-void SphericalHarmonicsL2::AddDirectionalColour(const Vector3f& d, const ColorRGBA& colour)
+void SphericalHarmonicsL2::AddDirectionalTerm(const Vector3f& d, const ColorRGBA& colour)
 {
     const ColorRGBA c = colour * 2.956793f;
     // Basis normalisation times the cosine-lobe convolution weight divided by it.

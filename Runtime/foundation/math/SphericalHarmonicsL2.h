@@ -18,9 +18,9 @@ struct SphericalHarmonicsL2
     void Add(const SphericalHarmonicsL2& other);
     void AddWeighted(const SphericalHarmonicsL2& other, float weight);
     // Adds r, g, b to coefficient 0 of the red, green and blue sets.
-    void AddUniformColour(const ColorRGBA& colour);
+    void AddConstantTerm(const ColorRGBA& colour);
     // Projects a directional light (unit direction) into the nine coefficients of each channel.
-    void AddDirectionalColour(const Vector3f& direction, const ColorRGBA& colour);
+    void AddDirectionalTerm(const Vector3f& direction, const ColorRGBA& colour);
 
     bool operator==(const SphericalHarmonicsL2& other) const;
     bool operator!=(const SphericalHarmonicsL2& other) const { return !(*this == other); }

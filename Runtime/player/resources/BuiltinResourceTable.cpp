@@ -24,6 +24,7 @@ const BuiltinResourceEntry kBuiltinResources[] = {
     {43, "pyramid.fbx", 13},
     {28, "VorlaSplash-cube.png", 20},
     {28, "VorlaWaterMark-dev.png", 21},
+    {28, "Soft.psd", 22},
     {128, "Arial.ttf", 30},
 };
 

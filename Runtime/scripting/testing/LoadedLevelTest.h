@@ -30,19 +30,8 @@
 #include "Runtime/scripting/ScriptingManager.h"
 #include "Runtime/scripting/behaviour/ScriptBehaviour.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
+#include "Runtime/scripting/testing/ScriptLevelFile.h"
 #include "Runtime/serialization/PersistentManager.h"
-#include "Runtime/serialization/files/SerializedFileWriter.h"
-
-// How a level is written: the instances' field values, the file's form, the classes its
-// scripts name (when they differ from the bound ones) and damage done to the file.
-struct LoadedLevelOptions
-{
-    std::function<void(ScriptingObjectPtr, int)> fill;
-    bool typeTrees = false;
-    bool otherByteOrder = false;
-    std::vector<ScriptingClassPtr> readClasses;
-    std::function<void(std::vector<uint8_t>&)> damage;
-};
 
 class LoadedLevelTest : public ::testing::Test
 {
@@ -92,54 +81,7 @@ protected:
     {
         const std::string path = m_Folder / (m_Loads == 0 ? std::string("level0") : "level" + std::to_string(m_Loads));
         ++m_Loads;
-        {
-            std::vector<Object*> objects;
-            GameObject* gameObject = CreateGameObjectWithTransform("Ship");
-            objects.push_back(gameObject);
-            objects.push_back(gameObject->GetTransform());
-            std::vector<Object*> scripts;
-            for (size_t i = 0; i < classes.size(); ++i) {
-                Object* script = CreateScriptAssetForClass(classes[i]);
-                objects.push_back(script);
-                scripts.push_back(script);
-            }
-            for (size_t i = 0; i < classes.size(); ++i) {
-                EngineString error;
-                ::ScriptBehaviour* behaviour =
-                    static_cast<::ScriptBehaviour*>(AddComponentUnchecked(*gameObject, 114, nullptr, &error));
-                behaviour->SetScript(scripts[i]->GetInstanceID());
-                if (options.fill)
-                    options.fill(behaviour->GetInstance(), static_cast<int>(i));
-                behaviour->SetEnabled(enabled);
-                objects.push_back(behaviour);
-            }
-            // The scripts name the classes the reading program has: the behaviours' data
-            // stays that of the classes they were bound to.
-            for (size_t i = 0; i < options.readClasses.size(); ++i) {
-                ScriptingClassPtr klass = options.readClasses[i];
-                static_cast<ScriptAsset*>(scripts[i])
-                    ->Init(EngineString(), ManagedClassGetName(klass), ManagedClassGetNamespace(klass),
-                           ManagedClassGetAssemblyName(klass), false);
-            }
-            SerializedFileWriter writer(options.typeTrees, options.otherByteOrder);
-            for (size_t i = 0; i < objects.size(); ++i)
-                writer.MapInstanceID(objects[i]->GetInstanceID(), 0, static_cast<int64_t>(i + 1));
-            for (size_t i = 0; i < objects.size(); ++i) {
-                const bool isBehaviour = i >= 2 + classes.size();
-                const LocalSerializedObjectIdentifier script{
-                    isBehaviour ? 0 : -1, isBehaviour ? static_cast<int64_t>(i + 1 - classes.size()) : 0};
-                EXPECT_TRUE(writer.AddObject(static_cast<int64_t>(i + 1), *objects[i], script));
-            }
-            EXPECT_TRUE(writer.WriteToFile(path.c_str()));
-            if (options.damage) {
-                std::vector<uint8_t> bytes = ReadFileBytes(path);
-                options.damage(bytes);
-                WriteFileBytes(path, bytes);
-            }
-            DestroyObjectImmediate(gameObject);
-            for (Object* script : scripts)
-                DestroyObjectImmediate(script);
-        }
+        EXPECT_TRUE(WriteScriptLevelFile(path, classes, enabled, options));
         BeforeLoad();
         Scene* scene =
             GetSceneManager()->LoadScene(("Assets/" + path + ".scene").c_str(), path.c_str(), "sharedassets0.assets",
@@ -187,17 +129,6 @@ protected:
         m_Roots.push_back(gameObject->GetInstanceID());
         EngineString error;
         return static_cast<::ScriptBehaviour*>(AddComponent(*gameObject, 114, klass, &error));
-    }
-
-    static std::vector<uint8_t> ReadFileBytes(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    static void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes)
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 
     // The fake clock's time: the real time the player loop reads.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -62,5 +63,8 @@ TEST(ColorSpaceConversion, GammaAndLinear)
     EXPECT_FLOAT_EQ(LinearToGammaSpace(0.002f), 0.002f * 12.92f);
     for (float v : {0.001f, 0.2f, 0.5f, 0.9f, 1.0f, 3.0f})
         EXPECT_NEAR(LinearToGammaSpace(GammaToLinearSpace(v)), v, 1e-5f * (v > 1.0f ? v : 1.0f)) << v;
+    // The exponents are exactly 0.41666669 and 0.45454547 in single precision.
+    EXPECT_EQ(LinearToGammaSpace(0.5f), 1.055f * std::pow(0.5f, std::bit_cast<float>(0x3ED55556u)) - 0.055f);
+    EXPECT_EQ(LinearToGammaSpace(4.0f), std::pow(4.0f, std::bit_cast<float>(0x3EE8BA2Fu)));
 }
 } // namespace

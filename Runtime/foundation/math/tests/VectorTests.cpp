@@ -121,7 +121,7 @@ TEST(HalfConversion, TruncatingTable)
 TEST(SphericalHarmonicsL2, DirectionalAndUniformColour)
 {
     SphericalHarmonicsL2 sh;
-    sh.AddDirectionalColour(Vector3f(0.48f, 0.6f, 0.64f), ColorRGBA(1.0f, 0.5f, 0.25f, 7.0f));
+    sh.AddDirectionalTerm(Vector3f(0.48f, 0.6f, 0.64f), ColorRGBA(1.0f, 0.5f, 0.25f, 7.0f));
     const float expected[9] = {0.2352941f, 0.2823529f,  0.3011764f, 0.2258823f,  0.2541176f,
                                0.3388235f, 0.01682353f, 0.2710588f, -0.02858823f};
     for (int i = 0; i < 9; ++i) {
@@ -131,7 +131,7 @@ TEST(SphericalHarmonicsL2, DirectionalAndUniformColour)
     }
 
     SphericalHarmonicsL2 ambient;
-    ambient.AddUniformColour(ColorRGBA(1, 2, 3, 4));
+    ambient.AddConstantTerm(ColorRGBA(1, 2, 3, 4));
     EXPECT_EQ(ambient.sh[0], 1.0f);
     EXPECT_EQ(ambient.sh[9], 2.0f);
     EXPECT_EQ(ambient.sh[18], 3.0f);

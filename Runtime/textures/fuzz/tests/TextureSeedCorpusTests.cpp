@@ -11,13 +11,83 @@
 
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/foundation/math/Color.h"
+#include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
 #include "Runtime/serialization/fuzz/SerializedFileFuzzing.h"
 #include "Runtime/serialization/transfer/StreamWriteTransfer.h"
+#include "Runtime/testing/LogCapture.h"
+#include "Runtime/testing/SceneFiles.h"
 #include "Runtime/textures/ImageEncoder.h"
 #include "Runtime/textures/ImageView.h"
 #include "Runtime/textures/Texture2D.h"
 #include "Runtime/textures/tests/TestJpeg.h"
+
+// The first stored layout of Texture2D (version 1: a mip-map flag where the running layout
+// keeps a level count), stored under its class id and type name: its tree differs from the
+// running one, so loading takes the checked reader and its version-1 branch. Only written,
+// never registered.
+class OlderTexture2D : public NamedObject
+{
+    VORLA_OBJECT_CLASS(OlderTexture2D, NamedObject, 28)
+    VORLA_DECLARE_OBJECT_TRANSFER
+
+public:
+    OlderTexture2D(MemoryLabel label, CreationMode mode) : NamedObject(label, mode) {}
+
+    int32_t m_Width = 4;
+    int32_t m_Height = 4;
+    int32_t m_TextureFormat = kTexFormatRGBA32;
+    bool m_MipMap = true;
+    bool m_IsReadable = true;
+    bool m_ReadAllowed = true;
+    int32_t m_ImageCount = 1;
+    int32_t m_TextureDimension = 2;
+    GLTextureSettings m_TextureSettings;
+    int32_t m_LightmapFormat = 0;
+    int32_t m_ColorSpace = 1;
+    std::vector<uint8_t> m_Pixels;
+    StreamingInfo m_StreamData;
+};
+
+VORLA_IMPLEMENT_OBJECT_CLASS(OlderTexture2D)
+
+template <class TransferFunction> void OlderTexture2D::TransferFields(TransferFunction& transfer)
+{
+    Super::TransferFields(transfer);
+    transfer.SetVersion(1);
+    int32_t completeImageSize = static_cast<int32_t>(m_Pixels.size());
+    transfer.Transfer(m_Width, "m_Width", 16);
+    transfer.Transfer(m_Height, "m_Height", 16);
+    transfer.Transfer(completeImageSize, "m_CompleteImageSize", 16);
+    transfer.Transfer(m_TextureFormat, "m_TextureFormat", 1);
+    transfer.Transfer(m_MipMap, "m_MipMap", 16);
+    transfer.Transfer(m_IsReadable, "m_IsReadable");
+    transfer.Transfer(m_ReadAllowed, "m_ReadAllowed", 16 | 0x4000);
+    transfer.Transfer(m_ImageCount, "m_ImageCount", 16);
+    transfer.Transfer(m_TextureDimension, "m_TextureDimension", 1);
+    transfer.Transfer(m_TextureSettings, "m_TextureSettings");
+    transfer.Transfer(m_LightmapFormat, "m_LightmapFormat");
+    transfer.Transfer(m_ColorSpace, "m_ColorSpace");
+    int32_t byteCount = completeImageSize * m_ImageCount;
+    transfer.TransferTypeless(&byteCount, "image data");
+    if constexpr (TransferFunction::IsWriting())
+        transfer.WriteTypelessData(byteCount, m_Pixels.data());
+    transfer.EndTypeless();
+    transfer.Transfer(m_StreamData, "m_StreamData");
+}
+
+void OlderTexture2D::Transfer(StreamWriteTransfer& transfer)
+{
+    TransferFields(transfer);
+}
+void OlderTexture2D::Transfer(StreamReadTransfer&) {}
+void OlderTexture2D::Transfer(SwappedStreamReadTransfer&) {}
+void OlderTexture2D::Transfer(PPtrRemapTransfer&) {}
+void OlderTexture2D::Transfer(TypeTreeGenerator& transfer)
+{
+    TransferObjectRoot(*this, transfer, "Texture2D");
+}
+void OlderTexture2D::Transfer(CheckedReadTransfer&) {}
 
 namespace {
 
@@ -140,6 +210,21 @@ TEST(TextureSeedCorpus, DISABLED_WriteTextureSeedCorpus)
         DestroySingleObject(texture);
         WriteSeed("Texture2DSerializedFile", file.name, bytes.data(), bytes.size());
     }
+
+    // The first stored layout with a full 4x4 mip chain, in both byte orders.
+    for (bool otherByteOrder : {false, true}) {
+        OlderTexture2D older(kMemLabelBaseObject, kCreateUnregistered);
+        older.SetName("Older");
+        older.m_Pixels.resize(static_cast<size_t>(CalculateMipChainSize(4, 4, kTexFormatRGBA32)));
+        for (size_t i = 0; i < older.m_Pixels.size(); ++i)
+            older.m_Pixels[i] = static_cast<uint8_t>(i * 13);
+        SerializedFileWriter writer(true, otherByteOrder);
+        ASSERT_TRUE(writer.AddObject(1, older));
+        dynamic_array<uint8_t> bytes(kMemLabelTempAlloc);
+        ASSERT_TRUE(writer.WriteToMemory(bytes));
+        WriteSeed("Texture2DSerializedFile", otherByteOrder ? "older-layout-swapped" : "older-layout", bytes.data(),
+                  bytes.size());
+    }
 }
 
 // The images decode, and the stored seeds read and wake as the fuzzers take them.
@@ -154,9 +239,36 @@ TEST(TextureSeedCorpus, SeedsReachTheirReaders)
         DestroySingleObject(texture);
     }
     const auto files = ReadSeeds("Texture2DSerializedFile");
-    EXPECT_EQ(4u, files.size());
+    EXPECT_EQ(6u, files.size());
     for (const auto& [name, bytes] : files)
         EXPECT_EQ(kSerializedFileOpened, FuzzSerializedFile(bytes.data(), bytes.size())) << name;
+}
+
+// The first stored layout reads through the persistent manager (checked reader, both byte
+// orders): the mip-map flag becomes the full level count and the chain's pixels are kept.
+TEST(TextureSeedCorpus, TheFirstStoredLayoutLoadsWithItsMipChain)
+{
+    CreatePersistentManager();
+    for (const char* name : {"older-layout", "older-layout-swapped"}) {
+        SCOPED_TRACE(name);
+        const auto path = std::filesystem::temp_directory_path() / (std::string("vorla-texture-") + name);
+        std::filesystem::copy_file(kCorpusRoot / "Texture2DSerializedFile" / name, path,
+                                   std::filesystem::copy_options::overwrite_existing);
+        LogCapture capture;
+        Texture2D* texture = dynamic_cast<Texture2D*>(LoadObjectFromFile(path.string(), 1));
+        ASSERT_NE(texture, nullptr);
+        EXPECT_TRUE(capture.messages.empty()) << capture.messages.front();
+        EXPECT_STREQ("Older", texture->GetName());
+        EXPECT_EQ(4, texture->GetDataWidth());
+        EXPECT_EQ(3, texture->GetMipMapCount());
+        ColorRGBA32 level1[4];
+        EXPECT_TRUE(texture->GetPixels32(1, level1, 4));
+        // Level 1 starts after the 64 bytes of level 0; the seed's byte i is i * 13.
+        EXPECT_EQ(static_cast<uint8_t>(64 * 13), level1[0].r);
+        DestroySingleObject(texture);
+        std::filesystem::remove(path);
+    }
+    DestroyPersistentManager();
 }
 
 // The stored reproducer of the GPU-size overflow reads and wakes without undefined

@@ -1,0 +1,2 @@
+# The target writes its Data folder with the data builder.
+target_link_libraries(${VORLA_FUZZ_TARGET} PRIVATE vorla_data_builder)
