@@ -201,8 +201,12 @@ TEST_F(CameraRenderTest, AStandaloneRenderRunsTheLoopHooksAndTheEngineListsAroun
     gStandaloneSteps.clear();
     loop.standaloneCameraFirst = [](void*) { gStandaloneSteps.push_back("first"); };
     loop.standaloneCameraSecond = [] { gStandaloneSteps.push_back("second"); };
-    auto standalone = [](Camera* camera) { gStandaloneSteps.push_back("standalone " + std::string(camera->GetName())); };
-    auto willRender = [](Camera* camera) { gStandaloneSteps.push_back("will render " + std::string(camera->GetName())); };
+    auto standalone = [](Camera* camera) {
+        gStandaloneSteps.push_back("standalone " + std::string(camera->GetName()));
+    };
+    auto willRender = [](Camera* camera) {
+        gStandaloneSteps.push_back("will render " + std::string(camera->GetName()));
+    };
     GetEngineCallbacks().onStandaloneRender.Register(standalone);
     GetEngineCallbacks().onCameraWillRender.Register(willRender);
 
