@@ -7,6 +7,7 @@
 #include "Runtime/camera/CameraRenderHooks.h"
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/camera/lod/LODGroupManager.h"
+#include "Runtime/camera/renderloops/RenderLoop.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/objects/EngineClassRegistration.h"
 #include "Runtime/objects/TypeRegistry.h"
@@ -84,9 +85,13 @@ Camera::Camera(MemoryLabel label, CreationMode mode) : Behaviour(label, mode)
 {
     // A camera starts enabled; nothing joins while it has no GameObject.
     SetEnabled(true);
+    m_RenderLoop = RenderLoop::Create();
 }
 
-Camera::~Camera() = default;
+Camera::~Camera()
+{
+    RenderLoop::Destroy(m_RenderLoop);
+}
 
 void Camera::Reset()
 {

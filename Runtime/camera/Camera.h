@@ -18,7 +18,11 @@
 class Texture;
 class GameObject;
 class CullResults;
+class Material;
+class RenderTexture;
 class Shader;
+class ShaderPassState;
+struct RenderLoop;
 struct CameraCullingParameters;
 struct CullingParameters;
 struct Plane;
@@ -33,6 +37,35 @@ struct CameraMatrixState
     bool implicitProjection = true;
     bool implicitSkyboxProjection = true;
 };
+
+// The matrices and position a render loads: world-to-camera, projection, camera position.
+struct CameraRenderParams
+{
+    Matrix4x4f worldToCamera;
+    Matrix4x4f projection;
+    Vector3f position;
+};
+
+// Bits of the flags a render is given.
+enum CameraRenderFlags : int
+{
+    // Stand-alone: the post-render steps run even when the camera is disabled.
+    kRenderFlagStandalone = 1,
+    // Choose the target and set the viewport.
+    kRenderFlagSetTarget = 4,
+    // Prepare the image effects' temporary targets.
+    kRenderFlagPrepareImageEffects = 8,
+    // Take the image effects' alternative target.
+    kRenderFlagAlternativeTarget = 32,
+    // A replacement-shader render: no render messages, managed callbacks or GUI layer.
+    kRenderFlagReplacement = 64,
+    // The target texture is not copied into the intermediate target.
+    kRenderFlagNoTargetCopy = 128,
+};
+
+// A culling job's custom test (the same type as in CullingParameters.h).
+typedef int32_t (*CustomCullCallback)(void* userData, const CullingParameters& parameters, int32_t list,
+                                      int32_t* indices, int32_t count);
 
 class Camera : public Behaviour
 {
@@ -195,6 +228,41 @@ public:
     void SetLayerCullDistances(const float distances[32]);
     void SetOcclusionCulling(bool occlusion) { m_OcclusionCulling = occlusion; }
 
+    // ---- rendering (Runtime/camera/renderloops) --------------------------------------------
+    // Draws one culled camera: callbacks, target, matrices, the render loop, the post steps.
+    void Render(CullResults& results, ShaderPassState& state, const CameraRenderParams* params, int renderFlags);
+    void SetupRender(ShaderPassState& state, const CameraRenderParams& params, int renderFlags);
+    CameraRenderParams GetRenderParams();
+    // The path this camera renders with (1 wherever the deferred paths cannot run).
+    int32_t GetRenderingPath();
+    bool UsesHDR();
+    bool GetUsingHDR() const { return m_UsingHDR; }
+    bool NeedsIntermediateTexture();
+    int GetAntiAliasingSamples();
+    bool RendersDirectlyToScreen(bool needsIntermediate);
+    // True when the first colour target is a back-buffer surface.
+    bool SetActiveTargets();
+    Rectf GetRenderTargetViewport();
+    void SetCameraShaderProps(ShaderPassState& state, const CameraRenderParams& params);
+    void Clear(bool colorOnly);
+    void RenderSkybox();
+    // The skybox material the camera clears with, or null.
+    Material* GetSkyboxMaterial() const;
+    void RenderDepthTextures(CullResults& results, ShaderPassState& state);
+    void DoRender(CullResults& results, int renderFlags);
+    void RenderHalosFlaresAndRenderObjects(CullResults& results, ShaderPassState& state);
+    void AfterRender(CullResults* results);
+    bool CanUseScreenSpaceShadows();
+    // Renders outside the camera loop (scripts' render-with-shader, probe faces).
+    void StandaloneRender(int renderFlags, Shader* replacementShader, const char* replacementTag);
+    // Renders the faces of the mask into a Cubemap or a cube RenderTexture.
+    bool RenderToCubemap(Texture* target, int faceMask, CustomCullCallback cullCallback, void* userData);
+    // 2: the current target texture; other indices: the render loop's texture slots.
+    RenderTexture* GetCameraTexture(int index) const;
+    RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
+    RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
+    RenderLoop& GetRenderLoop() { return *m_RenderLoop; }
+
     // Re-entrance guards of culling and rendering.
     bool IsRendering() const { return m_IsRendering; }
     bool IsCulling() const { return m_IsCulling; }
@@ -280,6 +348,10 @@ private:
     bool m_UseNonJitteredProjection = false;
     Matrix4x4f m_PreviousViewProjectionMatrix;
     Matrix4x4f m_NonJitteredProjectionMatrix;
+    RenderLoop* m_RenderLoop = nullptr;
+    RenderTexture* m_CurrentTargetTexture = nullptr;
+    RenderTexture* m_DepthTexture = nullptr;
+    RenderTexture* m_DepthNormalsTexture = nullptr;
 };
 
 // Pixel rounding of a viewport: x and y to the nearest pixel (halves up), the far edges

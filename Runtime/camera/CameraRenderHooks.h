@@ -9,6 +9,10 @@
 class Camera;
 class CullResults;
 class GameObject;
+class Material;
+class Matrix4x4f;
+class Shader;
+class ShaderPassState;
 struct Ray;
 
 struct CameraRenderHooks
@@ -40,6 +44,19 @@ struct CameraRenderHooks
     bool (*raycast)(const Ray& ray, float distance, uint32_t layerMask, int triggerSetting, GameObject** hit);
     // The same query of the 2D physics.
     bool (*raycast2D)(const Ray& ray, float distance, uint32_t layerMask, int triggerSetting, GameObject** hit);
+    // The render settings' skybox material, or null.
+    Material* (*renderSettingsSkybox)();
+    // The halo registry's halos for a camera.
+    void (*drawHalos)(Camera& camera, CullResults& results, ShaderPassState& state, const Matrix4x4f& worldToCamera);
+    // The graphics settings' built-in shader of the index when that setting is enabled
+    // (3 screen-space shadows, 4 depth-normals), else null.
+    Shader* (*builtinShader)(int index);
+    // The graphics settings' cascaded shadow maps for the device's tier.
+    bool (*useCascadedShadowMaps)();
+    // Switches the render settings' fog on or off; gives the previous setting.
+    bool (*swapFog)(bool enabled);
+    // The camera's GUILayer, when present and enabled.
+    void (*renderGUILayer)(Camera& camera);
 };
 
 // The one table; every entry is null until a module fills it.

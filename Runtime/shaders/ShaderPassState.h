@@ -10,6 +10,10 @@
 class ShaderPassState
 {
 public:
+    ShaderPassState() = default;
+    // A state whose sheet allocates with the label (per-draw values of a render loop).
+    explicit ShaderPassState(MemoryLabel label) : properties(label) {}
+
     ShaderKeywordSet keywords;
     ShaderPropertySheet properties{kMemLabelShader};
     // Set: pass application sends the full stencil state; clear: only the reference.

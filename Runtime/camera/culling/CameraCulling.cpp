@@ -128,7 +128,7 @@ void Camera::CullCustom(const CameraCullingParameters& parameters, CullResults& 
     culling.cullLights = true;
     culling.cullShadowCasters = (parameters.flags & kCullFlagNeedsLighting) != 0;
     culling.stereo = (parameters.flags & kCullFlagStereo) != 0;
-    culling.renderingPath = m_RenderingPath;
+    culling.renderingPath = GetRenderingPath();
     culling.cameraType = m_CameraType;
     culling.occlusionUserData = parameters.occlusionUserData;
     culling.occlusionValue = parameters.occlusionValue;

@@ -37,8 +37,17 @@ struct RenderNodeBatchEntry
 
 typedef void (*RenderNodeDrawCallback)(const RenderNodeQueue& queue, uint32_t nodeIndex, const ShaderPassState& state,
                                        int32_t subsetIndex);
-typedef void (*RenderNodeDrawBatchedCallback)(const RenderNodeQueue& queue, const RenderNodeBatchEntry* entries,
-                                              int32_t count, const ShaderPassState& state);
+// The items a batched draw is handed: consecutive draws of one node type under one pass.
+struct RenderNodeBatchDescriptor
+{
+    const RenderNodeBatchEntry* entries;
+    int32_t count;
+    // The geometry may be merged into one draw (dynamic batching).
+    bool mergeGeometry;
+    uint32_t reserved;
+};
+typedef void (*RenderNodeDrawBatchedCallback)(const RenderNodeQueue& queue, const RenderNodeBatchDescriptor& batch,
+                                              const ShaderPassState& state);
 struct RenderNode;
 typedef void (*RenderNodeCleanupCallback)(RenderNode* nodes, uint32_t nodeIndex);
 

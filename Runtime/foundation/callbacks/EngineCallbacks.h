@@ -67,9 +67,10 @@ struct EngineCallbacks
     Slot slot29;
     // 30: the first scene load was started.
     EngineCallbackList<void()> onFirstSceneLoadStarted;
-    // 31: a camera starts rendering; 32: a camera renders outside the camera loop.
-    Slot slot31;
-    Slot slot32;
+    // 31: a camera starts rendering.
+    EngineCallbackList<void(Camera* camera)> onCameraWillRender;
+    // 32: a camera renders outside the camera loop, before it culls.
+    EngineCallbackList<void(Camera* camera)> onStandaloneRender;
     // 33: a camera's culling finished; 34-43: the visible renderers of types 0-9.
     EngineCallbackList<void(const int32_t* visibleStatic, int32_t staticCount, const int32_t* visibleDynamic,
                             int32_t dynamicCount)>

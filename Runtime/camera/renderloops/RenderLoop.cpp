@@ -1,0 +1,297 @@
+#include "Runtime/camera/renderloops/RenderLoop.h"
+
+#include <new>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/camera/Camera.h"
+#include "Runtime/camera/CameraRenderHooks.h"
+#include "Runtime/camera/culling/CullResults.h"
+#include "Runtime/camera/culling/SharedRendererScene.h"
+#include "Runtime/camera/renderers/RenderNode.h"
+#include "Runtime/camera/renderers/RenderNodeQueue.h"
+#include "Runtime/camera/renderers/RendererTypes.h"
+#include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/foundation/modules/ActiveColorSpace.h"
+#include "Runtime/shaders/GraphicsCaps.h"
+#include "Runtime/shaders/ShaderPassState.h"
+#include "Runtime/shaders/ShaderTags.h"
+#include "Runtime/shaders/assets/Shader.h"
+#include "Runtime/shaders/runtime/GrabPass.h"
+#include "Runtime/shaders/runtime/RuntimeShader.h"
+#include "Runtime/textures/render/RenderTexture.h"
+#include "Runtime/textures/render/RenderTexturePool.h"
+
+namespace {
+
+// Camera events of the image-effect stages: before and after, after opaque and final.
+const int kEventBeforeImageEffectsOpaque = 12;
+const int kEventAfterImageEffectsOpaque = 13;
+const int kEventBeforeImageEffects = 18;
+const int kEventAfterImageEffects = 19;
+
+RenderLoopSteps gSteps = {};
+
+void RunForwardLoop(RenderLoopContext& context, RenderObjectList& list, bool opaque, bool disableDynamicBatching,
+                    bool clearFrameBuffer, int flags)
+{
+    if (gSteps.forwardShaderRenderLoop != nullptr)
+        gSteps.forwardShaderRenderLoop(context, list, opaque, disableDynamicBatching, clearFrameBuffer, flags);
+}
+
+void CommandBuffers(Camera& camera, int event)
+{
+    if (gSteps.cameraCommandBuffers != nullptr)
+        gSteps.cameraCommandBuffers(camera, event);
+}
+
+// The render queue of a slot: the material's own, else the subshader's or shader's.
+int RenderQueueOf(const RenderNodeMaterial& material, const Shader* replacement, int32_t subShader)
+{
+    if (material.customRenderQueue >= 0)
+        return material.customRenderQueue;
+    const Shader* shader = replacement != nullptr ? replacement : material.sharedMaterialData->shader;
+    const ShaderDesc::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+    if (runtime == nullptr)
+        return 2000;
+    return replacement != nullptr ? runtime->GetSubShaderQueue(subShader) : runtime->renderQueue;
+}
+
+} // namespace
+
+RenderLoopSteps& GetRenderLoopSteps()
+{
+    return gSteps;
+}
+
+// ---- RenderLoopContext ---------------------------------------------------------------------
+
+RenderLoopContext::RenderLoopContext() : opaqueObjects(kMemLabelTempJobAlloc), transparentObjects(kMemLabelTempJobAlloc)
+{
+}
+
+RenderLoopContext::~RenderLoopContext()
+{
+    if (scene != nullptr)
+        scene->Release();
+}
+
+void* RenderLoopContext::operator new(size_t size)
+{
+    return VORLA_MALLOC_ALIGNED(kMemLabelTempJobAlloc, size, 16);
+}
+
+void RenderLoopContext::operator delete(void* ptr) noexcept
+{
+    LabelledFreeNoExcept(ptr, kMemLabelTempJobAlloc);
+}
+
+RenderLoopContext* RenderLoopContext::Create(Camera& camera, SharedRendererScene& scene, RenderLoop& loop)
+{
+    RenderLoopContext* context = new RenderLoopContext();
+    if (loop.context != nullptr)
+        loop.context->Release();
+    loop.context = context;
+    scene.AddRef();
+    context->camera = &camera;
+    context->scene = &scene;
+    context->renderNodeQueue = &scene.m_RenderNodeQueue;
+    context->secondaryRenderNodeQueue = &scene.m_SecondaryRenderNodeQueue;
+    context->renderLoop = &loop;
+    return context;
+}
+
+// ---- RenderLoop ------------------------------------------------------------------------------
+
+RenderLoop* RenderLoop::Create()
+{
+    RenderLoop* loop = new RenderLoop();
+    loop->imageEffects = new ImageEffectLists();
+    return loop;
+}
+
+void RenderLoop::Destroy(RenderLoop* loop)
+{
+    if (loop == nullptr)
+        return;
+    if (loop->context != nullptr)
+        loop->context->Release();
+    delete loop->imageEffects;
+    delete loop;
+}
+
+void RenderLoop::Prepare(bool skipRenderQueueCallbacks, bool hasReplacementShader)
+{
+    RenderLoopContext& c = *context;
+    Camera& camera = *c.camera;
+    c.worldToCamera = camera.GetWorldToCameraMatrix();
+    c.cameraPosition = camera.GetPosition();
+    c.viewport = camera.GetRenderTargetViewport();
+    const int32_t sortMode = camera.GetTransparencySortMode();
+    c.sortByViewDepth = sortMode == 2 || (sortMode == 0 && camera.GetOrthographic());
+    c.skipRenderQueueCallbacks = skipRenderQueueCallbacks;
+    c.hasReplacementShader = hasReplacementShader;
+    for (RenderTexture*& texture : textures)
+        texture = nullptr;
+}
+
+RenderTexture* RenderLoop::GetTexture(int index) const
+{
+    if (index == 1)
+        return RenderTexture::GetActive();
+    return index >= 0 && index < kRenderLoopTextureSlotCount ? textures[index] : nullptr;
+}
+
+void RenderLoop::Cleanup()
+{
+    for (RenderTexture*& texture : textures) {
+        if (texture != nullptr && GetRenderTexturePoolPtr() != nullptr)
+            GetRenderTexturePool().ReleaseTemporary(texture);
+        texture = nullptr;
+    }
+    ReleaseGrabTextures();
+    if (context != nullptr)
+        context->Release();
+    context = nullptr;
+}
+
+// ---- the loop ----------------------------------------------------------------------------------
+
+void BuildRenderObjectLists(RenderLoopContext& context, const CullResults& results)
+{
+    const RenderNodeQueue& queue = *context.renderNodeQueue;
+    const RenderNode* nodes = queue.GetNodes();
+    const CullingParameters& culling = results.GetCullingParameters();
+    Shader* replacement = culling.replacementShader;
+    const ReplacementShaderInfo replacementInfo{replacement, culling.replacementTag};
+    const Matrix4x4f& m = context.worldToCamera;
+    for (uint32_t index = 0; index < queue.GetNodeCount(); ++index) {
+        const RenderNode& node = nodes[index];
+        if ((node.rendererFlags & kRendererFlagCastShadowsMask) == kRendererFlagCastShadowsMask)
+            continue;
+        const Vector3f& center = node.worldAABB.m_Center;
+        const float viewZ = m[2] * center.x + m[6] * center.y + m[10] * center.z + m[14];
+        const Vector3f offset = center - context.cameraPosition;
+        const float squared = offset.x * offset.x + offset.y * offset.y + offset.z * offset.z;
+        const float distanceKey = (context.sortByViewDepth ? viewZ : -squared) - node.typeValue;
+        for (int32_t slot = 0; slot < node.materialCount; ++slot) {
+            const RenderNodeMaterial& material = node.materials[slot];
+            const SharedMaterialData* data = material.sharedMaterialData;
+            if (data == nullptr)
+                continue;
+            int32_t subShader = -1;
+            if (replacement != nullptr) {
+                subShader = GetReplacementSubShaderIndex(data->shader, replacementInfo, data->tags);
+                if (subShader < 0)
+                    continue;
+            }
+            RenderObjectEntry entry;
+            entry.shader = replacement != nullptr ? replacement : data->shader;
+            entry.materialSortKey = data->owner;
+            entry.nodeIndex = index;
+            entry.renderQueue = static_cast<int16_t>(RenderQueueOf(material, replacement, subShader));
+            const int32_t subset = node.subsetIndices != nullptr ? node.subsetIndices[slot] : 0;
+            entry.subsetIndex = static_cast<uint16_t>(subset);
+            entry.subShaderIndex = static_cast<int16_t>(subShader);
+            entry.materialSlot = static_cast<uint16_t>(slot);
+            entry.distanceKey = distanceKey;
+            entry.viewDepth = -viewZ;
+            entry.batchKey = node.meshSortID << 16 | (static_cast<uint32_t>(subset) & 0xFFFFu);
+            if (entry.renderQueue <= kLastOpaqueRenderQueue)
+                context.opaqueObjects.push_back(entry);
+            else
+                context.transparentObjects.push_back(entry);
+        }
+    }
+}
+
+void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, void* shadowCache,
+                  bool skipRenderQueueCallbacks)
+{
+    RenderLoopContext& context = *loop.context;
+    Camera& camera = *context.camera;
+    GfxDevice& device = GetGfxDevice();
+    context.shadowCullingData = results.GetShadowCullingData();
+    context.shadowCache = shadowCache;
+    const bool wireframe = device.GetWireframe();
+    loop.Prepare(skipRenderQueueCallbacks, results.GetCullingParameters().replacementShader != nullptr);
+    BuildRenderObjectLists(context, results);
+    device.SetSRGBWrite(GetActiveColorSpace() == 1);
+
+    // The deferred paths come with the lighting; Camera::GetRenderingPath answers the
+    // forward path until then, so only the forward loop draws the opaque part.
+    (void)renderingPath;
+    RunForwardLoop(context, context.opaqueObjects, true, false, true, 0);
+    camera.RenderSkybox();
+    if (gSteps.renderMotionVectors != nullptr)
+        gSteps.renderMotionVectors(context, results);
+    ResolveImageEffects(loop, static_cast<RenderTexture*>(nullptr), true);
+    RunForwardLoop(context, context.transparentObjects, false, false, false, 0);
+    AddForwardObjectsToDepthTextures(context, nullptr, nullptr, context.transparentObjects, false, false, false,
+                                     GetGlobalShaderPassState());
+    device.SetWireframe(wireframe);
+}
+
+void ResolveImageEffects(RenderLoop& loop, RenderTexture*, bool afterOpaque)
+{
+    Camera* camera = loop.context != nullptr ? loop.context->camera : nullptr;
+    if (camera == nullptr)
+        return;
+    CommandBuffers(*camera, afterOpaque ? kEventBeforeImageEffectsOpaque : kEventBeforeImageEffects);
+    // The image effects of a stage run here once the image-effect code fills the lists; an
+    // empty stage copies nothing and leaves the camera's target as it is.
+    CommandBuffers(*camera, afterOpaque ? kEventAfterImageEffectsOpaque : kEventAfterImageEffects);
+}
+
+void RenderDeferredForwardObjects(int renderingPath, RenderLoopContext& context, CullResults&, bool separateDepth,
+                                  RenderTexture* depthTexture, RenderTexture* depthNormalsTexture,
+                                  RenderObjectList& forwardList)
+{
+    if (forwardList.empty())
+        return;
+    CameraRenderHooks& hooks = GetCameraRenderHooks();
+    bool fog = false;
+    const bool switchFog = renderingPath == 3 && hooks.swapFog != nullptr;
+    if (switchFog)
+        fog = hooks.swapFog(false);
+    RunForwardLoop(context, forwardList, true, true, false, 128);
+    AddForwardObjectsToDepthTextures(context, depthTexture, depthNormalsTexture, forwardList, separateDepth, true, true,
+                                     GetGlobalShaderPassState());
+    if (switchFog)
+        hooks.swapFog(fog);
+}
+
+void AddForwardObjectsToDepthTextures(RenderLoopContext& context, RenderTexture* depthTexture,
+                                      RenderTexture* depthNormalsTexture, RenderObjectList& list, bool separateDepth,
+                                      bool skipDepth, bool fromDeferred, ShaderPassState& state)
+{
+    if (depthTexture == nullptr || list.empty())
+        return;
+    Camera& camera = *context.camera;
+    const int setupFlags = fromDeferred ? 4 : 36;
+    RenderTexture* target = camera.GetCurrentTargetTexture();
+    RenderSurfaceHandle targetDepth = target != nullptr ? target->GetDepthSurface() : nullptr;
+    const GraphicsCaps& caps = GetGraphicsCapabilities();
+    if (!skipDepth && caps.hasNativeDepthTexture && caps.hasReadableDepthBuffer &&
+        (camera.GetDepthTextureMode() & Camera::kDepthTextureDepth) != 0) {
+        if (separateDepth) {
+            RenderTexture::SetActive(depthTexture);
+        } else {
+            RenderSurfaceHandle color = depthTexture->GetColorSurface();
+            RenderTexture::SetActiveTargets(1, &color, targetDepth, &depthTexture, 0, -1, 0, 0);
+        }
+        if (gSteps.depthListPass != nullptr)
+            gSteps.depthListPass(context, list, context.noReplacement, state);
+        camera.SetupRender(state, camera.GetRenderParams(), setupFlags);
+    }
+    CameraRenderHooks& hooks = GetCameraRenderHooks();
+    Shader* depthNormals = hooks.builtinShader != nullptr ? hooks.builtinShader(4) : nullptr;
+    if (depthNormalsTexture != nullptr && (camera.GetDepthTextureMode() & Camera::kDepthTextureDepthNormals) != 0 &&
+        depthNormals != nullptr) {
+        RenderSurfaceHandle color = depthNormalsTexture->GetColorSurface();
+        RenderTexture::SetActiveTargets(1, &color, targetDepth, &depthNormalsTexture, 0, -1, 0, 0);
+        if (gSteps.depthListPass != nullptr)
+            gSteps.depthListPass(context, list,
+                                 ReplacementShaderInfo{depthNormals, ShaderDesc::GetShaderTagID("RenderType")}, state);
+        camera.SetupRender(state, camera.GetRenderParams(), setupFlags);
+    }
+}

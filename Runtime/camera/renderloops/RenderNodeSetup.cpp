@@ -1,0 +1,188 @@
+#include "Runtime/camera/renderloops/RenderNodeSetup.h"
+
+#include <algorithm>
+
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/camera/QualitySettings.h"
+#include "Runtime/camera/renderers/RenderNode.h"
+#include "Runtime/camera/renderers/RendererTypes.h"
+#include "Runtime/lighting/LightCulling.h"
+#include "Runtime/lighting/LightmapSettingsData.h"
+#include "Runtime/shaders/FastPropertyName.h"
+#include "Runtime/shaders/ShaderPassState.h"
+#include "Runtime/shaders/assets/Shader.h"
+#include "Runtime/shaders/runtime/RuntimeShader.h"
+
+namespace {
+
+// Resolved at start-up.
+FastPropertyName gLightmapDecodeName{"vorla_Lightmap_HDR"};
+FastPropertyName gDynamicLightmapDecodeName{"vorla_DynamicLightmap_HDR"};
+
+// The built-in texture slots of the lightmaps ("vorla_Lightmap" ... "vorla_DynamicNormal").
+enum LightmapTextureSlot
+{
+    kSlotLightmap = 10,
+    kSlotLightmapInd,
+    kSlotDynamicLightmap,
+    kSlotDynamicDirectionality,
+    kSlotDynamicNormal,
+};
+
+const StaticLightmapEntry kEmptyStaticEntry = {0, 0};
+const RealtimeLightmapEntry kEmptyRealtimeEntry = {0, 0, 0};
+
+// The property id of a built-in texture slot: the texture's name as a property.
+int32_t SlotPropertyId(int slot)
+{
+    FastPropertyName name;
+    name.Init(GetBuiltinTexEnvName(slot));
+    return name.GetIndex();
+}
+
+void BindSlot(int slot, TextureID texture)
+{
+    if (!IsGfxDevicePresent())
+        return;
+    BuiltinTexEnvParam& record = GetGfxDevice().GetBuiltinParamValues().AccessTexEnvParam(slot);
+    SetTexturePropertyValue(record, texture, 2, SlotPropertyId(slot));
+}
+
+// Sets one of two exclusive keyword bits.
+void Choose(ShaderKeywordSet& keywords, int on, int off)
+{
+    keywords.Enable(on);
+    keywords.Disable(off);
+}
+
+} // namespace
+
+bool NodeUsesLightProbes(const RenderNode& node, int probesAllowed)
+{
+    const uint32_t usage = (node.rendererFlags & kRendererFlagLightProbeMask) >> kRendererFlagLightProbeShift;
+    return usage != kLightProbeUsageOff && probesAllowed == 1 && node.lightmapIndex >= kLightmapIndexNotLightmapped &&
+           node.lightmapIndexDynamic >= kLightmapIndexNotLightmapped;
+}
+
+void SetupNodeReflectionProbes(const ReflectionProbesData& probes, const RenderNode& node,
+                               ReflectionProbeSelection& out)
+{
+    out = ReflectionProbeSelection();
+    out.textures[0] = out.textures[1] = probes.defaultReflectionID;
+    out.decodeValues[0] = out.decodeValues[1] = probes.defaultDecodeValues;
+    const uint32_t usage = (node.rendererFlags & kRendererFlagReflectionProbeMask) >> kRendererFlagReflectionProbeShift;
+    if (usage == 0)
+        return;
+    const int32_t probeCount = static_cast<int32_t>(probes.probeTextures.size());
+    const int16_t indices[2] = {node.reflectionProbeIndex0, node.reflectionProbeIndex1};
+    for (int i = 0; i < 2; ++i) {
+        if (indices[i] < 0 || indices[i] >= probeCount)
+            continue;
+        out.textures[i] = probes.probeTextures[static_cast<size_t>(indices[i])];
+        if (static_cast<size_t>(indices[i]) < probes.probeDecodeValues.size())
+            out.decodeValues[i] = probes.probeDecodeValues[static_cast<size_t>(indices[i])];
+    }
+    // Usage 1 blends the two probes by their importance; the others take the first alone.
+    if (usage == 1 && indices[1] >= 0 && indices[1] < probeCount && indices[0] >= 0 && indices[0] < probeCount &&
+        static_cast<size_t>(std::max(indices[0], indices[1])) < probes.probeImportance.size()) {
+        const float a = probes.probeImportance[static_cast<size_t>(indices[0])];
+        const float b = probes.probeImportance[static_cast<size_t>(indices[1])];
+        out.blend = a + b > 0.0f ? b / (a + b) : 0.0f;
+    }
+}
+
+void SetObjectMatrix(const Matrix4x4f& matrix, uint32_t transformType)
+{
+    if (IsGfxDevicePresent())
+        GetGfxDevice().SetWorldMatrixAndType(matrix, transformType);
+}
+
+bool GetSoftVegetation()
+{
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    return quality != nullptr && quality->GetCurrent().softVegetation;
+}
+
+int32_t GetReplacementSubShaderIndex(const Shader* materialShader, const ReplacementShaderInfo& replacement,
+                                     const SharedMaterialData::TagList& materialTags)
+{
+    if (replacement.shader == nullptr)
+        return materialShader != nullptr ? materialShader->GetActiveSubShaderIndex() : 0;
+    if (replacement.tag < 0)
+        return 0;
+    // The material's own tags are sorted by name id.
+    int32_t value = -1;
+    const auto found =
+        std::lower_bound(materialTags.begin(), materialTags.end(), replacement.tag,
+                         [](const std::pair<int32_t, int32_t>& entry, int32_t id) { return entry.first < id; });
+    if (found != materialTags.end() && found->first == replacement.tag)
+        value = found->second;
+    if (value < 0) {
+        const ShaderDesc::RuntimeShader* runtime =
+            materialShader != nullptr ? materialShader->GetRuntimeShader() : nullptr;
+        value = runtime != nullptr ? runtime->GetTagValue(replacement.tag, true) : -1;
+        if (value < 0)
+            return -1;
+    }
+    return replacement.shader->FindSubShaderWithTagValue(replacement.tag, value);
+}
+
+void SetupNodeLightmaps(const LightmapData& data, uint16_t staticIndex, uint16_t realtimeIndex, ShaderPassState& state)
+{
+    ShaderKeywordSet& keywords = state.keywords;
+    const bool lightmapped = staticIndex < kLightmapIndexNotLightmapped || realtimeIndex != kLightmapIndexNone;
+    keywords.Disable(kKeywordDirectionalLightmap);
+    keywords.Disable(kKeywordDirectionalSpecularLightmap);
+    if (lightmapped && data.mode != 2) {
+        if (data.directionalMode == 2)
+            keywords.Enable(kKeywordDirectionalSpecularLightmap);
+        else if (data.directionalMode == 1)
+            keywords.Enable(kKeywordDirectionalLightmap);
+    }
+
+    if (staticIndex > kLightmapIndexNotLightmapped - 1) {
+        Choose(keywords, kKeywordLightmapOff, kKeywordLightmapOn);
+    } else {
+        Choose(keywords, kKeywordLightmapOn, kKeywordLightmapOff);
+        const StaticLightmapEntry& entry =
+            staticIndex < data.staticCount ? data.staticEntries[staticIndex] : kEmptyStaticEntry;
+        BindSlot(kSlotLightmap, entry.color);
+        BindSlot(kSlotLightmapInd, entry.directional);
+    }
+
+    if (realtimeIndex == kLightmapIndexNone) {
+        Choose(keywords, kKeywordDynamicLightmapOff, kKeywordDynamicLightmapOn);
+    } else {
+        Choose(keywords, kKeywordDynamicLightmapOn, kKeywordDynamicLightmapOff);
+        const RealtimeLightmapEntry& entry =
+            realtimeIndex < data.realtimeCount ? data.realtimeEntries[realtimeIndex] : kEmptyRealtimeEntry;
+        BindSlot(kSlotDynamicLightmap, entry.lightmap);
+        if (data.directionalMode != 0)
+            BindSlot(kSlotDynamicDirectionality, entry.directionality);
+        if (data.directionalMode == 2)
+            BindSlot(kSlotDynamicNormal, entry.normal);
+    }
+}
+
+void SetLightmapDecodeValues(const Vector4f& staticDecode, const Vector4f& realtimeDecode, ShaderPassState& state)
+{
+    state.properties.SetVector(gLightmapDecodeName.GetIndex(), staticDecode, 0);
+    state.properties.SetVector(gDynamicLightmapDecodeName.GetIndex(), realtimeDecode, 0);
+}
+
+void SetTexturePropertyValue(ShaderTextureRecord& slot, TextureID texture, int32_t dimension, int32_t propertyId)
+{
+    ShaderPropertySheet::SetTexturePropertyValue(slot, texture, dimension, propertyId);
+}
+
+void SetTexturePropertyValue(BuiltinTexEnvParam& slot, TextureID texture, int32_t dimension, int32_t propertyId)
+{
+    // The same check as a sheet's slot, on the device's record.
+    ShaderTextureRecord record = {};
+    record.declaredDimension = slot.declaredDimension;
+    ShaderPropertySheet::SetTexturePropertyValue(record, texture, dimension, propertyId);
+    slot.textureID = record.textureId;
+    slot.dimension = record.dimension;
+}

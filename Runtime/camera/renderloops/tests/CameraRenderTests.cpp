@@ -1,0 +1,231 @@
+// A camera's render through the render manager on the recording device: the frame, the
+// back buffer target, viewport, matrices and shader values, the scripts' messages around
+// the draws, and the re-entrance guard.
+#include <algorithm>
+
+#include "Platform/tarnic/TarnicRegistration.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/camera/renderloops/tests/RenderLoopTestSupport.h"
+#include "Runtime/foundation/callbacks/EngineCallbacks.h"
+#include "Runtime/player/loop/PlayerLoopCallbacks.h"
+#include "Runtime/scripting/behaviour/ScriptBehaviour.h"
+#include "Runtime/shaders/GraphicsCaps.h"
+#include "Runtime/shaders/ShaderPassState.h"
+#include "Runtime/textures/Cubemap.h"
+#include "Runtime/textures/render/RenderTexture.h"
+#include "Runtime/textures/render/RenderTexturePool.h"
+#include "Scripting/VorlaEngine/EngineObjects.h"
+
+namespace {
+// Set: the script renders its own camera again from "OnPreRender".
+bool gRenderAgain = false;
+
+Camera* CameraOf(void* nativeObject)
+{
+    auto* behaviour = static_cast<::ScriptBehaviour*>(nativeObject);
+    return static_cast<Camera*>(behaviour->GetGameObject().FindComponentOfType(Camera::kClassID));
+}
+} // namespace
+
+namespace RenderLoopScripts {
+
+class Watcher : public VorlaEngine::ScriptBehaviour
+{
+    TARNIC_CLASS(Watcher, VorlaEngine::ScriptBehaviour)
+    void OnPreRender()
+    {
+        gEvents.push_back("OnPreRender");
+        if (gRenderAgain) {
+            Camera* camera = CameraOf(m_NativeObject);
+            CullResults results;
+            camera->Cull(results);
+            camera->Render(results, GetGlobalShaderPassState(), nullptr, Camera::kRenderFlagSetRenderTarget);
+        }
+    }
+    void OnPostRender() { gEvents.push_back("OnPostRender"); }
+    void OnRenderObject() { gEvents.push_back("OnRenderObject"); }
+};
+
+} // namespace RenderLoopScripts
+
+TARNIC_DEFINE_CLASS(RenderLoopScripts::Watcher, "RenderLoopScripts", "Watcher", [](TarnicClassBuilder& b) {
+    TARNIC_METHOD(b, RenderLoopScripts::Watcher, OnPreRender);
+    TARNIC_METHOD(b, RenderLoopScripts::Watcher, OnPostRender);
+    TARNIC_METHOD(b, RenderLoopScripts::Watcher, OnRenderObject);
+})
+
+namespace {
+
+Vector4f Builtin(GfxDevice& device, const char* name)
+{
+    int32_t index = -1;
+    EXPECT_TRUE(FindBuiltinVectorParam(name, &index)) << name;
+    return device.GetBuiltinParamValues().GetVectorParam(static_cast<BuiltinShaderVectorParam>(index));
+}
+
+void ExpectVector(const Vector4f& v, float x, float y, float z, float w)
+{
+    EXPECT_FLOAT_EQ(v.x, x);
+    EXPECT_FLOAT_EQ(v.y, y);
+    EXPECT_FLOAT_EQ(v.z, z);
+    EXPECT_FLOAT_EQ(v.w, w);
+}
+
+class CameraRenderTest : public RenderLoopTest
+{
+protected:
+    ::ScriptBehaviour& AddWatcher()
+    {
+        auto* watcher = static_cast<::ScriptBehaviour*>(
+            AddComponent(m_Camera->GetGameObject(), 114, RenderLoopScripts::Watcher::StaticClass(), nullptr));
+        EXPECT_NE(watcher, nullptr);
+        watcher->SetEnabled(true);
+        return *watcher;
+    }
+};
+
+} // namespace
+
+TEST_F(CameraRenderTest, ARenderOpensTheFrameTargetsTheBackBufferAndLoadsTheCamera)
+{
+    ASSERT_FALSE(m_Device->IsInsideFrame());
+    RenderFrame();
+    const int begin = Find("BeginFrame");
+    const int targets = Find("SetRenderTargets(1");
+    const int viewport = Find("SetViewport(0, 0, 100, 50)");
+    const int projection = Find("SetProjectionMatrix");
+    const int view = Find("SetViewMatrix(translation 0 -1 -10)");
+    ASSERT_GE(begin, 0);
+    EXPECT_GT(targets, begin);
+    EXPECT_GT(viewport, targets);
+    EXPECT_GT(projection, viewport);
+    EXPECT_GT(view, projection);
+    const std::vector<std::string> texts = m_Device->GetEntryTexts();
+    EXPECT_NE(texts[static_cast<size_t>(targets)].find("backbuffer color"), std::string::npos)
+        << texts[static_cast<size_t>(targets)];
+
+    ExpectVector(Builtin(*m_Device, "_ProjectionParams"), 1.0f, 0.3f, 1000.0f, 0.001f);
+    ExpectVector(Builtin(*m_Device, "_ScreenParams"), 100.0f, 50.0f, 1.01f, 1.02f);
+    EXPECT_EQ(Builtin(*m_Device, "vorla_OrthoParams").w, 0.0f);
+    const Vector4f position = Builtin(*m_Device, "_WorldSpaceCameraPos");
+    ExpectVector(position, 0.0f, 1.0f, -10.0f, 0.0f);
+    // Both parts went through the forward loop; the render ended.
+    ASSERT_EQ(gForwardCalls.size(), 2u);
+    EXPECT_TRUE(gForwardCalls[0].opaque);
+    EXPECT_FALSE(gForwardCalls[1].opaque);
+    EXPECT_FALSE(m_Camera->IsRendering());
+    EXPECT_EQ(m_Camera->GetRenderLoop().context, nullptr);
+
+    // A frame already open is not begun again.
+    RenderFrame();
+    EXPECT_EQ(Find("BeginFrame"), -1);
+}
+
+TEST_F(CameraRenderTest, ScriptsHearPreRenderBeforeTheDrawsAndPostRenderBeforeRenderObject)
+{
+    AddWatcher();
+    RenderFrame();
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"OnPreRender", "forward opaque", "forward transparent", "OnPostRender",
+                                                 "OnRenderObject"}));
+}
+
+TEST_F(CameraRenderTest, RenderingTheCameraFromItsOwnPreRenderIsRefusedAndDrawsNothing)
+{
+    AddWatcher();
+    gRenderAgain = true;
+    RenderFrame();
+    gRenderAgain = false;
+    EXPECT_TRUE(m_Log.Contains("Attempting to render from a camera that is currently rendering. Create a copy of the "
+                               "camera (Camera.CopyFrom) if you wish to do this."));
+    EXPECT_EQ(gForwardCalls.size(), 2u);
+    EXPECT_EQ(gEvents.front(), "OnPreRender");
+    EXPECT_EQ(std::count(gEvents.begin(), gEvents.end(), "OnPreRender"), 1);
+}
+
+TEST_F(CameraRenderTest, ADisabledCameraOrAnIncompleteCullDrawsNothing)
+{
+    CullResults results;
+    m_Camera->Render(results, GetGlobalShaderPassState(), nullptr, Camera::kRenderFlagSetRenderTarget);
+    EXPECT_TRUE(gForwardCalls.empty());
+    EXPECT_TRUE(m_Log.messages.empty());
+}
+
+TEST_F(CameraRenderTest, CubemapRenderArgumentsAreCheckedAndAnEmptyMaskRestoresTheCamera)
+{
+    Cubemap* cubemap =
+        static_cast<Cubemap*>(CreateObjectByClassID(Cubemap::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    m_Assets.push_back(cubemap->GetInstanceID());
+    cubemap->SetIsReadable(false);
+    EXPECT_FALSE(m_Camera->RenderToCubemap(cubemap, 63, nullptr, nullptr));
+    EXPECT_TRUE(m_Log.Contains("Unable to render to cubemap, make sure it's marked as'Readable'"));
+    EXPECT_FALSE(m_Camera->RenderToCubemap(nullptr, 63, nullptr, nullptr));
+    EXPECT_TRUE(m_Log.Contains("A valid Cubemap texture or render texture must be provided"));
+
+    RenderTexture* flat = static_cast<RenderTexture*>(
+        CreateObjectByClassID(RenderTexture::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    m_Assets.push_back(flat->GetInstanceID());
+    flat->SetWidth(16);
+    flat->SetHeight(16);
+    EXPECT_FALSE(m_Camera->RenderToCubemap(flat, 63, nullptr, nullptr));
+    EXPECT_TRUE(m_Log.Contains("Render texture must be a cubemap"));
+
+    RenderTexture* cube = static_cast<RenderTexture*>(
+        CreateObjectByClassID(RenderTexture::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    m_Assets.push_back(cube->GetInstanceID());
+    cube->SetWidth(16);
+    cube->SetHeight(16);
+    cube->SetDimension(kTexDimCube);
+    GetGraphicsCapabilities().hasRenderTextures = true;
+    GetGraphicsCapabilities().hasCubeRenderTextures = true;
+    m_Camera->SetFieldOfView(45.0f);
+    const int32_t target = m_Camera->GetTargetTextureID();
+    const float aspect = m_Camera->GetAspect();
+    EXPECT_TRUE(m_Camera->RenderToCubemap(cube, 0, nullptr, nullptr));
+    EXPECT_EQ(m_Camera->GetFieldOfView(), 45.0f);
+    EXPECT_EQ(m_Camera->GetAspect(), aspect);
+    EXPECT_TRUE(m_Camera->IsImplicitAspect());
+    EXPECT_EQ(m_Camera->GetTargetTextureID(), target);
+    EXPECT_TRUE(gForwardCalls.empty());
+    EXPECT_EQ(GetRenderTexturePool().GetTakenCount(), 0);
+}
+
+namespace {
+std::vector<std::string> gStandaloneSteps;
+} // namespace
+
+TEST_F(CameraRenderTest, AStandaloneRenderRunsTheLoopHooksAndTheEngineListsAroundItsRender)
+{
+    PlayerLoopCallbacks& loop = GetPlayerLoopCallbacks();
+    const PlayerLoopCallbacks saved = loop;
+    gStandaloneSteps.clear();
+    loop.standaloneCameraFirst = [](void*) { gStandaloneSteps.push_back("first"); };
+    loop.standaloneCameraSecond = [] { gStandaloneSteps.push_back("second"); };
+    auto standalone = [](Camera* camera) {
+        gStandaloneSteps.push_back("standalone " + std::string(camera->GetName()));
+    };
+    auto willRender = [](Camera* camera) {
+        gStandaloneSteps.push_back("will render " + std::string(camera->GetName()));
+    };
+    GetEngineCallbacks().onStandaloneRender.Register(standalone);
+    GetEngineCallbacks().onCameraWillRender.Register(willRender);
+
+    m_Camera->StandaloneRender(Camera::kRenderFlagSetRenderTarget, nullptr, "");
+    EXPECT_EQ(gStandaloneSteps, (std::vector<std::string>{"first", "second", "standalone Eye", "will render Eye"}));
+    EXPECT_EQ(gForwardCalls.size(), 2u);
+    // The frame it began is ended again.
+    EXPECT_FALSE(m_Device->IsInsideFrame());
+
+    GetEngineCallbacks().onStandaloneRender.Unregister(standalone);
+    GetEngineCallbacks().onCameraWillRender.Unregister(willRender);
+    loop = saved;
+}
+
+TEST_F(CameraRenderTest, TheDeferredPathsRenderForwardWithoutTheirLoops)
+{
+    for (int32_t path : {0, 1, 2, 3}) {
+        SCOPED_TRACE(path);
+        m_Camera->SetRenderingPath(path);
+        EXPECT_EQ(m_Camera->GetRenderingPath(), path >= 2 ? 1 : path);
+    }
+}

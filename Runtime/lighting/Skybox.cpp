@@ -1,0 +1,3 @@
+#include "Runtime/lighting/Skybox.h"
+
+void RenderSkybox(Material*, Camera&) {}
