@@ -772,12 +772,16 @@ void ScriptBehaviour::DoStart()
 
 void ScriptBehaviour::RunUpdateMessage(int slot)
 {
-    const int32_t self = GetInstanceID();
     if (GetManagedWrapper() == nullptr || IsStateMachineAsset())
         return;
-    DoStart();
-    if (!InstanceAlive(self))
-        return;
+    // Once started, DoStart calls nothing, so nothing can have destroyed the behaviour: the
+    // look-up by instance id is only needed on the first call.
+    if (!m_DidStart) {
+        const int32_t self = GetInstanceID();
+        DoStart();
+        if (!InstanceAlive(self))
+            return;
+    }
     ScriptingMethodPtr method = Method(slot);
     if (method == nullptr || !GameObjectActive())
         return;
