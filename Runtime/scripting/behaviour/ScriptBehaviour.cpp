@@ -787,7 +787,9 @@ void ScriptBehaviour::RunUpdateMessage(int slot)
         return;
     ScriptingInvocationNoArgs invocation(GetManagedWrapper(), method);
     invocation.m_ObjectInstanceIDContextForException = GetInstanceID();
-    invocation.CallIgnoringException();
+    // CallIgnoringException, with the call bound statically (the invocation's type is known).
+    ScriptingObjectPtr exception = nullptr;
+    invocation.Call(&exception);
 }
 
 void ScriptBehaviour::Update()
