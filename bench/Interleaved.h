@@ -98,8 +98,7 @@ void Run(benchmark::State& state, const std::string& label, Contender&& contende
     state.counters["baseline_us"] = Median(baselineTimes);
     char line[256];
     std::snprintf(line, sizeof(line), "%s: ratio min %.2f median %.2f max %.2f (contender %.2f us, baseline %.2f us)",
-                  label.c_str(),
-                  sorted.front(), median, sorted.back(), Median(contenderTimes), Median(baselineTimes));
+                  label.c_str(), sorted.front(), median, sorted.back(), Median(contenderTimes), Median(baselineTimes));
     SetSummaryLine(label, line);
 }
 

@@ -31,8 +31,8 @@ namespace {
 // Data LZ4 compresses about threefold: runs of words from a small vocabulary with noise.
 std::vector<uint8_t> MakeData(size_t size)
 {
-    static const char* const kWords[] = {"vorla ", "engine ", "transform ", "mesh ", "shader ", "tarnic ", "game ",
-                                         "frame ", "buffer ", "texture "};
+    static const char* const kWords[] = {"vorla ",  "engine ", "transform ", "mesh ",   "shader ",
+                                         "tarnic ", "game ",   "frame ",     "buffer ", "texture "};
     std::vector<uint8_t> data;
     data.reserve(size);
     uint32_t state = 2026;

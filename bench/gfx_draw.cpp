@@ -142,10 +142,10 @@ void DeviceAgainstRawDraws(benchmark::State& state)
             gl.glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr);
         }
     };
-    BenchInterleaved::Run(
-        state,
-        perDrawMatrix ? "1000 device draws vs raw GL, per-draw matrix" : "1000 device draws vs raw glDrawElements",
-        deviceDraws, rawDraws, [&] { gl.glFinish(); });
+    BenchInterleaved::Run(state,
+                          perDrawMatrix ? "1000 device draws vs raw GL, per-draw matrix"
+                                        : "1000 device draws vs raw glDrawElements",
+                          deviceDraws, rawDraws, [&] { gl.glFinish(); });
 }
 BENCHMARK(DeviceAgainstRawDraws)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -8,7 +8,7 @@
 // iteration (the ratio is engine time / malloc time): /0 the default label through
 // LabelledMalloc after the engine's memory start-up, with the heap already used by a
 // fragmenting warm-up (goal: at most 1.5); /1 a fresh default allocator, as a new process
-// has it; /2 temporary allocations through VORLA_MALLOC(kMemLabelTempAlloc), the entry
+// has it; /2 temporary allocations through VORLA_MALLOC and VORLA_FREE, the entry
 // engine code uses (goal: at most 1/3, three times faster than malloc); /3 a stack
 // allocator called directly.
 #include <benchmark/benchmark.h>
@@ -143,7 +143,7 @@ void BM_ThreadStack(benchmark::State& state)
 template <MemoryLabel kLabel> struct EngineEntryApi
 {
     void* Allocate(size_t size) { return VORLA_MALLOC(kLabel, size); }
-    void Free(void* ptr) { LabelledFree(ptr, kLabel); }
+    void Free(void* ptr) { VORLA_FREE(kLabel, ptr); }
 };
 
 // The engine's memory start-up once, then a heap that has been used: 20,000 blocks of 16
@@ -183,20 +183,22 @@ void EngineAllocatorsAgainstMalloc(benchmark::State& state)
     AllocatorApi<StackAllocator> stackApi{stack};
     switch (state.range(0)) {
     case 0:
-        BenchInterleaved::Run(state, "default label after engine start-up vs malloc",
-                              [&] { RunRound(defaultLabel, engineLive); }, baseline);
+        BenchInterleaved::Run(
+            state, "default label after engine start-up vs malloc", [&] { RunRound(defaultLabel, engineLive); },
+            baseline);
         break;
     case 1:
-        BenchInterleaved::Run(state, "fresh default allocator vs malloc", [&] { RunRound(fresh, engineLive); },
-                              baseline);
+        BenchInterleaved::Run(
+            state, "fresh default allocator vs malloc", [&] { RunRound(fresh, engineLive); }, baseline);
         break;
     case 2:
-        BenchInterleaved::Run(state, "temporary allocations (VORLA_MALLOC kMemLabelTempAlloc) vs malloc",
-                              [&] { RunRound(tempLabel, engineLive); }, baseline);
+        BenchInterleaved::Run(
+            state, "temporary allocations (VORLA_MALLOC kMemLabelTempAlloc) vs malloc",
+            [&] { RunRound(tempLabel, engineLive); }, baseline);
         break;
     default:
-        BenchInterleaved::Run(state, "stack allocator, direct, vs malloc", [&] { RunRound(stackApi, engineLive); },
-                              baseline);
+        BenchInterleaved::Run(
+            state, "stack allocator, direct, vs malloc", [&] { RunRound(stackApi, engineLive); }, baseline);
         break;
     }
 }

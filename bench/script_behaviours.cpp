@@ -28,9 +28,9 @@
 #include "Runtime/scripting/ScriptingManager.h"
 #include "Runtime/scripting/bindings/RegisterAllInternalCalls.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
-#include "bench/Interleaved.h"
 #include "Scripting/VorlaEngine/objects/ScriptBehaviour.h"
 #include "Scripting/VorlaEngine/objects/Transform.h"
+#include "bench/Interleaved.h"
 
 namespace BenchBehaviours {
 

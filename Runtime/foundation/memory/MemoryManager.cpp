@@ -97,6 +97,8 @@ bool ReportOverflow(size_t size, size_t align, int32_t options, int line)
 }
 } // namespace
 
+std::atomic<bool> memoryinternal::g_TempOnThreadStacks{false};
+
 MemoryManager& GetMemoryManager()
 {
     static MemoryManager* manager = s_Manager.Construct();
@@ -328,6 +330,7 @@ void MemoryManager::ThreadCleanup()
         m_Allocators[i]->ThreadCleanup();
     if (!CurrentThreadIsMainThread() || !m_AllocatorsInitialized)
         return;
+    memoryinternal::g_TempOnThreadStacks.store(false, std::memory_order_relaxed);
     m_TempAllocator = nullptr;
     m_AllocatorsInitialized = false;
     for (int i = m_NumAllocators - 1; i >= 0; --i) {
@@ -361,6 +364,7 @@ void MemoryManager::InitializeTempAllocators()
     AddAllocator(temp);
     m_TempAllocatorsInitialized = true;
     m_AllocatorsInitialized = true;
+    memoryinternal::g_TempOnThreadStacks.store(!kEngineBlocksFromSystemHeap, std::memory_order_relaxed);
 }
 
 void MemoryManager::InitializeDebugAllocator()
