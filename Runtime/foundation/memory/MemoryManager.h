@@ -3,14 +3,12 @@
 // serves the label. Global operator new and delete go through it with label 8.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <new>
 #include <utility>
 
 #include "Runtime/foundation/memory/MemoryLabels.h"
-#include "Runtime/foundation/memory/StackAllocator.h"
 
 class BaseAllocator;
 template <MemoryLabel kLabel> class BasicEngineString;
@@ -130,50 +128,15 @@ void* LabelledRealloc(void* ptr, size_t size, size_t align, MemoryLabel label, i
 void LabelledFree(void* ptr, MemoryLabel label);
 void LabelledFreeNoExcept(void* ptr, MemoryLabel label) noexcept;
 
-namespace memoryinternal {
-// On while temporary allocations go to the threads' stack allocators: the manager is set
-// up and engine blocks do not come from the system heap.
-extern std::atomic<bool> g_TempOnThreadStacks;
-// The calling thread's stack allocator (the temporary allocator's per-thread slot).
-extern __thread StackAllocator* t_ThreadStack;
-} // namespace memoryinternal
-
-// LabelledMalloc and LabelledFree with the common temporary block (up to 16-byte
-// alignment, 1 byte to 1 GiB, room in the thread's stack) served inline, as the manager would serve it;
-// every other call goes to the manager.
-inline void* LabelledMallocInline(size_t size, MemoryLabel label, size_t align, const char* file, int line)
-{
-    if (label == kMemLabelTempAlloc && align <= 16 && size - 1 < (size_t(1) << 30) &&
-        memoryinternal::g_TempOnThreadStacks.load(std::memory_order_relaxed)) {
-        if (StackAllocator* stack = memoryinternal::t_ThreadStack) {
-            if (void* ptr = stack->Allocate(size, 16))
-                return ptr;
-        }
-    }
-    return LabelledMalloc(size, label, align, file, line);
-}
-
-inline void LabelledFreeInline(void* ptr, MemoryLabel label)
-{
-    if (label == kMemLabelTempAlloc && memoryinternal::g_TempOnThreadStacks.load(std::memory_order_relaxed)) {
-        StackAllocator* stack = memoryinternal::t_ThreadStack;
-        if (stack != nullptr && stack->InBlock(ptr)) {
-            stack->TryDeallocate(ptr);
-            return;
-        }
-    }
-    LabelledFree(ptr, label);
-}
-
 // Engine callers pass an empty file name and their line.
-#define VORLA_MALLOC(label, size) LabelledMallocInline((size), (label), 16, "", __LINE__)
-#define VORLA_MALLOC_ALIGNED(label, size, align) LabelledMallocInline((size), (label), (align), "", __LINE__)
+#define VORLA_MALLOC(label, size) LabelledMalloc((size), (label), 16, "", __LINE__)
+#define VORLA_MALLOC_ALIGNED(label, size, align) LabelledMalloc((size), (label), (align), "", __LINE__)
 #define VORLA_MALLOC_NULL(label, size)                                                                                 \
     LabelledMallocWithOptions((size), 16, (label), kAllocateOptionReturnNullIfOutOfMemory, "", __LINE__)
 #define VORLA_CALLOC(label, count, size) LabelledCalloc((count), (size), 16, (label), 0, "", __LINE__)
 #define VORLA_REALLOC(label, ptr, size) LabelledRealloc((ptr), (size), 16, (label), 0, "", __LINE__)
 #define VORLA_REALLOC_ALIGNED(label, ptr, size, align) LabelledRealloc((ptr), (size), (align), (label), 0, "", __LINE__)
-#define VORLA_FREE(label, ptr) LabelledFreeInline((ptr), (label))
+#define VORLA_FREE(label, ptr) LabelledFree((ptr), (label))
 
 // Typed construction on a label: VorlaNew<T>(label, args...) / VorlaDelete(ptr, label).
 template <class T, class... Args> T* VorlaNew(MemoryLabel label, Args&&... args)

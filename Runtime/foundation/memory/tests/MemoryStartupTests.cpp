@@ -129,65 +129,47 @@ TEST(MemoryStartup, WrongLabelFreesAndMovesBetweenAllocators)
     LabelledFree(moved, kMemLabelDefault);
 }
 
-// Both entries engine code uses for label 1: the manager's, and the macros that serve the
-// common block inline.
-struct TempEntry
-{
-    const char* name;
-    void* (*allocate)(size_t size);
-    void (*free)(void* ptr);
-};
-const TempEntry kTempEntries[] = {
-    {"LabelledMalloc", [](size_t size) { return LabelledMalloc(size, kMemLabelTempAlloc, 16, "", __LINE__); },
-     [](void* ptr) { LabelledFree(ptr, kMemLabelTempAlloc); }},
-    {"VORLA_MALLOC", [](size_t size) { return VORLA_MALLOC(kMemLabelTempAlloc, size); },
-     [](void* ptr) { VORLA_FREE(kMemLabelTempAlloc, ptr); }},
-};
-
 TEST(MemoryStartup, TempLabelUsesTheThreadStackOrLabel3)
 {
     if (VORLA_ADDRESS_SANITIZER)
         GTEST_SKIP() << "the address-sanitized build serves label 1 from the system heap";
-    for (const TempEntry& entry : kTempEntries) {
-        SCOPED_TRACE(entry.name);
-        StackAllocator* stack = MainStack();
-        ASSERT_NE(stack, nullptr);
-        void* ptr = entry.allocate(256);
-        EXPECT_TRUE(stack->InBlock(ptr));
-        auto* grown = static_cast<char*>(LabelledRealloc(ptr, 512, 16, kMemLabelTempAlloc, 0, "", __LINE__));
-        EXPECT_TRUE(stack->InBlock(grown));
-        entry.free(grown);
-        EXPECT_EQ(stack->GetTop(), nullptr);
+    StackAllocator* stack = MainStack();
+    ASSERT_NE(stack, nullptr);
+    void* ptr = LabelledMalloc(256, kMemLabelTempAlloc, 16, "", __LINE__);
+    EXPECT_TRUE(stack->InBlock(ptr));
+    auto* grown = static_cast<char*>(LabelledRealloc(ptr, 512, 16, kMemLabelTempAlloc, 0, "", __LINE__));
+    EXPECT_TRUE(stack->InBlock(grown));
+    LabelledFree(grown, kMemLabelTempAlloc);
+    EXPECT_EQ(stack->GetTop(), nullptr);
 
-        // A thread without a stack allocator gets label 3 for label 1.
-        std::thread plain([&entry] {
-            void* temp = entry.allocate(128);
-            EXPECT_STREQ(OwnerName(temp), "ALLOC_DEFAULT");
-            temp = LabelledRealloc(temp, 4096, 16, kMemLabelTempAlloc, 0, "", __LINE__);
-            EXPECT_STREQ(OwnerName(temp), "ALLOC_DEFAULT");
-            entry.free(temp);
-            EXPECT_FALSE(GetMemoryManager().GetAllocator(kMemLabelDefault)->Contains(temp));
-        });
-        plain.join();
+    // A thread without a stack allocator gets label 3 for label 1.
+    std::thread plain([] {
+        void* temp = LabelledMalloc(128, kMemLabelTempAlloc, 16, "", __LINE__);
+        EXPECT_STREQ(OwnerName(temp), "ALLOC_DEFAULT");
+        temp = LabelledRealloc(temp, 4096, 16, kMemLabelTempAlloc, 0, "", __LINE__);
+        EXPECT_STREQ(OwnerName(temp), "ALLOC_DEFAULT");
+        LabelledFree(temp, kMemLabelTempAlloc);
+        EXPECT_FALSE(GetMemoryManager().GetAllocator(kMemLabelDefault)->Contains(temp));
+    });
+    plain.join();
 
-        // A thread that initialises its memory gets its own stack, with label 3 behind it.
-        std::thread engine([&entry] {
-            MemoryManager& manager = GetMemoryManager();
-            manager.ThreadInitialize(0x10000);
-            StackAllocator* own = MainStack();
-            ASSERT_NE(own, nullptr);
-            void* temp = entry.allocate(128);
-            EXPECT_TRUE(own->InBlock(temp));
-            void* big = entry.allocate(0x20000);
-            EXPECT_STREQ(OwnerName(big), "ALLOC_DEFAULT");
-            entry.free(big);
-            entry.free(temp);
-            manager.ThreadCleanup();
-            EXPECT_EQ(MainStack(), nullptr);
-        });
-        engine.join();
-        EXPECT_EQ(MainStack(), stack);
-    }
+    // A thread that initialises its memory gets its own stack, with label 3 behind it.
+    std::thread engine([] {
+        MemoryManager& manager = GetMemoryManager();
+        manager.ThreadInitialize(0x10000);
+        StackAllocator* own = MainStack();
+        ASSERT_NE(own, nullptr);
+        void* temp = LabelledMalloc(128, kMemLabelTempAlloc, 16, "", __LINE__);
+        EXPECT_TRUE(own->InBlock(temp));
+        void* big = LabelledMalloc(0x20000, kMemLabelTempAlloc, 16, "", __LINE__);
+        EXPECT_STREQ(OwnerName(big), "ALLOC_DEFAULT");
+        LabelledFree(big, kMemLabelTempAlloc);
+        LabelledFree(temp, kMemLabelTempAlloc);
+        manager.ThreadCleanup();
+        EXPECT_EQ(MainStack(), nullptr);
+    });
+    engine.join();
+    EXPECT_EQ(MainStack(), stack);
 }
 
 TEST(MemoryStartup, MainStackGrowsAtFrameMaintenanceAfterAnOverflow)
