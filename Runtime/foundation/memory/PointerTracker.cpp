@@ -504,13 +504,35 @@ public:
 namespace {
 // The blocks of a leaf: the bits set in its eight bitmap words. The build's processor
 // baseline has no popcnt instruction (the builtin becomes a library call); where the
-// processor has it, a clone built for it is chosen once at load time.
-__attribute__((target_clones("popcnt", "default"))) int64_t CountLeafBlocks(const uint64_t* words)
+// processor has it, a copy built for it runs. Chosen by a flag rather than an ifunc
+// (target_clones), whose resolver runs too early for the thread sanitizer.
+__attribute__((always_inline)) inline int64_t SumBits(const uint64_t* words)
 {
     int64_t blocks = 0;
     for (int i = 0; i < 8; ++i)
         blocks += __builtin_popcountll(words[i]);
     return blocks;
+}
+
+__attribute__((target("popcnt"))) int64_t SumBitsPopcnt(const uint64_t* words)
+{
+    return SumBits(words);
+}
+
+int64_t SumBitsPlain(const uint64_t* words)
+{
+    return SumBits(words);
+}
+
+// False until this file's initialisers ran: a count before then takes the plain copy.
+const bool kHasPopcnt = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("popcnt") != 0;
+}();
+
+int64_t CountLeafBlocks(const uint64_t* words)
+{
+    return kHasPopcnt ? SumBitsPopcnt(words) : SumBitsPlain(words);
 }
 } // namespace
 
