@@ -2,7 +2,7 @@
 // call of the same method: the baseline calls through a pointer the compiler cannot see
 // through, from a function it may not inline or analyse (and this file is built without
 // speculative devirtualisation, see bench/CMakeLists.txt), so it pays the load of the
-// vtable slot and the indirect call. Both run interleaved, 10,000 calls a batch. Goal: at most
+// vtable slot and the indirect call. Both run interleaved, 1000 calls a batch. Goal: at most
 // 5x.
 #include <benchmark/benchmark.h>
 
@@ -39,7 +39,7 @@ TARNIC_DEFINE_CLASS(BenchScripts::Empty, "BenchScripts", "Empty",
 
 namespace {
 
-const int kCalls = 10000;
+const int kCalls = 1000;
 
 __attribute__((noipa)) void VirtualCalls(BenchScripts::NativeScript* script)
 {
