@@ -102,7 +102,7 @@ void ThreadedDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& handle, const Ch
         if (DynamicVBO* real = RealVBO())
             real->DrawChunk(
                 handle, channels, availableChannels,
-                ResolveRealDeclaration(reinterpret_cast<ThreadedVertexDeclaration*>(declaration), *realDevice), ranges,
+                ResolveRealDeclaration(static_cast<ThreadedVertexDeclaration*>(declaration), *realDevice), ranges,
                 rangeCount);
         return;
     }
@@ -114,7 +114,7 @@ void ThreadedDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& handle, const Ch
     GfxCmdDynamicVBODraw record;
     record.channels = channels;
     record.availableChannels = availableChannels;
-    record.declaration = reinterpret_cast<ThreadedVertexDeclaration*>(declaration);
+    record.declaration = static_cast<ThreadedVertexDeclaration*>(declaration);
     record.handle = handle;
     record.rangeCount = withRanges ? static_cast<uint32_t>(rangeCount) : 0;
     m_Writer.BeginCommand(kGfxCmd_DynamicVBODrawChunk);
