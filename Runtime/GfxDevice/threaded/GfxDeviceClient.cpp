@@ -121,12 +121,18 @@ GfxDevice* CreateClientGfxDevice(int rendererCode, uint32_t flags)
         delete client;
         return nullptr;
     }
-    client->AttachRealDevice(real);
-    client->BindContextToThread();
+    client->FinishStartup(real);
+    return client;
+}
+
+void GfxDeviceClient::FinishStartup(GfxDevice* real)
+{
+    AttachRealDevice(real);
+    // Hands the context to this thread and back: the render thread owns the device after.
+    BindContextToThread();
     if (real->IsThreadable())
         static_cast<GfxThreadableDevice*>(real)->SetThreadOwnership(false);
-    client->UnbindContextFromThread();
-    return client;
+    UnbindContextFromThread();
 }
 
 void* GfxDeviceClient::operator new(size_t size)

@@ -71,6 +71,9 @@ public:
 
     // Takes over the real device the worker made (or the caller gives, for tests).
     void AttachRealDevice(GfxDevice* device);
+    // After the worker started with the real device: attaches it and hands the context
+    // over once, so that the render thread owns the device when this returns.
+    void FinishStartup(GfxDevice* real);
     GfxDeviceWorker* GetWorker() const { return m_Worker; }
     GfxDevice* GetRealDevice() const { return m_RealDevice; }
     bool IsThreaded() const { return m_Threaded; }

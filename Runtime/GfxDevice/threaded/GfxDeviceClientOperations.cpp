@@ -474,9 +474,12 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(int programType, const void* data,
     Semaphore semaphore;
     GfxProgramRequest request;
     request.programType = programType;
+    // The copy keeps a terminating zero after its bytes, as sources read as text expect.
+    request.source.Reserve(size + 1);
     request.source.resize_uninitialized(size);
     if (size != 0)
         std::memcpy(request.source.data(), data, size);
+    request.source.data()[size] = 0;
     request.extra = output;
     request.result = &result;
     request.semaphore = &semaphore;

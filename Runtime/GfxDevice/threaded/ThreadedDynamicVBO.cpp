@@ -100,10 +100,9 @@ void ThreadedDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& handle, const Ch
     if (!m_Writer.IsStreaming()) {
         GfxDevice* realDevice = GetUnderlyingGfxDevicePtr();
         if (DynamicVBO* real = RealVBO())
-            real->DrawChunk(
-                handle, channels, availableChannels,
-                ResolveRealDeclaration(static_cast<ThreadedVertexDeclaration*>(declaration), *realDevice), ranges,
-                rangeCount);
+            real->DrawChunk(handle, channels, availableChannels,
+                            ResolveRealDeclaration(static_cast<ThreadedVertexDeclaration*>(declaration), *realDevice),
+                            ranges, rangeCount);
         return;
     }
     if (m_Client != nullptr)
