@@ -73,9 +73,7 @@ protected:
         MTLAutoreleasePoolPop();
         GetGraphicsCapabilities().ResetToDefaults();
         m_Kit.Reset(nullptr);
-        if (m_LiveObjects >= 0) {
-            EXPECT_EQ(m_LiveObjects, MTLGetLiveObjectCount()) << "every kit object was given back";
-        }
+        EXPECT_EQ(m_LiveObjects, MTLGetLiveObjectCount()) << "every kit object was given back";
     }
 
     DisplayConnection& Main() { return *DisplayManager::Instance().MainDisplay(); }
@@ -262,9 +260,6 @@ protected:
             delete m_Client;
             device = nullptr;
         }
-        // Frames presented before a screen is detached leave kit objects behind, with the
-        // device driven directly as well: this test checks the threads, not that count.
-        m_LiveObjects = -1;
         DisplaySurfaceMetal::TearDown();
     }
     void StartClient()
@@ -291,17 +286,28 @@ protected:
 };
 } // namespace
 
-TEST_F(DisplaySurfaceMetalThreaded, DetachingTheScreenWhileTheClientRunsWaitsForTheRenderThread)
+TEST_F(DisplaySurfaceMetalThreaded, DetachingAScreenWhileTheClientPresentsWaitsForTheRenderThread)
 {
     Main().RecreateSurface(Params());
+    UIScreen external;
+    external.bounds = {20.0, 10.0};
+    external.scale = 1.0;
+    UIScreen::Connect(&external);
+    DisplayConnection* connection = DisplayManager::Instance().Display(&external);
+    ASSERT_NE(nullptr, connection);
+    EnsureDisplaySurface(connection);
+    ASSERT_NE(nullptr, connection->GetSurface());
     StartClient();
     CAMetalLayer* layer = Surface().layer;
-    layer->Retain();
     for (int i = 0; i < 3; ++i)
         Frame();
-    DisplayManager::Instance().ScreenDidDisconnect(&UIScreen::Main());
-    EXPECT_EQ(nullptr, DisplayManager::Instance().MainDisplay());
-    EXPECT_EQ(3, layer->GetPresentedCount()) << "every frame was presented before the surface went";
-    layer->Release();
-    m_Client->FinishRendering();
+    // The render thread may still be presenting the displays when the screen goes.
+    UIScreen::Disconnect(&external);
+    EXPECT_EQ(nullptr, DisplayManager::Instance().Display(&external));
+    for (int i = 0; i < 2; ++i)
+        Frame();
+    m_Client->BindContextToThread(); // the render thread ran every command
+    ShellGetMetalCommandQueue()->WaitUntilIdle();
+    EXPECT_EQ(5, layer->GetPresentedCount());
+    m_Client->UnbindContextFromThread();
 }
