@@ -11,15 +11,20 @@ void RegisterAllInternalCalls()
     RegisterDebugBindings();
     RegisterDisplayBindings();
     RegisterGameObjectBindings();
+    RegisterMaterialBindings();
+    RegisterMaterialPropertyBlockBindings();
     RegisterMathBindings();
     RegisterObjectBindings();
     RegisterQualitySettingsBindings();
     RegisterRandomBindings();
+    RegisterRendererBindings();
     RegisterResourcesBindings();
     RegisterSceneManagerBindings();
     RegisterScreenBindings();
     RegisterScriptBehaviourBindings();
+    RegisterShaderBindings();
     RegisterTextAssetBindings();
+    RegisterTextureBindings();
     RegisterTimeBindings();
     RegisterTransformBindings();
 }
