@@ -5,6 +5,7 @@ void RegisterAllInternalCalls()
     RegisterApplicationBindings();
     RegisterAsyncOperationBindings();
     RegisterBehaviourBindings();
+    RegisterCameraBindings();
     RegisterComponentBindings();
     RegisterCoroutineBindings();
     RegisterCursorBindings();

@@ -8,6 +8,7 @@ void RegisterAllInternalCalls();
 void RegisterApplicationBindings();
 void RegisterAsyncOperationBindings();
 void RegisterBehaviourBindings();
+void RegisterCameraBindings();
 void RegisterComponentBindings();
 void RegisterCoroutineBindings();
 void RegisterCursorBindings();

@@ -5,12 +5,16 @@
 #include "Platform/tarnic/TarnicInternalCall.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
+#include "Runtime/camera/Camera.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/GameObject.h"
+#include "Runtime/scripting/EngineScriptingClasses.h"
 #include "Runtime/scripting/ManagedWrappers.h"
+#include "Runtime/scripting/ScriptingInvocation.h"
 #include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/textures/Texture2D.h"
+#include "Scripting/VorlaEngine/rendering/Camera.h"
 #include "Scripting/VorlaEngine/rendering/Renderer.h"
 #include "Scripting/VorlaEngine/tests/ProbeScript.h"
 #include "Scripting/VorlaEngine/tests/TestRenderer.h"
@@ -79,7 +83,71 @@ void ExpectColor(Color expected, Color actual)
     EXPECT_FLOAT_EQ(expected.a, actual.a);
 }
 
+int gPreRenders = 0;
+Ref<Camera> gRendered;
+
+void CountPreRender(Ref<Camera> camera)
+{
+    ++gPreRenders;
+    gRendered = camera;
+}
+
 } // namespace
+
+TEST_F(ScriptRendering, CameraPropertiesAndThePreRenderEvent)
+{
+    LoadProbes();
+    InUpdate([&](Probe& probe) {
+        ::GameObject& gameObject = *static_cast<::GameObject*>(probe.get_gameObject()->GetNativeObjectPtr());
+        ::Camera* native = static_cast<::Camera*>(AddComponent(gameObject, ::Camera::kClassID));
+        ASSERT_NE(nullptr, native);
+        Ref<Camera> camera = WrapperOf<Camera>(native);
+        ASSERT_TRUE(camera.Get() != nullptr);
+        camera->set_backgroundColor(Color(0, 0, 1, 1));
+        ExpectColor(Color(0, 0, 1, 1), camera->get_backgroundColor());
+        camera->set_orthographic(true);
+        camera->set_orthographicSize(2.5f);
+        EXPECT_TRUE(camera->get_orthographic());
+        EXPECT_FLOAT_EQ(2.5f, camera->get_orthographicSize());
+        camera->set_clearFlags(2);
+        EXPECT_EQ(2, camera->get_clearFlags());
+        camera->set_cullingMask(-1);
+        EXPECT_EQ(-1, camera->get_cullingMask());
+        camera->set_nearClipPlane(0.5f);
+        camera->set_farClipPlane(50.0f);
+        EXPECT_FLOAT_EQ(0.5f, camera->get_nearClipPlane());
+        EXPECT_FLOAT_EQ(50.0f, camera->get_farClipPlane());
+        EXPECT_TRUE(Object::op_Equality(Camera::get_main(), nullptr)) << "the probe is not tagged MainCamera";
+        EXPECT_EQ(1, Camera::get_allCamerasCount());
+
+        // The engine finds the event's raiser by name and calls it with the camera, as a
+        // render does.
+        const EngineScriptingClasses& engine = GetEngineScriptingClasses();
+        auto raise = [&](const void* method) {
+            ScriptingMethodPtr function = engine.Method(method);
+            ASSERT_NE(nullptr, function);
+            ScriptingInvocation invocation(function);
+            invocation.m_Arguments.PushObject(GetManagedWrapper(native));
+            ScriptingObjectPtr exception = nullptr;
+            invocation.Call(&exception);
+            EXPECT_EQ(nullptr, exception);
+        };
+        gPreRenders = 0;
+        Camera::GetStatics().onPreRender = TarnicNewStaticDelegate<Camera::CameraCallback, &CountPreRender>();
+        raise(engine.camera_FireOnPreRender);
+        EXPECT_EQ(1, gPreRenders);
+        EXPECT_TRUE(Object::op_Equality(gRendered, camera));
+        raise(engine.camera_FireOnPreCull);
+        raise(engine.camera_FireOnPostRender);
+        EXPECT_EQ(1, gPreRenders) << "the other events have no handler";
+        Camera::GetStatics().onPreRender = nullptr;
+        raise(engine.camera_FireOnPreRender);
+        EXPECT_EQ(1, gPreRenders);
+        gRendered = nullptr;
+        Object::DestroyImmediate(camera);
+        EXPECT_EQ("System.NullReferenceException: ", Thrown([&] { camera->get_depth(); }));
+    });
+}
 
 TEST_F(ScriptRendering, MaterialValuesAndPropertyIds)
 {
