@@ -5,7 +5,6 @@
 #include "Scripting/VorlaEngine/ISerializationCallbackReceiver.h"
 #include "Scripting/VorlaEngine/VorlaException.h"
 #include "Scripting/VorlaEngine/YieldInstructions.h"
-#include "Scripting/VorlaEngine/objects/Behaviour.h"
 #include "Scripting/VorlaEngine/objects/ManagedAsset.h"
 #include "Scripting/VorlaEngine/objects/Transform.h"
 
@@ -46,11 +45,6 @@ VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", SharedBetweenAnimatorsAttribute, O
 VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", StateMachineBehaviour, VorlaEngine::ManagedAsset, TarnicNoMembers)
 
 // Classes whose static methods the engine calls by name.
-VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", Camera, VorlaEngine::Behaviour, [](TarnicClassBuilder& b) {
-    VORLA_STATIC("FireOnPreCull", 1);
-    VORLA_STATIC("FireOnPreRender", 1);
-    VORLA_STATIC("FireOnPostRender", 1);
-})
 VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", CullingGroup, Object,
                   [](TarnicClassBuilder& b) { VORLA_STATIC("SendEvents", 3); })
 VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", RectTransform, VorlaEngine::Transform,
@@ -76,7 +70,6 @@ VORLA_SHELL_CLASS(VorlaEngine::iOS, "VorlaEngine.iOS", ADInterstitialAd, Object,
 })
 VORLA_SHELL_CLASS(VorlaEngine::iOS, "VorlaEngine.iOS", LocalNotification, Object, TarnicNoMembers)
 VORLA_SHELL_CLASS(VorlaEngine::iOS, "VorlaEngine.iOS", RemoteNotification, Object, TarnicNoMembers)
-
 
 VORLA_SHELL_CLASS(VorlaEngine::SocialPlatforms::GameCenter, "VorlaEngine.SocialPlatforms.GameCenter",
                   GameCenterPlatform, Object, [](TarnicClassBuilder& b) {

@@ -5,21 +5,27 @@ void RegisterAllInternalCalls()
     RegisterApplicationBindings();
     RegisterAsyncOperationBindings();
     RegisterBehaviourBindings();
+    RegisterCameraBindings();
     RegisterComponentBindings();
     RegisterCoroutineBindings();
     RegisterCursorBindings();
     RegisterDebugBindings();
     RegisterDisplayBindings();
     RegisterGameObjectBindings();
+    RegisterMaterialBindings();
+    RegisterMaterialPropertyBlockBindings();
     RegisterMathBindings();
     RegisterObjectBindings();
     RegisterQualitySettingsBindings();
     RegisterRandomBindings();
+    RegisterRendererBindings();
     RegisterResourcesBindings();
     RegisterSceneManagerBindings();
     RegisterScreenBindings();
     RegisterScriptBehaviourBindings();
+    RegisterShaderBindings();
     RegisterTextAssetBindings();
+    RegisterTextureBindings();
     RegisterTimeBindings();
     RegisterTransformBindings();
 }

@@ -1,8 +1,10 @@
 // The engine API tests start as the player does: the engine, a managed domain from a
 // metadata file written for this program (with every internal call registered), the bridge
 // and the script assembly manager, so scripts run in loaded scenes and the player loop.
+#include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/testing/ManagedTestDomain.h"
 #include "Runtime/testing/TestProgram.h"
+#include "Scripting/VorlaEngine/tests/TestRenderer.h"
 
 namespace {
 // The domain and the managers the scripts' components need.
@@ -13,9 +15,15 @@ int StartDomain(int, char**)
     options.tagManager = true;
     return StartManagedTestDomainForTests("vorla-engine-api-tests", options);
 }
+
+void RegisterTestClasses()
+{
+    RegisterClassID(TestScriptRenderer::kClassID, &TestScriptRenderer::RegisterTypeOnce, nullptr, nullptr, nullptr);
+}
 } // namespace
 
 VORLA_TEST_PROGRAM({.startup = TestStartup::kEngine,
                     .finishMessages = true,
+                    .registerClasses = &RegisterTestClasses,
                     .afterStart = &StartDomain,
                     .beforeCleanup = &RemoveManagedTestDomainFolder});

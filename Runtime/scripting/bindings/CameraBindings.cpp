@@ -1,0 +1,170 @@
+// Internal calls of VorlaEngine.Camera: each converts its receiver (a null or destroyed one
+// throws System.NullReferenceException) and reads or sets one property of the camera, or
+// converts a point between world, viewport and screen space. Values cross by address.
+#include "Runtime/camera/Camera.h"
+#include "Runtime/camera/CameraScripting.h"
+#include "Runtime/objects/gameobject/GameObjectSearch.h"
+#include "Runtime/scripting/ManagedWrappers.h"
+#include "Runtime/scripting/bindings/BindingSupport.h"
+#include "Runtime/scripting/bindings/RegisterAllInternalCalls.h"
+
+namespace {
+
+Camera& Self(ScriptingObjectPtr self)
+{
+    return ManagedToNativeOrThrow<Camera>(self);
+}
+
+float Camera_get_fieldOfView(ScriptingObjectPtr self)
+{
+    return Self(self).GetFieldOfView();
+}
+
+void Camera_set_fieldOfView(ScriptingObjectPtr self, float value)
+{
+    Self(self).SetFieldOfView(value);
+}
+
+float Camera_get_nearClipPlane(ScriptingObjectPtr self)
+{
+    return Self(self).GetNear();
+}
+
+void Camera_set_nearClipPlane(ScriptingObjectPtr self, float value)
+{
+    Self(self).SetNear(value);
+}
+
+float Camera_get_farClipPlane(ScriptingObjectPtr self)
+{
+    return Self(self).GetFar();
+}
+
+void Camera_set_farClipPlane(ScriptingObjectPtr self, float value)
+{
+    Self(self).SetFar(value);
+}
+
+float Camera_get_orthographicSize(ScriptingObjectPtr self)
+{
+    return Self(self).GetOrthographicSize();
+}
+
+void Camera_set_orthographicSize(ScriptingObjectPtr self, float value)
+{
+    Self(self).SetOrthographicSize(value);
+}
+
+int32_t Camera_get_orthographic(ScriptingObjectPtr self)
+{
+    return Self(self).GetOrthographic() ? 1 : 0;
+}
+
+void Camera_set_orthographic(ScriptingObjectPtr self, int32_t value)
+{
+    Self(self).SetOrthographic(ManagedBoolean(value));
+}
+
+float Camera_get_depth(ScriptingObjectPtr self)
+{
+    return Self(self).GetDepth();
+}
+
+// Re-sorts the camera in the render manager's lists when it is active.
+void Camera_set_depth(ScriptingObjectPtr self, float value)
+{
+    Self(self).SetDepth(value);
+}
+
+int32_t Camera_get_cullingMask(ScriptingObjectPtr self)
+{
+    return static_cast<int32_t>(Self(self).GetCullingMask());
+}
+
+void Camera_set_cullingMask(ScriptingObjectPtr self, int32_t value)
+{
+    Self(self).SetCullingMask(static_cast<uint32_t>(value));
+}
+
+int32_t Camera_get_clearFlags(ScriptingObjectPtr self)
+{
+    return static_cast<int32_t>(Self(self).GetClearFlags());
+}
+
+void Camera_set_clearFlags(ScriptingObjectPtr self, int32_t value)
+{
+    Self(self).SetClearFlags(static_cast<uint32_t>(value));
+}
+
+void Camera_INTERNAL_get_backgroundColor(ScriptingObjectPtr self, ColorRGBA* value)
+{
+    *value = Self(self).GetBackgroundColor();
+}
+
+void Camera_INTERNAL_set_backgroundColor(ScriptingObjectPtr self, const ColorRGBA* value)
+{
+    Self(self).SetBackgroundColor(*value);
+}
+
+void Camera_INTERNAL_CALL_WorldToViewportPoint(ScriptingObjectPtr self, const Vector3f* position, Vector3f* value)
+{
+    *value = Self(self).WorldToViewportPoint(*position);
+}
+
+void Camera_INTERNAL_CALL_ViewportToWorldPoint(ScriptingObjectPtr self, const Vector3f* position, Vector3f* value)
+{
+    *value = Self(self).ViewportToWorldPoint(*position);
+}
+
+void Camera_INTERNAL_CALL_ScreenToViewportPoint(ScriptingObjectPtr self, const Vector3f* position, Vector3f* value)
+{
+    *value = Self(self).ScreenToViewportPoint(*position);
+}
+
+void Camera_INTERNAL_CALL_ScreenPointToRay(ScriptingObjectPtr self, const Vector3f* position, Ray* value)
+{
+    *value = Self(self).ScreenPointToRay(position->x, position->y);
+}
+
+ScriptingObjectPtr Camera_get_main()
+{
+    return GetManagedWrapper(FindMainCamera());
+}
+
+int32_t Camera_get_allCamerasCount()
+{
+    return GetAllCamerasCount();
+}
+
+} // namespace
+
+void RegisterCameraBindings()
+{
+    RegisterBinding("VorlaEngine.Camera::get_fieldOfView", &Camera_get_fieldOfView);
+    RegisterBinding("VorlaEngine.Camera::set_fieldOfView", &Camera_set_fieldOfView);
+    RegisterBinding("VorlaEngine.Camera::get_nearClipPlane", &Camera_get_nearClipPlane);
+    RegisterBinding("VorlaEngine.Camera::set_nearClipPlane", &Camera_set_nearClipPlane);
+    RegisterBinding("VorlaEngine.Camera::get_farClipPlane", &Camera_get_farClipPlane);
+    RegisterBinding("VorlaEngine.Camera::set_farClipPlane", &Camera_set_farClipPlane);
+    RegisterBinding("VorlaEngine.Camera::get_orthographicSize", &Camera_get_orthographicSize);
+    RegisterBinding("VorlaEngine.Camera::set_orthographicSize", &Camera_set_orthographicSize);
+    RegisterBinding("VorlaEngine.Camera::get_orthographic", &Camera_get_orthographic);
+    RegisterBinding("VorlaEngine.Camera::set_orthographic", &Camera_set_orthographic);
+    RegisterBinding("VorlaEngine.Camera::get_depth", &Camera_get_depth);
+    RegisterBinding("VorlaEngine.Camera::set_depth", &Camera_set_depth);
+    RegisterBinding("VorlaEngine.Camera::get_cullingMask", &Camera_get_cullingMask);
+    RegisterBinding("VorlaEngine.Camera::set_cullingMask", &Camera_set_cullingMask);
+    RegisterBinding("VorlaEngine.Camera::get_clearFlags", &Camera_get_clearFlags);
+    RegisterBinding("VorlaEngine.Camera::set_clearFlags", &Camera_set_clearFlags);
+    RegisterBinding("VorlaEngine.Camera::INTERNAL_get_backgroundColor", &Camera_INTERNAL_get_backgroundColor);
+    RegisterBinding("VorlaEngine.Camera::INTERNAL_set_backgroundColor", &Camera_INTERNAL_set_backgroundColor);
+    RegisterBinding("VorlaEngine.Camera::INTERNAL_CALL_WorldToViewportPoint",
+                    &Camera_INTERNAL_CALL_WorldToViewportPoint);
+    RegisterBinding("VorlaEngine.Camera::INTERNAL_CALL_ViewportToWorldPoint",
+                    &Camera_INTERNAL_CALL_ViewportToWorldPoint);
+    RegisterBinding("VorlaEngine.Camera::INTERNAL_CALL_ScreenToViewportPoint",
+                    &Camera_INTERNAL_CALL_ScreenToViewportPoint);
+    RegisterBinding("VorlaEngine.Camera::INTERNAL_CALL_ScreenPointToRay", &Camera_INTERNAL_CALL_ScreenPointToRay);
+    RegisterBinding("VorlaEngine.Camera::get_main", &Camera_get_main);
+    RegisterBinding("VorlaEngine.Camera::get_allCamerasCount", &Camera_get_allCamerasCount);
+}
