@@ -16,6 +16,7 @@
 #include "Runtime/meshes/DynamicVBO.h"
 #include "Runtime/player/settings/PlayerSettings.h"
 #include "Runtime/shaders/GraphicsCaps.h"
+#include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/textures/Texture.h"
 #include "Runtime/textures/render/RenderTexture.h"
 
@@ -347,6 +348,15 @@ void GfxDevice::SetShadersFromPass(const ThreadSharedObject& sharedValues)
 {
     // The shared values of a pass are its pass state.
     SetShaders(reinterpret_cast<const ShaderPassState&>(sharedValues));
+}
+
+void GfxDevice::SetRendererProperties(const ShaderPassState& pass, const ShaderPropertySheet& rendererSheet)
+{
+    ShaderPassState values(kMemLabelTempAlloc);
+    values.keywords = pass.keywords;
+    values.properties = rendererSheet;
+    values.applyStencilState = pass.applyStencilState;
+    SetShaders(values);
 }
 
 GpuProgram* GfxDevice::CreateGpuProgram(int programType, const void* data, size_t size, void* output)

@@ -18,6 +18,7 @@
 class GpuProgram;
 class GpuProgramParameters;
 class ShaderPassState;
+class ShaderPropertySheet;
 class ThreadSharedObject;
 class VertexDeclaration;
 class DynamicVBO;
@@ -192,6 +193,15 @@ public:
     virtual void SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel, float mipBias,
                                   bool hasMipMap, int colorSpace, int extra) = 0;
     virtual void SetShaders(const ShaderPassState& state) = 0;
+    // The current programs again with a renderer's sheet as the per-draw values, the pass
+    // state's keywords kept (the path of a render loop's pending values).
+    virtual void SetRendererProperties(const ShaderPassState& pass, const ShaderPropertySheet& rendererSheet);
+    // The vertex inputs of the last applied pass (what a node's draw binds its mesh to).
+    void SetAppliedChannels(const ChannelAssigns* channels)
+    {
+        m_AppliedChannels = channels != nullptr ? *channels : ChannelAssigns();
+    }
+    const ChannelAssigns& GetAppliedChannels() const { return m_AppliedChannels; }
     virtual void SetShadersFromPass(const ThreadSharedObject& sharedValues);
     virtual GpuProgram* CreateGpuProgram(int programType, const void* data, size_t size, void* output);
     virtual void SetShadersMainThread(GpuProgram* const* programs, const GfxStageParameters* parameters,
@@ -404,6 +414,7 @@ public:
 
 protected:
     BuiltinShaderParamValues m_BuiltinParamValues;
+    ChannelAssigns m_AppliedChannels;
     Matrix4x4f m_WorldMatrix;
     Matrix4x4f m_ProjectionMatrix; // as given by the caller
     Matrix4x4f m_WorldViewMatrix;

@@ -594,7 +594,10 @@ const ChannelAssigns* Pass::ApplyNormalPass(uint32_t stateHash, const ShaderProp
         device.SetStencilState(states->stencil, stencilRef);
     else
         device.SetStencilRefOnly(stencilRef);
-    return subPrograms[kPassStageVertex] != nullptr ? &subPrograms[kPassStageVertex]->GetChannels() : nullptr;
+    const ChannelAssigns* channels =
+        subPrograms[kPassStageVertex] != nullptr ? &subPrograms[kPassStageVertex]->GetChannels() : nullptr;
+    device.SetAppliedChannels(channels);
+    return channels;
 }
 
 // ---------------------------------------------------------------------------------------

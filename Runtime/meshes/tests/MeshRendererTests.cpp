@@ -1,0 +1,378 @@
+// Mesh filters and renderers: a stored scene loads with the filter's mesh on its renderer,
+// the filter keeps the renderer told of its mesh, and the renderer's nodes (prepared
+// through the render-node queue, as a camera does) draw the mesh's submeshes on the
+// recording device, in batches when a run allows it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/GfxDevice/MeshBatchSubmission.h"
+#include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
+#include "Runtime/camera/renderers/RenderNodeQueue.h"
+#include "Runtime/camera/renderers/RendererScene.h"
+#include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/foundation/modules/SceneManagerHooks.h"
+#include "Runtime/meshes/MeshFilter.h"
+#include "Runtime/meshes/MeshRenderer.h"
+#include "Runtime/objects/gameobject/ComponentAdding.h"
+#include "Runtime/objects/gameobject/Destruction.h"
+#include "Runtime/objects/gameobject/GameObject.h"
+#include "Runtime/objects/managers/tests/StoredObjectSupport.h"
+#include "Runtime/objects/scenes/RuntimeSceneManager.h"
+#include "Runtime/objects/transform/Transform.h"
+#include "Runtime/shaders/ShaderPassState.h"
+
+namespace {
+
+// A device that reports hull and domain stages as active on request.
+class TessellationRecordingDevice : public GfxDeviceRecording
+{
+public:
+    bool IsShaderStageActive(ShaderStage stage) const override
+    {
+        return tessellation && (stage == kShaderStageHull || stage == kShaderStageDomain);
+    }
+    bool tessellation = false;
+};
+
+Mesh* NewMesh()
+{
+    return static_cast<Mesh*>(CreateObjectByClassID(Mesh::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+}
+
+// A mesh of `quads` unit quads side by side along x, one submesh per quad, with the given
+// topology per submesh (0 triangles, 1 strip, 2 quads).
+Mesh* MakeQuadsMesh(int quads, const std::vector<int>& topologies = {})
+{
+    Mesh* mesh = NewMesh();
+    std::vector<Vector3f> positions;
+    for (int q = 0; q < quads; ++q) {
+        const float x = static_cast<float>(q) * 2.0f;
+        positions.insert(positions.end(),
+                         {Vector3f(x, 0, 0), Vector3f(x + 1, 0, 0), Vector3f(x + 1, 1, 0), Vector3f(x, 1, 0)});
+    }
+    mesh->SetVertices(positions.data(), static_cast<uint32_t>(positions.size()));
+    mesh->SetSubMeshCount(static_cast<uint32_t>(quads), false);
+    for (int q = 0; q < quads; ++q) {
+        const uint16_t b = static_cast<uint16_t>(q * 4);
+        const int topology = q < static_cast<int>(topologies.size()) ? topologies[static_cast<size_t>(q)] : 0;
+        const uint16_t triangles[6] = {b, static_cast<uint16_t>(b + 1), static_cast<uint16_t>(b + 2),
+                                       b, static_cast<uint16_t>(b + 2), static_cast<uint16_t>(b + 3)};
+        const uint16_t strip[4] = {b, static_cast<uint16_t>(b + 1), static_cast<uint16_t>(b + 3),
+                                   static_cast<uint16_t>(b + 2)};
+        const uint16_t quad[4] = {b, static_cast<uint16_t>(b + 1), static_cast<uint16_t>(b + 2),
+                                  static_cast<uint16_t>(b + 3)};
+        const uint16_t* indices = topology == 0 ? triangles : topology == 1 ? strip : quad;
+        const uint32_t count = topology == 0 ? 6 : 4;
+        EXPECT_TRUE(mesh->SetTriangles(indices, count, static_cast<uint32_t>(q), topology, Mesh::kIndices16Bit));
+    }
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+class MeshRendererTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Device = VorlaNew<TessellationRecordingDevice>(kMemLabelGfxDevice);
+        SetGfxDevice(m_Device);
+        m_Channels.Bind(kShaderChannelVertex, 0);
+        m_Device->SetAppliedChannels(&m_Channels);
+        Renderer::ProcessPendingUpdates(true);
+    }
+    void TearDown() override
+    {
+        for (GameObject* gameObject : m_Objects)
+            DestroyObjectImmediate(gameObject);
+        m_Objects.clear();
+        for (int32_t id : m_Assets)
+            if (Object* object = Object::IDToPointer(id))
+                DestroySingleObject(object);
+        m_Assets.clear();
+        Renderer::ProcessPendingUpdates(true);
+        SetGfxDevice(nullptr);
+        VorlaDelete(m_Device, kMemLabelGfxDevice);
+    }
+
+    Mesh* Keep(Mesh* mesh)
+    {
+        m_Assets.push_back(mesh->GetInstanceID());
+        return mesh;
+    }
+    GameObject& MakeObject(const char* name)
+    {
+        GameObject* gameObject = CreateGameObjectWithTransform(name);
+        m_Objects.push_back(gameObject);
+        return *gameObject;
+    }
+    // A GameObject with a filter naming the mesh and a renderer with `materials` slots, in
+    // the scene.
+    MeshRenderer& MakeRenderer(Mesh* mesh, int materials = 1)
+    {
+        GameObject& gameObject = MakeObject("Mesh");
+        auto* filter = static_cast<MeshFilter*>(AddComponent(gameObject, MeshFilter::kClassID));
+        filter->SetSharedMesh(mesh != nullptr ? mesh->GetInstanceID() : 0);
+        auto* renderer = static_cast<MeshRenderer*>(AddComponent(gameObject, MeshRenderer::kClassID));
+        renderer->SetMaterialCount(materials);
+        Renderer::ProcessPendingUpdates(true);
+        return *renderer;
+    }
+    // The renderers' nodes, prepared from one visible list as after a cull.
+    void Prepare(RenderNodeQueue& queue, const std::vector<MeshRenderer*>& renderers)
+    {
+        m_Indices.clear();
+        for (MeshRenderer* renderer : renderers)
+            m_Indices.push_back(renderer->GetSceneHandle());
+        RendererCullResults results;
+        results.lists[1].nodes = GetRendererScene().GetNodes();
+        results.lists[1].indices = m_Indices.data();
+        results.lists[1].count = static_cast<int32_t>(m_Indices.size());
+        PrepareRenderNodes(results, 0, queue);
+    }
+    // Draws node i's subset with its own callback; the draws recorded.
+    std::vector<GfxDeviceRecording::Entry> Draw(const RenderNodeQueue& queue, uint32_t node, int32_t subset)
+    {
+        m_Device->ClearEntries();
+        queue.GetNodes()[node].drawCallback(queue, node, m_State, subset);
+        return Draws();
+    }
+    std::vector<GfxDeviceRecording::Entry> Draws() const
+    {
+        std::vector<GfxDeviceRecording::Entry> draws;
+        for (const GfxDeviceRecording::Entry& entry : m_Device->GetEntries())
+            if (entry.text.rfind("DrawBuffers(", 0) == 0)
+                draws.push_back(entry);
+        return draws;
+    }
+
+    TessellationRecordingDevice* m_Device = nullptr;
+    ChannelAssigns m_Channels;
+    ShaderPassState m_State;
+    std::vector<GameObject*> m_Objects;
+    std::vector<int32_t> m_Assets;
+    std::vector<int32_t> m_Indices;
+};
+
+TEST_F(MeshRendererTest, FilterKeepsTheRendererToldOfItsMesh)
+{
+    Mesh* first = Keep(MakeQuadsMesh(1));
+    // Without a renderer the filter only stores the id.
+    GameObject& gameObject = MakeObject("Filtered");
+    auto* filter = static_cast<MeshFilter*>(AddComponent(gameObject, MeshFilter::kClassID));
+    filter->SetSharedMesh(first->GetInstanceID());
+    EXPECT_EQ(filter->GetSharedMesh(), first->GetInstanceID());
+    EXPECT_EQ(gameObject.FindComponentExact(MeshRenderer::kClassID), nullptr);
+
+    // A renderer added afterwards receives the mesh with no further call.
+    auto* renderer = static_cast<MeshRenderer*>(AddComponent(gameObject, MeshRenderer::kClassID));
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->GetSharedMesh(), first->GetInstanceID());
+    EXPECT_EQ(renderer->GetCachedMesh(), first);
+
+    // The instantiated mesh: one copy, named by filter and renderer.
+    Mesh* copy = filter->GetInstantiatedMesh();
+    ASSERT_NE(copy, nullptr);
+    m_Assets.push_back(copy->GetInstanceID());
+    EXPECT_NE(copy, first);
+    EXPECT_EQ(filter->GetInstantiatedMesh(), copy);
+    EXPECT_EQ(filter->GetSharedMesh(), copy->GetInstanceID());
+    EXPECT_EQ(renderer->GetCachedMesh(), copy);
+    filter->SetInstantiatedMesh(nullptr);
+    EXPECT_EQ(renderer->GetCachedMesh(), nullptr);
+}
+
+TEST_F(MeshRendererTest, MeshChangesClearSubsetsAndSetBounds)
+{
+    Mesh* mesh = Keep(MakeQuadsMesh(3));
+    Mesh* other = Keep(MakeQuadsMesh(1));
+    GameObject& gameObject = MakeObject("Subsets");
+    auto* renderer = static_cast<MeshRenderer*>(AddComponent(gameObject, MeshRenderer::kClassID));
+    renderer->SetMaterialCount(1);
+    renderer->SetSubsetIndex(0, 2);
+    // The first mesh keeps the subsets (a static batch set them before the mesh came).
+    renderer->SetSharedMesh(mesh->GetInstanceID());
+    ASSERT_EQ(renderer->GetSubsetIndices().size(), 1u);
+    EXPECT_EQ(renderer->GetStaticBatchMeshID(), mesh->GetInstanceID());
+    renderer->UpdateLocalAABB();
+    EXPECT_EQ(renderer->GetTransformInfo().localAABB, mesh->GetSubMesh(2).localAABB);
+
+    // Several materials: the union of their submeshes' boxes.
+    renderer->SetMaterialCount(2);
+    renderer->SetSubsetIndex(0, 0);
+    renderer->SetSubsetIndex(1, 2);
+    renderer->UpdateLocalAABB();
+    EXPECT_EQ(renderer->GetTransformInfo().localAABB, AABB(Vector3f(2.5f, 0.5f, 0), Vector3f(2.5f, 0.5f, 0)));
+
+    // Another mesh clears them; no subsets: the mesh's own box and no static batch.
+    renderer->SetSharedMesh(other->GetInstanceID());
+    EXPECT_TRUE(renderer->GetSubsetIndices().empty());
+    EXPECT_EQ(renderer->GetStaticBatchMeshID(), 0);
+    renderer->UpdateLocalAABB();
+    EXPECT_EQ(renderer->GetTransformInfo().localAABB, other->GetLocalAABB());
+}
+
+TEST_F(MeshRendererTest, NodesCarryTheMeshAndDrawItsSubmeshes)
+{
+    Mesh* mesh = Keep(MakeQuadsMesh(3, {0, 1, 2}));
+    MeshRenderer& plain = MakeRenderer(mesh);
+    MeshRenderer& batched = MakeRenderer(mesh);
+    batched.SetSubsetIndex(0, 1);
+    MeshRenderer& empty = MakeRenderer(nullptr);
+    Renderer::ProcessPendingUpdates(true);
+
+    RenderNodeQueue queue;
+    Prepare(queue, {&plain, &empty, &batched});
+    // No mesh, no node.
+    ASSERT_EQ(queue.GetNodeCount(), 2u);
+    const RenderNode& a = queue.GetNodes()[0];
+    const RenderNode& b = queue.GetNodes()[1];
+    EXPECT_EQ(a.renderer, static_cast<BaseRenderer*>(&plain));
+    EXPECT_EQ(a.staticBatchIndex, 0u);
+    EXPECT_EQ(a.typeFlags, 3u);
+    EXPECT_EQ(a.meshSortID, mesh->GetRenderID());
+    EXPECT_EQ(b.staticBatchIndex, static_cast<uint32_t>(mesh->GetInstanceID()));
+    EXPECT_EQ(b.typeFlags, 1u);
+
+    struct Case
+    {
+        int32_t subset;
+        bool tessellation;
+        int32_t topology;
+        uint32_t firstByte;
+        uint32_t indexCount;
+    };
+    const SubMesh& strip = mesh->GetSubMesh(1);
+    const SubMesh& quads = mesh->GetSubMesh(2);
+    const Case cases[] = {
+        {0, false, 0, 0, 6},
+        {1, false, 1, strip.firstByte, 4},
+        {1, true, 0, strip.triangulatedFirstByte, strip.triangulatedIndexCount},
+        {2, false, 0, quads.triangulatedFirstByte, quads.triangulatedIndexCount},
+        {2, true, 2, quads.firstByte, 4},
+        // Past the last submesh: the last one.
+        {7, true, 2, quads.firstByte, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.subset * 10 + c.tessellation);
+        m_Device->tessellation = c.tessellation;
+        const std::vector<GfxDeviceRecording::Entry> draws = Draw(queue, 0, c.subset);
+        ASSERT_EQ(draws.size(), 1u);
+        ASSERT_EQ(draws[0].ranges.size(), 1u);
+        EXPECT_EQ(draws[0].ranges[0].topology, c.topology);
+        EXPECT_EQ(draws[0].ranges[0].firstIndexByte, c.firstByte);
+        EXPECT_EQ(draws[0].ranges[0].indexCount, c.indexCount);
+        EXPECT_EQ(draws[0].streams.size(), 1u);
+    }
+}
+
+TEST_F(MeshRendererTest, JobPreparedNodeOfAChangedMeshDrawsTheNewBuffers)
+{
+    Mesh* mesh = Keep(MakeQuadsMesh(1));
+    MeshRenderer& renderer = MakeRenderer(mesh);
+    {
+        RenderNodeQueue warm;
+        Prepare(warm, {&renderer});
+    }
+    // Changed this frame: the job defers the node, the main thread uploads first.
+    std::vector<Vector3f> positions = {Vector3f(0, 0, 0), Vector3f(3, 0, 0), Vector3f(3, 3, 0), Vector3f(0, 3, 0),
+                                       Vector3f(5, 5, 5)};
+    mesh->SetVertices(positions.data(), 5);
+    RenderNodeQueue queue;
+    Prepare(queue, {&renderer});
+    ASSERT_EQ(queue.GetNodeCount(), 1u);
+    EXPECT_EQ(mesh->GetStateFlags() & (Mesh::kVerticesDirty | Mesh::kIndicesDirty), 0);
+    const std::vector<GfxDeviceRecording::Entry> draws = Draw(queue, 0, 0);
+    ASSERT_EQ(draws.size(), 1u);
+    ASSERT_EQ(draws[0].streams.size(), 1u);
+    EXPECT_EQ(draws[0].streams[0].buffer, mesh->GetRenderingData().m_Streams[0].buffer);
+    const std::vector<uint8_t>* bytes = GfxDeviceNull::GetBufferData(draws[0].streams[0].buffer);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_GE(bytes->size(), 5 * sizeof(Vector3f));
+}
+
+TEST_F(MeshRendererTest, DestroyedMeshKeepsItsDataWhileTheNodeIsQueued)
+{
+    Mesh* mesh = MakeQuadsMesh(1);
+    MeshRenderer& renderer = MakeRenderer(mesh);
+    RenderNodeQueue queue;
+    Prepare(queue, {&renderer});
+    ASSERT_EQ(queue.GetNodeCount(), 1u);
+    DestroySingleObject(mesh);
+    EXPECT_EQ(renderer.GetCachedMesh(), nullptr);
+    // The node still draws from the data it holds.
+    EXPECT_EQ(Draw(queue, 0, 0).size(), 1u);
+}
+
+TEST_F(MeshRendererTest, BatchesOfNodes)
+{
+    // Dynamic-batching limits on the mesh alone.
+    Mesh* small = Keep(MakeQuadsMesh(1));
+    EXPECT_TRUE(CanDynamicBatchMesh(small->GetSharedData(), 0x7, 300));
+    EXPECT_FALSE(CanDynamicBatchMesh(small->GetSharedData(), 0xF, 300));
+    EXPECT_FALSE(CanDynamicBatchMesh(small->GetSharedData(), 0x1, 301));
+
+    // Two nodes of one static batch: one draw with two ranges; a different topology: two.
+    Mesh* combined = Keep(MakeQuadsMesh(3, {0, 0, 2}));
+    std::vector<MeshRenderer*> renderers;
+    for (int i = 0; i < 3; ++i) {
+        MeshRenderer& renderer = MakeRenderer(combined);
+        renderer.SetSubsetIndex(0, i);
+        renderers.push_back(&renderer);
+    }
+    Renderer::ProcessPendingUpdates(true);
+    RenderNodeQueue queue;
+    Prepare(queue, renderers);
+    ASSERT_EQ(queue.GetNodeCount(), 3u);
+    const RenderNodeBatchEntry entries[3] = {{0, 0}, {1, 1}, {2, 2}};
+    RenderNodeBatchDescriptor batch{entries, 3, false, 0};
+    m_Device->ClearEntries();
+    DrawMeshRenderNodeBatch(queue, batch, m_State);
+    const std::vector<GfxDeviceRecording::Entry> draws = Draws();
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[0].ranges.size(), 2u);
+    EXPECT_EQ(draws[1].ranges.size(), 1u);
+}
+
+// A stored scene: mesh, GameObject, Transform, filter and renderer in one "level0".
+class StoredMeshRendererTest : public StoredObjectTest
+{
+};
+
+TEST_F(StoredMeshRendererTest, LoadedRendererDrawsTheFiltersMesh)
+{
+    GfxDeviceRecording device;
+    SetGfxDevice(&device);
+    Mesh* mesh = MakeQuadsMesh(1);
+    GameObject* gameObject = CreateGameObjectWithTransform("Stored");
+    auto* filter = static_cast<MeshFilter*>(AddComponent(*gameObject, MeshFilter::kClassID));
+    auto* renderer = static_cast<MeshRenderer*>(AddComponent(*gameObject, MeshRenderer::kClassID));
+    filter->SetSharedMesh(mesh->GetInstanceID());
+    const std::string path = m_Folder + "/level0";
+    EXPECT_TRUE(WriteObjectsToFile(path, {mesh, gameObject, gameObject->GetTransform(), filter, renderer}));
+    DestroyObjectImmediate(gameObject);
+    DestroySingleObject(mesh);
+    Renderer::ProcessPendingUpdates(true);
+
+    Scene* scene = GetSceneManager()->LoadScene("Assets/Stored.scene", path.c_str(), "sharedassets0.assets",
+                                                SceneLoadToken{}, 1, kSceneLoadAdditive);
+    ASSERT_NE(scene, nullptr);
+    Transform* root = scene->GetFirstRoot();
+    ASSERT_NE(root, nullptr);
+    GameObject& loaded = root->GetGameObject();
+    auto* loadedFilter = static_cast<MeshFilter*>(loaded.FindComponentExact(MeshFilter::kClassID));
+    auto* loadedRenderer = static_cast<MeshRenderer*>(loaded.FindComponentExact(MeshRenderer::kClassID));
+    ASSERT_NE(loadedFilter, nullptr);
+    ASSERT_NE(loadedRenderer, nullptr);
+    ASSERT_NE(loadedRenderer->GetCachedMesh(), nullptr);
+    EXPECT_EQ(loadedRenderer->GetSharedMesh(), loadedFilter->GetSharedMesh());
+    EXPECT_EQ(loadedRenderer->GetCachedMesh()->GetVertexCount(), 4u);
+    Object* loadedMesh = loadedRenderer->GetCachedMesh();
+    DestroyObjectImmediate(&loaded);
+    DestroySingleObject(loadedMesh);
+    Renderer::ProcessPendingUpdates(true);
+    SetGfxDevice(nullptr);
+}
+
+} // namespace
