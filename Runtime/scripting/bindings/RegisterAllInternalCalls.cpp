@@ -11,6 +11,7 @@ void RegisterAllInternalCalls()
     RegisterDebugBindings();
     RegisterDisplayBindings();
     RegisterGameObjectBindings();
+    RegisterInputBindings();
     RegisterMathBindings();
     RegisterObjectBindings();
     RegisterQualitySettingsBindings();
@@ -21,5 +22,6 @@ void RegisterAllInternalCalls()
     RegisterScriptBehaviourBindings();
     RegisterTextAssetBindings();
     RegisterTimeBindings();
+    RegisterTouchScreenKeyboardBindings();
     RegisterTransformBindings();
 }

@@ -14,6 +14,7 @@ void RegisterCursorBindings();
 void RegisterDebugBindings();
 void RegisterDisplayBindings();
 void RegisterGameObjectBindings();
+void RegisterInputBindings();
 void RegisterMathBindings();
 void RegisterObjectBindings();
 void RegisterQualitySettingsBindings();
@@ -24,6 +25,7 @@ void RegisterScreenBindings();
 void RegisterScriptBehaviourBindings();
 void RegisterTextAssetBindings();
 void RegisterTimeBindings();
+void RegisterTouchScreenKeyboardBindings();
 void RegisterTransformBindings();
 
 // The shell's unhandled-exception hook, called on the main thread after an unhandled
