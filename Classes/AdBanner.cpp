@@ -4,6 +4,7 @@
 
 #include "Classes/AppLifecycle.h"
 #include "Classes/ShellViews.h"
+#include "Classes/TouchInput.h"
 #include "Classes/Vorla/DeferredEvents.h"
 #include "Classes/Vorla/ViewControllerListener.h"
 #include "Platform/uikit/RunLoop.h"
@@ -77,7 +78,7 @@ VorlaADBanner::VorlaADBanner(NSObject* parent, int layout, int type)
     _view = new ADBannerView(type);
     _view->contentScaleFactor = UIScreen::Main().scale;
     const CGSize bounds = ShellViewBoundsSize(parent);
-    _view->frame = CGRect{0.0, 0.0, bounds.width, bounds.height};
+    _view->frame = CGRectMake(0.0, 0.0, bounds.width, bounds.height);
     // Flexible width and height.
     _view->autoresizingMask = 18;
     _view->delegate = this;
@@ -85,11 +86,14 @@ VorlaADBanner::VorlaADBanner(NSObject* parent, int layout, int type)
     _showingBanner = false;
     UIViewAddSubview(parent, _view);
     layoutBannerImpl();
+    // The banner's touches reach the engine in the main view's coordinates.
+    SetViewTouchMode(_view, 1);
 }
 
 VorlaADBanner::~VorlaADBanner()
 {
     RemoveViewControllerListener(this);
+    ClearViewTouchMode(_view);
     _view->delegate = nullptr;
     _view->removeFromSuperview();
     delete _view;
@@ -135,8 +139,8 @@ void VorlaADBanner::layoutBannerImpl()
     const float x = layoutXImpl(parent);
     const float y = layoutYImpl(parent);
     const CGSize size = _view->sizeThatFits(ShellViewBoundsSize(parent));
-    _view->frame.width = size.width;
-    _view->frame.height = size.height;
+    _view->frame.size.width = size.width;
+    _view->frame.size.height = size.height;
     _view->setCenter(x, y);
     if (auto* kit = dynamic_cast<UIKitView*>(parent))
         ++kit->layoutCount;

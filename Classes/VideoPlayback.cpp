@@ -17,7 +17,7 @@ std::unique_ptr<NSObject> s_Kept;
 CGRect RootBounds()
 {
     const CGSize size = ShellRootViewBoundsSize();
-    return CGRect{0.0, 0.0, size.width, size.height};
+    return CGRectMake(0.0, 0.0, size.width, size.height);
 }
 
 // Adds the view to the root view (nothing without one).

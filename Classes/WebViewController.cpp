@@ -65,13 +65,13 @@ WebViewController::WebViewController()
 {
     isa = ControllerClass();
     m_webView = new UIWebView();
-    m_webView->frame = CGRect{0.0, 16.0, 320.0, 432.0};
+    m_webView->frame = CGRectMake(0.0, 16.0, 320.0, 432.0);
     m_webView->backgroundColor = UIColor::whiteColor();
     m_webView->scalesPageToFit = true;
     m_webView->delegate = this;
     m_closeButton = new UIButton();
     m_closeButton->buttonType = 1;
-    m_closeButton->frame = CGRect{0.0, 448.0, 320.0, 32.0};
+    m_closeButton->frame = CGRectMake(0.0, 448.0, 320.0, 32.0);
     m_closeButton->normalTitle = "Close";
     m_closeButton->backgroundColor = UIColor::clearColor();
     m_closeButton->target = this;

@@ -1,12 +1,12 @@
-// 1000 indexed draws per iteration through the OpenGL ES device (the same state set before
-// each draw) against the same draws as raw glDrawElements after one program and vertex
-// input bind, on one headless context; every iteration ends in glFinish. The device run
-// prints its cost as a ratio of the raw run.
+// CPU time of 1000 indexed draws through the OpenGL ES device against the same draws as raw
+// GL on one headless context, the two loops interleaved per iteration. The device loop sets
+// the same state before each draw (which the device filters) and the raw loop issues the GL
+// calls the device ends up making; the GPU is waited for outside the timed batches, so each
+// time is the CPU cost of submission. A second case moves the object each draw: the device
+// gets a world matrix per draw, the raw loop multiplies the same matrices and uploads the
+// model-view-projection matrix with glUniformMatrix4fv. Goal: at most 1.2x.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -22,6 +22,7 @@
 #include "Runtime/ios/DeviceQueries.h"
 #include "Runtime/testing/GLESStandInDisplay.h"
 #include "bench/GLESBenchDevice.h"
+#include "bench/Interleaved.h"
 
 namespace {
 const int kDraws = 1000;
@@ -80,60 +81,50 @@ Scene& Shared()
     return scene;
 }
 
-double s_RawNanoseconds = 0;
-double s_Ratio = 0;
-
-void PrintRatio()
+DrawBuffersRange OneTriangle()
 {
-    if (s_Ratio > 0)
-        std::printf("1000 device draws vs 1000 raw glDrawElements: %.2fx the raw time\n", s_Ratio);
-}
-
-void BM_RawDrawElements(benchmark::State& state)
-{
-    Scene& scene = Shared();
-    if (scene.device == nullptr) {
-        state.SkipWithError("no headless EGL context");
-        return;
-    }
-    // One program and vertex input bind through the device, then raw GL.
-    scene.BindProgram();
-    const DrawBuffersRange range = [] {
-        DrawBuffersRange r;
-        r.indexCount = 3;
-        r.vertexCount = 3;
-        return r;
-    }();
-    const VertexStreamSource stream{scene.vertices, 12};
-    scene.device->DrawBuffers(scene.indexBuffer, &stream, 1, &range, 1, scene.declaration, scene.channels);
-    GLESFunctionTable& gl = scene.device->GetApi().gl;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        for (int i = 0; i < kDraws; ++i)
-            gl.glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr);
-        gl.glFinish();
-    }
-    const double elapsed = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-    if (state.iterations() > 0)
-        s_RawNanoseconds = elapsed / static_cast<double>(state.iterations());
-}
-BENCHMARK(BM_RawDrawElements)->Unit(benchmark::kMicrosecond);
-
-void BM_DeviceDrawBuffers(benchmark::State& state)
-{
-    Scene& scene = Shared();
-    if (scene.device == nullptr) {
-        state.SkipWithError("no headless EGL context");
-        return;
-    }
     DrawBuffersRange range;
     range.indexCount = 3;
     range.vertexCount = 3;
+    return range;
+}
+
+// A world matrix per draw: a translation that differs each time.
+Matrix4x4f WorldFor(int draw)
+{
+    Matrix4x4f world;
+    world.SetIdentity();
+    world.Get(0, 3) = static_cast<float>(draw & 15) * 0.01f;
+    world.Get(1, 3) = static_cast<float>(draw >> 4 & 15) * 0.01f;
+    return world;
+}
+
+void DeviceAgainstRawDraws(benchmark::State& state)
+{
+    Scene& scene = Shared();
+    if (scene.device == nullptr) {
+        state.SkipWithError("no headless EGL context");
+        return;
+    }
+    const bool perDrawMatrix = state.range(0) != 0;
+    const DrawBuffersRange range = OneTriangle();
     const VertexStreamSource stream{scene.vertices, 12};
     GfxDeviceGLES& device = *scene.device;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
+    GLESFunctionTable& gl = device.GetApi().gl;
+    // One draw through the device binds the program, the vertex input and the index buffer
+    // that the raw loop then draws with.
+    scene.BindProgram();
+    device.DrawBuffers(scene.indexBuffer, &stream, 1, &range, 1, scene.declaration, scene.channels);
+    GLint program = 0;
+    gl.glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    const GLint mvpLocation = gl.glGetUniformLocation(static_cast<GLuint>(program), "glstate_matrix_mvp");
+    Matrix4x4f view, projection;
+    view.SetIdentity();
+    projection.SetIdentity();
+    auto deviceDraws = [&] {
         for (int i = 0; i < kDraws; ++i) {
+            if (perDrawMatrix)
+                device.SetWorldMatrix(WorldFor(i));
             device.SetBlendState(scene.blend);
             device.SetDepthState(scene.depthState);
             device.SetRasterState(scene.raster);
@@ -141,16 +132,20 @@ void BM_DeviceDrawBuffers(benchmark::State& state)
             scene.BindProgram();
             device.DrawBuffers(scene.indexBuffer, &stream, 1, &range, 1, scene.declaration, scene.channels);
         }
-        device.GetApi().gl.glFinish();
-    }
-    const double elapsed = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-    if (state.iterations() > 0 && s_RawNanoseconds > 0) {
-        s_Ratio = (elapsed / static_cast<double>(state.iterations())) / s_RawNanoseconds;
-        state.counters["ratio_to_raw"] = s_Ratio;
-        static bool s_Registered = false;
-        if (!s_Registered)
-            s_Registered = std::atexit(PrintRatio) == 0;
-    }
+    };
+    auto rawDraws = [&] {
+        for (int i = 0; i < kDraws; ++i) {
+            if (perDrawMatrix) {
+                const Matrix4x4f mvp = projection * (view * WorldFor(i));
+                gl.glUniformMatrix4fv(mvpLocation, 1, GL_FALSE, mvp.m_Data);
+            }
+            gl.glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr);
+        }
+    };
+    BenchInterleaved::Run(state,
+                          perDrawMatrix ? "1000 device draws vs raw GL, per-draw matrix"
+                                        : "1000 device draws vs raw glDrawElements",
+                          deviceDraws, rawDraws, [&] { gl.glFinish(); });
 }
-BENCHMARK(BM_DeviceDrawBuffers)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DeviceAgainstRawDraws)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -4,6 +4,11 @@
 // 2-consumer hand-off. Both pools get the worker count the process's processors allow.
 // After the run the ratios (baseline time / engine time; above 1 means the engine is
 // faster) are printed.
+//
+// EmptyJobsAgainstTbb/N: 100,000 empty jobs handed out by the engine's queue against
+// oneTBB's task group, both with N threads (the engine: N-1 workers and the thread that
+// waits; oneTBB: an arena of concurrency N), interleaved per iteration; its ratio line is
+// engine time / oneTBB time (goal: at most 1, that is at least oneTBB's rate).
 #include "Platform/system/ProcessorCount.h"
 #include "Runtime/foundation/jobs/JobSystem.h"
 #include "Runtime/foundation/lockfree/AtomicNode.h"
@@ -11,6 +16,8 @@
 #include "Runtime/foundation/lockfree/AtomicQueue.h"
 
 #include <benchmark/benchmark.h>
+
+#include "bench/Interleaved.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -27,6 +34,7 @@
 #include <tbb/blocked_range.h>
 #include <tbb/global_control.h>
 #include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 #include <tbb/task_group.h>
 #endif
 
@@ -234,6 +242,32 @@ void BM_Tbb_ParallelFor1M(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kFloatCount);
 }
 BENCHMARK(BM_Tbb_ParallelFor1M)->UseRealTime();
+
+void EmptyJobsAgainstTbb(benchmark::State& state)
+{
+    const int threads = static_cast<int>(state.range(0));
+    CreateJobQueue("Vorla Job System", "Worker Thread", threads > 1 ? threads - 1 : 1);
+    tbb::task_arena arena(threads);
+    std::vector<JobGroupHandle> handles(kEmptyJobs);
+    BenchInterleaved::Run(
+        state, "100,000 empty jobs vs oneTBB, threads " + std::to_string(threads),
+        [&] {
+            for (JobGroupHandle& h : handles)
+                ScheduleJob(h, EmptyJob, nullptr, kJobScheduleImmediate);
+            for (JobGroupHandle& h : handles)
+                WaitForJobGroup(h);
+        },
+        [&] {
+            arena.execute([] {
+                tbb::task_group group;
+                for (int i = 0; i < kEmptyJobs; ++i)
+                    group.run([] {});
+                group.wait();
+            });
+        });
+    DestroyJobQueue();
+}
+BENCHMARK(EmptyJobsAgainstTbb)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Iterations(20)->Repetitions(1)->UseRealTime();
 #endif
 
 const int kQueueItems = 200000;

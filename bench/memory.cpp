@@ -3,6 +3,14 @@
 // random order. Run single-threaded and with 4 threads; the Ratios benchmark prints
 // each allocator's time relative to glibc malloc and mimalloc measured in the same run,
 // and each one's slow-down when four threads share it.
+//
+// EngineAllocatorsAgainstMalloc interleaves each engine path with glibc malloc per
+// iteration (the ratio is engine time / malloc time): /0 the default label through
+// LabelledMalloc after the engine's memory start-up, with the heap already used by a
+// fragmenting warm-up (goal: at most 1.5); /1 a fresh default allocator, as a new process
+// has it; /2 temporary allocations through VORLA_MALLOC and VORLA_FREE, the entry
+// engine code uses (goal: at most 1/3, three times faster than malloc); /3 a stack
+// allocator called directly.
 #include <benchmark/benchmark.h>
 
 #include <dlfcn.h>
@@ -20,8 +28,10 @@
 
 #include "Runtime/foundation/memory/DynamicHeapAllocator.h"
 #include "Runtime/foundation/memory/LowLevelAllocator.h"
+#include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/memory/StackAllocator.h"
 #include "Runtime/foundation/memory/VorlaDefaultAllocator.h"
+#include "bench/Interleaved.h"
 
 namespace {
 constexpr int kBatch = 512;
@@ -129,6 +139,70 @@ void BM_ThreadStack(benchmark::State& state)
     StackAllocator stack(0x100000, kMemLabelTempOverflow, "BENCH_STACK");
     RunBenchmark(state, AllocatorApi<StackAllocator>{stack});
 }
+
+template <MemoryLabel kLabel> struct EngineEntryApi
+{
+    void* Allocate(size_t size) { return VORLA_MALLOC(kLabel, size); }
+    void Free(void* ptr) { VORLA_FREE(kLabel, ptr); }
+};
+
+// The engine's memory start-up once, then a heap that has been used: 20,000 blocks of 16
+// bytes to 4 KiB through the default label, every third kept for the rest of the run.
+void StartEngineMemory()
+{
+    static const bool started = [] {
+        InitializeMemory();
+        static std::vector<void*> kept;
+        std::vector<void*> blocks;
+        uint32_t state = 777;
+        for (int i = 0; i < 20000; ++i) {
+            state = state * 1664525u + 1013904223u;
+            blocks.push_back(VORLA_MALLOC(kMemLabelDefault, 16 + state % 4081));
+        }
+        for (size_t i = 0; i < blocks.size(); ++i) {
+            if (i % 3 == 0)
+                kept.push_back(blocks[i]);
+            else
+                LabelledFree(blocks[i], kMemLabelDefault);
+        }
+        return true;
+    }();
+    benchmark::DoNotOptimize(started);
+}
+
+void EngineAllocatorsAgainstMalloc(benchmark::State& state)
+{
+    StartEngineMemory();
+    std::vector<void*> engineLive(kBatch), mallocLive(kBatch);
+    MallocApi malloc;
+    auto baseline = [&] { RunRound(malloc, mallocLive); };
+    StackAllocator stack(0x100000, kMemLabelTempOverflow, "BENCH_STACK");
+    AllocatorApi<VorlaDefaultAllocator<LowLevelAllocator>> fresh{SharedDefaultAllocator()};
+    EngineEntryApi<kMemLabelDefault> defaultLabel;
+    EngineEntryApi<kMemLabelTempAlloc> tempLabel;
+    AllocatorApi<StackAllocator> stackApi{stack};
+    switch (state.range(0)) {
+    case 0:
+        BenchInterleaved::Run(
+            state, "default label after engine start-up vs malloc", [&] { RunRound(defaultLabel, engineLive); },
+            baseline);
+        break;
+    case 1:
+        BenchInterleaved::Run(
+            state, "fresh default allocator vs malloc", [&] { RunRound(fresh, engineLive); }, baseline);
+        break;
+    case 2:
+        BenchInterleaved::Run(
+            state, "temporary allocations (VORLA_MALLOC kMemLabelTempAlloc) vs malloc",
+            [&] { RunRound(tempLabel, engineLive); }, baseline);
+        break;
+    default:
+        BenchInterleaved::Run(
+            state, "stack allocator, direct, vs malloc", [&] { RunRound(stackApi, engineLive); }, baseline);
+        break;
+    }
+}
+BENCHMARK(EngineAllocatorsAgainstMalloc)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_Malloc)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(BM_TlsfHeap)->Threads(1)->Threads(4)->UseRealTime();

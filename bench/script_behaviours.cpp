@@ -1,15 +1,13 @@
-// One Update pass over 1000 script components whose Update reads and writes
-// transform.position (the Transform cached in Awake; each Update a managed call through the
-// message table, each property two internal calls) against one over 1000 native behaviours
-// calling Transform::GetPosition and SetPosition. Both run interleaved in one benchmark (the
-// order alternates per iteration); the counters give the min, median and max time of each
-// pass and the ratio of the medians (goal: at most 3).
+// One player-loop update step (BehaviourManager::Update, the walk the player loop runs) over
+// N script components whose Update reads and writes transform.position (the Transform cached
+// in Awake; each Update a managed call through the message table, each property two internal
+// calls) against the same step over N native behaviours calling Transform::GetPosition and
+// SetPosition. The native behaviours sit in an update list of their own, walked by the same
+// code; both steps run interleaved per iteration. Goal: at most 1.5x at every N.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -32,6 +30,7 @@
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 #include "Scripting/VorlaEngine/objects/ScriptBehaviour.h"
 #include "Scripting/VorlaEngine/objects/Transform.h"
+#include "bench/Interleaved.h"
 
 namespace BenchBehaviours {
 
@@ -57,6 +56,9 @@ TARNIC_DEFINE_CLASS(BenchBehaviours::Mover, "BenchBehaviours", "Mover", [](Tarni
 
 namespace {
 
+// The update list of the native behaviours: the same walk as the player loop's.
+BehaviourManager* gNativeUpdates = nullptr;
+
 class NativeMover : public Behaviour
 {
 public:
@@ -71,13 +73,11 @@ public:
     BehaviourListNode m_Node;
 
 protected:
-    void JoinUpdateManager() override { GetBehaviourManager().AddBehaviour(m_Node, 0); }
+    void JoinUpdateManager() override { gNativeUpdates->AddBehaviour(m_Node, 0); }
     void LeaveUpdateManager() override { m_Node.RemoveFromList(); }
 };
 // Under a class id of its own: the engine's classes have their own behaviour.
 typedef StandIn<310, 8, NativeMover> BenchNativeBehaviour;
-
-const int kCount = 1000;
 
 bool Setup()
 {
@@ -106,11 +106,11 @@ bool Setup()
     return done;
 }
 
-// kCount GameObjects, each with one component of the class (the script class for 114).
-std::vector<GameObject*> Populate(int32_t classID, ScriptingClassPtr klass)
+// `count` GameObjects, each with one component of the class (the script class for 114).
+std::vector<GameObject*> Populate(int count, int32_t classID, ScriptingClassPtr klass)
 {
     std::vector<GameObject*> objects;
-    for (int i = 0; i < kCount; ++i) {
+    for (int i = 0; i < count; ++i) {
         GameObject* gameObject = CreateGameObjectWithTransform("Bench");
         AddComponent(*gameObject, classID, klass, nullptr);
         objects.push_back(gameObject);
@@ -125,61 +125,28 @@ void Depopulate(std::vector<GameObject*>& objects)
     objects.clear();
 }
 
-// The behaviour of each GameObject (its second component).
-std::vector<Behaviour*> BehavioursOf(const std::vector<GameObject*>& objects)
-{
-    std::vector<Behaviour*> behaviours;
-    for (GameObject* gameObject : objects)
-        behaviours.push_back(static_cast<Behaviour*>(gameObject->GetComponentAtIndex(1)));
-    return behaviours;
-}
-
-double UpdatePass(const std::vector<Behaviour*>& behaviours)
-{
-    const auto start = std::chrono::steady_clock::now();
-    for (Behaviour* behaviour : behaviours)
-        behaviour->Update();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void ScriptAgainstNativeBehaviours(benchmark::State& state)
 {
     if (!Setup()) {
         state.SkipWithError("the managed domain did not start");
         return;
     }
-    std::vector<GameObject*> scriptObjects = Populate(114, BenchBehaviours::Mover::StaticClass());
-    std::vector<GameObject*> nativeObjects = Populate(BenchNativeBehaviour::kClassID, nullptr);
-    GetBehaviourManager().Update(); // the first Update also starts the scripts
-    const std::vector<Behaviour*> scripts = BehavioursOf(scriptObjects);
-    const std::vector<Behaviour*> natives = BehavioursOf(nativeObjects);
-    std::vector<double> scriptTimes, nativeTimes;
-    bool scriptsFirst = true;
-    for (auto _ : state) {
-        if (scriptsFirst) {
-            scriptTimes.push_back(UpdatePass(scripts));
-            nativeTimes.push_back(UpdatePass(natives));
-        } else {
-            nativeTimes.push_back(UpdatePass(natives));
-            scriptTimes.push_back(UpdatePass(scripts));
-        }
-        scriptsFirst = !scriptsFirst;
-    }
-    std::sort(scriptTimes.begin(), scriptTimes.end());
-    std::sort(nativeTimes.begin(), nativeTimes.end());
-    auto median = [](const std::vector<double>& times) { return times[times.size() / 2]; };
-    state.counters["script_min_us"] = scriptTimes.front() * 1e6;
-    state.counters["script_median_us"] = median(scriptTimes) * 1e6;
-    state.counters["script_max_us"] = scriptTimes.back() * 1e6;
-    state.counters["native_min_us"] = nativeTimes.front() * 1e6;
-    state.counters["native_median_us"] = median(nativeTimes) * 1e6;
-    state.counters["native_max_us"] = nativeTimes.back() * 1e6;
-    state.counters["ratio_median"] = median(scriptTimes) / median(nativeTimes);
-    state.SetItemsProcessed(state.iterations() * kCount * 2);
+    const int count = static_cast<int>(state.range(0));
+    BehaviourManager nativeUpdates;
+    gNativeUpdates = &nativeUpdates;
+    std::vector<GameObject*> scriptObjects = Populate(count, 114, BenchBehaviours::Mover::StaticClass());
+    std::vector<GameObject*> nativeObjects = Populate(count, BenchNativeBehaviour::kClassID, nullptr);
+    GetBehaviourManager().Update(); // the first step also starts the scripts
+    nativeUpdates.Update();
+    BenchInterleaved::Run(
+        state, "script Updates vs native updates, player-loop step x" + std::to_string(count),
+        [] { GetBehaviourManager().Update(); }, [&] { nativeUpdates.Update(); });
+    state.SetItemsProcessed(state.iterations() * count * 2);
     Depopulate(scriptObjects);
     Depopulate(nativeObjects);
+    gNativeUpdates = nullptr;
 }
-BENCHMARK(ScriptAgainstNativeBehaviours)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ScriptAgainstNativeBehaviours)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -47,7 +47,7 @@ RenderSurface* SurfaceOver(RenderSurface* handle, bool color, MTLTexture* textur
 {
     if (!IsGfxDevicePresent())
         return handle;
-    GfxDevice& device = GetGfxDevice();
+    GfxDevice& device = GetUnderlyingGfxDevice();
     RenderSurfaceMetal* record =
         handle != nullptr ? static_cast<RenderSurfaceMetal*>(device.GetRealRenderSurface(handle)) : nullptr;
     TextureID id = record != nullptr ? record->textureID : 0;
@@ -70,7 +70,7 @@ RenderSurface* SurfaceOver(RenderSurface* handle, bool color, MTLTexture* textur
 void DestroyAndClear(RenderSurface*& surface)
 {
     if (surface != nullptr && IsGfxDevicePresent()) {
-        GfxDevice& device = GetGfxDevice();
+        GfxDevice& device = GetUnderlyingGfxDevice();
         device.DestroyRenderSurfacePlatform(device.GetRealRenderSurface(surface));
         device.DeallocRenderSurface(surface);
     }
@@ -253,8 +253,8 @@ void PreparePresentMTL(VorlaDisplaySurfaceMTL* s)
     if (s->targetColorRT != nullptr && s->engineColorBuffer != nullptr && s->systemColorBuffer != nullptr &&
         IsGfxDevicePresent()) {
         // The final blit: the engine's resolved target drawn over the drawable.
-        PrepareFinalBlit(GetGfxDevice().GetRealRenderSurface(s->systemColorBuffer));
-        EncodeFinalBlit(GetGfxDevice().GetRealRenderSurface(s->engineColorBuffer)->textureID);
+        PrepareFinalBlit(GetUnderlyingGfxDevice().GetRealRenderSurface(s->systemColorBuffer));
+        EncodeFinalBlit(GetUnderlyingGfxDevice().GetRealRenderSurface(s->engineColorBuffer)->textureID);
     }
     ShellNotifyFrameResolved();
 }

@@ -14,6 +14,21 @@ struct CGSize
     double height = 0.0;
 };
 
+struct CGPoint
+{
+    double x = 0.0;
+    double y = 0.0;
+};
+
+struct CGRect
+{
+    CGPoint origin;
+    CGSize size;
+};
+CGRect CGRectMake(double x, double y, double width, double height);
+CGRect CGRectUnion(const CGRect& a, const CGRect& b);
+bool CGRectContainsPoint(const CGRect& rect, CGPoint point);
+
 class UIDevice
 {
 public:

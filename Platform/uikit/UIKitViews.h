@@ -10,11 +10,6 @@
 #include "Platform/uikit/ObjCRuntime.h"
 #include "Platform/uikit/UIKit.h"
 
-struct CGRect
-{
-    double x = 0.0, y = 0.0, width = 0.0, height = 0.0;
-};
-
 struct UIColor
 {
     double r = 0.0, g = 0.0, b = 0.0, a = 0.0;
@@ -29,7 +24,7 @@ struct UIKitView : NSObject
     ~UIKitView() override;
     CGRect frame;
     // The bounds' origin stays 0; its size is the frame's unless set apart.
-    CGSize boundsSize() const { return CGSize{frame.width, frame.height}; }
+    CGSize boundsSize() const { return frame.size; }
     bool hidden = false;
     UIColor backgroundColor;
     double contentScaleFactor = 1.0;
@@ -41,11 +36,11 @@ struct UIKitView : NSObject
 
     void setCenter(double x, double y)
     {
-        frame.x = x - frame.width * 0.5;
-        frame.y = y - frame.height * 0.5;
+        frame.origin.x = x - frame.size.width * 0.5;
+        frame.origin.y = y - frame.size.height * 0.5;
     }
-    double centerX() const { return frame.x + frame.width * 0.5; }
-    double centerY() const { return frame.y + frame.height * 0.5; }
+    double centerX() const { return frame.origin.x + frame.size.width * 0.5; }
+    double centerY() const { return frame.origin.y + frame.size.height * 0.5; }
     // Leaves the parent; nothing when it has none.
     void removeFromSuperview();
 };

@@ -55,57 +55,37 @@ const char* UITouchHandlerSelector(int phase)
 }
 
 namespace {
-std::vector<UIKitView*>& MainViewSubviews()
+// The parent that stands for the main view.
+NSObject& MainViewStandIn()
 {
-    static std::vector<UIKitView*> views;
-    return views;
-}
-
-void Erase(std::vector<UIKitView*>& views, UIKitView* view)
-{
-    views.erase(std::remove(views.begin(), views.end(), view), views.end());
+    static NSObject view;
+    return view;
 }
 } // namespace
 
-UIKitView::~UIKitView()
-{
-    UIKitViewRemoveFromSuperview(this);
-    for (UIKitView* child : subviews)
-        child->superview = nullptr;
-}
-
 void UIKitViewAddSubview(UIKitView* parent, UIKitView* child)
 {
-    UIKitViewRemoveFromSuperview(child);
-    parent->subviews.push_back(child);
-    child->superview = parent;
+    UIViewAddSubview(parent, child);
 }
 
 void UIKitViewRemoveFromSuperview(UIKitView* view)
 {
-    if (view->superview != nullptr)
-        Erase(view->superview->subviews, view);
-    view->superview = nullptr;
-    if (view->inMainView)
-        Erase(MainViewSubviews(), view);
-    view->inMainView = false;
+    view->removeFromSuperview();
 }
 
-const std::vector<UIKitView*>& UIMainViewSubviews()
+std::vector<UIKitView*> UIMainViewSubviews()
 {
-    return MainViewSubviews();
+    return UIViewSubviews(&MainViewStandIn());
 }
 
 void UIMainViewAddSubview(UIKitView* view)
 {
-    UIKitViewRemoveFromSuperview(view);
-    MainViewSubviews().push_back(view);
-    view->inMainView = true;
+    UIViewAddSubview(&MainViewStandIn(), view);
 }
 
 UIKitView* UIMainViewHitTest(CGPoint point)
 {
-    const std::vector<UIKitView*>& views = MainViewSubviews();
+    const std::vector<UIKitView*> views = UIMainViewSubviews();
     for (auto it = views.rbegin(); it != views.rend(); ++it) {
         if (!(*it)->hidden && CGRectContainsPoint((*it)->frame, point))
             return *it;

@@ -11,21 +11,7 @@
 
 #include "Platform/uikit/ObjCRuntime.h"
 #include "Platform/uikit/UIKit.h"
-
-struct CGPoint
-{
-    double x = 0.0;
-    double y = 0.0;
-};
-
-struct CGRect
-{
-    CGPoint origin;
-    CGSize size;
-};
-CGRect CGRectMake(double x, double y, double width, double height);
-CGRect CGRectUnion(const CGRect& a, const CGRect& b);
-bool CGRectContainsPoint(const CGRect& rect, CGPoint point);
+#include "Platform/uikit/UIKitViews.h"
 
 enum UITouchPhase
 {
@@ -91,24 +77,14 @@ struct UITouchesCall
 // alone goes with the moved ones).
 const char* UITouchHandlerSelector(int phase);
 
-// A view of the kit's control classes (toolbars and text inputs): a frame in its
-// superview's points, hidden, its superview (null when not in one) and its subviews.
-struct UIKitView : NSObject
-{
-    ~UIKitView() override;
-    CGRect frame;
-    bool hidden = false;
-    UIKitView* superview = nullptr;
-    std::vector<UIKitView*> subviews;
-    // The main view's bounds stand for the view a control is added to directly (the
-    // engine's view is no UIKitView).
-    bool inMainView = false;
-};
+// Controls (toolbars, text inputs, the launch images) are kit views (UIKitViews.h); these
+// place them in a view or in the main view, which the engine's view stands for (it is no
+// kit view).
 void UIKitViewAddSubview(UIKitView* parent, UIKitView* child);
 void UIKitViewRemoveFromSuperview(UIKitView* view);
 
 // The views added to the main view, front last (the keyboard's input views).
-const std::vector<UIKitView*>& UIMainViewSubviews();
+std::vector<UIKitView*> UIMainViewSubviews();
 void UIMainViewAddSubview(UIKitView* view);
 // The frontmost visible control over the point (window points), else null.
 UIKitView* UIMainViewHitTest(CGPoint point);

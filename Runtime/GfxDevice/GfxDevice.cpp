@@ -22,7 +22,8 @@
 namespace {
 GfxDevice* s_GfxDevice = nullptr;
 GfxDevice* s_RealGfxDevice = nullptr;
-std::thread::id s_RealGfxDeviceOwner;
+// Set by the render thread and the main thread in turn (context hand-over), read by both.
+std::atomic<std::thread::id> s_RealGfxDeviceOwner;
 int s_GfxThreadingMode = 0;
 std::atomic<int32_t> s_TextureIDCounter{10};
 std::atomic<int32_t> s_ComputeBufferIDCounter{0};
@@ -877,17 +878,18 @@ GfxDevice* GetUnderlyingGfxDevicePtr()
 void SetUnderlyingGfxDevice(GfxDevice* device)
 {
     s_RealGfxDevice = device;
-    s_RealGfxDeviceOwner = std::this_thread::get_id();
+    s_RealGfxDeviceOwner.store(std::this_thread::get_id(), std::memory_order_release);
 }
 
 void SetGfxDeviceOwnerThread()
 {
-    s_RealGfxDeviceOwner = std::this_thread::get_id();
+    s_RealGfxDeviceOwner.store(std::this_thread::get_id(), std::memory_order_release);
 }
 
 bool IsGfxDeviceOwnerThread()
 {
-    return s_RealGfxDevice == nullptr || s_RealGfxDeviceOwner == std::this_thread::get_id();
+    return s_RealGfxDevice == nullptr ||
+           s_RealGfxDeviceOwner.load(std::memory_order_acquire) == std::this_thread::get_id();
 }
 
 void DestroyUnderlyingGfxDevice()

@@ -129,6 +129,8 @@ public:
     float GetGlobalDepthBias() const { return m_GlobalDepthBias; }
     float GetGlobalSlopeDepthBias() const { return m_GlobalSlopeDepthBias; }
     int GetRenderModeValue() const { return m_StateBlock[3]; }
+    int GetDeviceStateValue() const { return m_DeviceStateValue; }
+    int32_t GetStateWord() const { return m_StateWord; }
 
     // Drawing services shared by every back-end: immediate mode, geometry batches and
     // geometry jobs (their state lives in records of their own).

@@ -106,14 +106,6 @@ GfxDevice* CreateDirectGfxDevice(int rendererCode, bool)
     }
 }
 
-GfxDevice* CreateClientGfxDevice(int rendererCode, uint32_t flags)
-{
-    if (flags & kGfxCreateDirect)
-        return CreateDirectGfxDevice(rendererCode, (flags & kGfxCreatePassOn) != 0);
-    // No threaded device client exists yet.
-    return nullptr;
-}
-
 GfxDevice* CreateGfxDevice(uint32_t flags)
 {
     if (PlayerSettings* settings = GetPlayerSettingsIfAvailable()) {

@@ -13,6 +13,8 @@
 #include "Runtime/GfxDevice/TextureHandleMap.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/shell/MetalGlue.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/ios/DeviceQueries.h"
 #include "Runtime/shaders/GraphicsCaps.h"
@@ -230,3 +232,82 @@ TEST_F(DisplaySurfaceMetal, ATargetOfAnotherSizeIsBlittedOntoTheDrawable)
 }
 
 } // namespace
+
+// The same display with the Metal device behind the threaded client: frames begin and
+// present on the render thread while the main thread detaches the screen.
+namespace {
+void PoolScope(bool enter)
+{
+    if (enter)
+        MTLAutoreleasePoolPush();
+    else
+        MTLAutoreleasePoolPop();
+}
+
+class DisplaySurfaceMetalThreaded : public DisplaySurfaceMetal
+{
+protected:
+    void TearDown() override
+    {
+        if (m_Client != nullptr) {
+            // The main thread takes the device for the display's end; the worker then quits
+            // and destroys the device.
+            m_Client->BindContextToThread();
+            if (ShellGetMetalCommandQueue() != nullptr)
+                ShellGetMetalCommandQueue()->WaitUntilIdle();
+            DisplayManager::Destroy();
+            SetGfxDevice(nullptr);
+            delete m_Client;
+            device = nullptr;
+        }
+        DisplaySurfaceMetal::TearDown();
+    }
+    void StartClient()
+    {
+        m_Client = new GfxDeviceClient(true, kGfxCreateThreaded);
+        m_Client->GetWorker()->SetCommandScope(&PoolScope);
+        m_Client->GetWorker()->StartupWithDevice(device, true);
+        m_Client->FinishStartup(device);
+        SetGfxDevice(m_Client);
+    }
+    void Frame()
+    {
+        m_Client->BeginFrame();
+        RenderTargetSetup setup = {}; // the display's buffers, as the render thread has them
+        setup.colorCount = 1;
+        setup.cubemapFace = -1;
+        m_Client->SetRenderTargets(setup);
+        m_Client->Clear(kGfxClearColor | kGfxClearDepth, ColorRGBA(0.0f, 1.0f, 0.0f, 1.0f), 1.0f, 0);
+        m_Client->EndFrame();
+        m_Client->PresentFrame();
+    }
+
+    GfxDeviceClient* m_Client = nullptr;
+};
+} // namespace
+
+TEST_F(DisplaySurfaceMetalThreaded, DetachingAScreenWhileTheClientPresentsWaitsForTheRenderThread)
+{
+    Main().RecreateSurface(Params());
+    UIScreen external;
+    external.bounds = {20.0, 10.0};
+    external.scale = 1.0;
+    UIScreen::Connect(&external);
+    DisplayConnection* connection = DisplayManager::Instance().Display(&external);
+    ASSERT_NE(nullptr, connection);
+    EnsureDisplaySurface(connection);
+    ASSERT_NE(nullptr, connection->GetSurface());
+    StartClient();
+    CAMetalLayer* layer = Surface().layer;
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    // The render thread may still be presenting the displays when the screen goes.
+    UIScreen::Disconnect(&external);
+    EXPECT_EQ(nullptr, DisplayManager::Instance().Display(&external));
+    for (int i = 0; i < 2; ++i)
+        Frame();
+    m_Client->BindContextToThread(); // the render thread ran every command
+    ShellGetMetalCommandQueue()->WaitUntilIdle();
+    EXPECT_EQ(5, layer->GetPresentedCount());
+    m_Client->UnbindContextFromThread();
+}

@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         SetPlayerPause(kPlayerRunning, false);
-        m_Parent.frame = CGRect{0.0, 0.0, 568.0, 320.0};
+        m_Parent.frame = CGRectMake(0.0, 0.0, 568.0, 320.0);
     }
     void TearDown() override { SetPlayerPause(kPlayerRunning, false); }
     UIKitView m_Parent;
@@ -53,8 +53,8 @@ TEST_F(Overlays, BannerLayoutPositions)
         banner.showBanner(true);
         EXPECT_DOUBLE_EQ(c.x, banner.view()->centerX());
         EXPECT_DOUBLE_EQ(c.y, banner.view()->centerY());
-        EXPECT_DOUBLE_EQ(c.width, banner.view()->frame.width);
-        EXPECT_DOUBLE_EQ(c.height, banner.view()->frame.height);
+        EXPECT_DOUBLE_EQ(c.width, banner.view()->frame.size.width);
+        EXPECT_DOUBLE_EQ(c.height, banner.view()->frame.size.height);
     }
     EXPECT_TRUE(UIViewSubviews(&m_Parent).empty());
 }
@@ -122,15 +122,15 @@ TEST_F(Overlays, WebViewShowsPagesAndClosesTwice)
     UIApplication::Shared().statusBarHidden = true;
     {
         WebViewController web;
-        EXPECT_DOUBLE_EQ(432.0, web.m_webView->frame.height);
-        EXPECT_DOUBLE_EQ(448.0, web.m_closeButton->frame.y);
+        EXPECT_DOUBLE_EQ(432.0, web.m_webView->frame.size.height);
+        EXPECT_DOUBLE_EQ(448.0, web.m_closeButton->frame.origin.y);
         EXPECT_EQ("Close", web.m_closeButton->normalTitle);
         web.load("https://vorla.invalid/help.html", &window);
         EXPECT_EQ(2u, window.GetSubviews().size());
         EXPECT_FALSE(UIApplication::Shared().statusBarHidden);
         EXPECT_EQ("https://vorla.invalid/help.html", web.m_webView->loadedURL);
         // The overlay covers the left 320 points only.
-        EXPECT_DOUBLE_EQ(320.0, web.m_webView->frame.width);
+        EXPECT_DOUBLE_EQ(320.0, web.m_webView->frame.size.width);
 
         SetPlayerPause(kPlayerPaused, false);
         web.m_closeButton->sendTouchUpInside();

@@ -217,7 +217,7 @@ TEST_F(PlayerProgramTest, RunsTheFramesAskedForAndExitsCleanly)
     unsetenv("SDL_VIDEODRIVER");
 }
 
-TEST_F(PlayerProgramTest, ManagedRuntimeAndDeviceFailuresStopStartUp)
+TEST_F(PlayerProgramTest, AManagedRuntimeFailureStopsStartUp)
 {
     const struct
     {
@@ -227,8 +227,6 @@ TEST_F(PlayerProgramTest, ManagedRuntimeAndDeviceFailuresStopStartUp)
         std::string line;
     } cases[] = {
         {"no managed metadata", {}, true, kTarnicFailed},
-        // Metal alone: no Metal here, so no rendering API and no device.
-        {"no device for the APIs", {16}, false, "   gfx device intialization failed\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -242,6 +240,18 @@ TEST_F(PlayerProgramTest, ManagedRuntimeAndDeviceFailuresStopStartUp)
         EXPECT_EQ(run.exitStatus, 1);
         EXPECT_TRUE(EndsWith(run.output, c.line)) << run.output;
     }
+}
+
+// Metal alone: the stand-in kit's device runs behind the threaded device client, and the
+// player runs its frames on the render thread.
+TEST_F(PlayerProgramTest, MetalAloneStartsOnTheThreadedDeviceClient)
+{
+    DataBuilderOptions options = DefaultDataBuilderOptions();
+    options.graphicsAPIs = {16};
+    Write(options);
+    const PlayerRun run = Start({"-headless", "-frames", "3"});
+    EXPECT_EQ(0, run.exitStatus) << run.output;
+    EXPECT_NE(run.output.find("GfxDevice: creating device client; threaded=1\n"), std::string::npos) << run.output;
 }
 
 TEST_F(PlayerProgramTest, ConsoleTextReachesTheSystemLogOnlyWhereItIsReadApart)

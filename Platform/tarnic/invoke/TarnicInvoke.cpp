@@ -63,6 +63,23 @@ void CheckCallable(const TarnicMethodInfo* method, const void* object, int32_t a
     }
 }
 
+// The common call, decided with a few compares: it passes every check of CheckCallable
+// (the method has code and an invoker, the count matches, the receiver's class is the
+// declaring class itself and already initialised), so CheckCallable would raise nothing.
+inline bool PassesChecks(const TarnicMethodInfo* method, const void* object, int32_t argCount)
+{
+    if (method == nullptr || argCount != method->m_ParameterCount || method->m_Code == nullptr ||
+        method->m_Invoker == nullptr)
+        return false;
+    if (IsStatic(method))
+        return true;
+    if (object == nullptr)
+        return false;
+    TarnicClass* receiverClass = static_cast<const TarnicObject*>(object)->GetClass();
+    return receiverClass == method->m_DeclaringClass &&
+           (__atomic_load_n(&receiverClass->m_FlagsA, __ATOMIC_ACQUIRE) & kTarnicClassInitialized) != 0;
+}
+
 // A managed exception standing for a native one that reached the invocation boundary.
 System::Exception* ExceptionForNative(const char* what)
 {
@@ -82,7 +99,8 @@ TarnicObject* tarnic_runtime_invoke(const TarnicMethodInfo* method, void* object
     System::Exception* raised = nullptr;
     TarnicObject* result = nullptr;
     try {
-        CheckCallable(method, object, argCount);
+        if (!PassesChecks(method, object, argCount))
+            CheckCallable(method, object, argCount);
         if (argCount > 0 && args == nullptr)
             tarnic_raise_new_exception(System::ArgumentNullException::StaticClass(),
                                        "Value cannot be null.\nParameter name: args");

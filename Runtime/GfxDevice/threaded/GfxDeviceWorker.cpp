@@ -261,15 +261,18 @@ void GfxDeviceWorker::QueueProgramRequest(GfxProgramRequest* request)
     m_ProgramRequests->Enqueue(node);
 }
 
-void GfxDeviceWorker::ProcessProgramRequests(GfxDevice& device)
+bool GfxDeviceWorker::ProcessProgramRequests(GfxDevice& device)
 {
+    bool served = false;
     while (AtomicNode* node = m_ProgramRequests->Dequeue()) {
+        served = true;
         GfxProgramRequest* request = static_cast<GfxProgramRequest*>(node->GetData(0));
         *request->result = device.CreateGpuProgram(request->programType, request->source.data(), request->source.size(),
                                                    request->extra);
         request->semaphore->Signal();
         LabelledFree(node, kMemLabelThread);
     }
+    return served;
 }
 
 void GfxDeviceWorker::DynamicVBORelease(GfxCommandReader& reader, GfxDevice& device)

@@ -77,6 +77,8 @@ public:
     // Reads one command and runs it on the real device. False for an unknown or reserved
     // id: nothing after it in that stream can be read (RunLoop stops the process).
     bool RunCommand(ThreadCommandStream& stream);
+    // The same on the stream the worker reads now (the main stream or a list being replayed).
+    bool RunCurrentCommand() { return RunCommand(*m_CurrentStream); }
     const void* ReadDataBlock(GfxCommandReader& reader, size_t size, bool byPointer);
 
     void WaitForReply();
@@ -92,7 +94,8 @@ public:
     int GetPlaybackDepth() const { return m_PlaybackDepth; }
     // Client side: hands a request to the render thread (the queue node is the worker's).
     void QueueProgramRequest(GfxProgramRequest* request);
-    void ProcessProgramRequests(GfxDevice& device);
+    // True when it served a request.
+    bool ProcessProgramRequests(GfxDevice& device);
 
     void SetCommandScope(CommandScope scope) { m_CommandScope = scope; }
     GfxDevice* GetRealDevice() const { return m_RealDevice; }

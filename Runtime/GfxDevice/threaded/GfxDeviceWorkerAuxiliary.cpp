@@ -371,7 +371,7 @@ bool GfxDeviceWorker::ExecuteAuxiliary(uint32_t id, GfxCommandReader& reader, Gf
         const GfxCmdObjectName<ClientDeviceRenderSurface> r =
             reader.ReadValue<GfxCmdObjectName<ClientDeviceRenderSurface>>();
         const char* name = ReadNameBytes(reader, r.byteCount);
-        device.SetRenderSurfaceName(r.object != nullptr ? r.object->realSurface : nullptr, name);
+        device.SetRenderSurfaceName(r.object != nullptr ? r.object->GetReal() : nullptr, name);
         break;
     }
     case kGfxCmd_SetBufferName: {

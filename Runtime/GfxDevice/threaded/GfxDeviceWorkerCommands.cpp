@@ -15,7 +15,7 @@
 namespace {
 RenderSurface* Real(const ClientDeviceRenderSurface* surface)
 {
-    return surface != nullptr ? surface->realSurface : nullptr;
+    return surface != nullptr ? surface->GetReal() : nullptr;
 }
 
 GfxBuffer* Real(const ThreadedBuffer* buffer)
@@ -26,8 +26,8 @@ GfxBuffer* Real(const ThreadedBuffer* buffer)
 // The client's description goes into the real surface before the device uses it.
 void CopyDescription(ClientDeviceRenderSurface* surface)
 {
-    if (surface != nullptr && surface->realSurface != nullptr)
-        *surface->realSurface = static_cast<const RenderSurface&>(*surface);
+    if (RenderSurface* real = Real(surface))
+        *real = static_cast<const RenderSurface&>(*surface);
 }
 
 const char* ReadName(GfxCommandReader& reader)
@@ -208,7 +208,7 @@ void GfxDeviceWorker::Execute(uint32_t id, GfxCommandReader& reader, GfxDevice& 
     case kGfxCmd_AllocRenderSurface: {
         ClientDeviceRenderSurface* surface = reader.ReadValue<ClientDeviceRenderSurface*>();
         const bool color = (reader.ReadValue<uint32_t>() & 0xFF) != 0;
-        surface->realSurface = device.AllocRenderSurface(color);
+        surface->SetReal(device.AllocRenderSurface(color));
         reader.Release();
         break;
     }
@@ -221,8 +221,10 @@ void GfxDeviceWorker::Execute(uint32_t id, GfxCommandReader& reader, GfxDevice& 
     }
     case kGfxCmd_DeallocRenderSurface: {
         ClientDeviceRenderSurface* surface = reader.ReadValue<ClientDeviceRenderSurface*>();
-        device.DeallocRenderSurface(surface->realSurface);
-        VorlaDelete(surface, kMemLabelGfxThread);
+        if (surface != nullptr) {
+            device.DeallocRenderSurface(surface->GetReal());
+            VorlaDelete(surface, kMemLabelGfxThread);
+        }
         reader.Release();
         break;
     }
@@ -231,7 +233,7 @@ void GfxDeviceWorker::Execute(uint32_t id, GfxCommandReader& reader, GfxDevice& 
         ClientDeviceRenderSurface* surface = reader.ReadValue<ClientDeviceRenderSurface*>();
         const int32_t flags = reader.ReadValue<int32_t>();
         CopyDescription(surface);
-        RenderSurface* real = surface->realSurface;
+        RenderSurface* real = surface->GetReal();
         const bool made = id == kGfxCmd_CreateColorSurfacePlatform ? device.CreateColorSurfacePlatform(real, flags)
                                                                    : device.CreateDepthSurfacePlatform(real, flags);
         if (!made) {
@@ -246,7 +248,7 @@ void GfxDeviceWorker::Execute(uint32_t id, GfxCommandReader& reader, GfxDevice& 
         ClientDeviceRenderSurface* surface = reader.ReadValue<ClientDeviceRenderSurface*>();
         const TextureID texture = reader.ReadValue<int32_t>();
         CopyDescription(surface);
-        device.AliasRenderSurface(surface->realSurface, texture);
+        device.AliasRenderSurface(surface->GetReal(), texture);
         reader.Release();
         break;
     }
@@ -281,7 +283,7 @@ void GfxDeviceWorker::Execute(uint32_t id, GfxCommandReader& reader, GfxDevice& 
     }
     case kGfxCmd_CopyRenderSurfaceContents: {
         const GfxCmdSurfacePair pair = reader.ReadValue<GfxCmdSurfacePair>();
-        device.ResolveDepthIntoTexture(Real(pair.first), Real(pair.second));
+        device.CopyRenderSurfaceContents(Real(pair.first), Real(pair.second));
         reader.Release();
         break;
     }
@@ -308,9 +310,9 @@ void GfxDeviceWorker::Execute(uint32_t id, GfxCommandReader& reader, GfxDevice& 
         ClientDeviceRenderSurface* depth = reader.ReadValue<ClientDeviceRenderSurface*>();
         device.ActivateGraphicsContext(argument);
         if (color != nullptr)
-            color->realSurface = device.GetBackBufferColorSurface();
+            color->SetReal(device.GetBackBufferColorSurface());
         if (depth != nullptr)
-            depth->realSurface = device.GetBackBufferDepthSurface();
+            depth->SetReal(device.GetBackBufferDepthSurface());
         Signal(kReplySemaphore);
         break;
     }

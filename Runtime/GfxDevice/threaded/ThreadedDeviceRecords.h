@@ -5,11 +5,12 @@
 // kMemLabelGfxThread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/VertexDeclarationCache.h"
 
-class VertexDeclaration;
 class GpuProgram;
 class ImageView;
 class GfxDevice;
@@ -51,15 +52,22 @@ public:
 };
 
 // A client surface: the 32-byte description laid out as every back-end's surface begins,
-// then the real surface.
+// then the real surface and the main thread's usage state (0 untouched, 1 cleared, 2 drawn
+// into, 3 left behind). The real surface is stored by the worker and read by the main
+// thread: a release store and an acquire load.
 struct ClientDeviceRenderSurface : RenderSurface
 {
-    RenderSurface* realSurface = nullptr;
+    RenderSurface* GetReal() const { return realSurface.load(std::memory_order_acquire); }
+    void SetReal(RenderSurface* real) { realSurface.store(real, std::memory_order_release); }
+
+    std::atomic<RenderSurface*> realSurface{nullptr};
+    int32_t usageState = 0;
 };
 
 // A vertex layout whose real declaration the worker makes on its first draw.
-struct ThreadedVertexDeclaration
+class ThreadedVertexDeclaration : public VertexDeclaration
 {
+public:
     VertexDeclaration* realDeclaration = nullptr;
     VertexChannelsInfo channels;
 };

@@ -100,10 +100,9 @@ void ThreadedDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& handle, const Ch
     if (!m_Writer.IsStreaming()) {
         GfxDevice* realDevice = GetUnderlyingGfxDevicePtr();
         if (DynamicVBO* real = RealVBO())
-            real->DrawChunk(
-                handle, channels, availableChannels,
-                ResolveRealDeclaration(reinterpret_cast<ThreadedVertexDeclaration*>(declaration), *realDevice), ranges,
-                rangeCount);
+            real->DrawChunk(handle, channels, availableChannels,
+                            ResolveRealDeclaration(static_cast<ThreadedVertexDeclaration*>(declaration), *realDevice),
+                            ranges, rangeCount);
         return;
     }
     if (m_Client != nullptr)
@@ -114,7 +113,7 @@ void ThreadedDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& handle, const Ch
     GfxCmdDynamicVBODraw record;
     record.channels = channels;
     record.availableChannels = availableChannels;
-    record.declaration = reinterpret_cast<ThreadedVertexDeclaration*>(declaration);
+    record.declaration = static_cast<ThreadedVertexDeclaration*>(declaration);
     record.handle = handle;
     record.rangeCount = withRanges ? static_cast<uint32_t>(rangeCount) : 0;
     m_Writer.BeginCommand(kGfxCmd_DynamicVBODrawChunk);

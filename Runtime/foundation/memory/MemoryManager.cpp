@@ -97,6 +97,8 @@ bool ReportOverflow(size_t size, size_t align, int32_t options, int line)
 }
 } // namespace
 
+std::atomic<bool> memoryinternal::g_TempOnThreadStacks{false};
+
 MemoryManager& GetMemoryManager()
 {
     static MemoryManager* manager = s_Manager.Construct();
@@ -328,6 +330,7 @@ void MemoryManager::ThreadCleanup()
         m_Allocators[i]->ThreadCleanup();
     if (!CurrentThreadIsMainThread() || !m_AllocatorsInitialized)
         return;
+    memoryinternal::g_TempOnThreadStacks.store(false, std::memory_order_relaxed);
     m_TempAllocator = nullptr;
     m_AllocatorsInitialized = false;
     for (int i = m_NumAllocators - 1; i >= 0; --i) {
@@ -361,6 +364,7 @@ void MemoryManager::InitializeTempAllocators()
     AddAllocator(temp);
     m_TempAllocatorsInitialized = true;
     m_AllocatorsInitialized = true;
+    memoryinternal::g_TempOnThreadStacks.store(!kEngineBlocksFromSystemHeap, std::memory_order_relaxed);
 }
 
 void MemoryManager::InitializeDebugAllocator()
@@ -498,6 +502,15 @@ void* LabelledMallocWithOptions(size_t size, size_t align, MemoryLabel label, in
 
 void* LabelledMalloc(size_t size, MemoryLabel label, size_t align, const char* file, int line)
 {
+    // The common temporary block (1 byte to 1 GiB, alignment up to 16) as Allocate would
+    // serve it, without the trip through the manager and the thread-stack allocator.
+    if (label == kMemLabelTempAlloc && align <= 16 && size - 1 < (size_t(1) << 30) &&
+        memoryinternal::g_TempOnThreadStacks.load(std::memory_order_relaxed)) {
+        if (StackAllocator* stack = memoryinternal::t_ThreadStack) {
+            if (void* ptr = stack->Allocate(size, 16))
+                return ptr;
+        }
+    }
     return GetMemoryManager().Allocate(size, align, label, 0, file, line);
 }
 
@@ -523,6 +536,13 @@ void* LabelledRealloc(void* ptr, size_t size, size_t align, MemoryLabel label, i
 
 void LabelledFree(void* ptr, MemoryLabel label)
 {
+    if (label == kMemLabelTempAlloc && memoryinternal::g_TempOnThreadStacks.load(std::memory_order_relaxed)) {
+        StackAllocator* stack = memoryinternal::t_ThreadStack;
+        if (stack != nullptr && stack->InBlock(ptr)) {
+            stack->TryDeallocate(ptr);
+            return;
+        }
+    }
     GetMemoryManager().Deallocate(ptr, label);
 }
 

@@ -5,9 +5,11 @@
 #include "Runtime/foundation/memory/StackAllocator.h"
 #include "Runtime/foundation/threads/Mutex.h"
 
-namespace {
 // The thread-local slot is process-wide, so only one instance can use it.
-thread_local StackAllocator* t_ThreadStack = nullptr;
+__thread StackAllocator* memoryinternal::t_ThreadStack = nullptr;
+using memoryinternal::t_ThreadStack;
+
+namespace {
 int g_InstanceCount = 0;
 
 // Guards every instance's registry of thread stacks. Statistics read the registered

@@ -2,7 +2,20 @@
 // allocator, found through a thread-local slot. Only one instance may exist.
 #pragma once
 
+#include <atomic>
+
 #include "Runtime/foundation/memory/BaseAllocator.h"
+
+class StackAllocator;
+
+namespace memoryinternal {
+// The calling thread's stack allocator (the one thread-local slot).
+extern __thread StackAllocator* t_ThreadStack;
+// On while the memory manager sends label 1 to the thread stacks: it is set up and engine
+// blocks do not come from the system heap. The entry points then serve the common
+// temporary block straight from t_ThreadStack.
+extern std::atomic<bool> g_TempOnThreadStacks;
+} // namespace memoryinternal
 
 template <class Allocator> class TLSAllocator : public BaseAllocator
 {

@@ -426,6 +426,8 @@ bool GameObject::IsActive()
     // Walks up the fathers with a loop (a stored tree may be deeper than the thread's
     // stack): every object on the way whose own flag is on takes the state found above it.
     // The cache is set before moving up, so a father cycle ends the walk.
+    if (activeCache != kActiveCacheUnknown) // the common case: known, no walk
+        return activeCache != 0;
     dynamic_array<GameObject*> pending(kMemLabelTempAlloc);
     GameObject* current = this;
     bool active;

@@ -772,18 +772,24 @@ void ScriptBehaviour::DoStart()
 
 void ScriptBehaviour::RunUpdateMessage(int slot)
 {
-    const int32_t self = GetInstanceID();
     if (GetManagedWrapper() == nullptr || IsStateMachineAsset())
         return;
-    DoStart();
-    if (!InstanceAlive(self))
-        return;
+    // Once started, DoStart calls nothing, so nothing can have destroyed the behaviour: the
+    // look-up by instance id is only needed on the first call.
+    if (!m_DidStart) {
+        const int32_t self = GetInstanceID();
+        DoStart();
+        if (!InstanceAlive(self))
+            return;
+    }
     ScriptingMethodPtr method = Method(slot);
     if (method == nullptr || !GameObjectActive())
         return;
     ScriptingInvocationNoArgs invocation(GetManagedWrapper(), method);
     invocation.m_ObjectInstanceIDContextForException = GetInstanceID();
-    invocation.CallIgnoringException();
+    // CallIgnoringException, with the call bound statically (the invocation's type is known).
+    ScriptingObjectPtr exception = nullptr;
+    invocation.Call(&exception);
 }
 
 void ScriptBehaviour::Update()

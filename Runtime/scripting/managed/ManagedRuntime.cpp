@@ -322,12 +322,8 @@ ScriptingClassPtr ManagedObjectGetClass(ScriptingObjectPtr object)
     return object != nullptr ? object->m_Class : nullptr;
 }
 
-void* ManagedObjectGetNativePtr(ScriptingObjectPtr object)
-{
-    if (object == nullptr)
-        return nullptr;
-    return *reinterpret_cast<void* const*>(reinterpret_cast<const char*>(object) + kTarnicObjectHeaderSize);
-}
+static_assert(kManagedObjectNativePtrOffset == kTarnicObjectHeaderSize,
+              "the native pointer is the first field after the object header");
 
 ScriptingObjectPtr ManagedHandleGetTarget(ScriptingGCHandle handle)
 {

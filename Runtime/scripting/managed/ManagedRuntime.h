@@ -125,9 +125,17 @@ ScriptingMethodPtr ManagedObjectGetVirtualMethod(ScriptingObjectPtr object, Scri
 // A new object without constructor; null when allocation raised.
 ScriptingObjectPtr ManagedObjectNew(ScriptingClassPtr klass);
 ScriptingClassPtr ManagedObjectGetClass(ScriptingObjectPtr object);
+// Where m_NativeObject, the first field of a managed engine object, sits: after the header.
+constexpr size_t kManagedObjectNativePtrOffset = 3 * sizeof(void*);
 // The native object a managed engine object points to (m_NativeObject, the first field);
-// null for a null reference or when none is attached.
-void* ManagedObjectGetNativePtr(ScriptingObjectPtr object);
+// null for a null reference or when none is attached. Inline: every internal call on an
+// engine object starts with it.
+inline void* ManagedObjectGetNativePtr(ScriptingObjectPtr object)
+{
+    if (object == nullptr)
+        return nullptr;
+    return *reinterpret_cast<void* const*>(reinterpret_cast<const char*>(object) + kManagedObjectNativePtrOffset);
+}
 ScriptingObjectPtr ManagedHandleGetTarget(ScriptingGCHandle handle);
 
 // ---- arrays and strings -----------------------------------------------------------------

@@ -22,16 +22,22 @@ IDecompressor* ArchiveBlockDecoder::Get(uint32_t kind)
 bool ArchiveBlockDecoder::DecodeBlock(const ArchiveBlockInfo& block, const uint8_t* stored, dynamic_array<uint8_t>& out,
                                       const char*& error)
 {
+    out.resize_uninitialized(block.uncompressedSize);
+    return DecodeBlock(block, stored, out.data(), error);
+}
+
+bool ArchiveBlockDecoder::DecodeBlock(const ArchiveBlockInfo& block, const uint8_t* stored, uint8_t* out,
+                                      const char*& error)
+{
     const uint32_t kind = block.flags & kArchiveCompressionMask;
     if (kind == kCompressionLzma && !AreValidLzmaProperties(stored, block.compressedSize)) {
         error = "a block has invalid LZMA properties";
         return false;
     }
     IDecompressor* decompressor = Get(kind);
-    out.resize_uninitialized(block.uncompressedSize);
     uint32_t consumed = block.compressedSize;
     uint32_t produced = block.uncompressedSize;
-    if (decompressor == nullptr || !decompressor->Decompress(stored, consumed, out.data(), produced) ||
+    if (decompressor == nullptr || !decompressor->Decompress(stored, consumed, out, produced) ||
         produced != block.uncompressedSize) {
         error = "a block does not decode to its size";
         return false;

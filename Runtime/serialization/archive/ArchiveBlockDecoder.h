@@ -23,6 +23,8 @@ public:
     // A compressed block that is not streamed, into out (sized to its uncompressed size).
     bool DecodeBlock(const ArchiveBlockInfo& block, const uint8_t* stored, dynamic_array<uint8_t>& out,
                      const char*& error);
+    // The same into memory of the caller's with room for the uncompressed size.
+    bool DecodeBlock(const ArchiveBlockInfo& block, const uint8_t* stored, uint8_t* out, const char*& error);
 
     // Starts (or restarts) the stream; first holds at least the 5 property bytes.
     bool BeginStream(const uint8_t* first, size_t size, const char*& error);

@@ -241,6 +241,26 @@ bool ArchiveStorageReader::LoadBlock(size_t index)
     return true;
 }
 
+bool ArchiveStorageReader::DecodeBlockInto(size_t index, uint8_t* out)
+{
+    if (!EnsureOpen())
+        return false;
+    const ArchiveBlockInfo& block = m_Blocks[index];
+    if ((block.flags & kArchiveCompressionMask) == kCompressionNone) {
+        if (!m_File.Read(m_Offset + m_BlockFileOffsets[index], out, block.compressedSize))
+            return Refuse("a block cannot be read from the file");
+        if (ArchiveChecksum(out, block.compressedSize) != block.crc)
+            return Refuse("a block's checksum does not match");
+        return true;
+    }
+    const char* error = nullptr;
+    if (!ReadStoredBlock(index, m_Stored))
+        return false;
+    if (!m_Decoder.DecodeBlock(block, m_Stored.data(), out, error))
+        return Refuse(error);
+    return true;
+}
+
 void ArchiveStorageReader::RestartStream()
 {
     m_StreamNextBlock = m_StreamNextSlice = m_StreamInputPosition = 0;
@@ -299,7 +319,13 @@ bool ArchiveStorageReader::ReadDecompressed(uint64_t offset, uint64_t size, void
         const uint64_t within = offset + bytesRead - m_BlockStarts[index];
         const uint64_t available = m_Blocks[index].uncompressedSize - within;
         const uint64_t take = std::min(available, size - bytesRead);
-        if (take > 0) {
+        if (take > 0 && within == 0 && take == m_Blocks[index].uncompressedSize && index != m_CachedIndex &&
+            (m_Header.flags & kArchiveBlockStreamed) == 0) {
+            // The read covers the whole block: no trip through the block cache.
+            if (!DecodeBlockInto(index, out + bytesRead))
+                return false;
+            bytesRead += take;
+        } else if (take > 0) {
             if (!LoadBlock(index))
                 return false;
             std::memcpy(out + bytesRead, m_Cached.data() + within, static_cast<size_t>(take));

@@ -73,6 +73,9 @@ private:
     void CloseFile();
     bool ReadStoredBlock(size_t index, dynamic_array<uint8_t>& out);
     bool LoadBlock(size_t index);
+    // A whole block of the non-streamed form decoded (or, stored plainly, read) straight
+    // into the caller's memory, past the block cache.
+    bool DecodeBlockInto(size_t index, uint8_t* out);
     void RestartStream();
     bool DecodeNextStreamedBlock();
 

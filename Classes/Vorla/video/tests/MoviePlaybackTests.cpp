@@ -117,7 +117,7 @@ TEST_F(MoviePlayback, CancelOnTouchEndsOnAnEndedTouchOnly)
     RunUntil([&] { return playback->cancelOnTouchView != nullptr; });
     ASSERT_NE(nullptr, playback->cancelOnTouchView);
     CancelOnTouchView* view = playback->cancelOnTouchView.get();
-    EXPECT_DOUBLE_EQ(667.0, view->frame.width);
+    EXPECT_DOUBLE_EQ(667.0, view->frame.size.width);
     EXPECT_EQ(view, playback->moviePlayer->view()->superview);
     view->touchesBegan();
     view->touchesMoved();

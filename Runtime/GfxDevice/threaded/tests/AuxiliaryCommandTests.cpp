@@ -283,7 +283,7 @@ std::vector<Row> AuxiliaryRows()
         {"Surface name",
          [](GfxCommandWriter& w) {
              static ClientDeviceRenderSurface s_Surface;
-             s_Surface.realSurface = &s_Surface;
+             s_Surface.SetReal(&s_Surface);
              w.BeginCommand(kGfxCmd_SetRenderSurfaceName);
              w.WriteValue(GfxCmdObjectName<ClientDeviceRenderSurface>{&s_Surface, 6});
              w.WriteBytes("Vorla", 6);

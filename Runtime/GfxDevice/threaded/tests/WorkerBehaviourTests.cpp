@@ -83,10 +83,10 @@ TEST_F(WorkerOnRecording, AFailedPlatformSurfaceIsMarkedInBothRecords)
     m_Writer.WriteValue(surface);
     m_Writer.WriteValue<int32_t>(0);
     ASSERT_TRUE(Replay());
-    ASSERT_NE(nullptr, surface->realSurface);
+    ASSERT_NE(nullptr, surface->GetReal());
     EXPECT_EQ(kSurfaceCreateSRGB | kSurfaceCreateNeverUsed, surface->flags);
-    EXPECT_EQ(kSurfaceCreateSRGB | kSurfaceCreateNeverUsed, surface->realSurface->flags);
-    EXPECT_EQ(8, surface->realSurface->width) << "the description was copied first";
+    EXPECT_EQ(kSurfaceCreateSRGB | kSurfaceCreateNeverUsed, surface->GetReal()->flags);
+    EXPECT_EQ(8, surface->GetReal()->width) << "the description was copied first";
     m_Writer.BeginCommand(kGfxCmd_DeallocRenderSurface);
     m_Writer.WriteValue(surface);
     ASSERT_TRUE(Replay());

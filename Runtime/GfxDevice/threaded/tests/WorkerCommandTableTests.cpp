@@ -227,7 +227,7 @@ std::vector<Row> CommandRows()
              d.ModifyRenderSurfaceFlags(o.twinColor, 4, 0xFF);
              d.DiscardContents(o.twinColor);
              d.ResolveColorSurface(o.twinColor, o.twinColor);
-             d.ResolveDepthIntoTexture(o.twinColor, o.twinDepth);
+             d.CopyRenderSurfaceContents(o.twinColor, o.twinDepth);
              d.GrabIntoRenderTexture(o.twinColor, nullptr, 1, 2, 3, 4);
              d.SetBackBufferColorDepthSurface(o.twinColor, o.twinDepth);
              d.CopyRenderSurfaceDesc(o.twinColor, o.twinColor);
@@ -414,7 +414,7 @@ TEST_F(WorkerOnRecording, EachCommandMakesTheCallsOfItsOperation)
     m_Writer.BeginCommand(kGfxCmd_CreateIndexBuffer);
     m_Writer.WriteValue(o.indices);
     ASSERT_TRUE(Replay());
-    ASSERT_NE(nullptr, o.color->realSurface);
+    ASSERT_NE(nullptr, o.color->GetReal());
     ASSERT_NE(nullptr, o.vertices->m_RealBuffer);
 
     o.twinColor = twin.AllocRenderSurface(true);

@@ -1,0 +1,144 @@
+// A frame drawn through a threaded client with the OpenGL ES device on its render thread
+// gives the pixels of the same frame drawn on the device directly.
+#include <cstring>
+#include <functional>
+
+#include "Runtime/GfxDevice/GfxDeviceCreation.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/opengles/tests/GLESDeviceFixture.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+
+namespace {
+const char kRedProgram[] = R"(#version 300 es
+#ifdef VERTEX
+in highp vec3 in_POSITION0;
+uniform highp mat4 glstate_matrix_mvp;
+void main() { gl_Position = glstate_matrix_mvp * vec4(in_POSITION0, 1.0); }
+#endif
+#ifdef FRAGMENT
+out lowp vec4 color;
+void main() { color = vec4(1.0, 0.0, 0.0, 1.0); }
+#endif
+)";
+
+// Clear, states, program, buffers, one indexed triangle; read is called before the present.
+void DrawFrame(GfxDevice& d, const std::function<void()>& read)
+{
+    d.BeginFrame();
+    d.SetViewport(RectInt{0, 0, 64, 64});
+    d.Clear(kGfxClearColor | kGfxClearDepth, ColorRGBA(0, 0, 1, 1), 1.0f, 0);
+    d.SetBlendState(d.CreateBlendState(GfxBlendState()));
+    d.SetDepthState(d.CreateDepthState(GfxDepthState()));
+    GfxRasterState raster;
+    raster.cullMode = 0;
+    d.SetRasterState(d.CreateRasterState(raster));
+
+    GpuProgramCreateOutput output;
+    output.shaderName = "Vorla/ClientFrame";
+    GpuProgram* program = d.CreateGpuProgram(4, kRedProgram, std::strlen(kRedProgram), &output);
+    ASSERT_NE(nullptr, program);
+    ASSERT_NE(nullptr, output.parameters);
+    Matrix4x4f moved;
+    moved.SetIdentity();
+    moved.Get(0, 3) = 0.25f;
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    d.SetViewMatrix(identity);
+    d.SetProjectionMatrix(identity);
+    d.SetWorldMatrix(moved);
+
+    dynamic_array<uint8_t> values(kMemLabelDynamicArray);
+    output.parameters->PrepareValues(nullptr, nullptr, &d.GetBuiltinParamValues(), values);
+    GpuProgram* programs[kShaderStageCount] = {program};
+    GfxStageParameters parameters[kShaderStageCount];
+    parameters[kShaderStageVertex].parameters = output.parameters;
+    const uint8_t* packed[kShaderStageCount] = {values.data()};
+    if (d.IsThreadable())
+        static_cast<GfxThreadableDevice&>(d).SetShadersThreadable(programs, parameters, packed);
+    else
+        d.SetShadersMainThread(programs, parameters, packed);
+
+    const float positions[9] = {-1, -1, 0, -1, 1, 0, 1, -1, 0};
+    const uint16_t indices[3] = {0, 1, 2};
+    GfxBuffer* vertices = d.CreateVertexBuffer();
+    GfxBuffer* index = d.CreateIndexBuffer();
+    d.UpdateBuffer(vertices, 0, 0, sizeof(positions), positions, 0);
+    d.UpdateBuffer(index, 0, 0, sizeof(indices), indices, 0);
+    VertexChannelsInfo layout;
+    layout.channels[0] = ChannelInfo{0, 0, 0, 3};
+    VertexStreamSource stream{vertices, 12};
+    DrawBuffersRange range = {};
+    range.topology = kPrimitiveTriangles;
+    range.indexCount = 3;
+    range.vertexCount = 3;
+    ChannelAssigns channels;
+    channels.Bind(0, 0);
+    d.DrawBuffers(index, &stream, 1, &range, 1, d.GetVertexDeclaration(layout), channels);
+    read();
+    d.EndFrame();
+    d.PresentFrame();
+    d.DeleteBuffer(index);
+    d.DeleteBuffer(vertices);
+    d.DestroyGpuProgram(program);
+    d.FinishRendering();
+    VorlaDelete(output.parameters, kMemLabelShader);
+}
+
+class ClientOnMesa : public GLESDeviceOnMesa
+{
+protected:
+    void TearDown() override
+    {
+        if (m_Client != nullptr) {
+            // The main thread takes the context for the display, then the worker quits and
+            // destroys the device.
+            m_Client->BindContextToThread();
+            DropDisplay();
+            SetGfxDevice(nullptr);
+            delete m_Client;
+            m_Device = nullptr;
+        }
+        GLESDeviceOnMesa::TearDown();
+    }
+    void MakeDevice()
+    {
+        m_Device = VorlaNew<GfxDeviceGLES>(kMemLabelGfxDevice);
+        ASSERT_TRUE(m_Device->Init(kGLContextES30, nullptr));
+        SetGfxDevice(m_Device);
+        ASSERT_TRUE(m_Display.Attach(*m_Device, 64, 1));
+    }
+
+    GfxDeviceClient* m_Client = nullptr;
+};
+} // namespace
+
+TEST_F(ClientOnMesa, AThreadedFrameReadsBackThePixelsOfTheDirectFrame)
+{
+    MakeDevice();
+    std::vector<uint8_t> direct;
+    DrawFrame(*m_Device, [&] { direct = ReadAll(); });
+    ASSERT_EQ(64u * 64 * 4, direct.size());
+    EXPECT_EQ(255, direct[(8 * 64 + 40) * 4]) << "the triangle is red where it was moved to";
+    EXPECT_EQ(255, direct[(56 * 64 + 56) * 4 + 2]) << "the clear colour elsewhere";
+    DropDisplay();
+    SetGfxDevice(nullptr);
+    VorlaDelete(m_Device, kMemLabelGfxDevice);
+    m_Device = nullptr;
+
+    MakeDevice();
+    m_Client = new GfxDeviceClient(true, kGfxCreateThreaded);
+    m_Client->GetWorker()->StartupWithDevice(m_Device, true);
+    m_Client->FinishStartup(m_Device);
+    SetGfxDevice(m_Client);
+    EXPECT_EQ(nullptr, ShellGetCurrentContextGLES()) << "the render thread holds the context";
+    std::vector<uint8_t> threaded;
+    DrawFrame(*m_Client, [&] {
+        m_Client->BindContextToThread();
+        threaded = ReadAll();
+        m_Client->UnbindContextFromThread();
+    });
+    EXPECT_EQ(direct, threaded);
+    EXPECT_TRUE(m_Client->IsSerializing());
+}

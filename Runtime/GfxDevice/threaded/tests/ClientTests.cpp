@@ -1,0 +1,491 @@
+// The threaded device client in front of a recording device, its worker run on the test's
+// thread: modes, pacing and fences, data blocks, state caches, recording, and the round
+// trip of every operation against the same calls made directly.
+#include <cstring>
+#include <functional>
+
+#include "Runtime/GfxDevice/GfxDeviceCreation.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/tests/WorkerTestSupport.h"
+#include "Runtime/shaders/ShaderPassState.h"
+
+namespace {
+class ClientOnRecording : public ::testing::Test
+{
+protected:
+    void SetUp() override { CreateTextureHandleMap(); }
+    void TearDown() override
+    {
+        if (m_Client != nullptr)
+            delete m_Client; // quits the worker and destroys the recording device
+        DestroyTextureHandleMap();
+    }
+
+    // A client whose worker runs on this thread, in front of a recording device.
+    void Start(bool threaded = true)
+    {
+        const uint32_t flags = (threaded ? static_cast<uint32_t>(kGfxCreateThreaded) : 0u) | kGfxCreateNoRenderThread;
+        m_Client = new GfxDeviceClient(threaded, flags);
+        m_Device = VorlaNew<WorkerTestDevice>(kMemLabelGfxDevice);
+        m_Client->GetWorker()->StartupWithDevice(m_Device, false);
+        m_Client->AttachRealDevice(m_Device);
+        m_Device->ClearEntries();
+    }
+    // What the worker did with the commands written since the last call.
+    std::vector<std::string> Replayed()
+    {
+        m_Device->ClearEntries();
+        m_Client->RunRecordedCommands();
+        return m_Device->GetEntryTexts();
+    }
+    uint32_t Written() const { return m_Client->GetCurrentStream()->GetWriterOffset(); }
+
+    GfxDeviceClient* m_Client = nullptr;
+    WorkerTestDevice* m_Device = nullptr;
+    LoggedErrors m_Errors;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Modes.
+
+TEST_F(ClientOnRecording, ANonThreadedClientForwardsAtOnceAndWritesNoStream)
+{
+    Start(false);
+    EXPECT_FALSE(m_Client->IsSerializing());
+    m_Client->Clear(kGfxClearColor, ColorRGBA(1, 0, 0, 1), 1.0f, 0);
+    ASSERT_EQ(1u, m_Device->GetEntries().size());
+    EXPECT_EQ(0, m_Device->GetEntryTexts()[0].rfind("Clear(", 0));
+    EXPECT_EQ(nullptr, m_Client->GetMainStream().GetBuffer());
+    EXPECT_EQ(0u, Written());
+    EXPECT_EQ(0u, m_Client->InsertCPUFence());
+    EXPECT_EQ(0u, m_Client->GetNextCPUFence());
+}
+
+TEST_F(ClientOnRecording, ARealDeviceThatCannotBeMadeGivesNullAndDirectMode)
+{
+    SetGfxThreadingMode(1);
+    EXPECT_EQ(nullptr, CreateClientGfxDevice(kGfxRendererNull, kGfxCreateThreaded | kGfxCreateNoRenderThread));
+    EXPECT_EQ(0, GetGfxThreadingMode());
+}
+
+TEST_F(ClientOnRecording, NestedBindsHandTheContextOverOnceEachWay)
+{
+    Start();
+    m_Client->BindContextToThread();
+    const std::vector<std::string> bound = m_Device->GetEntryTexts();
+    EXPECT_EQ((std::vector<std::string>{"UnbindContextFromThread()", "BindContextToThread()"}), bound)
+        << "the worker released the context, then this thread took it";
+    EXPECT_FALSE(m_Client->IsSerializing());
+    EXPECT_TRUE(IsGfxDeviceOwnerThread());
+    m_Client->BindContextToThread();
+    m_Client->UnbindContextFromThread();
+    EXPECT_EQ(2u, m_Device->GetEntries().size()) << "inner pairs hand nothing over";
+    m_Client->UnbindContextFromThread();
+    EXPECT_EQ((std::vector<std::string>{"UnbindContextFromThread()", "BindContextToThread()",
+                                        "UnbindContextFromThread()", "BindContextToThread()"}),
+              m_Device->GetEntryTexts());
+    EXPECT_TRUE(m_Client->IsSerializing());
+    EXPECT_TRUE(m_Errors.Messages().empty());
+
+    // An unmatched unbind changes nothing and records nothing.
+    const uint32_t before = Written();
+    m_Client->UnbindContextFromThread();
+    EXPECT_EQ(before, Written());
+    EXPECT_EQ(1u, m_Errors.Messages().size());
+    EXPECT_TRUE(m_Client->IsSerializing());
+}
+
+TEST_F(ClientOnRecording, CallsInsideABindPairGoStraightToTheRealDevice)
+{
+    Start();
+    m_Client->BindContextToThread();
+    m_Device->ClearEntries();
+    const uint32_t before = Written();
+    m_Client->SetWireframe(true);
+    EXPECT_EQ(before, Written());
+    EXPECT_EQ((std::vector<std::string>{"SetWireframe(1)"}), m_Device->GetEntryTexts());
+    m_Client->UnbindContextFromThread();
+}
+
+// ---------------------------------------------------------------------------------------
+// Pacing and fences.
+
+TEST_F(ClientOnRecording, FencesSkipZeroAndAFenceNeverInsertedIsRefused)
+{
+    Start();
+    m_Client->SetLastCPUFence(0xFFFFFFFFu);
+    EXPECT_EQ(1u, m_Client->GetNextCPUFence());
+    EXPECT_EQ(1u, m_Client->InsertCPUFence());
+    EXPECT_EQ(2u, m_Client->GetNextCPUFence());
+    m_Client->WaitOnCPUFence(5);
+    EXPECT_EQ((std::vector<std::string>{"CPU fence is invalid or very old!"}), m_Errors.Messages());
+    m_Client->WaitOnCPUFence(1); // runs the worker up to the fence
+    EXPECT_EQ(1u, m_Client->GetWorker()->GetCompletedFence());
+}
+
+TEST_F(ClientOnRecording, APresentWithoutABeginFrameInBetweenCarriesNoSignal)
+{
+    Start();
+    m_Client->BeginFrame();
+    m_Client->PresentFrame();
+    const uint32_t second = Written();
+    m_Client->PresentFrame();
+    const char* buffer = m_Client->GetMainStream().GetBuffer();
+    uint32_t id;
+    std::memcpy(&id, buffer + second, 4);
+    EXPECT_EQ(static_cast<uint32_t>(kGfxCmd_PresentFrame), id);
+    GfxCmdPresentFrame record;
+    std::memcpy(&record, buffer + second + 4, sizeof(record));
+    EXPECT_EQ(0, record.signal);
+    EXPECT_EQ(0, record.hasRecord);
+    EXPECT_EQ(2u, record.frameNumber);
+    m_Client->BeginFrame();
+    EXPECT_EQ(1, m_Client->GetPresentWaitCount());
+    m_Client->BeginFrame();
+    EXPECT_EQ(1, m_Client->GetPresentWaitCount()) << "no present is pending any more";
+}
+
+// ---------------------------------------------------------------------------------------
+// Data blocks.
+
+TEST_F(ClientOnRecording, LargeBlocksStreamInChunksOutsideARecordingAndGoWholeInsideOne)
+{
+    Start();
+    const size_t size = 4 * 1024 * 1024 + 1;
+    std::vector<uint8_t> data(size, 7);
+    GfxBuffer* buffer = m_Client->CreateVertexBuffer();
+    Replayed();
+
+    uint32_t before = Written();
+    m_Client->UpdateBuffer(buffer, 0, 0, size, data.data(), 0);
+    // The id, the 32-byte record, the total size, 1025 chunks of up to 4096 bytes each
+    // followed by its marker.
+    const uint32_t streamed = 4 + 4 + 32 + 4 + 1024 * (4096 + 4) + (4 + 4);
+    EXPECT_EQ(streamed, Written() - before);
+    EXPECT_EQ((std::vector<std::string>{"UpdateBuffer(vertex, mode 0, label 0, 4194305 bytes, flags 0)"}), Replayed());
+
+    // By pointer: the pointer alone.
+    before = Written();
+    m_Client->UpdateBuffer(buffer, 0, 0, size, data.data(), 1);
+    EXPECT_GE(4u + 4 + 32 + 8, Written() - before);
+    EXPECT_LE(4u + 32 + 8, Written() - before);
+    Replayed();
+
+    ASSERT_TRUE(m_Client->BeginRecording());
+    before = Written();
+    m_Client->UpdateBuffer(buffer, 0, 0, size, data.data(), 0);
+    EXPECT_EQ(4u + 4 + 32 + (size + 3) / 4 * 4, Written() - before) << "copied whole into the list";
+    GfxDisplayList* list = nullptr;
+    EXPECT_TRUE(m_Client->EndRecording(&list, nullptr));
+    ASSERT_NE(nullptr, list);
+    EXPECT_EQ((std::vector<std::string>{"UpdateBuffer(vertex, mode 0, label 0, 4194305 bytes, flags 0)"}), Replayed())
+        << "played once";
+    list->Release();
+    m_Client->DeleteBuffer(buffer);
+    Replayed();
+}
+
+TEST_F(ClientOnRecording, StagedBufferWrites)
+{
+    Start();
+    std::vector<uint8_t> data(4096, 1);
+    GfxBuffer* buffer = m_Client->CreateVertexBuffer();
+    m_Client->UpdateBuffer(buffer, 0, 0, data.size(), data.data(), 0);
+    Replayed();
+    ThreadedBuffer* proxy = static_cast<ThreadedBuffer*>(buffer);
+    ASSERT_NE(nullptr, m_Client->BeginBufferWrite(buffer, 0, 0));
+    EXPECT_EQ(4096u, proxy->m_StagingSize) << "offset and size 0: the whole buffer";
+    uint32_t before = Written();
+    m_Client->EndBufferWrite(buffer, 0);
+    EXPECT_EQ(before, Written()) << "nothing written, nothing recorded";
+    EXPECT_EQ(nullptr, proxy->m_Staging);
+    EXPECT_EQ(0u, proxy->m_StagingSize);
+
+    // More bytes than were staged: the staged size is sent.
+    uint8_t* staged = static_cast<uint8_t*>(m_Client->BeginBufferWrite(buffer, 16, 64));
+    ASSERT_NE(nullptr, staged);
+    std::memset(staged, 3, 64);
+    m_Client->EndBufferWrite(buffer, 100);
+    EXPECT_EQ(1u, m_Errors.Messages().size());
+    const std::vector<std::string> replayed = Replayed();
+    ASSERT_EQ(2u, replayed.size());
+    EXPECT_EQ("BeginBufferWrite(16, 64 bytes)", replayed[0]);
+    EXPECT_EQ("EndBufferWrite(64 bytes)", replayed[1]);
+    m_Client->DeleteBuffer(buffer);
+    Replayed();
+}
+
+TEST_F(ClientOnRecording, SetShadersWithoutPropertiesRecordsNothing)
+{
+    Start();
+    ShaderPassState state;
+    const uint32_t before = Written();
+    m_Client->SetShaders(state);
+    EXPECT_EQ(before, Written());
+}
+
+TEST_F(ClientOnRecording, AListThatCannotBePlayedAgainIsPlayedOnceAndDropped)
+{
+    Start();
+    ASSERT_TRUE(m_Client->BeginRecording());
+    EXPECT_FALSE(m_Client->BeginRecording()) << "recordings do not nest";
+    EXPECT_EQ(1u, m_Errors.Messages().size());
+    m_Client->SetWireframe(true);
+    m_Client->DestroySubProgram(nullptr);
+    GfxDisplayList* list = reinterpret_cast<GfxDisplayList*>(uintptr_t(1));
+    EXPECT_FALSE(m_Client->EndRecording(&list, nullptr));
+    EXPECT_EQ(nullptr, list);
+    EXPECT_EQ((std::vector<std::string>{"SetWireframe(1)", "DestroySubProgram(null)"}), Replayed());
+    EXPECT_FALSE(m_Client->EndRecording(&list, nullptr)) << "no recording is open";
+    EXPECT_EQ(2u, m_Errors.Messages().size());
+    EXPECT_TRUE(m_Client->IsSerializing());
+    EXPECT_EQ(&m_Client->GetMainStream(), m_Client->GetCurrentStream());
+}
+
+TEST_F(ClientOnRecording, AKeptListIsPlayedAgainOnEveryCall)
+{
+    Start();
+    ASSERT_TRUE(m_Client->BeginRecording());
+    m_Client->SetWireframe(true);
+    m_Client->DisableScissor();
+    GfxDisplayList* list = nullptr;
+    ASSERT_TRUE(m_Client->EndRecording(&list, nullptr));
+    EXPECT_EQ((std::vector<std::string>{"SetWireframe(1)", "DisableScissor()"}), Replayed());
+    list->Call(nullptr);
+    list->Call(nullptr);
+    EXPECT_EQ(4u, Replayed().size());
+    list->Release();
+}
+
+// ---------------------------------------------------------------------------------------
+// State objects and render targets.
+
+TEST_F(ClientOnRecording, EachDistinctStateDescriptionIsCreatedOnce)
+{
+    Start();
+    GfxBlendState blend;
+    uint32_t before = Written();
+    DeviceBlendState* first = m_Client->CreateBlendState(blend);
+    const uint32_t once = Written() - before;
+    EXPECT_EQ(4u + 4 + 8, once) << "the id, padding to 8 and the object";
+    before = Written();
+    EXPECT_EQ(first, m_Client->CreateBlendState(blend));
+    EXPECT_EQ(before, Written()) << "a hit records nothing";
+    blend.dstBlendAlpha = 1;
+    DeviceBlendState* second = m_Client->CreateBlendState(blend);
+    EXPECT_NE(first, second);
+    Replayed();
+    EXPECT_NE(nullptr, reinterpret_cast<ClientDeviceBlendState*>(first)->realState);
+    EXPECT_NE(nullptr, reinterpret_cast<ClientDeviceBlendState*>(second)->realState);
+}
+
+TEST_F(ClientOnRecording, ADepthSurfaceOfAnotherSizeIsReportedOnceAndTheTargetsStillGo)
+{
+    Start();
+    RenderSurfaceHandle color = m_Client->CreateRenderColorSurface(20, 512, 512, 1, 1, 2, 0, 0);
+    RenderSurfaceHandle depth = m_Client->CreateRenderDepthSurface(20, 256, 256, 1, 2, 0, 0);
+    Replayed();
+    RenderTargetSetup setup = {};
+    setup.color[0] = color;
+    setup.depth = depth;
+    setup.colorCount = 1;
+    setup.cubemapFace = -1;
+    m_Client->SetRenderTargets(setup);
+    EXPECT_EQ((std::vector<std::string>{"Dimensions of color surface does not match dimensions of depth surface"}),
+              m_Errors.Messages());
+    EXPECT_EQ(color, m_Client->GetActiveRenderColorSurface(0));
+    EXPECT_EQ(512, m_Client->GetCurrentTargetWidth());
+    const std::vector<std::string> replayed = Replayed();
+    ASSERT_EQ(1u, replayed.size());
+    EXPECT_EQ(0, replayed[0].rfind("SetRenderTargets(", 0));
+    EXPECT_NE(nullptr, m_Client->GetRealRenderSurface(color));
+    m_Client->DestroyRenderSurface(color);
+    m_Client->DestroyRenderSurface(depth);
+    Replayed();
+}
+
+// ---------------------------------------------------------------------------------------
+// The round trip: each operation recorded and replayed equals the direct call.
+
+namespace {
+// Surfaces every row may use, made before and destroyed after the compared calls.
+struct RoundTripSurfaces
+{
+    explicit RoundTripSurfaces(GfxDevice& device) : device(device)
+    {
+        color = device.CreateRenderColorSurface(30, 16, 8, 1, 1, 2, 0, 0);
+        depth = device.CreateRenderDepthSurface(30, 16, 8, 1, 2, 0, 0);
+    }
+    ~RoundTripSurfaces()
+    {
+        device.DestroyRenderSurface(color);
+        device.DestroyRenderSurface(depth);
+    }
+    GfxDevice& device;
+    RenderSurfaceHandle color;
+    RenderSurfaceHandle depth;
+};
+
+struct RoundTripRow
+{
+    const char* name;
+    std::function<void(GfxDevice&, const RoundTripSurfaces&)> calls;
+};
+
+const RoundTripRow kRoundTripRows[] = {
+    {"view and transforms",
+     [](GfxDevice& d, [[maybe_unused]] const RoundTripSurfaces& s) {
+         d.InvalidateState();
+         d.SetDeviceStateValue(3);
+         d.SetInvertProjectionMatrix(true);
+         d.BlendBarrier();
+         d.SetSRGBWrite(true);
+         d.SetFrontFaceFlip(true);
+         d.SetForcedCullMode(1);
+         d.SetWireframe(true);
+         Matrix4x4f m;
+         m.SetIdentity();
+         m.Get(0, 3) = 2.0f;
+         d.SetWorldMatrix(m);
+         d.SetViewMatrix(m);
+         d.SetProjectionMatrix(m);
+         d.UpdateViewProjectionMatrix();
+         d.SetNegativeScaleFlip(true);
+         d.SetViewport(RectInt{1, 2, 3, 4});
+         d.SetScissorRect(RectInt{5, 6, 7, 8});
+         d.DisableScissor();
+         d.Clear(kGfxClearAll, ColorRGBA(0.5f, 0.25f, 0, 1), 0.5f, 3);
+         d.SetGlobalDepthBias(1.0f, 2.0f);
+     }},
+    {"state objects",
+     [](GfxDevice& d, [[maybe_unused]] const RoundTripSurfaces& s) {
+         GfxBlendState blend;
+         blend.srcBlend = 5;
+         GfxDepthState depth;
+         GfxStencilState stencil;
+         GfxRasterState raster;
+         raster.cullMode = 0;
+         d.SetBlendState(d.CreateBlendState(blend));
+         d.SetDepthState(d.CreateDepthState(depth));
+         d.SetStencilState(d.CreateStencilState(stencil), 9);
+         d.SetRasterState(d.CreateRasterState(raster));
+     }},
+    {"textures and shaders",
+     [](GfxDevice& d, [[maybe_unused]] const RoundTripSurfaces& s) {
+         const GfxTextureBinding bindings[2] = {{0, 11, 0}, {1, 12, 1}};
+         d.SetTexture(kShaderStageFragment, 2, bindings);
+         d.SetTextureParams(11, 2, 1, 0, 4, 0.5f, true, 1, 0);
+         ShaderPassState state;
+         const float value = 2.0f;
+         state.properties.SetArray(500, kShaderPropFloat, &value, sizeof(value), 1);
+         d.SetShaders(state);
+         const uint8_t bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+         d.UpdateConstantBuffer(77, sizeof(bytes), bytes);
+         d.UpdateConstantBuffer(78, 16, nullptr);
+         d.DestroySubProgram(nullptr);
+     }},
+    {"buffers and draws",
+     [](GfxDevice& d, [[maybe_unused]] const RoundTripSurfaces& s) {
+         const float positions[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+         const uint16_t indices[3] = {0, 1, 2};
+         GfxBuffer* vertices = d.CreateVertexBuffer();
+         GfxBuffer* index = d.CreateIndexBuffer();
+         d.UpdateBuffer(vertices, 0, 1, sizeof(positions), positions, 0);
+         d.UpdateBuffer(index, 0, 2, sizeof(indices), indices, 0);
+         d.UpdateBuffer(vertices, 1, 1, sizeof(positions), nullptr, 0);
+         if (void* out = d.BeginBufferWrite(vertices, 0, 12)) {
+             std::memcpy(out, positions, 12);
+             d.EndBufferWrite(vertices, 12);
+         }
+         VertexChannelsInfo layout;
+         layout.channels[0] = ChannelInfo{0, 0, 0, 3};
+         VertexDeclaration* declaration = d.GetVertexDeclaration(layout);
+         VertexStreamSource stream{vertices, 12};
+         DrawBuffersRange range = {};
+         range.topology = kPrimitiveTriangles;
+         range.indexCount = 3;
+         range.vertexCount = 3;
+         ChannelAssigns channels;
+         channels.Bind(0, 0);
+         d.DrawBuffers(index, &stream, 1, &range, 1, declaration, channels);
+         d.DeleteBuffer(index);
+         d.DeleteBuffer(vertices);
+     }},
+    {"surfaces and targets",
+     [](GfxDevice& d, [[maybe_unused]] const RoundTripSurfaces& s) {
+         RenderTargetSetup setup = {};
+         setup.color[0] = s.color;
+         setup.depth = s.depth;
+         setup.colorCount = 1;
+         setup.cubemapFace = -1;
+         d.SetRenderTargets(setup);
+         d.ModifyRenderSurfaceFlags(s.color, 4, 0xFF);
+         d.ResolveColorSurface(s.color, s.color);
+         d.ResolveDepthIntoTexture(s.color, s.depth);
+         d.CopyRenderSurfaceContents(s.color, s.depth);
+         d.DiscardContents(s.color);
+         d.GrabIntoRenderTexture(s.color, nullptr, 1, 2, 3, 4);
+         d.AliasRenderSurface(s.color, 31);
+         d.SetBackBufferColorDepthSurface(s.color, s.depth);
+     }},
+    {"frames, read-backs and statistics",
+     [](GfxDevice& d, [[maybe_unused]] const RoundTripSurfaces& s) {
+         d.BeginFrame();
+         d.ResetFrameStats();
+         d.BeginFrameStats();
+         d.Flush();
+         uint8_t pixels[16] = {};
+         d.ReadbackImage(0, 0, 2, 2, pixels);
+         d.EndFrameStats();
+         d.SaveFrameStats();
+         d.RestoreFrameStats();
+         d.EndFrame();
+         d.PresentFrame();
+         d.FinishRendering();
+     }},
+};
+} // namespace
+
+TEST_F(ClientOnRecording, EveryOperationReplayedEqualsTheDirectCall)
+{
+    Start();
+    for (const RoundTripRow& row : kRoundTripRows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string> replayed;
+        {
+            RoundTripSurfaces surfaces(*m_Client);
+            Replayed();
+            m_Device->ClearEntries();
+            row.calls(*m_Client, surfaces);
+            m_Client->RunRecordedCommands();
+            replayed = m_Device->GetEntryTexts();
+            // The client's own projection mirror asks the real device for its convention.
+            std::erase_if(replayed, [](const std::string& text) {
+                return text.rfind("CalculateDeviceProjectionMatrix(", 0) == 0;
+            });
+        }
+        Replayed();
+
+        WorkerTestDevice direct;
+        SetUnderlyingGfxDevice(&direct);
+        std::vector<std::string> expected;
+        {
+            RoundTripSurfaces surfaces(direct);
+            direct.ClearEntries();
+            row.calls(direct, surfaces);
+            expected = direct.GetEntryTexts();
+        }
+        SetUnderlyingGfxDevice(m_Device);
+        // Only the client's frame end merges declarations (its own shared cache); the one
+        // ResolveDepthIntoTexture shares 10063 and replays as CopyRenderSurfaceContents.
+        for (std::string& text : expected) {
+            if (text.rfind("ResolveDepthIntoTexture(", 0) == 0)
+                text.replace(0, 23, "CopyRenderSurfaceContents");
+        }
+        std::erase(expected, "MergePendingVertexDeclarations()");
+        EXPECT_EQ(expected, replayed);
+    }
+}
