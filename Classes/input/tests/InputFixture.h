@@ -22,10 +22,11 @@
 #include "Runtime/player/input/InputManager.h"
 #include "Runtime/player/screen/ScreenManager.h"
 
-class ShellInputTest : public ::testing::Test
+// The setup and teardown around a test, for fixtures of other test programs too (scripts
+// reading the shell's touches).
+struct ShellInputHarness
 {
-protected:
-    void SetUp() override
+    void Start()
     {
         RegisterVorlaAppController();
         UIDevice::Current().systemVersion = "9.3";
@@ -43,13 +44,14 @@ protected:
         ShellInitTouchInput();
         GetGUIEventManager().Clear();
     }
-    void TearDown() override
+    // `frame` runs one frame's input update and the end of the frame after the sources
+    // forgot their fingers, so the emulated mouse lets go of what the test held.
+    template <class F> void Stop(F frame)
     {
         ShellInputReset();
         ShellForgetScriptedInput();
         ResetTouches();
-        // The emulated mouse lets go of what the test held.
-        Frame();
+        frame();
         SetManagerInContext(ManagerContext::kInputManager, nullptr);
         DestroySingleObject(m_Input);
         delete m_Controller->_vorlaView;
@@ -57,6 +59,24 @@ protected:
         ReleaseScreenManager();
         SetScreenManagerFactory(nullptr);
         ResetScreenManagerIPhoneState();
+    }
+
+    InputManager* m_Input = nullptr;
+    VorlaAppController* m_Controller = nullptr;
+};
+
+class ShellInputTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Harness.Start();
+        m_Input = m_Harness.m_Input;
+        m_Controller = m_Harness.m_Controller;
+    }
+    void TearDown() override
+    {
+        m_Harness.Stop([this] { Frame(); });
     }
     // The frame's input update; the events it queued stay in m_Events and the held keys
     // can be read until the next frame.
@@ -76,6 +96,7 @@ protected:
         return touch;
     }
 
+    ShellInputHarness m_Harness;
     InputManager* m_Input = nullptr;
     VorlaAppController* m_Controller = nullptr;
     std::vector<InputEvent> m_Events;

@@ -12,6 +12,7 @@ void RegisterAllInternalCalls()
     RegisterDebugBindings();
     RegisterDisplayBindings();
     RegisterGameObjectBindings();
+    RegisterInputBindings();
     RegisterMaterialBindings();
     RegisterMaterialPropertyBlockBindings();
     RegisterMathBindings();
@@ -27,5 +28,6 @@ void RegisterAllInternalCalls()
     RegisterTextAssetBindings();
     RegisterTextureBindings();
     RegisterTimeBindings();
+    RegisterTouchScreenKeyboardBindings();
     RegisterTransformBindings();
 }

@@ -15,6 +15,7 @@ void RegisterCursorBindings();
 void RegisterDebugBindings();
 void RegisterDisplayBindings();
 void RegisterGameObjectBindings();
+void RegisterInputBindings();
 void RegisterMaterialBindings();
 void RegisterMaterialPropertyBlockBindings();
 void RegisterMathBindings();
@@ -30,6 +31,7 @@ void RegisterShaderBindings();
 void RegisterTextAssetBindings();
 void RegisterTextureBindings();
 void RegisterTimeBindings();
+void RegisterTouchScreenKeyboardBindings();
 void RegisterTransformBindings();
 
 // The shell's unhandled-exception hook, called on the main thread after an unhandled

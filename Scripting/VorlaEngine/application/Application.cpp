@@ -33,6 +33,20 @@ bool Application::get_isEditor()
 
 VORLA_STATIC_GETTER(Application, int32_t, int32_t, get_platform, "VorlaEngine.Application::get_platform()")
 
+bool IsMobilePlatformNumber(int32_t platform)
+{
+    // Bit (platform - 8) of the mask marks the mobile platforms among 8 to 31.
+    constexpr uint32_t kMobileMask = 0xC4A009u;
+    if (platform < 8 || platform > 31)
+        return false;
+    return ((kMobileMask >> (platform - 8)) & 1u) != 0;
+}
+
+bool Application::get_isMobilePlatform()
+{
+    return IsMobilePlatformNumber(get_platform());
+}
+
 void Application::CaptureScreenshot(Ref<System::String> filename, int32_t superSize)
 {
     typedef void (*Native)(System::String*, int32_t);
@@ -127,6 +141,7 @@ TARNIC_DEFINE_CLASS(VorlaEngine::Application, "VorlaEngine", "Application", [](T
     TARNIC_METHOD(b, Application, get_isPlaying);
     TARNIC_METHOD(b, Application, get_isEditor);
     TARNIC_METHOD(b, Application, get_platform);
+    TARNIC_METHOD(b, Application, get_isMobilePlatform);
     b.Method<static_cast<void (*)(Ref<System::String>, int32_t)>(&Application::CaptureScreenshot)>("CaptureScreenshot");
     b.Method<static_cast<void (*)(Ref<System::String>)>(&Application::CaptureScreenshot)>("CaptureScreenshot");
     TARNIC_METHOD(b, Application, get_streamingAssetsPath);

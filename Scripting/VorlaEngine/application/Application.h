@@ -11,6 +11,9 @@
 
 namespace VorlaEngine {
 
+// True for the mobile platform numbers 8, 11, 21, 23, 26, 30 and 31.
+bool IsMobilePlatformNumber(int32_t platform);
+
 class Application final : public System::Object
 {
     TARNIC_CLASS(Application, System::Object)
@@ -30,6 +33,7 @@ class Application final : public System::Object
     static bool get_isPlaying();
     static bool get_isEditor();
     static int32_t get_platform();
+    static bool get_isMobilePlatform();
     static void CaptureScreenshot(Ref<System::String> filename, int32_t superSize);
     static void CaptureScreenshot(Ref<System::String> filename);
     static Ref<System::String> get_streamingAssetsPath();

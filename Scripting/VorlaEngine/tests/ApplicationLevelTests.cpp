@@ -80,13 +80,9 @@ namespace VorlaEngine {
 using EngineApiObjects::Probe;
 using EngineApiObjects::Text;
 using EngineApiObjects::Thrown;
+using EngineApiObjects::Utf8;
 
 namespace {
-
-std::string Utf8(const Ref<System::String>& text)
-{
-    return tarnic_string_to_utf8(text.Get());
-}
 
 // What reached the log entry: the mode word, the context id and the traces, through the
 // stack-trace provider (every log type asks it while the recorder lives), and the log

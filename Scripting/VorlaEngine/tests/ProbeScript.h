@@ -60,6 +60,11 @@ inline Ref<System::String> Text(const char* utf8)
     return tarnic_string_new(utf8);
 }
 
+inline std::string Utf8(const Ref<System::String>& text)
+{
+    return tarnic_string_to_utf8(text.Get());
+}
+
 } // namespace EngineApiObjects
 
 // A loaded "level0" whose GameObject holds one Probe (or more); InUpdate runs a step inside
