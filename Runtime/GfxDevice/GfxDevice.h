@@ -14,7 +14,6 @@
 #include "Runtime/foundation/jobs/JobGroupHandle.h"
 #include "Runtime/foundation/math/Color.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
-#include "Runtime/foundation/threads/ThreadSharedObject.h"
 
 class GpuProgram;
 class GpuProgramParameters;
@@ -48,12 +47,6 @@ class GfxDevice;
 // Asynchronous device commands: each command gets a scratch object of its own, which the
 // device that executes it fills in before the call and releases after it.
 namespace GfxDeviceAsyncCommand {
-// The shared argument of a batch of commands (a render loop): reference counted, released
-// through ReleaseAsyncCommandHeader once every command has run.
-class Arg : public ThreadSharedObject
-{
-};
-
 class ArgScratch
 {
 public:

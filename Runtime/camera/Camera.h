@@ -116,9 +116,6 @@ public:
     uint32_t GetCullingMask() const { return m_CullingMask; }
     uint32_t GetEventMask() const { return m_EventMask; }
     int32_t GetRenderingPathSetting() const { return m_RenderingPath; }
-    // 0 default, 1 front to back, 2 never by distance.
-    int32_t GetOpaqueSortMode() const { return m_OpaqueSortMode; }
-    void SetOpaqueSortMode(int32_t mode) { m_OpaqueSortMode = mode; }
     int32_t GetTransparencySortMode() const { return m_TransparencySortMode; }
     uint32_t GetDepthTextureMode() const { return m_DepthTextureMode; }
     int32_t GetTargetDisplay() const { return m_TargetDisplay; }

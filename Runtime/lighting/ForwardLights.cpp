@@ -13,7 +13,8 @@ const LightProbes& GetLightProbes()
     return s_Empty;
 }
 
-void TakeLightProbeContext(LightProbeContext& context, const SphericalHarmonicsL2& ambientInUse, float indirectScale)
+void TakeLightProbeContext(ForwardLightProbeContext& context, const SphericalHarmonicsL2& ambientInUse,
+                           float indirectScale)
 {
     std::memcpy(context.ambientSH, ambientInUse.sh, sizeof(context.ambientSH));
     context.indirectScale = indirectScale;

@@ -6,18 +6,32 @@
 #include <cstdint>
 
 #include "Runtime/foundation/math/SphericalHarmonicsL2.h"
-#include "Runtime/lighting/RendererProbeServices.h"
 
 struct VisibleLight;
 
 // Realtime shadows are off: no receivers are collected and no shadow records made.
 bool AreRealtimeShadowsEnabled();
 
+// The light probes of the lightmap settings.
+struct LightProbes
+{
+    int32_t probeCount = 0;
+    int32_t tetrahedronCount = 0;
+};
 // The probes of the lightmap settings: none in this player.
 const LightProbes& GetLightProbes();
 
-// The loop's snapshot of the ambient and probe data is the renderers' LightProbeContext.
-void TakeLightProbeContext(LightProbeContext& context, const SphericalHarmonicsL2& ambientInUse, float indirectScale);
+// What a render loop reads of the ambient and the probes, taken once per loop: the ambient
+// SH in use, the indirect scale and the probes (null when there are none).
+struct ForwardLightProbeContext
+{
+    float ambientSH[SphericalHarmonicsL2::kFloatCount] = {};
+    float indirectScale = 1.0f;
+    const LightProbes* probes = nullptr;
+    uint8_t flags = 0; // bit 0 probes present, bit 1 and tetrahedra
+};
+void TakeLightProbeContext(ForwardLightProbeContext& context, const SphericalHarmonicsL2& ambientInUse,
+                           float indirectScale);
 
 // One object's lights (the light pointers follow the record in the loop's byte array).
 struct ForwardObjectLights
@@ -46,7 +60,7 @@ struct ForwardLightInput
 {
     uint8_t state = 0;
     int32_t pixelLightCount = 0;
-    LightProbeContext probes;
+    ForwardLightProbeContext probes;
 };
 
 // Fills the object's record over its visible lights (none here): ambient SH, or zero when

@@ -13,22 +13,9 @@ class Transform;
 struct LightProbeCoords;
 
 // Built once per node preparation from the lightmap and render settings.
-// The light probes of the lightmap settings.
-struct LightProbes
-{
-    int32_t probeCount = 0;
-    int32_t tetrahedronCount = 0;
-};
-
-// What probe lookups read, taken once per render loop: the ambient SH in use, the indirect
-// scale and the probes (null when there are none).
 struct LightProbeContext
 {
     bool hasLightProbeData = false;
-    float ambientSH[27] = {};
-    float indirectScale = 1.0f;
-    const LightProbes* probes = nullptr;
-    uint8_t flags = 0; // bit 0 probes present, bit 1 and tetrahedra
 };
 
 LightProbeContext MakeLightProbeContext();

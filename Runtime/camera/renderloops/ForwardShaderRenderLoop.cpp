@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceAsyncCommandArg.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/RenderSettings.h"
 #include "Runtime/camera/renderers/RenderNode.h"
@@ -82,7 +83,7 @@ public:
     dynamic_array<uint8_t> lightBytes;
     dynamic_array<ForwardPassEntry> passes;
     PreparedGrabMap grabs;
-    LightProbeContext probeContext;
+    ForwardLightProbeContext probeContext;
     uint8_t flags = 0;
 };
 
@@ -191,7 +192,11 @@ void RenderChunk(GfxDeviceAsyncCommand::ArgScratch* argScratch, const void*)
     static const float kZeroSH[SphericalHarmonicsL2::kFloatCount] = {};
     const LightmapData& lightmaps = loop.lightmapData != nullptr ? loop.lightmapData->data : GetLightmapData();
 
+    // Callbacks below the chunk's queue belong to an earlier part.
     uint32_t callback = scratch.callbackIndex;
+    while (callback < queue.GetNodeCount() &&
+           (nodes[callback].nodeKind != kRenderNodeKindCallback || nodes[callback].layer < scratch.queueReached))
+        ++callback;
     bool previousWasAdd = false;
     for (size_t i = scratch.begin; i < scratch.end; ++i) {
         const ForwardPassEntry& entry = loop.passes[i];
@@ -438,8 +443,9 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, RenderObjectList& lis
     }
     gCurrentStats->passEntries = static_cast<int32_t>(loop->passes.size());
 
-    // Both devices sort opaque geometry by distance only when the camera asks (mode 1).
-    const RenderObjectSortData sortData{loop->objects.data(), nodes, camera.GetOpaqueSortMode() == 1};
+    // Both devices sort opaque geometry by distance only when the camera asks for it, which
+    // the camera cannot do yet: no coarse distance key.
+    const RenderObjectSortData sortData{loop->objects.data(), nodes, false};
     if (opaque)
         SortRenderRecords(loop->passes.begin(), loop->passes.end(), ForwardOpaqueOrder{sortData});
     else
