@@ -10,6 +10,7 @@
 #include "Runtime/camera/renderers/RenderNode.h"
 #include "Runtime/camera/renderers/RenderNodeQueue.h"
 #include "Runtime/camera/renderers/RendererTypes.h"
+#include "Runtime/camera/renderloops/ForwardShaderRenderLoop.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/shaders/GraphicsCaps.h"
@@ -29,7 +30,8 @@ const int kEventAfterImageEffectsOpaque = 13;
 const int kEventBeforeImageEffects = 18;
 const int kEventAfterImageEffects = 19;
 
-RenderLoopSteps gSteps = {};
+// The forward loop draws steps 6 and 10 unless a caller installs another.
+RenderLoopSteps gSteps = {&DoForwardShaderRenderLoop, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 void RunForwardLoop(RenderLoopContext& context, RenderObjectList& list, bool opaque, bool disableDynamicBatching,
                     bool clearFrameBuffer, int flags)

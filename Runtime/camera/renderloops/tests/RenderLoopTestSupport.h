@@ -16,6 +16,7 @@
 #include "Runtime/camera/Renderer.h"
 #include "Runtime/camera/culling/CullResults.h"
 #include "Runtime/camera/renderers/RendererScene.h"
+#include "Runtime/camera/renderloops/DrawBatcher.h"
 #include "Runtime/camera/renderloops/RenderLoop.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
@@ -35,6 +36,30 @@ class LoopBoxRenderer : public Renderer
 public:
     LoopBoxRenderer(MemoryLabel label, CreationMode mode) : Renderer(label, mode, kRendererTypeMesh) {}
     void UpdateLocalAABB() override { m_TransformInfo.localAABB = AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0.5f)); }
+};
+
+// A LoopBoxRenderer whose node draws through the hooks below (batchable).
+struct QuadDrawHooks
+{
+    RenderNodeDrawCallback draw = nullptr;
+    RenderNodeDrawBatchedCallback drawBatched = nullptr;
+};
+inline QuadDrawHooks gQuadDrawHooks;
+
+class LoopQuadRenderer : public LoopBoxRenderer
+{
+    VORLA_OBJECT_CLASS(LoopQuadRenderer, LoopBoxRenderer, 11)
+
+public:
+    LoopQuadRenderer(MemoryLabel label, CreationMode mode) : LoopBoxRenderer(label, mode) {}
+    uint32_t AddAsRenderNode(RenderNode* nodes, const RenderNodePrepareEntry& entry) override
+    {
+        const uint32_t index = LoopBoxRenderer::AddAsRenderNode(nodes, entry);
+        nodes[index].drawCallback = gQuadDrawHooks.draw;
+        nodes[index].drawBatchedCallback = gQuadDrawHooks.drawBatched;
+        nodes[index].typeFlags = kRenderNodeTypeBatchable;
+        return index;
+    }
 };
 
 // One call of the forward loop: which part, and the records it was given.
@@ -116,12 +141,13 @@ protected:
         return material;
     }
     // A renderer at the position drawing the materials, in the scene at once.
-    LoopBoxRenderer& MakeRenderer(const char* name, const Vector3f& position, std::vector<Material*> materials)
+    LoopBoxRenderer& MakeRenderer(const char* name, const Vector3f& position, std::vector<Material*> materials,
+                                  int32_t classID = LoopBoxRenderer::kClassID)
     {
         GameObject* gameObject = CreateGameObjectWithTransform(name);
         m_Objects.push_back(gameObject);
         gameObject->GetTransform()->SetPosition(position);
-        auto* renderer = static_cast<LoopBoxRenderer*>(AddComponent(*gameObject, LoopBoxRenderer::kClassID));
+        auto* renderer = static_cast<LoopBoxRenderer*>(AddComponent(*gameObject, classID));
         renderer->SetMaterialCount(static_cast<int32_t>(materials.size()));
         for (size_t i = 0; i < materials.size(); ++i)
             renderer->SetMaterial(static_cast<int32_t>(i), materials[i]->GetInstanceID());

@@ -8,11 +8,13 @@
 #include "Runtime/textures/render/RenderTexturePool.h"
 
 VORLA_IMPLEMENT_OBJECT_CLASS(LoopBoxRenderer)
+VORLA_IMPLEMENT_OBJECT_CLASS(LoopQuadRenderer)
 
 namespace {
 void RegisterRenderLoopClasses()
 {
     RegisterClassID(LoopBoxRenderer::kClassID, &LoopBoxRenderer::RegisterTypeOnce, nullptr, nullptr, nullptr);
+    RegisterClassID(LoopQuadRenderer::kClassID, &LoopQuadRenderer::RegisterTypeOnce, nullptr, nullptr, nullptr);
 }
 int Start(int, char**)
 {

@@ -1,0 +1,475 @@
+#include "Runtime/camera/renderloops/ForwardShaderRenderLoop.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceAsyncCommandArg.h"
+#include "Runtime/camera/Camera.h"
+#include "Runtime/camera/RenderSettings.h"
+#include "Runtime/camera/renderers/RenderNode.h"
+#include "Runtime/camera/renderers/RenderNodeQueue.h"
+#include "Runtime/camera/renderers/RendererTypes.h"
+#include "Runtime/camera/renderloops/DrawBatcher.h"
+#include "Runtime/camera/renderloops/RenderNodeSetup.h"
+#include "Runtime/camera/renderloops/RenderObjectSort.h"
+#include "Runtime/camera/renderloops/RenderStateCaches.h"
+#include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/foundation/modules/ActiveColorSpace.h"
+#include "Runtime/lighting/ForwardLights.h"
+#include "Runtime/lighting/LightmapSettingsData.h"
+#include "Runtime/shaders/GraphicsCaps.h"
+#include "Runtime/shaders/ShaderPassState.h"
+#include "Runtime/shaders/assets/Shader.h"
+#include "Runtime/shaders/materials/SharedMaterialData.h"
+#include "Runtime/shaders/runtime/GrabPass.h"
+#include "Runtime/shaders/runtime/RuntimeShader.h"
+#include "Runtime/shaders/runtime/ShaderPass.h"
+
+namespace {
+
+const int kEventBeforeForwardOpaque = 10;
+const int kEventAfterForwardOpaque = 11;
+const int kEventBeforeForwardAlpha = 16;
+const int kEventAfterForwardAlpha = 17;
+const int kTransparentStartQueue = 2501;
+const int kTransparentEndQueue = 5000;
+const size_t kMinChunkSize = 128;
+
+enum ForwardLoopFlags : uint8_t
+{
+    kLoopShadowsPresent = 1,
+    kLoopDynamicBatching = 2,
+    kLoopSoftShadows = 8,
+    kLoopGrabPassDrawn = 16,
+};
+
+ForwardLoopStats gStats[2];
+ForwardLoopStats* gCurrentStats = &gStats[0];
+
+// The loop of one call: a private copy of the records, one light record per object, the
+// sorted pass list. Released through the device once every chunk has run.
+class ForwardShaderRenderLoop : public GfxDeviceAsyncCommand::Arg
+{
+public:
+    explicit ForwardShaderRenderLoop(RenderLoopContext& c)
+        : context(&c), objects(kMemLabelTempJobAlloc), lightOffsets(kMemLabelTempJobAlloc),
+          lightBytes(kMemLabelTempJobAlloc), passes(kMemLabelTempJobAlloc), grabs(kMemLabelTempJobAlloc)
+    {
+        context->AddRef();
+        lightmapData = AcquireSharedLightmapSettingsData();
+    }
+    ~ForwardShaderRenderLoop() override
+    {
+        if (lightmapData != nullptr)
+            lightmapData->Release();
+        context->Release();
+    }
+    static void* operator new(size_t size) { return VORLA_MALLOC_ALIGNED(kMemLabelTempJobAlloc, size, 16); }
+    static void operator delete(void* ptr) noexcept { LabelledFreeNoExcept(ptr, kMemLabelTempJobAlloc); }
+
+    const ForwardObjectLights& LightsOf(int32_t objectIndex) const
+    {
+        return *reinterpret_cast<const ForwardObjectLights*>(lightBytes.data() + lightOffsets[objectIndex]);
+    }
+
+    RenderLoopContext* context;
+    SharedLightmapSettingsData* lightmapData = nullptr;
+    const VisibleLight* mainShadowLight = nullptr;
+    dynamic_array<RenderObjectEntry> objects;
+    dynamic_array<uint32_t> lightOffsets;
+    dynamic_array<uint8_t> lightBytes;
+    dynamic_array<ForwardPassEntry> passes;
+    PreparedGrabMap grabs;
+    ForwardLightProbeContext probeContext;
+    uint8_t flags = 0;
+};
+
+// One chunk's range of the sorted passes with its own pass state and callback position.
+class ForwardShaderRenderLoopScratch : public GfxDeviceAsyncCommand::ArgScratch
+{
+public:
+    ShaderPassState passState{kMemLabelTempJobAlloc};
+    ForwardShaderRenderLoop* loop = nullptr;
+    size_t begin = 0, end = 0;
+    uint32_t callbackIndex = 0;
+    int32_t queueReached = 0;
+    int32_t endQueue = 0;
+    bool last = false;
+};
+
+// What decides whether the next pass needs its state applied anew.
+struct ForwardDrawKey
+{
+    const SharedMaterialData* material = nullptr;
+    const Shader* shader = nullptr;
+    const ShaderDesc::Pass* pass = nullptr;
+    uint32_t flags = 0xFFFFFFFFu;
+    uint32_t lightmapIndices = 0xFFFFFFFFu;
+    const ForwardObjectLights* lights = nullptr;
+
+    static bool Differs(const ForwardDrawKey& cached, const ForwardDrawKey& next)
+    {
+        if (cached.material != next.material || cached.shader != next.shader || cached.pass != next.pass ||
+            cached.flags != next.flags || cached.lightmapIndices != next.lightmapIndices)
+            return true;
+        if (cached.lights == nullptr || next.lights == nullptr)
+            return cached.lights != next.lights;
+        const ForwardObjectLights& a = *cached.lights;
+        const ForwardObjectLights& b = *next.lights;
+        if (a.mainLight != b.mainLight || a.pixelLightCount != b.pixelLightCount ||
+            a.vertexLightCount != b.vertexLightCount)
+            return true;
+        const int count = a.pixelLightCount + a.vertexLightCount;
+        for (int i = 0; i < count; ++i) {
+            if (a.Lights()[i] != b.Lights()[i])
+                return true;
+        }
+        return std::fabs(a.lastPixelLightFade - b.lastPixelLightFade) > 1e-6f ||
+               std::fabs(a.lastVertexLightFade - b.lastVertexLightFade) > 1e-6f ||
+               std::fabs(a.mainLightOcclusion - b.mainLightOcclusion) > 1e-6f;
+    }
+};
+
+int32_t LightModeOf(const ForwardPassEntry& entry)
+{
+    return static_cast<int32_t>((entry.flags & kForwardPassLightModeMask) >> kForwardPassLightModeShift);
+}
+
+// Callback nodes draw at their render queue (their layer field); renderer nodes come first.
+void RunCallbacksUpTo(const RenderNodeQueue& queue, uint32_t& index, int32_t upToQueue, bool inclusive,
+                      const ShaderPassState& state)
+{
+    const RenderNode* nodes = queue.GetNodes();
+    const uint32_t count = queue.GetNodeCount();
+    while (index < count) {
+        const RenderNode& node = nodes[index];
+        if (node.nodeKind != kRenderNodeKindCallback) {
+            ++index;
+            continue;
+        }
+        if (inclusive ? node.layer > upToQueue : node.layer >= upToQueue)
+            return;
+        if (node.drawCallback != nullptr)
+            node.drawCallback(queue, index, state, 0);
+        ++index;
+    }
+}
+
+uint32_t FirstCallbackIndex(const RenderNodeQueue& queue)
+{
+    const RenderNode* nodes = queue.GetNodes();
+    uint32_t index = 0;
+    while (index < queue.GetNodeCount() && nodes[index].nodeKind != kRenderNodeKindCallback)
+        ++index;
+    return index;
+}
+
+void RenderChunk(GfxDeviceAsyncCommand::ArgScratch* argScratch, const void*)
+{
+    ForwardShaderRenderLoopScratch& scratch = *static_cast<ForwardShaderRenderLoopScratch*>(argScratch);
+    ForwardShaderRenderLoop& loop = *scratch.loop;
+    RenderLoopContext& context = *loop.context;
+    GfxDevice& device = *scratch.device;
+    const RenderNodeQueue& queue = *context.renderNodeQueue;
+    const RenderNode* nodes = queue.GetNodes();
+    ShaderPassState& state = scratch.passState;
+
+    const bool scissor = device.IsScissorEnabled();
+    const RectInt scissorRect = device.GetScissorRect();
+    DrawBatcher batcher(device, queue, (loop.flags & kLoopDynamicBatching) != 0);
+    SHConstantCache shCache;
+    shCache.Init(device, batcher);
+    LightmapSTCache lightmapCache;
+    lightmapCache.Init(device, batcher);
+    LODFadeCache fadeCache;
+    fadeCache.Init(device, batcher);
+    ProbeVolumeCache volumeCache;
+    volumeCache.Init(device, batcher);
+    ForwardDrawKey cachedKey;
+    static const float kZeroSH[SphericalHarmonicsL2::kFloatCount] = {};
+    const LightmapData& lightmaps = loop.lightmapData != nullptr ? loop.lightmapData->data : GetLightmapData();
+
+    // Callbacks below the chunk's queue belong to an earlier part.
+    uint32_t callback = scratch.callbackIndex;
+    while (callback < queue.GetNodeCount() &&
+           (nodes[callback].nodeKind != kRenderNodeKindCallback || nodes[callback].layer < scratch.queueReached))
+        ++callback;
+    bool previousWasAdd = false;
+    for (size_t i = scratch.begin; i < scratch.end; ++i) {
+        const ForwardPassEntry& entry = loop.passes[i];
+        const RenderObjectEntry& object = loop.objects[entry.objectIndex];
+        const RenderNode& node = nodes[object.nodeIndex];
+        if (object.renderQueue > scratch.queueReached) {
+            batcher.Flush();
+            if (!context.skipRenderQueueCallbacks)
+                RunCallbacksUpTo(queue, callback, object.renderQueue, true, state);
+            scratch.queueReached = object.renderQueue;
+        }
+        const int32_t lightMode = LightModeOf(entry);
+        const SharedMaterialData& material = *node.materials[object.materialSlot].sharedMaterialData;
+        ForwardDrawKey key;
+        key.material = &material;
+        key.shader = object.shader;
+        key.pass = entry.pass;
+        key.flags = (object.subShaderIndex < 0 ? 0x7FFFu : uint32_t(object.subShaderIndex) & 0x7FFFu) |
+                    ((node.transformType & kTransformTypeOddNegativeScale) != 0 ? 1u << 15 : 0) |
+                    (node.lodFade != 0.0f ? 1u << 16 : 0) | (node.lodFade < 0.0f ? 1u << 17 : 0);
+        key.lightmapIndices = LightmapIndicesKey(node);
+        key.lights = &loop.LightsOf(entry.objectIndex);
+
+        bool changed = false;
+        if (lightMode == ShaderDesc::kLightModeForwardAdd || previousWasAdd ||
+            ForwardDrawKey::Differs(cachedKey, key) || node.propertiesHash != batcher.GetPropertiesHash()) {
+            batcher.Flush();
+            cachedKey = key;
+            SetLODFadeKeywords(state, LODFadeSign(node.lodFade));
+            SetOddNegativeScaleSign(device, (key.flags & (1u << 15)) != 0);
+            changed = true;
+        } else if (object.shader != nullptr && object.shader->IsBatchingDisabled(node.lodFade != 0.0f)) {
+            batcher.Flush();
+        }
+        previousWasAdd = lightMode == ShaderDesc::kLightModeForwardAdd;
+
+        lightmapCache.Apply(node);
+        fadeCache.Apply(node.lodFade);
+        shCache.Apply(lightMode == ShaderDesc::kLightModeForwardBase ? key.lights->sh : kZeroSH);
+        if ((loop.probeContext.flags & 1) != 0 && uint16_t(node.lightProbeProxyVolumeIndex) != volumeCache.LastIndex())
+            volumeCache.Apply(uint16_t(node.lightProbeProxyVolumeIndex));
+
+        // No realtime lights: a FORWARDADD pass is never eligible, and the light set-up of
+        // the other modes sets nothing.
+        if (changed) {
+            if (lightMode == ShaderDesc::kLightModeVertex || lightMode == ShaderDesc::kLightModeVertexLM ||
+                lightMode == ShaderDesc::kLightModeVertexLMRGBM)
+                device.SetWorldMatrix(Matrix4x4f());
+            SetupNodeLightmaps(lightmaps, node.lightmapIndex, node.lightmapIndexDynamic, state);
+            batcher.ApplyPass(state, material, object.shader, *entry.pass,
+                              static_cast<int>(entry.flags & kForwardPassIndexMask),
+                              (entry.flags & kForwardPassObjectHasMultiple) != 0, &loop.grabs);
+            ++gCurrentStats->appliedPasses;
+        }
+        batcher.Add(object.nodeIndex, object.subsetIndex);
+    }
+    batcher.Flush();
+    if (scissor)
+        device.SetScissorRect(scissorRect);
+    else
+        device.DisableScissor();
+    if (scratch.last && !context.skipRenderQueueCallbacks)
+        RunCallbacksUpTo(queue, callback, scratch.endQueue, false, state);
+}
+
+void RunCommandBuffers(Camera& camera, int event)
+{
+    if (GetRenderLoopSteps().cameraCommandBuffers != nullptr)
+        GetRenderLoopSteps().cameraCommandBuffers(camera, event);
+}
+
+void ScheduleChunks(ForwardShaderRenderLoop& loop, bool opaque, const ShaderPassState& passState)
+{
+    // Chunks run one after another on this thread (the global state's second option byte is
+    // 0), so one chunk draws the list unless it is large; a grab pass forces one.
+    const size_t divisor = 1;
+    const size_t count = loop.passes.size();
+    const size_t chunkSize = std::max(count / divisor + 1, kMinChunkSize);
+    const size_t chunkCount = std::max<size_t>(1, (count + chunkSize - 1) / chunkSize);
+    const RenderNodeQueue& queue = *loop.context->renderNodeQueue;
+    std::vector<ForwardShaderRenderLoopScratch*> scratches(chunkCount);
+    uint32_t callback = FirstCallbackIndex(queue);
+    int32_t queueReached = opaque ? 0 : kTransparentStartQueue;
+    for (size_t c = 0; c < chunkCount; ++c) {
+        ForwardShaderRenderLoopScratch* scratch = VorlaNew<ForwardShaderRenderLoopScratch>(kMemLabelTempJobAlloc);
+        scratch->passState.CopyFrom(passState);
+        scratch->loop = &loop;
+        scratch->begin = c * chunkSize;
+        scratch->end = std::min(count, (c + 1) * chunkSize);
+        scratch->endQueue = opaque ? kTransparentStartQueue : kTransparentEndQueue;
+        scratch->last = c + 1 == chunkCount;
+        // Each chunk starts at the callbacks its first pass has passed.
+        scratch->callbackIndex = callback;
+        scratch->queueReached = queueReached;
+        for (size_t i = scratch->begin; i < scratch->end; ++i) {
+            const int32_t objectQueue = loop.objects[loop.passes[i].objectIndex].renderQueue;
+            if (objectQueue > queueReached) {
+                if (!loop.context->skipRenderQueueCallbacks) {
+                    const RenderNode* nodes = queue.GetNodes();
+                    while (callback < queue.GetNodeCount() && (nodes[callback].nodeKind != kRenderNodeKindCallback ||
+                                                               nodes[callback].layer <= objectQueue))
+                        ++callback;
+                }
+                queueReached = objectQueue;
+            }
+        }
+        scratches[c] = scratch;
+    }
+    gCurrentStats->chunks = static_cast<int32_t>(chunkCount);
+    GfxDevice& device = GetGfxDevice();
+    device.ExecuteAsyncCommands(static_cast<int>(chunkCount), &RenderChunk,
+                                reinterpret_cast<GfxDeviceAsyncCommand::ArgScratch**>(scratches.data()), &loop,
+                                JobGroupHandle());
+    for (ForwardShaderRenderLoopScratch* scratch : scratches)
+        VorlaDelete(scratch, kMemLabelTempJobAlloc);
+}
+
+} // namespace
+
+const ForwardLoopStats& GetLastForwardLoopStats(bool opaque)
+{
+    return gStats[opaque ? 0 : 1];
+}
+
+bool DeviceUsesRGBMLightmaps()
+{
+    return GetGfxDevice().GetRenderer() == kGfxRendererOpenGLCore && GetGraphicsCapabilities().maxTextureUnits >= 3;
+}
+
+bool IsForwardPassEligible(bool softVegetation, int32_t passFlags, int32_t lightMode, bool lightmapped,
+                           bool rgbmLightmaps, bool vertexLit, bool hasPixelLights)
+{
+    if ((passFlags & ShaderDesc::kPassFlagSoftVegetation) != 0 && !softVegetation)
+        return false;
+    if (vertexLit) {
+        switch (lightMode) {
+        case ShaderDesc::kLightModeAlways:
+            return true;
+        case ShaderDesc::kLightModeVertex:
+            return !lightmapped;
+        case ShaderDesc::kLightModeVertexLM:
+            return lightmapped && !rgbmLightmaps;
+        case ShaderDesc::kLightModeVertexLMRGBM:
+            return lightmapped && rgbmLightmaps;
+        default:
+            return false;
+        }
+    }
+    switch (lightMode) {
+    case ShaderDesc::kLightModeAlways:
+    case ShaderDesc::kLightModeForwardBase:
+        return true;
+    case ShaderDesc::kLightModeForwardAdd:
+        return hasPixelLights;
+    default:
+        return false;
+    }
+}
+
+void DoForwardShaderRenderLoop(RenderLoopContext& context, RenderObjectList& list, bool opaque,
+                               bool disableDynamicBatching, bool clearAfterShadows, int cameraSetupFlags)
+{
+    (void)cameraSetupFlags; // Camera::SetupRender runs again only after shadow maps, never here.
+    gCurrentStats = &gStats[opaque ? 0 : 1];
+    *gCurrentStats = ForwardLoopStats();
+    Camera& camera = *context.camera;
+    const RenderNodeQueue& queue = *context.renderNodeQueue;
+    const RenderNode* nodes = queue.GetNodes();
+    const bool softVegetation = GetSoftVegetation();
+    const bool rgbm = DeviceUsesRGBMLightmaps();
+
+    ForwardShaderRenderLoop* loop = new ForwardShaderRenderLoop(context);
+    loop->objects.AssignRange(list.begin(), list.end());
+    loop->lightOffsets.Reserve(list.size());
+    loop->lightBytes.Reserve(list.size() * (sizeof(ForwardObjectLights) + 3 * sizeof(void*)));
+    RenderSettings* settings = GetRenderSettingsPtr();
+    static const SphericalHarmonicsL2 kNoAmbient;
+    TakeLightProbeContext(loop->probeContext, settings != nullptr ? settings->GetAmbientProbeInUse() : kNoAmbient,
+                          loop->lightmapData != nullptr ? loop->lightmapData->indirectOutputScale : 1.0f);
+
+    const bool vertexLitCamera = camera.GetRenderingPath() == 0;
+    ForwardLightInput input;
+    input.pixelLightCount = 0; // no realtime lights
+    input.probes = loop->probeContext;
+
+    for (size_t objectIndex = 0; objectIndex < list.size(); ++objectIndex) {
+        RenderObjectEntry& entry = list[objectIndex];
+        const RenderNode& node = nodes[entry.nodeIndex];
+        const bool lightmapped = node.lightmapIndex < kLightmapIndexNotLightmapped;
+        input.state = lightmapped ? kForwardLightLightmapped : 0;
+        loop->lightOffsets.push_back(static_cast<uint32_t>(loop->lightBytes.size()));
+        const size_t offset = loop->lightBytes.size();
+        loop->lightBytes.resize_uninitialized(offset + sizeof(ForwardObjectLights));
+        ForwardObjectLights& lights = *reinterpret_cast<ForwardObjectLights*>(loop->lightBytes.data() + offset);
+        SelectForwardLights(input, NodeUsesLightProbes(node, 1), lights);
+
+        const ShaderDesc::RuntimeShader* runtime = entry.shader != nullptr ? entry.shader->GetRuntimeShader() : nullptr;
+        if (runtime == nullptr)
+            continue;
+        int32_t subShader = entry.subShaderIndex;
+        bool vertexLit = false;
+        if (subShader < 0) {
+            const int32_t forward = runtime->renderPathSubShader[ShaderDesc::kRenderPathForward];
+            if (vertexLitCamera || forward < 0) {
+                subShader = runtime->renderPathSubShader[lightmapped ? ShaderDesc::kRenderPathVertexLightmapped
+                                                                     : ShaderDesc::kRenderPathVertex];
+                vertexLit = true;
+            } else {
+                subShader = forward;
+            }
+            entry.subShaderIndex = static_cast<int16_t>(subShader);
+            loop->objects[objectIndex].subShaderIndex = entry.subShaderIndex;
+        }
+        if (subShader < 0 || subShader >= static_cast<int32_t>(runtime->subShaders.size()))
+            continue;
+        const ShaderDesc::SubShader& sub = *runtime->subShaders[subShader];
+        const bool hasPixelLights = lights.pixelLightCount > 0;
+        int eligible = 0;
+        for (size_t p = 0; p < sub.passes.size() && eligible < 2; ++p) {
+            const ShaderDesc::Pass& pass = *sub.passes[p];
+            if (IsForwardPassEligible(softVegetation, pass.flags, pass.setup.lightMode, lightmapped, rgbm, vertexLit,
+                                      hasPixelLights))
+                ++eligible;
+        }
+        bool first = true;
+        for (size_t p = 0; p < sub.passes.size(); ++p) {
+            ShaderDesc::Pass& pass = *sub.passes[p];
+            if (!IsForwardPassEligible(softVegetation, pass.flags, pass.setup.lightMode, lightmapped, rgbm, vertexLit,
+                                       hasPixelLights))
+                continue;
+            uint32_t flags = static_cast<uint32_t>(p & kForwardPassIndexMask) |
+                             (static_cast<uint32_t>(pass.setup.lightMode) << kForwardPassLightModeShift);
+            if (first)
+                flags |= kForwardPassFirstOfObject;
+            if (eligible > 1)
+                flags |= kForwardPassObjectHasMultiple;
+            if (pass.kind == ShaderDesc::kPassGrab && PrepareGrabPass(loop->grabs, pass)) {
+                flags |= kForwardPassPerformGrab;
+                loop->flags |= kLoopGrabPassDrawn;
+            }
+            first = false;
+            loop->passes.push_back(ForwardPassEntry{&pass, static_cast<int32_t>(objectIndex), flags});
+        }
+    }
+    gCurrentStats->passEntries = static_cast<int32_t>(loop->passes.size());
+
+    // Both devices sort opaque geometry by distance only when the camera asks for it, which
+    // the camera cannot do yet: no coarse distance key.
+    const RenderObjectSortData sortData{loop->objects.data(), nodes, false};
+    if (opaque)
+        SortRenderRecords(loop->passes.begin(), loop->passes.end(), ForwardOpaqueOrder{sortData});
+    else
+        SortRenderRecords(loop->passes.begin(), loop->passes.end(), ForwardTransparentOrder{sortData});
+
+    // Rendering: no shadow maps (realtime shadows are off).
+    GfxDevice& device = GetGfxDevice();
+    ShaderPassState& passState = GetGlobalShaderPassState();
+    const Vector4f realtimeDecode(5.0f, GetActiveColorSpace() == 1 ? 1.0f : 0.4545454681f, 0.0f, 0.0f);
+    SetLightmapDecodeValues(loop->lightmapData != nullptr ? loop->lightmapData->decodeValues
+                                                          : GetLightmapDecodeValues(),
+                            realtimeDecode, passState);
+    device.SetViewMatrix(context.worldToCamera);
+    if (clearAfterShadows)
+        camera.Clear(false);
+    else
+        device.ResetActiveSurfaceFlags();
+    if (settings != nullptr)
+        settings->ApplyAmbientToDevice();
+    RunCommandBuffers(camera, opaque ? kEventBeforeForwardOpaque : kEventBeforeForwardAlpha);
+    if (!disableDynamicBatching)
+        loop->flags |= kLoopDynamicBatching;
+    ScheduleChunks(*loop, opaque, passState);
+    device.SetViewMatrix(context.worldToCamera);
+    RunCommandBuffers(camera, opaque ? kEventAfterForwardOpaque : kEventAfterForwardAlpha);
+    device.ReleaseAsyncCommandHeader(loop);
+}

@@ -1,0 +1,156 @@
+// The forward loop through the player's camera render on the recording device: pass
+// choice, state kept between draws, batching and chunks.
+#include "Runtime/camera/renderloops/ForwardShaderRenderLoop.h"
+#include "Runtime/camera/renderloops/tests/RenderLoopTestSupport.h"
+#include "Runtime/shaders/runtime/ShaderPass.h"
+
+namespace {
+
+std::vector<std::string> gQuadDraws;
+
+void DrawQuad(const RenderNodeQueue&, uint32_t node, const ShaderPassState&, int32_t)
+{
+    gQuadDraws.push_back("draw " + std::to_string(node));
+}
+void DrawQuadBatch(const RenderNodeQueue&, const RenderNodeBatchDescriptor& batch, const ShaderPassState&)
+{
+    gQuadDraws.push_back("batch of " + std::to_string(batch.count));
+}
+
+const char* kPrograms = "Program \"vp\" { SubProgram { } } Program \"fp\" { SubProgram { } }";
+
+// A shader of one subshader whose passes have the light modes given ("" for none) and the
+// extra pass tags.
+std::string PassShader(const char* name, const std::vector<std::string>& lightModes, const char* passTags = "",
+                       const char* queue = "Geometry")
+{
+    std::string text = std::string("Shader \"") + name + "\" { SubShader { Tags { \"Queue\" = \"" + queue + "\" } ";
+    for (const std::string& mode : lightModes) {
+        text += "Pass { Tags { ";
+        if (!mode.empty())
+            text += "\"LightMode\" = \"" + mode + "\" ";
+        text += passTags;
+        text += std::string(" } ") + kPrograms + " } ";
+    }
+    return text + "} }";
+}
+
+class ForwardLoopTest : public RenderLoopTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderLoopTest::SetUp();
+        GetRenderLoopSteps().forwardShaderRenderLoop = &DoForwardShaderRenderLoop;
+        gQuadDrawHooks = QuadDrawHooks{&DrawQuad, &DrawQuadBatch};
+        gQuadDraws.clear();
+    }
+    void TearDown() override
+    {
+        gQuadDrawHooks = QuadDrawHooks{};
+        RenderLoopTest::TearDown();
+    }
+    LoopBoxRenderer& Quad(const char* name, const Vector3f& position, Material* material)
+    {
+        return MakeRenderer(name, position, {material}, LoopQuadRenderer::kClassID);
+    }
+};
+
+} // namespace
+
+TEST_F(ForwardLoopTest, AnEmptyListStillRunsOneChunk)
+{
+    RenderFrame();
+    for (const bool opaque : {true, false}) {
+        EXPECT_EQ(GetLastForwardLoopStats(opaque).passEntries, 0);
+        EXPECT_EQ(GetLastForwardLoopStats(opaque).chunks, 1);
+    }
+    EXPECT_TRUE(gQuadDraws.empty());
+}
+
+TEST_F(ForwardLoopTest, AVertexLitCameraDrawsVertexPassesAndNothingOfAForwardOnlyShader)
+{
+    m_Camera->SetRenderingPath(0);
+    Material* vertex = MakeMaterial(MakeShader(PassShader("Vorla/VertexLit", {"Vertex", "ShadowCaster"})));
+    Material* forward = MakeMaterial(MakeShader(PassShader("Vorla/ForwardOnly", {"ForwardBase", "ForwardAdd"})));
+    Quad("A", Vector3f(0, 1, 0), vertex);
+    Quad("B", Vector3f(1, 1, 0), forward);
+    RenderFrame();
+    EXPECT_EQ(GetLastForwardLoopStats(true).passEntries, 1);
+    EXPECT_EQ(GetLastForwardLoopStats(true).appliedPasses, 1);
+    EXPECT_EQ(gQuadDraws.size(), 1u);
+
+    // The forward path draws the forward base pass; no pixel lights, so no additive pass.
+    m_Camera->SetRenderingPath(1);
+    gQuadDraws.clear();
+    RenderFrame();
+    EXPECT_EQ(GetLastForwardLoopStats(true).passEntries, 2) << "vertex (no forward subshader) and forward base";
+    EXPECT_EQ(gQuadDraws.size(), 2u);
+}
+
+TEST_F(ForwardLoopTest, PassChoiceTable)
+{
+    using namespace ShaderDesc;
+    struct Case
+    {
+        bool softVegetation;
+        int32_t passFlags, lightMode;
+        bool lightmapped, rgbm, vertexLit, pixelLights, drawn;
+    };
+    const Case cases[] = {
+        {false, kPassFlagSoftVegetation, kLightModeAlways, false, false, false, false, false},
+        {true, kPassFlagSoftVegetation, kLightModeAlways, false, false, false, false, true},
+        {true, 0, kLightModeVertex, false, false, true, false, true},
+        {true, 0, kLightModeVertex, true, false, true, false, false},
+        {true, 0, kLightModeVertexLM, true, false, true, false, true},
+        {true, 0, kLightModeVertexLMRGBM, true, false, true, false, false},
+        {true, 0, kLightModeVertexLM, true, true, true, false, false},
+        {true, 0, kLightModeVertexLMRGBM, true, true, true, false, true},
+        {true, 0, kLightModeForwardBase, false, false, true, false, false},
+        {true, 0, kLightModeForwardBase, false, false, false, false, true},
+        {true, 0, kLightModeForwardAdd, false, false, false, false, false},
+        {true, 0, kLightModeForwardAdd, false, false, false, true, true},
+        {true, 0, kLightModeShadowCaster, false, false, false, true, false},
+        {true, 0, kLightModeVertex, false, false, false, true, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsForwardPassEligible(c.softVegetation, c.passFlags, c.lightMode, c.lightmapped, c.rgbm, c.vertexLit,
+                                        c.pixelLights),
+                  c.drawn)
+            << "light mode " << c.lightMode << " lightmapped " << c.lightmapped << " rgbm " << c.rgbm;
+    // Neither this device nor the ES one is a desktop-class OpenGL device.
+    EXPECT_FALSE(DeviceUsesRGBMLightmaps());
+}
+
+TEST_F(ForwardLoopTest, EqualStateSharesOneAppliedPassAndOneBatch)
+{
+    Material* material = MakeMaterial(MakeShader(PassShader("Vorla/Sprite", {""})));
+    Quad("A", Vector3f(0, 1, 0), material);
+    Quad("B", Vector3f(1, 1, 0), material);
+    RenderFrame();
+    EXPECT_EQ(GetLastForwardLoopStats(true).passEntries, 2);
+    EXPECT_EQ(GetLastForwardLoopStats(true).appliedPasses, 1);
+    EXPECT_EQ(gQuadDraws, (std::vector<std::string>{"batch of 2"}));
+
+    // Another material is another state: two applied passes, two single draws.
+    Material* other = MakeMaterial(material->GetShader());
+    Quad("C", Vector3f(2, 1, 0), other);
+    gQuadDraws.clear();
+    RenderFrame();
+    EXPECT_EQ(GetLastForwardLoopStats(true).appliedPasses, 2);
+    EXPECT_EQ(gQuadDraws.size(), 2u);
+}
+
+TEST_F(ForwardLoopTest, TransparentObjectsDrawBackToFrontAfterTheOpaqueOnes)
+{
+    Material* opaque = MakeMaterial(MakeShader(PassShader("Vorla/Opaque", {""})));
+    Material* glass = MakeMaterial(MakeShader(PassShader("Vorla/Glass", {""}, "", "Transparent")));
+    Quad("Near", Vector3f(0, 1, -5), glass);
+    Quad("Far", Vector3f(0, 1, 5), glass);
+    Quad("Solid", Vector3f(0, 1, 0), opaque);
+    RenderFrame();
+    EXPECT_EQ(GetLastForwardLoopStats(true).passEntries, 1);
+    EXPECT_EQ(GetLastForwardLoopStats(false).passEntries, 2);
+    ASSERT_EQ(gQuadDraws.size(), 2u) << "the opaque draw, then one batch of both transparent quads";
+    EXPECT_EQ(gQuadDraws[1], "batch of 2");
+}
