@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/camera/Camera.h"
+#include "Runtime/camera/renderloops/RenderLoop.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
 #include "Runtime/foundation/math/Vector4.h"
@@ -277,3 +279,20 @@ void CommandBufferEventLists::ReleaseFrameResources()
             buffer->ReleaseFrameResources();
     }
 }
+
+void RunCameraCommandBuffers(Camera& camera, int event)
+{
+    ShaderPassState* state = GetGlobalShaderPassStatePtr();
+    if (state == nullptr)
+        return;
+    CommandBufferEventLists& lists = camera.GetCommandBuffers();
+    lists.Prepare(event, *state);
+    lists.Execute(event, *state);
+}
+
+namespace {
+struct ConnectCameraCommandBuffers
+{
+    ConnectCameraCommandBuffers() { GetRenderLoopSteps().cameraCommandBuffers = &RunCameraCommandBuffers; }
+} s_ConnectCameraCommandBuffers;
+} // namespace

@@ -11,9 +11,14 @@
 #include "Runtime/foundation/strings/EngineString.h"
 #include "Runtime/foundation/threads/ThreadSharedObject.h"
 
+class Camera;
 class RenderTexture;
 class ShaderPassState;
 class SharedMaterialData;
+
+// A camera's events 0-22; a light's 0-3.
+const int kCameraCommandBufferEventCount = 23;
+const int kLightCommandBufferEventCount = 4;
 
 enum RenderingCommand : uint32_t
 {
@@ -124,3 +129,7 @@ public:
 private:
     dynamic_array<dynamic_array<RenderingCommandBuffer*>> m_Lists;
 };
+
+// One event of a camera: the prepare pass, then the execute pass of its buffers with the
+// global pass state (the render loops' command-buffer step).
+void RunCameraCommandBuffers(Camera& camera, int event);
