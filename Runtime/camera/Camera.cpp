@@ -6,6 +6,7 @@
 #include "Runtime/camera/BitField.h"
 #include "Runtime/camera/CameraRenderHooks.h"
 #include "Runtime/camera/RenderManager.h"
+#include "Runtime/camera/commandbuffers/RenderingCommandBuffer.h"
 #include "Runtime/camera/lod/LODGroupManager.h"
 #include "Runtime/camera/renderloops/RenderLoop.h"
 #include "Runtime/foundation/log/LogAssert.h"
@@ -86,11 +87,13 @@ Camera::Camera(MemoryLabel label, CreationMode mode) : Behaviour(label, mode)
     // A camera starts enabled; nothing joins while it has no GameObject.
     SetEnabled(true);
     m_RenderLoop = RenderLoop::Create();
+    m_CommandBuffers = new CommandBufferEventLists(kCameraCommandBufferEventCount);
 }
 
 Camera::~Camera()
 {
     RenderLoop::Destroy(m_RenderLoop);
+    delete m_CommandBuffers;
 }
 
 void Camera::Reset()
@@ -187,6 +190,7 @@ void Camera::CleanupOnMainThread()
     // a camera's render state belongs to the render loop; the LOD managers drop its results.
     if (GetCameraRenderHooks().cleanupCamera != nullptr)
         GetCameraRenderHooks().cleanupCamera(*this);
+    m_CommandBuffers->RemoveAll();
     dynamic_array<LODGroupManager*> managers(kMemLabelTempAlloc);
     CollectLODGroupManagers(*this, managers, false);
     for (LODGroupManager* manager : managers)

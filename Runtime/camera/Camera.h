@@ -16,6 +16,7 @@
 #include "Runtime/objects/behaviour/Behaviour.h"
 
 class Texture;
+class CommandBufferEventLists;
 class GameObject;
 class CullResults;
 class Material;
@@ -262,6 +263,8 @@ public:
     RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
     RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
     RenderLoop& GetRenderLoop() { return *m_RenderLoop; }
+    // The command buffers of the camera's 23 events.
+    CommandBufferEventLists& GetCommandBuffers() { return *m_CommandBuffers; }
 
     // Re-entrance guards of culling and rendering.
     bool IsRendering() const { return m_IsRendering; }
@@ -349,6 +352,7 @@ private:
     Matrix4x4f m_PreviousViewProjectionMatrix;
     Matrix4x4f m_NonJitteredProjectionMatrix;
     RenderLoop* m_RenderLoop = nullptr;
+    CommandBufferEventLists* m_CommandBuffers = nullptr;
     RenderTexture* m_CurrentTargetTexture = nullptr;
     RenderTexture* m_DepthTexture = nullptr;
     RenderTexture* m_DepthNormalsTexture = nullptr;

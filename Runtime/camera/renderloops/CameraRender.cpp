@@ -14,6 +14,7 @@
 #include "Runtime/camera/CameraUtility.h"
 #include "Runtime/camera/QualitySettings.h"
 #include "Runtime/camera/RenderManager.h"
+#include "Runtime/camera/commandbuffers/RenderingCommandBuffer.h"
 #include "Runtime/camera/culling/CullResults.h"
 #include "Runtime/camera/culling/SharedRendererScene.h"
 #include "Runtime/camera/renderers/RendererScene.h"
@@ -708,7 +709,8 @@ void Camera::Render(CullResults& results, ShaderPassState& state, const CameraRe
 
 void Camera::AfterRender(CullResults*)
 {
-    // Command buffers of lights and of the camera keep no per-frame resources yet.
+    // The lights' command buffers come with the lighting; the camera's release theirs.
+    m_CommandBuffers->ReleaseFrameResources();
     m_RenderLoop->Cleanup();
     ReturnTemporary(m_DepthTexture);
     ReturnTemporary(m_DepthNormalsTexture);

@@ -1,10 +1,12 @@
 #include "Runtime/player/splash/SplashScreen.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Runtime/GfxDevice/ClearCurrentTarget.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/camera/CameraUtility.h"
+#include "Runtime/camera/gui/GUITexture.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
 #include "Runtime/ios/DeviceQueries.h"
 #include "Runtime/objects/references/PPtr.h"
@@ -22,7 +24,16 @@ const double kFadeBegins = 3.8;
 const double kFadeDuration = 0.5;
 const int32_t kTexture2DClassID = 28;
 
-SplashTextureDrawFunction s_Draw = nullptr;
+// The engine's GUI texture draw with the GUI texture material, the tint packed as bytes.
+void DrawThroughGUITexture(const Rectf& screenRect, Texture* texture, const ColorRGBA& tint)
+{
+    const ColorRGBA32 bytes = ColorBytes::FromColorRGBA(tint);
+    uint32_t packed = 0;
+    std::memcpy(&packed, &bytes, sizeof(packed));
+    DrawGUITexture(screenRect, texture, packed, nullptr);
+}
+
+SplashTextureDrawFunction s_Draw = &DrawThroughGUITexture;
 SplashClockFunction s_Clock = &TimeSinceStartup;
 double s_SplashStart = 0.0;
 bool s_FadeBegun = false;
@@ -74,8 +85,7 @@ void DrawWatermark(GfxDevice& device, int width, int height)
     DeviceMatrixScope matrices(device);
     SetPixelMatrix(device, width, height);
     const float w = static_cast<float>(watermark->GetDataWidth()), h = static_cast<float>(watermark->GetDataHeight());
-    if (s_Draw != nullptr)
-        s_Draw(Rectf(width - w - 1.0f, 3.0f + h, w, -h), watermark, ColorRGBA(0.5f, 0.5f, 0.5f, 0.5f));
+    s_Draw(Rectf(width - w - 1.0f, 3.0f + h, w, -h), watermark, ColorRGBA(0.5f, 0.5f, 0.5f, 0.5f));
 }
 
 void DrawSplash(GfxDevice& device, int width, int height, double now)
@@ -101,8 +111,7 @@ void DrawSplash(GfxDevice& device, int width, int height, double now)
         DeviceMatrixScope matrices(device);
         SetPixelMatrix(device, width, height);
         tint.a = GetSplashLogoAlpha(now - s_SplashStart);
-        if (s_Draw != nullptr)
-            s_Draw(GetSplashLogoRect(width, height, logo->GetDataWidth(), logo->GetDataHeight()), logo, AsBytes(tint));
+        s_Draw(GetSplashLogoRect(width, height, logo->GetDataWidth(), logo->GetDataHeight()), logo, AsBytes(tint));
     }
     if (beganFrame)
         device.EndFrame();
@@ -112,7 +121,7 @@ void DrawSplash(GfxDevice& device, int width, int height, double now)
 
 void SetSplashTextureDrawFunction(SplashTextureDrawFunction draw)
 {
-    s_Draw = draw;
+    s_Draw = draw != nullptr ? draw : &DrawThroughGUITexture;
 }
 
 void SetSplashClock(SplashClockFunction clock)

@@ -9,8 +9,8 @@
 class Texture;
 
 // Draws a texture in a screen rectangle (pixels, y up; a negative height flips it) with
-// a tint, under the pixel matrix the splash sets. Installed by the GUI layer; without one
-// only the background is drawn.
+// a tint, under the pixel matrix the splash sets. By default the engine's GUI texture draw
+// with the GUI texture material; null puts the default back.
 typedef void (*SplashTextureDrawFunction)(const Rectf& screenRect, Texture* texture, const ColorRGBA& tint);
 void SetSplashTextureDrawFunction(SplashTextureDrawFunction draw);
 
