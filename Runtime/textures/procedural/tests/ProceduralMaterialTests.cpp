@@ -9,6 +9,7 @@
 
 #include "Platform/proctex/ProcTex.h"
 #include "Platform/system/ApplicationFolders.h"
+#include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
 #include "Runtime/foundation/utility/tests/TempFolder.h"
 #include "Runtime/player/caching/CachingManager.h"
 #include "Runtime/testing/GLESDeviceFixture.h"
@@ -388,6 +389,72 @@ TEST(ProceduralInputs, TimeStepsAtTheRateAndASeedDropsAConstantLink)
     DestroySingleObject(material);
     for (int32_t id : textures)
         DestroySingleObject(PPtrToObject(id));
+}
+
+} // namespace
+
+namespace {
+
+// The uploads a procedural texture makes, on the recording device.
+class UploadCapture : public GfxDeviceRecording
+{
+public:
+    struct Upload
+    {
+        std::vector<uint8_t> firstBytes;
+        int width, height, format, mips;
+        uint32_t flags;
+    };
+    void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, size_t dataSize, int width, int height,
+                         int format, int mipCount, uint32_t uploadFlags, int usageMode, int colorSpace) override
+    {
+        uploads.push_back({std::vector<uint8_t>(data, data + std::min<size_t>(dataSize, 4)), width, height, format,
+                           mipCount, uploadFlags});
+        GfxDeviceRecording::UploadTexture2D(texture, dimension, data, dataSize, width, height, format, mipCount,
+                                            uploadFlags, usageMode, colorSpace);
+    }
+    std::vector<Upload> uploads;
+};
+
+TEST(ProceduralTextureUploads, PlaceholderInPlaceAndNewUploadsOfOutputs)
+{
+    GfxDevice* previous = IsGfxDevicePresent() ? &GetGfxDevice() : nullptr;
+    UploadCapture* device = VorlaNew<UploadCapture>(kMemLabelGfxDevice);
+    SetGfxDevice(device);
+    ProceduralTexture* texture = ProceduralTexture::Create(4, kMemLabelTexture);
+    ASSERT_EQ(1u, device->uploads.size());
+    EXPECT_EQ(std::vector<uint8_t>({0xFF, 0x00, 0x00, 0xFF}), device->uploads[0].firstBytes);
+    EXPECT_EQ(kTexFormatARGB32, device->uploads[0].format);
+    EXPECT_EQ(1, device->uploads[0].width);
+    texture->SetFormat(7);
+    EXPECT_EQ(0, texture->GetRecord().format);
+
+    std::vector<uint8_t> pixels(static_cast<size_t>(CalculateImageMipMapSize(256, 64, kTexFormatRGBA32, 9)), 7);
+    struct Case
+    {
+        uint16_t width, height;
+        uint8_t mips;
+        int expectedMips;
+        uint32_t expectedFlags;
+    };
+    const Case cases[] = {{256, 64, 0, 9, 2}, {256, 64, 9, 9, 0}, {4, 4, 1, 1, 2}, {4, 4, 1, 1, 0}};
+    for (const Case& c : cases) {
+        ProceduralOutput output;
+        output.buffer = pixels.data();
+        output.width = c.width;
+        output.height = c.height;
+        output.mipCount = c.mips;
+        texture->UploadProceduralOutput(output);
+        EXPECT_EQ(c.expectedMips, output.mipCount);
+        const UploadCapture::Upload& upload = device->uploads.back();
+        EXPECT_EQ(c.expectedMips, upload.mips) << c.width;
+        EXPECT_EQ(c.expectedFlags, upload.flags) << c.width << " " << int(c.mips);
+        EXPECT_EQ(c.width, texture->GetDataWidth());
+        EXPECT_EQ(kProceduralUploadGenerated, texture->GetRecord().uploadState);
+    }
+    DestroySingleObject(texture);
+    SetGfxDevice(previous);
+    VorlaDelete(device, kMemLabelGfxDevice);
 }
 
 } // namespace
