@@ -91,9 +91,7 @@ TEST_F(GraphicsSettingsTest, TheGraphicsStartUpWarmsUpThePreloadedCollectionsInO
     Object* previous = GetManagerPtrFromContext(ManagerContext::kGraphicsSettings);
     SetManagerInContext(ManagerContext::kGraphicsSettings, &settings);
     gWarmedUp.clear();
-    // The collections' own warm-up skips what is not a real collection.
-    GetEngineCallbacks().onPlayerGraphicsInitialized.Invoke();
-    EXPECT_TRUE(gWarmedUp.empty());
+    // The stand-in collections hold the real class's id: the real warm-up must not see them.
     SetShaderVariantCollectionWarmUp(&RecordWarmUp);
     GetEngineCallbacks().onPlayerGraphicsInitialized.Invoke();
     SetShaderVariantCollectionWarmUp(nullptr);

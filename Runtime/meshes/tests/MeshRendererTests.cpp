@@ -4,6 +4,8 @@
 // recording device, in batches when a run allows it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -355,6 +357,10 @@ TEST_F(StoredMeshRendererTest, LoadedRendererDrawsTheFiltersMesh)
     DestroySingleObject(mesh);
     Renderer::ProcessPendingUpdates(true);
 
+    // What the load makes (the scene's objects, the preload data) goes with the test: a later
+    // persistent manager hands out the same ids.
+    dynamic_array<int32_t> before(kMemLabelTempAlloc);
+    FindInstanceIDsOfType(Object::kClassID, before, true);
     Scene* scene = GetSceneManager()->LoadScene("Assets/Stored.scene", path.c_str(), "sharedassets0.assets",
                                                 SceneLoadToken{}, 1, kSceneLoadAdditive);
     ASSERT_NE(scene, nullptr);
@@ -368,9 +374,15 @@ TEST_F(StoredMeshRendererTest, LoadedRendererDrawsTheFiltersMesh)
     ASSERT_NE(loadedRenderer->GetCachedMesh(), nullptr);
     EXPECT_EQ(loadedRenderer->GetSharedMesh(), loadedFilter->GetSharedMesh());
     EXPECT_EQ(loadedRenderer->GetCachedMesh()->GetVertexCount(), 4u);
-    Object* loadedMesh = loadedRenderer->GetCachedMesh();
-    DestroyObjectImmediate(&loaded);
-    DestroySingleObject(loadedMesh);
+    GetSceneManager()->UnloadScene(scene);
+    dynamic_array<int32_t> after(kMemLabelTempAlloc);
+    FindInstanceIDsOfType(Object::kClassID, after, true);
+    for (int32_t id : after) {
+        if (std::binary_search(before.begin(), before.end(), id))
+            continue;
+        if (Object* object = Object::IDToPointer(id))
+            DestroyObjectImmediate(object);
+    }
     Renderer::ProcessPendingUpdates(true);
     SetGfxDevice(nullptr);
 }
