@@ -17,9 +17,15 @@ Ref<Array<uint8_t>> TextAsset::get_bytes()
     return TARNIC_ICALL(Native, "VorlaEngine.TextAsset::get_bytes()")(this);
 }
 
+Ref<TarnicString> TextAsset::ToString()
+{
+    return get_text();
+}
+
 } // namespace VorlaEngine
 
 TARNIC_DEFINE_CLASS(VorlaEngine::TextAsset, "VorlaEngine", "TextAsset", [](TarnicClassBuilder& b) {
     TARNIC_METHOD(b, VorlaEngine::TextAsset, get_text);
     TARNIC_METHOD(b, VorlaEngine::TextAsset, get_bytes);
+    TARNIC_VIRTUAL_METHOD(b, VorlaEngine::TextAsset, ToString);
 })

@@ -12,6 +12,8 @@ class TextAsset : public Object
     TARNIC_CLASS(TextAsset, Object)
     Ref<System::String> get_text();
     Ref<Array<uint8_t>> get_bytes();
+    // The text.
+    Ref<TarnicString> ToString() override;
 };
 
 } // namespace VorlaEngine

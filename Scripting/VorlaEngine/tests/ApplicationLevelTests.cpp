@@ -462,6 +462,7 @@ TEST_F(ScriptApplication, ResourcesByPathBuiltinsAndTypedForms)
         ASSERT_TRUE(Object::op_Implicit(found));
         EXPECT_EQ(textID, found->GetInstanceID());
         EXPECT_EQ("intro", Utf8(static_cast<TextAsset*>(found.Get())->get_text()));
+        EXPECT_EQ("intro", Utf8(found->ToString()));
         EXPECT_EQ(textID, Resources::Load(Text("Texts/Intro"))->GetInstanceID());
         EXPECT_FALSE(Resources::Load<GameObject>(Text("Texts/Intro")));
         Ref<Transform> transform = Resources::Load<Transform>(Text("prefabs/ship"));
