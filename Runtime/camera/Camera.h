@@ -245,6 +245,8 @@ public:
     bool SetActiveTargets();
     Rectf GetRenderTargetViewport();
     void SetCameraShaderProps(ShaderPassState& state, const CameraRenderParams& params);
+    // The billboard vectors and keyword from the params' view and the quality level.
+    void SetBillboardParameters(ShaderPassState& state, const CameraRenderParams& params);
     void Clear(bool colorOnly);
     void RenderSkybox();
     // The skybox material the camera clears with, or null.

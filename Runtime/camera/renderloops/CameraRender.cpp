@@ -24,6 +24,7 @@
 #include "Runtime/foundation/math/ColorSpaceConversion.h"
 #include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/lighting/Skybox.h"
+#include "Runtime/meshes/BillboardParams.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/messages/EngineMessages.h"
 #include "Runtime/player/loop/PlayerLoopCallbacks.h"
@@ -36,6 +37,7 @@
 #include "Runtime/shaders/ShaderKeywords.h"
 #include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/ShaderTimeParameters.h"
+#include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/textures/Cubemap.h"
 #include "Runtime/textures/TextureFormat.h"
 #include "Runtime/textures/render/RenderTexture.h"
@@ -486,6 +488,15 @@ void Camera::SetupRender(ShaderPassState& state, const CameraRenderParams& param
     device.SetProjectionMatrix(params.projection);
     device.SetViewMatrix(params.worldToCamera);
     SetCameraShaderProps(state, params);
+    SetBillboardParameters(state, params);
+}
+
+void Camera::SetBillboardParameters(ShaderPassState& state, const CameraRenderParams& params)
+{
+    const QualitySetting* quality = CurrentQuality();
+    SetBillboardCameraParams(state.keywords, GetGfxDevice().GetBuiltinParamValues(),
+                             quality != nullptr && quality->billboardsFaceCameraPosition, params.worldToCamera,
+                             params.position);
 }
 
 Material* Camera::GetSkyboxMaterial() const
@@ -643,6 +654,8 @@ void Camera::DoRender(CullResults& results, int renderFlags)
     }
     // No realtime global illumination exists in this player: nothing to update per camera.
     GetGfxDevice().SetNegativeScaleFlip(false);
+    // Shaders found unusable during this render are mended before the next camera draws.
+    ProcessPendingShaderFixups();
 }
 
 void Camera::RenderHalosFlaresAndRenderObjects(CullResults& results, ShaderPassState& state)

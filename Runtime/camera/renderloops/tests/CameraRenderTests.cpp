@@ -6,11 +6,15 @@
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/camera/QualitySettings.h"
 #include "Runtime/camera/renderloops/tests/RenderLoopTestSupport.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
+#include "Runtime/foundation/math/Quaternion.h"
+#include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/player/loop/PlayerLoopCallbacks.h"
 #include "Runtime/scripting/behaviour/ScriptBehaviour.h"
 #include "Runtime/shaders/GraphicsCaps.h"
+#include "Runtime/shaders/ShaderKeywords.h"
 #include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/textures/Cubemap.h"
 #include "Runtime/textures/render/RenderTexture.h"
@@ -120,6 +124,37 @@ TEST_F(CameraRenderTest, ARenderOpensTheFrameTargetsTheBackBufferAndLoadsTheCame
     // A frame already open is not begun again.
     RenderFrame();
     EXPECT_EQ(Find("BeginFrame"), -1);
+}
+
+TEST_F(CameraRenderTest, ARenderSetsTheBillboardValuesFromItsView)
+{
+    // Turned to look along +x: the billboard tangent is -z, the normal -x, the angle pi.
+    m_Camera->GetGameObject().GetTransform()->SetRotation(AxisAngleToQuaternion(Vector3f(0, 1, 0), 1.5707964f));
+    const int keyword = GetShaderKeywordIndex("BILLBOARD_FACE_CAMERA_POS");
+    auto* quality = static_cast<QualitySettings*>(
+        CreateObjectByClassID(QualitySettings::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    m_Assets.push_back(quality->GetInstanceID());
+    quality->Reset();
+    Object* savedQuality = GetManagerFromContext(ManagerContext::kQualitySettings);
+    SetManagerInContext(ManagerContext::kQualitySettings, quality);
+    for (bool faceCamera : {true, false}) {
+        SCOPED_TRACE(faceCamera);
+        const_cast<QualitySetting&>(quality->GetCurrent()).billboardsFaceCameraPosition = faceCamera;
+        RenderFrame();
+        EXPECT_EQ(faceCamera, GetGlobalShaderPassState().keywords.IsEnabled(keyword));
+        const Vector4f tangent = Builtin(*m_Device, "vorla_BillboardTangent");
+        const Vector4f normal = Builtin(*m_Device, "vorla_BillboardNormal");
+        const Vector4f params = Builtin(*m_Device, "vorla_BillboardCameraParams");
+        EXPECT_NEAR(tangent.x, 0.0f, 1e-5f);
+        EXPECT_NEAR(tangent.z, -1.0f, 1e-5f);
+        EXPECT_NEAR(normal.x, -1.0f, 1e-5f);
+        EXPECT_NEAR(normal.z, 0.0f, 1e-5f);
+        EXPECT_NEAR(params.x, 0.0f, 1e-5f);
+        EXPECT_NEAR(params.y, 1.0f, 1e-5f);
+        EXPECT_NEAR(params.z, -10.0f, 1e-5f);
+        EXPECT_NEAR(params.w, 3.1415927f, 1e-4f);
+    }
+    SetManagerInContext(ManagerContext::kQualitySettings, savedQuality);
 }
 
 TEST_F(CameraRenderTest, ScriptsHearPreRenderBeforeTheDrawsAndPostRenderBeforeRenderObject)
