@@ -16,6 +16,7 @@
 #include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/shaders/ShaderKeywords.h"
 #include "Runtime/shaders/ShaderPassState.h"
+#include "Runtime/shaders/mapper/ScriptMapper.h"
 #include "Runtime/textures/Cubemap.h"
 #include "Runtime/textures/render/RenderTexture.h"
 #include "Runtime/textures/render/RenderTexturePool.h"
@@ -223,6 +224,92 @@ TEST_F(CameraRenderTest, CubemapRenderArgumentsAreCheckedAndAnEmptyMaskRestoresT
     EXPECT_EQ(m_Camera->GetTargetTextureID(), target);
     EXPECT_TRUE(gForwardCalls.empty());
     EXPECT_EQ(GetRenderTexturePool().GetTakenCount(), 0);
+}
+
+namespace {
+// Records, for each copy drawn, the face it was drawn into and the "_MainTex" it read.
+class CubeCopyDevice : public GfxDeviceRecording
+{
+public:
+    void SetRenderTargets(const RenderTargetSetup& setup) override
+    {
+        m_Face = setup.cubemapFace;
+        m_Texture = setup.color[0] != nullptr ? setup.color[0]->textureID : TextureID(0);
+        GfxDeviceRecording::SetRenderTargets(setup);
+    }
+    void SetShaders(const ShaderPassState& state) override
+    {
+        const int32_t offset = state.properties.FindTexture(FastPropertyName("_MainTex").GetIndex());
+        if (offset >= 0)
+            copies.push_back({m_Texture, m_Face, state.properties.GetTextureRecordAt(offset).textureId});
+        GfxDeviceRecording::SetShaders(state);
+    }
+    struct Copy
+    {
+        TextureID target;
+        int face;
+        TextureID source;
+    };
+    std::vector<Copy> copies;
+
+private:
+    int m_Face = -1;
+    TextureID m_Texture = 0;
+};
+} // namespace
+
+TEST_F(CameraRenderTest, ACubeRenderTextureReceivesEachFaceThroughTheCopyMaterial)
+{
+    const GraphicsCaps savedCaps = GetGraphicsCapabilities();
+    GraphicsCaps& caps = GetGraphicsCapabilities();
+    caps.hasRenderTextures = true;
+    caps.hasCubeRenderTextures = true;
+    for (bool& supported : caps.renderTextureFormatSupported)
+        supported = true;
+    auto* cube = static_cast<RenderTexture*>(
+        CreateObjectByClassID(RenderTexture::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    m_Assets.push_back(cube->GetInstanceID());
+    cube->SetWidth(16);
+    cube->SetHeight(16);
+    cube->SetDimension(kTexDimCube);
+    CubeCopyDevice device;
+    SetGfxDevice(&device);
+    Object* savedMapper = GetManagerFromContext(ManagerContext::kScriptMapper);
+    auto* mapper = static_cast<ScriptMapper*>(
+        CreateObjectByClassID(ScriptMapper::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    m_Assets.push_back(mapper->GetInstanceID());
+    mapper->Reset();
+    SetManagerInContext(ManagerContext::kScriptMapper, mapper);
+
+    // Without the copy shader the faces are rendered but not copied, and the blit says why.
+    EXPECT_TRUE(m_Camera->RenderToCubemap(cube, 1, nullptr, nullptr));
+    EXPECT_TRUE(device.copies.empty());
+    EXPECT_TRUE(m_Log.Contains("Unable to use Blit. Shader is not yet initialized!"));
+
+    // The copy material the render keeps names this shader: it lives for the whole program.
+    auto* copy =
+        static_cast<Shader*>(CreateObjectByClassID(Shader::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    copy->SetText(
+        EngineString("Shader \"Hidden/BlitCopy\" { Properties { _MainTex (\"Tex\", 2D) = \"white\" {} }"
+                     " SubShader { Pass { Program \"vp\" { SubProgram { } } Program \"fp\" { SubProgram { } } } } }"));
+    mapper->AddShader(*copy);
+    gForwardCalls.clear();
+    EXPECT_TRUE(m_Camera->RenderToCubemap(cube, 0x05, nullptr, nullptr));
+    EXPECT_EQ(gForwardCalls.size(), 4u) << "two faces, each with both parts";
+    ASSERT_EQ(device.copies.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(device.copies[i].target, cube->GetTextureID());
+        EXPECT_EQ(device.copies[i].face, static_cast<int>(i) * 2);
+        EXPECT_NE(device.copies[i].source, cube->GetTextureID());
+        EXPECT_NE(device.copies[i].source, TextureID(0));
+    }
+    EXPECT_EQ(device.copies[0].source, device.copies[1].source) << "one temporary serves every face";
+    EXPECT_EQ(GetRenderTexturePool().GetTakenCount(), 0);
+
+    SetManagerInContext(ManagerContext::kScriptMapper, savedMapper);
+    cube->Release();
+    SetGfxDevice(m_Device);
+    GetGraphicsCapabilities() = savedCaps;
 }
 
 namespace {
