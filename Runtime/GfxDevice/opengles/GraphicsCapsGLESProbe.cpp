@@ -462,6 +462,7 @@ void InitGraphicsCapsGLES(GLESApi& api, GraphicsCaps& caps, int& level)
     caps.copyTextureSupport = g.hasCopyImage ? 31 : 0;
     caps.isES2Class = level == 1;
     caps.clearRenderTargetsOnBind = true;
+    caps.hasFrontToBackSortOnRequest = true;
 
     // Shader platforms.
     g.shaderPlatformCount = 0;
