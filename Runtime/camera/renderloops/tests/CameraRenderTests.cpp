@@ -281,30 +281,40 @@ TEST_F(CameraRenderTest, ACubeRenderTextureReceivesEachFaceThroughTheCopyMateria
     mapper->Reset();
     SetManagerInContext(ManagerContext::kScriptMapper, mapper);
 
-    // Without the copy shader the faces are rendered but not copied, and the blit says why.
-    EXPECT_TRUE(m_Camera->RenderToCubemap(cube, 1, nullptr, nullptr));
-    EXPECT_TRUE(device.copies.empty());
-    EXPECT_TRUE(m_Log.Contains("Unable to use Blit. Shader is not yet initialized!"));
+    [&] {
+        // Without the copy shader the faces are rendered but not copied, and the blit says why.
+        EXPECT_TRUE(m_Camera->RenderToCubemap(cube, 1, nullptr, nullptr));
+        EXPECT_TRUE(device.copies.empty());
+        EXPECT_TRUE(m_Log.Contains("Unable to use Blit. Shader is not yet initialized!"));
 
-    // The copy material the render keeps names this shader: it lives for the whole program.
-    auto* copy =
-        static_cast<Shader*>(CreateObjectByClassID(Shader::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
-    copy->SetText(
-        EngineString("Shader \"Hidden/BlitCopy\" { Properties { _MainTex (\"Tex\", 2D) = \"white\" {} }"
-                     " SubShader { Pass { Program \"vp\" { SubProgram { } } Program \"fp\" { SubProgram { } } } } }"));
-    mapper->AddShader(*copy);
-    gForwardCalls.clear();
-    EXPECT_TRUE(m_Camera->RenderToCubemap(cube, 0x05, nullptr, nullptr));
-    EXPECT_EQ(gForwardCalls.size(), 4u) << "two faces, each with both parts";
-    ASSERT_EQ(device.copies.size(), 2u);
-    for (size_t i = 0; i < 2; ++i) {
-        EXPECT_EQ(device.copies[i].target, cube->GetTextureID());
-        EXPECT_EQ(device.copies[i].face, static_cast<int>(i) * 2);
-        EXPECT_NE(device.copies[i].source, cube->GetTextureID());
-        EXPECT_NE(device.copies[i].source, TextureID(0));
-    }
-    EXPECT_EQ(device.copies[0].source, device.copies[1].source) << "one temporary serves every face";
-    EXPECT_EQ(GetRenderTexturePool().GetTakenCount(), 0);
+        auto* copy =
+            static_cast<Shader*>(CreateObjectByClassID(Shader::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+        m_Assets.push_back(copy->GetInstanceID());
+        copy->SetText(EngineString(
+            "Shader \"Hidden/BlitCopy\" { Properties { _MainTex (\"Tex\", 2D) = \"white\" {} }"
+            " SubShader { Pass { Program \"vp\" { SubProgram { } } Program \"fp\" { SubProgram { } } } } }"));
+        mapper->AddShader(*copy);
+        device.copies.clear();
+        gForwardCalls.clear();
+        EXPECT_TRUE(m_Camera->RenderToCubemap(cube, 0x05, nullptr, nullptr));
+        EXPECT_EQ(gForwardCalls.size(), 4u) << "two faces, each with both parts";
+        // The render keeps its copy material; it goes with its shader so that the next
+        // program run starts without it.
+        dynamic_array<Object*> materials(kMemLabelTempAlloc);
+        Object::FindObjectsOfType(Material::kClassID, materials, true);
+        for (Object* material : materials)
+            if (static_cast<Material*>(material)->GetShader() == copy)
+                DestroySingleObject(material);
+        ASSERT_EQ(device.copies.size(), 2u);
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(device.copies[i].target, cube->GetTextureID());
+            EXPECT_EQ(device.copies[i].face, static_cast<int>(i) * 2);
+            EXPECT_NE(device.copies[i].source, cube->GetTextureID());
+            EXPECT_NE(device.copies[i].source, TextureID(0));
+        }
+        EXPECT_EQ(device.copies[0].source, device.copies[1].source) << "one temporary serves every face";
+        EXPECT_EQ(GetRenderTexturePool().GetTakenCount(), 0);
+    }();
 
     SetManagerInContext(ManagerContext::kScriptMapper, savedMapper);
     cube->Release();
