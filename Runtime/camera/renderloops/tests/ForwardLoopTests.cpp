@@ -2,8 +2,10 @@
 // choice, state kept between draws, batching and chunks.
 #include <atomic>
 
+#include "Runtime/camera/QualitySettings.h"
 #include "Runtime/camera/renderloops/ForwardShaderRenderLoop.h"
 #include "Runtime/camera/renderloops/tests/RenderLoopTestSupport.h"
+#include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/shaders/runtime/ShaderPass.h"
 
@@ -221,4 +223,24 @@ TEST_F(ForwardLoopTest, TheSortJobAndTheLoopHandTheirBlocksToTheDevice)
     if (device.IsInsideFrame())
         device.EndFrame();
     SetGfxDevice(m_Device);
+}
+
+TEST_F(ForwardLoopTest, ASoftVegetationPassDrawsOnlyWhileTheQualityLevelHasIt)
+{
+    const std::string text = std::string("Shader \"Vorla/Grass\" { SubShader { Pass { ") + kPrograms +
+                             " } Pass { Tags { \"RequireOptions\" = \"SoftVegetation\" } " + kPrograms + " } } }";
+    Quad("Grass", Vector3f(0, 1, 0), MakeMaterial(MakeShader(text)));
+    auto* quality = static_cast<QualitySettings*>(
+        CreateObjectByClassID(QualitySettings::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    m_Assets.push_back(quality->GetInstanceID());
+    quality->Reset();
+    Object* savedQuality = GetManagerFromContext(ManagerContext::kQualitySettings);
+    SetManagerInContext(ManagerContext::kQualitySettings, quality);
+    for (bool soft : {true, false}) {
+        SCOPED_TRACE(soft);
+        const_cast<QualitySetting&>(quality->GetCurrent()).softVegetation = soft;
+        RenderFrame();
+        EXPECT_EQ(GetLastForwardLoopStats(true).passEntries, soft ? 2 : 1);
+    }
+    SetManagerInContext(ManagerContext::kQualitySettings, savedQuality);
 }
