@@ -17,6 +17,7 @@
 #include "Runtime/shaders/ShaderKeywords.h"
 #include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/mapper/ScriptMapper.h"
+#include "Runtime/shaders/runtime/ShaderFixups.h"
 #include "Runtime/textures/Cubemap.h"
 #include "Runtime/textures/render/RenderTexture.h"
 #include "Runtime/textures/render/RenderTexturePool.h"
@@ -156,6 +157,15 @@ TEST_F(CameraRenderTest, ARenderSetsTheBillboardValuesFromItsView)
         EXPECT_NEAR(params.w, 3.1415927f, 1e-4f);
     }
     SetManagerInContext(ManagerContext::kQualitySettings, savedQuality);
+}
+
+TEST_F(CameraRenderTest, ShadersFoundUnusableDuringARenderAreMendedWhenItEnds)
+{
+    Shader* shader = MakeShader(TaggedShader("Vorla/Recheck", "\"Queue\" = \"Geometry\""));
+    ShaderDesc::ScheduleShaderForSubShaderRecheck(shader);
+    ASSERT_TRUE(ShaderDesc::HasPendingShaderFixups());
+    RenderFrame();
+    EXPECT_FALSE(ShaderDesc::HasPendingShaderFixups());
 }
 
 TEST_F(CameraRenderTest, ScriptsHearPreRenderBeforeTheDrawsAndPostRenderBeforeRenderObject)
