@@ -118,6 +118,8 @@ public:
     uint32_t GetEventMask() const { return m_EventMask; }
     int32_t GetRenderingPathSetting() const { return m_RenderingPath; }
     int32_t GetTransparencySortMode() const { return m_TransparencySortMode; }
+    // 0: the device's default, 1: front to back, 2: no distance sort.
+    int32_t GetOpaqueSortMode() const { return m_OpaqueSortMode; }
     uint32_t GetDepthTextureMode() const { return m_DepthTextureMode; }
     int32_t GetTargetDisplay() const { return m_TargetDisplay; }
     int32_t GetTargetEye() const { return m_TargetEye; }
@@ -144,6 +146,7 @@ public:
     void SetEventMask(uint32_t mask) { m_EventMask = mask; }
     void SetRenderingPath(int32_t path) { m_RenderingPath = path; }
     void SetTransparencySortMode(int32_t mode) { m_TransparencySortMode = mode; }
+    void SetOpaqueSortMode(int32_t mode) { m_OpaqueSortMode = mode; }
     void SetTargetDisplay(int32_t display) { m_TargetDisplay = display; }
     // Motion vectors without depth get depth added, with a warning.
     void SetDepthTextureMode(uint32_t bits);
@@ -245,6 +248,8 @@ public:
     bool SetActiveTargets();
     Rectf GetRenderTargetViewport();
     void SetCameraShaderProps(ShaderPassState& state, const CameraRenderParams& params);
+    // The billboard vectors and keyword from the params' view and the quality level.
+    void SetBillboardParameters(ShaderPassState& state, const CameraRenderParams& params);
     void Clear(bool colorOnly);
     void RenderSkybox();
     // The skybox material the camera clears with, or null.

@@ -221,6 +221,10 @@ struct GraphicsCaps
     bool clearWithShader;
     bool buggyMipmapGeneration;
     bool buggyTextureCopy;
+    // Back-end workarounds: a render target is cleared before it is drawn into. The OpenGL ES
+    // back-end sets the first, with which every bound render target also starts cleared.
+    bool clearRenderTargetsOnBind;
+    bool clearRenderTargetsBeforeDrawing;
     // Immediate mode writes into the dynamic vertex buffer instead of its own buffer.
     bool useDynamicVBOForImmediate;
     // GLSL programs accepted outside their context levels: type 5, type 4, types 3 and 2.

@@ -461,6 +461,8 @@ void InitGraphicsCapsGLES(GLESApi& api, GraphicsCaps& caps, int& level)
     caps.hasSparseTextures = r.Any({"GL_ARB_sparse_texture", "GL_EXT_sparse_texture"});
     caps.copyTextureSupport = g.hasCopyImage ? 31 : 0;
     caps.isES2Class = level == 1;
+    caps.clearRenderTargetsOnBind = true;
+    caps.hasFrontToBackSortOnRequest = true;
 
     // Shader platforms.
     g.shaderPlatformCount = 0;

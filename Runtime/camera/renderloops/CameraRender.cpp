@@ -24,6 +24,7 @@
 #include "Runtime/foundation/math/ColorSpaceConversion.h"
 #include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/lighting/Skybox.h"
+#include "Runtime/meshes/BillboardParams.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/messages/EngineMessages.h"
 #include "Runtime/player/loop/PlayerLoopCallbacks.h"
@@ -36,6 +37,9 @@
 #include "Runtime/shaders/ShaderKeywords.h"
 #include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/ShaderTimeParameters.h"
+#include "Runtime/shaders/assets/Shader.h"
+#include "Runtime/shaders/mapper/ScriptMapper.h"
+#include "Runtime/shaders/materials/Material.h"
 #include "Runtime/textures/Cubemap.h"
 #include "Runtime/textures/TextureFormat.h"
 #include "Runtime/textures/render/RenderTexture.h"
@@ -272,6 +276,60 @@ Matrix4x4f FaceRotation(int face)
     return m;
 }
 
+// The copy material: "Hidden/BlitCopy" through the script mapper, made once as an engine
+// object (hide flags 61) and kept; nothing is kept while the shader is missing.
+PPtr<Material> s_BlitCopyMaterial;
+
+Material* BlitCopyMaterial()
+{
+    if (Material* material = s_BlitCopyMaterial.Get())
+        return material;
+    Shader* shader = FindShaderThroughScriptMapper("Hidden/BlitCopy");
+    if (shader == nullptr)
+        return nullptr;
+    Material* material = Material::CreateMaterial(shader, 61);
+    s_BlitCopyMaterial = PPtr<Material>(material->GetInstanceID());
+    return material;
+}
+
+// Copies the source over the whole active target: every pass of the copy material draws a
+// full-screen quad with "_MainTex" set to the source, over the unit square.
+void BlitCopyIntoActiveTarget(GfxDevice& device, ShaderPassState& state, RenderTexture& source)
+{
+    Material* material = BlitCopyMaterial();
+    if (material == nullptr) {
+        ErrorString("Unable to use Blit. Shader is not yet initialized!");
+        return;
+    }
+    static const FastPropertyName kMainTex("_MainTex");
+    DeviceMatrixScope matrices(device);
+    LoadFullScreenOrthoMatrix(-1.0f, 100.0f, false, device);
+    // A texture stored upside down is read from its top row.
+    const bool flipped = source.GetTexelSizeY() < 0.0f;
+    const float bottom = flipped ? 1.0f : 0.0f;
+    const float top = flipped ? 0.0f : 1.0f;
+    const int32_t passCount = material->GetPassCount();
+    for (int32_t pass = 0; pass < passCount; ++pass) {
+        const ChannelAssigns* channels = material->SetPass(pass, state, 0);
+        ShaderPassState values;
+        if (const SharedMaterialData* data = material->GetSharedMaterialData())
+            values.properties = data->properties;
+        values.properties.SetTextureID(kMainTex.GetIndex(), source.GetTextureID(), source.GetDimension());
+        device.SetShaders(values);
+        device.ImmediateBegin(kPrimitiveQuads, channels);
+        device.ImmediateColor(1.0f, 1.0f, 1.0f, 1.0f);
+        device.ImmediateTexCoordAll(0.0f, bottom, 0.0f);
+        device.ImmediateVertex(0.0f, 0.0f, 0.1f);
+        device.ImmediateTexCoordAll(0.0f, top, 0.0f);
+        device.ImmediateVertex(0.0f, 1.0f, 0.1f);
+        device.ImmediateTexCoordAll(1.0f, top, 0.0f);
+        device.ImmediateVertex(1.0f, 1.0f, 0.1f);
+        device.ImmediateTexCoordAll(1.0f, bottom, 0.0f);
+        device.ImmediateVertex(1.0f, 0.0f, 0.1f);
+        device.ImmediateEnd();
+    }
+}
+
 void RenderFromLoop(Camera& camera, CullResults& results, int flags)
 {
     // Nothing is drawn before the engine's graphics start-up made the global pass state.
@@ -486,6 +544,15 @@ void Camera::SetupRender(ShaderPassState& state, const CameraRenderParams& param
     device.SetProjectionMatrix(params.projection);
     device.SetViewMatrix(params.worldToCamera);
     SetCameraShaderProps(state, params);
+    SetBillboardParameters(state, params);
+}
+
+void Camera::SetBillboardParameters(ShaderPassState& state, const CameraRenderParams& params)
+{
+    const QualitySetting* quality = CurrentQuality();
+    SetBillboardCameraParams(state.keywords, GetGfxDevice().GetBuiltinParamValues(),
+                             quality != nullptr && quality->billboardsFaceCameraPosition, params.worldToCamera,
+                             params.position);
 }
 
 Material* Camera::GetSkyboxMaterial() const
@@ -643,6 +710,8 @@ void Camera::DoRender(CullResults& results, int renderFlags)
     }
     // No realtime global illumination exists in this player: nothing to update per camera.
     GetGfxDevice().SetNegativeScaleFlip(false);
+    // Shaders found unusable during this render are mended before the next camera draws.
+    ProcessPendingShaderFixups();
 }
 
 void Camera::RenderHalosFlaresAndRenderObjects(CullResults& results, ShaderPassState& state)
@@ -844,7 +913,7 @@ bool Camera::RenderToCubemap(Texture* target, int faceMask, CustomCullCallback c
             cubemap->ReadPixels(face, 0, 0, size, size, 0, 0, 0);
         } else {
             RenderTexture::SetActive(renderTexture, 0, face, 0, 12);
-            device.CopyTextureElement(temporary->GetTextureID(), 0, 0, 0, renderTexture->GetTextureID(), face, 0, 0);
+            BlitCopyIntoActiveTarget(device, state, *temporary);
         }
     }
 
