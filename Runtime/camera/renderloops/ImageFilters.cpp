@@ -259,12 +259,12 @@ void ImageFilters::DoRender(ShaderPassState& state, RenderTexture* finalTarget, 
     RenderTexture* destination;
     if (afterOpaque) {
         source = m_FirstTarget;
-        destination = !needsIntermediate && (m_FinalFilters.empty() || rendersDirectlyToScreen) ? finalTarget
-                                                                                                : m_SecondTarget;
+        destination =
+            !needsIntermediate && (m_FinalFilters.empty() || rendersDirectlyToScreen) ? finalTarget : m_SecondTarget;
     } else {
-        const bool second = (!m_AfterOpaqueFilters.empty() || !m_FinalFilters.empty() || needsIntermediate) &&
-                            (needsIntermediate || !rendersDirectlyToScreen);
-        source = second ? m_SecondTarget : m_FirstTarget;
+        // The camera drew into the first target; after-opaque filters moved the image into
+        // the second one.
+        source = !m_AfterOpaqueFilters.empty() ? m_SecondTarget : m_FirstTarget;
         destination = finalTarget;
     }
 
@@ -305,16 +305,18 @@ void ImageFilters::DoRender(ShaderPassState& state, RenderTexture* finalTarget, 
         gChain.inChain = true;
         RenderSurfaceHandle color = nullptr, depth = nullptr;
         if (DestinationSurfaces(target, color, depth)) {
-            if (target == gChain.finalTarget && needsIntermediate && GetGraphicsCapabilities().hasMultiSampleResolvedContinue) {
+            if (target == gChain.finalTarget && needsIntermediate &&
+                GetGraphicsCapabilities().hasMultiSampleResolvedContinue) {
                 ContinueOnResolved(device, color);
                 ContinueOnResolved(device, depth);
             }
-            const bool keepColor =
-                color->backBuffer || (target == gChain.finalTarget && target != nullptr && target->GetCreatedFromScript());
+            const bool keepColor = color->backBuffer || (target == gChain.finalTarget && target != nullptr &&
+                                                         target->GetCreatedFromScript());
             if (!keepColor)
                 device.DiscardContents(color);
             if (depth != nullptr) {
-                const RenderSurfaceHandle sourceDepth = gChain.source != nullptr ? gChain.source->GetDepthSurface() : nullptr;
+                const RenderSurfaceHandle sourceDepth =
+                    gChain.source != nullptr ? gChain.source->GetDepthSurface() : nullptr;
                 if (depth == sourceDepth || depth->backBuffer)
                     device.ResetSurfaceFlags(depth);
                 else
@@ -334,6 +336,10 @@ void ImageFilters::DoRender(ShaderPassState& state, RenderTexture* finalTarget, 
         }
         if (current != nullptr)
             current->CorrectVerticalTexelSize(true);
+        // The last filter writes the final target: a spare still held is not needed again.
+        if (target != spare && spare != nullptr && spare != current && spare != m_FirstTarget &&
+            spare != m_SecondTarget)
+            ReturnToPool(spare);
         RenderTexture* read = current;
         current = target;
         spare = read;
@@ -400,7 +406,7 @@ void ImageFilters::Blit(ShaderPassState& state, Texture* source, RenderTexture* 
     const int passCount = material->GetPassCount();
     if (pass < -1 || pass >= passCount) {
         ErrorString(FormatString("Invalid pass number (%d) for Graphics.Blit (Material \"%s\" with %d passes)", pass,
-                           material->GetName(), passCount)
+                                 material->GetName(), passCount)
                         .c_str());
         return;
     }
@@ -465,7 +471,7 @@ void ImageFilters::BlitWithMaterialData(ShaderPassState& state, Texture* source,
     const int passCount = static_cast<int>(subShader.passes.size());
     if (pass < -1 || pass >= passCount) {
         ErrorString(FormatString("Invalid pass number (%d) for Graphics.Blit. Material=%s, npasses=%d", pass,
-                           shader->GetName(), passCount)
+                                 shader->GetName(), passCount)
                         .c_str());
         return;
     }

@@ -65,8 +65,8 @@ public:
     // The source drawn through the material's pass (-1: every pass) as a full-screen quad
     // into the destination (null: the back buffer), with the source's texture scale and
     // offset when they are not (1, 1) and (0, 0).
-    static void Blit(ShaderPassState& state, Texture* source, RenderTexture* destination, Material* material,
-                     int pass, bool setTarget, int cubeFace, const Vector2f& scale, const Vector2f& offset);
+    static void Blit(ShaderPassState& state, Texture* source, RenderTexture* destination, Material* material, int pass,
+                     bool setTarget, int cubeFace, const Vector2f& scale, const Vector2f& offset);
     // A copy through "Hidden/BlitCopy"; without a source the current target is grabbed into
     // the destination.
     static void BlitCopy(ShaderPassState& state, Texture* source, RenderTexture* destination);
