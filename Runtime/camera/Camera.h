@@ -27,6 +27,7 @@ struct RenderLoop;
 struct CameraCullingParameters;
 struct CullingParameters;
 struct Plane;
+typedef void (*ImageFilterCallback)(Component* target, RenderTexture* source, RenderTexture* destination);
 
 // What a render loop borrows and gives back: three matrices and their implicit flags.
 struct CameraMatrixState
@@ -266,6 +267,10 @@ public:
     // 2: the current target texture; other indices: the render loop's texture slots.
     RenderTexture* GetCameraTexture(int index) const;
     RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
+    void SetCurrentTargetTexture(RenderTexture* texture) { m_CurrentTargetTexture = texture; }
+    // The image filters of the camera's render loop (Runtime/camera/renderloops/ImageFilters).
+    void AddImageEffect(Component* target, ImageFilterCallback callback, bool afterOpaque, bool transformsToLDR);
+    void RemoveImageEffect(Component* target, ImageFilterCallback callback);
     RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
     RenderLoop& GetRenderLoop() { return *m_RenderLoop; }
     // The command buffers of the camera's 23 events.

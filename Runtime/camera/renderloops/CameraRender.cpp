@@ -18,6 +18,7 @@
 #include "Runtime/camera/culling/CullResults.h"
 #include "Runtime/camera/culling/SharedRendererScene.h"
 #include "Runtime/camera/renderers/RendererScene.h"
+#include "Runtime/camera/renderloops/ImageFilters.h"
 #include "Runtime/camera/renderloops/RenderLoop.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/log/LogAssert.h"
@@ -276,60 +277,6 @@ Matrix4x4f FaceRotation(int face)
     return m;
 }
 
-// The copy material: "Hidden/BlitCopy" through the script mapper, made once as an engine
-// object (hide flags 61) and kept; nothing is kept while the shader is missing.
-PPtr<Material> s_BlitCopyMaterial;
-
-Material* BlitCopyMaterial()
-{
-    if (Material* material = s_BlitCopyMaterial.Get())
-        return material;
-    Shader* shader = FindShaderThroughScriptMapper("Hidden/BlitCopy");
-    if (shader == nullptr)
-        return nullptr;
-    Material* material = Material::CreateMaterial(shader, 61);
-    s_BlitCopyMaterial = PPtr<Material>(material->GetInstanceID());
-    return material;
-}
-
-// Copies the source over the whole active target: every pass of the copy material draws a
-// full-screen quad with "_MainTex" set to the source, over the unit square.
-void BlitCopyIntoActiveTarget(GfxDevice& device, ShaderPassState& state, RenderTexture& source)
-{
-    Material* material = BlitCopyMaterial();
-    if (material == nullptr) {
-        ErrorString("Unable to use Blit. Shader is not yet initialized!");
-        return;
-    }
-    static const FastPropertyName kMainTex("_MainTex");
-    DeviceMatrixScope matrices(device);
-    LoadFullScreenOrthoMatrix(-1.0f, 100.0f, false, device);
-    // A texture stored upside down is read from its top row.
-    const bool flipped = source.GetTexelSizeY() < 0.0f;
-    const float bottom = flipped ? 1.0f : 0.0f;
-    const float top = flipped ? 0.0f : 1.0f;
-    const int32_t passCount = material->GetPassCount();
-    for (int32_t pass = 0; pass < passCount; ++pass) {
-        const ChannelAssigns* channels = material->SetPass(pass, state, 0);
-        ShaderPassState values;
-        if (const SharedMaterialData* data = material->GetSharedMaterialData())
-            values.properties = data->properties;
-        values.properties.SetTextureID(kMainTex.GetIndex(), source.GetTextureID(), source.GetDimension());
-        device.SetShaders(values);
-        device.ImmediateBegin(kPrimitiveQuads, channels);
-        device.ImmediateColor(1.0f, 1.0f, 1.0f, 1.0f);
-        device.ImmediateTexCoordAll(0.0f, bottom, 0.0f);
-        device.ImmediateVertex(0.0f, 0.0f, 0.1f);
-        device.ImmediateTexCoordAll(0.0f, top, 0.0f);
-        device.ImmediateVertex(0.0f, 1.0f, 0.1f);
-        device.ImmediateTexCoordAll(1.0f, top, 0.0f);
-        device.ImmediateVertex(1.0f, 1.0f, 0.1f);
-        device.ImmediateTexCoordAll(1.0f, bottom, 0.0f);
-        device.ImmediateVertex(1.0f, 0.0f, 0.1f);
-        device.ImmediateEnd();
-    }
-}
-
 void RenderFromLoop(Camera& camera, CullResults& results, int flags)
 {
     // Nothing is drawn before the engine's graphics start-up made the global pass state.
@@ -393,9 +340,9 @@ bool Camera::NeedsIntermediateTexture()
     const int path = GetRenderingPath();
     if (path == 2 || path == 3)
         return true;
-    const ImageEffectLists* effects = m_RenderLoop->imageEffects;
-    const bool afterOpaque = effects != nullptr && !effects->afterOpaque.empty();
-    const bool final = effects != nullptr && !effects->final.empty();
+    const ImageFilters* filters = m_RenderLoop->imageFilters;
+    const bool afterOpaque = filters != nullptr && !filters->GetAfterOpaqueFilters().empty();
+    const bool final = filters != nullptr && !filters->GetFinalFilters().empty();
     if (MultisamplingInForce())
         return GetGraphicsCapabilities().hasMultiSampleResolvedContinue && (afterOpaque || final);
     return afterOpaque;
@@ -527,11 +474,31 @@ void Camera::SetupRender(ShaderPassState& state, const CameraRenderParams& param
     }
 
     const bool needs = NeedsIntermediateTexture();
-    // The image effects' targets are prepared and chosen by the image-effect code; without
-    // effects no intermediate target exists and the resolved target texture is drawn into.
+    const int samples = GetAntiAliasingSamples();
+    ImageFilters& filters = *m_RenderLoop->imageFilters;
+    if ((renderFlags & kRenderFlagPrepareImageEffects) != 0)
+        filters.Prepare(needs, m_UsingHDR, samples);
     m_CurrentTargetTexture = nullptr;
-    if (!RendersDirectlyToScreen(needs))
-        m_CurrentTargetTexture = AsRenderTexture(GetTargetTexture());
+    if (!RendersDirectlyToScreen(needs)) {
+        RenderTexture* taken = nullptr;
+        if ((renderFlags & kRenderFlagAlternativeTarget) != 0) {
+            taken = filters.GetTargetFor(needs, false);
+        } else {
+            taken = filters.GetFirstTarget();
+            RenderSurfaceHandle color = taken != nullptr ? taken->GetColorSurface() : nullptr;
+            if (color != nullptr && needs && GetGraphicsCapabilities().hasMultiSampleResolvedContinue &&
+                !filters.HasFilters() && color->samples >= 2) {
+                device.ModifyRenderSurfaceFlags(color, 4, 0);
+                if (taken->GetDepthSurface() != nullptr)
+                    device.ModifyRenderSurfaceFlags(taken->GetDepthSurface(), 4, 0);
+            }
+            RenderTexture* target = AsRenderTexture(GetTargetTexture());
+            if (taken != nullptr && target != nullptr && (renderFlags & kRenderFlagNoTargetCopy) == 0 &&
+                (m_ClearFlags == kClearDepthOnly || m_ClearFlags == kClearNothing))
+                ImageFilters::BlitCopy(state, target, taken);
+        }
+        m_CurrentTargetTexture = taken != nullptr ? taken : AsRenderTexture(GetTargetTexture());
+    }
 
     if ((renderFlags & kRenderFlagSetTarget) != 0) {
         if (m_CurrentTargetTexture != nullptr &&
@@ -913,7 +880,12 @@ bool Camera::RenderToCubemap(Texture* target, int faceMask, CustomCullCallback c
             cubemap->ReadPixels(face, 0, 0, size, size, 0, 0, 0);
         } else {
             RenderTexture::SetActive(renderTexture, 0, face, 0, 12);
-            BlitCopyIntoActiveTarget(device, state, *temporary);
+            if (Material* copy = GetBlitCopyMaterial())
+                ImageFilters::Blit(state, temporary, renderTexture, copy, -1, false, face, Vector2f(1.0f, 1.0f),
+                                   Vector2f(0.0f, 0.0f));
+            else
+                device.CopyTextureElement(temporary->GetTextureID(), 0, 0, 0, renderTexture->GetTextureID(), face, 0,
+                                          0);
         }
     }
 
