@@ -412,6 +412,31 @@ SkinMeshInfo* SkinnedMeshRenderer::PrepareSkinWithGPUData(SkinnedMeshRenderer& r
     return info;
 }
 
+SkinMeshInfo* SkinnedMeshRenderer::PrepareSkinForSampling(SkinnedMeshRenderer& r, const Matrix4x4f& root)
+{
+    r.RefreshCachedMesh();
+    Mesh* mesh = r.m_CachedMesh;
+    if (mesh == nullptr || r.m_Bones.empty())
+        return nullptr;
+    const int bones = static_cast<int>(mesh->GetSharedData().m_BindPose.size());
+    if (bones == 0 || mesh->GetSharedData().m_Skin.empty())
+        return nullptr;
+    if (!mesh->CheckBoneIndices(bones)) {
+        ErrorStringObject("Bone influences do not match bones.", r.GetInstanceID());
+        return nullptr;
+    }
+    SkinMeshInfo* info = SkinMeshInfo::Allocate(bones, 0, false);
+    info->bonesPerVertex = QualityBonesPerVertex(r.m_Quality);
+    info->influences = mesh->GetBoneInfluences(info->bonesPerVertex);
+    info->vertexCount = static_cast<int32_t>(mesh->GetVertexCount());
+    info->meshData = mesh->AcquireSharedMeshData();
+    if (info->influences == nullptr || !r.CalculateSkinMatrices(root, info->skinMatrices, bones)) {
+        SkinMeshInfo::Free(info);
+        return nullptr;
+    }
+    return info;
+}
+
 void SkinnedMeshRenderer::UpdateAllSkinnedMeshes(bool renderPass, dynamic_array<SkinnedMeshRenderer*>* outList)
 {
     dynamic_array<SkinnedMeshRenderer*>& list = SkinnedList();

@@ -53,6 +53,8 @@ public:
     GPUSkinPoseBuffer* GetPoseBuffer() const { return m_PoseBuffer; }
     const dynamic_array<uint8_t>& GetCPUVertices() const { return m_CPUVertices; }
     uint32_t GetChannelMask() const { return m_ChannelMask; }
+    // The cloth result's bounds in the root's frame, after UploadClothResults.
+    const AABB& GetSkinnedLocalBounds() const { return m_SkinnedLocalBounds; }
     bool HasAnimatorBinding() const { return m_Animator != nullptr; }
     // Ends the pending job write into the output buffer (it is then ready to draw).
     void FinishOutputWrite();
@@ -65,6 +67,9 @@ public:
     static SkinMeshInfo* PrepareSkin(SkinnedMeshRenderer& renderer, uint32_t flags, JobGroupHandle* jobGroup);
     static SkinMeshInfo* PrepareSkinWithGPUData(SkinnedMeshRenderer& renderer, uint32_t flags,
                                                 JobGroupHandle* jobGroup);
+    // Skin matrices (in the frame of root) and influences only, for sampling skinned
+    // positions; null without bones. Freed with SkinMeshInfo::Free.
+    static SkinMeshInfo* PrepareSkinForSampling(SkinnedMeshRenderer& renderer, const Matrix4x4f& root);
     bool ShouldUseGPUSkinning() const;
     // Bone world matrices (identity for an unresolved bone); true when one resolved.
     bool GetBoneWorldMatrices(Matrix4x4f* out, int count) const;

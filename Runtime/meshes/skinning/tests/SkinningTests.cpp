@@ -9,6 +9,8 @@
 
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/foundation/modules/ModuleInterfaces.h"
+#include "Runtime/foundation/modules/PhysicsInterface.h"
 #include "Runtime/meshes/skinning/SkinMesh.h"
 #include "Runtime/meshes/skinning/SkinningKernels.h"
 #include "Runtime/meshes/skinning/tests/SkinningTestSupport.h"
@@ -144,6 +146,13 @@ TEST_F(SkinningTest, InfluencesPastTheBonesGiveNoInfoAndAnUnresolvedBoneIsIdenti
     const int32_t bones[2] = {bone.GetTransform()->GetInstanceID(), 0};
     renderer.SetBones(bones, 2);
     EXPECT_EQ((std::vector<float>{6, 0, 0, 0, 1, 0}), SkinToCopy(renderer)) << "bone 1 is unresolved";
+    SkinMeshInfo* sampling = SkinnedMeshRenderer::PrepareSkinForSampling(renderer, TranslationMatrix(0, 1, 0));
+    ASSERT_NE(nullptr, sampling);
+    EXPECT_EQ(2, sampling->boneCount);
+    EXPECT_EQ(5.0f, sampling->skinMatrices[0].Get(0, 3));
+    EXPECT_EQ(1.0f, sampling->skinMatrices[0].Get(1, 3));
+    EXPECT_EQ(1.0f, sampling->skinMatrices[1].Get(1, 3)) << "identity bone in the root's frame";
+    SkinMeshInfo::Free(sampling);
 
     skin[1].boneIndex[0] = 2;
     mesh.SetBoneWeights(skin, 2);
@@ -303,6 +312,90 @@ TEST_F(SkinningTest, RenderersJoinAndLeaveTheListOnceAndLeaveWhenDestroyed)
     EXPECT_EQ(&b, listed[listed.size() - 1]);
     m_Objects.Clear();
     EXPECT_EQ(before, SkinnedMeshRenderer::GetSkinnedListSize());
+}
+
+// A physics module that keeps what its cloth was handed.
+class ClothRecorder : public IPhysics
+{
+public:
+    PhysicsMeshHandle CreateCollisionMesh(Mesh&, int, const Matrix4x4f&, int) override { return nullptr; }
+    void SetClothSkinnedVertices(PhysicsCloth& cloth, const Vector3f* positions, const Vector3f* normals,
+                                 const void* tangents, int stride, int) override
+    {
+        this->cloth = &cloth;
+        first = positions[0];
+        hasNormals = normals != nullptr;
+        hasTangents = tangents != nullptr;
+        this->stride = stride;
+    }
+    void ReleaseTriangleMesh(PhysicsMeshHandle) override {}
+    void ReleaseConvexMesh(PhysicsMeshHandle) override {}
+    PhysicsMeshHandle CreateMeshFromBakedData(int, const void*, size_t) override { return nullptr; }
+
+    PhysicsCloth* cloth = nullptr;
+    Vector3f first;
+    bool hasNormals = false, hasTangents = false;
+    int stride = 0;
+};
+
+TEST_F(SkinningTest, TheClothPassHandsRotatedAndScaledVerticesToTheClothAndUploadsThem)
+{
+    Mesh& mesh = m_Objects.NewMesh(2, kPositionBit | kNormalBit);
+    SkinningObjects::Write(mesh, kShaderChannelVertex, {1, 0, 0, 0, 1, 0}, 3);
+    SkinningObjects::Write(mesh, kShaderChannelNormal, {0, 0, 1, 0, 0, 1}, 3);
+    SkinnedMeshRenderer& clothed = m_Objects.NewRenderer(mesh);
+    clothed.GetGameObject().GetTransform()->SetPosition(Vector3f(10, 0, 0));
+    clothed.GetGameObject().GetTransform()->SetLocalScale(Vector3f(2, 2, 2));
+    PhysicsCloth cloth;
+    cloth.m_WorldBounds = AABB(Vector3f(12, 0, 0), Vector3f(2, 2, 2));
+    clothed.SetCloth(&cloth);
+    clothed.SetInSkinnedList(true);
+    ClothRecorder physics;
+    IPhysics* previous = GetPhysicsInterface();
+    SetPhysicsInterface(&physics);
+
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(true);
+    EXPECT_EQ(nullptr, clothed.GetOutputBuffer()) << "the render pass leaves cloth to its own pass";
+    dynamic_array<SkinnedMeshRenderer*> listed(kMemLabelTempAlloc);
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(false, &listed);
+    SetPhysicsInterface(previous);
+    EXPECT_EQ(&cloth, physics.cloth);
+    EXPECT_EQ(2.0f, physics.first.x) << "rotation and scale, no translation";
+    EXPECT_TRUE(physics.hasNormals);
+    EXPECT_FALSE(physics.hasTangents);
+    EXPECT_EQ(24, physics.stride);
+
+    SkinnedMeshRenderer::UploadClothResults(listed);
+    const std::vector<uint8_t>* uploaded = GfxDeviceNull::GetBufferData(clothed.GetOutputBuffer());
+    ASSERT_NE(nullptr, uploaded);
+    const dynamic_array<uint8_t>& copy = clothed.GetCPUVertices();
+    EXPECT_EQ(std::vector<uint8_t>(copy.begin(), copy.end()), *uploaded);
+    EXPECT_NEAR(1.0f, clothed.GetSkinnedLocalBounds().m_Center.x, 1e-5f) << "the cloth's bounds in the root's frame";
+}
+
+TEST_F(SkinningTest, TheRenderPassSkinsOnJobsIntoTheOutputBuffer)
+{
+    Mesh& mesh = m_Objects.NewMesh(2, kPositionBit);
+    SkinningObjects::Write(mesh, kShaderChannelVertex, {1, 0, 0, 0, 1, 0}, 3);
+    const Matrix4x4f poses[1];
+    mesh.SetBindPoses(poses, 1);
+    BoneInfluence skin[2];
+    skin[0].weight[0] = skin[1].weight[0] = 1.0f;
+    mesh.SetBoneWeights(skin, 2);
+    SkinnedMeshRenderer& renderer = m_Objects.NewRenderer(mesh);
+    GameObject& bone = m_Objects.NewObject("Bone", Vector3f(0, 0, 3));
+    const int32_t bones[1] = {bone.GetTransform()->GetInstanceID()};
+    renderer.SetBones(bones, 1);
+    renderer.SetInSkinnedList(true);
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(true);
+    renderer.FinishOutputWrite();
+    const std::vector<uint8_t>* written = GfxDeviceNull::GetBufferData(renderer.GetOutputBuffer());
+    ASSERT_NE(nullptr, written);
+    ASSERT_EQ(24u, written->size());
+    std::vector<float> floats(6);
+    std::memcpy(floats.data(), written->data(), 24);
+    EXPECT_EQ((std::vector<float>{1, 0, 3, 0, 1, 3}), floats);
+    EXPECT_EQ(1, renderer.GetOutputBuffer()->GetUsageMode()) << "the null device kind takes mode 1";
 }
 
 } // namespace
