@@ -181,6 +181,8 @@ struct GraphicsCaps
     bool hasInstancing;
     bool canClearPartialViewport;
     bool hasGPUSkinning;
+    // Job-written skinned vertex buffers may be dynamic buffers (mode 2) on the GL devices.
+    bool hasDynamicSkinnedBuffers;
     bool hasHalfFloatVertices;
     // Signed normalised 8-bit vertex input, and 8-bit vertex colours taken in the device's
     // own byte order (an identity swizzle here).

@@ -455,6 +455,8 @@ void InitGraphicsCapsGLES(GLESApi& api, GraphicsCaps& caps, int& level)
         caps.hasDepthCubeTextures = true;
     caps.hasPackedDepthStencilRenderTextures = depthTextures && caps.hasDepthCubeTextures && g.hasPackedDepthStencil;
     caps.hasGPUSkinning = g.maxTransformFeedbackBuffers > 0;
+    // Skinning jobs write their buffers through mapped streaming buffers here.
+    caps.hasDynamicSkinnedBuffers = false;
     caps.hasHalfFloatVertices = r.Desktop() || r.ES3Plus() || r.Ext("GL_OES_vertex_half_float");
     caps.hasSNorm8Vertices = r.Desktop() || r.ES3Plus();
     caps.hasColorsInDeviceOrder = true;
