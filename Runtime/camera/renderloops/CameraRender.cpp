@@ -884,8 +884,7 @@ bool Camera::RenderToCubemap(Texture* target, int faceMask, CustomCullCallback c
                 ImageFilters::Blit(state, temporary, renderTexture, copy, -1, false, face, Vector2f(1.0f, 1.0f),
                                    Vector2f(0.0f, 0.0f));
             else
-                device.CopyTextureElement(temporary->GetTextureID(), 0, 0, 0, renderTexture->GetTextureID(), face, 0,
-                                          0);
+                ErrorString("Unable to use Blit. Shader is not yet initialized!");
         }
     }
 
