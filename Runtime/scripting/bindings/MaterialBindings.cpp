@@ -103,10 +103,10 @@ void Texture_set_wrapMode(ScriptingObjectPtr self, int32_t mode)
 void Texture_INTERNAL_get_texelSize(ScriptingObjectPtr self, Vector2f* value)
 {
     Texture& texture = ManagedToNativeOrThrow<Texture>(self);
-    value->x = texture.HasUnscaledTexture() ? 1.0f / static_cast<float>(texture.GetDataWidth())
-                                            : texture.GetTexelSizeX();
-    value->y = texture.HasUnscaledTexture() ? 1.0f / static_cast<float>(texture.GetDataHeight())
-                                            : texture.GetTexelSizeY();
+    value->x =
+        texture.HasUnscaledTexture() ? 1.0f / static_cast<float>(texture.GetDataWidth()) : texture.GetTexelSizeX();
+    value->y =
+        texture.HasUnscaledTexture() ? 1.0f / static_cast<float>(texture.GetDataHeight()) : texture.GetTexelSizeY();
 }
 
 } // namespace

@@ -3,9 +3,9 @@
 // installed scene settings the render-settings calls change nothing and read null.
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/RenderSettings.h"
-#include "Runtime/foundation/math/AABB.h"
 #include "Runtime/foundation/geometry/Intersection.h"
 #include "Runtime/foundation/geometry/Plane.h"
+#include "Runtime/foundation/math/AABB.h"
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/bindings/BindingSupport.h"
 #include "Runtime/scripting/bindings/RegisterAllInternalCalls.h"

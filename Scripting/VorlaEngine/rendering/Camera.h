@@ -3,8 +3,8 @@
 // by name around each camera's cull and render.
 #pragma once
 
-#include "Platform/tarnic/delegates/TarnicDelegate.h"
 #include "Platform/tarnic/TarnicArray.h"
+#include "Platform/tarnic/delegates/TarnicDelegate.h"
 #include "Scripting/VorlaEngine/math/Color.h"
 #include "Scripting/VorlaEngine/math/Matrix4x4.h"
 #include "Scripting/VorlaEngine/math/Ray.h"

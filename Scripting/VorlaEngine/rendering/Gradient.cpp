@@ -20,8 +20,7 @@ void Gradient::Finalize()
 void Gradient::SetKeys(Ref<Array<GradientColorKey>> colorKeys, Ref<Array<GradientAlphaKey>> alphaKeys)
 {
     typedef void (*Native)(Gradient*, Array<GradientColorKey>*, Array<GradientAlphaKey>*);
-    TARNIC_ICALL(Native,
-                 "VorlaEngine.Gradient::SetKeys(VorlaEngine.GradientColorKey[],VorlaEngine.GradientAlphaKey[])")
+    TARNIC_ICALL(Native, "VorlaEngine.Gradient::SetKeys(VorlaEngine.GradientColorKey[],VorlaEngine.GradientAlphaKey[])")
     (this, colorKeys.Get(), alphaKeys.Get());
 }
 
@@ -41,7 +40,8 @@ void Gradient::INTERNAL_CALL_Evaluate(Ref<Gradient> self, float time, Color& val
 {
     typedef void (*Native)(Gradient*, float, Color*);
     TARNIC_ICALL(Native, "VorlaEngine.Gradient::INTERNAL_CALL_Evaluate(VorlaEngine.Gradient,System.Single,"
-                         "VorlaEngine.Color&)")(self.Get(), time, &value);
+                         "VorlaEngine.Color&)")
+    (self.Get(), time, &value);
 }
 
 } // namespace VorlaEngine

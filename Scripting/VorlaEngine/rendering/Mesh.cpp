@@ -180,8 +180,8 @@ Ref<TarnicArray> Mesh::GetAllocArrayFromChannelImpl(int32_t channel, int32_t for
 bool Mesh::HasChannel(int32_t channel)
 {
     typedef int32_t (*Native)(Mesh*, int32_t);
-    return TARNIC_ICALL(Native, "VorlaEngine.Mesh::HasChannel(VorlaEngine.Mesh/InternalShaderChannel)")(
-               this, channel) != 0;
+    return TARNIC_ICALL(Native, "VorlaEngine.Mesh::HasChannel(VorlaEngine.Mesh/InternalShaderChannel)")(this,
+                                                                                                        channel) != 0;
 }
 
 Ref<TarnicArray> Mesh::ExtractArrayFromList(Ref<System::Object> list)

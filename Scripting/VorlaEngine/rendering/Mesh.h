@@ -61,7 +61,10 @@ class Mesh : public Object
     Ref<Array<Color>> get_colors() { return GetChannelArray<Color>(kColor); }
     void set_colors(Ref<Array<Color>> value) { SetChannelFromArray<Color>(kColor, kFloat, value); }
     Ref<Array<Color32>> get_colors32() { return GetChannelArray<Color32>(kColor, kColorBytes, 1); }
-    void set_colors32(Ref<Array<Color32>> value) { SetSizedChannelArray(kColor, kColorBytes, 1, value, SafeLength(value)); }
+    void set_colors32(Ref<Array<Color32>> value)
+    {
+        SetSizedChannelArray(kColor, kColorBytes, 1, value, SafeLength(value));
+    }
 
     void SetVertices(Ref<List<Vector3>> inVertices) { SetChannelFromList<Vector3>(kVertex, kFloat, inVertices); }
     void SetNormals(Ref<List<Vector3>> inNormals) { SetChannelFromList<Vector3>(kNormal, kFloat, inNormals); }

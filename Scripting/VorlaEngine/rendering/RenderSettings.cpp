@@ -85,7 +85,8 @@ void GeometryUtility::INTERNAL_CALL_Internal_ExtractPlanes(Ref<Array<Plane>> pla
 {
     typedef void (*Native)(Array<Plane>*, Matrix4x4*);
     TARNIC_ICALL(Native, "VorlaEngine.GeometryUtility::INTERNAL_CALL_Internal_ExtractPlanes(VorlaEngine.Plane[],"
-                         "VorlaEngine.Matrix4x4&)")(planes.Get(), &worldToProjectionMatrix);
+                         "VorlaEngine.Matrix4x4&)")
+    (planes.Get(), &worldToProjectionMatrix);
 }
 
 bool GeometryUtility::INTERNAL_CALL_TestPlanesAABB(Ref<Array<Plane>> planes, Bounds& bounds)
@@ -118,7 +119,9 @@ TARNIC_DEFINE_CLASS(VorlaEngine::QualitySettings, "VorlaEngine", "QualitySetting
     TARNIC_METHOD(b, QualitySettings, get_activeColorSpace);
 })
 TARNIC_DEFINE_CLASS(VorlaEngine::GeometryUtility, "VorlaEngine", "GeometryUtility", [](TarnicClassBuilder& b) {
-    VORLA_OVERLOAD(b, GeometryUtility, CalculateFrustumPlanes, Ref<Array<VorlaEngine::Plane>> (*)(Ref<VorlaEngine::Camera>));
-    VORLA_OVERLOAD(b, GeometryUtility, CalculateFrustumPlanes, Ref<Array<VorlaEngine::Plane>> (*)(VorlaEngine::Matrix4x4));
+    VORLA_OVERLOAD(b, GeometryUtility, CalculateFrustumPlanes,
+                   Ref<Array<VorlaEngine::Plane>>(*)(Ref<VorlaEngine::Camera>));
+    VORLA_OVERLOAD(b, GeometryUtility, CalculateFrustumPlanes,
+                   Ref<Array<VorlaEngine::Plane>>(*)(VorlaEngine::Matrix4x4));
     TARNIC_METHOD(b, GeometryUtility, TestPlanesAABB);
 })

@@ -145,3 +145,4 @@ TARNIC_DEFINE_CLASS(VorlaEngine::Renderer, "VorlaEngine", "Renderer", [](TarnicC
     TARNIC_METHOD(b, Renderer, get_sortingOrder);
     TARNIC_METHOD(b, Renderer, set_sortingOrder);
 })
+TARNIC_DEFINE_CLASS(VorlaEngine::MeshRenderer, "VorlaEngine", "MeshRenderer", TarnicNoMembers)

@@ -54,4 +54,10 @@ class Renderer : public Component
     void set_sortingOrder(int32_t value);
 };
 
+// A renderer drawing the mesh of its GameObject's mesh filter.
+class MeshRenderer : public Renderer
+{
+    TARNIC_CLASS(MeshRenderer, Renderer)
+};
+
 } // namespace VorlaEngine

@@ -30,8 +30,8 @@ Ref<Sprite> Sprite::INTERNAL_CALL_Create(Ref<Texture2D> texture, Rect& rect, Vec
     typedef Sprite* (*Native)(Texture2D*, Rect*, Vector2*, float, uint32_t, int32_t, Vector4*);
     return TARNIC_ICALL(Native, "VorlaEngine.Sprite::INTERNAL_CALL_Create(VorlaEngine.Texture2D,VorlaEngine.Rect&,"
                                 "VorlaEngine.Vector2&,System.Single,System.UInt32,VorlaEngine.SpriteMeshType,"
-                                "VorlaEngine.Vector4&)")(texture.Get(), &rect, &pivot, pixelsPerUnit, extrude,
-                                                         meshType, &border);
+                                "VorlaEngine.Vector4&)")(texture.Get(), &rect, &pivot, pixelsPerUnit, extrude, meshType,
+                                                         &border);
 }
 
 void Sprite::INTERNAL_get_rect(Rect& value)
@@ -97,7 +97,8 @@ Vector2 DataUtility::GetMinSize(Ref<Sprite> sprite)
     typedef void (*Native)(Sprite*, Vector2*);
     Vector2 value = {};
     TARNIC_ICALL(Native, "VorlaEngine.Sprites.DataUtility::Internal_GetMinSize(VorlaEngine.Sprite,"
-                         "VorlaEngine.Vector2&)")(sprite.Get(), &value);
+                         "VorlaEngine.Vector2&)")
+    (sprite.Get(), &value);
     return value;
 }
 
@@ -111,7 +112,7 @@ using VorlaEngine::Sprites::DataUtility;
 
 TARNIC_DEFINE_CLASS(VorlaEngine::Sprite, "VorlaEngine", "Sprite", [](TarnicClassBuilder& b) {
     VORLA_OVERLOAD(b, Sprite, Create,
-                   Ref<Sprite> (*)(Ref<VorlaEngine::Texture2D>, VorlaEngine::Rect, VorlaEngine::Vector2, float));
+                   Ref<Sprite>(*)(Ref<VorlaEngine::Texture2D>, VorlaEngine::Rect, VorlaEngine::Vector2, float));
     TARNIC_METHOD(b, Sprite, get_rect);
     TARNIC_METHOD(b, Sprite, get_texture);
     TARNIC_METHOD(b, Sprite, get_pixelsPerUnit);

@@ -24,7 +24,10 @@ class Sprite : public Object
     {
         return Create(texture, rect, pivot, pixelsPerUnit, 0, 1);
     }
-    static Ref<Sprite> Create(Ref<Texture2D> texture, Rect rect, Vector2 pivot) { return Create(texture, rect, pivot, 100.0f); }
+    static Ref<Sprite> Create(Ref<Texture2D> texture, Rect rect, Vector2 pivot)
+    {
+        return Create(texture, rect, pivot, 100.0f);
+    }
 
     Rect get_rect()
     {

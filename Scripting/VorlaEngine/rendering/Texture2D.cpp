@@ -160,8 +160,8 @@ void RenderTexture::Internal_SetSRGBReadWrite(Ref<RenderTexture> mono, bool sRGB
 bool RenderTexture::INTERNAL_CALL_Create(Ref<RenderTexture> self)
 {
     typedef int32_t (*Native)(RenderTexture*);
-    return TARNIC_ICALL(Native, "VorlaEngine.RenderTexture::INTERNAL_CALL_Create(VorlaEngine.RenderTexture)")(
-               self.Get()) != 0;
+    return TARNIC_ICALL(Native,
+                        "VorlaEngine.RenderTexture::INTERNAL_CALL_Create(VorlaEngine.RenderTexture)")(self.Get()) != 0;
 }
 
 void RenderTexture::INTERNAL_CALL_Release(Ref<RenderTexture> self)
@@ -178,12 +178,12 @@ using VorlaEngine::Texture2D;
 TARNIC_DEFINE_CLASS(VorlaEngine::Texture2D, "VorlaEngine", "Texture2D", [](TarnicClassBuilder& b) {
     TARNIC_METHOD(b, Texture2D, get_whiteTexture);
     TARNIC_METHOD(b, Texture2D, GetPixelBilinear);
-    VORLA_OVERLOAD(b, Texture2D, Apply, void (Texture2D::*)(bool, bool));
+    VORLA_OVERLOAD(b, Texture2D, Apply, void(Texture2D::*)(bool, bool));
 })
 TARNIC_DEFINE_CLASS(VorlaEngine::RenderTexture, "VorlaEngine", "RenderTexture", [](TarnicClassBuilder& b) {
     TARNIC_METHOD(b, RenderTexture, set_depth);
     TARNIC_METHOD(b, RenderTexture, set_format);
     VORLA_OVERLOAD(b, RenderTexture, GetTemporary,
-                   Ref<RenderTexture> (*)(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t));
+                   Ref<RenderTexture>(*)(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t));
     TARNIC_METHOD(b, RenderTexture, ReleaseTemporary);
 })

@@ -29,6 +29,7 @@
 #include "Scripting/VorlaEngine/rendering/Sprite.h"
 #include "Scripting/VorlaEngine/rendering/Texture2D.h"
 #include "Scripting/VorlaEngine/tests/ProbeScript.h"
+#include "Scripting/VorlaEngine/tests/ScriptQuad.h"
 #include "Scripting/VorlaEngine/tests/TestRenderer.h"
 
 VORLA_IMPLEMENT_OBJECT_CLASS(TestScriptRenderer)
@@ -302,8 +303,9 @@ TEST_F(ScriptRendering, CameraRaycastsFrustumPlanesAndPlaneTests)
         EXPECT_NEAR(100.0f, p[5].distance, 1e-2f);
         EXPECT_TRUE(GeometryUtility::TestPlanesAABB(planes, Bounds(Vector3(0, 0, 10), Vector3(1, 1, 1))));
         EXPECT_FALSE(GeometryUtility::TestPlanesAABB(planes, Bounds(Vector3(0, 0, -10), Vector3(1, 1, 1))));
-        EXPECT_EQ(0u, Thrown([&] { GeometryUtility::CalculateFrustumPlanes(Ref<Camera>()); })
-                          .find("System.NullReferenceException: "));
+        EXPECT_EQ(0u, Thrown([&] {
+                          GeometryUtility::CalculateFrustumPlanes(Ref<Camera>());
+                      }).find("System.NullReferenceException: "));
         EXPECT_EQ("System.ArgumentException: The plane array must hold 6 planes.", Thrown([&] {
                       GeometryUtility::Internal_ExtractPlanes(Array<Plane>::New(5), camera->get_projectionMatrix());
                   }));
@@ -438,18 +440,8 @@ TEST_F(ScriptRendering, MeshChannelsIndicesAndTheirRefusals)
 {
     LoadProbes();
     InUpdate([&](Probe& probe) {
-        Ref<Mesh> mesh = TarnicNew<Mesh>();
-        Ref<Array<Vector3>> vertices = Array<Vector3>::New(4);
-        vertices->Data()[0] = Vector3(-1, -1, 0);
-        vertices->Data()[1] = Vector3(-1, 1, 0);
-        vertices->Data()[2] = Vector3(1, -1, 0);
-        vertices->Data()[3] = Vector3(1, 1, 0);
-        mesh->set_vertices(vertices);
-        Ref<Array<int32_t>> triangles = Array<int32_t>::New(6);
-        const int32_t corners[] = {0, 1, 2, 2, 1, 3};
-        for (int i = 0; i < 6; ++i)
-            triangles->Data()[i] = corners[i];
-        mesh->set_triangles(triangles);
+        Ref<Mesh> mesh = MakeScriptQuad(1.0f);
+        Ref<Array<Vector3>> vertices = mesh->get_vertices();
         EXPECT_EQ(4, mesh->get_vertexCount());
         EXPECT_EQ(1, mesh->get_subMeshCount());
         Ref<Array<Vector3>> readBack = mesh->get_vertices();
