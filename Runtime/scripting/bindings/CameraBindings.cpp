@@ -8,6 +8,8 @@
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/bindings/BindingSupport.h"
 #include "Runtime/scripting/bindings/RegisterAllInternalCalls.h"
+#include "Runtime/shaders/assets/Shader.h"
+#include "Runtime/textures/Texture.h"
 
 namespace {
 
@@ -137,6 +139,39 @@ int32_t Camera_get_allCamerasCount()
     return GetAllCamerasCount();
 }
 
+void Camera_set_renderingPath(ScriptingObjectPtr self, int32_t path)
+{
+    Self(self).SetRenderingPath(path);
+}
+
+void Camera_set_transparencySortMode(ScriptingObjectPtr self, int32_t mode)
+{
+    Self(self).SetTransparencySortMode(mode);
+}
+
+void Camera_set_depthTextureMode(ScriptingObjectPtr self, int32_t bits)
+{
+    Self(self).SetDepthTextureMode(static_cast<uint32_t>(bits));
+}
+
+ScriptingObjectPtr Camera_get_targetTexture(ScriptingObjectPtr self)
+{
+    return GetManagedWrapper(Self(self).GetTargetTexture());
+}
+
+void Camera_set_targetTexture(ScriptingObjectPtr self, ScriptingObjectPtr texture)
+{
+    Self(self).SetTargetTexture(static_cast<Texture*>(ManagedObjectGetNativePtr(texture)));
+}
+
+// A render of this camera now, outside the player loop's camera list.
+void Camera_RenderWithShader(ScriptingObjectPtr self, ScriptingObjectPtr shader, ScriptingStringPtr tag)
+{
+    Camera& camera = Self(self);
+    const EngineString replacementTag = ManagedStringToUtf8(tag);
+    camera.StandaloneRender(4, static_cast<Shader*>(ManagedObjectGetNativePtr(shader)), replacementTag.c_str());
+}
+
 int32_t Camera_get_eventMask(ScriptingObjectPtr self)
 {
     return static_cast<int32_t>(Self(self).GetEventMask());
@@ -208,6 +243,12 @@ ScriptingObjectPtr Camera_INTERNAL_CALL_RaycastTry2D(ScriptingObjectPtr self, co
 
 void RegisterCameraBindings()
 {
+    RegisterBinding("VorlaEngine.Camera::set_renderingPath", &Camera_set_renderingPath);
+    RegisterBinding("VorlaEngine.Camera::set_transparencySortMode", &Camera_set_transparencySortMode);
+    RegisterBinding("VorlaEngine.Camera::set_depthTextureMode", &Camera_set_depthTextureMode);
+    RegisterBinding("VorlaEngine.Camera::get_targetTexture", &Camera_get_targetTexture);
+    RegisterBinding("VorlaEngine.Camera::set_targetTexture", &Camera_set_targetTexture);
+    RegisterBinding("VorlaEngine.Camera::RenderWithShader", &Camera_RenderWithShader);
     RegisterBinding("VorlaEngine.Camera::get_eventMask", &Camera_get_eventMask);
     RegisterBinding("VorlaEngine.Camera::set_eventMask", &Camera_set_eventMask);
     RegisterBinding("VorlaEngine.Camera::INTERNAL_set_rect", &Camera_INTERNAL_set_rect);

@@ -5,6 +5,7 @@
 #include "Platform/tarnic/TarnicRuntime.h"
 #include "Scripting/VorlaEngine/math/MathRegistration.h"
 #include "Scripting/VorlaEngine/objects/GameObject.h"
+#include "Scripting/VorlaEngine/rendering/Texture2D.h"
 
 namespace VorlaEngine {
 
@@ -218,6 +219,44 @@ int32_t Camera::get_allCamerasCount()
     return TARNIC_ICALL(Native, "VorlaEngine.Camera::get_allCamerasCount()")();
 }
 
+void Camera::set_renderingPath(int32_t value)
+{
+    typedef void (*Native)(Camera*, int32_t);
+    TARNIC_ICALL(Native, "VorlaEngine.Camera::set_renderingPath(VorlaEngine.RenderingPath)")(this, value);
+}
+
+void Camera::set_transparencySortMode(int32_t value)
+{
+    typedef void (*Native)(Camera*, int32_t);
+    TARNIC_ICALL(Native, "VorlaEngine.Camera::set_transparencySortMode(VorlaEngine.TransparencySortMode)")
+    (this, value);
+}
+
+void Camera::set_depthTextureMode(int32_t value)
+{
+    typedef void (*Native)(Camera*, int32_t);
+    TARNIC_ICALL(Native, "VorlaEngine.Camera::set_depthTextureMode(VorlaEngine.DepthTextureMode)")(this, value);
+}
+
+Ref<RenderTexture> Camera::get_targetTexture()
+{
+    typedef RenderTexture* (*Native)(Camera*);
+    return TARNIC_ICALL(Native, "VorlaEngine.Camera::get_targetTexture()")(this);
+}
+
+void Camera::set_targetTexture(Ref<RenderTexture> value)
+{
+    typedef void (*Native)(Camera*, RenderTexture*);
+    TARNIC_ICALL(Native, "VorlaEngine.Camera::set_targetTexture(VorlaEngine.RenderTexture)")(this, value.Get());
+}
+
+void Camera::RenderWithShader(Ref<Shader> shader, Ref<System::String> replacementTag)
+{
+    typedef void (*Native)(Camera*, Shader*, System::String*);
+    TARNIC_ICALL(Native, "VorlaEngine.Camera::RenderWithShader(VorlaEngine.Shader,System.String)")
+    (this, shader.Get(), replacementTag.Get());
+}
+
 int32_t Camera::get_eventMask()
 {
     typedef int32_t (*Native)(Camera*);
@@ -328,6 +367,9 @@ TARNIC_DEFINE_CLASS(VorlaEngine::Camera, "VorlaEngine", "Camera", [](TarnicClass
     TARNIC_METHOD(b, Camera, get_main);
     TARNIC_METHOD(b, Camera, get_backgroundColor);
     TARNIC_METHOD(b, Camera, set_backgroundColor);
+    TARNIC_METHOD(b, Camera, get_targetTexture);
+    TARNIC_METHOD(b, Camera, set_targetTexture);
+    TARNIC_METHOD(b, Camera, RenderWithShader);
     TARNIC_METHOD(b, Camera, get_pixelRect);
     TARNIC_METHOD(b, Camera, get_worldToCameraMatrix);
     TARNIC_METHOD(b, Camera, get_projectionMatrix);

@@ -11,10 +11,12 @@
 #include "Scripting/VorlaEngine/math/Rect.h"
 #include "Scripting/VorlaEngine/math/Vector3.h"
 #include "Scripting/VorlaEngine/objects/Behaviour.h"
+#include "Scripting/VorlaEngine/rendering/Material.h"
 
 namespace VorlaEngine {
 
 class GameObject;
+class RenderTexture;
 
 class Camera : public Behaviour
 {
@@ -50,6 +52,15 @@ class Camera : public Behaviour
     void set_clearFlags(int32_t value);
     Color get_backgroundColor();
     void set_backgroundColor(Color value);
+    void set_renderingPath(int32_t value);
+    void set_transparencySortMode(int32_t value);
+    void set_depthTextureMode(int32_t value);
+    // Null renders to the screen.
+    Ref<RenderTexture> get_targetTexture();
+    void set_targetTexture(Ref<RenderTexture> value);
+    // Renders this camera once, now, with the replacement shader for the objects whose tag
+    // matches.
+    void RenderWithShader(Ref<Shader> shader, Ref<System::String> replacementTag);
     int32_t get_eventMask();
     void set_eventMask(int32_t value);
     void set_rect(Rect value) { INTERNAL_set_rect(value); }

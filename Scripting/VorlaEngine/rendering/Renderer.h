@@ -4,6 +4,7 @@
 // finalizer.
 #pragma once
 
+#include "Scripting/VorlaEngine/math/Bounds.h"
 #include "Scripting/VorlaEngine/objects/Component.h"
 #include "Scripting/VorlaEngine/rendering/Material.h"
 
@@ -41,6 +42,14 @@ class Renderer : public Component
     bool get_enabled();
     void set_enabled(bool value);
     bool get_isVisible();
+    // The world box of the first renderer of the GameObject.
+    Bounds get_bounds()
+    {
+        Bounds value = {};
+        INTERNAL_get_bounds(value);
+        return value;
+    }
+    void INTERNAL_get_bounds(Bounds& value);
     // Null when the renderer has no material slot.
     Ref<Material> get_sharedMaterial();
     // Slot 0, made when missing; null leaves the slot empty.

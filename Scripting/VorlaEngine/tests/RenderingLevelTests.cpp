@@ -284,6 +284,12 @@ TEST_F(ScriptRendering, CameraRaycastsFrustumPlanesAndPlaneTests)
         EXPECT_EQ(1, Camera::GetAllCameras(cameras));
         EXPECT_TRUE(Object::op_Equality(cameras->Data()[0], camera));
         EXPECT_TRUE(cameras->Data()[2] == nullptr) << "surplus elements are cleared";
+        Ref<RenderTexture> target = TarnicNew<RenderTexture>(16, 16, 0, 0);
+        camera->set_targetTexture(target);
+        EXPECT_TRUE(Object::op_Equality(camera->get_targetTexture(), target));
+        camera->set_targetTexture(nullptr);
+        EXPECT_TRUE(Object::op_Equality(camera->get_targetTexture(), nullptr));
+        Object::DestroyImmediate(target);
 
         // Looking down +z from the origin: left, right, bottom, top, near, far, normals inwards.
         camera->set_orthographic(false);

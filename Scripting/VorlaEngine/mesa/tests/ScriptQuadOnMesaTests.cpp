@@ -135,6 +135,9 @@ void BuildScene(::Shader* shader, std::vector<int32_t>& made)
     Ref<MaterialPropertyBlock> block = TarnicNew<MaterialPropertyBlock>();
     block->SetColor(tarnic_string_new("_Color"), Color(1, 0, 0, 1));
     renderer->SetPropertyBlock(block);
+    const VorlaEngine::Bounds bounds = renderer->get_bounds();
+    EXPECT_FLOAT_EQ(0.5f, bounds.extents.x);
+    EXPECT_FLOAT_EQ(0.0f, bounds.center.y);
 
     Ref<GameObject> eye = TarnicNew<GameObject>(tarnic_string_new("Eye"));
     eye->get_transform()->set_position(Vector3(0, 0, -5));
