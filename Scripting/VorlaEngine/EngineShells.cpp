@@ -35,7 +35,6 @@ using System::Object;
 
 VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", AnimationCurve, Object, TarnicNoMembers)
 VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", BitStream, Object, TarnicNoMembers)
-VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", Gradient, Object, TarnicNoMembers)
 VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", HostData, Object, TarnicNoMembers)
 VORLA_SHELL_STRUCT(VorlaEngine, "VorlaEngine", NetworkMessageInfo)
 VORLA_SHELL_STRUCT(VorlaEngine, "VorlaEngine", NetworkPlayer)

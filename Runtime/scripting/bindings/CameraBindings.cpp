@@ -3,10 +3,13 @@
 // converts a point between world, viewport and screen space. Values cross by address.
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/CameraScripting.h"
+#include "Runtime/foundation/modules/ModuleInterfaces.h"
 #include "Runtime/objects/gameobject/GameObjectSearch.h"
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/bindings/BindingSupport.h"
 #include "Runtime/scripting/bindings/RegisterAllInternalCalls.h"
+#include "Runtime/shaders/assets/Shader.h"
+#include "Runtime/textures/Texture.h"
 
 namespace {
 
@@ -136,10 +139,125 @@ int32_t Camera_get_allCamerasCount()
     return GetAllCamerasCount();
 }
 
+void Camera_set_renderingPath(ScriptingObjectPtr self, int32_t path)
+{
+    Self(self).SetRenderingPath(path);
+}
+
+void Camera_set_transparencySortMode(ScriptingObjectPtr self, int32_t mode)
+{
+    Self(self).SetTransparencySortMode(mode);
+}
+
+void Camera_set_depthTextureMode(ScriptingObjectPtr self, int32_t bits)
+{
+    Self(self).SetDepthTextureMode(static_cast<uint32_t>(bits));
+}
+
+ScriptingObjectPtr Camera_get_targetTexture(ScriptingObjectPtr self)
+{
+    return GetManagedWrapper(Self(self).GetTargetTexture());
+}
+
+void Camera_set_targetTexture(ScriptingObjectPtr self, ScriptingObjectPtr texture)
+{
+    Self(self).SetTargetTexture(static_cast<Texture*>(ManagedObjectGetNativePtr(texture)));
+}
+
+// A render of this camera now, outside the player loop's camera list.
+void Camera_RenderWithShader(ScriptingObjectPtr self, ScriptingObjectPtr shader, ScriptingStringPtr tag)
+{
+    Camera& camera = Self(self);
+    const EngineString replacementTag = ManagedStringToUtf8(tag);
+    camera.StandaloneRender(4, static_cast<Shader*>(ManagedObjectGetNativePtr(shader)), replacementTag.c_str());
+}
+
+int32_t Camera_get_eventMask(ScriptingObjectPtr self)
+{
+    return static_cast<int32_t>(Self(self).GetEventMask());
+}
+
+void Camera_set_eventMask(ScriptingObjectPtr self, int32_t value)
+{
+    Self(self).SetEventMask(static_cast<uint32_t>(value));
+}
+
+void Camera_INTERNAL_set_rect(ScriptingObjectPtr self, const Rectf* value)
+{
+    Self(self).SetNormalizedViewportRect(*value);
+}
+
+void Camera_INTERNAL_get_pixelRect(ScriptingObjectPtr self, Rectf* value)
+{
+    *value = Self(self).GetScreenViewportRect();
+}
+
+void Camera_INTERNAL_get_worldToCameraMatrix(ScriptingObjectPtr self, Matrix4x4f* value)
+{
+    *value = Self(self).GetWorldToCameraMatrix();
+}
+
+void Camera_INTERNAL_get_projectionMatrix(ScriptingObjectPtr self, Matrix4x4f* value)
+{
+    *value = Self(self).GetProjectionMatrix();
+}
+
+int32_t Camera_GetAllCameras(ScriptingArrayPtr cameras)
+{
+    ManagedReferenceOrThrowNull(cameras);
+    return FillAllCamerasArray(cameras);
+}
+
+// What both raycasts check before asking the physics module: a distance of (nearly) zero
+// or a direction of (nearly) zero length finds nothing. A NaN distance goes on.
+bool RaycastIsDegenerate(const Ray& ray, float distance)
+{
+    if (distance < 1.1920929e-7f)
+        return true;
+    return Magnitude(ray.m_Direction) <= 1e-5f;
+}
+
+// No physics module exists yet, so no query can hit: the camera's checks run (and throw
+// for a destroyed camera) and the result is null. The layer-mask argument is not used;
+// the query would take the camera's culling and event masks without layer 2.
+ScriptingObjectPtr Camera_INTERNAL_CALL_RaycastTry(ScriptingObjectPtr self, const Ray* ray, float distance, int32_t,
+                                                   int32_t)
+{
+    Self(self);
+    if (GetRaycastInterface() == nullptr || RaycastIsDegenerate(*ray, distance))
+        return nullptr;
+    // The module's query goes here once a physics module exists.
+    return nullptr;
+}
+
+ScriptingObjectPtr Camera_INTERNAL_CALL_RaycastTry2D(ScriptingObjectPtr self, const Ray* ray, float distance, int32_t)
+{
+    Self(self);
+    if (GetPhysics2DInterface() == nullptr || RaycastIsDegenerate(*ray, distance))
+        return nullptr;
+    // The module's query goes here once a physics module exists.
+    return nullptr;
+}
+
 } // namespace
 
 void RegisterCameraBindings()
 {
+    RegisterBinding("VorlaEngine.Camera::set_renderingPath", &Camera_set_renderingPath);
+    RegisterBinding("VorlaEngine.Camera::set_transparencySortMode", &Camera_set_transparencySortMode);
+    RegisterBinding("VorlaEngine.Camera::set_depthTextureMode", &Camera_set_depthTextureMode);
+    RegisterBinding("VorlaEngine.Camera::get_targetTexture", &Camera_get_targetTexture);
+    RegisterBinding("VorlaEngine.Camera::set_targetTexture", &Camera_set_targetTexture);
+    RegisterBinding("VorlaEngine.Camera::RenderWithShader", &Camera_RenderWithShader);
+    RegisterBinding("VorlaEngine.Camera::get_eventMask", &Camera_get_eventMask);
+    RegisterBinding("VorlaEngine.Camera::set_eventMask", &Camera_set_eventMask);
+    RegisterBinding("VorlaEngine.Camera::INTERNAL_set_rect", &Camera_INTERNAL_set_rect);
+    RegisterBinding("VorlaEngine.Camera::INTERNAL_get_pixelRect", &Camera_INTERNAL_get_pixelRect);
+    RegisterBinding("VorlaEngine.Camera::INTERNAL_get_worldToCameraMatrix", &Camera_INTERNAL_get_worldToCameraMatrix);
+    RegisterBinding("VorlaEngine.Camera::INTERNAL_get_projectionMatrix", &Camera_INTERNAL_get_projectionMatrix);
+    RegisterBinding("VorlaEngine.Camera::GetAllCameras", &Camera_GetAllCameras);
+    RegisterBinding("VorlaEngine.Camera::INTERNAL_CALL_RaycastTry", &Camera_INTERNAL_CALL_RaycastTry);
+    RegisterBinding("VorlaEngine.Camera::INTERNAL_CALL_RaycastTry2D", &Camera_INTERNAL_CALL_RaycastTry2D);
     RegisterBinding("VorlaEngine.Camera::get_fieldOfView", &Camera_get_fieldOfView);
     RegisterBinding("VorlaEngine.Camera::set_fieldOfView", &Camera_set_fieldOfView);
     RegisterBinding("VorlaEngine.Camera::get_nearClipPlane", &Camera_get_nearClipPlane);

@@ -1,9 +1,9 @@
 // Internal calls of VorlaEngine.Shader, VorlaEngine.Material and VorlaEngine.Texture:
 // property ids, the warm-up of every shader, a material's values by property id, and texture sizes.
 #include "Runtime/scripting/ManagedWrappers.h"
+#include "Runtime/scripting/ScriptingPropertyNames.h"
 #include "Runtime/scripting/bindings/BindingSupport.h"
 #include "Runtime/scripting/bindings/RegisterAllInternalCalls.h"
-#include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/shaders/materials/Material.h"
 #include "Runtime/shaders/variants/ShaderVariantCollection.h"
@@ -14,11 +14,7 @@ namespace {
 // -1 for a null string; the same name always gives the same id.
 int32_t Shader_PropertyToID(ScriptingStringPtr name)
 {
-    if (name == nullptr)
-        return -1;
-    FastPropertyName id;
-    id.InitTransient(ManagedStringToUtf8(name).c_str());
-    return id.GetIndex();
+    return ScriptingStringToPropertyID(name);
 }
 
 Material& Self(ScriptingObjectPtr self)
@@ -88,6 +84,32 @@ int32_t Texture_Internal_GetHeight(ScriptingObjectPtr texture)
     return ManagedToNativeOrThrow<Texture>(texture).GetDataHeight();
 }
 
+void Texture_set_filterMode(ScriptingObjectPtr self, int32_t mode)
+{
+    ManagedToNativeOrThrow<Texture>(self).SetFilterMode(mode);
+}
+
+void Texture_set_anisoLevel(ScriptingObjectPtr self, int32_t level)
+{
+    ManagedToNativeOrThrow<Texture>(self).SetAnisoLevel(level);
+}
+
+void Texture_set_wrapMode(ScriptingObjectPtr self, int32_t mode)
+{
+    ManagedToNativeOrThrow<Texture>(self).SetWrapMode(mode);
+}
+
+// A texture uploaded at another size than its data (a scaled non-power-of-two one) gives
+// the data's texel size; others the stored one.
+void Texture_INTERNAL_get_texelSize(ScriptingObjectPtr self, Vector2f* value)
+{
+    Texture& texture = ManagedToNativeOrThrow<Texture>(self);
+    value->x =
+        texture.HasUnscaledTexture() ? 1.0f / static_cast<float>(texture.GetDataWidth()) : texture.GetTexelSizeX();
+    value->y =
+        texture.HasUnscaledTexture() ? 1.0f / static_cast<float>(texture.GetDataHeight()) : texture.GetTexelSizeY();
+}
+
 } // namespace
 
 void RegisterMaterialBindings()
@@ -114,4 +136,8 @@ void RegisterTextureBindings()
 {
     RegisterBinding("VorlaEngine.Texture::Internal_GetWidth", &Texture_Internal_GetWidth);
     RegisterBinding("VorlaEngine.Texture::Internal_GetHeight", &Texture_Internal_GetHeight);
+    RegisterBinding("VorlaEngine.Texture::set_filterMode", &Texture_set_filterMode);
+    RegisterBinding("VorlaEngine.Texture::set_anisoLevel", &Texture_set_anisoLevel);
+    RegisterBinding("VorlaEngine.Texture::set_wrapMode", &Texture_set_wrapMode);
+    RegisterBinding("VorlaEngine.Texture::INTERNAL_get_texelSize", &Texture_INTERNAL_get_texelSize);
 }

@@ -1,5 +1,6 @@
 // Internal calls of VorlaEngine.QualitySettings: the setters of the current level.
 #include "Runtime/camera/QualitySettings.h"
+#include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/scripting/bindings/RegisterAllInternalCalls.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 
@@ -24,6 +25,13 @@ void QualitySettings_set_asyncUploadTimeSlice(int32_t milliseconds)
         quality->SetAsyncUploadTimeSlice(milliseconds);
 }
 
+// The player settings' colour space when the device can work in it, else 0 (gamma; also
+// while no player settings exist).
+int32_t QualitySettings_get_activeColorSpace()
+{
+    return GetActiveColorSpace() == 1 ? 1 : 0;
+}
+
 } // namespace
 
 void RegisterQualitySettingsBindings()
@@ -34,4 +42,6 @@ void RegisterQualitySettingsBindings()
                          reinterpret_cast<const void*>(&QualitySettings_set_shadowResolution));
     RegisterInternalCall("VorlaEngine.QualitySettings::set_asyncUploadTimeSlice",
                          reinterpret_cast<const void*>(&QualitySettings_set_asyncUploadTimeSlice));
+    RegisterInternalCall("VorlaEngine.QualitySettings::get_activeColorSpace",
+                         reinterpret_cast<const void*>(&QualitySettings_get_activeColorSpace));
 }

@@ -2,6 +2,8 @@
 // first field holds its native property sheet (one reference); a null block or one without
 // a sheet throws System.NullReferenceException "GetRef".
 #include "Runtime/camera/Renderer.h"
+#include "Runtime/objects/TypeRegistry.h"
+#include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/bindings/BindingSupport.h"
 #include "Runtime/scripting/bindings/RegisterAllInternalCalls.h"
@@ -42,6 +44,23 @@ void Renderer_set_sharedMaterial(ScriptingObjectPtr self, ScriptingObjectPtr mat
 {
     Renderer& renderer = Self(self);
     renderer.SetSharedMaterial(ManagedObjectGetInstanceID(material));
+}
+
+// The world box (centre, then extents) of the first renderer of the renderer's GameObject;
+// all zero when it has none.
+void Renderer_INTERNAL_get_bounds(ScriptingObjectPtr self, AABB* value)
+{
+    *value = AABB();
+    GameObject* gameObject = Self(self).GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    for (size_t i = 0; i < gameObject->GetComponentCount(); ++i) {
+        Component* component = gameObject->GetComponentAtIndex(i);
+        if (component != nullptr && IsDerivedFrom(component, Renderer::kClassID)) {
+            static_cast<Renderer*>(component)->GetWorldAABB(*value);
+            return;
+        }
+    }
 }
 
 int32_t Renderer_get_sortingLayerID(ScriptingObjectPtr self)
@@ -167,6 +186,7 @@ void RegisterRendererBindings()
     RegisterBinding("VorlaEngine.Renderer::get_sharedMaterial", &Renderer_get_sharedMaterial);
     RegisterBinding("VorlaEngine.Renderer::set_sharedMaterial", &Renderer_set_sharedMaterial);
     RegisterBinding("VorlaEngine.Renderer::SetPropertyBlock", &Renderer_SetPropertyBlock);
+    RegisterBinding("VorlaEngine.Renderer::INTERNAL_get_bounds", &Renderer_INTERNAL_get_bounds);
     RegisterBinding("VorlaEngine.Renderer::get_sortingLayerID", &Renderer_get_sortingLayerID);
     RegisterBinding("VorlaEngine.Renderer::set_sortingLayerID", &Renderer_set_sortingLayerID);
     RegisterBinding("VorlaEngine.Renderer::get_sortingOrder", &Renderer_get_sortingOrder);

@@ -4,6 +4,8 @@
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/TarnicRuntime.h"
 #include "Scripting/VorlaEngine/math/MathRegistration.h"
+#include "Scripting/VorlaEngine/objects/GameObject.h"
+#include "Scripting/VorlaEngine/rendering/Texture2D.h"
 
 namespace VorlaEngine {
 
@@ -217,6 +219,123 @@ int32_t Camera::get_allCamerasCount()
     return TARNIC_ICALL(Native, "VorlaEngine.Camera::get_allCamerasCount()")();
 }
 
+void Camera::set_renderingPath(int32_t value)
+{
+    typedef void (*Native)(Camera*, int32_t);
+    TARNIC_ICALL(Native, "VorlaEngine.Camera::set_renderingPath(VorlaEngine.RenderingPath)")(this, value);
+}
+
+void Camera::set_transparencySortMode(int32_t value)
+{
+    typedef void (*Native)(Camera*, int32_t);
+    TARNIC_ICALL(Native, "VorlaEngine.Camera::set_transparencySortMode(VorlaEngine.TransparencySortMode)")
+    (this, value);
+}
+
+void Camera::set_depthTextureMode(int32_t value)
+{
+    typedef void (*Native)(Camera*, int32_t);
+    TARNIC_ICALL(Native, "VorlaEngine.Camera::set_depthTextureMode(VorlaEngine.DepthTextureMode)")(this, value);
+}
+
+Ref<RenderTexture> Camera::get_targetTexture()
+{
+    typedef RenderTexture* (*Native)(Camera*);
+    return TARNIC_ICALL(Native, "VorlaEngine.Camera::get_targetTexture()")(this);
+}
+
+void Camera::set_targetTexture(Ref<RenderTexture> value)
+{
+    typedef void (*Native)(Camera*, RenderTexture*);
+    TARNIC_ICALL(Native, "VorlaEngine.Camera::set_targetTexture(VorlaEngine.RenderTexture)")(this, value.Get());
+}
+
+void Camera::RenderWithShader(Ref<Shader> shader, Ref<System::String> replacementTag)
+{
+    typedef void (*Native)(Camera*, Shader*, System::String*);
+    TARNIC_ICALL(Native, "VorlaEngine.Camera::RenderWithShader(VorlaEngine.Shader,System.String)")
+    (this, shader.Get(), replacementTag.Get());
+}
+
+int32_t Camera::get_eventMask()
+{
+    typedef int32_t (*Native)(Camera*);
+    return TARNIC_ICALL(Native, "VorlaEngine.Camera::get_eventMask()")(this);
+}
+
+void Camera::set_eventMask(int32_t value)
+{
+    typedef void (*Native)(Camera*, int32_t);
+    TARNIC_ICALL(Native, "VorlaEngine.Camera::set_eventMask(System.Int32)")(this, value);
+}
+
+void Camera::INTERNAL_set_rect(Rect& value)
+{
+    typedef void (*Native)(Camera*, Rect*);
+    TARNIC_ICALL(Native, "VorlaEngine.Camera::INTERNAL_set_rect(VorlaEngine.Rect&)")(this, &value);
+}
+
+Rect Camera::get_pixelRect()
+{
+    Rect value = {};
+    INTERNAL_get_pixelRect(value);
+    return value;
+}
+
+void Camera::INTERNAL_get_pixelRect(Rect& value)
+{
+    typedef void (*Native)(Camera*, Rect*);
+    TARNIC_ICALL(Native, "VorlaEngine.Camera::INTERNAL_get_pixelRect(VorlaEngine.Rect&)")(this, &value);
+}
+
+Matrix4x4 Camera::get_worldToCameraMatrix()
+{
+    Matrix4x4 value = {};
+    INTERNAL_get_worldToCameraMatrix(value);
+    return value;
+}
+
+void Camera::INTERNAL_get_worldToCameraMatrix(Matrix4x4& value)
+{
+    typedef void (*Native)(Camera*, Matrix4x4*);
+    TARNIC_ICALL(Native, "VorlaEngine.Camera::INTERNAL_get_worldToCameraMatrix(VorlaEngine.Matrix4x4&)")(this, &value);
+}
+
+Matrix4x4 Camera::get_projectionMatrix()
+{
+    Matrix4x4 value = {};
+    INTERNAL_get_projectionMatrix(value);
+    return value;
+}
+
+void Camera::INTERNAL_get_projectionMatrix(Matrix4x4& value)
+{
+    typedef void (*Native)(Camera*, Matrix4x4*);
+    TARNIC_ICALL(Native, "VorlaEngine.Camera::INTERNAL_get_projectionMatrix(VorlaEngine.Matrix4x4&)")(this, &value);
+}
+
+int32_t Camera::GetAllCameras(Ref<Array<Ref<Camera>>> cameras)
+{
+    typedef int32_t (*Native)(Array<Ref<Camera>>*);
+    return TARNIC_ICALL(Native, "VorlaEngine.Camera::GetAllCameras(VorlaEngine.Camera[])")(cameras.Get());
+}
+
+Ref<GameObject> Camera::INTERNAL_CALL_RaycastTry(Ref<Camera> self, Ray& ray, float distance, int32_t layerMask,
+                                                 int32_t triggerInteraction)
+{
+    typedef GameObject* (*Native)(Camera*, Ray*, float, int32_t, int32_t);
+    return TARNIC_ICALL(Native, "VorlaEngine.Camera::INTERNAL_CALL_RaycastTry(VorlaEngine.Camera,VorlaEngine.Ray&,"
+                                "System.Single,System.Int32,VorlaEngine.QueryTriggerInteraction)")(
+        self.Get(), &ray, distance, layerMask, triggerInteraction);
+}
+
+Ref<GameObject> Camera::INTERNAL_CALL_RaycastTry2D(Ref<Camera> self, Ray& ray, float distance, int32_t layerMask)
+{
+    typedef GameObject* (*Native)(Camera*, Ray*, float, int32_t);
+    return TARNIC_ICALL(Native, "VorlaEngine.Camera::INTERNAL_CALL_RaycastTry2D(VorlaEngine.Camera,VorlaEngine.Ray&,"
+                                "System.Single,System.Int32)")(self.Get(), &ray, distance, layerMask);
+}
+
 void Camera::FireOnPreCull(Ref<Camera> camera)
 {
     Fire(GetStatics().onPreCull, camera);
@@ -248,6 +367,15 @@ TARNIC_DEFINE_CLASS(VorlaEngine::Camera, "VorlaEngine", "Camera", [](TarnicClass
     TARNIC_METHOD(b, Camera, get_main);
     TARNIC_METHOD(b, Camera, get_backgroundColor);
     TARNIC_METHOD(b, Camera, set_backgroundColor);
+    TARNIC_METHOD(b, Camera, get_targetTexture);
+    TARNIC_METHOD(b, Camera, set_targetTexture);
+    TARNIC_METHOD(b, Camera, RenderWithShader);
+    TARNIC_METHOD(b, Camera, get_pixelRect);
+    TARNIC_METHOD(b, Camera, get_worldToCameraMatrix);
+    TARNIC_METHOD(b, Camera, get_projectionMatrix);
+    TARNIC_METHOD(b, Camera, GetAllCameras);
+    TARNIC_METHOD(b, Camera, RaycastTry);
+    TARNIC_METHOD(b, Camera, RaycastTry2D);
     TARNIC_METHOD(b, Camera, FireOnPreCull);
     TARNIC_METHOD(b, Camera, FireOnPreRender);
     TARNIC_METHOD(b, Camera, FireOnPostRender);

@@ -46,6 +46,30 @@ int32_t Texture::Internal_GetHeight(Ref<Texture> texture)
     return TARNIC_ICALL(Native, "VorlaEngine.Texture::Internal_GetHeight(VorlaEngine.Texture)")(texture.Get());
 }
 
+void Texture::set_filterMode(int32_t value)
+{
+    typedef void (*Native)(Texture*, int32_t);
+    TARNIC_ICALL(Native, "VorlaEngine.Texture::set_filterMode(VorlaEngine.FilterMode)")(this, value);
+}
+
+void Texture::set_anisoLevel(int32_t value)
+{
+    typedef void (*Native)(Texture*, int32_t);
+    TARNIC_ICALL(Native, "VorlaEngine.Texture::set_anisoLevel(System.Int32)")(this, value);
+}
+
+void Texture::set_wrapMode(int32_t value)
+{
+    typedef void (*Native)(Texture*, int32_t);
+    TARNIC_ICALL(Native, "VorlaEngine.Texture::set_wrapMode(VorlaEngine.TextureWrapMode)")(this, value);
+}
+
+void Texture::INTERNAL_get_texelSize(Vector2& value)
+{
+    typedef void (*Native)(Texture*, Vector2*);
+    TARNIC_ICALL(Native, "VorlaEngine.Texture::INTERNAL_get_texelSize(VorlaEngine.Vector2&)")(this, &value);
+}
+
 Ref<Shader> Material::get_shader()
 {
     typedef Shader* (*Native)(Material*);
@@ -149,6 +173,7 @@ TARNIC_DEFINE_CLASS(VorlaEngine::Shader, "VorlaEngine", "Shader",
 TARNIC_DEFINE_CLASS(VorlaEngine::Texture, "VorlaEngine", "Texture", [](TarnicClassBuilder& b) {
     TARNIC_METHOD(b, VorlaEngine::Texture, get_width);
     TARNIC_METHOD(b, VorlaEngine::Texture, get_height);
+    TARNIC_METHOD(b, VorlaEngine::Texture, get_texelSize);
 })
 TARNIC_DEFINE_CLASS(VorlaEngine::Material, "VorlaEngine", "Material", [](TarnicClassBuilder& b) {
     TARNIC_METHOD(b, Material, get_shader);

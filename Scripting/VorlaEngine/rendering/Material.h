@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Scripting/VorlaEngine/math/Color.h"
+#include "Scripting/VorlaEngine/math/Vector2.h"
 #include "Scripting/VorlaEngine/math/Vector4.h"
 #include "Scripting/VorlaEngine/objects/Object.h"
 
@@ -28,8 +29,20 @@ class Texture : public Object
     virtual void set_width(int32_t value);
     virtual void set_height(int32_t value);
 
+    void set_filterMode(int32_t value);
+    void set_anisoLevel(int32_t value);
+    void set_wrapMode(int32_t value);
+    // 1 / width and 1 / height of what the GPU holds.
+    Vector2 get_texelSize()
+    {
+        Vector2 value = {};
+        INTERNAL_get_texelSize(value);
+        return value;
+    }
+
     static int32_t Internal_GetWidth(Ref<Texture> texture);
     static int32_t Internal_GetHeight(Ref<Texture> texture);
+    void INTERNAL_get_texelSize(Vector2& value);
 };
 
 class Material : public Object

@@ -120,6 +120,12 @@ int32_t Renderer::get_sortingOrder()
     return TARNIC_ICALL(Native, "VorlaEngine.Renderer::get_sortingOrder()")(this);
 }
 
+void Renderer::INTERNAL_get_bounds(Bounds& value)
+{
+    typedef void (*Native)(Renderer*, Bounds*);
+    TARNIC_ICALL(Native, "VorlaEngine.Renderer::INTERNAL_get_bounds(VorlaEngine.Bounds&)")(this, &value);
+}
+
 void Renderer::set_sortingOrder(int32_t value)
 {
     typedef void (*Native)(Renderer*, int32_t);
@@ -142,6 +148,8 @@ TARNIC_DEFINE_CLASS(VorlaEngine::Renderer, "VorlaEngine", "Renderer", [](TarnicC
     TARNIC_METHOD(b, Renderer, get_sharedMaterial);
     TARNIC_METHOD(b, Renderer, set_sharedMaterial);
     TARNIC_METHOD(b, Renderer, SetPropertyBlock);
+    TARNIC_METHOD(b, Renderer, get_bounds);
     TARNIC_METHOD(b, Renderer, get_sortingOrder);
     TARNIC_METHOD(b, Renderer, set_sortingOrder);
 })
+TARNIC_DEFINE_CLASS(VorlaEngine::MeshRenderer, "VorlaEngine", "MeshRenderer", TarnicNoMembers)

@@ -4,6 +4,7 @@
 // finalizer.
 #pragma once
 
+#include "Scripting/VorlaEngine/math/Bounds.h"
 #include "Scripting/VorlaEngine/objects/Component.h"
 #include "Scripting/VorlaEngine/rendering/Material.h"
 
@@ -41,6 +42,14 @@ class Renderer : public Component
     bool get_enabled();
     void set_enabled(bool value);
     bool get_isVisible();
+    // The world box of the first renderer of the GameObject.
+    Bounds get_bounds()
+    {
+        Bounds value = {};
+        INTERNAL_get_bounds(value);
+        return value;
+    }
+    void INTERNAL_get_bounds(Bounds& value);
     // Null when the renderer has no material slot.
     Ref<Material> get_sharedMaterial();
     // Slot 0, made when missing; null leaves the slot empty.
@@ -52,6 +61,12 @@ class Renderer : public Component
     // Stored in 16 bits: 40000 reads back as -25536.
     int32_t get_sortingOrder();
     void set_sortingOrder(int32_t value);
+};
+
+// A renderer drawing the mesh of its GameObject's mesh filter.
+class MeshRenderer : public Renderer
+{
+    TARNIC_CLASS(MeshRenderer, Renderer)
 };
 
 } // namespace VorlaEngine

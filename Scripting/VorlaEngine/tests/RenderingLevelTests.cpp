@@ -2,11 +2,16 @@
 // its Update in the player loop.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "Platform/tarnic/TarnicInternalCall.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
 #include "Runtime/camera/Camera.h"
+#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/meshes/Mesh.h"
+#include "Runtime/meshes/MeshFilter.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/scripting/EngineScriptingClasses.h"
@@ -14,10 +19,18 @@
 #include "Runtime/scripting/ScriptingInvocation.h"
 #include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/testing/GLESTestHelpers.h"
+#include "Runtime/textures/SharedTextureData.h"
 #include "Runtime/textures/Texture2D.h"
+#include "Runtime/textures/render/RenderTexture.h"
 #include "Scripting/VorlaEngine/rendering/Camera.h"
+#include "Scripting/VorlaEngine/rendering/Gradient.h"
+#include "Scripting/VorlaEngine/rendering/Mesh.h"
+#include "Scripting/VorlaEngine/rendering/RenderSettings.h"
 #include "Scripting/VorlaEngine/rendering/Renderer.h"
+#include "Scripting/VorlaEngine/rendering/Sprite.h"
+#include "Scripting/VorlaEngine/rendering/Texture2D.h"
 #include "Scripting/VorlaEngine/tests/ProbeScript.h"
+#include "Scripting/VorlaEngine/tests/ScriptQuad.h"
 #include "Scripting/VorlaEngine/tests/TestRenderer.h"
 
 VORLA_IMPLEMENT_OBJECT_CLASS(TestScriptRenderer)
@@ -267,6 +280,273 @@ TEST_F(ScriptRendering, RendererMaterialSlotsSortingAndPropertyBlocks)
     });
     DestroySingleObject(texture);
     DestroySingleObject(shader);
+}
+
+TEST_F(ScriptRendering, CameraRaycastsFrustumPlanesAndPlaneTests)
+{
+    LoadProbes();
+    InUpdate([&](Probe& probe) {
+        ::GameObject& gameObject = *static_cast<::GameObject*>(probe.get_gameObject()->GetNativeObjectPtr());
+        ::Camera* native = static_cast<::Camera*>(AddComponent(gameObject, ::Camera::kClassID));
+        ASSERT_NE(nullptr, native);
+        Ref<Camera> camera = WrapperOf<Camera>(native);
+
+        // No physics module: nothing is hit, and degenerate rays are refused before asking.
+        Ray zeroDirection = {};
+        Ray forward(Vector3(0, 0, 0), Vector3(0, 0, 1));
+        EXPECT_TRUE(Object::op_Equality(camera->RaycastTry(zeroDirection, 10.0f, -1), nullptr));
+        EXPECT_TRUE(Object::op_Equality(camera->RaycastTry(forward, 0.0f, -1), nullptr));
+        EXPECT_TRUE(Object::op_Equality(camera->RaycastTry2D(forward, 10.0f, -1), nullptr));
+
+        Ref<Array<Ref<Camera>>> cameras = Array<Ref<Camera>>::New(3);
+        cameras->Data()[2] = camera;
+        EXPECT_EQ(1, Camera::GetAllCameras(cameras));
+        EXPECT_TRUE(Object::op_Equality(cameras->Data()[0], camera));
+        EXPECT_TRUE(cameras->Data()[2] == nullptr) << "surplus elements are cleared";
+        Ref<RenderTexture> target = TarnicNew<RenderTexture>(16, 16, 0, 0);
+        camera->set_targetTexture(target);
+        EXPECT_TRUE(Object::op_Equality(camera->get_targetTexture(), target));
+        camera->set_targetTexture(nullptr);
+        EXPECT_TRUE(Object::op_Equality(camera->get_targetTexture(), nullptr));
+        Object::DestroyImmediate(target);
+
+        // Looking down +z from the origin: left, right, bottom, top, near, far, normals inwards.
+        camera->set_orthographic(false);
+        camera->set_fieldOfView(60.0f);
+        camera->set_nearClipPlane(0.5f);
+        camera->set_farClipPlane(100.0f);
+        Ref<Array<Plane>> planes = GeometryUtility::CalculateFrustumPlanes(camera);
+        ASSERT_EQ(6, planes->GetLength());
+        const Plane* p = planes->Data();
+        EXPECT_GT(p[0].normal.x, 0.0f);
+        EXPECT_LT(p[1].normal.x, 0.0f);
+        EXPECT_GT(p[2].normal.y, 0.0f);
+        EXPECT_LT(p[3].normal.y, 0.0f);
+        EXPECT_NEAR(1.0f, p[4].normal.z, 1e-4f);
+        EXPECT_NEAR(-0.5f, p[4].distance, 1e-3f);
+        EXPECT_NEAR(-1.0f, p[5].normal.z, 1e-4f);
+        EXPECT_NEAR(100.0f, p[5].distance, 1e-2f);
+        EXPECT_TRUE(GeometryUtility::TestPlanesAABB(planes, Bounds(Vector3(0, 0, 10), Vector3(1, 1, 1))));
+        EXPECT_FALSE(GeometryUtility::TestPlanesAABB(planes, Bounds(Vector3(0, 0, -10), Vector3(1, 1, 1))));
+        EXPECT_EQ(0u, Thrown([&] {
+                          GeometryUtility::CalculateFrustumPlanes(Ref<Camera>());
+                      }).find("System.NullReferenceException: "));
+        EXPECT_EQ("System.ArgumentException: The plane array must hold 6 planes.", Thrown([&] {
+                      GeometryUtility::Internal_ExtractPlanes(Array<Plane>::New(5), camera->get_projectionMatrix());
+                  }));
+        EXPECT_EQ("System.ArgumentException: The plane array must hold 6 planes.",
+                  Thrown([&] { GeometryUtility::Internal_ExtractPlanes(nullptr, camera->get_projectionMatrix()); }));
+
+        // Every plane is tested, also past the 32nd; a null array tests none.
+        const Bounds box(Vector3(0, 0, 0), Vector3(2, 2, 2));
+        EXPECT_TRUE(GeometryUtility::TestPlanesAABB(nullptr, box));
+        Ref<Array<Plane>> many = Array<Plane>::New(40);
+        for (int i = 0; i < 40; ++i) {
+            many->Data()[i].normal = Vector3(0, 1, 0);
+            many->Data()[i].distance = 100.0f;
+        }
+        EXPECT_TRUE(GeometryUtility::TestPlanesAABB(many, box));
+        many->Data()[39].distance = -100.0f;
+        EXPECT_FALSE(GeometryUtility::TestPlanesAABB(many, box));
+        Object::DestroyImmediate(camera);
+    });
+}
+
+TEST_F(ScriptRendering, GradientsEvaluateInFixedPointAndRefuseTooManyKeys)
+{
+    LoadProbes();
+    InUpdate([&](Probe&) {
+        Ref<Gradient> gradient = TarnicNew<Gradient>();
+        for (float time : {0.0f, 0.3f, 1.0f})
+            ExpectColor(Color(1, 1, 1, 1), gradient->Evaluate(time));
+
+        Ref<Array<GradientColorKey>> colors = Array<GradientColorKey>::New(2);
+        colors->Data()[0] = GradientColorKey(Color(1, 0, 0, 1), 0.0f);
+        colors->Data()[1] = GradientColorKey(Color(0, 0, 1, 1), 1.0f);
+        Ref<Array<GradientAlphaKey>> alphas = Array<GradientAlphaKey>::New(2);
+        alphas->Data()[0] = GradientAlphaKey(1.0f, 0.0f);
+        alphas->Data()[1] = GradientAlphaKey(1.0f, 1.0f);
+        gradient->SetKeys(colors, alphas);
+        ExpectColor(Color(127.0f / 255.0f, 0, 127.0f / 255.0f, 1), gradient->Evaluate(0.5f));
+        ExpectColor(Color(1, 0, 0, 1), gradient->Evaluate(-2.0f));
+        ExpectColor(Color(1, 0, 0, 1), gradient->Evaluate(std::numeric_limits<float>::quiet_NaN()));
+        ExpectColor(Color(0, 0, 1, 1), gradient->Evaluate(1.0f));
+
+        {
+            LogCapture log;
+            Ref<Array<GradientColorKey>> tooMany = Array<GradientColorKey>::New(9);
+            for (int i = 0; i < 9; ++i)
+                tooMany->Data()[i] = GradientColorKey(Color(0, 1, 0, 1), static_cast<float>(i) / 8.0f);
+            gradient->SetKeys(tooMany, alphas);
+            EXPECT_TRUE(log.Contains("Max number of color keys is 8 (given 9)"));
+            gradient->SetKeys(colors, nullptr);
+            EXPECT_TRUE(log.Contains("SetKeys: Invalid input AlphaKey array"));
+        }
+        // Refused keys change nothing.
+        ExpectColor(Color(127.0f / 255.0f, 0, 127.0f / 255.0f, 1), gradient->Evaluate(0.5f));
+
+        gradient->Cleanup();
+        EXPECT_EQ(nullptr, gradient->m_Ptr);
+        gradient->Cleanup();
+        EXPECT_EQ("System.NullReferenceException: GetRef", Thrown([&] { gradient->Evaluate(0.5f); }));
+    });
+}
+
+TEST_F(ScriptRendering, ScriptTexturesRenderTexturesAndSprites)
+{
+    LoadProbes();
+    InUpdate([&](Probe&) {
+        Ref<Texture2D> texture = TarnicNew<Texture2D>(4, 4);
+        ::Texture2D* native = static_cast<::Texture2D*>(texture->GetNativeObjectPtr());
+        ASSERT_NE(nullptr, native);
+        EXPECT_EQ(5, native->GetTextureFormat());
+        EXPECT_GT(native->GetTextureData()->GetMipCount(), 1) << "mipmapped";
+        EXPECT_EQ(1, native->GetStoredColorSpace()) << "sRGB";
+        EXPECT_EQ(4, texture->get_width());
+        EXPECT_EQ("VorlaEngine.VorlaException: Failed to create texture because of invalid parameters.",
+                  Thrown([&] { TarnicNew<Texture2D>(20000, 4); }));
+
+        // A texture that is not readable refuses its pixel calls before any work.
+        native->SetName("Pixels");
+        native->SetIsReadable(false);
+        const std::string notReadable =
+            "VorlaEngine.VorlaException: Texture 'Pixels' is not readable, the texture memory can not be accessed "
+            "from scripts. Mark the texture readable when it is built.";
+        EXPECT_EQ(notReadable, Thrown([&] { texture->GetPixelBilinear(0.5f, 0.5f); }));
+        EXPECT_EQ(notReadable, Thrown([&] { texture->SetPixels(0, 0, 1, 1, nullptr); }));
+        EXPECT_EQ(notReadable, Thrown([&] { texture->LoadRawTextureData(nullptr); }));
+        EXPECT_EQ(notReadable, Thrown([&] { texture->Apply(); }));
+        native->SetIsReadable(true);
+        {
+            LogCapture log;
+            texture->LoadRawTextureData(Array<uint8_t>::New(0));
+            EXPECT_TRUE(log.Contains("No texture data provided to LoadRawTextureData"));
+        }
+        EXPECT_EQ("VorlaEngine.VorlaException: LoadRawTextureData: not enough data provided (will result in overread).",
+                  Thrown([&] { texture->LoadRawTextureData(Array<uint8_t>::New(3)); }));
+
+        // Sprites: a rect to the edge works; one pixel beyond, or starting left of it, throws.
+        Ref<Sprite> sprite = Sprite::Create(texture, Rect(0, 0, 4, 4), Vector2(0.5f, 0.5f), 100.0f);
+        ASSERT_TRUE(sprite.Get() != nullptr);
+        EXPECT_FLOAT_EQ(4.0f, sprite->get_rect().width);
+        EXPECT_FLOAT_EQ(100.0f, sprite->get_pixelsPerUnit());
+        EXPECT_TRUE(Object::op_Equality(sprite->get_texture(), texture));
+        EXPECT_TRUE(Object::op_Equality(Sprite::Create(nullptr, Rect(0, 0, 4, 4), Vector2(0, 0)), nullptr));
+        EXPECT_EQ("System.ArgumentException: Could not create sprite (1.000000, 0.000000, 4.000000, 4.000000) from a "
+                  "4x4 texture.",
+                  Thrown([&] { Sprite::Create(texture, Rect(1, 0, 4, 4), Vector2(0, 0)); }));
+        EXPECT_EQ("System.ArgumentException: Could not create sprite (-1.000000, 0.000000, 2.000000, 2.000000) from "
+                  "a 4x4 texture.",
+                  Thrown([&] { Sprite::Create(texture, Rect(-1, 0, 2, 2), Vector2(0, 0)); }));
+        Vector2 minSize = Sprites::DataUtility::GetMinSize(sprite);
+        EXPECT_FLOAT_EQ(0.0f, minSize.x);
+
+        // Depth bits: 16 is 16-bit, 24 and 32 are 24-bit with stencil.
+        Ref<RenderTexture> target = TarnicNew<RenderTexture>(32, 16, 16, 0);
+        ::RenderTexture* rt = static_cast<::RenderTexture*>(target->GetNativeObjectPtr());
+        ASSERT_NE(nullptr, rt);
+        EXPECT_EQ(32, target->get_width());
+        EXPECT_EQ(16, target->get_height());
+        EXPECT_EQ(1, rt->GetDepthFormat());
+        for (int32_t bits : {24, 32}) {
+            target->set_depth(bits);
+            EXPECT_EQ(2, rt->GetDepthFormat()) << bits;
+        }
+        target->set_depth(0);
+        EXPECT_EQ(0, rt->GetDepthFormat());
+        EXPECT_FALSE(rt->GetSRGBReadWrite()) << "a gamma project reads and writes linearly";
+        Object::DestroyImmediate(target);
+        Object::DestroyImmediate(sprite);
+        Object::DestroyImmediate(texture);
+    });
+}
+
+TEST_F(ScriptRendering, MeshChannelsIndicesAndTheirRefusals)
+{
+    LoadProbes();
+    InUpdate([&](Probe& probe) {
+        Ref<Mesh> mesh = MakeScriptQuad(1.0f);
+        Ref<Array<Vector3>> vertices = mesh->get_vertices();
+        EXPECT_EQ(4, mesh->get_vertexCount());
+        EXPECT_EQ(1, mesh->get_subMeshCount());
+        Ref<Array<Vector3>> readBack = mesh->get_vertices();
+        ASSERT_EQ(4, readBack->GetLength());
+        EXPECT_FLOAT_EQ(1.0f, readBack->Data()[3].y);
+        EXPECT_EQ(6, mesh->GetIndices(0)->GetLength());
+        EXPECT_FALSE(mesh->HasChannel(-1));
+        EXPECT_TRUE(mesh->HasChannel(Mesh::kVertex));
+
+        {
+            LogCapture log;
+            EXPECT_EQ(0, mesh->get_normals()->GetLength()) << "a missing channel reads empty";
+            EXPECT_TRUE(log.messages.empty());
+            EXPECT_EQ(0, mesh->GetIndices(mesh->get_subMeshCount())->GetLength());
+            EXPECT_TRUE(log.Contains("Failed getting indices. Submesh index is out of bounds."));
+            Ref<List<int32_t>> list = TarnicNew<List<int32_t>>();
+            mesh->SetTriangles(list, 1);
+            EXPECT_TRUE(log.Contains("Failed getting triangles. Submesh index is out of bounds."));
+        }
+
+        // A list's item array goes over whole, with the list's count as the size.
+        Ref<List<Vector2>> uvs = TarnicNew<List<Vector2>>(8);
+        for (int i = 0; i < 4; ++i)
+            uvs->Add(Vector2(static_cast<float>(i), 0.5f));
+        EXPECT_EQ(8, Mesh::ExtractArrayFromList(uvs)->GetLength());
+        EXPECT_TRUE(Mesh::ExtractArrayFromList(nullptr).Get() == nullptr);
+        mesh->SetUVs(1, uvs);
+        Ref<Array<Vector2>> uv2 = mesh->get_uv2();
+        ASSERT_EQ(4, uv2->GetLength());
+        EXPECT_FLOAT_EQ(3.0f, uv2->Data()[3].x);
+        {
+            LogCapture log;
+            mesh->SetUVs(4, uvs);
+            mesh->SetUVs(-1, uvs);
+            EXPECT_EQ(2u, log.messages.size()) << "a bad uv index only logs";
+            EXPECT_EQ(0, mesh->get_uv()->GetLength());
+        }
+        EXPECT_EQ("System.ArgumentException: Invalid channel", Thrown([&] { mesh->GetChannelArray<Vector3>(9); }));
+
+        // A mesh that is not readable logs instead of giving its data.
+        ::Mesh* asset =
+            static_cast<::Mesh*>(CreateObjectByClassID(::Mesh::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+        asset->Reset();
+        asset->SetName("Quad");
+        asset->SetVertices(reinterpret_cast<const Vector3f*>(vertices->Data()), 4);
+        Ref<Mesh> quad = WrapperOf<Mesh>(asset);
+        asset->SetIsReadable(false);
+        {
+            LogCapture log;
+            EXPECT_EQ(0, quad->get_vertices()->GetLength());
+            EXPECT_TRUE(log.Contains("Not allowed to access vertices on mesh 'Quad'"));
+            quad->PrintErrorCantAccessMesh(9);
+            EXPECT_TRUE(log.Contains("Not allowed to access unknown on mesh 'Quad'"));
+            EXPECT_EQ(0, quad->GetIndices(0)->GetLength());
+            EXPECT_TRUE(log.Contains("Not allowed to access triangles/indices on mesh 'Quad'"));
+            quad->RecalculateBounds();
+            EXPECT_TRUE(log.Contains("Not allowed to call RecalculateBounds() on mesh 'Quad'"));
+        }
+        asset->SetIsReadable(true);
+
+        // The filter's mesh is made once, a copy of the shared asset.
+        ::GameObject& gameObject = *static_cast<::GameObject*>(probe.get_gameObject()->GetNativeObjectPtr());
+        ::MeshFilter* filterNative = static_cast<::MeshFilter*>(AddComponent(gameObject, ::MeshFilter::kClassID));
+        ASSERT_NE(nullptr, filterNative);
+        Ref<MeshFilter> filter = WrapperOf<MeshFilter>(filterNative);
+        filter->set_sharedMesh(quad);
+        EXPECT_TRUE(Object::op_Equality(filter->get_sharedMesh(), quad));
+        Ref<Mesh> instance = filter->get_mesh();
+        EXPECT_TRUE(Object::op_Equality(filter->get_mesh(), instance));
+        EXPECT_FALSE(Object::op_Equality(instance, quad));
+        EXPECT_EQ("Quad Instance", EngineApiObjects::Utf8(instance->get_name()));
+        EXPECT_EQ(4, instance->get_vertexCount());
+        EXPECT_TRUE(Object::op_Equality(filter->get_sharedMesh(), instance));
+
+        Object::DestroyImmediate(filter);
+        Object::DestroyImmediate(instance);
+        Object::DestroyImmediate(quad);
+        Object::DestroyImmediate(mesh);
+        EXPECT_EQ("System.NullReferenceException: ", Thrown([&] { mesh->get_vertexCount(); }));
+    });
 }
 
 } // namespace VorlaEngine
