@@ -9,7 +9,7 @@
 #include "Runtime/textures/render/RenderTexture.h"
 #include "Runtime/textures/render/RenderTexturePool.h"
 #include "Scripting/VorlaEngine/EngineObjects.h"
-#include "Scripting/VorlaEngine/rendering/RenderTexture.h"
+#include "Scripting/VorlaEngine/rendering/ImageEffectAttributes.h"
 
 namespace {
 
