@@ -134,8 +134,9 @@ struct ForwardDrawKey
     }
 };
 
-// The argument block of the sort job: the loop's pass list with the order's data. The job
-// sorts the list and hands the block to the device, which drops the loop reference it holds.
+// The argument block of the sort job: the loop's pass list with the order's data. Once the
+// job's fence has completed the main thread hands the block to the device (devices are not
+// called from jobs), which drops it and with it the loop reference it holds.
 class ForwardSortJobArgs : public GfxDeviceAsyncCommand::Arg
 {
 public:
@@ -166,7 +167,6 @@ void SortPassesJob(void* userData)
         SortRenderRecords(args->first, args->last, ForwardOpaqueOrder{data});
     else
         SortRenderRecords(args->first, args->last, ForwardTransparentOrder{data});
-    GetGfxDevice().ReleaseAsyncCommandHeader(args);
 }
 
 // Opaque lists go front to back when the camera asks for it (mode 1), or by default (mode 0)
@@ -359,7 +359,8 @@ void ScheduleChunks(ForwardShaderRenderLoop& loop, bool opaque, const ShaderPass
     device.ExecuteAsyncCommands(static_cast<int>(chunkCount), &RenderChunk,
                                 reinterpret_cast<GfxDeviceAsyncCommand::ArgScratch**>(scratches.data()), &loop,
                                 sortFence);
-    ForgetJobGroup(sortFence);
+    // The device waited for the fence; a device that did not is waited for here.
+    WaitForJobGroup(sortFence);
     for (ForwardShaderRenderLoopScratch* scratch : scratches)
         VorlaDelete(scratch, kMemLabelTempJobAlloc);
 }
@@ -517,6 +518,7 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, RenderObjectList& lis
     if (!disableDynamicBatching)
         loop->flags |= kLoopDynamicBatching;
     ScheduleChunks(*loop, opaque, passState, sortFence);
+    device.ReleaseAsyncCommandHeader(sortArgs);
     device.SetViewMatrix(context.worldToCamera);
     RunCommandBuffers(camera, opaque ? kEventAfterForwardOpaque : kEventAfterForwardAlpha);
     device.ReleaseAsyncCommandHeader(loop);

@@ -195,7 +195,7 @@ TEST_F(ForwardLoopTest, OpaqueObjectsGoFrontToBackWhenTheCameraOrTheDeviceAsks)
 }
 
 namespace {
-// Counts the argument blocks handed back to the device (from the sort job's thread too).
+// Counts the argument blocks handed back to the device.
 class HeaderCountingDevice : public GfxDeviceRecording
 {
 public:
