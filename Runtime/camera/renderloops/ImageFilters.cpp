@@ -185,12 +185,18 @@ void RemoveFrom(dynamic_array<ImageFilterEntry>& list, Component* target, ImageF
 
 Material* GetBlitCopyMaterial()
 {
-    if (Material* material = s_CopyMaterial.Get())
+    Material* material = s_CopyMaterial.Get();
+    // The material lives on; a shader unloaded under it is looked up again.
+    if (material != nullptr && Object::IDToPointer(material->GetShaderInstanceID()) != nullptr)
         return material;
     Shader* shader = FindShaderThroughScriptMapper("Hidden/BlitCopy");
     if (shader == nullptr)
         return nullptr;
-    Material* material = Material::CreateMaterial(shader, kEngineObjectHideFlags);
+    if (material != nullptr) {
+        material->SetShader(shader);
+        return material;
+    }
+    material = Material::CreateMaterial(shader, kEngineObjectHideFlags);
     s_CopyMaterial = PPtr<Material>(material->GetInstanceID());
     return material;
 }
