@@ -203,7 +203,12 @@ Material* GetBlitCopyMaterial()
 
 ImageFilters::ImageFilters() : m_AfterOpaqueFilters(kMemLabelRenderer), m_FinalFilters(kMemLabelRenderer) {}
 
-ImageFilters::~ImageFilters() = default;
+ImageFilters::~ImageFilters()
+{
+    ReturnToPool(m_FirstTarget);
+    if (m_SecondTarget != m_FirstTarget)
+        ReturnToPool(m_SecondTarget);
+}
 
 void ImageFilters::AddImageFilter(const ImageFilterEntry& entry)
 {
@@ -238,6 +243,10 @@ void ImageFilters::Prepare(bool force, bool useHDR, int antiAliasing)
         }
         return;
     }
+    // A render that ended before its final stage still holds the last pair.
+    ReturnToPool(m_FirstTarget);
+    if (m_SecondTarget != m_FirstTarget)
+        ReturnToPool(m_SecondTarget);
     m_FirstTarget = GetFilterTemporary(true, useHDR, antiAliasing);
     bool secondHDR = useHDR;
     for (const ImageFilterEntry& entry : m_AfterOpaqueFilters)
