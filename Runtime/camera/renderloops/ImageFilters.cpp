@@ -185,19 +185,30 @@ void RemoveFrom(dynamic_array<ImageFilterEntry>& list, Component* target, ImageF
 
 Material* GetBlitCopyMaterial()
 {
-    if (Material* material = s_CopyMaterial.Get())
+    Material* material = s_CopyMaterial.Get();
+    // The material lives on; a shader unloaded under it is looked up again.
+    if (material != nullptr && Object::IDToPointer(material->GetShaderInstanceID()) != nullptr)
         return material;
     Shader* shader = FindShaderThroughScriptMapper("Hidden/BlitCopy");
     if (shader == nullptr)
         return nullptr;
-    Material* material = Material::CreateMaterial(shader, kEngineObjectHideFlags);
+    if (material != nullptr) {
+        material->SetShader(shader);
+        return material;
+    }
+    material = Material::CreateMaterial(shader, kEngineObjectHideFlags);
     s_CopyMaterial = PPtr<Material>(material->GetInstanceID());
     return material;
 }
 
 ImageFilters::ImageFilters() : m_AfterOpaqueFilters(kMemLabelRenderer), m_FinalFilters(kMemLabelRenderer) {}
 
-ImageFilters::~ImageFilters() = default;
+ImageFilters::~ImageFilters()
+{
+    ReturnToPool(m_FirstTarget);
+    if (m_SecondTarget != m_FirstTarget)
+        ReturnToPool(m_SecondTarget);
+}
 
 void ImageFilters::AddImageFilter(const ImageFilterEntry& entry)
 {
@@ -232,6 +243,10 @@ void ImageFilters::Prepare(bool force, bool useHDR, int antiAliasing)
         }
         return;
     }
+    // A render that ended before its final stage still holds the last pair.
+    ReturnToPool(m_FirstTarget);
+    if (m_SecondTarget != m_FirstTarget)
+        ReturnToPool(m_SecondTarget);
     m_FirstTarget = GetFilterTemporary(true, useHDR, antiAliasing);
     bool secondHDR = useHDR;
     for (const ImageFilterEntry& entry : m_AfterOpaqueFilters)

@@ -85,6 +85,8 @@ void AddScriptImageEffect(ScriptBehaviour& behaviour)
 
 void RemoveScriptImageEffect(ScriptBehaviour& behaviour)
 {
+    if (RenderImageMethod(behaviour) == nullptr)
+        return;
     if (Camera* camera = CameraBeside(behaviour))
         camera->RemoveImageEffect(&behaviour, &CallOnRenderImage);
 }

@@ -251,3 +251,79 @@ TEST_F(MotionVectorTest, ATargetTextureWithoutMultisamplingLendsItsDepthBufferAn
     EXPECT_EQ(GetLastMotionVectorStats().cameraPass, 1);
     m_Camera->SetTargetTexture(nullptr);
 }
+
+namespace {
+
+// What the opaque part of a render saw of the camera's depth textures.
+struct DepthTextureSeen
+{
+    std::string depthName, depthNormalsName;
+    TextureID depthTexture = 0, globalDepthTexture = 0;
+};
+DepthTextureSeen gSeen;
+Shader* gDepthNormalsShader = nullptr;
+
+void WatchDepthTextures(RenderLoopContext& context, RenderObjectList& list, bool opaque, bool a, bool b, int flags)
+{
+    RecordForwardLoop(context, list, opaque, a, b, flags);
+    if (!opaque)
+        return;
+    Camera& camera = *context.camera;
+    if (RenderTexture* depth = camera.GetDepthTexture()) {
+        gSeen.depthName = depth->GetName();
+        gSeen.depthTexture = depth->GetTextureID();
+    }
+    const ShaderPropertySheet& globals = GetGlobalShaderPassState().properties;
+    const int32_t at = globals.FindTexture(FastPropertyName("_CameraDepthTexture").GetIndex());
+    if (at >= 0)
+        gSeen.globalDepthTexture = globals.GetTextureRecordAt(at).textureId;
+    const int32_t normals = globals.FindTexture(FastPropertyName("_CameraDepthNormalsTexture").GetIndex());
+    if (normals >= 0) {
+        if (Texture* texture = Texture::FindTextureByID(globals.GetTextureRecordAt(normals).textureId))
+            gSeen.depthNormalsName = texture->GetName();
+    }
+}
+
+class DepthTextureTest : public MotionVectorTest
+{
+protected:
+    void SetUp() override
+    {
+        MotionVectorTest::SetUp();
+        GraphicsCaps& caps = GetGraphicsCapabilities();
+        caps.hasDepthRenderTextures = true;
+        caps.renderTextureFormatSupported[1] = true;
+        GetRenderLoopSteps().forwardShaderRenderLoop = &WatchDepthTextures;
+        gSeen = DepthTextureSeen();
+        m_SavedBuiltin = GetCameraRenderHooks().builtinShader;
+        gDepthNormalsShader =
+            MakeShader(ShaderOf("Vorla/DepthNormals", SubShader("\"RenderType\" = \"Opaque\"", {""})));
+        GetCameraRenderHooks().builtinShader = [](int index) { return index == 4 ? gDepthNormalsShader : nullptr; };
+    }
+    void TearDown() override
+    {
+        GetCameraRenderHooks().builtinShader = m_SavedBuiltin;
+        MotionVectorTest::TearDown();
+    }
+    Shader* (*m_SavedBuiltin)(int) = nullptr;
+};
+
+} // namespace
+
+TEST_F(DepthTextureTest, DepthModeOneSetsTheCameraDepthTextureAndModeTwoMakesTheDepthNormalsTexture)
+{
+    Material* opaque = MakeMaterial(
+        MakeShader(ShaderOf("Vorla/TaggedCaster", SubShader("\"RenderType\" = \"Opaque\"", {"", "ShadowCaster"}))));
+    Quad("Opaque", 0, {opaque});
+    m_Camera->SetDepthTextureMode(Camera::kDepthTextureDepth);
+    RenderFrame();
+    EXPECT_EQ(gSeen.depthName, "Camera DepthTexture");
+    EXPECT_NE(gSeen.depthTexture, 0);
+    EXPECT_EQ(gSeen.globalDepthTexture, gSeen.depthTexture);
+    EXPECT_EQ(GetLastDepthPassStats().records, 1);
+
+    m_Camera->SetDepthTextureMode(Camera::kDepthTextureDepthNormals);
+    RenderFrame();
+    EXPECT_EQ(gSeen.depthNormalsName, "Camera DepthNormalsTexture");
+    EXPECT_EQ(GetLastDepthPassStats().records, 1);
+}
