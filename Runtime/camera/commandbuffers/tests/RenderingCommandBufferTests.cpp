@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Runtime/camera/commandbuffers/RenderingCommandBuffer.h"
+#include "Runtime/camera/renderers/RenderNodeQueue.h"
 #include "Runtime/foundation/math/Vector4.h"
 #include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/ShaderPassState.h"
@@ -64,10 +65,11 @@ protected:
     }
     void RunEvent(int event)
     {
-        m_Lists.Prepare(event, m_State);
-        m_Lists.Execute(event, m_State);
+        m_Lists.Prepare(event, m_State, m_Queue);
+        m_Lists.Execute(event, m_State, m_Queue);
     }
 
+    RenderNodeQueue m_Queue;
     CommandBufferEventLists m_Lists{23};
     ShaderPassState m_State;
     int32_t m_Value = FastPropertyName("_VorlaCommandValue").GetIndex();
@@ -89,7 +91,7 @@ TEST_F(CommandBufferTest, AnUnknownFirstCommandEndsItsBufferOnceAndTheNextBuffer
     EXPECT_EQ("Unknown RenderingCommandBuffer command: 77 (previous command: 19) in Probe", log.messages[0]);
     EXPECT_EQ(2.5f, GlobalFloat(m_State, m_Value));
     // Another event's list is empty.
-    m_Lists.Execute(11, m_State);
+    m_Lists.Execute(11, m_State, m_Queue);
     EXPECT_EQ(1u, log.messages.size());
 }
 
@@ -160,6 +162,6 @@ TEST_F(CommandBufferTest, TheGlobalStatePassAppliesOnlyGlobalsOfBuffersThatAskFo
     EXPECT_TRUE(log.messages.empty());
     // The execute pass leaves the pass state's stencil option as it found it.
     m_State.applyStencilState = false;
-    m_Lists.Execute(10, m_State);
+    m_Lists.Execute(10, m_State, m_Queue);
     EXPECT_FALSE(m_State.applyStencilState);
 }
