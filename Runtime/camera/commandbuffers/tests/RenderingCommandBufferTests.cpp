@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Runtime/camera/commandbuffers/RenderingCommandBuffer.h"
+#include "Runtime/camera/commandbuffers/tests/CommandStreamWriter.h"
 #include "Runtime/camera/renderers/RenderNodeQueue.h"
 #include "Runtime/foundation/math/Vector4.h"
 #include "Runtime/shaders/FastPropertyName.h"
@@ -10,42 +11,6 @@
 #include "Runtime/testing/LogCapture.h"
 
 namespace {
-
-// Writes commands in the stream format: the id at a 4-byte boundary, the record at the
-// next 4- or 8-byte boundary.
-class StreamWriter
-{
-public:
-    explicit StreamWriter(RenderingCommandBuffer& buffer) : m_Bytes(buffer.GetCommands()) {}
-
-    void Command(uint32_t id, size_t recordAlign)
-    {
-        Pad(4);
-        Append(&id, sizeof(id));
-        Pad(recordAlign);
-    }
-    template <class T> void Value(const T& value) { Append(&value, sizeof(T)); }
-    void GlobalFloat(int32_t property, float value)
-    {
-        Command(kCommandSetGlobalFloat, 4);
-        Value(property);
-        Value(value);
-    }
-
-private:
-    void Pad(size_t alignment)
-    {
-        while (m_Bytes.size() % alignment != 0)
-            m_Bytes.push_back(0);
-    }
-    void Append(const void* data, size_t size)
-    {
-        const uint8_t* bytes = static_cast<const uint8_t*>(data);
-        for (size_t i = 0; i < size; ++i)
-            m_Bytes.push_back(bytes[i]);
-    }
-    dynamic_array<uint8_t>& m_Bytes;
-};
 
 float GlobalFloat(const ShaderPassState& state, int32_t property)
 {
