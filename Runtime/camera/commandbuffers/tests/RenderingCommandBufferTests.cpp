@@ -14,7 +14,7 @@ namespace {
 
 float GlobalFloat(const ShaderPassState& state, int32_t property)
 {
-    const int32_t entry = state.properties.FindFloat(property);
+    const int32_t entry = state.properties.FindEntry(kShaderPropFloat, property);
     return entry >= 0 ? state.properties.GetFloatValue(entry) : -1.0f;
 }
 
