@@ -131,3 +131,41 @@ TEST_F(CommandBufferDeviceTest, DrawMeshDrawsTheMeshAtTheRecordsMatrixAndSkipsIt
     const std::vector<std::string> draws = Entries("DrawBuffers(");
     ASSERT_EQ(1u, draws.size());
 }
+
+TEST_F(CommandBufferDeviceTest, ProceduralDrawsUseTheRecordsMatrixAndCounts)
+{
+    Material* material = MakeMaterial(MakeShader(kThreePasses));
+    RenderingCommandBuffer& buffer = Buffer("Procedural");
+    StreamWriter writer(buffer);
+    Matrix4x4f matrix;
+    matrix.SetTranslate(Vector3f(7.0f, 0.0f, 0.0f));
+    const struct
+    {
+        uint32_t id;
+        int32_t material, pass, countOrBuffer, instancesOrOffset;
+    } draws[] = {
+        {kCommandDrawProcedural, material->GetInstanceID(), 2, 3, 2},
+        {kCommandDrawProcedural, 0, 0, 3, 2}, // no material: nothing
+        {kCommandDrawProceduralIndirect, material->GetInstanceID(), 9, 5, 16},
+        {kCommandDrawProceduralIndirect, material->GetInstanceID(), 0, 5, 16},
+    };
+    for (const auto& draw : draws) {
+        const size_t r = writer.Record(draw.id, 8, 104);
+        writer.Put(r, 0, matrix);
+        writer.Put(r, 64, draw.material);
+        writer.Put(r, 68, draw.pass);
+        writer.Put(r, 72, int32_t(kPrimitiveTriangles));
+        writer.Put(r, 76, draw.countOrBuffer);
+        writer.Put(r, 80, draw.instancesOrOffset);
+    }
+    LogCapture log;
+    m_Device->ClearEntries();
+    Run();
+    ASSERT_EQ(1u, BufferMessages(log).size());
+    EXPECT_EQ("RenderingCommandBuffer: invalid pass index 9 in DrawProceduralIndirect", BufferMessages(log)[0]);
+    EXPECT_EQ((std::vector<std::string>{"DrawProcedural(0, 3, 2)"}), Entries("DrawProcedural("));
+    EXPECT_EQ(1u, Entries("DrawProceduralIndirect(").size());
+    const std::vector<std::string> world = Entries("SetWorldMatrixAndType(");
+    ASSERT_EQ(3u, world.size());
+    EXPECT_EQ("SetWorldMatrixAndType(translation 7 0 0, 1)", world[0]);
+}
