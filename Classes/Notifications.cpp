@@ -177,6 +177,14 @@ void AddReceivedLocalNotification(const UILocalNotification* notification)
         s_ReceivedLocal.push_back(notification->copy());
 }
 
+void AddLaunchOptionsLocalNotification(const NSDictionary* launchOptions)
+{
+    if (launchOptions == nullptr)
+        return;
+    AddReceivedLocalNotification(PropertyListCast<UILocalNotification>(
+        launchOptions->objectForKey("UIApplicationLaunchOptionsLocalNotificationKey")));
+}
+
 void AddReceivedRemoteNotification(const NSDictionary* userInfo)
 {
     if (userInfo == nullptr)

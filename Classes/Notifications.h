@@ -41,6 +41,10 @@ void DestroyRemoteNotificationData(RemoteNotificationData* record);
 
 // ---- receiving ---------------------------------------------------------------------------
 void AddReceivedLocalNotification(const UILocalNotification* notification);
+// A launch caused by a local notification: the one under
+// "UIApplicationLaunchOptionsLocalNotificationKey" joins the received list (nothing for no
+// options, no such key or a value of another type).
+void AddLaunchOptionsLocalNotification(const NSDictionary* launchOptions);
 void AddReceivedRemoteNotification(const NSDictionary* userInfo);
 void SetRemoteNotificationDeviceToken(const NSData* token);
 // The error's description ("unknown error" when empty or null).

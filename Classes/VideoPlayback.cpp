@@ -67,6 +67,23 @@ ObjCClass* MPClass()
     return s_Class;
 }
 
+// The cancel view answers the main view's layout message.
+ObjCClass* CancelOnTouchClass()
+{
+    static ObjCClass* s_Class = [] {
+        ObjCClass* cls = ObjCRegisterClass("VorlaCancelOnTouchView", "NSObject");
+        ObjCClassAddMethod(
+            cls, "onVorlaUpdateViewLayout",
+            [](NSObject* self, void*) -> intptr_t {
+                Self<CancelOnTouchView>(self)->onVorlaUpdateViewLayout();
+                return 0;
+            },
+            "v16@0:8");
+        return cls;
+    }();
+    return s_Class;
+}
+
 ObjCClass* AVKitClass()
 {
     static ObjCClass* s_Class = [] {
@@ -107,6 +124,7 @@ ObjCClass* PlayerViewControllerClass()
 
 CancelOnTouchView::CancelOnTouchView(std::function<void()> block) : onTouch(std::move(block))
 {
+    isa = CancelOnTouchClass();
     frame = RootBounds();
     backgroundColor = UIColor::clearColor();
 }

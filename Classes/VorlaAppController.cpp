@@ -6,6 +6,7 @@
 
 #include "Classes/AppLifecycle.h"
 #include "Classes/InputSources.h"
+#include "Classes/Notifications.h"
 #include "Classes/PlayerShell.h"
 #include "Classes/ShellFlags.h"
 #include "Classes/TouchInput.h"
@@ -122,10 +123,11 @@ intptr_t WillFinishLaunching(NSObject*, void*)
     return 1;
 }
 
-intptr_t DidFinishLaunching(NSObject* self, void*)
+intptr_t DidFinishLaunching(NSObject* self, void* launchOptions)
 {
     std::puts("-> applicationDidFinishLaunching()");
     std::fflush(stdout);
+    AddLaunchOptionsLocalNotification(static_cast<const NSDictionary*>(launchOptions));
     VorlaAppController& controller = *Self(self);
     UIDevice::Current().generatesDeviceOrientationNotifications = true;
     ShellInitEngineNoGraphics(GetBundleContentsFolder().c_str());

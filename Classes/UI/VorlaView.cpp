@@ -9,6 +9,7 @@
 #include "Classes/VorlaAppController.h"
 #include "Platform/uikit/NotificationCenter.h"
 #include "Platform/uikit/UIKit.h"
+#include "Platform/uikit/UIKitViews.h"
 #include "Platform/uikit/UITouch.h"
 #include "Runtime/ios/ShellSettings.h"
 
@@ -109,6 +110,10 @@ intptr_t LayoutSubviews(NSObject* self, void*)
     if (view._surfaceSize.width != bounds.width || view._surfaceSize.height != bounds.height)
         view._recreateView = true;
     ObjCSend(self, "onUpdateSurfaceSize:", &bounds);
+    // Overlays that follow the main view's size (the movie's cancel view) hear of it.
+    for (UIKitView* child : UIViewSubviews(self))
+        if (ObjCRespondsToSelector(child, "onVorlaUpdateViewLayout"))
+            ObjCSend(child, "onVorlaUpdateViewLayout");
     return 0;
 }
 

@@ -120,11 +120,11 @@ int UIApplicationMain(int, char**, const char*, const char* delegateClassName)
     application.delegate = delegate;
     if (ObjCRespondsToSelector(delegate, "init"))
         ObjCSend(delegate, "init");
-    // No launch options on this platform.
+    void* options = const_cast<NSDictionary*>(application.launchOptions);
     if (ObjCRespondsToSelector(delegate, "application:willFinishLaunchingWithOptions:"))
-        ObjCSend(delegate, "application:willFinishLaunchingWithOptions:", nullptr);
+        ObjCSend(delegate, "application:willFinishLaunchingWithOptions:", options);
     if (ObjCRespondsToSelector(delegate, "application:didFinishLaunchingWithOptions:"))
-        ObjCSend(delegate, "application:didFinishLaunchingWithOptions:", nullptr);
+        ObjCSend(delegate, "application:didFinishLaunchingWithOptions:", options);
     if (ObjCRespondsToSelector(delegate, "applicationDidBecomeActive:"))
         ObjCSend(delegate, "applicationDidBecomeActive:", &application);
     NSRunLoop::Main().Run();

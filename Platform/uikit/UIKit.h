@@ -7,6 +7,7 @@
 #include <vector>
 
 struct NSObject;
+struct NSDictionary;
 
 struct CGSize
 {
@@ -108,12 +109,16 @@ public:
     int statusBarOrientation = 1;
     // setStatusBarHidden:.
     bool statusBarHidden = false;
+    // The launch options UIApplicationMain hands the delegate (null: none); set before the
+    // launch by whatever starts the application with options.
+    const NSDictionary* launchOptions = nullptr;
     // Sends applicationWillTerminate: to the delegate and stops the main run loop.
     void Terminate();
 };
 
 // Makes the delegate from the class named delegateClassName (the principal class name is
 // unused), sends it init, application:willFinishLaunchingWithOptions:,
-// application:didFinishLaunchingWithOptions: and applicationDidBecomeActive:, then runs the
+// application:didFinishLaunchingWithOptions: (both with `launchOptions`) and
+// applicationDidBecomeActive:, then runs the
 // main run loop until it is stopped. Returns 0; 1 when no such class is registered.
 int UIApplicationMain(int argc, char** argv, const char* principalClassName, const char* delegateClassName);

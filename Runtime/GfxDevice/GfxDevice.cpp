@@ -449,7 +449,10 @@ GPUSkinPoseBuffer* GfxDevice::CreateGPUSkinPoseBuffer()
 }
 void GfxDevice::DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer*) {}
 void GfxDevice::UpdateSkinPoseBuffer(GPUSkinPoseBuffer*, const Matrix4x4f*, int) {}
-void GfxDevice::SkinOnGPU(const VertexStreamSource&, GPUSkinPoseBuffer*, GfxBuffer*, int, uint32_t) {}
+void GfxDevice::SkinOnGPU(const VertexStreamSource&, GfxBuffer*, GPUSkinPoseBuffer*, GfxBuffer*, int, int, uint32_t,
+                          bool)
+{
+}
 
 RenderSurfaceHandle GfxDevice::CreateRenderColorSurface(TextureID texture, int width, int height, int samples,
                                                         int depth, int dimension, int colorFormat, uint32_t createFlags)

@@ -242,8 +242,12 @@ public:
     virtual GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer();
     virtual void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer);
     virtual void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix4x4f* bones, int boneCount);
-    virtual void SkinOnGPU(const VertexStreamSource& source, GPUSkinPoseBuffer* pose, GfxBuffer* destination,
-                           int vertexCount, uint32_t channelData);
+    // Skins vertexCount vertices of the source stream with the per-vertex bone data and
+    // the pose into destination; channelFlags: the source's channel mask (position,
+    // normal, tangent bits). With flush, every queued skinning runs now.
+    virtual void SkinOnGPU(const VertexStreamSource& source, GfxBuffer* boneData, GPUSkinPoseBuffer* pose,
+                           GfxBuffer* destination, int vertexCount, int bonesPerVertex, uint32_t channelFlags,
+                           bool flush);
     virtual void SetRenderTargets(const RenderTargetSetup& setup) = 0;
     virtual RenderSurfaceHandle CreateRenderColorSurface(TextureID texture, int width, int height, int samples,
                                                          int depth, int dimension, int colorFormat,

@@ -1,5 +1,6 @@
 #include "Runtime/animation/AnimationInterface.h"
 
+#include "Runtime/foundation/math/Matrix4x4.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 
 namespace {
@@ -17,6 +18,14 @@ void RemoveAnimationModule(void*)
 
 [[maybe_unused]] const int s_Registered =
     RegisterStartupCallbacks(0, &InstallAnimationModule, &RemoveAnimationModule, 0, nullptr);
+
+void IdentitySkeletonPose(SkeletonPoseJobRecord* record)
+{
+    if (record == nullptr || record->output == nullptr)
+        return;
+    for (int32_t i = 0; i < record->count; ++i)
+        record->output[i].SetIdentity();
+}
 
 } // namespace
 
@@ -47,6 +56,25 @@ IAnimationBinding* AnimationModule::FindBinding(int32_t classID, int32_t kind) c
         if (entry.classID == classID && entry.kind == kind)
             return entry.binding;
     return nullptr;
+}
+
+bool AnimationModule::MapBonesToSkeleton(Object* animator, const uint32_t* hashes, int count, uint16_t* indices)
+{
+    (void)animator;
+    (void)hashes;
+    (void)indices;
+    return count == 0;
+}
+
+JobGroupHandle AnimationModule::GetAnimatorJobFence(Object* animator)
+{
+    (void)animator;
+    return JobGroupHandle();
+}
+
+SkeletonPoseJobFunction AnimationModule::GetSkeletonPoseJobFunction() const
+{
+    return &IdentitySkeletonPose;
 }
 
 AnimationModule& GetAnimationModule()

@@ -27,6 +27,7 @@ struct RenderLoop;
 struct CameraCullingParameters;
 struct CullingParameters;
 struct Plane;
+typedef void (*ImageFilterCallback)(Component* target, RenderTexture* source, RenderTexture* destination);
 
 // What a render loop borrows and gives back: three matrices and their implicit flags.
 struct CameraMatrixState
@@ -118,6 +119,8 @@ public:
     uint32_t GetEventMask() const { return m_EventMask; }
     int32_t GetRenderingPathSetting() const { return m_RenderingPath; }
     int32_t GetTransparencySortMode() const { return m_TransparencySortMode; }
+    // 0: the device's default, 1: front to back, 2: no distance sort.
+    int32_t GetOpaqueSortMode() const { return m_OpaqueSortMode; }
     uint32_t GetDepthTextureMode() const { return m_DepthTextureMode; }
     int32_t GetTargetDisplay() const { return m_TargetDisplay; }
     int32_t GetTargetEye() const { return m_TargetEye; }
@@ -144,6 +147,7 @@ public:
     void SetEventMask(uint32_t mask) { m_EventMask = mask; }
     void SetRenderingPath(int32_t path) { m_RenderingPath = path; }
     void SetTransparencySortMode(int32_t mode) { m_TransparencySortMode = mode; }
+    void SetOpaqueSortMode(int32_t mode) { m_OpaqueSortMode = mode; }
     void SetTargetDisplay(int32_t display) { m_TargetDisplay = display; }
     // Motion vectors without depth get depth added, with a warning.
     void SetDepthTextureMode(uint32_t bits);
@@ -245,6 +249,8 @@ public:
     bool SetActiveTargets();
     Rectf GetRenderTargetViewport();
     void SetCameraShaderProps(ShaderPassState& state, const CameraRenderParams& params);
+    // The billboard vectors and keyword from the params' view and the quality level.
+    void SetBillboardParameters(ShaderPassState& state, const CameraRenderParams& params);
     void Clear(bool colorOnly);
     void RenderSkybox();
     // The skybox material the camera clears with, or null.
@@ -261,6 +267,10 @@ public:
     // 2: the current target texture; other indices: the render loop's texture slots.
     RenderTexture* GetCameraTexture(int index) const;
     RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
+    void SetCurrentTargetTexture(RenderTexture* texture) { m_CurrentTargetTexture = texture; }
+    // The image filters of the camera's render loop (Runtime/camera/renderloops/ImageFilters).
+    void AddImageEffect(Component* target, ImageFilterCallback callback, bool afterOpaque, bool transformsToLDR);
+    void RemoveImageEffect(Component* target, ImageFilterCallback callback);
     RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
     RenderLoop& GetRenderLoop() { return *m_RenderLoop; }
     // The command buffers of the camera's 23 events.

@@ -181,6 +181,8 @@ struct GraphicsCaps
     bool hasInstancing;
     bool canClearPartialViewport;
     bool hasGPUSkinning;
+    // Job-written skinned vertex buffers may be dynamic buffers (mode 2) on the GL devices.
+    bool hasDynamicSkinnedBuffers;
     bool hasHalfFloatVertices;
     // Signed normalised 8-bit vertex input, and 8-bit vertex colours taken in the device's
     // own byte order (an identity swizzle here).
@@ -221,6 +223,10 @@ struct GraphicsCaps
     bool clearWithShader;
     bool buggyMipmapGeneration;
     bool buggyTextureCopy;
+    // Back-end workarounds: a render target is cleared before it is drawn into. The OpenGL ES
+    // back-end sets the first, with which every bound render target also starts cleared.
+    bool clearRenderTargetsOnBind;
+    bool clearRenderTargetsBeforeDrawing;
     // Immediate mode writes into the dynamic vertex buffer instead of its own buffer.
     bool useDynamicVBOForImmediate;
     // GLSL programs accepted outside their context levels: type 5, type 4, types 3 and 2.

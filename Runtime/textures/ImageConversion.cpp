@@ -10,6 +10,7 @@
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/math/HalfConversion.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/foundation/utility/StringUtility.h"
 #include "Runtime/textures/ImageView.h"
 #include "Runtime/textures/Texture.h"
 #include "Runtime/textures/TextureDecompression.h"
@@ -750,8 +751,13 @@ void ConvertImage(const ImageView& source, const ImageView& destination, unsigne
             std::memmove(destination.GetRowPtr(y), source.GetRowPtr(y), bytes);
         return;
     }
-    if (!HasConverters(sf) || !HasConverters(df))
+    if (!HasConverters(sf) || !HasConverters(df)) {
+        // A float blit goes through ARGB32 rows; a format without rows (Packed16 among them)
+        // cannot take part, and the destination is left as it is.
+        if (IsHalfOrFloat(sf) || IsHalfOrFloat(df))
+            ErrorString(FormatString("Image blit from texture format %d to %d is not supported", sf, df).c_str());
         return;
+    }
     if (IsHalfOrFloat(sf) || IsHalfOrFloat(df)) {
         ConvertFloatPath(source, destination, scale);
         return;

@@ -116,6 +116,21 @@ const char kCubeBlurProgram[] =
     "#endif\n";
 #undef VORLA_CUBE_VERTEX_STAGE
 
+// The copy of the image blits: the source texel under each target texel.
+const char kBlitCopyProgram[] = R"(#ifdef VERTEX
+attribute highp vec3 in_POSITION0;
+attribute highp vec2 in_TEXCOORD0;
+uniform highp mat4 glstate_matrix_mvp;
+varying highp vec2 v_UV;
+void main() { gl_Position = glstate_matrix_mvp * vec4(in_POSITION0, 1.0); v_UV = in_TEXCOORD0; }
+#endif
+#ifdef FRAGMENT
+uniform lowp sampler2D _MainTex;
+varying highp vec2 v_UV;
+void main() { gl_FragColor = texture2D(_MainTex, v_UV); }
+#endif
+)";
+
 // The face passes draw every texel of the target once, whatever the depth buffer holds.
 const char kFacePassState[] = "    ZTest Always ZWrite Off Cull Off\n";
 
@@ -192,6 +207,14 @@ std::vector<BuiltinShaderSource> MakeShaderSources()
                                                              .c_str()),
                        {kCubeBlurProgram, ""},
                        kGLSLES3ProgramType});
+    sources.push_back({"Hidden/BlitCopy",
+                       nullptr,
+                       43,
+                       std::string("Shader \"Hidden/BlitCopy\" {\n  Properties {\n"
+                                   "    _MainTex (\"Texture\", 2D) = \"white\" {}\n  }\n  SubShader {\n    Pass {\n") +
+                           kFacePassState + ProgramsOf(0) + "    }\n  }\n  Fallback Off\n}\n",
+                       {kBlitCopyProgram, ""},
+                       kGLSLES2ProgramType});
     return sources;
 }
 

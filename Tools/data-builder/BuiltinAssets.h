@@ -20,7 +20,8 @@ struct BuiltinShaderSource
     int32_t programType; // of every entry
 };
 
-// Internal-ErrorShader, Internal-Clear, Hidden/CubeBlend, Hidden/CubeCopy, Hidden/CubeBlur.
+// Internal-ErrorShader, Internal-Clear, Hidden/CubeBlend, Hidden/CubeCopy, Hidden/CubeBlur,
+// Hidden/BlitCopy.
 const std::vector<BuiltinShaderSource>& GetBuiltinShaderSources();
 const BuiltinShaderSource* FindBuiltinShaderSource(const char* name);
 // The decompressed sub-program blob of the shader's programs.

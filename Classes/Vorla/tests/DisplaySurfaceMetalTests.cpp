@@ -231,6 +231,27 @@ TEST_F(DisplaySurfaceMetal, ATargetOfAnotherSizeIsBlittedOntoTheDrawable)
     EXPECT_EQ(1, buffer->GetPresentedDrawableCount());
 }
 
+// The display manager ends (the main surface gives back its queue) while the device still
+// has a command buffer open on that queue: the buffer commits and the queue goes after it.
+TEST_F(DisplaySurfaceMetal, TheOpenCommandBufferKeepsItsQueueWhenTheMainSurfaceGoes)
+{
+    Main().RecreateSurface(Params());
+    device->BeginFrame();
+    ClearBackBuffer(0.0f, 0.0f, 1.0f);
+    device->EndFrame();
+    device->PresentFrame(); // opens the next frame's buffer on the main surface's queue
+    device->BeginFrame();
+    ClearBackBuffer(1.0f, 0.0f, 0.0f);
+    MTLCommandBuffer* open = device->GetCurrentCommandBuffer();
+    ASSERT_NE(nullptr, open);
+    open->Retain();
+    DisplayManager::Destroy();
+    device->CommitAndRenew(true);
+    EXPECT_EQ(uint32_t(MTLCommandBufferStatusCompleted), open->GetStatus());
+    EXPECT_EQ(nullptr, device->GetCurrentCommandBuffer()) << "no queue is left to open a buffer on";
+    open->Release();
+}
+
 } // namespace
 
 // The same display with the Metal device behind the threaded client: frames begin and

@@ -11,7 +11,9 @@
 #include "Platform/tarnic/TarnicException.h"
 #include "Platform/tarnic/collections/TarnicNonGeneric.h"
 #include "Platform/tarnic/text/SystemDateTime.h"
+#include "Platform/uikit/ObjCRuntime.h"
 #include "Platform/uikit/PropertyList.h"
+#include "Platform/uikit/RunLoop.h"
 #include "Platform/uikit/UIKit.h"
 #include "Platform/uikit/UILocalNotification.h"
 #include "Runtime/foundation/strings/EngineString.h"
@@ -369,6 +371,57 @@ TEST(ReceivedNotifications, TokenAndErrorAreKept)
     ASSERT_EQ(1u, GetReceivedLocalNotifications().size());
     EXPECT_NE(&local, GetReceivedLocalNotifications()[0]);
     EXPECT_EQ("copy me", *GetReceivedLocalNotifications()[0]->alertBody);
+    ClearReceivedNotifications();
+}
+
+// A launch through UIApplicationMain with a local notification in its options: the delegate
+// hears the options and hands them on as the application delegate does; the copy is kept.
+intptr_t ProbeDidFinishLaunching(NSObject*, void* options)
+{
+    AddLaunchOptionsLocalNotification(static_cast<const NSDictionary*>(options));
+    return 1;
+}
+intptr_t ProbeStop(NSObject*, void*)
+{
+    NSRunLoop::Main().Stop();
+    return 0;
+}
+intptr_t ProbeDidBecomeActive(NSObject* self, void*)
+{
+    NSRunLoop::Main().PerformSelector(self, "stopProbe", nullptr, 0.0);
+    return 0;
+}
+
+TEST(ReceivedNotifications, ALaunchOptionsNotificationJoinsTheReceivedList)
+{
+    ObjCRegisterClass("NSObject", nullptr);
+    ObjCClass* cls = ObjCRegisterClass("VorlaLaunchProbe", "NSObject");
+    ObjCClassAddMethod(cls, "application:didFinishLaunchingWithOptions:", &ProbeDidFinishLaunching, "B32@0:8@16@24");
+    ObjCClassAddMethod(cls, "applicationDidBecomeActive:", &ProbeDidBecomeActive, "v24@0:8@16");
+    ObjCClassAddMethod(cls, "stopProbe", &ProbeStop, "v16@0:8");
+    ClearReceivedNotifications();
+    // A value of another type under the key, and no options at all, add nothing.
+    NSMutableDictionary wrongType;
+    wrongType.Set("UIApplicationLaunchOptionsLocalNotificationKey", new NSString("not a notification"));
+    AddLaunchOptionsLocalNotification(&wrongType);
+    AddLaunchOptionsLocalNotification(nullptr);
+    EXPECT_TRUE(GetReceivedLocalNotifications().empty());
+
+    NSMutableDictionary options;
+    auto* launching = new UILocalNotification();
+    launching->alertBody = "launched by me";
+    options.Set("UIApplicationLaunchOptionsLocalNotificationKey", launching);
+    UIApplication& application = UIApplication::Shared();
+    NSObject* previousDelegate = application.delegate;
+    application.launchOptions = &options;
+    EXPECT_EQ(0, UIApplicationMain(0, nullptr, nullptr, "VorlaLaunchProbe"));
+    application.launchOptions = nullptr;
+    delete application.delegate;
+    application.delegate = previousDelegate;
+    NSRunLoop::Main().Reset();
+    ASSERT_EQ(1u, GetReceivedLocalNotifications().size());
+    EXPECT_NE(launching, GetReceivedLocalNotifications()[0]);
+    EXPECT_EQ("launched by me", *GetReceivedLocalNotifications()[0]->alertBody);
     ClearReceivedNotifications();
 }
 

@@ -228,6 +228,7 @@ GfxDeviceMetal::~GfxDeviceMetal()
     if (m_CommandBuffer != nullptr)
         m_CommandBuffer->Release();
     m_CommandBuffer = nullptr;
+    ReleaseCommandBufferQueue();
     for (auto& entry : m_Samplers)
         entry.second->Release();
     m_Samplers.clear();
@@ -416,6 +417,15 @@ void GfxDeviceMetal::MakeCommandBuffer()
     m_CommandBuffer = queue->CommandBuffer();
     m_CommandBuffer->Retain();
     m_CommandBuffer->Enqueue();
+    queue->Retain();
+    m_CommandBufferQueue = queue;
+}
+
+void GfxDeviceMetal::ReleaseCommandBufferQueue()
+{
+    if (m_CommandBufferQueue != nullptr)
+        m_CommandBufferQueue->Release();
+    m_CommandBufferQueue = nullptr;
 }
 
 void GfxDeviceMetal::Commit(bool wait)
@@ -431,6 +441,7 @@ void GfxDeviceMetal::Commit(bool wait)
     if (wait)
         buffer->WaitUntilCompleted();
     buffer->Release();
+    ReleaseCommandBufferQueue();
 }
 
 void GfxDeviceMetal::TrimAndCommit(bool wait)

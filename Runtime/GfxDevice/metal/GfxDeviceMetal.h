@@ -18,6 +18,7 @@
 class MTLDevice;
 class MTLBuffer;
 class MTLCommandBuffer;
+class MTLCommandQueue;
 class MTLDepthStencilState;
 class MTLRenderPipelineState;
 class GpuProgramMetal;
@@ -179,6 +180,7 @@ public:
 
 private:
     void MakeCommandBuffer();
+    void ReleaseCommandBufferQueue();
     // Ends the open encoder; the active targets stay.
     void EndEncoder();
     void Commit(bool wait);
@@ -209,6 +211,9 @@ private:
     MTLDevice* m_Device;
     const MTLClass* m_Classes[15];
     MTLCommandBuffer* m_CommandBuffer = nullptr;
+    // The queue the open buffer came from, held while the buffer is open: the display that
+    // owns the queue may release it first (a screen detached, the display manager ended).
+    MTLCommandQueue* m_CommandBufferQueue = nullptr;
     MTLRenderCommandEncoder* m_Encoder = nullptr;
     MTLRenderPassDescriptor* m_PassDescriptor = nullptr;
     bool m_RenderPassOpen = false;

@@ -75,9 +75,6 @@ public:
     uint32_t GetMatrixUploadDirty() const { return m_MatrixUploadDirty; }
     ComputeBufferGLES* FindComputeBuffer(ComputeBufferID id) const;
     DataBufferGLES* GetCounterTable() const { return m_CounterTable; }
-    // Skinning with every argument; the interface's form carries no bone-data buffer.
-    void SkinOnGPU(const VertexStreamSource& source, GfxBuffer* destination, GPUSkinPoseBuffer* pose,
-                   GfxBuffer* boneData, int vertexCount, int bonesPerVertex, uint32_t channelFlags, bool flush);
     // Storage-buffer binding of a compute buffer with its counter placement.
     void BindStorageBuffer(ComputeBufferID id, int binding, int counterBinding, int counterOffset, bool markUsed,
                            bool markWritten);
@@ -138,8 +135,9 @@ public:
     void DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCount) override;
     void DrawProceduralIndirect(GfxPrimitiveType topology, ComputeBufferID arguments, uint32_t offset) override;
     void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix4x4f* bones, int boneCount) override;
-    void SkinOnGPU(const VertexStreamSource& source, GPUSkinPoseBuffer* pose, GfxBuffer* destination, int vertexCount,
-                   uint32_t channelData) override;
+    void SkinOnGPU(const VertexStreamSource& source, GfxBuffer* boneData, GPUSkinPoseBuffer* pose,
+                   GfxBuffer* destination, int vertexCount, int bonesPerVertex, uint32_t channelFlags,
+                   bool flush) override;
     void UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int width, int height,
                               int depth, int format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
     void CopyTexture(TextureID source, TextureID destination) override;

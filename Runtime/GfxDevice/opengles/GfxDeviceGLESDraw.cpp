@@ -362,19 +362,8 @@ void GfxDeviceGLES::UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix
         UpdateSkinPoseBufferGLES(*static_cast<TransformFeedbackSkinPoseBuffer*>(buffer), bones, boneCount);
 }
 
-void GfxDeviceGLES::SkinOnGPU(const VertexStreamSource& source, GPUSkinPoseBuffer* pose, GfxBuffer* destination,
-                              int vertexCount, uint32_t channelData)
-{
-    // The interface's form names no bone-data buffer: only the full form below can skin.
-    (void)source;
-    (void)pose;
-    (void)destination;
-    (void)vertexCount;
-    (void)channelData;
-}
-
-void GfxDeviceGLES::SkinOnGPU(const VertexStreamSource& source, GfxBuffer* destination, GPUSkinPoseBuffer* pose,
-                              GfxBuffer* boneData, int vertexCount, int bonesPerVertex, uint32_t channelFlags,
+void GfxDeviceGLES::SkinOnGPU(const VertexStreamSource& source, GfxBuffer* boneData, GPUSkinPoseBuffer* pose,
+                              GfxBuffer* destination, int vertexCount, int bonesPerVertex, uint32_t channelFlags,
                               bool flush)
 {
     if (pose == nullptr)

@@ -455,12 +455,16 @@ void InitGraphicsCapsGLES(GLESApi& api, GraphicsCaps& caps, int& level)
         caps.hasDepthCubeTextures = true;
     caps.hasPackedDepthStencilRenderTextures = depthTextures && caps.hasDepthCubeTextures && g.hasPackedDepthStencil;
     caps.hasGPUSkinning = g.maxTransformFeedbackBuffers > 0;
+    // Skinning jobs write their buffers through mapped streaming buffers here.
+    caps.hasDynamicSkinnedBuffers = false;
     caps.hasHalfFloatVertices = r.Desktop() || r.ES3Plus() || r.Ext("GL_OES_vertex_half_float");
     caps.hasSNorm8Vertices = r.Desktop() || r.ES3Plus();
     caps.hasColorsInDeviceOrder = true;
     caps.hasSparseTextures = r.Any({"GL_ARB_sparse_texture", "GL_EXT_sparse_texture"});
     caps.copyTextureSupport = g.hasCopyImage ? 31 : 0;
     caps.isES2Class = level == 1;
+    caps.clearRenderTargetsOnBind = true;
+    caps.hasFrontToBackSortOnRequest = true;
 
     // Shader platforms.
     g.shaderPlatformCount = 0;

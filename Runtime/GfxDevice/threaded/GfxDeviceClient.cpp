@@ -127,9 +127,12 @@ GfxDevice* CreateClientGfxDevice(int rendererCode, uint32_t flags)
 
 void GfxDeviceClient::FinishStartup(GfxDevice* real)
 {
-    AttachRealDevice(real);
-    // Hands the context to this thread and back: the render thread owns the device after.
+    // The device's answers are read while this thread holds it: the render thread may be
+    // using it already. Handing the context over needs the device in place.
+    m_RealDevice = real;
     BindContextToThread();
+    AttachRealDevice(real);
+    // Handing the context back leaves the render thread owning the device.
     if (real->IsThreadable())
         static_cast<GfxThreadableDevice*>(real)->SetThreadOwnership(false);
     UnbindContextFromThread();

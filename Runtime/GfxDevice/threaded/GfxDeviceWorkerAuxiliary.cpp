@@ -151,8 +151,9 @@ bool GfxDeviceWorker::ExecuteAuxiliary(uint32_t id, GfxCommandReader& reader, Gf
         VertexStreamSource source;
         source.buffer = RealBuffer(r.sourceBuffer);
         source.stride = static_cast<uint32_t>(r.sourceStride);
-        device.SkinOnGPU(source, r.pose != nullptr ? r.pose->realBuffer : nullptr, RealBuffer(r.destination),
-                         static_cast<int>(r.vertexCount), r.channelData);
+        device.SkinOnGPU(source, RealBuffer(r.secondBuffer), r.pose != nullptr ? r.pose->realBuffer : nullptr,
+                         RealBuffer(r.destination), static_cast<int>(r.vertexCount), static_cast<int>(r.extra),
+                         r.channelData, r.flag != 0);
         reader.Release();
         break;
     }

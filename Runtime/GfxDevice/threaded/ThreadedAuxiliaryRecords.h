@@ -74,14 +74,14 @@ static_assert(sizeof(GfxCmdAddGeometryToBatch) == 184, "");
 struct GfxCmdSkinOnGPU
 {
     ThreadedBuffer* sourceBuffer;
-    uint64_t sourceStride; // with the source buffer: the source vertex stream
-    ThreadedBuffer* secondBuffer;
+    uint64_t sourceStride;        // with the source buffer: the source vertex stream
+    ThreadedBuffer* secondBuffer; // the per-vertex bone data
     ThreadedGPUSkinPoseBuffer* pose;
     ThreadedBuffer* destination;
     uint32_t vertexCount;
-    uint32_t channelData;
-    uint32_t extra;
-    uint8_t flag;
+    uint32_t channelData; // channel flags
+    uint32_t extra;       // bones per vertex
+    uint8_t flag;         // flush
 };
 static_assert(sizeof(GfxCmdSkinOnGPU) == 56, "");
 

@@ -18,12 +18,14 @@
 #include "Runtime/camera/culling/CullResults.h"
 #include "Runtime/camera/culling/SharedRendererScene.h"
 #include "Runtime/camera/renderers/RendererScene.h"
+#include "Runtime/camera/renderloops/ImageFilters.h"
 #include "Runtime/camera/renderloops/RenderLoop.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/math/ColorSpaceConversion.h"
 #include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/lighting/Skybox.h"
+#include "Runtime/meshes/BillboardParams.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/messages/EngineMessages.h"
 #include "Runtime/player/loop/PlayerLoopCallbacks.h"
@@ -36,6 +38,9 @@
 #include "Runtime/shaders/ShaderKeywords.h"
 #include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/ShaderTimeParameters.h"
+#include "Runtime/shaders/assets/Shader.h"
+#include "Runtime/shaders/mapper/ScriptMapper.h"
+#include "Runtime/shaders/materials/Material.h"
 #include "Runtime/textures/Cubemap.h"
 #include "Runtime/textures/TextureFormat.h"
 #include "Runtime/textures/render/RenderTexture.h"
@@ -335,9 +340,9 @@ bool Camera::NeedsIntermediateTexture()
     const int path = GetRenderingPath();
     if (path == 2 || path == 3)
         return true;
-    const ImageEffectLists* effects = m_RenderLoop->imageEffects;
-    const bool afterOpaque = effects != nullptr && !effects->afterOpaque.empty();
-    const bool final = effects != nullptr && !effects->final.empty();
+    const ImageFilters* filters = m_RenderLoop->imageFilters;
+    const bool afterOpaque = filters != nullptr && !filters->GetAfterOpaqueFilters().empty();
+    const bool final = filters != nullptr && !filters->GetFinalFilters().empty();
     if (MultisamplingInForce())
         return GetGraphicsCapabilities().hasMultiSampleResolvedContinue && (afterOpaque || final);
     return afterOpaque;
@@ -469,11 +474,31 @@ void Camera::SetupRender(ShaderPassState& state, const CameraRenderParams& param
     }
 
     const bool needs = NeedsIntermediateTexture();
-    // The image effects' targets are prepared and chosen by the image-effect code; without
-    // effects no intermediate target exists and the resolved target texture is drawn into.
+    const int samples = GetAntiAliasingSamples();
+    ImageFilters& filters = *m_RenderLoop->imageFilters;
+    if ((renderFlags & kRenderFlagPrepareImageEffects) != 0)
+        filters.Prepare(needs, m_UsingHDR, samples);
     m_CurrentTargetTexture = nullptr;
-    if (!RendersDirectlyToScreen(needs))
-        m_CurrentTargetTexture = AsRenderTexture(GetTargetTexture());
+    if (!RendersDirectlyToScreen(needs)) {
+        RenderTexture* taken = nullptr;
+        if ((renderFlags & kRenderFlagAlternativeTarget) != 0) {
+            taken = filters.GetTargetFor(needs, false);
+        } else {
+            taken = filters.GetFirstTarget();
+            RenderSurfaceHandle color = taken != nullptr ? taken->GetColorSurface() : nullptr;
+            if (color != nullptr && needs && GetGraphicsCapabilities().hasMultiSampleResolvedContinue &&
+                !filters.HasFilters() && color->samples >= 2) {
+                device.ModifyRenderSurfaceFlags(color, 4, 0);
+                if (taken->GetDepthSurface() != nullptr)
+                    device.ModifyRenderSurfaceFlags(taken->GetDepthSurface(), 4, 0);
+            }
+            RenderTexture* target = AsRenderTexture(GetTargetTexture());
+            if (taken != nullptr && target != nullptr && (renderFlags & kRenderFlagNoTargetCopy) == 0 &&
+                (m_ClearFlags == kClearDepthOnly || m_ClearFlags == kClearNothing))
+                ImageFilters::BlitCopy(state, target, taken);
+        }
+        m_CurrentTargetTexture = taken != nullptr ? taken : AsRenderTexture(GetTargetTexture());
+    }
 
     if ((renderFlags & kRenderFlagSetTarget) != 0) {
         if (m_CurrentTargetTexture != nullptr &&
@@ -486,6 +511,15 @@ void Camera::SetupRender(ShaderPassState& state, const CameraRenderParams& param
     device.SetProjectionMatrix(params.projection);
     device.SetViewMatrix(params.worldToCamera);
     SetCameraShaderProps(state, params);
+    SetBillboardParameters(state, params);
+}
+
+void Camera::SetBillboardParameters(ShaderPassState& state, const CameraRenderParams& params)
+{
+    const QualitySetting* quality = CurrentQuality();
+    SetBillboardCameraParams(state.keywords, GetGfxDevice().GetBuiltinParamValues(),
+                             quality != nullptr && quality->billboardsFaceCameraPosition, params.worldToCamera,
+                             params.position);
 }
 
 Material* Camera::GetSkyboxMaterial() const
@@ -643,6 +677,8 @@ void Camera::DoRender(CullResults& results, int renderFlags)
     }
     // No realtime global illumination exists in this player: nothing to update per camera.
     GetGfxDevice().SetNegativeScaleFlip(false);
+    // Shaders found unusable during this render are mended before the next camera draws.
+    ProcessPendingShaderFixups();
 }
 
 void Camera::RenderHalosFlaresAndRenderObjects(CullResults& results, ShaderPassState& state)
@@ -844,7 +880,12 @@ bool Camera::RenderToCubemap(Texture* target, int faceMask, CustomCullCallback c
             cubemap->ReadPixels(face, 0, 0, size, size, 0, 0, 0);
         } else {
             RenderTexture::SetActive(renderTexture, 0, face, 0, 12);
-            device.CopyTextureElement(temporary->GetTextureID(), 0, 0, 0, renderTexture->GetTextureID(), face, 0, 0);
+            if (Material* copy = GetBlitCopyMaterial())
+                ImageFilters::Blit(state, temporary, renderTexture, copy, -1, false, face, Vector2f(1.0f, 1.0f),
+                                   Vector2f(0.0f, 0.0f));
+            else
+                device.CopyTextureElement(temporary->GetTextureID(), 0, 0, 0, renderTexture->GetTextureID(), face, 0,
+                                          0);
         }
     }
 

@@ -16,6 +16,7 @@
 #include "Runtime/camera/renderloops/RenderNodeSetup.h"
 #include "Runtime/camera/renderloops/RenderObjectSort.h"
 #include "Runtime/camera/renderloops/RenderStateCaches.h"
+#include "Runtime/foundation/jobs/JobSystem.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/lighting/ForwardLights.h"
@@ -132,6 +133,50 @@ struct ForwardDrawKey
                std::fabs(a.mainLightOcclusion - b.mainLightOcclusion) > 1e-6f;
     }
 };
+
+// The argument block of the sort job: the loop's pass list with the order's data. The job
+// sorts the list and hands the block to the device, which drops the loop reference it holds.
+class ForwardSortJobArgs : public GfxDeviceAsyncCommand::Arg
+{
+public:
+    ForwardSortJobArgs(ForwardShaderRenderLoop& sorted, bool isOpaque, bool sortFrontToBack)
+        : loop(&sorted), first(sorted.passes.begin()), last(sorted.passes.end()), count(sorted.passes.size()),
+          opaque(isOpaque), frontToBack(sortFrontToBack)
+    {
+        loop->AddRef();
+    }
+    ~ForwardSortJobArgs() override { loop->Release(); }
+    static void* operator new(size_t size) { return VORLA_MALLOC_ALIGNED(kMemLabelTempJobAlloc, size, 16); }
+    static void operator delete(void* ptr) noexcept { LabelledFreeNoExcept(ptr, kMemLabelTempJobAlloc); }
+
+    ForwardShaderRenderLoop* loop;
+    ForwardPassEntry* first;
+    ForwardPassEntry* last;
+    size_t count;
+    bool opaque;
+    bool frontToBack;
+};
+
+void SortPassesJob(void* userData)
+{
+    ForwardSortJobArgs* args = static_cast<ForwardSortJobArgs*>(userData);
+    const RenderObjectSortData data{args->loop->objects.data(), args->loop->context->renderNodeQueue->GetNodes(),
+                                    args->frontToBack};
+    if (args->opaque)
+        SortRenderRecords(args->first, args->last, ForwardOpaqueOrder{data});
+    else
+        SortRenderRecords(args->first, args->last, ForwardTransparentOrder{data});
+    GetGfxDevice().ReleaseAsyncCommandHeader(args);
+}
+
+// Opaque lists go front to back when the camera asks for it (mode 1), or by default (mode 0)
+// on a device that does not leave that to the camera.
+bool SortsOpaqueFrontToBack(int32_t opaqueSortMode)
+{
+    if (opaqueSortMode != 0)
+        return opaqueSortMode == 1;
+    return !GetGraphicsCapabilities().hasFrontToBackSortOnRequest;
+}
 
 int32_t LightModeOf(const ForwardPassEntry& entry)
 {
@@ -268,7 +313,8 @@ void RunCommandBuffers(Camera& camera, int event)
         GetRenderLoopSteps().cameraCommandBuffers(camera, event);
 }
 
-void ScheduleChunks(ForwardShaderRenderLoop& loop, bool opaque, const ShaderPassState& passState)
+void ScheduleChunks(ForwardShaderRenderLoop& loop, bool opaque, const ShaderPassState& passState,
+                    JobGroupHandle& sortFence)
 {
     // Chunks run one after another on this thread (the global state's second option byte is
     // 0), so one chunk draws the list unless it is large; a grab pass forces one.
@@ -280,6 +326,9 @@ void ScheduleChunks(ForwardShaderRenderLoop& loop, bool opaque, const ShaderPass
     std::vector<ForwardShaderRenderLoopScratch*> scratches(chunkCount);
     uint32_t callback = FirstCallbackIndex(queue);
     int32_t queueReached = opaque ? 0 : kTransparentStartQueue;
+    // The callback starts of later chunks are read from the sorted list.
+    if (chunkCount > 1)
+        WaitForJobGroup(sortFence);
     for (size_t c = 0; c < chunkCount; ++c) {
         ForwardShaderRenderLoopScratch* scratch = VorlaNew<ForwardShaderRenderLoopScratch>(kMemLabelTempJobAlloc);
         scratch->passState.CopyFrom(passState);
@@ -291,7 +340,7 @@ void ScheduleChunks(ForwardShaderRenderLoop& loop, bool opaque, const ShaderPass
         // Each chunk starts at the callbacks its first pass has passed.
         scratch->callbackIndex = callback;
         scratch->queueReached = queueReached;
-        for (size_t i = scratch->begin; i < scratch->end; ++i) {
+        for (size_t i = scratch->begin; c + 1 < chunkCount && i < scratch->end; ++i) {
             const int32_t objectQueue = loop.objects[loop.passes[i].objectIndex].renderQueue;
             if (objectQueue > queueReached) {
                 if (!loop.context->skipRenderQueueCallbacks) {
@@ -309,7 +358,8 @@ void ScheduleChunks(ForwardShaderRenderLoop& loop, bool opaque, const ShaderPass
     GfxDevice& device = GetGfxDevice();
     device.ExecuteAsyncCommands(static_cast<int>(chunkCount), &RenderChunk,
                                 reinterpret_cast<GfxDeviceAsyncCommand::ArgScratch**>(scratches.data()), &loop,
-                                JobGroupHandle());
+                                sortFence);
+    ForgetJobGroup(sortFence);
     for (ForwardShaderRenderLoopScratch* scratch : scratches)
         VorlaDelete(scratch, kMemLabelTempJobAlloc);
 }
@@ -443,13 +493,11 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, RenderObjectList& lis
     }
     gCurrentStats->passEntries = static_cast<int32_t>(loop->passes.size());
 
-    // Both devices sort opaque geometry by distance only when the camera asks for it, which
-    // the camera cannot do yet: no coarse distance key.
-    const RenderObjectSortData sortData{loop->objects.data(), nodes, false};
-    if (opaque)
-        SortRenderRecords(loop->passes.begin(), loop->passes.end(), ForwardOpaqueOrder{sortData});
-    else
-        SortRenderRecords(loop->passes.begin(), loop->passes.end(), ForwardTransparentOrder{sortData});
+    // The sort runs as a job; the chunks wait for its fence.
+    JobGroupHandle sortFence;
+    ForwardSortJobArgs* sortArgs =
+        new ForwardSortJobArgs(*loop, opaque, opaque && SortsOpaqueFrontToBack(camera.GetOpaqueSortMode()));
+    ScheduleJob(sortFence, &SortPassesJob, sortArgs, kJobScheduleDeferred);
 
     // Rendering: no shadow maps (realtime shadows are off).
     GfxDevice& device = GetGfxDevice();
@@ -468,7 +516,7 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, RenderObjectList& lis
     RunCommandBuffers(camera, opaque ? kEventBeforeForwardOpaque : kEventBeforeForwardAlpha);
     if (!disableDynamicBatching)
         loop->flags |= kLoopDynamicBatching;
-    ScheduleChunks(*loop, opaque, passState);
+    ScheduleChunks(*loop, opaque, passState, sortFence);
     device.SetViewMatrix(context.worldToCamera);
     RunCommandBuffers(camera, opaque ? kEventAfterForwardOpaque : kEventAfterForwardAlpha);
     device.ReleaseAsyncCommandHeader(loop);

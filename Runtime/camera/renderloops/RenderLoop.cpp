@@ -1,5 +1,6 @@
 #include "Runtime/camera/renderloops/RenderLoop.h"
 
+#include <algorithm>
 #include <new>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -11,6 +12,7 @@
 #include "Runtime/camera/renderers/RenderNodeQueue.h"
 #include "Runtime/camera/renderers/RendererTypes.h"
 #include "Runtime/camera/renderloops/ForwardShaderRenderLoop.h"
+#include "Runtime/camera/renderloops/ImageFilters.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/shaders/GraphicsCaps.h"
@@ -107,7 +109,7 @@ RenderLoopContext* RenderLoopContext::Create(Camera& camera, SharedRendererScene
 RenderLoop* RenderLoop::Create()
 {
     RenderLoop* loop = new RenderLoop();
-    loop->imageEffects = new ImageEffectLists();
+    loop->imageFilters = new ImageFilters();
     return loop;
 }
 
@@ -117,7 +119,7 @@ void RenderLoop::Destroy(RenderLoop* loop)
         return;
     if (loop->context != nullptr)
         loop->context->Release();
-    delete loop->imageEffects;
+    delete loop->imageFilters;
     delete loop;
 }
 
@@ -226,21 +228,49 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, voi
     camera.RenderSkybox();
     if (gSteps.renderMotionVectors != nullptr)
         gSteps.renderMotionVectors(context, results);
-    ResolveImageEffects(loop, static_cast<RenderTexture*>(nullptr), true);
+    Texture* target = camera.GetTargetTexture();
+    ResolveImageEffects(loop,
+                        target != nullptr && IsDerivedFrom(target, RenderTexture::kClassID)
+                            ? static_cast<RenderTexture*>(target)
+                            : nullptr,
+                        true);
     RunForwardLoop(context, context.transparentObjects, false, false, false, 0);
     AddForwardObjectsToDepthTextures(context, nullptr, nullptr, context.transparentObjects, false, false, false,
                                      GetGlobalShaderPassState());
     device.SetWireframe(wireframe);
 }
 
-void ResolveImageEffects(RenderLoop& loop, RenderTexture*, bool afterOpaque)
+void ResolveImageEffects(RenderLoop& loop, RenderTexture* target, bool afterOpaque)
 {
     Camera* camera = loop.context != nullptr ? loop.context->camera : nullptr;
     if (camera == nullptr)
         return;
     CommandBuffers(*camera, afterOpaque ? kEventBeforeImageEffectsOpaque : kEventBeforeImageEffects);
-    // The image effects of a stage run here once the image-effect code fills the lists; an
-    // empty stage copies nothing and leaves the camera's target as it is.
+    ImageFilters& filters = *loop.imageFilters;
+    const bool needs = camera->NeedsIntermediateTexture();
+    const bool direct = camera->RendersDirectlyToScreen(needs);
+    if (filters.HasFilters() && direct) {
+        // The camera drew into the back buffer: its pixels become the first filter's source.
+        RenderTexture* source = nullptr;
+        if (afterOpaque)
+            source = filters.GetAfterOpaqueFilters().empty() ? nullptr : filters.GetFirstTarget();
+        else if (!filters.GetFinalFilters().empty())
+            source = filters.GetTargetFor(needs, true);
+        if (source != nullptr) {
+            GetGfxDevice().ResetActiveSurfaceFlags();
+            RectInt rect = RoundRectToPixels(camera->GetScreenViewportRect());
+            rect.width = std::min(rect.width, source->GetDataWidth());
+            rect.height = std::min(rect.height, source->GetDataHeight());
+            source->GrabPixels(rect.x, rect.y, rect.width, rect.height);
+        }
+    }
+    filters.DoRender(GetGlobalShaderPassState(), target, needs, afterOpaque, direct, camera->GetUsingHDR());
+    // Later drawing goes where the filters left the image (a camera without filters keeps
+    // its target).
+    if (afterOpaque && !direct) {
+        if (RenderTexture* next = filters.GetTargetFor(needs, false))
+            camera->SetCurrentTargetTexture(next);
+    }
     CommandBuffers(*camera, afterOpaque ? kEventAfterImageEffectsOpaque : kEventAfterImageEffects);
 }
 

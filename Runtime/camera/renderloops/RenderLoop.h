@@ -16,6 +16,7 @@
 #include "Runtime/foundation/threads/ThreadSharedObject.h"
 
 class Camera;
+class ImageFilters;
 class CullResults;
 class RenderNodeQueue;
 class RenderTexture;
@@ -77,19 +78,12 @@ private:
     RenderLoopContext();
 };
 
-// The image effects of a camera: script behaviours (instance ids) run after the opaque
-// objects and at the end.
-struct ImageEffectLists
-{
-    dynamic_array<int32_t> afterOpaque{kMemLabelRenderer};
-    dynamic_array<int32_t> final{kMemLabelRenderer};
-};
-
 struct RenderLoop
 {
     RenderLoopContext* context = nullptr;
     RenderTexture* textures[kRenderLoopTextureSlotCount] = {};
-    ImageEffectLists* imageEffects = nullptr;
+    // The camera's image filters after the opaque objects and at the end.
+    ImageFilters* imageFilters = nullptr;
 
     static RenderLoop* Create();
     static void Destroy(RenderLoop* loop);

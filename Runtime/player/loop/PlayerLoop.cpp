@@ -10,6 +10,7 @@
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/utility/CommandLine.h"
 #include "Runtime/ios/SendMessageQueue.h"
+#include "Runtime/meshes/skinning/SkinnedMeshRenderer.h"
 #include "Runtime/objects/behaviour/BehaviourManager.h"
 #include "Runtime/objects/delayed/DelayedCallManager.h"
 #include "Runtime/objects/gameobject/GameObject.h"
@@ -227,6 +228,8 @@ void PlayerLoop()
     CallSlots(30, 38);
     Call(gCallbacks.physicsAfterLateUpdate);
     CallSlots(39, 42);
+    // Skinned meshes are deformed for this frame's cameras.
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(true);
 
     // Shaders whose programs were found unusable last frame are mended before drawing.
     ProcessPendingShaderFixups();

@@ -22,6 +22,7 @@
 #include "Runtime/scripting/ScriptingInvocation.h"
 #include "Runtime/scripting/ScriptingManager.h"
 #include "Runtime/scripting/behaviour/ScriptCoroutine.h"
+#include "Runtime/scripting/behaviour/ScriptImageEffects.h"
 #include "Runtime/scripting/bindings/BindingSupport.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 #include "Runtime/scripting/serialization/TransferCommandTable.h"
@@ -731,6 +732,7 @@ void ScriptBehaviour::JoinUpdateManager()
         list.prev->next = &m_RenderObjectNode;
         list.prev = &m_RenderObjectNode;
     }
+    AddScriptImageEffect(*this);
     if (HasMethod(kSlotOnGUI))
         PrintfConsole("%s", "OnGUI function detected on ScriptBehaviour, but not called, because IMGUI module is "
                             "stripped.\n");
@@ -740,6 +742,7 @@ void ScriptBehaviour::LeaveUpdateManager()
 {
     const int32_t self = GetInstanceID();
     UnlinkNodes();
+    RemoveScriptImageEffect(*this);
     if (IsStateMachineAsset() || GetManagedWrapper() == nullptr)
         return;
     if (m_DidAwake) {

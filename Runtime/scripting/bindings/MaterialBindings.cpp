@@ -1,11 +1,12 @@
 // Internal calls of VorlaEngine.Shader, VorlaEngine.Material and VorlaEngine.Texture:
-// property ids, a material's values by property id, and texture sizes.
+// property ids, the warm-up of every shader, a material's values by property id, and texture sizes.
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/bindings/BindingSupport.h"
 #include "Runtime/scripting/bindings/RegisterAllInternalCalls.h"
 #include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/shaders/materials/Material.h"
+#include "Runtime/shaders/variants/ShaderVariantCollection.h"
 #include "Runtime/textures/Texture.h"
 
 namespace {
@@ -106,6 +107,7 @@ void RegisterMaterialBindings()
 void RegisterShaderBindings()
 {
     RegisterBinding("VorlaEngine.Shader::PropertyToID", &Shader_PropertyToID);
+    RegisterBinding("VorlaEngine.Shader::WarmupAllShaders", &WarmupAllShaders);
 }
 
 void RegisterTextureBindings()

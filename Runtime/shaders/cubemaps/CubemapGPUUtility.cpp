@@ -110,7 +110,10 @@ void DrawCubeFace(CubemapDrawState& state, RenderTexture* target, int level, int
 {
     GfxDevice& device = state.device;
     RenderTexture::SetActive(target, level, face);
-    if (GetGraphicsCapabilities().needsHalfTexelOffset)
+    const GraphicsCaps& caps = GetGraphicsCapabilities();
+    if (caps.clearRenderTargetsOnBind || caps.clearRenderTargetsBeforeDrawing)
+        device.Clear(kGfxClearColor, ColorRGBA(1.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0);
+    if (caps.needsHalfTexelOffset)
         SetUnitProjection(device);
     device.SetShaders(state.perDraw);
     state.perDraw.properties.Clear(true);

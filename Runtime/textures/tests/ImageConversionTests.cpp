@@ -247,3 +247,64 @@ TEST(GPUSizedImages, AnOddCompressedLevelIsDecodedWholeAndItsCornerScaled)
     EXPECT_EQ(std::vector<uint8_t>(rescaled.size(), 0), rescaled);
 }
 } // namespace
+
+// Blits with a float format on one side, one row per case: what reaches the destination and
+// what the log says.
+TEST(ImageConversion, FloatBlitCases)
+{
+    struct Case
+    {
+        const char* name;
+        TextureFormat from;
+        int fromWidth;
+        TextureFormat to;
+        int toWidth;
+        unsigned mode;
+        const char* error; // expected log text, null for none
+        bool written;
+    };
+    const Case cases[] = {
+        {"R float into ARGB32", kTexFormatRFloat, 4, kTexFormatARGB32, 4, kConvertOnly, nullptr, true},
+        {"R float scaled into RGBA float", kTexFormatRFloat, 4, kTexFormatRGBAFloat, 2, kConvertBilinear,
+         "Bilinear floating-point blitter is not supported for different pixel formats", false},
+        {"mode 3 acts as mode 0", kTexFormatRFloat, 4, kTexFormatARGB32, 2, kConvertHighQuality, nullptr, true},
+        {"Packed16 into R float", kTexFormatPacked16, 4, kTexFormatRFloat, 4, kConvertOnly,
+         "Image blit from texture format 21 to 18 is not supported", false},
+        {"R float into Packed16", kTexFormatRFloat, 4, kTexFormatPacked16, 4, kConvertOnly,
+         "Image blit from texture format 18 to 21 is not supported", false},
+    };
+    const float values[4] = {-0.5f, 0.2f, 0.5f, 3.0f};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OwnedImage source(c.fromWidth, 1, c.from);
+        if (c.from == kTexFormatRFloat)
+            std::memcpy(source.GetImageData(), values, sizeof(values));
+        else
+            std::memset(source.GetImageData(), 0x11, static_cast<size_t>(c.fromWidth) * 2);
+        OwnedImage destination(c.toWidth, 1, c.to);
+        const size_t bytes = static_cast<size_t>(c.toWidth) * GetTextureFormatPixelSize(c.to);
+        std::memset(destination.GetImageData(), 0x7E, bytes);
+        LogCapture log;
+        ConvertImage(source, destination, c.mode);
+        if (c.error != nullptr)
+            EXPECT_TRUE(log.Contains(c.error));
+        else
+            EXPECT_TRUE(log.messages.empty());
+        const uint8_t* d = destination.GetImageData();
+        bool untouched = true;
+        for (size_t i = 0; i < bytes; ++i)
+            untouched = untouched && d[i] == 0x7E;
+        EXPECT_EQ(!untouched, c.written);
+        if (c.to == kTexFormatARGB32 && c.written) {
+            // A, G and B the float format lacks become 255; R is clamped, times 255, + 0.5,
+            // truncated; mode 3 does not scale: the overlapping pixels only.
+            const uint8_t red[4] = {0, 51, 128, 255};
+            for (int x = 0; x < c.toWidth; ++x) {
+                EXPECT_EQ(d[x * 4 + 0], 255);
+                EXPECT_EQ(d[x * 4 + 1], red[x]) << x;
+                EXPECT_EQ(d[x * 4 + 2], 255);
+                EXPECT_EQ(d[x * 4 + 3], 255);
+            }
+        }
+    }
+}

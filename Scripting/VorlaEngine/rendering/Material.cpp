@@ -18,6 +18,12 @@ int32_t Shader::PropertyToID(Ref<System::String> name)
     return TARNIC_ICALL(Native, "VorlaEngine.Shader::PropertyToID(System.String)")(name.Get());
 }
 
+void Shader::WarmupAllShaders()
+{
+    typedef void (*Native)();
+    TARNIC_ICALL(Native, "VorlaEngine.Shader::WarmupAllShaders()")();
+}
+
 void Texture::set_width(int32_t)
 {
     tarnic_raise_new_exception(System::Exception::StaticClass(), kTextureSizeFixed);

@@ -15,6 +15,8 @@ class Shader : public Object
     TARNIC_CLASS(Shader, Object)
     // -1 for a null name; the same name always gives the same id.
     static int32_t PropertyToID(Ref<System::String> name);
+    // Draws every variant of every loaded shader once, so that none compiles mid-game.
+    static void WarmupAllShaders();
 };
 
 class Texture : public Object

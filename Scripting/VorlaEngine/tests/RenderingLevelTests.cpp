@@ -13,6 +13,7 @@
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/ScriptingInvocation.h"
 #include "Runtime/shaders/assets/Shader.h"
+#include "Runtime/testing/GLESTestHelpers.h"
 #include "Runtime/textures/Texture2D.h"
 #include "Scripting/VorlaEngine/rendering/Camera.h"
 #include "Scripting/VorlaEngine/rendering/Renderer.h"
@@ -185,6 +186,24 @@ TEST_F(ScriptRendering, MaterialValuesAndPropertyIds)
         Object::DestroyImmediate(material);
     });
     DestroySingleObject(texture);
+    DestroySingleObject(shader);
+}
+
+TEST_F(ScriptRendering, WarmingUpEveryShaderFromAScript)
+{
+    ::Shader* shader = MakeShader();
+    LoadProbes();
+    m_Device.SetRendererCode(kGfxRendererOpenGLES3x);
+    InUpdate([&](Probe&) {
+        m_Device.ClearEntries();
+        ConsoleCapture console;
+        Shader::WarmupAllShaders();
+        std::string summary;
+        for (const std::string& line : console.Lines())
+            summary = line.rfind("Shader warmup: ", 0) == 0 ? line : summary;
+        EXPECT_NE(std::string::npos, summary.find(" shaders ")) << "the warm-up reports what it drew";
+        EXPECT_NE(0u, summary.find("Shader warmup: 0 shaders")) << summary;
+    });
     DestroySingleObject(shader);
 }
 

@@ -4,9 +4,11 @@
 
 #include <string>
 
+#include "Classes/UI/VorlaView.h"
 #include "Classes/VideoPlayback.h"
 #include "Classes/VorlaAppController.h"
 #include "Platform/avfoundation/DispatchMain.h"
+#include "Platform/uikit/UIKitViews.h"
 #include "Platform/uikit/tests/FakeRunLoopClock.h"
 #include "Runtime/player/PlayerPause.h"
 #include "VideoFileWriter.h"
@@ -47,6 +49,17 @@ protected:
             WaitForMainQueue(0.05);
             DrainMainQueue();
         }
+    }
+    // A movie-player movie that ends on a tap, once its cancel view is up (null if not).
+    MPVideoPlayback* StartCancellableMovie()
+    {
+        AVKitSetFrameworkPresent(false);
+        ShellPlayFullScreenMovie(MovieURL("vorla-movie-64.mkv", 64, 48, 30), UIColor(), false, 1, true);
+        MPVideoPlayback* playback = ShellCurrentMPVideoPlayback();
+        if (playback == nullptr)
+            return nullptr;
+        RunUntil([&] { return playback->cancelOnTouchView != nullptr; });
+        return playback->cancelOnTouchView != nullptr ? playback : nullptr;
     }
     FakeRunLoopClock m_Clock;
 };
@@ -110,12 +123,8 @@ TEST_F(MoviePlayback, FinishAfterAnotherResumeChangesNothing)
 
 TEST_F(MoviePlayback, CancelOnTouchEndsOnAnEndedTouchOnly)
 {
-    AVKitSetFrameworkPresent(false);
-    ShellPlayFullScreenMovie(MovieURL("vorla-movie-64.mkv", 64, 48, 30), UIColor(), false, 1, true);
-    MPVideoPlayback* playback = ShellCurrentMPVideoPlayback();
+    MPVideoPlayback* playback = StartCancellableMovie();
     ASSERT_NE(nullptr, playback);
-    RunUntil([&] { return playback->cancelOnTouchView != nullptr; });
-    ASSERT_NE(nullptr, playback->cancelOnTouchView);
     CancelOnTouchView* view = playback->cancelOnTouchView.get();
     EXPECT_DOUBLE_EQ(667.0, view->frame.size.width);
     EXPECT_EQ(view, playback->moviePlayer->view()->superview);
@@ -127,6 +136,23 @@ TEST_F(MoviePlayback, CancelOnTouchEndsOnAnEndedTouchOnly)
     view->touchesEnded();
     EXPECT_EQ(nullptr, ShellCurrentMPVideoPlayback());
     EXPECT_FALSE(ShellIsPaused());
+}
+
+// The main view's layout hands its new size to the cancel view over it, and the cancel
+// view to the movie's view inside it.
+TEST_F(MoviePlayback, TheMainViewsLayoutResizesTheCancelView)
+{
+    MPVideoPlayback* playback = StartCancellableMovie();
+    ASSERT_NE(nullptr, playback);
+    RegisterVorlaViewClasses();
+    std::unique_ptr<VorlaView> mainView(CreateVorlaViewFromMainScreen());
+    UIViewAddSubview(mainView.get(), playback->cancelOnTouchView.get());
+    UIScreen::Main().bounds = {568.0, 320.0};
+    ObjCSend(mainView.get(), "layoutSubviews");
+    EXPECT_DOUBLE_EQ(568.0, playback->cancelOnTouchView->frame.size.width);
+    EXPECT_DOUBLE_EQ(320.0, playback->cancelOnTouchView->frame.size.height);
+    EXPECT_DOUBLE_EQ(568.0, playback->moviePlayer->view()->frame.size.width);
+    playback->cancelOnTouchView->removeFromSuperview();
 }
 
 TEST_F(MoviePlayback, MatchingAspectSwitchesToAspectFill)

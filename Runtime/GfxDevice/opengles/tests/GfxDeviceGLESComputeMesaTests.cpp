@@ -371,7 +371,7 @@ TEST_F(GLESSkinningOnMesa, TwoInfluencesSkinAsTheCPUDoes)
     GPUSkinPoseBuffer* pose = Pose();
     m_Device->UpdateSkinPoseBuffer(pose, bones, 2);
     ASSERT_EQ(0, GetSkinPoseMethodKind(*pose));
-    m_Device->SkinOnGPU(VertexStreamSource{source, 12}, destination, pose, boneData, 4, 2, kSkinChannelPosition, true);
+    m_Device->SkinOnGPU(VertexStreamSource{source, 12}, boneData, pose, destination, 4, 2, kSkinChannelPosition, true);
     const std::vector<float> skinned = ReadFloats(destination, 12);
     for (int v = 0; v < 4; ++v) {
         const float* p = positions + v * 3;
@@ -403,10 +403,10 @@ TEST_F(GLESSkinningOnMesa, QueuedDrawsRunInCallOrderAndOneInfluenceBindsNoWeight
     m_Device->UpdateSkinPoseBuffer(a, &first, 1);
     m_Device->UpdateSkinPoseBuffer(b, &second, 1);
     const VertexStreamSource stream{source, 12};
-    m_Device->SkinOnGPU(stream, destination, a, boneData, 1, 1, kSkinChannelPosition, false);
+    m_Device->SkinOnGPU(stream, boneData, a, destination, 1, 1, kSkinChannelPosition, false);
     EXPECT_EQ((std::vector<float>{0, 0, 0}), ReadFloats(destination, 3)) << "queued until the flush";
     GLESCounting::Reset();
-    m_Device->SkinOnGPU(stream, destination, b, boneData, 1, 1, kSkinChannelPosition, true);
+    m_Device->SkinOnGPU(stream, boneData, b, destination, 1, 1, kSkinChannelPosition, true);
     EXPECT_EQ((std::vector<float>{1, 22, 3}), ReadFloats(destination, 3)) << "the second call ran last";
     EXPECT_EQ(1, GL_CALLS(glVertexAttribPointer)) << "positions only: no weights";
     EXPECT_EQ(1, GL_CALLS(glVertexAttribIPointer)) << "the single bone index";
@@ -416,10 +416,10 @@ TEST_F(GLESSkinningOnMesa, QueuedDrawsRunInCallOrderAndOneInfluenceBindsNoWeight
     std::vector<Matrix4x4f> bones(16, Scale(1));
     m_Device->UpdateSkinPoseBuffer(a, bones.data(), 8);
     const size_t programs = GetSkinningProgramCount();
-    m_Device->SkinOnGPU(stream, destination, a, boneData, 1, 1, kSkinChannelPosition, true);
+    m_Device->SkinOnGPU(stream, boneData, a, destination, 1, 1, kSkinChannelPosition, true);
     m_Device->UpdateSkinPoseBuffer(a, bones.data(), 16);
     EXPECT_EQ(0, GetSkinPoseMethodKind(*a));
-    m_Device->SkinOnGPU(stream, destination, a, boneData, 1, 1, kSkinChannelPosition, true);
+    m_Device->SkinOnGPU(stream, boneData, a, destination, 1, 1, kSkinChannelPosition, true);
     EXPECT_EQ(programs + 1, GetSkinningProgramCount());
     EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), m_Device->GetApi().gl.glGetError());
 }

@@ -248,7 +248,7 @@ std::vector<Row> AuxiliaryRows()
              w.WriteValue<uint32_t>(2);
              w.WriteDataBlock(kBones, sizeof(kBones), false);
              w.BeginCommand(kGfxCmd_SkinOnGPU);
-             w.WriteValue(GfxCmdSkinOnGPU{nullptr, 32, nullptr, &s_Pose, nullptr, 10, 3, 0, 0});
+             w.WriteValue(GfxCmdSkinOnGPU{nullptr, 32, nullptr, &s_Pose, nullptr, 10, 3, 4, 1});
              // The worker frees the record.
              ThreadedGPUSkinPoseBuffer* deleted = VorlaNew<ThreadedGPUSkinPoseBuffer>(kMemLabelGfxThread);
              deleted->realBuffer = FakePose();
@@ -260,7 +260,7 @@ std::vector<Row> AuxiliaryRows()
              d.UpdateSkinPoseBuffer(FakePose(), kBones, 2);
              VertexStreamSource source;
              source.stride = 32;
-             d.SkinOnGPU(source, FakePose(), nullptr, 10, 3);
+             d.SkinOnGPU(source, nullptr, FakePose(), nullptr, 10, 4, 3, true);
              d.DeleteGPUSkinPoseBuffer(FakePose());
          }},
         {"Compute program life",

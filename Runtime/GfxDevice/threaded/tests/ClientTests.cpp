@@ -3,6 +3,7 @@
 // trip of every operation against the same calls made directly.
 #include <cstring>
 #include <functional>
+#include <thread>
 
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
@@ -47,6 +48,34 @@ protected:
 };
 
 } // namespace
+
+// A thread that neither owns the device nor is the main thread asks for a program while the
+// render thread waits for commands: the render thread serves it from its queue, and the
+// main stream (which has one writer) gets nothing.
+TEST(ClientOnRenderThread, AProgramRequestFromAnotherThreadIsServedWhileTheRenderThreadWaits)
+{
+    CreateTextureHandleMap();
+    GfxDeviceClient* client = new GfxDeviceClient(true, kGfxCreateThreaded);
+    GfxDeviceRecording* device = VorlaNew<GfxDeviceRecording>(kMemLabelGfxDevice);
+    client->GetWorker()->StartupWithDevice(device, true);
+    client->FinishStartup(device);
+    const uint32_t written = client->GetCurrentStream()->GetWriterOffset();
+    GpuProgram* results[2] = {reinterpret_cast<GpuProgram*>(uintptr_t(1)), reinterpret_cast<GpuProgram*>(uintptr_t(1))};
+    std::thread askers[2];
+    for (int i = 0; i < 2; ++i)
+        askers[i] = std::thread([&, i] { results[i] = client->CreateGpuProgram(6, "vorla", 5, nullptr); });
+    for (std::thread& asker : askers)
+        asker.join();
+    EXPECT_EQ(nullptr, results[0]) << "the recording device makes no programs";
+    EXPECT_EQ(nullptr, results[1]);
+    EXPECT_EQ(written, client->GetCurrentStream()->GetWriterOffset());
+    int created = 0;
+    for (const GfxDeviceRecording::Entry& entry : device->GetEntries())
+        created += entry.text.rfind("CreateGpuProgram(6", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(2, created);
+    delete client; // quits the render thread and destroys the recording device
+    DestroyTextureHandleMap();
+}
 
 // ---------------------------------------------------------------------------------------
 // Modes.

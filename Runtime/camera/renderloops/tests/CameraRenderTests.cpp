@@ -6,12 +6,18 @@
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/camera/QualitySettings.h"
 #include "Runtime/camera/renderloops/tests/RenderLoopTestSupport.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
+#include "Runtime/foundation/math/Quaternion.h"
+#include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/player/loop/PlayerLoopCallbacks.h"
 #include "Runtime/scripting/behaviour/ScriptBehaviour.h"
 #include "Runtime/shaders/GraphicsCaps.h"
+#include "Runtime/shaders/ShaderKeywords.h"
 #include "Runtime/shaders/ShaderPassState.h"
+#include "Runtime/shaders/mapper/ScriptMapper.h"
+#include "Runtime/shaders/runtime/ShaderFixups.h"
 #include "Runtime/textures/Cubemap.h"
 #include "Runtime/textures/render/RenderTexture.h"
 #include "Runtime/textures/render/RenderTexturePool.h"
@@ -122,6 +128,46 @@ TEST_F(CameraRenderTest, ARenderOpensTheFrameTargetsTheBackBufferAndLoadsTheCame
     EXPECT_EQ(Find("BeginFrame"), -1);
 }
 
+TEST_F(CameraRenderTest, ARenderSetsTheBillboardValuesFromItsView)
+{
+    // Turned to look along +x: the billboard tangent is -z, the normal -x, the angle pi.
+    m_Camera->GetGameObject().GetTransform()->SetRotation(AxisAngleToQuaternion(Vector3f(0, 1, 0), 1.5707964f));
+    const int keyword = GetShaderKeywordIndex("BILLBOARD_FACE_CAMERA_POS");
+    auto* quality = static_cast<QualitySettings*>(
+        CreateObjectByClassID(QualitySettings::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    m_Assets.push_back(quality->GetInstanceID());
+    quality->Reset();
+    Object* savedQuality = GetManagerFromContext(ManagerContext::kQualitySettings);
+    SetManagerInContext(ManagerContext::kQualitySettings, quality);
+    for (bool faceCamera : {true, false}) {
+        SCOPED_TRACE(faceCamera);
+        const_cast<QualitySetting&>(quality->GetCurrent()).billboardsFaceCameraPosition = faceCamera;
+        RenderFrame();
+        EXPECT_EQ(faceCamera, GetGlobalShaderPassState().keywords.IsEnabled(keyword));
+        const Vector4f tangent = Builtin(*m_Device, "vorla_BillboardTangent");
+        const Vector4f normal = Builtin(*m_Device, "vorla_BillboardNormal");
+        const Vector4f params = Builtin(*m_Device, "vorla_BillboardCameraParams");
+        EXPECT_NEAR(tangent.x, 0.0f, 1e-5f);
+        EXPECT_NEAR(tangent.z, -1.0f, 1e-5f);
+        EXPECT_NEAR(normal.x, -1.0f, 1e-5f);
+        EXPECT_NEAR(normal.z, 0.0f, 1e-5f);
+        EXPECT_NEAR(params.x, 0.0f, 1e-5f);
+        EXPECT_NEAR(params.y, 1.0f, 1e-5f);
+        EXPECT_NEAR(params.z, -10.0f, 1e-5f);
+        EXPECT_NEAR(params.w, 3.1415927f, 1e-4f);
+    }
+    SetManagerInContext(ManagerContext::kQualitySettings, savedQuality);
+}
+
+TEST_F(CameraRenderTest, ShadersFoundUnusableDuringARenderAreMendedWhenItEnds)
+{
+    Shader* shader = MakeShader(TaggedShader("Vorla/Recheck", "\"Queue\" = \"Geometry\""));
+    ShaderDesc::ScheduleShaderForSubShaderRecheck(shader);
+    ASSERT_TRUE(ShaderDesc::HasPendingShaderFixups());
+    RenderFrame();
+    EXPECT_FALSE(ShaderDesc::HasPendingShaderFixups());
+}
+
 TEST_F(CameraRenderTest, ScriptsHearPreRenderBeforeTheDrawsAndPostRenderBeforeRenderObject)
 {
     AddWatcher();
@@ -188,6 +234,102 @@ TEST_F(CameraRenderTest, CubemapRenderArgumentsAreCheckedAndAnEmptyMaskRestoresT
     EXPECT_EQ(m_Camera->GetTargetTextureID(), target);
     EXPECT_TRUE(gForwardCalls.empty());
     EXPECT_EQ(GetRenderTexturePool().GetTakenCount(), 0);
+}
+
+namespace {
+// Records, for each copy drawn, the face it was drawn into and the "_MainTex" it read.
+class CubeCopyDevice : public GfxDeviceRecording
+{
+public:
+    void SetRenderTargets(const RenderTargetSetup& setup) override
+    {
+        m_Face = setup.cubemapFace;
+        m_Texture = setup.color[0] != nullptr ? setup.color[0]->textureID : TextureID(0);
+        GfxDeviceRecording::SetRenderTargets(setup);
+    }
+    void SetShaders(const ShaderPassState& state) override
+    {
+        const int32_t offset = state.properties.FindTexture(FastPropertyName("_MainTex").GetIndex());
+        if (offset >= 0)
+            copies.push_back({m_Texture, m_Face, state.properties.GetTextureRecordAt(offset).textureId});
+        GfxDeviceRecording::SetShaders(state);
+    }
+    struct Copy
+    {
+        TextureID target;
+        int face;
+        TextureID source;
+    };
+    std::vector<Copy> copies;
+
+private:
+    int m_Face = -1;
+    TextureID m_Texture = 0;
+};
+} // namespace
+
+TEST_F(CameraRenderTest, ACubeRenderTextureReceivesEachFaceThroughTheCopyMaterial)
+{
+    const GraphicsCaps savedCaps = GetGraphicsCapabilities();
+    GraphicsCaps& caps = GetGraphicsCapabilities();
+    caps.hasRenderTextures = true;
+    caps.hasCubeRenderTextures = true;
+    for (bool& supported : caps.renderTextureFormatSupported)
+        supported = true;
+    auto* cube = static_cast<RenderTexture*>(
+        CreateObjectByClassID(RenderTexture::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    m_Assets.push_back(cube->GetInstanceID());
+    cube->SetWidth(16);
+    cube->SetHeight(16);
+    cube->SetDimension(kTexDimCube);
+    CubeCopyDevice device;
+    SetGfxDevice(&device);
+    Object* savedMapper = GetManagerFromContext(ManagerContext::kScriptMapper);
+    auto* mapper = static_cast<ScriptMapper*>(
+        CreateObjectByClassID(ScriptMapper::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    m_Assets.push_back(mapper->GetInstanceID());
+    mapper->Reset();
+    SetManagerInContext(ManagerContext::kScriptMapper, mapper);
+
+    [&] {
+        // Without the copy shader the faces are rendered but not copied, and the blit says why.
+        EXPECT_TRUE(m_Camera->RenderToCubemap(cube, 1, nullptr, nullptr));
+        EXPECT_TRUE(device.copies.empty());
+        EXPECT_TRUE(m_Log.Contains("Unable to use Blit. Shader is not yet initialized!"));
+
+        auto* copy =
+            static_cast<Shader*>(CreateObjectByClassID(Shader::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+        m_Assets.push_back(copy->GetInstanceID());
+        copy->SetText(EngineString(
+            "Shader \"Hidden/BlitCopy\" { Properties { _MainTex (\"Tex\", 2D) = \"white\" {} }"
+            " SubShader { Pass { Program \"vp\" { SubProgram { } } Program \"fp\" { SubProgram { } } } } }"));
+        mapper->AddShader(*copy);
+        device.copies.clear();
+        gForwardCalls.clear();
+        EXPECT_TRUE(m_Camera->RenderToCubemap(cube, 0x05, nullptr, nullptr));
+        EXPECT_EQ(gForwardCalls.size(), 4u) << "two faces, each with both parts";
+        // The render keeps its copy material; it goes with its shader so that the next
+        // program run starts without it.
+        dynamic_array<Object*> materials(kMemLabelTempAlloc);
+        Object::FindObjectsOfType(Material::kClassID, materials, true);
+        for (Object* material : materials)
+            if (static_cast<Material*>(material)->GetShader() == copy)
+                DestroySingleObject(material);
+        ASSERT_EQ(device.copies.size(), 2u);
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(device.copies[i].target, cube->GetTextureID());
+            EXPECT_EQ(device.copies[i].face, static_cast<int>(i) * 2);
+            EXPECT_NE(device.copies[i].source, cube->GetTextureID());
+            EXPECT_NE(device.copies[i].source, TextureID(0));
+        }
+        EXPECT_EQ(device.copies[0].source, device.copies[1].source) << "one temporary serves every face";
+        EXPECT_EQ(GetRenderTexturePool().GetTakenCount(), 0);
+    }();
+
+    SetManagerInContext(ManagerContext::kScriptMapper, savedMapper);
+    cube->Release();
+    SetGfxDevice(m_Device);
+    GetGraphicsCapabilities() = savedCaps;
 }
 
 namespace {

@@ -1,7 +1,12 @@
 // The forward loop through the player's camera render on the recording device: pass
 // choice, state kept between draws, batching and chunks.
+#include <atomic>
+
+#include "Runtime/camera/QualitySettings.h"
 #include "Runtime/camera/renderloops/ForwardShaderRenderLoop.h"
 #include "Runtime/camera/renderloops/tests/RenderLoopTestSupport.h"
+#include "Runtime/objects/managers/ManagerContext.h"
+#include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/shaders/runtime/ShaderPass.h"
 
 namespace {
@@ -153,4 +158,89 @@ TEST_F(ForwardLoopTest, TransparentObjectsDrawBackToFrontAfterTheOpaqueOnes)
     EXPECT_EQ(GetLastForwardLoopStats(false).passEntries, 2);
     ASSERT_EQ(gQuadDraws.size(), 2u) << "the opaque draw, then one batch of both transparent quads";
     EXPECT_EQ(gQuadDraws[1], "batch of 2");
+}
+
+TEST_F(ForwardLoopTest, OpaqueObjectsGoFrontToBackWhenTheCameraOrTheDeviceAsks)
+{
+    // Two materials of one shader: the far one has the lower material key (instance id) and
+    // comes first unless distance decides.
+    Shader* shader = MakeShader(PassShader("Vorla/Solid", {""}));
+    Material* first = MakeMaterial(shader);
+    Material* second = MakeMaterial(shader);
+    if (second->GetInstanceID() < first->GetInstanceID())
+        std::swap(first, second);
+    Quad("Far", Vector3f(0, 1, 20), first);
+    Quad("Near", Vector3f(0, 1, -7), second);
+    GraphicsCaps& caps = GetGraphicsCapabilities();
+    const bool savedOnRequest = caps.hasFrontToBackSortOnRequest;
+    auto firstDraw = [&](int32_t mode, bool onRequest) {
+        m_Camera->SetOpaqueSortMode(mode);
+        caps.hasFrontToBackSortOnRequest = onRequest;
+        gQuadDraws.clear();
+        RenderFrame();
+        EXPECT_EQ(gQuadDraws.size(), 2u);
+        return gQuadDraws.empty() ? std::string() : gQuadDraws.front();
+    };
+    const std::string far = firstDraw(2, false);
+    struct Case
+    {
+        int32_t mode;
+        bool onRequest, nearFirst;
+    };
+    for (const Case& c : {Case{2, true, false}, Case{0, true, false}, Case{0, false, true}, Case{1, true, true}}) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " on request " << c.onRequest);
+        EXPECT_EQ(firstDraw(c.mode, c.onRequest) != far, c.nearFirst);
+    }
+    caps.hasFrontToBackSortOnRequest = savedOnRequest;
+}
+
+namespace {
+// Counts the argument blocks handed back to the device (from the sort job's thread too).
+class HeaderCountingDevice : public GfxDeviceRecording
+{
+public:
+    void ReleaseAsyncCommandHeader(ThreadSharedObject* header) override
+    {
+        ++released;
+        GfxDeviceRecording::ReleaseAsyncCommandHeader(header);
+    }
+    std::atomic<int> released{0};
+};
+} // namespace
+
+TEST_F(ForwardLoopTest, TheSortJobAndTheLoopHandTheirBlocksToTheDevice)
+{
+    Material* material = MakeMaterial(MakeShader(PassShader("Vorla/Sorted", {""})));
+    for (int i = 0; i < 40; ++i)
+        Quad("Q", Vector3f(float(i % 7), 1, float(i)), material);
+    HeaderCountingDevice device;
+    SetGfxDevice(&device);
+    RenderFrame();
+    // Each of the two loops: its sort job's arguments and the loop itself.
+    EXPECT_EQ(device.released.load(), 4);
+    EXPECT_EQ(GetLastForwardLoopStats(true).passEntries, 40);
+    EXPECT_EQ(gQuadDraws, (std::vector<std::string>{"batch of 40"}));
+    if (device.IsInsideFrame())
+        device.EndFrame();
+    SetGfxDevice(m_Device);
+}
+
+TEST_F(ForwardLoopTest, ASoftVegetationPassDrawsOnlyWhileTheQualityLevelHasIt)
+{
+    const std::string text = std::string("Shader \"Vorla/Grass\" { SubShader { Pass { ") + kPrograms +
+                             " } Pass { Tags { \"RequireOptions\" = \"SoftVegetation\" } " + kPrograms + " } } }";
+    Quad("Grass", Vector3f(0, 1, 0), MakeMaterial(MakeShader(text)));
+    auto* quality = static_cast<QualitySettings*>(
+        CreateObjectByClassID(QualitySettings::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    m_Assets.push_back(quality->GetInstanceID());
+    quality->Reset();
+    Object* savedQuality = GetManagerFromContext(ManagerContext::kQualitySettings);
+    SetManagerInContext(ManagerContext::kQualitySettings, quality);
+    for (bool soft : {true, false}) {
+        SCOPED_TRACE(soft);
+        const_cast<QualitySetting&>(quality->GetCurrent()).softVegetation = soft;
+        RenderFrame();
+        EXPECT_EQ(GetLastForwardLoopStats(true).passEntries, soft ? 2 : 1);
+    }
+    SetManagerInContext(ManagerContext::kQualitySettings, savedQuality);
 }

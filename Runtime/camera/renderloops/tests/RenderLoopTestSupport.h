@@ -98,6 +98,7 @@ protected:
         Renderer::ProcessPendingUpdates(true);
         gForwardCalls.clear();
         gEvents.clear();
+        m_SavedSteps = GetRenderLoopSteps();
         GetRenderLoopSteps().forwardShaderRenderLoop = &RecordForwardLoop;
         GameObject* eye = CreateGameObjectWithTransform("Eye");
         m_Objects.push_back(eye);
@@ -118,7 +119,7 @@ protected:
         }
         m_Assets.clear();
         Renderer::ProcessPendingUpdates(true);
-        GetRenderLoopSteps() = RenderLoopSteps{};
+        GetRenderLoopSteps() = m_SavedSteps;
         if (m_Device->IsInsideFrame())
             m_Device->EndFrame();
         SetGfxDevice(nullptr);
@@ -181,6 +182,7 @@ protected:
     static int32_t Id(const char* name) { return FastPropertyName(name).GetIndex(); }
 
     LogCapture m_Log;
+    RenderLoopSteps m_SavedSteps;
     GfxDeviceRecording* m_Device = nullptr;
     Camera* m_Camera = nullptr;
     std::vector<GameObject*> m_Objects;

@@ -55,7 +55,16 @@ public:
                              texture >= 0 ? sheet.GetTextureRecordAt(texture).textureId : TextureID(0)});
         GfxDeviceRecording::SetShaders(state);
     }
+    void Clear(uint32_t flags, const ColorRGBA& color, float depth, uint32_t stencil) override
+    {
+        // A clear counts only when it is colour only, to (1, 0, 0, 0), before the face's quad.
+        if (flags == kGfxClearColor && color.r == 1.0f && color.g == 0.0f && color.a == 0.0f && depth == 1.0f &&
+            stencil == 0)
+            clearsBeforeDraw.push_back(draws.size());
+        GfxDeviceRecording::Clear(flags, color, depth, stencil);
+    }
     std::vector<Draw> draws;
+    std::vector<size_t> clearsBeforeDraw; // the number of quads drawn before each clear
 
 private:
     RenderTargetSetup m_Setup{};
@@ -189,6 +198,21 @@ TEST_F(CubemapUtilityTest, BlendingDrawsEveryFaceOfEveryLevelWithTheWeightClampe
     for (const Draw& draw : m_Device.draws)
         EXPECT_EQ(0, draw.level);
     EXPECT_EQ(0.0f, blend->GetFloat(Id("_value")));
+    EXPECT_TRUE(m_Device.clearsBeforeDraw.empty()) << "no clears unless the back-end asks for them";
+
+    // A back-end that wants targets cleared before drawing gets one clear before each face.
+    for (bool GraphicsCaps::*flag :
+         {&GraphicsCaps::clearRenderTargetsOnBind, &GraphicsCaps::clearRenderTargetsBeforeDrawing}) {
+        GetGraphicsCapabilities().*flag = true;
+        m_Device.draws.clear();
+        m_Device.clearsBeforeDraw.clear();
+        ASSERT_TRUE(BlendCubemaps(a, b, MakeCube(16, false), 0.5f));
+        ASSERT_EQ(30u, m_Device.draws.size());
+        ASSERT_EQ(m_Device.draws.size(), m_Device.clearsBeforeDraw.size());
+        for (size_t i = 0; i < m_Device.clearsBeforeDraw.size(); ++i)
+            EXPECT_EQ(i, m_Device.clearsBeforeDraw[i]);
+        GetGraphicsCapabilities().*flag = false;
+    }
 }
 
 TEST_F(CubemapUtilityTest, BlurringPingPongsBetweenTheTextureAndTheScratch)

@@ -1,0 +1,105 @@
+// The state of a skinned renderer and the per-frame skinning pass over every renderer in
+// the skinned list: skin matrices from the bone transforms and the mesh's bind poses,
+// blend shapes, then the vertices skinned on jobs straight into the renderer's output
+// buffer, on the GPU through the device's skinning, or into a CPU copy for cloth. The
+// renderer component (registration, storage, render nodes) comes later; it joins and
+// leaves the list through SetInSkinnedList.
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/GfxDevice/GeometryJobs.h"
+#include "Runtime/camera/Renderer.h"
+#include "Runtime/foundation/containers/dynamic_array.h"
+#include "Runtime/foundation/math/AABB.h"
+
+class GPUSkinPoseBuffer;
+class Mesh;
+class PhysicsCloth;
+class SharedGfxBuffer;
+struct SkinMeshInfo;
+
+class SkinnedMeshRenderer : public Renderer
+{
+public:
+    enum PrepareFlags : uint32_t
+    {
+        kPrepareNoOutputBuffer = 1 << 0,
+        kPrepareCPUCopy = 1 << 1,
+        kPrepareAllowGPUSkinning = 1 << 3,
+    };
+
+    SkinnedMeshRenderer(MemoryLabel label, CreationMode mode);
+    ~SkinnedMeshRenderer() override;
+    void CleanupOnMainThread() override;
+
+    // Joins (true) or leaves the skinned list. Joining makes the GPU pose buffer when the
+    // device has one; leaving ends the pending output write and frees the device data.
+    void SetInSkinnedList(bool inList);
+    bool IsInSkinnedList() const { return m_ListIndex >= 0; }
+    static size_t GetSkinnedListSize();
+
+    void SetMesh(int32_t meshID);
+    Mesh* GetMesh() const { return m_CachedMesh; }
+    // Bone transforms by instance id, one per bind pose; empty: the animator's skeleton.
+    void SetBones(const int32_t* transformIDs, size_t count);
+    void SetRootBone(int32_t transformID) { m_RootBone = transformID; }
+    Transform& GetRootBoneTransform() const;
+    void SetBlendShapeWeight(int channel, float weight);
+    void SetQuality(int bonesPerVertex) { m_Quality = bonesPerVertex; }
+    void SetCloth(PhysicsCloth* cloth) { m_Cloth = cloth; }
+
+    GfxBuffer* GetOutputBuffer() const;
+    GPUSkinPoseBuffer* GetPoseBuffer() const { return m_PoseBuffer; }
+    const dynamic_array<uint8_t>& GetCPUVertices() const { return m_CPUVertices; }
+    uint32_t GetChannelMask() const { return m_ChannelMask; }
+    // The cloth result's bounds in the root's frame, after UploadClothResults.
+    const AABB& GetSkinnedLocalBounds() const { return m_SkinnedLocalBounds; }
+    bool HasAnimatorBinding() const { return m_Animator != nullptr; }
+    // Ends the pending job write into the output buffer (it is then ready to draw).
+    void FinishOutputWrite();
+
+    // The per-frame pass: the renderers without cloth in the render pass, those with
+    // cloth otherwise; the list is copied into outList when one is given.
+    static void UpdateAllSkinnedMeshes(bool renderPass, dynamic_array<SkinnedMeshRenderer*>* outList = nullptr);
+    static void UploadClothResults(const dynamic_array<SkinnedMeshRenderer*>& renderers);
+    // Null when the renderer cannot be skinned this frame.
+    static SkinMeshInfo* PrepareSkin(SkinnedMeshRenderer& renderer, uint32_t flags, JobGroupHandle* jobGroup);
+    static SkinMeshInfo* PrepareSkinWithGPUData(SkinnedMeshRenderer& renderer, uint32_t flags,
+                                                JobGroupHandle* jobGroup);
+    // Skin matrices (in the frame of root) and influences only, for sampling skinned
+    // positions; null without bones. Freed with SkinMeshInfo::Free.
+    static SkinMeshInfo* PrepareSkinForSampling(SkinnedMeshRenderer& renderer, const Matrix4x4f& root);
+    bool ShouldUseGPUSkinning() const;
+    // Bone world matrices (identity for an unresolved bone); true when one resolved.
+    bool GetBoneWorldMatrices(Matrix4x4f* out, int count) const;
+    bool CalculateSkinMatrices(const Matrix4x4f& root, Matrix4x4f* out, int count) const;
+    void BindToAnimatorSkeleton();
+    void ClearAnimatorBinding();
+
+private:
+    void RefreshCachedMesh();
+    void ReleaseDeviceData();
+
+    int32_t m_Mesh = 0;
+    Mesh* m_CachedMesh = nullptr;
+    dynamic_array<int32_t> m_Bones;
+    int32_t m_RootBone = 0;
+    dynamic_array<float> m_BlendShapeWeights;
+    uint32_t m_BlendShapeCount = 0;
+    int32_t m_Quality = 0;
+    Object* m_Animator = nullptr;
+    dynamic_array<uint16_t> m_SkeletonIndices;
+    uint16_t m_RootSkeletonIndex = 0;
+    JobGroupHandle m_SkinMatrixFence;
+    SharedGfxBuffer* m_OutputBuffer = nullptr;
+    GeometryJobFence m_OutputFence = 0;
+    dynamic_array<uint8_t> m_CPUVertices;
+    uint32_t m_ChannelMask = 0;
+    AABB m_SkinnedLocalBounds;
+    bool m_SkinnedBoundsDirty = true;
+    bool m_SkinnedThisFrame = false;
+    PhysicsCloth* m_Cloth = nullptr;
+    GPUSkinPoseBuffer* m_PoseBuffer = nullptr;
+    int32_t m_ListIndex = -1;
+};

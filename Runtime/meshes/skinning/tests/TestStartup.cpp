@@ -1,0 +1,7 @@
+// The engine with its graphics start-up, and the stand-in skinned renderer class.
+#include "Runtime/meshes/skinning/tests/SkinningTestSupport.h"
+#include "Runtime/testing/TestProgram.h"
+
+template <> const char* TestSkinnedMeshRenderer::s_Name = "TestSkinnedMeshRenderer";
+
+VORLA_TEST_PROGRAM({.startup = TestStartup::kEngineGraphics, .registerClasses = &TestSkinnedMeshRenderer::Register});
