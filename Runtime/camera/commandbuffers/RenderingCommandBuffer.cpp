@@ -13,6 +13,7 @@
 #include "Runtime/camera/Renderer.h"
 #include "Runtime/camera/culling/SharedRendererScene.h"
 #include "Runtime/camera/renderers/RenderNodeQueue.h"
+#include "Runtime/camera/renderloops/ImageFilters.h"
 #include "Runtime/camera/renderloops/RenderLoop.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
@@ -296,16 +297,14 @@ void RenderingCommandBuffer::PrepareBlit(const RenderingCommandView& command)
     Material* material = ObjectOf<Material>(Read<int32_t>(data, record + 24));
     Texture* source = ObjectOf<Texture>(Read<int32_t>(data, record));
     const int32_t sourceType = Read<int32_t>(data, record + 4);
-    Texture* mainTexture = source;
-    if (source == nullptr && sourceType != 1) {
-        Texture* resolved = nullptr;
-        if (!ResolveTarget(sourceType, Read<int32_t>(data, record + 8), "Blit source", resolved))
-            resolved = nullptr;
-        mainTexture = resolved;
-    }
+    // A source named by a temporary or a built-in type is resolved here; the active target
+    // (type 1) only when the blit runs.
+    if (source == nullptr && sourceType != 1 &&
+        !ResolveTarget(sourceType, Read<int32_t>(data, record + 8), "Blit source", source))
+        source = nullptr;
     static const FastPropertyName kMainTex("_MainTex");
-    if (material != nullptr && mainTexture != nullptr && material->HasProperty(kMainTex.GetIndex())) {
-        material->SetTexture(kMainTex.GetIndex(), mainTexture);
+    if (material != nullptr && source != nullptr && material->HasProperty(kMainTex.GetIndex())) {
+        material->SetTexture(kMainTex.GetIndex(), source);
         material->SetTextureScaleOffset(kMainTex.GetIndex(), Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f));
     }
     Write(data, record + 32, source);
@@ -544,6 +543,26 @@ bool RenderingCommandBuffer::ExecuteSetRenderTargetMulti(const RenderingCommandV
     return true;
 }
 
+bool RenderingCommandBuffer::ExecuteBlit(const RenderingCommandView& command, ShaderPassState& passState) const
+{
+    const uint8_t* data = m_Commands.data();
+    const size_t record = command.record;
+    Texture* source = Read<Texture*>(data, record + 32);
+    if (source == nullptr && Read<int32_t>(data, record + 4) == 1 &&
+        !ResolveTarget(1, Read<int32_t>(data, record + 8), "Blit source", source))
+        return false;
+    RenderTexture* destination = Read<RenderTexture*>(data, record + 40);
+    if (!ResolveTarget(Read<int32_t>(data, record + 16), Read<int32_t>(data, record + 20), "Blit destination",
+                       destination))
+        return false;
+    if (const SharedMaterialData* material = Read<SharedMaterialData*>(data, record + 56))
+        ImageFilters::BlitWithMaterialData(passState, source, destination, *material, Read<Shader*>(data, record + 48),
+                                           Read<int16_t>(data, record + 28), true, -1);
+    else
+        ImageFilters::BlitCopy(passState, source, destination);
+    return true;
+}
+
 void RenderingCommandBuffer::Execute(ShaderPassState& passState, RenderNodeQueue& queue)
 {
     if (m_Commands.empty())
@@ -599,6 +618,10 @@ void RenderingCommandBuffer::Execute(ShaderPassState& passState, RenderNodeQueue
         }
         case kCommandSetRenderTargetMulti:
             if (device != nullptr && ExecuteSetRenderTargetMulti(command))
+                targetsChanged = true;
+            break;
+        case kCommandBlit:
+            if (device != nullptr && ExecuteBlit(command, passState))
                 targetsChanged = true;
             break;
         case kCommandClearTargets:

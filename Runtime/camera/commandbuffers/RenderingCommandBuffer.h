@@ -130,6 +130,7 @@ private:
     void PrepareTemporary(const RenderingCommandView& command);
     void ExecuteDraw(const RenderingCommandView& command, ShaderPassState& passState, RenderNodeQueue& queue) const;
     bool ExecuteSetRenderTargetMulti(const RenderingCommandView& command) const;
+    bool ExecuteBlit(const RenderingCommandView& command, ShaderPassState& passState) const;
 
     dynamic_array<uint8_t> m_Commands;
     uint32_t m_RenderNodeCount = 0;

@@ -225,3 +225,33 @@ TEST_F(CommandBufferTargetTest, ExecutingLeavesTheRecordAsThePreparePassWroteIt)
     const std::vector<uint8_t> executed(buffer.GetCommands().begin(), buffer.GetCommands().end());
     EXPECT_EQ(prepared, executed);
 }
+
+TEST_F(CommandBufferTargetTest, ABlitSetsItsMaterialsMainTextureAndNeedsItsDestination)
+{
+    Material* material = MakeMaterial(
+        MakeShader("Shader \"Vorla/CommandBlit\" { Properties { _MainTex (\"Tex\", 2D) = \"white\" {} } SubShader {"
+                   " Pass { Program \"vp\" { SubProgram { } } Program \"fp\" { SubProgram { } } } } }"));
+    const int32_t source = Id("_VorlaBlitSource");
+    RenderingCommandBuffer& buffer = Buffer("Probe");
+    StreamWriter writer(buffer);
+    writer.Acquire(source, 8, 8);
+    for (int32_t destination : {-1, Id("_VorlaNoDestination")}) {
+        const size_t r = writer.Record(kCommandBlit, 8, 64);
+        writer.Target(r, 0, 0, 0, source);
+        writer.Target(r, 12, destination == -1 ? m_Other->GetInstanceID() : 0, 0, destination);
+        writer.Put(r, 24, material->GetInstanceID());
+        writer.Put(r, 28, int16_t(0));
+    }
+    LogCapture log;
+    Prepare();
+    Texture* mainTexture = material->GetTexture(Id("_MainTex"));
+    ASSERT_NE(nullptr, mainTexture);
+    EXPECT_EQ(8, mainTexture->GetDataWidth()) << "the temporary";
+    m_Device->ClearEntries();
+    Execute();
+    EXPECT_EQ((std::vector<std::string>{"CommandBuffer: temporary render texture _VorlaNoDestination not found while "
+                                        "executing Probe (Blit destination)"}),
+              BufferMessages(log));
+    EXPECT_EQ(1u, Entries("ImmediateEnd(").size()) << "one quad, into the other target";
+    EXPECT_EQ(m_Start, RenderTexture::GetActive(0));
+}
