@@ -164,16 +164,27 @@ TEST_F(CameraFrameTest, DrawsGoIntoTheSecondaryQueueAndTheFramesResourcesAreRele
         },
         0);
 
+    // Before the depth texture no render-loop context exists: the lists' own queue.
+    GraphicsCaps& caps = GetGraphicsCapabilities();
+    caps.hasDepthRenderTextures = true;
+    caps.renderTextureFormatSupported[kRTFormatDepth] = true;
+    m_Camera->SetDepthTextureMode(1);
+    RenderingCommandBuffer& depth = CameraBuffer(0);
+    depth.SetRenderNodeCount(1);
+    StreamWriter(depth).DrawRenderer(renderer.GetInstanceID(), material->GetInstanceID(), 0, 0);
+
     RenderFrame();
-    // The renderer is drawn by the forward loop from the primary queue and by the buffer.
-    const RecordedDraw* buffered = nullptr;
-    for (const RecordedDraw& draw : gRecordedDraws)
-        if (draw.queue == s_Secondary)
-            buffered = &draw;
+    // The renderer is drawn by the forward loop from the primary queue and by the buffers.
     ASSERT_NE(nullptr, s_Secondary);
     ASSERT_NE(s_Primary, s_Secondary);
-    ASSERT_NE(nullptr, buffered);
-    EXPECT_EQ(renderer.GetInstanceID(), buffered->renderer);
+    int secondary = 0, own = 0;
+    for (const RecordedDraw& draw : gRecordedDraws) {
+        EXPECT_EQ(renderer.GetInstanceID(), draw.renderer);
+        secondary += draw.queue == s_Secondary ? 1 : 0;
+        own += draw.queue != s_Secondary && draw.queue != s_Primary ? 1 : 0;
+    }
+    EXPECT_EQ(1, secondary);
+    EXPECT_EQ(1, own);
     EXPECT_EQ(0, GetRenderTexturePool().GetTakenCount()) << "the temporary went back at the end of the render";
     EXPECT_EQ(0, opaque.GetTemporaryTargetCount());
 }
