@@ -12,13 +12,20 @@
 #include "Runtime/foundation/threads/ThreadSharedObject.h"
 
 class Camera;
+class Material;
+class RenderNodeQueue;
 class RenderTexture;
 class ShaderPassState;
 class SharedMaterialData;
+class Texture;
 
 // A camera's events 0-22; a light's 0-3.
 const int kCameraCommandBufferEventCount = 23;
 const int kLightCommandBufferEventCount = 4;
+// Built-in render texture types a target identifier can name: 0 a temporary target of the
+// buffer (property id -1: the texture of the instance id), 1 the active render texture, 2
+// the camera's target, 3-15 the render loop's texture table.
+const int kBuiltinRenderTextureTypeCount = 16;
 
 enum RenderingCommand : uint32_t
 {
@@ -85,24 +92,52 @@ public:
     void SetHasGlobalState(bool has) { m_HasGlobalState = has; }
     const EngineString& GetName() const { return m_Name; }
 
-    // Resolves the references of the stream for the frame.
-    void Prepare(ShaderPassState& passState);
-    // Issues the stream's work to the device.
-    void Execute(ShaderPassState& passState);
+    // Resolves the references of the stream for the frame into the records' prepare
+    // slots, reserves the draws' nodes in the queue and acquires the temporary targets.
+    void Prepare(ShaderPassState& passState, RenderNodeQueue& queue);
+    // Issues the stream's work to the device; the record is only read.
+    void Execute(ShaderPassState& passState, RenderNodeQueue& queue);
     // Only the global shader properties of the stream, into the pass state.
     void ApplyGlobalState(ShaderPassState& passState);
     // Temporary targets back to the pool, retained material data released.
     void ReleaseFrameResources();
 
+    // The target an identifier names; `texture` enters holding the texture resolved from
+    // its instance id. False (with a warning, logged once) when it names nothing.
+    bool ResolveTarget(int32_t type, int32_t property, const char* context, Texture*& texture) const;
+    bool ResolveTarget(int32_t type, int32_t property, const char* context, RenderTexture*& texture) const;
+    // The material's shared data with one reference the buffer keeps until the frame's
+    // release; null for a null material.
+    SharedMaterialData* RetainMaterial(Material* material);
+
+    int GetTemporaryTargetCount() const { return static_cast<int>(m_TempTargets.size()); }
+
 private:
+    struct TemporaryTarget
+    {
+        int32_t property;
+        RenderTexture* texture;
+    };
+
     void ReportUnknownCommand(int64_t id, uint32_t previous) const;
     // Commands 10-12 and 14-16 into the pass state's sheet.
     void ApplyGlobalProperty(const RenderingCommandView& command, ShaderPassState& passState) const;
+    // Binds an acquired temporary (command 8) or a texture (command 13) as a global texture.
+    void ApplyGlobalTexture(const RenderingCommandView& command, ShaderPassState& passState) const;
+    void PrepareDraw(const RenderingCommandView& command, RenderNodeQueue& queue, uint32_t& nextNode, uint32_t endNode,
+                     struct PageBuffer& pages);
+    void PrepareBlit(const RenderingCommandView& command);
+    void PrepareTemporary(const RenderingCommandView& command);
+    void ExecuteDraw(const RenderingCommandView& command, ShaderPassState& passState, RenderNodeQueue& queue) const;
+    bool ExecuteSetRenderTargetMulti(const RenderingCommandView& command) const;
+    bool ExecuteBlit(const RenderingCommandView& command, ShaderPassState& passState) const;
 
     dynamic_array<uint8_t> m_Commands;
     uint32_t m_RenderNodeCount = 0;
     bool m_HasGlobalState = false;
+    dynamic_array<TemporaryTarget> m_TempTargets;
     dynamic_array<SharedMaterialData*> m_RetainedMaterials;
+    RenderTexture* m_BuiltinTargets[kBuiltinRenderTextureTypeCount] = {};
     EngineString m_Name;
 };
 
@@ -121,15 +156,23 @@ public:
     // Every buffer of every list released, the lists emptied.
     void RemoveAll();
 
-    void Prepare(int event, ShaderPassState& passState);
-    void Execute(int event, ShaderPassState& passState);
+    bool HasBuffers(int event) const;
+    void Prepare(int event, ShaderPassState& passState, RenderNodeQueue& queue);
+    void Execute(int event, ShaderPassState& passState, RenderNodeQueue& queue);
     void ApplyGlobalState(int event, ShaderPassState& passState);
+    // Every buffer's frame resources, and the nodes of the own queue.
     void ReleaseFrameResources();
+
+    // The node queue of events that run while no render-loop context exists (the depth
+    // textures' events 0-3): made on first use, emptied at the frame's release.
+    RenderNodeQueue& GetOwnNodeQueue();
 
 private:
     dynamic_array<dynamic_array<RenderingCommandBuffer*>> m_Lists;
+    RenderNodeQueue* m_OwnNodeQueue = nullptr;
 };
 
 // One event of a camera: the prepare pass, then the execute pass of its buffers with the
-// global pass state (the render loops' command-buffer step).
+// global pass state (the render loops' command-buffer step). Their draws go into the render
+// scene's secondary node queue, which nothing else reads or grows while they run.
 void RunCameraCommandBuffers(Camera& camera, int event);

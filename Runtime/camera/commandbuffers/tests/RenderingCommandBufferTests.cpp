@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "Runtime/camera/commandbuffers/RenderingCommandBuffer.h"
+#include "Runtime/camera/commandbuffers/tests/CommandStreamWriter.h"
+#include "Runtime/camera/renderers/RenderNodeQueue.h"
 #include "Runtime/foundation/math/Vector4.h"
 #include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/ShaderPassState.h"
@@ -10,45 +12,9 @@
 
 namespace {
 
-// Writes commands in the stream format: the id at a 4-byte boundary, the record at the
-// next 4- or 8-byte boundary.
-class StreamWriter
-{
-public:
-    explicit StreamWriter(RenderingCommandBuffer& buffer) : m_Bytes(buffer.GetCommands()) {}
-
-    void Command(uint32_t id, size_t recordAlign)
-    {
-        Pad(4);
-        Append(&id, sizeof(id));
-        Pad(recordAlign);
-    }
-    template <class T> void Value(const T& value) { Append(&value, sizeof(T)); }
-    void GlobalFloat(int32_t property, float value)
-    {
-        Command(kCommandSetGlobalFloat, 4);
-        Value(property);
-        Value(value);
-    }
-
-private:
-    void Pad(size_t alignment)
-    {
-        while (m_Bytes.size() % alignment != 0)
-            m_Bytes.push_back(0);
-    }
-    void Append(const void* data, size_t size)
-    {
-        const uint8_t* bytes = static_cast<const uint8_t*>(data);
-        for (size_t i = 0; i < size; ++i)
-            m_Bytes.push_back(bytes[i]);
-    }
-    dynamic_array<uint8_t>& m_Bytes;
-};
-
 float GlobalFloat(const ShaderPassState& state, int32_t property)
 {
-    const int32_t entry = state.properties.FindFloat(property);
+    const int32_t entry = state.properties.FindEntry(kShaderPropFloat, property);
     return entry >= 0 ? state.properties.GetFloatValue(entry) : -1.0f;
 }
 
@@ -64,10 +30,11 @@ protected:
     }
     void RunEvent(int event)
     {
-        m_Lists.Prepare(event, m_State);
-        m_Lists.Execute(event, m_State);
+        m_Lists.Prepare(event, m_State, m_Queue);
+        m_Lists.Execute(event, m_State, m_Queue);
     }
 
+    RenderNodeQueue m_Queue;
     CommandBufferEventLists m_Lists{23};
     ShaderPassState m_State;
     int32_t m_Value = FastPropertyName("_VorlaCommandValue").GetIndex();
@@ -89,7 +56,7 @@ TEST_F(CommandBufferTest, AnUnknownFirstCommandEndsItsBufferOnceAndTheNextBuffer
     EXPECT_EQ("Unknown RenderingCommandBuffer command: 77 (previous command: 19) in Probe", log.messages[0]);
     EXPECT_EQ(2.5f, GlobalFloat(m_State, m_Value));
     // Another event's list is empty.
-    m_Lists.Execute(11, m_State);
+    m_Lists.Execute(11, m_State, m_Queue);
     EXPECT_EQ(1u, log.messages.size());
 }
 
@@ -160,6 +127,6 @@ TEST_F(CommandBufferTest, TheGlobalStatePassAppliesOnlyGlobalsOfBuffersThatAskFo
     EXPECT_TRUE(log.messages.empty());
     // The execute pass leaves the pass state's stencil option as it found it.
     m_State.applyStencilState = false;
-    m_Lists.Execute(10, m_State);
+    m_Lists.Execute(10, m_State, m_Queue);
     EXPECT_FALSE(m_State.applyStencilState);
 }

@@ -1,5 +1,16 @@
-// The object model with its class callbacks and message registration closed, as the
-// engine starts it (cameras on GameObjects; the logged-once keys).
+// The engine with its graphics part (cameras render through the loops) and the test
+// renderer class.
+#include "Runtime/camera/commandbuffers/tests/CommandBufferFixture.h"
+#include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/testing/TestProgram.h"
 
-VORLA_TEST_PROGRAM({.startup = TestStartup::kObjectModel, .finishMessages = true});
+VORLA_IMPLEMENT_OBJECT_CLASS(CommandTestRenderer)
+
+namespace {
+void RegisterCommandBufferTestClasses()
+{
+    RegisterClassID(CommandTestRenderer::kClassID, &CommandTestRenderer::RegisterTypeOnce, nullptr, nullptr, nullptr);
+}
+} // namespace
+
+VORLA_TEST_PROGRAM({.startup = TestStartup::kEngineGraphics, .registerClasses = &RegisterCommandBufferTestClasses});
