@@ -66,12 +66,14 @@ System::Reflection::MethodInfo* tarnic_delegate_get_method(System::Delegate* sin
 
 // ---- constructors as method records ---------------------------------------------------------
 
-template <class T, class... A, size_t... I> void TarnicConstructInPlace(void* memory, void** args, std::index_sequence<I...>)
+template <class T, class... A, size_t... I>
+void TarnicConstructInPlace(void* memory, void** args, std::index_sequence<I...>)
 {
     ::new (memory) T(TarnicArgument<A>::From(args[I])...);
 }
 
-template <class T, class... A> TarnicObject* TarnicConstructorInvoker(const TarnicMethodInfo*, void* memory, void** args)
+template <class T, class... A>
+TarnicObject* TarnicConstructorInvoker(const TarnicMethodInfo*, void* memory, void** args)
 {
     TarnicConstructInPlace<T, A...>(memory, args, std::index_sequence_for<A...>());
     return nullptr;

@@ -615,6 +615,8 @@ void TransferScriptObject(PPtrRemapTransfer& transfer, ScriptingObjectPtr object
 void TransferScriptObject(TypeTreeGenerator& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
                           ScriptAssetCache* cache)
 {
+    // Type trees of loaded scripts are made on the loading thread too, with nested objects.
+    ScriptingThreadGuard guard;
     TransferScriptObjectWith(transfer, kTransferKeyTypeTree, object, klass, cache);
 }
 

@@ -7,6 +7,7 @@
 #include "Platform/tarnic/TarnicClass.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/foundation/modules/ScriptingThreadGuard.h"
 #include "Runtime/foundation/strings/EngineString.h"
 #include "Runtime/foundation/threads/CurrentThread.h"
 #include "Runtime/scripting/EngineScriptingClasses.h"
@@ -294,6 +295,8 @@ void AddFormerNames(const FieldInfo& info, const char* holder, TransferCommandLi
     if (state.key != kTransferKeyCheckedRead || attribute == nullptr ||
         !ManagedFieldHasAttribute(nullptr, info.field, attribute))
         return;
+    // The attributes are managed objects; lists are also built on loading threads.
+    ScriptingThreadGuard guard;
     ScriptingFieldPtr nameField = nullptr;
     std::vector<ScriptingFieldPtr> attributeFields;
     ManagedClassGetFields(attribute, attributeFields);
