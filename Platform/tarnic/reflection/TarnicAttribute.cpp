@@ -47,8 +47,8 @@ Array<Ref<TarnicObject>>* tarnic_class_get_custom_attributes(TarnicClass* klass,
 Array<Ref<TarnicObject>>* tarnic_field_get_custom_attributes(const TarnicField* field, TarnicClass* attributeClass)
 {
     int32_t count = 0;
-    for (int32_t i = 0; field != nullptr && field->m_CustomAttributes != nullptr && field->m_CustomAttributes[i] != nullptr;
-         ++i)
+    for (int32_t i = 0;
+         field != nullptr && field->m_CustomAttributes != nullptr && field->m_CustomAttributes[i] != nullptr; ++i)
         count += Matches(field->m_CustomAttributes[i], attributeClass) ? 1 : 0;
     Array<Ref<TarnicObject>>* attributes = Array<Ref<TarnicObject>>::New(count);
     int32_t next = 0;

@@ -3,10 +3,12 @@
 // converts a point between world, viewport and screen space. Values cross by address.
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/CameraScripting.h"
+#include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/gameobject/GameObjectSearch.h"
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/bindings/BindingSupport.h"
 #include "Runtime/scripting/bindings/RegisterAllInternalCalls.h"
+#include "Runtime/textures/Texture.h"
 
 namespace {
 
@@ -136,10 +138,55 @@ int32_t Camera_get_allCamerasCount()
     return GetAllCamerasCount();
 }
 
+int32_t Camera_get_eventMask(ScriptingObjectPtr self)
+{
+    return static_cast<int32_t>(Self(self).GetEventMask());
+}
+
+void Camera_set_eventMask(ScriptingObjectPtr self, int32_t value)
+{
+    Self(self).SetEventMask(static_cast<uint32_t>(value));
+}
+
+void Camera_INTERNAL_get_pixelRect(ScriptingObjectPtr self, Rectf* value)
+{
+    *value = Self(self).GetScreenViewportRect();
+}
+
+ScriptingObjectPtr Camera_get_targetTexture(ScriptingObjectPtr self)
+{
+    return GetManagedWrapper(Self(self).GetTargetTexture());
+}
+
+int32_t Camera_GetAllCameras(ScriptingArrayPtr cameras)
+{
+    ManagedReferenceOrThrowNull(cameras);
+    return FillAllCamerasArray(cameras);
+}
+
+// The layer-mask argument is not used: the camera's culling and event masks are.
+ScriptingObjectPtr Camera_INTERNAL_CALL_RaycastTry(ScriptingObjectPtr self, const Ray* ray, float distance, int32_t,
+                                                   int32_t queryTriggerInteraction)
+{
+    return GetManagedWrapper(Self(self).RaycastTry(*ray, distance, queryTriggerInteraction));
+}
+
+ScriptingObjectPtr Camera_INTERNAL_CALL_RaycastTry2D(ScriptingObjectPtr self, const Ray* ray, float distance, int32_t)
+{
+    return GetManagedWrapper(Self(self).RaycastTry2D(*ray, distance, 0));
+}
+
 } // namespace
 
 void RegisterCameraBindings()
 {
+    RegisterBinding("VorlaEngine.Camera::get_eventMask", &Camera_get_eventMask);
+    RegisterBinding("VorlaEngine.Camera::set_eventMask", &Camera_set_eventMask);
+    RegisterBinding("VorlaEngine.Camera::INTERNAL_get_pixelRect", &Camera_INTERNAL_get_pixelRect);
+    RegisterBinding("VorlaEngine.Camera::get_targetTexture", &Camera_get_targetTexture);
+    RegisterBinding("VorlaEngine.Camera::GetAllCameras", &Camera_GetAllCameras);
+    RegisterBinding("VorlaEngine.Camera::INTERNAL_CALL_RaycastTry", &Camera_INTERNAL_CALL_RaycastTry);
+    RegisterBinding("VorlaEngine.Camera::INTERNAL_CALL_RaycastTry2D", &Camera_INTERNAL_CALL_RaycastTry2D);
     RegisterBinding("VorlaEngine.Camera::get_fieldOfView", &Camera_get_fieldOfView);
     RegisterBinding("VorlaEngine.Camera::set_fieldOfView", &Camera_set_fieldOfView);
     RegisterBinding("VorlaEngine.Camera::get_nearClipPlane", &Camera_get_nearClipPlane);

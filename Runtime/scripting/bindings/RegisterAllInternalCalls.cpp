@@ -12,6 +12,7 @@ void RegisterAllInternalCalls()
     RegisterDebugBindings();
     RegisterDisplayBindings();
     RegisterGameObjectBindings();
+    RegisterGUILayerBindings();
     RegisterInputBindings();
     RegisterMaterialBindings();
     RegisterMaterialPropertyBlockBindings();

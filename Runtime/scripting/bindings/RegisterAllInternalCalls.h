@@ -15,6 +15,7 @@ void RegisterCursorBindings();
 void RegisterDebugBindings();
 void RegisterDisplayBindings();
 void RegisterGameObjectBindings();
+void RegisterGUILayerBindings();
 void RegisterInputBindings();
 void RegisterMaterialBindings();
 void RegisterMaterialPropertyBlockBindings();

@@ -311,12 +311,13 @@ void AddFormerNames(const FieldInfo& info, const char* holder, TransferCommandLi
         if (instance == nullptr)
             continue;
         ScriptingStringPtr oldName = *reinterpret_cast<ScriptingStringPtr*>(reinterpret_cast<char*>(instance) +
-                                                                           ManagedFieldGetOffset(nameField));
+                                                                            ManagedFieldGetOffset(nameField));
         const EngineString text = ManagedStringToUtf8(oldName);
         if (text.empty())
             continue;
         if (root.renames == nullptr)
-            root.renames = new (VORLA_MALLOC(kMemLabelScriptManager, sizeof(RenamedFieldTable))) RenamedFieldTable(true);
+            root.renames =
+                new (VORLA_MALLOC(kMemLabelScriptManager, sizeof(RenamedFieldTable))) RenamedFieldTable(true);
         root.renames->Insert(holder, text.c_str(), info.name);
     }
 }

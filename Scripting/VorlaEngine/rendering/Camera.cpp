@@ -4,6 +4,8 @@
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/TarnicRuntime.h"
 #include "Scripting/VorlaEngine/math/MathRegistration.h"
+#include "Scripting/VorlaEngine/objects/GameObject.h"
+#include "Scripting/VorlaEngine/rendering/Material.h"
 
 namespace VorlaEngine {
 
@@ -217,6 +219,69 @@ int32_t Camera::get_allCamerasCount()
     return TARNIC_ICALL(Native, "VorlaEngine.Camera::get_allCamerasCount()")();
 }
 
+int32_t Camera::get_eventMask()
+{
+    typedef int32_t (*Native)(Camera*);
+    return TARNIC_ICALL(Native, "VorlaEngine.Camera::get_eventMask()")(this);
+}
+
+void Camera::set_eventMask(int32_t value)
+{
+    typedef void (*Native)(Camera*, int32_t);
+    TARNIC_ICALL(Native, "VorlaEngine.Camera::set_eventMask(System.Int32)")(this, value);
+}
+
+Rect Camera::get_pixelRect()
+{
+    Rect value = {};
+    INTERNAL_get_pixelRect(value);
+    return value;
+}
+
+void Camera::INTERNAL_get_pixelRect(Rect& value)
+{
+    typedef void (*Native)(Camera*, Rect*);
+    TARNIC_ICALL(Native, "VorlaEngine.Camera::INTERNAL_get_pixelRect(VorlaEngine.Rect&)")(this, &value);
+}
+
+Ref<Texture> Camera::get_targetTexture()
+{
+    typedef Texture* (*Native)(Camera*);
+    return TARNIC_ICALL(Native, "VorlaEngine.Camera::get_targetTexture()")(this);
+}
+
+int32_t Camera::GetAllCameras(Ref<Array<Ref<Camera>>> cameras)
+{
+    typedef int32_t (*Native)(Array<Ref<Camera>>*);
+    return TARNIC_ICALL(Native, "VorlaEngine.Camera::GetAllCameras(VorlaEngine.Camera[])")(cameras.Get());
+}
+
+Ref<GameObject> Camera::RaycastTry(Ray ray, float distance, int32_t layerMask)
+{
+    return INTERNAL_CALL_RaycastTry(this, ray, distance, layerMask, 0);
+}
+
+Ref<GameObject> Camera::RaycastTry2D(Ray ray, float distance, int32_t layerMask)
+{
+    return INTERNAL_CALL_RaycastTry2D(this, ray, distance, layerMask);
+}
+
+Ref<GameObject> Camera::INTERNAL_CALL_RaycastTry(Ref<Camera> self, Ray& ray, float distance, int32_t layerMask,
+                                                 int32_t queryTriggerInteraction)
+{
+    typedef GameObject* (*Native)(Camera*, Ray*, float, int32_t, int32_t);
+    return TARNIC_ICALL(Native, "VorlaEngine.Camera::INTERNAL_CALL_RaycastTry(VorlaEngine.Camera,VorlaEngine.Ray&,"
+                                "System.Single,System.Int32,VorlaEngine.QueryTriggerInteraction)")(
+        self.Get(), &ray, distance, layerMask, queryTriggerInteraction);
+}
+
+Ref<GameObject> Camera::INTERNAL_CALL_RaycastTry2D(Ref<Camera> self, Ray& ray, float distance, int32_t layerMask)
+{
+    typedef GameObject* (*Native)(Camera*, Ray*, float, int32_t);
+    return TARNIC_ICALL(Native, "VorlaEngine.Camera::INTERNAL_CALL_RaycastTry2D(VorlaEngine.Camera,VorlaEngine.Ray&,"
+                                "System.Single,System.Int32)")(self.Get(), &ray, distance, layerMask);
+}
+
 void Camera::FireOnPreCull(Ref<Camera> camera)
 {
     Fire(GetStatics().onPreCull, camera);
@@ -246,6 +311,9 @@ TARNIC_DEFINE_CLASS(VorlaEngine::Camera, "VorlaEngine", "Camera", [](TarnicClass
     TARNIC_STATIC_FIELD(b, Camera::Statics, onPreRender, kTarnicFieldPublic);
     TARNIC_STATIC_FIELD(b, Camera::Statics, onPostRender, kTarnicFieldPublic);
     TARNIC_METHOD(b, Camera, get_main);
+    TARNIC_METHOD(b, Camera, get_eventMask);
+    TARNIC_METHOD(b, Camera, GetAllCameras);
+    TARNIC_METHOD(b, Camera, RaycastTry);
     TARNIC_METHOD(b, Camera, get_backgroundColor);
     TARNIC_METHOD(b, Camera, set_backgroundColor);
     TARNIC_METHOD(b, Camera, FireOnPreCull);

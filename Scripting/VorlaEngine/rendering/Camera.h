@@ -6,12 +6,14 @@
 #include "Platform/tarnic/delegates/TarnicDelegate.h"
 #include "Scripting/VorlaEngine/math/Color.h"
 #include "Scripting/VorlaEngine/math/Ray.h"
+#include "Scripting/VorlaEngine/math/Rect.h"
 #include "Scripting/VorlaEngine/math/Vector3.h"
 #include "Scripting/VorlaEngine/objects/Behaviour.h"
 
 namespace VorlaEngine {
 
 class GameObject;
+class Texture;
 
 class Camera : public Behaviour
 {
@@ -47,6 +49,23 @@ class Camera : public Behaviour
     void set_clearFlags(int32_t value);
     Color get_backgroundColor();
     void set_backgroundColor(Color value);
+
+    int32_t get_eventMask();
+    void set_eventMask(int32_t value);
+    // The camera's viewport on the screen in pixels.
+    Rect get_pixelRect();
+    void INTERNAL_get_pixelRect(Rect& value);
+    // The texture the camera renders into, or null when it renders to the screen.
+    Ref<Texture> get_targetTexture();
+    // Fills the array (at least allCamerasCount long) with the cameras; returns their count.
+    static int32_t GetAllCameras(Ref<Array<Ref<Camera>>> cameras);
+    // The GameObject the first hit of the ray belongs to (culling and event masks, layer 2
+    // never), or null.
+    Ref<GameObject> RaycastTry(Ray ray, float distance, int32_t layerMask);
+    Ref<GameObject> RaycastTry2D(Ray ray, float distance, int32_t layerMask);
+    static Ref<GameObject> INTERNAL_CALL_RaycastTry(Ref<Camera> self, Ray& ray, float distance, int32_t layerMask,
+                                                    int32_t queryTriggerInteraction);
+    static Ref<GameObject> INTERNAL_CALL_RaycastTry2D(Ref<Camera> self, Ray& ray, float distance, int32_t layerMask);
 
     Vector3 WorldToViewportPoint(Vector3 position);
     Vector3 ViewportToWorldPoint(Vector3 position);
