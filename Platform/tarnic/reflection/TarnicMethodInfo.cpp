@@ -49,8 +49,10 @@ Ref<Reflection::MethodInfo> Type::GetMethod(Ref<String> name, int32_t bindingFla
     if ((bindingFlags & (kBindingPublic | kBindingNonPublic)) == 0 || (!instance && !statics))
         return nullptr;
     const std::string text = tarnic_string_to_utf8(name.Get());
+    // Each class is made ready on the way: a base's member types are resolved with its own record.
     for (TarnicClass* c = TarnicClassReady(m_TypeClass); c != nullptr;
-         c = (bindingFlags & kBindingDeclaredOnly) != 0 ? nullptr : c->m_Parent) {
+         c = (bindingFlags & kBindingDeclaredOnly) != 0 || c->m_Parent == nullptr ? nullptr
+                                                                                  : TarnicClassReady(c->m_Parent)) {
         for (uint16_t i = 0; i < c->m_MethodCount; ++i) {
             const TarnicMethodInfo* method = c->m_Methods[i];
             const bool isStatic = (method->m_Flags & kTarnicMethodStatic) != 0;
