@@ -482,8 +482,8 @@ TARNIC_DEFINE_CLASS(VorlaEngine::EventArgumentCache, "VorlaEngine", "EventArgume
     StoredField(b, "m_StringValue", &C::m_StringValue);
     VORLA_FORMER_NAME(b, "m_StringValue", "stringArgument");
     StoredField(b, "m_BoolValue", &C::m_BoolValue);
-    TARNIC_METHOD(b, C, get_unityObjectArgument);
-    TARNIC_METHOD(b, C, get_unityObjectArgumentAssemblyTypeName);
+    TARNIC_METHOD(b, C, get_objectArgument);
+    TARNIC_METHOD(b, C, get_objectArgumentTypeName);
     TARNIC_METHOD(b, C, get_intArgument);
     TARNIC_METHOD(b, C, get_floatArgument);
     TARNIC_METHOD(b, C, get_stringArgument);

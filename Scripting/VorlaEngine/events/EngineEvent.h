@@ -46,8 +46,8 @@ class EventArgumentCache final : public System::Object, public virtual ISerializ
 {
     TARNIC_CLASS(EventArgumentCache, System::Object)
 
-    Ref<VorlaEngine::Object> get_unityObjectArgument() { return m_ObjectValue; }
-    Ref<System::String> get_unityObjectArgumentAssemblyTypeName() { return m_ObjectValueTypeName; }
+    Ref<VorlaEngine::Object> get_objectArgument() { return m_ObjectValue; }
+    Ref<System::String> get_objectArgumentTypeName() { return m_ObjectValueTypeName; }
     int32_t get_intArgument() { return m_IntValue; }
     float get_floatArgument() { return m_FloatValue; }
     Ref<System::String> get_stringArgument() { return m_StringValue; }
