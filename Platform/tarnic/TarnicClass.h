@@ -106,6 +106,9 @@ struct TarnicField
     int32_t m_Offset;
     uint16_t m_Attributes;
     TarnicAttributeList m_CustomAttributes;
+    // Beside m_CustomAttributes: the maker of an attribute with constructor arguments, or null
+    // for one made by its default constructor. Null when no attribute has arguments.
+    TarnicObject* (*const* m_AttributeMakers)();
 };
 
 // Calls a method: object (ignored when static), argument pointers (the object itself for

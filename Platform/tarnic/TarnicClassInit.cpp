@@ -23,6 +23,7 @@ struct PendingField
     TarnicTypeGetter type;
     uint16_t attributes;
     std::vector<TarnicClassGetter> customAttributes;
+    std::vector<TarnicObject* (*)()> attributeMakers; // beside customAttributes
 };
 
 struct PendingMethod
@@ -73,6 +74,20 @@ TarnicAttributeList MakeAttributeList(const std::vector<TarnicClassGetter>& gett
     for (size_t i = 0; i < getters.size(); ++i)
         list[i] = getters[i]();
     return list;
+}
+
+// The makers beside an attribute list; null when every attribute has its default constructor.
+TarnicObject* (*const* MakeAttributeMakers(const std::vector<TarnicObject* (*)()>& pending))()
+{
+    bool anyMaker = false;
+    for (TarnicObject* (*make)() : pending)
+        anyMaker = anyMaker || make != nullptr;
+    if (!anyMaker)
+        return nullptr;
+    typedef TarnicObject* (*Maker)();
+    Maker* makers = AllocRecords<Maker>(pending.size());
+    std::copy(pending.begin(), pending.end(), makers);
+    return makers;
 }
 
 bool IsReferenceKind(const TarnicType* type)
@@ -339,20 +354,13 @@ bool ProvenPointerFree(const TarnicClass* klass)
 void ResolveMembers(TarnicClass* klass, Pending& pending)
 {
     klass->m_CustomAttributes = MakeAttributeList(pending.customAttributes);
-    bool anyMaker = false;
-    for (TarnicObject* (*make)() : pending.attributeMakers)
-        anyMaker = anyMaker || make != nullptr;
-    if (anyMaker) {
-        typedef TarnicObject* (*Maker)();
-        Maker* makers = AllocRecords<Maker>(pending.attributeMakers.size());
-        std::copy(pending.attributeMakers.begin(), pending.attributeMakers.end(), makers);
-        klass->m_AttributeMakers = makers;
-    }
+    klass->m_AttributeMakers = MakeAttributeMakers(pending.attributeMakers);
     for (size_t i = 0; i < pending.fields.size(); ++i) {
         const PendingField& pf = pending.fields[i];
         TarnicField& field = klass->m_Fields[i];
         field.m_Type = pf.type();
         field.m_CustomAttributes = MakeAttributeList(pf.customAttributes);
+        field.m_AttributeMakers = MakeAttributeMakers(pf.attributeMakers);
     }
     for (size_t i = 0; i < pending.methods.size(); ++i) {
         const PendingMethod& pm = pending.methods[i];
@@ -391,7 +399,7 @@ void ResolveMembers(TarnicClass* klass, Pending& pending)
 
 void TarnicClassBuilder::AddField(const char* name, size_t offset, TarnicTypeGetter type, uint16_t attributes)
 {
-    PendingOf(m_Pending).fields.push_back({name, offset, type, attributes, {}});
+    PendingOf(m_Pending).fields.push_back({name, offset, type, attributes, {}, {}});
 }
 
 void TarnicClassBuilder::AddMethod(const char* name, void* code, TarnicInvoker invoker, uint8_t parameterCount,
@@ -450,9 +458,18 @@ void TarnicClassBuilder::Attribute(TarnicClassGetter attributeClass, TarnicObjec
 
 void TarnicClassBuilder::FieldAttribute(const char* fieldName, TarnicClassGetter attributeClass)
 {
-    for (PendingField& field : PendingOf(m_Pending).fields)
-        if (std::strcmp(field.name, fieldName) == 0)
+    FieldAttribute(fieldName, attributeClass, nullptr);
+}
+
+void TarnicClassBuilder::FieldAttribute(const char* fieldName, TarnicClassGetter attributeClass,
+                                        TarnicObject* (*make)())
+{
+    for (PendingField& field : PendingOf(m_Pending).fields) {
+        if (std::strcmp(field.name, fieldName) == 0) {
             field.customAttributes.push_back(attributeClass);
+            field.attributeMakers.push_back(make);
+        }
+    }
 }
 
 void TarnicClassBuilder::EnumUnderlying(TarnicClassGetter underlying)

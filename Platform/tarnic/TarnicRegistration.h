@@ -138,6 +138,8 @@ public:
     // An attribute with constructor arguments: `make` builds the instance (one per query).
     void Attribute(TarnicClassGetter attributeClass, TarnicObject* (*make)());
     void FieldAttribute(const char* fieldName, TarnicClassGetter attributeClass);
+    // A field attribute with constructor arguments: `make` builds the instance (one per query).
+    void FieldAttribute(const char* fieldName, TarnicClassGetter attributeClass, TarnicObject* (*make)());
     void TypeAttributes(uint32_t attributes);
     // Enums: the underlying integer class and the named constants.
     void EnumUnderlying(TarnicClassGetter underlying);

@@ -2,6 +2,7 @@
 
 #include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/objects/behaviour/ScriptingHooks.h"
+#include "Runtime/player/loop/PlayerLoopCallbacks.h"
 #include "Runtime/scripting/EngineScriptingClasses.h"
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/ScriptAsset.h"
@@ -133,8 +134,23 @@ Object* CreateRuntimeScript(ScriptingClassPtr klass)
 
 } // namespace
 
+// The player loop's mouse-event step: SendMouseEvents.DoSendMouseEvents with render-texture
+// cameras skipped.
+static void SendMouseEventsFromPlayerLoop()
+{
+    const EngineScriptingClasses& engine = GetEngineScriptingClasses();
+    ScriptingMethodPtr method = engine.Method(engine.sendMouseEvents_DoSendMouseEvents);
+    if (method == nullptr)
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.m_Arguments.PushInt(1);
+    ScriptingObjectPtr exception = nullptr;
+    invocation.Call(&exception);
+}
+
 void InstallScriptingBridge()
 {
+    GetPlayerLoopCallbacks().sendMouseEvents = &SendMouseEventsFromPlayerLoop;
     ScriptingHooks hooks = GetScriptingHooks();
     hooks.classDerivesFrom = &ManagedClassDerivesFrom;
     hooks.classGetName = &ManagedClassGetName;

@@ -48,10 +48,6 @@ VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", CullingGroup, Object,
                   [](TarnicClassBuilder& b) { VORLA_STATIC("SendEvents", 3); })
 VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", RectTransform, VorlaEngine::Transform,
                   [](TarnicClassBuilder& b) { VORLA_STATIC("SendReapplyDrivenProperties", 1); })
-VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", SendMouseEvents, Object, [](TarnicClassBuilder& b) {
-    VORLA_STATIC("DoSendMouseEvents", 1);
-    VORLA_STATIC("SetMouseMoved", 0);
-})
 
 VORLA_SHELL_CLASS(VorlaEngine::Experimental::Director, "VorlaEngine.Experimental.Director", GenericMixerPlayable,
                   Object, TarnicNoMembers)

@@ -290,6 +290,12 @@ System::Delegate* tarnic_delegate_new_bound(TarnicClass* delegateClass, TarnicOb
 System::Delegate* tarnic_delegate_create(TarnicClass* delegateClass, TarnicObject* target,
                                          const TarnicMethodInfo* method)
 {
+    return tarnic_delegate_create_checked(delegateClass, target, method, nullptr);
+}
+
+System::Delegate* tarnic_delegate_create_checked(TarnicClass* delegateClass, TarnicObject* target,
+                                                 const TarnicMethodInfo* method, TarnicClass* const* parameterClasses)
+{
     if (delegateClass == nullptr)
         tarnic_raise_new_exception(System::ArgumentNullException::StaticClass(), "type");
     if (method == nullptr)
@@ -308,8 +314,12 @@ System::Delegate* tarnic_delegate_create(TarnicClass* delegateClass, TarnicObjec
         RaiseArgument("Cannot bind to the target method because its signature or security transparency is not "
                       "compatible with that of the delegate type.");
     bool fits = invoke->m_ParameterCount == method->m_ParameterCount;
-    for (uint8_t i = 0; fits && i < method->m_ParameterCount; ++i)
-        fits = ParameterFits(method->m_ParameterTypes[i], invoke->m_ParameterTypes[i]);
+    for (uint8_t i = 0; fits && i < method->m_ParameterCount; ++i) {
+        const TarnicType* given = invoke->m_ParameterTypes[i];
+        if (parameterClasses != nullptr && parameterClasses[i] != nullptr)
+            given = parameterClasses[i]->m_TypeRecord;
+        fits = ParameterFits(method->m_ParameterTypes[i], given);
+    }
     const TarnicType* want = invoke->m_ReturnType;
     const TarnicType* have = method->m_ReturnType;
     if (fits && want != nullptr && have != nullptr && want->m_Class != have->m_Class) {

@@ -179,6 +179,10 @@ const TarnicMethodInfo* tarnic_delegate_find_method_by_code(TarnicClass* klass, 
 // or a static one has one, or when the target is not of the method's class.
 System::Delegate* tarnic_delegate_create(TarnicClass* delegateClass, TarnicObject* target,
                                          const TarnicMethodInfo* method);
+// The same, the method's parameters checked against the given classes (one per parameter)
+// in place of the delegate's Invoke parameters when `parameterClasses` is not null.
+System::Delegate* tarnic_delegate_create_checked(TarnicClass* delegateClass, TarnicObject* target,
+                                                 const TarnicMethodInfo* method, TarnicClass* const* parameterClasses);
 // Internal: a new delegate of the class bound by thunk.
 System::Delegate* tarnic_delegate_new_bound(TarnicClass* delegateClass, TarnicObject* target, void* thunk,
                                             const TarnicMethodInfo* method);

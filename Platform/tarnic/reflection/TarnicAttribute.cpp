@@ -44,6 +44,31 @@ Array<Ref<TarnicObject>>* tarnic_class_get_custom_attributes(TarnicClass* klass,
     return attributes;
 }
 
+Array<Ref<TarnicObject>>* tarnic_field_get_custom_attributes(const TarnicField* field, TarnicClass* attributeClass)
+{
+    int32_t count = 0;
+    for (int32_t i = 0;
+         field != nullptr && field->m_CustomAttributes != nullptr && field->m_CustomAttributes[i] != nullptr; ++i)
+        count += Matches(field->m_CustomAttributes[i], attributeClass) ? 1 : 0;
+    Array<Ref<TarnicObject>>* attributes = Array<Ref<TarnicObject>>::New(count);
+    int32_t next = 0;
+    for (int32_t i = 0; count > 0 && field->m_CustomAttributes[i] != nullptr; ++i) {
+        TarnicClass* candidate = field->m_CustomAttributes[i];
+        if (!Matches(candidate, attributeClass))
+            continue;
+        TarnicObject* attribute;
+        if (field->m_AttributeMakers != nullptr && field->m_AttributeMakers[i] != nullptr) {
+            attribute = field->m_AttributeMakers[i]();
+        } else {
+            attribute = tarnic_object_new(candidate);
+            if (candidate->m_DefaultConstruct != nullptr)
+                candidate->m_DefaultConstruct(attribute);
+        }
+        (*attributes)[next++] = attribute;
+    }
+    return attributes;
+}
+
 namespace System {
 
 Ref<Array<Ref<Object>>> Type::GetCustomAttributes(Ref<Type> attributeType, bool inherit)

@@ -7,6 +7,8 @@
 #include "Platform/tarnic/TarnicArray.h"
 #include "Platform/tarnic/TarnicObject.h"
 
+struct TarnicField;
+
 namespace System {
 
 class Attribute : public Object
@@ -20,3 +22,6 @@ class Attribute : public Object
 // first) whose class is or derives from attributeClass (every one for null).
 Array<Ref<TarnicObject>>* tarnic_class_get_custom_attributes(TarnicClass* klass, TarnicClass* attributeClass,
                                                              bool inherit);
+// The attributes of the field whose class is or derives from attributeClass (every one for
+// null), new instances in declaration order.
+Array<Ref<TarnicObject>>* tarnic_field_get_custom_attributes(const TarnicField* field, TarnicClass* attributeClass);

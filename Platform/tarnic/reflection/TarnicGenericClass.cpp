@@ -1,5 +1,7 @@
 #include "Platform/tarnic/reflection/TarnicGenericClass.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -101,4 +103,89 @@ TarnicClass* tarnic_generic_class_find_instance(TarnicClass* definition, TarnicC
         }
     }
     return match != nullptr ? TarnicClassReady(match) : nullptr;
+}
+
+namespace {
+
+template <class T> T* NewRecords(size_t count)
+{
+    // Records live as long as the process, like those built from registrations.
+    return static_cast<T*>(std::calloc(count == 0 ? 1 : count, sizeof(T)));
+}
+
+// A copy of the shared instance's record standing for the arguments.
+TarnicClass* MakeSharedCopy(TarnicClass* shared, TarnicClass* const* arguments, int count)
+{
+    TarnicClass* objectClass = TarnicObject::StaticClass();
+    TarnicClass* klass = NewRecords<TarnicClass>(1);
+    *klass = *shared;
+    klass->m_ByvalType.m_Class = klass;
+    klass->m_TypeRecord = &klass->m_ByvalType;
+    klass->m_ArrayClass = nullptr;
+    klass->m_NullableClass = nullptr;
+    klass->m_Ancestors = NewRecords<TarnicClass*>(shared->m_AncestorCount);
+    std::memcpy(klass->m_Ancestors, shared->m_Ancestors, shared->m_AncestorCount * sizeof(TarnicClass*));
+    klass->m_Ancestors[shared->m_AncestorCount - 1] = klass;
+    // A parameter of the shared argument type stands for the argument: with one argument
+    // that is the argument; with more, System.Object parameters stay (positions of type
+    // parameters are not recorded).
+    TarnicClass* substitute = count == 1 ? arguments[0] : nullptr;
+    const TarnicMethodInfo** methods = NewRecords<const TarnicMethodInfo*>(shared->m_MethodCount);
+    for (uint16_t i = 0; i < shared->m_MethodCount; ++i) {
+        const TarnicMethodInfo* source = shared->m_Methods[i];
+        TarnicMethodInfo* method = NewRecords<TarnicMethodInfo>(1);
+        *method = *source;
+        method->m_DeclaringClass = klass;
+        const TarnicType** parameters = NewRecords<const TarnicType*>(source->m_ParameterCount + 1u);
+        for (uint8_t p = 0; p < source->m_ParameterCount; ++p) {
+            const TarnicType* type = source->m_ParameterTypes != nullptr ? source->m_ParameterTypes[p] : nullptr;
+            if (substitute != nullptr && type != nullptr && type->m_Class == objectClass) {
+                TarnicType* own = NewRecords<TarnicType>(1);
+                *own = *substitute->m_TypeRecord;
+                own->m_ByRef = type->m_ByRef;
+                type = own;
+            }
+            parameters[p] = type;
+        }
+        method->m_ParameterTypes = parameters;
+        methods[i] = method;
+    }
+    klass->m_Methods = methods;
+    return klass;
+}
+
+} // namespace
+
+TarnicClass* tarnic_generic_class_make_shared_instance(TarnicClass* definition, TarnicClass* const* arguments,
+                                                       int count)
+{
+    if (definition == nullptr || count <= 0 || arguments == nullptr)
+        return nullptr;
+    for (int i = 0; i < count; ++i)
+        if (arguments[i] == nullptr || (TarnicClassReady(arguments[i])->m_FlagsA & kTarnicClassValueType) != 0)
+            return nullptr;
+    if (TarnicClass* existing = tarnic_generic_class_find_instance(definition, arguments, count))
+        return existing;
+    std::vector<TarnicClass*> canonical(static_cast<size_t>(count), TarnicObject::StaticClass());
+    TarnicClass* shared = tarnic_generic_class_find_instance(definition, canonical.data(), count);
+    if (shared == nullptr)
+        return nullptr;
+    TarnicClass* klass = MakeSharedCopy(shared, arguments, count);
+    std::lock_guard<std::mutex> lock(InstancesMutex());
+    // Another thread may have made it meanwhile: the first one noted wins (the copy is kept,
+    // unused, as records are never freed).
+    for (const auto& [made, instance] : Instances()) {
+        if (instance.definition != definition || static_cast<int>(instance.arguments.size()) != count)
+            continue;
+        bool same = true;
+        for (int i = 0; i < count && same; ++i)
+            same = instance.arguments[i] == arguments[i];
+        if (same)
+            return const_cast<TarnicClass*>(made);
+    }
+    GenericInstance instance;
+    instance.definition = definition;
+    instance.arguments.assign(arguments, arguments + count);
+    Instances().emplace(klass, std::move(instance));
+    return klass;
 }

@@ -42,6 +42,15 @@ TarnicClass* tarnic_generic_class_get_argument(TarnicClass* klass, int index);
 // null otherwise (instances exist only for the argument lists compiled in).
 TarnicClass* tarnic_generic_class_find_instance(TarnicClass* definition, TarnicClass* const* arguments, int count);
 
+// The instance of `definition` for reference-type arguments no code was compiled for: a
+// record made at run time over the compiled instance whose arguments are all System.Object
+// (the code shared by reference types). It shares that instance's code, fields, virtual
+// table and statics; its own method records give the arguments' classes where the shared
+// ones give System.Object. Made once per argument list; null when an argument is a value
+// type or no shared instance was compiled.
+TarnicClass* tarnic_generic_class_make_shared_instance(TarnicClass* definition, TarnicClass* const* arguments,
+                                                       int count);
+
 // Body of the StaticClass of a generic reference class (Type: the instance, Setup: its member
 // list, then the argument class getters). Sealed and abstract flags come from the C++ type.
 #define TARNIC_GENERIC_CLASS_RECORD(Type, NameSpace, Name, Definition, Setup, ...)                                     \

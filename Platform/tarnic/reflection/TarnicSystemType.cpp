@@ -335,6 +335,10 @@ Ref<Type> Type::MakeGenericType(Ref<Array<Ref<Type>>> arguments)
                                    "generic type definition.");
     TarnicClass* instance =
         tarnic_generic_class_find_instance(m_TypeClass, classes.data(), static_cast<int>(classes.size()));
+    // Reference-type arguments without compiled code run on the shared reference-type code.
+    if (instance == nullptr)
+        instance =
+            tarnic_generic_class_make_shared_instance(m_TypeClass, classes.data(), static_cast<int>(classes.size()));
     if (instance == nullptr) {
         std::string text =
             "No compiled instance of " + tarnic_class_get_full_name(m_TypeClass) + " for these arguments.";

@@ -12,6 +12,11 @@
 
 struct TarnicType;
 
+namespace System::Reflection {
+class MethodInfo;
+class ConstructorInfo;
+} // namespace System::Reflection
+
 namespace System {
 
 class Type : public Object
@@ -59,6 +64,17 @@ class Type : public Object
     // Same; with `throwOnError` a failed lookup raises System.TypeLoadException.
     static Ref<Type> GetType(Ref<String> name, bool throwOnError);
     static Ref<Type> GetTypeFromHandle(const TarnicType* handle);
+
+    // The method of this type or its bases named `name` whose parameter types are exactly
+    // `types` (by-value), searched from this type up; binding flags choose instance (4) and
+    // static (8) methods, DeclaredOnly (2) keeps the search to this type. Method records carry
+    // no visibility, so Public (16) and NonPublic (32) both take every method; a search needs
+    // one of them. No binder or modifiers. Null when none is found; a null name or type array
+    // raises System.ArgumentNullException.
+    Ref<Reflection::MethodInfo> GetMethod(Ref<String> name, int32_t bindingFlags, Ref<Object> binder,
+                                          Ref<Array<Ref<Type>>> types, Ref<Object> modifiers);
+    // The instance constructor whose parameter types are exactly `types`; null when none.
+    Ref<Reflection::ConstructorInfo> GetConstructor(Ref<Array<Ref<Type>>> types);
 
     TarnicClass* GetClassRecord() const { return m_TypeClass; }
 

@@ -24,6 +24,7 @@
 #include "Runtime/player/loading/PreloadManager.h"
 #include "Runtime/player/loop/PlayerLoopCallbacks.h"
 #include "Runtime/player/screen/ScreenManager.h"
+#include "Runtime/player/settings/BuildSettings.h"
 #include "Runtime/player/splash/SplashScreen.h"
 #include "Runtime/serialization/workers/BackgroundJobQueue.h"
 #include "Runtime/shaders/assets/Shader.h"
@@ -198,6 +199,8 @@ void PlayerLoop()
         preload->UpdatePreloading();
     ProcessAsyncUploadsForFrame();
     Call(gCallbacks.slots[7]);
+    if (const BuildSettings* build = GetBuildSettingsIfAvailable(); build != nullptr && build->usesOnMouseEvents)
+        Call(gCallbacks.sendMouseEvents);
     RunDelayedCalls(kDelayedCallPhaseFrameStart);
     Call(gCallbacks.slots[8]);
 

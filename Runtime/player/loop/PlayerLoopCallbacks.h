@@ -61,6 +61,9 @@ struct PlayerLoopCallbacks
     PlayerLoopDisplayHook imgui;
     // When set and returning true, the frame's time update is skipped.
     bool (*skipTimeUpdate)();
+    // After the input update, before the behaviours' update, while the build settings flag
+    // "usesOnMouseEvents" is set: the scripts' mouse messages.
+    PlayerLoopHook sendMouseEvents;
 };
 
 // The one table; every hook is null until a module fills it.

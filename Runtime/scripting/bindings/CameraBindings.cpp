@@ -217,26 +217,23 @@ bool RaycastIsDegenerate(const Ray& ray, float distance)
     return Magnitude(ray.m_Direction) <= 1e-5f;
 }
 
-// No physics module exists yet, so no query can hit: the camera's checks run (and throw
-// for a destroyed camera) and the result is null. The layer-mask argument is not used;
-// the query would take the camera's culling and event masks without layer 2.
+// The camera's ray through the installed raycast interface (none: no hit). The layer-mask
+// argument is not used; the camera's culling and event masks choose the layers.
 ScriptingObjectPtr Camera_INTERNAL_CALL_RaycastTry(ScriptingObjectPtr self, const Ray* ray, float distance, int32_t,
-                                                   int32_t)
+                                                   int32_t queryTriggerInteraction)
 {
-    Self(self);
-    if (GetRaycastInterface() == nullptr || RaycastIsDegenerate(*ray, distance))
+    Camera& camera = Self(self);
+    if (RaycastIsDegenerate(*ray, distance))
         return nullptr;
-    // The module's query goes here once a physics module exists.
-    return nullptr;
+    return GetManagedWrapper(camera.RaycastTry(*ray, distance, queryTriggerInteraction));
 }
 
 ScriptingObjectPtr Camera_INTERNAL_CALL_RaycastTry2D(ScriptingObjectPtr self, const Ray* ray, float distance, int32_t)
 {
-    Self(self);
-    if (GetPhysics2DInterface() == nullptr || RaycastIsDegenerate(*ray, distance))
+    Camera& camera = Self(self);
+    if (RaycastIsDegenerate(*ray, distance))
         return nullptr;
-    // The module's query goes here once a physics module exists.
-    return nullptr;
+    return GetManagedWrapper(camera.RaycastTry2D(*ray, distance, 0));
 }
 
 } // namespace

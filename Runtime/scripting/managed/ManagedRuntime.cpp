@@ -10,6 +10,7 @@
 #include "Platform/tarnic/TarnicGC.h"
 #include "Platform/tarnic/TarnicRuntime.h"
 #include "Platform/tarnic/TarnicString.h"
+#include "Platform/tarnic/reflection/TarnicAttribute.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/strings/EngineString.h"
 
@@ -177,6 +178,17 @@ bool ManagedClassHasAttribute(ScriptingClassPtr klass, ScriptingClassPtr attribu
 bool ManagedFieldHasAttribute(ScriptingClassPtr, ScriptingFieldPtr field, ScriptingClassPtr attributeClass)
 {
     return field != nullptr && HasAttribute(field->m_CustomAttributes, attributeClass);
+}
+
+ScriptingArrayPtr ManagedFieldGetCustomAttributes(ScriptingFieldPtr field, ScriptingClassPtr attributeClass)
+{
+    if (field == nullptr)
+        return nullptr;
+    try {
+        return tarnic_field_get_custom_attributes(field, attributeClass);
+    } catch (const TarnicExceptionWrapper&) {
+        return nullptr;
+    }
 }
 
 bool ManagedMethodHasAttribute(ScriptingMethodPtr method, ScriptingClassPtr attributeClass)

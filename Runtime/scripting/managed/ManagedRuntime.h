@@ -64,6 +64,9 @@ ScriptingClassPtr ManagedEnumGetUnderlyingType(ScriptingClassPtr enumClass);
 bool ManagedClassHasAttribute(ScriptingClassPtr klass, ScriptingClassPtr attributeClass);
 bool ManagedFieldHasAttribute(ScriptingClassPtr klass, ScriptingFieldPtr field, ScriptingClassPtr attributeClass);
 bool ManagedMethodHasAttribute(ScriptingMethodPtr method, ScriptingClassPtr attributeClass);
+// The field's attributes of that class or a derived one, new instances in declaration order
+// (an empty array when there are none); null when the query raised.
+ScriptingArrayPtr ManagedFieldGetCustomAttributes(ScriptingFieldPtr field, ScriptingClassPtr attributeClass);
 
 const char* ManagedClassGetName(ScriptingClassPtr klass);
 const char* ManagedClassGetNamespace(ScriptingClassPtr klass);

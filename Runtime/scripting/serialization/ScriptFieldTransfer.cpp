@@ -561,13 +561,18 @@ void TransferScriptObjectWith(T& transfer, uint16_t key, ScriptingObjectPtr obje
 {
     Holder holder = {reinterpret_cast<uint8_t*>(object), true};
     const TransferCommandList* list = GetCachedTransferCommands(cache, key);
-    if (list != nullptr) {
-        RunCommands(list->commands.data(), list->commands.size(), transfer, holder);
-        return;
-    }
     TransferCommandList temporary;
-    BuildTransferCommands(klass, key, temporary);
-    RunCommands(temporary.commands.data(), temporary.commands.size(), transfer, holder);
+    if (list == nullptr) {
+        BuildTransferCommands(klass, key, temporary);
+        list = &temporary;
+    }
+    // The fields' former names are found through the reader's own table while this object's
+    // fields are read.
+    if constexpr (std::is_same_v<T, CheckedReadTransfer>)
+        transfer.SetRenamedFieldTable(list->renames);
+    RunCommands(list->commands.data(), list->commands.size(), transfer, holder);
+    if constexpr (std::is_same_v<T, CheckedReadTransfer>)
+        transfer.SetRenamedFieldTable(nullptr);
 }
 
 } // namespace
@@ -610,6 +615,8 @@ void TransferScriptObject(PPtrRemapTransfer& transfer, ScriptingObjectPtr object
 void TransferScriptObject(TypeTreeGenerator& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
                           ScriptAssetCache* cache)
 {
+    // Type trees of loaded scripts are made on the loading thread too, with nested objects.
+    ScriptingThreadGuard guard;
     TransferScriptObjectWith(transfer, kTransferKeyTypeTree, object, klass, cache);
 }
 

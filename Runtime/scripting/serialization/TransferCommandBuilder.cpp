@@ -7,6 +7,7 @@
 #include "Platform/tarnic/TarnicClass.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/foundation/modules/ScriptingThreadGuard.h"
 #include "Runtime/foundation/strings/EngineString.h"
 #include "Runtime/foundation/threads/CurrentThread.h"
 #include "Runtime/scripting/EngineScriptingClasses.h"
@@ -15,6 +16,7 @@
 #include "Runtime/scripting/ScriptingManager.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 #include "Runtime/scripting/serialization/TransferCommandTable.h"
+#include "Runtime/serialization/transfer/RenamedFieldTable.h"
 
 namespace {
 
@@ -192,7 +194,7 @@ bool IsSerializableNestedClass(ScriptingClassPtr klass)
 }
 
 void BuildList(ScriptingClassPtr klass, int depth, const FieldInfo* parent, TransferCommandList& list, bool isBase,
-               const BuildState& state);
+               const BuildState& state, TransferCommandList& root, const char* holder = nullptr);
 
 TransferCommand MakeCommand(TransferCommandType type, const FieldInfo& info, ScriptingClassPtr klass,
                             ScriptFieldKind kind)
@@ -222,7 +224,7 @@ void AppendNested(TransferCommandList& list, TransferCommand command, const Tran
         list.commands.push_back(c);
 }
 
-void AddFieldCommand(FieldInfo& info, TransferCommandList& list, const BuildState& state)
+void AddFieldCommand(FieldInfo& info, TransferCommandList& list, const BuildState& state, TransferCommandList& root)
 {
     if (IsManagedArrayOrList(info.fieldClass)) {
         const bool isList = ManagedClassIsGenericList(info.fieldClass);
@@ -250,7 +252,7 @@ void AddFieldCommand(FieldInfo& info, TransferCommandList& list, const BuildStat
         if ((elementKind == 0x11 || elementKind == 0x12) && IsSerializableNestedClass(element)) {
             TransferCommandList nested;
             nested.depthWarning = list.depthWarning;
-            BuildList(element, elementInfo.depth, &info, nested, false, state);
+            BuildList(element, elementInfo.depth, &info, nested, false, state, root);
             AppendNested(list, command, nested, state);
             list.depthWarning |= nested.depthWarning;
         }
@@ -266,7 +268,7 @@ void AddFieldCommand(FieldInfo& info, TransferCommandList& list, const BuildStat
     if ((info.kind == 0x11 || info.kind == 0x12) && IsSerializableNestedClass(info.fieldClass)) {
         TransferCommandList nested;
         nested.depthWarning = list.depthWarning;
-        BuildList(info.fieldClass, info.depth + 1, &info, nested, false, state);
+        BuildList(info.fieldClass, info.depth + 1, &info, nested, false, state, root);
         AppendNested(list, MakeCommand(kCommandNested, info, info.fieldClass, kFieldNone), nested, state);
         list.depthWarning |= nested.depthWarning;
     }
@@ -285,17 +287,55 @@ void AddCallbackCommand(ScriptingClassPtr klass, TransferCommandType type, const
     list.commands.push_back(command);
 }
 
+// The field's former names (FormerlySerializedAs) go into the checked-read list's table under
+// the type name of the node holding the field.
+void AddFormerNames(const FieldInfo& info, const char* holder, TransferCommandList& root, const BuildState& state)
+{
+    ScriptingClassPtr attribute = state.engine.Class(state.engine.formerlySerializedAsAttribute);
+    if (state.key != kTransferKeyCheckedRead || attribute == nullptr ||
+        !ManagedFieldHasAttribute(nullptr, info.field, attribute))
+        return;
+    // The attributes are managed objects; lists are also built on loading threads.
+    ScriptingThreadGuard guard;
+    ScriptingFieldPtr nameField = nullptr;
+    std::vector<ScriptingFieldPtr> attributeFields;
+    ManagedClassGetFields(attribute, attributeFields);
+    for (ScriptingFieldPtr f : attributeFields)
+        if (std::strcmp(ManagedFieldGetName(f), "m_oldName") == 0)
+            nameField = f;
+    ScriptingArrayPtr attributes = ManagedFieldGetCustomAttributes(info.field, attribute);
+    if (nameField == nullptr || attributes == nullptr)
+        return;
+    for (int32_t i = 0; i < ManagedArrayLength(attributes); ++i) {
+        ScriptingObjectPtr instance = ManagedArrayGetReference(attributes, i);
+        if (instance == nullptr)
+            continue;
+        ScriptingStringPtr oldName = *reinterpret_cast<ScriptingStringPtr*>(reinterpret_cast<char*>(instance) +
+                                                                            ManagedFieldGetOffset(nameField));
+        const EngineString text = ManagedStringToUtf8(oldName);
+        if (text.empty())
+            continue;
+        if (root.renames == nullptr)
+            root.renames =
+                new (VORLA_MALLOC(kMemLabelScriptManager, sizeof(RenamedFieldTable))) RenamedFieldTable(true);
+        root.renames->Insert(holder, text.c_str(), info.name);
+    }
+}
+
 void BuildList(ScriptingClassPtr klass, int depth, const FieldInfo* parent, TransferCommandList& list, bool isBase,
-               const BuildState& state)
+               const BuildState& state, TransferCommandList& root, const char* holder)
 {
     const EngineScriptingClasses& e = state.engine;
+    // A base class's fields sit in the node of the class it was reached from.
+    if (holder == nullptr)
+        holder = ManagedClassGetName(klass);
     if (!isBase)
         AddCallbackCommand(klass, kCommandBeforeSerialize, e.iSerializationCallbackReceiver_OnBeforeSerialize, list,
                            state);
     ScriptingClassPtr base = ManagedClassGetParent(klass);
     if (base != nullptr && base != e.Class(e.scriptBehaviour) && base != e.Class(e.managedAsset) &&
         base != e.Class(e.object) && base != state.common.systemObject && !ManagedClassIsValueType(klass))
-        BuildList(base, depth, nullptr, list, true, state);
+        BuildList(base, depth, nullptr, list, true, state, root, holder);
     std::vector<ScriptingFieldPtr> fields;
     ManagedClassGetFields(klass, fields);
     for (ScriptingFieldPtr field : fields) {
@@ -308,8 +348,10 @@ void BuildList(ScriptingClassPtr klass, int depth, const FieldInfo* parent, Tran
         info.name = ManagedFieldGetName(field);
         info.depth = depth;
         info.parent = parent;
-        if (ShouldSerializeManagedField(list, klass, info, state))
-            AddFieldCommand(info, list, state);
+        if (ShouldSerializeManagedField(list, klass, info, state)) {
+            AddFormerNames(info, holder, root, state);
+            AddFieldCommand(info, list, state, root);
+        }
     }
     if (!isBase)
         AddCallbackCommand(klass, kCommandAfterDeserialize, e.iSerializationCallbackReceiver_OnAfterDeserialize, list,
@@ -339,7 +381,15 @@ void BuildTransferCommands(ScriptingClassPtr klass, uint16_t key, TransferComman
     if (klass == nullptr || manager == nullptr)
         return;
     BuildState state{key, GetEngineScriptingClasses(), manager->GetCommonClasses()};
-    BuildList(klass, 0, nullptr, list, false, state);
+    BuildList(klass, 0, nullptr, list, false, state, list);
+}
+
+TransferCommandList::~TransferCommandList()
+{
+    if (renames != nullptr) {
+        renames->~RenamedFieldTable();
+        VORLA_FREE(kMemLabelScriptManager, renames);
+    }
 }
 
 TransferCommandTable* BuildTransferCommandTable(ScriptingClassPtr klass)

@@ -82,11 +82,20 @@ struct TransferCommand
     ScriptingMethodPtr callback; // serialization callbacks
 };
 
+class RenamedFieldTable;
+
 struct TransferCommandList
 {
     explicit TransferCommandList(MemoryLabel label = kMemLabelDynamicArray) : commands(label), depthWarning(0) {}
+    ~TransferCommandList();
+    TransferCommandList(const TransferCommandList&) = delete;
+    TransferCommandList& operator=(const TransferCommandList&) = delete;
     dynamic_array<TransferCommand> commands;
     uint8_t depthWarning;
+    // Checked-read lists: the former names of the fields (FormerlySerializedAs), keyed by the
+    // type name of the node that holds them (the script class, or the nested class), for the
+    // checked reader of this list's reads; null when no field has one. Owned.
+    RenamedFieldTable* renames = nullptr;
 };
 
 struct TransferCommandTable;

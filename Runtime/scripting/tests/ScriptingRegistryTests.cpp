@@ -151,8 +151,8 @@ TEST(ScriptingRegistry, RefillRenewsEveryEntryAndShellMethodsStayEmpty)
     EXPECT_EQ(table.Class(table.object), VorlaEngine::Object::StaticClass());
     // Declared without code: never called, stored empty.
     EXPECT_EQ(table.cullingGroup_SendEvents, nullptr);
-    EXPECT_EQ(table.sendMouseEvents_DoSendMouseEvents, nullptr);
     // Compiled: found.
+    EXPECT_NE(table.sendMouseEvents_DoSendMouseEvents, nullptr);
     EXPECT_NE(table.audioSettings_InvokeOnAudioConfigurationChanged, nullptr);
     EXPECT_NE(table.unhandledExceptionHandler_RegisterUECatcher, nullptr);
     const void** entries = reinterpret_cast<const void**>(&table);

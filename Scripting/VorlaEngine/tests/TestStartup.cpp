@@ -1,6 +1,7 @@
 // The engine API tests start as the player does: the engine, a managed domain from a
 // metadata file written for this program (with every internal call registered), the bridge
 // and the script assembly manager, so scripts run in loaded scenes and the player loop.
+#include "Runtime/camera/gui/tests/TestGUIElement.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/testing/ManagedTestDomain.h"
 #include "Runtime/testing/TestProgram.h"
@@ -19,6 +20,7 @@ int StartDomain(int, char**)
 void RegisterTestClasses()
 {
     RegisterClassID(TestScriptRenderer::kClassID, &TestScriptRenderer::RegisterTypeOnce, nullptr, nullptr, nullptr);
+    RegisterClassID(TestGUIElement::kClassID, &TestGUIElement::RegisterTypeOnce, nullptr, nullptr, nullptr);
 }
 } // namespace
 
