@@ -7,6 +7,8 @@
 #include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/meshes/MeshRenderer.h"
 #include "Runtime/meshes/SharedMeshData.h"
+#include "Runtime/meshes/TransformVertices.h"
+#include "Runtime/textures/sprites/Sprite.h"
 
 namespace {
 
@@ -147,4 +149,16 @@ void DrawMeshRenderNodeBatch(const RenderNodeQueue& queue, const RenderNodeBatch
         DrawSingly(queue, first, state);
         ++i;
     }
+}
+
+void WriteSpriteGeometry(uint8_t*& vertexOutput, uint16_t*& indexOutput, uint32_t formatMask, const Matrix4x4f& matrix,
+                         const SharedSpriteRenderData& sprite, uint32_t color, uint32_t baseVertex)
+{
+    const bool normals = (formatMask & (1u << kShaderChannelNormal)) != 0;
+    const bool tangents = (formatMask & (1u << kShaderChannelTangent)) != 0;
+    const SpriteVertex* begin = sprite.vertices.data();
+    vertexOutput =
+        TransformSpriteVertices(vertexOutput, matrix, begin + sprite.vertices.size(), begin, color, normals, tangents);
+    for (uint16_t index : sprite.indices)
+        *indexOutput++ = static_cast<uint16_t>(index + baseVertex);
 }
