@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "Runtime/camera/renderers/RendererScene.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/modules/SceneManagerHooks.h"
+#include "Runtime/meshes/DynamicVBO.h"
 #include "Runtime/meshes/MeshFilter.h"
 #include "Runtime/meshes/MeshRenderer.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
@@ -24,6 +26,7 @@
 #include "Runtime/objects/scenes/RuntimeSceneManager.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/shaders/ShaderPassState.h"
+#include "Runtime/testing/LogCapture.h"
 
 namespace {
 
@@ -139,6 +142,31 @@ protected:
         m_Device->ClearEntries();
         queue.GetNodes()[node].drawCallback(queue, node, m_State, subset);
         return Draws();
+    }
+    // Three renderers of the mesh's submeshes 0, 1, 2 (one static batch), drawn as one run.
+    std::vector<GfxDeviceRecording::Entry> DrawStaticRun(Mesh* combined)
+    {
+        std::vector<MeshRenderer*> renderers;
+        for (int i = 0; i < 3; ++i) {
+            MeshRenderer& renderer = MakeRenderer(combined);
+            renderer.SetSubsetIndex(0, i);
+            renderers.push_back(&renderer);
+        }
+        Renderer::ProcessPendingUpdates(true);
+        RenderNodeQueue queue;
+        Prepare(queue, renderers);
+        EXPECT_EQ(queue.GetNodeCount(), 3u);
+        const RenderNodeBatchEntry entries[3] = {{0, 0}, {1, 1}, {2, 2}};
+        m_Device->ClearEntries();
+        DrawMeshRenderNodeBatch(queue, RenderNodeBatchDescriptor{entries, 3, true, 0}, m_State);
+        return Draws();
+    }
+    int CountEntries(const char* prefix) const
+    {
+        int count = 0;
+        for (const GfxDeviceRecording::Entry& entry : m_Device->GetEntries())
+            count += entry.text.rfind(prefix, 0) == 0 ? 1 : 0;
+        return count;
     }
     std::vector<GfxDeviceRecording::Entry> Draws() const
     {
@@ -316,25 +344,98 @@ TEST_F(MeshRendererTest, BatchesOfNodes)
     EXPECT_FALSE(CanDynamicBatchMesh(small->GetSharedData(), 0x1, 301));
 
     // Two nodes of one static batch: one draw with two ranges; a different topology: two.
-    Mesh* combined = Keep(MakeQuadsMesh(3, {0, 0, 2}));
-    std::vector<MeshRenderer*> renderers;
-    for (int i = 0; i < 3; ++i) {
-        MeshRenderer& renderer = MakeRenderer(combined);
-        renderer.SetSubsetIndex(0, i);
-        renderers.push_back(&renderer);
-    }
-    Renderer::ProcessPendingUpdates(true);
-    RenderNodeQueue queue;
-    Prepare(queue, renderers);
-    ASSERT_EQ(queue.GetNodeCount(), 3u);
-    const RenderNodeBatchEntry entries[3] = {{0, 0}, {1, 1}, {2, 2}};
-    RenderNodeBatchDescriptor batch{entries, 3, false, 0};
-    m_Device->ClearEntries();
-    DrawMeshRenderNodeBatch(queue, batch, m_State);
-    const std::vector<GfxDeviceRecording::Entry> draws = Draws();
+    const std::vector<GfxDeviceRecording::Entry> draws = DrawStaticRun(Keep(MakeQuadsMesh(3, {0, 0, 2})));
     ASSERT_EQ(draws.size(), 2u);
     EXPECT_EQ(draws[0].ranges.size(), 2u);
     EXPECT_EQ(draws[1].ranges.size(), 1u);
+}
+
+// A mesh of `vertices` positions and one triangle-list submesh of `indices` indices spread
+// over all of them (each submesh the same when `subMeshes` is above 1).
+Mesh* MakeMesh(uint32_t vertices, uint32_t indices, uint32_t subMeshes = 1)
+{
+    Mesh* mesh = NewMesh();
+    std::vector<Vector3f> positions;
+    for (uint32_t v = 0; v < vertices; ++v)
+        positions.push_back(Vector3f(static_cast<float>(v % 7), static_cast<float>(v / 7), 0));
+    mesh->SetVertices(positions.data(), vertices);
+    mesh->SetSubMeshCount(subMeshes, false);
+    std::vector<uint16_t> list;
+    for (uint32_t i = 0; i < indices; ++i)
+        list.push_back(static_cast<uint16_t>(indices > 1 ? i * (vertices - 1) / (indices - 1) : 0));
+    for (uint32_t s = 0; s < subMeshes; ++s)
+        EXPECT_TRUE(mesh->SetTriangles(list.data(), indices, s, 0, Mesh::kIndices16Bit));
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+TEST_F(MeshRendererTest, DynamicAndStaticRunLimits)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t vertices;
+        uint32_t indices;
+        int nodes;
+        int neverBatchNode; // -1 none
+        bool merge;
+        // Per draw: the vertices it reads.
+        std::vector<uint32_t> draws;
+    };
+    const Case cases[] = {
+        {"two small meshes merge", 4, 6, 2, -1, true, {8}},
+        {"merging off", 4, 6, 2, -1, false, {4, 4}},
+        {"one node draws singly", 4, 6, 1, -1, true, {4}},
+        {"never-batch ends the run", 4, 6, 5, 2, true, {8, 4, 8}},
+        // 218 x 300 = 65,400 vertices fit, the 219th would pass 65,535.
+        {"65,535 vertices", 300, 3, 219, -1, true, {65400, 300}},
+        // 31 x 1,002 = 31,062 indices fit, the 32nd would pass 32,000.
+        {"32,000 indices", 4, 1002, 33, -1, true, {124, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh* mesh = Keep(MakeMesh(c.vertices, c.indices));
+        std::vector<MeshRenderer*> renderers;
+        for (int i = 0; i < c.nodes; ++i)
+            renderers.push_back(&MakeRenderer(mesh));
+        RenderNodeQueue queue;
+        Prepare(queue, renderers);
+        ASSERT_EQ(static_cast<uint32_t>(c.nodes), queue.GetNodeCount());
+        std::vector<RenderNodeBatchEntry> entries;
+        for (int i = 0; i < c.nodes; ++i)
+            entries.push_back(RenderNodeBatchEntry{static_cast<uint32_t>(i), 0});
+        if (c.neverBatchNode >= 0)
+            queue.GetNodes()[c.neverBatchNode].typeFlags |= kRenderNodeNeverBatch;
+        const RenderNodeBatchDescriptor batch{entries.data(), c.nodes, c.merge, 0};
+        LogCapture log;
+        m_Device->BeginDynamicVBOFrame(DynamicVBO::AdvanceFrame());
+        m_Device->ClearEntries();
+        DrawMeshRenderNodeBatch(queue, batch, m_State);
+        // Single draws and geometry batches (the device draws those itself), in order.
+        std::vector<uint32_t> vertices;
+        for (const GfxDeviceRecording::Entry& entry : m_Device->GetEntries()) {
+            if (entry.text.rfind("DrawBuffers(", 0) == 0)
+                vertices.push_back(entry.ranges.empty() ? 0 : entry.ranges[0].vertexCount);
+            unsigned mask = 0, stride = 0, maxVertices = 0;
+            if (std::sscanf(entry.text.c_str(), "BeginGeometryBatch(inputs %*u, %u, %u, %*[^,], %u,", &mask, &stride,
+                            &maxVertices) == 3)
+                vertices.push_back(maxVertices);
+        }
+        EXPECT_EQ(c.draws, vertices);
+        EXPECT_EQ(c.draws.size(), static_cast<size_t>(CountEntries("EndGeometryBatch(") + Draws().size()));
+        // Nothing was copied that the batch could not hold.
+        EXPECT_TRUE(log.messages.empty());
+        for (GameObject* gameObject : m_Objects)
+            DestroyObjectImmediate(gameObject);
+        m_Objects.clear();
+        Renderer::ProcessPendingUpdates(true);
+    }
+
+    // A static batch ends before 49,152 indices: two 20,001-index submeshes fit, a third not.
+    const std::vector<GfxDeviceRecording::Entry> draws = DrawStaticRun(Keep(MakeMesh(4, 20001, 3)));
+    ASSERT_EQ(2u, draws.size());
+    EXPECT_EQ(2u, draws[0].ranges.size());
+    EXPECT_EQ(1u, draws[1].ranges.size());
 }
 
 // A stored scene: mesh, GameObject, Transform, filter and renderer in one "level0".
