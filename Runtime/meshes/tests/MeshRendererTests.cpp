@@ -19,6 +19,7 @@
 #include "Runtime/meshes/DynamicVBO.h"
 #include "Runtime/meshes/MeshFilter.h"
 #include "Runtime/meshes/MeshRenderer.h"
+#include "Runtime/meshes/SpriteRenderer.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
@@ -27,6 +28,7 @@
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/testing/LogCapture.h"
+#include "Runtime/textures/Texture2D.h"
 
 namespace {
 
@@ -438,54 +440,113 @@ TEST_F(MeshRendererTest, DynamicAndStaticRunLimits)
     EXPECT_EQ(1u, draws[1].ranges.size());
 }
 
-// A stored scene: mesh, GameObject, Transform, filter and renderer in one "level0".
-class StoredMeshRendererTest : public StoredObjectTest
+// Stored scenes: a "level0" written with the engine's writer and loaded through the scene
+// manager and the persistent manager.
+class StoredRendererTest : public StoredObjectTest
 {
+protected:
+    void SetUp() override
+    {
+        StoredObjectTest::SetUp();
+        SetGfxDevice(&m_Device);
+    }
+    void TearDown() override
+    {
+        if (m_Scene != nullptr)
+            Unload();
+        SetGfxDevice(nullptr);
+        StoredObjectTest::TearDown();
+    }
+    // Writes the objects as "level0", destroys them (the GameObject with its components) and
+    // loads the level; its first root.
+    GameObject* WriteAndLoad(const std::vector<Object*>& objects, GameObject* gameObject)
+    {
+        const std::string path = m_Folder + "/level0";
+        EXPECT_TRUE(WriteObjectsToFile(path, objects));
+        // The assets are destroyed by themselves, the components with their GameObject.
+        std::vector<Object*> assets;
+        for (Object* object : objects)
+            if (object != gameObject && !IsDerivedFrom(object, Component::kClassID))
+                assets.push_back(object);
+        DestroyObjectImmediate(gameObject);
+        for (Object* object : assets)
+            DestroySingleObject(object);
+        Renderer::ProcessPendingUpdates(true);
+        FindInstanceIDsOfType(Object::kClassID, m_Before, true);
+        m_Scene = GetSceneManager()->LoadScene("Assets/Stored.scene", path.c_str(), "sharedassets0.assets",
+                                               SceneLoadToken{}, 1, kSceneLoadAdditive);
+        EXPECT_NE(m_Scene, nullptr);
+        Transform* root = m_Scene != nullptr ? m_Scene->GetFirstRoot() : nullptr;
+        return root != nullptr ? &root->GetGameObject() : nullptr;
+    }
+    // What the load made (the scene's objects, the preload data) goes with the test: a later
+    // persistent manager hands out the same ids.
+    void Unload()
+    {
+        GetSceneManager()->UnloadScene(m_Scene);
+        m_Scene = nullptr;
+        dynamic_array<int32_t> after(kMemLabelTempAlloc);
+        FindInstanceIDsOfType(Object::kClassID, after, true);
+        for (int32_t id : after) {
+            if (std::binary_search(m_Before.begin(), m_Before.end(), id))
+                continue;
+            if (Object* object = Object::IDToPointer(id))
+                DestroyObjectImmediate(object);
+        }
+        Renderer::ProcessPendingUpdates(true);
+    }
+
+    GfxDeviceRecording m_Device;
+    Scene* m_Scene = nullptr;
+    dynamic_array<int32_t> m_Before{kMemLabelTempAlloc};
 };
 
-TEST_F(StoredMeshRendererTest, LoadedRendererDrawsTheFiltersMesh)
+TEST_F(StoredRendererTest, LoadedRendererDrawsTheFiltersMesh)
 {
-    GfxDeviceRecording device;
-    SetGfxDevice(&device);
     Mesh* mesh = MakeQuadsMesh(1);
     GameObject* gameObject = CreateGameObjectWithTransform("Stored");
     auto* filter = static_cast<MeshFilter*>(AddComponent(*gameObject, MeshFilter::kClassID));
     auto* renderer = static_cast<MeshRenderer*>(AddComponent(*gameObject, MeshRenderer::kClassID));
     filter->SetSharedMesh(mesh->GetInstanceID());
-    const std::string path = m_Folder + "/level0";
-    EXPECT_TRUE(WriteObjectsToFile(path, {mesh, gameObject, gameObject->GetTransform(), filter, renderer}));
-    DestroyObjectImmediate(gameObject);
-    DestroySingleObject(mesh);
-    Renderer::ProcessPendingUpdates(true);
-
-    // What the load makes (the scene's objects, the preload data) goes with the test: a later
-    // persistent manager hands out the same ids.
-    dynamic_array<int32_t> before(kMemLabelTempAlloc);
-    FindInstanceIDsOfType(Object::kClassID, before, true);
-    Scene* scene = GetSceneManager()->LoadScene("Assets/Stored.scene", path.c_str(), "sharedassets0.assets",
-                                                SceneLoadToken{}, 1, kSceneLoadAdditive);
-    ASSERT_NE(scene, nullptr);
-    Transform* root = scene->GetFirstRoot();
-    ASSERT_NE(root, nullptr);
-    GameObject& loaded = root->GetGameObject();
-    auto* loadedFilter = static_cast<MeshFilter*>(loaded.FindComponentExact(MeshFilter::kClassID));
-    auto* loadedRenderer = static_cast<MeshRenderer*>(loaded.FindComponentExact(MeshRenderer::kClassID));
+    GameObject* loaded = WriteAndLoad({mesh, gameObject, gameObject->GetTransform(), filter, renderer}, gameObject);
+    ASSERT_NE(loaded, nullptr);
+    auto* loadedFilter = static_cast<MeshFilter*>(loaded->FindComponentExact(MeshFilter::kClassID));
+    auto* loadedRenderer = static_cast<MeshRenderer*>(loaded->FindComponentExact(MeshRenderer::kClassID));
     ASSERT_NE(loadedFilter, nullptr);
     ASSERT_NE(loadedRenderer, nullptr);
     ASSERT_NE(loadedRenderer->GetCachedMesh(), nullptr);
     EXPECT_EQ(loadedRenderer->GetSharedMesh(), loadedFilter->GetSharedMesh());
     EXPECT_EQ(loadedRenderer->GetCachedMesh()->GetVertexCount(), 4u);
-    GetSceneManager()->UnloadScene(scene);
-    dynamic_array<int32_t> after(kMemLabelTempAlloc);
-    FindInstanceIDsOfType(Object::kClassID, after, true);
-    for (int32_t id : after) {
-        if (std::binary_search(before.begin(), before.end(), id))
-            continue;
-        if (Object* object = Object::IDToPointer(id))
-            DestroyObjectImmediate(object);
-    }
+}
+
+TEST_F(StoredRendererTest, LoadedSpriteRendererKeepsItsSpriteTintAndFlips)
+{
+    Texture2D* texture =
+        static_cast<Texture2D*>(CreateObjectByClassID(Texture2D::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    texture->Reset();
+    texture->InitTexture(4, 4, kTexFormatRGBA32, 0, 1, -1, 0);
+    Sprite* sprite =
+        static_cast<Sprite*>(CreateObjectByClassID(Sprite::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    sprite->Reset();
+    sprite->Create(texture, Rectf(0, 0, 4, 4), Vector2f(0.5f, 0.5f), 0, kSpriteMeshTypeFullRect, Vector4f(), false,
+                   4.0f, -1.0f);
+    GameObject* gameObject = CreateGameObjectWithTransform("Ship");
+    auto* renderer = static_cast<SpriteRenderer*>(AddComponent(*gameObject, SpriteRenderer::kClassID));
+    renderer->SetSprite(sprite->GetInstanceID());
+    renderer->SetColor(ColorRGBA(0.25f, 0.5f, 0.75f, 1.0f));
+    renderer->SetFlipY(true);
+    GameObject* loaded = WriteAndLoad({texture, sprite, gameObject, gameObject->GetTransform(), renderer}, gameObject);
+    ASSERT_NE(loaded, nullptr);
+    auto* loadedRenderer = static_cast<SpriteRenderer*>(loaded->FindComponentExact(SpriteRenderer::kClassID));
+    ASSERT_NE(loadedRenderer, nullptr);
+    ASSERT_NE(loadedRenderer->GetCachedSprite(), nullptr);
+    EXPECT_EQ(loadedRenderer->GetCachedSprite()->GetInstanceID(), loadedRenderer->GetSprite());
+    EXPECT_EQ(ColorRGBA(0.25f, 0.5f, 0.75f, 1.0f), loadedRenderer->GetColor());
+    EXPECT_FALSE(loadedRenderer->GetFlipX());
+    EXPECT_TRUE(loadedRenderer->GetFlipY());
+    EXPECT_EQ(kRendererTypeSprite, loadedRenderer->GetRendererType());
     Renderer::ProcessPendingUpdates(true);
-    SetGfxDevice(nullptr);
+    EXPECT_TRUE(loadedRenderer->IsInScene());
 }
 
 } // namespace
