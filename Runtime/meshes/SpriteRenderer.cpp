@@ -6,6 +6,8 @@
 #include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/MeshBatchSubmission.h"
+#include "Runtime/animation/AnimationBinding.h"
+#include "Runtime/animation/AnimationInterface.h"
 #include "Runtime/camera/GraphicsSettings.h"
 #include "Runtime/camera/renderers/RenderNodeQueue.h"
 #include "Runtime/camera/renderers/RendererScene.h"
@@ -30,7 +32,7 @@
 #include "Runtime/textures/Texture2D.h"
 
 VORLA_IMPLEMENT_OBJECT_CLASS(SpriteRenderer)
-VORLA_REGISTER_ENGINE_CLASS(SpriteRenderer, &SpriteRenderer::InitializeClass, nullptr, nullptr);
+VORLA_REGISTER_ENGINE_CLASS(SpriteRenderer, &SpriteRenderer::InitializeClass, nullptr, &SpriteRenderer::CleanupClass);
 
 namespace {
 
@@ -151,6 +153,49 @@ void DrawSpriteJobs(GfxDevice& device, SpriteGeometryJobData* const* jobs, int j
         device.SetRendererProperties(state, *sheet);
     vbo->DrawChunk(chunk, channels, format.channelMask, declaration);
 }
+
+// Animation curves of "m_Sprite" swap the renderer's sprite.
+class SpriteRendererAnimationBinding final : public IAnimationBinding
+{
+public:
+    float GetFloatValue(const BoundCurve&) const override { return 0.0f; }
+    void SetFloatValue(const BoundCurve&, float) const override {}
+    void SetPPtrValue(const BoundCurve& bound, int32_t instanceID) const override
+    {
+        if (SpriteRenderer* renderer = Target(bound))
+            renderer->SetSprite(instanceID);
+    }
+    int32_t GetPPtrValue(const BoundCurve& bound) const override
+    {
+        const SpriteRenderer* renderer = Target(bound);
+        return renderer != nullptr ? renderer->GetSprite() : 0;
+    }
+    bool GenerateBinding(std::string_view path, bool isPPtrCurve, uint32_t& outAttribute) const override
+    {
+        if (!isPPtrCurve || path != "m_Sprite")
+            return false;
+        outAttribute = 0;
+        return true;
+    }
+    // The bound value is a Sprite.
+    int32_t GetRuntimeAttribute(uint32_t attribute, uint32_t& outValue) const override
+    {
+        outValue = attribute;
+        return Sprite::kClassID;
+    }
+
+private:
+    static SpriteRenderer* Target(const BoundCurve& bound)
+    {
+        Object* object = bound.targetObject;
+        return object != nullptr && IsDerivedFrom(object, SpriteRenderer::kClassID)
+                   ? static_cast<SpriteRenderer*>(object)
+                   : nullptr;
+    }
+};
+
+SpriteRendererAnimationBinding* s_AnimationBinding = nullptr;
+IAnimation* s_AnimationRegisteredWith = nullptr;
 
 } // namespace
 
@@ -336,6 +381,22 @@ void SpriteRenderer::InitializeClass()
 {
     RegisterRenderNodePrepare(kRendererTypeSprite, &SpriteRenderer::PrepareRenderNode,
                               &SpriteRenderer::PrepareRenderNodesJob, nullptr, nullptr);
+    IAnimation* animation = GetAnimationInterface();
+    if (animation != nullptr && s_AnimationRegisteredWith == nullptr) {
+        s_AnimationBinding = VorlaNew<SpriteRendererAnimationBinding>(kMemLabelAnimation);
+        animation->RegisterBinding(kClassID, kSpriteRendererBindingKind, s_AnimationBinding);
+        s_AnimationRegisteredWith = animation;
+    }
+}
+
+void SpriteRenderer::CleanupClass()
+{
+    if (s_AnimationRegisteredWith == nullptr)
+        return;
+    s_AnimationRegisteredWith->UnregisterBinding(kClassID, kSpriteRendererBindingKind);
+    s_AnimationRegisteredWith = nullptr;
+    VorlaDelete(s_AnimationBinding, kMemLabelAnimation);
+    s_AnimationBinding = nullptr;
 }
 
 template <class TransferFunction> void SpriteRenderer::TransferFields(TransferFunction& transfer)

@@ -40,6 +40,8 @@ constexpr uint32_t kSpriteBatchMaxVertices = 32767;
 // Sprites per geometry job, and jobs per draw.
 constexpr int kSpritesPerGeometryJob = 64;
 constexpr int kSpriteGeometryJobsPerDraw = 128;
+// The animation binding kind of the renderer's sprite.
+constexpr int32_t kSpriteRendererBindingKind = 23;
 
 class SpriteRenderer : public Renderer
 {
@@ -50,7 +52,9 @@ public:
     SpriteRenderer(MemoryLabel label, CreationMode mode);
     ~SpriteRenderer() override;
 
+    // Registers the node preparation and, with the animation module, the "m_Sprite" binding.
     static void InitializeClass();
+    static void CleanupClass();
 
     void CleanupOnMainThread() override;
     void AwakeAfterLoad(int mode) override;

@@ -440,6 +440,41 @@ TEST_F(MeshRendererTest, DynamicAndStaticRunLimits)
     EXPECT_EQ(1u, draws[1].ranges.size());
 }
 
+struct GameObjectReference
+{
+    int32_t& instanceID;
+    static const char* GetTypeString() { return "PPtr<GameObject>"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer) { TransferPPtr(instanceID, transfer); }
+};
+
+// The stored form of a filter written before its mesh field was renamed.
+struct OldMeshFilterLayout
+{
+    int32_t gameObject = 0;
+    int32_t mesh = 0;
+    static const char* GetTypeString() { return "MeshFilter"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        GameObjectReference owner{gameObject};
+        MeshReference lodMesh{mesh};
+        transfer.Transfer(owner, "m_GameObject");
+        transfer.Transfer(lodMesh, "m_LodMesh");
+    }
+};
+
+TEST_F(MeshRendererTest, AFilterStoredWithTheOldFieldNameReadsItsMesh)
+{
+    Mesh* mesh = Keep(MakeQuadsMesh(1));
+    OldMeshFilterLayout layout;
+    layout.mesh = mesh->GetInstanceID();
+    TypeTree tree(kMemLabelTempAlloc);
+    GenerateLayoutTree(layout, tree);
+    GameObject& gameObject = MakeObject("Filtered");
+    auto* filter = static_cast<MeshFilter*>(AddComponent(gameObject, MeshFilter::kClassID));
+    ReadChecked(*filter, tree, WriteLayout(layout));
+    EXPECT_EQ(mesh->GetInstanceID(), filter->GetSharedMesh());
+}
+
 // Stored scenes: a "level0" written with the engine's writer and loaded through the scene
 // manager and the persistent manager.
 class StoredRendererTest : public StoredObjectTest

@@ -10,6 +10,8 @@
 
 #include "Runtime/GfxDevice/MeshBatchSubmission.h"
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
+#include "Runtime/animation/AnimationBinding.h"
+#include "Runtime/animation/AnimationInterface.h"
 #include "Runtime/camera/renderers/RenderNodeQueue.h"
 #include "Runtime/camera/renderers/RendererScene.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
@@ -397,6 +399,30 @@ TEST_F(SpriteRendererTest, ASpriteCleanedUpLeavesTheRendererWithout)
     RenderNodeQueue queue;
     Prepare(queue, {&renderer});
     EXPECT_EQ(0u, queue.GetNodeCount());
+}
+
+TEST_F(SpriteRendererTest, AnimationCurvesOfTheSpriteSwapIt)
+{
+    IAnimation* animation = GetAnimationInterface();
+    ASSERT_NE(nullptr, animation);
+    const IAnimationBinding* binding = animation->FindBinding(SpriteRenderer::kClassID, kSpriteRendererBindingKind);
+    ASSERT_NE(nullptr, binding);
+    uint32_t attribute = 7;
+    EXPECT_FALSE(binding->GenerateBinding("m_Sprite", false, attribute));
+    EXPECT_FALSE(binding->GenerateBinding("m_Color", true, attribute));
+    EXPECT_TRUE(binding->GenerateBinding("m_Sprite", true, attribute));
+    EXPECT_EQ(0u, attribute);
+    uint32_t value = 1;
+    EXPECT_EQ(Sprite::kClassID, binding->GetRuntimeAttribute(attribute, value));
+
+    Sprite* first = NewSprite();
+    Sprite* second = NewSprite();
+    SpriteRenderer& renderer = MakeRenderer(first);
+    const BoundCurve bound{attribute, &renderer};
+    EXPECT_EQ(first->GetInstanceID(), binding->GetPPtrValue(bound));
+    binding->SetPPtrValue(bound, second->GetInstanceID());
+    EXPECT_EQ(second, renderer.GetCachedSprite());
+    EXPECT_EQ(0.0f, binding->GetFloatValue(bound));
 }
 
 } // namespace
