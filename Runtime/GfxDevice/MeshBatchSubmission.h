@@ -8,8 +8,10 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 class GfxDevice;
+class Matrix4x4f;
 class SharedMeshData;
 class VertexData;
+struct SharedSpriteRenderData;
 
 // Dynamic-batching limits, tested before anything is copied.
 constexpr uint32_t kDynamicBatchMaxMeshVertices = 300;
@@ -24,3 +26,10 @@ constexpr uint32_t kRenderNodeNeverBatch = 4;
 bool CanDynamicBatchMesh(const SharedMeshData& mesh, uint32_t channelMask, uint32_t vertexCount);
 // A hull or domain stage is active: strips draw their triangle-list copy.
 bool IsTessellationActive(const GfxDevice& device);
+
+// Writes a sprite's vertices transformed by the matrix (position, a normal when the format
+// mask has the normal channel, the colour, the texture coordinate, a tangent when it has
+// both normal and tangent) and its indices with baseVertex added; both outputs advance
+// past what was written.
+void WriteSpriteGeometry(uint8_t*& vertexOutput, uint16_t*& indexOutput, uint32_t formatMask, const Matrix4x4f& matrix,
+                         const SharedSpriteRenderData& sprite, uint32_t color, uint32_t baseVertex);

@@ -4,6 +4,8 @@
 
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/foundation/startup/InitCleanupCallbacks.h"
+#include "Runtime/meshes/MeshVertexFormatManager.h"
 #include "Runtime/shaders/ShaderKeywords.h"
 
 namespace {
@@ -31,6 +33,30 @@ const BillboardIndices& GetIndices()
     }();
     return indices;
 }
+
+// Position and two texture coordinates, the second with four components, in one stream.
+const uint32_t kBillboardChannels =
+    1u << kShaderChannelVertex | 1u << kShaderChannelTexCoord0 | 1u << kShaderChannelTexCoord1;
+VertexFormat* s_BillboardFormat = nullptr;
+
+// Start-up, after the format manager (order 0): the keyword index and the billboard layout.
+void InitializeBillboards(void*)
+{
+    GetIndices();
+    ChannelFormats formats = kDefaultChannelFormats;
+    formats.channels[kShaderChannelTexCoord1].dimension = 4;
+    VertexChannelsInfo layout;
+    BuildChannelLayoutFromMask(kBillboardChannels, formats, layout.channels);
+    s_BillboardFormat = GetMeshVertexFormatManager().GetVertexFormat(layout);
+}
+
+void CleanupBillboards(void*)
+{
+    s_BillboardFormat = nullptr;
+}
+
+[[maybe_unused]] const int s_BillboardStartup =
+    RegisterStartupCallbacks(0, &InitializeBillboards, &CleanupBillboards, 1, nullptr);
 
 Vector4f* Vector(BuiltinShaderParamValues& values, int which)
 {
@@ -118,4 +144,14 @@ void BillboardParamsScope::End()
         if (Vector4f* v = Vector(*m_Values, i))
             *v = m_Saved[i];
     m_Used = false;
+}
+
+int GetBillboardKeywordIndex()
+{
+    return GetIndices().keyword;
+}
+
+VertexFormat* GetBillboardVertexFormat()
+{
+    return s_BillboardFormat;
 }

@@ -9,7 +9,14 @@
 #include "Runtime/foundation/math/Vector4.h"
 
 class BuiltinShaderParamValues;
+class VertexFormat;
 struct ShaderKeywordSet;
+
+// The index of "BILLBOARD_FACE_CAMERA_POS" in the keyword registry.
+int GetBillboardKeywordIndex();
+// The layout of billboard geometry (position, texture coordinate 0, a four-component
+// texture coordinate 1: mask 25), made by the start-up callbacks; null before them.
+VertexFormat* GetBillboardVertexFormat();
 
 // From a column-major world-to-camera matrix: the tangent (the forward axis crossed with
 // up, normalised; the first row as it is when the camera looks straight up or down), the

@@ -29,6 +29,13 @@ int MeshVertexFormatManager::GetFormatCount() const
     return m_Counter;
 }
 
+void MeshVertexFormatManager::ClearVertexDeclarations()
+{
+    MutexAutoLock lock(m_Lock);
+    for (FormatMap::value_type& entry : m_Formats)
+        entry.second.ClearDeclarationCache();
+}
+
 MeshVertexFormatManager& GetMeshVertexFormatManager()
 {
     s_MeshVertexFormatManager.Create();

@@ -23,6 +23,8 @@ public:
     // any thread (render-loop jobs draw at once): m_Lock guards the map and the counter.
     VertexFormat* GetVertexFormat(const VertexChannelsInfo& layout);
     int GetFormatCount() const;
+    // Every format forgets its device declarations (a new device replaced the old one).
+    void ClearVertexDeclarations();
 
 private:
     typedef std::map<ChannelLayoutKey, VertexFormat, ChannelLayoutLessFunctor,

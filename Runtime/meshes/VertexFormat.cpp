@@ -72,6 +72,12 @@ VertexDeclaration* VertexFormat::GetVertexDeclaration(uint32_t requestedChannels
     return declaration;
 }
 
+void VertexFormat::ClearDeclarationCache()
+{
+    MutexAutoLock lock(m_CacheLock);
+    m_Cache.clear();
+}
+
 VertexChannelsInfo VertexFormat::BuildDeclarationLayout(const VertexFormat& format, uint32_t channels,
                                                         const VertexFormat* second)
 {

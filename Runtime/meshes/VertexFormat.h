@@ -47,6 +47,9 @@ public:
     // streams numbered after this format's when given. Made once per key; null while no
     // device exists. Callable from any thread: the cache has its own lock.
     VertexDeclaration* GetVertexDeclaration(uint32_t requestedChannels, const VertexFormat* second = nullptr);
+    // Forgets the cached declarations; they belong to the device that made them (a device
+    // replaced by another one).
+    void ClearDeclarationCache();
     // Builds the layout for the channels (texture-coordinate fall-back, default streams)
     // and has the device make the declaration.
     static VertexDeclaration* CreateVertexDeclaration(const VertexFormat& format, uint32_t channels,

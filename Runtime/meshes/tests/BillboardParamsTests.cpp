@@ -1,5 +1,5 @@
-// Billboard camera values: the vectors from a camera matrix, the angle's range, and a scope
-// that restores only what it set.
+// Billboard camera values: the vectors from a camera matrix, the angle's range, a scope
+// that restores only what it set, and what the start-up callbacks prepared.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +7,8 @@
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/meshes/BillboardParams.h"
+#include "Runtime/meshes/MeshVertexFormatManager.h"
+#include "Runtime/meshes/VertexFormat.h"
 #include "Runtime/shaders/ShaderKeywords.h"
 
 namespace {
@@ -84,6 +86,22 @@ TEST(BillboardParamsTest, ScopeRestoresOnlyWhatItSet)
     scope.End();
     EXPECT_TRUE(keywords.IsEnabled(keyword));
     EXPECT_EQ(tangent, Vector4f(7, 7, 7, 7));
+}
+
+TEST(BillboardParamsTest, StartUpMadeTheKeywordAndTheLayout)
+{
+    EXPECT_EQ(GetShaderKeywordIndex("BILLBOARD_FACE_CAMERA_POS"), GetBillboardKeywordIndex());
+    VertexFormat* format = GetBillboardVertexFormat();
+    ASSERT_NE(nullptr, format);
+    EXPECT_EQ(25u, format->GetChannelMask());
+    const VertexChannelsInfo& layout = format->GetLayout();
+    EXPECT_EQ(3, layout.channels[kShaderChannelVertex].dimension);
+    EXPECT_EQ(2, layout.channels[kShaderChannelTexCoord0].dimension);
+    EXPECT_EQ(4, layout.channels[kShaderChannelTexCoord1].dimension);
+    EXPECT_EQ(20, layout.channels[kShaderChannelTexCoord1].offset);
+    EXPECT_EQ(0, layout.channels[kShaderChannelTexCoord1].stream);
+    // The manager's own format for that layout.
+    EXPECT_EQ(format, GetMeshVertexFormatManager().GetVertexFormat(layout));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include <string>
 #include <vector>
@@ -15,8 +16,10 @@
 #include "Runtime/camera/renderers/RendererScene.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/modules/SceneManagerHooks.h"
+#include "Runtime/meshes/DynamicVBO.h"
 #include "Runtime/meshes/MeshFilter.h"
 #include "Runtime/meshes/MeshRenderer.h"
+#include "Runtime/meshes/SpriteRenderer.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
@@ -24,6 +27,8 @@
 #include "Runtime/objects/scenes/RuntimeSceneManager.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/shaders/ShaderPassState.h"
+#include "Runtime/testing/LogCapture.h"
+#include "Runtime/textures/Texture2D.h"
 
 namespace {
 
@@ -139,6 +144,31 @@ protected:
         m_Device->ClearEntries();
         queue.GetNodes()[node].drawCallback(queue, node, m_State, subset);
         return Draws();
+    }
+    // Three renderers of the mesh's submeshes 0, 1, 2 (one static batch), drawn as one run.
+    std::vector<GfxDeviceRecording::Entry> DrawStaticRun(Mesh* combined)
+    {
+        std::vector<MeshRenderer*> renderers;
+        for (int i = 0; i < 3; ++i) {
+            MeshRenderer& renderer = MakeRenderer(combined);
+            renderer.SetSubsetIndex(0, i);
+            renderers.push_back(&renderer);
+        }
+        Renderer::ProcessPendingUpdates(true);
+        RenderNodeQueue queue;
+        Prepare(queue, renderers);
+        EXPECT_EQ(queue.GetNodeCount(), 3u);
+        const RenderNodeBatchEntry entries[3] = {{0, 0}, {1, 1}, {2, 2}};
+        m_Device->ClearEntries();
+        DrawMeshRenderNodeBatch(queue, RenderNodeBatchDescriptor{entries, 3, true, 0}, m_State);
+        return Draws();
+    }
+    int CountEntries(const char* prefix) const
+    {
+        int count = 0;
+        for (const GfxDeviceRecording::Entry& entry : m_Device->GetEntries())
+            count += entry.text.rfind(prefix, 0) == 0 ? 1 : 0;
+        return count;
     }
     std::vector<GfxDeviceRecording::Entry> Draws() const
     {
@@ -316,75 +346,242 @@ TEST_F(MeshRendererTest, BatchesOfNodes)
     EXPECT_FALSE(CanDynamicBatchMesh(small->GetSharedData(), 0x1, 301));
 
     // Two nodes of one static batch: one draw with two ranges; a different topology: two.
-    Mesh* combined = Keep(MakeQuadsMesh(3, {0, 0, 2}));
-    std::vector<MeshRenderer*> renderers;
-    for (int i = 0; i < 3; ++i) {
-        MeshRenderer& renderer = MakeRenderer(combined);
-        renderer.SetSubsetIndex(0, i);
-        renderers.push_back(&renderer);
-    }
-    Renderer::ProcessPendingUpdates(true);
-    RenderNodeQueue queue;
-    Prepare(queue, renderers);
-    ASSERT_EQ(queue.GetNodeCount(), 3u);
-    const RenderNodeBatchEntry entries[3] = {{0, 0}, {1, 1}, {2, 2}};
-    RenderNodeBatchDescriptor batch{entries, 3, false, 0};
-    m_Device->ClearEntries();
-    DrawMeshRenderNodeBatch(queue, batch, m_State);
-    const std::vector<GfxDeviceRecording::Entry> draws = Draws();
+    const std::vector<GfxDeviceRecording::Entry> draws = DrawStaticRun(Keep(MakeQuadsMesh(3, {0, 0, 2})));
     ASSERT_EQ(draws.size(), 2u);
     EXPECT_EQ(draws[0].ranges.size(), 2u);
     EXPECT_EQ(draws[1].ranges.size(), 1u);
 }
 
-// A stored scene: mesh, GameObject, Transform, filter and renderer in one "level0".
-class StoredMeshRendererTest : public StoredObjectTest
+// A mesh of `vertices` positions and one triangle-list submesh of `indices` indices spread
+// over all of them (each submesh the same when `subMeshes` is above 1).
+Mesh* MakeMesh(uint32_t vertices, uint32_t indices, uint32_t subMeshes = 1)
 {
+    Mesh* mesh = NewMesh();
+    std::vector<Vector3f> positions;
+    for (uint32_t v = 0; v < vertices; ++v)
+        positions.push_back(Vector3f(static_cast<float>(v % 7), static_cast<float>(v / 7), 0));
+    mesh->SetVertices(positions.data(), vertices);
+    mesh->SetSubMeshCount(subMeshes, false);
+    std::vector<uint16_t> list;
+    for (uint32_t i = 0; i < indices; ++i)
+        list.push_back(static_cast<uint16_t>(indices > 1 ? i * (vertices - 1) / (indices - 1) : 0));
+    for (uint32_t s = 0; s < subMeshes; ++s)
+        EXPECT_TRUE(mesh->SetTriangles(list.data(), indices, s, 0, Mesh::kIndices16Bit));
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+TEST_F(MeshRendererTest, DynamicAndStaticRunLimits)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t vertices;
+        uint32_t indices;
+        int nodes;
+        int neverBatchNode; // -1 none
+        bool merge;
+        // Per draw: the vertices it reads.
+        std::vector<uint32_t> draws;
+    };
+    const Case cases[] = {
+        {"two small meshes merge", 4, 6, 2, -1, true, {8}},
+        {"merging off", 4, 6, 2, -1, false, {4, 4}},
+        {"one node draws singly", 4, 6, 1, -1, true, {4}},
+        {"never-batch ends the run", 4, 6, 5, 2, true, {8, 4, 8}},
+        // 218 x 300 = 65,400 vertices fit, the 219th would pass 65,535.
+        {"65,535 vertices", 300, 3, 219, -1, true, {65400, 300}},
+        // 31 x 1,002 = 31,062 indices fit, the 32nd would pass 32,000.
+        {"32,000 indices", 4, 1002, 33, -1, true, {124, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh* mesh = Keep(MakeMesh(c.vertices, c.indices));
+        std::vector<MeshRenderer*> renderers;
+        for (int i = 0; i < c.nodes; ++i)
+            renderers.push_back(&MakeRenderer(mesh));
+        RenderNodeQueue queue;
+        Prepare(queue, renderers);
+        ASSERT_EQ(static_cast<uint32_t>(c.nodes), queue.GetNodeCount());
+        std::vector<RenderNodeBatchEntry> entries;
+        for (int i = 0; i < c.nodes; ++i)
+            entries.push_back(RenderNodeBatchEntry{static_cast<uint32_t>(i), 0});
+        if (c.neverBatchNode >= 0)
+            queue.GetNodes()[c.neverBatchNode].typeFlags |= kRenderNodeNeverBatch;
+        const RenderNodeBatchDescriptor batch{entries.data(), c.nodes, c.merge, 0};
+        LogCapture log;
+        m_Device->BeginDynamicVBOFrame(DynamicVBO::AdvanceFrame());
+        m_Device->ClearEntries();
+        DrawMeshRenderNodeBatch(queue, batch, m_State);
+        // Single draws and geometry batches (the device draws those itself), in order.
+        std::vector<uint32_t> vertices;
+        for (const GfxDeviceRecording::Entry& entry : m_Device->GetEntries()) {
+            if (entry.text.rfind("DrawBuffers(", 0) == 0)
+                vertices.push_back(entry.ranges.empty() ? 0 : entry.ranges[0].vertexCount);
+            unsigned mask = 0, stride = 0, maxVertices = 0;
+            if (std::sscanf(entry.text.c_str(), "BeginGeometryBatch(inputs %*u, %u, %u, %*[^,], %u,", &mask, &stride,
+                            &maxVertices) == 3)
+                vertices.push_back(maxVertices);
+        }
+        EXPECT_EQ(c.draws, vertices);
+        EXPECT_EQ(c.draws.size(), static_cast<size_t>(CountEntries("EndGeometryBatch(") + Draws().size()));
+        // Nothing was copied that the batch could not hold.
+        EXPECT_TRUE(log.messages.empty());
+        for (GameObject* gameObject : m_Objects)
+            DestroyObjectImmediate(gameObject);
+        m_Objects.clear();
+        Renderer::ProcessPendingUpdates(true);
+    }
+
+    // A static batch ends before 49,152 indices: two 20,001-index submeshes fit, a third not.
+    const std::vector<GfxDeviceRecording::Entry> draws = DrawStaticRun(Keep(MakeMesh(4, 20001, 3)));
+    ASSERT_EQ(2u, draws.size());
+    EXPECT_EQ(2u, draws[0].ranges.size());
+    EXPECT_EQ(1u, draws[1].ranges.size());
+}
+
+struct GameObjectReference
+{
+    int32_t& instanceID;
+    static const char* GetTypeString() { return "PPtr<GameObject>"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer) { TransferPPtr(instanceID, transfer); }
 };
 
-TEST_F(StoredMeshRendererTest, LoadedRendererDrawsTheFiltersMesh)
+// The stored form of a filter written before its mesh field was renamed.
+struct OldMeshFilterLayout
 {
-    GfxDeviceRecording device;
-    SetGfxDevice(&device);
+    int32_t gameObject = 0;
+    int32_t mesh = 0;
+    static const char* GetTypeString() { return "MeshFilter"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        GameObjectReference owner{gameObject};
+        MeshReference lodMesh{mesh};
+        transfer.Transfer(owner, "m_GameObject");
+        transfer.Transfer(lodMesh, "m_LodMesh");
+    }
+};
+
+TEST_F(MeshRendererTest, AFilterStoredWithTheOldFieldNameReadsItsMesh)
+{
+    Mesh* mesh = Keep(MakeQuadsMesh(1));
+    OldMeshFilterLayout layout;
+    layout.mesh = mesh->GetInstanceID();
+    TypeTree tree(kMemLabelTempAlloc);
+    GenerateLayoutTree(layout, tree);
+    GameObject& gameObject = MakeObject("Filtered");
+    auto* filter = static_cast<MeshFilter*>(AddComponent(gameObject, MeshFilter::kClassID));
+    ReadChecked(*filter, tree, WriteLayout(layout));
+    EXPECT_EQ(mesh->GetInstanceID(), filter->GetSharedMesh());
+}
+
+// Stored scenes: a "level0" written with the engine's writer and loaded through the scene
+// manager and the persistent manager.
+class StoredRendererTest : public StoredObjectTest
+{
+protected:
+    void SetUp() override
+    {
+        StoredObjectTest::SetUp();
+        SetGfxDevice(&m_Device);
+    }
+    void TearDown() override
+    {
+        if (m_Scene != nullptr)
+            Unload();
+        SetGfxDevice(nullptr);
+        StoredObjectTest::TearDown();
+    }
+    // Writes the objects as "level0", destroys them (the GameObject with its components) and
+    // loads the level; its first root.
+    GameObject* WriteAndLoad(const std::vector<Object*>& objects, GameObject* gameObject)
+    {
+        const std::string path = m_Folder + "/level0";
+        EXPECT_TRUE(WriteObjectsToFile(path, objects));
+        // The assets are destroyed by themselves, the components with their GameObject.
+        std::vector<Object*> assets;
+        for (Object* object : objects)
+            if (object != gameObject && !IsDerivedFrom(object, Component::kClassID))
+                assets.push_back(object);
+        DestroyObjectImmediate(gameObject);
+        for (Object* object : assets)
+            DestroySingleObject(object);
+        Renderer::ProcessPendingUpdates(true);
+        FindInstanceIDsOfType(Object::kClassID, m_Before, true);
+        m_Scene = GetSceneManager()->LoadScene("Assets/Stored.scene", path.c_str(), "sharedassets0.assets",
+                                               SceneLoadToken{}, 1, kSceneLoadAdditive);
+        EXPECT_NE(m_Scene, nullptr);
+        Transform* root = m_Scene != nullptr ? m_Scene->GetFirstRoot() : nullptr;
+        return root != nullptr ? &root->GetGameObject() : nullptr;
+    }
+    // What the load made (the scene's objects, the preload data) goes with the test: a later
+    // persistent manager hands out the same ids.
+    void Unload()
+    {
+        GetSceneManager()->UnloadScene(m_Scene);
+        m_Scene = nullptr;
+        dynamic_array<int32_t> after(kMemLabelTempAlloc);
+        FindInstanceIDsOfType(Object::kClassID, after, true);
+        for (int32_t id : after) {
+            if (std::binary_search(m_Before.begin(), m_Before.end(), id))
+                continue;
+            if (Object* object = Object::IDToPointer(id))
+                DestroyObjectImmediate(object);
+        }
+        Renderer::ProcessPendingUpdates(true);
+    }
+
+    GfxDeviceRecording m_Device;
+    Scene* m_Scene = nullptr;
+    dynamic_array<int32_t> m_Before{kMemLabelTempAlloc};
+};
+
+TEST_F(StoredRendererTest, LoadedRendererDrawsTheFiltersMesh)
+{
     Mesh* mesh = MakeQuadsMesh(1);
     GameObject* gameObject = CreateGameObjectWithTransform("Stored");
     auto* filter = static_cast<MeshFilter*>(AddComponent(*gameObject, MeshFilter::kClassID));
     auto* renderer = static_cast<MeshRenderer*>(AddComponent(*gameObject, MeshRenderer::kClassID));
     filter->SetSharedMesh(mesh->GetInstanceID());
-    const std::string path = m_Folder + "/level0";
-    EXPECT_TRUE(WriteObjectsToFile(path, {mesh, gameObject, gameObject->GetTransform(), filter, renderer}));
-    DestroyObjectImmediate(gameObject);
-    DestroySingleObject(mesh);
-    Renderer::ProcessPendingUpdates(true);
-
-    // What the load makes (the scene's objects, the preload data) goes with the test: a later
-    // persistent manager hands out the same ids.
-    dynamic_array<int32_t> before(kMemLabelTempAlloc);
-    FindInstanceIDsOfType(Object::kClassID, before, true);
-    Scene* scene = GetSceneManager()->LoadScene("Assets/Stored.scene", path.c_str(), "sharedassets0.assets",
-                                                SceneLoadToken{}, 1, kSceneLoadAdditive);
-    ASSERT_NE(scene, nullptr);
-    Transform* root = scene->GetFirstRoot();
-    ASSERT_NE(root, nullptr);
-    GameObject& loaded = root->GetGameObject();
-    auto* loadedFilter = static_cast<MeshFilter*>(loaded.FindComponentExact(MeshFilter::kClassID));
-    auto* loadedRenderer = static_cast<MeshRenderer*>(loaded.FindComponentExact(MeshRenderer::kClassID));
+    GameObject* loaded = WriteAndLoad({mesh, gameObject, gameObject->GetTransform(), filter, renderer}, gameObject);
+    ASSERT_NE(loaded, nullptr);
+    auto* loadedFilter = static_cast<MeshFilter*>(loaded->FindComponentExact(MeshFilter::kClassID));
+    auto* loadedRenderer = static_cast<MeshRenderer*>(loaded->FindComponentExact(MeshRenderer::kClassID));
     ASSERT_NE(loadedFilter, nullptr);
     ASSERT_NE(loadedRenderer, nullptr);
     ASSERT_NE(loadedRenderer->GetCachedMesh(), nullptr);
     EXPECT_EQ(loadedRenderer->GetSharedMesh(), loadedFilter->GetSharedMesh());
     EXPECT_EQ(loadedRenderer->GetCachedMesh()->GetVertexCount(), 4u);
-    GetSceneManager()->UnloadScene(scene);
-    dynamic_array<int32_t> after(kMemLabelTempAlloc);
-    FindInstanceIDsOfType(Object::kClassID, after, true);
-    for (int32_t id : after) {
-        if (std::binary_search(before.begin(), before.end(), id))
-            continue;
-        if (Object* object = Object::IDToPointer(id))
-            DestroyObjectImmediate(object);
-    }
+}
+
+TEST_F(StoredRendererTest, LoadedSpriteRendererKeepsItsSpriteTintAndFlips)
+{
+    Texture2D* texture =
+        static_cast<Texture2D*>(CreateObjectByClassID(Texture2D::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    texture->Reset();
+    texture->InitTexture(4, 4, kTexFormatRGBA32, 0, 1, -1, 0);
+    Sprite* sprite =
+        static_cast<Sprite*>(CreateObjectByClassID(Sprite::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    sprite->Reset();
+    sprite->Create(texture, Rectf(0, 0, 4, 4), Vector2f(0.5f, 0.5f), 0, kSpriteMeshTypeFullRect, Vector4f(), false,
+                   4.0f, -1.0f);
+    GameObject* gameObject = CreateGameObjectWithTransform("Ship");
+    auto* renderer = static_cast<SpriteRenderer*>(AddComponent(*gameObject, SpriteRenderer::kClassID));
+    renderer->SetSprite(sprite->GetInstanceID());
+    renderer->SetColor(ColorRGBA(0.25f, 0.5f, 0.75f, 1.0f));
+    renderer->SetFlipY(true);
+    GameObject* loaded = WriteAndLoad({texture, sprite, gameObject, gameObject->GetTransform(), renderer}, gameObject);
+    ASSERT_NE(loaded, nullptr);
+    auto* loadedRenderer = static_cast<SpriteRenderer*>(loaded->FindComponentExact(SpriteRenderer::kClassID));
+    ASSERT_NE(loadedRenderer, nullptr);
+    ASSERT_NE(loadedRenderer->GetCachedSprite(), nullptr);
+    EXPECT_EQ(loadedRenderer->GetCachedSprite()->GetInstanceID(), loadedRenderer->GetSprite());
+    EXPECT_EQ(ColorRGBA(0.25f, 0.5f, 0.75f, 1.0f), loadedRenderer->GetColor());
+    EXPECT_FALSE(loadedRenderer->GetFlipX());
+    EXPECT_TRUE(loadedRenderer->GetFlipY());
+    EXPECT_EQ(kRendererTypeSprite, loadedRenderer->GetRendererType());
     Renderer::ProcessPendingUpdates(true);
-    SetGfxDevice(nullptr);
+    EXPECT_TRUE(loadedRenderer->IsInScene());
 }
 
 } // namespace

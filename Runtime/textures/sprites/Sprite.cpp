@@ -118,6 +118,8 @@ void Sprite::CleanupOnMainThread()
     while (SpriteUserLink* user = m_Users.m_Next) {
         user->m_Sprite = nullptr;
         user->Unlink();
+        if (user->m_OnCleared != nullptr)
+            user->m_OnCleared(user->m_Owner);
     }
 }
 

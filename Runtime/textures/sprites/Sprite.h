@@ -82,12 +82,14 @@ private:
 };
 
 // A renderer showing a sprite links one of these into the sprite's users list; the
-// sprite clears m_Sprite when it is cleaned up.
+// sprite clears m_Sprite when it is cleaned up and tells the owner through m_OnCleared.
 struct SpriteUserLink
 {
     Sprite* m_Sprite = nullptr;
     SpriteUserLink* m_Previous = nullptr;
     SpriteUserLink* m_Next = nullptr;
+    void* m_Owner = nullptr;
+    void (*m_OnCleared)(void* owner) = nullptr;
 
     ~SpriteUserLink() { Unlink(); }
     void Unlink();
