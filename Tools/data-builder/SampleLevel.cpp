@@ -57,7 +57,9 @@ const char kSpriteShaderText[] = "Shader \"Vorla/Sample Sprite\" {\n"
                                  "  Fallback Off\n"
                                  "}\n";
 
-const char kSpriteProgram[] = R"(#version 300 es
+} // namespace
+
+const char kSampleSpriteProgram[] = R"(#version 300 es
 #ifdef VERTEX
 in highp vec3 in_POSITION0;
 in highp vec2 in_TEXCOORD0;
@@ -74,16 +76,7 @@ void main() { vorla_Color = texture(_MainTex, v_UV) * _Color; }
 #endif
 )";
 
-Object* CreateSampleObject(int32_t classID)
-{
-    Object* object = CreateObjectByClassID(classID, 0, kMemLabelBaseObject, kCreateAndRegister);
-    if (object != nullptr)
-        object->Reset();
-    return object;
-}
-
-// The sprite image, rows bottom first: the fill inside a light frame two texels wide.
-std::vector<uint8_t> DrawSpriteImage()
+std::vector<uint8_t> DrawSampleSpriteImage()
 {
     const int size = kSampleSpriteTexels;
     std::vector<uint8_t> pixels(static_cast<size_t>(size) * static_cast<size_t>(size) * 4);
@@ -99,6 +92,27 @@ std::vector<uint8_t> DrawSpriteImage()
         }
     }
     return pixels;
+}
+
+void GetSampleSpritePosition(int index, float position[3])
+{
+    position[0] = position[1] = position[2] = 0.0f;
+    if (index <= 0)
+        return;
+    const int column = (index - 1) % 40, row = (index - 1) / 40;
+    position[0] = -3.12f + 0.16f * static_cast<float>(column);
+    position[1] = -6.0f + 0.48f * static_cast<float>(row);
+    position[2] = 1.0f;
+}
+
+namespace {
+
+Object* CreateSampleObject(int32_t classID)
+{
+    Object* object = CreateObjectByClassID(classID, 0, kMemLabelBaseObject, kCreateAndRegister);
+    if (object != nullptr)
+        object->Reset();
+    return object;
 }
 
 // The objects of "sharedassets0.assets", alive while both files are written.
@@ -123,7 +137,7 @@ Texture2D* MakeSpriteTexture()
     if (texture == nullptr)
         return nullptr;
     texture->SetName("SampleSprite");
-    std::vector<uint8_t> pixels = DrawSpriteImage();
+    std::vector<uint8_t> pixels = DrawSampleSpriteImage();
     const ImageView image(kSampleSpriteTexels, kSampleSpriteTexels, kSampleSpriteTexels * 4, kTexFormatRGBA32,
                           pixels.data());
     dynamic_array<uint8_t> png(kMemLabelTempAlloc);
@@ -179,8 +193,9 @@ bool WriteSharedAssets(const std::string& path, const SharedAssets& assets)
     SerializedFileWriter writer(false, false);
     for (const auto& entry : assets.objects)
         writer.MapInstanceID(entry.second->GetInstanceID(), 0, entry.first);
-    BuiltinShaderSource source{kSampleSpriteShaderName, nullptr, kShaderID, kSpriteShaderText, {kSpriteProgram, ""},
-                               kGLSLES3ProgramType};
+    BuiltinShaderSource source{
+        kSampleSpriteShaderName, nullptr, kShaderID, kSpriteShaderText, {kSampleSpriteProgram, ""},
+        kGLSLES3ProgramType};
     for (const auto& entry : assets.objects) {
         const bool added = entry.second == assets.shader
                                ? AddShaderWithBlob(writer, entry.first, *assets.shader, BuildBuiltinShaderBlob(source))
@@ -243,11 +258,9 @@ bool AddSprites(int count, const SharedAssets& assets, std::vector<LevelObject>&
     for (int i = 0; i < count; ++i) {
         GameObject& gameObject = AddLevelGameObject(i == 0 ? "Sprite" : "Sprite Copy", nullptr, objects);
         roots.push_back(&gameObject);
-        if (i > 0) {
-            const int column = (i - 1) % 40, row = (i - 1) / 40;
-            gameObject.GetTransform()->SetLocalPosition(
-                Vector3f(-3.12f + 0.16f * static_cast<float>(column), -6.0f + 0.48f * static_cast<float>(row), 1.0f));
-        }
+        float position[3];
+        GetSampleSpritePosition(i, position);
+        gameObject.GetTransform()->SetLocalPosition(Vector3f(position[0], position[1], position[2]));
         if (!AddSpriteRenderer(gameObject, assets, objects))
             return false;
         if (i != 0)

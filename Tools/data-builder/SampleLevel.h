@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The camera's clear colour, 8 bits a channel.
 struct SampleColor
@@ -25,8 +26,14 @@ const float kSampleOrthographicSize = 6.67f; // kSampleScreenHeight / 2 / kSampl
 const SampleColor kSampleSpriteFill = {244, 170, 46, 255};
 const SampleColor kSampleSpriteFrame = {250, 236, 200, 255};
 
-// The shader's name and text.
+// The sprite shader's name and its GLSL ES 3 program (both stages, VERTEX and FRAGMENT).
 extern const char kSampleSpriteShaderName[];
+extern const char kSampleSpriteProgram[];
+// The sprite image, RGBA rows bottom first: the fill inside a frame two texels wide.
+std::vector<uint8_t> DrawSampleSpriteImage();
+// Where sprite object `index` stands in the world (x, y, z): the first at the origin, the
+// others on a grid of 40 columns around it.
+void GetSampleSpritePosition(int index, float position[3]);
 
 // Writes "sharedassets0.assets" and "level0" into the Data folder: `sprites` sprite objects
 // (the first at the origin with the script, the others in a grid around it). False with
