@@ -22,7 +22,7 @@ struct DataBuilderOptions
     std::vector<int32_t> stackTraceTypes;
     // The build settings' preferred graphics APIs (renderer codes, most preferred first).
     std::vector<int32_t> graphicsAPIs;
-    // The sample level's sprite objects (the first one carries the script).
+    // The sample level's sprite objects (the first one carries the script; 0 for none).
     int sampleSprites = 1;
 };
 
