@@ -203,8 +203,8 @@ TEST_F(PlayerProgramTest, BrokenDataStopsStartUpWithTheReason)
 TEST_F(PlayerProgramTest, AFirstSceneDamagedInOneByteLoadsRepairedAndQuitsCleanly)
 {
     Write(DefaultDataBuilderOptions());
-    // "Spawn Points" names a Transform that is not in the file (local id 99 for 8).
-    ChangeByteBefore(m_Bundle / "Data" / "level0", "Spawn Points", 16, 99, 8);
+    // "Spawn Points" names a Transform that is not in the file (local id 99 for 9).
+    ChangeByteBefore(m_Bundle / "Data" / "level0", "Spawn Points", 16, 99, 9);
     const PlayerRun run = Start({"-headless", "-frames", "10"});
     EXPECT_EQ(run.exitStatus, 0) << run.output;
     for (const char* repair : {"Component Transform could not be loaded when loading game object. Cleaning up!",
