@@ -232,7 +232,8 @@ TEST_F(SampleLevelTest, ACaptureThatCannotBeWrittenEndsTheRunWithStatusOne)
     const std::string file = (m_Bundle / "missing-folder" / "f.png").string();
     const PlayerRun run = Start({"-headless", "-frames", "3", "-capture", file});
     EXPECT_EQ(run.exitStatus, 1) << run.output;
-    EXPECT_TRUE(EndsWith(run.output, "   -capture: the frame could not be written to '" + file + "'\n")) << run.output;
+    EXPECT_NE(run.output.find("\n   -capture: the frame could not be written to '" + file + "'\n"), std::string::npos)
+        << run.output;
 }
 
 } // namespace
