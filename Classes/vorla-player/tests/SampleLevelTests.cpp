@@ -15,6 +15,8 @@
 
 #include "Classes/vorla-player/tests/PlayerProgramSupport.h"
 #include "Game/Sample/SampleMover.h"
+#include "Runtime/objects/BaseObject.h"
+#include "Runtime/objects/gameobject/Destruction.h"
 #include "Tools/data-builder/SampleLevel.h"
 
 using namespace PlayerProgram;
@@ -106,6 +108,16 @@ void ExpectBoxNear(const Box& expected, const Box& actual)
     EXPECT_NEAR(actual.bottom, expected.bottom, 1);
 }
 
+// The sprite renderer's class (212) has code in this build.
+bool SpriteRenderersExist()
+{
+    Object* probe = CreateObjectByClassID(212, 0, kMemLabelBaseObject, kCreateAndRegister);
+    if (probe == nullptr)
+        return false;
+    DestroySingleObject(probe);
+    return true;
+}
+
 class SampleLevelTest : public PlayerProgramTest
 {
 protected:
@@ -146,6 +158,8 @@ protected:
 
 TEST_F(SampleLevelTest, TheLastFrameShowsTheSpriteOnTheClearColourTheSameOnEveryRun)
 {
+    if (!SpriteRenderersExist())
+        GTEST_SKIP() << "this build has no sprite renderer";
     const Capture first = RunAndCapture({"-headless"}, "first.png");
     ASSERT_EQ(first.run.exitStatus, 0) << first.run.output;
     EXPECT_FALSE(ReportsAnError(first.run.output)) << first.run.output;
@@ -176,6 +190,8 @@ TEST_F(SampleLevelTest, TheLastFrameShowsTheSpriteOnTheClearColourTheSameOnEvery
 
 TEST_F(SampleLevelTest, ADragMovesTheSpriteByItsDistanceOnScreen)
 {
+    if (!SpriteRenderersExist())
+        GTEST_SKIP() << "this build has no sprite renderer";
     // 40 pixels to the right in ten steps over frames 10 to 20: points are half pixels on
     // the 375 x 667-point screen. The finger starts on the sprite and lifts at frame 21.
     std::string text = "10 touch 1 began 187.5 333.5\n";
