@@ -41,6 +41,8 @@ namespace {
 
 volatile std::sig_atomic_t gStopSignal = 0;
 long s_FrameLimit = 0;
+std::string s_CapturePath;
+int s_ExitStatus = 0;
 bool s_InputTrace = false;
 int s_WindowChoice = kEAGLWindowAuto;
 EAGLContext* s_Context = nullptr;
@@ -105,6 +107,15 @@ bool ShellInitCommandLine(int argc, const char* const* argv)
     }
     if (HasCommandLineArgument("input") && GetFirstCommandLineArgumentValue("input").empty())
         return Refuse("-input needs a file of scripted input");
+    s_CapturePath.clear();
+    if (HasCommandLineArgument("capture")) {
+        s_CapturePath = GetFirstCommandLineArgumentValue("capture").c_str();
+        if (s_CapturePath.empty())
+            return Refuse("-capture needs the PNG file to write");
+        // The captured frame is the last one: a run without a last frame has none.
+        if (s_FrameLimit == 0)
+            return Refuse("-capture needs -frames N: it writes frame N");
+    }
     s_InputTrace = HasCommandLineArgument("input-trace");
     if (HasCommandLineArgument("bundle") && GetFirstCommandLineArgumentValue("bundle").empty())
         return Refuse("-bundle needs the folder that holds \"Data\"");
@@ -139,6 +150,21 @@ long ShellGetFrameLimit()
 void ShellSetFrameLimit(long frames)
 {
     s_FrameLimit = frames;
+}
+
+const char* ShellGetCapturePath()
+{
+    return s_CapturePath.c_str();
+}
+
+int ShellGetExitStatus()
+{
+    return s_ExitStatus;
+}
+
+void ShellSetExitStatus(int status)
+{
+    s_ExitStatus = status;
 }
 
 int ShellGetWindowChoice()

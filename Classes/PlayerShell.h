@@ -15,6 +15,9 @@ class EAGLContext;
 //   -window           a window on whatever video driver SDL picks
 //   -input <file>     scripted input (Classes/InputSources.h); a file that cannot be
 //                     read is refused
+//   -capture <file>   writes the last frame (frame N of -frames N, which it needs) as PNG
+//                     to the file; a capture that cannot be written ends the run with
+//                     status 1
 //   -input-trace      one console line per frame with the emulated mouse's button 0 and
 //                     the GUI events the frame's input queued
 // False (after printing the reason) when an option is malformed.
@@ -22,6 +25,11 @@ bool ShellInitCommandLine(int argc, const char* const* argv);
 bool ShellInputTraceEnabled();
 // 0 without -frames.
 long ShellGetFrameLimit();
+// The -capture file ("" without it).
+const char* ShellGetCapturePath();
+// The process's exit status when the application quits (0 unless a step failed).
+int ShellGetExitStatus();
+void ShellSetExitStatus(int status);
 void ShellSetFrameLimit(long frames);
 // 0 auto, 1 headless, 2 window (Platform/eagl's EAGLWindowChoice).
 int ShellGetWindowChoice();

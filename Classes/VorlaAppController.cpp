@@ -37,6 +37,7 @@
 #include "Runtime/player/FrameRate.h"
 #include "Runtime/player/PlayerPause.h"
 #include "Runtime/player/PlayerQuit.h"
+#include "Runtime/player/capture/ScreenCapture.h"
 #include "Runtime/player/loop/PlayerLoop.h"
 
 namespace {
@@ -443,9 +444,17 @@ void ShellFrameStep()
 
 void ShellPlayerLoop()
 {
+    const long limit = ShellGetFrameLimit();
+    // -capture: the last frame is read back before it is presented.
+    const bool capture = ShellGetCapturePath()[0] != '\0' && limit > 0 && s_Frames + 1 == limit;
+    if (capture)
+        RequestScreenCaptureToPath(ShellGetCapturePath());
     PlayerLoop();
     ++s_Frames;
-    const long limit = ShellGetFrameLimit();
+    if (capture && !LastScreenCaptureSucceeded()) {
+        PrintfConsole("   -capture: the frame could not be written to '%s'\n", ShellGetCapturePath());
+        ShellSetExitStatus(1);
+    }
     if (IsPlayerQuitRequested() || ShellStopSignalReceived() || (limit > 0 && s_Frames >= limit))
         QuitFromEngine();
 }
@@ -455,7 +464,7 @@ void ShellQuitApplication()
     gDidResignActive = true;
     if (s_Controller == nullptr || !s_Controller->_quitHandler) {
         std::fflush(stdout);
-        std::exit(0);
+        std::exit(ShellGetExitStatus());
     }
     s_Controller->_quitHandler();
 }

@@ -21,6 +21,7 @@
 #include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/shaders/mapper/ScriptMapper.h"
 #include "Tools/data-builder/BuiltinAssets.h"
+#include "Tools/data-builder/SampleLevel.h"
 
 namespace {
 
@@ -151,37 +152,6 @@ bool WritePreloadDataFile(const std::string& path, std::string* error)
     return ok;
 }
 
-GameObject& AddGameObject(const char* name, GameObject* parent, std::vector<std::pair<int64_t, Object*>>& objects)
-{
-    GameObject& gameObject = *CreateGameObjectWithTransform(name);
-    Transform* transform = gameObject.GetTransform();
-    if (parent != nullptr)
-        transform->SetParent(parent->GetTransform(), false);
-    objects.emplace_back(static_cast<int64_t>(objects.size()) + 1, &gameObject);
-    objects.emplace_back(static_cast<int64_t>(objects.size()) + 1, transform);
-    return gameObject;
-}
-
-// "Main Camera" at (0, 1, -10), tagged as the main camera; "Stage" with "Ground" and
-// "Spawn Points", which holds "Spawn A".
-bool WriteFirstScene(const std::string& path, std::string* error)
-{
-    std::vector<std::pair<int64_t, Object*>> objects;
-    GameObject& camera = AddGameObject("Main Camera", nullptr, objects);
-    camera.SetTag(kMainCameraTag);
-    camera.GetTransform()->SetLocalPosition(Vector3f(0.0f, 1.0f, -10.0f));
-    GameObject& stage = AddGameObject("Stage", nullptr, objects);
-    AddGameObject("Ground", &stage, objects);
-    GameObject& spawns = AddGameObject("Spawn Points", &stage, objects);
-    AddGameObject("Spawn A", &spawns, objects);
-    const bool ok = WriteObjects(path, objects);
-    DestroyObjectImmediate(&camera);
-    DestroyObjectImmediate(&stage);
-    if (!ok)
-        *error = "could not write " + path;
-    return ok;
-}
-
 } // namespace
 
 DataBuilderOptions DefaultDataBuilderOptions()
@@ -199,6 +169,8 @@ DataBuilderOptions DefaultDataBuilderOptions()
         }
     }
     options.scenes.push_back("Assets/Scenes/Boot.scene");
+    // OpenGL ES 3, then OpenGL ES 2 where a device has no ES 3.
+    options.graphicsAPIs = {11, 8};
     return options;
 }
 
@@ -213,8 +185,7 @@ bool WriteDataFolder(const char* dataFolder, const DataBuilderOptions& options, 
     }
     return WriteGlobalGameManagers((data / "globalgamemanagers").string(), options, error) &&
            WritePreloadDataFile((data / "globalgamemanagers.assets").string(), error) &&
-           WritePreloadDataFile((data / "sharedassets0.assets").string(), error) &&
-           WriteFirstScene((data / "level0").string(), error) &&
+           WriteSampleLevel(data.string(), options.sampleSprites, error) &&
            WriteBuiltinResourcesFile((data / "vorla default resources").string(), error) &&
            tarnic_metadata_write_file((data / "Managed" / "Metadata" / "global-metadata.dat").string().c_str(), error);
 }

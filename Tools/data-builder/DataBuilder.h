@@ -1,10 +1,10 @@
 // Writes a "Data" folder the player starts from, with the engine's own serialization
 // writer (no type trees): "globalgamemanagers" (the global managers, manager i at local
 // id i + 1, the input manager with the sample's axes, the script mapper with the built-in
-// shaders), "globalgamemanagers.assets" and "sharedassets0.assets" (a PreloadData at local
-// id 1 each), "level0" (a "Main Camera" GameObject and a small hierarchy), "vorla default
-// resources" (the built-in shaders and images) and "Managed/Metadata/global-metadata.dat". The engine must be
-// initialised.
+// shaders), "globalgamemanagers.assets" (a PreloadData at local id 1), the sample level
+// ("level0" and "sharedassets0.assets", Tools/data-builder/SampleLevel.h), "vorla default
+// resources" (the built-in shaders and images) and "Managed/Metadata/global-metadata.dat".
+// The engine must be initialised.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +22,8 @@ struct DataBuilderOptions
     std::vector<int32_t> stackTraceTypes;
     // The build settings' preferred graphics APIs (renderer codes, most preferred first).
     std::vector<int32_t> graphicsAPIs;
+    // The sample level's sprite objects (the first one carries the script; 0 for none).
+    int sampleSprites = 1;
 };
 
 // Every global manager whose class has code in this program, and one scene.

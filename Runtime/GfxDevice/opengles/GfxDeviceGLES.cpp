@@ -20,6 +20,7 @@
 #include "Runtime/player/GfxDeviceEvents.h"
 #include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/shaders/runtime/ShaderProgram.h"
+#include "Runtime/textures/ImageView.h"
 
 namespace {
 const GraphicsCaps& Caps()
@@ -1100,9 +1101,10 @@ void GfxDeviceGLES::UnbindContextFromThread()
 bool GfxDeviceGLES::ReadbackImage(int x, int y, int width, int height, uint8_t* rgba)
 {
     m_Framebuffer->ApplyPending();
-    m_Api.BindFramebuffer(1, m_Framebuffer->GetCurrentFramebuffer());
-    m_Api.gl.glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    return true;
+    // Through the texture read-back, which resolves a multisampled target first (an ES 3
+    // back buffer is one; reading it directly is an error and gives no pixels).
+    const ImageView image(width, height, width * 4, kTexFormatRGBA32, rgba);
+    return ReadbackImageGLES(*this, image, x, y, width, height, 0, 0);
 }
 
 bool GfxDeviceGLES::ReadbackTexture(ImageView& image, int x, int y, int width, int height, int destinationX,

@@ -25,6 +25,7 @@ struct PendingCapture
     std::string path;
     int32_t superSize = 0;
     bool pending = false;
+    bool lastSucceeded = false;
 };
 
 PendingCapture& Pending()
@@ -57,6 +58,22 @@ bool RequestScreenshot(const char* fileName, int32_t superSize)
     capture.superSize = std::clamp(superSize, 0, kMaxSuperSize);
     capture.pending = true;
     return true;
+}
+
+void RequestScreenCaptureToPath(const char* path)
+{
+    PendingCapture& capture = Pending();
+    std::lock_guard<std::mutex> lock(capture.mutex);
+    capture.path = path != nullptr ? path : "";
+    capture.superSize = 0;
+    capture.pending = true;
+}
+
+bool LastScreenCaptureSucceeded()
+{
+    PendingCapture& capture = Pending();
+    std::lock_guard<std::mutex> lock(capture.mutex);
+    return capture.lastSucceeded;
 }
 
 bool IsScreenCapturePending()
@@ -111,6 +128,7 @@ void CaptureScreenFromBackBuffer()
         if (!capture.pending)
             return;
         capture.pending = false;
+        capture.lastSucceeded = false;
         path.swap(capture.path);
     }
     if (!IsGfxDevicePresent()) {
@@ -129,6 +147,10 @@ void CaptureScreenFromBackBuffer()
         ErrorFormat("CaptureScreenshot: reading the back buffer failed; '%s' is not written", path.c_str());
         return;
     }
-    if (!WriteRGBAToPNGFile(path.c_str(), width, height, pixels.data()))
+    if (!WriteRGBAToPNGFile(path.c_str(), width, height, pixels.data())) {
         ErrorFormat("CaptureScreenshot: could not write '%s'", path.c_str());
+        return;
+    }
+    std::lock_guard<std::mutex> lock(Pending().mutex);
+    Pending().lastSucceeded = true;
 }

@@ -10,7 +10,12 @@
 // by one '/', the super-size clamped to 0..16. A name that is empty, ".", ".." or holds
 // '/' or '\\' would leave the folder: it is logged as an error and nothing is requested.
 bool RequestScreenshot(const char* fileName, int32_t superSize);
+// The shell's capture of the next frame into `path` as given on its command line (any
+// folder: the user names it).
+void RequestScreenCaptureToPath(const char* path);
 bool IsScreenCapturePending();
+// Whether the last capture that ran was read and written (false before any).
+bool LastScreenCaptureSucceeded();
 // The pending file's path ("" when none).
 std::string GetPendingScreenCapturePath();
 // Reads the current target (the back buffer at the end of the frame) and writes it as

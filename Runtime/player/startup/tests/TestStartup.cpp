@@ -82,6 +82,8 @@ int WriteData(const char* dataFolder)
     InitializeEngine();
     DataBuilderOptions options = DefaultDataBuilderOptions();
     options.stackTraceTypes.assign(std::begin(kStoredStackTraceTypes), std::end(kStoredStackTraceTypes));
+    // The level without its sprite and script: this start registers no internal calls.
+    options.sampleSprites = 0;
     std::string error;
     const bool ok = WriteDataFolder(dataFolder, options, &error);
     if (!ok)

@@ -1,0 +1,255 @@
+// The sample level drawn by vorla-player as a program: the captured last frame holds the
+// camera's clear colour and the sprite where the level puts it, a scripted drag moves the
+// sprite by its distance through the sample's script, runs repeat their pixels (headless
+// and in a window on SDL's offscreen driver), and a damaged shared-assets file leaves the
+// level drawn without its sprite.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Classes/vorla-player/tests/PlayerProgramSupport.h"
+#include "Game/Sample/SampleMover.h"
+#include "Runtime/objects/BaseObject.h"
+#include "Runtime/objects/gameobject/Destruction.h"
+#include "Tools/data-builder/SampleLevel.h"
+
+using namespace PlayerProgram;
+
+namespace {
+
+// The RGBA pixels of a PNG file, top row first; empty when it cannot be read.
+struct Picture
+{
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;
+
+    const uint8_t* At(int x, int y) const
+    {
+        return &pixels[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+    }
+    size_t Hash() const
+    {
+        return std::hash<std::string_view>()(
+            std::string_view(reinterpret_cast<const char*>(pixels.data()), pixels.size()));
+    }
+};
+
+Picture ReadPicture(const std::string& path)
+{
+    Picture picture;
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0)
+        return picture;
+    image.format = PNG_FORMAT_RGBA;
+    picture.pixels.resize(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, picture.pixels.data(), 0, nullptr) == 0) {
+        picture.pixels.clear();
+        return picture;
+    }
+    picture.width = static_cast<int>(image.width);
+    picture.height = static_cast<int>(image.height);
+    return picture;
+}
+
+bool IsClearColour(const uint8_t* p)
+{
+    return p[0] == kSampleClearColor.r && p[1] == kSampleClearColor.g && p[2] == kSampleClearColor.b &&
+           p[3] == kSampleClearColor.a;
+}
+
+// The smallest rectangle holding every pixel that is not the clear colour, in image
+// pixels with the top row 0 (right and bottom exclusive); all -1 when there is none.
+struct Box
+{
+    int left = -1, top = -1, right = -1, bottom = -1;
+};
+
+Box DrawnBox(const Picture& picture)
+{
+    Box box;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            if (IsClearColour(picture.At(x, y)))
+                continue;
+            if (box.left < 0 || x < box.left)
+                box.left = x;
+            if (box.right < x + 1)
+                box.right = x + 1;
+            if (box.top < 0)
+                box.top = y;
+            box.bottom = y + 1;
+        }
+    }
+    return box;
+}
+
+// The sprite's rectangle on the 750 x 1334 screen: one texel a pixel, centred on the
+// camera's axis at rest, `dx` pixels to the right.
+Box ExpectedBox(int width, int height, int dx)
+{
+    const int half = kSampleSpriteTexels / 2;
+    return Box{width / 2 - half + dx, height / 2 - half, width / 2 + half + dx, height / 2 + half};
+}
+
+// Each edge within one pixel: bilinear filtering may spread the sprite's edge by one.
+void ExpectBoxNear(const Box& expected, const Box& actual)
+{
+    EXPECT_NEAR(actual.left, expected.left, 1);
+    EXPECT_NEAR(actual.top, expected.top, 1);
+    EXPECT_NEAR(actual.right, expected.right, 1);
+    EXPECT_NEAR(actual.bottom, expected.bottom, 1);
+}
+
+// The sprite renderer's class (212) has code in this build.
+bool SpriteRenderersExist()
+{
+    Object* probe = CreateObjectByClassID(212, 0, kMemLabelBaseObject, kCreateAndRegister);
+    if (probe == nullptr)
+        return false;
+    DestroySingleObject(probe);
+    return true;
+}
+
+class SampleLevelTest : public PlayerProgramTest
+{
+protected:
+    void SetUp() override
+    {
+        PlayerProgramTest::SetUp();
+        Write(DefaultDataBuilderOptions());
+    }
+
+    // 60 frames of the sample with `arguments` added, the last one captured.
+    struct Capture
+    {
+        PlayerRun run;
+        Picture picture;
+    };
+    Capture RunAndCapture(std::vector<std::string> arguments, const std::string& name)
+    {
+        const std::string file = (m_Bundle / name).string();
+        arguments.insert(arguments.end(), {"-frames", "60", "-capture", file});
+        Capture capture;
+        capture.run = Start(arguments);
+        capture.picture = ReadPicture(file);
+        return capture;
+    }
+
+    std::string WriteInput(const std::string& text)
+    {
+        const std::string path = (m_Bundle / "drag.txt").string();
+        FILE* f = std::fopen(path.c_str(), "w");
+        EXPECT_NE(f, nullptr);
+        if (f != nullptr) {
+            std::fputs(text.c_str(), f);
+            std::fclose(f);
+        }
+        return path;
+    }
+};
+
+TEST_F(SampleLevelTest, TheLastFrameShowsTheSpriteOnTheClearColourTheSameOnEveryRun)
+{
+    if (!SpriteRenderersExist())
+        GTEST_SKIP() << "this build has no sprite renderer";
+    const Capture first = RunAndCapture({"-headless"}, "first.png");
+    ASSERT_EQ(first.run.exitStatus, 0) << first.run.output;
+    EXPECT_FALSE(ReportsAnError(first.run.output)) << first.run.output;
+    // The script starts once, on its first frame.
+    EXPECT_EQ(CountOf(first.run.output, std::string(Game::Sample::SampleMover::kStartMessage) + "\n"), 1u)
+        << first.run.output;
+    const Picture& picture = first.picture;
+    ASSERT_EQ(picture.width, 750);
+    ASSERT_EQ(picture.height, 1334);
+    for (const auto& corner : {std::pair{0, 0}, std::pair{749, 0}, std::pair{0, 1333}, std::pair{749, 1333}})
+        EXPECT_TRUE(IsClearColour(picture.At(corner.first, corner.second))) << corner.first << "," << corner.second;
+    const Box expected = ExpectedBox(picture.width, picture.height, 0);
+    ExpectBoxNear(expected, DrawnBox(picture));
+    // Inside the frame the texture's fill, texel for pixel.
+    const uint8_t* centre = picture.At(picture.width / 2, picture.height / 2);
+    EXPECT_NEAR(centre[0], kSampleSpriteFill.r, 2);
+    EXPECT_NEAR(centre[1], kSampleSpriteFill.g, 2);
+    EXPECT_NEAR(centre[2], kSampleSpriteFill.b, 2);
+    const uint8_t* frame = picture.At(expected.left + 3, picture.height / 2);
+    EXPECT_NEAR(frame[0], kSampleSpriteFill.r, 2) << "the frame is two texels wide";
+    const uint8_t* edge = picture.At(expected.left + 1, picture.height / 2);
+    EXPECT_NEAR(edge[1], kSampleSpriteFrame.g, 2);
+
+    const Capture second = RunAndCapture({"-headless"}, "second.png");
+    ASSERT_EQ(second.run.exitStatus, 0) << second.run.output;
+    EXPECT_EQ(first.picture.Hash(), second.picture.Hash());
+}
+
+TEST_F(SampleLevelTest, ADragMovesTheSpriteByItsDistanceOnScreen)
+{
+    if (!SpriteRenderersExist())
+        GTEST_SKIP() << "this build has no sprite renderer";
+    // 40 pixels to the right in ten steps over frames 10 to 20: points are half pixels on
+    // the 375 x 667-point screen. The finger starts on the sprite and lifts at frame 21.
+    std::string text = "10 touch 1 began 187.5 333.5\n";
+    for (int frame = 11; frame <= 20; ++frame)
+        text += std::to_string(frame) + " touch 1 moved " + std::to_string(187.5 + 2.0 * (frame - 10)) + " 333.5\n";
+    text += "21 touch 1 ended 207.5 333.5\n";
+    const Capture dragged = RunAndCapture({"-headless", "-input", WriteInput(text)}, "dragged.png");
+    ASSERT_EQ(dragged.run.exitStatus, 0) << dragged.run.output;
+    ExpectBoxNear(ExpectedBox(750, 1334, 40), DrawnBox(dragged.picture));
+
+    // A finger held still moves nothing.
+    const Capture held = RunAndCapture({"-headless", "-input",
+                                        WriteInput("10 touch 1 began 187.5 333.5\n"
+                                                   "15 touch 1 stationary 187.5 333.5\n"
+                                                   "20 touch 1 ended 187.5 333.5\n")},
+                                       "held.png");
+    ASSERT_EQ(held.run.exitStatus, 0) << held.run.output;
+    ExpectBoxNear(ExpectedBox(750, 1334, 0), DrawnBox(held.picture));
+}
+
+TEST_F(SampleLevelTest, AWindowOnTheOffscreenDriverDrawsTheSamePixels)
+{
+    const Capture headless = RunAndCapture({"-headless"}, "headless.png");
+    ASSERT_EQ(headless.run.exitStatus, 0) << headless.run.output;
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    const Capture window = RunAndCapture({"-window"}, "window.png");
+    unsetenv("SDL_VIDEODRIVER");
+    ASSERT_EQ(window.run.exitStatus, 0) << window.run.output;
+    ASSERT_EQ(window.picture.width, headless.picture.width);
+    ASSERT_EQ(window.picture.height, headless.picture.height);
+    EXPECT_EQ(window.picture.Hash(), headless.picture.Hash());
+}
+
+TEST_F(SampleLevelTest, ADamagedSharedAssetsFileLeavesTheLevelDrawnWithoutItsSprite)
+{
+    // The file's header promises more than the file holds: nothing in it can be read.
+    const std::filesystem::path shared = m_Bundle / "Data" / "sharedassets0.assets";
+    std::filesystem::resize_file(shared, std::filesystem::file_size(shared) / 2);
+    const Capture damaged = RunAndCapture({"-headless"}, "damaged.png");
+    EXPECT_EQ(damaged.run.exitStatus, 0) << damaged.run.output;
+    EXPECT_NE(damaged.run.output.find("The serialized file '" + shared.string() + "' cannot be opened"),
+              std::string::npos)
+        << damaged.run.output;
+    EXPECT_EQ(CountOf(damaged.run.output, std::string(Game::Sample::SampleMover::kStartMessage) + "\n"), 1u);
+    ASSERT_EQ(damaged.picture.width, 750);
+    const Box none;
+    const Box drawn = DrawnBox(damaged.picture);
+    EXPECT_EQ(drawn.left, none.left) << "something besides the clear colour is drawn at " << drawn.left << ","
+                                     << drawn.top;
+}
+
+TEST_F(SampleLevelTest, ACaptureThatCannotBeWrittenEndsTheRunWithStatusOne)
+{
+    const std::string file = (m_Bundle / "missing-folder" / "f.png").string();
+    const PlayerRun run = Start({"-headless", "-frames", "3", "-capture", file});
+    EXPECT_EQ(run.exitStatus, 1) << run.output;
+    EXPECT_NE(run.output.find("\n   -capture: the frame could not be written to '" + file + "'\n"), std::string::npos)
+        << run.output;
+}
+
+} // namespace

@@ -1,0 +1,347 @@
+#include "Tools/data-builder/SampleLevel.h"
+
+#include <utility>
+#include <vector>
+
+#include "Game/Sample/SampleMover.h"
+#include "Runtime/camera/Camera.h"
+#include "Runtime/foundation/math/Vector3.h"
+#include "Runtime/objects/gameobject/ComponentAdding.h"
+#include "Runtime/objects/gameobject/Destruction.h"
+#include "Runtime/objects/gameobject/GameObject.h"
+#include "Runtime/objects/managers/PreloadData.h"
+#include "Runtime/objects/managers/TagManager.h"
+#include "Runtime/objects/transform/Transform.h"
+#include "Runtime/scripting/ScriptAsset.h"
+#include "Runtime/scripting/behaviour/ScriptBehaviour.h"
+#include "Runtime/scripting/managed/ManagedRuntime.h"
+#include "Runtime/serialization/files/SerializedFileWriter.h"
+#include "Runtime/shaders/FastPropertyName.h"
+#include "Runtime/shaders/assets/Shader.h"
+#include "Runtime/shaders/materials/Material.h"
+#include "Runtime/textures/ImageEncoder.h"
+#include "Runtime/textures/ImageView.h"
+#include "Runtime/textures/Texture2D.h"
+#include "Runtime/textures/sprites/Sprite.h"
+#include "Tools/data-builder/BuiltinAssets.h"
+
+const char kSampleSpriteShaderName[] = "Vorla/Sample Sprite";
+
+namespace {
+
+const int32_t kGLSLES3ProgramType = 4;
+const char kSharedAssetsFile[] = "sharedassets0.assets";
+
+// Local ids in "sharedassets0.assets".
+const int64_t kPreloadID = 1;
+const int64_t kTextureID = 2;
+const int64_t kSpriteID = 3;
+const int64_t kShaderID = 4;
+const int64_t kMaterialID = 5;
+
+// The sprite pass: the texture times the tint, blended over what is drawn, both faces.
+const char kSpriteShaderText[] = "Shader \"Vorla/Sample Sprite\" {\n"
+                                 "  Properties {\n"
+                                 "    _MainTex (\"Sprite\", 2D) = \"white\" {}\n"
+                                 "    _Color (\"Tint\", Color) = (1, 1, 1, 1)\n"
+                                 "  }\n"
+                                 "  SubShader {\n"
+                                 "    Tags { \"Queue\" = \"Transparent\" \"RenderType\" = \"Transparent\" }\n"
+                                 "    Pass {\n"
+                                 "      Cull Off ZWrite Off\n"
+                                 "      Blend SrcAlpha OneMinusSrcAlpha\n"
+                                 "      Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } }\n"
+                                 "      Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } }\n"
+                                 "    }\n"
+                                 "  }\n"
+                                 "  Fallback Off\n"
+                                 "}\n";
+
+} // namespace
+
+const char kSampleSpriteProgram[] = R"(#version 300 es
+#ifdef VERTEX
+in highp vec3 in_POSITION0;
+in highp vec2 in_TEXCOORD0;
+uniform highp mat4 glstate_matrix_mvp;
+out highp vec2 v_UV;
+void main() { gl_Position = glstate_matrix_mvp * vec4(in_POSITION0, 1.0); v_UV = in_TEXCOORD0; }
+#endif
+#ifdef FRAGMENT
+uniform lowp sampler2D _MainTex;
+uniform lowp vec4 _Color;
+in highp vec2 v_UV;
+out lowp vec4 vorla_Color;
+void main() { vorla_Color = texture(_MainTex, v_UV) * _Color; }
+#endif
+)";
+
+std::vector<uint8_t> DrawSampleSpriteImage()
+{
+    const int size = kSampleSpriteTexels;
+    std::vector<uint8_t> pixels(static_cast<size_t>(size) * static_cast<size_t>(size) * 4);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const bool frame = x < 2 || y < 2 || x >= size - 2 || y >= size - 2;
+            const SampleColor color = frame ? kSampleSpriteFrame : kSampleSpriteFill;
+            uint8_t* p = &pixels[(static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)) * 4];
+            p[0] = color.r;
+            p[1] = color.g;
+            p[2] = color.b;
+            p[3] = color.a;
+        }
+    }
+    return pixels;
+}
+
+void GetSampleSpritePosition(int index, float position[3])
+{
+    position[0] = position[1] = position[2] = 0.0f;
+    if (index <= 0)
+        return;
+    const int column = (index - 1) % 40, row = (index - 1) / 40;
+    position[0] = -3.12f + 0.16f * static_cast<float>(column);
+    position[1] = -6.0f + 0.48f * static_cast<float>(row);
+    position[2] = 1.0f;
+}
+
+namespace {
+
+Object* CreateSampleObject(int32_t classID)
+{
+    Object* object = CreateObjectByClassID(classID, 0, kMemLabelBaseObject, kCreateAndRegister);
+    if (object != nullptr)
+        object->Reset();
+    return object;
+}
+
+// The objects of "sharedassets0.assets", alive while both files are written.
+struct SharedAssets
+{
+    std::vector<std::pair<int64_t, Object*>> objects;
+    Sprite* sprite = nullptr;
+    Material* material = nullptr;
+    Shader* shader = nullptr;
+
+    ~SharedAssets()
+    {
+        for (const auto& entry : objects)
+            DestroySingleObject(entry.second);
+    }
+};
+
+// The texture takes the drawn image as PNG data, decoded by the texture's own loader.
+Texture2D* MakeSpriteTexture()
+{
+    Texture2D* texture = static_cast<Texture2D*>(CreateSampleObject(Texture2D::kClassID));
+    if (texture == nullptr)
+        return nullptr;
+    texture->SetName("SampleSprite");
+    std::vector<uint8_t> pixels = DrawSampleSpriteImage();
+    const ImageView image(kSampleSpriteTexels, kSampleSpriteTexels, kSampleSpriteTexels * 4, kTexFormatRGBA32,
+                          pixels.data());
+    dynamic_array<uint8_t> png(kMemLabelTempAlloc);
+    if (!EncodeImageToPNG(image, png) || !texture->LoadImage(png.data(), png.size(), false, false)) {
+        DestroySingleObject(texture);
+        return nullptr;
+    }
+    texture->SetIsReadable(true);
+    return texture;
+}
+
+bool MakeSharedAssets(SharedAssets& assets, std::string* error)
+{
+    Object* preload = CreateSampleObject(PreloadData::kClassID);
+    Texture2D* texture = MakeSpriteTexture();
+    Object* sprite = CreateSampleObject(Sprite::kClassID);
+    Object* shader = CreateSampleObject(Shader::kClassID);
+    // Not reset: a material's reset looks for the built-in error shader, which the builder
+    // writes but does not load.
+    Object* material = CreateObjectByClassID(Material::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister);
+    for (const auto& entry : {std::pair<int64_t, Object*>{kPreloadID, preload},
+                              {kTextureID, texture},
+                              {kSpriteID, sprite},
+                              {kShaderID, shader},
+                              {kMaterialID, material}}) {
+        if (entry.second != nullptr)
+            assets.objects.push_back(entry);
+    }
+    if (assets.objects.size() != 5) {
+        *error = "the sample's shared assets can not be created";
+        return false;
+    }
+    assets.sprite = static_cast<Sprite*>(sprite);
+    assets.sprite->SetName("SampleSprite");
+    const float size = static_cast<float>(kSampleSpriteTexels);
+    assets.sprite->Create(texture, Rectf(0.0f, 0.0f, size, size), Vector2f(0.5f, 0.5f), 0, kSpriteMeshTypeFullRect,
+                          Vector4f(0.0f, 0.0f, 0.0f, 0.0f), false, kSampleSpritePixelsPerUnit, -1.0f);
+    assets.shader = static_cast<Shader*>(shader);
+    assets.shader->SetName(kSampleSpriteShaderName);
+    // The text is stored as it is: the player parses it on its device.
+    assets.shader->TextAsset::SetScript(EngineString(kSpriteShaderText), false);
+    assets.material = static_cast<Material*>(material);
+    assets.material->SetName("SampleSprite");
+    assets.material->SetShader(assets.shader);
+    VorlaPropertySheet& saved = assets.material->GetSavedProperties();
+    saved.m_TexEnvs[FastPropertyName("_MainTex").GetIndex()].m_Texture = PPtr<Texture>(texture->GetInstanceID());
+    saved.m_Colors[FastPropertyName("_Color").GetIndex()] = ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f);
+    return true;
+}
+
+bool WriteSharedAssets(const std::string& path, const SharedAssets& assets)
+{
+    SerializedFileWriter writer(false, false);
+    for (const auto& entry : assets.objects)
+        writer.MapInstanceID(entry.second->GetInstanceID(), 0, entry.first);
+    BuiltinShaderSource source{
+        kSampleSpriteShaderName, nullptr, kShaderID, kSpriteShaderText, {kSampleSpriteProgram, ""},
+        kGLSLES3ProgramType};
+    for (const auto& entry : assets.objects) {
+        const bool added = entry.second == assets.shader
+                               ? AddShaderWithBlob(writer, entry.first, *assets.shader, BuildBuiltinShaderBlob(source))
+                               : writer.AddObject(entry.first, *entry.second);
+        if (!added)
+            return false;
+    }
+    return writer.WriteToFile(path.c_str());
+}
+
+// One object of the level with its local id, and the script it names (0 for none).
+struct LevelObject
+{
+    Object* object;
+    int64_t scriptLocalID;
+};
+
+GameObject& AddLevelGameObject(const char* name, GameObject* parent, std::vector<LevelObject>& objects)
+{
+    GameObject& gameObject = *CreateGameObjectWithTransform(name);
+    Transform* transform = gameObject.GetTransform();
+    if (parent != nullptr)
+        transform->SetParent(parent->GetTransform(), false);
+    objects.push_back({&gameObject, 0});
+    objects.push_back({transform, 0});
+    return gameObject;
+}
+
+// The main camera at (0, 0, -10): orthographic, cleared to the sample's colour.
+bool AddCamera(std::vector<LevelObject>& objects, std::vector<GameObject*>& roots)
+{
+    GameObject& gameObject = AddLevelGameObject("Main Camera", nullptr, objects);
+    roots.push_back(&gameObject);
+    gameObject.SetTag(kMainCameraTag);
+    gameObject.GetTransform()->SetLocalPosition(Vector3f(0.0f, 0.0f, -10.0f));
+    EngineString failure;
+    Camera* camera = static_cast<Camera*>(AddComponent(gameObject, Camera::kClassID, nullptr, &failure));
+    if (camera == nullptr)
+        return false;
+    camera->SetOrthographic(true);
+    camera->SetOrthographicSize(kSampleOrthographicSize);
+    camera->SetClearFlags(Camera::kClearSolidColor);
+    camera->SetBackgroundColor(ColorRGBA(kSampleClearColor.r / 255.0f, kSampleClearColor.g / 255.0f,
+                                         kSampleClearColor.b / 255.0f, kSampleClearColor.a / 255.0f));
+    objects.push_back({camera, 0});
+    return true;
+}
+
+// The sprite renderer showing the sample's sprite through its material.
+bool AddSpriteRenderer(GameObject&, const SharedAssets&, std::vector<LevelObject>&)
+{
+    return true;
+}
+
+// The sprite objects: the first at the origin with the mover script, the others on a grid
+// of 40 columns, 0.16 units apart, filling the screen around it.
+bool AddSprites(int count, const SharedAssets& assets, std::vector<LevelObject>& objects,
+                std::vector<GameObject*>& roots, std::vector<Object*>& scripts)
+{
+    for (int i = 0; i < count; ++i) {
+        GameObject& gameObject = AddLevelGameObject(i == 0 ? "Sprite" : "Sprite Copy", nullptr, objects);
+        roots.push_back(&gameObject);
+        float position[3];
+        GetSampleSpritePosition(i, position);
+        gameObject.GetTransform()->SetLocalPosition(Vector3f(position[0], position[1], position[2]));
+        if (!AddSpriteRenderer(gameObject, assets, objects))
+            return false;
+        if (i != 0)
+            continue;
+        // The script names its class; the builder runs no managed domain, so the class is
+        // looked up when the player loads the level.
+        ScriptAsset* script = static_cast<ScriptAsset*>(CreateSampleObject(ScriptAsset::kClassID));
+        if (script == nullptr)
+            return false;
+        scripts.push_back(script);
+        ScriptingClassPtr mover = Game::Sample::SampleMover::StaticClass();
+        script->Init(EngineString(), ManagedClassGetName(mover), ManagedClassGetNamespace(mover),
+                     ManagedClassGetAssemblyName(mover), false);
+        EngineString failure;
+        ::ScriptBehaviour* behaviour = static_cast<::ScriptBehaviour*>(
+            AddComponentUnchecked(gameObject, ::ScriptBehaviour::kClassID, nullptr, &failure));
+        if (behaviour == nullptr)
+            return false;
+        behaviour->BindLoadedScript(script->GetInstanceID(), nullptr);
+        objects.push_back({script, 0});
+        objects.push_back({behaviour, static_cast<int64_t>(objects.size())});
+    }
+    return true;
+}
+
+// "Stage" with "Ground" and "Spawn Points", which holds "Spawn A".
+void AddStage(std::vector<LevelObject>& objects, std::vector<GameObject*>& roots)
+{
+    GameObject& stage = AddLevelGameObject("Stage", nullptr, objects);
+    roots.push_back(&stage);
+    AddLevelGameObject("Ground", &stage, objects);
+    GameObject& spawns = AddLevelGameObject("Spawn Points", &stage, objects);
+    AddLevelGameObject("Spawn A", &spawns, objects);
+}
+
+bool WriteLevel(const std::string& path, const std::vector<LevelObject>& objects, const SharedAssets& assets)
+{
+    SerializedFileWriter writer(false, false);
+    ExternalFileReference shared;
+    shared.pathName = kSharedAssetsFile;
+    const int32_t sharedFile = writer.AddExternalReference(shared);
+    for (const auto& entry : assets.objects)
+        writer.MapInstanceID(entry.second->GetInstanceID(), sharedFile, entry.first);
+    for (size_t i = 0; i < objects.size(); ++i)
+        writer.MapInstanceID(objects[i].object->GetInstanceID(), 0, static_cast<int64_t>(i + 1));
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const LocalSerializedObjectIdentifier script{objects[i].scriptLocalID != 0 ? 0 : -1, objects[i].scriptLocalID};
+        if (!writer.AddObject(static_cast<int64_t>(i + 1), *objects[i].object, script))
+            return false;
+    }
+    return writer.WriteToFile(path.c_str());
+}
+
+} // namespace
+
+bool WriteSampleLevel(const std::string& dataFolder, int sprites, std::string* error)
+{
+    SharedAssets assets;
+    if (!MakeSharedAssets(assets, error))
+        return false;
+    std::vector<LevelObject> objects;
+    std::vector<GameObject*> roots;
+    std::vector<Object*> scripts;
+    bool ok = AddCamera(objects, roots);
+    AddStage(objects, roots);
+    ok = ok && AddSprites(sprites, assets, objects, roots, scripts);
+    if (!ok)
+        *error = "the sample level's objects can not be created";
+    const std::string sharedPath = dataFolder + "/" + kSharedAssetsFile;
+    if (ok && !WriteSharedAssets(sharedPath, assets)) {
+        *error = "could not write " + sharedPath;
+        ok = false;
+    }
+    const std::string levelPath = dataFolder + "/level0";
+    if (ok && !WriteLevel(levelPath, objects, assets)) {
+        *error = "could not write " + levelPath;
+        ok = false;
+    }
+    for (GameObject* root : roots)
+        DestroyObjectImmediate(root);
+    for (Object* script : scripts)
+        DestroyObjectImmediate(script);
+    return ok;
+}

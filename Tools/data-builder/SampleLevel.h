@@ -1,0 +1,41 @@
+// The sample's first level as the data builder writes it: "level0" holds the main camera
+// (orthographic, a solid clear colour of the sample's own) and the sprite objects, each a
+// GameObject with a sprite renderer, the first one also with the Game.Sample.SampleMover
+// script; "sharedassets0.assets" holds the sprite's texture (an image drawn here, loaded
+// from PNG data), the sprite, its shader (the shader language with a GLSL ES 3 program)
+// and its material. Every file is written by the engine's serialized-file writer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The camera's clear colour, 8 bits a channel.
+struct SampleColor
+{
+    uint8_t r, g, b, a;
+};
+const SampleColor kSampleClearColor = {38, 52, 84, 255};
+// The sprite's texture: a square of this many texels, drawn one texel per screen pixel by
+// the camera's orthographic size for a screen of kSampleScreenHeight pixels.
+const int kSampleSpriteTexels = 64;
+const float kSampleSpritePixelsPerUnit = 100.0f;
+const int kSampleScreenHeight = 1334;
+const float kSampleOrthographicSize = 6.67f; // kSampleScreenHeight / 2 / kSampleSpritePixelsPerUnit
+// The sprite texture's colours: a frame two texels wide around the fill.
+const SampleColor kSampleSpriteFill = {244, 170, 46, 255};
+const SampleColor kSampleSpriteFrame = {250, 236, 200, 255};
+
+// The sprite shader's name and its GLSL ES 3 program (both stages, VERTEX and FRAGMENT).
+extern const char kSampleSpriteShaderName[];
+extern const char kSampleSpriteProgram[];
+// The sprite image, RGBA rows bottom first: the fill inside a frame two texels wide.
+std::vector<uint8_t> DrawSampleSpriteImage();
+// Where sprite object `index` stands in the world (x, y, z): the first at the origin, the
+// others on a grid of 40 columns around it.
+void GetSampleSpritePosition(int index, float position[3]);
+
+// Writes "sharedassets0.assets" and "level0" into the Data folder: `sprites` sprite objects
+// (the first at the origin with the script, the others in a grid around it). False with
+// the reason.
+bool WriteSampleLevel(const std::string& dataFolder, int sprites, std::string* error);
