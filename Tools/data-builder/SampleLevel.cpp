@@ -6,6 +6,7 @@
 #include "Game/Sample/SampleMover.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/foundation/math/Vector3.h"
+#include "Runtime/meshes/SpriteRenderer.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
@@ -245,8 +246,17 @@ bool AddCamera(std::vector<LevelObject>& objects, std::vector<GameObject*>& root
 }
 
 // The sprite renderer showing the sample's sprite through its material.
-bool AddSpriteRenderer(GameObject&, const SharedAssets&, std::vector<LevelObject>&)
+bool AddSpriteRenderer(GameObject& gameObject, const SharedAssets& assets, std::vector<LevelObject>& objects)
 {
+    EngineString failure;
+    SpriteRenderer* renderer =
+        static_cast<SpriteRenderer*>(AddComponent(gameObject, SpriteRenderer::kClassID, nullptr, &failure));
+    if (renderer == nullptr)
+        return false;
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterial(0, assets.material->GetInstanceID());
+    renderer->SetSprite(assets.sprite->GetInstanceID());
+    objects.push_back({renderer, 0});
     return true;
 }
 

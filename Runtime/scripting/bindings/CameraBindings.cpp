@@ -4,6 +4,7 @@
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/CameraScripting.h"
 #include "Runtime/foundation/modules/ModuleInterfaces.h"
+#include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/gameobject/GameObjectSearch.h"
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/bindings/BindingSupport.h"

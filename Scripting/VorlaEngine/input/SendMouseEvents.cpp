@@ -10,6 +10,7 @@
 #include "Scripting/VorlaEngine/rendering/Camera.h"
 #include "Scripting/VorlaEngine/rendering/GUILayer.h"
 #include "Scripting/VorlaEngine/rendering/Material.h"
+#include "Scripting/VorlaEngine/rendering/Texture2D.h"
 
 namespace VorlaEngine {
 
