@@ -44,7 +44,6 @@ const int64_t kMaterialID = 5;
 const char kSpriteShaderText[] = "Shader \"Vorla/Sample Sprite\" {\n"
                                  "  Properties {\n"
                                  "    _MainTex (\"Sprite\", 2D) = \"white\" {}\n"
-                                 "    _Color (\"Tint\", Color) = (1, 1, 1, 1)\n"
                                  "  }\n"
                                  "  SubShader {\n"
                                  "    Tags { \"Queue\" = \"Transparent\" \"RenderType\" = \"Transparent\" }\n"
@@ -60,20 +59,23 @@ const char kSpriteShaderText[] = "Shader \"Vorla/Sample Sprite\" {\n"
 
 } // namespace
 
+// The sprite's tint arrives as its vertex colour (the renderer writes it into each vertex).
 const char kSampleSpriteProgram[] = R"(#version 300 es
 #ifdef VERTEX
 in highp vec3 in_POSITION0;
+in lowp vec4 in_COLOR0;
 in highp vec2 in_TEXCOORD0;
 uniform highp mat4 glstate_matrix_mvp;
+out lowp vec4 v_Color;
 out highp vec2 v_UV;
-void main() { gl_Position = glstate_matrix_mvp * vec4(in_POSITION0, 1.0); v_UV = in_TEXCOORD0; }
+void main() { gl_Position = glstate_matrix_mvp * vec4(in_POSITION0, 1.0); v_Color = in_COLOR0; v_UV = in_TEXCOORD0; }
 #endif
 #ifdef FRAGMENT
 uniform lowp sampler2D _MainTex;
-uniform lowp vec4 _Color;
+in lowp vec4 v_Color;
 in highp vec2 v_UV;
 out lowp vec4 vorla_Color;
-void main() { vorla_Color = texture(_MainTex, v_UV) * _Color; }
+void main() { vorla_Color = texture(_MainTex, v_UV) * v_Color; }
 #endif
 )";
 
@@ -185,7 +187,6 @@ bool MakeSharedAssets(SharedAssets& assets, std::string* error)
     assets.material->SetShader(assets.shader);
     VorlaPropertySheet& saved = assets.material->GetSavedProperties();
     saved.m_TexEnvs[FastPropertyName("_MainTex").GetIndex()].m_Texture = PPtr<Texture>(texture->GetInstanceID());
-    saved.m_Colors[FastPropertyName("_Color").GetIndex()] = ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f);
     return true;
 }
 

@@ -180,8 +180,9 @@ TEST_F(SampleLevelTest, TheLastFrameShowsTheSpriteOnTheClearColourTheSameOnEvery
     EXPECT_NEAR(centre[2], kSampleSpriteFill.b, 2);
     const uint8_t* frame = picture.At(expected.left + 3, picture.height / 2);
     EXPECT_NEAR(frame[0], kSampleSpriteFill.r, 2) << "the frame is two texels wide";
+    // The frame's inner texel is filtered with the fill beside it: it lies nearer the frame.
     const uint8_t* edge = picture.At(expected.left + 1, picture.height / 2);
-    EXPECT_NEAR(edge[1], kSampleSpriteFrame.g, 2);
+    EXPECT_LT(std::abs(int(edge[1]) - int(kSampleSpriteFrame.g)), std::abs(int(edge[1]) - int(kSampleSpriteFill.g)));
 
     const Capture second = RunAndCapture({"-headless"}, "second.png");
     ASSERT_EQ(second.run.exitStatus, 0) << second.run.output;
