@@ -60,6 +60,13 @@ inline void TarnicWriteClassWord(void* memory, TarnicClass* klass)
     *reinterpret_cast<TarnicClass**>(static_cast<char*>(memory) + sizeof(void*)) = klass;
 }
 
+// Reads the class word of memory that may hold no constructed object yet (an instance a
+// constructor is about to run on).
+inline TarnicClass* TarnicReadClassWord(const void* memory)
+{
+    return *reinterpret_cast<TarnicClass* const*>(static_cast<const char*>(memory) + sizeof(void*));
+}
+
 // Inside a managed class body: declares the class record accessor and the raw constructor.
 // TARNIC_CLASS also declares a defaulted parameterless constructor; classes that write their
 // own constructors use TARNIC_CLASS_WITH_CTORS.

@@ -52,8 +52,9 @@ void CheckCallable(const TarnicMethodInfo* method, const void* object, int32_t a
     if (object == nullptr)
         tarnic_codegen_raise_null_reference_exception();
     // The receiver must be an instance of the declaring class: the method's code reads its
-    // fields at that class's offsets.
-    TarnicClass* receiverClass = static_cast<const TarnicObject*>(object)->GetClass();
+    // fields at that class's offsets. A constructor's receiver is not constructed yet: its
+    // class word is read from memory.
+    TarnicClass* receiverClass = TarnicReadClassWord(object);
     if (method->m_DeclaringClass != nullptr &&
         !tarnic_class_is_assignable_from(method->m_DeclaringClass, receiverClass)) {
         std::string text = "Object of type '" + tarnic_class_get_full_name(receiverClass) +
@@ -75,7 +76,9 @@ inline bool PassesChecks(const TarnicMethodInfo* method, const void* object, int
         return true;
     if (object == nullptr)
         return false;
-    TarnicClass* receiverClass = static_cast<const TarnicObject*>(object)->GetClass();
+    // fields at that class's offsets. A constructor's receiver is not constructed yet: its
+    // class word is read from memory.
+    TarnicClass* receiverClass = TarnicReadClassWord(object);
     return receiverClass == method->m_DeclaringClass &&
            (__atomic_load_n(&receiverClass->m_FlagsA, __ATOMIC_ACQUIRE) & kTarnicClassInitialized) != 0;
 }

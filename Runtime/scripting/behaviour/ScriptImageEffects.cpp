@@ -56,10 +56,10 @@ void AddCameraImageEffects(Camera& camera)
     if (gameObject == nullptr)
         return;
     for (size_t i = 0; i < gameObject->GetComponentCount(); ++i) {
-        Component* component = gameObject->GetComponentAtIndex(i);
-        if (component != nullptr && component->GetClassID() == kScriptBehaviourClassID &&
-            static_cast<ScriptBehaviour*>(component)->IsAddedToManager())
-            AddScriptImageEffect(*static_cast<ScriptBehaviour*>(component));
+        // A class registered under the script id by a test is no script behaviour.
+        auto* script = dynamic_cast<ScriptBehaviour*>(gameObject->GetComponentAtIndex(i));
+        if (script != nullptr && script->IsAddedToManager())
+            AddScriptImageEffect(*script);
     }
 }
 
