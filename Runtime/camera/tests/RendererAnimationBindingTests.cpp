@@ -102,8 +102,9 @@ TEST_F(RendererAnimationBindingTest, MaterialSlotPathsBindOnlyForObjectCurvesAnd
     for (const Case& c : cases) {
         uint32_t attribute = 77;
         EXPECT_EQ(slots->GenerateBinding(c.path, c.objectCurve, attribute), c.binds) << c.path;
-        if (c.binds)
+        if (c.binds) {
             EXPECT_EQ(attribute, c.slot) << c.path;
+        }
     }
 
     uint32_t runtime = 0;

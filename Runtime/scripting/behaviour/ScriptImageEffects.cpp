@@ -13,8 +13,6 @@
 
 namespace {
 
-const int32_t kScriptBehaviourClassID = 114;
-
 ScriptingMethodPtr RenderImageMethod(const ScriptBehaviour& behaviour)
 {
     const ScriptAssetCache* cache = behaviour.GetCache();

@@ -3,7 +3,6 @@
 // converts a point between world, viewport and screen space. Values cross by address.
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/CameraScripting.h"
-#include "Runtime/foundation/modules/ModuleInterfaces.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/gameobject/GameObjectSearch.h"
 #include "Runtime/scripting/ManagedWrappers.h"
