@@ -202,9 +202,10 @@ void GfxDeviceGLES::UploadConstantBuffers()
                            m_ActiveProgram->GetPatchVertices());
     if (m_ActiveProgram != nullptr && m_MatrixUploadDirty != 0) {
         const Matrix4x4f& worldView = GetWorldViewMatrix();
-        // Slot order: mvp, modelview, transposed modelview, inverse-transposed modelview,
-        // object-to-world, world-to-object; each with the dirty bits its inputs have.
-        static const uint32_t kInputs[kGpuBuiltinMatrixSlotCount] = {7, 3, 3, 3, 1, 1};
+        // Slot order (the instance-matrix names): mvp, modelview, object-to-world,
+        // world-to-object, transposed modelview, inverse-transposed modelview; each with the
+        // dirty bits its inputs have.
+        static const uint32_t kInputs[kGpuBuiltinMatrixSlotCount] = {7, 3, 1, 1, 3, 3};
         GLESFunctionTable& gl = m_Api.gl;
         for (int slot = 0; slot < kGpuBuiltinMatrixSlotCount; ++slot) {
             const GpuBuiltinMatrixSlot& entry = m_BuiltinMatrices[slot];
@@ -219,16 +220,16 @@ void GfxDeviceGLES::UploadConstantBuffers()
                 m = worldView;
                 break;
             case 2:
-                m = Transposed(worldView);
-                break;
-            case 3:
-                m = Transposed(AffineInverse(worldView));
-                break;
-            case 4:
                 m = m_WorldMatrix;
                 break;
-            default:
+            case 3:
                 m = AffineInverse(m_WorldMatrix);
+                break;
+            case 4:
+                m = Transposed(worldView);
+                break;
+            default:
+                m = Transposed(AffineInverse(worldView));
                 break;
             }
             const int block = m_ActiveProgram->GetBuiltinMatrixBlock(slot);

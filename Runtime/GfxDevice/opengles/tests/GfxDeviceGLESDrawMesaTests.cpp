@@ -431,6 +431,55 @@ TEST_F(GLESDrawOnMesa, ABuiltInMatrixInsideAConstantBufferMovesTheDraw)
     EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), m_Device->GetApi().gl.glGetError());
 }
 
+TEST_F(GLESDrawOnMesa, EveryBuiltInInstanceMatrixGetsItsOwnValue)
+{
+    Start();
+    Identity();
+    // World: right by 0.25; view: up by 0.5.
+    Matrix4x4f world, view;
+    world.SetIdentity();
+    world.Get(0, 3) = 0.25f;
+    view.SetIdentity();
+    view.Get(1, 3) = 0.5f;
+    m_Device->SetViewMatrix(view);
+    m_Device->SetWorldMatrix(world);
+    Geometry({-1, -1, 0, -1, 3, 0, 3, -1, 0});
+    // The colour is 0.5 plus the matrix's x and y translation, then plus its bottom row's x and
+    // y (where a transposed matrix keeps its translation).
+    struct Case
+    {
+        const char* name;
+        std::vector<int> rgba;
+    };
+    const Case cases[] = {
+        {"glstate_matrix_modelview0", {191, 255, 128, 128}},
+        {"vorla_ObjectToWorld", {191, 128, 128, 128}},
+        {"vorla_WorldToObject", {64, 128, 128, 128}},
+        {"glstate_matrix_transpose_modelview0", {128, 128, 191, 255}},
+        {"glstate_matrix_invtrans_modelview0", {128, 128, 64, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = std::string("#version 300 es\n#ifdef VERTEX\nin highp vec3 in_POSITION0;\n"
+                                             "uniform highp mat4 ") +
+                                 c.name +
+                                 ";\nout highp vec4 v_Colour;\nvoid main() {\n  gl_Position = vec4(in_POSITION0, "
+                                 "1.0);\n  highp mat4 m = " +
+                                 c.name +
+                                 ";\n  v_Colour = 0.5 + vec4(m[3][0], m[3][1], m[0][3], m[1][3]);\n}\n#endif\n"
+                                 "#ifdef FRAGMENT\nin highp vec4 v_Colour;\nout highp vec4 color;\n"
+                                 "void main() { color = v_Colour; }\n#endif\n";
+        DeviceProgram program(*m_Device, text.c_str());
+        ASSERT_TRUE(program.program != nullptr && program.program->IsSupported());
+        program.Bind();
+        Draw(nullptr, {Range(kPrimitiveTriangles, 0, 3)});
+        const std::vector<uint8_t> pixels = ReadAll();
+        for (int channel = 0; channel < 4; ++channel)
+            EXPECT_NEAR(pixels[(32 * 64 + 32) * 4 + channel], c.rgba[static_cast<size_t>(channel)], 1) << channel;
+    }
+    EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), m_Device->GetApi().gl.glGetError());
+}
+
 TEST_F(GLESDrawOnMesa, ProceduralDrawsAndDebugNames)
 {
     Start();

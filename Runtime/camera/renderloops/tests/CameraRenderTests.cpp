@@ -328,6 +328,8 @@ TEST_F(CameraRenderTest, ACubeRenderTextureReceivesEachFaceThroughTheCopyMateria
 
     SetManagerInContext(ManagerContext::kScriptMapper, savedMapper);
     cube->Release();
+    // The pooled face texture's surfaces belong to this device: they go with it.
+    GetRenderTexturePool().ReleaseAll();
     SetGfxDevice(m_Device);
     GetGraphicsCapabilities() = savedCaps;
 }

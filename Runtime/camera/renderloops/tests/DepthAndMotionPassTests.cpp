@@ -1,11 +1,12 @@
 // The depth, replacement and motion-vector passes on the recording device: which material
 // slots they draw, with which subshader and pass, and how they split into chunks.
+#include <optional>
+
 #include "Runtime/camera/GraphicsSettings.h"
 #include "Runtime/camera/culling/SharedRendererScene.h"
 #include "Runtime/camera/renderloops/DepthPasses.h"
 #include "Runtime/camera/renderloops/MotionVectorRenderLoop.h"
 #include "Runtime/camera/renderloops/tests/RenderLoopTestSupport.h"
-#include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/ShaderTags.h"
@@ -173,34 +174,20 @@ protected:
         caps.renderTextureFormatSupported[13] = true;
         caps.renderTextureFormatSupported[GetGfxDevice().GetDefaultRTFormat()] = true;
         m_Shader = MakeShader(ShaderOf("Vorla/MotionVectors", SubShader("", {"", "", "", "MotionVectors"})));
-        if (GetGraphicsSettingsPtr() == nullptr) {
-            m_Settings = static_cast<GraphicsSettings*>(
-                CreateObjectByClassID(GraphicsSettings::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
-            m_Settings->Reset();
-            SetManagerInContext(ManagerContext::kGraphicsSettings, m_Settings);
-        }
-        BuiltinShaderSettings& entry = GetGraphicsSettings().GetBuiltinShaderSettings(kBuiltinShaderMotionVectors);
-        m_SavedEntry = entry;
-        entry.m_Shader = PPtr<Shader>(m_Shader->GetInstanceID());
-        entry.m_Mode = 1;
+        m_Override.emplace(kBuiltinShaderMotionVectors, m_Shader);
         m_Camera->SetDepthTextureMode(Camera::kDepthTextureDepth | Camera::kDepthTextureMotionVectors);
     }
     void TearDown() override
     {
-        GetGraphicsSettings().GetBuiltinShaderSettings(kBuiltinShaderMotionVectors) = m_SavedEntry;
         PassTest::TearDown();
-        if (m_Settings != nullptr) {
-            SetManagerInContext(ManagerContext::kGraphicsSettings, nullptr);
-            DestroySingleObject(m_Settings);
-        }
+        m_Override.reset();
         GetRenderTexturePool().GarbageCollect(0);
         GetGraphicsCapabilities() = m_Saved;
     }
 
     GraphicsCaps m_Saved;
-    BuiltinShaderSettings m_SavedEntry;
     Shader* m_Shader = nullptr;
-    GraphicsSettings* m_Settings = nullptr;
+    std::optional<BuiltinShaderOverride> m_Override;
 };
 
 } // namespace
@@ -233,23 +220,29 @@ TEST_F(MotionVectorTest, NothingIsDrawnUnlessTheCameraAsksForDepthAndMotion)
     EXPECT_EQ(GetLastMotionVectorStats().cameraPass, -1);
 }
 
-TEST_F(MotionVectorTest, ATargetTextureWithoutMultisamplingLendsItsDepthBufferAndSize)
+TEST_F(MotionVectorTest, OnlyATargetTextureWithoutMultisamplingLendsItsDepthBuffer)
 {
-    RenderTexture* target = static_cast<RenderTexture*>(
-        CreateObjectByClassID(RenderTexture::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
-    m_Assets.push_back(target->GetInstanceID());
-    target->Reset();
-    target->AwakeAfterLoad(4);
-    target->SetWidth(64);
-    target->SetHeight(32);
-    ASSERT_TRUE(target->Create());
-    m_Camera->SetTargetTexture(target);
-    m_Camera->SetEnabled(true);
-    CullResults results;
-    m_Camera->Cull(results);
-    m_Camera->Render(results, GetGlobalShaderPassState(), nullptr, Camera::kRenderFlagSetRenderTarget);
-    EXPECT_EQ(GetLastMotionVectorStats().cameraPass, 1);
-    m_Camera->SetTargetTexture(nullptr);
+    // Samples of the camera's target, and the camera pass: 1 on the target's depth buffer, 2
+    // on the texture's own.
+    for (const auto& [samples, pass] : {std::pair{1, 1}, std::pair{2, 2}}) {
+        SCOPED_TRACE(samples);
+        RenderTexture* target = static_cast<RenderTexture*>(
+            CreateObjectByClassID(RenderTexture::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+        m_Assets.push_back(target->GetInstanceID());
+        target->Reset();
+        target->AwakeAfterLoad(4);
+        target->SetWidth(64);
+        target->SetHeight(32);
+        target->SetAntiAliasing(samples);
+        ASSERT_TRUE(target->Create());
+        m_Camera->SetTargetTexture(target);
+        m_Camera->SetEnabled(true);
+        CullResults results;
+        m_Camera->Cull(results);
+        m_Camera->Render(results, GetGlobalShaderPassState(), nullptr, Camera::kRenderFlagSetRenderTarget);
+        EXPECT_EQ(GetLastMotionVectorStats().cameraPass, pass);
+        m_Camera->SetTargetTexture(nullptr);
+    }
 }
 
 namespace {
@@ -261,7 +254,6 @@ struct DepthTextureSeen
     TextureID depthTexture = 0, globalDepthTexture = 0;
 };
 DepthTextureSeen gSeen;
-Shader* gDepthNormalsShader = nullptr;
 
 void WatchDepthTextures(RenderLoopContext& context, RenderObjectList& list, bool opaque, bool a, bool b, int flags)
 {
@@ -295,17 +287,17 @@ protected:
         caps.renderTextureFormatSupported[1] = true;
         GetRenderLoopSteps().forwardShaderRenderLoop = &WatchDepthTextures;
         gSeen = DepthTextureSeen();
-        m_SavedBuiltin = GetCameraRenderHooks().builtinShader;
-        gDepthNormalsShader =
-            MakeShader(ShaderOf("Vorla/DepthNormals", SubShader("\"RenderType\" = \"Opaque\"", {""})));
-        GetCameraRenderHooks().builtinShader = [](int index) { return index == 4 ? gDepthNormalsShader : nullptr; };
+        m_DepthNormals.emplace(
+            kBuiltinShaderDepthNormals,
+            MakeShader(ShaderOf("Vorla/DepthNormals", SubShader("\"RenderType\" = \"Opaque\"", {""}))));
     }
     void TearDown() override
     {
-        GetCameraRenderHooks().builtinShader = m_SavedBuiltin;
+        // Before the motion-vector entry, which may have made the settings.
+        m_DepthNormals.reset();
         MotionVectorTest::TearDown();
     }
-    Shader* (*m_SavedBuiltin)(int) = nullptr;
+    std::optional<BuiltinShaderOverride> m_DepthNormals;
 };
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/CameraRenderHooks.h"
+#include "Runtime/camera/GraphicsSettings.h"
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/camera/Renderer.h"
 #include "Runtime/camera/culling/CullResults.h"
@@ -22,6 +23,7 @@
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
+#include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/player/screen/ScreenManager.h"
 #include "Runtime/shaders/FastPropertyName.h"
@@ -60,6 +62,41 @@ public:
         nodes[index].typeFlags = kRenderNodeTypeBatchable;
         return index;
     }
+};
+
+// The graphics settings' built-in shader entry of the index on (mode 1) with the shader for
+// the life of the object; a settings manager is made when there is none.
+class BuiltinShaderOverride
+{
+public:
+    BuiltinShaderOverride(int index, Shader* shader) : m_Index(index)
+    {
+        if (GetGraphicsSettingsPtr() == nullptr) {
+            m_Made = static_cast<GraphicsSettings*>(
+                CreateObjectByClassID(GraphicsSettings::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+            m_Made->Reset();
+            SetManagerInContext(ManagerContext::kGraphicsSettings, m_Made);
+        }
+        BuiltinShaderSettings& entry = GetGraphicsSettings().GetBuiltinShaderSettings(index);
+        m_Saved = entry;
+        entry.m_Shader = PPtr<Shader>(shader->GetInstanceID());
+        entry.m_Mode = 1;
+    }
+    ~BuiltinShaderOverride()
+    {
+        GetGraphicsSettings().GetBuiltinShaderSettings(m_Index) = m_Saved;
+        if (m_Made != nullptr) {
+            SetManagerInContext(ManagerContext::kGraphicsSettings, nullptr);
+            DestroySingleObject(m_Made);
+        }
+    }
+    BuiltinShaderOverride(const BuiltinShaderOverride&) = delete;
+    BuiltinShaderOverride& operator=(const BuiltinShaderOverride&) = delete;
+
+private:
+    int m_Index;
+    BuiltinShaderSettings m_Saved;
+    GraphicsSettings* m_Made = nullptr;
 };
 
 // One call of the forward loop: which part, and the records it was given.
