@@ -35,6 +35,7 @@
 #include "Scripting/VorlaEngine/rendering/SpriteRenderer.h"
 #include "Scripting/VorlaEngine/tests/ScriptQuad.h"
 #include "Tools/data-builder/BuiltinAssets.h"
+#include "Tools/data-builder/SampleLevel.h"
 
 namespace MesaScenes {
 
@@ -104,26 +105,8 @@ const char kColorShader[] = "Shader \"Vorla/Flat\" {\n"
                             "  } }\n"
                             "}\n";
 
-// The sprite's texel times the vertex colour the sprite renderer writes.
-const char kSpriteProgram[] = R"(#version 300 es
-#ifdef VERTEX
-in highp vec3 in_POSITION0;
-in lowp vec4 in_COLOR0;
-in highp vec2 in_TEXCOORD0;
-uniform highp mat4 glstate_matrix_mvp;
-out lowp vec4 v_Colour;
-out highp vec2 v_UV;
-void main() { gl_Position = glstate_matrix_mvp * vec4(in_POSITION0, 1.0); v_Colour = in_COLOR0; v_UV = in_TEXCOORD0; }
-#endif
-#ifdef FRAGMENT
-uniform lowp sampler2D _MainTex;
-in lowp vec4 v_Colour;
-in highp vec2 v_UV;
-out lowp vec4 color;
-void main() { color = texture(_MainTex, v_UV) * v_Colour; }
-#endif
-)";
-
+// The sample level's sprite program: the sprite's texel times the vertex colour the sprite
+// renderer writes.
 const char kSpriteShader[] = "Shader \"Vorla/SpriteTint\" {\n"
                              "  Properties { _MainTex (\"Sprite\", 2D) = \"black\" {} }\n"
                              "  SubShader { Pass { Cull Off ZWrite Off ZTest Always\n"
@@ -431,7 +414,7 @@ TEST_F(ScriptQuadOnMesa, AScriptsQuadDrawsInItsPropertyBlocksColourOverTheCamera
 TEST_F(ScriptQuadOnMesa, AScriptsTintedSpriteAndBlittedTextureDrawInTheSameFrame)
 {
     LoadBlitCopy();
-    ::Shader* spriteShader = LoadShader(kSpriteShader, kSpriteProgram, "sprites.assets");
+    ::Shader* spriteShader = LoadShader(kSpriteShader, kSampleSpriteProgram, "sprites.assets");
     ::Shader* tintShader = LoadShader(kTintShader, kTintProgram, "tint.assets");
     ASSERT_TRUE(spriteShader != nullptr && tintShader != nullptr);
     LoadLevel({MesaScenes::SceneScript::StaticClass()}, true);
