@@ -14,6 +14,7 @@ void RegisterAllInternalCalls()
     RegisterGameObjectBindings();
     RegisterGeometryUtilityBindings();
     RegisterGradientBindings();
+    RegisterGraphicsBindings();
     RegisterGUILayerBindings();
     RegisterInputBindings();
     RegisterMaterialBindings();

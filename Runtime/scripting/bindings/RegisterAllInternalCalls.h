@@ -17,6 +17,7 @@ void RegisterDisplayBindings();
 void RegisterGameObjectBindings();
 void RegisterGeometryUtilityBindings();
 void RegisterGradientBindings();
+void RegisterGraphicsBindings();
 void RegisterGUILayerBindings();
 void RegisterInputBindings();
 void RegisterMaterialBindings();

@@ -1,15 +1,19 @@
-// Internal calls of VorlaEngine.RenderSettings (the scene's fog and skybox) and
-// VorlaEngine.GeometryUtility (frustum planes of a matrix, a box against planes). Without
-// installed scene settings the render-settings calls change nothing and read null.
+// Internal calls of VorlaEngine.RenderSettings (the scene's fog and skybox),
+// VorlaEngine.Graphics (blits) and VorlaEngine.GeometryUtility (frustum planes of a matrix,
+// a box against planes). Without installed scene settings the render-settings calls change
+// nothing and read null; without the graphics start-up's pass state a blit draws nothing.
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/RenderSettings.h"
+#include "Runtime/camera/renderloops/ImageFilters.h"
 #include "Runtime/foundation/geometry/Intersection.h"
 #include "Runtime/foundation/geometry/Plane.h"
 #include "Runtime/foundation/math/AABB.h"
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/bindings/BindingSupport.h"
 #include "Runtime/scripting/bindings/RegisterAllInternalCalls.h"
+#include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/materials/Material.h"
+#include "Runtime/textures/render/RenderTexture.h"
 
 namespace {
 
@@ -49,6 +53,32 @@ void RenderSettings_set_skybox(ScriptingObjectPtr material)
         settings->SetSkybox(static_cast<Material*>(ManagedObjectGetNativePtr(material)));
 }
 
+// A copy through "Hidden/BlitCopy" (a null destination: the screen); a null source with a
+// destination grabs the current camera's pixels into it.
+void Graphics_Blit(ScriptingObjectPtr source, ScriptingObjectPtr dest)
+{
+    ShaderPassState* state = GetGlobalShaderPassStatePtr();
+    if (state == nullptr)
+        return;
+    ImageFilters::BlitCopy(*state, static_cast<Texture*>(ManagedObjectGetNativePtr(source)),
+                           static_cast<RenderTexture*>(ManagedObjectGetNativePtr(dest)));
+}
+
+// The material's pass (-1: every pass) as a full-screen quad; the material is tested first.
+void Graphics_Internal_BlitMaterial(ScriptingObjectPtr source, ScriptingObjectPtr dest, ScriptingObjectPtr material,
+                                    int32_t pass, int32_t setRT)
+{
+    Material* native = static_cast<Material*>(ManagedObjectGetNativePtr(material));
+    if (native == nullptr)
+        ThrowManagedArgumentException("material is null");
+    ShaderPassState* state = GetGlobalShaderPassStatePtr();
+    if (state == nullptr)
+        return;
+    ImageFilters::Blit(*state, static_cast<Texture*>(ManagedObjectGetNativePtr(source)),
+                       static_cast<RenderTexture*>(ManagedObjectGetNativePtr(dest)), native, pass,
+                       ManagedBoolean(setRT), -1, Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f));
+}
+
 constexpr int kFrustumPlaneCount = 6;
 
 // Six planes (left, right, bottom, top, near, far) into the array's first six elements; an
@@ -85,6 +115,12 @@ void RegisterRenderSettingsBindings()
     RegisterBinding("VorlaEngine.RenderSettings::set_fogEndDistance", &RenderSettings_set_fogEndDistance);
     RegisterBinding("VorlaEngine.RenderSettings::get_skybox", &RenderSettings_get_skybox);
     RegisterBinding("VorlaEngine.RenderSettings::set_skybox", &RenderSettings_set_skybox);
+}
+
+void RegisterGraphicsBindings()
+{
+    RegisterBinding("VorlaEngine.Graphics::Blit", &Graphics_Blit);
+    RegisterBinding("VorlaEngine.Graphics::Internal_BlitMaterial", &Graphics_Internal_BlitMaterial);
 }
 
 void RegisterGeometryUtilityBindings()

@@ -1,5 +1,6 @@
-// Internal calls of VorlaEngine.Sprite, VorlaEngine.Sprites.DataUtility and
-// VorlaEngine.SortingLayer.
+// Internal calls of VorlaEngine.Sprite, VorlaEngine.SpriteRenderer,
+// VorlaEngine.Sprites.DataUtility and VorlaEngine.SortingLayer.
+#include "Runtime/meshes/SpriteRenderer.h"
 #include "Runtime/objects/managers/TagManager.h"
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/bindings/BindingSupport.h"
@@ -70,6 +71,32 @@ void Sprite_INTERNAL_get_textureRect(ScriptingObjectPtr self, Rectf* value)
     *value = data.textureRect;
 }
 
+SpriteRenderer& RendererSelf(ScriptingObjectPtr self)
+{
+    return ManagedToNativeOrThrow<SpriteRenderer>(self);
+}
+
+ScriptingObjectPtr SpriteRenderer_GetSprite_INTERNAL(ScriptingObjectPtr self)
+{
+    return GetManagedWrapperForInstanceID(RendererSelf(self).GetSprite());
+}
+
+void SpriteRenderer_SetSprite_INTERNAL(ScriptingObjectPtr self, ScriptingObjectPtr sprite)
+{
+    RendererSelf(self).SetSprite(ManagedObjectGetInstanceID(sprite));
+}
+
+void SpriteRenderer_INTERNAL_get_color(ScriptingObjectPtr self, ColorRGBA* value)
+{
+    *value = RendererSelf(self).GetColor();
+}
+
+// Stored as given; the next draw tints by it.
+void SpriteRenderer_INTERNAL_set_color(ScriptingObjectPtr self, const ColorRGBA* value)
+{
+    RendererSelf(self).SetColor(*value);
+}
+
 void DataUtility_INTERNAL_CALL_GetInnerUV(ScriptingObjectPtr sprite, Vector4f* value)
 {
     *value = SpriteDataUtility::GetInnerUV(Self(sprite));
@@ -108,6 +135,10 @@ void RegisterSpriteBindings()
     RegisterBinding("VorlaEngine.Sprite::get_texture", &Sprite_get_texture);
     RegisterBinding("VorlaEngine.Sprite::get_associatedAlphaSplitTexture", &Sprite_get_associatedAlphaSplitTexture);
     RegisterBinding("VorlaEngine.Sprite::INTERNAL_get_textureRect", &Sprite_INTERNAL_get_textureRect);
+    RegisterBinding("VorlaEngine.SpriteRenderer::GetSprite_INTERNAL", &SpriteRenderer_GetSprite_INTERNAL);
+    RegisterBinding("VorlaEngine.SpriteRenderer::SetSprite_INTERNAL", &SpriteRenderer_SetSprite_INTERNAL);
+    RegisterBinding("VorlaEngine.SpriteRenderer::INTERNAL_get_color", &SpriteRenderer_INTERNAL_get_color);
+    RegisterBinding("VorlaEngine.SpriteRenderer::INTERNAL_set_color", &SpriteRenderer_INTERNAL_set_color);
     RegisterBinding("VorlaEngine.Sprites.DataUtility::INTERNAL_CALL_GetInnerUV", &DataUtility_INTERNAL_CALL_GetInnerUV);
     RegisterBinding("VorlaEngine.Sprites.DataUtility::INTERNAL_CALL_GetOuterUV", &DataUtility_INTERNAL_CALL_GetOuterUV);
     RegisterBinding("VorlaEngine.Sprites.DataUtility::INTERNAL_CALL_GetPadding", &DataUtility_INTERNAL_CALL_GetPadding);

@@ -12,6 +12,7 @@
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/meshes/MeshFilter.h"
+#include "Runtime/meshes/SpriteRenderer.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/scripting/EngineScriptingClasses.h"
@@ -24,10 +25,12 @@
 #include "Runtime/textures/render/RenderTexture.h"
 #include "Scripting/VorlaEngine/rendering/Camera.h"
 #include "Scripting/VorlaEngine/rendering/Gradient.h"
+#include "Scripting/VorlaEngine/rendering/Graphics.h"
 #include "Scripting/VorlaEngine/rendering/Mesh.h"
 #include "Scripting/VorlaEngine/rendering/RenderSettings.h"
 #include "Scripting/VorlaEngine/rendering/Renderer.h"
 #include "Scripting/VorlaEngine/rendering/Sprite.h"
+#include "Scripting/VorlaEngine/rendering/SpriteRenderer.h"
 #include "Scripting/VorlaEngine/rendering/Texture2D.h"
 #include "Scripting/VorlaEngine/tests/ProbeScript.h"
 #include "Scripting/VorlaEngine/tests/ScriptQuad.h"
@@ -458,6 +461,49 @@ TEST_F(ScriptRendering, ScriptTexturesRenderTexturesAndSprites)
         Object::DestroyImmediate(target);
         Object::DestroyImmediate(sprite);
         Object::DestroyImmediate(texture);
+    });
+}
+
+TEST_F(ScriptRendering, SpriteRendererSpriteAndColourAndBlitRefusals)
+{
+    LoadProbes();
+    InUpdate([&](Probe& probe) {
+        ::GameObject& gameObject = *static_cast<::GameObject*>(probe.get_gameObject()->GetNativeObjectPtr());
+        auto* native = static_cast<::SpriteRenderer*>(AddComponent(gameObject, ::SpriteRenderer::kClassID));
+        ASSERT_NE(nullptr, native);
+        Ref<SpriteRenderer> renderer =
+            TarnicIsInst<SpriteRenderer>(static_cast<TarnicObject*>(GetManagedWrapper(native)));
+        ASSERT_TRUE(renderer.Get() != nullptr) << "the engine's sprite renderer is wrapped by its own class";
+        EXPECT_TRUE(Object::op_Equality(renderer->get_sprite(), nullptr));
+
+        Ref<Texture2D> texture = TarnicNew<Texture2D>(4, 4);
+        Ref<Sprite> sprite = Sprite::Create(texture, Rect(0, 0, 4, 4), Vector2(0.5f, 0.5f));
+        renderer->set_sprite(sprite);
+        EXPECT_EQ(sprite->GetInstanceID(), native->GetSprite());
+        EXPECT_TRUE(Object::op_Equality(renderer->get_sprite(), sprite));
+        renderer->set_color(Color(0.25f, 0.5f, 0.75f, 0.5f));
+        ExpectColor(Color(0.25f, 0.5f, 0.75f, 0.5f), renderer->get_color());
+        EXPECT_FLOAT_EQ(0.75f, native->GetColor().b) << "stored as given";
+        renderer->set_sprite(nullptr);
+        EXPECT_EQ(0, native->GetSprite());
+        EXPECT_TRUE(Object::op_Equality(renderer->get_sprite(), nullptr));
+        // A sprite that is gone reads as null.
+        renderer->set_sprite(sprite);
+        Object::DestroyImmediate(sprite);
+        EXPECT_TRUE(Object::op_Equality(renderer->get_sprite(), nullptr));
+
+        // The material is tested before anything is drawn.
+        Ref<RenderTexture> target = TarnicNew<RenderTexture>(4, 4, 0, 0);
+        EXPECT_EQ("System.ArgumentException: material is null",
+                  Thrown([&] { Graphics::Blit(texture, target, Ref<Material>()); }));
+        EXPECT_EQ("System.ArgumentException: material is null",
+                  Thrown([&] { Graphics::Blit(texture, target, Ref<Material>(), 0); }));
+        Object::DestroyImmediate(target);
+        Object::DestroyImmediate(texture);
+
+        Object::DestroyImmediate(renderer);
+        EXPECT_EQ("System.NullReferenceException: ", Thrown([&] { renderer->get_color(); }));
+        EXPECT_EQ("System.NullReferenceException: ", Thrown([&] { renderer->set_sprite(nullptr); }));
     });
 }
 
