@@ -9,13 +9,13 @@
 
 #include "Platform/proctex/ProcTex.h"
 #include "Platform/system/ApplicationFolders.h"
-#include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
 #include "Runtime/foundation/utility/tests/TempFolder.h"
 #include "Runtime/player/caching/CachingManager.h"
 #include "Runtime/testing/GLESDeviceFixture.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Runtime/textures/ImageView.h"
 #include "Runtime/textures/procedural/ProceduralTextureSystem.h"
+#include "Runtime/textures/procedural/tests/ProceduralTestSupport.h"
 
 namespace {
 
@@ -395,32 +395,10 @@ TEST(ProceduralInputs, TimeStepsAtTheRateAndASeedDropsAConstantLink)
 
 namespace {
 
-// The uploads a procedural texture makes, on the recording device.
-class UploadCapture : public GfxDeviceRecording
-{
-public:
-    struct Upload
-    {
-        std::vector<uint8_t> firstBytes;
-        int width, height, format, mips;
-        uint32_t flags;
-    };
-    void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, size_t dataSize, int width, int height,
-                         int format, int mipCount, uint32_t uploadFlags, int usageMode, int colorSpace) override
-    {
-        uploads.push_back({std::vector<uint8_t>(data, data + std::min<size_t>(dataSize, 4)), width, height, format,
-                           mipCount, uploadFlags});
-        GfxDeviceRecording::UploadTexture2D(texture, dimension, data, dataSize, width, height, format, mipCount,
-                                            uploadFlags, usageMode, colorSpace);
-    }
-    std::vector<Upload> uploads;
-};
-
 TEST(ProceduralTextureUploads, PlaceholderInPlaceAndNewUploadsOfOutputs)
 {
-    GfxDevice* previous = IsGfxDevicePresent() ? &GetGfxDevice() : nullptr;
-    UploadCapture* device = VorlaNew<UploadCapture>(kMemLabelGfxDevice);
-    SetGfxDevice(device);
+    UploadCaptureScope scope;
+    UploadCapture* device = &scope.Device();
     ProceduralTexture* texture = ProceduralTexture::Create(4, kMemLabelTexture);
     ASSERT_EQ(1u, device->uploads.size());
     EXPECT_EQ(std::vector<uint8_t>({0xFF, 0x00, 0x00, 0xFF}), device->uploads[0].firstBytes);
@@ -453,8 +431,6 @@ TEST(ProceduralTextureUploads, PlaceholderInPlaceAndNewUploadsOfOutputs)
         EXPECT_EQ(kProceduralUploadGenerated, texture->GetRecord().uploadState);
     }
     DestroySingleObject(texture);
-    SetGfxDevice(previous);
-    VorlaDelete(device, kMemLabelGfxDevice);
 }
 
 } // namespace
