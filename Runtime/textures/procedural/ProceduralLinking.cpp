@@ -148,6 +148,30 @@ int ShuffleOutputs(ProcTexLinker* linker, ProceduralMaterialData& snapshot)
 
 } // namespace
 
+bool HasLinkedData(const ProceduralPackageData& package, const std::string& name)
+{
+    return package.linkedBytes.count(name) != 0;
+}
+
+const ProceduralPackageData::KeptLink* GetLinkedData(const ProceduralPackageData& package, const std::string& name)
+{
+    auto found = package.linkedBytes.find(name);
+    return found != package.linkedBytes.end() ? &found->second : nullptr;
+}
+
+bool SaveLinkedData(ProceduralPackageData& package, const std::string& name, const void* bytes, size_t size)
+{
+    if (HasLinkedData(package, name)) {
+        WarningString("Trying to save linked procedural data to a package that already has it");
+        return false;
+    }
+    ProceduralPackageData::KeptLink& kept = package.linkedBytes[name];
+    kept.bytes.resize((size + 7) / 8);
+    std::memcpy(kept.bytes.data(), bytes, size);
+    kept.size = size;
+    return true;
+}
+
 int ProceduralLinkerFormat(int textureFormat)
 {
     switch (textureFormat) {
@@ -247,21 +271,49 @@ void PackProceduralMaterials(ProceduralTextureSystem& system, std::vector<Proced
     }
     const void* bytes = nullptr;
     size_t size = 0;
-    if (!kept.empty()) {
-        if (proctexLinkerLink(linker, &bytes, &size) != 0) {
-            FailAll(kept, "Failed to pack procedural materials (Link)");
-            kept.clear();
-        }
-    }
+    // A material linked alone that keeps its link in its package reuses the kept bytes.
+    ProceduralMaterialData* keeper =
+        kept.size() == 1 && (kept[0]->flags & kProceduralKeepLinked) != 0 ? kept[0] : nullptr;
+    const ProceduralPackageData::KeptLink* reused = keeper != nullptr ? GetLinkedData(*keeper->package, keeper->name) : nullptr;
     if (!kept.empty()) {
         void* record = VORLA_MALLOC_ALIGNED(kMemLabelSubstance, sizeof(ProceduralLinkedData), 32);
-        void* copy = VORLA_MALLOC_ALIGNED(kMemLabelSubstance, std::max<size_t>(size, 1), 32);
-        if (record == nullptr || copy == nullptr) {
-            FailAll(kept, "Could not allocate memory for procedural linked data");
+        if (record == nullptr) {
+            FailAll(kept, "Could not allocate memory for procedural data (PackProceduralMaterials)");
             kept.clear();
         } else {
-            std::memcpy(copy, bytes, size);
             linked = new (record) ProceduralLinkedData();
+        }
+    }
+    if (linked != nullptr && reused == nullptr && proctexLinkerLink(linker, &bytes, &size) != 0) {
+        FailAll(kept, "Failed to pack procedural materials (Link)");
+        kept.clear();
+        linked->~ProceduralLinkedData();
+        VORLA_FREE(kMemLabelSubstance, linked);
+        linked = nullptr;
+    }
+    if (linked != nullptr && keeper != nullptr && reused == nullptr) {
+        if (SaveLinkedData(*keeper->package, keeper->name, bytes, size))
+            reused = GetLinkedData(*keeper->package, keeper->name);
+        else
+            ReportLogMessageFormat(kLogModeWarning, keeper->materialID, __LINE__,
+                                   "Failed to save linked procedural data for material %s", keeper->name.c_str());
+    }
+    if (linked != nullptr && reused != nullptr) {
+        // The kit reads its linked form by size, so the kept size goes with the bytes.
+        linked->bytes = reused->bytes.data();
+        linked->size = reused->size;
+        linked->packageOwned = true;
+        linked->owner = keeper->package;
+    } else if (linked != nullptr) {
+        void* copy = VORLA_MALLOC_ALIGNED(kMemLabelSubstance, std::max<size_t>(size, 1), 32);
+        if (copy == nullptr) {
+            FailAll(kept, "Could not allocate memory for procedural linked data");
+            kept.clear();
+            linked->~ProceduralLinkedData();
+            VORLA_FREE(kMemLabelSubstance, linked);
+            linked = nullptr;
+        } else {
+            std::memcpy(copy, bytes, size);
             linked->bytes = copy;
             linked->size = size;
         }

@@ -81,8 +81,19 @@ struct ProceduralPackageData
     std::vector<uint8_t> assembly;
     bool pushed = false;
     std::set<std::string> pushedNames;
-    std::map<std::string, std::vector<uint64_t>> linkedBytes; // 8-byte aligned copies
+    struct KeptLink
+    {
+        std::vector<uint64_t> bytes; // 8-byte aligned
+        size_t size = 0;
+    };
+    std::map<std::string, KeptLink> linkedBytes; // by material name
 };
+
+// The package's kept linked bytes of a material name (worker thread only).
+bool HasLinkedData(const ProceduralPackageData& package, const std::string& name);
+const ProceduralPackageData::KeptLink* GetLinkedData(const ProceduralPackageData& package, const std::string& name);
+// False (with a warning) when the package already keeps bytes under the name.
+bool SaveLinkedData(ProceduralPackageData& package, const std::string& name, const void* bytes, size_t size);
 
 // The shared result of linking one or more materials.
 struct ProceduralLinkedData
@@ -92,7 +103,9 @@ struct ProceduralLinkedData
     ProcTexHandle* handle = nullptr;
     std::atomic<int32_t> references{1};
     std::atomic<int32_t> users{0};
+    // The linked bytes belong to this package's kept copies; it lives as long as they are used.
     bool packageOwned = false;
+    std::shared_ptr<ProceduralPackageData> owner;
     int32_t budgetLevel = 0;
     int32_t defaultBudgetLevel = 4;
 };

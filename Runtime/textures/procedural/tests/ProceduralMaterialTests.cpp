@@ -169,6 +169,40 @@ TEST_F(ProceduralOnMesa, TwoMaterialsOfOnePackageAndNameLinkTogetherWithRenumber
     EXPECT_EQ(0, first->PendingCount());
 }
 
+TEST_F(ProceduralOnMesa, AMaterialKeepingItsLinkInThePackageLinksOnceAndReusesTheBytes)
+{
+    auto package = MakePackage();
+    ProceduralMaterial* material = MakeMaterial(package, "Kept", 1, kProceduralReadable | kProceduralKeepLinked);
+    material->RebuildTextures();
+    m_System->WaitForAll();
+    ASSERT_EQ(1u, package->linkedBytes.count("Kept"));
+    ProceduralPackageData::KeptLink& kept = package->linkedBytes["Kept"];
+    const ProceduralLinkedData* linked = material->GetData().linkedData;
+    ASSERT_NE(nullptr, linked);
+    EXPECT_TRUE(linked->packageOwned);
+    EXPECT_EQ(static_cast<const void*>(kept.bytes.data()), linked->bytes);
+    EXPECT_EQ(Solid(16, {255, 0, 0, 255}), Pixels(*material, 0));
+
+    // Under a new system the material links again from the kept bytes, as they are: made
+    // to draw a gradient, they show one.
+    DestroyProceduralTextureSystem();
+    std::string text(reinterpret_cast<const char*>(kept.bytes.data()), kept.size);
+    const size_t at = text.find("output 10 diffuse 0 0 ");
+    ASSERT_NE(std::string::npos, at);
+    text[at + std::strlen("output 10 diffuse 0 ")] = '1';
+    std::memcpy(kept.bytes.data(), text.data(), text.size());
+    m_System = CreateProceduralTextureSystem();
+    material->RebuildTextures();
+    m_System->WaitForAll();
+    const std::vector<uint8_t> gradient = Pixels(*material, 0);
+    EXPECT_EQ(std::vector<uint8_t>({0, 0, 0, 0, 85, 0, 0, 85, 170, 0, 0, 170, 255, 0, 0, 255}),
+              std::vector<uint8_t>(gradient.begin(), gradient.begin() + 16));
+
+    LogCapture log;
+    EXPECT_FALSE(SaveLinkedData(*package, "Kept", text.data(), text.size()));
+    EXPECT_TRUE(log.Contains("already has it"));
+}
+
 TEST_F(ProceduralOnMesa, ACachedMaterialLoadsItsOutputsUnderANewSystemWithoutComputing)
 {
     ProceduralMaterial* material = MakeMaterial(MakePackage(), "Cached", 4, 0);
