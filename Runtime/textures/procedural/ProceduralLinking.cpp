@@ -6,6 +6,7 @@
 #include "Platform/proctex/ProcTex.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/textures/ImageView.h"
 #include "Runtime/textures/procedural/ProceduralTextureSystem.h"
 
 namespace {
@@ -65,6 +66,8 @@ int KitInputType(int type)
         return kProcTexInt;
     case 8:
         return kProcTexInt2;
+    case 5:
+        return kProcTexImage;
     default:
         return -1;
     }
@@ -72,7 +75,25 @@ int KitInputType(int type)
 
 int MaterialInputType(int kitType)
 {
-    return kitType == kProcTexInt2 ? 8 : kitType;
+    if (kitType == kProcTexInt2)
+        return 8;
+    return kitType == kProcTexImage ? 5 : kitType;
+}
+
+// The kit's description of an image input's decoded image (width 0: none); false when the
+// material has no entry for the input.
+bool ImageDescription(const ProceduralMaterialData& snapshot, const ProceduralInput& input, ProcTexImage& description)
+{
+    const size_t entry = ProceduralImageEntry(snapshot.inputs, input);
+    if (entry >= snapshot.images.size())
+        return false;
+    description = {0, 0, nullptr};
+    if (const OwnedImage* image = snapshot.images[entry].image.get()) {
+        if (image->GetFormat() == kTexFormatRGBA32 && image->GetRowBytes() == image->GetWidth() * 4)
+            description = {static_cast<uint32_t>(image->GetWidth()), static_cast<uint32_t>(image->GetHeight()),
+                           image->GetImageData()};
+    }
+    return true;
 }
 
 // Reads the source UIDs of inputs that have none from a link of the package alone.
@@ -390,8 +411,12 @@ void ApplyInputs(ProceduralTextureSystem& system, ProceduralMaterialData& snapsh
                 } else if (input.type <= 3 && kitType >= 0) {
                     result = proctexHandleSetInput(handle, 0, static_cast<uint32_t>(input.index), kitType, input.value);
                 } else if (input.type == 5) {
-                    system.ReportError("Failed to apply procedural input image", snapshot.materialID, 0);
-                    result = 0;
+                    ProcTexImage description;
+                    if (ImageDescription(snapshot, input, description))
+                        result = proctexHandleSetInput(handle, 0, static_cast<uint32_t>(input.index), kProcTexImage,
+                                                       &description);
+                    else
+                        system.ReportError("Failed to apply procedural input image", snapshot.materialID, 0);
                 } else {
                     system.ReportError("Unsupported procedural input type", snapshot.materialID, 0);
                 }

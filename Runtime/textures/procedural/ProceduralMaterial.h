@@ -16,6 +16,7 @@
 #include "Runtime/textures/procedural/ProceduralTexture.h"
 
 struct ProcTexHandle;
+class OwnedImage;
 
 enum ProceduralMaterialFlags : uint32_t
 {
@@ -70,10 +71,18 @@ struct ProceduralInput
     std::set<uint32_t> affectedOutputs; // source UIDs
 };
 
+// One image input's texture and its decoded image (RGBA32, top row first). Snapshots share
+// the decoded image, so it lives until every computation that sends it has run, however
+// early the material lets go of it.
 struct ProceduralInputImage
 {
     int32_t textureID = 0;
+    std::shared_ptr<const OwnedImage> image;
 };
+
+// The entry of the image inputs (type 5) that input has among inputs; inputs.size() when it
+// is not an image input of that list.
+size_t ProceduralImageEntry(const std::vector<ProceduralInput>& inputs, const ProceduralInput& input);
 
 // What a package holds for its materials: the assembly and the per-name link state.
 struct ProceduralPackageData
@@ -178,6 +187,10 @@ public:
     void ApplySnapshot(const ProceduralMaterialData& record);
     // Drops the link (the next generation links again).
     void Unlink();
+    // Main thread: decodes the image inputs' textures that have no decoded image yet.
+    void DecodeInputImages();
+    // Lets go of the decoded images (snapshots still using them keep theirs).
+    void ReleaseInputImages();
     // Points every texture property holding texture id `from` at texture.
     void ReplaceTexture(int32_t from, Texture* texture);
 

@@ -14,6 +14,8 @@
 #include "Runtime/testing/GLESDeviceFixture.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Runtime/textures/ImageView.h"
+#include "Runtime/textures/SharedTextureData.h"
+#include "Runtime/textures/Texture2D.h"
 #include "Runtime/textures/procedural/ProceduralTextureSystem.h"
 #include "Runtime/textures/procedural/tests/ProceduralTestSupport.h"
 
@@ -201,6 +203,75 @@ TEST_F(ProceduralOnMesa, AMaterialKeepingItsLinkInThePackageLinksOnceAndReusesTh
     LogCapture log;
     EXPECT_FALSE(SaveLinkedData(*package, "Kept", text.data(), text.size()));
     EXPECT_TRUE(log.Contains("already has it"));
+}
+
+// A 2 x 2 RGBA32 texture with CPU pixels, rows bottom first.
+Texture2D* MakeImageTexture(std::initializer_list<uint8_t> pixels)
+{
+    Texture2D* texture =
+        static_cast<Texture2D*>(CreateObjectByClassID(Texture2D::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    texture->Reset();
+    EXPECT_TRUE(texture->InitTexture(2, 2, kTexFormatRGBA32, 0, 1, -1, 0));
+    std::copy(pixels.begin(), pixels.end(), texture->GetTextureData()->GetData());
+    return texture;
+}
+
+TEST_F(ProceduralOnMesa, AnImageInputsPixelsReachTheOutputAndLiveUntilTheirComputationsRan)
+{
+    const char assembly[] = "VorlaProcTex 1\n"
+                            "input 1 $outputsize 5 1 1 0 0\n"
+                            "input 2 tint 3 1 1 1 1\n"
+                            "input 3 picture 6 0 0 0 0\n"
+                            "output 10 framed 0 image tint picture\n";
+    auto package = std::make_shared<ProceduralPackageData>();
+    package->assembly.assign(assembly, assembly + sizeof(assembly) - 1);
+    Texture2D* first = MakeImageTexture({10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150, 160});
+    Texture2D* second = MakeImageTexture({200, 0, 0, 255, 200, 0, 0, 255, 0, 200, 0, 255, 0, 200, 0, 255});
+    ProceduralInput picture = MakeInput("picture", 5, 3, {});
+    picture.kind = kProceduralInputImageKind;
+    picture.imageTexture = first->GetInstanceID();
+    ProceduralMaterial* material = ProceduralMaterial::Create(
+        package, "Framed", {MakeInput("$outputsize", 8, 1, {1, 1}), MakeInput("tint", 3, 2, {1, 1, 1, 1}), picture},
+        {{10, 1, 1, "framed"}}, 1, kProceduralReadable);
+    material->RebuildTextures();
+    m_System->WaitForAll();
+    // The image's rows top first (its bottom row last); alpha is the output's red.
+    EXPECT_EQ(std::vector<uint8_t>({90, 100, 110, 90, 130, 140, 150, 130, 10, 20, 30, 10, 50, 60, 70, 50}),
+              Pixels(*material, 0));
+    // The generations of the handle are queued: the material let go of its decoded image,
+    // the computation that sent it kept it until it ran.
+    EXPECT_EQ(nullptr, material->GetData().images[0].image);
+
+    // Another texture, and a release while its computation is still queued.
+    const float none[4] = {};
+    material->SetInputValue("picture", none, second->GetInstanceID());
+    material->RebuildTextures();
+    ASSERT_NE(nullptr, material->GetData().images[0].image);
+    std::weak_ptr<const OwnedImage> decoded = material->GetData().images[0].image;
+    m_System->QueueProceduralMaterial(material, true);
+    EXPECT_EQ(nullptr, material->GetData().images[0].image);
+    EXPECT_FALSE(decoded.expired());
+    m_System->WaitForAll();
+    EXPECT_TRUE(decoded.expired());
+    EXPECT_EQ(std::vector<uint8_t>({0, 200, 0, 0, 0, 200, 0, 0, 200, 0, 0, 200, 200, 0, 0, 200}),
+              Pixels(*material, 0));
+
+    // A texture that keeps no pixels is reported and reads as opaque red.
+    Texture2D* empty =
+        static_cast<Texture2D*>(CreateObjectByClassID(Texture2D::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    empty->Reset();
+    {
+        LogCapture log;
+        material->SetInputValue("picture", none, empty->GetInstanceID());
+        material->DecodeInputImages();
+        EXPECT_TRUE(log.Contains("Texture input is not in RAM"));
+        const std::shared_ptr<const OwnedImage>& red = material->GetData().images[0].image;
+        ASSERT_NE(nullptr, red);
+        EXPECT_EQ(std::vector<uint8_t>({255, 0, 0, 255}),
+                  std::vector<uint8_t>(red->GetImageData(), red->GetImageData() + 4));
+    }
+    for (Texture2D* texture : {first, second, empty})
+        DestroySingleObject(texture);
 }
 
 TEST_F(ProceduralOnMesa, ACachedMaterialLoadsItsOutputsUnderANewSystemWithoutComputing)
