@@ -274,6 +274,37 @@ TEST_F(ProceduralOnMesa, AnImageInputsPixelsReachTheOutputAndLiveUntilTheirCompu
         DestroySingleObject(texture);
 }
 
+TEST_F(ProceduralOnMesa, ASeedSetOnAConstantLinkDropsItAndTheNextGenerationLinksAgain)
+{
+    ProceduralMaterial* material =
+        MakeMaterial(MakePackage(), "Seeded", 1, kProceduralReadable | kProceduralConstantsLinked);
+    auto exposes = [&](const char* name) {
+        ProcTexInputDesc description = {};
+        for (uint32_t i = 0; proctexHandleGetInputDesc(material->GetData().linkedData->handle, i, &description) == 0;
+             ++i) {
+            if (std::strcmp(description.name, name) == 0)
+                return true;
+        }
+        return false;
+    };
+    material->RebuildTextures();
+    m_System->WaitForAll();
+    ASSERT_NE(nullptr, material->GetData().linkedData);
+    EXPECT_FALSE(exposes("$randomseed")) << "a constant of the link";
+    EXPECT_EQ(Solid(16, {255, 0, 0, 255}), Pixels(*material, 0));
+
+    const float seed[4] = {7, 0, 0, 0};
+    material->SetInputValue("$randomseed", seed);
+    EXPECT_EQ(nullptr, material->GetData().linkedData);
+    EXPECT_EQ(0u, material->GetData().flags & kProceduralConstantsLinked);
+    material->RebuildTextures();
+    m_System->WaitForAll();
+    ASSERT_NE(nullptr, material->GetData().linkedData);
+    EXPECT_TRUE(exposes("$randomseed")) << "an ordinary input now";
+    EXPECT_EQ(0, material->PendingCount());
+    EXPECT_EQ(Solid(16, {255, 0, 0, 255}), Pixels(*material, 0));
+}
+
 TEST_F(ProceduralOnMesa, ACachedMaterialLoadsItsOutputsUnderANewSystemWithoutComputing)
 {
     ProceduralMaterial* material = MakeMaterial(MakePackage(), "Cached", 4, 0);
