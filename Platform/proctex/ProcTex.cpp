@@ -567,10 +567,10 @@ std::vector<uint8_t> Generate(const Graph& graph, const Output& output, int32_t 
     if (second != nullptr && second->type != kProcTexImage)
         cell = std::max(1, second->intValue[0]);
     // The image of an image output (none: the colour alone).
-    const ProcTexImage* image = output.generator == kImage && second != nullptr && second->type == kProcTexImage &&
-                                        second->image.width != 0
-                                    ? &second->image
-                                    : nullptr;
+    const ProcTexImage* image =
+        output.generator == kImage && second != nullptr && second->type == kProcTexImage && second->image.width != 0
+            ? &second->image
+            : nullptr;
     uint32_t seed = 0;
     if (const Input* s = FindInput(graph, output.seedUID))
         seed = static_cast<uint32_t>(s->intValue[0]);

@@ -295,7 +295,8 @@ void PackProceduralMaterials(ProceduralTextureSystem& system, std::vector<Proced
     // A material linked alone that keeps its link in its package reuses the kept bytes.
     ProceduralMaterialData* keeper =
         kept.size() == 1 && (kept[0]->flags & kProceduralKeepLinked) != 0 ? kept[0] : nullptr;
-    const ProceduralPackageData::KeptLink* reused = keeper != nullptr ? GetLinkedData(*keeper->package, keeper->name) : nullptr;
+    const ProceduralPackageData::KeptLink* reused =
+        keeper != nullptr ? GetLinkedData(*keeper->package, keeper->name) : nullptr;
     if (!kept.empty()) {
         void* record = VORLA_MALLOC_ALIGNED(kMemLabelSubstance, sizeof(ProceduralLinkedData), 32);
         if (record == nullptr) {

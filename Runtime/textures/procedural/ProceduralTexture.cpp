@@ -332,10 +332,10 @@ void ProceduralTexture::CheckStoredParameters()
     if (valid && !m_BakedData.empty()) {
         // The pixels must hold every level the parameters name.
         valid = m_BakedParameters.width != 0 &&
-                m_BakedData.size() >= static_cast<size_t>(CalculateImageMipMapSize(
-                                          m_BakedParameters.width, m_BakedParameters.height,
-                                          static_cast<TextureFormat>(m_BakedParameters.textureFormat),
-                                          m_BakedParameters.mipLevels));
+                m_BakedData.size() >=
+                    static_cast<size_t>(CalculateImageMipMapSize(
+                        m_BakedParameters.width, m_BakedParameters.height,
+                        static_cast<TextureFormat>(m_BakedParameters.textureFormat), m_BakedParameters.mipLevels));
     }
     if (valid)
         return;

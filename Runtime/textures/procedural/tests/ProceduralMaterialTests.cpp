@@ -253,8 +253,7 @@ TEST_F(ProceduralOnMesa, AnImageInputsPixelsReachTheOutputAndLiveUntilTheirCompu
     EXPECT_FALSE(decoded.expired());
     m_System->WaitForAll();
     EXPECT_TRUE(decoded.expired());
-    EXPECT_EQ(std::vector<uint8_t>({0, 200, 0, 0, 0, 200, 0, 0, 200, 0, 0, 200, 200, 0, 0, 200}),
-              Pixels(*material, 0));
+    EXPECT_EQ(std::vector<uint8_t>({0, 200, 0, 0, 0, 200, 0, 0, 200, 0, 0, 200, 200, 0, 0, 200}), Pixels(*material, 0));
 
     // A texture that keeps no pixels is reported and reads as opaque red.
     Texture2D* empty =

@@ -3,7 +3,6 @@
 // when their baked pixels are gone, and damaged stored data refused with an error.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -206,7 +205,10 @@ TEST_F(ProceduralTextureStoredTest, DamagedStoredTexturesKeepNoPixels)
         {"more levels than the sides allow", [](StoredProceduralTexture& s) { s.bakedParameters.mipLevels = 9; }},
         {"no levels", [](StoredProceduralTexture& s) { s.bakedParameters.mipLevels = 0; }},
         {"unknown format", [](StoredProceduralTexture& s) { s.bakedParameters.textureFormat = 99; }},
-        {"huge texture width", [](StoredProceduralTexture& s) { s.textureParameters = {1 << 20, 4, 1, 4}; }},
+        {"huge texture width",
+         [](StoredProceduralTexture& s) {
+             s.textureParameters = {1 << 20, 4, 1, 4};
+         }},
     };
     for (const Case& c : cases) {
         StoredProceduralTexture stored;
@@ -252,9 +254,8 @@ TEST_F(ProceduralTextureStoredTest, DamagedStoredTexturesKeepNoPixels)
         if (!texture->GetBakedData().empty()) {
             ASSERT_NE(p.width, 0);
             EXPECT_GE(texture->GetBakedData().size(),
-                      static_cast<size_t>(CalculateImageMipMapSize(p.width, p.height,
-                                                                   static_cast<TextureFormat>(p.textureFormat),
-                                                                   p.mipLevels)));
+                      static_cast<size_t>(CalculateImageMipMapSize(
+                          p.width, p.height, static_cast<TextureFormat>(p.textureFormat), p.mipLevels)));
         }
         texture->UnloadFromGPU(true);
         texture->AwakeAfterLoad(0);
