@@ -16,6 +16,7 @@ constexpr size_t kMaxLine = 512;
 constexpr size_t kMaxName = 64;
 constexpr int32_t kMaxLog2Side = 11;
 constexpr int32_t kDefaultLog2Side = 8;
+constexpr uint32_t kMaxImageSide = 4096;
 
 enum Generator
 {
@@ -23,9 +24,11 @@ enum Generator
     kGradient,
     kChecker,
     kNoise,
+    kImage,
     kShuffle,
 };
-const char* const kGeneratorNames[] = {"solid", "gradient", "checker", "noise", "shuffle"};
+const char* const kGeneratorNames[] = {"solid", "gradient", "checker", "noise", "image", "shuffle"};
+constexpr int kNamedGenerators = 5; // the shuffle is made by the linker only
 
 struct Input
 {
@@ -34,6 +37,7 @@ struct Input
     int32_t type = kProcTexFloat;
     int32_t intValue[4] = {};
     float floatValue[4] = {};
+    ProcTexImage image = {};
     bool constant = false;
 };
 
@@ -77,7 +81,7 @@ bool ParseUID(const std::string& text, uint32_t& uid)
 
 int GeneratorIndex(const std::string& name)
 {
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < kNamedGenerators; ++i) {
         if (name == kGeneratorNames[i])
             return i;
     }
@@ -121,7 +125,7 @@ bool ParseInput(const std::vector<std::string>& f, size_t at, Input& input)
     input.name = f[at + 1];
     input.type = std::atoi(f[at + 2].c_str());
     if (input.type != kProcTexFloat && input.type != kProcTexFloat4 && input.type != kProcTexInt &&
-        input.type != kProcTexInt2)
+        input.type != kProcTexInt2 && input.type != kProcTexImage)
         return false;
     for (int i = 0; i < 4; ++i) {
         const char* text = f[at + 3 + static_cast<size_t>(i)].c_str();
@@ -559,8 +563,14 @@ std::vector<uint8_t> Generate(const Graph& graph, const Output& output, int32_t 
                                                                                          : c->intValue[i] / 255.0f);
     }
     int32_t cell = 1;
-    if (const Input* c = FindInput(graph, output.cellUID))
-        cell = std::max(1, c->intValue[0]);
+    const Input* second = FindInput(graph, output.cellUID);
+    if (second != nullptr && second->type != kProcTexImage)
+        cell = std::max(1, second->intValue[0]);
+    // The image of an image output (none: the colour alone).
+    const ProcTexImage* image =
+        output.generator == kImage && second != nullptr && second->type == kProcTexImage && second->image.width != 0
+            ? &second->image
+            : nullptr;
     uint32_t seed = 0;
     if (const Input* s = FindInput(graph, output.seedUID))
         seed = static_cast<uint32_t>(s->intValue[0]);
@@ -574,6 +584,14 @@ std::vector<uint8_t> Generate(const Graph& graph, const Output& output, int32_t 
                 scale = ((x / cell + y / cell) & 1) == 0 ? 255u : 0u;
             else if (output.generator == kNoise)
                 scale = Hash(static_cast<uint32_t>(x), static_cast<uint32_t>(y), seed) & 255u;
+            if (image != nullptr) {
+                const size_t ix = static_cast<size_t>(x) * image->width / static_cast<size_t>(width);
+                const size_t iy = static_cast<size_t>(y) * image->height / static_cast<size_t>(height);
+                const uint8_t* texel = image->pixels + (iy * image->width + ix) * 4;
+                for (int i = 0; i < 4; ++i)
+                    p[i] = static_cast<uint8_t>(colour[i] * texel[i] / 255u);
+                continue;
+            }
             for (int i = 0; i < 3; ++i)
                 p[i] = static_cast<uint8_t>(colour[i] * scale / 255u);
             p[3] = output.generator == kChecker && scale == 0 ? 255 : colour[3];
@@ -706,6 +724,14 @@ int proctexHandleSetInput(ProcTexHandle* handle, uint32_t flags, uint32_t index,
     Input& input = handle->graph.inputs[handle->visibleInputs[index]];
     if (value == nullptr || type != input.type)
         return kProcTexBadArgument;
+    if (type == kProcTexImage) {
+        const ProcTexImage& image = *static_cast<const ProcTexImage*>(value);
+        if (image.width != 0 && (image.pixels == nullptr || image.width > kMaxImageSide || image.height == 0 ||
+                                 image.height > kMaxImageSide))
+            return kProcTexBadArgument;
+        input.image = image.width != 0 ? image : ProcTexImage{};
+        return kProcTexOK;
+    }
     const int count = type == kProcTexFloat4 ? 4 : type == kProcTexInt2 ? 2 : 1;
     for (int i = 0; i < count; ++i) {
         if (type == kProcTexFloat || type == kProcTexFloat4) {
@@ -768,6 +794,9 @@ int proctexHandleEnd(ProcTexHandle* handle)
     if (handle == nullptr)
         return kProcTexBadArgument;
     handle->queued.clear();
+    // Image pixels belong to the caller, and only until the run has ended.
+    for (Input& input : handle->graph.inputs)
+        input.image = ProcTexImage{};
     return kProcTexOK;
 }
 

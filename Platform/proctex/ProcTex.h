@@ -4,12 +4,14 @@
 //
 // Assembly format (text, one entry a line):
 //   "VorlaProcTex 1"
-//   "input <uid> <name> <type> <v0> <v1> <v2> <v3>"   type: 0 float, 3 float4, 4 int, 5 int2
-//   "output <uid> <name> <format> <generator> <colour input> [<cell input>]"
+//   "input <uid> <name> <type> <v0> <v1> <v2> <v3>"   type: 0 float, 3 float4, 4 int, 5 int2, 6 image
+//   "output <uid> <name> <format> <generator> <colour input> [<cell or image input>]"
 // Generators: solid (the colour), gradient (black to the colour, left to right), checker
-// (the colour and black in cells of the cell input's pixels) and noise (the colour scaled
-// by a hash of the position and "$randomseed"). "$outputsize" (int2) gives the log2 of the
-// sides. Outputs are computed as RGBA8 mip chains (format 0) whatever format they name.
+// (the colour and black in cells of the cell input's pixels), noise (the colour scaled
+// by a hash of the position and "$randomseed") and image (the image input's pixels scaled
+// to the output and tinted by the colour; the colour alone without an image).
+// "$outputsize" (int2) gives the log2 of the sides. Outputs are computed as RGBA8 mip
+// chains (format 0) whatever format they name.
 #pragma once
 
 #include <cstddef>
@@ -32,6 +34,16 @@ enum ProcTexInputType : int32_t
     kProcTexFloat4 = 3,
     kProcTexInt = 4,
     kProcTexInt2 = 5,
+    kProcTexImage = 6,
+};
+
+// The value of an image input: RGBA8 rows, top row first. The handle keeps the description,
+// not the pixels: they must stay in place until the handle's next run has ended.
+struct ProcTexImage
+{
+    uint32_t width;
+    uint32_t height;
+    const uint8_t* pixels;
 };
 
 constexpr uint32_t kProcTexLinkerVersion = 65537;
@@ -115,10 +127,12 @@ struct ProcTexResources
 // The linked bytes must be 8-byte aligned.
 int proctexHandleCreate(ProcTexHandle** handle, ProcTexEngineContext* context, const void* linked, size_t size);
 int proctexHandleGetInputDesc(ProcTexHandle* handle, uint32_t index, ProcTexInputDesc* description);
-// flags 0, or kProcTexHintFlag for a hint without a value; value points at 1-4 numbers of the type.
+// flags 0, or kProcTexHintFlag for a hint without a value; value points at 1-4 numbers of the
+// type, or at a ProcTexImage (width 0: no image).
 int proctexHandleSetInput(ProcTexHandle* handle, uint32_t flags, uint32_t index, int32_t type, const void* value);
 int proctexHandlePushOutputs(ProcTexHandle* handle, uint32_t flags, const uint32_t* uids, uint32_t count);
 // Computes everything queued on the calling thread; each output reaches the callback.
+// Image descriptions set before the run are dropped by proctexHandleEnd.
 int proctexHandleRun(ProcTexHandle* handle, uint32_t flags);
 int proctexHandleEnd(ProcTexHandle* handle);
 int proctexHandleSetResources(ProcTexHandle* handle, uint32_t flags, const ProcTexResources* resources);

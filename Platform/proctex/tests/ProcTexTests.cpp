@@ -189,6 +189,46 @@ TEST_F(ProcTexTest, ConstantsLeaveTheInputsAndShufflesTakeChannels)
               std::vector<uint8_t>(result.pixels.begin(), result.pixels.begin() + 4));
 }
 
+TEST_F(ProcTexTest, AnImageOutputScalesAndTintsTheImageOfItsRun)
+{
+    const std::string assembly = "VorlaProcTex 1\n"
+                                 "input 1 $outputsize 5 2 1 0 0\n"
+                                 "input 2 tint 3 1 0.5 1 1\n"
+                                 "input 3 picture 6 0 0 0 0\n"
+                                 "output 10 framed 0 image tint picture\n";
+    ASSERT_EQ(0, proctexLinkerPushAssembly(m_Linker, assembly.data(), assembly.size()));
+    Link();
+    ProcTexInputDesc description;
+    ASSERT_EQ(0, proctexHandleGetInputDesc(m_Handle, IndexOf("picture"), &description));
+    EXPECT_EQ(kProcTexImage, description.type);
+
+    // A 2 x 1 image over a 4 x 2 output: each texel covers two columns of both rows.
+    const uint8_t pixels[8] = {200, 100, 50, 255, 10, 20, 30, 40};
+    const ProcTexImage image = {2, 1, pixels};
+    ASSERT_EQ(0, proctexHandleSetInput(m_Handle, 0, IndexOf("picture"), kProcTexImage, &image));
+    const Computed& framed = Compute(10);
+    ASSERT_EQ(4, framed.width);
+    ASSERT_EQ(2, framed.height);
+    const std::vector<uint8_t> left = {200, 50, 50, 255}, right = {10, 10, 30, 40};
+    for (int pixel = 0; pixel < 8; ++pixel) {
+        const std::vector<uint8_t> texel(framed.pixels.begin() + pixel * 4, framed.pixels.begin() + pixel * 4 + 4);
+        EXPECT_EQ(pixel % 4 < 2 ? left : right, texel) << pixel;
+    }
+
+    // The end of the run drops the description: the next run has the colour alone.
+    ASSERT_EQ(0, proctexHandleEnd(m_Handle));
+    const std::vector<uint8_t> plain = Compute(10).pixels;
+    EXPECT_EQ((std::vector<uint8_t>{255, 128, 255, 255}), std::vector<uint8_t>(plain.begin(), plain.begin() + 4));
+
+    // Descriptions without pixels or past the side limit are refused; width 0 is no image.
+    const ProcTexImage refused[] = {{2, 1, nullptr}, {5000, 1, pixels}, {2, 0, pixels}};
+    for (const ProcTexImage& bad : refused)
+        EXPECT_EQ(kProcTexBadArgument, proctexHandleSetInput(m_Handle, 0, IndexOf("picture"), kProcTexImage, &bad));
+    const ProcTexImage none = {0, 0, nullptr};
+    EXPECT_EQ(0, proctexHandleSetInput(m_Handle, 0, IndexOf("picture"), kProcTexImage, &none));
+    EXPECT_EQ(kProcTexBadArgument, proctexHandleSetInput(m_Handle, 0, IndexOf("picture"), kProcTexFloat, pixels));
+}
+
 TEST_F(ProcTexTest, BadAssembliesAndArgumentsAreRefused)
 {
     const std::string header = "VorlaProcTex 1\n";

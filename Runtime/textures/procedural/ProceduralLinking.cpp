@@ -6,6 +6,7 @@
 #include "Platform/proctex/ProcTex.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/textures/ImageView.h"
 #include "Runtime/textures/procedural/ProceduralTextureSystem.h"
 
 namespace {
@@ -65,6 +66,8 @@ int KitInputType(int type)
         return kProcTexInt;
     case 8:
         return kProcTexInt2;
+    case 5:
+        return kProcTexImage;
     default:
         return -1;
     }
@@ -72,7 +75,25 @@ int KitInputType(int type)
 
 int MaterialInputType(int kitType)
 {
-    return kitType == kProcTexInt2 ? 8 : kitType;
+    if (kitType == kProcTexInt2)
+        return 8;
+    return kitType == kProcTexImage ? 5 : kitType;
+}
+
+// The kit's description of an image input's decoded image (width 0: none); false when the
+// material has no entry for the input.
+bool ImageDescription(const ProceduralMaterialData& snapshot, const ProceduralInput& input, ProcTexImage& description)
+{
+    const size_t entry = ProceduralImageEntry(snapshot.inputs, input);
+    if (entry >= snapshot.images.size())
+        return false;
+    description = {0, 0, nullptr};
+    if (const OwnedImage* image = snapshot.images[entry].image.get()) {
+        if (image->GetFormat() == kTexFormatRGBA32 && image->GetRowBytes() == image->GetWidth() * 4)
+            description = {static_cast<uint32_t>(image->GetWidth()), static_cast<uint32_t>(image->GetHeight()),
+                           image->GetImageData()};
+    }
+    return true;
 }
 
 // Reads the source UIDs of inputs that have none from a link of the package alone.
@@ -147,6 +168,30 @@ int ShuffleOutputs(ProcTexLinker* linker, ProceduralMaterialData& snapshot)
 }
 
 } // namespace
+
+bool HasLinkedData(const ProceduralPackageData& package, const std::string& name)
+{
+    return package.linkedBytes.count(name) != 0;
+}
+
+const ProceduralPackageData::KeptLink* GetLinkedData(const ProceduralPackageData& package, const std::string& name)
+{
+    auto found = package.linkedBytes.find(name);
+    return found != package.linkedBytes.end() ? &found->second : nullptr;
+}
+
+bool SaveLinkedData(ProceduralPackageData& package, const std::string& name, const void* bytes, size_t size)
+{
+    if (HasLinkedData(package, name)) {
+        WarningString("Trying to save linked procedural data to a package that already has it");
+        return false;
+    }
+    ProceduralPackageData::KeptLink& kept = package.linkedBytes[name];
+    kept.bytes.resize((size + 7) / 8);
+    std::memcpy(kept.bytes.data(), bytes, size);
+    kept.size = size;
+    return true;
+}
 
 int ProceduralLinkerFormat(int textureFormat)
 {
@@ -247,21 +292,50 @@ void PackProceduralMaterials(ProceduralTextureSystem& system, std::vector<Proced
     }
     const void* bytes = nullptr;
     size_t size = 0;
-    if (!kept.empty()) {
-        if (proctexLinkerLink(linker, &bytes, &size) != 0) {
-            FailAll(kept, "Failed to pack procedural materials (Link)");
-            kept.clear();
-        }
-    }
+    // A material linked alone that keeps its link in its package reuses the kept bytes.
+    ProceduralMaterialData* keeper =
+        kept.size() == 1 && (kept[0]->flags & kProceduralKeepLinked) != 0 ? kept[0] : nullptr;
+    const ProceduralPackageData::KeptLink* reused =
+        keeper != nullptr ? GetLinkedData(*keeper->package, keeper->name) : nullptr;
     if (!kept.empty()) {
         void* record = VORLA_MALLOC_ALIGNED(kMemLabelSubstance, sizeof(ProceduralLinkedData), 32);
-        void* copy = VORLA_MALLOC_ALIGNED(kMemLabelSubstance, std::max<size_t>(size, 1), 32);
-        if (record == nullptr || copy == nullptr) {
-            FailAll(kept, "Could not allocate memory for procedural linked data");
+        if (record == nullptr) {
+            FailAll(kept, "Could not allocate memory for procedural data (PackProceduralMaterials)");
             kept.clear();
         } else {
-            std::memcpy(copy, bytes, size);
             linked = new (record) ProceduralLinkedData();
+        }
+    }
+    if (linked != nullptr && reused == nullptr && proctexLinkerLink(linker, &bytes, &size) != 0) {
+        FailAll(kept, "Failed to pack procedural materials (Link)");
+        kept.clear();
+        linked->~ProceduralLinkedData();
+        VORLA_FREE(kMemLabelSubstance, linked);
+        linked = nullptr;
+    }
+    if (linked != nullptr && keeper != nullptr && reused == nullptr) {
+        if (SaveLinkedData(*keeper->package, keeper->name, bytes, size))
+            reused = GetLinkedData(*keeper->package, keeper->name);
+        else
+            ReportLogMessageFormat(kLogModeWarning, keeper->materialID, __LINE__,
+                                   "Failed to save linked procedural data for material %s", keeper->name.c_str());
+    }
+    if (linked != nullptr && reused != nullptr) {
+        // The kit reads its linked form by size, so the kept size goes with the bytes.
+        linked->bytes = reused->bytes.data();
+        linked->size = reused->size;
+        linked->packageOwned = true;
+        linked->owner = keeper->package;
+    } else if (linked != nullptr) {
+        void* copy = VORLA_MALLOC_ALIGNED(kMemLabelSubstance, std::max<size_t>(size, 1), 32);
+        if (copy == nullptr) {
+            FailAll(kept, "Could not allocate memory for procedural linked data");
+            kept.clear();
+            linked->~ProceduralLinkedData();
+            VORLA_FREE(kMemLabelSubstance, linked);
+            linked = nullptr;
+        } else {
+            std::memcpy(copy, bytes, size);
             linked->bytes = copy;
             linked->size = size;
         }
@@ -338,8 +412,12 @@ void ApplyInputs(ProceduralTextureSystem& system, ProceduralMaterialData& snapsh
                 } else if (input.type <= 3 && kitType >= 0) {
                     result = proctexHandleSetInput(handle, 0, static_cast<uint32_t>(input.index), kitType, input.value);
                 } else if (input.type == 5) {
-                    system.ReportError("Failed to apply procedural input image", snapshot.materialID, 0);
-                    result = 0;
+                    ProcTexImage description;
+                    if (ImageDescription(snapshot, input, description))
+                        result = proctexHandleSetInput(handle, 0, static_cast<uint32_t>(input.index), kProcTexImage,
+                                                       &description);
+                    else
+                        system.ReportError("Failed to apply procedural input image", snapshot.materialID, 0);
                 } else {
                     system.ReportError("Unsupported procedural input type", snapshot.materialID, 0);
                 }

@@ -5,7 +5,11 @@
 #include <cstring>
 
 #include "Runtime/foundation/log/LogAssert.h"
+#include "Runtime/foundation/math/Color.h"
+#include "Runtime/foundation/memory/LabelledStlAllocator.h"
 #include "Runtime/objects/references/PPtrToObject.h"
+#include "Runtime/textures/ImageView.h"
+#include "Runtime/textures/Texture2D.h"
 #include "Runtime/textures/procedural/ProceduralTextureSystem.h"
 
 VORLA_IMPLEMENT_OBJECT_CLASS(ProceduralMaterial)
@@ -23,7 +27,49 @@ bool IsSpecial(const ProceduralInput& input)
     return input.name == "$outputsize" || input.name == "$randomseed";
 }
 
+// The pixels of an image input's texture as the engine takes them: RGBA32, top row first,
+// normal maps unpacked. A texture that cannot give its pixels is reported and reads as
+// opaque red.
+std::shared_ptr<const OwnedImage> DecodeInputImage(const ProceduralMaterial& material, int32_t textureID)
+{
+    Texture* texture = dynamic_cast<Texture*>(PPtrToObject(textureID));
+    const int width = texture != nullptr ? std::max(1, texture->GetDataWidth()) : 1;
+    const int height = texture != nullptr ? std::max(1, texture->GetDataHeight()) : 1;
+    std::shared_ptr<OwnedImage> image = std::allocate_shared<OwnedImage>(
+        LabelledStlAllocator<OwnedImage, kMemLabelSubstance>(), width, height, kTexFormatRGBA32);
+    if (texture != nullptr && texture->ExtractImage(*image, 2, true, 0)) {
+        if (texture->GetLightmapFormat() == 3)
+            UnpackNormalMapImage(*image);
+        FlipImageY(*image);
+        return image;
+    }
+    if (texture != nullptr) {
+        const Texture2D* texture2D = dynamic_cast<const Texture2D*>(texture);
+        const bool inMemory = texture2D != nullptr && texture2D->GetTextureData() != nullptr;
+        ReportLogMessageFormat(kLogModeError, textureID, __LINE__,
+                               inMemory ? "ProceduralMaterial(%s): Texture input is compressed in undecompressable "
+                                          "format, you should switch it to RAW, then reimport the material"
+                                        : "ProceduralMaterial(%s): Unexpected error (Texture input is not in RAM), try "
+                                          "a reimport",
+                               material.GetName());
+    }
+    ClearImage(*image, ColorRGBA32(255, 0, 0, 255), kClearImageColor | kClearImageAlpha);
+    return image;
+}
+
 } // namespace
+
+size_t ProceduralImageEntry(const std::vector<ProceduralInput>& inputs, const ProceduralInput& input)
+{
+    size_t entry = 0;
+    for (const ProceduralInput& each : inputs) {
+        if (&each == &input)
+            return input.type == 5 ? entry : inputs.size();
+        if (each.type == 5)
+            ++entry;
+    }
+    return inputs.size();
+}
 
 int ProceduralInputComponents(int type)
 {
@@ -253,7 +299,13 @@ void ProceduralMaterial::SetInputValue(const char* name, const float value[4], i
     }
     bool changed = false;
     if (input->kind == kProceduralInputImageKind) {
-        input->imageTexture = textureID;
+        if (input->imageTexture != textureID) {
+            input->imageTexture = textureID;
+            // The next computation decodes the new texture.
+            const size_t entry = ProceduralImageEntry(m_Data.inputs, *input);
+            if (entry < m_Data.images.size())
+                m_Data.images[entry] = {PPtrToObject(textureID) != nullptr ? textureID : 0, nullptr};
+        }
         changed = true;
     } else {
         const int count = ProceduralInputComponents(input->type);
@@ -349,7 +401,10 @@ void ProceduralMaterial::BindSubstanceData()
             continue;
         if (m_Data.images.size() <= image)
             m_Data.images.resize(image + 1);
-        m_Data.images[image++].textureID = PPtrToObject(input.imageTexture) != nullptr ? input.imageTexture : 0;
+        const int32_t id = PPtrToObject(input.imageTexture) != nullptr ? input.imageTexture : 0;
+        if (m_Data.images[image].textureID != id)
+            m_Data.images[image] = {id, nullptr};
+        ++image;
     }
     m_Data.textures.resize(m_Textures.size());
     for (size_t i = 0; i < m_Textures.size(); ++i) {
@@ -365,10 +420,27 @@ void ProceduralMaterial::BindSubstanceData()
     }
 }
 
+void ProceduralMaterial::DecodeInputImages()
+{
+    for (ProceduralInputImage& entry : m_Data.images) {
+        if (entry.textureID != 0 && entry.image == nullptr)
+            entry.image = DecodeInputImage(*this, entry.textureID);
+    }
+}
+
+void ProceduralMaterial::ReleaseInputImages()
+{
+    for (ProceduralInputImage& entry : m_Data.images)
+        entry.image.reset();
+}
+
 void ProceduralMaterial::ApplySnapshot(const ProceduralMaterialData& record)
 {
     std::vector<ProceduralInput> inputs = m_Data.inputs;
+    // The input images are the material's own: a snapshot brings back none it let go of.
+    std::vector<ProceduralInputImage> images = m_Data.images;
     m_Data.CopyFrom(record);
+    m_Data.images = std::move(images);
     // Inputs set while the snapshot was away keep their new values and images.
     for (size_t i = 0; i < inputs.size() && i < m_Data.inputs.size(); ++i) {
         std::memcpy(m_Data.inputs[i].value, inputs[i].value, sizeof(inputs[i].value));

@@ -16,6 +16,7 @@
 #include "Runtime/textures/procedural/ProceduralTexture.h"
 
 struct ProcTexHandle;
+class OwnedImage;
 
 enum ProceduralMaterialFlags : uint32_t
 {
@@ -70,10 +71,18 @@ struct ProceduralInput
     std::set<uint32_t> affectedOutputs; // source UIDs
 };
 
+// One image input's texture and its decoded image (RGBA32, top row first). Snapshots share
+// the decoded image, so it lives until every computation that sends it has run, however
+// early the material lets go of it.
 struct ProceduralInputImage
 {
     int32_t textureID = 0;
+    std::shared_ptr<const OwnedImage> image;
 };
+
+// The entry of the image inputs (type 5) that input has among inputs; inputs.size() when it
+// is not an image input of that list.
+size_t ProceduralImageEntry(const std::vector<ProceduralInput>& inputs, const ProceduralInput& input);
 
 // What a package holds for its materials: the assembly and the per-name link state.
 struct ProceduralPackageData
@@ -81,8 +90,19 @@ struct ProceduralPackageData
     std::vector<uint8_t> assembly;
     bool pushed = false;
     std::set<std::string> pushedNames;
-    std::map<std::string, std::vector<uint64_t>> linkedBytes; // 8-byte aligned copies
+    struct KeptLink
+    {
+        std::vector<uint64_t> bytes; // 8-byte aligned
+        size_t size = 0;
+    };
+    std::map<std::string, KeptLink> linkedBytes; // by material name
 };
+
+// The package's kept linked bytes of a material name (worker thread only).
+bool HasLinkedData(const ProceduralPackageData& package, const std::string& name);
+const ProceduralPackageData::KeptLink* GetLinkedData(const ProceduralPackageData& package, const std::string& name);
+// False (with a warning) when the package already keeps bytes under the name.
+bool SaveLinkedData(ProceduralPackageData& package, const std::string& name, const void* bytes, size_t size);
 
 // The shared result of linking one or more materials.
 struct ProceduralLinkedData
@@ -92,7 +112,9 @@ struct ProceduralLinkedData
     ProcTexHandle* handle = nullptr;
     std::atomic<int32_t> references{1};
     std::atomic<int32_t> users{0};
+    // The linked bytes belong to this package's kept copies; it lives as long as they are used.
     bool packageOwned = false;
+    std::shared_ptr<ProceduralPackageData> owner;
     int32_t budgetLevel = 0;
     int32_t defaultBudgetLevel = 4;
 };
@@ -165,6 +187,10 @@ public:
     void ApplySnapshot(const ProceduralMaterialData& record);
     // Drops the link (the next generation links again).
     void Unlink();
+    // Main thread: decodes the image inputs' textures that have no decoded image yet.
+    void DecodeInputImages();
+    // Lets go of the decoded images (snapshots still using them keep theirs).
+    void ReleaseInputImages();
     // Points every texture property holding texture id `from` at texture.
     void ReplaceTexture(int32_t from, Texture* texture);
 

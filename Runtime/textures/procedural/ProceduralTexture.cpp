@@ -5,12 +5,45 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/foundation/log/LogAssert.h"
+#include "Runtime/foundation/utility/StringUtility.h"
 #include "Runtime/objects/references/PPtrToObject.h"
+#include "Runtime/serialization/PersistentManager.h"
+#include "Runtime/serialization/transfer/ObjectTransfer.h"
 #include "Runtime/textures/ImageConversion.h"
 #include "Runtime/textures/ImageView.h"
 #include "Runtime/textures/procedural/ProceduralMaterial.h"
 
 VORLA_IMPLEMENT_OBJECT_CLASS(ProceduralTexture)
+
+namespace {
+
+constexpr int kMaxSide = 16384;
+
+bool SideInRange(int side)
+{
+    return side > 0 && side <= kMaxSide;
+}
+
+// Whether stored parameters describe a texture: the defaults, or sides in range, a known
+// format and a mip count the sides allow (0 only for parameters not yet filled).
+bool ParametersValid(const TextureParameters& p, bool allowNoLevels)
+{
+    if (p.width == 0 && p.height == 0 && p.mipLevels == 0 && p.textureFormat == 62)
+        return true;
+    return SideInRange(p.width) && SideInRange(p.height) &&
+           IsValidTextureFormat(static_cast<TextureFormat>(p.textureFormat)) &&
+           p.mipLevels >= (allowNoLevels ? 0 : 1) && p.mipLevels <= CalculateMipMapCount3D(p.width, p.height, 1);
+}
+
+// The material reference under its own type name, registered class or not.
+struct MaterialReference
+{
+    PPtr<ProceduralMaterial>& reference;
+    static const char* GetTypeString() { return "PPtr<ProceduralMaterial>"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer) { reference.Transfer(transfer); }
+};
+
+} // namespace
 
 TextureFormat ProceduralOutputTextureFormat(int outputFormat)
 {
@@ -62,7 +95,7 @@ ProceduralTexture* ProceduralTexture::Create(int awakeMode, MemoryLabel label)
 ProceduralTexture* ProceduralTexture::CloneFrom(const ProceduralTexture& source, ProceduralMaterial* material)
 {
     ProceduralTexture* clone = Create(4, static_cast<MemoryLabel>(50));
-    clone->m_MaterialID = material != nullptr ? material->GetInstanceID() : 0;
+    clone->m_SubstanceMaterial.SetInstanceID(material != nullptr ? material->GetInstanceID() : 0);
     clone->m_Material = material;
     CopyRecordOut(&source, clone->m_Record);
     clone->m_Record.textureInstanceID = clone->GetInstanceID();
@@ -84,8 +117,8 @@ void ProceduralTexture::AwakeAfterLoad(int mode)
 {
     Texture::AwakeAfterLoad(mode);
     m_Record.textureInstanceID = GetInstanceID();
-    if ((mode & 2) == 0 && m_MaterialID != 0)
-        PPtrToObject(m_MaterialID);
+    if ((mode & 2) == 0 && !m_SubstanceMaterial.IsNull())
+        PPtrToObject(m_SubstanceMaterial.GetInstanceID());
     if (m_BakedParameters.width != 0 && !m_BakedData.empty()) {
         if (m_Record.uploadState == kProceduralUploadNone || m_Record.uploadState == kProceduralUploadPlaceholder)
             UploadBaked();
@@ -176,8 +209,8 @@ void ProceduralTexture::UploadProceduralOutput(ProceduralOutput& output)
     m_Generated = true;
     if (m_Material != nullptr && format == kTexFormatRGBA32 && m_Material->IsReadable()) {
         const size_t top = static_cast<size_t>(output.width) * output.height * 4;
-        m_BakedData.assign(static_cast<const uint8_t*>(output.buffer),
-                           static_cast<const uint8_t*>(output.buffer) + top);
+        m_BakedData.AssignRange(static_cast<const uint8_t*>(output.buffer),
+                                static_cast<const uint8_t*>(output.buffer) + top);
         // Only the top level is kept.
         m_BakedParameters = {output.width, output.height, 1, format};
     }
@@ -198,7 +231,7 @@ void ProceduralTexture::SetOwner(ProceduralMaterial* material)
 {
     if (m_Material == nullptr) {
         m_Material = material;
-        m_MaterialID = material != nullptr ? material->GetInstanceID() : 0;
+        m_SubstanceMaterial.SetInstanceID(material != nullptr ? material->GetInstanceID() : 0);
     }
 }
 
@@ -223,9 +256,9 @@ void ProceduralTexture::CopyRecordOut(const ProceduralTexture* texture, Procedur
     record.previousUsage = texture->m_LightmapFormat;
 }
 
-void ProceduralTexture::SetBakedData(const std::vector<uint8_t>& data, const TextureParameters& parameters)
+void ProceduralTexture::SetBakedData(const uint8_t* data, size_t size, const TextureParameters& parameters)
 {
-    m_BakedData = data;
+    m_BakedData.AssignRange(data, data + size);
     m_BakedParameters = parameters;
 }
 
@@ -243,10 +276,15 @@ void ProceduralTexture::ReloadToGPU()
 {
     if (m_BakedParameters.width == 0)
         return;
-    // Stored pixels were dropped after their upload; a stored texture is read again by its
-    // owner's reload, a texture made in code has nothing left to upload.
-    if (!m_BakedData.empty())
+    if (!m_BakedData.empty()) {
         UploadBaked();
+        return;
+    }
+    // Baked pixels are dropped after their upload: a stored texture reads them from its
+    // file again (its awake step uploads them); one made in code has nothing to upload.
+    PersistentManager* manager = GetPersistentManagerPtr();
+    if (IsPersistent() && manager != nullptr)
+        manager->ReloadFromDisk(this);
 }
 
 bool ProceduralTexture::ExtractImage(ImageView& destination, unsigned blitMode, bool, int)
@@ -287,3 +325,59 @@ bool ProceduralTexture::ExtractImage(ImageView& destination, unsigned blitMode, 
         ErrorStringObject("Texture data not accessible.", GetInstanceID());
     return ok;
 }
+
+void ProceduralTexture::CheckStoredParameters()
+{
+    bool valid = ParametersValid(m_BakedParameters, false) && ParametersValid(m_TextureParameters, true);
+    if (valid && !m_BakedData.empty()) {
+        // The pixels must hold every level the parameters name.
+        valid = m_BakedParameters.width != 0 &&
+                m_BakedData.size() >=
+                    static_cast<size_t>(CalculateImageMipMapSize(
+                        m_BakedParameters.width, m_BakedParameters.height,
+                        static_cast<TextureFormat>(m_BakedParameters.textureFormat), m_BakedParameters.mipLevels));
+    }
+    if (valid)
+        return;
+    ErrorStringObject(FormatString("Procedural texture '%s' has corrupt stored pixel data (%dx%d, format %d, %d "
+                                   "levels, %d bytes); it is kept without pixels",
+                                   GetName(), m_BakedParameters.width, m_BakedParameters.height,
+                                   m_BakedParameters.textureFormat, m_BakedParameters.mipLevels,
+                                   static_cast<int>(m_BakedData.size()))
+                          .c_str(),
+                      GetInstanceID());
+    m_BakedData.clear();
+    m_BakedParameters = TextureParameters();
+    m_TextureParameters = TextureParameters();
+}
+
+template <class TransferFunction> void ProceduralTexture::TransferFields(TransferFunction& transfer)
+{
+    Super::TransferFields(transfer);
+    MaterialReference material{m_SubstanceMaterial};
+    transfer.Transfer(material, "m_SubstanceMaterial");
+    if constexpr (!TransferFunction::IsRemapping()) {
+        transfer.Transfer(m_Record.textureUID, "m_SubstanceTextureUID");
+        transfer.Transfer(m_Record.type, "Type");
+        transfer.Transfer(m_Record.alphaSource, "AlphaSource");
+        transfer.Transfer(m_Record.alphaSourceUID, "m_AlphaSourceUID");
+        transfer.Transfer(m_Record.alphaSourceIsGrayscale, "AlphaSourceIsGrayscale");
+        transfer.Transfer(m_Record.alphaSourceIsInverted, "m_AlphaSourceIsInverted", 0x4000);
+        transfer.Transfer(m_Record.mipmaps, "m_Mipmaps");
+        transfer.Transfer(m_Record.format, "Format");
+        transfer.Transfer(m_TextureSettings, "m_TextureSettings");
+        // Aligned after the bytes (an align flag on the array would reach its elements).
+        transfer.Transfer(m_BakedData, "m_BakedData");
+        transfer.Align();
+        transfer.Transfer(m_BakedParameters, "m_BakedParameters");
+        transfer.Transfer(m_TextureParameters, "m_TextureParameters");
+        transfer.Transfer(m_LightmapFormat, "m_LightmapFormat");
+        transfer.Transfer(m_ColorSpace, "m_ColorSpace");
+        if constexpr (TransferFunction::IsReading())
+            CheckStoredParameters();
+    }
+    if (m_Record.format > 3)
+        m_Record.format = 0;
+}
+
+VORLA_IMPLEMENT_OBJECT_TRANSFER(ProceduralTexture)

@@ -4,8 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
+#include "Runtime/foundation/containers/dynamic_array.h"
+#include "Runtime/objects/references/PPtr.h"
 #include "Runtime/textures/Texture.h"
 
 class ProceduralMaterial;
@@ -16,6 +17,15 @@ struct TextureParameters
     int32_t height = 0;
     int32_t mipLevels = 0;
     int32_t textureFormat = 62; // no valid format
+
+    static const char* GetTypeString() { return "TextureParameters"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(width, "width");
+        transfer.Transfer(height, "height");
+        transfer.Transfer(mipLevels, "mipLevels");
+        transfer.Transfer(textureFormat, "textureFormat");
+    }
 };
 
 enum ProceduralTextureFlags : int32_t
@@ -81,6 +91,7 @@ TextureFormat ProceduralTargetFormat(int format);
 class ProceduralTexture : public Texture
 {
     VORLA_OBJECT_CLASS(ProceduralTexture, Texture, 186)
+    VORLA_DECLARE_OBJECT_TRANSFER
 
 public:
     ProceduralTexture(MemoryLabel label, CreationMode mode);
@@ -119,18 +130,20 @@ public:
     void ClearGenerated() { m_Generated = false; }
     const TextureParameters& GetTextureParameters() const { return m_TextureParameters; }
     const TextureParameters& GetBakedParameters() const { return m_BakedParameters; }
-    const std::vector<uint8_t>& GetBakedData() const { return m_BakedData; }
-    void SetBakedData(const std::vector<uint8_t>& data, const TextureParameters& parameters);
+    const dynamic_array<uint8_t>& GetBakedData() const { return m_BakedData; }
+    void SetBakedData(const uint8_t* data, size_t size, const TextureParameters& parameters);
     void UploadBaked();
 
 private:
     void UploadPlaceholder();
     void Rebind();
+    // After a read: drops stored pixels and parameters that do not describe each other.
+    void CheckStoredParameters();
 
-    int32_t m_MaterialID = 0;
+    PPtr<ProceduralMaterial> m_SubstanceMaterial;
     ProceduralMaterial* m_Material = nullptr;
     TextureParameters m_TextureParameters;
-    std::vector<uint8_t> m_BakedData;
+    dynamic_array<uint8_t> m_BakedData{kMemLabelTexture};
     TextureParameters m_BakedParameters;
     int32_t m_RebindTextureID = 0;
     ProceduralTextureRecord m_Record;

@@ -487,6 +487,18 @@ void ProceduralTextureSystem::QueueProceduralMaterial(ProceduralMaterial* materi
         return;
     }
     if (resetBudget) {
+        // The generations of the handle's materials are queued: they hold the images they use.
+        std::set<int32_t> users;
+        {
+            std::lock_guard<std::mutex> lock(m_HandleUsersMutex);
+            auto found = m_HandleUsers.find(data.linkedData->handle);
+            if (found != m_HandleUsers.end())
+                users = found->second;
+        }
+        for (int32_t id : users) {
+            if (ProceduralMaterial* user = ResolveMaterial(id))
+                user->ReleaseInputImages();
+        }
         for (const ProceduralCommand& command : m_Posting) {
             if (command.kind == kProceduralCmdResetBudget && command.snapshot->linkedData == data.linkedData)
                 return;
@@ -497,6 +509,7 @@ void ProceduralTextureSystem::QueueProceduralMaterial(ProceduralMaterial* materi
         Post(std::move(command));
         return;
     }
+    material->DecodeInputImages();
     for (ProceduralCommand& command : m_Posting) {
         if (command.kind == kProceduralCmdCompute && command.snapshot->materialID == material->GetInstanceID()) {
             command.snapshot->CopyFrom(data);

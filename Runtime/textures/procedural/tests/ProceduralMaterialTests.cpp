@@ -9,13 +9,15 @@
 
 #include "Platform/proctex/ProcTex.h"
 #include "Platform/system/ApplicationFolders.h"
-#include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
 #include "Runtime/foundation/utility/tests/TempFolder.h"
 #include "Runtime/player/caching/CachingManager.h"
 #include "Runtime/testing/GLESDeviceFixture.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Runtime/textures/ImageView.h"
+#include "Runtime/textures/SharedTextureData.h"
+#include "Runtime/textures/Texture2D.h"
 #include "Runtime/textures/procedural/ProceduralTextureSystem.h"
+#include "Runtime/textures/procedural/tests/ProceduralTestSupport.h"
 
 namespace {
 
@@ -167,6 +169,139 @@ TEST_F(ProceduralOnMesa, TwoMaterialsOfOnePackageAndNameLinkTogetherWithRenumber
     m_System->WaitForAll();
     EXPECT_EQ(runs, m_System->ComputeRuns());
     EXPECT_EQ(0, first->PendingCount());
+}
+
+TEST_F(ProceduralOnMesa, AMaterialKeepingItsLinkInThePackageLinksOnceAndReusesTheBytes)
+{
+    auto package = MakePackage();
+    ProceduralMaterial* material = MakeMaterial(package, "Kept", 1, kProceduralReadable | kProceduralKeepLinked);
+    material->RebuildTextures();
+    m_System->WaitForAll();
+    ASSERT_EQ(1u, package->linkedBytes.count("Kept"));
+    ProceduralPackageData::KeptLink& kept = package->linkedBytes["Kept"];
+    const ProceduralLinkedData* linked = material->GetData().linkedData;
+    ASSERT_NE(nullptr, linked);
+    EXPECT_TRUE(linked->packageOwned);
+    EXPECT_EQ(static_cast<const void*>(kept.bytes.data()), linked->bytes);
+    EXPECT_EQ(Solid(16, {255, 0, 0, 255}), Pixels(*material, 0));
+
+    // Under a new system the material links again from the kept bytes, as they are: made
+    // to draw a gradient, they show one.
+    DestroyProceduralTextureSystem();
+    std::string text(reinterpret_cast<const char*>(kept.bytes.data()), kept.size);
+    const size_t at = text.find("output 10 diffuse 0 0 ");
+    ASSERT_NE(std::string::npos, at);
+    text[at + std::strlen("output 10 diffuse 0 ")] = '1';
+    std::memcpy(kept.bytes.data(), text.data(), text.size());
+    m_System = CreateProceduralTextureSystem();
+    material->RebuildTextures();
+    m_System->WaitForAll();
+    const std::vector<uint8_t> gradient = Pixels(*material, 0);
+    EXPECT_EQ(std::vector<uint8_t>({0, 0, 0, 0, 85, 0, 0, 85, 170, 0, 0, 170, 255, 0, 0, 255}),
+              std::vector<uint8_t>(gradient.begin(), gradient.begin() + 16));
+
+    LogCapture log;
+    EXPECT_FALSE(SaveLinkedData(*package, "Kept", text.data(), text.size()));
+    EXPECT_TRUE(log.Contains("already has it"));
+}
+
+// A 2 x 2 RGBA32 texture with CPU pixels, rows bottom first.
+Texture2D* MakeImageTexture(std::initializer_list<uint8_t> pixels)
+{
+    Texture2D* texture =
+        static_cast<Texture2D*>(CreateObjectByClassID(Texture2D::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    texture->Reset();
+    EXPECT_TRUE(texture->InitTexture(2, 2, kTexFormatRGBA32, 0, 1, -1, 0));
+    std::copy(pixels.begin(), pixels.end(), texture->GetTextureData()->GetData());
+    return texture;
+}
+
+TEST_F(ProceduralOnMesa, AnImageInputsPixelsReachTheOutputAndLiveUntilTheirComputationsRan)
+{
+    const char assembly[] = "VorlaProcTex 1\n"
+                            "input 1 $outputsize 5 1 1 0 0\n"
+                            "input 2 tint 3 1 1 1 1\n"
+                            "input 3 picture 6 0 0 0 0\n"
+                            "output 10 framed 0 image tint picture\n";
+    auto package = std::make_shared<ProceduralPackageData>();
+    package->assembly.assign(assembly, assembly + sizeof(assembly) - 1);
+    Texture2D* first = MakeImageTexture({10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150, 160});
+    Texture2D* second = MakeImageTexture({200, 0, 0, 255, 200, 0, 0, 255, 0, 200, 0, 255, 0, 200, 0, 255});
+    ProceduralInput picture = MakeInput("picture", 5, 3, {});
+    picture.kind = kProceduralInputImageKind;
+    picture.imageTexture = first->GetInstanceID();
+    ProceduralMaterial* material = ProceduralMaterial::Create(
+        package, "Framed", {MakeInput("$outputsize", 8, 1, {1, 1}), MakeInput("tint", 3, 2, {1, 1, 1, 1}), picture},
+        {{10, 1, 1, "framed"}}, 1, kProceduralReadable);
+    material->RebuildTextures();
+    m_System->WaitForAll();
+    // The image's rows top first (its bottom row last); alpha is the output's red.
+    EXPECT_EQ(std::vector<uint8_t>({90, 100, 110, 90, 130, 140, 150, 130, 10, 20, 30, 10, 50, 60, 70, 50}),
+              Pixels(*material, 0));
+    // The generations of the handle are queued: the material let go of its decoded image,
+    // the computation that sent it kept it until it ran.
+    EXPECT_EQ(nullptr, material->GetData().images[0].image);
+
+    // Another texture, and a release while its computation is still queued.
+    const float none[4] = {};
+    material->SetInputValue("picture", none, second->GetInstanceID());
+    material->RebuildTextures();
+    ASSERT_NE(nullptr, material->GetData().images[0].image);
+    std::weak_ptr<const OwnedImage> decoded = material->GetData().images[0].image;
+    m_System->QueueProceduralMaterial(material, true);
+    EXPECT_EQ(nullptr, material->GetData().images[0].image);
+    EXPECT_FALSE(decoded.expired());
+    m_System->WaitForAll();
+    EXPECT_TRUE(decoded.expired());
+    EXPECT_EQ(std::vector<uint8_t>({0, 200, 0, 0, 0, 200, 0, 0, 200, 0, 0, 200, 200, 0, 0, 200}), Pixels(*material, 0));
+
+    // A texture that keeps no pixels is reported and reads as opaque red.
+    Texture2D* empty =
+        static_cast<Texture2D*>(CreateObjectByClassID(Texture2D::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    empty->Reset();
+    {
+        LogCapture log;
+        material->SetInputValue("picture", none, empty->GetInstanceID());
+        material->DecodeInputImages();
+        EXPECT_TRUE(log.Contains("Texture input is not in RAM"));
+        const std::shared_ptr<const OwnedImage>& red = material->GetData().images[0].image;
+        ASSERT_NE(nullptr, red);
+        EXPECT_EQ(std::vector<uint8_t>({255, 0, 0, 255}),
+                  std::vector<uint8_t>(red->GetImageData(), red->GetImageData() + 4));
+    }
+    for (Texture2D* texture : {first, second, empty})
+        DestroySingleObject(texture);
+}
+
+TEST_F(ProceduralOnMesa, ASeedSetOnAConstantLinkDropsItAndTheNextGenerationLinksAgain)
+{
+    ProceduralMaterial* material =
+        MakeMaterial(MakePackage(), "Seeded", 1, kProceduralReadable | kProceduralConstantsLinked);
+    auto exposes = [&](const char* name) {
+        ProcTexInputDesc description = {};
+        for (uint32_t i = 0; proctexHandleGetInputDesc(material->GetData().linkedData->handle, i, &description) == 0;
+             ++i) {
+            if (std::strcmp(description.name, name) == 0)
+                return true;
+        }
+        return false;
+    };
+    material->RebuildTextures();
+    m_System->WaitForAll();
+    ASSERT_NE(nullptr, material->GetData().linkedData);
+    EXPECT_FALSE(exposes("$randomseed")) << "a constant of the link";
+    EXPECT_EQ(Solid(16, {255, 0, 0, 255}), Pixels(*material, 0));
+
+    const float seed[4] = {7, 0, 0, 0};
+    material->SetInputValue("$randomseed", seed);
+    EXPECT_EQ(nullptr, material->GetData().linkedData);
+    EXPECT_EQ(0u, material->GetData().flags & kProceduralConstantsLinked);
+    material->RebuildTextures();
+    m_System->WaitForAll();
+    ASSERT_NE(nullptr, material->GetData().linkedData);
+    EXPECT_TRUE(exposes("$randomseed")) << "an ordinary input now";
+    EXPECT_EQ(0, material->PendingCount());
+    EXPECT_EQ(Solid(16, {255, 0, 0, 255}), Pixels(*material, 0));
 }
 
 TEST_F(ProceduralOnMesa, ACachedMaterialLoadsItsOutputsUnderANewSystemWithoutComputing)
@@ -395,32 +530,10 @@ TEST(ProceduralInputs, TimeStepsAtTheRateAndASeedDropsAConstantLink)
 
 namespace {
 
-// The uploads a procedural texture makes, on the recording device.
-class UploadCapture : public GfxDeviceRecording
-{
-public:
-    struct Upload
-    {
-        std::vector<uint8_t> firstBytes;
-        int width, height, format, mips;
-        uint32_t flags;
-    };
-    void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, size_t dataSize, int width, int height,
-                         int format, int mipCount, uint32_t uploadFlags, int usageMode, int colorSpace) override
-    {
-        uploads.push_back({std::vector<uint8_t>(data, data + std::min<size_t>(dataSize, 4)), width, height, format,
-                           mipCount, uploadFlags});
-        GfxDeviceRecording::UploadTexture2D(texture, dimension, data, dataSize, width, height, format, mipCount,
-                                            uploadFlags, usageMode, colorSpace);
-    }
-    std::vector<Upload> uploads;
-};
-
 TEST(ProceduralTextureUploads, PlaceholderInPlaceAndNewUploadsOfOutputs)
 {
-    GfxDevice* previous = IsGfxDevicePresent() ? &GetGfxDevice() : nullptr;
-    UploadCapture* device = VorlaNew<UploadCapture>(kMemLabelGfxDevice);
-    SetGfxDevice(device);
+    UploadCaptureScope scope;
+    UploadCapture* device = &scope.Device();
     ProceduralTexture* texture = ProceduralTexture::Create(4, kMemLabelTexture);
     ASSERT_EQ(1u, device->uploads.size());
     EXPECT_EQ(std::vector<uint8_t>({0xFF, 0x00, 0x00, 0xFF}), device->uploads[0].firstBytes);
@@ -453,8 +566,6 @@ TEST(ProceduralTextureUploads, PlaceholderInPlaceAndNewUploadsOfOutputs)
         EXPECT_EQ(kProceduralUploadGenerated, texture->GetRecord().uploadState);
     }
     DestroySingleObject(texture);
-    SetGfxDevice(previous);
-    VorlaDelete(device, kMemLabelGfxDevice);
 }
 
 } // namespace
