@@ -55,8 +55,9 @@ void DrawFrame(GfxDevice& d, const std::function<void()>& read)
     GfxStageParameters parameters[kShaderStageCount];
     parameters[kShaderStageVertex].parameters = output.parameters;
     const uint8_t* packed[kShaderStageCount] = {values.data()};
-    if (d.IsThreadable())
-        static_cast<GfxThreadableDevice&>(d).SetShadersThreadable(programs, parameters, packed);
+    // A threaded client answers threadable but is no threadable device itself.
+    if (GfxThreadableDevice* threadable = d.IsThreadable() ? dynamic_cast<GfxThreadableDevice*>(&d) : nullptr)
+        threadable->SetShadersThreadable(programs, parameters, packed);
     else
         d.SetShadersMainThread(programs, parameters, packed);
 
