@@ -71,6 +71,21 @@ public:
         m_UploadData = data;
         m_UploadBytes.assign(data, data + (data != nullptr ? dataSize : 0));
     }
+    // With m_MakePoses: pose buffers of its own, so that proxies have a real one.
+    GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override
+    {
+        struct Pose : GPUSkinPoseBuffer
+        {
+            int GetBoneCount() const override { return 0; }
+        };
+        return m_MakePoses ? VorlaNew<Pose>(kMemLabelGfxDevice) : WorkerTestDevice::CreateGPUSkinPoseBuffer();
+    }
+    void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) override
+    {
+        WorkerTestDevice::DeleteGPUSkinPoseBuffer(buffer);
+        if (m_MakePoses)
+            VorlaDelete(buffer, kMemLabelGfxDevice);
+    }
     // Counted also when made inside another operation (the recording lists outer calls only).
     void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override
     {
@@ -90,6 +105,7 @@ public:
             m_WaitAtEnd = m_WaitedStream->GetReaderWaitTime();
     }
 
+    bool m_MakePoses = false;
     int m_WritesBegun = 0;
     int m_WritesEnded = 0;
     std::vector<uint32_t> m_Sizes;
