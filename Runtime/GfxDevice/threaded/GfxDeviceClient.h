@@ -363,6 +363,18 @@ private:
     template <class T> void Value(const T& value) { m_Writer.WriteValue(value); }
     void Submit() { m_Writer.Publish(); }
     void MarkNotReusable() { m_CurrentContext->notReusable = true; }
+    // Serializing: the command with its values, true. Else the call on the real device.
+    template <class Forward, class... T> bool RecordOrForward(GfxCommand id, Forward forward, const T&... values)
+    {
+        if (!m_Serialize) {
+            if (m_RealDevice != nullptr)
+                forward(*m_RealDevice);
+            return false;
+        }
+        Command(id);
+        (Value(values), ...);
+        return true;
+    }
     // A length word, then the name with its zero (an empty name for null), padded to 4.
     void WriteName(const char* name);
     // Writes the command into the main stream whatever is being recorded.

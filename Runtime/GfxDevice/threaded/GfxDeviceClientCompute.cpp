@@ -72,62 +72,38 @@ void GfxDeviceClient::GetComputeBufferData(ComputeBufferID id, void* destination
 
 void GfxDeviceClient::SetComputeBufferCounterValue(ComputeBufferID id, uint32_t value)
 {
-    if (!m_Serialize) {
-        if (m_RealDevice != nullptr)
-            m_RealDevice->SetComputeBufferCounterValue(id, value);
-        return;
-    }
-    Command(kGfxCmd_SetComputeBufferCounterValue);
-    Value<int32_t>(id);
-    Value(value);
+    RecordOrForward(
+        kGfxCmd_SetComputeBufferCounterValue, [&](GfxDevice& d) { d.SetComputeBufferCounterValue(id, value); },
+        static_cast<int32_t>(id), value);
 }
 
 void GfxDeviceClient::CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination, uint32_t offset)
 {
-    if (!m_Serialize) {
-        if (m_RealDevice != nullptr)
-            m_RealDevice->CopyComputeBufferCount(source, destination, offset);
-        return;
-    }
-    Command(kGfxCmd_CopyComputeBufferCount);
-    Value<int32_t>(source);
-    Value<int32_t>(destination);
-    Value(offset);
+    RecordOrForward(
+        kGfxCmd_CopyComputeBufferCount, [&](GfxDevice& d) { d.CopyComputeBufferCount(source, destination, offset); },
+        static_cast<int32_t>(source), static_cast<int32_t>(destination), offset);
 }
 
 void GfxDeviceClient::SetRandomWriteTargetTexture(int index, TextureID texture)
 {
     m_RandomWriteTarget = true;
-    if (!m_Serialize) {
-        if (m_RealDevice != nullptr)
-            m_RealDevice->SetRandomWriteTargetTexture(index, texture);
-        return;
-    }
-    Command(kGfxCmd_SetRandomWriteTargetTexture);
-    Value<int32_t>(index);
-    Value<int32_t>(texture);
+    RecordOrForward(
+        kGfxCmd_SetRandomWriteTargetTexture, [&](GfxDevice& d) { d.SetRandomWriteTargetTexture(index, texture); },
+        static_cast<int32_t>(index), static_cast<int32_t>(texture));
 }
 
 void GfxDeviceClient::SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer)
 {
     m_RandomWriteTarget = true;
-    if (!m_Serialize) {
-        if (m_RealDevice != nullptr)
-            m_RealDevice->SetRandomWriteTargetBuffer(index, buffer);
-        return;
-    }
-    Command(kGfxCmd_SetRandomWriteTargetBuffer);
-    Value<int32_t>(index);
-    Value<int32_t>(buffer);
+    RecordOrForward(
+        kGfxCmd_SetRandomWriteTargetBuffer, [&](GfxDevice& d) { d.SetRandomWriteTargetBuffer(index, buffer); },
+        static_cast<int32_t>(index), static_cast<int32_t>(buffer));
 }
 
 void GfxDeviceClient::ClearRandomWriteTargets()
 {
     m_RandomWriteTarget = false;
-    if (m_Serialize)
-        Command(kGfxCmd_ClearRandomWriteTargets);
-    else if (m_RealDevice != nullptr)
-        m_RealDevice->ClearRandomWriteTargets();
+    RecordOrForward(kGfxCmd_ClearRandomWriteTargets, [](GfxDevice& d) { d.ClearRandomWriteTargets(); });
 }
 
 bool GfxDeviceClient::HasActiveRandomWriteTarget() const
@@ -249,28 +225,16 @@ void GfxDeviceClient::DestroyComputeConstantBuffers(int count, ConstantBufferHan
 
 void GfxDeviceClient::CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags)
 {
-    if (!m_Serialize) {
-        if (m_RealDevice != nullptr)
-            m_RealDevice->CreateComputeBuffer(id, count, stride, flags);
-        return;
-    }
-    Command(kGfxCmd_CreateComputeBuffer);
-    Value<int32_t>(id);
-    Value<uint64_t>(count);
-    Value<uint64_t>(stride);
-    Value(flags);
+    RecordOrForward(
+        kGfxCmd_CreateComputeBuffer, [&](GfxDevice& d) { d.CreateComputeBuffer(id, count, stride, flags); },
+        static_cast<int32_t>(id), static_cast<uint64_t>(count), static_cast<uint64_t>(stride), flags);
 }
 
 void GfxDeviceClient::DestroyComputeBuffer(ComputeBufferID id)
 {
-    if (id == 0)
-        return;
-    if (m_Serialize) {
-        Command(kGfxCmd_DestroyComputeBuffer);
-        Value<int32_t>(id);
-    } else if (m_RealDevice != nullptr) {
-        m_RealDevice->DestroyComputeBuffer(id);
-    }
+    if (id != 0)
+        RecordOrForward(
+            kGfxCmd_DestroyComputeBuffer, [&](GfxDevice& d) { d.DestroyComputeBuffer(id); }, static_cast<int32_t>(id));
 }
 
 void GfxDeviceClient::UpdateComputeConstantBuffers(int count, ConstantBufferHandle* handles, uint32_t dirtyMask,
@@ -352,70 +316,41 @@ void GfxDeviceClient::UpdateComputeResources(int textureCount, const void* textu
 
 void GfxDeviceClient::SetComputeProgram(ComputeProgramHandle program)
 {
-    if (program == nullptr)
-        return;
-    if (m_Serialize) {
-        Command(kGfxCmd_BindComputeProgram);
-        Value(ProgramCell(program));
-    } else if (m_RealDevice != nullptr) {
-        m_RealDevice->SetComputeProgram(RealProgram(program));
-    }
+    if (program != nullptr)
+        RecordOrForward(
+            kGfxCmd_BindComputeProgram, [&](GfxDevice& d) { d.SetComputeProgram(RealProgram(program)); },
+            ProgramCell(program));
 }
 
 void GfxDeviceClient::DispatchComputeProgram(ComputeProgramHandle program, int x, int y, int z)
 {
-    if (program == nullptr)
-        return;
-    if (!m_Serialize) {
-        if (m_RealDevice != nullptr)
-            m_RealDevice->DispatchComputeProgram(RealProgram(program), x, y, z);
-        return;
-    }
-    Command(kGfxCmd_DispatchComputeProgram);
-    Value(ProgramCell(program));
-    Value<int32_t>(x);
-    Value<int32_t>(y);
-    Value<int32_t>(z);
+    if (program != nullptr)
+        RecordOrForward(
+            kGfxCmd_DispatchComputeProgram,
+            [&](GfxDevice& d) { d.DispatchComputeProgram(RealProgram(program), x, y, z); }, ProgramCell(program),
+            static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(z));
 }
 
 void GfxDeviceClient::DispatchComputeProgramIndirect(ComputeProgramHandle program, ComputeBufferID arguments,
                                                      uint32_t offset)
 {
-    if (program == nullptr)
-        return;
-    if (!m_Serialize) {
-        if (m_RealDevice != nullptr)
-            m_RealDevice->DispatchComputeProgramIndirect(RealProgram(program), arguments, offset);
-        return;
-    }
-    Command(kGfxCmd_DispatchComputeProgramIndirect);
-    Value(ProgramCell(program));
-    Value<int32_t>(arguments);
-    Value(offset);
+    if (program != nullptr)
+        RecordOrForward(
+            kGfxCmd_DispatchComputeProgramIndirect,
+            [&](GfxDevice& d) { d.DispatchComputeProgramIndirect(RealProgram(program), arguments, offset); },
+            ProgramCell(program), static_cast<int32_t>(arguments), offset);
 }
 
 void GfxDeviceClient::DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCount)
 {
-    if (!m_Serialize) {
-        if (m_RealDevice != nullptr)
-            m_RealDevice->DrawProcedural(topology, vertexCount, instanceCount);
-        return;
-    }
-    Command(kGfxCmd_DrawProcedural);
-    Value<int32_t>(topology);
-    Value<int32_t>(vertexCount);
-    Value<int32_t>(instanceCount);
+    RecordOrForward(
+        kGfxCmd_DrawProcedural, [&](GfxDevice& d) { d.DrawProcedural(topology, vertexCount, instanceCount); },
+        static_cast<int32_t>(topology), static_cast<int32_t>(vertexCount), static_cast<int32_t>(instanceCount));
 }
 
 void GfxDeviceClient::DrawProceduralIndirect(GfxPrimitiveType topology, ComputeBufferID arguments, uint32_t offset)
 {
-    if (!m_Serialize) {
-        if (m_RealDevice != nullptr)
-            m_RealDevice->DrawProceduralIndirect(topology, arguments, offset);
-        return;
-    }
-    Command(kGfxCmd_DrawProceduralIndirect);
-    Value<int32_t>(topology);
-    Value<int32_t>(arguments);
-    Value(offset);
+    RecordOrForward(
+        kGfxCmd_DrawProceduralIndirect, [&](GfxDevice& d) { d.DrawProceduralIndirect(topology, arguments, offset); },
+        static_cast<int32_t>(topology), static_cast<int32_t>(arguments), offset);
 }

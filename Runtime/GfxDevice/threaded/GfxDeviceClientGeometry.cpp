@@ -196,33 +196,22 @@ void GfxDeviceClient::AddGeometryToBatch(const Matrix4x4f& transform, const Batc
 
 void GfxDeviceClient::EndGeometryBatch(uint32_t transformType)
 {
-    if (m_Serialize) {
-        Command(kGfxCmd_EndGeometryBatch);
-        Value(transformType);
+    if (RecordOrForward(
+            kGfxCmd_EndGeometryBatch, [&](GfxDevice& d) { d.EndGeometryBatch(transformType); }, transformType))
         Submit();
-    } else if (m_RealDevice != nullptr) {
-        m_RealDevice->EndGeometryBatch(transformType);
-    }
 }
 
 void GfxDeviceClient::AddSetPassCallStat()
 {
-    if (m_Serialize)
-        Command(kGfxCmd_AddSetPassCall);
-    else if (m_RealDevice != nullptr)
-        m_RealDevice->AddSetPassCallStat();
+    RecordOrForward(kGfxCmd_AddSetPassCall, [](GfxDevice& d) { d.AddSetPassCallStat(); });
 }
 
 // The object lives until the render thread ran every command recorded before this one.
 #define VORLA_CLIENT_RELEASE_SHARED(Operation, command)                                                                \
     void GfxDeviceClient::Operation(ThreadSharedObject* data)                                                          \
     {                                                                                                                  \
-        if (m_Serialize) {                                                                                             \
-            Command(command);                                                                                          \
-            Value(data);                                                                                               \
-        } else if (m_RealDevice != nullptr) {                                                                          \
-            m_RealDevice->Operation(data);                                                                             \
-        }                                                                                                              \
+        RecordOrForward(                                                                                               \
+            command, [&](GfxDevice& d) { d.Operation(data); }, data);                                                  \
     }
 VORLA_CLIENT_RELEASE_SHARED(ReleaseSharedMeshData, kGfxCmd_ReleaseSharedMeshData)
 VORLA_CLIENT_RELEASE_SHARED(ReleaseSharedTextureData, kGfxCmd_ReleaseSharedTextureData)
@@ -313,70 +302,34 @@ void GfxDeviceClient::SkinOnGPU(const VertexStreamSource& source, GfxBuffer* bon
 
 void GfxDeviceClient::ImmediateVertex(float x, float y, float z)
 {
-    if (!m_Serialize) {
-        if (m_RealDevice != nullptr)
-            m_RealDevice->ImmediateVertex(x, y, z);
-        return;
-    }
-    Command(kGfxCmd_ImmediateVertex);
-    Value(x);
-    Value(y);
-    Value(z);
-    Submit();
+    if (RecordOrForward(
+            kGfxCmd_ImmediateVertex, [&](GfxDevice& d) { d.ImmediateVertex(x, y, z); }, x, y, z))
+        Submit();
 }
 
 void GfxDeviceClient::ImmediateNormal(float x, float y, float z)
 {
-    if (!m_Serialize) {
-        if (m_RealDevice != nullptr)
-            m_RealDevice->ImmediateNormal(x, y, z);
-        return;
-    }
-    Command(kGfxCmd_ImmediateNormal);
-    Value(x);
-    Value(y);
-    Value(z);
+    RecordOrForward(
+        kGfxCmd_ImmediateNormal, [&](GfxDevice& d) { d.ImmediateNormal(x, y, z); }, x, y, z);
 }
 
 void GfxDeviceClient::ImmediateColor(float r, float g, float b, float a)
 {
-    if (!m_Serialize) {
-        if (m_RealDevice != nullptr)
-            m_RealDevice->ImmediateColor(r, g, b, a);
-        return;
-    }
-    Command(kGfxCmd_ImmediateColor);
-    Value(r);
-    Value(g);
-    Value(b);
-    Value(a);
+    RecordOrForward(
+        kGfxCmd_ImmediateColor, [&](GfxDevice& d) { d.ImmediateColor(r, g, b, a); }, r, g, b, a);
 }
 
 void GfxDeviceClient::ImmediateTexCoordAll(float x, float y, float z)
 {
-    if (!m_Serialize) {
-        if (m_RealDevice != nullptr)
-            m_RealDevice->ImmediateTexCoordAll(x, y, z);
-        return;
-    }
-    Command(kGfxCmd_ImmediateTexCoordAll);
-    Value(x);
-    Value(y);
-    Value(z);
+    RecordOrForward(
+        kGfxCmd_ImmediateTexCoordAll, [&](GfxDevice& d) { d.ImmediateTexCoordAll(x, y, z); }, x, y, z);
 }
 
 void GfxDeviceClient::ImmediateTexCoord(int unit, float x, float y, float z)
 {
-    if (!m_Serialize) {
-        if (m_RealDevice != nullptr)
-            m_RealDevice->ImmediateTexCoord(unit, x, y, z);
-        return;
-    }
-    Command(kGfxCmd_ImmediateTexCoord);
-    Value<int32_t>(unit);
-    Value(x);
-    Value(y);
-    Value(z);
+    RecordOrForward(
+        kGfxCmd_ImmediateTexCoord, [&](GfxDevice& d) { d.ImmediateTexCoord(unit, x, y, z); },
+        static_cast<int32_t>(unit), x, y, z);
 }
 
 void GfxDeviceClient::ImmediateBegin(GfxPrimitiveType type, const ChannelAssigns* channels)

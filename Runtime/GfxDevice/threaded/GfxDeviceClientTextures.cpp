@@ -24,14 +24,10 @@ void GfxDeviceClient::RegisterNativeTexture(TextureID texture, intptr_t nativeTe
 
 void GfxDeviceClient::UnregisterNativeTexture(TextureID texture)
 {
-    if (!m_Serialize) {
-        if (m_RealDevice != nullptr)
-            m_RealDevice->UnregisterNativeTexture(texture);
-        return;
-    }
-    Command(kGfxCmd_UnregisterNativeTexture);
-    Value<int32_t>(texture);
-    Submit();
+    if (RecordOrForward(
+            kGfxCmd_UnregisterNativeTexture, [&](GfxDevice& d) { d.UnregisterNativeTexture(texture); },
+            static_cast<int32_t>(texture)))
+        Submit();
 }
 
 void GfxDeviceClient::UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int width,
@@ -200,33 +196,21 @@ VORLA_CLIENT_SET_NAME(SetGpuProgramName, GpuProgram*, GpuProgram, kGfxCmd_SetGpu
 
 void GfxDeviceClient::IssuePluginEvent(int eventID)
 {
-    if (m_Serialize) {
-        Command(kGfxCmd_InsertPluginEvent);
-        Value<int32_t>(eventID);
-    } else if (m_RealDevice != nullptr) {
-        m_RealDevice->IssuePluginEvent(eventID);
-    }
+    RecordOrForward(
+        kGfxCmd_InsertPluginEvent, [&](GfxDevice& d) { d.IssuePluginEvent(eventID); }, static_cast<int32_t>(eventID));
 }
 
 void GfxDeviceClient::InsertPluginEventCallback(GfxPluginRenderEvent callback, int eventID)
 {
-    if (m_Serialize) {
-        Command(kGfxCmd_InsertPluginEventCallback);
-        Value(callback);
-        Value<int32_t>(eventID);
-    } else if (m_RealDevice != nullptr) {
-        m_RealDevice->InsertPluginEventCallback(callback, eventID);
-    }
+    RecordOrForward(
+        kGfxCmd_InsertPluginEventCallback, [&](GfxDevice& d) { d.InsertPluginEventCallback(callback, eventID); },
+        callback, static_cast<int32_t>(eventID));
 }
 
 void GfxDeviceClient::SetStereoTarget(int eye)
 {
-    if (m_Serialize) {
-        Command(kGfxCmd_SetStereoActiveEye);
-        Value<int32_t>(eye);
-    } else if (m_RealDevice != nullptr) {
-        m_RealDevice->SetStereoTarget(eye);
-    }
+    RecordOrForward(
+        kGfxCmd_SetStereoActiveEye, [&](GfxDevice& d) { d.SetStereoTarget(eye); }, static_cast<int32_t>(eye));
 }
 
 void GfxDeviceClient::SetRenderModeValue(int mode, float value)
@@ -234,23 +218,14 @@ void GfxDeviceClient::SetRenderModeValue(int mode, float value)
     if (mode == m_StateBlock[3])
         return;
     m_StateBlock[3] = mode;
-    if (m_Serialize) {
-        Command(kGfxCmd_SetStereoMode);
-        Value<int32_t>(mode);
-    } else if (m_RealDevice != nullptr) {
-        m_RealDevice->SetRenderModeValue(mode, value);
-    }
+    RecordOrForward(
+        kGfxCmd_SetStereoMode, [&](GfxDevice& d) { d.SetRenderModeValue(mode, value); }, static_cast<int32_t>(mode));
 }
 
 void GfxDeviceClient::PassToOptionalModule(uint32_t a, uint32_t b)
 {
-    if (m_Serialize) {
-        Command(kGfxCmd_ForwardDeviceEvent);
-        Value(a);
-        Value(b);
-    } else if (m_RealDevice != nullptr) {
-        m_RealDevice->PassToOptionalModule(a, b);
-    }
+    RecordOrForward(
+        kGfxCmd_ForwardDeviceEvent, [&](GfxDevice& d) { d.PassToOptionalModule(a, b); }, a, b);
 }
 
 bool GfxDeviceClient::DeviceQueryTrue()
@@ -263,42 +238,31 @@ bool GfxDeviceClient::DeviceQueryTrue()
 
 bool GfxDeviceClient::SetActiveDisplay(int displayIndex)
 {
-    if (m_Serialize) {
-        Command(kGfxCmd_SetActiveDisplay);
-        Value<int32_t>(displayIndex);
+    // The real device's answer is dropped: the display is taken whatever it says.
+    if (RecordOrForward(
+            kGfxCmd_SetActiveDisplay, [&](GfxDevice& d) { d.SetActiveDisplay(displayIndex); },
+            static_cast<int32_t>(displayIndex)))
         Submit();
-    } else if (m_RealDevice != nullptr) {
-        m_RealDevice->SetActiveDisplay(displayIndex);
-    }
     return true;
 }
 
 void GfxDeviceClient::ProcessAsyncResourceUploads(int timeSliceMS, int ringSizeMB, TextureID untilTexture)
 {
     // The upload manager runs where the real device is: on the render thread when serializing.
-    if (m_Serialize) {
-        Command(kGfxCmd_ProcessAsyncResourceUploads);
-        Value<int32_t>(timeSliceMS);
-        Value<int32_t>(ringSizeMB);
-        Value<int32_t>(untilTexture);
+    if (RecordOrForward(
+            kGfxCmd_ProcessAsyncResourceUploads,
+            [&](GfxDevice& d) { d.ProcessAsyncResourceUploads(timeSliceMS, ringSizeMB, untilTexture); },
+            static_cast<int32_t>(timeSliceMS), static_cast<int32_t>(ringSizeMB), static_cast<int32_t>(untilTexture)))
         Submit();
-    } else if (m_RealDevice != nullptr) {
-        m_RealDevice->ProcessAsyncResourceUploads(timeSliceMS, ringSizeMB, untilTexture);
-    }
 }
 
 void GfxDeviceClient::SyncAsyncResourceUpload(TextureID texture, uint64_t request, uint64_t ticket, int ringSizeMB)
 {
-    if (m_Serialize) {
-        Command(kGfxCmd_SyncAsyncResourceUpload);
-        Value<int32_t>(texture);
-        Value(request);
-        Value(ticket);
-        Value<int32_t>(ringSizeMB);
+    if (RecordOrForward(
+            kGfxCmd_SyncAsyncResourceUpload,
+            [&](GfxDevice& d) { d.SyncAsyncResourceUpload(texture, request, ticket, ringSizeMB); },
+            static_cast<int32_t>(texture), request, ticket, static_cast<int32_t>(ringSizeMB)))
         Submit();
-    } else if (m_RealDevice != nullptr) {
-        m_RealDevice->SyncAsyncResourceUpload(texture, request, ticket, ringSizeMB);
-    }
 }
 
 void GfxDeviceClient::ActivateGraphicsContext(uint64_t value)
@@ -320,13 +284,9 @@ void GfxDeviceClient::ActivateGraphicsContext(uint64_t value)
 
 void GfxDeviceClient::BeginDynamicVBOFrame(uint32_t frameIndex)
 {
-    if (m_Serialize) {
-        Command(kGfxCmd_ResetDynamicVBO);
-        Value(frameIndex);
+    if (RecordOrForward(
+            kGfxCmd_ResetDynamicVBO, [&](GfxDevice& d) { d.BeginDynamicVBOFrame(frameIndex); }, frameIndex))
         Submit();
-    } else if (m_RealDevice != nullptr) {
-        m_RealDevice->BeginDynamicVBOFrame(frameIndex);
-    }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -59,6 +59,37 @@ GpuProgramParameters* BindProgram(GfxDevice& d, const char* text, GpuProgram*& p
     return output.parameters;
 }
 
+// One indexed triangle in buffers of its own, drawn at once; the buffers go with it.
+struct TriangleBuffers
+{
+    TriangleBuffers(GfxDevice& d, const float (&positions)[9]) : device(d)
+    {
+        const uint16_t indices[3] = {0, 1, 2};
+        vertices = d.CreateVertexBuffer();
+        index = d.CreateIndexBuffer();
+        d.UpdateBuffer(vertices, 0, 0, sizeof(positions), positions, 0);
+        d.UpdateBuffer(index, 0, 0, sizeof(indices), indices, 0);
+        VertexChannelsInfo layout;
+        layout.channels[0] = ChannelInfo{0, 0, 0, 3};
+        VertexStreamSource stream{vertices, 12};
+        DrawBuffersRange range = {};
+        range.topology = kPrimitiveTriangles;
+        range.indexCount = 3;
+        range.vertexCount = 3;
+        ChannelAssigns channels;
+        channels.Bind(0, 0);
+        d.DrawBuffers(index, &stream, 1, &range, 1, d.GetVertexDeclaration(layout), channels);
+    }
+    ~TriangleBuffers()
+    {
+        device.DeleteBuffer(index);
+        device.DeleteBuffer(vertices);
+    }
+    GfxDevice& device;
+    GfxBuffer* vertices;
+    GfxBuffer* index;
+};
+
 // Clear, states, program, buffers, one indexed triangle; read is called before the present.
 void DrawFrame(GfxDevice& d, const std::function<void()>& read)
 {
@@ -85,26 +116,10 @@ void DrawFrame(GfxDevice& d, const std::function<void()>& read)
     ASSERT_NE(nullptr, programParameters);
 
     const float positions[9] = {-1, -1, 0, -1, 1, 0, 1, -1, 0};
-    const uint16_t indices[3] = {0, 1, 2};
-    GfxBuffer* vertices = d.CreateVertexBuffer();
-    GfxBuffer* index = d.CreateIndexBuffer();
-    d.UpdateBuffer(vertices, 0, 0, sizeof(positions), positions, 0);
-    d.UpdateBuffer(index, 0, 0, sizeof(indices), indices, 0);
-    VertexChannelsInfo layout;
-    layout.channels[0] = ChannelInfo{0, 0, 0, 3};
-    VertexStreamSource stream{vertices, 12};
-    DrawBuffersRange range = {};
-    range.topology = kPrimitiveTriangles;
-    range.indexCount = 3;
-    range.vertexCount = 3;
-    ChannelAssigns channels;
-    channels.Bind(0, 0);
-    d.DrawBuffers(index, &stream, 1, &range, 1, d.GetVertexDeclaration(layout), channels);
+    const TriangleBuffers triangle(d, positions);
     read();
     d.EndFrame();
     d.PresentFrame();
-    d.DeleteBuffer(index);
-    d.DeleteBuffer(vertices);
     d.DestroyGpuProgram(program);
     d.FinishRendering();
     VorlaDelete(programParameters, kMemLabelShader);
@@ -198,21 +213,7 @@ TEST_F(ClientOnMesa, ATextureUploadedThroughTheClientIsReadBackAsItsTexels)
     d.SetTexture(kShaderStageFragment, 1, &binding);
 
     const float positions[9] = {-1, -1, 0, -1, 3, 0, 3, -1, 0};
-    const uint16_t indices[3] = {0, 1, 2};
-    GfxBuffer* vertices = d.CreateVertexBuffer();
-    GfxBuffer* index = d.CreateIndexBuffer();
-    d.UpdateBuffer(vertices, 0, 0, sizeof(positions), positions, 0);
-    d.UpdateBuffer(index, 0, 0, sizeof(indices), indices, 0);
-    VertexChannelsInfo layout;
-    layout.channels[0] = ChannelInfo{0, 0, 0, 3};
-    VertexStreamSource stream{vertices, 12};
-    DrawBuffersRange range = {};
-    range.topology = kPrimitiveTriangles;
-    range.indexCount = 3;
-    range.vertexCount = 3;
-    ChannelAssigns channels;
-    channels.Bind(0, 0);
-    d.DrawBuffers(index, &stream, 1, &range, 1, d.GetVertexDeclaration(layout), channels);
+    const TriangleBuffers triangle(d, positions);
 
     // The read-back waits for the render thread: the pixels are there when it returns.
     uint8_t pixels[64];
@@ -221,8 +222,6 @@ TEST_F(ClientOnMesa, ATextureUploadedThroughTheClientIsReadBackAsItsTexels)
     EXPECT_EQ(0, std::memcmp(texels, pixels, sizeof(texels)));
     d.EndFrame();
     d.PresentFrame();
-    d.DeleteBuffer(index);
-    d.DeleteBuffer(vertices);
     d.DeleteTexture(texture);
     d.DestroyGpuProgram(program);
     d.FinishRendering();
