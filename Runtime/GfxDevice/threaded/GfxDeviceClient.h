@@ -390,6 +390,8 @@ private:
     static constexpr uint64_t kNoJobFence = ~0ull;
     GeometryJobFence RealJobFence(uint32_t index);
     uint64_t TakeRealJobFence(uint32_t index);
+    // Copies of the jobs for the real device: real buffers and real fences.
+    void RealJobs(const GeometryJobInstruction* instructions, int count, dynamic_array<GeometryJobInstruction>& real);
     void SetUsage(RenderSurfaceHandle surface, int32_t state);
     static RenderSurface* Real(RenderSurfaceHandle surface);
     static GfxBuffer* Real(GfxBuffer* buffer);

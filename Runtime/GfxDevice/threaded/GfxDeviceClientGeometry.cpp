@@ -53,6 +53,19 @@ uint64_t GfxDeviceClient::TakeRealJobFence(uint32_t index)
     return fence;
 }
 
+void GfxDeviceClient::RealJobs(const GeometryJobInstruction* instructions, int count,
+                               dynamic_array<GeometryJobInstruction>& real)
+{
+    // The real device's job table: its buffers and its own fences.
+    real.resize_uninitialized(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        std::memcpy(static_cast<void*>(&real[i]), &instructions[i], sizeof(GeometryJobInstruction));
+        real[i].vertexBuffer = Real(instructions[i].vertexBuffer);
+        real[i].indexBuffer = Real(instructions[i].indexBuffer);
+        real[i].fence = RealJobFence(instructions[i].fence & kJobIndexMask);
+    }
+}
+
 void GfxDeviceClient::ScheduleGeometryJobs(GeometryJobFunction function, GeometryJobInstruction* instructions,
                                            int count)
 {
@@ -68,15 +81,8 @@ void GfxDeviceClient::ScheduleGeometryJobs(GeometryJobFunction function, Geometr
     }
     if (m_RealDevice == nullptr)
         return;
-    // The real device's job table: its buffers and its own fences.
     dynamic_array<GeometryJobInstruction> real(kMemLabelTempAlloc);
-    real.resize_uninitialized(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        std::memcpy(static_cast<void*>(&real[i]), &instructions[i], sizeof(GeometryJobInstruction));
-        real[i].vertexBuffer = Real(instructions[i].vertexBuffer);
-        real[i].indexBuffer = Real(instructions[i].indexBuffer);
-        real[i].fence = RealJobFence(instructions[i].fence & kJobIndexMask);
-    }
+    RealJobs(instructions, count, real);
     m_RealDevice->ScheduleGeometryJobs(function, real.data(), count);
 }
 
@@ -105,11 +111,7 @@ void GfxDeviceClient::ScheduleDynamicVBOGeometryJobs(GeometryJobFunction functio
     if (m_RealDevice == nullptr)
         return;
     dynamic_array<GeometryJobInstruction> real(kMemLabelTempAlloc);
-    real.resize_uninitialized(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        std::memcpy(static_cast<void*>(&real[i]), &instructions[i], sizeof(GeometryJobInstruction));
-        real[i].fence = RealJobFence(instructions[i].fence & kJobIndexMask);
-    }
+    RealJobs(instructions, count, real);
     m_RealDevice->ScheduleDynamicVBOGeometryJobs(function, real.data(), count, primitive, chunk);
 }
 

@@ -90,17 +90,23 @@ struct TriangleBuffers
     GfxBuffer* index;
 };
 
-// Clear, states, program, buffers, one indexed triangle; read is called before the present.
-void DrawFrame(GfxDevice& d, const std::function<void()>& read)
+// A frame begun on the 64 x 64 target, cleared, with default states and no culling.
+void BeginCleared(GfxDevice& d, const ColorRGBA& clear)
 {
     d.BeginFrame();
     d.SetViewport(RectInt{0, 0, 64, 64});
-    d.Clear(kGfxClearColor | kGfxClearDepth, ColorRGBA(0, 0, 1, 1), 1.0f, 0);
+    d.Clear(kGfxClearColor | kGfxClearDepth, clear, 1.0f, 0);
     d.SetBlendState(d.CreateBlendState(GfxBlendState()));
     d.SetDepthState(d.CreateDepthState(GfxDepthState()));
     GfxRasterState raster;
     raster.cullMode = 0;
     d.SetRasterState(d.CreateRasterState(raster));
+}
+
+// Clear, states, program, buffers, one indexed triangle; read is called before the present.
+void DrawFrame(GfxDevice& d, const std::function<void()>& read)
+{
+    BeginCleared(d, ColorRGBA(0, 0, 1, 1));
 
     Matrix4x4f moved;
     moved.SetIdentity();
@@ -190,14 +196,7 @@ TEST_F(ClientOnMesa, ATextureUploadedThroughTheClientIsReadBackAsItsTexels)
     m_Client->FinishStartup(m_Device);
     SetGfxDevice(m_Client);
     GfxDevice& d = *m_Client;
-    d.BeginFrame();
-    d.SetViewport(RectInt{0, 0, 64, 64});
-    d.Clear(kGfxClearColor | kGfxClearDepth, ColorRGBA(0, 0, 0, 1), 1.0f, 0);
-    d.SetBlendState(d.CreateBlendState(GfxBlendState()));
-    d.SetDepthState(d.CreateDepthState(GfxDepthState()));
-    GfxRasterState raster;
-    raster.cullMode = 0;
-    d.SetRasterState(d.CreateRasterState(raster));
+    BeginCleared(d, ColorRGBA(0, 0, 0, 1));
     GpuProgram* program = nullptr;
     GpuProgramParameters* parameters = BindProgram(d, kSampleProgram, program);
     ASSERT_NE(nullptr, program);

@@ -371,3 +371,34 @@ TEST_F(ClientOnRecording, ImmediateModeArrivesAsItWasCalledWithTheLayoutVerbatim
     EXPECT_EQ("ImmediateEnd()", ran[6]);
     EXPECT_EQ(0, std::memcmp(bytes, m_Device->m_Layout, sizeof(bytes)));
 }
+
+TEST_F(ClientOnRecording, WithoutSerializingJobsRunOnTheRealDevicesTableWithItsFences)
+{
+    Start(false);
+    GfxBuffer* vertices = m_Client->CreateVertexBuffer();
+    std::vector<uint8_t> zeros(256);
+    m_Client->UpdateBuffer(vertices, 0, 0, zeros.size(), zeros.data(), 0);
+    GeometryJobData output;
+    GeometryJobInstruction job;
+    job.fence = m_Client->AllocateGeometryJobFence();
+    job.output = &output;
+    job.vertexBuffer = vertices;
+    job.vertexSize = 64;
+    m_Client->ScheduleGeometryJobs([](void*) {}, &job, 1);
+    EXPECT_EQ(1, m_Device->m_WritesBegun) << "the real buffer was mapped";
+    EXPECT_EQ(0, m_Device->m_WritesEnded);
+    m_Client->PutGeometryJobFence(job.fence);
+    EXPECT_EQ(1, m_Device->m_WritesEnded) << "the real device's fence of the job was put";
+    m_Client->PutGeometryJobFence(job.fence);
+    EXPECT_EQ(1, m_Device->m_WritesEnded);
+    m_Client->DeleteBuffer(vertices);
+}
+
+TEST_F(ClientOnRecording, ANullNameTravelsAsTheEmptyName)
+{
+    Start();
+    const uint32_t before = Written();
+    m_Client->SetTextureName(5, nullptr);
+    EXPECT_EQ(4u + 4 + 4 + 4, Written() - before) << "the id, the texture, the length 1 and the zero padded to 4";
+    EXPECT_EQ((std::vector<std::string>{"SetTextureName(5, )"}), Replayed());
+}
