@@ -78,8 +78,10 @@ void DrawFrame(GfxDevice& device, const FrameObjects& objects, GpuProgram* progr
         world.Get(0, 3) = static_cast<float>(i % 20) * 0.1f - 1.0f;
         world.Get(1, 3) = static_cast<float>(i / 20 % 20) * 0.1f - 1.0f;
         device.SetWorldMatrix(world);
-        if (device.IsThreadable())
-            static_cast<GfxThreadableDevice&>(device).SetShadersThreadable(programs, stages, packed);
+        // A threaded client answers threadable but is no threadable device itself.
+        if (GfxThreadableDevice* threadable =
+                device.IsThreadable() ? dynamic_cast<GfxThreadableDevice*>(&device) : nullptr)
+            threadable->SetShadersThreadable(programs, stages, packed);
         else
             device.SetShadersMainThread(programs, stages, packed);
         device.DrawBuffers(objects.indices, &stream, 1, &range, 1, objects.declaration, channels);

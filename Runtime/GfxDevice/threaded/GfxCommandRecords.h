@@ -217,3 +217,14 @@ struct GfxCmdDynamicVBODraw
 static_assert(sizeof(GfxCmdDynamicVBODraw) == 80, "");
 static_assert(sizeof(DynamicVBOChunkRange) == 20, "draw ranges of a chunk are 20 bytes");
 static_assert(sizeof(RenderTargetSetup) == 112, "render-target setups are 112 bytes");
+
+// A 64-bit value stored at 4-byte alignment (the counted groups of SetComputeResources).
+struct GfxCmdQuadAt4
+{
+    uint32_t low, high;
+    static GfxCmdQuadAt4 From(uint64_t value)
+    {
+        return {static_cast<uint32_t>(value), static_cast<uint32_t>(value >> 32)};
+    }
+};
+static_assert(sizeof(GfxCmdQuadAt4) == 8 && alignof(GfxCmdQuadAt4) == 4, "");

@@ -202,9 +202,116 @@ public:
     void UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height, int depth,
                          int format, int mipCount, uint32_t uploadFlags) override;
     void DeleteTexture(TextureID texture) override;
+    void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, int dimension) override;
+    void UnregisterNativeTexture(TextureID texture) override;
+    void UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int width, int height,
+                              int depth, int format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
+    void CopyTexture(TextureID source, TextureID destination) override;
+    void CopyTextureElement(TextureID source, int sourceElement, int sourceMip, int sourceExtra, TextureID destination,
+                            int destinationElement, int destinationMip, int destinationExtra) override;
+    void CopyTextureRegion(TextureID source, int sourceElement, int sourceMip, int sourceExtra, int x, int y, int width,
+                           int height, TextureID destination, int destinationElement, int destinationMip,
+                           int destinationExtra, int destinationX, int destinationY) override;
+    void CreateSparseTexture(TextureID texture, int format, int width, int height, int mipCount, int colorSpace,
+                             int tileSize[2]) override;
+    void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mip, const uint8_t* data, size_t size,
+                                 int rowStride) override;
+    void SetTextureName(TextureID texture, const char* name) override;
+    void SetRenderSurfaceName(RenderSurfaceHandle surface, const char* name) override;
+    void SetBufferName(GfxBuffer* buffer, const char* name) override;
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
+
+    // Geometry jobs and batches, shared-data releases and GPU skinning.
+    void ScheduleGeometryJobs(GeometryJobFunction function, GeometryJobInstruction* instructions, int count) override;
+    void ScheduleDynamicVBOGeometryJobs(GeometryJobFunction function, GeometryJobInstruction* instructions, int count,
+                                        GfxPrimitiveType primitive, DynamicVBOChunkHandle* chunk) override;
+    void PutGeometryJobFence(GeometryJobFence fence) override;
+    void SyncAllGeometryJobs() override;
+    void BeginGeometryBatch(const ChannelAssigns& channels, uint32_t channelMask, uint32_t stride,
+                            VertexDeclaration* declaration, uint32_t maxVertices, uint32_t maxIndices,
+                            GfxPrimitiveType primitive) override;
+    void AddGeometryToBatch(const Matrix4x4f& transform, const BatchVertexSource& vertices, uint32_t firstVertex,
+                            uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
+                            uint32_t copyFlags) override;
+    void EndGeometryBatch(uint32_t transformType) override;
+    void AddSetPassCallStat() override;
+    void ReleaseSharedMeshData(ThreadSharedObject* data) override;
+    void ReleaseSharedTextureData(ThreadSharedObject* data) override;
+    void ReleaseAsyncCommandHeader(ThreadSharedObject* header) override;
+    GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;
+    void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) override;
+    void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix4x4f* bones, int boneCount) override;
+    void SkinOnGPU(const VertexStreamSource& source, GfxBuffer* boneData, GPUSkinPoseBuffer* pose,
+                   GfxBuffer* destination, int vertexCount, int bonesPerVertex, uint32_t channelFlags,
+                   bool flush) override;
+
+    // Immediate mode.
+    void ImmediateVertex(float x, float y, float z) override;
+    void ImmediateNormal(float x, float y, float z) override;
+    void ImmediateColor(float r, float g, float b, float a) override;
+    void ImmediateTexCoordAll(float x, float y, float z) override;
+    void ImmediateTexCoord(int unit, float x, float y, float z) override;
+    void ImmediateBegin(GfxPrimitiveType type, const ChannelAssigns* channels) override;
+    void ImmediateEnd() override;
+
+    // Compute and procedural draws. Compute programs and constant buffers are cells the
+    // client makes (ClientDeviceComputeProgram, ClientDeviceConstantBuffer); at most 16
+    // constant buffers go in one call.
+    void SetComputeBufferData(ComputeBufferID id, const void* data, size_t size) override;
+    void GetComputeBufferData(ComputeBufferID id, void* destination, size_t size) override;
+    void SetComputeBufferCounterValue(ComputeBufferID id, uint32_t value) override;
+    void CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination, uint32_t offset) override;
+    void SetRandomWriteTargetTexture(int index, TextureID texture) override;
+    void SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer) override;
+    void ClearRandomWriteTargets() override;
+    bool HasActiveRandomWriteTarget() const override;
+    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t size) override;
+    void DestroyComputeProgram(ComputeProgramHandle& program) override;
+    void ResolveComputeProgramResources(ComputeProgramHandle program, ComputeKernelDesc* kernel,
+                                        ComputeConstantBufferDescs* constantBuffers, ComputeProgramResources* resources,
+                                        bool alreadyResolved) override;
+    void CreateComputeConstantBuffers(int count, const uint32_t* sizes, ConstantBufferHandle* handles) override;
+    void DestroyComputeConstantBuffers(int count, ConstantBufferHandle* handles) override;
+    void CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags) override;
+    void DestroyComputeBuffer(ComputeBufferID id) override;
+    void UpdateComputeConstantBuffers(int count, ConstantBufferHandle* handles, uint32_t dirtyMask, size_t dataSize,
+                                      const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
+                                      const int* bindPoints) override;
+    // The groups in the worker's form: GfxComputeResourceGroupA, GfxComputeResourceGroupB
+    // and GfxComputeResourceGroupsCD (ThreadedAuxiliaryRecords.h), at most 16 entries each.
+    void UpdateComputeResources(int textureCount, const void* textures, int bufferCount, const void* buffers,
+                                int targetCount, const void* targets) override;
+    void SetComputeProgram(ComputeProgramHandle program) override;
+    void DispatchComputeProgram(ComputeProgramHandle program, int x, int y, int z) override;
+    void DispatchComputeProgramIndirect(ComputeProgramHandle program, ComputeBufferID arguments,
+                                        uint32_t offset) override;
+    void DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCount) override;
+    void DrawProceduralIndirect(GfxPrimitiveType topology, ComputeBufferID arguments, uint32_t offset) override;
+
+    // Plug-ins, displays, asynchronous uploads and the remaining answers.
+    void IssuePluginEvent(int eventID) override;
+    void InsertPluginEventCallback(GfxPluginRenderEvent callback, int eventID) override;
+    void SetStereoTarget(int eye) override;
+    void SetRenderModeValue(int mode, float value) override;
+    void PassToOptionalModule(uint32_t a, uint32_t b) override;
+    bool DeviceQueryTrue() override;
+    bool SetActiveDisplay(int displayIndex) override;
+    void ProcessAsyncResourceUploads(int timeSliceMS, int ringSizeMB, TextureID untilTexture) override;
+    void SyncAsyncResourceUpload(TextureID texture, uint64_t request, uint64_t ticket, int ringSizeMB) override;
+    int GetDefaultRTFormat() const override;
+    int GetDefaultHDRRTFormat() const override;
+    int GetFramePresentMode() const override;
+    // The figures the worker published for the previous request; then asks for new ones.
+    void GetFrameStats(GfxDeviceStats& destination) const override;
+    void ResetActiveSurfaceFlags() override;
+    void ResetSurfaceFlags(RenderSurfaceHandle surface) override;
+    void CopyStateFrom(const GfxDevice& other) override;
+    void BeginDynamicVBOFrame(uint32_t frameIndex) override;
+    // Waits for the worker, which points the back-buffer proxies at the new real surfaces.
+    void ActivateGraphicsContext(uint64_t value) override;
 
     // Frames, fences, the context and statistics.
-    bool IsThreadable() const override { return false; }
+    bool IsThreadable() const override;
     void MergePendingVertexDeclarations() override;
     void BeginFrame() override;
     void EndFrame() override;
@@ -256,6 +363,35 @@ private:
     template <class T> void Value(const T& value) { m_Writer.WriteValue(value); }
     void Submit() { m_Writer.Publish(); }
     void MarkNotReusable() { m_CurrentContext->notReusable = true; }
+    // Serializing: the command with its values, true. Else the call on the real device.
+    template <class Forward, class... T> bool RecordOrForward(GfxCommand id, Forward forward, const T&... values)
+    {
+        if (!m_Serialize) {
+            if (m_RealDevice != nullptr)
+                forward(*m_RealDevice);
+            return false;
+        }
+        Command(id);
+        (Value(values), ...);
+        return true;
+    }
+    // A length word, then the name with its zero (an empty name for null), padded to 4.
+    void WriteName(const char* name);
+    // Writes the command into the main stream whatever is being recorded.
+    template <class Write> void OnMainStream(Write write)
+    {
+        ThreadCommandStream* previous = m_CurrentStream;
+        m_Writer.SetStream(m_Contexts[0].stream);
+        write();
+        m_Writer.SetStream(previous);
+    }
+    // The real device's fence for a client job index (made on first use); kNoJobFence when
+    // the index has none.
+    static constexpr uint64_t kNoJobFence = ~0ull;
+    GeometryJobFence RealJobFence(uint32_t index);
+    uint64_t TakeRealJobFence(uint32_t index);
+    // Copies of the jobs for the real device: real buffers and real fences.
+    void RealJobs(const GeometryJobInstruction* instructions, int count, dynamic_array<GeometryJobInstruction>& real);
     void SetUsage(RenderSurfaceHandle surface, int32_t state);
     static RenderSurface* Real(RenderSurfaceHandle surface);
     static GfxBuffer* Real(GfxBuffer* buffer);
@@ -304,6 +440,8 @@ private:
     // client are not the caller's and are not sent.
     bool m_MirrorOnly = false;
     int m_PresentWaits = 0;
+    // Not threaded: the real device's geometry-job fence of each client job index.
+    dynamic_array<uint64_t> m_RealJobFences{kMemLabelGfxThread};
     double m_WriterWaitAtFrameStart = 0.0;
 };
 

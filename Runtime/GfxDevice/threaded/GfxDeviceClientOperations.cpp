@@ -1147,6 +1147,8 @@ void GfxDeviceClient::UploadTexture3D(TextureID texture, const uint8_t* data, si
 
 void GfxDeviceClient::DeleteTexture(TextureID texture)
 {
+    // Jobs still reading the texture finish first.
+    SyncGfxDeviceAsyncJobs();
     if (m_Serialize) {
         Command(kGfxCmd_DeleteTexture);
         Value<int32_t>(texture);

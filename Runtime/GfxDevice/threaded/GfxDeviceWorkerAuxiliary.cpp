@@ -20,7 +20,7 @@ GfxBuffer* RealBuffer(const ThreadedBuffer* buffer)
     return buffer != nullptr ? buffer->m_RealBuffer : nullptr;
 }
 
-ComputeProgramHandle RealProgram(const ThreadedComputeProgram* program)
+ComputeProgramHandle RealProgram(const ClientDeviceComputeProgram* program)
 {
     return program != nullptr ? program->realProgram : nullptr;
 }
@@ -245,10 +245,10 @@ bool GfxDeviceWorker::ExecuteAuxiliary(uint32_t id, GfxCommandReader& reader, Gf
     case kGfxCmd_SetComputeBufferData:
     case kGfxCmd_CreateComputeProgram: {
         const bool program = id == kGfxCmd_CreateComputeProgram;
-        ThreadedComputeProgram* handle = nullptr;
+        ClientDeviceComputeProgram* handle = nullptr;
         ComputeBufferID buffer = 0;
         if (program)
-            handle = reader.ReadValue<ThreadedComputeProgram*>();
+            handle = reader.ReadValue<ClientDeviceComputeProgram*>();
         else
             buffer = reader.ReadValue<int32_t>();
         const uint64_t size = reader.ReadValue<uint64_t>();
@@ -296,7 +296,7 @@ bool GfxDeviceWorker::ExecuteAuxiliary(uint32_t id, GfxCommandReader& reader, Gf
         device.ClearRandomWriteTargets();
         break;
     case kGfxCmd_DestroyComputeProgram:
-        if (ThreadedComputeProgram* handle = reader.ReadValue<ThreadedComputeProgram*>()) {
+        if (ClientDeviceComputeProgram* handle = reader.ReadValue<ClientDeviceComputeProgram*>()) {
             device.DestroyComputeProgram(handle->realProgram);
             VorlaDelete(handle, kMemLabelGfxThread);
         }
@@ -327,20 +327,20 @@ bool GfxDeviceWorker::ExecuteAuxiliary(uint32_t id, GfxCommandReader& reader, Gf
         UpdateComputeConstantBufferData(reader, device);
         break;
     case kGfxCmd_BindComputeProgram:
-        device.SetComputeProgram(RealProgram(reader.ReadValue<ThreadedComputeProgram*>()));
+        device.SetComputeProgram(RealProgram(reader.ReadValue<ClientDeviceComputeProgram*>()));
         break;
     case kGfxCmd_SetComputeResources:
         SetComputeResources(reader, device);
         break;
     case kGfxCmd_DispatchComputeProgram: {
-        ComputeProgramHandle program = RealProgram(reader.ReadValue<ThreadedComputeProgram*>());
+        ComputeProgramHandle program = RealProgram(reader.ReadValue<ClientDeviceComputeProgram*>());
         const int32_t* w = reader.ReadArray<int32_t>(3);
         if (w != nullptr)
             device.DispatchComputeProgram(program, w[0], w[1], w[2]);
         break;
     }
     case kGfxCmd_DispatchComputeProgramIndirect: {
-        ComputeProgramHandle program = RealProgram(reader.ReadValue<ThreadedComputeProgram*>());
+        ComputeProgramHandle program = RealProgram(reader.ReadValue<ClientDeviceComputeProgram*>());
         const int32_t buffer = reader.ReadValue<int32_t>();
         device.DispatchComputeProgramIndirect(program, buffer, reader.ReadValue<uint32_t>());
         break;
@@ -461,10 +461,10 @@ void GfxDeviceWorker::ComputeConstantBuffers(uint32_t id, GfxCommandReader& read
 {
     const uint32_t count = reader.ReadValue<uint32_t>();
     const bool allowed = IsComputeCountAllowed(id, count);
-    ThreadedComputeConstantBuffer* handles[kGfxComputeMaxCount] = {};
+    ClientDeviceConstantBuffer* handles[kGfxComputeMaxCount] = {};
     // Every handle is read, so that a refused command leaves the stream in step.
     for (uint32_t i = 0; i < count && !reader.HasFailed(); ++i) {
-        ThreadedComputeConstantBuffer* handle = reader.ReadValue<ThreadedComputeConstantBuffer*>();
+        ClientDeviceConstantBuffer* handle = reader.ReadValue<ClientDeviceConstantBuffer*>();
         if (allowed)
             handles[i] = handle;
     }
@@ -501,7 +501,7 @@ void GfxDeviceWorker::UpdateComputeConstantBufferData(GfxCommandReader& reader, 
     uint32_t sizes[kGfxComputeMaxCount] = {}, offsets[kGfxComputeMaxCount] = {};
     int bindPoints[kGfxComputeMaxCount] = {};
     for (uint32_t i = 0; i < count && !reader.HasFailed(); ++i) {
-        const ThreadedComputeConstantBuffer* handle = reader.ReadValue<ThreadedComputeConstantBuffer*>();
+        const ClientDeviceConstantBuffer* handle = reader.ReadValue<ClientDeviceConstantBuffer*>();
         const uint32_t size = reader.ReadValue<uint32_t>();
         const uint32_t offset = reader.ReadValue<uint32_t>();
         const int32_t bindPoint = reader.ReadValue<int32_t>();

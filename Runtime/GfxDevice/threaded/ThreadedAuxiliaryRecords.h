@@ -13,26 +13,6 @@
 #include "Runtime/GfxDevice/threaded/ThreadedDeviceRecords.h"
 #include "Runtime/meshes/DynamicVBO.h"
 
-// The client's pose buffer: the real one once the worker made it.
-struct ThreadedGPUSkinPoseBuffer
-{
-    GPUSkinPoseBuffer* realBuffer = nullptr;
-};
-
-// A compute program named from the main thread.
-struct ThreadedComputeProgram
-{
-    ComputeProgramHandle realProgram = nullptr;
-};
-
-// A compute constant buffer named from the main thread: the real handle and its size.
-struct ThreadedComputeConstantBuffer
-{
-    ConstantBufferHandle realHandle = nullptr;
-    uint32_t size = 0;
-};
-static_assert(sizeof(ThreadedComputeConstantBuffer) == 16, "");
-
 // Compute counts above this are refused by the worker (its work arrays hold this many).
 const uint32_t kGfxComputeMaxCount = 16;
 
@@ -87,7 +67,7 @@ static_assert(sizeof(GfxCmdSkinOnGPU) == 56, "");
 
 struct GfxCmdResolveComputeProgramResources
 {
-    ThreadedComputeProgram* program;
+    ClientDeviceComputeProgram* program;
     ComputeKernelDesc* kernel;
     ComputeConstantBufferDescs* constantBuffers;
     ComputeProgramResources* resources;

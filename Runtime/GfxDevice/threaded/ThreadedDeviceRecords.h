@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "Runtime/GfxDevice/GPUSkinPoseBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
 
@@ -71,6 +72,32 @@ public:
     VertexDeclaration* realDeclaration = nullptr;
     VertexChannelsInfo channels;
 };
+
+// The client's pose buffer: the bone count of its last update (answered on the main thread)
+// and the real pose buffer once it was made.
+class ThreadedGPUSkinPoseBuffer : public GPUSkinPoseBuffer
+{
+public:
+    int GetBoneCount() const override { return boneCount; }
+
+    int32_t boneCount = 0;
+    GPUSkinPoseBuffer* realBuffer = nullptr;
+};
+
+// A compute program named from the main thread: its address is the engine's handle.
+struct ClientDeviceComputeProgram
+{
+    void* realProgram = nullptr;
+};
+
+// A compute constant buffer named from the main thread: the real handle (null until it was
+// made) and its size.
+struct ClientDeviceConstantBuffer
+{
+    void* realHandle = nullptr;
+    uint32_t size = 0;
+};
+static_assert(sizeof(ClientDeviceConstantBuffer) == 16, "");
 
 // The real declaration of a client declaration (null stays null), made on first use.
 VertexDeclaration* ResolveRealDeclaration(ThreadedVertexDeclaration* declaration, GfxDevice& realDevice);

@@ -94,8 +94,9 @@ protected:
         dynamic_array<uint8_t> values(kMemLabelDynamicArray);
         m_VertexParameters->PrepareValues(nullptr, nullptr, &d.GetBuiltinParamValues(), values);
         const uint8_t* packed[kShaderStageCount] = {values.data()};
-        if (d.IsThreadable())
-            static_cast<GfxThreadableDevice&>(d).SetShadersThreadable(programs, parameters, packed);
+        // A threaded client answers threadable but is no threadable device itself.
+        if (GfxThreadableDevice* threadable = d.IsThreadable() ? dynamic_cast<GfxThreadableDevice*>(&d) : nullptr)
+            threadable->SetShadersThreadable(programs, parameters, packed);
         else
             d.SetShadersMainThread(programs, parameters, packed);
 

@@ -17,85 +17,24 @@ template <class... T> void Cmd(GfxCommandWriter& w, GfxCommand id, T... words)
     (w.WriteValue<int32_t>(static_cast<int32_t>(words)), ...);
 }
 
-// What the compute and immediate operations were given, beyond the recorded text.
-class AuxiliaryTestDevice : public WorkerTestDevice
-{
-public:
-    void CreateComputeConstantBuffers(int count, const uint32_t* sizes, ConstantBufferHandle* handles) override
-    {
-        WorkerTestDevice::CreateComputeConstantBuffers(count, sizes, handles);
-        m_Sizes.assign(sizes, sizes + count);
-        for (int i = 0; i < count; ++i)
-            handles[i] = reinterpret_cast<ConstantBufferHandle>(static_cast<uintptr_t>(0x100 + i));
-    }
-    void DestroyComputeConstantBuffers(int count, ConstantBufferHandle* handles) override
-    {
-        WorkerTestDevice::DestroyComputeConstantBuffers(count, handles);
-        m_Destroyed.assign(handles, handles + count);
-    }
-    void UpdateComputeResources(int textureCount, const void* textures, int bufferCount, const void* buffers,
-                                int targetCount, const void* targets) override
-    {
-        WorkerTestDevice::UpdateComputeResources(textureCount, textures, bufferCount, buffers, targetCount, targets);
-        m_ResourceCounts = {textureCount, bufferCount, targetCount,
-                            static_cast<int>(static_cast<const GfxComputeResourceGroupsCD*>(targets)->countD)};
-        m_GroupC = *static_cast<const GfxComputeResourceGroupsCD*>(targets);
-    }
-    void ImmediateBegin(GfxPrimitiveType type, const ChannelAssigns* channels) override
-    {
-        WorkerTestDevice::ImmediateBegin(type, channels);
-        if (channels != nullptr)
-            std::memcpy(m_Layout, channels, sizeof(m_Layout));
-    }
-    // Counted also when made inside another operation (the recording lists outer calls only).
-    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override
-    {
-        ++m_WritesBegun;
-        return WorkerTestDevice::BeginBufferWrite(buffer, offset, size);
-    }
-    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override
-    {
-        ++m_WritesEnded;
-        WorkerTestDevice::EndBufferWrite(buffer, bytesWritten);
-    }
-    void EndFrameStats() override
-    {
-        WorkerTestDevice::EndFrameStats();
-        m_FrameTimeAtEnd = AccessFrameStats().frameTime;
-        if (m_WaitedStream != nullptr)
-            m_WaitAtEnd = m_WaitedStream->GetReaderWaitTime();
-    }
-
-    int m_WritesBegun = 0;
-    int m_WritesEnded = 0;
-    std::vector<uint32_t> m_Sizes;
-    std::vector<ConstantBufferHandle> m_Destroyed;
-    std::vector<int> m_ResourceCounts;
-    GfxComputeResourceGroupsCD m_GroupC = {};
-    uint8_t m_Layout[36] = {};
-    float m_FrameTimeAtEnd = -1.0f;
-    ThreadCommandStream* m_WaitedStream = nullptr;
-    double m_WaitAtEnd = -1.0;
-};
-
 class AuxiliaryCommands : public WorkerOnRecording
 {
 protected:
     WorkerTestDevice* MakeDevice() override { return VorlaNew<AuxiliaryTestDevice>(kMemLabelGfxDevice); }
     AuxiliaryTestDevice& Device() { return *static_cast<AuxiliaryTestDevice*>(m_Device); }
     // count handles of create or destroy, their sizes 16 * (i + 1).
-    std::vector<ThreadedComputeConstantBuffer*> ConstantBuffers(GfxCommand id, uint32_t count,
-                                                                std::vector<ThreadedComputeConstantBuffer*> handles)
+    std::vector<ClientDeviceConstantBuffer*> ConstantBuffers(GfxCommand id, uint32_t count,
+                                                             std::vector<ClientDeviceConstantBuffer*> handles)
     {
         if (handles.empty()) {
             for (uint32_t i = 0; i < count; ++i) {
-                handles.push_back(VorlaNew<ThreadedComputeConstantBuffer>(kMemLabelGfxThread));
+                handles.push_back(VorlaNew<ClientDeviceConstantBuffer>(kMemLabelGfxThread));
                 handles.back()->size = 16 * (i + 1);
             }
         }
         m_Writer.BeginCommand(id);
         m_Writer.WriteValue<uint32_t>(count);
-        for (ThreadedComputeConstantBuffer* handle : handles)
+        for (ClientDeviceConstantBuffer* handle : handles)
             m_Writer.WriteValue(handle);
         return handles;
     }
@@ -117,7 +56,7 @@ GPUSkinPoseBuffer* FakePose()
 
 std::vector<Row> AuxiliaryRows()
 {
-    static ThreadedComputeProgram s_Program;
+    static ClientDeviceComputeProgram s_Program;
     static const uint8_t kBytes[24] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     return {
         {"Statistics",
@@ -265,7 +204,7 @@ std::vector<Row> AuxiliaryRows()
          }},
         {"Compute program life",
          [](GfxCommandWriter& w) {
-             ThreadedComputeProgram* program = VorlaNew<ThreadedComputeProgram>(kMemLabelGfxThread);
+             ClientDeviceComputeProgram* program = VorlaNew<ClientDeviceComputeProgram>(kMemLabelGfxThread);
              w.BeginCommand(kGfxCmd_CreateComputeProgram);
              w.WriteValue(program);
              w.WriteValue<uint64_t>(sizeof(kBytes));
@@ -341,7 +280,7 @@ TEST_F(AuxiliaryCommands, NamesReachTheRealObjects)
 
 TEST_F(AuxiliaryCommands, ConstantBufferCountsUpToSixteenFillTheArraysAndAboveAreRefused)
 {
-    std::vector<ThreadedComputeConstantBuffer*> handles = ConstantBuffers(kGfxCmd_CreateComputeConstantBuffers, 16, {});
+    std::vector<ClientDeviceConstantBuffer*> handles = ConstantBuffers(kGfxCmd_CreateComputeConstantBuffers, 16, {});
     ASSERT_TRUE(Replay());
     ASSERT_EQ(16u, Device().m_Sizes.size());
     for (uint32_t i = 0; i < 16; ++i) {
@@ -350,7 +289,7 @@ TEST_F(AuxiliaryCommands, ConstantBufferCountsUpToSixteenFillTheArraysAndAboveAr
     }
 
     // Seventeen: nothing runs, no handle is touched, the next command reads right.
-    std::vector<ThreadedComputeConstantBuffer*> more = ConstantBuffers(kGfxCmd_CreateComputeConstantBuffers, 17, {});
+    std::vector<ClientDeviceConstantBuffer*> more = ConstantBuffers(kGfxCmd_CreateComputeConstantBuffers, 17, {});
     ConstantBuffers(kGfxCmd_DestroyComputeConstantBuffers, 17, more);
     Cmd(m_Writer, kGfxCmd_SetForcedCullMode, 2);
     m_Device->ClearEntries();
@@ -359,13 +298,13 @@ TEST_F(AuxiliaryCommands, ConstantBufferCountsUpToSixteenFillTheArraysAndAboveAr
     EXPECT_EQ((std::vector<std::string>{"Gfx command 10151: count 17 is above 16",
                                         "Gfx command 10152: count 17 is above 16"}),
               m_Errors.Messages());
-    for (ThreadedComputeConstantBuffer* handle : more) {
+    for (ClientDeviceConstantBuffer* handle : more) {
         EXPECT_EQ(nullptr, handle->realHandle);
         VorlaDelete(handle, kMemLabelGfxThread);
     }
 
     // Destroying the sixteen (one slot null) frees them and hands over their real handles.
-    ThreadedComputeConstantBuffer* kept = handles[3];
+    ClientDeviceConstantBuffer* kept = handles[3];
     handles[3] = nullptr;
     ConstantBuffers(kGfxCmd_DestroyComputeConstantBuffers, 16, handles);
     ASSERT_TRUE(Replay());
@@ -382,7 +321,7 @@ TEST_F(AuxiliaryCommands, ConstantBufferDataAboveSixteenConsumesItsBytes)
     m_Writer.WriteValue<uint32_t>(17);
     m_Writer.WriteValue<uint32_t>(1);
     for (int i = 0; i < 17; ++i) {
-        m_Writer.WriteValue<ThreadedComputeConstantBuffer*>(nullptr);
+        m_Writer.WriteValue<ClientDeviceConstantBuffer*>(nullptr);
         m_Writer.WriteValue<uint32_t>(16), m_Writer.WriteValue<uint32_t>(0), m_Writer.WriteValue<int32_t>(i);
     }
     m_Writer.WriteValue<uint64_t>(sizeof(kData));

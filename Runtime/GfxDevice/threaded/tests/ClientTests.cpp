@@ -8,46 +8,10 @@
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
-#include "Runtime/GfxDevice/threaded/tests/WorkerTestSupport.h"
+#include "Runtime/GfxDevice/threaded/tests/ClientTestSupport.h"
+#include "Runtime/foundation/threads/ThreadSharedObject.h"
+#include "Runtime/meshes/DynamicVBO.h"
 #include "Runtime/shaders/ShaderPassState.h"
-
-namespace {
-class ClientOnRecording : public ::testing::Test
-{
-protected:
-    void SetUp() override { CreateTextureHandleMap(); }
-    void TearDown() override
-    {
-        if (m_Client != nullptr)
-            delete m_Client; // quits the worker and destroys the recording device
-        DestroyTextureHandleMap();
-    }
-
-    // A client whose worker runs on this thread, in front of a recording device.
-    void Start(bool threaded = true)
-    {
-        const uint32_t flags = (threaded ? static_cast<uint32_t>(kGfxCreateThreaded) : 0u) | kGfxCreateNoRenderThread;
-        m_Client = new GfxDeviceClient(threaded, flags);
-        m_Device = VorlaNew<WorkerTestDevice>(kMemLabelGfxDevice);
-        m_Client->GetWorker()->StartupWithDevice(m_Device, false);
-        m_Client->AttachRealDevice(m_Device);
-        m_Device->ClearEntries();
-    }
-    // What the worker did with the commands written since the last call.
-    std::vector<std::string> Replayed()
-    {
-        m_Device->ClearEntries();
-        m_Client->RunRecordedCommands();
-        return m_Device->GetEntryTexts();
-    }
-    uint32_t Written() const { return m_Client->GetCurrentStream()->GetWriterOffset(); }
-
-    GfxDeviceClient* m_Client = nullptr;
-    WorkerTestDevice* m_Device = nullptr;
-    LoggedErrors m_Errors;
-};
-
-} // namespace
 
 // A thread that neither owns the device nor is the main thread asks for a program while the
 // render thread waits for commands: the render thread serves it from its queue, and the
@@ -475,12 +439,164 @@ const RoundTripRow kRoundTripRows[] = {
          d.PresentFrame();
          d.FinishRendering();
      }},
+    {"compute",
+     [](GfxDevice& d, [[maybe_unused]] const RoundTripSurfaces& s) {
+         const uint8_t bytes[64] = {1, 2, 3, 4};
+         d.CreateComputeBuffer(7, 16, 4, 1);
+         d.SetComputeBufferData(7, bytes, sizeof(bytes));
+         d.SetComputeBufferCounterValue(7, 3);
+         d.CopyComputeBufferCount(7, 8, 4);
+         d.SetRandomWriteTargetTexture(1, 12);
+         d.SetRandomWriteTargetBuffer(2, 7);
+         d.ClearRandomWriteTargets();
+         ComputeProgramHandle program = d.CreateComputeProgram(bytes, 4);
+         d.ResolveComputeProgramResources(program, nullptr, nullptr, nullptr, true);
+         const uint32_t sizes[2] = {16, 32};
+         ConstantBufferHandle buffers[2] = {};
+         d.CreateComputeConstantBuffers(2, sizes, buffers);
+         const uint32_t offsets[2] = {0, 16};
+         const int bindPoints[2] = {0, 1};
+         d.UpdateComputeConstantBuffers(2, buffers, 3, sizeof(bytes), bytes, sizes, offsets, bindPoints);
+         GfxComputeResourceGroupA textures = {};
+         GfxComputeResourceGroupB inputs = {};
+         GfxComputeResourceGroupsCD targets = {};
+         targets.countD = 1;
+         d.UpdateComputeResources(1, &textures, 0, &inputs, 1, &targets);
+         d.SetComputeProgram(program);
+         d.DispatchComputeProgram(program, 1, 2, 3);
+         d.DispatchComputeProgramIndirect(program, 7, 8);
+         d.DrawProcedural(kPrimitiveTriangles, 3, 1);
+         d.DrawProceduralIndirect(kPrimitiveTriangles, 7, 0);
+         d.DestroyComputeConstantBuffers(2, buffers);
+         d.DestroyComputeProgram(program);
+         d.DestroyComputeBuffer(7);
+     }},
+    {"texture uploads and copies",
+     [](GfxDevice& d, [[maybe_unused]] const RoundTripSurfaces& s) {
+         static const uint8_t kTexels[96] = {9, 8, 7};
+         d.RegisterNativeTexture(40, 0x1234, 2);
+         d.UnregisterNativeTexture(40);
+         d.UploadTexture2D(41, 2, kTexels, 64, 4, 4, 4, 1, 0, 0, 1);
+         d.UploadTexture2D(41, 2, kTexels, 64, 4, 4, 4, 1, 1, 0, 1);
+         d.UploadTextureSubData2D(41, kTexels, 16, 0, 1, 1, 2, 2, 4, 0);
+         d.UploadTextureCube(42, kTexels, 96, 16, 2, 4, 1, 0, 0);
+         d.UploadTexture3D(43, kTexels, 32, 2, 2, 2, 4, 1, 0);
+         d.UploadTexture2DArray(44, kTexels, 16, 2, 2, 3, 4, 1, 1, 0);
+         d.CopyTexture(41, 45);
+         d.CopyTextureElement(41, 0, 0, 0, 45, 1, 0, 0);
+         d.CopyTextureRegion(41, 0, 0, 0, 1, 1, 2, 2, 45, 0, 0, 0, 3, 3);
+         int tileSize[2] = {0, 0};
+         d.CreateSparseTexture(46, 4, 64, 64, 1, 0, tileSize);
+         d.UploadSparseTextureTile(46, 0, 0, 0, kTexels, 16, 8);
+         d.UploadSparseTextureTile(46, 1, 0, 0, nullptr, 0, 8);
+         d.SetTextureName(41, "vorla texture");
+         d.DeleteTexture(41);
+     }},
+    {"names, events, displays and uploads",
+     [](GfxDevice& d, [[maybe_unused]] const RoundTripSurfaces& s) {
+         GfxBuffer* buffer = d.CreateVertexBuffer();
+         d.SetBufferName(buffer, "vorla buffer");
+         d.SetRenderSurfaceName(s.color, "vorla surface");
+         d.SetGpuProgramName(nullptr, "vorla program");
+         d.DeleteBuffer(buffer);
+         d.IssuePluginEvent(3);
+         d.InsertPluginEventCallback([](int) {}, 4);
+         d.SetStereoTarget(1);
+         d.SetRenderModeValue(3, 0.0f);
+         d.PassToOptionalModule(5, 6);
+         d.SetActiveDisplay(1);
+         d.ProcessAsyncResourceUploads(2, 4, 0);
+         d.SyncAsyncResourceUpload(47, 0, 0, 4);
+         d.BeginDynamicVBOFrame(3);
+         d.ActivateGraphicsContext(9);
+     }},
+    {"geometry jobs, batches and shared data",
+     [](GfxDevice& d, [[maybe_unused]] const RoundTripSurfaces& s) {
+         GfxBuffer* vertices = d.CreateVertexBuffer();
+         std::vector<uint8_t> zeros(256);
+         d.UpdateBuffer(vertices, 0, 0, zeros.size(), zeros.data(), 0);
+         GeometryJobData output;
+         GeometryJobInstruction job;
+         job.fence = d.AllocateGeometryJobFence();
+         job.output = &output;
+         job.vertexBuffer = vertices;
+         job.vertexSize = 64;
+         d.ScheduleGeometryJobs([](void*) {}, &job, 1);
+         d.PutGeometryJobFence(job.fence);
+         GeometryJobInstruction dynamicJob;
+         dynamicJob.fence = d.AllocateGeometryJobFence();
+         dynamicJob.output = &output;
+         dynamicJob.vertexStride = 12;
+         dynamicJob.vertexCount = 3;
+         DynamicVBOChunkHandle chunk;
+         d.ScheduleDynamicVBOGeometryJobs([](void*) {}, &dynamicJob, 1, kPrimitiveTriangles, &chunk);
+         d.SyncAllGeometryJobs();
+
+         VertexChannelsInfo layout;
+         layout.channels[0] = ChannelInfo{0, 0, 0, 3};
+         ChannelAssigns channels;
+         channels.Bind(0, 0);
+         const float positions[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+         const uint16_t indices[3] = {0, 1, 2};
+         BatchVertexSource source;
+         source.data = reinterpret_cast<const uint8_t*>(positions);
+         source.stride = 12;
+         Matrix4x4f identity;
+         identity.SetIdentity();
+         d.BeginGeometryBatch(channels, 1, 12, d.GetVertexDeclaration(layout), 3, 3, kPrimitiveTriangles);
+         d.AddGeometryToBatch(identity, source, 0, 3, indices, 3, 0);
+         d.EndGeometryBatch(0);
+         d.AddSetPassCallStat();
+         d.ReleaseSharedMeshData(new ThreadSharedObject());
+         d.ReleaseSharedTextureData(new ThreadSharedObject());
+         d.ReleaseAsyncCommandHeader(new ThreadSharedObject());
+         d.DeleteBuffer(vertices);
+     }},
+    {"skinning",
+     [](GfxDevice& d, [[maybe_unused]] const RoundTripSurfaces& s) {
+         GfxBuffer* source = d.CreateVertexBuffer();
+         GfxBuffer* bones = d.CreateVertexBuffer();
+         GfxBuffer* destination = d.CreateVertexBuffer();
+         GPUSkinPoseBuffer* pose = d.CreateGPUSkinPoseBuffer();
+         Matrix4x4f poses[2];
+         poses[0].SetIdentity();
+         poses[1].SetIdentity();
+         d.UpdateSkinPoseBuffer(pose, poses, 2);
+         d.SkinOnGPU(VertexStreamSource{source, 32}, bones, pose, destination, 10, 2, 3, true);
+         d.DeleteGPUSkinPoseBuffer(pose);
+         d.DeleteBuffer(destination);
+         d.DeleteBuffer(bones);
+         d.DeleteBuffer(source);
+     }},
+    {"immediate mode",
+     [](GfxDevice& d, [[maybe_unused]] const RoundTripSurfaces& s) {
+         ChannelAssigns layout;
+         layout.Bind(0, 0);
+         d.ImmediateBegin(kPrimitiveQuads, &layout);
+         d.ImmediateColor(1, 0.5f, 0.25f, 1);
+         d.ImmediateNormal(0, 0, 1);
+         d.ImmediateTexCoordAll(0.5f, 0.5f, 0);
+         d.ImmediateTexCoord(1, 0.25f, 0.75f, 0);
+         for (int i = 0; i < 4; ++i)
+             d.ImmediateVertex(static_cast<float>(i & 1), static_cast<float>(i >> 1), 0);
+         d.ImmediateEnd();
+     }},
 };
+
+// Job fences are each device's own numbers.
+void ForgetFenceNumbers(std::vector<std::string>& texts)
+{
+    for (std::string& text : texts) {
+        if (text.rfind("PutGeometryJobFence(", 0) == 0)
+            text = "PutGeometryJobFence()";
+    }
+}
 } // namespace
 
 TEST_F(ClientOnRecording, EveryOperationReplayedEqualsTheDirectCall)
 {
     Start();
+    m_Device->m_MakePoses = true;
     for (const RoundTripRow& row : kRoundTripRows) {
         SCOPED_TRACE(row.name);
         std::vector<std::string> replayed;
@@ -498,7 +614,8 @@ TEST_F(ClientOnRecording, EveryOperationReplayedEqualsTheDirectCall)
         }
         Replayed();
 
-        WorkerTestDevice direct;
+        AuxiliaryTestDevice direct;
+        direct.m_MakePoses = true;
         SetUnderlyingGfxDevice(&direct);
         std::vector<std::string> expected;
         {
@@ -515,6 +632,9 @@ TEST_F(ClientOnRecording, EveryOperationReplayedEqualsTheDirectCall)
                 text.replace(0, 23, "CopyRenderSurfaceContents");
         }
         std::erase(expected, "MergePendingVertexDeclarations()");
+        ForgetFenceNumbers(expected);
+        ForgetFenceNumbers(replayed);
+        EXPECT_FALSE(replayed.empty());
         EXPECT_EQ(expected, replayed);
     }
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandWriter.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/threaded/ThreadedAuxiliaryRecords.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
@@ -29,6 +31,93 @@ public:
 
     bool m_FailSurfaces = false;
     bool m_Valid = true;
+};
+
+// What the compute and immediate operations were given, beyond the recorded text.
+class AuxiliaryTestDevice : public WorkerTestDevice
+{
+public:
+    void CreateComputeConstantBuffers(int count, const uint32_t* sizes, ConstantBufferHandle* handles) override
+    {
+        WorkerTestDevice::CreateComputeConstantBuffers(count, sizes, handles);
+        m_Sizes.assign(sizes, sizes + count);
+        for (int i = 0; i < count; ++i)
+            handles[i] = reinterpret_cast<ConstantBufferHandle>(static_cast<uintptr_t>(0x100 + i));
+    }
+    void DestroyComputeConstantBuffers(int count, ConstantBufferHandle* handles) override
+    {
+        WorkerTestDevice::DestroyComputeConstantBuffers(count, handles);
+        m_Destroyed.assign(handles, handles + count);
+    }
+    void UpdateComputeResources(int textureCount, const void* textures, int bufferCount, const void* buffers,
+                                int targetCount, const void* targets) override
+    {
+        WorkerTestDevice::UpdateComputeResources(textureCount, textures, bufferCount, buffers, targetCount, targets);
+        m_ResourceCounts = {textureCount, bufferCount, targetCount,
+                            static_cast<int>(static_cast<const GfxComputeResourceGroupsCD*>(targets)->countD)};
+        m_GroupC = *static_cast<const GfxComputeResourceGroupsCD*>(targets);
+    }
+    void ImmediateBegin(GfxPrimitiveType type, const ChannelAssigns* channels) override
+    {
+        WorkerTestDevice::ImmediateBegin(type, channels);
+        if (channels != nullptr)
+            std::memcpy(m_Layout, channels, sizeof(m_Layout));
+    }
+    void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, size_t dataSize, int width, int height,
+                         int format, int mipCount, uint32_t uploadFlags, int usageMode, int colorSpace) override
+    {
+        WorkerTestDevice::UploadTexture2D(texture, dimension, data, dataSize, width, height, format, mipCount,
+                                          uploadFlags, usageMode, colorSpace);
+        m_UploadData = data;
+        m_UploadBytes.assign(data, data + (data != nullptr ? dataSize : 0));
+    }
+    // With m_MakePoses: pose buffers of its own, so that proxies have a real one.
+    GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override
+    {
+        struct Pose : GPUSkinPoseBuffer
+        {
+            int GetBoneCount() const override { return 0; }
+        };
+        return m_MakePoses ? VorlaNew<Pose>(kMemLabelGfxDevice) : WorkerTestDevice::CreateGPUSkinPoseBuffer();
+    }
+    void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) override
+    {
+        WorkerTestDevice::DeleteGPUSkinPoseBuffer(buffer);
+        if (m_MakePoses)
+            VorlaDelete(buffer, kMemLabelGfxDevice);
+    }
+    // Counted also when made inside another operation (the recording lists outer calls only).
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override
+    {
+        ++m_WritesBegun;
+        return WorkerTestDevice::BeginBufferWrite(buffer, offset, size);
+    }
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override
+    {
+        ++m_WritesEnded;
+        WorkerTestDevice::EndBufferWrite(buffer, bytesWritten);
+    }
+    void EndFrameStats() override
+    {
+        WorkerTestDevice::EndFrameStats();
+        m_FrameTimeAtEnd = AccessFrameStats().frameTime;
+        if (m_WaitedStream != nullptr)
+            m_WaitAtEnd = m_WaitedStream->GetReaderWaitTime();
+    }
+
+    bool m_MakePoses = false;
+    int m_WritesBegun = 0;
+    int m_WritesEnded = 0;
+    std::vector<uint32_t> m_Sizes;
+    std::vector<ConstantBufferHandle> m_Destroyed;
+    std::vector<int> m_ResourceCounts;
+    GfxComputeResourceGroupsCD m_GroupC = {};
+    uint8_t m_Layout[36] = {};
+    const uint8_t* m_UploadData = nullptr;
+    std::vector<uint8_t> m_UploadBytes;
+    float m_FrameTimeAtEnd = -1.0f;
+    ThreadCommandStream* m_WaitedStream = nullptr;
+    double m_WaitAtEnd = -1.0;
 };
 
 struct LoggedErrors
