@@ -1,6 +1,12 @@
 // Transform hot path: one frame of writing the local position of every transform of a
 // 10,000-node hierarchy of depth 8 and reading back every world position, on one thread.
 // The goal is a frame of at most 1 ms; "frame_ms" is the mean time of one frame.
+//
+// TransformsAgainstFlatLoop/N: the same frame over N transforms (10,000 and 100,000)
+// against a flat loop of the same math over plain arrays in the same node order: each
+// node's local position written, then each world position computed by the walk up the
+// parents (p = P + R(Q)(S * p), the quaternion rotation written out), interleaved per
+// iteration. The ratio is the engine's time over the loop's (goal: at most 2 at 100,000).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -12,6 +18,7 @@
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/messages/MessageHandlerRegistration.h"
 #include "Runtime/objects/transform/Transform.h"
+#include "bench/Interleaved.h"
 
 namespace {
 
@@ -86,5 +93,74 @@ void BM_TransformFrame(benchmark::State& state)
     }
 }
 BENCHMARK(BM_TransformFrame)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The flat loop's nodes: local values and the parent index, nothing else.
+struct FlatNode
+{
+    Vector3f position;
+    Quaternionf rotation;
+    Vector3f scale;
+};
+
+// R(q) v by the rotation-matrix formula, as the engine's walk computes it.
+inline Vector3f FlatRotate(const Quaternionf& q, const Vector3f& v)
+{
+    const float x2 = q.x * 2.0f, y2 = q.y * 2.0f, z2 = q.z * 2.0f;
+    const float xx = q.x * x2, yy = q.y * y2, zz = q.z * z2;
+    const float xy = q.x * y2, xz = q.x * z2, yz = q.y * z2;
+    const float wx = q.w * x2, wy = q.w * y2, wz = q.w * z2;
+    return Vector3f((1.0f - (yy + zz)) * v.x + (xy - wz) * v.y + (xz + wy) * v.z,
+                    (xy + wz) * v.x + (1.0f - (xx + zz)) * v.y + (yz - wx) * v.z,
+                    (xz - wy) * v.x + (yz + wx) * v.y + (1.0f - (xx + yy)) * v.z);
+}
+
+[[gnu::noipa]] float FlatMoveAndReadBack(std::vector<FlatNode>& nodes, const std::vector<int32_t>& parents, float phase)
+{
+    for (size_t i = 0; i < nodes.size(); ++i)
+        nodes[i].position = Vector3f(phase, static_cast<float>(i & 7), 1.0f);
+    float sum = 0.0f;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        Vector3f p = nodes[i].position;
+        for (int32_t k = parents[i]; k != -1; k = parents[k]) {
+            const FlatNode& node = nodes[k];
+            p = node.position +
+                FlatRotate(node.rotation, Vector3f(node.scale.x * p.x, node.scale.y * p.y, node.scale.z * p.z));
+        }
+        sum += p.x;
+    }
+    return sum;
+}
+
+void TransformsAgainstFlatLoop(benchmark::State& state)
+{
+    EnsureSceneCore();
+    const int count = static_cast<int>(state.range(0));
+    std::vector<Transform*> nodes;
+    std::vector<FlatNode> flat(count);
+    std::vector<int32_t> parents(count);
+    nodes.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        Transform* t = NewTransform();
+        parents[i] = i > 0 ? (i - 1) / 4 : -1;
+        if (i > 0)
+            t->SetParent(nodes[parents[i]], false);
+        nodes.push_back(t);
+        flat[i] = FlatNode{Vector3f(0.0f, 0.0f, 0.0f), Quaternionf(0.0f, 0.0f, 0.0f, 1.0f), Vector3f(1.0f, 1.0f, 1.0f)};
+    }
+    float phase = 0.0f, sums = 0.0f;
+    BenchInterleaved::Run(
+        state, "transforms moved and read vs a flat loop, nodes " + std::to_string(count),
+        [&] { sums += MoveAndReadBack(nodes, phase += 0.01f); },
+        [&] { sums += FlatMoveAndReadBack(flat, parents, phase += 0.01f); });
+    benchmark::DoNotOptimize(sums);
+    state.SetItemsProcessed(state.iterations() * count);
+    for (size_t i = nodes.size(); i-- > 0;) {
+        GameObject* gameObject = nodes[i]->GetGameObjectPtr();
+        gameObject->UnlinkFromActiveList();
+        DeleteObject(nodes[i]);
+        DeleteObject(gameObject);
+    }
+}
+BENCHMARK(TransformsAgainstFlatLoop)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

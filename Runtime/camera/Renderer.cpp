@@ -205,6 +205,13 @@ template <class TransferFunction> void Renderer::TransferFields(TransferFunction
 }
 
 VORLA_IMPLEMENT_OBJECT_TRANSFER(Renderer)
+// The renderers derived in other files call these: emitted here, since an optimised build
+// may inline every use in this file and emit none.
+template void Renderer::TransferFields<StreamWriteTransfer>(StreamWriteTransfer&);
+template void Renderer::TransferFields<StreamReadTransfer>(StreamReadTransfer&);
+template void Renderer::TransferFields<PPtrRemapTransfer>(PPtrRemapTransfer&);
+template void Renderer::TransferFields<TypeTreeGenerator>(TypeTreeGenerator&);
+template void Renderer::TransferFields<SwappedStreamReadTransfer>(SwappedStreamReadTransfer&);
 
 void Renderer::CleanupOnMainThread()
 {

@@ -16,8 +16,10 @@ using namespace pointertracker;
 
 namespace {
 constexpr uint64_t kInUse = uint64_t(1) << 32;
-// Empty leaves a stripe keeps attached before it frees them.
-constexpr int kEmptyLeavesKept = 32;
+// Empty leaves a stripe keeps attached before it frees them (136 bytes each). Blocks
+// that come and go over more leaves than this make the stripe free and make them again
+// on every pass; a few hundred cover a heap's usual churn.
+constexpr int kEmptyLeavesKept = 256;
 constexpr uint64_t kGenerationStep = uint64_t(1) << 33;
 
 // Levels below the root: shift and index bits of each.

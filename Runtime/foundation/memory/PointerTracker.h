@@ -4,7 +4,7 @@
 // the region below 4 GiB), then bits 31-25 a slot of the region's root, bits 24-18 a
 // 128-entry node, bits 17-13 a 32-entry node, bits 12-9 one of 16 32-bit words of a leaf
 // and bits 8-4 the bit in that word. A node left without blocks no longer counts as in
-// use and is freed, except a slot's node, up to 32 empty leaves a stripe keeps attached,
+// use and is freed, except a slot's node, up to 256 empty leaves a stripe keeps attached,
 // and one spare of each lower size per stripe.
 //
 // Safe from any thread without one global lock: the subtree under each root slot is
