@@ -1,13 +1,12 @@
 // A frame of 2,000 state and draw commands (250 draws) written into the ring and replayed by the
 // device worker on its render thread onto the null device, until the frame's CPU fence
-// has passed, against the same calls made directly on a second null device. Both run in
-// every iteration, one after the other; the ratio threaded/direct is reported as its
-// minimum, median and maximum over the iterations.
+// has passed, against the same calls made directly (virtual calls through a pointer the
+// compiler cannot see through) on a second null device. Both run in every iteration, in
+// alternating order; the ratio threaded/direct is reported as its minimum, median and
+// maximum over the iterations.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
-#include <vector>
+#include "bench/Interleaved.h"
 
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
@@ -32,20 +31,23 @@ struct Frame
 
 void DirectFrame(const Frame& f, const Matrix4x4f& world)
 {
+    // The engine reaches the device through the global pointer: keep the calls virtual.
+    GfxDevice* device = f.device;
+    benchmark::DoNotOptimize(device);
     DrawBuffersRange range;
     range.indexCount = 6;
     range.vertexCount = 4;
     const VertexStreamSource stream{f.vertices, 16};
     const GfxTextureBinding texture = {0, 3, 0};
     for (int i = 0; i < kGroups; ++i) {
-        f.device->SetWorldMatrix(world);
-        f.device->SetBlendState(f.blend);
-        f.device->SetDepthState(f.depth);
-        f.device->SetRasterState(f.raster);
-        f.device->SetStencilState(f.stencil, i & 1);
-        f.device->SetTexture(kShaderStageFragment, 1, &texture);
-        f.device->SetViewport(RectInt{0, 0, 64 + (i & 7), 64});
-        f.device->DrawBuffers(f.indices, &stream, 1, &range, 1, nullptr, ChannelAssigns());
+        device->SetWorldMatrix(world);
+        device->SetBlendState(f.blend);
+        device->SetDepthState(f.depth);
+        device->SetRasterState(f.raster);
+        device->SetStencilState(f.stencil, i & 1);
+        device->SetTexture(kShaderStageFragment, 1, &texture);
+        device->SetViewport(RectInt{0, 0, 64 + (i & 7), 64});
+        device->DrawBuffers(f.indices, &stream, 1, &range, 1, nullptr, ChannelAssigns());
     }
 }
 
@@ -134,27 +136,15 @@ void BM_ThreadedFrameVersusDirect(benchmark::State& state)
     Matrix4x4f world;
     world.SetIdentity();
 
-    std::vector<double> ratios;
     uint32_t fence = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        DirectFrame(frame, world);
-        const auto t1 = std::chrono::steady_clock::now();
-        WrittenFrame(writer, states, vertices, indices, world);
-        fence = GfxDeviceWorker::NextFenceNumber(fence);
-        worker->WaitForFence(fence);
-        const auto t2 = std::chrono::steady_clock::now();
-        const double directTime = std::chrono::duration<double>(t1 - t0).count();
-        const double threadedTime = std::chrono::duration<double>(t2 - t1).count();
-        if (directTime > 0)
-            ratios.push_back(threadedTime / directTime);
-    }
-    if (!ratios.empty()) {
-        std::sort(ratios.begin(), ratios.end());
-        state.counters["ratio_min"] = ratios.front();
-        state.counters["ratio_median"] = ratios[ratios.size() / 2];
-        state.counters["ratio_max"] = ratios.back();
-    }
+    BenchInterleaved::Run(
+        state, "2000 commands written and replayed on the render thread vs direct",
+        [&] {
+            WrittenFrame(writer, states, vertices, indices, world);
+            fence = GfxDeviceWorker::NextFenceNumber(fence);
+            worker->WaitForFence(fence);
+        },
+        [&] { DirectFrame(frame, world); });
 
     direct.DeleteBuffer(frame.vertices);
     direct.DeleteBuffer(frame.indices);

@@ -207,11 +207,12 @@ template <class TransferFunction> void Renderer::TransferFields(TransferFunction
 VORLA_IMPLEMENT_OBJECT_TRANSFER(Renderer)
 // The renderers derived in other files call these: emitted here, since an optimised build
 // may inline every use in this file and emit none.
-template void Renderer::TransferFields<StreamWriteTransfer>(StreamWriteTransfer&);
-template void Renderer::TransferFields<StreamReadTransfer>(StreamReadTransfer&);
-template void Renderer::TransferFields<PPtrRemapTransfer>(PPtrRemapTransfer&);
-template void Renderer::TransferFields<TypeTreeGenerator>(TypeTreeGenerator&);
-template void Renderer::TransferFields<SwappedStreamReadTransfer>(SwappedStreamReadTransfer&);
+template void Renderer::TransferFields(StreamWriteTransfer&);
+template void Renderer::TransferFields(StreamReadTransfer&);
+template void Renderer::TransferFields(SwappedStreamReadTransfer&);
+template void Renderer::TransferFields(PPtrRemapTransfer&);
+template void Renderer::TransferFields(TypeTreeGenerator&);
+template void Renderer::TransferFields(CheckedReadTransfer&);
 
 void Renderer::CleanupOnMainThread()
 {

@@ -18,11 +18,11 @@ public:
     // A read went past what a fixed or growable stream holds (reported by the stream).
     bool HasFailed() const { return m_Failed; }
 
-    const void* Read(size_t size, uint32_t alignment)
+    inline __attribute__((always_inline)) const void* Read(size_t size, uint32_t alignment)
     {
         const void* in =
             m_Stream->GetReadDataPointer(ThreadCommandStream::AlignUp(static_cast<uint32_t>(size), 4), alignment);
-        if (in == nullptr)
+        if (__builtin_expect(in == nullptr, 0))
             m_Failed = true;
         return in;
     }

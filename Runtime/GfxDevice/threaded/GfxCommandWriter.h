@@ -15,6 +15,9 @@
 // Chunks of streamed data blocks and their alignment.
 const uint32_t kGfxStreamChunkSize = 4096;
 const uint32_t kGfxStreamChunkAlignment = 4;
+// How far ahead of each command the writer asks for the ring's lines: the reader released
+// them and may still hold them.
+const uint32_t kWritePrefetchDistance = 1024;
 
 inline uint32_t GfxCommandAlignment(size_t typeAlignment)
 {
@@ -40,7 +43,11 @@ public:
     bool IsRecording() const { return m_Recording; }
     void SetRecording(bool recording) { m_Recording = recording; }
 
-    void BeginCommand(GfxCommand id) { WriteValue<uint32_t>(id); }
+    void BeginCommand(GfxCommand id)
+    {
+        m_Stream->PrefetchForWrite(kWritePrefetchDistance);
+        WriteValue<uint32_t>(id);
+    }
 
     // Room for size bytes (rounded up to 4) at the alignment; the caller fills it.
     void* Reserve(size_t size, uint32_t alignment)

@@ -185,17 +185,19 @@ void GfxDeviceWorker::ReportUnhandledCommand(uint32_t lastCommand, uint32_t comm
 
 bool GfxDeviceWorker::RunCommand(ThreadCommandStream& stream)
 {
+    // Commands are read in order: the lines a few commands ahead are asked for now.
+    stream.PrefetchForRead(kPrefetchDistance);
     GfxCommandReader reader(stream);
     const uint32_t id = reader.ReadValue<uint32_t>();
-    if (reader.HasFailed())
+    if (__builtin_expect(reader.HasFailed(), 0))
         return false;
-    if (IsUnknownGfxCommand(id)) {
+    if (__builtin_expect(IsUnknownGfxCommand(id), 0)) {
         ReportUnhandledCommand(m_LastCommand, id, stream);
         m_UnknownCommand = id;
         return false;
     }
     Execute(id, reader, *m_RealDevice);
-    if (m_StoppedByCommand) {
+    if (__builtin_expect(m_StoppedByCommand, 0)) {
         m_StoppedByCommand = false;
         return false;
     }

@@ -4,31 +4,33 @@
 
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/foundation/threads/AtomicOps.h"
 #include "Runtime/foundation/threads/CurrentThread.h"
 #include "Runtime/foundation/threads/Semaphore.h"
 
 namespace {
 const size_t kBufferAlignment = 64;
 const size_t kGrowAlignment = 16;
+const uint32_t kCacheLineSize = 64;
+// How much of what the writer published a reader asks the memory system for at once.
+const uint32_t kPrefetchSpan = 2048;
 
-// Published positions are stored and loaded sequentially consistent: each store acts
-// as the full barrier on both sides that publishing needs.
+// A position is stored with release after the items it covers and loaded with acquire
+// before they are read.
 uint32_t LoadPosition(const uint32_t& position)
 {
-    return __atomic_load_n(&position, __ATOMIC_SEQ_CST);
+    return __atomic_load_n(&position, __ATOMIC_ACQUIRE);
 }
 void StorePosition(uint32_t& position, uint32_t value)
 {
-    __atomic_store_n(&position, value, __ATOMIC_SEQ_CST);
+    __atomic_store_n(&position, value, __ATOMIC_RELEASE);
 }
 } // namespace
 
 ThreadCommandStream::ThreadCommandStream()
     : m_Mode(kModeFixed), m_Buffer(nullptr), m_BufferSize(0), m_GrowthStep(kDefaultGrowthStep),
       m_SpinCount(kDefaultSpinCount), m_OwnsBuffer(false), m_WriterSemaphore(nullptr), m_ReaderSemaphore(nullptr),
-      m_WriterWaiting(0), m_ReaderWaiting(0), m_ReaderWaitTime(0.0), m_WriterWaitTime(0.0), m_ReadPosition(),
-      m_WritePosition(), m_Reader(), m_Writer(), m_ReaderWaitCallback(nullptr), m_WriterWaitCallback(nullptr),
+      m_ReaderWaitTime(0.0), m_WriterWaitTime(0.0), m_ReadPosition(), m_WritePosition(), m_ReaderWaiting(),
+      m_WriterWaiting(), m_Reader(), m_Writer(), m_ReaderWaitCallback(nullptr), m_WriterWaitCallback(nullptr),
       m_ReaderPollCallback(nullptr)
 {
 }
@@ -102,8 +104,8 @@ void ThreadCommandStream::ReleaseBuffer()
     m_Mode = kModeFixed;
     m_GrowthStep = kDefaultGrowthStep;
     m_SpinCount = kDefaultSpinCount;
-    m_WriterWaiting = 0;
-    m_ReaderWaiting = 0;
+    m_WriterWaiting.m_Value = 0;
+    m_ReaderWaiting.m_Value = 0;
     m_ReaderWaitTime = 0.0;
     m_WriterWaitTime = 0.0;
     ClearPositions();
@@ -142,6 +144,32 @@ uint32_t ThreadCommandStream::ReadLimitFor(uint32_t writePosition) const
     if (available < 0)
         available = 0;
     return static_cast<uint32_t>(available) < m_BufferSize ? static_cast<uint32_t>(available) : m_BufferSize;
+}
+
+void* ThreadCommandStream::GetWriteDataPointerSlow(uint32_t begin, uint32_t size)
+{
+    uint32_t end = begin + size;
+    if (end < begin) {
+        ErrorFormat("Command item of %u bytes at offset %u passes the 4 GB a stream can address", size, begin);
+        return nullptr;
+    }
+    if (!GrowOrWrapForWrite(begin, end))
+        return nullptr;
+    m_Writer.m_Offset = end;
+    return m_Buffer + begin;
+}
+
+const void* ThreadCommandStream::GetReadDataPointerSlow(uint32_t begin, uint32_t size)
+{
+    uint32_t end = begin + size;
+    if (end < begin) {
+        ErrorFormat("Reading a command item of %u bytes at offset %u past the 4 GB a stream can address", size, begin);
+        return nullptr;
+    }
+    if (!HandleReadOverflow(begin, end))
+        return nullptr;
+    m_Reader.m_Offset = end;
+    return m_Buffer + begin;
 }
 
 bool ThreadCommandStream::GrowOrWrapForWrite(uint32_t& begin, uint32_t& end)
@@ -224,12 +252,8 @@ bool ThreadCommandStream::HandleReadOverflow(uint32_t& begin, uint32_t& end)
     }
     int32_t spins = m_SpinCount;
     while (end > m_Reader.m_Limit) {
-        if (m_ReaderPollCallback != nullptr) {
-            if (m_ReaderPollCallback())
-                spins = m_SpinCount;
-            else
-                ThreadYield();
-        }
+        if (m_ReaderPollCallback != nullptr && m_ReaderPollCallback())
+            spins = m_SpinCount;
         if (spins > 0)
             --spins;
         else
@@ -237,42 +261,38 @@ bool ThreadCommandStream::HandleReadOverflow(uint32_t& begin, uint32_t& end)
         writePosition = LoadPosition(m_WritePosition.m_Value);
         m_Reader.m_Limit = ReadLimitFor(writePosition);
     }
+    // The lines just published are likely still in the writer's cache: ask for them all
+    // at once rather than one miss after the other as the commands are read.
+    const uint32_t prefetchEnd = m_Reader.m_Limit - begin > kPrefetchSpan ? begin + kPrefetchSpan : m_Reader.m_Limit;
+    for (uint32_t line = (begin | (kCacheLineSize - 1)) + 1; line < prefetchEnd; line += kCacheLineSize)
+        __builtin_prefetch(m_Buffer + line, 0);
     return true;
 }
 
-void ThreadCommandStream::PublishWrites()
+void ThreadCommandStream::SignalSleeper(int32_t& flag, Semaphore* semaphore)
 {
-    StorePosition(m_WritePosition.m_Value, m_Writer.m_LapBase + m_Writer.m_Offset);
-    WakeReader();
+    int32_t expected = 1;
+    if (semaphore != nullptr &&
+        __atomic_compare_exchange_n(&flag, &expected, 0, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST))
+        semaphore->Signal();
 }
 
-void ThreadCommandStream::ReleaseReadSpace()
+// The other side orders its publish before its look at the flag with a compiler barrier
+// only; the process-wide barrier (a full fence on every thread, this one included) makes
+// that publish visible to the load after it, or that look see the flag. Without it both
+// sides fence.
+void ThreadCommandStream::AnnounceSleep(int32_t& flag)
 {
-    StorePosition(m_ReadPosition.m_Value, m_Reader.m_LapBase + m_Reader.m_Offset);
-    WakeWriter();
-}
-
-// A plain look first, so that publishing writes nothing to the line the other side reads
-// while it does not sleep. The look follows the sequentially consistent store of a
-// position, and a sleeper announces itself before its last look at that position: one of
-// the two sees the other.
-void ThreadCommandStream::WakeReader()
-{
-    if (m_ReaderSemaphore != nullptr && __atomic_load_n(&m_ReaderWaiting, __ATOMIC_SEQ_CST) != 0 &&
-        AtomicCompareExchange(&m_ReaderWaiting, 1, 0))
-        m_ReaderSemaphore->Signal();
-}
-
-void ThreadCommandStream::WakeWriter()
-{
-    if (m_WriterSemaphore != nullptr && __atomic_load_n(&m_WriterWaiting, __ATOMIC_SEQ_CST) != 0 &&
-        AtomicCompareExchange(&m_WriterWaiting, 1, 0))
-        m_WriterSemaphore->Signal();
+    __atomic_store_n(&flag, 1, __ATOMIC_RELAXED);
+    if (ProcessBarriersAvailable())
+        IssueProcessBarrier();
+    else
+        __atomic_thread_fence(__ATOMIC_SEQ_CST);
 }
 
 void ThreadCommandStream::SleepWriter(uint32_t seenReadPosition)
 {
-    AtomicIncrement(&m_WriterWaiting);
+    AnnounceSleep(m_WriterWaiting.m_Value);
     if (LoadPosition(m_ReadPosition.m_Value) != seenReadPosition)
         WakeWriter(); // the coming wait returns at once
     WakeReader();     // so that the reader is sure to drain
@@ -281,8 +301,10 @@ void ThreadCommandStream::SleepWriter(uint32_t seenReadPosition)
 
 void ThreadCommandStream::SleepReader(uint32_t seenWritePosition)
 {
-    AtomicIncrement(&m_ReaderWaiting);
-    if (LoadPosition(m_WritePosition.m_Value) != seenWritePosition)
+    AnnounceSleep(m_ReaderWaiting.m_Value);
+    // A wake-up for the poll callback (given after its last look) may have found no flag.
+    if (LoadPosition(m_WritePosition.m_Value) != seenWritePosition ||
+        (m_ReaderPollCallback != nullptr && m_ReaderPollCallback()))
         WakeReader();
     WakeWriter();
     Sleep(m_ReaderSemaphore, m_ReaderWaitCallback, m_ReaderWaitTime);

@@ -9,11 +9,20 @@
 // lap at offset 0 (the bytes left at the end of the lap are skipped). A ring writer
 // publishes as it goes: unpublished items cannot be drained, so a ring filled with them
 // would leave both sides waiting.
+//
+// The common case costs no atomic read-modify-write and no fence: an item that fits below
+// the side's limit is a bounds test, a publish is a release store and a look at the other
+// side's sleep flag. A side about to sleep issues the process-wide barrier instead, so
+// that either it sees the other side's latest position or the other side sees its flag.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#include "Runtime/foundation/threads/ProcessBarrier.h"
+
+#define VORLA_STREAM_INLINE inline __attribute__((always_inline))
 
 class Semaphore;
 
@@ -80,13 +89,13 @@ public:
 
     // Writer side. Room for an item of size bytes; null (after an error) when the
     // stream cannot hold it. The item becomes visible with PublishWrites.
-    void* GetWriteDataPointer(uint32_t size, uint32_t alignment)
+    VORLA_STREAM_INLINE void* GetWriteDataPointer(uint32_t size, uint32_t alignment)
     {
-        uint32_t begin = AlignUp(m_Writer.m_Offset, alignment);
-        uint32_t end = begin + size;
-        if (end > m_Writer.m_Limit && !GrowOrWrapForWrite(begin, end))
-            return nullptr;
-        m_Writer.m_Offset = end;
+        const uint32_t begin = AlignUp(m_Writer.m_Offset, alignment);
+        // In 64 bits, so that no size wraps the offset.
+        if (__builtin_expect(static_cast<uint64_t>(begin) + size > m_Writer.m_Limit, 0))
+            return GetWriteDataPointerSlow(begin, size);
+        m_Writer.m_Offset = begin + size;
         return m_Buffer + begin;
     }
     template <class T> bool WriteValueType(const T& value, uint32_t alignment = alignof(T))
@@ -97,21 +106,20 @@ public:
         std::memcpy(out, &value, sizeof(T));
         return true;
     }
-    // Called when [begin, end) passes the writable limit: grows (growable mode) or
-    // wraps and waits for the reader (ring) and adjusts begin and end. False, after an
-    // error, when the item can never fit.
-    bool GrowOrWrapForWrite(uint32_t& begin, uint32_t& end);
-    void PublishWrites();
+    VORLA_STREAM_INLINE void PublishWrites()
+    {
+        __atomic_store_n(&m_WritePosition.m_Value, m_Writer.m_LapBase + m_Writer.m_Offset, __ATOMIC_RELEASE);
+        WakeReader();
+    }
 
     // Reader side, mirroring the writer. Null (after an error) when reading past what
     // a fixed or growable stream holds.
-    const void* GetReadDataPointer(uint32_t size, uint32_t alignment)
+    VORLA_STREAM_INLINE const void* GetReadDataPointer(uint32_t size, uint32_t alignment)
     {
-        uint32_t begin = AlignUp(m_Reader.m_Offset, alignment);
-        uint32_t end = begin + size;
-        if (end > m_Reader.m_Limit && !HandleReadOverflow(begin, end))
-            return nullptr;
-        m_Reader.m_Offset = end;
+        const uint32_t begin = AlignUp(m_Reader.m_Offset, alignment);
+        if (__builtin_expect(static_cast<uint64_t>(begin) + size > m_Reader.m_Limit, 0))
+            return GetReadDataPointerSlow(begin, size);
+        m_Reader.m_Offset = begin + size;
         return m_Buffer + begin;
     }
     template <class T> bool ReadValueType(T& value, uint32_t alignment = alignof(T))
@@ -122,12 +130,42 @@ public:
         std::memcpy(&value, in, sizeof(T));
         return true;
     }
-    bool HandleReadOverflow(uint32_t& begin, uint32_t& end);
-    void ReleaseReadSpace();
+    VORLA_STREAM_INLINE void ReleaseReadSpace()
+    {
+        __atomic_store_n(&m_ReadPosition.m_Value, m_Reader.m_LapBase + m_Reader.m_Offset, __ATOMIC_RELEASE);
+        WakeWriter();
+    }
+    // Asks the memory system for the readable bytes from distance bytes past the read
+    // offset (a hint: nothing is read that the writer has not published).
+    VORLA_STREAM_INLINE void PrefetchForRead(uint32_t distance) const
+    {
+        const uint32_t at = m_Reader.m_Offset + distance;
+        if (at < m_Reader.m_Limit)
+            __builtin_prefetch(m_Buffer + at, 0);
+    }
 
-    void WakeReader();
-    void WakeWriter();
+    // The same for writing, below the writable limit.
+    VORLA_STREAM_INLINE void PrefetchForWrite(uint32_t distance) const
+    {
+        const uint32_t at = m_Writer.m_Offset + distance;
+        if (at < m_Writer.m_Limit)
+            __builtin_prefetch(m_Buffer + at, 1);
+    }
 
+    // Wake the other side when it sleeps (any thread may wake the reader). The caller's
+    // stores before the call are ordered before the look at the sleep flag.
+    VORLA_STREAM_INLINE void WakeReader()
+    {
+        OrderStoreBeforeLoad();
+        if (__builtin_expect(__atomic_load_n(&m_ReaderWaiting.m_Value, __ATOMIC_RELAXED) != 0, 0))
+            SignalSleeper(m_ReaderWaiting.m_Value, m_ReaderSemaphore);
+    }
+    VORLA_STREAM_INLINE void WakeWriter()
+    {
+        OrderStoreBeforeLoad();
+        if (__builtin_expect(__atomic_load_n(&m_WriterWaiting.m_Value, __ATOMIC_RELAXED) != 0, 0))
+            SignalSleeper(m_WriterWaiting.m_Value, m_WriterSemaphore);
+    }
     // A block of any size in chunks of at most chunkSize bytes: a u32 total size, then
     // per chunk its bytes (aligned when alignment > 4, padded to a multiple of
     // max(4, alignment)) and the u32 marker 1234, each chunk published as it is done.
@@ -135,9 +173,11 @@ public:
     // Reads such a block into destination, or skips it when destination is null.
     bool ReadChunkedData(void* destination, uint32_t size, uint32_t alignment, uint32_t chunkSize);
 
-    static uint32_t AlignUp(uint32_t value, uint32_t alignment)
+    static VORLA_STREAM_INLINE uint32_t AlignUp(uint32_t value, uint32_t alignment)
     {
-        return alignment > 1 ? (value + alignment - 1) / alignment * alignment : value;
+        if ((alignment & (alignment - 1)) == 0) // 0, 1 and the powers of two
+            return alignment > 1 ? (value + alignment - 1) & ~(alignment - 1) : value;
+        return (value + alignment - 1) / alignment * alignment;
     }
 
 private:
@@ -152,7 +192,36 @@ private:
     {
         uint32_t m_Value;
     };
+    // Set (to 1) by a side while it sleeps or is about to; each on its own line, which
+    // the other side reads at every publish and which changes only around a sleep.
+    struct alignas(64) SleepFlag
+    {
+        int32_t m_Value;
+    };
 
+    // The hot half of the asymmetric pair: a compiler barrier while the sleeping side
+    // issues process-wide barriers, else a full fence.
+    static VORLA_STREAM_INLINE void OrderStoreBeforeLoad()
+    {
+        if (__builtin_expect(ProcessBarriersAvailable(), 1))
+            __atomic_signal_fence(__ATOMIC_SEQ_CST);
+        else
+            __atomic_thread_fence(__ATOMIC_SEQ_CST);
+    }
+    // Takes the flag back from 1 to 0 and signals, once per sleep.
+    static void SignalSleeper(int32_t& flag, Semaphore* semaphore);
+    // Announces a side's sleep: sets its flag, then makes sure every thread's earlier
+    // stores are seen by what the caller loads next.
+    static void AnnounceSleep(int32_t& flag);
+
+    // The items that pass a side's limit (begin is aligned already). The writer grows
+    // the buffer (growable mode) or wraps and waits for the reader (ring); the reader
+    // wraps and waits for the writer (ring). Null, after an error, when the item can never
+    // fit or lies past what a fixed or growable stream holds.
+    void* GetWriteDataPointerSlow(uint32_t begin, uint32_t size);
+    const void* GetReadDataPointerSlow(uint32_t begin, uint32_t size);
+    bool GrowOrWrapForWrite(uint32_t& begin, uint32_t& end);
+    bool HandleReadOverflow(uint32_t& begin, uint32_t& end);
     void ClearPositions();
     // Ring mode: an item that does not fit before the end of the buffer moves to its
     // start and the side begins a new lap; false (logged) when it can never fit.
@@ -174,15 +243,16 @@ private:
     bool m_OwnsBuffer;
     Semaphore* m_WriterSemaphore;
     Semaphore* m_ReaderSemaphore;
-    volatile int32_t m_WriterWaiting;
-    volatile int32_t m_ReaderWaiting;
     double m_ReaderWaitTime;
     double m_WriterWaitTime;
     PublishedPosition m_ReadPosition;  // total bytes the reader has released
     PublishedPosition m_WritePosition; // total bytes the writer has submitted
+    SleepFlag m_ReaderWaiting;
+    SleepFlag m_WriterWaiting;
     SideState m_Reader;
     SideState m_Writer;
     WaitCallback m_ReaderWaitCallback;
     WaitCallback m_WriterWaitCallback;
     PollCallback m_ReaderPollCallback;
 };
+#undef VORLA_STREAM_INLINE

@@ -114,6 +114,28 @@ TEST_F(CommandStreamTest, FixedBuffersRefuseWhatDoesNotFit)
     EXPECT_EQ(g_Errors, 4);
 }
 
+// A size near 4 GB would wrap the 32-bit end of the item back below the limit.
+TEST_F(CommandStreamTest, SizesThatWrapTheOffsetAreRefusedOnBothSides)
+{
+    const uint32_t kWrapping = 0xFFFFFFF8u;
+    uint32_t recorded[4] = {1, 2, 3, 4};
+    ThreadCommandStream view;
+    view.CreateReadOnlyStream(recorded, sizeof(recorded));
+    ASSERT_NE(view.GetReadDataPointer(8, 4), nullptr);
+    EXPECT_EQ(view.GetReadDataPointer(kWrapping, 4), nullptr);
+    EXPECT_EQ(view.GetReaderOffset(), 8u) << "the refused item moves nothing";
+
+    for (ThreadCommandStream::Mode mode : {ThreadCommandStream::kModeFixed, ThreadCommandStream::kModeGrowable,
+                                           ThreadCommandStream::kModeThreadedRing}) {
+        ThreadCommandStream stream;
+        stream.CreateStream(mode, 64);
+        ASSERT_NE(stream.GetWriteDataPointer(16, 4), nullptr);
+        EXPECT_EQ(stream.GetWriteDataPointer(kWrapping, 4), nullptr) << mode;
+        EXPECT_EQ(stream.GetWriterOffset(), 16u) << mode;
+    }
+    EXPECT_EQ(g_Errors, 4);
+}
+
 TEST_F(CommandStreamTest, ChunkedDataLayout)
 {
     ThreadCommandStream stream;
