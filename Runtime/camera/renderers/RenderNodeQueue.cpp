@@ -6,6 +6,7 @@
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/camera/renderers/MaterialDataHooks.h"
 #include "Runtime/foundation/jobs/JobSystem.h"
+#include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/shaders/ShaderPropertySheet.h"
 
 namespace {
@@ -72,6 +73,8 @@ void RunPrepareJob(void* userData, uint32_t jobIndex)
 // Drops the callback nodes a previous preparation appended after the renderer nodes.
 void DropProviderNodes(dynamic_array<RenderNode>& nodes, uint32_t first, uint32_t count)
 {
+    if (count == 0)
+        return;
     for (uint32_t i = first; i < first + count; ++i)
         if (nodes[i].cleanupCallback != nullptr)
             nodes[i].cleanupCallback(nodes.data(), i);
@@ -154,7 +157,7 @@ bool PrepareRenderNodes(const RendererCullResults& cullResults, uint32_t options
     if (total == 0)
         return false;
 
-    PrepareContext* context = new PrepareContext();
+    PrepareContext* context = VorlaNew<PrepareContext>(kMemLabelTempJobAlloc);
     void* jobData[kRendererTypeCount] = {};
     for (uint32_t type = 0; type < kRendererTypeCount; ++type)
         if (gPrepareRegistry[type].create != nullptr)
@@ -235,6 +238,6 @@ bool PrepareRenderNodes(const RendererCullResults& cullResults, uint32_t options
     for (uint32_t type = 0; type < kRendererTypeCount; ++type)
         if (gPrepareRegistry[type].destroy != nullptr)
             gPrepareRegistry[type].destroy(jobData[type]);
-    delete context;
+    VorlaDelete(context, kMemLabelTempJobAlloc);
     return queue.m_NodeCount != startCount;
 }
