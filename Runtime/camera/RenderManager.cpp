@@ -5,6 +5,7 @@
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/CameraRenderHooks.h"
 #include "Runtime/camera/culling/CullResults.h"
+#include "Runtime/camera/renderers/RendererScene.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/behaviour/BehaviourListNode.h"
@@ -160,7 +161,7 @@ void RenderManager::RenderCameras(int display, CameraRenderedCallback callback)
         if (gHooks.rendererSceneApplyPendingRemovals != nullptr)
             gHooks.rendererSceneApplyPendingRemovals();
         if (callback != nullptr)
-            callback(nullptr);
+            callback(GetRendererScenePtr());
     }
     m_InsideRenderOrCull = false;
     ProcessPendingCameras();
@@ -185,6 +186,16 @@ void RenderManager::ProcessPendingCameras()
             AddCamera(*camera);
     }
     m_CamerasToAdd.clear();
+}
+
+void RenderManager::RegisterRenderNodeProvider(int32_t renderQueue, RenderNodeProvider& provider)
+{
+    m_RenderNodeProviders[renderQueue] = &provider;
+}
+
+void RenderManager::UnregisterRenderNodeProvider(int32_t renderQueue)
+{
+    m_RenderNodeProviders.erase(renderQueue);
 }
 
 bool RenderManager::AnyCameraWantsMotionVectors() const

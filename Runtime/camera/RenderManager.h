@@ -8,19 +8,40 @@
 
 #include <cstdint>
 #include <list>
+#include <map>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/foundation/memory/LabelledStlAllocator.h"
 
 class Camera;
+class RendererScene;
 class Texture;
+struct PageBuffer;
+struct RenderNode;
+
+// Draws something of its own at one render queue of every camera: it fills one callback
+// node per camera render node queue, which the forward loop draws by calling the node's
+// drawCallback when it reaches that queue.
+class RenderNodeProvider
+{
+public:
+    virtual ~RenderNodeProvider() = default;
+    // The node comes cleared, with nodeKind 1 and the provider's render queue in `layer`;
+    // per-node data comes from the allocator section and is released by the node's
+    // cleanupCallback. False adds no node.
+    virtual bool FillCallbackNode(RenderNode& node, PageBuffer& allocator) = 0;
+};
 
 class RenderManager
 {
 public:
     typedef std::list<int32_t, LabelledStlAllocator<int32_t, kMemLabelRenderer>> CameraList;
     // Called after each on-screen camera with the renderer scene (null until it exists).
-    typedef void (*CameraRenderedCallback)(void* rendererScene);
+    typedef void (*CameraRenderedCallback)(RendererScene* rendererScene);
+    // Providers by the render queue they draw at, in ascending order.
+    typedef std::map<int32_t, RenderNodeProvider*, std::less<int32_t>,
+                     LabelledStlAllocator<std::pair<const int32_t, RenderNodeProvider*>, kMemLabelRenderer>>
+        RenderNodeProviderMap;
 
     RenderManager();
     ~RenderManager();
@@ -46,6 +67,14 @@ public:
     void OnRenderSurfaceReleased(RenderSurfaceHandle surface, Texture* texture);
     void OnRenderTextureReleased(Texture* texture);
 
+    // One provider per render queue: a later registration at the same queue replaces the
+    // earlier one. The provider stays the caller's.
+    void RegisterRenderNodeProvider(int32_t renderQueue, RenderNodeProvider& provider);
+    void UnregisterRenderNodeProvider(int32_t renderQueue);
+    const RenderNodeProviderMap& GetRenderNodeProviders() const { return m_RenderNodeProviders; }
+    // How many callback nodes the providers may add to one queue.
+    uint32_t GetProviderNodeCapacity() const { return static_cast<uint32_t>(m_RenderNodeProviders.size()); }
+
     const CameraList& GetOnscreenCameras() const { return m_Cameras; }
     const CameraList& GetOffscreenCameras() const { return m_OffscreenCameras; }
     // Both lists' sizes added (Camera.allCamerasCount).
@@ -64,6 +93,7 @@ private:
     CameraList m_CamerasToAdd;
     CameraList m_CamerasToRemove;
     bool m_InsideRenderOrCull = false;
+    RenderNodeProviderMap m_RenderNodeProviders;
 };
 
 // The instance made by the graphics settings' class set-up; null before and after.

@@ -1,8 +1,12 @@
 #include "Runtime/camera/renderers/RenderNodeQueue.h"
 
+#include <cstring>
+
 #include "Runtime/camera/BaseRenderer.h"
+#include "Runtime/camera/RenderManager.h"
 #include "Runtime/camera/renderers/MaterialDataHooks.h"
 #include "Runtime/foundation/jobs/JobSystem.h"
+#include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/shaders/ShaderPropertySheet.h"
 
 namespace {
@@ -66,6 +70,41 @@ void RunPrepareJob(void* userData, uint32_t jobIndex)
     }
 }
 
+// Drops the callback nodes a previous preparation appended after the renderer nodes.
+void DropProviderNodes(dynamic_array<RenderNode>& nodes, uint32_t first, uint32_t count)
+{
+    if (count == 0)
+        return;
+    for (uint32_t i = first; i < first + count; ++i)
+        if (nodes[i].cleanupCallback != nullptr)
+            nodes[i].cleanupCallback(nodes.data(), i);
+    nodes.resize(first);
+}
+
+// Each provider's callback node, in render-queue order, from index `first`; the count added.
+uint32_t AppendProviderNodes(RenderNode* nodes, uint32_t first, PageBuffer& allocator)
+{
+    const RenderManager* manager = GetRenderManagerPtr();
+    if (manager == nullptr)
+        return 0;
+    uint32_t added = 0;
+    for (const auto& [renderQueue, provider] : manager->GetRenderNodeProviders()) {
+        RenderNode& node = nodes[first + added];
+        std::memset(static_cast<void*>(&node), 0, sizeof(RenderNode));
+        node.nodeKind = kRenderNodeKindCallback;
+        node.layer = renderQueue;
+        node.lightProbeProxyVolumeIndex = -1;
+        node.reflectionProbeIndex0 = -1;
+        node.reflectionProbeIndex1 = -1;
+        node.lightProbeCoords.tetIndex = -1;
+        if (provider->FillCallbackNode(node, allocator))
+            ++added;
+        else
+            std::memset(static_cast<void*>(&node), 0, sizeof(RenderNode));
+    }
+    return added;
+}
+
 } // namespace
 
 RenderNodeQueue::RenderNodeQueue(MemoryLabel label)
@@ -118,7 +157,7 @@ bool PrepareRenderNodes(const RendererCullResults& cullResults, uint32_t options
     if (total == 0)
         return false;
 
-    PrepareContext* context = new PrepareContext();
+    PrepareContext* context = VorlaNew<PrepareContext>(kMemLabelTempJobAlloc);
     void* jobData[kRendererTypeCount] = {};
     for (uint32_t type = 0; type < kRendererTypeCount; ++type)
         if (gPrepareRegistry[type].create != nullptr)
@@ -126,7 +165,12 @@ bool PrepareRenderNodes(const RendererCullResults& cullResults, uint32_t options
 
     const uint32_t startCount = queue.m_NodeCount;
     dynamic_array<RenderNode>& nodes = queue.m_Nodes;
-    nodes.resize(startCount + static_cast<size_t>(total));
+    DropProviderNodes(nodes, startCount, queue.m_ProviderNodeCount);
+    queue.m_ProviderNodeCount = 0;
+    const RenderManager* manager = GetRenderManagerPtr();
+    const uint32_t providerCapacity =
+        (options & kPrepareAddProviderNodes) != 0 && manager != nullptr ? manager->GetProviderNodeCapacity() : 0;
+    nodes.resize(startCount + static_cast<size_t>(total) + providerCapacity);
 
     IndexBlock ranges[kMaxPrepareJobs];
     context->jobCount = SplitIntoBlocksWithMinimum(ranges, total, kMinimumEntriesPerJob);
@@ -186,14 +230,14 @@ bool PrepareRenderNodes(const RendererCullResults& cullResults, uint32_t options
                 ++count;
         }
     }
-    // No render-node providers are registered with the render manager in this player.
     queue.m_NodeCount = count;
-    queue.m_ProviderNodeCount = 0;
+    if (providerCapacity != 0)
+        queue.m_ProviderNodeCount = AppendProviderNodes(nodes.data(), count, mainAllocator);
     nodes.resize(queue.m_NodeCount + queue.m_ProviderNodeCount);
 
     for (uint32_t type = 0; type < kRendererTypeCount; ++type)
         if (gPrepareRegistry[type].destroy != nullptr)
             gPrepareRegistry[type].destroy(jobData[type]);
-    delete context;
+    VorlaDelete(context, kMemLabelTempJobAlloc);
     return queue.m_NodeCount != startCount;
 }

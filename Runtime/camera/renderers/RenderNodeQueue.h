@@ -23,8 +23,11 @@ public:
     dynamic_array<RenderNode>& GetNodeArray() { return m_Nodes; }
     const RenderNode* GetNodes() const { return m_Nodes.data(); }
     RenderNode* GetNodes() { return m_Nodes.data(); }
+    // The nodes prepared from visible renderers, from index 0.
     uint32_t GetNodeCount() const { return m_NodeCount; }
+    // The callback nodes of the render manager's providers, which follow the renderer nodes.
     uint32_t GetProviderNodeCount() const { return m_ProviderNodeCount; }
+    uint32_t GetTotalNodeCount() const { return m_NodeCount + m_ProviderNodeCount; }
     PageAllocator& GetAllocator() { return m_Allocator; }
 
 private:
@@ -97,5 +100,7 @@ void RegisterRenderNodePrepare(uint32_t rendererType, RenderNodeMainPrepareFunct
 // job's main-thread list.
 int32_t DeferRenderNodesToMainThread(RenderNodePrepareJob& job, int32_t list, int32_t first, int32_t end);
 
-// Builds the queue from the cull results; true when nodes were added.
+// Builds the queue from the cull results; true when renderer nodes were added. With
+// kPrepareAddProviderNodes each render-node provider of the render manager appends its
+// callback node after them.
 bool PrepareRenderNodes(const RendererCullResults& cullResults, uint32_t options, RenderNodeQueue& queue);

@@ -11,6 +11,7 @@
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 #include "Runtime/objects/gameobject/GameObject.h"
+#include "Runtime/objects/managers/ManagerContext.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ IntermediateRenderers& GetCameraIntermediateRenderers(int32_t cameraInstanceID)
 RendererScene::RendererScene()
     : m_PendingRemoval(kMemLabelDynamicArray), m_RendererNodes(kMemLabelDynamicArray),
       m_BoundingBoxes(kMemLabelDynamicArray), m_VisibilityBits(kMemLabelDynamicArray),
-      m_DirtyBounds(kMemLabelDynamicArray), m_OcclusionVisibility(nullptr), m_OcclusionData(nullptr),
+      m_DirtyBounds(kMemLabelDynamicArray), m_OcclusionVisibility(nullptr), m_OcclusionData(nullptr), m_StaticCount(0),
       m_PreventAddRemoveRenderer(0), m_StaticRebuildRequested(false)
 {
     GetEngineCallbacks().onCullingDone.Register(&CullingDone);
@@ -126,6 +127,11 @@ RendererScene::RendererScene()
 RendererScene::~RendererScene()
 {
     m_IntermediateRenderers.Clear(0);
+    if (m_OcclusionVisibility != nullptr)
+        LabelledFree(m_OcclusionVisibility, kMemLabelCulling);
+    m_OcclusionVisibility = nullptr;
+    m_OcclusionData = nullptr;
+    m_StaticCount = 0;
     // Nothing of the static part survives; only cleared slots are dropped, so renderers
     // still registered keep their handles until they leave.
     for (size_t i = m_RendererNodes.size(); i-- > 0;) {
@@ -233,8 +239,80 @@ void RendererScene::ApplyPendingRemovals()
 void RendererScene::EndRendering()
 {
     ApplyPendingRemovals();
-    // No occlusion module is installed, so there is no static part to rebuild.
-    m_StaticRebuildRequested = false;
+    if (m_StaticRebuildRequested) {
+        m_StaticRebuildRequested = false;
+        RebuildStaticPart();
+    }
+}
+
+void RendererScene::RebuildStaticPart()
+{
+    // The settings may be missing (no scene yet, or no class of this player provides them);
+    // without data or a table the static part stays empty.
+    const SceneOcclusionSettings* settings =
+        dynamic_cast<const SceneOcclusionSettings*>(GetManagerPtrFromContext(ManagerContext::kSceneSettings));
+    const void* data = settings != nullptr ? settings->GetOcclusionData() : nullptr;
+    const int32_t* ids = settings != nullptr ? settings->GetStaticRendererIDs() : nullptr;
+    const int32_t tableCount = settings != nullptr ? settings->GetStaticRendererCount() : 0;
+    const int32_t staticCount = data != nullptr && ids != nullptr && tableCount > 0 ? tableCount : 0;
+
+    // Each renderer's place in the occlusion data; the first listing of an id wins.
+    std::unordered_map<int32_t, int32_t> positions;
+    for (int32_t i = 0; i < staticCount; ++i)
+        if (ids[i] != 0)
+            positions.emplace(ids[i], i);
+    for (SceneNode& node : m_RendererNodes) {
+        node.staticIndex = -1;
+        if (node.renderer == nullptr)
+            continue;
+        auto found = positions.find(node.renderer->GetRendererInstanceID());
+        if (found != positions.end()) {
+            node.staticIndex = found->second;
+            positions.erase(found);
+        }
+    }
+
+    // Cleared slots for the static renderers not in the scene, then the dynamic renderers in
+    // their present order; cleared slots of the old static part are dropped.
+    dynamic_array<SceneNode> nodes(kMemLabelDynamicArray);
+    dynamic_array<AABB> bounds(kMemLabelDynamicArray);
+    dynamic_array<uint8_t> visibility(kMemLabelDynamicArray);
+    nodes.resize(static_cast<size_t>(staticCount));
+    bounds.resize(static_cast<size_t>(staticCount));
+    visibility.resize(static_cast<size_t>(staticCount));
+    for (size_t i = 0; i < m_RendererNodes.size(); ++i) {
+        SceneNode& node = m_RendererNodes[i];
+        if (node.renderer == nullptr)
+            continue;
+        size_t slot = static_cast<size_t>(node.staticIndex);
+        if (node.staticIndex < 0) {
+            slot = nodes.size();
+            nodes.push_back(node);
+            bounds.push_back(m_BoundingBoxes[i]);
+            visibility.push_back(m_VisibilityBits[i]);
+        } else {
+            nodes[slot] = node;
+            bounds[slot] = m_BoundingBoxes[i];
+            visibility[slot] = m_VisibilityBits[i];
+        }
+        nodes[slot].staticIndex = -1;
+    }
+    m_RendererNodes.swap(nodes);
+    m_BoundingBoxes.swap(bounds);
+    m_VisibilityBits.swap(visibility);
+    m_OcclusionData = staticCount > 0 ? data : nullptr;
+    m_StaticCount = staticCount;
+
+    m_DirtyBounds.clear();
+    for (int32_t handle = 0; handle < GetNodeCount(); ++handle) {
+        const SceneNode& node = m_RendererNodes[static_cast<size_t>(handle)];
+        if (node.renderer == nullptr)
+            continue;
+        if (node.boundsUpdateQueued)
+            m_DirtyBounds.push_back(handle);
+        if (node.renderer->GetRendererType() <= kRendererTypeLastComponent)
+            static_cast<Renderer*>(node.renderer)->SetSceneHandle(handle);
+    }
 }
 
 void RendererScene::UpdateDirtyBounds()

@@ -14,6 +14,19 @@
 class BaseRenderer;
 class Renderer;
 
+// What the renderer scene reads of the scene's occlusion settings, the manager in the
+// scene-settings slot of the manager context: the occlusion data and, by position in it,
+// the instance ids of the renderers it holds in the static part. No class of this player
+// provides it, so the static part stays empty unless one is installed.
+class SceneOcclusionSettings
+{
+public:
+    virtual ~SceneOcclusionSettings() = default;
+    virtual const void* GetOcclusionData() const = 0;
+    virtual const int32_t* GetStaticRendererIDs() const = 0;
+    virtual int32_t GetStaticRendererCount() const = 0;
+};
+
 // Visibility byte bits.
 constexpr uint8_t kSceneVisibleThisFrame = 1;
 constexpr uint8_t kSceneVisiblePreviousFrame = 2;
@@ -34,7 +47,12 @@ public:
     void SetPreventAddRemoveRenderer(bool prevent);
     bool IsPreventingAddRemove() const { return m_PreventAddRemoveRenderer > 0; }
     void ApplyPendingRemovals();
+    // The pending removals, then the static part's rebuild when one was requested.
     void EndRendering();
+    // The static part is rebuilt from the scene's occlusion settings at the next
+    // EndRendering (a scene's occlusion data came or went).
+    void RequestStaticRebuild() { m_StaticRebuildRequested = true; }
+    bool IsStaticRebuildRequested() const { return m_StaticRebuildRequested; }
     void UpdateDirtyBounds();
     void QueueBoundsUpdate(int32_t handle);
     void UpdateAllPreviousWorldMatrices();
@@ -44,7 +62,10 @@ public:
     void OnCullingDone(const int32_t* visibleStatic, int32_t staticCount, const int32_t* visibleDynamic,
                        int32_t dynamicCount);
 
-    int32_t GetStaticCount() const { return 0; }
+    // Handles below it are the static part: each renderer at its place in the occlusion data
+    // (cleared slots for those not in the scene); 0 without occlusion data.
+    int32_t GetStaticCount() const { return m_StaticCount; }
+    const void* GetOcclusionData() const { return m_OcclusionData; }
     int32_t GetDynamicCount() const { return GetNodeCount() - GetStaticCount(); }
     int32_t GetNodeCount() const { return static_cast<int32_t>(m_RendererNodes.size()); }
     SceneNode* GetNodes() { return m_RendererNodes.data(); }
@@ -61,6 +82,9 @@ public:
 private:
     // Removes the node now (no deferral).
     void RemoveRendererNow(int32_t handle);
+    // Drops the old static part and places the renderers the occlusion settings list at
+    // their positions before the dynamic ones; every renderer hears its new handle.
+    void RebuildStaticPart();
 
     IntermediateRenderers m_IntermediateRenderers;
     dynamic_array<int32_t> m_PendingRemoval;
@@ -69,7 +93,8 @@ private:
     dynamic_array<uint8_t> m_VisibilityBits;
     dynamic_array<int32_t> m_DirtyBounds;
     void* m_OcclusionVisibility;
-    void* m_OcclusionData;
+    const void* m_OcclusionData;
+    int32_t m_StaticCount;
     int32_t m_PreventAddRemoveRenderer;
     bool m_StaticRebuildRequested;
 };

@@ -183,12 +183,13 @@ int32_t LightModeOf(const ForwardPassEntry& entry)
     return static_cast<int32_t>((entry.flags & kForwardPassLightModeMask) >> kForwardPassLightModeShift);
 }
 
-// Callback nodes draw at their render queue (their layer field); renderer nodes come first.
+// Callback nodes draw at their render queue (their layer field); they follow the renderer
+// nodes.
 void RunCallbacksUpTo(const RenderNodeQueue& queue, uint32_t& index, int32_t upToQueue, bool inclusive,
                       const ShaderPassState& state)
 {
     const RenderNode* nodes = queue.GetNodes();
-    const uint32_t count = queue.GetNodeCount();
+    const uint32_t count = queue.GetTotalNodeCount();
     while (index < count) {
         const RenderNode& node = nodes[index];
         if (node.nodeKind != kRenderNodeKindCallback) {
@@ -206,8 +207,8 @@ void RunCallbacksUpTo(const RenderNodeQueue& queue, uint32_t& index, int32_t upT
 uint32_t FirstCallbackIndex(const RenderNodeQueue& queue)
 {
     const RenderNode* nodes = queue.GetNodes();
-    uint32_t index = 0;
-    while (index < queue.GetNodeCount() && nodes[index].nodeKind != kRenderNodeKindCallback)
+    uint32_t index = queue.GetNodeCount();
+    while (index < queue.GetTotalNodeCount() && nodes[index].nodeKind != kRenderNodeKindCallback)
         ++index;
     return index;
 }
@@ -239,7 +240,7 @@ void RenderChunk(GfxDeviceAsyncCommand::ArgScratch* argScratch, const void*)
 
     // Callbacks below the chunk's queue belong to an earlier part.
     uint32_t callback = scratch.callbackIndex;
-    while (callback < queue.GetNodeCount() &&
+    while (callback < queue.GetTotalNodeCount() &&
            (nodes[callback].nodeKind != kRenderNodeKindCallback || nodes[callback].layer < scratch.queueReached))
         ++callback;
     bool previousWasAdd = false;
@@ -345,8 +346,9 @@ void ScheduleChunks(ForwardShaderRenderLoop& loop, bool opaque, const ShaderPass
             if (objectQueue > queueReached) {
                 if (!loop.context->skipRenderQueueCallbacks) {
                     const RenderNode* nodes = queue.GetNodes();
-                    while (callback < queue.GetNodeCount() && (nodes[callback].nodeKind != kRenderNodeKindCallback ||
-                                                               nodes[callback].layer <= objectQueue))
+                    while (
+                        callback < queue.GetTotalNodeCount() &&
+                        (nodes[callback].nodeKind != kRenderNodeKindCallback || nodes[callback].layer <= objectQueue))
                         ++callback;
                 }
                 queueReached = objectQueue;

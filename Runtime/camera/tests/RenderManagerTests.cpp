@@ -1,6 +1,7 @@
 // The render manager's lists and loops: draw order by depth, cameras added and removed
 // while a loop runs, the current camera, target textures moving cameras between the lists,
 // displays, and the screen's size reaching the cameras' aspects.
+#include "Runtime/camera/renderers/RendererScene.h"
 #include "Runtime/camera/tests/CameraTestSupport.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Runtime/textures/render/RenderTexture.h"
@@ -150,6 +151,13 @@ TEST_F(RenderManagerTest, OnlyDisplayZeroRenders)
     gCameraSteps.clear();
     GetRenderManager().RenderCameras(1);
     EXPECT_TRUE(gCameraSteps.empty());
+
+    // The callback follows each camera of the display, with the renderer scene.
+    static std::vector<RendererScene*> scenes;
+    scenes.clear();
+    GetRenderManager().RenderCameras(0, [](RendererScene* scene) { scenes.push_back(scene); });
+    ASSERT_NE(GetRendererScenePtr(), nullptr);
+    EXPECT_EQ(scenes, std::vector<RendererScene*>{GetRendererScenePtr()});
 }
 
 TEST_F(RenderManagerTest, ADisabledCameraIsNotRenderedAndTheScreenSizeResetsAspects)

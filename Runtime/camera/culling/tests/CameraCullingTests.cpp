@@ -11,11 +11,16 @@
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/camera/culling/SharedRendererScene.h"
 #include "Runtime/camera/culling/tests/CullingTestSupport.h"
+#include "Runtime/camera/renderers/tests/OcclusionSettingsStub.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/foundation/threads/CurrentThread.h"
+#include "Runtime/objects/TypeRegistry.h"
+#include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/scripting/behaviour/ScriptBehaviour.h"
 #include "Scripting/VorlaEngine/EngineObjects.h"
+
+VORLA_IMPLEMENT_OBJECT_CLASS(OcclusionSettingsStub)
 
 namespace {
 int gPreCulls = 0;
@@ -23,6 +28,8 @@ int gWillRender = 0;
 bool gWillRenderOffMainThread = false;
 int gInnerCullDone = -1;
 GameObject* gToDestroy = nullptr;
+int gBecameVisible = 0;
+int gBecameInvisible = 0;
 
 Camera& CameraOf(void* nativeScript)
 {
@@ -78,6 +85,14 @@ class WillRenderDestroyer : public VorlaEngine::ScriptBehaviour
     }
 };
 
+// Counts the renderer's visibility messages on its GameObject.
+class VisibilityCounter : public VorlaEngine::ScriptBehaviour
+{
+    TARNIC_CLASS(VisibilityCounter, VorlaEngine::ScriptBehaviour)
+    void OnBecameVisible() { ++gBecameVisible; }
+    void OnBecameInvisible() { ++gBecameInvisible; }
+};
+
 } // namespace CullingScripts
 
 TARNIC_DEFINE_CLASS(CullingScripts::PreCullDisabler, "CullingScripts", "PreCullDisabler",
@@ -87,6 +102,11 @@ TARNIC_DEFINE_CLASS(CullingScripts::RecursiveCuller, "CullingScripts", "Recursiv
 TARNIC_DEFINE_CLASS(CullingScripts::WillRenderDestroyer, "CullingScripts", "WillRenderDestroyer",
                     [](TarnicClassBuilder& b) {
                         TARNIC_METHOD(b, CullingScripts::WillRenderDestroyer, OnWillRenderObject);
+                    })
+TARNIC_DEFINE_CLASS(CullingScripts::VisibilityCounter, "CullingScripts", "VisibilityCounter",
+                    [](TarnicClassBuilder& b) {
+                        TARNIC_METHOD(b, CullingScripts::VisibilityCounter, OnBecameVisible);
+                        TARNIC_METHOD(b, CullingScripts::VisibilityCounter, OnBecameInvisible);
                     })
 TARNIC_DEFINE_CLASS(CullingScripts::WillRenderCounter, "CullingScripts", "WillRenderCounter",
                     [](TarnicClassBuilder& b) {
@@ -122,6 +142,8 @@ protected:
         gWillRender = 0;
         gWillRenderOffMainThread = false;
         gInnerCullDone = -1;
+        gBecameVisible = 0;
+        gBecameInvisible = 0;
         gTypeOne = TypeCallbackRecord();
     }
     ::ScriptBehaviour& AddScript(GameObject& gameObject, TarnicClass* klass)
@@ -403,6 +425,59 @@ TEST_F(CameraCullingTest, TheRenderLoopsCullEachEnabledCameraIntoResultsTheRende
     GetRenderManager().RenderCameras(0);
     GetCameraRenderHooks().render = nullptr;
     EXPECT_EQ(renders, (std::vector<std::vector<std::string>>{{"Box"}}));
+}
+
+TEST_F(CameraCullingTest, TwoCamerasInAFrameMakeOneBecameVisibleAndTheSecondStepAfterTheLastSightBecameInvisible)
+{
+    Camera& second =
+        *static_cast<Camera*>(AddComponent(*CreateGameObjectWithTransform("Second Eye"), Camera::kClassID));
+    m_Objects.push_back(&second.GetGameObject());
+    CullBoxRenderer& box = MakeRenderer("Box", Vector3f(0, 0, 10));
+    AddScript(box.GetGameObject(), CullingScripts::VisibilityCounter::StaticClass());
+    RendererScene& scene = GetRendererScene();
+    // A renderer of the dynamic part, then of the static part that the scene's occlusion
+    // settings give (rebuilt when the loop ends rendering before its first camera).
+    static const int kData = 1;
+    auto* settings = static_cast<OcclusionSettingsStub*>(
+        CreateObjectByClassID(OcclusionSettingsStub::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    settings->data = &kData;
+    settings->ids = {box.GetInstanceID()};
+    for (const bool inStaticPart : {false, true}) {
+        SCOPED_TRACE(inStaticPart ? "static part" : "dynamic part");
+        gBecameVisible = gBecameInvisible = 0;
+        if (inStaticPart) {
+            SetManagerInContext(ManagerContext::kSceneSettings, settings);
+            scene.RequestStaticRebuild();
+        }
+        auto frame = [&scene](uint32_t cullingMask, Camera& other) {
+            scene.NotifyInvisible();
+            other.SetCullingMask(cullingMask);
+            GetRenderManager().RenderCameras(0);
+        };
+        m_Camera->SetCullingMask(~0u);
+        frame(~0u, second);
+        EXPECT_EQ(scene.GetStaticCount(), inStaticPart ? 1 : 0);
+        EXPECT_EQ(box.GetSceneHandle(), 0);
+        EXPECT_EQ(gBecameVisible, 1);
+        EXPECT_TRUE(box.IsVisible());
+        frame(~0u, second);
+        EXPECT_EQ(gBecameVisible, 1);
+        // Last seen in the frame before: unseen for one step, told at the second.
+        m_Camera->SetCullingMask(0);
+        frame(0, second);
+        EXPECT_EQ(gBecameInvisible, 0);
+        frame(0, second);
+        EXPECT_EQ(gBecameInvisible, 1);
+        EXPECT_FALSE(box.IsVisible());
+        frame(0, second);
+        EXPECT_EQ(gBecameInvisible, 1);
+        EXPECT_EQ(gBecameVisible, 1);
+    }
+    SetManagerInContext(ManagerContext::kSceneSettings, nullptr);
+    DestroySingleObject(settings);
+    scene.RequestStaticRebuild();
+    scene.EndRendering();
+    EXPECT_EQ(scene.GetStaticCount(), 0);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <set>
 
+#include "Runtime/camera/RenderManager.h"
 #include "Runtime/camera/renderers/MaterialDataHooks.h"
 #include "Runtime/camera/renderers/RenderNodeQueue.h"
 #include "Runtime/camera/renderers/tests/RendererTestSupport.h"
@@ -203,4 +204,93 @@ TEST_F(RenderNodeTest, NodesPendingRemovalAreSkipped)
     }
     GetRendererScene().SetPreventAddRemoveRenderer(false);
     GetRendererScene().EndRendering();
+}
+
+namespace {
+
+std::vector<int32_t> gProviderCleanups;
+
+// A provider whose node carries its render queue as renderer data (or that adds none).
+class QueueProvider : public RenderNodeProvider
+{
+public:
+    explicit QueueProvider(bool adds) : m_Adds(adds) {}
+    bool FillCallbackNode(RenderNode& node, PageBuffer& allocator) override
+    {
+        ++fills;
+        EXPECT_EQ(node.nodeKind, static_cast<uint32_t>(kRenderNodeKindCallback));
+        EXPECT_EQ(node.renderer, nullptr);
+        if (!m_Adds)
+            return false;
+        int32_t* queue = static_cast<int32_t*>(AllocateFromPageBuffer(allocator, sizeof(int32_t)));
+        *queue = node.layer;
+        node.rendererData = queue;
+        node.cleanupCallback = [](RenderNode* nodes, uint32_t index) {
+            gProviderCleanups.push_back(*static_cast<const int32_t*>(nodes[index].rendererData));
+        };
+        return true;
+    }
+    int fills = 0;
+
+private:
+    bool m_Adds;
+};
+
+} // namespace
+
+TEST_F(RenderNodeTest, ProviderNodesFollowTheRendererNodesInRenderQueueOrder)
+{
+    const bool ownManager = GetRenderManagerPtr() == nullptr;
+    if (ownManager)
+        CreateRenderManager();
+    QueueProvider late(true), early(true), refusing(false);
+    GetRenderManager().RegisterRenderNodeProvider(3000, late);
+    GetRenderManager().RegisterRenderNodeProvider(1000, early);
+    GetRenderManager().RegisterRenderNodeProvider(2000, refusing);
+    EXPECT_EQ(GetRenderManager().GetProviderNodeCapacity(), 3u);
+    gProviderCleanups.clear();
+    MakeInScene(2);
+    std::vector<int32_t> visible{0, 1};
+    {
+        RenderNodeQueue queue;
+        ASSERT_TRUE(PrepareRenderNodes(VisibleScene(visible), kPrepareAddProviderNodes | kPrepareProbeData, queue));
+        EXPECT_EQ(queue.GetNodeCount(), 2u);
+        ASSERT_EQ(queue.GetProviderNodeCount(), 2u);
+        ASSERT_EQ(queue.GetTotalNodeCount(), 4u);
+        EXPECT_EQ(queue.GetNodeArray().size(), 4u);
+        for (uint32_t i = 0; i < 2; ++i)
+            EXPECT_EQ(queue.GetNodes()[i].nodeKind, static_cast<uint32_t>(kRenderNodeKindRenderer));
+        for (uint32_t i = 2; i < 4; ++i) {
+            EXPECT_EQ(queue.GetNodes()[i].nodeKind, static_cast<uint32_t>(kRenderNodeKindCallback));
+            EXPECT_EQ(queue.GetNodes()[i].materialCount, 0);
+        }
+        EXPECT_EQ(queue.GetNodes()[2].layer, 1000);
+        EXPECT_EQ(queue.GetNodes()[3].layer, 3000);
+        EXPECT_TRUE(gProviderCleanups.empty());
+    }
+    // The queue's end releases the providers' node data.
+    EXPECT_EQ(gProviderCleanups, (std::vector<int32_t>{1000, 3000}));
+    EXPECT_EQ(refusing.fills, 1);
+
+    // Without option bit 0, or with nothing visible, no provider is asked.
+    {
+        RenderNodeQueue queue;
+        ASSERT_TRUE(PrepareRenderNodes(VisibleScene(visible), kPrepareProbeData, queue));
+        EXPECT_EQ(queue.GetProviderNodeCount(), 0u);
+        EXPECT_EQ(queue.GetNodeArray().size(), 2u);
+        std::vector<int32_t> none;
+        RenderNodeQueue empty;
+        EXPECT_FALSE(PrepareRenderNodes(VisibleScene(none), kPrepareAddProviderNodes, empty));
+        EXPECT_EQ(empty.GetTotalNodeCount(), 0u);
+    }
+    EXPECT_EQ(early.fills, 1);
+
+    // A registration at a taken queue replaces the provider there.
+    GetRenderManager().RegisterRenderNodeProvider(1000, late);
+    EXPECT_EQ(GetRenderManager().GetRenderNodeProviders().at(1000), &late);
+    for (int32_t queue : {1000, 2000, 3000})
+        GetRenderManager().UnregisterRenderNodeProvider(queue);
+    EXPECT_EQ(GetRenderManager().GetProviderNodeCapacity(), 0u);
+    if (ownManager)
+        DestroyRenderManager();
 }

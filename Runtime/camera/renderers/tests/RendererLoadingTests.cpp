@@ -1,6 +1,7 @@
 // A renderer as a build stores it: a "level0" written with the engine's writer (plain and
 // with type trees, in both byte orders) loads through the persistent manager and its awake
-// queue, keeps its settings and joins the renderer scene at the next pending pass.
+// queue, keeps its settings and joins the renderer scene at the next pending pass; a stored
+// flag byte gives only its field's bits.
 #include <string>
 #include <vector>
 
@@ -90,4 +91,52 @@ TEST_F(RendererLoadingTest, Level0RendererLoadsAndJoinsTheScene)
         Renderer::ProcessPendingUpdates(true);
         EXPECT_EQ(GetRendererScene().GetNodeCount(), 0);
     }
+}
+
+TEST_F(RendererLoadingTest, StoredFlagBytesKeepOnlyTheirFieldsBits)
+{
+    const struct
+    {
+        const char* field;
+        void (*set)(BoxRenderer&, uint32_t);
+        uint32_t (*get)(const BoxRenderer&);
+        uint8_t stored;
+        uint32_t expected;
+    } cases[] = {
+        {"m_CastShadows", [](BoxRenderer& r, uint32_t v) { r.SetCastShadows(v); },
+         [](const BoxRenderer& r) { return r.GetCastShadows(); }, 0xFE, 2},
+        {"m_ReceiveShadows", [](BoxRenderer& r, uint32_t v) { r.SetReceiveShadows(v != 0); },
+         [](const BoxRenderer& r) { return r.GetReceiveShadows() ? 1u : 0u; }, 0xFE, 0},
+        {"m_MotionVectors", [](BoxRenderer& r, uint32_t v) { r.SetMotionVectors(v != 0); },
+         [](const BoxRenderer& r) { return r.GetMotionVectors() ? 1u : 0u; }, 0x03, 1},
+        {"m_LightProbeUsage", [](BoxRenderer& r, uint32_t v) { r.SetLightProbeUsage(v); },
+         [](const BoxRenderer& r) { return r.GetLightProbeUsage(); }, 0x06, 2},
+        {"m_ReflectionProbeUsage", [](BoxRenderer& r, uint32_t v) { r.SetReflectionProbeUsage(v); },
+         [](const BoxRenderer& r) { return r.GetReflectionProbeUsage(); }, 0xFD, 1},
+    };
+    GameObject* gameObject = CreateGameObjectWithTransform("Flags");
+    BoxRenderer& renderer = *static_cast<BoxRenderer*>(AddComponent(*gameObject, BoxRenderer::kClassID));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        // The field's byte is the one that differs between two writes.
+        c.set(renderer, 0);
+        dynamic_array<uint8_t> data = WriteLayout(renderer);
+        c.set(renderer, 1);
+        const dynamic_array<uint8_t> other = WriteLayout(renderer);
+        ASSERT_EQ(data.size(), other.size());
+        std::vector<size_t> offsets;
+        for (size_t i = 0; i < data.size(); ++i)
+            if (data[i] != other[i])
+                offsets.push_back(i);
+        ASSERT_EQ(offsets.size(), 1u);
+        const uint32_t flagsBefore = renderer.GetRendererFlags();
+        data[offsets[0]] = c.stored;
+        ReadStream(renderer, data);
+        EXPECT_EQ(&renderer.GetGameObject(), gameObject);
+        EXPECT_EQ(c.get(renderer), c.expected);
+        // Nothing else of the flag word moved.
+        c.set(renderer, 1);
+        EXPECT_EQ(renderer.GetRendererFlags(), flagsBefore);
+    }
+    DestroyObjectImmediate(gameObject);
 }

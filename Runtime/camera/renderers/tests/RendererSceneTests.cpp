@@ -1,8 +1,10 @@
 // The renderer scene through renderer components: handles, refused adds and deferred
-// removals while a camera renders, and the visibility notifications over frame steps.
+// removals while a camera renders, the visibility notifications over frame steps, and the
+// static part the scene's occlusion settings give.
 #include "Runtime/camera/renderers/tests/RendererTestSupport.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/objects/TypeRegistry.h"
+#include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/testing/LogCapture.h"
 
 VORLA_IMPLEMENT_OBJECT_CLASS(BoxRenderer)
@@ -147,4 +149,113 @@ TEST_F(RendererSceneTest, RemovingAMiddleNodeWhoseLastNodeIsClearedLeavesNoDangl
     ASSERT_EQ(scene.GetNodeCount(), 1);
     EXPECT_EQ(scene.GetNode(0).renderer, middle);
     EXPECT_EQ(middle->GetSceneHandle(), 0);
+}
+
+VORLA_IMPLEMENT_OBJECT_CLASS(OcclusionSettingsStub)
+
+namespace {
+
+class StaticPartTest : public RendererSceneTest
+{
+protected:
+    void TearDown() override
+    {
+        SetManagerInContext(ManagerContext::kSceneSettings, nullptr);
+        if (m_Settings != nullptr)
+            DestroySingleObject(m_Settings);
+        // Back to an all-dynamic scene for the tests after this one.
+        GetRendererScene().RequestStaticRebuild();
+        GetRendererScene().EndRendering();
+        RendererSceneTest::TearDown();
+    }
+    OcclusionSettingsStub& InstallSettings()
+    {
+        m_Settings = static_cast<OcclusionSettingsStub*>(
+            CreateObjectByClassID(OcclusionSettingsStub::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+        SetManagerInContext(ManagerContext::kSceneSettings, m_Settings);
+        return *m_Settings;
+    }
+    // Each handle's renderer name, "-" for a cleared slot; every renderer knows its handle.
+    static std::vector<std::string> Layout()
+    {
+        std::vector<std::string> names;
+        RendererScene& scene = GetRendererScene();
+        for (int32_t handle = 0; handle < scene.GetNodeCount(); ++handle) {
+            Renderer* renderer = static_cast<Renderer*>(scene.GetNode(handle).renderer);
+            names.push_back(renderer != nullptr ? renderer->GetGameObject().GetName() : "-");
+            if (renderer != nullptr) {
+                EXPECT_EQ(renderer->GetSceneHandle(), handle) << names.back();
+            }
+            EXPECT_EQ(scene.GetNode(handle).staticIndex, -1);
+        }
+        return names;
+    }
+
+    OcclusionSettingsStub* m_Settings = nullptr;
+};
+
+} // namespace
+
+TEST_F(StaticPartTest, OcclusionSettingsPlaceTheirRenderersFirstAtTheNextEndOfRendering)
+{
+    RendererScene& scene = GetRendererScene();
+    std::vector<BoxRenderer*> r;
+    for (const char* name : {"A", "B", "C", "D"})
+        r.push_back(&MakeRenderer(name));
+    Renderer::ProcessPendingUpdates(true);
+    const std::vector<std::string> dynamicOnly = Layout();
+    ASSERT_EQ(dynamicOnly.size(), 4u);
+
+    // No settings, or settings without data: the static part stays empty.
+    scene.RequestStaticRebuild();
+    scene.EndRendering();
+    EXPECT_FALSE(scene.IsStaticRebuildRequested());
+    EXPECT_EQ(scene.GetStaticCount(), 0);
+    OcclusionSettingsStub& settings = InstallSettings();
+    settings.ids = {r[2]->GetInstanceID(), 987654, r[0]->GetInstanceID()};
+    scene.RequestStaticRebuild();
+    scene.EndRendering();
+    EXPECT_EQ(scene.GetStaticCount(), 0);
+    EXPECT_EQ(Layout(), dynamicOnly);
+
+    // With data: C, a cleared slot for the renderer not in the scene, A; then B and D.
+    static const int kData = 1;
+    settings.data = &kData;
+    scene.RequestStaticRebuild();
+    EXPECT_EQ(scene.GetStaticCount(), 0) << "rebuilt when rendering ends";
+    scene.EndRendering();
+    ASSERT_EQ(scene.GetStaticCount(), 3);
+    EXPECT_EQ(scene.GetDynamicCount(), 2);
+    EXPECT_EQ(scene.GetOcclusionData(), &kData);
+    std::vector<std::string> dynamicPart;
+    for (const std::string& name : dynamicOnly)
+        if (name == "B" || name == "D")
+            dynamicPart.push_back(name);
+    std::vector<std::string> layout{"C", "-", "A"};
+    layout.insert(layout.end(), dynamicPart.begin(), dynamicPart.end());
+    EXPECT_EQ(Layout(), layout);
+
+    // Culling reports static handles as they are and dynamic ones from the static count.
+    GetEngineCallbacks().onCullingDone.Invoke(std::vector<int32_t>{2}.data(), 1, std::vector<int32_t>{0}.data(), 1);
+    EXPECT_EQ(r[0]->becameVisible, 1);
+    EXPECT_EQ(static_cast<BoxRenderer*>(scene.GetDynamicNodes()[0].renderer)->becameVisible, 1);
+    EXPECT_EQ(r[2]->becameVisible, 0);
+
+    // A static renderer that leaves only clears its slot; when it comes back it is dynamic.
+    r[0]->SetEnabled(false);
+    EXPECT_EQ(Layout(), (std::vector<std::string>{"C", "-", "-", layout[3], layout[4]}));
+    r[0]->SetEnabled(true);
+    Renderer::ProcessPendingUpdates(true);
+    EXPECT_EQ(r[0]->GetSceneHandle(), 5);
+    // A dynamic one leaves as usual: the last node fills its place.
+    static_cast<Renderer*>(scene.GetNode(3).renderer)->SetEnabled(false);
+    EXPECT_EQ(Layout()[3], "A");
+
+    // Settings gone: every renderer is dynamic again and the cleared slots are dropped.
+    SetManagerInContext(ManagerContext::kSceneSettings, nullptr);
+    scene.RequestStaticRebuild();
+    scene.EndRendering();
+    EXPECT_EQ(scene.GetStaticCount(), 0);
+    EXPECT_EQ(scene.GetOcclusionData(), nullptr);
+    EXPECT_EQ(Layout(), (std::vector<std::string>{"C", "A", layout[4]}));
 }

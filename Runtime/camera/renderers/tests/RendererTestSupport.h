@@ -8,6 +8,7 @@
 
 #include "Runtime/camera/Renderer.h"
 #include "Runtime/camera/renderers/RendererScene.h"
+#include "Runtime/camera/renderers/tests/OcclusionSettingsStub.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"

@@ -1,5 +1,5 @@
-// The object model that game objects and renderers need, with the test renderer, and
-// message registration closed.
+// The object model that game objects and renderers need, with the test renderer and
+// occlusion settings, and message registration closed.
 #include "Runtime/camera/renderers/tests/RendererTestSupport.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/testing/TestProgram.h"
@@ -8,6 +8,8 @@ namespace {
 void RegisterBoxRenderer()
 {
     RegisterClassID(BoxRenderer::kClassID, &BoxRenderer::RegisterTypeOnce, nullptr, nullptr, nullptr);
+    RegisterClassID(OcclusionSettingsStub::kClassID, &OcclusionSettingsStub::RegisterTypeOnce, nullptr, nullptr,
+                    nullptr);
 }
 } // namespace
 
