@@ -206,6 +206,14 @@ template <class TransferFunction> void Renderer::TransferFields(TransferFunction
 
 VORLA_IMPLEMENT_OBJECT_TRANSFER(Renderer)
 
+// Derived renderers defined in other libraries transfer their base fields through these.
+template void Renderer::TransferFields(StreamWriteTransfer&);
+template void Renderer::TransferFields(StreamReadTransfer&);
+template void Renderer::TransferFields(SwappedStreamReadTransfer&);
+template void Renderer::TransferFields(PPtrRemapTransfer&);
+template void Renderer::TransferFields(TypeTreeGenerator&);
+template void Renderer::TransferFields(CheckedReadTransfer&);
+
 void Renderer::CleanupOnMainThread()
 {
     UnlinkPendingNode();
