@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <time.h>
 #include <utility>
 #include <vector>
 
@@ -44,8 +45,28 @@ inline void SetSummaryLine(const std::string& label, const std::string& line)
     SummaryLines().emplace_back(label, line);
 }
 
-template <class Batch> double TimeBatch(Batch& batch)
+// What a batch's time is: the wall clock, or the CPU time of the calling thread (which
+// leaves out what other threads do and the time the thread waits or is not scheduled).
+enum class Clock
 {
+    kWall,
+    kThreadCpu,
+};
+
+inline double ThreadCpuMicroseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) * 1e-3;
+}
+
+template <class Batch> double TimeBatch(Batch& batch, Clock clock = Clock::kWall)
+{
+    if (clock == Clock::kThreadCpu) {
+        const double start = ThreadCpuMicroseconds();
+        batch();
+        return ThreadCpuMicroseconds() - start;
+    }
     const auto start = std::chrono::steady_clock::now();
     batch();
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
@@ -61,24 +82,24 @@ inline void Nothing() {}
 
 // Runs the benchmark loop; `contender` and `baseline` each run one batch. `label` names the
 // pair in the printed summary. `settle` runs untimed after each batch (say, waiting for the
-// GPU, so that a batch's time is the CPU's own).
+// GPU, so that a batch's time is the CPU's own). `clock` says how a batch is timed.
 template <class Contender, class Baseline, class Settle = void (*)()>
 void Run(benchmark::State& state, const std::string& label, Contender&& contender, Baseline&& baseline,
-         Settle&& settle = Nothing)
+         Settle&& settle = Nothing, Clock clock = Clock::kWall)
 {
     std::vector<double> contenderTimes, baselineTimes, ratios;
     bool contenderFirst = true;
     for (auto _ : state) {
         double c, b;
         if (contenderFirst) {
-            c = TimeBatch(contender);
+            c = TimeBatch(contender, clock);
             settle();
-            b = TimeBatch(baseline);
+            b = TimeBatch(baseline, clock);
             settle();
         } else {
-            b = TimeBatch(baseline);
+            b = TimeBatch(baseline, clock);
             settle();
-            c = TimeBatch(contender);
+            c = TimeBatch(contender, clock);
             settle();
         }
         contenderFirst = !contenderFirst;

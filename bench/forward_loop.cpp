@@ -32,6 +32,7 @@
 #include "Runtime/shaders/assets/SubProgramBlob.h"
 #include "Runtime/shaders/materials/Material.h"
 #include "Runtime/shaders/parser/ParserSubProgram.h"
+#include "bench/GLCallCounts.h"
 #include "bench/GLESBenchDevice.h"
 #include "bench/Interleaved.h"
 
@@ -168,7 +169,11 @@ void CameraFrameAgainstRawDraws(benchmark::State& state)
     }
     GfxDeviceGLES& device = *scene.device->device;
     GLESFunctionTable& gl = device.GetApi().gl;
+    uint32_t dynamicFrame = 0;
+    // As the player loop draws a frame: the dynamic geometry buffers start over, then the
+    // cameras render inside the device's frame.
     auto cameraFrame = [&] {
+        device.BeginDynamicVBOFrame(++dynamicFrame);
         if (!device.IsInsideFrame())
             device.BeginFrame();
         GetRenderManager().RenderCameras(0);
@@ -204,8 +209,9 @@ void CameraFrameAgainstRawDraws(benchmark::State& state)
             gl.glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
         }
     };
-    BenchInterleaved::Run(state, "1000 quads through the camera vs raw GL", cameraFrame, rawDraws,
-                          [&] { gl.glFinish(); });
+    const std::string label = "1000 quads through the camera vs raw GL";
+    BenchGLCalls::CountOnce(gl, label, cameraFrame, rawDraws, [&] { gl.glFinish(); });
+    BenchInterleaved::Run(state, label, cameraFrame, rawDraws, [&] { gl.glFinish(); });
 }
 BENCHMARK(CameraFrameAgainstRawDraws)->Unit(benchmark::kMicrosecond);
 

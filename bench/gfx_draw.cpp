@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "Platform/eagl/EAGLContext.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
@@ -21,6 +22,7 @@
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/ios/DeviceQueries.h"
 #include "Runtime/testing/GLESStandInDisplay.h"
+#include "bench/GLCallCounts.h"
 #include "bench/GLESBenchDevice.h"
 #include "bench/Interleaved.h"
 
@@ -142,10 +144,10 @@ void DeviceAgainstRawDraws(benchmark::State& state)
             gl.glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr);
         }
     };
-    BenchInterleaved::Run(state,
-                          perDrawMatrix ? "1000 device draws vs raw GL, per-draw matrix"
-                                        : "1000 device draws vs raw glDrawElements",
-                          deviceDraws, rawDraws, [&] { gl.glFinish(); });
+    const std::string label =
+        perDrawMatrix ? "1000 device draws vs raw GL, per-draw matrix" : "1000 device draws vs raw glDrawElements";
+    BenchGLCalls::CountOnce(gl, label, deviceDraws, rawDraws, [&] { gl.glFinish(); });
+    BenchInterleaved::Run(state, label, deviceDraws, rawDraws, [&] { gl.glFinish(); });
 }
 BENCHMARK(DeviceAgainstRawDraws)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 } // namespace

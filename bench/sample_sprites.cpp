@@ -2,7 +2,8 @@
 // on the OpenGL ES device: time, scripts, culling, the forward loop, the sprite renderers)
 // against raw GL drawing the same 1,000 quads with the same program, texture and state
 // (one draw and one matrix upload a quad), interleaved in one run on one headless context.
-// The GPU is waited for outside the timed batches. Goal: at most 1.5x.
+// Each side is timed by the main thread's CPU clock; the GPU is waited for outside the timed
+// batches. Goal: at most 1.5x.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -18,6 +19,7 @@
 #include "Runtime/player/PlayerInitialization.h"
 #include "Runtime/player/loop/PlayerLoop.h"
 #include "Tools/data-builder/SampleLevel.h"
+#include "bench/GLCallCounts.h"
 #include "bench/GLESBenchDevice.h"
 #include "bench/Interleaved.h"
 
@@ -61,7 +63,7 @@ struct SampleFrames
     std::unique_ptr<GLESBenchDevice> gles;
     bool ready = false;
     GLuint program = 0, vertexArray = 0, vertices = 0, indices = 0, texture = 0;
-    GLint mvp = -1, mainTex = -1, color = -1;
+    GLint mvp = -1, mainTex = -1;
 
     SampleFrames()
     {
@@ -89,6 +91,7 @@ struct SampleFrames
         api.gl.glAttachShader(program, fs);
         api.gl.glBindAttribLocation(program, 0, "in_POSITION0");
         api.gl.glBindAttribLocation(program, 1, "in_TEXCOORD0");
+        api.gl.glBindAttribLocation(program, 2, "in_COLOR0");
         api.gl.glLinkProgram(program);
         api.gl.glDeleteShader(vs);
         api.gl.glDeleteShader(fs);
@@ -96,10 +99,20 @@ struct SampleFrames
         api.gl.glGetProgramiv(program, GL_LINK_STATUS, &linked);
         mvp = api.gl.glGetUniformLocation(program, "glstate_matrix_mvp");
         mainTex = api.gl.glGetUniformLocation(program, "_MainTex");
-        color = api.gl.glGetUniformLocation(program, "_Color");
-        // The sprite's quad: its size in units around the pivot, texture corners.
+        // The sprite's quad as the sprite renderer lays out its vertices: position, the white
+        // tint as 4 bytes, texture corner; 24 bytes a vertex.
+        struct Vertex
+        {
+            float position[3];
+            uint8_t color[4];
+            float uv[2];
+        };
+        static_assert(sizeof(Vertex) == 24, "the sprite renderer's vertex size");
         const float half = kSampleSpriteTexels / kSampleSpritePixelsPerUnit * 0.5f;
-        const float quad[] = {-half, -half, 0, 0, 0, half, -half, 0, 1, 0, half, half, 0, 1, 1, -half, half, 0, 0, 1};
+        const Vertex quad[] = {{{-half, -half, 0}, {255, 255, 255, 255}, {0, 0}},
+                               {{half, -half, 0}, {255, 255, 255, 255}, {1, 0}},
+                               {{half, half, 0}, {255, 255, 255, 255}, {1, 1}},
+                               {{-half, half, 0}, {255, 255, 255, 255}, {0, 1}}};
         const uint16_t triangles[] = {0, 1, 2, 2, 3, 0};
         api.gl.glGenVertexArrays(1, &vertexArray);
         api.gl.glBindVertexArray(vertexArray);
@@ -110,9 +123,12 @@ struct SampleFrames
         api.gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices);
         api.gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(triangles), triangles, GL_STATIC_DRAW);
         api.gl.glEnableVertexAttribArray(0);
-        api.gl.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 20, nullptr);
+        api.gl.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
         api.gl.glEnableVertexAttribArray(1);
-        api.gl.glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 20, reinterpret_cast<const void*>(12));
+        api.gl.glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(16));
+        api.gl.glEnableVertexAttribArray(2);
+        api.gl.glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                                     reinterpret_cast<const void*>(12));
         api.gl.glBindVertexArray(0);
         const std::vector<uint8_t> pixels = DrawSampleSpriteImage();
         api.gl.glGenTextures(1, &texture);
@@ -147,8 +163,6 @@ struct SampleFrames
         api.gl.glActiveTexture(GL_TEXTURE0);
         api.gl.glBindTexture(GL_TEXTURE_2D, texture);
         api.gl.glUniform1i(mainTex, 0);
-        const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-        api.gl.glUniform4fv(color, 1, white);
         api.gl.glBindVertexArray(vertexArray);
         const float scale = 1.0f / kSampleOrthographicSize;
         // Back to front as the transparent queue sorts: the copies behind the first sprite.
@@ -186,9 +200,13 @@ void BM_SampleFrameVersusRawGL(benchmark::State& state)
         state.SkipWithError("the sample could not be started on a headless OpenGL ES 3 device");
         return;
     }
+    const std::string label = "sample frame with 1000 sprites / raw GL 1000 quads (main-thread CPU time)";
+    BenchGLCalls::CountOnce(
+        frames.gles->device->GetApi().gl, label, [] { PlayerLoop(); }, [&frames] { frames.RawFrame(); },
+        [&frames] { frames.Settle(); });
     BenchInterleaved::Run(
-        state, "sample frame with 1000 sprites / raw GL 1000 quads", [] { PlayerLoop(); },
-        [&frames] { frames.RawFrame(); }, [&frames] { frames.Settle(); });
+        state, label, [] { PlayerLoop(); }, [&frames] { frames.RawFrame(); }, [&frames] { frames.Settle(); },
+        BenchInterleaved::Clock::kThreadCpu);
 }
 BENCHMARK(BM_SampleFrameVersusRawGL)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 

@@ -137,6 +137,9 @@ public:
     void SetVertexAttribPointer(int index, GLESName buffer, int kind, int components, int channelFormat,
                                 uint32_t stride, uint64_t offset);
     void DisableVertexAttrib(int index);
+    // The attribute arrays that may be enabled: the cached set, or every one when the
+    // cache is not valid.
+    uint32_t GetPossiblyEnabledVertexAttribs() const { return m_CacheValid ? m_EnabledAttribs : ~0u; }
     void SetPatchVertices(int count);
     void SetStencilState(const GLESStencilState* state, int reference);
     void SetCullMode(int mode);

@@ -104,8 +104,10 @@ void SetVertexAttributesGLES(GfxDevice& device, const ChannelAssigns& attributes
                                    info.offset + static_cast<uint64_t>(firstVertex) * stride);
         set |= 1u << location;
     }
+    // Only arrays that may still be enabled need a disable.
+    const uint32_t stale = api.GetPossiblyEnabledVertexAttribs() & ~set;
     for (int location = 1; location < maxAttribs; ++location) {
-        if (!(set & (1u << location)))
+        if (stale & (1u << location))
             api.DisableVertexAttrib(location);
     }
 }
