@@ -214,14 +214,6 @@ template void Renderer::TransferFields(PPtrRemapTransfer&);
 template void Renderer::TransferFields(TypeTreeGenerator&);
 template void Renderer::TransferFields(CheckedReadTransfer&);
 
-// Derived renderers defined in other libraries transfer their base fields through these.
-template void Renderer::TransferFields(StreamWriteTransfer&);
-template void Renderer::TransferFields(StreamReadTransfer&);
-template void Renderer::TransferFields(SwappedStreamReadTransfer&);
-template void Renderer::TransferFields(PPtrRemapTransfer&);
-template void Renderer::TransferFields(TypeTreeGenerator&);
-template void Renderer::TransferFields(CheckedReadTransfer&);
-
 void Renderer::CleanupOnMainThread()
 {
     UnlinkPendingNode();
