@@ -515,20 +515,23 @@ const RoundTripRow kRoundTripRows[] = {
          GfxBuffer* vertices = d.CreateVertexBuffer();
          std::vector<uint8_t> zeros(256);
          d.UpdateBuffer(vertices, 0, 0, zeros.size(), zeros.data(), 0);
-         GeometryJobData output;
-         GeometryJobInstruction job;
+         // The jobs and their output outlive the row: the recorded form is replayed after it.
+         static GeometryJobData output;
+         static GeometryJobInstruction job;
+         job = GeometryJobInstruction();
          job.fence = d.AllocateGeometryJobFence();
          job.output = &output;
          job.vertexBuffer = vertices;
          job.vertexSize = 64;
          d.ScheduleGeometryJobs([](void*) {}, &job, 1);
          d.PutGeometryJobFence(job.fence);
-         GeometryJobInstruction dynamicJob;
+         static GeometryJobInstruction dynamicJob;
+         dynamicJob = GeometryJobInstruction();
          dynamicJob.fence = d.AllocateGeometryJobFence();
          dynamicJob.output = &output;
          dynamicJob.vertexStride = 12;
          dynamicJob.vertexCount = 3;
-         DynamicVBOChunkHandle chunk;
+         static DynamicVBOChunkHandle chunk;
          d.ScheduleDynamicVBOGeometryJobs([](void*) {}, &dynamicJob, 1, kPrimitiveTriangles, &chunk);
          d.SyncAllGeometryJobs();
 
