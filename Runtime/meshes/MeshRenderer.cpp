@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <new>
+#include <typeinfo>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/MeshBatchSubmission.h"
@@ -23,6 +24,15 @@ VORLA_IMPLEMENT_OBJECT_CLASS(MeshRenderer)
 VORLA_REGISTER_ENGINE_CLASS(MeshRenderer, &MeshRenderer::InitializeClass, nullptr, nullptr);
 
 namespace {
+
+// The renderer as a MeshRenderer, or null: renderer type 1 also covers other classes. The
+// exact class is compared first, which costs far less than the cast.
+MeshRenderer* AsMeshRenderer(BaseRenderer* renderer)
+{
+    if (renderer != nullptr && typeid(*renderer) == typeid(MeshRenderer))
+        return static_cast<MeshRenderer*>(renderer);
+    return dynamic_cast<MeshRenderer*>(renderer);
+}
 
 const uint32_t kNoNode = std::numeric_limits<uint32_t>::max();
 // typeFlags of a mesh node: batchable, plus "not statically batched".
@@ -324,7 +334,7 @@ uint32_t MeshRenderer::AddAsRenderNode(RenderNode* nodes, const RenderNodePrepar
 uint32_t MeshRenderer::PrepareRenderNode(RenderNode* nodes, const RenderNodePrepareEntry& entry)
 {
     // Renderer type 1 also covers renderers of other classes: those fill their own node.
-    MeshRenderer* mesh = dynamic_cast<MeshRenderer*>(entry.renderer);
+    MeshRenderer* mesh = AsMeshRenderer(entry.renderer);
     if (mesh == nullptr)
         return entry.renderer->AddAsRenderNode(nodes, entry);
     MeshRenderer& renderer = *mesh;
@@ -359,7 +369,7 @@ int32_t MeshRenderer::PrepareRenderNodesJob(RenderNodePrepareJob& job, int32_t l
             break;
         if (sceneNode.pendingRemoval)
             continue;
-        MeshRenderer* meshRenderer = dynamic_cast<MeshRenderer*>(sceneNode.renderer);
+        MeshRenderer* meshRenderer = AsMeshRenderer(sceneNode.renderer);
         if (meshRenderer == nullptr) {
             job.mainThreadEntries.push_back(RenderNodeDeferredEntry{list, entry});
             continue;

@@ -7,6 +7,7 @@
 #include "Runtime/camera/renderers/MaterialDataHooks.h"
 #include "Runtime/foundation/jobs/JobSystem.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/foundation/threads/Mutex.h"
 #include "Runtime/shaders/ShaderPropertySheet.h"
 
 namespace {
@@ -24,6 +25,62 @@ struct PrepareRegistryEntry
 };
 
 PrepareRegistryEntry gPrepareRegistry[kRendererTypeCount] = {};
+
+// Node arrays of finished queues, kept for later preparations: a camera's array is large
+// enough that a fresh one each frame comes from the system and faults its pages in. The
+// arrays carry a long-lived label, so that they pin no block of the temporary allocators.
+constexpr MemoryLabel kNodeStorageLabel = kMemLabelRenderer;
+constexpr int kCachedNodeArrays = 4;
+constexpr size_t kMaxCachedNodeArrayBytes = size_t(16) << 20;
+
+struct NodeStorageCache
+{
+    Mutex mutex;
+    dynamic_array<RenderNode> arrays[kCachedNodeArrays] = {
+        dynamic_array<RenderNode>(kNodeStorageLabel), dynamic_array<RenderNode>(kNodeStorageLabel),
+        dynamic_array<RenderNode>(kNodeStorageLabel), dynamic_array<RenderNode>(kNodeStorageLabel)};
+};
+
+NodeStorageCache& GetNodeStorageCache()
+{
+    static NodeStorageCache cache;
+    return cache;
+}
+
+// Gives an empty queue array without storage the largest cached array, or the long-lived
+// label when the cache has none.
+void TakeCachedNodeStorage(dynamic_array<RenderNode>& nodes)
+{
+    if (!nodes.empty() || nodes.capacity() != 0)
+        return;
+    NodeStorageCache& cache = GetNodeStorageCache();
+    MutexAutoLock lock(cache.mutex);
+    dynamic_array<RenderNode>* best = nullptr;
+    for (dynamic_array<RenderNode>& cached : cache.arrays)
+        if (cached.capacity() != 0 && (best == nullptr || cached.capacity() > best->capacity()))
+            best = &cached;
+    if (best != nullptr)
+        nodes.swap(*best);
+    else
+        nodes.set_label(kNodeStorageLabel);
+}
+
+// Keeps the storage of an emptied queue array: in a free slot, or in place of a smaller
+// array (which the queue then frees).
+void ReturnNodeStorage(dynamic_array<RenderNode>& nodes)
+{
+    if (!nodes.empty() || nodes.capacity() == 0 || nodes.get_label() != kNodeStorageLabel ||
+        nodes.capacity() * sizeof(RenderNode) > kMaxCachedNodeArrayBytes)
+        return;
+    NodeStorageCache& cache = GetNodeStorageCache();
+    MutexAutoLock lock(cache.mutex);
+    dynamic_array<RenderNode>* smallest = &cache.arrays[0];
+    for (dynamic_array<RenderNode>& cached : cache.arrays)
+        if (cached.capacity() < smallest->capacity())
+            smallest = &cached;
+    if (smallest->capacity() < nodes.capacity())
+        nodes.swap(*smallest);
+}
 
 const SceneNode& EntryNode(const RenderNodeVisibleList& list, int32_t entry)
 {
@@ -126,6 +183,7 @@ RenderNodeQueue::~RenderNodeQueue()
                 hooks.releaseSharedMaterialData(node.materials[m].sharedMaterialData);
     }
     m_Nodes.clear();
+    ReturnNodeStorage(m_Nodes);
     m_Allocator.FreeAllPages();
 }
 
@@ -165,6 +223,7 @@ bool PrepareRenderNodes(const RendererCullResults& cullResults, uint32_t options
 
     const uint32_t startCount = queue.m_NodeCount;
     dynamic_array<RenderNode>& nodes = queue.m_Nodes;
+    TakeCachedNodeStorage(nodes);
     DropProviderNodes(nodes, startCount, queue.m_ProviderNodeCount);
     queue.m_ProviderNodeCount = 0;
     const RenderManager* manager = GetRenderManagerPtr();

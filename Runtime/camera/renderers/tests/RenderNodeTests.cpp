@@ -191,6 +191,36 @@ TEST_F(RenderNodeTest, ThousandVisibleEntriesOnFourWorkersGiveContiguousNodes)
     EXPECT_EQ(empty.GetNodeCount(), 0u);
 }
 
+TEST_F(RenderNodeTest, ALaterQueueReadsNoValueOfAnEarlierQueuesNodes)
+{
+    // The worker fill leaves these fields to the queue's zeroed nodes; the second queue
+    // may reuse the first one's node storage.
+    std::vector<BoxRenderer*> renderers = MakeInScene(1000);
+    for (BoxRenderer* renderer : renderers)
+        renderer->SetMaterialCount(1);
+    RegisterRenderNodePrepare(kRendererTypeMesh, nullptr, &FillOnWorker, nullptr, nullptr);
+    std::vector<int32_t> visible(1000);
+    for (int32_t i = 0; i < 1000; ++i)
+        visible[static_cast<size_t>(i)] = i;
+    for (int round = 0; round < 2; ++round) {
+        RenderNodeQueue queue;
+        ASSERT_TRUE(PrepareRenderNodes(VisibleScene(visible), 3, queue));
+        ASSERT_EQ(queue.GetNodeCount(), 1000u);
+        for (uint32_t i = 0; i < queue.GetNodeCount(); ++i) {
+            RenderNode& node = queue.GetNodes()[i];
+            ASSERT_EQ(node.typeFlags, 0u) << "round " << round << " node " << i;
+            ASSERT_EQ(node.meshSortID, 0u);
+            ASSERT_EQ(node.drawOrder, 0u);
+            ASSERT_EQ(node.drawCallback, nullptr);
+            node.typeFlags = 0xdeadu;
+            node.meshSortID = 77;
+            node.drawOrder = 9;
+            node.drawCallback = reinterpret_cast<RenderNodeDrawCallback>(&FillOnWorker);
+        }
+    }
+    EXPECT_EQ(gDefaultMaterial.refs, 1);
+}
+
 TEST_F(RenderNodeTest, NodesPendingRemovalAreSkipped)
 {
     std::vector<BoxRenderer*> renderers = MakeInScene(3);
