@@ -32,6 +32,9 @@ TEST(ShaderParseLimits, NumbersAndLinesSaturate)
 {
     ParsedText line("#line " + std::string(300, '9') + "\n!");
     EXPECT_EQ("Parse error: syntax error@2147483647", line.Messages());
+    // Line ends after the largest line number, in every form the scanner counts, stay there.
+    ParsedText after("#line 2147483647\n\r\n/* a\r\n b */\n\r\"x\ny\" !");
+    EXPECT_EQ("Parse error: syntax error@2147483647", after.Messages());
 
     // More than 255 digits: the digit after the 255th ends the directive, the rest is a number.
     ParsedText cut("#line " + std::string(255, '0') + "12\n!");
