@@ -25,6 +25,7 @@
 #include "Runtime/player/screen/ScreenManager.h"
 #include "Runtime/shaders/assets/tests/ShaderAssetTestSupport.h"
 #include "Runtime/shaders/materials/Material.h"
+#include "Runtime/testing/FlatColourProgram.h"
 #include "Runtime/testing/GLESDeviceFixture.h"
 #include "Runtime/textures/SharedTextureData.h"
 #include "Runtime/textures/Texture2D.h"
@@ -57,19 +58,6 @@ const char kSpriteShader[] = "Shader \"Vorla/SpriteTint\" {\n"
                              "    Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } }\n"
                              "  } }\n"
                              "}\n";
-
-const char kFlatProgram[] = R"(#version 300 es
-#ifdef VERTEX
-in highp vec3 in_POSITION0;
-uniform highp mat4 glstate_matrix_mvp;
-void main() { gl_Position = glstate_matrix_mvp * vec4(in_POSITION0, 1.0); }
-#endif
-#ifdef FRAGMENT
-uniform lowp vec4 _Color;
-out lowp vec4 color;
-void main() { color = _Color; }
-#endif
-)";
 
 const char kFlatShader[] = "Shader \"Vorla/Flat\" {\n"
                            "  Properties { _Color (\"Colour\", Color) = (0, 1, 0, 1) }\n"
@@ -111,7 +99,7 @@ protected:
         m_Material = Material::CreateMaterial(shader, 0);
         m_Assets.push_back(m_Material->GetInstanceID());
         Shader* flat = m_Files.Load(m_Files.Write(
-            kFlatShader, {MakeProgramEntry(4, kFlatProgram), MakeProgramEntry(4, "")}, "sharedassets1.assets"));
+            kFlatShader, {MakeProgramEntry(4, kFlatColourProgram), MakeProgramEntry(4, "")}, "sharedassets1.assets"));
         ASSERT_NE(nullptr, flat);
         m_FlatMaterial = Material::CreateMaterial(flat, 0);
         m_Assets.push_back(m_FlatMaterial->GetInstanceID());

@@ -21,25 +21,12 @@
 #include "Runtime/player/loop/PlayerLoopCallbacks.h"
 #include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/assets/tests/ShaderAssetTestSupport.h"
+#include "Runtime/testing/FlatColourProgram.h"
 #include "Runtime/testing/GLESDeviceFixture.h"
 #include "Runtime/textures/render/RenderTexture.h"
 #include "Runtime/textures/render/RenderTexturePool.h"
 
 namespace {
-
-// The object's forward pass and its shadow caster: one flat colour.
-const char kFlatProgram[] = R"(#version 300 es
-#ifdef VERTEX
-in highp vec3 in_POSITION0;
-uniform highp mat4 glstate_matrix_mvp;
-void main() { gl_Position = glstate_matrix_mvp * vec4(in_POSITION0, 1.0); }
-#endif
-#ifdef FRAGMENT
-uniform lowp vec4 _Color;
-out lowp vec4 color;
-void main() { color = _Color; }
-#endif
-)";
 
 const char kObjectShader[] = "Shader \"Vorla/DepthTestObject\" {\n"
                              "  Properties { _Color (\"Colour\", Color) = (0, 1, 0, 1) }\n"
@@ -233,7 +220,7 @@ protected:
         GetPlayerLoopCallbacks().slots[kMoveSlot] = &MoveDuringUpdate;
 
         m_Files.Open();
-        Shader* object = Stored(kObjectShader, {kFlatProgram}, "object.assets");
+        Shader* object = Stored(kObjectShader, {kFlatColourProgram}, "object.assets");
         Shader* depthNormals = Stored(kDepthNormalsShader, {kDepthNormalsProgram}, "depthnormals.assets");
         Shader* motion = Stored(kMotionShader, {kObjectMotionProgram, kCameraMotionProgram}, "motion.assets");
         ASSERT_TRUE(object != nullptr && depthNormals != nullptr && motion != nullptr);

@@ -12,22 +12,10 @@
 #include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/player/loop/PlayerLoop.h"
 #include "Runtime/shaders/assets/tests/ShaderAssetTestSupport.h"
+#include "Runtime/testing/FlatColourProgram.h"
 #include "Runtime/testing/GLESDeviceFixture.h"
 
 namespace {
-
-const char kFlatColourProgram[] = R"(#version 300 es
-#ifdef VERTEX
-in highp vec3 in_POSITION0;
-uniform highp mat4 glstate_matrix_mvp;
-void main() { gl_Position = glstate_matrix_mvp * vec4(in_POSITION0, 1.0); }
-#endif
-#ifdef FRAGMENT
-uniform lowp vec4 _Color;
-out lowp vec4 color;
-void main() { color = _Color; }
-#endif
-)";
 
 std::string FlatColourShader(const char* name, const char* queue, const char* state)
 {

@@ -22,6 +22,7 @@
 #include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/assets/tests/ShaderAssetTestSupport.h"
 #include "Runtime/shaders/mapper/ScriptMapper.h"
+#include "Runtime/testing/FlatColourProgram.h"
 #include "Runtime/testing/GLESDeviceFixture.h"
 #include "Runtime/textures/render/RenderTexture.h"
 #include "Runtime/textures/render/RenderTexturePool.h"
@@ -82,20 +83,6 @@ using VorlaEngine::SpriteRenderer;
 using VorlaEngine::Texture2D;
 using VorlaEngine::Vector2;
 using VorlaEngine::Vector3;
-
-// The object's position through the camera's matrices; the colour is the material's.
-const char kColorProgram[] = R"(#version 300 es
-#ifdef VERTEX
-in highp vec3 in_POSITION0;
-uniform highp mat4 glstate_matrix_mvp;
-void main() { gl_Position = glstate_matrix_mvp * vec4(in_POSITION0, 1.0); }
-#endif
-#ifdef FRAGMENT
-uniform lowp vec4 _Color;
-out lowp vec4 color;
-void main() { color = _Color; }
-#endif
-)";
 
 const char kColorShader[] = "Shader \"Vorla/Flat\" {\n"
                             "  Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
@@ -389,7 +376,7 @@ protected:
 
 TEST_F(ScriptQuadOnMesa, AScriptsQuadDrawsInItsPropertyBlocksColourOverTheCamerasBackground)
 {
-    ::Shader* shader = LoadShader(kColorShader, kColorProgram, "shaders.assets");
+    ::Shader* shader = LoadShader(kColorShader, kFlatColourProgram, "shaders.assets");
     ASSERT_NE(nullptr, shader);
     LoadLevel({MesaScenes::SceneScript::StaticClass()}, true);
     Frame();
