@@ -9,7 +9,7 @@
 // oneTBB's task group, both with N workers and the calling thread (which schedules, then
 // helps while it waits), both pools' threads running and warmed before timing,
 // interleaved per iteration; its ratio line is engine time / oneTBB time (goal: at most
-// 1, that is at least oneTBB's rate). engine_threads and tbb_threads count the threads
+// 1, that is at least oneTBB's rate). engine_workers and tbb_workers count the workers
 // that took part on each side.
 #include "Platform/system/ProcessorCount.h"
 #include "Runtime/foundation/jobs/JobSystem.h"
@@ -246,27 +246,33 @@ void BM_Tbb_ParallelFor1M(benchmark::State& state)
 }
 BENCHMARK(BM_Tbb_ParallelFor1M)->UseRealTime();
 
-// Threads that have arrived at a rendezvous: each job of a batch of workers + 1 counts
-// its thread in and spins until every thread of the pool has (or a second has passed),
-// so that no thread can run two of them. The count reached is the number of threads
-// that really took part.
-struct Rendezvous
+// Holds the workers of a pool: each job of a batch of one per worker counts its thread in
+// and spins until the gate opens (or two seconds have passed), so that no worker can run
+// two of them. The count that arrived is the number of workers that really took part.
+struct WorkerGate
 {
     std::atomic<int> arrived{0};
-    int expected = 0;
+    std::atomic<bool> open{false};
 
-    void Arrive()
+    void Hold()
     {
         arrived.fetch_add(1);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!open.load() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+    }
+    // On the calling thread, which runs none of the held jobs meanwhile.
+    void WaitForArrivals(int expected) const
+    {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
         while (arrived.load() < expected && std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
     }
 };
 
-void ArriveJob(void* rendezvous)
+void HoldJob(void* gate)
 {
-    static_cast<Rendezvous*>(rendezvous)->Arrive();
+    static_cast<WorkerGate*>(gate)->Hold();
 }
 
 void EmptyJobsAgainstTbb(benchmark::State& state)
@@ -294,22 +300,32 @@ void EmptyJobsAgainstTbb(benchmark::State& state)
         });
     };
 
-    // Untimed: every thread of both pools started and running, and one batch of each
-    // side run, so that neither side's timed batches pay for starting threads or for
-    // filling its pools.
-    Rendezvous engineThreads, tbbThreads;
-    engineThreads.expected = tbbThreads.expected = workers + 1;
+    // Untimed: every worker of both pools started and held at a gate while the calling
+    // thread hands out one batch, so that all of its jobs are outstanding at once and each
+    // side's pools reach the size that a batch can ever need; then one batch of each side
+    // as timed. Neither side's timed batches pay for starting threads or growing pools.
+    WorkerGate engineGate, tbbGate;
     {
-        std::vector<JobGroupHandle> arrivals(static_cast<size_t>(workers + 1));
-        for (JobGroupHandle& h : arrivals)
-            ScheduleJob(h, ArriveJob, &engineThreads, kJobScheduleImmediate);
-        for (JobGroupHandle& h : arrivals)
+        std::vector<JobGroupHandle> held(static_cast<size_t>(workers));
+        for (JobGroupHandle& h : held)
+            ScheduleJob(h, HoldJob, &engineGate, kJobScheduleImmediate);
+        engineGate.WaitForArrivals(workers);
+        for (JobGroupHandle& h : handles)
+            ScheduleJob(h, EmptyJob, nullptr, kJobScheduleImmediate);
+        engineGate.open.store(true);
+        for (JobGroupHandle& h : held)
+            WaitForJobGroup(h);
+        for (JobGroupHandle& h : handles)
             WaitForJobGroup(h);
     }
     arena.execute([&] {
         tbb::task_group group;
-        for (int i = 0; i < workers + 1; ++i)
-            group.run([&] { tbbThreads.Arrive(); });
+        for (int i = 0; i < workers; ++i)
+            group.run([&] { tbbGate.Hold(); });
+        tbbGate.WaitForArrivals(workers);
+        for (int i = 0; i < kEmptyJobs; ++i)
+            group.run([] {});
+        tbbGate.open.store(true);
         group.wait();
     });
     engineBatch();
@@ -317,8 +333,8 @@ void EmptyJobsAgainstTbb(benchmark::State& state)
 
     BenchInterleaved::Run(state, "100,000 empty jobs vs oneTBB, workers " + std::to_string(workers), engineBatch,
                           tbbBatch);
-    state.counters["engine_threads"] = engineThreads.arrived.load();
-    state.counters["tbb_threads"] = tbbThreads.arrived.load();
+    state.counters["engine_workers"] = engineGate.arrived.load();
+    state.counters["tbb_workers"] = tbbGate.arrived.load();
     DestroyJobQueue();
 }
 BENCHMARK(EmptyJobsAgainstTbb)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Iterations(20)->Repetitions(1)->UseRealTime();
