@@ -6,9 +6,11 @@
 // faster) are printed.
 //
 // EmptyJobsAgainstTbb/N: 100,000 empty jobs handed out by the engine's queue against
-// oneTBB's task group, both with N threads (the engine: N-1 workers and the thread that
-// waits; oneTBB: an arena of concurrency N), interleaved per iteration; its ratio line is
-// engine time / oneTBB time (goal: at most 1, that is at least oneTBB's rate).
+// oneTBB's task group, both with N workers and the calling thread (which schedules, then
+// helps while it waits), both pools' threads running and warmed before timing,
+// interleaved per iteration; its ratio line is engine time / oneTBB time (goal: at most
+// 1, that is at least oneTBB's rate). engine_workers and tbb_workers count the workers
+// that took part on each side.
 #include "Platform/system/ProcessorCount.h"
 #include "Runtime/foundation/jobs/JobSystem.h"
 #include "Runtime/foundation/lockfree/AtomicNode.h"
@@ -20,6 +22,7 @@
 #include "bench/Interleaved.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -208,17 +211,17 @@ void BM_StdPool_ParallelFor1M(benchmark::State& state)
 BENCHMARK(BM_StdPool_ParallelFor1M)->UseRealTime();
 
 #if VORLA_BENCH_HAVE_TBB
-// oneTBB with the same number of threads: the workers and the submitting thread.
-tbb::global_control& TbbThreads()
+// oneTBB with the same number of threads as the engine's default queue: its workers and
+// the submitting thread. Held only while a benchmark runs, so that it does not cap the
+// worker count of another one.
+int TbbThreads()
 {
-    static tbb::global_control control(tbb::global_control::max_allowed_parallelism,
-                                       static_cast<size_t>(WorkerCount() + 1));
-    return control;
+    return WorkerCount() + 1;
 }
 
 void BM_Tbb_EmptyJobs(benchmark::State& state)
 {
-    TbbThreads();
+    tbb::global_control control(tbb::global_control::max_allowed_parallelism, static_cast<size_t>(TbbThreads()));
     for (auto _ : state) {
         tbb::task_group group;
         for (int i = 0; i < kEmptyJobs; ++i)
@@ -231,7 +234,7 @@ BENCHMARK(BM_Tbb_EmptyJobs)->UseRealTime();
 
 void BM_Tbb_ParallelFor1M(benchmark::State& state)
 {
-    TbbThreads();
+    tbb::global_control control(tbb::global_control::max_allowed_parallelism, static_cast<size_t>(TbbThreads()));
     std::vector<float> values(kFloatCount, 1.0f);
     for (auto _ : state)
         tbb::parallel_for(tbb::blocked_range<int64_t>(0, kFloatCount, 4096),
@@ -243,28 +246,95 @@ void BM_Tbb_ParallelFor1M(benchmark::State& state)
 }
 BENCHMARK(BM_Tbb_ParallelFor1M)->UseRealTime();
 
+// Holds the workers of a pool: each job of a batch of one per worker counts its thread in
+// and spins until the gate opens (or two seconds have passed), so that no worker can run
+// two of them. The count that arrived is the number of workers that really took part.
+struct WorkerGate
+{
+    std::atomic<int> arrived{0};
+    std::atomic<bool> open{false};
+
+    void Hold()
+    {
+        arrived.fetch_add(1);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!open.load() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+    }
+    // On the calling thread, which runs none of the held jobs meanwhile.
+    void WaitForArrivals(int expected) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (arrived.load() < expected && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+    }
+};
+
+void HoldJob(void* gate)
+{
+    static_cast<WorkerGate*>(gate)->Hold();
+}
+
 void EmptyJobsAgainstTbb(benchmark::State& state)
 {
-    const int threads = static_cast<int>(state.range(0));
-    CreateJobQueue("Vorla Job System", "Worker Thread", threads > 1 ? threads - 1 : 1);
-    tbb::task_arena arena(threads);
+    // N workers on both sides, plus the calling thread, which hands out the jobs and runs
+    // some itself while it waits (oneTBB: an arena of concurrency N + 1 with one slot for
+    // the calling thread).
+    const int workers = static_cast<int>(state.range(0));
+    tbb::global_control control(tbb::global_control::max_allowed_parallelism, static_cast<size_t>(workers + 1));
+    CreateJobQueue("Vorla Job System", "Worker Thread", workers);
+    tbb::task_arena arena(workers + 1, 1);
     std::vector<JobGroupHandle> handles(kEmptyJobs);
-    BenchInterleaved::Run(
-        state, "100,000 empty jobs vs oneTBB, threads " + std::to_string(threads),
-        [&] {
-            for (JobGroupHandle& h : handles)
-                ScheduleJob(h, EmptyJob, nullptr, kJobScheduleImmediate);
-            for (JobGroupHandle& h : handles)
-                WaitForJobGroup(h);
-        },
-        [&] {
-            arena.execute([] {
-                tbb::task_group group;
-                for (int i = 0; i < kEmptyJobs; ++i)
-                    group.run([] {});
-                group.wait();
-            });
+    auto engineBatch = [&] {
+        for (JobGroupHandle& h : handles)
+            ScheduleJob(h, EmptyJob, nullptr, kJobScheduleImmediate);
+        for (JobGroupHandle& h : handles)
+            WaitForJobGroup(h);
+    };
+    auto tbbBatch = [&] {
+        arena.execute([] {
+            tbb::task_group group;
+            for (int i = 0; i < kEmptyJobs; ++i)
+                group.run([] {});
+            group.wait();
         });
+    };
+
+    // Untimed: every worker of both pools started and held at a gate while the calling
+    // thread hands out one batch, so that all of its jobs are outstanding at once and each
+    // side's pools reach the size that a batch can ever need; then one batch of each side
+    // as timed. Neither side's timed batches pay for starting threads or growing pools.
+    WorkerGate engineGate, tbbGate;
+    {
+        std::vector<JobGroupHandle> held(static_cast<size_t>(workers));
+        for (JobGroupHandle& h : held)
+            ScheduleJob(h, HoldJob, &engineGate, kJobScheduleImmediate);
+        engineGate.WaitForArrivals(workers);
+        for (JobGroupHandle& h : handles)
+            ScheduleJob(h, EmptyJob, nullptr, kJobScheduleImmediate);
+        engineGate.open.store(true);
+        for (JobGroupHandle& h : held)
+            WaitForJobGroup(h);
+        for (JobGroupHandle& h : handles)
+            WaitForJobGroup(h);
+    }
+    arena.execute([&] {
+        tbb::task_group group;
+        for (int i = 0; i < workers; ++i)
+            group.run([&] { tbbGate.Hold(); });
+        tbbGate.WaitForArrivals(workers);
+        for (int i = 0; i < kEmptyJobs; ++i)
+            group.run([] {});
+        tbbGate.open.store(true);
+        group.wait();
+    });
+    engineBatch();
+    tbbBatch();
+
+    BenchInterleaved::Run(state, "100,000 empty jobs vs oneTBB, workers " + std::to_string(workers), engineBatch,
+                          tbbBatch);
+    state.counters["engine_workers"] = engineGate.arrived.load();
+    state.counters["tbb_workers"] = tbbGate.arrived.load();
     DestroyJobQueue();
 }
 BENCHMARK(EmptyJobsAgainstTbb)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Iterations(20)->Repetitions(1)->UseRealTime();
