@@ -3,7 +3,10 @@
 // and the OpenGL ES device on a headless Mesa context, against raw GL making the same 1,000
 // draws with the same program and buffers: a clear, then per quad its model-view-projection
 // matrix and one glDrawElements. The two are interleaved per iteration and the GPU is waited
-// for outside the timed batches. Goal: at most 1.5x.
+// for outside the timed batches. Two cases: the material's shader turns batching off, so the
+// camera makes the same 1,000 draws as the raw loop (the like-for-like case; goal: at most
+// 1.5x), and the same shader with batching on, where the forward loop merges the quads into
+// one dynamic batch (shown beside it: different GL work from the raw loop's).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -62,6 +65,16 @@ const char kShader[] = "Shader \"Vorla/BenchSprite\" {\n"
                        "  } }\n"
                        "}\n";
 
+// The same shader with batching turned off: every quad is a draw of its own, as in the raw
+// loop.
+const char kUnbatchedShader[] = "Shader \"Vorla/BenchSpriteUnbatched\" {\n"
+                                "  Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
+                                "  SubShader { Tags { \"DisableBatching\"=\"True\" } Pass {\n"
+                                "    Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } }\n"
+                                "    Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } }\n"
+                                "  } }\n"
+                                "}\n";
+
 dynamic_array<uint8_t> ProgramEntry(const char* code)
 {
     ShaderDesc::ParserSubProgram record;
@@ -75,14 +88,14 @@ dynamic_array<uint8_t> ProgramEntry(const char* code)
 
 // The shader written with its program blob into a file and loaded back, as a player loads
 // its stored shaders.
-Shader* LoadStoredShader(const std::string& folder)
+Shader* LoadStoredShader(const std::string& folder, const char* text, const char* fileName)
 {
     Shader* written =
         static_cast<Shader*>(CreateObjectByClassID(Shader::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
-    written->TextAsset::SetScript(EngineString(kShader), false);
+    written->TextAsset::SetScript(EngineString(text), false);
     SerializedFileWriter writer(false, false);
     writer.MapInstanceID(written->GetInstanceID(), 0, 1);
-    const std::string path = folder + "/benchsprite.assets";
+    const std::string path = folder + "/" + fileName;
     const bool stored =
         AddShaderWithBlob(writer, 1, *written,
                           ShaderDesc::BuildSubProgramBlob({ProgramEntry(kProgram), ProgramEntry("")})) &&
@@ -110,11 +123,14 @@ struct SpriteScene
         char folder[] = "/tmp/vorla-bench-XXXXXX";
         if (mkdtemp(folder) == nullptr)
             return;
-        Shader* shader = LoadStoredShader(folder);
-        if (shader == nullptr || !shader->IsSupported())
+        Shader* shader = LoadStoredShader(folder, kShader, "benchsprite.assets");
+        Shader* unbatched = LoadStoredShader(folder, kUnbatchedShader, "benchspriteunbatched.assets");
+        if (shader == nullptr || !shader->IsSupported() || unbatched == nullptr || !unbatched->IsSupported())
             return;
         material = Material::CreateMaterial(shader, 0);
-        material->SetColor(FastPropertyName("_Color").GetIndex(), ColorRGBA(0.2f, 0.8f, 0.4f, 1.0f));
+        unbatchedMaterial = Material::CreateMaterial(unbatched, 0);
+        for (Material* each : {material, unbatchedMaterial})
+            each->SetColor(FastPropertyName("_Color").GetIndex(), ColorRGBA(0.2f, 0.8f, 0.4f, 1.0f));
 
         quad = static_cast<Mesh*>(CreateObjectByClassID(Mesh::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
         const Vector3f corners[4] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
@@ -141,13 +157,25 @@ struct SpriteScene
             auto* renderer = static_cast<MeshRenderer*>(AddComponent(*sprite, MeshRenderer::kClassID));
             renderer->SetMaterialCount(1);
             renderer->SetMaterial(0, material->GetInstanceID());
+            renderers.push_back(renderer);
         }
         Renderer::ProcessPendingUpdates(true);
         ready = true;
     }
 
+    // Every quad draws with the batching material or the unbatched one.
+    void UseMaterial(bool batched)
+    {
+        const int32_t id = (batched ? material : unbatchedMaterial)->GetInstanceID();
+        for (MeshRenderer* renderer : renderers)
+            renderer->SetMaterial(0, id);
+        Renderer::ProcessPendingUpdates(true);
+    }
+
     std::unique_ptr<GLESBenchDevice> device;
     Material* material = nullptr;
+    Material* unbatchedMaterial = nullptr;
+    std::vector<MeshRenderer*> renderers;
     Mesh* quad = nullptr;
     Camera* camera = nullptr;
     std::vector<Matrix4x4f> worlds;
@@ -167,9 +195,11 @@ void CameraFrameAgainstRawDraws(benchmark::State& state)
         state.SkipWithError("no headless EGL context or no stored shader");
         return;
     }
+    const bool batched = state.range(0) == 0;
+    scene.UseMaterial(batched);
     GfxDeviceGLES& device = *scene.device->device;
     GLESFunctionTable& gl = device.GetApi().gl;
-    uint32_t dynamicFrame = 0;
+    static uint32_t dynamicFrame = 0;
     // As the player loop draws a frame: the dynamic geometry buffers start over, then the
     // cameras render inside the device's frame.
     auto cameraFrame = [&] {
@@ -209,10 +239,11 @@ void CameraFrameAgainstRawDraws(benchmark::State& state)
             gl.glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
         }
     };
-    const std::string label = "1000 quads through the camera vs raw GL";
+    const std::string label = batched ? "1000 quads through the camera (dynamic batching) vs raw GL"
+                                      : "1000 quads through the camera, one draw each, vs raw GL";
     BenchGLCalls::CountOnce(gl, label, cameraFrame, rawDraws, [&] { gl.glFinish(); });
     BenchInterleaved::Run(state, label, cameraFrame, rawDraws, [&] { gl.glFinish(); });
 }
-BENCHMARK(CameraFrameAgainstRawDraws)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CameraFrameAgainstRawDraws)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace

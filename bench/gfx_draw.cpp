@@ -1,9 +1,10 @@
 // CPU time of 1000 indexed draws through the OpenGL ES device against the same draws as raw
 // GL on one headless context, the two loops interleaved per iteration. The device loop sets
 // the same state before each draw (which the device filters) and the raw loop issues the GL
-// calls the device ends up making; the GPU is waited for outside the timed batches, so each
-// time is the CPU cost of submission. A second case moves the object each draw: the device
-// gets a world matrix per draw, the raw loop multiplies the same matrices and uploads the
+// calls the device ends up making; the GPU is waited for outside the timed batches and each
+// batch is timed by the calling thread's CPU clock (the rasterizer's threads and the waits
+// for them fall on neither side), so each time is the CPU cost of submission. A second case moves the object each draw:
+// the device gets a world matrix per draw, the raw loop multiplies the same matrices and uploads the
 // model-view-projection matrix with glUniformMatrix4fv. Goal: at most 1.2x.
 #include <benchmark/benchmark.h>
 
@@ -147,7 +148,8 @@ void DeviceAgainstRawDraws(benchmark::State& state)
     const std::string label =
         perDrawMatrix ? "1000 device draws vs raw GL, per-draw matrix" : "1000 device draws vs raw glDrawElements";
     BenchGLCalls::CountOnce(gl, label, deviceDraws, rawDraws, [&] { gl.glFinish(); });
-    BenchInterleaved::Run(state, label, deviceDraws, rawDraws, [&] { gl.glFinish(); });
+    BenchInterleaved::Run(
+        state, label, deviceDraws, rawDraws, [&] { gl.glFinish(); }, BenchInterleaved::Clock::kThreadCpu);
 }
 BENCHMARK(DeviceAgainstRawDraws)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 } // namespace

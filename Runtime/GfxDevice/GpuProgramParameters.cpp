@@ -336,10 +336,18 @@ const uint8_t* SetTexturesFromValues(const uint8_t* position, GfxDevice& device,
     std::memcpy(&count, position, 4);
     position += 4;
     if (count != 0) {
-        dynamic_array<GfxTextureBinding> bindings(kMemLabelTempAlloc);
-        bindings.resize_uninitialized(count);
-        std::memcpy(bindings.data(), position, count * sizeof(GfxTextureBinding));
-        device.SetTexture(static_cast<ShaderStage>(stage), static_cast<int>(count), bindings.data());
+        // The packed records may be unaligned: copied out first, on the stack for the usual
+        // few textures of a draw.
+        const size_t kStackBindings = 16;
+        GfxTextureBinding stackBindings[kStackBindings];
+        dynamic_array<GfxTextureBinding> heapBindings(kMemLabelTempAlloc);
+        GfxTextureBinding* bindings = stackBindings;
+        if (count > kStackBindings) {
+            heapBindings.resize_uninitialized(count);
+            bindings = heapBindings.data();
+        }
+        std::memcpy(static_cast<void*>(bindings), position, count * sizeof(GfxTextureBinding));
+        device.SetTexture(static_cast<ShaderStage>(stage), static_cast<int>(count), bindings);
     }
     return position + count * sizeof(GfxTextureBinding);
 }

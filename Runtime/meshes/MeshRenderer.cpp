@@ -85,10 +85,31 @@ void MeshRenderNodeData::Init(const Mesh& mesh, const Mesh* additional, int32_t 
     additionalMeshData = additional != nullptr ? additional->AcquireSharedMeshData() : nullptr;
     additionalRenderingData = additional != nullptr ? additional->AcquireSharedRenderingData() : nullptr;
     rendererInstanceID = instanceID;
+    ownsReferences = true;
+}
+
+bool MeshRenderNodeData::InitBorrowed(const MeshRenderNodeData& owner, const Mesh& mesh, const Mesh* additional,
+                                      int32_t instanceID)
+{
+    if (owner.meshData != &mesh.GetSharedData() || owner.renderingData != &mesh.GetRenderingData())
+        return false;
+    if (additional != nullptr ? owner.additionalMeshData != &additional->GetSharedData() ||
+                                    owner.additionalRenderingData != &additional->GetRenderingData()
+                              : owner.additionalMeshData != nullptr || owner.additionalRenderingData != nullptr)
+        return false;
+    *this = owner;
+    rendererInstanceID = instanceID;
+    ownsReferences = false;
+    return true;
 }
 
 void MeshRenderNodeData::Release()
 {
+    if (!ownsReferences) {
+        meshData = additionalMeshData = nullptr;
+        renderingData = additionalRenderingData = nullptr;
+        return;
+    }
     for (ThreadSharedObject** shared :
          {reinterpret_cast<ThreadSharedObject**>(&meshData), reinterpret_cast<ThreadSharedObject**>(&renderingData),
           reinterpret_cast<ThreadSharedObject**>(&additionalMeshData),
@@ -300,7 +321,8 @@ void MeshRenderer::UpdateLocalAABB()
     bounds = AABB((high + low) * 0.5f, (high - low) * 0.5f);
 }
 
-void MeshRenderer::FillMeshNode(RenderNode& node, PageBuffer& allocator) const
+MeshRenderNodeData* MeshRenderer::FillMeshNode(RenderNode& node, PageBuffer& allocator,
+                                               const MeshRenderNodeData* share) const
 {
     node.nodeKind = kRenderNodeKindRenderer;
     node.meshSortID = m_CachedMesh->GetRenderID();
@@ -309,7 +331,8 @@ void MeshRenderer::FillMeshNode(RenderNode& node, PageBuffer& allocator) const
     node.drawOrder = 0;
     void* memory = AllocateFromPageBuffer(allocator, sizeof(MeshRenderNodeData));
     MeshRenderNodeData* data = memory != nullptr ? new (memory) MeshRenderNodeData() : nullptr;
-    if (data != nullptr)
+    if (data != nullptr &&
+        (share == nullptr || !data->InitBorrowed(*share, *m_CachedMesh, m_CachedAdditionalMesh, GetInstanceID())))
         data->Init(*m_CachedMesh, m_CachedAdditionalMesh, GetInstanceID());
     node.rendererData = data;
     node.typeFlags = kMeshNodeBatchable | (node.staticBatchIndex == 0 ? kMeshNodeNotStaticBatched : 0);
@@ -317,6 +340,7 @@ void MeshRenderer::FillMeshNode(RenderNode& node, PageBuffer& allocator) const
     node.drawMotionVectorsCallback = nullptr;
     node.drawBatchedCallback = &DrawMeshRenderNodeBatch;
     node.cleanupCallback = &ReleaseMeshRenderNode;
+    return data;
 }
 
 uint32_t MeshRenderer::AddAsRenderNode(RenderNode* nodes, const RenderNodePrepareEntry& entry)
@@ -355,13 +379,21 @@ uint32_t MeshRenderer::PrepareRenderNode(RenderNode* nodes, const RenderNodePrep
     renderer.FillRenderNodeCommon(node, entry.lodFade);
     renderer.FillProbeData(node, MakeLightProbeContext());
     renderer.FlattenMaterials(*entry.allocator, node);
-    renderer.FillMeshNode(node, *entry.allocator);
+    // The node before belongs to the same queue: its mesh blocks may be shared.
+    const RenderNode* previous = entry.nodeIndex > 0 ? &nodes[entry.nodeIndex - 1] : nullptr;
+    const MeshRenderNodeData* share = previous != nullptr && previous->cleanupCallback == &ReleaseMeshRenderNode
+                                          ? static_cast<const MeshRenderNodeData*>(previous->rendererData)
+                                          : nullptr;
+    renderer.FillMeshNode(node, *entry.allocator, share);
     return entry.nodeIndex;
 }
 
 int32_t MeshRenderer::PrepareRenderNodesJob(RenderNodePrepareJob& job, int32_t list, int32_t first, int32_t end)
 {
     const RenderNodeVisibleList& visible = job.cullResults->lists[list];
+    // Renderers of one mesh share its blocks: the first node of the run takes the
+    // references, the others borrow them (one count change per run instead of per node).
+    const MeshRenderNodeData* last = nullptr;
     int32_t entry = first;
     for (; entry < end; ++entry) {
         const SceneNode& sceneNode = visible.nodes[visible.indices[entry]];
@@ -402,7 +434,7 @@ int32_t MeshRenderer::PrepareRenderNodesJob(RenderNodePrepareJob& job, int32_t l
             job.mainThreadEntries.push_back(RenderNodeDeferredEntry{list, entry});
             continue;
         }
-        renderer.FillMeshNode(node, job.allocator);
+        last = renderer.FillMeshNode(node, job.allocator, last);
         ++job.nodeWrite;
     }
     return entry > first ? entry - first : 1;

@@ -22,7 +22,9 @@ struct MeshReference
     template <class TransferFunction> void Transfer(TransferFunction& transfer) { TransferPPtr(instanceID, transfer); }
 };
 
-// What a mesh render node draws from; each pointer holds one reference.
+// What a mesh render node draws from. Each pointer holds one reference, unless the data
+// borrows them from another node of the same queue (nodes of one queue are released
+// together, so the owner outlives every use of the borrowed pointers).
 struct MeshRenderNodeData
 {
     SharedMeshData* meshData;
@@ -30,9 +32,13 @@ struct MeshRenderNodeData
     SharedMeshRenderingData* renderingData;
     SharedMeshRenderingData* additionalRenderingData;
     int32_t rendererInstanceID; // -1 for a mesh drawn without renderer
+    bool ownsReferences;
 
     // Takes one reference on each shared block of the meshes (additional may be null).
     void Init(const Mesh& mesh, const Mesh* additional, int32_t instanceID);
+    // The blocks of another node's data of the same queue when they are the meshes'
+    // current ones (no reference taken); false, leaving the data untouched, when not.
+    bool InitBorrowed(const MeshRenderNodeData& owner, const Mesh& mesh, const Mesh* additional, int32_t instanceID);
     void Release();
     // The buffers and declaration of a draw with the shader's channels; false (out empty)
     // when the mesh has no vertex format or no vertices.
@@ -83,7 +89,10 @@ public:
 
 private:
     // The mesh part of a filled node: ids, flags, record and callbacks.
-    void FillMeshNode(RenderNode& node, PageBuffer& allocator) const;
+    // The node's mesh data, borrowing the references of `share` (a node of the same queue)
+    // when it draws from the same blocks. Returns the data written (null when out of memory).
+    MeshRenderNodeData* FillMeshNode(RenderNode& node, PageBuffer& allocator,
+                                     const MeshRenderNodeData* share = nullptr) const;
 
     Mesh* m_CachedMesh;
     Mesh* m_CachedAdditionalMesh;

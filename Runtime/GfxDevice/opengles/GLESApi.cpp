@@ -734,6 +734,7 @@ void GLESApi::BindVertexArray(GLESName name)
     if (m_CacheValid && m_VertexArray == name)
         return;
     m_VertexArray = name;
+    ++m_VertexInputGeneration;
     gl.glBindVertexArray(name);
 }
 
@@ -745,6 +746,7 @@ void GLESApi::SetVertexAttribPointer(int index, GLESName buffer, int kind, int c
     const uint32_t bit = 1u << index;
     if (!m_CacheValid || !(m_EnabledAttribs & bit)) {
         m_EnabledAttribs |= bit;
+        ++m_VertexInputGeneration;
         gl.glEnableVertexAttribArray(static_cast<GLuint>(index));
     }
     VertexAttribKey key;
@@ -755,6 +757,7 @@ void GLESApi::SetVertexAttribPointer(int index, GLESName buffer, int kind, int c
     if (m_CacheValid && key == m_VertexAttribs[index])
         return;
     m_VertexAttribs[index] = key;
+    ++m_VertexInputGeneration;
     BindBuffer(buffer, kGLESBufferArray);
     const void* pointer = reinterpret_cast<const void*>(static_cast<uintptr_t>(offset));
     const uint32_t type = m_Translate->GetVertexType(channelFormat);
@@ -773,6 +776,7 @@ void GLESApi::DisableVertexAttrib(int index)
     if (m_CacheValid && !(m_EnabledAttribs & bit))
         return;
     m_EnabledAttribs &= ~bit;
+    ++m_VertexInputGeneration;
     gl.glDisableVertexAttribArray(static_cast<GLuint>(index));
 }
 
@@ -1020,6 +1024,7 @@ void GLESApi::ResetState(ContextManagerGLES& contexts)
     m_EnabledAttribs = 0;
     for (VertexAttribKey& key : m_VertexAttribs)
         key = VertexAttribKey();
+    ++m_VertexInputGeneration;
 
     m_CacheValid = true;
 }

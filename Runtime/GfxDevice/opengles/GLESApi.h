@@ -140,6 +140,10 @@ public:
     // The attribute arrays that may be enabled: the cached set, or every one when the
     // cache is not valid.
     uint32_t GetPossiblyEnabledVertexAttribs() const { return m_CacheValid ? m_EnabledAttribs : ~0u; }
+    // Changes whenever the vertex input GL has may differ from before (an attribute array
+    // set, enabled or disabled, another vertex array bound, the cache reset): equal numbers
+    // mean GL still has the input last set.
+    uint32_t GetVertexInputGeneration() const { return m_VertexInputGeneration; }
     void SetPatchVertices(int count);
     void SetStencilState(const GLESStencilState* state, int reference);
     void SetCullMode(int mode);
@@ -238,6 +242,7 @@ private:
     VertexAttribKey m_VertexAttribs[kGLESMaxVertexAttribs];
     GLESName m_DefaultVertexArray;
     uint32_t m_EnabledAttribs;
+    uint32_t m_VertexInputGeneration = 0;
     int m_PatchVertices;
     int m_CullMode;
     const GLESStencilState* m_StencilState;

@@ -284,6 +284,7 @@ void GfxDeviceGLES::InvalidateState()
     m_StencilRef = -1;
     m_Raster = FindRaster(GfxRasterState());
     m_RequestedRaster = m_Raster;
+    m_RasterFrom = nullptr;
     ApplyFrontFace();
     if (m_Framebuffer != nullptr)
         m_Framebuffer->Invalidate();
@@ -507,6 +508,10 @@ void GfxDeviceGLES::SetRasterState(const DeviceRasterState* given)
     if (given == nullptr)
         return;
     m_RequestedRaster = static_cast<const GLESRasterState*>(given);
+    // The same request under the same global bias and cull mode derives the same state.
+    if (m_RequestedRaster == m_RasterFrom && m_GlobalDepthBias == m_RasterFromBias &&
+        m_GlobalSlopeDepthBias == m_RasterFromSlopeBias && m_ForcedCullMode == m_RasterFromCullMode)
+        return;
     GfxRasterState wanted = given->sourceState;
     if (m_GlobalDepthBias != 0.0f || m_GlobalSlopeDepthBias != 0.0f) {
         wanted.depthBias = std::trunc(wanted.depthBias + m_GlobalDepthBias);
@@ -515,6 +520,10 @@ void GfxDeviceGLES::SetRasterState(const DeviceRasterState* given)
     if (m_ForcedCullMode != -1)
         wanted.cullMode = m_ForcedCullMode;
     const GLESRasterState* state = FindRaster(wanted);
+    m_RasterFrom = m_RequestedRaster;
+    m_RasterFromBias = m_GlobalDepthBias;
+    m_RasterFromSlopeBias = m_GlobalSlopeDepthBias;
+    m_RasterFromCullMode = m_ForcedCullMode;
     if (state == m_Raster)
         return;
     const GLESRasterState* old = m_Raster;

@@ -317,6 +317,31 @@ private:
     bool m_UploadedThisFrame = false;
     bool m_TopologyMismatchLogged = false;
 
+    // The vertex input of the last draw: a draw with the same arguments, buffer names and
+    // GL input generation finds GL set up already.
+    struct DrawVertexInput
+    {
+        static const int kMaxStreams = 4;
+        const GLESApi* api = nullptr;
+        uint32_t generation = 0;
+        int streamCount = -1;
+        int defaultVertexCount = 0;
+        GLESName names[kMaxStreams] = {};
+        uint32_t strides[kMaxStreams] = {};
+        int8_t channels[kMaxVertexInputs] = {};
+        uint32_t inputMask = 0;
+        VertexChannelsInfo layout;
+    };
+    void SetDrawVertexInput(const ChannelAssigns& channels, const VertexChannelsInfo& layout,
+                            const VertexStreamSource* streams, int streamCount, int defaultVertexCount);
+    DrawVertexInput m_DrawVertexInput;
+    // What the current raster state was derived from: the requested state and the global
+    // depth bias and cull mode of that time.
+    const GLESRasterState* m_RasterFrom = nullptr;
+    float m_RasterFromBias = 0.0f;
+    float m_RasterFromSlopeBias = 0.0f;
+    int m_RasterFromCullMode = -1;
+
     // Compute.
     DataBufferGLES* m_CounterTable = nullptr;
     ComputeBufferGLES* m_CounterOwner[kComputeCounterSlots] = {};

@@ -1,6 +1,7 @@
 // The OpenGL ES device's programs, built-in matrices, draws, texture copies, names and
 // skinning entry points.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
@@ -52,10 +53,11 @@ Matrix4x4f AffineInverse(const Matrix4x4f& m)
 }
 } // namespace
 
-void SetVertexAttributesGLES(GfxDevice& device, const ChannelAssigns& attributes, const VertexChannelsInfo& layout,
+bool SetVertexAttributesGLES(GfxDevice& device, const ChannelAssigns& attributes, const VertexChannelsInfo& layout,
                              const VertexStreamSource* streams, uint32_t firstVertex, int streamCount,
                              int defaultVertexCount)
 {
+    bool reusable = true;
     GLESApi& api = *GetCurrentGLESApi();
     const int maxAttribs = static_cast<int>(std::min<uint32_t>(Caps().gles.maxVertexAttribs, kGLESMaxVertexAttribs));
     uint32_t set = 0;
@@ -76,6 +78,7 @@ void SetVertexAttributesGLES(GfxDevice& device, const ChannelAssigns& attributes
         } else {
             const int which = (channel == 1 || channel == 7) ? 1 : 0;
             buffer = device.GetDefaultVertexBuffer(which, defaultVertexCount, &stride);
+            reusable = false;
         }
         const DataBufferGLES* data = DataBufferOf(buffer);
         const GLESName name = data != nullptr ? data->GetName() : 0;
@@ -87,6 +90,7 @@ void SetVertexAttributesGLES(GfxDevice& device, const ChannelAssigns& attributes
             location = i;
         } else if (i == 3) {
             PrintfConsole("Warning: unspecified texcoord bound\n");
+            reusable = false;
             continue;
         } else if (i <= 11) {
             location = i - 1;
@@ -97,6 +101,7 @@ void SetVertexAttributesGLES(GfxDevice& device, const ChannelAssigns& attributes
         const int components = info.format == 2 ? 4 : info.dimension;
         if (location >= maxAttribs) {
             PrintfConsole("Warning: Exceeds maximum vertex attributes.\n");
+            reusable = false;
             continue;
         }
         const int kind = (integer || info.format == 4) ? 2 : (info.format == 2 ? 1 : 0);
@@ -105,11 +110,10 @@ void SetVertexAttributesGLES(GfxDevice& device, const ChannelAssigns& attributes
         set |= 1u << location;
     }
     // Only arrays that may still be enabled need a disable.
-    const uint32_t stale = api.GetPossiblyEnabledVertexAttribs() & ~set;
-    for (int location = 1; location < maxAttribs; ++location) {
-        if (stale & (1u << location))
-            api.DisableVertexAttrib(location);
-    }
+    const uint32_t limit = maxAttribs >= 32 ? ~0u : (1u << maxAttribs) - 1u;
+    for (uint32_t stale = api.GetPossiblyEnabledVertexAttribs() & ~set & limit & ~1u; stale != 0; stale &= stale - 1)
+        api.DisableVertexAttrib(std::countr_zero(stale));
+    return reusable;
 }
 
 GpuProgram* GfxDeviceGLES::CreateGpuProgram(int programType, const void* data, size_t size, void* output)
@@ -274,6 +278,44 @@ void GfxDeviceGLES::UploadConstantBuffers()
     FlushBarriers();
 }
 
+void GfxDeviceGLES::SetDrawVertexInput(const ChannelAssigns& channels, const VertexChannelsInfo& layout,
+                                       const VertexStreamSource* streams, int streamCount, int defaultVertexCount)
+{
+    DrawVertexInput& last = m_DrawVertexInput;
+    const GLESApi* api = GetCurrentGLESApi();
+    const bool keyed = streamCount >= 0 && streamCount <= DrawVertexInput::kMaxStreams;
+    GLESName names[DrawVertexInput::kMaxStreams] = {};
+    if (keyed) {
+        for (int s = 0; s < streamCount; ++s) {
+            const DataBufferGLES* data = DataBufferOf(streams[s].buffer);
+            names[s] = data != nullptr ? data->GetName() : 0;
+        }
+        bool same = last.api == api && api != nullptr && last.generation == api->GetVertexInputGeneration() &&
+                    last.streamCount == streamCount && last.defaultVertexCount == defaultVertexCount &&
+                    last.inputMask == channels.inputMask;
+        for (int s = 0; same && s < streamCount; ++s)
+            same = last.names[s] == names[s] && last.strides[s] == streams[s].stride;
+        if (same && std::memcmp(last.channels, channels.channels, sizeof(last.channels)) == 0 &&
+            std::memcmp(&last.layout, &layout, sizeof(layout)) == 0)
+            return;
+    }
+    last.api = nullptr;
+    if (!SetVertexAttributesGLES(*this, channels, layout, streams, 0, streamCount, defaultVertexCount) || !keyed ||
+        api == nullptr)
+        return;
+    last.api = api;
+    last.generation = api->GetVertexInputGeneration();
+    last.streamCount = streamCount;
+    last.defaultVertexCount = defaultVertexCount;
+    last.inputMask = channels.inputMask;
+    for (int s = 0; s < DrawVertexInput::kMaxStreams; ++s) {
+        last.names[s] = s < streamCount ? names[s] : 0;
+        last.strides[s] = s < streamCount ? streams[s].stride : 0;
+    }
+    std::memcpy(last.channels, channels.channels, sizeof(last.channels));
+    last.layout = layout;
+}
+
 void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
                                 const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
                                 const ChannelAssigns& channels)
@@ -286,7 +328,7 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource
         maxVertices = std::max(maxVertices, ranges[i].vertexCount);
     const bool baseVertex = Caps().gles.hasBaseVertex;
     if (baseVertex)
-        SetVertexAttributesGLES(*this, channels, layout, streams, 0, streamCount, static_cast<int>(maxVertices));
+        SetDrawVertexInput(channels, layout, streams, streamCount, static_cast<int>(maxVertices));
     UploadConstantBuffers();
     DataBufferGLES* indices = DataBufferOf(indexBuffer);
     bool inputSet = baseVertex;

@@ -337,6 +337,43 @@ TEST_F(MeshRendererTest, DestroyedMeshKeepsItsDataWhileTheNodeIsQueued)
     EXPECT_EQ(Draw(queue, 0, 0).size(), 1u);
 }
 
+// Renderers of one mesh in a row share the first node's references: one count per run of
+// the mesh, whatever the run's length; the counts come back when the queue goes, and a
+// destroyed mesh's data stays for every node of the run.
+TEST_F(MeshRendererTest, NodesOfOneMeshInARowShareOneReference)
+{
+    Mesh* a = MakeQuadsMesh(1);
+    Mesh* b = Keep(MakeQuadsMesh(1));
+    std::vector<MeshRenderer*> renderers;
+    for (Mesh* mesh : {a, a, a, b, a})
+        renderers.push_back(&MakeRenderer(mesh));
+    {
+        RenderNodeQueue warm; // the first preparation uploads the meshes
+        Prepare(warm, renderers);
+    }
+    const SharedMeshData& aData = a->GetSharedData();
+    const SharedMeshRenderingData& aRendering = a->GetRenderingData();
+    const int32_t aBefore = aData.GetRefCount(), aRenderingBefore = aRendering.GetRefCount();
+    const int32_t bBefore = b->GetSharedData().GetRefCount();
+    const GfxBuffer* aBuffer = aRendering.m_Streams[0].buffer;
+    {
+        RenderNodeQueue queue;
+        Prepare(queue, renderers);
+        ASSERT_EQ(queue.GetNodeCount(), 5u);
+        EXPECT_EQ(aData.GetRefCount() - aBefore, 2) << "runs of a: nodes 0-2 and node 4";
+        EXPECT_EQ(aRendering.GetRefCount() - aRenderingBefore, 2);
+        EXPECT_EQ(b->GetSharedData().GetRefCount() - bBefore, 1);
+        DestroySingleObject(a);
+        for (uint32_t node : {0u, 1u, 2u, 4u}) {
+            const std::vector<GfxDeviceRecording::Entry> draws = Draw(queue, node, 0);
+            ASSERT_EQ(draws.size(), 1u) << node;
+            ASSERT_EQ(draws[0].streams.size(), 1u) << node;
+            EXPECT_EQ(draws[0].streams[0].buffer, aBuffer) << node;
+        }
+    }
+    EXPECT_EQ(b->GetSharedData().GetRefCount(), bBefore);
+}
+
 TEST_F(MeshRendererTest, BatchesOfNodes)
 {
     // Dynamic-batching limits on the mesh alone.

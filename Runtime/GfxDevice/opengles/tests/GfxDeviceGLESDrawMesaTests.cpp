@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,74 @@ TEST_F(GLESDrawOnMesa, ATriangleDrawsRedAndTheSameDrawAgainSendsNothingNew)
     Draw(indices, {Range(kPrimitiveTriangles, 3, 3)});
     EXPECT_EQ(255, ReadAll()[(8 * 64 + 8) * 4]);
     EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), m_Device->GetApi().gl.glGetError());
+}
+
+// A draw repeating the last one skips the vertex input only while GL still has it: input
+// changed behind the device, another buffer, another stride or a raster state under a new
+// global depth bias reach GL again.
+TEST_F(GLESDrawOnMesa, ARepeatedDrawSetsTheVertexInputAgainOnlyWhenItChanged)
+{
+    Start();
+    DeviceProgram red(*m_Device, kRedProgram);
+    ASSERT_TRUE(red.program != nullptr && red.program->IsSupported());
+    Identity();
+    Geometry({-1, -1, 0, -1, 1, 0, 1, -1, 0}); // the lower left half
+    const VertexStreamSource lowerLeft = m_Stream;
+    GfxBuffer* indices = Buffer(true, std::vector<uint16_t>{0, 1, 2});
+    GfxBuffer* flat = Buffer(false, std::vector<float>(9, 0.0f));
+    const GLESName flatName = static_cast<VertexBufferGLES*>(flat)->GetDataBuffer()->GetName();
+    // The upper right half, and the lower left one again with a stride of four floats.
+    GfxBuffer* upperRight = Buffer(false, std::vector<float>{1, 1, 0, 1, -1, 0, -1, 1, 0});
+    GfxBuffer* wide = Buffer(false, std::vector<float>{-1, -1, 0, 0, -1, 1, 0, 0, 1, -1, 0, 0});
+    GLESApi& api = m_Device->GetApi();
+    red.Bind();
+    Draw(indices, {Range(kPrimitiveTriangles, 3, 3)});
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> between;
+        VertexStreamSource stream;
+        int pointerCalls, enableCalls;
+        bool lowerLeftRed, upperRightRed;
+    };
+    const Case cases[] = {
+        {"the same draw", [] {}, lowerLeft, 0, 0, true, false},
+        {"attribute 0 pointed elsewhere", [&] { api.SetVertexAttribPointer(0, flatName, 0, 3, 0, 12, 0); }, lowerLeft,
+         1, 0, true, false},
+        {"attribute 0 disabled", [&] { api.DisableVertexAttrib(0); }, lowerLeft, 0, 1, true, false},
+        {"another vertex buffer", [] {}, VertexStreamSource{upperRight, 12}, 1, 0, false, true},
+        {"another stride", [] {}, VertexStreamSource{wide, 16}, 1, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        m_Device->Clear(kGfxClearColor, ColorRGBA(0, 0, 1, 1), 1.0f, 0);
+        c.between();
+        m_Stream = c.stream;
+        GLESCounting::Reset();
+        Draw(indices, {Range(kPrimitiveTriangles, 3, 3)});
+        EXPECT_EQ(c.pointerCalls, GL_CALLS(glVertexAttribPointer)) << c.what;
+        EXPECT_EQ(c.enableCalls, GL_CALLS(glEnableVertexAttribArray)) << c.what;
+        const std::vector<uint8_t> pixels = ReadAll();
+        EXPECT_EQ(c.lowerLeftRed ? 255 : 0, pixels[(8 * 64 + 8) * 4]) << c.what;
+        EXPECT_EQ(c.upperRightRed ? 255 : 0, pixels[(56 * 64 + 56) * 4]) << c.what;
+    }
+
+    // The raster state: the same state again sends nothing, a global depth bias set since
+    // reaches GL with it.
+    DeviceRasterState* raster = m_Device->CreateRasterState(GfxRasterState());
+    m_Device->SetRasterState(raster);
+    GLESCounting::Reset();
+    m_Device->SetRasterState(raster);
+    EXPECT_EQ(0, GL_CALLS(glPolygonOffset));
+    m_Device->SetGlobalDepthBias(2.0f, 1.0f);
+    m_Device->SetRasterState(raster);
+    EXPECT_EQ(1, GL_CALLS(glPolygonOffset));
+    m_Device->SetRasterState(raster);
+    EXPECT_EQ(1, GL_CALLS(glPolygonOffset));
+    m_Device->SetGlobalDepthBias(0.0f, 0.0f);
+    m_Device->SetRasterState(raster);
+    EXPECT_EQ(2, GL_CALLS(glPolygonOffset));
+    EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), api.gl.glGetError());
 }
 
 TEST_F(GLESDrawOnMesa, AnUploadedTextureIsSampledAsItsTexels)
