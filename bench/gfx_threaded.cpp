@@ -3,8 +3,14 @@
 // has passed, against the same calls made directly (virtual calls through a pointer the
 // compiler cannot see through) on a second null device. Both run in every iteration, in
 // alternating order; the ratio threaded/direct is reported as its minimum, median and
-// maximum over the iterations.
+// maximum over the iterations. A second pair measures what the machine itself costs: the
+// frame's bytes moved to another core with nothing replayed, against the same direct calls.
 #include <benchmark/benchmark.h>
+#include <immintrin.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 #include "bench/Interleaved.h"
 
@@ -28,6 +34,17 @@ struct Frame
     GfxBuffer* vertices = nullptr;
     GfxBuffer* indices = nullptr;
 };
+
+Frame MakeDirectFrame(GfxDeviceNull& direct)
+{
+    return Frame{&direct,
+                 direct.CreateBlendState(GfxBlendState()),
+                 direct.CreateDepthState(GfxDepthState()),
+                 direct.CreateRasterState(GfxRasterState()),
+                 direct.CreateStencilState(GfxStencilState()),
+                 direct.CreateVertexBuffer(),
+                 direct.CreateIndexBuffer()};
+}
 
 void DirectFrame(const Frame& f, const Matrix4x4f& world)
 {
@@ -126,13 +143,7 @@ void BM_ThreadedFrameVersusDirect(benchmark::State& state)
     worker->WaitForReply();
 
     GfxDeviceNull direct;
-    Frame frame{&direct,
-                direct.CreateBlendState(GfxBlendState()),
-                direct.CreateDepthState(GfxDepthState()),
-                direct.CreateRasterState(GfxRasterState()),
-                direct.CreateStencilState(GfxStencilState()),
-                direct.CreateVertexBuffer(),
-                direct.CreateIndexBuffer()};
+    const Frame frame = MakeDirectFrame(direct);
     Matrix4x4f world;
     world.SetIdentity();
 
@@ -158,5 +169,71 @@ void BM_ThreadedFrameVersusDirect(benchmark::State& state)
     VorlaDelete(worker, kMemLabelGfxThread);
 }
 BENCHMARK(BM_ThreadedFrameVersusDirect)->Unit(benchmark::kMicrosecond);
+
+// The floor of any render thread on this machine: the bytes of the same frame (its size as
+// the writer lays it out) stored on this thread, published once, read back on a spinning
+// thread that sums every word and answers, against the same direct calls. Nothing is
+// replayed, so its ratio is what moving a frame between cores costs here by itself.
+void BM_CrossCoreFrameBytesVersusDirect(benchmark::State& state)
+{
+    ThreadCommandStream recording;
+    recording.CreateStream(ThreadCommandStream::kModeGrowable, 0);
+    GfxCommandWriter writer(&recording);
+    ClientStates states;
+    ThreadedBuffer* vertices = VorlaNew<ThreadedBuffer>(kMemLabelGfxThread, kGfxBufferKindVertex);
+    ThreadedBuffer* indices = VorlaNew<ThreadedBuffer>(kMemLabelGfxThread, kGfxBufferKindIndex);
+    Matrix4x4f world;
+    world.SetIdentity();
+    WrittenFrame(writer, states, vertices, indices, world);
+    const size_t words = (recording.GetCurrentSize() + 7) / 8;
+    std::vector<uint64_t> source(words), frameBytes(words);
+    for (size_t i = 0; i < words; ++i)
+        source[i] = i * 0x9E3779B97F4A7C15ull;
+
+    alignas(64) std::atomic<uint32_t> published{0};
+    alignas(64) std::atomic<uint32_t> answered{0};
+    std::atomic<bool> stop{false};
+    std::atomic<uint64_t> total{0};
+    std::thread reader([&] {
+        uint32_t seen = 0;
+        uint64_t sum = 0;
+        while (!stop.load(std::memory_order_relaxed)) {
+            const uint32_t now = published.load(std::memory_order_acquire);
+            if (now == seen) {
+                _mm_pause();
+                continue;
+            }
+            for (size_t i = 0; i < words; ++i)
+                sum += frameBytes[i];
+            seen = now;
+            answered.store(now, std::memory_order_release);
+        }
+        total.store(sum, std::memory_order_relaxed);
+    });
+
+    GfxDeviceNull direct;
+    const Frame frame = MakeDirectFrame(direct);
+    uint32_t generation = 0;
+    BenchInterleaved::Run(
+        state, "the same frame's bytes moved to another core (nothing replayed) vs direct",
+        [&] {
+            std::memcpy(frameBytes.data(), source.data(), words * 8);
+            ++generation;
+            published.store(generation, std::memory_order_release);
+            while (answered.load(std::memory_order_acquire) != generation)
+                _mm_pause();
+        },
+        [&] { DirectFrame(frame, world); });
+    stop.store(true, std::memory_order_relaxed);
+    reader.join();
+    benchmark::DoNotOptimize(total.load());
+    state.counters["frame_bytes"] = static_cast<double>(recording.GetCurrentSize());
+
+    direct.DeleteBuffer(frame.vertices);
+    direct.DeleteBuffer(frame.indices);
+    VorlaDelete(vertices, kMemLabelGfxThread);
+    VorlaDelete(indices, kMemLabelGfxThread);
+}
+BENCHMARK(BM_CrossCoreFrameBytesVersusDirect)->Unit(benchmark::kMicrosecond);
 
 } // namespace

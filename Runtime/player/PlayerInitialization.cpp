@@ -46,6 +46,15 @@ void CountRequiredFileError(const EngineString&, const EngineString&, int logTyp
         s_RequiredFileErrors.fetch_add(1, std::memory_order_relaxed);
 }
 
+// On the threaded device client the render thread may still be running the last frame:
+// its commands use the objects, and its releases of the frame's shared data go through the
+// classes' hooks. It finishes before the objects go and again before the classes clean up.
+void FinishRenderThread()
+{
+    if (IsGfxDevicePresent() && GetGfxThreadingMode() == 1)
+        GetGfxDevice().FinishRendering();
+}
+
 class RequiredFileLoad
 {
 public:
@@ -207,7 +216,9 @@ bool PlayerCleanup(bool forceQuit)
     if (PreloadManager* preload = GetPreloadManagerPtr())
         preload->StopForQuit();
     PlayerPrefs::Sync();
+    FinishRenderThread();
     CleanupAllObjects();
+    FinishRenderThread();
     CleanupEngine();
     // Its reads go through the asynchronous read manager, which the persistent manager ends.
     DestroyAsyncUploadManager();

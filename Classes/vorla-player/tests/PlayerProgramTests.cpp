@@ -93,15 +93,23 @@ TEST_F(PlayerProgramTest, AManagedRuntimeFailureStopsStartUp)
 }
 
 // Metal alone: the stand-in kit's device runs behind the threaded device client, and the
-// player runs its frames on the render thread.
+// player runs its frames on the render thread. At the quit the render thread is usually
+// still replaying the last frame, whose releases hold the sample material's shared data:
+// the objects go only after it finished (under the sanitizers a reference left, or the
+// render thread racing the clean-up, ends a run with the checker's report and status).
+// Several runs, as the render thread's lag at the quit varies.
 TEST_F(PlayerProgramTest, MetalAloneStartsOnTheThreadedDeviceClient)
 {
     DataBuilderOptions options = DefaultDataBuilderOptions();
     options.graphicsAPIs = {16};
     Write(options);
-    const PlayerRun run = Start({"-headless", "-frames", "3"});
-    EXPECT_EQ(0, run.exitStatus) << run.output;
-    EXPECT_NE(run.output.find("GfxDevice: creating device client; threaded=1\n"), std::string::npos) << run.output;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const PlayerRun run = Start({"-headless", "-frames", "3"});
+        EXPECT_EQ(0, run.exitStatus) << run.output;
+        EXPECT_EQ(run.output.find("Sanitizer"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("GfxDevice: creating device client; threaded=1\n"), std::string::npos) << run.output;
+    }
 }
 
 TEST_F(PlayerProgramTest, ConsoleTextReachesTheSystemLogOnlyWhereItIsReadApart)

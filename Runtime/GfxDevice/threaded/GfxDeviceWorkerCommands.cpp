@@ -464,6 +464,12 @@ void GfxDeviceWorker::Execute(uint32_t id, GfxCommandReader& reader, GfxDevice& 
     }
     case kGfxCmd_Quit:
         m_Quit = true;
+        // The render thread ends: the context goes back before the main thread takes
+        // the device again (a context left current on an ended thread is never freed).
+        if (IsThreaded() && m_ContextHeld) {
+            device.UnbindContextFromThread();
+            m_ContextHeld = false;
+        }
         Signal(kReplySemaphore);
         break;
     case kGfxCmd_BindContextToThread:

@@ -539,8 +539,9 @@ const RoundTripRow kRoundTripRows[] = {
          layout.channels[0] = ChannelInfo{0, 0, 0, 3};
          ChannelAssigns channels;
          channels.Bind(0, 0);
-         const float positions[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
-         const uint16_t indices[3] = {0, 1, 2};
+         // Recorded by pointer: the vertices and indices outlive the replay.
+         static const float positions[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+         static const uint16_t indices[3] = {0, 1, 2};
          BatchVertexSource source;
          source.data = reinterpret_cast<const uint8_t*>(positions);
          source.stride = 12;
