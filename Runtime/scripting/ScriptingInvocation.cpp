@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "Platform/tarnic/TarnicException.h"
+#include "Platform/tarnic/invoke/TarnicInvoke.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
@@ -90,6 +92,31 @@ bool IsReportingLoggedException()
     return t_ReportingLoggedException;
 }
 
+namespace {
+
+// Logs (when asked) and reports an exception a call raised.
+__attribute__((noinline)) void HandleException(ScriptingObjectPtr exception, bool log, int32_t contextInstanceID)
+{
+    if (log)
+        LogManagedException(exception, contextInstanceID, nullptr);
+    const bool outer = t_ReportingLoggedException;
+    t_ReportingLoggedException = log;
+    ManagedRuntimeReportUnhandledException(exception);
+    t_ReportingLoggedException = outer;
+}
+
+// The call itself, straight into the runtime: the slot receives the exception or null.
+inline ScriptingObjectPtr InvokeRuntime(ScriptingMethodPtr method, ScriptingObjectPtr object, void** arguments,
+                                        int count, ScriptingObjectPtr& slot)
+{
+    System::Exception* raised = nullptr;
+    ScriptingObjectPtr result = tarnic_runtime_invoke(method, object, arguments, count, &raised);
+    slot = raised;
+    return result;
+}
+
+} // namespace
+
 ScriptingObjectPtr ScriptingInvocationNoArgs::Invoke(void** arguments, int count, ScriptingObjectPtr* exception)
 {
     ScriptingObjectPtr localSlot = nullptr;
@@ -99,17 +126,20 @@ ScriptingObjectPtr ScriptingInvocationNoArgs::Invoke(void** arguments, int count
         ErrorString("A managed method without a method record can not be invoked");
         return nullptr;
     }
-    ScriptingObjectPtr result = ManagedMethodRuntimeInvoke(m_Method, m_Object, arguments, count, &slot);
+    ScriptingObjectPtr result = InvokeRuntime(m_Method, m_Object, arguments, count, slot);
     if (slot == nullptr)
         return result;
     m_Exception = slot;
-    if (m_LogException)
-        LogManagedException(slot, m_ObjectInstanceIDContextForException, nullptr);
-    const bool outer = t_ReportingLoggedException;
-    t_ReportingLoggedException = m_LogException;
-    ManagedRuntimeReportUnhandledException(slot);
-    t_ReportingLoggedException = outer;
+    HandleException(slot, m_LogException, m_ObjectInstanceIDContextForException);
     return nullptr;
+}
+
+void CallMessageNoArgs(ScriptingObjectPtr object, ScriptingMethodPtr method, int32_t contextInstanceID)
+{
+    ScriptingObjectPtr exception = nullptr;
+    InvokeRuntime(method, object, nullptr, 0, exception);
+    if (exception != nullptr)
+        HandleException(exception, true, contextInstanceID);
 }
 
 ScriptingObjectPtr ScriptingInvocationNoArgs::Call(ScriptingObjectPtr* exception)

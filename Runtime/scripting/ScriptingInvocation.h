@@ -120,5 +120,10 @@ public:
     ScriptingArgumentList m_Arguments;
 };
 
+// A parameterless call of a method (not null) on the object, its exception logged with the
+// instance id as context and reported: what an invocation's CallIgnoringException does,
+// without building one. For the per-frame messages, called for every behaviour.
+void CallMessageNoArgs(ScriptingObjectPtr object, ScriptingMethodPtr method, int32_t contextInstanceID);
+
 // Calls a static managed method with the wrapper of the native object as its argument.
 ScriptingObjectPtr CallManagedMethodWithWrapperArgument(ScriptingMethodPtr method, Object* object);

@@ -788,11 +788,7 @@ void ScriptBehaviour::RunUpdateMessage(int slot)
     ScriptingMethodPtr method = Method(slot);
     if (method == nullptr || !GameObjectActive())
         return;
-    ScriptingInvocationNoArgs invocation(GetManagedWrapper(), method);
-    invocation.m_ObjectInstanceIDContextForException = GetInstanceID();
-    // CallIgnoringException, with the call bound statically (the invocation's type is known).
-    ScriptingObjectPtr exception = nullptr;
-    invocation.Call(&exception);
+    CallMessageNoArgs(GetManagedWrapper(), method, GetInstanceID());
 }
 
 void ScriptBehaviour::Update()
