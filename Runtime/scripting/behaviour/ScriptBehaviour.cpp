@@ -115,10 +115,10 @@ int32_t TruncateToInt32(double value)
 } // namespace
 
 ScriptBehaviour::ScriptBehaviour(MemoryLabel label, CreationMode mode)
-    : Behaviour(label, mode), m_Script(0), m_Cache(nullptr), m_Methods(nullptr), m_MethodCount(0),
-      m_Coroutines(nullptr), m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this), m_GUINode(this),
-      m_RenderObjectNode(this), m_GUIRegistration(1), m_DidAwake(false), m_DidStart(false), m_UseGUILayout(true),
-      m_BeingDestroyed(false)
+    : Behaviour(label, mode), m_UpdateNode(this), m_Methods(nullptr), m_MethodCount(0), m_Cache(nullptr),
+      m_DidAwake(false), m_DidStart(false), m_UseGUILayout(true), m_BeingDestroyed(false), m_Script(0),
+      m_Coroutines(nullptr), m_FixedUpdateNode(this), m_LateUpdateNode(this), m_GUINode(this), m_RenderObjectNode(this),
+      m_GUIRegistration(1)
 {
     // Added script components start enabled; stored ones read their own flag.
     SetEnabled(true);
