@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "Platform/tarnic/TarnicException.h"
-#include "Platform/tarnic/invoke/TarnicInvoke.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
@@ -105,46 +103,28 @@ __attribute__((noinline)) void HandleException(ScriptingObjectPtr exception, boo
     t_ReportingLoggedException = outer;
 }
 
-// The call itself, straight into the runtime: the slot receives the exception or null.
-inline ScriptingObjectPtr InvokeRuntime(ScriptingMethodPtr method, ScriptingObjectPtr object, void** arguments,
-                                        int count, ScriptingObjectPtr& slot)
-{
-    System::Exception* raised = nullptr;
-    ScriptingObjectPtr result = tarnic_runtime_invoke(method, object, arguments, count, &raised);
-    slot = raised;
-    return result;
-}
-
 } // namespace
 
-ScriptingObjectPtr ScriptingInvocationNoArgs::Invoke(void** arguments, int count, ScriptingObjectPtr* exception)
+ScriptingObjectPtr ScriptingInvocationNoArgs::RefuseWithoutMethod(ScriptingObjectPtr* slot)
 {
-    ScriptingObjectPtr localSlot = nullptr;
-    ScriptingObjectPtr& slot = exception != nullptr ? *exception : localSlot;
-    slot = nullptr;
-    if (m_Method == nullptr) {
-        ErrorString("A managed method without a method record can not be invoked");
-        return nullptr;
-    }
-    ScriptingObjectPtr result = InvokeRuntime(m_Method, m_Object, arguments, count, slot);
-    if (slot == nullptr)
-        return result;
-    m_Exception = slot;
-    HandleException(slot, m_LogException, m_ObjectInstanceIDContextForException);
+    *slot = nullptr;
+    ErrorString("A managed method without a method record can not be invoked");
+    return nullptr;
+}
+
+ScriptingObjectPtr ScriptingInvocationNoArgs::HandleRaised(ScriptingObjectPtr exception)
+{
+    m_Exception = exception;
+    HandleException(exception, m_LogException, m_ObjectInstanceIDContextForException);
     return nullptr;
 }
 
 void CallMessageNoArgs(ScriptingObjectPtr object, ScriptingMethodPtr method, int32_t contextInstanceID)
 {
-    ScriptingObjectPtr exception = nullptr;
-    InvokeRuntime(method, object, nullptr, 0, exception);
+    ScriptingObjectPtr exception;
+    tarnic_runtime_invoke_object_slot(method, object, nullptr, 0, &exception);
     if (exception != nullptr)
         HandleException(exception, true, contextInstanceID);
-}
-
-ScriptingObjectPtr ScriptingInvocationNoArgs::Call(ScriptingObjectPtr* exception)
-{
-    return Invoke(nullptr, 0, exception);
 }
 
 ScriptingObjectPtr ScriptingInvocationNoArgs::CallIgnoringException()

@@ -111,9 +111,11 @@ __attribute__((noinline, cold)) System::Exception* CaughtException()
     }
 }
 
-// The call after the full checks (which raise what stops it).
+// The call after the full checks (which raise what stops it). Slot: System::Exception or
+// TarnicObject, the type of the caller's exception slot.
+template <class Slot>
 __attribute__((noinline)) TarnicObject* InvokeChecked(const TarnicMethodInfo* method, void* object, void** args,
-                                                      int32_t argCount, System::Exception** exception)
+                                                      int32_t argCount, Slot** exception)
 {
     try {
         CheckCallable(method, object, argCount);
@@ -129,10 +131,9 @@ __attribute__((noinline)) TarnicObject* InvokeChecked(const TarnicMethodInfo* me
     }
 }
 
-} // namespace
-
-TarnicObject* tarnic_runtime_invoke(const TarnicMethodInfo* method, void* object, void** args, int32_t argCount,
-                                    System::Exception** exception)
+template <class Slot>
+inline TarnicObject* Invoke(const TarnicMethodInfo* method, void* object, void** args, int32_t argCount,
+                            Slot** exception)
 {
     if (exception != nullptr)
         *exception = nullptr;
@@ -147,6 +148,20 @@ TarnicObject* tarnic_runtime_invoke(const TarnicMethodInfo* method, void* object
             *exception = raised;
         return nullptr;
     }
+}
+
+} // namespace
+
+TarnicObject* tarnic_runtime_invoke(const TarnicMethodInfo* method, void* object, void** args, int32_t argCount,
+                                    System::Exception** exception)
+{
+    return Invoke(method, object, args, argCount, exception);
+}
+
+TarnicObject* tarnic_runtime_invoke_object_slot(const TarnicMethodInfo* method, void* object, void** args,
+                                                int32_t argCount, TarnicObject** exception)
+{
+    return Invoke(method, object, args, argCount, exception);
 }
 
 const TarnicMethodInfo* tarnic_object_get_virtual_method(TarnicObject* object, const TarnicMethodInfo* method)
