@@ -25,6 +25,7 @@
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
+#include "Runtime/objects/lifecycle/BatchDelete.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/messages/EngineMessage.h"
 #include "Runtime/objects/messages/EngineMessages.h"
@@ -569,7 +570,11 @@ TEST_F(ScriptBehaviourTest, AnUpdateThatDestroysOtherScriptsAndItselfEndsTheirUp
         gameObjects.push_back(behaviour->GetGameObjectPtr()->GetInstanceID());
         behaviours.push_back(behaviour->GetInstanceID());
     }
+    // Without the deletion thread the destroyed objects are freed inside the Update call, so
+    // that a later touch of one is a use after free.
+    CleanupBatchDelete();
     const Calls frame = Frame();
+    InitializeBatchDelete();
     EXPECT_EQ(1, std::count(frame.begin(), frame.end(), "Update"));
     EXPECT_EQ(3, std::count(frame.begin(), frame.end(), "OnDestroy"));
     for (int32_t id : behaviours)
