@@ -118,6 +118,11 @@ std::vector<GameObject*> Populate(int count, int32_t classID, ScriptingClassPtr 
     return objects;
 }
 
+float GetTransformX(GameObject& gameObject)
+{
+    return gameObject.GetTransform()->GetPosition().x;
+}
+
 void Depopulate(std::vector<GameObject*>& objects)
 {
     for (GameObject* gameObject : objects)
@@ -142,6 +147,16 @@ void ScriptAgainstNativeBehaviours(benchmark::State& state)
         state, "script Updates vs native updates, player-loop step x" + std::to_string(count),
         [] { GetBehaviourManager().Update(); }, [&] { nativeUpdates.Update(); });
     state.SetItemsProcessed(state.iterations() * count * 2);
+    // Both sides did the same work: every object moved once a step.
+    const float steps = GetTransformX(*nativeObjects.front());
+    for (const std::vector<GameObject*>* objects : {&scriptObjects, &nativeObjects}) {
+        for (GameObject* gameObject : *objects) {
+            if (GetTransformX(*gameObject) != steps || steps != static_cast<float>(state.iterations() + 1)) {
+                state.SkipWithError("the script and native updates did not move every object once a step");
+                break;
+            }
+        }
+    }
     Depopulate(scriptObjects);
     Depopulate(nativeObjects);
     gNativeUpdates = nullptr;

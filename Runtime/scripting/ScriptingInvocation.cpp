@@ -90,31 +90,41 @@ bool IsReportingLoggedException()
     return t_ReportingLoggedException;
 }
 
-ScriptingObjectPtr ScriptingInvocationNoArgs::Invoke(void** arguments, int count, ScriptingObjectPtr* exception)
+namespace {
+
+// Logs (when asked) and reports an exception a call raised.
+__attribute__((noinline)) void HandleException(ScriptingObjectPtr exception, bool log, int32_t contextInstanceID)
 {
-    ScriptingObjectPtr localSlot = nullptr;
-    ScriptingObjectPtr& slot = exception != nullptr ? *exception : localSlot;
-    slot = nullptr;
-    if (m_Method == nullptr) {
-        ErrorString("A managed method without a method record can not be invoked");
-        return nullptr;
-    }
-    ScriptingObjectPtr result = ManagedMethodRuntimeInvoke(m_Method, m_Object, arguments, count, &slot);
-    if (slot == nullptr)
-        return result;
-    m_Exception = slot;
-    if (m_LogException)
-        LogManagedException(slot, m_ObjectInstanceIDContextForException, nullptr);
+    if (log)
+        LogManagedException(exception, contextInstanceID, nullptr);
     const bool outer = t_ReportingLoggedException;
-    t_ReportingLoggedException = m_LogException;
-    ManagedRuntimeReportUnhandledException(slot);
+    t_ReportingLoggedException = log;
+    ManagedRuntimeReportUnhandledException(exception);
     t_ReportingLoggedException = outer;
+}
+
+} // namespace
+
+ScriptingObjectPtr ScriptingInvocationNoArgs::RefuseWithoutMethod(ScriptingObjectPtr* slot)
+{
+    *slot = nullptr;
+    ErrorString("A managed method without a method record can not be invoked");
     return nullptr;
 }
 
-ScriptingObjectPtr ScriptingInvocationNoArgs::Call(ScriptingObjectPtr* exception)
+ScriptingObjectPtr ScriptingInvocationNoArgs::HandleRaised(ScriptingObjectPtr exception)
 {
-    return Invoke(nullptr, 0, exception);
+    m_Exception = exception;
+    HandleException(exception, m_LogException, m_ObjectInstanceIDContextForException);
+    return nullptr;
+}
+
+void CallMessageNoArgs(ScriptingObjectPtr object, ScriptingMethodPtr method, int32_t contextInstanceID)
+{
+    ScriptingObjectPtr exception;
+    tarnic_runtime_invoke_object_slot(method, object, nullptr, 0, &exception);
+    if (exception != nullptr)
+        HandleException(exception, true, contextInstanceID);
 }
 
 ScriptingObjectPtr ScriptingInvocationNoArgs::CallIgnoringException()

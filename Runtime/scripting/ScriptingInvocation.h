@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "Platform/tarnic/invoke/TarnicInvoke.h"
 #include "Runtime/scripting/managed/ManagedTypes.h"
 
 class Object;
@@ -76,7 +77,8 @@ public:
     virtual ~ScriptingInvocationNoArgs() = default;
 
     // The call; the caller's slot receives the exception (null when none was raised).
-    virtual ScriptingObjectPtr Call(ScriptingObjectPtr* exception);
+    // Inline: a caller that knows the invocation's type calls the runtime directly.
+    virtual ScriptingObjectPtr Call(ScriptingObjectPtr* exception) { return Invoke(nullptr, 0, exception); }
     virtual bool Validate() { return true; }
 
     ScriptingObjectPtr CallIgnoringException();
@@ -90,7 +92,23 @@ public:
 
 protected:
     // Invokes with the arguments; stores, logs and reports an exception.
-    ScriptingObjectPtr Invoke(void** arguments, int count, ScriptingObjectPtr* exception);
+    ScriptingObjectPtr Invoke(void** arguments, int count, ScriptingObjectPtr* exception)
+    {
+        ScriptingObjectPtr localSlot;
+        ScriptingObjectPtr* slot = exception != nullptr ? exception : &localSlot;
+        if (m_Method == nullptr) [[unlikely]]
+            return RefuseWithoutMethod(slot);
+        ScriptingObjectPtr result = tarnic_runtime_invoke_object_slot(m_Method, m_Object, arguments, count, slot);
+        if (*slot == nullptr) [[likely]]
+            return result;
+        return HandleRaised(*slot);
+    }
+
+private:
+    // Clears the slot and logs that there is no method; null.
+    static ScriptingObjectPtr RefuseWithoutMethod(ScriptingObjectPtr* slot);
+    // Keeps, logs (when asked) and reports the exception; null.
+    ScriptingObjectPtr HandleRaised(ScriptingObjectPtr exception);
 };
 
 class ScriptingInvocation : public ScriptingInvocationNoArgs
@@ -119,6 +137,11 @@ public:
 
     ScriptingArgumentList m_Arguments;
 };
+
+// A parameterless call of a method (not null) on the object, its exception logged with the
+// instance id as context and reported: what an invocation's CallIgnoringException does,
+// without building one. For the per-frame messages, called for every behaviour.
+void CallMessageNoArgs(ScriptingObjectPtr object, ScriptingMethodPtr method, int32_t contextInstanceID);
 
 // Calls a static managed method with the wrapper of the native object as its argument.
 ScriptingObjectPtr CallManagedMethodWithWrapperArgument(ScriptingMethodPtr method, Object* object);

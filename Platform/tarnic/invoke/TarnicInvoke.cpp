@@ -94,32 +94,74 @@ System::Exception* ExceptionForNative(const char* what)
     }
 }
 
+// Inside a catch handler: the managed exception for the exception being handled. Thread
+// cancellation keeps unwinding.
+__attribute__((noinline, cold)) System::Exception* CaughtException()
+{
+    try {
+        throw;
+    } catch (const TarnicExceptionWrapper& wrapper) {
+        return wrapper.GetException();
+    } catch (abi::__forced_unwind&) {
+        throw;
+    } catch (const std::exception& native) {
+        return ExceptionForNative(native.what());
+    } catch (...) {
+        return ExceptionForNative("unknown");
+    }
+}
+
+// The call after the full checks (which raise what stops it). Slot: System::Exception or
+// TarnicObject, the type of the caller's exception slot.
+template <class Slot>
+__attribute__((noinline)) TarnicObject* InvokeChecked(const TarnicMethodInfo* method, void* object, void** args,
+                                                      int32_t argCount, Slot** exception)
+{
+    try {
+        CheckCallable(method, object, argCount);
+        if (argCount > 0 && args == nullptr)
+            tarnic_raise_new_exception(System::ArgumentNullException::StaticClass(),
+                                       "Value cannot be null.\nParameter name: args");
+        return method->m_Invoker(method, object, args);
+    } catch (...) {
+        System::Exception* raised = CaughtException();
+        if (exception != nullptr)
+            *exception = raised;
+        return nullptr;
+    }
+}
+
+template <class Slot>
+inline TarnicObject* Invoke(const TarnicMethodInfo* method, void* object, void** args, int32_t argCount,
+                            Slot** exception)
+{
+    if (exception != nullptr)
+        *exception = nullptr;
+    if (!PassesChecks(method, object, argCount) || (argCount > 0 && args == nullptr)) [[unlikely]]
+        return InvokeChecked(method, object, args, argCount, exception);
+    // The common call: only the exception slot has to live across it.
+    try {
+        return method->m_Invoker(method, object, args);
+    } catch (...) {
+        System::Exception* raised = CaughtException();
+        if (exception != nullptr)
+            *exception = raised;
+        return nullptr;
+    }
+}
+
 } // namespace
 
 TarnicObject* tarnic_runtime_invoke(const TarnicMethodInfo* method, void* object, void** args, int32_t argCount,
                                     System::Exception** exception)
 {
-    System::Exception* raised = nullptr;
-    TarnicObject* result = nullptr;
-    try {
-        if (!PassesChecks(method, object, argCount))
-            CheckCallable(method, object, argCount);
-        if (argCount > 0 && args == nullptr)
-            tarnic_raise_new_exception(System::ArgumentNullException::StaticClass(),
-                                       "Value cannot be null.\nParameter name: args");
-        result = method->m_Invoker(method, object, args);
-    } catch (const TarnicExceptionWrapper& wrapper) {
-        raised = wrapper.GetException();
-    } catch (abi::__forced_unwind&) {
-        throw; // thread cancellation must keep unwinding
-    } catch (const std::exception& native) {
-        raised = ExceptionForNative(native.what());
-    } catch (...) {
-        raised = ExceptionForNative("unknown");
-    }
-    if (exception != nullptr)
-        *exception = raised;
-    return raised != nullptr ? nullptr : result;
+    return Invoke(method, object, args, argCount, exception);
+}
+
+TarnicObject* tarnic_runtime_invoke_object_slot(const TarnicMethodInfo* method, void* object, void** args,
+                                                int32_t argCount, TarnicObject** exception)
+{
+    return Invoke(method, object, args, argCount, exception);
 }
 
 const TarnicMethodInfo* tarnic_object_get_virtual_method(TarnicObject* object, const TarnicMethodInfo* method)

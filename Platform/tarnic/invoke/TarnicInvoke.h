@@ -24,6 +24,10 @@ class Exception;
 TarnicObject* tarnic_runtime_invoke(const TarnicMethodInfo* method, void* object, void** args, int32_t argCount,
                                     System::Exception** exception);
 
+// The same, with the exception stored into a slot of the object type (the engine's).
+TarnicObject* tarnic_runtime_invoke_object_slot(const TarnicMethodInfo* method, void* object, void** args,
+                                                int32_t argCount, TarnicObject** exception);
+
 // The implementation of `method` on the object's class: the override in the virtual-call
 // table for a virtual or interface method, the method itself otherwise. Null for a null
 // object or method.

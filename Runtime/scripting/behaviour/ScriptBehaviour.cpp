@@ -115,10 +115,10 @@ int32_t TruncateToInt32(double value)
 } // namespace
 
 ScriptBehaviour::ScriptBehaviour(MemoryLabel label, CreationMode mode)
-    : Behaviour(label, mode), m_Script(0), m_Cache(nullptr), m_Methods(nullptr), m_MethodCount(0),
-      m_Coroutines(nullptr), m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this), m_GUINode(this),
-      m_RenderObjectNode(this), m_GUIRegistration(1), m_DidAwake(false), m_DidStart(false), m_UseGUILayout(true),
-      m_BeingDestroyed(false)
+    : Behaviour(label, mode), m_UpdateNode(this), m_Methods(nullptr), m_MethodCount(0), m_Cache(nullptr),
+      m_DidAwake(false), m_DidStart(false), m_UseGUILayout(true), m_BeingDestroyed(false), m_Script(0),
+      m_Coroutines(nullptr), m_FixedUpdateNode(this), m_LateUpdateNode(this), m_GUINode(this), m_RenderObjectNode(this),
+      m_GUIRegistration(1)
 {
     // Added script components start enabled; stored ones read their own flag.
     SetEnabled(true);
@@ -788,11 +788,7 @@ void ScriptBehaviour::RunUpdateMessage(int slot)
     ScriptingMethodPtr method = Method(slot);
     if (method == nullptr || !GameObjectActive())
         return;
-    ScriptingInvocationNoArgs invocation(GetManagedWrapper(), method);
-    invocation.m_ObjectInstanceIDContextForException = GetInstanceID();
-    // CallIgnoringException, with the call bound statically (the invocation's type is known).
-    ScriptingObjectPtr exception = nullptr;
-    invocation.Call(&exception);
+    CallMessageNoArgs(GetManagedWrapper(), method, GetInstanceID());
 }
 
 void ScriptBehaviour::Update()

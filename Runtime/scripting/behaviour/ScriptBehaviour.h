@@ -116,22 +116,24 @@ private:
     bool GameObjectActive() const;
     void UnlinkNodes();
 
-    int32_t m_Script;
-    EngineString m_Name;
-    ScriptAssetCache* m_Cache;
+    // What every per-frame call reads comes first, next to the base's fields, so that a call
+    // touches as few cache lines of the behaviour as it can.
+    BehaviourListNode m_UpdateNode;
     const ScriptingMethodPtr* m_Methods;
     size_t m_MethodCount;
+    ScriptAssetCache* m_Cache;
+    bool m_DidAwake;
+    bool m_DidStart;
+    bool m_UseGUILayout;
+    bool m_BeingDestroyed;
+    int32_t m_Script;
+    EngineString m_Name;
     ScriptCoroutine* m_Coroutines; // newest at the back; walked from the front (oldest)
-    BehaviourListNode m_UpdateNode;
     BehaviourListNode m_FixedUpdateNode;
     BehaviourListNode m_LateUpdateNode;
     BehaviourListNode m_GUINode;
     BehaviourListNode m_RenderObjectNode;
     int32_t m_GUIRegistration;
-    bool m_DidAwake;
-    bool m_DidStart;
-    bool m_UseGUILayout;
-    bool m_BeingDestroyed;
 };
 
 // Behaviours that have OnRenderObject, for the render manager (in joining order).

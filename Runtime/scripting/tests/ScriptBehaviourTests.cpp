@@ -25,6 +25,7 @@
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
+#include "Runtime/objects/lifecycle/BatchDelete.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/messages/EngineMessage.h"
 #include "Runtime/objects/messages/EngineMessages.h"
@@ -513,6 +514,16 @@ TEST_F(ScriptBehaviourTest, MessagesFollowTheFixedOrderFromTheAwakeStepOn)
          {"Start", "OnDisable", "OnDestroy"},
          {},
          false},
+        {"GameObject destroyed in Update",
+         true,
+         [](::ScriptBehaviour& b, const char* what) {
+             if (std::string(what) == "Update")
+                 DestroyObjectImmediate(b.GetGameObjectPtr());
+         },
+         {"Awake", "OnEnable"},
+         {"Start", "Update", "OnDisable", "OnDestroy"},
+         {},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -531,6 +542,45 @@ TEST_F(ScriptBehaviourTest, MessagesFollowTheFixedOrderFromTheAwakeStepOn)
         gOnCall = nullptr;
         UnloadAll();
     }
+}
+
+// The first script's Update destroys the other scripts' GameObjects, then its own: the
+// destroyed ones get no Update, and nothing touches a freed behaviour afterwards (the
+// sanitized builds check the latter).
+TEST_F(ScriptBehaviourTest, AnUpdateThatDestroysOtherScriptsAndItselfEndsTheirUpdates)
+{
+    std::vector<int32_t> gameObjects;
+    LogCapture log;
+    std::vector<::ScriptBehaviour*> loaded =
+        LoadLevel({"Recorder", "Recorder", "Recorder"}, true, nullptr, [&](::ScriptBehaviour& b, const char* what) {
+            if (std::string(what) != "Update")
+                return;
+            const int32_t own = b.GetGameObjectPtr()->GetInstanceID();
+            for (int32_t id : gameObjects) {
+                if (id != own)
+                    if (Object* object = Object::IDToPointer(id))
+                        DestroyObjectImmediate(object);
+            }
+            DestroyObjectImmediate(b.GetGameObjectPtr());
+        });
+    ASSERT_EQ(3u, loaded.size());
+    std::vector<int32_t> behaviours;
+    for (::ScriptBehaviour* behaviour : loaded) {
+        ASSERT_NE(nullptr, behaviour);
+        gameObjects.push_back(behaviour->GetGameObjectPtr()->GetInstanceID());
+        behaviours.push_back(behaviour->GetInstanceID());
+    }
+    // Without the deletion thread the destroyed objects are freed inside the Update call, so
+    // that a later touch of one is a use after free.
+    CleanupBatchDelete();
+    const Calls frame = Frame();
+    InitializeBatchDelete();
+    EXPECT_EQ(1, std::count(frame.begin(), frame.end(), "Update"));
+    EXPECT_EQ(3, std::count(frame.begin(), frame.end(), "OnDestroy"));
+    for (int32_t id : behaviours)
+        EXPECT_EQ(nullptr, Object::IDToPointer(id));
+    EXPECT_EQ(Calls{}, Frame());
+    UnloadAll();
 }
 
 TEST_F(ScriptBehaviourTest, CallsByNameConvertTheirOneArgumentOrGoThroughInvokeMember)

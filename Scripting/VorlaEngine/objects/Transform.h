@@ -3,11 +3,40 @@
 // cross to the engine by address; the rest is computed here with Quaternion and Vector3.
 #pragma once
 
+#include "Platform/tarnic/TarnicInternalCall.h"
 #include "Platform/tarnic/collections/TarnicEnumerable.h"
 #include "Scripting/VorlaEngine/math/Matrix4x4.h"
 #include "Scripting/VorlaEngine/math/Quaternion.h"
 #include "Scripting/VorlaEngine/math/Vector3.h"
 #include "Scripting/VorlaEngine/objects/Component.h"
+
+// The value properties: inline, so that a caller's value reaches the internal call through
+// one stack slot written and read with the same widths (an out-of-line call packs a
+// by-value Vector3 into registers through memory, and the narrow store of a changed
+// component then stalls the wide load that packs it).
+#define VORLA_TRANSFORM_GETTER(Type, name)                                                                             \
+    Type get_##name()                                                                                                  \
+    {                                                                                                                  \
+        Type value;                                                                                                    \
+        INTERNAL_get_##name(value);                                                                                    \
+        return value;                                                                                                  \
+    }                                                                                                                  \
+    void INTERNAL_get_##name(Type& value)                                                                              \
+    {                                                                                                                  \
+        typedef void (*Native)(Transform*, Type*);                                                                     \
+        TARNIC_ICALL(Native, "VorlaEngine.Transform::INTERNAL_get_" #name "(VorlaEngine." #Type "&)")(this, &value);   \
+    }
+#define VORLA_TRANSFORM_PROPERTY(Type, name)                                                                           \
+    VORLA_TRANSFORM_GETTER(Type, name)                                                                                 \
+    void set_##name(Type value)                                                                                        \
+    {                                                                                                                  \
+        INTERNAL_set_##name(value);                                                                                    \
+    }                                                                                                                  \
+    void INTERNAL_set_##name(Type& value)                                                                              \
+    {                                                                                                                  \
+        typedef void (*Native)(Transform*, Type*);                                                                     \
+        TARNIC_ICALL(Native, "VorlaEngine.Transform::INTERNAL_set_" #name "(VorlaEngine." #Type "&)")(this, &value);   \
+    }
 
 namespace VorlaEngine {
 
@@ -35,21 +64,16 @@ class Transform : public Component, public virtual System::Collections::IEnumera
         int32_t m_Index;
     };
 
-    Vector3 get_position();
-    void set_position(Vector3 value);
-    Vector3 get_localPosition();
-    void set_localPosition(Vector3 value);
-    Quaternion get_rotation();
-    void set_rotation(Quaternion value);
-    Quaternion get_localRotation();
-    void set_localRotation(Quaternion value);
+    VORLA_TRANSFORM_PROPERTY(Vector3, position)
+    VORLA_TRANSFORM_PROPERTY(Vector3, localPosition)
+    VORLA_TRANSFORM_PROPERTY(Quaternion, rotation)
+    VORLA_TRANSFORM_PROPERTY(Quaternion, localRotation)
+    VORLA_TRANSFORM_PROPERTY(Vector3, localScale)
+    VORLA_TRANSFORM_GETTER(Vector3, lossyScale)
     Vector3 get_eulerAngles() { return get_rotation().get_eulerAngles(); }
     void set_eulerAngles(Vector3 value) { set_rotation(Quaternion::Euler(value)); }
     Vector3 get_localEulerAngles() { return get_localRotation().get_eulerAngles(); }
     void set_localEulerAngles(Vector3 value) { set_localRotation(Quaternion::Euler(value)); }
-    Vector3 get_localScale();
-    void set_localScale(Vector3 value);
-    Vector3 get_lossyScale();
     Matrix4x4 get_worldToLocalMatrix();
     Vector3 get_up() { return Quaternion::op_Multiply(get_rotation(), Vector3::get_up()); }
     Vector3 get_forward() { return Quaternion::op_Multiply(get_rotation(), Vector3::get_forward()); }
@@ -80,17 +104,6 @@ class Transform : public Component, public virtual System::Collections::IEnumera
 
     Ref<Transform> get_parentInternal();
     void set_parentInternal(Ref<Transform> value);
-    void INTERNAL_get_position(Vector3& value);
-    void INTERNAL_set_position(Vector3& value);
-    void INTERNAL_get_localPosition(Vector3& value);
-    void INTERNAL_set_localPosition(Vector3& value);
-    void INTERNAL_get_rotation(Quaternion& value);
-    void INTERNAL_set_rotation(Quaternion& value);
-    void INTERNAL_get_localRotation(Quaternion& value);
-    void INTERNAL_set_localRotation(Quaternion& value);
-    void INTERNAL_get_localScale(Vector3& value);
-    void INTERNAL_set_localScale(Vector3& value);
-    void INTERNAL_get_lossyScale(Vector3& value);
     void INTERNAL_get_worldToLocalMatrix(Matrix4x4& value);
     static void INTERNAL_CALL_RotateAroundInternal(Ref<Transform> self, Vector3& axis, float angle);
     static void INTERNAL_CALL_LookAt(Ref<Transform> self, Vector3& worldPosition, Vector3& worldUp);
@@ -100,3 +113,6 @@ class Transform : public Component, public virtual System::Collections::IEnumera
 };
 
 } // namespace VorlaEngine
+
+#undef VORLA_TRANSFORM_PROPERTY
+#undef VORLA_TRANSFORM_GETTER

@@ -2,6 +2,8 @@
 // invocation by name with boxed arguments, and the domain's unhandled-exception event.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <stdexcept>
 #include <string>
 
@@ -36,6 +38,7 @@ class Base : public System::Object, public virtual IGreeter
                                    tarnic_string_to_utf8(message.Get()).c_str());
     }
     void FailNatively() { throw std::runtime_error("disk on fire"); }
+    void EndThread() { pthread_exit(nullptr); }
     static int32_t Twice(int32_t value) { return 2 * value; }
 
     int32_t m_Bias;
@@ -87,6 +90,7 @@ TARNIC_DEFINE_CLASS(InvokeTests::Base, "InvokeTests", "Base", [](TarnicClassBuil
     b.Method<&Base::Bump>("Bump");
     b.Method<&Base::Fail>("Fail");
     b.Method<&Base::FailNatively>("FailNatively");
+    b.Method<&Base::EndThread>("EndThread");
     b.Method<&Base::Twice>("Twice");
     b.MethodWithoutCode("Stripped", 0, 0);
 })
@@ -222,6 +226,31 @@ TEST(TarnicInvoke, FailuresComeBackThroughTheSlotAndNothingEscapes)
     EXPECT_EQ(tarnic_runtime_invoke(nullptr, target, nullptr, 0, &exception), nullptr);
     EXPECT_EQ(exception->GetClass(), System::ArgumentNullException::StaticClass());
     EXPECT_EQ(tarnic_runtime_invoke(MethodOf(Base::StaticClass(), "Fail", 1), target, failArgs, 1, nullptr), nullptr);
+}
+
+// A thread that ends inside a call unwinds through the invocation (a caught unwind would
+// abort the process or come back as an exception).
+TEST(TarnicInvoke, AThreadEndingInsideACallKeepsUnwinding)
+{
+    struct Run
+    {
+        Base* target;
+        bool returned;
+    } run = {TarnicNew<Base>(), false};
+    pthread_t thread;
+    ASSERT_EQ(0, pthread_create(
+                     &thread, nullptr,
+                     [](void* data) -> void* {
+                         Run& r = *static_cast<Run*>(data);
+                         System::Exception* exception = nullptr;
+                         tarnic_runtime_invoke(MethodOf(Base::StaticClass(), "EndThread", 0), r.target, nullptr, 0,
+                                               &exception);
+                         r.returned = true;
+                         return nullptr;
+                     },
+                     &run));
+    ASSERT_EQ(0, pthread_join(thread, nullptr));
+    EXPECT_FALSE(run.returned);
 }
 
 TEST(TarnicInvoke, VirtualMethodResolvesToTheObjectsImplementation)
