@@ -503,41 +503,6 @@ public:
 // leaves in use, the slot's node its children with leaves in use. A leaf found empty
 // stays attached, so that a block coming and going alone in it does not rebuild the path
 // each time; a stripe frees its empty nodes once more than a few leaves are empty.
-namespace {
-// The blocks of a leaf: the bits set in its eight bitmap words. The build's processor
-// baseline has no popcnt instruction (the builtin becomes a library call); where the
-// processor has it, a copy built for it runs. Chosen by a flag rather than an ifunc
-// (target_clones), whose resolver runs too early for the thread sanitizer.
-__attribute__((always_inline)) inline int64_t SumBits(const uint64_t* words)
-{
-    int64_t blocks = 0;
-    for (int i = 0; i < 8; ++i)
-        blocks += __builtin_popcountll(words[i]);
-    return blocks;
-}
-
-__attribute__((target("popcnt"))) int64_t SumBitsPopcnt(const uint64_t* words)
-{
-    return SumBits(words);
-}
-
-int64_t SumBitsPlain(const uint64_t* words)
-{
-    return SumBits(words);
-}
-
-// False until this file's initialisers ran: a count before then takes the plain copy.
-const bool kHasPopcnt = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("popcnt") != 0;
-}();
-
-int64_t CountLeafBlocks(const uint64_t* words)
-{
-    return kHasPopcnt ? SumBitsPopcnt(words) : SumBitsPlain(words);
-}
-} // namespace
-
 void PointerTracker::Reconcile(Stripe& stripe, const CachedLeaf& entry) const
 {
     if (entry.key == 0)
@@ -546,12 +511,6 @@ void PointerTracker::Reconcile(Stripe& stripe, const CachedLeaf& entry) const
     uint64_t used = 0;
     for (int i = 1; i <= 8; ++i)
         used |= leaf[i];
-    const int64_t blocks = used != 0 ? CountLeafBlocks(leaf + 1) : 0;
-    // The stripe's record count follows the leaf's blocks since it was last accounted.
-    if (blocks != static_cast<int64_t>(leaf[kLeafCountWord])) {
-        StoreCounter(stripe.records, stripe.records + blocks - static_cast<int64_t>(leaf[kLeafCountWord]));
-        leaf[kLeafCountWord] = static_cast<uint64_t>(blocks);
-    }
     if ((used != 0) == (leaf[0] != 0))
         return;
     // A remembered leaf stays attached: the walk finds it.
@@ -668,6 +627,7 @@ bool PointerTracker::AddFully(uintptr_t address, int64_t size)
         return true;
     }
     word |= BitOf(address);
+    StoreCounter(stripe.records, stripe.records + 1);
     if (__builtin_expect(stripe.limit - stripe.bytes >= size, 1)) {
         StoreCounter(stripe.bytes, stripe.bytes + size);
         LeaveStripe(stripe, owned);
@@ -695,6 +655,7 @@ bool PointerTracker::RemoveFully(uintptr_t address, int64_t size)
         return false;
     }
     LeafWord(leaf, address) &= ~BitOf(address);
+    StoreCounter(stripe.records, stripe.records - 1);
     // The bytes freed go to the stripe's budget: the peak stays.
     StoreCounter(stripe.bytes, stripe.bytes - size);
     MarkBudget(stripe);
@@ -813,7 +774,6 @@ void PointerTracker::ReconcileRemembered() const
 
 int64_t PointerTracker::GetRecordCount() const
 {
-    ReconcileRemembered();
     int64_t count = 0;
     for (const Stripe& stripe : m_Stripes)
         count += LoadCounter(stripe.records);

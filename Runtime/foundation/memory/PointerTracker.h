@@ -18,8 +18,8 @@
 // one compare and one leaf word. Whether a leaf is in use is accounted (in its first
 // word, and in the counts of the nodes above it: their children in use) when the stripe
 // lets go of it, before it frees empty nodes, and when statistics are asked for, so that
-// a block coming and going alone in a leaf changes no count; so are its blocks (counted
-// in a word of the leaf, and in the stripe's records).
+// a block coming and going alone in a leaf changes no node count. Its blocks are counted
+// as they come and go, in the stripe's records.
 //
 // The tracker also counts the bytes of the recorded blocks, exactly, and their peak,
 // without a counter that every thread changes: each stripe counts its own blocks' bytes
@@ -89,10 +89,9 @@ private:
     };
     // A stripe, its first cache line what the usual case reads: its state (bit 0 the
     // lock, the others the record of the thread its bias is towards, see EnterStripe);
-    // the empty leaves left attached under its slots; its blocks (as accounted: the
-    // leaves it remembers may hold others), their bytes and its limit (bytes it may reach
-    // without raising the peak) and floor; the bytes of the lower nodes in use under its
-    // slots. Then the leaves it remembers (and whether it ever did); the
+    // the empty leaves left attached under its slots; its blocks, their bytes and its
+    // limit (bytes it may reach without raising the peak) and floor; the bytes of the
+    // lower nodes in use under its slots. Then the leaves it remembers (and whether it ever did); the
     // last root slot it walked (address >> 25, or ~0) with that slot's node and region
     // entry, so that a walk usually starts without the region table; whether its bit in
     // the budget mask is set; one spare empty node of each lower size (a freed node is

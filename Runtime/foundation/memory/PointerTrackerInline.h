@@ -43,9 +43,6 @@ inline uint64_t BitOf(uintptr_t address)
 {
     return uint64_t(1) << BitIndex(address);
 }
-// A leaf's word after its bit words: how many blocks the stripe's record count holds for
-// it (accounted with its use).
-constexpr int kLeafCountWord = 9;
 inline uint64_t& LeafWord(uint64_t* leaf, uintptr_t address)
 {
     // Word (address >> 10) & 7 after the count, its byte offset in one mask.
@@ -144,6 +141,7 @@ __attribute__((always_inline)) inline bool PointerTracker::Straight(uintptr_t ad
                 if (done) {
                     word |= uint64_t(1) << bit;
                     StoreCounter(stripe.bytes, after);
+                    StoreCounter(stripe.records, stripe.records + 1);
                 }
             } else {
                 // Not below the floor: a marked budget not past the return threshold (or a
@@ -153,6 +151,7 @@ __attribute__((always_inline)) inline bool PointerTracker::Straight(uintptr_t ad
                 if (done) {
                     word &= ~(uint64_t(1) << bit);
                     StoreCounter(stripe.bytes, after);
+                    StoreCounter(stripe.records, stripe.records - 1);
                 }
             }
         }
