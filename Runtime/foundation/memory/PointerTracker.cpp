@@ -609,7 +609,7 @@ bool PointerTracker::Add(const void* ptr, uint64_t bytes)
 {
     const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
     const int64_t size = static_cast<int64_t>(bytes);
-    return __builtin_expect(Straight<true>(address, size), 1) || AddFully(address, size);
+    return __builtin_expect(Straight<true>(address, [size] { return size; }) == kDone, 1) || AddFully(address, size);
 }
 
 bool PointerTracker::AddFully(uintptr_t address, int64_t size)
@@ -642,7 +642,8 @@ bool PointerTracker::Remove(const void* ptr, uint64_t bytes)
 {
     const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
     const int64_t size = static_cast<int64_t>(bytes);
-    return __builtin_expect(Straight<false>(address, size), 1) || RemoveFully(address, size);
+    return __builtin_expect(Straight<false>(address, [size] { return size; }) == kDone, 1) ||
+           RemoveFully(address, size);
 }
 
 bool PointerTracker::RemoveFully(uintptr_t address, int64_t size)

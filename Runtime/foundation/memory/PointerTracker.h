@@ -65,6 +65,18 @@ public:
     // change; otherwise nothing changed, and Add or Remove does it.
     inline bool AddStraight(const void* ptr, uint64_t bytes);
     inline bool RemoveStraight(const void* ptr, uint64_t bytes);
+    // What the usual case found: it made the change; the block's record is already as
+    // asked (present when adding, absent when removing); or the full path must decide.
+    enum StraightResult
+    {
+        kDone,
+        kUnchanged,
+        kFullPath,
+    };
+    // The usual case of removing a block that may not be recorded at all (an ownership
+    // test and a removal in one): its bytes are asked of sizeOf() only once the record
+    // is found, so that a pointer the tracker does not know is never read.
+    template <class SizeOf> inline StraightResult RemoveStraightIfRecorded(const void* ptr, SizeOf sizeOf);
     // Whether a live block starts in the pointer's 16-byte granule.
     bool Contains(const void* ptr) const;
     // For statistics, without holding any stripe: the blocks recorded, their bytes and
@@ -158,7 +170,7 @@ private:
     static int FreeEmptyNodes(Stripe& stripe, uint64_t* first);
     void SweepEmptyNodes(Stripe& stripe) const;
     // Add and Remove: their straight path, and the full one.
-    template <bool kAdding> bool Straight(uintptr_t address, int64_t size);
+    template <bool kAdding, class SizeOf> StraightResult Straight(uintptr_t address, SizeOf sizeOf);
     __attribute__((noinline)) bool AddFully(uintptr_t address, int64_t size);
     __attribute__((noinline)) bool RemoveFully(uintptr_t address, int64_t size);
     // Holding the stripe: the address's leaf, from the remembered leaves or a walk (which

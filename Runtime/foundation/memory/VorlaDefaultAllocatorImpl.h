@@ -167,6 +167,26 @@ template <class LLAlloc> void VorlaDefaultAllocator<LLAlloc>::Deallocate(void* p
     RemoveSlowly(block, ptr, size);
 }
 
+template <class LLAlloc> bool VorlaDefaultAllocator<LLAlloc>::TryDeallocate(void* ptr)
+{
+    if (ptr == nullptr)
+        return false;
+    // The header is read only once the tracking knows the pointer as a block of ours.
+    switch (m_Tracker.RemoveStraightIfRecorded(ptr, [ptr] { return HeapBlockHeader::GetSize(ptr); })) {
+    case PointerTracker::kDone:
+        LLAlloc::Free(HeapBlockHeader::GetSystemBlock(ptr));
+        return true;
+    case PointerTracker::kUnchanged:
+        return false;
+    case PointerTracker::kFullPath:
+        break;
+    }
+    if (!m_Tracker.Contains(ptr))
+        return false;
+    RemoveSlowly(HeapBlockHeader::GetSystemBlock(ptr), ptr, HeapBlockHeader::GetSize(ptr));
+    return true;
+}
+
 template <class LLAlloc> void VorlaDefaultAllocator<LLAlloc>::RemoveSlowly(void* block, void* user, size_t size)
 {
     m_Tracker.Remove(user, size);
