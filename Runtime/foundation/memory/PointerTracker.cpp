@@ -400,12 +400,15 @@ void PointerTracker::GiveSpareNode(Stripe& stripe, int level, uint64_t* node)
         LowLevelAllocator::Free(node);
 }
 
-// Holding the stripe: a leaf that is let go is no longer remembered.
-void PointerTracker::ForgetLeaf(Stripe& stripe, const uint64_t* leaf)
+// Holding the stripe: a leaf that is let go is no longer remembered. A leaf can only be
+// remembered in the entry its address picks: the low bits of address >> 13, which are
+// the leaf's index in its node and the low bits of that node's index in the slot's node.
+void PointerTracker::ForgetLeaf(Stripe& stripe, const uint64_t* leaf, int second, int index)
 {
-    for (CachedLeaf& entry : stripe.leaves)
-        if (entry.leaf == leaf)
-            entry = CachedLeaf{};
+    static_assert(kCachedLeaves <= (1 << (kLevels[0].bits + kLevels[1].bits)), "an entry per leaf of a slot");
+    CachedLeaf& entry = stripe.leaves[((second << kLevels[1].bits) | index) & (kCachedLeaves - 1)];
+    if (entry.leaf == leaf)
+        entry = CachedLeaf{};
 }
 
 // Holding the stripe, its remembered leaves accounted: frees the empty leaves under a
@@ -421,7 +424,7 @@ int PointerTracker::FreeEmptyNodes(Stripe& stripe, uint64_t* first)
             uint64_t* leaf = Child(second, j);
             if (leaf != nullptr && leaf[0] == 0) {
                 second[1 + j] = 0;
-                ForgetLeaf(stripe, leaf);
+                ForgetLeaf(stripe, leaf, i, j);
                 GiveSpareNode(stripe, 2, leaf);
                 freed++;
             }

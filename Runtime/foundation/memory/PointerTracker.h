@@ -14,7 +14,7 @@
 // biased towards the thread that uses it, which then holds it without an atomic
 // read-modify-write (see EnterStripe); a thread that ends leaves its biases to the next
 // new thread. Each stripe remembers the last leaves it used
-// (one per 8 KiB of address space, 16 of them), so that the usual record or removal is
+// (one per 8 KiB of address space, 64 of them), so that the usual record or removal is
 // one compare and one leaf word. Whether a leaf is in use is accounted (in its first
 // word, and in the counts of the nodes above it: their children in use) when the stripe
 // lets go of it, before it frees empty nodes, and when statistics are asked for, so that
@@ -91,7 +91,7 @@ private:
     static constexpr int kStripeCount = 64;
     static constexpr int kRootSlots = 128;
     // Leaves a stripe remembers, picked by the low bits of address >> 13.
-    static constexpr int kCachedLeaves = 16;
+    static constexpr int kCachedLeaves = 64;
 
     // A remembered leaf: address >> 13 of its 8 KiB (0: none) and the leaf.
     struct CachedLeaf
@@ -134,7 +134,8 @@ private:
         int32_t foreignHolds;
     };
     // A stripe fills a power-of-two size, so that the fast path finds it with a shift.
-    static constexpr size_t kStripeBytes = 512;
+    static constexpr size_t kStripeBytes = 2048;
+    static constexpr int kStripeBytesShift = 11;
     struct Stripe : StripeFields
     {
         char padding[kStripeBytes - sizeof(StripeFields)];
@@ -166,7 +167,7 @@ private:
     void ReconcileRemembered() const;
     static uint64_t* TakeSpareNode(Stripe& stripe, int level);
     static void GiveSpareNode(Stripe& stripe, int level, uint64_t* node);
-    static void ForgetLeaf(Stripe& stripe, const uint64_t* leaf);
+    static void ForgetLeaf(Stripe& stripe, const uint64_t* leaf, int second, int index);
     static int FreeEmptyNodes(Stripe& stripe, uint64_t* first);
     void SweepEmptyNodes(Stripe& stripe) const;
     // Add and Remove: their straight path, and the full one.

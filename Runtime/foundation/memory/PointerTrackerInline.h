@@ -70,9 +70,10 @@ inline PointerTracker::Stripe& PointerTracker::StripeFor(uint32_t, int slot) con
 
 inline PointerTracker::Stripe& PointerTracker::StripeOf(uintptr_t address) const
 {
-    static_assert(sizeof(Stripe) == kStripeBytes && kStripeCount * kStripeBytes == (1 << 15),
+    static_assert(sizeof(Stripe) == kStripeBytes && kStripeBytes == size_t(1) << kStripeBytesShift,
                   "a stripe's byte offset from address bits 25-30");
-    const uintptr_t offset = (address >> (pointertracker::kRootShift - 9)) & ((kStripeCount - 1) * kStripeBytes);
+    const uintptr_t offset =
+        (address >> (pointertracker::kRootShift - kStripeBytesShift)) & ((kStripeCount - 1) * kStripeBytes);
     return *reinterpret_cast<Stripe*>(reinterpret_cast<char*>(m_Stripes) + offset);
 }
 
