@@ -649,7 +649,7 @@ bool PointerTracker::Remove(const void* ptr, uint64_t bytes)
            RemoveFully(address, size);
 }
 
-bool PointerTracker::RemoveFully(uintptr_t address, int64_t size)
+bool PointerTracker::RemoveFully(uintptr_t address, int64_t size, size_t (*sizeOf)(const void*))
 {
     Stripe& stripe = StripeOf(address);
     const bool owned = EnterStripe(stripe);
@@ -658,6 +658,8 @@ bool PointerTracker::RemoveFully(uintptr_t address, int64_t size)
         LeaveStripe(stripe, owned);
         return false;
     }
+    if (sizeOf != nullptr)
+        size = static_cast<int64_t>(sizeOf(reinterpret_cast<const void*>(address)));
     LeafWord(leaf, address) &= ~BitOf(address);
     StoreCounter(stripe.records, stripe.records - 1);
     // The bytes freed go to the stripe's budget: the peak stays.
@@ -668,6 +670,21 @@ bool PointerTracker::RemoveFully(uintptr_t address, int64_t size)
     if (__builtin_expect(surplus, 0))
         ReturnBudget(stripe);
     return true;
+}
+
+bool PointerTracker::AddSlowly(const void* ptr, uint64_t bytes)
+{
+    return AddFully(reinterpret_cast<uintptr_t>(ptr), static_cast<int64_t>(bytes));
+}
+
+bool PointerTracker::RemoveSlowly(const void* ptr, uint64_t bytes)
+{
+    return RemoveFully(reinterpret_cast<uintptr_t>(ptr), static_cast<int64_t>(bytes));
+}
+
+bool PointerTracker::RemoveIfRecordedSlowly(const void* ptr, size_t (*sizeOf)(const void*))
+{
+    return RemoveFully(reinterpret_cast<uintptr_t>(ptr), 0, sizeOf);
 }
 
 bool PointerTracker::Contains(const void* ptr) const

@@ -77,6 +77,12 @@ public:
     // test and a removal in one): its bytes are asked of sizeOf() only once the record
     // is found, so that a pointer the tracker does not know is never read.
     template <class SizeOf> inline StraightResult RemoveStraightIfRecorded(const void* ptr, SizeOf sizeOf);
+    // Add, Remove and the removal of a block that may not be recorded (its bytes read by
+    // sizeOf(ptr) only once its record is found) the full way, for callers whose usual
+    // case just failed.
+    bool AddSlowly(const void* ptr, uint64_t bytes);
+    bool RemoveSlowly(const void* ptr, uint64_t bytes);
+    bool RemoveIfRecordedSlowly(const void* ptr, size_t (*sizeOf)(const void*));
     // Whether a live block starts in the pointer's 16-byte granule.
     bool Contains(const void* ptr) const;
     // For statistics, without holding any stripe: the blocks recorded, their bytes and
@@ -173,7 +179,9 @@ private:
     // Add and Remove: their straight path, and the full one.
     template <bool kAdding, class SizeOf> StraightResult Straight(uintptr_t address, SizeOf sizeOf);
     __attribute__((noinline)) bool AddFully(uintptr_t address, int64_t size);
-    __attribute__((noinline)) bool RemoveFully(uintptr_t address, int64_t size);
+    // With sizeOf, the bytes are read by it once the block's record is found.
+    __attribute__((noinline)) bool RemoveFully(uintptr_t address, int64_t size,
+                                               size_t (*sizeOf)(const void*) = nullptr);
     // Holding the stripe: the address's leaf, from the remembered leaves or a walk (which
     // is then remembered, in place of the leaf remembered there); when `make`, made with
     // the nodes it lacks. Null when it is missing or cannot be made.

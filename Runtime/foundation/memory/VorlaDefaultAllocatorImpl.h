@@ -145,7 +145,7 @@ __attribute__((always_inline)) inline void* VorlaDefaultAllocator<LLAlloc>::Reco
 
 template <class LLAlloc> void* VorlaDefaultAllocator<LLAlloc>::RecordSlowly(void* block, void* user, size_t size)
 {
-    if (m_Tracker.Add(user, size))
+    if (m_Tracker.AddSlowly(user, size))
         return user;
     // An untracked block could never be freed safely: refuse it.
     LLAlloc::Free(block);
@@ -181,15 +181,15 @@ template <class LLAlloc> bool VorlaDefaultAllocator<LLAlloc>::TryDeallocate(void
     case PointerTracker::kFullPath:
         break;
     }
-    if (!m_Tracker.Contains(ptr))
+    if (!m_Tracker.RemoveIfRecordedSlowly(ptr, &HeapBlockHeader::GetSize))
         return false;
-    RemoveSlowly(HeapBlockHeader::GetSystemBlock(ptr), ptr, HeapBlockHeader::GetSize(ptr));
+    LLAlloc::Free(HeapBlockHeader::GetSystemBlock(ptr));
     return true;
 }
 
 template <class LLAlloc> void VorlaDefaultAllocator<LLAlloc>::RemoveSlowly(void* block, void* user, size_t size)
 {
-    m_Tracker.Remove(user, size);
+    m_Tracker.RemoveSlowly(user, size);
     LLAlloc::Free(block);
 }
 
