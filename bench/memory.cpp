@@ -10,7 +10,9 @@
 // fragmenting warm-up (goal: at most 1.5); /1 a fresh default allocator, as a new process
 // has it; /2 temporary allocations through VORLA_MALLOC and VORLA_FREE, the entry
 // engine code uses (goal: at most 1/3, three times faster than malloc); /3 a stack
-// allocator called directly.
+// allocator called directly; /4 glibc malloc asked for the default allocator's system
+// requests (the user's size with its header and padding) on the same used heap, what
+// the system heap alone costs the default allocator, against malloc of the user's size.
 #include <benchmark/benchmark.h>
 
 #include <dlfcn.h>
@@ -27,6 +29,7 @@
 #include <vector>
 
 #include "Runtime/foundation/memory/DynamicHeapAllocator.h"
+#include "Runtime/foundation/memory/HeapBlockHeader.h"
 #include "Runtime/foundation/memory/LowLevelAllocator.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/memory/StackAllocator.h"
@@ -64,6 +67,16 @@ struct MallocApi
 {
     void* Allocate(size_t size) { return std::malloc(size); }
     void Free(void* ptr) { std::free(ptr); }
+};
+
+// The system block the default allocator asks for: the user's size, its header and the
+// padding of the usual alignment.
+struct SystemRequestApi
+{
+    static constexpr size_t kOverhead =
+        HeapBlockHeader::kHeaderSize + HeapBlockHeader::AlignedPadding(HeapBlockHeader::kSystemAlignment);
+    void* Allocate(size_t size) { return static_cast<char*>(std::malloc(size + kOverhead)) + kOverhead; }
+    void Free(void* ptr) { std::free(static_cast<char*>(ptr) - kOverhead); }
 };
 
 template <class Allocator> struct AllocatorApi
@@ -196,13 +209,20 @@ void EngineAllocatorsAgainstMalloc(benchmark::State& state)
             state, "temporary allocations (VORLA_MALLOC kMemLabelTempAlloc) vs malloc",
             [&] { RunRound(tempLabel, engineLive); }, baseline);
         break;
-    default:
+    case 3:
         BenchInterleaved::Run(
             state, "stack allocator, direct, vs malloc", [&] { RunRound(stackApi, engineLive); }, baseline);
         break;
+    default: {
+        SystemRequestApi systemRequest;
+        BenchInterleaved::Run(
+            state, "malloc of the default allocator's system requests vs malloc",
+            [&] { RunRound(systemRequest, engineLive); }, baseline);
+        break;
+    }
     }
 }
-BENCHMARK(EngineAllocatorsAgainstMalloc)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EngineAllocatorsAgainstMalloc)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_Malloc)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(BM_TlsfHeap)->Threads(1)->Threads(4)->UseRealTime();

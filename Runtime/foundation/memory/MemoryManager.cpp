@@ -500,17 +500,8 @@ void* LabelledMallocWithOptions(size_t size, size_t align, MemoryLabel label, in
     return GetMemoryManager().Allocate(size, align, label, options, file, line);
 }
 
-void* LabelledMalloc(size_t size, MemoryLabel label, size_t align, const char* file, int line)
+void* LabelledMallocSlow(size_t size, MemoryLabel label, size_t align, const char* file, int line)
 {
-    // The common temporary block (1 byte to 1 GiB, alignment up to 16) as Allocate would
-    // serve it, without the trip through the manager and the thread-stack allocator.
-    if (label == kMemLabelTempAlloc && align <= 16 && size - 1 < (size_t(1) << 30) &&
-        memoryinternal::g_TempOnThreadStacks.load(std::memory_order_relaxed)) {
-        if (StackAllocator* stack = memoryinternal::t_ThreadStack) {
-            if (void* ptr = stack->Allocate(size, 16))
-                return ptr;
-        }
-    }
     return GetMemoryManager().Allocate(size, align, label, 0, file, line);
 }
 
@@ -532,18 +523,6 @@ void* LabelledRealloc(void* ptr, size_t size, size_t align, MemoryLabel label, i
                       int line)
 {
     return GetMemoryManager().Reallocate(ptr, size, align, label, options, file, line);
-}
-
-void LabelledFree(void* ptr, MemoryLabel label)
-{
-    if (label == kMemLabelTempAlloc && memoryinternal::g_TempOnThreadStacks.load(std::memory_order_relaxed)) {
-        StackAllocator* stack = memoryinternal::t_ThreadStack;
-        if (stack != nullptr && stack->InBlock(ptr)) {
-            stack->TryDeallocate(ptr);
-            return;
-        }
-    }
-    GetMemoryManager().Deallocate(ptr, label);
 }
 
 void LabelledFreeNoExcept(void* ptr, MemoryLabel label) noexcept

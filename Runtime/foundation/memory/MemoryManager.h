@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "Runtime/foundation/memory/MemoryLabels.h"
+#include "Runtime/foundation/memory/StackAllocator.h"
+#include "Runtime/foundation/memory/TLSAllocator.h"
 
 class BaseAllocator;
 template <MemoryLabel kLabel> class BasicEngineString;
@@ -120,13 +122,40 @@ void CleanupMemory();
 
 void* LabelledMallocWithOptions(size_t size, size_t align, MemoryLabel label, int32_t options, const char* file,
                                 int line);
-void* LabelledMalloc(size_t size, MemoryLabel label, size_t align, const char* file, int line);
+// The label's allocation as MemoryManager::Allocate makes it (out of line).
+void* LabelledMallocSlow(size_t size, MemoryLabel label, size_t align, const char* file, int line);
+// The common temporary block (1 byte to 1 GiB, alignment up to 16) is served inline
+// straight from the thread's stack, as Allocate would serve it: engine code names the
+// label as a constant, so every other label costs one compare that folds away.
+inline void* LabelledMalloc(size_t size, MemoryLabel label, size_t align, const char* file, int line)
+{
+    if (label == kMemLabelTempAlloc && align <= 16 && size - 1 < (size_t(1) << 30) &&
+        memoryinternal::g_TempOnThreadStacks.load(std::memory_order_relaxed)) {
+        if (StackAllocator* stack = memoryinternal::t_ThreadStack) {
+            if (void* ptr = stack->Allocate(size, 16))
+                return ptr;
+        }
+    }
+    return LabelledMallocSlow(size, label, align, file, line);
+}
 void* LabelledCalloc(size_t count, size_t size, size_t align, MemoryLabel label, int32_t options, const char* file,
                      int line);
 void* LabelledRealloc(void* ptr, size_t size, size_t align, MemoryLabel label, int32_t options, const char* file,
                       int line);
-void LabelledFree(void* ptr, MemoryLabel label);
 void LabelledFreeNoExcept(void* ptr, MemoryLabel label) noexcept;
+// A temporary block of the thread's stack goes back to it inline; everything else to
+// MemoryManager::Deallocate.
+inline void LabelledFree(void* ptr, MemoryLabel label)
+{
+    if (label == kMemLabelTempAlloc && memoryinternal::g_TempOnThreadStacks.load(std::memory_order_relaxed)) {
+        StackAllocator* stack = memoryinternal::t_ThreadStack;
+        if (stack != nullptr && stack->InBlock(ptr)) {
+            stack->FreeInBlock(ptr);
+            return;
+        }
+    }
+    LabelledFreeNoExcept(ptr, label);
+}
 
 // Engine callers pass an empty file name and their line.
 #define VORLA_MALLOC(label, size) LabelledMalloc((size), (label), 16, "", __LINE__)

@@ -400,12 +400,15 @@ void PointerTracker::GiveSpareNode(Stripe& stripe, int level, uint64_t* node)
         LowLevelAllocator::Free(node);
 }
 
-// Holding the stripe: a leaf that is let go is no longer remembered.
-void PointerTracker::ForgetLeaf(Stripe& stripe, const uint64_t* leaf)
+// Holding the stripe: a leaf that is let go is no longer remembered. A leaf can only be
+// remembered in the entry its address picks: the low bits of address >> 13, which are
+// the leaf's index in its node and the low bits of that node's index in the slot's node.
+void PointerTracker::ForgetLeaf(Stripe& stripe, const uint64_t* leaf, int second, int index)
 {
-    for (CachedLeaf& entry : stripe.leaves)
-        if (entry.leaf == leaf)
-            entry = CachedLeaf{};
+    static_assert(kCachedLeaves <= (1 << (kLevels[0].bits + kLevels[1].bits)), "an entry per leaf of a slot");
+    CachedLeaf& entry = stripe.leaves[((second << kLevels[1].bits) | index) & (kCachedLeaves - 1)];
+    if (entry.leaf == leaf)
+        entry = CachedLeaf{};
 }
 
 // Holding the stripe, its remembered leaves accounted: frees the empty leaves under a
@@ -421,7 +424,7 @@ int PointerTracker::FreeEmptyNodes(Stripe& stripe, uint64_t* first)
             uint64_t* leaf = Child(second, j);
             if (leaf != nullptr && leaf[0] == 0) {
                 second[1 + j] = 0;
-                ForgetLeaf(stripe, leaf);
+                ForgetLeaf(stripe, leaf, i, j);
                 GiveSpareNode(stripe, 2, leaf);
                 freed++;
             }
@@ -503,41 +506,6 @@ public:
 // leaves in use, the slot's node its children with leaves in use. A leaf found empty
 // stays attached, so that a block coming and going alone in it does not rebuild the path
 // each time; a stripe frees its empty nodes once more than a few leaves are empty.
-namespace {
-// The blocks of a leaf: the bits set in its eight bitmap words. The build's processor
-// baseline has no popcnt instruction (the builtin becomes a library call); where the
-// processor has it, a copy built for it runs. Chosen by a flag rather than an ifunc
-// (target_clones), whose resolver runs too early for the thread sanitizer.
-__attribute__((always_inline)) inline int64_t SumBits(const uint64_t* words)
-{
-    int64_t blocks = 0;
-    for (int i = 0; i < 8; ++i)
-        blocks += __builtin_popcountll(words[i]);
-    return blocks;
-}
-
-__attribute__((target("popcnt"))) int64_t SumBitsPopcnt(const uint64_t* words)
-{
-    return SumBits(words);
-}
-
-int64_t SumBitsPlain(const uint64_t* words)
-{
-    return SumBits(words);
-}
-
-// False until this file's initialisers ran: a count before then takes the plain copy.
-const bool kHasPopcnt = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("popcnt") != 0;
-}();
-
-int64_t CountLeafBlocks(const uint64_t* words)
-{
-    return kHasPopcnt ? SumBitsPopcnt(words) : SumBitsPlain(words);
-}
-} // namespace
-
 void PointerTracker::Reconcile(Stripe& stripe, const CachedLeaf& entry) const
 {
     if (entry.key == 0)
@@ -546,12 +514,6 @@ void PointerTracker::Reconcile(Stripe& stripe, const CachedLeaf& entry) const
     uint64_t used = 0;
     for (int i = 1; i <= 8; ++i)
         used |= leaf[i];
-    const int64_t blocks = used != 0 ? CountLeafBlocks(leaf + 1) : 0;
-    // The stripe's record count follows the leaf's blocks since it was last accounted.
-    if (blocks != static_cast<int64_t>(leaf[kLeafCountWord])) {
-        StoreCounter(stripe.records, stripe.records + blocks - static_cast<int64_t>(leaf[kLeafCountWord]));
-        leaf[kLeafCountWord] = static_cast<uint64_t>(blocks);
-    }
     if ((used != 0) == (leaf[0] != 0))
         return;
     // A remembered leaf stays attached: the walk finds it.
@@ -650,7 +612,7 @@ bool PointerTracker::Add(const void* ptr, uint64_t bytes)
 {
     const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
     const int64_t size = static_cast<int64_t>(bytes);
-    return __builtin_expect(Straight<true>(address, size), 1) || AddFully(address, size);
+    return __builtin_expect(Straight<true>(address, [size] { return size; }) == kDone, 1) || AddFully(address, size);
 }
 
 bool PointerTracker::AddFully(uintptr_t address, int64_t size)
@@ -668,6 +630,7 @@ bool PointerTracker::AddFully(uintptr_t address, int64_t size)
         return true;
     }
     word |= BitOf(address);
+    StoreCounter(stripe.records, stripe.records + 1);
     if (__builtin_expect(stripe.limit - stripe.bytes >= size, 1)) {
         StoreCounter(stripe.bytes, stripe.bytes + size);
         LeaveStripe(stripe, owned);
@@ -682,10 +645,11 @@ bool PointerTracker::Remove(const void* ptr, uint64_t bytes)
 {
     const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
     const int64_t size = static_cast<int64_t>(bytes);
-    return __builtin_expect(Straight<false>(address, size), 1) || RemoveFully(address, size);
+    return __builtin_expect(Straight<false>(address, [size] { return size; }) == kDone, 1) ||
+           RemoveFully(address, size);
 }
 
-bool PointerTracker::RemoveFully(uintptr_t address, int64_t size)
+bool PointerTracker::RemoveFully(uintptr_t address, int64_t size, size_t (*sizeOf)(const void*))
 {
     Stripe& stripe = StripeOf(address);
     const bool owned = EnterStripe(stripe);
@@ -694,7 +658,10 @@ bool PointerTracker::RemoveFully(uintptr_t address, int64_t size)
         LeaveStripe(stripe, owned);
         return false;
     }
+    if (sizeOf != nullptr)
+        size = static_cast<int64_t>(sizeOf(reinterpret_cast<const void*>(address)));
     LeafWord(leaf, address) &= ~BitOf(address);
+    StoreCounter(stripe.records, stripe.records - 1);
     // The bytes freed go to the stripe's budget: the peak stays.
     StoreCounter(stripe.bytes, stripe.bytes - size);
     MarkBudget(stripe);
@@ -703,6 +670,21 @@ bool PointerTracker::RemoveFully(uintptr_t address, int64_t size)
     if (__builtin_expect(surplus, 0))
         ReturnBudget(stripe);
     return true;
+}
+
+bool PointerTracker::AddSlowly(const void* ptr, uint64_t bytes)
+{
+    return AddFully(reinterpret_cast<uintptr_t>(ptr), static_cast<int64_t>(bytes));
+}
+
+bool PointerTracker::RemoveSlowly(const void* ptr, uint64_t bytes)
+{
+    return RemoveFully(reinterpret_cast<uintptr_t>(ptr), static_cast<int64_t>(bytes));
+}
+
+bool PointerTracker::RemoveIfRecordedSlowly(const void* ptr, size_t (*sizeOf)(const void*))
+{
+    return RemoveFully(reinterpret_cast<uintptr_t>(ptr), 0, sizeOf);
 }
 
 bool PointerTracker::Contains(const void* ptr) const
@@ -813,7 +795,6 @@ void PointerTracker::ReconcileRemembered() const
 
 int64_t PointerTracker::GetRecordCount() const
 {
-    ReconcileRemembered();
     int64_t count = 0;
     for (const Stripe& stripe : m_Stripes)
         count += LoadCounter(stripe.records);

@@ -14,12 +14,12 @@
 // biased towards the thread that uses it, which then holds it without an atomic
 // read-modify-write (see EnterStripe); a thread that ends leaves its biases to the next
 // new thread. Each stripe remembers the last leaves it used
-// (one per 8 KiB of address space, 16 of them), so that the usual record or removal is
+// (one per 8 KiB of address space, 64 of them), so that the usual record or removal is
 // one compare and one leaf word. Whether a leaf is in use is accounted (in its first
 // word, and in the counts of the nodes above it: their children in use) when the stripe
 // lets go of it, before it frees empty nodes, and when statistics are asked for, so that
-// a block coming and going alone in a leaf changes no count; so are its blocks (counted
-// in a word of the leaf, and in the stripe's records).
+// a block coming and going alone in a leaf changes no node count. Its blocks are counted
+// as they come and go, in the stripe's records.
 //
 // The tracker also counts the bytes of the recorded blocks, exactly, and their peak,
 // without a counter that every thread changes: each stripe counts its own blocks' bytes
@@ -65,6 +65,24 @@ public:
     // change; otherwise nothing changed, and Add or Remove does it.
     inline bool AddStraight(const void* ptr, uint64_t bytes);
     inline bool RemoveStraight(const void* ptr, uint64_t bytes);
+    // What the usual case found: it made the change; the block's record is already as
+    // asked (present when adding, absent when removing); or the full path must decide.
+    enum StraightResult
+    {
+        kDone,
+        kUnchanged,
+        kFullPath,
+    };
+    // The usual case of removing a block that may not be recorded at all (an ownership
+    // test and a removal in one): its bytes are asked of sizeOf() only once the record
+    // is found, so that a pointer the tracker does not know is never read.
+    template <class SizeOf> inline StraightResult RemoveStraightIfRecorded(const void* ptr, SizeOf sizeOf);
+    // Add, Remove and the removal of a block that may not be recorded (its bytes read by
+    // sizeOf(ptr) only once its record is found) the full way, for callers whose usual
+    // case just failed.
+    bool AddSlowly(const void* ptr, uint64_t bytes);
+    bool RemoveSlowly(const void* ptr, uint64_t bytes);
+    bool RemoveIfRecordedSlowly(const void* ptr, size_t (*sizeOf)(const void*));
     // Whether a live block starts in the pointer's 16-byte granule.
     bool Contains(const void* ptr) const;
     // For statistics, without holding any stripe: the blocks recorded, their bytes and
@@ -79,7 +97,7 @@ private:
     static constexpr int kStripeCount = 64;
     static constexpr int kRootSlots = 128;
     // Leaves a stripe remembers, picked by the low bits of address >> 13.
-    static constexpr int kCachedLeaves = 16;
+    static constexpr int kCachedLeaves = 64;
 
     // A remembered leaf: address >> 13 of its 8 KiB (0: none) and the leaf.
     struct CachedLeaf
@@ -89,10 +107,9 @@ private:
     };
     // A stripe, its first cache line what the usual case reads: its state (bit 0 the
     // lock, the others the record of the thread its bias is towards, see EnterStripe);
-    // the empty leaves left attached under its slots; its blocks (as accounted: the
-    // leaves it remembers may hold others), their bytes and its limit (bytes it may reach
-    // without raising the peak) and floor; the bytes of the lower nodes in use under its
-    // slots. Then the leaves it remembers (and whether it ever did); the
+    // the empty leaves left attached under its slots; its blocks, their bytes and its
+    // limit (bytes it may reach without raising the peak) and floor; the bytes of the
+    // lower nodes in use under its slots. Then the leaves it remembers (and whether it ever did); the
     // last root slot it walked (address >> 25, or ~0) with that slot's node and region
     // entry, so that a walk usually starts without the region table; whether its bit in
     // the budget mask is set; one spare empty node of each lower size (a freed node is
@@ -123,7 +140,8 @@ private:
         int32_t foreignHolds;
     };
     // A stripe fills a power-of-two size, so that the fast path finds it with a shift.
-    static constexpr size_t kStripeBytes = 512;
+    static constexpr size_t kStripeBytes = 2048;
+    static constexpr int kStripeBytesShift = 11;
     struct Stripe : StripeFields
     {
         char padding[kStripeBytes - sizeof(StripeFields)];
@@ -155,13 +173,15 @@ private:
     void ReconcileRemembered() const;
     static uint64_t* TakeSpareNode(Stripe& stripe, int level);
     static void GiveSpareNode(Stripe& stripe, int level, uint64_t* node);
-    static void ForgetLeaf(Stripe& stripe, const uint64_t* leaf);
+    static void ForgetLeaf(Stripe& stripe, const uint64_t* leaf, int second, int index);
     static int FreeEmptyNodes(Stripe& stripe, uint64_t* first);
     void SweepEmptyNodes(Stripe& stripe) const;
     // Add and Remove: their straight path, and the full one.
-    template <bool kAdding> bool Straight(uintptr_t address, int64_t size);
+    template <bool kAdding, class SizeOf> StraightResult Straight(uintptr_t address, SizeOf sizeOf);
     __attribute__((noinline)) bool AddFully(uintptr_t address, int64_t size);
-    __attribute__((noinline)) bool RemoveFully(uintptr_t address, int64_t size);
+    // With sizeOf, the bytes are read by it once the block's record is found.
+    __attribute__((noinline)) bool RemoveFully(uintptr_t address, int64_t size,
+                                               size_t (*sizeOf)(const void*) = nullptr);
     // Holding the stripe: the address's leaf, from the remembered leaves or a walk (which
     // is then remembered, in place of the leaf remembered there); when `make`, made with
     // the nodes it lacks. Null when it is missing or cannot be made.

@@ -43,9 +43,6 @@ inline uint64_t BitOf(uintptr_t address)
 {
     return uint64_t(1) << BitIndex(address);
 }
-// A leaf's word after its bit words: how many blocks the stripe's record count holds for
-// it (accounted with its use).
-constexpr int kLeafCountWord = 9;
 inline uint64_t& LeafWord(uint64_t* leaf, uintptr_t address)
 {
     // Word (address >> 10) & 7 after the count, its byte offset in one mask.
@@ -73,9 +70,10 @@ inline PointerTracker::Stripe& PointerTracker::StripeFor(uint32_t, int slot) con
 
 inline PointerTracker::Stripe& PointerTracker::StripeOf(uintptr_t address) const
 {
-    static_assert(sizeof(Stripe) == kStripeBytes && kStripeCount * kStripeBytes == (1 << 15),
+    static_assert(sizeof(Stripe) == kStripeBytes && kStripeBytes == size_t(1) << kStripeBytesShift,
                   "a stripe's byte offset from address bits 25-30");
-    const uintptr_t offset = (address >> (pointertracker::kRootShift - 9)) & ((kStripeCount - 1) * kStripeBytes);
+    const uintptr_t offset =
+        (address >> (pointertracker::kRootShift - kStripeBytesShift)) & ((kStripeCount - 1) * kStripeBytes);
     return *reinterpret_cast<Stripe*>(reinterpret_cast<char*>(m_Stripes) + offset);
 }
 
@@ -117,11 +115,14 @@ inline void PointerTracker::LeaveStripe(Stripe& stripe, bool owned)
 // The common case runs straight through: the owner of the stripe's bias, a remembered
 // leaf (whose accounting waits until the stripe lets go of it), and a budget that covers
 // an addition or stays below the return threshold after a removal (a budget of 0 that
-// grows goes the full way, which marks it). False when anything else is the case (or the
-// block is already there, or not there): then nothing changed, and the full path starts
-// again.
-template <bool kAdding>
-__attribute__((always_inline)) inline bool PointerTracker::Straight(uintptr_t address, int64_t size)
+// grows goes the full way, which marks it). The block's bytes are asked of `sizeOf` only
+// once its bit is known (a removal then knows the pointer is a recorded block). kDone
+// when it made the change; kUnchanged when the remembered leaf shows the block already
+// there (adding) or not there (removing); kFullPath when anything else is the case. In
+// both of the latter nothing changed.
+template <bool kAdding, class SizeOf>
+__attribute__((always_inline)) inline PointerTracker::StraightResult PointerTracker::Straight(uintptr_t address,
+                                                                                              SizeOf sizeOf)
 {
     using pointertracker::StoreCounter;
     Stripe& stripe = StripeOf(address);
@@ -130,43 +131,54 @@ __attribute__((always_inline)) inline bool PointerTracker::Straight(uintptr_t ad
     // the way out.
     __atomic_store_n(&mine->inside, 1, __ATOMIC_RELAXED);
     __atomic_signal_fence(__ATOMIC_SEQ_CST);
-    bool done = false;
+    StraightResult result = kFullPath;
     if (__builtin_expect(__atomic_load_n(&stripe.state, __ATOMIC_ACQUIRE) == reinterpret_cast<uint64_t>(mine), 1)) {
         const CachedLeaf& entry = CacheEntry(stripe, address);
         if (__builtin_expect(entry.key == static_cast<uint64_t>(address) >> pointertracker::kLeafShift, 1)) {
             uint64_t& word = pointertracker::LeafWord(entry.leaf, address);
             const uint64_t bit = pointertracker::BitIndex(address);
-            const int64_t bytes = stripe.bytes;
-            if (kAdding) {
+            const bool recorded = ((word >> bit) & 1) != 0;
+            if (recorded == kAdding) {
+                result = kUnchanged;
+            } else if (kAdding) {
                 // Within the budget: the bytes stay at or below the limit.
-                const int64_t after = bytes + size;
-                done = after <= stripe.limit && ((word >> bit) & 1) == 0;
-                if (done) {
+                const int64_t after = stripe.bytes + sizeOf();
+                if (after <= stripe.limit) {
                     word |= uint64_t(1) << bit;
                     StoreCounter(stripe.bytes, after);
+                    StoreCounter(stripe.records, stripe.records + 1);
+                    result = kDone;
                 }
             } else {
                 // Not below the floor: a marked budget not past the return threshold (or a
                 // block without bytes).
-                const int64_t after = bytes - size;
-                done = after >= stripe.floor && ((word >> bit) & 1) != 0;
-                if (done) {
+                const int64_t after = stripe.bytes - sizeOf();
+                if (after >= stripe.floor) {
                     word &= ~(uint64_t(1) << bit);
                     StoreCounter(stripe.bytes, after);
+                    StoreCounter(stripe.records, stripe.records - 1);
+                    result = kDone;
                 }
             }
         }
     }
     __atomic_store_n(&mine->inside, 0, __ATOMIC_RELEASE);
-    return done;
+    return result;
 }
 
 __attribute__((always_inline)) inline bool PointerTracker::AddStraight(const void* ptr, uint64_t bytes)
 {
-    return Straight<true>(reinterpret_cast<uintptr_t>(ptr), static_cast<int64_t>(bytes));
+    return Straight<true>(reinterpret_cast<uintptr_t>(ptr), [bytes] { return static_cast<int64_t>(bytes); }) == kDone;
 }
 
 __attribute__((always_inline)) inline bool PointerTracker::RemoveStraight(const void* ptr, uint64_t bytes)
 {
-    return Straight<false>(reinterpret_cast<uintptr_t>(ptr), static_cast<int64_t>(bytes));
+    return Straight<false>(reinterpret_cast<uintptr_t>(ptr), [bytes] { return static_cast<int64_t>(bytes); }) == kDone;
+}
+
+template <class SizeOf>
+__attribute__((always_inline)) inline PointerTracker::StraightResult
+PointerTracker::RemoveStraightIfRecorded(const void* ptr, SizeOf sizeOf)
+{
+    return Straight<false>(reinterpret_cast<uintptr_t>(ptr), [&sizeOf] { return static_cast<int64_t>(sizeOf()); });
 }

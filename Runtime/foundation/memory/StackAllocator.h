@@ -34,13 +34,18 @@ public:
     {
         if (__builtin_expect(!InBlock(ptr), 0))
             return FreeOutsideBlock(ptr);
+        FreeInBlock(ptr);
+        return true;
+    }
+    // Frees a live block of the stack's own block (InBlock holds).
+    void FreeInBlock(void* ptr)
+    {
         Header* header = HeaderOf(ptr);
         m_TotalAllocatedBytes -= header->sizeWord >> 1;
         m_NumAllocations--;
         header->sizeWord |= kFreedBit;
         if (ptr == m_LastAlloc)
             PopFreed();
-        return true;
     }
     bool Contains(const void* ptr) const override;
     size_t GetPtrSize(const void* ptr) const override;

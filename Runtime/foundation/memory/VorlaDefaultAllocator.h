@@ -21,6 +21,8 @@ public:
     void* Allocate(size_t size, size_t align) override;
     void* Reallocate(void* ptr, size_t size, size_t align) override;
     void Deallocate(void* ptr) override;
+    // The ownership test and the removal in one walk of the tracking.
+    bool TryDeallocate(void* ptr) override;
     bool Contains(const void* ptr) const override;
     size_t GetPtrSize(const void* ptr) const override;
     // The live blocks, their bytes and peak are those the tracking counts (summed over

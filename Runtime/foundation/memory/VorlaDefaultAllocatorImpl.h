@@ -145,7 +145,7 @@ __attribute__((always_inline)) inline void* VorlaDefaultAllocator<LLAlloc>::Reco
 
 template <class LLAlloc> void* VorlaDefaultAllocator<LLAlloc>::RecordSlowly(void* block, void* user, size_t size)
 {
-    if (m_Tracker.Add(user, size))
+    if (m_Tracker.AddSlowly(user, size))
         return user;
     // An untracked block could never be freed safely: refuse it.
     LLAlloc::Free(block);
@@ -167,9 +167,29 @@ template <class LLAlloc> void VorlaDefaultAllocator<LLAlloc>::Deallocate(void* p
     RemoveSlowly(block, ptr, size);
 }
 
+template <class LLAlloc> bool VorlaDefaultAllocator<LLAlloc>::TryDeallocate(void* ptr)
+{
+    if (ptr == nullptr)
+        return false;
+    // The header is read only once the tracking knows the pointer as a block of ours.
+    switch (m_Tracker.RemoveStraightIfRecorded(ptr, [ptr] { return HeapBlockHeader::GetSize(ptr); })) {
+    case PointerTracker::kDone:
+        LLAlloc::Free(HeapBlockHeader::GetSystemBlock(ptr));
+        return true;
+    case PointerTracker::kUnchanged:
+        return false;
+    case PointerTracker::kFullPath:
+        break;
+    }
+    if (!m_Tracker.RemoveIfRecordedSlowly(ptr, &HeapBlockHeader::GetSize))
+        return false;
+    LLAlloc::Free(HeapBlockHeader::GetSystemBlock(ptr));
+    return true;
+}
+
 template <class LLAlloc> void VorlaDefaultAllocator<LLAlloc>::RemoveSlowly(void* block, void* user, size_t size)
 {
-    m_Tracker.Remove(user, size);
+    m_Tracker.RemoveSlowly(user, size);
     LLAlloc::Free(block);
 }
 

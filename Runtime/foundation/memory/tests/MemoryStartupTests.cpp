@@ -117,6 +117,24 @@ TEST(MemoryStartup, WrongLabelFreesAndMovesBetweenAllocators)
     LabelledFree(ptr, kMemLabelNewDelete); // the new/delete allocator declines it
     EXPECT_FALSE(defaultAllocator->Contains(ptr));
 
+    // A game-object block freed as label 5, beside a live block of the default allocator
+    // (so that its tracking has the neighbourhood at hand): the default allocator declines
+    // it, its owner frees it, and both counts stay exact.
+    BaseAllocator* gameObjects = GetMemoryManager().GetAllocator(kMemLabelBaseObject);
+    void* neighbour = LabelledMalloc(48, kMemLabelDefault, 16, "", __LINE__);
+    void* foreign = LabelledMalloc(48, kMemLabelBaseObject, 16, "", __LINE__);
+    const int32_t defaults = defaultAllocator->GetNumberOfAllocations();
+    const int32_t objects = gameObjects->GetNumberOfAllocations();
+    const size_t defaultBytes = defaultAllocator->GetAllocatedMemorySize();
+    LabelledFree(foreign, kMemLabelDefault);
+    EXPECT_EQ(defaultAllocator->GetNumberOfAllocations(), defaults);
+    EXPECT_EQ(defaultAllocator->GetAllocatedMemorySize(), defaultBytes);
+    EXPECT_EQ(gameObjects->GetNumberOfAllocations(), objects - 1);
+    EXPECT_FALSE(gameObjects->Contains(foreign));
+    EXPECT_TRUE(defaultAllocator->Contains(neighbour));
+    LabelledFree(neighbour, kMemLabelDefault);
+    EXPECT_EQ(defaultAllocator->GetNumberOfAllocations(), defaults - 1);
+
     // A game-object block reallocated as label 5 moves to the default allocator.
     auto* object = static_cast<unsigned char*>(LabelledMalloc(100, kMemLabelBaseObject, 16, "", __LINE__));
     for (int i = 0; i < 100; ++i)
