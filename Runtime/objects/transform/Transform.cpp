@@ -308,7 +308,7 @@ void Transform::PlaceInHierarchy(TransformHierarchy& target, int32_t slot, int32
         target.localTransforms[slot] = hierarchy->localTransforms[nodeIndex];
         target.scaleKinds[slot] = hierarchy->scaleKinds[nodeIndex];
         SetInterestBit(target, slot, GetInterestBit(*hierarchy, nodeIndex));
-        target.changedFlags[slot] = 0;
+        ClearChangedFlag(target, slot);
     } else {
         TransformTRS& trs = target.localTransforms[slot];
         trs.position = m_LocalPosition;
@@ -699,7 +699,7 @@ void AfterWrite(TransformHierarchy& h, int32_t node, SetterNotify notify, uint32
     }
     MarkSubtreeChanged(h, node);
     if (notify == kSetterPendingOnly)
-        h.pendingChanges[node] |= static_cast<uint8_t>(bits);
+        AddPendingChanges(h, node, static_cast<uint8_t>(bits));
 }
 
 } // namespace

@@ -23,15 +23,6 @@ struct alignas(16) TransformTRS
     float scalePad;
 };
 
-// The columns of R(Q) of one node's local rotation together with the bits of the Q they
-// were made from. Every entry always holds the columns of its own key, so an entry whose
-// key differs from the node's rotation is simply made again; nothing has to keep it fresh.
-struct alignas(64) TransformRotationColumns
-{
-    Quaternionf key;
-    float columns[3][4];
-};
-
 struct TransformHierarchy
 {
     uint32_t capacity;
@@ -46,8 +37,13 @@ struct TransformHierarchy
     uint32_t* scaleKinds;
     int32_t* nextIndices;
     int32_t* prevIndices;
-    // Derived from localTransforms by the world walks (mutable through a const hierarchy).
-    TransformRotationColumns* rotationColumns;
+    // Summaries that let a change dispatch skip the walk over a subtree when the walk would
+    // change nothing: no node is interested, none holds pending bits and every changed flag
+    // is set already. Kept by the functions below; changedFlags are cleared through
+    // ClearChangedFlag only.
+    uint32_t interestCount; // interest bits set
+    bool mayHavePending;    // false: no node holds pending bits
+    bool allChanged;        // every node of the tree has its changed flag set
 };
 
 // Change mask bits.
@@ -98,6 +94,10 @@ inline bool GetInterestBit(const TransformHierarchy& hierarchy, int32_t node)
     return (hierarchy.interestBits[node >> 5] >> (node & 31)) & 1u;
 }
 void SetInterestBit(TransformHierarchy& hierarchy, int32_t node, bool interested);
+// Records change bits on node for a later dispatch (the no-notify setters).
+void AddPendingChanges(TransformHierarchy& hierarchy, int32_t node, uint8_t bits);
+// Clears node's changed flag (the tree then no longer counts as all changed).
+void ClearChangedFlag(TransformHierarchy& hierarchy, int32_t node);
 
 // Scale kind of one local scale (0, 1, 2 or 6).
 uint32_t ComputeScaleKind(const Vector3f& scale);
