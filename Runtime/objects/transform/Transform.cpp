@@ -302,7 +302,6 @@ void Transform::BuildNodes(TransformHierarchy& target, int32_t& counter, int32_t
 
 void Transform::PlaceInHierarchy(TransformHierarchy& target, int32_t slot, int32_t parentIndex)
 {
-    target.parentIndices[slot] = parentIndex;
     target.transforms[slot] = this;
     if (hierarchy != nullptr && nodeIndex >= 0) {
         target.localTransforms[slot] = hierarchy->localTransforms[nodeIndex];
@@ -312,7 +311,7 @@ void Transform::PlaceInHierarchy(TransformHierarchy& target, int32_t slot, int32
     } else {
         TransformTRS& trs = target.localTransforms[slot];
         trs.position = m_LocalPosition;
-        trs.positionPad = 0.0f;
+
         trs.rotation = m_LocalRotation;
         trs.scale = m_LocalScale;
         trs.scalePad = 0.0f;
@@ -321,6 +320,8 @@ void Transform::PlaceInHierarchy(TransformHierarchy& target, int32_t slot, int32
         target.changedFlags[slot] = 1;
     }
     target.pendingChanges[slot] = 0;
+    // After the record: a copied record holds the parent index of its old place.
+    SetParentIndex(target, slot, parentIndex);
     hierarchy = &target;
     nodeIndex = slot;
 }

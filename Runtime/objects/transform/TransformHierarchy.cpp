@@ -40,9 +40,10 @@ typedef __m128 WalkVector;
 
 #define VORLA_LANES(a, b, i, j, k, l) _mm_shuffle_ps((a), (b), _MM_SHUFFLE(l, k, j, i))
 
+// The position with a zero fourth lane (the record keeps the parent index there).
 inline WalkVector LoadPosition(const TransformTRS& trs)
 {
-    return _mm_load_ps(&trs.position.x);
+    return _mm_and_ps(_mm_load_ps(&trs.position.x), _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0)));
 }
 
 inline WalkVector LoadVector(const Vector3f& v)
@@ -108,7 +109,7 @@ inline WalkVector ApplyLocal(const WalkArrays& a, int32_t node, WalkVector p)
     const __m128 r = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(entry.columns[0]), VORLA_LANES(s, s, 0, 0, 0, 0)),
                                            _mm_mul_ps(_mm_load_ps(entry.columns[1]), VORLA_LANES(s, s, 1, 1, 1, 1))),
                                 _mm_mul_ps(_mm_load_ps(entry.columns[2]), VORLA_LANES(s, s, 2, 2, 2, 2)));
-    return _mm_add_ps(_mm_load_ps(&trs.position.x), r);
+    return _mm_add_ps(LoadPosition(trs), r);
 }
 
 #undef VORLA_LANES
@@ -148,7 +149,7 @@ inline WalkVector ApplyLocal(const WalkArrays& a, int32_t node, const WalkVector
 inline WalkVector ApplyUpToRoot(const TransformHierarchy& h, int32_t node, WalkVector p)
 {
     const WalkArrays a(h);
-    for (int32_t k = node; k != -1; k = a.parents[k])
+    for (int32_t k = node; k != -1; k = a.records[k].parentIndex)
         p = ApplyLocal(a, k, p);
     return p;
 }
@@ -279,7 +280,7 @@ TransformHierarchy* CreateTransformHierarchy(uint32_t capacity)
     h->mayHavePending = false;
     h->allChanged = false;
     std::memset(h->interestBits, 0, sizeof(uint32_t) * ((capacity + 31) / 32));
-    // The unused fourth floats of the records stay zero: the world walks carry them along.
+    // The unused fourth float of scale stays zero: the world walks carry it along.
     std::memset(static_cast<void*>(h->localTransforms), 0, sizeof(TransformTRS) * capacity);
     for (uint32_t i = 0; i < capacity; ++i) {
         TransformRotationColumns& entry = h->rotationColumns[i];
@@ -292,7 +293,7 @@ TransformHierarchy* CreateTransformHierarchy(uint32_t capacity)
         h->nextIndices[i] = i + 1 < capacity ? static_cast<int32_t>(i + 1) : -1;
         h->prevIndices[i] = static_cast<int32_t>(i) - 1;
         h->transforms[i] = nullptr;
-        h->parentIndices[i] = -1;
+        SetParentIndex(*h, static_cast<int32_t>(i), -1);
         h->subtreeSizes[i] = 0;
         h->pendingChanges[i] = 0;
         h->changedFlags[i] = 0;
@@ -429,7 +430,7 @@ void RebindNodes(TransformHierarchy& h, int32_t first)
         owner->hierarchy = &h;
         owner->nodeIndex = slot;
         Transform* father = owner->GetParent();
-        h.parentIndices[slot] = (i == 0 && first == 0) || father == nullptr ? -1 : father->nodeIndex;
+        SetParentIndex(h, slot, (i == 0 && first == 0) || father == nullptr ? -1 : father->nodeIndex);
         slot = h.nextIndices[slot];
     }
 }
@@ -483,7 +484,8 @@ Quaternionf NormalizeRotationForWrite(const Quaternionf& q)
 
 Vector3f GetWorldPositionInHierarchy(const TransformHierarchy& h, int32_t node)
 {
-    return StoreVector(ApplyUpToRoot(h, h.parentIndices[node], LoadPosition(h.localTransforms[node])));
+    const TransformTRS& own = h.localTransforms[node];
+    return StoreVector(ApplyUpToRoot(h, own.parentIndex, LoadPosition(own)));
 }
 
 Vector3f TransformPointInHierarchy(const TransformHierarchy& h, int32_t node, const Vector3f& point)

@@ -13,11 +13,13 @@
 class Matrix3x3f;
 class Transform;
 
-// Local values of one node (48 bytes; the fourth float of position and scale is unused).
+// Local values of one node (48 bytes). Beside the position it holds a copy of the node's
+// parent index, so that a world walk finds the next node in the line it reads anyway; the
+// fourth float of scale is unused (zero).
 struct alignas(16) TransformTRS
 {
     Vector3f position;
-    float positionPad;
+    int32_t parentIndex; // equals parentIndices[node]; written through SetParentIndex
     Quaternionf rotation;
     Vector3f scale;
     float scalePad;
@@ -98,6 +100,13 @@ void AddToDeepCounts(TransformHierarchy& hierarchy, int32_t node, int32_t delta)
 // Points the owners of the deep-count nodes from first at their slots and sets their
 // parent indices from m_Father (a run starting at slot 0 gives its first node -1).
 void RebindNodes(TransformHierarchy& hierarchy, int32_t first);
+
+// Sets the node's parent index in parentIndices and in its record.
+inline void SetParentIndex(TransformHierarchy& hierarchy, int32_t node, int32_t parent)
+{
+    hierarchy.parentIndices[node] = parent;
+    hierarchy.localTransforms[node].parentIndex = parent;
+}
 
 inline bool GetInterestBit(const TransformHierarchy& hierarchy, int32_t node)
 {
