@@ -740,10 +740,10 @@ template <bool kMark> [[gnu::noinline]] void DispatchOverSubtree(TransformHierar
 // for nodes with children.
 template <bool kMark> inline void DispatchChanges(TransformHierarchy& h, int32_t node, uint32_t mask)
 {
+    // Nobody to tell, no bits to spread or clear, no flag to set: a dispatch would change nothing.
+    if (h.interestCount == 0 && !h.mayHavePending && (!kMark || h.allChanged))
+        return;
     if (h.subtreeSizes[node] > 1) {
-        // Nobody to tell, no bits to spread or clear, no flag to set: the walk would change nothing.
-        if (h.interestCount == 0 && !h.mayHavePending && (!kMark || h.allChanged))
-            return;
         DispatchOverSubtree<kMark>(h, node, mask);
         return;
     }

@@ -471,6 +471,9 @@ TEST_F(TransformTest, ChangesInATreeWithoutListenersKeepFlagsAndBitsExact)
     root->SetLocalPosition(Vector3f(2, 0, 0));
     expectAllChanged();
     ClearChangedFlag(h, deep->nodeIndex);
+    deep->SetLocalPosition(Vector3f(0, 0, 5));
+    expectAllChanged();
+    ClearChangedFlag(h, deep->nodeIndex);
     middle->SetLocalScaleNoNotify(Vector3f(2, 2, 2));
     expectAllChanged();
 
