@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <new>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -205,7 +206,7 @@ void CopyNode(const TransformHierarchy& source, int32_t from, TransformHierarchy
     target.subtreeSizes[to] = source.subtreeSizes[from];
     target.changedFlags[to] = source.changedFlags[from];
     if (source.changedFlags[from] == 0)
-        target.allChanged = false;
+        GetSummary(target).allChanged = false;
     target.transforms[to] = source.transforms[from];
     target.pendingChanges[to] = 0;
     SetInterestBit(target, to, GetInterestBit(source, from));
@@ -263,7 +264,12 @@ TransformHierarchy* CreateTransformHierarchy(uint32_t capacity)
     AddArray<TransformTRS>(batch, offsetof(TransformHierarchy, localTransforms), capacity, 16);
     AddArray<int32_t>(batch, offsetof(TransformHierarchy, parentIndices), capacity, 4);
     AddArray<uint32_t>(batch, offsetof(TransformHierarchy, subtreeSizes), capacity, 4);
-    AddArray<uint32_t>(batch, offsetof(TransformHierarchy, interestBits), (capacity + 31) / 32, 4);
+    // The interest words, then the summaries.
+    static_assert(sizeof(TransformHierarchySummary) % sizeof(uint32_t) == 0 &&
+                      alignof(TransformHierarchySummary) <= alignof(uint32_t),
+                  "the summaries follow the interest words");
+    AddArray<uint32_t>(batch, offsetof(TransformHierarchy, interestBits),
+                       (capacity + 31) / 32 + sizeof(TransformHierarchySummary) / sizeof(uint32_t), 4);
     AddArray<Transform*>(batch, offsetof(TransformHierarchy, transforms), capacity, alignof(Transform*));
     AddArray<uint8_t>(batch, offsetof(TransformHierarchy, pendingChanges), capacity, 1);
     AddArray<uint8_t>(batch, offsetof(TransformHierarchy, changedFlags), capacity, 1);
@@ -276,9 +282,7 @@ TransformHierarchy* CreateTransformHierarchy(uint32_t capacity)
 
     h->capacity = capacity;
     h->firstFree = capacity > 0 ? 0 : -1;
-    h->interestCount = 0;
-    h->mayHavePending = false;
-    h->allChanged = false;
+    new (&GetSummary(*h)) TransformHierarchySummary{0, false, false};
     std::memset(h->interestBits, 0, sizeof(uint32_t) * ((capacity + 31) / 32));
     // The unused fourth float of scale stays zero: the world walks carry it along.
     std::memset(static_cast<void*>(h->localTransforms), 0, sizeof(TransformTRS) * capacity);
@@ -316,23 +320,23 @@ void SetInterestBit(TransformHierarchy& hierarchy, int32_t node, bool interested
         return;
     if (interested) {
         word |= bit;
-        ++hierarchy.interestCount;
+        ++GetSummary(hierarchy).interestCount;
     } else {
         word &= ~bit;
-        --hierarchy.interestCount;
+        --GetSummary(hierarchy).interestCount;
     }
 }
 
 void AddPendingChanges(TransformHierarchy& hierarchy, int32_t node, uint8_t bits)
 {
     hierarchy.pendingChanges[node] |= bits;
-    hierarchy.mayHavePending = true;
+    GetSummary(hierarchy).mayHavePending = true;
 }
 
 void ClearChangedFlag(TransformHierarchy& hierarchy, int32_t node)
 {
     hierarchy.changedFlags[node] = 0;
-    hierarchy.allChanged = false;
+    GetSummary(hierarchy).allChanged = false;
 }
 
 void CopySubtreeToNew(const TransformHierarchy& source, int32_t node, TransformHierarchy& target)
@@ -550,11 +554,11 @@ Quaternionf InverseTransformRotationInHierarchy(const TransformHierarchy& h, int
 
 void MarkSubtreeChanged(TransformHierarchy& h, int32_t node)
 {
-    if (h.allChanged)
+    if (GetSummary(h).allChanged)
         return;
     // Node 0 is the root: marking its subtree marks the whole tree.
     if (node == 0)
-        h.allChanged = true;
+        GetSummary(h).allChanged = true;
     const uint32_t n = h.subtreeSizes[node];
     int32_t slot = node;
     for (uint32_t i = 0; i < n; ++i) {
@@ -641,9 +645,10 @@ template <bool kMark> inline void NoteWholeTreeDispatched(TransformHierarchy& h,
 {
     if (node != 0)
         return;
-    h.mayHavePending = false;
+    TransformHierarchySummary& summary = GetSummary(h);
+    summary.mayHavePending = false;
     if (kMark)
-        h.allChanged = true;
+        summary.allChanged = true;
 }
 
 // The dispatch, optionally marking the subtree changed on the way.
@@ -741,7 +746,8 @@ template <bool kMark> [[gnu::noinline]] void DispatchOverSubtree(TransformHierar
 template <bool kMark> inline void DispatchChanges(TransformHierarchy& h, int32_t node, uint32_t mask)
 {
     // Nobody to tell, no bits to spread or clear, no flag to set: a dispatch would change nothing.
-    if (h.interestCount == 0 && !h.mayHavePending && (!kMark || h.allChanged))
+    const TransformHierarchySummary& summary = GetSummary(h);
+    if (summary.interestCount == 0 && !summary.mayHavePending && (!kMark || summary.allChanged))
         return;
     if (h.subtreeSizes[node] > 1) {
         DispatchOverSubtree<kMark>(h, node, mask);

@@ -49,14 +49,24 @@ struct TransformHierarchy
     int32_t* nextIndices;
     int32_t* prevIndices;
     TransformRotationColumns* rotationColumns;
-    // Summaries that let a change dispatch skip the walk over a subtree when the walk would
-    // change nothing: no node is interested, none holds pending bits and every changed flag
-    // is set already. Kept by the functions below; changedFlags are cleared through
-    // ClearChangedFlag only.
+};
+
+// Summaries that let a change dispatch skip the walk over a subtree when the walk would
+// change nothing: no node is interested, none holds pending bits and every changed flag is
+// set already. They live in the hierarchy's block right after the interest words (the
+// header keeps its size) and are kept by the functions below; changed flags are cleared
+// through ClearChangedFlag only.
+struct TransformHierarchySummary
+{
     uint32_t interestCount; // interest bits set
     bool mayHavePending;    // false: no node holds pending bits
     bool allChanged;        // every node of the tree has its changed flag set
 };
+
+inline TransformHierarchySummary& GetSummary(const TransformHierarchy& hierarchy)
+{
+    return *reinterpret_cast<TransformHierarchySummary*>(hierarchy.interestBits + (hierarchy.capacity + 31) / 32);
+}
 
 // Change mask bits.
 enum TransformChangeBits : uint32_t
