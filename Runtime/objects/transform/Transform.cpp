@@ -302,17 +302,16 @@ void Transform::BuildNodes(TransformHierarchy& target, int32_t& counter, int32_t
 
 void Transform::PlaceInHierarchy(TransformHierarchy& target, int32_t slot, int32_t parentIndex)
 {
-    target.parentIndices[slot] = parentIndex;
     target.transforms[slot] = this;
     if (hierarchy != nullptr && nodeIndex >= 0) {
         target.localTransforms[slot] = hierarchy->localTransforms[nodeIndex];
         target.scaleKinds[slot] = hierarchy->scaleKinds[nodeIndex];
         SetInterestBit(target, slot, GetInterestBit(*hierarchy, nodeIndex));
-        target.changedFlags[slot] = 0;
+        ClearChangedFlag(target, slot);
     } else {
         TransformTRS& trs = target.localTransforms[slot];
         trs.position = m_LocalPosition;
-        trs.positionPad = 0.0f;
+
         trs.rotation = m_LocalRotation;
         trs.scale = m_LocalScale;
         trs.scalePad = 0.0f;
@@ -321,6 +320,8 @@ void Transform::PlaceInHierarchy(TransformHierarchy& target, int32_t slot, int32
         target.changedFlags[slot] = 1;
     }
     target.pendingChanges[slot] = 0;
+    // After the record: a copied record holds the parent index of its old place.
+    SetParentIndex(target, slot, parentIndex);
     hierarchy = &target;
     nodeIndex = slot;
 }
@@ -699,7 +700,7 @@ void AfterWrite(TransformHierarchy& h, int32_t node, SetterNotify notify, uint32
     }
     MarkSubtreeChanged(h, node);
     if (notify == kSetterPendingOnly)
-        h.pendingChanges[node] |= static_cast<uint8_t>(bits);
+        AddPendingChanges(h, node, static_cast<uint8_t>(bits));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <new>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -40,9 +41,10 @@ typedef __m128 WalkVector;
 
 #define VORLA_LANES(a, b, i, j, k, l) _mm_shuffle_ps((a), (b), _MM_SHUFFLE(l, k, j, i))
 
+// The position with a zero fourth lane (the record keeps the parent index there).
 inline WalkVector LoadPosition(const TransformTRS& trs)
 {
-    return _mm_load_ps(&trs.position.x);
+    return _mm_and_ps(_mm_load_ps(&trs.position.x), _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0)));
 }
 
 inline WalkVector LoadVector(const Vector3f& v)
@@ -108,7 +110,7 @@ inline WalkVector ApplyLocal(const WalkArrays& a, int32_t node, WalkVector p)
     const __m128 r = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(entry.columns[0]), VORLA_LANES(s, s, 0, 0, 0, 0)),
                                            _mm_mul_ps(_mm_load_ps(entry.columns[1]), VORLA_LANES(s, s, 1, 1, 1, 1))),
                                 _mm_mul_ps(_mm_load_ps(entry.columns[2]), VORLA_LANES(s, s, 2, 2, 2, 2)));
-    return _mm_add_ps(_mm_load_ps(&trs.position.x), r);
+    return _mm_add_ps(LoadPosition(trs), r);
 }
 
 #undef VORLA_LANES
@@ -148,7 +150,7 @@ inline WalkVector ApplyLocal(const WalkArrays& a, int32_t node, const WalkVector
 inline WalkVector ApplyUpToRoot(const TransformHierarchy& h, int32_t node, WalkVector p)
 {
     const WalkArrays a(h);
-    for (int32_t k = node; k != -1; k = a.parents[k])
+    for (int32_t k = node; k != -1; k = a.records[k].parentIndex)
         p = ApplyLocal(a, k, p);
     return p;
 }
@@ -203,6 +205,8 @@ void CopyNode(const TransformHierarchy& source, int32_t from, TransformHierarchy
     target.scaleKinds[to] = source.scaleKinds[from];
     target.subtreeSizes[to] = source.subtreeSizes[from];
     target.changedFlags[to] = source.changedFlags[from];
+    if (source.changedFlags[from] == 0)
+        GetSummary(target).allChanged = false;
     target.transforms[to] = source.transforms[from];
     target.pendingChanges[to] = 0;
     SetInterestBit(target, to, GetInterestBit(source, from));
@@ -260,7 +264,12 @@ TransformHierarchy* CreateTransformHierarchy(uint32_t capacity)
     AddArray<TransformTRS>(batch, offsetof(TransformHierarchy, localTransforms), capacity, 16);
     AddArray<int32_t>(batch, offsetof(TransformHierarchy, parentIndices), capacity, 4);
     AddArray<uint32_t>(batch, offsetof(TransformHierarchy, subtreeSizes), capacity, 4);
-    AddArray<uint32_t>(batch, offsetof(TransformHierarchy, interestBits), (capacity + 31) / 32, 4);
+    // The interest words, then the summaries.
+    static_assert(sizeof(TransformHierarchySummary) % sizeof(uint32_t) == 0 &&
+                      alignof(TransformHierarchySummary) <= alignof(uint32_t),
+                  "the summaries follow the interest words");
+    AddArray<uint32_t>(batch, offsetof(TransformHierarchy, interestBits),
+                       (capacity + 31) / 32 + sizeof(TransformHierarchySummary) / sizeof(uint32_t), 4);
     AddArray<Transform*>(batch, offsetof(TransformHierarchy, transforms), capacity, alignof(Transform*));
     AddArray<uint8_t>(batch, offsetof(TransformHierarchy, pendingChanges), capacity, 1);
     AddArray<uint8_t>(batch, offsetof(TransformHierarchy, changedFlags), capacity, 1);
@@ -273,10 +282,10 @@ TransformHierarchy* CreateTransformHierarchy(uint32_t capacity)
 
     h->capacity = capacity;
     h->firstFree = capacity > 0 ? 0 : -1;
+    new (&GetSummary(*h)) TransformHierarchySummary{0, false, false};
     std::memset(h->interestBits, 0, sizeof(uint32_t) * ((capacity + 31) / 32));
-    // The unused fourth floats of the records stay zero: the world walks carry them along.
+    // The unused fourth float of scale stays zero: the world walks carry it along.
     std::memset(static_cast<void*>(h->localTransforms), 0, sizeof(TransformTRS) * capacity);
-    // Key (0, 0, 0, 0), whose matrix by the formula is the identity.
     for (uint32_t i = 0; i < capacity; ++i) {
         TransformRotationColumns& entry = h->rotationColumns[i];
         entry.key = Quaternionf(0.0f, 0.0f, 0.0f, 0.0f);
@@ -288,7 +297,7 @@ TransformHierarchy* CreateTransformHierarchy(uint32_t capacity)
         h->nextIndices[i] = i + 1 < capacity ? static_cast<int32_t>(i + 1) : -1;
         h->prevIndices[i] = static_cast<int32_t>(i) - 1;
         h->transforms[i] = nullptr;
-        h->parentIndices[i] = -1;
+        SetParentIndex(*h, static_cast<int32_t>(i), -1);
         h->subtreeSizes[i] = 0;
         h->pendingChanges[i] = 0;
         h->changedFlags[i] = 0;
@@ -306,10 +315,28 @@ void DestroyTransformHierarchy(TransformHierarchy* hierarchy)
 void SetInterestBit(TransformHierarchy& hierarchy, int32_t node, bool interested)
 {
     const uint32_t bit = 1u << (node & 31);
-    if (interested)
-        hierarchy.interestBits[node >> 5] |= bit;
-    else
-        hierarchy.interestBits[node >> 5] &= ~bit;
+    uint32_t& word = hierarchy.interestBits[node >> 5];
+    if (((word & bit) != 0) == interested)
+        return;
+    if (interested) {
+        word |= bit;
+        ++GetSummary(hierarchy).interestCount;
+    } else {
+        word &= ~bit;
+        --GetSummary(hierarchy).interestCount;
+    }
+}
+
+void AddPendingChanges(TransformHierarchy& hierarchy, int32_t node, uint8_t bits)
+{
+    hierarchy.pendingChanges[node] |= bits;
+    GetSummary(hierarchy).mayHavePending = true;
+}
+
+void ClearChangedFlag(TransformHierarchy& hierarchy, int32_t node)
+{
+    hierarchy.changedFlags[node] = 0;
+    GetSummary(hierarchy).allChanged = false;
 }
 
 void CopySubtreeToNew(const TransformHierarchy& source, int32_t node, TransformHierarchy& target)
@@ -407,7 +434,7 @@ void RebindNodes(TransformHierarchy& h, int32_t first)
         owner->hierarchy = &h;
         owner->nodeIndex = slot;
         Transform* father = owner->GetParent();
-        h.parentIndices[slot] = (i == 0 && first == 0) || father == nullptr ? -1 : father->nodeIndex;
+        SetParentIndex(h, slot, (i == 0 && first == 0) || father == nullptr ? -1 : father->nodeIndex);
         slot = h.nextIndices[slot];
     }
 }
@@ -461,7 +488,8 @@ Quaternionf NormalizeRotationForWrite(const Quaternionf& q)
 
 Vector3f GetWorldPositionInHierarchy(const TransformHierarchy& h, int32_t node)
 {
-    return StoreVector(ApplyUpToRoot(h, h.parentIndices[node], LoadPosition(h.localTransforms[node])));
+    const TransformTRS& own = h.localTransforms[node];
+    return StoreVector(ApplyUpToRoot(h, own.parentIndex, LoadPosition(own)));
 }
 
 Vector3f TransformPointInHierarchy(const TransformHierarchy& h, int32_t node, const Vector3f& point)
@@ -526,6 +554,11 @@ Quaternionf InverseTransformRotationInHierarchy(const TransformHierarchy& h, int
 
 void MarkSubtreeChanged(TransformHierarchy& h, int32_t node)
 {
+    if (GetSummary(h).allChanged)
+        return;
+    // Node 0 is the root: marking its subtree marks the whole tree.
+    if (node == 0)
+        GetSummary(h).allChanged = true;
     const uint32_t n = h.subtreeSizes[node];
     int32_t slot = node;
     for (uint32_t i = 0; i < n; ++i) {
@@ -604,6 +637,18 @@ void FreeTempBlock(void* block)
     payload.type = kMessageParameterInt;
     payload.intValue = static_cast<int32_t>(bits);
     gameObject->SendMessage(kOnTransformChanged, &payload);
+}
+
+// After a dispatch over node's subtree: from the root (node 0) it covered the whole tree, which
+// then holds no pending bits and, when marked, only set changed flags.
+template <bool kMark> inline void NoteWholeTreeDispatched(TransformHierarchy& h, int32_t node)
+{
+    if (node != 0)
+        return;
+    TransformHierarchySummary& summary = GetSummary(h);
+    summary.mayHavePending = false;
+    if (kMark)
+        summary.allChanged = true;
 }
 
 // The dispatch, optionally marking the subtree changed on the way.
@@ -688,6 +733,8 @@ template <bool kMark> [[gnu::noinline]] void DispatchOverSubtree(TransformHierar
             pending[parentsToClear[i]] = 0;
         FreeTempBlock(parentBlock);
     }
+    // Before the messages: their receivers may change the tree, or end it.
+    NoteWholeTreeDispatched<kMark>(h, node);
 
     for (size_t i = 0; i < messageCount; ++i)
         SendChangedMessage(messages[i].transform, messages[i].bits);
@@ -698,6 +745,10 @@ template <bool kMark> [[gnu::noinline]] void DispatchOverSubtree(TransformHierar
 // for nodes with children.
 template <bool kMark> inline void DispatchChanges(TransformHierarchy& h, int32_t node, uint32_t mask)
 {
+    // Nobody to tell, no bits to spread or clear, no flag to set: a dispatch would change nothing.
+    const TransformHierarchySummary& summary = GetSummary(h);
+    if (summary.interestCount == 0 && !summary.mayHavePending && (!kMark || summary.allChanged))
+        return;
     if (h.subtreeSizes[node] > 1) {
         DispatchOverSubtree<kMark>(h, node, mask);
         return;
@@ -706,6 +757,7 @@ template <bool kMark> inline void DispatchChanges(TransformHierarchy& h, int32_t
     h.pendingChanges[node] = 0;
     if (kMark)
         h.changedFlags[node] = 1;
+    NoteWholeTreeDispatched<kMark>(h, node);
     if (GetInterestBit(h, node))
         SendChangedMessage(h.transforms[node], mask | bits);
 }

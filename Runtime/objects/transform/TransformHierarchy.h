@@ -13,11 +13,13 @@
 class Matrix3x3f;
 class Transform;
 
-// Local values of one node (48 bytes; the fourth float of position and scale is unused).
+// Local values of one node (48 bytes). Beside the position it holds a copy of the node's
+// parent index, so that a world walk finds the next node in the line it reads anyway; the
+// fourth float of scale is unused (zero).
 struct alignas(16) TransformTRS
 {
     Vector3f position;
-    float positionPad;
+    int32_t parentIndex; // equals parentIndices[node]; written through SetParentIndex
     Quaternionf rotation;
     Vector3f scale;
     float scalePad;
@@ -46,9 +48,25 @@ struct TransformHierarchy
     uint32_t* scaleKinds;
     int32_t* nextIndices;
     int32_t* prevIndices;
-    // Derived from localTransforms by the world walks (mutable through a const hierarchy).
     TransformRotationColumns* rotationColumns;
 };
+
+// Summaries that let a change dispatch skip the walk over a subtree when the walk would
+// change nothing: no node is interested, none holds pending bits and every changed flag is
+// set already. They live in the hierarchy's block right after the interest words (the
+// header keeps its size) and are kept by the functions below; changed flags are cleared
+// through ClearChangedFlag only.
+struct TransformHierarchySummary
+{
+    uint32_t interestCount; // interest bits set
+    bool mayHavePending;    // false: no node holds pending bits
+    bool allChanged;        // every node of the tree has its changed flag set
+};
+
+inline TransformHierarchySummary& GetSummary(const TransformHierarchy& hierarchy)
+{
+    return *reinterpret_cast<TransformHierarchySummary*>(hierarchy.interestBits + (hierarchy.capacity + 31) / 32);
+}
 
 // Change mask bits.
 enum TransformChangeBits : uint32_t
@@ -93,11 +111,22 @@ void AddToDeepCounts(TransformHierarchy& hierarchy, int32_t node, int32_t delta)
 // parent indices from m_Father (a run starting at slot 0 gives its first node -1).
 void RebindNodes(TransformHierarchy& hierarchy, int32_t first);
 
+// Sets the node's parent index in parentIndices and in its record.
+inline void SetParentIndex(TransformHierarchy& hierarchy, int32_t node, int32_t parent)
+{
+    hierarchy.parentIndices[node] = parent;
+    hierarchy.localTransforms[node].parentIndex = parent;
+}
+
 inline bool GetInterestBit(const TransformHierarchy& hierarchy, int32_t node)
 {
     return (hierarchy.interestBits[node >> 5] >> (node & 31)) & 1u;
 }
 void SetInterestBit(TransformHierarchy& hierarchy, int32_t node, bool interested);
+// Records change bits on node for a later dispatch (the no-notify setters).
+void AddPendingChanges(TransformHierarchy& hierarchy, int32_t node, uint8_t bits);
+// Clears node's changed flag (the tree then no longer counts as all changed).
+void ClearChangedFlag(TransformHierarchy& hierarchy, int32_t node);
 
 // Scale kind of one local scale (0, 1, 2 or 6).
 uint32_t ComputeScaleKind(const Vector3f& scale);

@@ -150,8 +150,8 @@ TEST_F(TransformTest, WritesNormaliseRotationsAndSkipUnchangedValues)
 
     TransformHierarchy& h = *root->hierarchy;
     root->SetLocalPosition(Vector3f(1, 2, 3));
-    h.changedFlags[0] = 0;
-    h.changedFlags[child->nodeIndex] = 0;
+    ClearChangedFlag(h, 0);
+    ClearChangedFlag(h, child->nodeIndex);
     TestReceiver::s_Received.clear();
     root->SetLocalPosition(Vector3f(1, 2, 3));
     EXPECT_TRUE(TestReceiver::s_Received.empty());
@@ -423,7 +423,7 @@ TEST_F(TransformTest, DispatchSpreadsDescendantsOwnPendingBits)
         leaves.push_back(Listening("Leaf", i % 2 == 0 ? other : grandchild));
     TransformHierarchy& h = *root->hierarchy;
     for (uint32_t i = 0; i < h.capacity; ++i)
-        h.changedFlags[i] = 0;
+        ClearChangedFlag(h, static_cast<int32_t>(i));
     TestReceiver::s_Received.clear();
     child->SetLocalScaleNoNotify(Vector3f(2, 2, 2));
     root->SetLocalPosition(Vector3f(0, 1, 0));
@@ -444,6 +444,57 @@ TEST_F(TransformTest, DispatchSpreadsDescendantsOwnPendingBits)
     EXPECT_EQ(ChangedBits(child), std::vector<uint32_t>{0x11});
     EXPECT_EQ(ChangedBits(leaves[1]), std::vector<uint32_t>{0x11});
     EXPECT_EQ(ReceivedNamed("OnTransformChanged").size(), leaves.size() + 4);
+}
+
+// In a tree where no node listens, a change still sets every changed flag it reaches and
+// clears the bits the no-notify setters recorded, after flags were cleared and bits added
+// since the last change; a listener added later gets exactly the bits of its change.
+TEST_F(TransformTest, ChangesInATreeWithoutListenersKeepFlagsAndBitsExact)
+{
+    Transform* root = Root("Quiet");
+    std::vector<Transform*> nodes{root};
+    for (int i = 1; i < 40; ++i)
+        nodes.push_back(NewTransformObject("N", nodes[(i - 1) / 3]));
+    Transform* deep = nodes.back();
+    Transform* middle = nodes[3]; // an ancestor of deep
+    Transform* aside = nodes[4];  // not one
+    TransformHierarchy& h = *root->hierarchy;
+    auto expectAllChanged = [&] {
+        for (Transform* t : nodes)
+            EXPECT_EQ(h.changedFlags[t->nodeIndex], 1);
+    };
+    root->SetLocalPosition(Vector3f(1, 0, 0));
+    expectAllChanged();
+
+    ClearChangedFlag(h, deep->nodeIndex);
+    ClearChangedFlag(h, aside->nodeIndex);
+    root->SetLocalPosition(Vector3f(2, 0, 0));
+    expectAllChanged();
+    ClearChangedFlag(h, deep->nodeIndex);
+    deep->SetLocalPosition(Vector3f(0, 0, 5));
+    expectAllChanged();
+    ClearChangedFlag(h, deep->nodeIndex);
+    middle->SetLocalScaleNoNotify(Vector3f(2, 2, 2));
+    expectAllChanged();
+
+    for (Transform* noted : {middle, deep}) {
+        noted->SetLocalPositionNoNotify(Vector3f(0, 1, 0));
+        EXPECT_NE(h.pendingChanges[noted->nodeIndex], 0);
+        root->SetLocalPosition(root->GetLocalPosition() + Vector3f(1, 0, 0));
+        for (Transform* t : nodes)
+            EXPECT_EQ(h.pendingChanges[t->nodeIndex], 0);
+    }
+
+    AddTestComponent<TestReceiver>(deep->GetGameObject());
+    TestReceiver::s_Received.clear();
+    root->SetLocalPosition(Vector3f(0, 0, 0));
+    EXPECT_EQ(ChangedBits(deep), std::vector<uint32_t>{0x11});
+    EXPECT_EQ(ReceivedNamed("OnTransformChanged").size(), 1u);
+    TestReceiver::s_Received.clear();
+    aside->SetLocalPosition(Vector3f(0, 0, 1));
+    EXPECT_TRUE(ReceivedNamed("OnTransformChanged").empty());
+    middle->SetLocalPosition(Vector3f(0, 0, 1));
+    EXPECT_EQ(ChangedBits(deep), std::vector<uint32_t>{0x11});
 }
 
 TEST_F(TransformTest, LoadedValuesAndLinksAreRepaired)
