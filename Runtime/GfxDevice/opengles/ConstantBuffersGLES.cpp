@@ -80,6 +80,8 @@ void ConstantBuffersGLES::SetBytes(int index, int offset, const void* data, int 
 
 void ConstantBuffersGLES::Commit()
 {
+    if (m_Items.empty())
+        return;
     BufferManagerGLES& manager = BufferManagerGLES::Get();
     for (size_t i = 0; i < m_Items.size(); ++i) {
         Item& item = m_Items[i];

@@ -148,12 +148,14 @@ void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const* programs, const GfxS
         return;
     }
     GlslGpuProgramGLES* glsl = static_cast<GlslGpuProgramGLES*>(program);
-    if (glsl != m_ActiveProgram || params != m_ActiveParams)
+    if (glsl != m_ActiveProgram || params != m_ActiveParams) {
         m_MatrixUploadDirty = 7; // a different program has none of the current matrices
-    m_ActiveProgram = glsl;
-    m_ActiveParams = params;
-    for (int slot = 0; slot < kGpuBuiltinMatrixSlotCount; ++slot)
-        m_BuiltinMatrices[slot] = params->GetBuiltinMatrixSlot(slot);
+        m_ActiveProgram = glsl;
+        m_ActiveParams = params;
+        // The built-in matrix slots belong to the parameters: read again only when they change.
+        for (int slot = 0; slot < kGpuBuiltinMatrixSlotCount; ++slot)
+            m_BuiltinMatrices[slot] = params->GetBuiltinMatrixSlot(slot);
+    }
     if (values != nullptr && values[kShaderStageVertex] != nullptr)
         glsl->Apply(*params, values[kShaderStageVertex], &m_ConstantBuffers);
 }
@@ -326,13 +328,16 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource
     uint32_t maxVertices = 0;
     for (int i = 0; i < rangeCount; ++i)
         maxVertices = std::max(maxVertices, ranges[i].vertexCount);
-    const bool baseVertex = Caps().gles.hasBaseVertex;
+    const GraphicsCaps& caps = Caps();
+    const bool baseVertex = caps.gles.hasBaseVertex;
     if (baseVertex)
         SetDrawVertexInput(channels, layout, streams, streamCount, static_cast<int>(maxVertices));
     UploadConstantBuffers();
     DataBufferGLES* indices = DataBufferOf(indexBuffer);
     bool inputSet = baseVertex;
     uint32_t lastBase = 0;
+    // Only a program with a geometry stage has an input topology to check against.
+    const bool checkTopology = m_ActiveProgram != nullptr && m_ActiveProgram->HasStage(3) && !m_TopologyMismatchLogged;
     for (int i = 0; i < rangeCount; ++i) {
         const DrawBuffersRange& range = ranges[i];
         if (!baseVertex && (!inputSet || range.baseVertex != lastBase)) {
@@ -341,14 +346,13 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource
             inputSet = true;
             lastBase = range.baseVertex;
         }
-        if (m_ActiveProgram != nullptr && m_ActiveProgram->HasStage(3) &&
-            !TopologyMatches(m_ActiveProgram->GetGeometryInputTopology(), range.topology) &&
-            !m_TopologyMismatchLogged) {
+        if (checkTopology && !m_TopologyMismatchLogged &&
+            !TopologyMatches(m_ActiveProgram->GetGeometryInputTopology(), range.topology)) {
             ErrorString(
                 "The given primitive topology does not match with the topology expected by the geometry shader");
             m_TopologyMismatchLogged = true;
         }
-        const bool points = range.topology == kPrimitivePoints && Caps().gles.isDesktopOrES3;
+        const bool points = range.topology == kPrimitivePoints && caps.gles.isDesktopOrES3;
         if (points)
             m_Api.Enable(kGLESCapProgramPointSize);
         const int instances = static_cast<int>(range.instanceCount);
