@@ -45,6 +45,9 @@ thread_local const JobQueue* t_WorkerOf = nullptr;
 thread_local int32_t t_WorkerSlot = 0;
 // Where the calling thread's next push goes when it is not one of the queue's workers.
 thread_local uint32_t t_PushCursor = 0;
+// Pushes made to the stack at the cursor so far, and how many go there before it moves.
+thread_local uint32_t t_PushRunLength = 0;
+constexpr uint32_t kPushRunLength = 16;
 
 // How long a thread that ran out of work keeps looking before it sleeps: work often
 // follows within microseconds (the next job of a producer, the next for-each of a
@@ -113,8 +116,15 @@ AtomicStack& JobQueue::NextPushStack()
 {
     if (t_WorkerOf == this)
         return m_Ready->slots[t_WorkerSlot].stack;
+    // A short run of pushes goes to one worker's stack before the next one's: while the
+    // run lasts the stack's line mostly stays with this thread instead of moving to the
+    // stack's owner and back on every job. The first job of a burst still goes out at
+    // once, and idle workers take the rest of a run from the stack.
     uint32_t cursor = t_PushCursor;
-    t_PushCursor = cursor + 1 < static_cast<uint32_t>(m_WorkerCount) ? cursor + 1 : 0;
+    if (++t_PushRunLength >= kPushRunLength) {
+        t_PushRunLength = 0;
+        t_PushCursor = cursor + 1 < static_cast<uint32_t>(m_WorkerCount) ? cursor + 1 : 0;
+    }
     return m_Ready->slots[1 + (cursor < static_cast<uint32_t>(m_WorkerCount) ? cursor : 0)].stack;
 }
 
