@@ -148,12 +148,14 @@ void BM_ThreadedFrameVersusDirect(benchmark::State& state)
     world.SetIdentity();
 
     uint32_t fence = 0;
+    uint32_t frames = 0;
     BenchInterleaved::Run(
         state, "2000 commands written and replayed on the render thread vs direct",
         [&] {
             WrittenFrame(writer, states, vertices, indices, world);
             fence = GfxDeviceWorker::NextFenceNumber(fence);
             worker->WaitForFence(fence);
+            ++frames;
         },
         [&] { DirectFrame(frame, world); });
 
@@ -166,6 +168,13 @@ void BM_ThreadedFrameVersusDirect(benchmark::State& state)
     writer.BeginCommand(kGfxCmd_Quit);
     writer.Publish();
     worker->WaitForReply();
+    // How long the render thread slept on the stream per iteration (the direct frame's
+    // time included), read once it replied to the quit and writes it no more: it tells a
+    // frame bound by the render thread's wake-ups from one bound by the replay or by the
+    // client's own wait for the fence.
+    if (frames != 0)
+        state.counters["render_thread_sleep_us_per_frame"] =
+            stream.GetReaderWaitTime() * 1e6 / static_cast<double>(frames);
     VorlaDelete(worker, kMemLabelGfxThread);
 }
 BENCHMARK(BM_ThreadedFrameVersusDirect)->Unit(benchmark::kMicrosecond);
