@@ -311,7 +311,6 @@ void Transform::PlaceInHierarchy(TransformHierarchy& target, int32_t slot, int32
     } else {
         TransformTRS& trs = target.localTransforms[slot];
         trs.position = m_LocalPosition;
-
         trs.rotation = m_LocalRotation;
         trs.scale = m_LocalScale;
         trs.scalePad = 0.0f;
