@@ -12,6 +12,8 @@
 #include "Runtime/foundation/jobs/JobPools.h"
 #include "Runtime/foundation/lockfree/AtomicQueue.h"
 #include "Runtime/foundation/lockfree/AtomicStack.h"
+#include "Runtime/foundation/lockfree/ContentionBackoff.h"
+#include "Runtime/foundation/lockfree/StealingDeque.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/threads/AtomicOps.h"
@@ -48,6 +50,8 @@ thread_local uint32_t t_PushCursor = 0;
 // Pushes made to the stack at the cursor so far, and how many go there before it moves.
 thread_local uint32_t t_PushRunLength = 0;
 constexpr uint32_t kPushRunLength = 16;
+// Its address stands for the calling thread as the owner of a queue's deque.
+thread_local char t_DequeToken = 0;
 
 // How long a thread that ran out of work keeps looking before it sleeps: work often
 // follows within microseconds (the next job of a producer, the next for-each of a
@@ -107,10 +111,24 @@ struct JobQueue::ReadyStacks
         // Slot 0 only: the main thread's count, which no other thread writes.
         int32_t mainPending;
     };
+    // The ready jobs of the thread that owns it (see OwnsDeque).
+    StealingDeque owned;
     // Slot 0 is for threads that are not workers of the queue, 1..count for the workers.
-    int32_t count;
+    alignas(64) int32_t count;
     Slot slots[1];
 };
+
+bool JobQueue::OwnsDeque()
+{
+    const void* owner = __atomic_load_n(&m_DequeOwner, __ATOMIC_RELAXED);
+    if (owner == &t_DequeToken)
+        return true;
+    if (owner != nullptr || !CurrentThreadIsMainThread())
+        return false;
+    const void* none = nullptr;
+    const void* token = &t_DequeToken;
+    return __atomic_compare_exchange_n(&m_DequeOwner, &none, token, false, __ATOMIC_RELAXED, __ATOMIC_RELAXED);
+}
 
 AtomicStack& JobQueue::NextPushStack()
 {
@@ -130,6 +148,16 @@ AtomicStack& JobQueue::NextPushStack()
 
 void JobQueue::PushReady(AtomicNode* first, AtomicNode* last)
 {
+    if (t_WorkerOf != this && OwnsDeque()) {
+        for (AtomicNode* node = first;;) {
+            // Read before the push: a thief may take the node and reuse it at once.
+            AtomicNode* next = node == last ? nullptr : node->Next();
+            m_Ready->owned.Push(node);
+            if (next == nullptr)
+                return;
+            node = next;
+        }
+    }
     NextPushStack().PushAll(first, last, kReadyBackoff);
 }
 
@@ -166,10 +194,24 @@ void JobQueue::SpreadReady(AtomicNode* first, int32_t count)
 AtomicNode* JobQueue::PopReady(bool patient)
 {
     const int32_t slots = m_Ready->count;
-    const int32_t own = t_WorkerOf == this ? t_WorkerSlot : 0;
+    const bool worker = t_WorkerOf == this;
+    const int32_t own = worker ? t_WorkerSlot : 0;
+    StealingDeque& deque = m_Ready->owned;
+    const bool owner = !worker && OwnsDeque();
+    if (owner) {
+        if (AtomicNode* node = deque.Pop())
+            return node;
+    }
     AtomicStack& ownStack = m_Ready->slots[own].stack;
     if (AtomicNode* node = ownStack.Pop(kReadyBackoff))
         return node;
+    if (!owner) {
+        // A lost swap means another thread took one: try again while any are left.
+        for (ContentionBackoff backoff(kReadyBackoff); !deque.IsEmpty(); backoff.Pause()) {
+            if (AtomicNode* node = deque.Steal())
+                return node;
+        }
+    }
     bool waited = false;
     int32_t slot = own;
     for (int32_t i = 1; i < slots; ++i) {
@@ -233,6 +275,8 @@ int32_t JobQueue::CountPending() const
 
 bool JobQueue::HasReadyJobs() const
 {
+    if (!m_Ready->owned.IsEmpty())
+        return true;
     for (int32_t slot = 0; slot < m_Ready->count; ++slot)
         if (!m_Ready->slots[slot].stack.IsEmpty())
             return true;
@@ -287,9 +331,9 @@ void JobQueue::WakeSemaphore::Wait()
 // ---------------------------------------------------------------------------------------
 
 JobQueue::JobQueue(const char* name, const char* threadName, int32_t workerCount, uint32_t workerTempMemorySize)
-    : m_Ready(nullptr), m_StartedWorkers(0), m_DeferredQueue(nullptr), m_MainThreadQueue(nullptr), m_NoDependency(),
-      m_WorkerCount(0), m_Workers(nullptr), m_QuitMode(kQuitRun), m_Name(name), m_ThreadName(threadName), m_Wake(),
-      m_AwakeWorkers(0), m_EndOfCounters()
+    : m_Ready(nullptr), m_DequeOwner(nullptr), m_StartedWorkers(0), m_DeferredQueue(nullptr),
+      m_MainThreadQueue(nullptr), m_NoDependency(), m_WorkerCount(0), m_Workers(nullptr), m_QuitMode(kQuitRun),
+      m_Name(name), m_ThreadName(threadName), m_Wake(), m_AwakeWorkers(0), m_EndOfCounters()
 {
     AcquireJobPools();
     if (workerCount == -1) {
@@ -308,6 +352,7 @@ JobQueue::JobQueue(const char* name, const char* threadName, int32_t workerCount
     void* readyMemory = LabelledMalloc(sizeof(ReadyStacks) + sizeof(ReadyStacks::Slot) * (slots - 1), kMemLabelThread,
                                        alignof(ReadyStacks), "", __LINE__);
     m_Ready = static_cast<ReadyStacks*>(readyMemory);
+    new (&m_Ready->owned) StealingDeque(kMemLabelThread);
     m_Ready->count = slots;
     for (int32_t slot = 0; slot < slots; ++slot) {
         m_Ready->slots[slot].stack.m_Top.Clear();
@@ -366,6 +411,7 @@ void JobQueue::Shutdown(QuitMode mode)
 
     DestroyAtomicQueue(m_MainThreadQueue);
     DestroyAtomicQueue(m_DeferredQueue);
+    m_Ready->owned.~StealingDeque();
     LabelledFree(m_Ready, kMemLabelThread);
     m_MainThreadQueue = m_DeferredQueue = nullptr;
     m_Ready = nullptr;
@@ -529,6 +575,10 @@ JobGroupHandle JobQueue::KickGroup(JobGroup* group, JobNode* first, int32_t jobC
             AddPending(jobCount);
             group->m_Head.StoreTagOfEmpty(tag + 1);
             SpreadReady(first, jobCount);
+        } else if (t_WorkerOf != this && OwnsDeque()) {
+            AddPending(jobCount);
+            group->m_Head.StoreTagOfEmpty(tag + 1);
+            m_Ready->owned.Push(first);
         } else {
             // The stack's line is most likely with the worker that popped it last: ask for
             // it now, so that it comes while the group is marked running.
