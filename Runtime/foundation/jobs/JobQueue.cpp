@@ -53,6 +53,21 @@ constexpr uint32_t kPushRunLength = 16;
 // Its address stands for the calling thread as the owner of a queue's deque.
 thread_local char t_DequeToken = 0;
 
+// A job taken from the owner's deque that ran this briefly was cheaper for the owner to
+// run itself: fetching it and its group from the owner's cache cost the thief more than
+// the job, and the owner must fetch the group back afterwards. An idle worker that took
+// such a job steps back from the deque for a while, sleeping (and doubling the pause on
+// every further short job, up to the limit) rather than spinning on a processor that the
+// owner may need; a longer job ends the pause.
+constexpr std::chrono::nanoseconds kShortStolenJob(2000);
+constexpr std::chrono::microseconds kFirstStealPause(20);
+constexpr std::chrono::microseconds kLongestStealPause(200);
+// Whether the calling worker's last job came from the owner's deque, when it may steal
+// from there again, and its current pause.
+thread_local bool t_StoleFromOwner = false;
+thread_local std::chrono::steady_clock::time_point t_OwnerStealsFrom;
+thread_local std::chrono::steady_clock::duration t_OwnerStealPause{};
+
 // How long a thread that ran out of work keeps looking before it sleeps: work often
 // follows within microseconds (the next job of a producer, the next for-each of a
 // frame), and waking a sleeping thread costs tens of microseconds. The first stretch
@@ -89,6 +104,12 @@ private:
     bool m_Started = false;
 };
 
+bool OwnerStealsPaused()
+{
+    return t_OwnerStealPause != std::chrono::steady_clock::duration::zero() &&
+           std::chrono::steady_clock::now() < t_OwnerStealsFrom;
+}
+
 bool IsRunningTag(int32_t tag, int32_t fence)
 {
     return tag == fence - 1;
@@ -108,7 +129,7 @@ struct JobQueue::ReadyStacks
     {
         AtomicStack stack;
         alignas(64) int32_t pending;
-        // Slot 0 only: the main thread's count, which no other thread writes.
+        // Slot 0 only: the count of the deque's owner, which no other thread writes.
         int32_t mainPending;
     };
     // The ready jobs of the thread that owns it (see OwnsDeque).
@@ -205,11 +226,13 @@ AtomicNode* JobQueue::PopReady(bool patient)
     AtomicStack& ownStack = m_Ready->slots[own].stack;
     if (AtomicNode* node = ownStack.Pop(kReadyBackoff))
         return node;
-    if (!owner) {
+    if (!owner && !(patient && OwnerStealsPaused())) {
         // A lost swap means another thread took one: try again while any are left.
         for (ContentionBackoff backoff(kReadyBackoff); !deque.IsEmpty(); backoff.Pause()) {
-            if (AtomicNode* node = deque.Steal())
+            if (AtomicNode* node = deque.Steal()) {
+                t_StoleFromOwner = patient;
                 return node;
+            }
         }
     }
     bool waited = false;
@@ -255,9 +278,10 @@ void JobQueue::AddPending(int32_t amount)
         // Only this worker writes its slot's count.
         int32_t* pending = &m_Ready->slots[t_WorkerSlot].pending;
         __atomic_store_n(pending, __atomic_load_n(pending, __ATOMIC_RELAXED) + amount, __ATOMIC_RELAXED);
-    } else if (CurrentThreadIsMainThread()) {
-        // The main thread schedules most work from outside the workers: without a locked
-        // add, its scheduling does not wait for its earlier writes to reach memory.
+    } else if (OwnsDeque()) {
+        // The deque's owner (the main thread) schedules most work from outside the
+        // workers: without a locked add, its scheduling does not wait for its earlier
+        // writes to reach memory.
         int32_t* pending = &m_Ready->slots[0].mainPending;
         __atomic_store_n(pending, __atomic_load_n(pending, __ATOMIC_RELAXED) + amount, __ATOMIC_RELAXED);
     } else
@@ -438,12 +462,18 @@ void* JobQueue::WorkerLoop(void* userData)
         // Work often follows within microseconds (a producer scheduling one job after
         // another): look for it a while before paying for a sleep and a wake-up, and
         // before reading the counts that the scheduling threads write.
-        if (queue->SpinForWork())
+        if (!OwnerStealsPaused() && queue->SpinForWork())
             continue;
         if (queue->CountPending() < AtomicLoad(&queue->m_AwakeWorkers)) {
             AtomicDecrement(&queue->m_AwakeWorkers);
             queue->m_Wake.Wait();
             AtomicIncrement(&queue->m_AwakeWorkers);
+        } else if (OwnerStealsPaused()) {
+            // Sleeps out the pause in one go: waking to look in between made the sleeper
+            // compete for a processor again. What others push meanwhile is taken by the
+            // workers that are awake or by the threads that wait for it.
+            const std::chrono::steady_clock::duration left = t_OwnerStealsFrom - std::chrono::steady_clock::now();
+            ThreadSleep(std::chrono::duration<double>(left).count());
         } else
             ThreadSleep(0);
     }
@@ -715,7 +745,16 @@ void JobQueue::RunJobNode(JobNode* node, int32_t countChange)
     else
         reinterpret_cast<JobFunction>(function)(userData);
 
-    int32_t count = AtomicAdd(&group->m_Count, -countChange);
+    // The group's last outstanding job (no other job, combine step or queue reference
+    // left) is the only thread that still changes the count: it needs no locked add,
+    // which would wait for this thread's earlier writes. Completion publishes the job's
+    // writes through the swap of the group's head.
+    int32_t count = __atomic_load_n(&group->m_Count, __ATOMIC_RELAXED);
+    if (count == countChange) {
+        count = 0;
+        __atomic_store_n(&group->m_Count, 0, __ATOMIC_RELAXED);
+    } else
+        count = AtomicAdd(&group->m_Count, -countChange);
     if (combine != nullptr && (count & JobGroup::kCountMask) == 1) {
         combine(combineUserData);
         count = AtomicAdd(&group->m_Count, -1);
@@ -896,7 +935,25 @@ bool JobQueue::ExecuteOneJob()
 bool JobQueue::ExecuteOneJob(bool patient)
 {
     if (AtomicNode* ready = PopReady(patient)) {
+        if (!t_StoleFromOwner) {
+            RunJobNode(static_cast<JobNode*>(ready), 1);
+            return true;
+        }
+        t_StoleFromOwner = false;
+        const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
         RunJobNode(static_cast<JobNode*>(ready), 1);
+        const std::chrono::steady_clock::time_point end = std::chrono::steady_clock::now();
+        if (end - start < kShortStolenJob) {
+            // Doubling while short jobs follow each other; after a quiet spell it starts over.
+            std::chrono::steady_clock::duration pause = t_OwnerStealPause + t_OwnerStealPause;
+            if (pause < kFirstStealPause || end - t_OwnerStealsFrom > t_OwnerStealPause)
+                pause = kFirstStealPause;
+            if (pause > kLongestStealPause)
+                pause = kLongestStealPause;
+            t_OwnerStealPause = pause;
+            t_OwnerStealsFrom = end + pause;
+        } else
+            t_OwnerStealPause = std::chrono::steady_clock::duration::zero();
         return true;
     }
     if (AtomicNode* record = m_DeferredQueue->Dequeue()) {
