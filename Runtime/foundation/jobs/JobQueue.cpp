@@ -747,9 +747,10 @@ void JobQueue::RunJobNode(JobNode* node, int32_t countChange)
 
     // The group's last outstanding job (no other job, combine step or queue reference
     // left) is the only thread that still changes the count: it needs no locked add,
-    // which would wait for this thread's earlier writes. Completion publishes the job's
-    // writes through the swap of the group's head.
-    int32_t count = __atomic_load_n(&group->m_Count, __ATOMIC_RELAXED);
+    // which would wait for this thread's earlier writes. The load acquires what the
+    // other jobs' adds released, and completion publishes it all with this job's writes
+    // through the swap of the group's head.
+    int32_t count = __atomic_load_n(&group->m_Count, __ATOMIC_ACQUIRE);
     if (count == countChange) {
         count = 0;
         __atomic_store_n(&group->m_Count, 0, __ATOMIC_RELAXED);
