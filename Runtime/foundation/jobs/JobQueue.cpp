@@ -12,6 +12,8 @@
 #include "Runtime/foundation/jobs/JobPools.h"
 #include "Runtime/foundation/lockfree/AtomicQueue.h"
 #include "Runtime/foundation/lockfree/AtomicStack.h"
+#include "Runtime/foundation/lockfree/ContentionBackoff.h"
+#include "Runtime/foundation/lockfree/StealingDeque.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/threads/AtomicOps.h"
@@ -48,6 +50,23 @@ thread_local uint32_t t_PushCursor = 0;
 // Pushes made to the stack at the cursor so far, and how many go there before it moves.
 thread_local uint32_t t_PushRunLength = 0;
 constexpr uint32_t kPushRunLength = 16;
+// Its address stands for the calling thread as the owner of a queue's deque.
+thread_local char t_DequeToken = 0;
+
+// A job taken from the owner's deque that ran this briefly was cheaper for the owner to
+// run itself: fetching it and its group from the owner's cache cost the thief more than
+// the job, and the owner must fetch the group back afterwards. An idle worker that took
+// such a job steps back from the deque for a while, sleeping (and doubling the pause on
+// every further short job, up to the limit) rather than spinning on a processor that the
+// owner may need; a longer job ends the pause.
+constexpr std::chrono::nanoseconds kShortStolenJob(2000);
+constexpr std::chrono::microseconds kFirstStealPause(20);
+constexpr std::chrono::microseconds kLongestStealPause(200);
+// Whether the calling worker's last job came from the owner's deque, when it may steal
+// from there again, and its current pause.
+thread_local bool t_StoleFromOwner = false;
+thread_local std::chrono::steady_clock::time_point t_OwnerStealsFrom;
+thread_local std::chrono::steady_clock::duration t_OwnerStealPause{};
 
 // How long a thread that ran out of work keeps looking before it sleeps: work often
 // follows within microseconds (the next job of a producer, the next for-each of a
@@ -85,6 +104,12 @@ private:
     bool m_Started = false;
 };
 
+bool OwnerStealsPaused()
+{
+    return t_OwnerStealPause != std::chrono::steady_clock::duration::zero() &&
+           std::chrono::steady_clock::now() < t_OwnerStealsFrom;
+}
+
 bool IsRunningTag(int32_t tag, int32_t fence)
 {
     return tag == fence - 1;
@@ -104,13 +129,27 @@ struct JobQueue::ReadyStacks
     {
         AtomicStack stack;
         alignas(64) int32_t pending;
-        // Slot 0 only: the main thread's count, which no other thread writes.
+        // Slot 0 only: the count of the deque's owner, which no other thread writes.
         int32_t mainPending;
     };
+    // The ready jobs of the thread that owns it (see OwnsDeque).
+    StealingDeque owned;
     // Slot 0 is for threads that are not workers of the queue, 1..count for the workers.
-    int32_t count;
+    alignas(64) int32_t count;
     Slot slots[1];
 };
+
+bool JobQueue::OwnsDeque()
+{
+    const void* owner = __atomic_load_n(&m_DequeOwner, __ATOMIC_RELAXED);
+    if (owner == &t_DequeToken)
+        return true;
+    if (owner != nullptr || !CurrentThreadIsMainThread())
+        return false;
+    const void* none = nullptr;
+    const void* token = &t_DequeToken;
+    return __atomic_compare_exchange_n(&m_DequeOwner, &none, token, false, __ATOMIC_RELAXED, __ATOMIC_RELAXED);
+}
 
 AtomicStack& JobQueue::NextPushStack()
 {
@@ -130,6 +169,16 @@ AtomicStack& JobQueue::NextPushStack()
 
 void JobQueue::PushReady(AtomicNode* first, AtomicNode* last)
 {
+    if (t_WorkerOf != this && OwnsDeque()) {
+        for (AtomicNode* node = first;;) {
+            // Read before the push: a thief may take the node and reuse it at once.
+            AtomicNode* next = node == last ? nullptr : node->Next();
+            m_Ready->owned.Push(node);
+            if (next == nullptr)
+                return;
+            node = next;
+        }
+    }
     NextPushStack().PushAll(first, last, kReadyBackoff);
 }
 
@@ -166,10 +215,26 @@ void JobQueue::SpreadReady(AtomicNode* first, int32_t count)
 AtomicNode* JobQueue::PopReady(bool patient)
 {
     const int32_t slots = m_Ready->count;
-    const int32_t own = t_WorkerOf == this ? t_WorkerSlot : 0;
+    const bool worker = t_WorkerOf == this;
+    const int32_t own = worker ? t_WorkerSlot : 0;
+    StealingDeque& deque = m_Ready->owned;
+    const bool owner = !worker && OwnsDeque();
+    if (owner) {
+        if (AtomicNode* node = deque.Pop())
+            return node;
+    }
     AtomicStack& ownStack = m_Ready->slots[own].stack;
     if (AtomicNode* node = ownStack.Pop(kReadyBackoff))
         return node;
+    if (!owner && !(patient && OwnerStealsPaused())) {
+        // A lost swap means another thread took one: try again while any are left.
+        for (ContentionBackoff backoff(kReadyBackoff); !deque.IsEmpty(); backoff.Pause()) {
+            if (AtomicNode* node = deque.Steal()) {
+                t_StoleFromOwner = patient;
+                return node;
+            }
+        }
+    }
     bool waited = false;
     int32_t slot = own;
     for (int32_t i = 1; i < slots; ++i) {
@@ -213,9 +278,10 @@ void JobQueue::AddPending(int32_t amount)
         // Only this worker writes its slot's count.
         int32_t* pending = &m_Ready->slots[t_WorkerSlot].pending;
         __atomic_store_n(pending, __atomic_load_n(pending, __ATOMIC_RELAXED) + amount, __ATOMIC_RELAXED);
-    } else if (CurrentThreadIsMainThread()) {
-        // The main thread schedules most work from outside the workers: without a locked
-        // add, its scheduling does not wait for its earlier writes to reach memory.
+    } else if (OwnsDeque()) {
+        // The deque's owner (the main thread) schedules most work from outside the
+        // workers: without a locked add, its scheduling does not wait for its earlier
+        // writes to reach memory.
         int32_t* pending = &m_Ready->slots[0].mainPending;
         __atomic_store_n(pending, __atomic_load_n(pending, __ATOMIC_RELAXED) + amount, __ATOMIC_RELAXED);
     } else
@@ -233,6 +299,8 @@ int32_t JobQueue::CountPending() const
 
 bool JobQueue::HasReadyJobs() const
 {
+    if (!m_Ready->owned.IsEmpty())
+        return true;
     for (int32_t slot = 0; slot < m_Ready->count; ++slot)
         if (!m_Ready->slots[slot].stack.IsEmpty())
             return true;
@@ -287,9 +355,9 @@ void JobQueue::WakeSemaphore::Wait()
 // ---------------------------------------------------------------------------------------
 
 JobQueue::JobQueue(const char* name, const char* threadName, int32_t workerCount, uint32_t workerTempMemorySize)
-    : m_Ready(nullptr), m_StartedWorkers(0), m_DeferredQueue(nullptr), m_MainThreadQueue(nullptr), m_NoDependency(),
-      m_WorkerCount(0), m_Workers(nullptr), m_QuitMode(kQuitRun), m_Name(name), m_ThreadName(threadName), m_Wake(),
-      m_AwakeWorkers(0), m_EndOfCounters()
+    : m_Ready(nullptr), m_DequeOwner(nullptr), m_StartedWorkers(0), m_DeferredQueue(nullptr),
+      m_MainThreadQueue(nullptr), m_NoDependency(), m_WorkerCount(0), m_Workers(nullptr), m_QuitMode(kQuitRun),
+      m_Name(name), m_ThreadName(threadName), m_Wake(), m_AwakeWorkers(0), m_EndOfCounters()
 {
     AcquireJobPools();
     if (workerCount == -1) {
@@ -308,6 +376,7 @@ JobQueue::JobQueue(const char* name, const char* threadName, int32_t workerCount
     void* readyMemory = LabelledMalloc(sizeof(ReadyStacks) + sizeof(ReadyStacks::Slot) * (slots - 1), kMemLabelThread,
                                        alignof(ReadyStacks), "", __LINE__);
     m_Ready = static_cast<ReadyStacks*>(readyMemory);
+    new (&m_Ready->owned) StealingDeque(kMemLabelThread);
     m_Ready->count = slots;
     for (int32_t slot = 0; slot < slots; ++slot) {
         m_Ready->slots[slot].stack.m_Top.Clear();
@@ -366,6 +435,7 @@ void JobQueue::Shutdown(QuitMode mode)
 
     DestroyAtomicQueue(m_MainThreadQueue);
     DestroyAtomicQueue(m_DeferredQueue);
+    m_Ready->owned.~StealingDeque();
     LabelledFree(m_Ready, kMemLabelThread);
     m_MainThreadQueue = m_DeferredQueue = nullptr;
     m_Ready = nullptr;
@@ -392,12 +462,18 @@ void* JobQueue::WorkerLoop(void* userData)
         // Work often follows within microseconds (a producer scheduling one job after
         // another): look for it a while before paying for a sleep and a wake-up, and
         // before reading the counts that the scheduling threads write.
-        if (queue->SpinForWork())
+        if (!OwnerStealsPaused() && queue->SpinForWork())
             continue;
         if (queue->CountPending() < AtomicLoad(&queue->m_AwakeWorkers)) {
             AtomicDecrement(&queue->m_AwakeWorkers);
             queue->m_Wake.Wait();
             AtomicIncrement(&queue->m_AwakeWorkers);
+        } else if (OwnerStealsPaused()) {
+            // Sleeps out the pause in one go: waking to look in between made the sleeper
+            // compete for a processor again. What others push meanwhile is taken by the
+            // workers that are awake or by the threads that wait for it.
+            const std::chrono::steady_clock::duration left = t_OwnerStealsFrom - std::chrono::steady_clock::now();
+            ThreadSleep(std::chrono::duration<double>(left).count());
         } else
             ThreadSleep(0);
     }
@@ -529,6 +605,10 @@ JobGroupHandle JobQueue::KickGroup(JobGroup* group, JobNode* first, int32_t jobC
             AddPending(jobCount);
             group->m_Head.StoreTagOfEmpty(tag + 1);
             SpreadReady(first, jobCount);
+        } else if (t_WorkerOf != this && OwnsDeque()) {
+            AddPending(jobCount);
+            group->m_Head.StoreTagOfEmpty(tag + 1);
+            m_Ready->owned.Push(first);
         } else {
             // The stack's line is most likely with the worker that popped it last: ask for
             // it now, so that it comes while the group is marked running.
@@ -665,7 +745,17 @@ void JobQueue::RunJobNode(JobNode* node, int32_t countChange)
     else
         reinterpret_cast<JobFunction>(function)(userData);
 
-    int32_t count = AtomicAdd(&group->m_Count, -countChange);
+    // The group's last outstanding job (no other job, combine step or queue reference
+    // left) is the only thread that still changes the count: it needs no locked add,
+    // which would wait for this thread's earlier writes. The load acquires what the
+    // other jobs' adds released, and completion publishes it all with this job's writes
+    // through the swap of the group's head.
+    int32_t count = __atomic_load_n(&group->m_Count, __ATOMIC_ACQUIRE);
+    if (count == countChange) {
+        count = 0;
+        __atomic_store_n(&group->m_Count, 0, __ATOMIC_RELAXED);
+    } else
+        count = AtomicAdd(&group->m_Count, -countChange);
     if (combine != nullptr && (count & JobGroup::kCountMask) == 1) {
         combine(combineUserData);
         count = AtomicAdd(&group->m_Count, -1);
@@ -846,7 +936,25 @@ bool JobQueue::ExecuteOneJob()
 bool JobQueue::ExecuteOneJob(bool patient)
 {
     if (AtomicNode* ready = PopReady(patient)) {
+        if (!t_StoleFromOwner) {
+            RunJobNode(static_cast<JobNode*>(ready), 1);
+            return true;
+        }
+        t_StoleFromOwner = false;
+        const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
         RunJobNode(static_cast<JobNode*>(ready), 1);
+        const std::chrono::steady_clock::time_point end = std::chrono::steady_clock::now();
+        if (end - start < kShortStolenJob) {
+            // Doubling while short jobs follow each other; after a quiet spell it starts over.
+            std::chrono::steady_clock::duration pause = t_OwnerStealPause + t_OwnerStealPause;
+            if (pause < kFirstStealPause || end - t_OwnerStealsFrom > t_OwnerStealPause)
+                pause = kFirstStealPause;
+            if (pause > kLongestStealPause)
+                pause = kLongestStealPause;
+            t_OwnerStealPause = pause;
+            t_OwnerStealsFrom = end + pause;
+        } else
+            t_OwnerStealPause = std::chrono::steady_clock::duration::zero();
         return true;
     }
     if (AtomicNode* record = m_DeferredQueue->Dequeue()) {

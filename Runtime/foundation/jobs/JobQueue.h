@@ -90,6 +90,10 @@ private:
     // The stack the calling thread pushes to next: its own for a worker, else the
     // workers' stacks in turn.
     AtomicStack& NextPushStack();
+    // Whether the calling thread owns the queue's deque: the main thread takes it on its
+    // first look, and from then on pushes its ready jobs there without a locked
+    // operation, pops them back while it waits, and the workers steal from it.
+    bool OwnsDeque();
     void PushReady(AtomicNode* first, AtomicNode* last);
     // Deals a group's fresh list of count jobs out over all stacks, starting at the
     // calling thread's own.
@@ -124,6 +128,7 @@ private:
 
     // Read on every push and pop, and seldom written.
     ReadyStacks* m_Ready;
+    const void* m_DequeOwner; // the owner's token (null: none yet)
     int32_t m_StartedWorkers;
     AtomicQueue* m_DeferredQueue;
     AtomicQueue* m_MainThreadQueue;

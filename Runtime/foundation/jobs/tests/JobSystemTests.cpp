@@ -296,6 +296,27 @@ TEST_F(JobSystemTest, ForEachWakesEverySleepingWorker)
     }
 }
 
+// Single jobs the main thread schedules and does not wait for are taken by the workers:
+// each of the three only finishes once all three run at the same time, woken from sleep.
+TEST_F(JobSystemTest, WorkersTakeTheMainThreadsSingleJobsWhileItDoesNotWait)
+{
+    Start(3);
+    for (int round = 0; round < 2; ++round) {
+        while (JobQueueAccess::WakeCount(*GetJobQueue()) != -3)
+            ThreadYield();
+        Rendezvous rendezvous;
+        rendezvous.expected = 3;
+        JobGroupHandle handles[3];
+        for (JobGroupHandle& handle : handles)
+            ScheduleJob(
+                handle, [](void* self) { Rendezvous::Run(self, 0); }, &rendezvous, kJobScheduleImmediate);
+        while (rendezvous.arrived.load() < 3)
+            ThreadYield();
+        for (JobGroupHandle& handle : handles)
+            WaitForJobGroup(handle);
+    }
+}
+
 TEST_F(JobSystemTest, SchedulingIntoAHeldHandleWaitsForItsGroupFirst)
 {
     Start(2);

@@ -3,6 +3,7 @@
 #include "Runtime/foundation/lockfree/AtomicQueue.h"
 #include "Runtime/foundation/lockfree/AtomicStack.h"
 #include "Runtime/foundation/lockfree/MessageQueue.h"
+#include "Runtime/foundation/lockfree/StealingDeque.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 
@@ -201,6 +202,77 @@ TEST(AtomicStack, ConcurrentPopPushLosesAndDuplicatesNothing)
     EXPECT_EQ(listed, kNodes);
     EXPECT_EQ(total, kThreads * kRounds);
     DestroyAtomicStack(stack);
+}
+
+// The owner takes the newest entry, a thief the oldest; the ring grows past its first
+// size (1024) without losing or reordering entries, and an emptied deque refills.
+TEST(StealingDeque, OwnerTakesTheNewestThiefTheOldestAcrossGrowth)
+{
+    const int kCount = 5000;
+    std::vector<AtomicNode> nodes(kCount);
+    StealingDeque deque;
+    EXPECT_TRUE(deque.IsEmpty());
+    EXPECT_EQ(deque.Pop(), nullptr);
+    EXPECT_EQ(deque.Steal(), nullptr);
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < kCount; ++i)
+            deque.Push(NodeWith(nodes, i, i));
+        EXPECT_FALSE(deque.IsEmpty());
+        int oldest = 0, newest = kCount - 1;
+        while (oldest <= newest) {
+            ASSERT_EQ(ValueOf(deque.Steal()), oldest++);
+            if (oldest <= newest)
+                ASSERT_EQ(ValueOf(deque.Pop()), newest--);
+        }
+        EXPECT_TRUE(deque.IsEmpty());
+        EXPECT_EQ(deque.Pop(), nullptr);
+        EXPECT_EQ(deque.Steal(), nullptr);
+    }
+}
+
+// The owner pushes (growing the ring while thieves read it) and pops; thieves steal at
+// once. Every entry is taken exactly once.
+TEST(StealingDeque, OwnerAndThievesTakeEveryEntryOnce)
+{
+    const int kCount = 200000, kThieves = 3;
+    std::vector<AtomicNode> nodes(kCount);
+    std::vector<std::atomic<int>> taken(kCount);
+    StealingDeque deque;
+    std::atomic<bool> done{false};
+    std::atomic<int> total{0};
+    auto take = [&](AtomicNode* node) {
+        taken[ValueOf(node)].fetch_add(1);
+        total.fetch_add(1);
+    };
+    std::vector<std::thread> thieves;
+    for (int t = 0; t < kThieves; ++t)
+        thieves.emplace_back([&] {
+            while (!done.load() || !deque.IsEmpty()) {
+                if (AtomicNode* node = deque.Steal())
+                    take(node);
+            }
+        });
+    for (int i = 0; i < kCount; ++i) {
+        deque.Push(NodeWith(nodes, i, i));
+        // Now and then the owner takes back a few, down to the last entry.
+        if (i % 7 == 0) {
+            while (AtomicNode* node = deque.Pop()) {
+                take(node);
+                if (i % 3 != 0)
+                    break;
+            }
+        }
+    }
+    while (AtomicNode* node = deque.Pop())
+        take(node);
+    done.store(true);
+    for (std::thread& thief : thieves)
+        thief.join();
+    EXPECT_EQ(total.load(), kCount);
+    int wrong = 0;
+    for (std::atomic<int>& count : taken)
+        wrong += count.load() != 1;
+    EXPECT_EQ(wrong, 0);
 }
 
 // Producers enqueue (producer, sequence) payloads on nodes from a shared free pool;

@@ -1,0 +1,118 @@
+#include "Runtime/foundation/lockfree/StealingDeque.h"
+
+#include <cstddef>
+
+#include "Runtime/foundation/memory/MemoryManager.h"
+
+namespace {
+constexpr int64_t kInitialRingSize = 1024;
+}
+
+// Entry i of the deque lives at i & mask. Entries are atomic words: a thief may read one
+// that the owner is overwriting, and then fails its swap.
+struct StealingDeque::Ring
+{
+    int64_t mask;
+    Ring* outgrown; // the ring this one replaced
+    AtomicNode* entries[1];
+
+    static Ring* Create(int64_t size, Ring* outgrown, MemoryLabel label)
+    {
+        void* memory = LabelledMalloc(offsetof(Ring, entries) + sizeof(AtomicNode*) * static_cast<size_t>(size), label,
+                                      64, "", __LINE__);
+        Ring* ring = static_cast<Ring*>(memory);
+        ring->mask = size - 1;
+        ring->outgrown = outgrown;
+        return ring;
+    }
+    AtomicNode* Load(int64_t index) const { return __atomic_load_n(&entries[index & mask], __ATOMIC_RELAXED); }
+    void Store(int64_t index, AtomicNode* node) { __atomic_store_n(&entries[index & mask], node, __ATOMIC_RELAXED); }
+};
+
+StealingDeque::StealingDeque(MemoryLabel label)
+    : m_Top(0), m_Bottom(0), m_Ring(Ring::Create(kInitialRingSize, nullptr, label)), m_OldTop(0), m_Label(label),
+      m_End()
+{
+}
+
+StealingDeque::~StealingDeque()
+{
+    Ring* ring = m_Ring;
+    while (ring != nullptr) {
+        Ring* outgrown = ring->outgrown;
+        LabelledFree(ring, m_Label);
+        ring = outgrown;
+    }
+}
+
+StealingDeque::Ring* StealingDeque::Grow(Ring* ring, int64_t top, int64_t bottom)
+{
+    Ring* grown = Ring::Create(2 * (ring->mask + 1), ring, m_Label);
+    for (int64_t i = top; i < bottom; ++i)
+        grown->Store(i, ring->Load(i));
+    // Published before the bottom that covers the new entries: a thief that sees those
+    // sees this ring.
+    __atomic_store_n(&m_Ring, grown, __ATOMIC_RELEASE);
+    return grown;
+}
+
+void StealingDeque::Push(AtomicNode* node)
+{
+    const int64_t bottom = __atomic_load_n(&m_Bottom, __ATOMIC_RELAXED);
+    Ring* ring = __atomic_load_n(&m_Ring, __ATOMIC_RELAXED);
+    // The top only grows: an old value overstates the fill, so the thieves' line is read
+    // only when the ring may be full.
+    if (bottom - m_OldTop > ring->mask) {
+        m_OldTop = __atomic_load_n(&m_Top, __ATOMIC_ACQUIRE);
+        if (bottom - m_OldTop > ring->mask)
+            ring = Grow(ring, m_OldTop, bottom);
+    }
+    ring->Store(bottom, node);
+    // Releases the node's contents and the entry to the thieves.
+    __atomic_store_n(&m_Bottom, bottom + 1, __ATOMIC_RELEASE);
+}
+
+AtomicNode* StealingDeque::Pop()
+{
+    int64_t bottom = __atomic_load_n(&m_Bottom, __ATOMIC_RELAXED);
+    // Empty, and only the owner can make it otherwise: no need to claim the bottom entry.
+    if (bottom <= __atomic_load_n(&m_Top, __ATOMIC_RELAXED))
+        return nullptr;
+    --bottom;
+    Ring* ring = __atomic_load_n(&m_Ring, __ATOMIC_RELAXED);
+    // The claim must be visible before the top is read, so that a thief and the owner
+    // never both take the last entry.
+    __atomic_store_n(&m_Bottom, bottom, __ATOMIC_SEQ_CST);
+    int64_t top = __atomic_load_n(&m_Top, __ATOMIC_SEQ_CST);
+    if (top > bottom) {
+        // A thief took the last one meanwhile.
+        __atomic_store_n(&m_Bottom, bottom + 1, __ATOMIC_RELAXED);
+        return nullptr;
+    }
+    AtomicNode* node = ring->Load(bottom);
+    if (top == bottom) {
+        // The last entry: settle the race with the thieves on the top.
+        if (!__atomic_compare_exchange_n(&m_Top, &top, top + 1, false, __ATOMIC_SEQ_CST, __ATOMIC_RELAXED))
+            node = nullptr;
+        __atomic_store_n(&m_Bottom, bottom + 1, __ATOMIC_RELAXED);
+    }
+    return node;
+}
+
+AtomicNode* StealingDeque::Steal()
+{
+    int64_t top = __atomic_load_n(&m_Top, __ATOMIC_SEQ_CST);
+    const int64_t bottom = __atomic_load_n(&m_Bottom, __ATOMIC_SEQ_CST);
+    if (top >= bottom)
+        return nullptr;
+    const Ring* ring = __atomic_load_n(&m_Ring, __ATOMIC_ACQUIRE);
+    AtomicNode* node = ring->Load(top);
+    if (!__atomic_compare_exchange_n(&m_Top, &top, top + 1, false, __ATOMIC_SEQ_CST, __ATOMIC_RELAXED))
+        return nullptr;
+    return node;
+}
+
+bool StealingDeque::IsEmpty() const
+{
+    return __atomic_load_n(&m_Top, __ATOMIC_RELAXED) >= __atomic_load_n(&m_Bottom, __ATOMIC_RELAXED);
+}

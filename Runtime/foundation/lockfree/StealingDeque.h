@@ -1,0 +1,44 @@
+// A growable ring of node pointers with one owning thread: the owner pushes and pops at
+// the bottom (LIFO) with plain stores, any other thread takes from the top (the oldest
+// entry) with one compare-and-swap. Pushing costs the owner no locked operation, and
+// thieves contend only with each other and with the owner's pop of the last entry.
+// Only the owner may call Push and Pop; Steal and IsEmpty are for any thread. The nodes'
+// links are not used, and a node is read by a thief only once it has taken it.
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/foundation/memory/MemoryLabels.h"
+
+struct AtomicNode;
+
+class StealingDeque
+{
+public:
+    explicit StealingDeque(MemoryLabel label = kMemLabelThread);
+    // Frees the ring and every ring it outgrew; the entries still held belong to the caller.
+    ~StealingDeque();
+    StealingDeque(const StealingDeque&) = delete;
+    StealingDeque& operator=(const StealingDeque&) = delete;
+
+    // Owner only. The ring doubles when full; the outgrown one is kept until destruction,
+    // since a thief may still be reading it.
+    void Push(AtomicNode* node);
+    // Owner only: the most recently pushed entry, or null.
+    AtomicNode* Pop();
+    // Any thread: the oldest entry, or null when empty or when another thread took it first.
+    AtomicNode* Steal();
+    bool IsEmpty() const;
+
+private:
+    struct Ring;
+    Ring* Grow(Ring* ring, int64_t top, int64_t bottom);
+
+    // Taken by thieves; the owner's fields sit on a line of their own.
+    alignas(64) int64_t m_Top;
+    alignas(64) int64_t m_Bottom;
+    Ring* m_Ring;
+    int64_t m_OldTop; // the owner's last look at the top
+    MemoryLabel m_Label;
+    alignas(64) char m_End[1];
+};
