@@ -80,7 +80,12 @@ public:
     void MakeCurrent(int which);
     void SetViewport(const RectInt& rect);
     void SetScissor(const RectInt& rect);
-    void ApplyPending();
+    // Makes a pending render-target change current (nothing when none is pending).
+    void ApplyPending()
+    {
+        if (m_Dirty)
+            ApplyPendingNow();
+    }
     void Clear(uint32_t flags, const float color[4], int stencil, float depth);
     void MarkDiscard(RenderSurfaceGLES* surface);
     void DiscardDefaultDepth();
@@ -91,6 +96,7 @@ public:
     void ReleaseAll();
     GLESBlitHelper& GetBlitHelper();
     void InvalidateAttachments(uint32_t colorFlags, bool depth);
+    void ApplyPendingNow();
 
     const FramebufferAttachments& GetCurrentSetup() const { return m_Current; }
     const FramebufferAttachments& GetPendingSetup() const { return m_Pending; }

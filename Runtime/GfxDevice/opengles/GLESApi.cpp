@@ -504,10 +504,8 @@ bool GLESApi::CheckProgram(GLESName& program)
     return false;
 }
 
-void GLESApi::UseProgram(GLESName program, bool hasTessellation)
+void GLESApi::SetCurrentProgram(GLESName program, bool hasTessellation)
 {
-    if (m_CacheValid && m_CurrentProgram == program)
-        return;
     m_CurrentProgram = program;
     m_CurrentProgramHasTessellation = hasTessellation;
     gl.glUseProgram(program);
@@ -544,11 +542,6 @@ void GLESApi::UnbindBuffer(int target)
         return;
     m_Buffers[target] = 0;
     gl.glBindBuffer(m_Translate->GetBufferTarget(target), 0);
-}
-
-void GLESApi::BindElementArrayBuffer(GLESName buffer)
-{
-    BindBuffer(buffer, kGLESBufferElementArray);
 }
 
 namespace {

@@ -104,14 +104,22 @@ public:
     GLESName CreateProgramObject();
     void LinkProgram(GLESName program);
     bool CheckProgram(GLESName& program);
-    void UseProgram(GLESName program, bool hasTessellation = false);
+    void UseProgram(GLESName program, bool hasTessellation = false)
+    {
+        if (!m_CacheValid || m_CurrentProgram != program)
+            SetCurrentProgram(program, hasTessellation);
+    }
     void DeleteProgram(GLESName& program);
     GLESName GetCurrentProgram() const { return m_CurrentProgram; }
 
     // Buffers; target is a buffer-target index.
     uint32_t BindBuffer(GLESName buffer, int target);
     void UnbindBuffer(int target);
-    void BindElementArrayBuffer(GLESName buffer);
+    void BindElementArrayBuffer(GLESName buffer)
+    {
+        if (!m_CacheValid || m_Buffers[kGLESBufferElementArray] != buffer)
+            BindBuffer(buffer, kGLESBufferElementArray);
+    }
     void BindUniformBuffer(int index, GLESName buffer);
     void BindTransformFeedbackBuffer(int index, GLESName buffer);
     void BindShaderStorageBuffer(int index, GLESName buffer);
@@ -227,13 +235,21 @@ public:
 
 private:
     bool IsCapabilityCached(int capability, bool enabled) const;
+    void SetCurrentProgram(GLESName program, bool hasTessellation);
 
     GLESTranslateTable* m_OwnedTranslate;
     GLESTranslateTable* m_Translate;
     int m_Level = 0;
 
-    GLESName m_Framebuffers[2];
+    // Read by every draw: together in a few cache lines.
+    bool m_CacheValid;
+    bool m_CurrentProgramHasTessellation;
+    GLESName m_CurrentProgram;
+    uint32_t m_EnabledAttribs;
+    uint32_t m_VertexInputGeneration = 0;
     GLESName m_Buffers[kGLESBufferTargetCount];
+
+    GLESName m_Framebuffers[2];
     GLESName m_UniformBuffers[kGLESMaxUniformBindings];
     GLESName m_TransformFeedbackBuffers[kGLESMaxTransformFeedbackBindings];
     GLESName m_StorageBuffers[kGLESMaxStorageBindings];
@@ -241,8 +257,6 @@ private:
     GLESName m_VertexArray;
     VertexAttribKey m_VertexAttribs[kGLESMaxVertexAttribs];
     GLESName m_DefaultVertexArray;
-    uint32_t m_EnabledAttribs;
-    uint32_t m_VertexInputGeneration = 0;
     int m_PatchVertices;
     int m_CullMode;
     const GLESStencilState* m_StencilState;
@@ -253,12 +267,9 @@ private:
     GLESName m_UnitTextures[kGLESMaxTextureUnits];
     int m_UnitTargets[kGLESMaxTextureUnits];
     GLESName m_UnitSamplers[kGLESMaxTextureUnits];
-    GLESName m_CurrentProgram;
-    bool m_CurrentProgramHasTessellation;
 
     EAGLContext* m_Context;
     std::thread::id m_Thread;
-    bool m_CacheValid;
 };
 
 // The levels a texture keeps: a chain of mipCount levels loses those smaller than the

@@ -790,6 +790,10 @@ void GlslGpuProgramGLES::Apply(const GpuProgramParameters& parameters, const uin
     }
     if (position == nullptr || position + 4 > end)
         return;
-    position = SetTexturesFromValues(position, GetGfxDevice(), kShaderStageFragment);
+    // A texture count of zero binds nothing.
+    uint32_t textureCount;
+    std::memcpy(&textureCount, position, 4);
+    if (textureCount != 0)
+        position = SetTexturesFromValues(position, GetGfxDevice(), kShaderStageFragment);
     // Storage-buffer records (index, handle) follow; compute buffers are bound by the device.
 }
