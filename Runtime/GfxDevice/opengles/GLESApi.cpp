@@ -355,7 +355,7 @@ void GLESApi::DrawArrays(int topology, int first, int count, int instances)
         gl.glDrawArrays(mode, first, count);
 }
 
-void GLESApi::DrawElements(int topology, uintptr_t firstIndexByte, int count, int baseVertex, int instances)
+void GLESApi::DrawElementsVariant(int topology, uintptr_t firstIndexByte, int count, int baseVertex, int instances)
 {
     const uint32_t mode = DrawMode(m_CurrentProgram, m_CurrentProgramHasTessellation, topology);
     const void* indices = reinterpret_cast<const void*>(firstIndexByte);

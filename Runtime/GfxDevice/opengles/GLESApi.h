@@ -91,7 +91,16 @@ public:
     void Disable(int capability);
 
     void DrawArrays(int topology, int first, int count, int instances);
-    void DrawElements(int topology, uintptr_t firstIndexByte, int count, int baseVertex, int instances);
+    // 16-bit indices. One instance without base vertex outside a tessellated program is a
+    // plain glDrawElements.
+    void DrawElements(int topology, uintptr_t firstIndexByte, int count, int baseVertex, int instances)
+    {
+        if (baseVertex == 0 && instances < 2 && !m_CurrentProgramHasTessellation)
+            gl.glDrawElements(GLESTables::GetTopology(topology), count, GL_UNSIGNED_SHORT,
+                              reinterpret_cast<const void*>(firstIndexByte));
+        else
+            DrawElementsVariant(topology, firstIndexByte, count, baseVertex, instances);
+    }
     void DrawTransformFeedback(int topology, int count);
     void DrawArraysIndirect(int topology, uintptr_t offset);
     void Clear(uint32_t bits, const float color[4], bool alphaOnly, int stencil, float depth);
@@ -236,6 +245,7 @@ public:
 private:
     bool IsCapabilityCached(int capability, bool enabled) const;
     void SetCurrentProgram(GLESName program, bool hasTessellation);
+    void DrawElementsVariant(int topology, uintptr_t firstIndexByte, int count, int baseVertex, int instances);
 
     GLESTranslateTable* m_OwnedTranslate;
     GLESTranslateTable* m_Translate;

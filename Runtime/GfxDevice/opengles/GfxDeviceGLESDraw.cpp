@@ -345,6 +345,15 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource
         SetDrawVertexInput(channels, layout, streams, streamCount, static_cast<int>(maxVertices));
     UploadConstantBuffers();
     DataBufferGLES* indices = DataBufferOf(indexBuffer);
+    // The buffers are stamped and the statistics counted before the GL calls: GL's draw work
+    // pushes the device's data out of the cache, and this order reads it while still there.
+    if (indices != nullptr)
+        indices->MarkUsed();
+    for (int s = 0; s < streamCount; ++s) {
+        if (DataBufferGLES* data = DataBufferOf(streams[s].buffer))
+            data->MarkUsed();
+    }
+    m_ConstantBuffers.MarkUsed();
     bool inputSet = baseVertex;
     uint32_t lastBase = 0;
     // Only a program with a geometry stage has an input topology to check against.
@@ -363,6 +372,17 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource
                 "The given primitive topology does not match with the topology expected by the geometry shader");
             m_TopologyMismatchLogged = true;
         }
+        const uint32_t counted = indices != nullptr ? range.indexCount : range.vertexCount;
+        const uint32_t primitives =
+            range.topology == kPrimitiveTriangles ? counted / 3 : CountDrawnPrimitives(range.topology, counted);
+        const int32_t instanceCount = range.instanceCount == 0 ? 1 : static_cast<int32_t>(range.instanceCount);
+        GfxDeviceStats::DrawStats& draw = m_Stats.counters.draw;
+        draw.calls += 1;
+        draw.triangles += static_cast<int32_t>(primitives) * instanceCount;
+        draw.trianglesSecond += static_cast<int32_t>(primitives) * instanceCount;
+        draw.vertices += static_cast<int32_t>(range.vertexCount) * instanceCount;
+        if (i == 0)
+            draw.batches += 1;
         const bool points = range.topology == kPrimitivePoints && caps.gles.isDesktopOrES3;
         if (points)
             m_Api.Enable(kGLESCapProgramPointSize);
@@ -377,24 +397,7 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource
         }
         if (points)
             m_Api.Disable(kGLESCapProgramPointSize);
-        const uint32_t primitives =
-            CountDrawnPrimitives(range.topology, indices != nullptr ? range.indexCount : range.vertexCount);
-        const int32_t instanceCount = range.instanceCount == 0 ? 1 : static_cast<int32_t>(range.instanceCount);
-        GfxDeviceStats::DrawStats& draw = m_Stats.counters.draw;
-        draw.calls += 1;
-        draw.triangles += static_cast<int32_t>(primitives) * instanceCount;
-        draw.trianglesSecond += static_cast<int32_t>(primitives) * instanceCount;
-        draw.vertices += static_cast<int32_t>(range.vertexCount) * instanceCount;
-        if (i == 0)
-            draw.batches += 1;
     }
-    if (indices != nullptr)
-        indices->MarkUsed();
-    for (int s = 0; s < streamCount; ++s) {
-        if (DataBufferGLES* data = DataBufferOf(streams[s].buffer))
-            data->MarkUsed();
-    }
-    m_ConstantBuffers.MarkUsed();
 }
 
 void GfxDeviceGLES::DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCount)

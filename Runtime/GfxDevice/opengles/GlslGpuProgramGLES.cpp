@@ -778,7 +778,13 @@ void GlslGpuProgramGLES::Apply(const GpuProgramParameters& parameters, const uin
         constantBuffers->ResetBindings();
     // PrepareValues never writes more than the reserved size.
     const uint8_t* end = buffer + parameters.GetValuesSize();
-    const uint8_t* position = ApplyRecords(parameters.GetValueParams(), buffer, end, nullptr, -1, true);
+    // Most buffers have no plain uniforms: their first record is the end mark.
+    uint32_t first = 0;
+    if (buffer + 4 <= end)
+        std::memcpy(&first, buffer, 4);
+    const uint8_t* position = (first & 0xFFFF) == 0xFFFF
+                                  ? buffer + 4
+                                  : ApplyRecords(parameters.GetValueParams(), buffer, end, nullptr, -1, true);
     for (const GpuConstantBuffer& constantBuffer : parameters.GetConstantBuffers()) {
         if (position == nullptr)
             return;
