@@ -124,6 +124,8 @@ private:
     FramebufferDeviceGLES* m_Device;
     std::map<FramebufferKey, GLESName> m_Cache;
     FramebufferAttachments m_Default;
+    // Read by every draw: the pending flag next to the current attachments.
+    bool m_Dirty = true;
     FramebufferAttachments m_Current;
     FramebufferAttachments m_Pending;
     GLESName m_CurrentFBO = 0;
@@ -134,7 +136,6 @@ private:
     RectInt m_RequestedViewport;
     RectInt m_RequestedScissor;
     bool m_PendingValid = false;
-    bool m_Dirty = true;
     GLESBlitHelper* m_BlitHelper;
     GLESName m_DefaultFBO = 0;
     RenderSurfaceGLES m_DefaultColor;
