@@ -54,7 +54,8 @@ struct GLESBenchProgram : GLESBenchDevice
         GfxStageParameters parameters[kShaderStageCount];
         parameters[kShaderStageVertex].parameters = output.parameters;
         const uint8_t* packed[kShaderStageCount] = {values.data()};
-        device->SetShadersThreadable(programs, parameters, packed);
+        // Through the base class, as the render loop calls it.
+        static_cast<GfxThreadableDevice*>(device)->SetShadersThreadable(programs, parameters, packed);
     }
 
     GpuProgramCreateOutput output;

@@ -112,8 +112,9 @@ void DeviceAgainstRawDraws(benchmark::State& state)
     const bool perDrawMatrix = state.range(0) != 0;
     const DrawBuffersRange range = OneTriangle();
     const VertexStreamSource stream{scene.vertices, 12};
-    GfxDeviceGLES& device = *scene.device;
-    GLESFunctionTable& gl = device.GetApi().gl;
+    // The device's calls go through the base class, as the render loop makes them.
+    GfxDevice& device = *scene.device;
+    GLESFunctionTable& gl = scene.device->GetApi().gl;
     // One draw through the device binds the program, the vertex input and the index buffer
     // that the raw loop then draws with.
     scene.BindProgram();

@@ -50,12 +50,6 @@ int ConstantBuffersGLES::FindAndBind(int nameID, int binding, int size)
     return -1;
 }
 
-void ConstantBuffersGLES::ResetBindings()
-{
-    for (Item& item : m_Items)
-        item.binding = -1;
-}
-
 void ConstantBuffersGLES::SetBytes(int index, int offset, const void* data, int length)
 {
     if (index < 0 || static_cast<size_t>(index) >= m_Items.size() || offset < 0 || length <= 0 ||
@@ -78,10 +72,8 @@ void ConstantBuffersGLES::SetBytes(int index, int offset, const void* data, int 
     item.dirty = true;
 }
 
-void ConstantBuffersGLES::Commit()
+void ConstantBuffersGLES::CommitItems()
 {
-    if (m_Items.empty())
-        return;
     BufferManagerGLES& manager = BufferManagerGLES::Get();
     for (size_t i = 0; i < m_Items.size(); ++i) {
         Item& item = m_Items[i];
@@ -95,14 +87,6 @@ void ConstantBuffersGLES::Commit()
         if (item.binding >= 0)
             GetCurrentGLESApi()->BindUniformBuffer(item.binding, item.buffer->GetName());
         item.dirty = false;
-    }
-}
-
-void ConstantBuffersGLES::MarkUsed()
-{
-    for (Item& item : m_Items) {
-        if (item.binding >= 0)
-            item.buffer->MarkUsed();
     }
 }
 

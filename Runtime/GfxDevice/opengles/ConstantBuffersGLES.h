@@ -7,9 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/foundation/memory/LabelledStlAllocator.h"
-
-class DataBufferGLES;
 
 class ConstantBuffersGLES
 {
@@ -31,16 +30,27 @@ public:
     void Add(int nameID, int size, const void* data);
     // Index of the buffer or -1; a binding point of 0 or more is stored with it.
     int FindAndBind(int nameID, int binding, int size);
-    void ResetBindings();
+    void ResetBindings()
+    {
+        for (Item& item : m_Items)
+            item.binding = -1;
+    }
     void SetBytes(int index, int offset, const void* data, int length);
-    void Commit();
-    void MarkUsed();
+    // Uploads the dirty buffers and binds those with a binding point.
+    void Commit()
+    {
+        if (!m_Items.empty())
+            CommitItems();
+    }
+    inline void MarkUsed();
     void Clear();
 
     size_t GetCount() const { return m_Items.size(); }
     const Item& GetItem(int index) const { return m_Items[static_cast<size_t>(index)]; }
 
 private:
+    void CommitItems();
+
     // The whole name id and the whole size: a block of 65,536 bytes or more, or two names
     // that agree in their low bits, never share a key.
     static uint64_t MakeKey(int nameID, int size)
@@ -52,3 +62,11 @@ private:
     std::vector<uint64_t, LabelledStlAllocator<uint64_t, kMemLabelGfxDevice>> m_Keys;
     std::vector<Item, LabelledStlAllocator<Item, kMemLabelGfxDevice>> m_Items;
 };
+
+void ConstantBuffersGLES::MarkUsed()
+{
+    for (Item& item : m_Items) {
+        if (item.binding >= 0)
+            item.buffer->MarkUsed();
+    }
+}

@@ -148,11 +148,6 @@ void DataBufferGLES::MarkWritten()
     m_LastWriteFrame = m_Manager.GetCurrentFrame();
 }
 
-void DataBufferGLES::MarkUsed()
-{
-    m_LastUseFrame = m_Manager.GetCurrentFrame();
-}
-
 void DataBufferGLES::Release()
 {
     m_Manager.ReleaseBuffer(this);

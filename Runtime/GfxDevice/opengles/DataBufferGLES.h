@@ -37,7 +37,8 @@ public:
     void Unmap();
     void CopyFrom(DataBufferGLES& source, int sourceOffset, int destinationOffset, int size);
     void MarkWritten();
-    void MarkUsed();
+    // Stamps the buffer as used in the current frame.
+    inline void MarkUsed();
     void Release();
 
     GLESName GetName() const { return m_Name; }
@@ -113,6 +114,11 @@ private:
     std::vector<Fence, LabelledStlAllocator<Fence, kMemLabelGfxDevice>> m_Fences;
     uint32_t m_CompletedFrame = 0;
 };
+
+void DataBufferGLES::MarkUsed()
+{
+    m_LastUseFrame = m_Manager.GetCurrentFrame();
+}
 
 // Whether the GPU can report finished frames with fences (ES 3.0 and desktop levels).
 bool HasFenceSyncGLES();

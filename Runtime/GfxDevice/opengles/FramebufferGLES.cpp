@@ -420,10 +420,8 @@ void FramebufferGLES::SetScissor(const RectInt& rect)
         ApplyScissor(rect);
 }
 
-void FramebufferGLES::ApplyPending()
+void FramebufferGLES::ApplyPendingNow()
 {
-    if (!m_Dirty)
-        return;
     MakeCurrent(1);
     if (m_Device != nullptr)
         m_Device->FlushPendingMipmaps();

@@ -80,7 +80,12 @@ public:
     void MakeCurrent(int which);
     void SetViewport(const RectInt& rect);
     void SetScissor(const RectInt& rect);
-    void ApplyPending();
+    // Makes a pending render-target change current (nothing when none is pending).
+    void ApplyPending()
+    {
+        if (m_Dirty)
+            ApplyPendingNow();
+    }
     void Clear(uint32_t flags, const float color[4], int stencil, float depth);
     void MarkDiscard(RenderSurfaceGLES* surface);
     void DiscardDefaultDepth();
@@ -91,6 +96,7 @@ public:
     void ReleaseAll();
     GLESBlitHelper& GetBlitHelper();
     void InvalidateAttachments(uint32_t colorFlags, bool depth);
+    void ApplyPendingNow();
 
     const FramebufferAttachments& GetCurrentSetup() const { return m_Current; }
     const FramebufferAttachments& GetPendingSetup() const { return m_Pending; }
@@ -118,6 +124,8 @@ private:
     FramebufferDeviceGLES* m_Device;
     std::map<FramebufferKey, GLESName> m_Cache;
     FramebufferAttachments m_Default;
+    // Read by every draw: the pending flag next to the current attachments.
+    bool m_Dirty = true;
     FramebufferAttachments m_Current;
     FramebufferAttachments m_Pending;
     GLESName m_CurrentFBO = 0;
@@ -128,7 +136,6 @@ private:
     RectInt m_RequestedViewport;
     RectInt m_RequestedScissor;
     bool m_PendingValid = false;
-    bool m_Dirty = true;
     GLESBlitHelper* m_BlitHelper;
     GLESName m_DefaultFBO = 0;
     RenderSurfaceGLES m_DefaultColor;

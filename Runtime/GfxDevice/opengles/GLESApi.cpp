@@ -355,7 +355,7 @@ void GLESApi::DrawArrays(int topology, int first, int count, int instances)
         gl.glDrawArrays(mode, first, count);
 }
 
-void GLESApi::DrawElements(int topology, uintptr_t firstIndexByte, int count, int baseVertex, int instances)
+void GLESApi::DrawElementsVariant(int topology, uintptr_t firstIndexByte, int count, int baseVertex, int instances)
 {
     const uint32_t mode = DrawMode(m_CurrentProgram, m_CurrentProgramHasTessellation, topology);
     const void* indices = reinterpret_cast<const void*>(firstIndexByte);
@@ -504,10 +504,8 @@ bool GLESApi::CheckProgram(GLESName& program)
     return false;
 }
 
-void GLESApi::UseProgram(GLESName program, bool hasTessellation)
+void GLESApi::SetCurrentProgram(GLESName program, bool hasTessellation)
 {
-    if (m_CacheValid && m_CurrentProgram == program)
-        return;
     m_CurrentProgram = program;
     m_CurrentProgramHasTessellation = hasTessellation;
     gl.glUseProgram(program);
@@ -544,11 +542,6 @@ void GLESApi::UnbindBuffer(int target)
         return;
     m_Buffers[target] = 0;
     gl.glBindBuffer(m_Translate->GetBufferTarget(target), 0);
-}
-
-void GLESApi::BindElementArrayBuffer(GLESName buffer)
-{
-    BindBuffer(buffer, kGLESBufferElementArray);
 }
 
 namespace {

@@ -91,7 +91,16 @@ public:
     void Disable(int capability);
 
     void DrawArrays(int topology, int first, int count, int instances);
-    void DrawElements(int topology, uintptr_t firstIndexByte, int count, int baseVertex, int instances);
+    // 16-bit indices. One instance without base vertex outside a tessellated program is a
+    // plain glDrawElements.
+    void DrawElements(int topology, uintptr_t firstIndexByte, int count, int baseVertex, int instances)
+    {
+        if (baseVertex == 0 && instances < 2 && !m_CurrentProgramHasTessellation)
+            gl.glDrawElements(GLESTables::GetTopology(topology), count, GL_UNSIGNED_SHORT,
+                              reinterpret_cast<const void*>(firstIndexByte));
+        else
+            DrawElementsVariant(topology, firstIndexByte, count, baseVertex, instances);
+    }
     void DrawTransformFeedback(int topology, int count);
     void DrawArraysIndirect(int topology, uintptr_t offset);
     void Clear(uint32_t bits, const float color[4], bool alphaOnly, int stencil, float depth);
@@ -104,14 +113,22 @@ public:
     GLESName CreateProgramObject();
     void LinkProgram(GLESName program);
     bool CheckProgram(GLESName& program);
-    void UseProgram(GLESName program, bool hasTessellation = false);
+    void UseProgram(GLESName program, bool hasTessellation = false)
+    {
+        if (!m_CacheValid || m_CurrentProgram != program)
+            SetCurrentProgram(program, hasTessellation);
+    }
     void DeleteProgram(GLESName& program);
     GLESName GetCurrentProgram() const { return m_CurrentProgram; }
 
     // Buffers; target is a buffer-target index.
     uint32_t BindBuffer(GLESName buffer, int target);
     void UnbindBuffer(int target);
-    void BindElementArrayBuffer(GLESName buffer);
+    void BindElementArrayBuffer(GLESName buffer)
+    {
+        if (!m_CacheValid || m_Buffers[kGLESBufferElementArray] != buffer)
+            BindBuffer(buffer, kGLESBufferElementArray);
+    }
     void BindUniformBuffer(int index, GLESName buffer);
     void BindTransformFeedbackBuffer(int index, GLESName buffer);
     void BindShaderStorageBuffer(int index, GLESName buffer);
@@ -227,13 +244,22 @@ public:
 
 private:
     bool IsCapabilityCached(int capability, bool enabled) const;
+    void SetCurrentProgram(GLESName program, bool hasTessellation);
+    void DrawElementsVariant(int topology, uintptr_t firstIndexByte, int count, int baseVertex, int instances);
 
     GLESTranslateTable* m_OwnedTranslate;
     GLESTranslateTable* m_Translate;
     int m_Level = 0;
 
-    GLESName m_Framebuffers[2];
+    // Read by every draw: together in a few cache lines.
+    bool m_CacheValid;
+    bool m_CurrentProgramHasTessellation;
+    GLESName m_CurrentProgram;
+    uint32_t m_EnabledAttribs;
+    uint32_t m_VertexInputGeneration = 0;
     GLESName m_Buffers[kGLESBufferTargetCount];
+
+    GLESName m_Framebuffers[2];
     GLESName m_UniformBuffers[kGLESMaxUniformBindings];
     GLESName m_TransformFeedbackBuffers[kGLESMaxTransformFeedbackBindings];
     GLESName m_StorageBuffers[kGLESMaxStorageBindings];
@@ -241,8 +267,6 @@ private:
     GLESName m_VertexArray;
     VertexAttribKey m_VertexAttribs[kGLESMaxVertexAttribs];
     GLESName m_DefaultVertexArray;
-    uint32_t m_EnabledAttribs;
-    uint32_t m_VertexInputGeneration = 0;
     int m_PatchVertices;
     int m_CullMode;
     const GLESStencilState* m_StencilState;
@@ -253,12 +277,9 @@ private:
     GLESName m_UnitTextures[kGLESMaxTextureUnits];
     int m_UnitTargets[kGLESMaxTextureUnits];
     GLESName m_UnitSamplers[kGLESMaxTextureUnits];
-    GLESName m_CurrentProgram;
-    bool m_CurrentProgramHasTessellation;
 
     EAGLContext* m_Context;
     std::thread::id m_Thread;
-    bool m_CacheValid;
 };
 
 // The levels a texture keeps: a chain of mipCount levels loses those smaller than the

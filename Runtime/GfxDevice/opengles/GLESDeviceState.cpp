@@ -2,13 +2,10 @@
 
 #include "Runtime/shaders/GraphicsCaps.h"
 
-void GLESDeviceState::SetProgram(GLESName program, bool hasTessellation, int patchSize)
+void GLESDeviceState::SetPatchSize(int patchSize)
 {
-    if (m_Api.GetCurrentProgram() != program)
-        m_Api.UseProgram(program, hasTessellation);
-    if (hasTessellation && GetGraphicsCapabilities().gles.hasTessellation)
+    if (GetGraphicsCapabilities().gles.hasTessellation)
         m_Api.SetPatchVertices(patchSize);
-    dirtyFlags |= 7;
 }
 
 void GLESDeviceState::SetTexture(GLESName texture, int targetIndex, int unit, int samplerKind)

@@ -20,7 +20,14 @@ public:
     explicit GLESDeviceState(GLESApi& api) : m_Api(api) {}
 
     // Program, then the patch size of a tessellated program; marks the state dirty.
-    void SetProgram(GLESName program, bool hasTessellation, int patchSize);
+    void SetProgram(GLESName program, bool hasTessellation, int patchSize)
+    {
+        if (m_Api.GetCurrentProgram() != program)
+            m_Api.UseProgram(program, hasTessellation);
+        if (hasTessellation)
+            SetPatchSize(patchSize);
+        dirtyFlags |= 7;
+    }
     // Binds a texture and, where compute exists, the unit's sampler of kind 0-3 (point or
     // bilinear, clamp or repeat; any other kind unbinds the sampler).
     void SetTexture(GLESName texture, int targetIndex, int unit, int samplerKind);
@@ -38,13 +45,18 @@ public:
     const Unit& GetUnit(int unit) const { return m_Units[unit]; }
     int GetActiveUnit() const { return m_ActiveUnit; }
     int GetUnitsInUse() const { return m_UnitsInUse; }
-    // Bits 0-2: vertex input and program state to re-apply before the next draw.
-    uint32_t dirtyFlags = 0;
 
 private:
+    void SetPatchSize(int patchSize);
+
     GLESApi& m_Api;
     Unit m_Units[kGLESMaxTextureUnits];
     int m_ActiveUnit = -1;
     int m_UnitsInUse = 0;
     GLESName m_InlineSamplers[4] = {0, 0, 0, 0};
+
+public:
+    // Bits 0-2: vertex input and program state to re-apply before the next draw. Last, next
+    // to the device's per-draw fields.
+    uint32_t dirtyFlags = 0;
 };

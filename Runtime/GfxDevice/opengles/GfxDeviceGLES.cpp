@@ -634,11 +634,9 @@ void GfxDeviceGLES::IssueBarrierIfNeeded(uint64_t lastWrite, int kind)
     m_Barriers.pendingBarriers &= ~bit;
 }
 
-void GfxDeviceGLES::FlushBarriers()
+void GfxDeviceGLES::IssuePendingBarriers()
 {
     GLESBarrierLedger& b = m_Barriers;
-    if (b.pendingBarriers == 0)
-        return;
     const uint32_t issue = b.pendingBarriers & b.barrierMask;
     if (issue != 0 && m_Api.gl.glMemoryBarrier != nullptr)
         m_Api.gl.glMemoryBarrier(issue);

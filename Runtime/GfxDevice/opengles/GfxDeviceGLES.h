@@ -49,7 +49,7 @@ struct GLESBarrierLedger
 
 class GlslGpuProgramGLES;
 
-class GfxDeviceGLES : public GfxThreadableDevice, public FramebufferDeviceGLES
+class GfxDeviceGLES final : public GfxThreadableDevice, public FramebufferDeviceGLES
 {
 public:
     GfxDeviceGLES();
@@ -81,7 +81,11 @@ public:
 
     // Issues the barrier of a kind now when the resource was written after the last one.
     void IssueBarrierIfNeeded(uint64_t lastWrite, int kind);
-    void FlushBarriers();
+    void FlushBarriers()
+    {
+        if (m_Barriers.pendingBarriers != 0)
+            IssuePendingBarriers();
+    }
 
     // FramebufferDeviceGLES
     void ClearWithState(bool color, bool depth, bool stencil, const float colorValue[4], float depthValue,
@@ -278,20 +282,20 @@ private:
                    TextureID destinationID);
     void BindImageTexture(int index, TextureID texture);
     void ReleaseComputeResources();
+    void IssuePendingBarriers();
+    // Parts of UploadConstantBuffers: the built-in matrices of the active program whose
+    // inputs are dirty, and the random-write targets.
+    void UploadBuiltinMatrices();
+    void BindRandomWriteTargets();
     bool ClaimCounterSlot(ComputeBufferGLES& buffer, int counterBinding, int counterOffset);
 
     GLESApi m_Api;
     ContextManagerGLES m_Contexts;
     GLESDeviceState m_State;
     ConstantBuffersGLES m_ConstantBuffers;
-    VertexDeclarationCacheGLES m_VertexDeclarations;
-    FramebufferGLES* m_Framebuffer = nullptr;
-    dynamic_array<RenderSurfaceGLES*> m_PendingMipmaps{kMemLabelDynamicArray};
 
-    StateSet<GLESBlendState> m_BlendSet;
-    StateSet<GLESDepthState> m_DepthSet;
-    StateSet<GLESStencilStateRecord> m_StencilSet;
-    StateSet<GLESRasterState> m_RasterSet;
+    // What every draw reads, kept together so that a draw touches few cache lines.
+    FramebufferGLES* m_Framebuffer = nullptr;
     const GLESBlendState* m_Blend = nullptr;
     const GLESDepthState* m_Depth = nullptr;
     const GLESStencilStateRecord* m_Stencil = nullptr;
@@ -300,22 +304,20 @@ private:
     const GLESDepthState* m_DefaultDepth = nullptr;
     const GLESBlendState* m_NoColorBlend = nullptr;
     int m_StencilRef = -1;
-    RectInt m_Viewport;
-    RectInt m_Scissor;
-    bool m_ScissorEnabled = false;
-    bool m_NegativeScaleFlip = false;
-    bool m_SRGBWriteRequested = false;
-    GLESBarrierLedger m_Barriers;
-    bool m_Initialised = false;
-
+    // What the current raster state was derived from: the requested state and the global
+    // depth bias and cull mode of that time.
+    int m_RasterFromCullMode = -1;
+    const GLESRasterState* m_RasterFrom = nullptr;
+    float m_RasterFromBias = 0.0f;
+    float m_RasterFromSlopeBias = 0.0f;
     // Programs and built-in matrices.
     GlslGpuProgramGLES* m_ActiveProgram = nullptr;
     const GpuProgramParameters* m_ActiveParams = nullptr;
-    GpuBuiltinMatrixSlot m_BuiltinMatrices[kGpuBuiltinMatrixSlotCount];
     uint32_t m_MatrixUploadDirty = 7;
-    dynamic_array<uint8_t> m_ParameterBuffer{kMemLabelDynamicArray};
-    bool m_UploadedThisFrame = false;
     bool m_TopologyMismatchLogged = false;
+    bool m_UploadedThisFrame = false;
+    int m_RWMaxIndex = -1;
+    GLESBarrierLedger m_Barriers;
 
     // The vertex input of the last draw: a draw with the same arguments, buffer names and
     // GL input generation finds GL set up already.
@@ -335,12 +337,22 @@ private:
     void SetDrawVertexInput(const ChannelAssigns& channels, const VertexChannelsInfo& layout,
                             const VertexStreamSource* streams, int streamCount, int defaultVertexCount);
     DrawVertexInput m_DrawVertexInput;
-    // What the current raster state was derived from: the requested state and the global
-    // depth bias and cull mode of that time.
-    const GLESRasterState* m_RasterFrom = nullptr;
-    float m_RasterFromBias = 0.0f;
-    float m_RasterFromSlopeBias = 0.0f;
-    int m_RasterFromCullMode = -1;
+
+    GpuBuiltinMatrixSlot m_BuiltinMatrices[kGpuBuiltinMatrixSlotCount];
+    dynamic_array<uint8_t> m_ParameterBuffer{kMemLabelDynamicArray};
+
+    VertexDeclarationCacheGLES m_VertexDeclarations;
+    dynamic_array<RenderSurfaceGLES*> m_PendingMipmaps{kMemLabelDynamicArray};
+    StateSet<GLESBlendState> m_BlendSet;
+    StateSet<GLESDepthState> m_DepthSet;
+    StateSet<GLESStencilStateRecord> m_StencilSet;
+    StateSet<GLESRasterState> m_RasterSet;
+    RectInt m_Viewport;
+    RectInt m_Scissor;
+    bool m_ScissorEnabled = false;
+    bool m_NegativeScaleFlip = false;
+    bool m_SRGBWriteRequested = false;
+    bool m_Initialised = false;
 
     // Compute.
     DataBufferGLES* m_CounterTable = nullptr;
@@ -350,7 +362,6 @@ private:
     uint32_t m_NextConstantBufferHandle = 1;
     TextureID m_RWTextures[kRandomWriteTargetCount] = {};
     ComputeBufferID m_RWBuffers[kRandomWriteTargetCount] = {};
-    int m_RWMaxIndex = -1;
 };
 
 // The running OpenGL ES device, or null.

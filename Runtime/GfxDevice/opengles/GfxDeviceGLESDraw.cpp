@@ -18,9 +18,11 @@
 #include "Runtime/shaders/ShaderPassState.h"
 
 namespace {
+// The capabilities object lives at one address for the whole process: found once.
 const GraphicsCaps& Caps()
 {
-    return GetGraphicsCapabilities();
+    static const GraphicsCaps& caps = GetGraphicsCapabilities();
+    return caps;
 }
 
 DataBufferGLES* DataBufferOf(GfxBuffer* buffer)
@@ -205,79 +207,88 @@ void GfxDeviceGLES::UploadConstantBuffers()
 {
     m_Framebuffer->ApplyPending();
     // Blits, skinning and compute make other programs current in between.
-    if (m_ActiveProgram != nullptr)
-        m_State.SetProgram(m_ActiveProgram->GetProgram(), m_ActiveProgram->HasStage(4) || m_ActiveProgram->HasStage(5),
-                           m_ActiveProgram->GetPatchVertices());
-    if (m_ActiveProgram != nullptr && m_MatrixUploadDirty != 0) {
-        const Matrix4x4f& worldView = GetWorldViewMatrix();
-        // Slot order (the instance-matrix names): mvp, modelview, object-to-world,
-        // world-to-object, transposed modelview, inverse-transposed modelview; each with the
-        // dirty bits its inputs have.
-        static const uint32_t kInputs[kGpuBuiltinMatrixSlotCount] = {7, 3, 1, 1, 3, 3};
-        GLESFunctionTable& gl = m_Api.gl;
-        for (int slot = 0; slot < kGpuBuiltinMatrixSlotCount; ++slot) {
-            const GpuBuiltinMatrixSlot& entry = m_BuiltinMatrices[slot];
-            if (entry.location < 0 || !(m_MatrixUploadDirty & kInputs[slot]))
-                continue;
-            Matrix4x4f m;
-            switch (slot) {
-            case 0:
-                m = GetDeviceProjectionMatrix() * worldView;
-                break;
-            case 1:
-                m = worldView;
-                break;
-            case 2:
-                m = m_WorldMatrix;
-                break;
-            case 3:
-                m = AffineInverse(m_WorldMatrix);
-                break;
-            case 4:
-                m = Transposed(worldView);
-                break;
-            default:
-                m = Transposed(AffineInverse(worldView));
-                break;
-            }
-            const int block = m_ActiveProgram->GetBuiltinMatrixBlock(slot);
-            if (block >= 0) {
-                const auto& buffers = m_ActiveParams->GetConstantBuffers();
-                if (static_cast<size_t>(block) < buffers.size()) {
-                    const int index = m_ConstantBuffers.FindAndBind(buffers[block].nameID, -1, buffers[block].size);
-                    if (index >= 0)
-                        m_ConstantBuffers.SetBytes(index, entry.location, m.m_Data, 64);
-                }
-                continue;
-            }
-            if (entry.flags & kGpuValueMatrixAsVectors)
-                gl.glUniform4fv(entry.location, 4, m.m_Data);
-            else
-                gl.glUniformMatrix4fv(entry.location, 1, GL_FALSE, m.m_Data);
-        }
+    if (const GlslGpuProgramGLES* program = m_ActiveProgram) {
+        m_State.SetProgram(program->GetProgram(), program->HasStage(4) || program->HasStage(5),
+                           program->GetPatchVertices());
+        if (m_MatrixUploadDirty != 0)
+            UploadBuiltinMatrices();
     }
     m_MatrixUploadDirty = 0;
     m_ConstantBuffers.Commit();
-    if (Caps().hasComputeShaders) {
-        for (int i = 0; i <= m_RWMaxIndex; ++i) {
-            if (m_RWTextures[i] != 0) {
-                BindImageTexture(i, m_RWTextures[i]);
-            } else if (m_RWBuffers[i] != 0) {
-                int counterBinding = -1, counterOffset = -1;
-                if (m_ActiveParams != nullptr) {
-                    for (const GpuBufferParameter& buffer : m_ActiveParams->GetBufferParams()) {
-                        if (buffer.index == i) {
-                            counterBinding = buffer.counterIndex;
-                            counterOffset = buffer.counterOffset;
-                            break;
-                        }
+    if (m_RWMaxIndex >= 0 && Caps().hasComputeShaders)
+        BindRandomWriteTargets();
+    FlushBarriers();
+}
+
+void GfxDeviceGLES::UploadBuiltinMatrices()
+{
+    const Matrix4x4f& worldView = GetWorldViewMatrix();
+    // Slot order (the instance-matrix names): mvp, modelview, object-to-world,
+    // world-to-object, transposed modelview, inverse-transposed modelview; each with the
+    // dirty bits its inputs have.
+    static const uint32_t kInputs[kGpuBuiltinMatrixSlotCount] = {7, 3, 1, 1, 3, 3};
+    GLESFunctionTable& gl = m_Api.gl;
+    for (int slot = 0; slot < kGpuBuiltinMatrixSlotCount; ++slot) {
+        const GpuBuiltinMatrixSlot& entry = m_BuiltinMatrices[slot];
+        if (entry.location < 0 || !(m_MatrixUploadDirty & kInputs[slot]))
+            continue;
+        Matrix4x4f m;
+        switch (slot) {
+        case 0:
+            m = GetDeviceProjectionMatrix() * worldView;
+            break;
+        case 1:
+            m = worldView;
+            break;
+        case 2:
+            m = m_WorldMatrix;
+            break;
+        case 3:
+            m = AffineInverse(m_WorldMatrix);
+            break;
+        case 4:
+            m = Transposed(worldView);
+            break;
+        default:
+            m = Transposed(AffineInverse(worldView));
+            break;
+        }
+        const int block = m_ActiveProgram->GetBuiltinMatrixBlock(slot);
+        if (block >= 0) {
+            const auto& buffers = m_ActiveParams->GetConstantBuffers();
+            if (static_cast<size_t>(block) < buffers.size()) {
+                const int index = m_ConstantBuffers.FindAndBind(buffers[block].nameID, -1, buffers[block].size);
+                if (index >= 0)
+                    m_ConstantBuffers.SetBytes(index, entry.location, m.m_Data, 64);
+            }
+            continue;
+        }
+        if (entry.flags & kGpuValueMatrixAsVectors)
+            gl.glUniform4fv(entry.location, 4, m.m_Data);
+        else
+            gl.glUniformMatrix4fv(entry.location, 1, GL_FALSE, m.m_Data);
+    }
+}
+
+void GfxDeviceGLES::BindRandomWriteTargets()
+{
+    for (int i = 0; i <= m_RWMaxIndex; ++i) {
+        if (m_RWTextures[i] != 0) {
+            BindImageTexture(i, m_RWTextures[i]);
+        } else if (m_RWBuffers[i] != 0) {
+            int counterBinding = -1, counterOffset = -1;
+            if (m_ActiveParams != nullptr) {
+                for (const GpuBufferParameter& buffer : m_ActiveParams->GetBufferParams()) {
+                    if (buffer.index == i) {
+                        counterBinding = buffer.counterIndex;
+                        counterOffset = buffer.counterOffset;
+                        break;
                     }
                 }
-                BindStorageBuffer(m_RWBuffers[i], i, counterBinding, counterOffset, true, true);
             }
+            BindStorageBuffer(m_RWBuffers[i], i, counterBinding, counterOffset, true, true);
         }
     }
-    FlushBarriers();
 }
 
 void GfxDeviceGLES::SetDrawVertexInput(const ChannelAssigns& channels, const VertexChannelsInfo& layout,
@@ -334,6 +345,15 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource
         SetDrawVertexInput(channels, layout, streams, streamCount, static_cast<int>(maxVertices));
     UploadConstantBuffers();
     DataBufferGLES* indices = DataBufferOf(indexBuffer);
+    // The buffers are stamped and the statistics counted before the GL calls: GL's draw work
+    // pushes the device's data out of the cache, and this order reads it while still there.
+    if (indices != nullptr)
+        indices->MarkUsed();
+    for (int s = 0; s < streamCount; ++s) {
+        if (DataBufferGLES* data = DataBufferOf(streams[s].buffer))
+            data->MarkUsed();
+    }
+    m_ConstantBuffers.MarkUsed();
     bool inputSet = baseVertex;
     uint32_t lastBase = 0;
     // Only a program with a geometry stage has an input topology to check against.
@@ -352,6 +372,17 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource
                 "The given primitive topology does not match with the topology expected by the geometry shader");
             m_TopologyMismatchLogged = true;
         }
+        const uint32_t counted = indices != nullptr ? range.indexCount : range.vertexCount;
+        const uint32_t primitives =
+            range.topology == kPrimitiveTriangles ? counted / 3 : CountDrawnPrimitives(range.topology, counted);
+        const int32_t instanceCount = range.instanceCount == 0 ? 1 : static_cast<int32_t>(range.instanceCount);
+        GfxDeviceStats::DrawStats& draw = m_Stats.counters.draw;
+        draw.calls += 1;
+        draw.triangles += static_cast<int32_t>(primitives) * instanceCount;
+        draw.trianglesSecond += static_cast<int32_t>(primitives) * instanceCount;
+        draw.vertices += static_cast<int32_t>(range.vertexCount) * instanceCount;
+        if (i == 0)
+            draw.batches += 1;
         const bool points = range.topology == kPrimitivePoints && caps.gles.isDesktopOrES3;
         if (points)
             m_Api.Enable(kGLESCapProgramPointSize);
@@ -366,24 +397,7 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource
         }
         if (points)
             m_Api.Disable(kGLESCapProgramPointSize);
-        const uint32_t primitives =
-            CountDrawnPrimitives(range.topology, indices != nullptr ? range.indexCount : range.vertexCount);
-        const int32_t instanceCount = range.instanceCount == 0 ? 1 : static_cast<int32_t>(range.instanceCount);
-        GfxDeviceStats::DrawStats& draw = m_Stats.counters.draw;
-        draw.calls += 1;
-        draw.triangles += static_cast<int32_t>(primitives) * instanceCount;
-        draw.trianglesSecond += static_cast<int32_t>(primitives) * instanceCount;
-        draw.vertices += static_cast<int32_t>(range.vertexCount) * instanceCount;
-        if (i == 0)
-            draw.batches += 1;
     }
-    if (indices != nullptr)
-        indices->MarkUsed();
-    for (int s = 0; s < streamCount; ++s) {
-        if (DataBufferGLES* data = DataBufferOf(streams[s].buffer))
-            data->MarkUsed();
-    }
-    m_ConstantBuffers.MarkUsed();
 }
 
 void GfxDeviceGLES::DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCount)

@@ -778,7 +778,13 @@ void GlslGpuProgramGLES::Apply(const GpuProgramParameters& parameters, const uin
         constantBuffers->ResetBindings();
     // PrepareValues never writes more than the reserved size.
     const uint8_t* end = buffer + parameters.GetValuesSize();
-    const uint8_t* position = ApplyRecords(parameters.GetValueParams(), buffer, end, nullptr, -1, true);
+    // Most buffers have no plain uniforms: their first record is the end mark.
+    uint32_t first = 0;
+    if (buffer + 4 <= end)
+        std::memcpy(&first, buffer, 4);
+    const uint8_t* position = (first & 0xFFFF) == 0xFFFF
+                                  ? buffer + 4
+                                  : ApplyRecords(parameters.GetValueParams(), buffer, end, nullptr, -1, true);
     for (const GpuConstantBuffer& constantBuffer : parameters.GetConstantBuffers()) {
         if (position == nullptr)
             return;
@@ -790,6 +796,10 @@ void GlslGpuProgramGLES::Apply(const GpuProgramParameters& parameters, const uin
     }
     if (position == nullptr || position + 4 > end)
         return;
-    position = SetTexturesFromValues(position, GetGfxDevice(), kShaderStageFragment);
+    // A texture count of zero binds nothing.
+    uint32_t textureCount;
+    std::memcpy(&textureCount, position, 4);
+    if (textureCount != 0)
+        position = SetTexturesFromValues(position, GetGfxDevice(), kShaderStageFragment);
     // Storage-buffer records (index, handle) follow; compute buffers are bound by the device.
 }

@@ -45,18 +45,19 @@ private:
     const uint8_t* ApplyRecords(const GpuValueParameterArray& values, const uint8_t* position, const uint8_t* end,
                                 ConstantBuffersGLES* constantBuffers, int bufferIndex, bool plain);
 
+    // What every draw reads first, next to the base's kind.
+    GLESApi* m_Api = nullptr;
+    GLESName m_Program = 0;
+    bool m_StagePresent[6] = {false, false, false, false, false, false};
+    int32_t m_PatchVertices = 0;
+    int32_t m_GeometryInputTopology = 0;
+    GLESName m_Shaders[6] = {0, 0, 0, 0, 0, 0};
+    int32_t m_BuiltinBlocks[kGpuBuiltinMatrixSlotCount] = {-1, -1, -1, -1, -1, -1};
     dynamic_array<int32_t> m_ValueOffsets{kMemLabelShader};
     dynamic_array<uint32_t> m_Values{kMemLabelShader};
     // One record's values on their way to GL (reduced matrices, packed vectors).
     dynamic_array<float> m_Scratch{kMemLabelShader};
     dynamic_array<GLint> m_IntegerScratch{kMemLabelShader};
-    GLESName m_Shaders[6] = {0, 0, 0, 0, 0, 0};
-    bool m_StagePresent[6] = {false, false, false, false, false, false};
-    GLESName m_Program = 0;
-    int32_t m_GeometryInputTopology = 0;
-    int32_t m_PatchVertices = 0;
-    int32_t m_BuiltinBlocks[kGpuBuiltinMatrixSlotCount] = {-1, -1, -1, -1, -1, -1};
-    GLESApi* m_Api = nullptr;
 };
 
 // Fills parameters from a linked program made current: uniform blocks, uniforms, samplers
