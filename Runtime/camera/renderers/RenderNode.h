@@ -15,11 +15,13 @@ class ShaderPropertySheet;
 class SharedMaterialData;
 struct PageBuffer;
 
-// One material slot of a node: shared data with one reference held by the node.
+// One material slot of a node: shared data, with one reference held by the slot unless it
+// borrows the reference of an earlier slot of the same queue (same material, same data).
 struct RenderNodeMaterial
 {
     SharedMaterialData* sharedMaterialData;
     int32_t customRenderQueue; // -1 for a slot filled with the default material
+    int32_t holdsReference;    // 0: borrowed, dropped with the slot that holds it
 };
 
 struct LightProbeCoords
