@@ -2,6 +2,7 @@
 // the render loops; per-node arrays live in the queue's page allocator.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/foundation/math/AABB.h"
@@ -100,6 +101,14 @@ struct RenderNode
     int32_t instanceID;
     BaseRenderer* renderer;
 };
+
+// Asks for every cache line of the node ahead of its use (nodes are filled on other cores).
+inline void PrefetchRenderNode(const RenderNode& node)
+{
+    const char* bytes = reinterpret_cast<const char*>(&node);
+    for (size_t offset = 0; offset < sizeof(RenderNode); offset += 64)
+        __builtin_prefetch(bytes + offset);
+}
 
 // What a node fill is given: the renderer, its LOD fade, the node to fill and the
 // allocator section for per-node arrays.

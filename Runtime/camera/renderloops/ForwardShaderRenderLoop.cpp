@@ -213,14 +213,6 @@ uint32_t FirstCallbackIndex(const RenderNodeQueue& queue)
     return index;
 }
 
-// Asks for every cache line of the node ahead of its use.
-void PrefetchNode(const RenderNode& node)
-{
-    const char* bytes = reinterpret_cast<const char*>(&node);
-    for (size_t offset = 0; offset < sizeof(RenderNode); offset += 64)
-        __builtin_prefetch(bytes + offset);
-}
-
 void RenderChunk(GfxDeviceAsyncCommand::ArgScratch* argScratch, const void*)
 {
     ForwardShaderRenderLoopScratch& scratch = *static_cast<ForwardShaderRenderLoopScratch*>(argScratch);
@@ -252,12 +244,11 @@ void RenderChunk(GfxDeviceAsyncCommand::ArgScratch* argScratch, const void*)
            (nodes[callback].nodeKind != kRenderNodeKindCallback || nodes[callback].layer < scratch.queueReached))
         ++callback;
     bool previousWasAdd = false;
-    // The nodes were filled on other cores; the one two entries ahead is fetched while this
-    // one draws.
+    // The node two entries ahead is fetched while this one draws.
     const size_t kPrefetchAhead = 2;
     for (size_t i = scratch.begin; i < scratch.end; ++i) {
         if (i + kPrefetchAhead < scratch.end)
-            PrefetchNode(nodes[loop.objects[loop.passes[i + kPrefetchAhead].objectIndex].nodeIndex]);
+            PrefetchRenderNode(nodes[loop.objects[loop.passes[i + kPrefetchAhead].objectIndex].nodeIndex]);
         const ForwardPassEntry& entry = loop.passes[i];
         const RenderObjectEntry& object = loop.objects[entry.objectIndex];
         const RenderNode& node = nodes[object.nodeIndex];

@@ -144,8 +144,12 @@ void SortForwardOpaquePasses(ForwardPassEntry* first, ForwardPassEntry* last, co
         return;
     dynamic_array<OpaqueSortRecord> records(kMemLabelTempJobAlloc);
     records.resize_uninitialized(count);
-    for (size_t i = 0; i < count; ++i)
+    const size_t kPrefetchAhead = 4;
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kPrefetchAhead < count)
+            PrefetchRenderNode(data.nodes[data.objects[first[i + kPrefetchAhead].objectIndex].nodeIndex]);
         records[i] = MakeOpaqueSortRecord(first[i], data);
+    }
     SortRenderRecords(records.begin(), records.end(), OpaqueRecordOrder());
     for (size_t i = 0; i < count; ++i)
         first[i] = records[i].entry;
