@@ -7,6 +7,7 @@
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/camera/renderers/MaterialDataHooks.h"
 #include "Runtime/camera/renderers/RenderNode.h"
+#include "Runtime/camera/renderers/RenderNodeQueue.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/memory/PageAllocator.h"
 #include "Runtime/lighting/RendererProbeServices.h"
@@ -182,6 +183,7 @@ bool BaseRenderer::FlattenMaterials(PageBuffer& allocator, RenderNode& node)
     for (int32_t i = 0; i < node.materialCount; ++i) {
         RenderNodeMaterial& material = node.materials[i];
         material.customRenderQueue = -1;
+        material.holdsReference = 1;
         material.sharedMaterialData = hooks.acquireSharedMaterialData != nullptr
                                           ? hooks.acquireSharedMaterialData(GetMaterial(i), &material.customRenderQueue)
                                           : nullptr;
@@ -195,11 +197,22 @@ bool BaseRenderer::FlattenMaterialsThreaded(PageBuffer& allocator, RenderNode& n
     if (!ReserveMaterialArrays(allocator, node, GetMaterialCount()))
         return false;
     const MaterialDataHooks& hooks = GetMaterialDataHooks();
+    RenderNodeMaterialShare* share = GetPreparingMaterialShare();
+    const RenderNodeMaterialShare shareBefore = share != nullptr ? *share : RenderNodeMaterialShare();
     for (int32_t i = 0; i < node.materialCount; ++i) {
         RenderNodeMaterial& material = node.materials[i];
         material.sharedMaterialData = nullptr;
         material.customRenderQueue = -1;
+        material.holdsReference = 0;
         const int32_t id = GetMaterial(i);
+        node.subsetIndices[i] = GetSubsetIndex(i);
+        RenderNodeMaterialShare::Entry* shared =
+            share != nullptr && i < RenderNodeMaterialShare::kSlots ? &share->slots[i] : nullptr;
+        if (shared != nullptr && shared->data != nullptr && shared->materialID == id) {
+            material.sharedMaterialData = shared->data;
+            material.customRenderQueue = shared->customRenderQueue;
+            continue;
+        }
         // Only what is in memory and current: a material that would have to be loaded or
         // rebuilt sends the node to the main thread.
         bool ok = id == 0 || Object::IDToPointer(id) != nullptr;
@@ -209,14 +222,20 @@ bool BaseRenderer::FlattenMaterialsThreaded(PageBuffer& allocator, RenderNode& n
             ok = false;
         if (!ok) {
             for (int32_t j = 0; j < i; ++j)
-                if (node.materials[j].sharedMaterialData != nullptr && hooks.releaseSharedMaterialData != nullptr)
+                if (node.materials[j].sharedMaterialData != nullptr && node.materials[j].holdsReference != 0 &&
+                    hooks.releaseSharedMaterialData != nullptr)
                     hooks.releaseSharedMaterialData(node.materials[j].sharedMaterialData);
+            // A reference this node took and dropped again must not be lent out.
+            if (share != nullptr)
+                *share = shareBefore;
             node.materialCount = 0;
             node.materials = nullptr;
             node.subsetIndices = nullptr;
             return false;
         }
-        node.subsetIndices[i] = GetSubsetIndex(i);
+        material.holdsReference = 1;
+        if (shared != nullptr && material.sharedMaterialData != nullptr)
+            *shared = RenderNodeMaterialShare::Entry{id, material.sharedMaterialData, material.customRenderQueue};
     }
     return true;
 }

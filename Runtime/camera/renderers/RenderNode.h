@@ -2,6 +2,7 @@
 // the render loops; per-node arrays live in the queue's page allocator.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/foundation/math/AABB.h"
@@ -15,11 +16,13 @@ class ShaderPropertySheet;
 class SharedMaterialData;
 struct PageBuffer;
 
-// One material slot of a node: shared data with one reference held by the node.
+// One material slot of a node: shared data, with one reference held by the slot unless it
+// borrows the reference of an earlier slot of the same queue (same material, same data).
 struct RenderNodeMaterial
 {
     SharedMaterialData* sharedMaterialData;
     int32_t customRenderQueue; // -1 for a slot filled with the default material
+    int32_t holdsReference;    // 0: borrowed, dropped with the slot that holds it
 };
 
 struct LightProbeCoords
@@ -98,6 +101,14 @@ struct RenderNode
     int32_t instanceID;
     BaseRenderer* renderer;
 };
+
+// Asks for every cache line of the node ahead of its use (nodes are filled on other cores).
+inline void PrefetchRenderNode(const RenderNode& node)
+{
+    const char* bytes = reinterpret_cast<const char*>(&node);
+    for (size_t offset = 0; offset < sizeof(RenderNode); offset += 64)
+        __builtin_prefetch(bytes + offset);
+}
 
 // What a node fill is given: the renderer, its LOD fade, the node to fill and the
 // allocator section for per-node arrays.

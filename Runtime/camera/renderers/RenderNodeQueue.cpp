@@ -99,10 +99,17 @@ struct PrepareContext
     int32_t jobCount;
 };
 
+thread_local RenderNodeMaterialShare* tMaterialShare = nullptr;
+
 // Walks the job's range across the five lists in order.
 void RunPrepareJob(void* userData, uint32_t jobIndex)
 {
     RenderNodePrepareJob& job = static_cast<PrepareContext*>(userData)->jobs[jobIndex];
+    RenderNodeMaterialShare* const outerShare = tMaterialShare;
+    tMaterialShare = &job.materialShare;
+    // The job's nodes start zeroed, written here rather than by the main thread: the job
+    // fills them next, while they are in this core's cache.
+    std::memset(static_cast<void*>(job.nodes + job.nodeWrite), 0, sizeof(RenderNode) * size_t(job.rangeCount));
     int32_t remainingStart = job.rangeStart;
     const int32_t rangeEnd = job.rangeStart + job.rangeCount;
     int32_t listBase = 0;
@@ -125,6 +132,7 @@ void RunPrepareJob(void* userData, uint32_t jobIndex)
         }
         listBase = listEnd;
     }
+    tMaterialShare = outerShare;
 }
 
 // Drops the callback nodes a previous preparation appended after the renderer nodes.
@@ -164,6 +172,11 @@ uint32_t AppendProviderNodes(RenderNode* nodes, uint32_t first, PageBuffer& allo
 
 } // namespace
 
+RenderNodeMaterialShare* GetPreparingMaterialShare()
+{
+    return tMaterialShare;
+}
+
 RenderNodeQueue::RenderNodeQueue(MemoryLabel label)
     : m_Nodes(label), m_Allocator(label, "RenderNodeQueue"), m_NodeCount(0), m_ProviderNodeCount(0)
 {
@@ -179,7 +192,8 @@ RenderNodeQueue::~RenderNodeQueue()
         if (node.customProperties != nullptr)
             node.customProperties->Release();
         for (int32_t m = 0; m < node.materialCount; ++m)
-            if (node.materials[m].sharedMaterialData != nullptr && hooks.releaseSharedMaterialData != nullptr)
+            if (node.materials[m].sharedMaterialData != nullptr && node.materials[m].holdsReference != 0 &&
+                hooks.releaseSharedMaterialData != nullptr)
                 hooks.releaseSharedMaterialData(node.materials[m].sharedMaterialData);
     }
     m_Nodes.clear();
@@ -229,7 +243,9 @@ bool PrepareRenderNodes(const RendererCullResults& cullResults, uint32_t options
     const RenderManager* manager = GetRenderManagerPtr();
     const uint32_t providerCapacity =
         (options & kPrepareAddProviderNodes) != 0 && manager != nullptr ? manager->GetProviderNodeCapacity() : 0;
-    nodes.resize(startCount + static_cast<size_t>(total) + providerCapacity);
+    // Left uninitialised here: each preparation job zeroes its own range, the provider
+    // nodes are zeroed as they are appended.
+    nodes.resize_uninitialized(startCount + static_cast<size_t>(total) + providerCapacity);
 
     IndexBlock ranges[kMaxPrepareJobs];
     context->jobCount = SplitIntoBlocksWithMinimum(ranges, total, kMinimumEntriesPerJob);
@@ -249,6 +265,15 @@ bool PrepareRenderNodes(const RendererCullResults& cullResults, uint32_t options
         job.allocator.Start(queue.m_Allocator);
         job.mainThreadEntries.set_label(kMemLabelTempJobAlloc);
     }
+
+    // Entries beyond the last job's range (none unless the job count was capped) are
+    // zeroed like the others.
+    const int32_t covered = context->jobCount > 0 ? context->jobs[context->jobCount - 1].rangeStart +
+                                                        context->jobs[context->jobCount - 1].rangeCount
+                                                  : 0;
+    if (covered < total)
+        std::memset(static_cast<void*>(nodes.data() + startCount + covered), 0,
+                    sizeof(RenderNode) * size_t(total - covered));
 
     JobGroupHandle handle;
     ScheduleJobForEach(handle, &RunPrepareJob, context, context->jobCount, nullptr, kJobScheduleImmediate);

@@ -70,6 +70,24 @@ struct RenderNodeDeferredEntry
     int32_t entry;
 };
 
+// Per slot index (the first few), the material a preparation job acquired last there:
+// later slots of the same material in that job borrow its reference instead of taking one
+// each (the queue holds both nodes, so the reference lives as long as the borrowers).
+struct RenderNodeMaterialShare
+{
+    static const int kSlots = 4;
+    struct Entry
+    {
+        int32_t materialID = 0;
+        SharedMaterialData* data = nullptr;
+        int32_t customRenderQueue = -1;
+    };
+    Entry slots[kSlots];
+};
+
+// The share of the preparation job running on this thread; null outside one.
+RenderNodeMaterialShare* GetPreparingMaterialShare();
+
 // The share of one preparation job.
 struct RenderNodePrepareJob
 {
@@ -83,6 +101,7 @@ struct RenderNodePrepareJob
     uint32_t nodeWrite; // next node this job fills
     PageBuffer allocator;
     dynamic_array<RenderNodeDeferredEntry> mainThreadEntries;
+    RenderNodeMaterialShare materialShare;
 };
 
 // Handles the run of entries of one renderer type in list `list` from `first` (below

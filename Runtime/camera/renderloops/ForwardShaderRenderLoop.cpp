@@ -164,7 +164,7 @@ void SortPassesJob(void* userData)
     const RenderObjectSortData data{args->loop->objects.data(), args->loop->context->renderNodeQueue->GetNodes(),
                                     args->frontToBack};
     if (args->opaque)
-        SortRenderRecords(args->first, args->last, ForwardOpaqueOrder{data});
+        SortForwardOpaquePasses(args->first, args->last, data);
     else
         SortRenderRecords(args->first, args->last, ForwardTransparentOrder{data});
 }
@@ -244,7 +244,11 @@ void RenderChunk(GfxDeviceAsyncCommand::ArgScratch* argScratch, const void*)
            (nodes[callback].nodeKind != kRenderNodeKindCallback || nodes[callback].layer < scratch.queueReached))
         ++callback;
     bool previousWasAdd = false;
+    // The node two entries ahead is fetched while this one draws.
+    const size_t kPrefetchAhead = 2;
     for (size_t i = scratch.begin; i < scratch.end; ++i) {
+        if (i + kPrefetchAhead < scratch.end)
+            PrefetchRenderNode(nodes[loop.objects[loop.passes[i + kPrefetchAhead].objectIndex].nodeIndex]);
         const ForwardPassEntry& entry = loop.passes[i];
         const RenderObjectEntry& object = loop.objects[entry.objectIndex];
         const RenderNode& node = nodes[object.nodeIndex];

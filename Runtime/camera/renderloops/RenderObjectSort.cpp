@@ -1,5 +1,6 @@
 #include "Runtime/camera/renderloops/RenderObjectSort.h"
 
+#include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/shaders/assets/Shader.h"
 
 namespace {
@@ -59,6 +60,99 @@ bool ForwardOpaqueOrder::operator()(const ForwardPassEntry& a, const ForwardPass
     if (c == 0)
         c = Ascending(a.objectIndex, b.objectIndex);
     return c < 0;
+}
+
+namespace {
+
+// The keys of one pass entry in the forward opaque order. The leading word packs the
+// sorting key, the render queue, the first-pass bit and the coarse distance; the grouping
+// word the lightmap indices and the static batch index, each mapped so that comparing the
+// words unsigned gives the order's direction.
+struct OpaqueSortRecord
+{
+    uint64_t leading;
+    uint64_t grouping;
+    const Shader* shader;
+    int32_t shaderID;
+    int32_t materialSortKey;
+    uint32_t passIndex;
+    uint32_t batchKey;
+    float distanceKey;
+    uint32_t drawOrder;
+    ForwardPassEntry entry;
+};
+
+OpaqueSortRecord MakeOpaqueSortRecord(const ForwardPassEntry& entry, const RenderObjectSortData& data)
+{
+    const RenderObjectEntry& object = data.objects[entry.objectIndex];
+    const RenderNode& node = data.nodes[object.nodeIndex];
+    OpaqueSortRecord record;
+    const uint64_t queue = uint16_t(object.renderQueue) ^ 0x8000u;
+    const uint64_t laterPass = (entry.flags & kForwardPassFirstOfObject) != 0 ? 0 : 1;
+    const uint64_t coarse = data.frontToBack ? CoarseDistanceKey(object.distanceKey) : 0;
+    record.leading = uint64_t(node.sortingKey) << 32 | queue << 16 | laterPass << 8 | coarse;
+    const uint32_t staticBatchDescending = ~(uint32_t(int32_t(node.staticBatchIndex)) ^ 0x80000000u);
+    record.grouping = uint64_t(LightmapIndicesKey(node)) << 32 | staticBatchDescending;
+    record.shader = object.shader;
+    record.shaderID = object.shader != nullptr ? object.shader->GetInstanceID() : 0;
+    record.materialSortKey = object.materialSortKey;
+    record.passIndex = entry.flags & kForwardPassIndexMask;
+    record.batchKey = object.batchKey;
+    record.distanceKey = object.distanceKey;
+    record.drawOrder = node.drawOrder;
+    record.entry = entry;
+    return record;
+}
+
+// ForwardOpaqueOrder over the records: the same answer for every pair.
+struct OpaqueRecordOrder
+{
+    bool operator()(const OpaqueSortRecord& a, const OpaqueSortRecord& b) const;
+};
+
+inline bool OpaqueRecordOrder::operator()(const OpaqueSortRecord& a, const OpaqueSortRecord& b) const
+{
+    if (a.leading != b.leading)
+        return a.leading < b.leading;
+    if (a.grouping != b.grouping)
+        return a.grouping < b.grouping;
+    if (a.shader != b.shader) {
+        if (a.shaderID != b.shaderID)
+            return a.shaderID < b.shaderID;
+    } else if (a.materialSortKey != b.materialSortKey) {
+        return a.materialSortKey < b.materialSortKey;
+    }
+    if (a.passIndex != b.passIndex)
+        return a.passIndex < b.passIndex;
+    if (a.batchKey != b.batchKey)
+        return a.batchKey > b.batchKey;
+    if (b.distanceKey < a.distanceKey)
+        return true;
+    if (a.distanceKey < b.distanceKey)
+        return false;
+    if (a.drawOrder != b.drawOrder)
+        return a.drawOrder > b.drawOrder;
+    return a.entry.objectIndex < b.entry.objectIndex;
+}
+
+} // namespace
+
+void SortForwardOpaquePasses(ForwardPassEntry* first, ForwardPassEntry* last, const RenderObjectSortData& data)
+{
+    const size_t count = static_cast<size_t>(last - first);
+    if (count < 2)
+        return;
+    dynamic_array<OpaqueSortRecord> records(kMemLabelTempJobAlloc);
+    records.resize_uninitialized(count);
+    const size_t kPrefetchAhead = 4;
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kPrefetchAhead < count)
+            PrefetchRenderNode(data.nodes[data.objects[first[i + kPrefetchAhead].objectIndex].nodeIndex]);
+        records[i] = MakeOpaqueSortRecord(first[i], data);
+    }
+    SortRenderRecords(records.begin(), records.end(), OpaqueRecordOrder());
+    for (size_t i = 0; i < count; ++i)
+        first[i] = records[i].entry;
 }
 
 bool ForwardTransparentOrder::operator()(const ForwardPassEntry& a, const ForwardPassEntry& b) const

@@ -64,6 +64,11 @@ struct ForwardOpaqueOrder
     bool operator()(const ForwardPassEntry& a, const ForwardPassEntry& b) const;
 };
 
+// Sorts pass entries in the forward opaque order, bit for bit as SortRenderRecords with
+// ForwardOpaqueOrder would, but over compact copies of the keys: the comparisons then read
+// one small record each instead of an object entry and a render node.
+void SortForwardOpaquePasses(ForwardPassEntry* first, ForwardPassEntry* last, const RenderObjectSortData& data);
+
 // The forward transparent order over pass entries.
 struct ForwardTransparentOrder
 {

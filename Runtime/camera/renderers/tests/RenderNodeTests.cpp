@@ -80,6 +80,13 @@ protected:
         RegisterRenderNodePrepare(kRendererTypeMesh, nullptr, nullptr, nullptr, nullptr);
         RendererSceneTest::TearDown();
     }
+    static std::vector<int32_t> FirstIndices(int32_t count)
+    {
+        std::vector<int32_t> indices(static_cast<size_t>(count));
+        for (int32_t i = 0; i < count; ++i)
+            indices[static_cast<size_t>(i)] = i;
+        return indices;
+    }
     // The scene's dynamic nodes as the one visible list.
     RendererCullResults VisibleScene(std::vector<int32_t>& indices)
     {
@@ -168,9 +175,7 @@ TEST_F(RenderNodeTest, ThousandVisibleEntriesOnFourWorkersGiveContiguousNodes)
         renderers[i]->SetMaterial(0, i % 7 == 0 ? 987654 : 0);
     }
     RegisterRenderNodePrepare(kRendererTypeMesh, nullptr, &FillOnWorker, nullptr, nullptr);
-    std::vector<int32_t> visible(1000);
-    for (int32_t i = 0; i < 1000; ++i)
-        visible[static_cast<size_t>(i)] = i;
+    std::vector<int32_t> visible = FirstIndices(1000);
     {
         RenderNodeQueue queue;
         ASSERT_TRUE(PrepareRenderNodes(VisibleScene(visible), 3, queue));
@@ -191,6 +196,50 @@ TEST_F(RenderNodeTest, ThousandVisibleEntriesOnFourWorkersGiveContiguousNodes)
     EXPECT_EQ(empty.GetNodeCount(), 0u);
 }
 
+TEST_F(RenderNodeTest, WorkerSlotsOfOneMaterialShareReferencesThatLastAsLongAsTheQueue)
+{
+    CreateJobQueue("Vorla Job System", "Worker Thread", 4);
+    std::vector<BoxRenderer*> renderers = MakeInScene(1000);
+    gLoadedMaterialID = renderers[0]->GetGameObject().GetInstanceID(); // an id that resolves
+    // Slot 0 the loaded material; slot 1 the default one, or on every fifth renderer a
+    // material that is not loaded: that node drops the reference it took for slot 0 and
+    // goes to the main thread, so no later slot may borrow that reference.
+    for (size_t i = 0; i < renderers.size(); ++i) {
+        renderers[i]->SetMaterialCount(2);
+        renderers[i]->SetMaterial(0, gLoadedMaterialID);
+        renderers[i]->SetMaterial(1, i % 5 == 0 ? 987654 : 0);
+    }
+    RegisterRenderNodePrepare(kRendererTypeMesh, nullptr, &FillOnWorker, nullptr, nullptr);
+    std::vector<int32_t> visible = FirstIndices(1000);
+    {
+        RenderNodeQueue queue;
+        ASSERT_TRUE(PrepareRenderNodes(VisibleScene(visible), 3, queue));
+        ASSERT_EQ(queue.GetNodeCount(), 1000u);
+        int held[2] = {0, 0};
+        for (uint32_t i = 0; i < queue.GetNodeCount(); ++i) {
+            const RenderNode& node = queue.GetNodes()[i];
+            ASSERT_EQ(node.materialCount, 2);
+            ASSERT_EQ(node.materials[0].sharedMaterialData, &gLoadedMaterial);
+            ASSERT_EQ(node.materials[0].customRenderQueue, 2000);
+            ASSERT_EQ(node.materials[1].sharedMaterialData, &gDefaultMaterial);
+            ASSERT_EQ(node.materials[1].customRenderQueue, -1);
+            held[0] += node.materials[0].holdsReference != 0;
+            held[1] += node.materials[1].holdsReference != 0;
+        }
+        // Every reference taken is held by exactly one slot, and at least one per material
+        // while the queue lives; slots of a worker's run borrow.
+        EXPECT_EQ(gLoadedMaterial.refs, 1 + held[0]);
+        EXPECT_EQ(gDefaultMaterial.refs, 1 + held[1]);
+        EXPECT_GE(held[0], 1);
+        EXPECT_GE(held[1], 1);
+        EXPECT_LT(held[0] + held[1], 1000);
+    }
+    EXPECT_EQ(gLoadedMaterial.refs, 1);
+    EXPECT_EQ(gDefaultMaterial.refs, 1);
+    gLoadedMaterialID = 0;
+    DestroyJobQueue();
+}
+
 TEST_F(RenderNodeTest, ALaterQueueReadsNoValueOfAnEarlierQueuesNodes)
 {
     // The worker fill leaves these fields to the queue's zeroed nodes; the second queue
@@ -199,9 +248,7 @@ TEST_F(RenderNodeTest, ALaterQueueReadsNoValueOfAnEarlierQueuesNodes)
     for (BoxRenderer* renderer : renderers)
         renderer->SetMaterialCount(1);
     RegisterRenderNodePrepare(kRendererTypeMesh, nullptr, &FillOnWorker, nullptr, nullptr);
-    std::vector<int32_t> visible(1000);
-    for (int32_t i = 0; i < 1000; ++i)
-        visible[static_cast<size_t>(i)] = i;
+    std::vector<int32_t> visible = FirstIndices(1000);
     for (int round = 0; round < 2; ++round) {
         RenderNodeQueue queue;
         ASSERT_TRUE(PrepareRenderNodes(VisibleScene(visible), 3, queue));
