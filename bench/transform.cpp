@@ -7,6 +7,9 @@
 // node's local position written, then each world position computed by the walk up the
 // parents (p = P + R(Q)(S * p), the quaternion rotation written out), interleaved per
 // iteration. The ratio is the engine's time over the loop's (goal: at most 2 at 100,000).
+//
+// TransformPassesAgainstFlatLoop/N/pass: the frame's write pass (0) or read pass (1) alone
+// against the same pass of the flat loop, to tell where the frame's time goes.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -49,15 +52,26 @@ Transform* NewTransform()
     return transform;
 }
 
-// One frame; kept out of line so that a profiler can single it out.
-[[gnu::noinline]] float MoveAndReadBack(const std::vector<Transform*>& nodes, float phase)
+// A frame's write pass, its read pass and the whole frame; each kept out of line so that a
+// profiler can single it out.
+[[gnu::noinline]] void Move(const std::vector<Transform*>& nodes, float phase)
 {
     for (size_t i = 0; i < nodes.size(); ++i)
         nodes[i]->SetLocalPosition(Vector3f(phase, static_cast<float>(i & 7), 1.0f));
+}
+
+[[gnu::noinline]] float ReadBack(const std::vector<Transform*>& nodes)
+{
     float sum = 0.0f;
     for (Transform* t : nodes)
         sum += t->GetPosition().x;
     return sum;
+}
+
+[[gnu::noinline]] float MoveAndReadBack(const std::vector<Transform*>& nodes, float phase)
+{
+    Move(nodes, phase);
+    return ReadBack(nodes);
 }
 
 void BM_TransformFrame(benchmark::State& state)
@@ -114,10 +128,14 @@ inline Vector3f FlatRotate(const Quaternionf& q, const Vector3f& v)
                     (xz - wy) * v.x + (yz + wx) * v.y + (1.0f - (xx + yy)) * v.z);
 }
 
-[[gnu::noipa]] float FlatMoveAndReadBack(std::vector<FlatNode>& nodes, const std::vector<int32_t>& parents, float phase)
+[[gnu::noipa]] void FlatMove(std::vector<FlatNode>& nodes, float phase)
 {
     for (size_t i = 0; i < nodes.size(); ++i)
         nodes[i].position = Vector3f(phase, static_cast<float>(i & 7), 1.0f);
+}
+
+[[gnu::noipa]] float FlatReadBack(const std::vector<FlatNode>& nodes, const std::vector<int32_t>& parents)
+{
     float sum = 0.0f;
     for (size_t i = 0; i < nodes.size(); ++i) {
         Vector3f p = nodes[i].position;
@@ -131,36 +149,90 @@ inline Vector3f FlatRotate(const Quaternionf& q, const Vector3f& v)
     return sum;
 }
 
+[[gnu::noipa]] float FlatMoveAndReadBack(std::vector<FlatNode>& nodes, const std::vector<int32_t>& parents, float phase)
+{
+    FlatMove(nodes, phase);
+    return FlatReadBack(nodes, parents);
+}
+
+// The engine's transforms (node i below node (i - 1) / 4) and the flat loop's copy of them.
+struct TwoHierarchies
+{
+    std::vector<Transform*> nodes;
+    std::vector<FlatNode> flat;
+    std::vector<int32_t> parents;
+
+    explicit TwoHierarchies(int count) : flat(count), parents(count)
+    {
+        EnsureSceneCore();
+        nodes.reserve(count);
+        for (int i = 0; i < count; ++i) {
+            Transform* t = NewTransform();
+            parents[i] = i > 0 ? (i - 1) / 4 : -1;
+            if (i > 0)
+                t->SetParent(nodes[parents[i]], false);
+            nodes.push_back(t);
+            flat[i] =
+                FlatNode{Vector3f(0.0f, 0.0f, 0.0f), Quaternionf(0.0f, 0.0f, 0.0f, 1.0f), Vector3f(1.0f, 1.0f, 1.0f)};
+        }
+    }
+
+    ~TwoHierarchies()
+    {
+        for (size_t i = nodes.size(); i-- > 0;) {
+            GameObject* gameObject = nodes[i]->GetGameObjectPtr();
+            gameObject->UnlinkFromActiveList();
+            DeleteObject(nodes[i]);
+            DeleteObject(gameObject);
+        }
+    }
+};
+
 void TransformsAgainstFlatLoop(benchmark::State& state)
 {
-    EnsureSceneCore();
     const int count = static_cast<int>(state.range(0));
-    std::vector<Transform*> nodes;
-    std::vector<FlatNode> flat(count);
-    std::vector<int32_t> parents(count);
-    nodes.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        Transform* t = NewTransform();
-        parents[i] = i > 0 ? (i - 1) / 4 : -1;
-        if (i > 0)
-            t->SetParent(nodes[parents[i]], false);
-        nodes.push_back(t);
-        flat[i] = FlatNode{Vector3f(0.0f, 0.0f, 0.0f), Quaternionf(0.0f, 0.0f, 0.0f, 1.0f), Vector3f(1.0f, 1.0f, 1.0f)};
-    }
+    TwoHierarchies both(count);
     float phase = 0.0f, sums = 0.0f;
     BenchInterleaved::Run(
         state, "transforms moved and read vs a flat loop, nodes " + std::to_string(count),
-        [&] { sums += MoveAndReadBack(nodes, phase += 0.01f); },
-        [&] { sums += FlatMoveAndReadBack(flat, parents, phase += 0.01f); });
+        [&] { sums += MoveAndReadBack(both.nodes, phase += 0.01f); },
+        [&] { sums += FlatMoveAndReadBack(both.flat, both.parents, phase += 0.01f); });
     benchmark::DoNotOptimize(sums);
     state.SetItemsProcessed(state.iterations() * count);
-    for (size_t i = nodes.size(); i-- > 0;) {
-        GameObject* gameObject = nodes[i]->GetGameObjectPtr();
-        gameObject->UnlinkFromActiveList();
-        DeleteObject(nodes[i]);
-        DeleteObject(gameObject);
-    }
 }
 BENCHMARK(TransformsAgainstFlatLoop)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// The same frame taken apart: the write pass against the flat loop's write pass (range 1 = 0)
+// and the read pass against the flat loop's read pass (range 1 = 1), each pair interleaved;
+// after each timed pass the other pass of both sides runs untimed, so that every timed pass
+// finds values that changed and caches that the other pass went through.
+void TransformPassesAgainstFlatLoop(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const bool readPass = state.range(1) != 0;
+    TwoHierarchies both(count);
+    float phase = 0.0f, sums = 0.0f;
+    if (readPass) {
+        BenchInterleaved::Run(
+            state, "transform read pass vs the flat loop's, nodes " + std::to_string(count),
+            [&] { sums += ReadBack(both.nodes); }, [&] { sums += FlatReadBack(both.flat, both.parents); },
+            [&] {
+                phase += 0.01f;
+                Move(both.nodes, phase);
+                FlatMove(both.flat, phase);
+            });
+    } else {
+        BenchInterleaved::Run(
+            state, "transform write pass vs the flat loop's, nodes " + std::to_string(count),
+            [&] { Move(both.nodes, phase += 0.01f); }, [&] { FlatMove(both.flat, phase += 0.01f); },
+            [&] {
+                sums += ReadBack(both.nodes);
+                sums += FlatReadBack(both.flat, both.parents);
+            });
+    }
+    benchmark::DoNotOptimize(sums);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(TransformPassesAgainstFlatLoop)->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -36,7 +36,10 @@ struct TransformSceneCallbacks
 };
 void SetTransformSceneCallbacks(const TransformSceneCallbacks& callbacks);
 
-class Transform : public Component
+// Aligned to a cache line: transforms made one after another then lie at one stride in
+// their heap, which the processor's prefetcher follows when a frame goes through them in
+// that order (each call reads the object's hierarchy pointer and node index first).
+class alignas(64) Transform : public Component
 {
     VORLA_OBJECT_CLASS(Transform, Component, 4)
     VORLA_DECLARE_OBJECT_TRANSFER
