@@ -57,7 +57,7 @@ public:
     PointerTracker& operator=(const PointerTracker&) = delete;
 
     // Records the block at ptr and counts its bytes; false when its region cannot be
-    // tracked (every entry is taken by regions with live blocks) or a node cannot be
+    // tracked (every entry is taken by regions with live blocks) or a map cannot be
     // had; then nothing changed. A block already recorded is not counted again.
     bool Add(const void* ptr, uint64_t bytes = 0);
     // Removes the record and its bytes (those given to Add); false when there was none.
