@@ -99,10 +99,30 @@ bool ReportOverflow(size_t size, size_t align, int32_t options, int line)
 
 std::atomic<bool> memoryinternal::g_TempOnThreadStacks{false};
 
-MemoryManager& GetMemoryManager()
+namespace {
+// The manager once it is made, for the entry points: one load, and no frame for the
+// first use's guard.
+MemoryManager* s_MadeManager = nullptr;
+
+__attribute__((noinline)) MemoryManager& MakeManager()
 {
     static MemoryManager* manager = s_Manager.Construct();
+    __atomic_store_n(&s_MadeManager, manager, __ATOMIC_RELEASE);
     return *manager;
+}
+
+__attribute__((always_inline)) inline MemoryManager& Manager()
+{
+    MemoryManager* manager = __atomic_load_n(&s_MadeManager, __ATOMIC_ACQUIRE);
+    if (__builtin_expect(manager != nullptr, 1))
+        return *manager;
+    return MakeManager();
+}
+} // namespace
+
+MemoryManager& GetMemoryManager()
+{
+    return Manager();
 }
 
 MemoryManager::MemoryManager()
@@ -486,23 +506,45 @@ void MemoryManager::OutOfMemoryError(size_t size, size_t align, MemoryLabel labe
 
 void InitializeMemory()
 {
-    GetMemoryManager().ThreadInitialize(kMainThreadStackSize);
+    Manager().ThreadInitialize(kMainThreadStackSize);
 }
 
 void CleanupMemory()
 {
-    GetMemoryManager().ThreadCleanup();
+    Manager().ThreadCleanup();
 }
 
 void* LabelledMallocWithOptions(size_t size, size_t align, MemoryLabel label, int32_t options, const char* file,
                                 int line)
 {
-    return GetMemoryManager().Allocate(size, align, label, options, file, line);
+    return Manager().Allocate(size, align, label, options, file, line);
 }
+
+namespace {
+// Allocate without options, its usual case on a short path (the full call's seven
+// arguments would take a frame on the way): a built-in label other than label 1 once
+// the allocators are made, an alignment of at most 16 (which Allocate rounds to 16) and
+// a size that neither is 0 nor needs the overflow test, handed to the label's
+// allocator as Allocate hands it.
+__attribute__((always_inline)) inline void* AllocateWithoutOptions(size_t size, size_t align, MemoryLabel label,
+                                                                   const char* file, int line)
+{
+    MemoryManager& manager = Manager();
+    if (__builtin_expect(manager.AreAllocatorsInitialized() && align <= 16 && size - 1 < (size_t(1) << 62) &&
+                             static_cast<uint32_t>(label) < kMemLabelCount && label != kMemLabelTempAlloc,
+                         1)) {
+        void* ptr = manager.GetAllocator(label)->Allocate(size, 16);
+        if (__builtin_expect(ptr != nullptr, 1))
+            return ptr;
+        manager.OutOfMemoryError(size, 16, label, line, file);
+    }
+    return manager.Allocate(size, align, label, 0, file, line);
+}
+} // namespace
 
 void* LabelledMallocSlow(size_t size, MemoryLabel label, size_t align, const char* file, int line)
 {
-    return GetMemoryManager().Allocate(size, align, label, 0, file, line);
+    return AllocateWithoutOptions(size, align, label, file, line);
 }
 
 void* LabelledCalloc(size_t count, size_t size, size_t align, MemoryLabel label, int32_t options, const char* file,
@@ -513,7 +555,7 @@ void* LabelledCalloc(size_t count, size_t size, size_t align, MemoryLabel label,
         ReportOverflow(SIZE_MAX, 0, options, line);
         return nullptr;
     }
-    void* ptr = GetMemoryManager().Allocate(count * size, align, label, options, file, line);
+    void* ptr = Manager().Allocate(count * size, align, label, options, file, line);
     if (ptr != nullptr)
         std::memset(ptr, 0, count * size);
     return ptr;
@@ -522,12 +564,22 @@ void* LabelledCalloc(size_t count, size_t size, size_t align, MemoryLabel label,
 void* LabelledRealloc(void* ptr, size_t size, size_t align, MemoryLabel label, int32_t options, const char* file,
                       int line)
 {
-    return GetMemoryManager().Reallocate(ptr, size, align, label, options, file, line);
+    return Manager().Reallocate(ptr, size, align, label, options, file, line);
 }
 
 void LabelledFreeNoExcept(void* ptr, MemoryLabel label) noexcept
 {
-    GetMemoryManager().Deallocate(ptr, label);
+    MemoryManager& manager = Manager();
+    // A built-in regular label once the allocators are made, the way Deallocate takes it.
+    if (__builtin_expect(ptr != nullptr && manager.AreAllocatorsInitialized() &&
+                             static_cast<uint32_t>(label) - kMemLabelRegularLabels <
+                                 kMemLabelCount - kMemLabelRegularLabels,
+                         1)) {
+        if (__builtin_expect(manager.GetAllocator(label)->TryDeallocate(ptr), 1))
+            return;
+        return manager.DeallocateByOwner(ptr);
+    }
+    manager.Deallocate(ptr, label);
 }
 
 // Global operator new and delete. A failed allocation never returns here (the
@@ -536,7 +588,7 @@ void LabelledFreeNoExcept(void* ptr, MemoryLabel label) noexcept
 namespace {
 void* OverloadedNew(size_t size, size_t align, const char* file)
 {
-    return GetMemoryManager().Allocate(size, align, kMemLabelNewDelete, 0, file, 0);
+    return AllocateWithoutOptions(size, align, kMemLabelNewDelete, file, 0);
 }
 } // namespace
 
@@ -594,60 +646,60 @@ void* operator new[](size_t size, std::align_val_t align, const std::nothrow_t&)
 
 void operator delete(void* ptr) noexcept
 {
-    GetMemoryManager().Deallocate(ptr, kMemLabelNewDelete);
+    Manager().Deallocate(ptr, kMemLabelNewDelete);
 }
 
 void operator delete[](void* ptr) noexcept
 {
-    GetMemoryManager().Deallocate(ptr, kMemLabelNewDelete);
+    Manager().Deallocate(ptr, kMemLabelNewDelete);
 }
 
 void operator delete(void* ptr, size_t) noexcept
 {
-    GetMemoryManager().Deallocate(ptr, kMemLabelNewDelete);
+    Manager().Deallocate(ptr, kMemLabelNewDelete);
 }
 
 void operator delete[](void* ptr, size_t) noexcept
 {
-    GetMemoryManager().Deallocate(ptr, kMemLabelNewDelete);
+    Manager().Deallocate(ptr, kMemLabelNewDelete);
 }
 
 void operator delete(void* ptr, const std::nothrow_t&) noexcept
 {
-    GetMemoryManager().Deallocate(ptr, kMemLabelNewDelete);
+    Manager().Deallocate(ptr, kMemLabelNewDelete);
 }
 
 void operator delete[](void* ptr, const std::nothrow_t&) noexcept
 {
-    GetMemoryManager().Deallocate(ptr, kMemLabelNewDelete);
+    Manager().Deallocate(ptr, kMemLabelNewDelete);
 }
 
 void operator delete(void* ptr, std::align_val_t) noexcept
 {
-    GetMemoryManager().Deallocate(ptr, kMemLabelNewDelete);
+    Manager().Deallocate(ptr, kMemLabelNewDelete);
 }
 
 void operator delete[](void* ptr, std::align_val_t) noexcept
 {
-    GetMemoryManager().Deallocate(ptr, kMemLabelNewDelete);
+    Manager().Deallocate(ptr, kMemLabelNewDelete);
 }
 
 void operator delete(void* ptr, size_t, std::align_val_t) noexcept
 {
-    GetMemoryManager().Deallocate(ptr, kMemLabelNewDelete);
+    Manager().Deallocate(ptr, kMemLabelNewDelete);
 }
 
 void operator delete[](void* ptr, size_t, std::align_val_t) noexcept
 {
-    GetMemoryManager().Deallocate(ptr, kMemLabelNewDelete);
+    Manager().Deallocate(ptr, kMemLabelNewDelete);
 }
 
 void operator delete(void* ptr, std::align_val_t, const std::nothrow_t&) noexcept
 {
-    GetMemoryManager().Deallocate(ptr, kMemLabelNewDelete);
+    Manager().Deallocate(ptr, kMemLabelNewDelete);
 }
 
 void operator delete[](void* ptr, std::align_val_t, const std::nothrow_t&) noexcept
 {
-    GetMemoryManager().Deallocate(ptr, kMemLabelNewDelete);
+    Manager().Deallocate(ptr, kMemLabelNewDelete);
 }

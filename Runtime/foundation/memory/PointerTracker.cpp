@@ -16,24 +16,8 @@ using namespace pointertracker;
 
 namespace {
 constexpr uint64_t kInUse = uint64_t(1) << 32;
-// Empty leaves a stripe keeps attached before it frees them (136 bytes each). Blocks
-// that come and go over more leaves than this make the stripe free and make them again
-// on every pass; a few hundred cover a heap's usual churn.
-constexpr int kEmptyLeavesKept = 256;
 constexpr uint64_t kGenerationStep = uint64_t(1) << 33;
 
-// Levels below the root: shift and index bits of each.
-struct Level
-{
-    int shift;
-    int bits;
-};
-constexpr Level kLevels[3] = {{18, 7}, {13, 5}, {9, 4}};
-
-int ChildIndex(uintptr_t address, int level)
-{
-    return static_cast<int>((address >> kLevels[level].shift) & ((1u << kLevels[level].bits) - 1));
-}
 int RootSlot(uintptr_t address)
 {
     return static_cast<int>((address >> kRootShift) & 127);
@@ -42,17 +26,11 @@ uint32_t UpperOf(uintptr_t address)
 {
     return static_cast<uint32_t>(static_cast<uint64_t>(address) >> 32);
 }
-uint64_t* Child(uint64_t* node, int index)
-{
-    return reinterpret_cast<uint64_t*>(static_cast<uintptr_t>(node[1 + index]));
-}
 uint64_t LoadKey(const uint64_t& key)
 {
     return __atomic_load_n(&key, __ATOMIC_ACQUIRE);
 }
 } // namespace
-
-constexpr size_t PointerTracker::kNodeBytes[4];
 
 void PointerTracker::LockSlow(int32_t& word)
 {
@@ -252,34 +230,19 @@ PointerTracker::PointerTracker() : m_Stripes(), m_Accounting(), m_TableLock(0)
     for (Region& region : m_Regions) {
         region.key = 0;
         region.attachedSlots = 0;
-        for (uint64_t*& slot : region.slots)
+        for (SlotMap*& slot : region.slots)
             slot = nullptr;
     }
 }
 
 PointerTracker::~PointerTracker()
 {
-    for (Stripe& stripe : m_Stripes)
-        for (uint64_t* spare : stripe.spare)
-            LowLevelAllocator::Free(spare);
-    for (Region& region : m_Regions) {
-        for (uint64_t* first : region.slots) {
-            if (first == nullptr)
-                continue;
-            for (int i = 0; i < (1 << kLevels[0].bits); ++i) {
-                uint64_t* second = Child(first, i);
-                if (second == nullptr)
-                    continue;
-                for (int j = 0; j < (1 << kLevels[1].bits); ++j)
-                    LowLevelAllocator::Free(Child(second, j));
-                LowLevelAllocator::Free(second);
-            }
-            LowLevelAllocator::Free(first);
-        }
-    }
+    for (Region& region : m_Regions)
+        for (SlotMap* map : region.slots)
+            LowLevelAllocator::Free(map);
 }
 
-uint64_t* PointerTracker::FindSlotNode(uint32_t upper, int slot, int& regionIndex) const
+PointerTracker::SlotMap* PointerTracker::FindSlotMap(uint32_t upper, int slot, int& regionIndex) const
 {
     regionIndex = -1;
     const int first = upper == 0 ? 0 : 1;
@@ -289,21 +252,21 @@ uint64_t* PointerTracker::FindSlotNode(uint32_t upper, int slot, int& regionInde
         uint64_t key = LoadKey(region.key);
         if ((key & kInUse) == 0 || static_cast<uint32_t>(key) != upper)
             continue;
-        uint64_t* node = __atomic_load_n(&region.slots[slot], __ATOMIC_ACQUIRE);
-        // Unchanged key: the entry was not released in between, so the node (if any)
+        SlotMap* map = __atomic_load_n(&region.slots[slot], __ATOMIC_ACQUIRE);
+        // Unchanged key: the entry was not released in between, so the map (if any)
         // belongs to this region.
         if (LoadKey(region.key) != key)
             return nullptr;
         regionIndex = i;
-        return node;
+        return map;
     }
     return nullptr;
 }
 
-// Region entries change under the table lock. A slot's node that becomes empty stays
-// attached, so that a block coming and going alone under a root slot does not rebuild
-// it each time; empty slot nodes are freed when an entry is wanted for a new region,
-// and with the tracker.
+// Region entries change under the table lock. A slot's map that becomes empty stays
+// attached, so that a block coming and going alone under a root slot does not make it
+// again each time; empty maps are freed when an entry is wanted for a new region, and
+// with the tracker.
 int PointerTracker::ClaimRegion(uint32_t upper, Stripe& held) const
 {
     const int first = upper == 0 ? 0 : 1;
@@ -313,23 +276,19 @@ int PointerTracker::ClaimRegion(uint32_t upper, Stripe& held) const
         if ((m_Regions[i].key & kInUse) == 0)
             free = i;
     for (int i = first; i < last && free < 0; ++i) {
-        // Free the empty nodes whose stripe can be had without waiting (waiting here,
-        // under the table lock, could deadlock); an entry left without nodes is free.
+        // Free the empty maps whose stripe can be had without waiting (waiting here,
+        // under the table lock, could deadlock); an entry left without maps is free.
         Region& region = m_Regions[i];
-        const uint32_t owner = static_cast<uint32_t>(region.key);
         for (int slot = 0; slot < kRootSlots && region.attachedSlots != 0; ++slot) {
-            uint64_t* node = region.slots[slot];
-            if (node == nullptr)
+            SlotMap* map = region.slots[slot];
+            if (map == nullptr)
                 continue;
-            Stripe& stripe = StripeFor(owner, slot);
+            Stripe& stripe = StripeFor(slot);
             const bool mine = &stripe == &held;
             if (!mine && !TryEnterStripe(stripe))
                 continue;
-            // The counts of the slot's node are exact once the stripe's leaves are
-            // accounted.
-            ReconcileAll(stripe);
-            if (node[0] == 0)
-                DetachSlotNode(i, slot, node);
+            if (map->records == 0)
+                DetachSlotMap(i, slot, map);
             if (!mine)
                 LeaveStripe(stripe, false);
         }
@@ -343,17 +302,17 @@ int PointerTracker::ClaimRegion(uint32_t upper, Stripe& held) const
     return free;
 }
 
-uint64_t* PointerTracker::CreateSlotNode(uint32_t upper, int slot, int& regionIndex, Stripe& held) const
+PointerTracker::SlotMap* PointerTracker::CreateSlotMap(uint32_t upper, int slot, int& regionIndex, Stripe& held) const
 {
     Lock(m_TableLock);
-    uint64_t* node = FindSlotNode(upper, slot, regionIndex);
-    if (node == nullptr && regionIndex < 0)
+    SlotMap* map = FindSlotMap(upper, slot, regionIndex);
+    if (map == nullptr && regionIndex < 0)
         regionIndex = ClaimRegion(upper, held);
-    if (node == nullptr && regionIndex >= 0) {
+    if (map == nullptr && regionIndex >= 0) {
         Region& region = m_Regions[regionIndex];
-        node = static_cast<uint64_t*>(LowLevelAllocator::Calloc(kNodeBytes[1] / 8, 8));
-        if (node != nullptr) {
-            __atomic_store_n(&region.slots[slot], node, __ATOMIC_RELEASE);
+        map = static_cast<SlotMap*>(LowLevelAllocator::Calloc(kMapBytes / 8, 8));
+        if (map != nullptr) {
+            __atomic_store_n(&region.slots[slot], map, __ATOMIC_RELEASE);
             region.attachedSlots++;
         } else if (region.attachedSlots == 0) {
             __atomic_store_n(&region.key, (region.key & ~(kGenerationStep - 1)) + kGenerationStep, __ATOMIC_RELEASE);
@@ -361,251 +320,42 @@ uint64_t* PointerTracker::CreateSlotNode(uint32_t upper, int slot, int& regionIn
         }
     }
     Unlock(m_TableLock);
-    return node;
+    return map;
 }
 
-void PointerTracker::DetachSlotNode(int regionIndex, int slot, uint64_t* node) const
+void PointerTracker::DetachSlotMap(int regionIndex, int slot, SlotMap* map) const
 {
     Region& region = m_Regions[regionIndex];
-    Stripe& stripe = StripeFor(static_cast<uint32_t>(region.key), slot);
-    if (stripe.cachedSlotNode == node) {
+    Stripe& stripe = StripeFor(slot);
+    if (stripe.cachedMap == map) {
         stripe.cachedSlotKey = ~uint64_t(0);
-        stripe.cachedSlotNode = nullptr;
+        stripe.cachedMap = nullptr;
     }
-    // An empty slot's node holds only empty nodes (and the stripe forgets its leaves).
-    stripe.emptyLeaves -= FreeEmptyNodes(stripe, node);
-    __atomic_store_n(&region.slots[slot], static_cast<uint64_t*>(nullptr), __ATOMIC_RELEASE);
-    // The last node gone frees the entry; a new generation tells lock-free readers.
+    __atomic_store_n(&region.slots[slot], static_cast<SlotMap*>(nullptr), __ATOMIC_RELEASE);
+    // The last map gone frees the entry; a new generation tells lock-free readers.
     if (--region.attachedSlots == 0)
         __atomic_store_n(&region.key, (region.key & ~(kGenerationStep - 1)) + kGenerationStep, __ATOMIC_RELEASE);
-    LowLevelAllocator::Free(node);
+    LowLevelAllocator::Free(map);
 }
 
-// A zeroed node of a lower level (1: 33 words, 2: the leaf), or null.
-uint64_t* PointerTracker::TakeSpareNode(Stripe& stripe, int level)
+PointerTracker::SlotMap* PointerTracker::MapFor(Stripe& stripe, uintptr_t address, bool make) const
 {
-    uint64_t*& spare = stripe.spare[level - 1];
-    uint64_t* node = spare;
-    spare = nullptr;
-    return node != nullptr ? node : static_cast<uint64_t*>(LowLevelAllocator::Calloc(kNodeBytes[level + 1] / 8, 8));
-}
-
-// A node of a lower level that has become empty (all zero).
-void PointerTracker::GiveSpareNode(Stripe& stripe, int level, uint64_t* node)
-{
-    uint64_t*& spare = stripe.spare[level - 1];
-    if (spare == nullptr)
-        spare = node;
-    else
-        LowLevelAllocator::Free(node);
-}
-
-// Holding the stripe: a leaf that is let go is no longer remembered. A leaf can only be
-// remembered in the entry its address picks: the low bits of address >> 13, which are
-// the leaf's index in its node and the low bits of that node's index in the slot's node.
-void PointerTracker::ForgetLeaf(Stripe& stripe, const uint64_t* leaf, int second, int index)
-{
-    static_assert(kCachedLeaves <= (1 << (kLevels[0].bits + kLevels[1].bits)), "an entry per leaf of a slot");
-    CachedLeaf& entry = stripe.leaves[((second << kLevels[1].bits) | index) & (kCachedLeaves - 1)];
-    if (entry.leaf == leaf)
-        entry = CachedLeaf{};
-}
-
-// Holding the stripe, its remembered leaves accounted: frees the empty leaves under a
-// slot's node, and the lower nodes they leave empty; the number of leaves freed.
-int PointerTracker::FreeEmptyNodes(Stripe& stripe, uint64_t* first)
-{
-    int freed = 0;
-    for (int i = 0; i < (1 << kLevels[0].bits); ++i) {
-        uint64_t* second = Child(first, i);
-        if (second == nullptr)
-            continue;
-        for (int j = 0; j < (1 << kLevels[1].bits); ++j) {
-            uint64_t* leaf = Child(second, j);
-            if (leaf != nullptr && leaf[0] == 0) {
-                second[1 + j] = 0;
-                ForgetLeaf(stripe, leaf, i, j);
-                GiveSpareNode(stripe, 2, leaf);
-                freed++;
-            }
-        }
-        if (second[0] == 0) {
-            first[1 + i] = 0;
-            GiveSpareNode(stripe, 1, second);
-        }
-    }
-    return freed;
-}
-
-// Holding the stripe: frees the empty nodes under every slot of the stripe.
-void PointerTracker::SweepEmptyNodes(Stripe& stripe) const
-{
-    ReconcileAll(stripe);
-    for (const Region& region : m_Regions) {
-        const uint64_t key = LoadKey(region.key);
-        if ((key & kInUse) == 0)
-            continue;
-        const uint32_t upper = static_cast<uint32_t>(key);
-        for (int slot = 0; slot < kRootSlots; ++slot) {
-            if (&StripeFor(upper, slot) != &stripe)
-                continue;
-            int regionIndex;
-            if (uint64_t* first = FindSlotNode(upper, slot, regionIndex))
-                stripe.emptyLeaves -= FreeEmptyNodes(stripe, first);
-        }
-    }
-}
-
-// A walk from the region table (or the stripe's cached slot node), for the paths that
-// may make or free nodes. The caller holds the slot's stripe.
-class PointerTracker::Walk
-{
-public:
-    Walk(const PointerTracker& tracker, uintptr_t ptr, Stripe& held)
-        : address(ptr), upper(UpperOf(address)), slot(RootSlot(address)), stripe(held)
-    {
-        // The slot's node stays attached while the stripe is held; the cache is dropped
-        // when it is detached.
-        if (stripe.cachedSlotKey == static_cast<uint64_t>(address) >> kRootShift) {
-            first = stripe.cachedSlotNode;
-            regionIndex = stripe.cachedRegion;
-            return;
-        }
-        first = tracker.FindSlotNode(upper, slot, regionIndex);
-        if (first != nullptr)
-            Remember(first, regionIndex);
-    }
-    void Remember(uint64_t* slotNode, int region)
-    {
-        stripe.cachedSlotKey = static_cast<uint64_t>(address) >> kRootShift;
-        stripe.cachedSlotNode = slotNode;
-        stripe.cachedRegion = region;
-    }
-    // The node below the slot's node, and the leaf, on the address's path (or null).
-    uint64_t* Second() const { return first != nullptr ? Child(first, ChildIndex(address, 0)) : nullptr; }
-    uint64_t* Leaf() const
-    {
-        uint64_t* second = Second();
-        return second != nullptr ? Child(second, ChildIndex(address, 1)) : nullptr;
-    }
-    uint64_t* TakeNode(int level) { return TakeSpareNode(stripe, level); }
-    void GiveNode(int level, uint64_t* node) { GiveSpareNode(stripe, level, node); }
-    Walk(const Walk&) = delete;
-    Walk& operator=(const Walk&) = delete;
-
-    const uintptr_t address;
-    const uint32_t upper;
-    const int slot;
-    uint64_t* first;
+    const uint64_t key = static_cast<uint64_t>(address) >> kRootShift;
+    // The remembered map stays attached while the stripe is held; the stripe forgets it
+    // when it is detached.
+    if (stripe.cachedSlotKey == key)
+        return stripe.cachedMap;
+    const uint32_t upper = UpperOf(address);
+    const int slot = RootSlot(address);
     int regionIndex;
-
-    Stripe& stripe;
-};
-
-// A leaf's first word is 1 while it is accounted as in use; the node above it counts its
-// leaves in use, the slot's node its children with leaves in use. A leaf found empty
-// stays attached, so that a block coming and going alone in it does not rebuild the path
-// each time; a stripe frees its empty nodes once more than a few leaves are empty.
-void PointerTracker::Reconcile(Stripe& stripe, const CachedLeaf& entry) const
-{
-    if (entry.key == 0)
-        return;
-    uint64_t* leaf = entry.leaf;
-    uint64_t used = 0;
-    for (int i = 1; i <= 8; ++i)
-        used |= leaf[i];
-    if ((used != 0) == (leaf[0] != 0))
-        return;
-    // A remembered leaf stays attached: the walk finds it.
-    const Walk walk(*this, static_cast<uintptr_t>(entry.key << kLeafShift), stripe);
-    uint64_t* first = walk.first;
-    uint64_t* second = walk.Second();
-    int64_t change = static_cast<int64_t>(kNodeBytes[3]);
-    if (used != 0) {
-        leaf[0] = 1;
-        stripe.emptyLeaves--;
-        if (second[0]++ == 0) {
-            change += static_cast<int64_t>(kNodeBytes[2]);
-            if (first[0] == 0)
-                change += static_cast<int64_t>(kNodeBytes[1]);
-            StoreCounter(first[0], first[0] + 1);
-        }
-    } else {
-        leaf[0] = 0;
-        stripe.emptyLeaves++;
-        if (--second[0] == 0) {
-            change += static_cast<int64_t>(kNodeBytes[2]);
-            StoreCounter(first[0], first[0] - 1);
-            if (first[0] == 0)
-                change += static_cast<int64_t>(kNodeBytes[1]);
-        }
-        change = -change;
+    SlotMap* map = FindSlotMap(upper, slot, regionIndex);
+    if (map == nullptr && make)
+        map = CreateSlotMap(upper, slot, regionIndex, stripe);
+    if (map != nullptr) {
+        stripe.cachedSlotKey = key;
+        stripe.cachedMap = map;
     }
-    StoreCounter(stripe.nodeBytes, stripe.nodeBytes + change);
-}
-
-void PointerTracker::ReconcileAll(Stripe& stripe) const
-{
-    for (const CachedLeaf& entry : stripe.leaves)
-        Reconcile(stripe, entry);
-}
-
-uint64_t* PointerTracker::LeafFor(Stripe& stripe, uintptr_t address, bool make) const
-{
-    CachedLeaf& entry = CacheEntry(stripe, address);
-    const uint64_t key = static_cast<uint64_t>(address) >> kLeafShift;
-    if (entry.key == key)
-        return entry.leaf;
-    // The leaf remembered in its place is let go: accounted, and the empty leaves freed
-    // when there are too many.
-    Reconcile(stripe, entry);
-    entry = CachedLeaf{};
-    if (stripe.emptyLeaves > kEmptyLeavesKept)
-        SweepEmptyNodes(stripe);
-    Walk walk(*this, address, stripe);
-    uint64_t* leaf = walk.Leaf();
-    if (leaf == nullptr && make)
-        leaf = MakePath(walk);
-    if (leaf != nullptr) {
-        entry = CachedLeaf{key, leaf};
-        __atomic_store_n(&stripe.remembers, true, __ATOMIC_RELAXED);
-    }
-    return leaf;
-}
-
-uint64_t* PointerTracker::MakePath(Walk& walk) const
-{
-    const uintptr_t address = walk.address;
-    uint64_t* nodes[3] = {walk.first, nullptr, nullptr};
-    if (nodes[0] == nullptr) {
-        if ((nodes[0] = CreateSlotNode(walk.upper, walk.slot, walk.regionIndex, walk.stripe)) == nullptr)
-            return nullptr;
-        walk.first = nodes[0];
-        walk.Remember(nodes[0], walk.regionIndex);
-    }
-    // The lower nodes are made first, so that a failure changes nothing but them.
-    bool created[3] = {false, false, false};
-    for (int level = 0; level < 2; ++level) {
-        uint64_t& word = nodes[level][1 + ChildIndex(address, level)];
-        if (word == 0) {
-            void* node = walk.TakeNode(level + 1);
-            if (node == nullptr) {
-                for (int i = level; i >= 1; --i)
-                    if (created[i]) {
-                        nodes[i - 1][1 + ChildIndex(address, i - 1)] = 0;
-                        walk.GiveNode(i, nodes[i]);
-                    }
-                return nullptr;
-            }
-            word = reinterpret_cast<uintptr_t>(node);
-            created[level + 1] = true;
-        }
-        nodes[level + 1] = reinterpret_cast<uint64_t*>(static_cast<uintptr_t>(word));
-    }
-    // A new leaf is attached empty; it counts as in use once it is accounted with a
-    // block.
-    walk.stripe.emptyLeaves++;
-    return nodes[2];
+    return map;
 }
 
 bool PointerTracker::Add(const void* ptr, uint64_t bytes)
@@ -619,17 +369,18 @@ bool PointerTracker::AddFully(uintptr_t address, int64_t size)
 {
     Stripe& stripe = StripeOf(address);
     const bool owned = EnterStripe(stripe);
-    uint64_t* leaf = LeafFor(stripe, address, true);
-    if (__builtin_expect(leaf == nullptr, 0)) {
+    SlotMap* map = MapFor(stripe, address, true);
+    if (__builtin_expect(map == nullptr, 0)) {
         LeaveStripe(stripe, owned);
         return false;
     }
-    uint64_t& word = LeafWord(leaf, address);
+    uint64_t& word = MapWord(map->words, address);
     if ((word & BitOf(address)) != 0) {
         LeaveStripe(stripe, owned);
         return true;
     }
     word |= BitOf(address);
+    StoreCounter(map->records, map->records + 1);
     StoreCounter(stripe.records, stripe.records + 1);
     if (__builtin_expect(stripe.limit - stripe.bytes >= size, 1)) {
         StoreCounter(stripe.bytes, stripe.bytes + size);
@@ -653,14 +404,15 @@ bool PointerTracker::RemoveFully(uintptr_t address, int64_t size, size_t (*sizeO
 {
     Stripe& stripe = StripeOf(address);
     const bool owned = EnterStripe(stripe);
-    uint64_t* leaf = LeafFor(stripe, address, false);
-    if (leaf == nullptr || (LeafWord(leaf, address) & BitOf(address)) == 0) {
+    SlotMap* map = MapFor(stripe, address, false);
+    if (map == nullptr || (MapWord(map->words, address) & BitOf(address)) == 0) {
         LeaveStripe(stripe, owned);
         return false;
     }
     if (sizeOf != nullptr)
         size = static_cast<int64_t>(sizeOf(reinterpret_cast<const void*>(address)));
-    LeafWord(leaf, address) &= ~BitOf(address);
+    MapWord(map->words, address) &= ~BitOf(address);
+    StoreCounter(map->records, map->records - 1);
     StoreCounter(stripe.records, stripe.records - 1);
     // The bytes freed go to the stripe's budget: the peak stays.
     StoreCounter(stripe.bytes, stripe.bytes - size);
@@ -692,8 +444,8 @@ bool PointerTracker::Contains(const void* ptr) const
     const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
     Stripe& stripe = StripeOf(address);
     const bool owned = EnterStripe(stripe);
-    const uint64_t* leaf = LeafFor(stripe, address, false);
-    const bool found = leaf != nullptr && (LeafWord(const_cast<uint64_t*>(leaf), address) & BitOf(address)) != 0;
+    SlotMap* map = MapFor(stripe, address, false);
+    const bool found = map != nullptr && (MapWord(map->words, address) & BitOf(address)) != 0;
     LeaveStripe(stripe, owned);
     return found;
 }
@@ -777,22 +529,6 @@ void PointerTracker::ReturnBudget(Stripe& stripe)
     Unlock(accounting.locked);
 }
 
-void PointerTracker::ReconcileRemembered() const
-{
-    for (Stripe& stripe : m_Stripes) {
-        // Holding the stripe, without taking its bias.
-        if (!__atomic_load_n(&stripe.remembers, __ATOMIC_RELAXED))
-            continue;
-        bool owned = false;
-        if (OwnerOf(stripe.state) == reinterpret_cast<uint64_t>(t_Record))
-            owned = EnterStripe(stripe);
-        else
-            EnterStripeLocked(stripe, true);
-        ReconcileAll(stripe);
-        LeaveStripe(stripe, owned);
-    }
-}
-
 int64_t PointerTracker::GetRecordCount() const
 {
     int64_t count = 0;
@@ -816,22 +552,20 @@ uint64_t PointerTracker::GetPeakRecordedBytes() const
 
 uint64_t PointerTracker::GetNodeBytes() const
 {
-    ReconcileRemembered();
-    int64_t bytes = 0;
-    for (const Stripe& stripe : m_Stripes)
-        bytes += LoadCounter(stripe.nodeBytes);
-    // A root counts while its region records blocks: under the table lock, which keeps
-    // the slots' nodes attached.
+    // Under the table lock, which keeps the slots' maps attached: each map that records
+    // blocks, and the root of each region with such a map.
+    uint64_t bytes = 0;
     Lock(m_TableLock);
     for (const Region& region : m_Regions) {
         if ((LoadKey(region.key) & kInUse) == 0)
             continue;
-        for (uint64_t* first : region.slots)
-            if (first != nullptr && LoadCounter(first[0]) != 0) {
-                bytes += static_cast<int64_t>(kNodeBytes[0]);
-                break;
-            }
+        uint64_t maps = 0;
+        for (const SlotMap* map : region.slots)
+            if (map != nullptr && LoadCounter(map->records) != 0)
+                maps++;
+        if (maps != 0)
+            bytes += kRootBytes + maps * kMapBytes;
     }
     Unlock(m_TableLock);
-    return static_cast<uint64_t>(bytes);
+    return bytes;
 }

@@ -1,25 +1,24 @@
 // A record of live blocks at 16-byte granularity, so that ownership of any pointer is
 // answered with a fixed walk and never by asking the system heap about memory it may
 // not have handed out. An address selects its region by its upper 32 bits (entry 0 is
-// the region below 4 GiB), then bits 31-25 a slot of the region's root, bits 24-18 a
-// 128-entry node, bits 17-13 a 32-entry node, bits 12-9 one of 16 32-bit words of a leaf
-// and bits 8-4 the bit in that word. A node left without blocks no longer counts as in
-// use and is freed, except a slot's node, up to 256 empty leaves a stripe keeps attached,
-// and one spare of each lower size per stripe.
+// the region below 4 GiB), then bits 31-25 a slot of the region's root; the slot's map
+// holds one bit for each 16 bytes of its 32 MiB (bits 24-10 pick its 64-bit word, bits
+// 9-4 the bit), so that a record or a test is one word of the map once the slot is
+// known. A map counts the blocks it records; one left without blocks stays attached (a
+// block coming and going alone under a slot does not make it again) and counts as
+// bookkeeping only while it records blocks. Empty maps are freed when a region entry is
+// wanted for a new region, and with the tracker. A map is taken zeroed from the system
+// heap, which hands such a size out as fresh pages: only the pages of the address space
+// the blocks use are ever touched.
 //
-// Safe from any thread without one global lock: the subtree under each root slot is
+// Safe from any thread without one global lock: the map under each root slot is
 // changed holding one of 64 stripes picked by the address's region and slot (different
 // heaps and thread arenas land on different slots), with plain memory accesses; only
-// making a slot's node or taking a region entry takes the table's lock. A stripe is
+// making a slot's map or taking a region entry takes the table's lock. A stripe is
 // biased towards the thread that uses it, which then holds it without an atomic
 // read-modify-write (see EnterStripe); a thread that ends leaves its biases to the next
-// new thread. Each stripe remembers the last leaves it used
-// (one per 8 KiB of address space, 64 of them), so that the usual record or removal is
-// one compare and one leaf word. Whether a leaf is in use is accounted (in its first
-// word, and in the counts of the nodes above it: their children in use) when the stripe
-// lets go of it, before it frees empty nodes, and when statistics are asked for, so that
-// a block coming and going alone in a leaf changes no node count. Its blocks are counted
-// as they come and go, in the stripe's records.
+// new thread. Each stripe remembers the last slot it used with its map, so that the
+// usual record or removal is one compare and one map word.
 //
 // The tracker also counts the bytes of the recorded blocks, exactly, and their peak,
 // without a counter that every thread changes: each stripe counts its own blocks' bytes
@@ -46,8 +45,11 @@ public:
 #else
     static constexpr int kRegionCount = 5;
 #endif
-    // Bytes of a root and of the nodes of the three lower levels (eight-byte words).
-    static constexpr size_t kNodeBytes[4] = {129 * 8, 129 * 8, 33 * 8, 17 * 8};
+    // Bytes of a region's root and of a slot's map (its count, padded to a cache line,
+    // and one bit per 16 bytes of the slot's 32 MiB).
+    static constexpr size_t kRootBytes = 129 * 8;
+    static constexpr size_t kMapWords = (size_t(1) << 25) / 16 / 64;
+    static constexpr size_t kMapBytes = 64 + kMapWords * 8;
 
     PointerTracker();
     ~PointerTracker();
@@ -55,7 +57,7 @@ public:
     PointerTracker& operator=(const PointerTracker&) = delete;
 
     // Records the block at ptr and counts its bytes; false when its region cannot be
-    // tracked (every entry is taken by regions with live blocks) or a node cannot be
+    // tracked (every entry is taken by regions with live blocks) or a map cannot be
     // had; then nothing changed. A block already recorded is not counted again.
     bool Add(const void* ptr, uint64_t bytes = 0);
     // Removes the record and its bytes (those given to Add); false when there was none.
@@ -86,8 +88,8 @@ public:
     // Whether a live block starts in the pointer's 16-byte granule.
     bool Contains(const void* ptr) const;
     // For statistics, without holding any stripe: the blocks recorded, their bytes and
-    // the highest their bytes have been, and the bytes of the nodes in use, roots of
-    // regions with live blocks included (under the table lock).
+    // the highest their bytes have been, and the bytes of the maps that record blocks
+    // with the roots of their regions (under the table lock).
     int64_t GetRecordCount() const;
     uint64_t GetRecordedBytes() const;
     uint64_t GetPeakRecordedBytes() const;
@@ -96,56 +98,43 @@ public:
 private:
     static constexpr int kStripeCount = 64;
     static constexpr int kRootSlots = 128;
-    // Leaves a stripe remembers, picked by the low bits of address >> 13.
-    static constexpr int kCachedLeaves = 64;
 
-    // A remembered leaf: address >> 13 of its 8 KiB (0: none) and the leaf.
-    struct CachedLeaf
+    // A slot's map: the blocks it records (changed holding the slot's stripe, read by
+    // statistics without it), then a bit for every 16 bytes of the slot.
+    struct SlotMap
     {
-        uint64_t key;
-        uint64_t* leaf;
+        int64_t records;
+        int64_t unused[7];
+        uint64_t words[kMapWords];
     };
-    // A stripe, its first cache line what the usual case reads: its state (bit 0 the
-    // lock, the others the record of the thread its bias is towards, see EnterStripe);
-    // the empty leaves left attached under its slots; its blocks, their bytes and its
-    // limit (bytes it may reach without raising the peak) and floor; the bytes of the
-    // lower nodes in use under its slots. Then the leaves it remembers (and whether it ever did); the
-    // last root slot it walked (address >> 25, or ~0) with that slot's node and region
-    // entry, so that a walk usually starts without the region table; whether its bit in
-    // the budget mask is set; one spare empty node of each lower size (a freed node is
-    // all zero). Changed while held; the bytes are read by statistics without it.
-    struct alignas(64) StripeFields
+    static_assert(sizeof(SlotMap) == kMapBytes, "a map is its count's line and its words");
+    // A stripe, its first cache line all the usual case reads and changes: its state
+    // (bit 0 the lock, the others the record of the thread its bias is towards, see
+    // EnterStripe); the last root slot it used (address >> 25, or ~0) and that slot's
+    // map; its blocks, their bytes, its limit (bytes it may reach without raising the
+    // peak) and floor. Then whether its bit in the budget mask is set; and the thread that held it last without the
+    // bias, how many times in a row, how often its bias was revoked, and holds by other threads since it was given.
+    // Changed while held; the blocks and bytes are read by statistics without it.
+    struct alignas(128) Stripe
     {
         uint64_t state;
-        int32_t emptyLeaves;
+        uint64_t cachedSlotKey;
+        SlotMap* cachedMap;
         int64_t records;
         int64_t bytes;
         int64_t limit;
         // The least the bytes may fall to on the straight path: the limit less the return
         // threshold while the budget is marked, else the limit (the full path marks it).
         int64_t floor;
-        int64_t nodeBytes;
-        alignas(64) CachedLeaf leaves[kCachedLeaves];
-        bool remembers;
-        uint64_t cachedSlotKey;
-        uint64_t* cachedSlotNode;
-        int32_t cachedRegion;
         bool budgetMarked;
-        uint64_t* spare[2];
-        // The thread that held it last without the bias, how many times in a row, how
-        // often its bias was revoked, and holds by other threads since it was given.
         uint64_t lastHolder;
         int32_t streak;
         int32_t revocations;
         int32_t foreignHolds;
     };
     // A stripe fills a power-of-two size, so that the fast path finds it with a shift.
-    static constexpr size_t kStripeBytes = 2048;
-    static constexpr int kStripeBytesShift = 11;
-    struct Stripe : StripeFields
-    {
-        char padding[kStripeBytes - sizeof(StripeFields)];
-    };
+    static constexpr size_t kStripeBytes = 128;
+    static constexpr int kStripeBytesShift = 7;
     // The accounting shared by the stripes, under its lock (taken before any stripe
     // lock): the headroom below the peak that no stripe holds, the peak, and a bit for
     // every stripe that may hold a budget (a clear bit means a budget of 0).
@@ -161,33 +150,19 @@ private:
         // Bits 0-31 the upper address half, bit 32 set while in use, bits 33-63 a
         // generation that changes whenever the entry is released.
         uint64_t key;
-        int32_t attachedSlots; // slots with a node; under the table lock
-        uint64_t* slots[kRootSlots];
+        int32_t attachedSlots; // slots with a map; under the table lock
+        SlotMap* slots[kRootSlots];
     };
-    class Walk;
-    // Holding the stripe: accounts a remembered leaf as in use or not, as it is; and all
-    // the stripe remembers.
-    void Reconcile(Stripe& stripe, const CachedLeaf& entry) const;
-    void ReconcileAll(Stripe& stripe) const;
-    // Holding each stripe that remembers leaves in turn: accounts them (for statistics).
-    void ReconcileRemembered() const;
-    static uint64_t* TakeSpareNode(Stripe& stripe, int level);
-    static void GiveSpareNode(Stripe& stripe, int level, uint64_t* node);
-    static void ForgetLeaf(Stripe& stripe, const uint64_t* leaf, int second, int index);
-    static int FreeEmptyNodes(Stripe& stripe, uint64_t* first);
-    void SweepEmptyNodes(Stripe& stripe) const;
     // Add and Remove: their straight path, and the full one.
     template <bool kAdding, class SizeOf> StraightResult Straight(uintptr_t address, SizeOf sizeOf);
     __attribute__((noinline)) bool AddFully(uintptr_t address, int64_t size);
     // With sizeOf, the bytes are read by it once the block's record is found.
     __attribute__((noinline)) bool RemoveFully(uintptr_t address, int64_t size,
                                                size_t (*sizeOf)(const void*) = nullptr);
-    // Holding the stripe: the address's leaf, from the remembered leaves or a walk (which
-    // is then remembered, in place of the leaf remembered there); when `make`, made with
-    // the nodes it lacks. Null when it is missing or cannot be made.
-    uint64_t* LeafFor(Stripe& stripe, uintptr_t address, bool make) const;
-    // Holding the walk's stripe: makes the nodes the address lacks down to its leaf.
-    uint64_t* MakePath(Walk& walk) const;
+    // Holding the stripe: the address's slot map, the one the stripe remembers or found
+    // in the region table (and then remembered); when `make`, made when it is missing.
+    // Null when it is missing or cannot be made.
+    SlotMap* MapFor(Stripe& stripe, uintptr_t address, bool make) const;
 
     static void Lock(int32_t& word)
     {
@@ -196,21 +171,20 @@ private:
     }
     static void LockSlow(int32_t& word);
     static void Unlock(int32_t& word);
-    inline Stripe& StripeFor(uint32_t upper, int slot) const;
+    inline Stripe& StripeFor(int slot) const;
     inline Stripe& StripeOf(uintptr_t address) const;
-    static inline CachedLeaf& CacheEntry(Stripe& stripe, uintptr_t address);
-    // The node under the root slot for the address, read consistently with the entry's
+    // The map under the root slot for the address, read consistently with the entry's
     // key, or null when there is none (region not in use or slot empty). The caller
-    // holds the slot's stripe, which keeps a node found this way alive.
-    uint64_t* FindSlotNode(uint32_t upper, int slot, int& regionIndex) const;
-    // Holding the stripe: makes the slot's node (taking a region entry) under the table
+    // holds the slot's stripe, which keeps a map found this way alive.
+    SlotMap* FindSlotMap(uint32_t upper, int slot, int& regionIndex) const;
+    // Holding the stripe: makes the slot's map (taking a region entry) under the table
     // lock. Null when the region cannot be tracked or memory is short.
-    uint64_t* CreateSlotNode(uint32_t upper, int slot, int& regionIndex, Stripe& held) const;
-    // Under the table lock: an entry for the region, freeing the empty slot nodes of
+    SlotMap* CreateSlotMap(uint32_t upper, int slot, int& regionIndex, Stripe& held) const;
+    // Under the table lock: an entry for the region, freeing the empty slot maps of
     // other regions when no entry is free; -1 when none can be had.
     int ClaimRegion(uint32_t upper, Stripe& held) const;
-    // Under the table lock, holding the slot's stripe: frees an empty slot node.
-    void DetachSlotNode(int regionIndex, int slot, uint64_t* node) const;
+    // Under the table lock, holding the slot's stripe: frees an empty slot map.
+    void DetachSlotMap(int regionIndex, int slot, SlotMap* map) const;
     // Holding the stripe: marks its budget in the mask when it is not 0.
     void MarkBudget(Stripe& stripe);
     // Holding the stripe, after its limit or mark changed: its floor again.

@@ -1,5 +1,5 @@
 // The usual case of PointerTracker's Add and Remove, inline: the thread that owns the
-// stripe's bias, a leaf the stripe remembers and a budget that covers the change. For
+// stripe's bias, the slot the stripe remembers and a budget that covers the change. For
 // the heap allocators' hot paths; everything else goes the full way in PointerTracker.cpp.
 #pragma once
 
@@ -23,7 +23,6 @@ extern constinit thread_local ThreadRecord* t_Record;
 constexpr uint64_t kUnbiased = 0;
 constexpr uint64_t kRevoked = ~uint64_t(1);
 
-constexpr int kLeafShift = 13;
 constexpr int kRootShift = 25;
 // What a stripe is given when its budget runs out, and above what a stripe returns its
 // budget (down to the refill) to the headroom: large enough that a thread takes the
@@ -31,10 +30,7 @@ constexpr int kRootShift = 25;
 constexpr int64_t kBudgetRefill = 16 * 1024;
 constexpr int64_t kBudgetKept = 2 * kBudgetRefill;
 
-// A leaf's 16 32-bit words (bits 12-9, bit 8-4 in the word) follow its count; they are
-// read as 8 64-bit words (bits 12-10, bit 9-4), the same bits on this little-endian
-// machine, so that a leaf's words fill one cache line.
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "a 64-bit leaf word holds two 32-bit words, low first");
+// A slot map's word for the address (bits 24-10) and the bit in it (bits 9-4).
 inline uint64_t BitIndex(uintptr_t address)
 {
     return (static_cast<uint64_t>(address) >> 4) & 63;
@@ -43,10 +39,10 @@ inline uint64_t BitOf(uintptr_t address)
 {
     return uint64_t(1) << BitIndex(address);
 }
-inline uint64_t& LeafWord(uint64_t* leaf, uintptr_t address)
+inline uint64_t& MapWord(uint64_t* words, uintptr_t address)
 {
-    // Word (address >> 10) & 7 after the count, its byte offset in one mask.
-    return *reinterpret_cast<uint64_t*>(reinterpret_cast<char*>(leaf + 1) + ((address >> 7) & (7 * 8)));
+    // Its byte offset in one mask.
+    return *reinterpret_cast<uint64_t*>(reinterpret_cast<char*>(words) + ((address >> 7) & ((uint64_t(1) << 18) - 8)));
 }
 // A counter changed holding a stripe and read by statistics without it.
 template <class T> T LoadCounter(const T& counter)
@@ -61,9 +57,8 @@ template <class T> void StoreCounter(T& counter, T value)
 
 // The stripe of a root slot (address >> 25: the region's upper half and the slot): the
 // slot's low 6 bits, so that the neighbouring slots of a heap (and the thread arenas,
-// 64 MiB apart) use different stripes, found with one shift and one mask on the way to
-// the leaf.
-inline PointerTracker::Stripe& PointerTracker::StripeFor(uint32_t, int slot) const
+// 64 MiB apart) use different stripes, found with one shift and one mask.
+inline PointerTracker::Stripe& PointerTracker::StripeFor(int slot) const
 {
     return m_Stripes[static_cast<uint32_t>(slot) & (kStripeCount - 1)];
 }
@@ -75,13 +70,6 @@ inline PointerTracker::Stripe& PointerTracker::StripeOf(uintptr_t address) const
     const uintptr_t offset =
         (address >> (pointertracker::kRootShift - kStripeBytesShift)) & ((kStripeCount - 1) * kStripeBytes);
     return *reinterpret_cast<Stripe*>(reinterpret_cast<char*>(m_Stripes) + offset);
-}
-
-inline PointerTracker::CachedLeaf& PointerTracker::CacheEntry(Stripe& stripe, uintptr_t address)
-{
-    static_assert(sizeof(CachedLeaf) == 16, "an entry's offset from the address bits in one mask");
-    const uintptr_t offset = (address >> (pointertracker::kLeafShift - 4)) & ((kCachedLeaves - 1) * sizeof(CachedLeaf));
-    return *reinterpret_cast<CachedLeaf*>(reinterpret_cast<char*>(stripe.leaves) + offset);
 }
 
 inline bool PointerTracker::EnterAsOwner(Stripe& stripe) const
@@ -112,14 +100,13 @@ inline void PointerTracker::LeaveStripe(Stripe& stripe, bool owned)
         UnlockStripe(stripe);
 }
 
-// The common case runs straight through: the owner of the stripe's bias, a remembered
-// leaf (whose accounting waits until the stripe lets go of it), and a budget that covers
-// an addition or stays below the return threshold after a removal (a budget of 0 that
-// grows goes the full way, which marks it). The block's bytes are asked of `sizeOf` only
-// once its bit is known (a removal then knows the pointer is a recorded block). kDone
-// when it made the change; kUnchanged when the remembered leaf shows the block already
-// there (adding) or not there (removing); kFullPath when anything else is the case. In
-// both of the latter nothing changed.
+// The common case runs straight through: the owner of the stripe's bias, the slot the
+// stripe remembers, and a budget that covers an addition or stays below the return
+// threshold after a removal (a budget of 0 that grows goes the full way, which marks
+// it). The block's bytes are asked of `sizeOf` only once its bit is known (a removal
+// then knows the pointer is a recorded block). kDone when it made the change; kUnchanged
+// when the map shows the block already there (adding) or not there (removing);
+// kFullPath when anything else is the case. In both of the latter nothing changed.
 template <bool kAdding, class SizeOf>
 __attribute__((always_inline)) inline PointerTracker::StraightResult PointerTracker::Straight(uintptr_t address,
                                                                                               SizeOf sizeOf)
@@ -132,33 +119,34 @@ __attribute__((always_inline)) inline PointerTracker::StraightResult PointerTrac
     __atomic_store_n(&mine->inside, 1, __ATOMIC_RELAXED);
     __atomic_signal_fence(__ATOMIC_SEQ_CST);
     StraightResult result = kFullPath;
-    if (__builtin_expect(__atomic_load_n(&stripe.state, __ATOMIC_ACQUIRE) == reinterpret_cast<uint64_t>(mine), 1)) {
-        const CachedLeaf& entry = CacheEntry(stripe, address);
-        if (__builtin_expect(entry.key == static_cast<uint64_t>(address) >> pointertracker::kLeafShift, 1)) {
-            uint64_t& word = pointertracker::LeafWord(entry.leaf, address);
-            const uint64_t bit = pointertracker::BitIndex(address);
-            const bool recorded = ((word >> bit) & 1) != 0;
-            if (recorded == kAdding) {
-                result = kUnchanged;
-            } else if (kAdding) {
-                // Within the budget: the bytes stay at or below the limit.
-                const int64_t after = stripe.bytes + sizeOf();
-                if (after <= stripe.limit) {
-                    word |= uint64_t(1) << bit;
-                    StoreCounter(stripe.bytes, after);
-                    StoreCounter(stripe.records, stripe.records + 1);
-                    result = kDone;
-                }
-            } else {
-                // Not below the floor: a marked budget not past the return threshold (or a
-                // block without bytes).
-                const int64_t after = stripe.bytes - sizeOf();
-                if (after >= stripe.floor) {
-                    word &= ~(uint64_t(1) << bit);
-                    StoreCounter(stripe.bytes, after);
-                    StoreCounter(stripe.records, stripe.records - 1);
-                    result = kDone;
-                }
+    if (__builtin_expect(__atomic_load_n(&stripe.state, __ATOMIC_ACQUIRE) == reinterpret_cast<uint64_t>(mine), 1) &&
+        __builtin_expect(stripe.cachedSlotKey == static_cast<uint64_t>(address) >> pointertracker::kRootShift, 1)) {
+        SlotMap* const map = stripe.cachedMap;
+        uint64_t& word = pointertracker::MapWord(map->words, address);
+        const uint64_t bit = pointertracker::BitIndex(address);
+        const bool recorded = ((word >> bit) & 1) != 0;
+        if (recorded == kAdding) {
+            result = kUnchanged;
+        } else if (kAdding) {
+            // Within the budget: the bytes stay at or below the limit.
+            const int64_t after = stripe.bytes + sizeOf();
+            if (after <= stripe.limit) {
+                word |= uint64_t(1) << bit;
+                StoreCounter(map->records, map->records + 1);
+                StoreCounter(stripe.bytes, after);
+                StoreCounter(stripe.records, stripe.records + 1);
+                result = kDone;
+            }
+        } else {
+            // Not below the floor: a marked budget not past the return threshold (or a
+            // block without bytes).
+            const int64_t after = stripe.bytes - sizeOf();
+            if (after >= stripe.floor) {
+                word &= ~(uint64_t(1) << bit);
+                StoreCounter(map->records, map->records - 1);
+                StoreCounter(stripe.bytes, after);
+                StoreCounter(stripe.records, stripe.records - 1);
+                result = kDone;
             }
         }
     }

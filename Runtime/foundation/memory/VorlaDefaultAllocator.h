@@ -1,6 +1,6 @@
 // The general allocator: one system block per allocation with a small header, and a
-// tree that records every live block at 16-byte granularity so that ownership of any
-// pointer is answered with a fixed walk. Safe from any thread without one global lock:
+// record of every live block at 16-byte granularity (a region table, then a bit map per
+// 32 MiB) so that ownership of any pointer is answered with a fixed walk. Safe from any thread without one global lock:
 // the tracking is striped and counts the blocks' bytes and their peak exactly beside the
 // records (see PointerTracker).
 #pragma once
@@ -27,7 +27,7 @@ public:
     size_t GetPtrSize(const void* ptr) const override;
     // The live blocks, their bytes and peak are those the tracking counts (summed over
     // its stripes when asked). Reserved: the blocks and their accounting; bookkeeping:
-    // 23 bytes a block and the tracking nodes.
+    // 23 bytes a block and the tracking maps in use.
     size_t GetAllocatedMemorySize() const override;
     size_t GetPeakAllocatedMemorySize() const override;
     int32_t GetNumberOfAllocations() const override;

@@ -222,8 +222,9 @@ TEST(VorlaDefaultAllocator, ContainsAnswersForTheFirstGranuleOfLiveBlocks)
     EXPECT_TRUE(allocator.Contains(ptr + 15));
     EXPECT_FALSE(allocator.Contains(ptr + 16));
     EXPECT_FALSE(allocator.Contains(ptr - 1));
-    // One allocation builds one path of four nodes beside its own accounting.
-    EXPECT_EQ(allocator.GetBookKeepingMemorySize(), 23u + 1032u + 1032u + 264u + 136u);
+    // One allocation counts its region's root and its slot's map (a count's cache line
+    // and a bit per 16 bytes of 32 MiB) beside its own accounting.
+    EXPECT_EQ(allocator.GetBookKeepingMemorySize(), 23u + 1032u + 64u + 262144u);
     EXPECT_EQ(allocator.GetReservedMemorySize(), 64u + 23u);
     allocator.Deallocate(ptr);
     EXPECT_FALSE(allocator.Contains(ptr));
