@@ -183,28 +183,6 @@ void GfxDeviceWorker::ReportUnhandledCommand(uint32_t lastCommand, uint32_t comm
     ReportLogMessage(text, 0, "", __LINE__, kLogModeError, 0, 0, 0);
 }
 
-bool GfxDeviceWorker::RunCommand(ThreadCommandStream& stream)
-{
-    // Commands are read in order: the lines a few commands ahead are asked for now.
-    stream.PrefetchForRead(kPrefetchDistance);
-    GfxCommandReader reader(stream);
-    const uint32_t id = reader.ReadValue<uint32_t>();
-    if (__builtin_expect(reader.HasFailed(), 0))
-        return false;
-    if (__builtin_expect(IsUnknownGfxCommand(id), 0)) {
-        ReportUnhandledCommand(m_LastCommand, id, stream);
-        m_UnknownCommand = id;
-        return false;
-    }
-    Execute(id, reader, *m_RealDevice);
-    if (__builtin_expect(m_StoppedByCommand, 0)) {
-        m_StoppedByCommand = false;
-        return false;
-    }
-    m_LastCommand = id;
-    return true;
-}
-
 const void* GfxDeviceWorker::ReadDataBlock(GfxCommandReader& reader, size_t size, bool byPointer)
 {
     if (byPointer) {
