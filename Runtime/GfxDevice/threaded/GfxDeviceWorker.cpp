@@ -142,25 +142,6 @@ void* GfxDeviceWorker::ThreadMain(void* data)
     return nullptr;
 }
 
-void GfxDeviceWorker::RunLoop()
-{
-    const bool ring = m_CurrentStream->GetMode() == ThreadCommandStream::kModeThreadedRing;
-    int executed = 0;
-    while (!m_Quit) {
-        if (m_CommandScope != nullptr)
-            m_CommandScope(true);
-        const bool known = RunCommand(*m_CurrentStream);
-        if (m_CommandScope != nullptr)
-            m_CommandScope(false);
-        if (!known && !AbandonDisplayList())
-            StopAfterUnknownCommand();
-        if (ring && ++executed == kCommandsPerRelease) {
-            m_CurrentStream->ReleaseReadSpace();
-            executed = 0;
-        }
-    }
-}
-
 void GfxDeviceWorker::StopAfterUnknownCommand()
 {
     // Without the record layout of the id no later byte of the stream can be read: going

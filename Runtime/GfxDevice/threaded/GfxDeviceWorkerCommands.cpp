@@ -77,7 +77,8 @@ inline __attribute__((always_inline)) bool GfxDeviceWorker::ExecuteFrequent(uint
     }
 }
 
-bool GfxDeviceWorker::RunCommand(ThreadCommandStream& stream)
+// Inlined into the run loop, so that a frame's commands cost no call of their own.
+inline __attribute__((always_inline)) bool GfxDeviceWorker::ReadAndRunCommand(ThreadCommandStream& stream)
 {
     // Commands are read in order: the lines a few commands ahead are asked for now.
     stream.PrefetchForRead(kPrefetchDistance);
@@ -101,6 +102,30 @@ bool GfxDeviceWorker::RunCommand(ThreadCommandStream& stream)
     }
     m_LastCommand = id;
     return true;
+}
+
+bool GfxDeviceWorker::RunCommand(ThreadCommandStream& stream)
+{
+    return ReadAndRunCommand(stream);
+}
+
+void GfxDeviceWorker::RunLoop()
+{
+    const bool ring = m_CurrentStream->GetMode() == ThreadCommandStream::kModeThreadedRing;
+    int executed = 0;
+    while (!m_Quit) {
+        if (m_CommandScope != nullptr)
+            m_CommandScope(true);
+        const bool known = ReadAndRunCommand(*m_CurrentStream);
+        if (m_CommandScope != nullptr)
+            m_CommandScope(false);
+        if (!known && !AbandonDisplayList())
+            StopAfterUnknownCommand();
+        if (ring && ++executed == kCommandsPerRelease) {
+            m_CurrentStream->ReleaseReadSpace();
+            executed = 0;
+        }
+    }
 }
 
 void GfxDeviceWorker::Execute(uint32_t id, GfxCommandReader& reader, GfxDevice& device)
