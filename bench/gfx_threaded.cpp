@@ -108,7 +108,7 @@ void WrittenFrame(GfxCommandWriter& w, ClientStates& states, ThreadedBuffer* ver
         w.WriteValue(draw);
         w.WriteArray(&stream, 1);
         w.WriteArray(&range, 1);
-        w.Publish();
+        w.PublishInSteps(); // as the client submits after each draw
     }
     w.BeginCommand(kGfxCmd_InsertCPUFence);
     w.Publish();
