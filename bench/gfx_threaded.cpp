@@ -9,6 +9,7 @@
 #include <immintrin.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -107,10 +108,38 @@ void WrittenFrame(GfxCommandWriter& w, ClientStates& states, ThreadedBuffer* ver
         w.WriteValue(draw);
         w.WriteArray(&stream, 1);
         w.WriteArray(&range, 1);
-        w.Publish();
+        w.PublishInSteps(); // as the client submits after each draw
     }
     w.BeginCommand(kGfxCmd_InsertCPUFence);
     w.Publish();
+}
+
+// The six commands that make the frame's states and buffers (the worker fills the client
+// records), and the two that delete the buffers again.
+const int kCreationCommands = 6;
+const int kDeletionCommands = 2;
+void WriteCreations(GfxCommandWriter& w, ClientStates& states, ThreadedBuffer* vertices, ThreadedBuffer* indices)
+{
+    w.BeginCommand(kGfxCmd_CreateBlendState);
+    w.WriteValue(&states.blend);
+    w.BeginCommand(kGfxCmd_CreateDepthState);
+    w.WriteValue(&states.depth);
+    w.BeginCommand(kGfxCmd_CreateRasterState);
+    w.WriteValue(&states.raster);
+    w.BeginCommand(kGfxCmd_CreateStencilState);
+    w.WriteValue(&states.stencil);
+    w.BeginCommand(kGfxCmd_CreateVertexBuffer);
+    w.WriteValue(vertices);
+    w.BeginCommand(kGfxCmd_CreateIndexBuffer);
+    w.WriteValue(indices);
+}
+
+void WriteDeletions(GfxCommandWriter& w, ThreadedBuffer* vertices, ThreadedBuffer* indices)
+{
+    for (ThreadedBuffer* buffer : {vertices, indices}) {
+        w.BeginCommand(kGfxCmd_DeleteBuffer);
+        w.WriteValue(buffer);
+    }
 }
 
 void BM_ThreadedFrameVersusDirect(benchmark::State& state)
@@ -126,18 +155,7 @@ void BM_ThreadedFrameVersusDirect(benchmark::State& state)
     ClientStates states;
     ThreadedBuffer* vertices = VorlaNew<ThreadedBuffer>(kMemLabelGfxThread, kGfxBufferKindVertex);
     ThreadedBuffer* indices = VorlaNew<ThreadedBuffer>(kMemLabelGfxThread, kGfxBufferKindIndex);
-    writer.BeginCommand(kGfxCmd_CreateBlendState);
-    writer.WriteValue(&states.blend);
-    writer.BeginCommand(kGfxCmd_CreateDepthState);
-    writer.WriteValue(&states.depth);
-    writer.BeginCommand(kGfxCmd_CreateRasterState);
-    writer.WriteValue(&states.raster);
-    writer.BeginCommand(kGfxCmd_CreateStencilState);
-    writer.WriteValue(&states.stencil);
-    writer.BeginCommand(kGfxCmd_CreateVertexBuffer);
-    writer.WriteValue(vertices);
-    writer.BeginCommand(kGfxCmd_CreateIndexBuffer);
-    writer.WriteValue(indices);
+    WriteCreations(writer, states, vertices, indices);
     writer.BeginCommand(kGfxCmd_FinishRendering);
     writer.Publish();
     worker->WaitForReply();
@@ -149,22 +167,25 @@ void BM_ThreadedFrameVersusDirect(benchmark::State& state)
 
     uint32_t fence = 0;
     uint32_t frames = 0;
+    std::vector<double> writeTimes, waitTimes;
     BenchInterleaved::Run(
         state, "2000 commands written and replayed on the render thread vs direct",
         [&] {
+            const auto start = std::chrono::steady_clock::now();
             WrittenFrame(writer, states, vertices, indices, world);
+            const auto written = std::chrono::steady_clock::now();
             fence = GfxDeviceWorker::NextFenceNumber(fence);
             worker->WaitForFence(fence);
+            const auto passed = std::chrono::steady_clock::now();
+            writeTimes.push_back(std::chrono::duration<double, std::micro>(written - start).count());
+            waitTimes.push_back(std::chrono::duration<double, std::micro>(passed - written).count());
             ++frames;
         },
         [&] { DirectFrame(frame, world); });
 
     direct.DeleteBuffer(frame.vertices);
     direct.DeleteBuffer(frame.indices);
-    for (ThreadedBuffer* buffer : {vertices, indices}) {
-        writer.BeginCommand(kGfxCmd_DeleteBuffer);
-        writer.WriteValue(buffer);
-    }
+    WriteDeletions(writer, vertices, indices);
     writer.BeginCommand(kGfxCmd_Quit);
     writer.Publish();
     worker->WaitForReply();
@@ -175,9 +196,93 @@ void BM_ThreadedFrameVersusDirect(benchmark::State& state)
     if (frames != 0)
         state.counters["render_thread_sleep_us_per_frame"] =
             stream.GetReaderWaitTime() * 1e6 / static_cast<double>(frames);
+    // The median time the client took to write a frame and then waited for its fence: a
+    // writer held up by the render thread (both running close together) shows as a long
+    // write and a short wait, a render thread left behind as a short write and a long wait.
+    if (!writeTimes.empty()) {
+        state.counters["write_us"] = BenchInterleaved::Median(writeTimes);
+        state.counters["fence_wait_us"] = BenchInterleaved::Median(waitTimes);
+    }
     VorlaDelete(worker, kMemLabelGfxThread);
 }
 BENCHMARK(BM_ThreadedFrameVersusDirect)->Unit(benchmark::kMicrosecond);
+
+// The two halves of the threaded frame, each on this thread alone, against the same direct
+// calls: the frame written into a fixed stream (nothing reads it), and a recorded frame
+// replayed by a worker without a render thread onto the null device. Their sum against
+// the threaded frame tells what running them on two cores costs or saves.
+void BM_WriterAloneVersusDirect(benchmark::State& state)
+{
+    ThreadCommandStream stream;
+    stream.CreateStream(ThreadCommandStream::kModeFixed, 1 << 20);
+    GfxCommandWriter writer(&stream);
+    ClientStates states;
+    ThreadedBuffer* vertices = VorlaNew<ThreadedBuffer>(kMemLabelGfxThread, kGfxBufferKindVertex);
+    ThreadedBuffer* indices = VorlaNew<ThreadedBuffer>(kMemLabelGfxThread, kGfxBufferKindIndex);
+    GfxDeviceNull direct;
+    const Frame frame = MakeDirectFrame(direct);
+    Matrix4x4f world;
+    world.SetIdentity();
+    BenchInterleaved::Run(
+        state, "2000 commands written into a stream nobody reads vs direct",
+        [&] {
+            stream.ResetWriting();
+            WrittenFrame(writer, states, vertices, indices, world);
+            benchmark::ClobberMemory();
+        },
+        [&] { DirectFrame(frame, world); });
+    direct.DeleteBuffer(frame.vertices);
+    direct.DeleteBuffer(frame.indices);
+    VorlaDelete(vertices, kMemLabelGfxThread);
+    VorlaDelete(indices, kMemLabelGfxThread);
+}
+BENCHMARK(BM_WriterAloneVersusDirect)->Unit(benchmark::kMicrosecond);
+
+void BM_ReplayAloneVersusDirect(benchmark::State& state)
+{
+    ThreadCommandStream recording;
+    recording.CreateStream(ThreadCommandStream::kModeGrowable, 0);
+    GfxCommandWriter writer(&recording);
+    GfxDeviceWorker* worker = VorlaNew<GfxDeviceWorker>(kMemLabelGfxThread, 4, &recording);
+    GfxDeviceNull* real = VorlaNew<GfxDeviceNull>(kMemLabelGfxDevice);
+    worker->StartupWithDevice(real, false);
+
+    ClientStates states;
+    ThreadedBuffer* vertices = VorlaNew<ThreadedBuffer>(kMemLabelGfxThread, kGfxBufferKindVertex);
+    ThreadedBuffer* indices = VorlaNew<ThreadedBuffer>(kMemLabelGfxThread, kGfxBufferKindIndex);
+    WriteCreations(writer, states, vertices, indices);
+    writer.Publish();
+    for (int i = 0; i < kCreationCommands; ++i)
+        worker->RunCommand(recording);
+    recording.ResetWriting();
+    Matrix4x4f world;
+    world.SetIdentity();
+    WrittenFrame(writer, states, vertices, indices, world);
+    const uint32_t frameBytes = recording.GetCurrentSize();
+
+    ThreadCommandStream view;
+    GfxDeviceNull direct;
+    const Frame frame = MakeDirectFrame(direct);
+    BenchInterleaved::Run(
+        state, "a recorded frame of 2000 commands replayed on this thread vs direct",
+        [&] {
+            view.CreateReadOnlyStream(recording.GetBuffer(), frameBytes);
+            while (view.GetReaderOffset() < frameBytes)
+                worker->RunCommand(view);
+        },
+        [&] { DirectFrame(frame, world); });
+
+    direct.DeleteBuffer(frame.vertices);
+    direct.DeleteBuffer(frame.indices);
+    recording.ResetWriting();
+    WriteDeletions(writer, vertices, indices);
+    writer.Publish();
+    for (int i = 0; i < kDeletionCommands; ++i)
+        worker->RunCommand(recording);
+    view.ReleaseBuffer();
+    VorlaDelete(worker, kMemLabelGfxThread);
+}
+BENCHMARK(BM_ReplayAloneVersusDirect)->Unit(benchmark::kMicrosecond);
 
 // The floor of any render thread on this machine: the bytes of the same frame (its size as
 // the writer lays it out) stored on this thread, published once, read back on a spinning

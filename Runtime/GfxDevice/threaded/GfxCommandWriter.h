@@ -96,7 +96,12 @@ public:
     {
         m_Stream->WriteChunkedData(data, static_cast<uint32_t>(size), kGfxStreamChunkAlignment, kGfxStreamChunkSize);
     }
+    // Publishes everything written: before the writer waits for the worker, and where
+    // the worker must see everything now (frame end, present, fence, flush).
     void Publish() { m_Stream->PublishWrites(); }
+    // Publishes in steps of the stream's publish size (see PublishWritesInSteps): what
+    // is left unpublished needs a Publish before any wait for the worker.
+    void PublishInSteps() { m_Stream->PublishWritesInSteps(); }
 
 private:
     ThreadCommandStream* m_Stream = nullptr;

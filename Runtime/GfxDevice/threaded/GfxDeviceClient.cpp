@@ -250,7 +250,7 @@ GfxDeviceClient::~GfxDeviceClient()
         if (!(m_Flags & kGfxCreateDontInstall))
             SubmitAndWait();
         else
-            Submit();
+            SubmitAll();
     }
     if (m_Worker != nullptr && s_ServingWorker.load(std::memory_order_acquire) == m_Worker)
         s_ServingWorker.store(nullptr, std::memory_order_release);
@@ -271,6 +271,10 @@ GfxDeviceClient::~GfxDeviceClient()
 
 void GfxDeviceClient::RunWorkerInline()
 {
+    // Every wait for the worker comes through here: the worker sees all of the main
+    // stream first, whichever stream the client writes now.
+    if (m_Threaded)
+        m_Contexts[0].stream->PublishWrites();
     if (m_Worker == nullptr || m_Worker->IsThreaded() || !m_Threaded)
         return;
     ThreadCommandStream& stream = *m_Contexts[0].stream;
@@ -283,7 +287,7 @@ void GfxDeviceClient::RunWorkerInline()
 
 void GfxDeviceClient::SubmitAndWait()
 {
-    Submit();
+    SubmitAll();
     if (m_Worker == nullptr || (m_Flags & kGfxCreateDontInstall))
         return;
     RunWorkerInline();
@@ -369,9 +373,10 @@ void GfxDeviceClient::EndFrame()
     if (!m_InsideFrame)
         return;
     m_InsideFrame = false;
-    if (m_Serialize)
+    if (m_Serialize) {
         Command(kGfxCmd_EndFrame);
-    else if (m_RealDevice != nullptr)
+        SubmitAll();
+    } else if (m_RealDevice != nullptr)
         m_RealDevice->EndFrame();
     const PlayerSettings* settings = GetPlayerSettingsIfAvailable();
     if (settings == nullptr || !settings->m_GraphicsJobs)
@@ -398,7 +403,7 @@ void GfxDeviceClient::PresentFrameForDisplay(const void* displayRecord)
     Value(record);
     if (displayRecord != nullptr)
         m_Writer.WriteBytes(displayRecord, kGfxPresentRecordSize);
-    Submit();
+    SubmitAll();
 }
 
 void GfxDeviceClient::MergePendingVertexDeclarations()
@@ -434,7 +439,7 @@ void GfxDeviceClient::Flush()
 {
     if (m_Serialize) {
         Command(kGfxCmd_Flush);
-        Submit();
+        SubmitAll();
     } else if (m_RealDevice != nullptr) {
         m_RealDevice->Flush();
     }
@@ -460,7 +465,7 @@ uint32_t GfxDeviceClient::InsertCPUFence()
     ThreadCommandStream* previous = m_CurrentStream;
     m_Writer.SetStream(m_Contexts[0].stream);
     Command(kGfxCmd_InsertCPUFence);
-    Submit();
+    SubmitAll();
     m_Writer.SetStream(previous);
     m_LastCPUFence = GfxDeviceWorker::NextFenceNumber(m_LastCPUFence);
     return m_LastCPUFence;

@@ -89,7 +89,7 @@ public:
     // A worker without a thread runs what was written so far on the calling thread.
     void RunRecordedCommands()
     {
-        Submit();
+        SubmitAll();
         RunWorkerInline();
     }
     // Where the fence count starts (tests of its wrap).
@@ -361,7 +361,11 @@ private:
     // The record helpers: the id, then values at their types' alignment.
     void Command(GfxCommand id) { m_Writer.BeginCommand(id); }
     template <class T> void Value(const T& value) { m_Writer.WriteValue(value); }
-    void Submit() { m_Writer.Publish(); }
+    // Submits in steps: a reader that keeps up then does not chase each small publish.
+    void Submit() { m_Writer.PublishInSteps(); }
+    // Everything written becomes visible to the worker: at every wait for it and where
+    // it must see everything now.
+    void SubmitAll() { m_Writer.Publish(); }
     void MarkNotReusable() { m_CurrentContext->notReusable = true; }
     // Serializing: the command with its values, true. Else the call on the real device.
     template <class Forward, class... T> bool RecordOrForward(GfxCommand id, Forward forward, const T&... values)

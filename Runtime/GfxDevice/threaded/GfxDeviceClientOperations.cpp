@@ -489,7 +489,7 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(int programType, const void* data,
         ThreadCommandStream* previous = m_CurrentStream;
         m_Writer.SetStream(m_Contexts[0].stream);
         Command(kGfxCmd_CreateGpuPrograms);
-        Submit();
+        SubmitAll();
         m_Writer.SetStream(previous);
         RunWorkerInline();
     } else {

@@ -142,25 +142,6 @@ void* GfxDeviceWorker::ThreadMain(void* data)
     return nullptr;
 }
 
-void GfxDeviceWorker::RunLoop()
-{
-    const bool ring = m_CurrentStream->GetMode() == ThreadCommandStream::kModeThreadedRing;
-    int executed = 0;
-    while (!m_Quit) {
-        if (m_CommandScope != nullptr)
-            m_CommandScope(true);
-        const bool known = RunCommand(*m_CurrentStream);
-        if (m_CommandScope != nullptr)
-            m_CommandScope(false);
-        if (!known && !AbandonDisplayList())
-            StopAfterUnknownCommand();
-        if (ring && ++executed == kCommandsPerRelease) {
-            m_CurrentStream->ReleaseReadSpace();
-            executed = 0;
-        }
-    }
-}
-
 void GfxDeviceWorker::StopAfterUnknownCommand()
 {
     // Without the record layout of the id no later byte of the stream can be read: going
@@ -181,28 +162,6 @@ void GfxDeviceWorker::ReportUnhandledCommand(uint32_t lastCommand, uint32_t comm
     std::snprintf(text, sizeof(text), "Gfx command not handled: %d (Last command: %d)", static_cast<int>(command),
                   static_cast<int>(lastCommand));
     ReportLogMessage(text, 0, "", __LINE__, kLogModeError, 0, 0, 0);
-}
-
-bool GfxDeviceWorker::RunCommand(ThreadCommandStream& stream)
-{
-    // Commands are read in order: the lines a few commands ahead are asked for now.
-    stream.PrefetchForRead(kPrefetchDistance);
-    GfxCommandReader reader(stream);
-    const uint32_t id = reader.ReadValue<uint32_t>();
-    if (__builtin_expect(reader.HasFailed(), 0))
-        return false;
-    if (__builtin_expect(IsUnknownGfxCommand(id), 0)) {
-        ReportUnhandledCommand(m_LastCommand, id, stream);
-        m_UnknownCommand = id;
-        return false;
-    }
-    Execute(id, reader, *m_RealDevice);
-    if (__builtin_expect(m_StoppedByCommand, 0)) {
-        m_StoppedByCommand = false;
-        return false;
-    }
-    m_LastCommand = id;
-    return true;
 }
 
 const void* GfxDeviceWorker::ReadDataBlock(GfxCommandReader& reader, size_t size, bool byPointer)

@@ -111,6 +111,11 @@ public:
 private:
     void Signal(SemaphoreIndex index);
     void Execute(uint32_t id, GfxCommandReader& reader, GfxDevice& device);
+    // The commands most of a frame is made of (state changes, transforms, textures, draws);
+    // false, having read nothing, for any other id.
+    bool ExecuteFrequent(uint32_t id, GfxCommandReader& reader, GfxDevice& device);
+    // RunCommand's body, shared with the run loop.
+    bool ReadAndRunCommand(ThreadCommandStream& stream);
     // Stops the process after an unknown command on the main stream.
     [[noreturn]] void StopAfterUnknownCommand();
     void FinishUpload(GfxCommandReader& reader);

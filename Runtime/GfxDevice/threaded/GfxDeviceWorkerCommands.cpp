@@ -38,6 +38,96 @@ const char* ReadName(GfxCommandReader& reader)
 }
 } // namespace
 
+// Kept small so that it is inlined into RunCommand: no full dispatch for most of a frame.
+inline __attribute__((always_inline)) bool GfxDeviceWorker::ExecuteFrequent(uint32_t id, GfxCommandReader& reader,
+                                                                            GfxDevice& device)
+{
+    switch (id) {
+    case kGfxCmd_SetBlendState:
+        device.SetBlendState(reader.ReadValue<ClientDeviceBlendState*>()->realState);
+        return true;
+    case kGfxCmd_SetDepthState:
+        device.SetDepthState(reader.ReadValue<ClientDeviceDepthState*>()->realState);
+        return true;
+    case kGfxCmd_SetStencilState: {
+        const ClientDeviceStencilState* state = reader.ReadValue<ClientDeviceStencilState*>();
+        device.SetStencilState(state->realState, reader.ReadValue<int32_t>());
+        return true;
+    }
+    case kGfxCmd_SetRasterState:
+        device.SetRasterState(reader.ReadValue<ClientDeviceRasterState*>()->realState);
+        return true;
+    case kGfxCmd_SetWorldMatrix:
+        device.SetWorldMatrix(*reader.ReadInPlace<Matrix4x4f>());
+        return true;
+    case kGfxCmd_SetViewport:
+        device.SetViewport(*reader.ReadInPlace<RectInt>());
+        return true;
+    case kGfxCmd_SetTexture: {
+        const ShaderStage stage = static_cast<ShaderStage>(reader.ReadValue<int32_t>());
+        const uint32_t count = reader.ReadValue<uint32_t>();
+        device.SetTexture(stage, static_cast<int>(count), reader.ReadArray<GfxTextureBinding>(count));
+        return true;
+    }
+    case kGfxCmd_DrawBuffers:
+        DrawBuffers(reader, device);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Inlined into the run loop, so that a frame's commands cost no call of their own.
+inline __attribute__((always_inline)) bool GfxDeviceWorker::ReadAndRunCommand(ThreadCommandStream& stream)
+{
+    // Commands are read in order: the lines a few commands ahead are asked for now.
+    stream.PrefetchForRead(kPrefetchDistance);
+    GfxCommandReader reader(stream);
+    const uint32_t id = reader.ReadValue<uint32_t>();
+    if (__builtin_expect(reader.HasFailed(), 0))
+        return false;
+    if (ExecuteFrequent(id, reader, *m_RealDevice)) {
+        m_LastCommand = id;
+        return true;
+    }
+    if (__builtin_expect(IsUnknownGfxCommand(id), 0)) {
+        ReportUnhandledCommand(m_LastCommand, id, stream);
+        m_UnknownCommand = id;
+        return false;
+    }
+    Execute(id, reader, *m_RealDevice);
+    if (__builtin_expect(m_StoppedByCommand, 0)) {
+        m_StoppedByCommand = false;
+        return false;
+    }
+    m_LastCommand = id;
+    return true;
+}
+
+bool GfxDeviceWorker::RunCommand(ThreadCommandStream& stream)
+{
+    return ReadAndRunCommand(stream);
+}
+
+void GfxDeviceWorker::RunLoop()
+{
+    const bool ring = m_CurrentStream->GetMode() == ThreadCommandStream::kModeThreadedRing;
+    int executed = 0;
+    while (!m_Quit) {
+        if (m_CommandScope != nullptr)
+            m_CommandScope(true);
+        const bool known = ReadAndRunCommand(*m_CurrentStream);
+        if (m_CommandScope != nullptr)
+            m_CommandScope(false);
+        if (!known && !AbandonDisplayList())
+            StopAfterUnknownCommand();
+        if (ring && ++executed == kCommandsPerRelease) {
+            m_CurrentStream->ReleaseReadSpace();
+            executed = 0;
+        }
+    }
+}
+
 void GfxDeviceWorker::Execute(uint32_t id, GfxCommandReader& reader, GfxDevice& device)
 {
     switch (id) {
@@ -92,25 +182,8 @@ void GfxDeviceWorker::Execute(uint32_t id, GfxCommandReader& reader, GfxDevice& 
         reader.Release();
         break;
     }
-    case kGfxCmd_SetBlendState:
-        device.SetBlendState(reader.ReadValue<ClientDeviceBlendState*>()->realState);
-        break;
-    case kGfxCmd_SetDepthState:
-        device.SetDepthState(reader.ReadValue<ClientDeviceDepthState*>()->realState);
-        break;
-    case kGfxCmd_SetStencilState: {
-        const ClientDeviceStencilState* state = reader.ReadValue<ClientDeviceStencilState*>();
-        device.SetStencilState(state->realState, reader.ReadValue<int32_t>());
-        break;
-    }
-    case kGfxCmd_SetRasterState:
-        device.SetRasterState(reader.ReadValue<ClientDeviceRasterState*>()->realState);
-        break;
     case kGfxCmd_SetSRGBWrite:
         device.SetSRGBWrite(reader.ReadValue<uint32_t>() != 0);
-        break;
-    case kGfxCmd_SetWorldMatrix:
-        device.SetWorldMatrix(*reader.ReadInPlace<Matrix4x4f>());
         break;
     case kGfxCmd_SetViewMatrix:
         device.SetViewMatrix(*reader.ReadInPlace<Matrix4x4f>());
@@ -123,9 +196,6 @@ void GfxDeviceWorker::Execute(uint32_t id, GfxCommandReader& reader, GfxDevice& 
         break;
     case kGfxCmd_SetNegativeScaleFlip:
         device.SetNegativeScaleFlip((reader.ReadValue<uint32_t>() & 0xFF) != 0);
-        break;
-    case kGfxCmd_SetViewport:
-        device.SetViewport(*reader.ReadInPlace<RectInt>());
         break;
     case kGfxCmd_SetScissorRect:
         device.SetScissorRect(*reader.ReadInPlace<RectInt>());
@@ -144,12 +214,6 @@ void GfxDeviceWorker::Execute(uint32_t id, GfxCommandReader& reader, GfxDevice& 
         break;
 
     // Textures, shaders and GPU programs.
-    case kGfxCmd_SetTexture: {
-        const ShaderStage stage = static_cast<ShaderStage>(reader.ReadValue<int32_t>());
-        const uint32_t count = reader.ReadValue<uint32_t>();
-        device.SetTexture(stage, static_cast<int>(count), reader.ReadArray<GfxTextureBinding>(count));
-        break;
-    }
     case kGfxCmd_SetTextureParams: {
         const GfxCmdSetTextureParams p = reader.ReadValue<GfxCmdSetTextureParams>();
         device.SetTextureParams(p.texture, p.words[0], p.words[1], p.words[2], p.words[3], p.mipBias, p.hasMipMap != 0,
@@ -506,9 +570,6 @@ void GfxDeviceWorker::Execute(uint32_t id, GfxCommandReader& reader, GfxDevice& 
     }
     case kGfxCmd_WriteBufferStaged:
         WriteBufferStaged(reader, device);
-        break;
-    case kGfxCmd_DrawBuffers:
-        DrawBuffers(reader, device);
         break;
     case kGfxCmd_DynamicVBOReleaseChunk:
         DynamicVBORelease(reader, device);

@@ -208,6 +208,9 @@ bool ThreadCommandStream::GrowOrWrapForWrite(uint32_t& begin, uint32_t& end)
         return false;
     uint32_t readPosition = LoadPosition(m_ReadPosition.m_Value);
     m_Writer.m_Limit = WriteLimitFor(readPosition);
+    // The reader can only make room by draining: it must see every item written.
+    if (end > m_Writer.m_Limit && HasUnpublishedWrites())
+        PublishWrites();
     int32_t spins = m_SpinCount;
     while (end > m_Writer.m_Limit) {
         if (spins > 0)

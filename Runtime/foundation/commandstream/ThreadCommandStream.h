@@ -39,6 +39,7 @@ public:
     {
         kDefaultGrowthStep = 0x2000,
         kChunkMarker = 1234,
+        kPublishStep = 1024,
     };
     enum : int32_t
     {
@@ -106,11 +107,26 @@ public:
         std::memcpy(out, &value, sizeof(T));
         return true;
     }
+    // Makes everything written so far visible and wakes the reader.
     VORLA_STREAM_INLINE void PublishWrites()
     {
-        __atomic_store_n(&m_WritePosition.m_Value, m_Writer.m_LapBase + m_Writer.m_Offset, __ATOMIC_RELEASE);
+        const uint32_t position = m_Writer.m_LapBase + m_Writer.m_Offset;
+        m_Writer.m_Published = position;
+        __atomic_store_n(&m_WritePosition.m_Value, position, __ATOMIC_RELEASE);
         WakeReader();
     }
+    // Publishes only once the writer has gone kPublishStep bytes past its last publish:
+    // a reader that keeps up then takes the position's line and the lines behind it
+    // once per step rather than once per small publish. What stays unpublished must be
+    // published with PublishWrites before the writer waits for the reader in any way
+    // (the stream does so itself before it waits for ring space).
+    VORLA_STREAM_INLINE void PublishWritesInSteps()
+    {
+        if (m_Writer.m_LapBase + m_Writer.m_Offset - m_Writer.m_Published >= kPublishStep)
+            PublishWrites();
+    }
+    // True when items written are not yet published.
+    bool HasUnpublishedWrites() const { return m_Writer.m_LapBase + m_Writer.m_Offset != m_Writer.m_Published; }
 
     // Reader side, mirroring the writer. Null (after an error) when reading past what
     // a fixed or growable stream holds.
@@ -184,9 +200,10 @@ private:
     void FreeBufferAndSemaphores();
     struct alignas(64) SideState
     {
-        uint32_t m_Offset;  // in the buffer
-        uint32_t m_Limit;   // how far this side may go in the buffer
-        uint32_t m_LapBase; // bytes of previous laps
+        uint32_t m_Offset;    // in the buffer
+        uint32_t m_Limit;     // how far this side may go in the buffer
+        uint32_t m_LapBase;   // bytes of previous laps
+        uint32_t m_Published; // the writer's last published position
     };
     struct alignas(64) PublishedPosition
     {

@@ -41,6 +41,47 @@ TEST(ClientOnRenderThread, AProgramRequestFromAnotherThreadIsServedWhileTheRende
     DestroyTextureHandleMap();
 }
 
+// The client publishes its commands in steps: a command that leaves the stream short of
+// the next step reaches the render thread all the same through each wait for it.
+TEST(ClientOnRenderThread, EachWaitPublishesTheCommandsShortOfAPublishStep)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(GfxDeviceClient&)> wait;
+    };
+    const Case cases[] = {
+        {"finish rendering", [](GfxDeviceClient& c) { c.FinishRendering(); }},
+        {"wait on a CPU fence", [](GfxDeviceClient& c) { c.WaitOnCPUFence(c.InsertCPUFence()); }},
+        {"begin a frame after a present",
+         [](GfxDeviceClient& c) {
+             c.PresentFrame();
+             c.BeginFrame();
+             EXPECT_EQ(1, c.GetPresentWaitCount());
+             c.FinishRendering();
+         }},
+    };
+    CreateTextureHandleMap();
+    for (const Case& test : cases) {
+        GfxDeviceClient* client = new GfxDeviceClient(true, kGfxCreateThreaded);
+        GfxDeviceRecording* device = VorlaNew<GfxDeviceRecording>(kMemLabelGfxDevice);
+        client->GetWorker()->StartupWithDevice(device, true);
+        client->FinishStartup(device);
+        client->FinishRendering();
+        ThreadCommandStream& stream = client->GetMainStream();
+        const uint32_t before = stream.GetWriterOffset();
+        client->Clear(kGfxClearColor, ColorRGBA(1, 0, 0, 1), 1.0f, 0);
+        ASSERT_LT(stream.GetWriterOffset() - before, static_cast<uint32_t>(ThreadCommandStream::kPublishStep));
+        test.wait(*client);
+        int clears = 0;
+        for (const GfxDeviceRecording::Entry& entry : device->GetEntries())
+            clears += entry.text.rfind("Clear(", 0) == 0 ? 1 : 0;
+        EXPECT_GE(clears, 1) << test.name;
+        delete client;
+    }
+    DestroyTextureHandleMap();
+}
+
 // ---------------------------------------------------------------------------------------
 // Modes.
 

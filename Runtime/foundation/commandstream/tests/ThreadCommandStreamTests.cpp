@@ -226,6 +226,38 @@ TEST_F(CommandStreamTest, WriterFillsTheRingThenSleepsUntilTheReaderReleases)
     EXPECT_GT(stream.GetWriterWaitTime(), 0.0);
 }
 
+// A writer that publishes in steps fills a ring smaller than one step: it publishes all it
+// wrote before it waits for room, or neither side would ever go on.
+TEST_F(CommandStreamTest, AWriterPublishingInStepsPublishesAllBeforeItWaitsForRoom)
+{
+    ThreadCommandStream stream;
+    stream.SetSpinCount(10);
+    const uint32_t kRing = ThreadCommandStream::kPublishStep - 24;
+    stream.CreateStream(ThreadCommandStream::kModeThreadedRing, kRing);
+    const uint32_t kItems = 3 * kRing / 4;
+    stream.WriteValueType<uint32_t>(0);
+    stream.PublishWritesInSteps();
+    EXPECT_EQ(stream.GetPublishedWritePosition(), 0u) << "short of a step nothing is published";
+
+    std::thread reader([&] {
+        uint32_t value = 0;
+        for (uint32_t i = 0; i < kItems; ++i) {
+            ASSERT_TRUE(stream.ReadValueType(value));
+            ASSERT_EQ(value, i);
+            stream.ReleaseReadSpace();
+        }
+    });
+    for (uint32_t i = 1; i < kItems; ++i) {
+        ASSERT_TRUE(stream.WriteValueType(i));
+        stream.PublishWritesInSteps();
+    }
+    stream.PublishWrites();
+    reader.join();
+    EXPECT_EQ(stream.GetPublishedWritePosition(), kItems * 4);
+    EXPECT_EQ(stream.GetPublishedReadPosition(), kItems * 4);
+    EXPECT_EQ(g_Errors, 0);
+}
+
 std::atomic<int> g_ReaderCallbackBalance{0};
 std::atomic<int> g_ReaderSleeps{0};
 void ReaderWait(int sleeping)
