@@ -15,6 +15,7 @@
 #include <chrono>
 #include <vector>
 
+#include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/TypeRegistry.h"
@@ -28,7 +29,10 @@ namespace {
 void EnsureSceneCore()
 {
     static const bool started = [] {
+        // The player's own start-up: objects come from the memory manager's allocators, as
+        // in the game, not from the fallback heap.
         ExecuteInitCallbacks();
+        InitializeMemory();
         RegisterEngineClasses();
         InitializeClassRegistry();
         InitializeMessageRegistry();
