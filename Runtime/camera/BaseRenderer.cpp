@@ -77,6 +77,11 @@ void BaseRenderer::InvokeTypeCallbacks()
 
 void BaseRenderer::FillRenderNodeCommon(RenderNode& node, float lodFade)
 {
+    FillRenderNodeCommon(node, lodFade, GetLayer());
+}
+
+void BaseRenderer::FillRenderNodeCommon(RenderNode& node, float lodFade, int32_t layer)
+{
     node.worldMatrix = m_TransformInfo.worldMatrix;
     node.prevWorldMatrix = m_TransformInfo.prevWorldMatrix;
     node.worldAABB = m_TransformInfo.worldAABB;
@@ -99,7 +104,7 @@ void BaseRenderer::FillRenderNodeCommon(RenderNode& node, float lodFade)
     node.lastLightProbeTetIndex = m_LastLightProbeTetIndex;
     node.rendererFlags = m_RendererFlags;
     node.lodFade = lodFade;
-    node.layer = GetLayer();
+    node.layer = layer;
     node.instanceID = GetRendererType() <= kRendererTypeLastComponent ? GetRendererInstanceID() : 0;
     node.renderer = this;
 }

@@ -60,6 +60,9 @@ public:
     // Transform info, key, property sheet (one more reference), lightmap data, flags, layer,
     // instance id and renderer into the node.
     void FillRenderNodeCommon(RenderNode& node, float lodFade);
+    // With the layer the renderer's scene node keeps (a node job reads it beside the
+    // renderer pointer instead of the game object's line).
+    void FillRenderNodeCommon(RenderNode& node, float lodFade, int32_t layer);
     void FillProbeData(RenderNode& node, const LightProbeContext& context);
     // Main thread: every slot resolves (the default material for what does not); true.
     bool FlattenMaterials(PageBuffer& allocator, RenderNode& node);

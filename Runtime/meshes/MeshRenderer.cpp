@@ -424,7 +424,8 @@ int32_t MeshRenderer::PrepareRenderNodesJob(RenderNodePrepareJob& job, int32_t l
         node.lightProbeProxyVolumeIndex = -1;
         node.reflectionProbeIndex0 = -1;
         node.reflectionProbeIndex1 = -1;
-        renderer.FillRenderNodeCommon(node, visible.lodFades != nullptr ? visible.lodFades[entry] : 0.0f);
+        renderer.FillRenderNodeCommon(node, visible.lodFades != nullptr ? visible.lodFades[entry] : 0.0f,
+                                      sceneNode.layer);
         if ((job.options & kPrepareProbeData) != 0)
             renderer.FillProbeData(node, *job.lightProbeContext);
         if (!renderer.FlattenMaterialsThreaded(job.allocator, node)) {

@@ -324,6 +324,29 @@ TEST_F(MeshRendererTest, JobPreparedNodeOfAChangedMeshDrawsTheNewBuffers)
     EXPECT_GE(bytes->size(), 5 * sizeof(Vector3f));
 }
 
+// The node carries the game object's layer, also one set after the renderer entered the
+// scene (one node with a mesh to upload, which the main thread fills).
+TEST_F(MeshRendererTest, PreparedNodesCarryTheGameObjectsCurrentLayer)
+{
+    Mesh* mesh = Keep(MakeQuadsMesh(1));
+    Mesh* changed = Keep(MakeQuadsMesh(1));
+    MeshRenderer& ready = MakeRenderer(mesh);
+    MeshRenderer& deferred = MakeRenderer(changed);
+    {
+        RenderNodeQueue warm; // the first preparation uploads the meshes
+        Prepare(warm, {&ready, &deferred});
+    }
+    ready.GetGameObject().SetLayer(9);
+    deferred.GetGameObject().SetLayer(17);
+    std::vector<Vector3f> positions = {Vector3f(0, 0, 0), Vector3f(2, 0, 0), Vector3f(2, 2, 0), Vector3f(0, 2, 0)};
+    changed->SetVertices(positions.data(), 4); // to be uploaded: the main thread fills this node
+    RenderNodeQueue queue;
+    Prepare(queue, {&ready, &deferred});
+    ASSERT_EQ(queue.GetNodeCount(), 2u);
+    EXPECT_EQ(queue.GetNodes()[0].layer, 9);
+    EXPECT_EQ(queue.GetNodes()[1].layer, 17);
+}
+
 TEST_F(MeshRendererTest, DestroyedMeshKeepsItsDataWhileTheNodeIsQueued)
 {
     Mesh* mesh = MakeQuadsMesh(1);
