@@ -16,8 +16,9 @@
 #include "Runtime/foundation/utility/CommandLine.h"
 #include "Runtime/shaders/GraphicsCaps.h"
 
+GLESApi* g_CurrentGLESApi = nullptr;
+
 namespace {
-GLESApi* s_CurrentApi = nullptr;
 std::once_flag s_ImageOnce;
 void* s_ProcessImage = nullptr;
 
@@ -83,11 +84,6 @@ void* LookupGLESSymbol(const char* name, bool coreName)
     return found;
 }
 
-GLESApi* GetCurrentGLESApi()
-{
-    return s_CurrentApi;
-}
-
 GLESApi::GLESApi() : gl()
 {
     m_OwnedTranslate = VorlaNew<GLESTranslateTable>(kMemLabelGfxDevice);
@@ -122,15 +118,15 @@ GLESApi::GLESApi() : gl()
 
 GLESApi::~GLESApi()
 {
-    if (s_CurrentApi == this)
-        s_CurrentApi = nullptr;
+    if (g_CurrentGLESApi == this)
+        g_CurrentGLESApi = nullptr;
     VorlaDelete(m_OwnedTranslate, kMemLabelGfxDevice);
 }
 
 void GLESApi::Init(int requestedLevel, CapsOverride capsOverride, GLESSymbolLookup lookup)
 {
     m_Context = EAGLContext::CurrentContext();
-    s_CurrentApi = this;
+    g_CurrentGLESApi = this;
     GraphicsCaps& caps = GetGraphicsCapabilities();
     caps.gles.level = static_cast<uint32_t>(requestedLevel);
     m_Level = requestedLevel;

@@ -289,8 +289,13 @@ int ComputeGLESTextureLevels(int dimension, int formatIndex, int flags, int mipC
 // the error when not.
 bool CheckSparseTextureSize(int tileWidth, int tileHeight, int width, int height);
 
-// The layer of the running OpenGL ES device (set by GLESApi::Init).
-GLESApi* GetCurrentGLESApi();
+// The layer of the running OpenGL ES device (set by GLESApi::Init); read inline because
+// every draw asks for it.
+extern GLESApi* g_CurrentGLESApi;
+inline GLESApi* GetCurrentGLESApi()
+{
+    return g_CurrentGLESApi;
+}
 
 // Reports every queued GL error (at most 11, then a console line), with the prefix.
 void CheckGLErrors(GLESApi& api, const char* prefix, const char* file, int line);
