@@ -33,7 +33,7 @@ Vector3f Rotate(const Quaternionf& q, const Vector3f& v)
 }
 
 // One step of the world walk: p = P + R(Q)(S * p) with the node's local values. The
-// four-wide form takes R(Q) from rotation columns made with the operations of
+// four-wide form takes R(Q) from the node's rotation columns, made with the operations of
 // RotateVectorByQuat in the same order, so both forms give the same bits. The fourth
 // lanes carry the records' zero padding along.
 #if defined(__SSE2__)
@@ -59,16 +59,8 @@ inline Vector3f StoreVector(WalkVector v)
     return Vector3f(lanes[0], lanes[1], lanes[2]);
 }
 
-// The columns of R(Q) together with the bits of the Q they were made from; at first the
-// identity, the columns of the zero key.
-struct alignas(64) RotationColumns
-{
-    float key[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    float columns[3][4] = {{1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f}};
-};
-
 // Columns of R(Q) into entry, with Q as its key.
-inline void MakeRotationColumns(__m128 q, RotationColumns& entry)
+inline void MakeRotationColumns(__m128 q, TransformRotationColumns& entry)
 {
     const __m128 q2 = _mm_add_ps(q, q);
     const __m128 squares = _mm_mul_ps(q, q2);
@@ -79,42 +71,27 @@ inline void MakeRotationColumns(__m128 q, RotationColumns& entry)
     const __m128 difference = _mm_sub_ps(mixed, withW);
     const __m128 diagonal = _mm_sub_ps(_mm_set1_ps(1.0f), _mm_add_ps(VORLA_LANES(squares, squares, 1, 0, 0, 3),
                                                                      VORLA_LANES(squares, squares, 2, 2, 1, 3)));
-    _mm_store_ps(entry.key, q);
+    _mm_store_ps(&entry.key.x, q);
     _mm_store_ps(entry.columns[0], VORLA_LANES(_mm_unpacklo_ps(diagonal, sum), difference, 0, 1, 1, 1));
     _mm_store_ps(entry.columns[1], VORLA_LANES(_mm_unpacklo_ps(difference, diagonal), sum, 0, 3, 2, 2));
     _mm_store_ps(entry.columns[2], VORLA_LANES(VORLA_LANES(sum, difference, 1, 1, 2, 2), diagonal, 0, 2, 2, 2));
 }
-
-// The rotation columns the world walks made last, per thread (the getters are const and
-// may run on any thread), entry node mod kColumnEntries for a node. Every entry holds the
-// columns of its own key, so an entry whose key differs from the node's rotation is simply
-// made again: nothing has to keep the entries fresh, and which node of which tree used an
-// entry last does not matter. The 32 KB stay in the nearest caches during walks, where
-// columns kept per node (64 bytes each) were a cache miss a node on large trees.
-constexpr size_t kColumnEntries = 512;
-
-struct RotationColumnsCache
-{
-    RotationColumns entries[kColumnEntries];
-};
-
-constinit thread_local RotationColumnsCache tRotationColumns;
 
 // The arrays one world walk reads, loaded once: the rotation columns it writes do not
 // alias the records, so the loop keeps the pointers in registers.
 struct WalkArrays
 {
     const TransformTRS* records;
-    RotationColumns* columns;
+    TransformRotationColumns* columns;
     const int32_t* parents;
     explicit WalkArrays(const TransformHierarchy& h)
-        : records(h.localTransforms), columns(tRotationColumns.entries), parents(h.parentIndices)
+        : records(h.localTransforms), columns(h.rotationColumns), parents(h.parentIndices)
     {
     }
 };
 
-// Made again only when the entry held another rotation; kept out of the walk's loop.
-[[gnu::noinline]] void RefreshRotationColumns(__m128 q, RotationColumns& entry)
+// Made again only when the rotation changed; kept out of the walk's loop.
+[[gnu::noinline]] void RefreshRotationColumns(__m128 q, TransformRotationColumns& entry)
 {
     MakeRotationColumns(q, entry);
 }
@@ -122,11 +99,11 @@ struct WalkArrays
 inline WalkVector ApplyLocal(const WalkArrays& a, int32_t node, WalkVector p)
 {
     const TransformTRS& trs = a.records[node];
-    RotationColumns& entry = a.columns[static_cast<uint32_t>(node) % kColumnEntries];
+    TransformRotationColumns& entry = a.columns[node];
     const __m128 q = _mm_load_ps(&trs.rotation.x);
     // Compared as bits: a changed rotation, however small the change, gets new columns.
     const __m128i same =
-        _mm_cmpeq_epi32(_mm_castps_si128(q), _mm_load_si128(reinterpret_cast<const __m128i*>(entry.key)));
+        _mm_cmpeq_epi32(_mm_castps_si128(q), _mm_load_si128(reinterpret_cast<const __m128i*>(&entry.key)));
     if (__builtin_expect(_mm_movemask_epi8(same) != 0xFFFF, 0))
         RefreshRotationColumns(q, entry);
     const __m128 s = _mm_mul_ps(_mm_load_ps(&trs.scale.x), p);
@@ -299,6 +276,8 @@ TransformHierarchy* CreateTransformHierarchy(uint32_t capacity)
     AddArray<uint32_t>(batch, offsetof(TransformHierarchy, scaleKinds), capacity, 4);
     AddArray<int32_t>(batch, offsetof(TransformHierarchy, nextIndices), capacity, 4);
     AddArray<int32_t>(batch, offsetof(TransformHierarchy, prevIndices), capacity, 4);
+    AddArray<TransformRotationColumns>(batch, offsetof(TransformHierarchy, rotationColumns), capacity,
+                                       alignof(TransformRotationColumns));
     batch.Commit(kMemLabelDefault);
 
     h->capacity = capacity;
@@ -307,6 +286,13 @@ TransformHierarchy* CreateTransformHierarchy(uint32_t capacity)
     std::memset(h->interestBits, 0, sizeof(uint32_t) * ((capacity + 31) / 32));
     // The unused fourth float of scale stays zero: the world walks carry it along.
     std::memset(static_cast<void*>(h->localTransforms), 0, sizeof(TransformTRS) * capacity);
+    for (uint32_t i = 0; i < capacity; ++i) {
+        TransformRotationColumns& entry = h->rotationColumns[i];
+        entry.key = Quaternionf(0.0f, 0.0f, 0.0f, 0.0f);
+        for (int c = 0; c < 3; ++c)
+            for (int r = 0; r < 4; ++r)
+                entry.columns[c][r] = c == r ? 1.0f : 0.0f;
+    }
     for (uint32_t i = 0; i < capacity; ++i) {
         h->nextIndices[i] = i + 1 < capacity ? static_cast<int32_t>(i + 1) : -1;
         h->prevIndices[i] = static_cast<int32_t>(i) - 1;

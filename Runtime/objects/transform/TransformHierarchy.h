@@ -25,6 +25,15 @@ struct alignas(16) TransformTRS
     float scalePad;
 };
 
+// The columns of R(Q) of one node's local rotation together with the bits of the Q they
+// were made from. Every entry always holds the columns of its own key, so an entry whose
+// key differs from the node's rotation is simply made again; nothing has to keep it fresh.
+struct alignas(64) TransformRotationColumns
+{
+    Quaternionf key;
+    float columns[3][4];
+};
+
 struct TransformHierarchy
 {
     uint32_t capacity;
@@ -39,6 +48,7 @@ struct TransformHierarchy
     uint32_t* scaleKinds;
     int32_t* nextIndices;
     int32_t* prevIndices;
+    TransformRotationColumns* rotationColumns;
 };
 
 // Summaries that let a change dispatch skip the walk over a subtree when the walk would

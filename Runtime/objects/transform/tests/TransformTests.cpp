@@ -177,61 +177,49 @@ TEST_F(TransformTest, DegenerateScalesInMatricesAndInversePoints)
 }
 
 // The world walks give exactly the bits of the scalar formula p = P + R(Q)(S * p), up a
-// chain of 8 with mirrored, non-uniform scales and rotations that are not normalised. Two
-// trees of the same shape (their nodes have the same indices) are walked by turns, so
-// that every walk finds the rotation columns of the other tree's nodes first.
+// chain of 8 with mirrored, non-uniform scales and rotations that are not normalised.
 TEST_F(TransformTest, WorldWalksGiveTheBitsOfTheScalarFormula)
 {
-    std::vector<std::vector<Transform*>> chains;
-    for (const char* name : {"Chain", "Other"}) {
-        std::vector<Transform*> chain{Root(name)};
-        for (int i = 1; i < 8; ++i)
-            chain.push_back(NewTransformObject("Link", chain.back()));
-        chains.push_back(chain);
-    }
+    std::vector<Transform*> chain{Root("Chain")};
+    for (int i = 1; i < 8; ++i)
+        chain.push_back(NewTransformObject("Link", chain.back()));
     uint32_t seed = 12345u;
     auto next = [&seed] {
         seed = seed * 1664525u + 1013904223u;
         return static_cast<float>(seed >> 8) / 16777216.0f * 4.0f - 2.0f;
     };
     for (int round = 0; round < 20; ++round) {
-        for (const std::vector<Transform*>& chain : chains) {
-            for (Transform* t : chain) {
-                t->SetLocalTRS(Vector3f(next(), next(), next()), Quaternionf(next(), next(), next(), next()),
-                               Vector3f(next(), next(), next()));
-                // A rotation as stored by a load, not normalised.
-                t->hierarchy->localTransforms[t->nodeIndex].rotation = Quaternionf(next(), next(), next(), next());
-            }
+        for (Transform* t : chain) {
+            t->SetLocalTRS(Vector3f(next(), next(), next()), Quaternionf(next(), next(), next(), next()),
+                           Vector3f(next(), next(), next()));
+            // A rotation as stored by a load, not normalised.
+            t->hierarchy->localTransforms[t->nodeIndex].rotation = Quaternionf(next(), next(), next(), next());
         }
         const Vector3f point(next(), next(), next());
-        for (size_t depth = 0; depth < chains[0].size(); ++depth) {
-            for (const std::vector<Transform*>& chain : chains) {
-                Transform* t = chain[depth];
-                ASSERT_EQ(t->nodeIndex, chains[0][depth]->nodeIndex);
-                Vector3f expected = t->GetLocalPosition();
-                Vector3f expectedPoint = point;
-                for (const Transform* k = t; k != nullptr; k = k->GetParent()) {
-                    const Vector3f scale = k->GetLocalScale();
-                    const Quaternionf rotation = k->GetLocalRotation();
-                    if (k != t)
-                        expected = k->GetLocalPosition() + RotateVectorByQuat(rotation, Scale(scale, expected));
-                    expectedPoint = k->GetLocalPosition() + RotateVectorByQuat(rotation, Scale(scale, expectedPoint));
-                }
-                Vector3f position;
-                Quaternionf rotation;
-                t->GetPositionAndRotation(position, rotation);
-                for (const Vector3f& actual : {t->GetPosition(), position}) {
-                    EXPECT_EQ(actual.x, expected.x);
-                    EXPECT_EQ(actual.y, expected.y);
-                    EXPECT_EQ(actual.z, expected.z);
-                }
-                const Vector3f transformed = t->TransformPoint(point);
-                EXPECT_EQ(transformed.x, expectedPoint.x);
-                EXPECT_EQ(transformed.y, expectedPoint.y);
-                EXPECT_EQ(transformed.z, expectedPoint.z);
-                const Quaternionf worldRotation = t->GetRotation();
-                EXPECT_TRUE(rotation == worldRotation);
+        for (Transform* t : chain) {
+            Vector3f expected = t->GetLocalPosition();
+            Vector3f expectedPoint = point;
+            for (const Transform* k = t; k != nullptr; k = k->GetParent()) {
+                const Vector3f scale = k->GetLocalScale();
+                const Quaternionf rotation = k->GetLocalRotation();
+                if (k != t)
+                    expected = k->GetLocalPosition() + RotateVectorByQuat(rotation, Scale(scale, expected));
+                expectedPoint = k->GetLocalPosition() + RotateVectorByQuat(rotation, Scale(scale, expectedPoint));
             }
+            Vector3f position;
+            Quaternionf rotation;
+            t->GetPositionAndRotation(position, rotation);
+            for (const Vector3f& actual : {t->GetPosition(), position}) {
+                EXPECT_EQ(actual.x, expected.x);
+                EXPECT_EQ(actual.y, expected.y);
+                EXPECT_EQ(actual.z, expected.z);
+            }
+            const Vector3f transformed = t->TransformPoint(point);
+            EXPECT_EQ(transformed.x, expectedPoint.x);
+            EXPECT_EQ(transformed.y, expectedPoint.y);
+            EXPECT_EQ(transformed.z, expectedPoint.z);
+            const Quaternionf worldRotation = t->GetRotation();
+            EXPECT_TRUE(rotation == worldRotation);
         }
     }
 }
