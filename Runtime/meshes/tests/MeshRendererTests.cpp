@@ -12,6 +12,7 @@
 
 #include "Runtime/GfxDevice/MeshBatchSubmission.h"
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
+#include "Runtime/camera/renderers/MaterialDataHooks.h"
 #include "Runtime/camera/renderers/RenderNodeQueue.h"
 #include "Runtime/camera/renderers/RendererScene.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
@@ -324,10 +325,42 @@ TEST_F(MeshRendererTest, JobPreparedNodeOfAChangedMeshDrawsTheNewBuffers)
     EXPECT_GE(bytes->size(), 5 * sizeof(Vector3f));
 }
 
+// Material hooks that give every slot an empty material and count which fill asked: the
+// preparation job (the threaded form) or the main thread.
+int gJobMaterialFills = 0;
+int gMainMaterialFills = 0;
+
+SharedMaterialData* CountMainFill(int32_t, int32_t* customRenderQueue)
+{
+    ++gMainMaterialFills;
+    *customRenderQueue = -1;
+    return nullptr;
+}
+
+bool CountJobFill(int32_t, SharedMaterialData** out, int32_t* customRenderQueue)
+{
+    ++gJobMaterialFills;
+    *out = nullptr;
+    *customRenderQueue = -1;
+    return true;
+}
+
+void ReleaseNothing(SharedMaterialData*) {}
+
 // The node carries the game object's layer, also one set after the renderer entered the
-// scene (one node with a mesh to upload, which the main thread fills).
+// scene, whether the preparation job fills it (its material is ready) or the main thread
+// (its mesh is to be uploaded).
 TEST_F(MeshRendererTest, PreparedNodesCarryTheGameObjectsCurrentLayer)
 {
+    struct HooksForTheTest
+    {
+        MaterialDataHooks saved = GetMaterialDataHooks();
+        HooksForTheTest()
+        {
+            GetMaterialDataHooks() = MaterialDataHooks{&CountMainFill, &CountJobFill, &ReleaseNothing};
+        }
+        ~HooksForTheTest() { GetMaterialDataHooks() = saved; }
+    } hooks;
     Mesh* mesh = Keep(MakeQuadsMesh(1));
     Mesh* changed = Keep(MakeQuadsMesh(1));
     MeshRenderer& ready = MakeRenderer(mesh);
@@ -340,10 +373,15 @@ TEST_F(MeshRendererTest, PreparedNodesCarryTheGameObjectsCurrentLayer)
     deferred.GetGameObject().SetLayer(17);
     std::vector<Vector3f> positions = {Vector3f(0, 0, 0), Vector3f(2, 0, 0), Vector3f(2, 2, 0), Vector3f(0, 2, 0)};
     changed->SetVertices(positions.data(), 4); // to be uploaded: the main thread fills this node
+    gJobMaterialFills = gMainMaterialFills = 0;
     RenderNodeQueue queue;
     Prepare(queue, {&ready, &deferred});
     ASSERT_EQ(queue.GetNodeCount(), 2u);
+    EXPECT_EQ(gJobMaterialFills, 1) << "the job filled the first node";
+    EXPECT_EQ(gMainMaterialFills, 1) << "the main thread filled the second one";
+    EXPECT_EQ(queue.GetNodes()[0].renderer, &ready);
     EXPECT_EQ(queue.GetNodes()[0].layer, 9);
+    EXPECT_EQ(queue.GetNodes()[1].renderer, &deferred);
     EXPECT_EQ(queue.GetNodes()[1].layer, 17);
 }
 
