@@ -156,6 +156,80 @@ bool MeshRenderNodeData::GetDrawBuffersAndRange(uint32_t shaderChannels, int32_t
 // ---------------------------------------------------------------------------------------
 // Node callbacks
 
+namespace {
+
+// The draw inputs of the last mesh node drawn on this thread. Renderers that share a mesh
+// draw from the same blocks: the next node of the same queue with those blocks, the same
+// shader channels and submesh (and the same tessellation state, for a range that depends
+// on it) draws with what was found for the last one. The queue's nodes hold references on
+// the blocks for as long as it lives, and a mesh copies a block that others reference
+// before it changes it, so within one queue the blocks stay as they were looked at.
+// Draws that take the device's default streams (which the device may replace) or that
+// logged an error are looked up every time.
+struct LastMeshDraw
+{
+    uint64_t queueSerial = 0; // 0: nothing kept
+    const GfxDevice* device = nullptr;
+    const SharedMeshData* meshData = nullptr;
+    const SharedMeshData* additionalMeshData = nullptr;
+    const SharedMeshRenderingData* renderingData = nullptr;
+    const SharedMeshRenderingData* additionalRenderingData = nullptr;
+    uint32_t shaderChannels = 0;
+    int32_t subMeshIndex = 0;
+    bool rangeUsesTessellation = false;
+    bool tessellation = false;
+    MeshDrawBuffers buffers;
+    SubMeshDrawRange range;
+};
+thread_local LastMeshDraw t_LastMeshDraw;
+
+int CountStreams(const SharedMeshRenderingData* data)
+{
+    int count = 0;
+    while (data != nullptr && count < kMaxVertexStreams && data->m_Streams[count].buffer != nullptr)
+        ++count;
+    return count;
+}
+
+bool IsLastMeshDraw(const LastMeshDraw& last, const RenderNodeQueue& queue, const GfxDevice& device,
+                    const MeshRenderNodeData& data, uint32_t shaderChannels, int32_t subMeshIndex)
+{
+    return last.queueSerial == queue.GetSerial() && last.meshData == data.meshData &&
+           last.renderingData == data.renderingData && last.shaderChannels == shaderChannels &&
+           last.subMeshIndex == subMeshIndex && last.additionalMeshData == data.additionalMeshData &&
+           last.additionalRenderingData == data.additionalRenderingData && last.device == &device &&
+           (!last.rangeUsesTessellation || last.tessellation == IsTessellationActive(device));
+}
+
+// Looks the draw up and keeps it as the thread's last one when it may be kept; false when
+// the node draws nothing.
+bool LookUpMeshDraw(LastMeshDraw& last, const RenderNodeQueue& queue, const GfxDevice& device,
+                    const MeshRenderNodeData& data, uint32_t shaderChannels, int32_t subMeshIndex)
+{
+    last.queueSerial = 0;
+    if (!data.GetDrawBuffersAndRange(shaderChannels, subMeshIndex, last.buffers, last.range))
+        return false;
+    const int meshStreams = CountStreams(data.renderingData) + CountStreams(data.additionalRenderingData);
+    if (meshStreams != last.buffers.streamCount)
+        return true;
+    const dynamic_array<SubMesh>& subMeshes = data.meshData->m_SubMeshes;
+    const int32_t topology =
+        subMeshes[std::min(static_cast<size_t>(std::max(subMeshIndex, 0)), subMeshes.size() - 1)].topology;
+    last.rangeUsesTessellation = topology == kMeshTopologyTriangleStrip || topology == kMeshTopologyQuads;
+    last.tessellation = last.rangeUsesTessellation && IsTessellationActive(device);
+    last.device = &device;
+    last.meshData = data.meshData;
+    last.additionalMeshData = data.additionalMeshData;
+    last.renderingData = data.renderingData;
+    last.additionalRenderingData = data.additionalRenderingData;
+    last.shaderChannels = shaderChannels;
+    last.subMeshIndex = subMeshIndex;
+    last.queueSerial = queue.GetSerial();
+    return true;
+}
+
+} // namespace
+
 void DrawMeshRenderNode(const RenderNodeQueue& queue, uint32_t nodeIndex, const ShaderPassState& state,
                         int32_t subsetIndex)
 {
@@ -165,14 +239,15 @@ void DrawMeshRenderNode(const RenderNodeQueue& queue, uint32_t nodeIndex, const 
         return;
     GfxDevice& device = GetGfxDevice();
     const ChannelAssigns& channels = device.GetAppliedChannels();
-    MeshDrawBuffers buffers;
-    SubMeshDrawRange range;
-    if (!data->GetDrawBuffersAndRange(channels.channelMask, subsetIndex, buffers, range))
+    LastMeshDraw& last = t_LastMeshDraw;
+    if (!IsLastMeshDraw(last, queue, device, *data, channels.channelMask, subsetIndex) &&
+        !LookUpMeshDraw(last, queue, device, *data, channels.channelMask, subsetIndex))
         return;
     if (node.customProperties != nullptr)
         device.SetRendererProperties(state, *node.customProperties);
-    device.DrawBuffers(buffers.indexBuffer, buffers.streams, buffers.streamCount, &range, 1, buffers.vertexDeclaration,
-                       channels);
+    const MeshDrawBuffers& buffers = last.buffers;
+    device.DrawBuffers(buffers.indexBuffer, buffers.streams, buffers.streamCount, &last.range, 1,
+                       buffers.vertexDeclaration, channels);
 }
 
 void ReleaseMeshRenderNode(RenderNode* nodes, uint32_t nodeIndex)

@@ -217,7 +217,7 @@ void CullResults::SetupOcclusion(const void* occlusionData)
     m_OcclusionQuery = nullptr;
 }
 
-void CullResults::ScheduleCullJobs()
+void CullResults::ScheduleCullJobs(bool here)
 {
     CullJobContext* context = static_cast<CullJobContext*>(VORLA_MALLOC(kMemLabelTempJobAlloc, sizeof(CullJobContext)));
     context->parameters = &m_CullingParameters;
@@ -237,10 +237,13 @@ void CullResults::ScheduleCullJobs()
         VORLA_FREE(kMemLabelTempJobAlloc, context);
         return;
     }
-    ScheduleJobForEach(m_CullJobs, &CullJob, context, context->rangeCount, &CombineCullJobs, kJobScheduleDeferred);
+    if (here)
+        RunJobForEachHere(m_CullJobs, &CullJob, context, context->rangeCount, &CombineCullJobs);
+    else
+        ScheduleJobForEach(m_CullJobs, &CullJob, context, context->rangeCount, &CombineCullJobs, kJobScheduleDeferred);
 }
 
-void CullResults::ScheduleGatherJobs()
+void CullResults::ScheduleGatherJobs(bool here)
 {
     GatherJobContext* context =
         static_cast<GatherJobContext*>(VORLA_MALLOC(kMemLabelTempJobAlloc, sizeof(GatherJobContext)));
@@ -270,8 +273,11 @@ void CullResults::ScheduleGatherJobs()
         VORLA_FREE(kMemLabelTempJobAlloc, context);
         return;
     }
-    ScheduleJobForEach(m_GatherJobs, &GatherJob, context, context->jobCount, &CombineGatherJobs, m_CullJobs,
-                       kJobScheduleDeferred);
+    if (here)
+        RunJobForEachHere(m_GatherJobs, &GatherJob, context, context->jobCount, &CombineGatherJobs, m_CullJobs);
+    else
+        ScheduleJobForEach(m_GatherJobs, &GatherJob, context, context->jobCount, &CombineGatherJobs, m_CullJobs,
+                           kJobScheduleDeferred);
 }
 
 void CullResults::RunLightStep()
@@ -287,8 +293,12 @@ void CullResults::FinishCull(Camera* camera)
     m_WillRenderRenderers.clear();
     for (dynamic_array<BaseRenderer*>& list : m_VisibleByType)
         list.clear();
-    ScheduleCullJobs();
-    ScheduleGatherJobs();
+    int32_t entries = 0;
+    for (const CullingInputList& list : m_CullingParameters.input)
+        entries += list.count;
+    const bool here = entries < kCullEntriesWorthJobs;
+    ScheduleCullJobs(here);
+    ScheduleGatherJobs(here);
     if (m_CullingParameters.cullShadowCasters)
         RunLightStep();
     else

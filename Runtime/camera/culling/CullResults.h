@@ -21,6 +21,11 @@ constexpr int kVisibleByTypeCount = 10;
 // Entries per culling job and per gathering job at least.
 constexpr int32_t kMinimumCullEntriesPerJob = 256;
 constexpr int32_t kMinimumGatherEntriesPerJob = 500;
+// Below this many entries in all lists together the culling and gathering run on the
+// culling thread at once: testing a few thousand boxes takes tens of microseconds, less
+// than handing the ranges to sleeping workers costs (a system call to wake them, tens of
+// microseconds until they run, and their processors kept busy a while after).
+constexpr int32_t kCullEntriesWorthJobs = 2048;
 
 // Five index lists of capacity counts[i] (label 2, 16-byte aligned), count 0.
 void AllocateIndexLists(const int32_t* counts, IndexList* out);
@@ -61,8 +66,9 @@ public:
     void SetCullDone(bool done) { m_CullDone = done; }
 
 private:
-    void ScheduleCullJobs();
-    void ScheduleGatherJobs();
+    // here: run on this thread at once instead of on the workers.
+    void ScheduleCullJobs(bool here);
+    void ScheduleGatherJobs(bool here);
     void RunLightStep();
 
     JobGroupHandle m_OcclusionJobs;

@@ -1,5 +1,6 @@
 #include "Runtime/camera/renderers/RenderNodeQueue.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "Runtime/camera/BaseRenderer.h"
@@ -101,6 +102,12 @@ struct PrepareContext
 
 thread_local RenderNodeMaterialShare* tMaterialShare = nullptr;
 
+uint64_t NextQueueSerial()
+{
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 // Walks the job's range across the five lists in order.
 void RunPrepareJob(void* userData, uint32_t jobIndex)
 {
@@ -178,7 +185,8 @@ RenderNodeMaterialShare* GetPreparingMaterialShare()
 }
 
 RenderNodeQueue::RenderNodeQueue(MemoryLabel label)
-    : m_Nodes(label), m_Allocator(label, "RenderNodeQueue"), m_NodeCount(0), m_ProviderNodeCount(0)
+    : m_Nodes(label), m_Allocator(label, "RenderNodeQueue"), m_NodeCount(0), m_ProviderNodeCount(0),
+      m_Serial(NextQueueSerial())
 {
 }
 

@@ -29,6 +29,9 @@ public:
     uint32_t GetProviderNodeCount() const { return m_ProviderNodeCount; }
     uint32_t GetTotalNodeCount() const { return m_NodeCount + m_ProviderNodeCount; }
     PageAllocator& GetAllocator() { return m_Allocator; }
+    // Tells this queue from every other one made in the process (never 0): draw callbacks
+    // may keep what they looked up for one node for the next nodes of the same queue.
+    uint64_t GetSerial() const { return m_Serial; }
 
 private:
     friend bool PrepareRenderNodes(const struct RendererCullResults&, uint32_t, RenderNodeQueue&);
@@ -37,6 +40,7 @@ private:
     PageAllocator m_Allocator;
     uint32_t m_NodeCount;
     uint32_t m_ProviderNodeCount;
+    uint64_t m_Serial;
 };
 
 // One of the cull's visible lists: indices into a node array, with a LOD fade per entry

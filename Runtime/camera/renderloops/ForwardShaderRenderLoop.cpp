@@ -38,6 +38,9 @@ const int kEventAfterForwardAlpha = 17;
 const int kTransparentStartQueue = 2501;
 const int kTransparentEndQueue = 5000;
 const size_t kMinChunkSize = 128;
+// Sorting a thousand passes takes some tens of microseconds, less than a sleeping worker
+// needs to start (and the system call that wakes it).
+const size_t kPassesWorthASortJob = 2048;
 
 enum ForwardLoopFlags : uint8_t
 {
@@ -500,11 +503,15 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, RenderObjectList& lis
     }
     gCurrentStats->passEntries = static_cast<int32_t>(loop->passes.size());
 
-    // The sort runs as a job; the chunks wait for its fence.
+    // The sort runs as a job; the chunks wait for its fence. A short list is sorted here
+    // at once: that takes less than waking a worker for it.
     JobGroupHandle sortFence;
     ForwardSortJobArgs* sortArgs =
         new ForwardSortJobArgs(*loop, opaque, opaque && SortsOpaqueFrontToBack(camera.GetOpaqueSortMode()));
-    ScheduleJob(sortFence, &SortPassesJob, sortArgs, kJobScheduleDeferred);
+    if (loop->passes.size() < kPassesWorthASortJob)
+        RunJobHere(sortFence, &SortPassesJob, sortArgs);
+    else
+        ScheduleJob(sortFence, &SortPassesJob, sortArgs, kJobScheduleDeferred);
 
     // Rendering: no shadow maps (realtime shadows are off).
     GfxDevice& device = GetGfxDevice();

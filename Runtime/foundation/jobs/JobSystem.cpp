@@ -6,13 +6,6 @@
 
 namespace {
 JobQueue* s_MainJobQueue = nullptr;
-
-// Without a main queue nothing could ever run a scheduled job: run it here instead.
-void RunInline(JobGroupHandle& handle, JobFunction function, void* userData)
-{
-    handle.Clear();
-    function(userData);
-}
 } // namespace
 
 void CreateJobQueue(const char* name, const char* threadName, int32_t workerCount)
@@ -47,9 +40,9 @@ void ScheduleJob(JobGroupHandle& handle, JobFunction function, void* userData, i
 void ScheduleJob(JobGroupHandle& handle, JobFunction function, void* userData, const JobGroupHandle& dependency,
                  int32_t flags)
 {
+    // Without a main queue nothing could ever run a scheduled job: it runs here instead.
     if (s_MainJobQueue == nullptr) {
-        WaitForJobGroup(handle);
-        RunInline(handle, function, userData);
+        RunJobHere(handle, function, userData, dependency);
         return;
     }
     s_MainJobQueue->ScheduleJob(handle, function, userData, dependency, flags);
@@ -65,11 +58,7 @@ void ScheduleJobForEach(JobGroupHandle& handle, JobForEachFunction function, voi
                         JobFunction combine, const JobGroupHandle& dependency, int32_t flags)
 {
     if (s_MainJobQueue == nullptr) {
-        WaitForJobGroup(handle);
-        for (int32_t i = 0; i < count; ++i)
-            function(userData, static_cast<uint32_t>(i));
-        if (combine != nullptr)
-            combine(userData);
+        RunJobForEachHere(handle, function, userData, count, combine, dependency);
         return;
     }
     s_MainJobQueue->ScheduleJobForEach(handle, function, userData, count, combine, dependency, flags);
@@ -90,6 +79,24 @@ void ScheduleJobArray(JobGroupHandle& handle, const JobArrayEntry* jobs, int32_t
         return;
     }
     s_MainJobQueue->ScheduleJobArray(handle, jobs, count, dependency, flags);
+}
+
+void RunJobHere(JobGroupHandle& handle, JobFunction function, void* userData, const JobGroupHandle& dependency)
+{
+    WaitForJobGroup(handle);
+    WaitForJobFence(dependency);
+    function(userData);
+}
+
+void RunJobForEachHere(JobGroupHandle& handle, JobForEachFunction function, void* userData, int32_t count,
+                       JobFunction combine, const JobGroupHandle& dependency)
+{
+    WaitForJobGroup(handle);
+    WaitForJobFence(dependency);
+    for (int32_t i = 0; i < count; ++i)
+        function(userData, static_cast<uint32_t>(i));
+    if (combine != nullptr)
+        combine(userData);
 }
 
 void WaitForJobGroup(JobGroupHandle& handle)

@@ -27,6 +27,15 @@ void ScheduleJobArray(JobGroupHandle& handle, const JobArrayEntry* jobs, int32_t
 void ScheduleJobArray(JobGroupHandle& handle, const JobArrayEntry* jobs, int32_t count,
                       const JobGroupHandle& dependency, int32_t flags);
 
+// What ScheduleJob and ScheduleJobForEach would schedule, run on the calling thread at
+// once (the indices in order, then the combine step), for work too small to be worth
+// waking workers for: the handle's earlier group and the dependency are waited for
+// first, and the handle is left empty.
+void RunJobHere(JobGroupHandle& handle, JobFunction function, void* userData,
+                const JobGroupHandle& dependency = JobGroupHandle());
+void RunJobForEachHere(JobGroupHandle& handle, JobForEachFunction function, void* userData, int32_t count,
+                       JobFunction combine, const JobGroupHandle& dependency = JobGroupHandle());
+
 // Waits (helping) and clears the handle.
 void WaitForJobGroup(JobGroupHandle& handle);
 // Waits (helping) without clearing.

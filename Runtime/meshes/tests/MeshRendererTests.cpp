@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include <string>
 #include <vector>
 
 #include "Runtime/GfxDevice/MeshBatchSubmission.h"
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
+#include "Runtime/camera/renderers/MaterialDataHooks.h"
 #include "Runtime/camera/renderers/RenderNodeQueue.h"
 #include "Runtime/camera/renderers/RendererScene.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
@@ -324,10 +326,42 @@ TEST_F(MeshRendererTest, JobPreparedNodeOfAChangedMeshDrawsTheNewBuffers)
     EXPECT_GE(bytes->size(), 5 * sizeof(Vector3f));
 }
 
+// Material hooks that give every slot an empty material and count which fill asked: the
+// preparation job (the threaded form) or the main thread.
+int gJobMaterialFills = 0;
+int gMainMaterialFills = 0;
+
+SharedMaterialData* CountMainFill(int32_t, int32_t* customRenderQueue)
+{
+    ++gMainMaterialFills;
+    *customRenderQueue = -1;
+    return nullptr;
+}
+
+bool CountJobFill(int32_t, SharedMaterialData** out, int32_t* customRenderQueue)
+{
+    ++gJobMaterialFills;
+    *out = nullptr;
+    *customRenderQueue = -1;
+    return true;
+}
+
+void ReleaseNothing(SharedMaterialData*) {}
+
 // The node carries the game object's layer, also one set after the renderer entered the
-// scene (one node with a mesh to upload, which the main thread fills).
+// scene, whether the preparation job fills it (its material is ready) or the main thread
+// (its mesh is to be uploaded).
 TEST_F(MeshRendererTest, PreparedNodesCarryTheGameObjectsCurrentLayer)
 {
+    struct HooksForTheTest
+    {
+        MaterialDataHooks saved = GetMaterialDataHooks();
+        HooksForTheTest()
+        {
+            GetMaterialDataHooks() = MaterialDataHooks{&CountMainFill, &CountJobFill, &ReleaseNothing};
+        }
+        ~HooksForTheTest() { GetMaterialDataHooks() = saved; }
+    } hooks;
     Mesh* mesh = Keep(MakeQuadsMesh(1));
     Mesh* changed = Keep(MakeQuadsMesh(1));
     MeshRenderer& ready = MakeRenderer(mesh);
@@ -340,10 +374,15 @@ TEST_F(MeshRendererTest, PreparedNodesCarryTheGameObjectsCurrentLayer)
     deferred.GetGameObject().SetLayer(17);
     std::vector<Vector3f> positions = {Vector3f(0, 0, 0), Vector3f(2, 0, 0), Vector3f(2, 2, 0), Vector3f(0, 2, 0)};
     changed->SetVertices(positions.data(), 4); // to be uploaded: the main thread fills this node
+    gJobMaterialFills = gMainMaterialFills = 0;
     RenderNodeQueue queue;
     Prepare(queue, {&ready, &deferred});
     ASSERT_EQ(queue.GetNodeCount(), 2u);
+    EXPECT_EQ(gJobMaterialFills, 1) << "the job filled the first node";
+    EXPECT_EQ(gMainMaterialFills, 1) << "the main thread filled the second one";
+    EXPECT_EQ(queue.GetNodes()[0].renderer, &ready);
     EXPECT_EQ(queue.GetNodes()[0].layer, 9);
+    EXPECT_EQ(queue.GetNodes()[1].renderer, &deferred);
     EXPECT_EQ(queue.GetNodes()[1].layer, 17);
 }
 
@@ -395,6 +434,67 @@ TEST_F(MeshRendererTest, NodesOfOneMeshInARowShareOneReference)
         }
     }
     EXPECT_EQ(b->GetSharedData().GetRefCount(), bBefore);
+}
+
+// Nodes drawn one after another with the same mesh blocks: each draw is what its own node
+// asks for, whether the node before it drew the same blocks, other streams beside them, or
+// the blocks of another queue that still holds the mesh as it was before a change.
+TEST_F(MeshRendererTest, DrawsOfNodesAfterOneAnotherEachDrawTheirOwnBlocks)
+{
+    Mesh* mesh = Keep(MakeQuadsMesh(1));
+    Mesh* extra = Keep(MakeQuadsMesh(1));
+    MeshRenderer& first = MakeRenderer(mesh);
+    MeshRenderer& second = MakeRenderer(mesh);
+    MeshRenderer& withStreams = MakeRenderer(mesh);
+    withStreams.SetAdditionalVertexStreams(extra->GetInstanceID());
+    {
+        RenderNodeQueue warm; // the first preparation uploads the meshes
+        Prepare(warm, {&first, &second, &withStreams});
+    }
+    const GfxBuffer* meshBuffer = mesh->GetRenderingData().m_Streams[0].buffer;
+    const GfxBuffer* extraBuffer = extra->GetRenderingData().m_Streams[0].buffer;
+    auto expectDraw = [&](const RenderNodeQueue& queue, uint32_t node, std::vector<const GfxBuffer*> streams,
+                          uint32_t indexCount) {
+        SCOPED_TRACE(testing::Message() << "node " << node << " of queue " << queue.GetSerial());
+        const std::vector<GfxDeviceRecording::Entry> draws = Draw(queue, node, 0);
+        ASSERT_EQ(draws.size(), 1u);
+        ASSERT_EQ(draws[0].streams.size(), streams.size());
+        for (size_t i = 0; i < streams.size(); ++i)
+            EXPECT_EQ(draws[0].streams[i].buffer, streams[i]);
+        ASSERT_EQ(draws[0].ranges.size(), 1u);
+        EXPECT_EQ(draws[0].ranges[0].indexCount, indexCount);
+    };
+
+    std::optional<RenderNodeQueue> before(std::in_place), after(std::in_place);
+    Prepare(*before, {&first, &second, &withStreams});
+    ASSERT_EQ(before->GetNodeCount(), 3u);
+    expectDraw(*before, 0, {meshBuffer}, 6);
+    expectDraw(*before, 1, {meshBuffer}, 6);
+    expectDraw(*before, 2, {meshBuffer, extraBuffer}, 6);
+    expectDraw(*before, 0, {meshBuffer}, 6);
+
+    // One triangle less: the queue made afterwards draws three indices, the queue made
+    // before still draws the six of the blocks its nodes hold.
+    const uint16_t triangle[3] = {0, 1, 2};
+    ASSERT_TRUE(mesh->SetTriangles(triangle, 3, 0, kMeshTopologyTriangles, Mesh::kIndices16Bit));
+    Prepare(*after, {&first, &second});
+    ASSERT_EQ(after->GetNodeCount(), 2u);
+    const GfxBuffer* changedBuffer = mesh->GetRenderingData().m_Streams[0].buffer;
+    expectDraw(*after, 0, {changedBuffer}, 3);
+    expectDraw(*before, 1, {meshBuffer}, 6);
+    expectDraw(*after, 1, {changedBuffer}, 3);
+
+    // With no queue left holding them the mesh changes its blocks in place: a new queue
+    // draws from the same blocks, as they are now.
+    before.reset();
+    after.emplace();
+    const SharedMeshData* blocks = &mesh->GetSharedData();
+    const uint16_t two[6] = {0, 1, 2, 0, 2, 3};
+    ASSERT_TRUE(mesh->SetTriangles(two, 6, 0, kMeshTopologyTriangles, Mesh::kIndices16Bit));
+    ASSERT_EQ(&mesh->GetSharedData(), blocks);
+    Prepare(*after, {&first});
+    ASSERT_EQ(after->GetNodeCount(), 1u);
+    expectDraw(*after, 0, {mesh->GetRenderingData().m_Streams[0].buffer}, 6);
 }
 
 TEST_F(MeshRendererTest, BatchesOfNodes)

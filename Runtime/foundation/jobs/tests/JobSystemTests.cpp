@@ -485,6 +485,74 @@ TEST_F(JobSystemTest, WithoutAQueueJobsRunAtOnce)
     EXPECT_FALSE(RunMainThreadJobGroup());
 }
 
+// What the jobs run here saw: the order they ran in, on which thread, and what was
+// complete by then.
+struct HereRecord
+{
+    std::vector<int> order; // -1 the earlier group, -2 the dependency, -3 the combine, else the index
+    std::atomic<int> offMain{0};
+    Blocker* earlier = nullptr;
+    JobGroupHandle dependency;
+    bool dependencyDoneFirst = false;
+};
+
+void HereIndex(void* data, uint32_t index)
+{
+    HereRecord* r = static_cast<HereRecord*>(data);
+    if (index == 0)
+        r->dependencyDoneFirst = IsJobGroupDone(r->dependency) && r->earlier->done.load() == 1;
+    r->offMain += CurrentThreadIsMainThread() ? 0 : 1;
+    r->order.push_back(static_cast<int>(index));
+}
+
+void HereCombine(void* data)
+{
+    HereRecord* r = static_cast<HereRecord*>(data);
+    r->offMain += CurrentThreadIsMainThread() ? 0 : 1;
+    r->order.push_back(-3);
+}
+
+void HereDependency(void* data)
+{
+    static_cast<HereRecord*>(data)->order.push_back(-2);
+}
+
+TEST_F(JobSystemTest, JobsRunHereWaitForTheHandleAndTheDependencyThenRunInOrderOnTheCallingThread)
+{
+    Start(2);
+    for (bool forEach : {true, false}) {
+        // The handle still holds a group running on a worker, and the dependency is a
+        // deferred group nobody has started yet: both finish before the first index runs.
+        Blocker blocker;
+        HereRecord record;
+        record.earlier = &blocker;
+        JobGroupHandle handle;
+        ScheduleJob(handle, Blocker::Run, &blocker, kJobScheduleImmediate);
+        blocker.WaitStarted();
+        ScheduleJob(record.dependency, HereDependency, &record, kJobScheduleDeferred);
+        std::thread releaser([&] { blocker.release = 1; });
+        if (forEach)
+            RunJobForEachHere(handle, HereIndex, &record, 3, HereCombine, record.dependency);
+        else
+            RunJobHere(
+                handle, [](void* data) { HereIndex(data, 0); }, &record, record.dependency);
+        releaser.join();
+        EXPECT_TRUE(handle.IsEmpty());
+        EXPECT_TRUE(record.dependencyDoneFirst);
+        EXPECT_EQ(record.offMain.load(), 0);
+        EXPECT_EQ(record.order, forEach ? std::vector<int>({-2, 0, 1, 2, -3}) : std::vector<int>({-2, 0}));
+        WaitForJobGroup(record.dependency);
+    }
+    // No indices: the combine alone runs.
+    HereRecord record;
+    Blocker done;
+    done.done = 1;
+    record.earlier = &done;
+    JobGroupHandle handle;
+    RunJobForEachHere(handle, HereIndex, &record, 0, HereCombine);
+    EXPECT_EQ(record.order, std::vector<int>({-3}));
+}
+
 TEST_F(JobSystemTest, BatchCollectorKicksInBatches)
 {
     Start(2);
