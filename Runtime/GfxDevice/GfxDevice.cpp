@@ -305,7 +305,7 @@ void GfxDevice::UpdateViewProjectionMatrix()
 const Matrix4x4f& GfxDevice::GetWorldViewMatrix()
 {
     if (m_MatrixDirty & (kDirtyWorldView | kDirtyWorldViewProj)) {
-        m_WorldViewMatrix = m_BuiltinParamValues.GetMatrixParam(kShaderMatView) * m_WorldMatrix;
+        MultiplyMatrices4x4(m_BuiltinParamValues.GetMatrixParam(kShaderMatView), m_WorldMatrix, m_WorldViewMatrix);
         m_MatrixDirty &= ~(kDirtyWorldView | kDirtyWorldViewProj);
     }
     return m_WorldViewMatrix;

@@ -339,6 +339,7 @@ private:
     DrawVertexInput m_DrawVertexInput;
 
     GpuBuiltinMatrixSlot m_BuiltinMatrices[kGpuBuiltinMatrixSlotCount];
+    Matrix4x4f m_MatrixScratch; // the built-in matrix being uploaded
     dynamic_array<uint8_t> m_ParameterBuffer{kMemLabelDynamicArray};
 
     VertexDeclarationCacheGLES m_VertexDeclarations;
