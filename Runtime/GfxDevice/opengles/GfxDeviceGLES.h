@@ -191,6 +191,7 @@ public:
     void DispatchComputeProgramIndirect(ComputeProgramHandle program, ComputeBufferID arguments,
                                         uint32_t offset) override;
     bool IsShaderStageActive(ShaderStage stage) const override;
+    bool HasActiveTessellation() const override;
     void DestroySubProgram(ShaderDesc::SubProgram* subProgram) override;
     IndexBuffer* CreateIndexBuffer() override;
     VertexBuffer* CreateVertexBuffer() override;

@@ -180,6 +180,11 @@ bool GfxDeviceGLES::IsShaderStageActive(ShaderStage stage) const
     return slot >= 0 && m_ActiveProgram->HasStage(slot);
 }
 
+bool GfxDeviceGLES::HasActiveTessellation() const
+{
+    return m_ActiveProgram != nullptr && (m_ActiveProgram->HasStage(4) || m_ActiveProgram->HasStage(5));
+}
+
 void GfxDeviceGLES::UpdateConstantBuffer(int32_t nameID, uint32_t size, const void* data)
 {
     m_ConstantBuffers.Add(nameID, static_cast<int>(size), data);
