@@ -478,9 +478,21 @@ public:
                                       const uint8_t* const* values) = 0;
 };
 
-GfxDevice& GetGfxDevice();
-GfxDevice& AccessGfxDevice();
-bool IsGfxDevicePresent();
+// The device the engine draws with (set by SetGfxDevice); read inline because every draw
+// and every renderer asks for it.
+extern GfxDevice* g_GfxDevice;
+inline GfxDevice& GetGfxDevice()
+{
+    return *g_GfxDevice;
+}
+inline GfxDevice& AccessGfxDevice()
+{
+    return *g_GfxDevice;
+}
+inline bool IsGfxDevicePresent()
+{
+    return g_GfxDevice != nullptr;
+}
 void SetGfxDevice(GfxDevice* device);
 void DestroyGfxDevice();
 GfxDevice& GetUnderlyingGfxDevice();
