@@ -131,6 +131,7 @@ public:
     void DestroyGpuProgram(GpuProgram* program) override;
     void UpdateConstantBuffer(int32_t nameID, uint32_t size, const void* data) override;
     void SetWorldMatrix(const Matrix4x4f& world) override;
+    void SetWorldMatrixAndType(const Matrix4x4f& world, uint32_t transformType) override;
     void SetViewMatrix(const Matrix4x4f& view) override;
     void SetProjectionMatrix(const Matrix4x4f& projection) override;
     void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,

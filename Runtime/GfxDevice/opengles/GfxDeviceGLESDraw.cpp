@@ -196,6 +196,13 @@ void GfxDeviceGLES::SetWorldMatrix(const Matrix4x4f& world)
     m_MatrixUploadDirty |= 1;
 }
 
+// Once per mesh draw: both parts directly, without going through the virtual setters.
+void GfxDeviceGLES::SetWorldMatrixAndType(const Matrix4x4f& world, uint32_t transformType)
+{
+    GfxDeviceGLES::SetWorldMatrix(world);
+    GfxDeviceGLES::SetNegativeScaleFlip((transformType & 4) != 0);
+}
+
 void GfxDeviceGLES::SetViewMatrix(const Matrix4x4f& view)
 {
     GfxDevice::SetViewMatrix(view);
