@@ -20,8 +20,9 @@
 #include "Runtime/textures/Texture.h"
 #include "Runtime/textures/render/RenderTexture.h"
 
+GfxDevice* g_GfxDevice = nullptr;
+
 namespace {
-GfxDevice* s_GfxDevice = nullptr;
 GfxDevice* s_RealGfxDevice = nullptr;
 // Set by the render thread and the main thread in turn (context hand-over), read by both.
 std::atomic<std::thread::id> s_RealGfxDeviceOwner;
@@ -305,7 +306,7 @@ void GfxDevice::UpdateViewProjectionMatrix()
 const Matrix4x4f& GfxDevice::GetWorldViewMatrix()
 {
     if (m_MatrixDirty & (kDirtyWorldView | kDirtyWorldViewProj)) {
-        m_WorldViewMatrix = m_BuiltinParamValues.GetMatrixParam(kShaderMatView) * m_WorldMatrix;
+        MultiplyMatrices4x4(m_BuiltinParamValues.GetMatrixParam(kShaderMatView), m_WorldMatrix, m_WorldViewMatrix);
         m_MatrixDirty &= ~(kDirtyWorldView | kDirtyWorldViewProj);
     }
     return m_WorldViewMatrix;
@@ -847,32 +848,17 @@ void GfxThreadableDevice::SetShadersMainThread(GpuProgram* const*, const GfxStag
 
 void GfxThreadableDevice::SetThreadOwnership(bool) {}
 
-GfxDevice& GetGfxDevice()
-{
-    return *s_GfxDevice;
-}
-
-GfxDevice& AccessGfxDevice()
-{
-    return *s_GfxDevice;
-}
-
-bool IsGfxDevicePresent()
-{
-    return s_GfxDevice != nullptr;
-}
-
 void SetGfxDevice(GfxDevice* device)
 {
-    s_GfxDevice = device;
+    g_GfxDevice = device;
 }
 
 void DestroyGfxDevice()
 {
-    if (s_GfxDevice == nullptr)
+    if (g_GfxDevice == nullptr)
         return;
-    VorlaDelete(s_GfxDevice, kMemLabelGfxDevice);
-    s_GfxDevice = nullptr;
+    VorlaDelete(g_GfxDevice, kMemLabelGfxDevice);
+    g_GfxDevice = nullptr;
     ClearGraphicsCapsStrings();
     DestroyTextureHandleMap();
     DestroyRenderSurfaceOwnerRegistry();
@@ -885,7 +871,7 @@ GfxDevice& GetUnderlyingGfxDevice()
 
 GfxDevice* GetUnderlyingGfxDevicePtr()
 {
-    return s_RealGfxDevice != nullptr ? s_RealGfxDevice : s_GfxDevice;
+    return s_RealGfxDevice != nullptr ? s_RealGfxDevice : g_GfxDevice;
 }
 
 void SetUnderlyingGfxDevice(GfxDevice* device)
@@ -925,8 +911,8 @@ int GetGfxThreadingMode()
 
 void SyncGfxDeviceAsyncJobs()
 {
-    if (s_GfxDevice != nullptr)
-        s_GfxDevice->ExecuteAsyncJobs();
+    if (g_GfxDevice != nullptr)
+        g_GfxDevice->ExecuteAsyncJobs();
 }
 
 void DrawProceduralChecked(GfxPrimitiveType topology, int vertexCount, int instanceCount)

@@ -207,6 +207,11 @@ public:
     virtual void SetShadersMainThread(GpuProgram* const* programs, const GfxStageParameters* parameters,
                                       const uint8_t* const* values) = 0;
     virtual bool IsShaderStageActive(ShaderStage stage) const = 0;
+    // Whether the active program has a hull or a domain stage (asked by every mesh draw).
+    virtual bool HasActiveTessellation() const
+    {
+        return IsShaderStageActive(kShaderStageHull) || IsShaderStageActive(kShaderStageDomain);
+    }
     // Destroys a shader variant and frees it (deferred behind recorded commands by a
     // threaded client).
     virtual void DestroySubProgram(ShaderDesc::SubProgram* subProgram) = 0;
@@ -473,9 +478,21 @@ public:
                                       const uint8_t* const* values) = 0;
 };
 
-GfxDevice& GetGfxDevice();
-GfxDevice& AccessGfxDevice();
-bool IsGfxDevicePresent();
+// The device the engine draws with (set by SetGfxDevice); read inline because every draw
+// and every renderer asks for it.
+extern GfxDevice* g_GfxDevice;
+inline GfxDevice& GetGfxDevice()
+{
+    return *g_GfxDevice;
+}
+inline GfxDevice& AccessGfxDevice()
+{
+    return *g_GfxDevice;
+}
+inline bool IsGfxDevicePresent()
+{
+    return g_GfxDevice != nullptr;
+}
 void SetGfxDevice(GfxDevice* device);
 void DestroyGfxDevice();
 GfxDevice& GetUnderlyingGfxDevice();

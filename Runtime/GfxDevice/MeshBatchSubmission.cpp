@@ -267,7 +267,7 @@ void DrawStaticBatch(GfxDevice& device, const RunNode* run, int count, const Cha
 
 bool IsTessellationActive(const GfxDevice& device)
 {
-    return device.IsShaderStageActive(kShaderStageHull) || device.IsShaderStageActive(kShaderStageDomain);
+    return device.HasActiveTessellation();
 }
 
 bool CanDynamicBatchMesh(const SharedMeshData& mesh, uint32_t channelMask, uint32_t vertexCount)

@@ -3,6 +3,7 @@
 #include <EGL/egl.h>
 #include <dlfcn.h>
 
+#include <bit>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -389,15 +390,22 @@ void GLESApi::Clear(uint32_t bits, const float color[4], bool alphaOnly, int ste
         gl.glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
     if (bits & GL_COLOR_BUFFER_BIT)
         gl.glClearColor(color[0], color[1], color[2], color[3]);
-    if (bits & GL_DEPTH_BUFFER_BIT) {
+    // The clear depth and stencil are GL state: set only when they differ from the last.
+    if ((bits & GL_DEPTH_BUFFER_BIT) &&
+        (!m_CacheValid || !m_ClearDepthKnown || std::bit_cast<uint32_t>(depth) != m_ClearDepthBits)) {
         const bool floatForm = !IsGLContextDesktop(m_Level) || m_Level >= 9;
         if (floatForm || gl.glClearDepth == nullptr)
             gl.glClearDepthf(depth);
         else
             gl.glClearDepth(depth);
+        m_ClearDepthBits = std::bit_cast<uint32_t>(depth);
+        m_ClearDepthKnown = true;
     }
-    if (bits & GL_STENCIL_BUFFER_BIT)
+    if ((bits & GL_STENCIL_BUFFER_BIT) && (!m_CacheValid || !m_ClearStencilKnown || stencil != m_ClearStencil)) {
         gl.glClearStencil(stencil);
+        m_ClearStencil = stencil;
+        m_ClearStencilKnown = true;
+    }
     gl.glClear(bits);
     if (alphaOnly)
         gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -891,6 +899,8 @@ void GLESApi::ResetState(ContextManagerGLES& contexts)
     m_Thread = std::this_thread::get_id();
     m_CacheValid = false;
     m_EnabledCapabilities = 0;
+    m_ClearDepthKnown = false;
+    m_ClearStencilKnown = false;
     // The stencil record is forgotten too, so the next stencil state reaches GL even when
     // it equals the last one (the test was switched off below).
     m_StencilState = nullptr;

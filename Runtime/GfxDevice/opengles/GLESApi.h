@@ -272,6 +272,11 @@ private:
     const GLESStencilState* m_StencilState;
     int m_StencilReference;
     int m_Wireframe;
+    // The clear depth (as bits) and stencil GL holds, each unknown after a reset until set.
+    bool m_ClearDepthKnown = false;
+    bool m_ClearStencilKnown = false;
+    uint32_t m_ClearDepthBits = 0;
+    int m_ClearStencil = 0;
     uint64_t m_EnabledCapabilities;
     int m_ActiveTextureUnit;
     GLESName m_UnitTextures[kGLESMaxTextureUnits];

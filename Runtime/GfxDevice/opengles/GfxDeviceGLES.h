@@ -131,6 +131,7 @@ public:
     void DestroyGpuProgram(GpuProgram* program) override;
     void UpdateConstantBuffer(int32_t nameID, uint32_t size, const void* data) override;
     void SetWorldMatrix(const Matrix4x4f& world) override;
+    void SetWorldMatrixAndType(const Matrix4x4f& world, uint32_t transformType) override;
     void SetViewMatrix(const Matrix4x4f& view) override;
     void SetProjectionMatrix(const Matrix4x4f& projection) override;
     void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
@@ -191,6 +192,7 @@ public:
     void DispatchComputeProgramIndirect(ComputeProgramHandle program, ComputeBufferID arguments,
                                         uint32_t offset) override;
     bool IsShaderStageActive(ShaderStage stage) const override;
+    bool HasActiveTessellation() const override;
     void DestroySubProgram(ShaderDesc::SubProgram* subProgram) override;
     IndexBuffer* CreateIndexBuffer() override;
     VertexBuffer* CreateVertexBuffer() override;
@@ -339,6 +341,7 @@ private:
     DrawVertexInput m_DrawVertexInput;
 
     GpuBuiltinMatrixSlot m_BuiltinMatrices[kGpuBuiltinMatrixSlotCount];
+    Matrix4x4f m_MatrixScratch; // the built-in matrix being uploaded
     dynamic_array<uint8_t> m_ParameterBuffer{kMemLabelDynamicArray};
 
     VertexDeclarationCacheGLES m_VertexDeclarations;

@@ -180,6 +180,11 @@ bool GfxDeviceGLES::IsShaderStageActive(ShaderStage stage) const
     return slot >= 0 && m_ActiveProgram->HasStage(slot);
 }
 
+bool GfxDeviceGLES::HasActiveTessellation() const
+{
+    return m_ActiveProgram != nullptr && (m_ActiveProgram->HasStage(4) || m_ActiveProgram->HasStage(5));
+}
+
 void GfxDeviceGLES::UpdateConstantBuffer(int32_t nameID, uint32_t size, const void* data)
 {
     m_ConstantBuffers.Add(nameID, static_cast<int>(size), data);
@@ -189,6 +194,13 @@ void GfxDeviceGLES::SetWorldMatrix(const Matrix4x4f& world)
 {
     GfxDevice::SetWorldMatrix(world);
     m_MatrixUploadDirty |= 1;
+}
+
+// Once per mesh draw: both parts directly, without going through the virtual setters.
+void GfxDeviceGLES::SetWorldMatrixAndType(const Matrix4x4f& world, uint32_t transformType)
+{
+    GfxDeviceGLES::SetWorldMatrix(world);
+    GfxDeviceGLES::SetNegativeScaleFlip((transformType & 4) != 0);
 }
 
 void GfxDeviceGLES::SetViewMatrix(const Matrix4x4f& view)
@@ -222,35 +234,39 @@ void GfxDeviceGLES::UploadConstantBuffers()
 
 void GfxDeviceGLES::UploadBuiltinMatrices()
 {
-    const Matrix4x4f& worldView = GetWorldViewMatrix();
     // Slot order (the instance-matrix names): mvp, modelview, object-to-world,
     // world-to-object, transposed modelview, inverse-transposed modelview; each with the
-    // dirty bits its inputs have.
+    // dirty bits its inputs have. The world-view product is formed only when a slot to upload
+    // reads it, and the frequent slots are written into one scratch matrix (no temporaries).
     static const uint32_t kInputs[kGpuBuiltinMatrixSlotCount] = {7, 3, 1, 1, 3, 3};
     GLESFunctionTable& gl = m_Api.gl;
+    const Matrix4x4f* worldView = nullptr;
+    Matrix4x4f& scratch = m_MatrixScratch;
     for (int slot = 0; slot < kGpuBuiltinMatrixSlotCount; ++slot) {
         const GpuBuiltinMatrixSlot& entry = m_BuiltinMatrices[slot];
         if (entry.location < 0 || !(m_MatrixUploadDirty & kInputs[slot]))
             continue;
-        Matrix4x4f m;
+        if (worldView == nullptr && slot != 2 && slot != 3)
+            worldView = &GfxDevice::GetWorldViewMatrix();
+        const Matrix4x4f* m = &scratch;
         switch (slot) {
         case 0:
-            m = GetDeviceProjectionMatrix() * worldView;
+            MultiplyMatrices4x4(m_BuiltinParamValues.GetMatrixParam(kShaderMatProj), *worldView, scratch);
             break;
         case 1:
             m = worldView;
             break;
         case 2:
-            m = m_WorldMatrix;
+            m = &m_WorldMatrix;
             break;
         case 3:
-            m = AffineInverse(m_WorldMatrix);
+            scratch = AffineInverse(m_WorldMatrix);
             break;
         case 4:
-            m = Transposed(worldView);
+            scratch = Transposed(*worldView);
             break;
         default:
-            m = Transposed(AffineInverse(worldView));
+            scratch = Transposed(AffineInverse(*worldView));
             break;
         }
         const int block = m_ActiveProgram->GetBuiltinMatrixBlock(slot);
@@ -259,14 +275,14 @@ void GfxDeviceGLES::UploadBuiltinMatrices()
             if (static_cast<size_t>(block) < buffers.size()) {
                 const int index = m_ConstantBuffers.FindAndBind(buffers[block].nameID, -1, buffers[block].size);
                 if (index >= 0)
-                    m_ConstantBuffers.SetBytes(index, entry.location, m.m_Data, 64);
+                    m_ConstantBuffers.SetBytes(index, entry.location, m->m_Data, 64);
             }
             continue;
         }
         if (entry.flags & kGpuValueMatrixAsVectors)
-            gl.glUniform4fv(entry.location, 4, m.m_Data);
+            gl.glUniform4fv(entry.location, 4, m->m_Data);
         else
-            gl.glUniformMatrix4fv(entry.location, 1, GL_FALSE, m.m_Data);
+            gl.glUniformMatrix4fv(entry.location, 1, GL_FALSE, m->m_Data);
     }
 }
 

@@ -200,6 +200,66 @@ TEST_F(GLESOnMesa, ClearThroughTheLayerReadsBack)
     EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), m_Api.gl.glGetError());
 }
 
+// The clear depth and stencil reach GL when they change, and again after a reset (which
+// forgets them, as other code may have set them).
+TEST_F(GLESOnMesa, ClearValuesAreSetWhenTheyChange)
+{
+    Start(kGLContextES31AEP);
+    GLESName texture = m_Api.CreateTexture(2, m_Api.Translate().LookupRenderTextureFormat(0, false), 1, 8, 8, 1);
+    GLESName depthBuffer = m_Api.CreateRenderbuffer(1, m_Api.Translate().LookupDepthFormat(2), 8, 8);
+    GLESName framebuffer = m_Api.GenFramebuffer();
+    m_Api.BindFramebuffer(0, framebuffer);
+    m_Api.gl.glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    m_Api.gl.glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
+    ASSERT_EQ(static_cast<uint32_t>(GL_FRAMEBUFFER_COMPLETE), m_Api.CheckFramebufferStatus(0));
+    const float color[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const uint32_t depthStencil = GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+    struct Step
+    {
+        uint32_t bits;
+        float depth;
+        int stencil;
+        bool reset;
+        int depthCalls, stencilCalls;
+    };
+    const Step steps[] = {
+        {depthStencil, 0.25f, 3, false, 1, 1},
+        {depthStencil, 0.25f, 3, false, 0, 0},
+        {GL_DEPTH_BUFFER_BIT, 0.5f, 7, false, 1, 0}, // the stencil is not cleared: not set
+        {depthStencil, 0.5f, 7, false, 0, 1},
+        {GL_COLOR_BUFFER_BIT, 1.0f, 0, false, 0, 0},
+        {depthStencil, 0.5f, 7, true, 1, 1},
+        {depthStencil, -0.0f, 7, false, 1, 0}, // another bit pattern of zero is another value
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const Step& step = steps[i];
+        if (step.reset) {
+            m_Api.gl.glClearDepthf(1.0f);
+            m_Api.gl.glClearStencil(0);
+            m_Api.ResetState(m_Contexts);
+            m_Api.BindFramebuffer(0, framebuffer);
+        }
+        GLESCounting::Reset();
+        m_Api.Clear(step.bits, color, false, step.stencil, step.depth);
+        EXPECT_EQ(step.depthCalls, GL_CALLS(glClearDepthf)) << "step " << i;
+        EXPECT_EQ(step.stencilCalls, GL_CALLS(glClearStencil)) << "step " << i;
+        EXPECT_EQ(1, GL_CALLS(glClear)) << "step " << i;
+        // Read as an integer, the clear depth is scaled to the positive integer range.
+        GLint depth = -1, stencil = -1;
+        m_Api.gl.glGetIntegerv(GL_DEPTH_CLEAR_VALUE, &depth);
+        m_Api.gl.glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &stencil);
+        if (step.bits & GL_DEPTH_BUFFER_BIT)
+            EXPECT_NEAR(step.depth, depth / 2147483647.0, 1e-6) << "step " << i;
+        if (step.bits & GL_STENCIL_BUFFER_BIT)
+            EXPECT_EQ(step.stencil, stencil) << "step " << i;
+    }
+    m_Api.BindFramebuffer(0, 0);
+    m_Api.DeleteFramebuffer(framebuffer);
+    m_Api.DeleteRenderbuffer(depthBuffer);
+    m_Api.DeleteTexture(texture);
+    EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), m_Api.gl.glGetError());
+}
+
 TEST_F(GLESOnMesa, VertexAttributesAreCachedByKey)
 {
     Start(kGLContextES31AEP);

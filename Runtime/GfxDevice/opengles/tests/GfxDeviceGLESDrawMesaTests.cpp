@@ -203,6 +203,55 @@ TEST_F(GLESDrawOnMesa, ATriangleDrawsRedAndTheSameDrawAgainSendsNothingNew)
 // A draw repeating the last one skips the vertex input only while GL still has it: input
 // changed behind the device, another buffer, another stride or a raster state under a new
 // global depth bias reach GL again.
+// The stages of the active program as the mesh draws ask for them: none without a program,
+// and the hull and domain stages only for a program that has them.
+TEST_F(GLESDrawOnMesa, StageQueriesFollowTheActiveProgram)
+{
+    Start(1, nullptr, kGLContextES31AEP);
+    const char kTessellated[] = R"(#version 320 es
+#ifdef VERTEX
+in highp vec3 in_POSITION0;
+void main() { gl_Position = vec4(in_POSITION0, 1.0); }
+#endif
+#ifdef HULL
+layout(vertices = 3) out;
+void main() {
+    gl_out[gl_InvocationID].gl_Position = gl_in[gl_InvocationID].gl_Position;
+    gl_TessLevelInner[0] = 1.0;
+    gl_TessLevelOuter[0] = 1.0; gl_TessLevelOuter[1] = 1.0; gl_TessLevelOuter[2] = 1.0;
+}
+#endif
+#ifdef DOMAIN
+layout(triangles) in;
+void main() {
+    gl_Position = gl_TessCoord.x * gl_in[0].gl_Position + gl_TessCoord.y * gl_in[1].gl_Position +
+                  gl_TessCoord.z * gl_in[2].gl_Position;
+}
+#endif
+#ifdef FRAGMENT
+out lowp vec4 color;
+void main() { color = vec4(1.0); }
+#endif
+)";
+    EXPECT_FALSE(m_Device->HasActiveTessellation());
+    EXPECT_FALSE(m_Device->IsShaderStageActive(kShaderStageVertex));
+    DeviceProgram red(*m_Device, kRedProgram);
+    DeviceProgram tessellated(*m_Device, kTessellated);
+    ASSERT_TRUE(red.program != nullptr && red.program->IsSupported());
+    ASSERT_TRUE(tessellated.program != nullptr && tessellated.program->IsSupported());
+    const GfxDevice& base = *m_Device;
+    for (DeviceProgram* program : {&red, &tessellated, &red}) {
+        program->Bind();
+        const bool expected = program == &tessellated;
+        EXPECT_TRUE(m_Device->IsShaderStageActive(kShaderStageVertex));
+        EXPECT_EQ(expected, m_Device->IsShaderStageActive(kShaderStageHull));
+        EXPECT_EQ(expected, m_Device->IsShaderStageActive(kShaderStageDomain));
+        EXPECT_FALSE(m_Device->IsShaderStageActive(kShaderStageGeometry));
+        EXPECT_EQ(expected, m_Device->HasActiveTessellation());
+        EXPECT_EQ(expected, base.GfxDevice::HasActiveTessellation()) << "the general answer agrees";
+    }
+}
+
 TEST_F(GLESDrawOnMesa, ARepeatedDrawSetsTheVertexInputAgainOnlyWhenItChanged)
 {
     Start();
