@@ -34,6 +34,12 @@ public:
     size_t GetReservedMemorySize() const override;
     size_t GetBookKeepingMemorySize() const override;
 
+    // Allocate with the usual alignment (16) and TryDeallocate, inline, for the memory
+    // manager's route to a label whose allocator is this class: no virtual call and no
+    // frame of their own.
+    __attribute__((always_inline)) inline void* AllocateUsual(size_t size);
+    __attribute__((always_inline)) inline bool DeallocateIfOwned(void* ptr);
+
 private:
     // Allocate for the alignments the system heap does not already give: a block with
     // align - 1 bytes of slack.
