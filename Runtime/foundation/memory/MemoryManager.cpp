@@ -563,16 +563,6 @@ namespace {
 __attribute__((always_inline)) inline void* AllocateWithoutOptions(size_t size, size_t align, MemoryLabel label,
                                                                    const char* file, int line)
 {
-    // A label whose allocator is a default allocator: the call to it inline.
-    if (__builtin_expect(align <= 16 && size - 1 < (size_t(1) << 62) && static_cast<uint32_t>(label) < kMemLabelCount,
-                         1)) {
-        if (DefaultAllocator* route = DirectRoute(label)) {
-            void* ptr = route->AllocateUsual(size);
-            if (__builtin_expect(ptr != nullptr, 1))
-                return ptr;
-            Manager().OutOfMemoryError(size, 16, label, line, file);
-        }
-    }
     MemoryManager& manager = Manager();
     if (__builtin_expect(manager.AreAllocatorsInitialized() && align <= 16 && size - 1 < (size_t(1) << 62) &&
                              static_cast<uint32_t>(label) < kMemLabelCount && label != kMemLabelTempAlloc,
@@ -586,9 +576,27 @@ __attribute__((always_inline)) inline void* AllocateWithoutOptions(size_t size, 
 }
 } // namespace
 
-void* LabelledMallocSlow(size_t size, MemoryLabel label, size_t align, const char* file, int line)
+namespace {
+__attribute__((noinline)) void* AllocateRouted(size_t size, size_t align, MemoryLabel label, const char* file, int line)
 {
     return AllocateWithoutOptions(size, align, label, file, line);
+}
+} // namespace
+
+void* LabelledMallocSlow(size_t size, MemoryLabel label, size_t align, const char* file, int line)
+{
+    // A label whose allocator is a default allocator: the call to it inline; every other
+    // way a tail call, so that this path's frame holds only what it needs.
+    if (__builtin_expect(align <= 16 && size - 1 < (size_t(1) << 62) && static_cast<uint32_t>(label) < kMemLabelCount,
+                         1)) {
+        if (DefaultAllocator* route = DirectRoute(label)) {
+            void* ptr = route->AllocateUsual(size);
+            if (__builtin_expect(ptr != nullptr, 1))
+                return ptr;
+            Manager().OutOfMemoryError(size, 16, label, line, file);
+        }
+    }
+    return AllocateRouted(size, align, label, file, line);
 }
 
 void* LabelledCalloc(size_t count, size_t size, size_t align, MemoryLabel label, int32_t options, const char* file,
@@ -611,19 +619,19 @@ void* LabelledRealloc(void* ptr, size_t size, size_t align, MemoryLabel label, i
     return Manager().Reallocate(ptr, size, align, label, options, file, line);
 }
 
-void LabelledFreeNoExcept(void* ptr, MemoryLabel label) noexcept
+namespace {
+// A free that the direct route's usual case did not make, by the route's allocator or
+// else by the owner.
+__attribute__((noinline)) void FreeFully(DefaultAllocator* route, void* ptr)
 {
-    // A built-in regular label once the allocators are made, the way Deallocate takes it:
-    // when its allocator is a default allocator, the call to it inline.
-    const bool regular = ptr != nullptr && static_cast<uint32_t>(label) - kMemLabelRegularLabels <
-                                               kMemLabelCount - kMemLabelRegularLabels;
-    if (__builtin_expect(regular, 1)) {
-        if (DefaultAllocator* route = DirectRoute(label)) {
-            if (__builtin_expect(route->DeallocateIfOwned(ptr), 1))
-                return;
-            return Manager().DeallocateByOwner(ptr);
-        }
-    }
+    if (!route->TryDeallocate(ptr))
+        Manager().DeallocateByOwner(ptr);
+}
+
+// A free of a label without a direct route: a built-in regular label once the allocators
+// are made the way Deallocate takes it, everything else by Deallocate.
+__attribute__((noinline)) void FreeRouted(void* ptr, MemoryLabel label, bool regular)
+{
     MemoryManager& manager = Manager();
     if (__builtin_expect(regular && manager.AreAllocatorsInitialized(), 1)) {
         if (__builtin_expect(manager.GetAllocator(label)->TryDeallocate(ptr), 1))
@@ -631,6 +639,22 @@ void LabelledFreeNoExcept(void* ptr, MemoryLabel label) noexcept
         return manager.DeallocateByOwner(ptr);
     }
     manager.Deallocate(ptr, label);
+}
+} // namespace
+
+void LabelledFreeNoExcept(void* ptr, MemoryLabel label) noexcept
+{
+    // The usual case keeps no frame: every other way is a tail call.
+    const bool regular = ptr != nullptr && static_cast<uint32_t>(label) - kMemLabelRegularLabels <
+                                               kMemLabelCount - kMemLabelRegularLabels;
+    if (__builtin_expect(regular, 1)) {
+        if (DefaultAllocator* route = DirectRoute(label)) {
+            if (__builtin_expect(route->DeallocateStraight(ptr), 1))
+                return;
+            return FreeFully(route, ptr);
+        }
+    }
+    FreeRouted(ptr, label, regular);
 }
 
 // Global operator new and delete. A failed allocation never returns here (the

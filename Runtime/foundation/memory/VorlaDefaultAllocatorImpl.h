@@ -174,7 +174,17 @@ template <class LLAlloc> void VorlaDefaultAllocator<LLAlloc>::Deallocate(void* p
 }
 
 template <class LLAlloc>
-__attribute__((always_inline)) inline bool VorlaDefaultAllocator<LLAlloc>::DeallocateIfOwned(void* ptr)
+__attribute__((always_inline)) inline bool VorlaDefaultAllocator<LLAlloc>::DeallocateStraight(void* ptr)
+{
+    // The header is read only once the tracking knows the pointer as a block of ours.
+    if (m_Tracker.RemoveStraightIfRecorded(ptr, [ptr] { return HeapBlockHeader::GetSize(ptr); }) !=
+        PointerTracker::kDone)
+        return false;
+    LLAlloc::Free(HeapBlockHeader::GetSystemBlock(ptr));
+    return true;
+}
+
+template <class LLAlloc> bool VorlaDefaultAllocator<LLAlloc>::TryDeallocate(void* ptr)
 {
     if (ptr == nullptr)
         return false;
@@ -192,11 +202,6 @@ __attribute__((always_inline)) inline bool VorlaDefaultAllocator<LLAlloc>::Deall
         return false;
     LLAlloc::Free(HeapBlockHeader::GetSystemBlock(ptr));
     return true;
-}
-
-template <class LLAlloc> bool VorlaDefaultAllocator<LLAlloc>::TryDeallocate(void* ptr)
-{
-    return DeallocateIfOwned(ptr);
 }
 
 template <class LLAlloc> void VorlaDefaultAllocator<LLAlloc>::RemoveSlowly(void* block, void* user, size_t size)
