@@ -121,12 +121,13 @@ __attribute__((always_inline)) inline MemoryManager& Manager()
 
 // For each built-in label, its allocator once the allocators are made when that is a
 // default allocator (the type known here: calls to it are direct and inline), else null;
-// label 1 always null. Read by the entry points with one load, before the manager.
+// label 1 always null. Read by the entry points with one load, before the manager; a
+// route is published (release) after its allocator is made, as the manager is.
 DefaultAllocator* s_DirectRoutes[kMemLabelCount];
 
 __attribute__((always_inline)) inline DefaultAllocator* DirectRoute(MemoryLabel label)
 {
-    return __atomic_load_n(&s_DirectRoutes[label], __ATOMIC_RELAXED);
+    return __atomic_load_n(&s_DirectRoutes[label], __ATOMIC_ACQUIRE);
 }
 
 DefaultAllocator* AsDefaultAllocator(BaseAllocator* allocator)
@@ -148,7 +149,7 @@ void MemoryManager::UpdateDirectRoutes() const
         DefaultAllocator* route = m_AllocatorsInitialized && label != kMemLabelTempAlloc
                                       ? AsDefaultAllocator(m_LabelAllocators[label])
                                       : nullptr;
-        __atomic_store_n(&s_DirectRoutes[label], route, __ATOMIC_RELAXED);
+        __atomic_store_n(&s_DirectRoutes[label], route, __ATOMIC_RELEASE);
     }
 }
 
