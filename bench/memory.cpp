@@ -12,7 +12,9 @@
 // engine code uses (goal: at most 1/3, three times faster than malloc); /3 a stack
 // allocator called directly; /4 glibc malloc asked for the default allocator's system
 // requests (the user's size with its header and padding) on the same used heap, what
-// the system heap alone costs the default allocator, against malloc of the user's size.
+// the system heap alone costs the default allocator, against malloc of the user's size;
+// /5 global operator new and delete after the engine's memory start-up (the new/delete
+// label's allocator, with its ownership test on every delete).
 #include <benchmark/benchmark.h>
 
 #include <dlfcn.h>
@@ -159,6 +161,12 @@ template <MemoryLabel kLabel> struct EngineEntryApi
     void Free(void* ptr) { VORLA_FREE(kLabel, ptr); }
 };
 
+struct NewDeleteApi
+{
+    void* Allocate(size_t size) { return ::operator new(size); }
+    void Free(void* ptr) { ::operator delete(ptr); }
+};
+
 // The engine's memory start-up once, then a heap that has been used: 20,000 blocks of 16
 // bytes to 4 KiB through the default label, every third kept for the rest of the run.
 void StartEngineMemory()
@@ -213,6 +221,13 @@ void EngineAllocatorsAgainstMalloc(benchmark::State& state)
         BenchInterleaved::Run(
             state, "stack allocator, direct, vs malloc", [&] { RunRound(stackApi, engineLive); }, baseline);
         break;
+    case 5: {
+        NewDeleteApi newDelete;
+        BenchInterleaved::Run(
+            state, "operator new and delete after engine start-up vs malloc", [&] { RunRound(newDelete, engineLive); },
+            baseline);
+        break;
+    }
     default: {
         SystemRequestApi systemRequest;
         BenchInterleaved::Run(
@@ -222,7 +237,7 @@ void EngineAllocatorsAgainstMalloc(benchmark::State& state)
     }
     }
 }
-BENCHMARK(EngineAllocatorsAgainstMalloc)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EngineAllocatorsAgainstMalloc)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_Malloc)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(BM_TlsfHeap)->Threads(1)->Threads(4)->UseRealTime();

@@ -16,7 +16,7 @@
 #include "Runtime/foundation/memory/StackAllocator.h"
 #include "Runtime/foundation/memory/TLSAllocator.h"
 #include "Runtime/foundation/memory/ThreadsafeLinearAllocator.h"
-#include "Runtime/foundation/memory/VorlaDefaultAllocator.h"
+#include "Runtime/foundation/memory/VorlaDefaultAllocatorImpl.h"
 #include "Runtime/foundation/strings/EngineString.h"
 #include "Runtime/foundation/threads/CurrentThread.h"
 #include "Runtime/foundation/threads/Mutex.h"
@@ -118,7 +118,40 @@ __attribute__((always_inline)) inline MemoryManager& Manager()
         return *manager;
     return MakeManager();
 }
+
+// For each built-in label, its allocator once the allocators are made when that is a
+// default allocator (the type known here: calls to it are direct and inline), else null;
+// label 1 always null. Read by the entry points with one load, before the manager; a
+// route is published (release) after its allocator is made, as the manager is.
+DefaultAllocator* s_DirectRoutes[kMemLabelCount];
+
+__attribute__((always_inline)) inline DefaultAllocator* DirectRoute(MemoryLabel label)
+{
+    return __atomic_load_n(&s_DirectRoutes[label], __ATOMIC_ACQUIRE);
+}
+
+DefaultAllocator* AsDefaultAllocator(BaseAllocator* allocator)
+{
+    for (StaticStorage<DefaultAllocator>* storage :
+         {&s_DefaultAllocator, &s_GameObjectAllocator, &s_GfxAllocator, &s_ProfilerAllocator}) {
+        if (allocator == reinterpret_cast<BaseAllocator*>(storage->bytes))
+            return static_cast<DefaultAllocator*>(allocator);
+    }
+    return nullptr;
+}
 } // namespace
+
+void MemoryManager::UpdateDirectRoutes() const
+{
+    if (this != reinterpret_cast<const MemoryManager*>(s_Manager.bytes))
+        return;
+    for (int label = 0; label < kMemLabelCount; ++label) {
+        DefaultAllocator* route = m_AllocatorsInitialized && label != kMemLabelTempAlloc
+                                      ? AsDefaultAllocator(m_LabelAllocators[label])
+                                      : nullptr;
+        __atomic_store_n(&s_DirectRoutes[label], route, __ATOMIC_RELEASE);
+    }
+}
 
 MemoryManager& GetMemoryManager()
 {
@@ -353,6 +386,7 @@ void MemoryManager::ThreadCleanup()
     memoryinternal::g_TempOnThreadStacks.store(false, std::memory_order_relaxed);
     m_TempAllocator = nullptr;
     m_AllocatorsInitialized = false;
+    UpdateDirectRoutes();
     for (int i = m_NumAllocators - 1; i >= 0; --i) {
         if (m_Allocators[i] == reinterpret_cast<BaseAllocator*>(s_NewDeleteAllocator.bytes))
             s_RetiredNewDelete = reinterpret_cast<IphoneNewLabelAllocator*>(s_NewDeleteAllocator.bytes);
@@ -385,6 +419,7 @@ void MemoryManager::InitializeTempAllocators()
     m_TempAllocatorsInitialized = true;
     m_AllocatorsInitialized = true;
     memoryinternal::g_TempOnThreadStacks.store(!kEngineBlocksFromSystemHeap, std::memory_order_relaxed);
+    UpdateDirectRoutes();
 }
 
 void MemoryManager::InitializeDebugAllocator()
@@ -542,9 +577,27 @@ __attribute__((always_inline)) inline void* AllocateWithoutOptions(size_t size, 
 }
 } // namespace
 
-void* LabelledMallocSlow(size_t size, MemoryLabel label, size_t align, const char* file, int line)
+namespace {
+__attribute__((noinline)) void* AllocateRouted(size_t size, size_t align, MemoryLabel label, const char* file, int line)
 {
     return AllocateWithoutOptions(size, align, label, file, line);
+}
+} // namespace
+
+void* LabelledMallocSlow(size_t size, MemoryLabel label, size_t align, const char* file, int line)
+{
+    // A label whose allocator is a default allocator: the call to it inline; every other
+    // way a tail call, so that this path's frame holds only what it needs.
+    if (__builtin_expect(align <= 16 && size - 1 < (size_t(1) << 62) && static_cast<uint32_t>(label) < kMemLabelCount,
+                         1)) {
+        if (DefaultAllocator* route = DirectRoute(label)) {
+            void* ptr = route->AllocateUsual(size);
+            if (__builtin_expect(ptr != nullptr, 1))
+                return ptr;
+            Manager().OutOfMemoryError(size, 16, label, line, file);
+        }
+    }
+    return AllocateRouted(size, align, label, file, line);
 }
 
 void* LabelledCalloc(size_t count, size_t size, size_t align, MemoryLabel label, int32_t options, const char* file,
@@ -567,19 +620,42 @@ void* LabelledRealloc(void* ptr, size_t size, size_t align, MemoryLabel label, i
     return Manager().Reallocate(ptr, size, align, label, options, file, line);
 }
 
-void LabelledFreeNoExcept(void* ptr, MemoryLabel label) noexcept
+namespace {
+// A free that the direct route's usual case did not make, by the route's allocator or
+// else by the owner.
+__attribute__((noinline)) void FreeFully(DefaultAllocator* route, void* ptr)
+{
+    if (!route->TryDeallocate(ptr))
+        Manager().DeallocateByOwner(ptr);
+}
+
+// A free of a label without a direct route: a built-in regular label once the allocators
+// are made the way Deallocate takes it, everything else by Deallocate.
+__attribute__((noinline)) void FreeRouted(void* ptr, MemoryLabel label, bool regular)
 {
     MemoryManager& manager = Manager();
-    // A built-in regular label once the allocators are made, the way Deallocate takes it.
-    if (__builtin_expect(ptr != nullptr && manager.AreAllocatorsInitialized() &&
-                             static_cast<uint32_t>(label) - kMemLabelRegularLabels <
-                                 kMemLabelCount - kMemLabelRegularLabels,
-                         1)) {
+    if (__builtin_expect(regular && manager.AreAllocatorsInitialized(), 1)) {
         if (__builtin_expect(manager.GetAllocator(label)->TryDeallocate(ptr), 1))
             return;
         return manager.DeallocateByOwner(ptr);
     }
     manager.Deallocate(ptr, label);
+}
+} // namespace
+
+void LabelledFreeNoExcept(void* ptr, MemoryLabel label) noexcept
+{
+    // The usual case keeps no frame: every other way is a tail call.
+    const bool regular = ptr != nullptr && static_cast<uint32_t>(label) - kMemLabelRegularLabels <
+                                               kMemLabelCount - kMemLabelRegularLabels;
+    if (__builtin_expect(regular, 1)) {
+        if (DefaultAllocator* route = DirectRoute(label)) {
+            if (__builtin_expect(route->DeallocateStraight(ptr), 1))
+                return;
+            return FreeFully(route, ptr);
+        }
+    }
+    FreeRouted(ptr, label, regular);
 }
 
 // Global operator new and delete. A failed allocation never returns here (the

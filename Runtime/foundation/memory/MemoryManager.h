@@ -93,6 +93,10 @@ public:
 
 private:
     void AddAllocator(BaseAllocator* allocator);
+    // After the label table or the allocators' state changed (the process's manager
+    // only): the labels whose allocator is a default allocator, for the entry points'
+    // direct route to it.
+    void UpdateDirectRoutes() const;
     BaseAllocator* GetCustomAllocator(int slot) const;
     void* ReallocateTempLabel(void* ptr, size_t size, size_t align, MemoryLabel label, int32_t options,
                               const char* file, int line);

@@ -34,6 +34,13 @@ public:
     size_t GetReservedMemorySize() const override;
     size_t GetBookKeepingMemorySize() const override;
 
+    // For the memory manager's route to a label whose allocator is this class, inline (no
+    // virtual call, no frame of their own): Allocate with the usual alignment (16); and
+    // the usual case of TryDeallocate for a pointer that is not null, true when it freed
+    // the block, false (nothing changed) when TryDeallocate must decide.
+    __attribute__((always_inline)) inline void* AllocateUsual(size_t size);
+    __attribute__((always_inline)) inline bool DeallocateStraight(void* ptr);
+
 private:
     // Allocate for the alignments the system heap does not already give: a block with
     // align - 1 bytes of slack.

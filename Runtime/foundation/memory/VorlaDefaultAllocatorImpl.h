@@ -67,7 +67,8 @@ template <class LLAlloc> void VorlaDefaultAllocator<LLAlloc>::ReportUntrackedBlo
     t_ReportingRegionFailure = false;
 }
 
-template <class LLAlloc> void* VorlaDefaultAllocator<LLAlloc>::Allocate(size_t size, size_t align)
+template <class LLAlloc>
+__attribute__((always_inline)) inline void* VorlaDefaultAllocator<LLAlloc>::AllocateUsual(size_t size)
 {
     using HeapBlockHeader::kHeaderSize;
     using HeapBlockHeader::kSystemAlignment;
@@ -75,18 +76,23 @@ template <class LLAlloc> void* VorlaDefaultAllocator<LLAlloc>::Allocate(size_t s
     // already have: the padding is known before the block is (8 bytes) and the block needs
     // no slack for it, which keeps the request one size class above the user's size (size
     // + align - 1 + 8 is often two). The same layout as with the slack.
-    if (__builtin_expect(align == kSystemAlignment, 1)) {
-        constexpr size_t kPadding = HeapBlockHeader::AlignedPadding(kSystemAlignment);
-        if (__builtin_expect(size > SIZE_MAX / 2 - kSystemAlignment - kHeaderSize, 0))
-            return nullptr;
-        void* block = LLAlloc::Malloc(size + kHeaderSize + kPadding);
-        if (__builtin_expect(block == nullptr, 0))
-            return nullptr;
-        if (__builtin_expect((reinterpret_cast<uintptr_t>(block) & (kSystemAlignment - 1)) == 0, 1))
-            return Record(block, HeapBlockHeader::Write(block, kPadding, size), size);
-        // A heap that did not align it after all: the general request.
-        LLAlloc::Free(block);
-    }
+    constexpr size_t kPadding = HeapBlockHeader::AlignedPadding(kSystemAlignment);
+    if (__builtin_expect(size > SIZE_MAX / 2 - kSystemAlignment - kHeaderSize, 0))
+        return nullptr;
+    void* block = LLAlloc::Malloc(size + kHeaderSize + kPadding);
+    if (__builtin_expect(block == nullptr, 0))
+        return nullptr;
+    if (__builtin_expect((reinterpret_cast<uintptr_t>(block) & (kSystemAlignment - 1)) == 0, 1))
+        return Record(block, HeapBlockHeader::Write(block, kPadding, size), size);
+    // A heap that did not align it after all: the general request.
+    LLAlloc::Free(block);
+    return AllocateWithSlack(size, kSystemAlignment);
+}
+
+template <class LLAlloc> void* VorlaDefaultAllocator<LLAlloc>::Allocate(size_t size, size_t align)
+{
+    if (__builtin_expect(align == HeapBlockHeader::kSystemAlignment, 1))
+        return AllocateUsual(size);
     return AllocateWithSlack(size, align);
 }
 
@@ -165,6 +171,17 @@ template <class LLAlloc> void VorlaDefaultAllocator<LLAlloc>::Deallocate(void* p
     if (__builtin_expect(m_Tracker.RemoveStraight(ptr, size), 1))
         return LLAlloc::Free(block);
     RemoveSlowly(block, ptr, size);
+}
+
+template <class LLAlloc>
+__attribute__((always_inline)) inline bool VorlaDefaultAllocator<LLAlloc>::DeallocateStraight(void* ptr)
+{
+    // The header is read only once the tracking knows the pointer as a block of ours.
+    if (m_Tracker.RemoveStraightIfRecorded(ptr, [ptr] { return HeapBlockHeader::GetSize(ptr); }) !=
+        PointerTracker::kDone)
+        return false;
+    LLAlloc::Free(HeapBlockHeader::GetSystemBlock(ptr));
+    return true;
 }
 
 template <class LLAlloc> bool VorlaDefaultAllocator<LLAlloc>::TryDeallocate(void* ptr)

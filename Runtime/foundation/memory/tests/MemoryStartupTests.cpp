@@ -147,6 +147,42 @@ TEST(MemoryStartup, WrongLabelFreesAndMovesBetweenAllocators)
     LabelledFree(moved, kMemLabelDefault);
 }
 
+// The labels of each default allocator: a block's count, bytes and peak, and its record,
+// come and go exactly with the block.
+TEST(MemoryStartup, DefaultAllocatorLabelsCountTheirBlocksExactly)
+{
+    for (MemoryLabel label :
+         {kMemLabelDefault, kMemLabelTempOverflow, kMemLabelBaseObject, kMemLabelTexture, kMemLabelProfiler}) {
+        BaseAllocator* owner = GetMemoryManager().GetAllocator(label);
+        const int32_t live = owner->GetNumberOfAllocations();
+        const size_t bytes = owner->GetAllocatedMemorySize();
+        void* ptr = LabelledMalloc(40, label, 16, "", __LINE__);
+        EXPECT_TRUE(owner->Contains(ptr)) << label;
+        EXPECT_EQ(owner->GetNumberOfAllocations(), live + 1) << label;
+        EXPECT_EQ(owner->GetAllocatedMemorySize(), bytes + 40) << label;
+        EXPECT_GE(owner->GetPeakAllocatedMemorySize(), bytes + 40) << label;
+        LabelledFree(ptr, label);
+        EXPECT_FALSE(owner->Contains(ptr)) << label;
+        EXPECT_EQ(owner->GetNumberOfAllocations(), live) << label;
+        EXPECT_EQ(owner->GetAllocatedMemorySize(), bytes) << label;
+    }
+}
+
+// A request the system heap refuses, through a label of a default allocator: the report
+// names the size, the label and the caller's line.
+TEST(MemoryStartupDeathTest, RefusedDefaultAllocatorRequestIsReported)
+{
+    if (VORLA_ADDRESS_SANITIZER || VORLA_THREAD_SANITIZER)
+        GTEST_SKIP() << "the sanitizers' heaps stop the process themselves on a request this large";
+    EXPECT_DEATH(
+        {
+            StdoutToStderr();
+            LabelledMalloc(size_t(1) << 61, kMemLabelBaseObject, 16, "", 321);
+        },
+        "Could not allocate memory: System out of memory!\nTrying to allocate: 2305843009213693952B with 16 "
+        "alignment\\. MemoryLabel: BaseObject\nAllocation happend at: Line:321 in \nMemory overview\n");
+}
+
 TEST(MemoryStartup, TempLabelUsesTheThreadStackOrLabel3)
 {
     if (VORLA_ADDRESS_SANITIZER)
