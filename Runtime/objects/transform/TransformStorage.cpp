@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
@@ -52,10 +53,12 @@ struct Pool
     uint64_t objects = 0;
 };
 
+// Never destroyed: transforms may still be freed while the program exits.
 Pool& GetPool()
 {
-    static Pool pool;
-    return pool;
+    alignas(Pool) static unsigned char storage[sizeof(Pool)];
+    static Pool* pool = new (storage) Pool();
+    return *pool;
 }
 
 // Index of the chunk whose slots hold memory, or pool.count.
@@ -172,6 +175,10 @@ void FreeTransformStorage(void* memory, MemoryLabel label)
             pool.firstWithFree = std::min(pool.firstWithFree, index);
             if (++chunk->freeCount == kSlotsPerChunk)
                 RemoveChunk(pool, index);
+            return;
+        }
+        if (GetMemoryManager().GetAllocatorContainingPtr(memory) == nullptr) {
+            ErrorString("A transform's storage was freed that no chunk and no heap holds");
             return;
         }
     }

@@ -134,6 +134,26 @@ TEST(TransformStorage, OtherLabelsComeFromTheirHeap)
     EXPECT_EQ(GameObjectAllocatorState(), gameObjects);
 }
 
+TEST(TransformStorage, FreeingStorageThatIsNotInUseIsLoggedAndChangesNothing)
+{
+    // The middle one's chunk holds one of the others too (a new chunk takes the next
+    // transform as well), so it stays after the middle one is destroyed.
+    std::vector<Transform*> roots = MakeRoots(3);
+    void* freed = roots[1];
+    DestroyTree(roots[1]);
+    roots.erase(roots.begin() + 1);
+    const TransformStorageCounts before = GetTransformStorageCounts();
+    void* const cases[] = {freed, reinterpret_cast<char*>(roots[1]) + 16};
+    for (void* memory : cases) {
+        LogCapture log;
+        FreeTransformStorage(memory, kMemLabelBaseObject);
+        EXPECT_TRUE(log.Contains("A transform's storage was freed that is not in use"));
+        EXPECT_EQ(GetTransformStorageCounts().objects, before.objects);
+    }
+    EXPECT_EQ(roots[1]->GetPosition(), Vector3f(0.0f, 0.0f, 0.0f));
+    DestroyAll(roots);
+}
+
 // Loading threads make objects (unregistered, with the ids of their files) and free the
 // storage of those they could not read, while other threads do the same.
 TEST(TransformStorage, ThreadsMakeAndFreeTransformsAtOnce)
