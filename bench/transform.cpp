@@ -30,7 +30,8 @@ void EnsureSceneCore()
 {
     static const bool started = [] {
         // The player's own start-up: objects come from the memory manager's allocators, as
-        // in the game, not from the fallback heap.
+        // in the game, not from the fallback heap (transforms from their chunks, which take
+        // their blocks from the game-object allocator).
         ExecuteInitCallbacks();
         InitializeMemory();
         RegisterEngineClasses();

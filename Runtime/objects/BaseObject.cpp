@@ -24,6 +24,30 @@ InstanceIDMap* gInstanceIDMap = nullptr;
 int32_t gRunTimeInstanceIDCounter = -10;
 bool gDisableImmediateDestruction = false;
 
+// The classes whose objects live in storage of their own and the functions that free it.
+// Filled during static initialisation (constant-initialised, so registration order across
+// files does not matter) and only read afterwards.
+struct StorageFreeEntry
+{
+    int32_t classID;
+    ObjectStorageFree freeFunction;
+};
+constexpr int kMaxStorageFreeEntries = 8;
+StorageFreeEntry gStorageFreeEntries[kMaxStorageFreeEntries];
+int gStorageFreeCount = 0;
+
+ObjectStorageFree FindStorageFree(const Object& object)
+{
+    if (gStorageFreeCount == 0)
+        return nullptr;
+    const int32_t classID = object.GetClassIDVirtual();
+    for (int i = 0; i < gStorageFreeCount; ++i) {
+        if (gStorageFreeEntries[i].classID == classID)
+            return gStorageFreeEntries[i].freeFunction;
+    }
+    return nullptr;
+}
+
 // Ids that can never be map keys: none, and the map's empty and deleted keys.
 bool IsMapKey(int32_t instanceID)
 {
@@ -231,6 +255,18 @@ void* AllocateObjectMemory(size_t size, size_t alignment, MemoryLabel label)
     return LabelledMalloc(size, label, alignment > 16 ? alignment : 16, "", 0);
 }
 
+bool RegisterObjectStorageFree(int32_t classID, ObjectStorageFree freeFunction)
+{
+    for (int i = 0; i < gStorageFreeCount; ++i) {
+        if (gStorageFreeEntries[i].classID == classID)
+            return false;
+    }
+    if (freeFunction == nullptr || gStorageFreeCount == kMaxStorageFreeEntries)
+        return false;
+    gStorageFreeEntries[gStorageFreeCount++] = StorageFreeEntry{classID, freeFunction};
+    return true;
+}
+
 Object* CreateObjectByClassID(int32_t classID, int32_t instanceID, MemoryLabel label, CreationMode mode)
 {
     const ClassTypeInfo* record = FindTypeInfoByClassID(classID);
@@ -339,8 +375,13 @@ void DeleteObjectStorage(Object* object)
     if (object == nullptr)
         return;
     const MemoryLabel label = object->GetMemoryLabel();
+    // Asked before the destructor runs: the class is the object's own (its virtual table).
+    const ObjectStorageFree freeFunction = FindStorageFree(*object);
     object->~Object();
-    LabelledFree(object, label);
+    if (freeFunction != nullptr)
+        freeFunction(object, label);
+    else
+        LabelledFree(object, label);
 }
 
 void SetDisableImmediateDestruction(bool disable)

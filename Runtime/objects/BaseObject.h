@@ -195,6 +195,21 @@ size_t GetInstanceIDOffset();
     }                                                                                                                  \
     VORLA_IMPLEMENT_OBJECT_CLASS_REGISTRATION(ClassName, false)
 
+// The same for a class whose objects live in storage of its own: allocateFunction(size,
+// label) hands out the memory of one object, freeFunction(memory, label) takes it back
+// (DeleteObjectStorage calls it for objects of exactly this class). Both must be safe on
+// any thread, since objects are also made and freed on loading threads.
+#define VORLA_IMPLEMENT_OBJECT_CLASS_WITH_STORAGE(ClassName, allocateFunction, freeFunction)                           \
+    ClassTypeInfo ClassName::s_TypeInfo;                                                                               \
+    Object* ClassName::Produce(MemoryLabel label, CreationMode mode)                                                   \
+    {                                                                                                                  \
+        void* memory = allocateFunction(sizeof(ClassName), label);                                                     \
+        return new (memory) ClassName(label, mode);                                                                    \
+    }                                                                                                                  \
+    [[maybe_unused]] static const bool ClassName##StorageRegistered =                                                  \
+        RegisterObjectStorageFree(ClassName::kClassID, &freeFunction);                                                 \
+    VORLA_IMPLEMENT_OBJECT_CLASS_REGISTRATION(ClassName, false)
+
 // The same for an abstract class: its factory returns null.
 #define VORLA_IMPLEMENT_ABSTRACT_OBJECT_CLASS(ClassName)                                                               \
     ClassTypeInfo ClassName::s_TypeInfo;                                                                               \
@@ -215,3 +230,10 @@ size_t GetInstanceIDOffset();
 
 // Storage for a new object: the label, alignment at least 16.
 void* AllocateObjectMemory(size_t size, size_t alignment, MemoryLabel label);
+
+// Takes back the storage of an object whose class keeps its objects in storage of its own.
+typedef void (*ObjectStorageFree)(void* memory, MemoryLabel label);
+// Makes DeleteObjectStorage free the objects of exactly classID (not of derived classes)
+// through freeFunction. Run during static initialisation; true when recorded (a class
+// named twice keeps its first function, and the table has room for a few classes only).
+bool RegisterObjectStorageFree(int32_t classID, ObjectStorageFree freeFunction);

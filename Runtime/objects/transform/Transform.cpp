@@ -11,8 +11,9 @@
 #include "Runtime/objects/messages/EngineMessages.h"
 #include "Runtime/objects/references/ObjectPointerTransfer.h"
 #include "Runtime/objects/transform/TransformHierarchy.h"
+#include "Runtime/objects/transform/TransformStorage.h"
 
-VORLA_IMPLEMENT_OBJECT_CLASS(Transform)
+VORLA_IMPLEMENT_OBJECT_CLASS_WITH_STORAGE(Transform, AllocateTransformStorage, FreeTransformStorage)
 VORLA_REGISTER_ENGINE_CLASS(Transform, nullptr, nullptr, nullptr);
 
 namespace {

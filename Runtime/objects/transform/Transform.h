@@ -36,9 +36,10 @@ struct TransformSceneCallbacks
 };
 void SetTransformSceneCallbacks(const TransformSceneCallbacks& callbacks);
 
-// Aligned to a cache line: transforms made one after another then lie at one stride in
-// their heap, which the processor's prefetcher follows when a frame goes through them in
-// that order (each call reads the object's hierarchy pointer and node index first).
+// Aligned to a cache line, and kept in chunks of their own (TransformStorage.h):
+// transforms made one after another then lie at one stride, which the processor's
+// prefetcher follows when a frame goes through them in that order (each call reads the
+// object's hierarchy pointer and node index, in its first line, first).
 class alignas(64) Transform : public Component
 {
     VORLA_OBJECT_CLASS(Transform, Component, 4)
