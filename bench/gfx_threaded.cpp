@@ -24,6 +24,8 @@
 namespace {
 // Each draw with the seven state commands before it, as pass application sends them.
 const int kGroups = 250;
+// The frame's commands: eight per group and the fence.
+const int kFrameCommands = kGroups * 8 + 1;
 
 struct Frame
 {
@@ -258,17 +260,19 @@ void BM_ReplayAloneVersusDirect(benchmark::State& state)
     Matrix4x4f world;
     world.SetIdentity();
     WrittenFrame(writer, states, vertices, indices, world);
-    const uint32_t frameBytes = recording.GetCurrentSize();
-
     ThreadCommandStream view;
+    const uint32_t frameBytes = recording.GetCurrentSize();
+    view.CreateReadOnlyStream(recording.GetBuffer(), frameBytes);
+    if (worker->RunCommands(view, kFrameCommands) != kFrameCommands || view.GetReaderOffset() != frameBytes)
+        state.SkipWithError("the recorded frame does not replay whole");
+
     GfxDeviceNull direct;
     const Frame frame = MakeDirectFrame(direct);
     BenchInterleaved::Run(
         state, "a recorded frame of 2000 commands replayed on this thread vs direct",
         [&] {
             view.CreateReadOnlyStream(recording.GetBuffer(), frameBytes);
-            while (view.GetReaderOffset() < frameBytes)
-                worker->RunCommand(view);
+            worker->RunCommands(view, kFrameCommands);
         },
         [&] { DirectFrame(frame, world); });
 

@@ -19,7 +19,7 @@ const uint32_t kGfxStreamChunkAlignment = 4;
 // them and may still hold them.
 const uint32_t kWritePrefetchDistance = 1024;
 
-inline uint32_t GfxCommandAlignment(size_t typeAlignment)
+constexpr uint32_t GfxCommandAlignment(size_t typeAlignment)
 {
     return typeAlignment >= 8 ? 8 : 4;
 }

@@ -125,6 +125,12 @@ public:
         if (m_Writer.m_LapBase + m_Writer.m_Offset - m_Writer.m_Published >= kPublishStep)
             PublishWrites();
     }
+    // The writer's direct view, for users that place several items at once: the items that
+    // fit between the offset and the writable limit lie exactly where GetWriteDataPointer
+    // would put them one by one (none of them wraps or waits). The caller writes them and
+    // moves the offset forward, never past the limit.
+    uint32_t GetWriteLimit() const { return m_Writer.m_Limit; }
+    void AdvanceWriteOffset(uint32_t offset) { m_Writer.m_Offset = offset; }
     // True when items written are not yet published.
     bool HasUnpublishedWrites() const { return m_Writer.m_LapBase + m_Writer.m_Offset != m_Writer.m_Published; }
 
@@ -146,6 +152,10 @@ public:
         std::memcpy(&value, in, sizeof(T));
         return true;
     }
+    // The reader's direct view, the mirror of the writer's: items between the offset and
+    // the readable limit are published and lie where GetReadDataPointer would find them.
+    uint32_t GetReadLimit() const { return m_Reader.m_Limit; }
+    void AdvanceReadOffset(uint32_t offset) { m_Reader.m_Offset = offset; }
     VORLA_STREAM_INLINE void ReleaseReadSpace()
     {
         __atomic_store_n(&m_ReadPosition.m_Value, m_Reader.m_LapBase + m_Reader.m_Offset, __ATOMIC_RELEASE);
