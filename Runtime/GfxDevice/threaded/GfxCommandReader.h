@@ -92,13 +92,9 @@ public:
     }
 
 private:
-    // In 64 bits, so that no count read from the stream wraps the offset below the limit.
-    inline __attribute__((always_inline)) const void* Place(uint64_t size, size_t typeAlignment)
+    const void* Place(uint64_t size, size_t typeAlignment)
     {
-        const uint64_t alignment = GfxCommandAlignment(typeAlignment);
-        const uint64_t begin = (m_At + alignment - 1) & ~(alignment - 1);
-        m_At = begin + ((size + 3) & ~static_cast<uint64_t>(3));
-        return m_Buffer + begin;
+        return m_Buffer + GfxPlaceValue(m_At, size, typeAlignment);
     }
 
     ThreadCommandStream* m_Stream;
