@@ -160,11 +160,16 @@ int GfxDeviceWorker::RunFrequentCommands(ThreadCommandStream& stream, int budget
         if (offset + kPrefetchDistance < limit)
             __builtin_prefetch(buffer + offset + kPrefetchDistance, 0);
         GfxCommandCursor cursor(stream, buffer, offset, limit);
-        const uint32_t* id = cursor.ReadInPlace<uint32_t>();
-        if (!cursor.Readable() || DecodeFrequent(*id, cursor, device) != kFrequentRan)
+        const uint32_t* word = cursor.ReadInPlace<uint32_t>();
+        if (!cursor.Readable())
+            break;
+        // Read before the command runs: a command that releases read space lets the writer
+        // reuse the bytes.
+        const uint32_t id = *word;
+        if (DecodeFrequent(id, cursor, device) != kFrequentRan)
             break;
         offset = cursor.GetOffset();
-        last = *id;
+        last = id;
     }
     stream.AdvanceReadOffset(offset);
     m_LastCommand = last;
