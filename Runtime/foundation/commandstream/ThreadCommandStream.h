@@ -39,7 +39,7 @@ public:
     {
         kDefaultGrowthStep = 0x2000,
         kChunkMarker = 1234,
-        kPublishStep = 1024,
+        kPublishStep = 4096,
     };
     enum : int32_t
     {
@@ -117,9 +117,12 @@ public:
     }
     // Publishes only once the writer has gone kPublishStep bytes past its last publish:
     // a reader that keeps up then takes the position's line and the lines behind it
-    // once per step rather than once per small publish. What stays unpublished must be
-    // published with PublishWrites before the writer waits for the reader in any way
-    // (the stream does so itself before it waits for ring space).
+    // once per step rather than once per small publish. Each publish a waiting reader
+    // watches holds the writer up by one transfer of that line from the reader's core
+    // (the stores after it wait in order): in steps of 4 KiB a frame publishes a quarter
+    // as often as in steps of 1 KiB. What stays unpublished must be published with
+    // PublishWrites before the writer waits for the reader in any way (the stream does
+    // so itself before it waits for ring space).
     VORLA_STREAM_INLINE void PublishWritesInSteps()
     {
         if (m_Writer.m_LapBase + m_Writer.m_Offset - m_Writer.m_Published >= kPublishStep)
