@@ -178,7 +178,7 @@ int GfxDeviceWorker::RunFrequentCommands(ThreadCommandStream& stream, int budget
 
 bool GfxDeviceWorker::RunCommand(ThreadCommandStream& stream)
 {
-    return RunFrequentCommands(stream, 1) == 1 || ReadAndRunCommand(stream);
+    return ReadAndRunCommand(stream);
 }
 
 int GfxDeviceWorker::RunCommands(ThreadCommandStream& stream, int count)
