@@ -24,6 +24,8 @@
 namespace {
 // Each draw with the seven state commands before it, as pass application sends them.
 const int kGroups = 250;
+// The frame's commands: eight per group and the fence.
+const int kFrameCommands = kGroups * 8 + 1;
 
 struct Frame
 {
@@ -87,27 +89,16 @@ void WrittenFrame(GfxCommandWriter& w, ClientStates& states, ThreadedBuffer* ver
     const GfxCmdVertexStream stream{vertices, 16};
     const GfxCmdDrawBuffers draw{indices, 1, 1, nullptr, ChannelAssigns()};
     for (int i = 0; i < kGroups; ++i) {
-        w.BeginCommand(kGfxCmd_SetWorldMatrix);
-        w.WriteValue(world);
-        w.BeginCommand(kGfxCmd_SetBlendState);
-        w.WriteValue(&states.blend);
-        w.BeginCommand(kGfxCmd_SetDepthState);
-        w.WriteValue(&states.depth);
-        w.BeginCommand(kGfxCmd_SetRasterState);
-        w.WriteValue(&states.raster);
-        w.BeginCommand(kGfxCmd_SetStencilState);
-        w.WriteValue(&states.stencil);
-        w.WriteValue<int32_t>(i & 1);
-        w.BeginCommand(kGfxCmd_SetTexture);
-        w.WriteValue<int32_t>(kShaderStageFragment);
-        w.WriteValue<uint32_t>(1);
-        w.WriteArray(&texture, 1);
-        w.BeginCommand(kGfxCmd_SetViewport);
-        w.WriteValue(RectInt{0, 0, 64 + (i & 7), 64});
-        w.BeginCommand(kGfxCmd_DrawBuffers);
-        w.WriteValue(draw);
-        w.WriteArray(&stream, 1);
-        w.WriteArray(&range, 1);
+        w.WriteCommand(kGfxCmd_SetWorldMatrix, world);
+        w.WriteCommand(kGfxCmd_SetBlendState, &states.blend);
+        w.WriteCommand(kGfxCmd_SetDepthState, &states.depth);
+        w.WriteCommand(kGfxCmd_SetRasterState, &states.raster);
+        w.WriteCommand(kGfxCmd_SetStencilState, &states.stencil, static_cast<int32_t>(i & 1));
+        w.WriteCommand(kGfxCmd_SetTexture, static_cast<int32_t>(kShaderStageFragment), 1u,
+                       GfxCommandArray<GfxTextureBinding>{&texture, 1});
+        w.WriteCommand(kGfxCmd_SetViewport, RectInt{0, 0, 64 + (i & 7), 64});
+        w.WriteCommand(kGfxCmd_DrawBuffers, draw, GfxCommandArray<GfxCmdVertexStream>{&stream, 1},
+                       GfxCommandArray<DrawBuffersRange>{&range, 1});
         w.PublishInSteps(); // as the client submits after each draw
     }
     w.BeginCommand(kGfxCmd_InsertCPUFence);
@@ -141,6 +132,43 @@ void WriteDeletions(GfxCommandWriter& w, ThreadedBuffer* vertices, ThreadedBuffe
         w.WriteValue(buffer);
     }
 }
+
+// A worker without a render thread onto the null device, with the frame's states and buffers
+// made through a recording it replays on the calling thread, and deleted again at the end.
+struct InlineWorker
+{
+    InlineWorker()
+    {
+        recording.CreateStream(ThreadCommandStream::kModeGrowable, 0);
+        worker = VorlaNew<GfxDeviceWorker>(kMemLabelGfxThread, 4, &recording);
+        worker->StartupWithDevice(VorlaNew<GfxDeviceNull>(kMemLabelGfxDevice), false);
+        vertices = VorlaNew<ThreadedBuffer>(kMemLabelGfxThread, kGfxBufferKindVertex);
+        indices = VorlaNew<ThreadedBuffer>(kMemLabelGfxThread, kGfxBufferKindIndex);
+        WriteCreations(writer, states, vertices, indices);
+        writer.Publish();
+        for (int i = 0; i < kCreationCommands; ++i)
+            worker->RunCommand(recording);
+        recording.ResetWriting();
+    }
+    ~InlineWorker()
+    {
+        recording.ResetWriting();
+        WriteDeletions(writer, vertices, indices);
+        writer.Publish();
+        for (int i = 0; i < kDeletionCommands; ++i)
+            worker->RunCommand(recording);
+        VorlaDelete(worker, kMemLabelGfxThread);
+    }
+    InlineWorker(const InlineWorker&) = delete;
+    InlineWorker& operator=(const InlineWorker&) = delete;
+
+    ThreadCommandStream recording;
+    GfxCommandWriter writer{&recording};
+    GfxDeviceWorker* worker = nullptr;
+    ClientStates states;
+    ThreadedBuffer* vertices = nullptr;
+    ThreadedBuffer* indices = nullptr;
+};
 
 void BM_ThreadedFrameVersusDirect(benchmark::State& state)
 {
@@ -240,49 +268,40 @@ BENCHMARK(BM_WriterAloneVersusDirect)->Unit(benchmark::kMicrosecond);
 
 void BM_ReplayAloneVersusDirect(benchmark::State& state)
 {
-    ThreadCommandStream recording;
-    recording.CreateStream(ThreadCommandStream::kModeGrowable, 0);
-    GfxCommandWriter writer(&recording);
-    GfxDeviceWorker* worker = VorlaNew<GfxDeviceWorker>(kMemLabelGfxThread, 4, &recording);
-    GfxDeviceNull* real = VorlaNew<GfxDeviceNull>(kMemLabelGfxDevice);
-    worker->StartupWithDevice(real, false);
-
-    ClientStates states;
-    ThreadedBuffer* vertices = VorlaNew<ThreadedBuffer>(kMemLabelGfxThread, kGfxBufferKindVertex);
-    ThreadedBuffer* indices = VorlaNew<ThreadedBuffer>(kMemLabelGfxThread, kGfxBufferKindIndex);
-    WriteCreations(writer, states, vertices, indices);
-    writer.Publish();
-    for (int i = 0; i < kCreationCommands; ++i)
-        worker->RunCommand(recording);
-    recording.ResetWriting();
+    InlineWorker inlined;
     Matrix4x4f world;
     world.SetIdentity();
-    WrittenFrame(writer, states, vertices, indices, world);
-    const uint32_t frameBytes = recording.GetCurrentSize();
-
+    WrittenFrame(inlined.writer, inlined.states, inlined.vertices, inlined.indices, world);
     ThreadCommandStream view;
+    const uint32_t frameBytes = inlined.recording.GetCurrentSize();
+    view.CreateReadOnlyStream(inlined.recording.GetBuffer(), frameBytes);
+    if (inlined.worker->RunCommands(view, kFrameCommands) != kFrameCommands || view.GetReaderOffset() != frameBytes)
+        state.SkipWithError("the recorded frame does not replay whole");
+
     GfxDeviceNull direct;
     const Frame frame = MakeDirectFrame(direct);
     BenchInterleaved::Run(
         state, "a recorded frame of 2000 commands replayed on this thread vs direct",
         [&] {
-            view.CreateReadOnlyStream(recording.GetBuffer(), frameBytes);
-            while (view.GetReaderOffset() < frameBytes)
-                worker->RunCommand(view);
+            view.CreateReadOnlyStream(inlined.recording.GetBuffer(), frameBytes);
+            inlined.worker->RunCommands(view, kFrameCommands);
         },
         [&] { DirectFrame(frame, world); });
 
     direct.DeleteBuffer(frame.vertices);
     direct.DeleteBuffer(frame.indices);
-    recording.ResetWriting();
-    WriteDeletions(writer, vertices, indices);
-    writer.Publish();
-    for (int i = 0; i < kDeletionCommands; ++i)
-        worker->RunCommand(recording);
     view.ReleaseBuffer();
-    VorlaDelete(worker, kMemLabelGfxThread);
 }
 BENCHMARK(BM_ReplayAloneVersusDirect)->Unit(benchmark::kMicrosecond);
+
+// Publishes the next generation to a spinning second thread and waits until it answered it.
+void HandOver(std::atomic<uint32_t>& published, const std::atomic<uint32_t>& answered, uint32_t& generation)
+{
+    ++generation;
+    published.store(generation, std::memory_order_release);
+    while (answered.load(std::memory_order_acquire) != generation)
+        _mm_pause();
+}
 
 // The floor of any render thread on this machine: the bytes of the same frame (its size as
 // the writer lays it out) stored on this thread, published once, read back on a spinning
@@ -332,10 +351,7 @@ void BM_CrossCoreFrameBytesVersusDirect(benchmark::State& state)
         state, "the same frame's bytes moved to another core (nothing replayed) vs direct",
         [&] {
             std::memcpy(frameBytes.data(), source.data(), words * 8);
-            ++generation;
-            published.store(generation, std::memory_order_release);
-            while (answered.load(std::memory_order_acquire) != generation)
-                _mm_pause();
+            HandOver(published, answered, generation);
         },
         [&] { DirectFrame(frame, world); });
     stop.store(true, std::memory_order_relaxed);
@@ -349,5 +365,77 @@ void BM_CrossCoreFrameBytesVersusDirect(benchmark::State& state)
     VorlaDelete(indices, kMemLabelGfxThread);
 }
 BENCHMARK(BM_CrossCoreFrameBytesVersusDirect)->Unit(benchmark::kMicrosecond);
+
+// Between the floor and the threaded frame: the frame written on this thread into a fixed
+// buffer (each frame at the next line of 1 MiB, lapping as the ring does), then replayed
+// whole on a spinning second thread by a worker without a render thread, which answers;
+// against the same direct calls. Nothing overlaps and there is no ring protocol (one
+// publish, one answer), so beside the floor and the replay alone it tells what replaying
+// bytes that come from another core's cache costs here.
+void BM_CrossCoreReplayVersusDirect(benchmark::State& state)
+{
+    InlineWorker inlined;
+    GfxDeviceWorker* worker = inlined.worker;
+    const uint32_t kBufferSize = 1 << 20;
+    ThreadCommandStream frames;
+    frames.CreateStream(ThreadCommandStream::kModeFixed, kBufferSize);
+    GfxCommandWriter writer(&frames);
+    Matrix4x4f world;
+    world.SetIdentity();
+    // The frame's first and last byte, stored before the frame is published.
+    uint32_t frameBegin = 0, frameEnd = 0;
+    alignas(64) std::atomic<uint32_t> published{0};
+    alignas(64) std::atomic<uint32_t> answered{0};
+    std::atomic<bool> stop{false};
+    std::atomic<int> replayed{0};
+    std::thread reader([&] {
+        uint32_t seen = 0;
+        ThreadCommandStream view;
+        while (!stop.load(std::memory_order_relaxed)) {
+            const uint32_t now = published.load(std::memory_order_acquire);
+            if (now == seen) {
+                _mm_pause();
+                continue;
+            }
+            view.CreateReadOnlyStream(frames.GetBuffer() + frameBegin, frameEnd - frameBegin);
+            replayed.store(worker->RunCommands(view, kFrameCommands), std::memory_order_relaxed);
+            seen = now;
+            answered.store(now, std::memory_order_release);
+        }
+    });
+
+    GfxDeviceNull direct;
+    const Frame frame = MakeDirectFrame(direct);
+    uint32_t generation = 0;
+    std::vector<double> writeTimes;
+    BenchInterleaved::Run(
+        state, "the frame written, then replayed on another core (nothing overlapped) vs direct",
+        [&] {
+            uint32_t begin = (frames.GetWriterOffset() + 63) & ~63u;
+            if (begin + 2 * (frameEnd - frameBegin) > kBufferSize) {
+                frames.ResetWriting();
+                begin = 0;
+            }
+            frames.AdvanceWriteOffset(begin);
+            const auto start = std::chrono::steady_clock::now();
+            WrittenFrame(writer, inlined.states, inlined.vertices, inlined.indices, world);
+            writeTimes.push_back(
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+            frameBegin = begin;
+            frameEnd = frames.GetWriterOffset();
+            HandOver(published, answered, generation);
+        },
+        [&] { DirectFrame(frame, world); });
+    stop.store(true, std::memory_order_relaxed);
+    reader.join();
+    if (generation != 0 && replayed.load() != kFrameCommands)
+        state.SkipWithError("the frame does not replay whole");
+    if (!writeTimes.empty())
+        state.counters["write_us"] = BenchInterleaved::Median(writeTimes);
+
+    direct.DeleteBuffer(frame.vertices);
+    direct.DeleteBuffer(frame.indices);
+}
+BENCHMARK(BM_CrossCoreReplayVersusDirect)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -19,10 +19,28 @@ const uint32_t kGfxStreamChunkAlignment = 4;
 // them and may still hold them.
 const uint32_t kWritePrefetchDistance = 1024;
 
-inline uint32_t GfxCommandAlignment(size_t typeAlignment)
+constexpr uint32_t GfxCommandAlignment(size_t typeAlignment)
 {
     return typeAlignment >= 8 ? 8 : 4;
 }
+
+// Where a value of size bytes whose type has the given alignment begins when the offset
+// before it is at; at moves past the value, padded to 4. The placement of both sides, in
+// 64 bits so that no element count read or written wraps an offset below a limit.
+inline __attribute__((always_inline)) uint64_t GfxPlaceValue(uint64_t& at, uint64_t size, size_t typeAlignment)
+{
+    const uint64_t alignment = GfxCommandAlignment(typeAlignment);
+    const uint64_t begin = (at + alignment - 1) & ~(alignment - 1);
+    at = begin + ((size + 3) & ~static_cast<uint64_t>(3));
+    return begin;
+}
+
+// count elements inside a command written with WriteCommand, placed as WriteArray places them.
+template <class T> struct GfxCommandArray
+{
+    const T* elements;
+    uint32_t count;
+};
 
 // The writer state the client owns: the stream it writes into and whether it streams at
 // all (a client without a render thread streams only while it records a display list),
@@ -47,6 +65,28 @@ public:
     {
         m_Stream->PrefetchForWrite(kWritePrefetchDistance);
         WriteValue<uint32_t>(id);
+    }
+
+    // The id and the values (or GfxCommandArray elements) of a command, placed exactly as
+    // BeginCommand, WriteValue and WriteArray place them one by one; the room for all of
+    // them is tested once. A command that does not fit below the writable limit whole is
+    // written one value after the other, which wraps, grows or waits as each value needs.
+    template <class... T> void WriteCommand(GfxCommand id, const T&... values)
+    {
+        m_Stream->PrefetchForWrite(kWritePrefetchDistance);
+        const uint32_t word = id;
+        uint64_t at = m_Stream->GetWriterOffset();
+        const uint64_t placed[] = {Place(at, word), Place(at, values)...};
+        if (__builtin_expect(at <= m_Stream->GetWriteLimit(), 1)) {
+            char* const buffer = m_Stream->GetBuffer();
+            std::memcpy(buffer + placed[0], &word, sizeof(word));
+            size_t index = 1;
+            (Store(buffer + placed[index++], values), ...);
+            m_Stream->AdvanceWriteOffset(static_cast<uint32_t>(at));
+            return;
+        }
+        WriteValue(word);
+        (WriteOne(values), ...);
     }
 
     // Room for size bytes (rounded up to 4) at the alignment; the caller fills it.
@@ -104,6 +144,24 @@ public:
     void PublishInSteps() { m_Stream->PublishWritesInSteps(); }
 
 private:
+    // Where a value begins given the offset before it (moved past the value).
+    template <class T> static uint64_t Place(uint64_t& at, const T&)
+    {
+        return GfxPlaceValue(at, sizeof(T), alignof(T));
+    }
+    template <class T> static uint64_t Place(uint64_t& at, const GfxCommandArray<T>& array)
+    {
+        return array.count != 0 ? GfxPlaceValue(at, static_cast<uint64_t>(sizeof(T)) * array.count, alignof(T)) : at;
+    }
+    template <class T> static void Store(char* out, const T& value) { std::memcpy(out, &value, sizeof(T)); }
+    template <class T> static void Store(char* out, const GfxCommandArray<T>& array)
+    {
+        if (array.count != 0)
+            std::memcpy(out, array.elements, sizeof(T) * array.count);
+    }
+    template <class T> void WriteOne(const T& value) { WriteValue(value); }
+    template <class T> void WriteOne(const GfxCommandArray<T>& array) { WriteArray(array.elements, array.count); }
+
     ThreadCommandStream* m_Stream = nullptr;
     bool m_Streaming = true;
     bool m_Recording = false;

@@ -375,8 +375,7 @@ private:
                 forward(*m_RealDevice);
             return false;
         }
-        Command(id);
-        (Value(values), ...);
+        m_Writer.WriteCommand(id, values...);
         return true;
     }
     // A length word, then the name with its zero (an empty name for null), padded to 4.

@@ -195,8 +195,7 @@ void GfxDeviceClient::SetBlendState(const DeviceBlendState* state)
 {
     const ClientDeviceBlendState* object = reinterpret_cast<const ClientDeviceBlendState*>(state);
     if (m_Serialize) {
-        Command(kGfxCmd_SetBlendState);
-        Value(object);
+        m_Writer.WriteCommand(kGfxCmd_SetBlendState, object);
     } else if (m_RealDevice != nullptr && object != nullptr) {
         m_RealDevice->SetBlendState(object->realState);
     }
@@ -206,8 +205,7 @@ void GfxDeviceClient::SetRasterState(const DeviceRasterState* state)
 {
     const ClientDeviceRasterState* object = reinterpret_cast<const ClientDeviceRasterState*>(state);
     if (m_Serialize) {
-        Command(kGfxCmd_SetRasterState);
-        Value(object);
+        m_Writer.WriteCommand(kGfxCmd_SetRasterState, object);
     } else if (m_RealDevice != nullptr && object != nullptr) {
         m_RealDevice->SetRasterState(object->realState);
     }
@@ -217,8 +215,7 @@ void GfxDeviceClient::SetDepthState(const DeviceDepthState* state)
 {
     const ClientDeviceDepthState* object = reinterpret_cast<const ClientDeviceDepthState*>(state);
     if (m_Serialize) {
-        Command(kGfxCmd_SetDepthState);
-        Value(object);
+        m_Writer.WriteCommand(kGfxCmd_SetDepthState, object);
     } else if (m_RealDevice != nullptr && object != nullptr) {
         m_RealDevice->SetDepthState(object->realState);
     }
@@ -229,9 +226,7 @@ void GfxDeviceClient::SetStencilState(const DeviceStencilState* state, int stenc
     const ClientDeviceStencilState* object = reinterpret_cast<const ClientDeviceStencilState*>(state);
     m_LastStencilState = state;
     if (m_Serialize) {
-        Command(kGfxCmd_SetStencilState);
-        Value(object);
-        Value<int32_t>(stencilRef);
+        m_Writer.WriteCommand(kGfxCmd_SetStencilState, object, static_cast<int32_t>(stencilRef));
     } else if (m_RealDevice != nullptr && object != nullptr) {
         m_RealDevice->SetStencilState(object->realState, stencilRef);
     }
@@ -298,8 +293,7 @@ void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& world)
 {
     GfxDevice::SetWorldMatrix(world);
     if (m_Serialize) {
-        Command(kGfxCmd_SetWorldMatrix);
-        Value(world);
+        m_Writer.WriteCommand(kGfxCmd_SetWorldMatrix, world);
     } else if (m_RealDevice != nullptr) {
         m_RealDevice->SetWorldMatrix(world);
     }
@@ -354,8 +348,7 @@ void GfxDeviceClient::SetViewport(const RectInt& rect)
 {
     m_Viewport = rect;
     if (m_Serialize) {
-        Command(kGfxCmd_SetViewport);
-        Value(rect);
+        m_Writer.WriteCommand(kGfxCmd_SetViewport, rect);
     } else if (m_RealDevice != nullptr) {
         m_RealDevice->SetViewport(rect);
     }
@@ -405,10 +398,8 @@ void GfxDeviceClient::SetTexture(ShaderStage stage, int count, const GfxTextureB
         return;
     }
     const uint32_t n = count > 0 ? static_cast<uint32_t>(count) : 0;
-    Command(kGfxCmd_SetTexture);
-    Value<int32_t>(stage);
-    Value<uint32_t>(n);
-    m_Writer.WriteArray(bindings, n);
+    m_Writer.WriteCommand(kGfxCmd_SetTexture, static_cast<int32_t>(stage), n,
+                          GfxCommandArray<GfxTextureBinding>{bindings, n});
 }
 
 void GfxDeviceClient::SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel,
@@ -743,9 +734,24 @@ void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSour
     record.rangeCount = nRanges;
     record.declaration = clientDeclaration;
     record.channels = channels;
+    // The usual few streams are made up beside the record, so that the whole command is
+    // written with one room test.
+    const uint32_t kLocalStreams = 8;
+    if (nStreams <= kLocalStreams) {
+        GfxCmdVertexStream local[kLocalStreams];
+        for (uint32_t i = 0; i < nStreams; ++i) {
+            local[i] = GfxCmdVertexStream();
+            local[i].buffer = Proxy(streams[i].buffer);
+            local[i].stride = streams[i].stride;
+        }
+        m_Writer.WriteCommand(kGfxCmd_DrawBuffers, record, GfxCommandArray<GfxCmdVertexStream>{local, nStreams},
+                              GfxCommandArray<DrawBuffersRange>{ranges, nRanges});
+        Submit();
+        return;
+    }
     Command(kGfxCmd_DrawBuffers);
     Value(record);
-    if (nStreams != 0) {
+    {
         if (GfxCmdVertexStream* out =
                 static_cast<GfxCmdVertexStream*>(m_Writer.Reserve(sizeof(GfxCmdVertexStream) * nStreams, 8))) {
             for (uint32_t i = 0; i < nStreams; ++i) {

@@ -20,6 +20,8 @@ class Thread;
 class ThreadCommandStream;
 class VertexDeclaration;
 class GfxCommandReader;
+struct GfxCmdDrawBuffers;
+struct GfxCmdVertexStream;
 class ThreadedDisplayList;
 
 // A GPU program creation asked from any thread, served on the render thread by
@@ -79,6 +81,10 @@ public:
     // Reads one command and runs it on the real device. False for an unknown or reserved
     // id: nothing after it in that stream can be read (RunLoop stops the process).
     bool RunCommand(ThreadCommandStream& stream);
+    // Runs up to count commands as the run loop does, the frequent ones straight from the
+    // readable bytes; fewer when one is unknown (as RunCommand, nothing after it is read).
+    // Returns how many ran.
+    int RunCommands(ThreadCommandStream& stream, int count);
     // The same on the stream the worker reads now (the main stream or a list being replayed).
     bool RunCurrentCommand() { return RunCommand(*m_CurrentStream); }
     const void* ReadDataBlock(GfxCommandReader& reader, size_t size, bool byPointer);
@@ -111,16 +117,26 @@ public:
 private:
     void Signal(SemaphoreIndex index);
     void Execute(uint32_t id, GfxCommandReader& reader, GfxDevice& device);
-    // The commands most of a frame is made of (state changes, transforms, textures, draws);
-    // false, having read nothing, for any other id.
-    bool ExecuteFrequent(uint32_t id, GfxCommandReader& reader, GfxDevice& device);
+    // The commands most of a frame is made of (state changes, transforms, textures, draws).
+    enum FrequentResult
+    {
+        kFrequentRan,
+        kFrequentOther,       // another id: nothing read beyond it
+        kFrequentNotReadable, // a value lies past what the reader may read: not run
+    };
+    template <class Reader> FrequentResult DecodeFrequent(uint32_t id, Reader& reader, GfxDevice& device);
+    // Runs up to budget frequent commands that lie wholly in what the stream has made
+    // readable already, reading them with a cursor; stops before any other command and
+    // before one that is not wholly readable. Returns how many it ran.
+    int RunFrequentCommands(ThreadCommandStream& stream, int budget);
     // RunCommand's body, shared with the run loop.
     bool ReadAndRunCommand(ThreadCommandStream& stream);
     // Stops the process after an unknown command on the main stream.
     [[noreturn]] void StopAfterUnknownCommand();
     void FinishUpload(GfxCommandReader& reader);
     void WriteBufferStaged(GfxCommandReader& reader, GfxDevice& device);
-    void DrawBuffers(GfxCommandReader& reader, GfxDevice& device);
+    void DrawBuffers(const GfxCmdDrawBuffers& record, const GfxCmdVertexStream* streams, const DrawBuffersRange* ranges,
+                     GfxDevice& device);
     void DynamicVBORelease(GfxCommandReader& reader, GfxDevice& device);
     void DynamicVBODraw(GfxCommandReader& reader, GfxDevice& device);
     // The commands of display lists, geometry jobs, skinning, immediate mode, statistics,

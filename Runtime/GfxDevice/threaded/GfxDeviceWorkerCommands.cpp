@@ -1,5 +1,6 @@
 // The worker's side of every command: read the record exactly as the client wrote it,
 // make the call on the real device, publish the read position where the command asks.
+#include <climits>
 #include <cstring>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -38,42 +39,83 @@ const char* ReadName(GfxCommandReader& reader)
 }
 } // namespace
 
-// Kept small so that it is inlined into RunCommand: no full dispatch for most of a frame.
-inline __attribute__((always_inline)) bool GfxDeviceWorker::ExecuteFrequent(uint32_t id, GfxCommandReader& reader,
-                                                                            GfxDevice& device)
+// The commands most of a frame is made of, decoded alike from the stream's own reads
+// (GfxCommandReader) and from the readable bytes (GfxCommandCursor): every value a command
+// has is placed before any is used, so that a cursor can refuse a command that does not
+// lie wholly below the readable limit. Kept small so that it is inlined where it is used.
+template <class Reader>
+inline __attribute__((always_inline)) GfxDeviceWorker::FrequentResult
+GfxDeviceWorker::DecodeFrequent(uint32_t id, Reader& reader, GfxDevice& device)
 {
     switch (id) {
-    case kGfxCmd_SetBlendState:
-        device.SetBlendState(reader.ReadValue<ClientDeviceBlendState*>()->realState);
-        return true;
-    case kGfxCmd_SetDepthState:
-        device.SetDepthState(reader.ReadValue<ClientDeviceDepthState*>()->realState);
-        return true;
+    case kGfxCmd_SetBlendState: {
+        ClientDeviceBlendState* const* state = reader.template ReadInPlace<ClientDeviceBlendState*>();
+        if (!reader.Readable())
+            return kFrequentNotReadable;
+        device.SetBlendState((*state)->realState);
+        return kFrequentRan;
+    }
+    case kGfxCmd_SetDepthState: {
+        ClientDeviceDepthState* const* state = reader.template ReadInPlace<ClientDeviceDepthState*>();
+        if (!reader.Readable())
+            return kFrequentNotReadable;
+        device.SetDepthState((*state)->realState);
+        return kFrequentRan;
+    }
     case kGfxCmd_SetStencilState: {
-        const ClientDeviceStencilState* state = reader.ReadValue<ClientDeviceStencilState*>();
-        device.SetStencilState(state->realState, reader.ReadValue<int32_t>());
-        return true;
+        ClientDeviceStencilState* const* state = reader.template ReadInPlace<ClientDeviceStencilState*>();
+        const int32_t* stencilRef = reader.template ReadInPlace<int32_t>();
+        if (!reader.Readable())
+            return kFrequentNotReadable;
+        device.SetStencilState((*state)->realState, *stencilRef);
+        return kFrequentRan;
     }
-    case kGfxCmd_SetRasterState:
-        device.SetRasterState(reader.ReadValue<ClientDeviceRasterState*>()->realState);
-        return true;
-    case kGfxCmd_SetWorldMatrix:
-        device.SetWorldMatrix(*reader.ReadInPlace<Matrix4x4f>());
-        return true;
-    case kGfxCmd_SetViewport:
-        device.SetViewport(*reader.ReadInPlace<RectInt>());
-        return true;
+    case kGfxCmd_SetRasterState: {
+        ClientDeviceRasterState* const* state = reader.template ReadInPlace<ClientDeviceRasterState*>();
+        if (!reader.Readable())
+            return kFrequentNotReadable;
+        device.SetRasterState((*state)->realState);
+        return kFrequentRan;
+    }
+    case kGfxCmd_SetWorldMatrix: {
+        const Matrix4x4f* matrix = reader.template ReadInPlace<Matrix4x4f>();
+        if (!reader.Readable())
+            return kFrequentNotReadable;
+        device.SetWorldMatrix(*matrix);
+        return kFrequentRan;
+    }
+    case kGfxCmd_SetViewport: {
+        const RectInt* rect = reader.template ReadInPlace<RectInt>();
+        if (!reader.Readable())
+            return kFrequentNotReadable;
+        device.SetViewport(*rect);
+        return kFrequentRan;
+    }
     case kGfxCmd_SetTexture: {
-        const ShaderStage stage = static_cast<ShaderStage>(reader.ReadValue<int32_t>());
-        const uint32_t count = reader.ReadValue<uint32_t>();
-        device.SetTexture(stage, static_cast<int>(count), reader.ReadArray<GfxTextureBinding>(count));
-        return true;
+        const int32_t* stage = reader.template ReadInPlace<int32_t>();
+        const uint32_t* count = reader.template ReadInPlace<uint32_t>();
+        if (!reader.Readable())
+            return kFrequentNotReadable;
+        const GfxTextureBinding* bindings = reader.template ReadArray<GfxTextureBinding>(*count);
+        if (!reader.Readable())
+            return kFrequentNotReadable;
+        device.SetTexture(static_cast<ShaderStage>(*stage), static_cast<int>(*count), bindings);
+        return kFrequentRan;
     }
-    case kGfxCmd_DrawBuffers:
-        DrawBuffers(reader, device);
-        return true;
+    case kGfxCmd_DrawBuffers: {
+        const GfxCmdDrawBuffers* record = reader.template ReadInPlace<GfxCmdDrawBuffers>();
+        if (!reader.Readable())
+            return kFrequentNotReadable;
+        const GfxCmdVertexStream* streams = reader.template ReadArray<GfxCmdVertexStream>(record->streamCount);
+        const DrawBuffersRange* ranges = reader.template ReadArray<DrawBuffersRange>(record->rangeCount);
+        if (!reader.Readable())
+            return kFrequentNotReadable;
+        DrawBuffers(*record, streams, ranges, device);
+        reader.Release();
+        return kFrequentRan;
+    }
     default:
-        return false;
+        return kFrequentOther;
     }
 }
 
@@ -86,7 +128,9 @@ inline __attribute__((always_inline)) bool GfxDeviceWorker::ReadAndRunCommand(Th
     const uint32_t id = reader.ReadValue<uint32_t>();
     if (__builtin_expect(reader.HasFailed(), 0))
         return false;
-    if (ExecuteFrequent(id, reader, *m_RealDevice)) {
+    // A frequent command whose values lie past what a fixed stream holds was reported by
+    // the stream and is not run; the next read fails likewise.
+    if (DecodeFrequent(id, reader, *m_RealDevice) != kFrequentOther) {
         m_LastCommand = id;
         return true;
     }
@@ -104,16 +148,67 @@ inline __attribute__((always_inline)) bool GfxDeviceWorker::ReadAndRunCommand(Th
     return true;
 }
 
+int GfxDeviceWorker::RunFrequentCommands(ThreadCommandStream& stream, int budget)
+{
+    GfxDevice& device = *m_RealDevice;
+    const char* const buffer = stream.GetBuffer();
+    const uint32_t limit = stream.GetReadLimit();
+    uint32_t offset = stream.GetReaderOffset();
+    uint32_t last = m_LastCommand;
+    int ran = 0;
+    for (; ran < budget; ++ran) {
+        if (offset + kPrefetchDistance < limit)
+            __builtin_prefetch(buffer + offset + kPrefetchDistance, 0);
+        GfxCommandCursor cursor(stream, buffer, offset, limit);
+        const uint32_t* word = cursor.ReadInPlace<uint32_t>();
+        if (!cursor.Readable())
+            break;
+        // Read before the command runs: a command that releases read space lets the writer
+        // reuse the bytes.
+        const uint32_t id = *word;
+        if (DecodeFrequent(id, cursor, device) != kFrequentRan)
+            break;
+        offset = cursor.GetOffset();
+        last = id;
+    }
+    stream.AdvanceReadOffset(offset);
+    m_LastCommand = last;
+    return ran;
+}
+
 bool GfxDeviceWorker::RunCommand(ThreadCommandStream& stream)
 {
     return ReadAndRunCommand(stream);
 }
 
+int GfxDeviceWorker::RunCommands(ThreadCommandStream& stream, int count)
+{
+    int ran = 0;
+    while (ran < count) {
+        ran += RunFrequentCommands(stream, count - ran);
+        if (ran == count || !ReadAndRunCommand(stream))
+            break;
+        ++ran;
+    }
+    return ran;
+}
+
 void GfxDeviceWorker::RunLoop()
 {
     const bool ring = m_CurrentStream->GetMode() == ThreadCommandStream::kModeThreadedRing;
+    // Commands run since the last periodic release (counted on a ring only).
     int executed = 0;
     while (!m_Quit) {
+        // The frequent commands that are readable already run without a scope (the scope
+        // is around every single command when there is one).
+        if (m_CommandScope == nullptr) {
+            const int ran = RunFrequentCommands(*m_CurrentStream, ring ? kCommandsPerRelease - executed : INT_MAX);
+            if (ring && (executed += ran) == kCommandsPerRelease) {
+                m_CurrentStream->ReleaseReadSpace();
+                executed = 0;
+                continue;
+            }
+        }
         if (m_CommandScope != nullptr)
             m_CommandScope(true);
         const bool known = ReadAndRunCommand(*m_CurrentStream);
@@ -630,19 +725,15 @@ void GfxDeviceWorker::WriteBufferStaged(GfxCommandReader& reader, GfxDevice& dev
     device.EndBufferWrite(real, static_cast<size_t>(r.size));
 }
 
-void GfxDeviceWorker::DrawBuffers(GfxCommandReader& reader, GfxDevice& device)
+void GfxDeviceWorker::DrawBuffers(const GfxCmdDrawBuffers& record, const GfxCmdVertexStream* streams,
+                                  const DrawBuffersRange* ranges, GfxDevice& device)
 {
-    const GfxCmdDrawBuffers* r = reader.ReadInPlace<GfxCmdDrawBuffers>();
-    if (r == nullptr)
-        return;
-    const GfxCmdVertexStream* streams = reader.ReadArray<GfxCmdVertexStream>(r->streamCount);
-    const DrawBuffersRange* ranges = reader.ReadArray<DrawBuffersRange>(r->rangeCount);
-    m_StreamScratch.resize_uninitialized(r->streamCount);
-    for (uint32_t i = 0; i < r->streamCount; ++i) {
+    m_StreamScratch.resize_uninitialized(record.streamCount);
+    for (uint32_t i = 0; i < record.streamCount; ++i) {
         m_StreamScratch[i].buffer = Real(streams[i].buffer);
         m_StreamScratch[i].stride = streams[i].stride;
     }
-    device.DrawBuffers(Real(r->indexBuffer), m_StreamScratch.data(), static_cast<int>(r->streamCount), ranges,
-                       static_cast<int>(r->rangeCount), ResolveRealDeclaration(r->declaration, device), r->channels);
-    reader.Release();
+    device.DrawBuffers(Real(record.indexBuffer), m_StreamScratch.data(), static_cast<int>(record.streamCount), ranges,
+                       static_cast<int>(record.rangeCount), ResolveRealDeclaration(record.declaration, device),
+                       record.channels);
 }

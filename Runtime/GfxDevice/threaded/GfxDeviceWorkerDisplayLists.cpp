@@ -1,6 +1,7 @@
 // The worker's replay of display lists: a call applies its patch values to the list's
 // bytes and makes the list's playback stream of the next nesting level the current stream;
 // the list's end marker returns to the stream below.
+#include <climits>
 #include <cstdio>
 
 #include "Runtime/GfxDevice/threaded/GfxCommandReader.h"
@@ -81,6 +82,8 @@ void GfxDeviceWorker::CallDisplayListDirect(ThreadedDisplayList* list)
     m_CurrentStream = &m_PlaybackStreams[base];
     m_PlaybackDepth = base + 1;
     while (m_PlaybackDepth > base && !m_Quit) {
+        // The frequent commands neither end the list nor quit.
+        RunFrequentCommands(*m_CurrentStream, INT_MAX);
         if (!RunCommand(*m_CurrentStream))
             AbandonDisplayList();
     }

@@ -39,7 +39,7 @@ public:
     {
         kDefaultGrowthStep = 0x2000,
         kChunkMarker = 1234,
-        kPublishStep = 1024,
+        kPublishStep = 4096,
     };
     enum : int32_t
     {
@@ -117,14 +117,23 @@ public:
     }
     // Publishes only once the writer has gone kPublishStep bytes past its last publish:
     // a reader that keeps up then takes the position's line and the lines behind it
-    // once per step rather than once per small publish. What stays unpublished must be
-    // published with PublishWrites before the writer waits for the reader in any way
-    // (the stream does so itself before it waits for ring space).
+    // once per step rather than once per small publish. Each publish a waiting reader
+    // watches holds the writer up by one transfer of that line from the reader's core
+    // (the stores after it wait in order): in steps of 4 KiB a frame publishes a quarter
+    // as often as in steps of 1 KiB. What stays unpublished must be published with
+    // PublishWrites before the writer waits for the reader in any way (the stream does
+    // so itself before it waits for ring space).
     VORLA_STREAM_INLINE void PublishWritesInSteps()
     {
         if (m_Writer.m_LapBase + m_Writer.m_Offset - m_Writer.m_Published >= kPublishStep)
             PublishWrites();
     }
+    // The writer's direct view, for users that place several items at once: the items that
+    // fit between the offset and the writable limit lie exactly where GetWriteDataPointer
+    // would put them one by one (none of them wraps or waits). The caller writes them and
+    // moves the offset forward, never past the limit.
+    uint32_t GetWriteLimit() const { return m_Writer.m_Limit; }
+    void AdvanceWriteOffset(uint32_t offset) { m_Writer.m_Offset = offset; }
     // True when items written are not yet published.
     bool HasUnpublishedWrites() const { return m_Writer.m_LapBase + m_Writer.m_Offset != m_Writer.m_Published; }
 
@@ -146,6 +155,10 @@ public:
         std::memcpy(&value, in, sizeof(T));
         return true;
     }
+    // The reader's direct view, the mirror of the writer's: items between the offset and
+    // the readable limit are published and lie where GetReadDataPointer would find them.
+    uint32_t GetReadLimit() const { return m_Reader.m_Limit; }
+    void AdvanceReadOffset(uint32_t offset) { m_Reader.m_Offset = offset; }
     VORLA_STREAM_INLINE void ReleaseReadSpace()
     {
         __atomic_store_n(&m_ReadPosition.m_Value, m_Reader.m_LapBase + m_Reader.m_Offset, __ATOMIC_RELEASE);

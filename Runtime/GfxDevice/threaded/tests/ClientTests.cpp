@@ -82,6 +82,85 @@ TEST(ClientOnRenderThread, EachWaitPublishesTheCommandsShortOfAPublishStep)
     DestroyTextureHandleMap();
 }
 
+// A frame of state and draw commands through a ring of 8 KiB on the render thread: its
+// commands fall across the ring's end and across what was published at ever other offsets,
+// with one to ten vertex streams (more than the client writes in one piece), no to three
+// textures and draws with and without an index buffer. The render thread makes the very
+// calls the frame makes directly, values included.
+TEST(ClientOnRenderThread, AFrameThroughASmallRingReplaysTheDirectCalls)
+{
+    auto frame = [](GfxDevice& d) {
+        GfxBlendState blend;
+        blend.srcBlend = 5;
+        GfxRasterState raster;
+        raster.cullMode = 0;
+        DeviceBlendState* blendState = d.CreateBlendState(blend);
+        DeviceDepthState* depthState = d.CreateDepthState(GfxDepthState());
+        DeviceRasterState* rasterState = d.CreateRasterState(raster);
+        DeviceStencilState* stencilState = d.CreateStencilState(GfxStencilState());
+        GfxBuffer* vertices = d.CreateVertexBuffer();
+        GfxBuffer* index = d.CreateIndexBuffer();
+        const GfxTextureBinding bindings[3] = {{0, 11, 0}, {1, 12, 1}, {2, 13, 2}};
+        VertexStreamSource streams[10];
+        for (int i = 0; i < 10; ++i)
+            streams[i] = VertexStreamSource{vertices, static_cast<uint32_t>(12 + 4 * i)};
+        DrawBuffersRange ranges[2] = {};
+        ranges[0].indexCount = 6;
+        ranges[1].firstVertex = 4;
+        ranges[1].vertexCount = 3;
+        Matrix4x4f world;
+        world.SetIdentity();
+        for (int i = 0; i < 300; ++i) {
+            world.Get(0, 3) = static_cast<float>(i);
+            d.SetWorldMatrix(world);
+            d.SetBlendState(blendState);
+            d.SetDepthState(depthState);
+            d.SetRasterState(rasterState);
+            d.SetStencilState(stencilState, i & 3);
+            d.SetTexture(kShaderStageFragment, i % 4, bindings);
+            d.SetViewport(RectInt{i, 1, 64, 32});
+            d.DrawBuffers(i % 3 != 0 ? index : nullptr, streams, 1 + i % 10, ranges, 1 + i % 2, nullptr,
+                          ChannelAssigns());
+        }
+        d.DeleteBuffer(index);
+        d.DeleteBuffer(vertices);
+    };
+    // The texts, and of each draw its ranges and stream strides (buffers differ by device).
+    auto calls = [](const GfxDeviceRecording& device) {
+        std::vector<std::string> texts;
+        for (const GfxDeviceRecording::Entry& entry : device.GetEntries()) {
+            std::string text = entry.text;
+            for (const DrawBuffersRange& range : entry.ranges)
+                text += " range " + std::to_string(range.firstVertex) + "+" + std::to_string(range.vertexCount) + "/" +
+                        std::to_string(range.indexCount);
+            for (const VertexStreamSource& stream : entry.streams)
+                text += " stride " + std::to_string(stream.stride);
+            texts.push_back(text);
+        }
+        return texts;
+    };
+
+    CreateTextureHandleMap();
+    GfxDeviceRecording direct;
+    frame(direct);
+
+    GfxDeviceClient* client = new GfxDeviceClient(true, kGfxCreateThreaded, 8192);
+    GfxDeviceRecording* device = VorlaNew<GfxDeviceRecording>(kMemLabelGfxDevice);
+    client->GetWorker()->StartupWithDevice(device, true);
+    client->FinishStartup(device);
+    client->FinishRendering();
+    device->ClearEntries();
+    frame(*client);
+    client->FinishRendering();
+    std::vector<std::string> replayed = calls(*device);
+    ASSERT_FALSE(replayed.empty());
+    EXPECT_EQ("FinishRendering()", replayed.back());
+    replayed.pop_back();
+    EXPECT_EQ(calls(direct), replayed);
+    delete client;
+    DestroyTextureHandleMap();
+}
+
 // ---------------------------------------------------------------------------------------
 // Modes.
 

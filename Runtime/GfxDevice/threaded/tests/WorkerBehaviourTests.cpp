@@ -118,6 +118,28 @@ TEST_F(WorkerOnRecording, UnknownIdsAreReportedWithTheCommandBeforeThem)
     }
 }
 
+// A count of commands run as the run loop runs them: the frequent ones straight from the
+// readable bytes, up to an unknown id, which is reported with the frequent command before it.
+TEST_F(WorkerOnRecording, RunCommandsStopsAtAnUnknownIdAfterTheFrequentCommands)
+{
+    LoggedErrors::Messages().clear();
+    m_Writer.BeginCommand(kGfxCmd_DisableScissor);
+    m_Writer.WriteCommand(kGfxCmd_SetViewport, RectInt{1, 2, 3, 4});
+    m_Writer.WriteCommand(kGfxCmd_SetViewport, RectInt{5, 6, 7, 8});
+    m_Writer.WriteValue<uint32_t>(10002);
+    const uint32_t unknownEnd = m_Stream.GetWriterOffset();
+    m_Writer.BeginCommand(kGfxCmd_InvalidateState);
+    m_Writer.Publish();
+    m_Device->ClearEntries();
+    EXPECT_EQ(3, m_Worker->RunCommands(m_Stream, 10));
+    EXPECT_EQ(std::vector<std::string>{"Gfx command not handled: 10002 (Last command: 10027)"},
+              LoggedErrors::Messages());
+    EXPECT_EQ(unknownEnd, m_Stream.GetReaderOffset()) << "nothing is read after the id";
+    const std::vector<std::string> calls = m_Device->GetEntryTexts();
+    ASSERT_EQ(3u, calls.size());
+    EXPECT_EQ("DisableScissor()", calls[0]);
+}
+
 TEST(GfxDeviceWorkerDeathTest, TheWorkerStopsAfterAnUnknownId)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
