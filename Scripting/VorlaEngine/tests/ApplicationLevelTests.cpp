@@ -234,8 +234,13 @@ TEST_F(ScriptApplication, ReportsReachTheLogEntryWithTheirModeWordsAndContext)
         }
         EXPECT_EQ(0x4400, recorder.reports[4].mode);
         // The script's own method names its frame of the trace, with its location.
+#if VORLA_LINE_TABLES
         EXPECT_NE(std::string::npos, recorder.reports[4].trace.find("EngineApiObjects.Probe:Update() (at "))
             << recorder.reports[4].trace;
+#else
+        EXPECT_NE(std::string::npos, recorder.reports[4].trace.find("EngineApiObjects.Probe:Update()"))
+            << recorder.reports[4].trace;
+#endif
         EXPECT_EQ(std::string::npos, recorder.reports[4].trace.find("StackTraceUtility"));
         EXPECT_EQ("from a worker", recorder.reports[5].message);
         EXPECT_EQ(0x4100, recorder.reports[5].mode);

@@ -112,8 +112,12 @@ TEST(TarnicStackTrace, FramesAreTheRegisteredMethodsWhoseCodeTheyRun)
         if (trace->GetFrame(i)->GetMethod())
             first = trace->GetFrame(i);
     ASSERT_TRUE(first);
+#if VORLA_LINE_TABLES
     EXPECT_NE(std::string::npos, Utf8(first->GetFileName()).find("TarnicStackTraceTests.cpp"));
     EXPECT_GT(first->GetFileLineNumber(), 0);
+#else
+    EXPECT_EQ(0, first->GetFileLineNumber());
+#endif
 
     // Skipping counts method frames only; without file information there is none.
     Ref<System::Diagnostics::StackTrace> skipped = derived->Capture(1, false);
