@@ -166,6 +166,7 @@ template <class TransferFunction> void Renderer::TransferFields(TransferFunction
     StoredReference<GameObject::kClassID> volumeOverride{m_LightProbeVolumeOverride};
     if constexpr (TransferFunction::IsRemapping()) {
         transfer.Transfer(m_Materials, "m_Materials");
+        MaterialsChanged();
         transfer.Transfer(staticBatchRoot, "m_StaticBatchRoot", 1);
         transfer.Transfer(probeAnchor, "m_ProbeAnchor");
         transfer.Transfer(volumeOverride, "m_LightProbeVolumeOverride");
@@ -193,6 +194,7 @@ template <class TransferFunction> void Renderer::TransferFields(TransferFunction
         transfer.Transfer(m_LightmapTilingOffset, "m_LightmapTilingOffset", 0x800001);
         transfer.Transfer(m_LightmapTilingOffsetDynamic, "m_LightmapTilingOffsetDynamic", 0x800001);
         transfer.Transfer(m_Materials, "m_Materials");
+        MaterialsChanged();
         transfer.Transfer(m_SubsetIndices, "m_SubsetIndices", 1);
         transfer.Transfer(staticBatchRoot, "m_StaticBatchRoot", 1);
         transfer.Transfer(probeAnchor, "m_ProbeAnchor");
@@ -479,6 +481,7 @@ void Renderer::SetMaterialCount(int32_t count)
     if (count < 0 || count == GetMaterialCount())
         return;
     m_Materials.resize(static_cast<size_t>(count));
+    MaterialsChanged();
     FixSubsetIndices();
     BoundsChanged();
 }

@@ -45,7 +45,10 @@ public:
     void RendererBecameInvisible() override;
     int32_t GetLayer() const override;
     int32_t GetMaterialCount() const override { return static_cast<int32_t>(m_Materials.size()); }
-    int32_t GetMaterial(int32_t index) const override { return m_Materials[static_cast<size_t>(index)].instanceID; }
+    int32_t GetMaterial(int32_t index) const override
+    {
+        return index == 0 ? m_FirstMaterialID : m_Materials[static_cast<size_t>(index)].instanceID;
+    }
     int32_t GetSubsetIndex(int32_t index) const override;
     void UpdateTransformInfo() override;
     int32_t GetRendererInstanceID() const override { return GetInstanceID(); }
@@ -78,6 +81,7 @@ public:
     void SetMaterial(int32_t index, int32_t materialID)
     {
         m_Materials[static_cast<size_t>(index)].instanceID = materialID;
+        MaterialsChanged();
     }
     void FixSubsetIndices();
     void ClearSubsetIndices();
@@ -123,10 +127,14 @@ private:
     static PendingList& GetDeferredList();
     void UnlinkPendingNode();
     void RecomputeSortingKey() { m_SortingKey = MakeSortingKey(m_SortingLayer, m_SortingOrder); }
+    // Every change of the material array ends here: slot 0's material is kept beside the
+    // array, so that preparing a node of one material reads no line of the array.
+    void MaterialsChanged() { m_FirstMaterialID = m_Materials.empty() ? 0 : m_Materials[0].instanceID; }
     const GameObject* GetProbeVolumeGameObject() const override { return GetGameObjectPtr(); }
 
     int32_t m_SceneHandle;
     dynamic_array<MaterialReference> m_Materials;
+    int32_t m_FirstMaterialID = 0;
     dynamic_array<uint32_t> m_SubsetIndices;
     int32_t m_StaticBatchRoot; // PPtr<Transform>
     LODGroup* m_LODGroup;

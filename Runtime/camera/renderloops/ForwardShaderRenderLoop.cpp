@@ -78,6 +78,14 @@ public:
     {
         return *reinterpret_cast<const ForwardObjectLights*>(lightBytes.data() + lightOffsets[objectIndex]);
     }
+    // The lines of an object's light record that a draw compares and uploads.
+    void PrefetchLightsOf(int32_t objectIndex) const
+    {
+        const char* bytes = reinterpret_cast<const char*>(&LightsOf(objectIndex));
+        for (size_t offset = 0; offset < sizeof(ForwardObjectLights); offset += 64)
+            __builtin_prefetch(bytes + offset);
+        __builtin_prefetch(bytes + sizeof(ForwardObjectLights) - 1);
+    }
 
     RenderLoopContext* context;
     SharedLightmapSettingsData* lightmapData = nullptr;
@@ -110,14 +118,16 @@ struct ForwardDrawKey
     const SharedMaterialData* material = nullptr;
     const Shader* shader = nullptr;
     const ShaderDesc::Pass* pass = nullptr;
-    uint32_t flags = 0xFFFFFFFFu;
-    uint32_t lightmapIndices = 0xFFFFFFFFu;
+    // The low half: sub-shader, odd negative scale and LOD fade bits; the high half: the
+    // node's lightmap indices. One word, so that the cached key is compared as it was
+    // stored.
+    uint64_t flags = ~uint64_t(0);
     const ForwardObjectLights* lights = nullptr;
 
     static bool Differs(const ForwardDrawKey& cached, const ForwardDrawKey& next)
     {
         if (cached.material != next.material || cached.shader != next.shader || cached.pass != next.pass ||
-            cached.flags != next.flags || cached.lightmapIndices != next.lightmapIndices)
+            cached.flags != next.flags)
             return true;
         if (cached.lights == nullptr || next.lights == nullptr)
             return cached.lights != next.lights;
@@ -179,6 +189,14 @@ bool SortsOpaqueFrontToBack(int32_t opaqueSortMode)
     if (opaqueSortMode != 0)
         return opaqueSortMode == 1;
     return !GetGraphicsCapabilities().hasFrontToBackSortOnRequest;
+}
+
+// Both lines a draw record may span.
+void PrefetchObjectRecord(const RenderObjectEntry& object)
+{
+    const char* bytes = reinterpret_cast<const char*>(&object);
+    __builtin_prefetch(bytes);
+    __builtin_prefetch(bytes + sizeof(RenderObjectEntry) - 1);
 }
 
 int32_t LightModeOf(const ForwardPassEntry& entry)
@@ -247,11 +265,18 @@ void RenderChunk(GfxDeviceAsyncCommand::ArgScratch* argScratch, const void*)
            (nodes[callback].nodeKind != kRenderNodeKindCallback || nodes[callback].layer < scratch.queueReached))
         ++callback;
     bool previousWasAdd = false;
-    // The node two entries ahead is fetched while this one draws.
+    // The sorted passes visit the objects in any order: the object record four passes
+    // ahead is fetched, and with the one two ahead (fetched by then) its node and lights.
     const size_t kPrefetchAhead = 2;
+    const size_t kObjectPrefetchAhead = 4;
     for (size_t i = scratch.begin; i < scratch.end; ++i) {
-        if (i + kPrefetchAhead < scratch.end)
-            PrefetchRenderNode(nodes[loop.objects[loop.passes[i + kPrefetchAhead].objectIndex].nodeIndex]);
+        if (i + kObjectPrefetchAhead < scratch.end)
+            PrefetchObjectRecord(loop.objects[loop.passes[i + kObjectPrefetchAhead].objectIndex]);
+        if (i + kPrefetchAhead < scratch.end) {
+            const int32_t ahead = loop.passes[i + kPrefetchAhead].objectIndex;
+            PrefetchRenderNode(nodes[loop.objects[ahead].nodeIndex]);
+            loop.PrefetchLightsOf(ahead);
+        }
         const ForwardPassEntry& entry = loop.passes[i];
         const RenderObjectEntry& object = loop.objects[entry.objectIndex];
         const RenderNode& node = nodes[object.nodeIndex];
@@ -262,7 +287,7 @@ void RenderChunk(GfxDeviceAsyncCommand::ArgScratch* argScratch, const void*)
             scratch.queueReached = object.renderQueue;
         }
         const int32_t lightMode = LightModeOf(entry);
-        const SharedMaterialData& material = *node.materials[object.materialSlot].sharedMaterialData;
+        const SharedMaterialData& material = *object.material;
         ForwardDrawKey key;
         key.material = &material;
         key.shader = object.shader;
@@ -270,7 +295,7 @@ void RenderChunk(GfxDeviceAsyncCommand::ArgScratch* argScratch, const void*)
         key.flags = (object.subShaderIndex < 0 ? 0x7FFFu : uint32_t(object.subShaderIndex) & 0x7FFFu) |
                     ((node.transformType & kTransformTypeOddNegativeScale) != 0 ? 1u << 15 : 0) |
                     (node.lodFade != 0.0f ? 1u << 16 : 0) | (node.lodFade < 0.0f ? 1u << 17 : 0);
-        key.lightmapIndices = LightmapIndicesKey(node);
+        key.flags |= uint64_t(LightmapIndicesKey(node)) << 32;
         key.lights = &loop.LightsOf(entry.objectIndex);
 
         bool changed = false;

@@ -190,6 +190,7 @@ void BuildRenderObjectLists(RenderLoopContext& context, const CullResults& resul
             }
             RenderObjectEntry entry;
             entry.shader = replacement != nullptr ? replacement : data->shader;
+            entry.material = data;
             entry.materialSortKey = data->owner;
             entry.nodeIndex = index;
             entry.renderQueue = static_cast<int16_t>(RenderQueueOf(material, replacement, subShader));

@@ -25,10 +25,14 @@ class ShaderPassState;
 class SharedRendererScene;
 struct RenderLoop;
 
-// One draw record: a visible node with one of its material slots.
+class SharedMaterialData;
+
+// One draw record: a visible node with one of its material slots, and that slot's shared
+// material data (the draw reads it from here, not through the node's material array).
 struct RenderObjectEntry
 {
     Shader* shader;
+    const SharedMaterialData* material;
     int32_t materialSortKey;
     uint32_t nodeIndex;
     int16_t renderQueue;
@@ -39,7 +43,7 @@ struct RenderObjectEntry
     float viewDepth;
     uint32_t batchKey;
 };
-static_assert(sizeof(RenderObjectEntry) == 40, "draw records are 40 bytes");
+static_assert(sizeof(RenderObjectEntry) == 48, "draw records are 48 bytes");
 
 typedef dynamic_array<RenderObjectEntry> RenderObjectList;
 

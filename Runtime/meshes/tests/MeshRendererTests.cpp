@@ -29,6 +29,7 @@
 #include "Runtime/objects/scenes/RuntimeSceneManager.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/shaders/ShaderPassState.h"
+#include "Runtime/shaders/materials/Material.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Runtime/textures/Texture2D.h"
 
@@ -245,6 +246,37 @@ TEST_F(MeshRendererTest, MeshChangesClearSubsetsAndSetBounds)
     EXPECT_EQ(renderer->GetStaticBatchMeshID(), 0);
     renderer->UpdateLocalAABB();
     EXPECT_EQ(renderer->GetTransformInfo().localAABB, other->GetLocalAABB());
+}
+
+// The node fill reads the slots through GetMaterial: after every kind of change each slot
+// answers what was set, slot 0 included.
+TEST_F(MeshRendererTest, MaterialSlotsAnswerWhatWasSetAfterEveryChange)
+{
+    MeshRenderer& renderer = MakeRenderer(nullptr, 0);
+    struct Step
+    {
+        const char* what;
+        void (*apply)(MeshRenderer&);
+        std::vector<int32_t> expected;
+    };
+    const Step steps[] = {
+        {"no slots", [](MeshRenderer&) {}, {}},
+        {"two slots", [](MeshRenderer& r) { r.SetMaterialCount(2); }, {0, 0}},
+        {"slot 0 set", [](MeshRenderer& r) { r.SetMaterial(0, 11); }, {11, 0}},
+        {"slot 1 set", [](MeshRenderer& r) { r.SetMaterial(1, 12); }, {11, 12}},
+        {"shared material", [](MeshRenderer& r) { r.SetSharedMaterial(13); }, {13, 12}},
+        {"one slot", [](MeshRenderer& r) { r.SetMaterialCount(1); }, {13}},
+        {"none", [](MeshRenderer& r) { r.SetMaterialCount(0); }, {}},
+        {"one again", [](MeshRenderer& r) { r.SetMaterialCount(1); }, {0}},
+        {"shared material on one slot", [](MeshRenderer& r) { r.SetSharedMaterial(14); }, {14}},
+    };
+    for (const Step& step : steps) {
+        step.apply(renderer);
+        const BaseRenderer& base = renderer;
+        ASSERT_EQ(base.GetMaterialCount(), static_cast<int32_t>(step.expected.size())) << step.what;
+        for (size_t i = 0; i < step.expected.size(); ++i)
+            EXPECT_EQ(base.GetMaterial(static_cast<int32_t>(i)), step.expected[i]) << step.what << ", slot " << i;
+    }
 }
 
 TEST_F(MeshRendererTest, NodesCarryTheMeshAndDrawItsSubmeshes)
@@ -712,6 +744,36 @@ TEST_F(StoredRendererTest, LoadedRendererDrawsTheFiltersMesh)
     ASSERT_NE(loadedRenderer->GetCachedMesh(), nullptr);
     EXPECT_EQ(loadedRenderer->GetSharedMesh(), loadedFilter->GetSharedMesh());
     EXPECT_EQ(loadedRenderer->GetCachedMesh()->GetVertexCount(), 4u);
+}
+
+TEST_F(StoredRendererTest, LoadedRendererNamesItsLoadedMaterials)
+{
+    Mesh* mesh = MakeQuadsMesh(1);
+    Material* first = Material::CreateMaterial(nullptr, 0);
+    Material* second = Material::CreateMaterial(nullptr, 0);
+    first->SetName("First");
+    second->SetName("Second");
+    GameObject* gameObject = CreateGameObjectWithTransform("Stored");
+    auto* filter = static_cast<MeshFilter*>(AddComponent(*gameObject, MeshFilter::kClassID));
+    auto* renderer = static_cast<MeshRenderer*>(AddComponent(*gameObject, MeshRenderer::kClassID));
+    filter->SetSharedMesh(mesh->GetInstanceID());
+    renderer->SetMaterialCount(2);
+    renderer->SetMaterial(0, first->GetInstanceID());
+    renderer->SetMaterial(1, second->GetInstanceID());
+    GameObject* loaded =
+        WriteAndLoad({mesh, first, second, gameObject, gameObject->GetTransform(), filter, renderer}, gameObject);
+    ASSERT_NE(loaded, nullptr);
+    const BaseRenderer* loadedRenderer = static_cast<MeshRenderer*>(loaded->FindComponentExact(MeshRenderer::kClassID));
+    ASSERT_NE(loadedRenderer, nullptr);
+    ASSERT_EQ(loadedRenderer->GetMaterialCount(), 2);
+    // The ids are the loaded objects', remapped from the file's references.
+    const char* names[] = {"First", "Second"};
+    for (int32_t slot = 0; slot < 2; ++slot) {
+        Object* material = Object::IDToPointer(loadedRenderer->GetMaterial(slot));
+        ASSERT_NE(material, nullptr) << "slot " << slot;
+        EXPECT_TRUE(IsDerivedFrom(material, Material::kClassID));
+        EXPECT_STREQ(material->GetName(), names[slot]);
+    }
 }
 
 TEST_F(StoredRendererTest, LoadedSpriteRendererKeepsItsSpriteTintAndFlips)
