@@ -13,6 +13,8 @@ const size_t kGrowAlignment = 16;
 const uint32_t kCacheLineSize = 64;
 // How much of what the writer published a reader asks the memory system for at once.
 const uint32_t kPrefetchSpan = 2048;
+// The longest pause between two polls of a waiting reader, in processor yield hints.
+const uint32_t kMaxPollPauses = 64;
 
 // A position is stored with release after the items it covers and loaded with acquire
 // before they are read.
@@ -253,13 +255,24 @@ bool ThreadCommandStream::HandleReadOverflow(uint32_t& begin, uint32_t& end)
                     itemSize, begin, m_Reader.m_Limit);
         return false;
     }
+    // Between polls the reader pauses, twice as long after each poll that found nothing
+    // new (up to kMaxPollPauses): the write position's line, which the writer stores at
+    // each publish, is then taken from the writer's core less often. The spin before a
+    // sleep lasts m_SpinCount pauses.
     int32_t spins = m_SpinCount;
+    uint32_t pauses = 1;
     while (end > m_Reader.m_Limit) {
-        if (m_ReaderPollCallback != nullptr && m_ReaderPollCallback())
+        if (m_ReaderPollCallback != nullptr && m_ReaderPollCallback()) {
             spins = m_SpinCount;
-        if (spins > 0)
-            --spins;
-        else
+            pauses = 1;
+        }
+        if (spins > 0) {
+            spins -= static_cast<int32_t>(pauses);
+            for (uint32_t i = 0; i < pauses; ++i)
+                ProcessorYield();
+            if (pauses < kMaxPollPauses)
+                pauses *= 2;
+        } else
             SleepReader(writePosition);
         writePosition = LoadPosition(m_WritePosition.m_Value);
         m_Reader.m_Limit = ReadLimitFor(writePosition);

@@ -41,6 +41,8 @@ public:
         kChunkMarker = 1234,
         kPublishStep = 4096,
     };
+    // How long a side spins before it sleeps: polls (the writer) or processor yield hints
+    // between growing polls (the reader).
     enum : int32_t
     {
         kDefaultSpinCount = 10000,
