@@ -18,8 +18,8 @@ bool gIOS91OrNewer = false;
 bool gRenderingInited = false;
 bool gEngineReady = false;
 bool gPausedWhenResigned = false;
-bool gSkipPresent = false;
-bool gDidResignActive = false;
+std::atomic<bool> gSkipPresent{false};
+std::atomic<bool> gDidResignActive{false};
 bool gPumpTouchesEachFrame = false;
 
 namespace {

@@ -1,5 +1,8 @@
-// The shell's process-wide flags, written and read on the main thread only.
+// The shell's process-wide flags, written and read on the main thread only, except the two
+// that a threaded device's render thread reads when it presents.
 #pragma once
+
+#include <atomic>
 
 // The device's system version is at least 7.0, 8.0, 8.1, 9.0 and 9.1.
 extern bool gIOS70OrNewer;
@@ -14,9 +17,9 @@ extern bool gEngineReady;
 // The player was already paused when the application resigned.
 extern bool gPausedWhenResigned;
 // A frame run outside the display link does not present.
-extern bool gSkipPresent;
+extern std::atomic<bool> gSkipPresent;
 // Display-link ticks do nothing and presents are skipped.
-extern bool gDidResignActive;
+extern std::atomic<bool> gDidResignActive;
 // Touch input is pumped after every frame (interval 1, more than one processor).
 extern bool gPumpTouchesEachFrame;
 
