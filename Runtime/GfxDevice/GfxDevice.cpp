@@ -362,7 +362,10 @@ void GfxDevice::SetRendererProperties(const ShaderPassState& pass, const ShaderP
 
 GpuProgram* GfxDevice::CreateGpuProgram(int programType, const void* data, size_t size, void* output)
 {
-    // Every device creates its programs through the program factory.
+    // Every device creates its programs through the program factory, which fills the
+    // caller's output; a request without one makes no program.
+    if (output == nullptr)
+        return nullptr;
     return ::CreateGpuProgram(programType, static_cast<const char*>(data), size,
                               *static_cast<GpuProgramCreateOutput*>(output));
 }

@@ -98,6 +98,13 @@ protected:
         SetManagerInContext(ManagerContext::kBuildSettings, nullptr);
         DestroySingleObject(m_Player);
         DestroySingleObject(m_Build);
+        // The logo and the watermark the splash loaded from the built-in resources.
+        dynamic_array<int32_t> loaded(kMemLabelTempAlloc);
+        FindInstanceIDsOfType(Texture2D::kClassID, loaded, true);
+        for (int32_t id : loaded) {
+            if (Object* object = Object::IDToPointer(id))
+                DestroySingleObject(object);
+        }
         GetPersistentManager().SetPathAlias(kBuiltinResourcesPath, "");
         DestroyPersistentManager();
         DeletePath(m_Folder.c_str());
