@@ -392,6 +392,7 @@ VorlaAppController::~VorlaAppController()
 {
     if (s_Controller == this)
         s_Controller = nullptr;
+    delete _displayLink; // leaves the run loop it was added to
 }
 
 VorlaAppController* GetVorlaAppController()

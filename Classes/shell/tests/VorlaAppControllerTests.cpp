@@ -42,6 +42,7 @@ protected:
     void TearDown() override
     {
         NSRunLoop::Main().Reset();
+        delete m_Controller;
         SetPlayerPause(kPlayerRunning, false);
         SetManagerInContext(ManagerContext::kBuildSettings, nullptr);
         if (m_Build != nullptr)
