@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -224,7 +225,8 @@ void Load(PrefsState& state)
 }
 
 // Writes every entry to a temporary file beside the store, then renames it over the
-// store, so the old file stays whole until the new one is. With sync, the file and its
+// store, so the old file stays whole until the new one is; players saving the same store
+// take turns through a lock file beside it. With sync, the file and its
 // folder are flushed to disk too.
 void Save(PrefsState& state, bool sync = false)
 {
@@ -257,6 +259,24 @@ void Save(PrefsState& state, bool sync = false)
         AppendEscaped(text, entry.value, false);
         text += '\n';
     }
+    // Another player on the same account may save the same store: the lock file keeps
+    // the two from writing the side file at once (where it cannot be made, the save goes on
+    // unlocked, as before).
+    const EngineString lockPath = path + ".lock";
+    const int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock >= 0) {
+        while (flock(lock, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    struct LockRelease
+    {
+        int fd;
+        ~LockRelease()
+        {
+            if (fd >= 0)
+                close(fd); // also releases the lock
+        }
+    } release{lock};
     EngineString temporary = path + ".tmp";
     FILE* file = fopen(temporary.c_str(), "wb");
     bool written = file != nullptr && fwrite(text.data(), 1, text.size(), file) == text.size();

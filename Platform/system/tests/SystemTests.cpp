@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -145,6 +146,34 @@ TEST_F(PlayerPrefsTest, AKillBeforeTheRenameReloadsTheOldValues)
     Reload();
     EXPECT_EQ(5, PlayerPrefs::GetInt("level", 0));
     EXPECT_FALSE(std::filesystem::exists(m_File + ".tmp"));
+}
+
+// Two players saving the same store at once (two instances on one account): every save
+// succeeds and the store stays whole.
+TEST_F(PlayerPrefsTest, TwoProcessesSavingAtOnceBothSucceed)
+{
+    PlayerPrefs::SetInt("start", 1);
+    pid_t children[2];
+    for (int child = 0; child < 2; ++child) {
+        children[child] = fork();
+        ASSERT_GE(children[child], 0);
+        if (children[child] == 0) {
+            LogCapture log;
+            const std::string key = "child" + std::to_string(child);
+            for (int i = 1; i <= 300; ++i)
+                PlayerPrefs::SetInt(key.c_str(), i);
+            _exit(log.Take().empty() ? 0 : 1);
+        }
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(child, waitpid(child, &status, 0));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save failed";
+    }
+    Reload();
+    EXPECT_EQ(1, PlayerPrefs::GetInt("start", 0));
+    const int last0 = PlayerPrefs::GetInt("child0", 0), last1 = PlayerPrefs::GetInt("child1", 0);
+    EXPECT_TRUE(last0 == 300 || last1 == 300) << last0 << " " << last1; // the later save is whole
 }
 
 TEST_F(PlayerPrefsTest, AFileAbove16MiBIsRefusedAndLeftUntouched)
