@@ -50,9 +50,8 @@ public:
     };
     static constexpr int kCommandsPerRelease = 128;
     static constexpr int kFenceSpinCount = 10000;
-    // How far ahead of each command the worker prefetches the stream (a ring's lines come
-    // from memory: far enough for several of them to be on their way at once).
-    static constexpr uint32_t kPrefetchDistance = 2048;
+    // How far ahead of each command the worker prefetches the stream.
+    static constexpr uint32_t kPrefetchDistance = 512;
     static constexpr uint64_t kThreadTempMemorySize = 0x40000;
     // Around every command (true before, false after); the Metal back-end installs its
     // autorelease pool here. Null: nothing.

@@ -22,10 +22,8 @@ namespace {
 const size_t kBufferAlignment = 64;
 const size_t kGrowAlignment = 16;
 const uint32_t kCacheLineSize = 64;
-// How much of what the writer published a reader asks the memory system for at once: the
-// ring's lines come from memory (the writer's copy bypasses the caches), so the more of
-// them are on their way together the better.
-const uint32_t kPrefetchSpan = 8192;
+// How much of what the writer published a reader asks the memory system for at once.
+const uint32_t kPrefetchSpan = 2048;
 // The longest pause between two polls of a waiting reader, in processor yield hints.
 const uint32_t kMaxPollPauses = 64;
 
