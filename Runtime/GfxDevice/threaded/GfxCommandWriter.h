@@ -78,7 +78,7 @@ public:
         uint64_t at = m_Stream->GetWriterOffset();
         const uint64_t placed[] = {Place(at, word), Place(at, values)...};
         if (__builtin_expect(at <= m_Stream->GetWriteLimit(), 1)) {
-            char* const buffer = m_Stream->GetBuffer();
+            char* const buffer = m_Stream->GetWriteBuffer();
             std::memcpy(buffer + placed[0], &word, sizeof(word));
             size_t index = 1;
             (Store(buffer + placed[index++], values), ...);

@@ -2,6 +2,17 @@
 
 #include <chrono>
 
+#include "Runtime/foundation/utility/Sanitizers.h"
+
+// Whole lines go into the ring with streaming stores; the thread sanitizer does not see
+// those, so under it the new bytes are copied exactly, with plain stores.
+#if defined(__x86_64__) && !VORLA_THREAD_SANITIZER
+#define VORLA_STREAMING_COPY 1
+#include <immintrin.h>
+#else
+#define VORLA_STREAMING_COPY 0
+#endif
+
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/threads/CurrentThread.h"
@@ -29,7 +40,7 @@ void StorePosition(uint32_t& position, uint32_t value)
 } // namespace
 
 ThreadCommandStream::ThreadCommandStream()
-    : m_Mode(kModeFixed), m_Buffer(nullptr), m_BufferSize(0), m_GrowthStep(kDefaultGrowthStep),
+    : m_Mode(kModeFixed), m_Buffer(nullptr), m_WriteBuffer(nullptr), m_BufferSize(0), m_GrowthStep(kDefaultGrowthStep),
       m_SpinCount(kDefaultSpinCount), m_OwnsBuffer(false), m_WriterSemaphore(nullptr), m_ReaderSemaphore(nullptr),
       m_ReaderWaitTime(0.0), m_WriterWaitTime(0.0), m_ReadPosition(), m_WritePosition(), m_ReaderWaiting(),
       m_WriterWaiting(), m_Reader(), m_Writer(), m_ReaderWaitCallback(nullptr), m_WriterWaitCallback(nullptr),
@@ -60,6 +71,9 @@ void ThreadCommandStream::CreateStream(Mode mode, uint32_t size)
         m_Buffer = static_cast<char*>(LabelledMalloc(size, kMemLabelUtility, kBufferAlignment, "", __LINE__));
         m_OwnsBuffer = true;
     }
+    m_WriteBuffer = m_Buffer;
+    if (mode == kModeThreadedRing && size != 0)
+        m_WriteBuffer = static_cast<char*>(LabelledMalloc(size, kMemLabelUtility, kBufferAlignment, "", __LINE__));
     m_BufferSize = size;
     ClearPositions();
     m_Writer.m_Limit = size;
@@ -74,6 +88,7 @@ void ThreadCommandStream::CreateReadOnlyStream(const void* buffer, uint32_t size
     FreeBufferAndSemaphores();
     m_Mode = kModeFixed;
     m_Buffer = static_cast<char*>(const_cast<void*>(buffer));
+    m_WriteBuffer = m_Buffer;
     m_BufferSize = size;
     ClearPositions();
     StorePosition(m_WritePosition.m_Value, size);
@@ -91,9 +106,12 @@ void ThreadCommandStream::FreeBufferAndSemaphores()
     // A fixed stream set up with a size allocated its buffer too: free it, or it is lost.
     if (m_OwnsBuffer)
         LabelledFree(m_Buffer, kMemLabelUtility);
+    if (m_WriteBuffer != m_Buffer)
+        LabelledFree(m_WriteBuffer, kMemLabelUtility);
     VorlaDelete(m_WriterSemaphore, kMemLabelUtility);
     VorlaDelete(m_ReaderSemaphore, kMemLabelUtility);
     m_Buffer = nullptr;
+    m_WriteBuffer = nullptr;
     m_BufferSize = 0;
     m_OwnsBuffer = false;
     m_WriterSemaphore = nullptr;
@@ -158,7 +176,7 @@ void* ThreadCommandStream::GetWriteDataPointerSlow(uint32_t begin, uint32_t size
     if (!GrowOrWrapForWrite(begin, end))
         return nullptr;
     m_Writer.m_Offset = end;
-    return m_Buffer + begin;
+    return m_WriteBuffer + begin;
 }
 
 const void* ThreadCommandStream::GetReadDataPointerSlow(uint32_t begin, uint32_t size)
@@ -196,6 +214,7 @@ bool ThreadCommandStream::GrowOrWrapForWrite(uint32_t& begin, uint32_t& end)
             return false;
         }
         m_Buffer = grown;
+        m_WriteBuffer = grown;
         m_OwnsBuffer = true;
         m_BufferSize = static_cast<uint32_t>(newSize);
         m_Writer.m_Limit = m_BufferSize;
@@ -206,8 +225,18 @@ bool ThreadCommandStream::GrowOrWrapForWrite(uint32_t& begin, uint32_t& end)
                     m_BufferSize);
         return false;
     }
+    const uint32_t lapBase = m_Writer.m_LapBase, lapEnd = m_Writer.m_Offset;
     if (!WrapToRingStart(m_Writer, begin, end))
         return false;
+    if (m_Writer.m_LapBase != lapBase) {
+        // What the lap ends with goes into the ring with the next publish (its items may
+        // still be filled in until then).
+        if (m_Writer.m_TailBegin != m_Writer.m_TailEnd)
+            CopyToRing(m_Writer.m_TailBegin, m_Writer.m_TailEnd);
+        m_Writer.m_TailBegin = m_Writer.m_Copied;
+        m_Writer.m_TailEnd = lapEnd;
+        m_Writer.m_Copied = 0;
+    }
     uint32_t readPosition = LoadPosition(m_ReadPosition.m_Value);
     m_Writer.m_Limit = WriteLimitFor(readPosition);
     // The reader can only make room by draining: it must see every item written.
@@ -223,6 +252,47 @@ bool ThreadCommandStream::GrowOrWrapForWrite(uint32_t& begin, uint32_t& end)
         m_Writer.m_Limit = WriteLimitFor(readPosition);
     }
     return true;
+}
+
+void ThreadCommandStream::CopyWritesToRing()
+{
+    if (m_Writer.m_TailBegin != m_Writer.m_TailEnd) {
+        CopyToRing(m_Writer.m_TailBegin, m_Writer.m_TailEnd);
+        m_Writer.m_TailBegin = m_Writer.m_TailEnd = 0;
+    }
+    CopyToRing(m_Writer.m_Copied, m_Writer.m_Offset);
+    m_Writer.m_Copied = m_Writer.m_Offset;
+#if VORLA_STREAMING_COPY
+    // The streaming stores are not ordered with the position's store otherwise.
+    _mm_sfence();
+#endif
+}
+
+// Whole lines with streaming stores. The bytes of such a line outside [begin, end) are the
+// ring's own already: before begin published bytes copied from the same image, past end
+// bytes the writer has not reached in this lap (copied from the image in the lap before,
+// or never read), so a line the reader is reading meanwhile keeps its values.
+void ThreadCommandStream::CopyToRing(uint32_t begin, uint32_t end)
+{
+    if (begin >= end)
+        return;
+#if VORLA_STREAMING_COPY
+    uint32_t line = begin & ~(kCacheLineSize - 1);
+    for (; line < end && line + kCacheLineSize <= m_BufferSize; line += kCacheLineSize) {
+        const __m128i* from = reinterpret_cast<const __m128i*>(m_WriteBuffer + line);
+        __m128i* to = reinterpret_cast<__m128i*>(m_Buffer + line);
+        const __m128i a = _mm_load_si128(from), b = _mm_load_si128(from + 1);
+        const __m128i c = _mm_load_si128(from + 2), d = _mm_load_si128(from + 3);
+        _mm_stream_si128(to, a);
+        _mm_stream_si128(to + 1, b);
+        _mm_stream_si128(to + 2, c);
+        _mm_stream_si128(to + 3, d);
+    }
+    if (line < end) // a buffer that does not end on a line
+        std::memcpy(m_Buffer + line, m_WriteBuffer + line, end - line);
+#else
+    std::memcpy(m_Buffer + begin, m_WriteBuffer + begin, end - begin);
+#endif
 }
 
 bool ThreadCommandStream::WrapToRingStart(SideState& side, uint32_t& begin, uint32_t& end)

@@ -10,10 +10,16 @@
 // publishes as it goes: unpublished items cannot be drained, so a ring filled with them
 // would leave both sides waiting.
 //
-// The common case costs no atomic read-modify-write and no fence: an item that fits below
-// the side's limit is a bounds test, a publish is a release store and a look at the other
-// side's sleep flag. A side about to sleep issues the process-wide barrier instead, so
-// that either it sees the other side's latest position or the other side sees its flag.
+// The common case costs no atomic read-modify-write and no full fence: an item that fits
+// below the side's limit is a bounds test, a publish is a release store (in a ring after
+// the copy below) and a look at the other side's sleep flag. A side about to sleep issues the process-wide barrier
+// instead, so that either it sees the other side's latest position or the other side sees its flag.
+//
+// A ring writer writes into an image of the ring of its own (same size, same offsets), and
+// each publish copies what is new into the ring as whole lines, with stores that bypass the
+// caches. Written in place, every line the writer comes to a lap later would still be in
+// the reader's cache: taking each back holds up the writer's stores by a transfer between
+// the cores, which made the writer four times slower than the same writes alone.
 #pragma once
 
 #include <cstddef>
@@ -68,7 +74,11 @@ public:
     // Frees what the stream allocated and returns every field to the default.
     void ReleaseBuffer();
 
+    // The bytes the reader reads.
     char* GetBuffer() const { return m_Buffer; }
+    // Where the writer writes: the ring's own image in the ring mode (copied into the ring
+    // as it is published), else the buffer itself.
+    char* GetWriteBuffer() const { return m_WriteBuffer; }
     // The bytes written so far in the growable mode, else the buffer size.
     uint32_t GetCurrentSize() const;
     // The chunk size users pass to the chunked-data operations.
@@ -99,7 +109,7 @@ public:
         if (__builtin_expect(static_cast<uint64_t>(begin) + size > m_Writer.m_Limit, 0))
             return GetWriteDataPointerSlow(begin, size);
         m_Writer.m_Offset = begin + size;
-        return m_Buffer + begin;
+        return m_WriteBuffer + begin;
     }
     template <class T> bool WriteValueType(const T& value, uint32_t alignment = alignof(T))
     {
@@ -109,9 +119,12 @@ public:
         std::memcpy(out, &value, sizeof(T));
         return true;
     }
-    // Makes everything written so far visible and wakes the reader.
+    // Makes everything written so far visible (a ring copies it from the writer's image
+    // first) and wakes the reader.
     VORLA_STREAM_INLINE void PublishWrites()
     {
+        if (m_WriteBuffer != m_Buffer)
+            CopyWritesToRing();
         const uint32_t position = m_Writer.m_LapBase + m_Writer.m_Offset;
         m_Writer.m_Published = position;
         __atomic_store_n(&m_WritePosition.m_Value, position, __ATOMIC_RELEASE);
@@ -175,12 +188,19 @@ public:
             __builtin_prefetch(m_Buffer + at, 0);
     }
 
-    // The same for writing, below the writable limit.
+    // The same for writing, below the writable limit. On x86-64 the compiler turns a write
+    // prefetch into a read prefetch unless the target names the instruction: a line the
+    // reader still holds would then come in shared and the store wait for its ownership.
     VORLA_STREAM_INLINE void PrefetchForWrite(uint32_t distance) const
     {
         const uint32_t at = m_Writer.m_Offset + distance;
-        if (at < m_Writer.m_Limit)
-            __builtin_prefetch(m_Buffer + at, 1);
+        if (at < m_Writer.m_Limit) {
+#if defined(__x86_64__)
+            __asm__ volatile("prefetchw %0" : : "m"(m_WriteBuffer[at]));
+#else
+            __builtin_prefetch(m_WriteBuffer + at, 1);
+#endif
+        }
     }
 
     // Wake the other side when it sleeps (any thread may wake the reader). The caller's
@@ -219,6 +239,11 @@ private:
         uint32_t m_Limit;     // how far this side may go in the buffer
         uint32_t m_LapBase;   // bytes of previous laps
         uint32_t m_Published; // the writer's last published position
+        // The writer's bytes of this lap in the ring (from its image) end here; those of
+        // the lap before from m_TailBegin to m_TailEnd are still to be copied.
+        uint32_t m_Copied;
+        uint32_t m_TailBegin;
+        uint32_t m_TailEnd;
     };
     struct alignas(64) PublishedPosition
     {
@@ -255,6 +280,10 @@ private:
     bool GrowOrWrapForWrite(uint32_t& begin, uint32_t& end);
     bool HandleReadOverflow(uint32_t& begin, uint32_t& end);
     void ClearPositions();
+    // Copies what the writer wrote since the last copy from its image into the ring, and
+    // orders the copy before the stores after it.
+    void CopyWritesToRing();
+    void CopyToRing(uint32_t begin, uint32_t end);
     // Ring mode: an item that does not fit before the end of the buffer moves to its
     // start and the side begins a new lap; false (logged) when it can never fit.
     bool WrapToRingStart(SideState& side, uint32_t& begin, uint32_t& end);
@@ -269,6 +298,7 @@ private:
 
     int32_t m_Mode;
     char* m_Buffer;
+    char* m_WriteBuffer;
     uint32_t m_BufferSize;
     uint32_t m_GrowthStep;
     int32_t m_SpinCount;

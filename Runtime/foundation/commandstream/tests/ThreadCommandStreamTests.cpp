@@ -35,14 +35,15 @@ TEST_F(CommandStreamTest, RingWrapsAnItemThatPassesTheEndOnBothSides)
     ThreadCommandStream stream;
     stream.CreateStream(ThreadCommandStream::kModeThreadedRing, 1024);
     char* buffer = stream.GetBuffer();
+    char* image = stream.GetWriteBuffer();
 
-    ASSERT_EQ(stream.GetWriteDataPointer(1000, 1), buffer);
+    ASSERT_EQ(stream.GetWriteDataPointer(1000, 1), image);
     stream.PublishWrites();
     ASSERT_EQ(stream.GetReadDataPointer(1000, 1), buffer);
     stream.ReleaseReadSpace();
 
     void* item = stream.GetWriteDataPointer(100, 4);
-    ASSERT_EQ(item, buffer) << "the item moves to offset 0 of the next lap";
+    ASSERT_EQ(item, image) << "the item moves to offset 0 of the next lap";
     std::memset(item, 0x5A, 100);
     EXPECT_EQ(stream.GetWriterOffset(), 100u);
     stream.PublishWrites();
@@ -255,6 +256,56 @@ TEST_F(CommandStreamTest, AWriterPublishingInStepsPublishesAllBeforeItWaitsForRo
     reader.join();
     EXPECT_EQ(stream.GetPublishedWritePosition(), kItems * 4);
     EXPECT_EQ(stream.GetPublishedReadPosition(), kItems * 4);
+    EXPECT_EQ(g_Errors, 0);
+}
+
+// A ring writer writes into an image of its own that each publish copies into the ring.
+// Over laps of a ring that ends on a line and of one that does not, publishes ending inside
+// a line and on its end, and an item reserved before the one that wraps but filled after
+// it, the reader reads every byte as it was written.
+TEST_F(CommandStreamTest, ARingReaderReadsWhatTheWriterWroteIntoItsImage)
+{
+    for (const uint32_t ring : {256u, 200u}) {
+        ThreadCommandStream stream;
+        stream.CreateStream(ThreadCommandStream::kModeThreadedRing, ring);
+        ASSERT_NE(stream.GetWriteBuffer(), stream.GetBuffer());
+        uint8_t written = 0, read = 0;
+        auto fill = [&](void* item, uint32_t size) {
+            for (uint32_t i = 0; i < size; ++i)
+                static_cast<uint8_t*>(item)[i] = written++;
+        };
+        auto readBack = [&](uint32_t size) {
+            const uint8_t* in = static_cast<const uint8_t*>(stream.GetReadDataPointer(size, 4));
+            ASSERT_NE(in, nullptr);
+            for (uint32_t i = 0; i < size; ++i)
+                ASSERT_EQ(in[i], read++) << "ring " << ring << ", byte " << i << " of " << size;
+        };
+        for (int lap = 0; lap < 4; ++lap) {
+            // 64 bytes published only with the next item.
+            for (const uint32_t size : {3u, 61u, 64u, 5u}) {
+                fill(stream.GetWriteDataPointer(size, 4), size);
+                if (size == 64u)
+                    continue;
+                stream.PublishWrites();
+                if (size == 5u)
+                    readBack(64u);
+                readBack(size);
+                stream.ReleaseReadSpace();
+            }
+            const uint32_t last = ring - ThreadCommandStream::AlignUp(stream.GetWriterOffset(), 4) - 4;
+            void* lapEnd = stream.GetWriteDataPointer(last, 4);
+            void* wrapped = stream.GetWriteDataPointer(8, 4);
+            ASSERT_EQ(wrapped, stream.GetWriteBuffer()) << ring;
+            fill(lapEnd, last);
+            fill(wrapped, 8);
+            stream.PublishWrites();
+            readBack(last);
+            readBack(8);
+            stream.ReleaseReadSpace();
+            EXPECT_EQ(stream.GetReaderOffset(), 8u);
+        }
+        EXPECT_EQ(stream.GetPublishedReadPosition(), stream.GetPublishedWritePosition());
+    }
     EXPECT_EQ(g_Errors, 0);
 }
 
