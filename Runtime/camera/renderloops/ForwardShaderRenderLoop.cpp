@@ -129,8 +129,10 @@ struct ForwardDrawKey
         if (cached.material != next.material || cached.shader != next.shader || cached.pass != next.pass ||
             cached.flags != next.flags)
             return true;
+        if (cached.lights == next.lights)
+            return false; // one shared record: the same lights
         if (cached.lights == nullptr || next.lights == nullptr)
-            return cached.lights != next.lights;
+            return true;
         const ForwardObjectLights& a = *cached.lights;
         const ForwardObjectLights& b = *next.lights;
         if (a.mainLight != b.mainLight || a.pixelLightCount != b.pixelLightCount ||
@@ -472,11 +474,24 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, RenderObjectList& lis
         const RenderNode& node = nodes[entry.nodeIndex];
         const bool lightmapped = node.lightmapIndex < kLightmapIndexNotLightmapped;
         input.state = lightmapped ? kForwardLightLightmapped : 0;
-        loop->lightOffsets.push_back(static_cast<uint32_t>(loop->lightBytes.size()));
         const size_t offset = loop->lightBytes.size();
         loop->lightBytes.resize_uninitialized(offset + sizeof(ForwardObjectLights));
-        ForwardObjectLights& lights = *reinterpret_cast<ForwardObjectLights*>(loop->lightBytes.data() + offset);
-        SelectForwardLights(input, NodeUsesLightProbes(node, 1), lights);
+        ForwardObjectLights* selected = reinterpret_cast<ForwardObjectLights*>(loop->lightBytes.data() + offset);
+        SelectForwardLights(input, NodeUsesLightProbes(node, 1), *selected);
+        // An object whose lights are those of the object before it shares that record: the
+        // draws then read one record for a run of such objects, and compare it by address.
+        if (objectIndex > 0) {
+            const uint32_t previous = loop->lightOffsets.back();
+            const ForwardObjectLights& before =
+                *reinterpret_cast<const ForwardObjectLights*>(loop->lightBytes.data() + previous);
+            if (SameForwardLights(before, *selected)) {
+                loop->lightBytes.resize_uninitialized(offset);
+                selected = const_cast<ForwardObjectLights*>(&before);
+            }
+        }
+        loop->lightOffsets.push_back(
+            static_cast<uint32_t>(reinterpret_cast<const uint8_t*>(selected) - loop->lightBytes.data()));
+        const ForwardObjectLights& lights = *selected;
 
         const ShaderDesc::RuntimeShader* runtime = entry.shader != nullptr ? entry.shader->GetRuntimeShader() : nullptr;
         if (runtime == nullptr)

@@ -1,5 +1,7 @@
 #include "Runtime/camera/renderloops/RenderObjectSort.h"
 
+#include <cmath>
+
 #include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/shaders/assets/Shader.h"
 
@@ -150,7 +152,16 @@ void SortForwardOpaquePasses(ForwardPassEntry* first, ForwardPassEntry* last, co
             PrefetchRenderNode(data.nodes[data.objects[first[i + kPrefetchAhead].objectIndex].nodeIndex]);
         records[i] = MakeOpaqueSortRecord(first[i], data);
     }
-    SortRenderRecords(records.begin(), records.end(), OpaqueRecordOrder());
+    // The order ends on the object index, so distinct entries never tie and there is one
+    // sorted order: a list already in it (every neighbour in order, no NaN distance to
+    // break the order's transitivity) is left as it is, which is what the sort would give.
+    const OpaqueRecordOrder order;
+    bool sorted = !std::isnan(records[0].distanceKey);
+    for (size_t i = 1; sorted && i < count; ++i)
+        sorted = !std::isnan(records[i].distanceKey) && order(records[i - 1], records[i]);
+    if (sorted)
+        return;
+    SortRenderRecords(records.begin(), records.end(), order);
     for (size_t i = 0; i < count; ++i)
         first[i] = records[i].entry;
 }
