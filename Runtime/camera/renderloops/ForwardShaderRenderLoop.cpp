@@ -276,7 +276,7 @@ void RenderChunk(GfxDeviceAsyncCommand::ArgScratch* argScratch, const void*)
             PrefetchObjectRecord(loop.objects[loop.passes[i + kObjectPrefetchAhead].objectIndex]);
         if (i + kPrefetchAhead < scratch.end) {
             const int32_t ahead = loop.passes[i + kPrefetchAhead].objectIndex;
-            PrefetchRenderNode(nodes[loop.objects[ahead].nodeIndex]);
+            PrefetchRenderNodeForDraw(nodes[loop.objects[ahead].nodeIndex]);
             loop.PrefetchLightsOf(ahead);
         }
         const ForwardPassEntry& entry = loop.passes[i];

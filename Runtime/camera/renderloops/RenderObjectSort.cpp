@@ -149,7 +149,7 @@ void SortForwardOpaquePasses(ForwardPassEntry* first, ForwardPassEntry* last, co
     const size_t kPrefetchAhead = 4;
     for (size_t i = 0; i < count; ++i) {
         if (i + kPrefetchAhead < count)
-            PrefetchRenderNode(data.nodes[data.objects[first[i + kPrefetchAhead].objectIndex].nodeIndex]);
+            PrefetchRenderNodeForDraw(data.nodes[data.objects[first[i + kPrefetchAhead].objectIndex].nodeIndex]);
         records[i] = MakeOpaqueSortRecord(first[i], data);
     }
     // The order ends on the object index, so distinct entries never tie and there is one
