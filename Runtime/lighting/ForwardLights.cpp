@@ -43,19 +43,3 @@ void SelectForwardLights(const ForwardLightInput& input, bool usesLightProbes, F
     out.lastVertexLightFade = 1.0f;
     out.mainLightOcclusion = 1.0f;
 }
-
-bool SameForwardLights(const ForwardObjectLights& a, const ForwardObjectLights& b)
-{
-    if (a.mainLight != b.mainLight || a.pixelLightCount != b.pixelLightCount ||
-        a.vertexLightCount != b.vertexLightCount || std::memcmp(a.sh, b.sh, sizeof(a.sh)) != 0 ||
-        std::memcmp(&a.lastPixelLightFade, &b.lastPixelLightFade, sizeof(float)) != 0 ||
-        std::memcmp(&a.lastVertexLightFade, &b.lastVertexLightFade, sizeof(float)) != 0 ||
-        std::memcmp(&a.mainLightOcclusion, &b.mainLightOcclusion, sizeof(float)) != 0)
-        return false;
-    const int count = a.pixelLightCount + a.vertexLightCount;
-    for (int i = 0; i < count; ++i) {
-        if (a.Lights()[i] != b.Lights()[i])
-            return false;
-    }
-    return true;
-}

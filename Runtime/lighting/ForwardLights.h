@@ -63,10 +63,7 @@ struct ForwardLightInput
     ForwardLightProbeContext probes;
 };
 
-// Whether two records hold the same lights, bit for bit (SH, fades and occlusion compared
-// as bits; the light pointers of both records compared one by one).
-bool SameForwardLights(const ForwardObjectLights& a, const ForwardObjectLights& b);
-
 // Fills the object's record over its visible lights (none here): ambient SH, or zero when
-// the object takes its lighting from probes; fades and occlusion 1.
+// the object takes its lighting from probes; fades and occlusion 1. The record depends on
+// the arguments alone.
 void SelectForwardLights(const ForwardLightInput& input, bool usesLightProbes, ForwardObjectLights& out);

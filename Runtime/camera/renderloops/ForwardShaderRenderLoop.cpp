@@ -259,6 +259,7 @@ void RenderChunk(GfxDeviceAsyncCommand::ArgScratch* argScratch, const void*)
     volumeCache.Init(device, batcher);
     ForwardDrawKey cachedKey;
     static const float kZeroSH[SphericalHarmonicsL2::kFloatCount] = {};
+    const float* lastSH = nullptr;
     const LightmapData& lightmaps = loop.lightmapData != nullptr ? loop.lightmapData->data : GetLightmapData();
 
     // Callbacks below the chunk's queue belong to an earlier part.
@@ -315,7 +316,13 @@ void RenderChunk(GfxDeviceAsyncCommand::ArgScratch* argScratch, const void*)
 
         lightmapCache.Apply(node);
         fadeCache.Apply(node.lodFade);
-        shCache.Apply(lightMode == ShaderDesc::kLightModeForwardBase ? key.lights->sh : kZeroSH);
+        // The records and the zero SH do not change while the loop draws: the coefficients
+        // last applied from the same address are the ones the cache holds.
+        const float* sh = lightMode == ShaderDesc::kLightModeForwardBase ? key.lights->sh : kZeroSH;
+        if (sh != lastSH) {
+            shCache.Apply(sh);
+            lastSH = sh;
+        }
         if ((loop.probeContext.flags & 1) != 0 && uint16_t(node.lightProbeProxyVolumeIndex) != volumeCache.LastIndex())
             volumeCache.Apply(uint16_t(node.lightProbeProxyVolumeIndex));
 
@@ -469,29 +476,28 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, RenderObjectList& lis
     input.pixelLightCount = 0; // no realtime lights
     input.probes = loop->probeContext;
 
+    uint32_t lastLightOffset = 0;
+    uint8_t lastLightState = 0;
+    bool lastUsesProbes = false;
     for (size_t objectIndex = 0; objectIndex < list.size(); ++objectIndex) {
         RenderObjectEntry& entry = list[objectIndex];
         const RenderNode& node = nodes[entry.nodeIndex];
         const bool lightmapped = node.lightmapIndex < kLightmapIndexNotLightmapped;
         input.state = lightmapped ? kForwardLightLightmapped : 0;
-        const size_t offset = loop->lightBytes.size();
-        loop->lightBytes.resize_uninitialized(offset + sizeof(ForwardObjectLights));
-        ForwardObjectLights* selected = reinterpret_cast<ForwardObjectLights*>(loop->lightBytes.data() + offset);
-        SelectForwardLights(input, NodeUsesLightProbes(node, 1), *selected);
-        // An object whose lights are those of the object before it shares that record: the
-        // draws then read one record for a run of such objects, and compare it by address.
-        if (objectIndex > 0) {
-            const uint32_t previous = loop->lightOffsets.back();
-            const ForwardObjectLights& before =
-                *reinterpret_cast<const ForwardObjectLights*>(loop->lightBytes.data() + previous);
-            if (SameForwardLights(before, *selected)) {
-                loop->lightBytes.resize_uninitialized(offset);
-                selected = const_cast<ForwardObjectLights*>(&before);
-            }
+        // The lights are chosen from the loop's input and the node's probe use alone: an
+        // object with both as the object before it shares that object's record, so that the
+        // draws read one record for a run of such objects and compare it by address.
+        const bool usesProbes = NodeUsesLightProbes(node, 1);
+        if (objectIndex == 0 || input.state != lastLightState || usesProbes != lastUsesProbes) {
+            lastLightOffset = static_cast<uint32_t>(loop->lightBytes.size());
+            loop->lightBytes.resize_uninitialized(lastLightOffset + sizeof(ForwardObjectLights));
+            SelectForwardLights(input, usesProbes,
+                                *reinterpret_cast<ForwardObjectLights*>(loop->lightBytes.data() + lastLightOffset));
+            lastLightState = input.state;
+            lastUsesProbes = usesProbes;
         }
-        loop->lightOffsets.push_back(
-            static_cast<uint32_t>(reinterpret_cast<const uint8_t*>(selected) - loop->lightBytes.data()));
-        const ForwardObjectLights& lights = *selected;
+        loop->lightOffsets.push_back(lastLightOffset);
+        const ForwardObjectLights& lights = loop->LightsOf(static_cast<int32_t>(objectIndex));
 
         const ShaderDesc::RuntimeShader* runtime = entry.shader != nullptr ? entry.shader->GetRuntimeShader() : nullptr;
         if (runtime == nullptr)

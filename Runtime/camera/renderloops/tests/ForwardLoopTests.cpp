@@ -1,13 +1,10 @@
 // The forward loop through the player's camera render on the recording device: pass
 // choice, state kept between draws, batching and chunks.
 #include <atomic>
-#include <cmath>
-#include <cstddef>
 
 #include "Runtime/camera/QualitySettings.h"
 #include "Runtime/camera/renderloops/ForwardShaderRenderLoop.h"
 #include "Runtime/camera/renderloops/tests/RenderLoopTestSupport.h"
-#include "Runtime/lighting/ForwardLights.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/shaders/runtime/ShaderPass.h"
@@ -246,59 +243,4 @@ TEST_F(ForwardLoopTest, ASoftVegetationPassDrawsOnlyWhileTheQualityLevelHasIt)
         EXPECT_EQ(GetLastForwardLoopStats(true).passEntries, soft ? 2 : 1);
     }
     SetManagerInContext(ManagerContext::kQualitySettings, savedQuality);
-}
-
-TEST(ForwardLights, RecordsAreTheSameOnlyWhenEveryBitIs)
-{
-    // Objects with the same lights as the object before them share its record; any bit of
-    // difference keeps them apart (a signed zero, one SH bit, one light pointer), while the
-    // same NaN on both sides does not.
-    struct Record
-    {
-        ForwardObjectLights lights;
-        const VisibleLight* following[2]; // the record's light pointers
-    };
-    static_assert(offsetof(Record, following) == sizeof(ForwardObjectLights), "the lights follow the record");
-    const auto base = [] {
-        Record r{};
-        for (int i = 0; i < SphericalHarmonicsL2::kFloatCount; ++i)
-            r.lights.sh[i] = 0.25f * float(i);
-        r.lights.lastPixelLightFade = r.lights.lastVertexLightFade = r.lights.mainLightOcclusion = 1.0f;
-        return r;
-    };
-    alignas(8) static const char lightStorage[8] = {};
-    static const VisibleLight* const light = reinterpret_cast<const VisibleLight*>(lightStorage);
-    const struct
-    {
-        const char* change;
-        void (*apply)(Record&);
-        bool bothSides;
-        bool same;
-    } cases[] = {
-        {"nothing", [](Record&) {}, false, true},
-        {"the same NaN fade", [](Record& r) { r.lights.lastPixelLightFade = std::nanf(""); }, true, true},
-        {"one SH bit", [](Record& r) { r.lights.sh[26] = std::nextafter(r.lights.sh[26], 9.0f); }, false, false},
-        {"signed zero SH", [](Record& r) { r.lights.sh[0] = -0.0f; }, false, false},
-        {"main light", [](Record& r) { r.lights.mainLight = light; }, false, false},
-        {"vertex fade", [](Record& r) { r.lights.lastVertexLightFade = 0.5f; }, false, false},
-        {"occlusion", [](Record& r) { r.lights.mainLightOcclusion = 0.0f; }, false, false},
-        {"light count", [](Record& r) { r.lights.pixelLightCount = 1; }, false, false},
-        {"second light",
-         [](Record& r) {
-             r.lights.pixelLightCount = r.lights.vertexLightCount = 1;
-             r.following[0] = r.following[1] = light;
-         },
-         true, true},
-    };
-    for (const auto& c : cases) {
-        Record a = base(), b = base();
-        if (c.bothSides)
-            c.apply(a);
-        c.apply(b);
-        EXPECT_EQ(SameForwardLights(a.lights, b.lights), c.same) << c.change;
-        if (c.bothSides && a.lights.pixelLightCount > 0) {
-            b.following[1] = nullptr;
-            EXPECT_FALSE(SameForwardLights(a.lights, b.lights)) << c.change << ", one pointer apart";
-        }
-    }
 }
