@@ -5,6 +5,7 @@
 #include <new>
 #include <typeinfo>
 
+#include "Runtime/GfxDevice/DrawPathSection.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/MeshBatchSubmission.h"
 #include "Runtime/camera/lod/LODGroupManager.h"
@@ -230,8 +231,8 @@ bool LookUpMeshDraw(LastMeshDraw& last, const RenderNodeQueue& queue, const GfxD
 
 } // namespace
 
-void DrawMeshRenderNode(const RenderNodeQueue& queue, uint32_t nodeIndex, const ShaderPassState& state,
-                        int32_t subsetIndex)
+VORLA_DRAW_PATH void DrawMeshRenderNode(const RenderNodeQueue& queue, uint32_t nodeIndex, const ShaderPassState& state,
+                                        int32_t subsetIndex)
 {
     const RenderNode& node = queue.GetNodes()[nodeIndex];
     const MeshRenderNodeData* data = static_cast<const MeshRenderNodeData*>(node.rendererData);

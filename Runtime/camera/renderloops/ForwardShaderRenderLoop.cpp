@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/GfxDevice/DrawPathSection.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceAsyncCommandArg.h"
 #include "Runtime/camera/Camera.h"
@@ -236,7 +237,7 @@ uint32_t FirstCallbackIndex(const RenderNodeQueue& queue)
     return index;
 }
 
-void RenderChunk(GfxDeviceAsyncCommand::ArgScratch* argScratch, const void*)
+VORLA_DRAW_PATH void RenderChunk(GfxDeviceAsyncCommand::ArgScratch* argScratch, const void*)
 {
     ForwardShaderRenderLoopScratch& scratch = *static_cast<ForwardShaderRenderLoopScratch*>(argScratch);
     ForwardShaderRenderLoop& loop = *scratch.loop;
