@@ -20,7 +20,7 @@
 
 namespace {
 // The capabilities object lives at one address for the whole process: found once.
-const GraphicsCaps& Caps()
+VORLA_DRAW_PATH const GraphicsCaps& Caps()
 {
     static const GraphicsCaps& caps = GetGraphicsCapabilities();
     return caps;

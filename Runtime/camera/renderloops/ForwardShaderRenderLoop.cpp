@@ -261,6 +261,9 @@ VORLA_DRAW_PATH void RenderChunk(GfxDeviceAsyncCommand::ArgScratch* argScratch, 
     ForwardDrawKey cachedKey;
     static const float kZeroSH[SphericalHarmonicsL2::kFloatCount] = {};
     const float* lastSH = nullptr;
+    const Shader* batchingShader = nullptr;
+    bool batchingFading = false;
+    bool batchingDisabled = false;
     const LightmapData& lightmaps = loop.lightmapData != nullptr ? loop.lightmapData->data : GetLightmapData();
 
     // Callbacks below the chunk's queue belong to an earlier part.
@@ -310,8 +313,17 @@ VORLA_DRAW_PATH void RenderChunk(GfxDeviceAsyncCommand::ArgScratch* argScratch, 
             SetLODFadeKeywords(state, LODFadeSign(node.lodFade));
             SetOddNegativeScaleSign(device, (key.flags & (1u << 15)) != 0);
             changed = true;
-        } else if (object.shader != nullptr && object.shader->IsBatchingDisabled(node.lodFade != 0.0f)) {
-            batcher.Flush();
+        } else if (object.shader != nullptr) {
+            // A shader's batching does not change while the loop draws: asked once per shader
+            // and fade state in a row.
+            const bool fading = node.lodFade != 0.0f;
+            if (object.shader != batchingShader || fading != batchingFading) {
+                batchingShader = object.shader;
+                batchingFading = fading;
+                batchingDisabled = object.shader->IsBatchingDisabled(fading);
+            }
+            if (batchingDisabled)
+                batcher.Flush();
         }
         previousWasAdd = lightMode == ShaderDesc::kLightModeForwardAdd;
 
