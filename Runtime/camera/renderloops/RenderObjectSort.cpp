@@ -137,12 +137,31 @@ inline bool OpaqueRecordOrder::operator()(const OpaqueSortRecord& a, const Opaqu
     return a.entry.objectIndex < b.entry.objectIndex;
 }
 
+// The order ends on the object index, so distinct entries never tie and there is one
+// sorted order: a list already in it (every neighbour in order, no NaN distance to break the
+// order's transitivity) is what the sort would give.
+bool IsInForwardOpaqueOrder(const ForwardPassEntry* first, size_t count, const RenderObjectSortData& data)
+{
+    const ForwardOpaqueOrder order{data};
+    const size_t kPrefetchAhead = 4;
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kPrefetchAhead < count) {
+            const RenderObjectEntry& ahead = data.objects[first[i + kPrefetchAhead].objectIndex];
+            __builtin_prefetch(&ahead);
+            PrefetchRenderNodeForDraw(data.nodes[ahead.nodeIndex]);
+        }
+        if (std::isnan(data.objects[first[i].objectIndex].distanceKey) || (i > 0 && !order(first[i - 1], first[i])))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void SortForwardOpaquePasses(ForwardPassEntry* first, ForwardPassEntry* last, const RenderObjectSortData& data)
 {
     const size_t count = static_cast<size_t>(last - first);
-    if (count < 2)
+    if (count < 2 || IsInForwardOpaqueOrder(first, count, data))
         return;
     dynamic_array<OpaqueSortRecord> records(kMemLabelTempJobAlloc);
     records.resize_uninitialized(count);
@@ -152,16 +171,7 @@ void SortForwardOpaquePasses(ForwardPassEntry* first, ForwardPassEntry* last, co
             PrefetchRenderNodeForDraw(data.nodes[data.objects[first[i + kPrefetchAhead].objectIndex].nodeIndex]);
         records[i] = MakeOpaqueSortRecord(first[i], data);
     }
-    // The order ends on the object index, so distinct entries never tie and there is one
-    // sorted order: a list already in it (every neighbour in order, no NaN distance to
-    // break the order's transitivity) is left as it is, which is what the sort would give.
-    const OpaqueRecordOrder order;
-    bool sorted = !std::isnan(records[0].distanceKey);
-    for (size_t i = 1; sorted && i < count; ++i)
-        sorted = !std::isnan(records[i].distanceKey) && order(records[i - 1], records[i]);
-    if (sorted)
-        return;
-    SortRenderRecords(records.begin(), records.end(), order);
+    SortRenderRecords(records.begin(), records.end(), OpaqueRecordOrder());
     for (size_t i = 0; i < count; ++i)
         first[i] = records[i].entry;
 }
