@@ -228,6 +228,40 @@ void RunCallbacksUpTo(const RenderNodeQueue& queue, uint32_t& index, int32_t upT
     }
 }
 
+// The passes an object draws follow from its subshader, its lightmapped, vertex-lit and
+// pixel-light state (the quality and device settings hold for the whole loop): an object
+// with the same as the one before it takes the passes chosen for that one.
+struct ForwardPassChoice
+{
+    static const int kMaxPasses = 8;
+    const ShaderDesc::SubShader* sub = nullptr; // null: nothing kept
+    bool lightmapped = false;
+    bool vertexLit = false;
+    bool hasPixelLights = false;
+    int count = 0;
+    ShaderDesc::Pass* passes[kMaxPasses];
+    uint32_t flags[kMaxPasses];
+
+    bool Matches(const ShaderDesc::SubShader& s, bool lightmappedObject, bool vertexLitObject, bool pixelLights) const
+    {
+        return sub == &s && lightmapped == lightmappedObject && vertexLit == vertexLitObject &&
+               hasPixelLights == pixelLights;
+    }
+    void Keep(const ShaderDesc::SubShader* s, bool lightmappedObject, bool vertexLitObject, bool pixelLights,
+              const ForwardPassEntry* chosen, size_t chosenCount)
+    {
+        sub = chosenCount <= size_t(kMaxPasses) ? s : nullptr;
+        lightmapped = lightmappedObject;
+        vertexLit = vertexLitObject;
+        hasPixelLights = pixelLights;
+        count = sub != nullptr ? static_cast<int>(chosenCount) : 0;
+        for (int k = 0; k < count; ++k) {
+            passes[k] = chosen[k].pass;
+            flags[k] = chosen[k].flags;
+        }
+    }
+};
+
 uint32_t FirstCallbackIndex(const RenderNodeQueue& queue)
 {
     const RenderNode* nodes = queue.GetNodes();
@@ -489,6 +523,7 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, RenderObjectList& lis
     input.pixelLightCount = 0; // no realtime lights
     input.probes = loop->probeContext;
 
+    ForwardPassChoice lastChoice;
     uint32_t lastLightOffset = 0;
     uint8_t lastLightState = 0;
     bool lastUsesProbes = false;
@@ -533,6 +568,14 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, RenderObjectList& lis
             continue;
         const ShaderDesc::SubShader& sub = *runtime->subShaders[subShader];
         const bool hasPixelLights = lights.pixelLightCount > 0;
+        if (lastChoice.Matches(sub, lightmapped, vertexLit, hasPixelLights)) {
+            for (int k = 0; k < lastChoice.count; ++k)
+                loop->passes.push_back(
+                    ForwardPassEntry{lastChoice.passes[k], static_cast<int32_t>(objectIndex), lastChoice.flags[k]});
+            continue;
+        }
+        const size_t firstPass = loop->passes.size();
+        bool grabs = false;
         int eligible = 0;
         for (size_t p = 0; p < sub.passes.size() && eligible < 2; ++p) {
             const ShaderDesc::Pass& pass = *sub.passes[p];
@@ -552,13 +595,19 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, RenderObjectList& lis
                 flags |= kForwardPassFirstOfObject;
             if (eligible > 1)
                 flags |= kForwardPassObjectHasMultiple;
-            if (pass.kind == ShaderDesc::kPassGrab && PrepareGrabPass(loop->grabs, pass)) {
-                flags |= kForwardPassPerformGrab;
-                loop->flags |= kLoopGrabPassDrawn;
+            if (pass.kind == ShaderDesc::kPassGrab) {
+                grabs = true;
+                if (PrepareGrabPass(loop->grabs, pass)) {
+                    flags |= kForwardPassPerformGrab;
+                    loop->flags |= kLoopGrabPassDrawn;
+                }
             }
             first = false;
             loop->passes.push_back(ForwardPassEntry{&pass, static_cast<int32_t>(objectIndex), flags});
         }
+        // Kept for the next objects unless a grab pass (prepared per object) is among them.
+        lastChoice.Keep(grabs ? nullptr : &sub, lightmapped, vertexLit, hasPixelLights, loop->passes.data() + firstPass,
+                        loop->passes.size() - firstPass);
     }
     gCurrentStats->passEntries = static_cast<int32_t>(loop->passes.size());
 

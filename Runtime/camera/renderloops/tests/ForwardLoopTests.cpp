@@ -94,6 +94,20 @@ TEST_F(ForwardLoopTest, AVertexLitCameraDrawsVertexPassesAndNothingOfAForwardOnl
     EXPECT_EQ(gQuadDraws.size(), 2u);
 }
 
+TEST_F(ForwardLoopTest, ObjectsOfOneShaderInARowGetThePassesOfTheirOwnLightmapState)
+{
+    // A vertex-lit camera: a plain object draws the two vertex passes, a lightmapped one the
+    // lightmapped vertex pass; objects of one shader alternating between the two (one after
+    // another in the list) each get their own.
+    m_Camera->SetRenderingPath(0);
+    Material* material =
+        MakeMaterial(MakeShader(PassShader("Vorla/VertexAndLightmapped", {"Vertex", "Vertex", "VertexLM"})));
+    for (int i = 0; i < 4; ++i)
+        Quad("Q", Vector3f(float(i), 1, 0), material).SetLightmapIndex(i % 2 == 0 ? 0xFFFF : 0);
+    RenderFrame();
+    EXPECT_EQ(GetLastForwardLoopStats(true).passEntries, 2 + 1 + 2 + 1);
+}
+
 TEST_F(ForwardLoopTest, PassChoiceTable)
 {
     using namespace ShaderDesc;
