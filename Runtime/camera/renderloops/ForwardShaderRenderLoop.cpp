@@ -318,6 +318,9 @@ VORLA_DRAW_PATH void RenderChunk(GfxDeviceAsyncCommand::ArgScratch* argScratch, 
             PrefetchRenderNodeForDraw(nodes[loop.objects[ahead].nodeIndex]);
             loop.PrefetchLightsOf(ahead);
         }
+        // The next draw's node has come by now: the renderer's data its draw reads.
+        if (i + 1 < scratch.end)
+            __builtin_prefetch(nodes[loop.objects[loop.passes[i + 1].objectIndex].nodeIndex].rendererData);
         const ForwardPassEntry& entry = loop.passes[i];
         const RenderObjectEntry& object = loop.objects[entry.objectIndex];
         const RenderNode& node = nodes[object.nodeIndex];
