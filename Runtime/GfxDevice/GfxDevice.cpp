@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
+#include "Runtime/GfxDevice/DrawPathSection.h"
 #include "Runtime/GfxDevice/GfxDeviceDrawingState.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/TextureHandleMap.h"
@@ -267,7 +268,7 @@ void GfxDevice::SetWorldMatrixAndType(const Matrix4x4f& world, uint32_t transfor
     SetNegativeScaleFlip((transformType & 4) != 0);
 }
 
-void GfxDevice::SetWorldMatrix(const Matrix4x4f& world)
+VORLA_DRAW_PATH void GfxDevice::SetWorldMatrix(const Matrix4x4f& world)
 {
     m_WorldMatrix = world;
     m_MatrixDirty |= kDirtyWorldView;
@@ -303,7 +304,7 @@ void GfxDevice::UpdateViewProjectionMatrix()
                                                                 m_BuiltinParamValues.GetMatrixParam(kShaderMatView));
 }
 
-const Matrix4x4f& GfxDevice::GetWorldViewMatrix()
+VORLA_DRAW_PATH const Matrix4x4f& GfxDevice::GetWorldViewMatrix()
 {
     if (m_MatrixDirty & (kDirtyWorldView | kDirtyWorldViewProj)) {
         MultiplyMatrices4x4(m_BuiltinParamValues.GetMatrixParam(kShaderMatView), m_WorldMatrix, m_WorldViewMatrix);

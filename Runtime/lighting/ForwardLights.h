@@ -64,5 +64,6 @@ struct ForwardLightInput
 };
 
 // Fills the object's record over its visible lights (none here): ambient SH, or zero when
-// the object takes its lighting from probes; fades and occlusion 1.
+// the object takes its lighting from probes; fades and occlusion 1. The record depends on
+// the arguments alone.
 void SelectForwardLights(const ForwardLightInput& input, bool usesLightProbes, ForwardObjectLights& out);

@@ -5,6 +5,7 @@
 #include <new>
 #include <typeinfo>
 
+#include "Runtime/GfxDevice/DrawPathSection.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/MeshBatchSubmission.h"
 #include "Runtime/camera/lod/LODGroupManager.h"
@@ -230,8 +231,8 @@ bool LookUpMeshDraw(LastMeshDraw& last, const RenderNodeQueue& queue, const GfxD
 
 } // namespace
 
-void DrawMeshRenderNode(const RenderNodeQueue& queue, uint32_t nodeIndex, const ShaderPassState& state,
-                        int32_t subsetIndex)
+VORLA_DRAW_PATH void DrawMeshRenderNode(const RenderNodeQueue& queue, uint32_t nodeIndex, const ShaderPassState& state,
+                                        int32_t subsetIndex)
 {
     const RenderNode& node = queue.GetNodes()[nodeIndex];
     const MeshRenderNodeData* data = static_cast<const MeshRenderNodeData*>(node.rendererData);
@@ -469,8 +470,21 @@ int32_t MeshRenderer::PrepareRenderNodesJob(RenderNodePrepareJob& job, int32_t l
     // Renderers of one mesh share its blocks: the first node of the run takes the
     // references, the others borrow them (one count change per run instead of per node).
     const MeshRenderNodeData* last = nullptr;
+    // The renderers lie anywhere and the fill reads most of each: the whole object of the
+    // renderer a few entries ahead is fetched (where a mesh renderer's object starts, seen
+    // from its renderer part, is taken from the first one met).
+    const size_t kPrefetchAhead = 4;
+    ptrdiff_t rendererPart = -1;
     int32_t entry = first;
     for (; entry < end; ++entry) {
+        if (rendererPart >= 0 && entry + int32_t(kPrefetchAhead) < end) {
+            const char* object = reinterpret_cast<const char*>(
+                                     visible.nodes[visible.indices[entry + int32_t(kPrefetchAhead)]].renderer) -
+                                 rendererPart;
+            for (size_t offset = 0; offset < sizeof(MeshRenderer); offset += 64)
+                __builtin_prefetch(object + offset);
+            __builtin_prefetch(object + sizeof(MeshRenderer) - 1);
+        }
         const SceneNode& sceneNode = visible.nodes[visible.indices[entry]];
         if (sceneNode.renderer == nullptr || sceneNode.renderer->GetRendererType() != kRendererTypeMesh)
             break;
@@ -482,6 +496,9 @@ int32_t MeshRenderer::PrepareRenderNodesJob(RenderNodePrepareJob& job, int32_t l
             continue;
         }
         MeshRenderer& renderer = *meshRenderer;
+        if (rendererPart < 0)
+            rendererPart = reinterpret_cast<const char*>(static_cast<BaseRenderer*>(meshRenderer)) -
+                           reinterpret_cast<const char*>(meshRenderer);
         if ((job.options & kPrepareShadowCastersOnly) != 0 && renderer.GetCastShadows() == 0)
             continue;
         Mesh* mesh = renderer.m_CachedMesh;

@@ -4,6 +4,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/foundation/log/LogAssert.h"
+#include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/meshes/VertexData.h"
 #include "Runtime/shaders/GraphicsCaps.h"
 
@@ -49,33 +50,66 @@ uint32_t LayoutChannelMask(const VertexChannelsInfo& layout)
 } // namespace
 
 VertexFormat::VertexFormat(uint32_t id, const VertexChannelsInfo& layout, bool useRealDevice)
-    : m_ID(id), m_ChannelMask(LayoutChannelMask(layout)), m_Layout(layout), m_Cache(kMemLabelDefault),
-      m_UseRealDevice(useRealDevice)
+    : m_ID(id), m_ChannelMask(LayoutChannelMask(layout)), m_Layout(layout), m_UseRealDevice(useRealDevice)
 {
 }
 
-VertexFormat::~VertexFormat() = default;
+VertexFormat::~VertexFormat()
+{
+    for (CacheTable* table = m_Cache.load(std::memory_order_relaxed); table != nullptr;) {
+        CacheTable* replaced = table->replaced;
+        VorlaDelete(table, kMemLabelVertexData);
+        table = replaced;
+    }
+}
+
+VertexFormat::CacheEntry* VertexFormat::CacheTable::LowerBound(uint64_t key)
+{
+    return std::lower_bound(entries.begin(), entries.end(), key,
+                            [](const CacheEntry& entry, uint64_t k) { return entry.key < k; });
+}
+
+VertexDeclaration* VertexFormat::Find(CacheTable* table, uint64_t key)
+{
+    if (table == nullptr)
+        return nullptr;
+    const CacheEntry* found = table->LowerBound(key);
+    return found != table->entries.end() && found->key == key ? found->declaration : nullptr;
+}
+
+void VertexFormat::Publish(CacheTable* table)
+{
+    table->replaced = m_Cache.load(std::memory_order_relaxed);
+    m_Cache.store(table, std::memory_order_release);
+}
 
 VertexDeclaration* VertexFormat::GetVertexDeclaration(uint32_t requestedChannels, const VertexFormat* second)
 {
     const uint32_t channels = requestedChannels & (m_ChannelMask | DefaultStreamChannels() | kTexCoordShaderChannels);
     const uint64_t key = second != nullptr ? static_cast<uint64_t>(second->m_ID) << 32 | channels : channels;
+    if (VertexDeclaration* cached = Find(m_Cache.load(std::memory_order_acquire), key))
+        return cached;
     MutexAutoLock lock(m_CacheLock);
-    CacheEntry* found = std::lower_bound(m_Cache.begin(), m_Cache.end(), key,
-                                         [](const CacheEntry& entry, uint64_t k) { return entry.key < k; });
-    if (found != m_Cache.end() && found->key == key)
-        return found->declaration;
+    // Made by another thread since the look above?
+    CacheTable* current = m_Cache.load(std::memory_order_relaxed);
+    if (VertexDeclaration* cached = Find(current, key))
+        return cached;
     if (!IsGfxDevicePresent())
         return nullptr;
     VertexDeclaration* declaration = CreateVertexDeclaration(*this, channels, second);
-    m_Cache.insert(found, CacheEntry{key, declaration});
+    CacheTable* table = VorlaNew<CacheTable>(kMemLabelVertexData);
+    if (current != nullptr)
+        table->entries = current->entries;
+    table->entries.insert(table->LowerBound(key), CacheEntry{key, declaration});
+    Publish(table);
     return declaration;
 }
 
 void VertexFormat::ClearDeclarationCache()
 {
     MutexAutoLock lock(m_CacheLock);
-    m_Cache.clear();
+    if (m_Cache.load(std::memory_order_relaxed) != nullptr)
+        Publish(VorlaNew<CacheTable>(kMemLabelVertexData));
 }
 
 VertexChannelsInfo VertexFormat::BuildDeclarationLayout(const VertexFormat& format, uint32_t channels,

@@ -4,6 +4,7 @@
 // for channels the shader needs, the mesh lacks and the device insists on.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -45,10 +46,11 @@ public:
     // The declaration for the requested channels (restricted to this format's channels,
     // the device's default-stream channels and the texture coordinates), with second's
     // streams numbered after this format's when given. Made once per key; null while no
-    // device exists. Callable from any thread: the cache has its own lock.
+    // device exists. Callable from any thread: a declaration made before is found without a
+    // lock; a new one is made under the cache's lock.
     VertexDeclaration* GetVertexDeclaration(uint32_t requestedChannels, const VertexFormat* second = nullptr);
     // Forgets the cached declarations; they belong to the device that made them (a device
-    // replaced by another one).
+    // replaced by another one, while nothing draws).
     void ClearDeclarationCache();
     // Builds the layout for the channels (texture-coordinate fall-back, default streams)
     // and has the device make the declaration.
@@ -74,12 +76,24 @@ private:
         uint64_t key;
         VertexDeclaration* declaration;
     };
+    // The entries sorted by key, never changed once published. A new declaration publishes
+    // a copy with it added; the tables it replaces stay (chained) until the format goes, for
+    // readers that still look into them.
+    struct CacheTable
+    {
+        dynamic_array<CacheEntry> entries{kMemLabelVertexData};
+        CacheTable* replaced = nullptr;
+        // The first entry whose key is not below key.
+        CacheEntry* LowerBound(uint64_t key);
+    };
+    static VertexDeclaration* Find(CacheTable* table, uint64_t key);
+    void Publish(CacheTable* table);
 
     uint32_t m_ID;
     uint32_t m_ChannelMask;
     VertexChannelsInfo m_Layout;
-    // Sorted by key; guarded by m_CacheLock. Entries are never removed.
-    dynamic_array<CacheEntry> m_Cache;
+    std::atomic<CacheTable*> m_Cache{nullptr};
+    // Held to make and publish a declaration, and to clear.
     Mutex m_CacheLock;
     bool m_UseRealDevice;
 };

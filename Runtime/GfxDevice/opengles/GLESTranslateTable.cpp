@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/opengles/GLESTranslateTable.h"
 
+#include "Runtime/GfxDevice/DrawPathSection.h"
 #include "Runtime/GfxDevice/opengles/GLESHeaders.h"
 #include "Runtime/shaders/GraphicsCaps.h"
 
@@ -486,7 +487,7 @@ int GLESTables::GetShaderStage(uint32_t glShaderType)
     return -1;
 }
 
-uint32_t GLESTables::GetTopology(int topology)
+VORLA_DRAW_PATH uint32_t GLESTables::GetTopology(int topology)
 {
     return At(kTopologies, topology, kGLESInvalidEnum);
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Platform/eagl/EAGLContext.h"
+#include "Runtime/GfxDevice/DrawPathSection.h"
 #include "Runtime/GfxDevice/TextureHandleMap.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESDeviceSwitches.h"
@@ -559,7 +560,7 @@ void GfxDeviceGLES::SetFrontFaceFlip(bool flip)
     ApplyFrontFace();
 }
 
-void GfxDeviceGLES::SetNegativeScaleFlip(bool flip)
+VORLA_DRAW_PATH void GfxDeviceGLES::SetNegativeScaleFlip(bool flip)
 {
     if (flip == m_NegativeScaleFlip)
         return;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
+#include "Runtime/GfxDevice/DrawPathSection.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -19,7 +20,7 @@
 
 namespace {
 // The capabilities object lives at one address for the whole process: found once.
-const GraphicsCaps& Caps()
+VORLA_DRAW_PATH const GraphicsCaps& Caps()
 {
     static const GraphicsCaps& caps = GetGraphicsCapabilities();
     return caps;
@@ -190,14 +191,14 @@ void GfxDeviceGLES::UpdateConstantBuffer(int32_t nameID, uint32_t size, const vo
     m_ConstantBuffers.Add(nameID, static_cast<int>(size), data);
 }
 
-void GfxDeviceGLES::SetWorldMatrix(const Matrix4x4f& world)
+VORLA_DRAW_PATH void GfxDeviceGLES::SetWorldMatrix(const Matrix4x4f& world)
 {
     GfxDevice::SetWorldMatrix(world);
     m_MatrixUploadDirty |= 1;
 }
 
 // Once per mesh draw: both parts directly, without going through the virtual setters.
-void GfxDeviceGLES::SetWorldMatrixAndType(const Matrix4x4f& world, uint32_t transformType)
+VORLA_DRAW_PATH void GfxDeviceGLES::SetWorldMatrixAndType(const Matrix4x4f& world, uint32_t transformType)
 {
     GfxDeviceGLES::SetWorldMatrix(world);
     GfxDeviceGLES::SetNegativeScaleFlip((transformType & 4) != 0);
@@ -215,7 +216,7 @@ void GfxDeviceGLES::SetProjectionMatrix(const Matrix4x4f& projection)
     m_MatrixUploadDirty |= 4;
 }
 
-void GfxDeviceGLES::UploadConstantBuffers()
+VORLA_DRAW_PATH void GfxDeviceGLES::UploadConstantBuffers()
 {
     m_Framebuffer->ApplyPending();
     // Blits, skinning and compute make other programs current in between.
@@ -232,7 +233,7 @@ void GfxDeviceGLES::UploadConstantBuffers()
     FlushBarriers();
 }
 
-void GfxDeviceGLES::UploadBuiltinMatrices()
+VORLA_DRAW_PATH void GfxDeviceGLES::UploadBuiltinMatrices()
 {
     // Slot order (the instance-matrix names): mvp, modelview, object-to-world,
     // world-to-object, transposed modelview, inverse-transposed modelview; each with the
@@ -307,8 +308,9 @@ void GfxDeviceGLES::BindRandomWriteTargets()
     }
 }
 
-void GfxDeviceGLES::SetDrawVertexInput(const ChannelAssigns& channels, const VertexChannelsInfo& layout,
-                                       const VertexStreamSource* streams, int streamCount, int defaultVertexCount)
+VORLA_DRAW_PATH void GfxDeviceGLES::SetDrawVertexInput(const ChannelAssigns& channels, const VertexChannelsInfo& layout,
+                                                       const VertexStreamSource* streams, int streamCount,
+                                                       int defaultVertexCount)
 {
     DrawVertexInput& last = m_DrawVertexInput;
     const GLESApi* api = GetCurrentGLESApi();
@@ -345,9 +347,9 @@ void GfxDeviceGLES::SetDrawVertexInput(const ChannelAssigns& channels, const Ver
     last.layout = layout;
 }
 
-void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
-                                const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
-                                const ChannelAssigns& channels)
+VORLA_DRAW_PATH void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams,
+                                                int streamCount, const DrawBuffersRange* ranges, int rangeCount,
+                                                VertexDeclaration* declaration, const ChannelAssigns& channels)
 {
     if (declaration == nullptr || ranges == nullptr || rangeCount <= 0)
         return;

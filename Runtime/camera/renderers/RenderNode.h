@@ -60,47 +60,55 @@ enum RenderNodeKind : uint32_t
     kRenderNodeKindCallback = 1,
 };
 
+// The fields are grouped by who reads them: a draw reads the first two lines (the matrix,
+// then what the draw loop, the batcher, the node's draw and the forward sort read), the
+// gathering of the object lists the third, and the rest is read by the other loops.
 struct RenderNode
 {
     Matrix4x4f worldMatrix;
-    Matrix4x4f prevWorldMatrix;
-    AABB worldAABB;
-    AABB localAABB;
     uint32_t transformType;
-    uint32_t sortingKey;
-    ShaderPropertySheet* customProperties; // one reference held by the node
-    Vector4f lightmapST;
-    Vector4f lightmapSTDynamic;
+    float lodFade;
     uint16_t lightmapIndex;
     uint16_t lightmapIndexDynamic;
-    int32_t lastLightProbeTetIndex;
+    int16_t lightProbeProxyVolumeIndex;
+    uint16_t drawOrder;
+    uint32_t propertiesHash;
+    uint32_t staticBatchIndex;
+    ShaderPropertySheet* customProperties; // one reference held by the node
+    void* rendererData;
+    RenderNodeDrawCallback drawCallback;
+    RenderNodeDrawBatchedCallback drawBatchedCallback;
+    uint32_t typeFlags;
+    uint32_t sortingKey;
+
+    AABB worldAABB;
     uint32_t rendererFlags; // 24 bits
     uint32_t nodeKind;
     int32_t layer;
     int32_t materialCount;
+    RenderNodeMaterial* materials;
+    int32_t* subsetIndices;
     uint32_t meshSortID;
-    uint32_t staticBatchIndex;
-    float lodFade;
     float typeValue;
-    uint32_t propertiesHash;
+
+    Matrix4x4f prevWorldMatrix;
+    AABB localAABB;
+    int32_t lastLightProbeTetIndex;
     uint32_t propertiesLayoutHash;
-    int16_t lightProbeProxyVolumeIndex;
-    uint16_t drawOrder;
+    Vector4f lightmapST;
+    Vector4f lightmapSTDynamic;
     int16_t reflectionProbeIndex0;
     int16_t reflectionProbeIndex1;
     AABB reflectionProbeBounds;
     LightProbeCoords lightProbeCoords;
-    RenderNodeMaterial* materials;
-    int32_t* subsetIndices;
-    void* rendererData;
-    RenderNodeDrawCallback drawCallback;
-    RenderNodeDrawCallback drawMotionVectorsCallback;
-    RenderNodeDrawBatchedCallback drawBatchedCallback;
-    RenderNodeCleanupCallback cleanupCallback;
-    uint32_t typeFlags;
     int32_t instanceID;
+    RenderNodeDrawCallback drawMotionVectorsCallback;
+    RenderNodeCleanupCallback cleanupCallback;
     BaseRenderer* renderer;
 };
+static_assert(offsetof(RenderNode, sortingKey) + sizeof(uint32_t) == 128, "a draw's fields fill two lines");
+static_assert(offsetof(RenderNode, typeValue) + sizeof(float) == 192, "the gathering's fields fill the third line");
+static_assert(sizeof(RenderNode) == 400, "a node is 400 bytes");
 
 // Asks for every cache line of the node ahead of its use (nodes are filled on other cores).
 inline void PrefetchRenderNode(const RenderNode& node)
@@ -108,6 +116,15 @@ inline void PrefetchRenderNode(const RenderNode& node)
     const char* bytes = reinterpret_cast<const char*>(&node);
     for (size_t offset = 0; offset < sizeof(RenderNode); offset += 64)
         __builtin_prefetch(bytes + offset);
+}
+
+// Asks for the lines that hold the fields a draw and the forward sort read.
+inline void PrefetchRenderNodeForDraw(const RenderNode& node)
+{
+    const char* bytes = reinterpret_cast<const char*>(&node);
+    __builtin_prefetch(bytes);
+    __builtin_prefetch(bytes + 64);
+    __builtin_prefetch(bytes + 127);
 }
 
 // What a node fill is given: the renderer, its LOD fade, the node to fill and the

@@ -2,6 +2,7 @@
 
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/DrawPathSection.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/camera/renderers/RenderNodeQueue.h"
 #include "Runtime/camera/renderloops/RenderNodeSetup.h"
@@ -46,7 +47,7 @@ void DrawBatcher::SendPendingValues()
     m_Pending.properties.Clear(true);
 }
 
-void DrawBatcher::DrawSingle(uint32_t nodeIndex, int32_t subsetIndex)
+VORLA_DRAW_PATH void DrawBatcher::DrawSingle(uint32_t nodeIndex, int32_t subsetIndex)
 {
     const RenderNode& node = m_Nodes[nodeIndex];
     SetObjectMatrix(node.worldMatrix, node.transformType);
@@ -54,7 +55,7 @@ void DrawBatcher::DrawSingle(uint32_t nodeIndex, int32_t subsetIndex)
         node.drawCallback(m_Queue, nodeIndex, *m_AppliedState, subsetIndex);
 }
 
-void DrawBatcher::Add(uint32_t nodeIndex, int32_t subsetIndex)
+VORLA_DRAW_PATH void DrawBatcher::Add(uint32_t nodeIndex, int32_t subsetIndex)
 {
     if (m_Applied == nullptr) {
         // The pass gave nothing: values set for this draw go with it.
@@ -80,7 +81,7 @@ void DrawBatcher::Add(uint32_t nodeIndex, int32_t subsetIndex)
     m_PropertiesHash = node.propertiesHash;
 }
 
-void DrawBatcher::Flush()
+VORLA_DRAW_PATH void DrawBatcher::Flush()
 {
     if (m_Items.empty())
         return;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/GfxDevice/DrawPathSection.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceAsyncCommandArg.h"
 #include "Runtime/camera/Camera.h"
@@ -129,8 +130,10 @@ struct ForwardDrawKey
         if (cached.material != next.material || cached.shader != next.shader || cached.pass != next.pass ||
             cached.flags != next.flags)
             return true;
+        if (cached.lights == next.lights)
+            return false; // one shared record: the same lights
         if (cached.lights == nullptr || next.lights == nullptr)
-            return cached.lights != next.lights;
+            return true;
         const ForwardObjectLights& a = *cached.lights;
         const ForwardObjectLights& b = *next.lights;
         if (a.mainLight != b.mainLight || a.pixelLightCount != b.pixelLightCount ||
@@ -225,6 +228,40 @@ void RunCallbacksUpTo(const RenderNodeQueue& queue, uint32_t& index, int32_t upT
     }
 }
 
+// The passes an object draws follow from its subshader, its lightmapped, vertex-lit and
+// pixel-light state (the quality and device settings hold for the whole loop): an object
+// with the same as the one before it takes the passes chosen for that one.
+struct ForwardPassChoice
+{
+    static const int kMaxPasses = 8;
+    const ShaderDesc::SubShader* sub = nullptr; // null: nothing kept
+    bool lightmapped = false;
+    bool vertexLit = false;
+    bool hasPixelLights = false;
+    int count = 0;
+    ShaderDesc::Pass* passes[kMaxPasses];
+    uint32_t flags[kMaxPasses];
+
+    bool Matches(const ShaderDesc::SubShader& s, bool lightmappedObject, bool vertexLitObject, bool pixelLights) const
+    {
+        return sub == &s && lightmapped == lightmappedObject && vertexLit == vertexLitObject &&
+               hasPixelLights == pixelLights;
+    }
+    void Keep(const ShaderDesc::SubShader* s, bool lightmappedObject, bool vertexLitObject, bool pixelLights,
+              const ForwardPassEntry* chosen, size_t chosenCount)
+    {
+        sub = chosenCount <= size_t(kMaxPasses) ? s : nullptr;
+        lightmapped = lightmappedObject;
+        vertexLit = vertexLitObject;
+        hasPixelLights = pixelLights;
+        count = sub != nullptr ? static_cast<int>(chosenCount) : 0;
+        for (int k = 0; k < count; ++k) {
+            passes[k] = chosen[k].pass;
+            flags[k] = chosen[k].flags;
+        }
+    }
+};
+
 uint32_t FirstCallbackIndex(const RenderNodeQueue& queue)
 {
     const RenderNode* nodes = queue.GetNodes();
@@ -234,7 +271,7 @@ uint32_t FirstCallbackIndex(const RenderNodeQueue& queue)
     return index;
 }
 
-void RenderChunk(GfxDeviceAsyncCommand::ArgScratch* argScratch, const void*)
+VORLA_DRAW_PATH void RenderChunk(GfxDeviceAsyncCommand::ArgScratch* argScratch, const void*)
 {
     ForwardShaderRenderLoopScratch& scratch = *static_cast<ForwardShaderRenderLoopScratch*>(argScratch);
     ForwardShaderRenderLoop& loop = *scratch.loop;
@@ -257,6 +294,10 @@ void RenderChunk(GfxDeviceAsyncCommand::ArgScratch* argScratch, const void*)
     volumeCache.Init(device, batcher);
     ForwardDrawKey cachedKey;
     static const float kZeroSH[SphericalHarmonicsL2::kFloatCount] = {};
+    const float* lastSH = nullptr;
+    const Shader* batchingShader = nullptr;
+    bool batchingFading = false;
+    bool batchingDisabled = false;
     const LightmapData& lightmaps = loop.lightmapData != nullptr ? loop.lightmapData->data : GetLightmapData();
 
     // Callbacks below the chunk's queue belong to an earlier part.
@@ -274,9 +315,12 @@ void RenderChunk(GfxDeviceAsyncCommand::ArgScratch* argScratch, const void*)
             PrefetchObjectRecord(loop.objects[loop.passes[i + kObjectPrefetchAhead].objectIndex]);
         if (i + kPrefetchAhead < scratch.end) {
             const int32_t ahead = loop.passes[i + kPrefetchAhead].objectIndex;
-            PrefetchRenderNode(nodes[loop.objects[ahead].nodeIndex]);
+            PrefetchRenderNodeForDraw(nodes[loop.objects[ahead].nodeIndex]);
             loop.PrefetchLightsOf(ahead);
         }
+        // The next draw's node has come by now: the renderer's data its draw reads.
+        if (i + 1 < scratch.end)
+            __builtin_prefetch(nodes[loop.objects[loop.passes[i + 1].objectIndex].nodeIndex].rendererData);
         const ForwardPassEntry& entry = loop.passes[i];
         const RenderObjectEntry& object = loop.objects[entry.objectIndex];
         const RenderNode& node = nodes[object.nodeIndex];
@@ -306,14 +350,29 @@ void RenderChunk(GfxDeviceAsyncCommand::ArgScratch* argScratch, const void*)
             SetLODFadeKeywords(state, LODFadeSign(node.lodFade));
             SetOddNegativeScaleSign(device, (key.flags & (1u << 15)) != 0);
             changed = true;
-        } else if (object.shader != nullptr && object.shader->IsBatchingDisabled(node.lodFade != 0.0f)) {
-            batcher.Flush();
+        } else if (object.shader != nullptr) {
+            // A shader's batching does not change while the loop draws: asked once per shader
+            // and fade state in a row.
+            const bool fading = node.lodFade != 0.0f;
+            if (object.shader != batchingShader || fading != batchingFading) {
+                batchingShader = object.shader;
+                batchingFading = fading;
+                batchingDisabled = object.shader->IsBatchingDisabled(fading);
+            }
+            if (batchingDisabled)
+                batcher.Flush();
         }
         previousWasAdd = lightMode == ShaderDesc::kLightModeForwardAdd;
 
         lightmapCache.Apply(node);
         fadeCache.Apply(node.lodFade);
-        shCache.Apply(lightMode == ShaderDesc::kLightModeForwardBase ? key.lights->sh : kZeroSH);
+        // The records and the zero SH do not change while the loop draws: the coefficients
+        // last applied from the same address are the ones the cache holds.
+        const float* sh = lightMode == ShaderDesc::kLightModeForwardBase ? key.lights->sh : kZeroSH;
+        if (sh != lastSH) {
+            shCache.Apply(sh);
+            lastSH = sh;
+        }
         if ((loop.probeContext.flags & 1) != 0 && uint16_t(node.lightProbeProxyVolumeIndex) != volumeCache.LastIndex())
             volumeCache.Apply(uint16_t(node.lightProbeProxyVolumeIndex));
 
@@ -467,16 +526,29 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, RenderObjectList& lis
     input.pixelLightCount = 0; // no realtime lights
     input.probes = loop->probeContext;
 
+    ForwardPassChoice lastChoice;
+    uint32_t lastLightOffset = 0;
+    uint8_t lastLightState = 0;
+    bool lastUsesProbes = false;
     for (size_t objectIndex = 0; objectIndex < list.size(); ++objectIndex) {
         RenderObjectEntry& entry = list[objectIndex];
         const RenderNode& node = nodes[entry.nodeIndex];
         const bool lightmapped = node.lightmapIndex < kLightmapIndexNotLightmapped;
         input.state = lightmapped ? kForwardLightLightmapped : 0;
-        loop->lightOffsets.push_back(static_cast<uint32_t>(loop->lightBytes.size()));
-        const size_t offset = loop->lightBytes.size();
-        loop->lightBytes.resize_uninitialized(offset + sizeof(ForwardObjectLights));
-        ForwardObjectLights& lights = *reinterpret_cast<ForwardObjectLights*>(loop->lightBytes.data() + offset);
-        SelectForwardLights(input, NodeUsesLightProbes(node, 1), lights);
+        // The lights are chosen from the loop's input and the node's probe use alone: an
+        // object with both as the object before it shares that object's record, so that the
+        // draws read one record for a run of such objects and compare it by address.
+        const bool usesProbes = NodeUsesLightProbes(node, 1);
+        if (objectIndex == 0 || input.state != lastLightState || usesProbes != lastUsesProbes) {
+            lastLightOffset = static_cast<uint32_t>(loop->lightBytes.size());
+            loop->lightBytes.resize_uninitialized(lastLightOffset + sizeof(ForwardObjectLights));
+            SelectForwardLights(input, usesProbes,
+                                *reinterpret_cast<ForwardObjectLights*>(loop->lightBytes.data() + lastLightOffset));
+            lastLightState = input.state;
+            lastUsesProbes = usesProbes;
+        }
+        loop->lightOffsets.push_back(lastLightOffset);
+        const ForwardObjectLights& lights = loop->LightsOf(static_cast<int32_t>(objectIndex));
 
         const ShaderDesc::RuntimeShader* runtime = entry.shader != nullptr ? entry.shader->GetRuntimeShader() : nullptr;
         if (runtime == nullptr)
@@ -499,6 +571,14 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, RenderObjectList& lis
             continue;
         const ShaderDesc::SubShader& sub = *runtime->subShaders[subShader];
         const bool hasPixelLights = lights.pixelLightCount > 0;
+        if (lastChoice.Matches(sub, lightmapped, vertexLit, hasPixelLights)) {
+            for (int k = 0; k < lastChoice.count; ++k)
+                loop->passes.push_back(
+                    ForwardPassEntry{lastChoice.passes[k], static_cast<int32_t>(objectIndex), lastChoice.flags[k]});
+            continue;
+        }
+        const size_t firstPass = loop->passes.size();
+        bool grabs = false;
         int eligible = 0;
         for (size_t p = 0; p < sub.passes.size() && eligible < 2; ++p) {
             const ShaderDesc::Pass& pass = *sub.passes[p];
@@ -518,13 +598,19 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, RenderObjectList& lis
                 flags |= kForwardPassFirstOfObject;
             if (eligible > 1)
                 flags |= kForwardPassObjectHasMultiple;
-            if (pass.kind == ShaderDesc::kPassGrab && PrepareGrabPass(loop->grabs, pass)) {
-                flags |= kForwardPassPerformGrab;
-                loop->flags |= kLoopGrabPassDrawn;
+            if (pass.kind == ShaderDesc::kPassGrab) {
+                grabs = true;
+                if (PrepareGrabPass(loop->grabs, pass)) {
+                    flags |= kForwardPassPerformGrab;
+                    loop->flags |= kLoopGrabPassDrawn;
+                }
             }
             first = false;
             loop->passes.push_back(ForwardPassEntry{&pass, static_cast<int32_t>(objectIndex), flags});
         }
+        // Kept for the next objects unless a grab pass (prepared per object) is among them.
+        lastChoice.Keep(grabs ? nullptr : &sub, lightmapped, vertexLit, hasPixelLights, loop->passes.data() + firstPass,
+                        loop->passes.size() - firstPass);
     }
     gCurrentStats->passEntries = static_cast<int32_t>(loop->passes.size());
 

@@ -4,6 +4,7 @@
 
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/DrawPathSection.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/camera/QualitySettings.h"
 #include "Runtime/camera/renderers/RenderNode.h"
@@ -93,7 +94,7 @@ void SetupNodeReflectionProbes(const ReflectionProbesData& probes, const RenderN
     }
 }
 
-void SetObjectMatrix(const Matrix4x4f& matrix, uint32_t transformType)
+VORLA_DRAW_PATH void SetObjectMatrix(const Matrix4x4f& matrix, uint32_t transformType)
 {
     if (IsGfxDevicePresent())
         GetGfxDevice().SetWorldMatrixAndType(matrix, transformType);

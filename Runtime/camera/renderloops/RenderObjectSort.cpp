@@ -1,5 +1,7 @@
 #include "Runtime/camera/renderloops/RenderObjectSort.h"
 
+#include <cmath>
+
 #include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/shaders/assets/Shader.h"
 
@@ -135,19 +137,38 @@ inline bool OpaqueRecordOrder::operator()(const OpaqueSortRecord& a, const Opaqu
     return a.entry.objectIndex < b.entry.objectIndex;
 }
 
+// The order ends on the object index, so distinct entries never tie and there is one
+// sorted order: a list already in it (every neighbour in order, no NaN distance to break the
+// order's transitivity) is what the sort would give.
+bool IsInForwardOpaqueOrder(const ForwardPassEntry* first, size_t count, const RenderObjectSortData& data)
+{
+    const ForwardOpaqueOrder order{data};
+    const size_t kPrefetchAhead = 4;
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kPrefetchAhead < count) {
+            const RenderObjectEntry& ahead = data.objects[first[i + kPrefetchAhead].objectIndex];
+            __builtin_prefetch(&ahead);
+            PrefetchRenderNodeForDraw(data.nodes[ahead.nodeIndex]);
+        }
+        if (std::isnan(data.objects[first[i].objectIndex].distanceKey) || (i > 0 && !order(first[i - 1], first[i])))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void SortForwardOpaquePasses(ForwardPassEntry* first, ForwardPassEntry* last, const RenderObjectSortData& data)
 {
     const size_t count = static_cast<size_t>(last - first);
-    if (count < 2)
+    if (count < 2 || IsInForwardOpaqueOrder(first, count, data))
         return;
     dynamic_array<OpaqueSortRecord> records(kMemLabelTempJobAlloc);
     records.resize_uninitialized(count);
     const size_t kPrefetchAhead = 4;
     for (size_t i = 0; i < count; ++i) {
         if (i + kPrefetchAhead < count)
-            PrefetchRenderNode(data.nodes[data.objects[first[i + kPrefetchAhead].objectIndex].nodeIndex]);
+            PrefetchRenderNodeForDraw(data.nodes[data.objects[first[i + kPrefetchAhead].objectIndex].nodeIndex]);
         records[i] = MakeOpaqueSortRecord(first[i], data);
     }
     SortRenderRecords(records.begin(), records.end(), OpaqueRecordOrder());

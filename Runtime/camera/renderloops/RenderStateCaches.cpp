@@ -6,6 +6,7 @@
 
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/DrawPathSection.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/camera/renderers/RenderNode.h"
 #include "Runtime/camera/renderloops/DrawBatcher.h"
@@ -113,7 +114,7 @@ void LightmapSTCache::Init(GfxDevice& device, DrawBatcher& batcher)
     SetVector(device, nullptr, Indices().dynamicLightmapST, kIdentityST);
 }
 
-void LightmapSTCache::Apply(const RenderNode& node)
+VORLA_DRAW_PATH void LightmapSTCache::Apply(const RenderNode& node)
 {
     const bool noLightmaps = node.lightmapIndex > 0xFFFD && node.lightmapIndexDynamic > 0xFFFD;
     if (noLightmaps || node.staticBatchIndex != 0) {
@@ -141,7 +142,7 @@ void LODFadeCache::Init(GfxDevice& device, DrawBatcher& batcher)
     SetVector(device, nullptr, Indices().lodFade, Vector4f(0, 0, 0, 0));
 }
 
-void LODFadeCache::Apply(float fade)
+VORLA_DRAW_PATH void LODFadeCache::Apply(float fade)
 {
     const int sign = LODFadeSign(fade);
     if (sign == LODFadeSign(m_Fade)) {
@@ -227,7 +228,7 @@ void SHConstantCache::Init(GfxDevice& device, DrawBatcher& batcher)
     ApplySphericalHarmonics(device.GetBuiltinParamValues(), m_Coefficients);
 }
 
-void SHConstantCache::Apply(const float* coefficients)
+VORLA_DRAW_PATH void SHConstantCache::Apply(const float* coefficients)
 {
     if (std::memcmp(coefficients, m_Coefficients, sizeof(m_Coefficients)) == 0)
         return;

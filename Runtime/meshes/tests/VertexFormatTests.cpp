@@ -194,6 +194,44 @@ TEST_F(VertexFormatTest, ChannelsOutsideTheFormatLeaveTheKeyUnchanged)
     EXPECT_NE(nullptr, format.GetVertexDeclaration(0x01));
 }
 
+TEST_F(VertexFormatTest, ConcurrentRequestsMakeOneDeclarationPerKeyAndAClearStartsOver)
+{
+    // Threads asking for many keys of one format in different orders, while others are being
+    // made: every key is made once and every thread gets that declaration for it.
+    GetGraphicsCapabilities().requiredVertexChannels = 0;
+    VertexFormat format(9, DefaultLayout(0xFF), false);
+    const int kThreads = 8;
+    const uint32_t kKeys = 255;
+    std::vector<std::vector<VertexDeclaration*>> got(kThreads, std::vector<VertexDeclaration*>(kKeys + 1));
+    std::atomic<int> changed{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 3; ++round) {
+                for (uint32_t i = 0; i < kKeys; ++i) {
+                    const uint32_t key = 1 + (i * 7 + uint32_t(t) * 31) % kKeys;
+                    VertexDeclaration* declaration = format.GetVertexDeclaration(key);
+                    if (got[t][key] != nullptr && got[t][key] != declaration)
+                        ++changed;
+                    got[t][key] = declaration;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(0, changed.load());
+    EXPECT_EQ(kKeys, device.requests.size());
+    for (int t = 1; t < kThreads; ++t)
+        EXPECT_EQ(got[0], got[t]) << "thread " << t;
+    // After a clear (the device's declarations are gone) a key is made anew, once.
+    format.ClearDeclarationCache();
+    VertexDeclaration* remade = format.GetVertexDeclaration(0x0F);
+    EXPECT_EQ(kKeys + 1, device.requests.size());
+    EXPECT_EQ(remade, format.GetVertexDeclaration(0x0F));
+    EXPECT_EQ(kKeys + 1, device.requests.size());
+}
+
 TEST_F(VertexFormatTest, ManagerGivesOneFormatPerLayout)
 {
     MeshVertexFormatManager manager;

@@ -1,5 +1,6 @@
 // The forward loop through the player's camera render on the recording device: pass
 // choice, state kept between draws, batching and chunks.
+#include <algorithm>
 #include <atomic>
 
 #include "Runtime/camera/QualitySettings.h"
@@ -93,6 +94,20 @@ TEST_F(ForwardLoopTest, AVertexLitCameraDrawsVertexPassesAndNothingOfAForwardOnl
     EXPECT_EQ(gQuadDraws.size(), 2u);
 }
 
+TEST_F(ForwardLoopTest, ObjectsOfOneShaderInARowGetThePassesOfTheirOwnLightmapState)
+{
+    // A vertex-lit camera: a plain object draws the two vertex passes, a lightmapped one the
+    // lightmapped vertex pass; objects of one shader alternating between the two (one after
+    // another in the list) each get their own.
+    m_Camera->SetRenderingPath(0);
+    Material* material =
+        MakeMaterial(MakeShader(PassShader("Vorla/VertexAndLightmapped", {"Vertex", "Vertex", "VertexLM"})));
+    for (int i = 0; i < 4; ++i)
+        Quad("Q", Vector3f(float(i), 1, 0), material).SetLightmapIndex(i % 2 == 0 ? 0xFFFF : 0);
+    RenderFrame();
+    EXPECT_EQ(GetLastForwardLoopStats(true).passEntries, 2 + 1 + 2 + 1);
+}
+
 TEST_F(ForwardLoopTest, PassChoiceTable)
 {
     using namespace ShaderDesc;
@@ -144,6 +159,38 @@ TEST_F(ForwardLoopTest, EqualStateSharesOneAppliedPassAndOneBatch)
     RenderFrame();
     EXPECT_EQ(GetLastForwardLoopStats(true).appliedPasses, 2);
     EXPECT_EQ(gQuadDraws.size(), 2u);
+}
+
+TEST_F(ForwardLoopTest, AShaderWithoutBatchingDrawsEachObjectOnItsOwn)
+{
+    // Two objects of one state under a shader that turns batching off, beside two under one
+    // that batches: one applied pass each, single draws for the first pair, one batch for the
+    // second, in both orders of the shaders.
+    for (const bool unbatchedFirst : {true, false}) {
+        const std::string unbatchedText = "Shader \"Vorla/Unbatched\" { SubShader { Tags { \"DisableBatching\" = "
+                                          "\"True\" } Pass { " +
+                                          std::string(kPrograms) + " } } }";
+        Shader* unbatched = MakeShader(unbatchedText);
+        Shader* batched = MakeShader(PassShader("Vorla/Batched", {""}));
+        Material* first = MakeMaterial(unbatchedFirst ? unbatched : batched);
+        Material* second = MakeMaterial(unbatchedFirst ? batched : unbatched);
+        const size_t before = m_Objects.size();
+        for (int i = 0; i < 4; ++i)
+            Quad("Q", Vector3f(float(i), 1, 0), i < 2 ? first : second);
+        gQuadDraws.clear();
+        RenderFrame();
+        EXPECT_EQ(GetLastForwardLoopStats(true).appliedPasses, 2);
+        std::vector<std::string> draws = gQuadDraws;
+        std::sort(draws.begin(), draws.end());
+        ASSERT_EQ(draws.size(), 3u) << unbatchedFirst;
+        EXPECT_EQ(draws[0], "batch of 2");
+        EXPECT_EQ(draws[1].rfind("draw ", 0), 0u);
+        EXPECT_EQ(draws[2].rfind("draw ", 0), 0u);
+        for (size_t i = before; i < m_Objects.size(); ++i)
+            DestroyObjectImmediate(m_Objects[i]);
+        m_Objects.resize(before);
+        Renderer::ProcessPendingUpdates(true);
+    }
 }
 
 TEST_F(ForwardLoopTest, TransparentObjectsDrawBackToFrontAfterTheOpaqueOnes)

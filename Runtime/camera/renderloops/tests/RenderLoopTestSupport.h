@@ -38,6 +38,8 @@ class LoopBoxRenderer : public Renderer
 public:
     LoopBoxRenderer(MemoryLabel label, CreationMode mode) : Renderer(label, mode, kRendererTypeMesh) {}
     void UpdateLocalAABB() override { m_TransformInfo.localAABB = AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0.5f)); }
+    // As a baked scene sets it (0xFFFF: not lightmapped).
+    void SetLightmapIndex(uint16_t index) { m_LightmapIndex = index; }
 };
 
 // A LoopBoxRenderer whose node draws through the hooks below (batchable).
