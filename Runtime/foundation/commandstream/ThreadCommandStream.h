@@ -101,7 +101,9 @@ public:
     uint32_t GetPublishedReadPosition() const;
 
     // Writer side. Room for an item of size bytes; null (after an error) when the
-    // stream cannot hold it. The item becomes visible with PublishWrites.
+    // stream cannot hold it. The item becomes visible with PublishWrites. Fill an item
+    // before reserving the next: a reservation that waits for ring space publishes all
+    // that came before it (and a ring copies it out of the writer's image then).
     VORLA_STREAM_INLINE void* GetWriteDataPointer(uint32_t size, uint32_t alignment)
     {
         const uint32_t begin = AlignUp(m_Writer.m_Offset, alignment);

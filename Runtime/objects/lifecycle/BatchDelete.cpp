@@ -1,5 +1,6 @@
 #include "Runtime/objects/lifecycle/BatchDelete.h"
 
+#include <cstring>
 #include <new>
 
 #include "Runtime/foundation/commandstream/ThreadCommandStream.h"
@@ -71,12 +72,15 @@ void BeginDeleteBatch(DeleteBatch& batch, size_t wanted)
     batch.deletesInPlace = false;
     if (gState != nullptr && !gStreamBatchOpen) {
         ThreadCommandStream& stream = gState->stream;
+        // The count is written before the slots are reserved: a reservation that waits for
+        // ring space publishes what came before it, and the deletion thread then reads it.
         void* countSlot = stream.GetWriteDataPointer(sizeof(int32_t), 4);
+        if (countSlot != nullptr)
+            std::memcpy(countSlot, &batch.capacity, sizeof(int32_t));
         void* slots = countSlot != nullptr
                           ? stream.GetWriteDataPointer(static_cast<uint32_t>(batch.capacity) * sizeof(Object*), 8)
                           : nullptr;
         if (slots != nullptr) {
-            *static_cast<int32_t*>(countSlot) = batch.capacity;
             batch.slots = static_cast<Object**>(slots);
             gStreamBatchOpen = true;
             return;
