@@ -226,8 +226,8 @@ void Load(PrefsState& state)
 
 // Writes every entry to a temporary file beside the store, then renames it over the
 // store, so the old file stays whole until the new one is; players saving the same store
-// take turns through a lock file beside it. With sync, the file and its
-// folder are flushed to disk too.
+// take turns through a lock file beside it. With sync, the file and its folder are
+// flushed to disk too.
 void Save(PrefsState& state, bool sync = false)
 {
     state.unsaved = true;

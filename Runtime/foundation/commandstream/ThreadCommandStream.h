@@ -12,8 +12,9 @@
 //
 // The common case costs no atomic read-modify-write and no full fence: an item that fits
 // below the side's limit is a bounds test, a publish is a release store (in a ring after
-// the copy below) and a look at the other side's sleep flag. A side about to sleep issues the process-wide barrier
-// instead, so that either it sees the other side's latest position or the other side sees its flag.
+// the copy below) and a look at the other side's sleep flag. A side about to sleep issues
+// the process-wide barrier instead, so that either it sees the other side's latest
+// position or the other side sees its flag.
 //
 // A ring writer writes into an image of the ring of its own (same size, same offsets), and
 // each publish copies what is new into the ring as whole lines, with stores that bypass the
