@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
@@ -20,7 +21,8 @@
 
 namespace {
 
-TarnicLogCallback g_LogCallback = nullptr;
+// Finalizer and loader threads log too: the callback is read once per message.
+std::atomic<TarnicLogCallback> g_LogCallback{nullptr};
 bool g_DomainInitialized = false;
 
 void DefaultLog(int level, const char* message)
@@ -35,7 +37,7 @@ void DefaultLog(int level, const char* message)
 
 void tarnic_set_log_callback(TarnicLogCallback callback)
 {
-    g_LogCallback = callback;
+    g_LogCallback.store(callback);
 }
 
 void tarnic_log(int level, const char* format, ...)
@@ -45,7 +47,8 @@ void tarnic_log(int level, const char* format, ...)
     va_start(args, format);
     std::vsnprintf(buffer, sizeof(buffer), format, args);
     va_end(args);
-    (g_LogCallback != nullptr ? g_LogCallback : &DefaultLog)(level, buffer);
+    TarnicLogCallback callback = g_LogCallback.load();
+    (callback != nullptr ? callback : &DefaultLog)(level, buffer);
 }
 
 // ---- start-up ---------------------------------------------------------------------------

@@ -200,12 +200,18 @@ class Grumpy : public System::Object
     TARNIC_CLASS(Grumpy, System::Object)
     void Finalize() override
     {
+        // Objects a stale stack word kept past their test are finalized by some later
+        // collection, during another test: they end quietly then.
+        if (!__atomic_load_n(&s_Grumpy, __ATOMIC_ACQUIRE))
+            return;
         __atomic_add_fetch(&s_Finalized, 1, __ATOMIC_RELAXED);
         tarnic_raise_new_exception(System::InvalidOperationException::StaticClass(), "grumpy to the end");
     }
     static int s_Finalized;
+    static bool s_Grumpy;
 };
 int Grumpy::s_Finalized = 0;
+bool Grumpy::s_Grumpy = false;
 
 std::mutex g_LogMutex;
 std::vector<std::string> g_Log;
@@ -236,9 +242,11 @@ TARNIC_DEFINE_CLASS(Grumpy, "Tests", "Grumpy", [](TarnicClassBuilder& b) { b.Fin
 TEST(TarnicGC, ThrowingFinalizersAreLoggedAndTheOthersRun)
 {
     tarnic_set_log_callback(&CaptureLog);
+    __atomic_store_n(&Grumpy::s_Grumpy, true, __ATOMIC_RELEASE);
     MakeGrumpy();
     CollectFully();
     tarnic_gc_wait_for_pending_finalizers();
+    __atomic_store_n(&Grumpy::s_Grumpy, false, __ATOMIC_RELEASE);
     tarnic_set_log_callback(nullptr);
     int finalized = __atomic_load_n(&Grumpy::s_Finalized, __ATOMIC_RELAXED);
     EXPECT_GE(finalized, kCount - kStaleSlack);
