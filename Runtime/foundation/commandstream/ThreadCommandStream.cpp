@@ -254,7 +254,30 @@ bool ThreadCommandStream::GrowOrWrapForWrite(uint32_t& begin, uint32_t& end)
     return true;
 }
 
-void ThreadCommandStream::CopyWritesToRing()
+// With streaming stores the fence that orders a copy before the position waits until the
+// copy has left the core; right after the copy that is most of a step's time again. So a
+// step first publishes what the step before copied (its stores have drained meanwhile and
+// the fence rarely waits), then copies what was written since, for the next step or the
+// next PublishWrites to publish.
+void ThreadCommandStream::PublishStep()
+{
+#if VORLA_STREAMING_COPY
+    if (m_WriteBuffer != m_Buffer) {
+        _mm_sfence();
+        if (m_Writer.m_Copying != m_Writer.m_Published) {
+            m_Writer.m_Published = m_Writer.m_Copying;
+            __atomic_store_n(&m_WritePosition.m_Value, m_Writer.m_Copying, __ATOMIC_RELEASE);
+            WakeReader();
+        }
+        CopyWritesToRingUnordered();
+        m_Writer.m_Copying = m_Writer.m_LapBase + m_Writer.m_Offset;
+        return;
+    }
+#endif
+    PublishWrites();
+}
+
+void ThreadCommandStream::CopyWritesToRingUnordered()
 {
     if (m_Writer.m_TailBegin != m_Writer.m_TailEnd) {
         CopyToRing(m_Writer.m_TailBegin, m_Writer.m_TailEnd);
@@ -262,6 +285,11 @@ void ThreadCommandStream::CopyWritesToRing()
     }
     CopyToRing(m_Writer.m_Copied, m_Writer.m_Offset);
     m_Writer.m_Copied = m_Writer.m_Offset;
+}
+
+void ThreadCommandStream::CopyWritesToRing()
+{
+    CopyWritesToRingUnordered();
 #if VORLA_STREAMING_COPY
     // The streaming stores are not ordered with the position's store otherwise.
     _mm_sfence();

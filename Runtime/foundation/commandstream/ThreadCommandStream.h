@@ -130,21 +130,23 @@ public:
             CopyWritesToRing();
         const uint32_t position = m_Writer.m_LapBase + m_Writer.m_Offset;
         m_Writer.m_Published = position;
+        m_Writer.m_Copying = position;
         __atomic_store_n(&m_WritePosition.m_Value, position, __ATOMIC_RELEASE);
         WakeReader();
     }
-    // Publishes only once the writer has gone kPublishStep bytes past its last publish:
+    // Publishes only once the writer has gone kPublishStep bytes past its last step:
     // a reader that keeps up then takes the position's line and the lines behind it
     // once per step rather than once per small publish. Each publish a waiting reader
     // watches holds the writer up by one transfer of that line from the reader's core
     // (the stores after it wait in order): in steps of 4 KiB a frame publishes a quarter
-    // as often as in steps of 1 KiB. What stays unpublished must be published with
-    // PublishWrites before the writer waits for the reader in any way (the stream does
-    // so itself before it waits for ring space).
+    // as often as in steps of 1 KiB. A ring publishes at a step what it copied into the
+    // ring at the step before, and copies the bytes since (see PublishStep). What stays
+    // unpublished must be published with PublishWrites before the writer waits for the
+    // reader in any way (the stream does so itself before it waits for ring space).
     VORLA_STREAM_INLINE void PublishWritesInSteps()
     {
-        if (m_Writer.m_LapBase + m_Writer.m_Offset - m_Writer.m_Published >= kPublishStep)
-            PublishWrites();
+        if (m_Writer.m_LapBase + m_Writer.m_Offset - m_Writer.m_Copying >= kPublishStep)
+            PublishStep();
     }
     // The writer's direct view, for users that place several items at once: the items that
     // fit between the offset and the writable limit lie exactly where GetWriteDataPointer
@@ -247,6 +249,9 @@ private:
         uint32_t m_Copied;
         uint32_t m_TailBegin;
         uint32_t m_TailEnd;
+        // The writer's position up to which its bytes were copied into the ring at the
+        // last step or publish (published by the next step).
+        uint32_t m_Copying;
     };
     struct alignas(64) PublishedPosition
     {
@@ -286,6 +291,9 @@ private:
     // Copies what the writer wrote since the last copy from its image into the ring, and
     // orders the copy before the stores after it.
     void CopyWritesToRing();
+    // The same without ordering it (the next fence does).
+    void CopyWritesToRingUnordered();
+    void PublishStep();
     void CopyToRing(uint32_t begin, uint32_t end);
     // Ring mode: an item that does not fit before the end of the buffer moves to its
     // start and the side begins a new lap; false (logged) when it can never fit.
