@@ -259,6 +259,50 @@ TEST_F(CommandStreamTest, AWriterPublishingInStepsPublishesAllBeforeItWaitsForRo
     EXPECT_EQ(g_Errors, 0);
 }
 
+// A writer that publishes in steps through rings a few steps long, with a reader on another
+// thread: what a step copied but left for the next step to publish, and what no step
+// covered, is published before the writer waits for room and by the last publish, so the
+// reader reads every item in order over laps (one ring wraps in the middle of a step; items
+// as large as a one-step ring wait for room right after the step that copied the one before).
+TEST_F(CommandStreamTest, AWriterPublishingInStepsLapsARingWithAReader)
+{
+    const uint32_t step = ThreadCommandStream::kPublishStep;
+    struct Case
+    {
+        uint32_t ring, itemWords;
+    };
+    for (const Case& test : {Case{2 * step + 100, 3}, Case{5 * step, 3}, Case{step, step / 4}}) {
+        ThreadCommandStream stream;
+        stream.SetSpinCount(10);
+        stream.CreateStream(ThreadCommandStream::kModeThreadedRing, test.ring);
+        const uint32_t itemSize = test.itemWords * 4, items = 6 * test.ring / itemSize;
+        std::thread reader([&] {
+            for (uint32_t i = 0; i < items; ++i) {
+                const uint32_t* item = static_cast<const uint32_t*>(stream.GetReadDataPointer(itemSize, 4));
+                ASSERT_NE(item, nullptr);
+                ASSERT_EQ(item[0], i) << "ring " << test.ring << ", items of " << itemSize;
+                ASSERT_EQ(item[test.itemWords - 1], ~i);
+                if (i % 16 == 15 || test.itemWords > 3)
+                    stream.ReleaseReadSpace();
+            }
+            stream.ReleaseReadSpace();
+        });
+        for (uint32_t i = 0; i < items; ++i) {
+            uint32_t* item = static_cast<uint32_t*>(stream.GetWriteDataPointer(itemSize, 4));
+            ASSERT_NE(item, nullptr);
+            for (uint32_t word = 0; word < test.itemWords; ++word)
+                item[word] = i * word;
+            item[0] = i;
+            item[test.itemWords - 1] = ~i;
+            stream.PublishWritesInSteps();
+        }
+        stream.PublishWrites();
+        reader.join();
+        EXPECT_EQ(stream.GetPublishedReadPosition(), stream.GetPublishedWritePosition()) << test.ring;
+    }
+    EXPECT_EQ(g_Errors, 0);
+}
+
 // A ring writer writes into an image of its own that each publish copies into the ring.
 // Over laps of a ring that ends on a line and of one that does not, publishes ending inside
 // a line and on its end, and an item reserved before the one that wraps but filled after
