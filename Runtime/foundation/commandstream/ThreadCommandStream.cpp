@@ -24,8 +24,11 @@ const size_t kGrowAlignment = 16;
 const uint32_t kCacheLineSize = 64;
 // How much of what the writer published a reader asks the memory system for at once.
 const uint32_t kPrefetchSpan = 2048;
-// The longest pause between two polls of a waiting reader, in processor yield hints.
-const uint32_t kMaxPollPauses = 64;
+// The longest pause between two polls of a waiting reader, in processor yield hints. A
+// reader chasing a writer that publishes a step every few hundred nanoseconds would
+// otherwise see each step late by most of a long pause (64 hints cost the threaded frame
+// almost a microsecond more than 8).
+const uint32_t kMaxPollPauses = 8;
 
 // A position is stored with release after the items it covers and loaded with acquire
 // before they are read.
