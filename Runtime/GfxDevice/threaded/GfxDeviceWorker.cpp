@@ -198,11 +198,16 @@ void GfxDeviceWorker::WaitForSemaphore(int index)
 
 void GfxDeviceWorker::WaitForFence(uint32_t fence)
 {
-    // A fence is usually close behind: a short spin saves the sleep and the wake-up. A
-    // signal left unconsumed by the spin only makes a later wait test once more.
+    // A fence is usually close behind: a spin saves the sleep and the wake-up. Each test is
+    // followed by a yield hint, as the stream's reader spins: without it the spin tested a
+    // line in its own cache and ended after about 2 us, before the render thread's usual
+    // tail of a frame, so most waits slept, and a wake-up across cores of a virtual
+    // machine took some 10 us more. A signal left unconsumed by the spin only makes a later
+    // wait test once more.
     for (int spins = 0; spins < kFenceSpinCount; ++spins) {
         if (static_cast<int32_t>(fence - GetCompletedFence()) <= 0)
             return;
+        ProcessorYield();
     }
     while (static_cast<int32_t>(fence - GetCompletedFence()) > 0)
         m_Semaphores[kFenceSemaphore]->WaitForSignal();
