@@ -138,8 +138,9 @@ void GfxDeviceGLES::DestroyGpuProgram(GpuProgram* program)
     DeleteGpuProgram(program);
 }
 
-void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const* programs, const GfxStageParameters* parameters,
-                                         const uint8_t* const* values)
+VORLA_DRAW_PATH void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const* programs,
+                                                         const GfxStageParameters* parameters,
+                                                         const uint8_t* const* values)
 {
     GpuProgram* program = programs != nullptr ? programs[kShaderStageVertex] : nullptr;
     const GpuProgramParameters* params =
@@ -308,7 +309,8 @@ void GfxDeviceGLES::BindRandomWriteTargets()
     }
 }
 
-VORLA_DRAW_PATH void GfxDeviceGLES::SetDrawVertexInput(const ChannelAssigns& channels, const VertexChannelsInfo& layout,
+VORLA_DRAW_PATH void GfxDeviceGLES::SetDrawVertexInput(const ChannelAssigns& channels,
+                                                       const VertexDeclarationGLES& declaration,
                                                        const VertexStreamSource* streams, int streamCount,
                                                        int defaultVertexCount)
 {
@@ -321,20 +323,20 @@ VORLA_DRAW_PATH void GfxDeviceGLES::SetDrawVertexInput(const ChannelAssigns& cha
             const DataBufferGLES* data = DataBufferOf(streams[s].buffer);
             names[s] = data != nullptr ? data->GetName() : 0;
         }
-        bool same = last.api == api && api != nullptr && last.generation == api->GetVertexInputGeneration() &&
-                    last.streamCount == streamCount && last.defaultVertexCount == defaultVertexCount &&
-                    last.inputMask == channels.inputMask;
+        bool same = last.api == api && api != nullptr && last.declaration == declaration.serial &&
+                    last.generation == api->GetVertexInputGeneration() && last.streamCount == streamCount &&
+                    last.defaultVertexCount == defaultVertexCount && last.inputMask == channels.inputMask;
         for (int s = 0; same && s < streamCount; ++s)
             same = last.names[s] == names[s] && last.strides[s] == streams[s].stride;
-        if (same && std::memcmp(last.channels, channels.channels, sizeof(last.channels)) == 0 &&
-            std::memcmp(&last.layout, &layout, sizeof(layout)) == 0)
+        if (same && std::memcmp(last.channels, channels.channels, sizeof(last.channels)) == 0)
             return;
     }
     last.api = nullptr;
-    if (!SetVertexAttributesGLES(*this, channels, layout, streams, 0, streamCount, defaultVertexCount) || !keyed ||
-        api == nullptr)
+    if (!SetVertexAttributesGLES(*this, channels, declaration.layout, streams, 0, streamCount, defaultVertexCount) ||
+        !keyed || api == nullptr)
         return;
     last.api = api;
+    last.declaration = declaration.serial;
     last.generation = api->GetVertexInputGeneration();
     last.streamCount = streamCount;
     last.defaultVertexCount = defaultVertexCount;
@@ -344,7 +346,6 @@ VORLA_DRAW_PATH void GfxDeviceGLES::SetDrawVertexInput(const ChannelAssigns& cha
         last.strides[s] = s < streamCount ? streams[s].stride : 0;
     }
     std::memcpy(last.channels, channels.channels, sizeof(last.channels));
-    last.layout = layout;
 }
 
 VORLA_DRAW_PATH void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams,
@@ -353,14 +354,13 @@ VORLA_DRAW_PATH void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const Ve
 {
     if (declaration == nullptr || ranges == nullptr || rangeCount <= 0)
         return;
-    const VertexChannelsInfo& layout = static_cast<VertexDeclarationGLES*>(declaration)->layout;
-    uint32_t maxVertices = 0;
-    for (int i = 0; i < rangeCount; ++i)
+    const VertexDeclarationGLES& vertexDeclaration = *static_cast<VertexDeclarationGLES*>(declaration);
+    uint32_t maxVertices = ranges[0].vertexCount;
+    for (int i = 1; i < rangeCount; ++i)
         maxVertices = std::max(maxVertices, ranges[i].vertexCount);
-    const GraphicsCaps& caps = Caps();
-    const bool baseVertex = caps.gles.hasBaseVertex;
+    const bool baseVertex = m_HasBaseVertex;
     if (baseVertex)
-        SetDrawVertexInput(channels, layout, streams, streamCount, static_cast<int>(maxVertices));
+        SetDrawVertexInput(channels, vertexDeclaration, streams, streamCount, static_cast<int>(maxVertices));
     UploadConstantBuffers();
     DataBufferGLES* indices = DataBufferOf(indexBuffer);
     // The buffers are stamped and the statistics counted before the GL calls: GL's draw work
@@ -372,41 +372,39 @@ VORLA_DRAW_PATH void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const Ve
             data->MarkUsed();
     }
     m_ConstantBuffers.MarkUsed();
-    bool inputSet = baseVertex;
-    uint32_t lastBase = 0;
     // Only a program with a geometry stage has an input topology to check against.
-    const bool checkTopology = m_ActiveProgram != nullptr && m_ActiveProgram->HasStage(3) && !m_TopologyMismatchLogged;
+    if (m_ActiveProgram != nullptr && m_ActiveProgram->HasStage(3) && !m_TopologyMismatchLogged)
+        CheckGeometryTopology(ranges, rangeCount);
+    GfxDeviceStats::DrawStats& draw = m_Stats.counters.draw;
+    draw.batches += 1;
     for (int i = 0; i < rangeCount; ++i) {
         const DrawBuffersRange& range = ranges[i];
-        if (!baseVertex && (!inputSet || range.baseVertex != lastBase)) {
-            SetVertexAttributesGLES(*this, channels, layout, streams, range.baseVertex, streamCount,
-                                    static_cast<int>(maxVertices));
-            inputSet = true;
-            lastBase = range.baseVertex;
-        }
-        if (checkTopology && !m_TopologyMismatchLogged &&
-            !TopologyMatches(m_ActiveProgram->GetGeometryInputTopology(), range.topology)) {
-            ErrorString(
-                "The given primitive topology does not match with the topology expected by the geometry shader");
-            m_TopologyMismatchLogged = true;
-        }
         const uint32_t counted = indices != nullptr ? range.indexCount : range.vertexCount;
         const uint32_t primitives =
             range.topology == kPrimitiveTriangles ? counted / 3 : CountDrawnPrimitives(range.topology, counted);
         const int32_t instanceCount = range.instanceCount == 0 ? 1 : static_cast<int32_t>(range.instanceCount);
-        GfxDeviceStats::DrawStats& draw = m_Stats.counters.draw;
         draw.calls += 1;
         draw.triangles += static_cast<int32_t>(primitives) * instanceCount;
         draw.trianglesSecond += static_cast<int32_t>(primitives) * instanceCount;
         draw.vertices += static_cast<int32_t>(range.vertexCount) * instanceCount;
-        if (i == 0)
-            draw.batches += 1;
-        const bool points = range.topology == kPrimitivePoints && caps.gles.isDesktopOrES3;
+    }
+    const GLESName indexName = indices != nullptr ? indices->GetName() : 0;
+    bool inputSet = baseVertex;
+    uint32_t lastBase = 0;
+    for (int i = 0; i < rangeCount; ++i) {
+        const DrawBuffersRange& range = ranges[i];
+        if (!baseVertex && (!inputSet || range.baseVertex != lastBase)) {
+            SetVertexAttributesGLES(*this, channels, vertexDeclaration.layout, streams, range.baseVertex, streamCount,
+                                    static_cast<int>(maxVertices));
+            inputSet = true;
+            lastBase = range.baseVertex;
+        }
+        const bool points = range.topology == kPrimitivePoints && m_PointSizeSwitch;
         if (points)
             m_Api.Enable(kGLESCapProgramPointSize);
         const int instances = static_cast<int>(range.instanceCount);
         if (indices != nullptr) {
-            m_Api.BindElementArrayBuffer(indices->GetName());
+            m_Api.BindElementArrayBuffer(indexName);
             m_Api.DrawElements(range.topology, range.firstIndexByte, static_cast<int>(range.indexCount),
                                baseVertex ? static_cast<int>(range.baseVertex) : 0, instances);
         } else {
@@ -415,6 +413,18 @@ VORLA_DRAW_PATH void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const Ve
         }
         if (points)
             m_Api.Disable(kGLESCapProgramPointSize);
+    }
+}
+
+void GfxDeviceGLES::CheckGeometryTopology(const DrawBuffersRange* ranges, int rangeCount)
+{
+    for (int i = 0; i < rangeCount; ++i) {
+        if (!TopologyMatches(m_ActiveProgram->GetGeometryInputTopology(), ranges[i].topology)) {
+            ErrorString(
+                "The given primitive topology does not match with the topology expected by the geometry shader");
+            m_TopologyMismatchLogged = true;
+            return;
+        }
     }
 }
 

@@ -200,9 +200,6 @@ TEST_F(GLESDrawOnMesa, ATriangleDrawsRedAndTheSameDrawAgainSendsNothingNew)
     EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), m_Device->GetApi().gl.glGetError());
 }
 
-// A draw repeating the last one skips the vertex input only while GL still has it: input
-// changed behind the device, another buffer, another stride or a raster state under a new
-// global depth bias reach GL again.
 // The stages of the active program as the mesh draws ask for them: none without a program,
 // and the hull and domain stages only for a program that has them.
 TEST_F(GLESDrawOnMesa, StageQueriesFollowTheActiveProgram)
@@ -252,6 +249,9 @@ void main() { color = vec4(1.0); }
     }
 }
 
+// A draw repeating the last one skips the vertex input only while GL still has it: input
+// changed behind the device, another layout, another buffer, another stride or a raster
+// state under a new global depth bias reach GL again.
 TEST_F(GLESDrawOnMesa, ARepeatedDrawSetsTheVertexInputAgainOnlyWhenItChanged)
 {
     Start();
@@ -266,6 +266,10 @@ TEST_F(GLESDrawOnMesa, ARepeatedDrawSetsTheVertexInputAgainOnlyWhenItChanged)
     // The upper right half, and the lower left one again with a stride of four floats.
     GfxBuffer* upperRight = Buffer(false, std::vector<float>{1, 1, 0, 1, -1, 0, -1, 1, 0});
     GfxBuffer* wide = Buffer(false, std::vector<float>{-1, -1, 0, 0, -1, 1, 0, 0, 1, -1, 0, 0});
+    // The positions read as two components or three: the same triangle.
+    VertexChannelsInfo twoComponents, threeComponents;
+    twoComponents.channels[0] = ChannelInfo{0, 0, 0, 2};
+    threeComponents.channels[0] = ChannelInfo{0, 0, 0, 3};
     GLESApi& api = m_Device->GetApi();
     red.Bind();
     Draw(indices, {Range(kPrimitiveTriangles, 3, 3)});
@@ -283,6 +287,15 @@ TEST_F(GLESDrawOnMesa, ARepeatedDrawSetsTheVertexInputAgainOnlyWhenItChanged)
         {"attribute 0 pointed elsewhere", [&] { api.SetVertexAttribPointer(0, flatName, 0, 3, 0, 12, 0); }, lowerLeft,
          1, 0, true, false},
         {"attribute 0 disabled", [&] { api.DisableVertexAttrib(0); }, lowerLeft, 0, 1, true, false},
+        {"another layout of the same buffer", [&] { m_Declaration = m_Device->GetVertexDeclaration(twoComponents); },
+         lowerLeft, 1, 0, true, false},
+        // A declaration made after the cache let go of the last one may lie where it lay.
+        {"a layout made again after the declarations were cleared",
+         [&] {
+             m_Device->GetVertexDeclarationCache().ClearVertexDeclarations();
+             m_Declaration = m_Device->GetVertexDeclaration(threeComponents);
+         },
+         lowerLeft, 1, 0, true, false},
         {"another vertex buffer", [] {}, VertexStreamSource{upperRight, 12}, 1, 0, false, true},
         {"another stride", [] {}, VertexStreamSource{wide, 16}, 1, 0, true, false},
     };
