@@ -292,6 +292,8 @@ private:
     // Parts of UploadConstantBuffers: the built-in matrices of the active program whose
     // inputs are dirty, and the random-write targets.
     void UploadBuiltinMatrices();
+    // What UploadConstantBuffers does, inlined into the draw.
+    void UploadForDraw();
     void BindRandomWriteTargets();
     bool ClaimCounterSlot(ComputeBufferGLES& buffer, int counterBinding, int counterOffset);
 
@@ -345,6 +347,9 @@ private:
         uint32_t strides[kMaxStreams] = {};
         int8_t channels[kMaxVertexInputs] = {};
     };
+    bool IsDrawVertexInputSet(const ChannelAssigns& channels, uint64_t declaration, const VertexStreamSource* streams,
+                              int streamCount, int defaultVertexCount) const;
+    // Sets the input in GL and records its key when it can be reused.
     void SetDrawVertexInput(const ChannelAssigns& channels, const VertexDeclarationGLES& declaration,
                             const VertexStreamSource* streams, int streamCount, int defaultVertexCount);
     DrawVertexInput m_DrawVertexInput;

@@ -217,7 +217,8 @@ void GfxDeviceGLES::SetProjectionMatrix(const Matrix4x4f& projection)
     m_MatrixUploadDirty |= 4;
 }
 
-VORLA_DRAW_PATH void GfxDeviceGLES::UploadConstantBuffers()
+// Inlined into the draw, which runs it every time.
+inline void GfxDeviceGLES::UploadForDraw()
 {
     m_Framebuffer->ApplyPending();
     // Blits, skinning and compute make other programs current in between.
@@ -232,6 +233,11 @@ VORLA_DRAW_PATH void GfxDeviceGLES::UploadConstantBuffers()
     if (m_RWMaxIndex >= 0 && Caps().hasComputeShaders)
         BindRandomWriteTargets();
     FlushBarriers();
+}
+
+void GfxDeviceGLES::UploadConstantBuffers()
+{
+    UploadForDraw();
 }
 
 VORLA_DRAW_PATH void GfxDeviceGLES::UploadBuiltinMatrices()
@@ -309,31 +315,35 @@ void GfxDeviceGLES::BindRandomWriteTargets()
     }
 }
 
-VORLA_DRAW_PATH void GfxDeviceGLES::SetDrawVertexInput(const ChannelAssigns& channels,
-                                                       const VertexDeclarationGLES& declaration,
-                                                       const VertexStreamSource* streams, int streamCount,
-                                                       int defaultVertexCount)
+// The key is compared cheapest part first; the buffers' names are read only when the rest
+// agrees.
+inline bool GfxDeviceGLES::IsDrawVertexInputSet(const ChannelAssigns& channels, uint64_t declaration,
+                                                const VertexStreamSource* streams, int streamCount,
+                                                int defaultVertexCount) const
+{
+    const DrawVertexInput& last = m_DrawVertexInput;
+    const GLESApi* api = GetCurrentGLESApi();
+    // A recorded input has a key of at most kMaxStreams streams.
+    if (last.api != api || api == nullptr || last.declaration != declaration ||
+        last.generation != api->GetVertexInputGeneration() || last.streamCount != streamCount ||
+        last.defaultVertexCount != defaultVertexCount || last.inputMask != channels.inputMask)
+        return false;
+    for (int s = 0; s < streamCount; ++s) {
+        const DataBufferGLES* data = DataBufferOf(streams[s].buffer);
+        if (last.names[s] != (data != nullptr ? data->GetName() : 0) || last.strides[s] != streams[s].stride)
+            return false;
+    }
+    return std::memcmp(last.channels, channels.channels, sizeof(last.channels)) == 0;
+}
+
+void GfxDeviceGLES::SetDrawVertexInput(const ChannelAssigns& channels, const VertexDeclarationGLES& declaration,
+                                       const VertexStreamSource* streams, int streamCount, int defaultVertexCount)
 {
     DrawVertexInput& last = m_DrawVertexInput;
     const GLESApi* api = GetCurrentGLESApi();
-    const bool keyed = streamCount >= 0 && streamCount <= DrawVertexInput::kMaxStreams;
-    GLESName names[DrawVertexInput::kMaxStreams] = {};
-    if (keyed) {
-        for (int s = 0; s < streamCount; ++s) {
-            const DataBufferGLES* data = DataBufferOf(streams[s].buffer);
-            names[s] = data != nullptr ? data->GetName() : 0;
-        }
-        bool same = last.api == api && api != nullptr && last.declaration == declaration.serial &&
-                    last.generation == api->GetVertexInputGeneration() && last.streamCount == streamCount &&
-                    last.defaultVertexCount == defaultVertexCount && last.inputMask == channels.inputMask;
-        for (int s = 0; same && s < streamCount; ++s)
-            same = last.names[s] == names[s] && last.strides[s] == streams[s].stride;
-        if (same && std::memcmp(last.channels, channels.channels, sizeof(last.channels)) == 0)
-            return;
-    }
     last.api = nullptr;
     if (!SetVertexAttributesGLES(*this, channels, declaration.layout, streams, 0, streamCount, defaultVertexCount) ||
-        !keyed || api == nullptr)
+        streamCount < 0 || streamCount > DrawVertexInput::kMaxStreams || api == nullptr)
         return;
     last.api = api;
     last.declaration = declaration.serial;
@@ -342,7 +352,8 @@ VORLA_DRAW_PATH void GfxDeviceGLES::SetDrawVertexInput(const ChannelAssigns& cha
     last.defaultVertexCount = defaultVertexCount;
     last.inputMask = channels.inputMask;
     for (int s = 0; s < DrawVertexInput::kMaxStreams; ++s) {
-        last.names[s] = s < streamCount ? names[s] : 0;
+        const DataBufferGLES* data = s < streamCount ? DataBufferOf(streams[s].buffer) : nullptr;
+        last.names[s] = data != nullptr ? data->GetName() : 0;
         last.strides[s] = s < streamCount ? streams[s].stride : 0;
     }
     std::memcpy(last.channels, channels.channels, sizeof(last.channels));
@@ -359,9 +370,10 @@ VORLA_DRAW_PATH void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const Ve
     for (int i = 1; i < rangeCount; ++i)
         maxVertices = std::max(maxVertices, ranges[i].vertexCount);
     const bool baseVertex = m_HasBaseVertex;
-    if (baseVertex)
+    if (baseVertex &&
+        !IsDrawVertexInputSet(channels, vertexDeclaration.serial, streams, streamCount, static_cast<int>(maxVertices)))
         SetDrawVertexInput(channels, vertexDeclaration, streams, streamCount, static_cast<int>(maxVertices));
-    UploadConstantBuffers();
+    UploadForDraw();
     DataBufferGLES* indices = DataBufferOf(indexBuffer);
     // The buffers are stamped and the statistics counted before the GL calls: GL's draw work
     // pushes the device's data out of the cache, and this order reads it while still there.
