@@ -353,6 +353,11 @@ private:
     void SetDrawVertexInput(const ChannelAssigns& channels, const VertexDeclarationGLES& declaration,
                             const VertexStreamSource* streams, int streamCount, int defaultVertexCount);
     DrawVertexInput m_DrawVertexInput;
+    // The ranges of a draw other than the usual single indexed triangle range: counted, then
+    // drawn, with the vertex input set per base vertex where GL has no base vertex draws.
+    void DrawRanges(DataBufferGLES* indices, const VertexStreamSource* streams, int streamCount,
+                    const DrawBuffersRange* ranges, int rangeCount, const VertexDeclarationGLES& declaration,
+                    const ChannelAssigns& channels, uint32_t maxVertices);
     // Logs, once, a draw whose topology differs from the geometry stage's input.
     void CheckGeometryTopology(const DrawBuffersRange* ranges, int rangeCount);
 

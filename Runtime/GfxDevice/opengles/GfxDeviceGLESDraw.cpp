@@ -40,6 +40,16 @@ bool TopologyMatches(int expected, int given)
     return expected == given;
 }
 
+// A range's draw call, primitives, vertices and instances in the frame statistics.
+inline void CountRange(GfxDeviceStats::DrawStats& draw, const DrawBuffersRange& range, uint32_t primitives)
+{
+    const int32_t instanceCount = range.instanceCount == 0 ? 1 : static_cast<int32_t>(range.instanceCount);
+    draw.calls += 1;
+    draw.triangles += static_cast<int32_t>(primitives) * instanceCount;
+    draw.trianglesSecond += static_cast<int32_t>(primitives) * instanceCount;
+    draw.vertices += static_cast<int32_t>(range.vertexCount) * instanceCount;
+}
+
 Matrix4x4f Transposed(const Matrix4x4f& m)
 {
     Matrix4x4f t = m;
@@ -389,24 +399,38 @@ VORLA_DRAW_PATH void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const Ve
         CheckGeometryTopology(ranges, rangeCount);
     GfxDeviceStats::DrawStats& draw = m_Stats.counters.draw;
     draw.batches += 1;
+    // The usual mesh draw, one indexed triangle range with base vertex support, goes the
+    // short way; it makes the same GL calls as the general one.
+    if (rangeCount == 1 && indices != nullptr && baseVertex && ranges->topology == kPrimitiveTriangles) {
+        const DrawBuffersRange& range = *ranges;
+        CountRange(draw, range, range.indexCount / 3);
+        m_Api.BindElementArrayBuffer(indices->GetName());
+        m_Api.DrawElements(kPrimitiveTriangles, range.firstIndexByte, static_cast<int>(range.indexCount),
+                           static_cast<int>(range.baseVertex), static_cast<int>(range.instanceCount));
+        return;
+    }
+    DrawRanges(indices, streams, streamCount, ranges, rangeCount, vertexDeclaration, channels, maxVertices);
+}
+
+void GfxDeviceGLES::DrawRanges(DataBufferGLES* indices, const VertexStreamSource* streams, int streamCount,
+                               const DrawBuffersRange* ranges, int rangeCount, const VertexDeclarationGLES& declaration,
+                               const ChannelAssigns& channels, uint32_t maxVertices)
+{
+    GfxDeviceStats::DrawStats& draw = m_Stats.counters.draw;
     for (int i = 0; i < rangeCount; ++i) {
         const DrawBuffersRange& range = ranges[i];
         const uint32_t counted = indices != nullptr ? range.indexCount : range.vertexCount;
-        const uint32_t primitives =
-            range.topology == kPrimitiveTriangles ? counted / 3 : CountDrawnPrimitives(range.topology, counted);
-        const int32_t instanceCount = range.instanceCount == 0 ? 1 : static_cast<int32_t>(range.instanceCount);
-        draw.calls += 1;
-        draw.triangles += static_cast<int32_t>(primitives) * instanceCount;
-        draw.trianglesSecond += static_cast<int32_t>(primitives) * instanceCount;
-        draw.vertices += static_cast<int32_t>(range.vertexCount) * instanceCount;
+        CountRange(draw, range,
+                   range.topology == kPrimitiveTriangles ? counted / 3 : CountDrawnPrimitives(range.topology, counted));
     }
+    const bool baseVertex = m_HasBaseVertex;
     const GLESName indexName = indices != nullptr ? indices->GetName() : 0;
     bool inputSet = baseVertex;
     uint32_t lastBase = 0;
     for (int i = 0; i < rangeCount; ++i) {
         const DrawBuffersRange& range = ranges[i];
         if (!baseVertex && (!inputSet || range.baseVertex != lastBase)) {
-            SetVertexAttributesGLES(*this, channels, vertexDeclaration.layout, streams, range.baseVertex, streamCount,
+            SetVertexAttributesGLES(*this, channels, declaration.layout, streams, range.baseVertex, streamCount,
                                     static_cast<int>(maxVertices));
             inputSet = true;
             lastBase = range.baseVertex;

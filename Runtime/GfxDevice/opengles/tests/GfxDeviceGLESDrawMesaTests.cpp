@@ -410,6 +410,7 @@ TEST_F(GLESDrawOnMesa, StatisticsByTopologyAndInstances)
     } cases[] = {
         {kPrimitiveQuads, 0, 2, 6},
         {kPrimitiveTriangles, 0, 2, 6},
+        {kPrimitiveTriangles, 3, 6, 18},
         {kPrimitiveTriangleStrip, 2, 8, 12},
         {kPrimitiveLines, 0, 3, 6},
         {kPrimitiveLineStrip, 0, 5, 6},
