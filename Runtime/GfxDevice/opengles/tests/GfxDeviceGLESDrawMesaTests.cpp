@@ -449,6 +449,45 @@ TEST_F(GLESDrawOnMesa, StatisticsByTopologyAndInstances)
     EXPECT_EQ(0, m_Device->GetFrameStats().counters.draw.calls);
 }
 
+// A draw whose topology differs from the geometry stage's input is reported once, whichever
+// of its ranges differs.
+TEST_F(GLESDrawOnMesa, ATopologyTheGeometryStageDoesNotTakeIsReportedOnce)
+{
+    Start(1, nullptr, kGLContextES31AEP);
+    const char kGeometryProgram[] = R"(#version 320 es
+#ifdef VERTEX
+in highp vec3 in_POSITION0;
+void main() { gl_Position = vec4(in_POSITION0, 1.0); }
+#endif
+#ifdef GEOMETRY
+layout(triangles) in;
+layout(triangle_strip, max_vertices = 3) out;
+void main() {
+    for (int i = 0; i < 3; ++i) { gl_Position = gl_in[i].gl_Position; EmitVertex(); }
+    EndPrimitive();
+}
+#endif
+#ifdef FRAGMENT
+out lowp vec4 color;
+void main() { color = vec4(1.0); }
+#endif
+)";
+    DeviceProgram geometry(*m_Device, kGeometryProgram);
+    ASSERT_TRUE(geometry.program != nullptr && geometry.program->IsSupported());
+    Geometry({-1, -1, 0, -1, 1, 0, 1, -1, 0});
+    GfxBuffer* indices = Buffer(true, std::vector<uint16_t>{0, 1, 2});
+    geometry.Bind();
+    LogCapture log;
+    Draw(indices, {Range(kPrimitiveTriangles, 3, 3)});
+    EXPECT_TRUE(log.messages.empty());
+    Draw(indices, {Range(kPrimitiveTriangles, 3, 3), Range(kPrimitiveLines, 2, 3)});
+    Draw(indices, {Range(kPrimitiveLines, 2, 3)});
+    DrainErrors(); // GL refuses lines into a triangle geometry stage
+    ASSERT_EQ(1u, log.messages.size());
+    EXPECT_TRUE(log.Contains("The given primitive topology does not match with the topology expected by the geometry "
+                             "shader"));
+}
+
 TEST_F(GLESDrawOnMesa, WithoutBaseVertexTheInputFollowsTheRangesBase)
 {
     Start(1, [](GraphicsCaps& caps) { caps.gles.hasBaseVertex = false; });
