@@ -46,6 +46,20 @@ void main() { color = texture(_MainTex, gl_FragCoord.xy / 64.0); }
 #endif
 )";
 
+// The vertex stage passing positions on, and a white fragment stage, of the 3.2 programs
+// that put stages between them.
+const char kPassOn320[] = R"(#version 320 es
+#ifdef VERTEX
+in highp vec3 in_POSITION0;
+void main() { gl_Position = vec4(in_POSITION0, 1.0); }
+#endif
+)";
+const char kWhite[] = R"(#ifdef FRAGMENT
+out lowp vec4 color;
+void main() { color = vec4(1.0); }
+#endif
+)";
+
 // One program made by the device with its parameters, bound with its packed values.
 struct DeviceProgram
 {
@@ -205,12 +219,7 @@ TEST_F(GLESDrawOnMesa, ATriangleDrawsRedAndTheSameDrawAgainSendsNothingNew)
 TEST_F(GLESDrawOnMesa, StageQueriesFollowTheActiveProgram)
 {
     Start(1, nullptr, kGLContextES31AEP);
-    const char kTessellated[] = R"(#version 320 es
-#ifdef VERTEX
-in highp vec3 in_POSITION0;
-void main() { gl_Position = vec4(in_POSITION0, 1.0); }
-#endif
-#ifdef HULL
+    const std::string kTessellated = std::string(kPassOn320) + R"(#ifdef HULL
 layout(vertices = 3) out;
 void main() {
     gl_out[gl_InvocationID].gl_Position = gl_in[gl_InvocationID].gl_Position;
@@ -225,15 +234,11 @@ void main() {
                   gl_TessCoord.z * gl_in[2].gl_Position;
 }
 #endif
-#ifdef FRAGMENT
-out lowp vec4 color;
-void main() { color = vec4(1.0); }
-#endif
-)";
+)" + kWhite;
     EXPECT_FALSE(m_Device->HasActiveTessellation());
     EXPECT_FALSE(m_Device->IsShaderStageActive(kShaderStageVertex));
     DeviceProgram red(*m_Device, kRedProgram);
-    DeviceProgram tessellated(*m_Device, kTessellated);
+    DeviceProgram tessellated(*m_Device, kTessellated.c_str());
     ASSERT_TRUE(red.program != nullptr && red.program->IsSupported());
     ASSERT_TRUE(tessellated.program != nullptr && tessellated.program->IsSupported());
     const GfxDevice& base = *m_Device;
@@ -454,12 +459,7 @@ TEST_F(GLESDrawOnMesa, StatisticsByTopologyAndInstances)
 TEST_F(GLESDrawOnMesa, ATopologyTheGeometryStageDoesNotTakeIsReportedOnce)
 {
     Start(1, nullptr, kGLContextES31AEP);
-    const char kGeometryProgram[] = R"(#version 320 es
-#ifdef VERTEX
-in highp vec3 in_POSITION0;
-void main() { gl_Position = vec4(in_POSITION0, 1.0); }
-#endif
-#ifdef GEOMETRY
+    const std::string kGeometryProgram = std::string(kPassOn320) + R"(#ifdef GEOMETRY
 layout(triangles) in;
 layout(triangle_strip, max_vertices = 3) out;
 void main() {
@@ -467,12 +467,8 @@ void main() {
     EndPrimitive();
 }
 #endif
-#ifdef FRAGMENT
-out lowp vec4 color;
-void main() { color = vec4(1.0); }
-#endif
-)";
-    DeviceProgram geometry(*m_Device, kGeometryProgram);
+)" + kWhite;
+    DeviceProgram geometry(*m_Device, kGeometryProgram.c_str());
     ASSERT_TRUE(geometry.program != nullptr && geometry.program->IsSupported());
     Geometry({-1, -1, 0, -1, 1, 0, 1, -1, 0});
     GfxBuffer* indices = Buffer(true, std::vector<uint16_t>{0, 1, 2});
