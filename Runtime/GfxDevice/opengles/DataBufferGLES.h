@@ -117,7 +117,10 @@ private:
 
 void DataBufferGLES::MarkUsed()
 {
-    m_LastUseFrame = m_Manager.GetCurrentFrame();
+    // Most draws find the stamp current: the line is then left clean.
+    const uint32_t frame = m_Manager.GetCurrentFrame();
+    if (m_LastUseFrame != frame)
+        m_LastUseFrame = frame;
 }
 
 // Whether the GPU can report finished frames with fences (ES 3.0 and desktop levels).

@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/opengles/DrawBufferGLES.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
@@ -137,6 +138,13 @@ void DeleteBufferGLES(GfxBuffer* buffer)
         return;
     buffer->RemoveFromList();
     VorlaDelete(buffer, kMemLabelGfxDevice);
+}
+
+VertexDeclarationGLES::VertexDeclarationGLES(const VertexChannelsInfo& layout) : layout(layout)
+{
+    // Caches of several devices may make declarations at once.
+    static std::atomic<uint64_t> s_LastSerial{0};
+    serial = s_LastSerial.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 VertexDeclaration* VertexDeclarationCacheGLES::CreateVertexDeclaration(const VertexChannelsInfo& layout)

@@ -71,8 +71,11 @@ void DeleteBufferGLES(GfxBuffer* buffer);
 class VertexDeclarationGLES : public VertexDeclaration
 {
 public:
-    explicit VertexDeclarationGLES(const VertexChannelsInfo& layout) : layout(layout) {}
+    explicit VertexDeclarationGLES(const VertexChannelsInfo& layout);
     VertexChannelsInfo layout;
+    // Unique in the process (counted from 1), even for a declaration made where a destroyed
+    // one lay: a draw keys its vertex input on it.
+    uint64_t serial;
 };
 
 class VertexDeclarationCacheGLES : public VertexDeclarationCache

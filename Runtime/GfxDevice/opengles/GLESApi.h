@@ -95,9 +95,10 @@ public:
     // plain glDrawElements.
     void DrawElements(int topology, uintptr_t firstIndexByte, int count, int baseVertex, int instances)
     {
+        // Triangles, the usual topology, need no table.
         if (baseVertex == 0 && instances < 2 && !m_CurrentProgramHasTessellation)
-            gl.glDrawElements(GLESTables::GetTopology(topology), count, GL_UNSIGNED_SHORT,
-                              reinterpret_cast<const void*>(firstIndexByte));
+            gl.glDrawElements(topology == kPrimitiveTriangles ? GL_TRIANGLES : GLESTables::GetTopology(topology), count,
+                              GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(firstIndexByte));
         else
             DrawElementsVariant(topology, firstIndexByte, count, baseVertex, instances);
     }

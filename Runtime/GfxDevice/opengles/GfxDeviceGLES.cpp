@@ -220,6 +220,8 @@ bool GfxDeviceGLES::Init(int level, GLESApi::CapsOverride capsOverride)
                  : (level >= 6 && level <= 13) ? kGfxRendererOpenGLCore
                                                : m_Renderer;
     m_Api.Init(level, capsOverride);
+    m_HasBaseVertex = caps.gles.hasBaseVertex;
+    m_PointSizeSwitch = caps.gles.isDesktopOrES3;
     m_Contexts.SetFramebufferDevice(this);
     m_Contexts.MakeCurrent(m_Api, EAGLContext::CurrentContext());
     m_Initialised = true;
@@ -408,14 +410,16 @@ DeviceRasterState* GfxDeviceGLES::CreateRasterState(const GfxRasterState& state)
     return const_cast<GLESRasterState*>(FindRaster(state));
 }
 
-bool GfxDeviceGLES::IsFirstColorStorageless() const
+VORLA_DRAW_PATH bool GfxDeviceGLES::IsFirstColorStorageless() const
 {
     const FramebufferAttachments& current = m_Framebuffer->GetCurrentSetup();
     return current.colorCount > 0 && current.color[0] != nullptr &&
            (current.color[0]->flags & kSurfaceCreateNeverUsed) != 0;
 }
 
-void GfxDeviceGLES::SetBlendState(const DeviceBlendState* given)
+// The setters run before every draw and mostly find the state unchanged: that check stays
+// short and with the draw path, the GL work of a change lies out of line.
+VORLA_DRAW_PATH void GfxDeviceGLES::SetBlendState(const DeviceBlendState* given)
 {
     if (given == nullptr)
         return;
@@ -427,8 +431,12 @@ void GfxDeviceGLES::SetBlendState(const DeviceBlendState* given)
     } else if (state->sourceState.renderTargetWriteMask == 0) {
         state = m_NoColorBlend;
     }
-    if (state == m_Blend)
-        return;
+    if (state != m_Blend)
+        ApplyBlendState(state);
+}
+
+void GfxDeviceGLES::ApplyBlendState(const GLESBlendState* state)
+{
     const GLESBlendState* old = m_Blend;
     m_Blend = state;
     GLESFunctionTable& gl = m_Api.gl;
@@ -466,7 +474,7 @@ void GfxDeviceGLES::SetBlendState(const DeviceBlendState* given)
         m_Api.Disable(kGLESCapAlphaToCoverage);
 }
 
-void GfxDeviceGLES::SetDepthState(const DeviceDepthState* given)
+VORLA_DRAW_PATH void GfxDeviceGLES::SetDepthState(const DeviceDepthState* given)
 {
     if (given == nullptr)
         return;
@@ -474,8 +482,12 @@ void GfxDeviceGLES::SetDepthState(const DeviceDepthState* given)
     const RenderSurfaceGLES* depth = m_Framebuffer->GetCurrentSetup().depth;
     if (depth != nullptr && (depth->flags & kSurfaceCreateNeverUsed))
         state = m_DefaultDepth;
-    if (state == m_Depth)
-        return;
+    if (state != m_Depth)
+        ApplyDepthState(state);
+}
+
+void GfxDeviceGLES::ApplyDepthState(const GLESDepthState* state)
+{
     const GLESDepthState* old = m_Depth;
     m_Depth = state;
     const int function = state->sourceState.depthFunc;
@@ -492,7 +504,7 @@ void GfxDeviceGLES::SetDepthState(const DeviceDepthState* given)
         m_Api.gl.glDepthMask(state->sourceState.depthWrite ? GL_TRUE : GL_FALSE);
 }
 
-void GfxDeviceGLES::SetStencilState(const DeviceStencilState* given, int stencilRef)
+VORLA_DRAW_PATH void GfxDeviceGLES::SetStencilState(const DeviceStencilState* given, int stencilRef)
 {
     if (given == nullptr)
         return;
@@ -504,15 +516,19 @@ void GfxDeviceGLES::SetStencilState(const DeviceStencilState* given, int stencil
     m_StencilRef = stencilRef;
 }
 
-void GfxDeviceGLES::SetRasterState(const DeviceRasterState* given)
+VORLA_DRAW_PATH void GfxDeviceGLES::SetRasterState(const DeviceRasterState* given)
 {
     if (given == nullptr)
         return;
     m_RequestedRaster = static_cast<const GLESRasterState*>(given);
     // The same request under the same global bias and cull mode derives the same state.
-    if (m_RequestedRaster == m_RasterFrom && m_GlobalDepthBias == m_RasterFromBias &&
-        m_GlobalSlopeDepthBias == m_RasterFromSlopeBias && m_ForcedCullMode == m_RasterFromCullMode)
-        return;
+    if (m_RequestedRaster != m_RasterFrom || m_GlobalDepthBias != m_RasterFromBias ||
+        m_GlobalSlopeDepthBias != m_RasterFromSlopeBias || m_ForcedCullMode != m_RasterFromCullMode)
+        DeriveRasterState(m_RequestedRaster);
+}
+
+void GfxDeviceGLES::DeriveRasterState(const GLESRasterState* given)
+{
     GfxRasterState wanted = given->sourceState;
     if (m_GlobalDepthBias != 0.0f || m_GlobalSlopeDepthBias != 0.0f) {
         wanted.depthBias = std::trunc(wanted.depthBias + m_GlobalDepthBias);

@@ -274,6 +274,10 @@ private:
     const GLESRasterState* FindRaster(const GfxRasterState& state);
     void ApplyFrontFace();
     bool IsFirstColorStorageless() const;
+    // The changes behind the state setters: the GL calls of a new state.
+    void ApplyBlendState(const GLESBlendState* state);
+    void ApplyDepthState(const GLESDepthState* state);
+    void DeriveRasterState(const GLESRasterState* given);
     // Storage for a surface the capabilities and GL accept; a refused one is logged and
     // left without storage.
     bool CreateCheckedSurfaceStorage(RenderSurfaceGLES& surface, const char* kind, int format, bool formatKnown);
@@ -288,6 +292,8 @@ private:
     // Parts of UploadConstantBuffers: the built-in matrices of the active program whose
     // inputs are dirty, and the random-write targets.
     void UploadBuiltinMatrices();
+    // What UploadConstantBuffers does, inlined into the draw.
+    void UploadForDraw();
     void BindRandomWriteTargets();
     bool ClaimCounterSlot(ComputeBufferGLES& buffer, int counterBinding, int counterOffset);
 
@@ -316,29 +322,44 @@ private:
     GlslGpuProgramGLES* m_ActiveProgram = nullptr;
     const GpuProgramParameters* m_ActiveParams = nullptr;
     uint32_t m_MatrixUploadDirty = 7;
+    // Capabilities of the context, read at Init: base vertex draws, and point sizes that a
+    // point draw switches on.
+    bool m_HasBaseVertex = false;
+    bool m_PointSizeSwitch = false;
     bool m_TopologyMismatchLogged = false;
     bool m_UploadedThisFrame = false;
     int m_RWMaxIndex = -1;
     GLESBarrierLedger m_Barriers;
 
     // The vertex input of the last draw: a draw with the same arguments, buffer names and
-    // GL input generation finds GL set up already.
+    // GL input generation finds GL set up already. The layout is known by its declaration's
+    // serial, which no other declaration ever has.
     struct DrawVertexInput
     {
         static const int kMaxStreams = 4;
         const GLESApi* api = nullptr;
+        uint64_t declaration = 0;
         uint32_t generation = 0;
         int streamCount = -1;
         int defaultVertexCount = 0;
+        uint32_t inputMask = 0;
         GLESName names[kMaxStreams] = {};
         uint32_t strides[kMaxStreams] = {};
         int8_t channels[kMaxVertexInputs] = {};
-        uint32_t inputMask = 0;
-        VertexChannelsInfo layout;
     };
-    void SetDrawVertexInput(const ChannelAssigns& channels, const VertexChannelsInfo& layout,
+    bool IsDrawVertexInputSet(const ChannelAssigns& channels, uint64_t declaration, const VertexStreamSource* streams,
+                              int streamCount, int defaultVertexCount) const;
+    // Sets the input in GL and records its key when it can be reused.
+    void SetDrawVertexInput(const ChannelAssigns& channels, const VertexDeclarationGLES& declaration,
                             const VertexStreamSource* streams, int streamCount, int defaultVertexCount);
     DrawVertexInput m_DrawVertexInput;
+    // The ranges of a draw other than the usual single indexed triangle range: counted, then
+    // drawn, with the vertex input set per base vertex where GL has no base vertex draws.
+    void DrawRanges(DataBufferGLES* indices, const VertexStreamSource* streams, int streamCount,
+                    const DrawBuffersRange* ranges, int rangeCount, const VertexDeclarationGLES& declaration,
+                    const ChannelAssigns& channels, uint32_t maxVertices);
+    // Logs, once, a draw whose topology differs from the geometry stage's input.
+    void CheckGeometryTopology(const DrawBuffersRange* ranges, int rangeCount);
 
     GpuBuiltinMatrixSlot m_BuiltinMatrices[kGpuBuiltinMatrixSlotCount];
     Matrix4x4f m_MatrixScratch; // the built-in matrix being uploaded

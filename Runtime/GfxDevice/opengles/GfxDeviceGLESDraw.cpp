@@ -40,6 +40,16 @@ bool TopologyMatches(int expected, int given)
     return expected == given;
 }
 
+// A range's draw call, primitives, vertices and instances in the frame statistics.
+inline void CountRange(GfxDeviceStats::DrawStats& draw, const DrawBuffersRange& range, uint32_t primitives)
+{
+    const int32_t instanceCount = range.instanceCount == 0 ? 1 : static_cast<int32_t>(range.instanceCount);
+    draw.calls += 1;
+    draw.triangles += static_cast<int32_t>(primitives) * instanceCount;
+    draw.trianglesSecond += static_cast<int32_t>(primitives) * instanceCount;
+    draw.vertices += static_cast<int32_t>(range.vertexCount) * instanceCount;
+}
+
 Matrix4x4f Transposed(const Matrix4x4f& m)
 {
     Matrix4x4f t = m;
@@ -138,8 +148,9 @@ void GfxDeviceGLES::DestroyGpuProgram(GpuProgram* program)
     DeleteGpuProgram(program);
 }
 
-void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const* programs, const GfxStageParameters* parameters,
-                                         const uint8_t* const* values)
+VORLA_DRAW_PATH void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const* programs,
+                                                         const GfxStageParameters* parameters,
+                                                         const uint8_t* const* values)
 {
     GpuProgram* program = programs != nullptr ? programs[kShaderStageVertex] : nullptr;
     const GpuProgramParameters* params =
@@ -216,7 +227,8 @@ void GfxDeviceGLES::SetProjectionMatrix(const Matrix4x4f& projection)
     m_MatrixUploadDirty |= 4;
 }
 
-VORLA_DRAW_PATH void GfxDeviceGLES::UploadConstantBuffers()
+// Inlined into the draw, which runs it every time.
+inline void GfxDeviceGLES::UploadForDraw()
 {
     m_Framebuffer->ApplyPending();
     // Blits, skinning and compute make other programs current in between.
@@ -231,6 +243,11 @@ VORLA_DRAW_PATH void GfxDeviceGLES::UploadConstantBuffers()
     if (m_RWMaxIndex >= 0 && Caps().hasComputeShaders)
         BindRandomWriteTargets();
     FlushBarriers();
+}
+
+void GfxDeviceGLES::UploadConstantBuffers()
+{
+    UploadForDraw();
 }
 
 VORLA_DRAW_PATH void GfxDeviceGLES::UploadBuiltinMatrices()
@@ -308,43 +325,48 @@ void GfxDeviceGLES::BindRandomWriteTargets()
     }
 }
 
-VORLA_DRAW_PATH void GfxDeviceGLES::SetDrawVertexInput(const ChannelAssigns& channels, const VertexChannelsInfo& layout,
-                                                       const VertexStreamSource* streams, int streamCount,
-                                                       int defaultVertexCount)
+// The key is compared cheapest part first; the buffers' names are read only when the rest
+// agrees.
+inline bool GfxDeviceGLES::IsDrawVertexInputSet(const ChannelAssigns& channels, uint64_t declaration,
+                                                const VertexStreamSource* streams, int streamCount,
+                                                int defaultVertexCount) const
+{
+    const DrawVertexInput& last = m_DrawVertexInput;
+    const GLESApi* api = GetCurrentGLESApi();
+    // A recorded input has a key of at most kMaxStreams streams.
+    if (last.api != api || api == nullptr || last.declaration != declaration ||
+        last.generation != api->GetVertexInputGeneration() || last.streamCount != streamCount ||
+        last.defaultVertexCount != defaultVertexCount || last.inputMask != channels.inputMask)
+        return false;
+    for (int s = 0; s < streamCount; ++s) {
+        const DataBufferGLES* data = DataBufferOf(streams[s].buffer);
+        if (last.names[s] != (data != nullptr ? data->GetName() : 0) || last.strides[s] != streams[s].stride)
+            return false;
+    }
+    return std::memcmp(last.channels, channels.channels, sizeof(last.channels)) == 0;
+}
+
+void GfxDeviceGLES::SetDrawVertexInput(const ChannelAssigns& channels, const VertexDeclarationGLES& declaration,
+                                       const VertexStreamSource* streams, int streamCount, int defaultVertexCount)
 {
     DrawVertexInput& last = m_DrawVertexInput;
     const GLESApi* api = GetCurrentGLESApi();
-    const bool keyed = streamCount >= 0 && streamCount <= DrawVertexInput::kMaxStreams;
-    GLESName names[DrawVertexInput::kMaxStreams] = {};
-    if (keyed) {
-        for (int s = 0; s < streamCount; ++s) {
-            const DataBufferGLES* data = DataBufferOf(streams[s].buffer);
-            names[s] = data != nullptr ? data->GetName() : 0;
-        }
-        bool same = last.api == api && api != nullptr && last.generation == api->GetVertexInputGeneration() &&
-                    last.streamCount == streamCount && last.defaultVertexCount == defaultVertexCount &&
-                    last.inputMask == channels.inputMask;
-        for (int s = 0; same && s < streamCount; ++s)
-            same = last.names[s] == names[s] && last.strides[s] == streams[s].stride;
-        if (same && std::memcmp(last.channels, channels.channels, sizeof(last.channels)) == 0 &&
-            std::memcmp(&last.layout, &layout, sizeof(layout)) == 0)
-            return;
-    }
     last.api = nullptr;
-    if (!SetVertexAttributesGLES(*this, channels, layout, streams, 0, streamCount, defaultVertexCount) || !keyed ||
-        api == nullptr)
+    if (!SetVertexAttributesGLES(*this, channels, declaration.layout, streams, 0, streamCount, defaultVertexCount) ||
+        streamCount < 0 || streamCount > DrawVertexInput::kMaxStreams || api == nullptr)
         return;
     last.api = api;
+    last.declaration = declaration.serial;
     last.generation = api->GetVertexInputGeneration();
     last.streamCount = streamCount;
     last.defaultVertexCount = defaultVertexCount;
     last.inputMask = channels.inputMask;
     for (int s = 0; s < DrawVertexInput::kMaxStreams; ++s) {
-        last.names[s] = s < streamCount ? names[s] : 0;
+        const DataBufferGLES* data = s < streamCount ? DataBufferOf(streams[s].buffer) : nullptr;
+        last.names[s] = data != nullptr ? data->GetName() : 0;
         last.strides[s] = s < streamCount ? streams[s].stride : 0;
     }
     std::memcpy(last.channels, channels.channels, sizeof(last.channels));
-    last.layout = layout;
 }
 
 VORLA_DRAW_PATH void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams,
@@ -353,15 +375,15 @@ VORLA_DRAW_PATH void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const Ve
 {
     if (declaration == nullptr || ranges == nullptr || rangeCount <= 0)
         return;
-    const VertexChannelsInfo& layout = static_cast<VertexDeclarationGLES*>(declaration)->layout;
-    uint32_t maxVertices = 0;
-    for (int i = 0; i < rangeCount; ++i)
+    const VertexDeclarationGLES& vertexDeclaration = *static_cast<VertexDeclarationGLES*>(declaration);
+    uint32_t maxVertices = ranges[0].vertexCount;
+    for (int i = 1; i < rangeCount; ++i)
         maxVertices = std::max(maxVertices, ranges[i].vertexCount);
-    const GraphicsCaps& caps = Caps();
-    const bool baseVertex = caps.gles.hasBaseVertex;
-    if (baseVertex)
-        SetDrawVertexInput(channels, layout, streams, streamCount, static_cast<int>(maxVertices));
-    UploadConstantBuffers();
+    const bool baseVertex = m_HasBaseVertex;
+    if (baseVertex &&
+        !IsDrawVertexInputSet(channels, vertexDeclaration.serial, streams, streamCount, static_cast<int>(maxVertices)))
+        SetDrawVertexInput(channels, vertexDeclaration, streams, streamCount, static_cast<int>(maxVertices));
+    UploadForDraw();
     DataBufferGLES* indices = DataBufferOf(indexBuffer);
     // The buffers are stamped and the statistics counted before the GL calls: GL's draw work
     // pushes the device's data out of the cache, and this order reads it while still there.
@@ -372,41 +394,53 @@ VORLA_DRAW_PATH void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const Ve
             data->MarkUsed();
     }
     m_ConstantBuffers.MarkUsed();
+    // Only a program with a geometry stage has an input topology to check against.
+    if (m_ActiveProgram != nullptr && m_ActiveProgram->HasStage(3) && !m_TopologyMismatchLogged)
+        CheckGeometryTopology(ranges, rangeCount);
+    GfxDeviceStats::DrawStats& draw = m_Stats.counters.draw;
+    draw.batches += 1;
+    // The usual mesh draw, one indexed triangle range with base vertex support, goes the
+    // short way; it makes the same GL calls as the general one.
+    if (rangeCount == 1 && indices != nullptr && baseVertex && ranges->topology == kPrimitiveTriangles) {
+        const DrawBuffersRange& range = *ranges;
+        CountRange(draw, range, range.indexCount / 3);
+        m_Api.BindElementArrayBuffer(indices->GetName());
+        m_Api.DrawElements(kPrimitiveTriangles, range.firstIndexByte, static_cast<int>(range.indexCount),
+                           static_cast<int>(range.baseVertex), static_cast<int>(range.instanceCount));
+        return;
+    }
+    DrawRanges(indices, streams, streamCount, ranges, rangeCount, vertexDeclaration, channels, maxVertices);
+}
+
+void GfxDeviceGLES::DrawRanges(DataBufferGLES* indices, const VertexStreamSource* streams, int streamCount,
+                               const DrawBuffersRange* ranges, int rangeCount, const VertexDeclarationGLES& declaration,
+                               const ChannelAssigns& channels, uint32_t maxVertices)
+{
+    GfxDeviceStats::DrawStats& draw = m_Stats.counters.draw;
+    for (int i = 0; i < rangeCount; ++i) {
+        const DrawBuffersRange& range = ranges[i];
+        const uint32_t counted = indices != nullptr ? range.indexCount : range.vertexCount;
+        CountRange(draw, range,
+                   range.topology == kPrimitiveTriangles ? counted / 3 : CountDrawnPrimitives(range.topology, counted));
+    }
+    const bool baseVertex = m_HasBaseVertex;
+    const GLESName indexName = indices != nullptr ? indices->GetName() : 0;
     bool inputSet = baseVertex;
     uint32_t lastBase = 0;
-    // Only a program with a geometry stage has an input topology to check against.
-    const bool checkTopology = m_ActiveProgram != nullptr && m_ActiveProgram->HasStage(3) && !m_TopologyMismatchLogged;
     for (int i = 0; i < rangeCount; ++i) {
         const DrawBuffersRange& range = ranges[i];
         if (!baseVertex && (!inputSet || range.baseVertex != lastBase)) {
-            SetVertexAttributesGLES(*this, channels, layout, streams, range.baseVertex, streamCount,
+            SetVertexAttributesGLES(*this, channels, declaration.layout, streams, range.baseVertex, streamCount,
                                     static_cast<int>(maxVertices));
             inputSet = true;
             lastBase = range.baseVertex;
         }
-        if (checkTopology && !m_TopologyMismatchLogged &&
-            !TopologyMatches(m_ActiveProgram->GetGeometryInputTopology(), range.topology)) {
-            ErrorString(
-                "The given primitive topology does not match with the topology expected by the geometry shader");
-            m_TopologyMismatchLogged = true;
-        }
-        const uint32_t counted = indices != nullptr ? range.indexCount : range.vertexCount;
-        const uint32_t primitives =
-            range.topology == kPrimitiveTriangles ? counted / 3 : CountDrawnPrimitives(range.topology, counted);
-        const int32_t instanceCount = range.instanceCount == 0 ? 1 : static_cast<int32_t>(range.instanceCount);
-        GfxDeviceStats::DrawStats& draw = m_Stats.counters.draw;
-        draw.calls += 1;
-        draw.triangles += static_cast<int32_t>(primitives) * instanceCount;
-        draw.trianglesSecond += static_cast<int32_t>(primitives) * instanceCount;
-        draw.vertices += static_cast<int32_t>(range.vertexCount) * instanceCount;
-        if (i == 0)
-            draw.batches += 1;
-        const bool points = range.topology == kPrimitivePoints && caps.gles.isDesktopOrES3;
+        const bool points = range.topology == kPrimitivePoints && m_PointSizeSwitch;
         if (points)
             m_Api.Enable(kGLESCapProgramPointSize);
         const int instances = static_cast<int>(range.instanceCount);
         if (indices != nullptr) {
-            m_Api.BindElementArrayBuffer(indices->GetName());
+            m_Api.BindElementArrayBuffer(indexName);
             m_Api.DrawElements(range.topology, range.firstIndexByte, static_cast<int>(range.indexCount),
                                baseVertex ? static_cast<int>(range.baseVertex) : 0, instances);
         } else {
@@ -415,6 +449,18 @@ VORLA_DRAW_PATH void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const Ve
         }
         if (points)
             m_Api.Disable(kGLESCapProgramPointSize);
+    }
+}
+
+void GfxDeviceGLES::CheckGeometryTopology(const DrawBuffersRange* ranges, int rangeCount)
+{
+    for (int i = 0; i < rangeCount; ++i) {
+        if (!TopologyMatches(m_ActiveProgram->GetGeometryInputTopology(), ranges[i].topology)) {
+            ErrorString(
+                "The given primitive topology does not match with the topology expected by the geometry shader");
+            m_TopologyMismatchLogged = true;
+            return;
+        }
     }
 }
 

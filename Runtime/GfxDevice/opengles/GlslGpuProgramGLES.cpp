@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/DrawPathSection.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/ConstantBuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESApi.h"
@@ -768,8 +769,8 @@ const uint8_t* GlslGpuProgramGLES::ApplyRecords(const GpuValueParameterArray& va
     return nullptr;
 }
 
-void GlslGpuProgramGLES::Apply(const GpuProgramParameters& parameters, const uint8_t* buffer,
-                               ConstantBuffersGLES* constantBuffers)
+VORLA_DRAW_PATH void GlslGpuProgramGLES::Apply(const GpuProgramParameters& parameters, const uint8_t* buffer,
+                                               ConstantBuffersGLES* constantBuffers)
 {
     if (m_Program == 0 || m_Api == nullptr || buffer == nullptr)
         return;

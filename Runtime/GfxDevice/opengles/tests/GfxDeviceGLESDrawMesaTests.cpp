@@ -46,6 +46,20 @@ void main() { color = texture(_MainTex, gl_FragCoord.xy / 64.0); }
 #endif
 )";
 
+// The vertex stage passing positions on, and a white fragment stage, of the 3.2 programs
+// that put stages between them.
+const char kPassOn320[] = R"(#version 320 es
+#ifdef VERTEX
+in highp vec3 in_POSITION0;
+void main() { gl_Position = vec4(in_POSITION0, 1.0); }
+#endif
+)";
+const char kWhite[] = R"(#ifdef FRAGMENT
+out lowp vec4 color;
+void main() { color = vec4(1.0); }
+#endif
+)";
+
 // One program made by the device with its parameters, bound with its packed values.
 struct DeviceProgram
 {
@@ -200,20 +214,12 @@ TEST_F(GLESDrawOnMesa, ATriangleDrawsRedAndTheSameDrawAgainSendsNothingNew)
     EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), m_Device->GetApi().gl.glGetError());
 }
 
-// A draw repeating the last one skips the vertex input only while GL still has it: input
-// changed behind the device, another buffer, another stride or a raster state under a new
-// global depth bias reach GL again.
 // The stages of the active program as the mesh draws ask for them: none without a program,
 // and the hull and domain stages only for a program that has them.
 TEST_F(GLESDrawOnMesa, StageQueriesFollowTheActiveProgram)
 {
     Start(1, nullptr, kGLContextES31AEP);
-    const char kTessellated[] = R"(#version 320 es
-#ifdef VERTEX
-in highp vec3 in_POSITION0;
-void main() { gl_Position = vec4(in_POSITION0, 1.0); }
-#endif
-#ifdef HULL
+    const std::string kTessellated = std::string(kPassOn320) + R"(#ifdef HULL
 layout(vertices = 3) out;
 void main() {
     gl_out[gl_InvocationID].gl_Position = gl_in[gl_InvocationID].gl_Position;
@@ -228,15 +234,11 @@ void main() {
                   gl_TessCoord.z * gl_in[2].gl_Position;
 }
 #endif
-#ifdef FRAGMENT
-out lowp vec4 color;
-void main() { color = vec4(1.0); }
-#endif
-)";
+)" + kWhite;
     EXPECT_FALSE(m_Device->HasActiveTessellation());
     EXPECT_FALSE(m_Device->IsShaderStageActive(kShaderStageVertex));
     DeviceProgram red(*m_Device, kRedProgram);
-    DeviceProgram tessellated(*m_Device, kTessellated);
+    DeviceProgram tessellated(*m_Device, kTessellated.c_str());
     ASSERT_TRUE(red.program != nullptr && red.program->IsSupported());
     ASSERT_TRUE(tessellated.program != nullptr && tessellated.program->IsSupported());
     const GfxDevice& base = *m_Device;
@@ -252,6 +254,9 @@ void main() { color = vec4(1.0); }
     }
 }
 
+// A draw repeating the last one skips the vertex input only while GL still has it: input
+// changed behind the device, another layout, another buffer, another stride or a raster
+// state under a new global depth bias reach GL again.
 TEST_F(GLESDrawOnMesa, ARepeatedDrawSetsTheVertexInputAgainOnlyWhenItChanged)
 {
     Start();
@@ -266,6 +271,10 @@ TEST_F(GLESDrawOnMesa, ARepeatedDrawSetsTheVertexInputAgainOnlyWhenItChanged)
     // The upper right half, and the lower left one again with a stride of four floats.
     GfxBuffer* upperRight = Buffer(false, std::vector<float>{1, 1, 0, 1, -1, 0, -1, 1, 0});
     GfxBuffer* wide = Buffer(false, std::vector<float>{-1, -1, 0, 0, -1, 1, 0, 0, 1, -1, 0, 0});
+    // The positions read as two components or three: the same triangle.
+    VertexChannelsInfo twoComponents, threeComponents;
+    twoComponents.channels[0] = ChannelInfo{0, 0, 0, 2};
+    threeComponents.channels[0] = ChannelInfo{0, 0, 0, 3};
     GLESApi& api = m_Device->GetApi();
     red.Bind();
     Draw(indices, {Range(kPrimitiveTriangles, 3, 3)});
@@ -283,6 +292,15 @@ TEST_F(GLESDrawOnMesa, ARepeatedDrawSetsTheVertexInputAgainOnlyWhenItChanged)
         {"attribute 0 pointed elsewhere", [&] { api.SetVertexAttribPointer(0, flatName, 0, 3, 0, 12, 0); }, lowerLeft,
          1, 0, true, false},
         {"attribute 0 disabled", [&] { api.DisableVertexAttrib(0); }, lowerLeft, 0, 1, true, false},
+        {"another layout of the same buffer", [&] { m_Declaration = m_Device->GetVertexDeclaration(twoComponents); },
+         lowerLeft, 1, 0, true, false},
+        // A declaration made after the cache let go of the last one may lie where it lay.
+        {"a layout made again after the declarations were cleared",
+         [&] {
+             m_Device->GetVertexDeclarationCache().ClearVertexDeclarations();
+             m_Declaration = m_Device->GetVertexDeclaration(threeComponents);
+         },
+         lowerLeft, 1, 0, true, false},
         {"another vertex buffer", [] {}, VertexStreamSource{upperRight, 12}, 1, 0, false, true},
         {"another stride", [] {}, VertexStreamSource{wide, 16}, 1, 0, true, false},
     };
@@ -397,6 +415,7 @@ TEST_F(GLESDrawOnMesa, StatisticsByTopologyAndInstances)
     } cases[] = {
         {kPrimitiveQuads, 0, 2, 6},
         {kPrimitiveTriangles, 0, 2, 6},
+        {kPrimitiveTriangles, 3, 6, 18},
         {kPrimitiveTriangleStrip, 2, 8, 12},
         {kPrimitiveLines, 0, 3, 6},
         {kPrimitiveLineStrip, 0, 5, 6},
@@ -433,6 +452,36 @@ TEST_F(GLESDrawOnMesa, StatisticsByTopologyAndInstances)
     const DrawBuffersRange range = Range(kPrimitiveTriangles, 3, 3);
     m_Device->DrawBuffers(indices, &m_Stream, 1, &range, 1, nullptr, m_Channels);
     EXPECT_EQ(0, m_Device->GetFrameStats().counters.draw.calls);
+}
+
+// A draw whose topology differs from the geometry stage's input is reported once, whichever
+// of its ranges differs.
+TEST_F(GLESDrawOnMesa, ATopologyTheGeometryStageDoesNotTakeIsReportedOnce)
+{
+    Start(1, nullptr, kGLContextES31AEP);
+    const std::string kGeometryProgram = std::string(kPassOn320) + R"(#ifdef GEOMETRY
+layout(triangles) in;
+layout(triangle_strip, max_vertices = 3) out;
+void main() {
+    for (int i = 0; i < 3; ++i) { gl_Position = gl_in[i].gl_Position; EmitVertex(); }
+    EndPrimitive();
+}
+#endif
+)" + kWhite;
+    DeviceProgram geometry(*m_Device, kGeometryProgram.c_str());
+    ASSERT_TRUE(geometry.program != nullptr && geometry.program->IsSupported());
+    Geometry({-1, -1, 0, -1, 1, 0, 1, -1, 0});
+    GfxBuffer* indices = Buffer(true, std::vector<uint16_t>{0, 1, 2});
+    geometry.Bind();
+    LogCapture log;
+    Draw(indices, {Range(kPrimitiveTriangles, 3, 3)});
+    EXPECT_TRUE(log.messages.empty());
+    Draw(indices, {Range(kPrimitiveTriangles, 3, 3), Range(kPrimitiveLines, 2, 3)});
+    Draw(indices, {Range(kPrimitiveLines, 2, 3)});
+    DrainErrors(); // GL refuses lines into a triangle geometry stage
+    ASSERT_EQ(1u, log.messages.size());
+    EXPECT_TRUE(log.Contains("The given primitive topology does not match with the topology expected by the geometry "
+                             "shader"));
 }
 
 TEST_F(GLESDrawOnMesa, WithoutBaseVertexTheInputFollowsTheRangesBase)
