@@ -248,10 +248,12 @@ TEST_F(GLESOnMesa, ClearValuesAreSetWhenTheyChange)
         GLint depth = -1, stencil = -1;
         m_Api.gl.glGetIntegerv(GL_DEPTH_CLEAR_VALUE, &depth);
         m_Api.gl.glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &stencil);
-        if (step.bits & GL_DEPTH_BUFFER_BIT)
+        if (step.bits & GL_DEPTH_BUFFER_BIT) {
             EXPECT_NEAR(step.depth, depth / 2147483647.0, 1e-6) << "step " << i;
-        if (step.bits & GL_STENCIL_BUFFER_BIT)
+        }
+        if (step.bits & GL_STENCIL_BUFFER_BIT) {
             EXPECT_EQ(step.stencil, stencil) << "step " << i;
+        }
     }
     m_Api.BindFramebuffer(0, 0);
     m_Api.DeleteFramebuffer(framebuffer);
