@@ -163,7 +163,9 @@ void SkinnedMeshRenderer::ReleaseDeviceData()
     if (!m_SkinMatrixFence.IsEmpty())
         WaitForJobGroup(m_SkinMatrixFence);
     FinishOutputWrite();
-    if (IsGfxDevicePresent() && m_PoseBuffer != nullptr)
+    // The destructor runs on the deletion thread after the main thread's clean-up has
+    // released everything: with nothing left it reads no device state.
+    if (m_PoseBuffer != nullptr && IsGfxDevicePresent())
         GetGfxDevice().DeleteGPUSkinPoseBuffer(m_PoseBuffer);
     m_PoseBuffer = nullptr;
     if (m_OutputBuffer != nullptr)
