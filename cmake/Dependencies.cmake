@@ -57,6 +57,11 @@ add_library(vorla::lzmadec ALIAS vorla_lzmadec)
 pkg_check_modules(VORLA_SDL2 REQUIRED IMPORTED_TARGET sdl2)
 add_library(vorla::sdl2 ALIAS PkgConfig::VORLA_SDL2)
 
+# Bullet (libbullet-dev, single precision): the rigid-body world under the 3D physics kit's
+# stand-in (Platform/physx/).
+pkg_check_modules(VORLA_BULLET REQUIRED IMPORTED_TARGET bullet)
+add_library(vorla::bullet ALIAS PkgConfig::VORLA_BULLET)
+
 # libplist (libplist-dev): the application bundle's Info.plist.
 pkg_check_modules(VORLA_PLIST REQUIRED IMPORTED_TARGET libplist-2.0)
 add_library(vorla::plist ALIAS PkgConfig::VORLA_PLIST)
