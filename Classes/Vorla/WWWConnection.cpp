@@ -124,7 +124,10 @@ void VorlaWWWConnectionDelegate::initWithURL(std::shared_ptr<NSURL> url, void* u
     if (url != nullptr && url->hasUser())
         url = extractUserPassFromUrl(url);
     m_URL = std::move(url);
-    m_Udata = udata;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_ReportMutex);
+        m_Udata = udata;
+    }
     if (m_URL != nullptr && m_URL->scheme() == "http")
         NSLog("You are using download over http. Currently vorla adds NSAllowsArbitraryLoads to Info.plist to "
               "simplify transition, but it will be removed soon. Please consider updating to https.");
@@ -144,6 +147,19 @@ std::shared_ptr<NSURL> VorlaWWWConnectionDelegate::extractUserPassFromUrl(const 
         text += "#" + url->fragment();
     std::shared_ptr<NSURL> stripped = NSURL::URLWithString(text);
     return stripped != nullptr ? stripped : url;
+}
+
+void* VorlaWWWConnectionDelegate::udata() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_ReportMutex);
+    return m_Udata;
+}
+
+template <typename Report> void VorlaWWWConnectionDelegate::ReportToEngine(Report&& report)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_ReportMutex);
+    if (m_Udata != nullptr)
+        report(m_Udata);
 }
 
 std::shared_ptr<NSMutableURLRequest> VorlaWWWConnectionDelegate::request() const
@@ -215,6 +231,11 @@ void VorlaWWWConnectionDelegate::cleanup()
 {
     if (std::shared_ptr<NSURLConnection> running = connection())
         running->cancel();
+    {
+        // Waits for a report in progress; the connection's thread reports nothing after.
+        std::lock_guard<std::recursive_mutex> lock(m_ReportMutex);
+        m_Udata = nullptr;
+    }
     std::lock_guard<std::mutex> lock(m_StateMutex);
     m_Condition = nullptr;
     m_Connection = nullptr;
@@ -239,9 +260,9 @@ void VorlaWWWConnectionDelegate::handleResponse(const std::shared_ptr<NSURLRespo
         m_EstimatedLength = expected > 0 && !(m_Status >= 300 && m_Status < 400) ? static_cast<uint64_t>(expected) : 0;
         m_DataReceived = 0;
         if (m_Status >= 400)
-            WWWReportStatus(m_Udata, m_Status, statusText.c_str());
+            ReportToEngine([&](void* udata) { WWWReportStatus(udata, m_Status, statusText.c_str()); });
     }
-    WWWReportResponse(m_Udata, m_Status, m_EstimatedLength, header);
+    ReportToEngine([&](void* udata) { WWWReportResponse(udata, m_Status, m_EstimatedLength, header); });
 }
 
 std::shared_ptr<NSMutableURLRequest>
@@ -274,27 +295,31 @@ void VorlaWWWConnectionDelegate::connectionDidReceiveResponse(NSURLConnection&,
 void VorlaWWWConnectionDelegate::connectionDidReceiveData(NSURLConnection&, const void* bytes, size_t length)
 {
     m_DataReceived += length;
-    WWWReportReceivedData(m_Udata, bytes, length, m_EstimatedLength);
+    ReportToEngine([&](void* udata) { WWWReportReceivedData(udata, bytes, length, m_EstimatedLength); });
 }
 
 void VorlaWWWConnectionDelegate::connectionDidFailWithError(NSURLConnection&, const NSError& error)
 {
-    WWWReportStatus(m_Udata, error.code, error.localizedDescription.c_str());
-    WWWReportFinished(m_Udata);
+    ReportToEngine([&](void* udata) {
+        WWWReportStatus(udata, error.code, error.localizedDescription.c_str());
+        WWWReportFinished(udata);
+    });
     finish();
 }
 
 void VorlaWWWConnectionDelegate::connectionDidFinishLoading(NSURLConnection&)
 {
-    WWWReportFinished(m_Udata);
+    ReportToEngine([](void* udata) { WWWReportFinished(udata); });
     finish();
 }
 
 void VorlaWWWConnectionDelegate::connectionDidSendBodyData(NSURLConnection&, int64_t, int64_t totalBytesWritten,
                                                            int64_t totalBytesExpectedToWrite)
 {
-    WWWReportSentData(m_Udata, static_cast<uint64_t>(totalBytesWritten),
-                      static_cast<uint64_t>(totalBytesExpectedToWrite));
+    ReportToEngine([&](void* udata) {
+        WWWReportSentData(udata, static_cast<uint64_t>(totalBytesWritten),
+                          static_cast<uint64_t>(totalBytesExpectedToWrite));
+    });
 }
 
 bool VorlaWWWConnectionDelegate::handleAuthenticationChallenge(NSURLConnection&, NSURLAuthenticationChallenge&)

@@ -56,7 +56,8 @@ public:
 
     // Properties. The request, connection and condition change on the connection's thread
     // and are read on the engine's: they are kept under a lock of their own.
-    void* udata() const { return m_Udata; }
+    // Null once the connection was cleaned up: the engine's record may be gone.
+    void* udata() const;
     const std::shared_ptr<NSURL>& url() const { return m_URL; }
     const std::string& user() const { return m_User; }
     const std::string& password() const { return m_Password; }
@@ -78,7 +79,15 @@ public:
     void release();
 
 private:
+    // Runs one report to the engine's record under the report lock, and only while the
+    // record is there: `cleanup` clears it under the same lock, so it waits for a report
+    // in progress and no report starts after it. Recursive: a completion handler that
+    // destroys the connection from inside its report gets through.
+    template <typename Report> void ReportToEngine(Report&& report);
+
+    // The engine's record; guarded by m_ReportMutex.
     void* m_Udata = nullptr;
+    mutable std::recursive_mutex m_ReportMutex;
     mutable std::mutex m_StateMutex;
     std::shared_ptr<NSMutableURLRequest> m_Request;
     std::shared_ptr<NSURLConnection> m_Connection;

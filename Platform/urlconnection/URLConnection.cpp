@@ -69,6 +69,13 @@ void InitCurlOnce()
 
 thread_local NSOperationQueue* t_CurrentQueue = nullptr;
 
+// True when both URLs are https on the same host and port (one protection space).
+bool SameSecureProtectionSpace(const NSURL& a, const NSURL& b)
+{
+    return a.scheme() == "https" && b.scheme() == "https" && EqualNoCase(a.host(), b.host()) &&
+           a.effectivePort() == b.effectivePort();
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- NSURL
@@ -365,6 +372,10 @@ void NSURLConnection::RunUntilDone()
     std::string user, password;
     bool haveCredential = false;
     while (!m_Cancelled.load()) {
+        if (request == nullptr || request->URL() == nullptr) {
+            Fail(kURLErrorBadURL, "bad URL");
+            return;
+        }
         const std::string scheme = request->URL()->scheme();
         if (scheme != "http" && scheme != "https") {
             Fail(kURLErrorUnsupportedURL, "unsupported URL");
@@ -372,7 +383,20 @@ void NSURLConnection::RunUntilDone()
         }
         if (RunHTTP(request, redirects, challenges, user, password, haveCredential) == Outcome::kDone)
             return;
+        // A new request is a redirect (a challenge retries the same one). A credential
+        // answers one protection space: it follows a redirect only within the same https
+        // scheme, host and port. Anywhere else it is dropped, so that a challenge of the
+        // next host goes to the delegate, and nothing goes in the clear.
+        const bool redirected = m_Request != request;
+        const std::shared_ptr<NSURL> previous = request->URL();
         request = m_Request;
+        const std::shared_ptr<NSURL>& next = request->URL();
+        if (haveCredential && redirected && (next == nullptr || !SameSecureProtectionSpace(*previous, *next))) {
+            haveCredential = false;
+            user.clear();
+            password.clear();
+            m_CredentialMethod = AuthenticationMethod::kOther;
+        }
     }
 }
 
@@ -678,6 +702,11 @@ NSURLConnection::Outcome NSURLConnection::RunHTTP(const std::shared_ptr<NSMutabl
         }
         auto proposed = std::make_shared<NSMutableURLRequest>(*request);
         proposed->setURL(next);
+        // An authorization the caller set by hand is as much a credential as the
+        // connection's own: it goes no further than the scheme, host and port it was set for.
+        if (next->scheme() != url->scheme() || !EqualNoCase(next->host(), url->host()) ||
+            next->effectivePort() != url->effectivePort())
+            proposed->allHTTPHeaderFields().Remove("Authorization");
         // A see-other, and a moved or found answer to a POST, continue as a GET.
         if (transfer.status == 303 ||
             ((transfer.status == 301 || transfer.status == 302) && request->HTTPMethod() == "POST")) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "Classes/Vorla/WWWConnection.h"
@@ -175,6 +176,56 @@ TEST_F(WWWConnectionTest, NoCredentialOverHttpWithAnEmptyPasswordOrAfterARedirec
         EXPECT_EQ(requests[0].Header("Authorization"), nullptr) << c.url;
     }
     EXPECT_EQ(other.Requests()[0].target, "/elsewhere");
+}
+
+TEST_F(WWWConnectionTest, ACredentialFollowsARedirectOnlyWithinItsHttpsServer)
+{
+    // The https server asks for the URL's credential, sends an authorised client on within
+    // itself, then to a plain server on another port: that one must see no credential.
+    const std::string expected = "Basic " + Base64("vorla:s3cret");
+    LocalWebServer plain([](const ReceivedRequest&) { return LocalWebServer::Answer(200, "OK", "collected"); });
+    const std::string collect = plain.Base() + "/collect";
+    LocalWebServer secure(
+        [&](const ReceivedRequest& r) {
+            const std::string* authorization = r.Header("Authorization");
+            if (authorization == nullptr || *authorization != expected)
+                return Unauthorized();
+            if (r.target == "/start")
+                return LocalWebServer::Answer(302, "Found", "", "Location: /again\r\n");
+            return LocalWebServer::Answer(302, "Found", "", "Location: " + collect + "\r\n");
+        },
+        &TestCertificates::Get().server);
+    WWWRequest request;
+    Run(request, "https://vorla:s3cret@127.0.0.1:" + std::to_string(secure.Port()) + "/start");
+    EXPECT_EQ(request.GetErrorCode(), 0) << Text(request.GetErrorText());
+    EXPECT_EQ(Text(request.GetData()), "collected");
+    const auto secured = secure.Requests();
+    ASSERT_EQ(secured.size(), 3u);
+    EXPECT_EQ(secured[2].target, "/again");
+    ASSERT_NE(secured[2].Header("Authorization"), nullptr);
+    const auto collected = plain.Requests();
+    ASSERT_EQ(collected.size(), 1u);
+    EXPECT_EQ(collected[0].target, "/collect");
+    EXPECT_EQ(collected[0].Header("Authorization"), nullptr) << *collected[0].Header("Authorization");
+
+    // An authorization header of the engine's own stops at its server as well.
+    LocalWebServer hopping([&](const ReceivedRequest& r) {
+        return r.target == "/here" ? LocalWebServer::Answer(307, "Temporary Redirect", "", "Location: /there\r\n")
+                                   : LocalWebServer::Answer(302, "Found", "", "Location: " + collect + "\r\n");
+    });
+    ShellDictionary* headers = ShellNewDictionary(1);
+    ShellDictionarySetString(headers, "Authorization", "Bearer vorla-token");
+    WWWRequest manual;
+    VorlaWWWConnectionDelegate* delegate =
+        WWWCreateConnection(&manual, "GET", headers, (hopping.Base() + "/here").c_str());
+    WWWStartConnection(delegate, nullptr, 0, false, 20);
+    WWWWaitForConnection(delegate);
+    WWWDestroyConnection(delegate);
+    EXPECT_EQ(Text(manual.GetData()), "collected");
+    ASSERT_EQ(hopping.Requests().size(), 2u);
+    EXPECT_NE(hopping.Requests()[1].Header("Authorization"), nullptr);
+    ASSERT_EQ(plain.Requests().size(), 2u);
+    EXPECT_EQ(plain.Requests()[1].Header("Authorization"), nullptr);
 }
 
 TEST_F(WWWConnectionTest, AWaitedRedirectIsReportedInsteadOfFollowed)
@@ -367,6 +418,26 @@ TEST_F(WWWConnectionTest, AbortEndsTheConnectionWithoutAFinishAndSilenceTimesOut
     WWWDestroyConnection(delegate);
     EXPECT_EQ(silent.GetErrorCode(), kURLErrorTimedOut);
     EXPECT_TRUE(silent.IsFinished());
+}
+
+TEST_F(WWWConnectionTest, DestroyingWhileTheBodyStreamsStopsEveryReport)
+{
+    // A large answer keeps the connection's thread reporting while the caller gives up and
+    // frees its record: nothing may reach the record once the destroy has returned.
+    const std::string big = LocalWebServer::Answer(200, "OK", std::string(32u << 20, 'v'));
+    LocalWebServer server([&](const ReceivedRequest&) { return big; });
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        auto request = std::make_unique<WWWRequest>();
+        VorlaWWWConnectionDelegate* delegate = Start(*request, server.Base() + "/big");
+        std::this_thread::sleep_for(std::chrono::milliseconds(30 + attempt * 5));
+        if (attempt % 2 == 0)
+            WWWAbortConnection(delegate);
+        WWWDestroyConnection(delegate);
+        const size_t reports = request->GetReportOrder().size();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(request->GetReportOrder().size(), reports) << "attempt " << attempt;
+        request.reset();
+    }
 }
 
 } // namespace
