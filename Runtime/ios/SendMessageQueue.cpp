@@ -68,10 +68,12 @@ bool SendToScripts(GameObject& gameObject, const char* methodName, ScriptingObje
         if (method == nullptr)
             continue;
         received = true;
+        // The receiver may destroy itself: the exception is logged with the id taken first.
+        const int32_t scriptID = script->GetInstanceID();
         ScriptingObjectPtr exception = nullptr;
         script->CallMethodByName(method, value, &exception);
         if (exception != nullptr)
-            LogManagedException(exception, script->GetInstanceID(), nullptr);
+            LogManagedException(exception, scriptID, nullptr);
         if (Object::IDToPointer(objectID) == nullptr)
             break;
     }

@@ -615,13 +615,16 @@ ScriptingObjectPtr ScriptBehaviour::CallMethodByName(ScriptingMethodPtr method, 
 
 void ScriptBehaviour::CallMethodAndStartCoroutine(ScriptingMethodPtr method, ScriptingObjectPtr argument)
 {
+    // The receiver may destroy this behaviour: the exception is logged with the id taken
+    // before the call, and the coroutine starts only on a behaviour that is still alive.
+    const int32_t self = GetInstanceID();
     ScriptingObjectPtr exception = nullptr;
     ScriptingObjectPtr result = CallMethodByName(method, argument, &exception);
     if (exception != nullptr) {
-        LogManagedException(exception, GetInstanceID(), nullptr);
+        LogManagedException(exception, self, nullptr);
         return;
     }
-    if (result != nullptr)
+    if (result != nullptr && InstanceAlive(self))
         StartCoroutineIfMethodReturnsEnumerator(method, result);
 }
 
@@ -663,6 +666,8 @@ void ScriptBehaviour::AwakeAfterLoad(int mode)
             ScriptingInvocationNoArgs invocation(GetManagedWrapper(), method);
             invocation.m_ObjectInstanceIDContextForException = GetInstanceID();
             invocation.CallIgnoringException();
+            if (!InstanceAlive(self))
+                return;
         }
     }
     if (!stateMachineAsset && GetEnabled() && GameObjectActive()) {
@@ -938,9 +943,10 @@ void ScriptBehaviour::HandleNotifyMessage(int messageID, MessagePayload* data)
             break;
         }
     }
+    const int32_t self = GetInstanceID();
     ScriptingObjectPtr exception = nullptr;
     ScriptingObjectPtr result = invocation.Call(&exception);
-    if (exception == nullptr && result != nullptr)
+    if (exception == nullptr && result != nullptr && InstanceAlive(self))
         StartCoroutineIfMethodReturnsEnumerator(method, result);
 }
 

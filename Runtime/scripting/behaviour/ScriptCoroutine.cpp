@@ -434,13 +434,18 @@ ScriptCoroutine* ScriptBehaviour::StartCoroutineByName(const char* name, Scripti
         Report(text, kCoroutineErrorMode, GetInstanceID());
         return nullptr;
     }
+    // The called method may destroy this behaviour: its id is taken first, and the coroutine
+    // starts only when it is still alive.
+    const int32_t self = GetInstanceID();
     ScriptingObjectPtr exception = nullptr;
     ScriptingObjectPtr result = CallMethodByName(method, argument, &exception);
     if (exception != nullptr) {
-        LogManagedException(exception, GetInstanceID(), nullptr);
+        LogManagedException(exception, self, nullptr);
         return nullptr;
     }
-    return result != nullptr ? StartCoroutineIfMethodReturnsEnumerator(method, result) : nullptr;
+    if (result == nullptr || !InstanceAlive(self))
+        return nullptr;
+    return StartCoroutineIfMethodReturnsEnumerator(method, result);
 }
 
 ScriptingObjectPtr ScriptBehaviour::StartCoroutineManaged(const char* name, ScriptingObjectPtr argument)

@@ -2,6 +2,8 @@
 // script in a loaded "level0" from its Update in the player loop.
 #include <gtest/gtest.h>
 
+#include "Platform/tarnic/TarnicRuntime.h"
+#include "Runtime/ios/SendMessageQueue.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/scripting/ScriptAsset.h"
 #include "Runtime/scripting/behaviour/ScriptBehaviour.h"
@@ -134,6 +136,36 @@ TEST_F(ScriptBehaviours, CreateInstanceByNameNeedsAManagedAssetScript)
     });
     DestroyObjectImmediate(notes);
     DestroyObjectImmediate(probeScript);
+}
+
+// A receiver that destroys its own GameObject and then throws: the exception is logged,
+// nothing touches the freed behaviour, and the frame goes on. Through the managed
+// SendMessage, a coroutine started by name, and the native-to-script queue of the player
+// loop. (The sanitized build catches a read of the freed behaviour.)
+TEST_F(ScriptBehaviours, AReceiverThatDestroysItsObjectAndThrowsIsLoggedAndLeftAlone)
+{
+    const std::function<void(Probe&)> destroyAndThrow = [](Probe& probe) {
+        Object::DestroyImmediate(probe.get_gameObject());
+        tarnic_raise_new_exception(System::InvalidOperationException::StaticClass(), "gone");
+    };
+    const std::function<void(Probe&)> deliveries[] = {
+        [](Probe& probe) { probe.get_gameObject()->SendMessage(Text("OnPing")); },
+        [](Probe& probe) { EXPECT_FALSE(static_cast<bool>(probe.StartCoroutine(Text("OnPing")))); },
+        [](Probe&) { QueueSendMessage("Ship", "OnPing", ""); },
+    };
+    for (size_t i = 0; i < std::size(deliveries); ++i) {
+        std::vector<::ScriptBehaviour*> loaded = LoadProbes(2);
+        const int32_t objectID = loaded[0]->GetGameObjectPtr()->GetInstanceID();
+        Record().onPing = destroyAndThrow;
+        LogCapture log;
+        InUpdate(deliveries[i]);
+        Frame();
+        EXPECT_EQ(nullptr, ::Object::IDToPointer(objectID)) << i;
+        // One receiver ran: the other went with the object.
+        EXPECT_EQ(1u, Record().pings.size()) << i;
+        EXPECT_TRUE(log.Contains("InvalidOperationException: gone")) << i;
+        Record() = EngineApiObjects::ProbeRecord();
+    }
 }
 
 } // namespace VorlaEngine
