@@ -136,13 +136,18 @@ double PointsPerPixel()
 
 // ---- the scripted file ----------------------------------------------------------------
 
-bool ParseNumber(const std::string& text, double& value)
+// The largest position (points) and acceleration (g) a scripted line may give: far beyond
+// any screen or sensor, and well inside the float the engine keeps them in.
+constexpr double kMaxScriptedPosition = 1.0e6;
+constexpr double kMaxScriptedAcceleration = 1.0e3;
+
+bool ParseNumber(const std::string& text, double& value, double limit)
 {
     if (text.empty())
         return false;
     char* end = nullptr;
     value = std::strtod(text.c_str(), &end);
-    return end == text.c_str() + text.size() && std::isfinite(value);
+    return end == text.c_str() + text.size() && std::isfinite(value) && std::fabs(value) <= limit;
 }
 
 bool ParseWhole(const std::string& text, long maximum, long& value)
@@ -197,8 +202,8 @@ std::string CheckLine(const ScriptedLine& line)
             return "bad touch id";
         if (PhaseOfWord(a[1]) < 0)
             return "unknown touch phase";
-        if (!ParseNumber(a[2], number) || !ParseNumber(a[3], number))
-            return "bad position";
+        if (!ParseNumber(a[2], number, kMaxScriptedPosition) || !ParseNumber(a[3], number, kMaxScriptedPosition))
+            return "bad position (a number within +-1000000)";
         if (a.size() == 5 && (!ParseWhole(a[4], 100, whole) || whole < 1))
             return "bad tap count";
         return std::string();
@@ -207,8 +212,8 @@ std::string CheckLine(const ScriptedLine& line)
         if (a.size() != 3)
             return "accel takes <x> <y> <z>";
         for (const std::string& value : a) {
-            if (!ParseNumber(value, number))
-                return "bad acceleration";
+            if (!ParseNumber(value, number, kMaxScriptedAcceleration))
+                return "bad acceleration (a number within +-1000)";
         }
         return std::string();
     }

@@ -85,6 +85,18 @@ CGSize BoundsOf(NSObject* view)
     return UIScreen::Main().bounds;
 }
 
+// A view coordinate as the float the engine keeps: bounded far beyond any screen (a
+// double outside the float range has no float value), not-a-number as 0.
+float ToCoordinate(double value)
+{
+    constexpr double kMaxCoordinate = 1.0e6;
+    if (!(value == value))
+        return 0.0f;
+    return static_cast<float>(value < -kMaxCoordinate  ? -kMaxCoordinate
+                              : value > kMaxCoordinate ? kMaxCoordinate
+                                                       : value);
+}
+
 void ViewToScreenPoint(CGPoint p, NSObject* view, float out[2])
 {
     const CGSize bounds = BoundsOf(view);
@@ -93,8 +105,8 @@ void ViewToScreenPoint(CGPoint p, NSObject* view, float out[2])
     const float h = screen != nullptr ? static_cast<float>(screen->GetHeight()) : 0.0f;
     const float bw = static_cast<float>(bounds.width);
     const float bh = static_cast<float>(bounds.height);
-    out[0] = bw > 0.0f ? w * (static_cast<float>(p.x) / bw) : 0.0f;
-    out[1] = bh > 0.0f ? h * (1.0f - static_cast<float>(p.y) / bh) : 0.0f;
+    out[0] = bw > 0.0f ? w * (ToCoordinate(p.x) / bw) : 0.0f;
+    out[1] = bh > 0.0f ? h * (1.0f - ToCoordinate(p.y) / bh) : 0.0f;
 }
 
 int FindSlot(UITouch* touch)
@@ -151,8 +163,8 @@ void FileTouch(UITouch* touch)
     float previousPosition[2];
     ViewToScreenPoint(location, coordinates, t.position);
     ViewToScreenPoint(previous, coordinates, previousPosition);
-    t.rawPosition[0] = static_cast<float>(location.x);
-    t.rawPosition[1] = static_cast<float>(location.y);
+    t.rawPosition[0] = ToCoordinate(location.x);
+    t.rawPosition[1] = ToCoordinate(location.y);
     t.positionDelta[0] += t.position[0] - previousPosition[0];
     t.positionDelta[1] += t.position[1] - previousPosition[1];
     if (gIOS80OrNewer) {

@@ -196,6 +196,10 @@ void Load(PrefsState& state)
     int lineNumber = 0;
     auto finishLine = [&]() {
         ++lineNumber;
+        // A file written or edited elsewhere may end its lines with CR LF; a CR of a key
+        // or value itself is always written escaped, so a bare one at the end is the line end.
+        if (!line.empty() && line[line.size() - 1] == '\r')
+            line.resize(line.size() - 1);
         if (!line.empty() && line[0] != '#') {
             EngineString key, value;
             const bool isInteger = line.size() >= 2 && line[0] == '\\' && line[1] == 'i';

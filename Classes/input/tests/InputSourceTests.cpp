@@ -24,21 +24,23 @@ TEST_F(InputSources, BadLinesAreLoggedWithTheirNumberAndSkipped)
     ShellLoadInputText("# a comment\n"
                        "\n"
                        "2 touch 1 began 10 20\n"
-                       "1 touch 2 began 10 20\n"  // frames go back
-                       "2 touch 1 moved nan 20\n" // not finite
-                       "2 jump 1\n"               // unknown word
-                       "x touch 1 ended 1 1\n"    // no frame
-                       "3 pad 9 a 1\n"            // no such pad
-                       "3 pad 1 z 1\n"            // no such button
-                       "3 key space\n"            // no such key
-                       "3 touch 1 hovering 1 1\n" // no such phase
-                       "3 text \xC3\n"            // not UTF-8
+                       "1 touch 2 began 10 20\n"    // frames go back
+                       "2 touch 1 moved nan 20\n"   // not finite
+                       "2 jump 1\n"                 // unknown word
+                       "x touch 1 ended 1 1\n"      // no frame
+                       "3 pad 9 a 1\n"              // no such pad
+                       "3 pad 1 z 1\n"              // no such button
+                       "3 key space\n"              // no such key
+                       "3 touch 1 hovering 1 1\n"   // no such phase
+                       "3 text \xC3\n"              // not UTF-8
+                       "3 touch 1 moved 1e308 20\n" // beyond any screen (and a float)
+                       "3 accel 0 1e39 0\n"         // beyond any sensor
                        "4 touch 1 ended 10 20\n");
-    const char* expected[] = {
-        "line 4:", "line 5:", "line 6:", "line 7:", "line 8:", "line 9:", "line 10:", "line 11:", "line 12:"};
+    const char* expected[] = {"line 4:",  "line 5:",  "line 6:",  "line 7:",  "line 8:", "line 9:",
+                              "line 10:", "line 11:", "line 12:", "line 13:", "line 14:"};
     for (const char* text : expected)
         EXPECT_TRUE(log.Contains(text)) << text;
-    EXPECT_EQ(log.messages.size(), 9u);
+    EXPECT_EQ(log.messages.size(), 11u);
     // Delivered by frame: the finger is down in frames 2-3 only.
     ShellDeliverScriptedInput(1);
     Frame();

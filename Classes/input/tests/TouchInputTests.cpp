@@ -1,6 +1,7 @@
 // The touch table through the main view's handlers and the frame update, and the mouse
 // the frame update emulates from it.
 #include <cfloat>
+#include <cmath>
 #include <string>
 
 #include "Classes/input/tests/InputFixture.h"
@@ -120,6 +121,18 @@ TEST_F(TouchTable, ScreenCornersAndViewModes)
     // Without force touch the pressures stay 1.
     EXPECT_EQ(Published(0).pressure, 1.0f);
     EXPECT_EQ(Published(0).maximumPressure, 1.0f);
+}
+
+TEST_F(TouchTable, PositionsBeyondAnyScreenAreBoundedBeforeTheyBecomeFloats)
+{
+    UITouch* far = Finger(1e308, -1e308);
+    Event(far, 0, 1e308, -1e308, {far});
+    Frame();
+    ASSERT_EQ(GetTouchCount(), 1u);
+    EXPECT_EQ(Published(0).rawPosition[0], 1.0e6f);
+    EXPECT_EQ(Published(0).rawPosition[1], -1.0e6f);
+    EXPECT_TRUE(std::isfinite(Published(0).position[0]));
+    EXPECT_TRUE(std::isfinite(Published(0).position[1]));
 }
 
 TEST_F(TouchTable, OutOfFreeTouchesAndStaleTouches)

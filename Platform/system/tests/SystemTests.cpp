@@ -82,6 +82,17 @@ TEST_F(PlayerPrefsTest, MalformedLinesAreSkippedWithAWarning)
     EXPECT_STREQ("4", PlayerPrefs::GetString("new", "").c_str());
 }
 
+TEST_F(PlayerPrefsTest, CRLFLineEndsAreNotPartOfTheValues)
+{
+    WriteFile("# comment\r\ngood=1\r\n\\inumber=-3\r\nescaped=a\\r\r\nlast=3\r\n");
+    LogCapture log;
+    EXPECT_STREQ("1", PlayerPrefs::GetString("good", "").c_str());
+    EXPECT_EQ(-3, PlayerPrefs::GetInt("number", 7));
+    EXPECT_STREQ("a\r", PlayerPrefs::GetString("escaped", "").c_str());
+    EXPECT_STREQ("3", PlayerPrefs::GetString("last", "").c_str());
+    EXPECT_TRUE(log.Take().empty());
+}
+
 TEST_F(PlayerPrefsTest, IntegerEntriesAreAKindOfTheirOwn)
 {
     WriteFile("text=9\n\\inumber=-3\n\\ibroken=2.5\n\\itoolarge=4294967296\n");

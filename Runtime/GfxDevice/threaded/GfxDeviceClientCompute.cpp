@@ -225,6 +225,9 @@ void GfxDeviceClient::DestroyComputeConstantBuffers(int count, ConstantBufferHan
 
 void GfxDeviceClient::CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags)
 {
+    // Creations and deletions happen once: a list holding one is played once, not kept.
+    if (m_Serialize)
+        MarkNotReusable();
     RecordOrForward(
         kGfxCmd_CreateComputeBuffer, [&](GfxDevice& d) { d.CreateComputeBuffer(id, count, stride, flags); },
         static_cast<int32_t>(id), static_cast<uint64_t>(count), static_cast<uint64_t>(stride), flags);
@@ -232,9 +235,12 @@ void GfxDeviceClient::CreateComputeBuffer(ComputeBufferID id, size_t count, size
 
 void GfxDeviceClient::DestroyComputeBuffer(ComputeBufferID id)
 {
-    if (id != 0)
-        RecordOrForward(
-            kGfxCmd_DestroyComputeBuffer, [&](GfxDevice& d) { d.DestroyComputeBuffer(id); }, static_cast<int32_t>(id));
+    if (id == 0)
+        return;
+    if (m_Serialize)
+        MarkNotReusable();
+    RecordOrForward(
+        kGfxCmd_DestroyComputeBuffer, [&](GfxDevice& d) { d.DestroyComputeBuffer(id); }, static_cast<int32_t>(id));
 }
 
 void GfxDeviceClient::UpdateComputeConstantBuffers(int count, ConstantBufferHandle* handles, uint32_t dirtyMask,

@@ -227,6 +227,8 @@ GPUSkinPoseBuffer* GfxDeviceClient::CreateGPUSkinPoseBuffer()
 {
     ThreadedGPUSkinPoseBuffer* proxy = VorlaNew<ThreadedGPUSkinPoseBuffer>(kMemLabelGfxThread);
     if (m_Serialize) {
+        // Made once: a list holding this is played once, not kept.
+        MarkNotReusable();
         Command(kGfxCmd_CreateGPUSkinPoseBuffer);
         Value(proxy);
         Submit();

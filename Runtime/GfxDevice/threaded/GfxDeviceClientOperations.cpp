@@ -587,6 +587,8 @@ IndexBuffer* GfxDeviceClient::CreateIndexBuffer()
     ThreadedBuffer* proxy = VorlaNew<ThreadedBuffer>(kMemLabelGfxThread, kGfxBufferKindIndex);
     RegisterBuffer(proxy);
     if (m_Serialize) {
+        // Creations and deletions happen once: a list holding one is played once, not kept.
+        MarkNotReusable();
         Command(kGfxCmd_CreateIndexBuffer);
         Value(proxy);
         Submit();
@@ -601,6 +603,7 @@ VertexBuffer* GfxDeviceClient::CreateVertexBuffer()
     ThreadedBuffer* proxy = VorlaNew<ThreadedBuffer>(kMemLabelGfxThread, kGfxBufferKindVertex);
     RegisterBuffer(proxy);
     if (m_Serialize) {
+        MarkNotReusable();
         Command(kGfxCmd_CreateVertexBuffer);
         Value(proxy);
         Submit();
@@ -692,6 +695,7 @@ void GfxDeviceClient::DeleteBuffer(GfxBuffer* buffer)
         proxy->m_Staging = nullptr;
     }
     if (m_Serialize) {
+        MarkNotReusable();
         Command(kGfxCmd_DeleteBuffer);
         Value(proxy);
         Submit();
@@ -923,6 +927,7 @@ RenderSurface* GfxDeviceClient::AllocRenderSurface(bool color)
     proxy->dimension = 2;
     proxy->colorSurface = color ? 1 : 0;
     if (m_Serialize) {
+        MarkNotReusable();
         Command(kGfxCmd_AllocRenderSurface);
         Value(proxy);
         Value<uint32_t>(color ? 1 : 0);
@@ -937,6 +942,7 @@ void GfxDeviceClient::DeallocRenderSurface(RenderSurface* surface)
     if (surface == nullptr)
         return;
     if (m_Serialize) {
+        MarkNotReusable();
         Command(kGfxCmd_DeallocRenderSurface);
         Value(ClientSurface(surface));
         return;
@@ -949,6 +955,7 @@ void GfxDeviceClient::DeallocRenderSurface(RenderSurface* surface)
 bool GfxDeviceClient::CreateColorSurfacePlatform(RenderSurface* surface, int colorFormat)
 {
     if (m_Serialize) {
+        MarkNotReusable();
         Command(kGfxCmd_CreateColorSurfacePlatform);
         Value(ClientSurface(surface));
         Value<int32_t>(colorFormat);
@@ -964,6 +971,7 @@ bool GfxDeviceClient::CreateColorSurfacePlatform(RenderSurface* surface, int col
 bool GfxDeviceClient::CreateDepthSurfacePlatform(RenderSurface* surface, int depthFormat)
 {
     if (m_Serialize) {
+        MarkNotReusable();
         Command(kGfxCmd_CreateDepthSurfacePlatform);
         Value(ClientSurface(surface));
         Value<int32_t>(depthFormat);
@@ -979,6 +987,7 @@ bool GfxDeviceClient::CreateDepthSurfacePlatform(RenderSurface* surface, int dep
 void GfxDeviceClient::DestroyRenderSurfacePlatform(RenderSurface* surface)
 {
     if (m_Serialize) {
+        MarkNotReusable();
         Command(kGfxCmd_DestroyRenderSurfacePlatform);
         Value(ClientSurface(surface));
     } else if (m_RealDevice != nullptr) {
@@ -1156,6 +1165,7 @@ void GfxDeviceClient::DeleteTexture(TextureID texture)
     // Jobs still reading the texture finish first.
     SyncGfxDeviceAsyncJobs();
     if (m_Serialize) {
+        MarkNotReusable();
         Command(kGfxCmd_DeleteTexture);
         Value<int32_t>(texture);
         Submit();
