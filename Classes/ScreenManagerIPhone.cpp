@@ -78,7 +78,7 @@ int32_t ScreenManagerIPhone::GetSleepTimeout() const
 void ScreenManagerIPhone::SetSleepTimeout(int32_t timeout)
 {
     ScreenManager::SetSleepTimeout(timeout);
-    UIApplication::Shared().idleTimerDisabled = timeout == -1;
+    SetIdleTimerEnabled(timeout != -1);
 }
 
 int32_t ScreenManagerIPhone::GetWidth() const

@@ -199,7 +199,6 @@ float s_DeviceDPI = -1.0f;
 const char* s_PreferredLanguage = nullptr;
 bool s_PreferredLanguageRead = false;
 int s_SystemLanguage = -1;
-bool s_IdleTimerEnabled = true;
 } // namespace
 
 int DeviceGenerationFromModel(const char* model)
@@ -442,14 +441,16 @@ bool SetLocalFileAttributes(const char* path, int mask, int value)
     return true;
 }
 
+// One state, the application's idle-timer flag, which the screen manager's sleep timeout
+// reads and writes too; the desktop's screensaver follows it.
 bool IsIdleTimerEnabled()
 {
-    return s_IdleTimerEnabled;
+    return !UIApplication::Shared().idleTimerDisabled;
 }
 
 void SetIdleTimerEnabled(bool enabled)
 {
-    s_IdleTimerEnabled = enabled;
+    UIApplication::Shared().idleTimerDisabled = !enabled;
     if (enabled)
         SDL_EnableScreenSaver();
     else
@@ -481,8 +482,8 @@ SystemFontInfo FindSystemFont(const char* family, bool bold, bool italic)
     // another family counts as none. A font may carry several family names.
     bool familyMatches = false;
     for (int i = 0; const char* name = get(FC_FAMILY, i); ++i)
-        familyMatches |= FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8*>(name),
-                                            reinterpret_cast<const FcChar8*>(family)) == 0;
+        familyMatches |=
+            FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8*>(name), reinterpret_cast<const FcChar8*>(family)) == 0;
     if (familyMatches) {
         const char* fontName = get(FC_POSTSCRIPT_NAME) != nullptr ? get(FC_POSTSCRIPT_NAME) : get(FC_FULLNAME);
         info.fontName = fontName != nullptr ? fontName : "";

@@ -123,8 +123,15 @@ TEST_F(ScreenManagerPhone, SleepTimeoutIsTheIdleTimer)
     Screen().SetSleepTimeout(-1);
     EXPECT_TRUE(UIApplication::Shared().idleTimerDisabled);
     EXPECT_EQ(-1, Screen().GetSleepTimeout());
+    EXPECT_FALSE(IsIdleTimerEnabled()) << "the device queries read the same state";
     Screen().SetSleepTimeout(30);
     EXPECT_FALSE(UIApplication::Shared().idleTimerDisabled);
+    EXPECT_TRUE(IsIdleTimerEnabled());
+    EXPECT_EQ(15, Screen().GetSleepTimeout());
+    // And the other way round: the device queries' switch is the screen's sleep timeout.
+    SetIdleTimerEnabled(false);
+    EXPECT_EQ(-1, Screen().GetSleepTimeout());
+    SetIdleTimerEnabled(true);
     EXPECT_EQ(15, Screen().GetSleepTimeout());
 }
 

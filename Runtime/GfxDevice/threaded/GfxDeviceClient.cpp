@@ -478,12 +478,13 @@ uint32_t GfxDeviceClient::GetNextCPUFence()
 
 void GfxDeviceClient::WaitOnCPUFence(uint32_t fence)
 {
-    if (!m_Threaded || m_Worker == nullptr)
-        return;
+    // A fence after the last one inserted was never handed out, with or without a worker.
     if (static_cast<int32_t>(fence - m_LastCPUFence) > 0) {
         ErrorString("CPU fence is invalid or very old!");
         return;
     }
+    if (!m_Threaded || m_Worker == nullptr)
+        return;
     RunWorkerInline();
     m_Worker->WaitForFence(fence);
 }

@@ -133,3 +133,21 @@ TEST(ObjCSetKnownInstanceMethod, OverridesOnTheSubclassOnly)
 }
 
 } // namespace
+
+TEST(StringConversions, NullAndInvalidUtf8GiveTheEmptyString)
+{
+    EXPECT_EQ("", CStringToNSString(nullptr).value);
+    const char* invalid[] = {"\xC3",
+                             "a\xFF"
+                             "b",
+                             "\xC0\xAF", "\xED\xA0\x80"};
+    for (const char* text : invalid)
+        EXPECT_EQ("", CStringToNSString(text).value) << text;
+    EXPECT_EQ("Vorla \xC3\xA9\xE2\x9C\x93", CStringToNSString("Vorla \xC3\xA9\xE2\x9C\x93").value);
+    EXPECT_EQ("player", StdStringToNSString(std::string("player")).value);
+    // A byte string's characters end at its first NUL, as the kit reads them.
+    EXPECT_EQ("a", StdStringToNSString(std::string("a\0b", 3)).value);
+    EXPECT_EQ("", NSStringToStdString(nullptr));
+    const NSString name("leaderboard.high");
+    EXPECT_EQ("leaderboard.high", NSStringToStdString(&name));
+}

@@ -1,11 +1,13 @@
 // Internal calls of VorlaEngine.Application and VorlaEngine.Cursor.
 #include "Runtime/foundation/strings/EngineString.h"
 #include "Runtime/foundation/utility/ApplicationPaths.h"
+#include "Runtime/ios/DeviceQueries.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/player/FrameRate.h"
 #include "Runtime/player/capture/ScreenCapture.h"
 #include "Runtime/player/input/InputManager.h"
 #include "Runtime/player/screen/ScreenManager.h"
+#include "Runtime/player/splash/SplashScreen.h"
 #include "Runtime/scripting/bindings/BindingSupport.h"
 #include "Runtime/scripting/bindings/RegisterAllInternalCalls.h"
 
@@ -66,6 +68,21 @@ void Application_set_targetFrameRate(int32_t value)
     SetTargetFrameRate(value);
 }
 
+int32_t Application_get_systemLanguage()
+{
+    return GetSystemLanguage();
+}
+
+int32_t Application_get_internetReachability()
+{
+    return GetInternetReachability();
+}
+
+int32_t Application_get_isShowingSplashScreen()
+{
+    return IsSplashScreenFinished() ? 0 : 1;
+}
+
 int32_t Cursor_get_lockState()
 {
     ScreenManager* screen = GetScreenManagerPtr();
@@ -86,6 +103,9 @@ void RegisterApplicationBindings()
     RegisterBinding("VorlaEngine.Application::get_temporaryCachePath", &Application_get_temporaryCachePath);
     RegisterBinding("VorlaEngine.Application::get_targetFrameRate", &Application_get_targetFrameRate);
     RegisterBinding("VorlaEngine.Application::set_targetFrameRate", &Application_set_targetFrameRate);
+    RegisterBinding("VorlaEngine.Application::get_systemLanguage", &Application_get_systemLanguage);
+    RegisterBinding("VorlaEngine.Application::get_internetReachability", &Application_get_internetReachability);
+    RegisterBinding("VorlaEngine.Application::get_isShowingSplashScreen", &Application_get_isShowingSplashScreen);
 }
 
 void RegisterCursorBindings()

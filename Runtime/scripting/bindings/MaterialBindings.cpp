@@ -1,9 +1,12 @@
 // Internal calls of VorlaEngine.Shader, VorlaEngine.Material and VorlaEngine.Texture:
-// property ids, the warm-up of every shader, a material's values by property id, and texture sizes.
+// property ids, global and material keywords, the warm-up of every shader, a material's
+// values by property id, and texture sizes.
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/ScriptingPropertyNames.h"
 #include "Runtime/scripting/bindings/BindingSupport.h"
 #include "Runtime/scripting/bindings/RegisterAllInternalCalls.h"
+#include "Runtime/shaders/ShaderKeywords.h"
+#include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/shaders/materials/Material.h"
 #include "Runtime/shaders/variants/ShaderVariantCollection.h"
@@ -20,6 +23,52 @@ int32_t Shader_PropertyToID(ScriptingStringPtr name)
 Material& Self(ScriptingObjectPtr self)
 {
     return ManagedToNativeOrThrow<Material>(self);
+}
+
+// The keyword's UTF-8 name; empty for a null or empty string, which names no keyword.
+EngineString KeywordName(ScriptingStringPtr keyword)
+{
+    return keyword != nullptr ? ManagedStringToUtf8(keyword) : EngineString();
+}
+
+// Sets or clears the keyword's bit in the global keyword set.
+void SetGlobalKeyword(ScriptingStringPtr keyword, bool enabled)
+{
+    const EngineString name = KeywordName(keyword);
+    ShaderPassState* state = GetGlobalShaderPassStatePtr();
+    if (name.empty() || state == nullptr)
+        return;
+    const int index = GetShaderKeywordIndex(name.c_str());
+    if (enabled)
+        state->keywords.Enable(index);
+    else
+        state->keywords.Disable(index);
+}
+
+void Shader_EnableKeyword(ScriptingStringPtr keyword)
+{
+    SetGlobalKeyword(keyword, true);
+}
+
+void Shader_DisableKeyword(ScriptingStringPtr keyword)
+{
+    SetGlobalKeyword(keyword, false);
+}
+
+void Material_EnableKeyword(ScriptingObjectPtr self, ScriptingStringPtr keyword)
+{
+    Material& material = Self(self);
+    const EngineString name = KeywordName(keyword);
+    if (!name.empty())
+        material.EnableKeyword(name.c_str());
+}
+
+void Material_DisableKeyword(ScriptingObjectPtr self, ScriptingStringPtr keyword)
+{
+    Material& material = Self(self);
+    const EngineString name = KeywordName(keyword);
+    if (!name.empty())
+        material.DisableKeyword(name.c_str());
 }
 
 void Material_Internal_CreateWithShader(ScriptingObjectPtr self, ScriptingObjectPtr shader)
@@ -124,12 +173,16 @@ void RegisterMaterialBindings()
     RegisterBinding("VorlaEngine.Material::HasProperty", &Material_HasProperty);
     RegisterBinding("VorlaEngine.Material::SetTexture", &Material_SetTexture);
     RegisterBinding("VorlaEngine.Material::GetTexture", &Material_GetTexture);
+    RegisterBinding("VorlaEngine.Material::EnableKeyword", &Material_EnableKeyword);
+    RegisterBinding("VorlaEngine.Material::DisableKeyword", &Material_DisableKeyword);
 }
 
 void RegisterShaderBindings()
 {
     RegisterBinding("VorlaEngine.Shader::PropertyToID", &Shader_PropertyToID);
     RegisterBinding("VorlaEngine.Shader::WarmupAllShaders", &WarmupAllShaders);
+    RegisterBinding("VorlaEngine.Shader::EnableKeyword", &Shader_EnableKeyword);
+    RegisterBinding("VorlaEngine.Shader::DisableKeyword", &Shader_DisableKeyword);
 }
 
 void RegisterTextureBindings()

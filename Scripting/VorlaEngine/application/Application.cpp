@@ -68,6 +68,16 @@ VORLA_STATIC_GETTER(Application, Ref<System::String>, System::String*, get_tempo
 VORLA_STATIC_GETTER(Application, int32_t, int32_t, get_targetFrameRate,
                     "VorlaEngine.Application::get_targetFrameRate()")
 
+VORLA_STATIC_GETTER(Application, int32_t, int32_t, get_systemLanguage, "VorlaEngine.Application::get_systemLanguage()")
+VORLA_STATIC_GETTER(Application, int32_t, int32_t, get_internetReachability,
+                    "VorlaEngine.Application::get_internetReachability()")
+
+bool Application::get_isShowingSplashScreen()
+{
+    typedef int32_t (*Native)();
+    return TARNIC_ICALL(Native, "VorlaEngine.Application::get_isShowingSplashScreen()")() != 0;
+}
+
 void Application::set_targetFrameRate(int32_t value)
 {
     typedef void (*Native)(int32_t);
@@ -149,6 +159,9 @@ TARNIC_DEFINE_CLASS(VorlaEngine::Application, "VorlaEngine", "Application", [](T
     TARNIC_METHOD(b, Application, get_temporaryCachePath);
     TARNIC_METHOD(b, Application, get_targetFrameRate);
     TARNIC_METHOD(b, Application, set_targetFrameRate);
+    TARNIC_METHOD(b, Application, get_systemLanguage);
+    TARNIC_METHOD(b, Application, get_internetReachability);
+    TARNIC_METHOD(b, Application, get_isShowingSplashScreen);
     TARNIC_METHOD(b, Application, CallLogCallback);
 })
 TARNIC_DEFINE_CLASS(VorlaEngine::Time, "VorlaEngine", "Time", [](TarnicClassBuilder& b) {

@@ -41,6 +41,12 @@ class Application final : public System::Object
     static Ref<System::String> get_temporaryCachePath();
     static int32_t get_targetFrameRate();
     static void set_targetFrameRate(int32_t value);
+    // The device language as a system-language value (42: unknown).
+    static int32_t get_systemLanguage();
+    // 0 not reachable, 1 through the carrier's data network, 2 through a local network.
+    static int32_t get_internetReachability();
+    // True while the start-up splash shows.
+    static bool get_isShowingSplashScreen();
     // Called by name by the engine; invokes the main-thread handler (on the main thread)
     // and then the any-thread handler, each when set.
     static void CallLogCallback(Ref<System::String> logString, Ref<System::String> stackTrace, LogType type,

@@ -24,6 +24,30 @@ void Shader::WarmupAllShaders()
     TARNIC_ICALL(Native, "VorlaEngine.Shader::WarmupAllShaders()")();
 }
 
+void Shader::EnableKeyword(Ref<System::String> keyword)
+{
+    typedef void (*Native)(System::String*);
+    TARNIC_ICALL(Native, "VorlaEngine.Shader::EnableKeyword(System.String)")(keyword.Get());
+}
+
+void Shader::DisableKeyword(Ref<System::String> keyword)
+{
+    typedef void (*Native)(System::String*);
+    TARNIC_ICALL(Native, "VorlaEngine.Shader::DisableKeyword(System.String)")(keyword.Get());
+}
+
+void Material::EnableKeyword(Ref<System::String> keyword)
+{
+    typedef void (*Native)(Material*, System::String*);
+    TARNIC_ICALL(Native, "VorlaEngine.Material::EnableKeyword(System.String)")(this, keyword.Get());
+}
+
+void Material::DisableKeyword(Ref<System::String> keyword)
+{
+    typedef void (*Native)(Material*, System::String*);
+    TARNIC_ICALL(Native, "VorlaEngine.Material::DisableKeyword(System.String)")(this, keyword.Get());
+}
+
 void Texture::set_width(int32_t)
 {
     tarnic_raise_new_exception(System::Exception::StaticClass(), kTextureSizeFixed);

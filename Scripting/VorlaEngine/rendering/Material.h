@@ -18,6 +18,9 @@ class Shader : public Object
     static int32_t PropertyToID(Ref<System::String> name);
     // Draws every variant of every loaded shader once, so that none compiles mid-game.
     static void WarmupAllShaders();
+    // Sets / clears a keyword of the global keyword set, which every draw's variant choice sees.
+    static void EnableKeyword(Ref<System::String> keyword);
+    static void DisableKeyword(Ref<System::String> keyword);
 };
 
 class Texture : public Object
@@ -76,6 +79,9 @@ class Material : public Object
     void SetTexture(int32_t nameID, Ref<Texture> texture);
     bool HasProperty(Ref<System::String> name) { return HasProperty(Shader::PropertyToID(name)); }
     bool HasProperty(int32_t nameID);
+    // Sets / clears a keyword of this material's own keyword set.
+    void EnableKeyword(Ref<System::String> keyword);
+    void DisableKeyword(Ref<System::String> keyword);
 
     static void Internal_CreateWithShader(Ref<Material> self, Ref<Shader> shader);
     static void Internal_CreateWithMaterial(Ref<Material> self, Ref<Material> source);

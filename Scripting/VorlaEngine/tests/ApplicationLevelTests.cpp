@@ -19,6 +19,8 @@
 #include "Runtime/player/capture/ScreenCapture.h"
 #include "Runtime/player/input/InputManager.h"
 #include "Runtime/player/resources/ResourceManager.h"
+#include "Runtime/player/settings/PlayerSettings.h"
+#include "Runtime/player/splash/SplashScreen.h"
 #include "Runtime/scripting/EngineScriptingClasses.h"
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/ScriptingInvocation.h"
@@ -363,6 +365,45 @@ TEST_F(ScriptApplication, ApplicationTimeAndScreenshots)
     input->SetQuitRequested(false);
     SetManagerInContext(ManagerContext::kInputManager, previousInput);
     DestroySingleObject(input);
+}
+
+double gSplashNow = 0.0;
+double SplashTestClock()
+{
+    return gSplashNow;
+}
+
+TEST_F(ScriptApplication, LanguageReachabilityAndTheSplashScreen)
+{
+    LoadProbes();
+    PlayerSettings* settings = static_cast<PlayerSettings*>(
+        CreateObjectByClassID(PlayerSettings::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    settings->m_ShowVorlaSplashScreen = true;
+    ::Object* previousSettings = GetManagerFromContext(ManagerContext::kPlayerSettings);
+    SetManagerInContext(ManagerContext::kPlayerSettings, settings);
+    SetSplashClock(&SplashTestClock);
+    gSplashNow = 50.0;
+    StartSplashScreen();
+    InUpdate([&](Probe&) {
+        EXPECT_EQ(GetSystemLanguage(), Application::get_systemLanguage());
+        EXPECT_GE(Application::get_systemLanguage(), 0);
+        EXPECT_LE(Application::get_systemLanguage(), 42);
+        const int32_t reachability = Application::get_internetReachability();
+        EXPECT_EQ(GetInternetReachability(), reachability);
+        EXPECT_TRUE(reachability >= 0 && reachability <= 2) << reachability;
+        EXPECT_TRUE(Application::get_isShowingSplashScreen());
+    });
+    // Past the splash's time it shows no more.
+    gSplashNow = 60.0;
+    InUpdate([&](Probe&) { EXPECT_FALSE(Application::get_isShowingSplashScreen()); });
+    // Switched off, there is none from the start.
+    gSplashNow = 50.0;
+    StartSplashScreen();
+    settings->m_ShowVorlaSplashScreen = false;
+    InUpdate([&](Probe&) { EXPECT_FALSE(Application::get_isShowingSplashScreen()); });
+    SetSplashClock(nullptr);
+    SetManagerInContext(ManagerContext::kPlayerSettings, previousSettings);
+    DestroySingleObject(settings);
 }
 
 // LoadScene's arguments as the native receives them.

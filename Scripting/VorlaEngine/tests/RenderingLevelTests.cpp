@@ -18,7 +18,10 @@
 #include "Runtime/scripting/EngineScriptingClasses.h"
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/ScriptingInvocation.h"
+#include "Runtime/shaders/ShaderKeywords.h"
+#include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/assets/Shader.h"
+#include "Runtime/shaders/materials/Material.h"
 #include "Runtime/testing/GLESTestHelpers.h"
 #include "Runtime/textures/SharedTextureData.h"
 #include "Runtime/textures/Texture2D.h"
@@ -202,6 +205,50 @@ TEST_F(ScriptRendering, MaterialValuesAndPropertyIds)
         Object::DestroyImmediate(material);
     });
     DestroySingleObject(texture);
+    DestroySingleObject(shader);
+}
+
+TEST_F(ScriptRendering, ScriptsSwitchMaterialAndGlobalKeywords)
+{
+    ::Shader* shader = MakeShader();
+    LoadProbes();
+    const bool ownState = GetGlobalShaderPassStatePtr() == nullptr;
+    if (ownState)
+        CreateGlobalShaderPassState();
+    ShaderKeywordSet& global = GetGlobalShaderPassState().keywords;
+    const int fog = GetShaderKeywordIndex("VORLA_SCRIPT_FOG");
+    InUpdate([&](Probe&) {
+        Ref<Material> material = TarnicNew<Material>(WrapperOf<Shader>(shader));
+        Ref<Material> other = TarnicNew<Material>(WrapperOf<Shader>(shader));
+        auto* native = static_cast<::Material*>(material->m_NativeObject);
+        material->EnableKeyword(Text("VORLA_GLOW"));
+        material->EnableKeyword(Text("VORLA_DIM"));
+        material->DisableKeyword(Text("VORLA_DIM"));
+        material->EnableKeyword(nullptr); // names no keyword
+        EXPECT_EQ("VORLA_GLOW", std::string(native->GetShaderKeywords().c_str()));
+        // A copy keeps the keywords; other materials have their own.
+        Ref<Material> copy = TarnicNew<Material>(material);
+        EXPECT_EQ("VORLA_GLOW",
+                  std::string(static_cast<::Material*>(copy->m_NativeObject)->GetShaderKeywords().c_str()));
+        EXPECT_EQ("", std::string(static_cast<::Material*>(other->m_NativeObject)->GetShaderKeywords().c_str()));
+
+        Shader::EnableKeyword(Text("VORLA_SCRIPT_FOG"));
+        EXPECT_TRUE(global.IsEnabled(fog));
+        Shader::DisableKeyword(nullptr);
+        EXPECT_TRUE(global.IsEnabled(fog));
+        Object::DestroyImmediate(copy);
+        Object::DestroyImmediate(other);
+        Object::DestroyImmediate(material);
+        // A destroyed material has no keywords to switch.
+        EXPECT_EQ("System.NullReferenceException: ", Thrown([&] { material->EnableKeyword(Text("VORLA_GLOW")); }));
+    });
+    // The global set keeps its keyword across frames until a script clears it.
+    Frame();
+    EXPECT_TRUE(global.IsEnabled(fog));
+    InUpdate([&](Probe&) { Shader::DisableKeyword(Text("VORLA_SCRIPT_FOG")); });
+    EXPECT_FALSE(global.IsEnabled(fog));
+    if (ownState)
+        DestroyGlobalShaderPassState();
     DestroySingleObject(shader);
 }
 

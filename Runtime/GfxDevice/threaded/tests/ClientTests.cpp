@@ -1,6 +1,7 @@
 // The threaded device client in front of a recording device, its worker run on the test's
 // thread: modes, pacing and fences, data blocks, state caches, recording, and the round
 // trip of every operation against the same calls made directly.
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -38,6 +39,62 @@ TEST(ClientOnRenderThread, AProgramRequestFromAnotherThreadIsServedWhileTheRende
         created += entry.text.rfind("CreateGpuProgram(6", 0) == 0 ? 1 : 0;
     EXPECT_EQ(2, created);
     delete client; // quits the render thread and destroys the recording device
+    DestroyTextureHandleMap();
+}
+
+// A device that loses its state on demand and recovers (or not) when asked to handle it.
+class LosingDevice : public GfxDeviceRecording
+{
+public:
+    bool IsValidState() override { return m_Valid.load(); }
+    bool HandleInvalidState() override
+    {
+        m_Handled.fetch_add(1);
+        m_Valid.store(m_Recovers);
+        return m_Recovers;
+    }
+
+    std::atomic<bool> m_Valid{true};
+    bool m_Recovers = true;
+    std::atomic<int> m_Handled{0};
+};
+
+// Device loss behind the threaded client: the frame in progress ends on the render thread,
+// the device handles its state on the main thread while the render thread has handed the
+// context over, and a recovered device gets its frame begun again.
+TEST(ClientOnRenderThread, AnInvalidDeviceStateIsHandledBetweenTheFramesOnTheMainThread)
+{
+    CreateTextureHandleMap();
+    for (bool recovers : {true, false}) {
+        GfxDeviceClient* client = new GfxDeviceClient(true, kGfxCreateThreaded);
+        LosingDevice* device = VorlaNew<LosingDevice>(kMemLabelGfxDevice);
+        client->GetWorker()->StartupWithDevice(device, true);
+        client->FinishStartup(device);
+        client->BeginFrame();
+        EXPECT_TRUE(client->HandleInvalidState()) << "a valid device has nothing to handle";
+        EXPECT_EQ(0, device->m_Handled.load());
+        client->Clear(kGfxClearColor, ColorRGBA(1, 0, 0, 1), 1.0f, 0);
+        client->FinishRendering();
+        device->ClearEntries();
+
+        device->m_Recovers = recovers;
+        device->m_Valid.store(false);
+        EXPECT_FALSE(client->IsValidState());
+        EXPECT_EQ(recovers, client->HandleInvalidState()) << recovers;
+        EXPECT_EQ(1, device->m_Handled.load());
+        EXPECT_EQ(recovers, client->IsValidState());
+        client->Clear(kGfxClearColor, ColorRGBA(0, 1, 0, 1), 1.0f, 0);
+        client->FinishRendering();
+        std::vector<std::string> frames;
+        for (const GfxDeviceRecording::Entry& entry : device->GetEntries())
+            if (entry.text.rfind("BeginFrame", 0) == 0 || entry.text.rfind("EndFrame", 0) == 0 ||
+                entry.text.rfind("Clear", 0) == 0)
+                frames.push_back(entry.text.substr(0, entry.text.find('(')));
+        const std::vector<std::string> expected = recovers ? std::vector<std::string>{"EndFrame", "BeginFrame", "Clear"}
+                                                           : std::vector<std::string>{"EndFrame", "Clear"};
+        EXPECT_EQ(expected, frames) << recovers;
+        delete client; // quits the render thread and destroys the device
+    }
     DestroyTextureHandleMap();
 }
 
@@ -226,6 +283,17 @@ TEST_F(ClientOnRecording, CallsInsideABindPairGoStraightToTheRealDevice)
 // ---------------------------------------------------------------------------------------
 // Pacing and fences.
 
+TEST_F(ClientOnRecording, WithoutAWorkerAFenceNeverInsertedIsRefusedToo)
+{
+    GfxDeviceClient* client = new GfxDeviceClient(false, kGfxCreateNoRealDevice);
+    EXPECT_EQ(0u, client->InsertCPUFence());
+    client->WaitOnCPUFence(0); // the last fence: nothing to wait for
+    EXPECT_TRUE(m_Errors.Messages().empty());
+    client->WaitOnCPUFence(3);
+    EXPECT_EQ((std::vector<std::string>{"CPU fence is invalid or very old!"}), m_Errors.Messages());
+    delete client;
+}
+
 TEST_F(ClientOnRecording, FencesSkipZeroAndAFenceNeverInsertedIsRefused)
 {
     Start();
@@ -356,6 +424,43 @@ TEST_F(ClientOnRecording, AListThatCannotBePlayedAgainIsPlayedOnceAndDropped)
     EXPECT_EQ(2u, m_Errors.Messages().size());
     EXPECT_TRUE(m_Client->IsSerializing());
     EXPECT_EQ(&m_Client->GetMainStream(), m_Client->GetCurrentStream());
+}
+
+TEST_F(ClientOnRecording, AListThatCreatesOrDeletesAResourceIsPlayedOnceAndDropped)
+{
+    // Played again, such a list would make a second real resource into one proxy, or free
+    // one twice.
+    Start();
+    GfxBuffer* buffer = nullptr;
+    RenderSurface* surface = nullptr;
+    GPUSkinPoseBuffer* pose = nullptr;
+    const struct
+    {
+        const char* name;
+        std::function<void()> record;
+    } cases[] = {
+        {"CreateIndexBuffer", [&] { buffer = m_Client->CreateIndexBuffer(); }},
+        {"DeleteBuffer", [&] { m_Client->DeleteBuffer(buffer); }},
+        {"CreateVertexBuffer", [&] { buffer = m_Client->CreateVertexBuffer(); }},
+        {"DeleteBuffer", [&] { m_Client->DeleteBuffer(buffer); }},
+        {"AllocRenderSurface", [&] { surface = m_Client->AllocRenderSurface(true); }},
+        {"CreateColorSurfacePlatform", [&] { m_Client->CreateColorSurfacePlatform(surface, 0); }},
+        {"DestroyRenderSurfacePlatform", [&] { m_Client->DestroyRenderSurfacePlatform(surface); }},
+        {"DeallocRenderSurface", [&] { m_Client->DeallocRenderSurface(surface); }},
+        {"CreateGPUSkinPoseBuffer", [&] { pose = m_Client->CreateGPUSkinPoseBuffer(); }},
+        {"DeleteGPUSkinPoseBuffer", [&] { m_Client->DeleteGPUSkinPoseBuffer(pose); }},
+        {"DeleteTexture", [&] { m_Client->DeleteTexture(7); }},
+        {"CreateComputeBuffer", [&] { m_Client->CreateComputeBuffer(3, 4, 16, 0); }},
+        {"DestroyComputeBuffer", [&] { m_Client->DestroyComputeBuffer(3); }},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(m_Client->BeginRecording()) << c.name;
+        c.record();
+        GfxDisplayList* list = reinterpret_cast<GfxDisplayList*>(uintptr_t(1));
+        EXPECT_FALSE(m_Client->EndRecording(&list, nullptr)) << c.name;
+        EXPECT_EQ(nullptr, list) << c.name;
+        Replayed();
+    }
 }
 
 TEST_F(ClientOnRecording, AKeptListIsPlayedAgainOnEveryCall)
