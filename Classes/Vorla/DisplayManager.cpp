@@ -253,14 +253,10 @@ void DisplayConnection::RequestRenderingResolution(CGSize size)
 
 void DisplayManager::Initialize()
 {
-    if (s_Instance != nullptr) {
-        try {
-            NSAssertionFailure("[DisplayManager Initialize] called after creating handler");
-        } catch (const NSAssertionException& failure) {
-            ErrorString(failure.what());
-        }
-        return;
-    }
+    // A second call is a programming error: the existing instance stays and the caller gets
+    // the assertion's exception.
+    if (s_Instance != nullptr)
+        NSAssertionFailure("[DisplayManager Initialize] called after creating handler");
     s_Instance = new DisplayManager();
 }
 
@@ -438,6 +434,12 @@ void ShellStartFrameRendering()
 void ShellEndFrameRendering()
 {
     DisplayManager::Instance().EndFrameRendering();
+}
+
+bool ShellDisplayRenderedByPlayerLoop(int displayIndex)
+{
+    // The player loop renders the main display; other displays are the application's own.
+    return displayIndex == 0;
 }
 
 void ShellDestroyDisplayRenderBuffers()

@@ -168,6 +168,8 @@ void EnsureDisplaySurface(DisplayConnection* connection);
 EAGLContext* ShellMainDisplayContextGLES();
 void ShellStartFrameRendering();
 void ShellEndFrameRendering();
+// True for display 0 only: the player loop renders the main display and no other.
+bool ShellDisplayRenderedByPlayerLoop(int displayIndex);
 void ShellDestroyDisplayRenderBuffers();
 void ShellBindMainDisplayBuffers();
 RenderSurface* ShellMainDisplayEngineColorBuffer();

@@ -11,6 +11,7 @@
 #include "Classes/Vorla/GlesHelper.h"
 #include "Platform/corevideo/CoreVideo.h"
 #include "Platform/eagl/EAGLWindow.h"
+#include "Platform/uikit/Foundation.h"
 #include "Platform/uikit/UIView.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
@@ -204,7 +205,8 @@ TEST_F(DisplaySurfaceOnMesa, CoreVideoTargetIsDrawnAndTurningItOffLeavesNoTextur
     Main().RecreateSurface(Params(0, -1, -1, 0, 0, 1));
     ASSERT_NE(nullptr, Surface().cvTextureCache);
     ASSERT_NE(nullptr, Surface().cvPixelBuffer);
-    EXPECT_EQ(CVOpenGLESTextureGetName(static_cast<CVOpenGLESTexture*>(Surface().cvTextureCacheTexture)), Surface().targetColorRT);
+    EXPECT_EQ(CVOpenGLESTextureGetName(static_cast<CVOpenGLESTexture*>(Surface().cvTextureCacheTexture)),
+              Surface().targetColorRT);
     EXPECT_NE(0u, Surface().targetFB);
     EXPECT_TRUE(AllPixels(ClearAndPresent(1, 0, 0), 255, 0, 0, 255));
 
@@ -371,4 +373,26 @@ TEST_F(DisplaySurfaceOnMesa, APresentedFrameIsInTheOffscreenWindowsPixels)
     // SDL made no context current of its own.
     EXPECT_EQ(ShellMainDisplayContextGLES(), EAGLContext::CurrentContext());
 }
+TEST(DisplayManagerInstance, ASecondInitializeRaisesAndTheFirstInstanceStays)
+{
+    DisplayManager::Destroy();
+    DisplayManager::Initialize();
+    DisplayManager* first = &DisplayManager::Instance();
+    try {
+        DisplayManager::Initialize();
+        ADD_FAILURE() << "no assertion";
+    } catch (const NSAssertionException& failure) {
+        EXPECT_STREQ("[DisplayManager Initialize] called after creating handler", failure.what());
+    }
+    EXPECT_EQ(first, &DisplayManager::Instance());
+    DisplayManager::Destroy();
+}
+
+TEST(DisplayManagerInstance, OnlyTheMainDisplayIsRenderedByThePlayerLoop)
+{
+    EXPECT_TRUE(ShellDisplayRenderedByPlayerLoop(0));
+    for (int index : {1, 2, 7, -1})
+        EXPECT_FALSE(ShellDisplayRenderedByPlayerLoop(index)) << index;
+}
+
 } // namespace
