@@ -69,11 +69,16 @@ void InitCurlOnce()
 
 thread_local NSOperationQueue* t_CurrentQueue = nullptr;
 
+// True when both URLs have the same scheme, host and port.
+bool SameServer(const NSURL& a, const NSURL& b)
+{
+    return a.scheme() == b.scheme() && EqualNoCase(a.host(), b.host()) && a.effectivePort() == b.effectivePort();
+}
+
 // True when both URLs are https on the same host and port (one protection space).
 bool SameSecureProtectionSpace(const NSURL& a, const NSURL& b)
 {
-    return a.scheme() == "https" && b.scheme() == "https" && EqualNoCase(a.host(), b.host()) &&
-           a.effectivePort() == b.effectivePort();
+    return a.scheme() == "https" && SameServer(a, b);
 }
 
 } // namespace
@@ -397,6 +402,9 @@ void NSURLConnection::RunUntilDone()
             password.clear();
             m_CredentialMethod = AuthenticationMethod::kOther;
         }
+        // A challenge the delegate left unanswered was one server's: the next one asks again.
+        if (redirected && (next == nullptr || !SameServer(*previous, *next)))
+            m_DeliverChallenges = false;
     }
 }
 
@@ -704,8 +712,7 @@ NSURLConnection::Outcome NSURLConnection::RunHTTP(const std::shared_ptr<NSMutabl
         proposed->setURL(next);
         // An authorization the caller set by hand is as much a credential as the
         // connection's own: it goes no further than the scheme, host and port it was set for.
-        if (next->scheme() != url->scheme() || !EqualNoCase(next->host(), url->host()) ||
-            next->effectivePort() != url->effectivePort())
+        if (!SameServer(*next, *url))
             proposed->allHTTPHeaderFields().Remove("Authorization");
         // A see-other, and a moved or found answer to a POST, continue as a GET.
         if (transfer.status == 303 ||

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "Classes/Vorla/WWWConnection.h"
 #include "Classes/Vorla/tests/LocalWebServer.h"
@@ -375,6 +376,45 @@ TEST_F(WWWConnectionTest, AFileURLRunsOnTheFileQueueWithTheNamedDelegateClass)
     WWWRequest missing;
     Run(missing, "file://" + path);
     EXPECT_EQ(missing.GetErrorCode(), kURLErrorFileDoesNotExist);
+}
+
+// An application's delegate that answers every challenge itself by going on without a
+// credential, noting the servers that asked.
+std::vector<std::string> s_ChallengedBy;
+class NoCredentialDelegate : public VorlaWWWConnectionDelegate
+{
+public:
+    bool handleAuthenticationChallenge(NSURLConnection&, NSURLAuthenticationChallenge& challenge) override
+    {
+        s_ChallengedBy.push_back(challenge.protectionSpace().host + ":" +
+                                 std::to_string(challenge.protectionSpace().port));
+        challenge.continueWithoutCredentialForAuthenticationChallenge();
+        return true;
+    }
+};
+
+TEST_F(WWWConnectionTest, AfterARedirectTheNextServersChallengeReachesTheDelegateAgain)
+{
+    LocalWebServer second([](const ReceivedRequest&) { return Unauthorized(); });
+    int firstRequests = 0;
+    LocalWebServer first([&](const ReceivedRequest&) {
+        return ++firstRequests == 1
+                   ? Unauthorized()
+                   : LocalWebServer::Answer(302, "Found", "", "Location: " + second.Base() + "/next\r\n");
+    });
+    ObjCRegisterClass("NoCredentialDelegate", "VorlaWWWConnectionDelegate",
+                      [](ObjCClass*) -> NSObject* { return new NoCredentialDelegate(); });
+    gVorlaWWWConnectionDelegateClass = "NoCredentialDelegate";
+    s_ChallengedBy.clear();
+    WWWRequest request;
+    Run(request, first.Base() + "/start");
+    gVorlaWWWConnectionDelegateClass = "VorlaWWWConnectionDelegate";
+    EXPECT_EQ((std::vector<std::string>{"127.0.0.1:" + std::to_string(first.Port()),
+                                        "127.0.0.1:" + std::to_string(second.Port())}),
+              s_ChallengedBy);
+    // Left unanswered, the second server's 401 is the response.
+    EXPECT_EQ(request.GetResponseStatus(), 401);
+    EXPECT_EQ(Text(request.GetData()), "who are you");
 }
 
 TEST_F(WWWConnectionTest, MisnamedClassesEndInTheAssertionFailures)
