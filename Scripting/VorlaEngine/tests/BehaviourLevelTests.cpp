@@ -168,4 +168,25 @@ TEST_F(ScriptBehaviours, AReceiverThatDestroysItsObjectAndThrowsIsLoggedAndLeftA
     }
 }
 
+// A receiver that destroys its own GameObject and returns a coroutine: the coroutine is not
+// started on the freed behaviour.
+TEST_F(ScriptBehaviours, ACoroutineReturnedByAReceiverThatDestroyedItselfIsNotStarted)
+{
+    const std::function<void(Probe&)> deliveries[] = {
+        [](Probe& probe) { probe.get_gameObject()->SendMessage(Text("OnVanish")); },
+        [](Probe& probe) { EXPECT_FALSE(static_cast<bool>(probe.StartCoroutine(Text("OnVanish")))); },
+        [](Probe&) { QueueSendMessage("Ship", "OnVanish", ""); },
+    };
+    for (size_t i = 0; i < std::size(deliveries); ++i) {
+        std::vector<::ScriptBehaviour*> loaded = LoadProbes();
+        const int32_t objectID = loaded[0]->GetGameObjectPtr()->GetInstanceID();
+        Record().onPing = [](Probe& probe) { Object::DestroyImmediate(probe.get_gameObject()); };
+        InUpdate(deliveries[i]);
+        Frame();
+        EXPECT_EQ(nullptr, ::Object::IDToPointer(objectID)) << i;
+        EXPECT_TRUE(Record().events.empty()) << i << ": " << Record().events.size() << " coroutine steps ran";
+        Record() = EngineApiObjects::ProbeRecord();
+    }
+}
+
 } // namespace VorlaEngine

@@ -42,6 +42,13 @@ Ref<System::Collections::IEnumerator> Probe::Run()
     return RunBody();
 }
 
+Ref<System::Collections::IEnumerator> Probe::OnVanish()
+{
+    if (Record().onPing)
+        Record().onPing(*this);
+    return RunBody();
+}
+
 void Probe::Tick()
 {
     Record().events.push_back("tick");
@@ -53,6 +60,7 @@ TARNIC_DEFINE_CLASS(EngineApiObjects::Probe, "EngineApiObjects", "Probe", [](Tar
     TARNIC_METHOD(b, EngineApiObjects::Probe, Update);
     TARNIC_METHOD(b, EngineApiObjects::Probe, OnPing);
     TARNIC_METHOD(b, EngineApiObjects::Probe, Run);
+    TARNIC_METHOD(b, EngineApiObjects::Probe, OnVanish);
     TARNIC_METHOD(b, EngineApiObjects::Probe, Tick);
 })
 TARNIC_DEFINE_CLASS(EngineApiObjects::Notes, "EngineApiObjects", "Notes",

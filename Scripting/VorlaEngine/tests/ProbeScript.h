@@ -23,6 +23,9 @@ class Probe : public VorlaEngine::ScriptBehaviour
     void Update();
     void OnPing();
     Ref<System::Collections::IEnumerator> Run();
+    // Runs the onPing step, then gives the Run coroutine (a receiver that may destroy itself
+    // and still return a coroutine).
+    Ref<System::Collections::IEnumerator> OnVanish();
     void Tick();
 };
 
