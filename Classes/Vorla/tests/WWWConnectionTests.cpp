@@ -463,20 +463,30 @@ TEST_F(WWWConnectionTest, AbortEndsTheConnectionWithoutAFinishAndSilenceTimesOut
 TEST_F(WWWConnectionTest, DestroyingWhileTheBodyStreamsStopsEveryReport)
 {
     // A large answer keeps the connection's thread reporting while the caller gives up and
-    // frees its record: nothing may reach the record once the destroy has returned.
+    // frees its record: nothing may reach the record once the destroy has returned. Every
+    // other time the record is freed at once (the sanitized build catches a late report),
+    // else kept a little to see that no report comes.
     const std::string big = LocalWebServer::Answer(200, "OK", std::string(32u << 20, 'v'));
     LocalWebServer server([&](const ReceivedRequest&) { return big; });
     for (int attempt = 0; attempt < 20; ++attempt) {
         auto request = std::make_unique<WWWRequest>();
         VorlaWWWConnectionDelegate* delegate = Start(*request, server.Base() + "/big");
-        std::this_thread::sleep_for(std::chrono::milliseconds(30 + attempt * 5));
-        if (attempt % 2 == 0)
+        // Once the body streams (the response and a first piece are in), a few ms more.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (request->GetReportOrder().size() < 2 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_GE(request->GetReportOrder().size(), 2u) << "attempt " << attempt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(attempt % 5));
+        if (attempt % 4 < 2)
             WWWAbortConnection(delegate);
         WWWDestroyConnection(delegate);
+        if (attempt % 2 == 0) {
+            request.reset();
+            continue;
+        }
         const size_t reports = request->GetReportOrder().size();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         EXPECT_EQ(request->GetReportOrder().size(), reports) << "attempt " << attempt;
-        request.reset();
     }
 }
 
