@@ -180,6 +180,7 @@ struct PxSceneImpl : PxKitObject
     std::atomic<bool> simulating{false};
     std::atomic<bool> stepDone{true};
     float stepLength = 0.0f;
+    uint32_t stepCount = 0;
 
     // Touching pairs after the last step, by shape pair (lower address first).
     std::map<PxShapePairKey, PxTouch, std::less<PxShapePairKey>,

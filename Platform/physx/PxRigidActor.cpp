@@ -344,6 +344,18 @@ void PxActor::release()
 {
     PxActorImpl* impl = m_Impl;
     if (impl->scene != nullptr) {
+        // Joints on the actor lose their constraint: they stay as broken joints.
+        auto& joints = impl->scene->joints;
+        for (size_t i = 0; i < joints.size();) {
+            PxJoint* joint = joints[i];
+            if (joint->getActor0() != this && joint->getActor1() != this) {
+                ++i;
+                continue;
+            }
+            impl->scene->world->removeConstraint(joint->m_Bullet);
+            joint->DropConstraint();
+            joints.erase(joints.begin() + static_cast<std::ptrdiff_t>(i));
+        }
         for (PxShapeImpl* shape : impl->shapes)
             impl->scene->ShapeRemoved(shape, true);
         impl->scene->handle.removeActor(*this);
@@ -593,11 +605,20 @@ PxJoint::PxJoint(PxRigidActor* actor0, PxRigidActor* actor1) : m_Actors{actor0, 
 
 PxJoint::~PxJoint()
 {
+    DropConstraint();
+}
+
+void PxJoint::DropConstraint()
+{
     if (m_Bullet != nullptr) {
         delete m_Bullet->getJointFeedback();
         delete m_Bullet;
     }
     delete m_WorldAnchor;
+    m_Bullet = nullptr;
+    m_WorldAnchor = nullptr;
+    m_Scene = nullptr;
+    m_Broken = true;
 }
 
 void PxJoint::setBreakForce(float force, float)
@@ -637,7 +658,7 @@ void PxScene::addJoint(PxJoint& joint)
 
 void PxJoint::release()
 {
-    if (m_Scene != nullptr) {
+    if (m_Scene != nullptr && m_Bullet != nullptr) {
         PxSceneImpl* scene = m_Scene->impl();
         scene->world->removeConstraint(m_Bullet);
         scene->joints.erase(std::remove(scene->joints.begin(), scene->joints.end(), this), scene->joints.end());

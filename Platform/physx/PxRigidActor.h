@@ -300,6 +300,7 @@ public:
 
     void* userData = nullptr;
     // Kit-internal.
+    void DropConstraint();
     btTypedConstraint* m_Bullet = nullptr;
     btRigidBody* m_WorldAnchor = nullptr; // the second side when joined to the world
     PxScene* m_Scene = nullptr;

@@ -257,6 +257,11 @@ PxPhysics& PxScene::getPhysics() const
     return *m_Impl->physics;
 }
 
+uint32_t PxScene::getStepCount() const
+{
+    return m_Impl->stepCount;
+}
+
 void* PxScene::getBulletWorld() const
 {
     return m_Impl->world;
@@ -344,6 +349,7 @@ void PxSceneImpl::Step()
         }
     }
     world->stepSimulation(dt, 0, dt);
+    ++stepCount;
     for (PxActorImpl* actor : actors) {
         if (actor->type == PxActorType::eRIGID_DYNAMIC && actor->body != nullptr && actor->inWorld)
             actor->pose = actor->BodyPose();

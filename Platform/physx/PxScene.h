@@ -257,6 +257,8 @@ public:
     bool fetchResults(bool block = false, uint32_t* errorState = nullptr);
     // Stand-in: the filter shader's verdict on a shape pair, as the scene applies it.
     PxFilterFlags filterShapePair(const PxShape& shape0, const PxShape& shape1, PxPairFlags& pairFlags) const;
+    // Stand-in: the number of steps simulated so far.
+    uint32_t getStepCount() const;
     // Stand-in: the world under the scene (a btDiscreteDynamicsWorld), for measurements.
     void* getBulletWorld() const;
     void release();

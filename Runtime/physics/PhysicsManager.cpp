@@ -5,6 +5,7 @@
 #include "Platform/physx/PxRigidActor.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/log/LogAssert.h"
+#include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/objects/EngineClassRegistration.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/managers/ManagerContext.h"
@@ -83,7 +84,8 @@ PhysicsManager& GetPhysicsManager()
 PhysicsManager::PhysicsManager(MemoryLabel label, CreationMode mode)
     : GlobalGameManager(label, mode), m_Gravity(0.0f, -9.81f, 0.0f), m_SleepThreshold(0.005f),
       m_DefaultContactOffset(0.01f), m_BounceThreshold(2.0f), m_QueriesHitTriggers(true), m_EnableAdaptiveForce(false),
-      m_ColliderTransformMessages(true), m_CachedDefaultMaterial(nullptr), m_RemovedStayPairs(kMemLabelPhysics),
+      m_ColliderTransformMessages(true), m_CachedDefaultMaterial(nullptr), m_TriggerEvents(kMemLabelPhysics),
+      m_CollisionReports(kMemLabelPhysics), m_BrokenJoints(kMemLabelPhysics), m_RemovedStayPairs(kMemLabelPhysics),
       m_RemovedTrackedPairs(kMemLabelPhysics), m_SolverIterationCount(6), m_SolverVelocityIterations(1),
       m_ColliderClassIDs(label), m_LayerCollisionMatrix(label),
       m_HasRigidbodyClass(FindTypeInfoByClassID(kRigidbodyClassID) != nullptr)
@@ -98,6 +100,9 @@ PhysicsManager::PhysicsManager(MemoryLabel label, CreationMode mode)
 
 PhysicsManager::~PhysicsManager()
 {
+    UnlinkBodyLists();
+    for (CollisionReport* report : m_CollisionReports)
+        VorlaDelete(report, kMemLabelPhysics);
     if (physx::PxScene* scene = GetPhysicsScene()) {
         if (scene->getSimulationEventCallback(0) == this)
             scene->setSimulationEventCallback(nullptr, 0);

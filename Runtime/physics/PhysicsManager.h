@@ -11,8 +11,10 @@
 #include "Runtime/objects/managers/GameManager.h"
 #include "Runtime/objects/references/PPtr.h"
 #include "Runtime/physics/PhysicMaterial.h"
+#include "Runtime/physics/PhysicsLists.h"
 
 class Collider;
+class Component;
 
 namespace physx {
 class PxShape;
@@ -34,6 +36,37 @@ struct TriggerPairEntry
     bool removed = false;
     Collider* first = nullptr;
     Collider* second = nullptr;
+};
+
+// A trigger pair of the current step: status 4 touch found, 16 touch lost.
+struct TriggerEvent
+{
+    uint32_t status;
+    Collider* trigger;
+    Collider* other;
+};
+
+struct ContactPointRecord
+{
+    Collider* thisCollider;
+    Collider* otherCollider;
+    Vector3f point;
+    Vector3f normal;
+    float separation;
+};
+
+// A contact pair of the current step, handed to the collision messages.
+struct CollisionReport
+{
+    uint32_t events = 0;       // 4 touch found, 8 persists, 16 lost
+    uint8_t recipientSide = 0; // 0 while the first object's side receives the message, 1 the second
+    Component* owner0 = nullptr;
+    Component* owner1 = nullptr;
+    Collider* collider0 = nullptr;
+    Collider* collider1 = nullptr;
+    Vector3f impulse;
+    Vector3f relativeVelocity;
+    dynamic_array<ContactPointRecord> contacts{kMemLabelPhysics};
 };
 
 class PhysicsManager : public GlobalGameManager, public physx::PxSimulationEventCallback
@@ -97,6 +130,23 @@ public:
 
     // True when the second shape's collider is in the first's ignore list (filter words
     // 1 and 3 hold the colliders' addresses).
+    enum
+    {
+        kBodyListCount = 64,
+        kMaxContactPoints = 16,
+    };
+    // A body's write-back node goes to list (key mod 64); interpolated bodies to their list.
+    void AddBody(BodyNode& node, int32_t key);
+    void AddInterpolatedBody(BodyNode& node);
+    // Logged once at the next fixed step, then unlinked.
+    void AddDeferredMessage(DeferredPhysicsMessage& message);
+    // Sets or clears the "OnTransformChanged" support of every collider class.
+    void SetColliderTransformMessages(bool enabled);
+    const dynamic_array<TriggerEvent>& GetTriggerEvents() const { return m_TriggerEvents; }
+    const dynamic_array<CollisionReport*>& GetCollisionReports() const { return m_CollisionReports; }
+    // The recorded events become messages: triggers, stays, collisions, joint breaks.
+    void DispatchMessages();
+
     // The fixed-step work: poses reset before the frame's first step, the step itself,
     // and interpolated poses after the steps.
     void ResetInterpolatedPoses();
@@ -111,6 +161,16 @@ public:
 private:
     void ClearTriggerPairs();
     void UnlinkBodyLists();
+    void LogDeferredMessages();
+    void WriteBackBodies();
+    void SendTriggerEvents();
+    void SendTriggerStays();
+    void SendCollisionMessages();
+    void SendJointBreaks();
+    void EraseRemovedPairs();
+    // Flags the key's entry removed (once), appending the key to the removal list.
+    static bool FlagRemoved(TriggerPairMap& map, dynamic_array<ShapePair>& removed, const ShapePair& key,
+                            TriggerPairEntry* found);
     void ClampIterations();
 
     Vector3f m_Gravity;
@@ -122,6 +182,9 @@ private:
     bool m_ColliderTransformMessages;
     PPtr<PhysicMaterial> m_DefaultMaterial;
     PhysicMaterial* m_CachedDefaultMaterial;
+    dynamic_array<TriggerEvent> m_TriggerEvents;
+    dynamic_array<CollisionReport*> m_CollisionReports;
+    dynamic_array<int32_t> m_BrokenJoints;
     TriggerPairMap m_TriggerStayPairs;
     dynamic_array<ShapePair> m_RemovedStayPairs;
     TriggerPairMap m_TriggerTrackedPairs;
@@ -129,6 +192,9 @@ private:
     int32_t m_SolverIterationCount;
     int32_t m_SolverVelocityIterations;
     dynamic_array<int32_t> m_ColliderClassIDs;
+    PhysicsList m_InterpolatedBodies;
+    PhysicsList m_BodyLists[kBodyListCount];
+    PhysicsList m_DeferredMessages;
     dynamic_array<uint32_t> m_LayerCollisionMatrix;
     bool m_HasRigidbodyClass;
 };

@@ -73,5 +73,3 @@ void PhysicsTest::RestartKit()
     if (PhysicsManager* manager = GetPhysicsManagerPtr())
         manager->InstallAsEventCallback();
 }
-
-void RegisterPhysicsTestClasses() {}
