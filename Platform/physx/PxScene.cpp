@@ -376,66 +376,69 @@ void PxSceneImpl::CollectTouches()
         const auto* actor1 = static_cast<PxActorImpl*>(manifold->getBody1()->getUserPointer());
         if (actor0 == nullptr || actor1 == nullptr || actor0->shapes.empty() || actor1->shapes.empty())
             continue;
-        for (int p = 0; p < manifold->getNumContacts(); ++p) {
-            const btManifoldPoint& point = manifold->getContactPoint(p);
-            if (point.getDistance() > 0.0f)
-                continue;
-            const size_t i0 = point.m_index0 >= 0 && static_cast<size_t>(point.m_index0) < actor0->shapes.size()
-                                  ? static_cast<size_t>(point.m_index0)
-                                  : 0;
-            const size_t i1 = point.m_index1 >= 0 && static_cast<size_t>(point.m_index1) < actor1->shapes.size()
-                                  ? static_cast<size_t>(point.m_index1)
-                                  : 0;
-            PxShapeImpl* shape0 = actor0->shapes[i0];
-            PxShapeImpl* shape1 = actor1->shapes[i1];
-            const PxShapePairKey key =
-                shape0 < shape1 ? PxShapePairKey{shape0, shape1} : PxShapePairKey{shape1, shape0};
-            auto found = current.find(key);
-            if (found == current.end()) {
-                PxPairFlags flags = 0;
-                if (!IsKept(handle.filterShapePair(shape0->handle, shape1->handle, flags)))
+        // A manifold belongs to one shape pair (compound children get one each): the pair
+        // touches when any point is at or below zero distance.
+        int first = -1;
+        for (int p = 0; p < manifold->getNumContacts() && first < 0; ++p)
+            if (manifold->getContactPoint(p).getDistance() <= 0.0f)
+                first = p;
+        if (first < 0)
+            continue;
+        const btManifoldPoint& touchPoint = manifold->getContactPoint(first);
+        const size_t i0 = touchPoint.m_index0 >= 0 && static_cast<size_t>(touchPoint.m_index0) < actor0->shapes.size()
+                              ? static_cast<size_t>(touchPoint.m_index0)
+                              : 0;
+        const size_t i1 = touchPoint.m_index1 >= 0 && static_cast<size_t>(touchPoint.m_index1) < actor1->shapes.size()
+                              ? static_cast<size_t>(touchPoint.m_index1)
+                              : 0;
+        PxShapeImpl* shape0 = actor0->shapes[i0];
+        PxShapeImpl* shape1 = actor1->shapes[i1];
+        const PxShapePairKey key = shape0 < shape1 ? PxShapePairKey{shape0, shape1} : PxShapePairKey{shape1, shape0};
+        if (current.count(key) != 0)
+            continue;
+        PxPairFlags flags = 0;
+        if (!IsKept(handle.filterShapePair(shape0->handle, shape1->handle, flags)))
+            continue;
+        // Pairs that report nothing are not tracked.
+        const uint32_t notify =
+            PxPairFlag::eNOTIFY_TOUCH_FOUND | PxPairFlag::eNOTIFY_TOUCH_PERSISTS | PxPairFlag::eNOTIFY_TOUCH_LOST;
+        if ((flags & notify) == 0 || (shape0->IsTrigger() && shape1->IsTrigger()))
+            continue;
+        const bool trigger = shape0->IsTrigger() || shape1->IsTrigger();
+        // A trigger pair is kept with the trigger shape first.
+        PxTouch touch{shape0, shape1, trigger, flags};
+        if (trigger && !shape0->IsTrigger())
+            std::swap(touch.shape0, touch.shape1);
+        current.emplace(key, touch);
+        if (trigger)
+            continue;
+        const uint32_t events =
+            flags & (touching.count(key) == 0 ? PxPairFlag::eNOTIFY_TOUCH_FOUND : PxPairFlag::eNOTIFY_TOUCH_PERSISTS);
+        if (events == 0)
+            continue;
+        PxReportedContact report;
+        report.header.actors[0] = actor0->handle;
+        report.header.actors[1] = actor1->handle;
+        report.pair.shapes[0] = &shape0->handle;
+        report.pair.shapes[1] = &shape1->handle;
+        report.pair.events = events;
+        report.pair.flags = PxContactPairFlag::eINTERNAL_HAS_IMPULSES;
+        report.firstPoint = contactPoints.size();
+        if ((flags & PxPairFlag::eNOTIFY_CONTACT_POINTS) != 0) {
+            for (int p = first; p < manifold->getNumContacts(); ++p) {
+                const btManifoldPoint& point = manifold->getContactPoint(p);
+                if (point.getDistance() > 0.0f)
                     continue;
-                const bool trigger = shape0->IsTrigger() || shape1->IsTrigger();
-                if (shape0->IsTrigger() && shape1->IsTrigger())
-                    continue;
-                // A trigger pair is kept with the trigger shape first.
-                PxTouch touch{shape0, shape1, trigger, flags};
-                if (trigger && !shape0->IsTrigger())
-                    std::swap(touch.shape0, touch.shape1);
-                found = current.emplace(key, touch).first;
-                if (trigger)
-                    continue;
-                const auto previous = touching.find(key);
-                const uint32_t events = flags & (previous == touching.end() ? PxPairFlag::eNOTIFY_TOUCH_FOUND
-                                                                            : PxPairFlag::eNOTIFY_TOUCH_PERSISTS);
-                if (events == 0)
-                    continue;
-                PxReportedContact report;
-                report.header.actors[0] = actor0->handle;
-                report.header.actors[1] = actor1->handle;
-                report.pair.shapes[0] = &shape0->handle;
-                report.pair.shapes[1] = &shape1->handle;
-                report.pair.events = events;
-                report.pair.flags = PxContactPairFlag::eINTERNAL_HAS_IMPULSES;
-                report.firstPoint = contactPoints.size();
-                contactEvents.push_back(report);
+                PxContactPairPoint contact;
+                contact.position = FromBullet((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f);
+                contact.separation = point.getDistance();
+                contact.normal = FromBullet(point.m_normalWorldOnB);
+                contact.impulse = FromBullet(point.m_normalWorldOnB * point.getAppliedImpulse());
+                contactPoints.push_back(contact);
+                ++report.pair.contactCount;
             }
-            if (found->second.trigger || contactEvents.empty())
-                continue;
-            PxReportedContact& report = contactEvents.back();
-            if (report.pair.shapes[0] != &shape0->handle || report.pair.shapes[1] != &shape1->handle ||
-                (found->second.pairFlags & PxPairFlag::eNOTIFY_CONTACT_POINTS) == 0)
-                continue;
-            if (report.firstPoint + report.pair.contactCount != contactPoints.size())
-                continue;
-            PxContactPairPoint contact;
-            contact.position = FromBullet((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f);
-            contact.separation = point.getDistance();
-            contact.normal = FromBullet(point.m_normalWorldOnB);
-            contact.impulse = FromBullet(point.m_normalWorldOnB * point.getAppliedImpulse());
-            contactPoints.push_back(contact);
-            ++report.pair.contactCount;
         }
+        contactEvents.push_back(report);
     }
     // Pairs that touched before and no longer do.
     for (const auto& [key, touch] : touching) {
