@@ -14,6 +14,7 @@
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/managers/ManagerContext.h"
+#include "Runtime/objects/messages/EngineMessages.h"
 #include "Runtime/objects/time/RealClock.h"
 #include "Runtime/objects/time/TimeManager.h"
 #include "Runtime/objects/transform/Transform.h"
@@ -520,4 +521,30 @@ TEST_F(PhysicsLoopTest, AClearMatrixBitGivesNoReports)
     EXPECT_LT(box.GetTransform()->GetPosition().y, -1.0f);
     EXPECT_TRUE(PhysicsListener::s_Messages.empty());
     m_Manager->SetIgnoreCollision(8, 9, false);
+}
+
+// A sphere lands on a mesh collider's triangles; "ForceRecreateCollider" makes a new shape
+// for an active, enabled collider only.
+TEST_F(PhysicsLoopTest, MeshCollidersCarryBodiesAndCollidersRecreateOnRequest)
+{
+    GameObject& floor = Make("Floor", Vector3f());
+    TestMeshCollider& mesh = Add<TestMeshCollider>(floor);
+    mesh.vertices = {{-10, 0, -10}, {10, 0, -10}, {10, 0, 10}, {-10, 0, 10}};
+    mesh.indices = {0, 2, 1, 0, 3, 2};
+    mesh.Create(nullptr);
+    GameObject& ball = Make("Ball", Vector3f(0.0f, 2.0f, 0.0f));
+    Add<TestSphereCollider>(ball);
+    Body(ball);
+    for (int i = 0; i < 100; ++i)
+        Frame(0.02);
+    EXPECT_NEAR(ball.GetTransform()->GetPosition().y, 0.5f, 0.05f);
+
+    const physx::PxShape* before = mesh.GetShape();
+    ASSERT_NE(before, nullptr);
+    floor.SendMessage(kForceRecreateCollider, nullptr);
+    EXPECT_NE(mesh.GetShape(), nullptr);
+    mesh.SetEnabled(false);
+    EXPECT_EQ(mesh.GetShape(), nullptr);
+    floor.SendMessage(kForceRecreateCollider, nullptr);
+    EXPECT_EQ(mesh.GetShape(), nullptr);
 }
