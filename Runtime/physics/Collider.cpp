@@ -143,6 +143,9 @@ void Collider::ReleaseShape()
                           ? static_cast<Rigidbody*>(m_Shape->getActor()->userData)
                           : nullptr;
     if (GetKitPhysics() != nullptr) {
+        // Touching trigger pairs report their exit while both colliders still exist.
+        if (PhysicsManager* manager = GetPhysicsManagerPtr())
+            manager->ShapeRemoved(m_Shape);
         if (m_Shape != nullptr)
             m_Shape->release();
         if (m_StaticActor != nullptr)

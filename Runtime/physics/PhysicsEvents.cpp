@@ -156,17 +156,8 @@ void PhysicsManager::SendTriggerEvents()
 {
     for (const TriggerEvent& event : m_TriggerEvents) {
         if (event.trigger == nullptr || event.other == nullptr || event.trigger->GetShape() == nullptr ||
-            event.other->GetShape() == nullptr) {
-            // A collider whose shape went: only a lost pair with remembered colliders is
-            // still reported.
-            if (event.status != kTouchLost || event.trigger == nullptr || event.other == nullptr)
-                continue;
-            if (Object::IDToPointer(event.trigger->GetInstanceID()) != event.trigger ||
-                Object::IDToPointer(event.other->GetInstanceID()) != event.other)
-                continue;
-            SendTriggerMessage(*event.trigger, *event.other, kOnTriggerExit);
+            event.other->GetShape() == nullptr)
             continue;
-        }
         const ShapePair key{event.trigger->GetShape(), event.other->GetShape()};
         const EngineMessage* message = nullptr;
         if (event.status == kTouchLost) {
@@ -184,6 +175,29 @@ void PhysicsManager::SendTriggerEvents()
             SendTriggerMessage(*event.trigger, *event.other, *message);
     }
     m_TriggerEvents.clear();
+}
+
+void PhysicsManager::ShapeRemoved(physx::PxShape* shape)
+{
+    if (shape == nullptr)
+        return;
+    dynamic_array<TriggerPairEntry> exits(kMemLabelTempAlloc);
+    auto flag = [&](TriggerPairMap& map, dynamic_array<ShapePair>& removed) {
+        for (auto& [key, entry] : map) {
+            if (entry.removed || (key.first != shape && key.second != shape))
+                continue;
+            entry.removed = true;
+            removed.push_back(key);
+            exits.push_back(entry);
+        }
+    };
+    flag(m_TriggerStayPairs, m_RemovedStayPairs);
+    flag(m_TriggerTrackedPairs, m_RemovedTrackedPairs);
+    const bool disabled = GetDisableImmediateDestruction();
+    SetDisableImmediateDestruction(true);
+    for (const TriggerPairEntry& entry : exits)
+        SendTriggerMessage(*entry.first, *entry.second, kOnTriggerExit);
+    SetDisableImmediateDestruction(disabled);
 }
 
 void PhysicsManager::SendTriggerStays()

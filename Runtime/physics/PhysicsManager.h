@@ -144,6 +144,9 @@ public:
     void SetColliderTransformMessages(bool enabled);
     const dynamic_array<TriggerEvent>& GetTriggerEvents() const { return m_TriggerEvents; }
     const dynamic_array<CollisionReport*>& GetCollisionReports() const { return m_CollisionReports; }
+    // A collider's shape is about to go: its touching trigger pairs get "OnTriggerExit"
+    // now, from the colliders the tables remember, and are flagged removed.
+    void ShapeRemoved(physx::PxShape* shape);
     // The recorded events become messages: triggers, stays, collisions, joint breaks.
     void DispatchMessages();
 

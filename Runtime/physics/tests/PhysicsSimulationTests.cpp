@@ -3,6 +3,7 @@
 // messages that reach the objects that touched.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -390,14 +391,35 @@ TEST_F(PhysicsLoopTest, TriggerPairsAcrossOneStepAndAfterAShapeGoes)
     EXPECT_GE(Messages("OnTriggerStay").size(), 2u);
     EXPECT_EQ(m_Manager->GetTriggerStayPairs().size(), 1u);
 
-    // The trigger's shape goes while touching: the exit names the remembered colliders.
+    // The trigger's shape goes while touching: the exit names the remembered colliders,
+    // sent before the shape goes; the kit's own report of the removed pair adds nothing.
     PhysicsListener::s_Messages.clear();
     trigger.SetEnabled(false);
-    Frame(0.02);
     EXPECT_EQ(Messages("OnTriggerExit"),
               (std::vector<std::string>{"OnTriggerExit(Zone<-Ball)", "OnTriggerExit(Ball<-Zone)"}));
+    Frame(0.02);
+    Frame(0.02);
+    EXPECT_EQ(Messages("OnTriggerExit").size(), 2u);
     EXPECT_TRUE(Messages("OnTriggerStay").empty());
     EXPECT_TRUE(m_Manager->GetTriggerStayPairs().empty());
+
+    // A touching collider destroyed with its GameObject reports its exit before it goes.
+    trigger.SetEnabled(true);
+    Frame(0.02);
+    Frame(0.02);
+    ASSERT_EQ(m_Manager->GetTriggerStayPairs().size(), 1u);
+    PhysicsListener::s_Messages.clear();
+    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), &ball));
+    DestroyGameObjectHierarchy(ball);
+    EXPECT_EQ(Messages("OnTriggerExit"),
+              (std::vector<std::string>{"OnTriggerExit(Zone<-Ball)", "OnTriggerExit(Ball<-Zone)"}));
+    Frame(0.02);
+    Frame(0.02);
+    EXPECT_EQ(Messages("OnTriggerExit").size(), 2u);
+    EXPECT_TRUE(Messages("OnTriggerStay").empty());
+    // Nothing dynamic is left, so no step erases the flagged entry; it is only skipped.
+    ASSERT_EQ(m_Manager->GetTriggerStayPairs().size(), 1u);
+    EXPECT_TRUE(m_Manager->GetTriggerStayPairs().begin()->second.removed);
 }
 
 TEST_F(PhysicsLoopTest, APairWithoutAStayHandlerGetsNoStaysUntilFoundAgain)
