@@ -67,6 +67,7 @@ void CompletionTask::Prepare(physx::PxScene& scene)
     mCont = nullptr;
     mRefCount.store(1);
     m_Done.store(false);
+    m_Released.store(false);
     m_Scene = &scene;
 }
 
@@ -96,7 +97,7 @@ void SimulateAndWait(physx::PxScene& scene, float step, CompletionTask& task)
     scene.simulate(step, &task, nullptr, 0, true);
     // The kit now holds the completion; it runs once the step's last task is done.
     task.removeReference();
-    while (!task.IsDone()) {
+    while (!task.IsDone() || !task.IsIdle()) {
         if (!ExecuteOneJobQueueJob())
             std::this_thread::yield();
     }

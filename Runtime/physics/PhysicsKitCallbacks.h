@@ -42,15 +42,24 @@ public:
     ~CompletionTask() override { mTm = nullptr; }
     void run() override { m_Done.store(true, std::memory_order_release); }
     const char* getName() const override { return "Completion Task"; }
+    // The job that ran the task is through with it once it has released it.
+    void release() override
+    {
+        PxLightCpuTask::release();
+        m_Released.store(true, std::memory_order_release);
+    }
 
     // Prepares the task for one step of scene (reference count 1, not done).
     void Prepare(physx::PxScene& scene);
     // Set from the thread that runs the task, polled by the main thread.
     bool IsDone() const { return m_Done.load(std::memory_order_acquire); }
+    // Done and released: the task may be prepared again.
+    bool IsIdle() const { return m_Released.load(std::memory_order_acquire); }
     physx::PxScene* GetScene() const { return m_Scene; }
 
 private:
     std::atomic<bool> m_Done{false};
+    std::atomic<bool> m_Released{true};
     physx::PxScene* m_Scene = nullptr;
 };
 
