@@ -32,8 +32,6 @@ void RegisterScriptAssetClasses();
     X(47, QualitySettings, 6, false)                                                                                   \
     X(48, Shader, 49, false)                                                                                           \
     X(53, Collider2D, 8, true)                                                                                         \
-    X(55, PhysicsManager, 6, false)                                                                                    \
-    X(56, Collider, 2, true)                                                                                           \
     X(89, Cubemap, 28, false)                                                                                          \
     X(92, GUILayer, 8, false)                                                                                          \
     X(93, RuntimeAnimatorController, 130, true)                                                                        \

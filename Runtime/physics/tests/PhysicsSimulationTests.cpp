@@ -1,0 +1,572 @@
+// Bodies, colliders and the fixed step through the player loop: poses written back to the
+// Transforms, interpolation between steps, and the trigger, collision and joint-break
+// messages that reach the objects that touched.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "Platform/physx/PxRigidActor.h"
+#include "Runtime/objects/delayed/DelayedCallManager.h"
+#include "Runtime/objects/gameobject/ComponentAdding.h"
+#include "Runtime/objects/gameobject/Destruction.h"
+#include "Runtime/objects/gameobject/GameObject.h"
+#include "Runtime/objects/managers/ManagerContext.h"
+#include "Runtime/objects/messages/EngineMessages.h"
+#include "Runtime/objects/time/RealClock.h"
+#include "Runtime/objects/time/TimeManager.h"
+#include "Runtime/objects/transform/Transform.h"
+#include "Runtime/physics/CapsuleCollider.h"
+#include "Runtime/physics/PhysicsVehicle.h"
+#include "Runtime/physics/PhysicsWorld.h"
+#include "Runtime/physics/Rigidbody.h"
+#include "Runtime/physics/tests/PhysicsTestClasses.h"
+#include "Runtime/physics/tests/PhysicsTestSupport.h"
+#include "Runtime/player/loop/PlayerLoop.h"
+
+using physx::PxPairFlag;
+
+namespace {
+
+double gNow = 0.0;
+double FakeClock()
+{
+    return gNow;
+}
+
+const uint32_t kReportAll = PxPairFlag::eNOTIFY_TOUCH_FOUND | PxPairFlag::eNOTIFY_TOUCH_PERSISTS |
+                            PxPairFlag::eNOTIFY_TOUCH_LOST | PxPairFlag::eNOTIFY_CONTACT_POINTS;
+
+class PhysicsLoopTest : public PhysicsTest
+{
+protected:
+    void SetUp() override
+    {
+        PhysicsTest::SetUp();
+        gNow = 10.0;
+        SetRealClockSource(&FakeClock);
+        m_Time = static_cast<TimeManager*>(
+            CreateObjectByClassID(TimeManager::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+        m_Time->Reset();
+        m_Time->ResetTime(true);
+        SetManagerInContext(ManagerContext::kTimeManager, m_Time);
+        m_Delayed = static_cast<DelayedCallManager*>(
+            CreateObjectByClassID(DelayedCallManager::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+        SetManagerInContext(ManagerContext::kDelayedCallManager, m_Delayed);
+        PhysicsListener::s_Messages.clear();
+        Frame(0.0);
+    }
+    void TearDown() override
+    {
+        for (GameObject* object : m_Objects)
+            DestroyGameObjectHierarchy(*object);
+        m_Objects.clear();
+        SetManagerInContext(ManagerContext::kDelayedCallManager, nullptr);
+        SetManagerInContext(ManagerContext::kTimeManager, nullptr);
+        DestroySingleObject(m_Delayed);
+        DestroySingleObject(m_Time);
+        SetRealClockSource(nullptr);
+        PhysicsTest::TearDown();
+    }
+
+    void Frame(double seconds)
+    {
+        gNow += seconds;
+        PlayerLoop();
+    }
+    GameObject& Make(const char* name, const Vector3f& position)
+    {
+        GameObject* object = CreateGameObject(name, "Transform", nullptr);
+        object->GetTransform()->SetPosition(position);
+        m_Objects.push_back(object);
+        return *object;
+    }
+    template <class T> T& Add(GameObject& object)
+    {
+        EngineString error;
+        Component* component = AddComponent(object, T::kClassID, nullptr, &error);
+        EXPECT_NE(component, nullptr) << error.c_str();
+        return *static_cast<T*>(component);
+    }
+    // A unit box on a body; with report, its shapes ask for every contact report.
+    Rigidbody& Body(GameObject& object, bool report = false)
+    {
+        Rigidbody& body = Add<Rigidbody>(object);
+        if (report) {
+            body.SetExtraPairFlags(kReportAll);
+            for (size_t i = 0; i < object.GetComponentCount(); ++i)
+                if (IsDerivedFrom(object.GetComponentAtIndex(i), Collider::kClassID))
+                    static_cast<Collider*>(object.GetComponentAtIndex(i))->Create(&body);
+        }
+        return body;
+    }
+    GameObject& Ground()
+    {
+        GameObject& ground = Make("Ground", Vector3f(0.0f, -0.5f, 0.0f));
+        Add<TestBoxCollider>(ground).size = Vector3f(20.0f, 1.0f, 20.0f);
+        static_cast<Collider*>(ground.GetComponentAtIndex(1))->Create(nullptr);
+        return ground;
+    }
+    static std::vector<std::string> Messages(const char* prefix)
+    {
+        std::vector<std::string> out;
+        for (const std::string& message : PhysicsListener::s_Messages)
+            if (message.rfind(prefix, 0) == 0)
+                out.push_back(message);
+        return out;
+    }
+
+    TimeManager* m_Time = nullptr;
+    DelayedCallManager* m_Delayed = nullptr;
+    std::vector<GameObject*> m_Objects;
+};
+
+} // namespace
+
+TEST_F(PhysicsLoopTest, BodyOperationsKeepTheKitConsistent)
+{
+    GameObject& object = Make("Body", Vector3f(0.0f, 5.0f, 0.0f));
+    Add<TestBoxCollider>(object);
+    Rigidbody& body = Body(object);
+    ASSERT_NE(body.GetActor(), nullptr);
+
+    // Rotations: unit within 0.01 accepted, others refused with the text and no change.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        Quaternionf rotation;
+        bool accepted;
+    } rotations[] = {{{0, 0, 0, 1.005f}, true},
+                     {{0, 0, 0, 1.02f}, false},
+                     {{nan, 0, 0, 1}, false},
+                     {{0, 0, 0, std::numeric_limits<float>::infinity()}, false},
+                     {{0, 0.70710677f, 0, 0.70710677f}, true}};
+    for (const auto& row : rotations) {
+        LogRecorder log;
+        const physx::PxQuat before = body.GetActor()->getGlobalPose().q;
+        body.SetRotation(row.rotation);
+        EXPECT_EQ(log.Count("Rotation quaternions must be unit length."), row.accepted ? 0 : 1);
+        if (!row.accepted) {
+            EXPECT_EQ(body.GetActor()->getGlobalPose().q.w, before.w);
+        } else {
+            EXPECT_FLOAT_EQ(body.GetActor()->getGlobalPose().q.y, row.rotation.y);
+        }
+    }
+
+    body.SetConstraints(0x0A);
+    body.SetVelocity(Vector3f(1.0f, 2.0f, 3.0f));
+    const physx::PxVec3 velocity = body.GetActor()->getLinearVelocity();
+    EXPECT_EQ(velocity.x, 0.0f);
+    EXPECT_EQ(velocity.y, 2.0f);
+    EXPECT_EQ(velocity.z, 0.0f);
+    body.SetConstraints(0);
+
+    // A kinematic body moved gets a target and a pose, and its state bit 0 is cleared.
+    body.SetKinematic(true);
+    body.SetStateWord(1);
+    body.SetPosition(Vector3f(3.0f, 4.0f, 5.0f));
+    physx::PxTransform target;
+    ASSERT_TRUE(body.GetActor()->getKinematicTarget(target));
+    EXPECT_EQ(target.p.x, 3.0f);
+    EXPECT_EQ(body.GetActor()->getGlobalPose().p.z, 5.0f);
+    EXPECT_EQ(body.GetStateWord() & 1, 0);
+}
+
+TEST_F(PhysicsLoopTest, ABodyWithOnlyATriggerGetsAPlainMassDistribution)
+{
+    GameObject& object = Make("Trigger body", Vector3f(0.0f, 0.0f, 0.0f));
+    TestBoxCollider& box = Add<TestBoxCollider>(object);
+    box.center = Vector3f(2.0f, 0.0f, 0.0f);
+    box.SetIsTrigger(true);
+    Rigidbody& body = Body(object);
+    body.SetMass(7.0f);
+    body.SetAutomaticMass(true, true);
+    body.UpdateMassDistribution();
+    const physx::PxRigidDynamic& actor = *body.GetActor();
+    EXPECT_EQ(actor.getCMassLocalPose().p.x, 0.0f);
+    EXPECT_EQ(actor.getMass(), 7.0f);
+    EXPECT_EQ(actor.getMassSpaceInertiaTensor().x, 1.0f);
+    EXPECT_EQ(actor.getMassSpaceInertiaTensor().z, 1.0f);
+
+    // A solid shape moves the centre to it.
+    box.SetIsTrigger(false);
+    EXPECT_NEAR(body.GetActor()->getCMassLocalPose().p.x, 2.0f, 1e-5f);
+}
+
+TEST_F(PhysicsLoopTest, WheelsWithANegativeSprungMassShareTheMassEvenly)
+{
+    GameObject& object = Make("Car", Vector3f());
+    Add<TestBoxCollider>(object);
+    Rigidbody& body = Body(object);
+    PhysicsVehicle vehicle;
+    // A centre of mass outside the wheels: one computed mass is negative.
+    for (const Vector3f& offset : {Vector3f(3, 0, 1), Vector3f(3, 0, 2), Vector3f(4, 0, 1), Vector3f(4, 0, 2)}) {
+        PhysicsWheel wheel;
+        wheel.centreOffset = offset;
+        vehicle.wheels.push_back(wheel);
+    }
+    UpdateWheelSprungMasses(body, vehicle, 1000.0f);
+    for (const PhysicsWheel& wheel : vehicle.wheels)
+        EXPECT_FLOAT_EQ(wheel.sprungMass, 250.0f);
+    // Balanced wheels keep the kit's masses, more on the nearer axle.
+    PhysicsVehicle balanced;
+    for (const Vector3f& offset : {Vector3f(-1, 0, 1), Vector3f(1, 0, 1), Vector3f(-1, 0, -3), Vector3f(1, 0, -3)}) {
+        PhysicsWheel wheel;
+        wheel.centreOffset = offset;
+        balanced.wheels.push_back(wheel);
+    }
+    UpdateWheelSprungMasses(body, balanced, 1000.0f);
+    EXPECT_NEAR(balanced.wheels[0].sprungMass, 375.0f, 0.01f);
+    EXPECT_NEAR(balanced.wheels[2].sprungMass, 125.0f, 0.01f);
+}
+
+TEST_F(PhysicsLoopTest, CapsuleExtentsAndLayerChangesReachTheShape)
+{
+    GameObject& object = Make("Capsule", Vector3f());
+    CapsuleCollider& capsule = Add<CapsuleCollider>(object);
+    capsule.radius = 0.5f;
+    capsule.height = 1.0f;
+    capsule.direction = 1;
+    CapsuleCollider::Extents extents = capsule.GetGlobalExtents(Vector3f(1, 1, 1));
+    EXPECT_FLOAT_EQ(extents.cylinderLength, 0.00001f);
+    EXPECT_FLOAT_EQ(extents.radius, 0.5f);
+    object.GetTransform()->SetLocalScale(Vector3f(2.0f, 3.0f, 1.0f));
+    capsule.height = 4.0f;
+    extents = capsule.GetGlobalExtents(Vector3f(1, 1, 1));
+    EXPECT_FLOAT_EQ(extents.radius, 1.0f);
+    EXPECT_FLOAT_EQ(extents.cylinderLength, 4.0f * 3.0f - 2.0f);
+    // The height setter keeps the kit radius and sets the half height.
+    capsule.Create(nullptr);
+    ASSERT_NE(capsule.GetShape(), nullptr);
+    capsule.SetHeight(6.0f);
+    physx::PxCapsuleGeometry geometry;
+    ASSERT_TRUE(capsule.GetShape()->getCapsuleGeometry(geometry));
+    EXPECT_FLOAT_EQ(geometry.halfHeight, (6.0f * 3.0f - 2.0f) * 0.5f);
+    EXPECT_FLOAT_EQ(geometry.radius, 1.0f);
+
+    // A layer change rewrites both records: the layer, the collider's address, word2 and
+    // word0's upper bits kept.
+    physx::PxShape& shape = *capsule.GetShape();
+    shape.setSimulationFilterData(physx::PxFilterData(0x1200 | 3, 0, 0x55, 0));
+    shape.setQueryFilterData(physx::PxFilterData(0x3400 | 3, 0, 0x66, 0));
+    object.SetLayer(9);
+    const physx::PxFilterData simulation = shape.getSimulationFilterData();
+    const physx::PxFilterData query = shape.getQueryFilterData();
+    EXPECT_EQ(simulation.word0, 0x1200u | 9);
+    EXPECT_EQ(query.word0, 0x1200u | 9);
+    EXPECT_EQ(simulation.word2, 0x55u);
+    EXPECT_EQ(query.word2, 0x66u);
+    EXPECT_EQ(Collider::FromFilterData(simulation), &capsule);
+    EXPECT_EQ(Collider::FromFilterData(query), &capsule);
+}
+
+TEST_F(PhysicsLoopTest, AStaticSceneNeverSimulates)
+{
+    GameObject& a = Ground();
+    Add<PhysicsListener>(a);
+    GameObject& trigger = Make("Trigger", Vector3f(0.0f, 0.0f, 0.0f));
+    Add<TestBoxCollider>(trigger).SetIsTrigger(true);
+    Add<PhysicsListener>(trigger);
+    const uint32_t steps = GetPhysicsScene()->getStepCount();
+    for (int i = 0; i < 10; ++i)
+        Frame(0.02);
+    EXPECT_EQ(GetPhysicsScene()->getStepCount(), steps);
+    EXPECT_TRUE(PhysicsListener::s_Messages.empty());
+}
+
+// A box falls onto the ground: the Transform follows the kit, the collider hears nothing
+// of those writes, and both sides get the collision with their own recipient side.
+TEST_F(PhysicsLoopTest, ADroppedBoxLandsAndReportsTheCollision)
+{
+    GameObject& ground = Ground();
+    Add<PhysicsListener>(ground);
+    GameObject& box = Make("Box", Vector3f(0.0f, 2.0f, 0.0f));
+    Add<TestBoxCollider>(box);
+    Add<PhysicsListener>(box);
+    Body(box, true);
+    const uint32_t steps = GetPhysicsScene()->getStepCount();
+    TestBoxCollider::s_TransformChanges = 0;
+    for (int i = 0; i < 100; ++i)
+        Frame(0.02);
+    EXPECT_GE(GetPhysicsScene()->getStepCount() - steps, 90u);
+    EXPECT_NEAR(box.GetTransform()->GetPosition().y, 0.5f, 0.05f);
+    EXPECT_EQ(TestBoxCollider::s_TransformChanges, 0);
+    const std::vector<std::string> enters = Messages("OnCollisionEnter");
+    ASSERT_EQ(enters.size(), 2u);
+    EXPECT_EQ(enters[0].find("side 0") != std::string::npos, true);
+    EXPECT_EQ(enters[1].find("side 1") != std::string::npos, true);
+    EXPECT_FALSE(Messages("OnCollisionStay").empty());
+    // Moving the Transform outside the step reaches the collider again.
+    ground.GetTransform()->SetPosition(Vector3f(0.0f, -0.6f, 0.0f));
+    EXPECT_GT(TestBoxCollider::s_TransformChanges, 0);
+}
+
+TEST_F(PhysicsLoopTest, InterpolationAndExtrapolationDrawBetweenSteps)
+{
+    m_Manager->SetGravity(Vector3f(0.0f, 0.0f, 0.0f));
+    GameObject& a = Make("Interpolated", Vector3f(0.0f, 10.0f, 0.0f));
+    Add<TestSphereCollider>(a);
+    Rigidbody& interpolated = Body(a);
+    interpolated.SetInterpolation(Rigidbody::kInterpolate);
+    GameObject& b = Make("Extrapolated", Vector3f(5.0f, 10.0f, 0.0f));
+    Add<TestSphereCollider>(b);
+    Rigidbody& extrapolated = Body(b);
+    extrapolated.SetInterpolation(Rigidbody::kExtrapolate);
+    extrapolated.SetRotation(Quaternionf(0.0f, 0.70710677f, 0.0f, 0.70710677f));
+
+    interpolated.SetVelocity(Vector3f(1.0f, 0.0f, 0.0f));
+    extrapolated.SetVelocity(Vector3f(0.0f, 0.0f, 2.0f));
+    extrapolated.SetAngularVelocity(Vector3f());
+    // Frames of whole fixed steps, then half a step: the interpolating body is drawn
+    // halfway between the poses before and after the last step (0.02 apart).
+    Frame(0.02);
+    Frame(0.02);
+    // (A frame advances the clock by at least 0.00001.)
+    Frame(0.0);
+    EXPECT_NEAR(m_Time->GetCurTime() - m_Time->GetFixedTime(), 0.0, 2e-5);
+    const float current = interpolated.GetPosition().x;
+    EXPECT_NEAR(a.GetTransform()->GetPosition().x, current - 0.02f, 1e-4f);
+    Frame(0.01);
+    const double elapsed = m_Time->GetCurTime() - m_Time->GetFixedTime();
+    EXPECT_NEAR(elapsed, 0.01, 2e-5);
+    EXPECT_EQ(interpolated.GetPosition().x, current);
+    EXPECT_NEAR(a.GetTransform()->GetPosition().x, current - 0.02f + 0.02f * static_cast<float>(elapsed / 0.02), 1e-5f);
+    const Vector3f kit = extrapolated.GetPosition();
+    EXPECT_NEAR(b.GetTransform()->GetPosition().z, kit.z + 2.0f * static_cast<float>(elapsed), 1e-5f);
+    EXPECT_NEAR(b.GetTransform()->GetRotation().y, 0.70710677f, 1e-5f);
+    EXPECT_NEAR(b.GetTransform()->GetRotation().w, 0.70710677f, 1e-5f);
+}
+
+TEST_F(PhysicsLoopTest, ADeferredMessageQueuedTwiceIsLoggedOnce)
+{
+    GameObject& object = Make("Noisy", Vector3f());
+    DeferredPhysicsMessage first, second;
+    first.text = second.text = "The mesh collider's mesh is not readable.";
+    first.object = second.object = &object;
+    LogRecorder log;
+    m_Manager->AddDeferredMessage(first);
+    m_Manager->FixedUpdate();
+    m_Manager->AddDeferredMessage(second);
+    m_Manager->FixedUpdate();
+    EXPECT_EQ(log.Count("The mesh collider's mesh is not readable. Scene hierarchy path \"Noisy\""), 1);
+    EXPECT_FALSE(first.IsLinked());
+}
+
+TEST_F(PhysicsLoopTest, TriggerPairsAcrossOneStepAndAfterAShapeGoes)
+{
+    GameObject& zone = Make("Zone", Vector3f(0.0f, 0.0f, 0.0f));
+    TestBoxCollider& trigger = Add<TestBoxCollider>(zone);
+    trigger.size = Vector3f(4, 4, 4);
+    trigger.SetIsTrigger(true);
+    Add<PhysicsListener>(zone);
+    GameObject& ball = Make("Ball", Vector3f(0.0f, 0.0f, 0.0f));
+    TestSphereCollider& sphere = Add<TestSphereCollider>(ball);
+    Add<PhysicsListener>(ball);
+    Body(ball);
+
+    // Enter and leave reported in one step: enter, then exit, no stay.
+    physx::PxTriggerPair pairs[2];
+    for (int i = 0; i < 2; ++i) {
+        pairs[i].triggerShape = trigger.GetShape();
+        pairs[i].otherShape = sphere.GetShape();
+        pairs[i].status = i == 0 ? PxPairFlag::eNOTIFY_TOUCH_FOUND : PxPairFlag::eNOTIFY_TOUCH_LOST;
+    }
+    m_Manager->onTrigger(pairs, 2);
+    m_Manager->DispatchMessages();
+    EXPECT_EQ(PhysicsListener::s_Messages,
+              (std::vector<std::string>{"OnTriggerEnter(Zone<-Ball)", "OnTriggerEnter(Ball<-Zone)",
+                                        "OnTriggerExit(Zone<-Ball)", "OnTriggerExit(Ball<-Zone)"}));
+    ASSERT_EQ(m_Manager->GetTriggerStayPairs().size(), 1u);
+    EXPECT_TRUE(m_Manager->GetTriggerStayPairs().begin()->second.removed);
+
+    // Through the loop: entered, then stays each step.
+    PhysicsListener::s_Messages.clear();
+    m_Manager->SetGravity(Vector3f());
+    Frame(0.02);
+    Frame(0.02);
+    EXPECT_EQ(Messages("OnTriggerEnter").size(), 2u);
+    EXPECT_GE(Messages("OnTriggerStay").size(), 2u);
+    EXPECT_EQ(m_Manager->GetTriggerStayPairs().size(), 1u);
+
+    // The trigger's shape goes while touching: the exit names the remembered colliders,
+    // sent before the shape goes; the kit's own report of the removed pair adds nothing.
+    PhysicsListener::s_Messages.clear();
+    trigger.SetEnabled(false);
+    EXPECT_EQ(Messages("OnTriggerExit"),
+              (std::vector<std::string>{"OnTriggerExit(Zone<-Ball)", "OnTriggerExit(Ball<-Zone)"}));
+    Frame(0.02);
+    Frame(0.02);
+    EXPECT_EQ(Messages("OnTriggerExit").size(), 2u);
+    EXPECT_TRUE(Messages("OnTriggerStay").empty());
+    EXPECT_TRUE(m_Manager->GetTriggerStayPairs().empty());
+
+    // A touching collider destroyed with its GameObject reports its exit before it goes.
+    trigger.SetEnabled(true);
+    Frame(0.02);
+    Frame(0.02);
+    ASSERT_EQ(m_Manager->GetTriggerStayPairs().size(), 1u);
+    PhysicsListener::s_Messages.clear();
+    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), &ball));
+    DestroyGameObjectHierarchy(ball);
+    EXPECT_EQ(Messages("OnTriggerExit"),
+              (std::vector<std::string>{"OnTriggerExit(Zone<-Ball)", "OnTriggerExit(Ball<-Zone)"}));
+    Frame(0.02);
+    Frame(0.02);
+    EXPECT_EQ(Messages("OnTriggerExit").size(), 2u);
+    EXPECT_TRUE(Messages("OnTriggerStay").empty());
+    // Nothing dynamic is left, so no step erases the flagged entry; it is only skipped.
+    ASSERT_EQ(m_Manager->GetTriggerStayPairs().size(), 1u);
+    EXPECT_TRUE(m_Manager->GetTriggerStayPairs().begin()->second.removed);
+}
+
+TEST_F(PhysicsLoopTest, APairWithoutAStayHandlerGetsNoStaysUntilFoundAgain)
+{
+    m_Manager->SetGravity(Vector3f());
+    GameObject& zone = Make("Zone", Vector3f(0.0f, 0.0f, 0.0f));
+    TestBoxCollider& trigger = Add<TestBoxCollider>(zone);
+    trigger.size = Vector3f(4, 4, 4);
+    trigger.SetIsTrigger(true);
+    Add<QuietPhysicsListener>(zone);
+    GameObject& ball = Make("Ball", Vector3f(0.0f, 0.0f, 0.0f));
+    Add<TestSphereCollider>(ball);
+    Body(ball);
+    Frame(0.02);
+    EXPECT_EQ(Messages("OnTriggerEnter"), std::vector<std::string>{"OnTriggerEnter(Zone<-Ball)"});
+    EXPECT_EQ(m_Manager->GetTriggerTrackedPairs().size(), 1u);
+    Add<PhysicsListener>(ball);
+    Frame(0.02);
+    Frame(0.02);
+    EXPECT_TRUE(Messages("OnTriggerStay").empty());
+
+    // Lost and found again: now it stays.
+    ball.GetComponentAtIndex(0)->GetGameObjectPtr();
+    static_cast<Rigidbody*>(ball.FindComponentOfType(Rigidbody::kClassID))->SetPosition(Vector3f(10, 0, 0));
+    Frame(0.02);
+    EXPECT_EQ(Messages("OnTriggerExit").size(), 2u);
+    static_cast<Rigidbody*>(ball.FindComponentOfType(Rigidbody::kClassID))->SetPosition(Vector3f(0, 0, 0));
+    Frame(0.02);
+    Frame(0.02);
+    EXPECT_FALSE(Messages("OnTriggerStay").empty());
+}
+
+// The kit hands 40 points of one pair: 16 are kept; the second object receives with
+// recipient side 1 and sees the first collider.
+TEST_F(PhysicsLoopTest, ContactReportsKeepSixteenPointsAndBothSides)
+{
+    GameObject& first = Make("First", Vector3f());
+    TestBoxCollider& a = Add<TestBoxCollider>(first);
+    Add<PhysicsListener>(first);
+    GameObject& second = Make("Second", Vector3f(0, 3, 0));
+    TestBoxCollider& b = Add<TestBoxCollider>(second);
+    Add<PhysicsListener>(second);
+    std::vector<physx::PxContactPairPoint> points(40);
+    for (physx::PxContactPairPoint& point : points) {
+        point.normal = physx::PxVec3(0, 1, 0);
+        point.impulse = physx::PxVec3(0, 0.5f, 0);
+    }
+    physx::PxContactPairHeader header;
+    physx::PxContactPair pair;
+    pair.shapes[0] = a.GetShape();
+    pair.shapes[1] = b.GetShape();
+    pair.contactStream = points.data();
+    pair.contactCount = 40;
+    pair.events = PxPairFlag::eNOTIFY_TOUCH_FOUND;
+    pair.flags = physx::PxContactPairFlag::eINTERNAL_HAS_IMPULSES;
+    m_Manager->onContact(header, &pair, 1);
+    ASSERT_EQ(m_Manager->GetCollisionReports().size(), 1u);
+    const CollisionReport& report = *m_Manager->GetCollisionReports()[0];
+    EXPECT_EQ(report.contacts.size(), 16u);
+    EXPECT_FLOAT_EQ(report.impulse.y, 8.0f);
+    EXPECT_EQ(report.collider0, &a);
+    // A removed shape is skipped; a deleted actor drops the header.
+    pair.flags = physx::PxContactPairFlag::eREMOVED_SHAPE_1;
+    m_Manager->onContact(header, &pair, 1);
+    header.flags = physx::PxContactPairHeaderFlag::eDELETED_ACTOR_0;
+    pair.flags = 0;
+    m_Manager->onContact(header, &pair, 1);
+    EXPECT_EQ(m_Manager->GetCollisionReports().size(), 1u);
+    m_Manager->DispatchMessages();
+    EXPECT_EQ(PhysicsListener::s_Messages, (std::vector<std::string>{"OnCollisionEnter(First<-Second side 0)",
+                                                                     "OnCollisionEnter(Second<-First side 1)"}));
+    EXPECT_TRUE(m_Manager->GetCollisionReports().empty());
+}
+
+TEST_F(PhysicsLoopTest, BrokenJointsAreReportedWhileActiveAndDestroyed)
+{
+    m_Manager->SetGravity(Vector3f(0.0f, -9.81f, 0.0f));
+    GameObject& hanging = Make("Hanging", Vector3f(0, 5, 0));
+    Add<TestBoxCollider>(hanging);
+    Add<PhysicsListener>(hanging);
+    Rigidbody& body = Body(hanging);
+    body.SetMass(50.0f);
+    TestFixedJoint& joint = Add<TestFixedJoint>(hanging);
+    joint.breakForce = 10.0f;
+    joint.CreateKitJoint(body, nullptr);
+    const int32_t jointID = joint.GetInstanceID();
+    for (int i = 0; i < 10; ++i)
+        Frame(0.02);
+    EXPECT_EQ(Messages("OnJointBreak").size(), 1u);
+    EXPECT_EQ(Object::IDToPointer(jointID), nullptr);
+
+    // A joint whose GameObject is inactive is destroyed without a message.
+    PhysicsListener::s_Messages.clear();
+    GameObject& idle = Make("Idle", Vector3f(5, 5, 0));
+    Add<PhysicsListener>(idle);
+    TestFixedJoint& quiet = Add<TestFixedJoint>(idle);
+    const int32_t quietID = quiet.GetInstanceID();
+    idle.SetActive(false);
+    physx::PxConstraintInfo info;
+    info.externalReference = &quiet;
+    m_Manager->onConstraintBreak(&info, 1);
+    m_Manager->DispatchMessages();
+    EXPECT_TRUE(Messages("OnJointBreak").empty());
+    EXPECT_EQ(Object::IDToPointer(quietID), nullptr);
+}
+
+TEST_F(PhysicsLoopTest, AClearMatrixBitGivesNoReports)
+{
+    GameObject& ground = Ground();
+    ground.SetLayer(8);
+    Add<PhysicsListener>(ground);
+    GameObject& box = Make("Box", Vector3f(0.0f, 1.0f, 0.0f));
+    box.SetLayer(9);
+    Add<TestBoxCollider>(box);
+    Add<PhysicsListener>(box);
+    Body(box, true);
+    m_Manager->SetIgnoreCollision(8, 9, true);
+    static_cast<Collider*>(box.GetComponentAtIndex(1))->Create(nullptr);
+    for (int i = 0; i < 40; ++i)
+        Frame(0.02);
+    EXPECT_LT(box.GetTransform()->GetPosition().y, -1.0f);
+    EXPECT_TRUE(PhysicsListener::s_Messages.empty());
+    m_Manager->SetIgnoreCollision(8, 9, false);
+}
+
+// A sphere lands on a mesh collider's triangles; "ForceRecreateCollider" makes a new shape
+// for an active, enabled collider only.
+TEST_F(PhysicsLoopTest, MeshCollidersCarryBodiesAndCollidersRecreateOnRequest)
+{
+    GameObject& floor = Make("Floor", Vector3f());
+    TestMeshCollider& mesh = Add<TestMeshCollider>(floor);
+    mesh.vertices = {{-10, 0, -10}, {10, 0, -10}, {10, 0, 10}, {-10, 0, 10}};
+    mesh.indices = {0, 2, 1, 0, 3, 2};
+    mesh.Create(nullptr);
+    GameObject& ball = Make("Ball", Vector3f(0.0f, 2.0f, 0.0f));
+    Add<TestSphereCollider>(ball);
+    Body(ball);
+    for (int i = 0; i < 100; ++i)
+        Frame(0.02);
+    EXPECT_NEAR(ball.GetTransform()->GetPosition().y, 0.5f, 0.05f);
+
+    const physx::PxShape* before = mesh.GetShape();
+    ASSERT_NE(before, nullptr);
+    floor.SendMessage(kForceRecreateCollider, nullptr);
+    EXPECT_NE(mesh.GetShape(), nullptr);
+    mesh.SetEnabled(false);
+    EXPECT_EQ(mesh.GetShape(), nullptr);
+    floor.SendMessage(kForceRecreateCollider, nullptr);
+    EXPECT_EQ(mesh.GetShape(), nullptr);
+}

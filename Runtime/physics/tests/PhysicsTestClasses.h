@@ -1,0 +1,85 @@
+// The concrete physics components the tests use (this build registers none of them):
+// box, sphere and mesh colliders over the kit's shapes, a fixed joint, and listeners that
+// record the physics messages their GameObject receives.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Platform/physx/PxMath.h"
+#include "Runtime/foundation/math/Vector3.h"
+#include "Runtime/physics/Collider.h"
+#include "Runtime/physics/Joint.h"
+
+class TestBoxCollider : public Collider
+{
+    VORLA_OBJECT_CLASS(TestBoxCollider, Collider, 65)
+
+public:
+    TestBoxCollider(MemoryLabel label, CreationMode mode) : Collider(label, mode) {}
+    void TransformChanged(int mask) override;
+
+    Vector3f size{1.0f, 1.0f, 1.0f};
+    Vector3f center;
+    static int s_TransformChanges;
+
+protected:
+    physx::PxShape* CreateKitShape(physx::PxPhysics& physics, physx::PxMaterial& material) override;
+};
+
+class TestSphereCollider : public Collider
+{
+    VORLA_OBJECT_CLASS(TestSphereCollider, Collider, 135)
+
+public:
+    TestSphereCollider(MemoryLabel label, CreationMode mode) : Collider(label, mode) {}
+    float radius = 0.5f;
+
+protected:
+    physx::PxShape* CreateKitShape(physx::PxPhysics& physics, physx::PxMaterial& material) override;
+};
+
+// Triangles over vertices in the Transform's frame.
+class TestMeshCollider : public Collider
+{
+    VORLA_OBJECT_CLASS(TestMeshCollider, Collider, 64)
+
+public:
+    TestMeshCollider(MemoryLabel label, CreationMode mode) : Collider(label, mode) {}
+    std::vector<physx::PxVec3> vertices;
+    std::vector<uint32_t> indices;
+
+protected:
+    physx::PxShape* CreateKitShape(physx::PxPhysics& physics, physx::PxMaterial& material) override;
+};
+
+// Joins its GameObject's body to the world when woken.
+class TestFixedJoint : public Joint
+{
+    VORLA_OBJECT_CLASS(TestFixedJoint, Joint, 138)
+
+public:
+    TestFixedJoint(MemoryLabel label, CreationMode mode) : Joint(label, mode) {}
+    void AwakeAfterLoad(int mode) override;
+};
+
+// Records every trigger, collision and joint-break message with its argument.
+class PhysicsListener : public Component
+{
+    VORLA_OBJECT_CLASS(PhysicsListener, Component, 12)
+
+public:
+    PhysicsListener(MemoryLabel label, CreationMode mode) : Component(label, mode) {}
+    static void InitializeClass();
+    static std::vector<std::string> s_Messages;
+};
+
+// The same without "OnTriggerStay".
+class QuietPhysicsListener : public Component
+{
+    VORLA_OBJECT_CLASS(QuietPhysicsListener, Component, 14)
+
+public:
+    QuietPhysicsListener(MemoryLabel label, CreationMode mode) : Component(label, mode) {}
+    static void InitializeClass();
+};

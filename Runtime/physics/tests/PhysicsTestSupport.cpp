@@ -1,0 +1,75 @@
+#include "Runtime/physics/tests/PhysicsTestSupport.h"
+
+#include <cstring>
+
+#include "Runtime/foundation/log/LogEntry.h"
+#include "Runtime/foundation/strings/EngineString.h"
+#include "Runtime/objects/managers/ManagerContext.h"
+
+namespace {
+
+LogRecorder* s_Recorder = nullptr;
+int32_t s_SavedTraceTypes[kLogTypeCount];
+
+bool Record(const EngineString& message, EngineString&, EngineString&, int32_t, EngineString& file, int32_t& line,
+            int32_t mode, int32_t)
+{
+    if (s_Recorder != nullptr)
+        s_Recorder->entries.push_back({message.c_str(), file.c_str(), line, mode});
+    return true;
+}
+
+} // namespace
+
+LogRecorder::LogRecorder()
+{
+    s_Recorder = this;
+    for (int type = 0; type < kLogTypeCount; ++type) {
+        s_SavedTraceTypes[type] = GetStackTraceLogType(type);
+        SetStackTraceLogType(type, kStackTraceLogScriptOnly);
+    }
+    SetScriptingStacktraceProvider(&Record);
+}
+
+LogRecorder::~LogRecorder()
+{
+    SetScriptingStacktraceProvider(nullptr);
+    for (int type = 0; type < kLogTypeCount; ++type)
+        SetStackTraceLogType(type, s_SavedTraceTypes[type]);
+    s_Recorder = nullptr;
+}
+
+int LogRecorder::Count(const char* text) const
+{
+    int count = 0;
+    for (const RecordedLog& entry : entries)
+        count += entry.message.find(text) != std::string::npos ? 1 : 0;
+    return count;
+}
+
+void PhysicsTest::SetUp()
+{
+    Object* object = CreateObjectByClassID(PhysicsManager::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister);
+    ASSERT_NE(object, nullptr);
+    m_Manager = static_cast<PhysicsManager*>(object);
+    m_Manager->Reset();
+    SetManagerInContext(ManagerContext::kPhysicsManager, m_Manager);
+    m_Manager->AwakeAfterLoad(0);
+}
+
+void PhysicsTest::TearDown()
+{
+    if (GetPhysicsManagerPtr() == m_Manager)
+        SetManagerInContext(ManagerContext::kPhysicsManager, nullptr);
+    if (m_Manager != nullptr)
+        DestroySingleObject(m_Manager);
+    m_Manager = nullptr;
+}
+
+void PhysicsTest::RestartKit()
+{
+    PhysicsManager::CleanupClass();
+    PhysicsManager::InitializeClass();
+    if (PhysicsManager* manager = GetPhysicsManagerPtr())
+        manager->InstallAsEventCallback();
+}
