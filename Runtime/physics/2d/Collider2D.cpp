@@ -13,6 +13,7 @@
 #include "Runtime/objects/messages/MessageHandlerRegistration.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/physics/2d/Box2DAdapter.h"
+#include "Runtime/physics/2d/CollisionListener2D.h"
 #include "Runtime/physics/2d/ContactReceiver2D.h"
 #include "Runtime/physics/2d/Physics2DGeometry.h"
 #include "Runtime/physics/2d/Physics2DManager.h"
@@ -244,7 +245,10 @@ void Collider2D::Recreate(bool reportExit, int argument)
 void Collider2D::DestroyShapes(bool reportExit)
 {
     if (!m_Fixtures.empty()) {
-        (void)reportExit;
+        // The contacts end as exits unless they begin again before the next dispatch.
+        if (CollisionListener2D* listener = GetCollisionListener2D())
+            listener->InvalidateCollider(this, reportExit ? ContactRecord2D::kColliderChanged
+                                                          : ContactRecord2D::kRemoveSilently);
         if (GetBox2DWorld() != nullptr) {
             b2Body* body = m_Fixtures[0]->GetBody();
             // Each fixture leaves the body it sits on (the ground body for colliders without

@@ -4,10 +4,15 @@
 #include <cmath>
 
 #include <box2d/b2_body.h>
+#include <box2d/b2_fixture.h>
 #include <box2d/b2_joint.h>
 #include <box2d/b2_world.h>
+#include <sparsehash/dense_hash_map>
 
+#include "Runtime/camera/CameraRenderHooks.h"
 #include "Runtime/foundation/callbacks/GlobalCallbacks.h"
+#include "Runtime/foundation/geometry/Ray.h"
+#include "Runtime/foundation/memory/LabelledStlAllocator.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/modules/ModuleInterfaces.h"
 #include "Runtime/objects/BaseObject.h"
@@ -20,10 +25,13 @@
 #include "Runtime/objects/time/TimeManager.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/physics/2d/Collider2D.h"
+#include "Runtime/physics/2d/CollisionListener2D.h"
 #include "Runtime/physics/2d/ContactReceiver2D.h"
 #include "Runtime/physics/2d/Joint2D.h"
 #include "Runtime/physics/2d/Physics2DGeometry.h"
+#include "Runtime/physics/2d/Physics2DQueries.h"
 #include "Runtime/physics/2d/Physics2DSettings.h"
+#include "Runtime/physics/2d/Physics2DTuning.h"
 #include "Runtime/physics/2d/Physics2DWorld.h"
 #include "Runtime/physics/2d/Rigidbody2D.h"
 
@@ -36,11 +44,24 @@ bool IsFinite(float value)
     return std::isfinite(value);
 }
 
+// The camera's 2D ray test: the GameObject of the first collider the ray meets.
+bool CameraRaycast2D(const Ray& ray, float distance, uint32_t layerMask, int triggerSetting, GameObject** hit)
+{
+    (void)triggerSetting;
+    Physics2DManager* manager = GetCurrentPhysics2DManager();
+    RaycastHit2D result;
+    if (manager == nullptr || !manager->GetRayIntersection(ray, layerMask, result, distance))
+        return false;
+    *hit = manager->GetHitGameObject(result);
+    return *hit != nullptr;
+}
+
 void CreatePhysics2DManager()
 {
     Physics2DManager* manager = VorlaNew<Physics2DManager>(kMemLabelPhysics2D);
     SetPhysics2DInterface(manager);
     SetPhysics2DWorldManager(manager);
+    GetCameraRenderHooks().raycast2D = &CameraRaycast2D;
 }
 
 void DestroyPhysics2DManager()
@@ -49,6 +70,8 @@ void DestroyPhysics2DManager()
     if (manager == nullptr)
         return;
     SetPhysics2DWorldManager(nullptr);
+    if (GetCameraRenderHooks().raycast2D == &CameraRaycast2D)
+        GetCameraRenderHooks().raycast2D = nullptr;
     VorlaDelete(manager, kMemLabelPhysics2D);
     SetPhysics2DInterface(nullptr);
 }
@@ -68,7 +91,40 @@ bool SupportBit(MessageRegistry& registry, int32_t classID, int32_t messageID, u
     return true;
 }
 
+// An ordered pair of colliders (lower instance id first).
+struct ColliderPair
+{
+    const Collider2D* first;
+    const Collider2D* second;
+    bool operator==(const ColliderPair& other) const { return first == other.first && second == other.second; }
+};
+
+struct ColliderPairHash
+{
+    size_t operator()(const ColliderPair& pair) const
+    {
+        const int32_t a = reinterpret_cast<uintptr_t>(pair.first) > 1 ? pair.first->GetInstanceID() : 0;
+        const int32_t b = reinterpret_cast<uintptr_t>(pair.second) > 1 ? pair.second->GetInstanceID() : 0;
+        return HashColliderPair(a, b);
+    }
+};
+
 } // namespace
+
+struct Physics2DManager::IgnoredPairs
+{
+    typedef google::dense_hash_map<ColliderPair, uint64_t, ColliderPairHash, std::equal_to<ColliderPair>,
+                                   LabelledStlAllocator<std::pair<const ColliderPair, uint64_t>, kMemLabelSTL>>
+        Map;
+    IgnoredPairs()
+    {
+        // The reserved keys are never hashed through their pointers (see ColliderPairHash).
+        pairs.set_empty_key(ColliderPair{nullptr, nullptr});
+        pairs.set_deleted_key(
+            ColliderPair{reinterpret_cast<const Collider2D*>(1), reinterpret_cast<const Collider2D*>(1)});
+    }
+    Map pairs;
+};
 
 void RegisterPhysics2DModule(GlobalCallbacks& callbacks)
 {
@@ -78,8 +134,9 @@ void RegisterPhysics2DModule(GlobalCallbacks& callbacks)
 }
 
 Physics2DManager::Physics2DManager()
-    : m_ColliderClasses(kMemLabelPhysics2D), m_DisabledColliderClasses(kMemLabelPhysics2D),
-      m_DisabledBodyClasses(kMemLabelPhysics2D), m_TransformMessagesEnabled(1), m_InterpolationListStale(1)
+    : m_IgnoredPairs(VorlaNew<IgnoredPairs>(kMemLabelPhysics2D)), m_ColliderClasses(kMemLabelPhysics2D),
+      m_DisabledColliderClasses(kMemLabelPhysics2D), m_DisabledBodyClasses(kMemLabelPhysics2D),
+      m_TransformMessagesEnabled(1), m_InterpolationListStale(1)
 {
     FindAllDerivedClasses(Collider2D::kClassID, m_ColliderClasses, true);
 }
@@ -89,6 +146,15 @@ Physics2DManager::~Physics2DManager()
     SetTransformMessagesEnabled(true);
     for (List2D<Rigidbody2D>& list : m_BodyLists)
         list.Clear();
+    VorlaDelete(m_IgnoredPairs, kMemLabelPhysics2D);
+}
+
+bool Physics2DManager::IsIgnoredPair(const Collider2D* a, const Collider2D* b) const
+{
+    if (a == nullptr || b == nullptr || a == b || m_IgnoredPairs->pairs.empty())
+        return false;
+    const ColliderPair key = a->GetInstanceID() <= b->GetInstanceID() ? ColliderPair{a, b} : ColliderPair{b, a};
+    return m_IgnoredPairs->pairs.find(key) != m_IgnoredPairs->pairs.end();
 }
 
 void Physics2DManager::SetTransformMessages(const int32_t* classes, size_t count, dynamic_array<int32_t>& disabled,
@@ -184,7 +250,17 @@ void Physics2DManager::Simulate()
     m_InterpolationListStale = 0;
     SetTransformMessagesEnabled(true);
 
+    m_ContactReceivers.ForEach([dt](ContactReceiver2D& receiver) {
+        if (!receiver.m_Contacts.empty())
+            receiver.Step(dt);
+    });
     BreakJoints(dt);
+    if (CollisionListener2D* listener = GetCollisionListener2D()) {
+        const bool previous = GetDisableImmediateDestruction();
+        SetDisableImmediateDestruction(true);
+        listener->ProcessCallbacks();
+        SetDisableImmediateDestruction(previous);
+    }
 }
 
 void Physics2DManager::StepBody(Rigidbody2D& component)
@@ -334,44 +410,105 @@ void* Physics2DManager::CreateCollision2D(const void* contactRecord)
 
 bool Physics2DManager::GetRayIntersection(const Ray& ray, uint32_t layerMask, RaycastHit2D& hit, float distance)
 {
-    (void)ray;
-    (void)layerMask;
-    (void)hit;
-    (void)distance;
-    return false;
+    dynamic_array<RaycastHit2D> hits(kMemLabelTempAlloc);
+    if (GetRayIntersection2D(ray, layerMask, nullptr, hits, distance) == 0)
+        return false;
+    hit = hits[0];
+    return true;
 }
 
 GameObject* Physics2DManager::GetHitGameObject(const RaycastHit2D& hit)
 {
-    (void)hit;
-    return nullptr;
+    if (hit.collider == nullptr)
+        return nullptr;
+    if (Rigidbody2D* body = hit.collider->GetAttachedRigidbody(false))
+        return body->GetGameObjectPtr();
+    return hit.collider->GetGameObjectPtr();
 }
 
 int Physics2DManager::CircleCastBatch(const Physics2DCastSegment* segments, int segmentCount,
                                       Physics2DCastResult* results, uint32_t layerMask, int resultCapacity)
 {
-    (void)segments;
-    (void)segmentCount;
-    (void)results;
-    (void)layerMask;
-    (void)resultCapacity;
-    return 0;
+    if (segments == nullptr || results == nullptr)
+        return 0;
+    const float slop = GetPhysics2DTuning().linearSlop;
+    int written = 0;
+    for (int i = 0; i < segmentCount && written < resultCapacity; ++i) {
+        const Physics2DCastSegment& segment = segments[i];
+        const Vector2f start(segment.startX, segment.startY);
+        const Vector2f delta(segment.endX - segment.startX, segment.endY - segment.startY);
+        const float length = std::sqrt(delta.x * delta.x + delta.y * delta.y);
+        RaycastHit2D hit;
+        if (CircleCast2D(start, delta, layerMask, nullptr, 0, &hit, 1, segment.radius, length, -INFINITY, INFINITY) ==
+            0)
+            continue;
+        Physics2DCastResult& out = results[written++];
+        out.tag = segment.tag;
+        out.pointX = hit.point[0] + hit.normal[0] * slop;
+        out.pointY = hit.point[1] + hit.normal[1] * slop;
+        out.z = segment.z;
+        out.normalX = hit.normal[0];
+        out.normalY = hit.normal[1];
+        out.zero = 0.0f;
+        out.colliderInstanceID = hit.collider->GetInstanceID();
+        const Rigidbody2D* body = hit.collider->GetAttachedRigidbody(false);
+        out.bodyInstanceID = body != nullptr ? body->GetInstanceID() : out.colliderInstanceID;
+    }
+    return written;
 }
 
 int Physics2DManager::GetCollidersFromInstanceIDs(const int32_t* instanceIDs, int count,
                                                   dynamic_array<Collider2D*>& colliders)
 {
-    (void)instanceIDs;
-    (void)count;
-    (void)colliders;
-    return 0;
+    if (instanceIDs == nullptr)
+        return 0;
+    int appended = 0;
+    for (int i = 0; i < count; ++i) {
+        Object* object = Object::IDToPointer(instanceIDs[i]);
+        GameObject* gameObject = dynamic_cast<GameObject*>(object);
+        if (gameObject == nullptr)
+            if (Component* component = dynamic_cast<Component*>(object))
+                gameObject = component->GetGameObjectPtr();
+        if (gameObject == nullptr)
+            continue;
+        if (Component* collider = gameObject->FindComponentOfType(Collider2D::kClassID)) {
+            colliders.push_back(static_cast<Collider2D*>(collider));
+            ++appended;
+        }
+    }
+    return appended;
 }
 
 void Physics2DManager::TestParticlesAgainstColliders(Physics2DParticleTest* particles, int particleCount,
                                                      Collider2D* const* colliders, int colliderCount)
 {
-    (void)particles;
-    (void)particleCount;
-    (void)colliders;
-    (void)colliderCount;
+    if (particles == nullptr || colliders == nullptr)
+        return;
+    for (int c = 0; c < colliderCount; ++c) {
+        if (colliders[c] == nullptr)
+            continue;
+        for (b2Fixture* fixture : colliders[c]->GetFixtures()) {
+            const b2Shape* shape = fixture->GetShape();
+            const b2Transform& transform = fixture->GetBody()->GetTransform();
+            for (int i = 0; i < particleCount; ++i) {
+                Physics2DParticleTest& particle = particles[i];
+                const b2Vec2 point(particle.point[0], particle.point[1]);
+                if (fixture->TestPoint(point)) {
+                    particle.inside = 1;
+                    continue;
+                }
+                b2RayCastInput input;
+                input.p1 = point;
+                input.p2.Set(particle.secondPoint[0], particle.secondPoint[1]);
+                input.maxFraction = 1.0f;
+                b2RayCastOutput output;
+                for (int32_t child = 0; child < shape->GetChildCount(); ++child) {
+                    if (shape->RayCast(&output, input, transform, child)) {
+                        particle.inside = 1;
+                        break;
+                    }
+                }
+            }
+        }
+    }
 }

@@ -48,6 +48,9 @@ public:
     void AddBreakableJoint(Joint2D& joint);
     void RemoveBreakableJoint(Joint2D& joint);
     void AddContactReceiver(ContactReceiver2D& receiver);
+    // Whether the contact filter keeps the two colliders apart (no operation of this system
+    // adds pairs; a collider with itself or with null is never ignored).
+    bool IsIgnoredPair(const Collider2D* a, const Collider2D* b) const;
     // The interpolated-bodies list is rebuilt during the next step.
     void MarkInterpolationListStale() { m_InterpolationListStale = 1; }
 
@@ -58,6 +61,8 @@ private:
     // had it, or gives it back to the remembered ones.
     void SetTransformMessages(const int32_t* classes, size_t count, dynamic_array<int32_t>& disabled, bool enabled);
 
+    struct IgnoredPairs;
+    IgnoredPairs* m_IgnoredPairs;
     List2D<Rigidbody2D> m_BodyLists[kBodyListCount];
     List2D<Joint2D> m_BreakableJoints;
     List2D<Rigidbody2DRecord> m_InterpolatedBodies;

@@ -6,6 +6,7 @@
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/modules/ModuleInterfaces.h"
 #include "Runtime/objects/gameobject/GameObject.h"
+#include "Runtime/physics/2d/CollisionListener2D.h"
 #include "Runtime/physics/2d/Physics2DManager.h"
 #include "Runtime/physics/2d/Physics2DSettings.h"
 #include "Runtime/player/loop/PlayerLoopCallbacks.h"
@@ -36,6 +37,8 @@ void Physics2DWorld::Create()
     gWorld->m_Manager = GetPhysics2DInterface();
     gWorld->m_World = nullptr;
     gWorld->m_GroundBody = nullptr;
+    gWorld->m_Listener = VorlaNew<CollisionListener2D>(kMemLabelPhysics);
+    gWorld->m_Filter = VorlaNew<ContactFilter2D>(kMemLabelPhysics);
     gWorld->CreateWorld(b2Vec2(0.0f, -9.81f));
     PlayerLoopCallbacks& hooks = GetPlayerLoopCallbacks();
     hooks.physics2DFixedStep = &SimulateHook;
@@ -45,6 +48,8 @@ void Physics2DWorld::Create()
 void Physics2DWorld::CreateWorld(const b2Vec2& gravity)
 {
     m_World = VorlaNew<b2World>(kMemLabelPhysics, gravity);
+    m_World->SetContactListener(m_Listener);
+    m_World->SetContactFilter(m_Filter);
     b2BodyDef ground;
     ground.type = b2_staticBody;
     ground.position.Set(0.0f, 0.0f);
@@ -74,6 +79,8 @@ void Physics2DWorld::Destroy()
         return;
     gWorld->DestroyWorld();
     gWorld->m_Manager = nullptr;
+    VorlaDelete(gWorld->m_Listener, kMemLabelPhysics);
+    VorlaDelete(gWorld->m_Filter, kMemLabelPhysics);
     PlayerLoopCallbacks& hooks = GetPlayerLoopCallbacks();
     if (hooks.physics2DFixedStep == &SimulateHook)
         hooks.physics2DFixedStep = nullptr;
@@ -112,6 +119,11 @@ b2World* GetBox2DWorld()
 b2Body* GetGroundBody()
 {
     return gWorld != nullptr ? gWorld->m_GroundBody : nullptr;
+}
+
+CollisionListener2D* GetCollisionListener2D()
+{
+    return gWorld != nullptr ? gWorld->m_Listener : nullptr;
 }
 
 Physics2DManager* GetCurrentPhysics2DManager()

@@ -169,8 +169,11 @@ void Rigidbody2D::DestroyBody()
         joint->m_BreakableNode.Unlink();
     }
     b2Body* body = m_Body;
+    // A GameObject switching off ends its contacts silently; a body removed from an active
+    // one reports them (they begin again on the colliders' new body without a new enter).
+    const bool reportExit = m_GameObject != nullptr && m_GameObject->IsActive();
     for (Collider2D* collider : colliders)
-        collider->DestroyShapes(true);
+        collider->DestroyShapes(reportExit);
     m_Body = nullptr;
     world->DestroyBody(body);
     for (Collider2D* collider : colliders)

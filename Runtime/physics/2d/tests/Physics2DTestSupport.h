@@ -25,6 +25,8 @@
 #include "Runtime/objects/time/TimeManager.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/physics/2d/Collider2D.h"
+#include "Runtime/physics/2d/CollisionListener2D.h"
+#include "Runtime/physics/2d/ContactReceiver2D.h"
 #include "Runtime/physics/2d/Joint2D.h"
 #include "Runtime/physics/2d/Physics2DManager.h"
 #include "Runtime/physics/2d/Physics2DSettings.h"
@@ -169,11 +171,45 @@ protected:
     void LeaveUpdateManager() override {}
 };
 
+// A contact receiver that stores its contacts, counts the calls and, when asked, switches
+// the other body off from its step (a change between the step's contacts and their dispatch).
+class TestReceiver2D : public Behaviour, public ContactReceiver2D
+{
+    VORLA_OBJECT_CLASS(TestReceiver2D, Behaviour, 63)
+
+public:
+    TestReceiver2D(MemoryLabel label, CreationMode mode) : Behaviour(label, mode) {}
+
+    void OnContactBegin(const ContactEntry2D&) override { ++m_Begins; }
+    void OnContactPreSolve(const ContactEntry2D&) override { ++m_PreSolves; }
+    void Step(float) override
+    {
+        ++m_Steps;
+        if (m_SwitchOffOtherOnStep && !m_Contacts.empty()) {
+            m_Contacts[0].otherBody->SetEnabled(false);
+            m_SwitchOffOtherOnStep = false;
+        }
+    }
+    bool StoresContacts() override { return true; }
+    bool RejectsAllCollisions() override { return m_RejectAll; }
+    bool IsReceiverEnabled() const override { return GetEnabled(); }
+
+    int m_Begins = 0;
+    int m_PreSolves = 0;
+    int m_Steps = 0;
+    bool m_RejectAll = false;
+    bool m_SwitchOffOtherOnStep = false;
+
+protected:
+    void JoinUpdateManager() override {}
+    void LeaveUpdateManager() override {}
+};
+
 void RegisterPhysics2DTestClasses();
 
 class Physics2DTest : public ::testing::Test
 {
-protected:
+public:
     static double s_Now;
     static double FakeClock() { return s_Now; }
 

@@ -9,6 +9,7 @@ VORLA_IMPLEMENT_OBJECT_CLASS(TestBoxCollider2D)
 VORLA_IMPLEMENT_OBJECT_CLASS(TestCircleCollider2D)
 VORLA_IMPLEMENT_OBJECT_CLASS(TestJoint2D)
 VORLA_IMPLEMENT_OBJECT_CLASS(TestMessageRecorder2D)
+VORLA_IMPLEMENT_OBJECT_CLASS(TestReceiver2D)
 
 std::vector<std::string> TestMessageRecorder2D::s_Messages;
 double Physics2DTest::s_Now = 0.0;
@@ -23,6 +24,16 @@ void Record(Object* receiver, int messageID, MessagePayload* data)
     text += static_cast<Component*>(receiver)->GetName();
     if (data != nullptr && data->type == Joint2D::kClassID && data->pointerValue != nullptr)
         text += " joint";
+    // The other side: the collider argument of a trigger, the record seen from this side.
+    const Collider2D* other = nullptr;
+    if (data != nullptr && data->type == Collider2D::kClassID)
+        other = static_cast<const Collider2D*>(data->pointerValue);
+    if (data != nullptr && data->type == kMessageParameterCollision2D) {
+        const ContactRecord2D* record = static_cast<const ContactRecord2D*>(data->pointerValue);
+        other = record->swapped ? record->colliderB : record->colliderA;
+    }
+    if (other != nullptr)
+        text += std::string(" <- ") + other->GetName();
     TestMessageRecorder2D::s_Messages.push_back(text);
 }
 
@@ -42,6 +53,7 @@ void RegisterPhysics2DTestClasses()
     RegisterClassID(TestBoxCollider2D::kClassID, &TestBoxCollider2D::RegisterTypeOnce, nullptr, nullptr, nullptr);
     RegisterClassID(TestCircleCollider2D::kClassID, &TestCircleCollider2D::RegisterTypeOnce, nullptr, nullptr, nullptr);
     RegisterClassID(TestJoint2D::kClassID, &TestJoint2D::RegisterTypeOnce, nullptr, nullptr, nullptr);
+    RegisterClassID(TestReceiver2D::kClassID, &TestReceiver2D::RegisterTypeOnce, nullptr, nullptr, nullptr);
     RegisterClassID(TestMessageRecorder2D::kClassID, &TestMessageRecorder2D::RegisterTypeOnce,
                     &TestMessageRecorder2D::InitializeClass, nullptr, nullptr);
 }
