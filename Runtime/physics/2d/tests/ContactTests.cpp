@@ -230,3 +230,24 @@ TEST_F(ContactTest, SwitchingOffAGameObjectEndsItsContactsSilently)
     crate.GetGameObject().SetActive(true);
     EXPECT_EQ(Step(), (Messages{"OnCollisionEnter2D crate <- floor", "OnCollisionEnter2D floor <- crate"}));
 }
+
+TEST_F(ContactTest, AColliderChangedByAHandlerStopsItsMessagesWhenTheSettingsSaySo)
+{
+    for (const bool changeStops : {true, false}) {
+        SCOPED_TRACE(changeStops);
+        m_Settings->m_ChangeStopsCallbacks = changeStops;
+        TestBoxCollider2D& floor = Floor();
+        Rigidbody2D& crate = Crate();
+        // The first handler switches the floor's collider off, whichever side hears first.
+        TestMessageRecorder2D::s_OnMessage = [&floor](const std::string&) {
+            TestMessageRecorder2D::s_OnMessage = nullptr;
+            floor.SetEnabled(false);
+        };
+        EXPECT_EQ(Step().size(), changeStops ? 1u : 2u);
+        EXPECT_EQ(Step(), Messages{});
+        TestMessageRecorder2D::s_OnMessage = nullptr;
+        DestroyObjectImmediate(&crate.GetGameObject());
+        DestroyObjectImmediate(&floor.GetGameObject());
+        m_Objects.clear();
+    }
+}

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,8 @@ public:
     static void InitializeClass();
 
     static std::vector<std::string> s_Messages;
+    // Called after each recorded message (a script's handler).
+    static std::function<void(const std::string&)> s_OnMessage;
 
 protected:
     void JoinUpdateManager() override {}
@@ -227,6 +230,7 @@ public:
         m_Settings->AwakeAfterLoad(0);
         SetManagerInContext(ManagerContext::kPhysics2DSettings, m_Settings);
         TestMessageRecorder2D::s_Messages.clear();
+        TestMessageRecorder2D::s_OnMessage = nullptr;
         ASSERT_NE(GetCurrentPhysics2DManager(), nullptr);
         ASSERT_NE(GetBox2DWorld(), nullptr);
     }

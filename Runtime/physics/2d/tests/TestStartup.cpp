@@ -12,6 +12,7 @@ VORLA_IMPLEMENT_OBJECT_CLASS(TestMessageRecorder2D)
 VORLA_IMPLEMENT_OBJECT_CLASS(TestReceiver2D)
 
 std::vector<std::string> TestMessageRecorder2D::s_Messages;
+std::function<void(const std::string&)> TestMessageRecorder2D::s_OnMessage;
 double Physics2DTest::s_Now = 0.0;
 
 namespace {
@@ -35,6 +36,8 @@ void Record(Object* receiver, int messageID, MessagePayload* data)
     if (other != nullptr)
         text += std::string(" <- ") + other->GetName();
     TestMessageRecorder2D::s_Messages.push_back(text);
+    if (TestMessageRecorder2D::s_OnMessage)
+        TestMessageRecorder2D::s_OnMessage(text);
 }
 
 } // namespace
