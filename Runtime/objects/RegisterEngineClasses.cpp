@@ -21,7 +21,6 @@ void RegisterScriptAssetClasses();
     X(8, Behaviour, 2, true)                                                                                           \
     X(9, GameManager, 0, true)                                                                                         \
     X(13, InputManager, 6, false)                                                                                      \
-    X(19, Physics2DSettings, 6, false)                                                                                 \
     X(20, Camera, 8, false)                                                                                            \
     X(21, Material, 130, false)                                                                                        \
     X(23, MeshRenderer, 25, false)                                                                                     \
@@ -31,7 +30,6 @@ void RegisterScriptAssetClasses();
     X(43, Mesh, 130, false)                                                                                            \
     X(47, QualitySettings, 6, false)                                                                                   \
     X(48, Shader, 49, false)                                                                                           \
-    X(53, Collider2D, 8, true)                                                                                         \
     X(89, Cubemap, 28, false)                                                                                          \
     X(92, GUILayer, 8, false)                                                                                          \
     X(93, RuntimeAnimatorController, 130, true)                                                                        \

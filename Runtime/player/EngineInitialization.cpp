@@ -8,6 +8,7 @@
 #include "Runtime/objects/lifecycle/BatchDelete.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/messages/MessageHandlerRegistration.h"
+#include "Runtime/physics/2d/Physics2DManager.h"
 #include "Runtime/player/screen/ScreenManager.h"
 #include "Runtime/serialization/workers/BackgroundJobQueue.h"
 #include "Runtime/shaders/ShaderDescModule.h"
@@ -27,6 +28,7 @@ bool InitializeEngine()
     CallClassInitializeCallbacks();
     // The engine modules register their start-up and clean-up callbacks once.
     GlobalCallbacks& modules = GetGlobalCallbacks();
+    SetEngineModuleRegistration(kEngineModulePhysics2D, &RegisterPhysics2DModule);
     EnsureEngineInitCallbacksRun(modules);
     modules.onModulesInitialize.Invoke();
     // Made by the factory the application shell may have replaced; the shell's input
