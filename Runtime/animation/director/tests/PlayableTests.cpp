@@ -165,3 +165,29 @@ TEST(Playable, DestroyingARootDeletesItsSubtreeAtTheNextPhaseStepRootFirst)
     VorlaDelete(consumer, kMemLabelDirector);
     CountingPlayable::s_Deleted.clear();
 }
+
+TEST(Playable, WarmingRestocksAClassThatRanDry)
+{
+    WarmPlayableNodePool();
+    EXPECT_FALSE(GetPlayableNodePoolCounts().grew);
+    const int32_t inUseBefore = GetPlayableNodePoolCounts().inUse[3];
+    std::vector<PlayableNode*> taken;
+    while (!GetPlayableNodePoolCounts().grew && taken.size() < 10000)
+        taken.push_back(TakePlayableNode(3));
+    const PlayableNodePoolCounts dry = GetPlayableNodePoolCounts();
+    ASSERT_TRUE(dry.grew);
+    EXPECT_EQ(dry.inUse[3], dry.allocated[3]);
+    EXPECT_EQ(taken.back()->m_Class, 3);
+    EXPECT_EQ(taken.back()->m_Inputs.capacity(), 32u);
+    WarmPlayableNodePool();
+    const PlayableNodePoolCounts warmed = GetPlayableNodePoolCounts();
+    EXPECT_FALSE(warmed.grew);
+    EXPECT_EQ(warmed.allocated[3], 2 * dry.allocated[3]);
+    // The stocked records serve the next takes without growing.
+    PlayableNode* next = TakePlayableNode(3);
+    EXPECT_FALSE(GetPlayableNodePoolCounts().grew);
+    taken.push_back(next);
+    for (PlayableNode* node : taken)
+        ReleasePlayableNode(node);
+    EXPECT_EQ(GetPlayableNodePoolCounts().inUse[3], inUseBefore);
+}
