@@ -37,47 +37,48 @@ int16_t ResolvePlayableCallbacks(ScriptingClassPtr klass)
     return manager->ResolvePlayableCallbacks(klass);
 }
 
-void CallPlayableFrameCallback(const PlayableCallbackRecord& record, PlayableCallback which, ScriptingObjectPtr target,
-                               const DirectorFrameData& frame, ScriptingObjectPtr playerData)
+namespace {
+
+// Calls the record's method on the target when both exist, with the arguments push adds.
+template <class Push>
+void CallIfPresent(const PlayableCallbackRecord& record, PlayableCallback which, ScriptingObjectPtr target, Push push)
 {
     ScriptingMethodPtr method = MethodOf(record, which);
     if (method == nullptr || target == nullptr)
         return;
-    ManagedFrameData managed = ToManaged(frame);
     ScriptingInvocation invocation(target, method);
-    invocation.m_Arguments.PushStruct(&managed);
-    if (which == kPlayableCallbackProcessFrame)
-        invocation.m_Arguments.PushObject(playerData);
+    push(invocation.m_Arguments);
     invocation.CallIgnoringException();
+}
+
+} // namespace
+
+void CallPlayableFrameCallback(const PlayableCallbackRecord& record, PlayableCallback which, ScriptingObjectPtr target,
+                               const DirectorFrameData& frame, ScriptingObjectPtr playerData)
+{
+    ManagedFrameData managed = ToManaged(frame);
+    CallIfPresent(record, which, target, [&](ScriptingArgumentList& arguments) {
+        arguments.PushStruct(&managed);
+        if (which == kPlayableCallbackProcessFrame)
+            arguments.PushObject(playerData);
+    });
 }
 
 void CallPlayableSetTime(const PlayableCallbackRecord& record, ScriptingObjectPtr target, float time)
 {
-    ScriptingMethodPtr method = MethodOf(record, kPlayableCallbackOnSetTime);
-    if (method == nullptr || target == nullptr)
-        return;
-    ScriptingInvocation invocation(target, method);
-    invocation.m_Arguments.PushFloat(time);
-    invocation.CallIgnoringException();
+    CallIfPresent(record, kPlayableCallbackOnSetTime, target,
+                  [time](ScriptingArgumentList& arguments) { arguments.PushFloat(time); });
 }
 
 void CallPlayableSetPlayState(const PlayableCallbackRecord& record, ScriptingObjectPtr target, int32_t state)
 {
-    ScriptingMethodPtr method = MethodOf(record, kPlayableCallbackOnSetPlayState);
-    if (method == nullptr || target == nullptr)
-        return;
-    ScriptingInvocation invocation(target, method);
-    invocation.m_Arguments.PushEnum(state);
-    invocation.CallIgnoringException();
+    CallIfPresent(record, kPlayableCallbackOnSetPlayState, target,
+                  [state](ScriptingArgumentList& arguments) { arguments.PushEnum(state); });
 }
 
 void CallPlayableOnDestroy(const PlayableCallbackRecord& record, ScriptingObjectPtr target)
 {
-    ScriptingMethodPtr method = MethodOf(record, kPlayableCallbackOnDestroy);
-    if (method == nullptr || target == nullptr)
-        return;
-    ScriptingInvocation invocation(target, method);
-    invocation.CallIgnoringException();
+    CallIfPresent(record, kPlayableCallbackOnDestroy, target, [](ScriptingArgumentList&) {});
 }
 
 void SetManagedPlayableHandle(ScriptingObjectPtr object, const PlayableHandle& handle)

@@ -23,25 +23,6 @@ float4 Normalize(const float4& q)
     return d > 0.0f ? rsqrt(d) * q : q;
 }
 
-float4 Mul(const float4& a, const float4& b)
-{
-    return float4{a.x * b.x, a.y * b.y, a.z * b.z, a.w * b.w};
-}
-
-float4 Cross(const float4& a, const float4& b)
-{
-    return float4{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0.0f};
-}
-
-float4 Rotate(const float4& q, const float4& v)
-{
-    const float4 axis{q.x, q.y, q.z, 0.0f};
-    const float4 vector{v.x, v.y, v.z, 0.0f};
-    const float4 t = 2.0f * Cross(axis, vector);
-    const float4 r = vector + q.w * t + Cross(axis, t);
-    return float4{r.x, r.y, r.z, 0.0f};
-}
-
 // Applies f to the root transform and each goal transform.
 template <class F> void ForEachX(HumanPose& pose, F f)
 {
@@ -200,9 +181,9 @@ void HumanPoseAdd(HumanPose& destination, const HumanPose& a, const HumanPose& b
         const xform& xa = XOf(a, bit);
         const xform& xb = XOf(b, bit);
         xform out;
-        out.t = xa.t + Rotate(xa.q, Mul(xa.s, xb.t));
+        out.t = xa.t + quatMulVec(xa.q, mul(xa.s, xb.t));
         out.q = quatMul(xa.q, xb.q);
-        out.s = Mul(xa.s, xb.s);
+        out.s = mul(xa.s, xb.s);
         x = out;
     });
     HumanPose& d = destination;
@@ -223,7 +204,7 @@ void HumanPoseSub(HumanPose& destination, const HumanPose& a, const HumanPose& b
         const xform& xb = XOf(b, bit);
         const float4 conj = quatConj(xb.q);
         xform out;
-        out.t = Rotate(conj, xa.t - xb.t);
+        out.t = quatMulVec(conj, xa.t - xb.t);
         out.q = quatMul(conj, xa.q);
         out.s = float4{1, 1, 1, 1};
         x = out;
@@ -303,7 +284,7 @@ void HumanPoseAddLayer(HumanPose& destination, const HumanPose& source, const Hu
         if (!mask.Test(bit))
             return;
         const xform& xs = XOf(source, bit);
-        x.t = x.t + Rotate(x.q, Mul(x.s, w * xs.t));
+        x.t = x.t + quatMulVec(x.q, mul(x.s, w * xs.t));
         x.q = quatMul(x.q, Normalize(float4{w * xs.q.x, w * xs.q.y, w * xs.q.z, xs.q.w}));
     });
 }

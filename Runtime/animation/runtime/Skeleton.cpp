@@ -26,26 +26,6 @@ template <class T> T* AllocateArray(uint32_t count, size_t align, memory::Alloca
     return static_cast<T*>(block);
 }
 
-inline float4 Mul(const float4& a, const float4& b)
-{
-    return float4{a.x * b.x, a.y * b.y, a.z * b.z, a.w * b.w};
-}
-
-inline float4 Cross(const float4& a, const float4& b)
-{
-    return float4{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0.0f};
-}
-
-// q v q*, v a vector (w ignored, 0 out).
-inline float4 Rotate(const float4& q, const float4& v)
-{
-    const float4 axis{q.x, q.y, q.z, 0.0f};
-    const float4 vector{v.x, v.y, v.z, 0.0f};
-    const float4 t = 2.0f * Cross(axis, vector);
-    const float4 r = vector + q.w * t + Cross(axis, t);
-    return float4{r.x, r.y, r.z, 0.0f};
-}
-
 // A scale component near zero divides as 1.
 inline float SafeScale(float s)
 {
@@ -55,10 +35,10 @@ inline float SafeScale(float s)
 xform ChildGlobal(const xform& parent, const xform& local)
 {
     xform out;
-    out.t = parent.t + Rotate(parent.q, Mul(parent.s, local.t));
+    out.t = parent.t + quatMulVec(parent.q, mul(parent.s, local.t));
     out.t.w = 0.0f;
     out.q = quatMul(parent.q, local.q);
-    out.s = Mul(parent.s, local.s);
+    out.s = mul(parent.s, local.s);
     return out;
 }
 
@@ -66,7 +46,7 @@ xform ChildLocal(const xform& parent, const xform& global)
 {
     const float4 s{SafeScale(parent.s.x), SafeScale(parent.s.y), SafeScale(parent.s.z), 1.0f};
     const float4 conj = quatConj(parent.q);
-    const float4 d = Rotate(conj, global.t - parent.t);
+    const float4 d = quatMulVec(conj, global.t - parent.t);
     xform out;
     out.t = float4{d.x / s.x, d.y / s.y, d.z / s.z, 0.0f};
     out.q = quatMul(conj, global.q);
@@ -336,66 +316,89 @@ void SkeletonAffinePoseComputeGlobal(const Skeleton& skeleton, const SkeletonAff
     }
 }
 
-void SkeletonPoseComputeGlobalChain(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global,
-                                    int32_t node, int32_t stop)
+namespace {
+
+// The global walk from node up to stop: parents first, each node from its parent's result.
+template <class Compose, class CopyRoot>
+void GlobalChainWalk(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global, int32_t node,
+                     int32_t stop, Compose compose, CopyRoot copyRoot)
 {
     if (!InPose(local, node) || !InPose(global, node))
         return;
     const int32_t p = ParentOf(skeleton, node);
     if (p < 0 || !InPose(global, p)) {
-        global.m_X[node] = local.m_X[node];
+        copyRoot(global.m_X[node], local.m_X[node]);
         return;
     }
     if (node != stop)
-        SkeletonPoseComputeGlobalChain(skeleton, local, global, p, stop);
-    global.m_X[node] = ChildGlobal(global.m_X[p], local.m_X[node]);
+        GlobalChainWalk(skeleton, local, global, p, stop, compose, copyRoot);
+    compose(global.m_X[node], global.m_X[p], local.m_X[node]);
+}
+
+// The local walk from node up to and including stop.
+template <class Compose, class CopyRoot>
+void LocalChainWalk(const Skeleton& skeleton, const SkeletonPose& global, SkeletonPose& local, int32_t node,
+                    int32_t stop, Compose compose, CopyRoot copyRoot)
+{
+    for (int32_t i = node; InPose(global, i) && InPose(local, i);) {
+        const int32_t p = ParentOf(skeleton, i);
+        if (p < 0 || !InPose(global, p)) {
+            copyRoot(local.m_X[i], global.m_X[i]);
+            return;
+        }
+        compose(local.m_X[i], global.m_X[p], global.m_X[i]);
+        if (i == stop)
+            return;
+        i = p;
+    }
+}
+
+void CopyX(xform& out, const xform& in)
+{
+    out = in;
+}
+
+void CopyQ(xform& out, const xform& in)
+{
+    out.q = in.q;
+}
+
+} // namespace
+
+void SkeletonPoseComputeGlobalChain(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global,
+                                    int32_t node, int32_t stop)
+{
+    GlobalChainWalk(
+        skeleton, local, global, node, stop,
+        [](xform& out, const xform& parent, const xform& in) { out = ChildGlobal(parent, in); }, &CopyX);
 }
 
 void SkeletonPoseComputeLocalChain(const Skeleton& skeleton, const SkeletonPose& global, SkeletonPose& local,
                                    int32_t node, int32_t stop)
 {
-    for (int32_t i = node; InPose(global, i) && InPose(local, i);) {
-        const int32_t p = ParentOf(skeleton, i);
-        if (p < 0 || !InPose(global, p)) {
-            local.m_X[i] = global.m_X[i];
-            return;
-        }
-        local.m_X[i] = ChildLocal(global.m_X[p], global.m_X[i]);
-        if (i == stop)
-            return;
-        i = p;
-    }
+    LocalChainWalk(
+        skeleton, global, local, node, stop,
+        [](xform& out, const xform& parent, const xform& in) { out = ChildLocal(parent, in); }, &CopyX);
 }
 
 void SkeletonPoseComputeGlobalQChain(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global,
                                      int32_t node, int32_t stop)
 {
-    if (!InPose(local, node) || !InPose(global, node))
-        return;
-    const int32_t p = ParentOf(skeleton, node);
-    if (p < 0 || !InPose(global, p)) {
-        global.m_X[node].q = local.m_X[node].q;
-        return;
-    }
-    if (node != stop)
-        SkeletonPoseComputeGlobalQChain(skeleton, local, global, p, stop);
-    global.m_X[node].q = quatNormalize(quatMul(global.m_X[p].q, local.m_X[node].q));
+    GlobalChainWalk(
+        skeleton, local, global, node, stop,
+        [](xform& out, const xform& parent, const xform& in) { out.q = quatNormalize(quatMul(parent.q, in.q)); },
+        &CopyQ);
 }
 
 void SkeletonPoseComputeLocalQChain(const Skeleton& skeleton, const SkeletonPose& global, SkeletonPose& local,
                                     int32_t node, int32_t stop)
 {
-    for (int32_t i = node; InPose(global, i) && InPose(local, i);) {
-        const int32_t p = ParentOf(skeleton, i);
-        if (p < 0 || !InPose(global, p)) {
-            local.m_X[i].q = global.m_X[i].q;
-            return;
-        }
-        local.m_X[i].q = quatNormalize(quatMul(quatConj(global.m_X[p].q), global.m_X[i].q));
-        if (i == stop)
-            return;
-        i = p;
-    }
+    LocalChainWalk(
+        skeleton, global, local, node, stop,
+        [](xform& out, const xform& parent, const xform& in) {
+            out.q = quatNormalize(quatMul(quatConj(parent.q), in.q));
+        },
+        &CopyQ);
 }
 
 float4 SkeletonNodeGlobalRotation(const Skeleton& skeleton, const SkeletonPose& pose, int32_t node)

@@ -102,6 +102,14 @@ TEST(Skeleton, GlobalAndLocalChainsInvertEachOtherAndAZeroScaleDividesAsOne)
         ExpectNear(chained->m_X[i].t, global->m_X[i].t, 1e-5f);
         ExpectNear(chained->m_X[i].q, global->m_X[i].q, 1e-6f);
     }
+    SkeletonPose* rotations = CreateSkeletonPose(*skeleton, gAlloc);
+    SkeletonPoseComputeGlobalQChain(*skeleton, *local, *rotations, 2, -1);
+    for (uint32_t i = 0; i < 3; ++i)
+        ExpectNear(rotations->m_X[i].q, global->m_X[i].q, 1e-6f);
+    SkeletonPoseComputeLocalQChain(*skeleton, *global, *rotations, 2, -1);
+    for (uint32_t i = 0; i < 3; ++i)
+        ExpectNear(rotations->m_X[i].q, local->m_X[i].q, 1e-6f);
+    DestroySkeletonPose(rotations, gAlloc);
     SkeletonPoseComputeLocalChain(*skeleton, *global, *back, 2, -1);
     for (uint32_t i = 0; i < 3; ++i) {
         ExpectNear(back->m_X[i].t, local->m_X[i].t, 1e-5f);
