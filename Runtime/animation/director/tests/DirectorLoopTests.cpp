@@ -41,7 +41,7 @@ protected:
     {
         GetPlayerLoopCallbacks().skipTimeUpdate = nullptr;
         for (TestDirectorPlayer* player : players)
-            player->Stop();
+            DestroyObjectImmediate(player);
         DestroyObjectImmediate(holder);
         // Deferred removals and deletions are carried out.
         manager->RunPhase(0);
