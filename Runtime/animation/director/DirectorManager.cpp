@@ -355,8 +355,11 @@ void DirectorManager::DrainAddQueue()
 {
     dynamic_array<PlayableGraph*> graphs(kMemLabelTempAlloc);
     Drain(m_AddQueue, true, graphs);
+    // A graph stopped before its registration came is only waiting for its removal (its
+    // player may be gone already).
     for (PlayableGraph* graph : graphs)
-        RegisterGraph(graph);
+        if (!graph->m_StopRequested)
+            RegisterGraph(graph);
 }
 
 void DirectorManager::DrainRemoveQueue()

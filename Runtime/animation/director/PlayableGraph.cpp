@@ -88,7 +88,7 @@ void PlayableGraphSetUpdateMode(PlayableGraph& graph, int32_t mode)
 
 void PlayableGraphSetPhase(PlayableGraph& graph, int32_t phase)
 {
-    if (!graph.m_Started)
+    if (!graph.m_Started && phase >= 0 && phase < kDirectorPhaseCount)
         graph.m_Phase = phase;
 }
 

@@ -51,7 +51,7 @@ void PlayableGraphBind(PlayableGraph& graph, Playable* root, DirectorPlayer* pla
 void PlayableGraphStart(PlayableGraph& graph);
 // Manual mode unregisters the graph at once.
 void PlayableGraphSetUpdateMode(PlayableGraph& graph, int32_t mode);
-// Only before the start.
+// Only before the start, and only phases 0-6.
 void PlayableGraphSetPhase(PlayableGraph& graph, int32_t phase);
 // One update of the graph's time.
 void PlayableGraphAdvanceTime(PlayableGraph& graph, float deltaTime, float timeScale);

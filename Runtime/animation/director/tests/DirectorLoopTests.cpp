@@ -282,3 +282,30 @@ TEST_F(StoredDirectorPlayer, ASavedPlayerRestoresOnlyTheBehaviourFields)
         GetDirectorManager()->RunPhase(2);
     }
 }
+
+TEST_F(DirectorLoop, GraphsStartedDuringAPhaseStepJoinAtTheNextStepUnlessStoppedFirst)
+{
+    TestDirectorPlayer* player = AddPlayer();
+    TestDirectorPlayer* late = AddPlayer();
+    TestDirectorPlayer* brief = AddPlayer();
+    CountingPlayable* root = Node();
+    CountingPlayable* lateRoot = Node();
+    CountingPlayable* briefRoot = Node();
+    player->Play(root, nullptr);
+    size_t countInPhase = 0;
+    root->onProcess = [&](CountingPlayable& self) {
+        late->Play(lateRoot, nullptr);
+        brief->Play(briefRoot, nullptr);
+        brief->Stop();
+        countInPhase = manager->GetFrameTimeGraphCount();
+        self.onProcess = nullptr;
+    };
+    manager->RunPhase(2);
+    EXPECT_EQ(countInPhase, 1u);
+    manager->RunPhase(3);
+    EXPECT_EQ(manager->GetFrameTimeGraphCount(), 2u);
+    EXPECT_EQ(manager->GetPrepareList(2, true).size(), 2u);
+    manager->RunPhase(2);
+    EXPECT_EQ(lateRoot->processes.load(), 1);
+    EXPECT_EQ(briefRoot->processes.load(), 0);
+}
