@@ -1,37 +1,48 @@
 #include "Runtime/animation/AnimationInterface.h"
 
+#include <atomic>
+#include <new>
+
 #include "Runtime/foundation/math/Matrix4x4.h"
+#include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 
 namespace {
 
-void InstallAnimationModule(void*)
+std::atomic<SkeletonPoseJobFunction> s_SkinnedMeshPoseJobHook{nullptr};
+
+// Installed before the classes initialise, so the renderers find the registry when they
+// register their bindings; the module list runs after them.
+void InstallAnimationInterface(void*)
 {
-    SetAnimationInterface(&GetAnimationModule());
+    if (GetAnimationInterface() == nullptr)
+        SetAnimationInterface(&GetVelmoraAnimation());
 }
 
-void RemoveAnimationModule(void*)
+void RemoveAnimationInterface(void*)
 {
-    if (GetAnimationInterface() == &GetAnimationModule())
+    if (GetAnimationInterface() == &GetVelmoraAnimation())
         SetAnimationInterface(nullptr);
 }
 
 [[maybe_unused]] const int s_Registered =
-    RegisterStartupCallbacks(0, &InstallAnimationModule, &RemoveAnimationModule, 0, nullptr);
-
-void IdentitySkeletonPose(SkeletonPoseJobRecord* record)
-{
-    if (record == nullptr || record->output == nullptr)
-        return;
-    for (int32_t i = 0; i < record->count; ++i)
-        record->output[i].SetIdentity();
-}
+    RegisterStartupCallbacks(0, &InstallAnimationInterface, &RemoveAnimationInterface, 0, nullptr);
 
 } // namespace
 
-AnimationModule::AnimationModule() : m_Bindings(kMemLabelAnimation) {}
+SkeletonPoseJobFunction GetSkinnedMeshPoseJobHook()
+{
+    return s_SkinnedMeshPoseJobHook.load(std::memory_order_acquire);
+}
 
-void AnimationModule::RegisterBinding(int32_t classID, int32_t kind, IAnimationBinding* binding)
+void SetSkinnedMeshPoseJobHook(SkeletonPoseJobFunction function)
+{
+    s_SkinnedMeshPoseJobHook.store(function, std::memory_order_release);
+}
+
+VelmoraAnimation::VelmoraAnimation() : m_Bindings(kMemLabelAnimation) {}
+
+void VelmoraAnimation::RegisterBinding(int32_t classID, int32_t kind, IAnimationBinding* binding)
 {
     for (Entry& entry : m_Bindings)
         if (entry.classID == classID && entry.kind == kind) {
@@ -41,7 +52,7 @@ void AnimationModule::RegisterBinding(int32_t classID, int32_t kind, IAnimationB
     m_Bindings.push_back(Entry{classID, kind, binding});
 }
 
-void AnimationModule::UnregisterBinding(int32_t classID, int32_t kind)
+void VelmoraAnimation::UnregisterBinding(int32_t classID, int32_t kind)
 {
     for (size_t i = 0; i < m_Bindings.size(); ++i)
         if (m_Bindings[i].classID == classID && m_Bindings[i].kind == kind) {
@@ -50,7 +61,7 @@ void AnimationModule::UnregisterBinding(int32_t classID, int32_t kind)
         }
 }
 
-IAnimationBinding* AnimationModule::FindBinding(int32_t classID, int32_t kind) const
+IAnimationBinding* VelmoraAnimation::FindBinding(int32_t classID, int32_t kind) const
 {
     for (const Entry& entry : m_Bindings)
         if (entry.classID == classID && entry.kind == kind)
@@ -58,7 +69,7 @@ IAnimationBinding* AnimationModule::FindBinding(int32_t classID, int32_t kind) c
     return nullptr;
 }
 
-bool AnimationModule::MapBonesToSkeleton(Object* animator, const uint32_t* hashes, int count, uint16_t* indices)
+bool VelmoraAnimation::MapBonesToSkeleton(Object* animator, const uint32_t* hashes, int count, uint16_t* indices)
 {
     (void)animator;
     (void)hashes;
@@ -66,19 +77,22 @@ bool AnimationModule::MapBonesToSkeleton(Object* animator, const uint32_t* hashe
     return count == 0;
 }
 
-JobGroupHandle AnimationModule::GetAnimatorJobFence(Object* animator)
+JobGroupHandle VelmoraAnimation::GetAnimatorJobFence(Object* animator)
 {
     (void)animator;
     return JobGroupHandle();
 }
 
-SkeletonPoseJobFunction AnimationModule::GetSkeletonPoseJobFunction() const
+SkeletonPoseJobFunction VelmoraAnimation::GetSkeletonPoseJobFunction() const
 {
-    return &IdentitySkeletonPose;
+    return GetSkinnedMeshPoseJobHook();
 }
 
-AnimationModule& GetAnimationModule()
+VelmoraAnimation& GetVelmoraAnimation()
 {
-    static AnimationModule* module = new AnimationModule();
-    return *module;
+    // Never freed: renderers unregister their bindings in class clean-up, after the
+    // module's own clean-up has emptied the slot.
+    static VelmoraAnimation* s_Animation =
+        new (VORLA_MALLOC_ALIGNED(kMemLabelAnimation, sizeof(VelmoraAnimation), 16)) VelmoraAnimation();
+    return *s_Animation;
 }

@@ -48,21 +48,27 @@ protected:
     ~IAnimation() = default;
 };
 
-// The module this library provides: the binding registry. A start-up callback installs it
-// in the slot and the shut-down callback removes it; the object itself stays for the
-// process, so clean-up that runs later can still unregister.
-class AnimationModule final : public IAnimation
+// The skinned-mesh code's hook for an animated pose: set by the animation module's start-up,
+// cleared by its clean-up; null means no pose job is run.
+SkeletonPoseJobFunction GetSkinnedMeshPoseJobHook();
+void SetSkinnedMeshPoseJobHook(SkeletonPoseJobFunction function);
+
+// The animation module's interface object: the binding registry. A start-up callback
+// installs it in the slot before the classes initialise (they register their bindings);
+// the module's clean-up empties the slot, but the object itself stays for the process, so
+// class clean-up that runs later can still unregister.
+class VelmoraAnimation final : public IAnimation
 {
 public:
-    AnimationModule();
+    VelmoraAnimation();
 
     void RegisterBinding(int32_t classID, int32_t kind, IAnimationBinding* binding) override;
     void UnregisterBinding(int32_t classID, int32_t kind) override;
     IAnimationBinding* FindBinding(int32_t classID, int32_t kind) const override;
-    // No animator kind exists yet: no avatar holds a hash, no animator has a job, and the
-    // pose job writes identity matrices.
+    // No animator kind exists yet: no avatar holds a hash and no animator has a job.
     bool MapBonesToSkeleton(Object* animator, const uint32_t* hashes, int count, uint16_t* indices) override;
     JobGroupHandle GetAnimatorJobFence(Object* animator) override;
+    // The skinned-mesh pose hook (null outside the module's start-up and clean-up).
     SkeletonPoseJobFunction GetSkeletonPoseJobFunction() const override;
 
 private:
@@ -75,4 +81,5 @@ private:
     dynamic_array<Entry> m_Bindings;
 };
 
-AnimationModule& GetAnimationModule();
+// The one interface object of the process (label 25, alignment 16), made on first use.
+VelmoraAnimation& GetVelmoraAnimation();

@@ -64,8 +64,7 @@ void RegisterScriptAssetClasses();
     X(224, RectTransform, 4, false)                                                                                    \
     X(225, CanvasGroup, 8, false)                                                                                      \
     X(258, LightProbes, 130, false)                                                                                    \
-    X(300, RuntimeInitializeOnLoadManager, 6, false)                                                                   \
-    X(320, DirectorPlayer, 8, true)
+    X(300, RuntimeInitializeOnLoadManager, 6, false)
 
 namespace {
 

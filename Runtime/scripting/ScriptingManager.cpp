@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Platform/tarnic/TarnicRuntime.h"
+#include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/objects/EngineClassRegistration.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/managers/ManagerContext.h"
@@ -241,6 +242,7 @@ void ScriptingManager::ReleaseScriptCache(ScriptingClassPtr klass, ScriptAssetCa
 
 void ScriptingManager::CleanupOnMainThread()
 {
+    GetEngineCallbacks().onScriptCachesCleared.Invoke();
     std::map<ScriptingClassPtr, ScriptAssetCache*> caches;
     {
         std::lock_guard<std::mutex> lock(m_ScriptsMutex);

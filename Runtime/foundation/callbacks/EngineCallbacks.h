@@ -50,7 +50,8 @@ struct EngineCallbacks
     EngineCallbackList<void()> onCleanupBegin;
     // 16: all objects were destroyed at shut-down.
     EngineCallbackList<void()> onObjectsDestroyed;
-    Slot slot17;
+    // 17: the scripting manager is about to release its class tables (script caches go).
+    EngineCallbackList<void()> onScriptCachesCleared;
     Slot slot18;
     Slot slot19;
     Slot slot20;

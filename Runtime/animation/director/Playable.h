@@ -1,0 +1,174 @@
+// A node of a playable graph: one output feeding one input of one consumer, any number of
+// weighted inputs, a play state and time passed down the tree, an optional managed side
+// with script callbacks, and versioned handles through which scripts refer to it.
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/foundation/containers/dynamic_array.h"
+#include "Runtime/foundation/lockfree/AtomicNode.h"
+#include "Runtime/scripting/managed/ManagedTypes.h"
+
+class DirectorPlayer;
+class Playable;
+struct DirectorFrameData;
+struct PlayableCallbackRecord;
+
+enum PlayState : int32_t
+{
+    kPlayStatePaused = 0,
+    kPlayStatePlaying = 1,
+};
+
+struct PlayablePort
+{
+    float weight;
+    Playable* peer;
+};
+
+// The pooled port record of a node; both lists are reserved to 4 << class entries.
+struct PlayableNode : AtomicNode
+{
+    PlayableNode() : m_Inputs(kMemLabelDynamicArray), m_Outputs(kMemLabelDynamicArray), m_Class(0) {}
+
+    dynamic_array<PlayablePort> m_Inputs;
+    dynamic_array<PlayablePort> m_Outputs;
+    int32_t m_Class;
+};
+
+enum
+{
+    kPlayableNodeClassCount = 5,
+    kPlayableHandleStartupRecords = 128,
+    kPlayableHandleStartupVersion = 11,
+    kPlayableHandleLaterVersion = 10,
+};
+
+// Never freed while the program runs: a stale handle is told by its version alone.
+struct PlayableHandleRecord : AtomicNode
+{
+    int32_t m_Version;
+    Playable* m_Playable;
+};
+
+// What scripts hold; version 0 was never made by a create operation.
+struct PlayableHandle
+{
+    PlayableHandleRecord* m_Record = nullptr;
+    int32_t m_Version = 0;
+
+    static bool IsValid(const PlayableHandle& handle)
+    {
+        return handle.m_Record != nullptr && handle.m_Record->m_Version == handle.m_Version;
+    }
+    // The node of a valid handle, else null.
+    Playable* Resolve() const { return IsValid(*this) ? m_Record->m_Playable : nullptr; }
+};
+
+enum PlayableFlags : int32_t
+{
+    kPlayableCannotChangeInputs = 1 << 0,
+    kPlayableCannotSetWeights = 1 << 1,
+    kPlayableCannotDestroy = 1 << 2,
+};
+
+class Playable
+{
+public:
+    // With a managed object: pins it and resolves its callbacks; with only a class: makes an
+    // object of it first; with neither: a native node.
+    Playable(ScriptingClassPtr managedClass, ScriptingObjectPtr managedObject, int32_t kind);
+    virtual ~Playable();
+    Playable(const Playable&) = delete;
+    Playable& operator=(const Playable&) = delete;
+
+    bool IsNative() const { return m_CallbackIndex == 0; }
+    // The managed callbacks ("PrepareFrame", "OnSetTime", ...), when the class has them.
+    virtual void PrepareFrame(const DirectorFrameData& frame);
+    virtual void SetDuration(double duration) { m_Duration = duration; }
+    virtual double GetDuration() const { return m_Duration; }
+    // Passed on to every input source, in input order.
+    virtual void SetTime(double time);
+    virtual double GetTime() const { return 0.0; }
+    virtual void SetPlayState(int32_t state);
+    virtual int32_t GetPlayState() const { return m_PlayState; }
+    virtual void ProcessFrame(int32_t port, const DirectorFrameData& frame, DirectorPlayer* player,
+                              ScriptingObjectPtr playerData);
+    virtual ScriptingClassPtr GetManagedClass() const;
+    bool IsOfManagedClass(ScriptingClassPtr klass) const { return klass == GetManagedClass(); }
+    // The managed "OnDestroy", then the managed object is let go.
+    virtual void OnDestroy();
+    // Index -1 appends; an index inside the inputs replaces the source (the weight stays).
+    virtual bool SetInput(Playable* source, int32_t index);
+    // Index -1 stands for 0; a taken or missing output port is refused (logged).
+    virtual bool SetOutput(Playable* consumer, int32_t index);
+
+    static bool Connect(Playable* source, Playable* target, int32_t sourcePort, int32_t targetPort);
+    static void Disconnect(Playable* playable, int32_t index);
+
+    // Negative weights and indexes outside the inputs are ignored; reads outside give -1.
+    void SetInputWeight(int32_t index, float weight);
+    float GetInputWeight(int32_t index) const;
+    int32_t GetInputCount() const { return static_cast<int32_t>(m_Node->m_Inputs.size()); }
+    Playable* GetInput(int32_t index) const;
+    int32_t GetOutputCount() const { return static_cast<int32_t>(m_Node->m_Outputs.size()); }
+    Playable* GetOutput(int32_t index) const;
+    const PlayableNode& GetNode() const { return *m_Node; }
+
+    // Attaches a handle record on first use.
+    PlayableHandle GetHandle();
+    PlayableHandleRecord* GetHandleRecord() const { return m_HandleRecord; }
+
+    ScriptingObjectPtr GetManagedObject() const { return m_ManagedObject; }
+    int16_t GetCallbackIndex() const { return m_CallbackIndex; }
+    int32_t GetKind() const { return m_Kind; }
+    int32_t GetFlags() const { return m_Flags; }
+    void SetFlags(int32_t flags) { m_Flags = flags; }
+    bool IsBeingDestroyed() const { return (m_MarkBits & 1) != 0; }
+
+    // Deletion by the director manager: the consumer's input that still points here is
+    // cleared and every handle of the node stops being valid.
+    void DetachForDeletion();
+
+private:
+    friend void DestroyPlayable(Playable* playable);
+    // The callback record of the managed side, or null.
+    const PlayableCallbackRecord* Callbacks() const;
+
+    ScriptingObjectPtr m_ManagedObject = nullptr;
+    PlayableNode* m_Node = nullptr;
+    int32_t m_PlayState = kPlayStatePlaying;
+    int32_t m_Kind = 0;
+    PlayableHandleRecord* m_HandleRecord = nullptr;
+    int16_t m_CallbackIndex = 0;
+    ScriptingGCHandle m_ManagedHandle = 0;
+    double m_Duration = 0.0;
+    int32_t m_Flags = 0;
+    uint16_t m_MarkBits = 0;
+};
+
+// Destroys the node and its whole input subtree: marks them, disconnects the inputs and
+// queues the deletions for the director manager's next phase step. Marked nodes and null
+// are ignored.
+void DestroyPlayable(Playable* playable);
+
+// The node pool: records taken and released from any thread.
+PlayableNode* TakePlayableNode(int32_t nodeClass);
+void ReleasePlayableNode(PlayableNode* node);
+// The next class's record with the ports copied (the old one released), or at class 4 the
+// same record with doubled capacity.
+PlayableNode* GrowPlayableNode(PlayableNode* node);
+// Main thread, once per frame: re-stocks the classes that ran dry since the last warming.
+void WarmPlayableNodePool();
+struct PlayableNodePoolCounts
+{
+    int32_t allocated[kPlayableNodeClassCount];
+    int32_t inUse[kPlayableNodeClassCount];
+    bool grew;
+};
+PlayableNodePoolCounts GetPlayableNodePoolCounts();
+
+// The handle pool: made at start-up with the start-up records, emptied at shut-down.
+void CreatePlayablePools();
+void DestroyPlayablePools();
+PlayableHandleRecord* TakePlayableHandleRecord();

@@ -1,0 +1,269 @@
+#include "Runtime/animation/runtime/ValueArrayBlend.h"
+
+#include <algorithm>
+
+#include "Runtime/animation/runtime/Float4Math.h"
+#include "Runtime/animation/runtime/ValueArray.h"
+
+namespace velmora::animation {
+
+using math::float4;
+
+namespace {
+
+// Slots below all the given counts: arrays that follow one constant have equal counts, and
+// a mismatch never reads past the shorter one.
+inline uint32_t Bound(uint32_t a, uint32_t b, uint32_t c)
+{
+    return std::min(a, std::min(b, c));
+}
+
+inline uint32_t Bound(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
+{
+    return std::min(Bound(a, b, c), d);
+}
+
+template <class T>
+void AccumulateLinear(uint32_t count, const OffsetPtr<T>& sum, const OffsetPtr<float>& weight,
+                      const OffsetPtr<uint8_t>& touched, const OffsetPtr<T>& input, const OffsetPtr<uint8_t>& inputMask,
+                      float w)
+{
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!inputMask[i])
+            continue;
+        if (!touched[i]) {
+            weight[i] = 0.0f;
+            sum[i] = T{};
+            touched[i] = 1;
+        }
+        weight[i] += w;
+        sum[i] = sum[i] + w * input[i];
+    }
+}
+
+template <class T>
+void CompleteLinear(uint32_t count, const OffsetPtr<T>& sum, const OffsetPtr<uint8_t>& mask,
+                    const OffsetPtr<float>& weight, const OffsetPtr<T>& defaults)
+{
+    for (uint32_t i = 0; i < count; ++i)
+        if (mask[i] && weight[i] < 1.0f)
+            sum[i] = sum[i] + (1.0f - weight[i]) * defaults[i];
+}
+
+// A layer slot blends over base while no lower layer has written it (pending set).
+template <class T>
+void LayerLinear(uint32_t count, const OffsetPtr<T>& base, const OffsetPtr<T>& input,
+                 const OffsetPtr<uint8_t>& inputMask, bool additive, const OffsetPtr<T>& output,
+                 const OffsetPtr<uint8_t>& pending, float w)
+{
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!inputMask[i])
+            continue;
+        const T previous = pending[i] ? base[i] : output[i];
+        if (additive)
+            output[i] = w * input[i] + previous;
+        else if (w < 1.0f)
+            output[i] = previous + w * (input[i] - previous);
+        else
+            output[i] = input[i];
+        pending[i] = 0;
+    }
+}
+
+} // namespace
+
+void ValueArrayBlendAccumulate(ValueArray& accumulator, ValueArrayWeight& weights, ValueArrayMask& touched,
+                               const ValueArray& input, const ValueArrayMask& inputMask, float weight)
+{
+    const float w = weight;
+    AccumulateLinear(Bound(accumulator.m_PositionCount, weights.m_PositionCount, touched.m_PositionCount,
+                           std::min(input.m_PositionCount, inputMask.m_PositionCount)),
+                     accumulator.m_PositionValues, weights.m_PositionValues, touched.m_PositionValues,
+                     input.m_PositionValues, inputMask.m_PositionValues, w);
+
+    const uint32_t quaternions =
+        Bound(accumulator.m_QuaternionCount, weights.m_QuaternionCount, touched.m_QuaternionCount,
+              std::min(input.m_QuaternionCount, inputMask.m_QuaternionCount));
+    for (uint32_t i = 0; i < quaternions; ++i) {
+        if (!inputMask.m_QuaternionValues[i])
+            continue;
+        float4& sum = accumulator.m_QuaternionValues[i];
+        if (!touched.m_QuaternionValues[i]) {
+            weights.m_QuaternionValues[i] = 0.0f;
+            sum = float4{0.0f, 0.0f, 0.0f, 0.0f};
+            touched.m_QuaternionValues[i] = 1;
+        }
+        const float4& q = input.m_QuaternionValues[i];
+        weights.m_QuaternionValues[i] += w;
+        sum = sum + math::negateBySign(w * q, math::dot(sum, q));
+    }
+
+    AccumulateLinear(Bound(accumulator.m_ScaleCount, weights.m_ScaleCount, touched.m_ScaleCount,
+                           std::min(input.m_ScaleCount, inputMask.m_ScaleCount)),
+                     accumulator.m_ScaleValues, weights.m_ScaleValues, touched.m_ScaleValues, input.m_ScaleValues,
+                     inputMask.m_ScaleValues, w);
+    AccumulateLinear(Bound(accumulator.m_FloatCount, weights.m_FloatCount, touched.m_FloatCount,
+                           std::min(input.m_FloatCount, inputMask.m_FloatCount)),
+                     accumulator.m_FloatValues, weights.m_FloatValues, touched.m_FloatValues, input.m_FloatValues,
+                     inputMask.m_FloatValues, w);
+
+    const uint32_t ints = Bound(accumulator.m_IntCount, weights.m_IntCount, touched.m_IntCount,
+                                std::min(input.m_IntCount, inputMask.m_IntCount));
+    for (uint32_t i = 0; i < ints; ++i) {
+        if (!inputMask.m_IntValues[i])
+            continue;
+        if (!touched.m_IntValues[i]) {
+            weights.m_IntValues[i] = -1.0f;
+            accumulator.m_IntValues[i] = 0;
+            touched.m_IntValues[i] = 1;
+        }
+        if (w > weights.m_IntValues[i]) {
+            weights.m_IntValues[i] = w;
+            accumulator.m_IntValues[i] = input.m_IntValues[i];
+        }
+    }
+}
+
+void ValueArrayBlendComplete(ValueArray& accumulator, const ValueArrayMask& mask, const ValueArrayWeight& weights,
+                             const ValueArray* defaults)
+{
+    const uint32_t quaternions =
+        Bound(accumulator.m_QuaternionCount, mask.m_QuaternionCount, weights.m_QuaternionCount);
+    if (defaults != nullptr) {
+        const ValueArray& d = *defaults;
+        CompleteLinear(
+            Bound(accumulator.m_PositionCount, mask.m_PositionCount, weights.m_PositionCount, d.m_PositionCount),
+            accumulator.m_PositionValues, mask.m_PositionValues, weights.m_PositionValues, d.m_PositionValues);
+        const uint32_t n = std::min(quaternions, d.m_QuaternionCount);
+        for (uint32_t i = 0; i < n; ++i) {
+            const float weight = weights.m_QuaternionValues[i];
+            if (!mask.m_QuaternionValues[i] || !(weight < 1.0f))
+                continue;
+            float4& sum = accumulator.m_QuaternionValues[i];
+            const float4& q = d.m_QuaternionValues[i];
+            sum = sum + math::negateBySign((1.0f - weight) * q, math::dot(sum, q));
+        }
+        CompleteLinear(Bound(accumulator.m_ScaleCount, mask.m_ScaleCount, weights.m_ScaleCount, d.m_ScaleCount),
+                       accumulator.m_ScaleValues, mask.m_ScaleValues, weights.m_ScaleValues, d.m_ScaleValues);
+        CompleteLinear(Bound(accumulator.m_FloatCount, mask.m_FloatCount, weights.m_FloatCount, d.m_FloatCount),
+                       accumulator.m_FloatValues, mask.m_FloatValues, weights.m_FloatValues, d.m_FloatValues);
+    }
+    for (uint32_t i = 0; i < quaternions; ++i)
+        if (mask.m_QuaternionValues[i])
+            accumulator.m_QuaternionValues[i] = math::quatNormalize(accumulator.m_QuaternionValues[i]);
+}
+
+void ValueArrayBlendLayer(const ValueArray& base, const ValueArray& input, const ValueArrayMask& inputMask,
+                          bool additive, ValueArray& output, ValueArrayMask& pending, float weight)
+{
+    const float w = weight;
+    LayerLinear(Bound(input.m_PositionCount, inputMask.m_PositionCount, base.m_PositionCount,
+                      std::min(output.m_PositionCount, pending.m_PositionCount)),
+                base.m_PositionValues, input.m_PositionValues, inputMask.m_PositionValues, additive,
+                output.m_PositionValues, pending.m_PositionValues, w);
+
+    const uint32_t quaternions = Bound(input.m_QuaternionCount, inputMask.m_QuaternionCount, base.m_QuaternionCount,
+                                       std::min(output.m_QuaternionCount, pending.m_QuaternionCount));
+    for (uint32_t i = 0; i < quaternions; ++i) {
+        if (!inputMask.m_QuaternionValues[i])
+            continue;
+        const float4 previous =
+            pending.m_QuaternionValues[i] ? base.m_QuaternionValues[i] : output.m_QuaternionValues[i];
+        const float4& q = input.m_QuaternionValues[i];
+        float4& out = output.m_QuaternionValues[i];
+        if (additive) {
+            out = math::quatMul(previous, math::quatNormalize(float4{w * q.x, w * q.y, w * q.z, q.w}));
+        } else if (w < 1.0f) {
+            const float4 s = math::negateBySign(q, math::dot(q, previous));
+            out = math::quatNormalize(previous + w * (s - previous));
+        } else {
+            out = q;
+        }
+        pending.m_QuaternionValues[i] = 0;
+    }
+
+    LayerLinear(Bound(input.m_ScaleCount, inputMask.m_ScaleCount, base.m_ScaleCount,
+                      std::min(output.m_ScaleCount, pending.m_ScaleCount)),
+                base.m_ScaleValues, input.m_ScaleValues, inputMask.m_ScaleValues, additive, output.m_ScaleValues,
+                pending.m_ScaleValues, w);
+
+    // Floats are written as input × w + the rest, in the runtime's own order of terms.
+    const uint32_t floats = Bound(input.m_FloatCount, inputMask.m_FloatCount, base.m_FloatCount,
+                                  std::min(output.m_FloatCount, pending.m_FloatCount));
+    for (uint32_t i = 0; i < floats; ++i) {
+        if (!inputMask.m_FloatValues[i])
+            continue;
+        const float previous = pending.m_FloatValues[i] ? base.m_FloatValues[i] : output.m_FloatValues[i];
+        const float x = input.m_FloatValues[i];
+        if (additive)
+            output.m_FloatValues[i] = x * w + previous;
+        else if (w < 1.0f)
+            output.m_FloatValues[i] = x * w + (1.0f - w) * previous;
+        else
+            output.m_FloatValues[i] = x;
+        pending.m_FloatValues[i] = 0;
+    }
+
+    const uint32_t ints =
+        Bound(input.m_IntCount, inputMask.m_IntCount, base.m_IntCount, std::min(output.m_IntCount, pending.m_IntCount));
+    for (uint32_t i = 0; i < ints; ++i) {
+        if (!inputMask.m_IntValues[i])
+            continue;
+        if (w > 0.5f)
+            output.m_IntValues[i] = input.m_IntValues[i];
+        else if (pending.m_IntValues[i])
+            output.m_IntValues[i] = base.m_IntValues[i];
+        pending.m_IntValues[i] = 0;
+    }
+}
+
+void ValueArraySubtract(const ValueArray& reference, ValueArray& values, const ValueArrayMask& mask)
+{
+    auto linear = [](uint32_t count, const auto& value, const auto& ref, const OffsetPtr<uint8_t>& flags) {
+        for (uint32_t i = 0; i < count; ++i)
+            if (flags[i])
+                value[i] = value[i] - ref[i];
+    };
+    linear(Bound(values.m_PositionCount, reference.m_PositionCount, mask.m_PositionCount), values.m_PositionValues,
+           reference.m_PositionValues, mask.m_PositionValues);
+    const uint32_t quaternions = Bound(values.m_QuaternionCount, reference.m_QuaternionCount, mask.m_QuaternionCount);
+    for (uint32_t i = 0; i < quaternions; ++i)
+        if (mask.m_QuaternionValues[i])
+            values.m_QuaternionValues[i] = math::quatNormalize(
+                math::quatMul(math::quatConj(reference.m_QuaternionValues[i]), values.m_QuaternionValues[i]));
+    linear(Bound(values.m_ScaleCount, reference.m_ScaleCount, mask.m_ScaleCount), values.m_ScaleValues,
+           reference.m_ScaleValues, mask.m_ScaleValues);
+    linear(Bound(values.m_FloatCount, reference.m_FloatCount, mask.m_FloatCount), values.m_FloatValues,
+           reference.m_FloatValues, mask.m_FloatValues);
+}
+
+void ValueArrayAddWeightedDifference(const ValueArray& a, const ValueArray& b, ValueArray& values,
+                                     const ValueArrayMask& mask, float weight)
+{
+    const float w = weight;
+    auto vectors = [w](uint32_t count, const OffsetPtr<float4>& value, const OffsetPtr<float4>& pa,
+                       const OffsetPtr<float4>& pb, const OffsetPtr<uint8_t>& flags) {
+        for (uint32_t i = 0; i < count; ++i)
+            if (flags[i])
+                value[i] = value[i] + w * (pa[i] - pb[i]);
+    };
+    vectors(Bound(values.m_PositionCount, a.m_PositionCount, b.m_PositionCount, mask.m_PositionCount),
+            values.m_PositionValues, a.m_PositionValues, b.m_PositionValues, mask.m_PositionValues);
+    const uint32_t quaternions =
+        Bound(values.m_QuaternionCount, a.m_QuaternionCount, b.m_QuaternionCount, mask.m_QuaternionCount);
+    for (uint32_t i = 0; i < quaternions; ++i) {
+        if (!mask.m_QuaternionValues[i])
+            continue;
+        const float4 d = math::quatMul(math::quatConj(b.m_QuaternionValues[i]), a.m_QuaternionValues[i]);
+        const float4 scaled = math::quatNormalize(float4{w * d.x, w * d.y, w * d.z, d.w});
+        values.m_QuaternionValues[i] = math::quatNormalize(math::quatMul(values.m_QuaternionValues[i], scaled));
+    }
+    vectors(Bound(values.m_ScaleCount, a.m_ScaleCount, b.m_ScaleCount, mask.m_ScaleCount), values.m_ScaleValues,
+            a.m_ScaleValues, b.m_ScaleValues, mask.m_ScaleValues);
+    const uint32_t floats = Bound(values.m_FloatCount, a.m_FloatCount, b.m_FloatCount, mask.m_FloatCount);
+    for (uint32_t i = 0; i < floats; ++i)
+        if (mask.m_FloatValues[i])
+            values.m_FloatValues[i] = values.m_FloatValues[i] + (a.m_FloatValues[i] - b.m_FloatValues[i]) * w;
+}
+
+} // namespace velmora::animation
