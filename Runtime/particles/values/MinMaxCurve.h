@@ -49,6 +49,14 @@ struct MinMaxCurve
     // The same over this curve's members with scalar, result stored in isOptimized.
     void BuildOptimized();
 
+    // State 0 with the value as scalar, forms rebuilt.
+    void SetConstant(float value)
+    {
+        minMaxState = kMinMaxConstant;
+        scalar = value;
+        BuildOptimized();
+    }
+
     // The value at normalized time t for the random value r. A curve without keys gives 0.
     // Reads only (no evaluation cache is written), so jobs may evaluate it concurrently.
     float Evaluate(float t, float r) const;

@@ -1,0 +1,217 @@
+// The particle system component through the engine: its module registration, the play
+// states driven by player-loop frames, prewarm failure and the shared arrays' lifetime.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "Runtime/foundation/log/LogEntry.h"
+#include "Runtime/foundation/modules/ModuleInterfaces.h"
+#include "Runtime/objects/gameobject/ComponentAdding.h"
+#include "Runtime/objects/gameobject/Destruction.h"
+#include "Runtime/objects/gameobject/GameObject.h"
+#include "Runtime/particles/IParticleSystem.h"
+#include "Runtime/particles/ParticleArrays.h"
+#include "Runtime/particles/ParticleMainSettings.h"
+#include "Runtime/particles/ParticleRuntimeState.h"
+#include "Runtime/particles/ParticleSystem.h"
+#include "Runtime/particles/ParticleSystemRegistry.h"
+#include "Runtime/particles/modules/ColorModule.h"
+#include "Runtime/particles/modules/InitialModule.h"
+#include "Runtime/player/loop/PlayerLoop.h"
+#include "Runtime/player/loop/PlayerLoopCallbacks.h"
+#include "Runtime/testing/LogCapture.h"
+
+namespace {
+
+class ParticleSystemTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        if (m_GameObject != nullptr)
+            DestroyObjectImmediate(m_GameObject);
+    }
+
+    // A system made by code on an active GameObject, stopped and cleared.
+    ParticleSystem& MakeSystem()
+    {
+        m_GameObject = CreateGameObject("Effect", "Transform", "ParticleSystem", nullptr);
+        ParticleSystem* system =
+            static_cast<ParticleSystem*>(m_GameObject->FindComponentExact(ParticleSystem::kClassID));
+        system->Stop();
+        system->Clear(ParticleSystem::kClearRecomputeBounds);
+        return *system;
+    }
+
+    GameObject* m_GameObject = nullptr;
+};
+
+bool IsListed(const ParticleSystem& system)
+{
+    const ParticleSystemRegistry* registry = GetParticleSystemRegistry();
+    const int32_t index = system.GetActiveIndex();
+    return index >= 0 && static_cast<size_t>(index) < registry->activeSystems.size() &&
+           registry->activeSystems[static_cast<size_t>(index)] == &system;
+}
+
+int32_t s_LoggedInstanceID = 0;
+bool CaptureInstanceID(const EngineString&, EngineString&, EngineString&, int32_t, EngineString&, int32_t&, int32_t,
+                       int32_t instanceID)
+{
+    s_LoggedInstanceID = instanceID;
+    return true;
+}
+
+} // namespace
+
+TEST(ParticlesModule, RegistersThroughTheEngineModuleLists)
+{
+    EXPECT_NE(GetParticleSystemInterface(), nullptr);
+    EXPECT_EQ(GetPlayerLoopCallbacks().slots[28], &ParticleSystem::UpdateAll);
+    EXPECT_EQ(GetPlayerLoopCallbacks().slots[35], &ParticleSystem::FinishFrame);
+    ASSERT_NE(GetParticleSystemRegistry(), nullptr);
+    GetParticleSystemInterface()->SyncJobs();
+
+    // A registry's generator starts from seed 0 before the class set-up seeds it.
+    ParticleSystemRegistry fresh;
+    EXPECT_EQ(fresh.random.m_State[0], 0u);
+    EXPECT_EQ(fresh.random.m_State[1], 1u);
+    EXPECT_EQ(fresh.random.m_State[2], 1812433254u);
+    EXPECT_EQ(fresh.random.m_State[3], 1900727103u);
+    EXPECT_EQ(fresh.activeSystems.capacity(), 32u);
+    EXPECT_NE(GetParticleSystemRegistry()->random.m_State[0], 0u); // seeded from the clock
+}
+
+TEST_F(ParticleSystemTest, PlayStates)
+{
+    ParticleSystem& system = MakeSystem();
+    ParticleMainSettings& settings = system.GetSettings();
+    ParticleRuntimeState& state = system.GetState();
+
+    // Stop without particles: dead at once.
+    system.Play(true);
+    PlayerLoop();
+    EXPECT_TRUE(IsListed(system));
+    system.Stop();
+    PlayerLoop();
+    EXPECT_FALSE(system.Internal_IsAlive());
+
+    // Pause keeps it alive without particles, unlisted.
+    system.Play(true);
+    system.Internal_Pause();
+    PlayerLoop();
+    EXPECT_TRUE(system.Internal_IsAlive());
+    EXPECT_EQ(system.GetParticles().GetParticleCount(), 0u);
+    EXPECT_FALSE(IsListed(system));
+
+    // Play on a paused system resumes: time and seed kept.
+    state.time = 1.5f;
+    const uint32_t seed = settings.randomSeed;
+    system.Play(true);
+    PlayerLoop();
+    EXPECT_EQ(state.time, 1.5f);
+    EXPECT_EQ(settings.randomSeed, seed);
+    EXPECT_TRUE(state.playing);
+
+    // Play on a stopped system with auto seeding draws a new seed each time.
+    system.Stop();
+    system.Play(true);
+    const uint32_t first = settings.randomSeed;
+    EXPECT_EQ(state.time, 0.0f);
+    system.Stop();
+    system.Play(true);
+    EXPECT_NE(settings.randomSeed, first);
+    EXPECT_NE(first, seed);
+
+    // Play on an inactive object does nothing.
+    system.Stop();
+    m_GameObject->SetActive(false);
+    EXPECT_FALSE(IsListed(system));
+    system.Play(true);
+    PlayerLoop();
+    EXPECT_FALSE(state.playing);
+    EXPECT_FALSE(IsListed(system));
+}
+
+TEST_F(ParticleSystemTest, ListingReservesTheEstimatedCapacity)
+{
+    ParticleSystem& system = MakeSystem();
+    // Lifetime 5 at rate 10: 50 particles, rounded up to 64.
+    EXPECT_EQ(system.EstimateCapacity(), 64u);
+    system.GetInitialModule().maxNumParticles = 20000;
+    system.GetEmissionModule().rate.SetConstant(1000.0f);
+    EXPECT_EQ(system.EstimateCapacity(), 5056u); // 5000
+    system.GetInitialModule().startLifetime.SetConstant(1e9f);
+    EXPECT_EQ(system.EstimateCapacity(), 20032u); // capped by maxNumParticles
+    system.GetInitialModule().maxNumParticles = 100000;
+    EXPECT_EQ(system.EstimateCapacity(), 50048u); // capped at 50000
+    system.RemoveFromActiveList();
+    system.Play(true);
+    EXPECT_TRUE(IsListed(system));
+    EXPECT_EQ(system.GetParticles().GetCapacity(), 50048u);
+}
+
+TEST_F(ParticleSystemTest, PrewarmPastFloatPrecisionLogsAndStaysStopped)
+{
+    ParticleSystem& system = MakeSystem();
+    system.GetSettings().looping = true;
+    system.GetSettings().prewarm = true;
+    system.GetInitialModule().startLifetime.SetConstant(1e9f); // set values are not clamped
+
+    SetStackTraceLogType(kLogTypeError, kStackTraceLogScriptOnly);
+    SetScriptingStacktraceProvider(&CaptureInstanceID);
+    s_LoggedInstanceID = 0;
+    LogCapture log;
+    system.Play(true);
+    PlayerLoop();
+    SetScriptingStacktraceProvider(nullptr);
+    SetStackTraceLogType(kLogTypeError, kStackTraceLogNone);
+
+    const char* expected = "Precision issue while prewarming particle system - 'Duration' or 'Start Lifetime' is "
+                           "likely a too large value.";
+    int count = 0;
+    for (const std::string& message : log.messages)
+        count += message == expected;
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(s_LoggedInstanceID, system.GetInstanceID());
+    EXPECT_FALSE(system.Internal_IsAlive());
+    EXPECT_FALSE(system.GetState().playing);
+    EXPECT_EQ(system.GetParticles().GetParticleCount(), 0u);
+}
+
+TEST_F(ParticleSystemTest, ADestroyedSystemLeavesItsArraysToTheLastJob)
+{
+    ParticleSystem& system = MakeSystem();
+    system.Play(true);
+    ScriptingParticle record = {};
+    record.startLifetime = record.remainingLifetime = 1.0f;
+    system.GetParticles().AppendFromEmitRecords(&record, 1, Vector3f(0.0f, 0.0f, 0.0f));
+
+    // A worker that holds a reference, as the renderer's geometry job does.
+    ParticleArrays* arrays = system.RetainParticles();
+    ColorModule* colors = &system.GetColorModule();
+    std::atomic<bool> destroyed{false};
+    uint64_t count = 0;
+    bool colorEnabled = true;
+    std::thread worker([&] {
+        while (!destroyed.load())
+            std::this_thread::yield();
+        // The system is gone by now: the arrays and the shared modules are still there.
+        count = arrays->GetParticleCount();
+        colorEnabled = colors->enabled;
+        arrays->Release();
+    });
+
+    DestroyObjectImmediate(m_GameObject);
+    m_GameObject = nullptr;
+    // Destructors run on the deletion thread: wait (bounded) until the system let go.
+    for (int i = 0; i < 2000 && arrays->GetReferenceCount() != 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(arrays->GetReferenceCount(), 1);
+    destroyed = true;
+    worker.join();
+    EXPECT_EQ(count, 0u); // the destruction cleared the particles
+    EXPECT_FALSE(colorEnabled);
+}
