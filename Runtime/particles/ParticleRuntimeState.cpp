@@ -12,7 +12,8 @@ ParticleRuntimeState::ParticleRuntimeState()
       boundsMin(0.0f, 0.0f, 0.0f), boundsMax(0.0f, 0.0f, 0.0f), maxScriptSize(0.0f), time(0.0f),
       pendingSubEmissions(nullptr), pendingSubEmissionCount(0), pendingSubEmissionCapacity(0),
       emissionBatches(kMemLabelDynamicArray), windZones(nullptr), windZoneCount(0), windTime(0.0f),
-      collisionPlanes(nullptr), collisionPlaneCount(0), collisionQueryBudget(0), collisionQueryStart(0)
+      collisionPlanes(nullptr), collisionPlaneCount(0), collisionQueryBudget(0), collisionQueryStart(0),
+      stepsLastUpdate(0), lastStepLength(0.0f)
 {
     for (int kind = 0; kind < kSubEmitterKindCount; ++kind) {
         subEmitters[kind] = nullptr;

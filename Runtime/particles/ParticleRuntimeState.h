@@ -108,6 +108,10 @@ struct ParticleRuntimeState
     int32_t collisionQueryBudget;
     int32_t collisionQueryStart;
 
+    // Diagnostics of the last update: sub-steps simulated and the last step's length.
+    int32_t stepsLastUpdate;
+    float lastStepLength;
+
     ParticleRuntimeState();
     ~ParticleRuntimeState();
     ParticleRuntimeState(const ParticleRuntimeState&) = delete;

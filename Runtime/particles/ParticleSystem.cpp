@@ -162,21 +162,6 @@ void ParticleSystem::CleanupClass()
     VorlaDelete(registry, kMemLabelParticles);
 }
 
-void ParticleSystem::SyncJobs(bool waitForGeometry)
-{
-    (void)waitForGeometry; // the geometry jobs come with the particle renderer
-    ParticleSystemRegistry* registry = GetParticleSystemRegistry();
-    if (registry == nullptr || !registry->jobsPending)
-        return;
-    WaitForJobGroup(registry->physicsJobs);
-    WaitForJobGroup(registry->otherJobs);
-    registry->jobsPending = false;
-}
-
-void ParticleSystem::UpdateAll() {}
-
-void ParticleSystem::FinishFrame() {}
-
 ParticleArrays* ParticleSystem::RetainParticles() const
 {
     m_Particles->Retain();
@@ -281,12 +266,17 @@ void ParticleSystem::Play(bool allowPrewarm)
 void ParticleSystem::Stop()
 {
     SyncJobs(true);
+    StopWithoutSync();
+}
+
+void ParticleSystem::StopWithoutSync()
+{
     m_State->stopped = true;
     m_State->stopEmitting = true;
     if (TimeManager* time = GetTimeManagerPtr())
         m_State->stopTime = time->GetCurTime();
     if (m_Particles->GetParticleCount() == 0)
-        Clear(3);
+        ClearWithoutSync(3);
 }
 
 void ParticleSystem::Internal_Pause()
@@ -300,6 +290,11 @@ void ParticleSystem::Internal_Pause()
 void ParticleSystem::Clear(uint32_t flags)
 {
     SyncJobs(true);
+    ClearWithoutSync(flags);
+}
+
+void ParticleSystem::ClearWithoutSync(uint32_t flags)
+{
     m_Particles->Resize(0);
     for (ParticleEventList& list : m_Particles->triggerEvents)
         list.clear();
@@ -310,11 +305,8 @@ void ParticleSystem::Clear(uint32_t flags)
     m_State->stopTime = 0.0;
     if (m_State->stopEmitting)
         m_State->playing = false;
-    if ((flags & kClearRecomputeBounds) != 0) {
-        // No particles: the bounds close on the origin.
-        m_State->boundsMin = Vector3f(0.0f, 0.0f, 0.0f);
-        m_State->boundsMax = Vector3f(0.0f, 0.0f, 0.0f);
-    }
+    if ((flags & kClearRecomputeBounds) != 0)
+        UpdateBounds();
 }
 
 bool ParticleSystem::Internal_IsAlive() const
@@ -340,11 +332,8 @@ void ParticleSystem::Simulate(bool restart, bool fixedTimeStep, float t)
             single = false;
         } else {
             prewarmTime = t;
-            if (state.time == 0.0f && state.startDelayLeft > 0.0f) {
-                state.startDelayLeft -= prewarmTime;
-                prewarmTime = state.startDelayLeft > 0.0f ? 0.0f : -state.startDelayLeft;
-                state.startDelayLeft = state.startDelayLeft > 0.0f ? state.startDelayLeft : 0.0f;
-            }
+            if (state.time == 0.0f)
+                ConsumeStartDelay(state.startDelayLeft, prewarmTime);
         }
         float simulateTime = 0.0f;
         if (!ComputePrewarm(prewarmTime, simulateTime)) {
@@ -527,23 +516,6 @@ void ParticleSystem::UpdateTransform()
     }
     if (!state.localToWorld.InvertAffineMatrix3D(state.worldToLocal))
         state.worldToLocal.SetIdentity();
-}
-
-void ParticleSystem::UpdateFull(float dt, bool fixedTimeStep, bool deferred)
-{
-    (void)dt;
-    (void)fixedTimeStep;
-    (void)deferred;
-}
-
-bool ParticleSystem::CanCull() const
-{
-    return false;
-}
-
-bool ParticleSystem::IsProceduralCompatible() const
-{
-    return false;
 }
 
 int32_t ParticleSystem::ComputeEmission(float from, float to, float length, EmissionState& emission) const

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "Runtime/foundation/math/AABB.h"
 #include "Runtime/objects/gameobject/Component.h"
 #include "Runtime/particles/modules/EmissionModule.h"
 #include "Runtime/particles/modules/ShapeModule.h"
@@ -124,12 +125,42 @@ public:
     // The emitter matrices and scales of the transform by scalingMode.
     void UpdateTransform();
 
-private:
-    // One full update of dt with sub-steps (the update loop's; nothing until it exists).
+    // The per-frame update: main-thread preparation, the job body, main-thread finish.
+    void PrepareUpdate(bool fixedTimeStep, float dt);
+    void Update(bool fixedTimeStep, bool deferred, uint32_t raycastBudget, float dt);
+    void FinishUpdate();
+    // All three on the calling thread (Simulate, catching up after culling).
     void UpdateFull(float dt, bool fixedTimeStep, bool deferred);
-    // Whether the system may be culled and caught up later (the update loop's).
-    bool CanCull() const;
+    // The closed-form test: culling and the procedural simulation are allowed.
     bool IsProceduralCompatible() const;
+    bool CanCull() const;
+    // The optional particle channels the enabled modules need.
+    void EnsureChannels();
+    // The simulation-space bounds of the particles (with the size margin), and the same
+    // box in world space.
+    void UpdateBounds();
+    AABB GetWorldBounds() const;
+    // Shares the frame's world-collision raycasts among the listed systems.
+    static void DistributeRaycastBudget();
+    uint32_t GetRaycastBudget() const { return m_RaycastBudget; }
+    // Sub-step length of a scaled frame step: the fixed step, or equal steps of at most
+    // 0.03 s.
+    static float ComputeSubStep(float scaled, bool fixedTimeStep);
+    // The start delay takes its share of time first: what is left of both.
+    static void ConsumeStartDelay(float& delayLeft, float& time);
+    // Removes particle index: the last particle moves into its slot.
+    void KillParticle(uint64_t index);
+
+private:
+    // Stop and Clear for the system's own update job (no waiting for jobs).
+    void StopWithoutSync();
+    void ClearWithoutSync(uint32_t flags);
+    void StepSimulation(float subStep, bool deferred);
+    void SimulateStep(uint64_t from, float step);
+    void UpdateModules(uint64_t from, uint64_t to, float step);
+    void IntegrateAndKill(uint64_t from, float step, uint64_t* watched);
+    void UpdateModulesPost(uint64_t from, float step);
+    static void UpdateJob(void* userData);
     // Emission count between two cycle times (the emission module's; 0 until it exists).
     int32_t ComputeEmission(float from, float to, float length, EmissionState& emission) const;
     // The longest lifetime of a chain of sub-emitters below this system.

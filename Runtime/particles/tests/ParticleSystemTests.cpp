@@ -110,8 +110,10 @@ TEST_F(ParticleSystemTest, PlayStates)
     state.time = 1.5f;
     const uint32_t seed = settings.randomSeed;
     system.Play(true);
-    PlayerLoop();
     EXPECT_EQ(state.time, 1.5f);
+    EXPECT_EQ(settings.randomSeed, seed);
+    PlayerLoop();
+    EXPECT_GE(state.time, 1.5f);
     EXPECT_EQ(settings.randomSeed, seed);
     EXPECT_TRUE(state.playing);
 
