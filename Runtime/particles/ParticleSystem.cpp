@@ -50,7 +50,10 @@ const int kMaxSubEmitterDepth = 8;
 
 // The render preparation of visible particle renderers (the geometry jobs come with the
 // particle renderer).
-void PrepareVisibleParticleRenderers(BaseRenderer* const*, int32_t, Camera*, const Matrix4x4f&) {}
+void PrepareVisibleParticleRenderers(BaseRenderer* const*, int32_t, Camera*, const Matrix4x4f&)
+{
+    ParticleSystem::SyncJobs(false);
+}
 
 void UpdateAfterSceneLoad()
 {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/camera/QualitySettings.h"
+#include "Runtime/foundation/jobs/JobSystem.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
@@ -245,4 +246,43 @@ TEST_F(ParticleUpdateTest, AnInactiveObjectsSystemIsNotUpdated)
     RunFrame(0.02f);
     EXPECT_FALSE(IsListed(system));
     EXPECT_EQ(system.GetState().stepsLastUpdate, -1);
+}
+
+TEST_F(ParticleUpdateTest, EightSystemsOnWorkers)
+{
+    const bool ownQueue = GetJobQueue() == nullptr;
+    if (ownQueue)
+        CreateJobQueue("Vorla Job System", "Worker Thread", 3);
+    std::vector<ParticleSystem*> systems;
+    for (int i = 0; i < 8; ++i) {
+        ParticleSystem& system = MakeSystem();
+        for (int k = 0; k <= i * 10; ++k)
+            AddParticle(system, Vector3f(static_cast<float>(k), 0.0f, 0.0f), 100.0f);
+        if (i % 3 == 0)
+            system.GetCollisionModule().enabled = true; // planes: no physics needed
+        systems.push_back(&system);
+    }
+    for (int frame = 0; frame < 5; ++frame)
+        RunFrame(0.05f);
+
+    // Within a frame: the collision group is complete when the update step returns, the
+    // others once SyncJobs has run (which also finishes every listed system).
+    RunFrame(0.05f);
+    for (ParticleSystem* system : systems) {
+        system->GetState().stepsLastUpdate = -1;
+        system->GetParticles().triggerEvents[0].push_back(1);
+    }
+    ParticleSystem::UpdateAll();
+    for (ParticleSystem* system : systems)
+        if (system->GetCollisionModule().enabled) {
+            EXPECT_EQ(system->GetState().stepsLastUpdate, 2);
+        }
+    ParticleSystem::SyncJobs(true);
+    for (ParticleSystem* system : systems) {
+        EXPECT_EQ(system->GetState().stepsLastUpdate, 2);
+        EXPECT_TRUE(system->GetParticles().triggerEvents[0].empty());
+        EXPECT_NEAR(system->GetParticles().agePercent[0], 6 * 0.05f + 0.05f, 1e-3f);
+    }
+    if (ownQueue)
+        DestroyJobQueue();
 }
