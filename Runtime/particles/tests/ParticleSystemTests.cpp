@@ -18,6 +18,7 @@
 #include "Runtime/particles/ParticleSystem.h"
 #include "Runtime/particles/ParticleSystemRegistry.h"
 #include "Runtime/particles/modules/ColorModule.h"
+#include "Runtime/particles/modules/EmissionModule.h"
 #include "Runtime/particles/modules/InitialModule.h"
 #include "Runtime/player/loop/PlayerLoop.h"
 #include "Runtime/player/loop/PlayerLoopCallbacks.h"
@@ -32,6 +33,8 @@ protected:
     {
         if (m_GameObject != nullptr)
             DestroyObjectImmediate(m_GameObject);
+        if (m_Second != nullptr)
+            DestroyObjectImmediate(m_Second);
     }
 
     // A system made by code on an active GameObject, stopped and cleared.
@@ -45,7 +48,14 @@ protected:
         return *system;
     }
 
+    ParticleSystem& MakeSecondSystem()
+    {
+        m_Second = CreateGameObject("Second", "Transform", "ParticleSystem", nullptr);
+        return *static_cast<ParticleSystem*>(m_Second->FindComponentExact(ParticleSystem::kClassID));
+    }
+
     GameObject* m_GameObject = nullptr;
+    GameObject* m_Second = nullptr;
 };
 
 bool IsListed(const ParticleSystem& system)
@@ -153,6 +163,19 @@ TEST_F(ParticleSystemTest, ListingReservesTheEstimatedCapacity)
     system.Play(true);
     EXPECT_TRUE(IsListed(system));
     EXPECT_EQ(system.GetParticles().GetCapacity(), 50048u);
+
+    // Bursts: the largest sum of burst maxima within one lifetime of a burst, in order.
+    ParticleSystem& bursts = MakeSecondSystem();
+    EmissionModule& emission = bursts.GetEmissionModule();
+    emission.rate.SetConstant(0.0f);
+    emission.m_BurstCount = 3;
+    const float times[3] = {0.0f, 1.0f, 10.0f};
+    const int32_t counts[3] = {30, 40, 50};
+    for (int i = 0; i < 3; ++i) {
+        emission.burstTime[i] = times[i];
+        emission.burstMax[i] = counts[i];
+    }
+    EXPECT_EQ(bursts.EstimateCapacity(), 128u); // 30 + 40 within 5 s of the first
 }
 
 TEST_F(ParticleSystemTest, PrewarmPastFloatPrecisionLogsAndStaysStopped)

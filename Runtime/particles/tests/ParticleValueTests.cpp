@@ -11,6 +11,7 @@
 #include "Runtime/objects/managers/tests/StoredObjectSupport.h"
 #include "Runtime/particles/ParticleMainSettings.h"
 #include "Runtime/particles/ParticleRuntimeState.h"
+#include "Runtime/particles/modules/ParticleSystemModule.h"
 #include "Runtime/particles/values/MinMaxCurve.h"
 #include "Runtime/particles/values/MinMaxGradient.h"
 #include "Runtime/particles/values/ParticleRandom.h"
@@ -475,4 +476,32 @@ TEST(ParticleRuntimeState, AdvanceTimeWrapsOrStops)
     EXPECT_TRUE(once.isProcedural);
     EXPECT_EQ(once.localToWorld.m_Data[0], 1.0f);
     EXPECT_EQ(once.shapeScale.y, 1.0f);
+}
+
+TEST(ParticleSystemModule, ModuleSpaceMatrices)
+{
+    Matrix4x4f localToWorld, worldToLocal;
+    localToWorld.SetTranslate(Vector3f(1.0f, 2.0f, 3.0f));
+    worldToLocal.SetTranslate(Vector3f(-1.0f, -2.0f, -3.0f));
+    localToWorld.m_Data[0] = 2.0f;
+    worldToLocal.m_Data[0] = 0.5f;
+    struct Case
+    {
+        bool simulatesInWorld, moduleInWorld, converts;
+        float forward00;
+    };
+    const Case cases[] = {
+        {false, false, false, 1.0f}, {true, true, false, 1.0f}, {true, false, true, 2.0f}, {false, true, true, 0.5f}};
+    for (const Case& c : cases) {
+        Matrix4x4f forward, inverse;
+        EXPECT_EQ(
+            GetModuleSpaceMatrices(forward, inverse, c.simulatesInWorld, c.moduleInWorld, localToWorld, worldToLocal),
+            c.converts);
+        EXPECT_EQ(forward.m_Data[0], c.forward00);
+        EXPECT_EQ(inverse.m_Data[0], c.converts ? 2.5f - c.forward00 : 1.0f);
+        Matrix4x4f single;
+        EXPECT_EQ(GetModuleToSimulationMatrix(single, c.simulatesInWorld, c.moduleInWorld, localToWorld, worldToLocal),
+                  c.converts);
+        EXPECT_EQ(single.m_Data[0], c.forward00);
+    }
 }
