@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "Runtime/foundation/jobs/JobGroupHandle.h"
 #include "Runtime/foundation/math/AABB.h"
 #include "Runtime/objects/gameobject/Component.h"
 #include "Runtime/particles/modules/EmissionModule.h"
@@ -148,6 +149,9 @@ public:
     static float ComputeSubStep(float scaled, bool fixedTimeStep);
     // The start delay takes its share of time first: what is left of both.
     static void ConsumeStartDelay(float& delayLeft, float& time);
+    // A job group of at most 64 systems runs the largest particle counts first; a longer
+    // one keeps list order.
+    static void SortUpdateJobs(JobArrayEntry* jobs, int32_t count);
     // Removes particle index: the last particle moves into its slot.
     void KillParticle(uint64_t index);
 

@@ -62,17 +62,6 @@ bool UsesPhysicsQueries(ParticleSystem& system)
     return system.GetCollisionModule().enabled || system.GetTriggerModule().enabled;
 }
 
-// Largest particle count first; a longer list keeps its order.
-void SortByParticleCount(JobArrayEntry* jobs, int32_t count)
-{
-    if (count > kMaxSortedJobs)
-        return;
-    std::stable_sort(jobs, jobs + count, [](const JobArrayEntry& a, const JobArrayEntry& b) {
-        return static_cast<ParticleSystem*>(a.m_UserData)->GetParticles().GetParticleCount() >
-               static_cast<ParticleSystem*>(b.m_UserData)->GetParticles().GetParticleCount();
-    });
-}
-
 // A curve the closed-form simulation can integrate.
 bool FitsPiecewise(const MinMaxCurve& curve)
 {
@@ -93,6 +82,16 @@ float ParticleSystem::ComputeSubStep(float scaled, bool fixedTimeStep)
     if (scaled > kMaxSubStep)
         return scaled / std::ceil(scaled / kMaxSubStep);
     return scaled;
+}
+
+void ParticleSystem::SortUpdateJobs(JobArrayEntry* jobs, int32_t count)
+{
+    if (count > kMaxSortedJobs)
+        return;
+    std::stable_sort(jobs, jobs + count, [](const JobArrayEntry& a, const JobArrayEntry& b) {
+        return static_cast<ParticleSystem*>(a.m_UserData)->GetParticles().GetParticleCount() >
+               static_cast<ParticleSystem*>(b.m_UserData)->GetParticles().GetParticleCount();
+    });
 }
 
 void ParticleSystem::ConsumeStartDelay(float& delayLeft, float& time)
@@ -150,8 +149,8 @@ void ParticleSystem::UpdateAll()
         else
             others[otherCount++] = entry;
     }
-    SortByParticleCount(physics, physicsCount);
-    SortByParticleCount(others, otherCount);
+    SortUpdateJobs(physics, physicsCount);
+    SortUpdateJobs(others, otherCount);
     if (physicsCount > 0)
         ScheduleJobArray(registry->physicsJobs, physics, physicsCount, kJobPriorityHigh);
     if (otherCount > 0)

@@ -286,3 +286,29 @@ TEST_F(ParticleUpdateTest, EightSystemsOnWorkers)
     if (ownQueue)
         DestroyJobQueue();
 }
+
+TEST_F(ParticleUpdateTest, JobGroupsOfUpTo64RunLargestFirst)
+{
+    std::vector<ParticleSystem*> systems;
+    for (int i = 0; i < 65; ++i) {
+        ParticleSystem& system = MakeSystem();
+        for (int k = 0; k < i % 7; ++k)
+            AddParticle(system, Vector3f(0.0f, 0.0f, 0.0f), 100.0f);
+        systems.push_back(&system);
+    }
+    for (int32_t count : {64, 65}) {
+        std::vector<JobArrayEntry> jobs;
+        for (int32_t i = 0; i < count; ++i)
+            jobs.push_back(JobArrayEntry{nullptr, systems[static_cast<size_t>(i)]});
+        ParticleSystem::SortUpdateJobs(jobs.data(), count);
+        for (int32_t i = 0; i + 1 < count; ++i) {
+            const ParticleSystem* a = static_cast<ParticleSystem*>(jobs[static_cast<size_t>(i)].m_UserData);
+            const ParticleSystem* b = static_cast<ParticleSystem*>(jobs[static_cast<size_t>(i + 1)].m_UserData);
+            if (count == 64) {
+                EXPECT_GE(a->GetParticles().GetParticleCount(), b->GetParticles().GetParticleCount()) << i;
+            } else {
+                EXPECT_EQ(a, systems[static_cast<size_t>(i)]) << i;
+            }
+        }
+    }
+}
