@@ -11,10 +11,12 @@
 #include "Runtime/objects/EngineClassRegistration.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/gameobject/GameObject.h"
+#include "Runtime/objects/messages/EngineMessage.h"
 #include "Runtime/objects/messages/EngineMessages.h"
 #include "Runtime/objects/messages/MessageHandlerRegistration.h"
 #include "Runtime/objects/time/TimeManager.h"
 #include "Runtime/objects/transform/Transform.h"
+#include "Runtime/objects/transform/TransformHierarchy.h"
 #include "Runtime/particles/ParticleArrays.h"
 #include "Runtime/particles/ParticleMainSettings.h"
 #include "Runtime/particles/ParticleRuntimeState.h"
@@ -61,10 +63,34 @@ void UpdateAfterSceneLoad()
     ParticleSystem::FinishFrame();
 }
 
-void OnTransformChangedMessage(Object* receiver, int, MessagePayload*)
+void OnTransformChangedMessage(Object* receiver, int, MessagePayload* payload)
 {
-    (void)receiver;
-    ParticleSystem::SyncJobs(false);
+    const int32_t mask = payload != nullptr && payload->type == kMessageParameterInt ? payload->intValue : 0;
+    static_cast<ParticleSystem*>(receiver)->OnTransformChanged(mask);
+}
+
+ParticleSystem* ParticleSystemOn(Transform* transform)
+{
+    GameObject* gameObject = transform->GetGameObjectPtr();
+    Component* found = gameObject != nullptr ? gameObject->FindComponentOfType(ParticleSystem::kClassID) : nullptr;
+    return static_cast<ParticleSystem*>(found);
+}
+
+void SetPlayOnAwakeBelow(Transform* transform, bool value)
+{
+    if (ParticleSystem* system = ParticleSystemOn(transform))
+        system->GetSettings().playOnAwake = value;
+    for (Transform* child : transform->GetChildren())
+        SetPlayOnAwakeBelow(child, value);
+}
+
+ParticleSystem* TopmostParticleSystem(ParticleSystem& system)
+{
+    ParticleSystem* topmost = &system;
+    for (Transform* t = system.GetTransformPtr(); t != nullptr; t = t->GetParent())
+        if (ParticleSystem* found = ParticleSystemOn(t))
+            topmost = found;
+    return topmost;
 }
 
 // The mesh shapes' handlers come with the mesh emission shapes.
@@ -351,6 +377,22 @@ void ParticleSystem::Simulate(bool restart, bool fixedTimeStep, float t)
     state.playing = false;
     state.stopped = false;
     RemoveFromActiveList();
+}
+
+void ParticleSystem::SetPlayOnAwake(bool value)
+{
+    ParticleSystem* topmost = TopmostParticleSystem(*this);
+    if (Transform* transform = topmost->GetTransformPtr())
+        SetPlayOnAwakeBelow(transform, value);
+    else
+        topmost->GetSettings().playOnAwake = value;
+}
+
+void ParticleSystem::OnTransformChanged(int32_t changeMask)
+{
+    SyncJobs(false);
+    if ((changeMask & kTransformChangedParent) != 0 && (changeMask & kTransformChangedByAncestor) == 0)
+        SetPlayOnAwake(TopmostParticleSystem(*this)->GetSettings().playOnAwake);
 }
 
 bool ParticleSystem::ComputePrewarm(float t, float& simulateTime)

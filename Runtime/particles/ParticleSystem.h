@@ -84,6 +84,13 @@ public:
     // when it cannot be computed.
     bool ComputePrewarm(float t, float& simulateTime);
 
+    // Sets playOnAwake on the topmost particle system of the hierarchy (the highest one at or
+    // above this one) and on every particle system below that one.
+    void SetPlayOnAwake(bool value);
+    // "OnTransformChanged": completes the jobs; when this transform itself was re-parented
+    // (0x80 set, 0x10 clear) the topmost system's playOnAwake is re-applied below it.
+    void OnTransformChanged(int32_t changeMask);
+
     // Completes the running update jobs of every system (and the geometry when asked).
     static void SyncJobs(bool waitForGeometry);
     // The player loop's two particle steps (slots 28 and 35).

@@ -11,6 +11,7 @@
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
+#include "Runtime/objects/transform/Transform.h"
 #include "Runtime/particles/IParticleSystem.h"
 #include "Runtime/particles/ParticleArrays.h"
 #include "Runtime/particles/ParticleMainSettings.h"
@@ -239,4 +240,38 @@ TEST_F(ParticleSystemTest, ADestroyedSystemLeavesItsArraysToTheLastJob)
     worker.join();
     EXPECT_EQ(count, 0u); // the destruction cleared the particles
     EXPECT_FALSE(colorEnabled);
+}
+
+TEST_F(ParticleSystemTest, PlayOnAwakeGoesToTheTopmostSystemAndEverySystemBelowIt)
+{
+    auto make = [](const char* name, bool withSystem) {
+        return withSystem ? CreateGameObject(name, "Transform", "ParticleSystem", nullptr)
+                          : CreateGameObject(name, "Transform", nullptr);
+    };
+    auto systemOf = [](GameObject* object) {
+        return static_cast<ParticleSystem*>(object->FindComponentExact(ParticleSystem::kClassID));
+    };
+    GameObject* top = make("Top", true);
+    GameObject* middle = make("Middle", false); // no system between the two
+    GameObject* bottom = make("Bottom", true);
+    GameObject* other = make("Other", true);
+    middle->GetTransform()->SetParent(top->GetTransform());
+    bottom->GetTransform()->SetParent(middle->GetTransform());
+
+    systemOf(bottom)->SetPlayOnAwake(false);
+    EXPECT_FALSE(systemOf(top)->GetSettings().playOnAwake);
+    EXPECT_FALSE(systemOf(bottom)->GetSettings().playOnAwake);
+    EXPECT_TRUE(systemOf(other)->GetSettings().playOnAwake);
+
+    // Moved below another system: that system's value reaches the moved one.
+    bottom->GetTransform()->SetParent(other->GetTransform());
+    EXPECT_TRUE(systemOf(bottom)->GetSettings().playOnAwake);
+    EXPECT_FALSE(systemOf(top)->GetSettings().playOnAwake);
+    // A change inherited from an ancestor re-applies nothing.
+    systemOf(bottom)->GetSettings().playOnAwake = false;
+    systemOf(bottom)->OnTransformChanged(0x80 | 0x10);
+    EXPECT_FALSE(systemOf(bottom)->GetSettings().playOnAwake);
+
+    DestroyObjectImmediate(top);
+    DestroyObjectImmediate(other);
 }
