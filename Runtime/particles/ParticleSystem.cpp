@@ -10,6 +10,7 @@
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/objects/EngineClassRegistration.h"
 #include "Runtime/objects/TypeRegistry.h"
+#include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/messages/EngineMessage.h"
 #include "Runtime/objects/messages/EngineMessages.h"
@@ -48,6 +49,7 @@ namespace {
 const char kPrewarmPrecisionMessage[] =
     "Precision issue while prewarming particle system - 'Duration' or 'Start Lifetime' is likely a too large value.";
 const int kRendererTypeParticleSystem = 7;
+const int32_t kParticleSystemRendererClassID = 199;
 const int kMaxSubEmitterDepth = 8;
 
 // The render preparation of visible particle renderers (the geometry jobs come with the
@@ -377,6 +379,45 @@ void ParticleSystem::Simulate(bool restart, bool fixedTimeStep, float t)
     state.playing = false;
     state.stopped = false;
     RemoveFromActiveList();
+}
+
+void ParticleSystem::EnsureRenderer()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || gameObject->FindComponentOfType(kParticleSystemRendererClassID) != nullptr)
+        return;
+    EngineString error;
+    Component* renderer = AddComponent(*gameObject, kParticleSystemRendererClassID, nullptr, &error);
+    if (renderer == nullptr)
+        ReportLogMessageFormat(kLogModeLog, 0, __LINE__, "%s", error.c_str());
+    // Its first material slot is left empty: the renderer class brings no material yet.
+}
+
+void ParticleSystem::PostAddReset()
+{
+    SyncJobs(false);
+    EnsureRenderer();
+    *m_Settings = ParticleMainSettings();
+    if (ParticleSystemRegistry* registry = GetParticleSystemRegistry())
+        m_Settings->randomSeed = registry->random.Get();
+    *m_InitialModule = InitialModule();
+    m_ShapeModule = ShapeModule();
+    m_EmissionModule = EmissionModule();
+    *m_SizeModule = SizeModule();
+    *m_RotationModule = RotationModule();
+    *m_ColorModule = ColorModule();
+    *m_UVModule = UVModule();
+    *m_VelocityModule = VelocityModule();
+    *m_InheritVelocityModule = InheritVelocityModule();
+    *m_ForceModule = ForceModule();
+    *m_ExternalForcesModule = ExternalForcesModule();
+    *m_ClampVelocityModule = ClampVelocityModule();
+    *m_SizeBySpeedModule = SizeBySpeedModule();
+    *m_RotationBySpeedModule = RotationBySpeedModule();
+    *m_ColorBySpeedModule = ColorBySpeedModule();
+    *m_CollisionModule = CollisionModule();
+    *m_TriggerModule = TriggerModule();
+    *m_SubModule = SubModule();
 }
 
 void ParticleSystem::SetPlayOnAwake(bool value)

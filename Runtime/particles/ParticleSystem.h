@@ -57,6 +57,11 @@ public:
     static void CleanupClass();
 
     void AwakeAfterLoad(int mode) override;
+    // The reset-on-add step: EnsureRenderer, default settings with a fresh seed from the
+    // global generator, every module reset to its defaults; state and particles untouched.
+    void PostAddReset() override;
+    // Adds a ParticleSystemRenderer when the GameObject has none (failure logged, ignored).
+    void EnsureRenderer();
     // Leaves the active list on the main thread (the destructor may run on the deletion
     // thread and never touches the registry).
     void PrepareDestroy() override;

@@ -275,3 +275,36 @@ TEST_F(ParticleSystemTest, PlayOnAwakeGoesToTheTopmostSystemAndEverySystemBelowI
     DestroyObjectImmediate(top);
     DestroyObjectImmediate(other);
 }
+
+TEST_F(ParticleSystemTest, RestoreDefaultsResetsSettingsAndModulesButNotTheParticles)
+{
+    ParticleSystem& system = MakeSystem();
+    system.Play(true);
+    system.GetSettings().lengthInSec = 9.0f;
+    system.GetSettings().looping = false;
+    system.GetInitialModule().maxNumParticles = 3;
+    system.GetInitialModule().startLifetime.SetConstant(7.0f);
+    system.GetColorModule().enabled = true;
+    system.GetEmissionModule().rate.SetConstant(50.0f);
+    system.GetState().time = 0.5f;
+    ScriptingParticle record = {};
+    record.startLifetime = record.remainingLifetime = 1.0f;
+    system.GetParticles().AppendFromEmitRecords(&record, 1, Vector3f(0.0f, 0.0f, 0.0f));
+    ColorModule* sharedColors = &system.GetColorModule();
+
+    LogCapture log;
+    system.PostAddReset();
+    EXPECT_EQ(system.GetSettings().lengthInSec, 5.0f);
+    EXPECT_TRUE(system.GetSettings().looping);
+    EXPECT_EQ(system.GetInitialModule().maxNumParticles, 1000);
+    EXPECT_EQ(system.GetInitialModule().startLifetime.scalar, InitialModule().startLifetime.scalar);
+    EXPECT_FALSE(system.GetColorModule().enabled);
+    EXPECT_EQ(system.GetEmissionModule().rate.scalar, EmissionModule().rate.scalar);
+    // The records are reset in place: the arrays keep sharing the same modules.
+    EXPECT_EQ(&system.GetColorModule(), sharedColors);
+    EXPECT_EQ(system.GetState().time, 0.5f);
+    EXPECT_EQ(system.GetParticles().GetParticleCount(), 1u);
+    // No renderer class yet: the failed addition is logged and otherwise ignored.
+    EXPECT_EQ(m_GameObject->FindComponentOfType(199), nullptr);
+    EXPECT_TRUE(log.Contains("ParticleSystemRenderer"));
+}
