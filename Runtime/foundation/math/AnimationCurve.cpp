@@ -160,12 +160,16 @@ template <class T> void AnimationCurveTpl<T>::FindSegmentKeys(const Cache& cache
 
 template <class T> void AnimationCurveTpl<T>::FillSegmentCache(Cache& cache, int lhs, int rhs, float timeOffset) const
 {
+    cache.index = lhs;
+    cache.time = m_Curve[lhs].time + timeOffset;
+    cache.timeEnd = m_Curve[rhs].time + timeOffset;
+    GetSegmentCoefficients(lhs, rhs, cache.coeff);
+}
+
+template <class T> void AnimationCurveTpl<T>::GetSegmentCoefficients(int lhs, int rhs, T coeff[4]) const
+{
     const Keyframe& left = m_Curve[lhs];
     const Keyframe& right = m_Curve[rhs];
-    cache.index = lhs;
-    cache.time = left.time + timeOffset;
-    cache.timeEnd = right.time + timeOffset;
-
     const float dx = std::max(right.time - left.time, 0.0001f);
     for (int k = 0; k < CurveValue<T>::kCount; ++k) {
         const float p0 = CurveValue<T>::Get(left.value, k);
@@ -181,10 +185,10 @@ template <class T> void AnimationCurveTpl<T>::FillSegmentCache(Cache& cache, int
             b = (3.0f * dy - 2.0f * dx * m1 - dx * m2) / (dx * dx);
             c = m1;
         }
-        CurveValue<T>::Get(cache.coeff[0], k) = a;
-        CurveValue<T>::Get(cache.coeff[1], k) = b;
-        CurveValue<T>::Get(cache.coeff[2], k) = c;
-        CurveValue<T>::Get(cache.coeff[3], k) = p0;
+        CurveValue<T>::Get(coeff[0], k) = a;
+        CurveValue<T>::Get(coeff[1], k) = b;
+        CurveValue<T>::Get(coeff[2], k) = c;
+        CurveValue<T>::Get(coeff[3], k) = p0;
     }
 }
 

@@ -69,6 +69,8 @@ public:
     // (first key time, last key time); (+infinity, -infinity) when empty.
     std::pair<float, float> GetTimeRange() const;
     void ResetCaches();
+    // The name the particle values use for ResetCaches.
+    void InvalidateCache() { ResetCaches(); }
     // Removes keys whose time or value is infinite or NaN, keeping the order of the rest.
     void DropNonFiniteKeys();
 
@@ -87,6 +89,10 @@ public:
     // Steps of the evaluation.
     void FindSegmentKeys(const Cache& cache, float time, int& lhs, int& rhs) const;
     void FillSegmentCache(Cache& cache, int lhs, int rhs, float timeOffset) const;
+    // The Hermite cubic a t^3 + b t^2 + c t + d of the segment from key lhs to key rhs in
+    // t = time - key lhs's time (coeff = a, b, c, d), with dt = max(rhs time - lhs time,
+    // 1e-4); an infinite slope at either end gives the constant lhs value.
+    void GetSegmentCoefficients(int lhs, int rhs, T coeff[4]) const;
     float WrapCurveTime(float time) const;
 
     const Cache& GetEvaluationCache() const { return m_Cache; }

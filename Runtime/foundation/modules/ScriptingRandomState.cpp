@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "Runtime/foundation/math/XorshiftRandom.h"
+
 namespace {
 ScriptingRandomState MakeTimeSeededState()
 {
@@ -15,9 +17,7 @@ ScriptingRandomState s_State = MakeTimeSeededState();
 
 void SeedScriptingRandomState(ScriptingRandomState& state, uint32_t seed)
 {
-    state.m_Words[0] = seed;
-    for (int i = 1; i < 4; ++i)
-        state.m_Words[i] = state.m_Words[i - 1] * 1812433253u + 1u;
+    XorshiftRandom::SeedWords(state.m_Words, seed);
 }
 
 ScriptingRandomState& GetScriptingRandomState()

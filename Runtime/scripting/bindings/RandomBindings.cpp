@@ -7,6 +7,7 @@
 
 #include "Runtime/foundation/math/Vector2.h"
 #include "Runtime/foundation/math/Vector3.h"
+#include "Runtime/foundation/math/XorshiftRandom.h"
 #include "Runtime/foundation/modules/ScriptingRandomState.h"
 #include "Runtime/scripting/bindings/RegisterAllInternalCalls.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
@@ -17,19 +18,13 @@ constexpr float kTwoPi = 6.28318548f; // bits 0x40C90FDB
 
 uint32_t NextValue()
 {
-    uint32_t* s = GetScriptingRandomState().m_Words;
-    const uint32_t t = s[0] ^ (s[0] << 11);
-    s[0] = s[1];
-    s[1] = s[2];
-    s[2] = s[3];
-    s[3] = s[3] ^ (s[3] >> 19) ^ t ^ (t >> 8);
-    return s[3];
+    return XorshiftRandom::NextWord(GetScriptingRandomState().m_Words);
 }
 
 // In [0, 1], both ends included.
 float NextFloat()
 {
-    return static_cast<float>(NextValue() & 0x7FFFFFu) * std::bit_cast<float>(0x34000001u);
+    return XorshiftRandom::WordToFloat(NextValue());
 }
 
 // r * min + (1 - r) * max.

@@ -1,0 +1,214 @@
+// ParticleSystem (class 198): the component that owns one particle effect: its main
+// settings, run-time state, particle channels and eighteen modules, and the playback
+// state machine (Play, Stop, Pause, Clear, Simulate, IsAlive) with start delay, prewarm
+// and per-system seeds. Main thread only: every entry from outside first completes the
+// update jobs (SyncJobs).
+//
+// Ownership: the particle arrays carry an atomic reference count that also keeps the
+// eight modules the renderer's geometry jobs read (colour, colour by speed, initial,
+// rotation, rotation by speed, size, size by speed, texture sheet) alive; whoever drops the
+// last reference frees them, so a system destroyed while a job still reads it never frees
+// memory under the job.
+//
+// Other names: ResetRandomSeeds = ReseedModules.
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/foundation/jobs/JobGroupHandle.h"
+#include "Runtime/foundation/math/AABB.h"
+#include "Runtime/objects/gameobject/Component.h"
+#include "Runtime/particles/modules/EmissionModule.h"
+#include "Runtime/particles/modules/ShapeModule.h"
+
+class ParticleArrays;
+struct ParticleMainSettings;
+struct ParticleRuntimeState;
+struct EmissionState;
+class InitialModule;
+class SizeModule;
+class RotationModule;
+class ColorModule;
+class UVModule;
+class VelocityModule;
+class InheritVelocityModule;
+class ForceModule;
+class ExternalForcesModule;
+class ClampVelocityModule;
+class SizeBySpeedModule;
+class RotationBySpeedModule;
+class ColorBySpeedModule;
+class CollisionModule;
+class TriggerModule;
+class SubModule;
+
+class ParticleSystem : public Component
+{
+    VORLA_OBJECT_CLASS(ParticleSystem, Component, 198)
+
+public:
+    static constexpr uint32_t kClearRecomputeBounds = 1;
+    static constexpr int32_t kMaxReservedParticles = 50000;
+
+    ParticleSystem(MemoryLabel label, CreationMode mode);
+    ~ParticleSystem() override;
+
+    static void InitializeClass();
+    static void CleanupClass();
+
+    void AwakeAfterLoad(int mode) override;
+    // The reset-on-add step: EnsureRenderer, default settings with a fresh seed from the
+    // global generator, every module reset to its defaults; state and particles untouched.
+    void PostAddReset() override;
+    // Adds a ParticleSystemRenderer when the GameObject has none (failure logged, ignored).
+    void EnsureRenderer();
+    // Leaves the active list on the main thread (the destructor may run on the deletion
+    // thread and never touches the registry).
+    void PrepareDestroy() override;
+    void Deactivate(int mode) override;
+
+    // Start or resume. Nothing on an object without a GameObject or inactive.
+    void Play(bool allowPrewarm);
+    // Stop emitting; the system ends when its particles have died (at once without any).
+    void Stop();
+    void Internal_Pause();
+    // Removes all particles; flag bit 0 also recomputes the bounds.
+    void Clear(uint32_t flags);
+    // Advance by t seconds at once and leave the system paused.
+    void Simulate(bool restart, bool fixedTimeStep, float t);
+    // Playing, paused, or holding a particle.
+    bool Internal_IsAlive() const;
+
+    // Reseeds the initial, emission, shape and collision generators of this system and of
+    // every system its sub-emitter module references; with autoRandomSeed a new
+    // randomSeed is drawn from the registry's generator first (at the start of play).
+    void ReseedModules();
+    // The start delay at t = 0 with the random value from randomSeed.
+    float EvaluateStartDelay() const;
+    // The prewarm's simulated time for t seconds; false (logged when precision runs out)
+    // when it cannot be computed.
+    bool ComputePrewarm(float t, float& simulateTime);
+
+    // Sets playOnAwake on the topmost particle system of the hierarchy (the highest one at or
+    // above this one) and on every particle system below that one.
+    void SetPlayOnAwake(bool value);
+    // "OnTransformChanged": completes the jobs; when this transform itself was re-parented
+    // (0x80 set, 0x10 clear) the topmost system's playOnAwake is re-applied below it.
+    void OnTransformChanged(int32_t changeMask);
+
+    // Completes the running update jobs of every system (and the geometry when asked).
+    static void SyncJobs(bool waitForGeometry);
+    // The player loop's two particle steps (slots 28 and 35).
+    static void UpdateAll();
+    static void FinishFrame();
+
+    void AddToActiveList();
+    void RemoveFromActiveList();
+    int32_t GetActiveIndex() const { return m_ActiveIndex; }
+    // Particles to reserve when the system is listed: the estimate from the largest start
+    // lifetime, rate and burst window, capped by maxNumParticles and 50000, rounded up to 64.
+    uint64_t EstimateCapacity() const;
+
+    ParticleArrays& GetParticles() const { return *m_Particles; }
+    // A new reference to the particle arrays (and the shared modules) for a job; the job
+    // calls ParticleArrays::Release when it ends.
+    ParticleArrays* RetainParticles() const;
+    ParticleMainSettings& GetSettings() const { return *m_Settings; }
+    ParticleRuntimeState& GetState() const { return *m_State; }
+
+    InitialModule& GetInitialModule() const { return *m_InitialModule; }
+    ShapeModule& GetShapeModule() { return m_ShapeModule; }
+    EmissionModule& GetEmissionModule() { return m_EmissionModule; }
+    SizeModule& GetSizeModule() const { return *m_SizeModule; }
+    RotationModule& GetRotationModule() const { return *m_RotationModule; }
+    ColorModule& GetColorModule() const { return *m_ColorModule; }
+    UVModule& GetUVModule() const { return *m_UVModule; }
+    VelocityModule& GetVelocityModule() const { return *m_VelocityModule; }
+    InheritVelocityModule& GetInheritVelocityModule() const { return *m_InheritVelocityModule; }
+    ForceModule& GetForceModule() const { return *m_ForceModule; }
+    ExternalForcesModule& GetExternalForcesModule() const { return *m_ExternalForcesModule; }
+    ClampVelocityModule& GetClampVelocityModule() const { return *m_ClampVelocityModule; }
+    SizeBySpeedModule& GetSizeBySpeedModule() const { return *m_SizeBySpeedModule; }
+    RotationBySpeedModule& GetRotationBySpeedModule() const { return *m_RotationBySpeedModule; }
+    ColorBySpeedModule& GetColorBySpeedModule() const { return *m_ColorBySpeedModule; }
+    CollisionModule& GetCollisionModule() const { return *m_CollisionModule; }
+    TriggerModule& GetTriggerModule() const { return *m_TriggerModule; }
+    SubModule& GetSubModule() const { return *m_SubModule; }
+
+    // The emitter matrices and scales of the transform by scalingMode.
+    void UpdateTransform();
+
+    // The per-frame update: main-thread preparation, the job body, main-thread finish.
+    void PrepareUpdate(bool fixedTimeStep, float dt);
+    void Update(bool fixedTimeStep, bool deferred, uint32_t raycastBudget, float dt);
+    void FinishUpdate();
+    // All three on the calling thread (Simulate, catching up after culling).
+    void UpdateFull(float dt, bool fixedTimeStep, bool deferred);
+    // The closed-form test: culling and the procedural simulation are allowed.
+    bool IsProceduralCompatible() const;
+    bool CanCull() const;
+    // The optional particle channels the enabled modules need.
+    void EnsureChannels();
+    // The simulation-space bounds of the particles (with the size margin), and the same
+    // box in world space.
+    void UpdateBounds();
+    AABB GetWorldBounds() const;
+    // Shares the frame's world-collision raycasts among the listed systems.
+    static void DistributeRaycastBudget();
+    uint32_t GetRaycastBudget() const { return m_RaycastBudget; }
+    // Sub-step length of a scaled frame step: the fixed step, or equal steps of at most
+    // 0.03 s.
+    static float ComputeSubStep(float scaled, bool fixedTimeStep);
+    // The start delay takes its share of time first: what is left of both.
+    static void ConsumeStartDelay(float& delayLeft, float& time);
+    // A job group of at most 64 systems runs the largest particle counts first; a longer
+    // one keeps list order.
+    static void SortUpdateJobs(JobArrayEntry* jobs, int32_t count);
+    // Removes particle index: the last particle moves into its slot.
+    void KillParticle(uint64_t index);
+
+private:
+    // Stop and Clear for the system's own update job (no waiting for jobs).
+    void StopWithoutSync();
+    void ClearWithoutSync(uint32_t flags);
+    void StepSimulation(float subStep, bool deferred);
+    void SimulateStep(uint64_t from, float step);
+    void UpdateModules(uint64_t from, uint64_t to, float step);
+    void IntegrateAndKill(uint64_t from, float step, uint64_t* watched);
+    void UpdateModulesPost(uint64_t from, float step);
+    static void UpdateJob(void* userData);
+    // Emission count between two cycle times (the emission module's; 0 until it exists).
+    int32_t ComputeEmission(float from, float to, float length, EmissionState& emission) const;
+    // The longest lifetime of a chain of sub-emitters below this system.
+    float MaxSubEmitterLifetime(int depth) const;
+    void ReseedOwnModules();
+    void StartPlaying(bool allowPrewarm);
+
+    ParticleArrays* m_Particles;
+    ParticleMainSettings* m_Settings;
+    ParticleRuntimeState* m_State;
+    InitialModule* m_InitialModule;
+    ShapeModule m_ShapeModule;
+    EmissionModule m_EmissionModule;
+    SizeModule* m_SizeModule;
+    RotationModule* m_RotationModule;
+    ColorModule* m_ColorModule;
+    UVModule* m_UVModule;
+    VelocityModule* m_VelocityModule;
+    InheritVelocityModule* m_InheritVelocityModule;
+    ForceModule* m_ForceModule;
+    ExternalForcesModule* m_ExternalForcesModule;
+    ClampVelocityModule* m_ClampVelocityModule;
+    SizeBySpeedModule* m_SizeBySpeedModule;
+    RotationBySpeedModule* m_RotationBySpeedModule;
+    ColorBySpeedModule* m_ColorBySpeedModule;
+    CollisionModule* m_CollisionModule;
+    TriggerModule* m_TriggerModule;
+    SubModule* m_SubModule;
+    float m_JobDeltaTime;
+    int32_t m_LastCollisionQuality;
+    int32_t m_CollisionInterval;
+    int32_t m_CollisionCountdown;
+    uint32_t m_RaycastBudget;
+    int32_t m_ActiveIndex;
+};

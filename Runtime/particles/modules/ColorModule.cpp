@@ -1,0 +1,6 @@
+#include "Runtime/particles/modules/ColorModule.h"
+
+ColorModule::ColorModule() : ParticleSystemModule(false)
+{
+    gradient.minMaxState = kMinMaxCurve;
+}

@@ -1,0 +1,3 @@
+#include "Runtime/particles/modules/ExternalForcesModule.h"
+
+ExternalForcesModule::ExternalForcesModule() : ParticleSystemModule(false), multiplier(1.0f) {}

@@ -1,0 +1,20 @@
+// VelocityModule: velocity over lifetime.
+// Its defaults are re-applied when the system is reset; its work and stored form come
+// with the module's own code.
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/particles/modules/ParticleSystemModule.h"
+#include "Runtime/particles/values/MinMaxCurve.h"
+
+class VelocityModule : public ParticleSystemModule
+{
+public:
+    VelocityModule();
+
+    MinMaxCurve x;
+    MinMaxCurve y;
+    MinMaxCurve z;
+    bool inWorldSpace;
+};

@@ -1,0 +1,109 @@
+// Seed corpus of the particle values fuzzer, written with the values' own writers: run
+// this program with --gtest_also_run_disabled_tests --gtest_filter=*WriteParticleValueSeeds
+// to rewrite fuzz/corpus/ParticleValuesRead after a change of a stored form. The enabled
+// test reads every seed back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Runtime/objects/managers/tests/StoredObjectSupport.h"
+#include "Runtime/particles/ParticleMainSettings.h"
+#include "Runtime/particles/values/MinMaxCurve.h"
+#include "Runtime/particles/values/MinMaxGradient.h"
+
+namespace {
+
+const std::filesystem::path kCorpusFolder =
+    std::filesystem::path(VORLA_TEST_SOURCE_DIR) / ".." / "fuzz" / "corpus" / "ParticleValuesRead";
+
+// Selector byte: value in the low two bits (0 curve, 1 gradient, 2 settings), reader in the
+// next two (0 stream, 1 swapped, 2 checked).
+template <class T> void WriteSeed(const char* name, uint8_t selector, T& value)
+{
+    const dynamic_array<uint8_t> bytes = WriteLayout(value);
+    std::ofstream out(kCorpusFolder / name, std::ios::binary);
+    out.put(static_cast<char>(selector));
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<uint8_t> ReadSeed(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+TEST(ParticleSeedCorpus, DISABLED_WriteParticleValueSeeds)
+{
+    std::filesystem::create_directories(kCorpusFolder);
+    MinMaxCurve curve;
+    WriteSeed("curve_default", 0, curve);
+    curve.minMaxState = kMinMaxCurve;
+    const Keyframe three[3] = {Keyframe(0.0f, 0.0f), Keyframe(0.3f, 1.0f), Keyframe(1.0f, 0.0f)};
+    curve.maxCurve.Assign(three, three + 3);
+    curve.scalar = 2.0f;
+    WriteSeed("curve_three_keys", 0, curve);
+    curve.minMaxState = kMinMaxRandomBetweenCurves;
+    const Keyframe four[4] = {Keyframe(0.0f, 0.0f), Keyframe(0.3f, 1.0f), Keyframe(0.6f, 0.0f), Keyframe(1.0f, 1.0f)};
+    curve.minCurve.Assign(four, four + 4);
+    WriteSeed("curve_random_curves_four_keys", 8, curve);
+
+    MinMaxGradient gradient;
+    gradient.minMaxState = 2;
+    gradient.minColor = ColorRGBA32(255, 0, 128, 64);
+    WriteSeed("gradient_colours", 1, gradient);
+    gradient.minMaxState = 3;
+    const GradientNEW::ColorKey keys[] = {{ColorRGBA(1, 0, 0, 1), 0.0f}, {ColorRGBA(0, 0, 1, 1), 1.0f}};
+    const GradientNEW::AlphaKey alphas[] = {{1.0f, 0.0f}, {0.5f, 0.4f}, {0.0f, 1.0f}};
+    gradient.minGradient.SetKeys(keys, 2, alphas, 3);
+    WriteSeed("gradient_two_gradients_checked", 9, gradient);
+
+    ParticleMainSettings settings;
+    WriteSeed("settings_default", 2, settings);
+    settings.lengthInSec = 0.0f;
+    settings.speed = -3.0f;
+    settings.looping = false;
+    settings.prewarm = true;
+    settings.randomSeed = 1234;
+    WriteSeed("settings_clamped_checked", 10, settings);
+}
+
+TEST(ParticleSeedCorpus, EverySeedReadsBack)
+{
+    int seeds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(kCorpusFolder)) {
+        const std::vector<uint8_t> bytes = ReadSeed(entry.path());
+        ASSERT_FALSE(bytes.empty()) << entry.path();
+        dynamic_array<uint8_t> data(kMemLabelTempAlloc);
+        data.AssignRange(bytes.data() + 1, bytes.data() + bytes.size());
+        MemoryCacheReader source(data);
+        StreamReadTransfer transfer(0, kMemLabelTempAlloc);
+        transfer.GetCacheReader().InitRead(source, 0, data.size());
+        switch (bytes[0] & 3) {
+        case 0: {
+            MinMaxCurve curve;
+            curve.Transfer(transfer);
+            break;
+        }
+        case 1: {
+            MinMaxGradient gradient;
+            gradient.Transfer(transfer);
+            break;
+        }
+        default: {
+            ParticleMainSettings settings;
+            settings.Transfer(transfer);
+            break;
+        }
+        }
+        EXPECT_FALSE(transfer.GetCacheReader().HasFailed()) << entry.path();
+        transfer.GetCacheReader().EndRead();
+        ++seeds;
+    }
+    EXPECT_GE(seeds, 7);
+}

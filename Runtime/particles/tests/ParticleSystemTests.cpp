@@ -1,0 +1,310 @@
+// The particle system component through the engine: its module registration, the play
+// states driven by player-loop frames, prewarm failure and the shared arrays' lifetime.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "Runtime/foundation/log/LogEntry.h"
+#include "Runtime/foundation/modules/ModuleInterfaces.h"
+#include "Runtime/objects/gameobject/ComponentAdding.h"
+#include "Runtime/objects/gameobject/Destruction.h"
+#include "Runtime/objects/gameobject/GameObject.h"
+#include "Runtime/objects/transform/Transform.h"
+#include "Runtime/particles/IParticleSystem.h"
+#include "Runtime/particles/ParticleArrays.h"
+#include "Runtime/particles/ParticleMainSettings.h"
+#include "Runtime/particles/ParticleRuntimeState.h"
+#include "Runtime/particles/ParticleSystem.h"
+#include "Runtime/particles/ParticleSystemRegistry.h"
+#include "Runtime/particles/modules/ColorModule.h"
+#include "Runtime/particles/modules/EmissionModule.h"
+#include "Runtime/particles/modules/InitialModule.h"
+#include "Runtime/player/loop/PlayerLoop.h"
+#include "Runtime/player/loop/PlayerLoopCallbacks.h"
+#include "Runtime/testing/LogCapture.h"
+
+namespace {
+
+class ParticleSystemTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        if (m_GameObject != nullptr)
+            DestroyObjectImmediate(m_GameObject);
+        if (m_Second != nullptr)
+            DestroyObjectImmediate(m_Second);
+    }
+
+    // A system made by code on an active GameObject, stopped and cleared.
+    ParticleSystem& MakeSystem()
+    {
+        m_GameObject = CreateGameObject("Effect", "Transform", "ParticleSystem", nullptr);
+        ParticleSystem* system =
+            static_cast<ParticleSystem*>(m_GameObject->FindComponentExact(ParticleSystem::kClassID));
+        system->Stop();
+        system->Clear(ParticleSystem::kClearRecomputeBounds);
+        return *system;
+    }
+
+    ParticleSystem& MakeSecondSystem()
+    {
+        m_Second = CreateGameObject("Second", "Transform", "ParticleSystem", nullptr);
+        return *static_cast<ParticleSystem*>(m_Second->FindComponentExact(ParticleSystem::kClassID));
+    }
+
+    GameObject* m_GameObject = nullptr;
+    GameObject* m_Second = nullptr;
+};
+
+bool IsListed(const ParticleSystem& system)
+{
+    const ParticleSystemRegistry* registry = GetParticleSystemRegistry();
+    const int32_t index = system.GetActiveIndex();
+    return index >= 0 && static_cast<size_t>(index) < registry->activeSystems.size() &&
+           registry->activeSystems[static_cast<size_t>(index)] == &system;
+}
+
+int32_t s_LoggedInstanceID = 0;
+bool CaptureInstanceID(const EngineString&, EngineString&, EngineString&, int32_t, EngineString&, int32_t&, int32_t,
+                       int32_t instanceID)
+{
+    s_LoggedInstanceID = instanceID;
+    return true;
+}
+
+} // namespace
+
+TEST(ParticlesModule, RegistersThroughTheEngineModuleLists)
+{
+    EXPECT_NE(GetParticleSystemInterface(), nullptr);
+    EXPECT_EQ(GetPlayerLoopCallbacks().slots[28], &ParticleSystem::UpdateAll);
+    EXPECT_EQ(GetPlayerLoopCallbacks().slots[35], &ParticleSystem::FinishFrame);
+    ASSERT_NE(GetParticleSystemRegistry(), nullptr);
+    GetParticleSystemInterface()->SyncJobs();
+
+    // A registry's generator starts from seed 0 before the class set-up seeds it.
+    ParticleSystemRegistry fresh;
+    EXPECT_EQ(fresh.random.m_State[0], 0u);
+    EXPECT_EQ(fresh.random.m_State[1], 1u);
+    EXPECT_EQ(fresh.random.m_State[2], 1812433254u);
+    EXPECT_EQ(fresh.random.m_State[3], 1900727103u);
+    EXPECT_EQ(fresh.activeSystems.capacity(), 32u);
+    EXPECT_NE(GetParticleSystemRegistry()->random.m_State[0], 0u); // seeded from the clock
+}
+
+TEST_F(ParticleSystemTest, PlayStates)
+{
+    ParticleSystem& system = MakeSystem();
+    ParticleMainSettings& settings = system.GetSettings();
+    ParticleRuntimeState& state = system.GetState();
+
+    // Stop without particles: dead at once.
+    system.Play(true);
+    PlayerLoop();
+    EXPECT_TRUE(IsListed(system));
+    system.Stop();
+    PlayerLoop();
+    EXPECT_FALSE(system.Internal_IsAlive());
+
+    // Pause keeps it alive without particles, unlisted.
+    system.Play(true);
+    system.Internal_Pause();
+    PlayerLoop();
+    EXPECT_TRUE(system.Internal_IsAlive());
+    EXPECT_EQ(system.GetParticles().GetParticleCount(), 0u);
+    EXPECT_FALSE(IsListed(system));
+
+    // Play on a paused system resumes: time and seed kept.
+    state.time = 1.5f;
+    const uint32_t seed = settings.randomSeed;
+    system.Play(true);
+    EXPECT_EQ(state.time, 1.5f);
+    EXPECT_EQ(settings.randomSeed, seed);
+    PlayerLoop();
+    EXPECT_GE(state.time, 1.5f);
+    EXPECT_EQ(settings.randomSeed, seed);
+    EXPECT_TRUE(state.playing);
+
+    // Play on a stopped system with auto seeding draws a new seed each time.
+    system.Stop();
+    system.Play(true);
+    const uint32_t first = settings.randomSeed;
+    EXPECT_EQ(state.time, 0.0f);
+    system.Stop();
+    system.Play(true);
+    EXPECT_NE(settings.randomSeed, first);
+    EXPECT_NE(first, seed);
+
+    // Play on an inactive object does nothing.
+    system.Stop();
+    m_GameObject->SetActive(false);
+    EXPECT_FALSE(IsListed(system));
+    system.Play(true);
+    PlayerLoop();
+    EXPECT_FALSE(state.playing);
+    EXPECT_FALSE(IsListed(system));
+}
+
+TEST_F(ParticleSystemTest, ListingReservesTheEstimatedCapacity)
+{
+    ParticleSystem& system = MakeSystem();
+    // Lifetime 5 at rate 10: 50 particles, rounded up to 64.
+    EXPECT_EQ(system.EstimateCapacity(), 64u);
+    system.GetInitialModule().maxNumParticles = 20000;
+    system.GetEmissionModule().rate.SetConstant(1000.0f);
+    EXPECT_EQ(system.EstimateCapacity(), 5056u); // 5000
+    system.GetInitialModule().startLifetime.SetConstant(1e9f);
+    EXPECT_EQ(system.EstimateCapacity(), 20032u); // capped by maxNumParticles
+    system.GetInitialModule().maxNumParticles = 100000;
+    EXPECT_EQ(system.EstimateCapacity(), 50048u); // capped at 50000
+    system.RemoveFromActiveList();
+    system.Play(true);
+    EXPECT_TRUE(IsListed(system));
+    EXPECT_EQ(system.GetParticles().GetCapacity(), 50048u);
+
+    // Bursts: the largest sum of burst maxima within one lifetime of a burst, in order.
+    ParticleSystem& bursts = MakeSecondSystem();
+    EmissionModule& emission = bursts.GetEmissionModule();
+    emission.rate.SetConstant(0.0f);
+    emission.m_BurstCount = 3;
+    const float times[3] = {0.0f, 1.0f, 10.0f};
+    const int32_t counts[3] = {30, 40, 50};
+    for (int i = 0; i < 3; ++i) {
+        emission.burstTime[i] = times[i];
+        emission.burstMax[i] = counts[i];
+    }
+    EXPECT_EQ(bursts.EstimateCapacity(), 128u); // 30 + 40 within 5 s of the first
+}
+
+TEST_F(ParticleSystemTest, PrewarmPastFloatPrecisionLogsAndStaysStopped)
+{
+    ParticleSystem& system = MakeSystem();
+    system.GetSettings().looping = true;
+    system.GetSettings().prewarm = true;
+    system.GetInitialModule().startLifetime.SetConstant(1e9f); // set values are not clamped
+
+    SetStackTraceLogType(kLogTypeError, kStackTraceLogScriptOnly);
+    SetScriptingStacktraceProvider(&CaptureInstanceID);
+    s_LoggedInstanceID = 0;
+    LogCapture log;
+    system.Play(true);
+    PlayerLoop();
+    SetScriptingStacktraceProvider(nullptr);
+    SetStackTraceLogType(kLogTypeError, kStackTraceLogNone);
+
+    const char* expected = "Precision issue while prewarming particle system - 'Duration' or 'Start Lifetime' is "
+                           "likely a too large value.";
+    int count = 0;
+    for (const std::string& message : log.messages)
+        count += message == expected;
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(s_LoggedInstanceID, system.GetInstanceID());
+    EXPECT_FALSE(system.Internal_IsAlive());
+    EXPECT_FALSE(system.GetState().playing);
+    EXPECT_EQ(system.GetParticles().GetParticleCount(), 0u);
+}
+
+TEST_F(ParticleSystemTest, ADestroyedSystemLeavesItsArraysToTheLastJob)
+{
+    ParticleSystem& system = MakeSystem();
+    system.Play(true);
+    ScriptingParticle record = {};
+    record.startLifetime = record.remainingLifetime = 1.0f;
+    system.GetParticles().AppendFromEmitRecords(&record, 1, Vector3f(0.0f, 0.0f, 0.0f));
+
+    // A worker that holds a reference, as the renderer's geometry job does.
+    ParticleArrays* arrays = system.RetainParticles();
+    ColorModule* colors = &system.GetColorModule();
+    std::atomic<bool> destroyed{false};
+    uint64_t count = 0;
+    bool colorEnabled = true;
+    std::thread worker([&] {
+        while (!destroyed.load())
+            std::this_thread::yield();
+        // The system is gone by now: the arrays and the shared modules are still there.
+        count = arrays->GetParticleCount();
+        colorEnabled = colors->enabled;
+        arrays->Release();
+    });
+
+    DestroyObjectImmediate(m_GameObject);
+    m_GameObject = nullptr;
+    // Destructors run on the deletion thread: wait (bounded) until the system let go.
+    for (int i = 0; i < 2000 && arrays->GetReferenceCount() != 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(arrays->GetReferenceCount(), 1);
+    destroyed = true;
+    worker.join();
+    EXPECT_EQ(count, 0u); // the destruction cleared the particles
+    EXPECT_FALSE(colorEnabled);
+}
+
+TEST_F(ParticleSystemTest, PlayOnAwakeGoesToTheTopmostSystemAndEverySystemBelowIt)
+{
+    auto make = [](const char* name, bool withSystem) {
+        return withSystem ? CreateGameObject(name, "Transform", "ParticleSystem", nullptr)
+                          : CreateGameObject(name, "Transform", nullptr);
+    };
+    auto systemOf = [](GameObject* object) {
+        return static_cast<ParticleSystem*>(object->FindComponentExact(ParticleSystem::kClassID));
+    };
+    GameObject* top = make("Top", true);
+    GameObject* middle = make("Middle", false); // no system between the two
+    GameObject* bottom = make("Bottom", true);
+    GameObject* other = make("Other", true);
+    middle->GetTransform()->SetParent(top->GetTransform());
+    bottom->GetTransform()->SetParent(middle->GetTransform());
+
+    systemOf(bottom)->SetPlayOnAwake(false);
+    EXPECT_FALSE(systemOf(top)->GetSettings().playOnAwake);
+    EXPECT_FALSE(systemOf(bottom)->GetSettings().playOnAwake);
+    EXPECT_TRUE(systemOf(other)->GetSettings().playOnAwake);
+
+    // Moved below another system: that system's value reaches the moved one.
+    bottom->GetTransform()->SetParent(other->GetTransform());
+    EXPECT_TRUE(systemOf(bottom)->GetSettings().playOnAwake);
+    EXPECT_FALSE(systemOf(top)->GetSettings().playOnAwake);
+    // A change inherited from an ancestor re-applies nothing.
+    systemOf(bottom)->GetSettings().playOnAwake = false;
+    systemOf(bottom)->OnTransformChanged(0x80 | 0x10);
+    EXPECT_FALSE(systemOf(bottom)->GetSettings().playOnAwake);
+
+    DestroyObjectImmediate(top);
+    DestroyObjectImmediate(other);
+}
+
+TEST_F(ParticleSystemTest, RestoreDefaultsResetsSettingsAndModulesButNotTheParticles)
+{
+    ParticleSystem& system = MakeSystem();
+    system.Play(true);
+    system.GetSettings().lengthInSec = 9.0f;
+    system.GetSettings().looping = false;
+    system.GetInitialModule().maxNumParticles = 3;
+    system.GetInitialModule().startLifetime.SetConstant(7.0f);
+    system.GetColorModule().enabled = true;
+    system.GetEmissionModule().rate.SetConstant(50.0f);
+    system.GetState().time = 0.5f;
+    ScriptingParticle record = {};
+    record.startLifetime = record.remainingLifetime = 1.0f;
+    system.GetParticles().AppendFromEmitRecords(&record, 1, Vector3f(0.0f, 0.0f, 0.0f));
+    ColorModule* sharedColors = &system.GetColorModule();
+
+    LogCapture log;
+    system.PostAddReset();
+    EXPECT_EQ(system.GetSettings().lengthInSec, 5.0f);
+    EXPECT_TRUE(system.GetSettings().looping);
+    EXPECT_EQ(system.GetInitialModule().maxNumParticles, 1000);
+    EXPECT_EQ(system.GetInitialModule().startLifetime.scalar, InitialModule().startLifetime.scalar);
+    EXPECT_FALSE(system.GetColorModule().enabled);
+    EXPECT_EQ(system.GetEmissionModule().rate.scalar, EmissionModule().rate.scalar);
+    // The records are reset in place: the arrays keep sharing the same modules.
+    EXPECT_EQ(&system.GetColorModule(), sharedColors);
+    EXPECT_EQ(system.GetState().time, 0.5f);
+    EXPECT_EQ(system.GetParticles().GetParticleCount(), 1u);
+    // No renderer class yet: the failed addition is logged and otherwise ignored.
+    EXPECT_EQ(m_GameObject->FindComponentOfType(199), nullptr);
+    EXPECT_TRUE(log.Contains("ParticleSystemRenderer"));
+}
