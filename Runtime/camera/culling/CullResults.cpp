@@ -311,8 +311,9 @@ void CullResults::FinishCull(Camera* camera)
     RendererScene* scene = GetRendererScenePtr();
     if (scene != nullptr)
         scene->SetPreventAddRemoveRenderer(true);
-    GetEngineCallbacks().onCullingDone.Invoke(m_Visible[kCullListStatic].indices, m_Visible[kCullListStatic].count,
-                                              m_Visible[kCullListDynamic].indices, m_Visible[kCullListDynamic].count);
+    GetEngineCallbacks().onCullingFinished.Invoke(m_Visible[kCullListStatic].indices, m_Visible[kCullListStatic].count,
+                                                  m_Visible[kCullListDynamic].indices,
+                                                  m_Visible[kCullListDynamic].count);
     SendWillRenderObject();
     const Matrix4x4f identity;
     const Matrix4x4f& worldToCamera = camera != nullptr ? camera->GetWorldToCameraMatrix() : identity;

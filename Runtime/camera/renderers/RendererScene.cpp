@@ -121,7 +121,7 @@ RendererScene::RendererScene()
       m_DirtyBounds(kMemLabelDynamicArray), m_OcclusionVisibility(nullptr), m_OcclusionData(nullptr), m_StaticCount(0),
       m_PreventAddRemoveRenderer(0), m_StaticRebuildRequested(false)
 {
-    GetEngineCallbacks().onCullingDone.Register(&CullingDone);
+    GetEngineCallbacks().onCullingFinished.Register(&CullingDone);
 }
 
 RendererScene::~RendererScene()
@@ -142,7 +142,7 @@ RendererScene::~RendererScene()
             m_VisibilityBits.erase(m_VisibilityBits.begin() + i);
         }
     }
-    GetEngineCallbacks().onCullingDone.Unregister(&CullingDone);
+    GetEngineCallbacks().onCullingFinished.Unregister(&CullingDone);
 }
 
 int32_t RendererScene::AddRenderer(Renderer& renderer)
