@@ -11,6 +11,7 @@
 #include "Runtime/foundation/math/ColorSpaceConversion.h"
 #include "Runtime/foundation/math/Vector3.h"
 #include "Runtime/foundation/modules/ActiveColorSpace.h"
+#include "Runtime/lighting/Light.h"
 #include "Runtime/lighting/LightCulling.h"
 #include "Runtime/lighting/LightManager.h"
 #include "Runtime/objects/EngineClassRegistration.h"
@@ -421,10 +422,10 @@ Material* RenderSettings::GetSkyboxMaterial() const
     return m_SkyboxMaterial.Get();
 }
 
-Object* RenderSettings::GetSun() const
+Light* RenderSettings::GetSun() const
 {
-    if (Object* sun = PPtrToObject(m_Sun.instanceID); sun != nullptr && IsDerivedFrom(sun, 108))
-        return sun;
+    if (Object* sun = PPtrToObject(m_Sun.instanceID); sun != nullptr && IsDerivedFrom(sun, Light::kClassID))
+        return static_cast<Light*>(sun);
     LightManager* lights = GetLightManagerPtr();
     return lights != nullptr ? lights->FindBrightestDirectionalLight() : nullptr;
 }
