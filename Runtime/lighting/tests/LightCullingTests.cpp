@@ -7,6 +7,7 @@
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/CameraRenderHooks.h"
 #include "Runtime/camera/RenderManager.h"
+#include "Runtime/camera/RenderSettings.h"
 #include "Runtime/camera/culling/CullResults.h"
 #include "Runtime/lighting/LightCulling.h"
 #include "Runtime/lighting/tests/LightTestSupport.h"
@@ -252,4 +253,22 @@ TEST_F(LightCullingTest, ManyLightsTestedInBlocksKeepTheListOrder)
         EXPECT_EQ(inView[i]->GetSharedLightData(), culled.records[i].light) << i;
     for (size_t i = 0; i < offScreen.size(); ++i)
         EXPECT_EQ(offScreen[i]->GetSharedLightData(), culled.records[inView.size() + i].light) << i;
+}
+
+TEST_F(LightCullingTest, WithoutASunTheRenderSettingsTakeTheBrightestDirectionalLight)
+{
+    Object* object = CreateObjectByClassID(RenderSettings::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister);
+    ASSERT_NE(nullptr, object);
+    object->Reset();
+    const RenderSettings& settings = *static_cast<RenderSettings*>(object);
+    EXPECT_EQ(nullptr, settings.GetSun());
+    m_Lights.Make(kLightPoint, Vector3f(0, 0, 0), "Point").SetIntensity(8.0f);
+    Light& dim = m_Lights.Make(kLightDirectional, Vector3f(0, 0, 0), "Dim");
+    dim.SetIntensity(0.5f);
+    Light& bright = m_Lights.Make(kLightDirectional, Vector3f(0, 0, 0), "Bright");
+    bright.SetIntensity(2.0f);
+    EXPECT_EQ(&bright, settings.GetSun());
+    bright.SetEnabled(false);
+    EXPECT_EQ(&dim, settings.GetSun());
+    DestroySingleObject(object);
 }
