@@ -1,10 +1,14 @@
 #include "Runtime/lighting/RendererProbeServices.h"
 
 #include "Runtime/camera/renderers/RenderNode.h"
+#include "Runtime/lighting/LightProbes.h"
 
 LightProbeContext MakeLightProbeContext()
 {
-    return LightProbeContext();
+    LightProbeContext context;
+    const LightProbes* probes = GetSceneLightProbes();
+    context.hasLightProbeData = probes != nullptr && probes->GetProbeCount() > 0 && probes->GetTetrahedronCount() > 0;
+    return context;
 }
 
 int32_t FindLightProbeCoords(const LightProbeContext& context, const Vector3f& position, int32_t hintTetIndex,

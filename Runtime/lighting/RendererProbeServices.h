@@ -1,6 +1,7 @@
 // The probe look-ups a renderer's node fill asks of the lighting: light-probe
-// interpolation, reflection-probe selection and light-probe proxy volumes. No probe data
-// is loaded in this player, so every search reports "none".
+// interpolation, reflection-probe selection and light-probe proxy volumes. The context says
+// whether the scene has probes; interpolation, reflection probes and proxy volumes are not
+// built yet, so those searches report "none".
 #pragma once
 
 #include <cstdint>
