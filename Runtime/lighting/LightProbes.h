@@ -72,6 +72,14 @@ struct LightProbeData
 
     explicit LightProbeData(MemoryLabel label);
     int32_t GetProbeCount() const { return static_cast<int32_t>(m_Positions.size()); }
+    // Whether the cell's indices and neighbours lie inside the arrays (an outer cell also
+    // needs the hull rays of its three probes).
+    bool IsValidTetrahedron(int32_t index) const;
+    // The walk from the hint to the cell holding the point: the hint becomes that cell (a
+    // hint outside the cells starts at 0), weights and the hull-ray parameter t are its.
+    // False without cells (weights untouched, hint -1) or on a damaged cell (zero weights,
+    // hint -1).
+    bool FindTetrahedron(const Vector3f& point, int32_t& hint, float weights[4], float& t) const;
     static const char* GetTypeString() { return "LightProbeData"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
@@ -119,6 +127,14 @@ public:
     void GetCoefficients(int32_t probe, float indirectScale, SphericalHarmonicsL2& out) const;
     // The occlusion of the light of the baked index at probe i; 1 for other lights.
     float GetOcclusion(int32_t probe, int32_t bakedLightIndex) const;
+    // The weighted sum over the cell's probes (three for an outer cell); zero for a cell
+    // outside the tetrahedra. The occlusion is the same sum of the light's occlusions.
+    void InterpolateCoefficients(int32_t tetrahedron, const float weights[4], float indirectScale,
+                                 SphericalHarmonicsL2& out) const;
+    float InterpolateOcclusion(int32_t tetrahedron, const float weights[4], int32_t bakedLightIndex) const;
+
+    // Reports one error naming the asset when a cell points outside the arrays.
+    void AwakeAfterLoad(int mode) override;
 
     // A Hash128 as two little-endian unsigned 64-bit halves, the first half first.
     static bool HashLess(const Hash128& a, const Hash128& b);

@@ -125,7 +125,7 @@ TEST_F(LightProbesTest, StoredProbesReadBackAlikeThroughEveryReaderAndAnnounceTh
     tetrahedron.indices[1] = 1;
     tetrahedron.indices[2] = 2;
     tetrahedron.indices[3] = -1;
-    tetrahedron.neighbors[3] = 4;
+    tetrahedron.neighbors[3] = 0;
     for (int k = 0; k < 12; ++k)
         tetrahedron.matrix.m_Data[k] = float(k) * 0.5f;
     probes.m_Data.m_Tetrahedralization.m_Tetrahedra.push_back(tetrahedron);
@@ -156,7 +156,7 @@ TEST_F(LightProbesTest, StoredProbesReadBackAlikeThroughEveryReaderAndAnnounceTh
         }
         const Tetrahedron& t = loaded->m_Data.m_Tetrahedralization.m_Tetrahedra[0];
         EXPECT_EQ(-1, t.indices[3]);
-        EXPECT_EQ(4, t.neighbors[3]);
+        EXPECT_EQ(0, t.neighbors[3]);
         for (int k = 0; k < 12; ++k)
             EXPECT_EQ(float(k) * 0.5f, t.matrix.m_Data[k]) << k;
         ASSERT_EQ(1u, loaded->m_Data.m_ProbeSets.size());

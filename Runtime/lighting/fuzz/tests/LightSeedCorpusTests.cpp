@@ -1,4 +1,4 @@
-// Seed corpus of the stored-light fuzzer. The seeds are written here: run this program with
+// Seed corpus of the stored-light and light-probe fuzzer. The seeds are written here: run this program with
 // --gtest_also_run_disabled_tests --gtest_filter=*WriteLightSeedCorpus to rewrite
 // corpus/LightRead after a change of the stored form.
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Runtime/lighting/Light.h"
+#include "Runtime/lighting/LightProbes.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
 #include "Runtime/serialization/fuzz/SerializedFileFuzzing.h"
 
@@ -28,7 +29,7 @@ const std::filesystem::path kCorpusFolder =
 struct Seed
 {
     const char* name;
-    int32_t type;
+    int32_t type; // a light type, or -1 for light probes
     bool typeTrees;
     bool otherByteOrder;
 };
@@ -37,12 +38,53 @@ const Seed kSeeds[] = {
     {"directional-plain-swapped", kLightDirectional, false, true},
     {"point-trees-swapped", kLightPoint, true, true},
     {"area-plain", kLightArea, false, false},
+    {"probes-trees", -1, true, false},
+    {"probes-plain-swapped", -1, false, true},
 };
+
+// Five probes in one tetrahedron and its outer cells.
+Object* NewSeedProbes()
+{
+    LightProbes* probes = static_cast<LightProbes*>(
+        CreateObjectByClassID(LightProbes::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    for (int i = 0; i < 5; ++i) {
+        probes->m_Data.m_Positions.push_back(Vector3f(float(i & 1), float((i >> 1) & 1), float(i >> 2)));
+        probes->m_Data.m_Tetrahedralization.m_HullRays.push_back(Vector3f(0, 0, 1));
+        probes->m_BakedCoefficients.push_back(SphericalHarmonicsL2());
+        probes->m_BakedLightOcclusion.push_back(LightProbeOcclusion());
+    }
+    for (int t = 0; t < 2; ++t) {
+        Tetrahedron tetrahedron;
+        for (int k = 0; k < 4; ++k) {
+            tetrahedron.indices[k] = t + k;
+            tetrahedron.neighbors[k] = k == 3 ? 1 - t : -1;
+        }
+        if (t == 1)
+            tetrahedron.indices[3] = -1;
+        probes->m_Data.m_Tetrahedralization.m_Tetrahedra.push_back(tetrahedron);
+    }
+    Hash128 hash;
+    hash.bytes[3] = 7;
+    probes->m_Data.m_ProbeSets.push_back({hash, 0, 5});
+    probes->m_Data.m_NonTetrahedralizedProbeSetIndexMap.push_back({hash, 1});
+    return probes;
+}
 
 TEST(LightSeedCorpus, DISABLED_WriteLightSeedCorpus)
 {
     std::filesystem::create_directories(kCorpusFolder);
     for (const Seed& seed : kSeeds) {
+        if (seed.type < 0) {
+            Object* probes = NewSeedProbes();
+            SerializedFileWriter writer(seed.typeTrees, seed.otherByteOrder);
+            ASSERT_TRUE(writer.AddObject(1, *probes));
+            dynamic_array<uint8_t> bytes(kMemLabelTempAlloc);
+            ASSERT_TRUE(writer.WriteToMemory(bytes));
+            DestroySingleObject(probes);
+            std::ofstream out(kCorpusFolder / seed.name, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            continue;
+        }
         Light* light =
             static_cast<Light*>(CreateObjectByClassID(Light::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
         light->Reset();
