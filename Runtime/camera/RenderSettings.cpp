@@ -14,6 +14,7 @@
 #include "Runtime/lighting/Light.h"
 #include "Runtime/lighting/LightCulling.h"
 #include "Runtime/lighting/LightManager.h"
+#include "Runtime/lighting/LightProbeProxyVolume.h"
 #include "Runtime/objects/EngineClassRegistration.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/player/resources/BuiltinResourceTable.h"
@@ -191,6 +192,7 @@ void RenderSettings::ConvertOldData(CheckedReadTransfer& transfer)
 void RenderSettings::InitializeClass()
 {
     CreateLightManager();
+    CreateLightProbeProxyVolumeManager();
     GetEngineCallbacks().onActiveSceneChanged.Register(&ApplyInstalledSettings);
 }
 
@@ -204,6 +206,7 @@ void RenderSettings::PostInitializeClass()
 void RenderSettings::CleanupClass()
 {
     GetEngineCallbacks().onActiveSceneChanged.Unregister(&ApplyInstalledSettings);
+    DestroyLightProbeProxyVolumeManager();
     DestroyLightManager();
 }
 

@@ -1,6 +1,7 @@
 #include "Runtime/lighting/RendererProbeServices.h"
 
 #include "Runtime/camera/renderers/RenderNode.h"
+#include "Runtime/lighting/LightProbeProxyVolume.h"
 #include "Runtime/lighting/LightProbes.h"
 
 LightProbeContext MakeLightProbeContext()
@@ -38,6 +39,6 @@ void FindReflectionProbes(const Transform* anchor, const AABB& worldAABB, AABB& 
 
 int32_t FindLightProbeProxyVolume(const GameObject* gameObject)
 {
-    (void)gameObject;
-    return -1;
+    const LightProbeProxyVolumeManager* manager = GetLightProbeProxyVolumeManagerPtr();
+    return manager != nullptr ? manager->FindVolumeIndex(gameObject) : -1;
 }

@@ -10,6 +10,7 @@
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
+#include "Runtime/lighting/LightProbeProxyVolume.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 
@@ -53,9 +54,11 @@ void ClearCameraIntermediateRenderers(Camera& camera)
         found->second->Clear(0);
 }
 
-// Once per frame before the cameras: the renderers' pending updates, deferred ones too.
+// Once per frame before the cameras: the light-probe proxy volumes, then the renderers'
+// pending updates, deferred ones too.
 void PrepareScene()
 {
+    UpdateLightProbeProxyVolumes();
     Renderer::ProcessPendingUpdates(true);
 }
 
