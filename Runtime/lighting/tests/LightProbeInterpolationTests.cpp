@@ -139,6 +139,19 @@ TEST_F(LightProbeInterpolationTest, TheWalkFindsTheCellOfAPointFromAnyHint)
         }
     }
 
+    // The cubic kind with all coefficients 0 (p = q = 0): the root is 0, not NaN.
+    Tetrahedron& outer = m_Probes->m_Data.m_Tetrahedralization.m_Tetrahedra[2];
+    outer.indices[3] = -1;
+    outer.matrix = Matrix3x4f();
+    int32_t hint = 2;
+    float w[4] = {9, 9, 9, 9};
+    float t = 1.0f;
+    EXPECT_TRUE(m_Probes->m_Data.FindTetrahedron(Vector3f(0.2f, 0.2f, -0.5f), hint, w, t));
+    EXPECT_EQ(2, hint);
+    EXPECT_EQ(0.0f, t);
+    EXPECT_NEAR(0.6f, w[0], 1e-5f);
+    EXPECT_EQ(0.0f, w[3]);
+
     // Interpolated coefficients: probe i holds 2^i in its first coefficient.
     const float centroid[4] = {0.25f, 0.25f, 0.25f, 0.25f};
     SphericalHarmonicsL2 sh;
