@@ -11,8 +11,10 @@
 #include "Runtime/foundation/math/ColorSpaceConversion.h"
 #include "Runtime/foundation/math/Vector3.h"
 #include "Runtime/foundation/modules/ActiveColorSpace.h"
+#include "Runtime/lighting/Light.h"
 #include "Runtime/lighting/LightCulling.h"
 #include "Runtime/lighting/LightManager.h"
+#include "Runtime/lighting/LightProbeProxyVolume.h"
 #include "Runtime/objects/EngineClassRegistration.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/player/resources/BuiltinResourceTable.h"
@@ -190,6 +192,7 @@ void RenderSettings::ConvertOldData(CheckedReadTransfer& transfer)
 void RenderSettings::InitializeClass()
 {
     CreateLightManager();
+    CreateLightProbeProxyVolumeManager();
     GetEngineCallbacks().onActiveSceneChanged.Register(&ApplyInstalledSettings);
 }
 
@@ -203,6 +206,7 @@ void RenderSettings::PostInitializeClass()
 void RenderSettings::CleanupClass()
 {
     GetEngineCallbacks().onActiveSceneChanged.Unregister(&ApplyInstalledSettings);
+    DestroyLightProbeProxyVolumeManager();
     DestroyLightManager();
 }
 
@@ -421,10 +425,10 @@ Material* RenderSettings::GetSkyboxMaterial() const
     return m_SkyboxMaterial.Get();
 }
 
-Object* RenderSettings::GetSun() const
+Light* RenderSettings::GetSun() const
 {
-    if (Object* sun = PPtrToObject(m_Sun.instanceID); sun != nullptr && IsDerivedFrom(sun, 108))
-        return sun;
+    if (Object* sun = PPtrToObject(m_Sun.instanceID); sun != nullptr && IsDerivedFrom(sun, Light::kClassID))
+        return static_cast<Light*>(sun);
     LightManager* lights = GetLightManagerPtr();
     return lights != nullptr ? lights->FindBrightestDirectionalLight() : nullptr;
 }

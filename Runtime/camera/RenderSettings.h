@@ -13,6 +13,7 @@
 #include "Runtime/serialization/transfer/ObjectTransfer.h"
 
 class Cubemap;
+class Light;
 class Material;
 class Texture2D;
 
@@ -82,7 +83,7 @@ public:
     void SetSkybox(Material* material);
     Material* GetSkyboxMaterial() const;
     // m_Sun, or the brightest directional light when none is set.
-    Object* GetSun() const;
+    Light* GetSun() const;
     Texture2D* GetSpotCookie() const;
 
     const ColorRGBA& GetAmbientSkyColor() const { return m_AmbientSkyColor; }

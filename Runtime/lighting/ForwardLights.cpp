@@ -2,15 +2,16 @@
 
 #include <cstring>
 
+#include "Runtime/lighting/LightProbes.h"
+
 bool AreRealtimeShadowsEnabled()
 {
     return false;
 }
 
-const LightProbes& GetLightProbes()
+const LightProbes* GetLightProbes()
 {
-    static const LightProbes s_Empty;
-    return s_Empty;
+    return GetSceneLightProbes();
 }
 
 void TakeLightProbeContext(ForwardLightProbeContext& context, const SphericalHarmonicsL2& ambientInUse,
@@ -18,12 +19,12 @@ void TakeLightProbeContext(ForwardLightProbeContext& context, const SphericalHar
 {
     std::memcpy(context.ambientSH, ambientInUse.sh, sizeof(context.ambientSH));
     context.indirectScale = indirectScale;
-    const LightProbes& probes = GetLightProbes();
-    context.probes = probes.probeCount > 0 ? &probes : nullptr;
+    const LightProbes* probes = GetLightProbes();
+    context.probes = probes != nullptr && probes->GetProbeCount() > 0 ? probes : nullptr;
     context.flags = 0;
     if (context.probes != nullptr) {
         context.flags |= 1;
-        if (probes.tetrahedronCount > 0)
+        if (probes->GetTetrahedronCount() > 0)
             context.flags |= 2;
     }
 }

@@ -1,6 +1,7 @@
 // What the forward render loop asks of lighting: the per-object light selection, the light
-// set-up operations and the probe snapshot. This player has no realtime lights or light
-// probes yet, so every object draws with the ambient SH and no main, pixel or vertex light.
+// set-up operations and the probe snapshot. The per-object light set-up is not built yet,
+// so every object draws with the ambient SH (or zero with probes) and no main, pixel or
+// vertex light.
 #pragma once
 
 #include <cstdint>
@@ -12,14 +13,10 @@ struct VisibleLight;
 // Realtime shadows are off: no receivers are collected and no shadow records made.
 bool AreRealtimeShadowsEnabled();
 
-// The light probes of the lightmap settings.
-struct LightProbes
-{
-    int32_t probeCount = 0;
-    int32_t tetrahedronCount = 0;
-};
-// The probes of the lightmap settings: none in this player.
-const LightProbes& GetLightProbes();
+class LightProbes;
+
+// The probes of the scene's lightmap settings, null when there are none.
+const LightProbes* GetLightProbes();
 
 // What a render loop reads of the ambient and the probes, taken once per loop: the ambient
 // SH in use, the indirect scale and the probes (null when there are none).

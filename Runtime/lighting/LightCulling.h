@@ -1,44 +1,69 @@
 // The light step of a camera's cull and the lighting data a shared renderer scene keeps:
-// the active-light set, the shadowed lights, the light assignment over a render-node
-// queue and the reflection-probe snapshot. No light components exist in this player, so
-// the light list is empty: a cull gets no active lights, no shadowed lights and no
-// light-assignment jobs.
+// the active lights (one record per directional light and per point or spot light that
+// reaches the view), the shadowed lights, the light assignment over a render-node queue
+// and the reflection-probe snapshot.
 #pragma once
 
 #include <cstdint>
 
 #include "Runtime/foundation/containers/dynamic_array.h"
+#include "Runtime/foundation/geometry/Plane.h"
 #include "Runtime/foundation/jobs/JobGroupHandle.h"
+#include "Runtime/foundation/math/AABB.h"
+#include "Runtime/foundation/math/Matrix4x4.h"
+#include "Runtime/foundation/math/Rect.h"
+#include "Runtime/foundation/math/Vector3.h"
 #include "Runtime/foundation/math/Vector4.h"
 
-class ThreadSharedObject;
+class Light;
 class RenderNodeQueue;
+class SharedLightData;
+class Texture;
 
-// Light kinds the active-light set counts.
-enum ActiveLightKind
+// What a record keeps of a light's cookie texture (TextureID 0 without a cookie).
+struct LightCookieInfo
 {
-    kActiveLightMainDirectional = 0,
-    kActiveLightOtherDirectional,
-    kActiveLightSpot,
-    kActiveLightPoint,
-    kActiveLightOffScreenSpot,
-    kActiveLightOffScreenPoint,
-    kActiveLightKindCount
+    int32_t textureID = 0;
+    int32_t dimension = 0;
+    float texelSizeX = 0.0f;
+    float texelSizeY = 0.0f;
+    int32_t width = 0;
+    int32_t height = 0;
+    Vector4f decodeValues{0.0f, 0.0f, 0.0f, 0.0f};
 };
 
-// One visible light: its shared data (one reference held) and what the camera's cull
-// found out about it.
+// One light a camera uses: its shared data (one reference held, released with the set)
+// and what the camera's cull found out about it.
 struct ActiveLight
 {
-    const ThreadSharedObject* lightData = nullptr;
+    SharedLightData* light = nullptr;
     int32_t shadowedLightIndex = -1;
-    int32_t lightMode = 0;
+    bool shadowsInView = false;
+    bool visible = false;
+    // 2 for area lights; 0 when not baked; 1 for mixed lighting; else 2.
+    int32_t lightmapBakeType = 0;
     uint32_t cullingMask = 0;
-    bool onScreen = false;
     bool intersectsNear = false;
     bool intersectsFar = false;
+    AABB bounds;
+    // Per eye, in viewport units.
+    Rectf screenRects[2];
+    bool stereo = false;
+    bool hasCookie = false;
+    LightCookieInfo cookie;
+    int32_t renderMode = 0;
+    int32_t lightType = 0;
+    // Index in the camera's point and spot list.
+    int32_t lightIndex = -1;
+    Vector3f position;
+    float range = 0.0f;
+    float luminance = 0.0f;
+    bool offscreen = false;
+    float fade = 1.0f;
 };
 
+// A camera's lights, in the order: main directional, the other directional lights,
+// visible spot, visible point, off-screen spot, off-screen point lights.
 class ActiveLights
 {
 public:
@@ -53,7 +78,15 @@ public:
     void Clear();
 
     dynamic_array<ActiveLight> lights;
-    int32_t kindCounts[kActiveLightKindCount];
+    bool hasMainLight = false;
+    int32_t directionalCount = 0;
+    int32_t visibleSpotCount = 0;
+    int32_t visiblePointCount = 0;
+    int32_t offScreenSpotCount = 0;
+    int32_t offScreenPointCount = 0;
+    bool hasShadowedDirectional = false;
+    // Bounding sphere (position, radius) of each of the camera's point and spot lights.
+    dynamic_array<Vector4f> spheres;
 };
 
 // An active light that casts shadows, with the visible casters of the five renderer
@@ -71,17 +104,44 @@ void FreeShadowedLights(dynamic_array<ShadowedLight>& lights);
 // What the light step reads of the camera's cull.
 struct LightCullingInput
 {
-    uint32_t cullingMask = 0;
+    uint32_t cullingMask = 0xFFFFFFFFu;
     int32_t renderingPath = 0;
+    const Plane* cullingPlanes = nullptr;
+    int32_t cullingPlaneCount = 0;
+    Vector3f cameraPosition;
+    // Unit view direction.
+    Vector3f cameraForward{0.0f, 0.0f, 1.0f};
+    float projectionNear = 0.3f;
+    float nearClip = 0.3f;
+    float farClip = 1000.0f;
+    // One view-projection per eye; two eyes only for stereo.
+    Matrix4x4f worldToClip[2];
+    int32_t eyeCount = 1;
+    float shadowDistance = 0.0f;
+    // The quality level allows shadows and the camera asks for them.
+    bool shadowsEnabled = false;
+    // The sphere around the shadow casters (w the radius), when shadow culling made one.
+    const Vector4f* shadowCullSphere = nullptr;
 };
 
-// The number of lights in the engine's light list (none in this player).
+// The number of lights in the active-light list.
 int32_t GetActiveLightListCount();
 
-// The light step: fills the active-light set and the shadowed lights of a cull. With an
-// empty light list the counts are zeroed and nothing else is made.
+// The light step: fills the camera's active lights (point and spot lights tested in job
+// blocks, records built on this thread) and its shadowed lights.
 void CullLightsForCamera(const LightCullingInput& input, ActiveLights& outLights,
                          dynamic_array<ShadowedLight>& outShadowed);
+
+// Whether the light takes part in realtime lighting for the camera's layer mask.
+bool IsLightCandidate(const SharedLightData& light, uint32_t cullingMask);
+// Index of the brightest light that may be main (shadowed lights count 16 times, render
+// mode 2 never), -1 when none.
+int32_t FindMainLightIndex(const SharedLightData* const* lights, int32_t count);
+// The brightest directional light of the active-light list (onlyUsable: only candidates
+// for all layers), or null.
+Light* FindMainLight(bool onlyUsable);
+// Fills the cookie information of the texture (only the id, 0, without one).
+void FillLightCookieInfo(LightCookieInfo& info, const Texture* texture, bool direct);
 
 // Schedules the light assignment of the queue's nodes into the handle; without active
 // lights there is nothing to assign and the handle stays empty.

@@ -1,60 +1,64 @@
 #include "Runtime/lighting/LightManager.h"
 
-#include <algorithm>
-
 #include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/lighting/Light.h"
+#include "Runtime/lighting/LightCulling.h"
 
 namespace {
 LightManager* gLightManager = nullptr;
 } // namespace
 
-LightManager::LightManager() : m_Lights(kMemLabelManager) {}
-
-void LightManager::AddLight(Object& light)
+bool LightManager::IsListed(const Light& light) const
 {
-    if (std::find(m_Lights.begin(), m_Lights.end(), &light) == m_Lights.end())
-        m_Lights.push_back(&light);
+    return light.m_ListPrevious != nullptr || light.m_ListNext != nullptr || m_First == &light;
 }
 
-void LightManager::RemoveLight(Object& light)
+void LightManager::AddLight(Light& light)
 {
-    auto it = std::find(m_Lights.begin(), m_Lights.end(), &light);
-    if (it != m_Lights.end())
-        m_Lights.erase(it);
+    RemoveLight(light);
+    light.m_ListPrevious = m_Last;
+    light.m_ListNext = nullptr;
+    if (m_Last != nullptr)
+        m_Last->m_ListNext = &light;
+    else
+        m_First = &light;
+    m_Last = &light;
+    ++m_Count;
+}
+
+void LightManager::RemoveLight(Light& light)
+{
+    if (!IsListed(light))
+        return;
+    if (light.m_ListPrevious != nullptr)
+        light.m_ListPrevious->m_ListNext = light.m_ListNext;
+    else
+        m_First = light.m_ListNext;
+    if (light.m_ListNext != nullptr)
+        light.m_ListNext->m_ListPrevious = light.m_ListPrevious;
+    else
+        m_Last = light.m_ListPrevious;
+    light.m_ListPrevious = nullptr;
+    light.m_ListNext = nullptr;
+    --m_Count;
+}
+
+Light* LightManager::GetNext(const Light& light)
+{
+    return light.m_ListNext;
 }
 
 void LightManager::RefreshHalosAndFlares()
 {
-    const LightRefreshHooks& hooks = GetLightRefreshHooks();
-    for (Object* light : m_Lights) {
-        if (hooks.refreshHalo != nullptr)
-            hooks.refreshHalo(*light);
-        if (hooks.refreshFlare != nullptr)
-            hooks.refreshFlare(*light);
+    for (Light* light = m_First; light != nullptr; light = light->m_ListNext) {
+        light->UpdateHalo();
+        light->UpdateFlare();
     }
 }
 
-Object* LightManager::FindBrightestDirectionalLight() const
+Light* LightManager::FindBrightestDirectionalLight() const
 {
-    const LightRefreshHooks& hooks = GetLightRefreshHooks();
-    if (hooks.directionalBrightness == nullptr)
-        return nullptr;
-    Object* brightest = nullptr;
-    float best = 0.0f;
-    for (Object* light : m_Lights) {
-        const float brightness = hooks.directionalBrightness(*light);
-        if (brightness >= 0.0f && (brightest == nullptr || brightness > best)) {
-            brightest = light;
-            best = brightness;
-        }
-    }
-    return brightest;
-}
-
-LightRefreshHooks& GetLightRefreshHooks()
-{
-    static LightRefreshHooks hooks;
-    return hooks;
+    return FindMainLight(false);
 }
 
 void CreateLightManager()
@@ -65,6 +69,10 @@ void CreateLightManager()
 
 void DestroyLightManager()
 {
+    // Lights still listed are unlinked so that none points into a freed list.
+    if (gLightManager != nullptr)
+        while (Light* light = gLightManager->GetFirst())
+            gLightManager->RemoveLight(*light);
     VorlaDelete(gLightManager, kMemLabelManager);
     gLightManager = nullptr;
 }

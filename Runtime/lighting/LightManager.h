@@ -1,41 +1,38 @@
-// The active-light list: lights join it while enabled and leave when disabled. The render
-// settings refresh every listed light's halo and flare when they are applied, and name the
-// brightest directional light as the sun when none is set. No light components exist in
-// this player yet, so the list stays empty; the lighting code fills the refresh hooks.
+// The active-light list: lights join it while enabled on an active GameObject and leave
+// when disabled, deactivated or destroyed. It is a doubly linked list through the lights'
+// own links, oldest first; culling and every other walk go from the oldest to the newest.
+// The render settings refresh every listed light's halo and flare when they are applied,
+// and take the brightest directional light as the sun when none is set.
 #pragma once
 
-#include "Runtime/foundation/containers/dynamic_array.h"
+#include <cstdint>
 
-class Object;
-
-// What a light does when the render settings are applied (set by the light code).
-struct LightRefreshHooks
-{
-    void (*refreshHalo)(Object& light) = nullptr;
-    void (*refreshFlare)(Object& light) = nullptr;
-    // Intensity times luminance of a directional light; below 0 for other lights.
-    float (*directionalBrightness)(const Object& light) = nullptr;
-};
+class Light;
 
 class LightManager
 {
 public:
-    LightManager();
+    // Unlinks the light when it is listed, then appends it (newest).
+    void AddLight(Light& light);
+    // Unlinks the light when it is listed, clearing both links.
+    void RemoveLight(Light& light);
+    bool IsListed(const Light& light) const;
 
-    void AddLight(Object& light);
-    void RemoveLight(Object& light);
-    const dynamic_array<Object*>& GetLights() const { return m_Lights; }
+    Light* GetFirst() const { return m_First; }
+    static Light* GetNext(const Light& light);
+    int32_t GetLightCount() const { return m_Count; }
+    bool IsEmpty() const { return m_Count == 0; }
 
-    // Light::RefreshHalo, then Light::RefreshFlare, of every active light in list order.
+    // Light::UpdateHalo, then Light::UpdateFlare, of every listed light in list order.
     void RefreshHalosAndFlares();
-    // The active directional light of the largest brightness, null when there is none.
-    Object* FindBrightestDirectionalLight() const;
+    // The brightest directional light of the list (FindMainLight without the candidate test).
+    Light* FindBrightestDirectionalLight() const;
 
 private:
-    dynamic_array<Object*> m_Lights;
+    Light* m_First = nullptr;
+    Light* m_Last = nullptr;
+    int32_t m_Count = 0;
 };
-
-LightRefreshHooks& GetLightRefreshHooks();
 
 // Made by the render settings' class start-up, destroyed by its clean-up.
 void CreateLightManager();

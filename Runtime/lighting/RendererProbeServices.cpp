@@ -1,22 +1,31 @@
 #include "Runtime/lighting/RendererProbeServices.h"
 
 #include "Runtime/camera/renderers/RenderNode.h"
+#include "Runtime/lighting/LightProbeProxyVolume.h"
+#include "Runtime/lighting/LightProbes.h"
 
 LightProbeContext MakeLightProbeContext()
 {
-    return LightProbeContext();
+    LightProbeContext context;
+    const LightProbes* probes = GetSceneLightProbes();
+    context.hasLightProbeData = probes != nullptr && probes->GetProbeCount() > 0 && probes->GetTetrahedronCount() > 0;
+    context.probes = context.hasLightProbeData ? probes : nullptr;
+    return context;
 }
 
 int32_t FindLightProbeCoords(const LightProbeContext& context, const Vector3f& position, int32_t hintTetIndex,
                              LightProbeCoords& out)
 {
-    (void)context;
-    (void)position;
-    (void)hintTetIndex;
     out.weights[0] = out.weights[1] = out.weights[2] = out.weights[3] = 0.0f;
     out.t = 0.0f;
     out.tetIndex = -1;
-    return -1;
+    if (!context.hasLightProbeData || context.probes == nullptr)
+        return -1;
+    int32_t hint = hintTetIndex;
+    if (!context.probes->m_Data.FindTetrahedron(position, hint, out.weights, out.t))
+        return -1;
+    out.tetIndex = hint;
+    return hint;
 }
 
 void FindReflectionProbes(const Transform* anchor, const AABB& worldAABB, AABB& outBounds, int16_t& outIndex0,
@@ -30,6 +39,6 @@ void FindReflectionProbes(const Transform* anchor, const AABB& worldAABB, AABB& 
 
 int32_t FindLightProbeProxyVolume(const GameObject* gameObject)
 {
-    (void)gameObject;
-    return -1;
+    const LightProbeProxyVolumeManager* manager = GetLightProbeProxyVolumeManagerPtr();
+    return manager != nullptr ? manager->FindVolumeIndex(gameObject) : -1;
 }

@@ -1,6 +1,7 @@
 // The probe look-ups a renderer's node fill asks of the lighting: light-probe
-// interpolation, reflection-probe selection and light-probe proxy volumes. No probe data
-// is loaded in this player, so every search reports "none".
+// interpolation, reflection-probe selection and light-probe proxy volumes. The context says
+// whether the scene has probes and the interpolation walks their tetrahedra; reflection
+// probes and proxy volumes are not built yet, so those searches report "none".
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include "Runtime/foundation/math/Vector3.h"
 
 class GameObject;
+class LightProbes;
 class Transform;
 struct LightProbeCoords;
 
@@ -16,12 +18,14 @@ struct LightProbeCoords;
 struct LightProbeContext
 {
     bool hasLightProbeData = false;
+    // The scene's probes while hasLightProbeData is set.
+    const LightProbes* probes = nullptr;
 };
 
 LightProbeContext MakeLightProbeContext();
 
-// Writes the interpolation coordinates for the position, starting from the hint
-// tetrahedron, and returns the tetrahedron found (-1 without light-probe data).
+// Writes the interpolation coordinates for the position, walking from the hint tetrahedron,
+// and returns the tetrahedron found (-1 without light-probe data or on a damaged cell).
 int32_t FindLightProbeCoords(const LightProbeContext& context, const Vector3f& position, int32_t hintTetIndex,
                              LightProbeCoords& out);
 

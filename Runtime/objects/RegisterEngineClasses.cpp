@@ -37,7 +37,6 @@ void RegisterScriptAssetClasses();
     X(95, Animator, 320, false)                                                                                        \
     X(98, DelayedCallManager, 6, false)                                                                                \
     X(104, RenderSettings, 3, false)                                                                                   \
-    X(108, Light, 8, false)                                                                                            \
     X(114, ScriptBehaviour, 8, false)                                                                                  \
     X(116, ScriptAssemblyManager, 6, false)                                                                            \
     X(117, Texture3D, 27, false)                                                                                       \

@@ -767,6 +767,13 @@ void CommandBufferEventLists::RemoveAll()
     }
 }
 
+void CommandBufferEventLists::AddBuffersOf(const CommandBufferEventLists& other)
+{
+    for (int event = 0; event < GetEventCount() && event < other.GetEventCount(); ++event)
+        for (RenderingCommandBuffer* buffer : other.m_Lists[static_cast<size_t>(event)])
+            AddBuffer(event, *buffer);
+}
+
 void CommandBufferEventLists::Prepare(int event, ShaderPassState& passState, RenderNodeQueue& queue)
 {
     if (event >= 0 && event < GetEventCount()) {

@@ -155,6 +155,8 @@ public:
     void AddBuffer(int event, RenderingCommandBuffer& buffer);
     // Every buffer of every list released, the lists emptied.
     void RemoveAll();
+    // Appends the other lists' buffers, event by event, one reference each.
+    void AddBuffersOf(const CommandBufferEventLists& other);
 
     bool HasBuffers(int event) const;
     void Prepare(int event, ShaderPassState& passState, RenderNodeQueue& queue);

@@ -4,6 +4,7 @@
 
 #include "Runtime/camera/BaseRenderer.h"
 #include "Runtime/camera/Camera.h"
+#include "Runtime/camera/QualitySettings.h"
 #include "Runtime/camera/Renderer.h"
 #include "Runtime/camera/culling/SharedRendererScene.h"
 #include "Runtime/camera/renderers/RendererScene.h"
@@ -280,11 +281,30 @@ void CullResults::ScheduleGatherJobs(bool here)
                            kJobScheduleDeferred);
 }
 
-void CullResults::RunLightStep()
+void CullResults::RunLightStep(Camera* camera)
 {
     LightCullingInput input;
     input.cullingMask = m_CullingParameters.cullingMask;
     input.renderingPath = m_CullingParameters.renderingPath;
+    input.cullingPlanes = m_CullingParameters.cullingPlanes;
+    input.cullingPlaneCount = m_CullingParameters.cullingPlaneCount;
+    input.cameraPosition = m_CullingParameters.position;
+    input.worldToClip[0] = input.worldToClip[1] = m_CullingParameters.cullingMatrix;
+    input.eyeCount = m_CullingParameters.stereo ? 2 : 1;
+    if (camera != nullptr) {
+        // The camera looks along the negative z axis of its camera-to-world matrix.
+        const Vector3f back = camera->GetCameraToWorldMatrix().GetAxisZ();
+        const float length = Magnitude(back);
+        if (length > 1e-5f)
+            input.cameraForward = back * (-1.0f / length);
+        input.projectionNear = camera->GetProjectionNear();
+        input.nearClip = camera->GetNear();
+        input.farClip = camera->GetFar();
+        input.worldToClip[0] = input.worldToClip[1] = camera->GetWorldToClipMatrix();
+        input.shadowDistance = camera->GetShadowDistance();
+        const QualitySettings* quality = GetQualitySettingsPtr();
+        input.shadowsEnabled = quality != nullptr && quality->GetCurrent().shadows != 0 && input.shadowDistance > 0.0f;
+    }
     CullLightsForCamera(input, m_ActiveLights, m_ShadowedLights);
 }
 
@@ -300,7 +320,7 @@ void CullResults::FinishCull(Camera* camera)
     ScheduleCullJobs(here);
     ScheduleGatherJobs(here);
     if (m_CullingParameters.cullShadowCasters)
-        RunLightStep();
+        RunLightStep(camera);
     else
         m_ActiveLights.Clear();
     WaitForJobGroup(m_CullJobs);
@@ -311,8 +331,9 @@ void CullResults::FinishCull(Camera* camera)
     RendererScene* scene = GetRendererScenePtr();
     if (scene != nullptr)
         scene->SetPreventAddRemoveRenderer(true);
-    GetEngineCallbacks().onCullingDone.Invoke(m_Visible[kCullListStatic].indices, m_Visible[kCullListStatic].count,
-                                              m_Visible[kCullListDynamic].indices, m_Visible[kCullListDynamic].count);
+    GetEngineCallbacks().onCullingFinished.Invoke(m_Visible[kCullListStatic].indices, m_Visible[kCullListStatic].count,
+                                                  m_Visible[kCullListDynamic].indices,
+                                                  m_Visible[kCullListDynamic].count);
     SendWillRenderObject();
     const Matrix4x4f identity;
     const Matrix4x4f& worldToCamera = camera != nullptr ? camera->GetWorldToCameraMatrix() : identity;

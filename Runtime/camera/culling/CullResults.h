@@ -69,7 +69,7 @@ private:
     // here: run on this thread at once instead of on the workers.
     void ScheduleCullJobs(bool here);
     void ScheduleGatherJobs(bool here);
-    void RunLightStep();
+    void RunLightStep(Camera* camera);
 
     JobGroupHandle m_OcclusionJobs;
     JobGroupHandle m_CullJobs;

@@ -10,6 +10,7 @@
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
+#include "Runtime/lighting/LightProbeProxyVolume.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 
@@ -53,9 +54,11 @@ void ClearCameraIntermediateRenderers(Camera& camera)
         found->second->Clear(0);
 }
 
-// Once per frame before the cameras: the renderers' pending updates, deferred ones too.
+// Once per frame before the cameras: the light-probe proxy volumes, then the renderers'
+// pending updates, deferred ones too.
 void PrepareScene()
 {
+    UpdateLightProbeProxyVolumes();
     Renderer::ProcessPendingUpdates(true);
 }
 
@@ -121,7 +124,7 @@ RendererScene::RendererScene()
       m_DirtyBounds(kMemLabelDynamicArray), m_OcclusionVisibility(nullptr), m_OcclusionData(nullptr), m_StaticCount(0),
       m_PreventAddRemoveRenderer(0), m_StaticRebuildRequested(false)
 {
-    GetEngineCallbacks().onCullingDone.Register(&CullingDone);
+    GetEngineCallbacks().onCullingFinished.Register(&CullingDone);
 }
 
 RendererScene::~RendererScene()
@@ -142,7 +145,7 @@ RendererScene::~RendererScene()
             m_VisibilityBits.erase(m_VisibilityBits.begin() + i);
         }
     }
-    GetEngineCallbacks().onCullingDone.Unregister(&CullingDone);
+    GetEngineCallbacks().onCullingFinished.Unregister(&CullingDone);
 }
 
 int32_t RendererScene::AddRenderer(Renderer& renderer)

@@ -9,6 +9,7 @@ static_assert(sizeof(EngineCallbacks) == kEngineCallbackListCount * sizeof(Engin
 #define VORLA_CHECK_ENGINE_CALLBACK_POSITION(list, position)                                                           \
     static_assert(offsetof(EngineCallbacks, list) == (position) * sizeof(EngineCallbacks::Slot))
 VORLA_CHECK_ENGINE_CALLBACK_POSITION(onSceneUnloaded, 2);
+VORLA_CHECK_ENGINE_CALLBACK_POSITION(onSceneLoadedBeforeAwake, 5);
 VORLA_CHECK_ENGINE_CALLBACK_POSITION(onSceneLoaded, 6);
 VORLA_CHECK_ENGINE_CALLBACK_POSITION(onCollectUnusedAssets, 7);
 VORLA_CHECK_ENGINE_CALLBACK_POSITION(onGlobalManagersLoaded, 10);
@@ -16,7 +17,7 @@ VORLA_CHECK_ENGINE_CALLBACK_POSITION(onObjectsDestroyed, 16);
 VORLA_CHECK_ENGINE_CALLBACK_POSITION(onPauseChanged, 23);
 VORLA_CHECK_ENGINE_CALLBACK_POSITION(onPlayerQuit, 25);
 VORLA_CHECK_ENGINE_CALLBACK_POSITION(onFirstSceneLoadStarted, 30);
-VORLA_CHECK_ENGINE_CALLBACK_POSITION(onCullingDone, 33);
+VORLA_CHECK_ENGINE_CALLBACK_POSITION(onCullingFinished, 33);
 VORLA_CHECK_ENGINE_CALLBACK_POSITION(visibleRenderers, 34);
 VORLA_CHECK_ENGINE_CALLBACK_POSITION(logMessage, 44);
 VORLA_CHECK_ENGINE_CALLBACK_POSITION(onActiveSceneChanged, 45);

@@ -9,6 +9,7 @@
 #include "Runtime/foundation/callbacks/EngineCallbackList.h"
 #include "Runtime/foundation/strings/EngineString.h"
 
+class AwakeAfterLoadQueue;
 class BaseRenderer;
 class Camera;
 class GenericSlowGarbageCollector;
@@ -27,10 +28,11 @@ struct EngineCallbacks
     EngineCallbackList<void()> onPreviousScenesDestroyed;
     // 4: the preload thread woke for work (invoked on that thread).
     EngineCallbackList<void()> onPreloadThreadWake;
-    // 5: a loaded scene is integrated, before its objects are woken.
-    Slot slot5;
-    // 6: a loaded scene's objects were woken.
-    EngineCallbackList<void(int sceneHandle, int loadMode)> onSceneLoaded;
+    // 5: a loaded scene is integrated, before its objects are woken; 6: right after they
+    // were woken. Both get the scene, its load data (the awake queue of its objects, which
+    // the scene's lightmap settings read) and the load mode.
+    EngineCallbackList<void(int sceneHandle, AwakeAfterLoadQueue& loadData, int loadMode)> onSceneLoadedBeforeAwake;
+    EngineCallbackList<void(int sceneHandle, AwakeAfterLoadQueue& loadData, int loadMode)> onSceneLoaded;
     // 7: unused-asset collection, after the roots are marked: mark further roots.
     EngineCallbackList<void(GenericSlowGarbageCollector& collector)> onCollectUnusedAssets;
     // 8: end of integrating a loaded scene.
@@ -75,7 +77,7 @@ struct EngineCallbacks
     // 33: a camera's culling finished; 34-43: the visible renderers of types 0-9.
     EngineCallbackList<void(const int32_t* visibleStatic, int32_t staticCount, const int32_t* visibleDynamic,
                             int32_t dynamicCount)>
-        onCullingDone;
+        onCullingFinished;
     EngineCallbackList<void(BaseRenderer* const* renderers, int32_t count, Camera* camera,
                             const Matrix4x4f& worldToCamera)>
         visibleRenderers[10];

@@ -47,7 +47,7 @@ int32_t HandleOf(const Scene* scene)
 }
 
 // The scene events reach scripts through the scripting table; unset entries do nothing.
-void ReportSceneLoaded(int sceneHandle, int loadMode)
+void ReportSceneLoaded(int sceneHandle, AwakeAfterLoadQueue&, int loadMode)
 {
     if (GetScriptingHooks().sceneLoaded != nullptr)
         GetScriptingHooks().sceneLoaded(sceneHandle, loadMode);

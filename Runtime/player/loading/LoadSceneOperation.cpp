@@ -126,12 +126,13 @@ bool LoadSceneOperation::IntegrateMainThread(float timeBudgetMs)
         manager->ExtractIntoAwakeQueue(m_InstanceIDs.data(), static_cast<int>(m_InstanceIDs.size()), queue);
         queue.RegisterObjectsInInstanceIDMap();
     }
-    if (scenes != nullptr)
+    if (scenes != nullptr) {
         m_Scene->FindLevelManagers(queue);
+        GetEngineCallbacks().onSceneLoadedBeforeAwake.Invoke(m_Scene->GetHandle(), queue, m_LoadMode);
+    }
     // Objects read from a file are repaired before they wake; the loaded roots join the
     // scene on top of the loading stack as they wake.
     queue.AwakeAfterLoadAllChecked(kAwakeFromLoad, true);
-    queue.Clear();
 
     if (scenes != nullptr && ReplacesLevel())
         DestroyPreviousScenes(*scenes);
@@ -142,8 +143,9 @@ bool LoadSceneOperation::IntegrateMainThread(float timeBudgetMs)
         quality->ApplyCurrentLevel();
     if (scenes != nullptr) {
         scenes->PopLoadingScene();
-        GetEngineCallbacks().onSceneLoaded.Invoke(m_Scene->GetHandle(), m_LoadMode);
+        GetEngineCallbacks().onSceneLoaded.Invoke(m_Scene->GetHandle(), queue, m_LoadMode);
     }
+    queue.Clear();
     if (ReplacesLevel()) {
         if (TimeManager* time = GetTimeManagerPtr())
             time->DidLoadLevel();

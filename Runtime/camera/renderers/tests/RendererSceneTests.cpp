@@ -14,7 +14,7 @@ namespace {
 // What a camera's cull reports: the given dynamic node indices.
 void CullSees(const std::vector<int32_t>& handles)
 {
-    GetEngineCallbacks().onCullingDone.Invoke(nullptr, 0, handles.data(), static_cast<int32_t>(handles.size()));
+    GetEngineCallbacks().onCullingFinished.Invoke(nullptr, 0, handles.data(), static_cast<int32_t>(handles.size()));
 }
 
 } // namespace
@@ -236,7 +236,7 @@ TEST_F(StaticPartTest, OcclusionSettingsPlaceTheirRenderersFirstAtTheNextEndOfRe
     EXPECT_EQ(Layout(), layout);
 
     // Culling reports static handles as they are and dynamic ones from the static count.
-    GetEngineCallbacks().onCullingDone.Invoke(std::vector<int32_t>{2}.data(), 1, std::vector<int32_t>{0}.data(), 1);
+    GetEngineCallbacks().onCullingFinished.Invoke(std::vector<int32_t>{2}.data(), 1, std::vector<int32_t>{0}.data(), 1);
     EXPECT_EQ(r[0]->becameVisible, 1);
     EXPECT_EQ(static_cast<BoxRenderer*>(scene.GetDynamicNodes()[0].renderer)->becameVisible, 1);
     EXPECT_EQ(r[2]->becameVisible, 0);

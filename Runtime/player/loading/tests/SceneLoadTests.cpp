@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/log/ConsoleOutput.h"
 #include "Runtime/foundation/modules/SceneManagerHooks.h"
 #include "Runtime/foundation/utility/tests/TempFolder.h"
@@ -21,6 +22,7 @@
 #include "Runtime/player/loading/tests/LoadingTestSupport.h"
 #include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
+#include "Runtime/serialization/loading/AwakeAfterLoadQueue.h"
 #include "Runtime/testing/SceneFiles.h"
 
 namespace {
@@ -219,4 +221,70 @@ TEST_F(SceneLoadTest, TheFirstSceneBecomesActiveAndASingleLoadKeepsOnlyWhatSurvi
     Object::FindObjectsOfType(LoadProbe::kClassID, probes, false);
     for (Object* probe : probes)
         DestroySingleObject(probe);
+}
+
+namespace {
+// What the scene-loaded callbacks saw: the load data they got and whether the probe had
+// woken yet.
+struct SceneLoadedCall
+{
+    int32_t handle;
+    const AwakeAfterLoadQueue* loadData;
+    size_t loadItems;
+    int32_t mode;
+    size_t probesAwake;
+};
+std::vector<SceneLoadedCall> gBeforeAwake, gAfterAwake;
+
+void RecordBeforeAwake(int32_t handle, AwakeAfterLoadQueue& loadData, int32_t mode)
+{
+    gBeforeAwake.push_back({handle, &loadData, loadData.GetItemCount(), mode, LoadProbe::s_AwakeOrder.size()});
+}
+void RecordAfterAwake(int32_t handle, AwakeAfterLoadQueue& loadData, int32_t mode)
+{
+    gAfterAwake.push_back({handle, &loadData, loadData.GetItemCount(), mode, LoadProbe::s_AwakeOrder.size()});
+}
+} // namespace
+
+TEST_F(SceneLoadTest, TheSceneLoadedCallbacksRunBeforeAndAfterTheWakeWithTheLoadsAwakeQueue)
+{
+    const std::string level0 = folder / "level0";
+    {
+        GameObject& root = CreateTestGameObject("Root");
+        Object* probe = CreateObjectByClassID(LoadProbe::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister);
+        std::vector<Object*> objects = TreeObjects(root);
+        objects.push_back(probe);
+        WriteScene(level0, objects);
+        DestroyObjectImmediate(&root);
+        DestroySingleObject(probe);
+    }
+    LoadProbe::s_AwakeOrder.clear();
+    gBeforeAwake.clear();
+    gAfterAwake.clear();
+    EngineCallbacks& callbacks = GetEngineCallbacks();
+    callbacks.onSceneLoadedBeforeAwake.Register(&RecordBeforeAwake);
+    callbacks.onSceneLoaded.Register(&RecordAfterAwake);
+    RuntimeSceneManager& scenes = *GetSceneManager();
+    Scene* scene = scenes.LoadScene("Assets/Scenes/Lit.scene", level0.c_str(), "sharedassets0.assets", SceneLoadToken{},
+                                    0, kSceneLoadFirstScene);
+    callbacks.onSceneLoadedBeforeAwake.Unregister(&RecordBeforeAwake);
+    callbacks.onSceneLoaded.Unregister(&RecordAfterAwake);
+    ASSERT_NE(nullptr, scene);
+    ASSERT_EQ(1u, gBeforeAwake.size());
+    ASSERT_EQ(1u, gAfterAwake.size());
+    EXPECT_EQ(scene->GetHandle(), gBeforeAwake[0].handle);
+    EXPECT_EQ(scene->GetHandle(), gAfterAwake[0].handle);
+    EXPECT_EQ(int32_t(kSceneLoadFirstScene), gBeforeAwake[0].mode);
+    EXPECT_EQ(int32_t(kSceneLoadFirstScene), gAfterAwake[0].mode);
+    // The same queue, holding the scene's three objects, at both calls.
+    EXPECT_EQ(gBeforeAwake[0].loadData, gAfterAwake[0].loadData);
+    EXPECT_EQ(3u, gBeforeAwake[0].loadItems);
+    EXPECT_EQ(3u, gAfterAwake[0].loadItems);
+    EXPECT_EQ(0u, gBeforeAwake[0].probesAwake);
+    EXPECT_EQ(1u, gAfterAwake[0].probesAwake);
+    scene->DestroyAllRoots();
+    for (int32_t id : LoadProbe::s_AwakeOrder)
+        if (Object* probe = Object::IDToPointer(id))
+            DestroySingleObject(probe);
+    scenes.UnloadAllScenesForSingleLoad();
 }

@@ -1,0 +1,130 @@
+// Seed corpus of the stored-light and light-probe fuzzer. The seeds are written here: run this program with
+// --gtest_also_run_disabled_tests --gtest_filter=*WriteLightSeedCorpus to rewrite
+// corpus/LightRead after a change of the stored form.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Runtime/lighting/Light.h"
+#include "Runtime/lighting/LightProbes.h"
+#include "Runtime/serialization/files/SerializedFileWriter.h"
+#include "Runtime/serialization/fuzz/SerializedFileFuzzing.h"
+
+namespace {
+
+class FuzzingEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { InitializeSerializedFileFuzzing(); }
+};
+::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new FuzzingEnvironment);
+
+const std::filesystem::path kCorpusFolder =
+    std::filesystem::path(VORLA_TEST_SOURCE_DIR) / ".." / "corpus" / "LightRead";
+
+struct Seed
+{
+    const char* name;
+    int32_t type; // a light type, or -1 for light probes
+    bool typeTrees;
+    bool otherByteOrder;
+};
+const Seed kSeeds[] = {
+    {"spot-trees", kLightSpot, true, false},
+    {"directional-plain-swapped", kLightDirectional, false, true},
+    {"point-trees-swapped", kLightPoint, true, true},
+    {"area-plain", kLightArea, false, false},
+    {"probes-trees", -1, true, false},
+    {"probes-plain-swapped", -1, false, true},
+};
+
+// Five probes in one tetrahedron and its outer cells.
+Object* NewSeedProbes()
+{
+    LightProbes* probes = static_cast<LightProbes*>(
+        CreateObjectByClassID(LightProbes::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    for (int i = 0; i < 5; ++i) {
+        probes->m_Data.m_Positions.push_back(Vector3f(float(i & 1), float((i >> 1) & 1), float(i >> 2)));
+        probes->m_Data.m_Tetrahedralization.m_HullRays.push_back(Vector3f(0, 0, 1));
+        probes->m_BakedCoefficients.push_back(SphericalHarmonicsL2());
+        probes->m_BakedLightOcclusion.push_back(LightProbeOcclusion());
+    }
+    for (int t = 0; t < 2; ++t) {
+        Tetrahedron tetrahedron;
+        for (int k = 0; k < 4; ++k) {
+            tetrahedron.indices[k] = t + k;
+            tetrahedron.neighbors[k] = k == 3 ? 1 - t : -1;
+        }
+        if (t == 1)
+            tetrahedron.indices[3] = -1;
+        probes->m_Data.m_Tetrahedralization.m_Tetrahedra.push_back(tetrahedron);
+    }
+    Hash128 hash;
+    hash.bytes[3] = 7;
+    probes->m_Data.m_ProbeSets.push_back({hash, 0, 5});
+    probes->m_Data.m_NonTetrahedralizedProbeSetIndexMap.push_back({hash, 1});
+    return probes;
+}
+
+TEST(LightSeedCorpus, DISABLED_WriteLightSeedCorpus)
+{
+    std::filesystem::create_directories(kCorpusFolder);
+    for (const Seed& seed : kSeeds) {
+        if (seed.type < 0) {
+            Object* probes = NewSeedProbes();
+            SerializedFileWriter writer(seed.typeTrees, seed.otherByteOrder);
+            ASSERT_TRUE(writer.AddObject(1, *probes));
+            dynamic_array<uint8_t> bytes(kMemLabelTempAlloc);
+            ASSERT_TRUE(writer.WriteToMemory(bytes));
+            DestroySingleObject(probes);
+            std::ofstream out(kCorpusFolder / seed.name, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            continue;
+        }
+        Light* light =
+            static_cast<Light*>(CreateObjectByClassID(Light::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+        light->Reset();
+        SharedLightData& data = light->GetWritableLightData();
+        data.m_Type = seed.type;
+        data.m_SpotAngle = 50.0f;
+        data.m_Shadows.m_Type = 1;
+        data.m_DrawHalo = true;
+        data.m_BakedIndex = 2;
+        data.m_Lightmapping = kLightmappingMixed;
+        SerializedFileWriter writer(seed.typeTrees, seed.otherByteOrder);
+        ASSERT_TRUE(writer.AddObject(1, *light));
+        dynamic_array<uint8_t> bytes(kMemLabelTempAlloc);
+        ASSERT_TRUE(writer.WriteToMemory(bytes));
+        DestroySingleObject(light);
+        std::ofstream out(kCorpusFolder / seed.name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+}
+
+// Every seed opens and loads its light through the harness of the fuzzer, and a cut or
+// bit-flipped seed loads without a crash.
+TEST(LightSeedCorpus, SeedsLoadThroughTheFuzzHarness)
+{
+    int seeds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(kCorpusFolder)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.empty());
+        EXPECT_EQ(FuzzSerializedFile(bytes.data(), bytes.size()), kSerializedFileOpened) << entry.path();
+        for (size_t cut : {bytes.size() - 1, bytes.size() - 9, bytes.size() / 2})
+            FuzzSerializedFile(bytes.data(), cut);
+        for (size_t i = bytes.size() / 2; i < bytes.size(); i += 7) {
+            std::vector<uint8_t> flipped = bytes;
+            flipped[i] ^= 0x5A;
+            FuzzSerializedFile(flipped.data(), flipped.size());
+        }
+        ++seeds;
+    }
+    EXPECT_EQ(seeds, static_cast<int>(std::size(kSeeds)));
+}
+
+} // namespace

@@ -1,0 +1,17 @@
+// The engine as the player starts it: the render settings' class start-up makes the light
+// list, the graphics settings' the halo registry, the animation module takes bindings; the
+// test renderer of the light-probe node fill is registered with the engine's classes.
+#include "Runtime/lighting/tests/LightProbeTestSupport.h"
+#include "Runtime/objects/TypeRegistry.h"
+#include "Runtime/testing/TestProgram.h"
+
+namespace {
+void RegisterLightingTestClasses()
+{
+    RegisterClassID(ProbeBoxRenderer::kClassID, &ProbeBoxRenderer::RegisterTypeOnce, nullptr, nullptr, nullptr);
+}
+} // namespace
+
+VORLA_TEST_PROGRAM({.startup = TestStartup::kEngine,
+                    .finishMessages = true,
+                    .registerClasses = &RegisterLightingTestClasses});
