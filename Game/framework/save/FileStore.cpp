@@ -2,7 +2,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "Game/framework/save/IFileStoreItem.h"
 #include "Game/framework/save/SaveRecordCodec.h"
@@ -94,6 +96,12 @@ void LogError(const std::string& message)
     VorlaEngine::Debug::LogError(Text(message.c_str()));
 }
 
+// A non-zero id of the calling thread.
+int64_t ThisThread()
+{
+    return static_cast<int64_t>(std::hash<std::thread::id>()(std::this_thread::get_id()) | 1);
+}
+
 // The ciphertext length of n plaintext bytes under PKCS#7.
 int64_t CipherLength(int32_t n)
 {
@@ -125,6 +133,7 @@ FileStore::FileStore()
     std::memcpy(m_ChecksumTable->Data(), kChecksumTable.values, sizeof(kChecksumTable.values));
     m_NextTurn = 0;
     m_ServingTurn = 0;
+    m_RunningThread = 0;
 }
 
 // ---- entry points ------------------------------------------------------------------------
@@ -224,9 +233,19 @@ void FileStore::Start(Request& request, bool write)
         Reject(request, nullptr);
         return;
     }
+    bool reentrant = false;
     {
         TarnicLock lock(m_Lock);
-        request.turn = m_NextTurn++;
+        // A synchronous request from a callback of the running request would wait for that
+        // request, which waits for the callback: it is refused instead.
+        reentrant = !request.async && m_Busy && m_RunningThread == ThisThread();
+        if (!reentrant)
+            request.turn = m_NextTurn++;
+    }
+    if (reentrant) {
+        LogError("FileStore: a synchronous request made inside a store callback was refused");
+        Reject(request, nullptr);
+        return;
     }
     if (request.async) {
         FileStoreQueuedRequest* queued = TarnicNew<FileStoreQueuedRequest>();
@@ -275,12 +294,14 @@ void FileStore::Admit(const Request& request)
     while (m_ServingTurn != request.turn)
         Monitor::Wait(m_Lock, kPollMilliseconds);
     m_Busy = true;
+    m_RunningThread = ThisThread();
 }
 
 void FileStore::Release()
 {
     TarnicLock lock(m_Lock);
     m_Busy = false;
+    m_RunningThread = 0;
     ++m_ServingTurn;
     Monitor::PulseAll(m_Lock);
 }

@@ -98,8 +98,9 @@ class FileStore final : public System::Object
     Ref<Array<uint8_t>> m_PasswordScratch;
     bool m_Busy;
     Ref<Array<uint32_t>> m_ChecksumTable;
-    int64_t m_NextTurn;    // the turn the next accepted request takes
-    int64_t m_ServingTurn; // the turn that may run now
+    int64_t m_NextTurn;      // the turn the next accepted request takes
+    int64_t m_ServingTurn;   // the turn that may run now
+    int64_t m_RunningThread; // the thread running the admitted request; 0 when none
 
     // Thread-pool entry of a queued request (the state is a boxed request).
     void RunQueued(Ref<System::Object> state);

@@ -369,8 +369,26 @@ class OrderProbe final : public System::Object
     int32_t m_Faults;
 };
 
+// From inside the store's callback, issues a synchronous save of the same record.
+class ReentrantProbe final : public System::Object
+{
+    TARNIC_CLASS(ReentrantProbe, System::Object)
+
+    void OnDone(int32_t code, Game::FileStore::Request request)
+    {
+        m_OuterCode = code;
+        m_Store->Save(request.item, m_Inner->Make(), false);
+    }
+
+    Ref<Game::FileStore> m_Store;
+    Ref<CallbackProbe> m_Inner;
+    int32_t m_OuterCode;
+};
+
 } // namespace SaveTests
 
+TARNIC_DEFINE_CLASS(SaveTests::ReentrantProbe, "SaveTests", "ReentrantProbe",
+                    [](TarnicClassBuilder& b) { TARNIC_METHOD(b, SaveTests::ReentrantProbe, OnDone); })
 TARNIC_DEFINE_CLASS(SaveTests::OrderProbe, "SaveTests", "OrderProbe",
                     [](TarnicClassBuilder& b) { TARNIC_METHOD(b, SaveTests::OrderProbe, OnDone); })
 
@@ -404,6 +422,21 @@ TEST(FileStoreRequests, TwoAsyncSavesThenASaveRunOneAfterAnother)
         ASSERT_TRUE(loaded);
         EXPECT_EQ(i, loaded->selection);
     }
+    // A synchronous save from inside a callback would wait for itself: it is refused.
+    Ref<ReentrantProbe> reentrant = TarnicNew<ReentrantProbe>();
+    reentrant->m_Store = store;
+    reentrant->m_Inner = TarnicNew<CallbackProbe>();
+    {
+        LogCapture log;
+        store->Save(Ref<Game::IFileStoreItem>(records[0].Get()),
+                    TarnicNewDelegate<FileStore::Callback, &ReentrantProbe::OnDone>(reentrant), false);
+        EXPECT_TRUE(log.Contains("inside a store callback"));
+    }
+    EXPECT_EQ(1, reentrant->m_OuterCode);
+    EXPECT_EQ(1, reentrant->m_Inner->m_Calls);
+    EXPECT_EQ(0, reentrant->m_Inner->m_Code);
+    EXPECT_FALSE(store->IsBusy());
+
     // An asynchronous load reports on a worker; the store is idle afterwards.
     Ref<CallbackProbe> read = TarnicNew<CallbackProbe>();
     store->Load(Ref<Game::IFileStoreItem>(records[1].Get()), read->Make(), true);
