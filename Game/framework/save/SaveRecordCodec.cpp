@@ -47,7 +47,6 @@ constexpr int32_t kLibraryId = 2;
 constexpr int32_t kStringId = 3;
 constexpr int32_t kFirstArrayId = 4;
 constexpr int32_t kMemberCount = 30;
-constexpr int32_t kArrayCount = 9;
 
 template <class T> struct PrimitiveOf;
 template <> struct PrimitiveOf<bool>
