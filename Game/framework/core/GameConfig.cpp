@@ -114,10 +114,10 @@ void GameConfig::StaticConstructor()
     s.environmentValues = IntsOf({1, 2, 4, 8});
     s.controlValues = IntsOf({60, 120, 180, 240, 300});
     // The files the sound service writes and loads: sheet slot N is "Sound/SheetN".
-    Ref<Array<Strings>> sheets = Array<Strings>::New(kCueSheetCount);
+    Ref<Array<Ref<TarnicArray>>> sheets = Array<Ref<TarnicArray>>::New(kCueSheetCount);
     for (int32_t i = 0; i < kCueSheetCount; ++i) {
         const std::string base = "Sound/Sheet" + std::to_string(i);
-        sheets[i] = StringsOf({(base + ".cue").c_str(), (base + ".bank").c_str()});
+        sheets[i] = StringsOf({(base + ".cue").c_str(), (base + ".bank").c_str()}).Get();
     }
     s.cueSheets = sheets;
     s.stageValues = IntsOf({90, 120, 150, 180, 240});
@@ -142,6 +142,11 @@ Ref<Array<Ref<String>>> GameConfig::GetTexts()
 {
     const bool japanese = GameManager::GetStatics().SystemLanguage == GameManager::kLanguageJapanese;
     return japanese ? GetStatics().textsJapanese : GetStatics().textsOther;
+}
+
+Ref<Array<Ref<String>>> GameConfig::GetCueSheet(int32_t slot)
+{
+    return TarnicCast<Array<Ref<String>>>(GetStatics().cueSheets[slot].Get());
 }
 
 Ref<Array<GameConfig::Dialog>> GameConfig::GetDialogs()
@@ -174,4 +179,5 @@ TARNIC_DEFINE_CLASS(Game::GameConfig, "Game", "GameConfig", [](TarnicClassBuilde
     b.StaticConstructor(&GameConfig::StaticConstructor);
     TARNIC_METHOD(b, GameConfig, GetTexts);
     TARNIC_METHOD(b, GameConfig, GetDialogs);
+    TARNIC_METHOD(b, GameConfig, GetCueSheet);
 })

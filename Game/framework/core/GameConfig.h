@@ -55,20 +55,22 @@ class GameConfig final : public System::Object
         VorlaEngine::Color colorClear;
         VorlaEngine::Color colorGrey;
         VorlaEngine::Quaternion rotationIdentity;
-        Ref<Array<int32_t>> gameplayValues;                    // 4
-        Ref<Array<Vector2i>> renderSizes;                      // per quality level 0..3
-        Ref<Array<int32_t>> qualitySettings;                   // per quality level 0..3
-        Ref<Array<int32_t>> environmentValues;                 // 4
-        Ref<Array<int32_t>> controlValues;                     // 5
-        Ref<Array<Ref<Array<Ref<System::String>>>>> cueSheets; // 8 rows of (cue sheet, wave bank)
-        Ref<Array<int32_t>> stageValues;                       // 5
-        Ref<Array<Ref<System::String>>> stateNames;            // 2
-        Ref<Array<Ref<System::String>>> resultTitle;           // 1
-        Ref<Array<Ref<System::String>>> resultCaption;         // 1
-        Ref<Array<Ref<System::String>>> resultModes;           // 2
-        Ref<Array<Ref<System::String>>> resultRanks;           // 2
-        Ref<Array<int32_t>> stageNumbers;                      // 1..5
-        Ref<Array<VorlaEngine::Color>> accentColours;          // 3
+        Ref<Array<int32_t>> gameplayValues;    // 4
+        Ref<Array<Vector2i>> renderSizes;      // per quality level 0..3
+        Ref<Array<int32_t>> qualitySettings;   // per quality level 0..3
+        Ref<Array<int32_t>> environmentValues; // 4
+        Ref<Array<int32_t>> controlValues;     // 5
+        // 8 rows, each a string array (cue sheet, wave bank); read through GetCueSheet. The
+        // runtime makes arrays of arrays as arrays of plain arrays.
+        Ref<Array<Ref<TarnicArray>>> cueSheets;
+        Ref<Array<int32_t>> stageValues;               // 5
+        Ref<Array<Ref<System::String>>> stateNames;    // 2
+        Ref<Array<Ref<System::String>>> resultTitle;   // 1
+        Ref<Array<Ref<System::String>>> resultCaption; // 1
+        Ref<Array<Ref<System::String>>> resultModes;   // 2
+        Ref<Array<Ref<System::String>>> resultRanks;   // 2
+        Ref<Array<int32_t>> stageNumbers;              // 1..5
+        Ref<Array<VorlaEngine::Color>> accentColours;  // 3
         Ref<Array<Ref<System::String>>> textsJapanese;
         Ref<Array<Ref<System::String>>> textsOther;
         Ref<Array<Dialog>> dialogsJapanese;
@@ -80,6 +82,8 @@ class GameConfig final : public System::Object
     // The text table of the system language (Japanese for code 22, else the other group).
     static Ref<Array<Ref<System::String>>> GetTexts();
     static Ref<Array<Dialog>> GetDialogs();
+    // Row slot of the cue-sheet table: (cue-sheet file name, wave-bank file name).
+    static Ref<Array<Ref<System::String>>> GetCueSheet(int32_t slot);
 };
 
 } // namespace Game

@@ -82,9 +82,10 @@ TEST(GameConfigTables, CountsValuesAndLanguageGroups)
 
     ASSERT_EQ(8, s.cueSheets->GetLength());
     for (int i = 0; i < 8; ++i) {
-        ASSERT_EQ(2, s.cueSheets[i]->GetLength());
-        EXPECT_EQ("Sound/Sheet" + std::to_string(i) + ".cue", tarnic_string_to_utf8(s.cueSheets[i][0].Get()));
-        EXPECT_EQ("Sound/Sheet" + std::to_string(i) + ".bank", tarnic_string_to_utf8(s.cueSheets[i][1].Get()));
+        Ref<Array<Ref<System::String>>> row = GameConfig::GetCueSheet(i);
+        ASSERT_EQ(2, row->GetLength());
+        EXPECT_EQ("Sound/Sheet" + std::to_string(i) + ".cue", tarnic_string_to_utf8(row[0].Get()));
+        EXPECT_EQ("Sound/Sheet" + std::to_string(i) + ".bank", tarnic_string_to_utf8(row[1].Get()));
     }
     ASSERT_EQ(2, s.stateNames->GetLength());
     EXPECT_EQ("States/ScreenFader", tarnic_string_to_utf8(s.stateNames[0].Get()));
