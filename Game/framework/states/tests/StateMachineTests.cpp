@@ -12,6 +12,7 @@
 #include "Game/framework/states/SpriteColourFader.h"
 #include "Game/framework/states/SpritePropertyFader.h"
 #include "Game/framework/states/StateMachine.h"
+#include "Platform/tarnic/TarnicGC.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Runtime/meshes/StaticVertexFormat.h"
 #include "Runtime/objects/managers/ManagerContext.h"
@@ -94,16 +95,26 @@ protected:
             m_OwnsPassState = true;
         }
         LoadedLevelTest::SetUp();
-        LoadLevel({}, true);
         WritePrefabs();
     }
     void TearDown() override
     {
+        // The property blocks' sheets go with their finalizers, which need not run before
+        // the program ends.
+        for (Ref<StateMachine>& machine : m_Machines) {
+            for (int32_t i = 0; i < machine->m_States->GetLength(); ++i) {
+                if (SpritePropertyFader* fader = dynamic_cast<SpritePropertyFader*>(machine->m_States[i].Get()))
+                    fader->m_Block->DestroyBlock();
+            }
+        }
+        m_Machines.clear();
         for (int32_t id : m_Made) {
             if (::Object* object = ::Object::IDToPointer(id))
                 DestroyObjectImmediate(object);
         }
         SetManagerInContext(ManagerContext::kResourceManager, m_SavedResources);
+        if (::Object* loaded = ::Object::IDToPointer(m_LoadedResources))
+            DestroySingleObject(loaded);
         LoadedLevelTest::TearDown();
         for (::Shader* shader : m_Shaders)
             DestroySingleObject(shader);
@@ -163,6 +174,7 @@ protected:
         m_SavedResources = GetManagerPtrFromContext(ManagerContext::kResourceManager);
         ::Object* loaded = PPtrToObject(GetPersistentManager().PathAndLocalIDToInstanceID(path.c_str(), 1));
         ASSERT_NE(nullptr, dynamic_cast<ResourceManager*>(loaded));
+        m_LoadedResources = loaded->GetInstanceID();
         SetManagerInContext(ManagerContext::kResourceManager, loaded);
     }
 
@@ -182,6 +194,7 @@ protected:
             if (VorlaEngine::Component* component = dynamic_cast<VorlaEngine::Component*>(machine->m_States[i].Get()))
                 m_Made.push_back(component->get_gameObject()->GetInstanceID());
         }
+        m_Machines.push_back(machine);
         return machine;
     }
 
@@ -222,6 +235,9 @@ protected:
     std::vector<int32_t> m_Made;
     std::vector<::Shader*> m_Shaders;
     ::Object* m_SavedResources = nullptr;
+    int32_t m_LoadedResources = 0;
+    // In scanned memory, so that the machines outlive the test body until the tear-down.
+    std::vector<Ref<StateMachine>, TarnicScannedAllocator<Ref<StateMachine>>> m_Machines;
     bool m_OwnsPassState = false;
 };
 
