@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/foundation/math/AABB.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
+#include "Runtime/meshes/SpriteRenderer.h"
 #include "Runtime/objects/EngineClassRegistration.h"
+#include "Runtime/objects/gameobject/GameObject.h"
+#include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/messages/EngineMessages.h"
 #include "Runtime/objects/messages/MessageHandlerRegistration.h"
+#include "Runtime/objects/references/PPtrToObject.h"
 #include "Runtime/objects/transform/TransformHierarchy.h"
 #include "Runtime/text-and-ui/RectTransformAnimationBinding.h"
+#include "Runtime/textures/sprites/Sprite.h"
 
 namespace UI {
 
@@ -18,6 +24,8 @@ namespace {
 constexpr uint32_t kRectTransformMoved = kTransformChangedPosition | kTransformChangedLoaded;
 // Set in a changed notification whose position is to be taken as it stands.
 constexpr int kTransformChangedKeepAnchor = 0x20;
+// The scripting manager's slot in the manager context.
+constexpr int kScriptingManagerSlot = 5;
 // Awake modes that recompute without messages.
 constexpr int kQuietAwakeModes = 0x1 | 0x4 | 0x8;
 
@@ -95,8 +103,32 @@ void RectTransform::Deactivate(int mode)
 
 void RectTransform::RequestReapplyDrivenProperties()
 {
-    if (gReapplyDrivenProperties != nullptr)
+    if (gReapplyDrivenProperties != nullptr && GetManagerPtrFromContext(kScriptingManagerSlot) != nullptr)
         gReapplyDrivenProperties(*this);
+}
+
+void RectTransform::ResetFromContext()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    SpriteRenderer* renderer = static_cast<SpriteRenderer*>(gameObject->FindComponentOfType(SpriteRenderer::kClassID));
+    if (renderer == nullptr)
+        return;
+    Object* object = PPtrToObject(renderer->GetSprite());
+    if (object == nullptr || !IsDerivedFrom(object, Sprite::kClassID)) {
+        SetSizeDelta(Vector2f(1.0f, 1.0f));
+        return;
+    }
+    const Sprite& sprite = *static_cast<Sprite*>(object);
+    const Rectf& rect = sprite.GetRect();
+    const Vector2f size(rect.width / sprite.GetPixelsToUnits(), rect.height / sprite.GetPixelsToUnits());
+    SetSizeDelta(size);
+    if (size.x != 0.0f && size.y != 0.0f) {
+        const AABB bounds = sprite.GetBounds(Vector2f(0.0f, 0.0f), false, false);
+        SetPivot(Vector2f(-(bounds.m_Center.x - bounds.m_Extent.x) / size.x,
+                          -(bounds.m_Center.y - bounds.m_Extent.y) / size.y));
+    }
 }
 
 Rectf RectTransform::GetRect()

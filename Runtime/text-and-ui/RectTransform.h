@@ -46,6 +46,10 @@ public:
     // Mode 1 (destroyed on an active GameObject) broadcasts "OnRectTransformRemoved".
     void Deactivate(int mode) override;
 
+    // With a SpriteRenderer beside it: the sprite's size in units as the size delta (1 x 1
+    // without a sprite) and the pivot of the sprite's bounds.
+    void ResetFromContext();
+
     // Recomputes first (with notification) when never computed.
     Rectf GetRect();
 

@@ -3,15 +3,20 @@
 // set from outside, re-parenting with the world position kept, and the removal broadcast.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "Runtime/foundation/math/Vector4.h"
+#include "Runtime/meshes/SpriteRenderer.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/text-and-ui/RectTransform.h"
 #include "Runtime/text-and-ui/tests/LayoutRecorder.h"
+#include "Runtime/textures/sprites/Sprite.h"
 
 using UI::RectTransform;
 
@@ -278,4 +283,51 @@ TEST_F(RectTransformTest, QuietAwakeModesRecomputeWithoutMessages)
         EXPECT_EQ(m.notifies, !ChangedFlags("Root").empty());
         EXPECT_TRUE(Received("OnRectTransformDimensionsChange").empty());
     }
+}
+
+TEST_F(RectTransformTest, ResetFromContextFollowsTheSpriteBeside)
+{
+    RectTransform& bare = Element("Bare");
+    bare.ResetFromContext();
+    EXPECT_EQ(Vector2f(100.0f, 100.0f), bare.GetSizeDelta());
+
+    RectTransform& element = Element("Sprite");
+    SpriteRenderer* renderer =
+        static_cast<SpriteRenderer*>(AddComponent(element.GetGameObject(), SpriteRenderer::kClassID));
+    ASSERT_NE(renderer, nullptr);
+    element.ResetFromContext();
+    EXPECT_EQ(Vector2f(1.0f, 1.0f), element.GetSizeDelta());
+    EXPECT_EQ(Vector2f(0.5f, 0.5f), element.GetPivot());
+
+    // 64 x 32 pixels at 32 per unit, pivot a quarter from the left.
+    Sprite* sprite =
+        static_cast<Sprite*>(CreateObjectByClassID(Sprite::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    sprite->Create(nullptr, Rectf(0.0f, 0.0f, 64.0f, 32.0f), Vector2f(0.25f, 0.5f), 0, kSpriteMeshTypeFullRect,
+                   Vector4f(0.0f, 0.0f, 0.0f, 0.0f), false, 32.0f, 0.0f);
+    renderer->SetSprite(sprite->GetInstanceID());
+    element.ResetFromContext();
+    EXPECT_EQ(Vector2f(2.0f, 1.0f), element.GetSizeDelta());
+    EXPECT_FLOAT_EQ(0.25f, element.GetPivot().x);
+    EXPECT_FLOAT_EQ(0.5f, element.GetPivot().y);
+    renderer->SetSprite(0);
+    DestroyObjectImmediate(sprite);
+}
+
+TEST_F(RectTransformTest, NotANumberPropagatesWithoutHarm)
+{
+    RectTransform& root = Element("Root");
+    RectTransform& child = Element("Child", &root);
+    Stretch(child);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    root.SetSizeDelta(Vector2f(nan, 10.0f));
+    EXPECT_TRUE(std::isnan(root.GetRect().width));
+    EXPECT_TRUE(std::isnan(child.GetRect().width));
+    EXPECT_EQ(10.0f, child.GetRect().height);
+    // A value stored from it stays not a number: a position set from outside is absorbed
+    // against the parent's rectangle.
+    child.SetLocalPosition(Vector3f(1.0f, 2.0f, 3.0f));
+    EXPECT_TRUE(std::isnan(child.GetAnchoredPosition().x));
+    root.SetSizeDelta(Vector2f(50.0f, 10.0f));
+    EXPECT_EQ(50.0f, child.GetRect().width);
+    EXPECT_EQ(10.0f, child.GetRect().height);
 }
