@@ -24,8 +24,6 @@ namespace {
 constexpr uint32_t kRectTransformMoved = kTransformChangedPosition | kTransformChangedLoaded;
 // Set in a changed notification whose position is to be taken as it stands.
 constexpr int kTransformChangedKeepAnchor = 0x20;
-// The scripting manager's slot in the manager context.
-constexpr int kScriptingManagerSlot = 5;
 // Awake modes that recompute without messages.
 constexpr int kQuietAwakeModes = 0x1 | 0x4 | 0x8;
 
@@ -103,7 +101,8 @@ void RectTransform::Deactivate(int mode)
 
 void RectTransform::RequestReapplyDrivenProperties()
 {
-    if (gReapplyDrivenProperties != nullptr && GetManagerPtrFromContext(kScriptingManagerSlot) != nullptr)
+    if (gReapplyDrivenProperties != nullptr &&
+        GetManagerPtrFromContext(ManagerContext::kScriptAssemblyManager) != nullptr)
         gReapplyDrivenProperties(*this);
 }
 

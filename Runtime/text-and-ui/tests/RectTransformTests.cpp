@@ -14,6 +14,7 @@
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
+#include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/text-and-ui/RectTransform.h"
 #include "Runtime/text-and-ui/tests/LayoutRecorder.h"
 #include "Runtime/textures/sprites/Sprite.h"
@@ -330,4 +331,32 @@ TEST_F(RectTransformTest, NotANumberPropagatesWithoutHarm)
     root.SetSizeDelta(Vector2f(50.0f, 10.0f));
     EXPECT_EQ(50.0f, child.GetRect().width);
     EXPECT_EQ(10.0f, child.GetRect().height);
+}
+
+namespace {
+std::vector<int32_t> gReapplied;
+void RecordReapply(RectTransform& rect)
+{
+    gReapplied.push_back(rect.GetInstanceID());
+}
+} // namespace
+
+TEST_F(RectTransformTest, DrivenPropertiesAreReappliedOnlyWithAScriptingManager)
+{
+    RectTransform& element = Element("Element");
+    UI::SetReapplyDrivenPropertiesFunction(&RecordReapply);
+    gReapplied.clear();
+    element.AwakeAfterLoad(4);
+    element.Deactivate(2);
+    EXPECT_TRUE(gReapplied.empty());
+
+    GameObject* manager = CreateGameObjectWithTransform("Stand-in scripting manager");
+    m_Roots.push_back(manager->GetInstanceID());
+    Object* previous = GetManagerPtrFromContext(ManagerContext::kScriptAssemblyManager);
+    SetManagerInContext(ManagerContext::kScriptAssemblyManager, manager);
+    element.AwakeAfterLoad(4);
+    element.Deactivate(2);
+    SetManagerInContext(ManagerContext::kScriptAssemblyManager, previous);
+    UI::SetReapplyDrivenPropertiesFunction(nullptr);
+    EXPECT_EQ((std::vector<int32_t>{element.GetInstanceID(), element.GetInstanceID()}), gReapplied);
 }
