@@ -11,6 +11,7 @@
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/managers/tests/StoredObjectSupport.h"
 #include "Runtime/objects/scenes/RuntimeSceneManager.h"
+#include "Runtime/objects/scenes/Scene.h"
 #include "Runtime/text-and-ui/RectTransform.h"
 
 using UI::RectTransform;
@@ -101,7 +102,9 @@ TEST_F(RectTransformLoadingTest, Level0RectsAreComputedAtAwake)
         EXPECT_EQ(180.0f, rect.width);
         EXPECT_EQ(60.0f, rect.height);
         EXPECT_EQ(-60.0f, rect.y);
+        // The scene's objects and the level managers its load made.
         DestroyObjectImmediate(loaded->GetParent()->GetGameObjectPtr());
+        scene->DestroyLevelManagers();
     }
 }
 
