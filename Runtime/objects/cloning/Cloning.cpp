@@ -5,6 +5,7 @@
 #include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/math/Matrix3x3.h"
+#include "Runtime/foundation/math/Rect.h"
 #include "Runtime/foundation/strings/EngineString.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/TypeRegistry.h"
@@ -48,8 +49,14 @@ struct TransformLinks : Transform
         return transform.*(&TransformLinks::m_Children);
     }
     static Transform*& Father(Transform& transform) { return transform.*(&TransformLinks::m_Father); }
-    static void SaveLayout(Transform& transform) { (transform.*(&TransformLinks::SaveLayoutState))(); }
-    static void RestoreLayout(Transform& transform) { (transform.*(&TransformLinks::RestoreLayoutState))(1); }
+    static void SaveLayout(Transform& transform, Vector3f& position, Rectf& rect)
+    {
+        (transform.*(&TransformLinks::BeforeParentChange))(position, rect);
+    }
+    static void RestoreLayout(Transform& transform, const Vector3f& position, const Rectf& rect)
+    {
+        (transform.*(&TransformLinks::AfterParentChange))(position, rect, false);
+    }
 };
 
 void ReportUncreatableClass(const Object& source)
@@ -265,18 +272,22 @@ void CopyWorldPose(Object& from, Object& to)
     Transform* destination = TransformOf(to);
     if (source == nullptr || destination == nullptr)
         return;
+    // Taken first: bringing a rect transform up to date may move it.
+    const bool rectTransforms =
+        IsDerivedFrom(source, kRectTransformClassID) && IsDerivedFrom(destination, kRectTransformClassID);
+    Vector3f layoutPosition;
+    Rectf layoutRect;
+    if (rectTransforms)
+        TransformLinks::SaveLayout(*source, layoutPosition, layoutRect);
     const Vector3f position = source->GetPosition();
     const Quaternionf rotation = source->GetRotation();
     Matrix3x3f scale;
     source->GetWorldScaleMatrix(scale);
     destination->EnsureHierarchy();
     SetWorldPoseInHierarchy(*destination->hierarchy, destination->nodeIndex, position, rotation, scale);
-    // The copy now stands where the source stands, so the layout state taken from it is
-    // the source's.
-    if (IsDerivedFrom(source, kRectTransformClassID) && IsDerivedFrom(destination, kRectTransformClassID)) {
-        TransformLinks::SaveLayout(*destination);
-        TransformLinks::RestoreLayout(*destination);
-    }
+    // The copy keeps the source's rectangle size and world position under its new parent.
+    if (rectTransforms)
+        TransformLinks::RestoreLayout(*destination, layoutPosition, layoutRect);
 }
 
 void NotifyParent(Transform* parent)

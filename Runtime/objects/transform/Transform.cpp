@@ -6,6 +6,8 @@
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/math/Matrix3x3.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
+#include "Runtime/foundation/math/Rect.h"
+#include "Runtime/foundation/math/Vector2.h"
 #include "Runtime/objects/EngineClassRegistration.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/messages/EngineMessages.h"
@@ -445,6 +447,12 @@ bool Transform::SetParent(Transform* newParent, bool keepWorldPose)
 
     BroadcastMessage(kOnBeforeTransformParentChanged, nullptr);
 
+    // Before the pose is taken: bringing a rect transform up to date may move it.
+    Vector3f layoutPosition;
+    Rectf layoutRect;
+    if (GetClassIDVirtual() == kRectTransformClassID)
+        BeforeParentChange(layoutPosition, layoutRect);
+
     Vector3f worldPosition;
     Quaternionf worldRotation;
     Matrix3x3f worldScale;
@@ -453,8 +461,6 @@ bool Transform::SetParent(Transform* newParent, bool keepWorldPose)
         worldRotation = GetRotationInHierarchy();
         GetWorldScaleMatrix(worldScale);
     }
-    if (GetClassIDVirtual() == kRectTransformClassID)
-        SaveLayoutState();
 
     Transform* oldFather = m_Father;
     if (oldFather != nullptr)
@@ -511,7 +517,7 @@ bool Transform::SetParent(Transform* newParent, bool keepWorldPose)
     if (keepWorldPose) {
         SetWorldPoseInHierarchy(*hierarchy, nodeIndex, worldPosition, worldRotation, worldScale);
         if (GetClassIDVirtual() == kRectTransformClassID)
-            RestoreLayoutState(1);
+            AfterParentChange(layoutPosition, layoutRect, true);
     }
     SendHierarchyChanged(kTransformChangedTRS | kTransformChangedParent);
     if (hierarchy != nullptr)
@@ -620,7 +626,7 @@ void Transform::MergeFrom(Transform& source, bool localValues)
         m_LocalPosition = source.m_LocalPosition;
         m_LocalRotation = source.m_LocalRotation;
         m_LocalScale = source.m_LocalScale;
-        OnMergedLocalPosition(source.m_LocalPosition);
+        SetAnchoredPositionNoUpdate(Vector2f(source.m_LocalPosition.x, source.m_LocalPosition.y));
     }
     if (hadHierarchy)
         RebuildHierarchy();

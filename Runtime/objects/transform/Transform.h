@@ -10,6 +10,8 @@
 #include "Runtime/objects/gameobject/Component.h"
 
 class Matrix3x3f;
+struct Rectf;
+struct Vector2f;
 class Matrix4x4f;
 class Scene;
 class Transform;
@@ -138,11 +140,21 @@ public:
     Scene* scene;
 
 protected:
-    // Layout hooks of RectTransform: save before re-parenting, restore after.
-    virtual void SaveLayoutState() {}
-    virtual void RestoreLayoutState(int mode) { (void)mode; }
+    // Layout hooks of a rect transform: its world position and rectangle taken before
+    // re-parenting, and given back after it so that size and place are kept.
+    virtual void BeforeParentChange(Vector3f& worldPosition, Rectf& rect)
+    {
+        (void)worldPosition;
+        (void)rect;
+    }
+    virtual void AfterParentChange(const Vector3f& worldPosition, const Rectf& rect, bool notify)
+    {
+        (void)worldPosition;
+        (void)rect;
+        (void)notify;
+    }
     // Takes the x and y of a merged transform's local position.
-    virtual void OnMergedLocalPosition(const Vector3f& position) { (void)position; }
+    virtual void SetAnchoredPositionNoUpdate(const Vector2f& position) { (void)position; }
 
     Quaternionf m_LocalRotation;
     Vector3f m_LocalPosition;

@@ -250,7 +250,7 @@ TEST_F(GameObjectTest, RectTransformIsKeptAndTakesOverTheTransform)
     Transform* child = NewTransformObject("Child", transform);
     transform->SetLocalPosition(Vector3f(1.0f, 2.0f, 3.0f));
     GameObject& gameObject = transform->GetGameObject();
-    RectTransform* rect = NewObject<RectTransform>();
+    UI::RectTransform* rect = NewObject<UI::RectTransform>();
     gameObject.AttachComponentNoNotify(*rect);
     const int32_t transformID = transform->GetInstanceID();
 

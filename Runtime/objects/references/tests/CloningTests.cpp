@@ -276,11 +276,11 @@ TEST_F(CloningTest, RectTransformsKeepTheirLayoutThroughPoses)
     parent.GetTransform()->SetLocalPosition(Vector3f(10.0f, 0.0f, 0.0f));
     GameObject& panel = *CreateGameObject("Panel", "RectTransform", nullptr);
     m_Roots.push_back(panel.GetInstanceID());
-    ASSERT_EQ(RectTransform::kClassID, panel.GetTransform()->GetClassIDVirtual());
+    ASSERT_EQ(UI::RectTransform::kClassID, panel.GetTransform()->GetClassIDVirtual());
     panel.GetTransform()->SetLocalPosition(Vector3f(3.0f, 4.0f, 0.0f));
 
     GameObject& kept = *static_cast<GameObject*>(CloneObjectWithParent(panel, parent.GetTransform(), true));
-    RectTransform& keptTransform = static_cast<RectTransform&>(*kept.GetTransform());
+    UI::RectTransform& keptTransform = static_cast<UI::RectTransform&>(*kept.GetTransform());
     ExpectNear(Vector3f(3.0f, 4.0f, 0.0f), keptTransform.GetPosition());
     EXPECT_FLOAT_EQ(-7.0f, keptTransform.GetAnchoredPosition().x);
     EXPECT_FLOAT_EQ(4.0f, keptTransform.GetAnchoredPosition().y);
