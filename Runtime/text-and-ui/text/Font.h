@@ -144,6 +144,12 @@ public:
     bool IsDynamic() const { return m_ConvertCase == kDynamicFont; }
     int32_t GetFontSize() const { return m_FontSize; }
     void SetFontSize(int32_t size) { m_FontSize = size; }
+    void SetLineMetrics(float ascent, float descent, float lineSpacing)
+    {
+        m_Ascent = ascent;
+        m_Descent = descent;
+        m_LineSpacing = lineSpacing;
+    }
     float GetAscent() const { return m_Ascent; }
     float GetDescent() const { return m_Descent; }
     float GetLineSpacing() const { return m_LineSpacing; }
@@ -153,6 +159,7 @@ public:
     void SetConvertCase(int32_t value) { m_ConvertCase = value; }
     int32_t GetAsciiStartOffset() const { return m_AsciiStartOffset; }
     void SetAsciiStartOffset(int32_t value) { m_AsciiStartOffset = value; }
+    int32_t GetCharacterPadding() const { return m_CharacterPadding; }
     int32_t GetFontRenderingMode() const { return m_FontRenderingMode; }
     void SetFontRenderingMode(int32_t mode) { m_FontRenderingMode = mode; }
     uint32_t GetDefaultStyle() const { return m_DefaultStyle; }

@@ -16,15 +16,19 @@ enum TextFormatFlags : uint32_t
     kTextFormatClosing = 1u << 15,
 };
 
+// One tag of rich text as the markup scan records it: where it starts and how many units
+// it occupies, the values it sets, and for a quad its uv rectangle.
 struct TextFormatChange
 {
-    int32_t position = 0; // index of the tag's first character
-    int32_t length = 0;   // characters the tag occupies
-    uint32_t color = 0;
+    int32_t position = 0; // index of the tag's "<"
+    int32_t length = 0;   // units from "<" to ">" inclusive
+    uint32_t color = 0xFFFFFFFFu;
     int32_t size = 0;
     int32_t material = 0;
+    float x = 0.0f, y = 0.0f, width = 1.0f, height = 1.0f;
     uint32_t flags = 0;
 };
+typedef TextFormatChange RichTextTag;
 
 struct TextFormat
 {
