@@ -288,8 +288,15 @@ CharacterInfo* Font::FindRecord(int32_t code, int32_t size, uint32_t style, floa
     key.size = size;
     key.style = style;
     key.scale = scale;
+    // Layout asks for a glyph's advance and then its quad: the last hit is tried first. The
+    // key check keeps it right when the cache has changed since.
+    if (m_LastFound < m_CharacterCache.size() && KeyEqual(m_CharacterCache[m_LastFound], key))
+        return &m_CharacterCache[m_LastFound];
     CharacterInfo* found = std::lower_bound(m_CharacterCache.begin(), m_CharacterCache.end(), key, KeyLess);
-    return found != m_CharacterCache.end() && KeyEqual(*found, key) ? found : nullptr;
+    if (found == m_CharacterCache.end() || !KeyEqual(*found, key))
+        return nullptr;
+    m_LastFound = static_cast<size_t>(found - m_CharacterCache.begin());
+    return found;
 }
 
 bool Font::HasCharacter(int32_t code, int32_t size, uint32_t style)

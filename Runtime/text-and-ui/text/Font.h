@@ -212,6 +212,7 @@ private:
     float m_PixelScale = 0.1f;
     dynamic_array<CharacterInfo> m_CharacterRects;
     dynamic_array<CharacterInfo> m_CharacterCache;
+    size_t m_LastFound = 0;
     dynamic_array<uint8_t> m_FontData;
     dynamic_array<EngineString> m_FontNames;
     dynamic_array<PPtr<Font>> m_FallbackFonts;

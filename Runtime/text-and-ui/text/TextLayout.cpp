@@ -254,6 +254,8 @@ float TextLayout::Snap(float value) const
     if (!m_Settings.pixelSnap)
         return value;
     const float g = m_Settings.pixelGrid;
+    if (g == 1.0f)
+        return std::floor(value + 0.5f);
     return std::floor(value * g + 0.5f) / g;
 }
 
