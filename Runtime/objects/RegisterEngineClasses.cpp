@@ -43,7 +43,6 @@ void RegisterScriptAssetClasses();
     X(121, Flare, 130, false)                                                                                          \
     X(123, LensFlare, 8, false)                                                                                        \
     X(124, FlareLayer, 8, false)                                                                                       \
-    X(128, Font, 130, false)                                                                                           \
     X(129, PlayerSettings, 6, false)                                                                                   \
     X(141, BuildSettings, 6, false)                                                                                    \
     X(147, ResourceManager, 6, false)                                                                                  \

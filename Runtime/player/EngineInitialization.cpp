@@ -13,6 +13,7 @@
 #include "Runtime/serialization/workers/BackgroundJobQueue.h"
 #include "Runtime/shaders/ShaderDescModule.h"
 #include "Runtime/shaders/ShaderPassState.h"
+#include "Runtime/text-and-ui/text/TextRenderingModule.h"
 #include "Runtime/textures/render/RenderTexturePool.h"
 
 bool InitializeEngine()
@@ -29,6 +30,7 @@ bool InitializeEngine()
     // The engine modules register their start-up and clean-up callbacks once.
     GlobalCallbacks& modules = GetGlobalCallbacks();
     SetEngineModuleRegistration(kEngineModulePhysics2D, &RegisterPhysics2DModule);
+    SetEngineModuleRegistration(kEngineModuleTextRendering, &RegisterTextRenderingModule);
     EnsureEngineInitCallbacksRun(modules);
     modules.onModulesInitialize.Invoke();
     // Made by the factory the application shell may have replaced; the shell's input

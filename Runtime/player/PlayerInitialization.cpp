@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/log/LogAssert.h"
+#include "Runtime/foundation/modules/ModuleInterfaces.h"
 #include "Runtime/foundation/modules/SceneManagerHooks.h"
 #include "Runtime/foundation/utility/ApplicationPaths.h"
 #include "Runtime/foundation/utility/PathUtility.h"
@@ -29,6 +30,7 @@
 #include "Runtime/shaders/ShaderTimeParameters.h"
 #include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/shaders/runtime/GrabPass.h"
+#include "Runtime/text-and-ui/text/ITextRendering.h"
 #include "Runtime/textures/render/RenderTexturePool.h"
 
 namespace {
@@ -178,6 +180,9 @@ void CleanupAllObjects()
 {
     EngineCallbacks& callbacks = GetEngineCallbacks();
     callbacks.onCleanupBegin.Invoke();
+    // Cached text meshes are objects their cache owns: the cache lets go of them first.
+    if (TextRendering::ITextRendering* text = GetTextRenderingInterface())
+        text->FlushTextMeshGenerators();
 
     // Whole hierarchies from their roots, so that no component outlives its GameObject.
     dynamic_array<int32_t> ids(kMemLabelTempAlloc);

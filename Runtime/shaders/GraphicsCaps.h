@@ -223,6 +223,9 @@ struct GraphicsCaps
     bool clearWithShader;
     bool buggyMipmapGeneration;
     bool buggyTextureCopy;
+    // Textures change through their CPU copy of the pixels, uploaded whole, instead of
+    // sub-rectangle uploads (font glyphs).
+    bool updatesTexturesThroughCPUCopy;
     // Back-end workarounds: a render target is cleared before it is drawn into. The OpenGL ES
     // back-end sets the first, with which every bound render target also starts cleared.
     bool clearRenderTargetsOnBind;

@@ -80,6 +80,10 @@ public:
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
     bool IsUploaded() const { return m_IsUploaded; }
     bool IsUnreloadable() const { return m_IsUnreloadable; }
+    // Contents made at run time (a font's glyphs) cannot be reloaded from the file.
+    void SetIsUnreloadable(bool unreloadable) { m_IsUnreloadable = unreloadable; }
+    // Uploads the CPU copy of the pixels to the device as it is.
+    void UpdateImageData() { UploadTexture(true); }
     int GetCreationFlags() const { return m_CreationFlags; }
     const StreamingInfo& GetStreamData() const { return m_StreamData; }
     // Streamed pixels: the description stays, the pixels are read from the file at load.

@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
+#include "Runtime/ios/DeviceQueries.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/player/resources/BuiltinResourceTable.h"
@@ -10,6 +13,7 @@
 #include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/shaders/assets/SubProgramBlob.h"
 #include "Runtime/shaders/parser/ParserSubProgram.h"
+#include "Runtime/text-and-ui/text/Font.h"
 #include "Runtime/textures/Texture2D.h"
 #include "Runtime/textures/TextureFormat.h"
 
@@ -346,6 +350,52 @@ std::vector<uint8_t> DrawBuiltinImage(const BuiltinImageSource& source)
     return pixels;
 }
 
+namespace {
+
+// The local id of the built-in font's glyph texture (not a named resource).
+const int64_t kBuiltinFontTextureLocalID = 31;
+
+// "Arial.ttf": a dynamic font of size 16 named "Arial" whose data is DejaVu Sans, found
+// through fontconfig, with the texture its glyphs are rendered into.
+bool AddBuiltinFont(SerializedFileWriter& writer, std::vector<Object*>& made, std::string* error)
+{
+    const BuiltinResourceEntry* entry = GetBuiltinResourceTable().Find(128, "Arial.ttf");
+    const std::string fontPath = FindSystemFont("DejaVu Sans", false, false).filePath;
+    std::ifstream in(fontPath, std::ios::binary);
+    const std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (entry == nullptr || data.empty()) {
+        *error = "the built-in font Arial.ttf can not be written: DejaVu Sans was not found (fonts-dejavu-core)";
+        return false;
+    }
+    Texture2D* texture = static_cast<Texture2D*>(CreateBuiltinObject(Texture2D::kClassID));
+    TextRenderingPrivate::Font* font =
+        static_cast<TextRenderingPrivate::Font*>(CreateBuiltinObject(TextRenderingPrivate::Font::kClassID));
+    if (texture != nullptr)
+        made.push_back(texture);
+    if (font != nullptr)
+        made.push_back(font);
+    if (texture == nullptr || font == nullptr || !texture->InitTexture(1, 1, kTexFormatAlpha8, 0, 1, 1, 0)) {
+        *error = "the built-in font Arial.ttf can not be written";
+        return false;
+    }
+    texture->SetName("Font Texture");
+    font->SetName("Arial");
+    font->SetConvertCase(TextRenderingPrivate::Font::kDynamicFont);
+    font->SetFontSize(16);
+    font->GetFontData().AssignRange(data.data(), data.data() + data.size());
+    font->GetFontNames().push_back(EngineString("Arial"));
+    font->SetTexture(PPtr<Texture>(texture->GetInstanceID()));
+    writer.MapInstanceID(font->GetInstanceID(), 0, entry->localID);
+    writer.MapInstanceID(texture->GetInstanceID(), 0, kBuiltinFontTextureLocalID);
+    if (!writer.AddObject(entry->localID, *font) || !writer.AddObject(kBuiltinFontTextureLocalID, *texture)) {
+        *error = "the built-in font Arial.ttf can not be written";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool WriteBuiltinResourcesFile(const std::string& path, std::string* error)
 {
     SerializedFileWriter writer(false, false);
@@ -381,6 +431,7 @@ bool WriteBuiltinResourcesFile(const std::string& path, std::string* error)
         if (!ok)
             *error = std::string("the built-in image ") + source.resourceName + " can not be written";
     }
+    ok = ok && AddBuiltinFont(writer, made, error);
     if (ok && !writer.WriteToFile(path.c_str())) {
         *error = "could not write " + path;
         ok = false;

@@ -240,6 +240,7 @@ void PlayerLoop()
     // Temporaries nobody asked for during 15 frames go.
     if (RenderTexturePool* pool = GetRenderTexturePoolPtr())
         pool->GarbageCollect(15);
+    Call(gCallbacks.text);
     Call(gCallbacks.guiRepaint);
 
     // The end of the frame: a pending resolution is applied, the GUI queue emptied, then

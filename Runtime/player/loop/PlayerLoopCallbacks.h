@@ -64,6 +64,9 @@ struct PlayerLoopCallbacks
     // After the input update, before the behaviours' update, while the build settings flag
     // "usesOnMouseEvents" is set: the scripts' mouse messages.
     PlayerLoopHook sendMouseEvents;
+    // Right after the release of temporaries unused for 15 frames: the text module ages
+    // its cached text meshes.
+    PlayerLoopHook text;
 };
 
 // The one table; every hook is null until a module fills it.

@@ -1,0 +1,12 @@
+// Static device event lists for device-wide resets that caches must follow: the font
+// textures to rebuild and the cached text meshes to drop. Subscribers register at start-up;
+// a back-end that loses its resources raises them.
+#pragma once
+
+#include "Runtime/foundation/callbacks/EngineCallbackList.h"
+
+struct GfxDeviceEvents
+{
+    static EngineCallbackList<void()>& FontTextureReset();
+    static EngineCallbackList<void()>& TextMeshFlush();
+};
