@@ -184,8 +184,16 @@ void Camera::AwakeAfterLoad(int mode)
         ResetAspect();
 }
 
+bool Camera::IsAlive(const Camera* camera, int32_t instanceID)
+{
+    return instanceID != 0 && Object::IDToPointer(instanceID) == camera;
+}
+
 void Camera::CleanupOnMainThread()
 {
+    // Destroyed by a script during its own render: the frame's temporaries, command-buffer
+    // resources and loop context go back now, as the render's end would have returned them.
+    AfterRender(nullptr);
     // The render texture's surfaces are released by the render texture code; the rest of
     // a camera's render state belongs to the render loop; the LOD managers drop its results.
     if (GetCameraRenderHooks().cleanupCamera != nullptr)

@@ -313,7 +313,11 @@ void CullResults::FinishCull(Camera* camera)
         scene->SetPreventAddRemoveRenderer(true);
     GetEngineCallbacks().onCullingDone.Invoke(m_Visible[kCullListStatic].indices, m_Visible[kCullListStatic].count,
                                               m_Visible[kCullListDynamic].indices, m_Visible[kCullListDynamic].count);
+    const int32_t cameraID = camera != nullptr ? camera->GetInstanceID() : 0;
     SendWillRenderObject();
+    // A script's "OnWillRenderObject" may destroy the camera: the callbacks below get none.
+    if (camera != nullptr && !Camera::IsAlive(camera, cameraID))
+        camera = nullptr;
     const Matrix4x4f identity;
     const Matrix4x4f& worldToCamera = camera != nullptr ? camera->GetWorldToCameraMatrix() : identity;
     for (int t = 0; t < kVisibleByTypeCount; ++t) {

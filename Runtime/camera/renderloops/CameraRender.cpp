@@ -662,8 +662,9 @@ void Camera::RenderDepthTextures(CullResults& results, ShaderPassState& state)
         RenderTexture::SetActive(m_CurrentTargetTexture);
 }
 
-void Camera::DoRender(CullResults& results, int renderFlags)
+bool Camera::DoRender(CullResults& results, int renderFlags)
 {
+    const int32_t selfID = GetInstanceID();
     if (IsValidToRender()) {
         SharedRendererScene* scene = results.GetSharedRendererScene();
         if (scene != nullptr) {
@@ -671,14 +672,17 @@ void Camera::DoRender(CullResults& results, int renderFlags)
             DoRenderLoop(*m_RenderLoop, results.GetCullingParameters().renderingPath, results, nullptr, false);
         }
     }
-    if ((renderFlags & kRenderFlagReplacement) == 0) {
+    bool alive = IsAlive(this, selfID);
+    if (alive && (renderFlags & kRenderFlagReplacement) == 0) {
         SendMessage(kOnPostRender, nullptr);
-        CallManaged(*this, GetEngineScriptingClasses().camera_FireOnPostRender);
+        alive = IsAlive(this, selfID) &&
+                (CallManaged(*this, GetEngineScriptingClasses().camera_FireOnPostRender), IsAlive(this, selfID));
     }
     // No realtime global illumination exists in this player: nothing to update per camera.
     GetGfxDevice().SetNegativeScaleFlip(false);
     // Shaders found unusable during this render are mended before the next camera draws.
     ProcessPendingShaderFixups();
+    return alive;
 }
 
 void Camera::RenderHalosFlaresAndRenderObjects(CullResults& results, ShaderPassState& state)
@@ -703,6 +707,9 @@ void Camera::Render(CullResults& results, ShaderPassState& state, const CameraRe
     GfxDevice& device = GetGfxDevice();
     if (!device.IsInsideFrame())
         device.BeginFrame();
+    // Scripts called below may destroy the camera; the render then ends at once (its
+    // clean-up returned what the frame held) and reads nothing more of it.
+    const int32_t selfID = GetInstanceID();
     m_IsRendering = true;
     if (RenderManager* manager = GetRenderManagerPtr())
         manager->SetCurrentCamera(this);
@@ -712,9 +719,13 @@ void Camera::Render(CullResults& results, ShaderPassState& state, const CameraRe
         if (scene != nullptr)
             scene->SetPreventAddRemoveRenderer(true);
         SendMessage(kOnPreRender, nullptr);
-        CallManaged(*this, GetEngineScriptingClasses().camera_FireOnPreRender);
+        const bool alive =
+            IsAlive(this, selfID) &&
+            (CallManaged(*this, GetEngineScriptingClasses().camera_FireOnPreRender), IsAlive(this, selfID));
         if (scene != nullptr)
             scene->SetPreventAddRemoveRenderer(false);
+        if (!alive)
+            return;
     }
     CameraRenderParams computed;
     if (params == nullptr) {
@@ -723,20 +734,30 @@ void Camera::Render(CullResults& results, ShaderPassState& state, const CameraRe
     }
     RenderDepthTextures(results, state);
     SetupRender(state, *params, renderFlags | kRenderFlagPrepareImageEffects);
-    DoRender(results, renderFlags);
+    if (!DoRender(results, renderFlags))
+        return;
 
     const bool postSteps = (renderFlags & kRenderFlagStandalone) != 0 || GetEnabled();
     RenderTexture* resolvedTarget = AsRenderTexture(GetTargetTexture());
     if (postSteps) {
-        if (results.GetCullingParameters().replacementShader == nullptr)
+        // "OnRenderObject" and the final image filters are scripts' callbacks.
+        if (results.GetCullingParameters().replacementShader == nullptr) {
             RenderHalosFlaresAndRenderObjects(results, state);
+            if (!IsAlive(this, selfID))
+                return;
+        }
         ResolveImageEffects(*m_RenderLoop, resolvedTarget, false);
+        if (!IsAlive(this, selfID))
+            return;
     }
     m_CurrentTargetTexture = resolvedTarget;
     m_IsRendering = false;
     if (postSteps) {
-        if ((renderFlags & kRenderFlagReplacement) == 0 && GetCameraRenderHooks().renderGUILayer != nullptr)
+        if ((renderFlags & kRenderFlagReplacement) == 0 && GetCameraRenderHooks().renderGUILayer != nullptr) {
             GetCameraRenderHooks().renderGUILayer(*this);
+            if (!IsAlive(this, selfID))
+                return;
+        }
         CommandBuffers(*this, kEventAfterEverything);
     }
     results.WaitForJobs();
