@@ -7,12 +7,24 @@
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Runtime/camera/renderloops/tests/RenderLoopTestSupport.h"
 #include "Runtime/foundation/modules/ActiveColorSpace.h"
+#include "Runtime/meshes/Mesh.h"
+#include "Runtime/meshes/MeshFilter.h"
+#include "Runtime/meshes/MeshRenderer.h"
 #include "Runtime/player/loop/PlayerLoop.h"
+#include "Runtime/player/resources/BuiltinResourceTable.h"
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/behaviour/ScriptBehaviour.h"
+#include "Runtime/serialization/PersistentManager.h"
+#include "Runtime/shaders/assets/tests/ShaderAssetTestSupport.h"
+#include "Runtime/shaders/mapper/ScriptMapper.h"
+#include "Runtime/testing/FlatColourProgram.h"
 #include "Runtime/testing/GLESDeviceFixture.h"
+#include "Runtime/textures/render/RenderTexture.h"
 #include "Runtime/textures/render/RenderTexturePool.h"
 #include "Scripting/VorlaEngine/EngineObjects.h"
+#include "Scripting/VorlaEngine/rendering/Graphics.h"
+#include "Scripting/VorlaEngine/rendering/ImageEffectAttributes.h"
+#include "Tools/data-builder/BuiltinAssets.h"
 
 namespace {
 
@@ -51,6 +63,17 @@ class Destroyer : public VorlaEngine::ScriptBehaviour
     void OnRenderObject() { Heard("OnRenderObject"); }
 };
 
+// An image filter of the camera run after the opaque objects, copying the image on.
+class OpaqueFilterDestroyer : public VorlaEngine::ScriptBehaviour
+{
+    TARNIC_CLASS(OpaqueFilterDestroyer, VorlaEngine::ScriptBehaviour)
+    void OnRenderImage(Ref<VorlaEngine::RenderTexture> source, Ref<VorlaEngine::RenderTexture> destination)
+    {
+        Heard("OnRenderImage");
+        VorlaEngine::Graphics::Blit(Ref<VorlaEngine::Texture>(source.Get()), destination);
+    }
+};
+
 } // namespace FrameScripts
 
 TARNIC_DEFINE_CLASS(FrameScripts::Destroyer, "FrameScripts", "Destroyer", [](TarnicClassBuilder& b) {
@@ -59,6 +82,11 @@ TARNIC_DEFINE_CLASS(FrameScripts::Destroyer, "FrameScripts", "Destroyer", [](Tar
     TARNIC_METHOD(b, FrameScripts::Destroyer, OnPostRender);
     TARNIC_METHOD(b, FrameScripts::Destroyer, OnRenderObject);
 })
+TARNIC_DEFINE_CLASS(FrameScripts::OpaqueFilterDestroyer, "FrameScripts", "OpaqueFilterDestroyer",
+                    [](TarnicClassBuilder& b) {
+                        TARNIC_METHOD(b, FrameScripts::OpaqueFilterDestroyer, OnRenderImage);
+                        b.Attribute(&VorlaEngine::ImageEffectOpaque::StaticClass);
+                    })
 
 namespace {
 
@@ -77,21 +105,117 @@ protected:
         SetDesiredColorSpaceFunction(&GammaSpace);
         GetScreenManager().SetResolutionImmediate(64, 64, true, 0);
         gOrder = DestroyOrder();
+        m_Files.Open();
     }
     void TearDown() override
     {
+        // The pool's temporaries belong to this test's device.
+        RenderTexture::SetActive(nullptr);
+        if (GetRenderTexturePoolPtr() != nullptr)
+            GetRenderTexturePool().ReleaseAll();
         for (int32_t id : m_Objects) {
             if (Object* object = Object::IDToPointer(id))
                 DestroyObjectImmediate(object);
         }
+        for (int32_t id : m_Assets) {
+            if (Object* object = Object::IDToPointer(id))
+                DestroySingleObject(object);
+        }
         Renderer::ProcessPendingUpdates(true);
+        if (m_Mapper != nullptr) {
+            SetManagerInContext(ManagerContext::kScriptMapper, m_SavedMapper);
+            GetPersistentManager().SetPathAlias(kBuiltinResourcesPath, m_SavedAlias.c_str());
+            DestroySingleObject(m_Mapper);
+        }
+        // The shaders' programs belong to this test's device too.
+        CleanupShaders();
+        DeletePath(m_Files.Path().c_str());
         gOrder = DestroyOrder();
         GLESDeviceOnMesa::TearDown();
     }
 
+    // A material drawing its "_Color" flat, of a stored shader.
+    // The built-in copy shader the image filters' chain copies with, found through a script
+    // mapper of the test.
+    void LoadBlitCopy()
+    {
+        const std::string path = m_Files.Path() + "/vorla default resources";
+        std::string error;
+        ASSERT_TRUE(WriteBuiltinResourcesFile(path, &error)) << error;
+        m_SavedAlias = GetPersistentManager().ResolvePathAlias(kBuiltinResourcesPath).c_str();
+        GetPersistentManager().SetPathAlias(kBuiltinResourcesPath, path.c_str());
+        m_SavedMapper = GetManagerPtrFromContext(ManagerContext::kScriptMapper);
+        m_Mapper = static_cast<ScriptMapper*>(
+            CreateObjectByClassID(ScriptMapper::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+        m_Mapper->Reset();
+        SetManagerInContext(ManagerContext::kScriptMapper, m_Mapper);
+        const BuiltinShaderSource* source = FindBuiltinShaderSource("Hidden/BlitCopy");
+        ASSERT_NE(source, nullptr);
+        auto* shader = dynamic_cast<Shader*>(
+            PPtrToObject(GetPersistentManager().PathAndLocalIDToInstanceID(path.c_str(), source->localID)));
+        ASSERT_NE(shader, nullptr);
+        m_Assets.push_back(shader->GetInstanceID());
+        m_Mapper->AddShader(*shader);
+    }
+    // In the transparent queue when transparent (drawn after the after-opaque filters), but
+    // without blending.
+    Material* FlatMaterial(const ColorRGBA& colour, bool transparent = false)
+    {
+        const std::string text = std::string("Shader \"Vorla/FrameFlat\" {\n"
+                                             "  Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
+                                             "  SubShader { Tags { \"Queue\" = \"") +
+                                 (transparent ? "Transparent" : "Geometry") +
+                                 "\" } Pass { ZTest Always\n"
+                                 "    Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } }\n"
+                                 "    Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } }\n"
+                                 "  } }\n"
+                                 "}\n";
+        Shader* shader =
+            m_Files.Load(m_Files.Write(text, {MakeProgramEntry(4, kFlatColourProgram), MakeProgramEntry(4, "")},
+                                       transparent ? "flatTransparent.assets" : "flat.assets"));
+        EXPECT_NE(shader, nullptr);
+        if (shader == nullptr)
+            return nullptr;
+        m_Assets.push_back(shader->GetInstanceID());
+        Material* material = Material::CreateMaterial(shader, 0);
+        m_Assets.push_back(material->GetInstanceID());
+        material->SetColor(FastPropertyName("_Color").GetIndex(), colour);
+        return material;
+    }
+    // A quad mesh over x and y from -0.5 to 0.5, drawn at z 5 with the material.
+    Mesh* QuadMesh(Material& material)
+    {
+        auto* mesh =
+            static_cast<Mesh*>(CreateObjectByClassID(Mesh::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+        m_Assets.push_back(mesh->GetInstanceID());
+        const Vector3f positions[] = {Vector3f(-0.5f, -0.5f, 0), Vector3f(0.5f, -0.5f, 0), Vector3f(0.5f, 0.5f, 0),
+                                      Vector3f(-0.5f, 0.5f, 0)};
+        mesh->SetVertices(positions, 4);
+        const uint16_t indices[] = {0, 2, 1, 0, 3, 2};
+        EXPECT_TRUE(mesh->SetTriangles(indices, 6, 0, kMeshTopologyTriangles, Mesh::kIndices16Bit));
+        mesh->RecalculateBounds();
+        GameObject* gameObject = CreateGameObjectWithTransform("Quad");
+        m_Objects.push_back(gameObject->GetInstanceID());
+        gameObject->GetTransform()->SetPosition(Vector3f(0, 0, 5));
+        auto* filter = static_cast<MeshFilter*>(AddComponent(*gameObject, MeshFilter::kClassID));
+        filter->SetSharedMesh(mesh->GetInstanceID());
+        auto* renderer = static_cast<MeshRenderer*>(AddComponent(*gameObject, MeshRenderer::kClassID));
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterial(0, material.GetInstanceID());
+        Renderer::ProcessPendingUpdates(true);
+        return mesh;
+    }
+    std::vector<int> CentrePixel()
+    {
+        m_Device->SetRenderTargets(BackBuffer());
+        const std::vector<uint8_t> pixels = ReadAll();
+        const size_t at = (32 * 64 + 32) * 4;
+        return {pixels[at], pixels[at + 1], pixels[at + 2]};
+    }
+
     // A camera clearing to green whose GameObject carries the destroying script, with a depth
     // texture so that the render takes a temporary of the pool.
-    Camera* ScriptedCamera()
+    Camera* ScriptedCamera(ScriptingClassPtr scriptClass = FrameScripts::Destroyer::StaticClass())
     {
         GameObject* eye = CreateGameObjectWithTransform("Eye");
         m_Objects.push_back(eye->GetInstanceID());
@@ -102,8 +226,7 @@ protected:
         camera->SetClearFlags(Camera::kClearSolidColor);
         camera->SetBackgroundColor(ColorRGBA(0, 1, 0, 1));
         camera->SetDepthTextureMode(Camera::kDepthTextureDepth);
-        auto* script =
-            static_cast<::ScriptBehaviour*>(AddComponent(*eye, 114, FrameScripts::Destroyer::StaticClass(), nullptr));
+        auto* script = static_cast<::ScriptBehaviour*>(AddComponent(*eye, 114, scriptClass, nullptr));
         EXPECT_NE(script, nullptr);
         if (script != nullptr)
             script->SetEnabled(true);
@@ -114,7 +237,12 @@ protected:
         return GetRenderTexturePoolPtr() != nullptr ? GetRenderTexturePool().GetTakenCount() : 0;
     }
 
+    StoredShaderFolder m_Files;
+    ScriptMapper* m_Mapper = nullptr;
+    Object* m_SavedMapper = nullptr;
+    std::string m_SavedAlias;
     std::vector<int32_t> m_Objects;
+    std::vector<int32_t> m_Assets;
 };
 
 } // namespace
@@ -164,4 +292,34 @@ TEST_F(DestroyDuringFrameOnMesa, ACameraDestroyedByItsOwnCallbackEndsItsFrameCle
             }
         }
     }
+}
+
+// A camera's after-opaque image filter destroys the mesh of a transparent object the frame
+// still draws. The frame's render node keeps the mesh's rendering record, whose device buffers
+// go with its last reference: the transparent draw reads live buffers (the address sanitizer
+// saw freed ones before), the device reports no error, and the next frame draws without it.
+// (The transparent pass drawn after an after-opaque filter does not reach the back buffer
+// on this device, so the frame's pixels are not compared.)
+TEST_F(DestroyDuringFrameOnMesa, AMeshDestroyedMidFrameStillDrawsItsFrameFromItsOwnBuffers)
+{
+    LoadBlitCopy();
+    Material* green = FlatMaterial(ColorRGBA(0, 1, 0, 1), true);
+    ASSERT_NE(green, nullptr);
+    Camera* camera = ScriptedCamera(FrameScripts::OpaqueFilterDestroyer::StaticClass());
+    ASSERT_NE(camera, nullptr);
+    camera->SetOrthographic(true);
+    camera->SetOrthographicSize(1.0f);
+    camera->SetBackgroundColor(ColorRGBA(1, 0, 0, 1));
+    camera->SetDepthTextureMode(0);
+    Mesh* mesh = QuadMesh(*green);
+    const int32_t meshID = mesh->GetInstanceID();
+    gOrder.callback = "OnRenderImage";
+    gOrder.target = meshID;
+    PlayerLoop();
+    EXPECT_EQ(gOrder.calls, 1);
+    EXPECT_EQ(Object::IDToPointer(meshID), nullptr);
+    EXPECT_EQ(GL_NO_ERROR, m_Device->GetApi().gl.glGetError());
+    PlayerLoop();
+    EXPECT_EQ(CentrePixel(), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(GL_NO_ERROR, m_Device->GetApi().gl.glGetError());
 }
