@@ -191,9 +191,17 @@ bool Camera::IsAlive(const Camera* camera, int32_t instanceID)
 
 void Camera::CleanupOnMainThread()
 {
-    // Destroyed by a script during its own render: the frame's temporaries, command-buffer
-    // resources and loop context go back now, as the render's end would have returned them.
-    AfterRender(nullptr);
+    // Destroyed by a script during its own render: the frame's temporaries and command-buffer
+    // resources go back now; the render loop stays with the render that uses it, which ends
+    // it. Otherwise what the last frame held goes back as its end would have returned it.
+    if (m_FrameOpen) {
+        m_CommandBuffers->ReleaseFrameResources();
+        ReturnFrameTemporaries();
+        m_RenderLoop->orphaned = true;
+        m_RenderLoop = nullptr;
+    } else {
+        AfterRender(nullptr);
+    }
     // The render texture's surfaces are released by the render texture code; the rest of
     // a camera's render state belongs to the render loop; the LOD managers drop its results.
     if (GetCameraRenderHooks().cleanupCamera != nullptr)

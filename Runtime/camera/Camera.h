@@ -263,6 +263,8 @@ public:
     bool DoRender(CullResults& results, int renderFlags);
     void RenderHalosFlaresAndRenderObjects(CullResults& results, ShaderPassState& state);
     void AfterRender(CullResults* results);
+    // The depth and depth-normals temporaries back to the pool.
+    void ReturnFrameTemporaries();
     bool CanUseScreenSpaceShadows();
     // Renders outside the camera loop (scripts' render-with-shader, probe faces).
     void StandaloneRender(int renderFlags, Shader* replacementShader, const char* replacementTag);
@@ -362,6 +364,9 @@ private:
     bool m_IsRendering = false;
     bool m_IsRenderingStereo = false;
     bool m_IsCulling = false;
+    // Set for the whole of Render: a camera torn down meanwhile leaves its render loop to
+    // the render under way (RenderLoop::orphaned), which ends it.
+    bool m_FrameOpen = false;
     bool m_UseNonJitteredProjection = false;
     Matrix4x4f m_PreviousViewProjectionMatrix;
     Matrix4x4f m_NonJitteredProjectionMatrix;

@@ -707,10 +707,19 @@ void Camera::Render(CullResults& results, ShaderPassState& state, const CameraRe
     GfxDevice& device = GetGfxDevice();
     if (!device.IsInsideFrame())
         device.BeginFrame();
-    // Scripts called below may destroy the camera; the render then ends at once (its
-    // clean-up returned what the frame held) and reads nothing more of it.
+    // Scripts called below may destroy the camera; the render then ends at once, reading
+    // nothing more of it (its clean-up returned the frame's temporaries and left it the loop).
     const int32_t selfID = GetInstanceID();
+    RenderLoop* const loop = m_RenderLoop;
+    // A script destroyed the camera: its loop was left to this render, which ends here.
+    auto ended = [&]() {
+        if (IsAlive(this, selfID))
+            return false;
+        RenderLoop::DestroyOrphaned(loop);
+        return true;
+    };
     m_IsRendering = true;
+    m_FrameOpen = true;
     if (RenderManager* manager = GetRenderManagerPtr())
         manager->SetCurrentCamera(this);
     GetEngineCallbacks().onCameraWillRender.Invoke(this);
@@ -724,7 +733,7 @@ void Camera::Render(CullResults& results, ShaderPassState& state, const CameraRe
             (CallManaged(*this, GetEngineScriptingClasses().camera_FireOnPreRender), IsAlive(this, selfID));
         if (scene != nullptr)
             scene->SetPreventAddRemoveRenderer(false);
-        if (!alive)
+        if (!alive && ended())
             return;
     }
     CameraRenderParams computed;
@@ -734,7 +743,7 @@ void Camera::Render(CullResults& results, ShaderPassState& state, const CameraRe
     }
     RenderDepthTextures(results, state);
     SetupRender(state, *params, renderFlags | kRenderFlagPrepareImageEffects);
-    if (!DoRender(results, renderFlags))
+    if (!DoRender(results, renderFlags) && ended())
         return;
 
     const bool postSteps = (renderFlags & kRenderFlagStandalone) != 0 || GetEnabled();
@@ -743,11 +752,11 @@ void Camera::Render(CullResults& results, ShaderPassState& state, const CameraRe
         // "OnRenderObject" and the final image filters are scripts' callbacks.
         if (results.GetCullingParameters().replacementShader == nullptr) {
             RenderHalosFlaresAndRenderObjects(results, state);
-            if (!IsAlive(this, selfID))
+            if (ended())
                 return;
         }
-        ResolveImageEffects(*m_RenderLoop, resolvedTarget, false);
-        if (!IsAlive(this, selfID))
+        ResolveImageEffects(*loop, resolvedTarget, false);
+        if (ended())
             return;
     }
     m_CurrentTargetTexture = resolvedTarget;
@@ -755,13 +764,14 @@ void Camera::Render(CullResults& results, ShaderPassState& state, const CameraRe
     if (postSteps) {
         if ((renderFlags & kRenderFlagReplacement) == 0 && GetCameraRenderHooks().renderGUILayer != nullptr) {
             GetCameraRenderHooks().renderGUILayer(*this);
-            if (!IsAlive(this, selfID))
+            if (ended())
                 return;
         }
         CommandBuffers(*this, kEventAfterEverything);
     }
     results.WaitForJobs();
     AfterRender(&results);
+    m_FrameOpen = false;
 }
 
 void Camera::AfterRender(CullResults*)
@@ -769,6 +779,11 @@ void Camera::AfterRender(CullResults*)
     // The lights' command buffers come with the lighting; the camera's release theirs.
     m_CommandBuffers->ReleaseFrameResources();
     m_RenderLoop->Cleanup();
+    ReturnFrameTemporaries();
+}
+
+void Camera::ReturnFrameTemporaries()
+{
     ReturnTemporary(m_DepthTexture);
     ReturnTemporary(m_DepthNormalsTexture);
 }
@@ -777,7 +792,7 @@ RenderTexture* Camera::GetCameraTexture(int index) const
 {
     if (index == 2)
         return m_CurrentTargetTexture;
-    return m_RenderLoop->GetTexture(index);
+    return m_RenderLoop != nullptr ? m_RenderLoop->GetTexture(index) : nullptr;
 }
 
 void Camera::StandaloneRender(int renderFlags, Shader* replacementShader, const char* replacementTag)

@@ -123,6 +123,14 @@ void RenderLoop::Destroy(RenderLoop* loop)
     delete loop;
 }
 
+void RenderLoop::DestroyOrphaned(RenderLoop* loop)
+{
+    if (loop == nullptr)
+        return;
+    loop->Cleanup();
+    Destroy(loop);
+}
+
 void RenderLoop::Prepare(bool skipRenderQueueCallbacks, bool hasReplacementShader)
 {
     RenderLoopContext& c = *context;
@@ -235,6 +243,9 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, voi
                             ? static_cast<RenderTexture*>(target)
                             : nullptr,
                         true);
+    // An after-opaque filter destroyed the camera: the render ends here.
+    if (loop.orphaned)
+        return;
     RunForwardLoop(context, context.transparentObjects, false, false, false, 0);
     AddForwardObjectsToDepthTextures(context, nullptr, nullptr, context.transparentObjects, false, false, false,
                                      GetGlobalShaderPassState());
@@ -266,6 +277,8 @@ void ResolveImageEffects(RenderLoop& loop, RenderTexture* target, bool afterOpaq
         }
     }
     filters.DoRender(GetGlobalShaderPassState(), target, needs, afterOpaque, direct, camera->GetUsingHDR());
+    if (loop.orphaned)
+        return; // a filter destroyed the camera
     // Later drawing goes where the filters left the image (a camera without filters keeps
     // its target).
     if (afterOpaque && !direct) {

@@ -36,6 +36,7 @@ struct DestroyOrder
     int calls = 0; // how many times the callback was heard
 };
 DestroyOrder gOrder;
+int gWatcherCalls = 0;
 
 void Heard(const char* callback)
 {
@@ -74,6 +75,28 @@ class OpaqueFilterDestroyer : public VorlaEngine::ScriptBehaviour
     }
 };
 
+// A final image filter copying the image on.
+class FinalFilterDestroyer : public VorlaEngine::ScriptBehaviour
+{
+    TARNIC_CLASS(FinalFilterDestroyer, VorlaEngine::ScriptBehaviour)
+    void OnRenderImage(Ref<VorlaEngine::RenderTexture> source, Ref<VorlaEngine::RenderTexture> destination)
+    {
+        Heard("OnRenderImage");
+        VorlaEngine::Graphics::Blit(Ref<VorlaEngine::Texture>(source.Get()), destination);
+    }
+};
+
+// A final image filter that counts its calls and copies the image on.
+class FinalFilterWatcher : public VorlaEngine::ScriptBehaviour
+{
+    TARNIC_CLASS(FinalFilterWatcher, VorlaEngine::ScriptBehaviour)
+    void OnRenderImage(Ref<VorlaEngine::RenderTexture> source, Ref<VorlaEngine::RenderTexture> destination)
+    {
+        ++gWatcherCalls;
+        VorlaEngine::Graphics::Blit(Ref<VorlaEngine::Texture>(source.Get()), destination);
+    }
+};
+
 } // namespace FrameScripts
 
 TARNIC_DEFINE_CLASS(FrameScripts::Destroyer, "FrameScripts", "Destroyer", [](TarnicClassBuilder& b) {
@@ -82,6 +105,10 @@ TARNIC_DEFINE_CLASS(FrameScripts::Destroyer, "FrameScripts", "Destroyer", [](Tar
     TARNIC_METHOD(b, FrameScripts::Destroyer, OnPostRender);
     TARNIC_METHOD(b, FrameScripts::Destroyer, OnRenderObject);
 })
+TARNIC_DEFINE_CLASS(FrameScripts::FinalFilterDestroyer, "FrameScripts", "FinalFilterDestroyer",
+                    [](TarnicClassBuilder& b) { TARNIC_METHOD(b, FrameScripts::FinalFilterDestroyer, OnRenderImage); })
+TARNIC_DEFINE_CLASS(FrameScripts::FinalFilterWatcher, "FrameScripts", "FinalFilterWatcher",
+                    [](TarnicClassBuilder& b) { TARNIC_METHOD(b, FrameScripts::FinalFilterWatcher, OnRenderImage); })
 TARNIC_DEFINE_CLASS(FrameScripts::OpaqueFilterDestroyer, "FrameScripts", "OpaqueFilterDestroyer",
                     [](TarnicClassBuilder& b) {
                         TARNIC_METHOD(b, FrameScripts::OpaqueFilterDestroyer, OnRenderImage);
@@ -105,6 +132,7 @@ protected:
         SetDesiredColorSpaceFunction(&GammaSpace);
         GetScreenManager().SetResolutionImmediate(64, 64, true, 0);
         gOrder = DestroyOrder();
+        gWatcherCalls = 0;
         m_Files.Open();
     }
     void TearDown() override
@@ -232,6 +260,14 @@ protected:
             script->SetEnabled(true);
         return camera;
     }
+    ::ScriptBehaviour* AddScript(GameObject& gameObject, ScriptingClassPtr scriptClass)
+    {
+        auto* script = static_cast<::ScriptBehaviour*>(AddComponent(gameObject, 114, scriptClass, nullptr));
+        EXPECT_NE(script, nullptr);
+        if (script != nullptr)
+            script->SetEnabled(true);
+        return script;
+    }
     int TakenTemporaries() const
     {
         return GetRenderTexturePoolPtr() != nullptr ? GetRenderTexturePool().GetTakenCount() : 0;
@@ -322,4 +358,75 @@ TEST_F(DestroyDuringFrameOnMesa, AMeshDestroyedMidFrameStillDrawsItsFrameFromIts
     PlayerLoop();
     EXPECT_EQ(CentrePixel(), (std::vector<int>{255, 0, 0}));
     EXPECT_EQ(GL_NO_ERROR, m_Device->GetApi().gl.glGetError());
+}
+
+// An image filter destroys a later filter of the same run: the run skips it (its owner is
+// gone) and the image still reaches the back buffer.
+TEST_F(DestroyDuringFrameOnMesa, AFilterDestroyedByAnEarlierFilterOfTheRunIsSkipped)
+{
+    LoadBlitCopy();
+    Camera* camera = ScriptedCamera(FrameScripts::FinalFilterDestroyer::StaticClass());
+    ASSERT_NE(camera, nullptr);
+    camera->SetDepthTextureMode(0);
+    ::ScriptBehaviour* watcher = AddScript(camera->GetGameObject(), FrameScripts::FinalFilterWatcher::StaticClass());
+    ASSERT_NE(watcher, nullptr);
+    PlayerLoop();
+    EXPECT_EQ(gWatcherCalls, 1);
+    gWatcherCalls = 0;
+    const int32_t watcherID = watcher->GetInstanceID();
+    gOrder.callback = "OnRenderImage";
+    gOrder.target = watcherID;
+    PlayerLoop();
+    EXPECT_EQ(gOrder.calls, 1);
+    EXPECT_EQ(Object::IDToPointer(watcherID), nullptr);
+    EXPECT_EQ(gWatcherCalls, 0);
+    EXPECT_EQ(CentrePixel(), (std::vector<int>{0, 255, 0}));
+    EXPECT_EQ(TakenTemporaries(), 0);
+    EXPECT_EQ(GL_NO_ERROR, m_Device->GetApi().gl.glGetError());
+}
+
+// A camera's own image filter (after the opaque objects or at the end) destroys the camera
+// or its GameObject (the latter freed by the batch delete: repeated). The render ends in the
+// filter's run without reading the freed camera or its filters, every temporary goes back to
+// the pool, and another camera renders the next frame.
+TEST_F(DestroyDuringFrameOnMesa, ACameraDestroyedFromItsOwnImageFilterEndsItsFrameCleanly)
+{
+    LoadBlitCopy();
+    for (bool afterOpaque : {true, false}) {
+        for (bool wholeGameObject : {false, true}) {
+            const int repeats = wholeGameObject ? 20 : 1;
+            for (int run = 0; run < repeats; ++run) {
+                SCOPED_TRACE(std::string(afterOpaque ? "after-opaque" : "final") + " filter destroys the " +
+                             (wholeGameObject ? "GameObject" : "camera") + ", run " + std::to_string(run));
+                Camera* camera = ScriptedCamera(afterOpaque ? FrameScripts::OpaqueFilterDestroyer::StaticClass()
+                                                            : FrameScripts::FinalFilterDestroyer::StaticClass());
+                ASSERT_NE(camera, nullptr);
+                // A second filter after it, whose run is cut short with the camera.
+                ASSERT_NE(AddScript(camera->GetGameObject(), FrameScripts::FinalFilterWatcher::StaticClass()), nullptr);
+                const int32_t cameraID = camera->GetInstanceID();
+                const int32_t gameObjectID = camera->GetGameObject().GetInstanceID();
+                gOrder = DestroyOrder();
+                gOrder.callback = "OnRenderImage";
+                gOrder.target = wholeGameObject ? gameObjectID : cameraID;
+                PlayerLoop();
+                EXPECT_EQ(gOrder.calls, 1);
+                EXPECT_EQ(Object::IDToPointer(cameraID), nullptr);
+                EXPECT_EQ(TakenTemporaries(), 0);
+
+                gOrder = DestroyOrder();
+                Camera* next = ScriptedCamera();
+                ASSERT_NE(next, nullptr);
+                next->SetBackgroundColor(ColorRGBA(0, 0, 1, 1));
+                PlayerLoop();
+                EXPECT_EQ(CentrePixel(), (std::vector<int>{0, 0, 255}));
+                EXPECT_EQ(TakenTemporaries(), 0);
+                EXPECT_EQ(GL_NO_ERROR, m_Device->GetApi().gl.glGetError());
+                for (int32_t id : m_Objects) {
+                    if (Object* object = Object::IDToPointer(id))
+                        DestroyObjectImmediate(object);
+                }
+                m_Objects.clear();
+            }
+        }
+    }
 }
