@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/camera/Camera.h"
@@ -217,6 +218,27 @@ void BuildRenderObjectLists(RenderLoopContext& context, const CullResults& resul
     }
 }
 
+namespace {
+// Removes the records whose shader of the list (shader, instance id) is no longer alive.
+void DropRecordsOfDestroyedShaders(RenderObjectList& list,
+                                   const dynamic_array<std::pair<const Shader*, int32_t>>& shaders)
+{
+    dynamic_array<const Shader*> gone(kMemLabelTempAlloc);
+    for (const auto& [shader, id] : shaders) {
+        if (Object::IDToPointer(id) != shader)
+            gone.push_back(shader);
+    }
+    if (gone.empty())
+        return;
+    size_t kept = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (std::find(gone.begin(), gone.end(), list[i].shader) == gone.end())
+            list[kept++] = list[i];
+    }
+    list.resize_uninitialized(kept);
+}
+} // namespace
+
 void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, void* shadowCache,
                   bool skipRenderQueueCallbacks)
 {
@@ -238,6 +260,15 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, voi
     if (gSteps.renderMotionVectors != nullptr)
         gSteps.renderMotionVectors(context, results);
     Texture* target = camera.GetTargetTexture();
+    // An after-opaque filter may destroy a shader the transparent records name: their
+    // shaders are noted by instance id, and the records of one destroyed are dropped.
+    dynamic_array<std::pair<const Shader*, int32_t>> shaders(kMemLabelTempAlloc);
+    if (loop.imageFilters != nullptr && !loop.imageFilters->GetAfterOpaqueFilters().empty()) {
+        for (const RenderObjectEntry& entry : context.transparentObjects) {
+            if (entry.shader != nullptr && (shaders.empty() || shaders.back().first != entry.shader))
+                shaders.push_back(std::make_pair(entry.shader, entry.shader->GetInstanceID()));
+        }
+    }
     ResolveImageEffects(loop,
                         target != nullptr && IsDerivedFrom(target, RenderTexture::kClassID)
                             ? static_cast<RenderTexture*>(target)
@@ -246,6 +277,7 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, voi
     // An after-opaque filter destroyed the camera: the render ends here.
     if (loop.orphaned)
         return;
+    DropRecordsOfDestroyedShaders(context.transparentObjects, shaders);
     RunForwardLoop(context, context.transparentObjects, false, false, false, 0);
     AddForwardObjectsToDepthTextures(context, nullptr, nullptr, context.transparentObjects, false, false, false,
                                      GetGlobalShaderPassState());

@@ -181,7 +181,7 @@ protected:
                                  "}\n";
         Shader* shader =
             m_Files.Load(m_Files.Write(text, {MakeProgramEntry(4, kFlatColourProgram), MakeProgramEntry(4, "")},
-                                       transparent ? "flatTransparent.assets" : "flat.assets"));
+                                       ("flat" + std::to_string(m_ShaderFiles++) + ".assets").c_str()));
         EXPECT_NE(shader, nullptr);
         if (shader == nullptr)
             return nullptr;
@@ -255,6 +255,7 @@ protected:
     }
 
     StoredShaderFolder m_Files;
+    int m_ShaderFiles = 0; // a file per shader written
     ScriptMapper* m_Mapper = nullptr;
     Object* m_SavedMapper = nullptr;
     std::string m_SavedAlias;
@@ -311,34 +312,49 @@ TEST_F(DestroyDuringFrameOnMesa, ACameraDestroyedByItsOwnCallbackEndsItsFrameCle
     }
 }
 
-// A camera's after-opaque image filter destroys the mesh of a transparent object the frame
-// still draws. The frame's render node keeps the mesh's rendering record, whose device buffers
-// go with its last reference: the transparent draw reads live buffers (the address sanitizer
-// saw freed ones before), the device reports no error, and the next frame draws without it.
-// (The transparent pass drawn after an after-opaque filter does not reach the back buffer
-// on this device, so the frame's pixels are not compared.)
-TEST_F(DestroyDuringFrameOnMesa, AMeshDestroyedMidFrameStillDrawsItsFrameFromItsOwnBuffers)
+// A camera's after-opaque image filter destroys the mesh, the shader or the material of a
+// transparent object the frame still draws. The frame's render node keeps the mesh's
+// rendering record (whose device buffers go with its last reference) and the material's
+// shared data; the records of a destroyed shader are dropped before the transparent objects
+// draw. The address sanitizer saw freed buffers and shaders read before; the device reports
+// no error, and the next frames draw without the object. (The transparent pass drawn after
+// an after-opaque filter does not reach the back buffer on this device, so the frame's
+// pixels are not compared.)
+TEST_F(DestroyDuringFrameOnMesa, AnAssetOfATransparentObjectDestroyedMidFrameLeavesTheFrameSound)
 {
     LoadBlitCopy();
-    Material* green = FlatMaterial(ColorRGBA(0, 1, 0, 1), true);
-    ASSERT_NE(green, nullptr);
-    Camera* camera = ScriptedCamera(FrameScripts::OpaqueFilterDestroyer::StaticClass());
-    ASSERT_NE(camera, nullptr);
-    camera->SetOrthographic(true);
-    camera->SetOrthographicSize(1.0f);
-    camera->SetBackgroundColor(ColorRGBA(1, 0, 0, 1));
-    camera->SetDepthTextureMode(0);
-    Mesh* mesh = QuadMesh(*green);
-    const int32_t meshID = mesh->GetInstanceID();
-    gOrder.callback = "OnRenderImage";
-    gOrder.target = meshID;
-    PlayerLoop();
-    EXPECT_EQ(gOrder.calls, 1);
-    EXPECT_EQ(Object::IDToPointer(meshID), nullptr);
-    EXPECT_EQ(GL_NO_ERROR, m_Device->GetApi().gl.glGetError());
-    PlayerLoop();
-    EXPECT_EQ(CentrePixel(), (std::vector<int>{255, 0, 0}));
-    EXPECT_EQ(GL_NO_ERROR, m_Device->GetApi().gl.glGetError());
+    for (const char* asset : {"mesh", "shader", "material"}) {
+        SCOPED_TRACE(asset);
+        Material* green = FlatMaterial(ColorRGBA(0, 1, 0, 1), true);
+        ASSERT_NE(green, nullptr);
+        Camera* camera = ScriptedCamera(FrameScripts::OpaqueFilterDestroyer::StaticClass());
+        ASSERT_NE(camera, nullptr);
+        camera->SetOrthographic(true);
+        camera->SetOrthographicSize(1.0f);
+        camera->SetBackgroundColor(ColorRGBA(1, 0, 0, 1));
+        camera->SetDepthTextureMode(0);
+        Mesh* mesh = QuadMesh(*green);
+        const std::string name = asset;
+        const int32_t target = name == "mesh"     ? mesh->GetInstanceID()
+                               : name == "shader" ? green->GetShaderInstanceID()
+                                                  : green->GetInstanceID();
+        gOrder = DestroyOrder();
+        gOrder.callback = "OnRenderImage";
+        gOrder.target = target;
+        PlayerLoop();
+        EXPECT_EQ(gOrder.calls, 1);
+        EXPECT_EQ(Object::IDToPointer(target), nullptr);
+        EXPECT_EQ(GL_NO_ERROR, m_Device->GetApi().gl.glGetError());
+        for (int frame = 0; frame < 2; ++frame)
+            PlayerLoop();
+        EXPECT_EQ(CentrePixel(), (std::vector<int>{255, 0, 0}));
+        EXPECT_EQ(GL_NO_ERROR, m_Device->GetApi().gl.glGetError());
+        for (int32_t id : m_Objects) {
+            if (Object* object = Object::IDToPointer(id))
+                DestroyObjectImmediate(object);
+        }
+        m_Objects.clear();
+    }
 }
 
 // An image filter destroys a later filter of the same run: the run skips it (its owner is
