@@ -9,6 +9,7 @@
 #include "Runtime/camera/renderloops/RenderLoop.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/math/Rect.h"
+#include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 #include "Runtime/foundation/utility/StringUtility.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/references/PPtr.h"
@@ -40,6 +41,16 @@ struct BlitChain
 BlitChain gChain;
 
 PPtr<Material> s_CopyMaterial;
+
+// The copy material lives until the engine's clean-up.
+void DestroyCopyMaterial(void*)
+{
+    if (Object* material = Object::IDToPointer(s_CopyMaterial.GetInstanceID()))
+        DestroySingleObject(material);
+    s_CopyMaterial = PPtr<Material>();
+}
+[[maybe_unused]] const int s_CopyMaterialCleanup =
+    RegisterStartupCallbacks(0, nullptr, &DestroyCopyMaterial, 0, nullptr);
 
 int32_t MainTexID()
 {
