@@ -10,6 +10,7 @@
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/meshes/MeshFilter.h"
 #include "Runtime/meshes/MeshRenderer.h"
+#include "Runtime/meshes/MeshVertexFormatManager.h"
 #include "Runtime/player/loop/PlayerLoop.h"
 #include "Runtime/player/resources/BuiltinResourceTable.h"
 #include "Runtime/scripting/ManagedWrappers.h"
@@ -110,6 +111,8 @@ protected:
     {
         GLESDeviceOnMesa::SetUp();
         Start();
+        // Declarations cached for an earlier test's device are not this one's.
+        GetMeshVertexFormatManager().ClearVertexDeclarations();
         SetDesiredColorSpaceFunction(&GammaSpace);
         GetScreenManager().SetResolutionImmediate(64, 64, true, 0);
         gOrder = DestroyOrder();
@@ -136,8 +139,10 @@ protected:
             GetPersistentManager().SetPathAlias(kBuiltinResourcesPath, m_SavedAlias.c_str());
             DestroySingleObject(m_Mapper);
         }
-        // The shaders' programs belong to this test's device too.
+        // The shaders' programs and the vertex formats' declarations belong to this test's
+        // device too.
         CleanupShaders();
+        GetMeshVertexFormatManager().ClearVertexDeclarations();
         DeletePath(m_Files.Path().c_str());
         gOrder = DestroyOrder();
         GLESDeviceOnMesa::TearDown();
