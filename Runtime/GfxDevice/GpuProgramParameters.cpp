@@ -159,9 +159,10 @@ void NoteUse(GpuValueUsage* usage, int kind, int32_t location, int32_t id, const
         usage->lists[kind].push_back(GpuValueUse{location, id, data, count});
 }
 
+// With foundOnly, values neither source nor built-ins hold get no record (left as they are).
 void PackValues(const GpuValueParameterArray& values, const GpuProgramParameters::ValueSource& source,
                 const BuiltinShaderParamValues* builtins, dynamic_array<uint8_t>& out, GpuValueUsage* usage,
-                bool inConstantBuffer)
+                bool inConstantBuffer, bool foundOnly)
 {
     for (size_t position = 0; position < values.size(); ++position) {
         const GpuValueParameter& value = values[position];
@@ -170,6 +171,8 @@ void PackValues(const GpuValueParameterArray& values, const GpuProgramParameters
         const int32_t elements = std::max(1, value.arraySize);
         int32_t available = 0;
         const float* found = FindValues(kind, value.nameID, source, builtins, available);
+        if (found == nullptr && foundOnly)
+            continue;
         NoteUse(usage, kind, inConstantBuffer ? -1 : value.index, value.nameID, found, available);
         AppendWord(out, (static_cast<uint32_t>(elements) << 16) | static_cast<uint32_t>(position & 0xFFFF));
         const int32_t copied = found != nullptr ? std::min(available, elements) : 0;
@@ -266,24 +269,31 @@ void GpuProgramParameters::PrepareValues(const ShaderPropertySheet* material, co
                                          const BuiltinShaderParamValues* builtins, dynamic_array<uint8_t>& out,
                                          GpuValueUsage* usage) const
 {
-    PrepareValuesFrom(SheetSource(material, global), builtins, out, usage);
+    PrepareValuesFrom(SheetSource(material, global), builtins, out, usage, false);
+}
+
+void GpuProgramParameters::PrepareFoundValues(const ShaderPropertySheet& sheet,
+                                              const BuiltinShaderParamValues* builtins,
+                                              dynamic_array<uint8_t>& out) const
+{
+    PrepareValuesFrom(SheetSource(&sheet, nullptr), builtins, out, nullptr, true);
 }
 
 void GpuProgramParameters::PrepareValues(const GpuBakedValues& baked, const BuiltinShaderParamValues* builtins,
                                          dynamic_array<uint8_t>& out, GpuValueUsage* usage) const
 {
-    PrepareValuesFrom(BakedSource(baked), builtins, out, usage);
+    PrepareValuesFrom(BakedSource(baked), builtins, out, usage, false);
 }
 
 void GpuProgramParameters::PrepareValuesFrom(const ValueSource& source, const BuiltinShaderParamValues* builtins,
-                                             dynamic_array<uint8_t>& out, GpuValueUsage* usage) const
+                                             dynamic_array<uint8_t>& out, GpuValueUsage* usage, bool foundOnly) const
 {
-    PackValues(m_Values, source, builtins, out, usage, false);
+    PackValues(m_Values, source, builtins, out, usage, false, foundOnly);
     for (const GpuConstantBuffer& buffer : m_ConstantBuffers) {
         if (buffer.boundExternally)
             AppendWord(out, kGpuValuesEnd);
         else
-            PackValues(buffer.values, source, builtins, out, usage, true);
+            PackValues(buffer.values, source, builtins, out, usage, true, foundOnly);
     }
 
     const size_t countAt = out.size();
@@ -307,6 +317,8 @@ void GpuProgramParameters::PrepareValuesFrom(const ValueSource& source, const Bu
         }
         // Otherwise the default texture of the dimension, once one is registered.
         if (found == nullptr) {
+            if (foundOnly)
+                continue;
             id = GetDefaultTextureID(texture.dimension);
             if (id == 0)
                 continue;
@@ -323,6 +335,8 @@ void GpuProgramParameters::PrepareValuesFrom(const ValueSource& source, const Bu
         if (const void* found = source.Find(kGpuValueKindBuffer, m_Buffers[j].nameID, count)) {
             std::memcpy(&handle, found, 4);
             NoteUse(usage, kGpuValueKindBuffer, m_Buffers[j].index, m_Buffers[j].nameID, found, count);
+        } else if (foundOnly) {
+            continue;
         }
         AppendWord(out, static_cast<uint32_t>(j));
         AppendWord(out, handle);

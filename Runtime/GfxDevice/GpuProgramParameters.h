@@ -171,6 +171,11 @@ public:
     void PrepareValues(const ShaderPropertySheet* material, const ShaderPropertySheet* global,
                        const BuiltinShaderParamValues* builtins, dynamic_array<uint8_t>& out,
                        GpuValueUsage* usage = nullptr) const;
+    // The same packing of only the values the sheet (or, for built-in names, the device's
+    // built-in values) holds: applied after a pass, it changes those and leaves the pass's
+    // other values as they were set (a draw's pending values).
+    void PrepareFoundValues(const ShaderPropertySheet& sheet, const BuiltinShaderParamValues* builtins,
+                            dynamic_array<uint8_t>& out) const;
     // The same from a pass's pre-baked values, then the built-in values; a descriptor that
     // reaches past the block's data counts as absent.
     void PrepareValues(const GpuBakedValues& baked, const BuiltinShaderParamValues* builtins,
@@ -198,7 +203,7 @@ public:
 private:
     GpuValueParameterArray& ValuesFor(int constantBuffer);
     void PrepareValuesFrom(const ValueSource& source, const BuiltinShaderParamValues* builtins,
-                           dynamic_array<uint8_t>& out, GpuValueUsage* usage) const;
+                           dynamic_array<uint8_t>& out, GpuValueUsage* usage, bool foundOnly) const;
 
     int32_t m_FloatCount = 0;
     int32_t m_VectorCount = 0;

@@ -184,8 +184,24 @@ void Camera::AwakeAfterLoad(int mode)
         ResetAspect();
 }
 
+bool Camera::IsAlive(const Camera* camera, int32_t instanceID)
+{
+    return instanceID != 0 && Object::IDToPointer(instanceID) == camera;
+}
+
 void Camera::CleanupOnMainThread()
 {
+    // Destroyed by a script during its own render: the frame's temporaries and command-buffer
+    // resources go back now; the render loop stays with the render that uses it, which ends
+    // it. Otherwise what the last frame held goes back as its end would have returned it.
+    if (m_FrameOpen) {
+        m_CommandBuffers->ReleaseFrameResources();
+        ReturnFrameTemporaries();
+        m_RenderLoop->orphaned = true;
+        m_RenderLoop = nullptr;
+    } else {
+        AfterRender(nullptr);
+    }
     // The render texture's surfaces are released by the render texture code; the rest of
     // a camera's render state belongs to the render loop; the LOD managers drop its results.
     if (GetCameraRenderHooks().cleanupCamera != nullptr)

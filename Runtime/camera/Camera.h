@@ -198,6 +198,9 @@ public:
     Rectf GetScreenViewportRect() const;
     RectInt GetPixelRect() const;
     bool IsValidToRender() const;
+    // Whether the camera of that id is still the one at camera: a script's callback during a
+    // cull or render may destroy it (camera is then not read).
+    static bool IsAlive(const Camera* camera, int32_t instanceID);
     Vector3f WorldToScreenPoint(const Vector3f& point, bool* success = nullptr);
     Vector3f ScreenToWorldPoint(const Vector3f& point, bool* success = nullptr);
     Vector3f WorldToViewportPoint(const Vector3f& point);
@@ -256,9 +259,12 @@ public:
     // The skybox material the camera clears with, or null.
     Material* GetSkyboxMaterial() const;
     void RenderDepthTextures(CullResults& results, ShaderPassState& state);
-    void DoRender(CullResults& results, int renderFlags);
+    // False when a script's callback destroyed the camera (nothing of it may be read then).
+    bool DoRender(CullResults& results, int renderFlags);
     void RenderHalosFlaresAndRenderObjects(CullResults& results, ShaderPassState& state);
     void AfterRender(CullResults* results);
+    // The depth and depth-normals temporaries back to the pool.
+    void ReturnFrameTemporaries();
     bool CanUseScreenSpaceShadows();
     // Renders outside the camera loop (scripts' render-with-shader, probe faces).
     void StandaloneRender(int renderFlags, Shader* replacementShader, const char* replacementTag);
@@ -358,6 +364,9 @@ private:
     bool m_IsRendering = false;
     bool m_IsRenderingStereo = false;
     bool m_IsCulling = false;
+    // Set for the whole of Render: a camera torn down meanwhile leaves its render loop to
+    // the render under way (RenderLoop::orphaned), which ends it.
+    bool m_FrameOpen = false;
     bool m_UseNonJitteredProjection = false;
     Matrix4x4f m_PreviousViewProjectionMatrix;
     Matrix4x4f m_NonJitteredProjectionMatrix;

@@ -105,14 +105,15 @@ void RenderManager::SetCurrentCamera(Camera* camera)
 
 void RenderManager::CullAndRender(Camera& camera)
 {
-    m_CurrentCamera = camera.GetInstanceID();
+    const int32_t id = camera.GetInstanceID();
+    m_CurrentCamera = id;
     // One camera's cull results live for its cull and render; the shared renderer scene
     // made from them may stay alive in render jobs.
     CullResults results;
     if (camera.GetEnabled() && gHooks.cull != nullptr)
         gHooks.cull(camera, results);
-    // A camera its own pre-cull callback disabled is not rendered this frame.
-    if (camera.GetEnabled()) {
+    // A camera its own pre-cull callback destroyed or disabled is not rendered this frame.
+    if (Camera::IsAlive(&camera, id) && camera.GetEnabled()) {
         camera.UpdateVelocity();
         if (gHooks.render != nullptr)
             gHooks.render(camera, results, Camera::kRenderFlagSetRenderTarget);

@@ -106,8 +106,8 @@ Mesh::Mesh(MemoryLabel label, CreationMode mode)
     : NamedObject(label, mode), m_SharedData(new SharedMeshData()), m_RenderingData(new SharedMeshRenderingData()),
       m_MeshCompression(0), m_IsReadable(true), m_KeepVertices(false), m_KeepIndices(false),
       m_StateFlags(kVerticesDirty | kIndicesDirty), m_RootBoneNameHash(0),
-      m_MaxBoneIndex(-1), m_SkinBuffers{nullptr, nullptr, nullptr}, m_MeshUsageFlags(0),
-      m_RenderID(0), m_ObjectUsers(nullptr), m_IntermediateRenderers(nullptr), m_InstanceOwner(0)
+      m_MaxBoneIndex(-1), m_SkinBuffers{nullptr, nullptr, nullptr}, m_MeshUsageFlags(0), m_RenderID(0),
+      m_ObjectUsers(nullptr), m_IntermediateRenderers(nullptr), m_InstanceOwner(0)
 {
 }
 
@@ -143,9 +143,10 @@ void Mesh::CleanupOnMainThread()
         RemoveIntermediateRenderer(link);
         link.OnMeshDeleted();
     }
+    // The buffers go with the record's last reference: render nodes of the frame that still
+    // hold it keep drawing with them.
+    SharedMeshRenderingData::DeleteQueuedBuffers();
     if (m_RenderingData != nullptr) {
-        UnshareRenderingData();
-        m_RenderingData->ReleaseAll();
         m_RenderingData->Release();
         m_RenderingData = nullptr;
     }
@@ -189,10 +190,7 @@ void Mesh::UnshareRenderingData()
 {
     if (m_RenderingData->GetRefCount() == 1)
         return;
-    SharedMeshRenderingData* copy = new SharedMeshRenderingData();
-    copy->m_IndexBuffer = m_RenderingData->m_IndexBuffer;
-    std::copy(m_RenderingData->m_Streams, m_RenderingData->m_Streams + kMaxVertexStreams, copy->m_Streams);
-    copy->m_VertexFormat = m_RenderingData->m_VertexFormat;
+    SharedMeshRenderingData* copy = SharedMeshRenderingData::CopyOnWrite(*m_RenderingData);
     m_RenderingData->Release();
     m_RenderingData = copy;
 }
@@ -797,6 +795,7 @@ void Mesh::UploadMeshData(bool markNoLongerReadable)
 void Mesh::UpdateGpuBuffers()
 {
     SharedMeshData* data = AcquireSharedMeshData();
+    SharedMeshRenderingData::DeleteQueuedBuffers();
     UnshareRenderingData();
     GfxDevice& device = GetGfxDevice();
     SharedMeshRenderingData& rendering = *m_RenderingData;

@@ -1,6 +1,10 @@
 #include "Runtime/meshes/SharedMeshData.h"
 
+#include <algorithm>
+
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/foundation/threads/CurrentThread.h"
+#include "Runtime/foundation/threads/Mutex.h"
 #include "Runtime/foundation/utility/StringUtility.h"
 
 SharedMeshData::SharedMeshData()
@@ -34,29 +38,84 @@ SubMeshDrawRange GetSubMeshDrawRange(const SubMesh& subMesh, bool tessellationAc
     return range;
 }
 
+namespace {
+// Buffers of records released last on another thread, deleted on the main thread.
+Mutex gQueuedBuffersMutex;
+dynamic_array<GfxBuffer*> gQueuedBuffers(kMemLabelVertexData);
+
+void DeleteDeviceBuffer(GfxBuffer* buffer)
+{
+    if (buffer == nullptr)
+        return;
+    if (!CurrentThreadIsMainThread()) {
+        MutexAutoLock lock(gQueuedBuffersMutex);
+        gQueuedBuffers.push_back(buffer);
+        return;
+    }
+    if (IsGfxDevicePresent())
+        GetGfxDevice().DeleteBuffer(buffer);
+}
+} // namespace
+
+SharedMeshRenderingData::~SharedMeshRenderingData()
+{
+    ReleaseAll();
+}
+
+SharedMeshRenderingData* SharedMeshRenderingData::CopyOnWrite(const SharedMeshRenderingData& source)
+{
+    SharedMeshRenderingData* copy = new SharedMeshRenderingData();
+    copy->m_IndexBuffer = source.m_IndexBuffer;
+    std::copy(source.m_Streams, source.m_Streams + kMaxVertexStreams, copy->m_Streams);
+    copy->m_VertexFormat = source.m_VertexFormat;
+    source.AddRef();
+    copy->m_Base = &source;
+    return copy;
+}
+
+void SharedMeshRenderingData::DeleteQueuedBuffers()
+{
+    dynamic_array<GfxBuffer*> buffers(kMemLabelTempAlloc);
+    {
+        MutexAutoLock lock(gQueuedBuffersMutex);
+        buffers.AssignRange(gQueuedBuffers.begin(), gQueuedBuffers.end());
+        gQueuedBuffers.clear();
+    }
+    for (GfxBuffer* buffer : buffers)
+        DeleteDeviceBuffer(buffer);
+}
+
 void SharedMeshRenderingData::CreateIndexBuffer()
 {
-    if (m_IndexBuffer == nullptr)
-        m_IndexBuffer = GetGfxDevice().CreateIndexBuffer();
+    if (m_IndexBuffer != nullptr && (m_Owned & kOwnsIndexBuffer) != 0)
+        return;
+    m_IndexBuffer = GetGfxDevice().CreateIndexBuffer();
+    m_Owned |= kOwnsIndexBuffer;
 }
 
 void SharedMeshRenderingData::DeleteIndexBuffer()
 {
-    if (m_IndexBuffer != nullptr)
-        GetGfxDevice().DeleteBuffer(m_IndexBuffer);
+    if ((m_Owned & kOwnsIndexBuffer) != 0)
+        DeleteDeviceBuffer(m_IndexBuffer);
+    m_Owned &= ~kOwnsIndexBuffer;
     m_IndexBuffer = nullptr;
 }
 
 void SharedMeshRenderingData::CreateVertexBuffer(int stream)
 {
-    if (m_Streams[stream].buffer == nullptr)
-        m_Streams[stream].buffer = GetGfxDevice().CreateVertexBuffer();
+    const uint32_t bit = 1u << stream;
+    if (m_Streams[stream].buffer != nullptr && (m_Owned & bit) != 0)
+        return;
+    m_Streams[stream].buffer = GetGfxDevice().CreateVertexBuffer();
+    m_Owned |= bit;
 }
 
 void SharedMeshRenderingData::DeleteVertexBuffer(int stream)
 {
-    if (m_Streams[stream].buffer != nullptr)
-        GetGfxDevice().DeleteBuffer(m_Streams[stream].buffer);
+    const uint32_t bit = 1u << stream;
+    if ((m_Owned & bit) != 0)
+        DeleteDeviceBuffer(m_Streams[stream].buffer);
+    m_Owned &= ~bit;
     m_Streams[stream].buffer = nullptr;
     m_Streams[stream].stride = 0;
 }
@@ -67,6 +126,11 @@ void SharedMeshRenderingData::ReleaseAll()
     for (int k = 0; k < kMaxVertexStreams; ++k)
         DeleteVertexBuffer(k);
     m_VertexFormat = nullptr;
+    if (m_Base != nullptr) {
+        const SharedMeshRenderingData* base = m_Base;
+        m_Base = nullptr;
+        base->Release();
+    }
 }
 
 EngineString FindDamagedMeshData(const SharedMeshData& data, const BlendShapeData& shapes)

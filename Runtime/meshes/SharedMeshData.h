@@ -197,17 +197,29 @@ public:
     uint32_t GetIndexCount() const { return static_cast<uint32_t>(m_IndexBuffer.size() / 2); }
 };
 
+// The device buffers of a mesh as its draws read them. The buffers belong to the record and
+// go with its last reference (render nodes of a frame keep the record they drew with, so a
+// mesh destroyed or changed mid-frame never deletes what they still read). A copy made on
+// write shares its source's buffers, holding a reference on the source while it does, and
+// makes its own for what it rewrites.
 class SharedMeshRenderingData : public ThreadSharedObject
 {
 public:
     SharedMeshRenderingData() = default;
+    ~SharedMeshRenderingData() override;
 
+    // A copy sharing the source's buffers, vertex format and strides.
+    static SharedMeshRenderingData* CopyOnWrite(const SharedMeshRenderingData& source);
+
+    // Makes a buffer of this record's own where there is none or a shared one.
     void CreateIndexBuffer();
     void DeleteIndexBuffer();
     void CreateVertexBuffer(int stream);
     void DeleteVertexBuffer(int stream);
     // Index buffer, streams 0-3, then the vertex format.
     void ReleaseAll();
+    // Deletes the buffers of records whose last reference went on another thread; main thread.
+    static void DeleteQueuedBuffers();
 
     IndexBuffer* m_IndexBuffer = nullptr;
     struct Stream
@@ -217,6 +229,13 @@ public:
     };
     Stream m_Streams[kMaxVertexStreams];
     VertexFormat* m_VertexFormat = nullptr;
+
+private:
+    static const uint32_t kOwnsIndexBuffer = 1u << kMaxVertexStreams;
+    // Bit k: stream k's buffer is this record's own; kOwnsIndexBuffer: the index buffer is.
+    uint32_t m_Owned = 0;
+    // The record whose buffers this one shares, referenced while it does.
+    const SharedMeshRenderingData* m_Base = nullptr;
 };
 
 // The checks of stored geometry: empty when sound, else what is damaged.

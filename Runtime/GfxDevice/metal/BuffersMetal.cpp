@@ -421,7 +421,8 @@ void GfxDeviceMetal::SetShaders(const ShaderPassState& state)
         if (m_Programs[stage] == nullptr || m_Parameters[stage] == nullptr)
             continue;
         values.clear();
-        m_Parameters[stage]->PrepareValues(&state.properties, nullptr, &m_BuiltinParamValues, values);
+        // Only what the sheet changes: the values the pass applied stay.
+        m_Parameters[stage]->PrepareFoundValues(state.properties, &m_BuiltinParamValues, values);
         WriteStageValues(stage, *m_Parameters[stage], values.data());
     }
 }

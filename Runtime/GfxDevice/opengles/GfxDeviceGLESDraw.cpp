@@ -178,8 +178,9 @@ void GfxDeviceGLES::SetShaders(const ShaderPassState& state)
 {
     if (m_ActiveProgram == nullptr || m_ActiveParams == nullptr)
         return;
+    // Only what the sheet changes: the values the pass applied stay.
     m_ParameterBuffer.clear();
-    m_ActiveParams->PrepareValues(&state.properties, nullptr, &m_BuiltinParamValues, m_ParameterBuffer);
+    m_ActiveParams->PrepareFoundValues(state.properties, &m_BuiltinParamValues, m_ParameterBuffer);
     m_ActiveProgram->Apply(*m_ActiveParams, m_ParameterBuffer.data(), &m_ConstantBuffers);
 }
 

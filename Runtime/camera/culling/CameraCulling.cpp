@@ -111,8 +111,14 @@ void Camera::CullCustom(const CameraCullingParameters& parameters, CullResults& 
     // Raised before the pre-cull callbacks, so that a script culling this camera from its
     // own "OnPreCull" meets the guard instead of recursing without end.
     m_IsCulling = true;
+    // Either callback may destroy the camera: the cull then ends, touching nothing of it.
+    const int32_t selfID = GetInstanceID();
     SendMessage(kOnPreCull, nullptr);
+    if (!IsAlive(this, selfID))
+        return;
     FireOnPreCull(*this);
+    if (!IsAlive(this, selfID))
+        return;
     if ((parameters.flags & kCullFlagForceEvenIfCameraIsNotActive) == 0) {
         GameObject* gameObject = GetGameObjectPtr();
         if (gameObject == nullptr || !gameObject->IsActive() || !GetEnabled()) {
@@ -144,6 +150,9 @@ void Camera::CullCustom(const CameraCullingParameters& parameters, CullResults& 
                                                                      : ReplacementTagID(m_ReplacementTag.c_str());
     // Shadow-caster culling data comes with the lighting module; until then none is made.
     results.FinishCull(this);
+    // "OnWillRenderObject" and the visibility callbacks may have destroyed the camera.
+    if (!IsAlive(this, selfID))
+        return;
 
     results.SetCullDone(true);
     m_IsCulling = false;

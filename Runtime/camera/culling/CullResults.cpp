@@ -331,10 +331,17 @@ void CullResults::FinishCull(Camera* camera)
     RendererScene* scene = GetRendererScenePtr();
     if (scene != nullptr)
         scene->SetPreventAddRemoveRenderer(true);
+    // "OnBecameVisible", "OnWillRenderObject" and the like may destroy the camera: the
+    // callbacks after them then get none.
+    const int32_t cameraID = camera != nullptr ? camera->GetInstanceID() : 0;
+    dynamic_array<int32_t> willRender(kMemLabelTempAlloc);
+    CollectWillRenderIDs(willRender);
     GetEngineCallbacks().onCullingFinished.Invoke(m_Visible[kCullListStatic].indices, m_Visible[kCullListStatic].count,
                                                   m_Visible[kCullListDynamic].indices,
                                                   m_Visible[kCullListDynamic].count);
-    SendWillRenderObject();
+    SendWillRenderObject(willRender);
+    if (camera != nullptr && !Camera::IsAlive(camera, cameraID))
+        camera = nullptr;
     const Matrix4x4f identity;
     const Matrix4x4f& worldToCamera = camera != nullptr ? camera->GetWorldToCameraMatrix() : identity;
     for (int t = 0; t < kVisibleByTypeCount; ++t) {
@@ -347,15 +354,25 @@ void CullResults::FinishCull(Camera* camera)
         scene->SetPreventAddRemoveRenderer(false);
 }
 
-void CullResults::SendWillRenderObject()
+void CullResults::CollectWillRenderIDs(dynamic_array<int32_t>& ids) const
 {
-    if (m_WillRenderRenderers.empty())
-        return;
-    // A script may destroy a renderer later in the list: send by instance id, so that a
-    // destroyed one is passed over.
-    dynamic_array<int32_t> ids(kMemLabelTempAlloc);
     for (BaseRenderer* renderer : m_WillRenderRenderers)
         ids.push_back(renderer->GetRendererInstanceID());
+}
+
+void CullResults::SendWillRenderObject()
+{
+    dynamic_array<int32_t> ids(kMemLabelTempAlloc);
+    CollectWillRenderIDs(ids);
+    SendWillRenderObject(ids);
+}
+
+void CullResults::SendWillRenderObject(const dynamic_array<int32_t>& ids)
+{
+    if (ids.empty())
+        return;
+    // A script may destroy a renderer later in the list: sent by instance id (taken before
+    // any script ran), so that a destroyed one is passed over.
     RendererScene* scene = GetRendererScenePtr();
     if (scene != nullptr)
         scene->SetPreventAddRemoveRenderer(true);

@@ -50,6 +50,9 @@ public:
     void FinishCull(Camera* camera);
     // "OnWillRenderObject" to every gathered renderer, with the scene's add/remove guard up.
     void SendWillRenderObject();
+    // The same to the renderers of those instance ids.
+    void SendWillRenderObject(const dynamic_array<int32_t>& ids);
+    void CollectWillRenderIDs(dynamic_array<int32_t>& ids) const;
     // Made (and its nodes prepared) on the first request; the cull results keep one reference.
     SharedRendererScene* GetSharedRendererScene();
 

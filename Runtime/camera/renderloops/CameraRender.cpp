@@ -662,8 +662,9 @@ void Camera::RenderDepthTextures(CullResults& results, ShaderPassState& state)
         RenderTexture::SetActive(m_CurrentTargetTexture);
 }
 
-void Camera::DoRender(CullResults& results, int renderFlags)
+bool Camera::DoRender(CullResults& results, int renderFlags)
 {
+    const int32_t selfID = GetInstanceID();
     if (IsValidToRender()) {
         SharedRendererScene* scene = results.GetSharedRendererScene();
         if (scene != nullptr) {
@@ -671,14 +672,17 @@ void Camera::DoRender(CullResults& results, int renderFlags)
             DoRenderLoop(*m_RenderLoop, results.GetCullingParameters().renderingPath, results, nullptr, false);
         }
     }
-    if ((renderFlags & kRenderFlagReplacement) == 0) {
+    bool alive = IsAlive(this, selfID);
+    if (alive && (renderFlags & kRenderFlagReplacement) == 0) {
         SendMessage(kOnPostRender, nullptr);
-        CallManaged(*this, GetEngineScriptingClasses().camera_FireOnPostRender);
+        alive = IsAlive(this, selfID) &&
+                (CallManaged(*this, GetEngineScriptingClasses().camera_FireOnPostRender), IsAlive(this, selfID));
     }
     // No realtime global illumination exists in this player: nothing to update per camera.
     GetGfxDevice().SetNegativeScaleFlip(false);
     // Shaders found unusable during this render are mended before the next camera draws.
     ProcessPendingShaderFixups();
+    return alive;
 }
 
 void Camera::RenderHalosFlaresAndRenderObjects(CullResults& results, ShaderPassState& state)
@@ -703,7 +707,19 @@ void Camera::Render(CullResults& results, ShaderPassState& state, const CameraRe
     GfxDevice& device = GetGfxDevice();
     if (!device.IsInsideFrame())
         device.BeginFrame();
+    // Scripts called below may destroy the camera; the render then ends at once, reading
+    // nothing more of it (its clean-up returned the frame's temporaries and left it the loop).
+    const int32_t selfID = GetInstanceID();
+    RenderLoop* const loop = m_RenderLoop;
+    // A script destroyed the camera: its loop was left to this render, which ends here.
+    auto ended = [&]() {
+        if (IsAlive(this, selfID))
+            return false;
+        RenderLoop::DestroyOrphaned(loop);
+        return true;
+    };
     m_IsRendering = true;
+    m_FrameOpen = true;
     if (RenderManager* manager = GetRenderManagerPtr())
         manager->SetCurrentCamera(this);
     GetEngineCallbacks().onCameraWillRender.Invoke(this);
@@ -712,9 +728,13 @@ void Camera::Render(CullResults& results, ShaderPassState& state, const CameraRe
         if (scene != nullptr)
             scene->SetPreventAddRemoveRenderer(true);
         SendMessage(kOnPreRender, nullptr);
-        CallManaged(*this, GetEngineScriptingClasses().camera_FireOnPreRender);
+        const bool alive =
+            IsAlive(this, selfID) &&
+            (CallManaged(*this, GetEngineScriptingClasses().camera_FireOnPreRender), IsAlive(this, selfID));
         if (scene != nullptr)
             scene->SetPreventAddRemoveRenderer(false);
+        if (!alive && ended())
+            return;
     }
     CameraRenderParams computed;
     if (params == nullptr) {
@@ -723,24 +743,35 @@ void Camera::Render(CullResults& results, ShaderPassState& state, const CameraRe
     }
     RenderDepthTextures(results, state);
     SetupRender(state, *params, renderFlags | kRenderFlagPrepareImageEffects);
-    DoRender(results, renderFlags);
+    if (!DoRender(results, renderFlags) && ended())
+        return;
 
     const bool postSteps = (renderFlags & kRenderFlagStandalone) != 0 || GetEnabled();
     RenderTexture* resolvedTarget = AsRenderTexture(GetTargetTexture());
     if (postSteps) {
-        if (results.GetCullingParameters().replacementShader == nullptr)
+        // "OnRenderObject" and the final image filters are scripts' callbacks.
+        if (results.GetCullingParameters().replacementShader == nullptr) {
             RenderHalosFlaresAndRenderObjects(results, state);
-        ResolveImageEffects(*m_RenderLoop, resolvedTarget, false);
+            if (ended())
+                return;
+        }
+        ResolveImageEffects(*loop, resolvedTarget, false);
+        if (ended())
+            return;
     }
     m_CurrentTargetTexture = resolvedTarget;
     m_IsRendering = false;
     if (postSteps) {
-        if ((renderFlags & kRenderFlagReplacement) == 0 && GetCameraRenderHooks().renderGUILayer != nullptr)
+        if ((renderFlags & kRenderFlagReplacement) == 0 && GetCameraRenderHooks().renderGUILayer != nullptr) {
             GetCameraRenderHooks().renderGUILayer(*this);
+            if (ended())
+                return;
+        }
         CommandBuffers(*this, kEventAfterEverything);
     }
     results.WaitForJobs();
     AfterRender(&results);
+    m_FrameOpen = false;
 }
 
 void Camera::AfterRender(CullResults*)
@@ -748,6 +779,11 @@ void Camera::AfterRender(CullResults*)
     // The lights' command buffers come with the lighting; the camera's release theirs.
     m_CommandBuffers->ReleaseFrameResources();
     m_RenderLoop->Cleanup();
+    ReturnFrameTemporaries();
+}
+
+void Camera::ReturnFrameTemporaries()
+{
     ReturnTemporary(m_DepthTexture);
     ReturnTemporary(m_DepthNormalsTexture);
 }
@@ -756,7 +792,7 @@ RenderTexture* Camera::GetCameraTexture(int index) const
 {
     if (index == 2)
         return m_CurrentTargetTexture;
-    return m_RenderLoop->GetTexture(index);
+    return m_RenderLoop != nullptr ? m_RenderLoop->GetTexture(index) : nullptr;
 }
 
 void Camera::StandaloneRender(int renderFlags, Shader* replacementShader, const char* replacementTag)

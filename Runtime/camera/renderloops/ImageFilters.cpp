@@ -9,6 +9,7 @@
 #include "Runtime/camera/renderloops/RenderLoop.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/math/Rect.h"
+#include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 #include "Runtime/foundation/utility/StringUtility.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/references/PPtr.h"
@@ -40,6 +41,16 @@ struct BlitChain
 BlitChain gChain;
 
 PPtr<Material> s_CopyMaterial;
+
+// The copy material lives until the engine's clean-up.
+void DestroyCopyMaterial(void*)
+{
+    if (Object* material = Object::IDToPointer(s_CopyMaterial.GetInstanceID()))
+        DestroySingleObject(material);
+    s_CopyMaterial = PPtr<Material>();
+}
+[[maybe_unused]] const int s_CopyMaterialCleanup =
+    RegisterStartupCallbacks(0, nullptr, &DestroyCopyMaterial, 0, nullptr);
 
 int32_t MainTexID()
 {
@@ -288,8 +299,13 @@ void ImageFilters::DoRender(ShaderPassState& state, RenderTexture* finalTarget, 
     gChain.source = source;
     gChain.finalTarget = destination;
 
-    // A filter may add or remove filters: the run works on a copy.
+    // A filter may add or remove filters: the run works on a copy. It may also destroy a
+    // later filter's owner: each entry's owner is checked by instance id before its call.
     dynamic_array<ImageFilterEntry> entries(afterOpaque ? m_AfterOpaqueFilters : m_FinalFilters);
+    dynamic_array<int32_t> owners(kMemLabelTempAlloc);
+    owners.Reserve(entries.size());
+    for (const ImageFilterEntry& entry : entries)
+        owners.push_back(entry.target != nullptr ? entry.target->GetInstanceID() : 0);
     RenderTexture* current = source;
     RenderTexture* spare = nullptr;
     bool hdr = usesHDR;
@@ -337,7 +353,10 @@ void ImageFilters::DoRender(ShaderPassState& state, RenderTexture* finalTarget, 
                 else
                     device.DiscardContents(depth);
             }
-            entry.callback(entry.target, current, target);
+            if (entry.target == nullptr || Object::IDToPointer(owners[i]) == entry.target)
+                entry.callback(entry.target, current, target);
+            else
+                BlitCopy(state, current, target); // its owner is gone: the image passes on as it is
         }
         gChain.inChain = false;
 
@@ -516,10 +535,13 @@ void Camera::AddImageEffect(Component* target, ImageFilterCallback callback, boo
     entry.callback = callback;
     entry.afterOpaque = afterOpaque;
     entry.transformsToLDR = transformsToLDR;
-    GetRenderLoop().imageFilters->AddImageFilter(entry);
+    // A camera torn down during its render has left its loop to that render.
+    if (m_RenderLoop != nullptr)
+        m_RenderLoop->imageFilters->AddImageFilter(entry);
 }
 
 void Camera::RemoveImageEffect(Component* target, ImageFilterCallback callback)
 {
-    GetRenderLoop().imageFilters->RemoveImageFilter(target, callback);
+    if (m_RenderLoop != nullptr)
+        m_RenderLoop->imageFilters->RemoveImageFilter(target, callback);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/camera/Camera.h"
@@ -123,6 +124,14 @@ void RenderLoop::Destroy(RenderLoop* loop)
     delete loop;
 }
 
+void RenderLoop::DestroyOrphaned(RenderLoop* loop)
+{
+    if (loop == nullptr)
+        return;
+    loop->Cleanup();
+    Destroy(loop);
+}
+
 void RenderLoop::Prepare(bool skipRenderQueueCallbacks, bool hasReplacementShader)
 {
     RenderLoopContext& c = *context;
@@ -209,6 +218,27 @@ void BuildRenderObjectLists(RenderLoopContext& context, const CullResults& resul
     }
 }
 
+namespace {
+// Removes the records whose shader of the list (shader, instance id) is no longer alive.
+void DropRecordsOfDestroyedShaders(RenderObjectList& list,
+                                   const dynamic_array<std::pair<const Shader*, int32_t>>& shaders)
+{
+    dynamic_array<const Shader*> gone(kMemLabelTempAlloc);
+    for (const auto& [shader, id] : shaders) {
+        if (Object::IDToPointer(id) != shader)
+            gone.push_back(shader);
+    }
+    if (gone.empty())
+        return;
+    size_t kept = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (std::find(gone.begin(), gone.end(), list[i].shader) == gone.end())
+            list[kept++] = list[i];
+    }
+    list.resize_uninitialized(kept);
+}
+} // namespace
+
 void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, void* shadowCache,
                   bool skipRenderQueueCallbacks)
 {
@@ -230,11 +260,24 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, voi
     if (gSteps.renderMotionVectors != nullptr)
         gSteps.renderMotionVectors(context, results);
     Texture* target = camera.GetTargetTexture();
+    // An after-opaque filter may destroy a shader the transparent records name: their
+    // shaders are noted by instance id, and the records of one destroyed are dropped.
+    dynamic_array<std::pair<const Shader*, int32_t>> shaders(kMemLabelTempAlloc);
+    if (loop.imageFilters != nullptr && !loop.imageFilters->GetAfterOpaqueFilters().empty()) {
+        for (const RenderObjectEntry& entry : context.transparentObjects) {
+            if (entry.shader != nullptr && (shaders.empty() || shaders.back().first != entry.shader))
+                shaders.push_back(std::make_pair(entry.shader, entry.shader->GetInstanceID()));
+        }
+    }
     ResolveImageEffects(loop,
                         target != nullptr && IsDerivedFrom(target, RenderTexture::kClassID)
                             ? static_cast<RenderTexture*>(target)
                             : nullptr,
                         true);
+    // An after-opaque filter destroyed the camera: the render ends here.
+    if (loop.orphaned)
+        return;
+    DropRecordsOfDestroyedShaders(context.transparentObjects, shaders);
     RunForwardLoop(context, context.transparentObjects, false, false, false, 0);
     AddForwardObjectsToDepthTextures(context, nullptr, nullptr, context.transparentObjects, false, false, false,
                                      GetGlobalShaderPassState());
@@ -266,6 +309,8 @@ void ResolveImageEffects(RenderLoop& loop, RenderTexture* target, bool afterOpaq
         }
     }
     filters.DoRender(GetGlobalShaderPassState(), target, needs, afterOpaque, direct, camera->GetUsingHDR());
+    if (loop.orphaned)
+        return; // a filter destroyed the camera
     // Later drawing goes where the filters left the image (a camera without filters keeps
     // its target).
     if (afterOpaque && !direct) {

@@ -88,9 +88,14 @@ struct RenderLoop
     RenderTexture* textures[kRenderLoopTextureSlotCount] = {};
     // The camera's image filters after the opaque objects and at the end.
     ImageFilters* imageFilters = nullptr;
+    // Its camera was destroyed by a script during the render that uses the loop: the render
+    // stops at its next check and destroys the loop (DestroyOrphaned).
+    bool orphaned = false;
 
     static RenderLoop* Create();
     static void Destroy(RenderLoop* loop);
+    // Returns the frame's temporaries and destroys the loop.
+    static void DestroyOrphaned(RenderLoop* loop);
 
     // Context values of the camera; every texture slot cleared.
     void Prepare(bool skipRenderQueueCallbacks, bool hasReplacementShader);

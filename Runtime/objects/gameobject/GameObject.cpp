@@ -239,10 +239,24 @@ void GameObject::SendMessage(const EngineMessage& message, MessagePayload* data)
     if (registry == nullptr)
         return;
     const int32_t messageID = message.messageID;
+    const int32_t selfID = GetInstanceID();
     for (size_t i = 0; i < m_Component.size(); ++i) {
         const int32_t classID = m_Component[i].classID;
-        if (registry->IsSupported(classID, messageID))
-            registry->GetClassHandlers(classID)->HandleMessage(m_Component[i].component, messageID, data);
+        if (!registry->IsSupported(classID, messageID))
+            continue;
+        Component* component = m_Component[i].component;
+        registry->GetClassHandlers(classID)->HandleMessage(component, messageID, data);
+        // A handler may destroy this GameObject (its memory may already be gone: read
+        // nothing of it) or remove components: go on after the one that handled it.
+        if (Object::IDToPointer(selfID) != this)
+            return;
+        if (i >= m_Component.size() || m_Component[i].component != component) {
+            const int index = GetComponentIndex(component);
+            if (index < 0)
+                --i; // removed: the next one now stands at i
+            else
+                i = static_cast<size_t>(index);
+        }
     }
 }
 

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/camera/RenderSettings.h"
 #include "Runtime/camera/renderers/RenderNodeQueue.h"
 #include "Runtime/camera/renderloops/ForwardShaderRenderLoop.h"
 #include "Runtime/camera/renderloops/tests/RenderLoopTestSupport.h"
+#include "Runtime/foundation/math/SphericalHarmonicsL2.h"
 #include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/player/loop/PlayerLoop.h"
 #include "Runtime/shaders/assets/tests/ShaderAssetTestSupport.h"
@@ -17,13 +19,31 @@
 
 namespace {
 
-std::string FlatColourShader(const char* name, const char* queue, const char* state)
+// The flat colour plus the constant term of the ambient light the pass was given (the SH
+// constants' fourth components, one per channel).
+const char kColourAndAmbientProgram[] = R"(#version 300 es
+#ifdef VERTEX
+in highp vec3 in_POSITION0;
+uniform highp mat4 glstate_matrix_mvp;
+void main() { gl_Position = glstate_matrix_mvp * vec4(in_POSITION0, 1.0); }
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+uniform mediump vec4 vorla_SHAr;
+uniform mediump vec4 vorla_SHAg;
+uniform mediump vec4 vorla_SHAb;
+out lowp vec4 color;
+void main() { color = _Color + vec4(vorla_SHAr.w, vorla_SHAg.w, vorla_SHAb.w, 0.0); }
+#endif
+)";
+
+std::string FlatColourShader(const char* name, const char* queue, const char* state, const std::string& tags)
 {
     return std::string("Shader \"") + name +
            "\" {\n"
            "  Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
            "  SubShader { Tags { \"Queue\" = \"" +
-           queue + "\" } Pass { " + state +
+           queue + "\" } Pass { " + tags + state +
            "\n"
            "    Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } }\n"
            "    Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } }\n"
@@ -109,13 +129,19 @@ protected:
             m_Device->DeleteBuffer(gQuad.indices);
         }
         gQuad = QuadGeometry();
+        if (m_Settings != 0) {
+            SetManagerInContext(ManagerContext::kRenderSettings, m_PreviousSettings);
+            if (Object* settings = Object::IDToPointer(m_Settings))
+                DestroySingleObject(settings);
+        }
         GLESDeviceOnMesa::TearDown();
     }
 
-    Material* FlatColour(const char* name, const char* queue, const char* state, const ColorRGBA& colour)
+    Material* FlatColour(const char* name, const char* queue, const char* state, const ColorRGBA& colour,
+                         const std::string& tags = "", const char* program = kFlatColourProgram)
     {
-        const std::string path = m_Files.Write(FlatColourShader(name, queue, state),
-                                               {MakeProgramEntry(4, kFlatColourProgram), MakeProgramEntry(4, "")},
+        const std::string path = m_Files.Write(FlatColourShader(name, queue, state, tags),
+                                               {MakeProgramEntry(4, program), MakeProgramEntry(4, "")},
                                                (std::string(name).substr(6) + ".assets").c_str());
         Shader* shader = m_Files.Load(path);
         EXPECT_NE(nullptr, shader);
@@ -150,7 +176,42 @@ protected:
             EXPECT_LE(std::abs(expected[i] - actual[i]), 1) << "channel " << i << " is " << actual[i];
     }
 
+    // Scene render settings whose ambient light is the constant colour given (custom mode).
+    void InstallAmbient(const ColorRGBA& ambient)
+    {
+        auto* settings = static_cast<RenderSettings*>(
+            CreateObjectByClassID(RenderSettings::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+        m_Settings = settings->GetInstanceID();
+        settings->Reset();
+        settings->SetAmbientMode(RenderSettings::kAmbientCustom);
+        SphericalHarmonicsL2 probe;
+        probe.GetCoefficient(0, 0) = ambient.r;
+        probe.GetCoefficient(1, 0) = ambient.g;
+        probe.GetCoefficient(2, 0) = ambient.b;
+        settings->SetAmbientProbe(probe);
+        m_PreviousSettings = GetManagerPtrFromContext(ManagerContext::kRenderSettings);
+        SetManagerInContext(ManagerContext::kRenderSettings, settings);
+        settings->AwakeAfterLoad(0);
+    }
+    Camera* OrthographicCamera()
+    {
+        // At the origin looking along +z over x and y from -1 to 1, clearing to red.
+        GameObject* eye = CreateGameObjectWithTransform("Eye");
+        m_Objects.push_back(eye);
+        auto* camera = static_cast<Camera*>(AddComponent(*eye, Camera::kClassID));
+        EXPECT_NE(camera, nullptr);
+        if (camera == nullptr)
+            return nullptr;
+        camera->SetOrthographic(true);
+        camera->SetOrthographicSize(1.0f);
+        camera->SetClearFlags(Camera::kClearSolidColor);
+        camera->SetBackgroundColor(ColorRGBA(1, 0, 0, 1));
+        return camera;
+    }
+
     StoredShaderFolder m_Files;
+    int32_t m_Settings = 0;
+    Object* m_PreviousSettings = nullptr;
     std::vector<GameObject*> m_Objects;
     std::vector<int32_t> m_Made;
 };
@@ -189,4 +250,56 @@ TEST_F(ForwardLoopOnMesa, AnOpaqueQuadAndATransparentOneInFrontOverTheClear)
     ExpectNear({0, 128, 128, 191}, Pixel(pixels, 40, 32)); // blue blended over green
     ExpectNear({128, 0, 128, 191}, Pixel(pixels, 56, 32)); // blue blended over the clear
     EXPECT_EQ(GL_NO_ERROR, m_Device->GetApi().gl.glGetError());
+}
+
+// Lit passes get the material's values and the SH constants of the object together: the
+// loop sends the SH values as the draw's pending values after the pass was applied, and
+// those must not take the place of the pass's own ("_Color"). Passes without lights get
+// zero SH constants.
+TEST_F(ForwardLoopOnMesa, LitPassesDrawTheMaterialColourWithTheAmbientConstants)
+{
+    InstallAmbient(ColorRGBA(0.5f, 0, 0, 1));
+    struct Case
+    {
+        const char* lightMode;
+        std::vector<int> green, blueOverGreen, blueOverClear;
+    };
+    const Case cases[] = {
+        {"ForwardBase", {128, 255, 0, 255}, {128, 128, 128, 191}, {191, 0, 128, 191}},
+        {"Always", {0, 255, 0, 255}, {0, 128, 128, 191}, {128, 0, 128, 191}},
+        {"", {0, 255, 0, 255}, {0, 128, 128, 191}, {128, 0, 128, 191}},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("light mode \"") + c.lightMode + "\"");
+        const std::string tags =
+            *c.lightMode != 0 ? std::string("Tags { \"LightMode\" = \"") + c.lightMode + "\" } " : std::string();
+        const std::string suffix = std::to_string(index++);
+        Material* green = FlatColour(("Vorla/LitGreen" + suffix).c_str(), "Geometry", "", ColorRGBA(0, 1, 0, 1), tags,
+                                     kColourAndAmbientProgram);
+        Material* blue =
+            FlatColour(("Vorla/LitBlue" + suffix).c_str(), "Transparent", "Blend SrcAlpha OneMinusSrcAlpha ZWrite Off",
+                       ColorRGBA(0, 0, 1, 0.5f), tags, kColourAndAmbientProgram);
+        ASSERT_NE(nullptr, green);
+        ASSERT_NE(nullptr, blue);
+        ASSERT_NE(nullptr, OrthographicCamera());
+        Quad("Green", Vector3f(0, 0, 5), green);
+        Quad("Blue", Vector3f(0.5f, 0, 4), blue);
+
+        PlayerLoop();
+        m_Device->SetRenderTargets(BackBuffer());
+        const std::vector<uint8_t> pixels = ReadAll();
+        EXPECT_EQ(GetLastForwardLoopStats(true).passEntries, 1);
+        EXPECT_EQ(GetLastForwardLoopStats(false).passEntries, 1);
+        ExpectNear({255, 0, 0, 255}, Pixel(pixels, 8, 32));
+        ExpectNear(c.green, Pixel(pixels, 24, 32));
+        ExpectNear(c.blueOverGreen, Pixel(pixels, 40, 32));
+        ExpectNear(c.blueOverClear, Pixel(pixels, 56, 32));
+        EXPECT_EQ(GL_NO_ERROR, m_Device->GetApi().gl.glGetError());
+
+        for (GameObject* gameObject : m_Objects)
+            DestroyObjectImmediate(gameObject);
+        m_Objects.clear();
+        Renderer::ProcessPendingUpdates(true);
+    }
 }

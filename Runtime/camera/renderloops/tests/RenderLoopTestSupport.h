@@ -30,6 +30,8 @@
 #include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/shaders/materials/Material.h"
 #include "Runtime/testing/LogCapture.h"
+#include "Runtime/textures/render/RenderTexture.h"
+#include "Runtime/textures/render/RenderTexturePool.h"
 
 class LoopBoxRenderer : public Renderer
 {
@@ -159,6 +161,10 @@ protected:
         m_Assets.clear();
         Renderer::ProcessPendingUpdates(true);
         GetRenderLoopSteps() = m_SavedSteps;
+        // The pool's temporaries hold surfaces of this test's device.
+        RenderTexture::SetActive(nullptr);
+        if (GetRenderTexturePoolPtr() != nullptr)
+            GetRenderTexturePool().ReleaseAll();
         if (m_Device->IsInsideFrame())
             m_Device->EndFrame();
         SetGfxDevice(nullptr);

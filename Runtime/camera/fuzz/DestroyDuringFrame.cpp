@@ -1,0 +1,287 @@
+// Scripts destroying objects of a small scene from the frame's callbacks, through the player
+// loop on the recording device. The input is read two bytes a frame (up to eight frames):
+// the first picks the object (kObjectCount of them: the camera, its GameObject, its scripts
+// and filters, a mesh renderer's GameObject, renderer, mesh, material, shader, a child and the
+// renderer's script), the second the callback (kCallbackCount of them) and, in its top bit,
+// a deferred destruction (Object.Destroy) instead of an immediate one. With
+// VORLA_FUZZ_WRITE_SEEDS=<folder> the start-up writes one seed per pair, both ways.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Platform/tarnic/TarnicRegistration.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
+#include "Runtime/camera/Camera.h"
+#include "Runtime/camera/Renderer.h"
+#include "Runtime/foundation/startup/InitCleanupCallbacks.h"
+#include "Runtime/meshes/Mesh.h"
+#include "Runtime/meshes/MeshFilter.h"
+#include "Runtime/meshes/MeshRenderer.h"
+#include "Runtime/objects/gameobject/ComponentAdding.h"
+#include "Runtime/objects/gameobject/Destruction.h"
+#include "Runtime/objects/gameobject/GameObject.h"
+#include "Runtime/objects/managers/ManagerContext.h"
+#include "Runtime/objects/messages/MessageHandlerRegistration.h"
+#include "Runtime/objects/time/TimeManager.h"
+#include "Runtime/objects/transform/Transform.h"
+#include "Runtime/player/EngineInitialization.h"
+#include "Runtime/player/loop/PlayerLoop.h"
+#include "Runtime/player/screen/ScreenManager.h"
+#include "Runtime/scripting/ManagedWrappers.h"
+#include "Runtime/scripting/behaviour/ScriptBehaviour.h"
+#include "Runtime/shaders/assets/Shader.h"
+#include "Runtime/shaders/materials/Material.h"
+#include "Runtime/testing/ManagedTestDomain.h"
+#include "Runtime/textures/render/RenderTexturePool.h"
+#include "Scripting/VorlaEngine/EngineObjects.h"
+#include "Scripting/VorlaEngine/rendering/ImageEffectAttributes.h"
+
+namespace {
+
+const char* const kCallbacks[] = {"OnPreCull",     "OnPreRender",        "OnPostRender",       "OnRenderObject",
+                                  "OnRenderImage", "OnRenderImageFinal", "OnWillRenderObject", "OnBecameVisible",
+                                  "Update",        "LateUpdate"};
+const int kCallbackCount = static_cast<int>(sizeof(kCallbacks) / sizeof(kCallbacks[0]));
+const int kObjectCount = 12;
+const int kMaxFrames = 8;
+
+// This frame's order: the callback by name, the object by instance id, deferred or not.
+struct Order
+{
+    const char* callback = nullptr;
+    int32_t target = 0;
+    bool deferred = false;
+};
+Order gOrder;
+
+void Heard(const char* callback)
+{
+    if (gOrder.callback == nullptr || std::string(gOrder.callback) != callback)
+        return;
+    const int32_t target = gOrder.target;
+    gOrder.target = 0;
+    if (target == 0 || Object::IDToPointer(target) == nullptr)
+        return;
+    auto* wrapper = static_cast<VorlaEngine::Object*>(GetManagedWrapperForInstanceID(target));
+    if (gOrder.deferred)
+        VorlaEngine::Object::Destroy(Ref<VorlaEngine::Object>(wrapper));
+    else
+        VorlaEngine::Object::DestroyImmediate(Ref<VorlaEngine::Object>(wrapper));
+}
+
+} // namespace
+
+namespace FuzzFrameScripts {
+
+class CameraScript : public VorlaEngine::ScriptBehaviour
+{
+    TARNIC_CLASS(CameraScript, VorlaEngine::ScriptBehaviour)
+    void OnPreCull() { Heard("OnPreCull"); }
+    void OnPreRender() { Heard("OnPreRender"); }
+    void OnPostRender() { Heard("OnPostRender"); }
+    void OnRenderObject() { Heard("OnRenderObject"); }
+};
+
+class FinalFilter : public VorlaEngine::ScriptBehaviour
+{
+    TARNIC_CLASS(FinalFilter, VorlaEngine::ScriptBehaviour)
+    void OnRenderImage(Ref<VorlaEngine::RenderTexture>, Ref<VorlaEngine::RenderTexture>)
+    {
+        Heard(IsOpaque() ? "OnRenderImage" : "OnRenderImageFinal");
+    }
+    virtual bool IsOpaque() const { return false; }
+};
+
+class OpaqueFilter : public FinalFilter
+{
+    TARNIC_CLASS(OpaqueFilter, FinalFilter)
+    bool IsOpaque() const override { return true; }
+};
+
+class RendererScript : public VorlaEngine::ScriptBehaviour
+{
+    TARNIC_CLASS(RendererScript, VorlaEngine::ScriptBehaviour)
+    void OnWillRenderObject() { Heard("OnWillRenderObject"); }
+    void OnBecameVisible() { Heard("OnBecameVisible"); }
+    void Update() { Heard("Update"); }
+    void LateUpdate() { Heard("LateUpdate"); }
+};
+
+} // namespace FuzzFrameScripts
+
+TARNIC_DEFINE_CLASS(FuzzFrameScripts::CameraScript, "FuzzFrameScripts", "CameraScript", [](TarnicClassBuilder& b) {
+    TARNIC_METHOD(b, FuzzFrameScripts::CameraScript, OnPreCull);
+    TARNIC_METHOD(b, FuzzFrameScripts::CameraScript, OnPreRender);
+    TARNIC_METHOD(b, FuzzFrameScripts::CameraScript, OnPostRender);
+    TARNIC_METHOD(b, FuzzFrameScripts::CameraScript, OnRenderObject);
+})
+TARNIC_DEFINE_CLASS(FuzzFrameScripts::FinalFilter, "FuzzFrameScripts", "FinalFilter",
+                    [](TarnicClassBuilder& b) { TARNIC_METHOD(b, FuzzFrameScripts::FinalFilter, OnRenderImage); })
+TARNIC_DEFINE_CLASS(FuzzFrameScripts::OpaqueFilter, "FuzzFrameScripts", "OpaqueFilter",
+                    [](TarnicClassBuilder& b) { b.Attribute(&VorlaEngine::ImageEffectOpaque::StaticClass); })
+TARNIC_DEFINE_CLASS(FuzzFrameScripts::RendererScript, "FuzzFrameScripts", "RendererScript", [](TarnicClassBuilder& b) {
+    TARNIC_METHOD(b, FuzzFrameScripts::RendererScript, OnWillRenderObject);
+    TARNIC_METHOD(b, FuzzFrameScripts::RendererScript, OnBecameVisible);
+    TARNIC_METHOD(b, FuzzFrameScripts::RendererScript, Update);
+    TARNIC_METHOD(b, FuzzFrameScripts::RendererScript, LateUpdate);
+})
+
+namespace {
+
+const char kShaderText[] = "Shader \"Vorla/FuzzFlat\" {\n"
+                           "  Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
+                           "  SubShader { Tags { \"Queue\" = \"Transparent\" } Pass { } }\n"
+                           "}\n";
+
+GfxDeviceRecording* gDevice = nullptr;
+
+Component* AddScript(GameObject& gameObject, ScriptingClassPtr scriptClass)
+{
+    auto* script = static_cast<::ScriptBehaviour*>(AddComponent(gameObject, 114, scriptClass, nullptr));
+    if (script != nullptr)
+        script->SetEnabled(true);
+    return script;
+}
+
+// The scene, its objects in the order the input picks them, and the roots and assets to
+// destroy at the end.
+struct FrameScene
+{
+    int32_t objects[kObjectCount] = {};
+    std::vector<int32_t> roots;
+    std::vector<int32_t> assets;
+};
+
+int32_t IDOf(const Object* object)
+{
+    return object != nullptr ? object->GetInstanceID() : 0;
+}
+
+void BuildScene(FrameScene& scene)
+{
+    GameObject* eye = CreateGameObjectWithTransform("Eye");
+    eye->GetTransform()->SetPosition(Vector3f(0, 0, -10));
+    auto* camera = static_cast<Camera*>(AddComponent(*eye, Camera::kClassID));
+    if (camera != nullptr)
+        camera->SetClearFlags(Camera::kClearSolidColor);
+    scene.objects[0] = IDOf(camera);
+    scene.objects[1] = IDOf(eye);
+    scene.objects[2] = IDOf(AddScript(*eye, FuzzFrameScripts::CameraScript::StaticClass()));
+    scene.objects[3] = IDOf(AddScript(*eye, FuzzFrameScripts::OpaqueFilter::StaticClass()));
+    scene.objects[4] = IDOf(AddScript(*eye, FuzzFrameScripts::FinalFilter::StaticClass()));
+    scene.roots.push_back(IDOf(eye));
+
+    auto* shader =
+        static_cast<Shader*>(CreateObjectByClassID(Shader::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    shader->SetText(EngineString(kShaderText));
+    Material* material = Material::CreateMaterial(shader, 0);
+    auto* mesh = static_cast<Mesh*>(CreateObjectByClassID(Mesh::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    const Vector3f positions[] = {Vector3f(-1, -1, 0), Vector3f(1, -1, 0), Vector3f(1, 1, 0), Vector3f(-1, 1, 0)};
+    mesh->SetVertices(positions, 4);
+    const uint16_t indices[] = {0, 2, 1, 0, 3, 2};
+    mesh->SetTriangles(indices, 6, 0, kMeshTopologyTriangles, Mesh::kIndices16Bit);
+    mesh->RecalculateBounds();
+    GameObject* quad = CreateGameObjectWithTransform("Quad");
+    auto* filter = static_cast<MeshFilter*>(AddComponent(*quad, MeshFilter::kClassID));
+    if (filter != nullptr)
+        filter->SetSharedMesh(mesh->GetInstanceID());
+    auto* renderer = static_cast<MeshRenderer*>(AddComponent(*quad, MeshRenderer::kClassID));
+    if (renderer != nullptr) {
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterial(0, material->GetInstanceID());
+    }
+    GameObject* child = CreateGameObjectWithTransform("Child");
+    child->GetTransform()->SetParent(quad->GetTransform());
+    scene.objects[5] = IDOf(quad);
+    scene.objects[6] = IDOf(renderer);
+    scene.objects[7] = IDOf(mesh);
+    scene.objects[8] = IDOf(material);
+    scene.objects[9] = IDOf(shader);
+    scene.objects[10] = IDOf(child);
+    scene.objects[11] = IDOf(AddScript(*quad, FuzzFrameScripts::RendererScript::StaticClass()));
+    scene.roots.push_back(IDOf(quad));
+    scene.assets = {IDOf(material), IDOf(mesh), IDOf(shader)};
+    Renderer::ProcessPendingUpdates(true);
+}
+
+void DestroyScene(const FrameScene& scene)
+{
+    for (int32_t id : scene.roots) {
+        if (Object* object = Object::IDToPointer(id))
+            DestroyObjectImmediate(object);
+    }
+    for (int32_t id : scene.assets) {
+        if (Object* object = Object::IDToPointer(id))
+            DestroySingleObject(object);
+    }
+    Renderer::ProcessPendingUpdates(true);
+    if (GetRenderTexturePoolPtr() != nullptr)
+        GetRenderTexturePool().ReleaseAll();
+}
+
+void WriteSeeds(const char* folder)
+{
+    for (int object = 0; object < kObjectCount; ++object) {
+        for (int callback = 0; callback < kCallbackCount; ++callback) {
+            for (int deferred = 0; deferred < 2; ++deferred) {
+                const std::string path = std::string(folder) + "/" + std::to_string(object) + "-" +
+                                         kCallbacks[callback] + (deferred != 0 ? "-deferred" : "");
+                const uint8_t bytes[2] = {static_cast<uint8_t>(object),
+                                          static_cast<uint8_t>(callback | (deferred != 0 ? 0x80 : 0))};
+                if (FILE* out = std::fopen(path.c_str(), "wb")) {
+                    std::fwrite(bytes, 1, sizeof(bytes), out);
+                    std::fclose(out);
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    ExecuteInitCallbacks();
+    InitializeEngine();
+    FinishMessageRegistration();
+    ManagedTestDomainOptions options;
+    options.delayedCallManager = true;
+    if (!StartManagedTestDomain("vorla-fuzz-frame", options)) {
+        std::fprintf(stderr, "The fuzz target could not start its managed domain\n");
+        std::abort();
+    }
+    std::atexit(&RemoveManagedTestDomainFolder);
+    auto* time = static_cast<TimeManager*>(CreateObjectByClassID(5, 0, kMemLabelBaseObject, kCreateAndRegister));
+    time->Reset();
+    time->ResetTime(true);
+    SetManagerInContext(ManagerContext::kTimeManager, time);
+    gDevice = VorlaNew<GfxDeviceRecording>(kMemLabelGfxDevice);
+    SetGfxDevice(gDevice);
+    RenderTexturePool::InitializeClass();
+    GetScreenManager().SetResolutionImmediate(64, 64, true, 0);
+    if (const char* seeds = std::getenv("VORLA_FUZZ_WRITE_SEEDS"))
+        WriteSeeds(seeds);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FrameScene scene;
+    BuildScene(scene);
+    for (size_t at = 0, frame = 0; at + 2 <= size && frame < kMaxFrames; at += 2, ++frame) {
+        gOrder.callback = kCallbacks[data[at + 1] % 0x80 % kCallbackCount];
+        gOrder.target = scene.objects[data[at] % kObjectCount];
+        gOrder.deferred = (data[at + 1] & 0x80) != 0;
+        PlayerLoop();
+        // The recording device keeps what it was asked: start each frame from none.
+        gDevice->ClearEntries();
+    }
+    gOrder = Order();
+    DestroyScene(scene);
+    if (gDevice->IsInsideFrame())
+        gDevice->EndFrame();
+    return 0;
+}

@@ -1,0 +1,435 @@
+// Objects a script destroys (Object.DestroyImmediate) from a callback of the frame that still
+// uses them, through the player loop on the OpenGL ES device (headless Mesa): the frame ends
+// cleanly, the next frames draw, and nothing the frame took stays taken.
+#include <string>
+#include <vector>
+
+#include "Platform/tarnic/TarnicRegistration.h"
+#include "Runtime/camera/renderloops/tests/RenderLoopTestSupport.h"
+#include "Runtime/foundation/modules/ActiveColorSpace.h"
+#include "Runtime/meshes/Mesh.h"
+#include "Runtime/meshes/MeshFilter.h"
+#include "Runtime/meshes/MeshRenderer.h"
+#include "Runtime/meshes/MeshVertexFormatManager.h"
+#include "Runtime/player/loop/PlayerLoop.h"
+#include "Runtime/player/resources/BuiltinResourceTable.h"
+#include "Runtime/scripting/ManagedWrappers.h"
+#include "Runtime/scripting/behaviour/ScriptBehaviour.h"
+#include "Runtime/serialization/PersistentManager.h"
+#include "Runtime/shaders/assets/tests/ShaderAssetTestSupport.h"
+#include "Runtime/shaders/mapper/ScriptMapper.h"
+#include "Runtime/testing/FlatColourProgram.h"
+#include "Runtime/testing/GLESDeviceFixture.h"
+#include "Runtime/textures/render/RenderTexture.h"
+#include "Runtime/textures/render/RenderTexturePool.h"
+#include "Scripting/VorlaEngine/EngineObjects.h"
+#include "Scripting/VorlaEngine/rendering/Graphics.h"
+#include "Scripting/VorlaEngine/rendering/ImageEffectAttributes.h"
+#include "Tools/data-builder/BuiltinAssets.h"
+
+namespace {
+
+// What the script destroys, and from which of its callbacks (by name).
+struct DestroyOrder
+{
+    std::string callback;
+    int32_t target = 0;
+    int calls = 0; // how many times the callback was heard
+};
+DestroyOrder gOrder;
+// The instance ids of the filters' behaviours in the order of their calls.
+std::vector<int32_t> gFilterCalls;
+
+void Heard(const char* callback)
+{
+    if (gOrder.callback != callback)
+        return;
+    ++gOrder.calls;
+    const int32_t target = gOrder.target;
+    gOrder.target = 0;
+    if (target == 0 || Object::IDToPointer(target) == nullptr)
+        return;
+    auto* wrapper = static_cast<VorlaEngine::Object*>(GetManagedWrapperForInstanceID(target));
+    VorlaEngine::Object::DestroyImmediate(Ref<VorlaEngine::Object>(wrapper));
+}
+
+} // namespace
+
+namespace FrameScripts {
+
+class Destroyer : public VorlaEngine::ScriptBehaviour
+{
+    TARNIC_CLASS(Destroyer, VorlaEngine::ScriptBehaviour)
+    void OnPreCull() { Heard("OnPreCull"); }
+    void OnPreRender() { Heard("OnPreRender"); }
+    void OnPostRender() { Heard("OnPostRender"); }
+    void OnRenderObject() { Heard("OnRenderObject"); }
+};
+
+// A final image filter copying the image on.
+class FinalFilterDestroyer : public VorlaEngine::ScriptBehaviour
+{
+    TARNIC_CLASS(FinalFilterDestroyer, VorlaEngine::ScriptBehaviour)
+    void OnRenderImage(Ref<VorlaEngine::RenderTexture> source, Ref<VorlaEngine::RenderTexture> destination)
+    {
+        gFilterCalls.push_back(static_cast<::ScriptBehaviour*>(m_NativeObject)->GetInstanceID());
+        Heard("OnRenderImage");
+        VorlaEngine::Graphics::Blit(Ref<VorlaEngine::Texture>(source.Get()), destination);
+    }
+};
+
+// The same run after the opaque objects.
+class OpaqueFilterDestroyer : public FinalFilterDestroyer
+{
+    TARNIC_CLASS(OpaqueFilterDestroyer, FinalFilterDestroyer)
+};
+
+} // namespace FrameScripts
+
+TARNIC_DEFINE_CLASS(FrameScripts::Destroyer, "FrameScripts", "Destroyer", [](TarnicClassBuilder& b) {
+    TARNIC_METHOD(b, FrameScripts::Destroyer, OnPreCull);
+    TARNIC_METHOD(b, FrameScripts::Destroyer, OnPreRender);
+    TARNIC_METHOD(b, FrameScripts::Destroyer, OnPostRender);
+    TARNIC_METHOD(b, FrameScripts::Destroyer, OnRenderObject);
+})
+TARNIC_DEFINE_CLASS(FrameScripts::FinalFilterDestroyer, "FrameScripts", "FinalFilterDestroyer",
+                    [](TarnicClassBuilder& b) { TARNIC_METHOD(b, FrameScripts::FinalFilterDestroyer, OnRenderImage); })
+TARNIC_DEFINE_CLASS(FrameScripts::OpaqueFilterDestroyer, "FrameScripts", "OpaqueFilterDestroyer",
+                    [](TarnicClassBuilder& b) { b.Attribute(&VorlaEngine::ImageEffectOpaque::StaticClass); })
+
+namespace {
+
+int32_t GammaSpace()
+{
+    return 0;
+}
+
+class DestroyDuringFrameOnMesa : public GLESDeviceOnMesa
+{
+protected:
+    void SetUp() override
+    {
+        GLESDeviceOnMesa::SetUp();
+        Start();
+        // Declarations cached for an earlier test's device are not this one's.
+        GetMeshVertexFormatManager().ClearVertexDeclarations();
+        SetDesiredColorSpaceFunction(&GammaSpace);
+        GetScreenManager().SetResolutionImmediate(64, 64, true, 0);
+        gOrder = DestroyOrder();
+        gFilterCalls.clear();
+        m_Files.Open();
+    }
+    void TearDown() override
+    {
+        // The pool's temporaries belong to this test's device.
+        RenderTexture::SetActive(nullptr);
+        if (GetRenderTexturePoolPtr() != nullptr)
+            GetRenderTexturePool().ReleaseAll();
+        for (int32_t id : m_Objects) {
+            if (Object* object = Object::IDToPointer(id))
+                DestroyObjectImmediate(object);
+        }
+        for (int32_t id : m_Assets) {
+            if (Object* object = Object::IDToPointer(id))
+                DestroySingleObject(object);
+        }
+        Renderer::ProcessPendingUpdates(true);
+        if (m_Mapper != nullptr) {
+            SetManagerInContext(ManagerContext::kScriptMapper, m_SavedMapper);
+            GetPersistentManager().SetPathAlias(kBuiltinResourcesPath, m_SavedAlias.c_str());
+            DestroySingleObject(m_Mapper);
+        }
+        // The shaders' programs and the vertex formats' declarations belong to this test's
+        // device too.
+        CleanupShaders();
+        GetMeshVertexFormatManager().ClearVertexDeclarations();
+        DeletePath(m_Files.Path().c_str());
+        gOrder = DestroyOrder();
+        GLESDeviceOnMesa::TearDown();
+    }
+
+    // A material drawing its "_Color" flat, of a stored shader.
+    // The built-in copy shader the image filters' chain copies with, found through a script
+    // mapper of the test.
+    void LoadBlitCopy()
+    {
+        const std::string path = m_Files.Path() + "/vorla default resources";
+        std::string error;
+        ASSERT_TRUE(WriteBuiltinResourcesFile(path, &error)) << error;
+        m_SavedAlias = GetPersistentManager().ResolvePathAlias(kBuiltinResourcesPath).c_str();
+        GetPersistentManager().SetPathAlias(kBuiltinResourcesPath, path.c_str());
+        m_SavedMapper = GetManagerPtrFromContext(ManagerContext::kScriptMapper);
+        m_Mapper = static_cast<ScriptMapper*>(
+            CreateObjectByClassID(ScriptMapper::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+        m_Mapper->Reset();
+        SetManagerInContext(ManagerContext::kScriptMapper, m_Mapper);
+        const BuiltinShaderSource* source = FindBuiltinShaderSource("Hidden/BlitCopy");
+        ASSERT_NE(source, nullptr);
+        auto* shader = dynamic_cast<Shader*>(
+            PPtrToObject(GetPersistentManager().PathAndLocalIDToInstanceID(path.c_str(), source->localID)));
+        ASSERT_NE(shader, nullptr);
+        m_Assets.push_back(shader->GetInstanceID());
+        m_Mapper->AddShader(*shader);
+    }
+    // In the transparent queue when transparent (drawn after the after-opaque filters), but
+    // without blending.
+    Material* FlatMaterial(const ColorRGBA& colour, bool transparent = false)
+    {
+        const std::string text = std::string("Shader \"Vorla/FrameFlat\" {\n"
+                                             "  Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
+                                             "  SubShader { Tags { \"Queue\" = \"") +
+                                 (transparent ? "Transparent" : "Geometry") +
+                                 "\" } Pass { ZTest Always\n"
+                                 "    Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } }\n"
+                                 "    Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } }\n"
+                                 "  } }\n"
+                                 "}\n";
+        Shader* shader =
+            m_Files.Load(m_Files.Write(text, {MakeProgramEntry(4, kFlatColourProgram), MakeProgramEntry(4, "")},
+                                       ("flat" + std::to_string(m_ShaderFiles++) + ".assets").c_str()));
+        EXPECT_NE(shader, nullptr);
+        if (shader == nullptr)
+            return nullptr;
+        m_Assets.push_back(shader->GetInstanceID());
+        Material* material = Material::CreateMaterial(shader, 0);
+        m_Assets.push_back(material->GetInstanceID());
+        material->SetColor(FastPropertyName("_Color").GetIndex(), colour);
+        return material;
+    }
+    // A quad mesh over x and y from -0.5 to 0.5, drawn at z 5 with the material.
+    Mesh* QuadMesh(Material& material)
+    {
+        auto* mesh =
+            static_cast<Mesh*>(CreateObjectByClassID(Mesh::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+        m_Assets.push_back(mesh->GetInstanceID());
+        const Vector3f positions[] = {Vector3f(-0.5f, -0.5f, 0), Vector3f(0.5f, -0.5f, 0), Vector3f(0.5f, 0.5f, 0),
+                                      Vector3f(-0.5f, 0.5f, 0)};
+        mesh->SetVertices(positions, 4);
+        const uint16_t indices[] = {0, 2, 1, 0, 3, 2};
+        EXPECT_TRUE(mesh->SetTriangles(indices, 6, 0, kMeshTopologyTriangles, Mesh::kIndices16Bit));
+        mesh->RecalculateBounds();
+        GameObject* gameObject = CreateGameObjectWithTransform("Quad");
+        m_Objects.push_back(gameObject->GetInstanceID());
+        gameObject->GetTransform()->SetPosition(Vector3f(0, 0, 5));
+        auto* filter = static_cast<MeshFilter*>(AddComponent(*gameObject, MeshFilter::kClassID));
+        filter->SetSharedMesh(mesh->GetInstanceID());
+        auto* renderer = static_cast<MeshRenderer*>(AddComponent(*gameObject, MeshRenderer::kClassID));
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterial(0, material.GetInstanceID());
+        Renderer::ProcessPendingUpdates(true);
+        return mesh;
+    }
+    std::vector<int> CentrePixel()
+    {
+        m_Device->SetRenderTargets(BackBuffer());
+        const std::vector<uint8_t> pixels = ReadAll();
+        const size_t at = (32 * 64 + 32) * 4;
+        return {pixels[at], pixels[at + 1], pixels[at + 2]};
+    }
+
+    // A camera clearing to green whose GameObject carries the destroying script, with a depth
+    // texture so that the render takes a temporary of the pool.
+    Camera* ScriptedCamera(ScriptingClassPtr scriptClass = FrameScripts::Destroyer::StaticClass())
+    {
+        GameObject* eye = CreateGameObjectWithTransform("Eye");
+        m_Objects.push_back(eye->GetInstanceID());
+        auto* camera = static_cast<Camera*>(AddComponent(*eye, Camera::kClassID));
+        EXPECT_NE(camera, nullptr);
+        if (camera == nullptr)
+            return nullptr;
+        camera->SetClearFlags(Camera::kClearSolidColor);
+        camera->SetBackgroundColor(ColorRGBA(0, 1, 0, 1));
+        camera->SetDepthTextureMode(Camera::kDepthTextureDepth);
+        auto* script = static_cast<::ScriptBehaviour*>(AddComponent(*eye, 114, scriptClass, nullptr));
+        EXPECT_NE(script, nullptr);
+        if (script != nullptr)
+            script->SetEnabled(true);
+        return camera;
+    }
+    ::ScriptBehaviour* AddScript(GameObject& gameObject, ScriptingClassPtr scriptClass)
+    {
+        auto* script = static_cast<::ScriptBehaviour*>(AddComponent(gameObject, 114, scriptClass, nullptr));
+        EXPECT_NE(script, nullptr);
+        if (script != nullptr)
+            script->SetEnabled(true);
+        return script;
+    }
+    int TakenTemporaries() const
+    {
+        return GetRenderTexturePoolPtr() != nullptr ? GetRenderTexturePool().GetTakenCount() : 0;
+    }
+
+    StoredShaderFolder m_Files;
+    int m_ShaderFiles = 0; // a file per shader written
+    ScriptMapper* m_Mapper = nullptr;
+    Object* m_SavedMapper = nullptr;
+    std::string m_SavedAlias;
+    std::vector<int32_t> m_Objects;
+    std::vector<int32_t> m_Assets;
+};
+
+} // namespace
+
+// The camera's own "OnPreCull", "OnPreRender", "OnPostRender" and "OnRenderObject" destroy
+// the camera component or its whole GameObject (freed by the batch delete, so by timing:
+// repeated). The frame ends without reading the freed camera, a second camera made after it
+// renders, and no temporary stays taken.
+TEST_F(DestroyDuringFrameOnMesa, ACameraDestroyedByItsOwnCallbackEndsItsFrameCleanly)
+{
+    const char* callbacks[] = {"OnPreCull", "OnPreRender", "OnPostRender", "OnRenderObject"};
+    for (const char* callback : callbacks) {
+        for (bool wholeGameObject : {false, true}) {
+            const int repeats = wholeGameObject ? 20 : 1;
+            for (int run = 0; run < repeats; ++run) {
+                SCOPED_TRACE(std::string(callback) +
+                             (wholeGameObject ? " destroys the GameObject, run " : " destroys the camera, run ") +
+                             std::to_string(run));
+                Camera* camera = ScriptedCamera();
+                ASSERT_NE(camera, nullptr);
+                const int32_t cameraID = camera->GetInstanceID();
+                const int32_t gameObjectID = camera->GetGameObject().GetInstanceID();
+                gOrder.callback = callback;
+                gOrder.target = wholeGameObject ? gameObjectID : cameraID;
+                const int takenBefore = TakenTemporaries();
+                PlayerLoop();
+                EXPECT_EQ(gOrder.calls, 1);
+                EXPECT_EQ(Object::IDToPointer(cameraID), nullptr);
+                EXPECT_EQ(Object::IDToPointer(gameObjectID) == nullptr, wholeGameObject);
+                EXPECT_EQ(TakenTemporaries(), takenBefore);
+
+                // The frames after it go on with another camera.
+                gOrder = DestroyOrder();
+                Camera* next = ScriptedCamera();
+                ASSERT_NE(next, nullptr);
+                next->SetBackgroundColor(ColorRGBA(0, 0, 1, 1));
+                PlayerLoop();
+                m_Device->SetRenderTargets(BackBuffer());
+                const std::vector<uint8_t> pixels = ReadAll();
+                EXPECT_EQ((std::vector<int>{pixels[0], pixels[1], pixels[2]}), (std::vector<int>{0, 0, 255}));
+                EXPECT_EQ(TakenTemporaries(), takenBefore);
+                for (int32_t id : m_Objects) {
+                    if (Object* object = Object::IDToPointer(id))
+                        DestroyObjectImmediate(object);
+                }
+                m_Objects.clear();
+            }
+        }
+    }
+}
+
+// A camera's after-opaque image filter destroys the mesh, the shader or the material of a
+// transparent object the frame still draws. The frame's render node keeps the mesh's
+// rendering record (whose device buffers go with its last reference) and the material's
+// shared data; the records of a destroyed shader are dropped before the transparent objects
+// draw. The address sanitizer saw freed buffers and shaders read before; the device reports
+// no error, and the next frames draw without the object. (The transparent pass drawn after
+// an after-opaque filter does not reach the back buffer on this device, so the frame's
+// pixels are not compared.)
+TEST_F(DestroyDuringFrameOnMesa, AnAssetOfATransparentObjectDestroyedMidFrameLeavesTheFrameSound)
+{
+    LoadBlitCopy();
+    for (const char* asset : {"mesh", "shader", "material"}) {
+        SCOPED_TRACE(asset);
+        Material* green = FlatMaterial(ColorRGBA(0, 1, 0, 1), true);
+        ASSERT_NE(green, nullptr);
+        Camera* camera = ScriptedCamera(FrameScripts::OpaqueFilterDestroyer::StaticClass());
+        ASSERT_NE(camera, nullptr);
+        camera->SetOrthographic(true);
+        camera->SetOrthographicSize(1.0f);
+        camera->SetBackgroundColor(ColorRGBA(1, 0, 0, 1));
+        camera->SetDepthTextureMode(0);
+        Mesh* mesh = QuadMesh(*green);
+        const std::string name = asset;
+        const int32_t target = name == "mesh"     ? mesh->GetInstanceID()
+                               : name == "shader" ? green->GetShaderInstanceID()
+                                                  : green->GetInstanceID();
+        gOrder = DestroyOrder();
+        gOrder.callback = "OnRenderImage";
+        gOrder.target = target;
+        PlayerLoop();
+        EXPECT_EQ(gOrder.calls, 1);
+        EXPECT_EQ(Object::IDToPointer(target), nullptr);
+        EXPECT_EQ(GL_NO_ERROR, m_Device->GetApi().gl.glGetError());
+        for (int frame = 0; frame < 2; ++frame)
+            PlayerLoop();
+        EXPECT_EQ(CentrePixel(), (std::vector<int>{255, 0, 0}));
+        EXPECT_EQ(GL_NO_ERROR, m_Device->GetApi().gl.glGetError());
+        for (int32_t id : m_Objects) {
+            if (Object* object = Object::IDToPointer(id))
+                DestroyObjectImmediate(object);
+        }
+        m_Objects.clear();
+    }
+}
+
+// An image filter destroys a later filter of the same run: the run skips it (its owner is
+// gone) and the image still reaches the back buffer.
+TEST_F(DestroyDuringFrameOnMesa, AFilterDestroyedByAnEarlierFilterOfTheRunIsSkipped)
+{
+    LoadBlitCopy();
+    Camera* camera = ScriptedCamera(FrameScripts::FinalFilterDestroyer::StaticClass());
+    ASSERT_NE(camera, nullptr);
+    camera->SetDepthTextureMode(0);
+    ::ScriptBehaviour* second = AddScript(camera->GetGameObject(), FrameScripts::FinalFilterDestroyer::StaticClass());
+    ASSERT_NE(second, nullptr);
+    const int32_t firstID = camera->GetGameObject().GetComponentAtIndex(2)->GetInstanceID();
+    const int32_t secondID = second->GetInstanceID();
+    PlayerLoop();
+    EXPECT_EQ(gFilterCalls, (std::vector<int32_t>{firstID, secondID}));
+    gFilterCalls.clear();
+    gOrder.callback = "OnRenderImage";
+    gOrder.target = secondID;
+    PlayerLoop();
+    EXPECT_EQ(Object::IDToPointer(secondID), nullptr);
+    EXPECT_EQ(gFilterCalls, (std::vector<int32_t>{firstID}));
+    EXPECT_EQ(CentrePixel(), (std::vector<int>{0, 255, 0}));
+    EXPECT_EQ(TakenTemporaries(), 0);
+    EXPECT_EQ(GL_NO_ERROR, m_Device->GetApi().gl.glGetError());
+}
+
+// A camera's own image filter (after the opaque objects or at the end) destroys the camera
+// or its GameObject (the latter freed by the batch delete: repeated). The render ends in the
+// filter's run without reading the freed camera or its filters, every temporary goes back to
+// the pool, and another camera renders the next frame.
+TEST_F(DestroyDuringFrameOnMesa, ACameraDestroyedFromItsOwnImageFilterEndsItsFrameCleanly)
+{
+    LoadBlitCopy();
+    for (bool afterOpaque : {true, false}) {
+        for (bool wholeGameObject : {false, true}) {
+            const int repeats = wholeGameObject ? 20 : 1;
+            for (int run = 0; run < repeats; ++run) {
+                SCOPED_TRACE(std::string(afterOpaque ? "after-opaque" : "final") + " filter destroys the " +
+                             (wholeGameObject ? "GameObject" : "camera") + ", run " + std::to_string(run));
+                Camera* camera = ScriptedCamera(afterOpaque ? FrameScripts::OpaqueFilterDestroyer::StaticClass()
+                                                            : FrameScripts::FinalFilterDestroyer::StaticClass());
+                ASSERT_NE(camera, nullptr);
+                // A second filter after it, whose run is cut short with the camera.
+                ASSERT_NE(AddScript(camera->GetGameObject(), FrameScripts::FinalFilterDestroyer::StaticClass()),
+                          nullptr);
+                const int32_t cameraID = camera->GetInstanceID();
+                const int32_t gameObjectID = camera->GetGameObject().GetInstanceID();
+                gOrder = DestroyOrder();
+                gOrder.callback = "OnRenderImage";
+                gOrder.target = wholeGameObject ? gameObjectID : cameraID;
+                PlayerLoop();
+                EXPECT_GE(gOrder.calls, 1);
+                EXPECT_EQ(Object::IDToPointer(cameraID), nullptr);
+                EXPECT_EQ(TakenTemporaries(), 0);
+
+                gOrder = DestroyOrder();
+                Camera* next = ScriptedCamera();
+                ASSERT_NE(next, nullptr);
+                next->SetBackgroundColor(ColorRGBA(0, 0, 1, 1));
+                PlayerLoop();
+                EXPECT_EQ(CentrePixel(), (std::vector<int>{0, 0, 255}));
+                EXPECT_EQ(TakenTemporaries(), 0);
+                EXPECT_EQ(GL_NO_ERROR, m_Device->GetApi().gl.glGetError());
+                for (int32_t id : m_Objects) {
+                    if (Object* object = Object::IDToPointer(id))
+                        DestroyObjectImmediate(object);
+                }
+                m_Objects.clear();
+            }
+        }
+    }
+}
