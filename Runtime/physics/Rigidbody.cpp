@@ -45,6 +45,41 @@ float& Axis(PxVec3& v, int axis)
     return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
 }
 
+// The nearest body other than leaving on the collider's GameObject or its parents.
+Rigidbody* NextBodyAbove(const Collider& collider, const Rigidbody& leaving)
+{
+    for (Transform* transform = collider.GetTransformPtr(); transform != nullptr; transform = transform->GetParent()) {
+        GameObject* gameObject = transform->GetGameObjectPtr();
+        if (gameObject == nullptr)
+            continue;
+        for (size_t i = 0; i < gameObject->GetComponentCount(); ++i) {
+            Component* component = gameObject->GetComponentAtIndex(i);
+            if (component != nullptr && component != &leaving && IsDerivedFrom(component, Rigidbody::kClassID))
+                return static_cast<Rigidbody*>(component);
+        }
+    }
+    return nullptr;
+}
+
+// The body went while these colliders stay in the active hierarchy (the body alone was
+// destroyed or removed): each one is rebuilt on the next body above it, or on a static
+// actor of its own. Colliders leaving with their GameObject are not rebuilt. Ids, not
+// pointers: the exit messages sent while the shapes went may have changed the scene.
+void RecreateReleasedColliders(const dynamic_array<int32_t>& colliders, const Rigidbody& leaving)
+{
+    for (int32_t id : colliders) {
+        Object* object = Object::IDToPointer(id);
+        if (object == nullptr || !IsDerivedFrom(object, Collider::kClassID))
+            continue;
+        Collider* collider = static_cast<Collider*>(object);
+        GameObject* gameObject = collider->GetGameObjectPtr();
+        if (gameObject == nullptr || gameObject->isDestroying || !gameObject->IsActive() || !collider->GetEnabled() ||
+            collider->GetShape() != nullptr)
+            continue;
+        collider->Create(NextBodyAbove(*collider, leaving));
+    }
+}
+
 } // namespace
 
 bool IsValidRotation(const Quaternionf& q)
@@ -128,20 +163,24 @@ void Rigidbody::ReleaseActor()
     if (m_Actor == nullptr)
         return;
     physx::PxRigidDynamic* actor = m_Actor;
+    dynamic_array<int32_t> released(kMemLabelTempAlloc);
     if (GetKitPhysics() != nullptr) {
         // The colliders let go of their shapes first; the actor takes none with it.
         physx::PxShape* shape = nullptr;
         while (actor->getShapes(&shape, 1) == 1) {
             Collider* collider = static_cast<Collider*>(shape->userData);
-            if (collider != nullptr && collider->GetShape() == shape)
+            if (collider != nullptr && collider->GetShape() == shape) {
+                released.push_back(collider->GetInstanceID());
                 collider->ReleaseShape();
-            else
+            } else {
                 shape->release();
+            }
         }
         m_Actor = nullptr;
         actor->release();
     }
     m_Actor = nullptr;
+    RecreateReleasedColliders(released, *this);
 }
 
 void Rigidbody::SetMass(float mass)

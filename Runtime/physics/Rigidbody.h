@@ -44,7 +44,9 @@ public:
     ~Rigidbody() override;
 
     // Creates the actor at the Transform's pose with the GameObject's colliders (active
-    // and enabled) and lists it with the manager; Deactivate takes it out.
+    // and enabled) and lists it with the manager; Deactivate takes it out. Colliders that
+    // stay active when the body goes (it alone was destroyed) are rebuilt on the next
+    // body above them, or as static colliders.
     void AwakeAfterLoad(int mode) override;
     void Deactivate(int mode) override;
 

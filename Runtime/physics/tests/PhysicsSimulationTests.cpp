@@ -570,3 +570,98 @@ TEST_F(PhysicsLoopTest, MeshCollidersCarryBodiesAndCollidersRecreateOnRequest)
     floor.SendMessage(kForceRecreateCollider, nullptr);
     EXPECT_EQ(mesh.GetShape(), nullptr);
 }
+
+// A body destroyed while its GameObject stays: its colliders are rebuilt on the next body
+// above them, or as static colliders that still stop a falling body. Colliders leaving
+// with their GameObject are not rebuilt.
+TEST_F(PhysicsLoopTest, CollidersOutliveTheirDestroyedBody)
+{
+    physx::PxScene& scene = *GetPhysicsScene();
+    const auto count = [&scene](physx::PxActorTypeSelectionFlag::Enum type) { return scene.getNbActors(type); };
+    // Children go with their parent's hierarchy, so they are not listed for the clean-up.
+    const auto Child = [](const char* name, GameObject& parent) -> GameObject& {
+        GameObject* object = CreateGameObject(name, "Transform", nullptr);
+        object->GetTransform()->SetParent(parent.GetTransform(), false);
+        return *object;
+    };
+    const auto actorOf = [](const Collider& collider) {
+        return collider.GetShape() != nullptr ? collider.GetShape()->getActor() : nullptr;
+    };
+    // Every dynamic actor in the scene belongs to a live body that still owns it.
+    const auto noStrayActors = [&scene]() {
+        physx::PxActor* actors[16];
+        const uint32_t n = scene.getActors(physx::PxActorTypeSelectionFlag::eRIGID_DYNAMIC, actors, 16);
+        for (uint32_t i = 0; i < n; ++i) {
+            const Rigidbody* body = static_cast<const Rigidbody*>(actors[i]->userData);
+            if (body == nullptr || body->GetActor() != actors[i])
+                return false;
+        }
+        return true;
+    };
+
+    Ground();
+    GameObject& shelf = Make("Shelf", Vector3f(0.0f, 1.0f, 0.0f));
+    TestBoxCollider& shelfBox = Add<TestBoxCollider>(shelf);
+    shelfBox.size = Vector3f(4.0f, 1.0f, 4.0f);
+    Rigidbody& shelfBody = Body(shelf);
+    shelfBody.SetKinematic(true);
+    ASSERT_EQ(actorOf(shelfBox), shelfBody.GetActor());
+
+    // A deck two bodies down: losing the nearer body moves its shape to the farther one.
+    GameObject& carrier = Make("Carrier", Vector3f(6.0f, 1.0f, 0.0f));
+    Rigidbody& carrierBody = Body(carrier);
+    carrierBody.SetKinematic(true);
+    GameObject& middle = Child("Middle", carrier);
+    Rigidbody& middleBody = Body(middle);
+    middleBody.SetKinematic(true);
+    GameObject& deck = Child("Deck", middle);
+    TestBoxCollider& deckBox = Add<TestBoxCollider>(deck);
+    ASSERT_EQ(actorOf(deckBox), middleBody.GetActor());
+
+    const uint32_t dynamics = count(physx::PxActorTypeSelectionFlag::eRIGID_DYNAMIC);
+    const uint32_t statics = count(physx::PxActorTypeSelectionFlag::eRIGID_STATIC);
+    DestroyObjectDelayed(&shelfBody, 0.0f);
+    DestroyObjectDelayed(&middleBody, 0.0f);
+    Frame(0.02);
+    EXPECT_EQ(count(physx::PxActorTypeSelectionFlag::eRIGID_DYNAMIC), dynamics - 2);
+    EXPECT_EQ(count(physx::PxActorTypeSelectionFlag::eRIGID_STATIC), statics + 1);
+    ASSERT_NE(actorOf(shelfBox), nullptr);
+    EXPECT_EQ(actorOf(shelfBox)->getType(), physx::PxActorType::eRIGID_STATIC);
+    EXPECT_EQ(actorOf(shelfBox)->userData, nullptr);
+    EXPECT_NEAR(actorOf(shelfBox)->getGlobalPose().p.y, 1.0f, 1e-5f);
+    EXPECT_EQ(actorOf(deckBox), carrierBody.GetActor());
+    EXPECT_TRUE(noStrayActors());
+
+    // A box dropped over the shelf lands on its top, not on the ground below.
+    GameObject& box = Make("Box", Vector3f(0.0f, 4.0f, 0.0f));
+    Add<TestBoxCollider>(box);
+    Body(box);
+    for (int i = 0; i < 100; ++i)
+        Frame(0.02);
+    EXPECT_NEAR(box.GetTransform()->GetPosition().y, 2.0f, 0.05f);
+    EXPECT_TRUE(noStrayActors());
+
+    // A body leaving with its deactivated GameObject leaves no collider behind, and comes
+    // back with its collider on it.
+    carrier.SetActive(false);
+    EXPECT_EQ(deckBox.GetShape(), nullptr);
+    EXPECT_EQ(carrierBody.GetActor(), nullptr);
+    carrier.SetActive(true);
+    ASSERT_NE(carrierBody.GetActor(), nullptr);
+    EXPECT_EQ(actorOf(deckBox), carrierBody.GetActor());
+
+    // A disabled collider stays without a shape when its body goes; the whole GameObject
+    // destroyed rebuilds nothing.
+    deckBox.SetEnabled(false);
+    const uint32_t staticsBefore = count(physx::PxActorTypeSelectionFlag::eRIGID_STATIC);
+    DestroyObjectDelayed(&carrierBody, 0.0f);
+    Frame(0.02);
+    EXPECT_EQ(deckBox.GetShape(), nullptr);
+    EXPECT_EQ(count(physx::PxActorTypeSelectionFlag::eRIGID_STATIC), staticsBefore);
+    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), &box));
+    DestroyObjectDelayed(&box, 0.0f);
+    Frame(0.02);
+    EXPECT_EQ(count(physx::PxActorTypeSelectionFlag::eRIGID_STATIC), staticsBefore);
+    EXPECT_EQ(count(physx::PxActorTypeSelectionFlag::eRIGID_DYNAMIC), 0u);
+    EXPECT_TRUE(noStrayActors());
+}
