@@ -94,8 +94,8 @@ class Font : public TextRendering::Font
     VORLA_DECLARE_OBJECT_TRANSFER
 
 public:
-    static const int32_t kDynamicFont = -2;
-    static const int32_t kMaxCharacterSize = 500;
+    static constexpr int32_t kDynamicFont = -2;
+    static constexpr int32_t kMaxCharacterSize = 500;
 
     Font(MemoryLabel label, CreationMode mode);
     ~Font() override;

@@ -51,7 +51,7 @@ struct TextLineInfo
 class TextLayout
 {
 public:
-    static const int kMaxMaterials = 8;
+    static constexpr int kMaxMaterials = 8;
 
     // vertices: at least four a character plus four; fields the pass does not write keep
     // what the caller put there.
