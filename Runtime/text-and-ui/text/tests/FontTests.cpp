@@ -361,6 +361,8 @@ TEST_F(FontTest, OlderLayoutsAreConvertedWhenRead)
         Object* object = PPtrToObject(GetPersistentManager().PathAndLocalIDToInstanceID(path.c_str(), 1));
         ASSERT_NE(nullptr, object);
         m_Loaded.push_back(object->GetInstanceID());
+        // A grid font reads its texture's size, which loads the file's copy of it.
+        m_Loaded.push_back(GetPersistentManager().PathAndLocalIDToInstanceID(path.c_str(), 2));
         ASSERT_EQ(Font::kClassID, object->GetClassID());
         Font& font = *static_cast<Font*>(object);
         EXPECT_EQ(c.loadedSize, font.GetFontSize());
