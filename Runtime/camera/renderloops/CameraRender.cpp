@@ -759,7 +759,8 @@ void Camera::Render(CullResults& results, ShaderPassState& state, const CameraRe
         if (ended())
             return;
     }
-    m_CurrentTargetTexture = resolvedTarget;
+    // A final filter may have destroyed the target texture.
+    m_CurrentTargetTexture = AsRenderTexture(GetTargetTexture());
     m_IsRendering = false;
     if (postSteps) {
         if ((renderFlags & kRenderFlagReplacement) == 0 && GetCameraRenderHooks().renderGUILayer != nullptr) {

@@ -1,5 +1,7 @@
 #include "Runtime/camera/renderloops/ImageFilters.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -258,6 +260,7 @@ void ImageFilters::Prepare(bool force, bool useHDR, int antiAliasing)
     ReturnToPool(m_FirstTarget);
     if (m_SecondTarget != m_FirstTarget)
         ReturnToPool(m_SecondTarget);
+    m_ImageLost = false;
     m_FirstTarget = GetFilterTemporary(true, useHDR, antiAliasing);
     bool secondHDR = useHDR;
     for (const ImageFilterEntry& entry : m_AfterOpaqueFilters)
@@ -294,6 +297,17 @@ void ImageFilters::DoRender(ShaderPassState& state, RenderTexture* finalTarget, 
         destination = finalTarget;
     }
 
+    // An earlier run of this render lost the image to a filter that destroyed it.
+    if (source == nullptr && m_ImageLost) {
+        if (!afterOpaque) {
+            ReturnToPool(m_FirstTarget);
+            ReturnToPool(m_SecondTarget);
+            m_FirstTarget = nullptr;
+            m_SecondTarget = nullptr;
+        }
+        return;
+    }
+
     const BlitChain saved = gChain;
     gChain.inChain = false;
     gChain.source = source;
@@ -308,11 +322,18 @@ void ImageFilters::DoRender(ShaderPassState& state, RenderTexture* finalTarget, 
         owners.push_back(entry.target != nullptr ? entry.target->GetInstanceID() : 0);
     RenderTexture* current = source;
     RenderTexture* spare = nullptr;
+    RenderTexture* target = nullptr;
     bool hdr = usesHDR;
+    // A filter may destroy a render texture of the chain (often one it was handed): the
+    // textures' ids are noted before each call and every reference to one gone is cleared,
+    // so that it is never read, written or returned to the pool afterwards.
+    RenderTexture** const slots[] = {
+        &current,       &target,         &spare,        &source,        &finalTarget,
+        &m_FirstTarget, &m_SecondTarget, &m_LastTarget, &gChain.source, &gChain.finalTarget};
+    dynamic_array<RenderTexture*> gone(kMemLabelTempAlloc);
     const size_t count = entries.size();
     for (size_t i = 0; i < count; ++i) {
         const ImageFilterEntry& entry = entries[i];
-        RenderTexture* target;
         if (i + 1 == count) {
             target = gChain.finalTarget;
         } else {
@@ -353,12 +374,49 @@ void ImageFilters::DoRender(ShaderPassState& state, RenderTexture* finalTarget, 
                 else
                     device.DiscardContents(depth);
             }
-            if (entry.target == nullptr || Object::IDToPointer(owners[i]) == entry.target)
+            if (entry.target == nullptr || Object::IDToPointer(owners[i]) == entry.target) {
+                int32_t ids[std::size(slots)];
+                for (size_t s = 0; s < std::size(slots); ++s)
+                    ids[s] = *slots[s] != nullptr ? (*slots[s])->GetInstanceID() : 0;
                 entry.callback(entry.target, current, target);
-            else
+                for (size_t s = 0; s < std::size(slots); ++s) {
+                    if (ids[s] == 0 || Object::IDToPointer(ids[s]) != nullptr)
+                        continue;
+                    gone.push_back(*slots[s]);
+                }
+            } else {
                 BlitCopy(state, current, target); // its owner is gone: the image passes on as it is
+            }
         }
         gChain.inChain = false;
+
+        if (!gone.empty()) {
+            const bool sourceGone = current != nullptr && std::find(gone.begin(), gone.end(), current) != gone.end();
+            const bool targetGone = target != nullptr && std::find(gone.begin(), gone.end(), target) != gone.end();
+            const bool finalGone =
+                gChain.finalTarget != nullptr && std::find(gone.begin(), gone.end(), gChain.finalTarget) != gone.end();
+            ErrorStringObject(sourceGone || targetGone
+                                  ? "OnRenderImage destroyed a render texture it was handed"
+                                  : "OnRenderImage destroyed a render texture of the image filter chain",
+                              owners[i]);
+            for (RenderTexture* texture : gone) {
+                for (RenderTexture** slot : slots) {
+                    if (*slot != texture)
+                        continue;
+                    if (slot == &m_FirstTarget || slot == &m_SecondTarget)
+                        m_ImageLost = true;
+                    *slot = nullptr;
+                }
+            }
+            gone.clear();
+            // Without its final target the run has nothing more to do; without both
+            // textures of this filter the image is lost; a destroyed destination leaves the
+            // image in the filter's source for the next filter.
+            if (finalGone || (sourceGone && targetGone))
+                break;
+            if (targetGone)
+                continue;
+        }
 
         if (entry.transformsToLDR && usesHDR && !hdr && current != nullptr) {
             if (current == m_FirstTarget)

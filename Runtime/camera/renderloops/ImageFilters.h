@@ -82,6 +82,8 @@ private:
     RenderTexture* m_FirstTarget = nullptr;
     RenderTexture* m_SecondTarget = nullptr;
     RenderTexture* m_LastTarget = nullptr;
+    // A filter destroyed a target of this render: the runs after it have no image to use.
+    bool m_ImageLost = false;
 };
 
 // The copy material on "Hidden/BlitCopy", made on first use (null while the shader cannot

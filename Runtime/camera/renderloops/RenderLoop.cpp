@@ -308,9 +308,14 @@ void ResolveImageEffects(RenderLoop& loop, RenderTexture* target, bool afterOpaq
             source->GrabPixels(rect.x, rect.y, rect.width, rect.height);
         }
     }
+    RenderTexture* drawn = camera->GetCurrentTargetTexture();
+    const int32_t drawnID = drawn != nullptr ? drawn->GetInstanceID() : 0;
     filters.DoRender(GetGlobalShaderPassState(), target, needs, afterOpaque, direct, camera->GetUsingHDR());
     if (loop.orphaned)
         return; // a filter destroyed the camera
+    // A filter destroyed the texture the camera was drawing into.
+    if (drawnID != 0 && Object::IDToPointer(drawnID) == nullptr)
+        camera->SetCurrentTargetTexture(nullptr);
     // Later drawing goes where the filters left the image (a camera without filters keeps
     // its target).
     if (afterOpaque && !direct) {

@@ -35,6 +35,8 @@ struct DestroyOrder
     std::string callback;
     int32_t target = 0;
     int calls = 0; // how many times the callback was heard
+    // For "OnRenderImage": 1 destroys the filter's source, 2 its destination, after its blit.
+    int handed = 0;
 };
 DestroyOrder gOrder;
 // The instance ids of the filters' behaviours in the order of their calls.
@@ -73,6 +75,15 @@ class FinalFilterDestroyer : public VorlaEngine::ScriptBehaviour
     void OnRenderImage(Ref<VorlaEngine::RenderTexture> source, Ref<VorlaEngine::RenderTexture> destination)
     {
         gFilterCalls.push_back(static_cast<::ScriptBehaviour*>(m_NativeObject)->GetInstanceID());
+        if (gOrder.handed != 0 && gOrder.callback == "OnRenderImage") {
+            // A filter releasing what it was handed once it has drawn.
+            VorlaEngine::Graphics::Blit(Ref<VorlaEngine::Texture>(source.Get()), destination);
+            VorlaEngine::RenderTexture* texture = gOrder.handed == 1 ? source.Get() : destination.Get();
+            gOrder.target = texture != nullptr ? texture->GetInstanceID() : 0;
+            gOrder.handed = 0;
+            Heard("OnRenderImage");
+            return;
+        }
         Heard("OnRenderImage");
         VorlaEngine::Graphics::Blit(Ref<VorlaEngine::Texture>(source.Get()), destination);
     }
@@ -431,5 +442,75 @@ TEST_F(DestroyDuringFrameOnMesa, ACameraDestroyedFromItsOwnImageFilterEndsItsFra
                 m_Objects.clear();
             }
         }
+    }
+}
+
+// An image filter destroys the source or the destination temporary it was handed, after its
+// blit (the chain read and returned the freed texture before). The run clears every
+// reference to it: the frame ends with the error logged and no device error, a destroyed
+// destination leaves the image to the next filter, and the next frame draws the camera's
+// new colour through the whole chain.
+TEST_F(DestroyDuringFrameOnMesa, AFilterDestroyingATemporaryItWasHandedLeavesTheChainSound)
+{
+    LoadBlitCopy();
+    struct Case
+    {
+        const char* name;
+        bool afterOpaque;
+        int filters;
+        int handed; // 1: source, 2: destination
+        bool imageKept;
+    };
+    const Case cases[] = {
+        {"the only final filter destroys its source", false, 1, 1, true},
+        {"the first of two final filters destroys its source", false, 2, 1, true},
+        {"the first of two final filters destroys its destination", false, 2, 2, true},
+        {"an after-opaque filter destroys its source", true, 1, 1, true},
+        {"an after-opaque filter destroys its destination", true, 1, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Camera* camera = ScriptedCamera(c.afterOpaque ? FrameScripts::OpaqueFilterDestroyer::StaticClass()
+                                                      : FrameScripts::FinalFilterDestroyer::StaticClass());
+        ASSERT_NE(camera, nullptr);
+        camera->SetDepthTextureMode(0);
+        for (int i = 1; i < c.filters; ++i)
+            ASSERT_NE(AddScript(camera->GetGameObject(), FrameScripts::FinalFilterDestroyer::StaticClass()), nullptr);
+        const int takenBefore = TakenTemporaries();
+        gOrder = DestroyOrder();
+        gFilterCalls.clear();
+        gOrder.callback = "OnRenderImage";
+        gOrder.handed = c.handed;
+        {
+            LogCapture log;
+            PlayerLoop();
+            EXPECT_TRUE(log.Contains("OnRenderImage destroyed a render texture it was handed"));
+        }
+        EXPECT_EQ(gOrder.handed, 0);
+        EXPECT_EQ(gFilterCalls.size(), static_cast<size_t>(c.filters));
+        EXPECT_EQ(GL_NO_ERROR, m_Device->GetApi().gl.glGetError());
+        if (c.imageKept) {
+            EXPECT_EQ(CentrePixel(), (std::vector<int>{0, 255, 0}));
+        }
+        // The pool keeps the record of the destroyed temporary (until its ReleaseAll); every
+        // other temporary of the frame went back.
+        EXPECT_EQ(TakenTemporaries(), takenBefore + 1);
+
+        gOrder = DestroyOrder();
+        camera->SetBackgroundColor(ColorRGBA(0, 0, 1, 1));
+        {
+            LogCapture log;
+            for (int frame = 0; frame < 2; ++frame)
+                PlayerLoop();
+            EXPECT_FALSE(log.Contains("OnRenderImage destroyed"));
+        }
+        EXPECT_EQ(CentrePixel(), (std::vector<int>{0, 0, 255}));
+        EXPECT_EQ(TakenTemporaries(), takenBefore + 1);
+        EXPECT_EQ(GL_NO_ERROR, m_Device->GetApi().gl.glGetError());
+        for (int32_t id : m_Objects) {
+            if (Object* object = Object::IDToPointer(id))
+                DestroyObjectImmediate(object);
+        }
+        m_Objects.clear();
     }
 }
