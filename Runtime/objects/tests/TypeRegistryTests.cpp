@@ -11,7 +11,7 @@
 
 namespace {
 
-const int kEngineClassCount = 68;
+const int kEngineClassCount = 69;
 
 std::vector<int32_t> DerivedClasses(int32_t classID, bool onlyConcrete)
 {

@@ -83,9 +83,9 @@ TEST_F(RectTransformLoadingTest, Level0RectsAreComputedAtAwake)
             WriteObjectsToFile(path, {panel, &panelRect, item, &itemRect}, mode.typeTrees, mode.otherByteOrder));
         DestroyObjectImmediate(panel);
 
-        Scene* scene =
-            GetSceneManager()->LoadScene(("Assets/" + path + ".scene").c_str(), path.c_str(), "sharedassets0.assets",
-                                         SceneLoadToken{}, m_Files, kSceneLoadAdditive);
+        Scene* scene = GetSceneManager()->LoadScene(("Assets/" + path + ".scene").c_str(), path.c_str(),
+                                                    (m_Folder + "/sharedassets0.assets").c_str(), SceneLoadToken{},
+                                                    m_Files, kSceneLoadAdditive);
         ASSERT_NE(scene, nullptr);
         Transform* found = FindGameObjectByPath("/Panel/Item");
         ASSERT_NE(found, nullptr);

@@ -150,8 +150,9 @@ TEST_F(SceneLoadTest, TheFirstSceneBecomesActiveAndASingleLoadKeepsOnlyWhatSurvi
     // While the first scene integrates no scene is active: the loading one stands in.
     Scene* seenWhileLoading = nullptr;
     LoadProbe::s_OnAwake = [&](LoadProbe&) { seenWhileLoading = scenes.GetActiveScene(); };
-    Scene* first = scenes.LoadScene("Assets/Scenes/Title.scene", level0.c_str(), "sharedassets0.assets",
-                                    SceneLoadToken{}, 0, kSceneLoadFirstScene);
+    Scene* first =
+        scenes.LoadScene("Assets/Scenes/Title.scene", level0.c_str(), (folder / "sharedassets0.assets").c_str(),
+                         SceneLoadToken{}, 0, kSceneLoadFirstScene);
     ASSERT_NE(nullptr, first);
     const std::string firstHandle = std::to_string(first->GetHandle());
     EXPECT_EQ(first, seenWhileLoading);
@@ -181,8 +182,8 @@ TEST_F(SceneLoadTest, TheFirstSceneBecomesActiveAndASingleLoadKeepsOnlyWhatSurvi
                                         kDelayedCallSceneLoad);
     Scene* second = nullptr;
     LoadSceneOperation* operation =
-        scenes.LoadSceneAsync("Assets/Scenes/Stage.scene", level1.c_str(), "sharedassets1.assets", SceneLoadToken{}, 1,
-                              kSceneLoadSingle, false, &second);
+        scenes.LoadSceneAsync("Assets/Scenes/Stage.scene", level1.c_str(), (folder / "sharedassets1.assets").c_str(),
+                              SceneLoadToken{}, 1, kSceneLoadSingle, false, &second);
     EXPECT_EQ(kSceneLoading, second->GetState());
     EXPECT_EQ(2u, scenes.GetSceneCount());
     GetPreloadManager().WaitForAllOperations();
@@ -265,8 +266,9 @@ TEST_F(SceneLoadTest, TheSceneLoadedCallbacksRunBeforeAndAfterTheWakeWithTheLoad
     callbacks.onSceneLoadedBeforeAwake.Register(&RecordBeforeAwake);
     callbacks.onSceneLoaded.Register(&RecordAfterAwake);
     RuntimeSceneManager& scenes = *GetSceneManager();
-    Scene* scene = scenes.LoadScene("Assets/Scenes/Lit.scene", level0.c_str(), "sharedassets0.assets", SceneLoadToken{},
-                                    0, kSceneLoadFirstScene);
+    Scene* scene =
+        scenes.LoadScene("Assets/Scenes/Lit.scene", level0.c_str(), (folder / "sharedassets0.assets").c_str(),
+                         SceneLoadToken{}, 0, kSceneLoadFirstScene);
     callbacks.onSceneLoadedBeforeAwake.Unregister(&RecordBeforeAwake);
     callbacks.onSceneLoaded.Unregister(&RecordAfterAwake);
     ASSERT_NE(nullptr, scene);

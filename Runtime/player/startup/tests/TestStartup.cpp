@@ -34,7 +34,7 @@ extern char** environ;
 
 StartupState gStartup;
 const int kStoredStackTraceTypes[6] = {2, 0, 1, 2, 0, 1};
-const int kFilledSlots[6] = {0, 1, 6, 10, 11, 19};
+const int kFilledSlots[6] = {0, 1, 6, 10, 12, 19};
 
 namespace {
 
@@ -125,7 +125,7 @@ int StartPlayer(int argc, char** argv)
     hooks.slots[1] = &CountHook<1>;
     hooks.slots[6] = &CountHook<2>;
     hooks.slots[10] = &CountHook<3>;
-    hooks.slots[11] = &CountHook<4>;
+    hooks.slots[12] = &CountHook<4>;
     hooks.slots[19] = &CountHook<5>;
 
     // Start-up notes that a debugger may be attached.
