@@ -9,6 +9,7 @@
 #include "Runtime/camera/CameraUtility.h"
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/camera/renderloops/RenderLoop.h"
+#include "Runtime/foundation/callbacks/GlobalCallbacks.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/math/Rect.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
@@ -50,6 +51,10 @@ void DestroyCopyMaterial(void*)
     if (Object* material = Object::IDToPointer(s_CopyMaterial.GetInstanceID()))
         DestroySingleObject(material);
     s_CopyMaterial = PPtr<Material>();
+}
+void DestroyCopyMaterialNow()
+{
+    DestroyCopyMaterial(nullptr);
 }
 [[maybe_unused]] const int s_CopyMaterialCleanup =
     RegisterStartupCallbacks(0, nullptr, &DestroyCopyMaterial, 0, nullptr);
@@ -211,6 +216,13 @@ Material* GetBlitCopyMaterial()
     }
     material = Material::CreateMaterial(shader, kEngineObjectHideFlags);
     s_CopyMaterial = PPtr<Material>(material->GetInstanceID());
+    // Gone with the engine's modules, while objects can still be destroyed; the start-up
+    // table's clean-up covers programs that never start the engine.
+    static bool s_CleanupRegistered = false;
+    if (!s_CleanupRegistered) {
+        s_CleanupRegistered = true;
+        GetGlobalCallbacks().onModulesCleanup.Register(&DestroyCopyMaterialNow);
+    }
     return material;
 }
 
