@@ -1,0 +1,27 @@
+// The avatar asset as the animation system sees it: a named object holding the avatar's
+// runtime constant. The asset class itself (its storage and loading) is not part of the
+// player; this stand-in holds a constant built in memory and is not registered.
+#pragma once
+
+#include "Runtime/objects/NamedObject.h"
+
+namespace velmora::animation {
+struct AvatarConstant;
+}
+
+class Avatar : public NamedObject
+{
+public:
+    Avatar(MemoryLabel label, CreationMode mode) : NamedObject(label, mode) {}
+
+    // The constant stays its supplier's.
+    void SetConstant(velmora::animation::AvatarConstant* constant) { m_Constant = constant; }
+
+    // Null for no avatar or an avatar without constant.
+    static velmora::animation::AvatarConstant* GetConstant(const Avatar* avatar);
+    // The avatar's constant has a human description with at least one skeleton node.
+    static bool IsHuman(const Avatar* avatar);
+
+private:
+    velmora::animation::AvatarConstant* m_Constant = nullptr;
+};
