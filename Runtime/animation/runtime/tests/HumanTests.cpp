@@ -289,3 +289,36 @@ TEST(Human, TheLookAtTurnsTheHeadTowardTheTarget)
     EXPECT_GT(forward.x, 0.3f);
     EXPECT_TRUE(std::isfinite(forward.x));
 }
+
+TEST(Human, ASecondPoseGivesTheLimbsAndTheFirstTheBody)
+{
+    Humanoid first;
+    first.pose.m_BodyX.t = float4{0.3f, 1.0f, 0, 0};
+    first.pose.m_BodyMuscles[21] = 0.6f; // bent left knee
+    HumanPose second;
+    HumanPoseInit(second);
+    second.m_BodyMuscles[29] = 0.4f; // bent right knee instead
+    HumanPoseToSkeleton(*first.fixture.human, first.pose, &second, xformIdentity(), first.work, *first.local,
+                        *first.global);
+
+    Humanoid alone;
+    alone.pose.m_BodyMuscles[29] = 0.4f;
+    alone.Place();
+    for (int32_t bone : {kLeftLowerLeg, kRightLowerLeg})
+        EXPECT_LT(RotationGap(first.local->m_X[first.Node(bone)].q, alone.local->m_X[alone.Node(bone)].q), 1e-7f);
+    EXPECT_LT(Distance(first.local->m_X[0].t, float4{0.3f, 1.0f, 0, 0}), 1e-7f);
+}
+
+TEST(Human, ALimbOfNoLengthIsLeftAsItIs)
+{
+    Humanoid h;
+    h.Place();
+    const int32_t a = h.Node(kLeftUpperLeg), b = h.Node(kLeftLowerLeg), c = h.Node(kLeftFoot);
+    h.local->m_X[c].t = float4{0, 0, 0, 0};
+    SkeletonPoseComputeGlobal(*h.fixture.skeleton, *h.local, *h.global);
+    const float4 top = h.local->m_X[a].q, middle = h.local->m_X[b].q;
+    LimbSolve(*h.fixture.skeleton, *h.local, *h.global, a, b, c, h.Position(kLeftFoot) + float4{0, 0.2f, 0.1f, 0},
+              1.0f);
+    EXPECT_EQ(std::memcmp(&top, &h.local->m_X[a].q, sizeof top), 0);
+    EXPECT_EQ(std::memcmp(&middle, &h.local->m_X[b].q, sizeof middle), 0);
+}
