@@ -114,25 +114,15 @@ float4 BonePosition(const HumanConstant& human, const SkeletonPose& global, int3
     return InPose(global, node) ? Vec(global.m_X[node].t) : float4{0, 0, 0, 0};
 }
 
-const skeleton::MuscleAxes* AxesOfNode(const Skeleton& skeleton, int32_t node)
-{
-    if (node < 0 || static_cast<uint32_t>(node) >= skeleton.m_Count)
-        return nullptr;
-    const int32_t index = skeleton.m_Nodes[node].m_AxesIndex;
-    if (index < 0 || static_cast<uint32_t>(index) >= skeleton.m_AxesCount)
-        return nullptr;
-    return &skeleton.m_Axes[static_cast<uint32_t>(index)];
-}
-
 float4 PostRotationOf(const Skeleton& skeleton, int32_t node)
 {
-    const skeleton::MuscleAxes* axes = AxesOfNode(skeleton, node);
+    const skeleton::MuscleAxes* axes = skeleton::GetNodeAxes(skeleton, node);
     return axes != nullptr ? axes->m_PostRotation : kIdentityQ;
 }
 
 float4 PreRotationOf(const Skeleton& skeleton, int32_t node)
 {
-    const skeleton::MuscleAxes* axes = AxesOfNode(skeleton, node);
+    const skeleton::MuscleAxes* axes = skeleton::GetNodeAxes(skeleton, node);
     return axes != nullptr ? axes->m_PreRotation : kIdentityQ;
 }
 
@@ -361,7 +351,7 @@ void HumanPoseToSkeleton(const HumanConstant& human, const HumanPose& pose, cons
     for (int32_t g = 0; g < kGoalCount; ++g) {
         xform gx = Compose(x, goals.m_GoalList[g].m_X, human.m_BodyScale);
         if (g < 2) {
-            const skeleton::MuscleAxes* axes = AxesOfNode(*skeleton, NodeOf(human, kGoalChains[g][0]));
+            const skeleton::MuscleAxes* axes = skeleton::GetNodeAxes(*skeleton, NodeOf(human, kGoalChains[g][0]));
             const float length = axes != nullptr ? axes->m_AxisLength : 0.0f;
             gx.t = Vec(gx.t + quatMulVec(gx.q, float4{-length * x.s.x * gx.s.x, 0.0f, 0.0f, 0.0f}));
         }
@@ -416,7 +406,7 @@ void HumanTwistDistribution(const HumanConstant& human, SkeletonPose& local, Ske
         const int32_t p = NodeOf(human, pair.parent);
         const int32_t c = NodeOf(human, pair.child);
         if (!InPose(local, p) || !InPose(local, c) || !InPose(global, p) || !InPose(global, c) ||
-            AxesOfNode(*skeleton, p) == nullptr)
+            skeleton::GetNodeAxes(*skeleton, p) == nullptr)
             continue;
         // Rotations from the parent down, the parent's parent taken as identity.
         global.m_X[p].q = local.m_X[p].q;

@@ -401,6 +401,11 @@ void SkeletonPoseComputeLocalQChain(const Skeleton& skeleton, const SkeletonPose
         &CopyQ);
 }
 
+const MuscleAxes* GetNodeAxes(const Skeleton& skeleton, int32_t node)
+{
+    return AxesOf(skeleton, node);
+}
+
 float4 SkeletonNodeGlobalRotation(const Skeleton& skeleton, const SkeletonPose& pose, int32_t node)
 {
     if (!InPose(pose, node))

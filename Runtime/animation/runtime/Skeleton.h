@@ -92,6 +92,8 @@ void SkeletonPoseComputeGlobalQChain(const Skeleton& skeleton, const SkeletonPos
                                      int32_t node, int32_t stop);
 void SkeletonPoseComputeLocalQChain(const Skeleton& skeleton, const SkeletonPose& global, SkeletonPose& local,
                                     int32_t node, int32_t stop);
+// The node's muscle axes, null for a node without (or outside the skeleton).
+const MuscleAxes* GetNodeAxes(const Skeleton& skeleton, int32_t node);
 float4 SkeletonNodeGlobalRotation(const Skeleton& skeleton, const SkeletonPose& pose, int32_t node);
 
 // Muscle values (x, y, z) of the node's local rotation; a node without axes gives the raw
