@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 
 #include "Runtime/animation/runtime/AnimationMemoryBlob.h"
 #include "Runtime/animation/runtime/AvatarConstant.h"
@@ -336,4 +337,46 @@ TEST(AnimationBlobs, AWriterAskedToSwapOrShareWritesNothing)
     EXPECT_TRUE(log.Contains("sharing identical blocks is not supported"));
     EXPECT_TRUE(log.Contains("a write beyond the block"));
     DestroyAvatarMemory(avatar, gAlloc);
+}
+
+TEST(BlendTreeRecords, DestroyingAConstantFreesEveryNodeAndItsData)
+{
+    // A freeform root over three leaves, with every array the 2D data can hold, and a
+    // direct node: the leak check of the test program sees anything left.
+    BlendTreeConstant* tree = CreateBlendTreeFixture(4, gAlloc);
+    BlendTreeNodeConstant& root = *tree->m_NodeArray[0].Get();
+    root.m_BlendType = kBlend2DFreeformCartesian;
+    Blend2dDataConstant* data = static_cast<Blend2dDataConstant*>(gAlloc.Allocate(sizeof(Blend2dDataConstant), 8));
+    new (data) Blend2dDataConstant();
+    auto floats = [](uint32_t n) { return static_cast<float*>(gAlloc.Allocate(4 * n, 4)); };
+    data->m_ChildCount = 3;
+    data->m_ChildPositionArray.Set(static_cast<BlendVector2*>(gAlloc.Allocate(8 * 3, 4)));
+    data->m_ChildMagnitudeCount = 3;
+    data->m_ChildMagnitudeArray.Set(floats(3));
+    data->m_ChildPairVectorCount = 9;
+    data->m_ChildPairVectorArray.Set(static_cast<BlendVector2*>(gAlloc.Allocate(8 * 9, 4)));
+    data->m_ChildPairAvgMagInvCount = 9;
+    data->m_ChildPairAvgMagInvArray.Set(floats(9));
+    data->m_ChildNeighborListCount = 3;
+    MotionNeighborList* lists = static_cast<MotionNeighborList*>(gAlloc.Allocate(sizeof(MotionNeighborList) * 3, 8));
+    for (int i = 0; i < 3; ++i) {
+        new (&lists[i]) MotionNeighborList();
+        lists[i].m_Count = i == 1 ? 0 : 2;
+        if (i != 1)
+            lists[i].m_NeighborArray.Set(static_cast<uint32_t*>(gAlloc.Allocate(8, 4)));
+    }
+    data->m_ChildNeighborListArray.Set(lists);
+    root.m_Blend2dData.Set(data);
+    BlendDirectDataConstant* direct =
+        static_cast<BlendDirectDataConstant*>(gAlloc.Allocate(sizeof(BlendDirectDataConstant), 8));
+    new (direct) BlendDirectDataConstant();
+    direct->m_ChildCount = 3;
+    direct->m_ChildBlendEventIDArray.Set(static_cast<uint32_t*>(gAlloc.Allocate(12, 4)));
+    tree->m_NodeArray[1]->m_BlendDirectData.Set(direct);
+    DestroyBlendTreeConstant(tree, gAlloc);
+    DestroyBlendTreeConstant(nullptr, gAlloc);
+
+    BlendTreeMemory* none = CreateBlendTreeMemory(0, gAlloc);
+    EXPECT_EQ(none->m_NodeWeightArray, nullptr);
+    DestroyBlendTreeMemory(none, gAlloc);
 }
