@@ -318,11 +318,18 @@ TEST(CueAudioLibrary, CountsAndTheSdlDummyDriver)
     // Nothing runs before the library does.
     EXPECT_EQ(nullptr, CueAudioPlayer_Create());
 
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // A driver that does not exist: no device opens, and the kit mixes on SDL's dummy
+    // driver after one warning.
+    setenv("SDL_AUDIODRIVER", "vorla-no-such-driver", 1);
     CueAudioConfig config;
     config.output = CueAudioOutput::kSdl;
     config.deviceFrames = 256;
-    ASSERT_TRUE(CueAudio_Initialize(config));
+    {
+        LogCapture log;
+        ASSERT_TRUE(CueAudio_Initialize(config));
+        ASSERT_EQ(1u, log.messages.size());
+        EXPECT_TRUE(log.Contains("no audio device opened")) << log.messages[0];
+    }
     EXPECT_FALSE(CueAudio_Initialize(config));
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("vorla-cueaudio-sdl-" + std::to_string(getpid()));
@@ -346,6 +353,15 @@ TEST(CueAudioLibrary, CountsAndTheSdlDummyDriver)
     CueAudio_Finalize();
     EXPECT_FALSE(CueAudio_IsInitialized());
     EXPECT_EQ(kCueAudioPlaybackRemoved, CueAudioPlayback_GetStatus(id));
+    // SDL's dummy driver asked for by name opens without a warning.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    {
+        LogCapture log;
+        ASSERT_TRUE(CueAudio_Initialize(config));
+        EXPECT_TRUE(log.messages.empty());
+    }
+    CueAudio_Finalize();
+    unsetenv("SDL_AUDIODRIVER");
     std::filesystem::remove_all(folder);
 }
 
