@@ -187,6 +187,23 @@ TEST_F(SoundServiceTest, InitSlotsChannelsAndLoadRelease)
     EXPECT_FALSE(s->IsCueSheetLoaded(kTestSlot));
     EXPECT_EQ("System.IndexOutOfRangeException", ExceptionOf([&] { s->LoadCueSheet(8, Text("a"), Text("b")); }));
     {
+        // A sheet cut short, while music plays: one error, the slot stays empty, play goes on.
+        ASSERT_TRUE(LoadTestSheet(s, 4));
+        ASSERT_TRUE(s->PlayBgm(4, kRight));
+        std::filesystem::resize_file(m_Raw / "Test.cue", std::filesystem::file_size(m_Raw / "Test.cue") - 5);
+        LogCapture log;
+        EXPECT_FALSE(LoadTestSheet(s, 5));
+        EXPECT_EQ(1u, log.messages.size());
+        EXPECT_FALSE(s->IsCueSheetLoaded(5));
+        EXPECT_FLOAT_EQ(0.5f, Read(0.02)[1]);
+        EXPECT_TRUE(s->IsBgmPlaying());
+        EXPECT_TRUE(s->StopBgm());
+        EXPECT_TRUE(s->ReleaseCueSheet(4));
+        ASSERT_TRUE(CueAudioWriteFile(
+            (m_Raw / "Test.cue").string(),
+            CueAudioWriteSheet({Cue(kSine, false), Cue(kLeft, true), Cue(kRight, true), Cue(kBoth, true)})));
+    }
+    {
         LogCapture log;
         EXPECT_FALSE(s->LoadCueSheet(3, Text("Sound/Missing.cue"), Text("Sound/Missing.bank")));
         EXPECT_FALSE(s->LoadCueSheet(3, nullptr, nullptr));
