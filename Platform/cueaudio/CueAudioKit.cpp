@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -276,9 +277,54 @@ bool ReadWholeFile(const char* path, std::vector<uint8_t>* bytes)
     return ok;
 }
 
+uint32_t ReadU32(const uint8_t* at)
+{
+    return at[0] | (at[1] << 8) | (at[2] << 16) | (static_cast<uint32_t>(at[3]) << 24);
+}
+
+// The RIFF chunks checked before SDL's loader sees them: every chunk inside the entry, a
+// format chunk of plain 16-bit PCM (SDL would otherwise decode its compressed formats too),
+// and a data chunk.
+bool CheckWave(const uint8_t* data, size_t size, std::string* error)
+{
+    if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0) {
+        *error = "not a readable RIFF WAVE (no RIFF header)";
+        return false;
+    }
+    bool pcm = false;
+    bool hasData = false;
+    for (size_t at = 12; at + 8 <= size;) {
+        const uint32_t length = ReadU32(data + at + 4);
+        if (length > size - at - 8) {
+            *error = "not a readable RIFF WAVE (a chunk runs past the entry)";
+            return false;
+        }
+        if (std::memcmp(data + at, "fmt ", 4) == 0 && length >= 16) {
+            const uint8_t* format = data + at + 8;
+            const uint16_t tag = static_cast<uint16_t>(format[0] | (format[1] << 8));
+            const uint16_t channels = static_cast<uint16_t>(format[2] | (format[3] << 8));
+            const uint16_t bits = static_cast<uint16_t>(format[14] | (format[15] << 8));
+            pcm = tag == 1 && (channels == 1 || channels == 2) && bits == 16;
+            if (!pcm) {
+                *error = "not 16-bit PCM mono or stereo";
+                return false;
+            }
+        }
+        hasData = hasData || std::memcmp(data + at, "data", 4) == 0;
+        at += 8 + length + (length & 1);
+    }
+    if (!pcm || !hasData) {
+        *error = "not a readable RIFF WAVE (no format or data chunk)";
+        return false;
+    }
+    return true;
+}
+
 // One RIFF WAVE of 16-bit PCM, decoded by SDL's loader and converted to the output format.
 bool DecodeWave(const uint8_t* data, size_t size, std::vector<float>* out, std::string* error)
 {
+    if (!CheckWave(data, size, error))
+        return false;
     SDL_RWops* stream = SDL_RWFromConstMem(data, static_cast<int>(size));
     SDL_AudioSpec spec{};
     Uint8* pcm = nullptr;
