@@ -22,6 +22,7 @@
 #include "Runtime/shaders/mapper/ScriptMapper.h"
 #include "Tools/data-builder/BuiltinAssets.h"
 #include "Tools/data-builder/SampleLevel.h"
+#include "Tools/data-builder/SoundData.h"
 
 namespace {
 
@@ -187,5 +188,6 @@ bool WriteDataFolder(const char* dataFolder, const DataBuilderOptions& options, 
            WritePreloadDataFile((data / "globalgamemanagers.assets").string(), error) &&
            WriteSampleLevel(data.string(), options.sampleSprites, error) &&
            WriteBuiltinResourcesFile((data / "vorla default resources").string(), error) &&
+           WriteSoundData(data.string(), error) &&
            tarnic_metadata_write_file((data / "Managed" / "Metadata" / "global-metadata.dat").string().c_str(), error);
 }

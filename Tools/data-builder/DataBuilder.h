@@ -3,7 +3,8 @@
 // id i + 1, the input manager with the sample's axes, the script mapper with the built-in
 // shaders), "globalgamemanagers.assets" (a PreloadData at local id 1), the sample level
 // ("level0" and "sharedassets0.assets", Tools/data-builder/SampleLevel.h), "vorla default
-// resources" (the built-in shaders and images) and "Managed/Metadata/global-metadata.dat".
+// resources" (the built-in shaders and images), "Managed/Metadata/global-metadata.dat" and the
+// audio data in "Raw" (Tools/data-builder/SoundData.h).
 // The engine must be initialised.
 #pragma once
 

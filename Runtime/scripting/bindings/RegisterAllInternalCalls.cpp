@@ -8,6 +8,7 @@ void RegisterAllInternalCalls()
     RegisterCameraBindings();
     RegisterComponentBindings();
     RegisterCoroutineBindings();
+    RegisterCueAudioBindings();
     RegisterCursorBindings();
     RegisterDebugBindings();
     RegisterDisplayBindings();

@@ -11,6 +11,7 @@ void RegisterBehaviourBindings();
 void RegisterCameraBindings();
 void RegisterComponentBindings();
 void RegisterCoroutineBindings();
+void RegisterCueAudioBindings();
 void RegisterCursorBindings();
 void RegisterDebugBindings();
 void RegisterDisplayBindings();
