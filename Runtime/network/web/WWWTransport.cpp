@@ -1,9 +1,12 @@
 #include "Runtime/network/web/WWWTransport.h"
 
-#include <cmath>
+#include <cctype>
+#include <cstring>
 
 #include "Classes/Vorla/WWWConnection.h"
 #include "Runtime/foundation/containers/dynamic_array.h"
+#include "Runtime/foundation/log/LogAssert.h"
+#include "Runtime/foundation/utility/StringUtility.h"
 #include "Runtime/ios/DeviceQueries.h"
 #include "Runtime/network/web/DownloadHandler.h"
 #include "Runtime/network/web/UploadHandler.h"
@@ -113,11 +116,46 @@ const char* MethodText(int method, const char* customMethod)
     }
 }
 
+bool HasLineBreakOrNul(const EngineString& text)
+{
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text.data()[i] == '\r' || text.data()[i] == '\n' || text.data()[i] == '\0')
+            return true;
+    return false;
+}
+
+// A header whose name or value could end its line (and so add lines of its own to the
+// request) is not sent; neither is one without a name or with a colon in its name.
+bool IsSendableHeader(const EngineString& name, const EngineString& value)
+{
+    return !name.empty() && name.find(':') == EngineString::npos && !HasLineBreakOrNul(name) &&
+           !HasLineBreakOrNul(value);
+}
+
+// A method is one token: letters, digits and the token punctuation of HTTP.
+bool IsMethodToken(const char* method)
+{
+    if (method == nullptr || *method == '\0')
+        return false;
+    for (const char* c = method; *c != '\0'; ++c)
+        if (!std::isalnum(static_cast<unsigned char>(*c)) && std::strchr("!#$%&'*+-.^_`|~", *c) == nullptr)
+            return false;
+    return true;
+}
+
 ShellDictionary* BuildHeaderDictionary(const WWWCaseInsensitiveHeaderMap& headers)
 {
     ShellDictionary* dictionary = ShellNewDictionary(static_cast<int>(headers.size()));
-    for (const auto& header : headers)
+    for (const auto& header : headers) {
+        if (!IsSendableHeader(header.first, header.second)) {
+            WarningString(FormatString("A web request header holding a line break, a NUL or a bad name is not sent "
+                                       "(%u bytes of name)",
+                                       static_cast<unsigned>(header.first.size()))
+                              .c_str());
+            continue;
+        }
         ShellDictionarySetString(dictionary, header.first.c_str(), header.second.c_str());
+    }
     return dictionary;
 }
 } // namespace
@@ -138,6 +176,12 @@ int32_t WWWTransport::Start(const char* url, uint64_t timeoutMs, int method, con
     m_StartTime = TimeSinceStartup();
     m_Timeout = timeoutMs == kWWWNoTimeout ? 0.0 : static_cast<double>(timeoutMs) / 1000.0;
     const char* methodText = MethodText(method, customMethod);
+    if (!IsMethodToken(methodText)) {
+        ErrorString("A web request's method must be one word of letters, digits and token punctuation");
+        m_Aborted.store(true, std::memory_order_release);
+        m_Result.store(kWWWResultCancelled, std::memory_order_release);
+        return kWWWResultCancelled;
+    }
     ShellDictionary* dictionary = BuildHeaderDictionary(headers);
     m_Upload = upload;
     m_Download.store(download, std::memory_order_release);

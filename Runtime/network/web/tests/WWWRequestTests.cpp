@@ -16,6 +16,7 @@
 #include "Runtime/network/web/iPhoneWWW.h"
 #include "Runtime/network/web/tests/WebTestSupport.h"
 #include "Runtime/serialization/filesystem/File.h"
+#include "Runtime/testing/LogCapture.h"
 
 namespace {
 
@@ -93,6 +94,39 @@ TEST(WWWRequest, HttpURLsCarryTheVersionHeader)
         EXPECT_EQ(1, versions);
         ASSERT_NE(nullptr, received[0].Header("X-Other"));
     }
+}
+
+TEST(WWWRequest, AHeaderThatCouldEndItsLineIsNotSentAndAMethodIsOneWord)
+{
+    LocalWebServer server(&Echo);
+    WWWHeaderMap headers;
+    headers[EngineString("X-Good")] = "1";
+    headers[EngineString("X-Bad")] = "a\r\nX-Injected: 1";
+    headers[EngineString("Bad\nName")] = "v";
+    headers[EngineString("X-Nul")] = EngineString("a\0b", 3);
+    {
+        LogCapture log;
+        RequestRef request(WWW::Create((server.Base() + "/h").c_str(), nullptr, 0, headers));
+        ASSERT_TRUE(WaitUntil([&] { return request->IsDone(); }));
+        EXPECT_TRUE(log.Contains("A web request header holding a line break"));
+    }
+    const std::vector<ReceivedRequest> received = server.Requests();
+    ASSERT_EQ(1u, received.size());
+    EXPECT_NE(nullptr, received[0].Header("X-Good"));
+    EXPECT_EQ(nullptr, received[0].Header("X-Bad"));
+    EXPECT_EQ(nullptr, received[0].Header("X-Injected"));
+    EXPECT_EQ(nullptr, received[0].Header("X-Nul"));
+
+    for (const char* method : {"GET / HTTP/1.1\r\nX-Injected: 1\r\n", "", "TWO WORDS"}) {
+        LogCapture log;
+        WWWTransport transport;
+        StatusHelper status;
+        EXPECT_EQ(17, transport.Start((server.Base() + "/m").c_str(), kWWWNoTimeout, kWWWMethodCustom, method, {},
+                                      nullptr, nullptr, &status, false));
+        EXPECT_TRUE(transport.IsAborted());
+        EXPECT_TRUE(log.Contains("A web request's method must be one word"));
+    }
+    EXPECT_EQ(1u, server.Requests().size());
 }
 
 TEST(WWWRequest, ResponseHeadersStatusAndHttpErrors)
