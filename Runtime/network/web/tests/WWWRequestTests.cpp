@@ -171,6 +171,16 @@ TEST(WWWRequest, AConnectionThatCannotBeMadeFailsWithItsResult)
     EXPECT_NE(nullptr, request->GetError());
     EXPECT_EQ(8, static_cast<iPhoneWWW*>(request.request)->GetTransport().GetResult());
     EXPECT_EQ(0u, request->GetSize());
+
+    // Text that is no URL at all ends the same way: done, with an error.
+    for (const char* bad : {"", "not a url", "http://", "gopher://127.0.0.1/", "http://[::1"}) {
+        RequestRef failed(WWW::Create(bad, nullptr, 0, WWWHeaderMap()));
+        ASSERT_TRUE(WaitUntil([&] { return failed->IsDone(); })) << bad;
+        EXPECT_NE(nullptr, failed->GetError()) << bad;
+        EXPECT_NE(0, static_cast<iPhoneWWW*>(failed.request)->GetTransport().GetResult()) << bad;
+    }
+    RequestRef null(WWW::Create(nullptr, nullptr, 0, WWWHeaderMap()));
+    ASSERT_TRUE(WaitUntil([&] { return null->IsDone(); }));
 }
 
 TEST(WWWRequest, CancelDuringADownloadEndsTheTransferWithResult17)
