@@ -87,4 +87,4 @@ private:
     uint64_t m_Capacity = 0;
 };
 
-constexpr uint64_t kDownloadUpfrontReserveLimit = 64ull << 20;
+constexpr uint64_t kDownloadUpfrontReserveLimit = 1ull << 20;
