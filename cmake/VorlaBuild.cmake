@@ -86,7 +86,8 @@ function(vorla_add_all_tests)
     # fixtures: linked by every test program, never by the engine.
     file(GLOB support_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Runtime/testing/*.cpp)
     add_library(vorla_test_support STATIC ${support_sources})
-    target_link_libraries(vorla_test_support PUBLIC vorla_engine GTest::gtest GTest::gmock)
+    # The local web server of the network tests speaks TLS through OpenSSL.
+    target_link_libraries(vorla_test_support PUBLIC vorla_engine GTest::gtest GTest::gmock OpenSSL::SSL OpenSSL::Crypto)
     get_property(subsystems GLOBAL PROPERTY VORLA_SUBSYSTEMS)
     foreach(entry ${subsystems})
         vorla_sources_in_folders(${entry} tests target test_sources)

@@ -6,7 +6,7 @@
 
 #include "Platform/system/ProcessorCount.h"
 #include "Platform/uikit/Foundation.h"
-#include "Runtime/network/WWWRequest.h"
+#include "Runtime/network/web/WWWTransport.h"
 
 const char* gVorlaWWWConnectionDelegateClass = "VorlaWWWConnectionDelegate";
 const char* gVorlaWWWRequestProviderClass = "VorlaWWWRequestDefaultProvider";

@@ -571,8 +571,14 @@ NSURLConnection::Outcome NSURLConnection::RunHTTP(const std::shared_ptr<NSMutabl
         curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
     }
     curl_slist* headerList = nullptr;
-    for (const auto& field : request->allHTTPHeaderFields().Fields())
+    for (const auto& field : request->allHTTPHeaderFields().Fields()) {
+        // A field that could end its line would add request lines of its own.
+        if (field.first.empty() || field.first.find_first_of(":\r\n", 0) != std::string::npos ||
+            field.first.find('\0') != std::string::npos || field.second.find_first_of("\r\n") != std::string::npos ||
+            field.second.find('\0') != std::string::npos)
+            continue;
         headerList = curl_slist_append(headerList, (field.first + ": " + field.second).c_str());
+    }
     // No waiting for a "100 Continue" before an upload.
     headerList = curl_slist_append(headerList, "Expect:");
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);

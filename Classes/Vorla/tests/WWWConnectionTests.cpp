@@ -5,6 +5,7 @@
 #include <openssl/evp.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -14,9 +15,12 @@
 #include <vector>
 
 #include "Classes/Vorla/WWWConnection.h"
-#include "Classes/Vorla/tests/LocalWebServer.h"
 #include "Platform/uikit/Foundation.h"
-#include "Runtime/network/WWWRequest.h"
+#include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/network/web/DownloadHandler.h"
+#include "Runtime/network/web/UploadHandler.h"
+#include "Runtime/network/web/WWWTransport.h"
+#include "Runtime/testing/LocalWebServer.h"
 
 namespace {
 
@@ -34,24 +38,51 @@ std::string Text(const EngineString& text)
     return std::string(text.c_str(), text.size());
 }
 
-std::string Text(const dynamic_array<uint8_t>& data)
+// A download buffer that counts its reports.
+class RecordingBuffer : public DownloadHandlerBuffer
 {
-    return std::string(reinterpret_cast<const char*>(data.data()), data.size());
-}
-
-std::string Order(WWWRequest& request)
-{
-    std::string order;
-    std::string last;
-    for (const EngineString& entry : request.GetReportOrder()) {
-        // Received data may come in several pieces: one "data" per run.
-        if (Text(entry) == "data" && last == "data")
-            continue;
-        last = Text(entry);
-        order += (order.empty() ? "" : " ") + last;
+public:
+    size_t ReceiveData(const void* bytes, size_t count) override
+    {
+        dataReports.fetch_add(1);
+        return DownloadHandlerBuffer::ReceiveData(bytes, count);
     }
-    return order;
-}
+    void OnCompleted() override
+    {
+        completions.fetch_add(1);
+        DownloadHandlerBuffer::OnCompleted();
+    }
+    std::atomic<int> dataReports{0};
+    std::atomic<int> completions{0};
+};
+
+// The engine's side of one transfer: the transport the connection reports into, with its
+// status and handlers.
+struct Probe
+{
+    Probe() : buffer(VorlaNew<RecordingBuffer>(kMemLabelWebRequest)) {}
+    ~Probe()
+    {
+        transport.DestroyConnection();
+        if (upload != nullptr)
+            upload->Release();
+        buffer->Release();
+    }
+    std::string Data()
+    {
+        buffer->Lock();
+        std::string data(reinterpret_cast<const char*>(buffer->GetData()), static_cast<size_t>(buffer->GetSize()));
+        buffer->Unlock();
+        return data;
+    }
+    int64_t Status() const { return status.GetStatus(); }
+    bool Finished() const { return buffer->completions.load() > 0; }
+
+    WWWTransport transport;
+    StatusHelper status;
+    RecordingBuffer* buffer;
+    UploadHandlerRaw* upload = nullptr;
+};
 
 class WWWConnectionTest : public ::testing::Test
 {
@@ -69,26 +100,28 @@ protected:
         std::remove(s_CAFile.c_str());
     }
 
-    // Runs a request to the end (or, waited, to the manual redirect) and destroys the
-    // connection; the request record keeps what was reported.
-    VorlaWWWConnectionDelegate* Start(WWWRequest& request, const std::string& url, const char* method = "GET",
+    // Starts a transfer with one header of the engine's; a body goes up with POST.
+    VorlaWWWConnectionDelegate* Start(Probe& probe, const std::string& url, int method = kWWWMethodGet,
                                       const void* body = nullptr, uint64_t length = 0, bool wait = false,
-                                      uint64_t timeoutSeconds = 20)
+                                      uint64_t timeoutSeconds = 20,
+                                      WWWCaseInsensitiveHeaderMap headers = {{"X-Vorla-Test", "1"}})
     {
-        ShellDictionary* headers = ShellNewDictionary(2);
-        ShellDictionarySetString(headers, "X-Vorla-Test", "1");
-        VorlaWWWConnectionDelegate* delegate = WWWCreateConnection(&request, method, headers, url.c_str());
-        WWWStartConnection(delegate, body, length, wait, timeoutSeconds);
-        return delegate;
+        if (body != nullptr && length != 0)
+            probe.upload = VorlaNew<UploadHandlerRaw>(kMemLabelWebRequest, body, static_cast<size_t>(length));
+        probe.transport.Start(url.c_str(), timeoutSeconds * 1000, method, "", headers, probe.upload, probe.buffer,
+                              &probe.status, wait);
+        return probe.transport.GetConnection();
     }
-    void Run(WWWRequest& request, const std::string& url, const char* method = "GET", const void* body = nullptr,
+    // Runs a transfer to the end (or, waited, to the manual redirect) and destroys the
+    // connection; the probe keeps what was reported.
+    void Run(Probe& probe, const std::string& url, int method = kWWWMethodGet, const void* body = nullptr,
              uint64_t length = 0, bool wait = false)
     {
-        VorlaWWWConnectionDelegate* delegate = Start(request, url, method, body, length, wait);
-        WWWWaitForConnection(delegate);
-        EXPECT_TRUE(WWWConnectionIsDone(delegate));
+        VorlaWWWConnectionDelegate* delegate = Start(probe, url, method, body, length, wait);
+        probe.transport.Wait();
+        EXPECT_TRUE(probe.transport.IsConnectionDone());
         m_LastRetryCount = delegate->retryCount();
-        WWWDestroyConnection(delegate);
+        probe.transport.DestroyConnection();
     }
 
     int m_LastRetryCount = 0;
@@ -114,19 +147,19 @@ TEST_F(WWWConnectionTest, CredentialsGoOnceAndOnlyToTheURLsOwnHttpsServer)
     const std::string port = std::to_string(server.Port());
 
     // The delegate keeps every part of the URL but the credentials.
-    WWWRequest probe;
-    VorlaWWWConnectionDelegate* delegate = WWWCreateConnection(
-        &probe, "GET", nullptr, ("https://vorla:s3cret@127.0.0.1:" + port + "/inner/page?x=1&y=2#part").c_str());
+    Probe probe;
+    VorlaWWWConnectionDelegate* delegate =
+        Start(probe, "https://vorla:s3cret@127.0.0.1:" + port + "/inner/page?x=1&y=2#part", kWWWMethodGet, nullptr, 0,
+              false, 20, {});
     EXPECT_EQ(delegate->url()->absoluteString(), "https://127.0.0.1:" + port + "/inner/page?x=1&y=2#part");
     EXPECT_EQ(delegate->user(), "vorla");
     EXPECT_EQ(delegate->password(), "s3cret");
-    WWWStartConnection(delegate, nullptr, 0, false, 20);
-    WWWWaitForConnection(delegate);
-    WWWDestroyConnection(delegate);
+    probe.transport.Wait();
+    probe.transport.DestroyConnection();
 
-    EXPECT_EQ(probe.GetErrorCode(), 0) << Text(probe.GetErrorText());
-    EXPECT_EQ(probe.GetResponseStatus(), 200);
-    EXPECT_EQ(Text(probe.GetData()), "welcome");
+    EXPECT_EQ(probe.transport.GetResult(), 0) << Text(probe.transport.GetErrorText());
+    EXPECT_EQ(probe.Status(), 200);
+    EXPECT_EQ(probe.Data(), "welcome");
     const auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].target, "/inner/page?x=1&y=2");
@@ -138,10 +171,11 @@ TEST_F(WWWConnectionTest, CredentialsGoOnceAndOnlyToTheURLsOwnHttpsServer)
 TEST_F(WWWConnectionTest, ASecondChallengeIsCancelledAndFailsTheRequest)
 {
     LocalWebServer server([](const ReceivedRequest&) { return Unauthorized(); }, &TestCertificates::Get().server);
-    WWWRequest request;
+    Probe request;
     Run(request, "https://vorla:wrong@127.0.0.1:" + std::to_string(server.Port()) + "/");
-    EXPECT_EQ(request.GetErrorCode(), kURLErrorUserCancelledAuthentication);
-    EXPECT_TRUE(request.IsFinished());
+    EXPECT_EQ(request.Status(), kURLErrorUserCancelledAuthentication);
+    EXPECT_EQ(request.transport.GetResult(), 2);
+    EXPECT_TRUE(request.Finished());
     EXPECT_EQ(m_LastRetryCount, 2);
     ASSERT_EQ(server.Requests().size(), 2u);
     EXPECT_NE(server.Requests()[1].Header("Authorization"), nullptr);
@@ -169,9 +203,9 @@ TEST_F(WWWConnectionTest, NoCredentialOverHttpWithAnEmptyPasswordOrAfterARedirec
         {"https://vorla:s3cret@127.0.0.1:" + std::to_string(redirecting.Port()) + "/start", &other},
     };
     for (const auto& c : cases) {
-        WWWRequest request;
+        Probe request;
         Run(request, c.url);
-        EXPECT_EQ(request.GetErrorCode(), kURLErrorUserCancelledAuthentication) << c.url;
+        EXPECT_EQ(request.Status(), kURLErrorUserCancelledAuthentication) << c.url;
         const auto requests = c.challenger->Requests();
         ASSERT_EQ(requests.size(), 1u) << c.url;
         EXPECT_EQ(requests[0].Header("Authorization"), nullptr) << c.url;
@@ -196,10 +230,10 @@ TEST_F(WWWConnectionTest, ACredentialFollowsARedirectOnlyWithinItsHttpsServer)
             return LocalWebServer::Answer(302, "Found", "", "Location: " + collect + "\r\n");
         },
         &TestCertificates::Get().server);
-    WWWRequest request;
+    Probe request;
     Run(request, "https://vorla:s3cret@127.0.0.1:" + std::to_string(secure.Port()) + "/start");
-    EXPECT_EQ(request.GetErrorCode(), 0) << Text(request.GetErrorText());
-    EXPECT_EQ(Text(request.GetData()), "collected");
+    EXPECT_EQ(request.transport.GetResult(), 0) << Text(request.transport.GetErrorText());
+    EXPECT_EQ(request.Data(), "collected");
     const auto secured = secure.Requests();
     ASSERT_EQ(secured.size(), 3u);
     EXPECT_EQ(secured[2].target, "/again");
@@ -214,15 +248,12 @@ TEST_F(WWWConnectionTest, ACredentialFollowsARedirectOnlyWithinItsHttpsServer)
         return r.target == "/here" ? LocalWebServer::Answer(307, "Temporary Redirect", "", "Location: /there\r\n")
                                    : LocalWebServer::Answer(302, "Found", "", "Location: " + collect + "\r\n");
     });
-    ShellDictionary* headers = ShellNewDictionary(1);
-    ShellDictionarySetString(headers, "Authorization", "Bearer vorla-token");
-    WWWRequest manual;
-    VorlaWWWConnectionDelegate* delegate =
-        WWWCreateConnection(&manual, "GET", headers, (hopping.Base() + "/here").c_str());
-    WWWStartConnection(delegate, nullptr, 0, false, 20);
-    WWWWaitForConnection(delegate);
-    WWWDestroyConnection(delegate);
-    EXPECT_EQ(Text(manual.GetData()), "collected");
+    Probe manual;
+    Start(manual, hopping.Base() + "/here", kWWWMethodGet, nullptr, 0, false, 20,
+          {{"Authorization", "Bearer vorla-token"}});
+    manual.transport.Wait();
+    manual.transport.DestroyConnection();
+    EXPECT_EQ(manual.Data(), "collected");
     ASSERT_EQ(hopping.Requests().size(), 2u);
     EXPECT_NE(hopping.Requests()[1].Header("Authorization"), nullptr);
     ASSERT_EQ(plain.Requests().size(), 2u);
@@ -235,37 +266,38 @@ TEST_F(WWWConnectionTest, AWaitedRedirectIsReportedInsteadOfFollowed)
         return r.target == "/old" ? LocalWebServer::Answer(301, "Moved Permanently", "moved", "Location: /new\r\n")
                                   : LocalWebServer::Answer(200, "OK", "new place");
     });
-    WWWRequest request;
-    Run(request, server.Base() + "/old", "GET", nullptr, 0, /*wait*/ true);
-    EXPECT_EQ(request.GetResponseStatus(), 301) << Text(request.GetErrorText());
-    EXPECT_EQ(request.GetExpectedLength(), 0u);
-    const std::string header = Text(request.GetResponseHeader());
-    EXPECT_EQ(header.rfind("Status: HTTP/1.1 301 moved permanently\n", 0), 0u) << header;
-    EXPECT_NE(header.find("Location: " + server.Base() + "/new\n"), std::string::npos) << header;
-    EXPECT_TRUE(request.GetData().empty());
-    EXPECT_EQ(Order(request), "response");
+    Probe request;
+    Run(request, server.Base() + "/old", kWWWMethodGet, nullptr, 0, /*wait*/ true);
+    EXPECT_EQ(request.Status(), 301) << Text(request.transport.GetErrorText());
+    EXPECT_EQ(request.buffer->GetCapacity(), 0u); // nothing announced for a redirect
+    const std::string header = Text(request.status.FormatHeaders());
+    EXPECT_NE(header.find("Status: HTTP/1.1 301 moved permanently\r\n"), std::string::npos) << header;
+    EXPECT_NE(header.find("Location: " + server.Base() + "/new\r\n"), std::string::npos) << header;
+    EXPECT_TRUE(request.Data().empty());
+    EXPECT_EQ(request.buffer->dataReports.load(), 0);
+    EXPECT_FALSE(request.Finished());
     EXPECT_EQ(server.Requests().size(), 1u);
 
     // Not waited, the redirect is followed.
-    WWWRequest followed;
+    Probe followed;
     Run(followed, server.Base() + "/old");
-    EXPECT_EQ(followed.GetResponseStatus(), 200);
-    EXPECT_EQ(Text(followed.GetData()), "new place");
-    EXPECT_EQ(Order(followed), "response data finished");
+    EXPECT_EQ(followed.Status(), 200);
+    EXPECT_EQ(followed.Data(), "new place");
+    EXPECT_EQ(followed.buffer->completions.load(), 1);
 }
 
 TEST_F(WWWConnectionTest, NotFoundReportsStatusThenResponseThenBodyThenOneFinish)
 {
     LocalWebServer server(
         [](const ReceivedRequest&) { return LocalWebServer::Answer(404, "Not Found", "no such page"); });
-    WWWRequest request;
+    Probe request;
     Run(request, server.Base() + "/missing");
-    EXPECT_EQ(Order(request), "status response data finished");
-    EXPECT_EQ(request.GetErrorCode(), 404);
-    EXPECT_EQ(Text(request.GetErrorText()), "not found");
-    EXPECT_EQ(request.GetResponseStatus(), 404);
-    EXPECT_EQ(request.GetExpectedLength(), 12u);
-    EXPECT_EQ(Text(request.GetData()), "no such page");
+    EXPECT_EQ(request.transport.GetResult(), 2);
+    EXPECT_EQ(Text(request.transport.GetErrorText()), "not found");
+    EXPECT_EQ(request.Status(), 404);
+    EXPECT_EQ(request.buffer->GetCapacity(), 12u);
+    EXPECT_EQ(request.Data(), "no such page");
+    EXPECT_EQ(request.buffer->completions.load(), 1);
     // The engine's header fields go with the request.
     ASSERT_EQ(server.Requests().size(), 1u);
     ASSERT_NE(server.Requests()[0].Header("X-Vorla-Test"), nullptr);
@@ -275,14 +307,14 @@ TEST_F(WWWConnectionTest, UploadsSendTheirBodyAndAnEmptyOneSendsNone)
 {
     LocalWebServer server([](const ReceivedRequest& r) { return LocalWebServer::Answer(200, "OK", "got " + r.body); });
     const char body[] = "vorla-upload";
-    WWWRequest upload;
-    Run(upload, server.Base() + "/up", "POST", body, sizeof body - 1);
-    EXPECT_EQ(Text(upload.GetData()), "got vorla-upload");
-    EXPECT_EQ(upload.GetBytesSent(), sizeof body - 1);
+    Probe upload;
+    Run(upload, server.Base() + "/up", kWWWMethodPost, body, sizeof body - 1);
+    EXPECT_EQ(upload.Data(), "got vorla-upload");
+    EXPECT_EQ(upload.upload->GetSent(), sizeof body - 1);
 
-    WWWRequest empty;
-    Run(empty, server.Base() + "/up", "POST", body, 0);
-    EXPECT_EQ(Text(empty.GetData()), "got ");
+    Probe empty;
+    Run(empty, server.Base() + "/up", kWWWMethodPost, body, 0);
+    EXPECT_EQ(empty.Data(), "got ");
     const auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 2u);
     ASSERT_NE(requests[0].Header("Content-Length"), nullptr);
@@ -296,11 +328,12 @@ TEST_F(WWWConnectionTest, ASelfSignedServerFailsVerification)
 {
     LocalWebServer server([](const ReceivedRequest&) { return LocalWebServer::Answer(200, "OK", "secret"); },
                           &TestCertificates::Get().selfSigned);
-    WWWRequest request;
+    Probe request;
     Run(request, server.Base() + "/");
-    EXPECT_EQ(request.GetErrorCode(), kURLErrorServerCertificateUntrusted);
-    EXPECT_TRUE(request.IsFinished());
-    EXPECT_TRUE(request.GetData().empty());
+    EXPECT_EQ(request.Status(), kURLErrorServerCertificateUntrusted);
+    EXPECT_EQ(request.transport.GetResult(), 23);
+    EXPECT_TRUE(request.Finished());
+    EXPECT_TRUE(request.Data().empty());
     EXPECT_TRUE(server.Requests().empty());
 }
 
@@ -319,10 +352,10 @@ TEST_F(WWWConnectionTest, AnswersAreChecked)
             return ++hops, LocalWebServer::Answer(302, "Found", "", "Location: /loop\r\n");
         return LocalWebServer::Answer(302, "Found", "", "Location: ftp://127.0.0.1/file\r\n");
     });
-    WWWRequest odd;
+    Probe odd;
     Run(odd, server.Base() + "/odd-length");
-    EXPECT_EQ(odd.GetExpectedLength(), 0u);
-    EXPECT_EQ(Text(odd.GetData()), "body");
+    EXPECT_EQ(odd.buffer->GetCapacity(), 4u); // nothing announced: the body's own size
+    EXPECT_EQ(odd.Data(), "body");
 
     const struct
     {
@@ -334,10 +367,10 @@ TEST_F(WWWConnectionTest, AnswersAreChecked)
         {"/to-ftp", kURLErrorUnsupportedURL},
     };
     for (const auto& f : failures) {
-        WWWRequest request;
+        Probe request;
         Run(request, server.Base() + f.path);
-        EXPECT_EQ(request.GetErrorCode(), f.code) << f.path;
-        EXPECT_TRUE(request.IsFinished()) << f.path;
+        EXPECT_EQ(request.Status(), f.code) << f.path;
+        EXPECT_TRUE(request.Finished()) << f.path;
     }
     EXPECT_EQ(hops, NSURLConnection::kMaxRedirects + 1);
 }
@@ -364,18 +397,18 @@ TEST_F(WWWConnectionTest, AFileURLRunsOnTheFileQueueWithTheNamedDelegateClass)
         (std::filesystem::temp_directory_path() / ("vorla-www-file-" + std::to_string(getpid()))).string();
     std::ofstream(path) << "file contents";
     gVorlaWWWConnectionDelegateClass = "QueueProbeDelegate";
-    WWWRequest request;
+    Probe request;
     Run(request, "file://" + path);
     gVorlaWWWConnectionDelegateClass = "VorlaWWWConnectionDelegate";
     std::remove(path.c_str());
-    EXPECT_EQ(Text(request.GetData()), "file contents");
+    EXPECT_EQ(request.Data(), "file contents");
     EXPECT_EQ(s_FinishedOnQueue, std::string(gVorlaWWWQueuePrefix) + ".FileOperationQueue");
     ASSERT_NE(WWWGetWebOperationQueue(), nullptr);
     EXPECT_EQ(WWWGetWebOperationQueue()->name(), "com.vorla.player.WebOperationQueue");
 
-    WWWRequest missing;
+    Probe missing;
     Run(missing, "file://" + path);
-    EXPECT_EQ(missing.GetErrorCode(), kURLErrorFileDoesNotExist);
+    EXPECT_EQ(missing.Status(), kURLErrorFileDoesNotExist);
 }
 
 // An application's delegate that answers every challenge itself by going on without a
@@ -406,15 +439,15 @@ TEST_F(WWWConnectionTest, AfterARedirectTheNextServersChallengeReachesTheDelegat
                       [](ObjCClass*) -> NSObject* { return new NoCredentialDelegate(); });
     gVorlaWWWConnectionDelegateClass = "NoCredentialDelegate";
     s_ChallengedBy.clear();
-    WWWRequest request;
+    Probe request;
     Run(request, first.Base() + "/start");
     gVorlaWWWConnectionDelegateClass = "VorlaWWWConnectionDelegate";
     EXPECT_EQ((std::vector<std::string>{"127.0.0.1:" + std::to_string(first.Port()),
                                         "127.0.0.1:" + std::to_string(second.Port())}),
               s_ChallengedBy);
     // Left unanswered, the second server's 401 is the response.
-    EXPECT_EQ(request.GetResponseStatus(), 401);
-    EXPECT_EQ(Text(request.GetData()), "who are you");
+    EXPECT_EQ(request.Status(), 401);
+    EXPECT_EQ(request.Data(), "who are you");
 }
 
 TEST_F(WWWConnectionTest, MisnamedClassesEndInTheAssertionFailures)
@@ -441,23 +474,26 @@ TEST_F(WWWConnectionTest, AbortEndsTheConnectionWithoutAFinishAndSilenceTimesOut
 {
     LocalWebServer server([](const ReceivedRequest&) { return LocalWebServer::Answer(200, "OK", "late"); });
     server.SetDelay(4000);
-    WWWRequest aborted;
-    VorlaWWWConnectionDelegate* delegate = Start(aborted, server.Base() + "/slow");
+    Probe aborted;
+    Start(aborted, server.Base() + "/slow");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_FALSE(WWWConnectionIsDone(delegate));
-    WWWAbortConnection(delegate);
-    EXPECT_TRUE(WWWConnectionIsDone(delegate));
-    WWWWaitForConnection(delegate);
-    WWWDestroyConnection(delegate);
-    EXPECT_FALSE(aborted.IsFinished());
-    EXPECT_TRUE(aborted.GetData().empty());
+    EXPECT_FALSE(aborted.transport.IsConnectionDone());
+    EXPECT_EQ(aborted.transport.Abort(), 17);
+    EXPECT_TRUE(aborted.transport.IsAborted());
+    EXPECT_TRUE(aborted.transport.IsConnectionDone());
+    aborted.transport.Wait();
+    aborted.transport.DestroyConnection();
+    EXPECT_FALSE(aborted.Finished());
+    EXPECT_TRUE(aborted.Data().empty());
 
-    WWWRequest silent;
-    delegate = Start(silent, server.Base() + "/slow", "GET", nullptr, 0, false, /*timeout*/ 1);
-    WWWWaitForConnection(delegate);
-    WWWDestroyConnection(delegate);
-    EXPECT_EQ(silent.GetErrorCode(), kURLErrorTimedOut);
-    EXPECT_TRUE(silent.IsFinished());
+    Probe silent;
+    Start(silent, server.Base() + "/slow", kWWWMethodGet, nullptr, 0, false, /*timeout*/ 1);
+    silent.transport.Wait();
+    silent.transport.DestroyConnection();
+    EXPECT_EQ(silent.Status(), kURLErrorTimedOut);
+    EXPECT_EQ(silent.transport.GetResult(), 14);
+    // A finite time-out still tells the download buffer that the transfer ended.
+    EXPECT_TRUE(silent.Finished());
 }
 
 TEST_F(WWWConnectionTest, DestroyingWhileTheBodyStreamsStopsEveryReport)
@@ -469,24 +505,24 @@ TEST_F(WWWConnectionTest, DestroyingWhileTheBodyStreamsStopsEveryReport)
     const std::string big = LocalWebServer::Answer(200, "OK", std::string(32u << 20, 'v'));
     LocalWebServer server([&](const ReceivedRequest&) { return big; });
     for (int attempt = 0; attempt < 20; ++attempt) {
-        auto request = std::make_unique<WWWRequest>();
-        VorlaWWWConnectionDelegate* delegate = Start(*request, server.Base() + "/big");
-        // Once the body streams (the response and a first piece are in), a few ms more.
+        auto request = std::make_unique<Probe>();
+        Start(*request, server.Base() + "/big");
+        // Once the body streams (a first piece is in), a few ms more.
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (request->GetReportOrder().size() < 2 && std::chrono::steady_clock::now() < until)
+        while (request->buffer->dataReports.load() < 1 && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_GE(request->GetReportOrder().size(), 2u) << "attempt " << attempt;
+        ASSERT_GE(request->buffer->dataReports.load(), 1) << "attempt " << attempt;
         std::this_thread::sleep_for(std::chrono::milliseconds(attempt % 5));
         if (attempt % 4 < 2)
-            WWWAbortConnection(delegate);
-        WWWDestroyConnection(delegate);
+            request->transport.Abort();
+        request->transport.DestroyConnection();
         if (attempt % 2 == 0) {
             request.reset();
             continue;
         }
-        const size_t reports = request->GetReportOrder().size();
+        const int reports = request->buffer->dataReports.load();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        EXPECT_EQ(request->GetReportOrder().size(), reports) << "attempt " << attempt;
+        EXPECT_EQ(request->buffer->dataReports.load(), reports) << "attempt " << attempt;
     }
 }
 

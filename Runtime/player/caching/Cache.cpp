@@ -14,6 +14,7 @@
 
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/utility/PathUtility.h"
+#include "Runtime/ios/Digests.h"
 #include "Runtime/player/caching/CacheInfoFile.h"
 #include "Runtime/player/caching/CachingManager.h"
 
@@ -133,6 +134,19 @@ EngineString Cache::GetFolderPath(const char* name, bool create)
         }
     }
     return path;
+}
+
+EngineString Cache::GetCachePathForURL(const char* url, uint64_t versionHashLow, uint64_t versionHashHigh)
+{
+    std::string key = url != nullptr ? url : "";
+    key = key.substr(0, key.find('?'));
+    if (versionHashLow != 0 || versionHashHigh != 0) {
+        char hex[33];
+        std::snprintf(hex, sizeof hex, "%016llx%016llx", static_cast<unsigned long long>(versionHashLow),
+                      static_cast<unsigned long long>(versionHashHigh));
+        key += hex;
+    }
+    return ComputeSHA1Hex(key.data(), key.size());
 }
 
 uint64_t Cache::GetMaximumDiskSpace() const

@@ -27,6 +27,11 @@ public:
     // refused name or a folder that cannot be made.
     EngineString GetFolderPath(const char* name, bool create);
 
+    // The entry name of a downloaded bundle: the SHA-1 hex of the URL without its query
+    // (from the first "?"), followed by the version hash in hex when it is not zero. Never
+    // the URL's text, so that no URL can name a folder outside the cache.
+    static EngineString GetCachePathForURL(const char* url, uint64_t versionHashLow, uint64_t versionHashHigh);
+
     uint64_t GetMaximumDiskSpace() const;
     void SetMaximumDiskSpace(uint64_t bytes);
     // Seconds an entry may go unused before it is deleted.

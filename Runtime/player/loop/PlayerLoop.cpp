@@ -195,6 +195,7 @@ void PlayerLoop()
     if (IsGfxDevicePresent())
         GetGfxDevice().BeginDynamicVBOFrame(++gDynamicVBOFrame);
     GetBackgroundJobQueue().ExecuteMainThreadJobs();
+    Call(gCallbacks.webRequests);
     if (PreloadManager* preload = GetPreloadManagerPtr())
         preload->UpdatePreloading();
     ProcessAsyncUploadsForFrame();

@@ -49,6 +49,9 @@ struct PlayerLoopCallbacks
     // steps, behind the 3D post-step hook.
     PlayerLoopHook physics2DFixedStep;
     PlayerLoopHook physics2DAfterFixedSteps;
+    // Just before the preload manager's main-thread step: the web-request registry retires
+    // the bundle streams whose data is complete.
+    PlayerLoopHook webRequests;
     // Right after the networking managers' update.
     PlayerLoopHook networking;
     // Run by a camera rendered outside the camera loop, before it renders (the first gets

@@ -1,7 +1,8 @@
-#include "Classes/Vorla/tests/LocalWebServer.h"
+#include "Runtime/testing/LocalWebServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
@@ -281,8 +282,19 @@ void LocalWebServer::HandleClient(int socket)
         while (std::chrono::steady_clock::now() < until && !m_Stop.load())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         const std::string answer = m_Handler(request);
-        if (!answer.empty())
+        const size_t piece = m_PieceBytes.load();
+        const size_t answerHead = answer.find("\r\n\r\n");
+        if (piece != 0 && answerHead != std::string::npos) {
+            const int on = 1;
+            setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+            sendAll(answer.substr(0, answerHead + 4));
+            for (size_t at = answerHead + 4; at < answer.size() && !m_Stop.load(); at += piece) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(m_PiecePauseMs.load()));
+                sendAll(answer.substr(at, piece));
+            }
+        } else if (!answer.empty()) {
             sendAll(answer);
+        }
     }
     if (ssl != nullptr) {
         SSL_shutdown(ssl);

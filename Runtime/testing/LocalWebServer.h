@@ -56,6 +56,13 @@ public:
     std::vector<ReceivedRequest> Requests();
     // Answers after this many milliseconds (0: at once).
     void SetDelay(int milliseconds) { m_DelayMs.store(milliseconds); }
+    // Sends an answer's body in pieces of this many bytes, pauseMs apart (0: all at once),
+    // so that the client receives it in small deliveries.
+    void SetPieces(size_t bytes, int pauseMs)
+    {
+        m_PieceBytes.store(bytes);
+        m_PiecePauseMs.store(pauseMs);
+    }
 
     // A plain answer with a body and a Content-Length.
     static std::string Answer(int status, const std::string& reason, const std::string& body,
@@ -71,6 +78,8 @@ private:
     int m_Port = 0;
     std::atomic<bool> m_Stop{false};
     std::atomic<int> m_DelayMs{0};
+    std::atomic<size_t> m_PieceBytes{0};
+    std::atomic<int> m_PiecePauseMs{0};
     std::mutex m_Mutex;
     std::vector<ReceivedRequest> m_Requests;
     std::thread m_Thread;

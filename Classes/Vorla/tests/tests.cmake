@@ -1,2 +1,0 @@
-# The local web server of the connection tests speaks TLS through OpenSSL.
-target_link_libraries(${VORLA_TEST_TARGET} PRIVATE OpenSSL::SSL OpenSSL::Crypto)
