@@ -349,6 +349,9 @@ void CullResults::FinishCull(Camera* camera)
     // The gathering jobs read the renderers' flags, which the after-culling list changes
     // (visibility): wait for them first.
     WaitForJobGroup(m_GatherJobs);
+    // The shadow caster jobs read the renderers too, and the scripts below may destroy them.
+    for (ShadowedLight& light : m_ShadowedLights)
+        WaitForJobFence(light.cullFence);
     // Scripts and callbacks below may add or remove renderers: the scene defers that.
     RendererScene* scene = GetRendererScenePtr();
     if (scene != nullptr)
