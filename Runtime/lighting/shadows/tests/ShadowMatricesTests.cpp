@@ -270,3 +270,31 @@ TEST_F(ShadowMatricesTest, PointLightFacesAndTheSpotFrustum)
     EXPECT_GT(uv.z, 0.0f);
     EXPECT_LT(uv.z, 1.0f);
 }
+
+TEST_F(ShadowMatricesTest, StableFitCascadesAreSpheresThatDecideTheCasterMasks)
+{
+    Level().shadowProjection = 1;
+    Level().shadowCascades = 2;
+    Level().shadowCascade2Split = 0.33f;
+    Caster("Near", Vector3f(0, 1, 0));
+    Caster("Far", Vector3f(0, 1, 80));
+    Light& light = MakeLight(kLightDirectional, Vector3f(0, 0, 0), Vector3f(0, -1, 0.2f));
+    const ShadowMatricesData& data = Matrices(light, 1024);
+    ASSERT_EQ(2, data.cascadeCount);
+    ASSERT_EQ(2u, data.casters.size());
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        const ShadowCascadeInfo& cascade = data.cascades[k];
+        ASSERT_TRUE(cascade.valid);
+        EXPECT_GT(cascade.sphereRadius, 0.0f);
+        EXPECT_FLOAT_EQ(cascade.sphereRadius * cascade.sphereRadius, data.splitSpheres[k].w);
+        // The sphere's diameter plus a border of ten texels, over one 512-texel tile.
+        const float width = 2.0f * cascade.sphereRadius;
+        EXPECT_NEAR((width + width / 512.0f * 10.0f) / 512.0f, cascade.texelSizeX, 1e-4f);
+        EXPECT_LE(cascade.farDistance, data.cullData.shadowDistance + 1e-3f);
+    }
+    // The spheres follow the view: the first lies nearer the camera.
+    EXPECT_LT(data.cascades[0].sphereCenter.z, data.cascades[1].sphereCenter.z);
+    EXPECT_EQ(1, data.casters[0].cascadeMask);
+    EXPECT_EQ(2, data.casters[1].cascadeMask);
+}
