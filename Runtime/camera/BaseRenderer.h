@@ -76,6 +76,8 @@ public:
     uint32_t GetSortingKey() const { return m_SortingKey; }
     ShaderPropertySheet* GetCustomProperties() const { return m_CustomProperties; }
     int32_t GetLastLightProbeTetIndex() const { return m_LastLightProbeTetIndex; }
+    // The static lightmap index (0xFFFE and above: not lightmapped).
+    uint16_t GetLightmapIndex() const { return m_LightmapIndex; }
     // The instance id of a component renderer, 0 for the others.
     virtual int32_t GetRendererInstanceID() const { return 0; }
 

@@ -4,11 +4,6 @@
 
 #include "Runtime/lighting/LightProbes.h"
 
-bool AreRealtimeShadowsEnabled()
-{
-    return false;
-}
-
 const LightProbes* GetLightProbes()
 {
     return GetSceneLightProbes();

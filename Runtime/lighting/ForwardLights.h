@@ -7,11 +7,10 @@
 #include <cstdint>
 
 #include "Runtime/foundation/math/SphericalHarmonicsL2.h"
+// Whether realtime shadows are drawn at all: IsShadowRenderingEnabled.
+#include "Runtime/lighting/shadows/ShadowCulling.h"
 
 struct VisibleLight;
-
-// Realtime shadows are off: no receivers are collected and no shadow records made.
-bool AreRealtimeShadowsEnabled();
 
 class LightProbes;
 

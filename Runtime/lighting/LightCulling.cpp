@@ -12,6 +12,8 @@
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/lighting/Light.h"
 #include "Runtime/lighting/LightManager.h"
+#include "Runtime/lighting/shadows/ShadowCullData.h"
+#include "Runtime/lighting/shadows/ShadowCulling.h"
 #include "Runtime/textures/Texture.h"
 #include "Runtime/textures/TextureFormat.h"
 
@@ -59,12 +61,15 @@ void ActiveLights::Clear()
 
 void FreeShadowedLights(dynamic_array<ShadowedLight>& lights)
 {
-    for (ShadowedLight& light : lights)
+    for (ShadowedLight& light : lights) {
+        // The caster jobs write the lists until the fence is done.
+        WaitForJobGroup(light.cullFence);
         for (int32_t*& indices : light.casterIndices) {
             if (indices != nullptr)
                 VORLA_FREE(kMemLabelTempJobAlloc, indices);
             indices = nullptr;
         }
+    }
     lights.clear();
 }
 
@@ -348,10 +353,12 @@ void SetupActiveLight(const LightCullingInput& input, const DepthSetup& depth, S
         record.shadowsInView = false;
     } else {
         record.shadowsInView = depth.shadowsBeyondNear;
-        if (record.shadowsInView && input.shadowCullSphere != nullptr) {
-            const Vector4f& s = *input.shadowCullSphere;
-            if (Magnitude(center - Vector3f(s.x, s.y, s.z)) > r + s.w)
+        const ShadowCullData* shadows = input.shadowCullData;
+        if (record.shadowsInView && shadows != nullptr && shadows->hasCullingSphere) {
+            if (Magnitude(center - shadows->cullingSphereCenter) > r + shadows->cullingSphereRadius)
                 record.shadowsInView = false;
+            else
+                record.shadowsInView = IsInShadowCullingRange(*shadows, record.bounds);
         }
     }
     if (record.lightmapBakeType == 1 && !record.shadowsInView) {
@@ -394,6 +401,8 @@ void CullLightsForCamera(const LightCullingInput& input, ActiveLights& outLights
     directional.Reserve(total);
     local.Reserve(total);
     outLights.spheres.Reserve(total);
+    // The caster jobs keep pointers to the shadowed-light records: no growth once they run.
+    outShadowed.Reserve(total);
     for (Light* light = manager->GetFirst(); light != nullptr; light = LightManager::GetNext(*light)) {
         SharedLightData* data = light->GetSharedLightData();
         if (data == nullptr || !IsLightCandidate(*data, input.cullingMask))
@@ -434,6 +443,10 @@ void CullLightsForCamera(const LightCullingInput& input, ActiveLights& outLights
         }
     outLights.directionalCount = directionalCount;
     AddShadowedLights(outLights, 0, outShadowed);
+    const bool cullCasters = input.shadowCullData != nullptr && input.cullingParameters != nullptr;
+    if (cullCasters)
+        CullDirectionalShadowCasters(static_cast<int32_t>(outShadowed.size()), *input.cullingParameters,
+                                     *input.shadowCullData, outLights, outShadowed);
 
     const int32_t localCount = static_cast<int32_t>(local.size());
     if (localCount == 0)
@@ -505,8 +518,13 @@ void CullLightsForCamera(const LightCullingInput& input, ActiveLights& outLights
                              fades[static_cast<size_t>(k)], i, outLights.lights.emplace_back());
             ++(type == kLightSpot ? outLights.offScreenSpotCount : outLights.offScreenPointCount);
         }
-    if (input.shadowsEnabled)
+    if (input.shadowsEnabled) {
+        const int32_t firstShadowed = static_cast<int32_t>(outShadowed.size());
         AddShadowedLights(outLights, firstLocal, outShadowed);
+        if (cullCasters && static_cast<int32_t>(outShadowed.size()) > firstShadowed)
+            CullLocalShadowCasters(firstShadowed, static_cast<int32_t>(outShadowed.size()), *input.cullingParameters,
+                                   *input.shadowCullData, outLights, outShadowed);
+    }
 }
 
 void ScheduleLightAssignment(const RenderNodeQueue& queue, const ActiveLights& lights, JobGroupHandle& outJobs,

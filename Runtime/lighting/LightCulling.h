@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "Runtime/camera/culling/CullingParameters.h"
 #include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/foundation/geometry/Plane.h"
 #include "Runtime/foundation/jobs/JobGroupHandle.h"
@@ -19,6 +20,7 @@ class Light;
 class RenderNodeQueue;
 class SharedLightData;
 class Texture;
+struct ShadowCullData;
 
 // What a record keeps of a light's cookie texture (TextureID 0 without a cookie).
 struct LightCookieInfo
@@ -89,13 +91,18 @@ public:
     dynamic_array<Vector4f> spheres;
 };
 
-// An active light that casts shadows, with the visible casters of the five renderer
-// lists (label 2 arrays) and the fence of its caster culling.
+// An active light that casts shadows: the parameters its casters are culled with, the
+// casters of the five renderer lists (label 2 arrays, positions in each list) and the fence
+// of its caster culling, which is to be waited on before the lists are read.
 struct ShadowedLight
 {
     int32_t activeLightIndex = -1;
-    int32_t* casterIndices[5] = {};
+    CullingParameters casterCullingParameters;
+    int32_t* casterIndices[kCullListCount] = {};
+    int32_t casterCounts[kCullListCount] = {};
     JobGroupHandle cullFence;
+    // Directional lights: minus the light's forward axis.
+    Vector3f lightDirection;
 };
 
 // Frees the shadowed lights' index arrays and empties the list.
@@ -120,8 +127,10 @@ struct LightCullingInput
     float shadowDistance = 0.0f;
     // The quality level allows shadows and the camera asks for them.
     bool shadowsEnabled = false;
-    // The sphere around the shadow casters (w the radius), when shadow culling made one.
-    const Vector4f* shadowCullSphere = nullptr;
+    // The camera's shadow cull data, when the camera's casters are culled; with it the
+    // shadowed lights' casters are culled over the camera's culling parameters.
+    const ShadowCullData* shadowCullData = nullptr;
+    const CullingParameters* cullingParameters = nullptr;
 };
 
 // The number of lights in the active-light list.

@@ -11,6 +11,7 @@
 #include "Runtime/camera/renderers/RendererScene.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
+#include "Runtime/lighting/shadows/ShadowCulling.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/messages/EngineMessages.h"
 #include "Runtime/objects/time/TimeManager.h"
@@ -148,7 +149,12 @@ void Camera::CullCustom(const CameraCullingParameters& parameters, CullResults& 
     culling.replacementShader = parameters.replacementShader;
     culling.replacementTag = parameters.replacementShader != nullptr ? parameters.replacementTag
                                                                      : ReplacementTagID(m_ReplacementTag.c_str());
-    // Shadow-caster culling data comes with the lighting module; until then none is made.
+    // The shadowed lights' casters are culled from this data during the light step.
+    if (culling.cullShadowCasters && CameraCanRenderShadows(*this))
+        PrepareShadowCulling(*this, culling.replacementShader, culling.replacementTag, culling,
+                             results.MakeShadowCullingData());
+    else
+        results.FreeShadowCullingData();
     results.FinishCull(this);
     // "OnWillRenderObject" and the visibility callbacks may have destroyed the camera.
     if (!IsAlive(this, selfID))

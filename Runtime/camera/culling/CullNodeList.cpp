@@ -4,6 +4,7 @@
 
 #include "Runtime/camera/renderers/SceneNode.h"
 #include "Runtime/foundation/geometry/Intersection.h"
+#include "Runtime/lighting/shadows/ShadowCullingPredicates.h"
 
 void PrepareOptimizedPlanes(const Plane* planes, int count, Plane* out)
 {
@@ -67,15 +68,6 @@ uint32_t LayersWithDistanceTest(const CullingParameters& parameters)
     return layers;
 }
 
-bool PassesLayerDistance(const CullingParameters& parameters, const SceneNode& node, const AABB& box)
-{
-    const float distance = parameters.layerCullDistances[node.layer & 31];
-    if (parameters.layerCullMode == kLayerCullSpherical)
-        return SqrMagnitude(box.m_Center - parameters.position) <= distance * distance;
-    const Plane plane(parameters.layerCullNormal, distance);
-    return IntersectAABBPlanes(box, &plane, 1);
-}
-
 } // namespace
 
 int32_t CullNodeList(const CullingParameters& parameters, int32_t list, int32_t begin, int32_t end, int32_t* out)
@@ -85,13 +77,12 @@ int32_t CullNodeList(const CullingParameters& parameters, int32_t list, int32_t 
     int32_t kept = 0;
     for (int32_t i = begin; i < end; ++i) {
         const SceneNode& node = input.nodes[i];
-        if ((parameters.cullingMask & (1u << (node.layer & 31))) == 0 || node.renderer == nullptr ||
-            node.pendingRemoval || !PassesLOD(parameters, node))
+        if (!IsNodeInCullingMask(node, parameters) || !PassesLOD(parameters, node))
             continue;
         const AABB& box = input.bounds[i];
         if (!IntersectAABBPlanes(box, parameters.optimizedPlanes, parameters.cullingPlaneCount))
             continue;
-        if ((distanceLayers & (1u << (node.layer & 31))) != 0 && !PassesLayerDistance(parameters, node, box))
+        if ((distanceLayers & (1u << (node.layer & 31))) != 0 && !IsNodeInLayerCullDistance(node, box, parameters))
             continue;
         out[kept++] = i;
     }

@@ -1,6 +1,7 @@
 #include "Runtime/camera/culling/CullResults.h"
 
 #include <cstring>
+#include <new>
 
 #include "Runtime/camera/BaseRenderer.h"
 #include "Runtime/camera/Camera.h"
@@ -12,6 +13,7 @@
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/jobs/JobSystem.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/lighting/shadows/ShadowCullData.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/messages/EngineMessages.h"
 
@@ -189,8 +191,26 @@ CullResults::~CullResults()
     m_SharedRendererScene = nullptr;
     FreeShadowedLights(m_ShadowedLights);
     FreeIndexLists(m_Visible);
-    if (m_ShadowCullingData != nullptr)
-        VORLA_FREE(kMemLabelTempJobAlloc, m_ShadowCullingData);
+    FreeShadowCullingData();
+}
+
+ShadowCullData& CullResults::MakeShadowCullingData()
+{
+    FreeShadowCullingData();
+    void* memory = VORLA_MALLOC_ALIGNED(kMemLabelTempJobAlloc, sizeof(ShadowCullData), 16);
+    m_ShadowCullingData = new (memory) ShadowCullData();
+    return *m_ShadowCullingData;
+}
+
+void CullResults::FreeShadowCullingData()
+{
+    if (m_ShadowCullingData == nullptr)
+        return;
+    // The caster jobs of the shadowed lights read it.
+    WaitForJobs();
+    m_ShadowCullingData->~ShadowCullData();
+    VORLA_FREE(kMemLabelTempJobAlloc, m_ShadowCullingData);
+    m_ShadowCullingData = nullptr;
 }
 
 void CullResults::WaitForJobs()
@@ -305,6 +325,8 @@ void CullResults::RunLightStep(Camera* camera)
         const QualitySettings* quality = GetQualitySettingsPtr();
         input.shadowsEnabled = quality != nullptr && quality->GetCurrent().shadows != 0 && input.shadowDistance > 0.0f;
     }
+    input.shadowCullData = m_ShadowCullingData;
+    input.cullingParameters = &m_CullingParameters;
     CullLightsForCamera(input, m_ActiveLights, m_ShadowedLights);
 }
 
@@ -327,6 +349,9 @@ void CullResults::FinishCull(Camera* camera)
     // The gathering jobs read the renderers' flags, which the after-culling list changes
     // (visibility): wait for them first.
     WaitForJobGroup(m_GatherJobs);
+    // The shadow caster jobs read the renderers too, and the scripts below may destroy them.
+    for (ShadowedLight& light : m_ShadowedLights)
+        WaitForJobFence(light.cullFence);
     // Scripts and callbacks below may add or remove renderers: the scene defers that.
     RendererScene* scene = GetRendererScenePtr();
     if (scene != nullptr)

@@ -16,6 +16,7 @@
 class BaseRenderer;
 class Camera;
 class SharedRendererScene;
+struct ShadowCullData;
 
 constexpr int kVisibleByTypeCount = 10;
 // Entries per culling job and per gathering job at least.
@@ -64,7 +65,12 @@ public:
     const ActiveLights& GetActiveLights() const { return m_ActiveLights; }
     const dynamic_array<ShadowedLight>& GetShadowedLights() const { return m_ShadowedLights; }
     dynamic_array<LODDataEntry>& GetLODData() { return m_LODData; }
-    const void* GetShadowCullingData() const { return m_ShadowCullingData; }
+    // Null when this cull culls no shadow casters.
+    const ShadowCullData* GetShadowCullingData() const { return m_ShadowCullingData; }
+    // Frees the data of an earlier cull and makes room for this one's (label 2, 16-byte
+    // aligned), held until the results are released.
+    ShadowCullData& MakeShadowCullingData();
+    void FreeShadowCullingData();
     bool IsCullDone() const { return m_CullDone; }
     void SetCullDone(bool done) { m_CullDone = done; }
 
@@ -86,7 +92,7 @@ private:
     dynamic_array<ShadowedLight> m_ShadowedLights;
     CullingParameters m_CullingParameters;
     dynamic_array<LODDataEntry> m_LODData;
-    void* m_ShadowCullingData;
+    ShadowCullData* m_ShadowCullingData;
     JobGroupHandle m_ShadowCullingJobs;
     bool m_CullDone;
     SharedRendererScene* m_SharedRendererScene;

@@ -73,6 +73,10 @@ public:
     bool isDebugBuild = false;
     bool usesOnMouseEvents = false;
     bool enableDynamicBatching = true;
+    // Not stored (data written without them stays readable): the build has shadows, and
+    // soft shadows.
+    bool hasShadows = true;
+    bool hasSoftShadows = true;
     // Graphics interfaces in order of preference.
     dynamic_array<int32_t> m_GraphicsAPIs;
     dynamic_array<EngineString> enabledVRDevices;
