@@ -1,5 +1,6 @@
 // A plug-in of a peer: it sees every received packet before the application, may keep or
 // absorb it, and is updated on each receive. Runs on the thread that calls Receive.
+// A peer that ends first leaves its plug-ins detached.
 #pragma once
 
 #include "Platform/raknet/RakNetTypes.h"
@@ -16,7 +17,8 @@ enum PluginReceiveResult
 class PluginInterface2
 {
 public:
-    virtual ~PluginInterface2() = default;
+    // A plug-in still attached detaches itself.
+    virtual ~PluginInterface2();
     virtual void OnAttach() {}
     virtual void OnDetach() {}
     virtual void Update() {}

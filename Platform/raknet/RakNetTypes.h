@@ -30,13 +30,16 @@ enum DefaultMessageIDTypes : uint8_t
     ID_MODIFIED_PACKET = 26,
     ID_TIMESTAMP = 27,
     ID_PONG = 28,
+    ID_NAT_PUNCHTHROUGH_REQUEST = 64, // client -> facilitator: target GUID (64 bits)
+    ID_NAT_CONNECT_AT_TIME = 65,      // facilitator -> both: GUID, address (4 bytes, port), initiator byte
     ID_NAT_TARGET_NOT_CONNECTED = 69,
     ID_NAT_TARGET_UNRESPONSIVE = 70,
     ID_NAT_CONNECTION_TO_TARGET_LOST = 71,
     ID_NAT_ALREADY_IN_PROGRESS = 72,
     ID_NAT_PUNCHTHROUGH_FAILED = 73,
     ID_NAT_PUNCHTHROUGH_SUCCEEDED = 74,
-    ID_NAT_TYPE_DETECTION_RESULT = 108,
+    ID_NAT_TYPE_DETECTION_REQUEST = 107, // client -> tester
+    ID_NAT_TYPE_DETECTION_RESULT = 108,  // tester -> client: the NAT type byte
     ID_USER_PACKET_ENUM = 127,
 };
 

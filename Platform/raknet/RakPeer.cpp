@@ -1225,6 +1225,28 @@ void RakPeerInterface::DeallocatePacket(Packet* packet)
     delete static_cast<PacketStorage*>(packet);
 }
 
+Packet* RakPeerInterface::AllocatePacket(uint32_t length)
+{
+    PacketStorage* packet = new PacketStorage();
+    packet->bytes.assign(length, 0);
+    packet->length = length;
+    packet->bitSize = length * 8;
+    packet->data = packet->bytes.data();
+    return packet;
+}
+
+void RakPeerInterface::PushBackPacket(Packet* packet, bool pushAtHead)
+{
+    if (packet == nullptr)
+        return;
+    std::lock_guard<std::mutex> lock(m_Impl->mutex);
+    PacketStorage* storage = static_cast<PacketStorage*>(packet);
+    if (pushAtHead)
+        m_Impl->incoming.push_front(storage);
+    else
+        m_Impl->incoming.push_back(storage);
+}
+
 void RakPeerInterface::RegisterAsRemoteProcedureCall(const char* uniqueID, RPCFunction function)
 {
     if (uniqueID == nullptr || function == nullptr)

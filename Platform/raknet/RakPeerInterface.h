@@ -70,6 +70,10 @@ public:
     // The next packet; remote-call packets (11) come back to the caller.
     Packet* ReceiveIgnoreRPC();
     void DeallocatePacket(Packet* packet);
+    // A packet of length bytes for PushBackPacket (plug-ins report their results with it).
+    Packet* AllocatePacket(uint32_t length);
+    // Queues a packet for Receive: at the head, it comes next.
+    void PushBackPacket(Packet* packet, bool pushAtHead);
 
     void RegisterAsRemoteProcedureCall(const char* uniqueID, RPCFunction function);
     void UnregisterAsRemoteProcedureCall(const char* uniqueID);

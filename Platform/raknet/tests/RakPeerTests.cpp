@@ -70,6 +70,29 @@ bool Expect(RakPeerInterface& peer, uint8_t id, RakNetTime ms = 3000)
     return true;
 }
 
+// The index after kUserMessage of each such packet, until count arrived or the time passed.
+std::vector<uint32_t> ReceiveIndices(RakPeerInterface& peer, size_t count, RakNetTime ms)
+{
+    std::vector<uint32_t> got;
+    const RakNetTime end = GetTime() + ms;
+    while (got.size() < count && GetTime() < end) {
+        Packet* packet = peer.Receive();
+        if (packet == nullptr) {
+            RakSleep(1);
+            continue;
+        }
+        if (packet->data[0] == kUserMessage) {
+            BitStream in(packet->data, packet->length);
+            in.IgnoreBits(8);
+            uint32_t index = 0;
+            if (in.Read(index))
+                got.push_back(index);
+        }
+        peer.DeallocatePacket(packet);
+    }
+    return got;
+}
+
 SystemAddress AddressOf(const RakPeerInterface& peer)
 {
     return peer.GetInternalID();
@@ -248,25 +271,10 @@ TEST(RakPeer, LargeAndOrderedMessagesArriveWholeAndInOrderThroughLoss)
         if (i % 20 == 0)
             RakSleep(1); // spread over several datagrams
     }
-    uint32_t expected = 0;
-    const RakNetTime end = GetTime() + 5000;
-    while (expected < 200 && GetTime() < end) {
-        Packet* packet = server->Receive();
-        if (packet == nullptr) {
-            RakSleep(1);
-            continue;
-        }
-        if (packet->data[0] == kUserMessage) {
-            BitStream in(packet->data, packet->length);
-            in.IgnoreBits(8);
-            uint32_t index = 0;
-            ASSERT_TRUE(in.Read(index));
-            ASSERT_EQ(expected, index);
-            ++expected;
-        }
-        server->DeallocatePacket(packet);
-    }
-    EXPECT_EQ(200u, expected);
+    const std::vector<uint32_t> got = ReceiveIndices(*server, 200, 5000);
+    ASSERT_EQ(200u, got.size());
+    for (uint32_t i = 0; i < 200; ++i)
+        ASSERT_EQ(i, got[i]);
     EXPECT_TRUE(server->IsConnected(AddressOf(*client)));
 }
 
@@ -275,33 +283,14 @@ TEST(RakPeer, SequencedMessagesDropOlderOnes)
     PeerPtr server = StartPeer();
     PeerPtr client = StartPeer();
     ConnectPair(*server, *client);
-    // Sent one datagram each, the second held back: it is older when it comes.
-    for (uint32_t i = 0; i < 5; ++i) {
-        BitStream out;
-        out.Write(kUserMessage);
-        out.Write(i);
-        ASSERT_TRUE(client->Send(&out, HIGH_PRIORITY, UNRELIABLE_SEQUENCED, 1, AddressOf(*server), false));
+    // Datagrams as the client's would be, the newer one first: the older one is dropped.
+    for (uint8_t index : {5, 3, 6}) {
+        std::vector<uint8_t> datagram = {
+            'V', 'K', 1, 3, 0, 0, 0, 0, UNRELIABLE_SEQUENCED, 1, 0, 0, 0, index, 0, 5, kUserMessage, 0, 0, 0, index};
+        RakPeerInterface::SealDatagram(datagram.data(), datagram.size());
+        server->ProcessIncomingDatagram(datagram.data(), datagram.size(), AddressOf(*client));
     }
-    std::vector<uint32_t> got;
-    const RakNetTime end = GetTime() + 500;
-    while (GetTime() < end) {
-        Packet* packet = server->Receive();
-        if (packet == nullptr) {
-            RakSleep(1);
-            continue;
-        }
-        if (packet->data[0] == kUserMessage) {
-            BitStream in(packet->data, packet->length);
-            in.IgnoreBits(8);
-            uint32_t index = 0;
-            in.Read(index);
-            got.push_back(index);
-        }
-        server->DeallocatePacket(packet);
-    }
-    ASSERT_FALSE(got.empty());
-    for (size_t i = 1; i < got.size(); ++i)
-        EXPECT_LT(got[i - 1], got[i]);
+    EXPECT_EQ(std::vector<uint32_t>({5, 6}), ReceiveIndices(*server, 3, 200));
 }
 
 struct CallRecord
