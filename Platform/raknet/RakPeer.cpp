@@ -340,6 +340,10 @@ struct RakPeerInterface::Impl
     std::function<bool(uint32_t, const uint8_t*, size_t)> filter;
 
     std::map<uint64_t, Connection> connections;
+    // Unconnected pings sent and not answered yet: address -> times of the first and the
+    // last sent. Only their pongs
+    // are taken, so that nobody can fill the packet queue with pongs nobody asked for.
+    std::map<uint64_t, std::pair<RakNetTime, RakNetTime>> pingsSent;
     std::deque<PacketStorage*> incoming;
     std::map<std::string, RPCFunction> calls;
     std::vector<PluginInterface2*> plugins;
@@ -862,6 +866,10 @@ struct RakPeerInterface::Impl
             RakNetGUID from;
             if (!r.U64(time) || !r.U64(from.g))
                 return;
+            auto asked = pingsSent.find(AddressKey(sender));
+            if (asked == pingsSent.end() || time < asked->second.first || time > asked->second.second)
+                return;
+            pingsSent.erase(asked);
             Writer w;
             w.U8(ID_PONG);
             w.U64(time);
@@ -1386,8 +1394,16 @@ bool RakPeerInterface::Ping(const char* host, uint16_t port, bool onlyReplyOnAcc
     if (!IsActive() || !ResolveHost(host, target.binaryAddress))
         return false;
     std::lock_guard<std::mutex> lock(m_Impl->mutex);
+    const RakNetTime now = GetTime();
+    if (m_Impl->pingsSent.size() >= 256)
+        m_Impl->pingsSent.erase(m_Impl->pingsSent.begin());
+    auto sent = m_Impl->pingsSent.find(AddressKey(target));
+    if (sent == m_Impl->pingsSent.end())
+        m_Impl->pingsSent.emplace(AddressKey(target), std::make_pair(now, now));
+    else
+        sent->second.second = now;
     Writer w = Impl::Header(kUnconnectedPing);
-    w.U64(GetTime());
+    w.U64(now);
     w.U8(onlyReplyOnAcceptingConnections ? 1 : 0);
     m_Impl->SendRaw(target, w.bytes);
     return true;

@@ -235,6 +235,11 @@ TEST(RakPeer, PingAnswersWithPong)
     EXPECT_EQ(AddressOf(*server), pong->systemAddress);
     EXPECT_EQ(server->GetGuidFromSystemAddress(UNASSIGNED_SYSTEM_ADDRESS), pong->guid);
     client->DeallocatePacket(pong);
+    // A pong nobody asked for is dropped.
+    std::vector<uint8_t> unasked = {'V', 'K', 1, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 2};
+    RakPeerInterface::SealDatagram(unasked.data(), unasked.size());
+    client->ProcessIncomingDatagram(unasked.data(), unasked.size(), AddressOf(*server));
+    EXPECT_FALSE(Expect(*client, ID_PONG, 50));
     // Only when accepting: a server without free slots stays silent.
     server->SetMaximumIncomingConnections(0);
     ASSERT_TRUE(client->Ping("127.0.0.1", AddressOf(*server).port, true));
