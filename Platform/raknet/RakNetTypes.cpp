@@ -1,6 +1,8 @@
 #include "Platform/raknet/RakNetTypes.h"
 
 #include <arpa/inet.h>
+#include <netdb.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <cstdio>
@@ -74,6 +76,28 @@ SocketDescriptor::SocketDescriptor(uint16_t inPort, const char* inHost) : port(i
 {
     if (inHost != nullptr)
         snprintf(hostAddress, sizeof(hostAddress), "%s", inHost);
+}
+
+bool DomainNameToIP(const char* domainName, char ip[65])
+{
+    if (ip == nullptr)
+        return false;
+    ip[0] = 0;
+    if (domainName == nullptr || domainName[0] == 0)
+        return false;
+    in_addr address;
+    if (inet_pton(AF_INET, domainName, &address) != 1) {
+        addrinfo hints;
+        std::memset(&hints, 0, sizeof(hints));
+        hints.ai_family = AF_INET;
+        hints.ai_socktype = SOCK_DGRAM;
+        addrinfo* result = nullptr;
+        if (getaddrinfo(domainName, nullptr, &hints, &result) != 0 || result == nullptr)
+            return false;
+        address = reinterpret_cast<sockaddr_in*>(result->ai_addr)->sin_addr;
+        freeaddrinfo(result);
+    }
+    return inet_ntop(AF_INET, &address, ip, 65) != nullptr;
 }
 
 RakNetTime GetTime()

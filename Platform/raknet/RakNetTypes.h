@@ -129,6 +129,10 @@ struct RPCParameters
 
 typedef void (*RPCFunction)(RPCParameters* parameters);
 
+// The kit's name lookup: the first IPv4 address of a host name (or of a dotted text) as
+// dotted text into ip (65 bytes); false when there is none.
+bool DomainNameToIP(const char* domainName, char ip[65]);
+
 // Milliseconds of a steady clock.
 RakNetTime GetTime();
 // 0 yields the thread.

@@ -17,7 +17,6 @@
 // 3 disconnection notice.
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <pthread.h>
@@ -188,22 +187,11 @@ sockaddr_in ToSockaddr(const SystemAddress& a)
 
 bool ResolveHost(const char* host, uint32_t& out)
 {
-    if (host == nullptr || host[0] == 0)
-        return false;
+    char ip[65];
     in_addr address;
-    if (inet_pton(AF_INET, host, &address) == 1) {
-        out = address.s_addr;
-        return true;
-    }
-    addrinfo hints;
-    std::memset(&hints, 0, sizeof(hints));
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_DGRAM;
-    addrinfo* result = nullptr;
-    if (getaddrinfo(host, nullptr, &hints, &result) != 0 || result == nullptr)
+    if (!DomainNameToIP(host, ip) || inet_pton(AF_INET, ip, &address) != 1)
         return false;
-    out = reinterpret_cast<sockaddr_in*>(result->ai_addr)->sin_addr.s_addr;
-    freeaddrinfo(result);
+    out = address.s_addr;
     return true;
 }
 

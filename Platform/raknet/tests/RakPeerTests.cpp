@@ -493,6 +493,12 @@ TEST(RakPeer, SendFailsWithoutAConnection)
     EXPECT_FALSE(peer->IsActive());
     EXPECT_FALSE(peer->Send("x", 1, HIGH_PRIORITY, RELIABLE, 0, nobody, true));
     EXPECT_FALSE(peer->Connect("127.0.0.1", 9, nullptr, 0));
+    char ip[65];
+    ASSERT_TRUE(DomainNameToIP("localhost", ip));
+    EXPECT_EQ(std::string("127.0.0.1"), ip);
+    ASSERT_TRUE(DomainNameToIP("10.0.0.7", ip));
+    EXPECT_EQ(std::string("10.0.0.7"), ip);
+    EXPECT_FALSE(DomainNameToIP("", ip));
     SystemAddress parsed;
     EXPECT_FALSE(parsed.FromString("1.2.3.4:70000"));
     EXPECT_FALSE(parsed.FromString("1.2.3:80"));
