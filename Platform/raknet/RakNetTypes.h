@@ -38,6 +38,12 @@ enum DefaultMessageIDTypes : uint8_t
     ID_NAT_ALREADY_IN_PROGRESS = 72,
     ID_NAT_PUNCHTHROUGH_FAILED = 73,
     ID_NAT_PUNCHTHROUGH_SUCCEEDED = 74,
+    ID_DATABASE_QUERY_REQUEST = 75, // client -> database: table name, password, columns, rows
+    ID_DATABASE_UPDATE_ROW = 76,    // client -> database: table name, password, mode, row id, cells
+    ID_DATABASE_REMOVE_ROW = 77,    // client -> database: table name, password, row id
+    ID_DATABASE_QUERY_REPLY = 78,   // database -> client: the table
+    ID_DATABASE_UNKNOWN_TABLE = 79, // database -> client
+    ID_DATABASE_INCORRECT_PASSWORD = 80,
     ID_NAT_TYPE_DETECTION_REQUEST = 107, // client -> tester
     ID_NAT_TYPE_DETECTION_RESULT = 108,  // tester -> client: the NAT type byte
     ID_USER_PACKET_ENUM = 127,

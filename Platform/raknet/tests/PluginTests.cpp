@@ -156,3 +156,66 @@ TEST(NatTypeDetectionClient, TheTestersAnswerReachesTheApplication)
 }
 
 } // namespace
+
+namespace {
+
+TEST(LightweightDatabaseClient, RowsAreAddedQueriedAndRemoved)
+{
+    loopback::Database database;
+    database.tagLength = 3;
+    PeerPtr peer = StartPeer();
+    LightweightDatabaseClient client;
+    client.SetRequestTag({2, 0, 0});
+    peer->AttachPlugin(&client);
+    Connect(database, *peer);
+    const SystemAddress at = database.Address();
+
+    std::vector<DatabaseCellUpdate> cells(3);
+    cells[0].columnName = "Game name";
+    cells[0].columnType = STRING;
+    cells[0].cellValue.c = "Arena";
+    cells[1].columnName = "Port";
+    cells[1].cellValue.i = 25000;
+    cells[2].columnName = "IP address";
+    cells[2].columnType = BINARY;
+    cells[2].cellValue.c = std::string("10.0.0.1\0\0\0\0\0\0\0\0", 16);
+    ASSERT_TRUE(client.UpdateRow("game", "", RUM_UPDATE_OR_ADD_ROW, false, 0, cells, at, false));
+    ASSERT_TRUE(client.QueryTable("game", "", {}, {}, at, false));
+    Packet* reply = PumpUntil(database, *peer, nullptr, ID_DATABASE_QUERY_REPLY);
+    ASSERT_NE(nullptr, reply);
+    BitStream in(reply->data, reply->length);
+    in.IgnoreBits(8);
+    DataTable table;
+    ASSERT_TRUE(table.Deserialize(in));
+    ASSERT_EQ(3u, table.columns.size());
+    ASSERT_EQ(1u, table.rows.size());
+    EXPECT_EQ("Arena", table.rows[0].cells[table.ColumnIndex("Game name")].c);
+    EXPECT_EQ(25000.0, table.rows[0].cells[table.ColumnIndex("Port")].i);
+    EXPECT_EQ(16u, table.rows[0].cells[table.ColumnIndex("IP address")].c.size());
+    peer->DeallocatePacket(reply);
+    // Every shorter form of the reply is refused whole.
+    BitStream whole;
+    table.Serialize(whole);
+    for (uint32_t bits = 0; bits < whole.GetNumberOfBitsUsed(); bits += 7) {
+        BitStream cut;
+        cut.Write(whole, bits);
+        DataTable partial;
+        EXPECT_FALSE(partial.Deserialize(cut));
+        EXPECT_TRUE(partial.rows.empty());
+    }
+
+    ASSERT_TRUE(client.RemoveRow("game", "", table.rows[0].id, at, false));
+    ASSERT_TRUE(client.QueryTable("nothing", "", {}, {}, at, false));
+    Packet* unknown = PumpUntil(database, *peer, nullptr, ID_DATABASE_UNKNOWN_TABLE);
+    EXPECT_NE(nullptr, unknown);
+    peer->DeallocatePacket(unknown);
+    EXPECT_TRUE(database.tables["game"].rows.empty());
+    database.password = "pw";
+    ASSERT_TRUE(client.QueryTable("game", "", {}, {}, at, false));
+    Packet* refused = PumpUntil(database, *peer, nullptr, ID_DATABASE_INCORRECT_PASSWORD);
+    EXPECT_NE(nullptr, refused);
+    peer->DeallocatePacket(refused);
+    peer->DetachPlugin(&client);
+}
+
+} // namespace
