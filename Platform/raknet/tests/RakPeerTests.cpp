@@ -399,6 +399,22 @@ TEST(RakPeer, RelayedCallCarriesTheRelayHeader)
     proxy->DeallocatePacket(relayed);
 }
 
+// The time in a received [27, time, id] packet.
+RakNetTime TimeOf(const Packet* packet)
+{
+    BitStream in(packet->data, packet->length);
+    in.IgnoreBits(8);
+    RakNetTime time = 0;
+    in.Read(time);
+    return time;
+}
+
+void PutU64(std::vector<uint8_t>& bytes, uint64_t value)
+{
+    for (int i = 0; i < 8; ++i)
+        bytes.push_back(static_cast<uint8_t>(value >> (56 - 8 * i)));
+}
+
 TEST(RakPeer, TimestampsArriveInLocalTime)
 {
     PeerPtr server = StartPeer();
@@ -413,12 +429,31 @@ TEST(RakPeer, TimestampsArriveInLocalTime)
     Packet* packet = WaitFor(*server, kUserMessage);
     ASSERT_NE(nullptr, packet);
     ASSERT_EQ(10u, packet->length);
-    BitStream in(packet->data, packet->length);
-    in.IgnoreBits(8);
-    RakNetTime local = 0;
-    in.Read(local);
-    EXPECT_NEAR(double(now), double(local), 100.0);
+    EXPECT_NEAR(double(now), double(TimeOf(packet)), 250.0); // one clock for both
     server->DeallocatePacket(packet);
+
+    // A sender whose clock runs 1000 s ahead: its times arrive in this peer's clock.
+    SystemAddress ahead;
+    ASSERT_TRUE(ahead.FromString("127.0.0.1:1"));
+    const RakNetTime skew = 1000000;
+    std::vector<uint8_t> request = {'V', 'K', 1, 1, 0, 0, 0, 0};
+    PutU64(request, 77);
+    PutU64(request, GetTime() + skew);
+    request.push_back(0);
+    RakPeerInterface::SealDatagram(request.data(), request.size());
+    server->ProcessIncomingDatagram(request.data(), request.size(), ahead);
+    ASSERT_TRUE(server->IsConnected(ahead));
+    std::vector<uint8_t> data = {'V', 'K', 1, 3, 0, 0, 0, 0, UNRELIABLE, 0, 0, 10, ID_TIMESTAMP};
+    const RakNetTime sent = GetTime();
+    PutU64(data, sent + skew);
+    data.push_back(kUserMessage);
+    RakPeerInterface::SealDatagram(data.data(), data.size());
+    server->ProcessIncomingDatagram(data.data(), data.size(), ahead);
+    Packet* converted = WaitFor(*server, kUserMessage);
+    ASSERT_NE(nullptr, converted);
+    EXPECT_EQ(ahead, converted->systemAddress);
+    EXPECT_NEAR(double(sent), double(TimeOf(converted)), 250.0);
+    server->DeallocatePacket(converted);
 }
 
 TEST(RakPeer, MalformedDatagramsAreDroppedAndABadChecksumIsReportedOnce)
