@@ -38,7 +38,7 @@ void Reconnect()
 {
     std::vector<uint8_t> request = {'V', 'K', 1, 1, 0, 0, 0, 0};
     for (int i = 0; i < 8; ++i)
-        request.push_back(static_cast<uint8_t>(42 >> (56 - 8 * i)));
+        request.push_back(static_cast<uint8_t>(uint64_t(42) >> (56 - 8 * i)));
     for (int i = 0; i < 8; ++i)
         request.push_back(0);
     request.push_back(0);
