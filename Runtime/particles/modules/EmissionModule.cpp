@@ -1,6 +1,8 @@
 #include "Runtime/particles/modules/EmissionModule.h"
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "Runtime/foundation/math/Vector3.h"
 #include "Runtime/particles/ParticleRuntimeState.h"
@@ -78,25 +80,23 @@ float PositiveRate(const MinMaxCurve& rate, float t, float r)
 
 int32_t CountBurstParticles(const EmissionData& data, XorshiftRandom& random, float from, float to)
 {
-    int32_t sum = 0;
+    int64_t sum = 0;
     const int used = data.UsedBursts();
     for (int i = 0; i < used; ++i) {
         const float time = data.burstTime[i];
         if (!(from <= time && time < to))
             continue;
-        const int32_t minimum = data.burstMin[i];
-        const int32_t maximum = data.burstMax[i];
-        if (minimum == maximum) {
+        const int64_t minimum = data.burstMin[i];
+        const int64_t maximum = data.burstMax[i];
+        if (minimum == maximum)
             sum += minimum;
-        } else if (minimum < maximum) {
-            const uint32_t range = static_cast<uint32_t>(static_cast<int64_t>(maximum) - minimum);
-            sum += static_cast<int32_t>(static_cast<int64_t>(minimum) + random.Get() % range);
-        } else {
-            const uint32_t range = static_cast<uint32_t>(static_cast<int64_t>(minimum) - maximum);
-            sum += static_cast<int32_t>(static_cast<int64_t>(minimum) - random.Get() % range);
-        }
+        else if (minimum < maximum)
+            sum += minimum + random.Get() % static_cast<uint32_t>(maximum - minimum);
+        else
+            sum += minimum - random.Get() % static_cast<uint32_t>(minimum - maximum);
     }
-    return sum;
+    // Four stored counts can pass the 32-bit range together: the sum saturates.
+    return sum > INT32_MAX ? INT32_MAX : (sum < INT32_MIN ? INT32_MIN : static_cast<int32_t>(sum));
 }
 
 void CalculateEmission(EmissionState& accumulator, int32_t& total, int32_t& rateCount, XorshiftRandom& random,
@@ -123,17 +123,21 @@ void CalculateEmission(EmissionState& accumulator, int32_t& total, int32_t& rate
     float c = n + accumulator.fraction;
     if (!(c >= 0.0f))
         c = 0.0f; // a non-finite emitter velocity emits nothing
-    // Far beyond any particle budget a step's count saturates instead of overflowing.
-    const int32_t k = c < 2147483520.0f ? static_cast<int32_t>(c) : 2147483520;
-    accumulator.fraction = c - static_cast<float>(k);
-    rateCount = k;
-    total = k;
+    // Far beyond any particle budget a step's count saturates instead of overflowing, and
+    // nothing is carried.
+    const bool saturated = !(c < 2147483520.0f);
+    const int32_t k = saturated ? 2147483520 : static_cast<int32_t>(c);
+    accumulator.fraction = saturated ? 0.0f : c - static_cast<float>(k);
+    int64_t sum = k;
     if (overTime) {
         float upper = b;
         if (b < a) {
-            total += CountBurstParticles(data, random, 0.0f, b);
+            sum += CountBurstParticles(data, random, 0.0f, b);
             upper = duration + 0.0001f;
         }
-        total += CountBurstParticles(data, random, a, upper);
+        sum += CountBurstParticles(data, random, a, upper);
     }
+    // Negative burst counts (a negative stored minimum) take nothing away below zero.
+    total = sum < 0 ? 0 : (sum > INT32_MAX ? INT32_MAX : static_cast<int32_t>(sum));
+    rateCount = k < total ? k : total;
 }

@@ -19,9 +19,11 @@
 #include "Runtime/particles/ParticleRuntimeState.h"
 #include "Runtime/particles/ParticleSystem.h"
 #include "Runtime/particles/ParticleSystemRegistry.h"
+#include "Runtime/particles/SubEmitterParams.h"
 #include "Runtime/particles/modules/EmissionModule.h"
 #include "Runtime/particles/modules/InitialModule.h"
 #include "Runtime/particles/modules/ShapeModule.h"
+#include "Runtime/particles/modules/SubModule.h"
 #include "Runtime/player/loop/PlayerLoop.h"
 #include "Runtime/serialization/transfer/StreamReadTransfer.h"
 #include "Runtime/testing/LogCapture.h"
@@ -682,4 +684,92 @@ TEST_F(ParticleEmissionTest, GravityWithoutAPhysicsModule)
                "local");
     ExpectNear(Particles(system)[0].velocity, Vector3f(-19.62f * 0.02f, 0.0f, 0.0f), 1e-4f, "integrated");
     SetPhysicsInterface(physics);
+}
+
+TEST_F(ParticleEmissionTest, SubEmissionsGoToTheirSystemsAfterTheUpdate)
+{
+    ParticleSystem& parent = MakeSystem();
+    ParticleSystem& target = MakeSystem(99);
+    target.GetShapeModule().enabled = false;
+    target.GetInitialModule().startSpeed.SetConstant(1.0f);
+    target.GetInitialModule().maxNumParticles = 6;
+    parent.GetSubModule().enabled = true;
+    parent.GetSubModule().subEmitterDeath = target.GetInstanceID();
+    RunFrame(0.02f); // both leave the list: stopped and empty
+    ASSERT_FALSE(IsListed(target));
+
+    // The frame's preparation copies the sub-emitter's parameters and makes room for the
+    // update's records; the finishing pass emits them.
+    parent.Play(false);
+    parent.PrepareUpdate(false, 0.02f);
+    ParticleRuntimeState& state = parent.GetState();
+    ASSERT_EQ(state.subEmitterCounts[kSubEmitterDeath], 1);
+    EXPECT_EQ(state.subEmitters[kSubEmitterDeath][0].system, &target);
+    EXPECT_TRUE(target.GetState().isSubEmitter);
+    ASSERT_GE(state.pendingSubEmissionCapacity, 3);
+    SubEmission death = {};
+    death.kind = kSubEmitterDeath;
+    death.slot = 0;
+    death.position = Vector3f(5.0f, 0.0f, 0.0f);
+    death.velocity = Vector3f(0.0f, 2.0f, 0.0f); // the new particles leave along +y
+    death.count = 4;
+    death.emission.spacing = 1.0f;
+    death.age = 0.05f; // two whole fixed steps of 0.02 s since the parent died
+    SubEmission unknown = death;
+    unknown.kind = 7;
+    SubEmission missingSlot = death;
+    missingSlot.slot = 1;
+    SubEmission beyondLimit = death;
+    beyondLimit.age = 0.0f;
+    state.pendingSubEmissions[0] = death;
+    state.pendingSubEmissions[1] = unknown;
+    state.pendingSubEmissions[2] = missingSlot;
+    state.pendingSubEmissions[3] = beyondLimit; // only 2 more fit the target's limit of 6
+    state.pendingSubEmissionCount = 4;
+    parent.FinishUpdate();
+    EXPECT_EQ(state.pendingSubEmissionCount, 0);
+    EXPECT_EQ(state.subEmitterCounts[kSubEmitterDeath], 0);
+
+    // A target without particles starts playing without emission of its own.
+    EXPECT_TRUE(IsListed(target));
+    EXPECT_TRUE(target.GetState().playing);
+    EXPECT_TRUE(target.GetState().stopEmitting);
+    const std::vector<ScriptingParticle> records = Particles(target);
+    ASSERT_EQ(records.size(), 6u);
+    const float fixedStep = GetTimeManager().GetFixedDeltaTime();
+    for (size_t i = 0; i < records.size(); ++i) {
+        const float age = i < 4 ? 2.0f * fixedStep : 0.0f;
+        ExpectNear(records[i].position, Vector3f(5.0f, age, 0.0f), 1e-5f, "along the parent's velocity");
+        EXPECT_NEAR(records[i].remainingLifetime, 5.0f - age, 1e-5f);
+    }
+}
+
+TEST_F(ParticleEmissionTest, ASimulatedProceduralSystemBuildsItsParticlesFromBatches)
+{
+    // A non-looping local system simulated for 1 s from the start runs the deferred,
+    // closed-form path: rate 10 gives ten particles, each where its age put it.
+    ParticleSystem& system = MakeSystem();
+    system.GetSettings().looping = false;
+    system.GetShapeModule().enabled = false;
+    system.GetInitialModule().startSpeed.SetConstant(2.0f);
+    system.GetInitialModule().gravityModifier = 0.0f;
+    ASSERT_TRUE(system.IsProceduralCompatible());
+    system.Simulate(true, true, 1.0f);
+    ASSERT_TRUE(system.CanCull());
+    const std::vector<ScriptingParticle> records = Particles(system);
+    ASSERT_GE(records.size(), 9u);
+    ASSERT_LE(records.size(), 10u);
+    EXPECT_LE(system.GetState().emissionBatches.size(), records.size());
+    std::set<float> ages;
+    for (const ScriptingParticle& r : records) {
+        const float age = r.startLifetime - r.remainingLifetime;
+        EXPECT_GE(age, 0.0f);
+        EXPECT_LE(age, 1.0f + 1e-4f);
+        ExpectNear(r.position, Vector3f(0.0f, 0.0f, 2.0f * age), 1e-4f, "closed form");
+        ExpectNear(r.velocity, Vector3f(0.0f, 0.0f, 2.0f), 1e-5f, "velocity");
+        ages.insert(age);
+    }
+    EXPECT_EQ(ages.size(), records.size());
+    // The closed-form bounds reach along +z for the longest lifetime at the start speed.
+    EXPECT_NEAR(system.GetState().boundsMax.z, 10.0f + 0.71f, 1e-4f);
 }

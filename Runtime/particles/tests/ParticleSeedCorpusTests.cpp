@@ -12,6 +12,9 @@
 
 #include "Runtime/objects/managers/tests/StoredObjectSupport.h"
 #include "Runtime/particles/ParticleMainSettings.h"
+#include "Runtime/particles/modules/EmissionModule.h"
+#include "Runtime/particles/modules/InitialModule.h"
+#include "Runtime/particles/modules/ShapeModule.h"
 #include "Runtime/particles/values/MinMaxCurve.h"
 #include "Runtime/particles/values/MinMaxGradient.h"
 
@@ -19,13 +22,16 @@ namespace {
 
 const std::filesystem::path kCorpusFolder =
     std::filesystem::path(VORLA_TEST_SOURCE_DIR) / ".." / "fuzz" / "corpus" / "ParticleValuesRead";
+const std::filesystem::path kModuleCorpusFolder =
+    std::filesystem::path(VORLA_TEST_SOURCE_DIR) / ".." / "fuzz" / "corpus" / "ParticleModulesRead";
 
 // Selector byte: value in the low two bits (0 curve, 1 gradient, 2 settings), reader in the
 // next two (0 stream, 1 swapped, 2 checked).
-template <class T> void WriteSeed(const char* name, uint8_t selector, T& value)
+template <class T>
+void WriteSeed(const char* name, uint8_t selector, T& value, const std::filesystem::path& folder = kCorpusFolder)
 {
     const dynamic_array<uint8_t> bytes = WriteLayout(value);
-    std::ofstream out(kCorpusFolder / name, std::ios::binary);
+    std::ofstream out(folder / name, std::ios::binary);
     out.put(static_cast<char>(selector));
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
@@ -98,6 +104,71 @@ TEST(ParticleSeedCorpus, EverySeedReadsBack)
         default: {
             ParticleMainSettings settings;
             settings.Transfer(transfer);
+            break;
+        }
+        }
+        EXPECT_FALSE(transfer.GetCacheReader().HasFailed()) << entry.path();
+        transfer.GetCacheReader().EndRead();
+        ++seeds;
+    }
+    EXPECT_GE(seeds, 7);
+}
+
+// The modules fuzzer's seeds: selector byte with the module in the low two bits (0 initial,
+// 1 shape, 2 emission) and the reader in the next two.
+TEST(ParticleSeedCorpus, DISABLED_WriteParticleModuleSeeds)
+{
+    std::filesystem::create_directories(kModuleCorpusFolder);
+    InitialModule initial;
+    WriteSeed("initial_default", 0, initial, kModuleCorpusFolder);
+    initial.size3D = initial.rotation3D = true;
+    initial.startColor.minMaxState = kMinMaxCurve;
+    initial.startLifetime.minMaxState = kMinMaxRandomBetweenConstants;
+    initial.gravityModifier = 2.0f;
+    WriteSeed("initial_3d_checked", 8, initial, kModuleCorpusFolder);
+    ShapeModule shape;
+    WriteSeed("shape_default", 1, shape, kModuleCorpusFolder);
+    shape.type = kShapeConeVolume;
+    shape.randomDirection = true;
+    shape.arc = 90.0f;
+    WriteSeed("shape_cone_volume_checked", 9, shape, kModuleCorpusFolder);
+    shape.type = kShapeCircle;
+    WriteSeed("shape_circle_swapped", 5, shape, kModuleCorpusFolder);
+    EmissionModule emission;
+    WriteSeed("emission_default", 2, emission, kModuleCorpusFolder);
+    emission.m_BurstCount = 2;
+    emission.burstMin[0] = 2;
+    emission.burstMax[0] = 6;
+    emission.burstTime[1] = 4.0f;
+    emission.burstMin[1] = emission.burstMax[1] = 7;
+    WriteSeed("emission_bursts_checked", 10, emission, kModuleCorpusFolder);
+}
+
+TEST(ParticleSeedCorpus, EveryModuleSeedReadsBack)
+{
+    int seeds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(kModuleCorpusFolder)) {
+        const std::vector<uint8_t> bytes = ReadSeed(entry.path());
+        ASSERT_FALSE(bytes.empty()) << entry.path();
+        dynamic_array<uint8_t> data(kMemLabelTempAlloc);
+        data.AssignRange(bytes.data() + 1, bytes.data() + bytes.size());
+        MemoryCacheReader source(data);
+        StreamReadTransfer transfer(0, kMemLabelTempAlloc);
+        transfer.GetCacheReader().InitRead(source, 0, data.size());
+        switch (bytes[0] & 3) {
+        case 0: {
+            InitialModule initial;
+            initial.Transfer(transfer);
+            break;
+        }
+        case 1: {
+            ShapeModule shape;
+            shape.Transfer(transfer);
+            break;
+        }
+        default: {
+            EmissionModule emission;
+            emission.Transfer(transfer);
             break;
         }
         }
