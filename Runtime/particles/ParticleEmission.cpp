@@ -344,8 +344,8 @@ void ParticleSystem::SetParticles(const ScriptingParticle* records, int32_t coun
         if (p.agePercent[i] >= 100.0f)
             KillParticle(i);
     UpdateBounds();
-    // The renderer's world bounds follow once the particle renderer exists.
-    UpdateTransform();
+    // With a particle renderer the emitter matrices are recomputed and the renderer gets
+    // the world bounds; that comes with the renderer.
 }
 
 void ParticleSystem::GetParticles(ScriptingParticle* records, int32_t count)
@@ -404,7 +404,11 @@ int32_t ParticleSystem::EstimateSubEmissionCapacity(bool fixedTimeStep, int32_t 
     float left = dt;
     EmissionState scratch = m_State->emission;
     while (left >= step) {
+        const float previous = left;
         left -= step;
+        if (!(left < previous))
+            break; // past float precision a step no longer shortens what is left
+
         float next = t + (dt - left);
         float length;
         if (settings.looping) {
@@ -486,8 +490,15 @@ void ParticleSystem::EmitSubEmission(const SubEmission& record)
     const TimeManager* timeManager = GetTimeManagerPtr();
     const float fixedStep = timeManager != nullptr ? timeManager->GetFixedDeltaTime() : 0.0f;
     if (fixedStep > 1e-4f) {
-        for (float age = record.age; age >= fixedStep && watched > 0; age -= fixedStep)
+        // Every new particle has died after its lifetime; the loop also ends when a step no
+        // longer changes the age (float precision).
+        for (float age = record.age; age >= fixedStep && watched > 0;) {
             SimulateStep(start, fixedStep, &watched);
+            const float next = age - fixedStep;
+            if (!(next < age))
+                break;
+            age = next;
+        }
     }
     CompactNewParticles(start, oldCount, watched);
 }

@@ -201,6 +201,7 @@ void ParticleSystem::PrepareUpdate(bool fixedTimeStep, float dt)
         Vector3f(state.localToWorld.m_Data[12], state.localToWorld.m_Data[13], state.localToWorld.m_Data[14]);
     UpdateTransform();
     int32_t capacity = 0;
+    state.ReleaseSubEmitterData(); // a preparation never finished must not leak its copies
     if (m_SubModule->enabled) {
         const int32_t n = CollectSubEmitterParams();
         if (state.subEmitterCounts[kSubEmitterBirth] > 0)

@@ -13,60 +13,12 @@
 #include "Runtime/particles/ParticleArrays.h"
 #include "Runtime/particles/ParticleMainSettings.h"
 #include "Runtime/particles/ParticleRuntimeState.h"
+#include "Runtime/particles/fuzz/ParticleFuzzReaders.h"
 #include "Runtime/particles/modules/EmissionModule.h"
 #include "Runtime/particles/modules/InitialModule.h"
 #include "Runtime/particles/modules/ShapeModule.h"
-#include "Runtime/serialization/cache/MemoryCacheReader.h"
-#include "Runtime/serialization/transfer/ObjectTransfer.h"
 
 namespace {
-
-template <class Backend, class T> void StreamRead(T& value, const dynamic_array<uint8_t>& data)
-{
-    MemoryCacheReader source(data);
-    Backend transfer(0, kMemLabelTempAlloc);
-    transfer.GetCacheReader().InitRead(source, 0, data.size());
-    value.Transfer(transfer);
-    transfer.GetCacheReader().EndRead();
-}
-
-// The checked reader against the tree of the current layout.
-template <class T> void CheckedRead(T& value, const dynamic_array<uint8_t>& data)
-{
-    TypeTree tree(kMemLabelTempAlloc);
-    T describe;
-    TypeTreeGenerator generator(0, tree, &describe, sizeof(describe));
-    generator.BeginField("Base", T::GetTypeString(), &describe, 0);
-    describe.Transfer(generator);
-    generator.EndField();
-
-    MemoryCacheReader source(data);
-    CheckedReadTransfer transfer;
-    transfer.Setup(0, kMemLabelTempAlloc, 0, static_cast<int64_t>(data.size()), tree.Root())
-        .InitRead(source, 0, data.size());
-    ConversionFunction converter = nullptr;
-    if (transfer.BeginField("Base", T::GetTypeString(), &converter, true) != CheckedReadTransfer::kFieldAbsent) {
-        value.Transfer(transfer);
-        transfer.EndField();
-    }
-    transfer.GetCacheReader().EndRead();
-}
-
-template <class T> void Read(T& value, int reader, const dynamic_array<uint8_t>& data)
-{
-    if (reader == 0)
-        StreamRead<StreamReadTransfer>(value, data);
-    else if (reader == 1)
-        StreamRead<SwappedStreamReadTransfer>(value, data);
-    else
-        CheckedRead(value, data);
-}
-
-void Require(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
 // A few particles with every optional channel, as a system with all modules would hold.
 ParticleArrays* MakeParticles()
@@ -107,23 +59,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     emitter.SetTranslate(Vector3f(1.0f, 2.0f, 3.0f));
     if (module == 0) {
         InitialModule initial;
-        Read(initial, reader, data);
+        FuzzRead(initial, InitialModule::GetTypeString(), reader, data);
         initial.CheckConsistency();
-        Require(initial.maxNumParticles >= 0);
-        Require(initial.randomizeRotationDirection >= 0.0f && initial.randomizeRotationDirection <= 1.0f);
-        Require(initial.startLifetime.scalar >= 0.05f && initial.startSize.scalar >= 0.0f);
+        FuzzRequire(initial.maxNumParticles >= 0);
+        FuzzRequire(initial.randomizeRotationDirection >= 0.0f && initial.randomizeRotationDirection <= 1.0f);
+        FuzzRequire(initial.startLifetime.scalar >= 0.05f && initial.startSize.scalar >= 0.0f);
         ParticleArrays* p = MakeParticles();
         initial.Start(settings, *p, emitter, 0, 1.0f);
         initial.Update(settings, state, *p, 0, p->GetParticleCount(), true, 0.02f);
         for (uint64_t i = 0; i < p->GetParticleCount(); ++i)
-            Require(p->size[0][i] >= 0.0f && p->agePercent[i] == 0.0f);
+            FuzzRequire(p->size[0][i] >= 0.0f && p->agePercent[i] == 0.0f);
         p->Release();
     } else if (module == 1) {
         ShapeModule shape;
-        Read(shape, reader, data);
+        FuzzRead(shape, ShapeModule::GetTypeString(), reader, data);
         shape.CheckConsistency();
-        Require(shape.type >= 0 && shape.type <= kShapeSkinnedMeshRenderer);
-        Require(shape.angle >= 0.0f && shape.angle <= 90.0f && shape.arc >= 0.0f && shape.arc <= 360.0f);
+        FuzzRequire(shape.type >= 0 && shape.type <= kShapeSkinnedMeshRenderer);
+        FuzzRequire(shape.angle >= 0.0f && shape.angle <= 90.0f && shape.arc >= 0.0f && shape.arc <= 360.0f);
         ParticleArrays* p = MakeParticles();
         shape.Start(settings, state, *p, emitter, 0, true);
         Vector3f minimum, maximum;
@@ -131,10 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         p->Release();
     } else {
         EmissionModule emission;
-        Read(emission, reader, data);
+        FuzzRead(emission, EmissionModule::GetTypeString(), reader, data);
         emission.CheckConsistency();
-        Require(emission.m_BurstCount >= 0 && emission.m_BurstCount <= EmissionData::kMaxBursts);
-        Require(emission.rate.scalar >= 0.0f);
+        FuzzRequire(emission.m_BurstCount >= 0 && emission.m_BurstCount <= EmissionData::kMaxBursts);
+        FuzzRequire(emission.rate.scalar >= 0.0f);
         EmissionState accumulator;
         float t = 0.0f;
         for (int step = 0; step < 8; ++step) {
@@ -142,8 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
             int32_t total = 0, rateCount = 0;
             CalculateEmission(accumulator, total, rateCount, emission.random, emission, Vector3f(0.0f, 3.0f, 0.0f), t,
                               next, 0.7f, settings.lengthInSec);
-            Require(total >= 0 && rateCount >= 0 && rateCount <= total);
-            Require(accumulator.fraction >= 0.0f && accumulator.fraction < 1.0f);
+            FuzzRequire(total >= 0 && rateCount >= 0 && rateCount <= total);
+            FuzzRequire(accumulator.fraction >= 0.0f && accumulator.fraction < 1.0f);
             t = next;
         }
     }

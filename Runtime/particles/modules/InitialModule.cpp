@@ -30,9 +30,10 @@ bool ReadPhysicsGravity(Vector3f& gravity)
     return true;
 }
 
+// NaN becomes low.
 float Clamp(float value, float low, float high)
 {
-    return value < low ? low : (value > high ? high : value);
+    return !(value >= low) ? low : (value > high ? high : value);
 }
 
 void ClampScalar(MinMaxCurve& curve, float low, float high)

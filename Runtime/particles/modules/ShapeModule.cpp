@@ -54,9 +54,10 @@ Vector3f SpherePoint(XorshiftRandom& random, float r)
     return Vector3f(r * ring * std::cos(phi), r * ring * std::sin(phi), r * z);
 }
 
+// NaN becomes low.
 float Clamp(float value, float low, float high)
 {
-    return value < low ? low : (value > high ? high : value);
+    return !(value >= low) ? low : (value > high ? high : value);
 }
 
 } // namespace

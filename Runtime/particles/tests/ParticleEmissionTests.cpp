@@ -21,9 +21,11 @@
 #include "Runtime/particles/ParticleSystemRegistry.h"
 #include "Runtime/particles/SubEmitterParams.h"
 #include "Runtime/particles/modules/EmissionModule.h"
+#include "Runtime/particles/modules/InheritVelocityModule.h"
 #include "Runtime/particles/modules/InitialModule.h"
 #include "Runtime/particles/modules/ShapeModule.h"
 #include "Runtime/particles/modules/SubModule.h"
+#include "Runtime/particles/tests/ParticleTestFrames.h"
 #include "Runtime/player/loop/PlayerLoop.h"
 #include "Runtime/serialization/transfer/StreamReadTransfer.h"
 #include "Runtime/testing/LogCapture.h"
@@ -60,15 +62,7 @@ protected:
         return system;
     }
 
-    // One player-loop frame whose delta time is dt (the nominal 0.02 s times the scale).
-    static void RunFrame(float dt)
-    {
-        TimeManager& time = GetTimeManager();
-        time.SetTimeScale(dt / 0.02f);
-        time.DidChangePauseState();
-        PlayerLoop();
-        ASSERT_NEAR(time.GetDeltaTime(), dt, 1e-6f);
-    }
+    static void RunFrame(float dt) { RunParticleFrame(dt); }
 
     static std::vector<ScriptingParticle> Particles(ParticleSystem& system)
     {
@@ -79,14 +73,6 @@ protected:
 
     std::vector<GameObject*> m_Objects;
 };
-
-bool IsListed(const ParticleSystem& system)
-{
-    const ParticleSystemRegistry* registry = GetParticleSystemRegistry();
-    const int32_t index = system.GetActiveIndex();
-    return index >= 0 && static_cast<size_t>(index) < registry->activeSystems.size() &&
-           registry->activeSystems[static_cast<size_t>(index)] == &system;
-}
 
 Vector3f Normalized(const Vector3f& v)
 {
@@ -262,6 +248,9 @@ TEST(InitialModule, ConsistencyAndStoredForm)
     EXPECT_EQ(module.maxNumParticles, 0);
     EXPECT_EQ(module.randomizeRotationDirection, 1.0f);
     EXPECT_EQ(module.startRotation.scalar, 1e9f); // rotations are not clamped
+    module.startLifetime.SetConstant(NAN);        // a stored NaN takes the lower bound
+    module.CheckConsistency();
+    EXPECT_EQ(module.startLifetime.scalar, 0.05f);
 
     // The module is always on: every transfer sets enabled before storing it.
     module.enabled = false;
@@ -295,6 +284,9 @@ TEST(ShapeModule, ConsistencyAndStoredForm)
     EXPECT_EQ(module.length, 0.0f);
     EXPECT_EQ(module.arc, 360.0f);
     EXPECT_EQ(module.placementMode, 2);
+    module.angle = NAN;
+    module.CheckConsistency();
+    EXPECT_EQ(module.angle, 0.0f);
 
     module.type = kShapeBoxVolume;
     module.boxY = 3.0f;
@@ -772,4 +764,27 @@ TEST_F(ParticleEmissionTest, ASimulatedProceduralSystemBuildsItsParticlesFromBat
     EXPECT_EQ(ages.size(), records.size());
     // The closed-form bounds reach along +z for the longest lifetime at the start speed.
     EXPECT_NEAR(system.GetState().boundsMax.z, 10.0f + 0.71f, 1e-4f);
+}
+
+TEST_F(ParticleEmissionTest, WorldSpaceParticlesInheritTheEmitterVelocity)
+{
+    ParticleSystem& system = MakeSystem();
+    system.GetSettings().moveWithTransform = false;
+    system.GetShapeModule().enabled = false;
+    system.GetInitialModule().startSpeed.SetConstant(1.0f);
+    system.GetEmissionModule().rate.SetConstant(100.0f);
+    InheritVelocityModule& inherit = system.GetInheritVelocityModule();
+    inherit.enabled = true;
+    inherit.m_Mode = 0;
+    inherit.m_Curve.SetConstant(0.5f);
+    Transform& transform = *system.GetTransformPtr();
+    system.Play(false);
+    RunFrame(0.125f);
+    system.Clear(0);
+    transform.SetPosition(Vector3f(0.5f, 0.0f, 0.0f)); // 4 units/s along +x
+    RunFrame(0.125f);
+    const std::vector<ScriptingParticle> records = Particles(system);
+    ASSERT_FALSE(records.empty());
+    for (const ScriptingParticle& r : records)
+        ExpectNear(r.velocity, Vector3f(2.0f, 0.0f, 1.0f), 1e-4f, "half the emitter's velocity");
 }

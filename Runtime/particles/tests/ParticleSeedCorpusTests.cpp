@@ -42,6 +42,29 @@ std::vector<uint8_t> ReadSeed(const std::filesystem::path& path)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Reads every seed of folder with the stream reader into the value its selector names (the
+// low two bits, through read) and expects each read to succeed; the number of seeds.
+template <class ReadValue> int ReadEverySeed(const std::filesystem::path& folder, ReadValue read)
+{
+    int seeds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::vector<uint8_t> bytes = ReadSeed(entry.path());
+        EXPECT_FALSE(bytes.empty()) << entry.path();
+        if (bytes.empty())
+            continue;
+        dynamic_array<uint8_t> data(kMemLabelTempAlloc);
+        data.AssignRange(bytes.data() + 1, bytes.data() + bytes.size());
+        MemoryCacheReader source(data);
+        StreamReadTransfer transfer(0, kMemLabelTempAlloc);
+        transfer.GetCacheReader().InitRead(source, 0, data.size());
+        read(bytes[0] & 3, transfer);
+        EXPECT_FALSE(transfer.GetCacheReader().HasFailed()) << entry.path();
+        transfer.GetCacheReader().EndRead();
+        ++seeds;
+    }
+    return seeds;
+}
+
 } // namespace
 
 TEST(ParticleSeedCorpus, DISABLED_WriteParticleValueSeeds)
@@ -81,36 +104,18 @@ TEST(ParticleSeedCorpus, DISABLED_WriteParticleValueSeeds)
 
 TEST(ParticleSeedCorpus, EverySeedReadsBack)
 {
-    int seeds = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(kCorpusFolder)) {
-        const std::vector<uint8_t> bytes = ReadSeed(entry.path());
-        ASSERT_FALSE(bytes.empty()) << entry.path();
-        dynamic_array<uint8_t> data(kMemLabelTempAlloc);
-        data.AssignRange(bytes.data() + 1, bytes.data() + bytes.size());
-        MemoryCacheReader source(data);
-        StreamReadTransfer transfer(0, kMemLabelTempAlloc);
-        transfer.GetCacheReader().InitRead(source, 0, data.size());
-        switch (bytes[0] & 3) {
-        case 0: {
+    const int seeds = ReadEverySeed(kCorpusFolder, [](int value, StreamReadTransfer& transfer) {
+        if (value == 0) {
             MinMaxCurve curve;
             curve.Transfer(transfer);
-            break;
-        }
-        case 1: {
+        } else if (value == 1) {
             MinMaxGradient gradient;
             gradient.Transfer(transfer);
-            break;
-        }
-        default: {
+        } else {
             ParticleMainSettings settings;
             settings.Transfer(transfer);
-            break;
         }
-        }
-        EXPECT_FALSE(transfer.GetCacheReader().HasFailed()) << entry.path();
-        transfer.GetCacheReader().EndRead();
-        ++seeds;
-    }
+    });
     EXPECT_GE(seeds, 7);
 }
 
@@ -146,35 +151,17 @@ TEST(ParticleSeedCorpus, DISABLED_WriteParticleModuleSeeds)
 
 TEST(ParticleSeedCorpus, EveryModuleSeedReadsBack)
 {
-    int seeds = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(kModuleCorpusFolder)) {
-        const std::vector<uint8_t> bytes = ReadSeed(entry.path());
-        ASSERT_FALSE(bytes.empty()) << entry.path();
-        dynamic_array<uint8_t> data(kMemLabelTempAlloc);
-        data.AssignRange(bytes.data() + 1, bytes.data() + bytes.size());
-        MemoryCacheReader source(data);
-        StreamReadTransfer transfer(0, kMemLabelTempAlloc);
-        transfer.GetCacheReader().InitRead(source, 0, data.size());
-        switch (bytes[0] & 3) {
-        case 0: {
+    const int seeds = ReadEverySeed(kModuleCorpusFolder, [](int module, StreamReadTransfer& transfer) {
+        if (module == 0) {
             InitialModule initial;
             initial.Transfer(transfer);
-            break;
-        }
-        case 1: {
+        } else if (module == 1) {
             ShapeModule shape;
             shape.Transfer(transfer);
-            break;
-        }
-        default: {
+        } else {
             EmissionModule emission;
             emission.Transfer(transfer);
-            break;
         }
-        }
-        EXPECT_FALSE(transfer.GetCacheReader().HasFailed()) << entry.path();
-        transfer.GetCacheReader().EndRead();
-        ++seeds;
-    }
+    });
     EXPECT_GE(seeds, 7);
 }
