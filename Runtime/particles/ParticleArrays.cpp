@@ -153,7 +153,8 @@ void ParticleArrays::EnableSize3D()
     size3D = true;
     for (int axis = 1; axis < 3; ++axis) {
         SizeLikeCount(size[axis]);
-        std::memcpy(size[axis].data(), size[0].data(), size[0].size() * sizeof(float));
+        if (!size[0].empty()) // an empty channel may have no storage at all
+            std::memcpy(size[axis].data(), size[0].data(), size[0].size() * sizeof(float));
     }
 }
 

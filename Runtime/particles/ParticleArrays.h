@@ -16,6 +16,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/foundation/containers/dynamic_array.h"
@@ -43,23 +44,29 @@ struct ScriptingParticle
 };
 static_assert(sizeof(ScriptingParticle) == 120, "the scripts' particle record is 30 four-byte fields");
 
-// The scripts' VorlaEngine.ParticleSystem/EmitParams: a particle record and which of its
-// values the caller supplies.
-struct ScriptingEmitParams
+// The engine's form of the scripts' VorlaEngine.ParticleSystem/EmitParams: the particle
+// record, then for each of its values whether the caller supplies it (0 or 1). The managed
+// value type holds the flags as bytes; its binding widens them to these 32-bit words.
+struct EmitParams
 {
     ScriptingParticle particle;
-    bool positionSupplied;
-    bool velocitySupplied;
-    bool axisOfRotationSupplied;
-    bool rotationSupplied;
-    bool angularVelocitySupplied;
-    bool startSizeSupplied;
-    bool startColorSupplied;
-    bool randomSeedSupplied;
-    bool startLifetimeSupplied;
-    bool shapeAppliedToPosition;
+    int32_t positionSupplied;
+    int32_t velocitySupplied;
+    int32_t axisOfRotationSupplied;
+    int32_t rotationSupplied;
+    int32_t angularVelocitySupplied;
+    int32_t startSizeSupplied;
+    int32_t startColorSupplied;
+    int32_t randomSeedSupplied;
+    int32_t startLifetimeSupplied;  // the remaining lifetime becomes the start lifetime
+    int32_t shapeAppliedToPosition; // the shape places the particle even with a position
 };
-static_assert(sizeof(ScriptingEmitParams) == 132, "the particle record, ten flag bytes, padding to 4");
+static_assert(sizeof(EmitParams) == 160, "the particle record and ten 32-bit flags");
+static_assert(offsetof(EmitParams, positionSupplied) == 120 && offsetof(EmitParams, shapeAppliedToPosition) == 156,
+              "the flags follow the particle record in order");
+static_assert(offsetof(ScriptingParticle, color) == 96 && offsetof(ScriptingParticle, remainingLifetime) == 104 &&
+                  offsetof(ScriptingParticle, subEmitterAccumulators) == 112,
+              "the particle record's fields at their script offsets");
 
 // One collision of the frame, kept while collision messages are on.
 struct ParticleCollisionEvent

@@ -470,8 +470,10 @@ bool ParticleSystem::ComputePrewarm(float t, float& simulateTime)
         return false;
     }
     EmissionState scratch;
+    int32_t rateCount = 0;
     for (float time = start; time + 1e-4f < end; time += fixedStep)
-        ComputeEmission(std::fmod(time, duration), std::fmod(time + fixedStep, duration), fixedStep, scratch);
+        ComputeEmission(std::fmod(time, duration), std::fmod(time + fixedStep, duration), fixedStep,
+                        Vector3f(0.0f, 0.0f, 0.0f), scratch, rateCount);
     m_State->emission.fraction = (sign > 0.0f ? scratch.fraction : 1.0f - scratch.fraction) + 1e-4f;
     return true;
 }
@@ -602,13 +604,4 @@ void ParticleSystem::UpdateTransform()
     }
     if (!state.localToWorld.InvertAffineMatrix3D(state.worldToLocal))
         state.worldToLocal.SetIdentity();
-}
-
-int32_t ParticleSystem::ComputeEmission(float from, float to, float length, EmissionState& emission) const
-{
-    (void)from;
-    (void)to;
-    (void)length;
-    (void)emission;
-    return 0;
 }

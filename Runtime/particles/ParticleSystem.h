@@ -17,6 +17,7 @@
 
 #include "Runtime/foundation/jobs/JobGroupHandle.h"
 #include "Runtime/foundation/math/AABB.h"
+#include "Runtime/foundation/math/Matrix4x4.h"
 #include "Runtime/objects/gameobject/Component.h"
 #include "Runtime/particles/modules/EmissionModule.h"
 #include "Runtime/particles/modules/ShapeModule.h"
@@ -25,6 +26,9 @@ class ParticleArrays;
 struct ParticleMainSettings;
 struct ParticleRuntimeState;
 struct EmissionState;
+struct SubEmission;
+struct EmitParams;
+struct ScriptingParticle;
 class InitialModule;
 class SizeModule;
 class RotationModule;
@@ -167,18 +171,64 @@ public:
     // Removes particle index: the last particle moves into its slot.
     void KillParticle(uint64_t index);
 
+    // Script emission. Emit: count particles from the modules at the current time (nothing
+    // for count <= 0), within maxNumParticles. Internal_Emit: count particles whose
+    // supplied values come from params, the rest from the modules; EmitOld: one particle as
+    // given; neither is limited by maxNumParticles. SetParticles replaces the particles by
+    // the records (those past their lifetime die at once); GetParticles copies the first
+    // count out. A system that is not playing runs without emitting until they die.
+    void Emit(int32_t count);
+    void Internal_Emit(const EmitParams& params, int32_t count);
+    void Internal_EmitOld(const ScriptingParticle& particle);
+    void SetParticles(const ScriptingParticle* records, int32_t count);
+    void GetParticles(ScriptingParticle* records, int32_t count);
+    // A system that is not playing starts playing without emission and is listed (nothing
+    // without an active GameObject).
+    void EnsurePlaying();
+    // The channels every field of the script record needs (axis of rotation, two
+    // sub-emitter accumulators).
+    void EnsureScriptChannels();
+
+    // The frame's copies of the sub-emitters' parameters (main thread, before the job): the
+    // number of records made.
+    int32_t CollectSubEmitterParams();
+    // Sub-emission records the frame may need for n sub-emitters, at most 1024.
+    int32_t EstimateSubEmissionCapacity(bool fixedTimeStep, int32_t n, float dt);
+    // Emits the frame's recorded sub-emissions into their systems (main thread).
+    void DispatchSubEmissions();
+    // Particles of one sub-emission record emitted by this system (the target), pre-aged
+    // by whole fixed steps of the time since the event.
+    void EmitSubEmission(const SubEmission& record);
+
+    // A deferred emission of the closed-form simulation, within maxNumParticles, and the
+    // rebuild of the particles from all batches at the end of the deferred update.
+    void QueueEmissionBatch(float endTime, float step, int64_t count, uint64_t rateCount);
+    void EmitQueuedBatches();
+
 private:
     // Stop and Clear for the system's own update job (no waiting for jobs).
     void StopWithoutSync();
     void ClearWithoutSync(uint32_t flags);
     void StepSimulation(float subStep, bool deferred);
-    void SimulateStep(uint64_t from, float step);
+    void SimulateStep(uint64_t from, float step, uint64_t* watched = nullptr);
     void UpdateModules(uint64_t from, uint64_t to, float step);
     void IntegrateAndKill(uint64_t from, float step, uint64_t* watched);
     void UpdateModulesPost(uint64_t from, float step);
     static void UpdateJob(void* userData);
-    // Emission count between two cycle times (the emission module's; 0 until it exists).
-    int32_t ComputeEmission(float from, float to, float length, EmissionState& emission) const;
+    // Emission count between two cycle times over length (0 with the emission module off),
+    // and how many of them are rate-based.
+    int32_t ComputeEmission(float from, float to, float length, const Vector3f& emitterVelocity,
+                            EmissionState& emission, int32_t& rateCount);
+    // Spawning: reserve within maxNumParticles (the new particles start at a multiple of
+    // four), initialize, compact into the gap.
+    void EmitFromEmission(uint64_t rateCount, uint64_t count, float endTime, float step, float remaining);
+    uint64_t ReserveForEmit(uint64_t& count, uint64_t& oldCount);
+    void InitializeNewParticles(const EmissionState& emission, const Vector3f& emitterVelocity,
+                                const Matrix4x4f& emitter, uint64_t start, float step, float endTime, float remaining,
+                                uint64_t rateCount, uint64_t& watched);
+    void CompactNewParticles(uint64_t start, uint64_t oldCount, uint64_t count);
+    void ApplyStartVelocity(uint64_t from, const Vector3f& emitterVelocity, bool applyStartSpeed, float t);
+    Matrix4x4f GetEmissionMatrix() const;
     // The longest lifetime of a chain of sub-emitters below this system.
     float MaxSubEmitterLifetime(int depth) const;
     void ReseedOwnModules();

@@ -16,6 +16,7 @@
 #include "Runtime/particles/ParticleRuntimeState.h"
 #include "Runtime/particles/ParticleSystem.h"
 #include "Runtime/particles/ParticleSystemRegistry.h"
+#include "Runtime/particles/SubEmitterParams.h"
 #include "Runtime/particles/modules/ClampVelocityModule.h"
 #include "Runtime/particles/modules/CollisionModule.h"
 #include "Runtime/particles/modules/ExternalForcesModule.h"
@@ -195,15 +196,25 @@ void ParticleSystem::FinishFrame()
 
 void ParticleSystem::PrepareUpdate(bool fixedTimeStep, float dt)
 {
-    (void)fixedTimeStep;
-    (void)dt;
     ParticleRuntimeState& state = *m_State;
     state.previousPosition =
         Vector3f(state.localToWorld.m_Data[12], state.localToWorld.m_Data[13], state.localToWorld.m_Data[14]);
     UpdateTransform();
-    // Sub-emitter parameters, wind zones, collision planes and mesh shapes are prepared
-    // here by their modules.
+    int32_t capacity = 0;
+    state.ReleaseSubEmitterData(); // a preparation never finished must not leak its copies
+    if (m_SubModule->enabled) {
+        const int32_t n = CollectSubEmitterParams();
+        if (state.subEmitterCounts[kSubEmitterBirth] > 0)
+            m_Particles->SetSubEmitterAccumulatorCount(state.subEmitterCounts[kSubEmitterBirth]);
+        if (n > 0)
+            capacity = EstimateSubEmissionCapacity(fixedTimeStep, n, dt);
+        if (capacity > 0)
+            state.pendingSubEmissions = static_cast<SubEmission*>(
+                VORLA_MALLOC_ALIGNED(kMemLabelTempAlloc, static_cast<size_t>(capacity) * sizeof(SubEmission), 16));
+    }
     state.pendingSubEmissionCount = 0;
+    state.pendingSubEmissionCapacity = state.pendingSubEmissions != nullptr ? capacity : 0;
+    // Wind zones, collision planes and mesh shapes are prepared here by their modules.
 }
 
 void ParticleSystem::Update(bool fixedTimeStep, bool deferred, uint32_t raycastBudget, float dt)
@@ -233,8 +244,18 @@ void ParticleSystem::Update(bool fixedTimeStep, bool deferred, uint32_t raycastB
         return; // nothing to simulate: the previous bounds stay
     if (state.playing) {
         state.accumulatedTime += scaled;
-        // Distance emission and deferred batches come with the emission.
+        if (m_EmissionModule.m_Type == 1 && !state.stopEmitting) {
+            const float duration = m_Settings->lengthInSec;
+            const float t0 = state.time;
+            float t1 = state.time + state.accumulatedTime;
+            t1 = m_Settings->looping ? std::fmod(t1, duration) : std::min(duration, t1);
+            int32_t rateCount = 0;
+            const int32_t count = ComputeEmission(t0, t1, scaled, state.emitterVelocity, state.emission, rateCount);
+            EmitFromEmission(static_cast<uint64_t>(rateCount), static_cast<uint64_t>(count), t1, scaled, 0.0f);
+        }
         StepSimulation(subStep, deferred);
+        if (deferred)
+            EmitQueuedBatches();
     }
     UpdateBounds();
 }
@@ -256,8 +277,10 @@ void ParticleSystem::StepSimulation(float subStep, bool deferred)
             step = std::min(std::max(step, 0.2f), settings.lengthInSec);
         else
             step = subStep;
+        const float before = state.time;
         state.AdvanceTime(settings, step);
         const float after = state.time;
+        const float remaining = std::max(state.accumulatedTime / step - 1.0f, 0.0f);
         if (after >= settings.lengthInSec && !settings.looping)
             StopWithoutSync();
         if (deferred) {
@@ -266,30 +289,47 @@ void ParticleSystem::StepSimulation(float subStep, bool deferred)
         } else {
             SimulateStep(0, step);
         }
-        // Continuous emission of the step comes with the emission.
         ++state.stepsLastUpdate;
         state.lastStepLength = step;
+        if (m_EmissionModule.m_Type != 1 && !state.stopEmitting) {
+            float length = step;
+            if (timeAtEntry == 0.0f)
+                ConsumeStartDelay(state.startDelayLeft, length);
+            if (length > 0.0f) {
+                int32_t rateCount = 0;
+                const int32_t count =
+                    ComputeEmission(before, after, length, state.emitterVelocity, state.emission, rateCount);
+                if (deferred) {
+                    QueueEmissionBatch(after, length, count, static_cast<uint64_t>(rateCount));
+                    state.accumulatedTime -= step;
+                    continue;
+                }
+                EmitFromEmission(static_cast<uint64_t>(rateCount), static_cast<uint64_t>(count), after, length,
+                                 remaining);
+            }
+        }
         state.accumulatedTime -= step;
         if (!deferred && state.accumulatedTime >= step && m_ExternalForcesModule->enabled)
             UpdateBounds();
     } while (state.accumulatedTime >= step);
 }
 
-void ParticleSystem::SimulateStep(uint64_t from, float step)
+void ParticleSystem::SimulateStep(uint64_t from, float step, uint64_t* watched)
 {
     UpdateModules(from, m_Particles->GetParticleCount(), step);
-    IntegrateAndKill(from, step, nullptr);
+    IntegrateAndKill(from, step, watched);
     UpdateModulesPost(from, step);
 }
 
 void ParticleSystem::UpdateModules(uint64_t from, uint64_t to, float step)
 {
-    (void)step;
     if (from == to)
         return;
-    // In this order, each but the first only when enabled: initial, rotation, velocity,
-    // inherit velocity, force, external forces, clamp velocity, rotation by speed. Their
-    // per-particle work comes with each module.
+    m_InitialModule->Update(*m_Settings, *m_State, *m_Particles, from, to,
+                            m_RotationModule->enabled || m_RotationBySpeedModule->enabled, step);
+    // Then, each only when enabled: rotation, velocity, inherit velocity, force, external
+    // forces, clamp velocity, rotation by speed. Their per-particle work comes with each
+    // module.
 }
 
 void ParticleSystem::UpdateModulesPost(uint64_t from, float step)
@@ -340,9 +380,11 @@ void ParticleSystem::FinishUpdate()
 {
     for (ParticleEventList& list : m_Particles->triggerEvents)
         list.clear();
-    // Collision and trigger messages, sub-emission dispatch and the modules' finishing
-    // steps come with those modules.
+    // Collision and trigger messages come with those modules.
+    if (m_State->pendingSubEmissionCount > 0)
+        DispatchSubEmissions();
     m_State->ReleaseSubEmitterData();
+    // The modules' finishing steps come with those modules.
 }
 
 void ParticleSystem::UpdateFull(float dt, bool fixedTimeStep, bool deferred)
@@ -418,12 +460,22 @@ void ParticleSystem::UpdateBounds()
     const uint64_t count = p.GetParticleCount();
     Vector3f minimum(0.0f, 0.0f, 0.0f), maximum(0.0f, 0.0f, 0.0f);
     if (CanCull()) {
-        // Closed form: the emission axis (local +z) over the longest lifetime; the shape,
-        // gravity, velocity and force terms come with their modules.
+        // Closed form: the emission axis (local +z) over the longest lifetime, widened by the
+        // shape and gravity; the velocity and force terms come with their modules.
         const float lifetime = UpperEnd(m_InitialModule->startLifetime);
         const FloatRange speed = m_InitialModule->startSpeed.GetValueRange();
-        minimum.z = std::min(0.0f, std::min(lifetime * speed.min, lifetime * speed.max));
-        maximum.z = std::max(0.0f, std::max(lifetime * speed.min, lifetime * speed.max));
+        const float near = std::min(lifetime * speed.min, lifetime * speed.max);
+        const float far = std::max(lifetime * speed.min, lifetime * speed.max);
+        minimum.z = std::min(0.0f, near);
+        maximum.z = std::max(0.0f, far);
+        if (m_ShapeModule.enabled)
+            m_ShapeModule.CalculateProceduralBounds(minimum, maximum, state.shapeScale, near, far);
+        const Vector3f g = m_InitialModule->GetGravity(*m_Settings, state);
+        for (int axis = 0; axis < 3; ++axis) {
+            const float h = 0.5f * lifetime * lifetime * g[axis];
+            maximum[axis] += std::max(h, 0.0f);
+            minimum[axis] += std::min(h, 0.0f);
+        }
     } else if (count > 0) {
         minimum = maximum = Vector3f(p.position[0][0], p.position[1][0], p.position[2][0]);
         for (uint64_t i = 1; i < count; ++i) {

@@ -7,63 +7,15 @@
 
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 #include "Runtime/particles/ParticleMainSettings.h"
+#include "Runtime/particles/fuzz/ParticleFuzzReaders.h"
 #include "Runtime/particles/values/MinMaxCurve.h"
 #include "Runtime/particles/values/MinMaxGradient.h"
-#include "Runtime/serialization/cache/MemoryCacheReader.h"
-#include "Runtime/serialization/transfer/ObjectTransfer.h"
 
 namespace {
 
-template <class Backend, class T> void StreamRead(T& value, const dynamic_array<uint8_t>& data)
-{
-    MemoryCacheReader source(data);
-    Backend transfer(0, kMemLabelTempAlloc);
-    transfer.GetCacheReader().InitRead(source, 0, data.size());
-    value.Transfer(transfer);
-    transfer.GetCacheReader().EndRead();
-}
-
-// The checked reader against the tree of the current layout.
-template <class T> void CheckedRead(T& value, const char* typeName, const dynamic_array<uint8_t>& data)
-{
-    TypeTree tree(kMemLabelTempAlloc);
-    T describe;
-    TypeTreeGenerator generator(0, tree, &describe, sizeof(describe));
-    generator.BeginField("Base", typeName, &describe, 0);
-    describe.Transfer(generator);
-    generator.EndField();
-
-    MemoryCacheReader source(data);
-    CheckedReadTransfer transfer;
-    transfer.Setup(0, kMemLabelTempAlloc, 0, static_cast<int64_t>(data.size()), tree.Root())
-        .InitRead(source, 0, data.size());
-    ConversionFunction converter = nullptr;
-    if (transfer.BeginField("Base", typeName, &converter, true) != CheckedReadTransfer::kFieldAbsent) {
-        value.Transfer(transfer);
-        transfer.EndField();
-    }
-    transfer.GetCacheReader().EndRead();
-}
-
-template <class T> void Read(T& value, const char* typeName, int reader, const dynamic_array<uint8_t>& data)
-{
-    if (reader == 0)
-        StreamRead<StreamReadTransfer>(value, data);
-    else if (reader == 1)
-        StreamRead<SwappedStreamReadTransfer>(value, data);
-    else
-        CheckedRead(value, typeName, data);
-}
-
-void Require(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
 void Exercise(const MinMaxCurve& curve)
 {
-    Require(curve.minMaxState >= 0 && curve.minMaxState <= 3);
+    FuzzRequire(curve.minMaxState >= 0 && curve.minMaxState <= 3);
     volatile float sum = 0.0f;
     for (float t : {0.0f, 0.3f, 0.5f, 1.0f})
         for (float r : {0.0f, 0.5f, 1.0f})
@@ -92,23 +44,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     const int reader = (bytes[0] >> 2) & 3;
     if (value == 0) {
         MinMaxCurve curve;
-        Read(curve, MinMaxCurve::GetTypeString(), reader, data);
+        FuzzRead(curve, MinMaxCurve::GetTypeString(), reader, data);
         Exercise(curve);
     } else if (value == 1) {
         MinMaxGradient gradient;
-        Read(gradient, MinMaxGradient::GetTypeString(), reader, data);
-        Require(gradient.minMaxState >= 0 && gradient.minMaxState <= 3);
+        FuzzRead(gradient, MinMaxGradient::GetTypeString(), reader, data);
+        FuzzRequire(gradient.minMaxState >= 0 && gradient.minMaxState <= 3);
         volatile uint32_t sum = 0;
         for (float t : {0.0f, 0.25f, 1.0f, 2.0f})
             sum = sum + gradient.Evaluate(t, 200).GetUInt32();
     } else {
         ParticleMainSettings settings;
-        Read(settings, "ParticleSystem", reader, data);
+        FuzzRead(settings, "ParticleSystem", reader, data);
         settings.CheckConsistency();
-        Require(settings.lengthInSec >= ParticleMainSettings::kMinLength &&
-                settings.lengthInSec <= ParticleMainSettings::kMaxLength);
-        Require(settings.speed >= 0.0f && settings.startDelay.scalar >= 0.0f);
-        Require(!settings.prewarm || settings.looping);
+        FuzzRequire(settings.lengthInSec >= ParticleMainSettings::kMinLength &&
+                    settings.lengthInSec <= ParticleMainSettings::kMaxLength);
+        FuzzRequire(settings.speed >= 0.0f && settings.startDelay.scalar >= 0.0f);
+        FuzzRequire(!settings.prewarm || settings.looping);
         Exercise(settings.startDelay);
     }
     return 0;

@@ -1,12 +1,19 @@
-// ShapeModule: the emission shape: where new particles start and which way they leave.
-// Its defaults are re-applied when the system is reset; its work and stored form come
-// with the module's own code.
+// ShapeModule: the emission shape: where new particles start relative to the emitter and
+// which way they leave. After the initial module has put each new particle at the emitter
+// and pointed it along the emitter's forward axis, Start adds the shape's offset and turns
+// the velocity to the shape's direction, keeping its magnitude. The mesh shapes (6, 13, 14)
+// leave the particle at the emitter until their handlers exist.
 #pragma once
 
 #include <cstdint>
 
 #include "Runtime/foundation/math/XorshiftRandom.h"
 #include "Runtime/particles/modules/ParticleSystemModule.h"
+
+class ParticleArrays;
+struct ParticleMainSettings;
+struct ParticleRuntimeState;
+struct Vector3f;
 
 enum ParticleShapeType
 {
@@ -31,7 +38,35 @@ class ShapeModule : public ParticleSystemModule
 {
 public:
     ShapeModule();
+    ShapeModule(const ShapeModule&) = default;
+    // Every stored setting except enabled; the destination keeps its enabled flag and its
+    // generator.
+    ShapeModule& operator=(const ShapeModule& other);
     void ResetRandomSeed(uint32_t seed) { random.SetSeed(seed); }
+
+    // Offsets and directions for every particle from first to the count.
+    void Start(const ParticleMainSettings& settings, const ParticleRuntimeState& state, ParticleArrays& particles,
+               const Matrix4x4f& emitter, uint64_t first, bool setAxis);
+    // Applies offset p (scaled by shapeScale, turned by the emitter) and direction d (or a
+    // random one) to particle index; with setAxis the axis of rotation follows d.
+    static void ApplyToParticle(const Matrix4x4f& emitter, const Vector3f& shapeScale, ParticleArrays& particles,
+                                uint64_t index, Vector3f p, Vector3f d, XorshiftRandom& random, bool randomDirection,
+                                bool setAxis);
+    // Replaces the bounds (minimum, maximum) by the shape's box times scale, widened by the
+    // directions over the distances dmin and dmax.
+    void CalculateProceduralBounds(Vector3f& minimum, Vector3f& maximum, const Vector3f& scale, float dmin,
+                                   float dmax) const;
+
+    // type 0..14, placementMode 0..2, angle 0..90, radius above 0.01, lengths and box sizes
+    // at least 0, arc 0..360.
+    void CheckConsistency();
+
+    // "enabled", "type", "radius", "angle", "length", "boxX", "boxY", "boxZ", "arc",
+    // "placementMode", the three references, "m_MeshMaterialIndex", "m_MeshNormalOffset",
+    // "m_UseMeshMaterialIndex", "m_UseMeshColors", "randomDirection"; version 2. Version-1
+    // cone bases read with randomDirection on.
+    static const char* GetTypeString() { return "ShapeModule"; }
+    VORLA_DECLARE_PARTICLE_TRANSFER
 
     int32_t type; // ParticleShapeType
     float radius;
@@ -51,4 +86,7 @@ public:
     bool m_UseMeshColors;
     bool randomDirection;
     XorshiftRandom random;
+
+private:
+    template <class TransferFunction> void TransferFields(TransferFunction& transfer);
 };

@@ -12,6 +12,9 @@
 
 #include "Runtime/objects/managers/tests/StoredObjectSupport.h"
 #include "Runtime/particles/ParticleMainSettings.h"
+#include "Runtime/particles/modules/EmissionModule.h"
+#include "Runtime/particles/modules/InitialModule.h"
+#include "Runtime/particles/modules/ShapeModule.h"
 #include "Runtime/particles/values/MinMaxCurve.h"
 #include "Runtime/particles/values/MinMaxGradient.h"
 
@@ -19,13 +22,16 @@ namespace {
 
 const std::filesystem::path kCorpusFolder =
     std::filesystem::path(VORLA_TEST_SOURCE_DIR) / ".." / "fuzz" / "corpus" / "ParticleValuesRead";
+const std::filesystem::path kModuleCorpusFolder =
+    std::filesystem::path(VORLA_TEST_SOURCE_DIR) / ".." / "fuzz" / "corpus" / "ParticleModulesRead";
 
 // Selector byte: value in the low two bits (0 curve, 1 gradient, 2 settings), reader in the
 // next two (0 stream, 1 swapped, 2 checked).
-template <class T> void WriteSeed(const char* name, uint8_t selector, T& value)
+template <class T>
+void WriteSeed(const char* name, uint8_t selector, T& value, const std::filesystem::path& folder = kCorpusFolder)
 {
     const dynamic_array<uint8_t> bytes = WriteLayout(value);
-    std::ofstream out(kCorpusFolder / name, std::ios::binary);
+    std::ofstream out(folder / name, std::ios::binary);
     out.put(static_cast<char>(selector));
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
@@ -34,6 +40,29 @@ std::vector<uint8_t> ReadSeed(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Reads every seed of folder with the stream reader into the value its selector names (the
+// low two bits, through read) and expects each read to succeed; the number of seeds.
+template <class ReadValue> int ReadEverySeed(const std::filesystem::path& folder, ReadValue read)
+{
+    int seeds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::vector<uint8_t> bytes = ReadSeed(entry.path());
+        EXPECT_FALSE(bytes.empty()) << entry.path();
+        if (bytes.empty())
+            continue;
+        dynamic_array<uint8_t> data(kMemLabelTempAlloc);
+        data.AssignRange(bytes.data() + 1, bytes.data() + bytes.size());
+        MemoryCacheReader source(data);
+        StreamReadTransfer transfer(0, kMemLabelTempAlloc);
+        transfer.GetCacheReader().InitRead(source, 0, data.size());
+        read(bytes[0] & 3, transfer);
+        EXPECT_FALSE(transfer.GetCacheReader().HasFailed()) << entry.path();
+        transfer.GetCacheReader().EndRead();
+        ++seeds;
+    }
+    return seeds;
 }
 
 } // namespace
@@ -75,35 +104,64 @@ TEST(ParticleSeedCorpus, DISABLED_WriteParticleValueSeeds)
 
 TEST(ParticleSeedCorpus, EverySeedReadsBack)
 {
-    int seeds = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(kCorpusFolder)) {
-        const std::vector<uint8_t> bytes = ReadSeed(entry.path());
-        ASSERT_FALSE(bytes.empty()) << entry.path();
-        dynamic_array<uint8_t> data(kMemLabelTempAlloc);
-        data.AssignRange(bytes.data() + 1, bytes.data() + bytes.size());
-        MemoryCacheReader source(data);
-        StreamReadTransfer transfer(0, kMemLabelTempAlloc);
-        transfer.GetCacheReader().InitRead(source, 0, data.size());
-        switch (bytes[0] & 3) {
-        case 0: {
+    const int seeds = ReadEverySeed(kCorpusFolder, [](int value, StreamReadTransfer& transfer) {
+        if (value == 0) {
             MinMaxCurve curve;
             curve.Transfer(transfer);
-            break;
-        }
-        case 1: {
+        } else if (value == 1) {
             MinMaxGradient gradient;
             gradient.Transfer(transfer);
-            break;
-        }
-        default: {
+        } else {
             ParticleMainSettings settings;
             settings.Transfer(transfer);
-            break;
         }
+    });
+    EXPECT_GE(seeds, 7);
+}
+
+// The modules fuzzer's seeds: selector byte with the module in the low two bits (0 initial,
+// 1 shape, 2 emission) and the reader in the next two.
+TEST(ParticleSeedCorpus, DISABLED_WriteParticleModuleSeeds)
+{
+    std::filesystem::create_directories(kModuleCorpusFolder);
+    InitialModule initial;
+    WriteSeed("initial_default", 0, initial, kModuleCorpusFolder);
+    initial.size3D = initial.rotation3D = true;
+    initial.startColor.minMaxState = kMinMaxCurve;
+    initial.startLifetime.minMaxState = kMinMaxRandomBetweenConstants;
+    initial.gravityModifier = 2.0f;
+    WriteSeed("initial_3d_checked", 8, initial, kModuleCorpusFolder);
+    ShapeModule shape;
+    WriteSeed("shape_default", 1, shape, kModuleCorpusFolder);
+    shape.type = kShapeConeVolume;
+    shape.randomDirection = true;
+    shape.arc = 90.0f;
+    WriteSeed("shape_cone_volume_checked", 9, shape, kModuleCorpusFolder);
+    shape.type = kShapeCircle;
+    WriteSeed("shape_circle_swapped", 5, shape, kModuleCorpusFolder);
+    EmissionModule emission;
+    WriteSeed("emission_default", 2, emission, kModuleCorpusFolder);
+    emission.m_BurstCount = 2;
+    emission.burstMin[0] = 2;
+    emission.burstMax[0] = 6;
+    emission.burstTime[1] = 4.0f;
+    emission.burstMin[1] = emission.burstMax[1] = 7;
+    WriteSeed("emission_bursts_checked", 10, emission, kModuleCorpusFolder);
+}
+
+TEST(ParticleSeedCorpus, EveryModuleSeedReadsBack)
+{
+    const int seeds = ReadEverySeed(kModuleCorpusFolder, [](int module, StreamReadTransfer& transfer) {
+        if (module == 0) {
+            InitialModule initial;
+            initial.Transfer(transfer);
+        } else if (module == 1) {
+            ShapeModule shape;
+            shape.Transfer(transfer);
+        } else {
+            EmissionModule emission;
+            emission.Transfer(transfer);
         }
-        EXPECT_FALSE(transfer.GetCacheReader().HasFailed()) << entry.path();
-        transfer.GetCacheReader().EndRead();
-        ++seeds;
-    }
+    });
     EXPECT_GE(seeds, 7);
 }

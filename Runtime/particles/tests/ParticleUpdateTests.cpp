@@ -15,6 +15,7 @@
 #include "Runtime/particles/ParticleSystem.h"
 #include "Runtime/particles/ParticleSystemRegistry.h"
 #include "Runtime/particles/modules/CollisionModule.h"
+#include "Runtime/particles/tests/ParticleTestFrames.h"
 #include "Runtime/player/loop/PlayerLoop.h"
 
 namespace {
@@ -53,27 +54,10 @@ protected:
         system.GetState().manuallyModified = true; // bounds from the particles
     }
 
-    // One player-loop frame whose delta time is dt (the time manager's nominal step,
-    // 0.02 s, times the time scale).
-    static void RunFrame(float dt)
-    {
-        TimeManager& time = GetTimeManager();
-        time.SetTimeScale(dt / 0.02f);
-        time.DidChangePauseState();
-        PlayerLoop();
-        ASSERT_NEAR(time.GetDeltaTime(), dt, 1e-6f);
-    }
+    static void RunFrame(float dt) { RunParticleFrame(dt); }
 
     std::vector<GameObject*> m_Objects;
 };
-
-bool IsListed(const ParticleSystem& system)
-{
-    const ParticleSystemRegistry* registry = GetParticleSystemRegistry();
-    const int32_t index = system.GetActiveIndex();
-    return index >= 0 && static_cast<size_t>(index) < registry->activeSystems.size() &&
-           registry->activeSystems[static_cast<size_t>(index)] == &system;
-}
 
 } // namespace
 

@@ -88,6 +88,57 @@ ColorRGBA32 MinMaxGradient::EvaluateTwoGradients(uint32_t rb, float t) const
     return BlendColorBytes(minGradient.Evaluate(t16), maxGradient.Evaluate(t16), rb);
 }
 
+namespace {
+
+// The blend fraction (1/256 steps) of time16 between the first key pair whose upper time is
+// not below it, and that pair's index.
+uint32_t KeyFraction(const uint16_t* times, int count, uint32_t time16, int& pair)
+{
+    time16 = time16 < times[0] ? times[0] : time16;
+    time16 = time16 > times[count - 1] ? times[count - 1] : time16;
+    pair = 0;
+    while (pair + 2 < count && times[pair + 1] < time16)
+        ++pair;
+    const uint32_t lower = times[pair];
+    const uint32_t span = times[pair + 1] > lower ? times[pair + 1] - lower : 1;
+    return (((time16 - lower) << 16) / span) >> 8;
+}
+
+int KeyCount(uint8_t stored)
+{
+    return stored > GradientNEW::kMaxKeys ? GradientNEW::kMaxKeys : stored;
+}
+
+} // namespace
+
+ColorRGBA32 MinMaxGradient::EvaluateColor32(float t, uint32_t rb) const
+{
+    switch (minMaxState) {
+    case kMinMaxConstant:
+        return maxColor;
+    case kMinMaxRandomBetweenCurves:
+        return BlendColorBytes(minColor, maxColor, rb);
+    case kMinMaxCurve: {
+        const GradientNEW& g = maxGradient;
+        const int colors = KeyCount(g.m_NumColorKeys);
+        if (colors < 2)
+            return ColorRGBA32(255, 255, 255, 255);
+        const uint32_t time16 = ToGradientTime(t);
+        int pair = 0;
+        uint32_t f = KeyFraction(g.ctime, colors, time16, pair);
+        ColorRGBA32 result = BlendColorBytes(g.keys[pair], g.keys[pair + 1], f);
+        const int alphas = KeyCount(g.m_NumAlphaKeys);
+        if (alphas >= 2) {
+            f = KeyFraction(g.atime, alphas, time16, pair);
+            result.a = BlendColorBytes(g.keys[pair], g.keys[pair + 1], f).a;
+        }
+        return result;
+    }
+    default:
+        return EvaluateTwoGradients(rb, t);
+    }
+}
+
 ColorRGBA32 MinMaxGradient::Evaluate(float t, uint32_t rb) const
 {
     switch (minMaxState) {

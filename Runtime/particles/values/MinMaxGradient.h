@@ -39,6 +39,10 @@ struct MinMaxGradient
     // the table blend, or (any other state) the blend of both gradients evaluated directly.
     ColorRGBA32 Evaluate(float t, uint32_t rb) const;
     ColorRGBA32 EvaluateTwoGradients(uint32_t rb, float t) const;
+    // The start colour's 8-bit evaluation: maxColor; maxGradient's keys read directly (white
+    // with fewer than two colour keys; the alpha keys redo A when there are two or more);
+    // the colour blend; or the blend of both gradients.
+    ColorRGBA32 EvaluateColor32(float t, uint32_t rb) const;
 
     // Version 2: "maxGradient", "minGradient", "minColor" and "maxColor" (four floats, each
     // byte / 255), "minMaxState" (then aligned). Version 1 data (checked reader) holds the
