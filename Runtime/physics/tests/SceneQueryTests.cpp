@@ -210,6 +210,7 @@ TEST_F(SceneQueryTest, ACameraRayReturnsTheHitCollidersGameObject)
     Rigidbody& body = Add<Rigidbody>(parent);
     body.SetKinematic(true);
     GameObject& child = Make(Vector3f(0, 0, 20));
+    m_Objects.pop_back(); // destroyed with its parent
     child.GetTransform()->SetParent(parent.GetTransform());
     TestBoxCollider& part = Add<TestBoxCollider>(child);
     part.Create(&body);
