@@ -71,18 +71,21 @@ protected:
         m_Previous = IsGfxDevicePresent() ? &GetGfxDevice() : nullptr;
         SetGfxDevice(&m_Device);
         StoredObjectTest::SetUp();
+        // The engine's own module, when the program started the engine, comes back after.
+        m_PreviousPhysics = GetPhysicsInterface();
         SetPhysicsInterface(&m_Physics);
     }
     void TearDown() override
     {
         StoredObjectTest::TearDown();
-        SetPhysicsInterface(nullptr);
+        SetPhysicsInterface(m_PreviousPhysics);
         SetGfxDevice(m_Previous);
     }
 
     GfxDeviceNull m_Device;
     GfxDevice* m_Previous = nullptr;
     RecordingPhysics m_Physics;
+    IPhysics* m_PreviousPhysics = nullptr;
 };
 
 TEST_F(MeshCollisionTest, AStoredMeshGetsTheMeshesItsFlagsAskForOnceAndReleasesEachOnce)
