@@ -22,6 +22,14 @@ class PxShape;
 class PxGeometry;
 class PxJoint;
 class PxRigidActor;
+class PxOutputStream;
+class PxInputStream;
+struct PxTriangleMeshDesc;
+struct PxConvexMeshDesc;
+struct PxHeightFieldDesc;
+class PxTriangleMesh;
+class PxConvexMesh;
+class PxHeightField;
 
 // Memory of the kit, 16-byte aligned; every allocation of the world under the kit goes here.
 class PxAllocatorCallback
@@ -113,6 +121,11 @@ public:
     explicit PxCooking(const PxCookingParams& params) : m_Params(params) {}
     const PxCookingParams& getParams() const { return m_Params; }
     void setParams(const PxCookingParams& params) { m_Params = params; }
+    // Writes the cooked triangles (degenerate ones dropped, each keeping its source index);
+    // false for bad indices, non-finite points or nothing left, reported as invalid parameter.
+    bool cookTriangleMesh(const PxTriangleMeshDesc& description, PxOutputStream& stream) const;
+    // Writes the hull of the points (at most the vertex limit); false when there is none.
+    bool cookConvexMesh(const PxConvexMeshDesc& description, PxOutputStream& stream) const;
     void release();
 
 private:
@@ -143,6 +156,11 @@ public:
     // A shape not yet attached to an actor, with one material; the trigger and simulation
     // flags follow with PxShape::setFlag.
     PxShape* createShape(const PxGeometry& geometry, PxMaterial& material);
+    // Kit meshes from cooked bytes; null when the bytes are not a valid cooking of that kind.
+    PxTriangleMesh* createTriangleMesh(PxInputStream& stream);
+    PxConvexMesh* createConvexMesh(PxInputStream& stream);
+    // Null for an invalid description.
+    PxHeightField* createHeightField(const PxHeightFieldDesc& description);
     const PxTolerancesScale& getTolerancesScale() const { return m_Scale; }
     // The stand-in has no visual-debugger connection manager: always null, nothing listens.
     void* getPvdConnectionManager() const { return nullptr; }

@@ -83,6 +83,14 @@ struct PxShapeImpl : PxKitObject
     float halfHeight = 0.0f;
     btCollisionShape* bullet = nullptr;
     btTriangleMesh* mesh = nullptr;
+    // Cooked data the shape holds a reference on, and the frame of the Bullet shape in the
+    // shape's frame (a height field's Bullet shape is centred on its bounds).
+    PxTriangleMesh* triangleMesh = nullptr;
+    PxConvexMesh* convexMesh = nullptr;
+    PxHeightField* heightField = nullptr;
+    PxVec3 meshScale = PxVec3(1.0f, 1.0f, 1.0f);
+    float heightScale = 1.0f;
+    btTransform bulletOffset = btTransform::getIdentity();
     PxFilterData simulation;
     PxFilterData query;
     uint8_t flags = PxShapeFlag::eSIMULATION_SHAPE | PxShapeFlag::eSCENE_QUERY_SHAPE;

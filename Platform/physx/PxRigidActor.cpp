@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+
 #include "Platform/physx/PxKitInternal.h"
+#include "Platform/physx/PxMeshes.h"
 
 namespace physx {
 
@@ -29,6 +32,22 @@ PxShapeImpl* NewShape(const PxGeometry& geometry, PxMaterial& material)
     case PxGeometryType::eTRIANGLEMESH: {
         const auto& meshGeometry = static_cast<const PxTriangleMeshGeometry&>(geometry);
         shape->mesh = new btTriangleMesh();
+        if (PxTriangleMesh* cooked = meshGeometry.triangleMesh) {
+            cooked->acquireReference();
+            shape->triangleMesh = cooked;
+            const PxVec3* vertices = cooked->getVertices();
+            const uint32_t* triangles = cooked->getTriangles();
+            const PxVec3& s = meshGeometry.scale;
+            for (uint32_t t = 0; t < cooked->getNbTriangles(); ++t) {
+                btVector3 corners[3];
+                for (int c = 0; c < 3; ++c) {
+                    const PxVec3& v = vertices[triangles[t * 3 + c]];
+                    corners[c] = btVector3(v.x * s.x, v.y * s.y, v.z * s.z);
+                }
+                shape->mesh->addTriangle(corners[0], corners[1], corners[2]);
+            }
+            break;
+        }
         for (uint32_t t = 0; t < meshGeometry.triangleCount; ++t) {
             btVector3 corners[3];
             for (int c = 0; c < 3; ++c) {
@@ -39,6 +58,23 @@ PxShapeImpl* NewShape(const PxGeometry& geometry, PxMaterial& material)
             }
             shape->mesh->addTriangle(corners[0], corners[1], corners[2]);
         }
+        break;
+    }
+    case PxGeometryType::eCONVEXMESH: {
+        const auto& convexGeometry = static_cast<const PxConvexMeshGeometry&>(geometry);
+        shape->convexMesh = convexGeometry.convexMesh;
+        shape->meshScale = convexGeometry.scale;
+        if (shape->convexMesh != nullptr)
+            shape->convexMesh->acquireReference();
+        break;
+    }
+    case PxGeometryType::eHEIGHTFIELD: {
+        const auto& fieldGeometry = static_cast<const PxHeightFieldGeometry&>(geometry);
+        shape->heightField = fieldGeometry.heightField;
+        shape->meshScale = PxVec3(fieldGeometry.rowScale, 1.0f, fieldGeometry.columnScale);
+        shape->heightScale = fieldGeometry.heightScale;
+        if (shape->heightField != nullptr)
+            shape->heightField->acquireReference();
         break;
     }
     default:
@@ -67,6 +103,34 @@ void PxShapeImpl::BuildBulletShape()
         bullet = mesh != nullptr && mesh->getNumTriangles() > 0 ? new btBvhTriangleMeshShape(mesh, true)
                                                                 : static_cast<btCollisionShape*>(new btEmptyShape());
         break;
+    case PxGeometryType::eCONVEXMESH:
+        if (convexMesh != nullptr && convexMesh->getNbVertices() > 0) {
+            auto* hull = new btConvexHullShape(&convexMesh->getVertices()[0].x,
+                                               static_cast<int>(convexMesh->getNbVertices()), sizeof(PxVec3));
+            hull->setLocalScaling(ToBullet(meshScale));
+            hull->setMargin(0.0f);
+            bullet = hull;
+        } else {
+            bullet = new btEmptyShape();
+        }
+        break;
+    case PxGeometryType::eHEIGHTFIELD:
+        if (heightField != nullptr) {
+            const int rows = static_cast<int>(heightField->getNbRows());
+            const int columns = static_cast<int>(heightField->getNbColumns());
+            auto* field = new btHeightfieldTerrainShape(rows, columns, heightField->m_Heights, heightField->m_Minimum,
+                                                        heightField->m_Maximum, 1, false);
+            field->setLocalScaling(btVector3(meshScale.x, heightScale, meshScale.z));
+            bullet = field;
+            // Bullet centres the field on its bounds; the kit's starts at sample (0, 0).
+            bulletOffset.setIdentity();
+            bulletOffset.setOrigin(btVector3(0.5f * static_cast<float>(rows - 1) * meshScale.x,
+                                             0.5f * (heightField->m_Minimum + heightField->m_Maximum) * heightScale,
+                                             0.5f * static_cast<float>(columns - 1) * meshScale.z));
+        } else {
+            bullet = new btEmptyShape();
+        }
+        break;
     default:
         bullet = new btEmptyShape();
         break;
@@ -78,6 +142,12 @@ PxShapeImpl::~PxShapeImpl()
 {
     delete bullet;
     delete mesh;
+    if (triangleMesh != nullptr)
+        triangleMesh->release();
+    if (convexMesh != nullptr)
+        convexMesh->release();
+    if (heightField != nullptr)
+        heightField->release();
 }
 
 PxShape* PxPhysics::createShape(const PxGeometry& geometry, PxMaterial& material)
@@ -141,6 +211,14 @@ bool PxShape::getSphereGeometry(PxSphereGeometry& geometry) const
     if (m_Impl->type != PxGeometryType::eSPHERE)
         return false;
     geometry = PxSphereGeometry(m_Impl->radius);
+    return true;
+}
+
+bool PxShape::getTriangleMeshGeometry(PxTriangleMeshGeometry& geometry) const
+{
+    if (m_Impl->type != PxGeometryType::eTRIANGLEMESH)
+        return false;
+    geometry = PxTriangleMeshGeometry(m_Impl->triangleMesh);
     return true;
 }
 
@@ -287,7 +365,7 @@ void PxActorImpl::Rebuild()
         compound->removeChildShapeByIndex(compound->getNumChildShapes() - 1);
     const PxTransform toBody = centreOfMass.getInverse();
     for (PxShapeImpl* shape : shapes)
-        compound->addChildShape(ToBullet(toBody.transform(shape->localPose)), shape->bullet);
+        compound->addChildShape(ToBullet(toBody.transform(shape->localPose)) * shape->bulletOffset, shape->bullet);
     compound->recalculateLocalAabb();
     body->setCollisionShape(compound);
     body->setWorldTransform(ToBullet(pose.transform(centreOfMass)));

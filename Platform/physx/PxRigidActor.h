@@ -93,6 +93,7 @@ struct PxGeometryType
         eBOX = 3,
         eCONVEXMESH = 4,
         eTRIANGLEMESH = 5,
+        eHEIGHTFIELD = 6,
         eINVALID = -1
     };
 };
@@ -134,16 +135,24 @@ public:
     float halfHeight;
 };
 
-// Triangles (three indices each) over vertices, scaled; the kit keeps its own copy.
+class PxTriangleMesh;
+
+// Triangles (three indices each) over vertices, scaled; the kit keeps its own copy. With a
+// cooked triangle mesh its triangles are used instead (and its source indices reported).
 class PxTriangleMeshGeometry : public PxGeometry
 {
 public:
     PxTriangleMeshGeometry() : PxGeometry(PxGeometryType::eTRIANGLEMESH) {}
+    explicit PxTriangleMeshGeometry(PxTriangleMesh* mesh, const PxVec3& s = PxVec3(1.0f, 1.0f, 1.0f))
+        : PxGeometry(PxGeometryType::eTRIANGLEMESH), scale(s), triangleMesh(mesh)
+    {
+    }
     const PxVec3* vertices = nullptr;
     uint32_t vertexCount = 0;
     const uint32_t* indices = nullptr;
     uint32_t triangleCount = 0;
     PxVec3 scale = PxVec3(1.0f, 1.0f, 1.0f);
+    PxTriangleMesh* triangleMesh = nullptr;
 };
 
 struct PxShapeFlag
@@ -168,6 +177,8 @@ public:
     bool getCapsuleGeometry(PxCapsuleGeometry& geometry) const;
     bool getBoxGeometry(PxBoxGeometry& geometry) const;
     bool getSphereGeometry(PxSphereGeometry& geometry) const;
+    // The cooked triangle mesh (null when the shape was made from raw triangles).
+    bool getTriangleMeshGeometry(PxTriangleMeshGeometry& geometry) const;
     // Same geometry type only.
     void setGeometry(const PxGeometry& geometry);
     void setFlag(PxShapeFlag::Enum flag, bool value);

@@ -16,6 +16,12 @@ class PxRigidActor;
 class PxShape;
 class PxConstraint;
 struct PxSceneImpl;
+class PxGeometry;
+struct PxQueryFilterData;
+class PxQueryFilterCallback;
+struct PxRaycastHit;
+struct PxOverlapHit;
+template <class HitType> class PxHitCallback;
 
 struct PxFilterData
 {
@@ -255,6 +261,16 @@ public:
                   uint32_t scratchMemBlockSize = 0, bool controlSimulation = true);
     // Waits for the step (when block) and reports its events; false when not finished.
     bool fetchResults(bool block = false, uint32_t* errorState = nullptr);
+    // The shapes along the ray (unit direction) within distance, each tested once (its
+    // nearest hit); static and dynamic actors by the filter flags, shapes through the
+    // filter callback's pre- and post-filter when those flags are set (else they block).
+    // Touches beyond the blocking hit are dropped. True when anything was hit.
+    bool raycast(const PxVec3& origin, const PxVec3& unitDirection, float distance, PxHitCallback<PxRaycastHit>& hits,
+                 uint16_t hitFlags, const PxQueryFilterData& filterData,
+                 PxQueryFilterCallback* filterCall = nullptr) const;
+    // The shapes whose world bounds meet the box geometry's at the pose.
+    bool overlap(const PxGeometry& geometry, const PxTransform& pose, PxHitCallback<PxOverlapHit>& hits,
+                 const PxQueryFilterData& filterData, PxQueryFilterCallback* filterCall = nullptr) const;
     // Stand-in: the filter shader's verdict on a shape pair, as the scene applies it.
     PxFilterFlags filterShapePair(const PxShape& shape0, const PxShape& shape1, PxPairFlags& pairFlags) const;
     // Stand-in: the number of steps simulated so far.

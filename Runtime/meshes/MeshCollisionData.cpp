@@ -12,9 +12,9 @@ void MeshCollisionData::CreatePhysicsMeshes(Mesh& mesh)
     const int32_t usage = mesh.GetMeshUsageFlags();
     const Matrix4x4f identity;
     if ((usage & 4) != 0 && m_TriangleMesh == nullptr)
-        m_TriangleMesh = physics->CreateCollisionMesh(mesh, IPhysics::kTriangleMesh, identity, 0);
+        m_TriangleMesh = physics->CreateKitMeshFromMesh(mesh, IPhysics::kTriangleMesh, identity, 0);
     if ((usage & 2) != 0 && m_ConvexMesh == nullptr)
-        m_ConvexMesh = physics->CreateCollisionMesh(mesh, IPhysics::kConvexMesh, identity, 0);
+        m_ConvexMesh = physics->CreateKitMeshFromMesh(mesh, IPhysics::kConvexMesh, identity, 0);
 }
 
 void MeshCollisionData::CreateFromBakedData(const uint8_t* convex, size_t convexSize, const uint8_t* triangles,
@@ -23,10 +23,11 @@ void MeshCollisionData::CreateFromBakedData(const uint8_t* convex, size_t convex
     IPhysics* physics = GetPhysicsInterface();
     if (physics == nullptr)
         return;
-    if (convexSize != 0 && m_ConvexMesh == nullptr)
-        m_ConvexMesh = physics->CreateMeshFromBakedData(1, convex, convexSize);
-    if (triangleSize != 0 && m_TriangleMesh == nullptr)
-        m_TriangleMesh = physics->CreateMeshFromBakedData(0, triangles, triangleSize);
+    // Stored byte counts beyond the interface's int are not a cooking.
+    if (convexSize != 0 && convexSize <= INT32_MAX && m_ConvexMesh == nullptr)
+        m_ConvexMesh = physics->CreateKitMeshFromCookedBytes(true, convex, static_cast<int>(convexSize));
+    if (triangleSize != 0 && triangleSize <= INT32_MAX && m_TriangleMesh == nullptr)
+        m_TriangleMesh = physics->CreateKitMeshFromCookedBytes(false, triangles, static_cast<int>(triangleSize));
 }
 
 void MeshCollisionData::Release()

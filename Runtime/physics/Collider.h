@@ -48,6 +48,9 @@ public:
     virtual bool QueryTest() const { return true; }
     virtual bool TriggerTest() const { return true; }
     virtual void TransformChanged(int mask);
+    // The collider's first own field; a mesh collider's mesh instance id (0 for others).
+    int32_t GetLeadingValue() const { return m_LeadingValue; }
+    virtual int32_t GetMeshID() const { return 0; }
     // The layer in both filter records, keeping word2 and word0's upper 24 bits.
     void ApplyLayerToFilterData();
     // The body recomputes its mass after a shape change.

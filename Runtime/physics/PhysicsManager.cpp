@@ -10,6 +10,7 @@
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/physics/Collider.h"
+#include "Runtime/physics/PhysXRaycast.h"
 #include "Runtime/physics/PhysicsWorld.h"
 #include "Runtime/player/loop/PlayerLoopCallbacks.h"
 #include "Runtime/serialization/transfer/RenamedFieldTable.h"
@@ -296,6 +297,7 @@ void PhysicsManager::ResetPhysicsSceneAfterUnload()
 
 void PhysicsManager::InitializeClass()
 {
+    PhysXRaycast::Create();
     RegisterFieldRename("PhysicsManager", "m_BounceTreshold", "m_BounceThreshold");
     CreatePhysicsKit();
     PlayerLoopCallbacks& hooks = GetPlayerLoopCallbacks();
@@ -317,4 +319,5 @@ void PhysicsManager::CleanupClass()
         hooks.physicsAfterLateUpdate = nullptr;
     }
     ReleasePhysicsKit();
+    PhysXRaycast::Destroy();
 }

@@ -12,6 +12,7 @@
 #include "Runtime/objects/references/PPtr.h"
 #include "Runtime/physics/PhysicMaterial.h"
 #include "Runtime/physics/PhysicsLists.h"
+#include "Runtime/physics/RaycastQuery.h"
 
 class Collider;
 class Component;
@@ -112,6 +113,7 @@ public:
     float GetSleepThreshold() const { return m_SleepThreshold; }
     float GetBounceThreshold() const { return m_BounceThreshold; }
     bool GetQueriesHitTriggers() const { return m_QueriesHitTriggers; }
+    void SetQueriesHitTriggers(bool hit) { m_QueriesHitTriggers = hit; }
     bool GetEnableAdaptiveForce() const { return m_EnableAdaptiveForce; }
     int GetSolverIterationCount() const { return m_SolverIterationCount; }
     int GetSolverVelocityIterations() const { return m_SolverVelocityIterations; }
@@ -158,6 +160,16 @@ public:
 
     static bool IsIgnoredColliderPair(const physx::PxFilterData& a, const physx::PxFilterData& b);
 
+    // The scene queries of the scripting bindings (see RaycastQuery).
+    bool Raycast(const Ray& ray, RaycastHit& out, int layerMask, int triggerInteraction, float distance)
+    {
+        return m_RaycastQuery.Raycast(ray, out, layerMask, triggerInteraction, distance);
+    }
+    const dynamic_array<RaycastHit>& RaycastAll(const Ray& ray, int layerMask, int triggerInteraction, float distance)
+    {
+        return m_RaycastQuery.RaycastAll(ray, layerMask, triggerInteraction, distance);
+    }
+
     static void InitializeClass();
     static void CleanupClass();
 
@@ -200,6 +212,7 @@ private:
     PhysicsList m_DeferredMessages;
     dynamic_array<uint32_t> m_LayerCollisionMatrix;
     bool m_HasRigidbodyClass;
+    RaycastQuery m_RaycastQuery;
 };
 
 // The manager in manager context slot 9, or null.

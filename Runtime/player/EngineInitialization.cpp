@@ -9,6 +9,7 @@
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/messages/MessageHandlerRegistration.h"
 #include "Runtime/physics/2d/Physics2DManager.h"
+#include "Runtime/physics/PhysicsModule.h"
 #include "Runtime/player/screen/ScreenManager.h"
 #include "Runtime/serialization/workers/BackgroundJobQueue.h"
 #include "Runtime/shaders/ShaderDescModule.h"
@@ -29,6 +30,7 @@ bool InitializeEngine()
     CallClassInitializeCallbacks();
     // The engine modules register their start-up and clean-up callbacks once.
     GlobalCallbacks& modules = GetGlobalCallbacks();
+    SetEngineModuleRegistration(kEngineModulePhysics, &RegisterPhysicsModule);
     SetEngineModuleRegistration(kEngineModulePhysics2D, &RegisterPhysics2DModule);
     SetEngineModuleRegistration(kEngineModuleTextRendering, &RegisterTextRenderingModule);
     EnsureEngineInitCallbacksRun(modules);

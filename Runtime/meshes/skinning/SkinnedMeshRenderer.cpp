@@ -514,7 +514,7 @@ void SkinnedMeshRenderer::UpdateAllSkinnedMeshes(bool renderPass, dynamic_array<
             physics->SetClothSkinnedVertices(
                 *r.m_Cloth, reinterpret_cast<const Vector3f*>(v),
                 info->hasNormals ? reinterpret_cast<const Vector3f*>(v + info->normalOffset) : nullptr,
-                info->hasTangents ? v + info->tangentOffset : nullptr, info->sourceStride, 0);
+                info->hasTangents ? v + info->tangentOffset : nullptr, info->sourceStride, false);
         }
         SkinMeshInfo::Free(info);
     }

@@ -7,34 +7,39 @@
 #include <string>
 #include <vector>
 
+#include "Platform/physx/PxMeshes.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/foundation/modules/ModuleInterfaces.h"
 #include "Runtime/foundation/modules/PhysicsInterface.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/objects/managers/tests/StoredObjectSupport.h"
+#include "Runtime/physics/PhysicsModule.h"
+#include "Runtime/physics/PhysicsWorld.h"
+#include "Runtime/physics/tests/NullPhysics.h"
 #include "Runtime/serialization/transfer/TransferUtility.h"
 #include "Runtime/testing/LogCapture.h"
 
 namespace {
 
 // Hands out handles 1, 2, ... and notes every call.
-class RecordingPhysics : public IPhysics
+class RecordingPhysics : public NullPhysics
 {
 public:
-    PhysicsMeshHandle CreateCollisionMesh(Mesh& mesh, int kind, const Matrix4x4f&, int) override
+    PhysicsMeshHandle CreateKitMeshFromMesh(Mesh& mesh, int kind, const Matrix4x4f&, int) override
     {
         calls.push_back("create " + std::to_string(kind) + " " + std::to_string(mesh.GetVertexCount()));
         return Next();
     }
-    void SetClothSkinnedVertices(PhysicsCloth&, const Vector3f*, const Vector3f*, const void*, int, int) override
+    void SetClothSkinnedVertices(PhysicsCloth&, const Vector3f*, const Vector3f*, const void*, int, bool) override
     {
         calls.push_back("cloth");
     }
     void ReleaseTriangleMesh(PhysicsMeshHandle mesh) override { calls.push_back("release triangle " + Name(mesh)); }
     void ReleaseConvexMesh(PhysicsMeshHandle mesh) override { calls.push_back("release convex " + Name(mesh)); }
-    PhysicsMeshHandle CreateMeshFromBakedData(int isConvex, const void* bytes, size_t size) override
+    PhysicsMeshHandle CreateKitMeshFromCookedBytes(bool convex, const void* bytes, int size) override
     {
-        calls.push_back("baked " + std::to_string(isConvex) + " " + std::string(static_cast<const char*>(bytes), size));
+        calls.push_back("baked " + std::to_string(convex ? 1 : 0) + " " +
+                        std::string(static_cast<const char*>(bytes), static_cast<size_t>(size)));
         return Next();
     }
 
@@ -66,18 +71,21 @@ protected:
         m_Previous = IsGfxDevicePresent() ? &GetGfxDevice() : nullptr;
         SetGfxDevice(&m_Device);
         StoredObjectTest::SetUp();
+        // The engine's own module, when the program started the engine, comes back after.
+        m_PreviousPhysics = GetPhysicsInterface();
         SetPhysicsInterface(&m_Physics);
     }
     void TearDown() override
     {
         StoredObjectTest::TearDown();
-        SetPhysicsInterface(nullptr);
+        SetPhysicsInterface(m_PreviousPhysics);
         SetGfxDevice(m_Previous);
     }
 
     GfxDeviceNull m_Device;
     GfxDevice* m_Previous = nullptr;
     RecordingPhysics m_Physics;
+    IPhysics* m_PreviousPhysics = nullptr;
 };
 
 TEST_F(MeshCollisionTest, AStoredMeshGetsTheMeshesItsFlagsAskForOnceAndReleasesEachOnce)
@@ -163,6 +171,23 @@ TEST_F(MeshCollisionTest, WithoutAPhysicsModuleNothingIsCookedOrLogged)
     DestroySingleObject(loaded);
     EXPECT_TRUE(log.messages.empty());
     EXPECT_TRUE(m_Physics.calls.empty());
+}
+
+// The physics module itself cooks a stored mesh into a kit triangle mesh as it loads, and
+// releases it with the mesh.
+TEST_F(MeshCollisionTest, ThePhysicsModuleGivesALoadedMeshItsKitMesh)
+{
+    ASSERT_TRUE(IsPhysicsKitLoaded());
+    PhysicsModule::Create();
+    Mesh* loaded = static_cast<Mesh*>(WriteAndReload(NewTriangleMesh(4), false));
+    ASSERT_NE(loaded, nullptr);
+    auto* kit = static_cast<physx::PxTriangleMesh*>(loaded->GetCollisionData().GetTriangleMesh());
+    ASSERT_NE(kit, nullptr);
+    EXPECT_EQ(kit->getNbTriangles(), 1u);
+    EXPECT_EQ(kit->getVertices()[1].x, 1.0f);
+    EXPECT_EQ(loaded->GetCollisionData().GetConvexMesh(), nullptr);
+    DestroySingleObject(loaded);
+    PhysicsModule::Destroy();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Platform/physx/PxMeshes.h"
 #include "Platform/physx/PxRigidActor.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/gameobject/GameObject.h"
@@ -17,6 +18,7 @@
 VORLA_IMPLEMENT_OBJECT_CLASS(TestBoxCollider)
 VORLA_IMPLEMENT_OBJECT_CLASS(TestSphereCollider)
 VORLA_IMPLEMENT_OBJECT_CLASS(TestMeshCollider)
+VORLA_IMPLEMENT_OBJECT_CLASS(TestHeightFieldCollider)
 VORLA_IMPLEMENT_OBJECT_CLASS(TestFixedJoint)
 VORLA_IMPLEMENT_OBJECT_CLASS(PhysicsListener)
 VORLA_IMPLEMENT_OBJECT_CLASS(QuietPhysicsListener)
@@ -94,6 +96,10 @@ physx::PxShape* TestSphereCollider::CreateKitShape(physx::PxPhysics& physics, ph
 
 physx::PxShape* TestMeshCollider::CreateKitShape(physx::PxPhysics& physics, physx::PxMaterial& material)
 {
+    if (cooked != nullptr) {
+        const Vector3f s = Scale(*this);
+        return physics.createShape(physx::PxTriangleMeshGeometry(cooked, physx::PxVec3(s.x, s.y, s.z)), material);
+    }
     physx::PxTriangleMeshGeometry geometry;
     geometry.vertices = vertices.data();
     geometry.vertexCount = static_cast<uint32_t>(vertices.size());
@@ -102,6 +108,19 @@ physx::PxShape* TestMeshCollider::CreateKitShape(physx::PxPhysics& physics, phys
     const Vector3f s = Scale(*this);
     geometry.scale = physx::PxVec3(s.x, s.y, s.z);
     return physics.createShape(geometry, material);
+}
+
+TestHeightFieldCollider::~TestHeightFieldCollider()
+{
+    if (field != nullptr)
+        field->release();
+}
+
+physx::PxShape* TestHeightFieldCollider::CreateKitShape(physx::PxPhysics& physics, physx::PxMaterial& material)
+{
+    if (field == nullptr)
+        return nullptr;
+    return physics.createShape(physx::PxHeightFieldGeometry(field, heightScale, rowScale, columnScale), material);
 }
 
 void TestFixedJoint::AwakeAfterLoad(int mode)
@@ -133,6 +152,8 @@ void RegisterPhysicsTestClasses()
     RegisterClassID(TestBoxCollider::kClassID, &TestBoxCollider::RegisterTypeOnce, nullptr, nullptr, nullptr);
     RegisterClassID(TestSphereCollider::kClassID, &TestSphereCollider::RegisterTypeOnce, nullptr, nullptr, nullptr);
     RegisterClassID(TestMeshCollider::kClassID, &TestMeshCollider::RegisterTypeOnce, nullptr, nullptr, nullptr);
+    RegisterClassID(TestHeightFieldCollider::kClassID, &TestHeightFieldCollider::RegisterTypeOnce, nullptr, nullptr,
+                    nullptr);
     RegisterClassID(TestFixedJoint::kClassID, &TestFixedJoint::RegisterTypeOnce, nullptr, nullptr, nullptr);
     RegisterClassID(PhysicsListener::kClassID, &PhysicsListener::RegisterTypeOnce, &PhysicsListener::InitializeClass,
                     nullptr, nullptr);

@@ -11,6 +11,11 @@
 #include "Runtime/physics/Collider.h"
 #include "Runtime/physics/Joint.h"
 
+namespace physx {
+class PxTriangleMesh;
+class PxHeightField;
+} // namespace physx
+
 class TestBoxCollider : public Collider
 {
     VORLA_OBJECT_CLASS(TestBoxCollider, Collider, 65)
@@ -48,6 +53,23 @@ public:
     TestMeshCollider(MemoryLabel label, CreationMode mode) : Collider(label, mode) {}
     std::vector<physx::PxVec3> vertices;
     std::vector<uint32_t> indices;
+    // When set, the shape uses this cooked mesh instead of the triangles above.
+    physx::PxTriangleMesh* cooked = nullptr;
+
+protected:
+    physx::PxShape* CreateKitShape(physx::PxPhysics& physics, physx::PxMaterial& material) override;
+};
+
+// A height field of its own samples in the Transform's frame.
+class TestHeightFieldCollider : public Collider
+{
+    VORLA_OBJECT_CLASS(TestHeightFieldCollider, Collider, 154)
+
+public:
+    TestHeightFieldCollider(MemoryLabel label, CreationMode mode) : Collider(label, mode) {}
+    ~TestHeightFieldCollider() override;
+    physx::PxHeightField* field = nullptr; // released with the collider
+    float rowScale = 1.0f, columnScale = 1.0f, heightScale = 1.0f;
 
 protected:
     physx::PxShape* CreateKitShape(physx::PxPhysics& physics, physx::PxMaterial& material) override;

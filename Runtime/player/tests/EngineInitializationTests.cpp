@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Runtime/foundation/jobs/JobSystem.h"
+#include "Runtime/foundation/modules/ModuleInterfaces.h"
 #include "Runtime/objects/EditorExtension.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/managers/ManagerContext.h"
@@ -41,7 +42,10 @@ TEST(EngineInitialization, ClassCallbacksRunAtTheirStages)
 {
     RegisterClassID(CallbackObject::kClassID, &CallbackObject::Register, &CallbackObject::Initialize,
                     &CallbackObject::PostInitialize, &CallbackObject::Cleanup);
+    // The 3D physics module is installed by engine start-up and removed by its clean-up.
+    EXPECT_EQ(nullptr, GetPhysicsInterface());
     ASSERT_TRUE(InitializeEngine());
+    EXPECT_NE(nullptr, GetPhysicsInterface());
     EXPECT_EQ((std::vector<std::string>{"register", "initialize"}), gCalls);
     EXPECT_EQ(224, StringToClassID("RectTransform"));
     EXPECT_TRUE(IsDerivedFrom(CallbackObject::kClassID, 0));
@@ -54,6 +58,7 @@ TEST(EngineInitialization, ClassCallbacksRunAtTheirStages)
     EXPECT_TRUE(GetBackgroundJobQueue().IsInitialized());
 
     CleanupEngine();
+    EXPECT_EQ(nullptr, GetPhysicsInterface());
     EXPECT_EQ("cleanup", gCalls.back());
     EXPECT_EQ(nullptr, GetJobQueue());
     EXPECT_FALSE(GetBackgroundJobQueue().IsInitialized());

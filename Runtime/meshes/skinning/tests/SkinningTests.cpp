@@ -14,6 +14,7 @@
 #include "Runtime/meshes/skinning/SkinMesh.h"
 #include "Runtime/meshes/skinning/SkinningKernels.h"
 #include "Runtime/meshes/skinning/tests/SkinningTestSupport.h"
+#include "Runtime/physics/tests/NullPhysics.h"
 #include "Runtime/testing/LogCapture.h"
 
 namespace {
@@ -315,12 +316,11 @@ TEST_F(SkinningTest, RenderersJoinAndLeaveTheListOnceAndLeaveWhenDestroyed)
 }
 
 // A physics module that keeps what its cloth was handed.
-class ClothRecorder : public IPhysics
+class ClothRecorder : public NullPhysics
 {
 public:
-    PhysicsMeshHandle CreateCollisionMesh(Mesh&, int, const Matrix4x4f&, int) override { return nullptr; }
     void SetClothSkinnedVertices(PhysicsCloth& cloth, const Vector3f* positions, const Vector3f* normals,
-                                 const void* tangents, int stride, int) override
+                                 const void* tangents, int stride, bool) override
     {
         this->cloth = &cloth;
         first = positions[0];
@@ -328,9 +328,6 @@ public:
         hasTangents = tangents != nullptr;
         this->stride = stride;
     }
-    void ReleaseTriangleMesh(PhysicsMeshHandle) override {}
-    void ReleaseConvexMesh(PhysicsMeshHandle) override {}
-    PhysicsMeshHandle CreateMeshFromBakedData(int, const void*, size_t) override { return nullptr; }
 
     PhysicsCloth* cloth = nullptr;
     Vector3f first;
