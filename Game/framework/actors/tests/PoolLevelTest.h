@@ -9,30 +9,13 @@
 #include <vector>
 
 #include "Game/framework/actors/tests/ActorTestClasses.h"
+#include "Game/framework/actors/tests/PoolDefinitionFile.h"
 #include "Game/framework/debug/DataAsset.h"
 #include "Platform/tarnic/TarnicGC.h"
-#include "Runtime/objects/references/PPtrToObject.h"
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/testing/LoadedLevelTest.h"
-#include "Runtime/serialization/PersistentManager.h"
-#include "Runtime/serialization/files/SerializedFileWriter.h"
 
 namespace ActorTests {
-
-// What a definition row names: the prefab, nothing, or the prefab's transform (an engine
-// object that is no GameObject).
-enum class RowObject
-{
-    kPrefab,
-    kNone,
-    kTransform,
-};
-
-struct RowSpec
-{
-    int32_t count;
-    RowObject object = RowObject::kPrefab;
-};
 
 class PoolLevelTest : public LoadedLevelTest
 {
@@ -58,62 +41,11 @@ protected:
     Ref<Game::DataAsset> LoadDefinition(const std::vector<RowSpec>& rows)
     {
         const std::string path = m_Folder / ("pool" + std::to_string(m_Definitions++) + ".assets");
-        ::Object* assetScript = CreateScriptAssetForClass(Game::DataAsset::StaticClass());
-        ::Object* probeScript = CreateScriptAssetForClass(ProbeActor::StaticClass());
-        ::ScriptBehaviour* asset = static_cast<::ScriptBehaviour*>(
-            CreateObjectByClassID(::ScriptBehaviour::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
-        asset->Reset();
-        asset->SetScript(assetScript->GetInstanceID());
-        ::GameObject* prefab = CreateGameObjectWithTransform("Probe");
-        EngineString error;
-        ::Object* behaviour = AddComponentUnchecked(*prefab, 114, nullptr, &error);
-        static_cast<::ScriptBehaviour*>(behaviour)->SetScript(probeScript->GetInstanceID());
-
-        Game::DataAsset* data = dynamic_cast<Game::DataAsset*>(static_cast<TarnicObject*>(asset->GetInstance()));
-        EXPECT_NE(nullptr, data);
-        if (data == nullptr)
-            return nullptr;
-        data->m_Entries = Array<Ref<Game::DataAsset::Entry>>::New(static_cast<int32_t>(rows.size()));
-        for (size_t i = 0; i < rows.size(); ++i) {
-            ::Object* object = rows[i].object == RowObject::kPrefab      ? static_cast<::Object*>(prefab)
-                               : rows[i].object == RowObject::kTransform ? prefab->GetTransform()
-                                                                         : nullptr;
-            Ref<VorlaEngine::Object> wrapper =
-                object != nullptr ? static_cast<VorlaEngine::Object*>(GetManagedWrapper(object)) : nullptr;
-            data->m_Entries[static_cast<int32_t>(i)] = TarnicNew<Game::DataAsset::Entry>(
-                tarnic_string_new(("row" + std::to_string(i)).c_str()), wrapper, rows[i].count);
-        }
-
-        // Local ids in the order a preload reads them: the scripts, the prefab, then the
-        // definition that refers to both.
-        const std::vector<::Object*> objects = {assetScript, probeScript, prefab, prefab->GetTransform(),
-                                                behaviour,   asset};
-        const std::vector<int64_t> scriptOf = {0, 0, 0, 0, 2, 1};
-        SerializedFileWriter writer(false, false);
-        for (size_t i = 0; i < objects.size(); ++i)
-            writer.MapInstanceID(objects[i]->GetInstanceID(), 0, static_cast<int64_t>(i + 1));
-        for (size_t i = 0; i < objects.size(); ++i) {
-            const LocalSerializedObjectIdentifier script{scriptOf[i] != 0 ? 0 : -1, scriptOf[i]};
-            EXPECT_TRUE(writer.AddObject(static_cast<int64_t>(i + 1), *objects[i], script));
-        }
-        EXPECT_TRUE(writer.WriteToFile(path.c_str()));
-        DestroyObjectImmediate(prefab);
-        DestroyObjectImmediate(asset);
-        DestroyObjectImmediate(assetScript);
-        DestroyObjectImmediate(probeScript);
-
+        EXPECT_TRUE(WritePoolDefinitionFile(path, rows, ProbeActor::StaticClass()));
         m_Paths.push_back(path);
-        // Read in file order, as a preload reads a file (a script object read before its script,
-        // or a reference to an object of its file not read yet, would not resolve while
-        // loading).
-        ::Object* last = nullptr;
-        for (int64_t local = 1; local <= static_cast<int64_t>(objects.size()); ++local)
-            last = PPtrToObject(GetPersistentManager().PathAndLocalIDToInstanceID(path.c_str(), local));
-        ::ScriptBehaviour* loaded = dynamic_cast<::ScriptBehaviour*>(last);
-        EXPECT_NE(nullptr, loaded);
-        if (loaded == nullptr)
-            return nullptr;
-        return dynamic_cast<Game::DataAsset*>(static_cast<TarnicObject*>(loaded->GetInstance()));
+        Ref<Game::DataAsset> definition = ReadPoolDefinitionFile(path);
+        EXPECT_TRUE(definition);
+        return definition;
     }
 
     Ref<ProbePool> MakePool(int32_t kind, Ref<Game::DataAsset> definition)
