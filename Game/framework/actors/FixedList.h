@@ -152,9 +152,10 @@ public:
     void RemoveUnless(Ref<IndexedPredicate<T>> keep)
     {
         int32_t position = 0;
+        IndexedPredicate<T>* predicate = m_Head ? keep.operator->() : nullptr;
         for (Node* node = m_Head.Get(); node != nullptr && m_Count > 0; ++position) {
             Node* next = node->m_Next.Get();
-            if (!keep->Invoke(node->m_Value, position))
+            if (!predicate->Invoke(node->m_Value, position))
                 Remove(node);
             node = next;
         }
