@@ -80,7 +80,7 @@ public:
         m_Kind = kind;
         m_RowCount = definition->GetLength();
         m_Rows = Array<Row>::New(m_RowCount);
-        m_Instances = Array<Ref<Array<Ref<T>>>>::New(m_RowCount);
+        m_Instances = Array<Ref<TarnicArray>>::New(m_RowCount);
         int32_t total = 0;
         for (int32_t i = 0; i < m_RowCount; ++i) {
             Row& row = m_Rows[i];
@@ -120,7 +120,7 @@ public:
     void Destroy()
     {
         for (int32_t i = 0; i < m_RowCount; ++i) {
-            Array<Ref<T>>* slots = m_Instances[i].Get();
+            Array<Ref<T>>* slots = GetRowInstances(i).Get();
             for (int32_t j = 0; slots != nullptr && j < slots->GetLength() && slots->Data()[j]; ++j)
                 ReleaseAndDestroy(slots->Data()[j]);
         }
@@ -136,12 +136,13 @@ public:
         for (int32_t i = 0; i < rows->GetLength(); ++i) {
             const int32_t r = rows[i];
             Row& row = m_Rows[r];
+            Ref<Array<Ref<T>>> slots = GetRowInstances(r);
             for (int32_t j = 0; j < row.Created; ++j) {
-                Ref<T> item = m_Instances[r][j];
+                Ref<T> item = slots[j];
                 if (!item)
                     continue;
                 ReleaseAndDestroy(item);
-                m_Instances[r][j] = nullptr;
+                slots[j] = nullptr;
                 row.FreeStack[j] = nullptr;
             }
             row.Created = 0;
@@ -239,7 +240,7 @@ public:
         const int32_t index = id.GetIndex();
         if (row >= m_Instances->GetLength())
             return false;
-        Array<Ref<T>>* slots = m_Instances->Data()[row].Get();
+        Array<Ref<T>>* slots = static_cast<Array<Ref<T>>*>(m_Instances->Data()[row].Get());
         if (slots == nullptr || index >= slots->GetLength())
             return false;
         item = slots->Data()[index];
@@ -274,6 +275,9 @@ public:
         return smallest ? m_ActiveList->FindMinInt(key, item) : m_ActiveList->FindMaxInt(key, item);
     }
 
+    // The row's slots (null for a row of count 0).
+    Ref<Array<Ref<T>>> GetRowInstances(int32_t row) { return static_cast<Array<Ref<T>>*>(m_Instances[row].Get()); }
+
     // ---- internal ----
 
     Ref<T> CreateInstance(int32_t row)
@@ -287,7 +291,7 @@ public:
         const ObjectId id =
             ObjectId::FromRaw(ObjectId::MakeKind(m_Kind) | ObjectId::MakeSubKind(row) | ObjectId::MakeIndex(index));
         item->Init(id);
-        m_Instances[row][index] = item;
+        GetRowInstances(row)[index] = item;
         r.Created += 1;
         return item;
     }
@@ -347,7 +351,9 @@ public:
     int32_t m_Kind;
     int32_t m_RowCount;
     Ref<Array<Row>> m_Rows;
-    Ref<Array<Ref<Array<Ref<T>>>>> m_Instances;
+    // Per row, slot i holds the object whose id index is i (a row of count 0 has none).
+    // Arrays of arrays are arrays of plain arrays here; GetRowInstances types a row's.
+    Ref<Array<Ref<TarnicArray>>> m_Instances;
     Ref<List> m_ActiveList;
     int32_t m_TickSnapshot;
     float m_TickDt;
@@ -364,8 +370,9 @@ private:
         Row& r = m_Rows[row];
         const int32_t room = r.Capacity - r.Created;
         const int32_t n = count < room ? count : room;
+        Ref<Array<Ref<T>>> slots = n > 0 ? GetRowInstances(row) : nullptr;
         for (int32_t j = 0; j < n; ++j) {
-            if (m_Instances[row][j])
+            if (slots[j])
                 continue;
             Ref<T> item = CreateInstance(row);
             r.FreeTop += 1;
@@ -437,6 +444,7 @@ template <class T> void ObjectPoolMembers(TarnicClassBuilder& b)
     b.template Method<&P::FindFirst>("FindFirst");
     b.template Method<&P::FindBest>("FindBest");
     b.template Method<&P::FindBestInt>("FindBestInt");
+    b.template Method<&P::GetRowInstances>("GetRowInstances");
     b.template Method<&P::CreateInstance>("CreateInstance");
     b.template Method<&P::TryTake>("TryTake");
     b.template Method<&P::Return>("Return");

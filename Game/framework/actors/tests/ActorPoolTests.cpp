@@ -52,7 +52,7 @@ TEST_F(ActorPools, AnActorsLifeThroughThePoolAndThePlayerLoop)
 
     // Freshly made: inactive, released, its GameObject off; a tick is dead without the hook.
     pool->Prewarm(1);
-    Ref<ProbeActor> actor = pool->m_Instances[0][0];
+    Ref<ProbeActor> actor = pool->GetRowInstances(0)[0];
     ASSERT_TRUE(actor);
     EXPECT_EQ(1, actor->m_Inits);
     EXPECT_FALSE(actor->IsActive());
@@ -215,7 +215,7 @@ TEST_F(ActorPools, RowsSpawnReturnAndResolveIds)
     driver->m_SpawnRow = 4;
     driver->m_SpawnCount = 1;
     Frame();
-    Ref<ProbeActor> late = pool->m_Instances[4][0];
+    Ref<ProbeActor> late = pool->GetRowInstances(4)[0];
     ASSERT_TRUE(late);
     EXPECT_EQ(1, late->m_Updates);
     EXPECT_FLOAT_EQ(0.0f, late->m_LastDt);
@@ -283,7 +283,7 @@ TEST_F(ActorPools, PrewarmDestroyAndEmptyDefinitions)
     EXPECT_EQ(2, pool->m_Rows[0].FreeTop);
     EXPECT_EQ(2, pool->m_Rows[1].Created);
     for (int32_t j = 0; j < 3; ++j) {
-        Ref<ProbeActor> made = pool->m_Instances[0][j];
+        Ref<ProbeActor> made = pool->GetRowInstances(0)[j];
         EXPECT_FALSE(made->IsActive());
         EXPECT_FALSE(made->m_CachedGameObject->get_activeSelf());
         EXPECT_EQ(j, made->m_Id.GetIndex());
@@ -294,14 +294,14 @@ TEST_F(ActorPools, PrewarmDestroyAndEmptyDefinitions)
     EXPECT_EQ(3, pool->m_Rows[0].Created) << "never beyond the capacity";
 
     // DestroyRows: the row's objects released and destroyed, the row made anew on demand.
-    Ref<ProbeActor> second = pool->m_Instances[1][0];
+    Ref<ProbeActor> second = pool->GetRowInstances(1)[0];
     const int32_t secondObject = second->get_gameObject()->GetInstanceID();
     Ref<Array<int32_t>> rows = Array<int32_t>::New(1);
     rows[0] = 1;
     pool->DestroyRows(rows);
     EXPECT_EQ(1, second->m_Releases);
     EXPECT_EQ(0, pool->m_Rows[1].Created);
-    EXPECT_EQ(nullptr, pool->m_Instances[1][0].Get());
+    EXPECT_EQ(nullptr, pool->GetRowInstances(1)[0].Get());
     Frame();
     EXPECT_EQ(nullptr, ::Object::IDToPointer(secondObject));
     EXPECT_TRUE(Spawn(pool, 1));
@@ -312,7 +312,7 @@ TEST_F(ActorPools, PrewarmDestroyAndEmptyDefinitions)
     std::vector<Ref<ProbeActor>, TarnicScannedAllocator<Ref<ProbeActor>>> all;
     for (int32_t r = 0; r < 2; ++r) {
         for (int32_t j = 0; j < pool->m_Rows[r].Created; ++j) {
-            all.push_back(pool->m_Instances[r][j]);
+            all.push_back(pool->GetRowInstances(r)[j]);
             objects.push_back(all.back()->get_gameObject()->GetInstanceID());
         }
     }

@@ -25,7 +25,7 @@ protected:
         // The pools' objects are kept across loads: destroyed here, before the files unload.
         for (Ref<ProbePool>& pool : m_Pools) {
             for (int32_t r = 0; pool->m_Instances && r < pool->m_Instances->GetLength(); ++r) {
-                Array<Ref<ProbeActor>>* slots = pool->m_Instances[r].Get();
+                Array<Ref<ProbeActor>>* slots = pool->GetRowInstances(r).Get();
                 for (int32_t j = 0; slots != nullptr && j < slots->GetLength(); ++j) {
                     if (slots->Data()[j] && slots->Data()[j]->m_NativeObject != nullptr)
                         DestroyObjectImmediate(static_cast<::Object*>(

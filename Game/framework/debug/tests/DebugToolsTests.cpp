@@ -32,20 +32,25 @@ namespace DebugTests {
 class CallerProbe final : public System::Object
 {
     TARNIC_CLASS(CallerProbe, System::Object)
-    __attribute__((noinline)) void Outer()
-    {
-        Inner();
-        ++m_Calls;
-    }
-    __attribute__((noinline)) void Inner()
-    {
-        m_Name = Game::LogUtil::GetCallerName();
-        ++m_Calls;
-    }
+    void Outer();
+    void Inner();
 
     Ref<System::String> m_Name;
     int32_t m_Calls;
 };
+
+// Out of line, as the stack trace maps frames to the methods' own symbols.
+__attribute__((noinline)) void CallerProbe::Outer()
+{
+    Inner();
+    ++m_Calls;
+}
+
+__attribute__((noinline)) void CallerProbe::Inner()
+{
+    m_Name = Game::LogUtil::GetCallerName();
+    ++m_Calls;
+}
 
 } // namespace DebugTests
 
