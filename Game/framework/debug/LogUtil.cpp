@@ -31,14 +31,23 @@ void LogUtil::LogError(Ref<System::Object> message)
     VorlaEngine::Debug::LogError(message);
 }
 
-// Not inlined: its own frame is the first one skipped.
+// The method frames of the calling stack, without this method's own (some builds do not map
+// its frame): the first is the asking method, the second its caller.
 __attribute__((noinline)) Ref<String> LogUtil::GetCallerName()
 {
-    Ref<System::Diagnostics::StackTrace> trace = TarnicNew<System::Diagnostics::StackTrace>(2, false);
-    Ref<System::Diagnostics::StackFrame> frame = trace->GetFrame(0);
-    if (!frame || !frame->GetMethod())
-        return nullptr;
-    return frame->GetMethod()->get_Name();
+    Ref<System::Diagnostics::StackTrace> trace = TarnicNew<System::Diagnostics::StackTrace>(0, false);
+    int32_t methods = 0;
+    for (int32_t i = 0; i < trace->get_FrameCount(); ++i) {
+        Ref<System::Reflection::MethodBase> method = trace->GetFrame(i)->GetMethod();
+        if (!method || method->GetRecord() == nullptr)
+            continue;
+        const TarnicMethodInfo* record = method->GetRecord();
+        if (record->m_DeclaringClass == StaticClass() && std::strcmp(record->m_Name, "GetCallerName") == 0)
+            continue;
+        if (methods++ == 1)
+            return method->get_Name();
+    }
+    return nullptr;
 }
 
 namespace {

@@ -34,6 +34,14 @@ protected:
             }
         }
         m_Pools.clear();
+        // The level managers a load made and did not install go with its scene.
+        for (Scene* scene : m_Scenes) {
+            for (int i = 0; i < Scene::kLevelManagerCount; ++i) {
+                ::Object* manager = scene->GetLevelManager(i);
+                if (manager != nullptr && GetManagerPtrFromContext(ManagerContext::kSceneSettings + i) != manager)
+                    DestroyObjectImmediate(manager);
+            }
+        }
         LoadedLevelTest::TearDown();
     }
 
