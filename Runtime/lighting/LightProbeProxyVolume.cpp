@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "Runtime/camera/Renderer.h"
@@ -14,12 +15,16 @@
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/shaders/GraphicsCaps.h"
+#include "Runtime/textures/DefaultTextureIDs.h"
+#include "Runtime/textures/Texture3D.h"
 
 namespace {
 
 LightProbeProxyVolumeManager* gManager = nullptr;
 constexpr uint32_t kMaxResolution = 32;
 constexpr int32_t kPointsPerItem = 64;
+constexpr int kCoefficientTextureHideFlags = 61;
+const char* const kCoefficientTextureName = "LPPV_SHCoefficients";
 
 void OnLightProbesChanged()
 {
@@ -112,6 +117,75 @@ Matrix4x4f SamplingMatrix(const LightProbeProxyVolume& volume, Transform& transf
     return m;
 }
 
+// World positions into the volume's bounds space: world-to-local, and for custom bounds
+// then translate(-origin), the exact inverse of the sampling placement.
+Matrix4x4f WorldToVolumeMatrix(const LightProbeProxyVolume& volume, Transform& transform)
+{
+    Matrix4x4f m = transform.GetWorldToLocalMatrix();
+    if (volume.boundingBoxMode == 2) {
+        Matrix4x4f origin;
+        origin.SetTranslate(-volume.customBoundsOrigin);
+        m = origin * m;
+    }
+    return m;
+}
+
+Texture3D* TextureOf(int32_t instanceID)
+{
+    Object* object = instanceID != 0 ? Object::IDToPointer(instanceID) : nullptr;
+    return object != nullptr && object->GetClassID() == Texture3D::kClassID ? static_cast<Texture3D*>(object) : nullptr;
+}
+
+void DestroyTexture(int32_t& instanceID)
+{
+    if (Texture3D* texture = TextureOf(instanceID))
+        DestroySingleObject(texture);
+    instanceID = 0;
+}
+
+Texture3D* CreateCoefficientTexture(int width, int height, int depth, TextureFormat format)
+{
+    auto* texture =
+        static_cast<Texture3D*>(CreateObjectByClassID(Texture3D::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    if (texture == nullptr)
+        return nullptr;
+    texture->Reset();
+    texture->AwakeAfterLoad(4);
+    texture->SetHideFlags(kCoefficientTextureHideFlags);
+    texture->SetName(kCoefficientTextureName);
+    GLTextureSettings& settings = texture->GetSettings();
+    settings.m_FilterMode = 1;
+    settings.m_Aniso = 0;
+    settings.m_WrapMode = 1;
+    if (!texture->InitTexture(width, height, depth, format, false)) {
+        DestroySingleObject(texture);
+        return nullptr;
+    }
+    return texture;
+}
+
+// Both textures at the volume's size and the format; a texture of another size or format
+// is replaced. Returns the back texture, null when one cannot be made.
+Texture3D* EnsureTextures(LightProbeProxyVolume& volume, TextureFormat format)
+{
+    const int width = static_cast<int>(4 * volume.resolution[0]);
+    const int height = static_cast<int>(volume.resolution[1]);
+    const int depth = static_cast<int>(volume.resolution[2]);
+    for (int32_t& id : volume.textures) {
+        Texture3D* texture = TextureOf(id);
+        if (texture != nullptr && texture->GetDataWidth() == width && texture->GetDataHeight() == height &&
+            texture->GetDepth() == depth && texture->GetTextureFormat() == format &&
+            texture->GetVolumeData() != nullptr)
+            continue;
+        DestroyTexture(id);
+        texture = CreateCoefficientTexture(width, height, depth, format);
+        if (texture == nullptr)
+            return nullptr;
+        id = texture->GetInstanceID();
+    }
+    return TextureOf(volume.textures[volume.currentTexture ^ 1]);
+}
+
 // One work item of the refill: up to 64 cell centres from its first cell on.
 struct RefillContext
 {
@@ -167,15 +241,21 @@ void RefillJob(void* userData, uint32_t item)
     }
 }
 
+// Samples the probes into the back texture, uploads it and makes it current.
 void Refill(LightProbeProxyVolume& volume, Transform& transform, const dynamic_array<Renderer*>& renderers)
 {
+    const GraphicsCaps& caps = GetGraphicsCapabilities();
+    const bool format6 = caps.textureFormatSupported[kTexFormatARGBFloat];
+    Texture3D* back = EnsureTextures(volume, format6 ? kTexFormatARGBFloat : kTexFormatRGBAFloat);
+    if (back == nullptr)
+        return;
     const uint32_t* res = volume.resolution;
     const int32_t cells = static_cast<int32_t>(res[0] * res[1] * res[2]);
-    volume.texels.resize(size_t(4) * res[0] * res[1] * res[2] * 4);
-    std::fill(volume.texels.begin(), volume.texels.end(), 0.0f);
+    // The last quarter of each row is never sampled: it stays zero.
+    std::memset(back->GetVolumeData(), 0, back->GetDataSize());
     RefillContext context;
     context.volume = &volume;
-    context.texels = volume.texels.data();
+    context.texels = reinterpret_cast<float*>(back->GetVolumeData());
     const LightProbes* probes = GetSceneLightProbes();
     context.probes = probes != nullptr && probes->GetTetrahedronCount() > 0 ? probes : nullptr;
     context.toWorld = SamplingMatrix(volume, transform);
@@ -183,11 +263,12 @@ void Refill(LightProbeProxyVolume& volume, Transform& transform, const dynamic_a
     context.size = volume.boundsExtents * 2.0f;
     context.firstHint = renderers.empty() ? -1 : renderers[0]->GetLastLightProbeTetIndex();
     context.cellCount = cells;
-    const GraphicsCaps& caps = GetGraphicsCapabilities();
-    context.format6 = caps.textureFormatSupported[6];
+    context.format6 = format6;
     JobGroupHandle jobs;
     ScheduleJobForEach(jobs, &RefillJob, &context, (cells + kPointsPerItem - 1) / kPointsPerItem, nullptr, 0);
     WaitForJobGroup(jobs);
+    back->Apply(false);
+    volume.currentTexture ^= 1;
     ++volume.refillCount;
 }
 
@@ -196,8 +277,28 @@ void Refill(LightProbeProxyVolume& volume, Transform& transform, const dynamic_a
 LightProbeProxyVolume::LightProbeProxyVolume()
     : customBoundsSize(std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
                        std::numeric_limits<float>::infinity()),
-      boundsExtents(0.5f, 0.5f, 0.5f), texels(kMemLabelRenderer)
+      boundsExtents(0.5f, 0.5f, 0.5f)
 {
+}
+
+LightProbeProxyVolume::~LightProbeProxyVolume()
+{
+    DestroyTexture(textures[0]);
+    DestroyTexture(textures[1]);
+}
+
+Texture3D* LightProbeProxyVolume::GetCurrentTexture() const
+{
+    return TextureOf(textures[currentTexture]);
+}
+
+ProxyVolumeRenderData DefaultProxyVolumeRenderData()
+{
+    ProxyVolumeRenderData data;
+    data.textureID = GetDefaultTextureID(3);
+    const float inf = std::numeric_limits<float>::infinity();
+    data.extents = Vector3f(inf, inf, inf);
+    return data;
 }
 
 uint32_t CalculateAutomaticProxyResolution(float size, float density)
@@ -275,11 +376,8 @@ void LightProbeProxyVolumeManager::Update()
         LightProbeProxyVolume& volume = *m_Volumes[i];
         volume.volumeIndex = static_cast<int16_t>(i);
         Transform* transform = volume.gameObject != nullptr ? volume.gameObject->GetTransform() : nullptr;
-        ProxyVolumeRenderData data;
         if (transform == nullptr) {
-            const float inf = std::numeric_limits<float>::infinity();
-            data.extents = Vector3f(inf, inf, inf);
-            m_RenderData.push_back(data);
+            m_RenderData.push_back(DefaultProxyVolumeRenderData());
             continue;
         }
         dynamic_array<Renderer*> renderers(kMemLabelTempAlloc);
@@ -330,9 +428,25 @@ void LightProbeProxyVolumeManager::Update()
             volume.dirty = false;
         }
 
-        // Without a volume texture the renderers get the default record.
-        const float inf = std::numeric_limits<float>::infinity();
-        data.extents = Vector3f(inf, inf, inf);
+        Texture3D* current = volume.GetCurrentTexture();
+        if (current == nullptr) {
+            m_RenderData.push_back(DefaultProxyVolumeRenderData());
+            continue;
+        }
+        ProxyVolumeRenderData data;
+        data.textureID = current->GetTextureID();
+        data.inverseTextureWidth = 1.0f / static_cast<float>(current->GetDataWidth());
+        data.boundsCenter = volume.boundsCenter;
+        data.extents = volume.boundsExtents;
+        // Widened so that the outer cell centres sit on the bounds.
+        if (!volume.extentsUnscaled)
+            for (int axis = 0; axis < 3; ++axis) {
+                const uint32_t n = volume.resolution[axis];
+                if (n > 1)
+                    data.extents[axis] *= static_cast<float>(n) / static_cast<float>(n - 1);
+            }
+        data.worldToVolume = WorldToVolumeMatrix(volume, *transform);
+        data.localSpace = volume.boundingBoxMode != 1 ? 1 : 0;
         m_RenderData.push_back(data);
     }
 }

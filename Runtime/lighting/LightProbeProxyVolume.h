@@ -1,9 +1,9 @@
 // Light probe proxy volumes: a regular grid over a renderer hierarchy sampled from the
 // scene's light probes once per frame before the renderers are prepared, so that large
 // objects get lighting that varies across them. No volume component class is registered,
-// so volumes join the manager's list only from code; the volume textures need a Texture3D
-// class this player does not have yet, so each volume keeps its sampled texels in memory
-// and the renderers receive the default record.
+// so volumes join the manager's list only from code. Each volume samples into the back one
+// of two "LPPV_SHCoefficients" volume textures, uploads it and makes it current, so the
+// renderers switch to the new lighting at once.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include "Runtime/foundation/math/Vector3.h"
 
 class GameObject;
+class Texture3D;
 
 struct LightProbeProxyVolume
 {
@@ -34,12 +35,21 @@ struct LightProbeProxyVolume
     uint32_t resolution[3] = {1, 1, 1};
     int16_t volumeIndex = -1;
     bool dirty = true;
-    // The sampled texels of the last refill: (4 x resolution.x) x resolution.y x
-    // resolution.z texels of four floats, and how many refills there were.
-    dynamic_array<float> texels;
+    // Instance ids of the two coefficient textures ((4 x resolution.x) x resolution.y x
+    // resolution.z texels of four floats) and which of them is current; how many refills
+    // there were.
+    int32_t textures[2] = {0, 0};
+    uint8_t currentTexture = 0;
     int32_t refillCount = 0;
 
     LightProbeProxyVolume();
+    // Destroys the coefficient textures.
+    ~LightProbeProxyVolume();
+    LightProbeProxyVolume(const LightProbeProxyVolume&) = delete;
+    LightProbeProxyVolume& operator=(const LightProbeProxyVolume&) = delete;
+
+    // The texture renderers sample, null before the first refill.
+    Texture3D* GetCurrentTexture() const;
 };
 
 // What renderers read of a volume this frame, through its volumeIndex.
@@ -79,6 +89,9 @@ private:
     bool m_ProxyVolumesEnabled = false;
 };
 
+// The record of a volume without a current texture: the default volume texture, infinite
+// extents, the identity matrix.
+ProxyVolumeRenderData DefaultProxyVolumeRenderData();
 // The device can sample the volumes: volume textures, format 6 or 20, shader level 40.
 bool IsProxyVolumeSupported();
 // Automatic resolution of one axis: size x density rounded, the nearer power of two (ties
