@@ -5,6 +5,7 @@
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
 #include "Runtime/foundation/modules/ModuleInterfaces.h"
+#include "Runtime/foundation/modules/PhysicsInterface.h"
 #include "Runtime/particles/ParticleArrays.h"
 #include "Runtime/particles/ParticleMainSettings.h"
 #include "Runtime/particles/ParticleRuntimeState.h"
@@ -24,9 +25,10 @@ std::atomic<bool> s_StrippedPhysicsWarned{false};
 
 bool ReadPhysicsGravity(Vector3f& gravity)
 {
-    if (GetPhysicsInterface() == nullptr)
+    IPhysics* physics = GetPhysicsInterface();
+    if (physics == nullptr)
         return false;
-    gravity = kDefaultGravity;
+    gravity = physics->GetGravity();
     return true;
 }
 

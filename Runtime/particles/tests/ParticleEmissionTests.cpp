@@ -26,6 +26,7 @@
 #include "Runtime/particles/modules/ShapeModule.h"
 #include "Runtime/particles/modules/SubModule.h"
 #include "Runtime/particles/tests/ParticleTestFrames.h"
+#include "Runtime/physics/tests/NullPhysics.h"
 #include "Runtime/player/loop/PlayerLoop.h"
 #include "Runtime/serialization/transfer/StreamReadTransfer.h"
 #include "Runtime/testing/LogCapture.h"
@@ -637,6 +638,29 @@ TEST_F(ParticleEmissionTest, TheAxisOfRotationFollowsTheShape)
             ExpectNear(r.axisOfRotation, expected, 1e-5f, c.what);
         }
     }
+}
+
+TEST_F(ParticleEmissionTest, GravityComesFromThePhysicsModule)
+{
+    // The physics module's gravity, scaled by the modifier, with no warning.
+    class GravityPhysics : public NullPhysics
+    {
+    public:
+        Vector3f GetGravity() override { return Vector3f(0.0f, -5.0f, 1.0f); }
+    } module;
+    IPhysics* physics = GetPhysicsInterface();
+    SetPhysicsInterface(&module);
+    ParticleSystem& system = MakeSystem();
+    InitialModule& initial = system.GetInitialModule();
+    initial.gravityModifier = 2.0f;
+    system.GetSettings().moveWithTransform = false;
+    {
+        LogCapture log;
+        ExpectNear(initial.GetGravity(system.GetSettings(), system.GetState()), Vector3f(0.0f, -10.0f, 2.0f), 1e-6f,
+                   "module");
+        EXPECT_FALSE(log.Contains(kStrippedPhysics));
+    }
+    SetPhysicsInterface(physics);
 }
 
 TEST_F(ParticleEmissionTest, GravityWithoutAPhysicsModule)
