@@ -492,9 +492,10 @@ TEST_F(DestroyDuringFrameOnMesa, AFilterDestroyingATemporaryItWasHandedLeavesThe
         if (c.imageKept) {
             EXPECT_EQ(CentrePixel(), (std::vector<int>{0, 255, 0}));
         }
-        // The pool keeps the record of the destroyed temporary (until its ReleaseAll); every
-        // other temporary of the frame went back.
-        EXPECT_EQ(TakenTemporaries(), takenBefore + 1);
+        // The pool dropped the record of the destroyed temporary with it; every other
+        // temporary of the frame went back.
+        EXPECT_EQ(TakenTemporaries(), takenBefore);
+        const int freeAfterFrame = GetRenderTexturePool().GetFreeCount();
 
         gOrder = DestroyOrder();
         camera->SetBackgroundColor(ColorRGBA(0, 0, 1, 1));
@@ -505,7 +506,10 @@ TEST_F(DestroyDuringFrameOnMesa, AFilterDestroyingATemporaryItWasHandedLeavesThe
             EXPECT_FALSE(log.Contains("OnRenderImage destroyed"));
         }
         EXPECT_EQ(CentrePixel(), (std::vector<int>{0, 0, 255}));
-        EXPECT_EQ(TakenTemporaries(), takenBefore + 1);
+        // The next frames take and return their temporaries as before: none stays taken and
+        // the free ones are reused, not added to.
+        EXPECT_EQ(TakenTemporaries(), takenBefore);
+        EXPECT_LE(GetRenderTexturePool().GetFreeCount(), freeAfterFrame + 1);
         EXPECT_EQ(GL_NO_ERROR, m_Device->GetApi().gl.glGetError());
         for (int32_t id : m_Objects) {
             if (Object* object = Object::IDToPointer(id))
