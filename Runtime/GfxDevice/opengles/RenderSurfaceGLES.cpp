@@ -234,11 +234,10 @@ void InitDummyRenderSurface(RenderSurfaceGLES& surface, bool color, const Render
     surface.height = desc.height;
     surface.backBuffer = desc.backBuffer ? 1 : 0;
     surface.flags = kSurfaceCreateNeverUsed;
+    // A dummy has no storage for aliases to share, so it gets no count of its own (the
+    // shell frees its surfaces without the device's release, which would free one); a
+    // count it already had stays with it.
     surface.refCount = refCount;
-    if (surface.refCount == nullptr) {
-        surface.refCount = static_cast<int32_t*>(VORLA_MALLOC(kMemLabelGfxDevice, sizeof(int32_t)));
-        *surface.refCount = 1;
-    }
 }
 
 RenderSurfaceGLES* CreateRenderSurfaceFromDesc(GfxDevice& device, bool color, const RenderBufferDesc& desc)

@@ -88,7 +88,7 @@ int32_t SlotRenderQueue(const RenderNodeMaterial& material)
 {
     if (material.customRenderQueue >= 0)
         return material.customRenderQueue;
-    const Shader* shader = material.sharedMaterialData->shader;
+    const Shader* shader = material.sharedMaterialData->GetLiveShader();
     const ShaderDesc::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
     return runtime != nullptr ? runtime->renderQueue : 2000;
 }
@@ -124,7 +124,8 @@ void AddDepthRecord(DepthPass& pass, const RenderNode& node, uint32_t nodeIndex,
 {
     const RenderNodeMaterial& material = node.materials[slot];
     const SharedMaterialData* data = material.sharedMaterialData;
-    if (data == nullptr || SlotRenderQueue(material) > kLastOpaqueRenderQueue)
+    // A slot whose shader a script destroyed after the nodes were made draws nothing.
+    if (data == nullptr || data->IsShaderDestroyed() || SlotRenderQueue(material) > kLastOpaqueRenderQueue)
         return;
     const int32_t subShader = GetReplacementSubShaderIndex(data->shader, replacement, data->tags);
     if (subShader < 0)
@@ -142,7 +143,7 @@ void AddReplacementRecord(ReplacementPass& pass, const RenderNode& node, uint32_
                           float distance, const ReplacementShaderInfo& replacement)
 {
     const SharedMaterialData* data = node.materials[slot].sharedMaterialData;
-    if (data == nullptr)
+    if (data == nullptr || data->IsShaderDestroyed())
         return;
     const int32_t subShader = GetReplacementSubShaderIndex(data->shader, replacement, data->tags);
     if (subShader < 0)

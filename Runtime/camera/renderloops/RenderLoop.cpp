@@ -54,7 +54,7 @@ int RenderQueueOf(const RenderNodeMaterial& material, const Shader* replacement,
 {
     if (material.customRenderQueue >= 0)
         return material.customRenderQueue;
-    const Shader* shader = replacement != nullptr ? replacement : material.sharedMaterialData->shader;
+    const Shader* shader = replacement != nullptr ? replacement : material.sharedMaterialData->GetLiveShader();
     const ShaderDesc::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
     if (runtime == nullptr)
         return 2000;
@@ -189,16 +189,19 @@ void BuildRenderObjectLists(RenderLoopContext& context, const CullResults& resul
         for (int32_t slot = 0; slot < node.materialCount; ++slot) {
             const RenderNodeMaterial& material = node.materials[slot];
             const SharedMaterialData* data = material.sharedMaterialData;
-            if (data == nullptr)
+            // A script destroyed the material's shader after the nodes took this data: the
+            // slot has nothing left to draw with.
+            if (data == nullptr || data->IsShaderDestroyed())
                 continue;
+            Shader* const own = data->shader;
             int32_t subShader = -1;
             if (replacement != nullptr) {
-                subShader = GetReplacementSubShaderIndex(data->shader, replacementInfo, data->tags);
+                subShader = GetReplacementSubShaderIndex(own, replacementInfo, data->tags);
                 if (subShader < 0)
                     continue;
             }
             RenderObjectEntry entry;
-            entry.shader = replacement != nullptr ? replacement : data->shader;
+            entry.shader = replacement != nullptr ? replacement : own;
             entry.material = data;
             entry.materialSortKey = data->owner;
             entry.nodeIndex = index;

@@ -179,7 +179,7 @@ Material* Material::CreateMaterial(Shader* shader, int hideFlags)
     material->m_Shader = PPtr<Shader>(shader != nullptr ? shader->GetInstanceID() : 0);
     material->EnsureSharedData();
     material->UnshareMaterialData();
-    material->m_SharedData->shader = shader;
+    material->m_SharedData->SetShader(shader);
     material->BuildProperties();
     return material;
 }
@@ -192,7 +192,7 @@ Material* Material::CreateMaterialFromMaterial(const Material& source, int hideF
     material->m_Shader = source.m_Shader;
     material->EnsureSharedData();
     material->UnshareMaterialData();
-    material->m_SharedData->shader = material->m_Shader.Get();
+    material->m_SharedData->SetShader(material->m_Shader.Get());
     material->m_SavedProperties.AddMissingFrom(source.m_SavedProperties);
     material->BuildProperties();
     material->CopySettingsFromOther(source);
@@ -299,7 +299,7 @@ void Material::BuildProperties()
         data.properties.Clear(false);
     }
     m_SavedProperties.ApplyTo(data.properties);
-    data.shader = shader;
+    data.SetShader(shader);
     data.flags |= kSharedMaterialBuilt;
     data.owner = GetInstanceID();
     UpdateStateHash();
@@ -336,7 +336,7 @@ void Material::PropertyChanged(int32_t id)
     if (shader == nullptr || m_SharedData == nullptr || !m_SharedData->IsBuilt())
         return;
     UnshareMaterialData();
-    m_SharedData->shader = shader;
+    m_SharedData->SetShader(shader);
     const ShaderDesc::Pass* caster = shader->GetShadowCasterPass();
     const ShaderDesc::RuntimeShader* runtime = shader->GetRuntimeShader();
     if ((caster != nullptr && Contains(caster->usedPropertyIds, id)) ||
@@ -490,7 +490,7 @@ void Material::Reset()
     m_SharedData->flags &= static_cast<uint8_t>(~kSharedMaterialBuilt);
     (void)data;
     m_SavedProperties.Clear();
-    m_SharedData->shader = m_Shader.Get();
+    m_SharedData->SetShader(m_Shader.Get());
     if (m_Shader.Get() == nullptr && GetDefaultErrorShader() == nullptr)
         return;
     ShaderChanged();
@@ -581,7 +581,7 @@ void Material::ReplaceCachedShader(Shader* shader, Shader* replacement)
         return;
     UnshareMaterialData();
     if (m_SharedData->shader == shader)
-        m_SharedData->shader = replacement;
+        m_SharedData->SetShader(replacement);
 }
 
 void Material::AddShaderDefaultsForWrite()

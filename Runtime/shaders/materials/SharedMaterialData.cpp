@@ -17,8 +17,9 @@ bool NameLess(const std::pair<int32_t, int32_t>& entry, int32_t nameId)
 SharedMaterialData::SharedMaterialData() = default;
 
 SharedMaterialData::SharedMaterialData(const SharedMaterialData& other)
-    : ThreadSharedObject(), shader(other.shader), properties(kMemLabelMaterial, other.properties),
-      keywords(other.keywords), shadowCasterKey(other.shadowCasterKey), stateHash(other.stateHash),
+    : ThreadSharedObject(), shader(other.shader), shaderID(other.shaderID),
+      properties(kMemLabelMaterial, other.properties), keywords(other.keywords), shadowCasterKey(other.shadowCasterKey),
+      stateHash(other.stateHash),
       flags(static_cast<uint8_t>(other.flags & (kSharedMaterialBuilt | kSharedMaterialDirty))), owner(other.owner),
       tags(other.tags)
 {
@@ -34,6 +35,20 @@ void* SharedMaterialData::operator new(size_t size)
 void SharedMaterialData::operator delete(void* ptr) noexcept
 {
     LabelledFreeNoExcept(ptr, kMemLabelMaterial);
+}
+
+Shader* SharedMaterialData::GetLiveShader() const
+{
+    if (shader == nullptr)
+        return nullptr;
+    // Compares the pointer only: a destroyed shader's memory is never read.
+    return Object::IDToPointer(shaderID) == shader ? shader : nullptr;
+}
+
+void SharedMaterialData::SetShader(Shader* value)
+{
+    shader = value;
+    shaderID = value != nullptr ? value->GetInstanceID() : 0;
 }
 
 int32_t SharedMaterialData::GetTag(int32_t nameId) const

@@ -54,7 +54,16 @@ public:
     void SetTag(int32_t nameId, int32_t valueId);
     void RemoveTag(int32_t nameId);
 
+    // The shader while it is alive, else null. A script may destroy the shader while a frame's
+    // render nodes still hold this data, so drawing reads it through here, re-checked by
+    // instance id (main thread). `shader` itself is set through SetShader only.
+    Shader* GetLiveShader() const;
+    // True when the data had a shader that has since been destroyed.
+    bool IsShaderDestroyed() const { return shader != nullptr && GetLiveShader() == nullptr; }
+    void SetShader(Shader* value);
+
     Shader* shader = nullptr;
+    int32_t shaderID = 0;
     ShaderPropertySheet properties{kMemLabelMaterial};
     ShaderKeywordSet keywords;
     uint32_t shadowCasterKey = 0;

@@ -11,6 +11,7 @@
 #include "Runtime/objects/EngineClassRegistration.h"
 #include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/shaders/ShaderPassState.h"
+#include "Runtime/textures/render/RenderTexturePool.h"
 
 VORLA_IMPLEMENT_OBJECT_CLASS(RenderTexture)
 VORLA_REGISTER_ENGINE_CLASS(RenderTexture, nullptr, nullptr, nullptr);
@@ -111,6 +112,9 @@ void RenderTexture::CleanupOnMainThread()
     Release();
     if (s_CameraHooks.renderTextureReleased != nullptr)
         s_CameraHooks.renderTextureReleased(this);
+    // A temporary destroyed by a script leaves the pool's records with it.
+    if (RenderTexturePool* pool = GetRenderTexturePoolPtr())
+        pool->TextureDestroyed(GetInstanceID());
     Unlink();
     if (m_SecondaryTextureID != 0)
         UnregisterTextureID(m_SecondaryTextureID);

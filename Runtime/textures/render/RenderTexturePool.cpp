@@ -218,6 +218,18 @@ void RenderTexturePool::ReleaseTemporary(RenderTexture* texture)
     m_Taken.erase(it);
 }
 
+void RenderTexturePool::TextureDestroyed(int32_t instanceID)
+{
+    if (m_Taken.erase(instanceID) != 0)
+        return;
+    for (FreeRecord* record = m_FreeHead; record != nullptr; record = record->next) {
+        if (record->instanceID == instanceID) {
+            RemoveFree(record);
+            return;
+        }
+    }
+}
+
 void RenderTexturePool::GarbageCollect(int maxAge)
 {
     ++m_FrameCounter;

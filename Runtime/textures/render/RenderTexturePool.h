@@ -61,6 +61,9 @@ public:
     void GarbageCollect(int maxAge);
     // Every temporary, taken or free, is destroyed.
     void ReleaseAll();
+    // A render texture is being destroyed (a script may destroy a temporary, taken or free):
+    // the pool drops its record, so that it is neither counted nor handed out again.
+    void TextureDestroyed(int32_t instanceID);
 
     int GetFreeCount() const { return m_FreeCount; }
     int GetTakenCount() const { return static_cast<int>(m_Taken.size()); }

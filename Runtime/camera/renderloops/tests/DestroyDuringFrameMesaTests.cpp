@@ -373,6 +373,57 @@ TEST_F(DestroyDuringFrameOnMesa, AnAssetOfATransparentObjectDestroyedMidFrameLea
     }
 }
 
+// The camera's own callbacks destroy the shader of an opaque or a transparent quad, with a
+// depth texture so that the depth pass reads the material's shared data too (the nodes of a
+// frame hold that data, whose shader is re-checked by instance id; an after-opaque filter's
+// case is above). The frame ends without a device error, drawing the quad only when the
+// callback came after it, and the next frames draw without it.
+TEST_F(DestroyDuringFrameOnMesa, AShaderDestroyedByACameraCallbackLeavesTheFrameSound)
+{
+    struct Case
+    {
+        const char* callback;
+        bool drawnThatFrame;
+    };
+    const Case cases[] = {
+        {"OnPreCull", false}, {"OnPreRender", false}, {"OnRenderObject", true}, {"OnPostRender", true}};
+    for (const Case& c : cases) {
+        for (bool transparent : {false, true}) {
+            SCOPED_TRACE(std::string(c.callback) + (transparent ? ", transparent" : ", opaque"));
+            Material* green = FlatMaterial(ColorRGBA(0, 1, 0, 1), transparent);
+            ASSERT_NE(green, nullptr);
+            Camera* camera = ScriptedCamera();
+            ASSERT_NE(camera, nullptr);
+            camera->SetOrthographic(true);
+            camera->SetOrthographicSize(1.0f);
+            camera->SetBackgroundColor(ColorRGBA(1, 0, 0, 1));
+            QuadMesh(*green);
+            PlayerLoop();
+            EXPECT_EQ(CentrePixel(), (std::vector<int>{0, 255, 0}));
+
+            const int32_t shaderID = green->GetShaderInstanceID();
+            gOrder = DestroyOrder();
+            gOrder.callback = c.callback;
+            gOrder.target = shaderID;
+            PlayerLoop();
+            EXPECT_EQ(gOrder.calls, 1);
+            EXPECT_EQ(Object::IDToPointer(shaderID), nullptr);
+            EXPECT_EQ(CentrePixel(), c.drawnThatFrame ? (std::vector<int>{0, 255, 0}) : (std::vector<int>{255, 0, 0}));
+            EXPECT_EQ(GL_NO_ERROR, m_Device->GetApi().gl.glGetError());
+            EXPECT_EQ(TakenTemporaries(), 0);
+            for (int frame = 0; frame < 2; ++frame)
+                PlayerLoop();
+            EXPECT_EQ(CentrePixel(), (std::vector<int>{255, 0, 0}));
+            EXPECT_EQ(GL_NO_ERROR, m_Device->GetApi().gl.glGetError());
+            for (int32_t id : m_Objects) {
+                if (Object* object = Object::IDToPointer(id))
+                    DestroyObjectImmediate(object);
+            }
+            m_Objects.clear();
+        }
+    }
+}
+
 // An image filter destroys a later filter of the same run: the run skips it (its owner is
 // gone) and the image still reaches the back buffer.
 TEST_F(DestroyDuringFrameOnMesa, AFilterDestroyedByAnEarlierFilterOfTheRunIsSkipped)
@@ -492,9 +543,10 @@ TEST_F(DestroyDuringFrameOnMesa, AFilterDestroyingATemporaryItWasHandedLeavesThe
         if (c.imageKept) {
             EXPECT_EQ(CentrePixel(), (std::vector<int>{0, 255, 0}));
         }
-        // The pool keeps the record of the destroyed temporary (until its ReleaseAll); every
-        // other temporary of the frame went back.
-        EXPECT_EQ(TakenTemporaries(), takenBefore + 1);
+        // The pool dropped the record of the destroyed temporary with it; every other
+        // temporary of the frame went back.
+        EXPECT_EQ(TakenTemporaries(), takenBefore);
+        const int freeAfterFrame = GetRenderTexturePool().GetFreeCount();
 
         gOrder = DestroyOrder();
         camera->SetBackgroundColor(ColorRGBA(0, 0, 1, 1));
@@ -505,7 +557,10 @@ TEST_F(DestroyDuringFrameOnMesa, AFilterDestroyingATemporaryItWasHandedLeavesThe
             EXPECT_FALSE(log.Contains("OnRenderImage destroyed"));
         }
         EXPECT_EQ(CentrePixel(), (std::vector<int>{0, 0, 255}));
-        EXPECT_EQ(TakenTemporaries(), takenBefore + 1);
+        // The next frames take and return their temporaries as before: none stays taken and
+        // the free ones are reused, not added to.
+        EXPECT_EQ(TakenTemporaries(), takenBefore);
+        EXPECT_LE(GetRenderTexturePool().GetFreeCount(), freeAfterFrame + 1);
         EXPECT_EQ(GL_NO_ERROR, m_Device->GetApi().gl.glGetError());
         for (int32_t id : m_Objects) {
             if (Object* object = Object::IDToPointer(id))

@@ -4,6 +4,7 @@
 
 #include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/objects/BaseObject.h"
+#include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Runtime/textures/render/RenderTexturePool.h"
 #include "Runtime/textures/render/tests/RenderTextureFixture.h"
@@ -146,3 +147,28 @@ TEST_F(RenderTexturePoolTest, SizesFromTheCameraAndRefusedRequests)
 }
 
 } // namespace
+
+// A temporary a script destroys, taken or free, leaves the pool with it: the counts drop and
+// the next request of its description gets a new one.
+TEST_F(RenderTexturePoolTest, ADestroyedTemporaryLeavesThePool)
+{
+    RenderTexture* taken = Get(64, 64);
+    RenderTexture* free = Get(32, 32);
+    ASSERT_NE(taken, nullptr);
+    ASSERT_NE(free, nullptr);
+    GetRenderTexturePool().ReleaseTemporary(free);
+    const int32_t takenID = taken->GetInstanceID(), freeID = free->GetInstanceID();
+    DestroyObjectImmediate(taken);
+    DestroyObjectImmediate(free);
+    EXPECT_EQ(GetRenderTexturePool().GetTakenCount(), 0);
+    EXPECT_EQ(GetRenderTexturePool().GetFreeCount(), 0);
+    RenderTexture* again = Get(32, 32);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again->GetInstanceID(), freeID);
+    EXPECT_NE(again->GetInstanceID(), takenID);
+    EXPECT_STREQ(again->GetName(), "TempBuffer 3 32x32");
+    // Releasing a destroyed one is never possible again; the survivors go as before.
+    GetRenderTexturePool().ReleaseTemporary(again);
+    GetRenderTexturePool().GarbageCollect(0);
+    EXPECT_EQ(GetRenderTexturePool().GetFreeCount(), 0);
+}
