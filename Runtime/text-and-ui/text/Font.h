@@ -114,6 +114,11 @@ public:
     void GetCharacterRenderInfo(int32_t code, int32_t size, uint32_t style, float scale, Rectf& vert, Rectf& uv,
                                 bool& flipped);
     float GetCharacterAdvance(int32_t code, int32_t size, uint32_t style, float scale);
+    // The cached glyph record of the key, or null. Valid until glyphs are next cached.
+    const CharacterInfo* FindCharacter(int32_t code, int32_t size, uint32_t style, float scale)
+    {
+        return FindRecord(code, size, style, scale);
+    }
     // The kerning offset of the pair, 0 when none is stored.
     float GetKerning(uint16_t first, uint16_t second) const;
     int32_t GetTextureInstanceID() const;

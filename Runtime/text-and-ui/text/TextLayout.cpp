@@ -303,6 +303,20 @@ bool TextLayout::Prepare()
                               m_Settings.pixelGrid);
         SetDisableImmediateDestruction(previous);
     }
+    m_TexelPadding = false;
+    if (font.GetCharacterPadding() == 0) {
+        Object* object = PPtrToObject(font.GetTextureInstanceID());
+        if (object != nullptr && IsDerivedFrom(object, Texture::kClassID)) {
+            const Texture& texture = *static_cast<Texture*>(object);
+            if (texture.GetDataWidth() > 0 && texture.GetDataHeight() > 0) {
+                m_TexelPadding = true;
+                m_TexelWidth = 1.0f / static_cast<float>(texture.GetDataWidth());
+                m_TexelHeight = 1.0f / static_cast<float>(texture.GetDataHeight());
+            }
+        }
+    }
+    m_AscentSize = -1.0f;
+    m_GlyphMemoFontSize = INT32_MIN;
     float spaceAdvance =
         font.GetCharacterAdvance(' ', m_WorkingSize, static_cast<uint32_t>(m_Settings.fontStyle), m_Settings.pixelGrid);
     if (spaceAdvance == 0.0f)
@@ -348,12 +362,37 @@ void TextLayout::MoveCharacters(int32_t first, int32_t last, float dx, float dy)
     }
 }
 
+const CharacterInfo* TextLayout::Glyph(uint16_t c, int32_t size, uint32_t style)
+{
+    if (c >= kGlyphMemoSize)
+        return m_Settings.font->FindCharacter(c, size, style, m_Settings.pixelGrid);
+    if (size != m_GlyphMemoFontSize || style != m_GlyphMemoStyle) {
+        std::fill(m_GlyphMemo, m_GlyphMemo + kGlyphMemoSize, nullptr);
+        m_GlyphMemoFontSize = size;
+        m_GlyphMemoStyle = style;
+    }
+    const CharacterInfo*& slot = m_GlyphMemo[c];
+    if (slot == nullptr)
+        slot = m_Settings.font->FindCharacter(c, size, style, m_Settings.pixelGrid);
+    return slot;
+}
+
 void TextLayout::AppendGlyphIndices(int32_t i)
 {
     dynamic_array<uint16_t>& list = m_Indices[std::clamp(Current().material, 0, kMaxMaterials - 1)];
     const uint16_t base = static_cast<uint16_t>(4 * i);
-    for (uint16_t offset : {1, 2, 0, 2, 3, 0})
-        list.push_back(static_cast<uint16_t>(base + offset));
+    const size_t at = list.size();
+    // Sized once for every character of the pass, as a list never holds more.
+    if (list.capacity() < at + 6)
+        list.Reserve(std::max<size_t>(at + 6, 6 * (static_cast<size_t>(m_Count) + 1)));
+    list.resize_uninitialized(at + 6);
+    uint16_t* out = list.data() + at;
+    out[0] = static_cast<uint16_t>(base + 1);
+    out[1] = static_cast<uint16_t>(base + 2);
+    out[2] = base;
+    out[3] = static_cast<uint16_t>(base + 2);
+    out[4] = static_cast<uint16_t>(base + 3);
+    out[5] = base;
 }
 
 bool TextLayout::Run()
@@ -364,8 +403,12 @@ bool TextLayout::Run()
         if (i > m_Count)
             break;
         const uint16_t c = i < m_Count ? m_Text[i] : static_cast<uint16_t>('\n');
-        m_CursorPositions[i] =
-            Vector2f(m_Pen.x, m_Pen.y - Snap(Metric(m_Settings.font->GetAscent(), static_cast<float>(Current().size))));
+        const float size = static_cast<float>(Current().size);
+        if (size != m_AscentSize) {
+            m_AscentSize = size;
+            m_SnappedAscent = Snap(Metric(m_Settings.font->GetAscent(), size));
+        }
+        m_CursorPositions[i] = Vector2f(m_Pen.x, m_Pen.y - m_SnappedAscent);
         bool ok = true;
         switch (c) {
         case '\t':
@@ -451,8 +494,17 @@ bool TextLayout::EmitGlyph(uint16_t c, int32_t i)
     const TextFormat& format = Current();
     Rectf vert, uv;
     bool flipped = false;
-    font.GetCharacterRenderInfo(c, format.size, format.style, m_Settings.pixelGrid, vert, uv, flipped);
-    const float adv = Snap(font.GetCharacterAdvance(c, format.size, format.style, m_Settings.pixelGrid));
+    float advance = 0.0f;
+    if (const CharacterInfo* info = Glyph(c, format.size, format.style)) {
+        vert = info->vert;
+        uv = info->uv;
+        flipped = info->flipped;
+        advance = info->advance * font.GetTracking();
+    } else {
+        vert = Rectf(0.0f, 0.0f, 0.0f, 0.0f);
+        uv = Rectf(0.0f, 0.0f, 0.0f, 0.0f);
+    }
+    const float adv = Snap(advance);
     m_Advances[i] = adv;
     if (vert.width == 0.0f) {
         vert.width = adv;
@@ -471,24 +523,18 @@ bool TextLayout::EmitGlyph(uint16_t c, int32_t i)
             m_WordWidth += k;
         }
     }
-    if (font.GetCharacterPadding() == 0) {
-        Object* object = PPtrToObject(font.GetTextureInstanceID());
-        if (object != nullptr && IsDerivedFrom(object, Texture::kClassID)) {
-            const Texture& texture = *static_cast<Texture*>(object);
-            if (texture.GetDataWidth() > 0 && texture.GetDataHeight() > 0) {
-                const float d = 0.5f / m_Settings.pixelGrid;
-                left -= d;
-                top -= d;
-                right += d;
-                bottom += d;
-                const float du = (uv.width < 0.0f ? -1.0f : 1.0f) / static_cast<float>(texture.GetDataWidth());
-                const float dv = (uv.height < 0.0f ? -1.0f : 1.0f) / static_cast<float>(texture.GetDataHeight());
-                uv.x -= du / 2.0f;
-                uv.width += du;
-                uv.y -= dv / 2.0f;
-                uv.height += dv;
-            }
-        }
+    if (m_TexelPadding) {
+        const float d = 0.5f / m_Settings.pixelGrid;
+        left -= d;
+        top -= d;
+        right += d;
+        bottom += d;
+        const float du = uv.width < 0.0f ? -m_TexelWidth : m_TexelWidth;
+        const float dv = uv.height < 0.0f ? -m_TexelHeight : m_TexelHeight;
+        uv.x -= du / 2.0f;
+        uv.width += du;
+        uv.y -= dv / 2.0f;
+        uv.height += dv;
     }
     UIVertex* v = &m_Vertices[static_cast<size_t>(i) * 4];
     v[0].position = Vector3f(left + m_Pen.x, top + m_Pen.y, m_Pen.z);
@@ -523,7 +569,8 @@ bool TextLayout::EmitGlyph(uint16_t c, int32_t i)
 void TextLayout::EmitSpace(int32_t i)
 {
     const TextFormat& format = Current();
-    const float adv = Snap(m_Settings.font->GetCharacterAdvance(' ', format.size, format.style, m_Settings.pixelGrid));
+    const CharacterInfo* info = Glyph(' ', format.size, format.style);
+    const float adv = Snap(info != nullptr ? info->advance * m_Settings.font->GetTracking() : 0.0f);
     UIVertex* v = &m_Vertices[static_cast<size_t>(i) * 4];
     v[0].position = m_Pen;
     v[3].position = m_Pen;
@@ -567,9 +614,9 @@ bool TextLayout::EndLine(int32_t i)
 {
     Degenerate(i);
     m_Advances[i] = 0.0f;
-    AlignLine(m_LineStart, i, i - 1);
+    const float shift = LineShift(m_LineStart, i - 1);
     m_WidestLine = std::max(m_WidestLine, m_LineWidth);
-    if (!FinishLine(m_LineStart, i + 1))
+    if (!FinishLine(m_LineStart, i + 1, shift))
         return false;
     m_Pen.x = 0.0f;
     m_LineWidth = 0.0f;
@@ -588,9 +635,9 @@ bool TextLayout::WrapLine(int32_t i)
         m_LastWordEnd = i - 1;
         m_Fits = false;
     }
-    AlignLine(m_LineStart, m_WordStart - 1, m_LastWordEnd);
+    const float shift = LineShift(m_LineStart, m_LastWordEnd);
     m_WidestLine = std::max(m_WidestLine, m_WordStartX);
-    if (!FinishLine(m_LineStart, m_WordStart))
+    if (!FinishLine(m_LineStart, m_WordStart, shift))
         return false;
     MoveCharacters(m_WordStart, i, -m_WordStartX, m_LastLineAdvance);
     m_Pen.x -= m_WordStartX;
@@ -601,7 +648,7 @@ bool TextLayout::WrapLine(int32_t i)
     return true;
 }
 
-bool TextLayout::FinishLine(int32_t first, int32_t end)
+bool TextLayout::FinishLine(int32_t first, int32_t end, float dx)
 {
     TextRenderingPrivate::Font& font = *m_Settings.font;
     float largest = 0.0f;
@@ -613,7 +660,8 @@ bool TextLayout::FinishLine(int32_t first, int32_t end)
     const float l = Snap(Metric(font.GetLineSpacing(), s));
     const float u = m_Lines.empty() ? a : Snap(m_Settings.lineSpacing * (l - (a - d) + (a - m_PreviousDescent)));
     m_LastLineAdvance = u;
-    MoveCharacters(first, end - 1, 0.0f, u);
+    // The alignment shift and the line's advance in one pass over its characters.
+    MoveCharacters(first, end - 1, dx, u);
     m_Pen.y += u;
     const float bottom = m_Pen.y - d;
     if (bottom > m_Settings.heightLimit) {
@@ -647,30 +695,25 @@ bool TextLayout::FinishLine(int32_t first, int32_t end)
     return true;
 }
 
-void TextLayout::AlignLine(int32_t first, int32_t last, int32_t measuredTo)
+float TextLayout::LineShift(int32_t first, int32_t measuredTo) const
 {
     if (first > measuredTo || measuredTo < 0)
-        return;
+        return 0.0f;
     const size_t e = static_cast<size_t>(measuredTo);
     const float end =
         m_Settings.alignByGeometry ? m_Vertices[e * 4 + 1].position.x : m_CursorPositions[e].x + m_Advances[e];
     const float start =
         m_Settings.alignByGeometry ? m_Vertices[static_cast<size_t>(first) * 4].position.x : m_CursorPositions[first].x;
-    float shift;
     switch (m_Settings.alignment) {
     case 2:
-        shift = -Snap(end);
-        break;
+        return -Snap(end);
     case 1:
-        shift = -Snap((start + end) / 2.0f);
-        break;
+        return -Snap((start + end) / 2.0f);
     case 0:
-        shift = -Snap(start);
-        break;
+        return -Snap(start);
     default:
-        return;
+        return 0.0f;
     }
-    MoveCharacters(first, last, shift, 0.0f);
 }
 
 Rectf TextLayout::GetTextRect() const

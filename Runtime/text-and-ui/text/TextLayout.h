@@ -15,6 +15,7 @@
 #include "Runtime/text-and-ui/text/TextFormatStack.h"
 #include "Runtime/text-and-ui/text/UIVertex.h"
 
+struct CharacterInfo;
 namespace TextRenderingPrivate {
 class Font;
 }
@@ -88,9 +89,13 @@ private:
     bool EmitTab(int32_t i);
     bool EndLine(int32_t i);
     bool WrapLine(int32_t i);
-    bool FinishLine(int32_t first, int32_t end);
-    void AlignLine(int32_t first, int32_t last, int32_t measuredTo);
+    // Places the line [first, end): shifted by dx for its alignment and down by its advance.
+    bool FinishLine(int32_t first, int32_t end, float dx);
+    // The horizontal shift that aligns a line measured from first to measuredTo.
+    float LineShift(int32_t first, int32_t measuredTo) const;
     void AppendGlyphIndices(int32_t i);
+    // The font's record of c at the size and style, remembered for the pass.
+    const CharacterInfo* Glyph(uint16_t c, int32_t size, uint32_t style);
 
     TextLayoutSettings m_Settings;
     dynamic_array<uint16_t> m_Text;
@@ -123,6 +128,20 @@ private:
     int32_t m_PreviousChar = -1;
     size_t m_NextTag = 0;
     bool m_Fits = true;
+    // Half-texel widening of glyph quads (fonts without padding), resolved once per pass:
+    // the font texture cannot change once Prepare has cached the glyphs.
+    bool m_TexelPadding = false;
+    float m_TexelWidth = 0.0f;
+    float m_TexelHeight = 0.0f;
+    // The snapped ascent of the last size a cursor position was taken at.
+    float m_AscentSize = -1.0f;
+    float m_SnappedAscent = 0.0f;
+    // Records of the ASCII codes at one size and style: the font's cache does not change
+    // while the pass runs, so each code is looked up once.
+    static const int kGlyphMemoSize = 128;
+    const CharacterInfo* m_GlyphMemo[kGlyphMemoSize] = {};
+    int32_t m_GlyphMemoFontSize = INT32_MIN;
+    uint32_t m_GlyphMemoStyle = 0;
 };
 
 // Where text of height textHeight starts in rect (y down) for anchors 0-8.
