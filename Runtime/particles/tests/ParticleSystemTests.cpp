@@ -220,6 +220,22 @@ TEST_F(ParticleSystemTest, PrewarmPastFloatPrecisionLogsAndStaysStopped)
     EXPECT_FALSE(system.Internal_IsAlive());
     EXPECT_FALSE(system.GetState().playing);
     EXPECT_EQ(system.GetParticles().GetParticleCount(), 0u);
+
+    // A start lifetime curve without keys (stored empty) is a lifetime of 0, not a precision
+    // failure: the prewarmed system plays.
+    ParticleSystem& empty = MakeSecondSystem();
+    empty.Stop();
+    empty.GetSettings().prewarm = true;
+    MinMaxCurve& lifetime = empty.GetInitialModule().startLifetime;
+    lifetime.minMaxState = kMinMaxCurve;
+    lifetime.maxCurve = AnimationCurve();
+    lifetime.BuildOptimized();
+    LogCapture quiet;
+    empty.Play(true);
+    PlayerLoop();
+    EXPECT_FALSE(quiet.Contains("Precision issue"));
+    EXPECT_TRUE(empty.GetState().playing);
+    EXPECT_EQ(empty.EstimateCapacity(), 0u);
 }
 
 TEST_F(ParticleSystemTest, ADestroyedSystemLeavesItsArraysToTheLastJob)

@@ -303,6 +303,20 @@ TEST(MinMaxCurve, ValueRanges)
     range = bump.GetValueRange();
     EXPECT_NEAR(range.max, 0.0962f, 1e-4f);
     EXPECT_NEAR(range.min, -0.0962f, 1e-4f);
+
+    // Curves without keys (stored empty, or every key non-finite) count as the value 0.
+    MinMaxCurve empty;
+    empty.minMaxState = kMinMaxCurve;
+    empty.scalar = 3.0f;
+    empty.maxCurve = AnimationCurve();
+    range = empty.GetValueRange();
+    EXPECT_EQ(range.min, 0.0f);
+    EXPECT_EQ(range.max, 0.0f);
+    empty.minMaxState = kMinMaxRandomBetweenCurves;
+    MakeConstantCurve(empty.minCurve, empty.minForm, 2.0f);
+    range = empty.GetValueRange();
+    EXPECT_EQ(range.min, 0.0f);
+    EXPECT_EQ(range.max, 6.0f);
 }
 
 TEST(MinMaxCurve, EvaluatesEveryState)
