@@ -62,9 +62,8 @@ InitialModule::InitialModule()
 {
     startLifetime.SetConstant(5.0f);
     startSpeed.SetConstant(5.0f);
-    startSize.SetConstant(1.0f);
-    startSizeY.SetConstant(1.0f);
-    startSizeZ.SetConstant(1.0f);
+    // The three start sizes keep the curve defaults (the constant 1, forms not yet marked
+    // optimized); every load rebuilds them.
     startRotationX.SetConstant(0.0f);
     startRotationY.SetConstant(0.0f);
     startRotation.SetConstant(0.0f);

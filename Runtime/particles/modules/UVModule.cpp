@@ -8,5 +8,8 @@ UVModule::UVModule()
     frameOverTime.scalar = 0.9999f;
     MakeLinearRampCurve(frameOverTime.maxCurve, frameOverTime.maxForm);
     MakeLinearRampCurve(frameOverTime.minCurve, frameOverTime.minForm);
+    // The ramp's forms are rebuilt with the scalar, so a new module evaluates 0.9999 at the
+    // end of a particle's life through its optimized forms.
+    frameOverTime.BuildOptimized();
     startFrame.SetConstant(0.0f);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <thread>
 
@@ -18,9 +19,23 @@
 #include "Runtime/particles/ParticleRuntimeState.h"
 #include "Runtime/particles/ParticleSystem.h"
 #include "Runtime/particles/ParticleSystemRegistry.h"
+#include "Runtime/particles/modules/ClampVelocityModule.h"
+#include "Runtime/particles/modules/CollisionModule.h"
+#include "Runtime/particles/modules/ColorBySpeedModule.h"
 #include "Runtime/particles/modules/ColorModule.h"
 #include "Runtime/particles/modules/EmissionModule.h"
+#include "Runtime/particles/modules/ExternalForcesModule.h"
+#include "Runtime/particles/modules/ForceModule.h"
+#include "Runtime/particles/modules/InheritVelocityModule.h"
 #include "Runtime/particles/modules/InitialModule.h"
+#include "Runtime/particles/modules/RotationBySpeedModule.h"
+#include "Runtime/particles/modules/RotationModule.h"
+#include "Runtime/particles/modules/SizeBySpeedModule.h"
+#include "Runtime/particles/modules/SizeModule.h"
+#include "Runtime/particles/modules/SubModule.h"
+#include "Runtime/particles/modules/TriggerModule.h"
+#include "Runtime/particles/modules/UVModule.h"
+#include "Runtime/particles/modules/VelocityModule.h"
 #include "Runtime/player/loop/PlayerLoop.h"
 #include "Runtime/player/loop/PlayerLoopCallbacks.h"
 #include "Runtime/testing/LogCapture.h"
@@ -205,6 +220,22 @@ TEST_F(ParticleSystemTest, PrewarmPastFloatPrecisionLogsAndStaysStopped)
     EXPECT_FALSE(system.Internal_IsAlive());
     EXPECT_FALSE(system.GetState().playing);
     EXPECT_EQ(system.GetParticles().GetParticleCount(), 0u);
+
+    // A start lifetime curve without keys (stored empty) is a lifetime of 0, not a precision
+    // failure: the prewarmed system plays.
+    ParticleSystem& empty = MakeSecondSystem();
+    empty.Stop();
+    empty.GetSettings().prewarm = true;
+    MinMaxCurve& lifetime = empty.GetInitialModule().startLifetime;
+    lifetime.minMaxState = kMinMaxCurve;
+    lifetime.maxCurve = AnimationCurve();
+    lifetime.BuildOptimized();
+    LogCapture quiet;
+    empty.Play(true);
+    PlayerLoop();
+    EXPECT_FALSE(quiet.Contains("Precision issue"));
+    EXPECT_TRUE(empty.GetState().playing);
+    EXPECT_EQ(empty.EstimateCapacity(), 0u);
 }
 
 TEST_F(ParticleSystemTest, ADestroyedSystemLeavesItsArraysToTheLastJob)
@@ -307,4 +338,77 @@ TEST_F(ParticleSystemTest, RestoreDefaultsResetsSettingsAndModulesButNotTheParti
     // No renderer class yet: the failed addition is logged and otherwise ignored.
     EXPECT_EQ(m_GameObject->FindComponentOfType(199), nullptr);
     EXPECT_TRUE(log.Contains("ParticleSystemRenderer"));
+}
+
+TEST_F(ParticleSystemTest, ModulesStartWithTheirDefaults)
+{
+    ParticleSystem& system = MakeSystem();
+    struct Case
+    {
+        const char* name;
+        const ParticleSystemModule& module;
+        bool enabled;
+    };
+    const Case modules[] = {
+        {"initial", system.GetInitialModule(), true},
+        {"shape", system.GetShapeModule(), true},
+        {"emission", system.GetEmissionModule(), true},
+        {"size", system.GetSizeModule(), false},
+        {"rotation", system.GetRotationModule(), false},
+        {"colour", system.GetColorModule(), false},
+        {"texture sheet", system.GetUVModule(), false},
+        {"velocity", system.GetVelocityModule(), false},
+        {"inherit velocity", system.GetInheritVelocityModule(), false},
+        {"force", system.GetForceModule(), false},
+        {"external forces", system.GetExternalForcesModule(), false},
+        {"clamp velocity", system.GetClampVelocityModule(), false},
+        {"size by speed", system.GetSizeBySpeedModule(), false},
+        {"rotation by speed", system.GetRotationBySpeedModule(), false},
+        {"colour by speed", system.GetColorBySpeedModule(), false},
+        {"collision", system.GetCollisionModule(), false},
+        {"trigger", system.GetTriggerModule(), false},
+        {"sub-emitters", system.GetSubModule(), false},
+    };
+    for (const Case& c : modules)
+        EXPECT_EQ(c.module.enabled, c.enabled) << c.name;
+
+    // Curves whose constructors rebuild the optimized forms, and those left to the first load.
+    struct CurveCase
+    {
+        const char* name;
+        const MinMaxCurve& curve;
+        bool optimized;
+        float atEnd; // the value at t = 1 for r = 0.5
+    };
+    const CurveCase curves[] = {
+        {"start lifetime", system.GetInitialModule().startLifetime, true, 5.0f},
+        {"start rotation", system.GetInitialModule().startRotation, true, 0.0f},
+        {"start size", system.GetInitialModule().startSize, false, 1.0f},
+        {"frame over time", system.GetUVModule().frameOverTime, true, 0.9999f},
+        {"start frame", system.GetUVModule().startFrame, true, 0.0f},
+        {"velocity z", system.GetVelocityModule().z, true, 0.0f},
+        {"force x", system.GetForceModule().x, true, 0.0f},
+        {"inherit velocity", system.GetInheritVelocityModule().m_Curve, true, 0.0f},
+        {"collision bounce", system.GetCollisionModule().m_Bounce, true, 1.0f},
+        {"rotation about z", system.GetRotationModule().curve, true, std::bit_cast<float>(0x3F490FDBu)},
+        {"size over lifetime", system.GetSizeModule().curve, false, 1.0f},
+        {"size by speed y", system.GetSizeBySpeedModule().y, false, 1.0f},
+        {"clamp magnitude", system.GetClampVelocityModule().magnitude, false, 1.0f},
+        {"emission rate", system.GetEmissionModule().rate, true, 10.0f},
+    };
+    for (const CurveCase& c : curves) {
+        EXPECT_EQ(c.curve.isOptimized, c.optimized) << c.name;
+        EXPECT_FLOAT_EQ(c.curve.Evaluate(1.0f, 0.5f), c.atEnd) << c.name;
+        if (c.optimized) {
+            EXPECT_FLOAT_EQ(c.curve.maxForm.Evaluate(1.0f), c.atEnd) << c.name; // the scalar is folded in
+        }
+    }
+    EXPECT_EQ(system.GetUVModule().frameOverTime.minMaxState, kMinMaxCurve);
+    EXPECT_EQ(system.GetSizeModule().z.minMaxState, kMinMaxCurve);
+    EXPECT_EQ(system.GetColorModule().gradient.minMaxState, kMinMaxCurve);
+    EXPECT_EQ(system.GetColorBySpeedModule().gradient.minMaxState, kMinMaxCurve);
+    EXPECT_EQ(system.GetInitialModule().startColor.minMaxState, kMinMaxConstant);
+    EXPECT_EQ(system.GetCollisionModule().maxCollisionShapes, 256);
+    EXPECT_EQ(system.GetTriggerModule().inside, 1);
+    EXPECT_EQ(system.GetUVModule().uvChannelMask, -1);
 }

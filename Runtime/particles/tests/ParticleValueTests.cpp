@@ -62,6 +62,86 @@ bool HasRoot(const double* roots, int count, double expected)
     return false;
 }
 
+// Main settings as older data stored them (inline in the system's node): version 1 with a
+// plain float delay and no scaling mode, version 3 with the seed read as "0 = automatic".
+struct StoredSettings
+{
+    int16_t version = 4;
+    float lengthInSec = 2.0f;
+    float plainDelay = 1.5f;
+    MinMaxCurve startDelay;
+    float speed = 3.0f;
+    bool looping = true, prewarm = false, playOnAwake = false, moveWithTransform = false, autoRandomSeed = true;
+    int32_t scalingMode = 0;
+    int32_t randomSeed = 0;
+
+    static const char* GetTypeString() { return "ParticleSystem"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(version);
+        transfer.Transfer(lengthInSec, "lengthInSec");
+        if (version <= 1)
+            transfer.Transfer(plainDelay, "startDelay");
+        else
+            transfer.Transfer(startDelay, "startDelay");
+        transfer.Transfer(speed, "speed");
+        transfer.Transfer(looping, "looping");
+        transfer.Transfer(prewarm, "prewarm");
+        transfer.Transfer(playOnAwake, "playOnAwake");
+        transfer.Transfer(moveWithTransform, "moveWithTransform");
+        transfer.Transfer(autoRandomSeed, "autoRandomSeed");
+        transfer.Align();
+        if (version > 1)
+            transfer.Transfer(scalingMode, "scalingMode");
+        transfer.Transfer(randomSeed, "randomSeed");
+    }
+};
+
+// A gradient value as version 1 stored it: the two colours packed, one "rgba" word each.
+struct StoredGradientV1
+{
+    GradientNEW maxGradient, minGradient;
+    ColorRGBA32 minColor{0, 0, 0, 0}, maxColor{0, 0, 0, 0};
+    int16_t minMaxState = 2;
+
+    static const char* GetTypeString() { return "MinMaxGradient"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        transfer.Transfer(maxGradient, "maxGradient");
+        transfer.Transfer(minGradient, "minGradient");
+        transfer.Transfer(minColor, "minColor");
+        transfer.Transfer(maxColor, "maxColor");
+        transfer.Transfer(minMaxState, "minMaxState");
+        transfer.Align();
+    }
+};
+
+template <class Stored, class Value> void ReadLayoutChecked(Value& value, Stored& stored)
+{
+    TypeTree tree;
+    GenerateLayoutTree(stored, tree);
+    const dynamic_array<uint8_t> data = WriteLayout(stored);
+    MemoryCacheReader source(data);
+    CheckedReadTransfer transfer;
+    BufferedCacheReader& reader =
+        transfer.Setup(0, kMemLabelTempAlloc, 0, static_cast<int32_t>(data.size()), tree.Root());
+    reader.InitRead(source, 0, data.size());
+    ConversionFunction converter = nullptr;
+    ASSERT_NE(transfer.BeginField("Base", Stored::GetTypeString(), &converter, true),
+              CheckedReadTransfer::kFieldAbsent);
+    value.Transfer(transfer);
+    transfer.EndField();
+    reader.EndRead();
+}
+
+// The stored layout read into settings by the checked reader, as the system's node does.
+void ReadSettingsChecked(ParticleMainSettings& settings, StoredSettings& stored)
+{
+    ReadLayoutChecked(settings, stored);
+    settings.CheckConsistency();
+}
+
 } // namespace
 
 TEST(ParticlePolynomials, SolveCubicFindsRootsAndNeverDividesByZero)
@@ -223,6 +303,20 @@ TEST(MinMaxCurve, ValueRanges)
     range = bump.GetValueRange();
     EXPECT_NEAR(range.max, 0.0962f, 1e-4f);
     EXPECT_NEAR(range.min, -0.0962f, 1e-4f);
+
+    // Curves without keys (stored empty, or every key non-finite) count as the value 0.
+    MinMaxCurve empty;
+    empty.minMaxState = kMinMaxCurve;
+    empty.scalar = 3.0f;
+    empty.maxCurve = AnimationCurve();
+    range = empty.GetValueRange();
+    EXPECT_EQ(range.min, 0.0f);
+    EXPECT_EQ(range.max, 0.0f);
+    empty.minMaxState = kMinMaxRandomBetweenCurves;
+    MakeConstantCurve(empty.minCurve, empty.minForm, 2.0f);
+    range = empty.GetValueRange();
+    EXPECT_EQ(range.min, 0.0f);
+    EXPECT_EQ(range.max, 6.0f);
 }
 
 TEST(MinMaxCurve, EvaluatesEveryState)
@@ -504,4 +598,57 @@ TEST(ParticleSystemModule, ModuleSpaceMatrices)
                   c.converts);
         EXPECT_EQ(single.m_Data[0], c.forward00);
     }
+}
+
+TEST(ParticleMainSettings, OlderStoredVersions)
+{
+    struct Case
+    {
+        const char* name;
+        int16_t version;
+        int32_t seed;
+        bool autoSeedStored;
+        uint32_t expectedSeed;
+        bool expectedAutoSeed;
+        int32_t expectedScalingMode;
+        float expectedDelay;
+    };
+    const Case cases[] = {
+        {"version 1: plain delay, scaling mode 2", 1, 0, true, 0u, true, kParticleScalingShape, 1.5f},
+        {"version 3, seed 1234", 3, 1234, true, 1234u, false, 0, 0.25f},
+        {"version 3, seed 0", 3, 0, false, 0u, true, 0, 0.25f},
+        {"version 4 keeps both", 4, 0, false, 0u, false, 0, 0.25f},
+        {"version 4, negative seed bits", 4, -2, true, 0xFFFFFFFEu, true, 0, 0.25f},
+    };
+    for (const Case& c : cases) {
+        StoredSettings stored;
+        stored.version = c.version;
+        stored.randomSeed = c.seed;
+        stored.autoRandomSeed = c.autoSeedStored;
+        stored.startDelay.SetConstant(0.25f);
+        ParticleMainSettings settings;
+        settings.scalingMode = 1;
+        ReadSettingsChecked(settings, stored);
+        EXPECT_EQ(settings.randomSeed, c.expectedSeed) << c.name;
+        EXPECT_EQ(settings.autoRandomSeed, c.expectedAutoSeed) << c.name;
+        EXPECT_EQ(settings.scalingMode, c.expectedScalingMode) << c.name;
+        EXPECT_FLOAT_EQ(settings.startDelay.Evaluate(0.0f, 0.5f), c.expectedDelay) << c.name;
+        EXPECT_TRUE(settings.startDelay.isOptimized) << c.name;
+        EXPECT_EQ(settings.lengthInSec, 2.0f) << c.name;
+        EXPECT_EQ(settings.speed, 3.0f) << c.name;
+        EXPECT_FALSE(settings.playOnAwake) << c.name;
+        EXPECT_FALSE(settings.moveWithTransform) << c.name;
+    }
+}
+
+TEST(MinMaxGradient, VersionOneColoursArePackedWords)
+{
+    StoredGradientV1 stored;
+    stored.minColor = ColorRGBA32(1, 2, 3, 4);
+    stored.maxColor = ColorRGBA32(255, 128, 7, 0);
+    MinMaxGradient read;
+    ReadLayoutChecked(read, stored);
+    EXPECT_EQ(read.minColor, ColorRGBA32(1, 2, 3, 4));
+    EXPECT_EQ(read.maxColor, ColorRGBA32(255, 128, 7, 0));
+    EXPECT_EQ(read.minMaxState, kMinMaxRandomBetweenCurves);
 }

@@ -63,9 +63,17 @@ float MinMaxCurve::Evaluate(float t, float r) const
 FloatRange MinMaxCurve::GetValueRange() const
 {
     FloatRange range = {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
-    GetCurveValueRange(range, maxCurve);
+    // A curve without keys evaluates to 0, so it contributes 0 (and the range stays finite
+    // for the capacity, prewarm and bounds estimates that read it).
+    auto widen = [&range](const AnimationCurve& curve) {
+        if (curve.GetKeyCount() == 0)
+            range.Include(0.0f);
+        else
+            GetCurveValueRange(range, curve);
+    };
+    widen(maxCurve);
     if (UsesMinCurve())
-        GetCurveValueRange(range, minCurve);
+        widen(minCurve);
     range.min *= scalar;
     range.max *= scalar;
     return range;

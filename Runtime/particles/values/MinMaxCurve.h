@@ -67,7 +67,8 @@ struct MinMaxCurve
     }
 
     // The smallest and largest value the curve can produce (key ranges times scalar; a
-    // negative scalar is applied without swapping).
+    // negative scalar is applied without swapping). A curve without keys counts as the
+    // value 0, so the range is always finite for finite keys.
     FloatRange GetValueRange() const;
     // Range of the integral, and of the double integral, over (0, 1] (through copies of the
     // optimized forms when valid, else piecewise forms built from the curves).

@@ -185,6 +185,43 @@ TEST(AnimationCurve, SegmentSearchWithAnyHint)
         }
 }
 
+TEST(AnimationCurve, SegmentCoefficients)
+{
+    struct Case
+    {
+        const char* name;
+        Keyframe left, right;
+        float coeff[4]; // a, b, c, d of a t^3 + b t^2 + c t + d
+    };
+    const Case cases[] = {
+        {"linear", Key(0, 0, 1, 1), Key(1, 1, 1, 1), {0, 0, 1, 0}},
+        {"ease", Key(0, 0), Key(1, 1), {-2, 3, 0, 0}},
+        {"half width", Key(1, 2), Key(1.5f, 3), {-16, 12, 0, 2}},
+        // Keys at one time: dt is 1e-4, so the coefficients stay finite.
+        {"same time", Key(1, 0), Key(1, 1), {-2e12f, 3e8f, 0, 0}},
+        {"stepped out", Key(0, 4, 0, kInf), Key(1, 9), {0, 0, 0, 4}},
+        {"stepped in", Key(0, 4), Key(1, 9, kInf, 0), {0, 0, 0, 4}},
+    };
+    for (const Case& c : cases) {
+        const Keyframe keys[] = {c.left, c.right};
+        AnimationCurve curve;
+        curve.Assign(keys, keys + 2);
+        float coeff[4];
+        curve.GetSegmentCoefficients(0, 1, coeff);
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_TRUE(std::isfinite(coeff[k])) << c.name << " " << k;
+            EXPECT_NEAR(coeff[k], c.coeff[k], std::fabs(c.coeff[k]) * 1e-3f + 1e-5f) << c.name << " " << k;
+        }
+    }
+
+    // InvalidateCache empties the evaluation cache, so the next lookup sees changed keys.
+    AnimationCurve curve = UnitCurve(1.0f);
+    EXPECT_FLOAT_EQ(curve.Evaluate(0.5f), 0.5f);
+    EXPECT_NE(curve.GetEvaluationCache().time, kInf);
+    curve.InvalidateCache();
+    EXPECT_EQ(curve.GetEvaluationCache().time, kInf);
+}
+
 TEST(AnimationCurve, DropNonFiniteKeys)
 {
     const Keyframe keys[] = {Key(0, 0), Key(0.5f, kNaN), Key(1, 1), Key(kInf, 2), Key(2, -kInf), Key(3, 3)};
