@@ -150,6 +150,11 @@ xform GetRootStopX(const ClipRuntimeConstant& constant)
     return PairX(constant, human::kHumanCurveRoot, true);
 }
 
+xform GetGoalStopX(const ClipRuntimeConstant& constant, int32_t goal)
+{
+    return PairX(constant, human::kHumanCurveFirstGoal + 7 * goal, true);
+}
+
 void HumanPoseFromValues(const ClipRuntimeConstant& constant, const float* values, HumanPose& pose)
 {
     FillPose(constant, pose, [&](int32_t index) { return values[index]; });

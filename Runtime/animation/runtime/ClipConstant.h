@@ -94,6 +94,7 @@ math::xform GetMotionStartX(const ClipRuntimeConstant& constant);
 math::xform GetMotionStopX(const ClipRuntimeConstant& constant);
 math::xform GetRootStartX(const ClipRuntimeConstant& constant);
 math::xform GetRootStopX(const ClipRuntimeConstant& constant);
+math::xform GetGoalStopX(const ClipRuntimeConstant& constant, int32_t goal);
 
 // Fills the root, the goals' transforms, muscles, finger values and TDoFs; the rest of the
 // pose stays as the caller set it.

@@ -233,7 +233,8 @@ ClipRuntimeConstant* ClipBuilder::Build(memory::Allocator& alloc) const
     constant->m_StopTime = stop;
     constant->m_Loop = m_Loop;
 
-    // The difference pose between the stop and the start, and the start transforms.
+    // The difference pose start - stop (loop blend adds its share to reach the start again
+    // at the stop), and the start transforms.
     human::HumanPose startPose, stopPose;
     human::HumanPoseInit(startPose);
     human::HumanPoseInit(stopPose);
@@ -243,7 +244,7 @@ ClipRuntimeConstant* ClipBuilder::Build(memory::Allocator& alloc) const
     for (ClipValuePair& pair : swapped)
         std::swap(pair.m_Start, pair.m_Stop);
     HumanPoseFromStartValues(*constant, swapped.data(), stopPose);
-    human::HumanPoseSub(constant->m_DeltaPose, stopPose, startPose);
+    human::HumanPoseSub(constant->m_DeltaPose, startPose, stopPose);
     constant->m_StartX = GetRootStartX(*constant);
     constant->m_LeftFootStartX = startPose.m_GoalList[0].m_X;
     constant->m_RightFootStartX = startPose.m_GoalList[1].m_X;

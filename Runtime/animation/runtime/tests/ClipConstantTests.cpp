@@ -137,9 +137,9 @@ TEST(ClipConstant, TransformsAndPosesFromTheHumanCurves)
     EXPECT_NEAR(pose.m_BodyMuscles[5], 1.0f, 1e-6f);
     EXPECT_NEAR(pose.m_BodyX.t.z, 0.0f, 1e-6f);
 
-    // The difference pose runs from the start to the stop.
-    EXPECT_NEAR(constant->m_DeltaPose.m_BodyMuscles[5], -1.0f, 1e-5f);
-    EXPECT_NEAR(constant->m_DeltaPose.m_GoalList[1].m_X.t.y, 2.0f, 1e-5f);
+    // The difference pose takes the stop back to the start.
+    EXPECT_NEAR(constant->m_DeltaPose.m_BodyMuscles[5], 1.0f, 1e-5f);
+    EXPECT_NEAR(constant->m_DeltaPose.m_GoalList[1].m_X.t.y, -2.0f, 1e-5f);
 
     DestroyClipValueBuffer(buffer, alloc);
     DestroyClipMemory(memory, alloc);
