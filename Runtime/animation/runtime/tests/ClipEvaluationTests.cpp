@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "Runtime/animation/runtime/AvatarConstant.h"
@@ -373,4 +374,52 @@ TEST(ClipEvaluation, LoopBlendSpreadsTheMismatchOverTheCycle)
     }
     // The root derives the motion: 2 units a cycle along z.
     EXPECT_NEAR(clip.output.m_Velocity.z, 2.0f, 1e-3f);
+}
+
+TEST(ClipEvaluation, PlayablesOfOneClipEvaluateOnSeparateThreads)
+{
+    // Each playable owns its memory and outputs; they share only the constant.
+    const AnimationCurve motionZ = MakeLine(0.0f, 0.0f, 1.0f, 1.0f), muscle = MakeLine(0.0f, 0.0f, 1.0f, 1.0f);
+    ClipBuilder builder;
+    builder.AddCurve(motionZ, ClipCurveKind::kStreamed, kHumanCurveMotion + 2);
+    builder.AddCurve(muscle, ClipCurveKind::kDense, kHumanCurveFirstMuscle + 3);
+    builder.SetLoop(true);
+    velmora::memory::VelmoraAllocator alloc(kMemLabelAnimation);
+    ClipRuntimeConstant* constant = builder.Build(alloc);
+    const ClipData& data = *constant->m_Clip.Get();
+
+    constexpr int kPlayables = 4;
+    float velocity[kPlayables] = {};
+    float muscleValue[kPlayables] = {};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kPlayables; ++i) {
+        threads.emplace_back([&, i] {
+            ClipMemory* memory = CreateClipMemory(data, ClipDataCurveCount(data), alloc);
+            ClipValueBuffer* values = CreateClipValueBuffer(data, alloc);
+            MotionOutput output;
+            HumanPose pose;
+            for (int step = 1; step <= 200; ++step) {
+                const ClipInput input = Clip::Input(0.01f * (step - 1) + 0.1f * i, 0.01f * step + 0.1f * i);
+                float position, cycles;
+                const float time = MapClipTime(true, position, cycles, false, input.m_Time, 0.0f, 1.0f, 0.0f, 1.0f);
+                HumanPoseInit(pose);
+                InitMotionOutput(output);
+                EvaluatePreviousTransforms(*constant, input, output, *memory);
+                EvaluateClipData(data, time, *memory, *values);
+                EvaluateClip(*constant, input, *values, output, pose, *memory);
+            }
+            velocity[i] = output.m_Velocity.z;
+            muscleValue[i] = pose.m_BodyMuscles[3];
+            DestroyClipValueBuffer(values, alloc);
+            DestroyClipMemory(memory, alloc);
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int i = 0; i < kPlayables; ++i) {
+        EXPECT_NEAR(velocity[i], 1.0f, 1e-3f) << i;
+        // Normalised time 2 + 0.1 i.
+        EXPECT_NEAR(muscleValue[i], std::fmod(2.0f + 0.1f * i, 1.0f), 1e-3f) << i;
+    }
+    alloc.Deallocate(constant);
 }
