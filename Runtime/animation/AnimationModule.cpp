@@ -1,6 +1,7 @@
 #include "Runtime/animation/AnimationModule.h"
 
 #include "Runtime/animation/AnimationInterface.h"
+#include "Runtime/animation/runtime/HumanCurveNames.h"
 #include "Runtime/foundation/callbacks/GlobalCallbacks.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
 #include "Runtime/objects/references/PPtrToObject.h"
@@ -37,6 +38,9 @@ void RegisterAnimationModule(GlobalCallbacks& block)
 void InitializeAnimationModule()
 {
     SetSkinnedMeshPoseJobHook(&AnimatorSkeletonPoseJob);
+    // The Animator's class set-up: the human curve names clips are bound by. Built once;
+    // the table stays for the life of the process.
+    velmora::human::BuildHumanCurveNameTable();
     if (GetAnimationInterface() == nullptr)
         SetAnimationInterface(&GetVelmoraAnimation());
 }
