@@ -107,8 +107,9 @@ void NetworkManager::ProcessPacket(uint8_t messageID)
         // Removal of buffered calls belongs to the call buffer's code.
         break;
     case ID_REQUEST_CLIENT_INIT:
+        // The request follows its id, after the timestamp when one leads.
         m_BitStream = RakNet::BitStream(packet.data, packet.length);
-        m_BitStream.IgnoreBits(8);
+        m_BitStream.IgnoreBits(packet.data[0] == RakNet::ID_TIMESTAMP ? 80 : 8);
         HandleClientInit(RakNet::UNASSIGNED_SYSTEM_ADDRESS);
         break;
     case ID_RELAYED_FROM_CLIENT:

@@ -10,6 +10,8 @@
 #include "Platform/raknet/tests/LoopbackServices.h"
 #include "Runtime/network/NetworkViewLink.h"
 #include "Runtime/network/tests/NetworkTestSupport.h"
+#include "Runtime/player/PlayerQuit.h"
+#include "Runtime/player/input/InputManager.h"
 
 namespace {
 
@@ -483,4 +485,55 @@ TEST_F(NetworkManagerTest, NatTypeResultsBecomeTesterStatus)
         EXPECT_EQ(manager->GetTesterStatus(), c.status);
         EXPECT_EQ(log.Contains("Connection Tester returned invalid NAT type.", 0), c.status == -2);
     }
+}
+
+TEST_F(NetworkManagerTest, QuitResetsOnlyWhenTheApplicationReallyQuits)
+{
+    NetworkManager* server = NewManager();
+    ASSERT_EQ(server->InitializeServer(4, 0), 0);
+    server->SetUseProxy(true);
+    InputManager* input = New<InputManager>();
+    SetManagerInContext(ManagerContext::kInputManager, input);
+    SetManagerInContext(ManagerContext::kNetworkManager, server);
+    TestNetworkReceiver::s_Received.clear();
+    ShutdownNetworkingManagers();
+    EXPECT_TRUE(server->IsServer());
+    EXPECT_TRUE(server->GetPeer()->IsActive());
+
+    input->SetQuitting(true);
+    ShutdownNetworkingManagers();
+    EXPECT_EQ(server->GetPeerType(), 0);
+    EXPECT_FALSE(server->GetPeer()->IsActive());
+    EXPECT_FALSE(server->GetUseProxy());
+    ASSERT_EQ(Received("OnDisconnectedFromServer").size(), 1u);
+    EXPECT_EQ(Received("OnDisconnectedFromServer")[0].value, 19);
+    SetManagerInContext(ManagerContext::kInputManager, nullptr);
+    DestroySingleObject(input);
+}
+
+// A server keeps its facilitator: a lost connection reconnects, and a moved facilitator is
+// connected when the old one was.
+TEST_F(NetworkManagerTest, ServerFollowsItsFacilitator)
+{
+    LoopbackPeer first, second;
+    NetworkManager* server = NewManager(1);
+    server->SetFacilitatorAddress(first.Address());
+    ASSERT_EQ(server->InitializeServer(4, 0), 0);
+    TypedLogCapture log;
+    ASSERT_TRUE(RunUntil(
+        {server}, [&] { return log.Contains("Connected to facilitator at " + first.Address().ToString()); }, {&first}));
+
+    Inject(*server, {RakNet::ID_CONNECTION_LOST}, first.Address());
+    Frame(server);
+    EXPECT_TRUE(log.Contains("Connection lost to NAT facilitator, reconnecting.", 3));
+    EXPECT_TRUE(Received("OnPlayerDisconnected").empty());
+
+    server->SetFacilitatorAddress(second.Address());
+    ASSERT_TRUE(RunUntil({server}, [&] { return second.FirstWithID(RakNet::ID_NEW_INCOMING_CONNECTION) != nullptr; },
+                         {&first, &second}));
+    // Notices from the old facilitator are no player's.
+    TypedLogCapture later;
+    Inject(*server, {RakNet::ID_DISCONNECTION_NOTIFICATION}, first.Address());
+    Frame(server);
+    EXPECT_FALSE(later.Contains("A client which was not in the connected player list"));
 }
