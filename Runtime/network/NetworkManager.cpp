@@ -375,6 +375,34 @@ bool NetworkManager::MaySendToPlayerGroup(const RakNet::SystemAddress& address, 
     return false;
 }
 
+namespace {
+
+bool SetGroupBit(std::vector<NetworkPlayerRecord>& players, int32_t playerIndex, uint32_t group, bool enabled,
+                 uint32_t NetworkPlayerRecord::*mask)
+{
+    if (group >= 32)
+        return false;
+    for (NetworkPlayerRecord& player : players) {
+        if (player.playerIndex == playerIndex) {
+            player.*mask = enabled ? (player.*mask | (1u << group)) : (player.*mask & ~(1u << group));
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool NetworkManager::SetReceivingEnabled(int32_t playerIndex, uint32_t group, bool enabled)
+{
+    return SetGroupBit(m_Players, playerIndex, group, enabled, &NetworkPlayerRecord::receivingGroups);
+}
+
+bool NetworkManager::SetSendingEnabled(int32_t playerIndex, uint32_t group, bool enabled)
+{
+    return SetGroupBit(m_Players, playerIndex, group, enabled, &NetworkPlayerRecord::sendingGroups);
+}
+
 bool NetworkManager::WasViewIdAllocatedByMe(const NetworkViewID& viewID) const
 {
     return m_ViewIDAllocator.FindOwner(viewID) == m_PlayerID;

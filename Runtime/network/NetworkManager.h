@@ -176,6 +176,10 @@ public:
     bool MayReceiveGroup(const RakNet::SystemAddress& address, uint32_t group) const;
     bool MaySendToPlayerGroup(const RakNet::SystemAddress& address, uint32_t group) const;
     const std::vector<bool>& GetInitIndices() const { return m_UsedInitIndices; }
+    // Whether state and calls of a group are accepted from, or sent to, a player; false
+    // when there is no such player or group.
+    bool SetReceivingEnabled(int32_t playerIndex, uint32_t group, bool enabled);
+    bool SetSendingEnabled(int32_t playerIndex, uint32_t group, bool enabled);
 
     // View ids.
     bool WasViewIdAllocatedByMe(const NetworkViewID& viewID) const;

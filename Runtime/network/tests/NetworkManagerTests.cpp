@@ -537,3 +537,80 @@ TEST_F(NetworkManagerTest, ServerFollowsItsFacilitator)
     Frame(server);
     EXPECT_FALSE(later.Contains("A client which was not in the connected player list"));
 }
+
+// State updates reach their view only from a player whose receiving mask has the view's
+// group; an unknown view id ends the update after its error.
+TEST_F(NetworkManagerTest, StateUpdatesAreRoutedByViewIDAndGroup)
+{
+    NetworkManager* server = NewManager(1);
+    CountingView view;
+    server->AddView(view);
+    server->AddSynchronizedView(view);
+    ASSERT_EQ(server->InitializeServer(4, 0), 0);
+    const RakNet::SystemAddress player = Address("10.0.0.1:1000");
+    Inject(*server, RequestInit(), player);
+    Frame(server);
+    ASSERT_EQ(server->GetIndexFromAddress(player), 1);
+
+    auto update = [](uint32_t id, bool timestamp) {
+        RakNet::BitStream stream;
+        if (timestamp) {
+            stream.Write(static_cast<uint8_t>(RakNet::ID_TIMESTAMP));
+            stream.Write(static_cast<uint64_t>(2500));
+        }
+        stream.Write(static_cast<uint8_t>(ID_STATE_UPDATE));
+        NetworkViewID viewID;
+        viewID.SetAllocatedID(id);
+        viewID.Write(stream);
+        stream.Write(static_cast<int32_t>(7));
+        return Bytes(stream);
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        RakNet::SystemAddress from;
+        bool groupEnabled;
+        int updates;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"from the player", update(5, false), player, true, 1, nullptr},
+        {"with a timestamp", update(5, true), player, true, 2, nullptr},
+        {"for a view nobody has", update(6, false), player, true, 2, "but the NetworkView doesn't exist"},
+        {"from a stranger", update(5, false), Address("10.0.0.2:1000"), true, 2, "because the channel 0 is disabled"},
+        {"with the group disabled", update(5, false), player, false, 2, "because the channel 0 is disabled"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(server->SetReceivingEnabled(1, 0, c.groupEnabled));
+        TypedLogCapture log;
+        Inject(*server, c.bytes, c.from);
+        Frame(server);
+        EXPECT_EQ(view.updates, c.updates);
+        if (c.expected != nullptr) {
+            EXPECT_TRUE(log.Contains(c.expected));
+        }
+    }
+    EXPECT_FALSE(server->SetReceivingEnabled(1, 32, true));
+    EXPECT_FALSE(server->SetReceivingEnabled(7, 0, true));
+    server->RemoveView(view);
+}
+
+TEST_F(NetworkManagerTest, TesterConnectingBackReportsAReachableAddress)
+{
+    LoopbackPeer tester;
+    NetworkManager* server = NewManager();
+    ASSERT_EQ(server->InitializeServer(4, 0), 0);
+    server->SetConnectionTesterAddress(tester.Address());
+    EXPECT_EQ(server->TestConnection(false, false), -1);
+    ASSERT_TRUE(RunUntil({server}, [&] { return tester.FirstWithID(253) != nullptr; }, {&tester}));
+    ASSERT_TRUE(tester.Peer().Connect("127.0.0.1", server->GetPort(), nullptr, 0));
+    ASSERT_TRUE(RunUntil({server}, [&] { return server->GetTesterStatus() == 2; }, {&tester}));
+    // The tester's later disconnection is nobody's.
+    TypedLogCapture log;
+    Inject(*server, {RakNet::ID_DISCONNECTION_NOTIFICATION}, tester.Address());
+    Frame(server);
+    EXPECT_FALSE(log.Contains("not in the connected player list"));
+    EXPECT_EQ(server->GetTesterStatus(), 2);
+}
