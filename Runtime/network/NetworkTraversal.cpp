@@ -79,9 +79,16 @@ int32_t NetworkManager::InitializeServer(int32_t connections, uint16_t listenPor
     const uint32_t ownBatches = m_ViewIDAllocator.GetInitialBatchCount();
     for (uint32_t i = 0; i < ownBatches; ++i)
         m_ViewIDAllocator.AllocateBatch(0);
-    if (m_FacilitatorAddress.binaryAddress != 0 &&
-        !m_Peer->Connect(m_FacilitatorAddress.ToString(false).c_str(), m_FacilitatorAddress.port, nullptr, 0))
-        ErrorFormat("Failed to connect to NAT facilitator at %s\n", m_FacilitatorAddress.ToString().c_str());
+    // With a facilitator set the server can be reached by punch-through: its plug-in
+    // answers the facilitator's introductions.
+    if (m_FacilitatorAddress.binaryAddress != 0) {
+        if (!m_NatPunchthroughAttached) {
+            m_Peer->AttachPlugin(&m_NatPunchthrough);
+            m_NatPunchthroughAttached = true;
+        }
+        if (!m_Peer->Connect(m_FacilitatorAddress.ToString(false).c_str(), m_FacilitatorAddress.port, nullptr, 0))
+            ErrorFormat("Failed to connect to NAT facilitator at %s\n", m_FacilitatorAddress.ToString().c_str());
+    }
     NetworkMessage(kNetworkInfo, "Running as server. Player ID is 0.");
     if (!m_UseProxy) {
         SendNetworkMessageToAll(kOnServerInitialized, 0);

@@ -614,3 +614,40 @@ TEST_F(NetworkManagerTest, TesterConnectingBackReportsAReachableAddress)
     EXPECT_FALSE(log.Contains("not in the connected player list"));
     EXPECT_EQ(server->GetTesterStatus(), 2);
 }
+
+// A client reaches a server known by its GUID through a loopback facilitator: the
+// punch-through succeeds on both sides and the handshake follows over the direct path.
+TEST_F(NetworkManagerTest, ClientReachesServerByGUIDThroughTheFacilitator)
+{
+    loopback::Facilitator facilitator;
+    NetworkManager* server = NewManager(1);
+    NetworkManager* client = NewManager(1);
+    server->SetFacilitatorAddress(facilitator.Address());
+    client->SetFacilitatorAddress(facilitator.Address());
+    ASSERT_EQ(server->InitializeServer(4, 0), 0);
+    EXPECT_TRUE(server->GetUseNat());
+    TypedLogCapture log;
+    const auto pumpFacilitator = [&] {
+        facilitator.Pump();
+        return false;
+    };
+    ASSERT_TRUE(RunUntil({server}, [&] { return pumpFacilitator() || log.Contains("Connected to facilitator at"); }));
+    const RakNet::RakNetGUID target = server->GetPeer()->GetGuidFromSystemAddress(RakNet::UNASSIGNED_SYSTEM_ADDRESS);
+    ASSERT_EQ(client->ConnectThroughNAT(target, ""), 0);
+    ASSERT_TRUE(RunUntil({server, client},
+                         [&] { return pumpFacilitator() || !Received("OnConnectedToServer", client).empty(); }));
+    EXPECT_TRUE(log.Contains("Doing NAT punch through to " + target.ToString()));
+    EXPECT_TRUE(log.Contains("Successfully performed NAT punchthrough to"));
+    EXPECT_TRUE(log.Contains("Successfully accepted NAT punchthrough connection from"));
+    EXPECT_EQ(client->GetPlayerID(), 1);
+    EXPECT_EQ(client->GetServerAddress(), server->GetInternalAddress());
+
+    // A target the facilitator does not know fails with 69.
+    NetworkManager* other = NewManager();
+    other->SetFacilitatorAddress(facilitator.Address());
+    RakNet::RakNetGUID unknown;
+    unknown.g = 12345;
+    ASSERT_EQ(other->ConnectThroughNAT(unknown, ""), 0);
+    ASSERT_TRUE(RunUntil({other}, [&] { return pumpFacilitator() || !Received("OnFailedToConnect", other).empty(); }));
+    EXPECT_EQ(Received("OnFailedToConnect", other)[0].value, 69);
+}
