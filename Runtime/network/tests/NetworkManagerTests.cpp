@@ -425,9 +425,10 @@ TEST_F(NetworkManagerTest, PunchThroughResultsReportTheirSide)
 
 TEST_F(NetworkManagerTest, InternalConnectTakesOnlyPongsOfPingedAddressesAndGivesUp)
 {
-    NetworkManager* client = NewManager();
-    LoopbackPeer target;
-    client->StartInternalConnect({target.Address()});
+    NetworkManager* client = NewManager(1);
+    // Nothing listens there: only injected pongs arrive.
+    const RakNet::SystemAddress target = Address("127.0.0.1:1");
+    client->StartInternalConnect({target});
     TypedLogCapture log;
     Inject(*client, {RakNet::ID_PONG, 0, 0, 0, 0, 0, 0, 0, 0}, Address("127.0.0.1:3"));
     Frame(client);
@@ -438,6 +439,16 @@ TEST_F(NetworkManagerTest, InternalConnectTakesOnlyPongsOfPingedAddressesAndGive
     ASSERT_EQ(Received("OnFailedToConnect").size(), 1u);
     EXPECT_EQ(Received("OnFailedToConnect")[0].value, -5);
     EXPECT_TRUE(log.Contains("Unable to connect internally to NAT target(s), no response.", 0));
+
+    // A pong from the pinged address starts the connection and ends the wait.
+    TestNetworkReceiver::s_Received.clear();
+    client->StartInternalConnect({target});
+    Inject(*client, {RakNet::ID_PONG, 0, 0, 0, 0, 0, 0, 0, 0}, target);
+    Frame(client);
+    EXPECT_TRUE(log.Contains("Running as client. No player ID set yet."));
+    gNetworkTestNow += 7.0;
+    Frame(client);
+    EXPECT_TRUE(Received("OnFailedToConnect").empty());
 }
 
 TEST_F(NetworkManagerTest, ConnectionTesterTimesOutOnceThenKeepsItsStatus)
