@@ -493,7 +493,8 @@ void NetworkManager::RPCRequestViewIDBatch(RakNet::RPCParameters* parameters)
     NetworkManager* manager = FromPeer(parameters->recipient);
     if (manager == nullptr)
         return;
-    const int32_t player = manager->GetIndexFromAddress(parameters->sender);
+    const NetworkPlayerRecord* record = manager->FindPlayer(parameters->sender);
+    const int32_t player = record != nullptr ? record->playerIndex : -1;
     if (player == -1) {
         manager->NetworkMessage(kNetworkError, "Failed to send RPC batch to because he is not in the player list!");
         return;
@@ -501,9 +502,16 @@ void NetworkManager::RPCRequestViewIDBatch(RakNet::RPCParameters* parameters)
     const uint32_t batch = manager->m_ViewIDAllocator.AllocateBatch(player);
     RakNet::BitStream bits;
     bits.Write(batch);
-    if (manager->m_Peer->RPC("__RPCReceiveViewIDBatch", reinterpret_cast<const char*>(bits.GetData()),
-                             bits.GetNumberOfBitsUsed(), RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0,
-                             parameters->sender, false, nullptr))
+    // A relayed player is answered through the proxy.
+    const char* data = reinterpret_cast<const char*>(bits.GetData());
+    const bool sent =
+        record->relayed
+            ? manager->m_Peer->RPC("__RPCReceiveViewIDBatch", data, bits.GetNumberOfBitsUsed(), RakNet::HIGH_PRIORITY,
+                                   RakNet::RELIABLE_ORDERED, 0, manager->m_ProxyAddress, false, nullptr,
+                                   ID_RELAY_TO_CLIENT, parameters->sender)
+            : manager->m_Peer->RPC("__RPCReceiveViewIDBatch", data, bits.GetNumberOfBitsUsed(), RakNet::HIGH_PRIORITY,
+                                   RakNet::RELIABLE_ORDERED, 0, parameters->sender, false, nullptr);
+    if (sent)
         manager->NetworkMessage(kNetworkLog, "Sent batch %d of size %d to %d\n", static_cast<int>(batch),
                                 static_cast<int>(manager->m_ViewIDAllocator.GetBatchSize()), player);
     else

@@ -245,6 +245,10 @@ void NetworkManager::HandleServerInit()
     const RakNet::SystemAddress sender = m_Packet->systemAddress;
     // Only the server (or the proxy) this peer connected to hands out its identity.
     const RakNet::SystemAddress expected = m_UseProxy ? m_ProxyAddress : m_ServerAddress;
+    if (IsClient()) {
+        NetworkMessage(kNetworkError, "Repeated client initialization from %s ignored.", sender.ToString().c_str());
+        return;
+    }
     if (sender != expected) {
         NetworkMessage(kNetworkError, "Client initialization from %s ignored: it is not the server.",
                        sender.ToString().c_str());

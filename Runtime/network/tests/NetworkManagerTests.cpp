@@ -325,6 +325,22 @@ TEST_F(NetworkManagerTest, RelayProxyAnswersAndRelayedMessages)
             EXPECT_EQ(server->GetConnectionCount(), 1);
         }
 
+        // A relayed batch request is answered through the proxy.
+        RakNet::BitStream call;
+        WriteRelayedHeader(call, ID_RELAYED_FROM_CLIENT, client);
+        const std::vector<uint8_t> request = CallPacket("__RPCRequestViewIDBatch", RakNet::BitStream());
+        call.Write(reinterpret_cast<const char*>(request.data()), static_cast<uint32_t>(request.size()));
+        ASSERT_TRUE(proxy.Send(call, serverAddress));
+        const auto relayedCall = [&] {
+            for (const auto& entry : proxy.received)
+                if (entry.second.size() > 7 && entry.second[0] == ID_RELAY_TO_CLIENT &&
+                    entry.second[7] == RakNet::ID_RPC)
+                    return true;
+            return false;
+        };
+        ASSERT_TRUE(RunUntil({server}, relayedCall, {&proxy}));
+        EXPECT_EQ(server->GetViewIDAllocator().GetBatchOwners(), (std::vector<int32_t>{0, 0, 1, 1, 1}));
+
         // With a timestamp in the eighth byte the inner id is the seventeenth: here the
         // proxied client's disconnection.
         TypedLogCapture log;
