@@ -345,13 +345,62 @@ NetworkPlayerRecord* NetworkManager::FindPlayer(const RakNet::SystemAddress& add
     return nullptr;
 }
 
+namespace {
+
+const NetworkPlayerRecord* PlayerWithIndex(const std::vector<NetworkPlayerRecord>& players, int32_t playerIndex)
+{
+    for (const NetworkPlayerRecord& player : players) {
+        if (player.playerIndex == playerIndex)
+            return &player;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 RakNet::SystemAddress NetworkManager::GetPlayerAddress(int32_t playerIndex) const
 {
-    for (const NetworkPlayerRecord& player : m_Players) {
-        if (player.playerIndex == playerIndex)
-            return player.address;
-    }
-    return RakNet::UNASSIGNED_SYSTEM_ADDRESS;
+    const NetworkPlayerRecord* player = PlayerWithIndex(m_Players, playerIndex);
+    return player != nullptr ? player->address : RakNet::UNASSIGNED_SYSTEM_ADDRESS;
+}
+
+std::string NetworkManager::GetPlayerIP(int32_t playerIndex) const
+{
+    if (playerIndex == -2 && IsServer() && m_UseProxy)
+        return m_ProxyAddress.ToString(false);
+    const NetworkPlayerRecord* player = PlayerWithIndex(m_Players, playerIndex);
+    return player != nullptr ? player->address.ToString(false) : std::string();
+}
+
+uint16_t NetworkManager::GetPlayerPort(int32_t playerIndex) const
+{
+    if (playerIndex == -2 && IsServer() && m_UseProxy)
+        return m_RelayPort;
+    const NetworkPlayerRecord* player = PlayerWithIndex(m_Players, playerIndex);
+    return player != nullptr ? player->address.port : 0;
+}
+
+std::string NetworkManager::GetPlayerGUID(int32_t playerIndex) const
+{
+    if (playerIndex == -2 && IsServer() && m_UseProxy)
+        return m_Peer->GetGuidFromSystemAddress(m_ProxyAddress).ToString();
+    const NetworkPlayerRecord* player = PlayerWithIndex(m_Players, playerIndex);
+    return player != nullptr ? player->guid : std::string("0");
+}
+
+std::string NetworkManager::GetExternalIP() const
+{
+    return m_Peer->GetExternalID(RakNet::UNASSIGNED_SYSTEM_ADDRESS).ToString(false);
+}
+
+uint16_t NetworkManager::GetExternalPort() const
+{
+    return m_Peer->GetExternalID(RakNet::UNASSIGNED_SYSTEM_ADDRESS).port;
+}
+
+std::string NetworkManager::GetLocalGUID() const
+{
+    return m_Peer->GetGuidFromSystemAddress(RakNet::UNASSIGNED_SYSTEM_ADDRESS).ToString();
 }
 
 bool NetworkManager::MayReceiveGroup(const RakNet::SystemAddress& address, uint32_t group) const

@@ -181,6 +181,17 @@ public:
     bool SetReceivingEnabled(int32_t playerIndex, uint32_t group, bool enabled);
     bool SetSendingEnabled(int32_t playerIndex, uint32_t group, bool enabled);
 
+    // What scripts learn of a player index: index -2 on a server that runs through the
+    // relay proxy stands for its proxied identity (the proxy's address, the relay port).
+    // Empty text, port 0 and GUID "0" when there is no such player.
+    std::string GetPlayerIP(int32_t playerIndex) const;
+    uint16_t GetPlayerPort(int32_t playerIndex) const;
+    std::string GetPlayerGUID(int32_t playerIndex) const;
+    // This peer as others see it, and its own GUID.
+    std::string GetExternalIP() const;
+    uint16_t GetExternalPort() const;
+    std::string GetLocalGUID() const;
+
     // View ids.
     bool WasViewIdAllocatedByMe(const NetworkViewID& viewID) const;
     int32_t GetOwnerOfViewID(const NetworkViewID& viewID) const;

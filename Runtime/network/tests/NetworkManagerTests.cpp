@@ -91,6 +91,23 @@ TEST_F(NetworkManagerTest, TwoManagersShakeHandsAndMoveViewIDBatches)
     ASSERT_EQ(client->GetConnectionCount(), 1);
     EXPECT_EQ(client->GetPlayerTable()[0].playerIndex, 0);
 
+    // What scripts learn of the players on each side.
+    EXPECT_EQ(server->GetPlayerIP(1), "127.0.0.1");
+    EXPECT_EQ(server->GetPlayerPort(1), client->GetPort());
+    EXPECT_EQ(server->GetPlayerGUID(1), client->GetLocalGUID());
+    EXPECT_EQ(client->GetPlayerPort(0), server->GetPort());
+    EXPECT_EQ(client->GetPlayerIP(5), "");
+    EXPECT_EQ(client->GetPlayerPort(5), 0);
+    EXPECT_EQ(client->GetPlayerGUID(5), "0");
+    EXPECT_EQ(server->GetPlayerPort(-2), 0); // no proxy: no such player
+    {
+        TypedLogCapture log;
+        Inject(*client, {ID_CLIENT_INIT, 0, 0, 0, 1}, client->GetServerAddress());
+        Frame(client);
+        EXPECT_TRUE(log.Contains("Repeated client initialization", 0));
+        EXPECT_EQ(client->GetConnectionCount(), 1);
+    }
+
     NetworkViewID own, servers;
     own.SetAllocatedID(120);
     servers.SetAllocatedID(20);
@@ -287,6 +304,8 @@ TEST_F(NetworkManagerTest, RelayProxyAnswersAndRelayedMessages)
         ASSERT_TRUE(RunUntil({server}, [&] { return !Received("OnServerInitialized").empty(); }, {&proxy}));
         EXPECT_EQ(Received("OnServerInitialized")[0].value, relayPort == 0 ? -1 : -2);
         EXPECT_EQ(server->GetRelayPort(), relayPort);
+        EXPECT_EQ(server->GetPlayerIP(-2), "127.0.0.1");
+        EXPECT_EQ(server->GetPlayerPort(-2), relayPort);
         if (relayPort == 0) {
             server->Disconnect(0);
             continue;
