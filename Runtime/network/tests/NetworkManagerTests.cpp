@@ -697,3 +697,31 @@ TEST_F(NetworkManagerTest, ClientReachesServerByGUIDThroughTheFacilitator)
     ASSERT_TRUE(RunUntil({other}, [&] { return pumpFacilitator() || !Received("OnFailedToConnect", other).empty(); }));
     EXPECT_EQ(Received("OnFailedToConnect", other)[0].value, 69);
 }
+
+// The free log entries follow the debug level of the manager in the context slot, and
+// level 0 without one.
+TEST_F(NetworkManagerTest, LogEntriesFollowTheManagerInTheContext)
+{
+    struct Case
+    {
+        bool withManager;
+        int32_t level;
+        bool info, log, error;
+    };
+    const Case cases[] = {{false, 0, false, false, true},
+                          {true, -1, false, false, false},
+                          {true, 1, true, false, true},
+                          {true, 2, true, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        NetworkManager* manager = c.withManager ? NewManager(c.level) : nullptr;
+        SetManagerInContext(ManagerContext::kNetworkManager, manager);
+        TypedLogCapture log;
+        NetworkInfo(nullptr, "info %d", 1);
+        NetworkLog(nullptr, "log %d", 2);
+        NetworkError(nullptr, "error %d", 3);
+        EXPECT_EQ(log.Contains("info 1", 3), c.info);
+        EXPECT_EQ(log.Contains("log 2", 3), c.log);
+        EXPECT_EQ(log.Contains("error 3", 0), c.error);
+    }
+}
