@@ -1,0 +1,252 @@
+// Shared pieces of the network manager tests: a component that records the network
+// notifications, a log capture that keeps the log type, frames of the player loop on a
+// fake real clock with one manager at a time in the manager context, and loopback peers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Platform/raknet/BitStream.h"
+#include "Platform/raknet/RakPeerInterface.h"
+#include "Runtime/foundation/callbacks/EngineCallbacks.h"
+#include "Runtime/network/NetworkManager.h"
+#include "Runtime/objects/delayed/DelayedCallManager.h"
+#include "Runtime/objects/gameobject/Component.h"
+#include "Runtime/objects/gameobject/GameObject.h"
+#include "Runtime/objects/managers/ManagerContext.h"
+#include "Runtime/objects/time/RealClock.h"
+#include "Runtime/objects/time/TimeManager.h"
+#include "Runtime/objects/transform/Transform.h"
+#include "Runtime/player/loop/PlayerLoop.h"
+
+struct NetworkNotification
+{
+    std::string message;
+    int32_t value;
+    NetworkManager* manager; // the manager whose frame sent it
+};
+
+class TestNetworkReceiver : public Component
+{
+    VORLA_OBJECT_CLASS(TestNetworkReceiver, Component, 7)
+
+public:
+    TestNetworkReceiver(MemoryLabel label, CreationMode mode) : Component(label, mode) {}
+    static std::vector<NetworkNotification> s_Received;
+    static NetworkManager* s_CurrentManager;
+};
+
+void RegisterNetworkTestClasses();
+void RegisterNetworkTestHandlers();
+
+struct CapturedLine
+{
+    std::string text;
+    int type; // LogType: 0 error, 3 log
+};
+
+class TypedLogCapture
+{
+public:
+    TypedLogCapture()
+    {
+        s_Active = this;
+        GetEngineCallbacks().logMessage.Register(Capture);
+    }
+    ~TypedLogCapture()
+    {
+        GetEngineCallbacks().logMessage.Unregister(Capture);
+        s_Active = nullptr;
+    }
+    bool Contains(const std::string& text, int type = -1) const
+    {
+        for (const CapturedLine& line : lines)
+            if (line.text.find(text) != std::string::npos && (type < 0 || line.type == type))
+                return true;
+        return false;
+    }
+    int Count(const std::string& text) const
+    {
+        int count = 0;
+        for (const CapturedLine& line : lines)
+            count += line.text.find(text) != std::string::npos ? 1 : 0;
+        return count;
+    }
+    std::vector<CapturedLine> lines;
+
+private:
+    static void Capture(const EngineString& message, const EngineString&, int type, bool)
+    {
+        if (s_Active != nullptr)
+            s_Active->lines.push_back({message.c_str(), type});
+    }
+    static inline TypedLogCapture* s_Active = nullptr;
+};
+
+// A kit peer on 127.0.0.1 the test drives by hand (a fake proxy, tester or server).
+class LoopbackPeer
+{
+public:
+    explicit LoopbackPeer(uint16_t incoming = 8)
+    {
+        RakNet::SocketDescriptor socket(0, "127.0.0.1");
+        m_Peer = RakNet::RakNetworkFactory::GetRakPeerInterface();
+        m_Peer->Startup(8, 1, &socket, 1);
+        m_Peer->SetMaximumIncomingConnections(incoming);
+    }
+    ~LoopbackPeer() { RakNet::RakNetworkFactory::DestroyRakPeerInterface(m_Peer); }
+    LoopbackPeer(const LoopbackPeer&) = delete;
+    LoopbackPeer& operator=(const LoopbackPeer&) = delete;
+
+    RakNet::RakPeerInterface& Peer() { return *m_Peer; }
+    RakNet::SystemAddress Address() const { return m_Peer->GetInternalID(); }
+    // Keeps every packet received so far.
+    void Pump()
+    {
+        while (RakNet::Packet* packet = m_Peer->Receive()) {
+            received.push_back(
+                {packet->systemAddress, std::vector<uint8_t>(packet->data, packet->data + packet->length)});
+            m_Peer->DeallocatePacket(packet);
+        }
+    }
+    const std::vector<uint8_t>* FirstWithID(uint8_t id) const
+    {
+        for (const auto& entry : received)
+            if (!entry.second.empty() && entry.second[0] == id)
+                return &entry.second;
+        return nullptr;
+    }
+    bool Send(const RakNet::BitStream& stream, const RakNet::SystemAddress& to)
+    {
+        return m_Peer->Send(&stream, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0, to, false);
+    }
+
+    std::vector<std::pair<RakNet::SystemAddress, std::vector<uint8_t>>> received;
+
+private:
+    RakNet::RakPeerInterface* m_Peer;
+};
+
+inline double gNetworkTestNow = 100.0;
+inline double NetworkTestClock()
+{
+    return gNetworkTestNow;
+}
+
+class NetworkManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        gNetworkTestNow = 100.0;
+        SetRealClockSource(&NetworkTestClock);
+        m_Time = static_cast<TimeManager*>(CreateObjectByClassID(5, 0, kMemLabelBaseObject, kCreateAndRegister));
+        m_Time->Reset();
+        m_Time->ResetTime(true);
+        SetManagerInContext(ManagerContext::kTimeManager, m_Time);
+        m_Delayed = static_cast<DelayedCallManager*>(
+            CreateObjectByClassID(DelayedCallManager::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+        SetManagerInContext(ManagerContext::kDelayedCallManager, m_Delayed);
+        m_Receiver = New<GameObject>();
+        m_Receiver->SetSelfActiveFlag(true);
+        m_Receiver->AwakeAfterLoad(4);
+        m_Receiver->AppendComponent(*New<Transform>());
+        m_Receiver->AppendComponent(*New<TestNetworkReceiver>());
+        TestNetworkReceiver::s_Received.clear();
+    }
+    void TearDown() override
+    {
+        SetManagerInContext(ManagerContext::kNetworkManager, nullptr);
+        for (NetworkManager* manager : m_Managers)
+            DestroySingleObject(manager);
+        while (m_Receiver->GetComponentCount() > 0) {
+            Component* component = m_Receiver->GetComponentAtIndex(m_Receiver->GetComponentCount() - 1);
+            m_Receiver->RemoveComponentAtIndex(static_cast<int>(m_Receiver->GetComponentCount()) - 1);
+            DestroySingleObject(component);
+        }
+        DestroySingleObject(m_Receiver);
+        SetManagerInContext(ManagerContext::kDelayedCallManager, nullptr);
+        DestroySingleObject(m_Delayed);
+        SetManagerInContext(ManagerContext::kTimeManager, nullptr);
+        DestroySingleObject(m_Time);
+        SetRealClockSource(nullptr);
+        TestNetworkReceiver::s_Received.clear();
+    }
+
+    template <class T> T* New()
+    {
+        Object* object = CreateObjectByClassID(T::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister);
+        object->Reset();
+        return static_cast<T*>(object);
+    }
+    NetworkManager* NewManager(int32_t debugLevel = 0)
+    {
+        NetworkManager* manager = New<NetworkManager>();
+        manager->SetBindHost("127.0.0.1");
+        manager->SetDebugLevel(debugLevel);
+        m_Managers.push_back(manager);
+        return manager;
+    }
+    // One player-loop frame with this manager in the context slot.
+    void Frame(NetworkManager* manager)
+    {
+        SetManagerInContext(ManagerContext::kNetworkManager, manager);
+        TestNetworkReceiver::s_CurrentManager = manager;
+        PlayerLoop();
+        TestNetworkReceiver::s_CurrentManager = nullptr;
+    }
+    // Frames of every manager (and pumps of the loopback peers) until done() holds, at
+    // most about four seconds.
+    template <class Done>
+    bool RunUntil(std::initializer_list<NetworkManager*> managers, Done done,
+                  std::initializer_list<LoopbackPeer*> peers = {})
+    {
+        for (int i = 0; i < 2000; ++i) {
+            for (NetworkManager* manager : managers)
+                Frame(manager);
+            for (LoopbackPeer* peer : peers)
+                peer->Pump();
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+    // Queues a packet on the manager's peer as if sender had sent it.
+    static void Inject(NetworkManager& manager, const std::vector<uint8_t>& bytes, const RakNet::SystemAddress& sender)
+    {
+        RakNet::Packet* packet = manager.GetPeer()->AllocatePacket(static_cast<uint32_t>(bytes.size()));
+        std::copy(bytes.begin(), bytes.end(), packet->data);
+        packet->systemAddress = sender;
+        manager.GetPeer()->PushBackPacket(packet, false);
+    }
+    static std::vector<NetworkNotification> Received(const char* message, NetworkManager* manager = nullptr)
+    {
+        std::vector<NetworkNotification> out;
+        for (const NetworkNotification& n : TestNetworkReceiver::s_Received)
+            if (n.message == message && (manager == nullptr || n.manager == manager))
+                out.push_back(n);
+        return out;
+    }
+
+    TimeManager* m_Time = nullptr;
+    DelayedCallManager* m_Delayed = nullptr;
+    GameObject* m_Receiver = nullptr;
+    std::vector<NetworkManager*> m_Managers;
+};
+
+inline RakNet::SystemAddress Address(const char* text)
+{
+    RakNet::SystemAddress address;
+    address.FromString(text);
+    return address;
+}
+
+inline std::vector<uint8_t> Bytes(const RakNet::BitStream& stream)
+{
+    return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed());
+}
