@@ -7,6 +7,9 @@
 
 #include "Runtime/foundation/log/ConsoleOutput.h"
 #include "Runtime/foundation/log/LogAssert.h"
+#include "Runtime/foundation/modules/ModuleInterfaces.h"
+#include "Runtime/foundation/modules/Physics2DInterface.h"
+#include "Runtime/foundation/modules/PhysicsInterface.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/behaviour/BehaviourManager.h"
 #include "Runtime/objects/delayed/DelayedCallManager.h"
@@ -933,11 +936,20 @@ void ScriptBehaviour::HandleNotifyMessage(int messageID, MessagePayload* data)
             invocation.m_Arguments.PushObject(object);
             break;
         }
-        case kMessageParameterCollision:
-        case kMessageParameterCollision2D:
+        case kMessageParameterCollision: {
             // The physics modules make the managed collision; without them none is passed.
-            invocation.m_Arguments.PushObject(nullptr);
+            IPhysics* physics = GetPhysicsInterface();
+            invocation.m_Arguments.PushObject(physics != nullptr ? physics->CreateScriptingCollision(data->pointerValue)
+                                                                 : nullptr);
             break;
+        }
+        case kMessageParameterCollision2D: {
+            IPhysics2D* physics2D = GetPhysics2DInterface();
+            invocation.m_Arguments.PushObject(
+                physics2D != nullptr ? static_cast<ScriptingObjectPtr>(physics2D->CreateCollision2D(data->pointerValue))
+                                     : nullptr);
+            break;
+        }
         default:
             invocation.m_Arguments.PushObject(::GetManagedWrapper(static_cast<Object*>(data->pointerValue)));
             break;
