@@ -24,35 +24,17 @@ struct ScriptingContactPoint
 };
 static_assert(sizeof(ScriptingContactPoint) == 36, "the managed ContactPoint layout");
 
-// Where the fields of VorlaEngine.Collision sit, looked up once per class.
-struct CollisionFields
+enum CollisionField
 {
-    ScriptingClassPtr klass = nullptr;
-    int32_t impulse = -1;
-    int32_t relativeVelocity = -1;
-    int32_t rigidbody = -1;
-    int32_t collider = -1;
-    int32_t contacts = -1;
-
-    bool Resolve(ScriptingClassPtr collision)
-    {
-        if (collision != klass) {
-            klass = collision;
-            impulse = FindManagedInstanceFieldOffset(collision, "m_Impulse");
-            relativeVelocity = FindManagedInstanceFieldOffset(collision, "m_RelativeVelocity");
-            rigidbody = FindManagedInstanceFieldOffset(collision, "m_Rigidbody");
-            collider = FindManagedInstanceFieldOffset(collision, "m_Collider");
-            contacts = FindManagedInstanceFieldOffset(collision, "m_Contacts");
-        }
-        return klass != nullptr && impulse >= 0 && relativeVelocity >= 0 && rigidbody >= 0 && collider >= 0 &&
-               contacts >= 0;
-    }
+    kImpulse,
+    kRelativeVelocity,
+    kRigidbody,
+    kCollider,
+    kContacts,
+    kCollisionFieldCount
 };
-
-template <class T> void StoreField(ScriptingObjectPtr object, int32_t offset, const T& value)
-{
-    std::memcpy(reinterpret_cast<char*>(object) + offset, &value, sizeof(T));
-}
+const char* const kCollisionFieldNames[kCollisionFieldCount] = {"m_Impulse", "m_RelativeVelocity", "m_Rigidbody",
+                                                                "m_Collider", "m_Contacts"};
 
 int32_t InstanceIDOf(const Object* object)
 {
@@ -63,9 +45,9 @@ int32_t InstanceIDOf(const Object* object)
 
 TarnicObject* CollisionReportToScripting(const CollisionReport& report)
 {
-    static CollisionFields fields;
+    static ManagedFieldOffsets<kCollisionFieldCount> fields;
     const PhysicsScriptingClasses& classes = GetPhysicsModuleScriptingClasses();
-    if (!fields.Resolve(classes.collision))
+    if (!fields.Resolve(classes.collision, kCollisionFieldNames))
         return nullptr;
     ScriptingObjectPtr collision = ManagedObjectNew(classes.collision);
     if (collision == nullptr)
@@ -78,10 +60,10 @@ TarnicObject* CollisionReportToScripting(const CollisionReport& report)
     Object* otherBody = otherOwner != nullptr && IsDerivedFrom(otherOwner, Rigidbody::kClassID) ? otherOwner : nullptr;
     const Vector3f relativeVelocity = firstReceives ? -report.relativeVelocity : report.relativeVelocity;
 
-    StoreField(collision, fields.impulse, report.impulse);
-    StoreField(collision, fields.relativeVelocity, relativeVelocity);
-    StoreField(collision, fields.rigidbody, GetManagedWrapper(otherBody));
-    StoreField(collision, fields.collider, GetManagedWrapper(otherCollider));
+    StoreManagedField(collision, fields.offsets[kImpulse], report.impulse);
+    StoreManagedField(collision, fields.offsets[kRelativeVelocity], relativeVelocity);
+    StoreManagedField(collision, fields.offsets[kRigidbody], GetManagedWrapper(otherBody));
+    StoreManagedField(collision, fields.offsets[kCollider], GetManagedWrapper(otherCollider));
 
     const int32_t count = static_cast<int32_t>(report.contacts.size());
     ScriptingArrayPtr contacts = ManagedArrayNew(classes.contactPoint, count);
@@ -95,7 +77,7 @@ TarnicObject* CollisionReportToScripting(const CollisionReport& report)
         contact.separation = record.separation;
         std::memcpy(ManagedArrayElementAddress(contacts, i, sizeof(contact)), &contact, sizeof(contact));
     }
-    StoreField(collision, fields.contacts, contacts);
+    StoreManagedField(collision, fields.offsets[kContacts], contacts);
     return collision;
 }
 

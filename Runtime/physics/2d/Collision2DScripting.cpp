@@ -22,35 +22,17 @@ struct ScriptingContactPoint2D
 };
 static_assert(sizeof(ScriptingContactPoint2D) == 32, "the managed ContactPoint2D layout");
 
-// Where the fields of VorlaEngine.Collision2D sit, looked up once per class.
-struct Collision2DFields
+enum Collision2DField
 {
-    ScriptingClassPtr klass = nullptr;
-    int32_t rigidbody = -1;
-    int32_t collider = -1;
-    int32_t contacts = -1;
-    int32_t relativeVelocity = -1;
-    int32_t enabled = -1;
-
-    bool Resolve(ScriptingClassPtr collision)
-    {
-        if (collision != klass) {
-            klass = collision;
-            rigidbody = FindManagedInstanceFieldOffset(collision, "m_Rigidbody");
-            collider = FindManagedInstanceFieldOffset(collision, "m_Collider");
-            contacts = FindManagedInstanceFieldOffset(collision, "m_Contacts");
-            relativeVelocity = FindManagedInstanceFieldOffset(collision, "m_RelativeVelocity");
-            enabled = FindManagedInstanceFieldOffset(collision, "m_Enabled");
-        }
-        return klass != nullptr && rigidbody >= 0 && collider >= 0 && contacts >= 0 && relativeVelocity >= 0 &&
-               enabled >= 0;
-    }
+    kRigidbody,
+    kCollider,
+    kContacts,
+    kRelativeVelocity,
+    kEnabled,
+    kCollision2DFieldCount
 };
-
-template <class T> void StoreField(ScriptingObjectPtr object, int32_t offset, const T& value)
-{
-    std::memcpy(reinterpret_cast<char*>(object) + offset, &value, sizeof(T));
-}
+const char* const kCollision2DFieldNames[kCollision2DFieldCount] = {"m_Rigidbody", "m_Collider", "m_Contacts",
+                                                                    "m_RelativeVelocity", "m_Enabled"};
 
 ScriptingObjectPtr WrapperOf(int32_t instanceID)
 {
@@ -61,12 +43,12 @@ ScriptingObjectPtr WrapperOf(int32_t instanceID)
 
 void* Physics2DManager::CreateCollision2D(const void* contactRecord)
 {
-    static Collision2DFields fields;
+    static ManagedFieldOffsets<kCollision2DFieldCount> fields;
     if (contactRecord == nullptr)
         return nullptr;
     const ContactRecord2D& record = *static_cast<const ContactRecord2D*>(contactRecord);
     const Physics2DScriptingClasses& classes = GetPhysics2DModuleScriptingClasses();
-    if (!fields.Resolve(classes.collision2D))
+    if (!fields.Resolve(classes.collision2D, kCollision2DFieldNames))
         return nullptr;
     ScriptingObjectPtr collision = ManagedObjectNew(classes.collision2D);
     if (collision == nullptr)
@@ -77,11 +59,11 @@ void* Physics2DManager::CreateCollision2D(const void* contactRecord)
     const float sign = seenFromA ? -1.0f : 1.0f;
     ScriptingObjectPtr colliderA = WrapperOf(record.colliderAID);
     ScriptingObjectPtr colliderB = WrapperOf(record.colliderBID);
-    StoreField(collision, fields.rigidbody, WrapperOf(seenFromA ? record.bodyBID : record.bodyAID));
-    StoreField(collision, fields.collider, seenFromA ? colliderB : colliderA);
+    StoreManagedField(collision, fields.offsets[kRigidbody], WrapperOf(seenFromA ? record.bodyBID : record.bodyAID));
+    StoreManagedField(collision, fields.offsets[kCollider], seenFromA ? colliderB : colliderA);
     const float relativeVelocity[2] = {sign * record.relativeVelocity[0], sign * record.relativeVelocity[1]};
-    StoreField(collision, fields.relativeVelocity, relativeVelocity);
-    StoreField(collision, fields.enabled, static_cast<uint8_t>(record.enabled != 0 ? 1 : 0));
+    StoreManagedField(collision, fields.offsets[kRelativeVelocity], relativeVelocity);
+    StoreManagedField(collision, fields.offsets[kEnabled], static_cast<uint8_t>(record.enabled != 0 ? 1 : 0));
 
     const int32_t count = record.pointCount < 0 ? 0 : (record.pointCount > 2 ? 2 : record.pointCount);
     ScriptingArrayPtr contacts = ManagedArrayNew(classes.contactPoint2D, count);
@@ -95,6 +77,6 @@ void* Physics2DManager::CreateCollision2D(const void* contactRecord)
         contact.otherCollider = seenFromA ? colliderA : colliderB;
         std::memcpy(ManagedArrayElementAddress(contacts, i, sizeof(contact)), &contact, sizeof(contact));
     }
-    StoreField(collision, fields.contacts, contacts);
+    StoreManagedField(collision, fields.offsets[kContacts], contacts);
     return collision;
 }

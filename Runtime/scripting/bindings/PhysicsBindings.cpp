@@ -32,7 +32,8 @@ void FillPhysicsClasses()
     if (gPhysicsClasses == nullptr)
         return;
     PhysicsScriptingClasses& table = *gPhysicsClasses;
-    table.clothSphereColliderPair = FindManagedClassByName(kEngineAssembly, kEngineNamespace, "ClothSphereColliderPair");
+    table.clothSphereColliderPair =
+        FindManagedClassByName(kEngineAssembly, kEngineNamespace, "ClothSphereColliderPair");
     table.collision = RequireManagedClassByName(kEngineAssembly, kEngineNamespace, "Collision");
     table.contactPoint = FindManagedClassByName(kEngineAssembly, kEngineNamespace, "ContactPoint");
     table.controllerColliderHit = RequireManagedClassByName(kEngineAssembly, kEngineNamespace, "ControllerColliderHit");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "Runtime/scripting/managed/ManagedTypes.h"
 
@@ -32,6 +33,34 @@ const Physics2DScriptingClasses& GetPhysics2DModuleScriptingClasses();
 // The byte offset (object header included) of the class's own instance field of that name;
 // -1 when the class is null or has no such field.
 int32_t FindManagedInstanceFieldOffset(ScriptingClassPtr klass, const char* name);
+
+// Where a class's named instance fields sit, looked up again whenever the class changes (a
+// refilled class table).
+template <int N> struct ManagedFieldOffsets
+{
+    ScriptingClassPtr klass = nullptr;
+    int32_t offsets[N] = {};
+    bool found = false;
+
+    // False when the class is null or lacks one of the fields.
+    bool Resolve(ScriptingClassPtr candidate, const char* const (&names)[N])
+    {
+        if (candidate != klass) {
+            klass = candidate;
+            found = candidate != nullptr;
+            for (int i = 0; i < N; ++i) {
+                offsets[i] = FindManagedInstanceFieldOffset(candidate, names[i]);
+                found = found && offsets[i] >= 0;
+            }
+        }
+        return found;
+    }
+};
+
+template <class T> void StoreManagedField(ScriptingObjectPtr object, int32_t offset, const T& value)
+{
+    std::memcpy(reinterpret_cast<char*>(object) + offset, &value, sizeof(T));
+}
 
 // A new managed RaycastHit array with the hits copied in one block, in their order, each
 // collider slot then holding the collider's wrapper; no hits give an empty array.

@@ -2,6 +2,10 @@
 
 #include "Platform/tarnic/TarnicInternalCall.h"
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Runtime/foundation/modules/RaycastInterface.h"
+
+// The engine writes its hits straight into the managed records.
+static_assert(sizeof(::RaycastHit) == sizeof(VorlaEngine::RaycastHit), "the native and managed hits share a layout");
 
 namespace VorlaEngine {
 
@@ -34,11 +38,11 @@ bool Physics::INTERNAL_CALL_Internal_Raycast(Vector3& origin, Vector3& direction
                                              QueryTriggerInteraction queryTriggerInteraction)
 {
     typedef int32_t (*Native)(Vector3*, Vector3*, RaycastHit*, float, int32_t, int32_t);
-    return TARNIC_ICALL(Native, "VorlaEngine.Physics::INTERNAL_CALL_Internal_Raycast(VorlaEngine.Vector3&,"
-                                "VorlaEngine.Vector3&,VorlaEngine.RaycastHit&,System.Single,System.Int32,"
-                                "VorlaEngine.QueryTriggerInteraction)")(
-               &origin, &direction, &hitInfo, maxDistance, layerMask,
-               static_cast<int32_t>(queryTriggerInteraction)) != 0;
+    return TARNIC_ICALL(Native,
+                        "VorlaEngine.Physics::INTERNAL_CALL_Internal_Raycast(VorlaEngine.Vector3&,"
+                        "VorlaEngine.Vector3&,VorlaEngine.RaycastHit&,System.Single,System.Int32,"
+                        "VorlaEngine.QueryTriggerInteraction)")(&origin, &direction, &hitInfo, maxDistance, layerMask,
+                                                                static_cast<int32_t>(queryTriggerInteraction)) != 0;
 }
 
 Ref<Array<RaycastHit>> Physics::RaycastAll(Ray ray, float maxDistance, int32_t layerMask)
@@ -71,8 +75,11 @@ Ref<Array<RaycastHit>> Physics::INTERNAL_CALL_RaycastAll(Vector3& origin, Vector
 } // namespace VorlaEngine
 
 TARNIC_DEFINE_CLASS(VorlaEngine::Physics, "VorlaEngine", "Physics", [](TarnicClassBuilder& b) {
-    using namespace VorlaEngine;
-    typedef QueryTriggerInteraction Q;
+    using VorlaEngine::Physics;
+    using VorlaEngine::Ray;
+    using VorlaEngine::RaycastHit;
+    using VorlaEngine::Vector3;
+    typedef VorlaEngine::QueryTriggerInteraction Q;
     b.Method<static_cast<bool (*)(Vector3, Vector3, RaycastHit&, float, int32_t, Q)>(&Physics::Raycast)>("Raycast");
     b.Method<static_cast<bool (*)(Ray, RaycastHit&, float, int32_t)>(&Physics::Raycast)>("Raycast");
     b.Method<static_cast<bool (*)(Ray, RaycastHit&, float, int32_t, Q)>(&Physics::Raycast)>("Raycast");

@@ -4,6 +4,11 @@
 
 #include "Platform/tarnic/TarnicInternalCall.h"
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Runtime/foundation/modules/Physics2DInterface.h"
+
+// The engine writes its 2D hits straight into the managed records.
+static_assert(sizeof(::RaycastHit2D) == sizeof(VorlaEngine::RaycastHit2D),
+              "the native and managed 2D hits share a layout");
 
 namespace VorlaEngine {
 
@@ -38,8 +43,8 @@ RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction, float distanc
     return hit;
 }
 
-void Physics2D::Internal_Raycast(Vector2 origin, Vector2 direction, float distance, int32_t layerMask,
-                                 float minDepth, float maxDepth, RaycastHit2D& raycastHit)
+void Physics2D::Internal_Raycast(Vector2 origin, Vector2 direction, float distance, int32_t layerMask, float minDepth,
+                                 float maxDepth, RaycastHit2D& raycastHit)
 {
     EnsureStatics();
     INTERNAL_CALL_Internal_Raycast(origin, direction, distance, layerMask, minDepth, maxDepth, raycastHit);
@@ -67,15 +72,17 @@ Ref<Array<RaycastHit2D>> Physics2D::INTERNAL_CALL_GetRayIntersectionAll(Ray& ray
 {
     EnsureStatics();
     typedef Array<RaycastHit2D>* (*Native)(Ray*, float, int32_t);
-    return TARNIC_ICALL(
-        Native, "VorlaEngine.Physics2D::INTERNAL_CALL_GetRayIntersectionAll(VorlaEngine.Ray&,System.Single,"
-                "System.Int32)")(&ray, distance, layerMask);
+    return TARNIC_ICALL(Native,
+                        "VorlaEngine.Physics2D::INTERNAL_CALL_GetRayIntersectionAll(VorlaEngine.Ray&,System.Single,"
+                        "System.Int32)")(&ray, distance, layerMask);
 }
 
 } // namespace VorlaEngine
 
 TARNIC_DEFINE_CLASS(VorlaEngine::Physics2D, "VorlaEngine", "Physics2D", [](TarnicClassBuilder& b) {
-    using namespace VorlaEngine;
+    using VorlaEngine::Physics2D;
+    using VorlaEngine::RaycastHit2D;
+    using VorlaEngine::Vector2;
     b.Statics<Physics2D::Statics>();
     b.StaticField("s_Bodies", &Physics2D::Statics::s_Bodies, kTarnicFieldPrivate);
     b.StaticConstructor(&Physics2D::StaticConstructor);

@@ -21,10 +21,10 @@ class Physics2D final : public System::Object
 
     static RaycastHit2D Raycast(Vector2 origin, Vector2 direction, float distance, int32_t layerMask);
     // All zero with a null collider when nothing is hit.
-    static RaycastHit2D Raycast(Vector2 origin, Vector2 direction, float distance, int32_t layerMask,
-                                float minDepth, float maxDepth);
-    static void Internal_Raycast(Vector2 origin, Vector2 direction, float distance, int32_t layerMask,
-                                 float minDepth, float maxDepth, RaycastHit2D& raycastHit);
+    static RaycastHit2D Raycast(Vector2 origin, Vector2 direction, float distance, int32_t layerMask, float minDepth,
+                                float maxDepth);
+    static void Internal_Raycast(Vector2 origin, Vector2 direction, float distance, int32_t layerMask, float minDepth,
+                                 float maxDepth, RaycastHit2D& raycastHit);
     static int32_t INTERNAL_CALL_Internal_Raycast(Vector2& origin, Vector2& direction, float distance,
                                                   int32_t layerMask, float minDepth, float maxDepth,
                                                   RaycastHit2D& raycastHit);

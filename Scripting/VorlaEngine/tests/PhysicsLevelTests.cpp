@@ -15,6 +15,7 @@
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Scripting/VorlaEngine/objects/Collision.h"
 #include "Scripting/VorlaEngine/objects/Collision2D.h"
+#include "Scripting/VorlaEngine/physics/ControllerColliderHit.h"
 #include "Scripting/VorlaEngine/physics/Physics.h"
 #include "Scripting/VorlaEngine/physics/Physics2D.h"
 #include "Scripting/VorlaEngine/tests/ProbeScript.h"
@@ -77,8 +78,8 @@ class Hitter : public VorlaEngine::ScriptBehaviour
         Ref<Array<VorlaEngine::ContactPoint>> contacts = collision->get_contacts();
         for (int32_t i = 0; i < contacts->get_Length(); ++i) {
             const VorlaEngine::ContactPoint& contact = contacts[i];
-            seen.contacts.push_back(
-                {contact.m_Point, contact.m_Normal, contact.m_ThisColliderInstanceID, contact.m_OtherColliderInstanceID});
+            seen.contacts.push_back({contact.m_Point, contact.m_Normal, contact.m_ThisColliderInstanceID,
+                                     contact.m_OtherColliderInstanceID});
         }
         // The enumerator walks the same contacts.
         Ref<System::Collections::IEnumerator> walk = collision->GetEnumerator();
@@ -143,9 +144,8 @@ using EngineApiObjects::Thrown;
 
 namespace {
 
-const uint32_t kReportAll =
-    physx::PxPairFlag::eNOTIFY_TOUCH_FOUND | physx::PxPairFlag::eNOTIFY_TOUCH_PERSISTS |
-    physx::PxPairFlag::eNOTIFY_TOUCH_LOST | physx::PxPairFlag::eNOTIFY_CONTACT_POINTS;
+const uint32_t kReportAll = physx::PxPairFlag::eNOTIFY_TOUCH_FOUND | physx::PxPairFlag::eNOTIFY_TOUCH_PERSISTS |
+                            physx::PxPairFlag::eNOTIFY_TOUCH_LOST | physx::PxPairFlag::eNOTIFY_CONTACT_POINTS;
 
 template <class T> T* WrapperOf(::Object* object)
 {
@@ -259,8 +259,8 @@ TEST_F(ScriptPhysics, RaysNormaliseTheirDirectionAndRefuseATinyOne)
     InUpdate([&](Probe&) {
         const Vector3 origin(0, 0, 0);
         const float far = std::numeric_limits<float>::infinity();
-        Ref<Array<RaycastHit>> none = Physics::RaycastAll(origin, Vector3(0, 0, 1e-6f), far, -1,
-                                                          QueryTriggerInteraction::UseGlobal);
+        Ref<Array<RaycastHit>> none =
+            Physics::RaycastAll(origin, Vector3(0, 0, 1e-6f), far, -1, QueryTriggerInteraction::UseGlobal);
         ASSERT_TRUE(none != nullptr) << "an empty array, never null";
         EXPECT_EQ(0, none->get_Length());
 
@@ -426,9 +426,9 @@ TEST_F(ScriptPhysics, BothBoxesOfACollisionSeeTheOtherSide)
 
     // Measured after the step's solve, so small but not zero.
     EXPECT_GT(std::fabs(seenBelow->relativeVelocity.y), 1e-3f);
-    ExpectVector(Vector3(-seenBelow->relativeVelocity.x, -seenBelow->relativeVelocity.y,
-                         -seenBelow->relativeVelocity.z),
-                 seenAbove->relativeVelocity);
+    ExpectVector(
+        Vector3(-seenBelow->relativeVelocity.x, -seenBelow->relativeVelocity.y, -seenBelow->relativeVelocity.z),
+        seenAbove->relativeVelocity);
     ExpectVector(seenBelow->relativeVelocity, seenBelow->legacyImpactForce, 0.0f);
     ExpectVector(seenAbove->relativeVelocity, seenAbove->legacyImpactForce, 0.0f);
 
@@ -507,6 +507,36 @@ TEST_F(ScriptPhysics, TwoDimensionalCollisionsSeenFromEachSide)
         EXPECT_EQ(aboveBox.GetInstanceID(), seenBelow->contactColliders[i]);
         EXPECT_EQ(belowBox.GetInstanceID(), seenAbove->contactColliders[i]);
     }
+}
+
+TEST_F(ScriptPhysics, RecordsWithoutTheirReferencesFailAsNullReferences)
+{
+    LoadProbes();
+    ::GameObject& target = Make("Target", Vector3f(0, 0, 0));
+    TestBoxCollider& box = StaticBox(target);
+    InUpdate([&](Probe&) {
+        // The runtime's own null dereference, not an engine call's.
+        const std::string nullReference =
+            "System.NullReferenceException: Object reference not set to an instance of an object.";
+        Ref<ControllerColliderHit> hit = TarnicNew<ControllerColliderHit>();
+        hit->set_push(true);
+        EXPECT_TRUE(hit->get_push());
+        EXPECT_EQ(1, hit->m_Push);
+        EXPECT_EQ(nullReference, Thrown([&] { hit->get_rigidbody(); }));
+        EXPECT_EQ(nullReference, Thrown([&] { hit->get_gameObject(); }));
+        EXPECT_EQ(nullReference, Thrown([&] { hit->get_transform(); }));
+        hit->m_Collider = WrapperOf<Collider>(&box);
+        EXPECT_TRUE(Object::op_Equality(hit->get_transform(), WrapperOf<Transform>(target.GetTransform())));
+        EXPECT_TRUE(hit->get_rigidbody() == nullptr);
+
+        Ref<Collision> collision = TarnicNew<Collision>();
+        EXPECT_EQ(nullReference, Thrown([&] { collision->GetEnumerator(); }));
+        EXPECT_EQ(nullReference, Thrown([&] { collision->get_transform(); }));
+        EXPECT_TRUE(collision->get_other() == nullptr);
+        ExpectVector(Vector3(0, 0, 0), collision->get_legacyFrictionForce(), 0.0f);
+        Ref<Collision2D> collision2D = TarnicNew<Collision2D>();
+        EXPECT_EQ(nullReference, Thrown([&] { collision2D->get_gameObject(); }));
+    });
 }
 
 } // namespace VorlaEngine
