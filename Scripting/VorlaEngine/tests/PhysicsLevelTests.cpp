@@ -118,8 +118,18 @@ class BareHitter2D : public VorlaEngine::ScriptBehaviour
     void OnCollisionEnter2D() { ++gBareEnters; }
 };
 
+// Declares the 3D message with the 2D argument.
+int gWrongCalls = 0;
+class WrongHitter : public VorlaEngine::ScriptBehaviour
+{
+    TARNIC_CLASS(WrongHitter, VorlaEngine::ScriptBehaviour)
+    void OnCollisionEnter(Ref<VorlaEngine::Collision2D>) { ++gWrongCalls; }
+};
+
 } // namespace PhysicsScripts
 
+TARNIC_DEFINE_CLASS(PhysicsScripts::WrongHitter, "PhysicsScripts", "WrongHitter",
+                    [](TarnicClassBuilder& b) { TARNIC_METHOD(b, PhysicsScripts::WrongHitter, OnCollisionEnter); })
 TARNIC_DEFINE_CLASS(PhysicsScripts::Hitter, "PhysicsScripts", "Hitter",
                     [](TarnicClassBuilder& b) { TARNIC_METHOD(b, PhysicsScripts::Hitter, OnCollisionEnter); })
 TARNIC_DEFINE_CLASS(PhysicsScripts::Hitter2D, "PhysicsScripts", "Hitter2D",
@@ -449,8 +459,11 @@ TEST_F(ScriptPhysics, BothBoxesOfACollisionSeeTheOtherSide)
 
 TEST_F(ScriptPhysics, ACollisionWithAColliderWithoutBodyGivesTheCollider)
 {
-    ::GameObject& box = LoadScripted({PhysicsScripts::Hitter::StaticClass()});
+    PhysicsScripts::gWrongCalls = 0;
+    ::GameObject& box =
+        LoadScripted({PhysicsScripts::Hitter::StaticClass(), PhysicsScripts::WrongHitter::StaticClass()});
     box.GetTransform()->SetPosition(Vector3f(0, 1.2f, 0));
+
     ::GameObject& ground = Make("Ground", Vector3f(0, 0, 0));
     TestBoxCollider& groundBox = StaticBox(ground);
     BoxBody(box).SetVelocity(Vector3f(0, -5, 0));
@@ -462,6 +475,9 @@ TEST_F(ScriptPhysics, ACollisionWithAColliderWithoutBodyGivesTheCollider)
     EXPECT_EQ(0, seen.rigidbody);
     EXPECT_EQ(groundBox.GetInstanceID(), seen.other) << "the collider without a body";
     EXPECT_EQ(ground.GetTransform()->GetInstanceID(), seen.transform);
+    // A handler whose parameter is not a Collision is refused when the script loads (a
+    // script error), never called with one.
+    EXPECT_EQ(0, PhysicsScripts::gWrongCalls);
 }
 
 TEST_F(ScriptPhysics, TwoDimensionalCollisionsSeenFromEachSide)
