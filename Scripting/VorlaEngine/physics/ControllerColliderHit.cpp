@@ -4,6 +4,25 @@
 #include "Scripting/VorlaEngine/objects/GameObject.h"
 #include "Scripting/VorlaEngine/objects/Transform.h"
 
+namespace VorlaEngine {
+
+Ref<Rigidbody> ControllerColliderHit::get_rigidbody()
+{
+    return m_Collider->get_attachedRigidbody();
+}
+
+Ref<GameObject> ControllerColliderHit::get_gameObject()
+{
+    return m_Collider->get_gameObject();
+}
+
+Ref<Transform> ControllerColliderHit::get_transform()
+{
+    return m_Collider->get_transform();
+}
+
+} // namespace VorlaEngine
+
 TARNIC_DEFINE_CLASS(VorlaEngine::ControllerColliderHit, "VorlaEngine", "ControllerColliderHit",
                     [](TarnicClassBuilder& b) {
                         typedef VorlaEngine::ControllerColliderHit C;

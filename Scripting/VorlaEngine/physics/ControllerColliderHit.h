@@ -29,9 +29,9 @@ class ControllerColliderHit : public System::Object
     bool get_push() { return m_Push != 0; }
     void set_push(bool value) { m_Push = value ? 1 : 0; }
     // These go through the collider: a null collider throws System.NullReferenceException.
-    Ref<Rigidbody> get_rigidbody() { return m_Collider->get_attachedRigidbody(); }
-    Ref<GameObject> get_gameObject() { return m_Collider->get_gameObject(); }
-    Ref<Transform> get_transform() { return m_Collider->get_transform(); }
+    Ref<Rigidbody> get_rigidbody();
+    Ref<GameObject> get_gameObject();
+    Ref<Transform> get_transform();
 };
 
 struct ClothSphereColliderPair
