@@ -51,12 +51,6 @@ void PhysicsModule::SetCapsuleHeight(CapsuleCollider& collider, float height)
     collider.SetHeight(height);
 }
 
-TarnicObject* PhysicsModule::CreateScriptingCollision(void*)
-{
-    // Made by the managed physics API's bindings once they exist.
-    return nullptr;
-}
-
 int32_t PhysicsModule::GetColliderLeadingValue(Collider& collider)
 {
     return collider.GetLeadingValue();

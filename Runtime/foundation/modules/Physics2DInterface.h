@@ -63,8 +63,9 @@ public:
     virtual void Simulate() = 0;
     // Interpolated poses, once per frame after the fixed steps.
     virtual void Interpolate() = 0;
-    // The managed argument of a collision message built from the contact record; null
-    // until the managed physics API exists.
+    // The managed Collision2D of a collision message built from the contact record as the
+    // side the record's swapped flag names sees it; null for a null record or without the
+    // managed class.
     virtual void* CreateCollision2D(const void* contactRecord) = 0;
     // The first collider the 3D ray meets in the 2D world.
     virtual bool GetRayIntersection(const Ray& ray, uint32_t layerMask, RaycastHit2D& hit, float distance) = 0;

@@ -70,8 +70,8 @@ public:
     virtual Vector3f GetGravity() = 0;
     // 4: stores the capsule's height and rebuilds its shape.
     virtual void SetCapsuleHeight(CapsuleCollider& collider, float height) = 0;
-    // 5: the managed collision object of a contact report; null until the managed physics
-    // API exists.
+    // 5: the managed collision object of a contact report as its current recipient sees
+    // it; null for a null report or without the managed Collision class.
     virtual TarnicObject* CreateScriptingCollision(void* contactReport) = 0;
     // 6, 7: the collider's leading value; the instance id of a mesh collider's mesh.
     virtual int32_t GetColliderLeadingValue(Collider& collider) = 0;

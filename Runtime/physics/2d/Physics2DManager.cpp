@@ -402,12 +402,6 @@ void Physics2DManager::Interpolate()
     SetTransformMessagesEnabled(true);
 }
 
-void* Physics2DManager::CreateCollision2D(const void* contactRecord)
-{
-    (void)contactRecord;
-    return nullptr;
-}
-
 bool Physics2DManager::GetRayIntersection(const Ray& ray, uint32_t layerMask, RaycastHit2D& hit, float distance)
 {
     dynamic_array<RaycastHit2D> hits(kMemLabelTempAlloc);

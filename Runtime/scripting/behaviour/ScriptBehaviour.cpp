@@ -7,6 +7,9 @@
 
 #include "Runtime/foundation/log/ConsoleOutput.h"
 #include "Runtime/foundation/log/LogAssert.h"
+#include "Runtime/foundation/modules/ModuleInterfaces.h"
+#include "Runtime/foundation/modules/Physics2DInterface.h"
+#include "Runtime/foundation/modules/PhysicsInterface.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/behaviour/BehaviourManager.h"
 #include "Runtime/objects/delayed/DelayedCallManager.h"
@@ -885,6 +888,28 @@ void RenderObjectBehaviours()
 
 // ---- engine messages --------------------------------------------------------------------
 
+namespace {
+
+// Pushes the message's object argument; one whose class does not fit the method's parameter
+// is reported and the call dropped (false).
+bool PushObjectArgument(ScriptingInvocation& invocation, ScriptingMethodPtr method, ScriptingObjectPtr object,
+                        int32_t instanceID)
+{
+    ScriptingClassPtr expected = ManagedClassFromTypeRecord(ManagedMethodGetParameterTypeRecord(method, 0));
+    if (object != nullptr && expected != nullptr && !ManagedClassDerivesFrom(ManagedObjectGetClass(object), expected)) {
+        char text[512];
+        std::snprintf(text, sizeof(text), "%s couldn't be called because the expected parameter %s doesn't match %s.",
+                      ManagedMethodGetName(method), ManagedClassGetName(expected),
+                      ManagedClassGetName(ManagedObjectGetClass(object)));
+        Report(text, kErrorMode, instanceID);
+        return false;
+    }
+    invocation.m_Arguments.PushObject(object);
+    return true;
+}
+
+} // namespace
+
 bool ScriptBehaviour::WillHandleMessage(int messageID) const
 {
     return GetManagedWrapper() != nullptr && HasMethod(kMessageSlotCount + messageID);
@@ -917,27 +942,30 @@ void ScriptBehaviour::HandleNotifyMessage(int messageID, MessagePayload* data)
         case kMessageParameterFloat:
             invocation.m_Arguments.PushFloat(data->floatValue);
             break;
-        case kMessageParameterManagedObject: {
-            ScriptingObjectPtr object = static_cast<ScriptingObjectPtr>(data->pointerValue);
-            ScriptingClassPtr expected = ManagedClassFromTypeRecord(ManagedMethodGetParameterTypeRecord(method, 0));
-            if (object != nullptr && expected != nullptr &&
-                !ManagedClassDerivesFrom(ManagedObjectGetClass(object), expected)) {
-                char text[512];
-                std::snprintf(text, sizeof(text),
-                              "%s couldn't be called because the expected parameter %s doesn't match %s.",
-                              ManagedMethodGetName(method), ManagedClassGetName(expected),
-                              ManagedClassGetName(ManagedObjectGetClass(object)));
-                Report(text, kErrorMode, GetInstanceID());
+        case kMessageParameterManagedObject:
+            if (!PushObjectArgument(invocation, method, static_cast<ScriptingObjectPtr>(data->pointerValue),
+                                    GetInstanceID()))
                 return;
-            }
-            invocation.m_Arguments.PushObject(object);
+            break;
+        case kMessageParameterCollision: {
+            // The physics modules make the managed collision; without them none is passed.
+            IPhysics* physics = GetPhysicsInterface();
+            if (!PushObjectArgument(invocation, method,
+                                    physics != nullptr ? physics->CreateScriptingCollision(data->pointerValue)
+                                                       : nullptr,
+                                    GetInstanceID()))
+                return;
             break;
         }
-        case kMessageParameterCollision:
-        case kMessageParameterCollision2D:
-            // The physics modules make the managed collision; without them none is passed.
-            invocation.m_Arguments.PushObject(nullptr);
+        case kMessageParameterCollision2D: {
+            IPhysics2D* physics2D = GetPhysics2DInterface();
+            ScriptingObjectPtr collision =
+                physics2D != nullptr ? static_cast<ScriptingObjectPtr>(physics2D->CreateCollision2D(data->pointerValue))
+                                     : nullptr;
+            if (!PushObjectArgument(invocation, method, collision, GetInstanceID()))
+                return;
             break;
+        }
         default:
             invocation.m_Arguments.PushObject(::GetManagedWrapper(static_cast<Object*>(data->pointerValue)));
             break;

@@ -24,6 +24,8 @@ void RegisterAllInternalCalls()
     RegisterMeshBindings();
     RegisterMeshFilterBindings();
     RegisterObjectBindings();
+    RegisterPhysicsBindings();
+    RegisterPhysics2DBindings();
     RegisterQualitySettingsBindings();
     RegisterRandomBindings();
     RegisterRendererBindings();

@@ -27,6 +27,8 @@ void RegisterMathBindings();
 void RegisterMeshBindings();
 void RegisterMeshFilterBindings();
 void RegisterObjectBindings();
+void RegisterPhysicsBindings();
+void RegisterPhysics2DBindings();
 void RegisterQualitySettingsBindings();
 void RegisterRandomBindings();
 void RegisterRenderSettingsBindings();

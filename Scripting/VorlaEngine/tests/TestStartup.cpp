@@ -7,6 +7,8 @@
 #include "Runtime/testing/TestProgram.h"
 #include "Scripting/VorlaEngine/tests/TestRenderer.h"
 
+void RegisterPhysicsLevelTestClasses();
+
 namespace {
 // The domain and the managers the scripts' components need.
 int StartDomain(int, char**)
@@ -21,6 +23,7 @@ void RegisterTestClasses()
 {
     RegisterClassID(TestScriptRenderer::kClassID, &TestScriptRenderer::RegisterTypeOnce, nullptr, nullptr, nullptr);
     RegisterClassID(TestGUIElement::kClassID, &TestGUIElement::RegisterTypeOnce, nullptr, nullptr, nullptr);
+    RegisterPhysicsLevelTestClasses();
 }
 } // namespace
 
