@@ -12,6 +12,7 @@
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/text-and-ui/text/Font.h"
 #include "Runtime/text-and-ui/text/TextGenerator.h"
+#include "Runtime/text-and-ui/text/tests/TestFonts.h"
 
 using TextRenderingPrivate::Font;
 
@@ -32,15 +33,7 @@ protected:
         m_Font = static_cast<Font*>(CreateObjectByClassID(Font::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
         m_Font->Reset();
         m_Font->SetFontSize(16);
-        for (int code = 32; code < 127; ++code) {
-            CharacterInfo info;
-            info.index = static_cast<uint32_t>(code);
-            info.vert = Rectf(0.0f, 16.0f, 8.0f, -16.0f);
-            info.uv = Rectf(0.0f, 0.0f, 0.01f, 0.01f);
-            info.advance = 8.0f;
-            m_Font->GetCharacterRects().push_back(info);
-        }
-        m_Font->RebuildCharacterCache();
+        TestFonts::AddRoundGlyphs(*m_Font, 16.0f, 16.0f, 8.0f);
         m_Font->SetLineMetrics(16.0f, 0.0f, 20.0f);
         gPasses.clear();
         TextGenerator::SetPassObserver(&RecordPass);
