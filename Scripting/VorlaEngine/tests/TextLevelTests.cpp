@@ -312,6 +312,13 @@ TEST_F(ScriptText, ListCopiesDisposalAndFailedPopulations)
         EXPECT_EQ(nullptr, generator->m_Ptr);
         generator->Dispose();
         EXPECT_EQ("System.NullReferenceException: GetRef", Thrown([&] { generator->get_vertexCount(); }));
+        // The finalizer disposes through the interface.
+        Ref<TextGenerator> abandoned = TarnicNew<TextGenerator>(4);
+        EXPECT_EQ(20, abandoned->m_Vertices->get_Capacity());
+        EXPECT_EQ(5, abandoned->m_Characters->get_Capacity());
+        ASSERT_NE(nullptr, abandoned->m_Ptr);
+        abandoned->Finalize();
+        EXPECT_EQ(nullptr, abandoned->m_Ptr);
         EXPECT_EQ("System.NullReferenceException: GetRef", Thrown([&] { generator->GetLines(lines); }));
         EXPECT_EQ("System.NullReferenceException: GetRef",
                   Thrown([&] { generator->Invalidate(), generator->Populate(Text("x"), s); }));
@@ -323,8 +330,11 @@ TEST_F(ScriptText, FontsAnswerForTheirNativeFont)
     InUpdate([&](Probe&) {
         Ref<Font> dynamic = Wrap(m_Dynamic);
         EXPECT_TRUE(dynamic->get_dynamic());
+        // A dynamic font has every character above 31, without rendering any.
+        const size_t cached = m_Dynamic->GetCharacterCache().size();
         EXPECT_TRUE(dynamic->HasCharacter(u'a'));
         EXPECT_TRUE(dynamic->HasCharacter(u'\u4E00'));
+        EXPECT_EQ(cached, m_Dynamic->GetCharacterCache().size());
         EXPECT_FALSE(dynamic->HasCharacter(u'\x1F'));
         EXPECT_EQ(nullptr, dynamic->get_material().Get());
         Ref<Font> fixed = Wrap(m_Static);
