@@ -16,11 +16,13 @@
 #include "Runtime/player/resources/BuiltinResourceTable.h"
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/shaders/GraphicsCaps.h"
+#include "Runtime/shaders/materials/Material.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Runtime/text-and-ui/text/Font.h"
 #include "Runtime/text-and-ui/text/TextGenerator.h"
 #include "Runtime/text-and-ui/text/tests/TestFonts.h"
 #include "Runtime/textures/Texture2D.h"
+#include "Scripting/VorlaEngine/rendering/Material.h"
 #include "Scripting/VorlaEngine/tests/ProbeScript.h"
 #include "Scripting/VorlaEngine/text/Font.h"
 #include "Scripting/VorlaEngine/text/TextGenerator.h"
@@ -337,6 +339,10 @@ TEST_F(ScriptText, FontsAnswerForTheirNativeFont)
         EXPECT_EQ(cached, m_Dynamic->GetCharacterCache().size());
         EXPECT_FALSE(dynamic->HasCharacter(u'\x1F'));
         EXPECT_EQ(nullptr, dynamic->get_material().Get());
+        ::Material* material = Make<::Material>(::Material::kClassID);
+        m_Dynamic->SetMaterial(PPtr<::Material>(material->GetInstanceID()));
+        ASSERT_NE(nullptr, dynamic->get_material().Get());
+        EXPECT_EQ(material->GetInstanceID(), dynamic->get_material()->GetInstanceID());
         Ref<Font> fixed = Wrap(m_Static);
         EXPECT_TRUE(fixed->HasCharacter(u'a'));
         EXPECT_FALSE(fixed->HasCharacter(u'\u4E00'));
