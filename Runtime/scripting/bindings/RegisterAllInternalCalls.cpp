@@ -12,6 +12,7 @@ void RegisterAllInternalCalls()
     RegisterCursorBindings();
     RegisterDebugBindings();
     RegisterDisplayBindings();
+    RegisterFontBindings();
     RegisterGameObjectBindings();
     RegisterGeometryUtilityBindings();
     RegisterGradientBindings();
@@ -39,6 +40,7 @@ void RegisterAllInternalCalls()
     RegisterSortingLayerBindings();
     RegisterSpriteBindings();
     RegisterTextAssetBindings();
+    RegisterTextGeneratorBindings();
     RegisterTextureBindings();
     RegisterTexture2DBindings();
     RegisterTimeBindings();

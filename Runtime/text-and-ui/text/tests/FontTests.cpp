@@ -21,6 +21,7 @@
 #include "Runtime/testing/TestProgram.h"
 #include "Runtime/text-and-ui/text/Font.h"
 #include "Runtime/text-and-ui/text/TextFormatStack.h"
+#include "Runtime/text-and-ui/text/tests/TestFonts.h"
 #include "Runtime/textures/Texture2D.h"
 
 VORLA_TEST_PROGRAM({.startup = TestStartup::kObjectModel});
@@ -61,17 +62,6 @@ public:
     std::map<TextureID, Image> images;
     int subUploads = 0;
 };
-
-std::string SystemFontPath(const char* family, bool bold)
-{
-    return FindSystemFont(family, bold, false).filePath;
-}
-
-std::vector<uint8_t> ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::vector<uint16_t> Utf16(const char* text)
 {
@@ -149,18 +139,9 @@ protected:
     // A dynamic font of DejaVu Sans (or the bold face) at size 16, woken as after a load.
     Font* MakeDynamic(bool bold = false, int32_t size = 16)
     {
-        const std::string path = SystemFontPath("DejaVu Sans", bold);
-        EXPECT_FALSE(path.empty()) << "DejaVu Sans is not installed (fonts-dejavu-core)";
         Font* font = Make<Font>(Font::kClassID);
         font->SetName("Dynamic");
-        font->SetConvertCase(Font::kDynamicFont);
-        font->SetFontSize(size);
-        const std::vector<uint8_t> data = ReadFile(path);
-        font->GetFontData().AssignRange(data.data(), data.data() + data.size());
-        font->GetFontNames().push_back(EngineString("Arial"));
-        Texture2D* texture = Make<Texture2D>(Texture2D::kClassID);
-        font->SetTexture(PPtr<Texture>(texture->GetInstanceID()));
-        font->AwakeAfterLoad(0);
+        TestFonts::MakeDejaVuSans(*font, *Make<Texture2D>(Texture2D::kClassID), size, bold);
         return font;
     }
 

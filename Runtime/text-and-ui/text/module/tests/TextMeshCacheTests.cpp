@@ -30,6 +30,7 @@
 #include "Runtime/text-and-ui/text/Font.h"
 #include "Runtime/text-and-ui/text/ITextRendering.h"
 #include "Runtime/text-and-ui/text/TextMeshGenerator.h"
+#include "Runtime/text-and-ui/text/tests/TestFonts.h"
 #include "Runtime/textures/Texture2D.h"
 
 using TextRenderingPrivate::Font;
@@ -116,15 +117,7 @@ protected:
         GetBuiltinResourceTable().RegisterResource(Font::kClassID, "Arial.ttf", m_Dynamic->GetInstanceID());
         m_Static = Make<Font>(Font::kClassID);
         m_Static->SetFontSize(16);
-        for (int code = 32; code < 127; ++code) {
-            CharacterInfo info;
-            info.index = static_cast<uint32_t>(code);
-            info.vert = Rectf(0.0f, 12.0f, 8.0f, -16.0f);
-            info.uv = Rectf(0.0f, 0.0f, 0.01f, 0.01f);
-            info.advance = 8.0f;
-            m_Static->GetCharacterRects().push_back(info);
-        }
-        m_Static->RebuildCharacterCache();
+        TestFonts::AddRoundGlyphs(*m_Static, 12.0f, 16.0f, 8.0f);
         m_Static->SetLineMetrics(12.0f, -4.0f, 20.0f);
         Frame();
     }
@@ -155,18 +148,8 @@ protected:
 
     Font* MakeDynamic()
     {
-        const std::string path = FindSystemFont("DejaVu Sans", false, false).filePath;
-        EXPECT_FALSE(path.empty()) << "DejaVu Sans is not installed (fonts-dejavu-core)";
-        std::ifstream in(path, std::ios::binary);
-        const std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         Font* font = Make<Font>(Font::kClassID);
-        font->SetConvertCase(Font::kDynamicFont);
-        font->SetFontSize(16);
-        font->GetFontData().AssignRange(data.data(), data.data() + data.size());
-        font->GetFontNames().push_back(EngineString("Arial"));
-        Texture2D* texture = Make<Texture2D>(Texture2D::kClassID);
-        font->SetTexture(PPtr<Texture>(texture->GetInstanceID()));
-        font->AwakeAfterLoad(0);
+        TestFonts::MakeDejaVuSans(*font, *Make<Texture2D>(Texture2D::kClassID), 16);
         return font;
     }
 
