@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Platform/physx/PxController.h"
 #include "Platform/physx/PxMeshes.h"
 #include "Platform/physx/PxRigidActor.h"
 #include "Runtime/objects/TypeRegistry.h"
@@ -11,7 +12,9 @@
 #include "Runtime/objects/messages/MessageHandlerRegistration.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/physics/CapsuleCollider.h"
+#include "Runtime/physics/ControllerCallbacks.h"
 #include "Runtime/physics/PhysicsManager.h"
+#include "Runtime/physics/PhysicsWorld.h"
 #include "Runtime/physics/Rigidbody.h"
 #include "Runtime/physics/tests/PhysicsTestSupport.h"
 
@@ -20,6 +23,7 @@ VORLA_IMPLEMENT_OBJECT_CLASS(TestSphereCollider)
 VORLA_IMPLEMENT_OBJECT_CLASS(TestMeshCollider)
 VORLA_IMPLEMENT_OBJECT_CLASS(TestHeightFieldCollider)
 VORLA_IMPLEMENT_OBJECT_CLASS(TestFixedJoint)
+VORLA_IMPLEMENT_OBJECT_CLASS(TestCharacterController)
 VORLA_IMPLEMENT_OBJECT_CLASS(PhysicsListener)
 VORLA_IMPLEMENT_OBJECT_CLASS(QuietPhysicsListener)
 
@@ -133,8 +137,38 @@ void TestFixedJoint::AwakeAfterLoad(int mode)
         CreateKitJoint(*static_cast<Rigidbody*>(body), nullptr);
 }
 
+TestCharacterController::~TestCharacterController()
+{
+    if (controller != nullptr && GetControllerManager() != nullptr)
+        controller->release();
+}
+
+physx::PxController* TestCharacterController::MakeKitController()
+{
+    physx::PxControllerManager* manager = GetControllerManager();
+    if (manager == nullptr)
+        return nullptr;
+    const Vector3f p = GetGameObjectPtr()->GetTransform()->GetPosition();
+    physx::PxCapsuleControllerDesc description;
+    description.position = physx::PxExtendedVec3(p.x, p.y, p.z);
+    description.radius = 0.5f;
+    description.height = 1.0f;
+    description.material = GetModuleMaterial(0);
+    description.reportCallback = &GetControllerHitReport();
+    description.userData = static_cast<Component*>(this);
+    controller = manager->createController(description);
+    physx::PxShape* shape = nullptr;
+    controller->getActor()->getShapes(&shape, 1);
+    const physx::PxFilterData data(GetGameObjectPtr()->GetLayer(), AddressLow(), 0, AddressHigh());
+    shape->setQueryFilterData(data);
+    shape->setSimulationFilterData(data);
+    shape->userData = static_cast<Collider*>(this);
+    return controller;
+}
+
 void PhysicsListener::InitializeClass()
 {
+    Handle<&kOnControllerColliderHit>(kClassID);
     HandleAllButStay(kClassID);
     Handle<&kOnTriggerStay>(kClassID);
 }
@@ -155,6 +189,8 @@ void RegisterPhysicsTestClasses()
     RegisterClassID(TestHeightFieldCollider::kClassID, &TestHeightFieldCollider::RegisterTypeOnce, nullptr, nullptr,
                     nullptr);
     RegisterClassID(TestFixedJoint::kClassID, &TestFixedJoint::RegisterTypeOnce, nullptr, nullptr, nullptr);
+    RegisterClassID(TestCharacterController::kClassID, &TestCharacterController::RegisterTypeOnce, nullptr, nullptr,
+                    nullptr);
     RegisterClassID(PhysicsListener::kClassID, &PhysicsListener::RegisterTypeOnce, &PhysicsListener::InitializeClass,
                     nullptr, nullptr);
     RegisterClassID(QuietPhysicsListener::kClassID, &QuietPhysicsListener::RegisterTypeOnce,

@@ -85,6 +85,27 @@ public:
     void AwakeAfterLoad(int mode) override;
 };
 
+namespace physx {
+class PxController;
+}
+
+// A character controller over a kit capsule controller: the kit controller carries the
+// component as user data and its shape carries the component's filter words.
+class TestCharacterController : public Collider
+{
+    VORLA_OBJECT_CLASS(TestCharacterController, Collider, 143)
+
+public:
+    TestCharacterController(MemoryLabel label, CreationMode mode) : Collider(label, mode) {}
+    ~TestCharacterController() override;
+    // Makes the kit controller at the Transform's position (radius 0.5, height 1).
+    physx::PxController* MakeKitController();
+    physx::PxController* controller = nullptr;
+
+protected:
+    physx::PxShape* CreateKitShape(physx::PxPhysics&, physx::PxMaterial&) override { return nullptr; }
+};
+
 // Records every trigger, collision and joint-break message with its argument.
 class PhysicsListener : public Component
 {

@@ -4,7 +4,11 @@
 
 #include "Runtime/foundation/log/LogEntry.h"
 #include "Runtime/foundation/strings/EngineString.h"
+#include "Runtime/objects/gameobject/ComponentAdding.h"
+#include "Runtime/objects/gameobject/Destruction.h"
+#include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/managers/ManagerContext.h"
+#include "Runtime/objects/transform/Transform.h"
 
 namespace {
 
@@ -72,4 +76,34 @@ void PhysicsTest::RestartKit()
     PhysicsManager::InitializeClass();
     if (PhysicsManager* manager = GetPhysicsManagerPtr())
         manager->InstallAsEventCallback();
+}
+
+void PhysicsObjectTest::TearDown()
+{
+    DestroyObjects();
+    PhysicsTest::TearDown();
+}
+
+void PhysicsObjectTest::DestroyObjects()
+{
+    for (GameObject* object : m_Objects)
+        DestroyGameObjectHierarchy(*object);
+    m_Objects.clear();
+}
+
+GameObject& PhysicsObjectTest::Make(const char* name, const Vector3f& position, uint32_t layer)
+{
+    GameObject* object = CreateGameObject(name, "Transform", nullptr);
+    object->SetLayer(layer);
+    object->GetTransform()->SetPosition(position);
+    m_Objects.push_back(object);
+    return *object;
+}
+
+Component* PhysicsObjectTest::AddChecked(GameObject& object, int32_t classID)
+{
+    EngineString error;
+    Component* component = AddComponent(object, classID, nullptr, &error);
+    EXPECT_NE(component, nullptr) << error.c_str();
+    return component;
 }
