@@ -22,6 +22,8 @@ class PxQueryFilterCallback;
 struct PxRaycastHit;
 struct PxOverlapHit;
 template <class HitType> class PxHitCallback;
+class PxBatchQuery;
+struct PxBatchQueryDesc;
 
 struct PxFilterData
 {
@@ -271,6 +273,8 @@ public:
     // The shapes whose world bounds meet the box geometry's at the pose.
     bool overlap(const PxGeometry& geometry, const PxTransform& pose, PxHitCallback<PxOverlapHit>& hits,
                  const PxQueryFilterData& filterData, PxQueryFilterCallback* filterCall = nullptr) const;
+    // Null for an invalid description (see PxBatchQuery.h).
+    PxBatchQuery* createBatchQuery(const PxBatchQueryDesc& description);
     // Stand-in: the filter shader's verdict on a shape pair, as the scene applies it.
     PxFilterFlags filterShapePair(const PxShape& shape0, const PxShape& shape1, PxPairFlags& pairFlags) const;
     // Stand-in: the number of steps simulated so far.

@@ -7,6 +7,7 @@
 #include "Runtime/physics/PhysicMaterial.h"
 #include "Runtime/physics/PhysicsKitCallbacks.h"
 #include "Runtime/physics/PhysicsManager.h"
+#include "Runtime/physics/PhysicsVehicle.h"
 
 using namespace physx;
 
@@ -104,6 +105,7 @@ void ReleasePhysicsKit()
         if (s_Scene != nullptr)
             s_Scene->setSimulationEventCallback(nullptr, 0);
         ReleasePhysicsScene();
+        FreeVehicleListStorage();
         if (s_Cooking != nullptr)
             s_Cooking->release();
         s_Cooking = nullptr;
@@ -139,12 +141,15 @@ void CreatePhysicsScene(bool adaptiveForce)
     SetMaterial(s_Materials[0], 1.0f, 1.0f, 0.01f);
     SetMaterial(s_Materials[1], 0.0f, 0.0f, 1.0f);
     s_Materials[1]->setFlag(PxMaterialFlag::eDISABLE_FRICTION, true);
+    if (s_Scene != nullptr)
+        CreateVehicleObjects(*s_Scene);
 }
 
 void ReleasePhysicsScene()
 {
     // No visual-debugger connection is ever made (see ConnectVisualDebugger).
     s_VisualDebugger = nullptr;
+    ReleaseVehicleObjects();
     if (s_ClothScene != nullptr) {
         s_ClothScene->fetchResults(true);
         s_ClothScene->release();
