@@ -62,6 +62,39 @@ PxControllerManager* GetControllerManager()
     return s_ControllerManager;
 }
 
+PxScene* GetClothScene()
+{
+    return s_ClothScene;
+}
+
+PxScene* GetOrCreateClothScene()
+{
+    if (s_ClothScene != nullptr || s_Physics == nullptr)
+        return s_ClothScene;
+    PxSceneDesc description(s_Physics->getTolerancesScale());
+    description.gravity = PxVec3(0.0f, -9.81f, 0.0f);
+    description.filterShader = &PxDefaultSimulationFilterShader;
+    description.cpuDispatcher = &GetPhysxJobDispatcher();
+    description.flags = 0;
+    description.nbContactDataBlocks = 1;
+    s_ClothScene = s_Physics->createScene(description);
+    const PhysicsManager* manager = GetPhysicsManagerPtr();
+    if (s_ClothScene != nullptr && manager != nullptr) {
+        const Vector3f& gravity = manager->GetGravity();
+        s_ClothScene->setGravity(PxVec3(gravity.x, gravity.y, gravity.z));
+    }
+    return s_ClothScene;
+}
+
+void ReleaseClothScene()
+{
+    if (s_ClothScene == nullptr)
+        return;
+    s_ClothScene->fetchResults(true);
+    s_ClothScene->release();
+    s_ClothScene = nullptr;
+}
+
 PxMaterial* GetModuleMaterial(int index)
 {
     return index == 0 || index == 1 ? s_Materials[index] : nullptr;
@@ -150,11 +183,7 @@ void ReleasePhysicsScene()
     // No visual-debugger connection is ever made (see ConnectVisualDebugger).
     s_VisualDebugger = nullptr;
     ReleaseVehicleObjects();
-    if (s_ClothScene != nullptr) {
-        s_ClothScene->fetchResults(true);
-        s_ClothScene->release();
-        s_ClothScene = nullptr;
-    }
+    ReleaseClothScene();
     if (s_Scene != nullptr) {
         s_Scene->release();
         s_Scene = nullptr;

@@ -19,7 +19,6 @@
 #include "Runtime/physics/tests/PhysicsTestSupport.h"
 
 VORLA_IMPLEMENT_OBJECT_CLASS(TestBoxCollider)
-VORLA_IMPLEMENT_OBJECT_CLASS(TestSphereCollider)
 VORLA_IMPLEMENT_OBJECT_CLASS(TestMeshCollider)
 VORLA_IMPLEMENT_OBJECT_CLASS(TestHeightFieldCollider)
 VORLA_IMPLEMENT_OBJECT_CLASS(TestFixedJoint)
@@ -90,12 +89,6 @@ physx::PxShape* TestBoxCollider::CreateKitShape(physx::PxPhysics& physics, physx
         physx::PxBoxGeometry(physx::PxVec3(size.x * s.x * 0.5f, size.y * s.y * 0.5f, size.z * s.z * 0.5f)), material);
     shape->setLocalPose(physx::PxTransform(physx::PxVec3(center.x * s.x, center.y * s.y, center.z * s.z)));
     return shape;
-}
-
-physx::PxShape* TestSphereCollider::CreateKitShape(physx::PxPhysics& physics, physx::PxMaterial& material)
-{
-    const Vector3f s = Scale(*this);
-    return physics.createShape(physx::PxSphereGeometry(radius * std::fmax(s.x, std::fmax(s.y, s.z))), material);
 }
 
 physx::PxShape* TestMeshCollider::CreateKitShape(physx::PxPhysics& physics, physx::PxMaterial& material)

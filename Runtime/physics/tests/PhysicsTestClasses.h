@@ -10,6 +10,7 @@
 #include "Runtime/foundation/math/Vector3.h"
 #include "Runtime/physics/Collider.h"
 #include "Runtime/physics/Joint.h"
+#include "Runtime/physics/SphereCollider.h"
 
 namespace physx {
 class PxTriangleMesh;
@@ -32,17 +33,8 @@ protected:
     physx::PxShape* CreateKitShape(physx::PxPhysics& physics, physx::PxMaterial& material) override;
 };
 
-class TestSphereCollider : public Collider
-{
-    VORLA_OBJECT_CLASS(TestSphereCollider, Collider, 135)
-
-public:
-    TestSphereCollider(MemoryLabel label, CreationMode mode) : Collider(label, mode) {}
-    float radius = 0.5f;
-
-protected:
-    physx::PxShape* CreateKitShape(physx::PxPhysics& physics, physx::PxMaterial& material) override;
-};
+// The sphere collider of the engine serves the tests as it is.
+using TestSphereCollider = SphereCollider;
 
 // Triangles over vertices in the Transform's frame.
 class TestMeshCollider : public Collider
