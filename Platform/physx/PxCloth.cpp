@@ -557,9 +557,11 @@ void PxClothImpl::FollowTarget()
     // scale decides how far it goes there (0: it moves rigidly with the frame).
     const PxTransform toNew = target.getInverse().transform(pose);
     const float inertia = linearInertia.x;
+    // Fixed particles keep their place in the cloth's frame.
     for (PxKitVector<PxClothParticle>* list : {&current, &previous})
         for (PxClothParticle& particle : *list)
-            particle.pos = Lerp(particle.pos, toNew.transform(particle.pos), inertia);
+            if (particle.invWeight > 0.0f)
+                particle.pos = Lerp(particle.pos, toNew.transform(particle.pos), inertia);
     pose = target;
     hasTarget = false;
 }

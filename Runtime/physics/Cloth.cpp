@@ -195,6 +195,9 @@ void Cloth::Create()
     m_Stride = 0;
     UpdateBounds();
     ApplyParameters();
+    // The kit cloth starts at the identity pose: the first skinning places it where the
+    // renderer is, instead of dragging it there.
+    m_ParticleResetPending = true;
 }
 
 void Cloth::UpdateBounds()

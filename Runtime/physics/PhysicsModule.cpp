@@ -78,8 +78,8 @@ void PhysicsModule::CookMeshToBytes(Mesh& mesh, bool convex, int targetPlatform,
     CookMeshForPlatform(mesh, convex, targetPlatform, out);
 }
 
-void PhysicsModule::SetClothSkinnedVertices(Cloth& cloth, Vector3f* positions, Vector3f* normals,
-                                            const void* tangents, int stride, bool finish)
+void PhysicsModule::SetClothSkinnedVertices(Cloth& cloth, Vector3f* positions, Vector3f* normals, const void* tangents,
+                                            int stride, bool finish)
 {
     cloth.SetUpSkinnedBuffers(positions, normals, tangents, stride);
     if (finish)

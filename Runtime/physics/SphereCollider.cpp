@@ -14,8 +14,7 @@ float SphereCollider::GetScaledRadius(const Vector3f& axes) const
 {
     const Vector3f s = GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->GetTransform()->GetLossyWorldScale()
                                                      : Vector3f(1.0f, 1.0f, 1.0f);
-    const float largest =
-        std::max(std::fabs(s.x * axes.x), std::max(std::fabs(s.y * axes.y), std::fabs(s.z * axes.z)));
+    const float largest = std::max(std::fabs(s.x * axes.x), std::max(std::fabs(s.y * axes.y), std::fabs(s.z * axes.z)));
     return std::max(std::fabs(radius * largest), 0.00001f);
 }
 

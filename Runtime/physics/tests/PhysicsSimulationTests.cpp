@@ -32,50 +32,12 @@ using physx::PxPairFlag;
 
 namespace {
 
-double gNow = 0.0;
-double FakeClock()
-{
-    return gNow;
-}
-
 const uint32_t kReportAll = PxPairFlag::eNOTIFY_TOUCH_FOUND | PxPairFlag::eNOTIFY_TOUCH_PERSISTS |
                             PxPairFlag::eNOTIFY_TOUCH_LOST | PxPairFlag::eNOTIFY_CONTACT_POINTS;
 
-class PhysicsLoopTest : public PhysicsObjectTest
+class PhysicsLoopTest : public PhysicsFrameTest
 {
 protected:
-    void SetUp() override
-    {
-        PhysicsObjectTest::SetUp();
-        gNow = 10.0;
-        SetRealClockSource(&FakeClock);
-        m_Time = static_cast<TimeManager*>(
-            CreateObjectByClassID(TimeManager::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
-        m_Time->Reset();
-        m_Time->ResetTime(true);
-        SetManagerInContext(ManagerContext::kTimeManager, m_Time);
-        m_Delayed = static_cast<DelayedCallManager*>(
-            CreateObjectByClassID(DelayedCallManager::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
-        SetManagerInContext(ManagerContext::kDelayedCallManager, m_Delayed);
-        PhysicsListener::s_Messages.clear();
-        Frame(0.0);
-    }
-    void TearDown() override
-    {
-        DestroyObjects();
-        SetManagerInContext(ManagerContext::kDelayedCallManager, nullptr);
-        SetManagerInContext(ManagerContext::kTimeManager, nullptr);
-        DestroySingleObject(m_Delayed);
-        DestroySingleObject(m_Time);
-        SetRealClockSource(nullptr);
-        PhysicsObjectTest::TearDown();
-    }
-
-    void Frame(double seconds)
-    {
-        gNow += seconds;
-        PlayerLoop();
-    }
     // A unit box on a body; with report, its shapes ask for every contact report.
     Rigidbody& Body(GameObject& object, bool report = false)
     {
@@ -103,9 +65,6 @@ protected:
                 out.push_back(message);
         return out;
     }
-
-    TimeManager* m_Time = nullptr;
-    DelayedCallManager* m_Delayed = nullptr;
 };
 
 } // namespace

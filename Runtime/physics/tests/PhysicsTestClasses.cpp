@@ -171,8 +171,11 @@ void QuietPhysicsListener::InitializeClass()
     HandleAllButStay(kClassID);
 }
 
+void RegisterClothTestClasses();
+
 void RegisterPhysicsTestClasses()
 {
+    RegisterClothTestClasses();
     RegisterClassID(Rigidbody::kClassID, &Rigidbody::RegisterTypeOnce, nullptr, nullptr, nullptr);
     RegisterClassID(Joint::kClassID, &Joint::RegisterTypeOnce, nullptr, nullptr, nullptr);
     RegisterClassID(CapsuleCollider::kClassID, &CapsuleCollider::RegisterTypeOnce, nullptr, nullptr, nullptr);

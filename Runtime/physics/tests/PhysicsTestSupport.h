@@ -63,3 +63,20 @@ protected:
 private:
     Component* AddChecked(GameObject& object, int32_t classID);
 };
+
+class TimeManager;
+class DelayedCallManager;
+
+// Frames of the player loop on a clock the test advances, with a time manager and a
+// delayed-call manager in their slots.
+class PhysicsFrameTest : public PhysicsObjectTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Advances the clock and runs one frame.
+    void Frame(double seconds);
+
+    TimeManager* m_Time = nullptr;
+    DelayedCallManager* m_Delayed = nullptr;
+};

@@ -320,8 +320,8 @@ TEST_F(SkinningTest, RenderersJoinAndLeaveTheListOnceAndLeaveWhenDestroyed)
 class ClothRecorder : public NullPhysics
 {
 public:
-    void SetClothSkinnedVertices(Cloth& cloth, Vector3f* positions, Vector3f* normals, const void* tangents,
-                                 int stride, bool) override
+    void SetClothSkinnedVertices(Cloth& cloth, Vector3f* positions, Vector3f* normals, const void* tangents, int stride,
+                                 bool) override
     {
         this->cloth = &cloth;
         first = positions[0];
