@@ -259,14 +259,4 @@ bool PxInitVehicleSDK(PxPhysics&, void*)
 
 void PxCloseVehicleSDK() {}
 
-PxControllerManager* PxCreateControllerManager(PxScene& scene)
-{
-    return PxKitNew<PxControllerManager>(scene);
-}
-
-void PxControllerManager::release()
-{
-    PxKitDelete(this);
-}
-
 } // namespace physx

@@ -193,16 +193,29 @@ PxCooking* PxCreateCooking(uint32_t version, PxFoundation& foundation, const PxC
 bool PxInitVehicleSDK(PxPhysics& physics, void* serializationRegistry = nullptr);
 void PxCloseVehicleSDK();
 
-// The kit's character-controller manager of a scene (controllers come with their own code).
+// The kit's character-controller manager of a scene: it makes capsule controllers (see
+// PxController.h) and releases those left when it is released.
+class PxController;
+struct PxCapsuleControllerDesc;
+struct PxControllerManagerImpl;
 class PxControllerManager
 {
 public:
-    explicit PxControllerManager(PxScene& scene) : m_Scene(&scene) {}
+    explicit PxControllerManager(PxScene& scene);
     PxScene& getScene() const { return *m_Scene; }
+    // Null for an invalid description; the controller's actor joins the scene.
+    PxController* createController(const PxCapsuleControllerDesc& description);
+    uint32_t getNbControllers() const;
+    PxController* getController(uint32_t index) const;
+    // The controller of a kit actor, or null.
+    PxController* findController(const PxRigidActor* actor) const;
     void release();
+
+    PxControllerManagerImpl* impl() const { return m_Impl; }
 
 private:
     PxScene* m_Scene;
+    PxControllerManagerImpl* m_Impl;
 };
 PxControllerManager* PxCreateControllerManager(PxScene& scene);
 

@@ -182,6 +182,7 @@ struct PxSceneImpl : PxKitObject
     PxStepTask* stepTask = nullptr;
     PxKitVector<PxActorImpl*> actors;
     PxKitVector<PxJoint*> joints;
+    PxKitVector<PxCloth*> cloths;
     float bounceThreshold = 2.0f;
 
     // The step in flight.

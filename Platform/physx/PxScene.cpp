@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "Platform/physx/PxCloth.h"
 #include "Platform/physx/PxKitInternal.h"
 
 namespace physx {
@@ -116,6 +117,8 @@ PxScene* PxPhysics::createScene(const PxSceneDesc& description)
 
 PxSceneImpl::~PxSceneImpl()
 {
+    for (PxCloth* cloth : cloths)
+        PxClothDetachFromScene(*cloth);
     while (!joints.empty())
         joints.back()->release();
     while (!actors.empty())
@@ -134,6 +137,47 @@ void PxScene::release()
 {
     fetchResults(true);
     delete m_Impl;
+}
+
+PxFilterFlags PxDefaultSimulationFilterShader(PxFilterObjectAttributes attributes0, PxFilterData,
+                                              PxFilterObjectAttributes attributes1, PxFilterData,
+                                              PxPairFlags& pairFlags, const void*, uint32_t)
+{
+    pairFlags = PxFilterObjectIsTrigger(attributes0) || PxFilterObjectIsTrigger(attributes1)
+                    ? static_cast<PxPairFlags>(PxPairFlag::eTRIGGER_DEFAULT)
+                    : static_cast<PxPairFlags>(PxPairFlag::eCONTACT_DEFAULT);
+    return PxFilterFlag::eDEFAULT;
+}
+
+void PxScene::addCloth(PxCloth& cloth)
+{
+    if (cloth.getScene() == this)
+        return;
+    if (cloth.getScene() != nullptr)
+        cloth.getScene()->removeCloth(cloth);
+    m_Impl->cloths.push_back(&cloth);
+    PxClothAttachToScene(cloth, this);
+}
+
+void PxScene::removeCloth(PxCloth& cloth)
+{
+    PxKitVector<PxCloth*>& list = m_Impl->cloths;
+    list.erase(std::remove(list.begin(), list.end(), &cloth), list.end());
+    if (cloth.getScene() == this)
+        PxClothDetachFromScene(cloth);
+}
+
+uint32_t PxScene::getNbCloths() const
+{
+    return static_cast<uint32_t>(m_Impl->cloths.size());
+}
+
+uint32_t PxScene::getCloths(PxCloth** buffer, uint32_t size, uint32_t start) const
+{
+    uint32_t written = 0;
+    for (size_t i = start; i < m_Impl->cloths.size() && written < size; ++i)
+        buffer[written++] = m_Impl->cloths[i];
+    return written;
 }
 
 void PxScene::setGravity(const PxVec3& gravity)
@@ -350,6 +394,8 @@ void PxSceneImpl::Step()
     }
     world->stepSimulation(dt, 0, dt);
     ++stepCount;
+    for (PxCloth* cloth : cloths)
+        PxClothSimulate(*cloth, dt, desc.gravity);
     for (PxActorImpl* actor : actors) {
         if (actor->type == PxActorType::eRIGID_DYNAMIC && actor->body != nullptr && actor->inWorld)
             actor->pose = actor->BodyPose();

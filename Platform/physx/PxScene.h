@@ -22,6 +22,9 @@ class PxQueryFilterCallback;
 struct PxRaycastHit;
 struct PxOverlapHit;
 template <class HitType> class PxHitCallback;
+class PxBatchQuery;
+class PxCloth;
+struct PxBatchQueryDesc;
 
 struct PxFilterData
 {
@@ -79,6 +82,12 @@ typedef PxFilterFlags (*PxSimulationFilterShader)(PxFilterObjectAttributes attri
                                                   PxFilterObjectAttributes attributes1, PxFilterData filterData1,
                                                   PxPairFlags& pairFlags, const void* constantBlock,
                                                   uint32_t constantBlockSize);
+
+// The kit's default filter shader: triggers report touches, other pairs collide.
+PxFilterFlags PxDefaultSimulationFilterShader(PxFilterObjectAttributes attributes0, PxFilterData filterData0,
+                                              PxFilterObjectAttributes attributes1, PxFilterData filterData1,
+                                              PxPairFlags& pairFlags, const void* constantBlock,
+                                              uint32_t constantBlockSize);
 
 struct PxTriggerPairFlag
 {
@@ -271,6 +280,14 @@ public:
     // The shapes whose world bounds meet the box geometry's at the pose.
     bool overlap(const PxGeometry& geometry, const PxTransform& pose, PxHitCallback<PxOverlapHit>& hits,
                  const PxQueryFilterData& filterData, PxQueryFilterCallback* filterCall = nullptr) const;
+    // Cloths step after the rigid bodies, with the scene's gravity (see PxCloth.h). A cloth
+    // in another scene moves here; the scene leaves its cloths unattached when released.
+    void addCloth(PxCloth& cloth);
+    void removeCloth(PxCloth& cloth);
+    uint32_t getNbCloths() const;
+    uint32_t getCloths(PxCloth** buffer, uint32_t size, uint32_t start = 0) const;
+    // Null for an invalid description (see PxBatchQuery.h).
+    PxBatchQuery* createBatchQuery(const PxBatchQueryDesc& description);
     // Stand-in: the filter shader's verdict on a shape pair, as the scene applies it.
     PxFilterFlags filterShapePair(const PxShape& shape0, const PxShape& shape1, PxPairFlags& pairFlags) const;
     // Stand-in: the number of steps simulated so far.

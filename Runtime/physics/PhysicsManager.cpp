@@ -41,8 +41,11 @@ void InterpolateHook()
         manager->Interpolate();
 }
 
-// The cloth step comes with the cloth support; the hook is held for it.
-void StepClothHook() {}
+void StepClothHook()
+{
+    if (PhysicsManager* manager = GetPhysicsManagerPtr())
+        manager->StepCloth();
+}
 
 void SceneUnloadedHook()
 {

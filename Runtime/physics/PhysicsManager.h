@@ -16,6 +16,7 @@
 
 class Collider;
 class Component;
+class SkinnedMeshRenderer;
 
 namespace physx {
 class PxShape;
@@ -157,6 +158,9 @@ public:
     void ResetInterpolatedPoses();
     void FixedUpdate();
     void Interpolate();
+    // Late in frames that render: skins the renderers with cloth, steps the cloth scene for
+    // the frame's delta time, reads the cloths back and uploads the renderers' vertices.
+    void StepCloth();
 
     static bool IsIgnoredColliderPair(const physx::PxFilterData& a, const physx::PxFilterData& b);
 
@@ -213,6 +217,7 @@ private:
     dynamic_array<uint32_t> m_LayerCollisionMatrix;
     bool m_HasRigidbodyClass;
     RaycastQuery m_RaycastQuery;
+    dynamic_array<SkinnedMeshRenderer*> m_ClothRenderers{kMemLabelPhysics};
 };
 
 // The manager in manager context slot 9, or null.

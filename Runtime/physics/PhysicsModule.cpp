@@ -7,6 +7,7 @@
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/modules/ModuleInterfaces.h"
 #include "Runtime/physics/CapsuleCollider.h"
+#include "Runtime/physics/Cloth.h"
 #include "Runtime/physics/CollisionMeshCooking.h"
 #include "Runtime/physics/MemoryStream.h"
 #include "Runtime/physics/PhysicsManager.h"
@@ -71,9 +72,12 @@ void PhysicsModule::CookMeshToBytes(Mesh& mesh, bool convex, int targetPlatform,
     CookMeshForPlatform(mesh, convex, targetPlatform, out);
 }
 
-void PhysicsModule::SetClothSkinnedVertices(PhysicsCloth&, const Vector3f*, const Vector3f*, const void*, int, bool)
+void PhysicsModule::SetClothSkinnedVertices(Cloth& cloth, Vector3f* positions, Vector3f* normals, const void* tangents,
+                                            int stride, bool finish)
 {
-    // Connected by the cloth support; until then skinned cloth vertices go nowhere.
+    cloth.SetUpSkinnedBuffers(positions, normals, tangents, stride);
+    if (finish)
+        cloth.ReadBack();
 }
 
 void PhysicsModule::ReleaseHeightField(PhysicsHeightFieldHandle field)

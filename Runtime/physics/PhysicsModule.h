@@ -19,8 +19,8 @@ public:
     int32_t GetMeshColliderMesh(Collider& meshCollider) override;
     PhysicsMeshHandle CreateKitMeshFromMesh(Mesh& mesh, int kind, const Matrix4x4f& transform, int option) override;
     void CookMeshToBytes(Mesh& mesh, bool convex, int targetPlatform, dynamic_array<uint8_t>& out) override;
-    void SetClothSkinnedVertices(PhysicsCloth& cloth, const Vector3f* positions, const Vector3f* normals,
-                                 const void* tangents, int stride, bool finish) override;
+    void SetClothSkinnedVertices(Cloth& cloth, Vector3f* positions, Vector3f* normals, const void* tangents, int stride,
+                                 bool finish) override;
     void ReleaseHeightField(PhysicsHeightFieldHandle field) override;
     PhysicsHeightFieldHandle CreateHeightField(const PhysicsHeightFieldDesc& description) override;
     void ReleaseTriangleMesh(PhysicsMeshHandle mesh) override;

@@ -15,6 +15,7 @@
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/physics/PhysicsKitCallbacks.h"
 #include "Runtime/physics/PhysicsManager.h"
+#include "Runtime/physics/PhysicsVehicle.h"
 #include "Runtime/physics/PhysicsWorld.h"
 #include "Runtime/physics/Rigidbody.h"
 
@@ -132,12 +133,14 @@ void PhysicsManager::FixedUpdate()
     }
     physx::PxSimulationStatistics statistics;
     scene->getSimulationStatistics(statistics);
-    // No vehicles and no visual-debugger connection exist in this build: an empty scene
-    // of dynamic bodies skips the kit entirely.
-    if (statistics.nbDynamicBodies == 0 && statistics.nbActiveKinematicBodies == 0)
+    // No visual-debugger connection exists in this build: a scene without dynamic bodies,
+    // vehicles or a pending vehicle update skips the kit entirely.
+    if (GetDirtyVehicles().empty() && statistics.nbDynamicBodies == 0 && statistics.nbActiveKinematicBodies == 0 &&
+        GetVehicles().empty())
         return;
     const TimeManager* time = GetTimeManagerPtr();
     const float step = time != nullptr ? time->GetFixedDeltaTime() : 0.02f;
+    UpdateVehicles(step);
     SimulateAndWait(*scene, step, GetCompletionTask(0));
     SetColliderTransformMessages(false);
     WriteBackBodies();

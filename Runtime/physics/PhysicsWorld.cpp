@@ -7,6 +7,7 @@
 #include "Runtime/physics/PhysicMaterial.h"
 #include "Runtime/physics/PhysicsKitCallbacks.h"
 #include "Runtime/physics/PhysicsManager.h"
+#include "Runtime/physics/PhysicsVehicle.h"
 
 using namespace physx;
 
@@ -61,6 +62,39 @@ PxControllerManager* GetControllerManager()
     return s_ControllerManager;
 }
 
+PxScene* GetClothScene()
+{
+    return s_ClothScene;
+}
+
+PxScene* GetOrCreateClothScene()
+{
+    if (s_ClothScene != nullptr || s_Physics == nullptr)
+        return s_ClothScene;
+    PxSceneDesc description(s_Physics->getTolerancesScale());
+    description.gravity = PxVec3(0.0f, -9.81f, 0.0f);
+    description.filterShader = &PxDefaultSimulationFilterShader;
+    description.cpuDispatcher = &GetPhysxJobDispatcher();
+    description.flags = 0;
+    description.nbContactDataBlocks = 1;
+    s_ClothScene = s_Physics->createScene(description);
+    const PhysicsManager* manager = GetPhysicsManagerPtr();
+    if (s_ClothScene != nullptr && manager != nullptr) {
+        const Vector3f& gravity = manager->GetGravity();
+        s_ClothScene->setGravity(PxVec3(gravity.x, gravity.y, gravity.z));
+    }
+    return s_ClothScene;
+}
+
+void ReleaseClothScene()
+{
+    if (s_ClothScene == nullptr)
+        return;
+    s_ClothScene->fetchResults(true);
+    s_ClothScene->release();
+    s_ClothScene = nullptr;
+}
+
 PxMaterial* GetModuleMaterial(int index)
 {
     return index == 0 || index == 1 ? s_Materials[index] : nullptr;
@@ -104,6 +138,7 @@ void ReleasePhysicsKit()
         if (s_Scene != nullptr)
             s_Scene->setSimulationEventCallback(nullptr, 0);
         ReleasePhysicsScene();
+        FreeVehicleListStorage();
         if (s_Cooking != nullptr)
             s_Cooking->release();
         s_Cooking = nullptr;
@@ -139,17 +174,16 @@ void CreatePhysicsScene(bool adaptiveForce)
     SetMaterial(s_Materials[0], 1.0f, 1.0f, 0.01f);
     SetMaterial(s_Materials[1], 0.0f, 0.0f, 1.0f);
     s_Materials[1]->setFlag(PxMaterialFlag::eDISABLE_FRICTION, true);
+    if (s_Scene != nullptr)
+        CreateVehicleObjects(*s_Scene);
 }
 
 void ReleasePhysicsScene()
 {
     // No visual-debugger connection is ever made (see ConnectVisualDebugger).
     s_VisualDebugger = nullptr;
-    if (s_ClothScene != nullptr) {
-        s_ClothScene->fetchResults(true);
-        s_ClothScene->release();
-        s_ClothScene = nullptr;
-    }
+    ReleaseVehicleObjects();
+    ReleaseClothScene();
     if (s_Scene != nullptr) {
         s_Scene->release();
         s_Scene = nullptr;

@@ -20,6 +20,12 @@ physx::PxPhysics* GetKitPhysics();
 physx::PxScene* GetPhysicsScene();
 physx::PxCooking* GetKitCooking();
 physx::PxControllerManager* GetControllerManager();
+// The cloth scene: made on first use like the physics scene (the kit's default filter
+// shader, no flags, no event callback) with the manager's gravity; null without a kit.
+physx::PxScene* GetOrCreateClothScene();
+physx::PxScene* GetClothScene();
+// Fetches the cloth scene's results and releases it (its cloths stay, unattached).
+void ReleaseClothScene();
 // Material A (1, 1, 0.01) and material B (0, 0, 1, friction disabled).
 physx::PxMaterial* GetModuleMaterial(int index);
 inline bool IsPhysicsKitLoaded()

@@ -1,12 +1,17 @@
 // The physics kit stand-in on its own: task references and dispatch, allocation through
-// the foundation's allocator, the filter shader on the broadphase, and the trigger, contact
-// and joint-break reports handed out by fetchResults.
+// the foundation's allocator, the filter shader on the broadphase, the trigger, contact
+// and joint-break reports handed out by fetchResults, batched raycasts, controllers and
+// cloth.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "Platform/physx/PxBatchQuery.h"
+#include "Platform/physx/PxCloth.h"
+#include "Platform/physx/PxController.h"
 #include "Platform/physx/PxRigidActor.h"
 
 using namespace physx;
@@ -336,4 +341,160 @@ TEST(PhysicsKitContacts, ExtractionStopsAtTheBuffer)
     PxContactPairPoint buffer[16];
     EXPECT_EQ(pair.extractContacts(buffer, 16), 16u);
     EXPECT_EQ(buffer[15].separation, 15.0f);
+}
+
+// Rejects shapes whose query word2 is 7.
+PxQueryHitType::Enum SkipSevens(PxFilterData, PxFilterData object, const void*, uint32_t, uint16_t&)
+{
+    return object.word2 == 7 ? PxQueryHitType::eNONE : PxQueryHitType::eBLOCK;
+}
+
+TEST_F(PhysicsKitTest, ABatchQueryRunsItsShaderAndNeverQueuesPastItsResults)
+{
+    PxRigidActor* near = Add(false, PxVec3(0.0f, 1.0f, 0.0f), PxBoxGeometry(PxVec3(0.5f, 0.1f, 0.5f)));
+    Add(false, PxVec3(0.0f, -1.0f, 0.0f), PxBoxGeometry(PxVec3(0.5f, 0.1f, 0.5f)));
+    PxShape* nearShape = nullptr;
+    near->getShapes(&nearShape, 1);
+    nearShape->setQueryFilterData(PxFilterData(0, 0, 7, 0));
+
+    // Three result slots, of which the batch may use two.
+    PxRaycastQueryResult results[3];
+    results[2].userData = &results;
+    PxBatchQueryDesc description(2, 0, 0);
+    description.userRaycastResultBuffer = results;
+    description.preFilterShader = &SkipSevens;
+    PxBatchQuery* batch = m_Scene->createBatchQuery(description);
+    ASSERT_NE(batch, nullptr);
+    const PxQueryFilterData filter(PxFilterData(), PxQueryFlag::eSTATIC | PxQueryFlag::eDYNAMIC);
+    for (int i = 0; i < 3; ++i)
+        batch->raycast(PxVec3(0.0f, 3.0f, 0.0f), PxVec3(0.0f, -1.0f, 0.0f), 10.0f, 0, PxHitFlag::eDEFAULT, filter);
+    EXPECT_EQ(batch->getNbQueued(), 2u);
+    ASSERT_EQ(m_Errors.codes.size(), 1u);
+    EXPECT_EQ(m_Errors.codes[0], PxErrorCode::eINVALID_OPERATION);
+    batch->execute();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(results[i].queryStatus, PxBatchQueryStatus::eSUCCESS);
+        ASSERT_TRUE(results[i].hasBlock);
+        // Past the rejected box to the lower one.
+        EXPECT_NEAR(results[i].block.position.y, -0.9f, 1e-4f);
+    }
+    EXPECT_EQ(results[2].queryStatus, PxBatchQueryStatus::ePENDING);
+    EXPECT_EQ(results[2].userData, &results);
+    EXPECT_EQ(batch->getNbQueued(), 0u);
+    batch->release();
+}
+
+TEST_F(PhysicsKitTest, ReleasingTheControllerManagerReleasesItsControllers)
+{
+    PxControllerManager* manager = PxCreateControllerManager(*m_Scene);
+    PxCapsuleControllerDesc description;
+    description.material = m_Material;
+    EXPECT_EQ(manager->createController(PxCapsuleControllerDesc()), nullptr) << "no material";
+    PxController* first = manager->createController(description);
+    description.position = PxExtendedVec3(3.0, 0.0, 0.0);
+    PxController* second = manager->createController(description);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(manager->getNbControllers(), 2u);
+    EXPECT_EQ(m_Scene->getNbActors(PxActorTypeSelectionFlag::eRIGID_DYNAMIC), 2u);
+    EXPECT_EQ(manager->findController(second->getActor()), second);
+    // Without a filter the two capsules block each other.
+    const PxControllerFilters filters;
+    first->move(PxVec3(5.0f, 0.0f, 0.0f), 0.0f, 0.02f, filters);
+    EXPECT_NEAR(first->getPosition().x, 2.0, 0.05);
+    first->release();
+    EXPECT_EQ(manager->getNbControllers(), 1u);
+    manager->release();
+    EXPECT_EQ(m_Scene->getNbActors(PxActorTypeSelectionFlag::eRIGID_DYNAMIC), 0u);
+}
+
+// A 3 x 3 grid hanging in the XY plane from its top row (kSpacing apart).
+struct Grid
+{
+    PxVec3 points[9];
+    float invMasses[9];
+    uint16_t triangles[24];
+    PxClothMeshDesc Description()
+    {
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 3; ++x) {
+                points[y * 3 + x] = PxVec3(0.5f * static_cast<float>(x), -0.5f * static_cast<float>(y), 0.0f);
+                invMasses[y * 3 + x] = y == 0 ? 0.0f : 1.0f;
+            }
+        int t = 0;
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x) {
+                const uint16_t a = static_cast<uint16_t>(y * 3 + x), b = static_cast<uint16_t>(a + 1),
+                               c = static_cast<uint16_t>(a + 3), d = static_cast<uint16_t>(c + 1);
+                for (uint16_t index : {a, c, b, b, c, d})
+                    triangles[t++] = index;
+            }
+        PxClothMeshDesc description;
+        description.points = {points, sizeof(PxVec3), 9};
+        description.invMasses = {invMasses, sizeof(float), 9};
+        description.triangles = {triangles, 3 * sizeof(uint16_t), 8};
+        description.flags = PxClothMeshDesc::e16_BIT_INDICES;
+        return description;
+    }
+};
+
+TEST_F(PhysicsKitTest, AFabricHoldsItsEdgesBendsAndTethers)
+{
+    Grid grid;
+    PxClothMeshDesc description = grid.Description();
+    PxClothFabric* fabric = PxClothFabricCreate(*m_Physics, description, PxVec3(0.0f, -1.0f, 0.0f), true);
+    ASSERT_NE(fabric, nullptr);
+    // Six upright edges and the four diagonals (steeper than 60 degrees off the horizontal
+    // count as vertical), six level edges, one bend across each of the eight inner edges,
+    // and a tether for each of the six free particles.
+    EXPECT_EQ(fabric->getNbConstraints(PxClothFabricPhaseType::eVERTICAL), 10u);
+    EXPECT_EQ(fabric->getNbConstraints(PxClothFabricPhaseType::eHORIZONTAL), 6u);
+    EXPECT_EQ(fabric->getNbConstraints(PxClothFabricPhaseType::eBENDING), 8u);
+    EXPECT_EQ(fabric->getNbTethers(), 6u);
+
+    // Bad indices give no fabric.
+    grid.triangles[5] = 9;
+    EXPECT_EQ(PxClothFabricCreate(*m_Physics, description, PxVec3(0.0f, -1.0f, 0.0f), true), nullptr);
+    grid.triangles[5] = 4;
+
+    PxClothParticle particles[9];
+    for (int i = 0; i < 9; ++i)
+        particles[i] = PxClothParticle(grid.points[i], grid.invMasses[i]);
+    PxCloth* cloth = PxCreateCloth(*m_Physics, PxTransform(), *fabric, particles, 0);
+    ASSERT_NE(cloth, nullptr);
+    m_Scene->addCloth(*cloth);
+    EXPECT_EQ(m_Scene->getNbCloths(), 1u);
+    // The bottom middle particle may not leave a sphere of 0.1 round its start, and a
+    // capsule along z runs through the right column's middle particle.
+    PxClothParticleMotionConstraint motion[9];
+    for (int i = 0; i < 9; ++i) {
+        motion[i].pos = grid.points[i];
+        motion[i].radius = i == 7 ? 0.1f : 3.4028235e38f;
+    }
+    cloth->setMotionConstraints(motion);
+    const PxClothCollisionSphere spheres[2] = {{PxVec3(1.0f, -0.5f, -1.0f), 0.2f}, {PxVec3(1.0f, -0.5f, 1.0f), 0.2f}};
+    cloth->setCollisionSpheres(spheres, 2);
+    cloth->addCollisionCapsule(0, 1);
+    cloth->addCollisionCapsule(0, 5);
+    EXPECT_EQ(cloth->getNbCollisionCapsules(), 1u) << "a capsule needs two spheres that exist";
+    Step(100);
+    PxClothParticleData* data = cloth->lockParticleData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(cloth->lockParticleData(), nullptr) << "locked once at a time";
+    for (int x = 0; x < 3; ++x)
+        EXPECT_EQ(data->particles[x].pos.y, grid.points[x].y) << "fixed";
+    EXPECT_LE((data->particles[7].pos - grid.points[7]).magnitude(), 0.1f + 1e-5f);
+    for (int i = 0; i < 9; ++i) {
+        const PxVec3 p = data->particles[i].pos;
+        const float dy = p.y + 0.5f, dx = p.x - 1.0f;
+        if (std::fabs(p.z) <= 1.0f) {
+            EXPECT_GE(std::sqrt(dx * dx + dy * dy), 0.2f - 1e-3f) << i;
+        }
+    }
+    data->unlock();
+    const PxBounds3 bounds = cloth->getWorldBounds(1.0f);
+    EXPECT_EQ(bounds.maximum.y, 0.0f);
+    EXPECT_NEAR(bounds.minimum.y, -1.0f, 0.1f);
+    cloth->release();
+    EXPECT_EQ(m_Scene->getNbCloths(), 0u);
+    fabric->release();
 }

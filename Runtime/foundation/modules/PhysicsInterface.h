@@ -24,13 +24,9 @@ template <class T> class dynamic_array;
 typedef void* PhysicsMeshHandle;
 typedef void* PhysicsHeightFieldHandle;
 
-// The cloth attached to a skinned renderer; skinning reads its world bounds.
-class PhysicsCloth
-{
-public:
-    virtual ~PhysicsCloth() = default;
-    AABB m_WorldBounds;
-};
+// The cloth of a skinned renderer (the physics module's Cloth, Runtime/physics/Cloth.h):
+// skinning hands it the skinned vertices and reads its world bounds.
+class Cloth;
 
 // A rigid body's state as the network views send and receive it.
 struct RigidbodyState
@@ -82,10 +78,11 @@ public:
     virtual PhysicsMeshHandle CreateKitMeshFromMesh(Mesh& mesh, int kind, const Matrix4x4f& transform, int option) = 0;
     // 9: cooks for the target platform into out (emptied when cooking fails).
     virtual void CookMeshToBytes(Mesh& mesh, bool convex, int targetPlatform, dynamic_array<uint8_t>& out) = 0;
-    // 10: hands skinned vertices to a cloth (normals and tangents may be null); does
-    // nothing until the cloth support exists.
-    virtual void SetClothSkinnedVertices(PhysicsCloth& cloth, const Vector3f* positions, const Vector3f* normals,
-                                         const void* tangents, int stride, bool finish) = 0;
+    // 10: hands this frame's skinned vertices to a cloth (normals and tangents may be
+    // null; vertex i at positions + i x stride, as many as the renderer's mesh has), which
+    // writes its simulated state back into them at its read-back (at once with finish).
+    virtual void SetClothSkinnedVertices(Cloth& cloth, Vector3f* positions, Vector3f* normals, const void* tangents,
+                                         int stride, bool finish) = 0;
     // 11-14: kit object release and height-field creation (null while the kit is not loaded).
     virtual void ReleaseHeightField(PhysicsHeightFieldHandle field) = 0;
     virtual PhysicsHeightFieldHandle CreateHeightField(const PhysicsHeightFieldDesc& description) = 0;

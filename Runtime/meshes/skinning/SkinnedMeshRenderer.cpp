@@ -21,6 +21,7 @@
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/references/PPtrToObject.h"
 #include "Runtime/objects/transform/Transform.h"
+#include "Runtime/physics/Cloth.h"
 #include "Runtime/player/settings/PlayerSettings.h"
 #include "Runtime/shaders/GraphicsCaps.h"
 
@@ -512,8 +513,8 @@ void SkinnedMeshRenderer::UpdateAllSkinnedMeshes(bool renderPass, dynamic_array<
         if (physics != nullptr && r.m_Cloth != nullptr && !r.m_CPUVertices.empty()) {
             uint8_t* v = r.m_CPUVertices.data();
             physics->SetClothSkinnedVertices(
-                *r.m_Cloth, reinterpret_cast<const Vector3f*>(v),
-                info->hasNormals ? reinterpret_cast<const Vector3f*>(v + info->normalOffset) : nullptr,
+                *r.m_Cloth, reinterpret_cast<Vector3f*>(v),
+                info->hasNormals ? reinterpret_cast<Vector3f*>(v + info->normalOffset) : nullptr,
                 info->hasTangents ? v + info->tangentOffset : nullptr, info->sourceStride, false);
         }
         SkinMeshInfo::Free(info);
@@ -539,7 +540,7 @@ void SkinnedMeshRenderer::UploadClothResults(const dynamic_array<SkinnedMeshRend
             device.EndBufferWrite(buffer, bytes);
         }
         if (r->m_Cloth != nullptr)
-            TransformAABB(r->m_Cloth->m_WorldBounds, r->GetRootBoneTransform().GetWorldToLocalMatrix(),
+            TransformAABB(r->m_Cloth->GetBounds(), r->GetRootBoneTransform().GetWorldToLocalMatrix(),
                           r->m_SkinnedLocalBounds);
         r->m_SkinnedBoundsDirty = false;
         r->TransformChanged();

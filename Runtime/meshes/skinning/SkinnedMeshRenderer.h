@@ -15,7 +15,7 @@
 
 class GPUSkinPoseBuffer;
 class Mesh;
-class PhysicsCloth;
+class Cloth;
 class SharedGfxBuffer;
 struct SkinMeshInfo;
 
@@ -47,7 +47,9 @@ public:
     Transform& GetRootBoneTransform() const;
     void SetBlendShapeWeight(int channel, float weight);
     void SetQuality(int bonesPerVertex) { m_Quality = bonesPerVertex; }
-    void SetCloth(PhysicsCloth* cloth) { m_Cloth = cloth; }
+    // The cloth sets and clears itself.
+    void SetCloth(Cloth* cloth) { m_Cloth = cloth; }
+    Cloth* GetCloth() const { return m_Cloth; }
 
     GfxBuffer* GetOutputBuffer() const;
     GPUSkinPoseBuffer* GetPoseBuffer() const { return m_PoseBuffer; }
@@ -99,7 +101,7 @@ private:
     AABB m_SkinnedLocalBounds;
     bool m_SkinnedBoundsDirty = true;
     bool m_SkinnedThisFrame = false;
-    PhysicsCloth* m_Cloth = nullptr;
+    Cloth* m_Cloth = nullptr;
     GPUSkinPoseBuffer* m_PoseBuffer = nullptr;
     int32_t m_ListIndex = -1;
 };

@@ -30,7 +30,7 @@ public:
         calls.push_back("create " + std::to_string(kind) + " " + std::to_string(mesh.GetVertexCount()));
         return Next();
     }
-    void SetClothSkinnedVertices(PhysicsCloth&, const Vector3f*, const Vector3f*, const void*, int, bool) override
+    void SetClothSkinnedVertices(Cloth&, Vector3f*, Vector3f*, const void*, int, bool) override
     {
         calls.push_back("cloth");
     }

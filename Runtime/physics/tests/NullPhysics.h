@@ -17,7 +17,7 @@ public:
     int32_t GetMeshColliderMesh(Collider&) override { return 0; }
     PhysicsMeshHandle CreateKitMeshFromMesh(Mesh&, int, const Matrix4x4f&, int) override { return nullptr; }
     void CookMeshToBytes(Mesh&, bool, int, dynamic_array<uint8_t>&) override {}
-    void SetClothSkinnedVertices(PhysicsCloth&, const Vector3f*, const Vector3f*, const void*, int, bool) override {}
+    void SetClothSkinnedVertices(Cloth&, Vector3f*, Vector3f*, const void*, int, bool) override {}
     void ReleaseHeightField(PhysicsHeightFieldHandle) override {}
     PhysicsHeightFieldHandle CreateHeightField(const PhysicsHeightFieldDesc&) override { return nullptr; }
     void ReleaseTriangleMesh(PhysicsMeshHandle) override {}

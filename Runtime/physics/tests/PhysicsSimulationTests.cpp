@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Platform/physx/PxRigidActor.h"
+#include "Platform/physx/PxVehicle.h"
 #include "Runtime/objects/delayed/DelayedCallManager.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
@@ -31,66 +32,12 @@ using physx::PxPairFlag;
 
 namespace {
 
-double gNow = 0.0;
-double FakeClock()
-{
-    return gNow;
-}
-
 const uint32_t kReportAll = PxPairFlag::eNOTIFY_TOUCH_FOUND | PxPairFlag::eNOTIFY_TOUCH_PERSISTS |
                             PxPairFlag::eNOTIFY_TOUCH_LOST | PxPairFlag::eNOTIFY_CONTACT_POINTS;
 
-class PhysicsLoopTest : public PhysicsTest
+class PhysicsLoopTest : public PhysicsFrameTest
 {
 protected:
-    void SetUp() override
-    {
-        PhysicsTest::SetUp();
-        gNow = 10.0;
-        SetRealClockSource(&FakeClock);
-        m_Time = static_cast<TimeManager*>(
-            CreateObjectByClassID(TimeManager::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
-        m_Time->Reset();
-        m_Time->ResetTime(true);
-        SetManagerInContext(ManagerContext::kTimeManager, m_Time);
-        m_Delayed = static_cast<DelayedCallManager*>(
-            CreateObjectByClassID(DelayedCallManager::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
-        SetManagerInContext(ManagerContext::kDelayedCallManager, m_Delayed);
-        PhysicsListener::s_Messages.clear();
-        Frame(0.0);
-    }
-    void TearDown() override
-    {
-        for (GameObject* object : m_Objects)
-            DestroyGameObjectHierarchy(*object);
-        m_Objects.clear();
-        SetManagerInContext(ManagerContext::kDelayedCallManager, nullptr);
-        SetManagerInContext(ManagerContext::kTimeManager, nullptr);
-        DestroySingleObject(m_Delayed);
-        DestroySingleObject(m_Time);
-        SetRealClockSource(nullptr);
-        PhysicsTest::TearDown();
-    }
-
-    void Frame(double seconds)
-    {
-        gNow += seconds;
-        PlayerLoop();
-    }
-    GameObject& Make(const char* name, const Vector3f& position)
-    {
-        GameObject* object = CreateGameObject(name, "Transform", nullptr);
-        object->GetTransform()->SetPosition(position);
-        m_Objects.push_back(object);
-        return *object;
-    }
-    template <class T> T& Add(GameObject& object)
-    {
-        EngineString error;
-        Component* component = AddComponent(object, T::kClassID, nullptr, &error);
-        EXPECT_NE(component, nullptr) << error.c_str();
-        return *static_cast<T*>(component);
-    }
     // A unit box on a body; with report, its shapes ask for every contact report.
     Rigidbody& Body(GameObject& object, bool report = false)
     {
@@ -118,10 +65,6 @@ protected:
                 out.push_back(message);
         return out;
     }
-
-    TimeManager* m_Time = nullptr;
-    DelayedCallManager* m_Delayed = nullptr;
-    std::vector<GameObject*> m_Objects;
 };
 
 } // namespace
@@ -665,3 +608,175 @@ TEST_F(PhysicsLoopTest, CollidersOutliveTheirDestroyedBody)
     EXPECT_EQ(count(physx::PxActorTypeSelectionFlag::eRIGID_DYNAMIC), 0u);
     EXPECT_TRUE(noStrayActors());
 }
+
+namespace {
+
+// Kit vehicles registered as the vehicle components would: in the module's list, with one
+// wheel result record each, marked dirty, and the wheel count set.
+class VehicleLoopTest : public PhysicsLoopTest
+{
+protected:
+    void TearDown() override
+    {
+        for (physx::PxVehicleWheels* vehicle : GetVehicles())
+            vehicle->release();
+        GetVehicles().clear();
+        GetVehicleWheelQueryResults().clear();
+        GetDirtyVehicles().clear();
+        GetDirtyVehicleFlags().ClearAll();
+        SetVehicleWheelCount(0);
+        PhysicsLoopTest::TearDown();
+    }
+    // A box body with wheels at the offsets (from its centre), each probing down over
+    // droop; its wheel raycasts carry the box collider.
+    physx::PxVehicleWheels& Vehicle(const char* name, const Vector3f& position, const Vector3f& size,
+                                    const std::vector<physx::PxVec3>& offsets, float droop, float mass = 1000.0f)
+    {
+        GameObject& object = Make(name, position);
+        TestBoxCollider& box = Add<TestBoxCollider>(object);
+        box.size = size;
+        Rigidbody& body = Body(object);
+        body.SetMass(mass);
+        EXPECT_EQ(box.GetShape()->getActor(), body.GetActor());
+        physx::PxVehicleWheelsSimData wheels(static_cast<uint32_t>(offsets.size()));
+        uint32_t w = 0;
+        for (const physx::PxVec3& offset : offsets) {
+            physx::PxVehicleSuspensionData suspension;
+            suspension.mMaxDroop = droop;
+            suspension.mSprungMass = mass / static_cast<float>(offsets.size());
+            wheels.setSuspensionData(w, suspension);
+            wheels.setWheelCentreOffset(w, offset);
+            wheels.setSceneQueryFilterData(w, physx::PxFilterData(0, box.AddressLow(), 0, box.AddressHigh()));
+            ++w;
+        }
+        physx::PxVehicleWheels* vehicle = physx::PxVehicleWheels::create(body.GetActor(), wheels);
+        const uint32_t index = static_cast<uint32_t>(GetVehicles().size());
+        GetVehicles().push_back(vehicle);
+        m_Results.emplace_back(size_t(kPxMaxWheels));
+        physx::PxVehicleWheelQueryResult record;
+        GetVehicleWheelQueryResults().push_back(record);
+        MarkVehicleDirty(index);
+        SetVehicleWheelCount(GetVehicleWheelCount() + vehicle->getNbWheels());
+        return *vehicle;
+    }
+    // Points each vehicle's record at its storage (the records move as vehicles are added).
+    void BindResults()
+    {
+        for (size_t i = 0; i < m_Results.size(); ++i) {
+            GetVehicleWheelQueryResults()[i].wheelQueryResults = m_Results[i].data();
+            GetVehicleWheelQueryResults()[i].nbWheelQueryResults = static_cast<uint32_t>(m_Results[i].size());
+        }
+    }
+    static uint32_t Tag(physx::PxVehicleWheels& vehicle)
+    {
+        physx::PxShape* shape = nullptr;
+        vehicle.getRigidDynamicActor()->getShapes(&shape, 1);
+        return shape->getQueryFilterData().word2;
+    }
+
+    static constexpr size_t kPxMaxWheels = physx::kPxMaxNbWheels;
+    std::vector<std::vector<physx::PxWheelQueryResult>> m_Results;
+};
+
+TEST_F(VehicleLoopTest, SuspensionRaysSkipTheirOwnVehicleButHitAnother)
+{
+    // The upper vehicle's wheel sits above its own box: its ray crosses the box first.
+    physx::PxVehicleWheels& lower = Vehicle("Lower", Vector3f(0.0f, 0.0f, 0.0f), Vector3f(4.0f, 1.0f, 4.0f),
+                                            {physx::PxVec3(1.5f, -1.0f, 1.5f)}, 0.5f);
+    physx::PxVehicleWheels& upper = Vehicle("Upper", Vector3f(0.0f, 2.0f, 0.0f), Vector3f(1.0f, 1.0f, 1.0f),
+                                            {physx::PxVec3(0.0f, 1.0f, 0.0f)}, 3.0f);
+    // Bits 0-15 of word2 survive the tag.
+    physx::PxShape* upperShape = nullptr;
+    upper.getRigidDynamicActor()->getShapes(&upperShape, 1);
+    physx::PxFilterData data = upperShape->getQueryFilterData();
+    data.word2 |= 0x0003;
+    upperShape->setQueryFilterData(data);
+    BindResults();
+
+    EXPECT_EQ(UpdateVehicles(0.02f), 2u);
+    EXPECT_EQ(Tag(lower), 1u << 16);
+    EXPECT_EQ(Tag(upper), (2u << 16) | 0x0003u);
+    EXPECT_EQ(upper.mWheelsSimData.getSceneQueryFilterData(0).word2, 2u << 16);
+
+    physx::PxShape* lowerShape = nullptr;
+    lower.getRigidDynamicActor()->getShapes(&lowerShape, 1);
+    const physx::PxWheelQueryResult& upperWheel = m_Results[1][0];
+    EXPECT_FALSE(upperWheel.isInAir);
+    EXPECT_EQ(upperWheel.tireContactShape, lowerShape);
+    EXPECT_NEAR(upperWheel.tireContactPoint.y, 0.5f, 1e-3f);
+    // The lower vehicle's wheel under its own box meets nothing.
+    EXPECT_TRUE(m_Results[0][0].isInAir);
+    EXPECT_EQ(m_Results[0][0].tireContactShape, nullptr);
+}
+
+TEST_F(VehicleLoopTest, AVehicleMarkedDirtyTwiceIsTaggedOnce)
+{
+    Vehicle("Car", Vector3f(0.0f, 1.0f, 0.0f), Vector3f(1.0f, 1.0f, 1.0f), {physx::PxVec3(0.0f, -0.5f, 0.0f)}, 0.2f);
+    MarkVehicleDirty(0);
+    EXPECT_EQ(GetDirtyVehicles().size(), 1u);
+    // A component that appends again by hand: the flag check still tags once.
+    GetDirtyVehicles().push_back(0);
+    BindResults();
+    EXPECT_EQ(UpdateVehicles(0.02f), 1u);
+    EXPECT_TRUE(GetDirtyVehicles().empty());
+    EXPECT_FALSE(GetDirtyVehicleFlags().Test(0));
+    // Nothing is pending at the next step.
+    EXPECT_EQ(UpdateVehicles(0.02f), 0u);
+}
+
+TEST_F(VehicleLoopTest, TheRaycastBufferFollowsTheWheelCountAndNeverOverflows)
+{
+    ASSERT_NE(GetVehicleRaycastResults(), nullptr);
+    EXPECT_EQ(GetVehicleRaycastResults()->capacity, 128u);
+    EXPECT_EQ(GetVehicleRaycastResults()->preFilterShader, &VehicleRaycastPreFilter);
+    EXPECT_EQ(GetVehicleBatchQuery()->getDesc().maxRaycastsPerExecute, 128u);
+
+    // Seven vehicles of 20 wheels while the components report no wheels: 140 raycasts do
+    // not fit the 128 results; the rest are skipped with an error, never written.
+    const std::vector<physx::PxVec3> twenty(20, physx::PxVec3(0.0f, -0.5f, 0.0f));
+    for (int i = 0; i < 7; ++i)
+        Vehicle("Bus", Vector3f(static_cast<float>(i) * 3.0f, 1.0f, 0.0f), Vector3f(1, 1, 1), twenty, 0.2f);
+    BindResults();
+    SetVehicleWheelCount(0);
+    {
+        LogRecorder log;
+        UpdateVehicles(0.02f);
+        EXPECT_EQ(log.Count("fewer raycasts than the vehicles have wheels"), 1);
+    }
+    EXPECT_EQ(GetVehicleRaycastResults()->capacity, 128u);
+
+    // 200 wheels: the next update replaces the buffer by one for 232 raycasts.
+    SetVehicleWheelCount(200);
+    const VehicleRaycastResults* before = GetVehicleRaycastResults();
+    UpdateVehicles(0.02f);
+    ASSERT_NE(GetVehicleRaycastResults(), nullptr);
+    EXPECT_NE(GetVehicleRaycastResults(), before);
+    EXPECT_EQ(GetVehicleRaycastResults()->capacity, 232u);
+    EXPECT_EQ(GetVehicleBatchQuery()->getDesc().maxRaycastsPerExecute, 232u);
+    EXPECT_EQ(GetVehicleBatchQuery()->getDesc().userRaycastResultBuffer, GetVehicleRaycastResults()->results);
+    // Now every wheel is probed: the last bus's wheels report in the air (no ground).
+    EXPECT_TRUE(m_Results[6][19].isInAir);
+    EXPECT_NEAR(m_Results[6][19].suspLineLength, 0.3f + 0.2f + 0.5f, 1e-5f);
+}
+
+TEST_F(VehicleLoopTest, AVehicleRestsOnItsSuspensionThroughTheFixedStep)
+{
+    Ground();
+    Vehicle("Car", Vector3f(0.0f, 1.0f, 0.0f), Vector3f(2.0f, 0.5f, 3.0f),
+            {physx::PxVec3(-1.0f, -0.25f, 1.5f), physx::PxVec3(1.0f, -0.25f, 1.5f), physx::PxVec3(-1.0f, -0.25f, -1.5f),
+             physx::PxVec3(1.0f, -0.25f, -1.5f)},
+            0.3f);
+    BindResults();
+    for (int i = 0; i < 150; ++i)
+        Frame(0.02);
+    // Held by the springs at rest length (wheel centres one radius above the ground, 0.25
+    // below the body's), each carrying its sprung mass; the box never reaches the ground.
+    EXPECT_NEAR(m_Objects.back()->GetTransform()->GetPosition().y, 0.75f, 0.01f);
+    for (const physx::PxWheelQueryResult& wheel : {m_Results[0][0], m_Results[0][3]}) {
+        EXPECT_FALSE(wheel.isInAir);
+        EXPECT_NEAR(wheel.suspSpringForce, 250.0f * 9.81f, 25.0f);
+        EXPECT_NEAR(wheel.tireContactPoint.y, 0.0f, 1e-3f);
+    }
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Platform/physx/PxController.h"
 #include "Platform/physx/PxMeshes.h"
 #include "Platform/physx/PxRigidActor.h"
 #include "Runtime/objects/TypeRegistry.h"
@@ -11,15 +12,17 @@
 #include "Runtime/objects/messages/MessageHandlerRegistration.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/physics/CapsuleCollider.h"
+#include "Runtime/physics/ControllerCallbacks.h"
 #include "Runtime/physics/PhysicsManager.h"
+#include "Runtime/physics/PhysicsWorld.h"
 #include "Runtime/physics/Rigidbody.h"
 #include "Runtime/physics/tests/PhysicsTestSupport.h"
 
 VORLA_IMPLEMENT_OBJECT_CLASS(TestBoxCollider)
-VORLA_IMPLEMENT_OBJECT_CLASS(TestSphereCollider)
 VORLA_IMPLEMENT_OBJECT_CLASS(TestMeshCollider)
 VORLA_IMPLEMENT_OBJECT_CLASS(TestHeightFieldCollider)
 VORLA_IMPLEMENT_OBJECT_CLASS(TestFixedJoint)
+VORLA_IMPLEMENT_OBJECT_CLASS(TestCharacterController)
 VORLA_IMPLEMENT_OBJECT_CLASS(PhysicsListener)
 VORLA_IMPLEMENT_OBJECT_CLASS(QuietPhysicsListener)
 
@@ -88,12 +91,6 @@ physx::PxShape* TestBoxCollider::CreateKitShape(physx::PxPhysics& physics, physx
     return shape;
 }
 
-physx::PxShape* TestSphereCollider::CreateKitShape(physx::PxPhysics& physics, physx::PxMaterial& material)
-{
-    const Vector3f s = Scale(*this);
-    return physics.createShape(physx::PxSphereGeometry(radius * std::fmax(s.x, std::fmax(s.y, s.z))), material);
-}
-
 physx::PxShape* TestMeshCollider::CreateKitShape(physx::PxPhysics& physics, physx::PxMaterial& material)
 {
     if (cooked != nullptr) {
@@ -133,8 +130,38 @@ void TestFixedJoint::AwakeAfterLoad(int mode)
         CreateKitJoint(*static_cast<Rigidbody*>(body), nullptr);
 }
 
+TestCharacterController::~TestCharacterController()
+{
+    if (controller != nullptr && GetControllerManager() != nullptr)
+        controller->release();
+}
+
+physx::PxController* TestCharacterController::MakeKitController()
+{
+    physx::PxControllerManager* manager = GetControllerManager();
+    if (manager == nullptr)
+        return nullptr;
+    const Vector3f p = GetGameObjectPtr()->GetTransform()->GetPosition();
+    physx::PxCapsuleControllerDesc description;
+    description.position = physx::PxExtendedVec3(p.x, p.y, p.z);
+    description.radius = 0.5f;
+    description.height = 1.0f;
+    description.material = GetModuleMaterial(0);
+    description.reportCallback = &GetControllerHitReport();
+    description.userData = static_cast<Component*>(this);
+    controller = manager->createController(description);
+    physx::PxShape* shape = nullptr;
+    controller->getActor()->getShapes(&shape, 1);
+    const physx::PxFilterData data(GetGameObjectPtr()->GetLayer(), AddressLow(), 0, AddressHigh());
+    shape->setQueryFilterData(data);
+    shape->setSimulationFilterData(data);
+    shape->userData = static_cast<Collider*>(this);
+    return controller;
+}
+
 void PhysicsListener::InitializeClass()
 {
+    Handle<&kOnControllerColliderHit>(kClassID);
     HandleAllButStay(kClassID);
     Handle<&kOnTriggerStay>(kClassID);
 }
@@ -144,8 +171,11 @@ void QuietPhysicsListener::InitializeClass()
     HandleAllButStay(kClassID);
 }
 
+void RegisterClothTestClasses();
+
 void RegisterPhysicsTestClasses()
 {
+    RegisterClothTestClasses();
     RegisterClassID(Rigidbody::kClassID, &Rigidbody::RegisterTypeOnce, nullptr, nullptr, nullptr);
     RegisterClassID(Joint::kClassID, &Joint::RegisterTypeOnce, nullptr, nullptr, nullptr);
     RegisterClassID(CapsuleCollider::kClassID, &CapsuleCollider::RegisterTypeOnce, nullptr, nullptr, nullptr);
@@ -155,6 +185,8 @@ void RegisterPhysicsTestClasses()
     RegisterClassID(TestHeightFieldCollider::kClassID, &TestHeightFieldCollider::RegisterTypeOnce, nullptr, nullptr,
                     nullptr);
     RegisterClassID(TestFixedJoint::kClassID, &TestFixedJoint::RegisterTypeOnce, nullptr, nullptr, nullptr);
+    RegisterClassID(TestCharacterController::kClassID, &TestCharacterController::RegisterTypeOnce, nullptr, nullptr,
+                    nullptr);
     RegisterClassID(PhysicsListener::kClassID, &PhysicsListener::RegisterTypeOnce, &PhysicsListener::InitializeClass,
                     nullptr, nullptr);
     RegisterClassID(QuietPhysicsListener::kClassID, &QuietPhysicsListener::RegisterTypeOnce,

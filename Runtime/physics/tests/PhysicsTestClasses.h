@@ -10,6 +10,7 @@
 #include "Runtime/foundation/math/Vector3.h"
 #include "Runtime/physics/Collider.h"
 #include "Runtime/physics/Joint.h"
+#include "Runtime/physics/SphereCollider.h"
 
 namespace physx {
 class PxTriangleMesh;
@@ -32,17 +33,8 @@ protected:
     physx::PxShape* CreateKitShape(physx::PxPhysics& physics, physx::PxMaterial& material) override;
 };
 
-class TestSphereCollider : public Collider
-{
-    VORLA_OBJECT_CLASS(TestSphereCollider, Collider, 135)
-
-public:
-    TestSphereCollider(MemoryLabel label, CreationMode mode) : Collider(label, mode) {}
-    float radius = 0.5f;
-
-protected:
-    physx::PxShape* CreateKitShape(physx::PxPhysics& physics, physx::PxMaterial& material) override;
-};
+// The sphere collider of the engine serves the tests as it is.
+using TestSphereCollider = SphereCollider;
 
 // Triangles over vertices in the Transform's frame.
 class TestMeshCollider : public Collider
@@ -83,6 +75,27 @@ class TestFixedJoint : public Joint
 public:
     TestFixedJoint(MemoryLabel label, CreationMode mode) : Joint(label, mode) {}
     void AwakeAfterLoad(int mode) override;
+};
+
+namespace physx {
+class PxController;
+}
+
+// A character controller over a kit capsule controller: the kit controller carries the
+// component as user data and its shape carries the component's filter words.
+class TestCharacterController : public Collider
+{
+    VORLA_OBJECT_CLASS(TestCharacterController, Collider, 143)
+
+public:
+    TestCharacterController(MemoryLabel label, CreationMode mode) : Collider(label, mode) {}
+    ~TestCharacterController() override;
+    // Makes the kit controller at the Transform's position (radius 0.5, height 1).
+    physx::PxController* MakeKitController();
+    physx::PxController* controller = nullptr;
+
+protected:
+    physx::PxShape* CreateKitShape(physx::PxPhysics&, physx::PxMaterial&) override { return nullptr; }
 };
 
 // Records every trigger, collision and joint-break message with its argument.

@@ -4,9 +4,24 @@
 
 #include "Runtime/foundation/log/LogEntry.h"
 #include "Runtime/foundation/strings/EngineString.h"
+#include "Runtime/objects/delayed/DelayedCallManager.h"
+#include "Runtime/objects/gameobject/ComponentAdding.h"
+#include "Runtime/objects/gameobject/Destruction.h"
+#include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/managers/ManagerContext.h"
+#include "Runtime/objects/time/RealClock.h"
+#include "Runtime/objects/time/TimeManager.h"
+#include "Runtime/objects/transform/Transform.h"
+#include "Runtime/physics/tests/PhysicsTestClasses.h"
+#include "Runtime/player/loop/PlayerLoop.h"
 
 namespace {
+
+double gNow = 0.0;
+double FakeClock()
+{
+    return gNow;
+}
 
 LogRecorder* s_Recorder = nullptr;
 int32_t s_SavedTraceTypes[kLogTypeCount];
@@ -72,4 +87,68 @@ void PhysicsTest::RestartKit()
     PhysicsManager::InitializeClass();
     if (PhysicsManager* manager = GetPhysicsManagerPtr())
         manager->InstallAsEventCallback();
+}
+
+void PhysicsObjectTest::TearDown()
+{
+    DestroyObjects();
+    PhysicsTest::TearDown();
+}
+
+void PhysicsObjectTest::DestroyObjects()
+{
+    for (GameObject* object : m_Objects)
+        DestroyGameObjectHierarchy(*object);
+    m_Objects.clear();
+}
+
+GameObject& PhysicsObjectTest::Make(const char* name, const Vector3f& position, uint32_t layer)
+{
+    GameObject* object = CreateGameObject(name, "Transform", nullptr);
+    object->SetLayer(layer);
+    object->GetTransform()->SetPosition(position);
+    m_Objects.push_back(object);
+    return *object;
+}
+
+Component* PhysicsObjectTest::AddChecked(GameObject& object, int32_t classID)
+{
+    EngineString error;
+    Component* component = AddComponent(object, classID, nullptr, &error);
+    EXPECT_NE(component, nullptr) << error.c_str();
+    return component;
+}
+
+void PhysicsFrameTest::SetUp()
+{
+    PhysicsObjectTest::SetUp();
+    gNow = 10.0;
+    SetRealClockSource(&FakeClock);
+    m_Time = static_cast<TimeManager*>(
+        CreateObjectByClassID(TimeManager::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    m_Time->Reset();
+    m_Time->ResetTime(true);
+    SetManagerInContext(ManagerContext::kTimeManager, m_Time);
+    m_Delayed = static_cast<DelayedCallManager*>(
+        CreateObjectByClassID(DelayedCallManager::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    SetManagerInContext(ManagerContext::kDelayedCallManager, m_Delayed);
+    PhysicsListener::s_Messages.clear();
+    Frame(0.0);
+}
+
+void PhysicsFrameTest::TearDown()
+{
+    DestroyObjects();
+    SetManagerInContext(ManagerContext::kDelayedCallManager, nullptr);
+    SetManagerInContext(ManagerContext::kTimeManager, nullptr);
+    DestroySingleObject(m_Delayed);
+    DestroySingleObject(m_Time);
+    SetRealClockSource(nullptr);
+    PhysicsObjectTest::TearDown();
+}
+
+void PhysicsFrameTest::Frame(double seconds)
+{
+    gNow += seconds;
+    PlayerLoop();
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/foundation/math/Vector3.h"
+
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/physics/PhysicsManager.h"
 
@@ -41,4 +43,40 @@ protected:
     static void RestartKit();
 
     PhysicsManager* m_Manager = nullptr;
+};
+
+class GameObject;
+class Component;
+
+// A physics test that makes GameObjects (destroyed at tear-down) and adds components.
+class PhysicsObjectTest : public PhysicsTest
+{
+protected:
+    void TearDown() override;
+    GameObject& Make(const char* name, const Vector3f& position, uint32_t layer = 0);
+    template <class T> T& Add(GameObject& object) { return *static_cast<T*>(AddChecked(object, T::kClassID)); }
+    // Destroys the objects made so far.
+    void DestroyObjects();
+
+    std::vector<GameObject*> m_Objects;
+
+private:
+    Component* AddChecked(GameObject& object, int32_t classID);
+};
+
+class TimeManager;
+class DelayedCallManager;
+
+// Frames of the player loop on a clock the test advances, with a time manager and a
+// delayed-call manager in their slots.
+class PhysicsFrameTest : public PhysicsObjectTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Advances the clock and runs one frame.
+    void Frame(double seconds);
+
+    TimeManager* m_Time = nullptr;
+    DelayedCallManager* m_Delayed = nullptr;
 };

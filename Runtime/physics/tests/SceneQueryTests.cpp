@@ -29,30 +29,12 @@ namespace {
 
 const Vector3f kRight(1.0f, 0.0f, 0.0f);
 
-class SceneQueryTest : public PhysicsTest
+class SceneQueryTest : public PhysicsObjectTest
 {
 protected:
-    void TearDown() override
-    {
-        for (GameObject* object : m_Objects)
-            DestroyGameObjectHierarchy(*object);
-        m_Objects.clear();
-        PhysicsTest::TearDown();
-    }
     GameObject& Make(const Vector3f& position, uint32_t layer = 0)
     {
-        GameObject* object = CreateGameObject("Object", "Transform", nullptr);
-        object->SetLayer(layer);
-        object->GetTransform()->SetPosition(position);
-        m_Objects.push_back(object);
-        return *object;
-    }
-    template <class T> T& Add(GameObject& object)
-    {
-        EngineString error;
-        Component* component = AddComponent(object, T::kClassID, nullptr, &error);
-        EXPECT_NE(component, nullptr) << error.c_str();
-        return *static_cast<T*>(component);
+        return PhysicsObjectTest::Make("Object", position, layer);
     }
     TestBoxCollider& Box(const Vector3f& position, float size = 1.0f, uint32_t layer = 0, bool trigger = false)
     {
@@ -82,8 +64,6 @@ protected:
         EXPECT_NE(raycast, nullptr);
         return *raycast;
     }
-
-    std::vector<GameObject*> m_Objects;
 };
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "Runtime/meshes/skinning/SkinMesh.h"
 #include "Runtime/meshes/skinning/SkinningKernels.h"
 #include "Runtime/meshes/skinning/tests/SkinningTestSupport.h"
+#include "Runtime/physics/Cloth.h"
 #include "Runtime/physics/tests/NullPhysics.h"
 #include "Runtime/testing/LogCapture.h"
 
@@ -319,8 +320,8 @@ TEST_F(SkinningTest, RenderersJoinAndLeaveTheListOnceAndLeaveWhenDestroyed)
 class ClothRecorder : public NullPhysics
 {
 public:
-    void SetClothSkinnedVertices(PhysicsCloth& cloth, const Vector3f* positions, const Vector3f* normals,
-                                 const void* tangents, int stride, bool) override
+    void SetClothSkinnedVertices(Cloth& cloth, Vector3f* positions, Vector3f* normals, const void* tangents, int stride,
+                                 bool) override
     {
         this->cloth = &cloth;
         first = positions[0];
@@ -329,7 +330,7 @@ public:
         this->stride = stride;
     }
 
-    PhysicsCloth* cloth = nullptr;
+    Cloth* cloth = nullptr;
     Vector3f first;
     bool hasNormals = false, hasTangents = false;
     int stride = 0;
@@ -343,8 +344,8 @@ TEST_F(SkinningTest, TheClothPassHandsRotatedAndScaledVerticesToTheClothAndUploa
     SkinnedMeshRenderer& clothed = m_Objects.NewRenderer(mesh);
     clothed.GetGameObject().GetTransform()->SetPosition(Vector3f(10, 0, 0));
     clothed.GetGameObject().GetTransform()->SetLocalScale(Vector3f(2, 2, 2));
-    PhysicsCloth cloth;
-    cloth.m_WorldBounds = AABB(Vector3f(12, 0, 0), Vector3f(2, 2, 2));
+    // A cloth without a kit cloth: the pass only hands it the vertices and reads its bounds.
+    Cloth cloth(nullptr, 0);
     clothed.SetCloth(&cloth);
     clothed.SetInSkinnedList(true);
     ClothRecorder physics;
@@ -367,7 +368,8 @@ TEST_F(SkinningTest, TheClothPassHandsRotatedAndScaledVerticesToTheClothAndUploa
     ASSERT_NE(nullptr, uploaded);
     const dynamic_array<uint8_t>& copy = clothed.GetCPUVertices();
     EXPECT_EQ(std::vector<uint8_t>(copy.begin(), copy.end()), *uploaded);
-    EXPECT_NEAR(1.0f, clothed.GetSkinnedLocalBounds().m_Center.x, 1e-5f) << "the cloth's bounds in the root's frame";
+    EXPECT_NEAR(-5.0f, clothed.GetSkinnedLocalBounds().m_Center.x, 1e-5f)
+        << "the cloth's bounds (at the origin without a kit cloth) in the root's frame";
 }
 
 TEST_F(SkinningTest, TheRenderPassSkinsOnJobsIntoTheOutputBuffer)
