@@ -24,15 +24,8 @@
 #include "Runtime/physics/PhysicsModule.h"
 #include "Runtime/physics/PhysicsWorld.h"
 #include "Runtime/physics/SphereCollider.h"
+#include "Runtime/physics/tests/PhysicsTestClasses.h"
 #include "Runtime/physics/tests/PhysicsTestSupport.h"
-
-typedef StandIn<321, Renderer::kClassID, SkinnedMeshRenderer> ClothTestRenderer;
-template <> const char* ClothTestRenderer::s_Name = "ClothTestRenderer";
-
-void RegisterClothTestClasses()
-{
-    ClothTestRenderer::Register();
-}
 
 namespace {
 

@@ -171,11 +171,11 @@ void QuietPhysicsListener::InitializeClass()
     HandleAllButStay(kClassID);
 }
 
-void RegisterClothTestClasses();
+template <> const char* ClothTestRenderer::s_Name = "ClothTestRenderer";
 
 void RegisterPhysicsTestClasses()
 {
-    RegisterClothTestClasses();
+    ClothTestRenderer::Register();
     RegisterClassID(Rigidbody::kClassID, &Rigidbody::RegisterTypeOnce, nullptr, nullptr, nullptr);
     RegisterClassID(Joint::kClassID, &Joint::RegisterTypeOnce, nullptr, nullptr, nullptr);
     RegisterClassID(CapsuleCollider::kClassID, &CapsuleCollider::RegisterTypeOnce, nullptr, nullptr, nullptr);

@@ -8,6 +8,8 @@
 
 #include "Platform/physx/PxMath.h"
 #include "Runtime/foundation/math/Vector3.h"
+#include "Runtime/meshes/skinning/SkinnedMeshRenderer.h"
+#include "Runtime/objects/testing/StandInClass.h"
 #include "Runtime/physics/Collider.h"
 #include "Runtime/physics/Joint.h"
 #include "Runtime/physics/SphereCollider.h"
@@ -35,6 +37,9 @@ protected:
 
 // The sphere collider of the engine serves the tests as it is.
 using TestSphereCollider = SphereCollider;
+
+// A skinned renderer the cloth tests can add (the engine registers none).
+typedef StandIn<321, Renderer::kClassID, SkinnedMeshRenderer> ClothTestRenderer;
 
 // Triangles over vertices in the Transform's frame.
 class TestMeshCollider : public Collider
