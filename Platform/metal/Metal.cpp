@@ -1158,6 +1158,15 @@ MTLDevice* MTLCreateSystemDefaultDevice()
 
 // --- layer ----------------------------------------------------------------------------
 
+CAMetalDrawable::CAMetalDrawable(CAMetalLayer& layer, MTLTexture* texture) : m_Layer(&layer), m_Texture(texture) {}
+
+CAMetalDrawable::~CAMetalDrawable() = default;
+
+CAMetalLayer& CAMetalDrawable::GetLayer() const
+{
+    return *m_Layer.Get();
+}
+
 CAMetalDrawable* CAMetalLayer::NextDrawable()
 {
     if (!device || drawableWidth <= 0 || drawableHeight <= 0)

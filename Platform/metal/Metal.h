@@ -751,15 +751,18 @@ const size_t kMTLMaxBufferLength = 256u * 1024u * 1024u;
 
 class CAMetalLayer;
 
+// Holds its layer, as the kit's drawable does: a present still queued when the layer's
+// owner lets go (a screen detached mid-frame) reaches a live layer.
 class CAMetalDrawable : public MTLObject
 {
 public:
-    CAMetalDrawable(CAMetalLayer& layer, MTLTexture* texture) : m_Layer(layer), m_Texture(texture) {}
+    CAMetalDrawable(CAMetalLayer& layer, MTLTexture* texture);
+    ~CAMetalDrawable() override;
     MTLTexture* GetTexture() const { return m_Texture.Get(); }
-    CAMetalLayer& GetLayer() const { return m_Layer; }
+    CAMetalLayer& GetLayer() const;
 
 private:
-    CAMetalLayer& m_Layer;
+    MTLRef<CAMetalLayer> m_Layer;
     MTLRef<MTLTexture> m_Texture;
 };
 

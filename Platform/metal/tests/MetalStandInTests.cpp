@@ -142,6 +142,33 @@ TEST_F(MetalStandIn, BlitsCopyBytesAndWritesOutsideATextureAreRefused)
     EXPECT_EQ(14.0f, out[3]);
 }
 
+// The layer's owner lets go while a present of its drawable is still queued (a screen
+// detached mid-frame): the drawable keeps the layer, and the present reaches it.
+TEST_F(MetalStandIn, AQueuedPresentKeepsTheDrawablesLayer)
+{
+    CAMetalLayer* layer = new CAMetalLayer();
+    layer->device = device;
+    layer->drawableWidth = 4;
+    layer->drawableHeight = 2;
+    MTLRef<CAMetalDrawable> drawable;
+    queue->SetHeld(true);
+    MTLAutoreleasePoolPush();
+    drawable.Reset(layer->NextDrawable());
+    ASSERT_TRUE(drawable);
+    EXPECT_EQ(2, layer->GetRetainCount()) << "the drawable holds its layer";
+    MTLCommandBuffer* buffer = queue->CommandBuffer();
+    buffer->PresentDrawable(drawable.Get());
+    buffer->Commit();
+    MTLAutoreleasePoolPop();
+    layer->Release();
+    EXPECT_EQ(0, drawable->GetLayer().GetPresentedCount());
+    queue->SetHeld(false);
+    queue->WaitUntilIdle();
+    EXPECT_EQ(1, drawable->GetLayer().GetPresentedCount());
+    EXPECT_EQ(drawable->GetTexture(), drawable->GetLayer().GetLastPresentedTexture().Get());
+    drawable.Reset(nullptr); // the layer goes with its last drawable
+}
+
 TEST(MetalPixelFormats, CompressedImagesTakeWholeBlocks)
 {
     EXPECT_EQ(16u, MTLPixelFormatImageBytes(212, 8, 8)) << "ASTC 8x8: one block";
