@@ -385,6 +385,16 @@ int SystemLanguageFromPreferred(const char* language)
     return 42;
 }
 
+const char* LanguageIndexToCode(int language)
+{
+    static const char* const kCodes[40] = {
+        "af", "ar", "eu", "be", "bg", "ca", "zh", "cs", "da", "nl", "en", "et", "fo", "fi",
+        "fr", "de", "el", "he", "hu", "is", "id", "it", "ja", "ko", "lv", "lt", "no", "pl",
+        "pt", "ro", "ru", "hr", "sk", "sl", "es", "sv", "th", "tr", "uk", "vi",
+    };
+    return language >= 0 && language < 40 ? kCodes[language] : "";
+}
+
 int GetSystemLanguage()
 {
     if (s_SystemLanguage < 0)

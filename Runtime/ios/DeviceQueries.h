@@ -67,6 +67,9 @@ std::string PreferredLanguageFromLocale(const char* locale);
 int SystemLanguageFromPreferred(const char* language);
 // SystemLanguageFromPreferred(GetPreferredLanguage()), cached.
 int GetSystemLanguage();
+// The two-letter code of a language number 0-39 ("af", "ar", "eu", ... "vi"); empty for any
+// other number.
+const char* LanguageIndexToCode(int language);
 
 // Reachability flags: reachable, connection required, on the cellular network.
 enum

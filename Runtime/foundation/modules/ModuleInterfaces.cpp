@@ -11,6 +11,8 @@ IPhysics* s_Physics = nullptr;
 TextRendering::ITextRendering* s_TextRendering = nullptr;
 IRaycast* s_Raycast = nullptr;
 IParticleSystem* s_ParticleSystem = nullptr;
+INetworkTransport* s_NetworkTransport = nullptr;
+IVRModule* s_VRModule = nullptr;
 } // namespace
 
 #define VORLA_MODULE_SLOT(Type, getter, setter, slot)                                                                  \
@@ -31,5 +33,7 @@ VORLA_MODULE_SLOT(IPhysics, GetPhysicsInterface, SetPhysicsInterface, s_Physics)
 VORLA_MODULE_SLOT(TextRendering::ITextRendering, GetTextRenderingInterface, SetTextRenderingInterface, s_TextRendering)
 VORLA_MODULE_SLOT(IRaycast, GetRaycastInterface, SetRaycastInterface, s_Raycast)
 VORLA_MODULE_SLOT(IParticleSystem, GetParticleSystemInterface, SetParticleSystemInterface, s_ParticleSystem)
+VORLA_MODULE_SLOT(INetworkTransport, GetNetworkTransportInterface, SetNetworkTransportInterface, s_NetworkTransport)
+VORLA_MODULE_SLOT(IVRModule, GetVRModuleInterface, SetVRModuleInterface, s_VRModule)
 
 #undef VORLA_MODULE_SLOT

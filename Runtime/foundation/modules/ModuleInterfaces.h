@@ -10,6 +10,8 @@ class IPhysics2D;
 class IPhysics;
 class IRaycast;
 class IParticleSystem;
+class INetworkTransport;
+class IVRModule;
 namespace TextRendering {
 class ITextRendering;
 }
@@ -38,3 +40,11 @@ void SetRaycastInterface(IRaycast* module);
 
 IParticleSystem* GetParticleSystemInterface();
 void SetParticleSystemInterface(IParticleSystem* module);
+
+// A network transport manager would install itself here; none exists in this player.
+INetworkTransport* GetNetworkTransportInterface();
+void SetNetworkTransportInterface(INetworkTransport* module);
+
+// A VR module would install itself here; none exists in this player.
+IVRModule* GetVRModuleInterface();
+void SetVRModuleInterface(IVRModule* module);

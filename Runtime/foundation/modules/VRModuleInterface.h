@@ -1,0 +1,11 @@
+// The interface a VR module would install in its module slot; no VR module exists in this
+// player, so the slot stays null.
+#pragma once
+
+class IVRModule
+{
+public:
+    virtual ~IVRModule() = default;
+    // Takes the devices the VR device registry holds; the answer is the module's.
+    virtual int UpdateDevices() = 0;
+};
