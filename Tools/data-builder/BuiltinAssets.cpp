@@ -136,9 +136,12 @@ void main() { gl_FragColor = texture2D(_MainTex, v_UV); }
 )";
 
 // Screen-space cascaded shadows: each pixel's camera-space position from the camera depth
-// texture along the quad's far-plane ray, its cascade from the view depth, and the shadow
+// texture (read at the same texel: both textures are drawn the same way up) along the quad's
+// far-plane ray, its cascade from the view depth, and the shadow
 // map's comparison there (one tap, or 5 x 5 taps with VORLA_PCF). Outside every cascade the
-// pixel is lit; _LightShadowData.x is the shadow's floor (1 - strength).
+// pixel is lit; _LightShadowData.x is the shadow's floor (1 - strength). The device's clip
+// depth runs 0..1, which GL's depth range keeps in the upper half of the depth buffer: depths
+// read are mapped back, and compared depths mapped there.
 const char kScreenSpaceShadowsBody[] = R"(#ifdef VERTEX
 in highp vec3 in_POSITION0;
 in highp vec3 in_NORMAL0;
@@ -168,7 +171,7 @@ in highp vec2 v_UV;
 in highp vec3 v_Ray;
 out highp vec4 vorla_Color;
 void main() {
-  highp float depth = texture(_CameraDepthTexture, v_UV).r;
+  highp float depth = texelFetch(_CameraDepthTexture, ivec2(gl_FragCoord.xy), 0).r * 2.0 - 1.0;
   highp float linear01 = 1.0 / (_ZBufferParams.x * depth + _ZBufferParams.y);
   highp vec3 view = v_Ray * linear01;
   highp vec4 world = vorla_CameraToWorld * vec4(view, 1.0);
@@ -180,6 +183,7 @@ void main() {
   }
   highp vec3 coord = (vorla_WorldToShadow0 * world).xyz * weights.x + (vorla_WorldToShadow1 * world).xyz * weights.y +
                      (vorla_WorldToShadow2 * world).xyz * weights.z + (vorla_WorldToShadow3 * world).xyz * weights.w;
+  coord.z = coord.z * 0.5 + 0.5;
 #if VORLA_PCF
   highp vec2 texel = 1.0 / vec2(textureSize(_ShadowMapTexture, 0));
   highp float shadow = 0.0;

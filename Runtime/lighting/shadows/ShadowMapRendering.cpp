@@ -492,6 +492,15 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassState& pass
     RunLightCommandBuffers(light, kLightEventBeforeShadowMap, passState, true, false);
     RunLightCommandBuffers(light, kLightEventAfterShadowMap, passState, true, false);
     WaitForJobGroup(header.matricesFence);
+    // Devices whose render textures keep their rows top first draw the map turned over: the
+    // receivers' coordinates turn over with it.
+    if (!GetGraphicsCapabilities().usesOpenGLTextureCoords) {
+        Matrix4x4f flip;
+        flip.SetScale(Vector3f(1.0f, -1.0f, 1.0f));
+        flip.SetPosition(Vector3f(0.0f, 1.0f, 0.0f));
+        for (Matrix4x4f& worldToShadow : m.worldToShadow)
+            worldToShadow = flip * worldToShadow;
+    }
 
     GfxDevice& device = GetGfxDevice();
     const ShadowParams& params = Params();
