@@ -9,9 +9,9 @@
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 #include "Runtime/lighting/Light.h"
+#include "Runtime/lighting/shadows/ShadowCulling.h"
 #include "Runtime/lighting/shadows/ShadowMapRendering.h"
 #include "Runtime/objects/gameobject/Destruction.h"
-#include "Runtime/player/settings/BuildSettings.h"
 #include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/shaders/ShaderKeywords.h"
@@ -95,12 +95,12 @@ Material* GetScreenSpaceShadowMaterial()
 
 int32_t ChooseScreenSpaceShadowPass(const Material& material, int32_t shadowType)
 {
-    const BuildSettings* build = GetBuildSettingsIfAvailable();
+    const ShadowBuildSettings build = GetShadowBuildSettings();
     const QualitySettings* quality = GetQualitySettingsPtr();
     const QualitySetting* level = quality != nullptr ? &quality->GetCurrent() : nullptr;
     const GraphicsCaps& caps = GetGraphicsCapabilities();
-    const bool soft = (build == nullptr || (build->hasShadows && build->hasSoftShadows)) && level != nullptr &&
-                      level->shadows > 1 && !caps.noSoftShadows && shadowType == 2 && level->shadowDistance > 0.0f &&
+    const bool soft = build.hasShadows && build.hasSoftShadows && level != nullptr && level->shadows > 1 &&
+                      !caps.noSoftShadows && shadowType == 2 && level->shadowDistance > 0.0f &&
                       caps.shaderCapsLevel > 29;
     const Shader* shader = material.GetShader();
     if (!soft || shader == nullptr)

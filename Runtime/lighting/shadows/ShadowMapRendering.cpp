@@ -28,7 +28,6 @@
 #include "Runtime/lighting/LightCulling.h"
 #include "Runtime/lighting/shadows/ShadowCulling.h"
 #include "Runtime/meshes/BillboardParams.h"
-#include "Runtime/player/settings/BuildSettings.h"
 #include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/shaders/ShaderKeywords.h"
 #include "Runtime/shaders/assets/Shader.h"
@@ -423,9 +422,9 @@ ShadowMapJobHeader* PrepareShadowMap(CullResults& results, const ActiveLight& ac
     CalculateCascadeSplits(m);
     for (int32_t k = m.cascadeCount; k < kMaxShadowCascades; ++k)
         m.worldToShadow[k].SetZero();
-    const BuildSettings* build = GetBuildSettingsIfAvailable();
-    header->hasShadows = build == nullptr || build->hasShadows;
-    header->hasSoftShadows = build == nullptr || build->hasSoftShadows;
+    const ShadowBuildSettings build = GetShadowBuildSettings();
+    header->hasShadows = build.hasShadows;
+    header->hasSoftShadows = build.hasSoftShadows;
     header->qualityShadows = level != nullptr ? level->shadows : 0;
     header->qualityShadowDistance = level != nullptr ? level->shadowDistance : 0.0f;
     m.nearPlaneOffset = level != nullptr ? level->shadowNearPlaneOffset : 0.0f;
@@ -525,9 +524,7 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassState& pass
     const int32_t casterCount = static_cast<int32_t>(m.casters.size());
     const bool point = m.lightType == kLightPoint;
     const int32_t jobs = CalculateShadowMapJobCount(point, WorkerCount(), casterCount);
-    const BuildSettings* build = GetBuildSettingsIfAvailable();
-    const bool batching =
-        (build == nullptr || build->enableDynamicBatching) && !GetGlobalShaderPassState().jobifiedRendering;
+    const bool batching = GetShadowBuildSettings().dynamicBatching && !GetGlobalShaderPassState().jobifiedRendering;
     dynamic_array<ShadowMapJobHeaderScratch*> scratches(kMemLabelTempAlloc);
     scratches.resize(static_cast<size_t>(jobs));
     gStats.jobs = jobs;
