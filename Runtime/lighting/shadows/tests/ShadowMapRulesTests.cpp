@@ -305,8 +305,8 @@ TEST_F(CameraShadowCacheTest, ARenderEmptiesTheCacheAndPointsTheLoopAtIt)
 {
     CameraShadowMapCache& cache = m_Camera->GetShadowCache();
     const int taken = GetRenderTexturePool().GetTakenCount();
-    void* seen = nullptr;
-    static void** s_Seen = nullptr;
+    CameraShadowMapCache* seen = nullptr;
+    static CameraShadowMapCache** s_Seen = nullptr;
     s_Seen = &seen;
     GetRenderLoopSteps().forwardShaderRenderLoop = [](RenderLoopContext& context, RenderObjectList&, bool, bool, bool,
                                                       int) { *s_Seen = context.shadowCache; };
@@ -314,7 +314,7 @@ TEST_F(CameraShadowCacheTest, ARenderEmptiesTheCacheAndPointsTheLoopAtIt)
     entry.shadowTexture = Temporary();
     cache.Insert(entry, 1);
     m_Camera->StandaloneRender(0, nullptr, nullptr);
-    EXPECT_EQ(static_cast<void*>(&cache), seen);
+    EXPECT_EQ(&cache, seen);
     EXPECT_EQ(0u, cache.GetCount());
     EXPECT_EQ(taken, GetRenderTexturePool().GetTakenCount());
     // A stereo render keeps the maps for the other eye.
