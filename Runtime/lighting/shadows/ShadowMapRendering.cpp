@@ -556,8 +556,10 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassState& pass
     if (!point)
         RenderTexture::SetActive(target, 0, -1, 0, kShadowTargetFlags);
     RunLightCommandBuffers(light, kLightEventAfterShadowMap, passState, false, true);
-    for (ShadowMapJobHeaderScratch* scratch : scratches)
+    for (ShadowMapJobHeaderScratch* scratch : scratches) {
+        gStats.drawnCasters += scratch->drawnRecords;
         VorlaDelete(scratch, kMemLabelTempJobAlloc);
+    }
     return target;
 }
 
@@ -590,8 +592,8 @@ void RenderShadowMapJob(GfxDeviceAsyncCommand::ArgScratch* argScratch, const voi
             ExtractClipPlanes(worldToClip, planes);
             for (ShadowCasterEntry& caster : scratch.casters)
                 caster.cascadeMask = caster.bounds != nullptr && IntersectAABBPlanes(*caster.bounds, planes, 4) ? 1 : 0;
-            RenderShadowCasters(device, 0, m.cullData, scratch.passState, scratch.casters, m.drawEntries,
-                                header.casterNodes, scratch.dynamicBatching);
+            scratch.drawnRecords += RenderShadowCasters(device, 0, m.cullData, scratch.passState, scratch.casters,
+                                                        m.drawEntries, header.casterNodes, scratch.dynamicBatching);
         }
     } else if (m.lightType == kLightDirectional) {
         RenderTexture::SetActive(scratch.target, 0, -1, 0, kShadowTargetFlags);
@@ -612,8 +614,8 @@ void RenderShadowMapJob(GfxDeviceAsyncCommand::ArgScratch* argScratch, const voi
                 if (m.cascadeCount == 1)
                     device.SetScissorRect(RectInt{tile.x + 1, tile.y + 1, tile.width - 2, tile.height - 2});
                 billboards.Set(false, cascade.view, Vector3f(0.0f, 0.0f, 0.0f));
-                RenderShadowCasters(device, k, m.cullData, scratch.passState, scratch.casters, m.drawEntries,
-                                    header.casterNodes, scratch.dynamicBatching);
+                scratch.drawnRecords += RenderShadowCasters(device, k, m.cullData, scratch.passState, scratch.casters,
+                                                            m.drawEntries, header.casterNodes, scratch.dynamicBatching);
                 if (m.cascadeCount == 1)
                     device.DisableScissor();
             }
@@ -624,17 +626,17 @@ void RenderShadowMapJob(GfxDeviceAsyncCommand::ArgScratch* argScratch, const voi
         SetVector(device, params.shadowBias,
                   Vector4f(settings.doubleShadowBias ? m.bias * 2.0f : m.bias, 0.0f, 0.0f, 0.0f));
         billboards.Set(false, m.spotView, Vector3f(0.0f, 0.0f, 0.0f));
-        RenderShadowCasters(device, 0, m.cullData, scratch.passState, scratch.casters, m.drawEntries,
-                            header.casterNodes, scratch.dynamicBatching);
+        scratch.drawnRecords += RenderShadowCasters(device, 0, m.cullData, scratch.passState, scratch.casters,
+                                                    m.drawEntries, header.casterNodes, scratch.dynamicBatching);
     }
     billboards.End();
     device.SetFrontFaceFlip(flip);
     device.SetWireframe(wireframe);
 }
 
-void RenderShadowCasters(GfxDevice& device, int32_t cascade, const ShadowCullData& cullData, ShaderPassState& state,
-                         dynamic_array<ShadowCasterEntry>& casters, const dynamic_array<ShadowDrawEntry>& entries,
-                         const RenderNodeQueue& queue, bool dynamicBatching)
+int32_t RenderShadowCasters(GfxDevice& device, int32_t cascade, const ShadowCullData& cullData, ShaderPassState& state,
+                            dynamic_array<ShadowCasterEntry>& casters, const dynamic_array<ShadowDrawEntry>& entries,
+                            const RenderNodeQueue& queue, bool dynamicBatching)
 {
     const Matrix4x4f savedView = device.GetViewMatrix();
     const Matrix4x4f savedWorld = device.GetWorldMatrix();
@@ -665,7 +667,6 @@ void RenderShadowCasters(GfxDevice& device, int32_t cascade, const ShadowCullDat
     }
     std::sort(records.begin(), records.end(),
               [](const CasterSortRecord& a, const CasterSortRecord& b) { return a.key < b.key; });
-    gStats.drawnCasters += static_cast<int64_t>(records.size());
     if (!records.empty()) {
         device.SetGlobalDepthBias(1.0f, 1.0f);
         SetLODFadeKeywords(state, 0);
@@ -732,6 +733,7 @@ void RenderShadowCasters(GfxDevice& device, int32_t cascade, const ShadowCullDat
     device.SetWorldMatrix(savedWorld);
     device.SetGlobalDepthBias(0.0f, 0.0f);
     device.SetForcedCullMode(-1);
+    return static_cast<int32_t>(records.size());
 }
 
 void SetShadowKeywords(ShaderPassState& state, int32_t lightType, int32_t shadowType, bool stableFit, bool screenSpace,

@@ -78,6 +78,8 @@ public:
     bool dynamicBatching = true;
     int32_t firstFace = 0;
     int32_t lastFace = 5;
+    // Sort records the job drew (each job counts its own; summed after the jobs).
+    int64_t drawnRecords = 0;
 };
 
 // What shadow maps read of the device and the settings, gathered once per map so that tests
@@ -126,10 +128,11 @@ ShadowMapJobHeader* PrepareShadowMap(CullResults& results, const ActiveLight& li
 RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassState& passState);
 // One draw job (device job function; user data: the header).
 void RenderShadowMapJob(GfxDeviceAsyncCommand::ArgScratch* scratch, const void* header);
-// Draws the casters whose mask has the cascade's bit.
-void RenderShadowCasters(GfxDevice& device, int32_t cascade, const ShadowCullData& cullData, ShaderPassState& passState,
-                         dynamic_array<ShadowCasterEntry>& casters, const dynamic_array<ShadowDrawEntry>& entries,
-                         const RenderNodeQueue& nodes, bool dynamicBatching);
+// Draws the casters whose mask has the cascade's bit; the number of draw records.
+int32_t RenderShadowCasters(GfxDevice& device, int32_t cascade, const ShadowCullData& cullData,
+                            ShaderPassState& passState, dynamic_array<ShadowCasterEntry>& casters,
+                            const dynamic_array<ShadowDrawEntry>& entries, const RenderNodeQueue& nodes,
+                            bool dynamicBatching);
 // The per-renderer-type hooks of the light's casters, before the caster queue is built.
 void PrepareShadowCasterRenderNodes(const ShadowedLight& shadowed, const SharedLightData& light);
 

@@ -289,7 +289,9 @@ TEST_F(ShadowMapTest, TwoSidedCastersDrawWithoutCulling)
     spot.GetWritableLightData().m_SpotAngle = 60.0f;
     ShadowMapJobHeader* header = Prepare(spot);
     ASSERT_NE(nullptr, header);
+    const int64_t drawn = GetShadowMapStats().drawnCasters;
     ASSERT_NE(nullptr, Render(*header));
+    EXPECT_EQ(drawn + 2, GetShadowMapStats().drawnCasters);
     // One-sided casters sort first (culling forced off only for the two-sided one), and the
     // forced mode is -1 again afterwards.
     const int culled = FindFrom("SetForcedCullMode(-1)", 0);
