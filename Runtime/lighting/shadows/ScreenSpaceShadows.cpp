@@ -134,6 +134,11 @@ RenderTexture* RenderScreenSpaceShadowMap(Camera& camera, SharedLightData& light
         keywords.Enable(kShaderKeywordShadowsSplitSpheres);
 
     RenderTexture* target = pool->GetTemporary(-1, -1, 0, 0, 0, 1, 0, 1);
+    // A texture that can not be made would leave the pass drawing over the current target.
+    if (target != nullptr && !target->IsCreated() && !target->Create()) {
+        pool->ReleaseTemporary(target);
+        target = nullptr;
+    }
     if (target == nullptr) {
         returnMap();
         return nullptr;

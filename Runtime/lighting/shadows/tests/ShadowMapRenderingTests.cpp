@@ -86,7 +86,9 @@ protected:
         caps.maxRenderTextureSize = caps.maxCubeMapSize = 4096;
         caps.shaderCapsLevel = 30;
         caps.hasCubeShadowMaps = true;
-        for (int32_t format : {kShadowFormatRFloat, kShadowFormatShadowmap, kShadowFormatDepth})
+        // The screen-space texture is screen-sized (100 x 50).
+        caps.npotRenderTextureSupport = 2;
+        for (int32_t format : {kShadowFormatRFloat, kShadowFormatShadowmap, kShadowFormatDepth, kShadowFormatARGB32})
             caps.renderTextureFormatSupported[format] = true;
         gCallbacks = CallbackLog();
     }
@@ -104,7 +106,8 @@ protected:
         caps.maxCubeMapSize = m_SavedCaps.maxCubeMapSize;
         caps.shaderCapsLevel = m_SavedCaps.shaderCapsLevel;
         caps.hasCubeShadowMaps = m_SavedCaps.hasCubeShadowMaps;
-        for (int32_t format : {kShadowFormatRFloat, kShadowFormatShadowmap, kShadowFormatDepth})
+        caps.npotRenderTextureSupport = m_SavedCaps.npotRenderTextureSupport;
+        for (int32_t format : {kShadowFormatRFloat, kShadowFormatShadowmap, kShadowFormatDepth, kShadowFormatARGB32})
             caps.renderTextureFormatSupported[format] = m_SavedCaps.renderTextureFormatSupported[format];
         ShadowTest::TearDown();
     }
@@ -441,4 +444,40 @@ TEST_F(ShadowMapTest, TheScreenSpacePassPicksItsPassAndKeepsTheMapForStereo)
             GetRenderTexturePool().ReleaseTemporary(map);
     }
     m_Camera->SetIsRenderingStereo(false);
+
+    // A screen-space texture that can not be made: no pass over the current target.
+    GetGraphicsCapabilities().renderTextureFormatSupported[kShadowFormatARGB32] = false;
+    RenderTexture::SetActive(nullptr);
+    GetRenderTexturePool().ReleaseAll();
+    m_Device->ClearEntries();
+    map = GetRenderTexturePool().GetTemporary(64, 64, 1, 3, 0, 1, 0, 1);
+    EXPECT_EQ(nullptr, RenderScreenSpaceShadowMap(*m_Camera, light, map, 1, false, m_State));
+    EXPECT_EQ(-1, FindFrom("Clear(1, (1, 0, 1, 0), 1, 0)", 0));
+    EXPECT_EQ(-1, FindFrom("ImmediateBegin", 0));
+    EXPECT_EQ(0, GetRenderTexturePool().GetTakenCount());
+    GetGraphicsCapabilities().renderTextureFormatSupported[kShadowFormatARGB32] = true;
+
+    // The light's buffers of events 2 and 3 run before and after the screen-space quad.
+    RenderingCommandBuffer* before = new RenderingCommandBuffer("before mask");
+    RenderingCommandBuffer* after = new RenderingCommandBuffer("after mask");
+    StreamWriter(*before).Clear(kGfxClearColor, 0.25f, 0.0f, 0.0f, 0.0f);
+    StreamWriter(*after).Clear(kGfxClearColor, 0.75f, 0.0f, 0.0f, 0.0f);
+    light.commandBuffers->AddBuffer(kLightEventBeforeScreenspaceMask, *before);
+    light.commandBuffers->AddBuffer(kLightEventAfterScreenspaceMask, *after);
+    before->Release();
+    after->Release();
+    m_Device->ClearEntries();
+    map = GetRenderTexturePool().GetTemporary(64, 64, 1, 3, 0, 1, 0, 1);
+    RenderTexture* screen = RenderScreenSpaceShadowMap(*m_Camera, light, map, 1, false, m_State);
+    ASSERT_NE(nullptr, screen);
+    const int event2 = FindFrom("Clear(1, (0.25", 0);
+    const int event3 = FindFrom("Clear(1, (0.75", 0);
+    const int quad = FindFrom("ImmediateBegin(2", 0);
+    const int lastCorner = FindFrom("ImmediateVertex(0, 1, 0.1)", quad);
+    ASSERT_GE(quad, 0);
+    ASSERT_GT(lastCorner, quad);
+    EXPECT_GT(event2, FindFrom("Clear(1, (1, 0, 1, 0), 1, 0)", 0));
+    EXPECT_LT(event2, quad);
+    EXPECT_GT(event3, lastCorner);
+    GetRenderTexturePool().ReleaseTemporary(screen);
 }
