@@ -39,7 +39,7 @@ void InitScreenSpaceShadows(void*)
 
 void CleanupScreenSpaceShadows(void*)
 {
-    // The material is an engine object: engine clean-up destroys it with the others.
+    // Forgotten only: engine clean-up destroys the remaining objects itself.
     gMaterial = nullptr;
 }
 
@@ -74,6 +74,13 @@ void RunLightEvent(SharedLightData& light, int event, ShaderPassState& state, Re
 }
 
 } // namespace
+
+void DestroyScreenSpaceShadowMaterial()
+{
+    if (gMaterial != nullptr && Object::IDToPointer(gMaterial->GetInstanceID()) == gMaterial)
+        DestroySingleObject(gMaterial);
+    gMaterial = nullptr;
+}
 
 Material* GetScreenSpaceShadowMaterial()
 {

@@ -21,3 +21,5 @@ RenderTexture* RenderScreenSpaceShadowMap(Camera& camera, SharedLightData& light
 int32_t ChooseScreenSpaceShadowPass(const Material& material, int32_t shadowType);
 // The material made from the settings' shader (null without one), for tests.
 Material* GetScreenSpaceShadowMaterial();
+// Destroys the material, made again on next use (tests whose shaders go).
+void DestroyScreenSpaceShadowMaterial();

@@ -136,6 +136,7 @@ protected:
             if (Object* object = Object::IDToPointer(id))
                 DestroySingleObject(object);
         m_Assets.clear();
+        DestroyScreenSpaceShadowMaterial();
         Renderer::ProcessPendingUpdates(true);
         RenderTexture::SetActive(nullptr);
         if (GetRenderTexturePoolPtr() != nullptr)

@@ -94,6 +94,7 @@ protected:
     }
     void TearDown() override
     {
+        DestroyScreenSpaceShadowMaterial();
         for (ShadowMapJobHeader* header : m_Headers)
             header->Release();
         m_Headers.clear();
