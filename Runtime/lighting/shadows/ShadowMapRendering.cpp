@@ -10,6 +10,7 @@
 #include "Runtime/camera/BaseRenderer.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/CameraRenderHooks.h"
+#include "Runtime/camera/CameraUtility.h"
 #include "Runtime/camera/QualitySettings.h"
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/camera/commandbuffers/RenderingCommandBuffer.h"
@@ -68,7 +69,6 @@ struct ShadowParams
     BuiltinShaderVectorParam splitSpheres = VectorParam("vorla_ShadowSplitSpheres0");
     BuiltinShaderVectorParam splitSqRadii = VectorParam("vorla_ShadowSplitSqRadii");
     BuiltinShaderVectorParam cascadeScales = VectorParam("vorla_ShadowCascadeScales");
-    BuiltinShaderVectorParam clipPlanes = VectorParam("vorla_CameraWorldClipPlanes0");
     BuiltinShaderMatrixParam worldToShadow = MatrixParam("vorla_WorldToShadow0");
 };
 
@@ -103,27 +103,11 @@ void ExtractClipPlanes(const Matrix4x4f& m, Plane* planes)
     }
 }
 
-// The device's camera clip planes from its current view and projection.
-void UpdateClipPlanes(GfxDevice& device)
-{
-    const BuiltinShaderVectorParam first = Params().clipPlanes;
-    if (first < 0)
-        return;
-    Matrix4x4f worldToClip;
-    MultiplyMatrices4x4(device.GetProjectionMatrix(), device.GetViewMatrix(), worldToClip);
-    Plane planes[6];
-    ExtractClipPlanes(worldToClip, planes);
-    for (int i = 0; i < 6; ++i)
-        device.GetBuiltinParamValues().SetVectorParam(
-            static_cast<BuiltinShaderVectorParam>(first + i),
-            Vector4f(planes[i].m_Normal.x, planes[i].m_Normal.y, planes[i].m_Normal.z, planes[i].m_Distance));
-}
-
 void SetViewAndProjection(GfxDevice& device, const Matrix4x4f& projection, const Matrix4x4f& view)
 {
     device.SetProjectionMatrix(projection);
     device.SetViewMatrix(view);
-    UpdateClipPlanes(device);
+    SetCameraWorldClipPlanes(device);
 }
 
 // The light's command buffers of an event, prepared and run with the pass state.
