@@ -1,5 +1,6 @@
 #include "Runtime/camera/Camera.h"
 
+
 #include <cstring>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -10,6 +11,7 @@
 #include "Runtime/camera/lod/LODGroupManager.h"
 #include "Runtime/camera/renderloops/RenderLoop.h"
 #include "Runtime/foundation/log/LogAssert.h"
+#include "Runtime/lighting/shadows/CameraShadowMapCache.h"
 #include "Runtime/objects/EngineClassRegistration.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/gameobject/GameObject.h"
@@ -88,12 +90,14 @@ Camera::Camera(MemoryLabel label, CreationMode mode) : Behaviour(label, mode)
     SetEnabled(true);
     m_RenderLoop = RenderLoop::Create();
     m_CommandBuffers = new CommandBufferEventLists(kCameraCommandBufferEventCount);
+    m_ShadowCache = CameraShadowMapCache::Create();
 }
 
 Camera::~Camera()
 {
     RenderLoop::Destroy(m_RenderLoop);
     delete m_CommandBuffers;
+    CameraShadowMapCache::Destroy(m_ShadowCache);
 }
 
 void Camera::Reset()
@@ -206,6 +210,7 @@ void Camera::CleanupOnMainThread()
     // a camera's render state belongs to the render loop; the LOD managers drop its results.
     if (GetCameraRenderHooks().cleanupCamera != nullptr)
         GetCameraRenderHooks().cleanupCamera(*this);
+    m_ShadowCache->Clear();
     m_CommandBuffers->RemoveAll();
     dynamic_array<LODGroupManager*> managers(kMemLabelTempAlloc);
     CollectLODGroupManagers(*this, managers, false);

@@ -16,6 +16,7 @@
 #include "Runtime/objects/behaviour/Behaviour.h"
 
 class Texture;
+class CameraShadowMapCache;
 class CommandBufferEventLists;
 class GameObject;
 class CullResults;
@@ -281,6 +282,10 @@ public:
     RenderLoop& GetRenderLoop() { return *m_RenderLoop; }
     // The command buffers of the camera's 23 events.
     CommandBufferEventLists& GetCommandBuffers() { return *m_CommandBuffers; }
+    // The shadow maps rendered for the lights during the current render.
+    CameraShadowMapCache& GetShadowCache() { return *m_ShadowCache; }
+    bool IsRenderingStereo() const { return m_IsRenderingStereo; }
+    void SetIsRenderingStereo(bool stereo) { m_IsRenderingStereo = stereo; }
 
     // Re-entrance guards of culling and rendering.
     bool IsRendering() const { return m_IsRendering; }
@@ -372,6 +377,7 @@ private:
     Matrix4x4f m_NonJitteredProjectionMatrix;
     RenderLoop* m_RenderLoop = nullptr;
     CommandBufferEventLists* m_CommandBuffers = nullptr;
+    CameraShadowMapCache* m_ShadowCache = nullptr;
     RenderTexture* m_CurrentTargetTexture = nullptr;
     RenderTexture* m_DepthTexture = nullptr;
     RenderTexture* m_DepthNormalsTexture = nullptr;

@@ -202,6 +202,16 @@ struct GraphicsCaps
     bool hasNativeShadowMap;
     bool hasShadowSamplersDepth;
     bool hasShadowSamplersCompare;
+    // Point-light shadow maps: cube maps can be drawn at all; their distances go to the 8-bit
+    // format instead of a float one.
+    bool hasCubeShadowMaps;
+    bool encodesPointShadows;
+    // Shadow map filtering: bilinear whatever the conditions; never filtered; no soft shadows;
+    // twice the spot and point light bias.
+    bool shadowFilterConditionsOff;
+    bool noShadowFiltering;
+    bool noSoftShadows;
+    bool doubleShadowBias;
     bool hasHiddenSurfaceRemoval;
     bool deferredRequirementB;
     bool wantsFullClearWithSkybox;

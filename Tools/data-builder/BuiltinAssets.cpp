@@ -135,6 +135,70 @@ void main() { gl_FragColor = texture2D(_MainTex, v_UV); }
 #endif
 )";
 
+// Screen-space cascaded shadows: each pixel's camera-space position from the camera depth
+// texture (read at the same texel: both textures are drawn the same way up) along the quad's
+// far-plane ray, its cascade from the view depth, and the shadow
+// map's comparison there (one tap, or 5 x 5 taps with VORLA_PCF). Outside every cascade the
+// pixel is lit; _LightShadowData.x is the shadow's floor (1 - strength). The device's clip
+// depth runs 0..1, which GL's depth range keeps in the upper half of the depth buffer: depths
+// read are mapped back, and compared depths mapped there.
+const char kScreenSpaceShadowsBody[] = R"(#ifdef VERTEX
+in highp vec3 in_POSITION0;
+in highp vec3 in_NORMAL0;
+in highp vec3 in_TEXCOORD0;
+uniform highp mat4 glstate_matrix_mvp;
+out highp vec2 v_UV;
+out highp vec3 v_Ray;
+void main() {
+  gl_Position = glstate_matrix_mvp * vec4(in_POSITION0, 1.0);
+  v_UV = in_TEXCOORD0.xy;
+  v_Ray = in_NORMAL0;
+}
+#endif
+#ifdef FRAGMENT
+uniform highp sampler2D _CameraDepthTexture;
+uniform highp sampler2DShadow _ShadowMapTexture;
+uniform highp vec4 _ZBufferParams;
+uniform highp vec4 _LightSplitsNear;
+uniform highp vec4 _LightSplitsFar;
+uniform highp vec4 _LightShadowData;
+uniform highp mat4 vorla_CameraToWorld;
+uniform highp mat4 vorla_WorldToShadow0;
+uniform highp mat4 vorla_WorldToShadow1;
+uniform highp mat4 vorla_WorldToShadow2;
+uniform highp mat4 vorla_WorldToShadow3;
+in highp vec2 v_UV;
+in highp vec3 v_Ray;
+out highp vec4 vorla_Color;
+void main() {
+  highp float depth = texelFetch(_CameraDepthTexture, ivec2(gl_FragCoord.xy), 0).r * 2.0 - 1.0;
+  highp float linear01 = 1.0 / (_ZBufferParams.x * depth + _ZBufferParams.y);
+  highp vec3 view = v_Ray * linear01;
+  highp vec4 world = vorla_CameraToWorld * vec4(view, 1.0);
+  highp vec4 weights = vec4(greaterThanEqual(vec4(view.z), _LightSplitsNear)) *
+                       vec4(lessThan(vec4(view.z), _LightSplitsFar));
+  if (dot(weights, vec4(1.0)) < 0.5) {
+    vorla_Color = vec4(1.0);
+    return;
+  }
+  highp vec3 coord = (vorla_WorldToShadow0 * world).xyz * weights.x + (vorla_WorldToShadow1 * world).xyz * weights.y +
+                     (vorla_WorldToShadow2 * world).xyz * weights.z + (vorla_WorldToShadow3 * world).xyz * weights.w;
+  coord.z = coord.z * 0.5 + 0.5;
+#if VORLA_PCF
+  highp vec2 texel = 1.0 / vec2(textureSize(_ShadowMapTexture, 0));
+  highp float shadow = 0.0;
+  for (int i = -2; i <= 2; ++i)
+    for (int j = -2; j <= 2; ++j)
+      shadow += texture(_ShadowMapTexture, vec3(coord.xy + vec2(float(i), float(j)) * texel, coord.z));
+  shadow /= 25.0;
+#else
+  highp float shadow = texture(_ShadowMapTexture, coord);
+#endif
+  vorla_Color = vec4(max(shadow, _LightShadowData.x));
+}
+#endif
+)";
+
 // The face passes draw every texel of the target once, whatever the depth buffer holds.
 const char kFacePassState[] = "    ZTest Always ZWrite Off Cull Off\n";
 
@@ -219,6 +283,18 @@ std::vector<BuiltinShaderSource> MakeShaderSources()
                            kFacePassState + ProgramsOf(0) + "    }\n  }\n  Fallback Off\n}\n",
                        {kBlitCopyProgram, ""},
                        kGLSLES2ProgramType});
+    sources.push_back({"Hidden/Internal-ScreenSpaceShadows",
+                       nullptr,
+                       44,
+                       std::string("Shader \"Hidden/Internal-ScreenSpaceShadows\" {\n  Properties {\n"
+                                   "    _ShadowMapTexture (\"Shadow map\", 2D) = \"white\" {}\n  }\n  SubShader {\n"
+                                   "    Pass {\n") +
+                           kFacePassState + ProgramsOf(0, "gles3 ") +
+                           "    }\n    Pass {\n      Tags { \"ShadowmapFilter\" = \"PCF_5x5\" }\n" + kFacePassState +
+                           ProgramsOf(2, "gles3 ") + "    }\n  }\n  Fallback Off\n}\n",
+                       {std::string("#version 300 es\n#define VORLA_PCF 0\n") + kScreenSpaceShadowsBody, "",
+                        std::string("#version 300 es\n#define VORLA_PCF 1\n") + kScreenSpaceShadowsBody, ""},
+                       kGLSLES3ProgramType});
     return sources;
 }
 

@@ -21,7 +21,7 @@ struct BuiltinShaderSource
 };
 
 // Internal-ErrorShader, Internal-Clear, Hidden/CubeBlend, Hidden/CubeCopy, Hidden/CubeBlur,
-// Hidden/BlitCopy.
+// Hidden/BlitCopy, Hidden/Internal-ScreenSpaceShadows.
 const std::vector<BuiltinShaderSource>& GetBuiltinShaderSources();
 const BuiltinShaderSource* FindBuiltinShaderSource(const char* name);
 // The decompressed sub-program blob of the shader's programs.

@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/ClearCurrentTarget.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/camera/Camera.h"
+#include "Runtime/lighting/shadows/CameraShadowMapCache.h"
 #include "Runtime/camera/CameraRenderHooks.h"
 #include "Runtime/camera/CameraUtility.h"
 #include "Runtime/camera/QualitySettings.h"
@@ -669,7 +670,7 @@ bool Camera::DoRender(CullResults& results, int renderFlags)
         SharedRendererScene* scene = results.GetSharedRendererScene();
         if (scene != nullptr) {
             RenderLoopContext::Create(*this, *scene, *m_RenderLoop);
-            DoRenderLoop(*m_RenderLoop, results.GetCullingParameters().renderingPath, results, nullptr, false);
+            DoRenderLoop(*m_RenderLoop, results.GetCullingParameters().renderingPath, results, m_ShadowCache, false);
         }
     }
     bool alive = IsAlive(this, selfID);
@@ -772,6 +773,9 @@ void Camera::Render(CullResults& results, ShaderPassState& state, const CameraRe
     }
     results.WaitForJobs();
     AfterRender(&results);
+    // A stereo render keeps the maps for the second eye; its path empties the cache after both.
+    if (!m_IsRenderingStereo)
+        m_ShadowCache->Clear();
     m_FrameOpen = false;
 }
 

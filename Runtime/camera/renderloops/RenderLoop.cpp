@@ -242,7 +242,7 @@ void DropRecordsOfDestroyedShaders(RenderObjectList& list,
 }
 } // namespace
 
-void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, void* shadowCache,
+void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, CameraShadowMapCache* shadowCache,
                   bool skipRenderQueueCallbacks)
 {
     RenderLoopContext& context = *loop.context;

@@ -16,6 +16,7 @@
 #include "Runtime/foundation/threads/ThreadSharedObject.h"
 
 class Camera;
+class CameraShadowMapCache;
 class ImageFilters;
 class CullResults;
 class RenderNodeQueue;
@@ -63,7 +64,8 @@ public:
 
     Camera* camera = nullptr;
     const void* shadowCullingData = nullptr;
-    void* shadowCache = nullptr;
+    // The camera's shadow maps of this render.
+    CameraShadowMapCache* shadowCache = nullptr;
     Matrix4x4f worldToCamera;
     Rectf viewport;
     Vector3f cameraPosition;
@@ -130,7 +132,7 @@ RenderLoopSteps& GetRenderLoopSteps();
 
 // Records of every visible node of the context's queue into the two lists.
 void BuildRenderObjectLists(RenderLoopContext& context, const CullResults& results);
-void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, void* shadowCache,
+void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, CameraShadowMapCache* shadowCache,
                   bool skipRenderQueueCallbacks);
 void ResolveImageEffects(RenderLoop& loop, RenderTexture* target, bool afterOpaque);
 void RenderDeferredForwardObjects(int renderingPath, RenderLoopContext& context, CullResults& results,

@@ -60,6 +60,17 @@ bool DeviceSupportsShadows()
     return caps.hasRenderTextures && caps.hasDepthRenderTextures && caps.hasNativeShadowMap && caps.hasShadowSamplers;
 }
 
+ShadowBuildSettings GetShadowBuildSettings()
+{
+    ShadowBuildSettings settings;
+    if (const BuildSettings* build = GetBuildSettingsIfAvailable()) {
+        settings.hasShadows = build->hasShadows;
+        settings.hasSoftShadows = build->hasSoftShadows;
+        settings.dynamicBatching = build->enableDynamicBatching;
+    }
+    return settings;
+}
+
 bool IsShadowRenderingEnabled(bool needsDistance)
 {
     // Without stored build settings the defaults hold: shadows on.

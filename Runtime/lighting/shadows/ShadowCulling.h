@@ -30,6 +30,14 @@ constexpr int32_t kMinimumShadowCasterNodesPerJob = 4096;
 // Shadows can be drawn at all: the build has shadows, the device supports them and the
 // quality level has them (and, with needsDistance, a shadow distance above 0).
 bool IsShadowRenderingEnabled(bool needsDistance);
+// What the build settings say of shadows and dynamic batching; all on without stored settings.
+struct ShadowBuildSettings
+{
+    bool hasShadows = true;
+    bool hasSoftShadows = true;
+    bool dynamicBatching = true;
+};
+ShadowBuildSettings GetShadowBuildSettings();
 // Render textures, depth render textures, native shadow maps and shadow samplers.
 bool DeviceSupportsShadows();
 // The camera can throw shadows: shadows are enabled with a distance and its projection has
