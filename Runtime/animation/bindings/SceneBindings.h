@@ -1,0 +1,80 @@
+// A clip set bound to a GameObject hierarchy: for every binding of the set its concrete
+// target (BoundCurve), the slots of the root transform, the value layout without the
+// trimmed constant transforms and its defaults read from the scene. Destroyed targets are
+// zeroed through their destroy events, so writers skip them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/animation/AnimationBinding.h"
+
+class Transform;
+
+namespace velmora::memory {
+class Allocator;
+}
+
+namespace velmora::animation {
+
+struct AvatarConstant;
+struct ClipSetBindings;
+struct AnimationSet;
+struct ValueArray;
+struct ValueArrayConstant;
+
+struct NodeSlots
+{
+    int32_t positionSlot;
+    int32_t rotationSlot;
+    int32_t scaleSlot;
+};
+
+struct BoundValueSet
+{
+    ValueArrayConstant* valuesConstant = nullptr;
+    ValueArray* defaultValues = nullptr;
+    // One per avatar skeleton node; null without a skeleton.
+    NodeSlots* nodeSlots = nullptr;
+    uint32_t nodeCount = 0;
+    const AvatarConstant* avatar = nullptr;
+    const AnimationSet* animationSet = nullptr;
+};
+
+struct SceneBindings
+{
+    uint64_t transformBindingCount = 0;
+    BoundCurve* transformBindings = nullptr;
+    uint64_t floatBindingCount = 0;
+    BoundCurve* floatBindings = nullptr;
+    uint64_t pptrBindingCount = 0;
+    BoundCurve* pptrBindings = nullptr;
+    uint32_t transformChangeMask = 0;
+    BoundValueSet values;
+    uint8_t allConstantsMatch = 0;
+    int32_t rootPositionSlot = -1;
+    int32_t rootRotationSlot = -1;
+    int32_t rootScaleSlot = -1;
+};
+
+// One transform of the walk below a root (depth first, parent before children): its path
+// hash (0 for the root, else the CRC-32 of the names below the root joined by '/'), and its
+// avatar skeleton node (-1 without one).
+struct TransformWalkEntry
+{
+    uint32_t pathHash;
+    Transform* transform;
+    int32_t index;
+};
+
+// avatar may be null (no skeleton, no human pose).
+SceneBindings* BindClipSetToHierarchy(const ClipSetBindings& clipSet, Transform& root, const AvatarConstant* avatar,
+                                      bool trimConstants, memory::Allocator& alloc);
+void DestroySceneBindings(SceneBindings* bindings, memory::Allocator& alloc);
+
+// One past the last constant transform binding whose default differs from the scene (by
+// more than 0.00001 in a component); animatedTransformCount when all match.
+uint32_t CountTransformBindingsToKeep(const ClipSetBindings& clipSet, const TransformWalkEntry* walk,
+                                      const int32_t* walkIndexPerBinding);
+
+} // namespace velmora::animation
