@@ -1,0 +1,370 @@
+// Clip sets merged from built clips, bound to a GameObject hierarchy and written back: one
+// rotation slot for quaternion and Euler curves, constant transforms moved last and trimmed
+// when the scene holds them, root slots, destroyed targets, and the write-back rules.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "Runtime/animation/AnimationClip.h"
+#include "Runtime/animation/bindings/AnimationBindingCache.h"
+#include "Runtime/animation/bindings/AnimationWriteBack.h"
+#include "Runtime/animation/bindings/ClipSetBindings.h"
+#include "Runtime/animation/bindings/SceneBindings.h"
+#include "Runtime/animation/runtime/ClipConstant.h"
+#include "Runtime/animation/runtime/ValueArray.h"
+#include "Runtime/animation/runtime/VelmoraAllocator.h"
+#include "Runtime/animation/testing/ClipBuilder.h"
+#include "Runtime/camera/Camera.h"
+#include "Runtime/foundation/hash/CRC32.h"
+#include "Runtime/foundation/math/Quaternion.h"
+#include "Runtime/foundation/math/Vector3.h"
+#include "Runtime/foundation/memory/MemoryLabels.h"
+#include "Runtime/objects/gameobject/ComponentAdding.h"
+#include "Runtime/objects/gameobject/Destruction.h"
+#include "Runtime/objects/gameobject/GameObject.h"
+#include "Runtime/objects/testing/StandInClass.h"
+#include "Runtime/objects/transform/Transform.h"
+
+using namespace velmora::animation;
+using velmora::animation::testing::ClipBuilder;
+using velmora::animation::testing::ClipCurveKind;
+using velmora::animation::testing::MakeLine;
+
+typedef StandIn<74, 130, AnimationClip> TestAnimationClip;
+// Its name is defined with the clip tests of this program.
+template <> const char* TestAnimationClip::s_Name;
+
+namespace {
+
+uint32_t Crc(const char* text)
+{
+    return CRC32Finish(CRC32Update(CRC32Begin(), text, std::strlen(text)));
+}
+
+CurveBinding TransformCurve(const char* path, uint32_t attribute, uint8_t customType = 0)
+{
+    CurveBinding binding;
+    binding.path = *path != 0 ? Crc(path) : 0;
+    binding.attribute = attribute;
+    binding.classID = kTransformClassID;
+    binding.customType = customType;
+    return binding;
+}
+
+CurveBinding Property(const char* path, uint16_t classID, const char* attribute, uint8_t customType = 0)
+{
+    CurveBinding binding;
+    binding.path = *path != 0 ? Crc(path) : 0;
+    binding.attribute = Crc(attribute);
+    binding.classID = classID;
+    binding.customType = customType;
+    return binding;
+}
+
+// A clip whose bindings each take their curves in order: animated bindings get streamed
+// lines, constant ones constant curves of the given values.
+class ClipMaker
+{
+public:
+    void Animated(const CurveBinding& binding)
+    {
+        m_Streamed.push_back(binding);
+        for (uint32_t i = 0; i < BindingCurveCount(binding); ++i)
+            m_Curves.push_back({MakeLine(0.0f, 0.0f, 1.0f, 1.0f + i), ClipCurveKind::kStreamed});
+    }
+    void Constant(const CurveBinding& binding, std::vector<float> values)
+    {
+        m_Constant.push_back(binding);
+        for (float v : values)
+            m_Curves.push_back({MakeLine(0.0f, v, 1.0f, v), ClipCurveKind::kConstant});
+    }
+    AnimationClip* Make(velmora::memory::Allocator& alloc)
+    {
+        auto* clip = static_cast<AnimationClip*>(TestAnimationClip::Produce(kMemLabelAnimation, kCreateUnregistered));
+        ClipBuilder builder(30.0f);
+        for (const Curve& curve : m_Curves)
+            builder.AddCurve(curve.curve, curve.kind);
+        std::vector<CurveBinding> bindings = m_Streamed;
+        bindings.insert(bindings.end(), m_Constant.begin(), m_Constant.end());
+        clip->SetBindings(bindings.data(), bindings.size());
+        EXPECT_TRUE(clip->SetRuntimeConstant(builder.Build(alloc), &alloc));
+        return clip;
+    }
+
+private:
+    struct Curve
+    {
+        AnimationCurve curve;
+        ClipCurveKind kind;
+    };
+    std::vector<Curve> m_Curves;
+    std::vector<CurveBinding> m_Streamed, m_Constant;
+};
+
+class ClipSetTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        DestroyClipSetBindings(set, alloc);
+        for (AnimationClip* clip : clips)
+            DestroyObjectImmediate(clip);
+    }
+    ClipSetBindings* Merge()
+    {
+        set = CreateClipSetBindings(clips.data(), clips.size(), alloc);
+        return set;
+    }
+
+    velmora::memory::VelmoraAllocator alloc{kMemLabelAnimation};
+    std::vector<AnimationClip*> clips;
+    ClipSetBindings* set = nullptr;
+};
+
+} // namespace
+
+TEST_F(ClipSetTest, QuaternionAndEulerCurvesShareARotationAndConstantsSortLast)
+{
+    ClipMaker first;
+    first.Animated(TransformCurve("Arm", kTargetRotation));
+    first.Animated(Property("", 95, "Speed", kAnimatorCustomType));
+    first.Constant(TransformCurve("Leg", kTargetPosition), {1.0f, 2.0f, 3.0f});
+    first.Constant(Property("Arm", Camera::kClassID, "m_Depth"), {4.0f});
+    ClipMaker second;
+    second.Animated(TransformCurve("Arm", kTargetEulerRotation, 14));
+    second.Constant(TransformCurve("Leg", kTargetPosition), {1.0f, 2.0f, 3.0f});
+    clips = {first.Make(alloc), nullptr, second.Make(alloc)};
+    ASSERT_NE(Merge(), nullptr);
+
+    ASSERT_EQ(set->transformBindingCount, 2u);
+    EXPECT_EQ(set->transformBindings[0].path, Crc("Arm"));
+    EXPECT_EQ(set->transformBindings[0].attribute, static_cast<uint32_t>(kTargetRotation));
+    EXPECT_EQ(set->transformBindings[1].path, Crc("Leg"));
+    EXPECT_EQ(set->animatedTransformCount, 1u);
+    ASSERT_EQ(set->defaultValueCount, 3u);
+    EXPECT_EQ(std::vector<float>(set->defaultValues, set->defaultValues + 3), (std::vector<float>{1, 2, 3}));
+    // The constant float stays animated; the Animator curve is in no list.
+    ASSERT_EQ(set->floatBindingCount, 1u);
+    EXPECT_EQ(set->floatBindings[0].classID, Camera::kClassID);
+    EXPECT_EQ(set->pptrBindingCount, 0u);
+
+    const AnimationSet& animationSet = *set->animationSet;
+    ASSERT_EQ(animationSet.clipCount, 3u);
+    const ClipBindingMaps& a = animationSet.clips[0];
+    const ClipBindingMaps& b = animationSet.clips[2];
+    EXPECT_EQ(a.quaternionMap[0], 0);
+    EXPECT_EQ(a.eulerMap[0], -1);
+    EXPECT_EQ(a.positionMap[0], 5);
+    EXPECT_EQ(a.floatMap[0], 8);
+    EXPECT_EQ(a.curveCount, 9u);
+    EXPECT_EQ(b.quaternionMap[0], -1);
+    EXPECT_EQ(b.eulerMap[0], 0);
+    EXPECT_EQ(b.eulerOrder[0], 4);
+    EXPECT_EQ(b.positionMap[0], 3);
+    EXPECT_EQ(b.floatMap[0], -1);
+    EXPECT_EQ(b.curveCount, 3u);
+    EXPECT_EQ(animationSet.clips[1].floatMap, nullptr);
+
+    const ValueArrayConstant& values = *animationSet.values;
+    ASSERT_EQ(values.m_Count, 3u);
+    const ValueConstant* v = values.m_ValueArray.Get();
+    EXPECT_EQ(v[0].m_Type, kFloatType);
+    EXPECT_EQ(v[0].m_Id, Crc("m_Depth"));
+    EXPECT_EQ(v[1].m_Type, kQuaternionType);
+    EXPECT_EQ(v[2].m_Type, kPositionType);
+    EXPECT_EQ(v[2].m_Id, Crc("Leg"));
+    EXPECT_EQ(animationSet.gravityWeightIndex, -1);
+}
+
+TEST_F(ClipSetTest, AConstantThatDiffersInOneClipIsAnimated)
+{
+    ClipMaker first, second;
+    first.Constant(TransformCurve("Leg", kTargetPosition), {1.0f, 2.0f, 3.0f});
+    second.Constant(TransformCurve("Leg", kTargetPosition), {1.0f, 2.0f, 4.0f});
+    clips = {first.Make(alloc), second.Make(alloc)};
+    Merge();
+    EXPECT_EQ(set->animatedTransformCount, 1u);
+    EXPECT_EQ(set->defaultValueCount, 0u);
+}
+
+TEST_F(ClipSetTest, AnEmptyClipListGivesNothing)
+{
+    Merge();
+    EXPECT_EQ(set->floatBindingCount + set->pptrBindingCount + set->transformBindingCount + set->defaultValueCount, 0u);
+    EXPECT_EQ(set->animatedTransformCount, 0u);
+    EXPECT_EQ(set->animationSet->values->m_Count, 0u);
+}
+
+namespace {
+
+// Root / { Arm (Camera), Leg, Leg } with one clip set bound over it.
+class SceneBindingTest : public ClipSetTest
+{
+protected:
+    void SetUp() override
+    {
+        root = CreateGameObjectWithTransform("Root");
+        arm = CreateGameObjectWithTransform("Arm");
+        leg = CreateGameObjectWithTransform("Leg");
+        otherLeg = CreateGameObjectWithTransform("Leg");
+        for (GameObject* go : {arm, leg, otherLeg})
+            go->GetTransform()->SetParent(root->GetTransform());
+        camera = static_cast<Camera*>(AddComponent(*arm, Camera::kClassID));
+        ASSERT_NE(camera, nullptr);
+    }
+    void TearDown() override
+    {
+        DestroySceneBindings(scene, alloc);
+        if (root != nullptr)
+            DestroyGameObjectHierarchy(*root);
+        ClipSetTest::TearDown();
+    }
+    void Bind(ClipMaker& maker, bool trim)
+    {
+        clips = {maker.Make(alloc)};
+        Merge();
+        scene = BindClipSetToHierarchy(*set, *root->GetTransform(), nullptr, trim, alloc);
+        ASSERT_NE(scene, nullptr);
+    }
+
+    GameObject* root = nullptr;
+    GameObject* arm = nullptr;
+    GameObject* leg = nullptr;
+    GameObject* otherLeg = nullptr;
+    Camera* camera = nullptr;
+    SceneBindings* scene = nullptr;
+};
+
+} // namespace
+
+TEST_F(SceneBindingTest, SiblingsOfOneNameResolveToTheFirstAndTheRootRecordsItsSlots)
+{
+    ClipMaker maker;
+    maker.Animated(TransformCurve("Leg", kTargetPosition));
+    maker.Animated(TransformCurve("", kTargetPosition));
+    maker.Animated(TransformCurve("", kTargetScale));
+    maker.Animated(TransformCurve("Missing", kTargetScale));
+    Bind(maker, false);
+    ASSERT_EQ(scene->transformBindingCount, 4u);
+    // Positions by path order, then scales.
+    std::vector<Object*> targets;
+    for (uint64_t i = 0; i < scene->transformBindingCount; ++i)
+        targets.push_back(scene->transformBindings[i].targetObject);
+    const bool rootFirst = set->transformBindings[0].path == 0;
+    EXPECT_EQ(targets[rootFirst ? 1 : 0], leg->GetTransform());
+    EXPECT_EQ(scene->rootPositionSlot, rootFirst ? 0 : 1);
+    EXPECT_EQ(scene->rootRotationSlot, -1);
+    EXPECT_GE(scene->rootScaleSlot, 0);
+    EXPECT_EQ(scene->transformChangeMask, 11u);
+    EXPECT_TRUE(RootHasAnimatedTransform(*scene, false));
+    EXPECT_TRUE(RootHasAnimatedTransform(*scene, true)); // the scale is still written
+}
+
+TEST_F(SceneBindingTest, ConstantsTheSceneHoldsAreTrimmedAndOnesThatDifferAreKept)
+{
+    leg->GetTransform()->SetLocalPosition(Vector3f(0.0f, 0.0f, 0.0f));
+    arm->GetTransform()->SetLocalScale(Vector3f(1.0f, 1.0f, 1.0f));
+    struct Case
+    {
+        float legZ;
+        uint64_t kept;
+        uint8_t allMatch;
+    };
+    for (const Case& c : {Case{0.0f, 1u, 1}, Case{0.00002f, 2u, 0}}) {
+        ClipMaker maker;
+        maker.Animated(TransformCurve("Arm", kTargetRotation));
+        maker.Constant(TransformCurve("Leg", kTargetPosition), {0.0f, 0.0f, c.legZ});
+        maker.Constant(TransformCurve("Arm", kTargetScale), {1.0f, 1.0f, 1.0f});
+        Bind(maker, true);
+        EXPECT_EQ(scene->transformBindingCount, c.kept) << c.legZ;
+        EXPECT_EQ(scene->allConstantsMatch, c.allMatch) << c.legZ;
+        EXPECT_EQ(scene->values.valuesConstant->m_Count, c.kept) << c.legZ;
+        DestroySceneBindings(scene, alloc);
+        scene = nullptr;
+        ClipSetTest::TearDown();
+        set = nullptr;
+        clips.clear();
+    }
+}
+
+TEST_F(SceneBindingTest, FloatsAreWrittenBackAndChangedTargetsNotifiedOnce)
+{
+    camera->SetDepth(-1.0f);
+    ClipMaker maker;
+    maker.Animated(Property("Arm", Camera::kClassID, "m_Depth"));
+    maker.Animated(Property("Arm", Camera::kClassID, "m_Enabled"));
+    maker.Animated(Property("Nowhere", Camera::kClassID, "m_Depth"));
+    Bind(maker, false);
+    ASSERT_EQ(scene->floatBindingCount, 3u);
+    ValueArray& values = *scene->values.defaultValues;
+    // Defaults come from the scene.
+    int depth = -1, enabled = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (scene->floatBindings[i].targetType == kTargetFloat)
+            depth = i;
+        else if (scene->floatBindings[i].targetType == kTargetBool)
+            enabled = i;
+    }
+    ASSERT_GE(depth, 0);
+    ASSERT_GE(enabled, 0);
+    EXPECT_EQ(values.m_FloatValues[depth], -1.0f);
+
+    values.m_FloatValues[depth] = 2.0f;
+    values.m_FloatValues[enabled] = 0.0005f;
+    WriteFloatValues(*scene, values);
+    EXPECT_EQ(camera->GetDepth(), 2.0f);
+    EXPECT_FALSE(camera->GetEnabled());
+    values.m_FloatValues[enabled] = -0.002f;
+    WriteFloatValues(*scene, values);
+    EXPECT_TRUE(camera->GetEnabled());
+}
+
+TEST_F(SceneBindingTest, DestroyedTargetsAreZeroedAndKeepTheirSlots)
+{
+    ClipMaker maker;
+    maker.Animated(TransformCurve("Arm", kTargetPosition));
+    maker.Animated(TransformCurve("Leg", kTargetPosition));
+    maker.Animated(Property("Arm", Camera::kClassID, "m_Depth"));
+    Bind(maker, false);
+    ASSERT_EQ(scene->floatBindings[0].targetObject, camera);
+
+    DestroyObjectImmediate(camera);
+    camera = nullptr;
+    EXPECT_EQ(scene->floatBindings[0].targetType, kUnboundTarget);
+    EXPECT_EQ(scene->floatBindings[0].targetObject, nullptr);
+    ValueArray& values = *scene->values.defaultValues;
+    WriteFloatValues(*scene, values); // skips the zeroed record
+
+    const bool armFirst = set->transformBindings[0].path == Crc("Arm");
+    DestroyGameObjectHierarchy(*arm);
+    arm = nullptr;
+    EXPECT_EQ(scene->transformBindings[armFirst ? 0 : 1].targetObject, nullptr);
+    values.m_PositionValues[armFirst ? 1 : 0] = velmora::math::float4{5.0f, 6.0f, 7.0f, 0.0f};
+    WriteTransformValues(*scene, values, nullptr);
+    FlushTransformChanges(*root->GetTransform());
+    // The destroyed binding still takes its position slot.
+    EXPECT_EQ(leg->GetTransform()->GetLocalPosition().y, 6.0f);
+}
+
+TEST_F(SceneBindingTest, WithRootMotionOnlyTheRootScaleIsWritten)
+{
+    ClipMaker maker;
+    maker.Animated(TransformCurve("", kTargetPosition));
+    maker.Animated(TransformCurve("", kTargetRotation));
+    maker.Animated(TransformCurve("", kTargetScale));
+    Bind(maker, false);
+    ValueArray& values = *scene->values.defaultValues;
+    values.m_PositionValues[scene->rootPositionSlot] = velmora::math::float4{1.0f, 2.0f, 3.0f, 0.0f};
+    values.m_ScaleValues[scene->rootScaleSlot] = velmora::math::float4{2.0f, 2.0f, 2.0f, 0.0f};
+    Transform& rootTransform = *root->GetTransform();
+    WriteRootTransform(*scene, values, rootTransform, true);
+    EXPECT_EQ(rootTransform.GetLocalPosition().x, 0.0f);
+    EXPECT_EQ(rootTransform.GetLocalScale().x, 2.0f);
+    WriteRootTransform(*scene, values, rootTransform, false);
+    EXPECT_EQ(rootTransform.GetLocalPosition().z, 3.0f);
+    // The transform pass leaves the root to root motion.
+    values.m_PositionValues[scene->rootPositionSlot] = velmora::math::float4{9.0f, 9.0f, 9.0f, 0.0f};
+    WriteTransformValues(*scene, values, &rootTransform);
+    EXPECT_EQ(rootTransform.GetLocalPosition().x, 1.0f);
+}
