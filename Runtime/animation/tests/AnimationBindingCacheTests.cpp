@@ -211,6 +211,23 @@ TEST_F(AnimationBindingCacheTest, TheRendererBindingRegisteredAtClassInitialisat
     EXPECT_EQ(untouched.customBinding, nullptr);
 }
 
+TEST_F(AnimationBindingCacheTest, ScriptComponentsEnabledFlagIsRegisteredAsCustomBinding24)
+{
+    IAnimationBinding* enabled = GetAnimationInterface()->FindBinding(114, 24);
+    ASSERT_NE(enabled, nullptr);
+    uint32_t attribute = 0;
+    ASSERT_TRUE(enabled->GenerateBinding("m_Enabled", false, attribute));
+    EXPECT_FALSE(enabled->GenerateBinding("m_Enabled", true, attribute));
+    uint32_t runtime = 0;
+    EXPECT_EQ(enabled->GetRuntimeAttribute(attribute, runtime), kBoundBoolResult);
+    // It serves any Behaviour.
+    const BoundCurve bound(runtime, camera);
+    enabled->SetFloatValue(bound, 0.0f);
+    EXPECT_FALSE(camera->GetEnabled());
+    enabled->SetFloatValue(bound, -0.5f);
+    EXPECT_TRUE(camera->GetEnabled());
+}
+
 TEST(AnimationBindingRegistry, UnregisteringClearsTheSlotOnlyWhileItHoldsThatClassesBinding)
 {
     AnimationBindingCache& cache = *GetAnimationBindingCache();

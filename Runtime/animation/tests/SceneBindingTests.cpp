@@ -368,3 +368,57 @@ TEST_F(SceneBindingTest, WithRootMotionOnlyTheRootScaleIsWritten)
     WriteTransformValues(*scene, values, &rootTransform);
     EXPECT_EQ(rootTransform.GetLocalPosition().x, 1.0f);
 }
+
+namespace {
+
+// A camera that records its awake calls instead of acting on them.
+class CountingCamera final : public Camera
+{
+public:
+    using Camera::Camera;
+    void AwakeAfterLoad(int mode) override { awakes.push_back(mode); }
+    std::vector<int> awakes;
+};
+
+} // namespace
+
+TEST(AnimationWriteBack, ChangedTargetsAreToldOncePerRunAndEqualValuesNotAtAll)
+{
+    void* memory = AllocateObjectMemory(sizeof(CountingCamera), alignof(CountingCamera), kMemLabelAnimation);
+    auto* camera = new (memory) CountingCamera(kMemLabelAnimation, kCreateUnregistered);
+    PropertyTable* table = BuildPropertyTable(Camera::kClassID, nullptr, nullptr, *camera);
+    auto field = [&](const char* name) {
+        const uint32_t hash = Crc(name);
+        for (uint64_t i = 0; i < table->count; ++i)
+            if (table->entries[i].hash == hash) {
+                BoundCurve bound;
+                bound.targetPtr = reinterpret_cast<uint8_t*>(camera) + table->entries[i].offset;
+                bound.targetType = table->entries[i].valueType;
+                bound.targetObject = camera;
+                return bound;
+            }
+        ADD_FAILURE() << name;
+        return BoundCurve();
+    };
+    BoundCurve curves[3] = {field("m_Depth"), field("m_BackGroundColor.r"), BoundCurve()};
+    SceneBindings scene;
+    scene.floatBindingCount = 3;
+    scene.floatBindings = curves;
+    float floats[3] = {4.0f, 0.5f, 9.0f};
+    ValueArray values;
+    values.m_FloatCount = 3;
+    values.m_FloatValues.Set(floats);
+
+    WriteFloatValues(scene, values);
+    EXPECT_EQ(camera->awakes, std::vector<int>({16}));
+    EXPECT_EQ(camera->GetDepth(), 4.0f);
+    WriteFloatValues(scene, values);
+    EXPECT_EQ(camera->awakes.size(), 1u);
+    floats[1] = 0.75f;
+    WriteFloatValues(scene, values);
+    EXPECT_EQ(camera->awakes.size(), 2u);
+    EXPECT_EQ(camera->GetBackgroundColor().r, 0.75f);
+
+    FreePropertyTable(table);
+    DestroyObjectImmediate(camera);
+}
