@@ -7,6 +7,7 @@
 #include "Runtime/animation/bindings/AnimationBindingCache.h"
 #include "Runtime/animation/bindings/ClipSetBindings.h"
 #include "Runtime/animation/runtime/AvatarConstant.h"
+#include "Runtime/animation/runtime/Human.h"
 #include "Runtime/animation/runtime/RecordAllocation.h"
 #include "Runtime/animation/runtime/Skeleton.h"
 #include "Runtime/animation/runtime/ValueArray.h"
@@ -59,7 +60,9 @@ int32_t FindWalkEntry(const std::vector<TransformWalkEntry>& walk, uint32_t path
 // A node that the human pose drives is not written through a transform binding.
 bool DrivenByHumanPose(const AvatarConstant* avatar, int32_t node)
 {
-    if (avatar == nullptr || avatar->m_Human.Get() == nullptr || node < 0)
+    const human::HumanConstant* human = avatar != nullptr ? avatar->m_Human.Get() : nullptr;
+    const skeleton::Skeleton* humanSkeleton = human != nullptr ? human->m_HumanSkeleton.Get() : nullptr;
+    if (humanSkeleton == nullptr || humanSkeleton->m_Count == 0 || node < 0)
         return false;
     if (static_cast<uint32_t>(node) >= avatar->m_HumanSkeletonReverseIndexCount)
         return false;
@@ -84,6 +87,29 @@ void OnTargetEvent(void* userData, Object* sender, int eventType)
             bindings->transformBindings[i].targetObject = nullptr;
     ZeroTargets(bindings->floatBindings, bindings->floatBindingCount, sender);
     ZeroTargets(bindings->pptrBindings, bindings->pptrBindingCount, sender);
+}
+
+void OnSkeletonTargetEvent(void* userData, Object* sender, int eventType)
+{
+    if (eventType != kDestroyEvent)
+        return;
+    SkeletonTransformBindings* bindings = static_cast<SkeletonTransformBindings*>(userData);
+    for (uint64_t i = 0; i < bindings->nodeCount; ++i)
+        if (bindings->nodeTransforms[i] == sender)
+            bindings->nodeTransforms[i] = nullptr;
+    for (uint64_t i = 0; i < bindings->exposedCount; ++i)
+        if (bindings->exposed[i].transform == sender)
+            bindings->exposed[i].transform = nullptr;
+}
+
+template <class F> void ForEachSkeletonTarget(SkeletonTransformBindings& bindings, F&& visit)
+{
+    for (uint64_t i = 0; i < bindings.nodeCount; ++i)
+        if (bindings.nodeTransforms[i] != nullptr)
+            visit(*bindings.nodeTransforms[i]);
+    for (uint64_t i = 0; i < bindings.exposedCount; ++i)
+        if (bindings.exposed[i].transform != nullptr)
+            visit(*bindings.exposed[i].transform);
 }
 
 template <class F> void ForEachTarget(SceneBindings& bindings, F&& visit)
@@ -136,6 +162,87 @@ math::float4 ToFloat4(const Vector3f& v)
 }
 
 } // namespace
+
+SkeletonTransformBindings* BindSkeletonToHierarchy(Transform& root, const AvatarConstant& avatar,
+                                                   memory::Allocator& alloc)
+{
+    std::vector<TransformWalkEntry> walk;
+    const skeleton::Skeleton* skeleton = AvatarSkeleton(&avatar);
+    Walk(root, CRC32Begin(), skeleton, walk);
+
+    SkeletonTransformBindings* bindings = NewRecord<SkeletonTransformBindings>(alloc);
+    const GameObject* rootObject = root.GetGameObjectPtr();
+    bindings->rootInstanceID = rootObject != nullptr ? rootObject->GetInstanceID() : 0;
+    if (skeleton == nullptr)
+        return bindings;
+    const uint32_t count = skeleton->m_Count;
+    bindings->nodeCount = count;
+    bindings->nodeTransforms = NewArray<Transform*>(count, alloc);
+    bindings->defaultPose = skeleton::CreateSkeletonPose(*skeleton, alloc);
+
+    // The human skeleton's nodes and the ancestors of its first node.
+    std::vector<uint8_t> marked(count, 0);
+    const int32_t* human = avatar.m_HumanSkeletonIndexArray.Get();
+    const uint32_t humanCount = human != nullptr ? avatar.m_HumanSkeletonIndexCount : 0;
+    if (humanCount > 0) {
+        for (int32_t node = human[0]; node >= 0 && static_cast<uint32_t>(node) < count;
+             node = skeleton->m_Nodes[node].m_ParentIndex) {
+            if (marked[node])
+                break;
+            marked[node] = 1;
+        }
+    }
+    for (uint32_t i = 0; i < humanCount; ++i)
+        if (human[i] >= 0 && static_cast<uint32_t>(human[i]) < count)
+            marked[human[i]] = 1;
+
+    for (const TransformWalkEntry& entry : walk) {
+        if (entry.index < 0 || !marked[entry.index] || bindings->nodeTransforms[entry.index] != nullptr)
+            continue;
+        bindings->nodeTransforms[entry.index] = entry.transform;
+        bindings->transformChangeMask = 3;
+    }
+    for (uint32_t n = 0; n < count; ++n) {
+        const Transform* transform = bindings->nodeTransforms[n];
+        if (transform == nullptr)
+            continue;
+        const Vector3f t = transform->GetLocalPosition();
+        const Quaternionf q = transform->GetLocalRotation();
+        bindings->defaultPose->m_X[n].t = math::float4{t.x, t.y, t.z, 0.0f};
+        bindings->defaultPose->m_X[n].q = math::float4{q.x, q.y, q.z, q.w};
+    }
+    ForEachSkeletonTarget(*bindings, [bindings](Object& target) {
+        if (!target.HasEvent(&OnSkeletonTargetEvent, bindings))
+            target.AddEvent(&OnSkeletonTargetEvent, bindings);
+    });
+    return bindings;
+}
+
+void DestroySkeletonTransformBindings(SkeletonTransformBindings* bindings, memory::Allocator& alloc)
+{
+    if (bindings == nullptr)
+        return;
+    ForEachSkeletonTarget(*bindings,
+                          [bindings](Object& target) { target.RemoveEvent(&OnSkeletonTargetEvent, bindings); });
+    FreeIfNotNull(bindings->nodeTransforms, alloc);
+    FreeIfNotNull(bindings->exposed, alloc);
+    if (bindings->defaultPose != nullptr)
+        skeleton::DestroySkeletonPose(bindings->defaultPose, alloc);
+    DeleteRecord(bindings, alloc);
+}
+
+void WriteSkeletonPose(const SkeletonTransformBindings& bindings, const skeleton::SkeletonPose& pose,
+                       uint32_t firstNode)
+{
+    for (uint64_t n = firstNode; n < bindings.nodeCount && n < pose.m_Count; ++n) {
+        Transform* transform = bindings.nodeTransforms[n];
+        if (transform == nullptr)
+            continue;
+        const math::xform& x = pose.m_X[n];
+        transform->SetLocalPositionNoNotify(Vector3f(x.t.x, x.t.y, x.t.z));
+        transform->SetLocalRotationNoNotify(Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w));
+    }
+}
 
 uint32_t CountTransformBindingsToKeep(const ClipSetBindings& clipSet, const TransformWalkEntry* walk,
                                       const int32_t* walkIndexPerBinding)

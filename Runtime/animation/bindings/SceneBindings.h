@@ -15,6 +15,10 @@ namespace velmora::memory {
 class Allocator;
 }
 
+namespace velmora::skeleton {
+struct SkeletonPose;
+}
+
 namespace velmora::animation {
 
 struct AvatarConstant;
@@ -56,6 +60,35 @@ struct SceneBindings
     int32_t rootRotationSlot = -1;
     int32_t rootScaleSlot = -1;
 };
+
+struct ExposedTransform
+{
+    Transform* transform;
+    int32_t nameIndex;
+    int32_t skeletonIndex;
+};
+
+// The Transform standing for each avatar skeleton node (null when none), with the local
+// position and rotation the bound nodes had at bind time.
+struct SkeletonTransformBindings
+{
+    uint64_t nodeCount = 0;
+    Transform** nodeTransforms = nullptr;
+    uint32_t transformChangeMask = 0;
+    int32_t rootInstanceID = 0;
+    uint64_t exposedCount = 0;
+    ExposedTransform* exposed = nullptr;
+    skeleton::SkeletonPose* defaultPose = nullptr;
+};
+
+// Binds the nodes of the avatar's human skeleton and their ancestors to the first
+// transforms of their paths; an avatar without a human skeleton binds no node.
+SkeletonTransformBindings* BindSkeletonToHierarchy(Transform& root, const AvatarConstant& avatar,
+                                                   memory::Allocator& alloc);
+void DestroySkeletonTransformBindings(SkeletonTransformBindings* bindings, memory::Allocator& alloc);
+// Local position and rotation of every bound node from firstNode on; scale is left.
+void WriteSkeletonPose(const SkeletonTransformBindings& bindings, const skeleton::SkeletonPose& pose,
+                       uint32_t firstNode);
 
 // One transform of the walk below a root (depth first, parent before children): its path
 // hash (0 for the root, else the CRC-32 of the names below the root joined by '/'), and its

@@ -11,9 +11,13 @@
 #include "Runtime/animation/bindings/AnimationWriteBack.h"
 #include "Runtime/animation/bindings/ClipSetBindings.h"
 #include "Runtime/animation/bindings/SceneBindings.h"
+#include "Runtime/animation/runtime/AvatarConstant.h"
 #include "Runtime/animation/runtime/ClipConstant.h"
+#include "Runtime/animation/runtime/Human.h"
+#include "Runtime/animation/runtime/Skeleton.h"
 #include "Runtime/animation/runtime/ValueArray.h"
 #include "Runtime/animation/runtime/VelmoraAllocator.h"
+#include "Runtime/animation/testing/AnimationFixtures.h"
 #include "Runtime/animation/testing/ClipBuilder.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/foundation/hash/CRC32.h"
@@ -421,4 +425,108 @@ TEST(AnimationWriteBack, ChangedTargetsAreToldOncePerRunAndEqualValuesNotAtAll)
 
     FreePropertyTable(table);
     DestroyObjectImmediate(camera);
+}
+
+namespace {
+
+// Root / Body / Tip over the generic fixture's skeleton (node ids are the paths), with a
+// stray "Other" below the root.
+class SkeletonBindingTest : public ClipSetTest
+{
+protected:
+    void SetUp() override
+    {
+        fixture = velmora::animation::testing::CreateGenericFixture(alloc);
+        avatar.m_AvatarSkeleton.Set(fixture.skeleton);
+        avatar.m_RootMotionNodeIndex = -1;
+        root = CreateGameObjectWithTransform("Root");
+        body = CreateGameObjectWithTransform("Body");
+        tip = CreateGameObjectWithTransform("Tip");
+        GameObject* other = CreateGameObjectWithTransform("Other");
+        body->GetTransform()->SetParent(root->GetTransform());
+        other->GetTransform()->SetParent(root->GetTransform());
+        tip->GetTransform()->SetParent(body->GetTransform());
+        body->GetTransform()->SetLocalPosition(Vector3f(0.0f, 1.5f, 0.0f));
+    }
+    void TearDown() override
+    {
+        DestroySceneBindings(scene, alloc);
+        DestroySkeletonTransformBindings(skeletonBindings, alloc);
+        DestroyGameObjectHierarchy(*root);
+        velmora::animation::testing::DestroyGenericFixture(fixture, alloc);
+        ClipSetTest::TearDown();
+    }
+
+    velmora::animation::testing::GenericFixture fixture;
+    AvatarConstant avatar{};
+    GameObject* root = nullptr;
+    GameObject* body = nullptr;
+    GameObject* tip = nullptr;
+    SceneBindings* scene = nullptr;
+    SkeletonTransformBindings* skeletonBindings = nullptr;
+};
+
+} // namespace
+
+TEST_F(SkeletonBindingTest, HumanNodesAndTheirAncestorsBindAndThePoseIsWrittenFromTheFirstNode)
+{
+    // Without a human skeleton nothing is bound.
+    skeletonBindings = BindSkeletonToHierarchy(*root->GetTransform(), avatar, alloc);
+    ASSERT_EQ(skeletonBindings->nodeCount, 3u);
+    EXPECT_EQ(skeletonBindings->transformChangeMask, 0u);
+    EXPECT_EQ(skeletonBindings->rootInstanceID, root->GetInstanceID());
+    DestroySkeletonTransformBindings(skeletonBindings, alloc);
+
+    int32_t humanNodes[] = {2};
+    avatar.m_HumanSkeletonIndexCount = 1;
+    avatar.m_HumanSkeletonIndexArray.Set(humanNodes);
+    skeletonBindings = BindSkeletonToHierarchy(*root->GetTransform(), avatar, alloc);
+    EXPECT_EQ(skeletonBindings->transformChangeMask, 3u);
+    EXPECT_EQ(skeletonBindings->nodeTransforms[0], root->GetTransform());
+    EXPECT_EQ(skeletonBindings->nodeTransforms[1], body->GetTransform());
+    EXPECT_EQ(skeletonBindings->nodeTransforms[2], tip->GetTransform());
+    EXPECT_EQ(skeletonBindings->defaultPose->m_X[1].t.y, 1.5f);
+
+    velmora::skeleton::SkeletonPose* pose = velmora::skeleton::CreateSkeletonPose(*fixture.skeleton, alloc);
+    for (uint32_t n = 0; n < 3; ++n)
+        pose->m_X[n].t = velmora::math::float4{7.0f, 0.0f, 0.0f, 0.0f};
+    WriteSkeletonPose(*skeletonBindings, *pose, 1);
+    EXPECT_EQ(root->GetTransform()->GetLocalPosition().x, 0.0f);
+    EXPECT_EQ(body->GetTransform()->GetLocalPosition().x, 7.0f);
+    velmora::skeleton::DestroySkeletonPose(pose, alloc);
+
+    DestroyGameObjectHierarchy(*tip);
+    tip = nullptr;
+    EXPECT_EQ(skeletonBindings->nodeTransforms[2], nullptr);
+    avatar.m_HumanSkeletonIndexArray.Set(nullptr);
+}
+
+TEST_F(SkeletonBindingTest, NodeSlotsFollowTheSkeletonAndHumanDrivenNodesGetNoTransform)
+{
+    ClipMaker maker;
+    maker.Animated(TransformCurve("Body", kTargetPosition));
+    maker.Animated(TransformCurve("Body/Tip", kTargetRotation));
+    clips = {maker.Make(alloc)};
+    Merge();
+    scene = BindClipSetToHierarchy(*set, *root->GetTransform(), &avatar, false, alloc);
+    ASSERT_NE(scene->values.nodeSlots, nullptr);
+    EXPECT_EQ(scene->values.nodeSlots[1].positionSlot, 0);
+    EXPECT_EQ(scene->values.nodeSlots[2].rotationSlot, 0);
+    EXPECT_EQ(scene->values.nodeSlots[0].positionSlot, -1);
+    EXPECT_EQ(scene->transformBindings[0].targetObject, body->GetTransform());
+    DestroySceneBindings(scene, alloc);
+
+    // A humanoid avatar drives Tip through the human pose.
+    int32_t reverse[] = {-1, -1, 0};
+    velmora::human::HumanConstant human{};
+    human.m_HumanSkeleton.Set(fixture.skeleton);
+    avatar.m_Human.Set(&human);
+    avatar.m_HumanSkeletonReverseIndexCount = 3;
+    avatar.m_HumanSkeletonReverseIndexArray.Set(reverse);
+    scene = BindClipSetToHierarchy(*set, *root->GetTransform(), &avatar, false, alloc);
+    EXPECT_EQ(scene->transformBindings[0].targetObject, body->GetTransform());
+    EXPECT_EQ(scene->transformBindings[1].targetObject, nullptr);
+    EXPECT_EQ(scene->transformBindings[1].targetType, kTargetRotation);
+    avatar.m_Human.Set(nullptr);
+    avatar.m_HumanSkeletonReverseIndexArray.Set(nullptr);
 }
