@@ -530,3 +530,21 @@ TEST_F(SkeletonBindingTest, NodeSlotsFollowTheSkeletonAndHumanDrivenNodesGetNoTr
     avatar.m_Human.Set(nullptr);
     avatar.m_HumanSkeletonReverseIndexArray.Set(nullptr);
 }
+
+TEST_F(ClipSetTest, AClipWithRootMotionCurvesMarksTheSetAndItsHumanCurvesSetTheCurveCount)
+{
+    const AnimationCurve line = MakeLine(0.0f, 0.0f, 1.0f, 1.0f);
+    ClipBuilder builder(30.0f);
+    builder.AddCurve(line, ClipCurveKind::kStreamed);
+    builder.AddCurve(line, ClipCurveKind::kStreamed, 0); // the first motion curve
+    CurveBinding bindings[2] = {Property("", Camera::kClassID, "m_Depth"),
+                                Property("", 95, "MotionT.x", kAnimatorCustomType)};
+    auto* clip = static_cast<AnimationClip*>(TestAnimationClip::Produce(kMemLabelAnimation, kCreateUnregistered));
+    clip->SetBindings(bindings, 2);
+    ASSERT_TRUE(clip->SetRuntimeConstant(builder.Build(alloc), &alloc));
+    clips = {clip};
+    Merge();
+    EXPECT_EQ(set->animationSet->hasRootMotionCurves, 1);
+    EXPECT_EQ(set->floatBindingCount, 1u);
+    EXPECT_EQ(set->animationSet->clips[0].curveCount, 2u);
+}
