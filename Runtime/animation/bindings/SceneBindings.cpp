@@ -7,6 +7,7 @@
 #include "Runtime/animation/bindings/AnimationBindingCache.h"
 #include "Runtime/animation/bindings/ClipSetBindings.h"
 #include "Runtime/animation/runtime/AvatarConstant.h"
+#include "Runtime/animation/runtime/ControllerConstant.h"
 #include "Runtime/animation/runtime/Human.h"
 #include "Runtime/animation/runtime/RecordAllocation.h"
 #include "Runtime/animation/runtime/Skeleton.h"
@@ -266,7 +267,8 @@ uint32_t CountTransformBindingsToKeep(const ClipSetBindings& clipSet, const Tran
 }
 
 SceneBindings* BindClipSetToHierarchy(const ClipSetBindings& clipSet, Transform& root, const AvatarConstant* avatar,
-                                      bool trimConstants, memory::Allocator& alloc)
+                                      const ControllerConstant* controller, bool trimConstants,
+                                      memory::Allocator& alloc)
 {
     std::vector<TransformWalkEntry> walk;
     Walk(root, CRC32Begin(), AvatarSkeleton(avatar), walk);
@@ -342,7 +344,14 @@ SceneBindings* BindClipSetToHierarchy(const ClipSetBindings& clipSet, Transform&
     values.valuesConstant = CopyValueArrayConstant(setValues, setValues->m_Count - trimmed, alloc);
     values.defaultValues = CreateValueArray(values.valuesConstant, alloc);
     values.avatar = avatar;
+    values.controller = controller;
     values.animationSet = clipSet.animationSet;
+    if (controller != nullptr) {
+        values.layerCount = controller->m_LayerCount;
+        values.layerRootFlags = NewArray<uint8_t>(controller->m_LayerCount, alloc);
+        for (uint32_t i = 0; i < controller->m_LayerCount; ++i)
+            values.layerRootFlags[i] = 1;
+    }
 
     // Step 7: node slots.
     if (const skeleton::Skeleton* skeleton = AvatarSkeleton(avatar)) {
@@ -407,6 +416,7 @@ void DestroySceneBindings(SceneBindings* bindings, memory::Allocator& alloc)
     DestroyValueArray(bindings->values.defaultValues, alloc);
     DestroyValueArrayConstant(bindings->values.valuesConstant, alloc);
     FreeIfNotNull(bindings->values.nodeSlots, alloc);
+    FreeIfNotNull(bindings->values.layerRootFlags, alloc);
     FreeIfNotNull(bindings->transformBindings, alloc);
     FreeIfNotNull(bindings->floatBindings, alloc);
     FreeIfNotNull(bindings->pptrBindings, alloc);

@@ -23,6 +23,7 @@ namespace velmora::animation {
 
 struct AvatarConstant;
 struct ClipSetBindings;
+struct ControllerConstant;
 struct AnimationSet;
 struct ValueArray;
 struct ValueArrayConstant;
@@ -41,7 +42,12 @@ struct BoundValueSet
     // One per avatar skeleton node; null without a skeleton.
     NodeSlots* nodeSlots = nullptr;
     uint32_t nodeCount = 0;
+    // One per controller layer (null without a controller): 1 when the layer's root-motion
+    // node is not masked out. No layer carries a skeleton mask here, so every flag is 1.
+    uint8_t* layerRootFlags = nullptr;
+    uint32_t layerCount = 0;
     const AvatarConstant* avatar = nullptr;
+    const ControllerConstant* controller = nullptr;
     const AnimationSet* animationSet = nullptr;
 };
 
@@ -100,9 +106,10 @@ struct TransformWalkEntry
     int32_t index;
 };
 
-// avatar may be null (no skeleton, no human pose).
+// avatar (no skeleton, no human pose) and controller may be null.
 SceneBindings* BindClipSetToHierarchy(const ClipSetBindings& clipSet, Transform& root, const AvatarConstant* avatar,
-                                      bool trimConstants, memory::Allocator& alloc);
+                                      const ControllerConstant* controller, bool trimConstants,
+                                      memory::Allocator& alloc);
 void DestroySceneBindings(SceneBindings* bindings, memory::Allocator& alloc);
 
 // One past the last constant transform binding whose default differs from the scene (by

@@ -13,6 +13,7 @@
 #include "Runtime/animation/bindings/SceneBindings.h"
 #include "Runtime/animation/runtime/AvatarConstant.h"
 #include "Runtime/animation/runtime/ClipConstant.h"
+#include "Runtime/animation/runtime/ControllerConstant.h"
 #include "Runtime/animation/runtime/Human.h"
 #include "Runtime/animation/runtime/Skeleton.h"
 #include "Runtime/animation/runtime/ValueArray.h"
@@ -228,7 +229,7 @@ protected:
     {
         clips = {maker.Make(alloc)};
         Merge();
-        scene = BindClipSetToHierarchy(*set, *root->GetTransform(), nullptr, trim, alloc);
+        scene = BindClipSetToHierarchy(*set, *root->GetTransform(), nullptr, controller, trim, alloc);
         ASSERT_NE(scene, nullptr);
     }
 
@@ -238,6 +239,7 @@ protected:
     GameObject* otherLeg = nullptr;
     Camera* camera = nullptr;
     SceneBindings* scene = nullptr;
+    const ControllerConstant* controller = nullptr;
 };
 
 } // namespace
@@ -263,6 +265,21 @@ TEST_F(SceneBindingTest, SiblingsOfOneNameResolveToTheFirstAndTheRootRecordsItsS
     EXPECT_EQ(scene->transformChangeMask, 11u);
     EXPECT_TRUE(RootHasAnimatedTransform(*scene, false));
     EXPECT_TRUE(RootHasAnimatedTransform(*scene, true)); // the scale is still written
+    EXPECT_EQ(scene->values.layerRootFlags, nullptr);
+}
+
+TEST_F(SceneBindingTest, EveryControllerLayerWithoutASkeletonMaskMovesTheRoot)
+{
+    ControllerConstant layers{};
+    layers.m_LayerCount = 2;
+    controller = &layers;
+    ClipMaker maker;
+    maker.Animated(TransformCurve("", kTargetPosition));
+    Bind(maker, false);
+    ASSERT_EQ(scene->values.layerCount, 2u);
+    EXPECT_EQ(scene->values.layerRootFlags[0], 1);
+    EXPECT_EQ(scene->values.layerRootFlags[1], 1);
+    EXPECT_EQ(scene->values.controller, &layers);
 }
 
 TEST_F(SceneBindingTest, ConstantsTheSceneHoldsAreTrimmedAndOnesThatDifferAreKept)
@@ -508,7 +525,7 @@ TEST_F(SkeletonBindingTest, NodeSlotsFollowTheSkeletonAndHumanDrivenNodesGetNoTr
     maker.Animated(TransformCurve("Body/Tip", kTargetRotation));
     clips = {maker.Make(alloc)};
     Merge();
-    scene = BindClipSetToHierarchy(*set, *root->GetTransform(), &avatar, false, alloc);
+    scene = BindClipSetToHierarchy(*set, *root->GetTransform(), &avatar, nullptr, false, alloc);
     ASSERT_NE(scene->values.nodeSlots, nullptr);
     EXPECT_EQ(scene->values.nodeSlots[1].positionSlot, 0);
     EXPECT_EQ(scene->values.nodeSlots[2].rotationSlot, 0);
@@ -523,7 +540,7 @@ TEST_F(SkeletonBindingTest, NodeSlotsFollowTheSkeletonAndHumanDrivenNodesGetNoTr
     avatar.m_Human.Set(&human);
     avatar.m_HumanSkeletonReverseIndexCount = 3;
     avatar.m_HumanSkeletonReverseIndexArray.Set(reverse);
-    scene = BindClipSetToHierarchy(*set, *root->GetTransform(), &avatar, false, alloc);
+    scene = BindClipSetToHierarchy(*set, *root->GetTransform(), &avatar, nullptr, false, alloc);
     EXPECT_EQ(scene->transformBindings[0].targetObject, body->GetTransform());
     EXPECT_EQ(scene->transformBindings[1].targetObject, nullptr);
     EXPECT_EQ(scene->transformBindings[1].targetType, kTargetRotation);
