@@ -16,6 +16,8 @@
 #include "Runtime/foundation/math/MathUtils.h"
 #include "Runtime/foundation/math/Quaternion.h"
 #include "Runtime/foundation/math/Vector3.h"
+#include "Runtime/meshes/Mesh.h"
+#include "Runtime/meshes/skinning/SkinnedMeshRenderer.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/transform/Transform.h"
 
@@ -125,38 +127,6 @@ template <class F> void ForEachTarget(SceneBindings& bindings, F&& visit)
     }
 }
 
-// The scene's current value of a transform binding; false for other attributes.
-bool ReadTransformValue(const Transform& transform, uint32_t attribute, float out[4])
-{
-    switch (attribute) {
-    case kTargetPosition:
-    case kTargetScale: {
-        const Vector3f v = attribute == kTargetPosition ? transform.GetLocalPosition() : transform.GetLocalScale();
-        out[0] = v.x;
-        out[1] = v.y;
-        out[2] = v.z;
-        return true;
-    }
-    case kTargetRotation: {
-        const Quaternionf q = transform.GetLocalRotation();
-        out[0] = q.x;
-        out[1] = q.y;
-        out[2] = q.z;
-        out[3] = q.w;
-        return true;
-    }
-    case kTargetEulerRotation: {
-        const Vector3f euler = QuaternionToEuler(transform.GetLocalRotation());
-        out[0] = euler.x * kRad2Deg;
-        out[1] = euler.y * kRad2Deg;
-        out[2] = euler.z * kRad2Deg;
-        return true;
-    }
-    default:
-        return false;
-    }
-}
-
 math::float4 ToFloat4(const Vector3f& v)
 {
     return math::float4{v.x, v.y, v.z, 0.0f};
@@ -245,20 +215,21 @@ void WriteSkeletonPose(const SkeletonTransformBindings& bindings, const skeleton
     }
 }
 
-uint32_t CountTransformBindingsToKeep(const ClipSetBindings& clipSet, const TransformWalkEntry* walk,
-                                      const int32_t* walkIndexPerBinding)
+namespace {
+
+// One past the last constant transform binding whose default differs from the value read
+// by current (false: nothing to compare, the binding is skipped).
+template <class Read> uint32_t CountToKeep(const ClipSetBindings& clipSet, Read&& current)
 {
     uint32_t keep = static_cast<uint32_t>(clipSet.animatedTransformCount);
     const float* defaults = clipSet.defaultValues;
     for (uint64_t i = clipSet.animatedTransformCount; i < clipSet.transformBindingCount; ++i) {
-        const TransformBinding& binding = clipSet.transformBindings[i];
-        const uint32_t count = binding.attribute == kTargetRotation ? 4 : 3;
-        const int32_t entry = walkIndexPerBinding[i];
-        float current[4] = {};
-        if (entry >= 0 && walk[entry].transform != nullptr &&
-            ReadTransformValue(*walk[entry].transform, binding.attribute, current)) {
+        const uint32_t attribute = clipSet.transformBindings[i].attribute;
+        const uint32_t count = attribute == kTargetRotation ? 4 : 3;
+        float value[4] = {};
+        if (current(i, value)) {
             for (uint32_t c = 0; c < count; ++c)
-                if (std::fabs(current[c] - defaults[c]) > kConstantTolerance)
+                if (std::fabs(value[c] - defaults[c]) > kConstantTolerance)
                     keep = static_cast<uint32_t>(i + 1);
         }
         defaults += count;
@@ -266,79 +237,124 @@ uint32_t CountTransformBindingsToKeep(const ClipSetBindings& clipSet, const Tran
     return keep;
 }
 
-SceneBindings* BindClipSetToHierarchy(const ClipSetBindings& clipSet, Transform& root, const AvatarConstant* avatar,
-                                      const ControllerConstant* controller, bool trimConstants,
-                                      memory::Allocator& alloc)
+// The pose value of a transform attribute: position, quaternion, scale or Euler degrees.
+bool ReadPoseValue(const math::xform& x, uint32_t attribute, float out[4])
 {
-    std::vector<TransformWalkEntry> walk;
-    Walk(root, CRC32Begin(), AvatarSkeleton(avatar), walk);
-
-    // Step 2: the walk entry of each transform binding.
-    std::vector<int32_t> entryOf(clipSet.transformBindingCount, -1);
-    for (uint64_t i = 0; i < clipSet.transformBindingCount; ++i) {
-        const int32_t entry = FindWalkEntry(walk, clipSet.transformBindings[i].path);
-        entryOf[i] = entry >= 0 && DrivenByHumanPose(avatar, walk[entry].index) ? -1 : entry;
+    switch (attribute) {
+    case kTargetPosition:
+    case kTargetScale: {
+        const math::float4& v = attribute == kTargetPosition ? x.t : x.s;
+        out[0] = v.x;
+        out[1] = v.y;
+        out[2] = v.z;
+        return true;
     }
+    case kTargetRotation:
+        out[0] = x.q.x;
+        out[1] = x.q.y;
+        out[2] = x.q.z;
+        out[3] = x.q.w;
+        return true;
+    case kTargetEulerRotation: {
+        const Vector3f euler = QuaternionToEuler(Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w));
+        out[0] = euler.x * kRad2Deg;
+        out[1] = euler.y * kRad2Deg;
+        out[2] = euler.z * kRad2Deg;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
 
-    // Step 3.
-    const uint64_t kept =
-        trimConstants ? CountTransformBindingsToKeep(clipSet, walk.data(), entryOf.data()) : clipSet.transformBindingCount;
+// The scene's current value of a transform binding; false for other attributes.
+bool ReadTransformValue(const Transform& transform, uint32_t attribute, float out[4])
+{
+    const Quaternionf q = transform.GetLocalRotation();
+    const math::xform x{ToFloat4(transform.GetLocalPosition()), math::float4{q.x, q.y, q.z, q.w},
+                        ToFloat4(transform.GetLocalScale())};
+    return ReadPoseValue(x, attribute, out);
+}
 
-    // Step 4: transforms.
+int32_t SlotKind(uint32_t attribute)
+{
+    switch (attribute) {
+    case kTargetPosition:
+        return 0;
+    case kTargetRotation:
+    case kTargetEulerRotation:
+        return 1;
+    case kTargetScale:
+        return 2;
+    default:
+        return -1;
+    }
+}
+
+// The running slot of each kept transform binding within its kind (-1 for others).
+std::vector<int32_t> TransformSlots(const ClipSetBindings& clipSet, uint64_t kept)
+{
+    std::vector<int32_t> slots(kept, -1);
+    int32_t next[3] = {0, 0, 0};
+    for (uint64_t i = 0; i < kept; ++i) {
+        const int32_t kind = SlotKind(clipSet.transformBindings[i].attribute);
+        if (kind >= 0)
+            slots[i] = next[kind]++;
+    }
+    return slots;
+}
+
+void StoreNodeSlot(NodeSlots& node, uint32_t attribute, int32_t slot)
+{
+    switch (SlotKind(attribute)) {
+    case 0:
+        node.positionSlot = slot;
+        break;
+    case 1:
+        node.rotationSlot = slot;
+        break;
+    case 2:
+        node.scaleSlot = slot;
+        break;
+    default:
+        break;
+    }
+}
+
+SceneBindings* NewSceneBindings(const ClipSetBindings& clipSet, uint64_t transformCount, memory::Allocator& alloc)
+{
     SceneBindings* bindings = NewRecord<SceneBindings>(alloc);
-    bindings->transformBindingCount = kept;
-    bindings->transformBindings = NewArray<BoundCurve>(static_cast<uint32_t>(kept), alloc);
+    bindings->transformBindingCount = transformCount;
+    bindings->transformBindings = NewArray<BoundCurve>(static_cast<uint32_t>(transformCount), alloc);
     bindings->floatBindingCount = clipSet.floatBindingCount;
     bindings->floatBindings = NewArray<BoundCurve>(static_cast<uint32_t>(clipSet.floatBindingCount), alloc);
     bindings->pptrBindingCount = clipSet.pptrBindingCount;
     bindings->pptrBindings = NewArray<BoundCurve>(static_cast<uint32_t>(clipSet.pptrBindingCount), alloc);
-    std::vector<int32_t> slotOf(kept, -1);
-    int32_t positions = 0, rotations = 0, scales = 0;
-    for (uint64_t i = 0; i < kept; ++i) {
-        const TransformBinding& binding = clipSet.transformBindings[i];
-        BoundCurve& bound = bindings->transformBindings[i];
-        Transform* transform = entryOf[i] >= 0 ? walk[entryOf[i]].transform : nullptr;
-        bound.targetType = static_cast<int32_t>(binding.attribute);
-        bound.targetObject = transform;
-        if (transform != nullptr)
-            bindings->transformChangeMask |= binding.attribute == kTargetScale ? 11u : 3u;
-        int32_t* rootSlot = nullptr;
-        switch (binding.attribute) {
-        case kTargetPosition:
-            slotOf[i] = positions++;
-            rootSlot = &bindings->rootPositionSlot;
-            break;
-        case kTargetRotation:
-        case kTargetEulerRotation:
-            slotOf[i] = rotations++;
-            rootSlot = &bindings->rootRotationSlot;
-            break;
-        case kTargetScale:
-            slotOf[i] = scales++;
-            rootSlot = &bindings->rootScaleSlot;
-            break;
-        default:
-            break;
-        }
-        if (transform == &root && rootSlot != nullptr)
-            *rootSlot = slotOf[i];
-    }
+    return bindings;
+}
 
-    // Step 5: floats and object references.
+// Float and object-reference targets, the value set without the trimmed constants, and
+// node slots for every avatar skeleton node. findEntry gives the walk entry of a path,
+// nodeOf a kept transform binding's node.
+template <class FindEntry, class NodeOf>
+void BindValuesAndSlots(SceneBindings& bindings, const ClipSetBindings& clipSet,
+                        const std::vector<TransformWalkEntry>& walk, const AvatarConstant* avatar,
+                        const ControllerConstant* controller, uint64_t kept, const std::vector<int32_t>& slots,
+                        FindEntry&& findEntry, NodeOf&& nodeOf, memory::Allocator& alloc)
+{
     AnimationBindingCache* cache = GetAnimationBindingCache();
     for (uint64_t i = 0; cache != nullptr && i < clipSet.floatBindingCount; ++i) {
-        const int32_t entry = FindWalkEntry(walk, clipSet.floatBindings[i].path);
+        const int32_t entry = findEntry(clipSet.floatBindings[i].path);
         if (entry >= 0)
-            BindCurve(*cache, clipSet.floatBindings[i], *walk[entry].transform, bindings->floatBindings[i]);
+            BindCurve(*cache, clipSet.floatBindings[i], *walk[entry].transform, bindings.floatBindings[i]);
     }
     for (uint64_t i = 0; cache != nullptr && i < clipSet.pptrBindingCount; ++i) {
-        const int32_t entry = FindWalkEntry(walk, clipSet.pptrBindings[i].path);
+        const int32_t entry = findEntry(clipSet.pptrBindings[i].path);
         if (entry >= 0)
-            BindPPtrCurve(*cache, clipSet.pptrBindings[i], *walk[entry].transform, bindings->pptrBindings[i]);
+            BindPPtrCurve(*cache, clipSet.pptrBindings[i], *walk[entry].transform, bindings.pptrBindings[i]);
     }
 
-    // Step 6: the value layout without the trimmed constants.
-    BoundValueSet& values = bindings->values;
+    BoundValueSet& values = bindings.values;
     const ValueArrayConstant* setValues = clipSet.animationSet->values;
     const uint32_t trimmed = static_cast<uint32_t>(clipSet.transformBindingCount - kept);
     values.valuesConstant = CopyValueArrayConstant(setValues, setValues->m_Count - trimmed, alloc);
@@ -352,58 +368,248 @@ SceneBindings* BindClipSetToHierarchy(const ClipSetBindings& clipSet, Transform&
         for (uint32_t i = 0; i < controller->m_LayerCount; ++i)
             values.layerRootFlags[i] = 1;
     }
-
-    // Step 7: node slots.
     if (const skeleton::Skeleton* skeleton = AvatarSkeleton(avatar)) {
         values.nodeCount = skeleton->m_Count;
         values.nodeSlots = NewArray<NodeSlots>(skeleton->m_Count, alloc);
         for (uint32_t n = 0; n < skeleton->m_Count; ++n)
             values.nodeSlots[n] = NodeSlots{-1, -1, -1};
         for (uint64_t i = 0; i < kept; ++i) {
-            const int32_t entry = entryOf[i];
-            const int32_t node = entry >= 0 ? walk[entry].index : -1;
-            if (node < 0 || static_cast<uint32_t>(node) >= skeleton->m_Count)
-                continue;
-            const uint32_t attribute = clipSet.transformBindings[i].attribute;
-            if (attribute == kTargetPosition)
-                values.nodeSlots[node].positionSlot = slotOf[i];
-            else if (attribute == kTargetScale)
-                values.nodeSlots[node].scaleSlot = slotOf[i];
-            else if (attribute == kTargetRotation || attribute == kTargetEulerRotation)
-                values.nodeSlots[node].rotationSlot = slotOf[i];
+            const int32_t node = nodeOf(i);
+            if (node >= 0 && static_cast<uint32_t>(node) < skeleton->m_Count)
+                StoreNodeSlot(values.nodeSlots[node], clipSet.transformBindings[i].attribute, slots[i]);
         }
     }
+}
 
-    // Step 8: destroy tracking, one callback per target.
-    ForEachTarget(*bindings, [bindings](Object& target) {
-        if (!target.HasEvent(&OnTargetEvent, bindings))
-            target.AddEvent(&OnTargetEvent, bindings);
+// Destroy tracking, then the float and object-reference defaults read from the scene.
+void TrackAndReadDefaults(SceneBindings& bindings)
+{
+    SceneBindings* owner = &bindings;
+    ForEachTarget(bindings, [owner](Object& target) {
+        if (!target.HasEvent(&OnTargetEvent, owner))
+            target.AddEvent(&OnTargetEvent, owner);
     });
+    ValueArray& defaults = *bindings.values.defaultValues;
+    for (uint64_t i = 0; i < bindings.floatBindingCount && i < defaults.m_FloatCount; ++i)
+        if (bindings.floatBindings[i].targetType != kUnboundTarget)
+            defaults.m_FloatValues[i] = GetBoundFloat(bindings.floatBindings[i]);
+    for (uint64_t i = 0; i < bindings.pptrBindingCount && i < defaults.m_IntCount; ++i)
+        if (bindings.pptrBindings[i].targetType != kUnboundTarget)
+            defaults.m_IntValues[i] = GetBoundPPtr(bindings.pptrBindings[i]);
+}
 
-    // Step 9: defaults from the scene.
-    ValueArray& defaults = *values.defaultValues;
+void StoreDefault(ValueArray& defaults, uint32_t attribute, int32_t slot, const math::float4& value)
+{
+    if (slot < 0)
+        return;
+    const uint32_t index = static_cast<uint32_t>(slot);
+    switch (SlotKind(attribute)) {
+    case 0:
+        if (index < defaults.m_PositionCount)
+            defaults.m_PositionValues[index] = value;
+        break;
+    case 1:
+        if (index < defaults.m_QuaternionCount)
+            defaults.m_QuaternionValues[index] = value;
+        break;
+    case 2:
+        if (index < defaults.m_ScaleCount)
+            defaults.m_ScaleValues[index] = value;
+        break;
+    default:
+        break;
+    }
+}
+
+// Names mode: the position of a path in the avatar's list of skeleton paths, or -1.
+int32_t SkeletonPathIndex(const AvatarConstant& avatar, uint32_t path)
+{
+    const uint32_t* paths = avatar.m_SkeletonPathHashArray.Get();
+    for (uint32_t i = 0; paths != nullptr && i < avatar.m_SkeletonPathHashCount; ++i)
+        if (paths[i] == path)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+} // namespace
+
+uint32_t CountTransformBindingsToKeep(const ClipSetBindings& clipSet, const TransformWalkEntry* walk,
+                                      const int32_t* walkIndexPerBinding)
+{
+    return CountToKeep(clipSet, [&](uint64_t i, float value[4]) {
+        const int32_t entry = walkIndexPerBinding[i];
+        return entry >= 0 && walk[entry].transform != nullptr &&
+               ReadTransformValue(*walk[entry].transform, clipSet.transformBindings[i].attribute, value);
+    });
+}
+
+SceneBindings* BindClipSetToHierarchy(const ClipSetBindings& clipSet, Transform& root, const AvatarConstant* avatar,
+                                      const ControllerConstant* controller, bool trimConstants,
+                                      memory::Allocator& alloc)
+{
+    std::vector<TransformWalkEntry> walk;
+    Walk(root, CRC32Begin(), AvatarSkeleton(avatar), walk);
+
+    // The walk entry of each transform binding; human-driven nodes get none.
+    std::vector<int32_t> entryOf(clipSet.transformBindingCount, -1);
+    for (uint64_t i = 0; i < clipSet.transformBindingCount; ++i) {
+        const int32_t entry = FindWalkEntry(walk, clipSet.transformBindings[i].path);
+        entryOf[i] = entry >= 0 && DrivenByHumanPose(avatar, walk[entry].index) ? -1 : entry;
+    }
+    const uint64_t kept =
+        trimConstants ? CountTransformBindingsToKeep(clipSet, walk.data(), entryOf.data()) : clipSet.transformBindingCount;
+
+    SceneBindings* bindings = NewSceneBindings(clipSet, kept, alloc);
+    const std::vector<int32_t> slots = TransformSlots(clipSet, kept);
+    for (uint64_t i = 0; i < kept; ++i) {
+        const uint32_t attribute = clipSet.transformBindings[i].attribute;
+        BoundCurve& bound = bindings->transformBindings[i];
+        Transform* transform = entryOf[i] >= 0 ? walk[entryOf[i]].transform : nullptr;
+        bound.targetType = static_cast<int32_t>(attribute);
+        bound.targetObject = transform;
+        if (transform != nullptr)
+            bindings->transformChangeMask |= attribute == kTargetScale ? 11u : 3u;
+        if (transform == &root) {
+            int32_t* rootSlots[3] = {&bindings->rootPositionSlot, &bindings->rootRotationSlot,
+                                     &bindings->rootScaleSlot};
+            const int32_t kind = SlotKind(attribute);
+            if (kind >= 0)
+                *rootSlots[kind] = slots[i];
+        }
+    }
+    BindValuesAndSlots(
+        *bindings, clipSet, walk, avatar, controller, kept, slots,
+        [&](uint32_t path) { return FindWalkEntry(walk, path); },
+        [&](uint64_t i) { return entryOf[i] >= 0 ? walk[entryOf[i]].index : -1; }, alloc);
+    TrackAndReadDefaults(*bindings);
+
+    ValueArray& defaults = *bindings->values.defaultValues;
     for (uint64_t i = 0; i < kept; ++i) {
         const Transform* transform = static_cast<const Transform*>(bindings->transformBindings[i].targetObject);
-        if (transform == nullptr || slotOf[i] < 0)
+        if (transform == nullptr)
             continue;
         const uint32_t attribute = clipSet.transformBindings[i].attribute;
-        const uint32_t slot = static_cast<uint32_t>(slotOf[i]);
-        if (attribute == kTargetPosition && slot < defaults.m_PositionCount) {
-            defaults.m_PositionValues[slot] = ToFloat4(transform->GetLocalPosition());
-        } else if (attribute == kTargetScale && slot < defaults.m_ScaleCount) {
-            defaults.m_ScaleValues[slot] = ToFloat4(transform->GetLocalScale());
-        } else if (slot < defaults.m_QuaternionCount) {
+        math::float4 value;
+        if (SlotKind(attribute) == 1) {
             const Quaternionf q = transform->GetLocalRotation();
-            defaults.m_QuaternionValues[slot] = math::float4{q.x, q.y, q.z, q.w};
+            value = math::float4{q.x, q.y, q.z, q.w};
+        } else {
+            value = ToFloat4(attribute == kTargetPosition ? transform->GetLocalPosition() : transform->GetLocalScale());
+        }
+        StoreDefault(defaults, attribute, slots[i], value);
+    }
+    bindings->allConstantsMatch = trimConstants && kept == clipSet.animatedTransformCount ? 1 : 0;
+    return bindings;
+}
+
+SkeletonTransformBindings* BindExposedTransforms(Transform& root, const AvatarConstant& avatar,
+                                                 memory::Allocator& alloc)
+{
+    std::vector<TransformWalkEntry> walk;
+    Walk(root, CRC32Begin(), nullptr, walk);
+    const skeleton::Skeleton* skeleton = AvatarSkeleton(&avatar);
+    std::vector<ExposedTransform> exposed;
+    for (const TransformWalkEntry& entry : walk) {
+        if (entry.transform->GetParent() != &root)
+            continue;
+        const int32_t nameIndex = SkeletonPathIndex(avatar, entry.pathHash);
+        ExposedTransform record{entry.transform, nameIndex, nameIndex};
+        const GameObject* gameObject = entry.transform->GetGameObjectPtr();
+        const auto* skinned = gameObject != nullptr ? static_cast<const SkinnedMeshRenderer*>(
+                                                          gameObject->FindComponentOfType(SkinnedMeshRenderer::kClassID))
+                                                    : nullptr;
+        const Mesh* mesh = skinned != nullptr ? skinned->GetMesh() : nullptr;
+        const uint32_t rootBone = mesh != nullptr ? mesh->GetRootBoneNameHash() : 0;
+        if (rootBone != 0 && skeleton != nullptr) {
+            const int32_t node = FindSkeletonNode(*skeleton, rootBone);
+            if (node != -1)
+                record.skeletonIndex = node;
+        }
+        if (record.skeletonIndex != -1)
+            exposed.push_back(record);
+    }
+    SkeletonTransformBindings* bindings = NewRecord<SkeletonTransformBindings>(alloc);
+    bindings->exposedCount = exposed.size();
+    bindings->exposed = NewArray<ExposedTransform>(static_cast<uint32_t>(exposed.size()), alloc);
+    for (size_t i = 0; i < exposed.size(); ++i)
+        bindings->exposed[i] = exposed[i];
+    ForEachSkeletonTarget(*bindings, [bindings](Object& target) {
+        if (!target.HasEvent(&OnSkeletonTargetEvent, bindings))
+            target.AddEvent(&OnSkeletonTargetEvent, bindings);
+    });
+    return bindings;
+}
+
+SceneBindings* BindClipSetToSkeleton(const ClipSetBindings& clipSet, Transform& root, const AvatarConstant& avatar,
+                                     const ControllerConstant* controller,
+                                     const SkeletonTransformBindings& skeletonBindings, bool trimConstants,
+                                     memory::Allocator& alloc)
+{
+    std::vector<TransformWalkEntry> walk;
+    Walk(root, CRC32Begin(), nullptr, walk);
+    for (TransformWalkEntry& entry : walk)
+        entry.index = SkeletonPathIndex(avatar, entry.pathHash);
+    const skeleton::Skeleton* skeleton = AvatarSkeleton(&avatar);
+    const skeleton::SkeletonPose* pose = avatar.m_DefaultPose.Get();
+
+    // Each transform binding's skeleton node, -1 when its path is not one.
+    std::vector<int32_t> nodeOf(clipSet.transformBindingCount, -1);
+    for (uint64_t i = 0; skeleton != nullptr && i < clipSet.transformBindingCount; ++i)
+        nodeOf[i] = FindSkeletonNode(*skeleton, clipSet.transformBindings[i].path);
+
+    uint64_t kept = clipSet.transformBindingCount;
+    if (trimConstants)
+        kept = CountToKeep(clipSet, [&](uint64_t i, float value[4]) {
+            const int32_t node = nodeOf[i];
+            return node >= 0 && pose != nullptr && static_cast<uint32_t>(node) < pose->m_Count &&
+                   ReadPoseValue(pose->m_X[node], clipSet.transformBindings[i].attribute, value);
+        });
+
+    SceneBindings* bindings = NewSceneBindings(clipSet, 0, alloc);
+    const std::vector<int32_t> slots = TransformSlots(clipSet, kept);
+    // Scale flags: nodes with an animated scale, spread down to nodes without a human node.
+    if (skeleton != nullptr && skeletonBindings.exposedCount > 0) {
+        std::vector<uint8_t> scaled(skeleton->m_Count, 0);
+        for (uint64_t i = 0; i < kept; ++i)
+            if (clipSet.transformBindings[i].attribute == kTargetScale && nodeOf[i] >= 0)
+                scaled[nodeOf[i]] = 1;
+        for (uint32_t n = 1; n < skeleton->m_Count; ++n) {
+            const int32_t parent = skeleton->m_Nodes[n].m_ParentIndex;
+            if (DrivenByHumanPose(&avatar, static_cast<int32_t>(n)))
+                scaled[n] = 0;
+            else if (parent >= 0 && scaled[parent])
+                scaled[n] = 1;
+        }
+        bindings->scaleFlags = NewArray<uint8_t>(static_cast<uint32_t>(skeletonBindings.exposedCount), alloc);
+        for (uint64_t e = 0; e < skeletonBindings.exposedCount; ++e) {
+            const int32_t node = skeletonBindings.exposed[e].nameIndex;
+            bindings->scaleFlags[e] =
+                node >= 0 && static_cast<uint32_t>(node) < skeleton->m_Count ? scaled[node] : 0;
         }
     }
-    for (uint64_t i = 0; i < bindings->floatBindingCount && i < defaults.m_FloatCount; ++i)
-        if (bindings->floatBindings[i].targetType != kUnboundTarget)
-            defaults.m_FloatValues[i] = GetBoundFloat(bindings->floatBindings[i]);
-    for (uint64_t i = 0; i < bindings->pptrBindingCount && i < defaults.m_IntCount; ++i)
-        if (bindings->pptrBindings[i].targetType != kUnboundTarget)
-            defaults.m_IntValues[i] = GetBoundPPtr(bindings->pptrBindings[i]);
+    // A path is matched by its skeleton node: the list of skeleton paths is in node order.
+    auto findEntry = [&](uint32_t path) {
+        const int32_t node = skeleton != nullptr ? FindSkeletonNode(*skeleton, path) : -1;
+        for (size_t e = 0; node != -1 && e < walk.size(); ++e)
+            if (walk[e].index == node)
+                return static_cast<int32_t>(e);
+        return -1;
+    };
+    BindValuesAndSlots(
+        *bindings, clipSet, walk, &avatar, controller, kept, slots, findEntry, [&](uint64_t i) { return nodeOf[i]; },
+        alloc);
+    TrackAndReadDefaults(*bindings);
 
+    // Transform defaults from the avatar's default pose through the node slots.
+    ValueArray& defaults = *bindings->values.defaultValues;
+    for (uint32_t n = 0; pose != nullptr && bindings->values.nodeSlots != nullptr && n < bindings->values.nodeCount &&
+                         n < pose->m_Count;
+         ++n) {
+        const NodeSlots& node = bindings->values.nodeSlots[n];
+        StoreDefault(defaults, kTargetPosition, node.positionSlot, pose->m_X[n].t);
+        StoreDefault(defaults, kTargetRotation, node.rotationSlot, pose->m_X[n].q);
+        StoreDefault(defaults, kTargetScale, node.scaleSlot, pose->m_X[n].s);
+    }
     bindings->allConstantsMatch = trimConstants && kept == clipSet.animatedTransformCount ? 1 : 0;
     return bindings;
 }
@@ -417,6 +623,7 @@ void DestroySceneBindings(SceneBindings* bindings, memory::Allocator& alloc)
     DestroyValueArrayConstant(bindings->values.valuesConstant, alloc);
     FreeIfNotNull(bindings->values.nodeSlots, alloc);
     FreeIfNotNull(bindings->values.layerRootFlags, alloc);
+    FreeIfNotNull(bindings->scaleFlags, alloc);
     FreeIfNotNull(bindings->transformBindings, alloc);
     FreeIfNotNull(bindings->floatBindings, alloc);
     FreeIfNotNull(bindings->pptrBindings, alloc);

@@ -61,6 +61,9 @@ struct SceneBindings
     BoundCurve* pptrBindings = nullptr;
     uint32_t transformChangeMask = 0;
     BoundValueSet values;
+    // One per exposed transform (optimised variant only): 1 when its node, or an ancestor
+    // below the nearest human-skeleton node, has an animated scale.
+    uint8_t* scaleFlags = nullptr;
     uint8_t allConstantsMatch = 0;
     int32_t rootPositionSlot = -1;
     int32_t rootRotationSlot = -1;
@@ -91,6 +94,10 @@ struct SkeletonTransformBindings
 // transforms of their paths; an avatar without a human skeleton binds no node.
 SkeletonTransformBindings* BindSkeletonToHierarchy(Transform& root, const AvatarConstant& avatar,
                                                    memory::Allocator& alloc);
+// Optimised hierarchy: the transforms directly below the root whose path is in the
+// avatar's list of skeleton paths, or whose skinned mesh's root bone is a skeleton node.
+SkeletonTransformBindings* BindExposedTransforms(Transform& root, const AvatarConstant& avatar,
+                                                 memory::Allocator& alloc);
 void DestroySkeletonTransformBindings(SkeletonTransformBindings* bindings, memory::Allocator& alloc);
 // Local position and rotation of every bound node from firstNode on; scale is left.
 void WriteSkeletonPose(const SkeletonTransformBindings& bindings, const skeleton::SkeletonPose& pose,
@@ -110,6 +117,12 @@ struct TransformWalkEntry
 SceneBindings* BindClipSetToHierarchy(const ClipSetBindings& clipSet, Transform& root, const AvatarConstant* avatar,
                                       const ControllerConstant* controller, bool trimConstants,
                                       memory::Allocator& alloc);
+// Optimised hierarchy: transforms are the avatar skeleton's nodes (no transform records,
+// root slots -1); trimming compares with the avatar's default pose.
+SceneBindings* BindClipSetToSkeleton(const ClipSetBindings& clipSet, Transform& root, const AvatarConstant& avatar,
+                                     const ControllerConstant* controller,
+                                     const SkeletonTransformBindings& skeletonBindings, bool trimConstants,
+                                     memory::Allocator& alloc);
 void DestroySceneBindings(SceneBindings* bindings, memory::Allocator& alloc);
 
 // One past the last constant transform binding whose default differs from the scene (by

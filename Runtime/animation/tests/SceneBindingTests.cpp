@@ -565,3 +565,59 @@ TEST_F(ClipSetTest, AClipWithRootMotionCurvesMarksTheSetAndItsHumanCurvesSetTheC
     EXPECT_EQ(set->floatBindingCount, 1u);
     EXPECT_EQ(set->animationSet->clips[0].curveCount, 2u);
 }
+
+TEST_F(SkeletonBindingTest, TheOptimisedVariantExposesChildrenOfTheRootAndBindsThroughSkeletonNodes)
+{
+    // An optimised hierarchy: Tip is gone, Body and Other sit below the root.
+    DestroyGameObjectHierarchy(*tip);
+    tip = nullptr;
+    GameObject* lost = CreateGameObjectWithTransform("Lost");
+    lost->GetTransform()->SetParent(root->GetTransform());
+    AddComponent(*body, Camera::kClassID);
+    AddComponent(*lost, Camera::kClassID);
+    uint32_t paths[3] = {0, Crc("Body"), Crc("Body/Tip")};
+    avatar.m_SkeletonPathHashCount = 3;
+    avatar.m_SkeletonPathHashArray.Set(paths);
+    velmora::skeleton::SkeletonPose* pose = velmora::skeleton::CreateSkeletonPose(*fixture.skeleton, alloc);
+    for (uint32_t n = 0; n < 3; ++n)
+        pose->m_X[n] = velmora::math::xformIdentity();
+    pose->m_X[1].t = velmora::math::float4{0.0f, 1.0f, 0.0f, 0.0f};
+    avatar.m_DefaultPose.Set(pose);
+
+    skeletonBindings = BindExposedTransforms(*root->GetTransform(), avatar, alloc);
+    ASSERT_EQ(skeletonBindings->exposedCount, 1u);
+    EXPECT_EQ(skeletonBindings->exposed[0].transform, body->GetTransform());
+    EXPECT_EQ(skeletonBindings->exposed[0].nameIndex, 1);
+    EXPECT_EQ(skeletonBindings->exposed[0].skeletonIndex, 1);
+    EXPECT_EQ(skeletonBindings->nodeCount, 0u);
+
+    ClipMaker maker;
+    maker.Animated(TransformCurve("Body", kTargetScale));
+    maker.Animated(Property("Body", Camera::kClassID, "m_Depth"));
+    maker.Animated(Property("Lost", Camera::kClassID, "m_Depth"));
+    maker.Constant(TransformCurve("Body", kTargetPosition), {0.0f, 1.0f, 0.0f});
+    maker.Constant(TransformCurve("Body/Tip", kTargetPosition), {0.0f, 0.0f, 0.0f});
+    clips = {maker.Make(alloc)};
+    Merge();
+    scene = BindClipSetToSkeleton(*set, *root->GetTransform(), avatar, nullptr, *skeletonBindings, true, alloc);
+    EXPECT_EQ(scene->transformBindingCount, 0u);
+    EXPECT_EQ(scene->rootPositionSlot, -1);
+    // Both constants match the default pose and are trimmed.
+    EXPECT_EQ(scene->allConstantsMatch, 1);
+    EXPECT_EQ(scene->values.valuesConstant->m_Count, 3u);
+    ASSERT_NE(scene->scaleFlags, nullptr);
+    EXPECT_EQ(scene->scaleFlags[0], 1);
+    EXPECT_EQ(scene->values.nodeSlots[1].scaleSlot, 0);
+    // The float on a path outside the skeleton stays unbound.
+    int bound = 0;
+    for (uint64_t i = 0; i < scene->floatBindingCount; ++i) {
+        if (scene->floatBindings[i].targetType != kUnboundTarget) {
+            ++bound;
+            EXPECT_EQ(scene->floatBindings[i].targetObject, body->FindComponentOfType(Camera::kClassID));
+        }
+    }
+    EXPECT_EQ(bound, 1);
+    avatar.m_DefaultPose.Set(nullptr);
+    avatar.m_SkeletonPathHashArray.Set(nullptr);
+    velmora::skeleton::DestroySkeletonPose(pose, alloc);
+}
