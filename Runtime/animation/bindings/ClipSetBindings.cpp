@@ -121,9 +121,12 @@ int16_t* NewMap(uint64_t count, memory::Allocator& alloc)
 
 uint32_t BindingCurveCount(const CurveBinding& binding)
 {
-    if (!IsTransform(binding))
-        return 1;
-    switch (binding.attribute) {
+    return IsTransform(binding) ? TransformCurveCount(binding.attribute) : 1;
+}
+
+uint32_t TransformCurveCount(uint32_t attribute)
+{
+    switch (attribute) {
     case kTargetPosition:
     case kTargetScale:
     case kTargetEulerRotation:

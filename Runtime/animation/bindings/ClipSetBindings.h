@@ -81,5 +81,7 @@ void DestroyAnimationSet(AnimationSet* set, memory::Allocator& alloc);
 // Curves one binding takes: 3 for transform position, scale and Euler rotation, 4 for a
 // quaternion, else 1.
 uint32_t BindingCurveCount(const CurveBinding& binding);
+// The same for a transform attribute.
+uint32_t TransformCurveCount(uint32_t attribute);
 
 } // namespace velmora::animation

@@ -225,7 +225,7 @@ template <class Read> uint32_t CountToKeep(const ClipSetBindings& clipSet, Read&
     const float* defaults = clipSet.defaultValues;
     for (uint64_t i = clipSet.animatedTransformCount; i < clipSet.transformBindingCount; ++i) {
         const uint32_t attribute = clipSet.transformBindings[i].attribute;
-        const uint32_t count = attribute == kTargetRotation ? 4 : 3;
+        const uint32_t count = TransformCurveCount(attribute);
         float value[4] = {};
         if (current(i, value)) {
             for (uint32_t c = 0; c < count; ++c)
