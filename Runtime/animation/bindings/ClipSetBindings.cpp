@@ -32,7 +32,7 @@ bool IsRotation(uint32_t attribute)
 
 uint32_t SortAttribute(uint32_t attribute)
 {
-    return attribute == kTargetEulerRotation ? kTargetRotation : attribute;
+    return attribute == kTargetEulerRotation ? static_cast<uint32_t>(kTargetRotation) : attribute;
 }
 
 struct KeyHash
