@@ -32,7 +32,9 @@ typedef void (*SkeletonPoseJobFunction)(SkeletonPoseJobRecord* record);
 class IAnimation
 {
 public:
-    // A later registration of the same class id and kind replaces the earlier one.
+    // One binding per kind (1-28): a later registration of the kind replaces the earlier
+    // one. Unregistering clears the kind only while the class registered it last; finding
+    // gives the kind's binding when the class registered it.
     virtual void RegisterBinding(int32_t classID, int32_t kind, IAnimationBinding* binding) = 0;
     virtual void UnregisterBinding(int32_t classID, int32_t kind) = 0;
     virtual IAnimationBinding* FindBinding(int32_t classID, int32_t kind) const = 0;
