@@ -9,12 +9,23 @@
 
 class Object;
 
-// A bound curve as a binding sees it: the attribute its GenerateBinding produced (turned
-// into the runtime attribute) and the object it drives.
+class IAnimationBinding;
+
+// The resolved target of one curve: the field it writes (float, bool byte or managed
+// reference slot; null for custom bindings, GameObject activity and transforms), the kind
+// of target (0 unbound, 1-4 transform attributes, 5 float, 6 bool, 7 GameObject activity,
+// 9 script object reference, else a custom binding's number), the custom binding serving
+// it, the object owning the target, and the attribute a custom binding gave it at run time.
 struct BoundCurve
 {
-    uint32_t attribute = 0;
+    void* targetPtr = nullptr;
+    int32_t targetType = 0;
+    IAnimationBinding* customBinding = nullptr;
     Object* targetObject = nullptr;
+    uint32_t attribute = 0;
+
+    BoundCurve() = default;
+    BoundCurve(uint32_t runtimeAttribute, Object* target) : targetObject(target), attribute(runtimeAttribute) {}
 };
 
 class IAnimationBinding

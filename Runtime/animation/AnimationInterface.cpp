@@ -3,6 +3,7 @@
 #include <atomic>
 #include <new>
 
+#include "Runtime/animation/bindings/AnimationBindingCache.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
@@ -40,33 +41,26 @@ void SetSkinnedMeshPoseJobHook(SkeletonPoseJobFunction function)
     s_SkinnedMeshPoseJobHook.store(function, std::memory_order_release);
 }
 
-VelmoraAnimation::VelmoraAnimation() : m_Bindings(kMemLabelAnimation) {}
+VelmoraAnimation::VelmoraAnimation() = default;
 
+// The registry is the binding cache's: registrations before the cache exists, or after it
+// is gone, have nowhere to go.
 void VelmoraAnimation::RegisterBinding(int32_t classID, int32_t kind, IAnimationBinding* binding)
 {
-    for (Entry& entry : m_Bindings)
-        if (entry.classID == classID && entry.kind == kind) {
-            entry.binding = binding;
-            return;
-        }
-    m_Bindings.push_back(Entry{classID, kind, binding});
+    if (velmora::animation::AnimationBindingCache* cache = velmora::animation::GetAnimationBindingCache())
+        velmora::animation::RegisterAnimationBinding(*cache, classID, kind, binding);
 }
 
 void VelmoraAnimation::UnregisterBinding(int32_t classID, int32_t kind)
 {
-    for (size_t i = 0; i < m_Bindings.size(); ++i)
-        if (m_Bindings[i].classID == classID && m_Bindings[i].kind == kind) {
-            m_Bindings.erase(m_Bindings.begin() + i);
-            return;
-        }
+    if (velmora::animation::AnimationBindingCache* cache = velmora::animation::GetAnimationBindingCache())
+        velmora::animation::UnregisterAnimationBinding(*cache, classID, kind);
 }
 
 IAnimationBinding* VelmoraAnimation::FindBinding(int32_t classID, int32_t kind) const
 {
-    for (const Entry& entry : m_Bindings)
-        if (entry.classID == classID && entry.kind == kind)
-            return entry.binding;
-    return nullptr;
+    const velmora::animation::AnimationBindingCache* cache = velmora::animation::GetAnimationBindingCache();
+    return cache != nullptr ? velmora::animation::FindAnimationBinding(*cache, classID, kind) : nullptr;
 }
 
 bool VelmoraAnimation::MapBonesToSkeleton(Object* animator, const uint32_t* hashes, int count, uint16_t* indices)

@@ -32,7 +32,9 @@ typedef void (*SkeletonPoseJobFunction)(SkeletonPoseJobRecord* record);
 class IAnimation
 {
 public:
-    // A later registration of the same class id and kind replaces the earlier one.
+    // One binding per kind (1-28): a later registration of the kind replaces the earlier
+    // one. Unregistering clears the kind only while the class registered it last; finding
+    // gives the kind's binding when the class registered it.
     virtual void RegisterBinding(int32_t classID, int32_t kind, IAnimationBinding* binding) = 0;
     virtual void UnregisterBinding(int32_t classID, int32_t kind) = 0;
     virtual IAnimationBinding* FindBinding(int32_t classID, int32_t kind) const = 0;
@@ -53,7 +55,8 @@ protected:
 SkeletonPoseJobFunction GetSkinnedMeshPoseJobHook();
 void SetSkinnedMeshPoseJobHook(SkeletonPoseJobFunction function);
 
-// The animation module's interface object: the binding registry. A start-up callback
+// The animation module's interface object: its binding registration goes to the
+// animation binding cache. A start-up callback
 // installs it in the slot before the classes initialise (they register their bindings);
 // the module's clean-up empties the slot, but the object itself stays for the process, so
 // class clean-up that runs later can still unregister.
@@ -70,15 +73,6 @@ public:
     JobGroupHandle GetAnimatorJobFence(Object* animator) override;
     // The skinned-mesh pose hook (null outside the module's start-up and clean-up).
     SkeletonPoseJobFunction GetSkeletonPoseJobFunction() const override;
-
-private:
-    struct Entry
-    {
-        int32_t classID;
-        int32_t kind;
-        IAnimationBinding* binding;
-    };
-    dynamic_array<Entry> m_Bindings;
 };
 
 // The one interface object of the process (label 25, alignment 16), made on first use.

@@ -176,6 +176,7 @@ public:
     const BlendShapeData& GetBlendShapes() const { return m_Shapes; }
     BlendShapeData& GetBlendShapesForWrite() { return m_Shapes; }
     const dynamic_array<uint32_t>& GetBoneNameHashes() const { return m_BoneNameHashes; }
+    uint32_t GetRootBoneNameHash() const { return m_RootBoneNameHash; }
     void SetBoneNameHashes(const uint32_t* hashes, uint32_t count)
     {
         m_BoneNameHashes.AssignRange(hashes, hashes + count);

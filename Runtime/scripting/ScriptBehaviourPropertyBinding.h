@@ -1,6 +1,11 @@
-// The animation binding of a script component's "m_Enabled" as a boolean curve value. The
-// animation system registers it for class 114 when it exists.
+// The animation binding of a script component's "m_Enabled" as a boolean curve value,
+// registered with the animation interface (class 114, custom binding 24) at start-up when
+// the interface exists.
 #pragma once
+
+#include <cstdint>
+
+constexpr int32_t kScriptBehaviourBindingKind = 24;
 
 class Behaviour;
 
