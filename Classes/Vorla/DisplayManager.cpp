@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/shell/GLESGlue.h"
 #include "Runtime/foundation/log/LogAssert.h"
+#include "Runtime/ios/PlatformServices.h"
 
 namespace {
 DisplayManager* s_Instance = nullptr;
@@ -271,6 +272,8 @@ void DisplayManager::Destroy()
 {
     delete s_Instance;
     s_Instance = nullptr;
+    // Without a display manager the engine sees one display of the screen's size again.
+    SetPlatformDisplays(-1, nullptr, nullptr);
 }
 
 DisplayManager::DisplayManager()
@@ -298,6 +301,23 @@ void DisplayManager::RegisterScreen(UIScreen* screen)
         return;
     FinishRendering();
     m_Connections.emplace_back(screen, std::make_unique<DisplayConnection>(screen));
+    PublishDisplays();
+}
+
+void DisplayManager::PublishDisplays() const
+{
+    int widths[kMaxPlatformDisplays] = {};
+    int heights[kMaxPlatformDisplays] = {};
+    int count = 0;
+    for (const auto& connection : m_Connections) {
+        if (count == kMaxPlatformDisplays)
+            break;
+        const CGSize size = connection.second->GetScreenSize();
+        widths[count] = static_cast<int>(size.width);
+        heights[count] = static_cast<int>(size.height);
+        ++count;
+    }
+    SetPlatformDisplays(count, widths, heights);
 }
 
 DisplayConnection* DisplayManager::Display(UIScreen* screen) const
@@ -363,6 +383,7 @@ void DisplayManager::ScreenDidDisconnect(UIScreen* screen)
 
 void DisplayManager::UpdateDisplayListInVorla()
 {
+    PublishDisplays();
     ShellUpdateDisplayList();
 }
 

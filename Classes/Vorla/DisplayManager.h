@@ -155,6 +155,9 @@ public:
     void UpdateDisplayListInVorla();
 
 private:
+    // Hands the connected displays' sizes to the engine's display list.
+    void PublishDisplays() const;
+
     std::vector<std::pair<UIScreen*, std::unique_ptr<DisplayConnection>>> m_Connections;
     DisplayConnection* m_MainDisplay = nullptr;
 };
