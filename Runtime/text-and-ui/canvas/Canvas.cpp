@@ -18,6 +18,7 @@
 #include "Runtime/shaders/materials/Material.h"
 #include "Runtime/text-and-ui/RectTransform.h"
 #include "Runtime/text-and-ui/canvas/CanvasManager.h"
+#include "Runtime/text-and-ui/canvas/CanvasRenderer.h"
 
 namespace UI {
 
@@ -76,6 +77,20 @@ Material* GetOrMakeDefaultMaterial(PPtr<Material>& kept, const char* shaderName,
     return material;
 }
 
+// The canvas-moved flag on every renderer below, not descending into other canvases.
+void MarkRenderersMoved(Transform& transform, bool own)
+{
+    GameObject* gameObject = transform.GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    if (!own && gameObject->FindComponentOfType(Canvas::kClassID) != nullptr)
+        return;
+    if (Component* renderer = gameObject->FindComponentOfType(CanvasRenderer::kClassID))
+        static_cast<CanvasRenderer*>(renderer)->SetCanvasMoved();
+    for (Transform* child : transform.GetChildren())
+        MarkRenderersMoved(*child, false);
+}
+
 bool SameRotation(const Quaternionf& a, const Quaternionf& b)
 {
     return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
@@ -103,7 +118,7 @@ Canvas::Canvas(MemoryLabel label, CreationMode mode)
       m_ReceivesEvents(true), m_OverrideSorting(false), m_OverridePixelPerfect(false),
       m_SortingBucketNormalizedSize(0.0f), m_SortingLayerID(0), m_SortingOrder(0), m_TargetDisplay(0),
       m_ScaleFactor(1.0f), m_ReferencePixelsPerUnit(100.0f), m_ParentCanvas(nullptr), m_NestedCanvases(label),
-      m_NestedSortKey(0.0f), m_ElementMatrix(), m_OrderDirty(true), m_BatchDirty(true), m_BoundsDirty(true),
+      m_NestedSortKey(0.0f), m_ElementList(*this), m_OrderDirty(true), m_BatchDirty(true), m_BoundsDirty(true),
       m_Bounds(CanvasBounds::Empty()), m_CachedPlaneDistance(100.0f), m_CachedPixelPerfect(false),
       m_CachedOverrideSorting(false), m_CachedBucketSize(0.0f), m_SortingLayerValue(0)
 {
@@ -151,6 +166,7 @@ void Canvas::CleanupOnMainThread()
 {
     Behaviour::CleanupOnMainThread();
     ReleaseBatchBuffers();
+    m_ElementList.Clear();
     DetachFromRelatives();
 }
 
@@ -425,7 +441,7 @@ void Canvas::RefreshSortingLayerValue()
 void Canvas::RefreshElementMatrix()
 {
     Transform* rootTransform = GetRootCanvas().GetTransformPtr();
-    m_ElementMatrix = rootTransform != nullptr ? rootTransform->GetWorldToLocalMatrix() : Matrix4x4f();
+    m_ElementList.matrix = rootTransform != nullptr ? rootTransform->GetWorldToLocalMatrix() : Matrix4x4f();
 }
 
 void Canvas::SetOrderDirtyRecursive()
@@ -459,6 +475,7 @@ void Canvas::LeaveUpdateManager()
     if (Transform* transform = GetTransformPtr())
         transform->BroadcastMessage(kOnCanvasHierarchyChanged, nullptr);
     m_ParentCanvas = nullptr;
+    m_ElementList.Clear();
     ReleaseBatchBuffers();
 }
 
@@ -578,6 +595,8 @@ void Canvas::OnTransformChanged(uint32_t flags)
         UpdateParentCanvas();
     if ((flags & kTransformChangedSiblingOrder) && m_ParentCanvas != nullptr)
         m_ParentCanvas->SetOrderDirty();
+    if (Transform* transform = GetTransformPtr())
+        MarkRenderersMoved(*transform, true);
     RefreshElementMatrix();
     SetOrderDirty();
     SetBatchDirty();
@@ -773,7 +792,104 @@ Matrix4x4f Canvas::GetOverlayProjection() const
 
 void Canvas::UpdateBatches(bool forceRectRefit)
 {
-    (void)forceRectRefit;
+    if (forceRectRefit)
+        UpdateCanvasRectTransform(true);
+    if (m_OrderDirty)
+        RebuildElementOrder();
+    if (CanvasManager* manager = GetCanvasManagerPtr())
+        manager->SyncDirtyRenderers(*this);
+    for (size_t i = 0; i < m_NestedCanvases.size(); ++i)
+        m_NestedCanvases[i]->UpdateBatches(forceRectRefit);
+}
+
+void Canvas::RegisterRenderersBelow(Transform& transform, int& counter)
+{
+    GameObject* gameObject = transform.GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    Component* found = gameObject->FindComponentOfType(CanvasRenderer::kClassID);
+    if (found == nullptr) {
+        for (Transform* child : transform.GetChildren())
+            RegisterRenderersBelow(*child, counter);
+        return;
+    }
+    CanvasRenderer& renderer = *static_cast<CanvasRenderer*>(found);
+    Canvas* owner = FindCanvasUpward(&transform);
+    if (owner == this) {
+        renderer.RegisterWithCanvas(*this, false);
+        for (Transform* child : transform.GetChildren())
+            RegisterRenderersBelow(*child, counter);
+        if (renderer.GetHasPopInstruction())
+            renderer.RegisterWithCanvas(*this, true);
+        return;
+    }
+    // A renderer of a canvas further down: that child canvas takes one placeholder.
+    Canvas* child = owner;
+    while (child != nullptr && child->m_ParentCanvas != this)
+        child = child->m_ParentCanvas;
+    if (child == nullptr || child->m_NestedSortKey != -1.0f)
+        return;
+    CanvasElementRecord record;
+    record.placeholder = true;
+    record.orderIndex = static_cast<int32_t>(m_ElementList.records.size());
+    record.matrix = m_ElementList.matrix;
+    if (Transform* childTransform = child->GetTransformPtr())
+        record.matrix = m_ElementList.matrix * childTransform->GetLocalToWorldMatrix();
+    if (RectTransform* rect = child->GetRectTransform()) {
+        const Rectf r = rect->GetRect();
+        record.localMin = Vector3f(r.x, r.y, 0.0f);
+        record.localMax = Vector3f(r.x + r.width, r.y + r.height, 0.0f);
+    }
+    record.UpdateCanvasBounds();
+    m_ElementList.records.push_back(record);
+    child->m_NestedSortKey = static_cast<float>(counter);
+    ++counter;
+}
+
+int Canvas::NumberDepths(Canvas& canvas, int counter)
+{
+    size_t nextChild = 0;
+    size_t accounted = 0;
+    const dynamic_array<CanvasElementRecord>& records = canvas.m_ElementList.records;
+    for (CanvasElementSlot* slot : canvas.m_ElementList.slots) {
+        if (slot == nullptr)
+            continue;
+        // Records before this slot's that are placeholders stand for the next children.
+        while (static_cast<size_t>(slot->recordIndex) > accounted) {
+            if (records[accounted].placeholder && nextChild < canvas.m_NestedCanvases.size())
+                counter = NumberDepths(*canvas.m_NestedCanvases[nextChild++], counter);
+            ++accounted;
+        }
+        slot->absoluteDepth = counter++;
+        accounted = static_cast<size_t>(slot->recordIndex) + 1;
+    }
+    while (nextChild < canvas.m_NestedCanvases.size())
+        counter = NumberDepths(*canvas.m_NestedCanvases[nextChild++], counter);
+    return counter;
+}
+
+void Canvas::RebuildElementOrder()
+{
+    m_ElementList.Clear();
+    for (Canvas* child : m_NestedCanvases)
+        child->m_NestedSortKey = -1.0f;
+    int counter = 0;
+    if (Transform* transform = GetTransformPtr())
+        RegisterRenderersBelow(*transform, counter);
+    std::stable_sort(m_NestedCanvases.begin(), m_NestedCanvases.end(), [](const Canvas* a, const Canvas* b) {
+        if (a->GetRenderMode() != kScreenSpaceOverlay) {
+            if (a->GetSortingLayerValue() != b->GetSortingLayerValue())
+                return a->GetSortingLayerValue() < b->GetSortingLayerValue();
+        }
+        if (a->GetSortingOrder() != b->GetSortingOrder())
+            return a->GetSortingOrder() < b->GetSortingOrder();
+        const float keyA = a->m_NestedSortKey < 0.0f ? std::numeric_limits<float>::infinity() : a->m_NestedSortKey;
+        const float keyB = b->m_NestedSortKey < 0.0f ? std::numeric_limits<float>::infinity() : b->m_NestedSortKey;
+        return keyA < keyB;
+    });
+    NumberDepths(GetSortingRoot(), 0);
+    m_OrderDirty = false;
+    m_BatchDirty = true;
 }
 
 void Canvas::ReleaseBatchBuffers()

@@ -13,6 +13,7 @@
 #include "Runtime/foundation/math/Vector3.h"
 #include "Runtime/objects/behaviour/Behaviour.h"
 #include "Runtime/objects/references/PPtr.h"
+#include "Runtime/text-and-ui/canvas/CanvasElementList.h"
 
 class Camera;
 class Material;
@@ -119,11 +120,16 @@ public:
     void SetBatchDirty() { m_BatchDirty = true; }
     bool IsOrderDirty() const { return m_OrderDirty; }
     bool IsBatchDirty() const { return m_BatchDirty; }
-    const Matrix4x4f& GetElementMatrix() const { return m_ElementMatrix; }
+    const Matrix4x4f& GetElementMatrix() const { return m_ElementList.matrix; }
     // Order-dirty on this canvas and, recursively, on its child canvases.
     void SetOrderDirtyRecursive();
 
-    // Batching and drawing; filled by the batching and rendering code.
+    CanvasElementList& GetElementList() { return m_ElementList; }
+    // Re-registers every renderer of this canvas in hierarchy order (placeholders for the
+    // child canvases met on the way), then numbers the absolute depths.
+    void RebuildElementOrder();
+
+    // Batching and drawing; the batch jobs and the drawing are filled by their own code.
     void UpdateBatches(bool forceRectRefit);
     void ReleaseBatchBuffers();
     void RenderForCamera(Camera* camera, int& batchCounter, bool standalone);
@@ -153,6 +159,8 @@ private:
     // Leaves every list and parent link (destruction): children become roots.
     void DetachFromRelatives();
     void RefreshElementMatrix();
+    void RegisterRenderersBelow(Transform& transform, int& counter);
+    int NumberDepths(Canvas& canvas, int counter);
     void SendDimensionsChangedUnder();
     void OnTransformChanged(uint32_t flags);
     void RefreshSortingLayerValue();
@@ -180,7 +188,7 @@ private:
     Canvas* m_ParentCanvas;
     dynamic_array<Canvas*> m_NestedCanvases;
     float m_NestedSortKey;
-    Matrix4x4f m_ElementMatrix;
+    CanvasElementList m_ElementList;
     bool m_OrderDirty;
     bool m_BatchDirty;
     bool m_BoundsDirty;

@@ -19,6 +19,7 @@
 #include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/text-and-ui/canvas/Canvas.h"
+#include "Runtime/text-and-ui/canvas/CanvasRenderer.h"
 
 namespace UI {
 
@@ -260,6 +261,14 @@ CanvasManager::RendererSet CanvasManager::TakeDirtyRenderers(Canvas* canvas)
     if (it != m_Pending.end())
         taken.swap(it->second);
     return taken;
+}
+
+void CanvasManager::SyncDirtyRenderers(Canvas& canvas)
+{
+    // Taken first: a synchronisation may record renderers again (left for next time).
+    RendererSet pending = TakeDirtyRenderers(&canvas);
+    for (CanvasRenderer* renderer : pending)
+        renderer->SyncDirtyState();
 }
 
 void CanvasManager::UpdateRootCanvasRects()

@@ -56,6 +56,8 @@ public:
     const RendererSet* GetDirtyRenderers(Canvas* canvas) const;
     // Empties the canvas's set, giving it to the caller.
     RendererSet TakeDirtyRenderers(Canvas* canvas);
+    // Applies the pending changes of the canvas's renderers, in set order, then empties the set.
+    void SyncDirtyRenderers(Canvas& canvas);
 
     // The phases.
     void UpdateRootCanvasRects();
