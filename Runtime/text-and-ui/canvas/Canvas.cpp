@@ -28,19 +28,6 @@ const float kMinimumScaleFactor = 0.0001f;
 const float kConsistentScaleFactor = 0.001f;
 const int kDefaultMaterialHideFlags = 61;
 
-// The canvas on the GameObject of the transform or on the nearest ancestor that has one.
-Canvas* FindCanvasUpward(Transform* transform)
-{
-    for (Transform* t = transform; t != nullptr; t = t->GetParent()) {
-        GameObject* gameObject = t->GetGameObjectPtr();
-        if (gameObject == nullptr)
-            continue;
-        if (Component* found = gameObject->FindComponentOfType(Canvas::kClassID))
-            return static_cast<Canvas*>(found);
-    }
-    return nullptr;
-}
-
 void OnTransformChangedMessage(Object* receiver, int, MessagePayload* data)
 {
     HandleCanvasTransformChanged(*static_cast<Canvas*>(receiver),
@@ -97,6 +84,18 @@ bool SameRotation(const Quaternionf& a, const Quaternionf& b)
 }
 
 } // namespace
+
+Canvas* FindCanvasInParents(Transform* transform)
+{
+    for (Transform* t = transform; t != nullptr; t = t->GetParent()) {
+        GameObject* gameObject = t->GetGameObjectPtr();
+        if (gameObject == nullptr)
+            continue;
+        if (Component* found = gameObject->FindComponentOfType(Canvas::kClassID))
+            return static_cast<Canvas*>(found);
+    }
+    return nullptr;
+}
 
 CanvasBounds CanvasBounds::Empty()
 {
@@ -524,7 +523,7 @@ void Canvas::UpdateParentCanvas()
     Transform* transform = GetTransformPtr();
     Transform* from = transform != nullptr ? transform->GetParent() : nullptr;
     while (from != nullptr) {
-        Canvas* candidate = FindCanvasUpward(from);
+        Canvas* candidate = FindCanvasInParents(from);
         if (candidate == nullptr)
             break;
         GameObject* gameObject = candidate->GetGameObjectPtr();
@@ -814,7 +813,7 @@ void Canvas::RegisterRenderersBelow(Transform& transform, int& counter)
         return;
     }
     CanvasRenderer& renderer = *static_cast<CanvasRenderer*>(found);
-    Canvas* owner = FindCanvasUpward(&transform);
+    Canvas* owner = FindCanvasInParents(&transform);
     if (owner == this) {
         renderer.RegisterWithCanvas(*this, false);
         for (Transform* child : transform.GetChildren())

@@ -200,6 +200,9 @@ private:
     int32_t m_SortingLayerValue;
 };
 
+// The canvas on the transform's GameObject or on its nearest ancestor that has one.
+Canvas* FindCanvasInParents(Transform* transform);
+
 // The product of the enabled groups' alphas from start up to stop (exclusive; null = to
 // the top), times base; a group ignoring its parents returns the product at once.
 float ComputeGroupAlpha(Transform* start, Transform* stop, float base);

@@ -40,19 +40,6 @@ Vector3f EmptyMax()
     return -EmptyMin();
 }
 
-// The nearest canvas on the GameObject of the transform or its ancestors.
-Canvas* NearestCanvas(Transform* transform)
-{
-    for (Transform* t = transform; t != nullptr; t = t->GetParent()) {
-        GameObject* gameObject = t->GetGameObjectPtr();
-        if (gameObject == nullptr)
-            continue;
-        if (Component* found = gameObject->FindComponentOfType(Canvas::kClassID))
-            return static_cast<Canvas*>(found);
-    }
-    return nullptr;
-}
-
 void OnTransformChangedMessage(Object* receiver, int, MessagePayload* data)
 {
     static_cast<CanvasRenderer*>(receiver)->OnTransformChanged(data != nullptr ? static_cast<uint32_t>(data->intValue)
@@ -455,7 +442,7 @@ void CanvasRenderer::OnTransformChanged(uint32_t flags)
     }
     bool raise = true;
     if (flags & kTransformChangedParent) {
-        Canvas* canvas = NearestCanvas(GetTransformPtr());
+        Canvas* canvas = FindCanvasInParents(GetTransformPtr());
         SetParentCanvas(canvas);
         if (canvas != nullptr) {
             SetOrderDirtyUpward(canvas);
@@ -499,7 +486,7 @@ void CanvasRenderer::AwakeAfterLoad(int mode)
     if (gameObject == nullptr || !gameObject->IsActive())
         return;
     if ((mode & 0x1) == 0 && !m_MainSlot.IsRegistered()) {
-        Canvas* canvas = NearestCanvas(GetTransformPtr());
+        Canvas* canvas = FindCanvasInParents(GetTransformPtr());
         SetParentCanvas(canvas);
         SetOrderDirtyUpward(canvas);
     }
