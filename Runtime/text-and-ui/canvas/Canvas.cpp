@@ -474,6 +474,7 @@ void Canvas::LeaveUpdateManager()
     if (Transform* transform = GetTransformPtr())
         transform->BroadcastMessage(kOnCanvasHierarchyChanged, nullptr);
     m_ParentCanvas = nullptr;
+    m_BatchSet.Sync();
     m_ElementList.Clear();
     ReleaseBatchBuffers();
 }
@@ -767,7 +768,7 @@ CanvasBounds Canvas::GetBounds()
 {
     if (!m_BoundsDirty)
         return m_Bounds;
-    CanvasBounds bounds = CanvasBounds::Empty();
+    CanvasBounds bounds{m_BatchSet.boundsMin, m_BatchSet.boundsMax};
     for (Canvas* child : m_NestedCanvases)
         bounds.Encapsulate(child->GetBounds());
     m_Bounds = bounds;
@@ -791,14 +792,45 @@ Matrix4x4f Canvas::GetOverlayProjection() const
 
 void Canvas::UpdateBatches(bool forceRectRefit)
 {
+    m_BatchSet.Sync();
+    // Buffers that could not be written last frame: build again.
+    if (m_BatchSet.TakeGeometryFailure())
+        m_BatchDirty = true;
     if (forceRectRefit)
         UpdateCanvasRectTransform(true);
+    const float alpha = GetCanvasAlpha();
     if (m_OrderDirty)
         RebuildElementOrder();
     if (CanvasManager* manager = GetCanvasManagerPtr())
         manager->SyncDirtyRenderers(*this);
+    if (m_BatchDirty) {
+        CanvasBatchSettings settings;
+        settings.screenSpace = GetRenderMode() != kWorldSpace;
+        const float bucket = GetRootCanvas().m_SortingBucketNormalizedSize;
+        settings.bucketSize = bucket == 0.0f ? 0.1f : bucket;
+        settings.cellSize = GetDepthCellSize();
+        const int32_t count = alpha > 0.0f ? static_cast<int32_t>(m_ElementList.records.size()) : 0;
+        ScheduleCanvasBatchJobs(m_BatchSet, count, m_ElementList.records.data(), m_ElementList.vertexTotal,
+                                m_ElementList.indexTotal, settings, alpha);
+        m_BatchDirty = false;
+        for (Canvas* c = this; c != nullptr; c = c->m_ParentCanvas)
+            c->SetBoundsDirty();
+    }
     for (size_t i = 0; i < m_NestedCanvases.size(); ++i)
         m_NestedCanvases[i]->UpdateBatches(forceRectRefit);
+}
+
+int32_t Canvas::GetDepthCellSize() const
+{
+    RectTransform* rect = GetRectTransform();
+    if (rect == nullptr)
+        return 120;
+    const float bucket = GetRootCanvas().m_SortingBucketNormalizedSize;
+    const float s = bucket == 0.0f ? 0.1f : bucket;
+    const Vector2f size = rect->GetSizeDelta();
+    const float c = std::max(size.x, size.y) * s;
+    const int32_t cell = std::isnan(c) ? 0 : static_cast<int32_t>(std::clamp(c, -2147483520.0f, 2147483520.0f));
+    return cell < 2 ? 1 : cell;
 }
 
 void Canvas::RegisterRenderersBelow(Transform& transform, int& counter)
@@ -869,6 +901,7 @@ int Canvas::NumberDepths(Canvas& canvas, int counter)
 
 void Canvas::RebuildElementOrder()
 {
+    m_BatchSet.Sync();
     m_ElementList.Clear();
     for (Canvas* child : m_NestedCanvases)
         child->m_NestedSortKey = -1.0f;
@@ -893,6 +926,7 @@ void Canvas::RebuildElementOrder()
 
 void Canvas::ReleaseBatchBuffers()
 {
+    m_BatchSet.Release();
     SetOrderDirty();
     SetBatchDirty();
 }

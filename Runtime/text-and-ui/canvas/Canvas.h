@@ -13,6 +13,7 @@
 #include "Runtime/foundation/math/Vector3.h"
 #include "Runtime/objects/behaviour/Behaviour.h"
 #include "Runtime/objects/references/PPtr.h"
+#include "Runtime/text-and-ui/canvas/CanvasBatching.h"
 #include "Runtime/text-and-ui/canvas/CanvasElementList.h"
 
 class Camera;
@@ -125,6 +126,13 @@ public:
     void SetOrderDirtyRecursive();
 
     CanvasElementList& GetElementList() { return m_ElementList; }
+    CanvasBatchSet& GetBatchSet() { return m_BatchSet; }
+    // Waits for the last batch job and geometry fence (before records or batches change).
+    void WaitForBatchJobs() { m_BatchSet.Sync(); }
+    // The depth-grid cell size of the settings: 120 without a rect transform, else the
+    // larger side of the size delta times the root's bucket size (0 counts as 0.1),
+    // truncated, and 1 below 2.
+    int32_t GetDepthCellSize() const;
     // Re-registers every renderer of this canvas in hierarchy order (placeholders for the
     // child canvases met on the way), then numbers the absolute depths.
     void RebuildElementOrder();
@@ -189,6 +197,7 @@ private:
     dynamic_array<Canvas*> m_NestedCanvases;
     float m_NestedSortKey;
     CanvasElementList m_ElementList;
+    CanvasBatchSet m_BatchSet;
     bool m_OrderDirty;
     bool m_BatchDirty;
     bool m_BoundsDirty;

@@ -85,6 +85,8 @@ CanvasRenderer::CanvasRenderer(MemoryLabel label, CreationMode mode)
 
 CanvasRenderer::~CanvasRenderer()
 {
+    if (m_MainSlot.list != nullptr)
+        m_MainSlot.list->owner->WaitForBatchJobs();
     UnregisterSlots();
     if (CanvasManager* manager = GetCanvasManagerPtr())
         manager->RemoveDirtyRenderer(m_Canvas, this);
@@ -504,6 +506,8 @@ void CanvasRenderer::CheckConsistency()
 void CanvasRenderer::CleanupOnMainThread()
 {
     Component::CleanupOnMainThread();
+    if (m_MainSlot.list != nullptr)
+        m_MainSlot.list->owner->WaitForBatchJobs();
     UnregisterSlots();
     Clear();
     if (CanvasManager* manager = GetCanvasManagerPtr())

@@ -12,6 +12,7 @@
 #include "Runtime/camera/Camera.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/ios/PlatformServices.h"
+#include "Runtime/meshes/Mesh.h"
 #include "Runtime/objects/gameobject/Component.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
@@ -19,10 +20,14 @@
 #include "Runtime/player/loop/PlayerLoop.h"
 #include "Runtime/player/loop/PlayerLoopCallbacks.h"
 #include "Runtime/player/screen/ScreenManager.h"
+#include "Runtime/shaders/materials/Material.h"
 #include "Runtime/text-and-ui/RectTransform.h"
 #include "Runtime/text-and-ui/canvas/Canvas.h"
 #include "Runtime/text-and-ui/canvas/CanvasGroup.h"
 #include "Runtime/text-and-ui/canvas/CanvasManager.h"
+#include "Runtime/text-and-ui/canvas/CanvasRenderer.h"
+#include "Runtime/textures/Texture2D.h"
+#include "Runtime/textures/TextureFormat.h"
 
 // Records "OnCanvasGroupChanged" and "OnRectTransformDimensionsChange" by GameObject name.
 class TestCanvasMessageRecorder : public Component
@@ -114,4 +119,64 @@ protected:
 
     GfxDeviceRecording* m_Device = nullptr;
     std::vector<int32_t> m_Objects;
+};
+
+class CanvasRendererTest : public CanvasTest
+{
+protected:
+    void TearDown() override
+    {
+        CanvasTest::TearDown();
+        for (int32_t id : m_Assets)
+            if (Object* object = Object::IDToPointer(id))
+                DestroySingleObject(object);
+        m_Assets.clear();
+    }
+    UI::CanvasRenderer& MakeRenderer(const char* name, GameObject& parent)
+    {
+        GameObject& gameObject = MakeUIObject(name, &parent);
+        return *static_cast<UI::CanvasRenderer*>(AddComponent(gameObject, UI::CanvasRenderer::kClassID));
+    }
+    // subMeshes submeshes, each a triangle list of 6 indices over the mesh's 4 vertices.
+    Mesh& MakeMesh(const char* name, uint32_t subMeshes)
+    {
+        Mesh* mesh =
+            static_cast<Mesh*>(CreateObjectByClassID(Mesh::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+        m_Assets.push_back(mesh->GetInstanceID());
+        mesh->SetName(name);
+        const Vector3f positions[] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
+        mesh->SetVertices(positions, 4);
+        mesh->SetSubMeshCount(subMeshes, false);
+        const uint16_t indices[] = {0, 1, 2, 0, 2, 3};
+        for (uint32_t s = 0; s < subMeshes; ++s)
+            EXPECT_TRUE(mesh->SetTriangles(indices, 6, s, 0, Mesh::kIndices16Bit));
+        mesh->RecalculateBounds();
+        return *mesh;
+    }
+    Material& MakeMaterial()
+    {
+        Material* material = Material::CreateMaterial(nullptr, 0);
+        m_Assets.push_back(material->GetInstanceID());
+        return *material;
+    }
+    Texture2D& MakeTexture(int width, int height, TextureFormat format)
+    {
+        Texture2D* texture = static_cast<Texture2D*>(
+            CreateObjectByClassID(Texture2D::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+        m_Assets.push_back(texture->GetInstanceID());
+        texture->InitTexture(width, height, format, 0, 1, 1, 0);
+        return *texture;
+    }
+    static const UI::CanvasElementRecord& MainRecord(UI::CanvasRenderer& renderer)
+    {
+        const UI::CanvasElementSlot& slot = renderer.GetMainSlot();
+        return slot.list->records[static_cast<size_t>(slot.recordIndex)];
+    }
+    static bool IsPending(UI::Canvas& canvas, UI::CanvasRenderer& renderer)
+    {
+        const UI::CanvasManager::RendererSet* set = UI::GetCanvasManagerPtr()->GetDirtyRenderers(&canvas);
+        return set != nullptr && set->count(&renderer) != 0;
+    }
+
+    std::vector<int32_t> m_Assets;
 };
