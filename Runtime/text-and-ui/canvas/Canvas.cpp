@@ -768,6 +768,7 @@ CanvasBounds Canvas::GetBounds()
 {
     if (!m_BoundsDirty)
         return m_Bounds;
+    m_BatchSet.Sync();
     CanvasBounds bounds{m_BatchSet.boundsMin, m_BatchSet.boundsMax};
     for (Canvas* child : m_NestedCanvases)
         bounds.Encapsulate(child->GetBounds());
