@@ -124,10 +124,9 @@ Canvas::Canvas(MemoryLabel label, CreationMode mode)
     SetEnabled(true);
 }
 
-Canvas::~Canvas()
-{
-    DetachFromRelatives();
-}
+// Destructors may run on the batched-deletion thread: everything shared (the manager, the
+// parent and child canvases, the device) was left in CleanupOnMainThread.
+Canvas::~Canvas() = default;
 
 void Canvas::InitializeClass()
 {

@@ -608,9 +608,13 @@ CanvasBatchSet::CanvasBatchSet()
 {
 }
 
+// Released by the canvas on the main thread before; a set that still holds buffers or
+// sheets (a canvas never cleaned up) releases them here.
 CanvasBatchSet::~CanvasBatchSet()
 {
-    Release();
+    if (vertexBuffer != nullptr || indexBuffer != nullptr || !sheets.empty() || !drawCalls.empty() ||
+        !batchJob.IsEmpty() || hasGeometryFence)
+        Release();
 }
 
 void CanvasBatchSet::Sync()

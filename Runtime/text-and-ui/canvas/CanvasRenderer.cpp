@@ -83,13 +83,11 @@ CanvasRenderer::CanvasRenderer(MemoryLabel label, CreationMode mode)
 {
 }
 
+// Destructors may run on the batched-deletion thread: the slots, the canvas and the
+// manager were left in CleanupOnMainThread; only the own (atomically counted) mesh data is
+// released here.
 CanvasRenderer::~CanvasRenderer()
 {
-    if (m_MainSlot.list != nullptr)
-        m_MainSlot.list->owner->WaitForBatchJobs();
-    UnregisterSlots();
-    if (CanvasManager* manager = GetCanvasManagerPtr())
-        manager->RemoveDirtyRenderer(m_Canvas, this);
     if (m_MeshData != nullptr)
         m_MeshData->Release();
 }
@@ -548,9 +546,12 @@ CanvasElementList::CanvasElementList(Canvas& canvas)
 {
 }
 
+// Cleared by the canvas on the main thread before; the slots belong to renderers and are
+// not touched here, only mesh data still held by records is released.
 CanvasElementList::~CanvasElementList()
 {
-    Clear();
+    for (CanvasElementRecord& record : records)
+        record.ReleaseMeshData();
 }
 
 void CanvasElementList::Clear()

@@ -41,6 +41,10 @@ TEST_F(CanvasRendererTest, ExtraSubmeshesAreCountedToEightAndDrawnToTheMaterialC
     EXPECT_EQ(record.canvasMin, Vector3f(0.0f, 0.0f, 0.0f));
     EXPECT_EQ(record.canvasMax, Vector3f(10.0f, 10.0f, 0.0f));
     EXPECT_TRUE(record.flat);
+    // Two materials: two batches of one submesh each.
+    canvas.WaitForBatchJobs();
+    EXPECT_EQ(canvas.GetBatchSet().batches.size(), 2u);
+    EXPECT_EQ(canvas.GetBatchSet().drawCalls.size(), 2u);
 
     // A culled renderer contributes nothing; a pop instruction doubles the totals.
     renderer.SetCull(true);

@@ -50,6 +50,31 @@ const Seed kSeeds[] = {
     {"panel-trees-swapped", true, true},
 };
 
+// Loads every seed of the folder through the fuzzer's harness (each must open), then cuts
+// of it and copies with one byte flipped every step bytes of its second half (which must
+// not crash); the number of seeds.
+int LoadSeedsWithDamage(const std::filesystem::path& folder, size_t step)
+{
+    int seeds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_FALSE(bytes.empty()) << entry.path();
+        if (bytes.empty())
+            continue;
+        EXPECT_EQ(FuzzSerializedFile(bytes.data(), bytes.size()), kSerializedFileOpened) << entry.path();
+        for (size_t cut : {bytes.size() - 1, bytes.size() - 9, bytes.size() / 2})
+            FuzzSerializedFile(bytes.data(), cut);
+        for (size_t i = bytes.size() / 2; i < bytes.size(); i += step) {
+            std::vector<uint8_t> flipped = bytes;
+            flipped[i] ^= 0xFF;
+            FuzzSerializedFile(flipped.data(), flipped.size());
+        }
+        ++seeds;
+    }
+    return seeds;
+}
+
 TEST(RectTransformSeedCorpus, DISABLED_WriteRectTransformSeedCorpus)
 {
     std::filesystem::create_directories(kCorpusFolder);
@@ -76,34 +101,13 @@ TEST(RectTransformSeedCorpus, DISABLED_WriteRectTransformSeedCorpus)
 // seed (NaN and huge layout values among them) loads without a crash.
 TEST(RectTransformSeedCorpus, SeedsLoadThroughTheFuzzHarness)
 {
-    int seeds = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(kCorpusFolder)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        ASSERT_FALSE(bytes.empty());
-        EXPECT_EQ(FuzzSerializedFile(bytes.data(), bytes.size()), kSerializedFileOpened) << entry.path();
-        for (size_t cut : {bytes.size() - 1, bytes.size() - 9, bytes.size() / 2})
-            FuzzSerializedFile(bytes.data(), cut);
-        for (size_t i = bytes.size() / 2; i < bytes.size(); i += 13) {
-            std::vector<uint8_t> flipped = bytes;
-            flipped[i] ^= 0xFF;
-            FuzzSerializedFile(flipped.data(), flipped.size());
-        }
-        ++seeds;
-    }
-    EXPECT_EQ(seeds, static_cast<int>(std::size(kSeeds)));
+    EXPECT_EQ(LoadSeedsWithDamage(kCorpusFolder, 13), static_cast<int>(std::size(kSeeds)));
 }
 
 const std::filesystem::path kCanvasCorpusFolder =
     std::filesystem::path(VORLA_TEST_SOURCE_DIR) / ".." / "corpus" / "CanvasRead";
 
-struct CanvasSeed
-{
-    const char* name;
-    bool typeTrees;
-    bool otherByteOrder;
-};
-const CanvasSeed kCanvasSeeds[] = {
+const Seed kCanvasSeeds[] = {
     {"canvas-plain", false, false},
     {"canvas-trees", true, false},
     {"canvas-plain-swapped", false, true},
@@ -113,7 +117,7 @@ const CanvasSeed kCanvasSeeds[] = {
 TEST(CanvasSeedCorpus, DISABLED_WriteCanvasSeedCorpus)
 {
     std::filesystem::create_directories(kCanvasCorpusFolder);
-    for (const CanvasSeed& seed : kCanvasSeeds) {
+    for (const Seed& seed : kCanvasSeeds) {
         GameObject* root = CreateGameObject("Root", "RectTransform", "Canvas", nullptr);
         UI::Canvas& canvas = *static_cast<UI::Canvas*>(root->FindComponentOfType(UI::Canvas::kClassID));
         canvas.SetRenderMode(UI::Canvas::kScreenSpaceOverlay);
@@ -141,22 +145,7 @@ TEST(CanvasSeedCorpus, DISABLED_WriteCanvasSeedCorpus)
 // crash; the canvases it made leave the manager with their objects.
 TEST(CanvasSeedCorpus, SeedsLoadThroughTheFuzzHarness)
 {
-    int seeds = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(kCanvasCorpusFolder)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        ASSERT_FALSE(bytes.empty());
-        EXPECT_EQ(FuzzSerializedFile(bytes.data(), bytes.size()), kSerializedFileOpened) << entry.path();
-        for (size_t cut : {bytes.size() - 1, bytes.size() - 9, bytes.size() / 2})
-            FuzzSerializedFile(bytes.data(), cut);
-        for (size_t i = bytes.size() / 2; i < bytes.size(); i += 7) {
-            std::vector<uint8_t> flipped = bytes;
-            flipped[i] ^= 0xFF;
-            FuzzSerializedFile(flipped.data(), flipped.size());
-        }
-        ++seeds;
-    }
-    EXPECT_EQ(seeds, static_cast<int>(std::size(kCanvasSeeds)));
+    EXPECT_EQ(LoadSeedsWithDamage(kCanvasCorpusFolder, 7), static_cast<int>(std::size(kCanvasSeeds)));
     ASSERT_NE(UI::GetCanvasManagerPtr(), nullptr);
     EXPECT_TRUE(UI::GetCanvasManagerPtr()->GetRootCanvases().empty());
 }
