@@ -350,4 +350,14 @@ TEST_F(CanvasTest, TheDefaultMaterialsAreMadeOnce)
         EXPECT_EQ(c.get(), material);
     }
     EXPECT_NE(Canvas::GetDefaultCanvasMaterial(), Canvas::GetETC1SupportedCanvasMaterial());
+
+    // A destroyed kept material is made again on the next request; the test leaves none.
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DestroySingleObject(c.get());
+        Material* again = c.get();
+        ASSERT_NE(again, nullptr);
+        EXPECT_STREQ(again->GetName(), c.name);
+        DestroySingleObject(again);
+    }
 }
