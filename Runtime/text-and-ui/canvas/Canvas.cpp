@@ -6,8 +6,10 @@
 
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/RenderManager.h"
+#include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/math/Quaternion.h"
 #include "Runtime/objects/EngineClassRegistration.h"
+#include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/managers/TagManager.h"
 #include "Runtime/objects/messages/EngineMessages.h"
@@ -666,6 +668,13 @@ void Canvas::CheckConsistency()
     }
     if (GetRenderMode() == kScreenSpaceOverlay && manager != nullptr)
         manager->SortRootCanvases();
+    // A canvas sits on a rect transform: a GameObject with a plain one gets it replaced.
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject != nullptr && gameObject->FindComponentOfType(RectTransform::kClassID) == nullptr) {
+        EngineString error;
+        if (AddComponent(*gameObject, RectTransform::kClassID, nullptr, &error) == nullptr)
+            ErrorStringObject(error.c_str(), GetInstanceID());
+    }
     SetOrderDirty();
     SetBatchDirty();
 }

@@ -39,6 +39,34 @@ TEST_F(CanvasTest, ANewCanvasHasItsDefaults)
     EXPECT_EQ(canvas.GetRenderOrder(), 0);
 }
 
+TEST_F(CanvasTest, TheConsistencyCheckFloorsTheScaleAndGivesARectTransform)
+{
+    GameObject* gameObject = CreateGameObjectWithTransform("Plain");
+    m_Objects.push_back(gameObject->GetInstanceID());
+    // Without the relation checks, as a damaged file may hold it: a canvas on a plain transform.
+    Canvas& canvas = *static_cast<Canvas*>(AddComponentUnchecked(*gameObject, Canvas::kClassID, nullptr, nullptr));
+    canvas.SetScaleFactor(0.0f);
+    ASSERT_EQ(canvas.GetScaleFactor(), 0.0001f);
+    ASSERT_EQ(gameObject->FindComponentOfType(UI::RectTransform::kClassID), nullptr);
+
+    canvas.CheckConsistency();
+    EXPECT_EQ(canvas.GetScaleFactor(), 0.001f);
+    Component* rect = gameObject->FindComponentOfType(UI::RectTransform::kClassID);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(canvas.GetTransformPtr(), rect);
+    int transforms = 0;
+    for (size_t i = 0; i < gameObject->GetComponentCount(); ++i)
+        if (IsDerivedFrom(gameObject->GetComponentAtIndex(i), Transform::kClassID))
+            ++transforms;
+    EXPECT_EQ(transforms, 1);
+    EXPECT_TRUE(canvas.IsRootCanvas());
+    EXPECT_EQ(RootNames(), std::vector<std::string>{"Plain"});
+
+    // A second check changes nothing more.
+    canvas.CheckConsistency();
+    EXPECT_EQ(gameObject->FindComponentOfType(UI::RectTransform::kClassID), rect);
+}
+
 TEST_F(CanvasTest, RootCanvasesDrawInModeOrderThenByTheirKeys)
 {
     struct Spec
