@@ -37,6 +37,13 @@ bool HasSystemSurface(const VorlaDisplaySurfaceBase* surface)
 {
     return !IsMetal(surface) && static_cast<const VorlaDisplaySurfaceGLES*>(surface)->systemFB != 0;
 }
+// The engine's display list follows a display whose size changed (none while the manager
+// is being made or after it was destroyed).
+void RepublishDisplays()
+{
+    if (s_Instance != nullptr)
+        s_Instance->PublishDisplays();
+}
 } // namespace
 
 DisplayConnection::DisplayConnection(UIScreen* screen) : m_Screen(screen)
@@ -88,6 +95,7 @@ void DisplayConnection::CreateWithWindowAndView(UIWindow* window, UIView* view)
     const CGSize bounds = view->GetBounds();
     m_ScreenSize = {scale * std::nearbyint(static_cast<float>(bounds.width)),
                     scale * std::nearbyint(static_cast<float>(bounds.height))};
+    RepublishDisplays();
 }
 
 void DisplayConnection::CreateView(bool renderingView, bool showRightAway)
@@ -158,6 +166,7 @@ void DisplayConnection::RecreateSurface(const RenderingSurfaceParams& params)
     const CGSize bounds = m_View->GetBounds();
     const CGSize system{bounds.width * scale, bounds.height * scale};
     m_ScreenSize = system;
+    RepublishDisplays();
 
     const bool msaaSupported = IsMetal(s) || GetGLESSurfaceSupport().multisample;
     const bool systemChanged = system.width != s->systemW || system.height != s->systemH;

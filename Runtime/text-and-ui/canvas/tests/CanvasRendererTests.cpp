@@ -155,7 +155,8 @@ TEST_F(CanvasRendererTest, RecordsFollowGroupsAndHierarchyOrder)
     EXPECT_EQ(first.GetAbsoluteDepth(), 0);
     EXPECT_EQ(second.GetAbsoluteDepth(), 1);
 
-    // A nested canvas takes one placeholder between them; its renderers number after.
+    // A nested canvas as Panel's first child takes one placeholder record; its renderer is
+    // numbered where the canvas stands, before Inner's.
     Canvas& nested = MakeCanvas("Nested", Canvas::kWorldSpace, &panel);
     nested.GetTransformPtr()->SetSiblingIndex(0);
     CanvasRenderer& inNested = MakeRenderer("InNested", *nested.GetGameObjectPtr());
