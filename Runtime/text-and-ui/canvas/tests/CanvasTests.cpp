@@ -69,7 +69,7 @@ TEST_F(CanvasTest, TheConsistencyCheckFloorsTheScaleAndGivesARectTransform)
 
 TEST_F(CanvasTest, RootCanvasesDrawInModeOrderThenByTheirKeys)
 {
-    struct Spec
+    struct Root
     {
         const char* name;
         int mode;
@@ -81,7 +81,7 @@ TEST_F(CanvasTest, RootCanvasesDrawInModeOrderThenByTheirKeys)
     const struct
     {
         const char* what;
-        std::vector<Spec> canvases;
+        std::vector<Root> canvases;
         std::vector<std::string> expected;
     } cases[] = {
         {"overlay orders", {{"A", 0, 5, 100, false}, {"B", 0, -2, 100, false}}, {"B", "A"}},
@@ -96,12 +96,12 @@ TEST_F(CanvasTest, RootCanvasesDrawInModeOrderThenByTheirKeys)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const Spec& spec : c.canvases) {
-            Canvas& canvas = MakeCanvas(spec.name, spec.mode);
-            if (spec.camera)
+        for (const Root& root : c.canvases) {
+            Canvas& canvas = MakeCanvas(root.name, root.mode);
+            if (root.camera)
                 canvas.SetWorldCamera(&MakeCamera("Camera"));
-            canvas.SetPlaneDistance(spec.planeDistance);
-            canvas.SetSortingOrder(spec.order);
+            canvas.SetPlaneDistance(root.planeDistance);
+            canvas.SetSortingOrder(root.order);
         }
         UI::GetCanvasManagerPtr()->SortRootCanvases();
         PlayerLoop();
