@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/shell/GLESGlue.h"
 #include "Runtime/foundation/log/LogAssert.h"
+#include "Runtime/ios/PlatformServices.h"
 
 namespace {
 DisplayManager* s_Instance = nullptr;
@@ -35,6 +36,13 @@ bool IsMetal(const VorlaDisplaySurfaceBase* surface)
 bool HasSystemSurface(const VorlaDisplaySurfaceBase* surface)
 {
     return !IsMetal(surface) && static_cast<const VorlaDisplaySurfaceGLES*>(surface)->systemFB != 0;
+}
+// The engine's display list follows a display whose size changed (none while the manager
+// is being made or after it was destroyed).
+void RepublishDisplays()
+{
+    if (s_Instance != nullptr)
+        s_Instance->PublishDisplays();
 }
 } // namespace
 
@@ -87,6 +95,7 @@ void DisplayConnection::CreateWithWindowAndView(UIWindow* window, UIView* view)
     const CGSize bounds = view->GetBounds();
     m_ScreenSize = {scale * std::nearbyint(static_cast<float>(bounds.width)),
                     scale * std::nearbyint(static_cast<float>(bounds.height))};
+    RepublishDisplays();
 }
 
 void DisplayConnection::CreateView(bool renderingView, bool showRightAway)
@@ -157,6 +166,7 @@ void DisplayConnection::RecreateSurface(const RenderingSurfaceParams& params)
     const CGSize bounds = m_View->GetBounds();
     const CGSize system{bounds.width * scale, bounds.height * scale};
     m_ScreenSize = system;
+    RepublishDisplays();
 
     const bool msaaSupported = IsMetal(s) || GetGLESSurfaceSupport().multisample;
     const bool systemChanged = system.width != s->systemW || system.height != s->systemH;
@@ -271,6 +281,8 @@ void DisplayManager::Destroy()
 {
     delete s_Instance;
     s_Instance = nullptr;
+    // Without a display manager the engine sees one display of the screen's size again.
+    SetPlatformDisplays(-1, nullptr, nullptr);
 }
 
 DisplayManager::DisplayManager()
@@ -298,6 +310,23 @@ void DisplayManager::RegisterScreen(UIScreen* screen)
         return;
     FinishRendering();
     m_Connections.emplace_back(screen, std::make_unique<DisplayConnection>(screen));
+    PublishDisplays();
+}
+
+void DisplayManager::PublishDisplays() const
+{
+    int widths[kMaxPlatformDisplays] = {};
+    int heights[kMaxPlatformDisplays] = {};
+    int count = 0;
+    for (const auto& connection : m_Connections) {
+        if (count == kMaxPlatformDisplays)
+            break;
+        const CGSize size = connection.second->GetScreenSize();
+        widths[count] = static_cast<int>(size.width);
+        heights[count] = static_cast<int>(size.height);
+        ++count;
+    }
+    SetPlatformDisplays(count, widths, heights);
 }
 
 DisplayConnection* DisplayManager::Display(UIScreen* screen) const
@@ -363,6 +392,7 @@ void DisplayManager::ScreenDidDisconnect(UIScreen* screen)
 
 void DisplayManager::UpdateDisplayListInVorla()
 {
+    PublishDisplays();
     ShellUpdateDisplayList();
 }
 

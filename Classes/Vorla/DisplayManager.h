@@ -153,6 +153,9 @@ public:
     void ScreenDidConnect(UIScreen* screen);
     void ScreenDidDisconnect(UIScreen* screen);
     void UpdateDisplayListInVorla();
+    // Hands the connected displays' sizes to the engine's display list (also when a
+    // display's size changes).
+    void PublishDisplays() const;
 
 private:
     std::vector<std::pair<UIScreen*, std::unique_ptr<DisplayConnection>>> m_Connections;

@@ -222,10 +222,18 @@ void RenderManager::ClearIntermediateRenderers()
 {
     if (gHooks.clearSceneIntermediateRenderers != nullptr)
         gHooks.clearSceneIntermediateRenderers();
-    if (gHooks.clearCameraIntermediateRenderers == nullptr)
-        return;
-    ForEachCamera(m_OffscreenCameras, [](Camera& camera) { gHooks.clearCameraIntermediateRenderers(camera); });
-    ForEachCamera(m_Cameras, [](Camera& camera) { gHooks.clearCameraIntermediateRenderers(camera); });
+    if (gHooks.clearCameraIntermediateRenderers != nullptr) {
+        ForEachCamera(m_OffscreenCameras, [](Camera& camera) { gHooks.clearCameraIntermediateRenderers(camera); });
+        ForEachCamera(m_Cameras, [](Camera& camera) { gHooks.clearCameraIntermediateRenderers(camera); });
+    }
+    GetGraphicsResetCallbacks().Invoke();
+}
+
+EngineCallbackList<void()>& GetGraphicsResetCallbacks()
+{
+    // Zero-initialised static storage: usable from any static initialiser.
+    static EngineCallbackList<void()> s_Callbacks;
+    return s_Callbacks;
 }
 
 void RenderManager::InvokeOnRenderObject()

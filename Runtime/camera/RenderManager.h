@@ -11,6 +11,7 @@
 #include <map>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/foundation/callbacks/EngineCallbackList.h"
 #include "Runtime/foundation/memory/LabelledStlAllocator.h"
 
 class Camera;
@@ -99,6 +100,12 @@ private:
 // The instance made by the graphics settings' class set-up; null before and after.
 RenderManager& GetRenderManager();
 RenderManager* GetRenderManagerPtr();
+
+// Raised by RenderManager::ClearIntermediateRenderers after every camera's intermediate
+// renderers were dropped: whoever made them from shared device buffers releases those
+// buffers there (the graphics-reset list). Static storage, so it exists before and after
+// the render manager.
+EngineCallbackList<void()>& GetGraphicsResetCallbacks();
 void CreateRenderManager();
 void DestroyRenderManager();
 

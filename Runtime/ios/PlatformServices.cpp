@@ -97,3 +97,37 @@ int NativeGetSystemTimeMs()
     rusage usage;
     return getrusage(RUSAGE_SELF, &usage) == 0 ? Milliseconds(usage.ru_stime) : -1;
 }
+
+namespace {
+// -1 while the shell has published nothing.
+int s_DisplayCount = -1;
+int s_DisplayWidths[kMaxPlatformDisplays] = {};
+int s_DisplayHeights[kMaxPlatformDisplays] = {};
+} // namespace
+
+void SetPlatformDisplays(int count, const int* widths, const int* heights)
+{
+    if (count < 0 || widths == nullptr || heights == nullptr) {
+        s_DisplayCount = -1;
+        return;
+    }
+    s_DisplayCount = count < kMaxPlatformDisplays ? count : kMaxPlatformDisplays;
+    for (int i = 0; i < s_DisplayCount; ++i) {
+        s_DisplayWidths[i] = widths[i];
+        s_DisplayHeights[i] = heights[i];
+    }
+}
+
+int GetPlatformDisplayCount()
+{
+    return s_DisplayCount < 0 ? 1 : s_DisplayCount;
+}
+
+bool GetPlatformDisplaySize(int index, int* width, int* height)
+{
+    if (index < 0 || index >= s_DisplayCount)
+        return false;
+    *width = s_DisplayWidths[index];
+    *height = s_DisplayHeights[index];
+    return true;
+}

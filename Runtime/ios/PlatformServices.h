@@ -22,3 +22,19 @@ int NativeGetUserTimeMs();
 int NativeGetSystemTimeMs();
 // A byte count as the 32-bit result of the calls above.
 int SaturateToInt32(uint64_t bytes);
+
+// The connected displays, as the shell last published them (at most kMaxPlatformDisplays,
+// in the shell's order, the main display first). Until the shell publishes a list, there is
+// one display whose size is the screen's (the size query then answers false and callers
+// take the screen manager's size). Main thread only.
+enum
+{
+    kMaxPlatformDisplays = 8
+};
+// Publishes count displays with their pixel sizes; a count above kMaxPlatformDisplays
+// keeps the first ones, a negative count returns to the unpublished single display.
+void SetPlatformDisplays(int count, const int* widths, const int* heights);
+int GetPlatformDisplayCount();
+// The display's width and height in pixels; false (outputs untouched) for an index
+// outside the published displays.
+bool GetPlatformDisplaySize(int index, int* width, int* height);

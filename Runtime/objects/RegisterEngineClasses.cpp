@@ -56,10 +56,7 @@ void RegisterScriptAssetClasses();
     X(200, ShaderVariantCollection, 130, false)                                                                        \
     X(212, SpriteRenderer, 25, false)                                                                                  \
     X(213, Sprite, 130, false)                                                                                         \
-    X(222, CanvasRenderer, 2, false)                                                                                   \
-    X(223, Canvas, 8, false)                                                                                           \
     X(224, RectTransform, 4, false)                                                                                    \
-    X(225, CanvasGroup, 8, false)                                                                                      \
     X(258, LightProbes, 130, false)                                                                                    \
     X(300, RuntimeInitializeOnLoadManager, 6, false)
 

@@ -14,6 +14,7 @@
 #include "Platform/uikit/Foundation.h"
 #include "Platform/uikit/UIView.h"
 #include "Runtime/camera/Camera.h"
+#include "Runtime/ios/PlatformServices.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
@@ -294,6 +295,40 @@ TEST_F(DisplaySurfaceOnMesa, SecondaryScreensAreCountedEnumeratedWithSurfacesAnd
     EXPECT_EQ(1, GetDisplayCount());
     EXPECT_EQ(ShellMainDisplayContextGLES(), EAGLContext::CurrentContext());
     EXPECT_TRUE(AllPixels(ClearAndPresent(1, 1, 1), 255, 255, 255, 255));
+}
+
+TEST_F(DisplaySurfaceOnMesa, TheEnginesDisplayListFollowsTheConnectedScreens)
+{
+    Main().RecreateSurface(Params());
+    UIScreen second;
+    second.bounds = {20.0, 10.0};
+    second.scale = 1.0;
+    second.preferredMode = {20.0, 10.0};
+    UIScreen::Connect(&second);
+    ASSERT_EQ(2, GetPlatformDisplayCount());
+    int width = 0, height = 0;
+    ASSERT_TRUE(GetPlatformDisplaySize(0, &width, &height));
+    EXPECT_EQ(static_cast<int>(Main().GetScreenSize().width), width);
+    EXPECT_EQ(static_cast<int>(Main().GetScreenSize().height), height);
+    ASSERT_TRUE(GetPlatformDisplaySize(1, &width, &height));
+    EXPECT_EQ(20, width);
+    EXPECT_EQ(10, height);
+    // A display whose surface is rebuilt at another size is published again.
+    SetScreen(30.0, 20.0);
+    Main().RecreateSurface(Params());
+    ASSERT_TRUE(GetPlatformDisplaySize(0, &width, &height));
+    EXPECT_EQ(static_cast<int>(Main().GetScreenSize().width), width);
+    EXPECT_EQ(60, width);
+    EXPECT_EQ(40, height);
+
+    UIScreen::Disconnect(&second);
+    EXPECT_EQ(1, GetPlatformDisplayCount());
+    EXPECT_FALSE(GetPlatformDisplaySize(1, &width, &height));
+    // Without the shell the engine goes back to one display of the screen's size.
+    DisplayManager::Destroy();
+    EXPECT_EQ(1, GetPlatformDisplayCount());
+    EXPECT_FALSE(GetPlatformDisplaySize(0, &width, &height));
+    DisplayManager::Instance().MainDisplay()->CreateWithWindowAndView(&m_Window, &m_View);
 }
 
 TEST_F(DisplaySurfaceOnMesa, DetachingAScreenSendsCamerasOnItsBuffersBackToTheScreen)

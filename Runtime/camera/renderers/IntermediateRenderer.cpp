@@ -232,6 +232,20 @@ SharedGfxBuffer::~SharedGfxBuffer()
         GetGfxDevice().DeleteBuffer(m_Buffer);
 }
 
+SharedGfxBuffer* SharedGfxBuffer::MakeUnique(SharedGfxBuffer* buffer)
+{
+    if (buffer == nullptr || buffer->GetRefCount() <= 1)
+        return buffer;
+    const GfxBufferKind kind = buffer->GetBuffer() != nullptr ? buffer->GetBuffer()->GetKind() : kGfxBufferKindVertex;
+    buffer->Release();
+    if (!IsGfxDevicePresent())
+        return nullptr;
+    GfxDevice& device = GetGfxDevice();
+    GfxBuffer* created = kind == kGfxBufferKindIndex ? static_cast<GfxBuffer*>(device.CreateIndexBuffer())
+                                                     : static_cast<GfxBuffer*>(device.CreateVertexBuffer());
+    return new SharedGfxBuffer(created);
+}
+
 // --- canvas batch ---
 
 CanvasBatchIntermediateRenderer::CanvasBatchIntermediateRenderer()

@@ -111,6 +111,12 @@ public:
     ~SharedGfxBuffer() override;
     GfxBuffer* GetBuffer() const { return m_Buffer; }
 
+    // The caller's reference made sole: the same wrapper when nobody else holds it, else
+    // the caller's reference is released and a new wrapper of a new, empty device buffer of
+    // the same kind is returned (so a buffer another holder still draws is never
+    // overwritten). Null stays null, and so does the result without a device.
+    static SharedGfxBuffer* MakeUnique(SharedGfxBuffer* buffer);
+
 private:
     GfxBuffer* m_Buffer;
 };

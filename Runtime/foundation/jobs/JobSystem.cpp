@@ -171,3 +171,26 @@ int32_t SplitIntoBlocksWithMinimum(IndexBlock* ranges, int32_t itemCount, int32_
 {
     return SplitIntoBlocks(ranges, itemCount, CalculateJobCount(itemCount, minimumPerJob));
 }
+
+int32_t ConfigureBlockRangesWithMinIndicesPerJob(IndexBlock* ranges, int32_t itemCount, int32_t minimumPerJob)
+{
+    if (itemCount <= 0)
+        return 0;
+    int64_t count = minimumPerJob <= 0 ? kMaxBlockRanges : itemCount / minimumPerJob;
+    if (count < 1)
+        count = 1;
+    if (count > kMaxBlockRanges)
+        count = kMaxBlockRanges;
+    if (count > itemCount)
+        count = itemCount;
+    const int64_t base = itemCount / count;
+    const int64_t extra = itemCount % count;
+    int64_t start = 0;
+    for (int64_t i = 0; i < count; ++i) {
+        ranges[i].m_StartIndex = start;
+        ranges[i].m_Count = base + (i < extra ? 1 : 0);
+        ranges[i].m_RangeCount = count;
+        start += ranges[i].m_Count;
+    }
+    return static_cast<int32_t>(count);
+}

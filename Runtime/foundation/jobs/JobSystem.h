@@ -57,3 +57,11 @@ int32_t CalculateJobCount(int32_t itemCount, int32_t minimumPerJob);
 // their number.
 int32_t SplitIntoBlocks(IndexBlock* ranges, int32_t itemCount, int32_t jobCount);
 int32_t SplitIntoBlocksWithMinimum(IndexBlock* ranges, int32_t itemCount, int32_t minimumPerJob);
+// Consecutive ranges covering itemCount items, each of at least minimumPerJob items (a
+// single range when there are fewer), at most kMaxBlockRanges of them, sizes differing by
+// at most one; returns their number (0 for no items). ranges holds kMaxBlockRanges entries.
+enum
+{
+    kMaxBlockRanges = 16
+};
+int32_t ConfigureBlockRangesWithMinIndicesPerJob(IndexBlock* ranges, int32_t itemCount, int32_t minimumPerJob);

@@ -9,6 +9,7 @@
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/utility/CommandLine.h"
+#include "Runtime/ios/PlatformServices.h"
 #include "Runtime/ios/SendMessageQueue.h"
 #include "Runtime/meshes/skinning/SkinnedMeshRenderer.h"
 #include "Runtime/objects/behaviour/BehaviourManager.h"
@@ -106,12 +107,15 @@ void SetBackBufferAsTarget(GfxDevice& device)
         device.SetRenderTargets(setup);
 }
 
-// Per active display (only display 0 exists): its cameras, then its overlay with sRGB
-// writes off (the GUI hook, then the display hook).
+// Per connected display (the platform's display list): its cameras, then its overlay with
+// sRGB writes off (the GUI hook, then the display hook). Displays after the first are made
+// active for their pass; the first is active again afterwards.
 void RenderDisplays(GfxDevice& device, RenderManager* cameras)
 {
-    const int kActiveDisplays = 1;
-    for (int display = 0; display < kActiveDisplays; ++display) {
+    const int displayCount = GetPlatformDisplayCount();
+    for (int display = 0; display < displayCount; ++display) {
+        if (display > 0)
+            device.SetActiveDisplay(display);
         if (cameras != nullptr)
             cameras->RenderCameras(display);
         const bool sRGBWrite = device.GetSRGBWrite();
@@ -123,6 +127,8 @@ void RenderDisplays(GfxDevice& device, RenderManager* cameras)
             gCallbacks.displayHook(display);
         device.SetSRGBWrite(sRGBWrite);
     }
+    if (displayCount > 1)
+        device.SetActiveDisplay(0);
 }
 
 // The frame's cameras and the device's frame on the main display: the off-screen cameras

@@ -188,8 +188,11 @@ TEST(ManagedWrappers, OneWrapperPerObjectEvenWhenThreadsRace)
     EXPECT_EQ(ManagedObjectGetClass(seen[0]), VorlaEngine::GameObject::StaticClass());
 
     // The Canvas wrapper is of the nearest base with a managed class.
-    TestCanvas& canvas = Add<TestCanvas>(gameObject);
-    EXPECT_EQ(ManagedObjectGetClass(GetManagedWrapper(&canvas)), VorlaEngine::Behaviour::StaticClass());
+    // Added by class id: the program may link the engine's own Canvas instead of the stand-in.
+    EngineString error;
+    Object* canvas = AddComponent(gameObject, TestCanvas::kClassID, nullptr, &error);
+    ASSERT_NE(canvas, nullptr) << error.c_str();
+    EXPECT_EQ(ManagedObjectGetClass(GetManagedWrapper(canvas)), VorlaEngine::Behaviour::StaticClass());
     EXPECT_EQ(GetManagedWrapper(nullptr), nullptr);
 
     const int32_t id = gameObject.GetInstanceID();

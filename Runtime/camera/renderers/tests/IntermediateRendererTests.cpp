@@ -1,5 +1,6 @@
 // Canvas-batch intermediate renderers: creation into the scene's list, the node they add,
 // geometry release, clearing, and nodes that outlive their batch.
+#include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
 #include "Runtime/camera/renderers/IntermediateRenderer.h"
 #include "Runtime/camera/renderers/RenderNodeQueue.h"
 #include "Runtime/camera/renderers/RendererScene.h"
@@ -116,4 +117,38 @@ TEST_F(IntermediateRendererTest, NodesKeepTheGeometryOfADestroyedBatch)
     EXPECT_EQ(m_Vertices->GetRefCount(), 1);
     EXPECT_EQ(sheet->GetRefCount(), 1);
     sheet->Release();
+}
+
+TEST_F(IntermediateRendererTest, MakeUniqueReplacesABufferABatchStillHolds)
+{
+    GfxDeviceRecording device;
+    GfxDevice* previous = IsGfxDevicePresent() ? &GetGfxDevice() : nullptr;
+    SetGfxDevice(&device);
+    for (GfxBufferKind kind : {kGfxBufferKindVertex, kGfxBufferKindIndex}) {
+        SCOPED_TRACE(kind);
+        GfxBuffer* made = kind == kGfxBufferKindIndex ? static_cast<GfxBuffer*>(device.CreateIndexBuffer())
+                                                      : static_cast<GfxBuffer*>(device.CreateVertexBuffer());
+        SharedGfxBuffer* own = new SharedGfxBuffer(made);
+        // Held by the caller alone: kept as it is.
+        EXPECT_EQ(SharedGfxBuffer::MakeUnique(own), own);
+        EXPECT_EQ(own->GetRefCount(), 1);
+
+        // Last frame's batch still draws it: the caller gets a new buffer of the same kind
+        // and the batch keeps the old one untouched.
+        own->AddRef();
+        SharedGfxBuffer* held = own;
+        SharedGfxBuffer* fresh = SharedGfxBuffer::MakeUnique(own);
+        ASSERT_NE(fresh, nullptr);
+        EXPECT_NE(fresh, held);
+        EXPECT_EQ(held->GetRefCount(), 1);
+        EXPECT_EQ(held->GetBuffer(), made);
+        EXPECT_EQ(fresh->GetRefCount(), 1);
+        ASSERT_NE(fresh->GetBuffer(), nullptr);
+        EXPECT_NE(fresh->GetBuffer(), made);
+        EXPECT_EQ(fresh->GetBuffer()->GetKind(), kind);
+        held->Release();
+        fresh->Release();
+    }
+    EXPECT_EQ(SharedGfxBuffer::MakeUnique(nullptr), nullptr);
+    SetGfxDevice(previous);
 }

@@ -83,6 +83,34 @@ TEST_F(JobSystemTest, JobCountsAndBlocks)
     EXPECT_EQ(blocks[15].m_StartIndex + blocks[15].m_Count, 5000);
 }
 
+TEST(JobBlockRanges, RangesHoldTheMinimumAndNeverExceedSixteen)
+{
+    const struct
+    {
+        int32_t items;
+        int32_t minimum;
+        int32_t ranges;
+    } cases[] = {{0, 1024, 0}, {1, 1024, 1}, {1023, 1024, 1}, {2047, 1024, 1}, {2048, 1024, 2},
+                 {2500, 1024, 2}, {16384, 1024, 16}, {100000, 1024, 16}, {10, 0, 10}, {40, 0, 16}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.items << " items, minimum " << c.minimum);
+        IndexBlock blocks[kMaxBlockRanges] = {};
+        const int32_t count = ConfigureBlockRangesWithMinIndicesPerJob(blocks, c.items, c.minimum);
+        ASSERT_EQ(count, c.ranges);
+        int64_t next = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            EXPECT_EQ(blocks[i].m_StartIndex, next);
+            EXPECT_EQ(blocks[i].m_RangeCount, count);
+            if (count > 1) {
+                EXPECT_GE(blocks[i].m_Count, c.minimum);
+            }
+            EXPECT_LE(blocks[i].m_Count - blocks[count - 1].m_Count, 1);
+            next += blocks[i].m_Count;
+        }
+        EXPECT_EQ(next, c.items);
+    }
+}
+
 struct ForEachData
 {
     std::atomic<int> runs[100];

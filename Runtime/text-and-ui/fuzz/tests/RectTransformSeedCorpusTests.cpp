@@ -1,6 +1,8 @@
-// Seed corpus of the stored rect-transform fuzzer. The seeds are written here: run this
-// program with --gtest_also_run_disabled_tests --gtest_filter=*WriteRectTransformSeedCorpus
-// to rewrite corpus/RectTransformRead after a change of the stored form.
+// Seed corpora of the stored rect-transform and canvas fuzzers (one program: the fuzzing
+// harness is included once). The seeds are written here: run this program with
+// --gtest_also_run_disabled_tests --gtest_filter=*WriteRectTransformSeedCorpus (or
+// *WriteCanvasSeedCorpus) to rewrite corpus/RectTransformRead (corpus/CanvasRead) after a
+// change of the stored form.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,9 +14,16 @@
 #include <vector>
 
 #include "Runtime/objects/gameobject/ComponentAdding.h"
+#include "Runtime/objects/gameobject/Destruction.h"
+#include "Runtime/objects/gameobject/GameObject.h"
+#include "Runtime/objects/transform/Transform.h"
 #include "Runtime/serialization/fuzz/SerializedFileFuzzing.h"
 #include "Runtime/testing/SceneFiles.h"
 #include "Runtime/text-and-ui/RectTransform.h"
+#include "Runtime/text-and-ui/canvas/Canvas.h"
+#include "Runtime/text-and-ui/canvas/CanvasGroup.h"
+#include "Runtime/text-and-ui/canvas/CanvasManager.h"
+#include "Runtime/text-and-ui/canvas/CanvasRenderer.h"
 
 namespace {
 
@@ -40,6 +49,31 @@ const Seed kSeeds[] = {
     {"panel-plain-swapped", false, true},
     {"panel-trees-swapped", true, true},
 };
+
+// Loads every seed of the folder through the fuzzer's harness (each must open), then cuts
+// of it and copies with one byte flipped every step bytes of its second half (which must
+// not crash); the number of seeds.
+int LoadSeedsWithDamage(const std::filesystem::path& folder, size_t step)
+{
+    int seeds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_FALSE(bytes.empty()) << entry.path();
+        if (bytes.empty())
+            continue;
+        EXPECT_EQ(FuzzSerializedFile(bytes.data(), bytes.size()), kSerializedFileOpened) << entry.path();
+        for (size_t cut : {bytes.size() - 1, bytes.size() - 9, bytes.size() / 2})
+            FuzzSerializedFile(bytes.data(), cut);
+        for (size_t i = bytes.size() / 2; i < bytes.size(); i += step) {
+            std::vector<uint8_t> flipped = bytes;
+            flipped[i] ^= 0xFF;
+            FuzzSerializedFile(flipped.data(), flipped.size());
+        }
+        ++seeds;
+    }
+    return seeds;
+}
 
 TEST(RectTransformSeedCorpus, DISABLED_WriteRectTransformSeedCorpus)
 {
@@ -67,22 +101,53 @@ TEST(RectTransformSeedCorpus, DISABLED_WriteRectTransformSeedCorpus)
 // seed (NaN and huge layout values among them) loads without a crash.
 TEST(RectTransformSeedCorpus, SeedsLoadThroughTheFuzzHarness)
 {
-    int seeds = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(kCorpusFolder)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        ASSERT_FALSE(bytes.empty());
-        EXPECT_EQ(FuzzSerializedFile(bytes.data(), bytes.size()), kSerializedFileOpened) << entry.path();
-        for (size_t cut : {bytes.size() - 1, bytes.size() - 9, bytes.size() / 2})
-            FuzzSerializedFile(bytes.data(), cut);
-        for (size_t i = bytes.size() / 2; i < bytes.size(); i += 13) {
-            std::vector<uint8_t> flipped = bytes;
-            flipped[i] ^= 0xFF;
-            FuzzSerializedFile(flipped.data(), flipped.size());
+    EXPECT_EQ(LoadSeedsWithDamage(kCorpusFolder, 13), static_cast<int>(std::size(kSeeds)));
+}
+
+const std::filesystem::path kCanvasCorpusFolder =
+    std::filesystem::path(VORLA_TEST_SOURCE_DIR) / ".." / "corpus" / "CanvasRead";
+
+const Seed kCanvasSeeds[] = {
+    {"canvas-plain", false, false},
+    {"canvas-trees", true, false},
+    {"canvas-plain-swapped", false, true},
+    {"canvas-trees-swapped", true, true},
+};
+
+TEST(CanvasSeedCorpus, DISABLED_WriteCanvasSeedCorpus)
+{
+    std::filesystem::create_directories(kCanvasCorpusFolder);
+    for (const Seed& seed : kCanvasSeeds) {
+        GameObject* root = CreateGameObject("Root", "RectTransform", "Canvas", nullptr);
+        UI::Canvas& canvas = *static_cast<UI::Canvas*>(root->FindComponentOfType(UI::Canvas::kClassID));
+        canvas.SetRenderMode(UI::Canvas::kScreenSpaceOverlay);
+        canvas.SetSortingOrder(3);
+        GameObject* panel = CreateGameObject("Panel", "RectTransform", "CanvasGroup", "Canvas", nullptr);
+        panel->GetTransform()->SetParent(root->GetTransform(), false);
+        UI::Canvas& nested = *static_cast<UI::Canvas*>(panel->FindComponentOfType(UI::Canvas::kClassID));
+        nested.SetOverrideSorting(true);
+        GameObject* image = CreateGameObject("Image", "RectTransform", "CanvasRenderer", nullptr);
+        image->GetTransform()->SetParent(panel->GetTransform(), false);
+        std::vector<Object*> objects;
+        for (GameObject* gameObject : {root, panel, image}) {
+            objects.push_back(gameObject);
+            for (size_t i = 0; i < gameObject->GetComponentCount(); ++i)
+                objects.push_back(gameObject->GetComponentAtIndex(i));
         }
-        ++seeds;
+        ASSERT_TRUE(WriteObjectsToFile((kCanvasCorpusFolder / seed.name).string(), objects, seed.typeTrees,
+                                       seed.otherByteOrder));
+        DestroyObjectImmediate(root);
     }
-    EXPECT_EQ(seeds, static_cast<int>(std::size(kSeeds)));
+}
+
+// Every seed opens and loads through the harness of the fuzzer, and a cut or bit-flipped
+// seed (NaN alphas, unknown render modes and display indices among them) loads without a
+// crash; the canvases it made leave the manager with their objects.
+TEST(CanvasSeedCorpus, SeedsLoadThroughTheFuzzHarness)
+{
+    EXPECT_EQ(LoadSeedsWithDamage(kCanvasCorpusFolder, 7), static_cast<int>(std::size(kCanvasSeeds)));
+    ASSERT_NE(UI::GetCanvasManagerPtr(), nullptr);
+    EXPECT_TRUE(UI::GetCanvasManagerPtr()->GetRootCanvases().empty());
 }
 
 } // namespace

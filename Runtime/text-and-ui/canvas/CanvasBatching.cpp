@@ -1,0 +1,751 @@
+#include "Runtime/text-and-ui/canvas/CanvasBatching.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/camera/renderers/IntermediateRenderer.h"
+#include "Runtime/foundation/jobs/JobSystem.h"
+#include "Runtime/foundation/memory/LabelledStlAllocator.h"
+#include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/foundation/modules/ActiveColorSpace.h"
+#include "Runtime/meshes/MeshVertexFormatManager.h"
+#include "Runtime/objects/BaseObject.h"
+#include "Runtime/shaders/FastPropertyName.h"
+#include "Runtime/shaders/ShaderPropertySheet.h"
+
+namespace UI {
+
+namespace {
+
+const uint32_t kMaxDrawCallVertices = 65535;
+const int32_t kMinRecordsPerJob = 1024;
+// The overlap grid spans at most this many cells per axis (a huge or NaN element would
+// otherwise make an unbounded grid).
+const float kMaxGridCells = 1024.0f;
+
+struct SheetNames
+{
+    FastPropertyName mainTex{"_MainTex"};
+    FastPropertyName mainTexTexelSize{"_MainTex_TexelSize"};
+    FastPropertyName alphaTex{"_AlphaTex"};
+    FastPropertyName textureSampleAdd{"_TextureSampleAdd"};
+    FastPropertyName useClipRect{"_UseClipRect"};
+    FastPropertyName clipRect{"_ClipRect"};
+};
+
+const SheetNames& Names()
+{
+    static const SheetNames s_Names;
+    return s_Names;
+}
+
+struct Entry
+{
+    int32_t materialID;
+    TextureID texture;
+    TextureID alphaTexture;
+    Vector4f textureSize;
+    SharedMeshData* meshData; // one reference while visible
+    uint32_t firstIndexByte;
+    uint32_t indexCount;
+    uint32_t firstVertex;
+    uint32_t vertexCount;
+    int32_t index;
+    int32_t depth;
+    Matrix4x4f matrix;
+    Vector4f overlapA;
+    Vector4f overlapB;
+    Vector3f boundsMin;
+    Vector3f boundsMax;
+    ColorRGBA color;
+    float inheritedAlpha;
+    Vector4f clipRect;
+    bool alphaOnly;
+    bool clipping;
+    bool placeholder;
+    bool flat;
+    bool visible;
+};
+
+struct DrawDatum
+{
+    bool valid;
+    SharedMeshData* meshData;
+    uint32_t firstVertex;
+    uint32_t vertexCount;
+    uint32_t firstIndexByte;
+    uint32_t indexCount;
+    Matrix4x4f matrix;
+    ColorRGBA color;
+    uint32_t baseVertex;
+};
+
+struct RangeResult
+{
+    int32_t count;
+    int64_t vertices;
+    Vector3f min;
+    Vector3f max;
+};
+
+// The job chain's memory: the geometry record first, so that the device's pointer to it
+// is the whole job's.
+struct BatchJobData : GeometryJobData
+{
+    CanvasBatchSet* set;
+    const CanvasElementRecord* records;
+    int32_t elementCount;
+    CanvasBatchSettings settings;
+    uint8_t tintAlpha;
+    bool linear;
+    IndexBlock ranges[kMaxBlockRanges];
+    int32_t rangeCount;
+    RangeResult results[kMaxBlockRanges];
+    Entry* entries; // elementCount * 8, each range writing from its start * 8
+    int32_t entryCount;
+    Entry* sorted;
+    DrawDatum* draws;
+    int32_t drawCount;
+    uint32_t vertexCapacity;
+    uint32_t indexCapacity;
+};
+
+Vector3f MinOf(const Vector3f& a, const Vector3f& b)
+{
+    return Vector3f(std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z));
+}
+
+Vector3f MaxOf(const Vector3f& a, const Vector3f& b)
+{
+    return Vector3f(std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z));
+}
+
+Vector3f EmptyMin()
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    return Vector3f(inf, inf, inf);
+}
+
+bool NonEmptyArea(const Entry& e)
+{
+    return e.overlapA.x < e.overlapB.x && e.overlapA.y < e.overlapB.y && e.overlapA.z < e.overlapB.z &&
+           e.overlapA.w < e.overlapB.w;
+}
+
+bool Overlaps(const Entry& p, const Entry& q)
+{
+    return q.overlapB.x > p.overlapA.x && q.overlapB.y > p.overlapA.y && q.overlapB.z > p.overlapA.z &&
+           q.overlapB.w > p.overlapA.w;
+}
+
+bool SameClip(const Entry& a, const Entry& b)
+{
+    if (a.clipping != b.clipping)
+        return false;
+    if (!a.clipping)
+        return true;
+    return std::fabs(a.clipRect.x - b.clipRect.x) <= 1e-6f && std::fabs(a.clipRect.y - b.clipRect.y) <= 1e-6f &&
+           std::fabs(a.clipRect.z - b.clipRect.z) <= 1e-6f && std::fabs(a.clipRect.w - b.clipRect.w) <= 1e-6f;
+}
+
+bool CanBatch(const Entry& a, const Entry& b)
+{
+    return a.materialID == b.materialID && a.texture == b.texture && a.alphaOnly == b.alphaOnly && SameClip(a, b);
+}
+
+// Float to int with the value clamped first; NaN gives 0.
+int32_t ClampToInt(float v)
+{
+    if (std::isnan(v))
+        return 0;
+    v = std::clamp(v, -2147483520.0f, 2147483520.0f);
+    return static_cast<int32_t>(v);
+}
+
+uint8_t ClampToByte(float v)
+{
+    if (std::isnan(v))
+        return 0;
+    return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+void MakeEntry(const BatchJobData& data, const CanvasElementRecord& record, int k, Entry& e)
+{
+    const bool used = k < record.usedSubmeshes;
+    const SubMesh& submesh = record.submeshes[k];
+    e.materialID = used ? record.materialIDs[k] : 0;
+    e.texture = record.texture;
+    e.alphaTexture = record.alphaTexture;
+    e.textureSize = record.textureSize;
+    e.meshData = record.meshData;
+    e.firstIndexByte = used ? submesh.firstByte : 0;
+    e.indexCount = used ? submesh.indexCount : 0;
+    e.firstVertex = used ? submesh.firstVertex : 0;
+    e.vertexCount = used ? submesh.vertexCount : 0;
+    e.index = 0;
+    e.depth = 0;
+    e.matrix = record.matrix;
+    e.overlapA = record.overlapA;
+    e.overlapB = record.overlapB;
+    e.boundsMin = record.canvasMin;
+    e.boundsMax = record.canvasMax;
+    e.color = record.color;
+    e.inheritedAlpha = record.inheritedAlpha;
+    e.clipRect = record.clipRect;
+    e.alphaOnly = record.alphaOnly;
+    e.clipping = record.clipping;
+    e.placeholder = record.placeholder;
+    e.flat = record.flat;
+    if (e.placeholder) {
+        e.visible = true;
+        return;
+    }
+    e.visible = e.meshData != nullptr && e.vertexCount != 0 && e.indexCount != 0 && !record.cull &&
+                e.inheritedAlpha > 0.0f && e.color.a > 0.0f && (!data.settings.screenSpace || NonEmptyArea(e)) &&
+                FindObjectThreadSafe(e.materialID, false) != nullptr;
+}
+
+void EntryJob(void* userData, uint32_t rangeIndex)
+{
+    BatchJobData& data = *static_cast<BatchJobData*>(userData);
+    const IndexBlock& range = data.ranges[rangeIndex];
+    Entry* out = data.entries + range.m_StartIndex * kMaxCanvasSubmeshes;
+    RangeResult& result = data.results[rangeIndex];
+    result = RangeResult{0, 0, EmptyMin(), -EmptyMin()};
+    for (int64_t r = range.m_StartIndex; r < range.m_StartIndex + range.m_Count; ++r) {
+        const CanvasElementRecord& record = data.records[r];
+        const int count = std::max(1, record.usedSubmeshes);
+        for (int k = 0; k < count; ++k) {
+            Entry& e = out[result.count];
+            MakeEntry(data, record, k, e);
+            if (!e.visible) {
+                if (e.meshData != nullptr)
+                    e.meshData->Release();
+                continue;
+            }
+            e.index = result.count++;
+            result.vertices += e.vertexCount;
+            result.min = MinOf(result.min, e.boundsMin);
+            result.max = MaxOf(result.max, e.boundsMax);
+        }
+    }
+}
+
+void CombineEntries(void* userData)
+{
+    BatchJobData& data = *static_cast<BatchJobData*>(userData);
+    int32_t total = 0;
+    Vector3f lo = EmptyMin(), hi = -EmptyMin();
+    for (int32_t i = 0; i < data.rangeCount; ++i) {
+        const RangeResult& result = data.results[i];
+        Entry* from = data.entries + data.ranges[i].m_StartIndex * kMaxCanvasSubmeshes;
+        if (from != data.entries + total)
+            std::memmove(static_cast<void*>(data.entries + total), from, sizeof(Entry) * result.count);
+        if (result.vertices != 0) {
+            lo = MinOf(lo, result.min);
+            hi = MaxOf(hi, result.max);
+        }
+        total += result.count;
+    }
+    for (int32_t i = 0; i < total; ++i)
+        data.entries[i].index = i;
+    data.entryCount = total;
+    data.set->boundsMin = lo;
+    data.set->boundsMax = hi;
+}
+
+// One cell of the overlap grid: the entries stored there with their relative depths.
+struct CellEntry
+{
+    int32_t entry;
+    int32_t depth;
+};
+
+void SortJob(void* userData)
+{
+    BatchJobData& data = *static_cast<BatchJobData*>(userData);
+    Entry* entries = data.entries;
+    const int32_t count = data.entryCount;
+    const Vector3f lo = data.set->boundsMin, hi = data.set->boundsMax;
+    const bool boundsSet = lo.x <= hi.x && lo.y <= hi.y;
+    float cell = 120.0f;
+    if (count >= 2 && boundsSet)
+        cell = static_cast<float>(ClampToInt(std::max(hi.x - lo.x, hi.y - lo.y) * data.settings.bucketSize));
+    cell = std::max(cell, static_cast<float>(data.settings.cellSize));
+    if (boundsSet) {
+        // Raised so that the union spans at most kMaxGridCells cells per axis.
+        const float span = std::max(hi.x - lo.x, hi.y - lo.y);
+        if (std::isfinite(span) && span / cell > kMaxGridCells)
+            cell = std::ceil(span / kMaxGridCells);
+        else if (!std::isfinite(span))
+            cell = std::numeric_limits<float>::max();
+    }
+    if (!(cell >= 1.0f))
+        cell = 1.0f;
+
+    typedef std::vector<CellEntry, LabelledStlAllocator<CellEntry, kMemLabelTempJobAlloc>> Cell;
+    std::vector<Cell, LabelledStlAllocator<Cell, kMemLabelTempJobAlloc>> grid;
+    int32_t gridX0 = 0, gridY0 = 0, gridW = 0, gridH = 0;
+    const auto cellRange = [&](const Entry& e, int32_t& x0, int32_t& x1, int32_t& y0, int32_t& y1) {
+        x0 = ClampToInt(std::floor(e.boundsMin.x / cell)) - gridX0;
+        x1 = ClampToInt(std::ceil(e.boundsMax.x / cell)) - gridX0;
+        y0 = ClampToInt(std::floor(e.boundsMin.y / cell)) - gridY0;
+        y1 = ClampToInt(std::ceil(e.boundsMax.y / cell)) - gridY0;
+        x0 = std::clamp(x0, 0, gridW);
+        x1 = std::clamp(std::max(x1, x0 + 1), 0, gridW);
+        y0 = std::clamp(y0, 0, gridH);
+        y1 = std::clamp(std::max(y1, y0 + 1), 0, gridH);
+    };
+    if (boundsSet) {
+        gridX0 = ClampToInt(std::floor(lo.x / cell));
+        gridY0 = ClampToInt(std::floor(lo.y / cell));
+        gridW = std::clamp(ClampToInt(std::ceil(hi.x / cell)) - gridX0 + 1, 1, static_cast<int32_t>(kMaxGridCells) + 2);
+        gridH = std::clamp(ClampToInt(std::ceil(hi.y / cell)) - gridY0 + 1, 1, static_cast<int32_t>(kMaxGridCells) + 2);
+    }
+    int32_t maxDepth = 0;
+    int32_t base = 0;
+    bool gridFresh = true;
+    for (int32_t i = 0; i < count; ++i) {
+        Entry& e = entries[i];
+        if (e.placeholder || !e.flat) {
+            e.depth = ++maxDepth;
+            gridFresh = false;
+            continue;
+        }
+        if (!gridFresh) {
+            grid.clear();
+            base = maxDepth + 1;
+            gridFresh = true;
+        }
+        if (grid.empty())
+            grid.resize(static_cast<size_t>(gridW) * static_cast<size_t>(gridH));
+        int32_t x0, x1, y0, y1;
+        cellRange(e, x0, x1, y0, y1);
+        int32_t relative = 0;
+        for (int32_t y = y0; y < y1; ++y) {
+            for (int32_t x = x0; x < x1; ++x) {
+                int32_t highest = -1;
+                bool batches = true;
+                for (const CellEntry& stored : grid[static_cast<size_t>(y) * gridW + x]) {
+                    const Entry& other = entries[stored.entry];
+                    if (!Overlaps(other, e))
+                        continue;
+                    if (stored.depth > highest) {
+                        highest = stored.depth;
+                        batches = CanBatch(e, other);
+                    } else if (stored.depth == highest) {
+                        batches = batches && CanBatch(e, other);
+                    }
+                }
+                const int32_t cellDepth = highest < 0 ? 0 : (batches ? highest : highest + 1);
+                relative = std::max(relative, cellDepth);
+            }
+        }
+        for (int32_t y = y0; y < y1; ++y)
+            for (int32_t x = x0; x < x1; ++x)
+                grid[static_cast<size_t>(y) * gridW + x].push_back(CellEntry{i, relative});
+        e.depth = relative + base;
+        maxDepth = std::max(maxDepth, e.depth);
+    }
+    std::copy(entries, entries + count, data.sorted);
+    std::sort(data.sorted, data.sorted + count, [](const Entry& a, const Entry& b) {
+        if (a.depth != b.depth)
+            return a.depth < b.depth;
+        if (a.materialID != b.materialID)
+            return a.materialID < b.materialID;
+        if (a.texture != b.texture)
+            return static_cast<uint32_t>(a.texture) < static_cast<uint32_t>(b.texture);
+        return a.index < b.index;
+    });
+}
+
+ShaderPropertySheet* SheetFor(CanvasBatchSet& set, size_t position)
+{
+    if (position < set.sheets.size()) {
+        ShaderPropertySheet* kept = set.sheets[position];
+        if (kept != nullptr && kept->GetRefCount() == 1)
+            return kept;
+        if (kept != nullptr)
+            kept->Release();
+        set.sheets[position] = new ShaderPropertySheet(kMemLabelShader);
+        return set.sheets[position];
+    }
+    set.sheets.push_back(new ShaderPropertySheet(kMemLabelShader));
+    return set.sheets.back();
+}
+
+void FillSheet(ShaderPropertySheet& sheet, const Entry& e)
+{
+    const SheetNames& names = Names();
+    sheet.SetTextureID(names.mainTex.GetIndex(), e.texture, 2);
+    sheet.SetVector(names.mainTexTexelSize.GetIndex(), e.textureSize, 0);
+    sheet.SetTextureID(names.alphaTex.GetIndex(), e.alphaTexture, 2);
+    sheet.SetVector(names.textureSampleAdd.GetIndex(),
+                    e.alphaOnly ? Vector4f(1.0f, 1.0f, 1.0f, 0.0f) : Vector4f(0.0f, 0.0f, 0.0f, 0.0f), 0);
+    sheet.SetFloat(names.useClipRect.GetIndex(), 0, e.clipping ? 1.0f : 0.0f);
+    const float inf = std::numeric_limits<float>::infinity();
+    sheet.SetVector(names.clipRect.GetIndex(),
+                    e.clipping
+                        ? Vector4f(e.clipRect.x, e.clipRect.y, e.clipRect.x + e.clipRect.z, e.clipRect.y + e.clipRect.w)
+                        : Vector4f(-inf, -inf, inf, inf),
+                    0);
+}
+
+void BatchJob(void* userData)
+{
+    BatchJobData& data = *static_cast<BatchJobData*>(userData);
+    CanvasBatchSet& set = *data.set;
+    const Entry* sorted = data.sorted;
+    const int32_t count = data.entryCount;
+    const float tint = static_cast<float>(data.tintAlpha) / 255.0f;
+    Vector3f lo = EmptyMin(), hi = -EmptyMin();
+    uint32_t vertexCursor = 0, indexCursor = 0;
+    int32_t i = 0;
+    while (i < count) {
+        const Entry& first = sorted[i];
+        DrawDatum& firstDatum = data.draws[i];
+        if (first.placeholder) {
+            firstDatum = DrawDatum{};
+            set.batches.push_back(CanvasBatch{1, 0, static_cast<int32_t>(set.drawCalls.size()), 0});
+            ++i;
+            continue;
+        }
+        CanvasBatch batch{0, first.materialID, static_cast<int32_t>(set.drawCalls.size()), 0};
+        while (i < count && !sorted[i].placeholder && sorted[i].materialID == batch.materialID) {
+            const Entry& head = sorted[i];
+            CanvasDrawCall call{};
+            call.range.topology = kPrimitiveTriangles;
+            call.range.firstIndexByte = indexCursor * 2;
+            call.range.baseVertex = vertexCursor;
+            uint32_t callVertices = 0;
+            while (i < count && !sorted[i].placeholder && sorted[i].materialID == batch.materialID &&
+                   sorted[i].texture == head.texture && sorted[i].alphaOnly == head.alphaOnly &&
+                   SameClip(sorted[i], head) &&
+                   (callVertices == 0 || callVertices + sorted[i].vertexCount <= kMaxDrawCallVertices)) {
+                const Entry& e = sorted[i];
+                DrawDatum& d = data.draws[i];
+                d.valid = true;
+                d.meshData = e.meshData;
+                d.firstVertex = e.firstVertex;
+                d.vertexCount = e.vertexCount;
+                d.firstIndexByte = e.firstIndexByte;
+                d.indexCount = e.indexCount;
+                d.matrix = e.matrix;
+                d.baseVertex = call.range.baseVertex;
+                ColorRGBA c = e.color;
+                if (data.linear)
+                    c = ColorRGBA(CanvasGammaToLinear(c.r), CanvasGammaToLinear(c.g), CanvasGammaToLinear(c.b), c.a);
+                c.a = tint * e.color.a * e.inheritedAlpha;
+                d.color = c;
+                lo = MinOf(lo, e.boundsMin);
+                hi = MaxOf(hi, e.boundsMax);
+                callVertices += e.vertexCount;
+                call.range.indexCount += e.indexCount;
+                vertexCursor += e.vertexCount;
+                indexCursor += e.indexCount;
+                ++i;
+            }
+            call.range.vertexCount = callVertices;
+            ShaderPropertySheet* sheet = SheetFor(set, set.drawCalls.size());
+            FillSheet(*sheet, head);
+            sheet->AddRef();
+            call.properties = sheet;
+            set.drawCalls.push_back(call);
+            ++batch.drawCallCount;
+        }
+        set.batches.push_back(batch);
+    }
+    data.drawCount = count;
+    set.boundsMin = lo;
+    set.boundsMax = hi;
+}
+
+// One float channel of up to four components, or the default.
+Vector4f ReadFloats(const VertexData& vertices, int channel, uint32_t vertex, const Vector4f& fallback)
+{
+    if (!vertices.HasChannel(channel))
+        return fallback;
+    const ChannelInfo& info = vertices.GetChannel(channel);
+    if (info.format != kChannelFormatFloat32)
+        return fallback;
+    const ChannelPointer p = vertices.GetChannelPointer(channel, vertex);
+    if (p.pointer == nullptr)
+        return fallback;
+    Vector4f v = fallback;
+    float values[4];
+    std::memcpy(values, p.pointer, sizeof(float) * std::min<size_t>(info.dimension, 4));
+    if (info.dimension > 0)
+        v.x = values[0];
+    if (info.dimension > 1)
+        v.y = values[1];
+    if (info.dimension > 2)
+        v.z = values[2];
+    if (info.dimension > 3)
+        v.w = values[3];
+    return v;
+}
+
+void ReadColor(const VertexData& vertices, uint32_t vertex, float out[4])
+{
+    out[0] = out[1] = out[2] = out[3] = 1.0f;
+    if (!vertices.HasChannel(kShaderChannelColor))
+        return;
+    const ChannelInfo& info = vertices.GetChannel(kShaderChannelColor);
+    const ChannelPointer p = vertices.GetChannelPointer(kShaderChannelColor, vertex);
+    if (p.pointer == nullptr)
+        return;
+    if (info.format == kChannelFormatUNorm8) {
+        for (int i = 0; i < 4 && i < info.dimension; ++i)
+            out[i] = static_cast<float>(p.pointer[i]) / 255.0f;
+    } else if (info.format == kChannelFormatFloat32) {
+        float values[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        std::memcpy(values, p.pointer, sizeof(float) * std::min<size_t>(info.dimension, 4));
+        for (int i = 0; i < 4; ++i)
+            out[i] = static_cast<float>(ClampToByte(values[i])) / 255.0f;
+    }
+}
+
+void GeometryJob(void* output)
+{
+    BatchJobData& data = *static_cast<BatchJobData*>(output);
+    CanvasBatchSet& set = *data.set;
+    const bool mapped = data.vertexData != nullptr && data.indexData != nullptr;
+    if (!mapped && data.drawCount > 0)
+        set.geometryFailed.store(true, std::memory_order_release);
+    uint8_t* vertexOut = static_cast<uint8_t*>(data.vertexData);
+    uint16_t* indexOut = data.indexData;
+    uint32_t vertexCursor = 0, indexCursor = 0;
+    for (int32_t i = 0; i < data.drawCount; ++i) {
+        DrawDatum& d = data.draws[i];
+        if (!d.valid)
+            continue;
+        const SharedMeshData& mesh = *d.meshData;
+        const bool fits =
+            mapped && (static_cast<uint64_t>(vertexCursor) + d.vertexCount) * kCanvasVertexStride <= data.vertexCount &&
+            (static_cast<uint64_t>(indexCursor) + d.indexCount) * 2 <= data.indexCount &&
+            static_cast<uint64_t>(d.firstVertex) + d.vertexCount <= mesh.GetVertexCount() &&
+            static_cast<uint64_t>(d.firstIndexByte) + d.indexCount * 2 <= mesh.m_IndexBuffer.size();
+        if (fits) {
+            const Matrix4x4f& m = d.matrix;
+            const float columnLength =
+                std::sqrt(m.Get(0, 0) * m.Get(0, 0) + m.Get(1, 0) * m.Get(1, 0) + m.Get(2, 0) * m.Get(2, 0));
+            const float n = columnLength > 1e-6f ? 1.0f / columnLength : 1.0f;
+            const VertexData& vertices = mesh.m_VertexData;
+            for (uint32_t v = 0; v < d.vertexCount; ++v) {
+                const uint32_t source = d.firstVertex + v;
+                uint8_t* dst = vertexOut + static_cast<size_t>(vertexCursor + v) * kCanvasVertexStride;
+                const Vector4f pos = ReadFloats(vertices, kShaderChannelVertex, source, Vector4f(0, 0, 0, 1));
+                const Vector3f p = m.MultiplyPoint3(Vector3f(pos.x, pos.y, pos.z));
+                Vector3f normal(0.0f, 0.0f, -1.0f);
+                if (vertices.HasChannel(kShaderChannelNormal)) {
+                    const Vector4f nn = ReadFloats(vertices, kShaderChannelNormal, source, Vector4f(0, 0, -1, 0));
+                    normal = m.MultiplyVector3(Vector3f(nn.x, nn.y, nn.z)) * n;
+                }
+                float color[4];
+                ReadColor(vertices, source, color);
+                if (data.linear)
+                    for (int c = 0; c < 3; ++c)
+                        color[c] = CanvasGammaToLinear(color[c]);
+                const uint8_t bytes[4] = {ClampToByte(color[0] * d.color.r), ClampToByte(color[1] * d.color.g),
+                                          ClampToByte(color[2] * d.color.b), ClampToByte(color[3] * d.color.a)};
+                const Vector4f uv0 = ReadFloats(vertices, kShaderChannelTexCoord0, source, Vector4f(0, 0, 0, 0));
+                const Vector4f uv1 = ReadFloats(vertices, kShaderChannelTexCoord1, source, Vector4f(0, 0, 0, 0));
+                Vector4f tangent(1.0f, 0.0f, 0.0f, -1.0f);
+                if (vertices.HasChannel(kShaderChannelTangent)) {
+                    const Vector4f t = ReadFloats(vertices, kShaderChannelTangent, source, tangent);
+                    const Vector3f tt = m.MultiplyVector3(Vector3f(t.x, t.y, t.z)) * n;
+                    tangent = Vector4f(tt.x, tt.y, tt.z, t.w);
+                }
+                const float block[3 + 3] = {p.x, p.y, p.z, normal.x, normal.y, normal.z};
+                std::memcpy(dst, block, sizeof(block));
+                std::memcpy(dst + 24, bytes, 4);
+                const float uvs[4] = {uv0.x, uv0.y, uv1.x, uv1.y};
+                std::memcpy(dst + 28, uvs, sizeof(uvs));
+                const float t4[4] = {tangent.x, tangent.y, tangent.z, tangent.w};
+                std::memcpy(dst + 44, t4, sizeof(t4));
+            }
+            const uint8_t* indexBytes = mesh.m_IndexBuffer.data() + d.firstIndexByte;
+            const int32_t shift = static_cast<int32_t>(vertexCursor) - static_cast<int32_t>(d.baseVertex) -
+                                  static_cast<int32_t>(d.firstVertex);
+            for (uint32_t k = 0; k < d.indexCount; ++k) {
+                uint16_t index;
+                std::memcpy(&index, indexBytes + k * 2, 2);
+                indexOut[indexCursor + k] = static_cast<uint16_t>(static_cast<int32_t>(index) + shift);
+            }
+        }
+        vertexCursor += d.vertexCount;
+        indexCursor += d.indexCount;
+    }
+    for (int32_t i = 0; i < data.drawCount; ++i)
+        if (data.draws[i].valid && data.draws[i].meshData != nullptr)
+            data.draws[i].meshData->Release();
+    VORLA_FREE(kMemLabelTempJobAlloc, data.entries);
+    VORLA_FREE(kMemLabelTempJobAlloc, data.sorted);
+    VORLA_FREE(kMemLabelTempJobAlloc, data.draws);
+    VorlaDelete(&data, kMemLabelTempJobAlloc);
+}
+
+} // namespace
+
+float CanvasGammaToLinear(float c)
+{
+    if (c <= 0.04045f)
+        return c / 12.92f;
+    if (c < 1.0f)
+        return std::pow((c + 0.055f) / 1.055f, 2.4f);
+    if (c == 1.0f)
+        return 1.0f;
+    return std::pow(c, 2.2f);
+}
+
+CanvasBatchSet::CanvasBatchSet()
+    : batches(kMemLabelRenderer), drawCalls(kMemLabelRenderer), sheets(kMemLabelRenderer), boundsMin(EmptyMin()),
+      boundsMax(-EmptyMin())
+{
+}
+
+// Released by the canvas on the main thread before; a set that still holds buffers or
+// sheets (a canvas never cleaned up) releases them here.
+CanvasBatchSet::~CanvasBatchSet()
+{
+    if (vertexBuffer != nullptr || indexBuffer != nullptr || !sheets.empty() || !drawCalls.empty() ||
+        !batchJob.IsEmpty() || hasGeometryFence)
+        Release();
+}
+
+void CanvasBatchSet::Sync()
+{
+    if (!batchJob.IsEmpty())
+        WaitForJobGroup(batchJob);
+    if (hasGeometryFence) {
+        hasGeometryFence = false;
+        if (IsGfxDevicePresent())
+            GetGfxDevice().PutGeometryJobFence(geometryFence);
+        // Unwritten buffers are never drawn: the draw calls keep their place with no range.
+        if (geometryFailed.load(std::memory_order_acquire))
+            for (CanvasDrawCall& call : drawCalls)
+                call.range.indexCount = call.range.vertexCount = 0;
+    }
+}
+
+void CanvasBatchSet::Release()
+{
+    Sync();
+    for (CanvasDrawCall& call : drawCalls)
+        if (call.properties != nullptr)
+            call.properties->Release();
+    drawCalls.clear();
+    for (ShaderPropertySheet* sheet : sheets)
+        if (sheet != nullptr)
+            sheet->Release();
+    sheets.clear();
+    batches.clear();
+    if (vertexBuffer != nullptr)
+        vertexBuffer->Release();
+    if (indexBuffer != nullptr)
+        indexBuffer->Release();
+    vertexBuffer = nullptr;
+    indexBuffer = nullptr;
+    boundsMin = EmptyMin();
+    boundsMax = -EmptyMin();
+}
+
+bool CanvasBatchSet::TakeGeometryFailure()
+{
+    return geometryFailed.exchange(false, std::memory_order_acq_rel);
+}
+
+void CanvasBatchSet::EnsureBuffers(int32_t vertexTotal, int32_t indexTotal)
+{
+    if (!IsGfxDevicePresent())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    if (declaration == nullptr) {
+        BuildChannelLayoutFromMask(kCanvasVertexChannels, kDefaultChannelFormats, layout.channels);
+        if (VertexFormat* format = GetMeshVertexFormatManager().GetVertexFormat(layout))
+            declaration = format->GetVertexDeclaration(kCanvasVertexChannels);
+    }
+    if (vertexBuffer == nullptr)
+        vertexBuffer = new SharedGfxBuffer(device.CreateVertexBuffer());
+    else
+        vertexBuffer = SharedGfxBuffer::MakeUnique(vertexBuffer);
+    if (indexBuffer == nullptr)
+        indexBuffer = new SharedGfxBuffer(device.CreateIndexBuffer());
+    else
+        indexBuffer = SharedGfxBuffer::MakeUnique(indexBuffer);
+    const size_t vertexBytes = static_cast<size_t>(std::max(vertexTotal, 0)) * kCanvasVertexStride;
+    const size_t indexBytes = static_cast<size_t>(std::max(indexTotal, 0)) * 2;
+    if (vertexBuffer != nullptr && vertexBuffer->GetBuffer() != nullptr &&
+        vertexBuffer->GetBuffer()->GetSize() < vertexBytes)
+        device.UpdateBuffer(vertexBuffer->GetBuffer(), 1, kMemLabelRenderer, vertexBytes, nullptr, 0);
+    if (indexBuffer != nullptr && indexBuffer->GetBuffer() != nullptr &&
+        indexBuffer->GetBuffer()->GetSize() < indexBytes)
+        device.UpdateBuffer(indexBuffer->GetBuffer(), 1, kMemLabelRenderer, indexBytes, nullptr, 0);
+}
+
+void ScheduleCanvasBatchJobs(CanvasBatchSet& set, int32_t elementCount, CanvasElementRecord* records,
+                             int32_t vertexTotal, int32_t indexTotal, const CanvasBatchSettings& settings,
+                             float canvasAlpha)
+{
+    set.Sync();
+    for (CanvasDrawCall& call : set.drawCalls)
+        if (call.properties != nullptr)
+            call.properties->Release();
+    set.drawCalls.clear();
+    set.batches.clear();
+    set.boundsMin = EmptyMin();
+    set.boundsMax = -EmptyMin();
+    set.EnsureBuffers(vertexTotal, indexTotal);
+    if (elementCount <= 0 || vertexTotal <= 0 || indexTotal <= 0 || !IsGfxDevicePresent() ||
+        set.vertexBuffer == nullptr || set.indexBuffer == nullptr)
+        return;
+    (void)Names();
+
+    BatchJobData* data = VorlaNew<BatchJobData>(kMemLabelTempJobAlloc);
+    data->set = &set;
+    data->records = records;
+    data->elementCount = elementCount;
+    data->settings = settings;
+    data->tintAlpha = ClampToByte(canvasAlpha);
+    data->linear = GetActiveColorSpace() == 1;
+    const size_t capacity = static_cast<size_t>(elementCount) * kMaxCanvasSubmeshes;
+    data->entries = static_cast<Entry*>(VORLA_MALLOC(kMemLabelTempJobAlloc, sizeof(Entry) * capacity));
+    data->sorted = static_cast<Entry*>(VORLA_MALLOC(kMemLabelTempJobAlloc, sizeof(Entry) * capacity));
+    data->draws = static_cast<DrawDatum*>(VORLA_MALLOC(kMemLabelTempJobAlloc, sizeof(DrawDatum) * capacity));
+    data->entryCount = 0;
+    data->drawCount = 0;
+    for (int32_t r = 0; r < elementCount; ++r) {
+        if (records[r].meshData == nullptr)
+            continue;
+        const int refs = std::max(1, records[r].usedSubmeshes);
+        for (int k = 0; k < refs; ++k)
+            records[r].meshData->AddRef();
+    }
+    data->rangeCount = ConfigureBlockRangesWithMinIndicesPerJob(data->ranges, elementCount, kMinRecordsPerJob);
+
+    JobGroupHandle entryJob, sortJob;
+    ScheduleJobForEach(entryJob, &EntryJob, data, data->rangeCount, &CombineEntries, 0);
+    ScheduleJob(sortJob, &SortJob, data, entryJob, 0);
+    ScheduleJob(set.batchJob, &BatchJob, data, sortJob, 0);
+
+    GfxDevice& device = GetGfxDevice();
+    set.geometryFence = device.AllocateGeometryJobFence();
+    set.hasGeometryFence = true;
+    GeometryJobInstruction instruction;
+    instruction.fence = set.geometryFence;
+    instruction.output = data;
+    instruction.dependency = set.batchJob;
+    instruction.vertexBuffer = set.vertexBuffer->GetBuffer();
+    instruction.vertexSize = static_cast<uint32_t>(vertexTotal) * kCanvasVertexStride;
+    instruction.indexBuffer = set.indexBuffer->GetBuffer();
+    instruction.indexSize = static_cast<uint32_t>(indexTotal) * 2;
+    device.ScheduleGeometryJobs(&GeometryJob, &instruction, 1);
+    ForgetJobGroup(entryJob);
+    ForgetJobGroup(sortJob);
+}
+
+} // namespace UI

@@ -1,0 +1,98 @@
+// Canvas batching: a canvas's element records become a few sorted draw calls. A chain of
+// jobs expands the records into one entry per submesh (dropping what cannot be seen),
+// gives each entry a depth by an overlap grid, sorts the entries so that what can share a
+// draw call sits together without changing what overlaps what, and cuts them into batches
+// (one per material run) and draw calls (one per texture, clip rectangle and 65535-vertex
+// run); a geometry job the device schedules writes their vertices and indices.
+//
+// Threads: the jobs read the records in place and write only their own job memory and the
+// batch set; the main thread waits for the batch job and the geometry fence
+// (CanvasBatchSet::Sync) before it changes records, the batch set or the buffers.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "Runtime/GfxDevice/GeometryJobs.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/foundation/containers/dynamic_array.h"
+#include "Runtime/foundation/jobs/JobGroupHandle.h"
+#include "Runtime/foundation/math/Vector3.h"
+#include "Runtime/meshes/VertexData.h"
+#include "Runtime/text-and-ui/canvas/CanvasElementList.h"
+
+class ShaderPropertySheet;
+class SharedGfxBuffer;
+class VertexDeclaration;
+
+namespace UI {
+
+// Bytes per canvas vertex: position, normal, colour, uv0, uv1, tangent (channel mask 159).
+const uint32_t kCanvasVertexStride = 60;
+const uint32_t kCanvasVertexChannels = 159;
+
+struct CanvasBatch
+{
+    int32_t nestedCanvas;
+    int32_t materialID;
+    int32_t firstDrawCall;
+    int32_t drawCallCount;
+};
+
+struct CanvasDrawCall
+{
+    ShaderPropertySheet* properties; // one reference held
+    DrawBuffersRange range;
+};
+
+struct CanvasBatchSettings
+{
+    bool screenSpace = true;
+    float bucketSize = 0.1f;
+    int32_t cellSize = 120;
+};
+
+class CanvasBatchSet
+{
+public:
+    CanvasBatchSet();
+    ~CanvasBatchSet();
+    CanvasBatchSet(const CanvasBatchSet&) = delete;
+    CanvasBatchSet& operator=(const CanvasBatchSet&) = delete;
+
+    // Waits for the batch job and the geometry fence.
+    void Sync();
+    // Sync, then frees the draw calls' sheets, both buffers and the batch arrays.
+    void Release();
+    // The buffers hold at least the totals (a buffer still held elsewhere is replaced).
+    void EnsureBuffers(int32_t vertexTotal, int32_t indexTotal);
+    // True once when the last geometry job found its buffers unmapped (its draw calls were
+    // dropped); the canvas rebuilds next frame.
+    bool TakeGeometryFailure();
+
+    dynamic_array<CanvasBatch> batches;
+    dynamic_array<CanvasDrawCall> drawCalls;
+    // Sheets of the last build by draw-call position, reused when nobody else holds them.
+    dynamic_array<ShaderPropertySheet*> sheets;
+    Vector3f boundsMin;
+    Vector3f boundsMax;
+    SharedGfxBuffer* vertexBuffer = nullptr;
+    SharedGfxBuffer* indexBuffer = nullptr;
+    VertexChannelsInfo layout;
+    VertexDeclaration* declaration = nullptr;
+    JobGroupHandle batchJob;
+    GeometryJobFence geometryFence = 0;
+    bool hasGeometryFence = false;
+    std::atomic<bool> geometryFailed{false};
+};
+
+// Schedules the entry, sort and batch jobs over the first elementCount records and the
+// geometry job after them. Nothing when there is nothing to draw.
+void ScheduleCanvasBatchJobs(CanvasBatchSet& set, int32_t elementCount, CanvasElementRecord* records,
+                             int32_t vertexTotal, int32_t indexTotal, const CanvasBatchSettings& settings,
+                             float canvasAlpha);
+
+// sRGB to linear as the canvas converts vertex and element colours.
+float CanvasGammaToLinear(float c);
+
+} // namespace UI
