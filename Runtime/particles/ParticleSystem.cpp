@@ -38,6 +38,7 @@
 #include "Runtime/particles/modules/TriggerModule.h"
 #include "Runtime/particles/modules/UVModule.h"
 #include "Runtime/particles/modules/VelocityModule.h"
+#include "Runtime/particles/rendering/ParticleSystemRenderer.h"
 #include "Runtime/particles/values/ParticleRandom.h"
 #include "Runtime/player/loop/PlayerLoopCallbacks.h"
 
@@ -48,15 +49,15 @@ namespace {
 
 const char kPrewarmPrecisionMessage[] =
     "Precision issue while prewarming particle system - 'Duration' or 'Start Lifetime' is likely a too large value.";
-const int kRendererTypeParticleSystem = 7;
 const int32_t kParticleSystemRendererClassID = 199;
 const int kMaxSubEmitterDepth = 8;
 
-// The render preparation of visible particle renderers (the geometry jobs come with the
-// particle renderer).
-void PrepareVisibleParticleRenderers(BaseRenderer* const*, int32_t, Camera*, const Matrix4x4f&)
+// The render preparation of a camera's visible particle renderers: their geometry jobs.
+void PrepareVisibleParticleRenderers(BaseRenderer* const* renderers, int32_t count, Camera* camera,
+                                     const Matrix4x4f& worldToCamera)
 {
     ParticleSystem::SyncJobs(false);
+    ParticleSystemRenderer::ScheduleGeometryJobs(renderers, count, camera, worldToCamera);
 }
 
 void UpdateAfterSceneLoad()
@@ -284,6 +285,8 @@ void ParticleSystem::Play(bool allowPrewarm)
     }
     if (state.culled && CanCull()) {
         UpdateTransform();
+        if (ParticleSystemRenderer* renderer = GetRenderer())
+            renderer->SetWorldBounds(GetWorldBounds());
         if (IsPlayerRunning()) {
             if (TimeManager* time = GetTimeManagerPtr())
                 state.cullTime = time->GetCurTime();
