@@ -1,5 +1,6 @@
 #include "Runtime/particles/rendering/ParticleGeometry.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -486,10 +487,11 @@ void ParticleSystemGeometryJob(void* data)
 {
     ParticleGeometryJobData* job = static_cast<ParticleGeometryJobData*>(static_cast<GeometryJobData*>(data));
     if (job->vertexData != nullptr && job->particles != nullptr) {
-        // The device may have granted fewer vertices than asked for.
+        // The device may have granted fewer vertices than asked for, and a system cleared
+        // since scheduling holds fewer particles.
         const uint64_t fit = job->vertexCount / 4;
-        if (fit < job->particleCount)
-            job->particleCount = fit;
+        const uint64_t held = job->particles->GetParticleCount();
+        job->particleCount = std::min(job->particleCount, std::min(fit, held));
         PrepareParticleSnapshot(*job);
         if (job->meshLayout.meshCount == 0)
             GenerateParticleVertices(static_cast<uint8_t*>(job->vertexData), *job);
