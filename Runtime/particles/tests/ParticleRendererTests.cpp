@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
@@ -255,9 +257,10 @@ TEST_F(ParticleRendererTest, ASystemDestroyedBeforeItsJobRunsIsLetGoByTheJob)
     };
     Schedule({&renderer});
     EXPECT_EQ(3, countWhileQueued); // the system, the job and the test
-    // The job ran when its fence was put; only the test's reference is left.
+    // The job ran when its fence was put; the system's destructor runs on the deletion
+    // thread. Then only the test's reference is left.
     for (int i = 0; i < 2000 && arrays->GetReferenceCount() != 1; ++i)
-        ParticleSystem::SyncJobs(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(1, arrays->GetReferenceCount());
     arrays->Release();
 }
