@@ -184,8 +184,58 @@ public:
         }
     }
 
+    // Equal sizes, no pivot, one rotation for all: the corner directions and normals are
+    // the same for every particle, only the centre and the half extent change.
+    bool CanWriteViewUniform() const { return !m_General && m_S.uniformRotation && !m_Job.particles->rotation3D; }
+
+    void WriteViewUniform(BillboardVertex* v, uint64_t count) const
+    {
+        const ParticleArrays& a = *m_Job.particles;
+        const float r = count > 0 && a.rotation[2].size() > 0 ? a.rotation[2][0] : 0.0f;
+        const Basis q = QuadBasis(r);
+        const Vector3f offsets[4] = {q.y - q.x, q.x + q.y, q.x - q.y, -q.x - q.y};
+        Vector3f normals[4];
+        for (int c = 0; c < 4; ++c)
+            normals[c] = m_S.facingNormal + NormalizeOrZero(offsets[c], 0.0f) * m_S.cornerNormalFactor;
+        const float u[4] = {0.0f, 1.0f, 1.0f, 0.0f};
+        const float w[4] = {1.0f, 1.0f, 0.0f, 0.0f};
+        const float* px = a.position[0].data();
+        const float* py = a.position[1].data();
+        const float* pz = a.position[2].data();
+        const float* sizes = m_Job.arrays.sizeX;
+        const ColorRGBA32* colors = m_Job.arrays.colors;
+        const Matrix4x4f& m = m_S.localToWorld;
+        const Vector4f depth = m_S.depthRow;
+        for (uint64_t i = 0; i < count; ++i, v += 4) {
+            const Vector3f local(px[i], py[i], pz[i]);
+            const Vector3f center = m_S.localSpace ? m.MultiplyPoint3(local) : local;
+            const float d = depth.x * local.x + depth.y * local.y + depth.z * local.z + depth.w;
+            const float size = sizes[i];
+            const float lower = m_S.minSizeFactor * d + m_S.minSizeConst;
+            float h = lower >= 0.0f ? (lower > size ? lower : size) * 0.5f : 0.0f;
+            const float upper = m_S.maxSizeFactor * d + m_S.maxSizeConst;
+            if (upper >= 0.0f && upper * 0.5f < h)
+                h = upper * 0.5f;
+            const bool flat = h == 0.0f;
+            for (int c = 0; c < 4; ++c) {
+                BillboardVertex& out = v[c];
+                out.position = center + offsets[c] * h;
+                out.normal = flat ? m_S.facingNormal : normals[c];
+                out.color = colors[i];
+                out.uv[0] = out.tangent[0] = u[c];
+                out.uv[1] = out.tangent[1] = w[c];
+                out.tangent[2] = 0.0f;
+                out.tangent[3] = r;
+            }
+        }
+    }
+
     void WriteView(BillboardVertex* v, uint64_t count) const
     {
+        if (!m_Sheet && CanWriteViewUniform()) {
+            WriteViewUniform(v, count);
+            return;
+        }
         const ParticleArrays& a = *m_Job.particles;
         const bool rotation3D = a.rotation3D && a.rotation[0].size() >= count && a.rotation[1].size() >= count;
         const Vector3f pivot = m_R.m_Pivot;
