@@ -19,6 +19,7 @@
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/meshes/DynamicVBO.h"
+#include "Runtime/meshes/Mesh.h"
 #include "Runtime/meshes/MeshVertexFormatManager.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
@@ -464,6 +465,53 @@ TEST_F(ParticleRendererTest, RenderersNeedASystemAndStretchedOnesWidenTheBoundsA
     system.GetState().isProcedural = false;
     system.UpdateBounds();
     EXPECT_NEAR(plainMin - 3.0f, system.GetState().boundsMin.z, 1e-5f);
+}
+
+} // namespace
+
+namespace {
+
+// A square mesh of one or two submeshes.
+Mesh* NewMesh(int subMeshes, float side)
+{
+    Mesh* mesh = static_cast<Mesh*>(CreateObjectByClassID(Mesh::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    const float h = side * 0.5f;
+    const Vector3f positions[4] = {Vector3f(-h, -h, 0), Vector3f(h, -h, 0), Vector3f(h, h, 0), Vector3f(-h, h, 0)};
+    mesh->SetVertices(positions, 4);
+    mesh->SetSubMeshCount(static_cast<uint32_t>(subMeshes), false);
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    for (int s = 0; s < subMeshes; ++s)
+        EXPECT_TRUE(mesh->SetTriangles(indices, 6, static_cast<uint32_t>(s), 0, Mesh::kIndices16Bit));
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+TEST_F(ParticleRendererTest, TheMeshCacheKeepsUsableMeshesPackedAndForgetsDeletedOnes)
+{
+    ParticleSystemRenderer& renderer = MakeEffect(1);
+    Mesh* usable = NewMesh(1, 2.0f);
+    Mesh* twoParts = NewMesh(2, 1.0f);
+    Mesh* small = NewMesh(1, 1.0f);
+    renderer.SetMesh(1, usable->GetInstanceID());
+    renderer.SetMesh(2, twoParts->GetInstanceID());
+    renderer.SetMesh(3, small->GetInstanceID());
+    renderer.RebuildMeshCache();
+    EXPECT_EQ(usable, renderer.GetCachedMesh(0));
+    EXPECT_EQ(small, renderer.GetCachedMesh(1));
+    EXPECT_EQ(nullptr, renderer.GetCachedMesh(2));
+    EXPECT_NEAR(std::sqrt(2.0f), renderer.GetSettings().maxMeshExtent, 1e-4f);
+    // Rebuilding again keeps one user node per mesh.
+    renderer.RebuildMeshCache();
+    EXPECT_EQ(usable, renderer.GetCachedMesh(0));
+    // A deleted mesh leaves the cache at once.
+    DestroySingleObject(usable);
+    EXPECT_EQ(nullptr, renderer.GetCachedMesh(0));
+    EXPECT_EQ(small, renderer.GetCachedMesh(1));
+    renderer.RebuildMeshCache();
+    EXPECT_EQ(small, renderer.GetCachedMesh(0));
+    DestroySingleObject(twoParts);
+    DestroySingleObject(small);
+    EXPECT_EQ(nullptr, renderer.GetCachedMesh(0));
 }
 
 } // namespace
