@@ -116,6 +116,8 @@ TEST_F(ParticleSystemTest, PlayStates)
     ParticleMainSettings& settings = system.GetSettings();
     ParticleRuntimeState& state = system.GetState();
 
+    // The time earlier tests took goes into a frame of its own, not into the first step.
+    PlayerLoop();
     // Stop without particles: dead at once.
     system.Play(true);
     PlayerLoop();
