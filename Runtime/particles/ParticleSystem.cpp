@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
+#include "Runtime/foundation/geometry/AABBUtility.h"
 #include "Runtime/foundation/jobs/JobSystem.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
@@ -437,6 +438,23 @@ void ParticleSystem::OnTransformChanged(int32_t changeMask)
     SyncJobs(false);
     if ((changeMask & kTransformChangedParent) != 0 && (changeMask & kTransformChangedByAncestor) == 0)
         SetPlayOnAwake(TopmostParticleSystem(*this)->GetSettings().playOnAwake);
+    // Culling sees the moved effect before the next update: the bounds follow the emitter.
+    // The box is made from the simulation-space bounds and the new matrix, so that several
+    // moves between two updates do not add up; the update takes the emitter's motion from
+    // the recorded matrices, which stay as they are.
+    GameObject* gameObject = GetGameObjectPtr();
+    ParticleSystemRenderer* renderer = GetRenderer();
+    if (gameObject == nullptr || !gameObject->IsActive() || renderer == nullptr)
+        return;
+    ParticleRuntimeState& state = *m_State;
+    const Matrix4x4f previousLocalToWorld = state.localToWorld, previousWorldToLocal = state.worldToLocal;
+    const Vector3f shapeScale = state.shapeScale, renderScale = state.renderScale;
+    UpdateTransform();
+    renderer->SetWorldBounds(GetWorldBounds());
+    state.localToWorld = previousLocalToWorld;
+    state.worldToLocal = previousWorldToLocal;
+    state.shapeScale = shapeScale;
+    state.renderScale = renderScale;
 }
 
 bool ParticleSystem::ComputePrewarm(float t, float& simulateTime)

@@ -486,6 +486,19 @@ Mesh* NewMesh(int subMeshes, float side)
     return mesh;
 }
 
+TEST_F(ParticleRendererTest, MovingTheEmitterMovesTheRendererBoundsAtOnce)
+{
+    ParticleSystemRenderer& renderer = MakeEffect(1);
+    const AABB before = renderer.GetStoredWorldBounds();
+    renderer.GetGameObjectPtr()->GetTransform()->SetPosition(Vector3f(3.0f, 0.0f, 0.0f));
+    const AABB after = renderer.GetStoredWorldBounds();
+    EXPECT_NEAR(before.m_Center.x + 3.0f, after.m_Center.x, 1e-5f);
+    EXPECT_NEAR(before.m_Extent.x, after.m_Extent.x, 1e-5f);
+    // A second move before any update moves the box from the same place, not twice.
+    renderer.GetGameObjectPtr()->GetTransform()->SetPosition(Vector3f(5.0f, 0.0f, 0.0f));
+    EXPECT_NEAR(before.m_Center.x + 5.0f, renderer.GetStoredWorldBounds().m_Center.x, 1e-5f);
+}
+
 TEST_F(ParticleRendererTest, TheMeshCacheKeepsUsableMeshesPackedAndForgetsDeletedOnes)
 {
     ParticleSystemRenderer& renderer = MakeEffect(1);
