@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
-#include "Runtime/foundation/geometry/AABBUtility.h"
 #include "Runtime/foundation/jobs/JobSystem.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
