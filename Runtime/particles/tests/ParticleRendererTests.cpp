@@ -32,6 +32,7 @@
 #include "Runtime/particles/modules/UVModule.h"
 #include "Runtime/particles/rendering/ParticleGeometry.h"
 #include "Runtime/particles/rendering/ParticleSystemRenderer.h"
+#include "Runtime/particles/tests/ParticleTestFrames.h"
 #include "Runtime/player/screen/ScreenManager.h"
 #include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/shaders/ShaderPassState.h"
@@ -497,6 +498,31 @@ TEST_F(ParticleRendererTest, MovingTheEmitterMovesTheRendererBoundsAtOnce)
     // A second move before any update moves the box from the same place, not twice.
     renderer.GetGameObjectPtr()->GetTransform()->SetPosition(Vector3f(5.0f, 0.0f, 0.0f));
     EXPECT_NEAR(before.m_Center.x + 5.0f, renderer.GetStoredWorldBounds().m_Center.x, 1e-5f);
+}
+
+TEST_F(ParticleRendererTest, AnInvisibleCullableSystemPausesAndResumesWhenSeenAgain)
+{
+    ParticleSystemRenderer& renderer = MakeEffect(0);
+    ParticleSystem& system =
+        *static_cast<ParticleSystem*>(renderer.GetGameObjectPtr()->FindComponentExact(ParticleSystem::kClassID));
+    system.Play(true);
+    Renderer::ProcessPendingUpdates(true);
+    ASSERT_TRUE(renderer.IsInScene());
+    ASSERT_TRUE(IsListed(system));
+    system.GetState().isProcedural = true;
+    system.GetState().manuallyModified = false;
+    renderer.RendererBecameInvisible();
+    EXPECT_TRUE(system.GetState().culled);
+    EXPECT_FALSE(IsListed(system));
+    renderer.RendererBecameVisible();
+    EXPECT_FALSE(system.GetState().culled);
+    EXPECT_TRUE(system.GetState().playing);
+    EXPECT_TRUE(IsListed(system));
+    // A stretched renderer keeps its system running.
+    renderer.SetRenderMode(kParticleBillboardStretched);
+    renderer.RendererBecameInvisible();
+    EXPECT_FALSE(system.GetState().culled);
+    EXPECT_TRUE(IsListed(system));
 }
 
 TEST_F(ParticleRendererTest, TheMeshCacheKeepsUsableMeshesPackedAndForgetsDeletedOnes)
