@@ -123,9 +123,6 @@ void ScheduleRecords(GfxDevice& device, GeometryJobInstruction* records, Dynamic
 {
     if (count > 0) {
         DynamicVBOChunkHandle chunk;
-        chunk.vertexData = nullptr;
-        chunk.indexData = nullptr;
-        chunk.id = -1;
         device.ScheduleDynamicVBOGeometryJobs(&ParticleSystemGeometryJob, records, count, topology, &chunk);
         for (int i = 0; i < count; ++i)
             if (targets[i] != nullptr)
@@ -375,6 +372,7 @@ void ParticleSystemRenderer::ScheduleGeometryJobs(BaseRenderer* const* renderers
         return;
     const size_t n = static_cast<size_t>(count);
     ScratchList<GeometryJobInstruction, kStackListBytes / sizeof(GeometryJobInstruction) + 1> billboards(n + 1);
+    // Mesh records stay empty until mesh particles have their writer.
     ScratchList<GeometryJobInstruction, kStackListBytes / sizeof(GeometryJobInstruction) + 1> meshes(n);
     ScratchList<DynamicVBOChunkHandle*, kStackListBytes / sizeof(void*) + 1> billboardTargets(n + 1);
     ScratchList<DynamicVBOChunkHandle*, kStackListBytes / sizeof(void*) + 1> meshTargets(n);
@@ -388,7 +386,7 @@ void ParticleSystemRenderer::ScheduleGeometryJobs(BaseRenderer* const* renderers
     const float farPlane = camera->GetFar();
     const Vector3f cameraVelocity = camera->GetVelocity();
 
-    uint64_t billboardBytes = 0, meshBytes = 0, meshIndexBytes = 0;
+    uint64_t billboardBytes = 0;
     uint32_t largest = 0;
     for (int32_t r = 0; r < count; ++r) {
         ParticleSystemRenderer* renderer = dynamic_cast<ParticleSystemRenderer*>(renderers[r]);
@@ -447,8 +445,6 @@ void ParticleSystemRenderer::ScheduleGeometryJobs(BaseRenderer* const* renderers
         billboardBytes += 4 * kParticleBillboardStride * particles;
         largest = std::max(largest, static_cast<uint32_t>(particles));
     }
-    (void)meshBytes;
-    (void)meshIndexBytes;
 
     const bool nativeQuads = GetGraphicsCapabilities().hasQuads;
     if (largest > 0 && !nativeQuads) {
