@@ -451,3 +451,12 @@ GameObject* Camera::RaycastTry2D(const Ray& ray, float distance, int triggerSett
     return CameraRaycast(GetCameraRenderHooks().raycast2D, ray, distance, m_CullingMask & m_EventMask & ~4u,
                          triggerSetting);
 }
+
+float Camera::GetFarPlaneWorldWidth()
+{
+    const RectInt rect = GetPixelRect();
+    const float bottom = static_cast<float>(rect.y);
+    const Vector3f left = ScreenToWorldPoint(Vector3f(static_cast<float>(rect.x), bottom, m_FarClip));
+    const Vector3f right = ScreenToWorldPoint(Vector3f(static_cast<float>(rect.x + rect.width), bottom, m_FarClip));
+    return Magnitude(right - left);
+}

@@ -210,6 +210,9 @@ public:
     Vector3f ViewportToCameraPoint(const Vector3f& point);
     Ray ScreenPointToRay(float x, float y);
     float GetFarPlaneWidth();
+    // The distance, at the far-plane depth, between the world positions of the two ends of
+    // the bottom edge of the pixel viewport.
+    float GetFarPlaneWorldWidth();
 
     // The GameObject hit by a ray through the culling and event masks (layer 2 never
     // takes part); null without a physics query or for a degenerate ray or distance.

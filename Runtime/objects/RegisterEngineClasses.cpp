@@ -52,7 +52,6 @@ void RegisterScriptAssetClasses();
     X(155, MasterServerInterface, 6, false)                                                                            \
     X(157, LightmapSettings, 3, false)                                                                                 \
     X(187, Texture2DArray, 27, false)                                                                                  \
-    X(199, ParticleSystemRenderer, 25, false)                                                                          \
     X(200, ShaderVariantCollection, 130, false)                                                                        \
     X(212, SpriteRenderer, 25, false)                                                                                  \
     X(213, Sprite, 130, false)                                                                                         \

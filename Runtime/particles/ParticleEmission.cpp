@@ -16,6 +16,7 @@
 #include "Runtime/particles/ParticleMainSettings.h"
 #include "Runtime/particles/ParticleRuntimeState.h"
 #include "Runtime/particles/ParticleSystem.h"
+#include "Runtime/particles/rendering/ParticleSystemRenderer.h"
 #include "Runtime/particles/SubEmitterParams.h"
 #include "Runtime/particles/modules/InheritVelocityModule.h"
 #include "Runtime/particles/modules/InitialModule.h"
@@ -344,8 +345,10 @@ void ParticleSystem::SetParticles(const ScriptingParticle* records, int32_t coun
         if (p.agePercent[i] >= 100.0f)
             KillParticle(i);
     UpdateBounds();
-    // With a particle renderer the emitter matrices are recomputed and the renderer gets
-    // the world bounds; that comes with the renderer.
+    if (ParticleSystemRenderer* renderer = GetRenderer()) {
+        UpdateTransform();
+        renderer->SetWorldBounds(GetWorldBounds());
+    }
 }
 
 void ParticleSystem::GetParticles(ScriptingParticle* records, int32_t count)

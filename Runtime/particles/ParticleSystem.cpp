@@ -38,6 +38,7 @@
 #include "Runtime/particles/modules/TriggerModule.h"
 #include "Runtime/particles/modules/UVModule.h"
 #include "Runtime/particles/modules/VelocityModule.h"
+#include "Runtime/particles/rendering/ParticleSystemRenderer.h"
 #include "Runtime/particles/values/ParticleRandom.h"
 #include "Runtime/player/loop/PlayerLoopCallbacks.h"
 
@@ -48,15 +49,15 @@ namespace {
 
 const char kPrewarmPrecisionMessage[] =
     "Precision issue while prewarming particle system - 'Duration' or 'Start Lifetime' is likely a too large value.";
-const int kRendererTypeParticleSystem = 7;
 const int32_t kParticleSystemRendererClassID = 199;
 const int kMaxSubEmitterDepth = 8;
 
-// The render preparation of visible particle renderers (the geometry jobs come with the
-// particle renderer).
-void PrepareVisibleParticleRenderers(BaseRenderer* const*, int32_t, Camera*, const Matrix4x4f&)
+// The render preparation of a camera's visible particle renderers: their geometry jobs.
+void PrepareVisibleParticleRenderers(BaseRenderer* const* renderers, int32_t count, Camera* camera,
+                                     const Matrix4x4f& worldToCamera)
 {
     ParticleSystem::SyncJobs(false);
+    ParticleSystemRenderer::ScheduleGeometryJobs(renderers, count, camera, worldToCamera);
 }
 
 void UpdateAfterSceneLoad()
@@ -284,6 +285,8 @@ void ParticleSystem::Play(bool allowPrewarm)
     }
     if (state.culled && CanCull()) {
         UpdateTransform();
+        if (ParticleSystemRenderer* renderer = GetRenderer())
+            renderer->SetWorldBounds(GetWorldBounds());
         if (IsPlayerRunning()) {
             if (TimeManager* time = GetTimeManagerPtr())
                 state.cullTime = time->GetCurTime();
@@ -434,6 +437,23 @@ void ParticleSystem::OnTransformChanged(int32_t changeMask)
     SyncJobs(false);
     if ((changeMask & kTransformChangedParent) != 0 && (changeMask & kTransformChangedByAncestor) == 0)
         SetPlayOnAwake(TopmostParticleSystem(*this)->GetSettings().playOnAwake);
+    // Culling sees the moved effect before the next update: the bounds follow the emitter.
+    // The box is made from the simulation-space bounds and the new matrix, so that several
+    // moves between two updates do not add up; the update takes the emitter's motion from
+    // the recorded matrices, which stay as they are.
+    GameObject* gameObject = GetGameObjectPtr();
+    ParticleSystemRenderer* renderer = GetRenderer();
+    if (gameObject == nullptr || !gameObject->IsActive() || renderer == nullptr)
+        return;
+    ParticleRuntimeState& state = *m_State;
+    const Matrix4x4f previousLocalToWorld = state.localToWorld, previousWorldToLocal = state.worldToLocal;
+    const Vector3f shapeScale = state.shapeScale, renderScale = state.renderScale;
+    UpdateTransform();
+    renderer->SetWorldBounds(GetWorldBounds());
+    state.localToWorld = previousLocalToWorld;
+    state.worldToLocal = previousWorldToLocal;
+    state.shapeScale = shapeScale;
+    state.renderScale = renderScale;
 }
 
 bool ParticleSystem::ComputePrewarm(float t, float& simulateTime)

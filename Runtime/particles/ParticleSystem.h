@@ -45,6 +45,9 @@ class ColorBySpeedModule;
 class CollisionModule;
 class TriggerModule;
 class SubModule;
+class ParticleSystemModule;
+class ParticleSystemRenderer;
+struct ParticleRenderArrays;
 
 class ParticleSystem : public Component
 {
@@ -102,6 +105,24 @@ public:
 
     // Completes the running update jobs of every system (and the geometry when asked).
     static void SyncJobs(bool waitForGeometry);
+    // The device fence of the frame's geometry jobs: stored after scheduling, waited for
+    // (and cleared) before particle data changes.
+    static void SetGeometryFence(uint32_t fence);
+    static void WaitForGeometryFence();
+
+    // The renderer's visibility: an invisible system that may be culled stops updating, and
+    // catches up when it becomes visible again.
+    void RendererBecameVisible();
+    void RendererBecameInvisible();
+    // The ParticleSystemRenderer on the same GameObject, if any.
+    ParticleSystemRenderer* GetRenderer() const;
+    // The texture-sheet tiles (1 and 1 while the module is off).
+    void GetTextureSheetTiles(int32_t& tilesX, int32_t& tilesY) const;
+    // Inside a geometry job: the render-time colours, sizes and sheet frames of count
+    // particles from the arrays and the eight shared modules (colour, colour by speed,
+    // initial, rotation, rotation by speed, size, size by speed, texture sheet).
+    static void PrepareRenderChannels(ParticleSystemModule* const* modules, const ParticleArrays& particles,
+                                      ParticleRenderArrays& out, uint64_t count);
     // The player loop's two particle steps (slots 28 and 35).
     static void UpdateAll();
     static void FinishFrame();

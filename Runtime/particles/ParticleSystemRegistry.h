@@ -28,6 +28,8 @@ public:
     JobGroupHandle physicsJobs;
     JobGroupHandle otherJobs;
     bool jobsPending;
+    // The graphics device's fence of the particle geometry jobs, 0 when none.
+    uint32_t geometryFence = 0;
     XorshiftRandom random;
 };
 

@@ -30,6 +30,7 @@
 #include "Runtime/particles/modules/SubModule.h"
 #include "Runtime/particles/modules/TriggerModule.h"
 #include "Runtime/particles/modules/VelocityModule.h"
+#include "Runtime/particles/rendering/ParticleSystemRenderer.h"
 
 namespace {
 
@@ -164,16 +165,19 @@ void ParticleSystem::UpdateAll()
 
 void ParticleSystem::SyncJobs(bool waitForGeometry)
 {
-    (void)waitForGeometry; // the geometry fence comes with the particle renderer
     ParticleSystemRegistry* registry = GetParticleSystemRegistry();
-    if (registry == nullptr || !registry->jobsPending)
+    if (registry == nullptr)
         return;
-    WaitForJobGroup(registry->physicsJobs);
-    WaitForJobGroup(registry->otherJobs);
-    registry->jobsPending = false;
-    if (FrameDeltaTime() != 0.0f)
-        for (size_t i = 0; i < registry->activeSystems.size(); ++i)
-            registry->activeSystems[i]->FinishUpdate();
+    if (registry->jobsPending) {
+        WaitForJobGroup(registry->physicsJobs);
+        WaitForJobGroup(registry->otherJobs);
+        registry->jobsPending = false;
+        if (FrameDeltaTime() != 0.0f)
+            for (size_t i = 0; i < registry->activeSystems.size(); ++i)
+                registry->activeSystems[i]->FinishUpdate();
+    }
+    if (waitForGeometry)
+        WaitForGeometryFence();
 }
 
 void ParticleSystem::FinishFrame()
@@ -385,6 +389,8 @@ void ParticleSystem::FinishUpdate()
         DispatchSubEmissions();
     m_State->ReleaseSubEmitterData();
     // The modules' finishing steps come with those modules.
+    if (ParticleSystemRenderer* renderer = GetRenderer())
+        renderer->SetWorldBounds(GetWorldBounds());
 }
 
 void ParticleSystem::UpdateFull(float dt, bool fixedTimeStep, bool deferred)
@@ -417,7 +423,10 @@ bool ParticleSystem::IsProceduralCompatible() const
 
 bool ParticleSystem::CanCull() const
 {
-    // A stretched renderer also refuses; the renderer comes with its own code.
+    // Stretched quads depend on the particles' velocities, which the closed form does not keep.
+    const ParticleSystemRenderer* renderer = GetRenderer();
+    if (renderer != nullptr && renderer->GetRenderMode() == kParticleBillboardStretched)
+        return false;
     return m_State->isProcedural && !m_State->manuallyModified;
 }
 
@@ -458,6 +467,7 @@ void ParticleSystem::UpdateBounds()
     ParticleRuntimeState& state = *m_State;
     const ParticleArrays& p = *m_Particles;
     const uint64_t count = p.GetParticleCount();
+    const ParticleSystemRenderer* renderer = GetRenderer();
     Vector3f minimum(0.0f, 0.0f, 0.0f), maximum(0.0f, 0.0f, 0.0f);
     if (CanCull()) {
         // Closed form: the emission axis (local +z) over the longest lifetime, widened by the
@@ -484,6 +494,23 @@ void ParticleSystem::UpdateBounds()
                 maximum[axis] = std::max(maximum[axis], p.position[axis][i]);
             }
         }
+        if (renderer != nullptr && renderer->GetRenderMode() == kParticleBillboardStretched) {
+            // Stretched quads run back from each particle along its velocity.
+            const ParticleRendererSettings& r = renderer->GetSettings();
+            for (uint64_t i = 0; i < count; ++i) {
+                const Vector3f v(p.velocity[0][i] + p.animatedVelocity[0][i],
+                                 p.velocity[1][i] + p.animatedVelocity[1][i],
+                                 p.velocity[2][i] + p.animatedVelocity[2][i]);
+                const float l2 = SqrMagnitude(v);
+                const float size = p.size[0].size() > i ? p.size[0][i] : 0.0f;
+                const float stretch = r.m_VelocityScale + (l2 <= 1e-5f ? 0.0f : size * r.m_LengthScale / std::sqrt(l2));
+                for (int axis = 0; axis < 3; ++axis) {
+                    const float tail = p.position[axis][i] - v[axis] * stretch;
+                    minimum[axis] = std::min(minimum[axis], tail);
+                    maximum[axis] = std::max(maximum[axis], tail);
+                }
+            }
+        }
     }
     float margin = UpperEnd(m_InitialModule->startSize);
     if (p.size3D)
@@ -503,6 +530,12 @@ void ParticleSystem::UpdateBounds()
         margin *= factor;
     }
     margin = std::max(margin, state.maxScriptSize);
+    if (renderer != nullptr) {
+        const ParticleRendererSettings& r = renderer->GetSettings();
+        if (r.m_RenderMode == kParticleMeshInstances && r.maxMeshExtent != 0.0f)
+            margin *= r.maxMeshExtent;
+        margin += std::max(std::fabs(r.m_Pivot.x), std::max(std::fabs(r.m_Pivot.y), std::fabs(r.m_Pivot.z)));
+    }
     const Vector3f grow(margin, margin, margin);
     state.boundsMin = minimum - grow;
     state.boundsMax = maximum + grow;

@@ -15,6 +15,7 @@
 #include "Runtime/particles/modules/EmissionModule.h"
 #include "Runtime/particles/modules/InitialModule.h"
 #include "Runtime/particles/modules/ShapeModule.h"
+#include "Runtime/particles/rendering/ParticleSystemRenderer.h"
 #include "Runtime/particles/values/MinMaxCurve.h"
 #include "Runtime/particles/values/MinMaxGradient.h"
 
@@ -164,4 +165,39 @@ TEST(ParticleSeedCorpus, EveryModuleSeedReadsBack)
         }
     });
     EXPECT_GE(seeds, 7);
+}
+
+namespace {
+
+const std::filesystem::path kRendererCorpusFolder =
+    std::filesystem::path(VORLA_TEST_SOURCE_DIR) / ".." / "fuzz" / "corpus" / "ParticleRendererRead";
+
+} // namespace
+
+// The renderer fuzzer's seeds: selector byte with the reader in the low two bits.
+TEST(ParticleSeedCorpus, DISABLED_WriteParticleRendererSeeds)
+{
+    std::filesystem::create_directories(kRendererCorpusFolder);
+    ParticleSystemRenderer renderer(kMemLabelBaseObject, kCreateUnregistered);
+    renderer.Reset();
+    WriteSeed("renderer_default", 0, renderer, kRendererCorpusFolder);
+    renderer.SetRenderMode(kParticleBillboardStretched);
+    renderer.SetVelocityScale(0.5f);
+    renderer.SetPivot(Vector3f(0.5f, -0.25f, 1.0f));
+    WriteSeed("renderer_stretched_pivot_checked", 2, renderer, kRendererCorpusFolder);
+    renderer.SetRenderMode(kParticleBillboardVertical);
+    renderer.SetMinParticleSize(-1.0f);
+    renderer.SetMaxParticleSize(-3.0f);
+    renderer.SetNormalDirection(1.5f);
+    WriteSeed("renderer_vertical_bad_sizes", 0, renderer, kRendererCorpusFolder);
+    WriteSeed("renderer_vertical_swapped", 1, renderer, kRendererCorpusFolder);
+}
+
+TEST(ParticleSeedCorpus, EveryRendererSeedReadsBack)
+{
+    const int seeds = ReadEverySeed(kRendererCorpusFolder, [](int, StreamReadTransfer& transfer) {
+        ParticleSystemRenderer renderer(kMemLabelBaseObject, kCreateUnregistered);
+        renderer.Transfer(transfer);
+    });
+    EXPECT_GE(seeds, 4);
 }

@@ -116,6 +116,8 @@ TEST_F(ParticleSystemTest, PlayStates)
     ParticleMainSettings& settings = system.GetSettings();
     ParticleRuntimeState& state = system.GetState();
 
+    // The time earlier tests took goes into a frame of its own, not into the first step.
+    PlayerLoop();
     // Stop without particles: dead at once.
     system.Play(true);
     PlayerLoop();
@@ -335,9 +337,12 @@ TEST_F(ParticleSystemTest, RestoreDefaultsResetsSettingsAndModulesButNotTheParti
     EXPECT_EQ(&system.GetColorModule(), sharedColors);
     EXPECT_EQ(system.GetState().time, 0.5f);
     EXPECT_EQ(system.GetParticles().GetParticleCount(), 1u);
-    // No renderer class yet: the failed addition is logged and otherwise ignored.
-    EXPECT_EQ(m_GameObject->FindComponentOfType(199), nullptr);
-    EXPECT_TRUE(log.Contains("ParticleSystemRenderer"));
+    // The reset adds the renderer once; a second reset keeps that one.
+    Component* renderer = m_GameObject->FindComponentOfType(199);
+    EXPECT_NE(renderer, nullptr);
+    system.PostAddReset();
+    EXPECT_EQ(m_GameObject->FindComponentOfType(199), renderer);
+    EXPECT_FALSE(log.Contains("ParticleSystemRenderer"));
 }
 
 TEST_F(ParticleSystemTest, ModulesStartWithTheirDefaults)

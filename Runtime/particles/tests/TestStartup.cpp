@@ -1,4 +1,5 @@
-// The engine as the player starts it: the particle module registers through the real
+// The engine as the player starts it, with its graphics part (the static vertex formats
+// resolve): the particle module registers through the real
 // start-up lists, and systems are driven by player-loop frames, with the time and quality
 // managers the player loads with its global managers. After the engine's clean-up the
 // module's interface and player-loop slots must be gone.
@@ -49,7 +50,7 @@ int CheckModuleCleanedUp(int result)
 
 } // namespace
 
-VORLA_TEST_PROGRAM({.startup = TestStartup::kEngine,
+VORLA_TEST_PROGRAM({.startup = TestStartup::kEngineGraphics,
                     .finishMessages = true,
                     .afterStart = &CreateManagers,
                     .beforeCleanup = &DestroyManagers,

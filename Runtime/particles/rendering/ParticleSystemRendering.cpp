@@ -1,0 +1,133 @@
+// What the particle system does for its renderer: the geometry fence, visibility culling
+// with catch-up, the texture-sheet tiles and the render-time channels of a geometry job.
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/objects/gameobject/GameObject.h"
+#include "Runtime/objects/time/TimeManager.h"
+#include "Runtime/particles/ParticleArrays.h"
+#include "Runtime/particles/ParticleMainSettings.h"
+#include "Runtime/particles/ParticleRuntimeState.h"
+#include "Runtime/particles/ParticleSystem.h"
+#include "Runtime/particles/ParticleSystemRegistry.h"
+#include "Runtime/particles/modules/InitialModule.h"
+#include "Runtime/particles/modules/UVModule.h"
+#include "Runtime/particles/rendering/ParticleGeometry.h"
+#include "Runtime/particles/rendering/ParticleSystemRenderer.h"
+
+void ParticleSystem::SetGeometryFence(uint32_t fence)
+{
+    if (ParticleSystemRegistry* registry = GetParticleSystemRegistry())
+        registry->geometryFence = fence;
+}
+
+void ParticleSystem::WaitForGeometryFence()
+{
+    ParticleSystemRegistry* registry = GetParticleSystemRegistry();
+    if (registry == nullptr || registry->geometryFence == 0)
+        return;
+    if (IsGfxDevicePresent())
+        GetGfxDevice().WaitOnCPUFence(registry->geometryFence);
+    registry->geometryFence = 0;
+}
+
+ParticleSystemRenderer* ParticleSystem::GetRenderer() const
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    Component* found =
+        gameObject != nullptr ? gameObject->FindComponentOfType(ParticleSystemRenderer::kClassID) : nullptr;
+    return static_cast<ParticleSystemRenderer*>(found);
+}
+
+void ParticleSystem::GetTextureSheetTiles(int32_t& tilesX, int32_t& tilesY) const
+{
+    tilesX = m_UVModule->enabled ? m_UVModule->tilesX : 1;
+    tilesY = m_UVModule->enabled ? m_UVModule->tilesY : 1;
+}
+
+void ParticleSystem::PrepareRenderChannels(ParticleSystemModule* const* modules, const ParticleArrays& particles,
+                                           ParticleRenderArrays& out, uint64_t count)
+{
+    (void)modules; // the colour, size and sheet modules evaluate into these arrays when they land
+    const uint64_t colors = particles.color.size() < count ? particles.color.size() : count;
+    if (colors > 0)
+        std::memcpy(out.colors, particles.color.data(), colors * sizeof(ColorRGBA32));
+    for (uint64_t i = colors; i < count; ++i)
+        out.colors[i] = ColorRGBA32(255, 255, 255, 255);
+    float* sizes[3] = {out.sizeX, out.sizeY, out.sizeZ};
+    const int axes = out.sizeY != out.sizeX ? 3 : 1;
+    for (int axis = 0; axis < axes; ++axis) {
+        const ParticleArrays::FloatChannel& channel = particles.size[axis];
+        const uint64_t present = channel.size() < count ? channel.size() : count;
+        if (present > 0)
+            std::memcpy(sizes[axis], channel.data(), present * sizeof(float));
+        for (uint64_t i = present; i < count; ++i)
+            sizes[axis][i] = 0.0f;
+    }
+    if (out.frames != nullptr)
+        for (uint64_t i = 0; i < count; ++i)
+            out.frames[i] = 0.0f;
+}
+
+void ParticleSystem::RendererBecameInvisible()
+{
+    ParticleSystemRenderer* renderer = GetRenderer();
+    if (renderer == nullptr || !renderer->IsInScene() || m_State->culled || !CanCull())
+        return;
+    if (!IsPlayerRunning())
+        return;
+    SyncJobs(false);
+    m_State->culled = true;
+    if (TimeManager* time = GetTimeManagerPtr())
+        m_State->cullTime = time->GetCurTime();
+    RemoveFromActiveList();
+}
+
+void ParticleSystem::RendererBecameVisible()
+{
+    ParticleRuntimeState& state = *m_State;
+    if (!state.culled)
+        return;
+    state.culled = false;
+    TimeManager* time = GetTimeManagerPtr();
+    if (!state.playing || !IsPlayerRunning() || time == nullptr)
+        return;
+    SyncJobs(true);
+    const ParticleMainSettings& settings = *m_Settings;
+    const double now = time->GetCurTime();
+    float elapsed = static_cast<float>(now - state.cullTime);
+    const float lifetime = m_InitialModule->startLifetime.scalar;
+    const float duration = settings.lengthInSec;
+    if ((!settings.looping && elapsed + state.time > duration + lifetime) ||
+        (state.stopEmitting && static_cast<float>(now - state.stopTime) > lifetime)) {
+        Stop();
+        Clear(kClearRecomputeBounds);
+        return;
+    }
+    const bool stopEmitting = state.stopEmitting;
+    const double stopTime = state.stopTime;
+    // Catch-up: one full update of fixed steps, after which the system is paused and unlisted.
+    auto catchUp = [this](float span) {
+        m_State->playing = true;
+        UpdateFull(span, true, false);
+        m_State->playing = false;
+        m_State->stopped = false;
+        RemoveFromActiveList();
+    };
+    if (state.cullTime < stopTime) {
+        state.stopEmitting = false;
+        float span = static_cast<float>(stopTime - state.cullTime);
+        if (settings.looping)
+            span = std::fmod(span, duration);
+        catchUp(span);
+        state.stopEmitting = true;
+        elapsed -= span;
+    }
+    if (settings.looping)
+        elapsed = std::fmod(elapsed, duration);
+    catchUp(elapsed);
+    Play(true);
+    state.stopEmitting = stopEmitting;
+    state.stopTime = stopTime;
+}

@@ -1,0 +1,556 @@
+// The particle renderer over the recording device: the geometry records a camera's render
+// preparation schedules, the reuse of geometry for unchanged matrices, the draw ranges,
+// a system destroyed under its job; the billboard writer's size limits, texture-sheet
+// coordinates and corners; stored renderers through the persistent manager; bounds and
+// culling terms of the renderer.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
+#include "Runtime/camera/Camera.h"
+#include "Runtime/camera/renderers/RenderNodeQueue.h"
+#include "Runtime/foundation/callbacks/EngineCallbacks.h"
+#include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/meshes/DynamicVBO.h"
+#include "Runtime/meshes/Mesh.h"
+#include "Runtime/meshes/MeshVertexFormatManager.h"
+#include "Runtime/objects/gameobject/ComponentAdding.h"
+#include "Runtime/objects/gameobject/Destruction.h"
+#include "Runtime/objects/gameobject/GameObject.h"
+#include "Runtime/objects/managers/tests/StoredObjectSupport.h"
+#include "Runtime/objects/transform/Transform.h"
+#include "Runtime/particles/ParticleArrays.h"
+#include "Runtime/particles/ParticleRuntimeState.h"
+#include "Runtime/particles/ParticleSystem.h"
+#include "Runtime/particles/modules/UVModule.h"
+#include "Runtime/particles/rendering/ParticleGeometry.h"
+#include "Runtime/particles/rendering/ParticleSystemRenderer.h"
+#include "Runtime/particles/tests/ParticleTestFrames.h"
+#include "Runtime/player/screen/ScreenManager.h"
+#include "Runtime/shaders/GraphicsCaps.h"
+#include "Runtime/shaders/ShaderPassState.h"
+
+namespace {
+
+struct JobRecord
+{
+    uint32_t stride, vertexCount, indexCount;
+    bool operator==(const JobRecord& o) const
+    {
+        return stride == o.stride && vertexCount == o.vertexCount && indexCount == o.indexCount;
+    }
+};
+
+// The recording device, keeping the records of every geometry job scheduling; a hook runs
+// before the jobs are placed.
+class CapturingDevice : public GfxDeviceRecording
+{
+public:
+    void ScheduleDynamicVBOGeometryJobs(GeometryJobFunction function, GeometryJobInstruction* instructions, int count,
+                                        GfxPrimitiveType primitive, DynamicVBOChunkHandle* chunk) override
+    {
+        std::vector<JobRecord> records;
+        for (int i = 0; i < count; ++i)
+            records.push_back({instructions[i].vertexStride, instructions[i].vertexCount, instructions[i].indexCount});
+        schedulings.push_back(records);
+        if (beforeJobs)
+            beforeJobs();
+        GfxDeviceRecording::ScheduleDynamicVBOGeometryJobs(function, instructions, count, primitive, chunk);
+    }
+    std::vector<std::vector<JobRecord>> schedulings;
+    std::function<void()> beforeJobs;
+};
+
+class ParticleRendererTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Device = VorlaNew<CapturingDevice>(kMemLabelGfxDevice);
+        SetGfxDevice(m_Device);
+        GetMeshVertexFormatManager().ClearVertexDeclarations();
+        m_Quads = GetGraphicsCapabilities().hasQuads;
+        GetGraphicsCapabilities().hasQuads = false;
+        m_Device->BeginDynamicVBOFrame(DynamicVBO::AdvanceFrame());
+        if (GetScreenManagerPtr() == nullptr)
+            InitScreenManager();
+        GetScreenManager().SetResolutionImmediate(64, 64, true, 0);
+        GameObject* eye = CreateGameObjectWithTransform("Eye");
+        m_Objects.push_back(eye);
+        eye->GetTransform()->SetPosition(Vector3f(0, 0, -10));
+        m_Camera = static_cast<Camera*>(AddComponent(*eye, Camera::kClassID));
+        ASSERT_NE(nullptr, m_Camera);
+        m_Camera->SetOrthographic(true);
+        m_Camera->SetOrthographicSize(10.0f);
+    }
+    void TearDown() override
+    {
+        ParticleSystem::SyncJobs(true);
+        for (GameObject* gameObject : m_Objects)
+            if (gameObject != nullptr)
+                DestroyObjectImmediate(gameObject);
+        m_Objects.clear();
+        Renderer::ProcessPendingUpdates(true);
+        GetGraphicsCapabilities().hasQuads = m_Quads;
+        GetMeshVertexFormatManager().ClearVertexDeclarations();
+        SetGfxDevice(nullptr);
+        VorlaDelete(m_Device, kMemLabelGfxDevice);
+    }
+
+    // A system holding count still particles of size 1 spread over x, with its renderer.
+    ParticleSystemRenderer& MakeEffect(int count, float x = 0.0f)
+    {
+        GameObject* gameObject = CreateGameObject("Effect", "Transform", "ParticleSystem", nullptr);
+        m_Objects.push_back(gameObject);
+        ParticleSystem& system =
+            *static_cast<ParticleSystem*>(gameObject->FindComponentExact(ParticleSystem::kClassID));
+        system.Stop();
+        std::vector<ScriptingParticle> records(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            ScriptingParticle& r = records[static_cast<size_t>(i)];
+            r = ScriptingParticle();
+            r.position = Vector3f(x + 0.001f * static_cast<float>(i % 100), 0.0f, 0.0f);
+            r.size = Vector3f(1.0f, 1.0f, 1.0f);
+            r.color = ColorRGBA32(255, 0, 0, 255);
+            r.startLifetime = r.remainingLifetime = 100.0f;
+        }
+        system.SetParticles(records.data(), count);
+        auto* renderer =
+            static_cast<ParticleSystemRenderer*>(gameObject->FindComponentExact(ParticleSystemRenderer::kClassID));
+        EXPECT_NE(nullptr, renderer);
+        return *renderer;
+    }
+    void Schedule(std::vector<BaseRenderer*> renderers)
+    {
+        ParticleSystemRenderer::ScheduleGeometryJobs(renderers.data(), static_cast<int32_t>(renderers.size()), m_Camera,
+                                                     m_Camera->GetWorldToCameraMatrix());
+    }
+
+    CapturingDevice* m_Device = nullptr;
+    Camera* m_Camera = nullptr;
+    std::vector<GameObject*> m_Objects;
+    bool m_Quads = false;
+};
+
+TEST_F(ParticleRendererTest, SchedulingPlacesEveryRendererInOneChunkAndKeepsItForTheSameCamera)
+{
+    ParticleSystemRenderer& small = MakeEffect(10);
+    ParticleSystemRenderer& large = MakeEffect(30000);
+    Schedule({&small, &large});
+    ASSERT_EQ(1u, m_Device->schedulings.size());
+    const std::vector<JobRecord> expected = {{52, 40, 0}, {52, 120000, 0}, {1, 0, 98304}};
+    EXPECT_EQ(expected, m_Device->schedulings[0]);
+    EXPECT_EQ(0u, small.m_VertexByteOffset);
+    EXPECT_EQ(2080u, large.m_VertexByteOffset);
+    EXPECT_EQ(30000u, large.m_ParticleCount);
+    DynamicVBO* vbo = m_Device->GetDynamicVBO();
+    EXPECT_TRUE(DynamicVBO::IsHandleValid(*vbo, small.m_Chunk));
+    EXPECT_EQ(small.m_Chunk.id, large.m_Chunk.id);
+
+    // The same camera again with the same matrices: nothing new.
+    Schedule({&small, &large});
+    EXPECT_EQ(1u, m_Device->schedulings.size());
+    // Another culling mask is another camera.
+    m_Camera->SetCullingMask(1);
+    Schedule({&small});
+    EXPECT_EQ(2u, m_Device->schedulings.size());
+    // Native quads need no index list.
+    GetGraphicsCapabilities().hasQuads = true;
+    m_Camera->SetCullingMask(2);
+    Schedule({&small});
+    ASSERT_EQ(3u, m_Device->schedulings.size());
+    EXPECT_EQ(std::vector<JobRecord>({{52, 40, 0}}), m_Device->schedulings[2]);
+}
+
+TEST_F(ParticleRendererTest, RenderersWithoutParticlesOrOfMeshModeScheduleNothing)
+{
+    ParticleSystemRenderer& empty = MakeEffect(0);
+    ParticleSystemRenderer& mesh = MakeEffect(5);
+    mesh.SetRenderMode(kParticleMeshInstances);
+    ParticleSystemRenderer& unknown = MakeEffect(5);
+    unknown.SetRenderMode(7);
+    Schedule({&empty, &mesh, &unknown});
+    EXPECT_TRUE(m_Device->schedulings.empty());
+    EXPECT_EQ(0u, empty.m_ParticleCount);
+    EXPECT_EQ(0u, mesh.m_ParticleCount);
+    EXPECT_EQ(0u, unknown.m_ParticleCount);
+}
+
+TEST_F(ParticleRendererTest, FortyThousandParticlesDrawAsThreeRangesInOneCall)
+{
+    ParticleSystemRenderer& renderer = MakeEffect(40000);
+    Schedule({&renderer});
+    ParticleRenderNodeData data = {};
+    data.chunk = renderer.m_Chunk;
+    data.vertexByteOffset = renderer.m_VertexByteOffset;
+    data.particleCount = renderer.m_ParticleCount;
+    data.renderMode = kParticleBillboardView;
+    RenderNodeQueue queue;
+    RenderNode node = {};
+    node.rendererData = &data;
+    queue.GetNodeArray().push_back(node);
+    ShaderPassState state;
+    m_Device->ClearEntries();
+    ParticleSystemRenderer::DrawNode(queue, 0, state, 0);
+    std::vector<GfxDeviceRecording::Entry> draws;
+    for (const GfxDeviceRecording::Entry& entry : m_Device->GetEntries())
+        if (entry.text.rfind("DrawBuffers(", 0) == 0)
+            draws.push_back(entry);
+    ASSERT_EQ(1u, draws.size());
+    ASSERT_EQ(3u, draws[0].ranges.size());
+    const uint32_t runs[3] = {16384, 16384, 7232};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(4 * runs[i], draws[0].ranges[i].vertexCount) << i;
+        EXPECT_EQ(6 * runs[i], draws[0].ranges[i].indexCount) << i;
+    }
+}
+
+TEST_F(ParticleRendererTest, BillboardsOfTwoChunksDrawOncePerChunk)
+{
+    ParticleSystemRenderer& first = MakeEffect(3);
+    ParticleSystemRenderer& second = MakeEffect(3);
+    Schedule({&first});
+    m_Camera->SetCullingMask(5);
+    Schedule({&second});
+    ASSERT_NE(first.m_Chunk.id, second.m_Chunk.id);
+    ParticleRenderNodeData data[2] = {};
+    ParticleSystemRenderer* renderers[2] = {&first, &second};
+    RenderNodeQueue queue;
+    for (int i = 0; i < 2; ++i) {
+        data[i].chunk = renderers[i]->m_Chunk;
+        data[i].vertexByteOffset = renderers[i]->m_VertexByteOffset;
+        data[i].particleCount = renderers[i]->m_ParticleCount;
+        RenderNode node = {};
+        node.rendererData = &data[i];
+        queue.GetNodeArray().push_back(node);
+    }
+    const RenderNodeBatchEntry entries[2] = {{0, 0}, {1, 0}};
+    const RenderNodeBatchDescriptor batch{entries, 2, true, 0};
+    ShaderPassState state;
+    m_Device->ClearEntries();
+    ParticleSystemRenderer::DrawNodes(queue, batch, state);
+    int draws = 0;
+    for (const GfxDeviceRecording::Entry& entry : m_Device->GetEntries())
+        draws += entry.text.rfind("DrawBuffers(", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(2, draws);
+}
+
+TEST_F(ParticleRendererTest, ASystemDestroyedBeforeItsJobRunsIsLetGoByTheJob)
+{
+    ParticleSystemRenderer& renderer = MakeEffect(4);
+    GameObject* gameObject = renderer.GetGameObjectPtr();
+    ParticleSystem& system = *static_cast<ParticleSystem*>(gameObject->FindComponentExact(ParticleSystem::kClassID));
+    // The test's own reference outlives both, so that the count stays readable.
+    ParticleArrays* arrays = system.RetainParticles();
+    int32_t countWhileQueued = 0;
+    m_Device->beforeJobs = [&] {
+        countWhileQueued = arrays->GetReferenceCount();
+        for (GameObject*& object : m_Objects)
+            if (object == gameObject)
+                object = nullptr;
+        DestroyObjectImmediate(gameObject);
+    };
+    Schedule({&renderer});
+    EXPECT_EQ(3, countWhileQueued); // the system, the job and the test
+    // The job ran when its fence was put; the system's destructor runs on the deletion
+    // thread. Then only the test's reference is left.
+    for (int i = 0; i < 2000 && arrays->GetReferenceCount() != 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(1, arrays->GetReferenceCount());
+    arrays->Release();
+}
+
+TEST_F(ParticleRendererTest, TheFarPlaneWidthOfTheCameraGivesTheSizeLimits)
+{
+    // Orthographic size 10 on a square screen: the view is 20 wide.
+    EXPECT_NEAR(20.0f, m_Camera->GetFarPlaneWorldWidth(), 1e-3f);
+    ParticleRendererSettings r;
+    r.m_MaxParticleSize = 0.5f;
+    ParticleRenderSettings s;
+    ComputeParticleSizeLimits(s, r, true, 20.0f, 100.0f);
+    EXPECT_FLOAT_EQ(10.0f, s.maxSizeConst);
+    EXPECT_EQ(0.0f, s.maxSizeFactor);
+    // A limit that is not finite gives the widest bounds.
+    r.m_MaxParticleSize = INFINITY;
+    r.m_MinParticleSize = INFINITY;
+    ComputeParticleSizeLimits(s, r, false, 200.0f, 100.0f);
+    EXPECT_EQ(std::bit_cast<float>(0x00800000u), s.maxSizeFactor);
+    EXPECT_EQ(std::bit_cast<float>(0x7F7FFFFFu), s.minSizeFactor);
+}
+
+// One particle of size 1 at (0, 0, -10) in the camera's space, written by the billboard
+// writer of a job; the job's data stays the test's.
+class BillboardWriterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Arrays = ParticleArrays::Create();
+        m_Arrays->Resize(1);
+        for (int axis = 0; axis < 3; ++axis) {
+            m_Arrays->position[axis][0] = axis == 2 ? -10.0f : 0.0f;
+            m_Arrays->velocity[axis][0] = m_Arrays->animatedVelocity[axis][0] = 0.0f;
+        }
+        m_Arrays->rotation[2][0] = 0.0f;
+        m_Arrays->size[0][0] = 1.0f;
+        m_Arrays->color[0] = ColorRGBA32(255, 0, 0, 255);
+        m_Job.particles = m_Arrays;
+        m_Job.particleCount = 1;
+    }
+    void TearDown() override
+    {
+        m_Job.arrays.Free();
+        m_Arrays->Release();
+    }
+    // Perspective limits of a view 200 wide at the far plane 100; the four vertices.
+    std::vector<float> Write(float maxSize, UVModule* uv = nullptr, float frame = 0.0f)
+    {
+        m_Job.renderer.m_MaxParticleSize = maxSize;
+        m_Job.settings.depthRow = Vector4f(0.0f, 0.0f, 1.0f, 0.0f);
+        ComputeParticleSizeLimits(m_Job.settings, m_Job.renderer, false, 200.0f, 100.0f);
+        m_Job.modules[7] = uv;
+        if (uv != nullptr)
+            m_Job.settings.sheetAndFlags =
+                static_cast<uint32_t>(uv->tilesX) | (static_cast<uint32_t>(uv->tilesY) << 14);
+        m_Job.arrays.Free();
+        m_Job.arrays.Allocate(1, false, uv != nullptr);
+        PrepareParticleSnapshot(m_Job);
+        if (uv != nullptr)
+            m_Job.arrays.frames[0] = frame;
+        std::vector<float> vertices(4 * 13);
+        GenerateParticleVertices(reinterpret_cast<uint8_t*>(vertices.data()), m_Job);
+        return vertices;
+    }
+
+    ParticleArrays* m_Arrays = nullptr;
+    ParticleGeometryJobData m_Job;
+};
+
+TEST_F(BillboardWriterTest, TheScreenSizeLimitClampsTheHalfExtent)
+{
+    const struct
+    {
+        float maxSize, half;
+    } cases[] = {{0.5f, 0.5f}, {0.01f, 0.1f}};
+    for (const auto& c : cases) {
+        const std::vector<float> v = Write(c.maxSize);
+        // Vertex 0 is the top-left corner, vertex 2 the bottom-right one.
+        EXPECT_NEAR(-c.half, v[0], 1e-5f) << c.maxSize;
+        EXPECT_NEAR(c.half, v[1], 1e-5f) << c.maxSize;
+        EXPECT_NEAR(c.half, v[26], 1e-5f) << c.maxSize;
+        EXPECT_NEAR(-c.half, v[27], 1e-5f) << c.maxSize;
+        EXPECT_NEAR(-10.0f, v[2], 1e-5f);
+        // The colour reaches every corner.
+        uint32_t colour = 0;
+        std::memcpy(&colour, &v[6], 4);
+        EXPECT_EQ(ColorRGBA32(255, 0, 0, 255).GetUInt32(), colour);
+    }
+}
+
+TEST_F(BillboardWriterTest, TextureCoordinatesWithoutAndWithASheet)
+{
+    const std::vector<float> plain = Write(0.5f);
+    const float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_EQ(uv[c][0], plain[13 * c + 7]) << c;
+        EXPECT_EQ(uv[c][1], plain[13 * c + 8]) << c;
+        EXPECT_EQ(uv[c][0], plain[13 * c + 9]) << c;
+        EXPECT_EQ(uv[c][1], plain[13 * c + 10]) << c;
+        EXPECT_EQ(0.0f, plain[13 * c + 11]) << c;
+    }
+    UVModule sheet;
+    sheet.enabled = true;
+    sheet.tilesX = 4;
+    sheet.tilesY = 2;
+    sheet.uvChannelMask = 3;
+    const std::vector<float> v = Write(0.5f, &sheet, 0.7f);
+    EXPECT_FLOAT_EQ(0.25f, v[7]);     // uMin of frame 5
+    EXPECT_FLOAT_EQ(0.0f, v[26 + 8]); // vMin at the bottom-right corner
+    EXPECT_FLOAT_EQ(0.5f, v[9]);      // uMin of frame 6
+    EXPECT_FLOAT_EQ(0.0f, v[26 + 10]);
+    EXPECT_NEAR(0.6f, v[11], 1e-5f);
+}
+
+TEST_F(BillboardWriterTest, OtherRenderModesWriteTheirQuads)
+{
+    // Horizontal quads lie in the x-z plane, h √2 along the sides.
+    m_Job.renderer.m_RenderMode = kParticleBillboardHorizontal;
+    const std::vector<float> flat = Write(0.5f);
+    for (int c = 0; c < 4; ++c)
+        EXPECT_NEAR(0.0f, flat[13 * c + 1], 1e-5f) << c;
+    EXPECT_NEAR(0.5f, std::hypot(flat[0], flat[2] + 10.0f), 1e-5f);
+    // A stretched particle without velocity is a degenerate quad.
+    m_Job.renderer.m_RenderMode = kParticleBillboardStretched;
+    const std::vector<float> stretched = Write(0.5f);
+    for (int c = 1; c < 4; ++c)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(stretched[k], stretched[13 * c + k], 1e-5f) << c;
+}
+
+// Stored renderers as a build stores them.
+class ParticleRendererLoadingTest : public StoredObjectTest
+{
+};
+
+TEST_F(ParticleRendererLoadingTest, LoadedSettingsAreRepairedByEveryReader)
+{
+    const struct
+    {
+        bool typeTrees, swapped;
+    } readers[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const auto& reader : readers) {
+        auto* renderer = static_cast<ParticleSystemRenderer*>(
+            CreateObjectByClassID(ParticleSystemRenderer::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+        ASSERT_NE(nullptr, renderer);
+        renderer->Reset();
+        renderer->SetMinParticleSize(-1.0f);
+        renderer->SetMaxParticleSize(-3.0f);
+        renderer->SetNormalDirection(1.5f);
+        renderer->SetRenderMode(kParticleBillboardVertical);
+        renderer->SetLengthScale(4.5f);
+        renderer->SetPivot(Vector3f(0.25f, -1.0f, 2.0f));
+        const std::string path = m_Folder + "/renderer" + std::to_string(m_Files++);
+        ASSERT_TRUE(WriteObjectsToFile(path, {renderer}, reader.typeTrees, reader.swapped));
+        DestroySingleObject(renderer);
+        auto* loaded = static_cast<ParticleSystemRenderer*>(LoadObjectFromFile(path, 1));
+        ASSERT_NE(nullptr, loaded) << reader.typeTrees << reader.swapped;
+        m_Loaded.push_back(loaded->GetInstanceID());
+        const ParticleRendererSettings& s = loaded->GetSettings();
+        EXPECT_EQ(0.0f, s.m_MinParticleSize);
+        EXPECT_EQ(0.0f, s.m_MaxParticleSize);
+        EXPECT_EQ(1.0f, s.m_NormalDirection);
+        EXPECT_EQ(kParticleBillboardVertical, s.m_RenderMode);
+        EXPECT_EQ(4.5f, s.m_LengthScale);
+        EXPECT_EQ(Vector3f(0.25f, -1.0f, 2.0f), s.m_Pivot);
+    }
+}
+
+TEST_F(ParticleRendererTest, RenderersNeedASystemAndStretchedOnesWidenTheBoundsAndRefuseCulling)
+{
+    GameObject* alone = CreateGameObject("Alone", "Transform", "ParticleSystemRenderer", nullptr);
+    m_Objects.push_back(alone);
+    Renderer::ProcessPendingUpdates(true);
+    auto* lonely = static_cast<ParticleSystemRenderer*>(alone->FindComponentExact(ParticleSystemRenderer::kClassID));
+    ASSERT_NE(nullptr, lonely);
+    lonely->UpdateRenderer();
+    EXPECT_FALSE(lonely->IsInScene());
+
+    ParticleSystemRenderer& renderer = MakeEffect(0);
+    ParticleSystem& system =
+        *static_cast<ParticleSystem*>(renderer.GetGameObjectPtr()->FindComponentExact(ParticleSystem::kClassID));
+    ScriptingParticle moving = ScriptingParticle();
+    moving.velocity = Vector3f(0.0f, 0.0f, 1.0f);
+    moving.size = Vector3f(1.0f, 1.0f, 1.0f);
+    moving.startLifetime = moving.remainingLifetime = 10.0f;
+    system.SetParticles(&moving, 1);
+    const float plainMin = system.GetState().boundsMin.z;
+    renderer.SetRenderMode(kParticleBillboardStretched);
+    renderer.SetLengthScale(2.0f);
+    system.UpdateBounds();
+    // The tail runs 2 (size times length scale) back along the velocity.
+    EXPECT_NEAR(plainMin - 2.0f, system.GetState().boundsMin.z, 1e-5f);
+    system.GetState().isProcedural = true;
+    system.GetState().manuallyModified = false;
+    EXPECT_FALSE(system.CanCull());
+    renderer.SetRenderMode(kParticleBillboardView);
+    EXPECT_TRUE(system.CanCull());
+    // A pivot widens the box by its largest component.
+    renderer.SetPivot(Vector3f(0.0f, -3.0f, 1.0f));
+    system.GetState().isProcedural = false;
+    system.UpdateBounds();
+    EXPECT_NEAR(plainMin - 3.0f, system.GetState().boundsMin.z, 1e-5f);
+}
+
+} // namespace
+
+namespace {
+
+// A square mesh of one or two submeshes.
+Mesh* NewMesh(int subMeshes, float side)
+{
+    Mesh* mesh = static_cast<Mesh*>(CreateObjectByClassID(Mesh::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    const float h = side * 0.5f;
+    const Vector3f positions[4] = {Vector3f(-h, -h, 0), Vector3f(h, -h, 0), Vector3f(h, h, 0), Vector3f(-h, h, 0)};
+    mesh->SetVertices(positions, 4);
+    mesh->SetSubMeshCount(static_cast<uint32_t>(subMeshes), false);
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    for (int s = 0; s < subMeshes; ++s)
+        EXPECT_TRUE(mesh->SetTriangles(indices, 6, static_cast<uint32_t>(s), 0, Mesh::kIndices16Bit));
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+TEST_F(ParticleRendererTest, MovingTheEmitterMovesTheRendererBoundsAtOnce)
+{
+    ParticleSystemRenderer& renderer = MakeEffect(1);
+    const AABB before = renderer.GetStoredWorldBounds();
+    renderer.GetGameObjectPtr()->GetTransform()->SetPosition(Vector3f(3.0f, 0.0f, 0.0f));
+    const AABB after = renderer.GetStoredWorldBounds();
+    EXPECT_NEAR(before.m_Center.x + 3.0f, after.m_Center.x, 1e-5f);
+    EXPECT_NEAR(before.m_Extent.x, after.m_Extent.x, 1e-5f);
+    // A second move before any update moves the box from the same place, not twice.
+    renderer.GetGameObjectPtr()->GetTransform()->SetPosition(Vector3f(5.0f, 0.0f, 0.0f));
+    EXPECT_NEAR(before.m_Center.x + 5.0f, renderer.GetStoredWorldBounds().m_Center.x, 1e-5f);
+}
+
+TEST_F(ParticleRendererTest, AnInvisibleCullableSystemPausesAndResumesWhenSeenAgain)
+{
+    ParticleSystemRenderer& renderer = MakeEffect(0);
+    ParticleSystem& system =
+        *static_cast<ParticleSystem*>(renderer.GetGameObjectPtr()->FindComponentExact(ParticleSystem::kClassID));
+    system.Play(true);
+    Renderer::ProcessPendingUpdates(true);
+    ASSERT_TRUE(renderer.IsInScene());
+    ASSERT_TRUE(IsListed(system));
+    system.GetState().isProcedural = true;
+    system.GetState().manuallyModified = false;
+    renderer.RendererBecameInvisible();
+    EXPECT_TRUE(system.GetState().culled);
+    EXPECT_FALSE(IsListed(system));
+    renderer.RendererBecameVisible();
+    EXPECT_FALSE(system.GetState().culled);
+    EXPECT_TRUE(system.GetState().playing);
+    EXPECT_TRUE(IsListed(system));
+    // A stretched renderer keeps its system running.
+    renderer.SetRenderMode(kParticleBillboardStretched);
+    renderer.RendererBecameInvisible();
+    EXPECT_FALSE(system.GetState().culled);
+    EXPECT_TRUE(IsListed(system));
+}
+
+TEST_F(ParticleRendererTest, TheMeshCacheKeepsUsableMeshesPackedAndForgetsDeletedOnes)
+{
+    ParticleSystemRenderer& renderer = MakeEffect(1);
+    Mesh* usable = NewMesh(1, 2.0f);
+    Mesh* twoParts = NewMesh(2, 1.0f);
+    Mesh* small = NewMesh(1, 1.0f);
+    renderer.SetMesh(1, usable->GetInstanceID());
+    renderer.SetMesh(2, twoParts->GetInstanceID());
+    renderer.SetMesh(3, small->GetInstanceID());
+    renderer.RebuildMeshCache();
+    EXPECT_EQ(usable, renderer.GetCachedMesh(0));
+    EXPECT_EQ(small, renderer.GetCachedMesh(1));
+    EXPECT_EQ(nullptr, renderer.GetCachedMesh(2));
+    EXPECT_NEAR(std::sqrt(2.0f), renderer.GetSettings().maxMeshExtent, 1e-4f);
+    // Rebuilding again keeps one user node per mesh.
+    renderer.RebuildMeshCache();
+    EXPECT_EQ(usable, renderer.GetCachedMesh(0));
+    // A deleted mesh leaves the cache at once.
+    DestroySingleObject(usable);
+    EXPECT_EQ(nullptr, renderer.GetCachedMesh(0));
+    EXPECT_EQ(small, renderer.GetCachedMesh(1));
+    renderer.RebuildMeshCache();
+    EXPECT_EQ(small, renderer.GetCachedMesh(0));
+    DestroySingleObject(twoParts);
+    DestroySingleObject(small);
+    EXPECT_EQ(nullptr, renderer.GetCachedMesh(0));
+}
+
+} // namespace
