@@ -1,0 +1,168 @@
+#include "Game/framework/math/MathUtil.h"
+
+#include <cmath>
+
+#include "Platform/tarnic/TarnicRegistration.h"
+#include "Scripting/VorlaEngine/math/Mathf.h"
+
+namespace Game {
+
+using VorlaEngine::Mathf;
+using VorlaEngine::Vector3;
+
+float MathUtil::DirectionTo(Vector3 a, Vector3 b, Vector3& direction)
+{
+    const Vector3 d = b - a;
+    const float length = Vector3::Magnitude(d);
+    direction = d / length;
+    return length;
+}
+
+float MathUtil::Normalize(Vector3& v)
+{
+    const float length = Vector3::Magnitude(v);
+    v = v / length;
+    return length;
+}
+
+float MathUtil::NormalizeXY(Vector3& v)
+{
+    const float length = LengthXY(v);
+    v = Vector3(v.x / length, v.y / length, 0.0f);
+    return length;
+}
+
+float MathUtil::NormalizeXZ(Vector3& v)
+{
+    const float length = LengthXZ(v);
+    v = Vector3(v.x / length, 0.0f, v.z / length);
+    return length;
+}
+
+float MathUtil::LengthXY(Vector3 v)
+{
+    return std::sqrt(v.x * v.x + v.y * v.y);
+}
+
+float MathUtil::LengthXZ(Vector3 v)
+{
+    return std::sqrt(v.x * v.x + v.z * v.z);
+}
+
+float MathUtil::Distance(Vector3 a, Vector3 b)
+{
+    return Vector3::Magnitude(b - a);
+}
+
+float MathUtil::DistanceXY(Vector3 a, Vector3 b)
+{
+    return LengthXY(b - a);
+}
+
+float MathUtil::AngleBetween(Vector3 a, Vector3 b)
+{
+    return std::acos(Mathf::Clamp(Vector3::Dot(a, b), -1.0f, 1.0f)) * 57.29578f;
+}
+
+namespace {
+
+// 1 / e^x for x = omega x dt, by the cubic that the smoothing uses.
+float Decay(float omega, float dt)
+{
+    const float x = omega * dt;
+    return 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+}
+
+} // namespace
+
+void MathUtil::SmoothDamp(float& current, float& velocity, float target, float smoothTime, float dt, float maxSpeed)
+{
+    if (dt < kMinimumStep)
+        return;
+    const float omega = 2.0f / smoothTime;
+    const float k = Decay(omega, dt);
+    const float maxChange = maxSpeed * smoothTime;
+    const float change = Mathf::Clamp(current - target, -maxChange, maxChange);
+    const float working = current - change;
+    const float temp = (velocity + omega * change) * dt;
+    velocity = (velocity - omega * temp) * k;
+    const float output = working + (change + temp) * k;
+    if ((target - current > 0.0f) == (output > target))
+        velocity = 0.0f;
+    current = output;
+}
+
+void MathUtil::SmoothDampAngle(float& current, float& velocity, float target, float smoothTime, float dt,
+                               float maxSpeed)
+{
+    if (dt < kMinimumStep)
+        return;
+    SmoothDamp(current, velocity, current + Mathf::DeltaAngle(current, target), smoothTime, dt, maxSpeed);
+}
+
+void MathUtil::SmoothDampVector3(Vector3& current, Vector3& target, Vector3& velocity, float smoothTime, float dt,
+                                 float maxSpeed)
+{
+    if (dt < kMinimumStep)
+        return;
+    const Vector3 goal = target;
+    const float omega = 2.0f / smoothTime;
+    const float k = Decay(omega, dt);
+    const float maxChange = maxSpeed * smoothTime;
+    Vector3 change = current - goal;
+    const float changeLength = Vector3::Magnitude(change);
+    if (changeLength > maxChange)
+        change = change * (maxChange / changeLength);
+    target = current - change;
+    const Vector3 temp = (velocity + omega * change) * dt;
+    velocity = (velocity - omega * temp) * k;
+    const Vector3 output = target + (change + temp) * k;
+    if (Vector3::Dot(goal - current, output - goal) > 0.0f)
+        velocity = Vector3::get_zero();
+    current = output;
+}
+
+Vector3 MathUtil::TcbSegment(Vector3 p0, Vector3 p1, Vector3 p2, Vector3 p3, float tension, float bias, float s)
+{
+    const float scale = 0.5f * (1.0f - tension);
+    const Vector3 t0 = scale * ((1.0f + bias) * (p1 - p0) + (1.0f - bias) * (p3 - p1));
+    const Vector3 t1 = scale * ((1.0f + bias) * (p3 - p1) + (1.0f - bias) * (p2 - p3));
+    const float s2 = s * s;
+    const float s3 = s2 * s;
+    return (2.0f * s3 - 3.0f * s2 + 1.0f) * p0 + (s3 - 2.0f * s2 + s) * t0 + (3.0f * s2 - 2.0f * s3) * p2 +
+           (s3 - s2) * t1;
+}
+
+Vector3 MathUtil::QuadraticBezier(Vector3 p0, Vector3 p1, Vector3 p2, float t)
+{
+    const float u = 1.0f - t;
+    return (u * u) * p0 + (2.0f * u * t) * p1 + (t * t) * p2;
+}
+
+Vector3 MathUtil::CubicBezier(Vector3 p0, Vector3 p1, Vector3 p2, Vector3 p3, float t)
+{
+    const float u = 1.0f - t;
+    return (u * u * u) * p0 + (3.0f * u * u * t) * p1 + (3.0f * u * t * t) * p2 + (t * t * t) * p3;
+}
+
+} // namespace Game
+
+using Game::MathUtil;
+
+TARNIC_DEFINE_CLASS(Game::MathUtil, "Game", "MathUtil", [](TarnicClassBuilder& b) {
+    TARNIC_METHOD(b, MathUtil, DirectionTo);
+    TARNIC_METHOD(b, MathUtil, Normalize);
+    TARNIC_METHOD(b, MathUtil, NormalizeXY);
+    TARNIC_METHOD(b, MathUtil, NormalizeXZ);
+    TARNIC_METHOD(b, MathUtil, LengthXY);
+    TARNIC_METHOD(b, MathUtil, LengthXZ);
+    TARNIC_METHOD(b, MathUtil, Distance);
+    TARNIC_METHOD(b, MathUtil, DistanceXY);
+    TARNIC_METHOD(b, MathUtil, AngleBetween);
+    TARNIC_METHOD(b, MathUtil, SmoothDamp);
+    TARNIC_METHOD(b, MathUtil, SmoothDampAngle);
+    TARNIC_METHOD(b, MathUtil, SmoothDampVector3);
+    TARNIC_METHOD(b, MathUtil, TcbSegment);
+    TARNIC_METHOD(b, MathUtil, QuadraticBezier);
+    TARNIC_METHOD(b, MathUtil, CubicBezier);
+})
