@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "Platform/tarnic/TarnicGC.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
 #include "Platform/tarnic/text/TarnicTextExceptions.h"
@@ -17,6 +18,15 @@ PCRE2_SPTR16 Units(Ref<String> text)
 {
     return reinterpret_cast<PCRE2_SPTR16>(text->GetChars());
 }
+
+// Compiled patterns live on the collected heap (they hold no managed references), so they go
+// with their regex and nothing is left for a finalizer that may never run before exit.
+void* CollectedAlloc(PCRE2_SIZE size, void*)
+{
+    return tarnic_gc_alloc(size, true);
+}
+
+void CollectedFree(void*, void*) {}
 
 } // namespace
 
@@ -34,8 +44,12 @@ Regex::Regex(Ref<String> pattern) : m_Code(nullptr)
     m_Pattern = pattern;
     int error = 0;
     PCRE2_SIZE offset = 0;
+    pcre2_general_context_16* memory = pcre2_general_context_create_16(&CollectedAlloc, &CollectedFree, nullptr);
+    pcre2_compile_context_16* context = pcre2_compile_context_create_16(memory);
     pcre2_code_16* code =
-        pcre2_compile_16(Units(pattern), static_cast<PCRE2_SIZE>(pattern->GetLength()), 0, &error, &offset, nullptr);
+        pcre2_compile_16(Units(pattern), static_cast<PCRE2_SIZE>(pattern->GetLength()), 0, &error, &offset, context);
+    pcre2_compile_context_free_16(context);
+    pcre2_general_context_free_16(memory);
     if (code == nullptr) {
         PCRE2_UCHAR16 units[256];
         const int length = pcre2_get_error_message_16(error, units, sizeof(units) / sizeof(units[0]));
@@ -46,13 +60,6 @@ Regex::Regex(Ref<String> pattern) : m_Code(nullptr)
         tarnic_raise_new_exception(ArgumentException::StaticClass(), message.c_str());
     }
     m_Code = code;
-}
-
-void Regex::Finalize()
-{
-    pcre2_code_free_16(static_cast<pcre2_code_16*>(m_Code));
-    m_Code = nullptr;
-    Object::Finalize();
 }
 
 Ref<RegularExpressions::Match> Regex::Match(Ref<String> input)
@@ -126,7 +133,6 @@ TARNIC_DEFINE_CLASS(System::Text::RegularExpressions::Regex, "System.Text.Regula
                         TarnicAddConstructor<Regex, Ref<System::String>>(b);
                         b.Method<static_cast<bool (Regex::*)(Ref<System::String>)>(&Regex::IsMatch)>("IsMatch");
                         b.Method<static_cast<Ref<Match> (Regex::*)(Ref<System::String>)>(&Regex::Match)>("Match");
-                        b.Finalizer();
                     })
 TARNIC_DEFINE_CLASS(System::Text::RegularExpressions::RegexMatchTimeoutException, "System.Text.RegularExpressions",
                     "RegexMatchTimeoutException", &TarnicNoMembers)

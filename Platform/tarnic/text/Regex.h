@@ -38,7 +38,6 @@ class Regex final : public Object
     // A pattern that does not compile raises System.ArgumentException; null raises
     // System.ArgumentNullException.
     explicit Regex(Ref<String> pattern);
-    void Finalize() override;
 
     // A match past the limit raises RegexMatchTimeoutException.
     bool IsMatch(Ref<String> input);
@@ -48,7 +47,7 @@ class Regex final : public Object
     Ref<TarnicString> ToString() override { return m_Pattern; }
 
     Ref<String> m_Pattern;
-    void* m_Code; // pcre2_code_16, freed by the finalizer
+    void* m_Code; // pcre2_code_16, on the collected heap
 };
 
 class RegexMatchTimeoutException final : public SystemException

@@ -104,10 +104,15 @@ TEST(Regex, BadPatternsAndRunawayMatchesRaise)
     // The same regex still answers a short input.
     EXPECT_TRUE(runaway->IsMatch(S("aaa")));
 
-    // Compiled patterns go with their regexes' finalizers.
-    for (int i = 0; i < 1000; ++i)
-        TarnicNew<Regex>(S("x[0-9]*y"));
+    // Compiled patterns live on the collected heap: a kept regex survives collections of
+    // many dropped ones.
+    Ref<Regex> kept = TarnicNew<Regex>(S("^k[0-9]+$"));
+    for (int i = 0; i < 2000; ++i)
+        TarnicNew<Regex>(S("x[0-9]*y"))->IsMatch(S("x12y"));
     tarnic_gc_collect();
+    tarnic_gc_collect();
+    EXPECT_TRUE(kept->IsMatch(S("k123")));
+    EXPECT_FALSE(kept->IsMatch(S("k12a")));
 }
 
 } // namespace
