@@ -86,6 +86,13 @@ float Text::get_preferredHeight()
     return get_cachedTextGenerator()->GetPreferredHeight(m_Text, GetGenerationSettings(m_Extents));
 }
 
+void Text::OnDestroy()
+{
+    if (m_TextCache)
+        m_TextCache->Dispose();
+    m_TextCache = nullptr;
+}
+
 void Text::OnPopulateMesh(Ref<VertexHelper> helper)
 {
     helper->Clear();
@@ -129,5 +136,6 @@ TARNIC_DEFINE_CLASS(VorlaEngine::UI::Text, "VorlaEngine.UI", "Text", [](TarnicCl
     TARNIC_METHOD(b, Text, GetGenerationSettings);
     TARNIC_VIRTUAL_METHOD(b, Text, get_preferredWidth);
     TARNIC_VIRTUAL_METHOD(b, Text, get_preferredHeight);
+    TARNIC_VIRTUAL_METHOD(b, Text, OnDestroy);
     TARNIC_VIRTUAL_METHOD(b, Text, OnPopulateMesh);
 })

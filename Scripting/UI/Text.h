@@ -32,6 +32,8 @@ class Text : public Graphic
     virtual float get_preferredWidth();
     virtual float get_preferredHeight();
 
+    // Frees the layout's native side now rather than with a collection.
+    virtual void OnDestroy();
     // One quad (four vertices, two triangles) a visible character.
     void OnPopulateMesh(Ref<VertexHelper> helper) override;
 
