@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "Platform/tarnic/TarnicException.h"
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/text/SystemMath.h"
 #include "Scripting/VorlaEngine/math/Mathf.h"
 
 namespace Game {
@@ -145,6 +147,73 @@ Vector3 MathUtil::CubicBezier(Vector3 p0, Vector3 p1, Vector3 p2, Vector3 p3, fl
     return (u * u * u) * p0 + (3.0f * u * u * t) * p1 + (3.0f * u * t * t) * p2 + (t * t * t) * p3;
 }
 
+Ref<Array<Vector3>> MathUtil::CatmullRomPoints(Ref<Array<Vector3>> points)
+{
+    const int32_t count = points->GetLength();
+    if (count < 2)
+        tarnic_raise_new_exception(System::ArgumentException::StaticClass(), "A path takes two points or more.");
+    Ref<Array<Vector3>> result = Array<Vector3>::New(count + 2);
+    for (int32_t i = 0; i < count; ++i)
+        result[i + 1] = points[i];
+    const bool closed = count > 2 && points[0].x == points[count - 1].x && points[0].y == points[count - 1].y &&
+                        points[0].z == points[count - 1].z;
+    result[0] = closed ? points[count - 2] : points[0];
+    result[count + 1] = closed ? points[1] : points[count - 1];
+    return result;
+}
+
+namespace {
+
+float RoundTo(float value, int32_t digits)
+{
+    return static_cast<float>(System::Math::Round(static_cast<double>(value), digits));
+}
+
+} // namespace
+
+Vector3 MathUtil::RoundVector3(Vector3 v, int32_t digits)
+{
+    return Vector3(RoundTo(v.x, digits), RoundTo(v.y, digits), RoundTo(v.z, digits));
+}
+
+VorlaEngine::Color MathUtil::RoundColor(VorlaEngine::Color c, int32_t digits)
+{
+    return VorlaEngine::Color(RoundTo(c.r, digits), RoundTo(c.g, digits), RoundTo(c.b, digits), RoundTo(c.a, digits));
+}
+
+Vector3 MathUtil::RoundNormalized(Vector3 v, int32_t digits)
+{
+    Vector3 rounded = RoundVector3(v, digits);
+    Normalize(rounded);
+    return rounded;
+}
+
+VorlaEngine::Color MathUtil::HsvToRgb(float h, float s, float v)
+{
+    if (s <= 0.0f)
+        return VorlaEngine::Color(v, v, v, 1.0f);
+    const float sector = (h - std::floor(h)) * 6.0f;
+    const int32_t i = static_cast<int32_t>(sector) % 6;
+    const float f = sector - std::floor(sector);
+    const float p = v * (1.0f - s);
+    const float q = v * (1.0f - s * f);
+    const float t = v * (1.0f - s * (1.0f - f));
+    switch (i) {
+    case 0:
+        return VorlaEngine::Color(v, t, p, 1.0f);
+    case 1:
+        return VorlaEngine::Color(q, v, p, 1.0f);
+    case 2:
+        return VorlaEngine::Color(p, v, t, 1.0f);
+    case 3:
+        return VorlaEngine::Color(p, q, v, 1.0f);
+    case 4:
+        return VorlaEngine::Color(t, p, v, 1.0f);
+    default:
+        return VorlaEngine::Color(v, p, q, 1.0f);
+    }
+}
+
 } // namespace Game
 
 using Game::MathUtil;
@@ -165,4 +234,9 @@ TARNIC_DEFINE_CLASS(Game::MathUtil, "Game", "MathUtil", [](TarnicClassBuilder& b
     TARNIC_METHOD(b, MathUtil, TcbSegment);
     TARNIC_METHOD(b, MathUtil, QuadraticBezier);
     TARNIC_METHOD(b, MathUtil, CubicBezier);
+    TARNIC_METHOD(b, MathUtil, CatmullRomPoints);
+    TARNIC_METHOD(b, MathUtil, RoundVector3);
+    TARNIC_METHOD(b, MathUtil, RoundColor);
+    TARNIC_METHOD(b, MathUtil, RoundNormalized);
+    TARNIC_METHOD(b, MathUtil, HsvToRgb);
 })

@@ -4,7 +4,9 @@
 // Nothing guards against zero lengths: a zero vector gives non-finite components.
 #pragma once
 
+#include "Platform/tarnic/TarnicArray.h"
 #include "Platform/tarnic/TarnicObject.h"
+#include "Scripting/VorlaEngine/math/Color.h"
 #include "Scripting/VorlaEngine/math/Vector3.h"
 
 namespace Game {
@@ -43,6 +45,18 @@ class MathUtil final : public System::Object
     static Vector3 TcbSegment(Vector3 p0, Vector3 p1, Vector3 p2, Vector3 p3, float tension, float bias, float s);
     static Vector3 QuadraticBezier(Vector3 p0, Vector3 p1, Vector3 p2, float t);
     static Vector3 CubicBezier(Vector3 p0, Vector3 p1, Vector3 p2, Vector3 p3, float t);
+    // The points with one more at each end for a Catmull-Rom walk: copies of the end points'
+    // neighbours, or, when the first and last points are the same (a closed path), the points
+    // next to the other end. Fewer than two points raise System.ArgumentException.
+    static Ref<Array<Vector3>> CatmullRomPoints(Ref<Array<Vector3>> points);
+
+    // Each component rounded to `digits` decimals (halves to even).
+    static Vector3 RoundVector3(Vector3 v, int32_t digits);
+    static VorlaEngine::Color RoundColor(VorlaEngine::Color c, int32_t digits);
+    // Rounded, then normalised.
+    static Vector3 RoundNormalized(Vector3 v, int32_t digits);
+    // Hue, saturation and value in 0 .. 1 to an opaque colour.
+    static VorlaEngine::Color HsvToRgb(float h, float s, float v);
 };
 
 } // namespace Game

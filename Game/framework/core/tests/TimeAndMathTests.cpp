@@ -213,6 +213,62 @@ TEST(MathUtil, HermiteSegmentRunsFromItsFirstToItsThirdPoint)
               MathUtil::QuadraticBezier(Vector3(0, 0, 0), Vector3(2, 2, 0), Vector3(4, -2, 0), 0.5f));
 }
 
+TEST(MathUtil, PathEndsRoundingAndHues)
+{
+    Ref<Array<Vector3>> open = Array<Vector3>::New(3);
+    open[0] = Vector3(0, 0, 0);
+    open[1] = Vector3(1, 0, 0);
+    open[2] = Vector3(2, 1, 0);
+    Ref<Array<Vector3>> padded = MathUtil::CatmullRomPoints(open);
+    ASSERT_EQ(5, padded->GetLength());
+    EXPECT_EQ(open[0], padded[0]);
+    EXPECT_EQ(open[1], padded[2]);
+    EXPECT_EQ(open[2], padded[4]);
+
+    Ref<Array<Vector3>> loop = Array<Vector3>::New(4);
+    loop[0] = Vector3(0, 0, 0);
+    loop[1] = Vector3(1, 0, 0);
+    loop[2] = Vector3(1, 1, 0);
+    loop[3] = Vector3(0, 0, 0);
+    Ref<Array<Vector3>> closed = MathUtil::CatmullRomPoints(loop);
+    EXPECT_EQ(loop[2], closed[0]);
+    EXPECT_EQ(loop[1], closed[5]);
+    bool raised = false;
+    try {
+        MathUtil::CatmullRomPoints(Array<Vector3>::New(1));
+    } catch (const TarnicExceptionWrapper&) {
+        raised = true;
+    }
+    EXPECT_TRUE(raised);
+
+    const Vector3 r = MathUtil::RoundVector3(Vector3(1.23456f, -0.125f, 2.5f), 2);
+    EXPECT_FLOAT_EQ(1.23f, r.x);
+    EXPECT_FLOAT_EQ(-0.12f, r.y); // halves to even
+    EXPECT_FLOAT_EQ(2.5f, r.z);
+    EXPECT_FLOAT_EQ(0.5f, MathUtil::RoundColor(Color(0.4999f, 0, 0, 1), 2).r);
+    const Vector3 n = MathUtil::RoundNormalized(Vector3(3.0004f, 0, 4.0004f), 2);
+    EXPECT_FLOAT_EQ(0.6f, n.x);
+    EXPECT_FLOAT_EQ(0.8f, n.z);
+
+    const struct
+    {
+        float h, s, v;
+        Color expected;
+    } hues[] = {
+        {0.0f, 1.0f, 1.0f, Color(1, 0, 0, 1)},           {1.0f / 3.0f, 1.0f, 1.0f, Color(0, 1, 0, 1)},
+        {2.0f / 3.0f, 1.0f, 1.0f, Color(0, 0, 1, 1)},    {0.5f, 0.5f, 0.8f, Color(0.4f, 0.8f, 0.8f, 1)},
+        {0.25f, 0.0f, 0.3f, Color(0.3f, 0.3f, 0.3f, 1)}, {1.0f, 1.0f, 1.0f, Color(1, 0, 0, 1)},
+    };
+    for (const auto& c : hues) {
+        SCOPED_TRACE(c.h);
+        const Color rgb = MathUtil::HsvToRgb(c.h, c.s, c.v);
+        EXPECT_NEAR(c.expected.r, rgb.r, 1e-5f);
+        EXPECT_NEAR(c.expected.g, rgb.g, 1e-5f);
+        EXPECT_NEAR(c.expected.b, rgb.b, 1e-5f);
+        EXPECT_EQ(1.0f, rgb.a);
+    }
+}
+
 TEST(Easing, EveryTableCurveStartsAndEndsWhereItShould)
 {
     for (int32_t i = 0; i < Easing::kCount; ++i) {
