@@ -1,6 +1,7 @@
 #include "Game/framework/services/TypewriterText.h"
 
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/text/TarnicTextExceptions.h"
 #include "Scripting/VorlaEngine/math/Mathf.h"
 
 namespace Game {
@@ -15,6 +16,9 @@ TypewriterText::TypewriterText()
 
 void TypewriterText::Replace(Ref<System::String> text)
 {
+    // Refused before the builder is touched, so that the earlier text stays whole.
+    if (text->GetLength() >= m_Builder->get_MaxCapacity())
+        tarnic_raise_argument_out_of_range("value", "The length cannot be greater than the capacity.");
     m_Builder->Clear();
     m_Builder->Append(text);
     m_Builder->Append(u'\0');

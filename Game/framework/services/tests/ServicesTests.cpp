@@ -236,6 +236,10 @@ TEST_F(Services, TypewriterKeepsItsTextOnNullAndRefusesOverlongTexts)
     System::Exception* error = Raised([&] { typewriter->SetText(tarnic_string_new(std::string(550, 'x').c_str())); });
     ASSERT_NE(nullptr, error);
     EXPECT_EQ(System::ArgumentOutOfRangeException::StaticClass(), error->GetClass());
+    // The refused text leaves the earlier one whole.
+    EXPECT_EQ(6, typewriter->GetLength());
+    typewriter->SetTextImmediate(nullptr);
+    EXPECT_EQ(std::string("hello\0", 6), Shown());
     typewriter->SetText(tarnic_string_new(std::string(549, 'y').c_str()));
     EXPECT_EQ(550, typewriter->GetLength());
 }
