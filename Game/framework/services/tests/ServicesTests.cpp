@@ -304,6 +304,43 @@ TEST(PatternChecks, MatchOrEmptyGivesTheInputOrTheEmptyString)
     }
 }
 
+TEST(VertexHelper, QuadsAndTriangleStreamsRoundTrip)
+{
+    Ref<VertexHelper> helper = TarnicNew<VertexHelper>();
+    Ref<Array<VorlaEngine::UIVertex>> corners = Array<VorlaEngine::UIVertex>::New(4);
+    for (int32_t i = 0; i < 4; ++i)
+        corners[i].position = VorlaEngine::Vector3(static_cast<float>(i), 0.0f, 0.0f);
+    helper->AddUIVertexQuad(corners);
+    EXPECT_EQ(4, helper->get_currentVertCount());
+    EXPECT_EQ(6, helper->get_currentIndexCount());
+    Ref<List<VorlaEngine::UIVertex>> stream = TarnicNew<List<VorlaEngine::UIVertex>>();
+    helper->GetUIVertexStream(stream);
+    ASSERT_EQ(6, stream->get_Count());
+    const float order[] = {0, 1, 2, 2, 3, 0};
+    for (int32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(order[i], stream->get_Item(i).position.x) << i;
+
+    // Refilled from the stream: the same triangles; a trailing partial triangle adds
+    // vertices but no triangle.
+    stream->Add(stream->get_Item(0));
+    helper->Clear();
+    EXPECT_EQ(0, helper->get_currentVertCount());
+    helper->AddUIVertexTriangleStream(stream);
+    EXPECT_EQ(7, helper->get_currentVertCount());
+    EXPECT_EQ(6, helper->get_currentIndexCount());
+    Ref<List<VorlaEngine::UIVertex>> again = TarnicNew<List<VorlaEngine::UIVertex>>();
+    helper->GetUIVertexStream(again);
+    ASSERT_EQ(6, again->get_Count());
+    for (int32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(order[i], again->get_Item(i).position.x) << i;
+
+    System::Exception* shortQuad = Raised([&] { helper->AddUIVertexQuad(Array<VorlaEngine::UIVertex>::New(3)); });
+    ASSERT_NE(nullptr, shortQuad);
+    EXPECT_EQ(System::ArgumentOutOfRangeException::StaticClass(), shortQuad->GetClass());
+    helper->AddUIVertexTriangleStream(nullptr);
+    EXPECT_EQ(7, helper->get_currentVertCount());
+}
+
 TEST_F(Services, TextRebuiltAtTheWillRenderEventPassesItsQuadsThroughMeshEffects)
 {
     std::vector<::ScriptBehaviour*> loaded =
