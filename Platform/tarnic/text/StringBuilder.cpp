@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/reflection/TarnicMethodInfo.h"
 #include "Platform/tarnic/text/TarnicFormat.h"
 #include "Platform/tarnic/text/TarnicTextExceptions.h"
 
@@ -16,6 +17,8 @@ TARNIC_DEFINE_CLASS(System::Text::StringBuilder, "System.Text", "StringBuilder",
     typedef System::Text::StringBuilder SB;
     b.Field("m_ChunkChars", &SB::m_Chars, kTarnicFieldPrivate);
     b.Field("m_ChunkLength", &SB::m_Length, kTarnicFieldPrivate);
+    b.Field("m_MaxCapacity", &SB::m_MaxCapacity, kTarnicFieldPrivate);
+    TarnicAddConstructor<SB, int32_t, int32_t>(b);
     b.Method<static_cast<SB::Self (SB::*)(Ref<System::String>)>(&SB::Append)>("Append");
     b.Method<static_cast<SB::Self (SB::*)(Ref<System::String>)>(&SB::AppendLine)>("AppendLine");
     b.Method<&SB::get_Length>("get_Length");
@@ -34,6 +37,21 @@ StringBuilder::StringBuilder(int32_t capacity)
         tarnic_raise_argument_out_of_range("capacity", "Capacity must be positive.");
     m_Chars = Array<char16_t>::New(capacity > 0 ? capacity : kDefaultCapacity);
     m_Length = 0;
+    m_MaxCapacity = INT32_MAX;
+}
+
+StringBuilder::StringBuilder(int32_t capacity, int32_t maxCapacity)
+{
+    if (maxCapacity < 1)
+        tarnic_raise_argument_out_of_range("maxCapacity", "MaxCapacity must be one or greater.");
+    if (capacity < 0)
+        tarnic_raise_argument_out_of_range("capacity", "Capacity must be positive.");
+    if (capacity > maxCapacity)
+        tarnic_raise_argument_out_of_range("capacity", "Capacity exceeds maximum capacity.");
+    const int32_t initial = capacity > 0 ? capacity : kDefaultCapacity;
+    m_Chars = Array<char16_t>::New(initial < maxCapacity ? initial : maxCapacity);
+    m_Length = 0;
+    m_MaxCapacity = maxCapacity;
 }
 
 StringBuilder::StringBuilder(Ref<String> value) : StringBuilder(kDefaultCapacity)
@@ -43,7 +61,8 @@ StringBuilder::StringBuilder(Ref<String> value) : StringBuilder(kDefaultCapacity
 
 void StringBuilder::EnsureCapacity(int64_t needed)
 {
-    if (needed > INT32_MAX)
+    const int32_t maximum = get_MaxCapacity();
+    if (needed > maximum)
         tarnic_raise_argument_out_of_range("requiredLength", "The length cannot be greater than the capacity.");
     int32_t capacity = get_Capacity();
     if (needed <= capacity)
@@ -51,8 +70,8 @@ void StringBuilder::EnsureCapacity(int64_t needed)
     int64_t grown = capacity < kDefaultCapacity ? kDefaultCapacity : int64_t(capacity) * 2;
     if (grown < needed)
         grown = needed;
-    if (grown > INT32_MAX)
-        grown = INT32_MAX;
+    if (grown > maximum)
+        grown = maximum;
     Array<char16_t>* chars = Array<char16_t>::New(static_cast<int32_t>(grown));
     if (m_Length > 0)
         std::memcpy(chars->Data(), m_Chars->Data(), static_cast<size_t>(m_Length) * sizeof(char16_t));

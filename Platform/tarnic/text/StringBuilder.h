@@ -1,6 +1,7 @@
 // System.Text.StringBuilder: a growable run of UTF-16 units in a managed char array.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 #include "Platform/tarnic/TarnicArray.h"
@@ -18,6 +19,9 @@ class StringBuilder : public Object
     StringBuilder();
     explicit StringBuilder(int32_t capacity);
     explicit StringBuilder(Ref<String> value);
+    // Never grows past maxCapacity: appends, inserts and lengths beyond it raise
+    // System.ArgumentOutOfRangeException (as do a maximum below 1 or a capacity above it).
+    StringBuilder(int32_t capacity, int32_t maxCapacity);
 
     Self Append(Ref<String> value);
     Self Append(char16_t value);
@@ -49,6 +53,7 @@ class StringBuilder : public Object
     // Shortening drops units; lengthening pads with NUL units.
     void set_Length(int32_t value);
     int32_t get_Capacity() const { return m_Chars ? m_Chars->GetLength() : 0; }
+    int32_t get_MaxCapacity() const { return m_MaxCapacity > 0 ? m_MaxCapacity : INT32_MAX; }
     char16_t get_Chars(int32_t index) const;
     void set_Chars(int32_t index, char16_t value);
 
@@ -57,6 +62,7 @@ class StringBuilder : public Object
 
     Ref<Array<char16_t>> m_Chars;
     int32_t m_Length;
+    int32_t m_MaxCapacity; // 0 in a builder made without a constructor: no limit
 
 private:
     void EnsureCapacity(int64_t needed);

@@ -122,6 +122,19 @@ protected:
         m_Paths.clear();
     }
 
+    // Destroys the loaded scenes' own managers (render settings and the rest), which
+    // unloading the roots leaves alive; those the context still points at are cleared there.
+    void DestroyLevelManagers()
+    {
+        for (Scene* scene : m_Scenes) {
+            for (int i = 0; i < Scene::kLevelManagerCount; ++i) {
+                if (scene->GetLevelManager(i) == GetManagerPtrFromContext(ManagerContext::kSceneSettings + i))
+                    SetManagerInContext(ManagerContext::kSceneSettings + i, nullptr);
+            }
+            scene->DestroyLevelManagers();
+        }
+    }
+
     // A live GameObject with one script component bound to the class.
     ::ScriptBehaviour* Add(ScriptingClassPtr klass)
     {

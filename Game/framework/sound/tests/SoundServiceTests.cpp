@@ -119,13 +119,7 @@ protected:
         m_Service = nullptr;
         EXPECT_FALSE(CueAudio_IsInitialized());
         // The level's own managers (render settings and the rest) go with it.
-        for (Scene* scene : m_Scenes) {
-            for (int i = 0; i < Scene::kLevelManagerCount; ++i) {
-                if (scene->GetLevelManager(i) == GetManagerPtrFromContext(ManagerContext::kSceneSettings + i))
-                    SetManagerInContext(ManagerContext::kSceneSettings + i, nullptr);
-            }
-            scene->DestroyLevelManagers();
-        }
+        DestroyLevelManagers();
         LoadedLevelTest::TearDown();
         EXPECT_FALSE(CueAudio::CueAudioPlugin::get_instance());
         SetApplicationFolder(kApplicationFolderStreamingAssets, m_SavedStreamingAssets.c_str());

@@ -1,0 +1,114 @@
+#include "Scripting/UI/Graphic.h"
+
+#include "Platform/tarnic/TarnicRegistration.h"
+#include "Scripting/UI/BaseMeshEffect.h"
+#include "Scripting/VorlaEngine/objects/GameObject.h"
+
+namespace VorlaEngine::UI {
+
+Graphic::Graphic() : m_Color(1.0f, 1.0f, 1.0f, 1.0f), m_VertsDirty(false) {}
+
+Graphic::Statics& Graphic::GetStatics()
+{
+    TarnicClass* klass = StaticClass();
+    TarnicEnsureStatics(klass);
+    return *static_cast<Statics*>(klass->m_StaticFields);
+}
+
+void Graphic::StaticConstructor()
+{
+    Statics& s = *static_cast<Statics*>(StaticClass()->m_StaticFields);
+    s.dirty = TarnicNew<List<Ref<Graphic>>>();
+    s.vertexHelper = TarnicNew<VertexHelper>();
+}
+
+void Graphic::set_color(Color value)
+{
+    if (Color::op_Equality(m_Color, value))
+        return;
+    m_Color = value;
+    SetVerticesDirty();
+}
+
+void Graphic::SetVerticesDirty()
+{
+    if (m_VertsDirty)
+        return;
+    m_VertsDirty = true;
+    GetStatics().dirty->Add(this);
+}
+
+void Graphic::OnEnable()
+{
+    SetAllDirty();
+}
+
+void Graphic::OnDisable()
+{
+    // A disabled graphic leaves the queue; enabling it marks it again.
+    if (m_VertsDirty) {
+        GetStatics().dirty->Remove(this);
+        m_VertsDirty = false;
+    }
+}
+
+void Graphic::OnPopulateMesh(Ref<VertexHelper> helper)
+{
+    helper->Clear();
+}
+
+void Graphic::UpdateGeometry()
+{
+    Ref<VertexHelper> helper = GetStatics().vertexHelper;
+    helper->Clear();
+    OnPopulateMesh(helper);
+    Ref<Array<Ref<BaseMeshEffect>>> effects = GetComponents<BaseMeshEffect>();
+    for (int32_t i = 0; i < effects->GetLength(); ++i) {
+        if (effects[i]->IsActive())
+            effects[i]->ModifyMesh(helper);
+    }
+    if (!m_Mesh)
+        m_Mesh = TarnicNew<List<UIVertex>>();
+    helper->GetUIVertexStream(m_Mesh);
+    // The canvas renderer takes m_Mesh once canvases render managed meshes.
+}
+
+void Graphic::OnWillRenderCanvases()
+{
+    Ref<List<Ref<Graphic>>> dirty = GetStatics().dirty;
+    // A rebuild may mark further graphics: they wait for the next event.
+    const int32_t count = dirty->get_Count();
+    Ref<Array<Ref<Graphic>>> queued = Array<Ref<Graphic>>::New(count);
+    for (int32_t i = 0; i < count; ++i)
+        queued[i] = dirty->get_Item(i);
+    dirty->RemoveRange(0, count);
+    for (int32_t i = 0; i < count; ++i) {
+        Ref<Graphic> graphic = queued[i];
+        graphic->m_VertsDirty = false;
+        if (Object::op_Implicit(graphic) && graphic->get_isActiveAndEnabled())
+            graphic->UpdateGeometry();
+    }
+}
+
+} // namespace VorlaEngine::UI
+
+using VorlaEngine::UI::Graphic;
+
+TARNIC_DEFINE_CLASS(VorlaEngine::UI::Graphic, "VorlaEngine.UI", "Graphic", [](TarnicClassBuilder& b) {
+    b.Field("m_Color", &Graphic::m_Color);
+    b.Field("m_VertsDirty", &Graphic::m_VertsDirty, kTarnicFieldPrivate | kTarnicFieldNotSerialized);
+    b.Field("m_Mesh", &Graphic::m_Mesh, kTarnicFieldPrivate | kTarnicFieldNotSerialized);
+    b.Statics<Graphic::Statics>();
+    TARNIC_STATIC_FIELD(b, Graphic::Statics, dirty, kTarnicFieldPrivate);
+    TARNIC_STATIC_FIELD(b, Graphic::Statics, vertexHelper, kTarnicFieldPrivate);
+    b.StaticConstructor(&Graphic::StaticConstructor);
+    TARNIC_METHOD(b, Graphic, get_color);
+    TARNIC_VIRTUAL_METHOD(b, Graphic, set_color);
+    TARNIC_VIRTUAL_METHOD(b, Graphic, SetVerticesDirty);
+    TARNIC_VIRTUAL_METHOD(b, Graphic, SetAllDirty);
+    TARNIC_VIRTUAL_METHOD(b, Graphic, OnEnable);
+    TARNIC_VIRTUAL_METHOD(b, Graphic, OnDisable);
+    TARNIC_VIRTUAL_METHOD(b, Graphic, OnPopulateMesh);
+    TARNIC_VIRTUAL_METHOD(b, Graphic, UpdateGeometry);
+    TARNIC_METHOD(b, Graphic, OnWillRenderCanvases);
+})

@@ -1,0 +1,52 @@
+// VorlaEngine.UI.Graphic: the base of drawn UI components. It keeps a colour and a dirty
+// mark; marked graphics rebuild when the canvases are about to render: the graphic fills a
+// vertex helper (OnPopulateMesh), the mesh effects on its object edit it (ModifyMesh), and
+// the result goes to the object's canvas renderer as a triangle list.
+#pragma once
+
+#include "Platform/tarnic/collections/TarnicList.h"
+#include "Scripting/UI/VertexHelper.h"
+#include "Scripting/VorlaEngine/math/Color.h"
+#include "Scripting/VorlaEngine/objects/ScriptBehaviour.h"
+
+namespace VorlaEngine::UI {
+
+class Graphic : public ScriptBehaviour
+{
+    TARNIC_CLASS_WITH_CTORS(Graphic, ScriptBehaviour)
+    Graphic();
+
+    struct Statics
+    {
+        Ref<List<Ref<Graphic>>> dirty;  // graphics waiting for the next will-render event
+        Ref<VertexHelper> vertexHelper; // shared by every rebuild (main thread only)
+    };
+    static Statics& GetStatics();
+    static void StaticConstructor();
+
+    Color get_color() const { return m_Color; }
+    virtual void set_color(Color value);
+    // Queues the graphic for a rebuild at the next will-render event.
+    virtual void SetVerticesDirty();
+    virtual void SetAllDirty() { SetVerticesDirty(); }
+    bool IsVerticesDirty() const { return m_VertsDirty; }
+    // The triangle list of the last rebuild (what the canvas renderer receives).
+    Ref<List<UIVertex>> GetLastMesh() const { return m_Mesh; }
+
+    virtual void OnEnable();
+    virtual void OnDisable();
+    // Fills the helper with the graphic's mesh; the base draws nothing.
+    virtual void OnPopulateMesh(Ref<VertexHelper> helper);
+    // The rebuild: populate, mesh effects, hand-over.
+    virtual void UpdateGeometry();
+
+    // What the canvases' will-render event runs: every queued graphic still alive and active
+    // rebuilds once, in the order they were marked.
+    static void OnWillRenderCanvases();
+
+    Color m_Color;
+    bool m_VertsDirty;
+    Ref<List<UIVertex>> m_Mesh;
+};
+
+} // namespace VorlaEngine::UI
