@@ -33,3 +33,8 @@ VORLA_MODULE_SLOT(IRaycast, GetRaycastInterface, SetRaycastInterface, s_Raycast)
 VORLA_MODULE_SLOT(IParticleSystem, GetParticleSystemInterface, SetParticleSystemInterface, s_ParticleSystem)
 
 #undef VORLA_MODULE_SLOT
+
+ILegacyAnimation* GetLegacyAnimationInterface()
+{
+    return nullptr;
+}

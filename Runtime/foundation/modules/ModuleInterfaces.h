@@ -6,6 +6,7 @@
 class IAnimation;
 class IEnlighten;
 class IIMGUI;
+class ILegacyAnimation;
 class IPhysics2D;
 class IPhysics;
 class IRaycast;
@@ -38,3 +39,7 @@ void SetRaycastInterface(IRaycast* module);
 
 IParticleSystem* GetParticleSystemInterface();
 void SetParticleSystemInterface(IParticleSystem* module);
+
+// The legacy animation module (animation states a network view keeps in step); the system
+// has none, so this is always null.
+ILegacyAnimation* GetLegacyAnimationInterface();

@@ -12,9 +12,11 @@
 
 #include "Platform/raknet/BitStream.h"
 #include "Platform/raknet/RakPeerInterface.h"
+#include "Platform/raknet/StringCompressor.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/network/NetworkManager.h"
 #include "Runtime/objects/delayed/DelayedCallManager.h"
+#include "Runtime/objects/behaviour/Behaviour.h"
 #include "Runtime/objects/gameobject/Component.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/managers/ManagerContext.h"
@@ -38,6 +40,28 @@ public:
     TestNetworkReceiver(MemoryLabel label, CreationMode mode) : Component(label, mode) {}
     static std::vector<NetworkNotification> s_Received;
     static NetworkManager* s_CurrentManager;
+};
+
+// Stand-ins of a rigid body and of a script component, which the network views treat by
+// class id.
+class StandInBody : public Component
+{
+    VORLA_OBJECT_CLASS(StandInBody, Component, 54)
+
+public:
+    StandInBody(MemoryLabel label, CreationMode mode) : Component(label, mode) {}
+};
+
+class StandInScript : public Behaviour
+{
+    VORLA_OBJECT_CLASS(StandInScript, Behaviour, 114)
+
+public:
+    StandInScript(MemoryLabel label, CreationMode mode) : Behaviour(label, mode) {}
+
+protected:
+    void JoinUpdateManager() override {}
+    void LeaveUpdateManager() override {}
 };
 
 void RegisterNetworkTestClasses();
@@ -249,4 +273,51 @@ inline RakNet::SystemAddress Address(const char* text)
 inline std::vector<uint8_t> Bytes(const RakNet::BitStream& stream)
 {
     return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed());
+}
+
+inline std::vector<uint8_t> RequestInit()
+{
+    RakNet::BitStream stream;
+    stream.Write(static_cast<uint8_t>(ID_REQUEST_CLIENT_INIT));
+    stream.Write(static_cast<int32_t>(1));
+    return Bytes(stream);
+}
+
+// A kit call packet as a peer sends it.
+inline std::vector<uint8_t> CallPacket(const char* name, const RakNet::BitStream& parameters)
+{
+    RakNet::BitStream stream;
+    stream.Write(static_cast<uint8_t>(RakNet::ID_RPC));
+    RakNet::StringCompressor::Instance()->EncodeString(name, 256, &stream);
+    stream.Write(parameters.GetNumberOfBitsUsed());
+    stream.WriteBits(parameters.GetData(), parameters.GetNumberOfBitsUsed(), false);
+    return Bytes(stream);
+}
+
+// A received call packet taken apart: the name, the timestamp (0 without one) and the bits.
+struct ReceivedCall
+{
+    std::string name;
+    RakNet::RakNetTime timestamp = 0;
+    RakNet::BitStream bits;
+};
+
+inline bool ParseCallPacket(const std::vector<uint8_t>& packet, ReceivedCall& out)
+{
+    RakNet::BitStream stream(packet.data(), packet.size());
+    uint8_t id = 0;
+    if (!stream.Read(id))
+        return false;
+    if (id == RakNet::ID_TIMESTAMP && !(stream.Read(out.timestamp) && stream.Read(id)))
+        return false;
+    uint32_t bits = 0;
+    if (id != RakNet::ID_RPC || !RakNet::StringCompressor::Instance()->DecodeString(&out.name, 256, &stream) ||
+        !stream.Read(bits))
+        return false;
+    std::vector<uint8_t> data((bits + 7) / 8 + 1, 0);
+    if (bits > 0 && !stream.ReadBits(data.data(), bits, false))
+        return false;
+    out.bits = RakNet::BitStream();
+    out.bits.WriteBits(data.data(), bits, false);
+    return true;
 }

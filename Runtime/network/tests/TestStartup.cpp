@@ -8,6 +8,8 @@
 #include "Runtime/testing/TestProgram.h"
 
 VORLA_IMPLEMENT_OBJECT_CLASS(TestNetworkReceiver)
+VORLA_IMPLEMENT_OBJECT_CLASS(StandInBody)
+VORLA_IMPLEMENT_OBJECT_CLASS(StandInScript)
 
 std::vector<NetworkNotification> TestNetworkReceiver::s_Received;
 NetworkManager* TestNetworkReceiver::s_CurrentManager = nullptr;
@@ -34,6 +36,8 @@ void RegisterNetworkTestHandlers()
 void RegisterNetworkTestClasses()
 {
     RegisterClassID(TestNetworkReceiver::kClassID, &TestNetworkReceiver::RegisterTypeOnce, nullptr, nullptr, nullptr);
+    RegisterClassID(StandInBody::kClassID, &StandInBody::RegisterTypeOnce, nullptr, nullptr, nullptr);
+    RegisterClassID(StandInScript::kClassID, &StandInScript::RegisterTypeOnce, nullptr, nullptr, nullptr);
 }
 
 VORLA_TEST_PROGRAM({.startup = TestStartup::kObjectModel,
