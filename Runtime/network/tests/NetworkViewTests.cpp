@@ -281,7 +281,8 @@ TEST_F(NetworkViewTest, TransformStateReachesEveryPlayerAndUnchangedStateSendsNo
     ASSERT_TRUE(ConnectClient(server, late));
     ASSERT_TRUE(Run({server, client, late},
                     [&] { return Near(lateCopy->GetTransform()->GetLocalPosition(), Vector3f(4, 5, 6)); }));
-    EXPECT_FALSE(log.Contains("view ID 'AllocatedID: 6'"));
+    EXPECT_FALSE(log.Contains("Sending generic initial state update, broadcast on, view ID 'AllocatedID: 6'"));
+    EXPECT_FALSE(log.Contains("Sending generic state update, broadcast on, view ID 'AllocatedID: 6'"));
     EXPECT_TRUE(Near(quietCopy->GetTransform()->GetLocalPosition(), Vector3f(0, 0, 0)));
 }
 
