@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
+#include <cstring>
 
 #include "Platform/raknet/RakPeerInterface.h"
 #include "Runtime/foundation/log/LogAssert.h"
@@ -126,7 +127,8 @@ bool NetworkManager::IsLive(const NetworkManager* manager)
 
 void NetworkManager::RegisterScriptRPC(const char* name, void (*handler)(RakNet::RPCParameters*))
 {
-    if (name == nullptr || handler == nullptr)
+    // A script method may not take over a built-in call's name.
+    if (name == nullptr || handler == nullptr || std::strncmp(name, "__RPC", 5) == 0)
         return;
     std::vector<std::pair<std::string, void (*)(RakNet::RPCParameters*)>>& names = ScriptRPCNames();
     for (const auto& entry : names) {

@@ -220,9 +220,9 @@ public:
     static void RegisterScriptRPC(const char* name, void (*handler)(RakNet::RPCParameters*));
     const std::vector<RPCBufferEntry>& GetRPCBuffer() const { return m_RPCBuffer; }
     // Calls beyond this many are run and relayed but not kept for later joiners.
-    static const size_t kMaxBufferedRPCs = 4096;
+    static constexpr size_t kMaxBufferedRPCs = 4096;
     // At most this many view ids per network instantiation.
-    static const int32_t kMaxInstantiateViewIDs = 64;
+    static constexpr int32_t kMaxInstantiateViewIDs = 64;
 
     // Sends a message to one player, through the relay proxy for a relayed one; the texts
     // are the failure lines and the relay log line (with the destination).

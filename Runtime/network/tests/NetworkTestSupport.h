@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,6 +41,8 @@ public:
     TestNetworkReceiver(MemoryLabel label, CreationMode mode) : Component(label, mode) {}
     static std::vector<NetworkNotification> s_Received;
     static NetworkManager* s_CurrentManager;
+    // Called with each notification's name as it arrives (null: none).
+    static inline std::function<void(const std::string&)> s_OnNotification;
 };
 
 // Stand-ins of a rigid body and of a script component, which the network views treat by
@@ -128,10 +131,10 @@ public:
 
     RakNet::RakPeerInterface& Peer() { return *m_Peer; }
     RakNet::SystemAddress Address() const { return m_Peer->GetInternalID(); }
-    // Keeps every packet received so far.
+    // Keeps every packet received so far, calls included.
     void Pump()
     {
-        while (RakNet::Packet* packet = m_Peer->Receive()) {
+        while (RakNet::Packet* packet = m_Peer->ReceiveIgnoreRPC()) {
             received.push_back(
                 {packet->systemAddress, std::vector<uint8_t>(packet->data, packet->data + packet->length)});
             m_Peer->DeallocatePacket(packet);

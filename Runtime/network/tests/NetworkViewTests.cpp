@@ -426,4 +426,389 @@ TEST_F(NetworkViewTest, SceneViewIDsAreAllocatedAboveTheHighestAndDuplicatesFixe
     EXPECT_EQ(manager->AllocateSceneViewID(), Scene(10));
 }
 
+// A server with two loopback players (A is player 1, B player 2) and a view with id 5 and
+// synchronization 0 on a GameObject with two script components.
+class NetworkCallTest : public NetworkViewTest
+{
+protected:
+    void SetUp() override
+    {
+        NetworkViewTest::SetUp();
+        SetNetworkScriptBridge(&bridge);
+        server = NewManager(1);
+        ASSERT_EQ(server->InitializeServer(8, 0), 0);
+        ASSERT_TRUE(JoinAsPlayer(server, a));
+        ASSERT_TRUE(JoinAsPlayer(server, b, {&a}));
+        fromA = server->GetPlayerTable()[0].address;
+        fromB = server->GetPlayerTable()[1].address;
+        target = MakeObject(server);
+        view = AddView(target, server, Allocated(5), 0, target->GetTransform());
+        first = New<StandInScript>();
+        target->AppendComponent(*first);
+        second = New<StandInScript>();
+        target->AppendComponent(*second);
+        a.received.clear();
+        b.received.clear();
+    }
+    void Deliver(const char* name, const RakNet::BitStream& bits, const RakNet::SystemAddress& sender)
+    {
+        // As the script message-table builder does for every RPC method it meets.
+        NetworkView::RegisterRPCName(name);
+        Inject(*server, CallPacket(name, bits), sender);
+        Frames({server}, 6, {&a, &b});
+    }
+    static std::vector<ReceivedCall> Calls(const LoopbackPeer& peer, const char* name)
+    {
+        std::vector<ReceivedCall> out;
+        for (const auto& entry : peer.received) {
+            ReceivedCall call;
+            if (ParseCallPacket(entry.second, call) && call.name == name)
+                out.push_back(std::move(call));
+        }
+        return out;
+    }
+    static RakNet::BitStream Header(const NetworkViewID& id, uint8_t mode)
+    {
+        RakNet::BitStream bits;
+        id.Write(bits);
+        bits.WriteBits(&mode, 3, true);
+        return bits;
+    }
+
+    RecordingBridge bridge;
+    NetworkManager* server = nullptr;
+    LoopbackPeer a, b;
+    RakNet::SystemAddress fromA, fromB;
+    GameObject* target = nullptr;
+    NetworkView* view = nullptr;
+    StandInScript* first = nullptr;
+    StandInScript* second = nullptr;
+};
+
+RPCParameterType Kind(RPCParameterKind kind, RPCParameterKind element = kRPCParameterUnsupported)
+{
+    return RPCParameterType{kind, element};
+}
+
+TEST_F(NetworkCallTest, CallsAreRoutedFoundAndDecoded)
+{
+    using Method = RecordingBridge::Method;
+    bridge.methods[{first, "Hit"}] = Method{{Kind(kRPCParameterInt)}, false};
+    bridge.methods[{first, "Both"}] = Method{{Kind(kRPCParameterInt)}, true};
+    bridge.methods[{second, "Both"}] = Method{{Kind(kRPCParameterInt)}, false};
+    bridge.methods[{first, "Once"}] = Method{{Kind(kRPCParameterInt)}, false};
+    bridge.methods[{second, "Once"}] = Method{{Kind(kRPCParameterInt)}, false};
+    bridge.methods[{first, "WithDouble"}] = Method{{Kind(kRPCParameterInt), Kind(kRPCParameterUnsupported)}, false};
+    bridge.methods[{first, "Ints"}] =
+        Method{{Kind(kRPCParameterArray, kRPCParameterInt), Kind(kRPCParameterInt)}, false};
+    bridge.methods[{first, "Info"}] =
+        Method{{Kind(kRPCParameterInt), Kind(kRPCParameterMessageInfo), Kind(kRPCParameterInt)}, false};
+    bridge.methods[{first, "Texts"}] = Method{{Kind(kRPCParameterArray, kRPCParameterString)}, false};
+    bridge.methods[{first, "Grouped"}] = Method{{Kind(kRPCParameterInt)}, false};
+
+    auto ints = [](std::initializer_list<int32_t> values, RakNet::BitStream bits) {
+        BitStream writer(&bits, false);
+        for (int32_t value : values)
+            writer.Serializei(value);
+        return bits;
+    };
+    auto targeted = [&](int32_t player) {
+        RakNet::BitStream bits = Header(Allocated(5), 3);
+        bits.Write1();
+        bits.Write(player);
+        return ints({41}, bits);
+    };
+    RakNet::BitStream toServer = Header(Allocated(5), 3);
+    toServer.Write0();
+    RakNet::BitStream array = Header(Allocated(5), 0);
+    {
+        BitStream writer(&array, false);
+        int32_t count = 3;
+        writer.Serializei(count);
+        int32_t raw[3] = {10, 20, 30};
+        writer.SerializeBytes(reinterpret_cast<char*>(raw), 12);
+        int32_t after = 77;
+        writer.Serializei(after);
+    }
+    RakNet::BitStream texts = Header(Allocated(5), 0);
+    {
+        BitStream writer(&texts, false);
+        int32_t count = 1;
+        writer.Serializei(count);
+        char raw[8] = {};
+        writer.SerializeBytes(raw, 8);
+    }
+    struct Case
+    {
+        const char* name;
+        const char* method;
+        RakNet::BitStream bits;
+        std::vector<Component*> ran; // scripts invoked, in order
+        bool reachesB;
+        const char* line;
+    };
+    Case cases[] = {
+        {"target 3 without a player runs on the server", "Hit", ints({41}, toServer), {first}, false, nullptr},
+        {"target 3 for player 2 goes there only", "Hit", targeted(2), {}, true, nullptr},
+        {"the second script runs when the first fails", "Both", ints({41}, Header(Allocated(5), 0)), {first, second},
+         false, nullptr},
+        {"only the first script runs when it succeeds", "Once", ints({41}, Header(Allocated(5), 0)), {first}, false,
+         nullptr},
+        {"a double parameter is never invoked", "WithDouble", ints({41, 0, 0}, Header(Allocated(5), 0)), {}, false,
+         "Failed to invoke arriving RPC method because the parameters didn't match the function declaration. "
+         "'WithDouble' of 'TestScriptClass'."},
+        {"an int array reads its raw bytes", "Ints", array, {first}, false, nullptr},
+        {"the message information takes no bits", "Info", ints({41, 42}, Header(Allocated(5), 0)), {first}, false,
+         nullptr},
+        {"a text array is refused", "Texts", texts, {}, false, "'Texts' of 'TestScriptClass'."},
+        {"a missing view ends the call", "Hit", ints({41}, Header(Allocated(9), 0)), {}, false,
+         "Could't invoke RPC function 'Hit' because the networkView 'AllocatedID: 9' doesn't exist"},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bridge.calls.clear();
+        b.received.clear();
+        TypedLogCapture log;
+        Deliver(c.method, c.bits, fromA);
+        std::vector<Component*> ran;
+        for (const RecordingBridge::Call& call : bridge.calls)
+            ran.push_back(call.script);
+        EXPECT_EQ(ran, c.ran);
+        EXPECT_EQ(Calls(b, c.method).size(), c.reachesB ? 1u : 0u);
+        EXPECT_TRUE(Calls(a, c.method).empty());
+        if (c.line != nullptr)
+            EXPECT_TRUE(log.Contains(c.line, 0));
+        if (!bridge.calls.empty() && std::string(c.method) != "Ints" && std::string(c.method) != "Info")
+            EXPECT_EQ(IntAt(bridge.calls.back().values[0]), 41);
+        if (std::string(c.method) == "Ints" && !bridge.calls.empty()) {
+            const RecordingBridge::Call& call = bridge.calls[0];
+            ASSERT_EQ(call.arguments[0].count, 3u);
+            EXPECT_EQ(IntAt(call.values[0], 0), 10);
+            EXPECT_EQ(IntAt(call.values[0], 2), 30);
+            EXPECT_EQ(IntAt(call.values[1]), 77);
+        }
+        if (std::string(c.method) == "Info" && !bridge.calls.empty()) {
+            const RecordingBridge::Call& call = bridge.calls[0];
+            NetworkMessageInfo info;
+            std::memcpy(static_cast<void*>(&info), call.values[1].data(), sizeof(info));
+            EXPECT_EQ(IntAt(call.values[0]), 41);
+            EXPECT_EQ(IntAt(call.values[2]), 42);
+            EXPECT_EQ(info.sender, 1);
+            EXPECT_EQ(info.viewID, Allocated(5));
+        }
+        if (c.reachesB) {
+            // The forwarded call names no target any more and keeps the arguments.
+            ReceivedCall call = Calls(b, c.method)[0];
+            NetworkViewID id;
+            uint8_t mode = 0;
+            bool given = true;
+            int32_t value = 0;
+            ASSERT_TRUE(id.Read(call.bits) && call.bits.ReadBits(&mode, 3, true) && call.bits.ReadBit(given));
+            BitStream reader(&call.bits, true);
+            reader.Serializei(value);
+            EXPECT_EQ(id, Allocated(5));
+            EXPECT_EQ(mode, 3);
+            EXPECT_FALSE(given);
+            EXPECT_EQ(value, 41);
+        }
+    }
+
+    // A group the sender may not use: neither relayed, buffered nor invoked.
+    ASSERT_TRUE(server->SetReceivingEnabled(1, 0, false));
+    bridge.calls.clear();
+    TypedLogCapture log;
+    Deliver("Grouped", ints({41}, Header(Allocated(5), 6)), fromA);
+    EXPECT_TRUE(bridge.calls.empty());
+    EXPECT_TRUE(Calls(b, "Grouped").empty());
+    EXPECT_TRUE(server->GetRPCBuffer().empty());
+    EXPECT_TRUE(log.Contains("RPC Grouped is ignored since the group of the network view is disabled."));
+}
+
+TEST_F(NetworkCallTest, BufferedCallsReachLaterPlayersUntilRemoved)
+{
+    bridge.methods[{first, "Hit"}] = RecordingBridge::Method{{}, false};
+    TypedLogCapture log;
+    Deliver("Hit", Header(Allocated(5), 6), fromA);
+    EXPECT_EQ(Calls(b, "Hit").size(), 1u);
+    EXPECT_TRUE(Calls(a, "Hit").empty());
+    ASSERT_EQ(server->GetRPCBuffer().size(), 1u);
+    EXPECT_EQ(server->GetRPCBuffer()[0].playerIndex, 1);
+    EXPECT_EQ(bridge.calls.size(), 1u);
+
+    // Mode 4: for the server and later players, not for the others now.
+    b.received.clear();
+    Deliver("Hit", Header(Allocated(5), 4), fromB);
+    EXPECT_TRUE(Calls(b, "Hit").empty());
+    EXPECT_TRUE(Calls(a, "Hit").empty());
+    ASSERT_EQ(server->GetRPCBuffer().size(), 2u);
+
+    // A later player gets both after its initialization, stamped with the replay time.
+    LoopbackPeer late;
+    const RakNet::RakNetTime beforeJoin = RakNet::GetTime();
+    ASSERT_TRUE(JoinAsPlayer(server, late, {&a, &b}));
+    Frames({server}, 4, {&a, &b, &late});
+    size_t init = late.received.size(), firstCall = late.received.size();
+    std::vector<ReceivedCall> replayed;
+    for (size_t i = 0; i < late.received.size(); ++i) {
+        ReceivedCall call;
+        if (late.received[i].second[0] == ID_CLIENT_INIT && init == late.received.size())
+            init = i;
+        if (ParseCallPacket(late.received[i].second, call) && call.name == "Hit") {
+            firstCall = std::min(firstCall, i);
+            replayed.push_back(std::move(call));
+        }
+    }
+    ASSERT_EQ(replayed.size(), 2u);
+    EXPECT_LT(init, firstCall);
+    EXPECT_GE(replayed[0].timestamp, beforeJoin);
+    EXPECT_EQ(replayed[0].timestamp, replayed[1].timestamp);
+
+    // A player's removal request removes its own calls only, whatever player it names.
+    RakNet::BitStream request;
+    request.Write(static_cast<uint8_t>(ID_REMOVE_RPCS));
+    request.Write(static_cast<int32_t>(2));
+    NetworkViewID::GetUnassigned().Write(request);
+    request.Write(0xFFFFFFFFu);
+    Inject(*server, Bytes(request), fromA);
+    Frame(server);
+    ASSERT_EQ(server->GetRPCBuffer().size(), 1u);
+    EXPECT_EQ(server->GetRPCBuffer()[0].playerIndex, 2);
+
+    server->RemoveRPCs(-1, NetworkViewID::GetUnassigned(), 0);
+    EXPECT_TRUE(log.Contains("0 RPC function were removed with RemoveRPC"));
+    EXPECT_EQ(server->GetRPCBuffer().size(), 1u);
+    Deliver("Hit", Header(Allocated(5), 4), fromB);
+    server->RemoveRPCs(-1, NetworkViewID::GetUnassigned(), 0xFFFFFFFFu);
+    EXPECT_TRUE(log.Contains("2 RPC function were removed with RemoveRPC"));
+    EXPECT_TRUE(server->GetRPCBuffer().empty());
+}
+
+TEST_F(NetworkCallTest, BufferKeepsAtMostItsLimitButStillRelays)
+{
+    bridge.methods[{first, "Hit"}] = RecordingBridge::Method{{}, false};
+    const RakNet::BitStream bits = Header(Allocated(5), 6);
+    for (size_t i = 0; i < NetworkManager::kMaxBufferedRPCs; ++i)
+        server->AddRPCToBuffer("Hit", 1, Allocated(5), 0, bits);
+    TypedLogCapture log;
+    Deliver("Hit", bits, fromA);
+    Deliver("Hit", bits, fromA);
+    EXPECT_EQ(server->GetRPCBuffer().size(), NetworkManager::kMaxBufferedRPCs);
+    EXPECT_EQ(Calls(b, "Hit").size(), 2u);
+    EXPECT_EQ(bridge.calls.size(), 2u);
+    EXPECT_EQ(log.Count("are not buffered"), 1);
+}
+
+TEST_F(NetworkCallTest, DisconnectingPlayerReceivesNothing)
+{
+    // A call relayed while the player's disconnection is being reported skips it.
+    bridge.methods[{first, "Hit"}] = RecordingBridge::Method{{}, false};
+    TestNetworkReceiver::s_OnNotification = [&](const std::string& message) {
+        if (message == "OnPlayerDisconnected")
+            server->SendRPCToOthers("Hit", Header(Allocated(5), 1), RakNet::HIGH_PRIORITY, fromA, nullptr, 0);
+    };
+    Inject(*server, {RakNet::ID_DISCONNECTION_NOTIFICATION}, fromB);
+    Frames({server}, 6, {&a, &b});
+    TestNetworkReceiver::s_OnNotification = nullptr;
+    EXPECT_TRUE(Calls(b, "Hit").empty());
+    EXPECT_EQ(server->GetConnectionCount(), 1);
+}
+
+TEST_F(NetworkCallTest, NetworkInstantiateAndDestroy)
+{
+    // A prefab with three views, depth first: the root's, then its two children's.
+    GameObject* prefab = MakeObject(nullptr);
+    AddView(prefab, nullptr, NetworkViewID(), 0, prefab->GetTransform());
+    GameObject* childA = MakeObject(nullptr, prefab->GetTransform());
+    AddView(childA, nullptr, NetworkViewID(), 0, childA->GetTransform());
+    GameObject* childB = MakeObject(nullptr, prefab->GetTransform());
+    AddView(childB, nullptr, NetworkViewID(), 0, childB->GetTransform());
+    NetworkAssetGUID guid;
+    guid.data[0] = 0xA5;
+    server->GetAssetToPrefab()[guid] = prefab->GetInstanceID();
+    SetManagerInContext(ManagerContext::kNetworkManager, server);
+
+    auto instantiate = [&](int32_t group, std::vector<uint32_t> ids) {
+        RakNet::BitStream bits;
+        BitStream writer(&bits, false);
+        writer.Serializei(group);
+        for (uint32_t word : guid.data) {
+            int32_t value = static_cast<int32_t>(word);
+            writer.Serializei(value);
+        }
+        char index = static_cast<char>(255);
+        writer.Serializec(index);
+        Vector3f position(1, 2, 3);
+        Quaternionf rotation(0, 0, 0, 1);
+        writer.Serializev(position, -1.0f);
+        writer.Serializeq(rotation, -1.0f);
+        int32_t count = static_cast<int32_t>(ids.size());
+        writer.Serializei(count);
+        for (uint32_t id : ids) {
+            NetworkViewID viewID = Allocated(id);
+            writer.Serializen(viewID);
+        }
+        return bits;
+    };
+    struct Case
+    {
+        const char* name;
+        int32_t group;
+        std::vector<uint32_t> ids;
+        bool created;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"a group the sender may not use", 3, {100, 101}, false,
+         "Network.Instantiate was ignored since the group of the network view is disabled."},
+        {"ids of another player's batches", 0, {5, 6}, false, "view ID AllocatedID: 5 is not the sender's."},
+        {"more ids than allowed", 0, std::vector<uint32_t>(65, 100), false, "with 65 view ids refused"},
+        {"two ids for three views", 0, {100, 101}, true,
+         "Network.Instantiate received non-matching number of view id's as contained in prefab"},
+    };
+    ASSERT_TRUE(server->SetReceivingEnabled(1, 3, false));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TypedLogCapture log;
+        b.received.clear();
+        Deliver("__RPCNetworkInstantiate", instantiate(c.group, c.ids), fromA);
+        EXPECT_TRUE(log.Contains(c.line));
+        NetworkView* root = dynamic_cast<NetworkView*>(server->ViewIDToNetworkView(Allocated(100)));
+        EXPECT_EQ(root != nullptr, c.created);
+        EXPECT_EQ(Calls(b, "__RPCNetworkInstantiate").size(), c.created ? 1u : 0u);
+        EXPECT_EQ(server->GetRPCBuffer().size(), c.created ? 1u : 0u);
+        if (root == nullptr)
+            continue;
+        GameObject& clone = root->GetGameObject();
+        m_Objects.push_back(&clone);
+        ASSERT_EQ(clone.GetTransform()->GetChildCount(), 2u);
+        GameObject& first = clone.GetTransform()->GetChild(0)->GetGameObject();
+        GameObject& last = clone.GetTransform()->GetChild(1)->GetGameObject();
+        m_Objects.push_back(&first);
+        m_Objects.push_back(&last);
+        EXPECT_TRUE(Near(clone.GetTransform()->GetPosition(), Vector3f(1, 2, 3)));
+        EXPECT_EQ(static_cast<NetworkView*>(first.FindComponentOfType(NetworkView::kClassID))->GetViewID(),
+                  Allocated(101));
+        EXPECT_EQ(static_cast<NetworkView*>(last.FindComponentOfType(NetworkView::kClassID))->GetViewID(),
+                  NetworkViewID());
+    }
+
+    // Destroy: a player may not destroy the server's view; a missing view of its own is
+    // still relayed with group 0.
+    auto destroy = [](uint32_t id) {
+        RakNet::BitStream bits;
+        Allocated(id).Write(bits);
+        return bits;
+    };
+    b.received.clear();
+    TypedLogCapture log;
+    Deliver("__RPCNetworkDestroy", destroy(5), fromA);
+    EXPECT_TRUE(log.Contains("which does not own it, ignored."));
+    EXPECT_NE(server->ViewIDToNetworkView(Allocated(5)), nullptr);
+    EXPECT_TRUE(Calls(b, "__RPCNetworkDestroy").empty());
+    Deliver("__RPCNetworkDestroy", destroy(150), fromA);
+    EXPECT_TRUE(log.Contains("Couldn't perform remote Network.Destroy because the network view 'AllocatedID: 150' "
+                             "could not be located."));
+    EXPECT_EQ(Calls(b, "__RPCNetworkDestroy").size(), 1u);
+}
+
 } // namespace

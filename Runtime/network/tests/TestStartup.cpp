@@ -22,6 +22,8 @@ void Record(Object*, int messageID, MessagePayload* data)
         {GetMessageSupportTable()->GetMessageName(messageID),
          data != nullptr && data->type == kMessageParameterInt ? data->intValue : 0,
          TestNetworkReceiver::s_CurrentManager});
+    if (TestNetworkReceiver::s_OnNotification)
+        TestNetworkReceiver::s_OnNotification(GetMessageSupportTable()->GetMessageName(messageID));
 }
 
 } // namespace
