@@ -68,6 +68,11 @@ protected:
 };
 
 void RegisterNetworkTestClasses();
+
+// The program's mode that runs a network view client for a parent test:
+// "<program> --network-view-client <server port>"; -1 in any other mode.
+inline constexpr const char* kNetworkViewClientMode = "--network-view-client";
+int RunNetworkViewClient(int argc, char** argv);
 void RegisterNetworkTestHandlers();
 
 struct CapturedLine

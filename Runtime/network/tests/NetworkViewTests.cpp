@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <map>
 
@@ -284,6 +285,37 @@ TEST_F(NetworkViewTest, TransformStateReachesEveryPlayerAndUnchangedStateSendsNo
     EXPECT_FALSE(log.Contains("Sending generic initial state update, broadcast on, view ID 'AllocatedID: 6'"));
     EXPECT_FALSE(log.Contains("Sending generic state update, broadcast on, view ID 'AllocatedID: 6'"));
     EXPECT_TRUE(Near(quietCopy->GetTransform()->GetLocalPosition(), Vector3f(0, 0, 0)));
+}
+
+TEST_F(NetworkViewTest, StateReachesAClientInAnotherProcess)
+{
+    NetworkManager* server = NewManager();
+    ASSERT_EQ(server->InitializeServer(4, 0), 0);
+    GameObject* owner = MakeObject(server);
+    AddView(owner, server, Allocated(5), 1, owner->GetTransform());
+    owner->GetTransform()->SetLocalPosition(Vector3f(1, 2, 3));
+
+    const std::string port = std::to_string(server->GetPort());
+    char program[] = "test_network";
+    std::string mode = kNetworkViewClientMode;
+    char* arguments[] = {program, mode.data(), const_cast<char*>(port.c_str()), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, arguments, environ), 0);
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 5000 && !ended; ++i) {
+        gNetworkTestNow += 0.1;
+        Frame(server);
+        ended = waitpid(child, &status, WNOHANG) == child;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (!ended) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(NetworkViewTest, UpdateBeforeInitialStateIsDroppedOnlyByReliableViews)

@@ -45,4 +45,5 @@ void RegisterNetworkTestClasses()
 VORLA_TEST_PROGRAM({.startup = TestStartup::kObjectModel,
                     .finishMessages = true,
                     .registerClasses = &RegisterNetworkTestClasses,
-                    .registriesOpen = &RegisterNetworkTestHandlers});
+                    .registriesOpen = &RegisterNetworkTestHandlers,
+                    .afterStart = &RunNetworkViewClient});
