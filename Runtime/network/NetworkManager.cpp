@@ -602,8 +602,8 @@ void NetworkManager::SendBufferedRPCs(const NetworkPlayerRecord& player)
             if (!m_Peer->RPC(entry.name.c_str(), bits, bitLength, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0,
                              m_ProxyAddress, false, &now, ID_RELAY_TO_CLIENT, player.address))
                 ErrorString("Couldn't send buffered RPCs to proxied client");
-        } else if (!m_Peer->RPC(entry.name.c_str(), bits, bitLength, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED,
-                                0, player.address, false, &now)) {
+        } else if (!m_Peer->RPC(entry.name.c_str(), bits, bitLength, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0,
+                                player.address, false, &now)) {
             ErrorString("Couldn't send buffered RPCs to client");
         }
     }

@@ -48,7 +48,8 @@ public:
         Block block;
         block.size = std::max<size_t>(1024, size);
         block.used = size;
-        block.storage.reset(new std::max_align_t[(block.size + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t)]);
+        block.storage.reset(
+            new std::max_align_t[(block.size + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t)]);
         m_Blocks.push_back(std::move(block));
         return m_Blocks.back().Bytes();
     }
@@ -256,8 +257,9 @@ void NetworkView::RPCCall(RakNet::RPCParameters* parameters)
     }
     NetworkView* view = dynamic_cast<NetworkView*>(manager->ViewIDToNetworkView(viewID));
     if (view == nullptr) {
-        manager->NetworkMessage(kNetworkError, "Could't invoke RPC function '%s' because the networkView '%s' doesn't exist",
-                                name, viewID.ToString().c_str());
+        manager->NetworkMessage(kNetworkError,
+                                "Could't invoke RPC function '%s' because the networkView '%s' doesn't exist", name,
+                                viewID.ToString().c_str());
         return;
     }
     if (!manager->MayReceiveGroup(sender, view->GetGroup())) {
@@ -438,7 +440,8 @@ void NetworkManager::RemoveRPCs(int32_t playerIndex, const NetworkViewID& viewID
     for (size_t i = 0; i < m_RPCBuffer.size();) {
         RPCBufferEntry& entry = m_RPCBuffer[i];
         const bool matches = entry.group < 32 && (groupMask & (1u << entry.group)) != 0 &&
-                             (anyView || entry.viewID == viewID) && (playerIndex == -1 || entry.playerIndex == playerIndex);
+                             (anyView || entry.viewID == viewID) &&
+                             (playerIndex == -1 || entry.playerIndex == playerIndex);
         if (!matches) {
             ++i;
             continue;
@@ -478,7 +481,8 @@ void NetworkManager::HandleRemoveRPCsRequest()
         return;
     }
     if (playerIndex != senderIndex)
-        NetworkMessage(kNetworkError, "Player %d may only remove its own RPCs; the request for player %d applies to its own.",
+        NetworkMessage(kNetworkError,
+                       "Player %d may only remove its own RPCs; the request for player %d applies to its own.",
                        senderIndex, playerIndex);
     RemoveRPCs(senderIndex, viewID, mask);
 }
@@ -588,8 +592,9 @@ Object* NetworkManager::NetworkInstantiate(RakNet::BitStream& bits, const RakNet
     Object* clone = CloneObjectAtPose(*source, position, rotation);
     if (clone == nullptr)
         return nullptr;
-    Transform* root = IsDerivedFrom(clone, GameObject::kClassID) ? static_cast<GameObject*>(clone)->GetTransform()
-                                                                 : static_cast<Component*>(clone)->GetGameObject().GetTransform();
+    Transform* root = IsDerivedFrom(clone, GameObject::kClassID)
+                          ? static_cast<GameObject*>(clone)->GetTransform()
+                          : static_cast<Component*>(clone)->GetGameObject().GetTransform();
     if (root == nullptr)
         return clone;
     int32_t next = 0;
@@ -668,11 +673,11 @@ void NetworkManager::RPCNetworkDestroy(RakNet::RPCParameters* parameters)
     manager->NetworkMessage(kNetworkInfo, "Network destroying view ID '%s'", viewID.ToString().c_str());
     // A server takes a destroy only from the view's owner, a client only from the server.
     const int32_t senderIndex = manager->GetIndexFromAddress(parameters->sender);
-    const bool allowed = manager->IsServer()
-                             ? senderIndex != -1 && manager->GetOwnerOfViewID(viewID) == senderIndex
-                             : manager->IsClient() && parameters->sender == manager->m_ServerAddress;
+    const bool allowed = manager->IsServer() ? senderIndex != -1 && manager->GetOwnerOfViewID(viewID) == senderIndex
+                                             : manager->IsClient() && parameters->sender == manager->m_ServerAddress;
     if (!allowed) {
-        manager->NetworkMessage(kNetworkError, "Network.Destroy of view ID '%s' from %s, which does not own it, ignored.",
+        manager->NetworkMessage(kNetworkError,
+                                "Network.Destroy of view ID '%s' from %s, which does not own it, ignored.",
                                 viewID.ToString().c_str(), parameters->sender.ToString().c_str());
         return;
     }
@@ -690,6 +695,7 @@ void NetworkManager::RPCNetworkDestroy(RakNet::RPCParameters* parameters)
     }
     if (manager->IsServer()) {
         bits.ResetReadPointer();
-        manager->SendRPCToOthers("__RPCNetworkDestroy", bits, RakNet::HIGH_PRIORITY, parameters->sender, nullptr, group);
+        manager->SendRPCToOthers("__RPCNetworkDestroy", bits, RakNet::HIGH_PRIORITY, parameters->sender, nullptr,
+                                 group);
     }
 }

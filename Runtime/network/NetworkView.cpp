@@ -241,8 +241,8 @@ void NetworkView::SendStateUpdate(const RakNet::SystemAddress& target, bool broa
         const bool addressed = broadcast ? player.address != target : player.address == target;
         if (!((groupSends && addressed) || manager->IsClient()) || !IsInScope(player.initIndex))
             continue;
-        const bool hasInitial = static_cast<size_t>(player.initIndex) < m_InitialStateSent.size() &&
-                                m_InitialStateSent[player.initIndex];
+        const bool hasInitial =
+            static_cast<size_t>(player.initIndex) < m_InitialStateSent.size() && m_InitialStateSent[player.initIndex];
         if (hasInitial) {
             updates.push_back(player);
         } else {
@@ -259,12 +259,12 @@ void NetworkView::SendStateUpdate(const RakNet::SystemAddress& target, bool broa
         const bool written = Serialize(stream, delta ? &state : nullptr, delta ? m_LastSentState.data() : nullptr,
                                        delta ? static_cast<int32_t>(m_LastSentState.size()) : 0, ID_STATE_UPDATE);
         if (written) {
-            const RakNet::PacketReliability reliability = delta ? RakNet::RELIABLE_ORDERED : RakNet::UNRELIABLE_SEQUENCED;
+            const RakNet::PacketReliability reliability =
+                delta ? RakNet::RELIABLE_ORDERED : RakNet::UNRELIABLE_SEQUENCED;
             for (const NetworkPlayerRecord& player : updates)
-                manager->SendMessageToPlayer(player, stream, reliability, "Failed to send relayed state update",
-                                             "Failed to send state update",
-                                             "Sending state update relay message through proxy, destination is %s",
-                                             GetInstanceID());
+                manager->SendMessageToPlayer(
+                    player, stream, reliability, "Failed to send relayed state update", "Failed to send state update",
+                    "Sending state update relay message through proxy, destination is %s", GetInstanceID());
             NetworkLogAtLevel(level, kNetworkLog, GetInstanceID(),
                               "Sending generic state update, broadcast %s, view ID '%s'\n", broadcastText,
                               m_ViewID.ToString().c_str());
@@ -359,9 +359,10 @@ bool NetworkView::SerializeState(BitStream& serializer, const NetworkMessageInfo
     }
     if (serializer.IsWriting()) {
         const int32_t level = GetManager() != nullptr ? GetManager()->GetDebugLevel() : 0;
-        NetworkLogAtLevel(level, kNetworkError, GetInstanceID(),
-                          "Network View synchronization of  %s is not supported. Pack the state manually from a script.",
-                          observed->GetClassName());
+        NetworkLogAtLevel(
+            level, kNetworkError, GetInstanceID(),
+            "Network View synchronization of  %s is not supported. Pack the state manually from a script.",
+            observed->GetClassName());
     } else {
         ErrorStringObject("Network View synchronization error. Received packet but the observed class is not supported "
                           "as a synchronization type",

@@ -16,8 +16,8 @@
 #include "Platform/raknet/StringCompressor.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/network/NetworkManager.h"
-#include "Runtime/objects/delayed/DelayedCallManager.h"
 #include "Runtime/objects/behaviour/Behaviour.h"
+#include "Runtime/objects/delayed/DelayedCallManager.h"
 #include "Runtime/objects/gameobject/Component.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/managers/ManagerContext.h"
@@ -232,12 +232,13 @@ protected:
         TestNetworkReceiver::s_CurrentManager = nullptr;
     }
     // Frames of every manager (and pumps of the loopback peers) until done() holds, at
-    // most about four seconds.
+    // most about four seconds; the real clock's stand-in moves clockStep seconds a frame.
     template <class Done>
     bool RunUntil(std::initializer_list<NetworkManager*> managers, Done done,
-                  std::initializer_list<LoopbackPeer*> peers = {})
+                  std::initializer_list<LoopbackPeer*> peers = {}, double clockStep = 0.0)
     {
         for (int i = 0; i < 2000; ++i) {
+            gNetworkTestNow += clockStep;
             for (NetworkManager* manager : managers)
                 Frame(manager);
             for (LoopbackPeer* peer : peers)

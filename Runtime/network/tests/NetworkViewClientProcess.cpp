@@ -27,14 +27,17 @@ int RunNetworkViewClient(int argc, char** argv)
     manager->SetBindHost("127.0.0.1");
     SetManagerInContext(ManagerContext::kNetworkManager, manager);
 
-    auto* object = static_cast<GameObject*>(CreateObjectByClassID(GameObject::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    auto* object = static_cast<GameObject*>(
+        CreateObjectByClassID(GameObject::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
     object->Reset();
     object->SetSelfActiveFlag(true);
     object->AwakeAfterLoad(4);
-    auto* transform = static_cast<Transform*>(CreateObjectByClassID(Transform::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    auto* transform =
+        static_cast<Transform*>(CreateObjectByClassID(Transform::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
     transform->Reset();
     object->AppendComponent(*transform);
-    auto* view = static_cast<NetworkView*>(CreateObjectByClassID(NetworkView::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    auto* view = static_cast<NetworkView*>(
+        CreateObjectByClassID(NetworkView::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
     view->Reset();
     view->SetObserved(transform);
     object->AppendComponent(*view);

@@ -172,26 +172,26 @@ protected:
         return view;
     }
     // Frames with the real clock's stand-in moving a tenth of a second each, so that every
-    // frame is a send time; until done() holds, at most about three seconds.
+    // frame is a send time; until done() holds.
     template <class Done>
-    bool Run(std::initializer_list<NetworkManager*> managers, Done done, std::initializer_list<LoopbackPeer*> peers = {})
+    bool Run(std::initializer_list<NetworkManager*> managers, Done done,
+             std::initializer_list<LoopbackPeer*> peers = {})
     {
-        for (int i = 0; i < 1500; ++i) {
-            gNetworkTestNow += 0.1;
-            for (NetworkManager* manager : managers)
-                Frame(manager);
-            for (LoopbackPeer* peer : peers)
-                peer->Pump();
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return false;
+        return RunUntil(managers, done, peers, 0.1);
     }
-    void Frames(std::initializer_list<NetworkManager*> managers, int count, std::initializer_list<LoopbackPeer*> peers = {})
+    void Frames(std::initializer_list<NetworkManager*> managers, int count,
+                std::initializer_list<LoopbackPeer*> peers = {})
     {
         int i = 0;
-        Run(managers, [&] { return ++i >= count; }, peers);
+        Run(
+            managers, [&] { return ++i >= count; }, peers);
+    }
+    // A server and one client connected to it.
+    bool StartWithClient(NetworkManager*& server, NetworkManager*& client, int32_t debugLevel = 0)
+    {
+        server = NewManager(debugLevel);
+        client = NewManager(debugLevel);
+        return server->InitializeServer(4, 0) == 0 && ConnectClient(server, client);
     }
     bool ConnectClient(NetworkManager* server, NetworkManager* client)
     {
@@ -206,14 +206,16 @@ protected:
         if (!peer.Peer().Connect("127.0.0.1", server->GetPort(), nullptr, 0))
             return false;
         RakNet::SystemAddress serverAddress;
-        if (!Run({server}, [&] {
-                for (const auto& entry : peer.received)
-                    if (!entry.second.empty() && entry.second[0] == RakNet::ID_CONNECTION_REQUEST_ACCEPTED) {
-                        serverAddress = entry.first;
-                        return true;
-                    }
-                return false;
-            }, {&peer}))
+        if (!Run({server},
+                 [&] {
+                     for (const auto& entry : peer.received)
+                         if (!entry.second.empty() && entry.second[0] == RakNet::ID_CONNECTION_REQUEST_ACCEPTED) {
+                             serverAddress = entry.first;
+                             return true;
+                         }
+                     return false;
+                 },
+                 {&peer}))
             return false;
         std::vector<uint8_t> bytes = RequestInit();
         peer.Peer().Send(reinterpret_cast<const char*>(bytes.data()), static_cast<uint32_t>(bytes.size()),
@@ -245,10 +247,8 @@ protected:
 
 TEST_F(NetworkViewTest, TransformStateReachesEveryPlayerAndUnchangedStateSendsNothing)
 {
-    NetworkManager* server = NewManager(2);
-    NetworkManager* client = NewManager(2);
-    ASSERT_EQ(server->InitializeServer(4, 0), 0);
-    ASSERT_TRUE(ConnectClient(server, client));
+    NetworkManager *server = nullptr, *client = nullptr;
+    ASSERT_TRUE(StartWithClient(server, client, 2));
     TypedLogCapture log;
 
     GameObject* owner = MakeObject(server);
@@ -264,7 +264,8 @@ TEST_F(NetworkViewTest, TransformStateReachesEveryPlayerAndUnchangedStateSendsNo
 
     EXPECT_EQ(sent->GetOwnerAddress(), server->GetInternalAddress());
     owner->GetTransform()->SetLocalPosition(Vector3f(1, 2, 3));
-    ASSERT_TRUE(Run({server, client}, [&] { return Near(copy->GetTransform()->GetLocalPosition(), Vector3f(1, 2, 3)); }));
+    ASSERT_TRUE(
+        Run({server, client}, [&] { return Near(copy->GetTransform()->GetLocalPosition(), Vector3f(1, 2, 3)); }));
     EXPECT_TRUE(log.Contains("Sending generic initial state update, broadcast on, view ID 'AllocatedID: 5'"));
 
     // Unchanged: no update goes out however many send times pass.
@@ -272,7 +273,8 @@ TEST_F(NetworkViewTest, TransformStateReachesEveryPlayerAndUnchangedStateSendsNo
     Frames({server, client}, 10);
     EXPECT_EQ(log.Count("Sending generic state update"), updates);
     owner->GetTransform()->SetLocalPosition(Vector3f(4, 5, 6));
-    ASSERT_TRUE(Run({server, client}, [&] { return Near(copy->GetTransform()->GetLocalPosition(), Vector3f(4, 5, 6)); }));
+    ASSERT_TRUE(
+        Run({server, client}, [&] { return Near(copy->GetTransform()->GetLocalPosition(), Vector3f(4, 5, 6)); }));
     EXPECT_GT(log.Count("Sending generic state update"), updates);
 
     // A new player still receives the full state of the unchanged view.
@@ -320,10 +322,8 @@ TEST_F(NetworkViewTest, StateReachesAClientInAnotherProcess)
 
 TEST_F(NetworkViewTest, UpdateBeforeInitialStateIsDroppedOnlyByReliableViews)
 {
-    NetworkManager* server = NewManager();
-    NetworkManager* client = NewManager();
-    ASSERT_EQ(server->InitializeServer(4, 0), 0);
-    ASSERT_TRUE(ConnectClient(server, client));
+    NetworkManager *server = nullptr, *client = nullptr;
+    ASSERT_TRUE(StartWithClient(server, client));
     GameObject* reliable = MakeObject(client);
     AddView(reliable, client, Allocated(7), 1, reliable->GetTransform());
     GameObject* unreliable = MakeObject(client);
@@ -365,13 +365,12 @@ TEST_F(NetworkViewTest, ScopeAndInitialStateBitsGrowOnDemand)
 
 TEST_F(NetworkViewTest, UnsupportedObservedKindLogsAndSendsNoUpdate)
 {
-    NetworkManager* server = NewManager(2);
-    NetworkManager* client = NewManager(2);
-    ASSERT_EQ(server->InitializeServer(4, 0), 0);
-    ASSERT_TRUE(ConnectClient(server, client));
+    NetworkManager *server = nullptr, *client = nullptr;
+    ASSERT_TRUE(StartWithClient(server, client, 2));
     TypedLogCapture log;
     GameObject* owner = MakeObject(server);
-    Component* renderer = static_cast<Component*>(CreateObjectByClassID(23, 0, kMemLabelBaseObject, kCreateAndRegister));
+    Component* renderer =
+        static_cast<Component*>(CreateObjectByClassID(23, 0, kMemLabelBaseObject, kCreateAndRegister));
     renderer->Reset();
     owner->AppendComponent(*renderer);
     AddView(owner, server, Allocated(5), 1, renderer);
@@ -384,13 +383,15 @@ TEST_F(NetworkViewTest, UnsupportedObservedKindLogsAndSendsNoUpdate)
 
 TEST_F(NetworkViewTest, BodyStateReachesTheOtherSide)
 {
-    IPhysics* previous = GetPhysicsInterface();
     RecordingPhysics physics;
-    SetPhysicsInterface(&physics);
-    NetworkManager* server = NewManager();
-    NetworkManager* client = NewManager();
-    ASSERT_EQ(server->InitializeServer(4, 0), 0);
-    ASSERT_TRUE(ConnectClient(server, client));
+    struct Installed
+    {
+        IPhysics* previous = GetPhysicsInterface();
+        explicit Installed(IPhysics* module) { SetPhysicsInterface(module); }
+        ~Installed() { SetPhysicsInterface(previous); }
+    } installed(&physics);
+    NetworkManager *server = nullptr, *client = nullptr;
+    ASSERT_TRUE(StartWithClient(server, client));
     GameObject* owner = MakeObject(server);
     StandInBody* body = New<StandInBody>();
     owner->AppendComponent(*body);
@@ -407,17 +408,14 @@ TEST_F(NetworkViewTest, BodyStateReachesTheOtherSide)
     const bool reached = Run({server, client}, [&] {
         return physics.states.count(copyBody) != 0 && Near(physics.states[copyBody].position, Vector3f(3, 4, 5));
     });
-    SetPhysicsInterface(previous);
     ASSERT_TRUE(reached);
     EXPECT_TRUE(Near(physics.states[copyBody].velocity, Vector3f(0, -1, 0)));
 }
 
 TEST_F(NetworkViewTest, ServerTakesStateOnlyFromTheOwnerAndFromEnabledGroups)
 {
-    NetworkManager* server = NewManager();
-    NetworkManager* client = NewManager();
-    ASSERT_EQ(server->InitializeServer(4, 0), 0);
-    ASSERT_TRUE(ConnectClient(server, client));
+    NetworkManager *server = nullptr, *client = nullptr;
+    ASSERT_TRUE(StartWithClient(server, client));
     GameObject* serverOwned = MakeObject(server);
     AddView(serverOwned, server, Allocated(5), 2, serverOwned->GetTransform());
     GameObject* clientOwned = MakeObject(server);
@@ -428,7 +426,8 @@ TEST_F(NetworkViewTest, ServerTakesStateOnlyFromTheOwnerAndFromEnabledGroups)
     Inject(*server, StateMessage(Allocated(5), ID_STATE_UPDATE, false, Vector3f(1, 0, 0)), from);
     Inject(*server, StateMessage(Allocated(100), ID_STATE_UPDATE, false, Vector3f(2, 0, 0)), from);
     Frame(server);
-    EXPECT_TRUE(log.Contains("State update for view ID AllocatedID: 5 from player 1, who does not own it, was ignored.", 0));
+    EXPECT_TRUE(
+        log.Contains("State update for view ID AllocatedID: 5 from player 1, who does not own it, was ignored.", 0));
     EXPECT_TRUE(Near(serverOwned->GetTransform()->GetLocalPosition(), Vector3f(0, 0, 0)));
     EXPECT_TRUE(Near(clientOwned->GetTransform()->GetLocalPosition(), Vector3f(2, 0, 0)));
 
@@ -436,8 +435,9 @@ TEST_F(NetworkViewTest, ServerTakesStateOnlyFromTheOwnerAndFromEnabledGroups)
     ASSERT_TRUE(server->SetReceivingEnabled(1, 0, false));
     Inject(*server, StateMessage(Allocated(100), ID_STATE_UPDATE, false, Vector3f(3, 0, 0)), from);
     Frame(server);
-    EXPECT_TRUE(log.Contains("Received state update for view 'AllocatedID: 100' and ignored it because the channel 0 is "
-                             "disabled."));
+    EXPECT_TRUE(
+        log.Contains("Received state update for view 'AllocatedID: 100' and ignored it because the channel 0 is "
+                     "disabled."));
     EXPECT_TRUE(Near(clientOwned->GetTransform()->GetLocalPosition(), Vector3f(2, 0, 0)));
 }
 
@@ -582,18 +582,38 @@ TEST_F(NetworkCallTest, CallsAreRoutedFoundAndDecoded)
     Case cases[] = {
         {"target 3 without a player runs on the server", "Hit", ints({41}, toServer), {first}, false, nullptr},
         {"target 3 for player 2 goes there only", "Hit", targeted(2), {}, true, nullptr},
-        {"the second script runs when the first fails", "Both", ints({41}, Header(Allocated(5), 0)), {first, second},
-         false, nullptr},
-        {"only the first script runs when it succeeds", "Once", ints({41}, Header(Allocated(5), 0)), {first}, false,
+        {"the second script runs when the first fails",
+         "Both",
+         ints({41}, Header(Allocated(5), 0)),
+         {first, second},
+         false,
          nullptr},
-        {"a double parameter is never invoked", "WithDouble", ints({41, 0, 0}, Header(Allocated(5), 0)), {}, false,
+        {"only the first script runs when it succeeds",
+         "Once",
+         ints({41}, Header(Allocated(5), 0)),
+         {first},
+         false,
+         nullptr},
+        {"a double parameter is never invoked",
+         "WithDouble",
+         ints({41, 0, 0}, Header(Allocated(5), 0)),
+         {},
+         false,
          "Failed to invoke arriving RPC method because the parameters didn't match the function declaration. "
          "'WithDouble' of 'TestScriptClass'."},
         {"an int array reads its raw bytes", "Ints", array, {first}, false, nullptr},
-        {"the message information takes no bits", "Info", ints({41, 42}, Header(Allocated(5), 0)), {first}, false,
+        {"the message information takes no bits",
+         "Info",
+         ints({41, 42}, Header(Allocated(5), 0)),
+         {first},
+         false,
          nullptr},
         {"a text array is refused", "Texts", texts, {}, false, "'Texts' of 'TestScriptClass'."},
-        {"a missing view ends the call", "Hit", ints({41}, Header(Allocated(9), 0)), {}, false,
+        {"a missing view ends the call",
+         "Hit",
+         ints({41}, Header(Allocated(9), 0)),
+         {},
+         false,
          "Could't invoke RPC function 'Hit' because the networkView 'AllocatedID: 9' doesn't exist"},
     };
     for (Case& c : cases) {
@@ -790,11 +810,17 @@ TEST_F(NetworkCallTest, NetworkInstantiateAndDestroy)
         const char* line;
     };
     const Case cases[] = {
-        {"a group the sender may not use", 3, {100, 101}, false,
+        {"a group the sender may not use",
+         3,
+         {100, 101},
+         false,
          "Network.Instantiate was ignored since the group of the network view is disabled."},
         {"ids of another player's batches", 0, {5, 6}, false, "view ID AllocatedID: 5 is not the sender's."},
         {"more ids than allowed", 0, std::vector<uint32_t>(65, 100), false, "with 65 view ids refused"},
-        {"two ids for three views", 0, {100, 101}, true,
+        {"two ids for three views",
+         0,
+         {100, 101},
+         true,
          "Network.Instantiate received non-matching number of view id's as contained in prefab"},
     };
     ASSERT_TRUE(server->SetReceivingEnabled(1, 3, false));
