@@ -19,6 +19,8 @@
 #include "Runtime/network/NetworkView.h"
 #include "Runtime/network/tests/NetworkTestSupport.h"
 #include "Runtime/physics/tests/NullPhysics.h"
+#include "Runtime/serialization/transfer/TransferUtility.h"
+#include "Runtime/serialization/typetree/TypeTree.h"
 
 extern char** environ;
 
@@ -439,6 +441,28 @@ TEST_F(NetworkViewTest, ServerTakesStateOnlyFromTheOwnerAndFromEnabledGroups)
         log.Contains("Received state update for view 'AllocatedID: 100' and ignored it because the channel 0 is "
                      "disabled."));
     EXPECT_TRUE(Near(clientOwned->GetTransform()->GetLocalPosition(), Vector3f(2, 0, 0)));
+}
+
+TEST_F(NetworkViewTest, StoredLayoutNamesItsFieldsInOrder)
+{
+    NetworkView* view = New<NetworkView>();
+    TypeTree tree;
+    GenerateTypeTree(*view, tree);
+    std::vector<std::string> fields;
+    for (TypeTreeIterator field = tree.Root().FirstChild(); !field.IsNull(); field = field.Next())
+        fields.push_back(std::string(field.Name()) + ":" + field.Type());
+    const std::vector<std::string> expected = {"m_GameObject:PPtr<GameObject>", "m_Enabled:UInt8",
+                                               "m_StateSynchronization:int", "m_Observed:PPtr<Component>",
+                                               "m_ViewID:NetworkViewID"};
+    EXPECT_EQ(fields, expected);
+    TypeTreeIterator id = tree.Root().FirstChild();
+    while (!id.IsNull() && std::string(id.Name()) != "m_ViewID")
+        id = id.Next();
+    ASSERT_FALSE(id.IsNull());
+    EXPECT_EQ(id.GetNode().m_MetaFlag & 16u, 16u);
+    EXPECT_STREQ(id.FirstChild().Name(), "m_ID");
+    EXPECT_STREQ(id.FirstChild().Next().Name(), "m_Type");
+    DestroySingleObject(view);
 }
 
 TEST_F(NetworkViewTest, SceneViewIDsAreAllocatedAboveTheHighestAndDuplicatesFixed)
