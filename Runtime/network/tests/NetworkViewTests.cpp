@@ -115,12 +115,32 @@ public:
         calls.push_back(call);
         return !static_cast<const Method*>(method.handle)->fails;
     }
-    bool SerializeScript(Component&, BitStream&, const NetworkMessageInfo&) override { return false; }
-    bool FindOnNetworkInstantiate(Component&, RPCMethod&) override { return false; }
+    // The script's state is one int.
+    bool SerializeScript(Component& script, BitStream& serializer, const NetworkMessageInfo&) override
+    {
+        int32_t value = states[&script];
+        serializer.Serializei(value);
+        if (serializer.IsReading() && serializer.IsOk())
+            states[&script] = value;
+        return true;
+    }
+    bool FindOnNetworkInstantiate(Component&, RPCMethod& method) override
+    {
+        if (!onNetworkInstantiate)
+            return false;
+        method.name = "OnNetworkInstantiate";
+        method.className = "TestScriptClass";
+        method.parameters = {RPCParameterType{kRPCParameterMessageInfo, kRPCParameterUnsupported}};
+        method.handle = &instantiateMethod;
+        return true;
+    }
     bool HasScriptInstance(Component&) override { return true; }
 
     std::map<std::pair<Component*, std::string>, Method> methods;
     std::vector<Call> calls;
+    std::map<Component*, int32_t> states;
+    bool onNetworkInstantiate = false;
+    Method instantiateMethod;
 };
 
 int32_t IntAt(const std::vector<uint8_t>& bytes, size_t index = 0)
@@ -412,6 +432,26 @@ TEST_F(NetworkViewTest, BodyStateReachesTheOtherSide)
     });
     ASSERT_TRUE(reached);
     EXPECT_TRUE(Near(physics.states[copyBody].velocity, Vector3f(0, -1, 0)));
+}
+
+TEST_F(NetworkViewTest, ScriptStateGoesThroughItsSerializeMethod)
+{
+    RecordingBridge bridge;
+    SetNetworkScriptBridge(&bridge);
+    NetworkManager *server = nullptr, *client = nullptr;
+    ASSERT_TRUE(StartWithClient(server, client));
+    GameObject* owner = MakeObject(server);
+    StandInScript* script = New<StandInScript>();
+    owner->AppendComponent(*script);
+    AddView(owner, server, Allocated(5), 1, script);
+    GameObject* copy = MakeObject(client);
+    StandInScript* copyScript = New<StandInScript>();
+    copy->AppendComponent(*copyScript);
+    AddView(copy, client, Allocated(5), 1, copyScript);
+    bridge.states[script] = 42;
+    EXPECT_TRUE(Run({server, client}, [&] { return bridge.states[copyScript] == 42; }));
+    bridge.states[script] = -7;
+    EXPECT_TRUE(Run({server, client}, [&] { return bridge.states[copyScript] == -7; }));
 }
 
 TEST_F(NetworkViewTest, ServerTakesStateOnlyFromTheOwnerAndFromEnabledGroups)
@@ -794,6 +834,8 @@ TEST_F(NetworkCallTest, NetworkInstantiateAndDestroy)
     // A prefab with three views, depth first: the root's, then its two children's.
     GameObject* prefab = MakeObject(nullptr);
     AddView(prefab, nullptr, NetworkViewID(), 0, prefab->GetTransform());
+    prefab->AppendComponent(*New<StandInScript>());
+    bridge.onNetworkInstantiate = true;
     GameObject* childA = MakeObject(nullptr, prefab->GetTransform());
     AddView(childA, nullptr, NetworkViewID(), 0, childA->GetTransform());
     GameObject* childB = MakeObject(nullptr, prefab->GetTransform());
@@ -872,6 +914,14 @@ TEST_F(NetworkCallTest, NetworkInstantiateAndDestroy)
                   Allocated(101));
         EXPECT_EQ(static_cast<NetworkView*>(last.FindComponentOfType(NetworkView::kClassID))->GetViewID(),
                   NetworkViewID());
+        // The copy's script heard of its creation: by player 1, no view id.
+        ASSERT_EQ(bridge.calls.size(), 1u);
+        EXPECT_EQ(bridge.calls[0].name, "OnNetworkInstantiate");
+        EXPECT_EQ(bridge.calls[0].script, clone.FindComponentOfType(StandInScript::kClassID));
+        NetworkMessageInfo info;
+        std::memcpy(static_cast<void*>(&info), bridge.calls[0].values[0].data(), sizeof(info));
+        EXPECT_EQ(info.sender, 1);
+        EXPECT_EQ(info.viewID, NetworkViewID());
     }
 
     // Destroy: a player may not destroy the server's view; a missing view of its own is
