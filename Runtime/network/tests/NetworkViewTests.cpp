@@ -454,6 +454,24 @@ TEST_F(NetworkViewTest, ScriptStateGoesThroughItsSerializeMethod)
     EXPECT_TRUE(Run({server, client}, [&] { return bridge.states[copyScript] == -7; }));
 }
 
+TEST_F(NetworkViewTest, ClientAsksTheServerToRemoveItsBufferedCalls)
+{
+    NetworkManager *server = nullptr, *client = nullptr;
+    ASSERT_TRUE(StartWithClient(server, client));
+    RakNet::BitStream bits;
+    Allocated(5).Write(bits);
+    server->AddRPCToBuffer("Hit", 0, Allocated(5), 0, bits);
+    server->AddRPCToBuffer("Hit", 1, Allocated(5), 0, bits);
+    server->AddRPCToBuffer("Hit", 1, Allocated(5), 2, bits);
+    TypedLogCapture log;
+    client->SetDebugLevel(1);
+    client->RemoveRPCs(1, NetworkViewID::GetUnassigned(), 1u);
+    EXPECT_TRUE(log.Contains("Sent remove RPCs player command to server"));
+    ASSERT_TRUE(Run({server, client}, [&] { return server->GetRPCBuffer().size() == 2; }));
+    EXPECT_EQ(server->GetRPCBuffer()[0].playerIndex, 0);
+    EXPECT_EQ(server->GetRPCBuffer()[1].group, 2u);
+}
+
 TEST_F(NetworkViewTest, ServerTakesStateOnlyFromTheOwnerAndFromEnabledGroups)
 {
     NetworkManager *server = nullptr, *client = nullptr;
