@@ -472,6 +472,32 @@ TEST_F(NetworkViewTest, ClientAsksTheServerToRemoveItsBufferedCalls)
     EXPECT_EQ(server->GetRPCBuffer()[1].group, 2u);
 }
 
+TEST_F(NetworkViewTest, ClientSendsOnlyTheStateOfItsOwnViews)
+{
+    NetworkManager *server = nullptr, *client = nullptr;
+    ASSERT_TRUE(StartWithClient(server, client, 2));
+    GameObject* mine = MakeObject(client);
+    NetworkView* own = AddView(mine, client, Allocated(100), 1, mine->GetTransform());
+    GameObject* theirs = MakeObject(client);
+    AddView(theirs, client, Allocated(5), 1, theirs->GetTransform());
+    GameObject* mineOnServer = MakeObject(server);
+    AddView(mineOnServer, server, Allocated(100), 1, mineOnServer->GetTransform());
+    GameObject* theirsOnServer = MakeObject(server);
+    AddView(theirsOnServer, server, Allocated(5), 1, theirsOnServer->GetTransform());
+    EXPECT_EQ(own->GetOwnerAddress(), client->GetInternalAddress());
+
+    TypedLogCapture log;
+    mine->GetTransform()->SetLocalPosition(Vector3f(1, 0, 0));
+    theirs->GetTransform()->SetLocalPosition(Vector3f(2, 0, 0));
+    ASSERT_TRUE(Run({server, client},
+                    [&] { return Near(mineOnServer->GetTransform()->GetLocalPosition(), Vector3f(1, 0, 0)); }));
+    Frames({server, client}, 5);
+    EXPECT_TRUE(Near(theirsOnServer->GetTransform()->GetLocalPosition(), Vector3f(0, 0, 0)));
+    EXPECT_TRUE(log.Contains("Sending generic initial state update, broadcast off, view ID 'AllocatedID: 100'"));
+    // The server's state of its own view overrides the client's local move.
+    EXPECT_TRUE(Near(theirs->GetTransform()->GetLocalPosition(), Vector3f(0, 0, 0)));
+}
+
 TEST_F(NetworkViewTest, ServerTakesStateOnlyFromTheOwnerAndFromEnabledGroups)
 {
     NetworkManager *server = nullptr, *client = nullptr;
