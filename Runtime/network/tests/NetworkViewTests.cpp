@@ -252,6 +252,15 @@ protected:
         }
         return server->GetConnectionCount() == before + 1;
     }
+    // A GameObject under manager with a new T and a view (id, reliable) that observes it.
+    template <class T> T* ObservedComponent(NetworkManager* manager, uint32_t id)
+    {
+        GameObject* object = MakeObject(manager);
+        T* component = New<T>();
+        object->AppendComponent(*component);
+        AddView(object, manager, Allocated(id), 1, component);
+        return component;
+    }
     // A state message as an owner's view would build it, from a view outside any manager.
     std::vector<uint8_t> StateMessage(const NetworkViewID& id, uint8_t messageID, bool delta, const Vector3f& position)
     {
@@ -414,14 +423,8 @@ TEST_F(NetworkViewTest, BodyStateReachesTheOtherSide)
     } installed(&physics);
     NetworkManager *server = nullptr, *client = nullptr;
     ASSERT_TRUE(StartWithClient(server, client));
-    GameObject* owner = MakeObject(server);
-    StandInBody* body = New<StandInBody>();
-    owner->AppendComponent(*body);
-    AddView(owner, server, Allocated(5), 1, body);
-    GameObject* copy = MakeObject(client);
-    StandInBody* copyBody = New<StandInBody>();
-    copy->AppendComponent(*copyBody);
-    AddView(copy, client, Allocated(5), 1, copyBody);
+    StandInBody* body = ObservedComponent<StandInBody>(server, 5);
+    StandInBody* copyBody = ObservedComponent<StandInBody>(client, 5);
 
     RigidbodyState state;
     state.position = Vector3f(3, 4, 5);
@@ -440,14 +443,8 @@ TEST_F(NetworkViewTest, ScriptStateGoesThroughItsSerializeMethod)
     SetNetworkScriptBridge(&bridge);
     NetworkManager *server = nullptr, *client = nullptr;
     ASSERT_TRUE(StartWithClient(server, client));
-    GameObject* owner = MakeObject(server);
-    StandInScript* script = New<StandInScript>();
-    owner->AppendComponent(*script);
-    AddView(owner, server, Allocated(5), 1, script);
-    GameObject* copy = MakeObject(client);
-    StandInScript* copyScript = New<StandInScript>();
-    copy->AppendComponent(*copyScript);
-    AddView(copy, client, Allocated(5), 1, copyScript);
+    StandInScript* script = ObservedComponent<StandInScript>(server, 5);
+    StandInScript* copyScript = ObservedComponent<StandInScript>(client, 5);
     bridge.states[script] = 42;
     EXPECT_TRUE(Run({server, client}, [&] { return bridge.states[copyScript] == 42; }));
     bridge.states[script] = -7;
