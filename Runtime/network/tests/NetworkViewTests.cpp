@@ -106,6 +106,16 @@ public:
             case kRPCParameterString:
                 size = argument.count;
                 break;
+            case kRPCParameterBool:
+                size = 1;
+                break;
+            case kRPCParameterNetworkViewID:
+            case kRPCParameterVector3:
+                size = 12;
+                break;
+            case kRPCParameterQuaternion:
+                size = 16;
+                break;
             default:
                 break;
             }
@@ -779,6 +789,58 @@ TEST_F(NetworkCallTest, CallsAreRoutedFoundAndDecoded)
     EXPECT_TRUE(Calls(b, "Grouped").empty());
     EXPECT_TRUE(server->GetRPCBuffer().empty());
     EXPECT_TRUE(log.Contains("RPC Grouped is ignored since the group of the network view is disabled."));
+}
+
+TEST_F(NetworkCallTest, EveryScalarKindIsDecodedInOrder)
+{
+    bridge.methods[{first, "All"}] = RecordingBridge::Method{
+        {Kind(kRPCParameterBool), Kind(kRPCParameterFloat), Kind(kRPCParameterString), Kind(kRPCParameterNetworkViewID),
+         Kind(kRPCParameterVector3), Kind(kRPCParameterQuaternion), Kind(kRPCParameterNetworkPlayer)},
+        false};
+    RakNet::BitStream bits = Header(Allocated(5), 0);
+    BitStream writer(&bits, false);
+    bool flag = true;
+    float number = 2.5f;
+    std::string text = "hello";
+    NetworkViewID id = Scene(12);
+    Vector3f vector(1, 2, 3);
+    Quaternionf rotation(0, 0, 1, 0);
+    int32_t player = 2;
+    writer.Serializeb(flag);
+    writer.Serializef(number, 0.0f);
+    writer.Serialize(text);
+    writer.Serializen(id);
+    writer.Serializev(vector, 0.0f);
+    writer.Serializeq(rotation, 0.0f);
+    writer.Serializei(player);
+    Deliver("All", bits, fromA);
+    ASSERT_EQ(bridge.calls.size(), 1u);
+    const std::vector<std::vector<uint8_t>>& values = bridge.calls[0].values;
+    ASSERT_EQ(values.size(), 7u);
+    EXPECT_EQ(values[0][0], 1);
+    float decodedNumber = 0;
+    std::memcpy(&decodedNumber, values[1].data(), 4);
+    EXPECT_EQ(decodedNumber, 2.5f);
+    EXPECT_EQ(std::string(values[2].begin(), values[2].end()), "hello");
+    NetworkViewID decodedID;
+    std::memcpy(static_cast<void*>(&decodedID), values[3].data(), 12);
+    EXPECT_EQ(decodedID, Scene(12));
+    Vector3f decodedVector;
+    std::memcpy(static_cast<void*>(&decodedVector), values[4].data(), 12);
+    EXPECT_TRUE(Near(decodedVector, vector));
+    Quaternionf decodedRotation;
+    std::memcpy(static_cast<void*>(&decodedRotation), values[5].data(), 16);
+    EXPECT_EQ(decodedRotation.z, 1.0f);
+    EXPECT_EQ(IntAt(values[6]), 2);
+
+    // The same call cut short before its last values: the method is not invoked.
+    bridge.calls.clear();
+    RakNet::BitStream cut;
+    cut.WriteBits(bits.GetData(), bits.GetNumberOfBitsUsed() - 200, false);
+    TypedLogCapture log;
+    Deliver("All", cut, fromA);
+    EXPECT_TRUE(bridge.calls.empty());
+    EXPECT_TRUE(log.Contains("'All' of 'TestScriptClass'.", 0));
 }
 
 TEST_F(NetworkCallTest, BufferedCallsReachLaterPlayersUntilRemoved)
