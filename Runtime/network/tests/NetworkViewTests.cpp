@@ -571,6 +571,14 @@ TEST_F(NetworkViewTest, SceneViewIDsAreAllocatedAboveTheHighestAndDuplicatesFixe
     b->SetViewID(Scene(9));
     EXPECT_EQ(manager->ValidSceneViewID(a, Scene(3)), Scene(3));
     EXPECT_EQ(manager->AllocateSceneViewID(), Scene(10));
+
+    // Woken with a level, a scene id takes the manager's level prefix; an allocated id not.
+    manager->SetLevelPrefix(7);
+    b->AwakeAfterLoad(1);
+    EXPECT_EQ(b->GetViewID().levelPrefix, 7u);
+    a->SetViewID(Allocated(3));
+    a->AwakeAfterLoad(1);
+    EXPECT_EQ(a->GetViewID(), Allocated(3));
 }
 
 // A server with two loopback players (A is player 1, B player 2) and a view with id 5 and
