@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
+#include <cstring>
 
 #include "Platform/raknet/RakPeerInterface.h"
 #include "Runtime/foundation/log/LogAssert.h"
@@ -43,6 +44,13 @@ std::vector<NetworkManager*>& LiveManagers()
     return s_Managers;
 }
 
+// The scripts' call names with their handler, registered with every manager's kit.
+std::vector<std::pair<std::string, void (*)(RakNet::RPCParameters*)>>& ScriptRPCNames()
+{
+    static std::vector<std::pair<std::string, void (*)(RakNet::RPCParameters*)>> s_Names;
+    return s_Names;
+}
+
 void Unlink(std::vector<NetworkViewLink*>& list, NetworkViewLink& view)
 {
     list.erase(std::remove(list.begin(), list.end(), &view), list.end());
@@ -76,6 +84,10 @@ NetworkManager::NetworkManager(MemoryLabel label, CreationMode mode) : GlobalGam
     m_PeerType = kDisconnected;
     RegisterRPC("__RPCReceiveViewIDBatch", &NetworkManager::RPCReceiveViewIDBatch);
     RegisterRPC("__RPCRequestViewIDBatch", &NetworkManager::RPCRequestViewIDBatch);
+    RegisterRPC("__RPCNetworkInstantiate", &NetworkManager::RPCNetworkInstantiate);
+    RegisterRPC("__RPCNetworkDestroy", &NetworkManager::RPCNetworkDestroy);
+    for (const auto& entry : ScriptRPCNames())
+        RegisterRPC(entry.first.c_str(), entry.second);
     m_Peer->SetOccasionalPing(true);
     m_NatPunchthroughAttached = false;
     m_MinimumAllocatableViewIDs = 100;
@@ -105,6 +117,27 @@ NetworkManager::~NetworkManager()
         delete entry.parameters;
     std::vector<NetworkManager*>& live = LiveManagers();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+bool NetworkManager::IsLive(const NetworkManager* manager)
+{
+    const std::vector<NetworkManager*>& live = LiveManagers();
+    return manager != nullptr && std::find(live.begin(), live.end(), manager) != live.end();
+}
+
+void NetworkManager::RegisterScriptRPC(const char* name, void (*handler)(RakNet::RPCParameters*))
+{
+    // A script method may not take over a built-in call's name.
+    if (name == nullptr || handler == nullptr || std::strncmp(name, "__RPC", 5) == 0)
+        return;
+    std::vector<std::pair<std::string, void (*)(RakNet::RPCParameters*)>>& names = ScriptRPCNames();
+    for (const auto& entry : names) {
+        if (entry.first == name)
+            return;
+    }
+    names.emplace_back(name, handler);
+    for (NetworkManager* manager : LiveManagers())
+        manager->RegisterRPC(name, handler);
 }
 
 NetworkManager* NetworkManager::FromPeer(RakNet::RakPeerInterface* peer)
@@ -283,6 +316,7 @@ void NetworkManager::Disconnect(int32_t timeoutMS, bool resetParameters)
     for (RPCBufferEntry& entry : m_RPCBuffer)
         delete entry.parameters;
     m_RPCBuffer.clear();
+    m_RPCBufferFullLogged = false;
     m_ServerAddress = RakNet::UNASSIGNED_SYSTEM_ADDRESS;
     m_ServerPassword.clear();
     m_PlayerID = -1;
@@ -454,7 +488,8 @@ bool NetworkManager::SetSendingEnabled(int32_t playerIndex, uint32_t group, bool
 
 bool NetworkManager::WasViewIdAllocatedByMe(const NetworkViewID& viewID) const
 {
-    return m_ViewIDAllocator.FindOwner(viewID) == m_PlayerID;
+    // A peer without a player id (not connected) owns no id, not even the unknown ones.
+    return m_PlayerID != -1 && m_ViewIDAllocator.FindOwner(viewID) == m_PlayerID;
 }
 
 int32_t NetworkManager::GetOwnerOfViewID(const NetworkViewID& viewID) const
@@ -480,6 +515,40 @@ void NetworkManager::AddView(NetworkViewLink& view)
 {
     Unlink(m_AllSources, view);
     m_AllSources.push_back(&view);
+}
+
+void NetworkManager::RemoveFromUpdateLists(NetworkViewLink& view)
+{
+    Unlink(m_Sources, view);
+    Unlink(m_NonSyncSources, view);
+}
+
+NetworkViewID NetworkManager::AllocateSceneViewID() const
+{
+    uint32_t highest = 0;
+    for (const NetworkViewLink* view : m_AllSources) {
+        const NetworkViewID id = view->GetViewID();
+        if (id.type == 1)
+            highest = std::max(highest, id.id);
+    }
+    NetworkViewID result;
+    result.SetSceneID(highest + 1);
+    return result;
+}
+
+NetworkViewID NetworkManager::ValidSceneViewID(const NetworkViewLink* view, const NetworkViewID& candidate) const
+{
+    bool valid = candidate.type == 1 && candidate.id != 0;
+    for (const std::vector<NetworkViewLink*>* list : {&m_Sources, &m_NonSyncSources}) {
+        for (const NetworkViewLink* other : *list) {
+            if (valid && other != view && other->GetViewID() == candidate)
+                valid = false;
+        }
+    }
+    if (valid)
+        return candidate;
+    LogFormat("Fixing invalid scene view ID %s", candidate.ToString().c_str());
+    return AllocateSceneViewID();
 }
 
 void NetworkManager::RemoveView(NetworkViewLink& view)
@@ -523,17 +592,20 @@ int32_t NetworkManager::AllocateInitIndex()
 
 void NetworkManager::SendBufferedRPCs(const NetworkPlayerRecord& player)
 {
+    const RakNet::RakNetTime now = GetTime();
     for (const RPCBufferEntry& entry : m_RPCBuffer) {
         if (entry.parameters == nullptr || entry.group >= 32 || (player.sendingGroups & (1u << entry.group)) == 0)
             continue;
         const char* bits = reinterpret_cast<const char*>(entry.parameters->GetData());
         const uint32_t bitLength = entry.parameters->GetNumberOfBitsUsed();
-        if (player.relayed)
-            m_Peer->RPC(entry.name.c_str(), bits, bitLength, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0,
-                        m_ProxyAddress, false, nullptr, ID_RELAY_TO_CLIENT, player.address);
-        else
-            m_Peer->RPC(entry.name.c_str(), bits, bitLength, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0,
-                        player.address, false, nullptr);
+        if (player.relayed) {
+            if (!m_Peer->RPC(entry.name.c_str(), bits, bitLength, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0,
+                             m_ProxyAddress, false, &now, ID_RELAY_TO_CLIENT, player.address))
+                ErrorString("Couldn't send buffered RPCs to proxied client");
+        } else if (!m_Peer->RPC(entry.name.c_str(), bits, bitLength, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0,
+                                player.address, false, &now)) {
+            ErrorString("Couldn't send buffered RPCs to client");
+        }
     }
 }
 

@@ -30,6 +30,8 @@ struct RPCParameters;
 } // namespace RakNet
 class ConnectionTester;
 class NetworkViewLink;
+class Object;
+class Transform;
 
 // The 128-bit asset identifier, compared as four unsigned words in order.
 struct NetworkAssetGUID
@@ -203,10 +205,57 @@ public:
     void AddUnsynchronizedView(NetworkViewLink& view);
     void AddView(NetworkViewLink& view);
     void RemoveView(NetworkViewLink& view);
+    // Leaves the synchronized and unsynchronized lists only.
+    void RemoveFromUpdateLists(NetworkViewLink& view);
     NetworkViewLink* ViewIDToNetworkView(const NetworkViewID& viewID) const;
 
+    // Scene ids: one above the highest scene id of the awake views; the candidate when it is
+    // a scene id other than 0 that no other listed view holds, else a new one.
+    NetworkViewID AllocateSceneViewID() const;
+    NetworkViewID ValidSceneViewID(const NetworkViewLink* view, const NetworkViewID& candidate) const;
+
     void RegisterRPC(const char* name, void (*handler)(RakNet::RPCParameters*));
+    // A script call name: registered with every live manager's kit now and with every
+    // manager made later.
+    static void RegisterScriptRPC(const char* name, void (*handler)(RakNet::RPCParameters*));
     const std::vector<RPCBufferEntry>& GetRPCBuffer() const { return m_RPCBuffer; }
+    // Calls beyond this many are run and relayed but not kept for later joiners.
+    static constexpr size_t kMaxBufferedRPCs = 4096;
+    // At most this many view ids per network instantiation.
+    static constexpr int32_t kMaxInstantiateViewIDs = 64;
+
+    // Sends a message to one player, through the relay proxy for a relayed one; the texts
+    // are the failure lines and the relay log line (with the destination).
+    bool SendMessageToPlayer(const NetworkPlayerRecord& player, const RakNet::BitStream& stream,
+                             RakNet::PacketReliability reliability, const char* relayFailure, const char* failure,
+                             const char* relayLine, int32_t context);
+
+    // The server's routing of calls (timestamp 0: none).
+    void RelayRPC(const char* name, uint8_t mode, const NetworkViewID& viewID, uint32_t group,
+                  RakNet::RakNetTime timestamp, const RakNet::SystemAddress& sender, const RakNet::BitStream& bits);
+    void SendRPCToOthers(const char* name, const RakNet::BitStream& bits, RakNet::PacketPriority priority,
+                         const RakNet::SystemAddress& excluded, const RakNet::RakNetTime* timestamp, uint32_t group);
+    void SendRPCToPlayer(const char* name, const RakNet::BitStream& bits, int32_t playerIndex);
+    void AddRPCToBuffer(const char* name, int32_t playerIndex, const NetworkViewID& viewID, uint32_t group,
+                        const RakNet::BitStream& bits);
+    // Server: removes the buffered calls that match (player -1 and the unassigned view id
+    // match any); a client asks the server to do so.
+    void RemoveRPCs(int32_t playerIndex, const NetworkViewID& viewID, uint32_t groupMask);
+
+    // Network instantiation: the object made from the call's bits (null when none was).
+    // refused is set when the sender may not instantiate with these ids.
+    Object* NetworkInstantiate(RakNet::BitStream& bits, const RakNet::SystemAddress& sender,
+                               RakNet::RakNetTime timestamp, bool& refused);
+    // Depth first from transform: each NetworkView takes the next id; remaining ends at 0
+    // when the counts matched (-1 when ids ran out).
+    void AssignViewIDs(Transform& transform, const NetworkViewID* ids, int32_t& next, int32_t& remaining);
+    void SendOnNetworkInstantiate(Transform& transform, const RakNet::SystemAddress& sender,
+                                  RakNet::RakNetTime timestamp);
+    static void RPCNetworkInstantiate(RakNet::RPCParameters* parameters);
+    static void RPCNetworkDestroy(RakNet::RPCParameters* parameters);
+
+    static bool IsLive(const NetworkManager* manager);
+    static NetworkManager* FromPeer(RakNet::RakPeerInterface* peer);
 
     // Prefabs that may be instantiated over the network, and the prefab-to-GUID map
     // rebuilt on load.
@@ -242,7 +291,7 @@ private:
     bool ResolveProxyAddress();
     void WriteRelayHeader(RakNet::BitStream& stream, const RakNet::SystemAddress& destination) const;
     void SendToAllNoArgument(int32_t messageIndex);
-    static NetworkManager* FromPeer(RakNet::RakPeerInterface* peer);
+    void HandleRemoveRPCsRequest();
 
     bool m_MessageQueueRunning = true;
     float m_Sendrate = 15.0f;
@@ -259,6 +308,7 @@ private:
     std::string m_ServerPassword;
     RakNet::RakNetGUID m_NATTarget;
     std::vector<RPCBufferEntry> m_RPCBuffer;
+    bool m_RPCBufferFullLogged = false;
     std::vector<NetworkViewLink*> m_Sources;
     std::vector<NetworkViewLink*> m_NonSyncSources;
     std::vector<NetworkViewLink*> m_AllSources;

@@ -104,7 +104,8 @@ void NetworkManager::ProcessPacket(uint8_t messageID)
         HandleServerInit();
         break;
     case ID_REMOVE_RPCS:
-        // Removal of buffered calls belongs to the call buffer's code.
+        m_BitStream = RakNet::BitStream(packet.data, packet.length);
+        HandleRemoveRPCsRequest();
         break;
     case ID_REQUEST_CLIENT_INIT:
         // The request follows its id, after the timestamp when one leads.
@@ -398,6 +399,11 @@ void NetworkManager::HandleStateUpdate(const RakNet::SystemAddress& sender)
                            m_Packet->systemAddress.ToString().c_str());
             return;
         }
+    } else if (IsServer() && player->playerIndex != GetOwnerOfViewID(viewID)) {
+        // Only the owner of a view may move it; anyone else's state would overwrite it.
+        NetworkMessage(kNetworkError, "State update for view ID %s from player %d, who does not own it, was ignored.",
+                       viewID.ToString().c_str(), player->playerIndex);
+        return;
     }
     view->OnStateUpdate(m_BitStream, info, id);
 }

@@ -37,3 +37,8 @@ VORLA_MODULE_SLOT(INetworkTransport, GetNetworkTransportInterface, SetNetworkTra
 VORLA_MODULE_SLOT(IVRModule, GetVRModuleInterface, SetVRModuleInterface, s_VRModule)
 
 #undef VORLA_MODULE_SLOT
+
+ILegacyAnimation* GetLegacyAnimationInterface()
+{
+    return nullptr;
+}

@@ -6,6 +6,7 @@
 class IAnimation;
 class IEnlighten;
 class IIMGUI;
+class ILegacyAnimation;
 class IPhysics2D;
 class IPhysics;
 class IRaycast;
@@ -48,3 +49,7 @@ void SetNetworkTransportInterface(INetworkTransport* module);
 // A VR module would install itself here; none exists in this player.
 IVRModule* GetVRModuleInterface();
 void SetVRModuleInterface(IVRModule* module);
+
+// The legacy animation module (animation states a network view keeps in step); the system
+// has none, so this is always null.
+ILegacyAnimation* GetLegacyAnimationInterface();

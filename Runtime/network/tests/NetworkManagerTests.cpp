@@ -6,7 +6,6 @@
 
 #include <algorithm>
 
-#include "Platform/raknet/StringCompressor.h"
 #include "Platform/raknet/tests/LoopbackServices.h"
 #include "Runtime/network/NetworkViewLink.h"
 #include "Runtime/network/tests/NetworkTestSupport.h"
@@ -14,24 +13,6 @@
 #include "Runtime/player/input/InputManager.h"
 
 namespace {
-
-std::vector<uint8_t> RequestInit()
-{
-    RakNet::BitStream stream;
-    stream.Write(static_cast<uint8_t>(ID_REQUEST_CLIENT_INIT));
-    stream.Write(static_cast<int32_t>(1));
-    return Bytes(stream);
-}
-
-std::vector<uint8_t> CallPacket(const char* name, const RakNet::BitStream& parameters)
-{
-    RakNet::BitStream stream;
-    stream.Write(static_cast<uint8_t>(RakNet::ID_RPC));
-    RakNet::StringCompressor::Instance()->EncodeString(name, 256, &stream);
-    stream.Write(parameters.GetNumberOfBitsUsed());
-    stream.WriteBits(parameters.GetData(), parameters.GetNumberOfBitsUsed(), false);
-    return Bytes(stream);
-}
 
 void WriteRelayedHeader(RakNet::BitStream& stream, uint8_t id, const RakNet::SystemAddress& client)
 {
@@ -47,8 +28,9 @@ class CountingView : public NetworkViewLink
 public:
     NetworkViewID GetViewID() const override
     {
+        // An id of the first client's batches.
         NetworkViewID id;
-        id.SetAllocatedID(5);
+        id.SetAllocatedID(100);
         return id;
     }
     uint32_t GetGroup() const override { return 0; }
@@ -621,11 +603,11 @@ TEST_F(NetworkManagerTest, StateUpdatesAreRoutedByViewIDAndGroup)
         const char* expected;
     };
     const Case cases[] = {
-        {"from the player", update(5, false), player, true, 1, nullptr},
-        {"with a timestamp", update(5, true), player, true, 2, nullptr},
-        {"for a view nobody has", update(6, false), player, true, 2, "but the NetworkView doesn't exist"},
-        {"from a stranger", update(5, false), Address("10.0.0.2:1000"), true, 2, "because the channel 0 is disabled"},
-        {"with the group disabled", update(5, false), player, false, 2, "because the channel 0 is disabled"},
+        {"from the player", update(100, false), player, true, 1, nullptr},
+        {"with a timestamp", update(100, true), player, true, 2, nullptr},
+        {"for a view nobody has", update(101, false), player, true, 2, "but the NetworkView doesn't exist"},
+        {"from a stranger", update(100, false), Address("10.0.0.2:1000"), true, 2, "because the channel 0 is disabled"},
+        {"with the group disabled", update(100, false), player, false, 2, "because the channel 0 is disabled"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

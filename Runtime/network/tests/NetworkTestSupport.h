@@ -6,14 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Platform/raknet/BitStream.h"
 #include "Platform/raknet/RakPeerInterface.h"
+#include "Platform/raknet/StringCompressor.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/network/NetworkManager.h"
+#include "Runtime/objects/behaviour/Behaviour.h"
 #include "Runtime/objects/delayed/DelayedCallManager.h"
 #include "Runtime/objects/gameobject/Component.h"
 #include "Runtime/objects/gameobject/GameObject.h"
@@ -38,9 +41,38 @@ public:
     TestNetworkReceiver(MemoryLabel label, CreationMode mode) : Component(label, mode) {}
     static std::vector<NetworkNotification> s_Received;
     static NetworkManager* s_CurrentManager;
+    // Called with each notification's name as it arrives (null: none).
+    static inline std::function<void(const std::string&)> s_OnNotification;
+};
+
+// Stand-ins of a rigid body and of a script component, which the network views treat by
+// class id.
+class StandInBody : public Component
+{
+    VORLA_OBJECT_CLASS(StandInBody, Component, 54)
+
+public:
+    StandInBody(MemoryLabel label, CreationMode mode) : Component(label, mode) {}
+};
+
+class StandInScript : public Behaviour
+{
+    VORLA_OBJECT_CLASS(StandInScript, Behaviour, 114)
+
+public:
+    StandInScript(MemoryLabel label, CreationMode mode) : Behaviour(label, mode) {}
+
+protected:
+    void JoinUpdateManager() override {}
+    void LeaveUpdateManager() override {}
 };
 
 void RegisterNetworkTestClasses();
+
+// The program's mode that runs a network view client for a parent test:
+// "<program> --network-view-client <server port>"; -1 in any other mode.
+inline constexpr const char* kNetworkViewClientMode = "--network-view-client";
+int RunNetworkViewClient(int argc, char** argv);
 void RegisterNetworkTestHandlers();
 
 struct CapturedLine
@@ -104,10 +136,10 @@ public:
 
     RakNet::RakPeerInterface& Peer() { return *m_Peer; }
     RakNet::SystemAddress Address() const { return m_Peer->GetInternalID(); }
-    // Keeps every packet received so far.
+    // Keeps every packet received so far, calls included.
     void Pump()
     {
-        while (RakNet::Packet* packet = m_Peer->Receive()) {
+        while (RakNet::Packet* packet = m_Peer->ReceiveIgnoreRPC()) {
             received.push_back(
                 {packet->systemAddress, std::vector<uint8_t>(packet->data, packet->data + packet->length)});
             m_Peer->DeallocatePacket(packet);
@@ -200,12 +232,13 @@ protected:
         TestNetworkReceiver::s_CurrentManager = nullptr;
     }
     // Frames of every manager (and pumps of the loopback peers) until done() holds, at
-    // most about four seconds.
+    // most about four seconds; the real clock's stand-in moves clockStep seconds a frame.
     template <class Done>
     bool RunUntil(std::initializer_list<NetworkManager*> managers, Done done,
-                  std::initializer_list<LoopbackPeer*> peers = {})
+                  std::initializer_list<LoopbackPeer*> peers = {}, double clockStep = 0.0)
     {
         for (int i = 0; i < 2000; ++i) {
+            gNetworkTestNow += clockStep;
             for (NetworkManager* manager : managers)
                 Frame(manager);
             for (LoopbackPeer* peer : peers)
@@ -249,4 +282,51 @@ inline RakNet::SystemAddress Address(const char* text)
 inline std::vector<uint8_t> Bytes(const RakNet::BitStream& stream)
 {
     return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed());
+}
+
+inline std::vector<uint8_t> RequestInit()
+{
+    RakNet::BitStream stream;
+    stream.Write(static_cast<uint8_t>(ID_REQUEST_CLIENT_INIT));
+    stream.Write(static_cast<int32_t>(1));
+    return Bytes(stream);
+}
+
+// A kit call packet as a peer sends it.
+inline std::vector<uint8_t> CallPacket(const char* name, const RakNet::BitStream& parameters)
+{
+    RakNet::BitStream stream;
+    stream.Write(static_cast<uint8_t>(RakNet::ID_RPC));
+    RakNet::StringCompressor::Instance()->EncodeString(name, 256, &stream);
+    stream.Write(parameters.GetNumberOfBitsUsed());
+    stream.WriteBits(parameters.GetData(), parameters.GetNumberOfBitsUsed(), false);
+    return Bytes(stream);
+}
+
+// A received call packet taken apart: the name, the timestamp (0 without one) and the bits.
+struct ReceivedCall
+{
+    std::string name;
+    RakNet::RakNetTime timestamp = 0;
+    RakNet::BitStream bits;
+};
+
+inline bool ParseCallPacket(const std::vector<uint8_t>& packet, ReceivedCall& out)
+{
+    RakNet::BitStream stream(packet.data(), packet.size());
+    uint8_t id = 0;
+    if (!stream.Read(id))
+        return false;
+    if (id == RakNet::ID_TIMESTAMP && !(stream.Read(out.timestamp) && stream.Read(id)))
+        return false;
+    uint32_t bits = 0;
+    if (id != RakNet::ID_RPC || !RakNet::StringCompressor::Instance()->DecodeString(&out.name, 256, &stream) ||
+        !stream.Read(bits))
+        return false;
+    std::vector<uint8_t> data((bits + 7) / 8 + 1, 0);
+    if (bits > 0 && !stream.ReadBits(data.data(), bits, false))
+        return false;
+    out.bits = RakNet::BitStream();
+    out.bits.WriteBits(data.data(), bits, false);
+    return true;
 }

@@ -8,6 +8,8 @@
 #include "Runtime/testing/TestProgram.h"
 
 VORLA_IMPLEMENT_OBJECT_CLASS(TestNetworkReceiver)
+VORLA_IMPLEMENT_OBJECT_CLASS(StandInBody)
+VORLA_IMPLEMENT_OBJECT_CLASS(StandInScript)
 
 std::vector<NetworkNotification> TestNetworkReceiver::s_Received;
 NetworkManager* TestNetworkReceiver::s_CurrentManager = nullptr;
@@ -20,6 +22,8 @@ void Record(Object*, int messageID, MessagePayload* data)
         {GetMessageSupportTable()->GetMessageName(messageID),
          data != nullptr && data->type == kMessageParameterInt ? data->intValue : 0,
          TestNetworkReceiver::s_CurrentManager});
+    if (TestNetworkReceiver::s_OnNotification)
+        TestNetworkReceiver::s_OnNotification(GetMessageSupportTable()->GetMessageName(messageID));
 }
 
 } // namespace
@@ -34,9 +38,12 @@ void RegisterNetworkTestHandlers()
 void RegisterNetworkTestClasses()
 {
     RegisterClassID(TestNetworkReceiver::kClassID, &TestNetworkReceiver::RegisterTypeOnce, nullptr, nullptr, nullptr);
+    RegisterClassID(StandInBody::kClassID, &StandInBody::RegisterTypeOnce, nullptr, nullptr, nullptr);
+    RegisterClassID(StandInScript::kClassID, &StandInScript::RegisterTypeOnce, nullptr, nullptr, nullptr);
 }
 
 VORLA_TEST_PROGRAM({.startup = TestStartup::kObjectModel,
                     .finishMessages = true,
                     .registerClasses = &RegisterNetworkTestClasses,
-                    .registriesOpen = &RegisterNetworkTestHandlers});
+                    .registriesOpen = &RegisterNetworkTestHandlers,
+                    .afterStart = &RunNetworkViewClient});
