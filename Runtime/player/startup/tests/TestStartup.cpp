@@ -34,7 +34,7 @@ extern char** environ;
 
 StartupState gStartup;
 const int kStoredStackTraceTypes[6] = {2, 0, 1, 2, 0, 1};
-const int kFilledSlots[6] = {0, 1, 6, 10, 12, 19};
+const int kFilledSlots[6] = {0, 1, 2, 10, 12, 19};
 
 namespace {
 
@@ -123,7 +123,7 @@ int StartPlayer(int argc, char** argv)
     PlayerLoopCallbacks& hooks = GetPlayerLoopCallbacks();
     hooks.slots[0] = &CountHook<0>;
     hooks.slots[1] = &CountHook<1>;
-    hooks.slots[6] = &CountHook<2>;
+    hooks.slots[2] = &CountHook<2>;
     hooks.slots[10] = &CountHook<3>;
     hooks.slots[12] = &CountHook<4>;
     hooks.slots[19] = &CountHook<5>;
