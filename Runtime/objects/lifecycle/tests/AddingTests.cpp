@@ -119,7 +119,7 @@ TEST_F(AddingTest, RelationsPlanCheckAndRefuse)
         {"a class without code",
          [](AddingTest& t) -> GameObject& { return t.MakeEmpty("Flare"); },
          123,
-         {4},
+         {},
          "Can't add component because the component 'LensFlare' can't be produced."},
         {"Canvas brings a RectTransform in place of the Transform",
          [](AddingTest& t) -> GameObject& { return t.Make("UI"); },
