@@ -116,6 +116,45 @@ void DrawTextMesh(GUIStyle& style, const Rectf& textRect, TextMeshGenerator& gen
 
 } // namespace
 
+int CalcSelectionRects(const Vector2f& a, const Vector2f& b, float contentX, float contentWidth, float L, Rectf* out)
+{
+    if (a.y == b.y) {
+        out[0] = Rectf(a.x, a.y, b.x - a.x + 1, L);
+        return 1;
+    }
+    out[0] = Rectf(a.x, a.y, contentX + contentWidth - a.x, L);
+    out[1] = Rectf(contentX, a.y + L, contentWidth, b.y - a.y - L);
+    if (b.x == contentX)
+        return 2;
+    out[2] = Rectf(contentX, b.y, b.x - contentX + 1, L);
+    return 3;
+}
+
+float CalcCursorX(float x, int32_t index, int32_t textLength, const Rectf& rect)
+{
+    return index == textLength && x >= rect.x + rect.width ? x - 1.0f : x;
+}
+
+int CalcCompositionRects(Vector2f a, const Vector2f& b, float contentX, float contentWidth, float L, Rectf* out,
+                         int maxRects)
+{
+    if (maxRects <= 0)
+        return 0;
+    const float t = std::max(0.03f * L, 1.0f);
+    const float o = 0.95f * L - t;
+    // A line height of 0 or less would never reach the last line: step at least 1.
+    const float step = std::max(std::ceil(L), 1.0f);
+    float xStart = a.x;
+    int count = 0;
+    while (static_cast<double>(a.y) < static_cast<double>(b.y) - 0.01 && count < maxRects - 1) {
+        out[count++] = Rectf(xStart, a.y + o, contentX + contentWidth - xStart + 1, t);
+        a.y += step;
+        xStart = contentX;
+    }
+    out[count++] = Rectf(xStart, a.y + o, b.x - xStart + 1, t);
+    return count;
+}
+
 TextRenderingPrivate::Font* GUIStyle::GetFont() const
 {
     using TextRenderingPrivate::Font;
@@ -428,22 +467,16 @@ void GUIStyle::DrawCursorAndSelection(GUIState& state, const Rectf& rect, const 
     const Rectf area = CursorClipRect(*this, state, rect);
     if (first == last) {
         const Vector2f p = CursorPoint(*this, rect, content, first);
-        float x = p.x;
-        if (first == content.text.length && x >= rect.x + rect.width)
-            x -= 1.0f;
+        const float x = CalcCursorX(p.x, first, content.text.length, rect);
         DrawClippedWhite(Rectf(x, p.y, 1, L), cursorColor * state.color);
     } else {
         const ColorRGBA color = selectionColor * state.color;
         const Vector2f a = CursorPoint(*this, rect, content, std::min(first, last));
         const Vector2f b = CursorPoint(*this, rect, content, std::max(first, last));
-        if (a.y == b.y) {
-            DrawClippedWhite(Rectf(a.x, a.y, b.x - a.x + 1, L), color);
-        } else {
-            DrawClippedWhite(Rectf(a.x, a.y, area.x + area.width - a.x, L), color);
-            DrawClippedWhite(Rectf(area.x, a.y + L, area.width, b.y - a.y - L), color);
-            if (b.x != area.x)
-                DrawClippedWhite(Rectf(area.x, b.y, b.x - area.x + 1, L), color);
-        }
+        Rectf rects[3];
+        const int count = CalcSelectionRects(a, b, area.x, area.width, L, rects);
+        for (int i = 0; i < count; ++i)
+            DrawClippedWhite(rects[i], color);
     }
     SetGUIClipRect(state.clipState.visibleRect);
 }
@@ -456,19 +489,12 @@ void GUIStyle::DrawTextComposition(GUIState& state, const Rectf& rect, const Nat
     const float L = GetLineHeight(*this);
     const Rectf area = CursorClipRect(*this, state, rect);
     const ColorRGBA color = drawn.m_TextColor * state.color * state.contentColor;
-    Vector2f a = CursorPoint(*this, rect, content, std::min(first, last));
+    const Vector2f a = CursorPoint(*this, rect, content, std::min(first, last));
     const Vector2f b = CursorPoint(*this, rect, content, std::max(first, last));
-    const float t = std::max(0.03f * L, 1.0f);
-    const float o = 0.95f * L - t;
-    // A line height of 0 or less would never reach the last line: step at least 1.
-    const float step = std::max(std::ceil(L), 1.0f);
-    float xStart = a.x;
-    while (static_cast<double>(a.y) < static_cast<double>(b.y) - 0.01) {
-        DrawClippedWhite(Rectf(xStart, a.y + o, area.x + area.width - xStart + 1, t), color);
-        a.y += step;
-        xStart = area.x;
-    }
-    DrawClippedWhite(Rectf(xStart, a.y + o, b.x - xStart + 1, t), color);
+    Rectf rects[64];
+    const int count = CalcCompositionRects(a, b, area.x, area.width, L, rects, 64);
+    for (int i = 0; i < count; ++i)
+        DrawClippedWhite(rects[i], color);
     SetGUIClipRect(state.clipState.visibleRect);
 }
 

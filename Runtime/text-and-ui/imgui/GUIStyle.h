@@ -51,6 +51,16 @@ struct RectOffset
     }
 };
 
+// Geometry of the text cursor and selection (pure, for drawing and tests). Rects are written
+// into out (room for 3); the count is returned.
+int CalcSelectionRects(const Vector2f& a, const Vector2f& b, float contentX, float contentWidth, float lineHeight,
+                       Rectf* out);
+// The cursor's x: one pixel left when it sits after the last character at the right edge.
+float CalcCursorX(float x, int32_t index, int32_t textLength, const Rectf& rect);
+// The composition underlines from a to b, one per line; stops after maxRects.
+int CalcCompositionRects(Vector2f a, const Vector2f& b, float contentX, float contentWidth, float lineHeight,
+                         Rectf* out, int maxRects);
+
 class GUIStyle
 {
 public:
