@@ -16,6 +16,7 @@
 #include "Runtime/text-and-ui/text/Font.h"
 #include "Runtime/textures/Texture2D.h"
 #include "Runtime/textures/TextureFormat.h"
+#include "Tools/data-builder/GUIClipShaders.h"
 
 namespace {
 // GLSL ES 3.0, both stages in one source: the cube routines need ES 3 (level sampling).
@@ -219,6 +220,7 @@ std::vector<BuiltinShaderSource> MakeShaderSources()
                            kFacePassState + ProgramsOf(0) + "    }\n  }\n  Fallback Off\n}\n",
                        {kBlitCopyProgram, ""},
                        kGLSLES2ProgramType});
+    AddGUIClipShaderSources(sources);
     return sources;
 }
 
