@@ -32,36 +32,35 @@ const int32_t kGLSLES3ProgramType = 4;
     "}\n"                                                                                                              \
     "#endif\n"
 
-const char kClipProgram[] = VORLA_GUI_CLIP_VERTEX_STAGE
-    "#ifdef FRAGMENT\n"
-    "uniform lowp sampler2D _MainTex;\n"
-    "uniform lowp sampler2D _GUIClipTexture;\n"
-    "in lowp vec4 v_Color;\n"
-    "in highp vec2 v_UV;\n"
-    "in highp vec2 v_ClipUV;\n"
-    "out lowp vec4 vorla_Color;\n"
-    "void main() {\n"
-    "  lowp vec4 c = texture(_MainTex, v_UV) * v_Color;\n"
-    "  c.a *= texture(_GUIClipTexture, v_ClipUV).a;\n"
-    "  vorla_Color = c;\n"
-    "}\n"
-    "#endif\n";
+const char kClipProgram[] = VORLA_GUI_CLIP_VERTEX_STAGE "#ifdef FRAGMENT\n"
+                                                        "uniform lowp sampler2D _MainTex;\n"
+                                                        "uniform lowp sampler2D _GUIClipTexture;\n"
+                                                        "in lowp vec4 v_Color;\n"
+                                                        "in highp vec2 v_UV;\n"
+                                                        "in highp vec2 v_ClipUV;\n"
+                                                        "out lowp vec4 vorla_Color;\n"
+                                                        "void main() {\n"
+                                                        "  lowp vec4 c = texture(_MainTex, v_UV) * v_Color;\n"
+                                                        "  c.a *= texture(_GUIClipTexture, v_ClipUV).a;\n"
+                                                        "  vorla_Color = c;\n"
+                                                        "}\n"
+                                                        "#endif\n";
 
-const char kClipTextProgram[] = VORLA_GUI_CLIP_VERTEX_STAGE
-    "#ifdef FRAGMENT\n"
-    "uniform lowp sampler2D _MainTex;\n"
-    "uniform lowp sampler2D _GUIClipTexture;\n"
-    "uniform lowp vec4 _Color;\n"
-    "in lowp vec4 v_Color;\n"
-    "in highp vec2 v_UV;\n"
-    "in highp vec2 v_ClipUV;\n"
-    "out lowp vec4 vorla_Color;\n"
-    "void main() {\n"
-    "  lowp vec4 c = v_Color * _Color;\n"
-    "  c.a *= texture(_MainTex, v_UV).a * texture(_GUIClipTexture, v_ClipUV).a;\n"
-    "  vorla_Color = c;\n"
-    "}\n"
-    "#endif\n";
+const char kClipTextProgram[] =
+    VORLA_GUI_CLIP_VERTEX_STAGE "#ifdef FRAGMENT\n"
+                                "uniform lowp sampler2D _MainTex;\n"
+                                "uniform lowp sampler2D _GUIClipTexture;\n"
+                                "uniform lowp vec4 _Color;\n"
+                                "in lowp vec4 v_Color;\n"
+                                "in highp vec2 v_UV;\n"
+                                "in highp vec2 v_ClipUV;\n"
+                                "out lowp vec4 vorla_Color;\n"
+                                "void main() {\n"
+                                "  lowp vec4 c = v_Color * _Color;\n"
+                                "  c.a *= texture(_MainTex, v_UV).a * texture(_GUIClipTexture, v_ClipUV).a;\n"
+                                "  vorla_Color = c;\n"
+                                "}\n"
+                                "#endif\n";
 #undef VORLA_GUI_CLIP_VERTEX_STAGE
 
 std::string ShaderText(const char* name, const char* properties)
@@ -81,16 +80,14 @@ void AddGUIClipShaderSources(std::vector<BuiltinShaderSource>& sources)
     sources.push_back({"Hidden/Internal-GUITextureClip",
                        nullptr,
                        60,
-                       ShaderText("Hidden/Internal-GUITextureClip",
-                                  "    _MainTex (\"Texture\", 2D) = \"white\" {}\n"),
+                       ShaderText("Hidden/Internal-GUITextureClip", "    _MainTex (\"Texture\", 2D) = \"white\" {}\n"),
                        {kClipProgram, ""},
                        kGLSLES3ProgramType});
     sources.push_back({"Hidden/Internal-GUITextureClipText",
                        nullptr,
                        61,
-                       ShaderText("Hidden/Internal-GUITextureClipText",
-                                  "    _MainTex (\"Font\", 2D) = \"white\" {}\n"
-                                  "    _Color (\"Colour\", Color) = (1,1,1,1)\n"),
+                       ShaderText("Hidden/Internal-GUITextureClipText", "    _MainTex (\"Font\", 2D) = \"white\" {}\n"
+                                                                        "    _Color (\"Colour\", Color) = (1,1,1,1)\n"),
                        {kClipTextProgram, ""},
                        kGLSLES3ProgramType});
 }

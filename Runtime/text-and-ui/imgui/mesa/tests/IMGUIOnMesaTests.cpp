@@ -147,10 +147,7 @@ protected:
         return pixels[static_cast<size_t>(((63 - y) * 64 + x) * 4)] > 128;
     }
 
-    static void Clear()
-    {
-        GetGfxDevice().Clear(7, ColorRGBA{0, 0, 0, 1}, 1.0f, 0);
-    }
+    static void Clear() { GetGfxDevice().Clear(7, ColorRGBA{0, 0, 0, 1}, 1.0f, 0); }
 
     MesaDevice m_Mesa;
     bool m_OwnsPassState = false;
@@ -160,12 +157,12 @@ protected:
     std::vector<Object*> m_Made;
 };
 
-TEST_F(IMGUIOnMesa, ALabelLightsPixelsOnlyInsideItsGlyphs)
+TEST_F(IMGUIOnMesa, ALabelLightsOnlyItsGlyphsAndAButtonShowsOnlyInsideTheClipArea)
 {
     using TextRenderingPrivate::Font;
     Font* font = static_cast<Font*>(CreateObjectByClassID(Font::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
-    Texture2D* fontTexture = static_cast<Texture2D*>(
-        CreateObjectByClassID(Texture2D::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    Texture2D* fontTexture =
+        static_cast<Texture2D*>(CreateObjectByClassID(Texture2D::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
     font->Reset();
     fontTexture->Reset();
     TestFonts::MakeDejaVuSans(*font, *fontTexture, 16);
@@ -234,12 +231,11 @@ TEST_F(IMGUIOnMesa, ALabelLightsPixelsOnlyInsideItsGlyphs)
     EXPECT_GT(total, 20);
     for (size_t g = 0; g < glyphs.size(); ++g)
         EXPECT_GT(lit[g], 0) << "glyph " << g << " at " << glyphs[g].x << ", " << glyphs[g].y;
-}
 
-TEST_F(IMGUIOnMesa, AButtonsBackgroundShowsOnlyInsideTheClipArea)
-{
-    GUIStyle style;
-    style.m_Normal.m_Background = PPtr<Texture2D>(SolidTexture(255, 0, 0)->GetInstanceID());
+    // One device for both scenes: the static vertex formats keep the declarations of the
+    // device they met first.
+    GUIStyle buttonStyle;
+    buttonStyle.m_Normal.m_Background = PPtr<Texture2D>(SolidTexture(255, 0, 0)->GetInstanceID());
     gOnGUI = [&](GUIState& state) {
         if (state.currentEvent->type == kInputEventRepaint)
             Clear();
@@ -249,19 +245,17 @@ TEST_F(IMGUIOnMesa, AButtonsBackgroundShowsOnlyInsideTheClipArea)
         entry.scrollOffset = entry.globalScrollOffset = entry.renderOffset = Vector2f(0, 0);
         state.clipState.entries.push_back(entry);
         state.clipState.Apply(*state.currentEvent);
-        GUI::DoButton(state, Rectf(16, 16, 32, 32), GetTemporaryGUIContent(), style);
+        GUI::DoButton(state, Rectf(16, 16, 32, 32), GetTemporaryGUIContent(), buttonStyle);
         state.clipState.Pop(*state.currentEvent);
     };
-    LoadLevel({ManagedClassFromNamespaceAndName("IMGUIMesaScripts", "PaintScript")}, true);
     Frame();
-    Frame();
-    const std::vector<uint8_t> pixels = m_Mesa.ReadAll();
+    const std::vector<uint8_t> button = m_Mesa.ReadAll();
     for (int x : {16, 20, 31})
-        EXPECT_TRUE(Red(pixels, x, 30)) << x;
+        EXPECT_TRUE(Red(button, x, 30)) << x;
     for (int x : {32, 40, 47, 50})
-        EXPECT_FALSE(Red(pixels, x, 30)) << x;
-    EXPECT_FALSE(Red(pixels, 20, 10));
-    EXPECT_FALSE(Red(pixels, 20, 50));
+        EXPECT_FALSE(Red(button, x, 30)) << x;
+    EXPECT_FALSE(Red(button, 20, 10));
+    EXPECT_FALSE(Red(button, 20, 50));
 }
 
 } // namespace
