@@ -9,6 +9,7 @@
 
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Runtime/player/input/GUIEventManager.h"
+#include "Runtime/scripting/managed/ManagedRuntime.h"
 #include "Runtime/scripting/testing/LoadedLevelTest.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Runtime/text-and-ui/imgui/GUIContent.h"
@@ -57,6 +58,25 @@ class NoGUIScript : public VorlaEngine::ScriptBehaviour
     }
 };
 
+class ThrowingGUIScript : public VorlaEngine::ScriptBehaviour
+{
+    TARNIC_CLASS(ThrowingGUIScript, VorlaEngine::ScriptBehaviour)
+    void OnGUI()
+    {
+        RunOnGUI(this);
+        ThrowManagedInvalidOperationException("OnGUI failed on purpose");
+    }
+};
+
+// A managed content record with the fields the conversion reads.
+class ContentRecord : public System::Object
+{
+    TARNIC_CLASS(ContentRecord, System::Object)
+    Ref<System::String> m_Text;
+    Ref<VorlaEngine::Object> m_Image;
+    Ref<System::String> m_Tooltip;
+};
+
 // Stands in for the managed attribute lookup the module asks for a class's displays.
 class GUITargetAttribute : public System::Object
 {
@@ -70,6 +90,13 @@ TARNIC_DEFINE_CLASS(IMGUIScripts::GUIScript, "IMGUIScripts", "GUIScript",
                     [](TarnicClassBuilder& b) { TARNIC_METHOD(b, IMGUIScripts::GUIScript, OnGUI); })
 TARNIC_DEFINE_CLASS(IMGUIScripts::SecondGUIScript, "IMGUIScripts", "SecondGUIScript",
                     [](TarnicClassBuilder& b) { TARNIC_METHOD(b, IMGUIScripts::SecondGUIScript, OnGUI); })
+TARNIC_DEFINE_CLASS(IMGUIScripts::ThrowingGUIScript, "IMGUIScripts", "ThrowingGUIScript",
+                    [](TarnicClassBuilder& b) { TARNIC_METHOD(b, IMGUIScripts::ThrowingGUIScript, OnGUI); })
+TARNIC_DEFINE_CLASS(IMGUIScripts::ContentRecord, "IMGUIScripts", "ContentRecord", [](TarnicClassBuilder& b) {
+    TARNIC_FIELD(b, IMGUIScripts::ContentRecord, m_Text);
+    TARNIC_FIELD(b, IMGUIScripts::ContentRecord, m_Image);
+    TARNIC_FIELD(b, IMGUIScripts::ContentRecord, m_Tooltip);
+})
 TARNIC_DEFINE_CLASS(IMGUIScripts::NoGUIScript, "IMGUIScripts", "NoGUIScript",
                     [](TarnicClassBuilder& b) { TARNIC_METHOD(b, IMGUIScripts::NoGUIScript, Update); })
 TARNIC_DEFINE_CLASS(IMGUIScripts::GUITargetAttribute, "VorlaEngine", "GUITargetAttribute", [](TarnicClassBuilder& b) {
@@ -430,6 +457,46 @@ TEST_F(IMGUIDispatchTest, AScrollWheelKeepsItsDeltaAndOnGUILeavesPositionAndDelt
     const InputEvent& after = *GetGUIStateForDisplay(0).currentEvent;
     EXPECT_EQ(40.0f, after.position[0]);
     EXPECT_EQ(4.0f, after.delta[0]);
+}
+
+TEST_F(IMGUIDispatchTest, AThrowingOnGUIIsLoggedItsClipStackEmptiedAndTheNextBehaviourStillRuns)
+{
+    Add("ThrowingGUIScript")->SetUseGUILayout(false);
+    Add("SecondGUIScript")->SetUseGUILayout(false);
+    std::vector<std::string> calls;
+    size_t entriesAfter = 99;
+    gOnGUI = [&](::ScriptBehaviour& behaviour, GUIState&) {
+        calls.push_back(behaviour.ScriptClassNameText().c_str());
+        entriesAfter = GetGUIStateForDisplay(0).clipState.entries.size();
+    };
+    LogCapture log;
+    Frame({MakeEvent(kInputEventMouseDown, 1, 1)});
+    EXPECT_EQ((std::vector<std::string>{"ThrowingGUIScript", "SecondGUIScript"}), calls);
+    EXPECT_TRUE(log.Contains("OnGUI failed on purpose"));
+    EXPECT_EQ(1u, entriesAfter) << "the second behaviour starts with only the root";
+    EXPECT_EQ(0, GetGUIStateForDisplay(0).onGUIDepth);
+    EXPECT_TRUE(GetGUIStateForDisplay(0).clipState.entries.empty());
+}
+
+TEST_F(IMGUIDispatchTest, ManagedContentIsBorrowedAndNullContentWarnsAndIsEmpty)
+{
+    Ref<IMGUIScripts::ContentRecord> record = TarnicNew<IMGUIScripts::ContentRecord>();
+    record->m_Text = tarnic_string_new("Play");
+    record->m_Tooltip = tarnic_string_new("Start the game");
+    NativeGUIContent& content = ScriptingGUIContentToTemporaryNative(record.Get());
+    ASSERT_EQ(4, content.text.length);
+    EXPECT_FALSE(content.text.owned);
+    EXPECT_EQ(ManagedStringGetChars(record->m_Text.Get()), content.text.text);
+    EXPECT_EQ(14, content.tooltip.length);
+    EXPECT_EQ(0, content.image);
+
+    LogCapture log;
+    NativeGUIContent& none = ScriptingGUIContentToTemporaryNative(nullptr);
+    EXPECT_TRUE(log.Contains("GUIContent is null. Use GUIContent.none."));
+    EXPECT_TRUE(none.text.IsEmpty());
+    EXPECT_TRUE(none.tooltip.IsEmpty());
+    EXPECT_EQ(0, none.image);
+    EXPECT_NE(&GetTemporaryGUIContent(), &GetPrefixLabelGUIContent());
 }
 
 } // namespace
