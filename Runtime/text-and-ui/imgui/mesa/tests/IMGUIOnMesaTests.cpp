@@ -16,7 +16,7 @@
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/player/resources/BuiltinResourceTable.h"
 #include "Runtime/player/screen/ScreenManager.h"
-#include "Runtime/scripting/testing/LoadedLevelTest.h"
+#include "Runtime/scripting/testing/MesaLoadedLevelTest.h"
 #include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/assets/Shader.h"
@@ -57,32 +57,12 @@ namespace {
 
 using IMGUIMesaScripts::gOnGUI;
 
-class MesaDevice : public GLESDeviceOnMesa
-{
-public:
-    using GLESDeviceOnMesa::m_Device;
-    using GLESDeviceOnMesa::ReadAll;
-    using GLESDeviceOnMesa::SetUp;
-    using GLESDeviceOnMesa::Start;
-    using GLESDeviceOnMesa::TearDown;
-    void TestBody() override {}
-};
-
-class IMGUIOnMesa : public LoadedLevelTest
+class IMGUIOnMesa : public MesaLoadedLevelTest
 {
 protected:
     void SetUp() override
     {
-        m_Mesa.SetUp();
-        m_Mesa.Start();
-        ASSERT_NE(nullptr, m_Mesa.m_Device);
-        InitializeStaticVertexFormats();
-        GetScreenManager().SetResolutionImmediate(64, 64, true, 0);
-        if (GetGlobalShaderPassStatePtr() == nullptr) {
-            CreateGlobalShaderPassState();
-            m_OwnsPassState = true;
-        }
-        LoadedLevelTest::SetUp();
+        MesaLoadedLevelTest::SetUp();
         gOnGUI = nullptr;
         LoadClipShaders();
     }
@@ -91,16 +71,13 @@ protected:
         gOnGUI = nullptr;
         for (Object* object : m_Made)
             DestroySingleObject(object);
-        LoadedLevelTest::TearDown();
         TextMeshGenerator::ClearAll();
         if (m_Mapper != nullptr) {
             SetManagerInContext(ManagerContext::kScriptMapper, m_SavedMapper);
             GetPersistentManager().SetPathAlias(kBuiltinResourcesPath, m_SavedAlias.c_str());
             DestroySingleObject(m_Mapper);
         }
-        if (m_OwnsPassState)
-            DestroyGlobalShaderPassState();
-        m_Mesa.TearDown();
+        MesaLoadedLevelTest::TearDown();
     }
 
     // The built-in resources as the data builder writes them; both clip shaders found
@@ -149,8 +126,6 @@ protected:
 
     static void Clear() { GetGfxDevice().Clear(7, ColorRGBA{0, 0, 0, 1}, 1.0f, 0); }
 
-    MesaDevice m_Mesa;
-    bool m_OwnsPassState = false;
     ScriptMapper* m_Mapper = nullptr;
     Object* m_SavedMapper = nullptr;
     std::string m_SavedAlias;
