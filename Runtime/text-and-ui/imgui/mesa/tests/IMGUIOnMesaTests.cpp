@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@
 #include "Runtime/text-and-ui/text/TextMeshGenerator.h"
 #include "Runtime/text-and-ui/text/tests/TestFonts.h"
 #include "Runtime/textures/Texture2D.h"
+#include "Runtime/textures/render/RenderTexture.h"
 #include "Scripting/VorlaEngine/objects/ScriptBehaviour.h"
 #include "Tools/data-builder/BuiltinAssets.h"
 
@@ -231,6 +233,36 @@ TEST_F(IMGUIOnMesa, ALabelLightsOnlyItsGlyphsAndAButtonShowsOnlyInsideTheClipAre
         EXPECT_FALSE(Red(button, x, 30)) << x;
     EXPECT_FALSE(Red(button, 20, 10));
     EXPECT_FALSE(Red(button, 20, 50));
+
+    // An active render texture's size drives the GUI transform: its right edge is the
+    // projection's, where the screen's middle is on the 64-pixel screen.
+    RenderTexture* target = static_cast<RenderTexture*>(
+        CreateObjectByClassID(RenderTexture::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    target->Reset();
+    target->SetWidth(32);
+    target->SetHeight(16);
+    ASSERT_TRUE(target->Create());
+    m_Made.push_back(target);
+    float onTarget = 0, onScreen = 0, bottomOnTarget = 0;
+    bool activated = false;
+    gOnGUI = [&](GUIState& state) {
+        if (state.currentEvent->type != kInputEventRepaint)
+            return;
+        const bool set = RenderTexture::SetActive(target);
+        activated = set && RenderTexture::GetActive() == target;
+        state.clipState.Apply(*state.currentEvent);
+        const Matrix4x4f& projection = GetGfxDevice().GetProjectionMatrix();
+        onTarget = projection.MultiplyPoint3(Vector3f(32, 16, 0)).x;
+        bottomOnTarget = std::fabs(projection.MultiplyPoint3(Vector3f(0, 16, 0)).y);
+        RenderTexture::SetActive(nullptr);
+        state.clipState.Apply(*state.currentEvent);
+        onScreen = GetGfxDevice().GetProjectionMatrix().MultiplyPoint3(Vector3f(32, 16, 0)).x;
+    };
+    Frame();
+    ASSERT_TRUE(activated);
+    EXPECT_FLOAT_EQ(1.0f, onTarget);
+    EXPECT_FLOAT_EQ(1.0f, bottomOnTarget);
+    EXPECT_NEAR(0.0f, onScreen, 1e-6f);
 }
 
 } // namespace
