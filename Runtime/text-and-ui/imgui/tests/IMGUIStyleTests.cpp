@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
 #include "Runtime/foundation/modules/ModuleInterfaces.h"
@@ -237,6 +239,51 @@ TEST_F(GUIStyleTest, TheClipMatrixMapsTheRectOntoTheOpaqueInsideAndAnEmptyRectCl
             EXPECT_LT(p.y, 1.0f / 16.0f);
         }
     }
+}
+
+// Records the stored fields' names in transfer order.
+struct FieldNameRecorder
+{
+    std::vector<std::string> names;
+    template <class T> void Transfer(T&, const char* name) { names.push_back(name); }
+    void Align() {}
+};
+
+TEST_F(GUIStyleTest, TheStyleIsStoredInItsFieldOrderWithoutTheClipOffset)
+{
+    FieldNameRecorder recorder;
+    m_Style.Transfer(recorder);
+    const std::vector<std::string> expected = {
+        "m_Name",         "m_Normal",       "m_Hover",         "m_Active",        "m_Focused",    "m_OnNormal",
+        "m_OnHover",      "m_OnActive",     "m_OnFocused",     "m_Border",        "m_Margin",     "m_Padding",
+        "m_Overflow",     "m_Font",         "m_FontSize",      "m_FontStyle",     "m_Alignment",  "m_WordWrap",
+        "m_RichText",     "m_TextClipping", "m_ImagePosition", "m_ContentOffset", "m_FixedWidth", "m_FixedHeight",
+        "m_StretchWidth", "m_StretchHeight"};
+    EXPECT_EQ(expected, recorder.names);
+    FieldNameRecorder state;
+    m_Style.m_Normal.Transfer(state);
+    EXPECT_EQ((std::vector<std::string>{"m_Background", "m_TextColor"}), state.names);
+    FieldNameRecorder offset;
+    m_Style.m_Padding.Transfer(offset);
+    EXPECT_EQ((std::vector<std::string>{"m_Left", "m_Right", "m_Top", "m_Bottom"}), offset.names);
+}
+
+TEST_F(GUIStyleTest, AUsedEventHandsOutNoIdAndControlsWithoutAListCountOn)
+{
+    GUIState& state = State();
+    IDList list;
+    const int32_t savedType = state.currentEvent->type;
+    state.currentEvent->type = kInputEventUsed;
+    state.idList = &list;
+    EXPECT_EQ(-1, GetControlID(state, 1, kGUIFocusKeyboard));
+    EXPECT_TRUE(list.records.empty());
+    state.idList = nullptr;
+    const int32_t next = state.shared->nextControlID;
+    EXPECT_EQ(next, GetControlID(state, 1, kGUIFocusKeyboard));
+    EXPECT_EQ(next + 1, state.shared->nextControlID);
+    state.currentEvent->type = savedType;
+    EXPECT_EQ(&GetGUIStateForDisplay(0), &GetGUIStateForDisplay(8));
+    EXPECT_EQ(&GetGUIStateForDisplay(0), &GetGUIStateForDisplay(-1));
 }
 
 } // namespace
