@@ -8,10 +8,12 @@
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/modules/ModuleInterfaces.h"
 #include "Runtime/foundation/pool/MemoryPool.h"
+#include "Runtime/objects/references/PPtrToObject.h"
 #include "Runtime/objects/time/TimeManager.h"
 #include "Runtime/player/input/GUIEventManager.h"
 #include "Runtime/player/input/InputManager.h"
 #include "Runtime/player/loop/PlayerLoopCallbacks.h"
+#include "Runtime/player/resources/BuiltinResourceTable.h"
 #include "Runtime/scripting/EngineScriptingClasses.h"
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/ScriptingClassLookup.h"
@@ -355,6 +357,17 @@ void GUIManager::DoGUIEvent(InputEvent& event, bool input)
     }
     event.type = state.currentEvent->type;
     PopGUIDisplay();
+}
+
+Object* GetDefaultGUISkin()
+{
+    static int32_t s_Skin = 0;
+    Object* skin = s_Skin != 0 ? PPtrToObject(s_Skin) : nullptr;
+    if (skin == nullptr) {
+        skin = GetBuiltinResourceTable().GetResource(ScriptBehaviour::kClassID, "DefaultSkin/DefaultSkin.guiskin");
+        s_Skin = skin != nullptr ? skin->GetInstanceID() : 0;
+    }
+    return skin;
 }
 
 GUIManager* GetGUIManagerPtr()

@@ -5,11 +5,13 @@
 
 #include <cstdint>
 
+#include "Runtime/foundation/math/Rect.h"
 #include "Runtime/objects/behaviour/BehaviourListNode.h"
 #include "Runtime/player/input/InputEvent.h"
 #include "Runtime/scripting/managed/ManagedTypes.h"
 #include "Runtime/text-and-ui/imgui/GUIState.h"
 
+class Object;
 class ScriptBehaviour;
 
 class GUIManager
@@ -68,6 +70,15 @@ struct IMGUIScriptingClasses
     ScriptingClassPtr guiStyle = nullptr;
 };
 IMGUIScriptingClasses& GetIMGUIScriptingClasses();
+
+// The engine's built-in skin (a script object, class 114, "DefaultSkin/DefaultSkin.guiskin"),
+// loaded from the built-in resources on first use and remembered; null when absent.
+Object* GetDefaultGUISkin();
+// The GUI states hold no windows: every window rect is empty.
+inline Rectf GetGUIWindowRect(int32_t)
+{
+    return Rectf(0, 0, 0, 0);
+}
 
 // The module's start-up and shut-down (also reached through the engine's module lists).
 void InitializeIMGUIModule();

@@ -499,4 +499,17 @@ TEST_F(IMGUIDispatchTest, ManagedContentIsBorrowedAndNullContentWarnsAndIsEmpty)
     EXPECT_NE(&GetTemporaryGUIContent(), &GetPrefixLabelGUIContent());
 }
 
+TEST_F(IMGUIDispatchTest, WithoutABuiltInSkinTheLookupSaysSoAndTheCopyBufferKeepsItsText)
+{
+    LogCapture log;
+    EXPECT_EQ(nullptr, GetDefaultGUISkin());
+    EXPECT_TRUE(log.Contains("DefaultSkin/DefaultSkin.guiskin"));
+    EXPECT_STREQ("", GetGUISystemCopyBuffer());
+    SetGUISystemCopyBuffer("copied");
+    EXPECT_STREQ("copied", GetGUISystemCopyBuffer());
+    SetGUISystemCopyBuffer(nullptr);
+    EXPECT_STREQ("", GetGUISystemCopyBuffer());
+    EXPECT_EQ(Rectf(0, 0, 0, 0), GetGUIWindowRect(3));
+}
+
 } // namespace
