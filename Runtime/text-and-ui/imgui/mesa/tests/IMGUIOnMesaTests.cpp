@@ -66,7 +66,7 @@ protected:
     {
         MesaLoadedLevelTest::SetUp();
         gOnGUI = nullptr;
-        LoadClipShaders();
+        UseBuiltinShaders({"Hidden/Internal-GUITextureClip", "Hidden/Internal-GUITextureClipText"});
     }
     void TearDown() override
     {
@@ -74,37 +74,7 @@ protected:
         for (Object* object : m_Made)
             DestroySingleObject(object);
         TextMeshGenerator::ClearAll();
-        if (m_Mapper != nullptr) {
-            SetManagerInContext(ManagerContext::kScriptMapper, m_SavedMapper);
-            GetPersistentManager().SetPathAlias(kBuiltinResourcesPath, m_SavedAlias.c_str());
-            DestroySingleObject(m_Mapper);
-        }
         MesaLoadedLevelTest::TearDown();
-    }
-
-    // The built-in resources as the data builder writes them; both clip shaders found
-    // through a script mapper of the test's own.
-    void LoadClipShaders()
-    {
-        const std::string path = m_Folder / "vorla default resources";
-        std::string error;
-        ASSERT_TRUE(WriteBuiltinResourcesFile(path, &error)) << error;
-        m_SavedAlias = GetPersistentManager().ResolvePathAlias(kBuiltinResourcesPath).c_str();
-        m_SavedMapper = GetManagerPtrFromContext(ManagerContext::kScriptMapper);
-        m_Mapper = static_cast<ScriptMapper*>(
-            CreateObjectByClassID(ScriptMapper::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
-        m_Mapper->Reset();
-        SetManagerInContext(ManagerContext::kScriptMapper, m_Mapper);
-        GetPersistentManager().SetPathAlias(kBuiltinResourcesPath, path.c_str());
-        for (const char* name : {"Hidden/Internal-GUITextureClip", "Hidden/Internal-GUITextureClipText"}) {
-            const BuiltinShaderSource* source = FindBuiltinShaderSource(name);
-            ASSERT_NE(nullptr, source) << name;
-            Shader* shader = dynamic_cast<Shader*>(
-                PPtrToObject(GetPersistentManager().PathAndLocalIDToInstanceID(path.c_str(), source->localID)));
-            ASSERT_NE(nullptr, shader) << name;
-            ASSERT_TRUE(shader->IsSupported()) << name;
-            m_Mapper->AddShader(*shader);
-        }
     }
 
     Texture2D* SolidTexture(uint8_t r, uint8_t g, uint8_t b)
@@ -128,9 +98,6 @@ protected:
 
     static void Clear() { GetGfxDevice().Clear(7, ColorRGBA{0, 0, 0, 1}, 1.0f, 0); }
 
-    ScriptMapper* m_Mapper = nullptr;
-    Object* m_SavedMapper = nullptr;
-    std::string m_SavedAlias;
     std::vector<Object*> m_Made;
 };
 
