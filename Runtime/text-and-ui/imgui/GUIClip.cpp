@@ -10,6 +10,7 @@
 #include "Runtime/camera/gui/GUITexture.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/math/Color.h"
+#include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/references/PPtr.h"
 #include "Runtime/player/input/InputEvent.h"
 #include "Runtime/player/screen/ScreenManager.h"
@@ -249,6 +250,19 @@ Material* GetGUIClipMaterial()
 Material* GetGUIClipTextMaterial()
 {
     return ClipMaterialFor(s_ClipTextMaterial, "Hidden/Internal-GUITextureClipText");
+}
+
+void ReleaseGUIClipResources()
+{
+    if (Material* material = s_ClipMaterial.Get())
+        DestroySingleObject(material);
+    if (Material* material = s_ClipTextMaterial.Get())
+        DestroySingleObject(material);
+    if (Texture2D* texture = s_ClipTexture.Get())
+        DestroySingleObject(texture);
+    s_ClipMaterial = PPtr<Material>();
+    s_ClipTextMaterial = PPtr<Material>();
+    s_ClipTexture = PPtr<Texture2D>();
 }
 
 void DrawGUITextureClipped(const Rectf& rect, Texture* texture, const ColorRGBA& color, int left, int right, int top,

@@ -61,5 +61,7 @@ uint32_t GUIColorToUInt32(const struct ColorRGBA& color);
 Texture2D* GetGUIClipTexture();
 Material* GetGUIClipMaterial();
 Material* GetGUIClipTextMaterial();
+// Destroys the clip texture and materials (module shut-down).
+void ReleaseGUIClipResources();
 void DrawGUITextureClipped(const Rectf& rect, Texture* texture, const struct ColorRGBA& color, int left, int right,
                            int top, int bottom);

@@ -417,6 +417,7 @@ void CleanupIMGUIModule()
     loop.imgui = nullptr;
     loop.guiRepaint = nullptr;
     CleanupGUIContents();
+    ReleaseGUIClipResources();
     DestroyGUIStates();
     VorlaDelete(s_Manager, kMemLabelEditorGui);
     s_Manager = nullptr;

@@ -122,8 +122,9 @@ TEST_F(GUIStyleTest, AControlBelowOrAboveTheVisibleAreaIsCulledBeforeAnyDrawing)
         const size_t cached = TextMeshGenerator::GetCachedCount();
         GUIStyle::DrawInternal(m_Style, State(), c.rect, content, false, false, false, false);
         EXPECT_EQ(c.drawn, GetGUIClipRect() != sentinel) << c.rect.y;
-        if (!c.drawn)
+        if (!c.drawn) {
             EXPECT_EQ(cached, TextMeshGenerator::GetCachedCount()) << c.rect.y;
+        }
     }
 }
 
