@@ -287,4 +287,50 @@ TEST_F(GUIStyleTest, AUsedEventHandsOutNoIdAndControlsWithoutAListCountOn)
     EXPECT_EQ(&GetGUIStateForDisplay(0), &GetGUIStateForDisplay(-1));
 }
 
+TEST_F(GUIStyleTest, ControlsSeeEventsByTheHotControlTheFocusAndTheMouseInside)
+{
+    GUIState& state = State();
+    const int32_t savedType = state.currentEvent->type;
+    const uint32_t savedInside = state.clipState.mouseInside;
+    const int32_t savedFocus = state.keyboardControl;
+    state.keyboardControl = 7;
+    struct Case
+    {
+        int32_t hot;
+        int32_t type;
+        bool inside;
+        bool enabled;
+        int32_t id;
+        int32_t seen;
+    };
+    const Case cases[] = {
+        {0, kInputEventMouseDown, true, true, 5, kInputEventMouseDown},
+        {0, kInputEventMouseDown, false, true, 5, kInputEventIgnore},
+        {0, kInputEventMouseDrag, false, true, 5, kInputEventMouseDrag},
+        {0, kInputEventRepaint, false, false, 5, kInputEventRepaint},
+        {0, kInputEventKeyUp, true, false, 5, kInputEventIgnore},
+        // Another control is hot: inside the clip area the mouse still reaches this one.
+        {9, kInputEventMouseUp, true, true, 5, kInputEventMouseUp},
+        {9, kInputEventMouseUp, false, true, 5, kInputEventIgnore},
+        {9, kInputEventMouseUp, false, true, 9, kInputEventMouseUp},
+        {9, kInputEventKeyDown, false, true, 7, kInputEventKeyDown},
+        {9, kInputEventKeyDown, false, true, 5, kInputEventIgnore},
+        {9, kInputEventScrollWheel, true, false, 9, kInputEventIgnore},
+        {9, kInputEventLayout, false, false, 5, kInputEventLayout},
+    };
+    for (const Case& c : cases) {
+        state.shared->hotControl = c.hot;
+        state.currentEvent->type = c.type;
+        state.clipState.mouseInside = c.inside ? 0xFFFFFFFFu : 0u;
+        state.enabled = c.enabled ? 1 : 0;
+        EXPECT_EQ(c.seen, GetEventTypeForControl(state, *state.currentEvent, c.id))
+            << "hot " << c.hot << " type " << c.type << " inside " << c.inside << " id " << c.id;
+    }
+    state.shared->hotControl = 0;
+    state.enabled = 1;
+    state.currentEvent->type = savedType;
+    state.clipState.mouseInside = savedInside;
+    state.keyboardControl = savedFocus;
+}
+
 } // namespace
