@@ -30,6 +30,8 @@ enum BuiltinShaderMatrixParam : int32_t
     kShaderMatView = 1,
     kShaderMatInvView = 2,
     kShaderMatViewProj = 3,
+    // "vorla_GUIClipTextureMatrix": GUI positions to clip-texture coordinates.
+    kShaderMatGUIClipTexture = 14,
     kBuiltinShaderMatrixParamCount = 19
 };
 

@@ -16,6 +16,7 @@
 #include "Runtime/text-and-ui/text/Font.h"
 #include "Runtime/textures/Texture2D.h"
 #include "Runtime/textures/TextureFormat.h"
+#include "Tools/data-builder/GUIClipShaders.h"
 
 namespace {
 // GLSL ES 3.0, both stages in one source: the cube routines need ES 3 (level sampling).
@@ -295,6 +296,7 @@ std::vector<BuiltinShaderSource> MakeShaderSources()
                        {std::string("#version 300 es\n#define VORLA_PCF 0\n") + kScreenSpaceShadowsBody, "",
                         std::string("#version 300 es\n#define VORLA_PCF 1\n") + kScreenSpaceShadowsBody, ""},
                        kGLSLES3ProgramType});
+    AddGUIClipShaderSources(sources);
     return sources;
 }
 

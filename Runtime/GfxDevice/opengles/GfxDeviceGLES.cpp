@@ -831,20 +831,25 @@ void GfxDeviceGLES::DiscardContents(RenderSurfaceHandle surface)
         m_Framebuffer->MarkDiscard(AsGLES(surface));
 }
 
+// The targets last asked for: a request not yet applied (it applies with the next draw or
+// clear) is already the active one for callers sizing their work by it.
 RenderSurfaceHandle GfxDeviceGLES::GetActiveRenderColorSurface(int index) const
 {
-    const FramebufferAttachments& current = m_Framebuffer->GetCurrentSetup();
-    return index >= 0 && index < current.colorCount ? current.color[index] : nullptr;
+    const FramebufferAttachments& active =
+        m_Framebuffer->IsPendingValid() ? m_Framebuffer->GetPendingSetup() : m_Framebuffer->GetCurrentSetup();
+    return index >= 0 && index < active.colorCount ? active.color[index] : nullptr;
 }
 
 RenderSurfaceHandle GfxDeviceGLES::GetActiveRenderDepthSurface() const
 {
-    return m_Framebuffer->GetCurrentSetup().depth;
+    return (m_Framebuffer->IsPendingValid() ? m_Framebuffer->GetPendingSetup() : m_Framebuffer->GetCurrentSetup())
+        .depth;
 }
 
 int GfxDeviceGLES::GetActiveRenderTargetCount() const
 {
-    return m_Framebuffer->GetCurrentSetup().colorCount;
+    return (m_Framebuffer->IsPendingValid() ? m_Framebuffer->GetPendingSetup() : m_Framebuffer->GetCurrentSetup())
+        .colorCount;
 }
 
 RenderSurfaceHandle GfxDeviceGLES::GetBackBufferColorSurface()

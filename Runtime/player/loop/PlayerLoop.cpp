@@ -206,6 +206,7 @@ void PlayerLoop()
         preload->UpdatePreloading();
     ProcessAsyncUploadsForFrame();
     Call(gCallbacks.slots[7]);
+    Call(gCallbacks.imguiInput);
     if (const BuildSettings* build = GetBuildSettingsIfAvailable(); build != nullptr && build->usesOnMouseEvents)
         Call(gCallbacks.sendMouseEvents);
     RunDelayedCalls(kDelayedCallPhaseFrameStart);

@@ -62,6 +62,8 @@ struct PlayerLoopCallbacks
     PlayerLoopHook guiRepaint;
     // In the render step's overlay, once per display.
     PlayerLoopDisplayHook imgui;
+    // After the input update, before sendMouseEvents: the GUI dispatches the queued events.
+    PlayerLoopHook imguiInput;
     // When set and returning true, the frame's time update is skipped.
     bool (*skipTimeUpdate)();
     // After the input update, before the behaviours' update, while the build settings flag

@@ -34,6 +34,8 @@
 #include "Runtime/serialization/transfer/StreamReadTransfer.h"
 #include "Runtime/serialization/transfer/StreamWriteTransfer.h"
 #include "Runtime/serialization/transfer/TypeTreeGenerator.h"
+#include "Runtime/text-and-ui/imgui/GUIState.h"
+#include "Runtime/text-and-ui/imgui/IIMGUI.h"
 
 VORLA_IMPLEMENT_OBJECT_CLASS(ScriptBehaviour)
 
@@ -121,7 +123,7 @@ ScriptBehaviour::ScriptBehaviour(MemoryLabel label, CreationMode mode)
     : Behaviour(label, mode), m_UpdateNode(this), m_Methods(nullptr), m_MethodCount(0), m_Cache(nullptr),
       m_DidAwake(false), m_DidStart(false), m_UseGUILayout(true), m_BeingDestroyed(false), m_Script(0),
       m_Coroutines(nullptr), m_FixedUpdateNode(this), m_LateUpdateNode(this), m_GUINode(this), m_RenderObjectNode(this),
-      m_GUIRegistration(1)
+      m_GUIRegistration(1), m_ObjectGUIState(nullptr)
 {
     // Added script components start enabled; stored ones read their own flag.
     SetEnabled(true);
@@ -130,6 +132,7 @@ ScriptBehaviour::ScriptBehaviour(MemoryLabel label, CreationMode mode)
 ScriptBehaviour::~ScriptBehaviour()
 {
     UnlinkNodes();
+    VorlaDelete(m_ObjectGUIState, kMemLabelEditorGui);
 }
 
 void ScriptBehaviour::UnlinkNodes()
@@ -741,9 +744,15 @@ void ScriptBehaviour::JoinUpdateManager()
         list.prev = &m_RenderObjectNode;
     }
     AddScriptImageEffect(*this);
-    if (HasMethod(kSlotOnGUI))
-        PrintfConsole("%s", "OnGUI function detected on ScriptBehaviour, but not called, because IMGUI module is "
-                            "stripped.\n");
+    if (HasMethod(kSlotOnGUI)) {
+        if (IIMGUI* imgui = GetIMGUIInterface()) {
+            m_GUIRegistration = static_cast<int32_t>(imgui->GetGUITargetDisplays(GetClass()));
+            imgui->AddGUIBehaviour(m_GUINode);
+        } else {
+            PrintfConsole("%s", "OnGUI function detected on ScriptBehaviour, but not called, because IMGUI module is "
+                                "stripped.\n");
+        }
+    }
 }
 
 void ScriptBehaviour::LeaveUpdateManager()
@@ -765,6 +774,29 @@ void ScriptBehaviour::LeaveUpdateManager()
         if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
             delayed->CancelDelayedCalls(GetInstanceID(), &DoStartCallback, nullptr, nullptr);
     }
+}
+
+bool ScriptBehaviour::DoGUI(int32_t display, int32_t layoutType, int32_t skinMode)
+{
+    IIMGUI* imgui = GetIMGUIInterface();
+    ScriptingMethodPtr method = Method(kSlotOnGUI);
+    if (imgui == nullptr || method == nullptr || GetManagedWrapper() == nullptr)
+        return false;
+    const int32_t self = GetInstanceID();
+    // OnGUI never runs before the behaviour's start methods.
+    if (!m_DidStart) {
+        DoStart();
+        if (!InstanceAlive(self) || GetManagedWrapper() == nullptr)
+            return false;
+    }
+    return imgui->DoGUI(display, *GetObjectGUIState(), layoutType, skinMode, method, 0, self);
+}
+
+IDList* ScriptBehaviour::GetObjectGUIState()
+{
+    if (m_ObjectGUIState == nullptr)
+        m_ObjectGUIState = VorlaNew<IDList>(kMemLabelEditorGui);
+    return m_ObjectGUIState;
 }
 
 void ScriptBehaviour::DoStart()

@@ -15,6 +15,7 @@
 struct ScriptAssetCache;
 struct MessagePayload;
 struct ScriptCoroutine;
+class IDList;
 
 class ScriptBehaviour : public Behaviour
 {
@@ -61,6 +62,14 @@ public:
     bool DidAwake() const { return m_DidAwake; }
     void SetUseGUILayout(bool use) { m_UseGUILayout = use; }
     bool GetUseGUILayout() const { return m_UseGUILayout; }
+
+    // Immediate-mode GUI: the displays whose events reach OnGUI (bit d for display d),
+    // whether the behaviour is in the GUI list, one OnGUI call for the display's current
+    // event (whether the event was used), and the control ids kept between events.
+    uint32_t GetGUIDisplayMask() const { return static_cast<uint32_t>(m_GUIRegistration); }
+    bool IsInGUIList() const { return m_GUINode.IsInList(); }
+    bool DoGUI(int32_t display, int32_t layoutType, int32_t skinMode);
+    IDList* GetObjectGUIState();
 
     // Calls.
     bool CallMessageMethod(ScriptingMethodPtr method);
@@ -134,6 +143,7 @@ private:
     BehaviourListNode m_GUINode;
     BehaviourListNode m_RenderObjectNode;
     int32_t m_GUIRegistration;
+    IDList* m_ObjectGUIState;
 };
 
 // Behaviours that have OnRenderObject, for the render manager (in joining order).

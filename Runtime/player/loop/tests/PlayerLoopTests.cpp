@@ -129,6 +129,7 @@ TEST_F(PlayerLoopTest, HooksRunInSlotOrderAroundTheFrameSteps)
     callbacks.networking = &NamedHook<'N'>::Record;
     callbacks.physicsAfterLateUpdate = &NamedHook<'P', 'L'>::Record;
     callbacks.guiRepaint = &NamedHook<'G'>::Record;
+    callbacks.imguiInput = &NamedHook<'I'>::Record;
     // Slot 6 sees the previous frame's time; slot 7 the new one.
     static int gFrameCountAtSlot6, gFrameCountAtSlot7;
     static TimeManager* gTime;
@@ -145,7 +146,10 @@ TEST_F(PlayerLoopTest, HooksRunInSlotOrderAroundTheFrameSteps)
         for (int slot = first; slot <= last; ++slot)
             expected.push_back(std::to_string(slot));
     };
-    slots(0, 8);
+    // The GUI takes the frame's input events right after slot 7.
+    slots(0, 7);
+    expected.push_back("I");
+    expected.push_back("8");
     for (int step = 0; step < 3; ++step) {
         expected.push_back("9");
         if (step == 0)
