@@ -12,7 +12,9 @@
 #include "Platform/tarnic/coroutines/TarnicCoroutine.h"
 #include "Runtime/animation/AnimationClip.h"
 #include "Runtime/animation/AnimationEvents.h"
+#include "Runtime/animation/AnimationScriptingClasses.h"
 #include "Runtime/animation/director/scripting/tests/ScriptTestPlayer.h"
+#include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
@@ -154,6 +156,11 @@ TEST(AnimationEventDispatch, EachParameterTypeGetsItsArgumentAndOthersAreRefused
     InvokeAnimationEvent(info, *scene.animator, nullptr, &stateInfo, &clipInfo);
     EXPECT_EQ(gCalls, Calls{"Info 0 0.250000 2 7 Info"});
     EXPECT_EQ(info.clipInfo, nullptr); // transient pointers cleared
+    // An id that resolves is kept (any live object stands in for the clip here).
+    gCalls.clear();
+    clipInfo.m_ClipInstanceID = scene.gameObject->GetInstanceID();
+    InvokeAnimationEvent(info, *scene.animator, nullptr, &stateInfo, &clipInfo);
+    EXPECT_EQ(gCalls, Calls{"Info " + std::to_string(clipInfo.m_ClipInstanceID) + " 0.250000 2 7 Info"});
 }
 
 TEST(AnimationEventDispatch, CoroutinesRunAndDestructionIsRefusedDuringTheCall)
@@ -179,4 +186,48 @@ TEST(AnimationEventDispatch, CoroutinesRunAndDestructionIsRefusedDuringTheCall)
     AnimationEvent step = Event("Step");
     EXPECT_FALSE(InvokeAnimationEvent(step, *scene.animator, nullptr, nullptr, nullptr));
     EXPECT_EQ(gCalls, Calls{});
+}
+
+TEST(AnimationModuleClasses, TheTableFillsWithoutLoggingAndRefillsAfterTheCachesAreCleared)
+{
+    LogCapture log;
+    GetEngineCallbacks().onScriptCachesCleared.Invoke();
+    const AnimationScriptingClasses& table = GetAnimationModuleScriptingClasses();
+    // The required entries exist, so nothing logs; the optional ones may be absent.
+    for (ScriptingClassPtr klass : {table.animationEvent, table.animatorStateInfo, table.animatorTransitionInfo,
+                                    table.customAnimationPlayable, table.humanBone, table.skeletonBone})
+        EXPECT_NE(klass, nullptr);
+    EXPECT_NE(table.animationState, nullptr);
+    EXPECT_EQ(table.animationEvent, ManagedClassFromNamespaceAndName("VorlaEngine", "AnimationEvent"));
+    EXPECT_TRUE(log.messages.empty()) << log.messages.front();
+
+    GetEngineCallbacks().onScriptCachesCleared.Invoke();
+    const AnimationScriptingClasses& again = GetAnimationModuleScriptingClasses();
+    EXPECT_EQ(again.animationEvent, ManagedClassFromNamespaceAndName("VorlaEngine", "AnimationEvent"));
+}
+
+namespace {
+typedef StandIn<74, 140, AnimationClip> DispatchClip;
+}
+template <> const char* DispatchClip::s_Name = "AnimationClip";
+
+TEST(AnimationEventDispatch, FiringAWindowCallsEveryCrossedEventWithTheClipInformation)
+{
+    Scene scene;
+    auto* clip = static_cast<AnimationClip*>(DispatchClip::Produce(kMemLabelAnimation, kCreateUnregistered));
+    clip->SetLooping(true);
+    clip->SetCurveRange(0.0f, 1.0f);
+    AnimationEvent step = Event("Step");
+    step.time = 0.5f;
+    clip->AddEvent(step);
+    AnimationEvent info = Event("Info");
+    info.time = 0.75f;
+    info.intParameter = 3;
+    clip->AddEvent(info);
+    AnimatorClipInfo clipInfo{clip->GetInstanceID(), 0.5f};
+    FireAnimationEvents(*clip, *scene.animator, nullptr, &clipInfo, false, 0.9f, 2.6f);
+    // Cycle 1 crosses 1.5 and 1.75, cycle 2 only 2.5; the clip is not registered, so its id
+    // resolves to nothing.
+    EXPECT_EQ(gCalls, (Calls{"Step", "Info 0 0.500000 2 3 Info", "Step"}));
+    DeleteObjectStorage(clip);
 }
