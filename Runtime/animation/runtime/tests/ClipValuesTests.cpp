@@ -5,10 +5,12 @@
 
 #include "Runtime/animation/bindings/ClipSetBindings.h"
 #include "Runtime/animation/bindings/SceneBindings.h"
+#include "Runtime/animation/runtime/ClipConstant.h"
 #include "Runtime/animation/runtime/ClipValues.h"
 #include "Runtime/animation/runtime/Skeleton.h"
 #include "Runtime/animation/runtime/ValueArray.h"
 #include "Runtime/animation/runtime/VelmoraAllocator.h"
+#include "Runtime/animation/testing/ClipBuilder.h"
 #include "Runtime/foundation/memory/MemoryLabels.h"
 
 using namespace velmora::animation;
@@ -201,4 +203,45 @@ TEST(ClipValues, PosesMoveThroughNodeSlotsAndChainsStopAtTheStopNode)
     sk::DestroySkeletonPose(output, gAlloc);
     sk::DestroySkeletonPose(defaults, gAlloc);
     sk::DestroySkeleton(skeleton, gAlloc);
+}
+
+TEST(ClipValues, StartStopAndReferenceValuesOfMaskedSlots)
+{
+    using velmora::animation::testing::ClipBuilder;
+    using velmora::animation::testing::ClipCurveKind;
+    using velmora::animation::testing::MakeLine;
+    // Euler x from 0 to 90 degrees (y and z 0), a float from 2 to 5.
+    const AnimationCurve ex = MakeLine(0, 0, 1, 90), zero = MakeLine(0, 0, 1, 0), f = MakeLine(0, 2, 1, 5);
+    ClipBuilder builder;
+    const int hx = builder.AddCurve(ex, ClipCurveKind::kDense);
+    builder.AddCurve(zero, ClipCurveKind::kDense);
+    builder.AddCurve(zero, ClipCurveKind::kDense);
+    const int hf = builder.AddCurve(f, ClipCurveKind::kDense);
+    ClipRuntimeConstant* constant = builder.Build(gAlloc);
+    ASSERT_NE(constant, nullptr);
+
+    int16_t none = -1, euler = static_cast<int16_t>(builder.CurveIndex(hx)), order = 0;
+    int16_t floatMap = static_cast<int16_t>(builder.CurveIndex(hf)), position = 0;
+    ClipBindingMaps maps;
+    maps.positionMap = &position;
+    maps.quaternionMap = &none;
+    maps.eulerMap = &euler;
+    maps.eulerOrder = &order;
+    maps.scaleMap = &none;
+    maps.floatMap = &floatMap;
+    maps.pptrMap = &none;
+    Arrays start, stop, reference;
+    ValueArrayMask& mask = *start.mask;
+    ValueArrayMaskFill(mask, true);
+    mask.m_PositionValues[0] = 0; // a slot outside the mask is left alone
+    ClipStartStopToValueArrays(*constant, maps, mask, *start.out, *stop.out, *reference.out);
+    const float h = std::sqrt(0.5f);
+    ExpectNear(start.out->m_QuaternionValues[0], float4{0, 0, 0, 1});
+    ExpectNear(stop.out->m_QuaternionValues[0], float4{h, 0, 0, h}, 2e-4f);
+    ExpectNear(reference.out->m_QuaternionValues[0], float4{0, 0, 0, 1}); // no reference values: the start
+    EXPECT_FLOAT_EQ(start.out->m_FloatValues[0], 2.0f);
+    EXPECT_FLOAT_EQ(stop.out->m_FloatValues[0], 5.0f);
+    EXPECT_FLOAT_EQ(reference.out->m_FloatValues[0], 2.0f);
+    ExpectNear(start.out->m_PositionValues[0], float4{0, 0, 0, 0}, 0);
+    gAlloc.Deallocate(constant);
 }
