@@ -173,8 +173,7 @@ void DestroyAnimationSet(AnimationSet* set, memory::Allocator& alloc)
     DeleteRecord(set, alloc);
 }
 
-ClipSetBindings* CreateClipSetBindings(const AnimationClip* const* clips, size_t clipCount,
-                                       memory::Allocator& alloc)
+ClipSetBindings* CreateClipSetBindings(const AnimationClip* const* clips, size_t clipCount, memory::Allocator& alloc)
 {
     AnimationSet* set = CreateAnimationSet(static_cast<uint32_t>(clipCount), 1, 0, alloc);
 
@@ -189,6 +188,7 @@ ClipSetBindings* CreateClipSetBindings(const AnimationClip* const* clips, size_t
         if (HasMotionCurves(*constant))
             set->hasRootMotionCurves = 1;
         set->clips[c].pptrKeys = clips[c]->GetPPtrKeys().data();
+        set->clips[c].pptrKeyCount = static_cast<uint32_t>(clips[c]->GetPPtrKeyCount());
     }
 
     // Step 2: merge.
@@ -210,8 +210,8 @@ ClipSetBindings* CreateClipSetBindings(const AnimationClip* const* clips, size_t
                 entries.back().key = binding;
             }
             Entry& entry = entries[inserted.first->second];
-            const bool constantCurves = data != nullptr && curveIndex >= firstConstant &&
-                                        curveIndex + curves - firstConstant <= constantCount;
+            const bool constantCurves =
+                data != nullptr && curveIndex >= firstConstant && curveIndex + curves - firstConstant <= constantCount;
             if (IsTransform(binding) && constantCurves) {
                 float values[4] = {};
                 std::memcpy(values, data->m_ConstantClip.m_Data.Get() + (curveIndex - firstConstant),

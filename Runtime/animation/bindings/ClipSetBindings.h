@@ -34,6 +34,7 @@ struct ClipBindingMaps
     int16_t* pptrMap = nullptr;
     // Borrowed from the clip.
     const PPtrKeyframe* pptrKeys = nullptr;
+    uint32_t pptrKeyCount = 0;
 };
 
 struct AnimationSet
@@ -70,8 +71,7 @@ struct ClipSetBindings
 };
 
 // clips may hold nulls; a clip without a runtime constant contributes nothing.
-ClipSetBindings* CreateClipSetBindings(const AnimationClip* const* clips, size_t clipCount,
-                                       memory::Allocator& alloc);
+ClipSetBindings* CreateClipSetBindings(const AnimationClip* const* clips, size_t clipCount, memory::Allocator& alloc);
 void DestroyClipSetBindings(ClipSetBindings* bindings, memory::Allocator& alloc);
 
 AnimationSet* CreateAnimationSet(uint32_t clipCount, uint32_t layerCount, uint32_t controllerValueCount,
