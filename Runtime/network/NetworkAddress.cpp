@@ -114,7 +114,7 @@ int GetInternalIPs(char buffer[NetworkAddress::kMaxInternalIPs][NetworkAddress::
     return count;
 }
 
-std::string NetworkPlayer_Internal_GetLocalIP()
+std::string NetworkPlayer::Internal_GetLocalIP()
 {
     std::string result = "0.0.0.0";
     const int fd = socket(AF_INET, SOCK_DGRAM, 0);

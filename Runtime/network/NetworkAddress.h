@@ -45,7 +45,9 @@ void BuildEchoPacket(uint8_t* packet, bool ipv6);
 } // namespace NetworkAddress
 
 // The local IPv4 address the device uses for outgoing traffic; "0.0.0.0" when unknown.
-std::string NetworkPlayer_Internal_GetLocalIP();
+namespace NetworkPlayer {
+std::string Internal_GetLocalIP();
+}
 // Fills up to 10 slots of 16 bytes (zero-filled, dotted texts); the loopback is left out.
 int GetInternalIPs(char buffer[NetworkAddress::kMaxInternalIPs][NetworkAddress::kIPSlotSize]);
 // Resolves hostName into address when its IPv4 address is still 0 (the port stays); logs

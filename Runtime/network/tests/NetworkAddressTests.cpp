@@ -96,7 +96,7 @@ TEST(NetworkAddress, LocalAddressThroughTheProbeOrTheInternalFallback)
     {
         InterfaceSeam seam({IPv4("eth0", "192.0.2.9")});
         NetworkAddress::SetLocalIPProbeAddress("127.0.0.1");
-        EXPECT_EQ(NetworkPlayer_Internal_GetLocalIP(), "127.0.0.1");
+        EXPECT_EQ(NetworkPlayer::Internal_GetLocalIP(), "127.0.0.1");
     }
     // A probe that cannot be connected stands for no network at all.
     struct Case
@@ -112,7 +112,7 @@ TEST(NetworkAddress, LocalAddressThroughTheProbeOrTheInternalFallback)
         InterfaceSeam seam(c.entries);
         NetworkAddress::SetLocalIPProbeAddress("no route");
         TypedLogCapture log;
-        EXPECT_EQ(NetworkPlayer_Internal_GetLocalIP(), c.expected);
+        EXPECT_EQ(NetworkPlayer::Internal_GetLocalIP(), c.expected);
         EXPECT_TRUE(log.Contains("GetLocalIP: Error during connect", 0));
     }
 }
