@@ -11,6 +11,8 @@
 #include "Runtime/network/MasterServerInterface.h"
 #include "Runtime/network/NetworkAddress.h"
 #include "Runtime/network/tests/NetworkTestSupport.h"
+#include "Runtime/player/PlayerQuit.h"
+#include "Runtime/player/input/InputManager.h"
 
 namespace {
 
@@ -27,10 +29,22 @@ class RecordingDatabase : public loopback::Database
 public:
     RecordingDatabase() { tagLength = 3; }
     std::vector<RowUpdate> updates;
+    RakNet::SystemAddress lastQuerySender;
+    int queries = 0;
+
+    void SendTo(const std::vector<uint8_t>& bytes, const RakNet::SystemAddress& to)
+    {
+        m_Peer->Send(reinterpret_cast<const char*>(bytes.data()), static_cast<uint32_t>(bytes.size()),
+                     RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0, to, false);
+    }
 
 protected:
     void Handle(const RakNet::Packet& packet) override
     {
+        if (packet.data[0] == RakNet::ID_DATABASE_QUERY_REQUEST) {
+            lastQuerySender = packet.systemAddress;
+            ++queries;
+        }
         if (packet.data[0] == RakNet::ID_DATABASE_UPDATE_ROW) {
             RakNet::BitStream in(packet.data, packet.length);
             RowUpdate update;
@@ -96,6 +110,21 @@ std::string IPSlot(const char* text)
     std::string slot(16, '\0');
     std::memcpy(slot.data(), text, std::strlen(text));
     return slot;
+}
+
+// Message 201: the new master server and facilitator, each as its complemented IPv4
+// address and its port big-endian.
+std::vector<uint8_t> Moved(const RakNet::SystemAddress& masterServer, const RakNet::SystemAddress& facilitator)
+{
+    std::vector<uint8_t> bytes = {201};
+    for (const RakNet::SystemAddress& address : {masterServer, facilitator}) {
+        const uint32_t inverted = ~address.binaryAddress;
+        const uint8_t* raw = reinterpret_cast<const uint8_t*>(&inverted);
+        bytes.insert(bytes.end(), raw, raw + 4);
+        bytes.push_back(static_cast<uint8_t>(address.port >> 8));
+        bytes.push_back(static_cast<uint8_t>(address.port));
+    }
+    return bytes;
 }
 
 std::vector<uint8_t> Identifier(uint32_t id)
@@ -372,4 +401,61 @@ TEST_F(MasterServerTest, AnUnsetMasterServerIsNeverContacted)
     EXPECT_TRUE(log.Contains("Cannot resolve master server address", 0));
     EXPECT_TRUE(m_Database.updates.empty());
     EXPECT_FALSE(m_MasterServer->IsRegistered());
+}
+
+TEST_F(MasterServerTest, ARelocatedMasterServerIsQueriedAgainAndTheIdleQueryPeerStops)
+{
+    RecordingDatabase moved;
+    RakNet::DataTable table = HostTable();
+    table.rows.push_back(HostRow(0, "at the new place", IPSlot("192.0.2.9"), 25000));
+    moved.tables["shooter"] = table;
+    m_Database.tables["shooter"] = HostTable();
+
+    NetworkManager* client = NewManager();
+    SetManagerInContext(ManagerContext::kNetworkManager, client);
+    m_MasterServer->QueryHostList("shooter");
+    ASSERT_TRUE(RunUntil({client}, [&] {
+        m_Database.Pump();
+        return !Received("OnMasterServerEvent").empty();
+    }));
+    EXPECT_TRUE(m_MasterServer->GetHostList().empty());
+
+    const RakNet::SystemAddress facilitator = Address("127.0.0.1:50123");
+    m_Database.SendTo(Moved(moved.Address(), facilitator), m_Database.lastQuerySender);
+    ASSERT_TRUE(RunUntil({client}, [&] {
+        m_Database.Pump();
+        moved.Pump();
+        return m_MasterServer->GetHostList().size() == 1;
+    }));
+    EXPECT_EQ(m_MasterServer->GetHostList()[0].gameName, "at the new place");
+    EXPECT_EQ(m_MasterServer->GetMasterServerAddress(), moved.Address());
+    EXPECT_EQ(client->GetFacilitatorAddress(), facilitator);
+    EXPECT_EQ(moved.queries, 1);
+
+    // Twenty idle seconds after the last query the query peer shuts down.
+    ASSERT_TRUE(m_MasterServer->GetQueryPeer()->IsActive());
+    gNetworkTestNow += 21.0;
+    Frame(client);
+    EXPECT_FALSE(m_MasterServer->GetQueryPeer()->IsActive());
+}
+
+TEST_F(MasterServerTest, QuittingResetsTheClient)
+{
+    NetworkManager* server = RunningServer(0, 4);
+    m_MasterServer->SetUpdateRate(3);
+    m_MasterServer->SetDedicatedServer(true);
+    m_MasterServer->RegisterHost("shooter", "Game one", "");
+    ASSERT_TRUE(RunUntilUpdates(server, 1));
+    InputManager* input = New<InputManager>();
+    input->SetQuitting(true);
+    SetManagerInContext(ManagerContext::kInputManager, input);
+    ShutdownNetworkingManagers();
+    EXPECT_FALSE(m_MasterServer->IsRegistered());
+    EXPECT_FALSE(m_MasterServer->GetDedicatedServer());
+    EXPECT_EQ(m_MasterServer->GetUpdateRate(), 10);
+    EXPECT_EQ(m_MasterServer->GetMasterServerAddress().binaryAddress, 0u);
+    EXPECT_EQ(m_MasterServer->GetMasterServerAddress().port, MasterServerInterface::kDefaultPort);
+    EXPECT_FALSE(server->GetPeer()->IsActive());
+    SetManagerInContext(ManagerContext::kInputManager, nullptr);
+    DestroySingleObject(input);
 }
