@@ -8,6 +8,8 @@
 #include "Platform/raknet/RakPeerInterface.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/network/ConnectionTester.h"
+#include "Runtime/network/MasterServerInterface.h"
+#include "Runtime/network/NetworkAddress.h"
 #include "Runtime/network/NetworkNotifications.h"
 #include "Runtime/network/NetworkViewLink.h"
 #include "Runtime/objects/EngineClassRegistration.h"
@@ -91,7 +93,10 @@ NetworkManager::NetworkManager(MemoryLabel label, CreationMode mode) : GlobalGam
     m_Peer->SetOccasionalPing(true);
     m_NatPunchthroughAttached = false;
     m_MinimumAllocatableViewIDs = 100;
+    // Only the state reset: a new manager has no master-server registration to end.
+    m_Constructing = true;
     Disconnect(0, true);
+    m_Constructing = false;
     m_ServerAddress = RakNet::UNASSIGNED_SYSTEM_ADDRESS;
     m_ServerPassword.clear();
     m_FacilitatorAddress = AddressZero(kDefaultFacilitatorPort);
@@ -105,6 +110,11 @@ NetworkManager::NetworkManager(MemoryLabel label, CreationMode mode) : GlobalGam
 
 NetworkManager::~NetworkManager()
 {
+    WaitForPingThread();
+    while (!m_PingQueue.empty()) {
+        PingTime::Release(m_PingQueue.back());
+        m_PingQueue.pop_back();
+    }
     delete m_ConnTester;
     m_ConnTester = nullptr;
     if (m_Peer != nullptr) {
@@ -199,6 +209,10 @@ void NetworkManager::CleanupOnMainThread()
         RakNet::RakNetworkFactory::DestroyRakPeerInterface(m_Peer);
         m_Peer = nullptr;
     }
+    while (!m_PingQueue.empty()) {
+        PingTime::Release(m_PingQueue.back());
+        m_PingQueue.pop_back();
+    }
     m_Sources.clear();
     m_NonSyncSources.clear();
     m_AllSources.clear();
@@ -235,12 +249,27 @@ void NetworkManager::NetworkUpdate()
     }
     if (m_ConnTester != nullptr)
         m_ConnStatus = m_ConnTester->Update();
+    if (!m_PingQueue.empty() && !m_PingThreadRunning.load(std::memory_order_acquire)) {
+        WaitForPingThread();
+        PingTime* request = m_PingQueue.front();
+        m_PingQueue.pop_front();
+        m_PingThreadRunning.store(true, std::memory_order_release);
+        m_PingThread = std::thread([this, request] {
+            PingTime::Run(request);
+            m_PingThreadRunning.store(false, std::memory_order_release);
+        });
+    }
 
     while (m_Packet != nullptr) {
         uint8_t id = m_Packet->length > 0 ? m_Packet->data[0] : 0;
         if (id == RakNet::ID_TIMESTAMP && m_Packet->length >= 10)
             id = m_Packet->data[9];
-        ProcessPacket(id);
+        // The master server's packets go to its client; only they may carry its messages.
+        MasterServerInterface* masterServer = GetMasterServerInterfacePtr();
+        if (masterServer != nullptr && m_Packet->systemAddress == masterServer->GetMasterServerAddress())
+            masterServer->ProcessPacket(m_Packet);
+        else
+            ProcessPacket(id);
         m_Peer->DeallocatePacket(m_Packet);
         m_Packet = nullptr;
         if (!m_MessageQueueRunning)
@@ -293,13 +322,33 @@ void NetworkManager::NetworkOnApplicationQuit()
     m_ConnTester = nullptr;
     m_ConnStatus = -1;
     m_MaxConnections = 0;
+    WaitForPingThread();
     m_ProxyAddress = AddressZero(kDefaultProxyPort);
     m_UseProxy = false;
     m_ProxyPassword.clear();
 }
 
+void NetworkManager::QueuePing(PingTime* request)
+{
+    if (request == nullptr)
+        return;
+    request->Retain();
+    m_PingQueue.push_back(request);
+}
+
+void NetworkManager::WaitForPingThread()
+{
+    if (m_PingThread.joinable())
+        m_PingThread.join();
+}
+
 void NetworkManager::Disconnect(int32_t timeoutMS, bool resetParameters)
 {
+    MasterServerInterface* masterServer = m_Constructing ? nullptr : GetMasterServerInterfacePtr();
+    if (masterServer != nullptr) {
+        masterServer->UnregisterHost();
+        masterServer->ShutdownQueryPeer();
+    }
     if (m_Peer != nullptr)
         m_Peer->Shutdown(static_cast<uint32_t>(std::max(timeoutMS, 0)), 0, RakNet::LOW_PRIORITY);
     if (m_PeerType == kServer || m_PeerType == kClient)

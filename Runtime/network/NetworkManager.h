@@ -10,9 +10,12 @@
 // script or the master-server client sets them.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/raknet/BitStream.h"
@@ -29,6 +32,7 @@ class RakPeerInterface;
 struct RPCParameters;
 } // namespace RakNet
 class ConnectionTester;
+class PingTime;
 class NetworkViewLink;
 class Object;
 class Transform;
@@ -110,6 +114,13 @@ public:
     void NetworkUpdate();
     void NetworkOnApplicationQuit();
     void Disconnect(int32_t timeoutMS, bool resetParameters = true);
+
+    // Queues an ICMP ping request (the queue takes its own reference); the update starts
+    // the ping thread on the front request when the thread is idle.
+    void QueuePing(PingTime* request);
+    size_t GetQueuedPingCount() const { return m_PingQueue.size(); }
+    // Waits for the ping thread to end.
+    void WaitForPingThread();
 
     // Starting a server: binds the port (0: any free one) and becomes peer type server with
     // player id 0 and the server's own first view-id batches. With the relay proxy the
@@ -335,6 +346,10 @@ private:
     std::string m_ProxyHost;
     uint16_t m_RelayPort = 0;
     std::string m_BindHost;
+    std::thread m_PingThread;
+    std::atomic<bool> m_PingThreadRunning{false};
+    std::deque<PingTime*> m_PingQueue;
+    bool m_Constructing = false;
     // GUID -> instance id of the prefab GameObject, and the inverse.
     std::map<NetworkAssetGUID, int32_t> m_AssetToPrefab;
     std::map<int32_t, NetworkAssetGUID> m_PrefabToAsset;

@@ -31,7 +31,9 @@ void Record(Object*, int messageID, MessagePayload* data)
 void RegisterNetworkTestHandlers()
 {
     for (const EngineMessage* message : {&kOnServerInitialized, &kOnPlayerConnected, &kOnConnectedToServer,
-                                         &kOnPlayerDisconnected, &kOnDisconnectedFromServer, &kOnFailedToConnect})
+                                         &kOnPlayerDisconnected, &kOnDisconnectedFromServer, &kOnFailedToConnect,
+                                         &kOnFailedToConnectToMasterServer, &kOnDisconnectedFromMasterServer,
+                                         &kOnMasterServerEvent})
         RegisterMessageHandler(TestNetworkReceiver::kClassID, *message, &Record, message->parameterClassID);
 }
 
