@@ -87,7 +87,11 @@ void SetApplicationFolder(ApplicationFolder folder, const char* path)
     if (folder < 0 || folder >= kApplicationFolderCount)
         return;
     MutexAutoLock lock(FoldersMutex());
-    Override(folder) = path != nullptr ? path : "";
+    // A reset gives the old path's memory back (an empty string holds none).
+    if (path != nullptr && path[0] != '\0')
+        Override(folder) = path;
+    else
+        Override(folder) = EngineString();
 }
 
 EngineString GetApplicationFolder(ApplicationFolder folder)

@@ -359,7 +359,11 @@ void PlayerPrefs::SetStoragePath(const char* path)
 {
     MutexAutoLock lock(PrefsMutex());
     PrefsState& state = State();
-    state.path = path != nullptr ? path : "";
+    // A reset gives the old path's memory back (an empty string holds none).
+    if (path != nullptr && path[0] != '\0')
+        state.path = path;
+    else
+        state.path = EngineString();
     state.entries.clear();
     state.loaded = false;
     state.unsaved = false;
