@@ -15,6 +15,7 @@
 #include "Runtime/particles/modules/RotationBySpeedModule.h"
 #include "Runtime/particles/modules/RotationModule.h"
 #include "Runtime/particles/modules/UVModule.h"
+#include "Runtime/particles/rendering/ParticleSorting.h"
 
 namespace {
 
@@ -468,7 +469,12 @@ void PrepareParticleSnapshot(ParticleGeometryJobData& job)
         s.cameraToWorld.SetIdentity();
     const Basis view = RotationOf(s.viewMatrix);
     s.cameraVelocity = view.Apply(s.cameraVelocity);
-    // Sorting comes with the particle sort modes.
+    if (r.m_SortMode != kParticleSortNone) {
+        Matrix4x4f cameraToLocal;
+        if (!s.localToCamera.InvertAffineMatrix3D(cameraToLocal))
+            cameraToLocal.SetIdentity();
+        SortParticles(s.localToCamera, cameraToLocal, *job.particles, r.m_SortMode);
+    }
     ParticleSystem::PrepareRenderChannels(job.modules, *job.particles, job.arrays, job.particleCount);
 
     const uint32_t tilesX = s.sheetAndFlags & kTileMask;

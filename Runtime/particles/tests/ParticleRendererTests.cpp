@@ -553,4 +553,69 @@ TEST_F(ParticleRendererTest, TheMeshCacheKeepsUsableMeshesPackedAndForgetsDelete
     EXPECT_EQ(nullptr, renderer.GetCachedMesh(0));
 }
 
+// Three particles sorted by the camera's geometry job: each case gives their depths in front
+// of the eye at z = -10 (negative is in front) and ages, and the expected stored order.
+TEST_F(ParticleRendererTest, SortModesReorderEveryChannelBeforeTheVerticesAreWritten)
+{
+    struct Case
+    {
+        uint16_t mode;
+        float depth[3];
+        float agePercent[3];
+        int expectedOrder[3]; // indices of the particles as made
+    };
+    const Case cases[] = {
+        {kParticleSortByDistance, {-1.0f, -10.0f, 5.0f}, {0.0f, 0.0f, 0.0f}, {1, 0, 2}},
+        {kParticleSortYoungestOnTop, {-1.0f, -2.0f, -3.0f}, {10.0f, 80.0f, 50.0f}, {1, 2, 0}},
+        {kParticleSortOldestOnTop, {-1.0f, -2.0f, -3.0f}, {10.0f, 80.0f, 50.0f}, {0, 2, 1}},
+        {kParticleSortNone, {-1.0f, -10.0f, 5.0f}, {10.0f, 80.0f, 50.0f}, {0, 1, 2}},
+        // No key for larger stored modes: the order stays.
+        {9, {-1.0f, -10.0f, 5.0f}, {10.0f, 80.0f, 50.0f}, {0, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        GameObject* gameObject = CreateGameObject("Sorted", "Transform", "ParticleSystem", nullptr);
+        m_Objects.push_back(gameObject);
+        ParticleSystem& system =
+            *static_cast<ParticleSystem*>(gameObject->FindComponentExact(ParticleSystem::kClassID));
+        system.Stop();
+        ScriptingParticle records[3];
+        for (int i = 0; i < 3; ++i) {
+            ScriptingParticle& r = records[i];
+            r = ScriptingParticle();
+            // The eye looks along +z from z = -10, so camera depth d is world z = -10 - d.
+            r.position = Vector3f(0.1f * static_cast<float>(i), 0.0f, -10.0f - c.depth[i]);
+            r.velocity = Vector3f(static_cast<float>(i), 0.0f, 0.0f);
+            r.size = Vector3f(1.0f + static_cast<float>(i), 1.0f, 1.0f);
+            r.color = ColorRGBA32(static_cast<uint8_t>(10 * i), 0, 0, 255);
+            r.randomSeed = 100u + static_cast<uint32_t>(i);
+            r.startLifetime = 1000.0f;
+            r.remainingLifetime = 1000.0f * (1.0f - c.agePercent[i] / 100.0f);
+        }
+        system.SetParticles(records, 3);
+        auto* renderer =
+            static_cast<ParticleSystemRenderer*>(gameObject->FindComponentExact(ParticleSystemRenderer::kClassID));
+        ASSERT_NE(nullptr, renderer);
+        renderer->SetSortMode(c.mode);
+        RunParticleFrame(0.02f);
+        // Another culling mask each time: always a new job for this camera.
+        m_Camera->SetCullingMask(static_cast<int32_t>(c.mode) + 100);
+        Schedule({renderer});
+        ParticleSystem::SyncJobs(true);
+
+        const ParticleArrays& p = system.GetParticles();
+        ASSERT_EQ(3u, p.GetParticleCount());
+        for (int q = 0; q < 3; ++q) {
+            const int i = c.expectedOrder[q];
+            SCOPED_TRACE(testing::Message() << "mode " << c.mode << " position " << q);
+            EXPECT_FLOAT_EQ(0.1f * static_cast<float>(i), p.position[0][q]);
+            EXPECT_FLOAT_EQ(-10.0f - c.depth[i], p.position[2][q]);
+            EXPECT_FLOAT_EQ(static_cast<float>(i), p.velocity[0][q]);
+            EXPECT_FLOAT_EQ(1.0f + static_cast<float>(i), p.size[0][q]);
+            EXPECT_EQ(10 * i, p.color[q].r);
+            EXPECT_EQ(100u + static_cast<uint32_t>(i), p.randomSeed[q]);
+            EXPECT_NEAR(c.agePercent[i], p.agePercent[q], 0.01f);
+        }
+    }
+}
+
 } // namespace
