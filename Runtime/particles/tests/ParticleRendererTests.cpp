@@ -31,11 +31,13 @@
 #include "Runtime/particles/ParticleSystem.h"
 #include "Runtime/particles/modules/UVModule.h"
 #include "Runtime/particles/rendering/ParticleGeometry.h"
+#include "Runtime/particles/rendering/ParticleMeshGeometry.h"
 #include "Runtime/particles/rendering/ParticleSystemRenderer.h"
 #include "Runtime/particles/tests/ParticleTestFrames.h"
 #include "Runtime/player/screen/ScreenManager.h"
 #include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/shaders/ShaderPassState.h"
+#include "Runtime/testing/LogCapture.h"
 
 namespace {
 
@@ -616,6 +618,155 @@ TEST_F(ParticleRendererTest, SortModesReorderEveryChannelBeforeTheVerticesAreWri
             EXPECT_NEAR(c.agePercent[i], p.agePercent[q], 0.01f);
         }
     }
+}
+
+
+// A one-submesh mesh of vertexCount vertices along x, its triangles (0, 1, 2), (3, 4, 5), ...
+// in the topology given; tangents when asked.
+Mesh* NewLineOfVertices(uint32_t vertexCount, int topology = kPrimitiveTriangles, bool tangents = false)
+{
+    Mesh* mesh = static_cast<Mesh*>(CreateObjectByClassID(Mesh::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    std::vector<Vector3f> positions(vertexCount);
+    std::vector<uint16_t> indices(vertexCount);
+    for (uint32_t i = 0; i < vertexCount; ++i) {
+        positions[i] = Vector3f(static_cast<float>(i % 7), static_cast<float>(i % 3), 0.0f);
+        indices[i] = static_cast<uint16_t>(i);
+    }
+    mesh->SetVertices(positions.data(), vertexCount);
+    if (tangents) {
+        std::vector<float> t(4 * vertexCount, 1.0f);
+        mesh->SetTangents(t.data(), vertexCount);
+    }
+    mesh->SetSubMeshCount(1, false);
+    EXPECT_TRUE(mesh->SetTriangles(indices.data(), vertexCount, 0, topology, Mesh::kIndices16Bit));
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+// Mesh particles scheduled by the camera: the layout's chunks of at most 65535 vertices, the
+// warning when eight chunks do not hold them, and the record the device is asked for.
+TEST_F(ParticleRendererTest, MeshParticleLayoutsSplitIntoChunksOfSixteenBitIndices)
+{
+    struct Case
+    {
+        uint32_t meshVertices;
+        int particles;
+        int chunks;
+        int32_t endParticle[8];
+        bool warned;
+    };
+    const Case cases[] = {
+        {300, 1000, 5, {218, 436, 654, 872, 1000}, false},
+        {3000, 200, 8, {21, 42, 63, 84, 105, 126, 147, 168}, true},
+        {6, 3, 1, {3}, false},
+    };
+    int mask = 300;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.meshVertices);
+        ParticleSystemRenderer& renderer = MakeEffect(c.particles);
+        Mesh* mesh = NewLineOfVertices(c.meshVertices);
+        renderer.SetMesh(0, mesh->GetInstanceID());
+        renderer.RebuildMeshCache();
+        renderer.SetRenderMode(kParticleMeshInstances);
+        m_Device->schedulings.clear();
+        m_Camera->SetCullingMask(mask++);
+        LogCapture log;
+        Schedule({&renderer});
+        const MeshParticleLayout& layout = renderer.m_MeshLayout;
+        EXPECT_EQ(c.warned, log.Contains("Mesh particle system has too many vertices - some particles will be ignored "
+                                         "(600000 exceeds limit of 524280)"));
+        EXPECT_EQ(c.warned ? 1u : 0u, log.messages.size());
+        ASSERT_EQ(c.chunks, layout.chunkCount);
+        for (int k = 0; k < c.chunks; ++k) {
+            EXPECT_EQ(c.endParticle[k], layout.chunkEndParticle[k]) << k;
+            EXPECT_EQ(c.endParticle[k] * static_cast<int32_t>(c.meshVertices), layout.chunkEndVertex[k]) << k;
+            EXPECT_EQ(c.endParticle[k] * static_cast<int32_t>(c.meshVertices), layout.chunkEndIndex[k]) << k;
+            EXPECT_LE(layout.chunkEndVertex[k] - (k > 0 ? layout.chunkEndVertex[k - 1] : 0), 65535);
+        }
+        // Position and colour only: 16 bytes a vertex.
+        EXPECT_EQ(1, layout.meshCount);
+        EXPECT_EQ(5u, layout.channelMask);
+        EXPECT_EQ(16, layout.vertexStride);
+        EXPECT_EQ(c.meshVertices, layout.maxMeshVertices);
+        EXPECT_EQ(nullptr, layout.meshes[0].sharedMeshData); // the job's, given back by it
+        ASSERT_EQ(1u, m_Device->schedulings.size());
+        const uint32_t total = static_cast<uint32_t>(layout.chunkEndVertex[c.chunks - 1]);
+        EXPECT_EQ(std::vector<JobRecord>({{16, total, total}}), m_Device->schedulings[0]);
+        EXPECT_EQ(static_cast<uint32_t>(c.particles), renderer.m_ParticleCount);
+        DestroySingleObject(mesh);
+    }
+}
+
+// The layout's channels and indices by mesh: tangents without normals still write normals; a
+// strip is drawn as its triangle list; a mesh of two submeshes is not used at all; a mesh
+// without colours passes the particle colour through.
+TEST_F(ParticleRendererTest, MeshParticleChannelsFollowTheFirstMesh)
+{
+    ParticleSystemRenderer& renderer = MakeEffect(2);
+    renderer.SetRenderMode(kParticleMeshInstances);
+    Mesh* tangents = NewLineOfVertices(6, kPrimitiveTriangles, true);
+    Mesh* strip = NewLineOfVertices(4, kPrimitiveTriangleStrip);
+    Mesh* twoParts = NewMesh(2, 1.0f);
+    struct Case
+    {
+        Mesh* mesh;
+        bool scheduled;
+        uint32_t channelMask;
+        int32_t indicesPerParticle;
+    };
+    const Case cases[] = {{tangents, true, 135, 6}, {strip, true, 5, 6}, {twoParts, false, 0, 0}};
+    int mask = 400;
+    for (const Case& c : cases) {
+        renderer.SetMesh(0, c.mesh->GetInstanceID());
+        renderer.RebuildMeshCache();
+        m_Device->schedulings.clear();
+        m_Camera->SetCullingMask(mask++);
+        Schedule({&renderer});
+        ASSERT_EQ(c.scheduled ? 1u : 0u, m_Device->schedulings.size());
+        if (!c.scheduled) {
+            EXPECT_EQ(0u, renderer.m_ParticleCount);
+            continue;
+        }
+        const MeshParticleLayout& layout = renderer.m_MeshLayout;
+        EXPECT_EQ(c.channelMask, layout.channelMask);
+        EXPECT_EQ(c.channelMask == 135 ? 130 : 0, layout.normalTangentMask);
+        EXPECT_EQ(2 * c.indicesPerParticle, layout.chunkEndIndex[0]);
+        // The job ran when its fence was put: the vertices are in the chunk.
+        ParticleSystem::SyncJobs(true);
+        const uint8_t* vertices = static_cast<const uint8_t*>(renderer.m_Chunk.vertexData);
+        ASSERT_NE(nullptr, vertices);
+        const ChannelInfo& color = layout.channels[kShaderChannelColor];
+        for (int32_t v = 0; v < layout.chunkEndVertex[0]; ++v) {
+            const uint8_t* rgba = vertices + renderer.m_VertexByteOffset + v * layout.vertexStride + color.offset;
+            EXPECT_EQ(255, rgba[0]);
+            EXPECT_EQ(0, rgba[1]);
+            EXPECT_EQ(255, rgba[3]);
+        }
+        if (c.channelMask == 135) {
+            float normal[3];
+            std::memcpy(normal, vertices + renderer.m_VertexByteOffset + layout.channels[kShaderChannelNormal].offset,
+                        sizeof(normal));
+            EXPECT_EQ(0.0f, normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+        }
+        // The second particle's indices count from its own first vertex.
+        const uint16_t* indices = renderer.m_Chunk.indexData + renderer.m_IndexByteOffset / 2;
+        const uint16_t meshVertices = static_cast<uint16_t>(c.mesh->GetVertexCount());
+        EXPECT_EQ(meshVertices + indices[0], indices[c.indicesPerParticle]);
+    }
+    for (Mesh* mesh : {tangents, strip, twoParts})
+        DestroySingleObject(mesh);
+}
+
+TEST(ParticleMeshChoice, TheFirstRangeHoldingTheSeedsValueWins)
+{
+    // One mesh is always mesh 0; over many seeds every one of four meshes is used.
+    for (uint32_t seed : {0u, 1u, 77u, 0xFFFFFFFFu})
+        EXPECT_EQ(0, ChooseParticleMesh(seed, 1));
+    int counts[4] = {};
+    for (uint32_t seed = 0; seed < 4000; ++seed)
+        ++counts[ChooseParticleMesh(seed * 2654435761u, 4)];
+    for (int k = 0; k < 4; ++k)
+        EXPECT_GT(counts[k], 800) << k;
 }
 
 } // namespace
