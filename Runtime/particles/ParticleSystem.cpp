@@ -4,6 +4,7 @@
 #include <ctime>
 #include <limits>
 
+#include "Runtime/camera/Renderer.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/jobs/JobSystem.h"
 #include "Runtime/foundation/log/LogAssert.h"
@@ -479,9 +480,15 @@ void ParticleSystem::EnsureRenderer()
         return;
     EngineString error;
     Component* renderer = AddComponent(*gameObject, kParticleSystemRendererClassID, nullptr, &error);
-    if (renderer == nullptr)
+    if (renderer == nullptr) {
         ReportLogMessageFormat(kLogModeLog, 0, __LINE__, "%s", error.c_str());
-    // Its first material slot is left empty: the renderer class brings no material yet.
+        return;
+    }
+    // The new renderer starts with one empty material slot.
+    Renderer& added = *static_cast<Renderer*>(renderer);
+    if (added.GetMaterialCount() < 1)
+        added.SetMaterialCount(1);
+    added.SetMaterial(0, 0);
 }
 
 void ParticleSystem::PostAddReset()

@@ -115,4 +115,38 @@ TEST_F(ParticleSystemLoadingTest, EveryReaderValidatesTheSettingsAndModules)
     }
 }
 
+// The reset on add: an object that has a renderer keeps it and nothing is logged; one without
+// gets a renderer whose first material slot is empty; each reset draws a new seed.
+TEST_F(ParticleSystemLoadingTest, RestoreDefaultsAddsAMissingRendererAndDrawsANewSeed)
+{
+    GameObject* withRenderer = CreateGameObject("With", "Transform", "ParticleSystem", nullptr);
+    auto* kept = static_cast<ParticleSystem*>(withRenderer->FindComponentExact(ParticleSystem::kClassID));
+    Component* renderer = withRenderer->FindComponentOfType(ParticleSystemRenderer::kClassID);
+    ASSERT_NE(nullptr, renderer);
+    {
+        LogCapture log;
+        kept->RestoreDefaults();
+        EXPECT_TRUE(log.messages.empty());
+    }
+    EXPECT_EQ(renderer, withRenderer->FindComponentOfType(ParticleSystemRenderer::kClassID));
+
+    // A system whose renderer was removed.
+    GameObject* bare = CreateGameObject("Bare", "Transform", "ParticleSystem", nullptr);
+    auto* system = static_cast<ParticleSystem*>(bare->FindComponentExact(ParticleSystem::kClassID));
+    DestroyObjectImmediate(bare->FindComponentOfType(ParticleSystemRenderer::kClassID), true);
+    ASSERT_EQ(nullptr, bare->FindComponentOfType(ParticleSystemRenderer::kClassID));
+    system->RestoreDefaults();
+    auto* added = static_cast<ParticleSystemRenderer*>(bare->FindComponentOfType(ParticleSystemRenderer::kClassID));
+    ASSERT_NE(nullptr, added);
+    ASSERT_GE(added->GetMaterialCount(), 1);
+    EXPECT_EQ(0, added->GetMaterial(0));
+    const uint32_t first = system->GetSettings().randomSeed;
+    system->RestoreDefaults();
+    EXPECT_NE(first, system->GetSettings().randomSeed);
+    EXPECT_EQ(5.0f, system->GetSettings().lengthInSec);
+
+    DestroyObjectImmediate(withRenderer);
+    DestroyObjectImmediate(bare);
+}
+
 } // namespace
