@@ -21,6 +21,7 @@
 #include "Runtime/particles/modules/SizeModule.h"
 #include "Runtime/particles/modules/SubModule.h"
 #include "Runtime/particles/rendering/ParticleSystemRenderer.h"
+#include "Runtime/particles/values/MinMaxCurve.h"
 #include "Runtime/testing/LogCapture.h"
 
 namespace {
@@ -147,6 +148,127 @@ TEST_F(ParticleSystemLoadingTest, RestoreDefaultsAddsAMissingRendererAndDrawsANe
 
     DestroyObjectImmediate(withRenderer);
     DestroyObjectImmediate(bare);
+}
+
+// Older stored systems, as the checked reader meets them in old files: only the fields the
+// cases need, under the version they had.
+struct OldInitialModule
+{
+    static const char* GetTypeString() { return "InitialModule"; }
+    int16_t version = 1;
+    bool enabled = true;
+    float inheritVelocity = 0.0f;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(version);
+        transfer.Transfer(enabled, "enabled");
+        transfer.Align();
+        transfer.Transfer(inheritVelocity, "inheritVelocity");
+    }
+};
+
+struct OldShapeModule
+{
+    static const char* GetTypeString() { return "ShapeModule"; }
+    bool enabled = true;
+    int32_t type = 4;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        transfer.Transfer(enabled, "enabled");
+        transfer.Align();
+        transfer.Transfer(type, "type");
+    }
+};
+
+struct OldEmissionModule
+{
+    static const char* GetTypeString() { return "EmissionModule"; }
+    bool enabled = true;
+    int32_t cnt0 = 10;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        transfer.Transfer(enabled, "enabled");
+        transfer.Align();
+        transfer.Transfer(cnt0, "cnt0");
+    }
+};
+
+struct OldParticleSystem
+{
+    static const char* GetTypeString() { return "ParticleSystem"; }
+    int16_t version = 1;
+    float lengthInSec = 3.0f;
+    int32_t randomSeed = 1234;
+    OldInitialModule initial;
+    OldShapeModule shape;
+    OldEmissionModule emission;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(version);
+        transfer.Transfer(lengthInSec, "lengthInSec");
+        transfer.Transfer(randomSeed, "randomSeed");
+        transfer.Transfer(initial, "InitialModule");
+        transfer.Transfer(shape, "ShapeModule");
+        transfer.Transfer(emission, "EmissionModule");
+    }
+};
+
+ParticleSystem* ReadOld(OldParticleSystem& layout)
+{
+    auto* system = static_cast<ParticleSystem*>(
+        CreateObjectByClassID(ParticleSystem::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    TypeTree tree(kMemLabelTempAlloc);
+    GenerateLayoutTree(layout, tree);
+    ReadChecked(*system, tree, WriteLayout(layout));
+    return system;
+}
+
+TEST(ParticleSystemOldLayouts, VersionOneDataIsConverted)
+{
+    OldParticleSystem layout;
+    layout.initial.inheritVelocity = 0.5f;
+    ParticleSystem* system = ReadOld(layout);
+    EXPECT_FLOAT_EQ(3.0f, system->GetSettings().lengthInSec);
+    EXPECT_EQ(kParticleScalingShape, system->GetSettings().scalingMode);
+    EXPECT_TRUE(system->GetState().transformNotifyPending);
+    EXPECT_EQ(1234u, system->GetSettings().randomSeed);
+    EXPECT_FALSE(system->GetSettings().autoRandomSeed);
+    const InheritVelocityModule& inherit = system->GetInheritVelocityModule();
+    EXPECT_TRUE(inherit.enabled);
+    EXPECT_EQ(kMinMaxConstant, inherit.m_Curve.minMaxState);
+    EXPECT_FLOAT_EQ(0.5f, inherit.m_Curve.scalar);
+    EXPECT_TRUE(system->GetShapeModule().randomDirection);
+    EXPECT_EQ(10, system->GetEmissionModule().burstMax[0]);
+    DestroySingleObject(system);
+}
+
+TEST(ParticleSystemOldLayouts, SeedsAndInheritedVelocityByVersion)
+{
+    struct Case
+    {
+        int16_t version;
+        int32_t seed;
+        bool autoSeed;
+        bool inherits;
+    };
+    // Before version 4 a seed of 0 meant a new seed at every start; only version 1 held the
+    // single inherited velocity.
+    const Case cases[] = {{3, 1234, false, false}, {3, 0, true, false}, {4, 1234, true, false}, {1, 7, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        OldParticleSystem layout;
+        layout.version = c.version;
+        layout.randomSeed = c.seed;
+        layout.initial.version = c.version <= 1 ? 1 : 2;
+        layout.initial.inheritVelocity = 0.5f;
+        ParticleSystem* system = ReadOld(layout);
+        EXPECT_EQ(static_cast<uint32_t>(c.seed), system->GetSettings().randomSeed);
+        EXPECT_EQ(c.autoSeed, system->GetSettings().autoRandomSeed);
+        EXPECT_EQ(c.inherits, system->GetInheritVelocityModule().enabled);
+        DestroySingleObject(system);
+    }
 }
 
 } // namespace
