@@ -32,6 +32,7 @@
 #include "Runtime/particles/modules/UVModule.h"
 #include "Runtime/particles/rendering/ParticleGeometry.h"
 #include "Runtime/particles/rendering/ParticleMeshGeometry.h"
+#include "Runtime/particles/rendering/ParticleSorting.h"
 #include "Runtime/particles/rendering/ParticleSystemRenderer.h"
 #include "Runtime/particles/tests/ParticleTestFrames.h"
 #include "Runtime/player/screen/ScreenManager.h"
@@ -755,6 +756,60 @@ TEST_F(ParticleRendererTest, MeshParticleChannelsFollowTheFirstMesh)
     }
     for (Mesh* mesh : {tangents, strip, twoParts})
         DestroySingleObject(mesh);
+}
+
+// A thousand particles (items in temporary memory) with every optional channel: the ages end
+// in order and each particle's channels, trigger bit included, stay together.
+TEST(ParticleSorting, ManyParticlesWithEveryChannelSortInPlace)
+{
+    ParticleArrays* p = ParticleArrays::Create();
+    p->EnableAxisOfRotation();
+    p->EnableAngularVelocity();
+    p->EnableRotation3D();
+    p->EnableSize3D();
+    p->EnableEmitterVelocity();
+    p->SetSubEmitterAccumulatorCount(2);
+    p->SetTriggerBitsEnabled(true);
+    const uint32_t count = 1000;
+    p->Resize(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const float f = static_cast<float>(i);
+        for (int axis = 0; axis < 3; ++axis) {
+            p->position[axis][i] = p->velocity[axis][i] = p->animatedVelocity[axis][i] = f;
+            p->emitterVelocity[axis][i] = p->axisOfRotation[axis][i] = p->rotation[axis][i] = f;
+            p->angularVelocity[axis][i] = p->size[axis][i] = f;
+        }
+        p->color[i] = ColorRGBA32(static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8), 0, 255);
+        p->randomSeed[i] = i;
+        p->agePercent[i] = static_cast<float>((i * 7919u) % 1000u) * 0.1f;
+        p->inverseStartLifetime[i] = p->subEmitterAccumulators[0][i] = p->subEmitterAccumulators[1][i] = f;
+        p->SetTriggerBit(i, i % 3 == 0);
+    }
+    Matrix4x4f identity;
+    SortParticles(identity, identity, *p, kParticleSortYoungestOnTop);
+    for (uint32_t q = 0; q < count; ++q) {
+        const uint32_t i = p->randomSeed[q];
+        const float f = static_cast<float>(i);
+        if (q > 0)
+            ASSERT_GE(p->agePercent[q - 1], p->agePercent[q]) << q;
+        ASSERT_EQ(static_cast<float>((i * 7919u) % 1000u) * 0.1f, p->agePercent[q]) << q;
+        for (int axis = 0; axis < 3; ++axis) {
+            ASSERT_EQ(f, p->position[axis][q]);
+            ASSERT_EQ(f, p->velocity[axis][q]);
+            ASSERT_EQ(f, p->animatedVelocity[axis][q]);
+            ASSERT_EQ(f, p->emitterVelocity[axis][q]);
+            ASSERT_EQ(f, p->axisOfRotation[axis][q]);
+            ASSERT_EQ(f, p->rotation[axis][q]);
+            ASSERT_EQ(f, p->angularVelocity[axis][q]);
+            ASSERT_EQ(f, p->size[axis][q]);
+        }
+        ASSERT_EQ(static_cast<uint8_t>(i), p->color[q].r);
+        ASSERT_EQ(static_cast<uint8_t>(i >> 8), p->color[q].g);
+        ASSERT_EQ(f, p->inverseStartLifetime[q]);
+        ASSERT_EQ(f, p->subEmitterAccumulators[1][q]);
+        ASSERT_EQ(i % 3 == 0, p->GetTriggerBit(q)) << q;
+    }
+    p->Release();
 }
 
 TEST(ParticleMeshChoice, TheFirstRangeHoldingTheSeedsValueWins)
