@@ -11,6 +11,7 @@
 #include "Runtime/camera/renderers/RenderNodeQueue.h"
 #include "Runtime/camera/renderloops/DrawBatcher.h"
 #include "Runtime/foundation/geometry/AABBUtility.h"
+#include "Runtime/foundation/geometry/TriangleStrip.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/meshes/SharedMeshData.h"
 #include "Runtime/meshes/StaticVertexFormat.h"
@@ -305,18 +306,12 @@ void ParticleSystemRenderer::RebuildMeshCache()
         const SubMesh& subMesh = mesh->GetSubMesh(0);
         dynamic_array<uint16_t>& triangles = m_MeshTriangles[i];
         triangles.clear();
-        if (subMesh.topology == kPrimitiveTriangleStrip) {
-            dynamic_array<uint32_t> strip(kMemLabelTempAlloc);
-            mesh->GetIndices(strip, 0);
-            for (size_t k = 0; k + 2 < strip.size(); ++k) {
-                const uint32_t a = strip[k], b = strip[k + 1], c = strip[k + 2];
-                if (a == b || b == c || a == c)
-                    continue; // degenerate joints of the strip
-                const bool even = (k & 1) == 0;
-                triangles.push_back(static_cast<uint16_t>(a));
-                triangles.push_back(static_cast<uint16_t>(even ? b : c));
-                triangles.push_back(static_cast<uint16_t>(even ? c : b));
-            }
+        const uint16_t* strip = mesh->GetSubMeshIndices(0);
+        if (subMesh.topology == kPrimitiveTriangleStrip && strip != nullptr) {
+            const size_t stored = (mesh->GetSharedData().m_IndexBuffer.size() - subMesh.firstByte) / 2;
+            const size_t count = std::min<size_t>(subMesh.indexCount, stored);
+            triangles.resize_uninitialized(3 * CountTrianglesInStrip(strip, count));
+            StripToTriangleList(strip, count, triangles.data());
         }
         bool listed = false;
         for (const MeshUserNode& node : m_MeshUserNodes)
