@@ -760,6 +760,55 @@ TEST_F(ParticleRendererTest, MeshParticleChannelsFollowTheFirstMesh)
 
 // A thousand particles (items in temporary memory) with every optional channel: the ages end
 // in order and each particle's channels, trigger bit included, stay together.
+// One particle of size 2 with a pivot, drawn as a mesh with three-component texture
+// coordinates: positions take the size and the size-scaled pivot, coordinates are copied.
+TEST_F(ParticleRendererTest, MeshParticleVerticesTakeSizePivotAndCoordinates)
+{
+    GameObject* gameObject = CreateGameObject("Shards", "Transform", "ParticleSystem", nullptr);
+    m_Objects.push_back(gameObject);
+    ParticleSystem& system = *static_cast<ParticleSystem*>(gameObject->FindComponentExact(ParticleSystem::kClassID));
+    system.Stop();
+    ScriptingParticle record = ScriptingParticle();
+    record.position = Vector3f(1.0f, 2.0f, 3.0f);
+    record.size = Vector3f(2.0f, 2.0f, 2.0f);
+    record.color = ColorRGBA32(255, 255, 255, 255);
+    record.startLifetime = record.remainingLifetime = 100.0f;
+    system.SetParticles(&record, 1);
+    auto* renderer =
+        static_cast<ParticleSystemRenderer*>(gameObject->FindComponentExact(ParticleSystemRenderer::kClassID));
+    ASSERT_NE(nullptr, renderer);
+    Mesh* mesh = NewLineOfVertices(3);
+    const float uvs[9] = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f};
+    mesh->SetUVs(0, uvs, 3, 3);
+    renderer->SetMesh(0, mesh->GetInstanceID());
+    renderer->RebuildMeshCache();
+    renderer->SetRenderMode(kParticleMeshInstances);
+    renderer->SetPivot(Vector3f(0.5f, 0.0f, 0.0f));
+    Schedule({renderer});
+    ParticleSystem::SyncJobs(true);
+
+    const MeshParticleLayout& layout = renderer->m_MeshLayout;
+    ASSERT_EQ(1, layout.chunkCount);
+    EXPECT_EQ(1, layout.uvChannelCount);
+    EXPECT_EQ(13u, layout.channelMask);
+    EXPECT_EQ(28, layout.vertexStride);
+    const uint8_t* vertices = static_cast<const uint8_t*>(renderer->m_Chunk.vertexData) + renderer->m_VertexByteOffset;
+    for (int v = 0; v < 3; ++v) {
+        SCOPED_TRACE(v);
+        const uint8_t* vertex = vertices + v * layout.vertexStride;
+        float position[3], uv[3];
+        std::memcpy(position, vertex + layout.channels[kShaderChannelVertex].offset, sizeof(position));
+        std::memcpy(uv, vertex + layout.channels[kShaderChannelTexCoord0].offset, sizeof(uv));
+        // Mesh vertex v is (v % 7, v % 3, 0); the pivot offset is 0.5 x size 2 along x.
+        EXPECT_FLOAT_EQ(1.0f + 2.0f * (static_cast<float>(v) + 1.0f), position[0]);
+        EXPECT_FLOAT_EQ(2.0f + 2.0f * static_cast<float>(v), position[1]);
+        EXPECT_FLOAT_EQ(3.0f, position[2]);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_FLOAT_EQ(uvs[3 * v + c], uv[c]);
+    }
+    DestroySingleObject(mesh);
+}
+
 TEST(ParticleSorting, ManyParticlesWithEveryChannelSortInPlace)
 {
     ParticleArrays* p = ParticleArrays::Create();
