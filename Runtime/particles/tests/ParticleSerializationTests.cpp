@@ -3,6 +3,7 @@
 // through the checked reader; the reset on add.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -22,6 +23,7 @@
 #include "Runtime/particles/modules/SubModule.h"
 #include "Runtime/particles/rendering/ParticleSystemRenderer.h"
 #include "Runtime/particles/values/MinMaxCurve.h"
+#include "Runtime/particles/values/MinMaxGradient.h"
 #include "Runtime/testing/LogCapture.h"
 
 namespace {
@@ -152,17 +154,35 @@ TEST_F(ParticleSystemLoadingTest, RestoreDefaultsAddsAMissingRendererAndDrawsANe
 
 // Older stored systems, as the checked reader meets them in old files: only the fields the
 // cases need, under the version they had.
+struct OldGradient
+{
+    static const char* GetTypeString() { return "MinMaxGradient"; }
+    ColorRGBA32 minColor = ColorRGBA32(1, 2, 3, 4);
+    ColorRGBA32 maxColor = ColorRGBA32(250, 129, 7, 33);
+    int16_t minMaxState = 2; // random between the two colours
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        transfer.Transfer(minColor, "minColor");
+        transfer.Transfer(maxColor, "maxColor");
+        transfer.Transfer(minMaxState, "minMaxState");
+        transfer.Align();
+    }
+};
+
 struct OldInitialModule
 {
     static const char* GetTypeString() { return "InitialModule"; }
     int16_t version = 1;
     bool enabled = true;
     float inheritVelocity = 0.0f;
+    OldGradient startColor;
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.SetVersion(version);
         transfer.Transfer(enabled, "enabled");
         transfer.Align();
+        transfer.Transfer(startColor, "startColor");
         transfer.Transfer(inheritVelocity, "inheritVelocity");
     }
 };
@@ -241,6 +261,11 @@ TEST(ParticleSystemOldLayouts, VersionOneDataIsConverted)
     EXPECT_FLOAT_EQ(0.5f, inherit.m_Curve.scalar);
     EXPECT_TRUE(system->GetShapeModule().randomDirection);
     EXPECT_EQ(10, system->GetEmissionModule().burstMax[0]);
+    // The packed colours of the old gradient, bit for bit.
+    const MinMaxGradient& color = system->GetInitialModule().startColor;
+    EXPECT_EQ(std::bit_cast<uint32_t>(layout.initial.startColor.minColor), std::bit_cast<uint32_t>(color.minColor));
+    EXPECT_EQ(std::bit_cast<uint32_t>(layout.initial.startColor.maxColor), std::bit_cast<uint32_t>(color.maxColor));
+    EXPECT_EQ(2, color.minMaxState);
     DestroySingleObject(system);
 }
 
