@@ -4,6 +4,7 @@
 #include <ctime>
 #include <limits>
 
+#include "Runtime/camera/Renderer.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/jobs/JobSystem.h"
 #include "Runtime/foundation/log/LogAssert.h"
@@ -38,6 +39,7 @@
 #include "Runtime/particles/modules/TriggerModule.h"
 #include "Runtime/particles/modules/UVModule.h"
 #include "Runtime/particles/modules/VelocityModule.h"
+#include "Runtime/serialization/transfer/ObjectTransfer.h"
 #include "Runtime/particles/rendering/ParticleSystemRenderer.h"
 #include "Runtime/particles/values/ParticleRandom.h"
 #include "Runtime/player/loop/PlayerLoopCallbacks.h"
@@ -384,6 +386,93 @@ void ParticleSystem::Simulate(bool restart, bool fixedTimeStep, float t)
     RemoveFromActiveList();
 }
 
+template <class TransferFunction> void ParticleSystem::TransferFields(TransferFunction& transfer)
+{
+    constexpr bool kChecked = std::is_same_v<TransferFunction, CheckedReadTransfer>;
+    Component::TransferFields(transfer);
+    transfer.SetVersion(4);
+    bool legacyInherit = false;
+    if constexpr (kChecked) {
+        legacyInherit = transfer.IsVersionAtMost(1);
+        m_InitialModule->inheritVelocity = 0.0f;
+    }
+    const bool reading = TransferFunction::IsReading();
+    const int32_t scalingBefore = m_Settings->scalingMode;
+    m_Settings->Transfer(transfer);
+    if (reading)
+        m_Settings->CheckConsistency();
+    transfer.Transfer(*m_InitialModule, "InitialModule");
+    if (reading)
+        m_InitialModule->CheckConsistency();
+    transfer.Transfer(m_ShapeModule, "ShapeModule");
+    if (reading)
+        m_ShapeModule.CheckConsistency();
+    transfer.Transfer(m_EmissionModule, "EmissionModule");
+    if (reading)
+        m_EmissionModule.CheckConsistency();
+    transfer.Transfer(*m_SizeModule, "SizeModule");
+    transfer.Transfer(*m_RotationModule, "RotationModule");
+    transfer.Transfer(*m_ColorModule, "ColorModule");
+    transfer.Transfer(*m_UVModule, "UVModule");
+    transfer.Transfer(*m_VelocityModule, "VelocityModule");
+    transfer.Transfer(*m_InheritVelocityModule, "InheritVelocityModule");
+    transfer.Transfer(*m_ForceModule, "ForceModule");
+    transfer.Transfer(*m_ExternalForcesModule, "ExternalForcesModule");
+    transfer.Transfer(*m_ClampVelocityModule, "ClampVelocityModule");
+    transfer.Transfer(*m_SizeBySpeedModule, "SizeBySpeedModule");
+    transfer.Transfer(*m_RotationBySpeedModule, "RotationBySpeedModule");
+    transfer.Transfer(*m_ColorBySpeedModule, "ColorBySpeedModule");
+    transfer.Transfer(*m_CollisionModule, "CollisionModule");
+    transfer.Transfer(*m_TriggerModule, "TriggerModule");
+    transfer.Transfer(*m_SubModule, "SubModule");
+    if (!reading)
+        return;
+    // Old data held one inherited velocity in the initial module.
+    if (legacyInherit && m_InitialModule->inheritVelocity > 0.0f) {
+        m_InheritVelocityModule->enabled = true;
+        m_InheritVelocityModule->m_Curve.SetConstant(m_InitialModule->inheritVelocity);
+    }
+    m_State->isProcedural = IsProceduralCompatible();
+    // Read particles are not procedural until the system restarts.
+    m_State->manuallyModified = true;
+    if (m_Settings->scalingMode != scalingBefore)
+        m_State->transformNotifyPending = true;
+}
+
+void ParticleSystem::Transfer(StreamWriteTransfer& transfer)
+{
+    TransferFields(transfer);
+}
+
+void ParticleSystem::Transfer(StreamReadTransfer& transfer)
+{
+    SyncJobs(false);
+    TransferFields(transfer);
+}
+
+void ParticleSystem::Transfer(PPtrRemapTransfer& transfer)
+{
+    TransferFields(transfer);
+}
+
+void ParticleSystem::Transfer(TypeTreeGenerator& transfer)
+{
+    TransferObjectRoot(*this, transfer, "ParticleSystem");
+}
+
+void ParticleSystem::Transfer(SwappedStreamReadTransfer& transfer)
+{
+    SyncJobs(false);
+    TransferFields(transfer);
+}
+
+void ParticleSystem::Transfer(CheckedReadTransfer& transfer)
+{
+    SyncJobs(false);
+    // A "Base" in another layout runs only its converter (none of the post-read steps).
+    TransferObjectRoot(*this, transfer, "ParticleSystem");
+}
+
 void ParticleSystem::EnsureRenderer()
 {
     GameObject* gameObject = GetGameObjectPtr();
@@ -391,9 +480,15 @@ void ParticleSystem::EnsureRenderer()
         return;
     EngineString error;
     Component* renderer = AddComponent(*gameObject, kParticleSystemRendererClassID, nullptr, &error);
-    if (renderer == nullptr)
+    if (renderer == nullptr) {
         ReportLogMessageFormat(kLogModeLog, 0, __LINE__, "%s", error.c_str());
-    // Its first material slot is left empty: the renderer class brings no material yet.
+        return;
+    }
+    // The new renderer starts with one empty material slot.
+    Renderer& added = *static_cast<Renderer*>(renderer);
+    if (added.GetMaterialCount() < 1)
+        added.SetMaterialCount(1);
+    added.SetMaterial(0, 0);
 }
 
 void ParticleSystem::PostAddReset()

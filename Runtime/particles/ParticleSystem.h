@@ -52,6 +52,9 @@ struct ParticleRenderArrays;
 class ParticleSystem : public Component
 {
     VORLA_OBJECT_CLASS(ParticleSystem, Component, 198)
+    // The stored form (version 4): the component, the settings, then the eighteen modules,
+    // each a field named after its type. Reads validate each part and refresh the state.
+    VORLA_DECLARE_OBJECT_TRANSFER
 
 public:
     static constexpr uint32_t kClearRecomputeBounds = 1;
@@ -69,6 +72,8 @@ public:
     void PostAddReset() override;
     // Adds a ParticleSystemRenderer when the GameObject has none (failure logged, ignored).
     void EnsureRenderer();
+    // The reset-on-add operation of a newly added system.
+    void RestoreDefaults() { PostAddReset(); }
     // Leaves the active list on the main thread (the destructor may run on the deletion
     // thread and never touches the registry).
     void PrepareDestroy() override;

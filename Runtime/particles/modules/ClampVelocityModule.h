@@ -11,6 +11,7 @@
 class ClampVelocityModule : public ParticleSystemModule
 {
 public:
+    static const char* GetTypeString() { return "ClampVelocityModule"; }
     ClampVelocityModule();
 
     MinMaxCurve x; // with separateAxis

@@ -12,6 +12,7 @@
 class CollisionModule : public ParticleSystemModule
 {
 public:
+    static const char* GetTypeString() { return "CollisionModule"; }
     CollisionModule();
     void SeedRandom(uint32_t seed) { random.SetSeed(seed); }
 

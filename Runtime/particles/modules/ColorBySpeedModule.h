@@ -13,6 +13,7 @@
 class ColorBySpeedModule : public ParticleSystemModule
 {
 public:
+    static const char* GetTypeString() { return "ColorBySpeedModule"; }
     ColorBySpeedModule();
 
     MinMaxGradient gradient;

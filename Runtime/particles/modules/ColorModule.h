@@ -12,6 +12,7 @@
 class ColorModule : public ParticleSystemModule
 {
 public:
+    static const char* GetTypeString() { return "ColorModule"; }
     ColorModule();
 
     MinMaxGradient gradient;

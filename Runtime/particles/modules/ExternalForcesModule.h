@@ -10,6 +10,7 @@
 class ExternalForcesModule : public ParticleSystemModule
 {
 public:
+    static const char* GetTypeString() { return "ExternalForcesModule"; }
     ExternalForcesModule();
 
     float multiplier;

@@ -12,6 +12,7 @@
 class ForceModule : public ParticleSystemModule
 {
 public:
+    static const char* GetTypeString() { return "ForceModule"; }
     ForceModule();
 
     MinMaxCurve x;

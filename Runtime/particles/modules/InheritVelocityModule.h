@@ -11,6 +11,7 @@
 class InheritVelocityModule : public ParticleSystemModule
 {
 public:
+    static const char* GetTypeString() { return "InheritVelocityModule"; }
     InheritVelocityModule();
 
     int32_t m_Mode;      // 0 initial, 1 current

@@ -12,6 +12,7 @@
 class RotationBySpeedModule : public ParticleSystemModule
 {
 public:
+    static const char* GetTypeString() { return "RotationBySpeedModule"; }
     RotationBySpeedModule();
 
     MinMaxCurve x;

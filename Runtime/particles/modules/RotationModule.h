@@ -11,6 +11,7 @@
 class RotationModule : public ParticleSystemModule
 {
 public:
+    static const char* GetTypeString() { return "RotationModule"; }
     RotationModule();
 
     MinMaxCurve x; // with separateAxes

@@ -12,6 +12,7 @@
 class SizeBySpeedModule : public ParticleSystemModule
 {
 public:
+    static const char* GetTypeString() { return "SizeBySpeedModule"; }
     SizeBySpeedModule();
 
     MinMaxCurve curve;

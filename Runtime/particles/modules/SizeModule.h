@@ -11,6 +11,7 @@
 class SizeModule : public ParticleSystemModule
 {
 public:
+    static const char* GetTypeString() { return "SizeModule"; }
     SizeModule();
 
     MinMaxCurve curve; // x, or every axis without separateAxes

@@ -10,6 +10,7 @@
 class SubModule : public ParticleSystemModule
 {
 public:
+    static const char* GetTypeString() { return "SubModule"; }
     SubModule();
 
     int32_t subEmitterBirth; // PPtr<ParticleSystem>

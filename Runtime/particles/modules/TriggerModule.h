@@ -10,6 +10,7 @@
 class TriggerModule : public ParticleSystemModule
 {
 public:
+    static const char* GetTypeString() { return "TriggerModule"; }
     TriggerModule();
 
     static const int kMaxShapes = 6;

@@ -11,6 +11,7 @@
 class UVModule : public ParticleSystemModule
 {
 public:
+    static const char* GetTypeString() { return "UVModule"; }
     UVModule();
 
     MinMaxCurve frameOverTime;

@@ -11,6 +11,7 @@
 class VelocityModule : public ParticleSystemModule
 {
 public:
+    static const char* GetTypeString() { return "VelocityModule"; }
     VelocityModule();
 
     MinMaxCurve x;

@@ -15,6 +15,8 @@
 #include "Runtime/particles/modules/RotationBySpeedModule.h"
 #include "Runtime/particles/modules/RotationModule.h"
 #include "Runtime/particles/modules/UVModule.h"
+#include "Runtime/particles/rendering/ParticleMeshGeometry.h"
+#include "Runtime/particles/rendering/ParticleSorting.h"
 
 namespace {
 
@@ -468,7 +470,12 @@ void PrepareParticleSnapshot(ParticleGeometryJobData& job)
         s.cameraToWorld.SetIdentity();
     const Basis view = RotationOf(s.viewMatrix);
     s.cameraVelocity = view.Apply(s.cameraVelocity);
-    // Sorting comes with the particle sort modes.
+    if (r.m_SortMode != kParticleSortNone) {
+        Matrix4x4f cameraToLocal;
+        if (!s.localToCamera.InvertAffineMatrix3D(cameraToLocal))
+            cameraToLocal.SetIdentity();
+        SortParticles(s.localToCamera, cameraToLocal, *job.particles, r.m_SortMode);
+    }
     ParticleSystem::PrepareRenderChannels(job.modules, *job.particles, job.arrays, job.particleCount);
 
     const uint32_t tilesX = s.sheetAndFlags & kTileMask;
@@ -536,15 +543,26 @@ void WriteParticleQuadIndices(uint16_t* indices, uint32_t indexCount)
 void ParticleSystemGeometryJob(void* data)
 {
     ParticleGeometryJobData* job = static_cast<ParticleGeometryJobData*>(static_cast<GeometryJobData*>(data));
-    if (job->vertexData != nullptr && job->particles != nullptr) {
+    const MeshParticleLayout& mesh = job->meshLayout;
+    if (mesh.meshCount > 0) {
+        // The mesh writer needs the whole share the layout asked for.
+        const int last = mesh.chunkCount - 1;
+        if (job->vertexData != nullptr && job->indexData != nullptr && job->particles != nullptr && last >= 0 &&
+            job->vertexCount >= static_cast<uint32_t>(mesh.chunkEndVertex[last]) &&
+            job->indexCount >= static_cast<uint32_t>(mesh.chunkEndIndex[last])) {
+            job->particleCount = std::min(job->particleCount, job->particles->GetParticleCount());
+            PrepareParticleSnapshot(*job);
+            WriteMeshParticles(static_cast<uint8_t*>(job->vertexData), job->indexData, *job);
+        }
+        ReleaseMeshParticleLayout(job->meshLayout);
+    } else if (job->vertexData != nullptr && job->particles != nullptr) {
         // The device may have granted fewer vertices than asked for, and a system cleared
         // since scheduling holds fewer particles.
         const uint64_t fit = job->vertexCount / 4;
         const uint64_t held = job->particles->GetParticleCount();
         job->particleCount = std::min(job->particleCount, std::min(fit, held));
         PrepareParticleSnapshot(*job);
-        if (job->meshLayout.meshCount == 0)
-            GenerateParticleVertices(static_cast<uint8_t*>(job->vertexData), *job);
+        GenerateParticleVertices(static_cast<uint8_t*>(job->vertexData), *job);
     } else if (job->vertexData == nullptr && job->indexData != nullptr) {
         WriteParticleQuadIndices(job->indexData, job->indexCount);
     }

@@ -7,12 +7,15 @@
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GeometryJobs.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/foundation/math/Color.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
 #include "Runtime/foundation/math/Vector3.h"
 #include "Runtime/foundation/math/Vector4.h"
 
 class Mesh;
+class SharedMeshData;
+class VertexDeclaration;
 class ParticleArrays;
 class ParticleSystem;
 class ParticleSystemModule;
@@ -67,16 +70,34 @@ struct ParticleRendererSettings
     Mesh* cachedMeshes[kParticleMaxMeshes] = {};
 };
 
-// Mesh particles' layout in the chunk: mesh count, stride and up to eight draw chunks (end
-// vertex and end index of each). Empty for billboards.
+// One mesh of a mesh-particle layout: its texture-coordinate component counts (0 = absent),
+// its triangle list and its shared data, held for the job.
+struct MeshParticleSource
+{
+    uint8_t uvDimensions[4] = {};
+    int32_t indexCount = 0;
+    const uint16_t* indices = nullptr;
+    SharedMeshData* sharedMeshData = nullptr;
+};
+
+// Mesh particles' layout in the chunk: the meshes used, the vertex layout and up to eight
+// draw chunks of at most 65535 vertices (the particle, vertex and index totals at the end
+// of each). Mesh count 0 for billboards.
 struct MeshParticleLayout
 {
-    int32_t meshCount = 0;
-    uint32_t vertexStride = 0;
+    uint16_t meshCount = 0;
+    uint16_t vertexStride = 0;
+    uint16_t uvChannelCount = 0;
+    uint16_t chunkCount = 0;
+    uint32_t maxMeshVertices = 0;
+    uint8_t normalTangentMask = 0; // 0, 2 (normals) or 130 (normals and tangents)
     uint32_t channelMask = 0;
-    int32_t chunkCount = 0;
-    uint32_t chunkEndVertex[kParticleMaxMeshChunks] = {};
-    uint32_t chunkEndIndex[kParticleMaxMeshChunks] = {};
+    VertexDeclaration* vertexDeclaration = nullptr;
+    int32_t chunkEndParticle[kParticleMaxMeshChunks] = {};
+    int32_t chunkEndVertex[kParticleMaxMeshChunks] = {};
+    int32_t chunkEndIndex[kParticleMaxMeshChunks] = {};
+    MeshParticleSource meshes[kParticleMaxMeshes];
+    ChannelInfo channels[kShaderChannelCount] = {}; // offsets of the layout's channels
 };
 
 // What the vertex writers read: taken on the main thread (MakeParticleSnapshot), completed at

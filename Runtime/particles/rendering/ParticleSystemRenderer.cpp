@@ -11,6 +11,7 @@
 #include "Runtime/camera/renderers/RenderNodeQueue.h"
 #include "Runtime/camera/renderloops/DrawBatcher.h"
 #include "Runtime/foundation/geometry/AABBUtility.h"
+#include "Runtime/foundation/geometry/TriangleStrip.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/meshes/SharedMeshData.h"
 #include "Runtime/meshes/StaticVertexFormat.h"
@@ -34,6 +35,7 @@
 #include "Runtime/particles/modules/SizeBySpeedModule.h"
 #include "Runtime/particles/modules/SizeModule.h"
 #include "Runtime/particles/modules/UVModule.h"
+#include "Runtime/particles/rendering/ParticleMeshGeometry.h"
 #include "Runtime/serialization/transfer/PPtrTransfer.h"
 #include "Runtime/shaders/GraphicsCaps.h"
 
@@ -109,6 +111,18 @@ private:
     T* m_Data;
     size_t m_Size;
 };
+
+GeometryJobInstruction MakeRecord(GeometryJobFence fence, ParticleGeometryJobData* job, uint32_t stride,
+                                  uint32_t vertexCount, uint32_t indexCount)
+{
+    GeometryJobInstruction record;
+    record.fence = fence;
+    record.output = job;
+    record.vertexStride = stride;
+    record.vertexCount = vertexCount;
+    record.indexCount = indexCount;
+    return record;
+}
 
 ParticleGeometryJobData* NewJobData()
 {
@@ -292,18 +306,12 @@ void ParticleSystemRenderer::RebuildMeshCache()
         const SubMesh& subMesh = mesh->GetSubMesh(0);
         dynamic_array<uint16_t>& triangles = m_MeshTriangles[i];
         triangles.clear();
-        if (subMesh.topology == kPrimitiveTriangleStrip) {
-            dynamic_array<uint32_t> strip(kMemLabelTempAlloc);
-            mesh->GetIndices(strip, 0);
-            for (size_t k = 0; k + 2 < strip.size(); ++k) {
-                const uint32_t a = strip[k], b = strip[k + 1], c = strip[k + 2];
-                if (a == b || b == c || a == c)
-                    continue; // degenerate joints of the strip
-                const bool even = (k & 1) == 0;
-                triangles.push_back(static_cast<uint16_t>(a));
-                triangles.push_back(static_cast<uint16_t>(even ? b : c));
-                triangles.push_back(static_cast<uint16_t>(even ? c : b));
-            }
+        const uint16_t* strip = mesh->GetSubMeshIndices(0);
+        if (subMesh.topology == kPrimitiveTriangleStrip && strip != nullptr) {
+            const size_t stored = (mesh->GetSharedData().m_IndexBuffer.size() - subMesh.firstByte) / 2;
+            const size_t count = std::min<size_t>(subMesh.indexCount, stored);
+            triangles.resize_uninitialized(3 * CountTrianglesInStrip(strip, count));
+            StripToTriangleList(strip, count, triangles.data());
         }
         bool listed = false;
         for (const MeshUserNode& node : m_MeshUserNodes)
@@ -372,7 +380,6 @@ void ParticleSystemRenderer::ScheduleGeometryJobs(BaseRenderer* const* renderers
         return;
     const size_t n = static_cast<size_t>(count);
     ScratchList<GeometryJobInstruction, kStackListBytes / sizeof(GeometryJobInstruction) + 1> billboards(n + 1);
-    // Mesh records stay empty until mesh particles have their writer.
     ScratchList<GeometryJobInstruction, kStackListBytes / sizeof(GeometryJobInstruction) + 1> meshes(n);
     ScratchList<DynamicVBOChunkHandle*, kStackListBytes / sizeof(void*) + 1> billboardTargets(n + 1);
     ScratchList<DynamicVBOChunkHandle*, kStackListBytes / sizeof(void*) + 1> meshTargets(n);
@@ -386,7 +393,8 @@ void ParticleSystemRenderer::ScheduleGeometryJobs(BaseRenderer* const* renderers
     const float farPlane = camera->GetFar();
     const Vector3f cameraVelocity = camera->GetVelocity();
 
-    uint64_t billboardBytes = 0;
+    uint64_t billboardBytes = 0, meshBytes = 0;
+    uint32_t meshIndexBytes = 0;
     uint32_t largest = 0;
     for (int32_t r = 0; r < count; ++r) {
         ParticleSystemRenderer* renderer = dynamic_cast<ParticleSystemRenderer*>(renderers[r]);
@@ -402,11 +410,14 @@ void ParticleSystemRenderer::ScheduleGeometryJobs(BaseRenderer* const* renderers
         renderer->m_KeyWorldToClip = worldToClip;
         renderer->m_KeyCullingMask = cullingMask;
         const ParticleRendererSettings& settings = renderer->m_Settings;
-        if (settings.m_RenderMode == kParticleMeshInstances) {
-            // Mesh particles come with their own writer: until then a mesh renderer draws nothing.
+        const bool meshMode = settings.m_RenderMode == kParticleMeshInstances;
+        if (meshMode) {
             renderer->m_MeshLayout = MeshParticleLayout();
-            renderer->m_ParticleCount = 0;
-            continue;
+            const Mesh* first = settings.cachedMeshes[0];
+            if (first == nullptr || first->GetVertexCount() == 0) {
+                renderer->m_ParticleCount = 0;
+                continue;
+            }
         }
         if (particles == 0 || settings.m_RenderMode > kParticleMeshInstances) {
             renderer->m_ParticleCount = 0;
@@ -431,16 +442,30 @@ void ParticleSystemRenderer::ScheduleGeometryJobs(BaseRenderer* const* renderers
                              cameraVelocity);
         job->renderer = settings;
 
+        renderer->m_DrawMatrix = job->settings.localToWorld;
+        if (meshMode) {
+            MeshParticleLayout& layout = job->meshLayout;
+            BuildMeshParticleLayout(layout, settings, renderer->m_MeshTriangles, arrays);
+            const uint32_t stride = layout.vertexStride;
+            const uint32_t vertices = static_cast<uint32_t>(layout.chunkEndVertex[layout.chunkCount - 1]);
+            const uint32_t indices = static_cast<uint32_t>(layout.chunkEndIndex[layout.chunkCount - 1]);
+            meshBytes = (meshBytes + stride - 1) / stride * stride;
+            renderer->m_VertexByteOffset = static_cast<uint32_t>(meshBytes);
+            renderer->m_IndexByteOffset = meshIndexBytes;
+            meshes.push_back(MakeRecord(meshFence, job, stride, vertices, indices));
+            meshTargets.push_back(&renderer->m_Chunk);
+            meshBytes += static_cast<uint64_t>(vertices) * stride;
+            meshIndexBytes += 2 * indices;
+            // The renderer keeps the counts; the meshes' data belongs to the job.
+            renderer->m_MeshLayout = layout;
+            for (MeshParticleSource& source : renderer->m_MeshLayout.meshes)
+                source = MeshParticleSource();
+            continue;
+        }
         renderer->m_VertexByteOffset = static_cast<uint32_t>(billboardBytes);
         renderer->m_IndexByteOffset = 0;
-        renderer->m_DrawMatrix = job->settings.localToWorld;
-        GeometryJobInstruction record;
-        record.fence = billboardFence;
-        record.output = job;
-        record.vertexStride = kParticleBillboardStride;
-        record.vertexCount = static_cast<uint32_t>(4 * particles);
-        record.indexCount = 0;
-        billboards.push_back(record);
+        billboards.push_back(
+            MakeRecord(billboardFence, job, kParticleBillboardStride, static_cast<uint32_t>(4 * particles), 0));
         billboardTargets.push_back(&renderer->m_Chunk);
         billboardBytes += 4 * kParticleBillboardStride * particles;
         largest = std::max(largest, static_cast<uint32_t>(particles));
@@ -448,13 +473,8 @@ void ParticleSystemRenderer::ScheduleGeometryJobs(BaseRenderer* const* renderers
 
     const bool nativeQuads = GetGraphicsCapabilities().hasQuads;
     if (largest > 0 && !nativeQuads) {
-        GeometryJobInstruction record;
-        record.fence = billboardFence;
-        record.output = NewJobData();
-        record.vertexStride = 1;
-        record.vertexCount = 0;
-        record.indexCount = 6 * std::min(largest, kParticleMaxQuadsPerRun);
-        billboards.push_back(record);
+        billboards.push_back(
+            MakeRecord(billboardFence, NewJobData(), 1, 0, 6 * std::min(largest, kParticleMaxQuadsPerRun)));
         billboardTargets.push_back(nullptr);
     }
     ScheduleRecords(device, meshes.data(), meshTargets.data(), static_cast<int>(meshes.size()), kPrimitiveTriangles,
@@ -488,7 +508,29 @@ void ParticleSystemRenderer::DrawNodes(const RenderNodeQueue& queue, const Rende
         return;
     const RenderNode* nodes = queue.GetNodes();
     const ChannelAssigns channels = device.GetAppliedChannels();
-    // Mesh particles are drawn by their own writer's ranges; none are scheduled yet.
+    // Mesh nodes first: one draw per chunk of their layout, with their own world matrix.
+    for (int32_t i = 0; i < batch.count; ++i) {
+        const ParticleRenderNodeData* data =
+            static_cast<const ParticleRenderNodeData*>(nodes[batch.entries[i].nodeIndex].rendererData);
+        if (data == nullptr || data->renderMode != kParticleMeshInstances || data->particleCount == 0 ||
+            !DynamicVBO::IsHandleValid(*vbo, data->chunk))
+            continue;
+        const MeshParticleLayout& layout = data->meshLayout;
+        device.SetWorldMatrixAndType(data->drawMatrix, 0);
+        for (int k = 0; k < layout.chunkCount; ++k) {
+            const int32_t vertexStart = k > 0 ? layout.chunkEndVertex[k - 1] : 0;
+            const int32_t indexStart = k > 0 ? layout.chunkEndIndex[k - 1] : 0;
+            DynamicVBOChunkRange range;
+            range.stride = layout.vertexStride;
+            range.vertexByteOffset = data->vertexByteOffset + static_cast<uint32_t>(vertexStart) * layout.vertexStride;
+            range.vertexCount = static_cast<uint32_t>(layout.chunkEndVertex[k] - vertexStart);
+            range.firstIndexByte = data->indexByteOffset + 2 * static_cast<uint32_t>(indexStart);
+            range.indexCount = static_cast<uint32_t>(layout.chunkEndIndex[k] - indexStart);
+            if (range.vertexCount != 0 && range.indexCount != 0)
+                vbo->DrawChunk(data->chunk, channels, layout.channelMask, layout.vertexDeclaration, &range, 1);
+        }
+    }
+
     device.SetWorldMatrix(Matrix4x4f());
     VertexFormat* format = s_BillboardFormat.Get();
     if (format == nullptr)

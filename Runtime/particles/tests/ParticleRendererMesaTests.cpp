@@ -10,6 +10,7 @@
 #include "Runtime/camera/Renderer.h"
 #include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/meshes/DynamicVBO.h"
+#include "Runtime/meshes/Mesh.h"
 #include "Runtime/meshes/MeshVertexFormatManager.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
@@ -168,6 +169,53 @@ TEST_F(ParticleRendererOnMesa, TheMaximumScreenSizeLimitsALargeParticle)
     EXPECT_GT(run, 0);
     EXPECT_LE(run, 7);
     EXPECT_EQ(kBlue, Pixel(pixels, 0, 32));
+}
+
+
+// A cube one unit across, its 8 corners shared by 12 triangles.
+Mesh* NewCube()
+{
+    Mesh* mesh = static_cast<Mesh*>(CreateObjectByClassID(Mesh::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    Vector3f corners[8];
+    for (int i = 0; i < 8; ++i)
+        corners[i] = Vector3f((i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f);
+    mesh->SetVertices(corners, 8);
+    const uint16_t faces[36] = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1,
+                                2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
+    mesh->SetSubMeshCount(1, false);
+    EXPECT_TRUE(mesh->SetTriangles(faces, 36, 0, 0, Mesh::kIndices16Bit));
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+TEST_F(ParticleRendererOnMesa, AGreenCubeParticleCoversTheCentreUntilItsMeshIsDestroyed)
+{
+    ParticleSystemRenderer& renderer = MakeRedParticle(1.0f);
+    ParticleSystem& system =
+        *static_cast<ParticleSystem*>(renderer.GetGameObjectPtr()->FindComponentExact(ParticleSystem::kClassID));
+    ScriptingParticle particle = ScriptingParticle();
+    particle.size = Vector3f(1.0f, 1.0f, 1.0f);
+    particle.color = ColorRGBA32(0, 255, 0, 255);
+    particle.startLifetime = particle.remainingLifetime = 100.0f;
+    system.SetParticles(&particle, 1);
+    Mesh* cube = NewCube();
+    renderer.SetRenderMode(kParticleMeshInstances);
+    renderer.SetMesh(0, cube->GetInstanceID());
+    renderer.RebuildMeshCache();
+    ASSERT_EQ(cube, renderer.GetCachedMesh(0));
+
+    const std::vector<int> green = {0, 255, 0, 255};
+    std::vector<uint8_t> pixels = RenderFrame();
+    EXPECT_EQ(green, Pixel(pixels, 32, 32));
+    EXPECT_EQ(green, Pixel(pixels, 20, 44));
+    for (int x : {0, 63})
+        for (int y : {0, 63})
+            EXPECT_EQ(kBlue, Pixel(pixels, x, y)) << x << ", " << y;
+
+    DestroySingleObject(cube);
+    EXPECT_EQ(nullptr, renderer.GetCachedMesh(0));
+    pixels = RenderFrame();
+    EXPECT_EQ(kBlue, Pixel(pixels, 32, 32));
 }
 
 } // namespace

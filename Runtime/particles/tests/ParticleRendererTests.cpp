@@ -31,11 +31,14 @@
 #include "Runtime/particles/ParticleSystem.h"
 #include "Runtime/particles/modules/UVModule.h"
 #include "Runtime/particles/rendering/ParticleGeometry.h"
+#include "Runtime/particles/rendering/ParticleMeshGeometry.h"
+#include "Runtime/particles/rendering/ParticleSorting.h"
 #include "Runtime/particles/rendering/ParticleSystemRenderer.h"
 #include "Runtime/particles/tests/ParticleTestFrames.h"
 #include "Runtime/player/screen/ScreenManager.h"
 #include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/shaders/ShaderPassState.h"
+#include "Runtime/testing/LogCapture.h"
 
 namespace {
 
@@ -551,6 +554,323 @@ TEST_F(ParticleRendererTest, TheMeshCacheKeepsUsableMeshesPackedAndForgetsDelete
     DestroySingleObject(twoParts);
     DestroySingleObject(small);
     EXPECT_EQ(nullptr, renderer.GetCachedMesh(0));
+}
+
+// Three particles sorted by the camera's geometry job: each case gives their depths in front
+// of the eye at z = -10 (negative is in front) and ages, and the expected stored order.
+TEST_F(ParticleRendererTest, SortModesReorderEveryChannelBeforeTheVerticesAreWritten)
+{
+    struct Case
+    {
+        uint16_t mode;
+        float depth[3];
+        float agePercent[3];
+        int expectedOrder[3]; // indices of the particles as made
+    };
+    const Case cases[] = {
+        {kParticleSortByDistance, {-1.0f, -10.0f, 5.0f}, {0.0f, 0.0f, 0.0f}, {1, 0, 2}},
+        {kParticleSortYoungestOnTop, {-1.0f, -2.0f, -3.0f}, {10.0f, 80.0f, 50.0f}, {1, 2, 0}},
+        {kParticleSortOldestOnTop, {-1.0f, -2.0f, -3.0f}, {10.0f, 80.0f, 50.0f}, {0, 2, 1}},
+        {kParticleSortNone, {-1.0f, -10.0f, 5.0f}, {10.0f, 80.0f, 50.0f}, {0, 1, 2}},
+        // No key for larger stored modes: the order stays.
+        {9, {-1.0f, -10.0f, 5.0f}, {10.0f, 80.0f, 50.0f}, {0, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        GameObject* gameObject = CreateGameObject("Sorted", "Transform", "ParticleSystem", nullptr);
+        m_Objects.push_back(gameObject);
+        ParticleSystem& system =
+            *static_cast<ParticleSystem*>(gameObject->FindComponentExact(ParticleSystem::kClassID));
+        system.Stop();
+        ScriptingParticle records[3];
+        for (int i = 0; i < 3; ++i) {
+            ScriptingParticle& r = records[i];
+            r = ScriptingParticle();
+            // The eye looks along +z from z = -10, so camera depth d is world z = -10 - d.
+            r.position = Vector3f(0.1f * static_cast<float>(i), 0.0f, -10.0f - c.depth[i]);
+            r.velocity = Vector3f(static_cast<float>(i), 0.0f, 0.0f);
+            r.size = Vector3f(1.0f + static_cast<float>(i), 1.0f, 1.0f);
+            r.color = ColorRGBA32(static_cast<uint8_t>(10 * i), 0, 0, 255);
+            r.randomSeed = 100u + static_cast<uint32_t>(i);
+            r.startLifetime = 1000.0f;
+            r.remainingLifetime = 1000.0f * (1.0f - c.agePercent[i] / 100.0f);
+        }
+        system.SetParticles(records, 3);
+        auto* renderer =
+            static_cast<ParticleSystemRenderer*>(gameObject->FindComponentExact(ParticleSystemRenderer::kClassID));
+        ASSERT_NE(nullptr, renderer);
+        renderer->SetSortMode(c.mode);
+        RunParticleFrame(0.02f);
+        // Another culling mask each time: always a new job for this camera.
+        m_Camera->SetCullingMask(static_cast<int32_t>(c.mode) + 100);
+        Schedule({renderer});
+        ParticleSystem::SyncJobs(true);
+
+        const ParticleArrays& p = system.GetParticles();
+        ASSERT_EQ(3u, p.GetParticleCount());
+        for (int q = 0; q < 3; ++q) {
+            const int i = c.expectedOrder[q];
+            SCOPED_TRACE(testing::Message() << "mode " << c.mode << " position " << q);
+            EXPECT_FLOAT_EQ(0.1f * static_cast<float>(i), p.position[0][q]);
+            EXPECT_FLOAT_EQ(-10.0f - c.depth[i], p.position[2][q]);
+            EXPECT_FLOAT_EQ(static_cast<float>(i), p.velocity[0][q]);
+            EXPECT_FLOAT_EQ(1.0f + static_cast<float>(i), p.size[0][q]);
+            EXPECT_EQ(10 * i, p.color[q].r);
+            EXPECT_EQ(100u + static_cast<uint32_t>(i), p.randomSeed[q]);
+            EXPECT_NEAR(c.agePercent[i], p.agePercent[q], 0.01f);
+        }
+    }
+}
+
+
+// A one-submesh mesh of vertexCount vertices along x, its triangles (0, 1, 2), (3, 4, 5), ...
+// in the topology given; tangents when asked.
+Mesh* NewLineOfVertices(uint32_t vertexCount, int topology = kPrimitiveTriangles, bool tangents = false)
+{
+    Mesh* mesh = static_cast<Mesh*>(CreateObjectByClassID(Mesh::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    std::vector<Vector3f> positions(vertexCount);
+    std::vector<uint16_t> indices(vertexCount);
+    for (uint32_t i = 0; i < vertexCount; ++i) {
+        positions[i] = Vector3f(static_cast<float>(i % 7), static_cast<float>(i % 3), 0.0f);
+        indices[i] = static_cast<uint16_t>(i);
+    }
+    mesh->SetVertices(positions.data(), vertexCount);
+    if (tangents) {
+        std::vector<float> t(4 * vertexCount, 1.0f);
+        mesh->SetTangents(t.data(), vertexCount);
+    }
+    mesh->SetSubMeshCount(1, false);
+    EXPECT_TRUE(mesh->SetTriangles(indices.data(), vertexCount, 0, topology, Mesh::kIndices16Bit));
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+// Mesh particles scheduled by the camera: the layout's chunks of at most 65535 vertices, the
+// warning when eight chunks do not hold them, and the record the device is asked for.
+TEST_F(ParticleRendererTest, MeshParticleLayoutsSplitIntoChunksOfSixteenBitIndices)
+{
+    struct Case
+    {
+        uint32_t meshVertices;
+        int particles;
+        int chunks;
+        int32_t endParticle[8];
+        bool warned;
+    };
+    const Case cases[] = {
+        {300, 1000, 5, {218, 436, 654, 872, 1000}, false},
+        {3000, 200, 8, {21, 42, 63, 84, 105, 126, 147, 168}, true},
+        {6, 3, 1, {3}, false},
+    };
+    int mask = 300;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.meshVertices);
+        ParticleSystemRenderer& renderer = MakeEffect(c.particles);
+        Mesh* mesh = NewLineOfVertices(c.meshVertices);
+        renderer.SetMesh(0, mesh->GetInstanceID());
+        renderer.RebuildMeshCache();
+        renderer.SetRenderMode(kParticleMeshInstances);
+        m_Device->schedulings.clear();
+        m_Camera->SetCullingMask(mask++);
+        LogCapture log;
+        Schedule({&renderer});
+        const MeshParticleLayout& layout = renderer.m_MeshLayout;
+        EXPECT_EQ(c.warned, log.Contains("Mesh particle system has too many vertices - some particles will be ignored "
+                                         "(600000 exceeds limit of 524280)"));
+        EXPECT_EQ(c.warned ? 1u : 0u, log.messages.size());
+        ASSERT_EQ(c.chunks, layout.chunkCount);
+        for (int k = 0; k < c.chunks; ++k) {
+            EXPECT_EQ(c.endParticle[k], layout.chunkEndParticle[k]) << k;
+            EXPECT_EQ(c.endParticle[k] * static_cast<int32_t>(c.meshVertices), layout.chunkEndVertex[k]) << k;
+            EXPECT_EQ(c.endParticle[k] * static_cast<int32_t>(c.meshVertices), layout.chunkEndIndex[k]) << k;
+            EXPECT_LE(layout.chunkEndVertex[k] - (k > 0 ? layout.chunkEndVertex[k - 1] : 0), 65535);
+        }
+        // Position and colour only: 16 bytes a vertex.
+        EXPECT_EQ(1, layout.meshCount);
+        EXPECT_EQ(5u, layout.channelMask);
+        EXPECT_EQ(16, layout.vertexStride);
+        EXPECT_EQ(c.meshVertices, layout.maxMeshVertices);
+        EXPECT_EQ(nullptr, layout.meshes[0].sharedMeshData); // the job's, given back by it
+        ASSERT_EQ(1u, m_Device->schedulings.size());
+        const uint32_t total = static_cast<uint32_t>(layout.chunkEndVertex[c.chunks - 1]);
+        EXPECT_EQ(std::vector<JobRecord>({{16, total, total}}), m_Device->schedulings[0]);
+        EXPECT_EQ(static_cast<uint32_t>(c.particles), renderer.m_ParticleCount);
+        DestroySingleObject(mesh);
+    }
+}
+
+// The layout's channels and indices by mesh: tangents without normals still write normals; a
+// strip is drawn as its triangle list; a mesh of two submeshes is not used at all; a mesh
+// without colours passes the particle colour through.
+TEST_F(ParticleRendererTest, MeshParticleChannelsFollowTheFirstMesh)
+{
+    ParticleSystemRenderer& renderer = MakeEffect(2);
+    renderer.SetRenderMode(kParticleMeshInstances);
+    Mesh* tangents = NewLineOfVertices(6, kPrimitiveTriangles, true);
+    Mesh* strip = NewLineOfVertices(4, kPrimitiveTriangleStrip);
+    Mesh* twoParts = NewMesh(2, 1.0f);
+    struct Case
+    {
+        Mesh* mesh;
+        bool scheduled;
+        uint32_t channelMask;
+        int32_t indicesPerParticle;
+    };
+    const Case cases[] = {{tangents, true, 135, 6}, {strip, true, 5, 6}, {twoParts, false, 0, 0}};
+    int mask = 400;
+    for (const Case& c : cases) {
+        renderer.SetMesh(0, c.mesh->GetInstanceID());
+        renderer.RebuildMeshCache();
+        m_Device->schedulings.clear();
+        m_Camera->SetCullingMask(mask++);
+        Schedule({&renderer});
+        ASSERT_EQ(c.scheduled ? 1u : 0u, m_Device->schedulings.size());
+        if (!c.scheduled) {
+            EXPECT_EQ(0u, renderer.m_ParticleCount);
+            continue;
+        }
+        const MeshParticleLayout& layout = renderer.m_MeshLayout;
+        EXPECT_EQ(c.channelMask, layout.channelMask);
+        EXPECT_EQ(c.channelMask == 135 ? 130 : 0, layout.normalTangentMask);
+        EXPECT_EQ(2 * c.indicesPerParticle, layout.chunkEndIndex[0]);
+        // The job ran when its fence was put: the vertices are in the chunk.
+        ParticleSystem::SyncJobs(true);
+        const uint8_t* vertices = static_cast<const uint8_t*>(renderer.m_Chunk.vertexData);
+        ASSERT_NE(nullptr, vertices);
+        const ChannelInfo& color = layout.channels[kShaderChannelColor];
+        for (int32_t v = 0; v < layout.chunkEndVertex[0]; ++v) {
+            const uint8_t* rgba = vertices + renderer.m_VertexByteOffset + v * layout.vertexStride + color.offset;
+            EXPECT_EQ(255, rgba[0]);
+            EXPECT_EQ(0, rgba[1]);
+            EXPECT_EQ(255, rgba[3]);
+        }
+        if (c.channelMask == 135) {
+            float normal[3];
+            std::memcpy(normal, vertices + renderer.m_VertexByteOffset + layout.channels[kShaderChannelNormal].offset,
+                        sizeof(normal));
+            EXPECT_EQ(0.0f, normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+        }
+        // The second particle's indices count from its own first vertex.
+        const uint16_t* indices = renderer.m_Chunk.indexData + renderer.m_IndexByteOffset / 2;
+        const uint16_t meshVertices = static_cast<uint16_t>(c.mesh->GetVertexCount());
+        EXPECT_EQ(meshVertices + indices[0], indices[c.indicesPerParticle]);
+    }
+    for (Mesh* mesh : {tangents, strip, twoParts})
+        DestroySingleObject(mesh);
+}
+
+// A thousand particles (items in temporary memory) with every optional channel: the ages end
+// in order and each particle's channels, trigger bit included, stay together.
+// One particle of size 2 with a pivot, drawn as a mesh with three-component texture
+// coordinates: positions take the size and the size-scaled pivot, coordinates are copied.
+TEST_F(ParticleRendererTest, MeshParticleVerticesTakeSizePivotAndCoordinates)
+{
+    GameObject* gameObject = CreateGameObject("Shards", "Transform", "ParticleSystem", nullptr);
+    m_Objects.push_back(gameObject);
+    ParticleSystem& system = *static_cast<ParticleSystem*>(gameObject->FindComponentExact(ParticleSystem::kClassID));
+    system.Stop();
+    ScriptingParticle record = ScriptingParticle();
+    record.position = Vector3f(1.0f, 2.0f, 3.0f);
+    record.size = Vector3f(2.0f, 2.0f, 2.0f);
+    record.color = ColorRGBA32(255, 255, 255, 255);
+    record.startLifetime = record.remainingLifetime = 100.0f;
+    system.SetParticles(&record, 1);
+    auto* renderer =
+        static_cast<ParticleSystemRenderer*>(gameObject->FindComponentExact(ParticleSystemRenderer::kClassID));
+    ASSERT_NE(nullptr, renderer);
+    Mesh* mesh = NewLineOfVertices(3);
+    const float uvs[9] = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f};
+    mesh->SetUVs(0, uvs, 3, 3);
+    renderer->SetMesh(0, mesh->GetInstanceID());
+    renderer->RebuildMeshCache();
+    renderer->SetRenderMode(kParticleMeshInstances);
+    renderer->SetPivot(Vector3f(0.5f, 0.0f, 0.0f));
+    Schedule({renderer});
+    ParticleSystem::SyncJobs(true);
+
+    const MeshParticleLayout& layout = renderer->m_MeshLayout;
+    ASSERT_EQ(1, layout.chunkCount);
+    EXPECT_EQ(1, layout.uvChannelCount);
+    EXPECT_EQ(13u, layout.channelMask);
+    EXPECT_EQ(28, layout.vertexStride);
+    const uint8_t* vertices = static_cast<const uint8_t*>(renderer->m_Chunk.vertexData) + renderer->m_VertexByteOffset;
+    for (int v = 0; v < 3; ++v) {
+        SCOPED_TRACE(v);
+        const uint8_t* vertex = vertices + v * layout.vertexStride;
+        float position[3], uv[3];
+        std::memcpy(position, vertex + layout.channels[kShaderChannelVertex].offset, sizeof(position));
+        std::memcpy(uv, vertex + layout.channels[kShaderChannelTexCoord0].offset, sizeof(uv));
+        // Mesh vertex v is (v % 7, v % 3, 0); the pivot offset is 0.5 x size 2 along x.
+        EXPECT_FLOAT_EQ(1.0f + 2.0f * (static_cast<float>(v) + 1.0f), position[0]);
+        EXPECT_FLOAT_EQ(2.0f + 2.0f * static_cast<float>(v), position[1]);
+        EXPECT_FLOAT_EQ(3.0f, position[2]);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_FLOAT_EQ(uvs[3 * v + c], uv[c]);
+    }
+    DestroySingleObject(mesh);
+}
+
+TEST(ParticleSorting, ManyParticlesWithEveryChannelSortInPlace)
+{
+    ParticleArrays* p = ParticleArrays::Create();
+    p->EnableAxisOfRotation();
+    p->EnableAngularVelocity();
+    p->EnableRotation3D();
+    p->EnableSize3D();
+    p->EnableEmitterVelocity();
+    p->SetSubEmitterAccumulatorCount(2);
+    p->SetTriggerBitsEnabled(true);
+    const uint32_t count = 1000;
+    p->Resize(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const float f = static_cast<float>(i);
+        for (int axis = 0; axis < 3; ++axis) {
+            p->position[axis][i] = p->velocity[axis][i] = p->animatedVelocity[axis][i] = f;
+            p->emitterVelocity[axis][i] = p->axisOfRotation[axis][i] = p->rotation[axis][i] = f;
+            p->angularVelocity[axis][i] = p->size[axis][i] = f;
+        }
+        p->color[i] = ColorRGBA32(static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8), 0, 255);
+        p->randomSeed[i] = i;
+        p->agePercent[i] = static_cast<float>((i * 7919u) % 1000u) * 0.1f;
+        p->inverseStartLifetime[i] = p->subEmitterAccumulators[0][i] = p->subEmitterAccumulators[1][i] = f;
+        p->SetTriggerBit(i, i % 3 == 0);
+    }
+    Matrix4x4f identity;
+    SortParticles(identity, identity, *p, kParticleSortYoungestOnTop);
+    for (uint32_t q = 0; q < count; ++q) {
+        const uint32_t i = p->randomSeed[q];
+        const float f = static_cast<float>(i);
+        if (q > 0)
+            ASSERT_GE(p->agePercent[q - 1], p->agePercent[q]) << q;
+        ASSERT_EQ(static_cast<float>((i * 7919u) % 1000u) * 0.1f, p->agePercent[q]) << q;
+        for (int axis = 0; axis < 3; ++axis) {
+            ASSERT_EQ(f, p->position[axis][q]);
+            ASSERT_EQ(f, p->velocity[axis][q]);
+            ASSERT_EQ(f, p->animatedVelocity[axis][q]);
+            ASSERT_EQ(f, p->emitterVelocity[axis][q]);
+            ASSERT_EQ(f, p->axisOfRotation[axis][q]);
+            ASSERT_EQ(f, p->rotation[axis][q]);
+            ASSERT_EQ(f, p->angularVelocity[axis][q]);
+            ASSERT_EQ(f, p->size[axis][q]);
+        }
+        ASSERT_EQ(static_cast<uint8_t>(i), p->color[q].r);
+        ASSERT_EQ(static_cast<uint8_t>(i >> 8), p->color[q].g);
+        ASSERT_EQ(f, p->inverseStartLifetime[q]);
+        ASSERT_EQ(f, p->subEmitterAccumulators[1][q]);
+        ASSERT_EQ(i % 3 == 0, p->GetTriggerBit(q)) << q;
+    }
+    p->Release();
+}
+
+TEST(ParticleMeshChoice, TheFirstRangeHoldingTheSeedsValueWins)
+{
+    // One mesh is always mesh 0; over many seeds every one of four meshes is used.
+    for (uint32_t seed : {0u, 1u, 77u, 0xFFFFFFFFu})
+        EXPECT_EQ(0, ChooseParticleMesh(seed, 1));
+    int counts[4] = {};
+    for (uint32_t seed = 0; seed < 4000; ++seed)
+        ++counts[ChooseParticleMesh(seed * 2654435761u, 4)];
+    for (int k = 0; k < 4; ++k)
+        EXPECT_GT(counts[k], 800) << k;
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include "Runtime/objects/managers/tests/StoredObjectSupport.h"
 #include "Runtime/particles/ParticleMainSettings.h"
+#include "Runtime/particles/ParticleSystem.h"
 #include "Runtime/particles/modules/EmissionModule.h"
 #include "Runtime/particles/modules/InitialModule.h"
 #include "Runtime/particles/modules/ShapeModule.h"
@@ -198,6 +199,40 @@ TEST(ParticleSeedCorpus, EveryRendererSeedReadsBack)
     const int seeds = ReadEverySeed(kRendererCorpusFolder, [](int, StreamReadTransfer& transfer) {
         ParticleSystemRenderer renderer(kMemLabelBaseObject, kCreateUnregistered);
         renderer.Transfer(transfer);
+    });
+    EXPECT_GE(seeds, 4);
+}
+
+namespace {
+
+const std::filesystem::path kSystemCorpusFolder =
+    std::filesystem::path(VORLA_TEST_SOURCE_DIR) / ".." / "fuzz" / "corpus" / "ParticleSystemRead";
+
+} // namespace
+
+// The system fuzzer's seeds: selector byte with the reader in the low two bits.
+TEST(ParticleSeedCorpus, DISABLED_WriteParticleSystemSeeds)
+{
+    std::filesystem::create_directories(kSystemCorpusFolder);
+    ParticleSystem system(kMemLabelBaseObject, kCreateUnregistered);
+    WriteSeed("system_default", 0, system, kSystemCorpusFolder);
+    system.GetSettings().looping = false;
+    system.GetSettings().prewarm = true;
+    system.GetSettings().lengthInSec = 1e9f;
+    system.GetShapeModule().angle = 120.0f;
+    WriteSeed("system_bad_settings", 0, system, kSystemCorpusFolder);
+    WriteSeed("system_bad_settings_swapped", 1, system, kSystemCorpusFolder);
+    system.GetShapeModule().radius = 0.0f;
+    system.GetEmissionModule().m_BurstCount = 1;
+    WriteSeed("system_shape_burst_checked", 2, system, kSystemCorpusFolder);
+}
+
+TEST(ParticleSeedCorpus, EverySystemSeedReadsBack)
+{
+    const int seeds = ReadEverySeed(kSystemCorpusFolder, [](int, StreamReadTransfer& transfer) {
+        ParticleSystem system(kMemLabelBaseObject, kCreateUnregistered);
+        system.Transfer(transfer);
+        EXPECT_LE(system.GetSettings().lengthInSec, 100000.0f);
     });
     EXPECT_GE(seeds, 4);
 }

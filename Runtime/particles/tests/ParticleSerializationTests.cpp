@@ -1,0 +1,299 @@
+// Stored particle systems: a "level0" written by the engine's writer and loaded back by the
+// persistent manager with every reader, each part validated after it is read; old layouts
+// through the checked reader; the reset on add.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "Runtime/objects/gameobject/ComponentAdding.h"
+#include "Runtime/objects/gameobject/Destruction.h"
+#include "Runtime/objects/gameobject/GameObject.h"
+#include "Runtime/objects/managers/tests/StoredObjectSupport.h"
+#include "Runtime/particles/ParticleMainSettings.h"
+#include "Runtime/particles/ParticleRuntimeState.h"
+#include "Runtime/particles/ParticleSystem.h"
+#include "Runtime/particles/modules/EmissionModule.h"
+#include "Runtime/particles/modules/InheritVelocityModule.h"
+#include "Runtime/particles/modules/InitialModule.h"
+#include "Runtime/particles/modules/ShapeModule.h"
+#include "Runtime/particles/modules/SizeModule.h"
+#include "Runtime/particles/modules/SubModule.h"
+#include "Runtime/particles/rendering/ParticleSystemRenderer.h"
+#include "Runtime/particles/values/MinMaxCurve.h"
+#include "Runtime/particles/values/MinMaxGradient.h"
+#include "Runtime/testing/LogCapture.h"
+
+namespace {
+
+class ParticleSystemLoadingTest : public StoredObjectTest
+{
+protected:
+    // Writes the system as "level0" of a new folder with the reader's options and loads it.
+    ParticleSystem* WriteAndLoadLevel(ParticleSystem* system, bool typeTrees, bool swapped)
+    {
+        const std::string folder = m_Folder + "/build" + std::to_string(m_Files++);
+        std::filesystem::create_directories(folder);
+        const std::string path = folder + "/level0";
+        EXPECT_TRUE(WriteObjectsToFile(path, {system}, typeTrees, swapped));
+        DestroySingleObject(system);
+        auto* loaded = static_cast<ParticleSystem*>(LoadObjectFromFile(path, 1));
+        if (loaded != nullptr)
+            m_Loaded.push_back(loaded->GetInstanceID());
+        return loaded;
+    }
+};
+
+TEST_F(ParticleSystemLoadingTest, EveryReaderValidatesTheSettingsAndModules)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(ParticleSystem&)> store;
+        std::function<void(ParticleSystem&)> check;
+    };
+    const Case cases[] = {
+        {"prewarm without looping",
+         [](ParticleSystem& s) {
+             s.GetSettings().looping = false;
+             s.GetSettings().prewarm = true;
+         },
+         [](ParticleSystem& s) { EXPECT_FALSE(s.GetSettings().prewarm); }},
+        {"start delay with prewarm",
+         [](ParticleSystem& s) {
+             s.GetSettings().looping = true;
+             s.GetSettings().prewarm = true;
+             s.GetSettings().startDelay.SetConstant(2.0f);
+         },
+         [](ParticleSystem& s) {
+             EXPECT_TRUE(s.GetSettings().prewarm);
+             EXPECT_EQ(0.0f, s.GetSettings().startDelay.scalar);
+         }},
+        {"duration 0", [](ParticleSystem& s) { s.GetSettings().lengthInSec = 0.0f; },
+         [](ParticleSystem& s) { EXPECT_FLOAT_EQ(0.1f, s.GetSettings().lengthInSec); }},
+        {"duration 1e9", [](ParticleSystem& s) { s.GetSettings().lengthInSec = 1e9f; },
+         [](ParticleSystem& s) { EXPECT_FLOAT_EQ(100000.0f, s.GetSettings().lengthInSec); }},
+        {"shape radius and angle",
+         [](ParticleSystem& s) {
+             s.GetShapeModule().radius = 0.0f;
+             s.GetShapeModule().angle = 120.0f;
+         },
+         [](ParticleSystem& s) {
+             EXPECT_FLOAT_EQ(0.01f, s.GetShapeModule().radius);
+             EXPECT_FLOAT_EQ(90.0f, s.GetShapeModule().angle);
+         }},
+        {"seed and modules kept",
+         [](ParticleSystem& s) {
+             s.GetSettings().randomSeed = 1234;
+             s.GetSettings().autoRandomSeed = false;
+             s.GetSizeModule().enabled = true;
+             s.GetSubModule().enabled = true;
+         },
+         [](ParticleSystem& s) {
+             EXPECT_EQ(1234u, s.GetSettings().randomSeed);
+             EXPECT_FALSE(s.GetSettings().autoRandomSeed);
+             EXPECT_TRUE(s.GetSizeModule().enabled);
+             EXPECT_TRUE(s.GetSubModule().enabled);
+             EXPECT_FALSE(s.GetInheritVelocityModule().enabled); // current data is not converted
+         }},
+    };
+    const struct
+    {
+        bool typeTrees, swapped;
+    } readers[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const auto& reader : readers) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << " trees " << reader.typeTrees << " swapped " << reader.swapped);
+            auto* system = static_cast<ParticleSystem*>(
+                CreateObjectByClassID(ParticleSystem::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+            ASSERT_NE(nullptr, system);
+            c.store(*system);
+            ParticleSystem* loaded = WriteAndLoadLevel(system, reader.typeTrees, reader.swapped);
+            ASSERT_NE(nullptr, loaded);
+            c.check(*loaded);
+            EXPECT_TRUE(loaded->GetState().manuallyModified);
+        }
+    }
+}
+
+// The reset on add: an object that has a renderer keeps it and nothing is logged; one without
+// gets a renderer whose first material slot is empty; each reset draws a new seed.
+TEST_F(ParticleSystemLoadingTest, RestoreDefaultsAddsAMissingRendererAndDrawsANewSeed)
+{
+    GameObject* withRenderer = CreateGameObject("With", "Transform", "ParticleSystem", nullptr);
+    auto* kept = static_cast<ParticleSystem*>(withRenderer->FindComponentExact(ParticleSystem::kClassID));
+    Component* renderer = withRenderer->FindComponentOfType(ParticleSystemRenderer::kClassID);
+    ASSERT_NE(nullptr, renderer);
+    {
+        LogCapture log;
+        kept->RestoreDefaults();
+        EXPECT_TRUE(log.messages.empty());
+    }
+    EXPECT_EQ(renderer, withRenderer->FindComponentOfType(ParticleSystemRenderer::kClassID));
+
+    // A system whose renderer was removed.
+    GameObject* bare = CreateGameObject("Bare", "Transform", "ParticleSystem", nullptr);
+    auto* system = static_cast<ParticleSystem*>(bare->FindComponentExact(ParticleSystem::kClassID));
+    DestroyObjectImmediate(bare->FindComponentOfType(ParticleSystemRenderer::kClassID), true);
+    ASSERT_EQ(nullptr, bare->FindComponentOfType(ParticleSystemRenderer::kClassID));
+    system->RestoreDefaults();
+    auto* added = static_cast<ParticleSystemRenderer*>(bare->FindComponentOfType(ParticleSystemRenderer::kClassID));
+    ASSERT_NE(nullptr, added);
+    ASSERT_GE(added->GetMaterialCount(), 1);
+    EXPECT_EQ(0, added->GetMaterial(0));
+    const uint32_t first = system->GetSettings().randomSeed;
+    system->RestoreDefaults();
+    EXPECT_NE(first, system->GetSettings().randomSeed);
+    EXPECT_EQ(5.0f, system->GetSettings().lengthInSec);
+
+    DestroyObjectImmediate(withRenderer);
+    DestroyObjectImmediate(bare);
+}
+
+// Older stored systems, as the checked reader meets them in old files: only the fields the
+// cases need, under the version they had.
+struct OldGradient
+{
+    static const char* GetTypeString() { return "MinMaxGradient"; }
+    ColorRGBA32 minColor = ColorRGBA32(1, 2, 3, 4);
+    ColorRGBA32 maxColor = ColorRGBA32(250, 129, 7, 33);
+    int16_t minMaxState = 2; // random between the two colours
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        transfer.Transfer(minColor, "minColor");
+        transfer.Transfer(maxColor, "maxColor");
+        transfer.Transfer(minMaxState, "minMaxState");
+        transfer.Align();
+    }
+};
+
+struct OldInitialModule
+{
+    static const char* GetTypeString() { return "InitialModule"; }
+    int16_t version = 1;
+    bool enabled = true;
+    float inheritVelocity = 0.0f;
+    OldGradient startColor;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(version);
+        transfer.Transfer(enabled, "enabled");
+        transfer.Align();
+        transfer.Transfer(startColor, "startColor");
+        transfer.Transfer(inheritVelocity, "inheritVelocity");
+    }
+};
+
+struct OldShapeModule
+{
+    static const char* GetTypeString() { return "ShapeModule"; }
+    bool enabled = true;
+    int32_t type = 4;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        transfer.Transfer(enabled, "enabled");
+        transfer.Align();
+        transfer.Transfer(type, "type");
+    }
+};
+
+struct OldEmissionModule
+{
+    static const char* GetTypeString() { return "EmissionModule"; }
+    bool enabled = true;
+    int32_t cnt0 = 10;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        transfer.Transfer(enabled, "enabled");
+        transfer.Align();
+        transfer.Transfer(cnt0, "cnt0");
+    }
+};
+
+struct OldParticleSystem
+{
+    static const char* GetTypeString() { return "ParticleSystem"; }
+    int16_t version = 1;
+    float lengthInSec = 3.0f;
+    int32_t randomSeed = 1234;
+    OldInitialModule initial;
+    OldShapeModule shape;
+    OldEmissionModule emission;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(version);
+        transfer.Transfer(lengthInSec, "lengthInSec");
+        transfer.Transfer(randomSeed, "randomSeed");
+        transfer.Transfer(initial, "InitialModule");
+        transfer.Transfer(shape, "ShapeModule");
+        transfer.Transfer(emission, "EmissionModule");
+    }
+};
+
+ParticleSystem* ReadOld(OldParticleSystem& layout)
+{
+    auto* system = static_cast<ParticleSystem*>(
+        CreateObjectByClassID(ParticleSystem::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    TypeTree tree(kMemLabelTempAlloc);
+    GenerateLayoutTree(layout, tree);
+    ReadChecked(*system, tree, WriteLayout(layout));
+    return system;
+}
+
+TEST(ParticleSystemOldLayouts, VersionOneDataIsConverted)
+{
+    OldParticleSystem layout;
+    layout.initial.inheritVelocity = 0.5f;
+    ParticleSystem* system = ReadOld(layout);
+    EXPECT_FLOAT_EQ(3.0f, system->GetSettings().lengthInSec);
+    EXPECT_EQ(kParticleScalingShape, system->GetSettings().scalingMode);
+    EXPECT_TRUE(system->GetState().transformNotifyPending);
+    EXPECT_EQ(1234u, system->GetSettings().randomSeed);
+    EXPECT_FALSE(system->GetSettings().autoRandomSeed);
+    const InheritVelocityModule& inherit = system->GetInheritVelocityModule();
+    EXPECT_TRUE(inherit.enabled);
+    EXPECT_EQ(kMinMaxConstant, inherit.m_Curve.minMaxState);
+    EXPECT_FLOAT_EQ(0.5f, inherit.m_Curve.scalar);
+    EXPECT_TRUE(system->GetShapeModule().randomDirection);
+    EXPECT_EQ(10, system->GetEmissionModule().burstMax[0]);
+    // The packed colours of the old gradient, bit for bit.
+    const MinMaxGradient& color = system->GetInitialModule().startColor;
+    EXPECT_EQ(std::bit_cast<uint32_t>(layout.initial.startColor.minColor), std::bit_cast<uint32_t>(color.minColor));
+    EXPECT_EQ(std::bit_cast<uint32_t>(layout.initial.startColor.maxColor), std::bit_cast<uint32_t>(color.maxColor));
+    EXPECT_EQ(2, color.minMaxState);
+    DestroySingleObject(system);
+}
+
+TEST(ParticleSystemOldLayouts, SeedsAndInheritedVelocityByVersion)
+{
+    struct Case
+    {
+        int16_t version;
+        int32_t seed;
+        bool autoSeed;
+        bool inherits;
+    };
+    // Before version 4 a seed of 0 meant a new seed at every start; only version 1 held the
+    // single inherited velocity.
+    const Case cases[] = {{3, 1234, false, false}, {3, 0, true, false}, {4, 1234, true, false}, {1, 7, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        OldParticleSystem layout;
+        layout.version = c.version;
+        layout.randomSeed = c.seed;
+        layout.initial.version = c.version <= 1 ? 1 : 2;
+        layout.initial.inheritVelocity = 0.5f;
+        ParticleSystem* system = ReadOld(layout);
+        EXPECT_EQ(static_cast<uint32_t>(c.seed), system->GetSettings().randomSeed);
+        EXPECT_EQ(c.autoSeed, system->GetSettings().autoRandomSeed);
+        EXPECT_EQ(c.inherits, system->GetInheritVelocityModule().enabled);
+        DestroySingleObject(system);
+    }
+}
+
+} // namespace
