@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Platform/tarnic/TarnicString.h"
+#include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 #include "Runtime/textures/Texture2D.h"
 #include "Scripting/VorlaEngine/SocialPlatforms/SocialPlatformRecords.h"
@@ -17,6 +18,13 @@ namespace {
 std::string Text(const Ref<System::String>& text)
 {
     return text.Get() == nullptr ? "<null>" : tarnic_string_to_utf8(text.Get());
+}
+
+// The engine texture a default profile made (scripts' textures live until destroyed).
+void DestroyImage(const Ref<UserProfile>& profile)
+{
+    if (auto* texture = static_cast<::Texture2D*>(ManagedObjectGetNativePtr(profile->get_image().Get())))
+        DestroyObjectImmediate(texture);
 }
 
 TEST(SocialPlatformRecords, NewRecordsHoldTheDefaults)
@@ -55,6 +63,8 @@ TEST(SocialPlatformRecords, NewRecordsHoldTheDefaults)
     EXPECT_FALSE(local->get_underage());
     EXPECT_EQ(0, local->get_friends()->get_Length());
     EXPECT_EQ(kDefaultUserID, Text(local->get_id()));
+    DestroyImage(profile);
+    DestroyImage(local);
 
     Ref<Achievement> achievement = TarnicNew<Achievement>(tarnic_string_new("first"), 50.0);
     EXPECT_FALSE(achievement->get_completed());
