@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Classes/GameCenter/tests/GameCenterFixture.h"
+#include "Platform/tarnic/TarnicException.h"
 #include "Platform/tarnic/TarnicString.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 #include "Runtime/testing/LogCapture.h"
@@ -129,6 +130,8 @@ TEST_F(GameCenterPlatformTest, NotSignedInRequestsFailAtOnceWithoutTheShell)
     EXPECT_EQ(0, GameCenterPendingCount()) << "nothing reached the shell";
     EXPECT_TRUE(log.Contains("not signed in"));
     EXPECT_FALSE(m_Platform->IsLeaderboardLoading(TarnicNew<Leaderboard>()));
+    // A failed guard with no callback raises the null reference.
+    EXPECT_THROW(m_Platform->ReportScore(5, tarnic_string_new("board"), nullptr), TarnicExceptionWrapper);
     g_Answers.clear();
     EXPECT_TRUE(Settled().empty());
 }
@@ -200,6 +203,12 @@ TEST_F(GameCenterPlatformTest, ShellAnswersByNameKeepOrReplaceTheCaches)
     GameCenterPlatform::ClearAchievementDescriptions(4);
     EXPECT_NE(first, GameCenterPlatform::GetStatics().s_DescriptionCache.Get());
     EXPECT_EQ(4, GameCenterPlatform::GetStatics().s_DescriptionCache->get_Length());
+    GcAchievementDescriptionData description = {};
+    description.m_Identifier = tarnic_string_new("first");
+    GameCenterPlatform::SetAchievementDescription(description, 3);
+    EXPECT_EQ("first", Text(GameCenterPlatform::GetStatics().s_DescriptionCache[3]->get_id()));
+    EXPECT_THROW(GameCenterPlatform::SetAchievementDescription(description, 4), TarnicExceptionWrapper)
+        << "outside the cache: the index error";
 
     GameCenterPlatform::ClearFriends(2);
     GcUserProfileData friendData = {};

@@ -199,6 +199,11 @@ Ref<LocalUser> GameCenterPlatform::LocalUserOnDemand()
 
 Ref<LocalUser> GameCenterPlatform::get_localUser()
 {
+    return CurrentLocalUser();
+}
+
+Ref<LocalUser> GameCenterPlatform::CurrentLocalUser()
+{
     Ref<LocalUser> user = LocalUserOnDemand();
     // Filled in once the player is signed in (until then it keeps the default id).
     if (Native::Authenticated() && tarnic_string_to_utf8(user->get_id().Get()) == kDefaultUserID)
@@ -208,11 +213,8 @@ Ref<LocalUser> GameCenterPlatform::get_localUser()
 
 bool GameCenterPlatform::RequireAuthenticated()
 {
-    Statics& s = GetStatics();
-    Ref<LocalUser> user =
-        s.s_LocalUser.Get() != nullptr ? s.s_LocalUser : TarnicNew<GameCenterPlatform>()->get_localUser();
-    Ref<ISocialLocalUser> social = user.Get();
-    if (social->get_authenticated())
+    Ref<ISocialLocalUser> user = CurrentLocalUser().Get();
+    if (user->get_authenticated())
         return true;
     Log("Game Center: not signed in; sign in with Authenticate first.");
     return false;

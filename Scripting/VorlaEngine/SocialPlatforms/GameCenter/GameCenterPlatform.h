@@ -133,6 +133,8 @@ class GameCenterPlatform final : public System::Object
 private:
     static bool RequireAuthenticated();
     static Ref<LocalUser> LocalUserOnDemand();
+    // What localUser answers: made on demand, filled in once the player is signed in.
+    static Ref<LocalUser> CurrentLocalUser();
 };
 
 } // namespace VorlaEngine::SocialPlatforms::GameCenter
