@@ -308,3 +308,15 @@ void VorlaInterstitialAd::interstitialAdActionDidFinish(ADInterstitialAd*)
         NSRunLoop::Main().PerformSelector(this, "_handleReloadAD", nullptr, 0.0);
     }
 }
+
+// ---- release for scripts ----------------------------------------------------------------
+
+void ADBannerViewDestroyBanner(VorlaADBanner* banner)
+{
+    delete banner;
+}
+
+void ADInterstitialAdDestroyInterstitial(VorlaInterstitialAd* interstitial)
+{
+    delete interstitial;
+}

@@ -70,3 +70,8 @@ private:
     bool _autoReload;
     bool _didShowAd = false;
 };
+
+// Release a banner or interstitial a script made (its platform object with it); null does
+// nothing.
+void ADBannerViewDestroyBanner(VorlaADBanner* banner);
+void ADInterstitialAdDestroyInterstitial(VorlaInterstitialAd* interstitial);

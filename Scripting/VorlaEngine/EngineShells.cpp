@@ -66,39 +66,6 @@ VORLA_SHELL_CLASS(VorlaEngine::iOS, "VorlaEngine.iOS", ADInterstitialAd, Object,
 VORLA_SHELL_CLASS(VorlaEngine::iOS, "VorlaEngine.iOS", LocalNotification, Object, TarnicNoMembers)
 VORLA_SHELL_CLASS(VorlaEngine::iOS, "VorlaEngine.iOS", RemoteNotification, Object, TarnicNoMembers)
 
-VORLA_SHELL_CLASS(VorlaEngine::SocialPlatforms::GameCenter, "VorlaEngine.SocialPlatforms.GameCenter",
-                  GameCenterPlatform, Object, [](TarnicClassBuilder& b) {
-                      VORLA_STATIC("AchievementCallbackWrapper", 1);
-                      VORLA_STATIC("AuthenticateCallbackWrapper", 2);
-                      VORLA_STATIC("ClearAchievementDescriptions", 1);
-                      VORLA_STATIC("ClearFriends", 1);
-                      VORLA_STATIC("ClearUsers", 1);
-                      VORLA_STATIC("LeaderboardCallbackWrapper", 2);
-                      VORLA_STATIC("PopulateLocalUser", 3);
-                      VORLA_STATIC("ProgressCallbackWrapper", 1);
-                      VORLA_STATIC("SafeSetUserImage", 3);
-                      VORLA_STATIC("ScoreCallbackWrapper", 1);
-                      VORLA_STATIC("ScoreLoaderCallbackWrapper", 2);
-                      VORLA_STATIC("SetAchievementDescription", 2);
-                      VORLA_STATIC("SetAchievementDescriptionImage", 2);
-                      VORLA_STATIC("SetFriendImage", 2);
-                      VORLA_STATIC("SetFriends", 2);
-                      VORLA_STATIC("SetUser", 2);
-                      VORLA_STATIC("SetUserImage", 2);
-                      VORLA_STATIC("TriggerAchievementDescriptionCallback", 1);
-                      VORLA_STATIC("TriggerFriendsCallbackWrapper", 2);
-                      VORLA_STATIC("TriggerResetAchievementCallback", 1);
-                      VORLA_STATIC("TriggerUsersCallbackWrapper", 1);
-                  })
-VORLA_SHELL_CLASS(VorlaEngine::SocialPlatforms::GameCenter, "VorlaEngine.SocialPlatforms.GameCenter", GcAchievementData,
-                  Object, TarnicNoMembers)
-VORLA_SHELL_CLASS(VorlaEngine::SocialPlatforms::GameCenter, "VorlaEngine.SocialPlatforms.GameCenter",
-                  GcAchievementDescriptionData, Object, TarnicNoMembers)
-VORLA_SHELL_CLASS(VorlaEngine::SocialPlatforms::GameCenter, "VorlaEngine.SocialPlatforms.GameCenter", GcScoreData,
-                  Object, TarnicNoMembers)
-VORLA_SHELL_CLASS(VorlaEngine::SocialPlatforms::GameCenter, "VorlaEngine.SocialPlatforms.GameCenter", GcUserProfileData,
-                  Object, TarnicNoMembers)
-
 TARNIC_DEFINE_INTERFACE(VorlaEngine::ISerializationCallbackReceiver, "VorlaEngine", "ISerializationCallbackReceiver",
                         [](TarnicClassBuilder& b) {
                             TARNIC_VIRTUAL_METHOD(b, VorlaEngine::ISerializationCallbackReceiver, OnBeforeSerialize);

@@ -19,6 +19,9 @@ void RegisterAllInternalCalls()
     RegisterGraphicsBindings();
     RegisterGUILayerBindings();
     RegisterInputBindings();
+    RegisterADBannerViewBindings();
+    RegisterDeviceBindings();
+    RegisterLocalNotificationBindings();
     RegisterMaterialBindings();
     RegisterMaterialPropertyBlockBindings();
     RegisterMathBindings();
@@ -37,6 +40,7 @@ void RegisterAllInternalCalls()
     RegisterScreenBindings();
     RegisterScriptBehaviourBindings();
     RegisterShaderBindings();
+    RegisterGameCenterBindings();
     RegisterSortingLayerBindings();
     RegisterSpriteBindings();
     RegisterTextAssetBindings();
