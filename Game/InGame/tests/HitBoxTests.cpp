@@ -11,6 +11,7 @@
 #include "Game/framework/presentation/HitBoxSet.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
+#include "Runtime/player/screen/ScreenManager.h"
 #include "Runtime/scripting/testing/LoadedLevelTest.h"
 #include "Scripting/VorlaEngine/objects/GameObject.h"
 #include "Scripting/VorlaEngine/objects/Transform.h"
@@ -237,4 +238,35 @@ TEST_F(HitBoxes, GoneOwnersFullSystemsAndDisablingTwice)
     // A set that is not registered ignores updates.
     set->UpdatePositions(0.1f, Vector3(50, 50, 0));
     EXPECT_FLOAT_EQ(7, markerObject->get_transform()->get_localPosition().x);
+}
+
+TEST_F(HitBoxes, TheControlsStripProjectionAndFollow)
+{
+    GetScreenManager().SetResolutionImmediate(1000, 1334, true, 0);
+    m_Control->UpdateTouchBounds();
+    EXPECT_FLOAT_EQ(124.8125f, m_Control->GetLeftTouchBound());
+    EXPECT_FLOAT_EQ(875.1875f, m_Control->GetRightTouchBound());
+
+    // An orthographic field camera at the origin looking along +z: the world point at the
+    // camera's centre is the virtual screen's centre, the top edge is y 568.
+    Ref<VorlaEngine::Camera> camera = m_Control->m_FieldCamera;
+    camera->set_orthographic(true);
+    camera->set_orthographicSize(5);
+    const Vector3 centre = InGameControl::WorldToScreen(camera, Vector3(0, 0, 10));
+    EXPECT_NEAR(0, centre.x, 1e-3f);
+    EXPECT_NEAR(0, centre.y, 1e-3f);
+    EXPECT_NEAR(568, InGameControl::WorldToScreen(camera, Vector3(0, 5, 10)).y, 1e-2f);
+
+    // The set's own Update projects its object through the camera it registered with.
+    Ref<HitBoxSet> set = MakeSet({Circle(3, Vector3(0, 0, 0))}, Vector3(0, 0, 10));
+    set->Register(false, false, 1);
+    set->get_transform()->set_position(Vector3(0, 2.5f, 10));
+    set->Update(0.1f);
+    EXPECT_NEAR(284, set->m_Colliders[0]->m_Y, 1e-2f);
+
+    // The sideways follow moves the field camera's root.
+    m_Control->m_FieldRoot = camera->get_transform();
+    m_Control->UpdateCamera(100);
+    EXPECT_FLOAT_EQ(100, m_Control->m_CameraOffset);
+    EXPECT_NEAR(1.0f, camera->get_transform()->get_localPosition().x, 1e-6f);
 }
