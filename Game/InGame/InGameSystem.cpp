@@ -19,4 +19,7 @@ TARNIC_DEFINE_CLASS(Game::InGame::InGameSystem, "Game.InGame", "InGameSystem", [
     b.Statics<S>();
     TARNIC_STATIC_FIELD(b, S, control);
     TARNIC_STATIC_FIELD(b, S, collisionSystem);
+    TARNIC_STATIC_FIELD(b, S, playerManager);
+    TARNIC_STATIC_FIELD(b, S, displayPool);
+    TARNIC_STATIC_FIELD(b, S, hud);
 })

@@ -4,6 +4,9 @@
 
 #include "Game/InGame/CollisionSystem.h"
 #include "Game/InGame/InGameControl.h"
+#include "Game/InGame/InGameHud.h"
+#include "Game/framework/actors/ObjectPool.h"
+#include "Game/framework/player/PlayerManager.h"
 
 namespace Game::InGame {
 
@@ -15,6 +18,9 @@ class InGameSystem final : public System::Object
     {
         Ref<InGameControl> control;           // slot 1
         Ref<CollisionSystem> collisionSystem; // slot 4
+        Ref<PlayerManager> playerManager;     // slot 5
+        Ref<ObjectPool<Actor>> displayPool;   // slot 11: its row 6 polls touches while time stands still
+        Ref<InGameHud> hud;                   // slot 12
     };
     static Statics& GetStatics();
 };
