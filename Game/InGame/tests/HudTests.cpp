@@ -78,4 +78,6 @@ TEST_F(Hud, StateBitsColourTheFrameAndTheTextAndFadeTheSpriteGroups)
     hud->SetStateFlag(true, 4);
     EXPECT_EQ(0, hud->m_StateBits);
     ExpectBytes(Bytes(InGameHud::GetStatics().textDefault), hud->m_TextColor);
+    // The block's native sheet, which its finalizer would free.
+    hud->m_FrameBlock->DestroyBlock();
 }

@@ -73,6 +73,7 @@ protected:
         InGameSystem::GetStatics() = InGameSystem::Statics{};
         m_Manager = nullptr;
         m_Save = nullptr;
+        DestroyLevelManagers();
         LoadedLevelTest::TearDown();
     }
     // Both crafts from a stored definition; the save data's craft choice and control option.
