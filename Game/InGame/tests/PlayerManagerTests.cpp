@@ -76,17 +76,23 @@ protected:
         DestroyLevelManagers();
         LoadedLevelTest::TearDown();
     }
-    // Both crafts from a stored definition; the save data's craft choice and control option.
-    void LoadCrafts(int choice, int option)
+    // A stored definition of the rows, each a prefab with a craft component.
+    Ref<Game::DataAsset> Definition(const std::vector<ActorTests::RowSpec>& rows)
     {
         // A new file each time: the persistent manager keeps what it read of a path.
         static int s_Files = 0;
         const std::string path = m_Folder / ("crafts" + std::to_string(s_Files++) + ".assets");
-        ASSERT_TRUE(ActorTests::WritePoolDefinitionFile(path, {{1}, {1}}, Player::StaticClass()));
+        EXPECT_TRUE(ActorTests::WritePoolDefinitionFile(path, rows, Player::StaticClass()));
         m_Paths.push_back(path);
         Ref<Game::DataAsset> definition = ActorTests::ReadPoolDefinitionFile(path);
+        EXPECT_TRUE(definition && definition->GetLength() == static_cast<int32_t>(rows.size()));
+        return definition;
+    }
+    // Both crafts from a stored definition; the save data's craft choice and control option.
+    void LoadCrafts(int choice, int option)
+    {
+        Ref<Game::DataAsset> definition = Definition({{1}, {1}});
         ASSERT_TRUE(definition);
-        ASSERT_EQ(2, definition->GetLength());
         m_Save->selection = choice;
         m_Save->controlMode = option;
         m_Manager->LoadCraftsFrom(definition, m_Save);
@@ -286,4 +292,15 @@ TEST_F(PlayerManagerTest, DoubleTapWindowFiveFingersAndStillTime)
     m_Manager->UpdateTouch(0);
     EXPECT_EQ(9, m_Manager->m_TouchCount);
     EXPECT_FLOAT_EQ(0.15f, m_Manager->m_SpecialTapTimer);
+
+    // A display of row 6 in play: touches are polled although time stands still.
+    Ref<Game::ObjectPool<Game::Actor>> displays = TarnicNew<Game::ObjectPool<Game::Actor>>();
+    displays->Create(9, Definition({{0}, {0}, {0}, {0}, {0}, {0}, {1}}));
+    InGameSystem::GetStatics().displayPool = displays;
+    m_Manager->UpdateTouch(0);
+    EXPECT_EQ(9, m_Manager->m_TouchCount) << "no display active yet";
+    ASSERT_TRUE(displays->SpawnAt(6, 0, 0, 0));
+    m_Manager->UpdateTouch(0);
+    EXPECT_EQ(4, m_Manager->m_TouchCount);
+    displays->Destroy();
 }
