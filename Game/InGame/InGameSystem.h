@@ -1,0 +1,28 @@
+// Game.InGame.InGameSystem: the static slots through which play-time objects reach the
+// in-game control and managers.
+#pragma once
+
+#include "Game/InGame/CollisionSystem.h"
+#include "Game/InGame/InGameControl.h"
+#include "Game/InGame/InGameHud.h"
+#include "Game/framework/actors/ObjectPool.h"
+#include "Game/framework/player/PlayerManager.h"
+
+namespace Game::InGame {
+
+class InGameSystem final : public System::Object
+{
+    TARNIC_CLASS(InGameSystem, System::Object)
+
+    struct Statics
+    {
+        Ref<InGameControl> control;           // slot 1
+        Ref<CollisionSystem> collisionSystem; // slot 4
+        Ref<PlayerManager> playerManager;     // slot 5
+        Ref<ObjectPool<Actor>> displayPool;   // slot 11: its row 6 polls touches while time stands still
+        Ref<InGameHud> hud;                   // slot 12
+    };
+    static Statics& GetStatics();
+};
+
+} // namespace Game::InGame
