@@ -17,6 +17,7 @@
 #include "Runtime/meshes/VertexFormat.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/gameobject/Destruction.h"
+#include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/shaders/materials/Material.h"
 
 namespace {
@@ -40,7 +41,13 @@ Material* GetHaloMaterial()
     if (gHaloMaterial != nullptr && Object::IDToPointer(gHaloMaterial->GetInstanceID()) != gHaloMaterial)
         gHaloMaterial = nullptr;
     const BuiltinShaderSettings& entry = settings->GetBuiltinShaderSettings(kBuiltinShaderLightHalo);
+    // A setting turned off or without its shader draws no halos, even with an older material.
+    if (entry.m_Mode == 0 || entry.m_Shader.Get() == nullptr)
+        return nullptr;
     GraphicsSettings::GetBuiltinShaderMaterial(entry, gHaloMaterial, 1, kHaloMaterialHideFlags);
+    // A shader with too few passes leaves an older material of another shader: not usable.
+    if (gHaloMaterial != nullptr && gHaloMaterial->GetShaderInstanceID() != entry.m_Shader.GetInstanceID())
+        return nullptr;
     return gHaloMaterial;
 }
 
