@@ -9,7 +9,6 @@
 #include "Runtime/foundation/math/Vector3.h"
 #include "Runtime/foundation/math/Vector4.h"
 #include "Runtime/objects/references/PPtr.h"
-#include "Runtime/scripting/ScriptingTypes.h"
 
 class Transform;
 
@@ -36,7 +35,7 @@ public:
     CullingGroup& operator=(const CullingGroup&) = delete;
 
     // The managed object the events go to (a collector handle the group frees on dispose).
-    void SetManagedHandle(ScriptingGCHandle handle) { m_ManagedHandle = handle; }
+    void SetManagedHandle(uintptr_t handle) { m_ManagedHandle = handle; }
     void SetTargetCamera(int32_t cameraInstanceID) { m_TargetCamera = cameraInstanceID; }
     int32_t GetTargetCamera() const { return m_TargetCamera; }
     // The spheres stay the caller's (centre xyz, radius w); every state starts at 0.
@@ -61,7 +60,7 @@ public:
 private:
     friend class CullingGroupManager;
 
-    ScriptingGCHandle m_ManagedHandle = 0;
+    uintptr_t m_ManagedHandle = 0; // a ScriptingGCHandle
     int32_t m_ManagerIndex = -1;
     int32_t m_TargetCamera = 0;
     Vector4f* m_Spheres = nullptr;
