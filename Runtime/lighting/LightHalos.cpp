@@ -134,13 +134,15 @@ void WriteHaloVertices(const HaloManager::Halo& halo, float depth, const Vector3
 
 void HaloGeometryJob(void* data)
 {
-    HaloBlock& block = *static_cast<HaloBlock*>(data);
-    if (block.vertexData == nullptr)
-        return;
-    HaloVertex* out = static_cast<HaloVertex*>(block.vertexData);
-    for (int32_t i = 0; i < block.count; ++i)
-        WriteHaloVertices(block.halos[i], block.depths[i], block.cameraPosition, block.linearColorSpace,
-                          out + i * kHaloVerticesPerHalo);
+    HaloBlock* block = static_cast<HaloBlock*>(data);
+    if (block->vertexData != nullptr) {
+        HaloVertex* out = static_cast<HaloVertex*>(block->vertexData);
+        for (int32_t i = 0; i < block->count; ++i)
+            WriteHaloVertices(block->halos[i], block->depths[i], block->cameraPosition, block->linearColorSpace,
+                              out + i * kHaloVerticesPerHalo);
+    }
+    // The block is the job's own: a threaded device runs the job after the caller returned.
+    VorlaDelete(block, kMemLabelTempJobAlloc);
 }
 
 void RenderLightHalos(const HaloManager& manager, const CullResults& cullResults, ShaderPassState& passState,
@@ -173,14 +175,14 @@ void RenderLightHalos(const HaloManager& manager, const CullResults& cullResults
     records.resize(blocks.size());
     for (size_t b = 0; b < blocks.size(); ++b) {
         records[b].fence = fence;
-        records[b].output = &blocks[b];
+        records[b].output = VorlaNew<HaloBlock>(kMemLabelTempJobAlloc, blocks[b]);
         records[b].vertexStride = kHaloVertexStride;
         records[b].vertexCount = static_cast<uint32_t>(blocks[b].count * kHaloVerticesPerHalo);
     }
     DynamicVBOChunkHandle chunk;
     device.ScheduleDynamicVBOGeometryJobs(&HaloGeometryJob, records.data(), static_cast<int>(records.size()),
                                           kPrimitiveTriangleStrip, &chunk);
-    // The jobs write into the blocks' chunk: wait for them before the blocks go away.
+    // The jobs are done (or queued before the draw on a threaded device) once the fence is put.
     device.PutGeometryJobFence(fence);
     if (!DynamicVBO::IsHandleValid(*vbo, chunk))
         return;

@@ -44,7 +44,8 @@ ColorRGBA32 HaloColorAtDepth(ColorRGBA32 color, float depth, float size, bool li
 // Writes the 21 strip vertices of one halo.
 void WriteHaloVertices(const HaloManager::Halo& halo, float depth, const Vector3f& cameraPosition,
                        bool linearColorSpace, HaloVertex* out);
-// The geometry job: writes the vertices of every halo of a block.
+// The geometry job: writes the vertices of every halo of a block, then frees the block
+// (made with VorlaNew on the temporary job label).
 void HaloGeometryJob(void* data);
 
 // The draw function the halo registry calls for each camera.
