@@ -4,11 +4,21 @@
 
 namespace {
 HaloManager* gHaloManager = nullptr;
+HaloManager::DrawFunction gDrawFunction = nullptr;
 } // namespace
 
 HaloManager::HaloManager() : m_Halos(kMemLabelRenderer) {}
 
-void HaloManager::DrawHalos(const CullResults&, ShaderPassState&, const Matrix4x4f&) {}
+void HaloManager::SetDrawFunction(DrawFunction function)
+{
+    gDrawFunction = function;
+}
+
+void HaloManager::DrawHalos(const CullResults& cullResults, ShaderPassState& passState, const Matrix4x4f& worldToCamera)
+{
+    if (gDrawFunction != nullptr)
+        gDrawFunction(*this, cullResults, passState, worldToCamera);
+}
 
 int32_t HaloManager::AddHalo()
 {

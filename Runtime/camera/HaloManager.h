@@ -31,7 +31,12 @@ public:
     HaloManager();
     virtual ~HaloManager() = default;
 
-    // Draws the halos for one camera; the registry alone draws nothing.
+    // The drawing of the halos for one camera, filled in by the lighting code at start-up.
+    typedef void (*DrawFunction)(const HaloManager& manager, const CullResults& cullResults, ShaderPassState& passState,
+                                 const Matrix4x4f& worldToCamera);
+    static void SetDrawFunction(DrawFunction function);
+
+    // Draws the halos for one camera through the draw function (nothing without one).
     virtual void DrawHalos(const CullResults& cullResults, ShaderPassState& passState, const Matrix4x4f& worldToCamera);
 
     // Appends a record at the origin, colour (0, 0, 0, 1), size 1, layer mask 1; its handle.

@@ -11,6 +11,7 @@
 #include "Runtime/camera/renderers/RendererScene.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
+#include "Runtime/lighting/CullingGroupManager.h"
 #include "Runtime/lighting/shadows/ShadowCulling.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/messages/EngineMessages.h"
@@ -140,7 +141,11 @@ void Camera::CullCustom(const CameraCullingParameters& parameters, CullResults& 
     culling.occlusionUserData = parameters.occlusionUserData;
     culling.occlusionValue = parameters.occlusionValue;
 
-    // No culling groups exist in this player.
+    if (CullingGroupManager* groups = GetCullingGroupManagerPtr()) {
+        groups->CullAndSendEvents(culling, GetInstanceID(), JobGroupHandle());
+        if (!IsAlive(this, selfID))
+            return;
+    }
     Renderer::ProcessPendingUpdates(false);
     if (RendererScene* scene = GetRendererScenePtr())
         scene->UpdateDirtyBounds();

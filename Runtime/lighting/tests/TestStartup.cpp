@@ -1,4 +1,5 @@
-// The engine as the player starts it: the render settings' class start-up makes the light
+// The engine as the player starts it, with its graphics part (the static vertex formats
+// resolve, cameras render on the device a test makes): the render settings' class start-up makes the light
 // list, the graphics settings' the halo registry, the animation module takes bindings; the
 // test renderer of the light-probe node fill is registered with the engine's classes.
 #include "Runtime/lighting/tests/LightProbeTestSupport.h"
@@ -12,6 +13,6 @@ void RegisterLightingTestClasses()
 }
 } // namespace
 
-VORLA_TEST_PROGRAM({.startup = TestStartup::kEngine,
+VORLA_TEST_PROGRAM({.startup = TestStartup::kEngineGraphics,
                     .finishMessages = true,
                     .registerClasses = &RegisterLightingTestClasses});

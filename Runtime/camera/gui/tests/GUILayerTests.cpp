@@ -88,3 +88,21 @@ TEST_F(GUILayerTest, TheHitTestTakesTheNearestElementUnderThePoint)
     EXPECT_EQ(nullptr, m_Layer->HitTest(Vector3f(100, 10, 0))); // outside the viewport
     EXPECT_EQ(nullptr, m_Layer->HitTest(Vector3f(-1, 10, 0)));
 }
+
+TEST_F(GUILayerTest, AtEqualZTheLowerInstanceIdIsHitWhateverTheRegistrationOrder)
+{
+    TestGUIElement& a = MakeElement("A", 0, 2.0f, Rectf(0, 0, 60, 40));
+    TestGUIElement& b = MakeElement("B", 0, 2.0f, Rectf(20, 0, 60, 40));
+    // Objects made at run time take descending (negative) ids: pick by id, not by creation.
+    TestGUIElement& lower = a.GetInstanceID() < b.GetInstanceID() ? a : b;
+    TestGUIElement& higher = &lower == &a ? b : a;
+    // Register the lower id last: the registry visits ids in ascending order all the same.
+    GUILayer::RemoveElement(lower.GetInstanceID());
+    GUILayer::ApplyPendingElements();
+    GUILayer::AddElement(lower.GetInstanceID());
+    GUILayer::ApplyPendingElements();
+    EXPECT_EQ(&lower, m_Layer->HitTest(Vector3f(30, 10, 0)));
+    // A strictly greater z still wins over the lower id.
+    higher.GetGameObject().GetTransform()->SetLocalPosition(Vector3f(0, 0, 2.5f));
+    EXPECT_EQ(&higher, m_Layer->HitTest(Vector3f(30, 10, 0)));
+}
