@@ -6,10 +6,14 @@
 
 #include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/meshes/MeshVertexFormatManager.h"
+#include "Runtime/player/resources/BuiltinResourceTable.h"
+#include "Runtime/serialization/PersistentManager.h"
+#include "Runtime/textures/SharedTextureData.h"
 #include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/assets/tests/ShaderAssetTestSupport.h"
 #include "Runtime/testing/GLESDeviceFixture.h"
 #include "Runtime/text-and-ui/canvas/tests/CanvasTestSupport.h"
+#include "Tools/data-builder/BuiltinAssets.h"
 
 using UI::Canvas;
 using UI::CanvasRenderer;
@@ -116,6 +120,41 @@ protected:
         renderer->SetMaterial(&material, 0);
         return *renderer;
     }
+    // A material on the data builder's built-in shader of that name, read through the
+    // persistent manager from a built-in resources file the test writes.
+    Material* BuiltinMaterial(const char* name)
+    {
+        const std::string path = m_Files.Path() + "/vorla default resources";
+        std::string error;
+        EXPECT_TRUE(WriteBuiltinResourcesFile(path, &error)) << error;
+        const BuiltinShaderSource* source = FindBuiltinShaderSource(name);
+        EXPECT_NE(source, nullptr) << name;
+        if (source == nullptr)
+            return nullptr;
+        auto* shader = dynamic_cast<Shader*>(
+            PPtrToObject(GetPersistentManager().PathAndLocalIDToInstanceID(path.c_str(), source->localID)));
+        EXPECT_NE(shader, nullptr) << name;
+        if (shader == nullptr)
+            return nullptr;
+        m_Assets.push_back(shader->GetInstanceID());
+        EXPECT_TRUE(shader->IsSupported()) << name;
+        Material* material = Material::CreateMaterial(shader, 0);
+        m_Assets.push_back(material->GetInstanceID());
+        return material;
+    }
+    Texture2D* WhiteTexture()
+    {
+        Texture2D* texture = static_cast<Texture2D*>(
+            CreateObjectByClassID(Texture2D::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+        m_Assets.push_back(texture->GetInstanceID());
+        texture->Reset();
+        texture->InitTexture(4, 4, kTexFormatRGBA32, 0, 1, -1, 0);
+        ColorRGBA32* data = reinterpret_cast<ColorRGBA32*>(texture->GetTextureData()->GetData());
+        for (int i = 0; i < 16; ++i)
+            data[i] = ColorRGBA32(255, 255, 255, 255);
+        texture->UploadAsIs();
+        return texture;
+    }
     static std::vector<uint8_t> Pixel(const std::vector<uint8_t>& pixels, int x, int y)
     {
         const size_t at = static_cast<size_t>((y * 64 + x) * 4);
@@ -175,4 +214,32 @@ TEST_F(CanvasOnMesa, ARendererWithRectClippingLightsOnlyInsideItsRect)
             }
         }
     EXPECT_EQ(lit, 20 * 12);
+}
+
+TEST_F(CanvasOnMesa, TheBuiltinUIShaderBlendsTheTintedTextureAndClips)
+{
+    Material* material = BuiltinMaterial("UI/Default");
+    ASSERT_NE(material, nullptr);
+    Texture2D* white = WhiteTexture();
+    Canvas& canvas = OverlayCanvas("Canvas", 0);
+    CanvasRenderer& opaque = Quad(canvas, "Opaque", -30, -30, 0, 0, *material);
+    opaque.SetTexture(white);
+    opaque.SetColor(ColorRGBA(0, 1, 0, 1));
+    CanvasRenderer& half = Quad(canvas, "Half", 0, 0, 30, 30, *material);
+    half.SetTexture(white);
+    half.SetColor(ColorRGBA(1, 0, 0, 0.5f));
+    half.EnableRectClipping(Rectf(0, 0, 10, 30));
+    ClearScreen();
+    PlayerLoop();
+    const std::vector<uint8_t> pixels = ReadAll();
+    EXPECT_EQ(Pixel(pixels, 20, 20), kGreen);
+    const std::vector<uint8_t> blended = Pixel(pixels, 36, 40);
+    EXPECT_NEAR(blended[0], 128, 2) << "half red over black";
+    EXPECT_EQ(blended[1], 0);
+    EXPECT_EQ(Pixel(pixels, 50, 40), kBlack) << "clipped away";
+
+    // The ETC1 variant takes its alpha from the alpha texture (white: opaque).
+    Material* etc1 = BuiltinMaterial("UI/DefaultETC1");
+    ASSERT_NE(etc1, nullptr);
+    EXPECT_EQ(etc1->GetShader()->GetActiveSubShaderIndex(), 0);
 }
