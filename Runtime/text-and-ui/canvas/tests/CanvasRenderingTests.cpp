@@ -1,6 +1,7 @@
 // Canvas drawing on the recording device: overlay canvases draw their batches through the
 // device after a frame, a nested canvas at its placeholder; camera and world canvases give
-// each camera one intermediate renderer per batch with the canvas sort key.
+// each camera one intermediate renderer per batch with the canvas sort key; the screen
+// helpers of RectTransformUtility snap points and test screen points against rects.
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "Runtime/camera/renderers/RendererScene.h"
 #include "Runtime/camera/renderers/RendererTypes.h"
 #include "Runtime/shaders/assets/Shader.h"
+#include "Runtime/text-and-ui/canvas/RectTransformUtility.h"
 #include "Runtime/text-and-ui/canvas/tests/CanvasTestSupport.h"
 
 using UI::Canvas;
@@ -208,4 +210,71 @@ TEST_F(CanvasRenderingTest, ACanvasWithoutGeometryAddsNothingToTheCamera)
     canvas.RenderForCamera(&camera, counter, true);
     EXPECT_EQ(counter, 0);
     EXPECT_TRUE(Renderers(camera).empty());
+}
+
+// --- RectTransformUtility
+
+namespace {
+using UI::RectTransformUtility::PixelAdjustPoint;
+using UI::RectTransformUtility::PixelAdjustRect;
+using UI::RectTransformUtility::RectangleContainsScreenPoint;
+} // namespace
+
+TEST_F(CanvasRenderingTest, PixelAdjustPointSnapsToWholePixelsOfTheScaledCanvas)
+{
+    Canvas& canvas = MakeCanvas("Canvas", Canvas::kScreenSpaceOverlay);
+    canvas.SetScaleFactor(2.0f);
+    GameObject& element = MakeUIObject("Element", canvas.GetGameObjectPtr());
+    PlayerLoop();
+    Transform* transform = element.GetTransform();
+    const Vector2f snapped = PixelAdjustPoint(Vector2f(10.3f, 4.6f), transform, &canvas);
+    EXPECT_FLOAT_EQ(snapped.x, 10.5f);
+    EXPECT_FLOAT_EQ(snapped.y, 4.5f);
+
+    // A rect snaps its edge midpoints.
+    static_cast<UI::RectTransform*>(transform)->SetSizeDelta(Vector2f(10.3f, 4.1f));
+    const Rectf rect = PixelAdjustRect(static_cast<UI::RectTransform*>(transform), &canvas);
+    EXPECT_FLOAT_EQ(rect.x, -5.0f);
+    EXPECT_FLOAT_EQ(rect.width, 10.0f);
+    EXPECT_FLOAT_EQ(rect.y, -2.0f);
+    EXPECT_FLOAT_EQ(rect.height, 4.0f);
+
+    // Unchanged without a canvas, on a world canvas and at scale 0.
+    EXPECT_EQ(PixelAdjustPoint(Vector2f(10.3f, 4.6f), transform, nullptr), Vector2f(10.3f, 4.6f));
+    canvas.SetRenderMode(Canvas::kWorldSpace);
+    EXPECT_EQ(PixelAdjustPoint(Vector2f(10.3f, 4.6f), transform, &canvas), Vector2f(10.3f, 4.6f));
+    EXPECT_EQ(PixelAdjustRect(nullptr, &canvas), Rectf(0, 0, 0, 0));
+}
+
+TEST_F(CanvasRenderingTest, AnOverlayRectContainsThePointsOnItsEdges)
+{
+    Canvas& canvas = MakeCanvas("Canvas", Canvas::kScreenSpaceOverlay);
+    GameObject& element = MakeUIObject("Element", canvas.GetGameObjectPtr());
+    UI::RectTransform* rect = static_cast<UI::RectTransform*>(element.GetTransform());
+    rect->SetSizeDelta(Vector2f(100.0f, 50.0f));
+    PlayerLoop();
+    // The canvas fills the 640 x 1136 screen with its origin at the centre.
+    struct Case
+    {
+        float x, y;
+        bool inside;
+    };
+    const Case cases[] = {{320, 568, true},  {270, 560, true},  {370, 560, true},  {300, 593, true},
+                          {300, 543, true},  {270, 543, true},  {370, 593, true},  {269, 560, false},
+                          {371, 560, false}, {300, 594, false}, {300, 542.5f, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(RectangleContainsScreenPoint(Vector2f(c.x, c.y), rect, nullptr), c.inside) << c.x << ", " << c.y;
+    EXPECT_FALSE(RectangleContainsScreenPoint(Vector2f(320, 568), nullptr, nullptr));
+}
+
+TEST_F(CanvasRenderingTest, ACameraRayMustHitTheRectsQuad)
+{
+    Canvas& canvas = MakeCanvas("World", Canvas::kWorldSpace);
+    UI::RectTransform& rect = Rect(canvas);
+    rect.SetSizeDelta(Vector2f(4.0f, 4.0f));
+    rect.SetLocalPosition(Vector3f(0.0f, 0.0f, 10.0f));
+    Camera& camera = MakeCamera("Eye");
+    PlayerLoop();
+    EXPECT_TRUE(RectangleContainsScreenPoint(Vector2f(320, 568), &rect, &camera));
+    EXPECT_FALSE(RectangleContainsScreenPoint(Vector2f(5, 5), &rect, &camera));
 }
