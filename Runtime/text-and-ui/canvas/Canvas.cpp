@@ -69,6 +69,14 @@ Material* GetOrMakeDefaultMaterial(PPtr<Material>& kept, const char* shaderName,
     return material;
 }
 
+// A camera's canvas batch applies each draw call's sheet (texture, clip rectangle) as the
+// overlay drawing does.
+void ApplyDrawCallProperties(const ShaderPropertySheet& sheet, const ShaderPassState& state)
+{
+    if (IsGfxDevicePresent())
+        GetGfxDevice().SetRendererProperties(state, sheet);
+}
+
 // The canvas-moved flag on every renderer below, not descending into other canvases.
 void MarkRenderersMoved(Transform& transform, bool own)
 {
@@ -141,11 +149,13 @@ void Canvas::InitializeClass()
                            kOnCanvasHierarchyChanged.parameterClassID);
     CanvasManager::Create();
     GetGraphicsResetCallbacks().Register(&ReleaseAllBatchBuffers);
+    GetCanvasDrawHooks().applyProperties = &ApplyDrawCallProperties;
 }
 
 void Canvas::CleanupClass()
 {
     GetGraphicsResetCallbacks().Unregister(&ReleaseAllBatchBuffers);
+    GetCanvasDrawHooks().applyProperties = nullptr;
     CanvasManager::Destroy();
 }
 

@@ -1,10 +1,13 @@
-// Overlay canvases drawn through the player loop on the OpenGL ES device under Mesa, read
-// back as pixels: canvases draw in their sorting order, and a renderer with rect clipping
-// lights pixels only inside its rectangle.
+// Canvases drawn through the player loop on the OpenGL ES device under Mesa, read back as
+// pixels: overlays draw in their sorting order, a renderer with rect clipping lights pixels
+// only inside its rectangle, the built-in UI shader tints, blends and clips, and a camera
+// canvas is depth-tested against the camera's opaque meshes.
 #include <string>
 #include <vector>
 
 #include "Runtime/foundation/modules/ActiveColorSpace.h"
+#include "Runtime/meshes/MeshFilter.h"
+#include "Runtime/meshes/MeshRenderer.h"
 #include "Runtime/meshes/MeshVertexFormatManager.h"
 #include "Runtime/player/resources/BuiltinResourceTable.h"
 #include "Runtime/serialization/PersistentManager.h"
@@ -42,13 +45,18 @@ void main() {
 #endif
 )";
 
-const char kClippedFlatShader[] = "Shader \"Test/UIFlat\" {\n"
-                                  "  Properties { _Color (\"Colour\", Color) = (1, 1, 1, 1) }\n"
-                                  "  SubShader { Pass { Cull Off ZWrite Off ZTest Always\n"
-                                  "    Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } }\n"
-                                  "    Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } }\n"
-                                  "  } }\n"
-                                  "}\n";
+std::string ClippedFlatShader(const char* passState)
+{
+    return std::string("Shader \"Test/UIFlat\" {\n"
+                       "  Properties { _Color (\"Colour\", Color) = (1, 1, 1, 1) }\n"
+                       "  SubShader { Pass { ") +
+           passState +
+           "\n"
+           "    Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } }\n"
+           "    Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } }\n"
+           "  } }\n"
+           "}\n";
+}
 
 int32_t GammaSpace()
 {
@@ -81,10 +89,10 @@ protected:
         GLESDeviceOnMesa::TearDown();
     }
 
-    Material& ColourMaterial(const ColorRGBA& colour)
+    Material& ColourMaterial(const ColorRGBA& colour, const char* passState = "Cull Off ZWrite Off ZTest Always")
     {
         Shader* shader = m_Files.Load(
-            m_Files.Write(kClippedFlatShader, {MakeProgramEntry(4, kClippedFlatProgram), MakeProgramEntry(4, "")},
+            m_Files.Write(ClippedFlatShader(passState), {MakeProgramEntry(4, kClippedFlatProgram), MakeProgramEntry(4, "")},
                           ("ui" + std::to_string(m_ShaderFiles++) + ".assets").c_str()));
         EXPECT_NE(shader, nullptr);
         Material* material = Material::CreateMaterial(shader, 0);
@@ -242,4 +250,51 @@ TEST_F(CanvasOnMesa, TheBuiltinUIShaderBlendsTheTintedTextureAndClips)
     Material* etc1 = BuiltinMaterial("UI/DefaultETC1");
     ASSERT_NE(etc1, nullptr);
     EXPECT_EQ(etc1->GetShader()->GetActiveSubShaderIndex(), 0);
+}
+
+TEST_F(CanvasOnMesa, AnOpaqueMeshNearerThanACameraCanvasHidesIt)
+{
+    GameObject* eye = CreateGameObjectWithTransform("Eye");
+    m_Objects.push_back(eye->GetInstanceID());
+    Camera* camera = static_cast<Camera*>(AddComponent(*eye, Camera::kClassID));
+    ASSERT_NE(camera, nullptr);
+    camera->SetClearFlags(Camera::kClearSolidColor);
+    camera->SetBackgroundColor(ColorRGBA(0, 0, 0, 1));
+
+    // The canvas fills the view at distance 100 in red; the UI shader is drawn after the
+    // opaque queue, so only the depth test keeps it behind the mesh.
+    Material* ui = BuiltinMaterial("UI/Default");
+    ASSERT_NE(ui, nullptr);
+    Canvas& canvas = OverlayCanvas("Canvas", 0);
+    canvas.SetRenderMode(Canvas::kScreenSpaceCamera);
+    canvas.SetWorldCamera(camera);
+    canvas.SetPlaneDistance(100.0f);
+    CanvasRenderer& background = Quad(canvas, "Background", -40, -40, 40, 40, *ui);
+    background.SetTexture(WhiteTexture());
+    background.SetColor(ColorRGBA(1, 0, 0, 1));
+
+    // A blue quad 20 units wide at distance 50, in the middle of the view.
+    Mesh* mesh = static_cast<Mesh*>(CreateObjectByClassID(Mesh::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    m_Assets.push_back(mesh->GetInstanceID());
+    const Vector3f positions[] = {{-10, -10, 0}, {10, -10, 0}, {10, 10, 0}, {-10, 10, 0}};
+    mesh->SetVertices(positions, 4);
+    const uint16_t indices[] = {0, 2, 1, 0, 3, 2};
+    ASSERT_TRUE(mesh->SetTriangles(indices, 6, 0, kMeshTopologyTriangles, Mesh::kIndices16Bit));
+    mesh->RecalculateBounds();
+    GameObject* blocker = CreateGameObjectWithTransform("Blocker");
+    m_Objects.push_back(blocker->GetInstanceID());
+    blocker->GetTransform()->SetPosition(Vector3f(0, 0, 50));
+    static_cast<MeshFilter*>(AddComponent(*blocker, MeshFilter::kClassID))->SetSharedMesh(mesh->GetInstanceID());
+    auto* renderer = static_cast<MeshRenderer*>(AddComponent(*blocker, MeshRenderer::kClassID));
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterial(0, ColourMaterial(ColorRGBA(0, 0, 1, 1), "Cull Off ZWrite On ZTest LEqual").GetInstanceID());
+    Renderer::ProcessPendingUpdates(true);
+
+    for (int frame = 0; frame < 2; ++frame) {
+        PlayerLoop();
+        m_Device->SetRenderTargets(BackBuffer());
+        const std::vector<uint8_t> pixels = ReadAll();
+        EXPECT_EQ(Pixel(pixels, 32, 32), (std::vector<uint8_t>{0, 0, 255})) << "the mesh in front, frame " << frame;
+        EXPECT_EQ(Pixel(pixels, 3, 3), kRed) << "the canvas around it";
+    }
 }
