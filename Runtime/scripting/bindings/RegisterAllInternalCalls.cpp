@@ -7,6 +7,8 @@ void RegisterAllInternalCalls()
     RegisterBehaviourBindings();
     RegisterCameraBindings();
     RegisterComponentBindings();
+    RegisterCanvasBindings();
+    RegisterCanvasGroupBindings();
     RegisterCoroutineBindings();
     RegisterCueAudioBindings();
     RegisterCursorBindings();

@@ -10,6 +10,8 @@ void RegisterAsyncOperationBindings();
 void RegisterBehaviourBindings();
 void RegisterCameraBindings();
 void RegisterComponentBindings();
+void RegisterCanvasBindings();
+void RegisterCanvasGroupBindings();
 void RegisterCoroutineBindings();
 void RegisterCueAudioBindings();
 void RegisterCursorBindings();

@@ -1,0 +1,163 @@
+// The managed Canvas and CanvasGroup from a script's Update in the player loop: settings
+// read on the root or the overriding ancestor, the 16-bit sorting order, the null receiver,
+// the group's flags and raycast filter, and the will-render event the canvas manager raises
+// once per frame before batching (a throwing handler is logged and the frame goes on).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
+#include "Runtime/objects/gameobject/ComponentAdding.h"
+#include "Runtime/objects/gameobject/Destruction.h"
+#include "Runtime/objects/gameobject/GameObject.h"
+#include "Runtime/scripting/ManagedWrappers.h"
+#include "Runtime/testing/LogCapture.h"
+#include "Runtime/text-and-ui/canvas/Canvas.h"
+#include "Runtime/text-and-ui/canvas/CanvasGroup.h"
+#include "Scripting/VorlaEngine/tests/ProbeScript.h"
+#include "Scripting/VorlaEngine/ui/Canvas.h"
+
+namespace VorlaEngine {
+using EngineApiObjects::Probe;
+using EngineApiObjects::Thrown;
+
+namespace {
+
+int gWillRender = 0;
+void CountWillRender()
+{
+    ++gWillRender;
+}
+void ThrowOnWillRender()
+{
+    tarnic_raise_new_exception(System::InvalidOperationException::StaticClass(), "the handler failed");
+}
+
+class ScriptCanvas : public ProbeLevelTest
+{
+protected:
+    void SetUp() override
+    {
+        m_Previous = IsGfxDevicePresent() ? &GetGfxDevice() : nullptr;
+        SetGfxDevice(&m_Device);
+        ProbeLevelTest::SetUp();
+        gWillRender = 0;
+        LoadProbes();
+    }
+    void TearDown() override
+    {
+        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
+            if (::Object* object = ::Object::IDToPointer(*it))
+                DestroyObjectImmediate(static_cast<::GameObject*>(object));
+        Canvas::GetStatics().willRenderCanvases = nullptr;
+        ProbeLevelTest::TearDown();
+        SetGfxDevice(m_Previous);
+    }
+    UI::Canvas& MakeCanvas(const char* name, ::GameObject* parent = nullptr)
+    {
+        ::GameObject* gameObject = CreateGameObject(name, "RectTransform", nullptr);
+        if (parent != nullptr)
+            gameObject->GetTransform()->SetParent(parent->GetTransform(), false);
+        else
+            m_Objects.push_back(gameObject->GetInstanceID());
+        return *static_cast<UI::Canvas*>(AddComponent(*gameObject, UI::Canvas::kClassID));
+    }
+    template <class T> static T* Managed(::Object& object)
+    {
+        return static_cast<T*>(GetManagedWrapper(&object));
+    }
+
+    GfxDeviceRecording m_Device;
+    GfxDevice* m_Previous = nullptr;
+    std::vector<int32_t> m_Objects;
+};
+
+} // namespace
+
+TEST_F(ScriptCanvas, NestedCanvasesReadTheRootOrTheOverridingAncestor)
+{
+    UI::Canvas& root = MakeCanvas("Root");
+    UI::Canvas& middle = MakeCanvas("Middle", root.GetGameObjectPtr());
+    UI::Canvas& leaf = MakeCanvas("Leaf", middle.GetGameObjectPtr());
+    Frame();
+    InUpdate([&](Probe&) {
+        Canvas* managedRoot = Managed<Canvas>(root);
+        Canvas* managedMiddle = Managed<Canvas>(middle);
+        Canvas* managedLeaf = Managed<Canvas>(leaf);
+        ASSERT_NE(managedLeaf, nullptr);
+        EXPECT_TRUE(managedRoot->get_isRootCanvas());
+        EXPECT_FALSE(managedLeaf->get_isRootCanvas());
+        EXPECT_EQ(managedLeaf->get_rootCanvas().Get(), managedRoot);
+
+        managedRoot->set_scaleFactor(2.0f);
+        EXPECT_FLOAT_EQ(managedLeaf->get_scaleFactor(), 2.0f) << "the root's";
+        managedLeaf->set_scaleFactor(5.0f);
+        EXPECT_FLOAT_EQ(managedRoot->get_scaleFactor(), 5.0f) << "set on the root";
+
+        managedRoot->set_sortingOrder(70000);
+        EXPECT_EQ(managedRoot->get_sortingOrder(), 4464) << "cut to 16 bits";
+        managedRoot->set_sortingOrder(-1);
+        EXPECT_EQ(managedRoot->get_sortingOrder(), -1);
+        EXPECT_EQ(managedLeaf->get_sortingOrder(), -1) << "no override: the root's";
+        managedMiddle->set_overrideSorting(true);
+        managedMiddle->set_sortingOrder(7);
+        EXPECT_TRUE(managedMiddle->get_overrideSorting());
+        EXPECT_EQ(managedLeaf->get_sortingOrder(), 7) << "the overriding ancestor's";
+        managedLeaf->set_sortingOrder(9);
+        EXPECT_EQ(managedLeaf->get_sortingOrder(), 7) << "ignored without override";
+
+        EXPECT_EQ(managedRoot->get_worldCamera().Get(), nullptr);
+        managedRoot->set_worldCamera(nullptr);
+    });
+
+    // A wrapper whose canvas is gone throws the null-reference exception from the binding.
+    UI::Canvas& gone = MakeCanvas("Gone");
+    InUpdate([&](Probe&) {
+        Ref<Canvas> wrapper = Managed<Canvas>(gone);
+        DestroyObjectImmediate(gone.GetGameObjectPtr());
+        EXPECT_EQ(Thrown([&] { wrapper->get_renderMode(); }), "System.NullReferenceException: ");
+        EXPECT_EQ(Thrown([&] { wrapper->set_sortingOrder(1); }), "System.NullReferenceException: ");
+    });
+}
+
+TEST_F(ScriptCanvas, TheGroupAnswersItsOwnFlagsAndItsRaycastFilterBlocks)
+{
+    UI::Canvas& root = MakeCanvas("Root");
+    auto* group = static_cast<UI::CanvasGroup*>(AddComponent(root.GetGameObject(), UI::CanvasGroup::kClassID));
+    ASSERT_NE(group, nullptr);
+    InUpdate([&](Probe&) {
+        CanvasGroup* managed = Managed<CanvasGroup>(*group);
+        ASSERT_NE(managed, nullptr);
+        managed->set_alpha(0.25f);
+        EXPECT_FLOAT_EQ(group->GetAlpha(), 0.25f);
+        EXPECT_FLOAT_EQ(managed->get_alpha(), 0.25f);
+        EXPECT_EQ(managed->get_interactable(), group->GetInteractable());
+        EXPECT_EQ(managed->get_ignoreParentGroups(), group->GetIgnoreParentGroups());
+        EXPECT_EQ(managed->RaycastFilter(Vector2(), nullptr), group->GetBlocksRaycasts());
+    });
+}
+
+TEST_F(ScriptCanvas, WillRenderCanvasesRunsOncePerFrameAndAThrowingHandlerIsLogged)
+{
+    MakeCanvas("Root");
+    Frame();
+    EXPECT_EQ(gWillRender, 0) << "no handler";
+    Canvas::add_willRenderCanvases(TarnicNewStaticDelegate<Canvas::WillRenderCanvases, &CountWillRender>());
+    Frame();
+    Frame();
+    EXPECT_EQ(gWillRender, 2);
+
+    // A throwing first handler stops the later ones for that frame; the frame goes on.
+    Canvas::GetStatics().willRenderCanvases = nullptr;
+    Canvas::add_willRenderCanvases(TarnicNewStaticDelegate<Canvas::WillRenderCanvases, &ThrowOnWillRender>());
+    Canvas::add_willRenderCanvases(TarnicNewStaticDelegate<Canvas::WillRenderCanvases, &CountWillRender>());
+    LogCapture log;
+    Frame();
+    EXPECT_EQ(gWillRender, 2);
+    EXPECT_TRUE(log.Contains("the handler failed"));
+    InUpdate([](Probe&) {});
+}
+
+} // namespace VorlaEngine
