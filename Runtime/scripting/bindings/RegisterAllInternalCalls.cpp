@@ -31,6 +31,7 @@ void RegisterAllInternalCalls()
     RegisterPhysics2DBindings();
     RegisterQualitySettingsBindings();
     RegisterRandomBindings();
+    RegisterRectTransformUtilityBindings();
     RegisterRendererBindings();
     RegisterRenderSettingsBindings();
     RegisterRenderTextureBindings();

@@ -35,6 +35,7 @@ void RegisterPhysics2DBindings();
 void RegisterQualitySettingsBindings();
 void RegisterRandomBindings();
 void RegisterRenderSettingsBindings();
+void RegisterRectTransformUtilityBindings();
 void RegisterRenderTextureBindings();
 void RegisterRendererBindings();
 void RegisterResourcesBindings();

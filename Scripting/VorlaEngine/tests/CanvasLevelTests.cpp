@@ -12,12 +12,15 @@
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
+#include "Runtime/player/screen/ScreenManager.h"
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Runtime/text-and-ui/canvas/Canvas.h"
 #include "Runtime/text-and-ui/canvas/CanvasGroup.h"
 #include "Scripting/VorlaEngine/tests/ProbeScript.h"
+#include "Scripting/VorlaEngine/objects/RectTransform.h"
 #include "Scripting/VorlaEngine/ui/Canvas.h"
+#include "Scripting/VorlaEngine/ui/RectTransformUtility.h"
 
 namespace VorlaEngine {
 using EngineApiObjects::Probe;
@@ -62,7 +65,9 @@ protected:
             gameObject->GetTransform()->SetParent(parent->GetTransform(), false);
         else
             m_Objects.push_back(gameObject->GetInstanceID());
-        return *static_cast<UI::Canvas*>(AddComponent(*gameObject, UI::Canvas::kClassID));
+        auto* canvas = static_cast<UI::Canvas*>(AddComponent(*gameObject, UI::Canvas::kClassID));
+        canvas->SetRenderMode(UI::Canvas::kScreenSpaceOverlay);
+        return *canvas;
     }
     template <class T> static T* Managed(::Object& object)
     {
@@ -158,6 +163,34 @@ TEST_F(ScriptCanvas, WillRenderCanvasesRunsOncePerFrameAndAThrowingHandlerIsLogg
     EXPECT_EQ(gWillRender, 2);
     EXPECT_TRUE(log.Contains("the handler failed"));
     InUpdate([](Probe&) {});
+}
+
+TEST_F(ScriptCanvas, RectTransformUtilitySnapsAndTestsPointsThroughTheEngine)
+{
+    UI::Canvas& root = MakeCanvas("Root");
+    root.SetScaleFactor(2.0f);
+    ::GameObject* element = CreateGameObject("Element", "RectTransform", nullptr);
+    element->GetTransform()->SetParent(root.GetTransformPtr(), false);
+    Frame();
+    InUpdate([&](Probe&) {
+        Ref<Transform> transform = Managed<Transform>(*element->GetTransform());
+        Ref<RectTransform> rect = Managed<RectTransform>(*element->GetTransform());
+        ASSERT_TRUE(rect);
+        const Vector2 snapped = RectTransformUtility::PixelAdjustPoint(Vector2(10.3f, 4.6f), transform,
+                                                                       Managed<Canvas>(root));
+        EXPECT_FLOAT_EQ(snapped.x, 10.5f);
+        EXPECT_FLOAT_EQ(snapped.y, 4.5f);
+        const Vector2 unchanged = RectTransformUtility::PixelAdjustPoint(Vector2(10.3f, 4.6f), transform, nullptr);
+        EXPECT_FLOAT_EQ(unchanged.x, 10.3f);
+        const Rect none = RectTransformUtility::PixelAdjustRect(nullptr, Managed<Canvas>(root));
+        EXPECT_EQ(none.width, 0.0f);
+        EXPECT_FALSE(RectTransformUtility::RectangleContainsScreenPoint(nullptr, Vector2(1, 1)));
+        // The element's rect (100 x 100 around the screen centre) holds the centre.
+        const float cx = static_cast<float>(GetScreenManager().GetWidth()) * 0.5f;
+        const float cy = static_cast<float>(GetScreenManager().GetHeight()) * 0.5f;
+        EXPECT_TRUE(RectTransformUtility::RectangleContainsScreenPoint(rect, Vector2(cx, cy)));
+        EXPECT_FALSE(RectTransformUtility::RectangleContainsScreenPoint(rect, Vector2(cx + 200.0f, cy)));
+    });
 }
 
 } // namespace VorlaEngine
