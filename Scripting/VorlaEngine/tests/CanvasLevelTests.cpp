@@ -191,6 +191,22 @@ TEST_F(ScriptCanvas, RectTransformUtilitySnapsAndTestsPointsThroughTheEngine)
         EXPECT_TRUE(RectTransformUtility::RectangleContainsScreenPoint(rect, Vector2(cx, cy)));
         EXPECT_FALSE(RectTransformUtility::RectangleContainsScreenPoint(rect, Vector2(cx + 200.0f, cy)));
     });
+
+    // Setting parent of a RectTransform warns and still re-parents; a plain Transform does not warn.
+    ::GameObject* plain = CreateGameObjectWithTransform("Plain");
+    m_Objects.push_back(plain->GetInstanceID());
+    LogCapture log;
+    InUpdate([&](Probe&) {
+        Managed<Transform>(*element->GetTransform())->set_parent(nullptr);
+        Managed<Transform>(*plain->GetTransform())->set_parent(Managed<Transform>(*root.GetTransformPtr()));
+    });
+    m_Objects.push_back(element->GetInstanceID());
+    EXPECT_EQ(element->GetTransform()->GetParent(), nullptr);
+    EXPECT_EQ(plain->GetTransform()->GetParent(), root.GetTransformPtr());
+    int warnings = 0;
+    for (const std::string& message : log.messages)
+        warnings += message.find("SetParent(parent, false)") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(warnings, 1);
 }
 
 } // namespace VorlaEngine
