@@ -12,17 +12,12 @@
 
 namespace {
 
-template <class T> T* NativeOrNull(ScriptingObjectPtr object)
-{
-    return dynamic_cast<T*>(static_cast<Object*>(ManagedObjectGetNativePtr(object)));
-}
-
 int32_t RectTransformUtility_INTERNAL_CALL_RectangleContainsScreenPoint(ScriptingObjectPtr rect,
                                                                         const Vector2f* screenPoint,
                                                                         ScriptingObjectPtr camera)
 {
-    return UI::RectTransformUtility::RectangleContainsScreenPoint(*screenPoint, NativeOrNull<UI::RectTransform>(rect),
-                                                                  NativeOrNull<Camera>(camera))
+    return UI::RectTransformUtility::RectangleContainsScreenPoint(
+               *screenPoint, ManagedToNativeOrNull<UI::RectTransform>(rect), ManagedToNativeOrNull<Camera>(camera))
                ? 1
                : 0;
 }
@@ -30,15 +25,15 @@ int32_t RectTransformUtility_INTERNAL_CALL_RectangleContainsScreenPoint(Scriptin
 void RectTransformUtility_INTERNAL_CALL_PixelAdjustPoint(const Vector2f* point, ScriptingObjectPtr element,
                                                          ScriptingObjectPtr canvas, Vector2f* value)
 {
-    *value = UI::RectTransformUtility::PixelAdjustPoint(*point, NativeOrNull<Transform>(element),
-                                                        NativeOrNull<UI::Canvas>(canvas));
+    *value = UI::RectTransformUtility::PixelAdjustPoint(*point, ManagedToNativeOrNull<Transform>(element),
+                                                        ManagedToNativeOrNull<UI::Canvas>(canvas));
 }
 
 void RectTransformUtility_INTERNAL_CALL_PixelAdjustRect(ScriptingObjectPtr rect, ScriptingObjectPtr canvas,
                                                         Rectf* value)
 {
-    *value = UI::RectTransformUtility::PixelAdjustRect(NativeOrNull<UI::RectTransform>(rect),
-                                                       NativeOrNull<UI::Canvas>(canvas));
+    *value = UI::RectTransformUtility::PixelAdjustRect(ManagedToNativeOrNull<UI::RectTransform>(rect),
+                                                       ManagedToNativeOrNull<UI::Canvas>(canvas));
 }
 
 } // namespace

@@ -9,6 +9,7 @@ void RegisterAllInternalCalls()
     RegisterComponentBindings();
     RegisterCanvasBindings();
     RegisterCanvasGroupBindings();
+    RegisterCanvasRendererBindings();
     RegisterCoroutineBindings();
     RegisterCueAudioBindings();
     RegisterCursorBindings();

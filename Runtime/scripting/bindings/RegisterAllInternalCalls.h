@@ -12,6 +12,7 @@ void RegisterCameraBindings();
 void RegisterComponentBindings();
 void RegisterCanvasBindings();
 void RegisterCanvasGroupBindings();
+void RegisterCanvasRendererBindings();
 void RegisterCoroutineBindings();
 void RegisterCueAudioBindings();
 void RegisterCursorBindings();

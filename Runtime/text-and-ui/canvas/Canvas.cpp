@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/RenderManager.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/math/Quaternion.h"
 #include "Runtime/objects/EngineClassRegistration.h"
@@ -18,9 +18,9 @@
 #include "Runtime/objects/transform/TransformHierarchy.h"
 #include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/assets/Shader.h"
-#include "Runtime/shaders/runtime/RuntimeShader.h"
 #include "Runtime/shaders/mapper/ScriptMapper.h"
 #include "Runtime/shaders/materials/Material.h"
+#include "Runtime/shaders/runtime/RuntimeShader.h"
 #include "Runtime/text-and-ui/RectTransform.h"
 #include "Runtime/text-and-ui/canvas/CanvasManager.h"
 #include "Runtime/text-and-ui/canvas/CanvasRenderer.h"
@@ -971,7 +971,8 @@ void Canvas::DrawBatch(const CanvasBatch& batch)
     const int32_t subShaderIndex = shader->GetActiveSubShaderIndex();
     if (runtime == nullptr || subShaderIndex < 0 || static_cast<size_t>(subShaderIndex) >= runtime->subShaders.size())
         return;
-    const int32_t passCount = static_cast<int32_t>(runtime->subShaders[static_cast<size_t>(subShaderIndex)]->passes.size());
+    const int32_t passCount =
+        static_cast<int32_t>(runtime->subShaders[static_cast<size_t>(subShaderIndex)]->passes.size());
     GfxDevice& device = GetGfxDevice();
     ShaderPassState& state = GetGlobalShaderPassState();
     VertexStreamSource stream;
@@ -1053,8 +1054,7 @@ void Canvas::RenderForCamera(Camera* camera, int& batchCounter, bool standalone)
         return;
     const int32_t layer = static_cast<int32_t>(GetGameObject().GetLayer());
     Transform* rootTransform = GetRootCanvas().GetTransformPtr();
-    const Matrix4x4f rootMatrix =
-        rootTransform != nullptr ? rootTransform->GetLocalToWorldMatrix() : Matrix4x4f();
+    const Matrix4x4f rootMatrix = rootTransform != nullptr ? rootTransform->GetLocalToWorldMatrix() : Matrix4x4f();
     if (m_BatchSet.batches.empty()) {
         for (Canvas* child : m_NestedCanvases)
             child->RenderForCamera(camera, batchCounter, standalone);

@@ -14,12 +14,16 @@
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/player/screen/ScreenManager.h"
 #include "Runtime/scripting/ManagedWrappers.h"
+#include "Runtime/shaders/materials/Material.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Runtime/text-and-ui/canvas/Canvas.h"
 #include "Runtime/text-and-ui/canvas/CanvasGroup.h"
-#include "Scripting/VorlaEngine/tests/ProbeScript.h"
+#include "Runtime/text-and-ui/canvas/CanvasRenderer.h"
 #include "Scripting/VorlaEngine/objects/RectTransform.h"
+#include "Scripting/VorlaEngine/rendering/Material.h"
+#include "Scripting/VorlaEngine/tests/ProbeScript.h"
 #include "Scripting/VorlaEngine/ui/Canvas.h"
+#include "Scripting/VorlaEngine/ui/CanvasRenderer.h"
 #include "Scripting/VorlaEngine/ui/RectTransformUtility.h"
 
 namespace VorlaEngine {
@@ -69,10 +73,7 @@ protected:
         canvas->SetRenderMode(UI::Canvas::kScreenSpaceOverlay);
         return *canvas;
     }
-    template <class T> static T* Managed(::Object& object)
-    {
-        return static_cast<T*>(GetManagedWrapper(&object));
-    }
+    template <class T> static T* Managed(::Object& object) { return static_cast<T*>(GetManagedWrapper(&object)); }
 
     GfxDeviceRecording m_Device;
     GfxDevice* m_Previous = nullptr;
@@ -165,6 +166,40 @@ TEST_F(ScriptCanvas, WillRenderCanvasesRunsOncePerFrameAndAThrowingHandlerIsLogg
     InUpdate([](Probe&) {});
 }
 
+TEST_F(ScriptCanvas, TheRendererForwardsToTheEngineAndSetMaterialKeepsItsSlots)
+{
+    UI::Canvas& root = MakeCanvas("Root");
+    ::GameObject* element = CreateGameObject("Element", "RectTransform", "CanvasRenderer", nullptr);
+    element->GetTransform()->SetParent(root.GetTransformPtr(), false);
+    ::GameObject* loose = CreateGameObject("Loose", "RectTransform", "CanvasRenderer", nullptr);
+    m_Objects.push_back(loose->GetInstanceID());
+    auto* native = static_cast<UI::CanvasRenderer*>(element->FindComponentOfType(UI::CanvasRenderer::kClassID));
+    auto* looseNative = static_cast<UI::CanvasRenderer*>(loose->FindComponentOfType(UI::CanvasRenderer::kClassID));
+    ASSERT_NE(native, nullptr);
+    ::Material* first = ::Material::CreateMaterial(nullptr, 0);
+    ::Material* second = ::Material::CreateMaterial(nullptr, 0);
+    InUpdate([&](Probe&) {
+        CanvasRenderer* renderer = Managed<CanvasRenderer>(*native);
+        renderer->set_materialCount(3);
+        renderer->SetMaterial(Managed<Material>(*first), 2);
+        renderer->SetMaterial(Managed<Material>(*second), Ref<Texture>(nullptr));
+        EXPECT_EQ(renderer->get_materialCount(), 3);
+        renderer->SetColor(Color(0.25f, 0.5f, 0.75f, 1.0f));
+        EXPECT_FLOAT_EQ(renderer->GetColor().g, 0.5f);
+        EXPECT_FLOAT_EQ(native->GetColor().b, 0.75f);
+        renderer->set_cull(true);
+        EXPECT_TRUE(renderer->get_cull());
+        renderer->EnableRectClipping(Rect(1, 2, 3, 4));
+        renderer->DisableRectClipping();
+        EXPECT_EQ(Managed<CanvasRenderer>(*looseNative)->get_absoluteDepth(), -1) << "not under a canvas";
+        // An empty renderer gets one slot.
+        Managed<CanvasRenderer>(*looseNative)->SetMaterial(Managed<Material>(*first), Ref<Texture>(nullptr));
+        EXPECT_EQ(looseNative->GetMaterialCount(), 1);
+    });
+    DestroySingleObject(first);
+    DestroySingleObject(second);
+}
+
 TEST_F(ScriptCanvas, RectTransformUtilitySnapsAndTestsPointsThroughTheEngine)
 {
     UI::Canvas& root = MakeCanvas("Root");
@@ -176,8 +211,8 @@ TEST_F(ScriptCanvas, RectTransformUtilitySnapsAndTestsPointsThroughTheEngine)
         Ref<Transform> transform = Managed<Transform>(*element->GetTransform());
         Ref<RectTransform> rect = Managed<RectTransform>(*element->GetTransform());
         ASSERT_TRUE(rect);
-        const Vector2 snapped = RectTransformUtility::PixelAdjustPoint(Vector2(10.3f, 4.6f), transform,
-                                                                       Managed<Canvas>(root));
+        const Vector2 snapped =
+            RectTransformUtility::PixelAdjustPoint(Vector2(10.3f, 4.6f), transform, Managed<Canvas>(root));
         EXPECT_FLOAT_EQ(snapped.x, 10.5f);
         EXPECT_FLOAT_EQ(snapped.y, 4.5f);
         const Vector2 unchanged = RectTransformUtility::PixelAdjustPoint(Vector2(10.3f, 4.6f), transform, nullptr);

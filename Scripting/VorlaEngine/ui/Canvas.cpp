@@ -7,7 +7,7 @@
 
 namespace VorlaEngine {
 
-#define VORLA_CANVAS_GET(Class, Type, Name)                                                                           \
+#define VORLA_CANVAS_GET(Class, Type, Name)                                                                            \
     Type Class::Name()                                                                                                 \
     {                                                                                                                  \
         typedef Type (*Native)(Class*);                                                                                \

@@ -36,8 +36,8 @@ void RectTransformUtility::INTERNAL_CALL_PixelAdjustPoint(Vector2& point, Ref<Tr
 {
     typedef void (*Native)(Vector2*, Transform*, Canvas*, Vector2*);
     TARNIC_ICALL(Native, "VorlaEngine.RectTransformUtility::INTERNAL_CALL_PixelAdjustPoint(VorlaEngine.Vector2&,"
-                         "VorlaEngine.Transform,VorlaEngine.Canvas,VorlaEngine.Vector2&)")(
-        &point, elementTransform.Get(), canvas.Get(), &value);
+                         "VorlaEngine.Transform,VorlaEngine.Canvas,VorlaEngine.Vector2&)")
+    (&point, elementTransform.Get(), canvas.Get(), &value);
 }
 
 void RectTransformUtility::INTERNAL_CALL_PixelAdjustRect(Ref<RectTransform> rectTransform, Ref<Canvas> canvas,
@@ -45,7 +45,8 @@ void RectTransformUtility::INTERNAL_CALL_PixelAdjustRect(Ref<RectTransform> rect
 {
     typedef void (*Native)(RectTransform*, Canvas*, Rect*);
     TARNIC_ICALL(Native, "VorlaEngine.RectTransformUtility::INTERNAL_CALL_PixelAdjustRect(VorlaEngine.RectTransform,"
-                         "VorlaEngine.Canvas,VorlaEngine.Rect&)")(rectTransform.Get(), canvas.Get(), &value);
+                         "VorlaEngine.Canvas,VorlaEngine.Rect&)")
+    (rectTransform.Get(), canvas.Get(), &value);
 }
 
 } // namespace VorlaEngine

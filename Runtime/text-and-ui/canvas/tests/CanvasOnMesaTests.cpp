@@ -11,11 +11,11 @@
 #include "Runtime/meshes/MeshVertexFormatManager.h"
 #include "Runtime/player/resources/BuiltinResourceTable.h"
 #include "Runtime/serialization/PersistentManager.h"
-#include "Runtime/textures/SharedTextureData.h"
 #include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/assets/tests/ShaderAssetTestSupport.h"
 #include "Runtime/testing/GLESDeviceFixture.h"
 #include "Runtime/text-and-ui/canvas/tests/CanvasTestSupport.h"
+#include "Runtime/textures/SharedTextureData.h"
 #include "Tools/data-builder/BuiltinAssets.h"
 
 using UI::Canvas;
@@ -91,9 +91,9 @@ protected:
 
     Material& ColourMaterial(const ColorRGBA& colour, const char* passState = "Cull Off ZWrite Off ZTest Always")
     {
-        Shader* shader = m_Files.Load(
-            m_Files.Write(ClippedFlatShader(passState), {MakeProgramEntry(4, kClippedFlatProgram), MakeProgramEntry(4, "")},
-                          ("ui" + std::to_string(m_ShaderFiles++) + ".assets").c_str()));
+        Shader* shader = m_Files.Load(m_Files.Write(ClippedFlatShader(passState),
+                                                    {MakeProgramEntry(4, kClippedFlatProgram), MakeProgramEntry(4, "")},
+                                                    ("ui" + std::to_string(m_ShaderFiles++) + ".assets").c_str()));
         EXPECT_NE(shader, nullptr);
         Material* material = Material::CreateMaterial(shader, 0);
         m_Assets.push_back(material->GetInstanceID());
@@ -168,10 +168,7 @@ protected:
         const size_t at = static_cast<size_t>((y * 64 + x) * 4);
         return {pixels[at], pixels[at + 1], pixels[at + 2]};
     }
-    void ClearScreen()
-    {
-        m_Device->Clear(kGfxClearColor | kGfxClearDepth, ColorRGBA(0, 0, 0, 1), 1.0f, 0);
-    }
+    void ClearScreen() { m_Device->Clear(kGfxClearColor | kGfxClearDepth, ColorRGBA(0, 0, 0, 1), 1.0f, 0); }
 
     StoredShaderFolder m_Files;
     int m_ShaderFiles = 0;

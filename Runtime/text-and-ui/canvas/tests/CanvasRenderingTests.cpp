@@ -259,8 +259,8 @@ TEST_F(CanvasRenderingTest, AnOverlayRectContainsThePointsOnItsEdges)
         float x, y;
         bool inside;
     };
-    const Case cases[] = {{320, 568, true},  {270, 560, true},  {370, 560, true},  {300, 593, true},
-                          {300, 543, true},  {270, 543, true},  {370, 593, true},  {269, 560, false},
+    const Case cases[] = {{320, 568, true},  {270, 560, true},  {370, 560, true},    {300, 593, true},
+                          {300, 543, true},  {270, 543, true},  {370, 593, true},    {269, 560, false},
                           {371, 560, false}, {300, 594, false}, {300, 542.5f, false}};
     for (const Case& c : cases)
         EXPECT_EQ(RectangleContainsScreenPoint(Vector2f(c.x, c.y), rect, nullptr), c.inside) << c.x << ", " << c.y;
