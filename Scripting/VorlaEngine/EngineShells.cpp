@@ -6,7 +6,6 @@
 #include "Scripting/VorlaEngine/VorlaException.h"
 #include "Scripting/VorlaEngine/YieldInstructions.h"
 #include "Scripting/VorlaEngine/objects/ManagedAsset.h"
-#include "Scripting/VorlaEngine/objects/Transform.h"
 
 // A class of namespace CppNs (C++) / Ns (managed) deriving from Base, with its members.
 #define VORLA_SHELL_CLASS(CppNs, Ns, Name, Base, ...)                                                                  \
@@ -46,8 +45,6 @@ VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", StateMachineBehaviour, VorlaEngine
 // Classes whose static methods the engine calls by name.
 VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", CullingGroup, Object,
                   [](TarnicClassBuilder& b) { VORLA_STATIC("SendEvents", 3); })
-VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", RectTransform, VorlaEngine::Transform,
-                  [](TarnicClassBuilder& b) { VORLA_STATIC("SendReapplyDrivenProperties", 1); })
 
 VORLA_SHELL_CLASS(VorlaEngine::Experimental::Director, "VorlaEngine.Experimental.Director", GenericMixerPlayable,
                   Object, TarnicNoMembers)

@@ -136,6 +136,62 @@ void main() { gl_FragColor = texture2D(_MainTex, v_UV); }
 #endif
 )";
 
+// The UI canvases' shader: texel plus "_TextureSampleAdd" (white for alpha-only font
+// atlases) times the vertex colour and the material's tint; fragments outside "_ClipRect"
+// (canvas space, the vertex position) are dropped while "_UseClipRect" is on. The ETC1
+// variant takes its alpha from "_AlphaTex".
+const char kUIDefaultBody[] = R"(#ifdef VERTEX
+in highp vec3 in_POSITION0;
+in lowp vec4 in_COLOR0;
+in highp vec2 in_TEXCOORD0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform lowp vec4 _Color;
+out lowp vec4 v_Colour;
+out highp vec2 v_UV;
+out highp vec2 v_Canvas;
+void main() {
+  gl_Position = glstate_matrix_mvp * vec4(in_POSITION0, 1.0);
+  v_Colour = in_COLOR0 * _Color;
+  v_UV = in_TEXCOORD0;
+  v_Canvas = in_POSITION0.xy;
+}
+#endif
+#ifdef FRAGMENT
+uniform lowp sampler2D _MainTex;
+uniform lowp sampler2D _AlphaTex;
+uniform lowp vec4 _TextureSampleAdd;
+uniform highp float _UseClipRect;
+uniform highp vec4 _ClipRect;
+in lowp vec4 v_Colour;
+in highp vec2 v_UV;
+in highp vec2 v_Canvas;
+out lowp vec4 color;
+void main() {
+  lowp vec4 texel = texture(_MainTex, v_UV) + _TextureSampleAdd;
+#if VORLA_ETC1
+  texel.a = texture(_AlphaTex, v_UV).r + _TextureSampleAdd.a;
+#endif
+  color = texel * v_Colour;
+  if (_UseClipRect > 0.5) {
+    highp vec2 inside = step(_ClipRect.xy, v_Canvas) * step(v_Canvas, _ClipRect.zw);
+    if (inside.x * inside.y < 0.5)
+      discard;
+  }
+}
+#endif
+)";
+
+std::string UIShaderText(const char* name, bool etc1)
+{
+    return std::string("Shader \"") + name + "\" {\n  Properties {\n"
+           "    _MainTex (\"Sprite Texture\", 2D) = \"white\" {}\n" +
+           (etc1 ? "    _AlphaTex (\"Alpha Texture\", 2D) = \"white\" {}\n" : "") +
+           "    _Color (\"Tint\", Color) = (1, 1, 1, 1)\n  }\n  SubShader {\n"
+           "    Tags { \"Queue\" = \"Transparent\" \"IgnoreProjector\" = \"True\" \"RenderType\" = \"Transparent\" }\n"
+           "    Pass {\n      Cull Off ZWrite Off ZTest [vorla_GUIZTestMode] Blend SrcAlpha OneMinusSrcAlpha\n" +
+           ProgramsOf(0, "gles3 ") + "    }\n  }\n  Fallback Off\n}\n";
+}
+
 // Screen-space cascaded shadows: each pixel's camera-space position from the camera depth
 // texture (read at the same texel: both textures are drawn the same way up) along the quad's
 // far-plane ray, its cascade from the view depth, and the shadow
@@ -333,6 +389,18 @@ std::vector<BuiltinShaderSource> MakeShaderSources()
                                    "\"Transparent\" }\n    Pass {\n      ZWrite Off Cull Off Blend One One\n") +
                            ProgramsOf(0, "gles3 ") + "    }\n  }\n  Fallback Off\n}\n",
                        {kLightHaloProgram, ""},
+                       kGLSLES3ProgramType});
+    sources.push_back({"UI/Default",
+                       nullptr,
+                       62,
+                       UIShaderText("UI/Default", false),
+                       {std::string("#version 300 es\n#define VORLA_ETC1 0\n") + kUIDefaultBody, ""},
+                       kGLSLES3ProgramType});
+    sources.push_back({"UI/DefaultETC1",
+                       nullptr,
+                       63,
+                       UIShaderText("UI/DefaultETC1", true),
+                       {std::string("#version 300 es\n#define VORLA_ETC1 1\n") + kUIDefaultBody, ""},
                        kGLSLES3ProgramType});
     return sources;
 }

@@ -45,7 +45,8 @@ void DrawCanvasBatch(const RenderNodeQueue& queue, uint32_t nodeIndex, const Sha
     stream.buffer = data.vertexBuffer != nullptr ? data.vertexBuffer->GetBuffer() : nullptr;
     stream.stride = static_cast<uint32_t>(data.stride);
     GfxBuffer* indexBuffer = data.indexBuffer != nullptr ? data.indexBuffer->GetBuffer() : nullptr;
-    const ChannelAssigns channels;
+    // The inputs the applied pass reads (an empty set binds no attribute and draws nothing).
+    const ChannelAssigns channels = device.GetAppliedChannels();
     for (int32_t i = 0; i < data.subBatchCount; ++i) {
         const CanvasSubBatch& subBatch = data.subBatches[i];
         if (subBatch.properties != nullptr && GetCanvasDrawHooks().applyProperties != nullptr)

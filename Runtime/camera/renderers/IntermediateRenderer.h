@@ -150,6 +150,7 @@ public:
     void AddSubBatch(const DrawBuffersRange& range, ShaderPropertySheet* properties);
     size_t GetSubBatchCount() const { return m_SubBatches.size(); }
     uint16_t GetDrawOrder() const { return m_DrawOrder; }
+    void SetSortingKey(uint32_t key) { m_SortingKey = key; }
 
 private:
     friend CanvasBatchIntermediateRenderer* CreateCanvasBatchIntermediateRenderer(GeometryUserList&, SharedGfxBuffer*,

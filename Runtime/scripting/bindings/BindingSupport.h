@@ -16,6 +16,13 @@ template <class T> T& ManagedToNativeOrThrow(ScriptingObjectPtr object)
     return *static_cast<T*>(native);
 }
 
+// The native object of a managed engine reference when it is a T; null for a null or
+// destroyed object and for one of another class.
+template <class T> T* ManagedToNativeOrNull(ScriptingObjectPtr object)
+{
+    return dynamic_cast<T*>(static_cast<class Object*>(ManagedObjectGetNativePtr(object)));
+}
+
 // Booleans arrive as 32-bit integers; any non-zero value is true.
 inline bool ManagedBoolean(int32_t value)
 {

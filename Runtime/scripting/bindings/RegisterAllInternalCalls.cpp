@@ -7,6 +7,9 @@ void RegisterAllInternalCalls()
     RegisterBehaviourBindings();
     RegisterCameraBindings();
     RegisterComponentBindings();
+    RegisterCanvasBindings();
+    RegisterCanvasGroupBindings();
+    RegisterCanvasRendererBindings();
     RegisterCoroutineBindings();
     RegisterCueAudioBindings();
     RegisterCursorBindings();
@@ -32,6 +35,7 @@ void RegisterAllInternalCalls()
     RegisterPhysics2DBindings();
     RegisterQualitySettingsBindings();
     RegisterRandomBindings();
+    RegisterRectTransformUtilityBindings();
     RegisterRendererBindings();
     RegisterRenderSettingsBindings();
     RegisterRenderTextureBindings();

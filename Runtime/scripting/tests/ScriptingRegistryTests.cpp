@@ -115,8 +115,9 @@ TEST(ScriptingRegistry, MapsClassIDsBothWaysWithPseudoClassesAndNearestBases)
     EXPECT_EQ(Manager().ClassIDForManagedClass(ScriptTests::Ship::StaticClass()), -1);
     EXPECT_EQ(Manager().ClassIDForManagedClass(nullptr), -1);
 
-    // Canvas has no managed class of its own: its entry is Behaviour's, and no pair is added.
-    EXPECT_EQ(Manager().ManagedClassForClassID(223), VorlaEngine::Behaviour::StaticClass());
+    // Canvas maps to its own managed class both ways.
+    EXPECT_EQ(Manager().ManagedClassForClassID(223), FindEngineClassByName("Canvas"));
+    EXPECT_EQ(Manager().ClassIDForManagedClass(FindEngineClassByName("Canvas")), 223);
     EXPECT_EQ(Manager().ClassIDForManagedClass(VorlaEngine::Behaviour::StaticClass()), 8);
     EXPECT_EQ(Manager().ManagedClassForClassID(20), FindEngineClassByName("Camera"));
     EXPECT_EQ(Manager().ClassIDForManagedClass(FindEngineClassByName("Camera")), 20);
@@ -187,12 +188,12 @@ TEST(ManagedWrappers, OneWrapperPerObjectEvenWhenThreadsRace)
     EXPECT_EQ(GetManagedWrapper(&gameObject), seen[0]);
     EXPECT_EQ(ManagedObjectGetClass(seen[0]), VorlaEngine::GameObject::StaticClass());
 
-    // The Canvas wrapper is of the nearest base with a managed class.
+    // The Canvas wrapper is of the managed Canvas.
     // Added by class id: the program may link the engine's own Canvas instead of the stand-in.
     EngineString error;
     Object* canvas = AddComponent(gameObject, TestCanvas::kClassID, nullptr, &error);
     ASSERT_NE(canvas, nullptr) << error.c_str();
-    EXPECT_EQ(ManagedObjectGetClass(GetManagedWrapper(canvas)), VorlaEngine::Behaviour::StaticClass());
+    EXPECT_EQ(ManagedObjectGetClass(GetManagedWrapper(canvas)), FindEngineClassByName("Canvas"));
     EXPECT_EQ(GetManagedWrapper(nullptr), nullptr);
 
     const int32_t id = gameObject.GetInstanceID();

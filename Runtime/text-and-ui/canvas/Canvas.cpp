@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/foundation/log/LogAssert.h"
@@ -15,9 +16,11 @@
 #include "Runtime/objects/messages/EngineMessages.h"
 #include "Runtime/objects/messages/MessageHandlerRegistration.h"
 #include "Runtime/objects/transform/TransformHierarchy.h"
+#include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/shaders/mapper/ScriptMapper.h"
 #include "Runtime/shaders/materials/Material.h"
+#include "Runtime/shaders/runtime/RuntimeShader.h"
 #include "Runtime/text-and-ui/RectTransform.h"
 #include "Runtime/text-and-ui/canvas/CanvasManager.h"
 #include "Runtime/text-and-ui/canvas/CanvasRenderer.h"
@@ -64,6 +67,14 @@ Material* GetOrMakeDefaultMaterial(PPtr<Material>& kept, const char* shaderName,
         material->SetName(materialName);
     kept = PPtr<Material>(material != nullptr ? material->GetInstanceID() : 0);
     return material;
+}
+
+// A camera's canvas batch applies each draw call's sheet (texture, clip rectangle) as the
+// overlay drawing does.
+void ApplyDrawCallProperties(const ShaderPropertySheet& sheet, const ShaderPassState& state)
+{
+    if (IsGfxDevicePresent())
+        GetGfxDevice().SetRendererProperties(state, sheet);
 }
 
 // The canvas-moved flag on every renderer below, not descending into other canvases.
@@ -138,11 +149,13 @@ void Canvas::InitializeClass()
                            kOnCanvasHierarchyChanged.parameterClassID);
     CanvasManager::Create();
     GetGraphicsResetCallbacks().Register(&ReleaseAllBatchBuffers);
+    GetCanvasDrawHooks().applyProperties = &ApplyDrawCallProperties;
 }
 
 void Canvas::CleanupClass()
 {
     GetGraphicsResetCallbacks().Unregister(&ReleaseAllBatchBuffers);
+    GetCanvasDrawHooks().applyProperties = nullptr;
     CanvasManager::Destroy();
 }
 
@@ -935,19 +948,128 @@ void Canvas::RebuildElementOrder()
 
 void Canvas::ReleaseBatchBuffers()
 {
+    NotifyGeometryUsers(m_GeometryUsers, kGeometryReleased);
     m_BatchSet.Release();
     SetOrderDirty();
     SetBatchDirty();
 }
 
-void Canvas::RenderForCamera(Camera* camera, int& batchCounter, bool standalone)
+void Canvas::WaitForBatches()
 {
-    (void)camera;
-    (void)batchCounter;
-    (void)standalone;
+    m_BatchSet.Sync();
 }
 
-void Canvas::RenderOverlay() {}
+void Canvas::DrawBatch(const CanvasBatch& batch)
+{
+    Material* material = PPtr<Material>(batch.materialID).Get();
+    if (material == nullptr || !IsGfxDevicePresent())
+        return;
+    Shader* shader = material->GetShader();
+    if (shader == nullptr)
+        return;
+    ShaderDesc::RuntimeShader* runtime = shader->GetRuntimeShader();
+    const int32_t subShaderIndex = shader->GetActiveSubShaderIndex();
+    if (runtime == nullptr || subShaderIndex < 0 || static_cast<size_t>(subShaderIndex) >= runtime->subShaders.size())
+        return;
+    const int32_t passCount =
+        static_cast<int32_t>(runtime->subShaders[static_cast<size_t>(subShaderIndex)]->passes.size());
+    GfxDevice& device = GetGfxDevice();
+    ShaderPassState& state = GetGlobalShaderPassState();
+    VertexStreamSource stream;
+    stream.buffer = m_BatchSet.vertexBuffer->GetBuffer();
+    stream.stride = kCanvasVertexStride;
+    GfxBuffer* indexBuffer = m_BatchSet.indexBuffer->GetBuffer();
+    // Every draw call of the batch is drawn for one pass before the next pass begins.
+    for (int32_t pass = 0; pass < passCount; ++pass) {
+        const ChannelAssigns* channels = material->SetPass(pass, state, subShaderIndex);
+        if (channels == nullptr)
+            continue;
+        for (int32_t i = 0; i < batch.drawCallCount; ++i) {
+            const CanvasDrawCall& call = m_BatchSet.drawCalls[static_cast<size_t>(batch.firstDrawCall + i)];
+            if (call.properties != nullptr)
+                device.SetRendererProperties(state, *call.properties);
+            device.DrawBuffers(indexBuffer, &stream, 1, &call.range, 1, m_BatchSet.declaration, *channels);
+        }
+    }
+}
+
+void Canvas::RenderOverlay()
+{
+    WaitForBatches();
+    if (m_BatchSet.batches.empty()) {
+        for (Canvas* child : m_NestedCanvases)
+            child->RenderOverlay();
+        return;
+    }
+    size_t cursor = 0;
+    for (const CanvasBatch& batch : m_BatchSet.batches) {
+        if (batch.nestedCanvas != 0 && cursor < m_NestedCanvases.size()) {
+            m_NestedCanvases[cursor++]->RenderOverlay();
+            continue;
+        }
+        if (!IsGfxDevicePresent())
+            continue;
+        GfxDevice& device = GetGfxDevice();
+        device.SetProjectionMatrix(GetOverlayProjection());
+        device.SetViewMatrix(Matrix4x4f());
+        device.SetWorldMatrix(Matrix4x4f());
+        if (m_BatchSet.vertexBuffer != nullptr && m_BatchSet.indexBuffer != nullptr)
+            DrawBatch(batch);
+    }
+}
+
+uint32_t CanvasSortingKey(int32_t sortingLayerValue, int32_t sortingOrder)
+{
+    return ((static_cast<uint32_t>(sortingLayerValue) << 16) ^ 0x80000000u) |
+           static_cast<uint32_t>(sortingOrder + 32768);
+}
+
+void Canvas::AddBatchToCamera(const CanvasBatch& batch, Camera* camera, const Matrix4x4f& rootMatrix, int32_t layer,
+                              int counter)
+{
+    Canvas& sortingRoot = GetSortingRoot();
+    const CanvasBounds bounds = sortingRoot.GetBounds();
+    const float inf = std::numeric_limits<float>::infinity();
+    if ((bounds.min.x == inf && bounds.min.y == inf && bounds.min.z == inf) ||
+        (bounds.max.x == -inf && bounds.max.y == -inf && bounds.max.z == -inf))
+        return;
+    const AABB localBounds((bounds.min + bounds.max) * 0.5f, (bounds.max - bounds.min) * 0.5f);
+    CanvasBatchIntermediateRenderer* renderer = CreateCanvasBatchIntermediateRenderer(
+        m_GeometryUsers, m_BatchSet.vertexBuffer, m_BatchSet.declaration, static_cast<int32_t>(kCanvasVertexStride),
+        m_BatchSet.indexBuffer, rootMatrix, static_cast<uint16_t>(counter), localBounds, batch.materialID, layer, 0, 0,
+        camera);
+    renderer->SetSortingKey(CanvasSortingKey(sortingRoot.m_SortingLayerValue, sortingRoot.m_SortingOrder));
+    for (int32_t i = 0; i < batch.drawCallCount; ++i) {
+        const CanvasDrawCall& call = m_BatchSet.drawCalls[static_cast<size_t>(batch.firstDrawCall + i)];
+        renderer->AddSubBatch(call.range, call.properties);
+    }
+}
+
+void Canvas::RenderForCamera(Camera* camera, int& batchCounter, bool standalone)
+{
+    WaitForBatches();
+    if (camera == nullptr)
+        return;
+    if (!standalone && !camera->IsAddedToManager())
+        return;
+    const int32_t layer = static_cast<int32_t>(GetGameObject().GetLayer());
+    Transform* rootTransform = GetRootCanvas().GetTransformPtr();
+    const Matrix4x4f rootMatrix = rootTransform != nullptr ? rootTransform->GetLocalToWorldMatrix() : Matrix4x4f();
+    if (m_BatchSet.batches.empty()) {
+        for (Canvas* child : m_NestedCanvases)
+            child->RenderForCamera(camera, batchCounter, standalone);
+        return;
+    }
+    size_t cursor = 0;
+    for (const CanvasBatch& batch : m_BatchSet.batches) {
+        if (batch.nestedCanvas != 0 && cursor < m_NestedCanvases.size()) {
+            m_NestedCanvases[cursor++]->RenderForCamera(camera, batchCounter, standalone);
+            continue;
+        }
+        ++batchCounter;
+        AddBatchToCamera(batch, camera, rootMatrix, layer, batchCounter);
+    }
+}
 
 // --- Default materials
 

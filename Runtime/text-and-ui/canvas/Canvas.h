@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "Runtime/camera/renderers/IntermediateRenderer.h"
 #include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
 #include "Runtime/foundation/math/Vector3.h"
@@ -140,8 +141,17 @@ public:
     // Batching and drawing; the batch jobs and the drawing are filled by their own code.
     void UpdateBatches(bool forceRectRefit);
     void ReleaseBatchBuffers();
+    // Waits for the batch job, then the geometry fence.
+    void WaitForBatches();
+    // Gives the camera one intermediate renderer per batch (nested canvases at their
+    // placeholders), counting the batches in batchCounter; a camera not enabled and active
+    // is skipped unless standalone.
     void RenderForCamera(Camera* camera, int& batchCounter, bool standalone);
+    // Draws the batches through the device with the overlay projection, nested canvases at
+    // their placeholders.
     void RenderOverlay();
+    // Every pass of the batch's material, each drawing all the batch's draw calls.
+    void DrawBatch(const CanvasBatch& batch);
 
     // Removal from the child list (order-dirty on this canvas, the child's pending
     // renderers dropped); false when the child was not listed.
@@ -167,6 +177,8 @@ private:
     // Leaves every list and parent link (destruction): children become roots.
     void DetachFromRelatives();
     void RefreshElementMatrix();
+    void AddBatchToCamera(const CanvasBatch& batch, Camera* camera, const Matrix4x4f& rootMatrix, int32_t layer,
+                          int counter);
     void RegisterRenderersBelow(Transform& transform, int& counter);
     int NumberDepths(Canvas& canvas, int counter);
     void SendDimensionsChangedUnder();
@@ -207,7 +219,13 @@ private:
     bool m_CachedOverrideSorting;
     float m_CachedBucketSize;
     int32_t m_SortingLayerValue;
+    // The intermediate renderers drawing this canvas's buffers this frame.
+    GeometryUserList m_GeometryUsers;
 };
+
+// Sort key of a camera canvas's batch renderer: ((layer value << 16) XOR 0x80000000) OR
+// (order + 32768).
+uint32_t CanvasSortingKey(int32_t sortingLayerValue, int32_t sortingOrder);
 
 // The canvas on the transform's GameObject or on its nearest ancestor that has one.
 Canvas* FindCanvasInParents(Transform* transform);

@@ -2,7 +2,9 @@
 
 #include "Platform/tarnic/TarnicInternalCall.h"
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Scripting/VorlaEngine/debug/Debug.h"
 #include "Scripting/VorlaEngine/math/MathRegistration.h"
+#include "Scripting/VorlaEngine/objects/RectTransform.h"
 
 namespace VorlaEngine {
 
@@ -78,6 +80,17 @@ void Transform::set_parentInternal(Ref<Transform> value)
 {
     typedef void (*Native)(Transform*, Transform*);
     TARNIC_ICALL(Native, "VorlaEngine.Transform::set_parentInternal(VorlaEngine.Transform)")(this, value.Get());
+}
+
+void Transform::set_parent(Ref<Transform> value)
+{
+    if (GetClass() == RectTransform::StaticClass())
+        Debug::LogWarning(Ref<System::Object>(tarnic_string_new(
+                              "The parent of a RectTransform was set through the parent property, which keeps its "
+                              "world position, rotation and scale; SetParent(parent, false) keeps its layout "
+                              "values instead.")),
+                          Ref<Object>(this));
+    set_parentInternal(value);
 }
 
 int32_t Transform::get_childCount()

@@ -78,8 +78,9 @@ class Transform : public Component, public virtual System::Collections::IEnumera
     Vector3 get_up() { return Quaternion::op_Multiply(get_rotation(), Vector3::get_up()); }
     Vector3 get_forward() { return Quaternion::op_Multiply(get_rotation(), Vector3::get_forward()); }
     Ref<Transform> get_parent() { return get_parentInternal(); }
-    // A null or destroyed parent makes a root; the world pose is kept.
-    void set_parent(Ref<Transform> value) { set_parentInternal(value); }
+    // A null or destroyed parent makes a root; the world pose is kept. A RectTransform
+    // warns first: UI elements usually want SetParent(parent, false).
+    void set_parent(Ref<Transform> value);
     int32_t get_childCount();
 
     void SetParent(Ref<Transform> parent) { SetParent(parent, true); }

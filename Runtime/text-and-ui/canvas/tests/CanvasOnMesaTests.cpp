@@ -1,0 +1,297 @@
+// Canvases drawn through the player loop on the OpenGL ES device under Mesa, read back as
+// pixels: overlays draw in their sorting order, a renderer with rect clipping lights pixels
+// only inside its rectangle, the built-in UI shader tints, blends and clips, and a camera
+// canvas is depth-tested against the camera's opaque meshes.
+#include <string>
+#include <vector>
+
+#include "Runtime/foundation/modules/ActiveColorSpace.h"
+#include "Runtime/meshes/MeshFilter.h"
+#include "Runtime/meshes/MeshRenderer.h"
+#include "Runtime/meshes/MeshVertexFormatManager.h"
+#include "Runtime/player/resources/BuiltinResourceTable.h"
+#include "Runtime/serialization/PersistentManager.h"
+#include "Runtime/shaders/FastPropertyName.h"
+#include "Runtime/shaders/assets/tests/ShaderAssetTestSupport.h"
+#include "Runtime/testing/GLESDeviceFixture.h"
+#include "Runtime/text-and-ui/canvas/tests/CanvasTestSupport.h"
+#include "Runtime/textures/SharedTextureData.h"
+#include "Tools/data-builder/BuiltinAssets.h"
+
+using UI::Canvas;
+using UI::CanvasRenderer;
+
+namespace {
+
+// The material's "_Color", with the canvas clip rectangle test of the draw call's sheet.
+const char kClippedFlatProgram[] = R"(#version 300 es
+#ifdef VERTEX
+in highp vec3 in_POSITION0;
+uniform highp mat4 glstate_matrix_mvp;
+out highp vec2 v_Canvas;
+void main() { gl_Position = glstate_matrix_mvp * vec4(in_POSITION0, 1.0); v_Canvas = in_POSITION0.xy; }
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+uniform highp vec4 _ClipRect;
+uniform highp float _UseClipRect;
+in highp vec2 v_Canvas;
+out lowp vec4 color;
+void main() {
+  bvec4 inside = bvec4(v_Canvas.x >= _ClipRect.x, v_Canvas.y >= _ClipRect.y, v_Canvas.x < _ClipRect.z, v_Canvas.y < _ClipRect.w);
+  if (_UseClipRect > 0.5 && !all(inside)) discard;
+  color = _Color;
+}
+#endif
+)";
+
+std::string ClippedFlatShader(const char* passState)
+{
+    return std::string("Shader \"Test/UIFlat\" {\n"
+                       "  Properties { _Color (\"Colour\", Color) = (1, 1, 1, 1) }\n"
+                       "  SubShader { Pass { ") +
+           passState +
+           "\n"
+           "    Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } }\n"
+           "    Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } }\n"
+           "  } }\n"
+           "}\n";
+}
+
+int32_t GammaSpace()
+{
+    return 0;
+}
+
+class CanvasOnMesa : public GLESDeviceOnMesa
+{
+protected:
+    void SetUp() override
+    {
+        GLESDeviceOnMesa::SetUp();
+        Start();
+        GetMeshVertexFormatManager().ClearVertexDeclarations();
+        SetDesiredColorSpaceFunction(&GammaSpace);
+        GetScreenManager().SetResolutionImmediate(64, 64, true, 0);
+        m_Files.Open();
+    }
+    void TearDown() override
+    {
+        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
+            if (Object* object = Object::IDToPointer(*it))
+                DestroyObjectImmediate(static_cast<GameObject*>(object));
+        for (int32_t id : m_Assets)
+            if (Object* object = Object::IDToPointer(id))
+                DestroySingleObject(object);
+        m_Files.Close();
+        CleanupShaders();
+        GetMeshVertexFormatManager().ClearVertexDeclarations();
+        GLESDeviceOnMesa::TearDown();
+    }
+
+    Material& ColourMaterial(const ColorRGBA& colour, const char* passState = "Cull Off ZWrite Off ZTest Always")
+    {
+        Shader* shader = m_Files.Load(m_Files.Write(ClippedFlatShader(passState),
+                                                    {MakeProgramEntry(4, kClippedFlatProgram), MakeProgramEntry(4, "")},
+                                                    ("ui" + std::to_string(m_ShaderFiles++) + ".assets").c_str()));
+        EXPECT_NE(shader, nullptr);
+        Material* material = Material::CreateMaterial(shader, 0);
+        m_Assets.push_back(material->GetInstanceID());
+        material->SetColor(FastPropertyName("_Color").GetIndex(), colour);
+        return *material;
+    }
+    Canvas& OverlayCanvas(const char* name, int order)
+    {
+        GameObject* gameObject = CreateGameObject(name, "RectTransform", nullptr);
+        m_Objects.push_back(gameObject->GetInstanceID());
+        Canvas* canvas = static_cast<Canvas*>(AddComponent(*gameObject, Canvas::kClassID));
+        canvas->SetRenderMode(Canvas::kScreenSpaceOverlay);
+        canvas->SetSortingOrder(order);
+        return *canvas;
+    }
+    // A quad over the canvas-space rectangle (the overlay canvas's origin is the screen centre).
+    CanvasRenderer& Quad(Canvas& canvas, const char* name, float x0, float y0, float x1, float y1, Material& material)
+    {
+        GameObject* gameObject = CreateGameObject(name, "RectTransform", nullptr);
+        gameObject->GetTransform()->SetParent(canvas.GetTransformPtr(), false);
+        CanvasRenderer* renderer = static_cast<CanvasRenderer*>(AddComponent(*gameObject, CanvasRenderer::kClassID));
+        Mesh* mesh =
+            static_cast<Mesh*>(CreateObjectByClassID(Mesh::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+        m_Assets.push_back(mesh->GetInstanceID());
+        const Vector3f positions[] = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
+        mesh->SetVertices(positions, 4);
+        const uint16_t indices[] = {0, 1, 2, 0, 2, 3};
+        EXPECT_TRUE(mesh->SetTriangles(indices, 6, 0, 0, Mesh::kIndices16Bit));
+        mesh->RecalculateBounds();
+        renderer->SetMesh(mesh);
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterial(&material, 0);
+        return *renderer;
+    }
+    // A material on the data builder's built-in shader of that name, read through the
+    // persistent manager from a built-in resources file the test writes.
+    Material* BuiltinMaterial(const char* name)
+    {
+        const std::string path = m_Files.Path() + "/vorla default resources";
+        std::string error;
+        EXPECT_TRUE(WriteBuiltinResourcesFile(path, &error)) << error;
+        const BuiltinShaderSource* source = FindBuiltinShaderSource(name);
+        EXPECT_NE(source, nullptr) << name;
+        if (source == nullptr)
+            return nullptr;
+        auto* shader = dynamic_cast<Shader*>(
+            PPtrToObject(GetPersistentManager().PathAndLocalIDToInstanceID(path.c_str(), source->localID)));
+        EXPECT_NE(shader, nullptr) << name;
+        if (shader == nullptr)
+            return nullptr;
+        m_Assets.push_back(shader->GetInstanceID());
+        EXPECT_TRUE(shader->IsSupported()) << name;
+        Material* material = Material::CreateMaterial(shader, 0);
+        m_Assets.push_back(material->GetInstanceID());
+        return material;
+    }
+    Texture2D* WhiteTexture()
+    {
+        Texture2D* texture = static_cast<Texture2D*>(
+            CreateObjectByClassID(Texture2D::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+        m_Assets.push_back(texture->GetInstanceID());
+        texture->Reset();
+        texture->InitTexture(4, 4, kTexFormatRGBA32, 0, 1, -1, 0);
+        ColorRGBA32* data = reinterpret_cast<ColorRGBA32*>(texture->GetTextureData()->GetData());
+        for (int i = 0; i < 16; ++i)
+            data[i] = ColorRGBA32(255, 255, 255, 255);
+        texture->UploadAsIs();
+        return texture;
+    }
+    static std::vector<uint8_t> Pixel(const std::vector<uint8_t>& pixels, int x, int y)
+    {
+        const size_t at = static_cast<size_t>((y * 64 + x) * 4);
+        return {pixels[at], pixels[at + 1], pixels[at + 2]};
+    }
+    void ClearScreen() { m_Device->Clear(kGfxClearColor | kGfxClearDepth, ColorRGBA(0, 0, 0, 1), 1.0f, 0); }
+
+    StoredShaderFolder m_Files;
+    int m_ShaderFiles = 0;
+    std::vector<int32_t> m_Objects;
+    std::vector<int32_t> m_Assets;
+};
+
+const std::vector<uint8_t> kRed = {255, 0, 0}, kGreen = {0, 255, 0}, kBlack = {0, 0, 0};
+
+} // namespace
+
+TEST_F(CanvasOnMesa, TheOverlayOfTheGreaterSortingOrderCoversTheOverlap)
+{
+    // The order-5 canvas is made first, so the order decides and not the making.
+    Canvas& front = OverlayCanvas("Front", 5);
+    Quad(front, "Red", -20, -20, 10, 10, ColourMaterial(ColorRGBA(1, 0, 0, 1)));
+    Canvas& back = OverlayCanvas("Back", -2);
+    Quad(back, "Green", -10, -10, 20, 20, ColourMaterial(ColorRGBA(0, 1, 0, 1)));
+    for (int frame = 0; frame < 2; ++frame) {
+        ClearScreen();
+        PlayerLoop();
+        const std::vector<uint8_t> pixels = ReadAll();
+        EXPECT_EQ(Pixel(pixels, 32, 32), kRed) << "overlap, frame " << frame;
+        EXPECT_EQ(Pixel(pixels, 15, 15), kRed) << "red alone";
+        EXPECT_EQ(Pixel(pixels, 48, 48), kGreen) << "green alone";
+        EXPECT_EQ(Pixel(pixels, 2, 60), kBlack) << "outside both";
+    }
+}
+
+TEST_F(CanvasOnMesa, ARendererWithRectClippingLightsOnlyInsideItsRect)
+{
+    Canvas& canvas = OverlayCanvas("Canvas", 0);
+    CanvasRenderer& renderer = Quad(canvas, "Clipped", -30, -30, 30, 30, ColourMaterial(ColorRGBA(0, 1, 0, 1)));
+    renderer.EnableRectClipping(Rectf(-10.0f, -6.0f, 20.0f, 12.0f));
+    ClearScreen();
+    PlayerLoop();
+    const std::vector<uint8_t> pixels = ReadAll();
+    int lit = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const bool inside = x >= 22 && x < 42 && y >= 26 && y < 38;
+            const std::vector<uint8_t> pixel = Pixel(pixels, x, y);
+            if (pixel == kGreen)
+                ++lit;
+            if (inside != (pixel == kGreen)) {
+                ADD_FAILURE() << "pixel " << x << ", " << y << (inside ? " unlit inside" : " lit outside");
+                return;
+            }
+        }
+    EXPECT_EQ(lit, 20 * 12);
+}
+
+TEST_F(CanvasOnMesa, TheBuiltinUIShaderBlendsTheTintedTextureAndClips)
+{
+    Material* material = BuiltinMaterial("UI/Default");
+    ASSERT_NE(material, nullptr);
+    Texture2D* white = WhiteTexture();
+    Canvas& canvas = OverlayCanvas("Canvas", 0);
+    CanvasRenderer& opaque = Quad(canvas, "Opaque", -30, -30, 0, 0, *material);
+    opaque.SetTexture(white);
+    opaque.SetColor(ColorRGBA(0, 1, 0, 1));
+    CanvasRenderer& half = Quad(canvas, "Half", 0, 0, 30, 30, *material);
+    half.SetTexture(white);
+    half.SetColor(ColorRGBA(1, 0, 0, 0.5f));
+    half.EnableRectClipping(Rectf(0, 0, 10, 30));
+    ClearScreen();
+    PlayerLoop();
+    const std::vector<uint8_t> pixels = ReadAll();
+    EXPECT_EQ(Pixel(pixels, 20, 20), kGreen);
+    const std::vector<uint8_t> blended = Pixel(pixels, 36, 40);
+    EXPECT_NEAR(blended[0], 128, 2) << "half red over black";
+    EXPECT_EQ(blended[1], 0);
+    EXPECT_EQ(Pixel(pixels, 50, 40), kBlack) << "clipped away";
+
+    // The ETC1 variant takes its alpha from the alpha texture (white: opaque).
+    Material* etc1 = BuiltinMaterial("UI/DefaultETC1");
+    ASSERT_NE(etc1, nullptr);
+    EXPECT_EQ(etc1->GetShader()->GetActiveSubShaderIndex(), 0);
+}
+
+TEST_F(CanvasOnMesa, AnOpaqueMeshNearerThanACameraCanvasHidesIt)
+{
+    GameObject* eye = CreateGameObjectWithTransform("Eye");
+    m_Objects.push_back(eye->GetInstanceID());
+    Camera* camera = static_cast<Camera*>(AddComponent(*eye, Camera::kClassID));
+    ASSERT_NE(camera, nullptr);
+    camera->SetClearFlags(Camera::kClearSolidColor);
+    camera->SetBackgroundColor(ColorRGBA(0, 0, 0, 1));
+
+    // The canvas fills the view at distance 100 in red; the UI shader is drawn after the
+    // opaque queue, so only the depth test keeps it behind the mesh.
+    Material* ui = BuiltinMaterial("UI/Default");
+    ASSERT_NE(ui, nullptr);
+    Canvas& canvas = OverlayCanvas("Canvas", 0);
+    canvas.SetRenderMode(Canvas::kScreenSpaceCamera);
+    canvas.SetWorldCamera(camera);
+    canvas.SetPlaneDistance(100.0f);
+    CanvasRenderer& background = Quad(canvas, "Background", -40, -40, 40, 40, *ui);
+    background.SetTexture(WhiteTexture());
+    background.SetColor(ColorRGBA(1, 0, 0, 1));
+
+    // A blue quad 20 units wide at distance 50, in the middle of the view.
+    Mesh* mesh = static_cast<Mesh*>(CreateObjectByClassID(Mesh::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    m_Assets.push_back(mesh->GetInstanceID());
+    const Vector3f positions[] = {{-10, -10, 0}, {10, -10, 0}, {10, 10, 0}, {-10, 10, 0}};
+    mesh->SetVertices(positions, 4);
+    const uint16_t indices[] = {0, 2, 1, 0, 3, 2};
+    ASSERT_TRUE(mesh->SetTriangles(indices, 6, 0, kMeshTopologyTriangles, Mesh::kIndices16Bit));
+    mesh->RecalculateBounds();
+    GameObject* blocker = CreateGameObjectWithTransform("Blocker");
+    m_Objects.push_back(blocker->GetInstanceID());
+    blocker->GetTransform()->SetPosition(Vector3f(0, 0, 50));
+    static_cast<MeshFilter*>(AddComponent(*blocker, MeshFilter::kClassID))->SetSharedMesh(mesh->GetInstanceID());
+    auto* renderer = static_cast<MeshRenderer*>(AddComponent(*blocker, MeshRenderer::kClassID));
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterial(0, ColourMaterial(ColorRGBA(0, 0, 1, 1), "Cull Off ZWrite On ZTest LEqual").GetInstanceID());
+    Renderer::ProcessPendingUpdates(true);
+
+    for (int frame = 0; frame < 2; ++frame) {
+        PlayerLoop();
+        m_Device->SetRenderTargets(BackBuffer());
+        const std::vector<uint8_t> pixels = ReadAll();
+        EXPECT_EQ(Pixel(pixels, 32, 32), (std::vector<uint8_t>{0, 0, 255})) << "the mesh in front, frame " << frame;
+        EXPECT_EQ(Pixel(pixels, 3, 3), kRed) << "the canvas around it";
+    }
+}

@@ -1,0 +1,247 @@
+// The managed Canvas and CanvasGroup from a script's Update in the player loop: settings
+// read on the root or the overriding ancestor, the 16-bit sorting order, the null receiver,
+// the group's flags and raycast filter, and the will-render event the canvas manager raises
+// once per frame before batching (a throwing handler is logged and the frame goes on).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
+#include "Runtime/objects/gameobject/ComponentAdding.h"
+#include "Runtime/objects/gameobject/Destruction.h"
+#include "Runtime/objects/gameobject/GameObject.h"
+#include "Runtime/player/screen/ScreenManager.h"
+#include "Runtime/scripting/ManagedWrappers.h"
+#include "Runtime/shaders/materials/Material.h"
+#include "Runtime/testing/LogCapture.h"
+#include "Runtime/text-and-ui/canvas/Canvas.h"
+#include "Runtime/text-and-ui/canvas/CanvasGroup.h"
+#include "Runtime/text-and-ui/canvas/CanvasRenderer.h"
+#include "Scripting/VorlaEngine/objects/RectTransform.h"
+#include "Scripting/VorlaEngine/rendering/Material.h"
+#include "Scripting/VorlaEngine/tests/ProbeScript.h"
+#include "Scripting/VorlaEngine/ui/Canvas.h"
+#include "Scripting/VorlaEngine/ui/CanvasRenderer.h"
+#include "Scripting/VorlaEngine/ui/RectTransformUtility.h"
+
+namespace VorlaEngine {
+using EngineApiObjects::Probe;
+using EngineApiObjects::Thrown;
+
+namespace {
+
+int gWillRender = 0;
+void CountWillRender()
+{
+    ++gWillRender;
+}
+void ThrowOnWillRender()
+{
+    tarnic_raise_new_exception(System::InvalidOperationException::StaticClass(), "the handler failed");
+}
+
+class ScriptCanvas : public ProbeLevelTest
+{
+protected:
+    void SetUp() override
+    {
+        m_Previous = IsGfxDevicePresent() ? &GetGfxDevice() : nullptr;
+        SetGfxDevice(&m_Device);
+        ProbeLevelTest::SetUp();
+        gWillRender = 0;
+        LoadProbes();
+    }
+    void TearDown() override
+    {
+        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
+            if (::Object* object = ::Object::IDToPointer(*it))
+                DestroyObjectImmediate(static_cast<::GameObject*>(object));
+        Canvas::GetStatics().willRenderCanvases = nullptr;
+        ProbeLevelTest::TearDown();
+        SetGfxDevice(m_Previous);
+    }
+    UI::Canvas& MakeCanvas(const char* name, ::GameObject* parent = nullptr)
+    {
+        ::GameObject* gameObject = CreateGameObject(name, "RectTransform", nullptr);
+        if (parent != nullptr)
+            gameObject->GetTransform()->SetParent(parent->GetTransform(), false);
+        else
+            m_Objects.push_back(gameObject->GetInstanceID());
+        auto* canvas = static_cast<UI::Canvas*>(AddComponent(*gameObject, UI::Canvas::kClassID));
+        canvas->SetRenderMode(UI::Canvas::kScreenSpaceOverlay);
+        return *canvas;
+    }
+    template <class T> static T* Managed(::Object& object) { return static_cast<T*>(GetManagedWrapper(&object)); }
+
+    GfxDeviceRecording m_Device;
+    GfxDevice* m_Previous = nullptr;
+    std::vector<int32_t> m_Objects;
+};
+
+} // namespace
+
+TEST_F(ScriptCanvas, NestedCanvasesReadTheRootOrTheOverridingAncestor)
+{
+    UI::Canvas& root = MakeCanvas("Root");
+    UI::Canvas& middle = MakeCanvas("Middle", root.GetGameObjectPtr());
+    UI::Canvas& leaf = MakeCanvas("Leaf", middle.GetGameObjectPtr());
+    Frame();
+    InUpdate([&](Probe&) {
+        Canvas* managedRoot = Managed<Canvas>(root);
+        Canvas* managedMiddle = Managed<Canvas>(middle);
+        Canvas* managedLeaf = Managed<Canvas>(leaf);
+        ASSERT_NE(managedLeaf, nullptr);
+        EXPECT_TRUE(managedRoot->get_isRootCanvas());
+        EXPECT_FALSE(managedLeaf->get_isRootCanvas());
+        EXPECT_EQ(managedLeaf->get_rootCanvas().Get(), managedRoot);
+
+        managedRoot->set_scaleFactor(2.0f);
+        EXPECT_FLOAT_EQ(managedLeaf->get_scaleFactor(), 2.0f) << "the root's";
+        managedLeaf->set_scaleFactor(5.0f);
+        EXPECT_FLOAT_EQ(managedRoot->get_scaleFactor(), 5.0f) << "set on the root";
+
+        managedRoot->set_sortingOrder(70000);
+        EXPECT_EQ(managedRoot->get_sortingOrder(), 4464) << "cut to 16 bits";
+        managedRoot->set_sortingOrder(-1);
+        EXPECT_EQ(managedRoot->get_sortingOrder(), -1);
+        EXPECT_EQ(managedLeaf->get_sortingOrder(), -1) << "no override: the root's";
+        managedMiddle->set_overrideSorting(true);
+        managedMiddle->set_sortingOrder(7);
+        EXPECT_TRUE(managedMiddle->get_overrideSorting());
+        EXPECT_EQ(managedLeaf->get_sortingOrder(), 7) << "the overriding ancestor's";
+        managedLeaf->set_sortingOrder(9);
+        EXPECT_EQ(managedLeaf->get_sortingOrder(), 7) << "ignored without override";
+
+        EXPECT_EQ(managedRoot->get_worldCamera().Get(), nullptr);
+        managedRoot->set_worldCamera(nullptr);
+    });
+
+    // A wrapper whose canvas is gone throws the null-reference exception from the binding.
+    UI::Canvas& gone = MakeCanvas("Gone");
+    InUpdate([&](Probe&) {
+        Ref<Canvas> wrapper = Managed<Canvas>(gone);
+        DestroyObjectImmediate(gone.GetGameObjectPtr());
+        EXPECT_EQ(Thrown([&] { wrapper->get_renderMode(); }), "System.NullReferenceException: ");
+        EXPECT_EQ(Thrown([&] { wrapper->set_sortingOrder(1); }), "System.NullReferenceException: ");
+    });
+}
+
+TEST_F(ScriptCanvas, TheGroupAnswersItsOwnFlagsAndItsRaycastFilterBlocks)
+{
+    UI::Canvas& root = MakeCanvas("Root");
+    auto* group = static_cast<UI::CanvasGroup*>(AddComponent(root.GetGameObject(), UI::CanvasGroup::kClassID));
+    ASSERT_NE(group, nullptr);
+    InUpdate([&](Probe&) {
+        CanvasGroup* managed = Managed<CanvasGroup>(*group);
+        ASSERT_NE(managed, nullptr);
+        managed->set_alpha(0.25f);
+        EXPECT_FLOAT_EQ(group->GetAlpha(), 0.25f);
+        EXPECT_FLOAT_EQ(managed->get_alpha(), 0.25f);
+        EXPECT_EQ(managed->get_interactable(), group->GetInteractable());
+        EXPECT_EQ(managed->get_ignoreParentGroups(), group->GetIgnoreParentGroups());
+        EXPECT_EQ(managed->RaycastFilter(Vector2(), nullptr), group->GetBlocksRaycasts());
+    });
+}
+
+TEST_F(ScriptCanvas, WillRenderCanvasesRunsOncePerFrameAndAThrowingHandlerIsLogged)
+{
+    MakeCanvas("Root");
+    Frame();
+    EXPECT_EQ(gWillRender, 0) << "no handler";
+    Canvas::add_willRenderCanvases(TarnicNewStaticDelegate<Canvas::WillRenderCanvases, &CountWillRender>());
+    Frame();
+    Frame();
+    EXPECT_EQ(gWillRender, 2);
+
+    // A throwing first handler stops the later ones for that frame; the frame goes on.
+    Canvas::GetStatics().willRenderCanvases = nullptr;
+    Canvas::add_willRenderCanvases(TarnicNewStaticDelegate<Canvas::WillRenderCanvases, &ThrowOnWillRender>());
+    Canvas::add_willRenderCanvases(TarnicNewStaticDelegate<Canvas::WillRenderCanvases, &CountWillRender>());
+    LogCapture log;
+    Frame();
+    EXPECT_EQ(gWillRender, 2);
+    EXPECT_TRUE(log.Contains("the handler failed"));
+    InUpdate([](Probe&) {});
+}
+
+TEST_F(ScriptCanvas, TheRendererForwardsToTheEngineAndSetMaterialKeepsItsSlots)
+{
+    UI::Canvas& root = MakeCanvas("Root");
+    ::GameObject* element = CreateGameObject("Element", "RectTransform", "CanvasRenderer", nullptr);
+    element->GetTransform()->SetParent(root.GetTransformPtr(), false);
+    ::GameObject* loose = CreateGameObject("Loose", "RectTransform", "CanvasRenderer", nullptr);
+    m_Objects.push_back(loose->GetInstanceID());
+    auto* native = static_cast<UI::CanvasRenderer*>(element->FindComponentOfType(UI::CanvasRenderer::kClassID));
+    auto* looseNative = static_cast<UI::CanvasRenderer*>(loose->FindComponentOfType(UI::CanvasRenderer::kClassID));
+    ASSERT_NE(native, nullptr);
+    ::Material* first = ::Material::CreateMaterial(nullptr, 0);
+    ::Material* second = ::Material::CreateMaterial(nullptr, 0);
+    InUpdate([&](Probe&) {
+        CanvasRenderer* renderer = Managed<CanvasRenderer>(*native);
+        renderer->set_materialCount(3);
+        renderer->SetMaterial(Managed<Material>(*first), 2);
+        renderer->SetMaterial(Managed<Material>(*second), Ref<Texture>(nullptr));
+        EXPECT_EQ(renderer->get_materialCount(), 3);
+        renderer->SetColor(Color(0.25f, 0.5f, 0.75f, 1.0f));
+        EXPECT_FLOAT_EQ(renderer->GetColor().g, 0.5f);
+        EXPECT_FLOAT_EQ(native->GetColor().b, 0.75f);
+        renderer->set_cull(true);
+        EXPECT_TRUE(renderer->get_cull());
+        renderer->EnableRectClipping(Rect(1, 2, 3, 4));
+        renderer->DisableRectClipping();
+        EXPECT_EQ(Managed<CanvasRenderer>(*looseNative)->get_absoluteDepth(), -1) << "not under a canvas";
+        // An empty renderer gets one slot.
+        Managed<CanvasRenderer>(*looseNative)->SetMaterial(Managed<Material>(*first), Ref<Texture>(nullptr));
+        EXPECT_EQ(looseNative->GetMaterialCount(), 1);
+    });
+    DestroySingleObject(first);
+    DestroySingleObject(second);
+}
+
+TEST_F(ScriptCanvas, RectTransformUtilitySnapsAndTestsPointsThroughTheEngine)
+{
+    UI::Canvas& root = MakeCanvas("Root");
+    root.SetScaleFactor(2.0f);
+    ::GameObject* element = CreateGameObject("Element", "RectTransform", nullptr);
+    element->GetTransform()->SetParent(root.GetTransformPtr(), false);
+    Frame();
+    InUpdate([&](Probe&) {
+        Ref<Transform> transform = Managed<Transform>(*element->GetTransform());
+        Ref<RectTransform> rect = Managed<RectTransform>(*element->GetTransform());
+        ASSERT_TRUE(rect);
+        const Vector2 snapped =
+            RectTransformUtility::PixelAdjustPoint(Vector2(10.3f, 4.6f), transform, Managed<Canvas>(root));
+        EXPECT_FLOAT_EQ(snapped.x, 10.5f);
+        EXPECT_FLOAT_EQ(snapped.y, 4.5f);
+        const Vector2 unchanged = RectTransformUtility::PixelAdjustPoint(Vector2(10.3f, 4.6f), transform, nullptr);
+        EXPECT_FLOAT_EQ(unchanged.x, 10.3f);
+        const Rect none = RectTransformUtility::PixelAdjustRect(nullptr, Managed<Canvas>(root));
+        EXPECT_EQ(none.width, 0.0f);
+        EXPECT_FALSE(RectTransformUtility::RectangleContainsScreenPoint(nullptr, Vector2(1, 1)));
+        // The element's rect (100 x 100 around the screen centre) holds the centre.
+        const float cx = static_cast<float>(GetScreenManager().GetWidth()) * 0.5f;
+        const float cy = static_cast<float>(GetScreenManager().GetHeight()) * 0.5f;
+        EXPECT_TRUE(RectTransformUtility::RectangleContainsScreenPoint(rect, Vector2(cx, cy)));
+        EXPECT_FALSE(RectTransformUtility::RectangleContainsScreenPoint(rect, Vector2(cx + 200.0f, cy)));
+    });
+
+    // Setting parent of a RectTransform warns and still re-parents; a plain Transform does not warn.
+    ::GameObject* plain = CreateGameObjectWithTransform("Plain");
+    m_Objects.push_back(plain->GetInstanceID());
+    LogCapture log;
+    InUpdate([&](Probe&) {
+        Managed<Transform>(*element->GetTransform())->set_parent(nullptr);
+        Managed<Transform>(*plain->GetTransform())->set_parent(Managed<Transform>(*root.GetTransformPtr()));
+    });
+    m_Objects.push_back(element->GetInstanceID());
+    EXPECT_EQ(element->GetTransform()->GetParent(), nullptr);
+    EXPECT_EQ(plain->GetTransform()->GetParent(), root.GetTransformPtr());
+    int warnings = 0;
+    for (const std::string& message : log.messages)
+        warnings += message.find("SetParent(parent, false)") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(warnings, 1);
+}
+
+} // namespace VorlaEngine
