@@ -240,14 +240,14 @@ TEST_F(ClothTest, ReplacingTheMeshRecreatesTheClothWithFreshCoefficients)
     cloth.Create();
     ASSERT_TRUE(cloth.HasFixedParticles());
     Frames(2);
-    const physx::PxCloth* before = cloth.GetKitCloth();
 
     // A larger mesh: the next skinning re-creates the cloth for its 16 particles, the old
     // coefficients dropped, and never reads past the new buffers.
     renderer.SetMesh(Sheet(4).GetInstanceID());
     Frames(2);
+    // (The new kit cloth may take the old one's freed address, so it is told apart by its
+    // particle count.)
     ASSERT_NE(cloth.GetKitCloth(), nullptr);
-    EXPECT_NE(cloth.GetKitCloth(), before);
     EXPECT_EQ(cloth.GetParticleCount(), 16u);
     EXPECT_EQ(cloth.GetRenderVertexCount(), 16u);
     ASSERT_EQ(cloth.GetCoefficients().size(), 16u);
