@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
+#include "Game/framework/math/BezierPath.h"
 #include "Game/framework/math/Easing.h"
 #include "Game/framework/math/MathUtil.h"
 #include "Game/framework/time/TimeController.h"
@@ -13,6 +15,8 @@
 
 namespace {
 
+using Game::BezierNode;
+using Game::BezierPath;
 using Game::Easing;
 using Game::MathUtil;
 using Game::TimeController;
@@ -325,6 +329,149 @@ TEST(Easing, OvershootingCurvesStayInsideTheColoursButNotTheVectors)
         Easing::EvaluateVector2(Easing::kLinear, VorlaEngine::Vector2(1, 1), VorlaEngine::Vector2(3, 5), 0.5f);
     EXPECT_EQ(2.0f, h.x);
     EXPECT_EQ(3.0f, h.y);
+}
+
+BezierNode Node(Vector3 position, Vector3 inTangent, Vector3 outTangent, float time)
+{
+    BezierNode node{};
+    node.position = position;
+    node.inTangent = inTangent;
+    node.outTangent = outTangent;
+    node.time = time;
+    return node;
+}
+
+Ref<Array<BezierNode>> NodesOf(std::initializer_list<BezierNode> nodes)
+{
+    Ref<Array<BezierNode>> array = Array<BezierNode>::New(static_cast<int32_t>(nodes.size()));
+    int32_t i = 0;
+    for (const BezierNode& node : nodes)
+        array[i++] = node;
+    return array;
+}
+
+Ref<BezierPath> PathOf(std::initializer_list<BezierNode> nodes)
+{
+    Ref<BezierPath> path = TarnicNew<BezierPath>();
+    path->SetNodes(NodesOf(nodes));
+    return path;
+}
+
+void ExpectNear(Vector3 expected, Vector3 actual, float tolerance)
+{
+    EXPECT_NEAR(expected.x, actual.x, tolerance);
+    EXPECT_NEAR(expected.y, actual.y, tolerance);
+    EXPECT_NEAR(expected.z, actual.z, tolerance);
+}
+
+TEST(BezierPath, TimeFollowsArcLengthNotTheCurveParameter)
+{
+    // A straight segment whose handles bunch the curve parameter towards its end: at half the
+    // time the curve parameter 0.5 lies at x 8.19, half the length at x 5.
+    Ref<BezierPath> line = PathOf({Node(Vector3(0, 0, 0), Vector3(0, 0, 0), Vector3(9, 0, 0), 0.0f),
+                                   Node(Vector3(10, 0, 0), Vector3(-0.5f, 0, 0), Vector3(0, 0, 0), 2.0f)});
+    EXPECT_NEAR(10.0f, line->GetLength(), 1e-3f);
+    for (int i = 0; i <= 8; ++i) {
+        const float time = i * 0.25f;
+        SCOPED_TRACE(time);
+        ExpectNear(Vector3(5.0f * time, 0, 0), line->Evaluate(time), 0.01f);
+    }
+    ExpectNear(Vector3(2.5f, 0, 0), line->EvaluateAtDistance(2.5f), 0.01f);
+
+    // Outside the nodes' times and distances the path holds its ends.
+    EXPECT_EQ(Vector3(0, 0, 0), line->Evaluate(-5.0f));
+    EXPECT_EQ(Vector3(10, 0, 0), line->Evaluate(3.0f));
+    EXPECT_EQ(Vector3(0, 0, 0), line->Evaluate(std::numeric_limits<float>::quiet_NaN()));
+    EXPECT_EQ(Vector3(0, 0, 0), line->EvaluateAtDistance(-1.0f));
+    EXPECT_EQ(Vector3(10, 0, 0), line->EvaluateAtDistance(100.0f));
+}
+
+TEST(BezierPath, EachSegmentRunsAtItsOwnConstantSpeedBetweenItsNodes)
+{
+    // A quarter circle of radius 10 (handles 0.5523 of the radius), then an uneven bend.
+    const float k = 5.523f;
+    const Vector3 a(10, 0, 0), b(0, 10, 0), c(-6, 10, 8);
+    Ref<BezierPath> path =
+        PathOf({Node(a, Vector3(0, 0, 0), Vector3(0, k, 0), 1.0f), Node(b, Vector3(k, 0, 0), Vector3(-1, 0, 0), 2.0f),
+                Node(c, Vector3(-5, 3, -2), Vector3(0, 0, 0), 4.0f)});
+    ASSERT_EQ(3, path->GetNodeCount());
+    EXPECT_EQ(1.0f, path->GetStartTime());
+    EXPECT_EQ(4.0f, path->GetEndTime());
+    EXPECT_EQ(a, path->Evaluate(1.0f));
+    ExpectNear(b, path->Evaluate(2.0f), 1e-4f);
+    EXPECT_EQ(c, path->Evaluate(4.0f));
+
+    float quarter = 0.0f;
+    const struct
+    {
+        float from, to;
+    } segments[] = {{1.0f, 2.0f}, {2.0f, 4.0f}};
+    for (const auto& segment : segments) {
+        SCOPED_TRACE(segment.from);
+        const int steps = 32;
+        float shortest = 1e9f, longest = 0.0f, sum = 0.0f;
+        Vector3 previous = path->Evaluate(segment.from);
+        for (int i = 1; i <= steps; ++i) {
+            const Vector3 point = path->Evaluate(segment.from + (segment.to - segment.from) * i / steps);
+            const float step = Vector3::Magnitude(point - previous);
+            shortest = std::fmin(shortest, step);
+            longest = std::fmax(longest, step);
+            sum += step;
+            previous = point;
+        }
+        EXPECT_LT(longest - shortest, 0.02f * longest); // chords of a bend, sampled
+        if (quarter == 0.0f)
+            quarter = sum;
+    }
+    EXPECT_NEAR(15.708f, quarter, 0.01f);
+    // The whole path by distance: the end of the quarter circle is the middle node.
+    ExpectNear(b, path->EvaluateAtDistance(quarter), 0.01f);
+    EXPECT_EQ(c, path->EvaluateAtDistance(path->GetLength()));
+}
+
+TEST(BezierPath, BadNodesAreRefusedAndEmptySegmentsHoldTheirPoint)
+{
+    Ref<BezierPath> path = TarnicNew<BezierPath>();
+    EXPECT_EQ(0.0f, path->GetLength());
+    EXPECT_EQ(Vector3(0, 0, 0), path->Evaluate(1.0f));
+
+    const Vector3 zero(0, 0, 0), p(1, 2, 3), q(4, 2, 3);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        const char* name;
+        std::initializer_list<BezierNode> nodes;
+        bool null;
+    } bad[] = {
+        {"null", {}, true},
+        {"one node", {Node(p, zero, zero, 0.0f)}, false},
+        {"equal times", {Node(p, zero, zero, 1.0f), Node(q, zero, zero, 1.0f)}, false},
+        {"falling times", {Node(p, zero, zero, 2.0f), Node(q, zero, zero, 1.0f)}, false},
+        {"NaN time", {Node(p, zero, zero, 0.0f), Node(q, zero, zero, nan)}, false},
+        {"infinite tangent", {Node(p, zero, Vector3(inf, 0, 0), 0.0f), Node(q, zero, zero, 1.0f)}, false},
+    };
+    Ref<BezierPath> kept = PathOf({Node(p, zero, zero, 0.0f), Node(q, zero, zero, 1.0f)});
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.name);
+        Ref<Array<BezierNode>> array = c.null ? nullptr : NodesOf(c.nodes);
+        bool raised = false;
+        try {
+            kept->SetNodes(array);
+        } catch (const TarnicExceptionWrapper&) {
+            raised = true;
+        }
+        EXPECT_TRUE(raised);
+        EXPECT_NEAR(3.0f, kept->GetLength(), 1e-5f);
+        ExpectNear(Vector3(2.5f, 2, 3), kept->Evaluate(0.5f), 1e-4f);
+    }
+
+    // A segment of no length stays on its point rather than dividing by its zero length.
+    Ref<BezierPath> resting = PathOf({Node(p, zero, zero, 0.0f), Node(p, zero, zero, 1.0f), Node(q, zero, zero, 2.0f)});
+    EXPECT_EQ(p, resting->Evaluate(0.5f));
+    EXPECT_EQ(p, resting->EvaluateAtDistance(0.0f));
+    ExpectNear(Vector3(2.5f, 2, 3), resting->Evaluate(1.5f), 1e-4f);
+    ExpectNear(Vector3(2.5f, 2, 3), resting->EvaluateAtDistance(1.5f), 1e-4f);
 }
 
 } // namespace
