@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <set>
@@ -527,7 +528,10 @@ void AsyncUploadManager::ResizeStagingBuffer(int ringSizeMB)
         m_Issued = m_Completed = 0;
         return;
     }
-    const uint32_t configured = static_cast<uint32_t>(std::max(ringSizeMB, 1)) << 20;
+    // The ring size comes from stored quality settings: it is held to the largest staging
+    // size a request may ask for, so that no stored value can make a 2 GB buffer.
+    const int maximumMB = static_cast<int>(std::max<uint32_t>(m_MaximumBytes >> 20, 1));
+    const uint32_t configured = static_cast<uint32_t>(std::clamp(ringSizeMB, 1, maximumMB)) << 20;
     m_WantedSize = std::max(m_WantedSize, configured);
     if (m_Ring == nullptr || m_WantedSize > m_Ring->GetCapacity()) {
         if (m_Ring != nullptr)

@@ -468,6 +468,33 @@ TEST_F(AsyncUploadOnMesa, ARequestAboveTheRingSizeWaitsForALargerRing)
     std::remove((m_Folder + "/large.resS").c_str());
 }
 
+// The ring size comes from stored quality settings; a stored size above the largest
+// staging size a request may take makes a ring of that size, not of the stored one.
+TEST_F(AsyncUploadOnMesa, AStoredRingSizeIsHeldToTheStagingMaximum)
+{
+    Start();
+    {
+        std::vector<uint8_t> data(4096, 0x44);
+        FILE* file = std::fopen((m_Folder + "/small.resS").c_str(), "wb");
+        ASSERT_NE(nullptr, file);
+        std::fwrite(data.data(), 1, data.size(), file);
+        std::fclose(file);
+    }
+    GetAsyncUploadManager().SetMaximumStagingBytes(8u << 20);
+    const TextureID texture = m_Device->AllocateTextureID();
+    AsyncUploadRequest* request = Queue(texture, 0, "small.resS", 4096);
+    request->width = 32;
+    request->height = 32;
+    m_Device->ProcessAsyncResourceUploads(2, 2047, 0);
+    EXPECT_EQ(8u << 20, GetAsyncUploadManager().GetStagingSize());
+    m_Device->SyncAsyncResourceUpload(texture, reinterpret_cast<uint64_t>(request), m_Tickets[0], 2047);
+    EXPECT_TRUE(Done(0));
+    EXPECT_EQ(0x44, FirstTexel(texture));
+    GetAsyncUploadManager().SetMaximumStagingBytes(256u << 20);
+    m_Device->DeleteTexture(texture);
+    std::remove((m_Folder + "/small.resS").c_str());
+}
+
 // A synchronous load returns with its streamed textures on the device: each files its
 // upload as it is read and its awake step waits for it. A truncated stream fails that
 // request alone; its texture wakes all the same. One texture is loaded on its own first
