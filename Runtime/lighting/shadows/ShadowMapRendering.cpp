@@ -27,6 +27,7 @@
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/lighting/Light.h"
 #include "Runtime/lighting/LightCulling.h"
+#include "Runtime/lighting/shadows/DynamicPropertySheet.h"
 #include "Runtime/lighting/shadows/ShadowCulling.h"
 #include "Runtime/meshes/BillboardParams.h"
 #include "Runtime/shaders/GraphicsCaps.h"
@@ -70,12 +71,32 @@ struct ShadowParams
     BuiltinShaderVectorParam splitSqRadii = VectorParam("vorla_ShadowSplitSqRadii");
     BuiltinShaderVectorParam cascadeScales = VectorParam("vorla_ShadowCascadeScales");
     BuiltinShaderMatrixParam worldToShadow = MatrixParam("vorla_WorldToShadow0");
+    BuiltinShaderVectorParam lodFade = VectorParam("vorla_LODFade");
 };
 
 const ShadowParams& Params()
 {
     static const ShadowParams params;
     return params;
+}
+
+// A new fade value is sent when its sign changes, a cross-fade moves by more than 1e-6 or a
+// dithered fade reaches another of its 16 steps.
+bool LODFadeChanged(float last, float fade)
+{
+    const int sign = LODFadeSign(fade);
+    if (sign != LODFadeSign(last))
+        return true;
+    if (sign < 0)
+        return std::fabs(fade - last) > 1e-6f;
+    return sign > 0 && int(16.0f * fade) != int(16.0f * last);
+}
+
+// (|f|, floor(16 |f|) / 16 limited to 0.9375, 0, 0).
+Vector4f LODFadeValue(float fade)
+{
+    const float magnitude = std::fabs(fade);
+    return Vector4f(magnitude, std::min(std::floor(16.0f * magnitude) / 16.0f, 0.9375f), 0.0f, 0.0f);
 }
 
 void SetVector(GfxDevice& device, BuiltinShaderVectorParam param, const Vector4f& value)
@@ -655,8 +676,13 @@ int32_t RenderShadowCasters(GfxDevice& device, int32_t cascade, const ShadowCull
         device.SetGlobalDepthBias(1.0f, 1.0f);
         SetLODFadeKeywords(state, 0);
         DrawBatcher batcher(device, queue, dynamicBatching);
-        LODFadeCache fades;
-        fades.Init(device, batcher);
+        // The casters' LOD fades go out through this sheet, applied before the draw that
+        // follows a flush.
+        DynamicPropertySheet perDraw(device);
+        const BuiltinShaderVectorParam fadeParam = Params().lodFade;
+        if (fadeParam >= 0)
+            device.GetBuiltinParamValues().SetVectorParam(fadeParam, Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
+        float lastFade = 0.0f;
         const BuiltinShaderVectorParam biasParam = Params().shadowBias;
         Vector4f bias(0.0f, 0.0f, 0.0f, 0.0f), noNormalBias(0.0f, 0.0f, 0.0f, 0.0f);
         if (biasParam >= 0) {
@@ -680,7 +706,13 @@ int32_t RenderShadowCasters(GfxDevice& device, int32_t cascade, const ShadowCull
                 device.GetBuiltinParamValues().SetVectorParam(biasParam, biasChoice == 1 ? noNormalBias : bias);
                 lastBiasChoice = biasChoice;
             }
-            fades.Apply(caster.lodFade);
+            if (fadeParam >= 0 && LODFadeChanged(lastFade, caster.lodFade)) {
+                batcher.Flush();
+                const Vector4f fade = LODFadeValue(caster.lodFade);
+                device.GetBuiltinParamValues().SetVectorParam(fadeParam, fade);
+                perDraw.SetDynamicVector(GetBuiltinShaderVectorID(fadeParam), fade);
+                lastFade = caster.lodFade;
+            }
             const int sign = LODFadeSign(caster.lodFade);
             const uint64_t top = record.key >> 40;
             const bool topChanged = top != lastTop;
@@ -709,6 +741,7 @@ int32_t RenderShadowCasters(GfxDevice& device, int32_t cascade, const ShadowCull
             } else if (entry.shader != nullptr && entry.shader->IsBatchingDisabled(caster.lodFade != 0.0f)) {
                 batcher.Flush();
             }
+            perDraw.Apply(state);
             batcher.Add(static_cast<uint32_t>(caster.nodeIndex), entry.subsetIndex);
         }
         batcher.Flush();

@@ -13,6 +13,7 @@
 #include "Runtime/camera/commandbuffers/tests/CommandStreamWriter.h"
 #include "Runtime/camera/renderers/RendererTypes.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
+#include "Runtime/lighting/shadows/DynamicPropertySheet.h"
 #include "Runtime/lighting/shadows/ScreenSpaceShadows.h"
 #include "Runtime/lighting/shadows/ShadowMapRendering.h"
 #include "Runtime/lighting/shadows/tests/ShadowTestSupport.h"
@@ -67,6 +68,28 @@ public:
     {
         GfxDevice::ExecuteAsyncCommands(count, function, scratch, userData, fence);
     }
+    // Per-draw sheets handed to the programs: their "vorla_LODFade", whether the sheet still
+    // held pending values, and where in the entries it came.
+    struct SheetApply
+    {
+        Vector4f lodFade;
+        bool dynamic;
+        size_t entry;
+    };
+    void SetRendererProperties(const ShaderPassState& pass, const ShaderPropertySheet& sheet) override
+    {
+        int32_t index = -1;
+        FindBuiltinVectorParam("vorla_LODFade", &index);
+        const int32_t offset = sheet.FindVector(GetBuiltinShaderVectorID(static_cast<BuiltinShaderVectorParam>(index)));
+        Vector4f fade(-1, -1, -1, -1);
+        if (offset >= 0) {
+            const float* v = sheet.GetValuesAt(offset);
+            fade = Vector4f(v[0], v[1], v[2], v[3]);
+        }
+        applies.push_back(SheetApply{fade, sheet.IsDynamic(), GetEntryTexts().size()});
+        GfxDeviceRecording::SetRendererProperties(pass, sheet);
+    }
+    std::vector<SheetApply> applies;
 };
 
 class ShadowMapTest : public ShadowTest
@@ -115,6 +138,14 @@ protected:
     LoopBoxRenderer& Caster(const char* name, const Vector3f& position)
     {
         return MakeRenderer(name, position, {m_Caster});
+    }
+    // A spot light 8 above the ground pointing down, range 20.
+    Light& DownwardSpot(float angle)
+    {
+        Light& spot = MakeLight(kLightSpot, Vector3f(0, 8, 0), Vector3f(0, -1, 0));
+        spot.GetWritableLightData().m_Range = 20.0f;
+        spot.GetWritableLightData().m_SpotAngle = angle;
+        return spot;
     }
     // The camera culled and the light's map set up (null: none), released at the end.
     ShadowMapJobHeader* Prepare(const Light& light)
@@ -288,10 +319,7 @@ TEST_F(ShadowMapTest, TwoSidedCastersDrawWithoutCulling)
     twoSided.SetCastShadows(2);
     Caster("OneSided", Vector3f(1, 1, 0));
     Renderer::ProcessPendingUpdates(true);
-    Light& spot = MakeLight(kLightSpot, Vector3f(0, 8, 0), Vector3f(0, -1, 0));
-    spot.GetWritableLightData().m_Range = 20.0f;
-    spot.GetWritableLightData().m_SpotAngle = 60.0f;
-    ShadowMapJobHeader* header = Prepare(spot);
+    ShadowMapJobHeader* header = Prepare(DownwardSpot(60.0f));
     ASSERT_NE(nullptr, header);
     const int64_t drawn = GetShadowMapStats().drawnCasters;
     ASSERT_NE(nullptr, Render(*header));
@@ -310,6 +338,69 @@ TEST_F(ShadowMapTest, TwoSidedCastersDrawWithoutCulling)
     EXPECT_GT(FindFrom("SetForcedCullMode(-1)", drawAfter), drawAfter);
     EXPECT_GT(FindFrom("SetGlobalDepthBias(0, 0)", drawAfter), drawAfter);
     EXPECT_EQ(-1, m_Device->GetForcedCullMode());
+}
+
+TEST_F(ShadowMapTest, APerDrawSheetAppliesOnceWhatWaitsAndKeepsItsValues)
+{
+    auto& device = static_cast<JobRecordingDevice&>(*m_Device);
+    device.applies.clear();
+    DynamicPropertySheet sheet(device);
+    EXPECT_FALSE(sheet.IsDynamic());
+    EXPECT_FALSE(sheet.Apply(m_State)) << "nothing pending, nothing sent";
+    const int32_t id = 7;
+    sheet.SetDynamicVector(id, Vector4f(1, 2, 3, 4));
+    sheet.SetDynamicVector(id, Vector4f(5, 6, 7, 8));
+    sheet.SetDynamicFloat(8, 0.5f);
+    EXPECT_TRUE(sheet.IsDynamic());
+    EXPECT_EQ(2, sheet.GetPendingCount()) << "a value set twice waits once";
+    EXPECT_TRUE(sheet.Apply(m_State));
+    EXPECT_FALSE(sheet.IsDynamic());
+    EXPECT_FALSE(sheet.Apply(m_State));
+    ASSERT_EQ(1u, device.applies.size());
+    EXPECT_TRUE(device.applies[0].dynamic);
+    const int32_t offset = sheet.FindVector(id);
+    ASSERT_GE(offset, 0);
+    EXPECT_EQ(5.0f, sheet.GetValuesAt(offset)[0]) << "the latest value is kept";
+    EXPECT_GE(sheet.FindFloat(8), 0);
+}
+
+TEST_F(ShadowMapTest, CasterLODFadesReachTheProgramsThroughThePerDrawSheet)
+{
+    Caster("Near", Vector3f(0, 1, 0));
+    Caster("Mid", Vector3f(2, 1, 0));
+    Caster("Far", Vector3f(-2, 1, 0));
+    Renderer::ProcessPendingUpdates(true);
+    ShadowMapJobHeader* header = Prepare(DownwardSpot(90.0f));
+    ASSERT_NE(nullptr, header);
+    WaitForJobGroup(header->matricesFence);
+    dynamic_array<ShadowCasterEntry>& casters = header->matrices.casters;
+    ASSERT_EQ(3u, casters.size());
+    // A cross-fade, a dithered fade and none: (|f|, floor(16 |f|) / 16 up to 0.9375, 0, 0).
+    casters[0].lodFade = 0.3f;
+    casters[1].lodFade = -1.0f;
+    casters[2].lodFade = 0.0f;
+    auto& device = static_cast<JobRecordingDevice&>(*m_Device);
+    device.applies.clear();
+    ASSERT_NE(nullptr, Render(*header));
+    std::vector<Vector4f> fades;
+    for (const JobRecordingDevice::SheetApply& apply : device.applies) {
+        EXPECT_TRUE(apply.dynamic) << "applied only while values wait";
+        EXPECT_GE(FindFrom(kDraw, static_cast<int>(apply.entry)), static_cast<int>(apply.entry))
+            << "a draw follows each sheet";
+        fades.push_back(apply.lodFade);
+    }
+    const auto has = [&](const Vector4f& v) {
+        return std::any_of(fades.begin(), fades.end(), [&](const Vector4f& f) {
+            return std::fabs(f.x - v.x) < 1e-6f && std::fabs(f.y - v.y) < 1e-6f && f.z == 0.0f && f.w == 0.0f;
+        });
+    };
+    EXPECT_TRUE(has(Vector4f(0.3f, 0.25f, 0, 0))) << fades.size();
+    EXPECT_TRUE(has(Vector4f(1.0f, 0.9375f, 0, 0))) << fades.size();
+    // Each change of fade is one apply; the caster without a fade sends one only when it
+    // follows a faded one.
+    EXPECT_GE(fades.size(), 2u);
+    EXPECT_LE(fades.size(), 3u);
+    EXPECT_EQ(3, Count(kDraw));
 }
 
 TEST_F(ShadowMapTest, SoftDirectionalShadowsUseTwoAndAHalfTimesTheNormalBias)
