@@ -23,6 +23,7 @@
 #include "Runtime/text-and-ui/text/tests/TestFonts.h"
 #include "Runtime/textures/Texture2D.h"
 #include "Scripting/UI/Text.h"
+#include "Scripting/VorlaEngine/rendering/Mesh.h"
 
 namespace {
 
@@ -44,15 +45,21 @@ protected:
 
     void TearDown() override
     {
-        m_Text = nullptr;
-        // The loaded text object goes back to the level's roots before the level unloads.
-        if (::Object::IDToPointer(m_TextObjectID) != nullptr)
-            m_TextObject->GetTransform()->SetParent(nullptr, false);
+        // The loaded text objects go back to the levels' roots before the levels unload.
+        for (int32_t id : m_TextObjects)
+            if (auto* gameObject = dynamic_cast<::GameObject*>(::Object::IDToPointer(id)))
+                gameObject->GetTransform()->SetParent(nullptr, false);
         if (::Object* canvas = ::Object::IDToPointer(m_CanvasObjectID))
             DestroyObjectImmediate(static_cast<::GameObject*>(canvas));
         for (auto it = m_Assets.rbegin(); it != m_Assets.rend(); ++it)
             if (::Object* object = ::Object::IDToPointer(*it))
                 DestroySingleObject(object);
+        // The graphics' shared mesh holds buffers of this test's device: the next test's
+        // device gets a mesh of its own.
+        Ref<VorlaEngine::Mesh>& worker = VorlaEngine::UI::Graphic::GetStatics().workerMesh;
+        if (VorlaEngine::Object::op_Implicit(worker))
+            VorlaEngine::Object::DestroyImmediate(worker, true);
+        worker = nullptr;
         CleanupShaders();
         MesaLoadedLevelTest::TearDown();
     }
@@ -83,10 +90,115 @@ protected:
         return material;
     }
 
+    // The font, the UI material and the overlay canvas the texts go under.
+    void MakeCanvasAndFont()
+    {
+        m_Material = UIDefaultMaterial();
+        ASSERT_NE(nullptr, m_Material);
+        m_Font = Make<TextRenderingPrivate::Font>(TextRenderingPrivate::Font::kClassID);
+        static int s_Fonts = 0;
+        m_Font->SetName(("Arial" + std::to_string(s_Fonts++)).c_str());
+        TestFonts::MakeDejaVuSans(*m_Font, *Make<Texture2D>(Texture2D::kClassID), 10);
+        ::GameObject* canvasObject = CreateGameObject("Canvas", "RectTransform", nullptr);
+        m_CanvasObjectID = canvasObject->GetInstanceID();
+        auto* canvas = static_cast<UI::Canvas*>(AddComponent(*canvasObject, UI::Canvas::kClassID));
+        canvas->SetRenderMode(UI::Canvas::kScreenSpaceOverlay);
+        m_Canvas = canvas;
+    }
+
+    // A loaded level's UI text, given a canvas renderer and moved under the canvas at
+    // height `y`, showing `shown` centred.
+    Ref<VorlaEngine::UI::Text> AddText(const char* shown, float y)
+    {
+        std::vector<::ScriptBehaviour*> loaded = LoadLevel({VorlaEngine::UI::Text::StaticClass()}, true);
+        EXPECT_EQ(1u, loaded.size());
+        if (loaded.size() != 1)
+            return nullptr;
+        Ref<VorlaEngine::UI::Text> text =
+            dynamic_cast<VorlaEngine::UI::Text*>(static_cast<TarnicObject*>(loaded[0]->GetInstance()));
+        ::GameObject* gameObject = loaded[0]->GetGameObjectPtr();
+        m_TextObjects.push_back(gameObject->GetInstanceID());
+        auto* renderer = static_cast<UI::CanvasRenderer*>(AddComponent(*gameObject, UI::CanvasRenderer::kClassID));
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterial(m_Material, 0);
+        renderer->SetTexture(m_Font->GetTexture2D());
+        gameObject->GetTransform()->SetParent(m_Canvas->GetTransformPtr(), false);
+        gameObject->GetTransform()->SetLocalPosition(Vector3f(0, y, 0));
+        text->set_font(TarnicCast<VorlaEngine::Font>(GetManagedWrapper(m_Font)));
+        text->set_fontSize(10);
+        text->set_alignment(VorlaEngine::TextAnchor::MiddleCenter);
+        text->set_text(tarnic_string_new(shown));
+        return text;
+    }
+
+    // Two player-loop frames over a black screen; the second frame's read-back.
+    std::vector<uint8_t> DrawFrames()
+    {
+        std::vector<uint8_t> pixels;
+        for (int frame = 0; frame < 2; ++frame) {
+            m_Mesa.m_Device->Clear(kGfxClearColor | kGfxClearDepth, ColorRGBA(0, 0, 0, 1), 1.0f, 0);
+            Frame();
+            pixels = m_Mesa.ReadAll(kSize, kSize);
+        }
+        return pixels;
+    }
+
+    // The pixel boxes of a text's quads (six vertices a character), the text at height `y`;
+    // the overlay canvas's origin is the screen's centre, one unit a pixel.
+    static std::vector<PixelBox> GlyphBoxes(const Ref<VorlaEngine::UI::Text>& text, float y)
+    {
+        std::vector<PixelBox> quads;
+        Ref<System::Collections::Generic::List<VorlaEngine::UIVertex>> mesh = text->GetLastMesh();
+        if (!mesh)
+            return quads;
+        for (int32_t q = 0; q + 6 <= mesh->get_Count(); q += 6) {
+            PixelBox box{1e9f, 1e9f, -1e9f, -1e9f};
+            for (int32_t v = 0; v < 6; ++v) {
+                const VorlaEngine::Vector3 p = mesh->get_Item(q + v).position;
+                box.x0 = std::min(box.x0, p.x + kSize / 2);
+                box.x1 = std::max(box.x1, p.x + kSize / 2);
+                box.y0 = std::min(box.y0, p.y + y + kSize / 2);
+                box.y1 = std::max(box.y1, p.y + y + kSize / 2);
+            }
+            quads.push_back(box);
+        }
+        return quads;
+    }
+
+    static bool Lit(const std::vector<uint8_t>& pixels, int x, int y)
+    {
+        const size_t at = static_cast<size_t>((y * kSize + x) * 4);
+        return pixels[at] != 0 || pixels[at + 1] != 0 || pixels[at + 2] != 0;
+    }
+
+    // Lit pixels in no box, and the lit pixels of each box.
+    static int LitOutside(const std::vector<uint8_t>& pixels, const std::vector<PixelBox>& boxes,
+                          std::vector<int>& litInBox)
+    {
+        litInBox.assign(boxes.size(), 0);
+        int outside = 0;
+        for (int y = 0; y < kSize; ++y) {
+            for (int x = 0; x < kSize; ++x) {
+                if (!Lit(pixels, x, y))
+                    continue;
+                bool inside = false;
+                for (size_t q = 0; q < boxes.size(); ++q) {
+                    if (boxes[q].Holds(x, y)) {
+                        inside = true;
+                        ++litInBox[q];
+                    }
+                }
+                outside += inside ? 0 : 1;
+            }
+        }
+        return outside;
+    }
+
     std::vector<int32_t> m_Assets;
-    Ref<VorlaEngine::UI::Text> m_Text;
-    ::GameObject* m_TextObject = nullptr;
-    int32_t m_TextObjectID = 0;
+    std::vector<int32_t> m_TextObjects;
+    Material* m_Material = nullptr;
+    TextRenderingPrivate::Font* m_Font = nullptr;
+    UI::Canvas* m_Canvas = nullptr;
     int32_t m_CanvasObjectID = 0;
 };
 
@@ -94,83 +206,18 @@ protected:
 
 TEST_F(UITextOnMesa, TextOnAnOverlayCanvasLightsPixelsOnlyInsideItsGlyphQuads)
 {
-    Material* material = UIDefaultMaterial();
-    ASSERT_NE(nullptr, material);
-    auto* font = Make<TextRenderingPrivate::Font>(TextRenderingPrivate::Font::kClassID);
-    font->SetName("Arial");
-    auto* atlas = Make<Texture2D>(Texture2D::kClassID);
-    TestFonts::MakeDejaVuSans(*font, *atlas, 10);
+    MakeCanvasAndFont();
+    ASSERT_NE(nullptr, m_Material);
+    Ref<VorlaEngine::UI::Text> text = AddText("HUD 123", 14);
+    ASSERT_TRUE(text);
+    std::vector<uint8_t> pixels = DrawFrames();
+    EXPECT_FALSE(text->IsVerticesDirty()) << "the frame's will-render event rebuilt the text";
 
-    std::vector<::ScriptBehaviour*> loaded = LoadLevel({VorlaEngine::UI::Text::StaticClass()}, true);
-    ASSERT_EQ(1u, loaded.size());
-    m_Text = dynamic_cast<VorlaEngine::UI::Text*>(static_cast<TarnicObject*>(loaded[0]->GetInstance()));
-    ASSERT_TRUE(m_Text);
-    m_TextObject = loaded[0]->GetGameObjectPtr();
-    m_TextObjectID = m_TextObject->GetInstanceID();
-
-    ::GameObject* canvasObject = CreateGameObject("Canvas", "RectTransform", nullptr);
-    m_CanvasObjectID = canvasObject->GetInstanceID();
-    auto* canvas = static_cast<UI::Canvas*>(AddComponent(*canvasObject, UI::Canvas::kClassID));
-    canvas->SetRenderMode(UI::Canvas::kScreenSpaceOverlay);
-    auto* renderer = static_cast<UI::CanvasRenderer*>(AddComponent(*m_TextObject, UI::CanvasRenderer::kClassID));
-    ASSERT_NE(nullptr, renderer);
-    renderer->SetMaterialCount(1);
-    renderer->SetMaterial(material, 0);
-    renderer->SetTexture(font->GetTexture2D());
-    m_TextObject->GetTransform()->SetParent(canvasObject->GetTransform(), false);
-
-    m_Text->set_font(TarnicCast<VorlaEngine::Font>(GetManagedWrapper(font)));
-    m_Text->set_fontSize(10);
-    m_Text->set_alignment(VorlaEngine::TextAnchor::MiddleCenter);
-    m_Text->set_text(tarnic_string_new("HUD 123"));
-
-    std::vector<uint8_t> pixels;
-    for (int frame = 0; frame < 2; ++frame) {
-        m_Mesa.m_Device->Clear(kGfxClearColor | kGfxClearDepth, ColorRGBA(0, 0, 0, 1), 1.0f, 0);
-        Frame();
-        pixels = m_Mesa.ReadAll(kSize, kSize);
-    }
-    EXPECT_FALSE(m_Text->IsVerticesDirty()) << "the frame's will-render event rebuilt the text";
-
-    // One quad (six vertices) a character, the space's among them; the overlay canvas's
-    // origin is the screen's centre, one unit a pixel.
-    Ref<System::Collections::Generic::List<VorlaEngine::UIVertex>> mesh = m_Text->GetLastMesh();
-    ASSERT_TRUE(mesh);
-    ASSERT_EQ(7 * 6, mesh->get_Count());
-    std::vector<PixelBox> quads;
-    for (int32_t q = 0; q < 7; ++q) {
-        PixelBox box{1e9f, 1e9f, -1e9f, -1e9f};
-        for (int32_t v = 0; v < 6; ++v) {
-            const VorlaEngine::Vector3 p = mesh->get_Item(q * 6 + v).position;
-            box.x0 = std::min(box.x0, p.x + kSize / 2);
-            box.x1 = std::max(box.x1, p.x + kSize / 2);
-            box.y0 = std::min(box.y0, p.y + kSize / 2);
-            box.y1 = std::max(box.y1, p.y + kSize / 2);
-        }
-        quads.push_back(box);
-    }
-
-    std::vector<int> litInQuad(7, 0);
-    int lit = 0, litOutside = 0;
-    for (int y = 0; y < kSize; ++y) {
-        for (int x = 0; x < kSize; ++x) {
-            const size_t at = static_cast<size_t>((y * kSize + x) * 4);
-            if (pixels[at] == 0 && pixels[at + 1] == 0 && pixels[at + 2] == 0)
-                continue;
-            ++lit;
-            bool inside = false;
-            for (int q = 0; q < 7; ++q) {
-                if (quads[q].Holds(x, y)) {
-                    inside = true;
-                    ++litInQuad[q];
-                }
-            }
-            if (!inside)
-                ++litOutside;
-        }
-    }
-    EXPECT_GT(lit, 0);
-    EXPECT_EQ(0, litOutside) << "every lit pixel lies in a glyph's quad";
+    // One quad a character, the space's among them.
+    const std::vector<PixelBox> quads = GlyphBoxes(text, 14);
+    ASSERT_EQ(7u, quads.size());
+    std::vector<int> litInQuad;
+    EXPECT_EQ(0, LitOutside(pixels, quads, litInQuad)) << "every lit pixel lies in a glyph's quad";
     const char shown[] = "HUD 123";
     for (int q = 0; q < 7; ++q) {
         if (shown[q] != ' ') {
@@ -178,18 +225,30 @@ TEST_F(UITextOnMesa, TextOnAnOverlayCanvasLightsPixelsOnlyInsideItsGlyphQuads)
         }
     }
     // The space draws nothing: no lit pixel inside its quad that no other quad holds.
+    std::vector<PixelBox> others = quads;
+    others.erase(others.begin() + 3);
     int spaceOnly = 0;
-    for (int y = 0; y < kSize; ++y) {
-        for (int x = 0; x < kSize; ++x) {
-            const size_t at = static_cast<size_t>((y * kSize + x) * 4);
-            if (!quads[3].Holds(x, y) || (pixels[at] == 0 && pixels[at + 1] == 0 && pixels[at + 2] == 0))
-                continue;
-            bool other = false;
-            for (int q = 0; q < 7; ++q)
-                other = other || (q != 3 && quads[q].Holds(x, y));
-            if (!other)
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            if (quads[3].Holds(x, y) && Lit(pixels, x, y) &&
+                std::none_of(others.begin(), others.end(), [&](const PixelBox& b) { return b.Holds(x, y); }))
                 ++spaceOnly;
+    EXPECT_EQ(0, spaceOnly);
+
+    // A second text rebuilds alone and refills the graphics' shared mesh: the first text's
+    // renderer keeps the glyphs it was handed.
+    Ref<VorlaEngine::UI::Text> second = AddText("42", -14);
+    ASSERT_TRUE(second);
+    pixels = DrawFrames();
+    std::vector<PixelBox> boxes = quads;
+    const std::vector<PixelBox> lower = GlyphBoxes(second, -14);
+    ASSERT_EQ(2u, lower.size());
+    boxes.insert(boxes.end(), lower.begin(), lower.end());
+    std::vector<int> litInBox;
+    EXPECT_EQ(0, LitOutside(pixels, boxes, litInBox));
+    for (size_t q = 0; q < boxes.size(); ++q) {
+        if (q != 3) {
+            EXPECT_GT(litInBox[q], 0) << "glyph " << q << " of \"HUD 123\" then \"42\"";
         }
     }
-    EXPECT_EQ(0, spaceOnly);
 }
