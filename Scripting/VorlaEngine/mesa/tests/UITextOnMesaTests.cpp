@@ -45,10 +45,12 @@ protected:
 
     void TearDown() override
     {
-        // The loaded text objects go back to the levels' roots before the levels unload.
+        // The loaded text objects go now (their texts free their layouts), then the levels'
+        // own managers.
         for (int32_t id : m_TextObjects)
             if (auto* gameObject = dynamic_cast<::GameObject*>(::Object::IDToPointer(id)))
-                gameObject->GetTransform()->SetParent(nullptr, false);
+                DestroyObjectImmediate(gameObject);
+        DestroyLevelManagers();
         if (::Object* canvas = ::Object::IDToPointer(m_CanvasObjectID))
             DestroyObjectImmediate(static_cast<::GameObject*>(canvas));
         for (auto it = m_Assets.rbegin(); it != m_Assets.rend(); ++it)
