@@ -3,6 +3,9 @@
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Scripting/UI/BaseMeshEffect.h"
 #include "Scripting/VorlaEngine/objects/GameObject.h"
+#include "Scripting/VorlaEngine/rendering/Mesh.h"
+#include "Scripting/VorlaEngine/ui/Canvas.h"
+#include "Scripting/VorlaEngine/ui/CanvasRenderer.h"
 
 namespace VorlaEngine::UI {
 
@@ -20,6 +23,7 @@ void Graphic::StaticConstructor()
     Statics& s = *static_cast<Statics*>(StaticClass()->m_StaticFields);
     s.dirty = TarnicNew<List<Ref<Graphic>>>();
     s.vertexHelper = TarnicNew<VertexHelper>();
+    Canvas::add_willRenderCanvases(TarnicNewStaticDelegate<Canvas::WillRenderCanvases, &Graphic::OnWillRenderCanvases>());
 }
 
 void Graphic::set_color(Color value)
@@ -70,7 +74,36 @@ void Graphic::UpdateGeometry()
     if (!m_Mesh)
         m_Mesh = TarnicNew<List<UIVertex>>();
     helper->GetUIVertexStream(m_Mesh);
-    // The canvas renderer takes m_Mesh once canvases render managed meshes.
+
+    Ref<CanvasRenderer> renderer = GetComponent<CanvasRenderer>();
+    if (!Object::op_Implicit(renderer))
+        return;
+    Statics& statics = GetStatics();
+    if (!Object::op_Implicit(statics.workerMesh))
+        statics.workerMesh = TarnicNew<Mesh>();
+    FillMesh(m_Mesh, statics.workerMesh);
+    renderer->SetMesh(statics.workerMesh);
+}
+
+void Graphic::FillMesh(Ref<List<UIVertex>> stream, Ref<Mesh> mesh)
+{
+    const int32_t count = stream->get_Count();
+    Ref<List<Vector3>> positions = TarnicNew<List<Vector3>>(count);
+    Ref<List<Color32>> colors = TarnicNew<List<Color32>>(count);
+    Ref<List<Vector2>> uvs = TarnicNew<List<Vector2>>(count);
+    Ref<List<int32_t>> triangles = TarnicNew<List<int32_t>>(count);
+    for (int32_t i = 0; i < count; ++i) {
+        const UIVertex vertex = stream->get_Item(i);
+        positions->Add(vertex.position);
+        colors->Add(vertex.color);
+        uvs->Add(vertex.uv0);
+        triangles->Add(i);
+    }
+    mesh->Clear();
+    mesh->SetVertices(positions);
+    mesh->SetColors(colors);
+    mesh->SetUVs(0, uvs);
+    mesh->SetTriangles(triangles, 0);
 }
 
 void Graphic::OnWillRenderCanvases()
@@ -101,6 +134,7 @@ TARNIC_DEFINE_CLASS(VorlaEngine::UI::Graphic, "VorlaEngine.UI", "Graphic", [](Ta
     b.Statics<Graphic::Statics>();
     TARNIC_STATIC_FIELD(b, Graphic::Statics, dirty, kTarnicFieldPrivate);
     TARNIC_STATIC_FIELD(b, Graphic::Statics, vertexHelper, kTarnicFieldPrivate);
+    TARNIC_STATIC_FIELD(b, Graphic::Statics, workerMesh, kTarnicFieldPrivate);
     b.StaticConstructor(&Graphic::StaticConstructor);
     TARNIC_METHOD(b, Graphic, get_color);
     TARNIC_VIRTUAL_METHOD(b, Graphic, set_color);
@@ -110,5 +144,6 @@ TARNIC_DEFINE_CLASS(VorlaEngine::UI::Graphic, "VorlaEngine.UI", "Graphic", [](Ta
     TARNIC_VIRTUAL_METHOD(b, Graphic, OnDisable);
     TARNIC_VIRTUAL_METHOD(b, Graphic, OnPopulateMesh);
     TARNIC_VIRTUAL_METHOD(b, Graphic, UpdateGeometry);
+    TARNIC_METHOD(b, Graphic, FillMesh);
     TARNIC_METHOD(b, Graphic, OnWillRenderCanvases);
 })

@@ -9,6 +9,10 @@
 #include "Scripting/VorlaEngine/math/Color.h"
 #include "Scripting/VorlaEngine/objects/ScriptBehaviour.h"
 
+namespace VorlaEngine {
+class Mesh;
+}
+
 namespace VorlaEngine::UI {
 
 class Graphic : public ScriptBehaviour
@@ -20,6 +24,9 @@ class Graphic : public ScriptBehaviour
     {
         Ref<List<Ref<Graphic>>> dirty;  // graphics waiting for the next will-render event
         Ref<VertexHelper> vertexHelper; // shared by every rebuild (main thread only)
+        // The mesh every rebuild fills for its canvas renderer: the renderer keeps the data
+        // it was handed (the mesh copies on the next write), so one mesh serves all.
+        Ref<Mesh> workerMesh;
     };
     static Statics& GetStatics();
     static void StaticConstructor();
@@ -37,11 +44,13 @@ class Graphic : public ScriptBehaviour
     virtual void OnDisable();
     // Fills the helper with the graphic's mesh; the base draws nothing.
     virtual void OnPopulateMesh(Ref<VertexHelper> helper);
-    // The rebuild: populate, mesh effects, hand-over.
+    // The rebuild: populate, mesh effects, hand-over to the object's canvas renderer.
     virtual void UpdateGeometry();
+    // A triangle list as a mesh: positions, colours, first uvs and indices 0..n-1.
+    static void FillMesh(Ref<List<UIVertex>> stream, Ref<Mesh> mesh);
 
-    // What the canvases' will-render event runs: every queued graphic still alive and active
-    // rebuilds once, in the order they were marked.
+    // What the canvases' will-render event runs (the static constructor subscribes it):
+    // every queued graphic still alive and active rebuilds once, in the order they were marked.
     static void OnWillRenderCanvases();
 
     Color m_Color;

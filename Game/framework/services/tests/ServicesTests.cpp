@@ -23,6 +23,7 @@
 #include "Runtime/textures/Texture2D.h"
 #include "Scripting/UI/BaseMeshEffect.h"
 #include "Scripting/UI/Text.h"
+#include "Scripting/VorlaEngine/ui/Canvas.h"
 
 namespace ServicesTests {
 
@@ -30,7 +31,6 @@ using Game::TypewriterText;
 using HxLib::HxUtility;
 using System::Collections::Generic::List;
 using VorlaEngine::UI::BaseMeshEffect;
-using VorlaEngine::UI::Graphic;
 using VorlaEngine::UI::VertexHelper;
 
 std::string U(Ref<System::String> s)
@@ -341,6 +341,7 @@ TEST(VertexHelper, QuadsAndTriangleStreamsRoundTrip)
     EXPECT_EQ(7, helper->get_currentVertCount());
 }
 
+// The canvases' own will-render event drives the rebuild: the graphic subscribed itself, once.
 TEST_F(Services, TextRebuiltAtTheWillRenderEventPassesItsQuadsThroughMeshEffects)
 {
     std::vector<::ScriptBehaviour*> loaded =
@@ -356,7 +357,7 @@ TEST_F(Services, TextRebuiltAtTheWillRenderEventPassesItsQuadsThroughMeshEffects
     EXPECT_TRUE(text->IsVerticesDirty());
 
     CountingEffect::s_Counts.clear();
-    Graphic::OnWillRenderCanvases();
+    VorlaEngine::Canvas::SendWillRenderCanvases();
     EXPECT_EQ(std::vector<int32_t>{12}, CountingEffect::s_Counts);
     EXPECT_FALSE(text->IsVerticesDirty());
     ASSERT_TRUE(text->GetLastMesh());
@@ -365,13 +366,13 @@ TEST_F(Services, TextRebuiltAtTheWillRenderEventPassesItsQuadsThroughMeshEffects
 
     // Nothing dirty, nothing rebuilt; the same string marks nothing.
     text->set_text(tarnic_string_new("ab"));
-    Graphic::OnWillRenderCanvases();
+    VorlaEngine::Canvas::SendWillRenderCanvases();
     EXPECT_EQ(1u, CountingEffect::s_Counts.size());
 
     // A disabled effect leaves the mesh alone (and its switch marks the graphic).
     effect->set_enabled(false);
     text->set_text(tarnic_string_new("a b"));
-    Graphic::OnWillRenderCanvases();
+    VorlaEngine::Canvas::SendWillRenderCanvases();
     EXPECT_EQ(1u, CountingEffect::s_Counts.size());
     // Three characters, the space's quad among them.
     EXPECT_EQ(18, text->GetLastMesh()->get_Count());
@@ -379,7 +380,7 @@ TEST_F(Services, TextRebuiltAtTheWillRenderEventPassesItsQuadsThroughMeshEffects
     // A destroyed graphic queued for a rebuild is skipped.
     text->set_text(tarnic_string_new("abc"));
     DestroyObjectImmediate(loaded[0]);
-    Graphic::OnWillRenderCanvases();
+    VorlaEngine::Canvas::SendWillRenderCanvases();
     EXPECT_EQ(1u, CountingEffect::s_Counts.size());
 }
 
