@@ -98,8 +98,7 @@ protected:
         m_Material = UIDefaultMaterial();
         ASSERT_NE(nullptr, m_Material);
         m_Font = Make<TextRenderingPrivate::Font>(TextRenderingPrivate::Font::kClassID);
-        static int s_Fonts = 0;
-        m_Font->SetName(("Arial" + std::to_string(s_Fonts++)).c_str());
+        m_Font->SetName("Arial");
         TestFonts::MakeDejaVuSans(*m_Font, *Make<Texture2D>(Texture2D::kClassID), 10);
         ::GameObject* canvasObject = CreateGameObject("Canvas", "RectTransform", nullptr);
         m_CanvasObjectID = canvasObject->GetInstanceID();
