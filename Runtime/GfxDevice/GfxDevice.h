@@ -117,6 +117,13 @@ public:
     GfxDeviceRenderer GetRenderer() const { return m_Renderer; }
     const GfxDeviceStats& GetFrameStats() const { return m_Stats; }
     GfxDeviceStats& AccessFrameStats() { return m_Stats; }
+    // Bytes of textures and of render textures held on the device: their owners add their
+    // size when they upload or create them and take it off when they release them (the
+    // shadow maps' memory budget reads the sum). Main thread.
+    void AddTextureMemory(int64_t bytes) { m_TextureMemory += bytes; }
+    void AddRenderTextureMemory(int64_t bytes) { m_RenderTextureMemory += bytes; }
+    int64_t GetTextureMemory() const { return m_TextureMemory; }
+    int64_t GetRenderTextureMemory() const { return m_RenderTextureMemory; }
     BuiltinShaderParamValues& GetBuiltinParamValues() { return m_BuiltinParamValues; }
     const BuiltinShaderParamValues& GetBuiltinParamValues() const { return m_BuiltinParamValues; }
     bool IsInsideFrame() const { return m_InsideFrame; }
@@ -455,6 +462,8 @@ protected:
     int32_t m_CurrentCubeFace;
     int32_t m_StereoMode;
     bool m_HasPresentedFrame;
+    int64_t m_TextureMemory = 0;
+    int64_t m_RenderTextureMemory = 0;
 
     // Drawing services (GfxDeviceImmediate.cpp, GeometryJobs.cpp).
     ImmediateModeState* m_Immediate;

@@ -53,6 +53,7 @@ void Cubemap::UploadTexture(bool force)
                           data->GetFormat(), flags, colorSpace, *device);
         device->ReleaseSharedTextureData(data);
     }
+    SetDeviceMemory(device, static_cast<int64_t>(faceSize * kFaceCount));
     RegisterTextureID(m_TextureID, this);
     m_TextureSettings.m_WrapMode = 1;
     ApplySettings();

@@ -117,9 +117,11 @@ template <class T> struct LayeredTextureOps
     {
         if (!texture.m_IsUploaded)
             return;
-        if (GfxDevice* device = DevicePtr())
+        GfxDevice* device = DevicePtr();
+        if (device != nullptr)
             device->DeleteTexture(texture.GetTextureID());
         texture.m_IsUploaded = false;
+        texture.SetDeviceMemory(device, 0);
     }
     // Readable: uploaded again from the buffer. Otherwise read back from its file, keeping
     // the sampler settings set since the load.
@@ -280,6 +282,7 @@ void Texture3D::UploadTexture(bool force)
     const uint32_t flags = (force || !m_IsUploaded) ? 2 : 0;
     device->UploadTexture3D(m_TextureID, m_VolumeData, m_DataSize, m_Width, m_Height, m_Depth, m_Format, m_MipCount,
                             flags);
+    SetDeviceMemory(device, static_cast<int64_t>(m_DataSize));
     RegisterTextureID(m_TextureID, this);
     ApplySettings();
     device->SetTextureName(m_TextureID, GetName());
@@ -476,6 +479,7 @@ void Texture2DArray::UploadTexture(bool force)
     const uint32_t flags = (force || !m_IsUploaded) ? 2 : 0;
     device->UploadTexture2DArray(m_TextureID, m_SliceData, static_cast<size_t>(m_SliceSize), m_Width, m_Height, m_Depth,
                                  m_Format, m_MipCount, flags, GetActiveTextureColorSpace());
+    SetDeviceMemory(device, static_cast<int64_t>(m_SliceSize) * m_Depth);
     RegisterTextureID(m_TextureID, this);
     ApplySettings();
     device->SetTextureName(m_TextureID, GetName());

@@ -76,8 +76,16 @@ Texture::Texture(MemoryLabel label, CreationMode mode) : NamedObject(label, mode
 
 Texture::~Texture() = default;
 
+void Texture::SetDeviceMemory(GfxDevice* device, int64_t bytes)
+{
+    if (device != nullptr)
+        device->AddTextureMemory(bytes - m_DeviceMemory);
+    m_DeviceMemory = device != nullptr ? bytes : 0;
+}
+
 void Texture::CleanupOnMainThread()
 {
+    SetDeviceMemory(DevicePtr(), 0);
     if (m_TextureID != 0) {
         UnregisterTextureID(m_TextureID);
         if (GfxDevice* device = DevicePtr())
@@ -274,10 +282,10 @@ template void Texture::TransferFields(PPtrRemapTransfer&);
 template void Texture::TransferFields(TypeTreeGenerator&);
 template void Texture::TransferFields(CheckedReadTransfer&);
 
-void UploadTexture2DData(const UploadTexture2DRequest& request)
+size_t UploadTexture2DData(const UploadTexture2DRequest& request)
 {
     if (request.device == nullptr)
-        return;
+        return 0;
     int width = request.width, height = request.height;
     const uint8_t* data = request.data;
     const uint8_t* end = request.data + request.dataSize;
@@ -302,11 +310,12 @@ void UploadTexture2DData(const UploadTexture2DRequest& request)
         request.device->UploadTexture2D(request.texture, kTexDim2D, kFallback, sizeof(kFallback), 1, 1,
                                         kTexFormatARGB32, 1, request.uploadFlags, request.usageMode,
                                         request.colorSpace);
-        return;
+        return sizeof(kFallback);
     }
     request.device->UploadTexture2D(request.texture, kTexDim2D, data, static_cast<size_t>(end - data), width, height,
                                     request.format, request.mipCount - skip, request.uploadFlags, request.usageMode,
                                     request.colorSpace);
+    return static_cast<size_t>(end - data);
 }
 
 bool IsPowerOfTwoSize(int value)

@@ -86,6 +86,8 @@ public:
     const GLTextureSettings& GetSettings() const { return m_TextureSettings; }
     GLTextureSettings& GetSettings() { return m_TextureSettings; }
     TextureID GetTextureID() const { return m_TextureID; }
+    // Bytes this texture holds on the device (counted in the device's texture memory).
+    int64_t GetDeviceMemory() const { return m_DeviceMemory; }
     float GetTexelSizeX() const { return m_TexelSizeX; }
     float GetTexelSizeY() const { return m_TexelSizeY; }
     int GetLightmapFormat() const { return m_LightmapFormat; }
@@ -110,6 +112,10 @@ public:
     static void ReloadAllTextures(bool unload, bool reload, bool force);
 
 protected:
+    // Sets the bytes held on `device` after an upload (0 after a release), keeping the
+    // device's texture memory total.
+    void SetDeviceMemory(GfxDevice* device, int64_t bytes);
+
     GLTextureSettings m_TextureSettings;
     TextureID m_TextureID = 0;
     SharedTextureData* m_TexData = nullptr;
@@ -118,6 +124,7 @@ protected:
     float m_TexelSizeX = 1.0f;
     float m_TexelSizeY = 1.0f;
     int32_t m_MipCount = 1;
+    int64_t m_DeviceMemory = 0;
 };
 
 // The master-limit upload of a 2D mip chain.
@@ -136,7 +143,8 @@ struct UploadTexture2DRequest
     int masterTextureLimit;
     GfxDevice* device;
 };
-void UploadTexture2DData(const UploadTexture2DRequest& request);
+// Answers the bytes handed to the device (0 without one).
+size_t UploadTexture2DData(const UploadTexture2DRequest& request);
 
 // The size a data side has on the GPU.
 int GetGPUSize(int size, bool mipmapped, TextureFormat format);

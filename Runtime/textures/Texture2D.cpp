@@ -331,7 +331,8 @@ void Texture2D::UploadTexture(bool force)
         flags |= 4;
     if (m_IsReadable)
         flags |= 16;
-    UploadTexture2DData({m_TextureID, main->GetData(), static_cast<size_t>(main->GetImageSize()), main->GetWidth(),
+    int64_t bytes = 0;
+    bytes += UploadTexture2DData({m_TextureID, main->GetData(), static_cast<size_t>(main->GetImageSize()), main->GetWidth(),
                          main->GetHeight(), main->GetMipCount(), main->GetFormat(), flags, m_LightmapFormat, colorSpace,
                          GetMasterTextureLimit(), device});
     RegisterTextureID(m_TextureID, this);
@@ -347,7 +348,7 @@ void Texture2D::UploadTexture(bool force)
             unscaledFlags |= 4;
         m_IsUnscaledUploaded = true;
         const TextureID id = GetUnscaledTextureID();
-        UploadTexture2DData({id, unscaled->GetData(), static_cast<size_t>(unscaled->GetImageSize()),
+        bytes += UploadTexture2DData({id, unscaled->GetData(), static_cast<size_t>(unscaled->GetImageSize()),
                              unscaled->GetWidth(), unscaled->GetHeight(), unscaled->GetMipCount(),
                              unscaled->GetFormat(), unscaledFlags, m_LightmapFormat, colorSpace,
                              GetMasterTextureLimit(), device});
@@ -358,6 +359,7 @@ void Texture2D::UploadTexture(bool force)
     } else {
         unscaled->Release();
     }
+    SetDeviceMemory(device, bytes);
     if (device != nullptr)
         device->SetTextureName(m_TextureID, GetName());
     if (!m_IsReadable)
@@ -395,6 +397,7 @@ void Texture2D::UnloadFromGPU(bool force)
             device->DeleteTexture(GetUnscaledTextureID());
         m_IsUnscaledUploaded = false;
     }
+    SetDeviceMemory(device, 0);
 }
 
 void Texture2D::ReloadToGPU()
@@ -514,6 +517,7 @@ void Texture2D::AwakeAfterLoad(int mode)
             // uploaded by the frames.
             DropTextureData();
             QueueStreamedUpload();
+            SetDeviceMemory(DevicePtr(), static_cast<int64_t>(m_StreamData.size));
             return;
         }
         RegisterTextureID(m_TextureID, this);
@@ -524,6 +528,7 @@ void Texture2D::AwakeAfterLoad(int mode)
         if (m_UploadRequest->completionTicket.load() == m_UploadTicket && IsGfxDevicePresent())
             GetGfxDevice().SyncAsyncResourceUpload(m_TextureID, reinterpret_cast<uint64_t>(m_UploadRequest),
                                                    m_UploadTicket, Texture::GetAsyncUploadBufferSizeMB());
+        SetDeviceMemory(DevicePtr(), static_cast<int64_t>(m_StreamData.size));
         DropTextureData();
         return;
     }

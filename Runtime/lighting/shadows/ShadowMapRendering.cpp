@@ -461,8 +461,9 @@ ShadowMapJobHeader* PrepareShadowMap(CullResults& results, const ActiveLight& ac
         header->Release();
         return nullptr;
     }
-    // The device keeps no count of the memory its textures hold: the budget is the whole.
-    FitShadowMapToMemoryBudget(m.width, m.height, header->format, header->isCube, settings.videoMemoryMB, 0);
+    const GfxDevice& device = GetGfxDevice();
+    FitShadowMapToMemoryBudget(m.width, m.height, header->format, header->isCube, settings.videoMemoryMB,
+                               device.GetTextureMemory() + device.GetRenderTextureMemory());
     if (m.width <= 4 || m.height <= 4 || !added) {
         header->Release();
         return nullptr;

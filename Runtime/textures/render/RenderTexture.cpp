@@ -24,7 +24,6 @@ constexpr int kDepthBytes[3] = {0, 2, 4};
 typedef std::unordered_map<RenderSurfaceHandle, RenderTexture*> OwnerMap;
 OwnerMap* s_Owners = nullptr;
 RenderTexture* s_ListHead = nullptr;
-int64_t s_MemoryTotal = 0;
 RenderTextureCameraHooks s_CameraHooks = {};
 
 GfxDevice* Device()
@@ -211,7 +210,8 @@ int RenderTexture::GetRuntimeMemorySize() const
 
 int64_t RenderTexture::GetCreatedMemoryTotal()
 {
-    return s_MemoryTotal;
+    GfxDevice* device = Device();
+    return device != nullptr ? device->GetRenderTextureMemory() : 0;
 }
 
 bool RenderTexture::Create()
@@ -355,7 +355,7 @@ bool RenderTexture::Create()
     }
 
     m_AccountedMemory = GetRuntimeMemorySize();
-    s_MemoryTotal += m_AccountedMemory;
+    device->AddRenderTextureMemory(m_AccountedMemory);
     RegisterTextureID(m_TextureID, this);
     if (m_DepthIsTexture)
         RegisterTextureID(m_SecondaryTextureID, this);
@@ -381,9 +381,10 @@ void RenderTexture::DestroySurfaces()
         s_Owners->erase(m_ColorSurface);
         s_Owners->erase(m_DepthSurface);
     }
-    s_MemoryTotal -= m_AccountedMemory;
-    m_AccountedMemory = 0;
     GfxDevice* device = Device();
+    if (device != nullptr)
+        device->AddRenderTextureMemory(-static_cast<int64_t>(m_AccountedMemory));
+    m_AccountedMemory = 0;
     for (RenderSurfaceHandle* surface : {&m_ColorSurface, &m_ResolveSurface, &m_DepthSurface}) {
         if (*surface == nullptr)
             continue;

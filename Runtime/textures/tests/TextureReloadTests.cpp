@@ -244,12 +244,44 @@ TEST_F(TextureReloadTest, AStreamedTextureIsUploadedByItsLoadAndAgainByAReload)
     EXPECT_EQ(texture->GetTextureData(), nullptr);
     EXPECT_EQ(Texture::FindTextureByID(id), texture);
 
+    EXPECT_EQ(m_Device->GetTextureMemory(), kBytes) << "the streamed pixels are held on the device";
+
     texture->UnloadFromGPU(false);
+    EXPECT_EQ(m_Device->GetTextureMemory(), 0);
     texture->ReloadToGPU();
     ASSERT_EQ(m_Device->UploadsOf(id).size(), 2u) << "uploaded when the reload returns";
     EXPECT_EQ(m_Device->UploadsOf(id)[1].bytes, pixels);
     EXPECT_TRUE(texture->IsUploaded());
+    EXPECT_EQ(m_Device->GetTextureMemory(), kBytes);
     DestroyAsyncUploadManager();
     DestroyAsyncReadManager();
+}
+
+// The device's texture memory follows what the textures hold on it: an upload counts the
+// bytes sent (not the levels the master limit skips), a second upload replaces its count,
+// a release or the texture's destruction takes it off.
+TEST_F(TextureReloadTest, TheDevicesTextureMemoryFollowsUploadsAndReleases)
+{
+    const int64_t kChain = 4 * (64 * 64 + 32 * 32 + 16 * 16 + 8 * 8 + 4 * 4 + 2 * 2 + 1);
+    Texture2D* texture =
+        static_cast<Texture2D*>(CreateObjectByClassID(Texture2D::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    texture->Reset();
+    ASSERT_TRUE(texture->InitTexture(64, 64, kTexFormatRGBA32, kTextureCreateMipMap, 1, 7, 0));
+    texture->SetIsReadable(true);
+    ASSERT_EQ(m_Device->GetTextureMemory(), 0);
+    texture->UploadTexture(false);
+    EXPECT_EQ(m_Device->GetTextureMemory(), kChain);
+    texture->UploadTexture(true);
+    EXPECT_EQ(m_Device->GetTextureMemory(), kChain) << "an upload again replaces the count";
+    Texture::SetMasterTextureLimit(1, false);
+    texture->UploadTexture(true);
+    EXPECT_EQ(m_Device->GetTextureMemory(), kChain - 4 * 64 * 64) << "the skipped level is not held";
+    Texture::SetMasterTextureLimit(0, false);
+    texture->UnloadFromGPU(true);
+    EXPECT_EQ(m_Device->GetTextureMemory(), 0);
+    texture->UploadTexture(false);
+    EXPECT_EQ(texture->GetDeviceMemory(), kChain);
+    DestroySingleObject(texture);
+    EXPECT_EQ(m_Device->GetTextureMemory(), 0) << "destroyed with its memory";
 }
 } // namespace

@@ -244,6 +244,34 @@ TEST_F(ShadowMapTest, LightsWithoutAMapGetNoHeader)
     EXPECT_EQ(8, header->matrices.width);
 }
 
+// The budget is what the device's textures and render textures leave of the video memory.
+TEST_F(ShadowMapTest, MemoryHeldByTexturesShrinksTheMap)
+{
+    Caster("Box", Vector3f(0, 1, 0));
+    Light& spot = DownwardSpot(60.0f);
+    ShadowMapJobHeader* header = Prepare(spot);
+    ASSERT_NE(nullptr, header);
+    const int32_t full = header->matrices.width;
+    ASSERT_GT(full, 16);
+    // All but a kilobyte of the 256 MB held, split between the two counters.
+    const int64_t held = (256 * 1024 - 1) * int64_t(1024);
+    m_Device->AddTextureMemory(held / 2);
+    m_Device->AddRenderTextureMemory(held - held / 2);
+    header = Prepare(spot);
+    ASSERT_NE(nullptr, header);
+    EXPECT_EQ(8, header->matrices.width);
+    // Either counter alone leaves too little.
+    m_Device->AddTextureMemory(-(held / 2));
+    m_Device->AddRenderTextureMemory(held / 2);
+    header = Prepare(spot);
+    ASSERT_NE(nullptr, header);
+    EXPECT_EQ(8, header->matrices.width);
+    m_Device->AddRenderTextureMemory(-held);
+    header = Prepare(spot);
+    ASSERT_NE(nullptr, header);
+    EXPECT_EQ(full, header->matrices.width);
+}
+
 TEST_F(ShadowMapTest, ADirectionalMapIsSizedFromTheViewportAndCascades)
 {
     Caster("Box", Vector3f(0, 1, 10));
