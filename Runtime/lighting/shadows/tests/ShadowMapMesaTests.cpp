@@ -1,5 +1,6 @@
 // Shadow maps on the OpenGL ES device under Mesa, read back: a spot light's map over a cube
-// holds the cube's depth inside its square and the clear value around it, and the built-in
+// holds the cube's depth inside its square and the clear value around it, a point light's
+// cube map holds the cube only in the face looking down at it, and the built-in
 // screen-space shadows shader (as the data builder writes it) darkens the ground where a
 // directional light's cube shadow falls and leaves it lit beside.
 #include <cmath>
@@ -350,6 +351,67 @@ TEST_F(ShadowMapOnMesa, TheScreenSpaceTextureIsDarkUnderTheCubesShadowAndLitBesi
         GetRenderTexturePool().ReleaseTemporary(screen);
     }
     m_Camera->SetIsRenderingStereo(false);
+    GetRenderTexturePool().ReleaseTemporary(map);
+    m_Header->Release();
+}
+
+// A point light's map is a cube of six faces drawn from the light: with the light above the
+// cube, only the face looking down holds the cube (its top in the middle quarter); the other
+// five keep the clear value everywhere.
+TEST_F(ShadowMapOnMesa, APointLightsCubeMapHoldsTheCubeOnlyInTheFaceLookingDown)
+{
+    GraphicsCaps& caps = GetGraphicsCapabilities();
+    caps.hasCubeShadowMaps = true;
+    caps.encodesPointShadows = false;
+    caps.renderTextureFormatSupported[kShadowFormatRFloat] = true;
+    MakeScene();
+    m_Camera->GetGameObject().GetTransform()->SetPosition(Vector3f(0, 10, -10));
+    m_Camera->GetGameObject().GetTransform()->SetRotation(
+        Quaternionf::FromToRotation(Vector3f(0, 0, 1), Normalize(Vector3f(0, -1, 1))));
+    Light& point = MakeLight(kLightPoint, Vector3f(0, 6, 0), Vector3f(0, -1, 0));
+    point.SetRange(20.0f);
+    CullResults results;
+    RenderTexture* map = RenderMap(results, point);
+    ASSERT_NE(nullptr, map);
+    ASSERT_NE(nullptr, m_Header);
+    EXPECT_TRUE(m_Header->isCube);
+    EXPECT_EQ(kShadowFormatRFloat, map->GetColorFormat());
+    const int size = map->GetDataWidth();
+    ASSERT_GT(size, 8);
+
+    // Each face's red channel, read through a framebuffer.
+    GLESApi& api = m_Device->GetApi();
+    const auto face = [&](GLenum target) {
+        GLESName framebuffer = api.GenFramebuffer();
+        api.BindFramebuffer(1, framebuffer);
+        api.gl.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target,
+                                      FindTextureGLES(map->GetTextureID())->name, 0);
+        api.gl.glReadBuffer(GL_COLOR_ATTACHMENT0);
+        std::vector<float> rgba(static_cast<size_t>(size * size * 4), -1.0f);
+        api.gl.glReadPixels(0, 0, size, size, GL_RGBA, GL_FLOAT, rgba.data());
+        EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), api.gl.glGetError());
+        api.DeleteFramebuffer(framebuffer, 0);
+        std::vector<float> red;
+        for (size_t i = 0; i < rgba.size(); i += 4)
+            red.push_back(rgba[i]);
+        return red;
+    };
+    const auto at = [&](const std::vector<float>& texels, float u, float v) {
+        return texels[static_cast<size_t>(int(v * size) * size + int(u * size))];
+    };
+    const std::vector<float> down = face(GL_TEXTURE_CUBE_MAP_NEGATIVE_Y);
+    for (const auto& [u, v] : {std::pair{0.5f, 0.5f}, std::pair{0.4f, 0.42f}, std::pair{0.6f, 0.58f}})
+        EXPECT_LT(at(down, u, v), 0.5f) << "the cube's top at " << u << ", " << v;
+    for (const auto& [u, v] : {std::pair{0.05f, 0.05f}, std::pair{0.95f, 0.5f}, std::pair{0.5f, 0.9f}})
+        EXPECT_EQ(1.0f, at(down, u, v)) << "the ground is no caster, at " << u << ", " << v;
+    for (GLenum target : {GL_TEXTURE_CUBE_MAP_POSITIVE_X, GL_TEXTURE_CUBE_MAP_NEGATIVE_X, GL_TEXTURE_CUBE_MAP_POSITIVE_Y,
+                          GL_TEXTURE_CUBE_MAP_POSITIVE_Z, GL_TEXTURE_CUBE_MAP_NEGATIVE_Z}) {
+        const std::vector<float> texels = face(target);
+        int drawn = 0;
+        for (float value : texels)
+            drawn += value != 1.0f ? 1 : 0;
+        EXPECT_EQ(0, drawn) << "face 0x" << std::hex << target;
+    }
     GetRenderTexturePool().ReleaseTemporary(map);
     m_Header->Release();
 }
