@@ -121,13 +121,13 @@ template <class TransferFunction> void Mesh::TransferGeometry(TransferFunction& 
     const bool raw = m_MeshCompression == 0 || (transfer.GetFlags() & kTransferWholeObjectCopy) != 0;
     bool vertexDataRefused = false;
     if (raw) {
-        transfer.Transfer(data.m_IndexBuffer, "m_IndexBuffer");
+        transfer.Transfer(data.m_IndexBuffer, "m_IndexBuffer", 1);
         transfer.Align();
         if constexpr (TransferFunction::IsReading()) {
             if (DataHasOtherByteOrder(transfer))
                 SwapIndexByteOrder();
         }
-        transfer.Transfer(data.m_Skin, "m_Skin");
+        transfer.Transfer(data.m_Skin, "m_Skin", 1);
         bool legacy = false;
         if constexpr (std::is_same_v<TransferFunction, CheckedReadTransfer>) {
             legacy = transfer.IsVersionAtMost(5);
@@ -135,7 +135,7 @@ template <class TransferFunction> void Mesh::TransferGeometry(TransferFunction& 
                 MeshTransferAccess::ReadLegacyVertices(*this, transfer);
         }
         if (!legacy) {
-            transfer.Transfer(data.m_VertexData, "m_VertexData");
+            transfer.Transfer(data.m_VertexData, "m_VertexData", 1);
             if constexpr (TransferFunction::IsReading()) {
                 vertexDataRefused = data.m_VertexData.WasReadRefused();
                 if (DataHasOtherByteOrder(transfer))
@@ -146,10 +146,10 @@ template <class TransferFunction> void Mesh::TransferGeometry(TransferFunction& 
         dynamic_array<uint8_t> indices(kMemLabelTempAlloc);
         dynamic_array<BoneInfluence> skin(kMemLabelTempAlloc);
         VertexData vertices;
-        transfer.Transfer(indices, "m_IndexBuffer");
+        transfer.Transfer(indices, "m_IndexBuffer", 1);
         transfer.Align();
-        transfer.Transfer(skin, "m_Skin");
-        transfer.Transfer(vertices, "m_VertexData");
+        transfer.Transfer(skin, "m_Skin", 1);
+        transfer.Transfer(vertices, "m_VertexData", 1);
     }
     transfer.Align();
 
@@ -162,7 +162,7 @@ template <class TransferFunction> void Mesh::TransferGeometry(TransferFunction& 
     const uint32_t kAbsent = 0xFFFFFFFFu;
     if constexpr (TransferFunction::IsReading())
         compressed.m_UVInfo = kAbsent;
-    transfer.Transfer(compressed, "m_CompressedMesh");
+    transfer.Transfer(compressed, "m_CompressedMesh", 1);
 
     if constexpr (TransferFunction::IsReading()) {
         // The one check of what was read, before anything uploads it; a compressed mesh's
@@ -185,7 +185,8 @@ template <class TransferFunction> void Mesh::TransferGeometry(TransferFunction& 
 
 template <class TransferFunction> void Mesh::TransferFields(TransferFunction& transfer)
 {
-    Super::TransferFields(transfer);
+    // Every top-level field carries meta flag 1, the name among them.
+    TransferName(transfer, 1);
     transfer.SetVersion(8);
     if constexpr (TransferFunction::IsRemapping()) {
         // No object references of its own.
@@ -237,6 +238,15 @@ template <class TransferFunction> void Mesh::TransferFields(TransferFunction& tr
         if constexpr (TransferFunction::IsReading()) {
             m_StateFlags |= kVerticesDirty | kIndicesDirty;
             m_CollisionData.CreateFromBakedData(convex.data(), convex.size(), triangles.data(), triangles.size());
+        }
+    }
+    if constexpr (std::is_same_v<TransferFunction, TypeTreeGenerator>) {
+        // Every "Vector3f" node of the mesh's tree (bounds, blend-shape vertices) is
+        // marked as stored in flow style.
+        TypeTree& tree = transfer.GetTypeTree();
+        for (uint32_t i = 1; i < tree.GetNodeCount(); ++i) {
+            if (std::strcmp(TypeTreeIterator(&tree, i).Type(), "Vector3f") == 0)
+                tree.GetNode(i).m_MetaFlag |= 0x200000;
         }
     }
 }

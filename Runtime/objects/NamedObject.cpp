@@ -19,11 +19,17 @@ void NamedObject::SetName(const char* name)
 // without the field keeps the name and its storage. References: none.
 template <class TransferFunction> void NamedObject::TransferFields(TransferFunction& transfer)
 {
+    TransferName(transfer, 0);
+}
+
+template <class TransferFunction> void NamedObject::TransferName(TransferFunction& transfer, int32_t metaFlags)
+{
     if constexpr (TransferFunction::IsRemapping()) {
         (void)transfer;
+        (void)metaFlags;
     } else {
         BasicEngineString<kMemLabelTempAlloc> name(m_Name.c_str());
-        transfer.Transfer(name, "m_Name");
+        transfer.Transfer(name, "m_Name", metaFlags);
         if constexpr (TransferFunction::IsReading()) {
             if (!(m_Name == name.c_str()))
                 m_Name.Assign(name.c_str(), kMemLabelString);
@@ -32,6 +38,13 @@ template <class TransferFunction> void NamedObject::TransferFields(TransferFunct
 }
 
 VORLA_IMPLEMENT_OBJECT_TRANSFER(NamedObject)
+
+template void NamedObject::TransferName(StreamWriteTransfer&, int32_t);
+template void NamedObject::TransferName(StreamReadTransfer&, int32_t);
+template void NamedObject::TransferName(SwappedStreamReadTransfer&, int32_t);
+template void NamedObject::TransferName(PPtrRemapTransfer&, int32_t);
+template void NamedObject::TransferName(TypeTreeGenerator&, int32_t);
+template void NamedObject::TransferName(CheckedReadTransfer&, int32_t);
 
 // Derived asset classes transfer this part first.
 template void NamedObject::TransferFields(StreamWriteTransfer&);

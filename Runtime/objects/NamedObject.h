@@ -22,5 +22,9 @@ public:
     void SetName(const char* name) override;
 
 protected:
+    // "m_Name" with the given meta flags (an asset whose top-level fields all carry a flag
+    // transfers its name with it instead of through TransferFields).
+    template <class TransferFunction> void TransferName(TransferFunction& transfer, int32_t metaFlags);
+
     ConstantString m_Name;
 };

@@ -392,4 +392,28 @@ TEST_F(MeshStoredTest, DamagedStoredMeshesLoadEmptyWithOneError)
     }
 }
 
+// The mesh's type tree: every top-level field carries meta flag 1 (the name and the raw
+// geometry fields too), every "Vector3f" node 0x200000, and the fields inside carry neither.
+TEST(MeshTypeTree, TopLevelFieldsCarryFlag1AndVector3fNodesTheFlowFlag)
+{
+    Mesh* mesh = NewMesh();
+    TypeTree tree(kMemLabelTempAlloc);
+    GenerateTypeTree(*mesh, tree);
+    int topLevel = 0;
+    for (TypeTreeIterator field = tree.Root().FirstChild(); !field.IsNull(); field = field.Next()) {
+        EXPECT_EQ(1u, field.GetNode().m_MetaFlag & 1u) << field.Name();
+        ++topLevel;
+    }
+    EXPECT_GT(topLevel, 10);
+    int vectors = 0;
+    for (uint32_t i = 1; i < tree.GetNodeCount(); ++i) {
+        const TypeTreeIterator node(&tree, i);
+        const bool vector = std::string(node.Type()) == "Vector3f";
+        vectors += vector ? 1 : 0;
+        EXPECT_EQ(vector, (node.GetNode().m_MetaFlag & 0x200000u) != 0) << node.Name() << " " << node.Type();
+    }
+    EXPECT_GE(vectors, 2) << "the bounds' centre and extent";
+    DestroySingleObject(mesh);
+}
+
 } // namespace
