@@ -15,6 +15,7 @@
 #include "Game/framework/scenes/SceneLoader.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/coroutines/TarnicCoroutine.h"
+#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/objects/managers/TagManager.h"
 #include "Runtime/player/loading/PreloadManager.h"
 #include "Runtime/player/settings/BuildSettings.h"
@@ -61,6 +62,8 @@ class RecordingRoot : public VorlaEngine::ScriptBehaviour, public virtual Game::
             VorlaEngine::Object::DontDestroyOnLoad(get_gameObject());
             get_gameObject()->set_tag(tarnic_string_new("Untagged"));
         }
+        if (m_NullEnter)
+            return nullptr;
         return Steps();
     }
     TarnicCoroutine Steps()
@@ -84,6 +87,7 @@ class RecordingRoot : public VorlaEngine::ScriptBehaviour, public virtual Game::
     int32_t m_Scene;
     int32_t m_EnterSteps;
     bool m_Persist;
+    bool m_NullEnter; // a faulty root whose Enter gives no coroutine
 };
 
 // Steps the loader from the engine's Update and LateUpdate; a scene change asked for in
@@ -122,6 +126,7 @@ TARNIC_DEFINE_CLASS(SceneLoaderTests::RecordingRoot, "SceneLoaderTests", "Record
     b.Field("scene", &RecordingRoot::m_Scene);
     b.Field("enterSteps", &RecordingRoot::m_EnterSteps);
     b.Field("persist", &RecordingRoot::m_Persist);
+    b.Field("nullEnter", &RecordingRoot::m_NullEnter);
 })
 TARNIC_DEFINE_CLASS(SceneLoaderTests::LoaderDriver, "SceneLoaderTests", "LoaderDriver", [](TarnicClassBuilder& b) {
     b.Field("loader", &LoaderDriver::m_Loader, kTarnicFieldPrivate);
@@ -143,6 +148,7 @@ struct SceneSpec
     bool root = true; // the object carries the scene-root tag
     int32_t enterSteps = 0;
     bool persist = false;
+    bool nullEnter = false;
 };
 typedef std::array<SceneSpec, kSceneCount> Scenes;
 
@@ -212,6 +218,7 @@ protected:
                 root->m_Scene = i;
                 root->m_EnterSteps = spec.enterSteps;
                 root->m_Persist = spec.persist;
+                root->m_NullEnter = spec.nullEnter;
                 if (spec.root)
                     root->get_gameObject()->set_tag(tarnic_string_new(SceneLoader::kSceneRootTag));
             };
@@ -500,6 +507,37 @@ TEST_F(SceneLoading, ScenesWithoutARoot)
             EXPECT_TRUE(CallsOf(3).empty());
         }
     }
+}
+
+TEST_F(SceneLoading, AnEnterWithoutCoroutineIsNoStepForTheLoadingRootAndStopsTheNewRootsEntry)
+{
+    Scenes scenes;
+    scenes[3] = {true, 0, true, true};
+    scenes[5].nullEnter = true;
+    WriteScenes(scenes);
+    StartIn(2);
+    m_Driver->m_Request = 5;
+    Step();
+    const int loading = Step();
+    EXPECT_TRUE(Has(loading, 3, "enter"));
+    // No entry step: the loading root is updated from its first loading frame on.
+    const int first = Step();
+    EXPECT_TRUE(Has(first, 3, "update"));
+    ASSERT_TRUE(StepUntil([&] { return Loader().GetState() == SceneLoader::kEntering; }));
+    EXPECT_EQ(5, ActiveBuildIndex());
+    // The new root's missing coroutine raises the null-reference error in every frame,
+    // and the change never completes; the loading root goes on being updated.
+    LogCapture log;
+    for (int i = 0; i < 3; ++i) {
+        const int frame = Step();
+        EXPECT_TRUE(Has(frame, 3, "update")) << frame;
+        EXPECT_EQ(SceneLoader::kEntering, Loader().GetState());
+    }
+    int raised = 0;
+    for (const std::string& message : log.messages)
+        raised += message.find("NullReferenceException") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(3, raised);
+    EXPECT_EQ(-1, FirstFrame(5, "update"));
 }
 
 } // namespace
