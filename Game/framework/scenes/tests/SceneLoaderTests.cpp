@@ -526,7 +526,9 @@ TEST_F(SceneLoading, AnEnterWithoutCoroutineIsNoStepForTheLoadingRootAndStopsThe
     ASSERT_TRUE(StepUntil([&] { return Loader().GetState() == SceneLoader::kEntering; }));
     EXPECT_EQ(5, ActiveBuildIndex());
     // The new root's missing coroutine raises the null-reference error in every frame,
-    // and the change never completes; the loading root goes on being updated.
+    // and the change never completes; the loading root goes on being updated. (The log
+    // capture starts once the preload thread, which logs too, has nothing left to do.)
+    ASSERT_TRUE(StepUntil([] { return GetPreloadManager().GetQueueSize() == 0; }));
     LogCapture log;
     for (int i = 0; i < 3; ++i) {
         const int frame = Step();
