@@ -15,6 +15,7 @@
 #include "Game/framework/device/ShareSheet.h"
 #include "Game/framework/scenes/tests/SceneTestSupport.h"
 #include "Platform/tarnic/TarnicException.h"
+#include "Platform/tarnic/TarnicGC.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/ios/PlatformServices.h"
@@ -105,6 +106,9 @@ protected:
         }
         ClearNativeShareRequests();
         Base::TearDown();
+        // The coroutines' native records go with their managed handles' finalizers.
+        tarnic_gc_collect();
+        tarnic_gc_wait_for_pending_finalizers();
     }
     // The hook runs in the Update of the next frame.
     void InUpdate(std::function<void(Runner&)> hook, double seconds = 0.1)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Game/framework/scenes/SceneLoader.h"
+#include "Platform/tarnic/TarnicGC.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/coroutines/TarnicCoroutine.h"
 #include "Runtime/foundation/log/testing/LogCapture.h"
@@ -183,6 +184,10 @@ protected:
         // Loads still under way finish first, so that nothing integrates after the files go.
         for (int i = 0; i < 50 && GetPreloadManager().GetQueueSize() > 0; ++i)
             Step();
+        // The load operations of the scripts' loads go with their handles' finalizers.
+        m_Driver = nullptr;
+        tarnic_gc_collect();
+        tarnic_gc_wait_for_pending_finalizers();
         RuntimeSceneManager& scenes = *GetSceneManager();
         for (int32_t id : scenes.GetSurvivorIDs()) {
             if (::Object* object = ::Object::IDToPointer(id))
