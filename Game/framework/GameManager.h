@@ -5,6 +5,11 @@
 #include <cstdint>
 
 #include "Platform/tarnic/TarnicObject.h"
+#include "Platform/tarnic/TarnicString.h"
+
+namespace System::Collections {
+class IEnumerator;
+}
 
 namespace Game {
 
@@ -22,6 +27,12 @@ class GameManager final : public System::Object
     };
     static Statics& GetStatics();
     static void StaticConstructor();
+
+    // Seconds of real time the screenshot share waits for its capture.
+    static constexpr float kShareCaptureTimeout = 5.0f;
+    // A coroutine for the engine's runner: deletes the old screenshot, captures the screen
+    // and shares the picture with the text (Game/framework/device/ShareScreenshot.cpp).
+    static Ref<System::Collections::IEnumerator> ShareScreenshot(Ref<System::String> text);
 };
 
 } // namespace Game

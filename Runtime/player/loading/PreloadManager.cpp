@@ -4,6 +4,7 @@
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/startup/StaticObjectHolder.h"
 #include "Runtime/player/loading/AsyncUploadsForFrame.h"
+#include "Runtime/player/loading/LoadSceneOperation.h"
 #include "Runtime/player/loading/PreloadManagerOperation.h"
 #include "Runtime/player/loop/PlayerLoop.h"
 
@@ -160,7 +161,20 @@ void PreloadManager::UpdatePreloading()
     if (!IsInsidePlayerLoop())
         ProcessAsyncUploadsForFrame();
     PreloadManagerOperation* operation = PeekOldest();
-    if (operation == nullptr || operation->GetState() != kPreloadOperationBackgroundDone)
+    if (operation == nullptr)
+        return;
+    // A scene loaded by LoadScene completes at the next frame: its background part is
+    // waited for and it is integrated whole, however long either takes.
+    const LoadSceneOperation* scene = dynamic_cast<const LoadSceneOperation*>(operation);
+    if (scene != nullptr && scene->GetMustCompleteNextFrame() && operation->GetAllowSceneActivation()) {
+        while (operation->GetState() != kPreloadOperationBackgroundDone)
+            m_BackgroundDone.WaitForSignal();
+        while (!operation->IntegrateMainThread(kUnlimitedTimeBudgetMs)) {
+        }
+        Complete(operation);
+        return;
+    }
+    if (operation->GetState() != kPreloadOperationBackgroundDone)
         return;
     if (!operation->IntegrateMainThread(kIntegrationTimeBudgetMs) || !operation->GetAllowSceneActivation())
         return;

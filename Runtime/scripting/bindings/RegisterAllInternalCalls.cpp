@@ -44,6 +44,7 @@ void RegisterAllInternalCalls()
     RegisterScreenBindings();
     RegisterScriptBehaviourBindings();
     RegisterShaderBindings();
+    RegisterShareSheetBindings();
     RegisterGameCenterBindings();
     RegisterSortingLayerBindings();
     RegisterSpriteBindings();

@@ -47,6 +47,7 @@ void RegisterSceneManagerBindings();
 void RegisterScreenBindings();
 void RegisterScriptBehaviourBindings();
 void RegisterShaderBindings();
+void RegisterShareSheetBindings();
 void RegisterGameCenterBindings();
 void RegisterSortingLayerBindings();
 void RegisterSpriteBindings();

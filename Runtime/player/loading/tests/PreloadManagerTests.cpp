@@ -278,3 +278,24 @@ TEST_F(PreloadManagerTest, AMissingSceneFileIsReportedAndTheOperationStillComple
     EXPECT_EQ(0u, GetPersistentManager().GetIntegrationQueueSize());
     operation->Release();
 }
+
+TEST_F(PreloadManagerTest, ASceneThatMustCompleteNextFrameIsWaitedForAndIntegratedInOneUpdate)
+{
+    const std::string path = folder / "level0";
+    WriteProbeFile(path, {1, 2}, {-1, -1});
+    LoadSceneOperation* operation = new LoadSceneOperation(nullptr, path.c_str(), kSceneLoadSingle, true);
+    GetPreloadManager().AddToQueue(operation);
+    // At once, whatever the preload thread has done so far: the one update finishes it.
+    GetPreloadManager().UpdatePreloading();
+    EXPECT_TRUE(operation->IsDone());
+    EXPECT_EQ(0u, GetPreloadManager().GetQueueSize());
+    const dynamic_array<int32_t>& ids = operation->GetInstanceIDs();
+    ASSERT_EQ(2u, ids.size());
+    for (int32_t id : ids) {
+        LoadProbe* probe = Probe(id);
+        ASSERT_NE(nullptr, probe);
+        EXPECT_TRUE(probe->m_AwokeOnMainThread);
+        DestroySingleObject(probe);
+    }
+    operation->Release();
+}
