@@ -129,6 +129,21 @@ PreloadManagerOperation* PreloadManager::PeekOldest()
     return m_Queue.empty() ? nullptr : m_Queue[0];
 }
 
+int32_t PreloadManager::CountThroughMustCompleteScene()
+{
+    MutexAutoLock lock(m_QueueMutex);
+    for (size_t i = 0; i < m_Queue.size(); ++i) {
+        PreloadManagerOperation* operation = m_Queue[i];
+        // An operation held back by its script stops the queue: nothing behind it can finish.
+        if (!operation->GetAllowSceneActivation())
+            return 0;
+        const auto* scene = dynamic_cast<const LoadSceneOperation*>(operation);
+        if (scene != nullptr && scene->GetMustCompleteNextFrame())
+            return static_cast<int32_t>(i + 1);
+    }
+    return 0;
+}
+
 size_t PreloadManager::GetQueueSize()
 {
     MutexAutoLock lock(m_QueueMutex);
@@ -160,20 +175,20 @@ void PreloadManager::UpdatePreloading()
     // uploads going; inside it the loop runs its own slice once per frame.
     if (!IsInsidePlayerLoop())
         ProcessAsyncUploadsForFrame();
-    PreloadManagerOperation* operation = PeekOldest();
-    if (operation == nullptr)
-        return;
-    // A scene loaded by LoadScene completes at the next frame: its background part is
-    // waited for and it is integrated whole, however long either takes.
-    const LoadSceneOperation* scene = dynamic_cast<const LoadSceneOperation*>(operation);
-    if (scene != nullptr && scene->GetMustCompleteNextFrame() && operation->GetAllowSceneActivation()) {
+    // A scene loaded by LoadScene completes at the next frame: its background part and
+    // those of the operations queued before it are waited for, and each is integrated
+    // whole, however long that takes.
+    for (int32_t ahead = CountThroughMustCompleteScene(); ahead > 0; --ahead) {
+        PreloadManagerOperation* operation = PeekOldest();
         while (operation->GetState() != kPreloadOperationBackgroundDone)
             m_BackgroundDone.WaitForSignal();
         while (!operation->IntegrateMainThread(kUnlimitedTimeBudgetMs)) {
         }
         Complete(operation);
-        return;
     }
+    PreloadManagerOperation* operation = PeekOldest();
+    if (operation == nullptr)
+        return;
     if (operation->GetState() != kPreloadOperationBackgroundDone)
         return;
     if (!operation->IntegrateMainThread(kIntegrationTimeBudgetMs) || !operation->GetAllowSceneActivation())

@@ -57,6 +57,9 @@ private:
     void PreloadThreadLoop();
     // The oldest operation, or null.
     PreloadManagerOperation* PeekOldest();
+    // The operations up to and including the first scene load that must complete at the
+    // next frame (0 when there is none, or an operation before it waits for its script).
+    int32_t CountThroughMustCompleteScene();
     // Removes the oldest operation and finishes it on the main thread.
     void Complete(PreloadManagerOperation* operation);
 

@@ -299,3 +299,23 @@ TEST_F(PreloadManagerTest, ASceneThatMustCompleteNextFrameIsWaitedForAndIntegrat
     }
     operation->Release();
 }
+
+// Operations queued before such a scene are finished with it, in order.
+TEST_F(PreloadManagerTest, ASceneThatMustCompleteNextFrameFinishesTheOperationsAheadOfItFirst)
+{
+    const std::string path = folder / "level0";
+    WriteProbeFile(path, {1}, {-1});
+    auto* ahead = new RecordingOperation("ahead");
+    GetPreloadManager().AddToQueue(ahead);
+    auto* scene = new LoadSceneOperation(nullptr, path.c_str(), kSceneLoadAdditive, true);
+    GetPreloadManager().AddToQueue(scene);
+    GetPreloadManager().UpdatePreloading();
+    EXPECT_TRUE(scene->IsDone()) << "whatever the preload thread had done so far";
+    EXPECT_EQ(0u, GetPreloadManager().GetQueueSize());
+    EXPECT_EQ((std::vector<std::string>{"ahead perform", "ahead integrate", "ahead complete"}), g_Events);
+    ahead->Release();
+    for (int32_t id : scene->GetInstanceIDs())
+        if (LoadProbe* probe = Probe(id))
+            DestroySingleObject(probe);
+    scene->Release();
+}
