@@ -57,8 +57,15 @@ protected:
             m_Mapper = nullptr;
         }
         LoadedLevelTest::TearDown();
+        // The built-in shaders it loaded hold programs of this device.
+        for (int32_t id : m_BuiltinShaders)
+            if (Object* shader = Object::IDToPointer(id))
+                DestroySingleObject(shader);
+        m_BuiltinShaders.clear();
         if (m_OwnsPassState)
             DestroyGlobalShaderPassState();
+        // The shaders' shared default model holds programs of this device: it goes first.
+        CleanupShaders();
         m_Mesa.TearDown();
     }
 
@@ -82,6 +89,7 @@ protected:
             Shader* shader = dynamic_cast<Shader*>(
                 PPtrToObject(GetPersistentManager().PathAndLocalIDToInstanceID(path.c_str(), source->localID)));
             ASSERT_NE(nullptr, shader) << name;
+            m_BuiltinShaders.push_back(shader->GetInstanceID());
             ASSERT_TRUE(shader->IsSupported()) << name;
             m_Mapper->AddShader(*shader);
         }
@@ -90,6 +98,7 @@ protected:
     MesaDeviceHelper m_Mesa;
     bool m_OwnsPassState = false;
     ScriptMapper* m_Mapper = nullptr;
+    std::vector<int32_t> m_BuiltinShaders;
     Object* m_SavedMapper = nullptr;
     std::string m_SavedAlias;
 };
