@@ -621,7 +621,6 @@ TEST_F(ParticleRendererTest, SortModesReorderEveryChannelBeforeTheVerticesAreWri
     }
 }
 
-
 // A one-submesh mesh of vertexCount vertices along x, its triangles (0, 1, 2), (3, 4, 5), ...
 // in the topology given; tangents when asked.
 Mesh* NewLineOfVertices(uint32_t vertexCount, int topology = kPrimitiveTriangles, bool tangents = false)
