@@ -177,6 +177,35 @@ TEST_F(ParticleModuleTest, MotionModulesThroughPlayerLoopFrames)
              EXPECT_NEAR(0.7853982f, std::fabs(p.angularVelocity[2][0]), 1e-6f);
              EXPECT_NEAR(1.5707964f, std::fabs(p.rotation[2][0]), 1e-4f);
          }},
+        {"randomizeRotationDirection 1 turns every particle with sign -1",
+         [](ParticleSystem& s) {
+             s.GetRotationModule().enabled = true;
+             s.GetInitialModule().randomizeRotationDirection = 1.0f;
+             for (uint32_t seed : {1u, 99u, 123456u})
+                 AddParticle(s, Vector3f(0.0f, 0.0f, 0.0f), 100.0f, 0.0f, seed);
+         },
+         0.02f, 1,
+         [](ParticleSystem& s) {
+             const ParticleArrays& p = s.GetParticles();
+             ASSERT_EQ(3u, p.GetParticleCount());
+             for (uint64_t i = 0; i < 3; ++i)
+                 EXPECT_FLOAT_EQ(-0.7853982f, p.angularVelocity[2][i]) << i;
+         }},
+        {"local velocity on a world system turned 90 degrees about z",
+         [](ParticleSystem& s) {
+             s.GetSettings().moveWithTransform = false;
+             s.GetTransformPtr()->SetRotation(AxisAngleToQuaternion(Vector3f(0.0f, 0.0f, 1.0f), 1.5707964f));
+             s.GetVelocityModule().enabled = true;
+             s.GetVelocityModule().x.SetConstant(2.0f);
+             AddParticle(s, Vector3f(0.0f, 0.0f, 0.0f), 100.0f);
+         },
+         0.02f, 1,
+         [](ParticleSystem& s) {
+             const ParticleArrays& p = s.GetParticles();
+             ExpectNear(Vector3f(0.0f, 2.0f, 0.0f),
+                        Vector3f(p.animatedVelocity[0][0], p.animatedVelocity[1][0], p.animatedVelocity[2][0]), 1e-5f,
+                        "turned velocity");
+         }},
         {"velocity over lifetime is animated velocity, not accumulated",
          [](ParticleSystem& s) {
              s.GetVelocityModule().enabled = true;
@@ -200,6 +229,39 @@ TEST_F(ParticleModuleTest, MotionModulesThroughPlayerLoopFrames)
         ParticleSystem::SyncJobs(true);
         ASSERT_GE(system.GetParticles().GetParticleCount(), 1u);
         c.check(system);
+    }
+}
+
+TEST_F(ParticleModuleTest, ForcePicksChangeEveryFrameOnlyWhenAsked)
+{
+    for (bool perFrame : {false, true}) {
+        SCOPED_TRACE(perFrame);
+        ParticleSystem& system = MakeSystem();
+        ForceModule& force = system.GetForceModule();
+        force.enabled = true;
+        force.randomizePerFrame = perFrame;
+        // Random between the constants -1 and 1 on x.
+        force.x.minMaxState = kMinMaxRandomBetweenConstants;
+        force.x.scalar = 1.0f;
+        MakeConstantCurve(force.x.minCurve, force.x.minForm, -1.0f);
+        MakeConstantCurve(force.x.maxCurve, force.x.maxForm, 1.0f);
+        force.x.BuildOptimized();
+        AddParticle(system, Vector3f(0.0f, 0.0f, 0.0f), 100.0f);
+        std::vector<float> changes;
+        float before = 0.0f;
+        for (int frame = 0; frame < 4; ++frame) {
+            RunParticleFrame(0.02f);
+            ParticleSystem::SyncJobs(true);
+            const float now = system.GetParticles().velocity[0][0];
+            changes.push_back(now - before);
+            before = now;
+        }
+        for (float change : changes)
+            EXPECT_LE(std::fabs(change), 0.02f + 1e-6f);
+        bool allSame = true;
+        for (float change : changes)
+            allSame = allSame && std::fabs(change - changes[0]) < 1e-6f;
+        EXPECT_EQ(!perFrame, allSame);
     }
 }
 
