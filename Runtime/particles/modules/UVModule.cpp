@@ -13,6 +13,13 @@ int32_t ClampInt(int32_t value, int32_t low, int32_t high)
     return value < low ? low : (value > high ? high : value);
 }
 
+// A sheet position in [0, 1): curves with extreme keys may give NaN (drawn as the first
+// tile) or, through rounding, 1 (the last tile).
+float WithinSheet(float f)
+{
+    return f < 1.0f ? (f > 0.0f ? f : 0.0f) : (f >= 1.0f ? 0.99999994f : 0.0f);
+}
+
 void ClampFrameScalar(MinMaxCurve& curve)
 {
     curve.scalar = ClampFloat(curve.scalar, 0.0f, 0.9999f);
@@ -49,8 +56,8 @@ void UVModule::Update(const ParticleArrays& p, float* frames, uint64_t count) co
         WithCurveForm(ChooseCurveForm(frameOverTime), [&](auto form) {
             constexpr int kForm = decltype(form)::value;
             for (uint64_t i = 0; i < count; ++i)
-                frames[i] = sheetPosition(
-                    i, EvaluateCurveFormFor<kForm>(frameOverTime, age[i] * 0.01f, seeds[i], kFrameOverTimeOffset));
+                frames[i] = WithinSheet(sheetPosition(
+                    i, EvaluateCurveFormFor<kForm>(frameOverTime, age[i] * 0.01f, seeds[i], kFrameOverTimeOffset)));
         });
         return;
     }
@@ -62,10 +69,12 @@ void UVModule::Update(const ParticleArrays& p, float* frames, uint64_t count) co
     for (uint64_t i = 0; i < count; ++i) {
         const float c = sheetPosition(
             i, frameOverTime.Evaluate(age[i] * 0.01f, ParticleDraws<1>(seeds[i], kFrameOverTimeOffset).r[0]));
-        const float rowStart =
-            randomRow ? h * std::floor(static_cast<float>(rows) * ParticleDraws<1>(seeds[i], kRandomRowOffset).r[0])
-                      : fixedRowStart;
-        frames[i] = (1.0f - c) * rowStart + c * (rowStart + h);
+        // A draw of exactly 1 would pick the row below the sheet: it takes the last row.
+        const float lastRow = static_cast<float>(rows - 1);
+        const float randomRowIndex =
+            std::floor(static_cast<float>(rows) * ParticleDraws<1>(seeds[i], kRandomRowOffset).r[0]);
+        const float rowStart = randomRow ? h * (randomRowIndex < lastRow ? randomRowIndex : lastRow) : fixedRowStart;
+        frames[i] = WithinSheet((1.0f - c) * rowStart + c * (rowStart + h));
     }
 }
 

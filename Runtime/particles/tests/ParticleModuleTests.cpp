@@ -565,6 +565,21 @@ TEST_F(ParticleModuleTest, RenderTimeModulesChangeOnlyTheJobsCopies)
              }
              EXPECT_LT(a.frames[0], a.frames[1]);
          }},
+        {"a random row drawn at exactly 1 stays on the sheet's last row",
+         [](ParticleSystem& s) {
+             UVModule& sheet = s.GetUVModule();
+             sheet.enabled = true;
+             sheet.tilesX = 2;
+             sheet.tilesY = 4;
+             sheet.animationType = 1;
+             sheet.randomRow = true;
+             s.GetParticles().randomSeed[0] = 148879; // its random-row draw is 1
+         },
+         {{0.9f, Vector3f(0, 0, 0)}},
+         [](const ParticleRenderArrays& a) {
+             EXPECT_GE(a.frames[0], 0.75f);
+             EXPECT_LT(a.frames[0], 1.0f);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
