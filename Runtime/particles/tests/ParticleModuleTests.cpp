@@ -206,6 +206,23 @@ TEST_F(ParticleModuleTest, MotionModulesThroughPlayerLoopFrames)
                         Vector3f(p.animatedVelocity[0][0], p.animatedVelocity[1][0], p.animatedVelocity[2][0]), 1e-5f,
                         "turned velocity");
          }},
+        {"rotation by speed (0, 1): a particle at rest uses time 0, one at speed 2 time 1",
+         [](ParticleSystem& s) {
+             RotationBySpeedModule& bySpeed = s.GetRotationBySpeedModule();
+             bySpeed.enabled = true;
+             bySpeed.curve.minMaxState = kMinMaxCurve;
+             bySpeed.curve.scalar = 3.0f;
+             MakeLinearRampCurve(bySpeed.curve.maxCurve, bySpeed.curve.maxForm);
+             bySpeed.curve.BuildOptimized();
+             AddParticle(s, Vector3f(0.0f, 0.0f, 0.0f), 100.0f);
+             AddParticle(s, Vector3f(0.0f, 2.0f, 0.0f), 100.0f);
+         },
+         0.02f, 1,
+         [](ParticleSystem& s) {
+             const ParticleArrays& p = s.GetParticles();
+             EXPECT_EQ(0.0f, p.angularVelocity[2][0]);
+             EXPECT_FLOAT_EQ(3.0f, std::fabs(p.angularVelocity[2][1]));
+         }},
         {"velocity over lifetime is animated velocity, not accumulated",
          [](ParticleSystem& s) {
              s.GetVelocityModule().enabled = true;
@@ -487,6 +504,43 @@ TEST_F(ParticleModuleTest, RenderTimeModulesChangeOnlyTheJobsCopies)
          {{0.3f, Vector3f(0, 0, 0)}},
          [](const ParticleRenderArrays& a) {
              EXPECT_EQ(Channels(ColorRGBA32(200, 0, 0, 255)), Channels(a.colors[0]));
+         }},
+        {"colour state 2 from black to white: a fixed grey per particle, alpha kept",
+         [](ParticleSystem& s) {
+             MinMaxGradient& g = s.GetColorModule().gradient;
+             s.GetColorModule().enabled = true;
+             g.minMaxState = kMinMaxRandomBetweenCurves;
+             g.minColor = ColorRGBA32(0, 0, 0, 255);
+             g.maxColor = ColorRGBA32(255, 255, 255, 255);
+         },
+         {{0.1f, Vector3f(0, 0, 0)}, {0.9f, Vector3f(0, 0, 0)}},
+         [](const ParticleRenderArrays& a) {
+             for (int i = 0; i < 2; ++i) {
+                 const ColorRGBA32 c = a.colors[i];
+                 EXPECT_TRUE(c.r == c.g && c.g == c.b) << i;
+                 EXPECT_LE(c.r, 254) << i;
+                 EXPECT_EQ(255, c.a) << i;
+             }
+             EXPECT_NE(a.colors[0].r, a.colors[1].r); // each particle its own grey
+         }},
+        {"3D sizes with separate axes take one curve per axis",
+         [](ParticleSystem& s) {
+             SizeModule& size = s.GetSizeModule();
+             size.enabled = true;
+             size.separateAxes = true;
+             size.curve.SetConstant(2.0f);
+             size.y.SetConstant(0.5f);
+             size.z.SetConstant(-1.0f);
+             s.EnsureChannels();
+             ParticleArrays& p = s.GetParticles();
+             p.size[1][0] = p.size[2][0] = 1.0f;
+         },
+         {{0.5f, Vector3f(0, 0, 0)}},
+         [](const ParticleRenderArrays& a) {
+             ASSERT_NE(a.sizeX, a.sizeY);
+             EXPECT_EQ(2.0f, a.sizeX[0]);
+             EXPECT_EQ(0.5f, a.sizeY[0]);
+             EXPECT_EQ(0.0f, a.sizeZ[0]);
          }},
         {"colour by speed (2, 4) at speeds 3, 1 and 10",
          [](ParticleSystem& s) {
