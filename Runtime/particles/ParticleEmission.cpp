@@ -16,16 +16,18 @@
 #include "Runtime/particles/ParticleMainSettings.h"
 #include "Runtime/particles/ParticleRuntimeState.h"
 #include "Runtime/particles/ParticleSystem.h"
-#include "Runtime/particles/rendering/ParticleSystemRenderer.h"
 #include "Runtime/particles/SubEmitterParams.h"
+#include "Runtime/particles/modules/ForceModule.h"
 #include "Runtime/particles/modules/InheritVelocityModule.h"
 #include "Runtime/particles/modules/InitialModule.h"
+#include "Runtime/particles/modules/RotationModule.h"
 #include "Runtime/particles/modules/SubModule.h"
+#include "Runtime/particles/modules/VelocityModule.h"
+#include "Runtime/particles/rendering/ParticleSystemRenderer.h"
 #include "Runtime/particles/values/ParticleRandom.h"
 
 namespace {
 
-const uint32_t kInheritVelocityOffset = 0x33E627u;
 const int32_t kStackEmitRecords = 16;
 const int32_t kMaxSubEmissionRecords = 1024;
 
@@ -213,8 +215,8 @@ void ParticleSystem::ApplyStartVelocity(uint64_t from, const Vector3f& emitterVe
     const int state = inherit.m_Curve.minMaxState;
     if (state == kMinMaxConstant || state == kMinMaxRandomBetweenConstants) {
         for (uint64_t i = from; i < count; ++i) {
-            const float k =
-                inherit.m_Curve.Evaluate(0.0f, GetParticleRandomValue(p.randomSeed[i] + kInheritVelocityOffset));
+            const float k = inherit.m_Curve.Evaluate(
+                0.0f, GetParticleRandomValue(p.randomSeed[i] + InheritVelocityModule::kRandomOffset));
             for (int axis = 0; axis < 3; ++axis)
                 p.velocity[axis][i] += k * emitterVelocity[axis];
         }
@@ -571,5 +573,10 @@ void ParticleSystem::EmitQueuedBatches()
             }
         }
     }
-    // The rotation, velocity and force modules' closed-form terms come with those modules.
+    if (m_RotationModule->enabled)
+        m_RotationModule->UpdateProcedural(state, p, m_InitialModule->randomizeRotationDirection);
+    if (m_VelocityModule->enabled)
+        m_VelocityModule->UpdateProcedural(*m_Settings, state, p);
+    if (m_ForceModule->enabled)
+        m_ForceModule->UpdateProcedural(*m_Settings, state, p);
 }

@@ -39,10 +39,10 @@
 #include "Runtime/particles/modules/TriggerModule.h"
 #include "Runtime/particles/modules/UVModule.h"
 #include "Runtime/particles/modules/VelocityModule.h"
-#include "Runtime/serialization/transfer/ObjectTransfer.h"
 #include "Runtime/particles/rendering/ParticleSystemRenderer.h"
 #include "Runtime/particles/values/ParticleRandom.h"
 #include "Runtime/player/loop/PlayerLoopCallbacks.h"
+#include "Runtime/serialization/transfer/ObjectTransfer.h"
 
 VORLA_IMPLEMENT_OBJECT_CLASS(ParticleSystem)
 VORLA_REGISTER_ENGINE_CLASS(ParticleSystem, &ParticleSystem::InitializeClass, nullptr, &ParticleSystem::CleanupClass);
@@ -414,14 +414,26 @@ template <class TransferFunction> void ParticleSystem::TransferFields(TransferFu
     transfer.Transfer(*m_RotationModule, "RotationModule");
     transfer.Transfer(*m_ColorModule, "ColorModule");
     transfer.Transfer(*m_UVModule, "UVModule");
+    if (reading)
+        m_UVModule->CheckConsistency();
     transfer.Transfer(*m_VelocityModule, "VelocityModule");
     transfer.Transfer(*m_InheritVelocityModule, "InheritVelocityModule");
+    if (reading)
+        m_InheritVelocityModule->CheckConsistency();
     transfer.Transfer(*m_ForceModule, "ForceModule");
     transfer.Transfer(*m_ExternalForcesModule, "ExternalForcesModule");
     transfer.Transfer(*m_ClampVelocityModule, "ClampVelocityModule");
+    if (reading)
+        m_ClampVelocityModule->CheckConsistency();
     transfer.Transfer(*m_SizeBySpeedModule, "SizeBySpeedModule");
+    if (reading)
+        m_SizeBySpeedModule->CheckConsistency();
     transfer.Transfer(*m_RotationBySpeedModule, "RotationBySpeedModule");
+    if (reading)
+        m_RotationBySpeedModule->CheckConsistency();
     transfer.Transfer(*m_ColorBySpeedModule, "ColorBySpeedModule");
+    if (reading)
+        m_ColorBySpeedModule->CheckConsistency();
     transfer.Transfer(*m_CollisionModule, "CollisionModule");
     transfer.Transfer(*m_TriggerModule, "TriggerModule");
     transfer.Transfer(*m_SubModule, "SubModule");

@@ -128,6 +128,10 @@ public:
     // initial, rotation, rotation by speed, size, size by speed, texture sheet).
     static void PrepareRenderChannels(ParticleSystemModule* const* modules, const ParticleArrays& particles,
                                       ParticleRenderArrays& out, uint64_t count);
+    // The enabled colour, colour-by-speed, size, size-by-speed and texture-sheet modules, in
+    // that order, on the copies in out of count particles (the sheet into its frames).
+    static void ApplyRenderModules(ParticleSystemModule* const* modules, const ParticleArrays& particles,
+                                   ParticleRenderArrays& out, uint64_t count);
     // The player loop's two particle steps (slots 28 and 35).
     static void UpdateAll();
     static void FinishFrame();

@@ -329,11 +329,25 @@ void ParticleSystem::UpdateModules(uint64_t from, uint64_t to, float step)
 {
     if (from == to)
         return;
-    m_InitialModule->Update(*m_Settings, *m_State, *m_Particles, from, to,
-                            m_RotationModule->enabled || m_RotationBySpeedModule->enabled, step);
-    // Then, each only when enabled: rotation, velocity, inherit velocity, force, external
-    // forces, clamp velocity, rotation by speed. Their per-particle work comes with each
-    // module.
+    const ParticleMainSettings& settings = *m_Settings;
+    ParticleRuntimeState& state = *m_State;
+    ParticleArrays& p = *m_Particles;
+    const float randomize = m_InitialModule->randomizeRotationDirection;
+    m_InitialModule->Update(settings, state, p, from, to, m_RotationModule->enabled || m_RotationBySpeedModule->enabled,
+                            step);
+    if (m_RotationModule->enabled)
+        m_RotationModule->Update(settings, state, p, from, to, randomize);
+    if (m_VelocityModule->enabled)
+        m_VelocityModule->Update(settings, state, p, from, to);
+    if (m_InheritVelocityModule->enabled)
+        m_InheritVelocityModule->Update(settings, state, p, from, to);
+    if (m_ForceModule->enabled)
+        m_ForceModule->Update(settings, state, p, from, to, step);
+    // The external forces module's wind comes here with that module.
+    if (m_ClampVelocityModule->enabled)
+        m_ClampVelocityModule->Update(settings, state, p, from, to, step);
+    if (m_RotationBySpeedModule->enabled)
+        m_RotationBySpeedModule->Update(settings, state, p, from, to, randomize);
 }
 
 void ParticleSystem::UpdateModulesPost(uint64_t from, float step)
@@ -471,7 +485,7 @@ void ParticleSystem::UpdateBounds()
     Vector3f minimum(0.0f, 0.0f, 0.0f), maximum(0.0f, 0.0f, 0.0f);
     if (CanCull()) {
         // Closed form: the emission axis (local +z) over the longest lifetime, widened by the
-        // shape and gravity; the velocity and force terms come with their modules.
+        // shape, gravity and the velocity and force modules' displacement.
         const float lifetime = UpperEnd(m_InitialModule->startLifetime);
         const FloatRange speed = m_InitialModule->startSpeed.GetValueRange();
         const float near = std::min(lifetime * speed.min, lifetime * speed.max);
@@ -485,6 +499,17 @@ void ParticleSystem::UpdateBounds()
             const float h = 0.5f * lifetime * lifetime * g[axis];
             maximum[axis] += std::max(h, 0.0f);
             minimum[axis] += std::min(h, 0.0f);
+        }
+        Vector3f low, high;
+        if (m_VelocityModule->enabled) {
+            m_VelocityModule->CalculateProceduralBounds(low, high, state.worldToLocal, lifetime);
+            minimum += low;
+            maximum += high;
+        }
+        if (m_ForceModule->enabled) {
+            m_ForceModule->CalculateProceduralBounds(low, high, state.worldToLocal, lifetime);
+            minimum += low;
+            maximum += high;
         }
     } else if (count > 0) {
         minimum = maximum = Vector3f(p.position[0][0], p.position[1][0], p.position[2][0]);

@@ -1,17 +1,33 @@
 // Feeds arbitrary bytes to the stream, byte-swapped and checked readers of a stored
 // ParticleSystem (settings and eighteen modules) and checks what the read's validation
-// promises. Input layout: byte 0 picks the reader (low two bits: 0 stream, 1 swapped,
+// promises, then lets the motion and render-time modules work on a few particles with the
+// read settings (per-step updates, closed forms, bounds and a geometry job's render
+// copies). Input layout: byte 0 picks the reader (low two bits: 0 stream, 1 swapped,
 // 2 checked), the rest is the stored system.
 #include <cmath>
 #include <cstdint>
 
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 #include "Runtime/objects/messages/MessageHandlerRegistration.h"
+#include "Runtime/particles/ParticleArrays.h"
 #include "Runtime/particles/ParticleMainSettings.h"
 #include "Runtime/particles/ParticleRuntimeState.h"
 #include "Runtime/particles/ParticleSystem.h"
 #include "Runtime/particles/fuzz/ParticleFuzzReaders.h"
+#include "Runtime/particles/modules/ClampVelocityModule.h"
+#include "Runtime/particles/modules/ColorBySpeedModule.h"
+#include "Runtime/particles/modules/ColorModule.h"
+#include "Runtime/particles/modules/ForceModule.h"
+#include "Runtime/particles/modules/InheritVelocityModule.h"
+#include "Runtime/particles/modules/InitialModule.h"
+#include "Runtime/particles/modules/RotationBySpeedModule.h"
+#include "Runtime/particles/modules/RotationModule.h"
 #include "Runtime/particles/modules/ShapeModule.h"
+#include "Runtime/particles/modules/SizeBySpeedModule.h"
+#include "Runtime/particles/modules/SizeModule.h"
+#include "Runtime/particles/modules/UVModule.h"
+#include "Runtime/particles/modules/VelocityModule.h"
+#include "Runtime/particles/rendering/ParticleGeometry.h"
 #include "Runtime/player/EngineInitialization.h"
 
 namespace {
@@ -29,6 +45,50 @@ void ReadChecked(ParticleSystem& system, const dynamic_array<uint8_t>& data)
         .InitRead(source, 0, data.size());
     system.Transfer(transfer);
     transfer.GetCacheReader().EndRead();
+}
+
+// Six particles of different ages and speeds through every motion and render-time module.
+void RunModules(ParticleSystem& system)
+{
+    const ParticleMainSettings& settings = system.GetSettings();
+    ParticleRuntimeState& state = system.GetState();
+    ParticleArrays& p = system.GetParticles();
+    system.EnsureChannels();
+    for (int k = 0; k < 6; ++k) {
+        ScriptingParticle record = {};
+        record.velocity = Vector3f(static_cast<float>(k), -1.0f, 0.5f * static_cast<float>(k));
+        record.size = Vector3f(1.0f, 2.0f, 3.0f);
+        record.color = ColorRGBA32(255, 128, 64, 255);
+        record.randomSeed = 0x9E3779B9u * static_cast<uint32_t>(k + 1);
+        record.startLifetime = 2.0f;
+        record.remainingLifetime = 2.0f - 0.4f * static_cast<float>(k);
+        p.AppendFromEmitRecords(&record, 1, Vector3f(1.0f, 0.0f, 0.0f));
+    }
+    const uint64_t n = p.GetParticleCount();
+    const float randomize = system.GetInitialModule().randomizeRotationDirection;
+    system.GetRotationModule().Update(settings, state, p, 0, n, randomize);
+    system.GetVelocityModule().Update(settings, state, p, 0, n);
+    system.GetInheritVelocityModule().Update(settings, state, p, 0, n);
+    system.GetForceModule().Update(settings, state, p, 0, n, 0.02f);
+    system.GetClampVelocityModule().Update(settings, state, p, 0, n, 0.02f);
+    system.GetRotationBySpeedModule().Update(settings, state, p, 0, n, randomize);
+    system.GetRotationModule().UpdateProcedural(state, p, randomize);
+    system.GetVelocityModule().UpdateProcedural(settings, state, p);
+    system.GetForceModule().UpdateProcedural(settings, state, p);
+    Vector3f low, high;
+    system.GetVelocityModule().CalculateProceduralBounds(low, high, state.worldToLocal, 5.0f);
+    system.GetForceModule().CalculateProceduralBounds(low, high, state.worldToLocal, 5.0f);
+
+    ParticleRenderArrays out;
+    out.Allocate(n, p.size3D, true);
+    ParticleSystemModule* const modules[8] = {&system.GetColorModule(),           &system.GetColorBySpeedModule(),
+                                              &system.GetInitialModule(),         &system.GetRotationModule(),
+                                              &system.GetRotationBySpeedModule(), &system.GetSizeModule(),
+                                              &system.GetSizeBySpeedModule(),     &system.GetUVModule()};
+    ParticleSystem::PrepareRenderChannels(modules, p, out, n);
+    for (uint64_t i = 0; i < n; ++i)
+        FuzzRequire(!(out.sizeX[i] < 0.0f) && out.frames[i] >= 0.0f && out.frames[i] < 1.0f);
+    out.Free();
 }
 
 } // namespace
@@ -62,5 +122,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     const ShapeModule& shape = system.GetShapeModule();
     FuzzRequire(shape.radius >= 0.01f && shape.angle >= 0.0f && shape.angle <= 90.0f);
     FuzzRequire(system.GetState().manuallyModified || reader == 2);
+    const UVModule& sheet = system.GetUVModule();
+    FuzzRequire(sheet.tilesX >= 1 && sheet.tilesX <= UVModule::kMaxTiles && sheet.tilesY >= 1 &&
+                sheet.tilesY <= UVModule::kMaxTiles && sheet.rowIndex >= 0 && sheet.rowIndex < sheet.tilesY &&
+                sheet.cycles >= 1.0f && sheet.animationType >= 0 && sheet.animationType <= 1);
+    const float dampen = system.GetClampVelocityModule().dampen;
+    FuzzRequire(dampen >= 0.0f && dampen <= 1.0f);
+    const float inherit = system.GetInheritVelocityModule().m_Curve.scalar;
+    FuzzRequire(inherit >= -100000.0f && inherit <= 100000.0f);
+    // Read corrections that keep a range open (the ends may be NaN from the data).
+    const Vector2f sizeRange = system.GetSizeBySpeedModule().range;
+    FuzzRequire(!(sizeRange.x > sizeRange.y));
+    RunModules(system);
     return 0;
 }

@@ -11,7 +11,11 @@
 #include "Runtime/particles/ParticleRuntimeState.h"
 #include "Runtime/particles/ParticleSystem.h"
 #include "Runtime/particles/ParticleSystemRegistry.h"
+#include "Runtime/particles/modules/ColorBySpeedModule.h"
+#include "Runtime/particles/modules/ColorModule.h"
 #include "Runtime/particles/modules/InitialModule.h"
+#include "Runtime/particles/modules/SizeBySpeedModule.h"
+#include "Runtime/particles/modules/SizeModule.h"
 #include "Runtime/particles/modules/UVModule.h"
 #include "Runtime/particles/rendering/ParticleGeometry.h"
 #include "Runtime/particles/rendering/ParticleSystemRenderer.h"
@@ -42,20 +46,23 @@ ParticleSystemRenderer* ParticleSystem::GetRenderer() const
 
 void ParticleSystem::GetTextureSheetTiles(int32_t& tilesX, int32_t& tilesY) const
 {
-    tilesX = m_UVModule->enabled ? m_UVModule->tilesX : 1;
-    tilesY = m_UVModule->enabled ? m_UVModule->tilesY : 1;
+    // Each count fits the renderer's 14-bit field (a script may have set any value).
+    auto fit = [](int32_t tiles) {
+        return tiles < 1 ? 1 : (tiles > UVModule::kMaxTiles ? UVModule::kMaxTiles : tiles);
+    };
+    tilesX = m_UVModule->enabled ? fit(m_UVModule->tilesX) : 1;
+    tilesY = m_UVModule->enabled ? fit(m_UVModule->tilesY) : 1;
 }
 
 void ParticleSystem::PrepareRenderChannels(ParticleSystemModule* const* modules, const ParticleArrays& particles,
                                            ParticleRenderArrays& out, uint64_t count)
 {
-    (void)modules; // the colour, size and sheet modules evaluate into these arrays when they land
     const uint64_t colors = particles.color.size() < count ? particles.color.size() : count;
     if (colors > 0)
         std::memcpy(out.colors, particles.color.data(), colors * sizeof(ColorRGBA32));
     for (uint64_t i = colors; i < count; ++i)
         out.colors[i] = ColorRGBA32(255, 255, 255, 255);
-    float* sizes[3] = {out.sizeX, out.sizeY, out.sizeZ};
+    float* const sizes[3] = {out.sizeX, out.sizeY, out.sizeZ};
     const int axes = out.sizeY != out.sizeX ? 3 : 1;
     for (int axis = 0; axis < axes; ++axis) {
         const ParticleArrays::FloatChannel& channel = particles.size[axis];
@@ -68,6 +75,33 @@ void ParticleSystem::PrepareRenderChannels(ParticleSystemModule* const* modules,
     if (out.frames != nullptr)
         for (uint64_t i = 0; i < count; ++i)
             out.frames[i] = 0.0f;
+    // The modules evaluate only particles the arrays hold.
+    ApplyRenderModules(modules, particles, out,
+                       particles.GetParticleCount() < count ? particles.GetParticleCount() : count);
+}
+
+void ParticleSystem::ApplyRenderModules(ParticleSystemModule* const* modules, const ParticleArrays& particles,
+                                        ParticleRenderArrays& out, uint64_t count)
+{
+    if (count == 0)
+        return;
+    const ColorModule* color = static_cast<const ColorModule*>(modules[0]);
+    const ColorBySpeedModule* colorBySpeed = static_cast<const ColorBySpeedModule*>(modules[1]);
+    const SizeModule* size = static_cast<const SizeModule*>(modules[5]);
+    const SizeBySpeedModule* sizeBySpeed = static_cast<const SizeBySpeedModule*>(modules[6]);
+    if (color != nullptr && color->enabled)
+        color->Update(particles, out.colors, count);
+    if (colorBySpeed != nullptr && colorBySpeed->enabled)
+        colorBySpeed->Update(particles, out.colors, count);
+    float* const sizes[3] = {out.sizeX, out.sizeY, out.sizeZ};
+    const int axes = out.sizeY != out.sizeX ? 3 : 1;
+    if (size != nullptr && size->enabled)
+        size->Update(particles, sizes, axes, count);
+    if (sizeBySpeed != nullptr && sizeBySpeed->enabled)
+        sizeBySpeed->Update(particles, sizes, axes, count);
+    const UVModule* sheet = static_cast<const UVModule*>(modules[7]);
+    if (sheet != nullptr && sheet->enabled && out.frames != nullptr)
+        sheet->Update(particles, out.frames, count);
 }
 
 void ParticleSystem::RendererBecameInvisible()

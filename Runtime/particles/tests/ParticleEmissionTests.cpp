@@ -50,18 +50,7 @@ protected:
     }
 
     // A stopped system made by code, without particles, its seed fixed.
-    ParticleSystem& MakeSystem(uint32_t seed = 1234)
-    {
-        GameObject* gameObject = CreateGameObject("Effect", "Transform", "ParticleSystem", nullptr);
-        m_Objects.push_back(gameObject);
-        ParticleSystem& system =
-            *static_cast<ParticleSystem*>(gameObject->FindComponentExact(ParticleSystem::kClassID));
-        system.Stop();
-        system.Clear(ParticleSystem::kClearRecomputeBounds);
-        system.GetSettings().autoRandomSeed = false;
-        system.GetSettings().randomSeed = seed;
-        return system;
-    }
+    ParticleSystem& MakeSystem(uint32_t seed = 1234) { return MakeStoppedSystem(m_Objects, seed); }
 
     static void RunFrame(float dt) { RunParticleFrame(dt); }
 

@@ -18,6 +18,7 @@
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/particles/ParticleArrays.h"
 #include "Runtime/particles/ParticleSystem.h"
+#include "Runtime/particles/modules/ColorModule.h"
 #include "Runtime/particles/rendering/ParticleSystemRenderer.h"
 #include "Runtime/particles/tests/ParticleTestFrames.h"
 #include "Runtime/player/screen/ScreenManager.h"
@@ -171,7 +172,6 @@ TEST_F(ParticleRendererOnMesa, TheMaximumScreenSizeLimitsALargeParticle)
     EXPECT_EQ(kBlue, Pixel(pixels, 0, 32));
 }
 
-
 // A cube one unit across, its 8 corners shared by 12 triangles.
 Mesh* NewCube()
 {
@@ -216,6 +216,30 @@ TEST_F(ParticleRendererOnMesa, AGreenCubeParticleCoversTheCentreUntilItsMeshIsDe
     EXPECT_EQ(nullptr, renderer.GetCachedMesh(0));
     pixels = RenderFrame();
     EXPECT_EQ(kBlue, Pixel(pixels, 32, 32));
+}
+
+TEST_F(ParticleRendererOnMesa, ColourOverLifetimeTintsAWhiteParticleAtHalfItsLife)
+{
+    ParticleSystemRenderer& renderer = MakeRedParticle(1.0f);
+    ParticleSystem& system =
+        *static_cast<ParticleSystem*>(renderer.GetGameObjectPtr()->FindComponentExact(ParticleSystem::kClassID));
+    ScriptingParticle particle = ScriptingParticle();
+    particle.size = Vector3f(1.0f, 1.0f, 1.0f);
+    particle.color = ColorRGBA32(255, 255, 255, 255);
+    particle.startLifetime = 100.0f;
+    particle.remainingLifetime = 50.0f;
+    system.SetParticles(&particle, 1);
+    ColorModule& colour = system.GetColorModule();
+    colour.enabled = true;
+    const GradientNEW::ColorKey keys[] = {{ColorRGBA(1, 0, 0, 1), 0.0f}, {ColorRGBA(0, 0, 1, 1), 1.0f}};
+    colour.gradient.maxGradient.SetColorKeys(keys, 2);
+
+    const std::vector<int> centre = Pixel(RenderFrame(), 32, 32);
+    const int expected[4] = {127, 0, 127, 255};
+    for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(expected[k], centre[k], 2) << k;
+    // The stored colour stays white: only the drawn copy is tinted.
+    EXPECT_EQ(ColorRGBA32(255, 255, 255, 255).GetUInt32(), system.GetParticles().color[0].GetUInt32());
 }
 
 } // namespace

@@ -253,12 +253,11 @@ TEST_F(ParticleRendererTest, ASystemDestroyedBeforeItsJobRunsIsLetGoByTheJob)
     // The test's own reference outlives both, so that the count stays readable.
     ParticleArrays* arrays = system.RetainParticles();
     int32_t countWhileQueued = 0;
+    // Only the system goes: the renderer being scheduled stays (scheduling writes its chunk
+    // handle once the device returns).
     m_Device->beforeJobs = [&] {
         countWhileQueued = arrays->GetReferenceCount();
-        for (GameObject*& object : m_Objects)
-            if (object == gameObject)
-                object = nullptr;
-        DestroyObjectImmediate(gameObject);
+        DestroyObjectImmediate(&system, true);
     };
     Schedule({&renderer});
     EXPECT_EQ(3, countWhileQueued); // the system, the job and the test
@@ -620,7 +619,6 @@ TEST_F(ParticleRendererTest, SortModesReorderEveryChannelBeforeTheVerticesAreWri
         }
     }
 }
-
 
 // A one-submesh mesh of vertexCount vertices along x, its triangles (0, 1, 2), (3, 4, 5), ...
 // in the topology given; tangents when asked.

@@ -13,9 +13,20 @@
 #include "Runtime/objects/managers/tests/StoredObjectSupport.h"
 #include "Runtime/particles/ParticleMainSettings.h"
 #include "Runtime/particles/ParticleSystem.h"
+#include "Runtime/particles/modules/ClampVelocityModule.h"
+#include "Runtime/particles/modules/ColorBySpeedModule.h"
+#include "Runtime/particles/modules/ColorModule.h"
 #include "Runtime/particles/modules/EmissionModule.h"
+#include "Runtime/particles/modules/ForceModule.h"
+#include "Runtime/particles/modules/InheritVelocityModule.h"
 #include "Runtime/particles/modules/InitialModule.h"
+#include "Runtime/particles/modules/RotationBySpeedModule.h"
+#include "Runtime/particles/modules/RotationModule.h"
 #include "Runtime/particles/modules/ShapeModule.h"
+#include "Runtime/particles/modules/SizeBySpeedModule.h"
+#include "Runtime/particles/modules/SizeModule.h"
+#include "Runtime/particles/modules/UVModule.h"
+#include "Runtime/particles/modules/VelocityModule.h"
 #include "Runtime/particles/rendering/ParticleSystemRenderer.h"
 #include "Runtime/particles/values/MinMaxCurve.h"
 #include "Runtime/particles/values/MinMaxGradient.h"
@@ -225,6 +236,29 @@ TEST(ParticleSeedCorpus, DISABLED_WriteParticleSystemSeeds)
     system.GetShapeModule().radius = 0.0f;
     system.GetEmissionModule().m_BurstCount = 1;
     WriteSeed("system_shape_burst_checked", 2, system, kSystemCorpusFolder);
+    // The motion and render-time modules on, with values their consistency steps correct.
+    ParticleSystem modules(kMemLabelBaseObject, kCreateUnregistered);
+    modules.GetVelocityModule().enabled = modules.GetForceModule().enabled = true;
+    modules.GetForceModule().y.SetConstant(-9.81f);
+    modules.GetClampVelocityModule().enabled = true;
+    modules.GetClampVelocityModule().dampen = 1.5f;
+    modules.GetInheritVelocityModule().enabled = true;
+    modules.GetInheritVelocityModule().m_Curve.SetConstant(1e6f);
+    modules.GetRotationModule().enabled = modules.GetRotationBySpeedModule().enabled = true;
+    modules.GetRotationBySpeedModule().range = Vector2f(2.0f, 2.0f);
+    modules.GetColorModule().enabled = modules.GetColorBySpeedModule().enabled = true;
+    modules.GetColorBySpeedModule().range = Vector2f(5.0f, 1.0f);
+    modules.GetSizeModule().enabled = modules.GetSizeBySpeedModule().enabled = true;
+    modules.GetSizeBySpeedModule().separateAxes = true;
+    UVModule& sheet = modules.GetUVModule();
+    sheet.enabled = true;
+    sheet.tilesX = 0;
+    sheet.tilesY = 3;
+    sheet.rowIndex = 7;
+    sheet.cycles = 2.7f;
+    sheet.animationType = 1;
+    WriteSeed("system_motion_render_modules", 0, modules, kSystemCorpusFolder);
+    WriteSeed("system_motion_render_modules_checked", 2, modules, kSystemCorpusFolder);
 }
 
 TEST(ParticleSeedCorpus, EverySystemSeedReadsBack)
@@ -233,6 +267,8 @@ TEST(ParticleSeedCorpus, EverySystemSeedReadsBack)
         ParticleSystem system(kMemLabelBaseObject, kCreateUnregistered);
         system.Transfer(transfer);
         EXPECT_LE(system.GetSettings().lengthInSec, 100000.0f);
+        EXPECT_GE(system.GetUVModule().tilesX, 1);
+        EXPECT_LE(system.GetClampVelocityModule().dampen, 1.0f);
     });
-    EXPECT_GE(seeds, 4);
+    EXPECT_GE(seeds, 6);
 }

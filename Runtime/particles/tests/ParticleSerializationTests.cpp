@@ -15,12 +15,21 @@
 #include "Runtime/particles/ParticleMainSettings.h"
 #include "Runtime/particles/ParticleRuntimeState.h"
 #include "Runtime/particles/ParticleSystem.h"
+#include "Runtime/particles/modules/ClampVelocityModule.h"
+#include "Runtime/particles/modules/ColorBySpeedModule.h"
+#include "Runtime/particles/modules/ColorModule.h"
 #include "Runtime/particles/modules/EmissionModule.h"
+#include "Runtime/particles/modules/ForceModule.h"
 #include "Runtime/particles/modules/InheritVelocityModule.h"
 #include "Runtime/particles/modules/InitialModule.h"
+#include "Runtime/particles/modules/RotationBySpeedModule.h"
+#include "Runtime/particles/modules/RotationModule.h"
 #include "Runtime/particles/modules/ShapeModule.h"
+#include "Runtime/particles/modules/SizeBySpeedModule.h"
 #include "Runtime/particles/modules/SizeModule.h"
 #include "Runtime/particles/modules/SubModule.h"
+#include "Runtime/particles/modules/UVModule.h"
+#include "Runtime/particles/modules/VelocityModule.h"
 #include "Runtime/particles/rendering/ParticleSystemRenderer.h"
 #include "Runtime/particles/values/MinMaxCurve.h"
 #include "Runtime/particles/values/MinMaxGradient.h"
@@ -98,6 +107,96 @@ TEST_F(ParticleSystemLoadingTest, EveryReaderValidatesTheSettingsAndModules)
              EXPECT_TRUE(s.GetSubModule().enabled);
              EXPECT_FALSE(s.GetInheritVelocityModule().enabled); // current data is not converted
          }},
+        {"clamp dampen and inherit factor",
+         [](ParticleSystem& s) {
+             s.GetClampVelocityModule().dampen = 1.5f;
+             s.GetClampVelocityModule().magnitude.SetConstant(-3.0f);
+             s.GetInheritVelocityModule().m_Curve.SetConstant(1e6f);
+         },
+         [](ParticleSystem& s) {
+             EXPECT_EQ(1.0f, s.GetClampVelocityModule().dampen);
+             EXPECT_EQ(0.0f, s.GetClampVelocityModule().magnitude.scalar);
+             EXPECT_EQ(100000.0f, s.GetInheritVelocityModule().m_Curve.scalar);
+         }},
+        {"speed ranges",
+         [](ParticleSystem& s) {
+             s.GetColorBySpeedModule().range = Vector2f(5.0f, 1.0f);
+             s.GetSizeBySpeedModule().range = Vector2f(5.0f, 5.0f);
+             s.GetRotationBySpeedModule().range = Vector2f(2.0f, 2.0f);
+         },
+         [](ParticleSystem& s) {
+             EXPECT_FLOAT_EQ(0.999f, s.GetColorBySpeedModule().range.x);
+             EXPECT_EQ(1.0f, s.GetColorBySpeedModule().range.y);
+             EXPECT_FLOAT_EQ(4.999f, s.GetSizeBySpeedModule().range.x);
+             EXPECT_EQ(5.0f, s.GetSizeBySpeedModule().range.y);
+             EXPECT_EQ(2.0f, s.GetRotationBySpeedModule().range.x);
+             EXPECT_FLOAT_EQ(2.001f, s.GetRotationBySpeedModule().range.y);
+         }},
+        {"sheet cycles 2.7, no columns, row 7 of 3, type 4",
+         [](ParticleSystem& s) {
+             UVModule& sheet = s.GetUVModule();
+             sheet.cycles = 2.7f;
+             sheet.tilesX = 0;
+             sheet.tilesY = 3;
+             sheet.rowIndex = 7;
+             sheet.animationType = 4;
+             sheet.frameOverTime.scalar = 2.0f;
+         },
+         [](ParticleSystem& s) {
+             const UVModule& sheet = s.GetUVModule();
+             EXPECT_EQ(2.0f, sheet.cycles);
+             EXPECT_EQ(1, sheet.tilesX);
+             EXPECT_EQ(3, sheet.tilesY);
+             EXPECT_EQ(2, sheet.rowIndex);
+             EXPECT_EQ(1, sheet.animationType);
+             EXPECT_FLOAT_EQ(0.9999f, sheet.frameOverTime.scalar);
+         }},
+        {"sheet cycles 0.5 and 20000 rows",
+         [](ParticleSystem& s) {
+             s.GetUVModule().cycles = 0.5f;
+             s.GetUVModule().tilesY = 20000;
+         },
+         [](ParticleSystem& s) {
+             EXPECT_EQ(1.0f, s.GetUVModule().cycles);
+             EXPECT_EQ(16383, s.GetUVModule().tilesY);
+         }},
+        {"motion and render-time settings kept",
+         [](ParticleSystem& s) {
+             s.GetVelocityModule().enabled = true;
+             s.GetVelocityModule().inWorldSpace = true;
+             s.GetVelocityModule().y.SetConstant(2.5f);
+             s.GetForceModule().randomizePerFrame = true;
+             s.GetForceModule().z.SetConstant(-4.0f);
+             s.GetRotationModule().separateAxes = true;
+             s.GetRotationModule().x.SetConstant(0.25f);
+             s.GetSizeModule().separateAxes = true;
+             s.GetSizeBySpeedModule().separateAxes = true;
+             s.GetClampVelocityModule().separateAxis = true;
+             s.GetClampVelocityModule().dampen = 0.25f;
+             s.GetInheritVelocityModule().m_Mode = 1;
+             s.GetColorModule().gradient.maxColor = ColorRGBA32(10, 20, 30, 40);
+             s.GetColorModule().gradient.minMaxState = kMinMaxConstant;
+             s.GetUVModule().uvChannelMask = 5;
+             s.GetUVModule().randomRow = false;
+         },
+         [](ParticleSystem& s) {
+             EXPECT_TRUE(s.GetVelocityModule().enabled);
+             EXPECT_TRUE(s.GetVelocityModule().inWorldSpace);
+             EXPECT_EQ(2.5f, s.GetVelocityModule().y.scalar);
+             EXPECT_TRUE(s.GetVelocityModule().y.isOptimized);
+             EXPECT_TRUE(s.GetForceModule().randomizePerFrame);
+             EXPECT_EQ(-4.0f, s.GetForceModule().z.scalar);
+             EXPECT_TRUE(s.GetRotationModule().separateAxes);
+             EXPECT_EQ(0.25f, s.GetRotationModule().x.scalar);
+             EXPECT_TRUE(s.GetSizeModule().separateAxes);
+             EXPECT_TRUE(s.GetSizeBySpeedModule().separateAxes);
+             EXPECT_TRUE(s.GetClampVelocityModule().separateAxis);
+             EXPECT_EQ(0.25f, s.GetClampVelocityModule().dampen);
+             EXPECT_EQ(1, s.GetInheritVelocityModule().m_Mode);
+             EXPECT_EQ(ColorRGBA32(10, 20, 30, 40).GetUInt32(), s.GetColorModule().gradient.maxColor.GetUInt32());
+             EXPECT_EQ(5, s.GetUVModule().uvChannelMask);
+             EXPECT_FALSE(s.GetUVModule().randomRow);
+         }},
     };
     const struct
     {
@@ -105,7 +204,8 @@ TEST_F(ParticleSystemLoadingTest, EveryReaderValidatesTheSettingsAndModules)
     } readers[] = {{false, false}, {true, false}, {false, true}, {true, true}};
     for (const auto& reader : readers) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << c.name << " trees " << reader.typeTrees << " swapped " << reader.swapped);
+            SCOPED_TRACE(testing::Message()
+                         << c.name << " trees " << reader.typeTrees << " swapped " << reader.swapped);
             auto* system = static_cast<ParticleSystem*>(
                 CreateObjectByClassID(ParticleSystem::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
             ASSERT_NE(nullptr, system);

@@ -33,13 +33,7 @@ protected:
     // A playing system made by code, without particles.
     ParticleSystem& MakeSystem()
     {
-        GameObject* gameObject = CreateGameObject("Effect", "Transform", "ParticleSystem", nullptr);
-        m_Objects.push_back(gameObject);
-        ParticleSystem& system =
-            *static_cast<ParticleSystem*>(gameObject->FindComponentExact(ParticleSystem::kClassID));
-        system.Stop();
-        system.Clear(ParticleSystem::kClearRecomputeBounds);
-        system.GetSettings().autoRandomSeed = false;
+        ParticleSystem& system = MakeStoppedSystem(m_Objects, 1234);
         system.Play(false);
         return system;
     }
