@@ -22,4 +22,6 @@ TARNIC_DEFINE_CLASS(Game::InGame::InGameSystem, "Game.InGame", "InGameSystem", [
     TARNIC_STATIC_FIELD(b, S, playerManager);
     TARNIC_STATIC_FIELD(b, S, displayPool);
     TARNIC_STATIC_FIELD(b, S, hud);
+    TARNIC_STATIC_FIELD(b, S, stageEnvironment);
+    TARNIC_STATIC_FIELD(b, S, dialogue);
 })

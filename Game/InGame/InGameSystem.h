@@ -5,7 +5,9 @@
 #include "Game/InGame/CollisionSystem.h"
 #include "Game/InGame/InGameControl.h"
 #include "Game/InGame/InGameHud.h"
+#include "Game/InGame/StageEnvironment.h"
 #include "Game/framework/actors/ObjectPool.h"
+#include "Game/framework/dialogue/DialoguePlayer.h"
 #include "Game/framework/player/PlayerManager.h"
 
 namespace Game::InGame {
@@ -21,6 +23,9 @@ class InGameSystem final : public System::Object
         Ref<PlayerManager> playerManager;     // slot 5
         Ref<ObjectPool<Actor>> displayPool;   // slot 11: its row 6 polls touches while time stands still
         Ref<InGameHud> hud;                   // slot 12
+        // Slots 6 and 13: the stage environment and the dialogue player.
+        Ref<StageEnvironment> stageEnvironment;
+        Ref<DialoguePlayer> dialogue;
     };
     static Statics& GetStatics();
 };
