@@ -102,7 +102,7 @@ void DialoguePlayer::Update(float sectionDt, float lineDt)
     while (scan < sections->GetLength() && progress >= sections[scan]->m_Position) {
         Ref<DialogueSection> section = sections[scan];
         if (section->m_Group == lastGroup && VorlaEngine::Random::Range(0, 2) == 1) {
-            ++m_NextSection;
+            m_NextSection = scan + 1;
             scan = m_NextSection;
         } else if (section->m_Kind == DialogueSection::kTriggered) {
             ++scan;

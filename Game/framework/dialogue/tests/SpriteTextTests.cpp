@@ -228,6 +228,24 @@ protected:
         PresentationTestOf<MesaLoadedLevelTest>::SetUp();
         UseBuiltinShaders({"UI/Default"});
     }
+    void TearDown() override
+    {
+        // The programs compiled on this device go before it: the objects drawn, the built-in
+        // file's shaders, then the shared fallback model.
+        for (int32_t id : m_Roots) {
+            if (::Object* object = ::Object::IDToPointer(id))
+                DestroyObjectImmediate(object);
+        }
+        m_Roots.clear();
+        dynamic_array<int32_t> ids(kMemLabelTempAlloc);
+        GetPersistentManager().GetInstanceIDsLoadedFromPath((m_Folder / "vorla default resources").c_str(), ids);
+        for (int32_t id : ids) {
+            if (::Object* object = ::Object::IDToPointer(id); dynamic_cast<::Shader*>(object) != nullptr)
+                DestroySingleObject(object);
+        }
+        CleanupShaders();
+        PresentationTestOf<MesaLoadedLevelTest>::TearDown();
+    }
 
     static std::vector<int> Pixel(const std::vector<uint8_t>& pixels, int x, int y)
     {
