@@ -23,7 +23,9 @@ SpriteFlipbook::SpriteFlipbook()
 void SpriteFlipbook::Init()
 {
     m_Index = 0;
-    m_FrameTime = 1.0f / static_cast<float>(VorlaEngine::Application::get_targetFrameRate());
+    // A rate of 0 or less (no target set) keeps one tick a frame rather than a negative time.
+    const int32_t rate = VorlaEngine::Application::get_targetFrameRate();
+    m_FrameTime = rate > 0 ? 1.0f / static_cast<float>(rate) : 0.016667f;
     m_SpriteDuration = m_FrameTime * static_cast<float>(m_FramesPerSprite);
     m_Count = m_Sprites->GetLength();
     m_Renderer = GetComponent<SpriteRenderer>();

@@ -99,6 +99,11 @@ TEST_F(SpriteAnimation, FlipbookHoldsEachSpriteForItsDisplayFrames)
     EXPECT_FALSE(once->IsPlaying());
     EXPECT_EQ(2, once->GetIndex());
     EXPECT_FALSE(once->Update(1.0f));
+
+    // No target rate (-1): a tick a frame, not a negative time.
+    VorlaEngine::Application::set_targetFrameRate(-1);
+    once->Init();
+    EXPECT_FLOAT_EQ(kTick, once->m_SpriteDuration);
     VorlaEngine::Application::set_targetFrameRate(savedRate);
 }
 
