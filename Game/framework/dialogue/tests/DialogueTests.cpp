@@ -14,6 +14,7 @@
 #include "Game/InGame/StageEnvironment.h"
 #include "Game/framework/dialogue/DialoguePlayer.h"
 #include "Game/framework/dialogue/PortraitAnimator.h"
+#include "Game/framework/dialogue/tests/DialogueScriptFile.h"
 #include "Game/framework/dialogue/tests/PresentationFixture.h"
 #include "Game/framework/presentation/EffectProperties.h"
 #include "Game/framework/presentation/FrameworkServices.h"
@@ -24,12 +25,8 @@
 #include "Platform/cueaudio/CueAudioFiles.h"
 #include "Platform/system/ApplicationFolders.h"
 #include "Runtime/foundation/utility/tests/TempFolder.h"
-#include "Runtime/objects/references/PPtrToObject.h"
 #include "Runtime/scripting/ManagedWrappers.h"
-#include "Runtime/scripting/ScriptAsset.h"
-#include "Runtime/scripting/behaviour/ScriptBehaviour.h"
 #include "Runtime/serialization/PersistentManager.h"
-#include "Runtime/serialization/files/SerializedFileWriter.h"
 #include "Runtime/shaders/assets/tests/ShaderAssetTestSupport.h"
 #include "Runtime/shaders/materials/Material.h"
 #include "Scripting/CueAudio/CueAudioPlugin.h"
@@ -174,39 +171,15 @@ protected:
         return section;
     }
 
-    // The script written as a stored asset (its script object, then the asset) by the
-    // engine's writer and read back through the persistent manager.
+    // The script stored as an asset and read back; the read objects go with the test.
     Ref<DialogueScript> StoreAndRead(Ref<DialogueScript> script)
     {
-        ::Object* scriptObject = CreateScriptAssetForClass(DialogueScript::StaticClass());
-        ::ScriptBehaviour* asset = static_cast<::ScriptBehaviour*>(
-            CreateObjectByClassID(::ScriptBehaviour::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
-        asset->Reset();
-        asset->SetScript(scriptObject->GetInstanceID());
-        DialogueScript* written = dynamic_cast<DialogueScript*>(static_cast<TarnicObject*>(asset->GetInstance()));
-        EXPECT_NE(nullptr, written);
-        if (written == nullptr)
-            return nullptr;
-        written->m_Sections = script->m_Sections;
-        written->m_Intro = script->m_Intro;
         const std::string path = m_Folder / std::string("dialogue.assets");
-        SerializedFileWriter writer(false, false);
-        writer.MapInstanceID(scriptObject->GetInstanceID(), 0, 1);
-        writer.MapInstanceID(asset->GetInstanceID(), 0, 2);
-        EXPECT_TRUE(writer.AddObject(1, *scriptObject, LocalSerializedObjectIdentifier{-1, 0}));
-        EXPECT_TRUE(writer.AddObject(2, *asset, LocalSerializedObjectIdentifier{0, 1}));
-        EXPECT_TRUE(writer.WriteToFile(path.c_str()));
-        DestroyObjectImmediate(asset);
-        DestroyObjectImmediate(scriptObject);
-        Ref<DialogueScript> read;
-        for (int64_t local = 1; local <= 2; ++local) {
-            ::Object* object = PPtrToObject(GetPersistentManager().PathAndLocalIDToInstanceID(path.c_str(), local));
-            if (object == nullptr)
-                continue;
-            m_Roots.push_back(object->GetInstanceID());
-            if (::ScriptBehaviour* behaviour = dynamic_cast<::ScriptBehaviour*>(object))
-                read = dynamic_cast<DialogueScript*>(static_cast<TarnicObject*>(behaviour->GetInstance()));
-        }
+        EXPECT_TRUE(DialogueTests::WriteDialogueScriptFile(path, script->m_Sections, script->m_Intro));
+        Ref<DialogueScript> read = DialogueTests::ReadDialogueScriptFile(path);
+        dynamic_array<int32_t> ids(kMemLabelTempAlloc);
+        GetPersistentManager().GetInstanceIDsLoadedFromPath(path.c_str(), ids);
+        m_Roots.insert(m_Roots.end(), ids.begin(), ids.end());
         return read;
     }
 
