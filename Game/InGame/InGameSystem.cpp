@@ -1,5 +1,7 @@
 #include "Game/InGame/InGameSystem.h"
 
+#include "Game/InGame/StageEnvironment.h"
+#include "Game/framework/dialogue/DialoguePlayer.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
 

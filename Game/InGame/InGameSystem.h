@@ -12,6 +12,9 @@
 
 namespace Game::InGame {
 
+class DialoguePlayer;
+class StageEnvironment;
+
 class InGameSystem final : public System::Object
 {
     TARNIC_CLASS(InGameSystem, System::Object)
