@@ -5,9 +5,7 @@
 #include "Game/InGame/CollisionSystem.h"
 #include "Game/InGame/InGameControl.h"
 #include "Game/InGame/InGameHud.h"
-#include "Game/InGame/StageEnvironment.h"
 #include "Game/framework/actors/ObjectPool.h"
-#include "Game/framework/dialogue/DialoguePlayer.h"
 #include "Game/framework/player/PlayerManager.h"
 
 namespace Game::InGame {
