@@ -1,5 +1,7 @@
 #include "Game/InGame/InGameControl.h"
 
+#include "Game/InGame/InGameSystem.h"
+#include "Game/framework/dialogue/DialoguePlayer.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
 #include "Scripting/VorlaEngine/application/Application.h"
@@ -13,6 +15,7 @@ using VorlaEngine::Vector3;
 InGameControl::InGameControl()
 {
     m_WorldUnitsPerPixel = 0.01f;
+    m_CameraRotation = VorlaEngine::Quaternion::get_identity();
 }
 
 Vector3 InGameControl::WorldToScreen(Ref<VorlaEngine::Camera> camera, Vector3 point)
@@ -39,6 +42,12 @@ void InGameControl::UpdateTouchBounds()
     m_RightTouchBound = width - m_LeftTouchBound;
 }
 
+void InGameControl::UpdatePlay(float dt, float realDt)
+{
+    if (Ref<DialoguePlayer> dialogue = InGameSystem::GetStatics().dialogue)
+        dialogue->Update(dt, realDt);
+}
+
 } // namespace Game::InGame
 
 using Game::InGame::InGameControl;
@@ -59,4 +68,9 @@ TARNIC_DEFINE_CLASS(Game::InGame::InGameControl, "Game.InGame", "InGameControl",
     TARNIC_METHOD(b, InGameControl, WorldToScreen);
     TARNIC_METHOD(b, InGameControl, UpdateCamera);
     TARNIC_METHOD(b, InGameControl, UpdateTouchBounds);
+    b.Field("cameraPosition", &InGameControl::m_CameraPosition);
+    b.Field("cameraRotation", &InGameControl::m_CameraRotation);
+    b.Field("shadowsShown", &InGameControl::m_ShadowsShown);
+    b.Field("namePlatesOff", &InGameControl::m_NamePlatesOff);
+    TARNIC_METHOD(b, InGameControl, UpdatePlay);
 })

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Platform/tarnic/TarnicRef.h"
+#include "Scripting/VorlaEngine/math/Quaternion.h"
 #include "Scripting/VorlaEngine/math/Vector3.h"
 
 namespace VorlaEngine {
@@ -47,6 +48,17 @@ class InGameControl final : public System::Object
     float m_WorldUnitsPerPixel;
     float m_LeftTouchBound;
     float m_RightTouchBound;
+
+    // The play state's per-frame step with the frame's scaled and real times: the dialogue
+    // player's update.
+    void UpdatePlay(float dt, float realDt);
+    // The camera rig's pose: its y is the camera height above the world origin, the z of
+    // its Euler angles the view's roll.
+    VorlaEngine::Vector3 m_CameraPosition;
+    VorlaEngine::Quaternion m_CameraRotation;
+    bool m_ShadowsShown;
+    // When set, name plates stay hidden and the plate keyword is off.
+    bool m_NamePlatesOff;
 };
 
 } // namespace Game::InGame

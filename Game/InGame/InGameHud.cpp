@@ -1,5 +1,6 @@
 #include "Game/InGame/InGameHud.h"
 
+#include "Game/framework/dialogue/PortraitAnimator.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
 #include "Scripting/VorlaEngine/math/Color32.h"
@@ -74,6 +75,21 @@ void InGameHud::SetStateFlag(bool clear, int32_t bit)
         m_FrameRenderer->SetPropertyBlock(m_FrameBlock);
 }
 
+void InGameHud::ShowPortrait(int32_t portraitIndex, bool plateA, bool highlight)
+{
+    m_Portrait->Show(portraitIndex, plateA, highlight);
+}
+
+void InGameHud::HidePortrait()
+{
+    m_Portrait->Close();
+}
+
+bool InGameHud::IsPortraitVisible()
+{
+    return m_Portrait->IsWindowVisible();
+}
+
 } // namespace Game::InGame
 
 using Game::InGame::HudSpriteGroup;
@@ -97,4 +113,8 @@ TARNIC_DEFINE_CLASS(Game::InGame::InGameHud, "Game.InGame", "InGameHud", [](Tarn
     b.Field("textColor", &InGameHud::m_TextColor);
     TarnicAddConstructor<InGameHud>(b);
     TARNIC_METHOD(b, InGameHud, SetStateFlag);
+    b.Field("portrait", &InGameHud::m_Portrait);
+    TARNIC_METHOD(b, InGameHud, ShowPortrait);
+    TARNIC_METHOD(b, InGameHud, HidePortrait);
+    TARNIC_METHOD(b, InGameHud, IsPortraitVisible);
 })

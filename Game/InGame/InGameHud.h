@@ -15,6 +15,8 @@ class Renderer;
 
 namespace Game::InGame {
 
+class PortraitAnimator;
+
 // A group of HUD sprites animated together; state 2 is its fade-out.
 class HudSpriteGroup final : public System::Object
 {
@@ -57,6 +59,12 @@ class InGameHud final : public System::Object
     Ref<System::Collections::Generic::List<Ref<HudSpriteGroup>>> m_SpriteGroups;
     VorlaEngine::Color m_FrameColor; // the colour last given to the frame's block
     VorlaEngine::Color m_TextColor;  // the HUD text display's colour
+
+    // The speaker window of the dialogue, over the HUD's portrait animator.
+    void ShowPortrait(int32_t portraitIndex, bool plateA, bool highlight);
+    void HidePortrait();
+    bool IsPortraitVisible();
+    Ref<PortraitAnimator> m_Portrait;
 };
 
 } // namespace Game::InGame

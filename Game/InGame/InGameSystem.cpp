@@ -1,5 +1,7 @@
 #include "Game/InGame/InGameSystem.h"
 
+#include "Game/InGame/StageEnvironment.h"
+#include "Game/framework/dialogue/DialoguePlayer.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
 
@@ -22,4 +24,6 @@ TARNIC_DEFINE_CLASS(Game::InGame::InGameSystem, "Game.InGame", "InGameSystem", [
     TARNIC_STATIC_FIELD(b, S, playerManager);
     TARNIC_STATIC_FIELD(b, S, displayPool);
     TARNIC_STATIC_FIELD(b, S, hud);
+    TARNIC_STATIC_FIELD(b, S, stageEnvironment);
+    TARNIC_STATIC_FIELD(b, S, dialogue);
 })

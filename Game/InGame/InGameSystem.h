@@ -10,6 +10,9 @@
 
 namespace Game::InGame {
 
+class DialoguePlayer;
+class StageEnvironment;
+
 class InGameSystem final : public System::Object
 {
     TARNIC_CLASS(InGameSystem, System::Object)
@@ -21,6 +24,9 @@ class InGameSystem final : public System::Object
         Ref<PlayerManager> playerManager;     // slot 5
         Ref<ObjectPool<Actor>> displayPool;   // slot 11: its row 6 polls touches while time stands still
         Ref<InGameHud> hud;                   // slot 12
+        // Slots 6 and 13: the stage environment and the dialogue player.
+        Ref<StageEnvironment> stageEnvironment;
+        Ref<DialoguePlayer> dialogue;
     };
     static Statics& GetStatics();
 };
