@@ -9,6 +9,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceAsyncCommandArg.h"
 #include "Runtime/camera/Camera.h"
+#include "Runtime/camera/QualitySettings.h"
+#include "Runtime/camera/culling/SharedRendererScene.h"
 #include "Runtime/camera/RenderSettings.h"
 #include "Runtime/camera/renderers/RenderNode.h"
 #include "Runtime/camera/renderers/RenderNodeQueue.h"
@@ -21,6 +23,7 @@
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/lighting/ForwardLights.h"
+#include "Runtime/lighting/LightCulling.h"
 #include "Runtime/lighting/LightmapSettingsData.h"
 #include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/shaders/ShaderPassState.h"
@@ -90,7 +93,7 @@ public:
 
     RenderLoopContext* context;
     SharedLightmapSettingsData* lightmapData = nullptr;
-    const VisibleLight* mainShadowLight = nullptr;
+    const ActiveLight* mainShadowLight = nullptr;
     dynamic_array<RenderObjectEntry> objects;
     dynamic_array<uint32_t> lightOffsets;
     dynamic_array<uint8_t> lightBytes;
@@ -262,6 +265,14 @@ struct ForwardPassChoice
     }
 };
 
+bool HasForwardAddPass(const ShaderDesc::SubShader& sub)
+{
+    for (const ShaderDesc::Pass* pass : sub.passes)
+        if (pass->setup.lightMode == ShaderDesc::kLightModeForwardAdd)
+            return true;
+    return false;
+}
+
 uint32_t FirstCallbackIndex(const RenderNodeQueue& queue)
 {
     const RenderNode* nodes = queue.GetNodes();
@@ -376,12 +387,32 @@ VORLA_DRAW_PATH void RenderChunk(GfxDeviceAsyncCommand::ArgScratch* argScratch, 
         if ((loop.probeContext.flags & 1) != 0 && uint16_t(node.lightProbeProxyVolumeIndex) != volumeCache.LastIndex())
             volumeCache.Apply(uint16_t(node.lightProbeProxyVolumeIndex));
 
-        // No realtime lights: a FORWARDADD pass is never eligible, and the light set-up of
-        // the other modes sets nothing.
+        // The lights of the pass: the base pass takes the main and vertex lights, an add
+        // pass draws once per pixel light, the vertex-lit passes take up to eight lights.
+        if (lightMode == ShaderDesc::kLightModeForwardAdd) {
+            const ForwardObjectLights& lights = *key.lights;
+            const int passIndex = static_cast<int>(entry.flags & kForwardPassIndexMask);
+            for (int32_t k = 0; k < lights.pixelLightCount; ++k) {
+                const float fade = k + 1 == lights.pixelLightCount ? lights.lastPixelLightFade : 1.0f;
+                SetupPixelLight(device, *lights.Lights()[k], state, nullptr, nullptr, fade);
+                SetupNodeLightmaps(lightmaps, node.lightmapIndex, node.lightmapIndexDynamic, state);
+                batcher.ApplyPass(state, material, object.shader, *entry.pass, passIndex,
+                                  (entry.flags & kForwardPassObjectHasMultiple) != 0, &loop.grabs);
+                ++gCurrentStats->appliedPasses;
+                batcher.Add(object.nodeIndex, object.subsetIndex);
+                batcher.Flush();
+            }
+            continue;
+        }
         if (changed) {
             if (lightMode == ShaderDesc::kLightModeVertex || lightMode == ShaderDesc::kLightModeVertexLM ||
-                lightMode == ShaderDesc::kLightModeVertexLMRGBM)
+                lightMode == ShaderDesc::kLightModeVertexLMRGBM) {
+                SetupVertexLitLights(device, key.lights->vertexLightCount, key.lights->Lights(),
+                                     context.worldToCamera, state.keywords);
                 device.SetWorldMatrix(Matrix4x4f());
+            } else if (lightMode == ShaderDesc::kLightModeForwardBase) {
+                SetupForwardBaseLights(device, *key.lights, state, nullptr, nullptr);
+            }
             SetupNodeLightmaps(lightmaps, node.lightmapIndex, node.lightmapIndexDynamic, state);
             batcher.ApplyPass(state, material, object.shader, *entry.pass,
                               static_cast<int>(entry.flags & kForwardPassIndexMask),
@@ -522,40 +553,30 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, RenderObjectList& lis
                           loop->lightmapData != nullptr ? loop->lightmapData->indirectOutputScale : 1.0f);
 
     const bool vertexLitCamera = camera.GetRenderingPath() == 0;
+    const QualitySettings* quality = GetQualitySettingsPtr();
     ForwardLightInput input;
-    input.pixelLightCount = 0; // no realtime lights
+    input.pixelLightCount = quality != nullptr ? std::max(quality->GetCurrent().pixelLightCount, 0) : 0;
     input.probes = loop->probeContext;
+    // The per-object light lists of the scene, made by jobs started with the cull.
+    SharedRendererScene* scene = context.scene;
+    if (scene != nullptr)
+        WaitForJobGroup(scene->m_LightAssignmentJobs);
+    static const ActiveLights kNoLights;
+    const ActiveLights& activeLights = scene != nullptr ? scene->m_ActiveLights : kNoLights;
+    const bool listsForQueue = scene != nullptr && &queue == &scene->m_RenderNodeQueue;
 
     ForwardPassChoice lastChoice;
     uint32_t lastLightOffset = 0;
+    uint32_t lastLightNode = ~0u;
     uint8_t lastLightState = 0;
-    bool lastUsesProbes = false;
     for (size_t objectIndex = 0; objectIndex < list.size(); ++objectIndex) {
         RenderObjectEntry& entry = list[objectIndex];
         const RenderNode& node = nodes[entry.nodeIndex];
         const bool lightmapped = node.lightmapIndex < kLightmapIndexNotLightmapped;
-        input.state = lightmapped ? kForwardLightLightmapped : 0;
-        // The lights are chosen from the loop's input and the node's probe use alone: an
-        // object with both as the object before it shares that object's record, so that the
-        // draws read one record for a run of such objects and compare it by address.
-        const bool usesProbes = NodeUsesLightProbes(node, 1);
-        if (objectIndex == 0 || input.state != lastLightState || usesProbes != lastUsesProbes) {
-            lastLightOffset = static_cast<uint32_t>(loop->lightBytes.size());
-            loop->lightBytes.resize_uninitialized(lastLightOffset + sizeof(ForwardObjectLights));
-            SelectForwardLights(input, usesProbes,
-                                *reinterpret_cast<ForwardObjectLights*>(loop->lightBytes.data() + lastLightOffset));
-            lastLightState = input.state;
-            lastUsesProbes = usesProbes;
-        }
-        loop->lightOffsets.push_back(lastLightOffset);
-        const ForwardObjectLights& lights = loop->LightsOf(static_cast<int32_t>(objectIndex));
-
         const ShaderDesc::RuntimeShader* runtime = entry.shader != nullptr ? entry.shader->GetRuntimeShader() : nullptr;
-        if (runtime == nullptr)
-            continue;
         int32_t subShader = entry.subShaderIndex;
         bool vertexLit = false;
-        if (subShader < 0) {
+        if (runtime != nullptr && subShader < 0) {
             const int32_t forward = runtime->renderPathSubShader[ShaderDesc::kRenderPathForward];
             if (vertexLitCamera || forward < 0) {
                 subShader = runtime->renderPathSubShader[lightmapped ? ShaderDesc::kRenderPathVertexLightmapped
@@ -566,8 +587,32 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, RenderObjectList& lis
             }
             entry.subShaderIndex = static_cast<int16_t>(subShader);
             loop->objects[objectIndex].subShaderIndex = entry.subShaderIndex;
+        } else if (runtime != nullptr && subShader >= 0) {
+            vertexLit = subShader != runtime->renderPathSubShader[ShaderDesc::kRenderPathForward] &&
+                        (subShader == runtime->renderPathSubShader[ShaderDesc::kRenderPathVertex] ||
+                         subShader == runtime->renderPathSubShader[ShaderDesc::kRenderPathVertexLightmapped]);
         }
-        if (subShader < 0 || subShader >= static_cast<int32_t>(runtime->subShaders.size()))
+        const bool validSubShader =
+            runtime != nullptr && subShader >= 0 && subShader < static_cast<int32_t>(runtime->subShaders.size());
+        input.state = (lightmapped ? kForwardLightLightmapped : 0) | (vertexLit ? kForwardLightVertexLit : 0) |
+                      (validSubShader && !HasForwardAddPass(*runtime->subShaders[subShader]) ? kForwardLightNoAddPass
+                                                                                             : 0);
+        // The slots of one node share its block while they draw with the same light state.
+        if (objectIndex == 0 || entry.nodeIndex != lastLightNode || input.state != lastLightState) {
+            int32_t lightCount = 0;
+            const ObjectLightEntry* lights =
+                listsForQueue
+                    ? GetObjectLights(scene->m_LightIndices, scene->m_ObjectLights, entry.nodeIndex, lightCount)
+                    : nullptr;
+            lastLightOffset =
+                BuildForwardLightsBlock(loop->lightBytes, lights, lightCount, activeLights, node, false, input);
+            lastLightNode = entry.nodeIndex;
+            lastLightState = input.state;
+        }
+        loop->lightOffsets.push_back(lastLightOffset);
+        const ForwardObjectLights& lights = loop->LightsOf(static_cast<int32_t>(objectIndex));
+
+        if (!validSubShader)
             continue;
         const ShaderDesc::SubShader& sub = *runtime->subShaders[subShader];
         const bool hasPixelLights = lights.pixelLightCount > 0;
