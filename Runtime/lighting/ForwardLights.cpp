@@ -93,6 +93,11 @@ ForwardObjectLights& BlockAt(dynamic_array<uint8_t>& out, uint32_t offset)
 
 } // namespace
 
+bool AreRealtimeShadowsEnabled()
+{
+    return IsShadowRenderingEnabled(true);
+}
+
 const LightProbes* GetLightProbes()
 {
     return GetSceneLightProbes();

@@ -23,6 +23,9 @@ struct ObjectLightEntry;
 struct RenderNode;
 struct Vector4f;
 
+// Realtime shadows are drawn (IsShadowRenderingEnabled with a shadow distance).
+bool AreRealtimeShadowsEnabled();
+
 // The probes of the scene's lightmap settings, null when there are none.
 const LightProbes* GetLightProbes();
 
