@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/camera/GraphicsSettings.h"
 #include "Runtime/camera/QualitySettings.h"
+#include "Runtime/camera/culling/SharedRendererScene.h"
+#include "Runtime/camera/renderloops/DepthPasses.h"
 #include "Runtime/camera/renderloops/ForwardShaderRenderLoop.h"
 #include "Runtime/camera/renderloops/tests/RenderLoopTestSupport.h"
 #include "Runtime/foundation/math/Quaternion.h"
@@ -15,17 +18,22 @@
 #include "Runtime/meshes/MeshFilter.h"
 #include "Runtime/meshes/MeshRenderer.h"
 #include "Runtime/meshes/MeshVertexFormatManager.h"
+#include "Runtime/lighting/shadows/ShadowMapRendering.h"
 #include "Runtime/player/loop/PlayerLoop.h"
+#include "Runtime/player/resources/BuiltinResourceTable.h"
+#include "Runtime/serialization/PersistentManager.h"
+#include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/shaders/assets/tests/ShaderAssetTestSupport.h"
 #include "Runtime/testing/GLESDeviceFixture.h"
+#include "Tools/data-builder/BuiltinAssets.h"
 
 namespace {
 
 // Diffuse lighting: the light's colour times the cosine to the light (directional lights
 // give their direction in _WorldSpaceLightPos0 with w 0), plus the SH constant term; the
-// add passes get zero SH.
-const char kLambertProgram[] = R"(#version 300 es
-#ifdef VERTEX
+// add passes get zero SH. The shadowed variant (SHADOWS_SCREEN) multiplies the light by the
+// screen-space shadow texture.
+const char kLambertBody[] = R"(#ifdef VERTEX
 in highp vec3 in_POSITION0;
 in highp vec3 in_NORMAL0;
 uniform highp mat4 glstate_matrix_mvp;
@@ -46,6 +54,9 @@ uniform mediump vec4 _LightColor0;
 uniform mediump vec4 vorla_SHAr;
 uniform mediump vec4 vorla_SHAg;
 uniform mediump vec4 vorla_SHAb;
+#if VORLA_SHADOWED
+uniform highp sampler2D _ShadowMapTexture;
+#endif
 in highp vec3 v_Normal;
 in highp vec3 v_World;
 out lowp vec4 color;
@@ -54,22 +65,36 @@ void main()
     highp vec3 toLight = _WorldSpaceLightPos0.xyz - v_World * _WorldSpaceLightPos0.w;
     highp float lambert = max(dot(normalize(v_Normal), normalize(toLight)), 0.0);
     mediump vec3 ambient = vec3(vorla_SHAr.w, vorla_SHAg.w, vorla_SHAb.w);
+#if VORLA_SHADOWED
+    lambert *= texture(_ShadowMapTexture, gl_FragCoord.xy / 64.0).r;
+#endif
     color = vec4(_Color.rgb * (_LightColor0.rgb * lambert + ambient), 1.0);
 }
 #endif
 )";
 
-const char kLambertShader[] = "Shader \"Vorla/Lambert\" {\n"
-                              "  Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
-                              "  SubShader { Tags { \"Queue\" = \"Geometry\" }\n"
-                              "    Pass { Tags { \"LightMode\" = \"ForwardBase\" }\n"
-                              "      Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } }\n"
-                              "      Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } } }\n"
-                              "    Pass { Tags { \"LightMode\" = \"ForwardAdd\" } Blend One One ZWrite Off\n"
-                              "      Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } }\n"
-                              "      Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } } }\n"
-                              "  }\n"
-                              "}\n";
+// Programs 0 and 1 without shadows, 2 and 3 with the screen-space shadows.
+const char kLambertPrograms[] = "      Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 }\n"
+                                "        SubProgram \"gles3 \" { Keywords { \"SHADOWS_SCREEN\" } GpuProgramIndex 2 } }\n"
+                                "      Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 }\n"
+                                "        SubProgram \"gles3 \" { Keywords { \"SHADOWS_SCREEN\" } GpuProgramIndex 3 } }\n";
+std::string LambertShader()
+{
+    return std::string("Shader \"Vorla/Lambert\" {\n"
+                       "  Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
+                       "  SubShader { Tags { \"Queue\" = \"Geometry\" \"RenderType\" = \"Opaque\" }\n"
+                       "    Pass { Tags { \"LightMode\" = \"ForwardBase\" }\n") +
+           kLambertPrograms +
+           "    }\n"
+           "    Pass { Tags { \"LightMode\" = \"ForwardAdd\" } Blend One One ZWrite Off\n" +
+           kLambertPrograms +
+           "    }\n"
+           "    Pass { Tags { \"LightMode\" = \"ShadowCaster\" }\n" +
+           kLambertPrograms +
+           "    }\n"
+           "  }\n"
+           "}\n";
+}
 
 int32_t GammaSpace()
 {
@@ -100,8 +125,16 @@ protected:
         Level().shadows = 0;
 
         m_Files.Open();
-        Shader* shader = m_Files.Load(m_Files.Write(
-            kLambertShader, {MakeProgramEntry(4, kLambertProgram), MakeProgramEntry(4, "")}, "lambert.assets"));
+        const auto screenSpace = [](ShaderDesc::ParserSubProgram& record) {
+            record.SetKeywords({EngineString("SHADOWS_SCREEN")});
+        };
+        const std::string plain = std::string("#version 300 es\n#define VORLA_SHADOWED 0\n") + kLambertBody;
+        const std::string shadowed = std::string("#version 300 es\n#define VORLA_SHADOWED 1\n") + kLambertBody;
+        Shader* shader = m_Files.Load(m_Files.Write(LambertShader(),
+                                                    {MakeProgramEntry(4, plain.c_str()), MakeProgramEntry(4, ""),
+                                                     MakeProgramEntry(4, shadowed.c_str(), screenSpace),
+                                                     MakeProgramEntry(4, "", screenSpace)},
+                                                    "lambert.assets"));
         ASSERT_TRUE(shader != nullptr && shader->IsSupported());
         m_Material = Material::CreateMaterial(shader, 0);
         m_Assets.push_back(m_Material->GetInstanceID());
@@ -267,4 +300,77 @@ TEST_F(ForwardLightingOnMesa, APointLightsAddPassRaisesTheCubeItReaches)
     const int vertexOnly = Brightness(Frame(), 32, 32);
     EXPECT_EQ(GetLastForwardLoopStats(true).passEntries, 1);
     EXPECT_LT(vertexOnly, 30);
+}
+
+namespace {
+
+// The camera's depth pass over the cull's nodes, which the screen-space shadows read.
+void DepthPass(Camera& camera, CullResults& results, ShaderPassState& state)
+{
+    if (SharedRendererScene* scene = results.GetSharedRendererScene())
+        RenderDepthPass(scene->m_RenderNodeQueue, camera.GetWorldToCameraMatrix(), ReplacementShaderInfo{}, false,
+                        state);
+}
+
+} // namespace
+
+TEST_F(ForwardLightingOnMesa, AShadowedGroundIsDarkerInTheCubesShadowThanBesideItOnlyWithShadowsOn)
+{
+    // Shadow maps on this device, and the built-in screen-space shadows shader as the data
+    // builder writes it.
+    GraphicsCaps& caps = GetGraphicsCapabilities();
+    caps.hasNativeShadowMap = caps.hasShadowSamplers = true;
+    caps.renderTextureFormatSupported[kShadowFormatShadowmap] = true;
+    caps.shaderCapsLevel = 30;
+    caps.videoMemoryMB = 256.0f;
+    const std::string path = m_Files.Path() + "/vorla default resources";
+    std::string error;
+    ASSERT_TRUE(WriteBuiltinResourcesFile(path, &error)) << error;
+    const BuiltinShaderSource* source = FindBuiltinShaderSource("Hidden/Internal-ScreenSpaceShadows");
+    ASSERT_NE(nullptr, source);
+    Shader* screenSpace = dynamic_cast<Shader*>(
+        PPtrToObject(GetPersistentManager().PathAndLocalIDToInstanceID(path.c_str(), source->localID)));
+    ASSERT_NE(nullptr, screenSpace);
+    m_Files.Track(screenSpace);
+    BuiltinShaderOverride settings(kBuiltinShaderScreenSpaceShadows, screenSpace);
+    GetGraphicsSettings().GetTierSettings(caps.activeTier).useCascadedShadowMaps = true;
+    GetRenderLoopSteps().depthPass = &DepthPass;
+    Level().shadowDistance = 40.0f;
+    Level().shadowProjection = 0;
+    Level().shadowCascades = 1;
+    Level().shadowResolution = 3;
+
+    // The cube stands on the ground; the light comes in at 45 degrees towards +x, so the
+    // cube's shadow lies on the ground from x = 1 to 3. The ground casts nothing (the test's
+    // casters draw without a bias).
+    Place("Cube", Cube(), Vector3f(0, 1, 0));
+    const std::vector<Vector3f> ground = {Vector3f(-20, 0, -20), Vector3f(20, 0, -20), Vector3f(20, 0, 20),
+                                          Vector3f(-20, 0, 20)};
+    const std::vector<Vector3f> up(4, Vector3f(0, 1, 0));
+    Place("Ground", NewMesh(ground, up, {0, 2, 1, 0, 1, 2, 0, 3, 2, 0, 2, 3}), Vector3f(0, 0, 0)).SetCastShadows(0);
+    MakeLight(kLightDirectional, Vector3f(0, 10, 0), Vector3f(1, -1, 0)).SetShadows(1);
+    LookFrom(Vector3f(0, 12, 0.001f), Vector3f(0, 0, 0));
+
+    const auto at = [&](const std::vector<uint8_t>& pixels, const Vector3f& world) {
+        const Vector3f viewport = m_Camera->WorldToViewportPoint(world);
+        return Brightness(pixels, static_cast<int>(viewport.x * 64.0f), static_cast<int>(viewport.y * 64.0f));
+    };
+    for (const int32_t shadows : {2, 0}) {
+        SCOPED_TRACE(shadows);
+        Level().shadows = shadows;
+        const std::vector<uint8_t> pixels = Frame();
+        const int shadowed = at(pixels, Vector3f(2.0f, 0, 0));
+        const int beside = at(pixels, Vector3f(2.0f, 0, 2.5f));
+        const int past = at(pixels, Vector3f(4.5f, 0, 0));
+        EXPECT_GT(beside, 400) << "the ground lit at 45 degrees";
+        EXPECT_NEAR(beside, past, 6);
+        if (shadows != 0) {
+            EXPECT_LT(shadowed, 60) << "in the cube's shadow";
+            EXPECT_EQ(1, GetLastForwardLoopStats(true).shadowMapsRendered);
+        } else {
+            EXPECT_NEAR(beside, shadowed, 6);
+            EXPECT_EQ(0, GetLastForwardLoopStats(true).shadowRecords);
+        }
+    }
+    GetGraphicsSettings().GetTierSettings(caps.activeTier).useCascadedShadowMaps = false;
 }
