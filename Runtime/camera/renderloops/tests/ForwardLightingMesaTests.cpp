@@ -1,6 +1,7 @@
 // Lit objects through the player loop and the forward loop on the OpenGL ES device
 // (headless Mesa), read back: a Lambert shader whose base pass takes the main light and the
 // ambient SH and whose add pass (additive) takes one pixel light per draw.
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "Runtime/foundation/math/Quaternion.h"
 #include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/lighting/Light.h"
+#include "Runtime/lighting/LightProbes.h"
+#include "Runtime/lighting/tests/ProbeCellSupport.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/meshes/MeshFilter.h"
 #include "Runtime/meshes/MeshRenderer.h"
@@ -30,8 +33,8 @@
 namespace {
 
 // Diffuse lighting: the light's colour times the cosine to the light (directional lights
-// give their direction in _WorldSpaceLightPos0 with w 0), plus the SH constant term; the
-// add passes get zero SH. The shadowed variant (SHADOWS_SCREEN) multiplies the light by the
+// give their direction in _WorldSpaceLightPos0 with w 0), plus the SH's constant and linear
+// terms at the normal; the add passes get zero SH. The shadowed variant (SHADOWS_SCREEN) multiplies the light by the
 // screen-space shadow texture.
 const char kLambertBody[] = R"(#ifdef VERTEX
 in highp vec3 in_POSITION0;
@@ -64,7 +67,8 @@ void main()
 {
     highp vec3 toLight = _WorldSpaceLightPos0.xyz - v_World * _WorldSpaceLightPos0.w;
     highp float lambert = max(dot(normalize(v_Normal), normalize(toLight)), 0.0);
-    mediump vec3 ambient = vec3(vorla_SHAr.w, vorla_SHAg.w, vorla_SHAb.w);
+    highp vec4 n = vec4(normalize(v_Normal), 1.0);
+    mediump vec3 ambient = vec3(dot(vorla_SHAr, n), dot(vorla_SHAg, n), dot(vorla_SHAb, n));
 #if VORLA_SHADOWED
     lambert *= texture(_ShadowMapTexture, gl_FragCoord.xy / 64.0).r;
 #endif
@@ -373,4 +377,45 @@ TEST_F(ForwardLightingOnMesa, AShadowedGroundIsDarkerInTheCubesShadowThanBesideI
         }
     }
     GetGraphicsSettings().GetTierSettings(caps.activeTier).useCascadedShadowMaps = false;
+}
+
+TEST_F(ForwardLightingOnMesa, ACubeAmongProbesRedTowardsPlusXIsRedderOnItsPlusXFace)
+{
+    // One cell around the cube; every probe's red has a constant and a +x term.
+    auto* probes = static_cast<LightProbes*>(
+        CreateObjectByClassID(LightProbes::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    m_Assets.push_back(probes->GetInstanceID());
+    SphericalHarmonicsL2 sh;
+    sh.GetCoefficient(0, 0) = 0.4f;
+    sh.GetCoefficient(0, 3) = 0.4f;
+    const Vector3f corners[4] = {Vector3f(-10, -5, -5), Vector3f(10, -5, -5), Vector3f(0, 10, -5), Vector3f(0, 0, 10)};
+    MakeOneCellProbes(*probes, corners, sh);
+    SetSceneLightProbes(probes->GetInstanceID());
+
+    struct Case
+    {
+        uint32_t usage;
+        bool redderOnPlusX;
+    };
+    for (const Case& c : {Case{1, true}, Case{0, false}}) {
+        SCOPED_TRACE(c.usage);
+        MeshRenderer& cube = Place("Cube", Cube(), Vector3f(0, 0, 0));
+        cube.SetLightProbeUsage(c.usage);
+        Renderer::ProcessPendingUpdates(true);
+        LookFrom(Vector3f(6, 1, 1), Vector3f(0, 0, 0));
+        std::vector<uint8_t> pixels = Frame();
+        const int plusX = pixels[(32 * 64 + 32) * 4];
+        LookFrom(Vector3f(-6, 1, 1), Vector3f(0, 0, 0));
+        pixels = Frame();
+        const int minusX = pixels[(32 * 64 + 32) * 4];
+        if (c.redderOnPlusX) {
+            EXPECT_GT(plusX, minusX + 60);
+        } else {
+            EXPECT_EQ(plusX, minusX) << "no probes: the ambient SH, here none";
+        }
+        DestroyObjectImmediate(&cube.GetGameObject());
+        m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), &cube.GetGameObject()));
+        Renderer::ProcessPendingUpdates(true);
+    }
+    SetSceneLightProbes(0);
 }

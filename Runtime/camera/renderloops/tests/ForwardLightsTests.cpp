@@ -11,6 +11,7 @@
 #include "Runtime/lighting/ForwardLights.h"
 #include "Runtime/lighting/Light.h"
 #include "Runtime/lighting/LightCulling.h"
+#include "Runtime/lighting/tests/LightTestSupport.h"
 #include "Runtime/shaders/ShaderKeywords.h"
 
 namespace {
@@ -30,13 +31,7 @@ protected:
     }
     Light& MakeLight(int32_t type, const Vector3f& position, const char* name = "Light")
     {
-        GameObject* gameObject = CreateGameObjectWithTransform(name);
-        m_Objects.push_back(gameObject);
-        gameObject->GetTransform()->SetPosition(position);
-        Light* light = static_cast<Light*>(AddComponent(*gameObject, Light::kClassID));
-        EXPECT_NE(light, nullptr);
-        light->SetType(type);
-        return *light;
+        return m_Lights.Make(type, position, name);
     }
     // The camera culled; the snapshot's light jobs waited for.
     SharedRendererScene& Cull()
@@ -91,6 +86,7 @@ protected:
         return false;
     }
 
+    LightObjects m_Lights;
     Material* m_Material = nullptr;
     std::unique_ptr<CullResults> m_Results;
     dynamic_array<uint8_t> m_Bytes{kMemLabelTempAlloc};

@@ -28,34 +28,15 @@ protected:
         Level().pixelLightCount = 4;
         m_Opaque = MakeMaterial(MakeShader(LitShader("Vorla/LitOpaque", "Geometry")));
         m_Transparent = MakeMaterial(MakeShader(LitShader("Vorla/LitTransparent", "Transparent")));
-        // A device with room and formats for shadow maps.
-        GraphicsCaps& caps = GetGraphicsCapabilities();
-        m_SavedCaps = caps;
-        caps.videoMemoryMB = 256.0f;
-        caps.maxRenderTextureSize = caps.maxCubeMapSize = 4096;
-        caps.shaderCapsLevel = 30;
-        caps.hasCubeShadowMaps = true;
-        for (int32_t format : {kShadowFormatRFloat, kShadowFormatShadowmap, kShadowFormatDepth, kShadowFormatARGB32})
-            caps.renderTextureFormatSupported[format] = true;
     }
-    void TearDown() override
-    {
-        GraphicsCaps& caps = GetGraphicsCapabilities();
-        caps.videoMemoryMB = m_SavedCaps.videoMemoryMB;
-        caps.maxRenderTextureSize = m_SavedCaps.maxRenderTextureSize;
-        caps.maxCubeMapSize = m_SavedCaps.maxCubeMapSize;
-        caps.shaderCapsLevel = m_SavedCaps.shaderCapsLevel;
-        caps.hasCubeShadowMaps = m_SavedCaps.hasCubeShadowMaps;
-        for (int32_t format : {kShadowFormatRFloat, kShadowFormatShadowmap, kShadowFormatDepth, kShadowFormatARGB32})
-            caps.renderTextureFormatSupported[format] = m_SavedCaps.renderTextureFormatSupported[format];
-        ShadowTest::TearDown();
-    }
+
     LoopBoxRenderer& Lit(const char* name, const Vector3f& position, bool transparent = false)
     {
         return MakeRenderer(name, position, {transparent ? m_Transparent : m_Opaque});
     }
 
-    GraphicsCaps m_SavedCaps;
+    // A device with room and formats for shadow maps.
+    ShadowMapCapsScope m_Caps;
     Material* m_Opaque = nullptr;
     Material* m_Transparent = nullptr;
 };
