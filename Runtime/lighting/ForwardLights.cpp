@@ -201,8 +201,7 @@ uint32_t BuildForwardLightsBlock(dynamic_array<uint8_t>& out, const ObjectLightE
     const ActiveLight** pointers = const_cast<const ActiveLight**>(block.Lights());
     const auto lightAt = [&](int32_t i) -> const ActiveLight* {
         const size_t index = static_cast<size_t>(list[i].lightIndex);
-        return index < lights.lights.size() && lights.lights[index].light != nullptr ? &lights.lights[index]
-                                                                                      : nullptr;
+        return index < lights.lights.size() && lights.lights[index].light != nullptr ? &lights.lights[index] : nullptr;
     };
 
     if (vertexLit) {
@@ -443,7 +442,8 @@ void SetupForwardBaseLights(GfxDevice& device, const ForwardObjectLights& block,
             SetVector(device, c.lightPosX, Vector4f(x[0], x[1], x[2], x[3]));
             SetVector(device, c.lightPosX + 1, Vector4f(y[0], y[1], y[2], y[3]));
             SetVector(device, c.lightPosX + 2, Vector4f(z[0], z[1], z[2], z[3]));
-            SetVector(device, c.lightPosX + 3, Vector4f(attenuation[0], attenuation[1], attenuation[2], attenuation[3]));
+            SetVector(device, c.lightPosX + 3,
+                      Vector4f(attenuation[0], attenuation[1], attenuation[2], attenuation[3]));
         }
         for (int i = 0; i < kMaxVertexLights; ++i)
             SetVector(device, c.lightColor >= 0 ? c.lightColor + i : -1, colours[i]);

@@ -142,8 +142,8 @@ bool PointReachesNode(const ActiveLight& active, const RenderNode& node)
     sphere.m_Radius = range;
     return IntersectSphereTransformedAABB(node.localAABB, node.worldMatrix,
                                           static_cast<int>(node.transformType & kTransformTypeNonUniformScale ? 2u
-                                                           : node.transformType & kTransformTypeUniformScale ? 1u
-                                                                                                             : 0u),
+                                                           : node.transformType & kTransformTypeUniformScale  ? 1u
+                                                                                                              : 0u),
                                           sphere);
 }
 
@@ -164,17 +164,17 @@ void CollectNodeLights(const ObjectLightJobData& data, const RenderNode& node, d
                (active.cullingMask & layerBit) != 0;
     };
     const auto add = [&](int32_t index) {
-        out.push_back(ObjectLightEntry{index, LightScore(set.lights[static_cast<size_t>(index)], node.worldAABB.m_Center)});
+        out.push_back(
+            ObjectLightEntry{index, LightScore(set.lights[static_cast<size_t>(index)], node.worldAABB.m_Center)});
     };
     // The records come grouped: directional, visible spot, visible point, off-screen spot,
     // off-screen point lights.
     int32_t index = 0;
     const int32_t lightCount = static_cast<int32_t>(set.lights.size());
-    const int32_t groupEnds[5] = {set.directionalCount, set.directionalCount + set.visibleSpotCount,
-                                  set.directionalCount + set.visibleSpotCount + set.visiblePointCount,
-                                  set.directionalCount + set.visibleSpotCount + set.visiblePointCount +
-                                      set.offScreenSpotCount,
-                                  lightCount};
+    const int32_t groupEnds[5] = {
+        set.directionalCount, set.directionalCount + set.visibleSpotCount,
+        set.directionalCount + set.visibleSpotCount + set.visiblePointCount,
+        set.directionalCount + set.visibleSpotCount + set.visiblePointCount + set.offScreenSpotCount, lightCount};
     for (int group = 0; group < 5; ++group) {
         const int32_t end = std::min(groupEnds[group], lightCount);
         for (; index < end; ++index) {
@@ -235,9 +235,9 @@ void CombineObjectLightLists(void* userData)
         const IndexBlock& block = data->blocks[b];
         for (int64_t i = block.m_StartIndex; i < block.m_StartIndex + block.m_Count; ++i) {
             const uint32_t value = data->offsets[static_cast<size_t>(i)];
-            offsets[static_cast<size_t>(i)] = static_cast<int32_t>(
-                ((value & ~kObjectLightsOffscreenBit) + static_cast<uint32_t>(before)) |
-                (value & kObjectLightsOffscreenBit));
+            offsets[static_cast<size_t>(i)] =
+                static_cast<int32_t>(((value & ~kObjectLightsOffscreenBit) + static_cast<uint32_t>(before)) |
+                                     (value & kObjectLightsOffscreenBit));
         }
         before += list.size();
     }

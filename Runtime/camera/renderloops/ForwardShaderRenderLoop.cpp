@@ -6,13 +6,17 @@
 #include <limits>
 #include <vector>
 
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/DrawPathSection.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceAsyncCommandArg.h"
 #include "Runtime/camera/Camera.h"
+#include "Runtime/camera/CameraRenderHooks.h"
 #include "Runtime/camera/QualitySettings.h"
-#include "Runtime/camera/culling/SharedRendererScene.h"
 #include "Runtime/camera/RenderSettings.h"
+#include "Runtime/camera/culling/CullResults.h"
+#include "Runtime/camera/culling/SharedRendererScene.h"
 #include "Runtime/camera/renderers/RenderNode.h"
 #include "Runtime/camera/renderers/RenderNodeQueue.h"
 #include "Runtime/camera/renderers/RendererTypes.h"
@@ -21,22 +25,16 @@
 #include "Runtime/camera/renderloops/RenderObjectSort.h"
 #include "Runtime/camera/renderloops/RenderStateCaches.h"
 #include "Runtime/foundation/jobs/JobSystem.h"
+#include "Runtime/foundation/math/MinMaxAABB.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/lighting/ForwardLights.h"
-#include "Runtime/lighting/LightCulling.h"
 #include "Runtime/lighting/Light.h"
+#include "Runtime/lighting/LightCulling.h"
 #include "Runtime/lighting/LightmapSettingsData.h"
 #include "Runtime/lighting/shadows/CameraShadowMapCache.h"
 #include "Runtime/lighting/shadows/ScreenSpaceShadows.h"
 #include "Runtime/lighting/shadows/ShadowMapRendering.h"
-#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
-#include "Runtime/camera/CameraRenderHooks.h"
-#include "Runtime/camera/culling/CullResults.h"
-#include "Runtime/foundation/math/MinMaxAABB.h"
-#include "Runtime/textures/render/RenderTexture.h"
-#include "Runtime/textures/render/RenderTexturePool.h"
 #include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/shaders/ShaderPassState.h"
@@ -45,6 +43,9 @@
 #include "Runtime/shaders/runtime/GrabPass.h"
 #include "Runtime/shaders/runtime/RuntimeShader.h"
 #include "Runtime/shaders/runtime/ShaderPass.h"
+#include "Runtime/textures/Texture2D.h"
+#include "Runtime/textures/render/RenderTexture.h"
+#include "Runtime/textures/render/RenderTexturePool.h"
 
 namespace {
 
@@ -153,6 +154,8 @@ public:
     SharedLightmapSettingsData* lightmapData = nullptr;
     const ActiveLight* mainShadowLight = nullptr;
     ShadowLightRecord mainShadow;
+    // The spot lights' texture when they have no cookie: the render settings' spot cookie.
+    const Texture* defaultSpotCookie = nullptr;
     std::vector<ShadowLightRecord> shadowLights;
     float shadowFadeDistance = 0.0f;
     float shadowFadeEnd = 0.0f;
@@ -379,14 +382,12 @@ RenderTexture* CollectScreenSpaceShadows(ForwardShaderRenderLoop& loop, RenderTe
     SetupShadowMapConstants(loop, light, shadowMap, matrices[0], state);
     SetCascadeShadowParams(GetGfxDevice(), matrices, splitDistances, splitSpheres, cascadeCount, state);
     const int32_t shadowType = soft ? light.light->m_Shadows.m_Type : std::min(light.light->m_Shadows.m_Type, 1);
-    return RenderScreenSpaceShadowMap(camera, *light.light, shadowMap, shadowType, loop.shadowProjection == 1,
-                                      state);
+    return RenderScreenSpaceShadowMap(camera, *light.light, shadowMap, shadowType, loop.shadowProjection == 1, state);
 }
 
 // Draws (or takes from the camera's cache) one light's map; a directional light's cascades
 // become a screen-space texture, which goes into the cache for the camera's later loops.
-void RenderLightShadowMap(ForwardShaderRenderLoop& loop, ShadowLightRecord& record, bool soft,
-                          ShaderPassState& state)
+void RenderLightShadowMap(ForwardShaderRenderLoop& loop, ShadowLightRecord& record, bool soft, ShaderPassState& state)
 {
     RenderLoopContext& context = *loop.context;
     Camera& camera = *context.camera;
@@ -487,8 +488,7 @@ void RenderShadowMaps(ForwardShaderRenderLoop& loop, int cameraSetupFlags, Shade
     Vector4f fadeCenter;
     CalculateShadowFadeCenterAndType(camera, fadeCenter, loop.shadowFadeDistance, loop.shadowFadeEnd);
     SetBuiltinVector(GetGfxDevice(), ShadowNames().fadeCenterAndType, fadeCenter);
-    if (loop.mainShadowLight != nullptr &&
-        (loop.mainShadow.cached != nullptr || loop.mainShadow.casterData != nullptr))
+    if (loop.mainShadowLight != nullptr && (loop.mainShadow.cached != nullptr || loop.mainShadow.casterData != nullptr))
         RenderLightShadowMap(loop, loop.mainShadow, soft, state);
     for (ShadowLightRecord& record : loop.shadowLights) {
         if (record.light != loop.mainShadowLight && (record.cached != nullptr || record.casterData != nullptr))
@@ -509,13 +509,11 @@ void SetupLightShadows(ForwardShaderRenderLoop& loop, const ShadowLightRecord& r
     SetupShadowMapConstants(loop, light, record.shadowMap, record.worldToShadow, state);
     const bool directional = light.lightType == kLightDirectional;
     const CameraRenderHooks& hooks = GetCameraRenderHooks();
-    const bool screenSpace =
-        directional && hooks.useCascadedShadowMaps != nullptr && hooks.useCascadedShadowMaps();
+    const bool screenSpace = directional && hooks.useCascadedShadowMaps != nullptr && hooks.useCascadedShadowMaps();
     SetShadowKeywords(state, light.lightType, light.light->m_Shadows.m_Type, loop.shadowProjection == 1, screenSpace,
                       (loop.flags & kLoopSoftShadows) != 0);
     keywordsSet = true;
 }
-
 
 // The argument block of the sort job: the loop's pass list with the order's data. Once the
 // job's fence has completed the main thread hands the block to the device (devices are not
@@ -762,7 +760,7 @@ VORLA_DRAW_PATH void RenderChunk(GfxDeviceAsyncCommand::ArgScratch* argScratch, 
             const int passIndex = static_cast<int>(entry.flags & kForwardPassIndexMask);
             for (int32_t k = 0; k < lights.pixelLightCount; ++k) {
                 const float fade = k + 1 == lights.pixelLightCount ? lights.lastPixelLightFade : 1.0f;
-                SetupPixelLight(device, *lights.Lights()[k], state, nullptr, nullptr, fade);
+                SetupPixelLight(device, *lights.Lights()[k], state, loop.defaultSpotCookie, nullptr, fade);
                 const ShadowLightRecord* record = receives ? loop.ShadowRecordOf(lights.Lights()[k]) : nullptr;
                 if (record != nullptr && record->shadowMap != nullptr)
                     SetupLightShadows(loop, *record, state, shadowKeywordsSet);
@@ -782,11 +780,11 @@ VORLA_DRAW_PATH void RenderChunk(GfxDeviceAsyncCommand::ArgScratch* argScratch, 
         if (changed) {
             if (lightMode == ShaderDesc::kLightModeVertex || lightMode == ShaderDesc::kLightModeVertexLM ||
                 lightMode == ShaderDesc::kLightModeVertexLMRGBM) {
-                SetupVertexLitLights(device, key.lights->vertexLightCount, key.lights->Lights(),
-                                     context.worldToCamera, state.keywords);
+                SetupVertexLitLights(device, key.lights->vertexLightCount, key.lights->Lights(), context.worldToCamera,
+                                     state.keywords);
                 device.SetWorldMatrix(Matrix4x4f());
             } else if (lightMode == ShaderDesc::kLightModeForwardBase) {
-                SetupForwardBaseLights(device, *key.lights, state, nullptr, nullptr);
+                SetupForwardBaseLights(device, *key.lights, state, loop.defaultSpotCookie, nullptr);
                 if ((key.flags & kDrawKeyReceivesShadows) != 0 && loop.mainShadow.shadowMap != nullptr)
                     SetupLightShadows(loop, loop.mainShadow, state, shadowKeywordsSet);
                 else if (shadowKeywordsSet) {
@@ -928,6 +926,7 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, RenderObjectList& lis
     loop->lightOffsets.Reserve(list.size());
     loop->lightBytes.Reserve(list.size() * (sizeof(ForwardObjectLights) + 3 * sizeof(void*)));
     RenderSettings* settings = GetRenderSettingsPtr();
+    loop->defaultSpotCookie = settings != nullptr ? settings->GetSpotCookie() : nullptr;
     static const SphericalHarmonicsL2 kNoAmbient;
     TakeLightProbeContext(loop->probeContext, settings != nullptr ? settings->GetAmbientProbeInUse() : kNoAmbient,
                           loop->lightmapData != nullptr ? loop->lightmapData->indirectOutputScale : 1.0f);
@@ -947,8 +946,8 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, RenderObjectList& lis
 
     // Realtime shadows: the camera's main light casts them into the main record, other
     // pixel lights get records as their receivers come.
-    const bool shadows = context.cullResults != nullptr && context.shadowCullingData != nullptr &&
-                         AreRealtimeShadowsEnabled();
+    const bool shadows =
+        context.cullResults != nullptr && context.shadowCullingData != nullptr && AreRealtimeShadowsEnabled();
     const float shadowDistance = camera.GetShadowDistance();
     loop->shadowProjection = quality != nullptr ? quality->GetCurrent().shadowProjection : 0;
     if (shadows && activeLights.hasMainLight && !activeLights.lights.empty() &&
@@ -987,9 +986,9 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, RenderObjectList& lis
         }
         const bool validSubShader =
             runtime != nullptr && subShader >= 0 && subShader < static_cast<int32_t>(runtime->subShaders.size());
-        input.state = (lightmapped ? kForwardLightLightmapped : 0) | (vertexLit ? kForwardLightVertexLit : 0) |
-                      (validSubShader && !HasForwardAddPass(*runtime->subShaders[subShader]) ? kForwardLightNoAddPass
-                                                                                             : 0);
+        input.state =
+            (lightmapped ? kForwardLightLightmapped : 0) | (vertexLit ? kForwardLightVertexLit : 0) |
+            (validSubShader && !HasForwardAddPass(*runtime->subShaders[subShader]) ? kForwardLightNoAddPass : 0);
         // The slots of one node share its block while they draw with the same light state.
         if (objectIndex == 0 || entry.nodeIndex != lastLightNode || input.state != lastLightState) {
             int32_t lightCount = 0;
@@ -1010,8 +1009,7 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, RenderObjectList& lis
             for (int32_t k = 0; k < lights.pixelLightCount; ++k) {
                 const ActiveLight& light = *lights.Lights()[k];
                 if (&light != loop->mainShadowLight && light.shadowedLightIndex >= 0)
-                    AddShadowReceiver(node.worldAABB, light, context.worldToCamera, loop->shadowLights,
-                                      shadowDistance);
+                    AddShadowReceiver(node.worldAABB, light, context.worldToCamera, loop->shadowLights, shadowDistance);
             }
         }
 

@@ -16,12 +16,12 @@
 #include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/lighting/Light.h"
 #include "Runtime/lighting/LightProbes.h"
+#include "Runtime/lighting/shadows/ShadowMapRendering.h"
 #include "Runtime/lighting/tests/ProbeCellSupport.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/meshes/MeshFilter.h"
 #include "Runtime/meshes/MeshRenderer.h"
 #include "Runtime/meshes/MeshVertexFormatManager.h"
-#include "Runtime/lighting/shadows/ShadowMapRendering.h"
 #include "Runtime/player/loop/PlayerLoop.h"
 #include "Runtime/player/resources/BuiltinResourceTable.h"
 #include "Runtime/serialization/PersistentManager.h"
@@ -78,10 +78,11 @@ void main()
 )";
 
 // Programs 0 and 1 without shadows, 2 and 3 with the screen-space shadows.
-const char kLambertPrograms[] = "      Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 }\n"
-                                "        SubProgram \"gles3 \" { Keywords { \"SHADOWS_SCREEN\" } GpuProgramIndex 2 } }\n"
-                                "      Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 }\n"
-                                "        SubProgram \"gles3 \" { Keywords { \"SHADOWS_SCREEN\" } GpuProgramIndex 3 } }\n";
+const char kLambertPrograms[] =
+    "      Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 }\n"
+    "        SubProgram \"gles3 \" { Keywords { \"SHADOWS_SCREEN\" } GpuProgramIndex 2 } }\n"
+    "      Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 }\n"
+    "        SubProgram \"gles3 \" { Keywords { \"SHADOWS_SCREEN\" } GpuProgramIndex 3 } }\n";
 std::string LambertShader()
 {
     return std::string("Shader \"Vorla/Lambert\" {\n"
@@ -134,11 +135,11 @@ protected:
         };
         const std::string plain = std::string("#version 300 es\n#define VORLA_SHADOWED 0\n") + kLambertBody;
         const std::string shadowed = std::string("#version 300 es\n#define VORLA_SHADOWED 1\n") + kLambertBody;
-        Shader* shader = m_Files.Load(m_Files.Write(LambertShader(),
-                                                    {MakeProgramEntry(4, plain.c_str()), MakeProgramEntry(4, ""),
-                                                     MakeProgramEntry(4, shadowed.c_str(), screenSpace),
-                                                     MakeProgramEntry(4, "", screenSpace)},
-                                                    "lambert.assets"));
+        Shader* shader = m_Files.Load(
+            m_Files.Write(LambertShader(),
+                          {MakeProgramEntry(4, plain.c_str()), MakeProgramEntry(4, ""),
+                           MakeProgramEntry(4, shadowed.c_str(), screenSpace), MakeProgramEntry(4, "", screenSpace)},
+                          "lambert.assets"));
         ASSERT_TRUE(shader != nullptr && shader->IsSupported());
         m_Material = Material::CreateMaterial(shader, 0);
         m_Assets.push_back(m_Material->GetInstanceID());
@@ -187,8 +188,8 @@ protected:
                 u[(axis + 1) % 3] = 1.0f;
                 v[(axis + 2) % 3] = 1.0f;
                 const uint16_t base = static_cast<uint16_t>(vertices.size());
-                for (const auto& [a, b] : {std::pair{-1.0f, -1.0f}, std::pair{1.0f, -1.0f}, std::pair{1.0f, 1.0f},
-                                           std::pair{-1.0f, 1.0f}}) {
+                for (const auto& [a, b] :
+                     {std::pair{-1.0f, -1.0f}, std::pair{1.0f, -1.0f}, std::pair{1.0f, 1.0f}, std::pair{-1.0f, 1.0f}}) {
                     vertices.push_back(n + u * a + v * b);
                     normals.push_back(n);
                 }

@@ -12,6 +12,7 @@
 #include "Runtime/lighting/Light.h"
 #include "Runtime/lighting/LightCulling.h"
 #include "Runtime/lighting/tests/LightTestSupport.h"
+#include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/shaders/ShaderKeywords.h"
 
 namespace {
@@ -206,8 +207,8 @@ TEST_F(ForwardLightsTest, BlocksSplitTheListIntoMainPixelVertexAndSHLights)
     }
     {
         SCOPED_TRACE("main light only");
-        const ForwardObjectLights& block = Block(scene, scene.m_ActiveLights, node,
-                                                 ForwardLightInput{kForwardLightOnlyDirectional, 2, {}});
+        const ForwardObjectLights& block =
+            Block(scene, scene.m_ActiveLights, node, ForwardLightInput{kForwardLightOnlyDirectional, 2, {}});
         EXPECT_EQ(0, block.pixelLightCount + block.vertexLightCount);
         EXPECT_EQ(1.0f, block.lastPixelLightFade);
     }
@@ -297,9 +298,8 @@ TEST_F(ForwardLightsTest, OnlyPointAndSpotLightsWithoutRangeOrAngleAreInvalidToR
         bool valid;
     };
     const Case cases[] = {
-        {kLightPoint, 1.0f, 30.0f, true},      {kLightPoint, 0.0f, 30.0f, false},
-        {kLightSpot, 0.0005f, 30.0f, false},   {kLightSpot, 1.0f, 30.0f, true},
-        {kLightDirectional, 0.0f, 0.0f, true},
+        {kLightPoint, 1.0f, 30.0f, true}, {kLightPoint, 0.0f, 30.0f, false},     {kLightSpot, 0.0005f, 30.0f, false},
+        {kLightSpot, 1.0f, 30.0f, true},  {kLightDirectional, 0.0f, 0.0f, true},
     };
     for (const Case& c : cases) {
         Light& light = MakeLight(c.type, Vector3f(0, 0, 0));
@@ -307,5 +307,44 @@ TEST_F(ForwardLightsTest, OnlyPointAndSpotLightsWithoutRangeOrAngleAreInvalidToR
         data.m_Range = c.range;
         data.m_SpotAngle = c.angle;
         EXPECT_EQ(c.valid, light.IsValidToRender()) << c.type << " " << c.range;
+    }
+}
+
+TEST_F(ForwardLightsTest, OnADeferredPathOnlyObjectsTheDeferredPassCannotDrawGetLists)
+{
+    const char* programs = "Program \"vp\" { SubProgram { } } Program \"fp\" { SubProgram { } }";
+    // A device with deferred shading keeps the shader's deferred pass.
+    GraphicsCaps& caps = GetGraphicsCapabilities();
+    const bool savedDeferred = caps.hasDeferredShading;
+    caps.hasDeferredShading = true;
+    Material* deferred = MakeMaterial(MakeShader(std::string("Shader \"Vorla/DeferredBox\" { SubShader { Pass { Tags { "
+                                                             "\"LightMode\" = \"Deferred\" } ") +
+                                                 programs + " } } }"));
+    caps.hasDeferredShading = savedDeferred;
+    LoopBoxRenderer& opaque = MakeRenderer("Opaque", Vector3f(0, 1, 0), {deferred});
+    LoopBoxRenderer& transparent =
+        MakeRenderer("Transparent", Vector3f(0.5f, 1, 0), {MakeMaterial(deferred->GetShader(), 3000)});
+    LoopBoxRenderer& forwardOnly = MakeRenderer("ForwardOnly", Vector3f(-0.5f, 1, 0), {m_Material});
+    MakeLight(kLightPoint, Vector3f(1, 1, 0));
+    SharedRendererScene& scene = Cull();
+    struct Case
+    {
+        int32_t renderingPath;
+        size_t opaque, transparent, forwardOnly;
+    };
+    const Case cases[] = {{3, 0, 1, 1}, {1, 1, 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.renderingPath);
+        JobGroupHandle jobs;
+        dynamic_array<int32_t> entries(kMemLabelTempAlloc), offsets(kMemLabelTempAlloc);
+        ScheduleLightAssignment(scene.m_RenderNodeQueue, scene.m_ActiveLights, jobs, entries, offsets, c.renderingPath);
+        WaitForJobGroup(jobs);
+        int32_t count = 0;
+        GetObjectLights(entries, offsets, NodeOf(scene, opaque), count);
+        EXPECT_EQ(c.opaque, static_cast<size_t>(count));
+        GetObjectLights(entries, offsets, NodeOf(scene, transparent), count);
+        EXPECT_EQ(c.transparent, static_cast<size_t>(count));
+        GetObjectLights(entries, offsets, NodeOf(scene, forwardOnly), count);
+        EXPECT_EQ(c.forwardOnly, static_cast<size_t>(count));
     }
 }
