@@ -134,6 +134,12 @@ float LightAttenuation(float x)
     return x > 1.0f ? 0.0f : value;
 }
 
+void LightAttenuation4(const float* sqrDistances, const float* ranges, float* out)
+{
+    for (int i = 0; i < 4; ++i)
+        out[i] = ranges[i] > 0.0f ? 1.0f / (1.0f + (25.0f / (ranges[i] * ranges[i])) * sqrDistances[i]) : 0.0f;
+}
+
 float RenderModeImportanceBias(int32_t renderMode)
 {
     return renderMode == 1 ? 1000.0f : (renderMode == 2 ? -1000.0f : 0.0f);
@@ -268,8 +274,8 @@ uint32_t BuildForwardLightsBlock(dynamic_array<uint8_t>& out, const ObjectLightE
             if (diff < 1000.0f) {
                 block.lastPixelLightFade =
                     std::clamp((importance(h) - importance(h + 1)) / (diff + 0.001f), 0.0f, 1.0f);
-                if (!lightmapped) {
-                    const ActiveLight* light = lightAt(h);
+                const ActiveLight* light = lightAt(h);
+                if (!lightmapped && light != nullptr) {
                     const float weight = 1.0f - block.lastPixelLightFade;
                     if (light->lightType == kLightDirectional) {
                         AddLightToSH(node, *light, block, weight);
@@ -457,6 +463,9 @@ void SetupForwardBaseLights(GfxDevice& device, const ForwardObjectLights& block,
     } else {
         SetVector(device, c.worldSpaceLightPos, Vector4f(0, 0, 0, 0));
         SetVector(device, c.mainLightColor, Vector4f(0, 0, 0, 0));
+        // An add pass before may have left its light's keywords on.
+        for (int k = kShaderKeywordSpot; k <= kShaderKeywordPointCookie; ++k)
+            state.keywords.Disable(k);
     }
 }
 

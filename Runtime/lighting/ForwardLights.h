@@ -93,6 +93,8 @@ void AddLightToSH(const RenderNode& node, const ActiveLight& light, ForwardObjec
 
 // 1 / (1 + 25x), faded out over [0.64, 1], 0 beyond.
 float LightAttenuation(float normalizedSqrDistance);
+// 1 / (1 + 25 d^2 / range^2) for four lights at once (0 for a light without range).
+void LightAttenuation4(const float* sqrDistances, const float* ranges, float* out);
 // The importance a render mode adds when an object's lights are ordered.
 float RenderModeImportanceBias(int32_t renderMode);
 

@@ -348,3 +348,26 @@ TEST_F(ForwardLightsTest, OnADeferredPathOnlyObjectsTheDeferredPassCannotDrawGet
         EXPECT_EQ(c.forwardOnly, static_cast<size_t>(count));
     }
 }
+
+TEST_F(ForwardLightsTest, AttenuationFallsWithDistanceAndFadesOutOverTheLastThirdOfTheRange)
+{
+    struct Case
+    {
+        float x, expected;
+    };
+    const Case cases[] = {{0.0f, 1.0f}, {0.5f, 1.0f / 13.5f}, {0.64f, 1.0f / 17.0f}, {0.82f, (1.0f / 21.5f) * 0.5f},
+                          {1.0f, 0.0f}, {1.5f, 0.0f}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(c.expected, LightAttenuation(c.x), 1e-6f) << c.x;
+    const float sqrDistances[4] = {0.0f, 4.0f, 25.0f, 1.0f};
+    const float ranges[4] = {5.0f, 5.0f, 5.0f, 0.0f};
+    float out[4];
+    LightAttenuation4(sqrDistances, ranges, out);
+    EXPECT_FLOAT_EQ(1.0f, out[0]);
+    EXPECT_FLOAT_EQ(1.0f / 5.0f, out[1]);
+    EXPECT_FLOAT_EQ(1.0f / 26.0f, out[2]);
+    EXPECT_EQ(0.0f, out[3]);
+    EXPECT_EQ(1000.0f, RenderModeImportanceBias(1));
+    EXPECT_EQ(-1000.0f, RenderModeImportanceBias(2));
+    EXPECT_EQ(0.0f, RenderModeImportanceBias(3));
+}
