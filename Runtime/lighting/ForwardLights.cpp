@@ -7,10 +7,12 @@
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/camera/Camera.h"
 #include "Runtime/camera/renderers/RenderNode.h"
 #include "Runtime/camera/renderers/RendererTypes.h"
 #include "Runtime/foundation/math/Color.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
+#include "Runtime/foundation/math/Rect.h"
 #include "Runtime/foundation/math/Vector4.h"
 #include "Runtime/lighting/Light.h"
 #include "Runtime/lighting/LightCulling.h"
@@ -519,4 +521,23 @@ void SetupVertexLitLights(GfxDevice& device, int32_t count, const ActiveLight* c
         keywords.Enable(kShaderKeywordSpot);
     else if (anyLocal)
         keywords.Enable(kShaderKeywordPoint);
+}
+
+void SetLightScissorRect(const Rectf* rects, int eye, const Rectf& viewport, bool wholeViewport, GfxDevice& device)
+{
+    const Rectf& r = rects[eye == 1 ? 1 : 0];
+    Rectf pixels(r.x * viewport.width, r.y * viewport.height, r.width * viewport.width, r.height * viewport.height);
+    if (!wholeViewport) {
+        pixels.x += viewport.x;
+        pixels.y += viewport.y;
+    }
+    ApplyLightScissor(true, RoundRectToPixels(pixels), device);
+}
+
+void ApplyLightScissor(bool enable, const RectInt& rect, GfxDevice& device)
+{
+    if (enable)
+        device.SetScissorRect(rect);
+    else
+        device.DisableScissor();
 }

@@ -20,6 +20,8 @@ class ShaderPassState;
 class Texture;
 struct ActiveLight;
 struct ObjectLightEntry;
+struct RectInt;
+struct Rectf;
 struct RenderNode;
 struct Vector4f;
 
@@ -115,6 +117,12 @@ void SetupPixelLight(GfxDevice& device, const ActiveLight& light, ShaderPassStat
 // The vertex-lit path's eight lights, in view space of the view matrix given.
 void SetupVertexLitLights(GfxDevice& device, int32_t count, const ActiveLight* const* lights,
                           const Matrix4x4f& viewMatrix, ShaderKeywordSet& keywords);
+
+// The light's screen rectangle of the eye (viewport units) scaled to the viewport and, unless
+// the whole viewport is the target, moved to its origin, as the device scissor.
+void SetLightScissorRect(const Rectf* rects, int eye, const Rectf& viewport, bool wholeViewport, GfxDevice& device);
+// Sets the rectangle as the scissor, or turns the scissor off.
+void ApplyLightScissor(bool enable, const RectInt& rect, GfxDevice& device);
 
 // The keyword "VERTEXLIGHT_ON".
 int GetVertexLightKeyword();

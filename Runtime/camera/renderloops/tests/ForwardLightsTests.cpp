@@ -371,3 +371,26 @@ TEST_F(ForwardLightsTest, AttenuationFallsWithDistanceAndFadesOutOverTheLastThir
     EXPECT_EQ(-1000.0f, RenderModeImportanceBias(2));
     EXPECT_EQ(0.0f, RenderModeImportanceBias(3));
 }
+
+TEST_F(ForwardLightsTest, TheLightScissorIsTheEyesRectangleInTheViewport)
+{
+    const Rectf rects[2] = {Rectf(0.25f, 0.2f, 0.5f, 0.4f), Rectf(0.5f, 0.0f, 0.25f, 1.0f)};
+    const Rectf viewport(10, 20, 100, 50);
+    struct Case
+    {
+        int eye;
+        bool wholeViewport;
+        const char* expected;
+    };
+    const Case cases[] = {{0, false, "SetScissorRect(35, 30, 50, 20)"},
+                          {0, true, "SetScissorRect(25, 10, 50, 20)"},
+                          {1, false, "SetScissorRect(60, 20, 25, 50)"}};
+    for (const Case& c : cases) {
+        m_Device->ClearEntries();
+        SetLightScissorRect(rects, c.eye, viewport, c.wholeViewport, *m_Device);
+        EXPECT_NE(-1, Find(c.expected)) << c.expected << " in " << testing::PrintToString(m_Device->GetEntryTexts());
+    }
+    m_Device->ClearEntries();
+    ApplyLightScissor(false, RectInt(), *m_Device);
+    EXPECT_NE(-1, Find("DisableScissor"));
+}
