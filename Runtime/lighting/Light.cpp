@@ -524,3 +524,13 @@ float GetLightLuminance(const SharedLightData& light)
 {
     return light.m_Intensity * Luminance(light.m_Color);
 }
+
+bool Light::IsValidToRender() const
+{
+    const SharedLightData& light = *m_Data;
+    if (light.m_Type == kLightPoint)
+        return light.m_Range >= 1e-8f;
+    if (light.m_Type == kLightSpot)
+        return !(light.m_Range < 0.001f || light.m_SpotAngle < 0.001f);
+    return true;
+}

@@ -133,6 +133,9 @@ public:
     SharedLightData& GetWritableLightData();
 
     void Precalc();
+    // A point light needs a range of at least 1e-8, a spot light a range and spot angle of
+    // at least 0.001; other lights always draw.
+    bool IsValidToRender() const;
     void SetColor(const ColorRGBA& color);
     // Clamped to [0, 8].
     void SetIntensity(float intensity);

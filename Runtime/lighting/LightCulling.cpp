@@ -527,17 +527,6 @@ void CullLightsForCamera(const LightCullingInput& input, ActiveLights& outLights
     }
 }
 
-void ScheduleLightAssignment(const RenderNodeQueue& queue, const ActiveLights& lights, JobGroupHandle& outJobs,
-                             dynamic_array<int32_t>& outLightIndices, dynamic_array<int32_t>& outObjectLights)
-{
-    (void)queue;
-    outJobs.Clear();
-    outLightIndices.clear();
-    outObjectLights.clear();
-    if (lights.lights.empty())
-        return;
-}
-
 ReflectionProbesData::ReflectionProbesData(MemoryLabel label)
     : probeTextures(label), probeImportance(label), probeBoxes(label), probeDecodeValues(label)
 {

@@ -152,10 +152,32 @@ Light* FindMainLight(bool onlyUsable);
 // Fills the cookie information of the texture (only the id, 0, without one).
 void FillLightCookieInfo(LightCookieInfo& info, const Texture* texture, bool direct);
 
-// Schedules the light assignment of the queue's nodes into the handle; without active
-// lights there is nothing to assign and the handle stays empty.
+// One light of an object's list: the index of its record in the camera's active lights
+// and the light's importance for the object.
+struct ObjectLightEntry
+{
+    int32_t lightIndex;
+    float score;
+};
+static_assert(sizeof(ObjectLightEntry) == 8);
+
+// Offsets of the per-object lists: bit 31 marks a list that holds an off-screen light.
+constexpr uint32_t kObjectLightsOffscreenBit = 0x80000000u;
+
+// Schedules the light lists of the queue's nodes into the handle: per node the lights that
+// reach it, most important first. outLightIndices receives the entries (two words per
+// ObjectLightEntry), outObjectLights one offset per node plus the total. Without nodes or
+// active lights both stay empty and the handle too. The rendering path decides which nodes
+// are lit forward (on the deferred paths only those the deferred pass cannot draw).
 void ScheduleLightAssignment(const RenderNodeQueue& queue, const ActiveLights& lights, JobGroupHandle& outJobs,
-                             dynamic_array<int32_t>& outLightIndices, dynamic_array<int32_t>& outObjectLights);
+                             dynamic_array<int32_t>& outLightIndices, dynamic_array<int32_t>& outObjectLights,
+                             int32_t renderingPath = 1);
+
+// The entries of node i in the lists ScheduleLightAssignment made (after its jobs are done);
+// count 0 for a node past the lists. offscreen: the list holds an off-screen light.
+const ObjectLightEntry* GetObjectLights(const dynamic_array<int32_t>& lightIndices,
+                                        const dynamic_array<int32_t>& objectLights, uint32_t node, int32_t& outCount,
+                                        bool* offscreen = nullptr);
 
 // The reflection-probe manager's data as render jobs read it.
 struct ReflectionProbesData

@@ -3,13 +3,20 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/DrawPathSection.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceAsyncCommandArg.h"
 #include "Runtime/camera/Camera.h"
+#include "Runtime/camera/CameraRenderHooks.h"
+#include "Runtime/camera/QualitySettings.h"
 #include "Runtime/camera/RenderSettings.h"
+#include "Runtime/camera/culling/CullResults.h"
+#include "Runtime/camera/culling/SharedRendererScene.h"
 #include "Runtime/camera/renderers/RenderNode.h"
 #include "Runtime/camera/renderers/RenderNodeQueue.h"
 #include "Runtime/camera/renderers/RendererTypes.h"
@@ -18,10 +25,17 @@
 #include "Runtime/camera/renderloops/RenderObjectSort.h"
 #include "Runtime/camera/renderloops/RenderStateCaches.h"
 #include "Runtime/foundation/jobs/JobSystem.h"
+#include "Runtime/foundation/math/MinMaxAABB.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/lighting/ForwardLights.h"
+#include "Runtime/lighting/Light.h"
+#include "Runtime/lighting/LightCulling.h"
 #include "Runtime/lighting/LightmapSettingsData.h"
+#include "Runtime/lighting/shadows/CameraShadowMapCache.h"
+#include "Runtime/lighting/shadows/ScreenSpaceShadows.h"
+#include "Runtime/lighting/shadows/ShadowMapRendering.h"
+#include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/assets/Shader.h"
@@ -29,6 +43,9 @@
 #include "Runtime/shaders/runtime/GrabPass.h"
 #include "Runtime/shaders/runtime/RuntimeShader.h"
 #include "Runtime/shaders/runtime/ShaderPass.h"
+#include "Runtime/textures/Texture2D.h"
+#include "Runtime/textures/render/RenderTexture.h"
+#include "Runtime/textures/render/RenderTexturePool.h"
 
 namespace {
 
@@ -51,6 +68,24 @@ enum ForwardLoopFlags : uint8_t
     kLoopGrabPassDrawn = 16,
 };
 
+// The draw key's bit for draws that receive the main light's shadows.
+const uint32_t kDrawKeyReceivesShadows = 1u << 18;
+
+// One shadowed light of the loop: its map (or screen-space texture) and matrix for the
+// receivers, the bounds of those receivers, and where the map comes from (the camera's
+// cache, or the casters culled for this loop).
+struct ShadowLightRecord
+{
+    const ActiveLight* light = nullptr;
+    RenderTexture* shadowMap = nullptr;
+    RenderTexture* keptTexture = nullptr;
+    Matrix4x4f worldToShadow;
+    MinMaxAABB receiverBounds;
+    CachedShadowMap* cached = nullptr;
+    ShadowMapJobHeader* casterData = nullptr;
+    bool release = false;
+};
+
 ForwardLoopStats gStats[2];
 ForwardLoopStats* gCurrentStats = &gStats[0];
 
@@ -68,6 +103,7 @@ public:
     }
     ~ForwardShaderRenderLoop() override
     {
+        ReleaseShadowCasterData();
         if (lightmapData != nullptr)
             lightmapData->Release();
         context->Release();
@@ -88,9 +124,42 @@ public:
         __builtin_prefetch(bytes + sizeof(ForwardObjectLights) - 1);
     }
 
+    // The record of a light: the main record for the main shadow light, null for a light
+    // without one.
+    const ShadowLightRecord* ShadowRecordOf(const ActiveLight* light) const
+    {
+        if (light == nullptr)
+            return nullptr;
+        if (light == mainShadowLight)
+            return &mainShadow;
+        for (const ShadowLightRecord& record : shadowLights)
+            if (record.light == light)
+                return &record;
+        return nullptr;
+    }
+    // Drops the references on the casters' culling results.
+    void ReleaseShadowCasterData()
+    {
+        if (mainShadow.casterData != nullptr)
+            mainShadow.casterData->Release();
+        mainShadow.casterData = nullptr;
+        for (ShadowLightRecord& record : shadowLights) {
+            if (record.casterData != nullptr)
+                record.casterData->Release();
+            record.casterData = nullptr;
+        }
+    }
+
     RenderLoopContext* context;
     SharedLightmapSettingsData* lightmapData = nullptr;
-    const VisibleLight* mainShadowLight = nullptr;
+    const ActiveLight* mainShadowLight = nullptr;
+    ShadowLightRecord mainShadow;
+    // The spot lights' texture when they have no cookie: the render settings' spot cookie.
+    const Texture* defaultSpotCookie = nullptr;
+    std::vector<ShadowLightRecord> shadowLights;
+    float shadowFadeDistance = 0.0f;
+    float shadowFadeEnd = 0.0f;
+    int32_t shadowProjection = 0;
     dynamic_array<RenderObjectEntry> objects;
     dynamic_array<uint32_t> lightOffsets;
     dynamic_array<uint8_t> lightBytes;
@@ -149,6 +218,302 @@ struct ForwardDrawKey
                std::fabs(a.mainLightOcclusion - b.mainLightOcclusion) > 1e-6f;
     }
 };
+
+// The built-in constants of the receivers' shadows, looked up by name once.
+struct ShadowConstants
+{
+    int32_t worldToShadow = -1;
+    int32_t lightPositionRange = -1;
+    int32_t lightShadowData = -1;
+    int32_t lightmapFade = -1;
+    int32_t shadowOffsets = -1;
+    int32_t fadeCenterAndType = -1;
+    int32_t shadowMapTexture = -1;
+
+    ShadowConstants()
+    {
+        FindBuiltinMatrixParam("vorla_WorldToShadow0", &worldToShadow);
+        FindBuiltinVectorParam("_LightPositionRange", &lightPositionRange);
+        FindBuiltinVectorParam("_LightShadowData", &lightShadowData);
+        FindBuiltinVectorParam("vorla_LightmapFade", &lightmapFade);
+        FindBuiltinVectorParam("_ShadowOffsets0", &shadowOffsets);
+        FindBuiltinVectorParam("vorla_ShadowFadeCenterAndType", &fadeCenterAndType);
+        shadowMapTexture = FastPropertyName("_ShadowMapTexture").GetIndex();
+    }
+};
+
+const ShadowConstants& ShadowNames()
+{
+    static const ShadowConstants names;
+    return names;
+}
+
+void SetBuiltinVector(GfxDevice& device, int32_t index, const Vector4f& value)
+{
+    if (index >= 0)
+        device.GetBuiltinParamValues().SetVectorParam(static_cast<BuiltinShaderVectorParam>(index), value);
+}
+
+void MergeBounds(MinMaxAABB& bounds, const AABB& box)
+{
+    const Vector3f low = box.GetMin(), high = box.GetMax();
+    for (int axis = 0; axis < 3; ++axis) {
+        bounds.m_Min[axis] = std::min(bounds.m_Min[axis], low[axis]);
+        bounds.m_Max[axis] = std::max(bounds.m_Max[axis], high[axis]);
+    }
+}
+
+MinMaxAABB EmptyBounds()
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    return MinMaxAABB(Vector3f(inf, inf, inf), Vector3f(-inf, -inf, -inf));
+}
+
+// Merges the receiver into the light's record, or makes the record; a point or spot light
+// whose sphere starts beyond the shadow distance gets none.
+void AddShadowReceiver(const AABB& receiver, const ActiveLight& light, const Matrix4x4f& worldToCamera,
+                       std::vector<ShadowLightRecord>& records, float shadowDistance)
+{
+    for (ShadowLightRecord& record : records) {
+        if (record.light == &light) {
+            MergeBounds(record.receiverBounds, receiver);
+            return;
+        }
+    }
+    if (light.lightType != kLightDirectional) {
+        const Vector3f p = light.position;
+        const float viewDepth = -(worldToCamera.Get(2, 0) * p.x + worldToCamera.Get(2, 1) * p.y +
+                                  worldToCamera.Get(2, 2) * p.z + worldToCamera.Get(2, 3));
+        const float range = light.light->GetRange();
+        if (viewDepth - range > shadowDistance)
+            return;
+    }
+    ShadowLightRecord record;
+    record.light = &light;
+    record.receiverBounds = MinMaxAABB(receiver.GetMin(), receiver.GetMax());
+    records.push_back(record);
+}
+
+// The light's map from the camera's cache, or its casters culled against the receivers
+// grown by 0.01 (so that a receiver of no size still culls casters).
+void PrepareShadowLightRecord(ShadowLightRecord& record, CullResults* results, CameraShadowMapCache* cache)
+{
+    if (cache != nullptr) {
+        record.cached = cache->Find(record.light->light->ownerInstanceID);
+        if (record.cached != nullptr)
+            return;
+    }
+    if (results == nullptr)
+        return;
+    MinMaxAABB bounds = record.receiverBounds;
+    for (int axis = 0; axis < 3; ++axis) {
+        bounds.m_Min[axis] -= 0.01f;
+        bounds.m_Max[axis] += 0.01f;
+    }
+    record.casterData = PrepareShadowMap(*results, *record.light, bounds);
+}
+
+void PrepareShadowLights(ForwardShaderRenderLoop& loop)
+{
+    RenderLoopContext& context = *loop.context;
+    if (loop.mainShadowLight != nullptr) {
+        PrepareShadowLightRecord(loop.mainShadow, context.cullResults, context.shadowCache);
+        if (loop.mainShadow.cached != nullptr) {
+            loop.mainShadow.shadowMap = loop.mainShadow.cached->shadowTexture;
+            loop.mainShadow.worldToShadow = loop.mainShadow.cached->shadowMatrices[0];
+        } else if (loop.mainShadow.casterData == nullptr) {
+            loop.mainShadowLight = nullptr;
+            loop.mainShadow.light = nullptr;
+        }
+    }
+    for (ShadowLightRecord& record : loop.shadowLights) {
+        if (record.light == loop.mainShadowLight)
+            continue;
+        PrepareShadowLightRecord(record, context.cullResults, context.shadowCache);
+        if (record.cached != nullptr) {
+            record.shadowMap = record.cached->shadowTexture;
+            record.worldToShadow = record.cached->shadowMatrices[0];
+        }
+    }
+}
+
+// The receivers' constants of one light: its matrix and map, the point light's position
+// and range, the strength and fade, the filter offsets.
+void SetupShadowMapConstants(ForwardShaderRenderLoop& loop, const ActiveLight& light, RenderTexture* shadowMap,
+                             const Matrix4x4f& worldToShadow, ShaderPassState& state)
+{
+    if (shadowMap == nullptr)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    const ShadowConstants& names = ShadowNames();
+    if (names.worldToShadow >= 0)
+        device.GetBuiltinParamValues().SetMatrixParam(static_cast<BuiltinShaderMatrixParam>(names.worldToShadow),
+                                                      worldToShadow);
+    state.properties.SetTextureID(names.shadowMapTexture, shadowMap->GetTextureID(), shadowMap->GetDimension());
+    const SharedLightData& data = *light.light;
+    if (light.lightType == kLightPoint) {
+        const Vector3f p = data.GetPosition();
+        SetBuiltinVector(device, names.lightPositionRange,
+                         Vector4f(p.x, p.y, p.z, data.m_Range > 0.0f ? 1.0f / data.m_Range : 0.0f));
+    }
+    Vector4f fade;
+    CalculateShadowFadeParams(*loop.context->camera, fade, data.m_Shadows.m_Strength, loop.shadowFadeDistance,
+                              loop.shadowFadeEnd);
+    SetBuiltinVector(device, names.lightShadowData, fade);
+    SetBuiltinVector(device, names.lightmapFade, fade);
+    const float u = 0.5f / static_cast<float>(std::max(shadowMap->GetDataWidth(), 1));
+    const float v = 0.5f / static_cast<float>(std::max(shadowMap->GetDataHeight(), 1));
+    if (names.shadowOffsets >= 0) {
+        SetBuiltinVector(device, names.shadowOffsets, Vector4f(-u, -v, 0, 0));
+        SetBuiltinVector(device, names.shadowOffsets + 1, Vector4f(u, -v, 0, 0));
+        SetBuiltinVector(device, names.shadowOffsets + 2, Vector4f(-u, v, 0, 0));
+        SetBuiltinVector(device, names.shadowOffsets + 3, Vector4f(u, v, 0, 0));
+    }
+}
+
+// The cascaded map of a directional light gathered into a screen-space shadow texture.
+RenderTexture* CollectScreenSpaceShadows(ForwardShaderRenderLoop& loop, RenderTexture* shadowMap,
+                                         const Matrix4x4f* matrices, const float* splitDistances,
+                                         const Vector4f* splitSpheres, int32_t cascadeCount, const ActiveLight& light,
+                                         bool soft, ShaderPassState& state)
+{
+    Camera& camera = *loop.context->camera;
+    camera.SetupRender(state, camera.GetRenderParams(), 0);
+    SetupShadowMapConstants(loop, light, shadowMap, matrices[0], state);
+    SetCascadeShadowParams(GetGfxDevice(), matrices, splitDistances, splitSpheres, cascadeCount, state);
+    const int32_t shadowType = soft ? light.light->m_Shadows.m_Type : std::min(light.light->m_Shadows.m_Type, 1);
+    return RenderScreenSpaceShadowMap(camera, *light.light, shadowMap, shadowType, loop.shadowProjection == 1, state);
+}
+
+// Draws (or takes from the camera's cache) one light's map; a directional light's cascades
+// become a screen-space texture, which goes into the cache for the camera's later loops.
+void RenderLightShadowMap(ForwardShaderRenderLoop& loop, ShadowLightRecord& record, bool soft, ShaderPassState& state)
+{
+    RenderLoopContext& context = *loop.context;
+    Camera& camera = *context.camera;
+    GfxDevice& device = GetGfxDevice();
+    const ActiveLight& light = *record.light;
+    const int32_t shadowType = light.light->m_Shadows.m_Type;
+    SetShadowKeywords(state, light.lightType, shadowType, loop.shadowProjection == 1, false, soft);
+    device.SetViewMatrix(context.worldToCamera);
+
+    RenderTexture* map = nullptr;
+    Matrix4x4f matrices[4];
+    float splits[5] = {};
+    Vector4f spheres[4];
+    int32_t cascades = 1;
+    const bool cached = record.cached != nullptr;
+    if (cached) {
+        map = record.cached->shadowTexture;
+        for (int k = 0; k < 4; ++k) {
+            matrices[k] = record.cached->shadowMatrices[k];
+            spheres[k] = record.cached->cascadeSpheres[k];
+            splits[k] = record.cached->cascadeVector[k];
+        }
+        std::memcpy(&splits[4], &record.cached->trailingValue, sizeof(float));
+        cascades = record.cached->cascadeValue;
+        ++gCurrentStats->shadowMapsReused;
+    } else {
+        const bool stereo = camera.IsRenderingStereo();
+        map = RenderShadowMap(*record.casterData, state);
+        camera.SetIsRenderingStereo(stereo);
+        const ShadowMatricesData& m = record.casterData->matrices;
+        for (int k = 0; k < 4; ++k) {
+            matrices[k] = m.worldToShadow[k];
+            spheres[k] = m.splitSpheres[k];
+        }
+        std::memcpy(splits, m.splitDistances, sizeof(splits));
+        cascades = m.cascadeCount;
+        if (map != nullptr)
+            ++gCurrentStats->shadowMapsRendered;
+    }
+    record.shadowMap = map;
+    record.worldToShadow = matrices[0];
+    record.release = false;
+
+    const CameraRenderHooks& hooks = GetCameraRenderHooks();
+    const bool cascaded = hooks.useCascadedShadowMaps != nullptr && hooks.useCascadedShadowMaps();
+    if (!cascaded || map == nullptr || light.lightType != kLightDirectional) {
+        ClearShadowKeywords(state);
+    } else if (camera.IsRenderingStereo() || !cached) {
+        SetShadowKeywords(state, kLightDirectional, shadowType, loop.shadowProjection == 1, false, soft);
+        RenderTexture* screen =
+            CollectScreenSpaceShadows(loop, map, matrices, splits, spheres, cascades, light, soft, state);
+        record.shadowMap = screen;
+        if (camera.IsRenderingStereo()) {
+            record.keptTexture = screen;
+            record.release = screen != nullptr;
+        } else {
+            map = screen; // the screen-space texture is what later loops bind
+        }
+    }
+    if (!cached && map != nullptr && context.shadowCache != nullptr) {
+        CachedShadowMap entry;
+        entry.shadowTexture = map;
+        for (int k = 0; k < 4; ++k) {
+            entry.shadowMatrices[k] = matrices[k];
+            entry.cascadeSpheres[k] = spheres[k];
+            entry.cascadeVector[k] = splits[k];
+        }
+        std::memcpy(&entry.trailingValue, &splits[4], sizeof(float));
+        entry.cascadeValue = cascades;
+        context.shadowCache->Insert(entry, light.light->ownerInstanceID);
+        record.cached = context.shadowCache->Find(light.light->ownerInstanceID);
+    } else if (!cached && map != nullptr && !record.release) {
+        // Without a cache the loop keeps the texture until it ends.
+        record.keptTexture = map;
+        record.release = true;
+    }
+}
+
+bool SoftShadowsAllowed()
+{
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    if (quality == nullptr)
+        return false;
+    const QualitySetting& level = quality->GetCurrent();
+    return level.shadows >= 2 && GetGfxDevice().GetRenderer() != kGfxRendererOpenGLES20 && level.shadowDistance > 0.0f;
+}
+
+// Every record's map before the draws, then the camera set up again for the objects.
+void RenderShadowMaps(ForwardShaderRenderLoop& loop, int cameraSetupFlags, ShaderPassState& state)
+{
+    ClearShadowKeywords(state);
+    if (SoftShadowsAllowed())
+        loop.flags |= kLoopSoftShadows;
+    const bool soft = (loop.flags & kLoopSoftShadows) != 0;
+    if (loop.mainShadowLight != nullptr || !loop.shadowLights.empty())
+        loop.flags |= kLoopShadowsPresent;
+    Camera& camera = *loop.context->camera;
+    Vector4f fadeCenter;
+    CalculateShadowFadeCenterAndType(camera, fadeCenter, loop.shadowFadeDistance, loop.shadowFadeEnd);
+    SetBuiltinVector(GetGfxDevice(), ShadowNames().fadeCenterAndType, fadeCenter);
+    if (loop.mainShadowLight != nullptr && (loop.mainShadow.cached != nullptr || loop.mainShadow.casterData != nullptr))
+        RenderLightShadowMap(loop, loop.mainShadow, soft, state);
+    for (ShadowLightRecord& record : loop.shadowLights) {
+        if (record.light != loop.mainShadowLight && (record.cached != nullptr || record.casterData != nullptr))
+            RenderLightShadowMap(loop, record, soft, state);
+    }
+    if ((loop.flags & kLoopShadowsPresent) != 0) {
+        camera.SetupRender(state, camera.GetRenderParams(), cameraSetupFlags | 4);
+        ClearShadowKeywords(state);
+    }
+    gCurrentStats->softShadows = soft;
+}
+
+// The per-draw shadow set-up of a light with a record; keywordsSet is then true.
+void SetupLightShadows(ForwardShaderRenderLoop& loop, const ShadowLightRecord& record, ShaderPassState& state,
+                       bool& keywordsSet)
+{
+    const ActiveLight& light = *record.light;
+    SetupShadowMapConstants(loop, light, record.shadowMap, record.worldToShadow, state);
+    const bool directional = light.lightType == kLightDirectional;
+    const CameraRenderHooks& hooks = GetCameraRenderHooks();
+    const bool screenSpace = directional && hooks.useCascadedShadowMaps != nullptr && hooks.useCascadedShadowMaps();
+    SetShadowKeywords(state, light.lightType, light.light->m_Shadows.m_Type, loop.shadowProjection == 1, screenSpace,
+                      (loop.flags & kLoopSoftShadows) != 0);
+    keywordsSet = true;
+}
 
 // The argument block of the sort job: the loop's pass list with the order's data. Once the
 // job's fence has completed the main thread hands the block to the device (devices are not
@@ -262,6 +627,14 @@ struct ForwardPassChoice
     }
 };
 
+bool HasForwardAddPass(const ShaderDesc::SubShader& sub)
+{
+    for (const ShaderDesc::Pass* pass : sub.passes)
+        if (pass->setup.lightMode == ShaderDesc::kLightModeForwardAdd)
+            return true;
+    return false;
+}
+
 uint32_t FirstCallbackIndex(const RenderNodeQueue& queue)
 {
     const RenderNode* nodes = queue.GetNodes();
@@ -306,6 +679,7 @@ VORLA_DRAW_PATH void RenderChunk(GfxDeviceAsyncCommand::ArgScratch* argScratch, 
            (nodes[callback].nodeKind != kRenderNodeKindCallback || nodes[callback].layer < scratch.queueReached))
         ++callback;
     bool previousWasAdd = false;
+    bool shadowKeywordsSet = false;
     // The sorted passes visit the objects in any order: the object record four passes
     // ahead is fetched, and with the one two ahead (fetched by then) its node and lights.
     const size_t kPrefetchAhead = 2;
@@ -341,6 +715,9 @@ VORLA_DRAW_PATH void RenderChunk(GfxDeviceAsyncCommand::ArgScratch* argScratch, 
                     (node.lodFade != 0.0f ? 1u << 16 : 0) | (node.lodFade < 0.0f ? 1u << 17 : 0);
         key.flags |= uint64_t(LightmapIndicesKey(node)) << 32;
         key.lights = &loop.LightsOf(entry.objectIndex);
+        const bool receives = (node.rendererFlags & kRendererFlagReceiveShadows) != 0;
+        if (receives && loop.mainShadowLight != nullptr && key.lights->mainLight == loop.mainShadowLight)
+            key.flags |= kDrawKeyReceivesShadows;
 
         bool changed = false;
         if (lightMode == ShaderDesc::kLightModeForwardAdd || previousWasAdd ||
@@ -376,12 +753,45 @@ VORLA_DRAW_PATH void RenderChunk(GfxDeviceAsyncCommand::ArgScratch* argScratch, 
         if ((loop.probeContext.flags & 1) != 0 && uint16_t(node.lightProbeProxyVolumeIndex) != volumeCache.LastIndex())
             volumeCache.Apply(uint16_t(node.lightProbeProxyVolumeIndex));
 
-        // No realtime lights: a FORWARDADD pass is never eligible, and the light set-up of
-        // the other modes sets nothing.
+        // The lights of the pass: the base pass takes the main and vertex lights, an add
+        // pass draws once per pixel light, the vertex-lit passes take up to eight lights.
+        if (lightMode == ShaderDesc::kLightModeForwardAdd) {
+            const ForwardObjectLights& lights = *key.lights;
+            const int passIndex = static_cast<int>(entry.flags & kForwardPassIndexMask);
+            for (int32_t k = 0; k < lights.pixelLightCount; ++k) {
+                const float fade = k + 1 == lights.pixelLightCount ? lights.lastPixelLightFade : 1.0f;
+                SetupPixelLight(device, *lights.Lights()[k], state, loop.defaultSpotCookie, nullptr, fade);
+                const ShadowLightRecord* record = receives ? loop.ShadowRecordOf(lights.Lights()[k]) : nullptr;
+                if (record != nullptr && record->shadowMap != nullptr)
+                    SetupLightShadows(loop, *record, state, shadowKeywordsSet);
+                else if (shadowKeywordsSet) {
+                    ClearShadowKeywords(state);
+                    shadowKeywordsSet = false;
+                }
+                SetupNodeLightmaps(lightmaps, node.lightmapIndex, node.lightmapIndexDynamic, state);
+                batcher.ApplyPass(state, material, object.shader, *entry.pass, passIndex,
+                                  (entry.flags & kForwardPassObjectHasMultiple) != 0, &loop.grabs);
+                ++gCurrentStats->appliedPasses;
+                batcher.Add(object.nodeIndex, object.subsetIndex);
+                batcher.Flush();
+            }
+            continue;
+        }
         if (changed) {
             if (lightMode == ShaderDesc::kLightModeVertex || lightMode == ShaderDesc::kLightModeVertexLM ||
-                lightMode == ShaderDesc::kLightModeVertexLMRGBM)
+                lightMode == ShaderDesc::kLightModeVertexLMRGBM) {
+                SetupVertexLitLights(device, key.lights->vertexLightCount, key.lights->Lights(), context.worldToCamera,
+                                     state.keywords);
                 device.SetWorldMatrix(Matrix4x4f());
+            } else if (lightMode == ShaderDesc::kLightModeForwardBase) {
+                SetupForwardBaseLights(device, *key.lights, state, loop.defaultSpotCookie, nullptr);
+                if ((key.flags & kDrawKeyReceivesShadows) != 0 && loop.mainShadow.shadowMap != nullptr)
+                    SetupLightShadows(loop, loop.mainShadow, state, shadowKeywordsSet);
+                else if (shadowKeywordsSet) {
+                    ClearShadowKeywords(state);
+                    shadowKeywordsSet = false;
+                }
+            }
             SetupNodeLightmaps(lightmaps, node.lightmapIndex, node.lightmapIndexDynamic, state);
             batcher.ApplyPass(state, material, object.shader, *entry.pass,
                               static_cast<int>(entry.flags & kForwardPassIndexMask),
@@ -503,7 +913,6 @@ bool IsForwardPassEligible(bool softVegetation, int32_t passFlags, int32_t light
 void DoForwardShaderRenderLoop(RenderLoopContext& context, RenderObjectList& list, bool opaque,
                                bool disableDynamicBatching, bool clearAfterShadows, int cameraSetupFlags)
 {
-    (void)cameraSetupFlags; // Camera::SetupRender runs again only after shadow maps, never here.
     gCurrentStats = &gStats[opaque ? 0 : 1];
     *gCurrentStats = ForwardLoopStats();
     Camera& camera = *context.camera;
@@ -517,45 +926,49 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, RenderObjectList& lis
     loop->lightOffsets.Reserve(list.size());
     loop->lightBytes.Reserve(list.size() * (sizeof(ForwardObjectLights) + 3 * sizeof(void*)));
     RenderSettings* settings = GetRenderSettingsPtr();
+    loop->defaultSpotCookie = settings != nullptr ? settings->GetSpotCookie() : nullptr;
     static const SphericalHarmonicsL2 kNoAmbient;
     TakeLightProbeContext(loop->probeContext, settings != nullptr ? settings->GetAmbientProbeInUse() : kNoAmbient,
                           loop->lightmapData != nullptr ? loop->lightmapData->indirectOutputScale : 1.0f);
 
     const bool vertexLitCamera = camera.GetRenderingPath() == 0;
+    const QualitySettings* quality = GetQualitySettingsPtr();
     ForwardLightInput input;
-    input.pixelLightCount = 0; // no realtime lights
+    input.pixelLightCount = quality != nullptr ? std::max(quality->GetCurrent().pixelLightCount, 0) : 0;
     input.probes = loop->probeContext;
+    // The per-object light lists of the scene, made by jobs started with the cull.
+    SharedRendererScene* scene = context.scene;
+    if (scene != nullptr)
+        WaitForJobGroup(scene->m_LightAssignmentJobs);
+    static const ActiveLights kNoLights;
+    const ActiveLights& activeLights = scene != nullptr ? scene->m_ActiveLights : kNoLights;
+    const bool listsForQueue = scene != nullptr && &queue == &scene->m_RenderNodeQueue;
+
+    // Realtime shadows: the camera's main light casts them into the main record, other
+    // pixel lights get records as their receivers come.
+    const bool shadows =
+        context.cullResults != nullptr && context.shadowCullingData != nullptr && AreRealtimeShadowsEnabled();
+    const float shadowDistance = camera.GetShadowDistance();
+    loop->shadowProjection = quality != nullptr ? quality->GetCurrent().shadowProjection : 0;
+    if (shadows && activeLights.hasMainLight && !activeLights.lights.empty() &&
+        activeLights.lights[0].shadowedLightIndex >= 0) {
+        loop->mainShadowLight = &activeLights.lights[0];
+        loop->mainShadow.light = loop->mainShadowLight;
+        loop->mainShadow.receiverBounds = EmptyBounds();
+    }
 
     ForwardPassChoice lastChoice;
     uint32_t lastLightOffset = 0;
+    uint32_t lastLightNode = ~0u;
     uint8_t lastLightState = 0;
-    bool lastUsesProbes = false;
     for (size_t objectIndex = 0; objectIndex < list.size(); ++objectIndex) {
         RenderObjectEntry& entry = list[objectIndex];
         const RenderNode& node = nodes[entry.nodeIndex];
         const bool lightmapped = node.lightmapIndex < kLightmapIndexNotLightmapped;
-        input.state = lightmapped ? kForwardLightLightmapped : 0;
-        // The lights are chosen from the loop's input and the node's probe use alone: an
-        // object with both as the object before it shares that object's record, so that the
-        // draws read one record for a run of such objects and compare it by address.
-        const bool usesProbes = NodeUsesLightProbes(node, 1);
-        if (objectIndex == 0 || input.state != lastLightState || usesProbes != lastUsesProbes) {
-            lastLightOffset = static_cast<uint32_t>(loop->lightBytes.size());
-            loop->lightBytes.resize_uninitialized(lastLightOffset + sizeof(ForwardObjectLights));
-            SelectForwardLights(input, usesProbes,
-                                *reinterpret_cast<ForwardObjectLights*>(loop->lightBytes.data() + lastLightOffset));
-            lastLightState = input.state;
-            lastUsesProbes = usesProbes;
-        }
-        loop->lightOffsets.push_back(lastLightOffset);
-        const ForwardObjectLights& lights = loop->LightsOf(static_cast<int32_t>(objectIndex));
-
         const ShaderDesc::RuntimeShader* runtime = entry.shader != nullptr ? entry.shader->GetRuntimeShader() : nullptr;
-        if (runtime == nullptr)
-            continue;
         int32_t subShader = entry.subShaderIndex;
         bool vertexLit = false;
-        if (subShader < 0) {
+        if (runtime != nullptr && subShader < 0) {
             const int32_t forward = runtime->renderPathSubShader[ShaderDesc::kRenderPathForward];
             if (vertexLitCamera || forward < 0) {
                 subShader = runtime->renderPathSubShader[lightmapped ? ShaderDesc::kRenderPathVertexLightmapped
@@ -566,8 +979,41 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, RenderObjectList& lis
             }
             entry.subShaderIndex = static_cast<int16_t>(subShader);
             loop->objects[objectIndex].subShaderIndex = entry.subShaderIndex;
+        } else if (runtime != nullptr && subShader >= 0) {
+            vertexLit = subShader != runtime->renderPathSubShader[ShaderDesc::kRenderPathForward] &&
+                        (subShader == runtime->renderPathSubShader[ShaderDesc::kRenderPathVertex] ||
+                         subShader == runtime->renderPathSubShader[ShaderDesc::kRenderPathVertexLightmapped]);
         }
-        if (subShader < 0 || subShader >= static_cast<int32_t>(runtime->subShaders.size()))
+        const bool validSubShader =
+            runtime != nullptr && subShader >= 0 && subShader < static_cast<int32_t>(runtime->subShaders.size());
+        input.state =
+            (lightmapped ? kForwardLightLightmapped : 0) | (vertexLit ? kForwardLightVertexLit : 0) |
+            (validSubShader && !HasForwardAddPass(*runtime->subShaders[subShader]) ? kForwardLightNoAddPass : 0);
+        // The slots of one node share its block while they draw with the same light state.
+        if (objectIndex == 0 || entry.nodeIndex != lastLightNode || input.state != lastLightState) {
+            int32_t lightCount = 0;
+            const ObjectLightEntry* lights =
+                listsForQueue
+                    ? GetObjectLights(scene->m_LightIndices, scene->m_ObjectLights, entry.nodeIndex, lightCount)
+                    : nullptr;
+            lastLightOffset =
+                BuildForwardLightsBlock(loop->lightBytes, lights, lightCount, activeLights, node, false, input);
+            lastLightNode = entry.nodeIndex;
+            lastLightState = input.state;
+        }
+        loop->lightOffsets.push_back(lastLightOffset);
+        const ForwardObjectLights& lights = loop->LightsOf(static_cast<int32_t>(objectIndex));
+        if (shadows && (node.rendererFlags & kRendererFlagReceiveShadows) != 0) {
+            if (loop->mainShadowLight != nullptr && lights.mainLight == loop->mainShadowLight)
+                MergeBounds(loop->mainShadow.receiverBounds, node.worldAABB);
+            for (int32_t k = 0; k < lights.pixelLightCount; ++k) {
+                const ActiveLight& light = *lights.Lights()[k];
+                if (&light != loop->mainShadowLight && light.shadowedLightIndex >= 0)
+                    AddShadowReceiver(node.worldAABB, light, context.worldToCamera, loop->shadowLights, shadowDistance);
+            }
+        }
+
+        if (!validSubShader)
             continue;
         const ShaderDesc::SubShader& sub = *runtime->subShaders[subShader];
         const bool hasPixelLights = lights.pixelLightCount > 0;
@@ -624,9 +1070,13 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, RenderObjectList& lis
     else
         ScheduleJob(sortFence, &SortPassesJob, sortArgs, kJobScheduleDeferred);
 
-    // Rendering: no shadow maps (realtime shadows are off).
+    PrepareShadowLights(*loop);
+    gCurrentStats->shadowRecords =
+        static_cast<int32_t>(loop->shadowLights.size()) + (loop->mainShadowLight != nullptr ? 1 : 0);
+
     GfxDevice& device = GetGfxDevice();
     ShaderPassState& passState = GetGlobalShaderPassState();
+    RenderShadowMaps(*loop, cameraSetupFlags, passState);
     const Vector4f realtimeDecode(5.0f, GetActiveColorSpace() == 1 ? 1.0f : 0.4545454681f, 0.0f, 0.0f);
     SetLightmapDecodeValues(loop->lightmapData != nullptr ? loop->lightmapData->decodeValues
                                                           : GetLightmapDecodeValues(),
@@ -645,5 +1095,18 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, RenderObjectList& lis
     device.ReleaseAsyncCommandHeader(sortArgs);
     device.SetViewMatrix(context.worldToCamera);
     RunCommandBuffers(camera, opaque ? kEventAfterForwardOpaque : kEventAfterForwardAlpha);
+    // Textures the loop kept (stereo screen-space textures, maps without a camera cache)
+    // go back to the pool; the casters' culling results are dropped.
+    for (ShadowLightRecord* record : {&loop->mainShadow}) {
+        if (record->release && record->keptTexture != nullptr && GetRenderTexturePoolPtr() != nullptr)
+            GetRenderTexturePool().ReleaseTemporary(record->keptTexture);
+        record->keptTexture = nullptr;
+    }
+    for (ShadowLightRecord& record : loop->shadowLights) {
+        if (record.release && record.keptTexture != nullptr && GetRenderTexturePoolPtr() != nullptr)
+            GetRenderTexturePool().ReleaseTemporary(record.keptTexture);
+        record.keptTexture = nullptr;
+    }
+    loop->ReleaseShadowCasterData();
     device.ReleaseAsyncCommandHeader(loop);
 }

@@ -24,11 +24,17 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, RenderObjectList& lis
                                bool disableDynamicBatching, bool clearAfterShadows, int cameraSetupFlags);
 
 // What the last opaque or transparent loop did, for tests and statistics: pass entries,
-// chunks, applied passes.
+// chunks, applied passes, shadows.
 struct ForwardLoopStats
 {
     int32_t passEntries = 0;
     int32_t chunks = 0;
     int32_t appliedPasses = 0;
+    // Shadowed lights with a record, maps drawn and maps found in the camera's cache.
+    int32_t shadowRecords = 0;
+    int32_t shadowMapsRendered = 0;
+    int32_t shadowMapsReused = 0;
+    // The loop drew soft shadows.
+    bool softShadows = false;
 };
 const ForwardLoopStats& GetLastForwardLoopStats(bool opaque);

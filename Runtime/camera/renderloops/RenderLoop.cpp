@@ -249,6 +249,7 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, Cam
     Camera& camera = *context.camera;
     GfxDevice& device = GetGfxDevice();
     context.shadowCullingData = results.GetShadowCullingData();
+    context.cullResults = &results;
     context.shadowCache = shadowCache;
     const bool wireframe = device.GetWireframe();
     loop.Prepare(skipRenderQueueCallbacks, results.GetCullingParameters().replacementShader != nullptr);
@@ -278,13 +279,16 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, Cam
                             : nullptr,
                         true);
     // An after-opaque filter destroyed the camera: the render ends here.
-    if (loop.orphaned)
+    if (loop.orphaned) {
+        context.cullResults = nullptr;
         return;
+    }
     DropRecordsOfDestroyedShaders(context.transparentObjects, shaders);
     RunForwardLoop(context, context.transparentObjects, false, false, false, 0);
     AddForwardObjectsToDepthTextures(context, nullptr, nullptr, context.transparentObjects, false, false, false,
                                      GetGlobalShaderPassState());
     device.SetWireframe(wireframe);
+    context.cullResults = nullptr;
 }
 
 void ResolveImageEffects(RenderLoop& loop, RenderTexture* target, bool afterOpaque)

@@ -64,6 +64,8 @@ public:
 
     Camera* camera = nullptr;
     const void* shadowCullingData = nullptr;
+    // The cull the render draws (its shadowed lights' casters), for the loops' shadow maps.
+    CullResults* cullResults = nullptr;
     // The camera's shadow maps of this render.
     CameraShadowMapCache* shadowCache = nullptr;
     Matrix4x4f worldToCamera;

@@ -12,6 +12,7 @@
 #include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/lighting/LightProbes.h"
 #include "Runtime/lighting/tests/LightProbeTestSupport.h"
+#include "Runtime/lighting/tests/ProbeCellSupport.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
@@ -22,23 +23,6 @@
 #include "Runtime/serialization/files/SerializedFileWriter.h"
 
 VORLA_IMPLEMENT_OBJECT_CLASS(ProbeBoxRenderer)
-
-namespace {
-
-// The inverse of the 3 x 3 matrix of columns (a, b, c), as the barycentric rows.
-void SetBarycentricRows(Matrix3x4f& m, const Vector3f& a, const Vector3f& b, const Vector3f& c)
-{
-    const Vector3f r0 = Cross(b, c), r1 = Cross(c, a), r2 = Cross(a, b);
-    const float det = Dot(a, r0);
-    const Vector3f rows[3] = {r0 / det, r1 / det, r2 / det};
-    for (int r = 0; r < 3; ++r) {
-        for (int k = 0; k < 3; ++k)
-            m.Get(r, k) = rows[r][k];
-        m.Get(r, 3) = 0.0f;
-    }
-}
-
-} // namespace
 
 // P0..P3 the unit corner tetrahedron (cell 0), P4 = (1, 1, 1) with the face P1 P2 P3
 // (cell 1), and the outer cell under the face P0 P1 P2 in z = 0 with rays straight down

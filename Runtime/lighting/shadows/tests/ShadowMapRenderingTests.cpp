@@ -103,16 +103,11 @@ protected:
         VorlaDelete(m_Device, kMemLabelGfxDevice);
         m_Device = device;
         m_Caster = MakeMaterial(MakeShader(kCasterShader));
+        m_Caps = std::make_unique<ShadowMapCapsScope>();
         GraphicsCaps& caps = GetGraphicsCapabilities();
-        m_SavedCaps = caps;
-        caps.videoMemoryMB = 256.0f;
-        caps.maxRenderTextureSize = caps.maxCubeMapSize = 4096;
-        caps.shaderCapsLevel = 30;
-        caps.hasCubeShadowMaps = true;
+        m_SavedNpot = caps.npotRenderTextureSupport;
         // The screen-space texture is screen-sized (100 x 50).
         caps.npotRenderTextureSupport = 2;
-        for (int32_t format : {kShadowFormatRFloat, kShadowFormatShadowmap, kShadowFormatDepth, kShadowFormatARGB32})
-            caps.renderTextureFormatSupported[format] = true;
         gCallbacks = CallbackLog();
     }
     void TearDown() override
@@ -124,15 +119,8 @@ protected:
         for (RenderTexture* texture : m_Maps)
             GetRenderTexturePool().ReleaseTemporary(texture);
         m_Maps.clear();
-        GraphicsCaps& caps = GetGraphicsCapabilities();
-        caps.videoMemoryMB = m_SavedCaps.videoMemoryMB;
-        caps.maxRenderTextureSize = m_SavedCaps.maxRenderTextureSize;
-        caps.maxCubeMapSize = m_SavedCaps.maxCubeMapSize;
-        caps.shaderCapsLevel = m_SavedCaps.shaderCapsLevel;
-        caps.hasCubeShadowMaps = m_SavedCaps.hasCubeShadowMaps;
-        caps.npotRenderTextureSupport = m_SavedCaps.npotRenderTextureSupport;
-        for (int32_t format : {kShadowFormatRFloat, kShadowFormatShadowmap, kShadowFormatDepth, kShadowFormatARGB32})
-            caps.renderTextureFormatSupported[format] = m_SavedCaps.renderTextureFormatSupported[format];
+        GetGraphicsCapabilities().npotRenderTextureSupport = m_SavedNpot;
+        m_Caps.reset();
         ShadowTest::TearDown();
     }
     LoopBoxRenderer& Caster(const char* name, const Vector3f& position)
@@ -205,7 +193,8 @@ protected:
     Material* m_Caster = nullptr;
     MinMaxAABB m_Receivers{Vector3f(-50, -1, -20), Vector3f(50, 0, 60)};
     ShaderPassState m_State;
-    GraphicsCaps m_SavedCaps;
+    std::unique_ptr<ShadowMapCapsScope> m_Caps;
+    int32_t m_SavedNpot = 0;
     std::vector<ShadowMapJobHeader*> m_Headers;
     std::vector<RenderTexture*> m_Maps;
 };

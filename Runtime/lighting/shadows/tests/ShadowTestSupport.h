@@ -16,7 +16,43 @@
 #include "Runtime/lighting/LightCulling.h"
 #include "Runtime/lighting/shadows/ShadowCullData.h"
 #include "Runtime/lighting/shadows/ShadowCulling.h"
+#include "Runtime/lighting/shadows/ShadowMapRendering.h"
 #include "Runtime/shaders/GraphicsCaps.h"
+
+// Room and formats for shadow maps on the device's capabilities for the scope's life: video
+// memory, texture sizes, shader level, cube shadow maps and the map formats.
+class ShadowMapCapsScope
+{
+public:
+    ShadowMapCapsScope() : m_Saved(GetGraphicsCapabilities())
+    {
+        GraphicsCaps& caps = GetGraphicsCapabilities();
+        caps.videoMemoryMB = 256.0f;
+        caps.maxRenderTextureSize = caps.maxCubeMapSize = 4096;
+        caps.shaderCapsLevel = 30;
+        caps.hasCubeShadowMaps = true;
+        for (int32_t format : kFormats)
+            caps.renderTextureFormatSupported[format] = true;
+    }
+    ~ShadowMapCapsScope()
+    {
+        GraphicsCaps& caps = GetGraphicsCapabilities();
+        caps.videoMemoryMB = m_Saved.videoMemoryMB;
+        caps.maxRenderTextureSize = m_Saved.maxRenderTextureSize;
+        caps.maxCubeMapSize = m_Saved.maxCubeMapSize;
+        caps.shaderCapsLevel = m_Saved.shaderCapsLevel;
+        caps.hasCubeShadowMaps = m_Saved.hasCubeShadowMaps;
+        for (int32_t format : kFormats)
+            caps.renderTextureFormatSupported[format] = m_Saved.renderTextureFormatSupported[format];
+    }
+    ShadowMapCapsScope(const ShadowMapCapsScope&) = delete;
+    ShadowMapCapsScope& operator=(const ShadowMapCapsScope&) = delete;
+
+private:
+    static constexpr int32_t kFormats[4] = {kShadowFormatRFloat, kShadowFormatShadowmap, kShadowFormatDepth,
+                                            kShadowFormatARGB32};
+    GraphicsCaps m_Saved;
+};
 
 class ShadowTest : public RenderLoopTest
 {
