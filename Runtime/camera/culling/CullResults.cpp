@@ -425,7 +425,7 @@ SharedRendererScene* CullResults::GetSharedRendererScene()
     PrepareRenderNodes(lists, kPrepareAddProviderNodes | kPrepareProbeData, scene->m_RenderNodeQueue);
     scene->m_ActiveLights.CopyFrom(m_ActiveLights);
     ScheduleLightAssignment(scene->m_RenderNodeQueue, scene->m_ActiveLights, scene->m_LightAssignmentJobs,
-                            scene->m_LightIndices, scene->m_ObjectLights);
+                            scene->m_LightIndices, scene->m_ObjectLights, m_CullingParameters.renderingPath);
     scene->m_ReflectionProbes.CopyFrom(GetReflectionProbes().GetData());
     scene->m_LightProbes = MakeLightProbeContext();
     return scene;
