@@ -2,6 +2,7 @@
 // headers it skips, damaged tables and entries, the worker's life between Open and Close.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -33,10 +34,12 @@ struct Deliveries
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<Delivery> got;
-    int slowMilliseconds = 0;
+    std::atomic<int> slowMilliseconds{0};
+    std::atomic<int> entered{0}; // callbacks begun
 
     void Add(Ref<Array<uint8_t>> data)
     {
+        entered.fetch_add(1);
         if (slowMilliseconds > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(slowMilliseconds));
         Delivery delivery;
@@ -258,12 +261,12 @@ TEST_F(PackedReader, CloseWaitsForTheRequestInHandAndDropsTheQueue)
         ASSERT_TRUE(Open(path));
         m_Deliveries.slowMilliseconds = 20;
         const size_t before = m_Deliveries.Count();
+        const int entered = m_Deliveries.entered.load();
         for (int i = 0; i < 10; ++i)
             Request("a");
-        // Let the worker take the first one, then close under it.
+        // Let the worker begin the first callback, then close under it.
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (Reader()->HasPending() && Reader()->m_Requests->get_Count() == 10 &&
-               std::chrono::steady_clock::now() < until)
+        while (m_Deliveries.entered.load() == entered && std::chrono::steady_clock::now() < until)
             std::this_thread::yield();
         Reader()->Close();
         const size_t atClose = m_Deliveries.Count();

@@ -12,15 +12,10 @@
 #include "Game/framework/data/RawTextureSprite.h"
 #include "Game/framework/data/tests/PackedFileWriter.h"
 #include "Platform/tarnic/TarnicRegistration.h"
-#include "Runtime/meshes/StaticVertexFormat.h"
-#include "Runtime/player/screen/ScreenManager.h"
 #include "Runtime/scripting/ManagedWrappers.h"
-#include "Runtime/scripting/testing/LoadedLevelTest.h"
-#include "Runtime/serialization/PersistentManager.h"
+#include "Runtime/scripting/testing/MesaLoadedLevelTest.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
-#include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/assets/tests/ShaderAssetTestSupport.h"
-#include "Runtime/testing/GLESDeviceFixture.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Scripting/VorlaEngine/objects/GameObject.h"
 #include "Scripting/VorlaEngine/objects/Transform.h"
@@ -46,17 +41,6 @@ const char kSpriteShader[] = "Shader \"Vorla/SpriteTint\" {\n"
                              "    Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } }\n"
                              "  } }\n"
                              "}\n";
-
-class MesaDevice : public GLESDeviceOnMesa
-{
-public:
-    using GLESDeviceOnMesa::m_Device;
-    using GLESDeviceOnMesa::ReadAll;
-    using GLESDeviceOnMesa::SetUp;
-    using GLESDeviceOnMesa::Start;
-    using GLESDeviceOnMesa::TearDown;
-    void TestBody() override {}
-};
 
 // An 8 x 8 PVRTC 4 bpp image of one opaque colour (5-bit red and green, 4-bit blue): four
 // blocks of colour A with modulation 0.
@@ -85,21 +69,12 @@ std::vector<uint8_t> TenFrames()
     return DataTests::PackedFile(entries, 16);
 }
 
-class RawSpriteOnMesa : public LoadedLevelTest
+class RawSpriteOnMesa : public MesaLoadedLevelTest
 {
 protected:
     void SetUp() override
     {
-        m_Mesa.SetUp();
-        m_Mesa.Start();
-        ASSERT_NE(nullptr, m_Mesa.m_Device);
-        InitializeStaticVertexFormats();
-        GetScreenManager().SetResolutionImmediate(64, 64, true, 0);
-        if (GetGlobalShaderPassStatePtr() == nullptr) {
-            CreateGlobalShaderPassState();
-            m_OwnsPassState = true;
-        }
-        LoadedLevelTest::SetUp();
+        MesaLoadedLevelTest::SetUp();
         ASSERT_TRUE(DataTests::WriteFile(DataTests::InPersistentFolder("frames.pak"), TenFrames()));
         m_Shader = LoadShader();
     }
@@ -111,13 +86,10 @@ protected:
         m_Made.clear();
         m_Sprite = nullptr;
         m_Renderer = nullptr;
-        LoadedLevelTest::TearDown();
         if (m_Shader != nullptr)
             DestroySingleObject(m_Shader);
         CleanupShaders();
-        if (m_OwnsPassState)
-            DestroyGlobalShaderPassState();
-        m_Mesa.TearDown();
+        MesaLoadedLevelTest::TearDown();
     }
 
     ::Shader* LoadShader()
@@ -194,8 +166,6 @@ protected:
         return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
     }
 
-    MesaDevice m_Mesa;
-    bool m_OwnsPassState = false;
     ::Shader* m_Shader = nullptr;
     std::vector<Ref<GameObject>> m_Made;
     Ref<RawTextureSprite> m_Sprite;
