@@ -2,6 +2,7 @@
 // reachable through a static accessor, one slot per type argument.
 #pragma once
 
+#include "Game/framework/core/SingletonSlot.h"
 #include "Platform/tarnic/reflection/TarnicGenericClass.h"
 
 namespace Game {
@@ -19,16 +20,8 @@ public:
     Singleton() = default;
     explicit Singleton(TarnicRawInit raw) : System::Object(raw) {}
 
-    struct Statics
-    {
-        Ref<T> instance;
-    };
-    static Statics& GetStatics()
-    {
-        TarnicClass* klass = StaticClass();
-        TarnicEnsureStatics(klass);
-        return *static_cast<Statics*>(klass->m_StaticFields);
-    }
+    typedef SingletonSlot<T> Statics;
+    static Statics& GetStatics() { return Statics::Of(StaticClass()); }
 
     static Ref<T> get_Instance() { return GetStatics().instance; }
     // Constructs T once: later calls keep the instance.
@@ -47,8 +40,7 @@ public:
 template <class T> void SingletonMembers(TarnicClassBuilder& b)
 {
     typedef Singleton<T> S;
-    b.template Statics<typename S::Statics>();
-    b.StaticField("Instance", &S::Statics::instance, kTarnicFieldPrivate);
+    S::Statics::Register(b);
     b.template Method<&S::get_Instance>("get_Instance");
     b.template Method<&S::EnsureCreated>("EnsureCreated");
     b.template Method<&S::Release>("Release");

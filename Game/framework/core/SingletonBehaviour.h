@@ -3,6 +3,7 @@
 // SingletonBehaviour<T>). Create makes or adopts the instance; Release only forgets it.
 #pragma once
 
+#include "Game/framework/core/SingletonSlot.h"
 #include "Platform/tarnic/reflection/TarnicGenericClass.h"
 #include "Platform/tarnic/reflection/TarnicSystemType.h"
 #include "Scripting/VorlaEngine/objects/GameObject.h"
@@ -23,16 +24,8 @@ public:
     SingletonBehaviour() = default;
     explicit SingletonBehaviour(TarnicRawInit raw) : VorlaEngine::ScriptBehaviour(raw) {}
 
-    struct Statics
-    {
-        Ref<T> instance;
-    };
-    static Statics& GetStatics()
-    {
-        TarnicClass* klass = StaticClass();
-        TarnicEnsureStatics(klass);
-        return *static_cast<Statics*>(klass->m_StaticFields);
-    }
+    typedef SingletonSlot<T> Statics;
+    static Statics& GetStatics() { return Statics::Of(StaticClass()); }
 
     // The current instance or none.
     static Ref<T> get_Instance() { return GetStatics().instance; }
@@ -75,8 +68,7 @@ public:
 template <class T> void SingletonBehaviourMembers(TarnicClassBuilder& b)
 {
     typedef SingletonBehaviour<T> S;
-    b.template Statics<typename S::Statics>();
-    b.StaticField("Instance", &S::Statics::instance, kTarnicFieldPrivate);
+    S::Statics::Register(b);
     b.template Method<&S::get_Instance>("get_Instance");
     b.template Method<&S::Create>("Create");
     b.template Method<&S::Release>("Release");
