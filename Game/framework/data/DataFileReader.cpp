@@ -88,16 +88,19 @@ bool DataFileReader::Open(Ref<String> path, int32_t baseOffset)
         Close();
         return false;
     }
-    int32_t generation = 0;
-    {
-        TarnicLock lock(m_Lock);
-        generation = ++m_Generation;
-        SetOpenFlag(true);
-    }
+    TarnicLock lock(m_Lock);
+    ++m_Generation;
+    SetOpenFlag(true);
+    StartWorker();
+    return true;
+}
+
+void DataFileReader::StartWorker()
+{
+    m_WorkerRunning = true;
     Ref<System::Threading::WaitCallback> run =
         TarnicNewDelegate<System::Threading::WaitCallback, &DataFileReader::Run>(this);
-    System::Threading::ThreadPool::QueueUserWorkItem(run, TarnicBox(generation));
-    return true;
+    System::Threading::ThreadPool::QueueUserWorkItem(run, TarnicBox(m_Generation));
 }
 
 bool DataFileReader::LoadTable()
@@ -160,7 +163,10 @@ void DataFileReader::Request(Ref<String> name, Ref<DataCallback> callback)
     request.callback = callback;
     TarnicLock lock(m_Lock);
     m_Requests->Enqueue(request);
-    Monitor::PulseAll(m_Lock);
+    if (!m_WorkerRunning && GetOpenFlag())
+        StartWorker();
+    else
+        Monitor::PulseAll(m_Lock);
 }
 
 void DataFileReader::Close()
@@ -201,10 +207,19 @@ void DataFileReader::Run(Ref<System::Object> state)
         PendingRequest request{};
         {
             TarnicLock lock(m_Lock);
-            while (GetOpenFlag() && m_Generation == generation && m_Requests->get_Count() == 0)
-                Monitor::Wait(m_Lock);
-            if (!GetOpenFlag() || m_Generation != generation)
+            while (GetOpenFlag() && m_Generation == generation && m_Requests->get_Count() == 0) {
+                // Idle for a while: the pool thread goes back; Request starts a new worker.
+                if (!Monitor::Wait(m_Lock, kIdleMilliseconds) && GetOpenFlag() && m_Generation == generation &&
+                    m_Requests->get_Count() == 0) {
+                    m_WorkerRunning = false;
+                    return;
+                }
+            }
+            if (!GetOpenFlag() || m_Generation != generation) {
+                if (m_Generation == generation)
+                    m_WorkerRunning = false;
                 return;
+            }
             request = m_Requests->Dequeue();
             m_Serving = true;
             m_ServingThread = ThisThread();
@@ -284,6 +299,7 @@ TARNIC_DEFINE_CLASS(Game::DataFileReader, "Game", "DataFileReader", [](TarnicCla
     b.Field("requests", &DataFileReader::m_Requests, kTarnicFieldPrivate);
     b.Field("entries", &DataFileReader::m_Entries, kTarnicFieldPrivate);
     b.Field("generation", &DataFileReader::m_Generation, kTarnicFieldPrivate);
+    b.Field("workerRunning", &DataFileReader::m_WorkerRunning, kTarnicFieldPrivate);
     b.Field("serving", &DataFileReader::m_Serving, kTarnicFieldPrivate);
     b.Field("servingThread", &DataFileReader::m_ServingThread, kTarnicFieldPrivate);
     TARNIC_METHOD(b, DataFileReader, Open);

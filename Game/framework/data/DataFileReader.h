@@ -7,10 +7,13 @@
 // metadata) container header so that only the pixel data arrives.
 //
 // Threads: requests come from the main thread; the worker and the callbacks run on a pool
-// thread. The lock object's monitor guards the queue, the serving flag and the generation;
-// the worker waits on it while the queue is empty and is pulsed by Request and Close. Close
-// releases the file only once the worker has finished the request in hand (its callback
-// included), so no callback comes after Close returns (unless Close runs inside a callback).
+// thread. The lock object's monitor guards the queue, the worker and serving flags and the
+// generation; the worker waits on it while the queue is empty and is pulsed by Request and
+// Close. After an idle spell the worker gives its pool thread back (the pool has only a
+// few, which open readers would otherwise hold for good) and the next Request starts it
+// again. Close releases the file only once the worker has finished the request in hand
+// (its callback included), so no callback comes after Close returns (unless Close runs
+// inside a callback).
 #pragma once
 
 #include <cstdint>
@@ -37,6 +40,8 @@ class DataFileReader final : public System::Object
     static constexpr int32_t kDdsHeaderBytes = 128;
     static constexpr int32_t kPvrHeaderBytes = 52;
     static constexpr int32_t kPvrMetadataLengthOffset = 48;
+    // How long an idle worker waits for a request before it leaves its pool thread.
+    static constexpr int32_t kIdleMilliseconds = 200;
 
     struct Entry
     {
@@ -85,14 +90,18 @@ class DataFileReader final : public System::Object
     Ref<System::IO::BinaryReader> m_Reader;
     Ref<System::Collections::Generic::Queue<PendingRequest>> m_Requests;
     Ref<System::Collections::Generic::Dictionary<Ref<System::String>, Entry>> m_Entries;
-    // Under the lock: the open the current worker belongs to, whether it holds a request,
-    // and the thread that does (so that a Close from inside a callback does not wait).
+    // Under the lock: the open the current worker belongs to, whether a worker of it is
+    // queued or running, whether it holds a request, and the thread that does (so that a
+    // Close from inside a callback does not wait).
     int32_t m_Generation;
+    bool m_WorkerRunning;
     bool m_Serving;
     int64_t m_ServingThread;
 
 private:
     bool LoadTable();
+    // Queues a worker for the current open (the caller holds the lock).
+    void StartWorker();
     // The entry's data without its container header; null when it cannot be read.
     Ref<Array<uint8_t>> ReadEntry(Ref<System::String> name);
     bool GetOpenFlag();

@@ -16,6 +16,7 @@
 #include "Game/framework/data/tests/PackedFileWriter.h"
 #include "Platform/tarnic/TarnicGC.h"
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/threading/ThreadPool.h"
 #include "Runtime/testing/LogCapture.h"
 
 namespace {
@@ -275,6 +276,30 @@ TEST_F(PackedReader, CloseWaitsForTheRequestInHandAndDropsTheQueue)
         std::this_thread::sleep_for(std::chrono::milliseconds(60));
         EXPECT_EQ(atClose, m_Deliveries.Count()) << "no callback after Close";
         m_Deliveries.slowMilliseconds = 0;
+    }
+}
+
+TEST_F(PackedReader, IdleOpenReadersLeaveThePoolToOthers)
+{
+    // More open readers than the pool has threads: each is still served (a worker that held
+    // its thread while idle would keep the later readers' workers from ever starting).
+    const std::string path = Write("many.pak", PackedFile({{"a", Bytes(4, 1)}}));
+    const int readers = System::Threading::ThreadPool::kWorkerCount + 2;
+    std::vector<TarnicGCHandle> handles;
+    for (int i = 0; i < readers; ++i) {
+        handles.push_back(tarnic_gchandle_new_pinned(TarnicNew<DataFileReader>()));
+        auto* reader = static_cast<DataFileReader*>(tarnic_gchandle_get_target(handles.back()));
+        ASSERT_TRUE(reader->Open(tarnic_string_new(path.c_str()), 0));
+        // Idle long enough for its worker to give the thread back.
+        std::this_thread::sleep_for(std::chrono::milliseconds(DataFileReader::kIdleMilliseconds + 100));
+    }
+    for (TarnicGCHandle handle : handles)
+        static_cast<DataFileReader*>(tarnic_gchandle_get_target(handle))
+            ->Request(tarnic_string_new("a"), Callback());
+    EXPECT_TRUE(m_Deliveries.WaitFor(static_cast<size_t>(readers)));
+    for (TarnicGCHandle handle : handles) {
+        static_cast<DataFileReader*>(tarnic_gchandle_get_target(handle))->Close();
+        tarnic_gchandle_free(handle);
     }
 }
 
