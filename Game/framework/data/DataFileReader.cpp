@@ -105,8 +105,8 @@ void DataFileReader::StartWorker()
 
 bool DataFileReader::LoadTable()
 {
-    const std::string where = "DataFileReader: the table of contents of \"" +
-                              tarnic_string_to_utf8(m_File->m_Path.Get()) + "\" ";
+    const std::string where =
+        "DataFileReader: the table of contents of \"" + tarnic_string_to_utf8(m_File->m_Path.Get()) + "\" ";
     if (m_BaseOffset < 0 || m_BaseOffset > m_File->get_Length()) {
         LogError(where + "lies outside the file (base offset " + std::to_string(m_BaseOffset) + ")");
         return false;

@@ -99,13 +99,13 @@ bool RawTextureSprite::Play(Ref<String> fileName, Ref<String> framePrefix)
     get_transform()->set_localScale(
         VorlaEngine::Vector3(m_DisplaySize.x / m_TextureSize.x, m_DisplaySize.y / m_TextureSize.y, 1.0f));
     if (!IsBareFileName(fileName)) {
-        VorlaEngine::Debug::LogError(String::Concat(
-            tarnic_string_new("RawTextureSprite: not a file name inside the persistent data folder: "),
-            fileName ? fileName : tarnic_string_new("null")));
+        VorlaEngine::Debug::LogError(
+            String::Concat(tarnic_string_new("RawTextureSprite: not a file name inside the persistent data folder: "),
+                           fileName ? fileName : tarnic_string_new("null")));
         return false;
     }
-    Ref<String> path = String::Concat(VorlaEngine::Application::get_persistentDataPath(),
-                                      tarnic_string_new(kPathSeparator), fileName);
+    Ref<String> path =
+        String::Concat(VorlaEngine::Application::get_persistentDataPath(), tarnic_string_new(kPathSeparator), fileName);
     if (!m_Reader->Open(path, m_BaseOffset))
         return false;
     RequestFrame();

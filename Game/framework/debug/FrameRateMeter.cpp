@@ -107,22 +107,22 @@ void FrameRateMeter::Log(Ref<System::String> text)
 
 int32_t FrameRateMeter::NativeGetResidentMemory()
 {
-    return TARNIC_ICALL(int32_t (*)(), "Game.FrameRateMeter::NativeGetResidentMemory()")();
+    return TARNIC_ICALL(int32_t(*)(), "Game.FrameRateMeter::NativeGetResidentMemory()")();
 }
 
 int32_t FrameRateMeter::NativeGetFreeMemory()
 {
-    return TARNIC_ICALL(int32_t (*)(), "Game.FrameRateMeter::NativeGetFreeMemory()")();
+    return TARNIC_ICALL(int32_t(*)(), "Game.FrameRateMeter::NativeGetFreeMemory()")();
 }
 
 int32_t FrameRateMeter::NativeGetUserTimeMs()
 {
-    return TARNIC_ICALL(int32_t (*)(), "Game.FrameRateMeter::NativeGetUserTimeMs()")();
+    return TARNIC_ICALL(int32_t(*)(), "Game.FrameRateMeter::NativeGetUserTimeMs()")();
 }
 
 int32_t FrameRateMeter::NativeGetSystemTimeMs()
 {
-    return TARNIC_ICALL(int32_t (*)(), "Game.FrameRateMeter::NativeGetSystemTimeMs()")();
+    return TARNIC_ICALL(int32_t(*)(), "Game.FrameRateMeter::NativeGetSystemTimeMs()")();
 }
 
 } // namespace Game

@@ -102,8 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     Serve(0);
     if (size >= 4) {
-        const int32_t base = static_cast<int32_t>(data[0] | data[1] << 8 | data[2] << 16 |
-                                                  static_cast<uint32_t>(data[3]) << 24);
+        const int32_t base =
+            static_cast<int32_t>(data[0] | data[1] << 8 | data[2] << 16 | static_cast<uint32_t>(data[3]) << 24);
         if (base > 0 && static_cast<size_t>(base) < size)
             Serve(base);
     }

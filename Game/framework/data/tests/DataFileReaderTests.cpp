@@ -146,14 +146,14 @@ TEST_F(PackedReader, DeliversEachEntryWithoutItsContainerHeaderInRequestOrder)
         const char* name;
         Delivery expected;
     } cases[] = {
-        {"frame.dds", pixels},             // from byte 128 of the entry
-        {"frame.pvr", pixels},             // from byte 52 + 15 = 67
-        {"frame.raw", pixels},             // no header: from byte 0
-        {"", Bytes(3, 7)},                 // the full name field
-        {"short", Bytes(2, 9)},            // bytes after the first zero are no part of it
-        {"cut", Bytes(4, 50)},             // only what is left before the end
-        {"missing", std::nullopt},         // not in the table: null
-        {"frame.dds", pixels},             // an entry can be asked for again
+        {"frame.dds", pixels},     // from byte 128 of the entry
+        {"frame.pvr", pixels},     // from byte 52 + 15 = 67
+        {"frame.raw", pixels},     // no header: from byte 0
+        {"", Bytes(3, 7)},         // the full name field
+        {"short", Bytes(2, 9)},    // bytes after the first zero are no part of it
+        {"cut", Bytes(4, 50)},     // only what is left before the end
+        {"missing", std::nullopt}, // not in the table: null
+        {"frame.dds", pixels},     // an entry can be asked for again
     };
     for (const auto& c : cases)
         Request(c.name);
@@ -294,8 +294,7 @@ TEST_F(PackedReader, IdleOpenReadersLeaveThePoolToOthers)
         std::this_thread::sleep_for(std::chrono::milliseconds(DataFileReader::kIdleMilliseconds + 100));
     }
     for (TarnicGCHandle handle : handles)
-        static_cast<DataFileReader*>(tarnic_gchandle_get_target(handle))
-            ->Request(tarnic_string_new("a"), Callback());
+        static_cast<DataFileReader*>(tarnic_gchandle_get_target(handle))->Request(tarnic_string_new("a"), Callback());
     EXPECT_TRUE(m_Deliveries.WaitFor(static_cast<size_t>(readers)));
     for (TarnicGCHandle handle : handles) {
         static_cast<DataFileReader*>(tarnic_gchandle_get_target(handle))->Close();

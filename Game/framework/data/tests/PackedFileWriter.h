@@ -20,8 +20,8 @@ struct PackedEntry
     std::vector<uint8_t> data;
     // When set, the record says these instead of where the data went and its length (a
     // container's record gives the size of its pixel data alone).
-    std::optional<int32_t> size;
-    std::optional<int32_t> offset;
+    std::optional<int32_t> size = std::nullopt;
+    std::optional<int32_t> offset = std::nullopt;
 };
 
 inline void PutInt(std::vector<uint8_t>& out, int32_t value)

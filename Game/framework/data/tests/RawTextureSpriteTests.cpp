@@ -96,8 +96,8 @@ protected:
     {
         ::Shader* written = NewShader();
         written->TextAsset::SetScript(EngineString(kSpriteShader), false);
-        const dynamic_array<uint8_t> blob = ShaderDesc::BuildSubProgramBlob(
-            {MakeProgramEntry(4, kSampleSpriteProgram), MakeProgramEntry(4, "")});
+        const dynamic_array<uint8_t> blob =
+            ShaderDesc::BuildSubProgramBlob({MakeProgramEntry(4, kSampleSpriteProgram), MakeProgramEntry(4, "")});
         SerializedFileWriter writer(false, false);
         writer.MapInstanceID(written->GetInstanceID(), 0, 1);
         EXPECT_TRUE(AddShaderWithCompressedBlob(writer, 1, *written, CompressSubProgramBlob(blob),
@@ -134,8 +134,8 @@ protected:
         Ref<GameObject> shown = Keep(TarnicNew<GameObject>(tarnic_string_new("Screen")));
         shown->get_transform()->SetParent(holder->get_transform());
         m_Renderer = shown->AddComponent<SpriteRenderer>();
-        m_Renderer->set_sharedMaterial(TarnicNew<VorlaEngine::Material>(
-            static_cast<VorlaEngine::Shader*>(GetManagedWrapper(m_Shader))));
+        m_Renderer->set_sharedMaterial(
+            TarnicNew<VorlaEngine::Material>(static_cast<VorlaEngine::Shader*>(GetManagedWrapper(m_Shader))));
         m_Sprite = holder->AddComponent<RawTextureSprite>();
         m_Sprite->m_Renderer = m_Renderer;
         m_Sprite->m_TextureSize = Vector2(8, 8);
@@ -196,8 +196,9 @@ TEST_F(RawSpriteOnMesa, PlaysOneFrameAnUpdateAndKeepsTheLastShown)
         Frame();
         EXPECT_EQ(update + 1, m_Sprite->m_Frame);
         EXPECT_TRUE(m_Sprite->IsVisible());
-        if (update == 1)
+        if (update == 1) {
             EXPECT_EQ(kRed, Centre()) << "the first frame's colour";
+        }
     }
     // The tenth update shows frame 10 and ends playing.
     ASSERT_TRUE(WaitForFrame());

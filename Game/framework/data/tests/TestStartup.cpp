@@ -42,7 +42,5 @@ std::string InPersistentFolder(const std::string& name)
 }
 } // namespace DataTests
 
-VORLA_TEST_PROGRAM({.startup = TestStartup::kEngine,
-                    .finishMessages = true,
-                    .afterStart = &Start,
-                    .beforeCleanup = &Cleanup});
+VORLA_TEST_PROGRAM(
+    {.startup = TestStartup::kEngine, .finishMessages = true, .afterStart = &Start, .beforeCleanup = &Cleanup});

@@ -1,4 +1,5 @@
-// The frame-rate meter through the player loop on the recording device: it wakes as a
+// The frame-rate meter through the player loop on the OpenGL ES device under Mesa (the
+// cameras render, so both camera events come): it wakes as a
 // singleton in debug builds only, measures the update share between its tick and the
 // camera's culling, draws the bars on rect transforms and prints its statistics line.
 #include <gtest/gtest.h>
@@ -9,13 +10,11 @@
 #include "Game/framework/debug/FrameRateMeter.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/delegates/TarnicDelegate.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/player/settings/BuildSettings.h"
 #include "Runtime/scripting/ManagedWrappers.h"
-#include "Runtime/scripting/testing/LoadedLevelTest.h"
+#include "Runtime/scripting/testing/MesaLoadedLevelTest.h"
 #include "Runtime/text-and-ui/RectTransform.h"
 #include "Scripting/UI/Text.h"
 #include "Scripting/VorlaEngine/application/Application.h"
@@ -34,13 +33,11 @@ using VorlaEngine::Object;
 // handler sees it): the frame's update share.
 double gCullDelay = 0.0;
 
-class MeterLevel : public LoadedLevelTest
+class MeterLevel : public MesaLoadedLevelTest
 {
 protected:
     void SetUp() override
     {
-        m_Previous = IsGfxDevicePresent() ? &GetGfxDevice() : nullptr;
-        SetGfxDevice(&m_Device);
         m_Build = static_cast<BuildSettings*>(
             CreateObjectByClassID(BuildSettings::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
         m_Build->isDebugBuild = true;
@@ -48,7 +45,7 @@ protected:
         SetManagerInContext(ManagerContext::kBuildSettings, m_Build);
         m_SavedRate = VorlaEngine::Application::get_targetFrameRate();
         VorlaEngine::Application::set_targetFrameRate(30);
-        LoadedLevelTest::SetUp();
+        MesaLoadedLevelTest::SetUp();
         ::GameObject* eye = CreateGameObject("Eye", "Transform", "Camera", nullptr);
         m_Roots.push_back(eye->GetInstanceID());
         gCullDelay = 0.0;
@@ -62,11 +59,10 @@ protected:
         FrameRateMeter::Release();
         Camera::GetStatics().onPreCull = nullptr;
         Camera::GetStatics().onPostRender = nullptr;
-        LoadedLevelTest::TearDown();
+        MesaLoadedLevelTest::TearDown();
         VorlaEngine::Application::set_targetFrameRate(m_SavedRate);
         SetManagerInContext(ManagerContext::kBuildSettings, m_SavedBuild);
         DestroySingleObject(m_Build);
-        SetGfxDevice(m_Previous);
     }
 
     Ref<GameObject> Keep(Ref<GameObject> gameObject)
@@ -117,8 +113,6 @@ protected:
             cameras.onPreCull);
     }
 
-    GfxDeviceRecording m_Device;
-    GfxDevice* m_Previous = nullptr;
     BuildSettings* m_Build = nullptr;
     ::Object* m_SavedBuild = nullptr;
     int32_t m_SavedRate = 0;
@@ -164,6 +158,23 @@ TEST_F(MeterLevel, BarsShowTheSharesOfTheFrameBudgetAndTheLineChangesEveryTenthF
     EXPECT_NE(std::string::npos, shown.find(" fps U 50% R ")) << shown;
     EXPECT_EQ(0u, shown.find("8.6 fps")) << shown;
     EXPECT_NE(std::string::npos, shown.find(" MB")) << shown;
+}
+
+TEST_F(MeterLevel, WithTwoCamerasTheFirstCullingAndTheLastRenderingCount)
+{
+    ::GameObject* second = CreateGameObject("Second eye", "Transform", "Camera", nullptr);
+    m_Roots.push_back(second->GetInstanceID());
+    Ref<FrameRateMeter> meter = MakeMeter();
+    Frame();
+    InstallDelay();
+    // Each camera's culling comes 1/60 s after what went before it.
+    gCullDelay = 1.0 / 60;
+    Frame();
+    EXPECT_NEAR(1.0f / 60, meter->m_UpdateTime, 1e-5f) << "the second camera's culling measured nothing";
+    EXPECT_NEAR(1.0f / 60, meter->m_RenderTime, 1e-5f) << "from the first culling to the second camera's end";
+    Frame();
+    EXPECT_NEAR(568.0f, Native(meter->m_UpdateBar).GetSizeDelta().y, 0.05f);
+    EXPECT_NEAR(568.0f, Native(meter->m_RenderBar).GetSizeDelta().y, 0.05f);
 }
 
 TEST_F(MeterLevel, OnlyTheFirstMeterOfADebugBuildStays)

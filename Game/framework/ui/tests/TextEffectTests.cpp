@@ -177,10 +177,12 @@ TEST_F(TextEffects, AGradientRunsBottomToTopOverTheWholeTextOrEachCharacter)
         if (high == low)
             continue;
         for (size_t i = q; i < q + 6; ++i) {
-            if (each[i].position.y == high)
+            if (each[i].position.y == high) {
                 EXPECT_TRUE(Same(Color32(255, 0, 0, 255), each[i].color)) << i << " " << Show(each[i].color);
-            if (each[i].position.y == low)
+            }
+            if (each[i].position.y == low) {
                 EXPECT_TRUE(Same(Color32(0, 0, 255, 255), each[i].color)) << i << " " << Show(each[i].color);
+            }
         }
     }
     // Only colours change.
@@ -327,8 +329,7 @@ TEST_F(TextEffects, LetterSpacingMovesOnlyTheGlyphsAListHolds)
 
     // A second line starts after the line feed's slot, at its own first letter.
     m_Text->set_text(tarnic_string_new("ab\ncd"));
-    Ref<System::Collections::Generic::List<UIVertex>> lines =
-        TarnicNew<System::Collections::Generic::List<UIVertex>>();
+    Ref<System::Collections::Generic::List<UIVertex>> lines = TarnicNew<System::Collections::Generic::List<UIVertex>>();
     for (int i = 0; i < 30; ++i)
         lines->Add(UIVertex::simpleVertex());
     spacing->ModifyVertices(lines);
