@@ -52,10 +52,19 @@ void RawTextureSprite::Setup()
     const int32_t height = static_cast<int32_t>(m_TextureSize.y);
     m_Texture = TarnicNew<VorlaEngine::Texture2D>(width, height, kTextureFormat, false, true);
     m_Reader = TarnicNew<DataFileReader>();
-    Ref<VorlaEngine::Sprite> sprite =
-        VorlaEngine::Sprite::Create(m_Texture, VorlaEngine::Rect(0.0f, 0.0f, m_TextureSize.x, m_TextureSize.y),
-                                    VorlaEngine::Vector2(0.5f, 0.5f), 1.0f, 0, 0);
-    m_Renderer->set_sprite(sprite);
+    m_Sprite = VorlaEngine::Sprite::Create(m_Texture, VorlaEngine::Rect(0.0f, 0.0f, m_TextureSize.x, m_TextureSize.y),
+                                           VorlaEngine::Vector2(0.5f, 0.5f), 1.0f, 0, 0);
+    m_Renderer->set_sprite(m_Sprite);
+}
+
+void RawTextureSprite::OnDestroy()
+{
+    Release();
+    // Objects made by a script live until destroyed: they go with the component.
+    if (Object::op_Implicit(m_Sprite))
+        Object::Destroy(m_Sprite);
+    if (Object::op_Implicit(m_Texture))
+        Object::Destroy(m_Texture);
 }
 
 bool RawTextureSprite::IsVisible()
@@ -186,6 +195,7 @@ TARNIC_DEFINE_CLASS(Game::RawTextureSprite, "Game", "RawTextureSprite", [](Tarni
     b.Field("pending", &RawTextureSprite::m_Pending, kTarnicFieldPrivate | kTarnicFieldNotSerialized);
     b.Field("frameTime", &RawTextureSprite::m_FrameTime, kTarnicFieldPrivate | kTarnicFieldNotSerialized);
     b.Field("playing", &RawTextureSprite::m_Playing, kTarnicFieldPrivate | kTarnicFieldNotSerialized);
+    b.Field("sprite", &RawTextureSprite::m_Sprite, kTarnicFieldPrivate | kTarnicFieldNotSerialized);
     TARNIC_METHOD(b, RawTextureSprite, Setup);
     TARNIC_METHOD(b, RawTextureSprite, IsVisible);
     TARNIC_METHOD(b, RawTextureSprite, IsBusy);

@@ -16,6 +16,7 @@
 #include "Scripting/VorlaEngine/objects/ScriptBehaviour.h"
 
 namespace VorlaEngine {
+class Sprite;
 class SpriteRenderer;
 class Texture2D;
 } // namespace VorlaEngine
@@ -50,7 +51,8 @@ class RawTextureSprite : public VorlaEngine::ScriptBehaviour
     void OnFrameData(Ref<Array<uint8_t>> data);
 
     void Awake() { Setup(); }
-    void OnDestroy() { Release(); }
+    // Releases the reader and destroys the texture and sprite Setup made.
+    void OnDestroy();
     void Update();
 
     // The entry name of a frame: the prefix and the number in four digits.
@@ -72,6 +74,7 @@ class RawTextureSprite : public VorlaEngine::ScriptBehaviour
     Ref<Array<uint8_t>> m_Pending; // exchanged atomically between the worker and Update
     float m_FrameTime;
     bool m_Playing;
+    Ref<VorlaEngine::Sprite> m_Sprite; // made by Setup, destroyed with the component
 
 private:
     Ref<Array<uint8_t>> TakePending();

@@ -84,6 +84,12 @@ protected:
             if (VorlaEngine::Object::op_Implicit(made))
                 VorlaEngine::Object::DestroyImmediate(made);
         m_Made.clear();
+        for (Ref<VorlaEngine::Material>& material : m_Materials)
+            if (::Object* object = ::Object::IDToPointer(material->GetInstanceID()))
+                DestroyObjectImmediate(object);
+        m_Materials.clear();
+        // The sprites' textures go at the end of a frame.
+        Frame();
         m_Sprite = nullptr;
         m_Renderer = nullptr;
         if (m_Shader != nullptr)
@@ -134,8 +140,9 @@ protected:
         Ref<GameObject> shown = Keep(TarnicNew<GameObject>(tarnic_string_new("Screen")));
         shown->get_transform()->SetParent(holder->get_transform());
         m_Renderer = shown->AddComponent<SpriteRenderer>();
-        m_Renderer->set_sharedMaterial(
+        m_Materials.push_back(
             TarnicNew<VorlaEngine::Material>(static_cast<VorlaEngine::Shader*>(GetManagedWrapper(m_Shader))));
+        m_Renderer->set_sharedMaterial(m_Materials.back());
         m_Sprite = holder->AddComponent<RawTextureSprite>();
         m_Sprite->m_Renderer = m_Renderer;
         m_Sprite->m_TextureSize = Vector2(8, 8);
@@ -168,6 +175,7 @@ protected:
 
     ::Shader* m_Shader = nullptr;
     std::vector<Ref<GameObject>> m_Made;
+    std::vector<Ref<VorlaEngine::Material>> m_Materials;
     Ref<RawTextureSprite> m_Sprite;
     Ref<SpriteRenderer> m_Renderer;
 };

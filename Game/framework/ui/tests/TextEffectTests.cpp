@@ -310,6 +310,7 @@ TEST_F(TextEffects, LetterSpacingSpreadsALineAroundItsAlignment)
         // The same spacing again rebuilds nothing.
         spacing->SetSpacing(10);
         EXPECT_FALSE(m_Text->IsVerticesDirty());
+        DestroyLevelManagers();
         UnloadAll();
     }
 }
