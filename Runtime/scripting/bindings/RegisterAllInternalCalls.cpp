@@ -16,6 +16,7 @@ void RegisterAllInternalCalls()
     RegisterDebugBindings();
     RegisterDisplayBindings();
     RegisterFontBindings();
+    RegisterFrameRateMeterBindings();
     RegisterGameObjectBindings();
     RegisterGeometryUtilityBindings();
     RegisterGradientBindings();
@@ -35,6 +36,7 @@ void RegisterAllInternalCalls()
     RegisterPhysics2DBindings();
     RegisterQualitySettingsBindings();
     RegisterRandomBindings();
+    RegisterRectTransformBindings();
     RegisterRectTransformUtilityBindings();
     RegisterRendererBindings();
     RegisterRenderSettingsBindings();
