@@ -11,6 +11,7 @@
 
 namespace VorlaEngine {
 class Camera;
+class RenderTexture;
 class Transform;
 } // namespace VorlaEngine
 
@@ -47,6 +48,9 @@ class InGameControl final : public System::Object
     float m_WorldUnitsPerPixel;
     float m_LeftTouchBound;
     float m_RightTouchBound;
+
+    // What the cameras draw the play field into; the screen blitter shows it.
+    Ref<VorlaEngine::RenderTexture> m_RenderTexture;
 };
 
 } // namespace Game::InGame
