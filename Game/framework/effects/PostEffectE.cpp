@@ -72,6 +72,7 @@ TARNIC_DEFINE_CLASS(Game::PostEffectE, "Game", "PostEffectE", [](TarnicClassBuil
     b.Field("colorId", &PostEffectE::m_ColorId);
     b.Field("valueId", &PostEffectE::m_ValueId);
     TarnicAddConstructor<PostEffectE>(b);
+    TARNIC_METHOD(b, PostEffectE, Start);
     TARNIC_METHOD(b, PostEffectE, Init);
     TARNIC_METHOD(b, PostEffectE, Reset);
     TARNIC_METHOD(b, PostEffectE, GetColor);

@@ -13,6 +13,9 @@ class PostEffectE : public PostEffect
 
     PostEffectE();
 
+    // The overlay has no timeline: unlike the timed effects it stays on when the engine
+    // starts it.
+    void Start() {}
     void Init();
     // Shows the defaults again; the current colour and value are kept.
     void Reset();
