@@ -37,7 +37,10 @@ Ref<VorlaEngine::Camera> CameraShaker::GetCamera()
 void CameraShaker::StartZoom(float duration, float zoom, float x, float y, float z)
 {
     const Vector3 target(x, y, z);
-    if (m_BasePosition == target && m_ZoomScale == zoom)
+    // A running zoom is compared by where it goes, so that asking for it again does not
+    // restart it.
+    const Vector3 current = m_Zooming ? m_ZoomTo : m_BasePosition;
+    if (current == target && m_ZoomScale == zoom)
         return;
     m_EaseIndex = kZoomEase;
     m_ZoomScale = zoom;
