@@ -1,5 +1,7 @@
 #include "Game/framework/effects/tests/EffectsOnMesa.h"
 
+#include <algorithm>
+
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
@@ -135,7 +137,9 @@ Ref<VorlaEngine::Shader> EffectsOnMesa::EffectShader(const char* name)
     EXPECT_TRUE(shader != nullptr && shader->IsSupported()) << name;
     if (shader == nullptr)
         return nullptr;
-    m_Shaders.push_back(shader);
+    // Asked again, the file gives the same shader.
+    if (std::find(m_Shaders.begin(), m_Shaders.end(), shader) == m_Shaders.end())
+        m_Shaders.push_back(shader);
     return static_cast<VorlaEngine::Shader*>(GetManagedWrapper(shader));
 }
 
@@ -189,6 +193,7 @@ Ref<VorlaEngine::GameObject> EffectsOnMesa::MakeObject(const char* name, bool ac
 Ref<VorlaEngine::GameObject> EffectsOnMesa::MakeSquareScene()
 {
     Ref<VorlaEngine::GameObject> square = MakeObject("Square");
+    m_Square = square;
     Ref<VorlaEngine::MeshFilter> filter = AddTo<VorlaEngine::MeshFilter>(square);
     Ref<VorlaEngine::MeshRenderer> renderer = AddTo<VorlaEngine::MeshRenderer>(square);
     Ref<VorlaEngine::Mesh> mesh = MakeScriptQuad(0.25f);

@@ -57,6 +57,8 @@ protected:
     static MesaDeviceHelper& Mesa();
     void UseBuiltinShaders();
 
+    // The square of the last scene made.
+    Ref<VorlaEngine::GameObject> m_Square;
     std::vector<int32_t> m_Made;
     std::vector<::Shader*> m_Shaders;
     std::string m_EffectsPath;

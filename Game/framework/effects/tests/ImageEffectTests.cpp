@@ -5,13 +5,19 @@
 
 #include <cmath>
 
+#include "Game/InGame/InGameControl.h"
+#include "Game/InGame/InGameSystem.h"
+#include "Game/framework/effects/BlitEffect.h"
 #include "Game/framework/effects/ImageEffect.h"
 #include "Game/framework/effects/ImageEffectB.h"
+#include "Game/framework/effects/RendererColor.h"
 #include "Game/framework/effects/tests/EffectsOnMesa.h"
 #include "Runtime/shaders/materials/Material.h"
 #include "Runtime/textures/render/RenderTexturePool.h"
 #include "Scripting/VorlaEngine/math/Mathf.h"
 #include "Scripting/VorlaEngine/rendering/Camera.h"
+#include "Scripting/VorlaEngine/rendering/Graphics.h"
+#include "Scripting/VorlaEngine/rendering/Mesh.h"
 
 namespace {
 
@@ -134,6 +140,86 @@ TEST_F(ImageEffects, BlurredCopyDrawsThroughHalfSizeTemporariesAndSoftensTheEdge
     Ref<VorlaEngine::RenderTexture> again = VorlaEngine::RenderTexture::GetTemporary(32, 32, 0, 16);
     EXPECT_EQ(freeBefore - 1, GetRenderTexturePool().GetFreeCount());
     VorlaEngine::RenderTexture::ReleaseTemporary(again);
+}
+
+Game::ScreenBlitter* gBlitter = nullptr;
+void RenderBlitter(Ref<VorlaEngine::Camera>)
+{
+    if (gBlitter != nullptr)
+        gBlitter->Render();
+}
+
+TEST_F(ImageEffects, BlitsDrawTheCameraImageAndTheControlsRenderTextureThroughTheirMaterials)
+{
+    // The camera's image through a green tint: the square green, the background black.
+    Ref<Game::BlitEffect> blit;
+    RunInFrame([&] {
+        Ref<VorlaEngine::GameObject> eye = MakeSquareScene();
+        blit = AddTo<Game::BlitEffect>(eye);
+        blit->m_Material = TarnicNew<VorlaEngine::Material>(EffectShader("Vorla/Effects/Blit"));
+        m_Made.push_back(blit->m_Material->GetInstanceID());
+        blit->m_Material->set_color(VorlaEngine::Color(0, 1, 0, 1));
+        eye->SetActive(true);
+    });
+    Frame();
+    std::vector<uint8_t> pixels = Mesa().ReadAll();
+    EXPECT_EQ((std::vector<int>{0, 255, 0, 255}), Pixel(pixels, 32, 32));
+    EXPECT_EQ((std::vector<int>{0, 0, 0, 255}), Pixel(pixels, 2, 2));
+
+    // The in-game control's render texture, filled white, drawn to the screen in red by the
+    // screen blitter after the camera has drawn straight to the screen.
+    Ref<Game::InGame::InGameControl> control = TarnicNew<Game::InGame::InGameControl>();
+    Game::InGame::InGameSystem::GetStatics().control = control;
+    RunInFrame([&] {
+        blit->set_enabled(false);
+        control->m_RenderTexture = TarnicNew<VorlaEngine::RenderTexture>(64, 64, 0, 0);
+        m_Made.push_back(control->m_RenderTexture->GetInstanceID());
+        Ref<VorlaEngine::Texture2D> white = TarnicNew<VorlaEngine::Texture2D>(4, 4);
+        m_Made.push_back(white->GetInstanceID());
+        Ref<Array<VorlaEngine::Color>> texels = Array<VorlaEngine::Color>::New(16);
+        for (int32_t i = 0; i < 16; ++i)
+            texels[i] = VorlaEngine::Color(1, 1, 1, 1);
+        white->SetPixels(0, 0, 4, 4, texels);
+        white->Apply(false);
+        VorlaEngine::Graphics::Blit(white, control->m_RenderTexture);
+        Ref<Game::ScreenBlitter> blitter = AddTo<Game::ScreenBlitter>(MakeObject("Blitter"));
+        blitter->m_Material = TarnicNew<VorlaEngine::Material>(EffectShader("Vorla/Effects/Blit"));
+        m_Made.push_back(blitter->m_Material->GetInstanceID());
+        blitter->m_Material->set_color(VorlaEngine::Color(1, 0, 0, 1));
+        gBlitter = blitter.Get();
+        VorlaEngine::Camera::GetStatics().onPostRender =
+            TarnicNewStaticDelegate<VorlaEngine::Camera::CameraCallback, &RenderBlitter>();
+    });
+    VorlaEngine::Camera::GetStatics().onPostRender = nullptr;
+    Game::InGame::InGameSystem::GetStatics().control = nullptr;
+    pixels = Mesa().ReadAll();
+    EXPECT_EQ((std::vector<int>{255, 0, 0, 255}), Pixel(pixels, 2, 2));
+    EXPECT_EQ((std::vector<int>{255, 0, 0, 255}), Pixel(pixels, 32, 32));
+    gBlitter->Disable();
+    EXPECT_FALSE(gBlitter->get_enabled());
+    gBlitter = nullptr;
+}
+
+TEST_F(ImageEffects, RendererColorTintsOneRendererThroughItsPropertyBlock)
+{
+    Ref<Game::RendererColor> tint;
+    RunInFrame([&] {
+        MakeSquareScene()->SetActive(true);
+        tint = AddTo<Game::RendererColor>(m_Square);
+        tint->m_Renderer = m_Square->GetComponent<VorlaEngine::MeshRenderer>();
+        tint->Init();
+        tint->SetColor(VorlaEngine::Color(0, 0, 1, 1));
+    });
+    EXPECT_EQ((std::vector<int>{0, 0, 255, 255}), Pixel(Mesa().ReadAll(), 32, 32));
+    EXPECT_EQ(VorlaEngine::Color(0, 0, 1, 1), tint->GetColor());
+    tint->SetColor(0.5f, VorlaEngine::Color(1, 1, 0, 1));
+    EXPECT_TRUE(tint->IsVisible());
+    Frame();
+    EXPECT_EQ((std::vector<int>{255, 255, 0, 255}), Pixel(Mesa().ReadAll(), 32, 32));
+    tint->SetVisible(false);
+    EXPECT_FALSE(tint->IsVisible());
+    Frame();
+    EXPECT_EQ((std::vector<int>{0, 0, 0, 255}), Pixel(Mesa().ReadAll(), 32, 32));
 }
 
 } // namespace
