@@ -1,7 +1,5 @@
 #include "Tools/data-builder/EffectShaders.h"
 
-#include <cstring>
-
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
 #include "Runtime/shaders/assets/Shader.h"
@@ -213,11 +211,7 @@ const std::vector<BuiltinShaderSource>& GetEffectShaderSources()
 
 const BuiltinShaderSource* FindEffectShaderSource(const char* name)
 {
-    for (const BuiltinShaderSource& source : GetEffectShaderSources()) {
-        if (std::strcmp(source.name, name) == 0)
-            return &source;
-    }
-    return nullptr;
+    return FindShaderSource(GetEffectShaderSources(), name);
 }
 
 bool WriteEffectShadersFile(const std::string& path, std::string* error)
@@ -226,19 +220,7 @@ bool WriteEffectShadersFile(const std::string& path, std::string* error)
     std::vector<Object*> made;
     bool ok = true;
     for (const BuiltinShaderSource& source : GetEffectShaderSources()) {
-        Shader* shader =
-            static_cast<Shader*>(CreateObjectByClassID(Shader::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
-        if (shader == nullptr) {
-            ok = false;
-        } else {
-            made.push_back(shader);
-            shader->Reset();
-            shader->SetName(source.name);
-            // The text is stored as it is: the player parses it on its device.
-            shader->TextAsset::SetScript(EngineString(source.text.c_str()), false);
-            writer.MapInstanceID(shader->GetInstanceID(), 0, source.localID);
-            ok = AddShaderWithBlob(writer, source.localID, *shader, BuildBuiltinShaderBlob(source));
-        }
+        ok = AddShaderSource(writer, source, made);
         if (!ok) {
             *error = std::string("the effect shader ") + source.name + " can not be written";
             break;
