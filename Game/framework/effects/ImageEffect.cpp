@@ -72,7 +72,8 @@ void ImageEffect::OnEnable()
 
 void ImageEffect::OnDisable()
 {
-    VorlaEngine::Object::DestroyImmediate(m_Material);
+    if (m_Material)
+        VorlaEngine::Object::DestroyImmediate(m_Material);
     m_Material = nullptr;
 }
 
