@@ -1,7 +1,5 @@
 #include "Game/framework/effects/tests/EffectsOnMesa.h"
 
-#include <algorithm>
-
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
@@ -78,14 +76,22 @@ void EffectsOnMesa::TearDown()
     }
     ::RenderTexture::SetActive(nullptr);
     GetRenderTexturePool().ReleaseAll();
-    for (::Shader* shader : m_Shaders)
-        DestroySingleObject(shader);
+    // Everything the test loaded from its shader files, the built-in ones among them.
+    for (const char* file : {"vorla default resources", kEffectShadersFile, "flat.assets"}) {
+        dynamic_array<int32_t> ids(kMemLabelTempAlloc);
+        GetPersistentManager().GetInstanceIDsLoadedFromPath((m_Folder / file).c_str(), ids);
+        for (int32_t id : ids) {
+            if (::Object* object = ::Object::IDToPointer(id))
+                DestroySingleObject(object);
+        }
+    }
     if (m_Mapper != nullptr) {
         SetManagerInContext(ManagerContext::kScriptMapper, m_SavedMapper);
         GetPersistentManager().SetPathAlias(kBuiltinResourcesPath, m_SavedAlias.c_str());
         DestroySingleObject(m_Mapper);
         m_Mapper = nullptr;
     }
+    DestroyLevelManagers();
     LoadedLevelTest::TearDown();
     if (m_OwnsPassState)
         DestroyGlobalShaderPassState();
@@ -137,9 +143,6 @@ Ref<VorlaEngine::Shader> EffectsOnMesa::EffectShader(const char* name)
     EXPECT_TRUE(shader != nullptr && shader->IsSupported()) << name;
     if (shader == nullptr)
         return nullptr;
-    // Asked again, the file gives the same shader.
-    if (std::find(m_Shaders.begin(), m_Shaders.end(), shader) == m_Shaders.end())
-        m_Shaders.push_back(shader);
     return static_cast<VorlaEngine::Shader*>(GetManagedWrapper(shader));
 }
 
@@ -161,7 +164,6 @@ Ref<VorlaEngine::Shader> EffectsOnMesa::FlatShader()
     EXPECT_NE(nullptr, shader);
     if (shader == nullptr)
         return nullptr;
-    m_Shaders.push_back(shader);
     return static_cast<VorlaEngine::Shader*>(GetManagedWrapper(shader));
 }
 

@@ -60,7 +60,6 @@ protected:
     // The square of the last scene made.
     Ref<VorlaEngine::GameObject> m_Square;
     std::vector<int32_t> m_Made;
-    std::vector<::Shader*> m_Shaders;
     std::string m_EffectsPath;
     bool m_LevelLoaded = false;
     bool m_OwnsPassState = false;

@@ -12,6 +12,7 @@
 #include "Game/framework/effects/ImageEffectB.h"
 #include "Game/framework/effects/RendererColor.h"
 #include "Game/framework/effects/tests/EffectsOnMesa.h"
+#include "Platform/tarnic/TarnicGC.h"
 #include "Runtime/shaders/materials/Material.h"
 #include "Runtime/textures/render/RenderTexturePool.h"
 #include "Scripting/VorlaEngine/math/Mathf.h"
@@ -220,6 +221,11 @@ TEST_F(ImageEffects, RendererColorTintsOneRendererThroughItsPropertyBlock)
     EXPECT_FALSE(tint->IsVisible());
     Frame();
     EXPECT_EQ((std::vector<int>{0, 0, 0, 255}), Pixel(Mesa().ReadAll(), 32, 32));
+    // The block's native sheet goes with the block, at its collection.
+    tint->m_Block = nullptr;
+    tint = nullptr;
+    tarnic_gc_collect();
+    tarnic_gc_wait_for_pending_finalizers();
 }
 
 } // namespace

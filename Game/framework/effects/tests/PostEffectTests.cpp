@@ -47,14 +47,30 @@ std::string ExceptionOf(const std::function<void()>& call)
 class PostEffects : public EffectsOnMesa
 {
 protected:
+    void TearDown() override
+    {
+        // The materials and textures the effects made are hidden from the scene: they go
+        // with the effects' Release, here at once.
+        for (Ref<Game::PostEffect> effect : m_Effects) {
+            if (effect->m_Material)
+                m_Made.push_back(effect->m_Material->GetInstanceID());
+            auto* ring = dynamic_cast<Game::PostEffectF*>(effect.Get());
+            if (ring != nullptr && ring->m_ProfileTexture)
+                m_Made.push_back(ring->m_ProfileTexture->GetInstanceID());
+        }
+        m_Effects.clear();
+        EffectsOnMesa::TearDown();
+    }
     // An effect on an object of its own with the shader of that name, started by the engine.
     template <class T> Ref<T> Make(const char* shader)
     {
         Ref<VorlaEngine::GameObject> object = MakeObject(shader);
         Ref<T> effect = AddTo<T>(object);
         effect->m_Shader = EffectShader(shader);
+        m_Effects.push_back(Ref<Game::PostEffect>(effect.Get()));
         return effect;
     }
+    std::vector<Ref<Game::PostEffect>> m_Effects;
     static ::Material* Native(Ref<VorlaEngine::Material> material)
     {
         return dynamic_cast<::Material*>(::Object::IDToPointer(material->GetInstanceID()));
@@ -222,6 +238,7 @@ TEST_F(PostEffects, TimelinesOfTheTimedEffects)
     EXPECT_NEAR(0.986668f, VectorOf(f->m_Material, Game::kVorlaCenter).b, 1e-5f);
     f->Update(0.02f);
     EXPECT_FALSE(f->get_enabled());
+    f->Release();
 }
 
 TEST_F(PostEffects, RingProfileIsTheCurveAcross512Columns)
@@ -251,6 +268,7 @@ TEST_F(PostEffects, RingProfileIsTheCurveAcross512Columns)
     EXPECT_EQ(512, f->m_ProfileTexture->get_width());
     EXPECT_EQ(8, f->m_ProfileTexture->get_height());
     EXPECT_EQ(f->m_ProfileTexture.Get(), f->m_Material->GetTexture(tarnic_string_new("_VorlaProfileTex")).Get());
+    f->Release();
 }
 
 TEST_F(PostEffects, OverlayResetShowsTheDefaultsAndKeepsTheCurrentValues)
@@ -305,6 +323,7 @@ TEST_F(PostEffects, RunningEffectsDrawOverTheCameraImage)
     // off, the camera draws the plain image again.
     Ref<Game::PostEffectC> c = AddTo<Game::PostEffectC>(e->get_gameObject());
     c->m_Shader = EffectShader("Vorla/Effects/PostEffectC");
+    m_Effects.push_back(Ref<Game::PostEffect>(c.Get()));
     Frame();
     c->Init();
     c->Begin(1, 2);
