@@ -7,6 +7,7 @@
 #include "Scripting/VorlaEngine/application/Application.h"
 #include "Scripting/VorlaEngine/objects/Transform.h"
 #include "Scripting/VorlaEngine/rendering/Camera.h"
+#include "Scripting/VorlaEngine/rendering/Texture2D.h"
 
 namespace Game::InGame {
 
@@ -64,6 +65,7 @@ TARNIC_DEFINE_CLASS(Game::InGame::InGameControl, "Game.InGame", "InGameControl",
     b.Field("worldUnitsPerPixel", &InGameControl::m_WorldUnitsPerPixel);
     b.Field("leftTouchBound", &InGameControl::m_LeftTouchBound);
     b.Field("rightTouchBound", &InGameControl::m_RightTouchBound);
+    b.Field("renderTexture", &InGameControl::m_RenderTexture);
     TarnicAddConstructor<InGameControl>(b);
     TARNIC_METHOD(b, InGameControl, WorldToScreen);
     TARNIC_METHOD(b, InGameControl, UpdateCamera);

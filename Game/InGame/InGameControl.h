@@ -12,6 +12,7 @@
 
 namespace VorlaEngine {
 class Camera;
+class RenderTexture;
 class Transform;
 } // namespace VorlaEngine
 
@@ -59,6 +60,8 @@ class InGameControl final : public System::Object
     bool m_ShadowsShown;
     // When set, name plates stay hidden and the plate keyword is off.
     bool m_NamePlatesOff;
+    // What the cameras draw the play field into; the screen blitter shows it.
+    Ref<VorlaEngine::RenderTexture> m_RenderTexture;
 };
 
 } // namespace Game::InGame

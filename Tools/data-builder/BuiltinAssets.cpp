@@ -183,7 +183,8 @@ void main() {
 
 std::string UIShaderText(const char* name, bool etc1)
 {
-    return std::string("Shader \"") + name + "\" {\n  Properties {\n"
+    return std::string("Shader \"") + name +
+           "\" {\n  Properties {\n"
            "    _MainTex (\"Sprite Texture\", 2D) = \"white\" {}\n" +
            (etc1 ? "    _AlphaTex (\"Alpha Texture\", 2D) = \"white\" {}\n" : "") +
            "    _Color (\"Tint\", Color) = (1, 1, 1, 1)\n  }\n  SubShader {\n"
@@ -499,13 +500,18 @@ const std::vector<BuiltinShaderSource>& GetBuiltinShaderSources()
     return sources;
 }
 
-const BuiltinShaderSource* FindBuiltinShaderSource(const char* name)
+const BuiltinShaderSource* FindShaderSource(const std::vector<BuiltinShaderSource>& sources, const char* name)
 {
-    for (const BuiltinShaderSource& source : GetBuiltinShaderSources()) {
+    for (const BuiltinShaderSource& source : sources) {
         if (std::strcmp(source.name, name) == 0)
             return &source;
     }
     return nullptr;
+}
+
+const BuiltinShaderSource* FindBuiltinShaderSource(const char* name)
+{
+    return FindShaderSource(GetBuiltinShaderSources(), name);
 }
 
 dynamic_array<uint8_t> BuildBuiltinShaderBlob(const BuiltinShaderSource& source)
@@ -579,6 +585,19 @@ bool AddBuiltinFont(SerializedFileWriter& writer, std::vector<Object*>& made, st
 
 } // namespace
 
+bool AddShaderSource(SerializedFileWriter& writer, const BuiltinShaderSource& source, std::vector<Object*>& made)
+{
+    Shader* shader = static_cast<Shader*>(CreateBuiltinObject(Shader::kClassID));
+    if (shader == nullptr)
+        return false;
+    made.push_back(shader);
+    shader->SetName(source.name);
+    // The text is stored as it is: the player parses it on its device.
+    shader->TextAsset::SetScript(EngineString(source.text.c_str()), false);
+    writer.MapInstanceID(shader->GetInstanceID(), 0, source.localID);
+    return AddShaderWithBlob(writer, source.localID, *shader, BuildBuiltinShaderBlob(source));
+}
+
 bool WriteBuiltinResourcesFile(const std::string& path, std::string* error)
 {
     SerializedFileWriter writer(false, false);
@@ -589,19 +608,8 @@ bool WriteBuiltinResourcesFile(const std::string& path, std::string* error)
         const BuiltinResourceEntry* entry = source.resourceName != nullptr
                                                 ? GetBuiltinResourceTable().Find(Shader::kClassID, source.resourceName)
                                                 : nullptr;
-        Shader* shader = static_cast<Shader*>(CreateBuiltinObject(Shader::kClassID));
-        if (shader == nullptr ||
-            (source.resourceName != nullptr && (entry == nullptr || entry->localID != source.localID))) {
-            *error = std::string("the built-in shader ") + source.name + " can not be written";
-            ok = false;
-            break;
-        }
-        made.push_back(shader);
-        shader->SetName(source.name);
-        // The text is stored as it is: the player parses it on its device.
-        shader->TextAsset::SetScript(EngineString(source.text.c_str()), false);
-        writer.MapInstanceID(shader->GetInstanceID(), 0, source.localID);
-        ok = AddShaderWithBlob(writer, source.localID, *shader, BuildBuiltinShaderBlob(source));
+        ok = (source.resourceName == nullptr || (entry != nullptr && entry->localID == source.localID)) &&
+             AddShaderSource(writer, source, made);
         if (!ok) {
             *error = std::string("the built-in shader ") + source.name + " can not be written";
             break;

@@ -24,6 +24,8 @@ struct BuiltinShaderSource
 // Hidden/BlitCopy, Hidden/Internal-ScreenSpaceShadows.
 const std::vector<BuiltinShaderSource>& GetBuiltinShaderSources();
 const BuiltinShaderSource* FindBuiltinShaderSource(const char* name);
+// The source of that name in the list; null when none.
+const BuiltinShaderSource* FindShaderSource(const std::vector<BuiltinShaderSource>& sources, const char* name);
 // The decompressed sub-program blob of the shader's programs.
 dynamic_array<uint8_t> BuildBuiltinShaderBlob(const BuiltinShaderSource& source);
 
@@ -38,6 +40,12 @@ struct BuiltinImageSource
 const std::vector<BuiltinImageSource>& GetBuiltinImageSources();
 // The image's RGBA32 pixels, rows bottom first.
 std::vector<uint8_t> DrawBuiltinImage(const BuiltinImageSource& source);
+
+class Object;
+class SerializedFileWriter;
+// A shader of the source's name, text and programs added to the writer under its local id;
+// the shader made goes into `made` (to be destroyed once the file is written).
+bool AddShaderSource(SerializedFileWriter& writer, const BuiltinShaderSource& source, std::vector<Object*>& made);
 
 // Writes every built-in asset into the file under its local id. False with the reason.
 bool WriteBuiltinResourcesFile(const std::string& path, std::string* error);

@@ -21,6 +21,7 @@
 #include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/shaders/mapper/ScriptMapper.h"
 #include "Tools/data-builder/BuiltinAssets.h"
+#include "Tools/data-builder/EffectShaders.h"
 #include "Tools/data-builder/SampleLevel.h"
 #include "Tools/data-builder/SoundData.h"
 
@@ -188,6 +189,7 @@ bool WriteDataFolder(const char* dataFolder, const DataBuilderOptions& options, 
            WritePreloadDataFile((data / "globalgamemanagers.assets").string(), error) &&
            WriteSampleLevel(data.string(), options.sampleSprites, error) &&
            WriteBuiltinResourcesFile((data / "vorla default resources").string(), error) &&
+           WriteEffectShadersFile((data / kEffectShadersFile).string(), error) &&
            WriteSoundData(data.string(), error) &&
            tarnic_metadata_write_file((data / "Managed" / "Metadata" / "global-metadata.dat").string().c_str(), error);
 }
