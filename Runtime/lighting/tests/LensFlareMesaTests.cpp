@@ -15,6 +15,7 @@
 #include "Runtime/lighting/Flare.h"
 #include "Runtime/lighting/FlareManager.h"
 #include "Runtime/lighting/LensFlare.h"
+#include "Runtime/lighting/tests/BuiltinShaderSupport.h"
 #include "Runtime/lighting/tests/LightTestSupport.h"
 #include "Runtime/meshes/MeshVertexFormatManager.h"
 #include "Runtime/objects/managers/ManagerContext.h"
@@ -27,7 +28,6 @@
 #include "Runtime/testing/GLESDeviceFixture.h"
 #include "Runtime/textures/SharedTextureData.h"
 #include "Runtime/textures/Texture2D.h"
-#include "Tools/data-builder/BuiltinAssets.h"
 
 namespace {
 
@@ -68,16 +68,8 @@ protected:
         GetTimeManager().ResetTime(true);
 
         m_Files.Open();
-        const std::string path = m_Files.Path() + "/vorla default resources";
-        std::string error;
-        ASSERT_TRUE(WriteBuiltinResourcesFile(path, &error)) << error;
-        const BuiltinShaderSource* source = FindBuiltinShaderSource("Hidden/Internal-Flare");
-        ASSERT_NE(nullptr, source);
-        m_Shader = dynamic_cast<Shader*>(
-            PPtrToObject(GetPersistentManager().PathAndLocalIDToInstanceID(path.c_str(), source->localID)));
+        m_Shader = LoadBuiltinShader(m_Files, "Hidden/Internal-Flare");
         ASSERT_NE(nullptr, m_Shader);
-        m_Files.Track(m_Shader);
-        ASSERT_TRUE(m_Shader->IsSupported());
         m_Settings = std::make_unique<BuiltinShaderOverride>(kBuiltinShaderLensFlare, m_Shader);
 
         GameObject* eye = CreateGameObjectWithTransform("Eye");

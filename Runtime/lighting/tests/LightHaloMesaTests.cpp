@@ -13,6 +13,7 @@
 #include "Runtime/camera/renderloops/tests/RenderLoopTestSupport.h"
 #include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/lighting/LightHalos.h"
+#include "Runtime/lighting/tests/BuiltinShaderSupport.h"
 #include "Runtime/lighting/tests/LightTestSupport.h"
 #include "Runtime/meshes/DynamicVBO.h"
 #include "Runtime/meshes/MeshVertexFormatManager.h"
@@ -20,7 +21,6 @@
 #include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/shaders/assets/tests/ShaderAssetTestSupport.h"
 #include "Runtime/testing/GLESDeviceFixture.h"
-#include "Tools/data-builder/BuiltinAssets.h"
 
 namespace {
 
@@ -46,16 +46,8 @@ protected:
             m_MadeHalos = true;
         }
         m_Files.Open();
-        const std::string path = m_Files.Path() + "/vorla default resources";
-        std::string error;
-        ASSERT_TRUE(WriteBuiltinResourcesFile(path, &error)) << error;
-        const BuiltinShaderSource* source = FindBuiltinShaderSource("Hidden/Internal-Halo");
-        ASSERT_NE(nullptr, source);
-        m_Shader = dynamic_cast<Shader*>(
-            PPtrToObject(GetPersistentManager().PathAndLocalIDToInstanceID(path.c_str(), source->localID)));
+        m_Shader = LoadBuiltinShader(m_Files, "Hidden/Internal-Halo");
         ASSERT_NE(nullptr, m_Shader);
-        m_Files.Track(m_Shader);
-        ASSERT_TRUE(m_Shader->IsSupported());
 
         GameObject* eye = CreateGameObjectWithTransform("Eye");
         m_Objects.push_back(eye);
