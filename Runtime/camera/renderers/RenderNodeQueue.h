@@ -65,6 +65,8 @@ enum RenderNodePrepareOptions : uint32_t
     kPrepareAddProviderNodes = 1,
     kPrepareProbeData = 2,
     kPrepareShadowCastersOnly = 4,
+    // The camera draws with a replacement shader: projectors add no nodes.
+    kPrepareReplacementShader = 8,
 };
 
 // A visible entry left for the main thread.
@@ -125,5 +127,6 @@ int32_t DeferRenderNodesToMainThread(RenderNodePrepareJob& job, int32_t list, in
 
 // Builds the queue from the cull results; true when renderer nodes were added. With
 // kPrepareAddProviderNodes each render-node provider of the render manager appends its
-// callback node after them.
+// callback node after them, and so does each projector of its list that touches one of
+// them; the callback nodes are kept in render-queue order.
 bool PrepareRenderNodes(const RendererCullResults& cullResults, uint32_t options, RenderNodeQueue& queue);
