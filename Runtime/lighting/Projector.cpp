@@ -1,7 +1,5 @@
 #include "Runtime/lighting/Projector.h"
 
-#include <cstring>
-
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/camera/Camera.h"
@@ -136,13 +134,7 @@ uint32_t Projector::AddRenderNode(int32_t nodeLayer, uint32_t nodeIndex, RenderN
     ProjectorDrawData* record = new (block + indexBytes) ProjectorDrawData(data);
 
     RenderNode& node = nodes[nodeIndex];
-    std::memset(static_cast<void*>(&node), 0, sizeof(RenderNode));
-    node.nodeKind = kRenderNodeKindCallback;
-    node.layer = nodeLayer;
-    node.lightProbeProxyVolumeIndex = -1;
-    node.reflectionProbeIndex0 = -1;
-    node.reflectionProbeIndex1 = -1;
-    node.lightProbeCoords.tetIndex = -1;
+    ClearCallbackNode(node, nodeLayer);
     node.drawCallback = &RenderProjectorNode;
     node.cleanupCallback = &ReleaseProjectorNode;
     node.rendererData = record;

@@ -165,13 +165,7 @@ uint32_t AppendProviderNodes(RenderNode* nodes, uint32_t first, PageBuffer& allo
     uint32_t added = 0;
     for (const auto& [renderQueue, provider] : manager->GetRenderNodeProviders()) {
         RenderNode& node = nodes[first + added];
-        std::memset(static_cast<void*>(&node), 0, sizeof(RenderNode));
-        node.nodeKind = kRenderNodeKindCallback;
-        node.layer = renderQueue;
-        node.lightProbeProxyVolumeIndex = -1;
-        node.reflectionProbeIndex0 = -1;
-        node.reflectionProbeIndex1 = -1;
-        node.lightProbeCoords.tetIndex = -1;
+        ClearCallbackNode(node, renderQueue);
         if (provider->FillCallbackNode(node, allocator))
             ++added;
         else
@@ -188,6 +182,17 @@ uint32_t AppendProviderNodes(RenderNode* nodes, uint32_t first, PageBuffer& allo
 }
 
 } // namespace
+
+void ClearCallbackNode(RenderNode& node, int32_t renderQueue)
+{
+    std::memset(static_cast<void*>(&node), 0, sizeof(RenderNode));
+    node.nodeKind = kRenderNodeKindCallback;
+    node.layer = renderQueue;
+    node.lightProbeProxyVolumeIndex = -1;
+    node.reflectionProbeIndex0 = -1;
+    node.reflectionProbeIndex1 = -1;
+    node.lightProbeCoords.tetIndex = -1;
+}
 
 RenderNodeMaterialShare* GetPreparingMaterialShare()
 {

@@ -125,6 +125,9 @@ void RegisterRenderNodePrepare(uint32_t rendererType, RenderNodeMainPrepareFunct
 // job's main-thread list.
 int32_t DeferRenderNodesToMainThread(RenderNodePrepareJob& job, int32_t list, int32_t first, int32_t end);
 
+// Clears the node to a callback node drawing at the render queue (no probes of any kind).
+void ClearCallbackNode(RenderNode& node, int32_t renderQueue);
+
 // Builds the queue from the cull results; true when renderer nodes were added. With
 // kPrepareAddProviderNodes each render-node provider of the render manager appends its
 // callback node after them, and so does each projector of its list that touches one of

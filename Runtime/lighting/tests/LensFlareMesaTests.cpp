@@ -15,8 +15,8 @@
 #include "Runtime/lighting/Flare.h"
 #include "Runtime/lighting/FlareManager.h"
 #include "Runtime/lighting/LensFlare.h"
-#include "Runtime/lighting/tests/BuiltinShaderSupport.h"
 #include "Runtime/lighting/tests/LightTestSupport.h"
+#include "Runtime/lighting/tests/LightingMesaSupport.h"
 #include "Runtime/meshes/MeshVertexFormatManager.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/time/RealClock.h"
@@ -31,11 +31,6 @@
 
 namespace {
 
-int32_t GammaSpace()
-{
-    return 0;
-}
-
 double gNow = 0.0;
 double FakeClock()
 {
@@ -45,18 +40,12 @@ double FakeClock()
 // Frames of 1/32 s: exact in floats, so fade steps at speed 3 are exact as well.
 constexpr double kFrame = 1.0 / 32.0;
 
-class LensFlareOnMesa : public GLESDeviceOnMesa
+class LensFlareOnMesa : public LightingOnMesa
 {
 protected:
     void SetUp() override
     {
-        GLESDeviceOnMesa::SetUp();
-        Start();
-        GetMeshVertexFormatManager().ClearVertexDeclarations();
-        SetDesiredColorSpaceFunction(&GammaSpace);
-        if (GetScreenManagerPtr() == nullptr)
-            InitScreenManager();
-        GetScreenManager().SetResolutionImmediate(64, 64, true, 0);
+        LightingOnMesa::SetUp();
         gNow = 100.0;
         SetRealClockSource(&FakeClock);
         if (GetTimeManagerPtr() == nullptr) {
@@ -72,13 +61,9 @@ protected:
         ASSERT_NE(nullptr, m_Shader);
         m_Settings = std::make_unique<BuiltinShaderOverride>(kBuiltinShaderLensFlare, m_Shader);
 
-        GameObject* eye = CreateGameObjectWithTransform("Eye");
-        m_Objects.push_back(eye);
-        m_Camera = static_cast<Camera*>(AddComponent(*eye, Camera::kClassID));
+        m_Camera = MakeBlackCamera(m_Objects, Vector3f(0, 0, 0));
         ASSERT_NE(nullptr, m_Camera);
-        m_Camera->SetClearFlags(Camera::kClearSolidColor);
-        m_Camera->SetBackgroundColor(ColorRGBA(0, 0, 0, 1));
-        ASSERT_NE(nullptr, AddComponent(*eye, FlareLayer::kClassID));
+        ASSERT_NE(nullptr, AddComponent(m_Camera->GetGameObject(), FlareLayer::kClassID));
 
         m_Texture = static_cast<Texture2D*>(
             CreateObjectByClassID(Texture2D::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
@@ -121,8 +106,7 @@ protected:
             DestroySingleObject(m_Time);
         }
         SetRealClockSource(nullptr);
-        GetMeshVertexFormatManager().ClearVertexDeclarations();
-        GLESDeviceOnMesa::TearDown();
+        LightingOnMesa::TearDown();
     }
 
     // A directional light shining towards the camera from a little to the right: the

@@ -13,8 +13,8 @@
 #include "Runtime/camera/renderloops/tests/RenderLoopTestSupport.h"
 #include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/lighting/LightHalos.h"
-#include "Runtime/lighting/tests/BuiltinShaderSupport.h"
 #include "Runtime/lighting/tests/LightTestSupport.h"
+#include "Runtime/lighting/tests/LightingMesaSupport.h"
 #include "Runtime/meshes/DynamicVBO.h"
 #include "Runtime/meshes/MeshVertexFormatManager.h"
 #include "Runtime/player/screen/ScreenManager.h"
@@ -24,23 +24,12 @@
 
 namespace {
 
-int32_t GammaSpace()
-{
-    return 0;
-}
-
-class LightHaloOnMesa : public GLESDeviceOnMesa
+class LightHaloOnMesa : public LightingOnMesa
 {
 protected:
     void SetUp() override
     {
-        GLESDeviceOnMesa::SetUp();
-        Start();
-        GetMeshVertexFormatManager().ClearVertexDeclarations();
-        SetDesiredColorSpaceFunction(&GammaSpace);
-        if (GetScreenManagerPtr() == nullptr)
-            InitScreenManager();
-        GetScreenManager().SetResolutionImmediate(64, 64, true, 0);
+        LightingOnMesa::SetUp();
         if (GetHaloManagerPtr() == nullptr) {
             CreateHaloManager();
             m_MadeHalos = true;
@@ -49,13 +38,8 @@ protected:
         m_Shader = LoadBuiltinShader(m_Files, "Hidden/Internal-Halo");
         ASSERT_NE(nullptr, m_Shader);
 
-        GameObject* eye = CreateGameObjectWithTransform("Eye");
-        m_Objects.push_back(eye);
-        eye->GetTransform()->SetPosition(Vector3f(0, 0, -10));
-        m_Camera = static_cast<Camera*>(AddComponent(*eye, Camera::kClassID));
+        m_Camera = MakeBlackCamera(m_Objects, Vector3f(0, 0, -10));
         ASSERT_NE(nullptr, m_Camera);
-        m_Camera->SetClearFlags(Camera::kClearSolidColor);
-        m_Camera->SetBackgroundColor(ColorRGBA(0, 0, 0, 1));
     }
     void TearDown() override
     {
@@ -69,8 +53,7 @@ protected:
         m_Files.Close();
         if (m_MadeHalos)
             DestroyHaloManager();
-        GetMeshVertexFormatManager().ClearVertexDeclarations();
-        GLESDeviceOnMesa::TearDown();
+        LightingOnMesa::TearDown();
     }
 
     // A white point light of range 4 at the origin: with the default halo strength of 0.5

@@ -12,6 +12,7 @@
 #include "Runtime/camera/renderloops/tests/RenderLoopTestSupport.h"
 #include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/lighting/Projector.h"
+#include "Runtime/lighting/tests/LightingMesaSupport.h"
 #include "Runtime/meshes/DynamicVBO.h"
 #include "Runtime/meshes/MeshFilter.h"
 #include "Runtime/meshes/MeshRenderer.h"
@@ -70,33 +71,17 @@ std::string ColourShader(const char* name, const char* tags, const char* state)
            "}\n";
 }
 
-int32_t GammaSpace()
-{
-    return 0;
-}
-
-class ProjectorOnMesa : public GLESDeviceOnMesa
+class ProjectorOnMesa : public LightingOnMesa
 {
 protected:
     void SetUp() override
     {
-        GLESDeviceOnMesa::SetUp();
-        Start();
-        GetMeshVertexFormatManager().ClearVertexDeclarations();
-        SetDesiredColorSpaceFunction(&GammaSpace);
-        if (GetScreenManagerPtr() == nullptr)
-            InitScreenManager();
-        GetScreenManager().SetResolutionImmediate(64, 64, true, 0);
+        LightingOnMesa::SetUp();
         Renderer::ProcessPendingUpdates(true);
         m_Files.Open();
 
-        GameObject* eye = CreateGameObjectWithTransform("Eye");
-        m_Objects.push_back(eye);
-        eye->GetTransform()->SetPosition(Vector3f(0, 0, -10));
-        m_Camera = static_cast<Camera*>(AddComponent(*eye, Camera::kClassID));
+        m_Camera = MakeBlackCamera(m_Objects, Vector3f(0, 0, -10));
         ASSERT_NE(nullptr, m_Camera);
-        m_Camera->SetClearFlags(Camera::kClearSolidColor);
-        m_Camera->SetBackgroundColor(ColorRGBA(0, 0, 0, 1));
 
         // An orthographic projector 5 in front of the plane, 2 x 2 across, looking at it.
         GameObject* holder = CreateGameObjectWithTransform("Projector");
@@ -129,8 +114,7 @@ protected:
         Renderer::ProcessPendingUpdates(true);
         CleanupShaders();
         m_Files.Close();
-        GetMeshVertexFormatManager().ClearVertexDeclarations();
-        GLESDeviceOnMesa::TearDown();
+        LightingOnMesa::TearDown();
     }
 
     Material* Colour(const char* name, const char* tags, const char* state, const char* program,
