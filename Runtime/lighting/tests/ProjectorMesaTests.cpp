@@ -1,7 +1,7 @@
 // Projectors on the OpenGL ES device under Mesa: a white plane drawn by a mesh renderer, a
 // projector in the render manager's list with a red material whose shader keeps only what
 // falls inside the projector's frustum (through "vorla_Projector"), rendered by the camera
-// as the player loop's render step does; the pixels are read back.
+// through the player loop; the pixels are read back.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,10 +13,10 @@
 #include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/lighting/Projector.h"
 #include "Runtime/lighting/tests/LightingMesaSupport.h"
-#include "Runtime/meshes/DynamicVBO.h"
 #include "Runtime/meshes/MeshFilter.h"
 #include "Runtime/meshes/MeshRenderer.h"
 #include "Runtime/meshes/MeshVertexFormatManager.h"
+#include "Runtime/player/loop/PlayerLoop.h"
 #include "Runtime/player/screen/ScreenManager.h"
 #include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/assets/tests/ShaderAssetTestSupport.h"
@@ -169,10 +169,10 @@ protected:
         Renderer::ProcessPendingUpdates(true);
         return *renderer;
     }
+    // One frame of the player loop.
     std::vector<uint8_t> RenderFrame()
     {
-        m_Device->BeginDynamicVBOFrame(DynamicVBO::AdvanceFrame());
-        GetRenderManager().RenderCameras(0);
+        PlayerLoop();
         EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), m_Device->GetApi().gl.glGetError());
         m_Device->SetRenderTargets(BackBuffer());
         return ReadAll();
