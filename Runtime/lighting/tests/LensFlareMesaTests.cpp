@@ -65,23 +65,7 @@ protected:
         ASSERT_NE(nullptr, m_Camera);
         ASSERT_NE(nullptr, AddComponent(m_Camera->GetGameObject(), FlareLayer::kClassID));
 
-        m_Texture = static_cast<Texture2D*>(
-            CreateObjectByClassID(Texture2D::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
-        m_Texture->Reset();
-        m_Texture->InitTexture(4, 4, kTexFormatRGBA32, 0, 1, -1, 0);
-        ColorRGBA32* texels = reinterpret_cast<ColorRGBA32*>(m_Texture->GetTextureData()->GetData());
-        for (int i = 0; i < 16; ++i)
-            texels[i] = ColorRGBA32(255, 255, 255, 255);
-        m_Texture->UploadAsIs();
-        m_Flare =
-            static_cast<Flare*>(CreateObjectByClassID(Flare::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
-        m_Flare->Reset();
-        FlareElement& element = m_Flare->m_Elements[0];
-        element.m_Size = 20.0f;
-        element.m_Zoom = false;
-        element.m_Color = ColorRGBA(1, 1, 1, 1);
-        m_Flare->m_TextureLayout = 2; // one image over the whole texture
-        m_Flare->m_FlareTexture = PPtr<Texture>(m_Texture->GetInstanceID());
+        m_Flare = &MakeFlare(MakeTexture(ColorRGBA32(255, 255, 255, 255)), 20.0f);
         // Frames for the time manager to settle on the fake clock's step.
         Frame();
         Frame();
@@ -92,10 +76,9 @@ protected:
             DestroyObjectImmediate(gameObject);
         m_Objects.clear();
         m_Lights.reset();
-        if (m_Flare != nullptr)
-            DestroySingleObject(m_Flare);
-        if (m_Texture != nullptr)
-            DestroySingleObject(m_Texture);
+        for (Object* asset : m_Assets)
+            DestroySingleObject(asset);
+        m_Assets.clear();
         m_Settings.reset();
         DestroyFlareManager();
         Renderer::ProcessPendingUpdates(true);
@@ -107,6 +90,49 @@ protected:
         }
         SetRealClockSource(nullptr);
         LightingOnMesa::TearDown();
+    }
+
+    // A 4 x 4 texture of one colour.
+    Texture2D& MakeTexture(ColorRGBA32 colour)
+    {
+        Texture2D* texture = static_cast<Texture2D*>(
+            CreateObjectByClassID(Texture2D::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+        m_Assets.push_back(texture);
+        texture->Reset();
+        texture->InitTexture(4, 4, kTexFormatRGBA32, 0, 1, -1, 0);
+        ColorRGBA32* texels = reinterpret_cast<ColorRGBA32*>(texture->GetTextureData()->GetData());
+        for (int i = 0; i < 16; ++i)
+            texels[i] = colour;
+        texture->UploadAsIs();
+        return *texture;
+    }
+    // One white element of the size at the source, unzoomed, over the whole texture.
+    Flare& MakeFlare(Texture2D& texture, float size)
+    {
+        Flare* flare =
+            static_cast<Flare*>(CreateObjectByClassID(Flare::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+        m_Assets.push_back(flare);
+        flare->Reset();
+        FlareElement& element = flare->m_Elements[0];
+        element.m_Size = size;
+        element.m_Zoom = false;
+        element.m_Color = ColorRGBA(1, 1, 1, 1);
+        flare->m_TextureLayout = 2; // one image over the whole texture
+        flare->m_FlareTexture = PPtr<Texture>(texture.GetInstanceID());
+        return *flare;
+    }
+    // A LensFlare component with the flare at the position.
+    LensFlare& PlaceLensFlare(Flare& flare, const Vector3f& position)
+    {
+        GameObject* holder = CreateGameObjectWithTransform("Lens");
+        m_Objects.push_back(holder);
+        holder->GetTransform()->SetPosition(position);
+        LensFlare* lens = static_cast<LensFlare*>(AddComponent(*holder, LensFlare::kClassID));
+        EXPECT_NE(lens, nullptr);
+        lens->Reset();
+        lens->SetColor(ColorRGBA(1, 1, 1, 1));
+        lens->SetFlare(&flare);
+        return *lens;
     }
 
     // A directional light shining towards the camera from a little to the right: the
@@ -145,8 +171,8 @@ protected:
     Shader* m_Shader = nullptr;
     std::unique_ptr<BuiltinShaderOverride> m_Settings;
     Camera* m_Camera = nullptr;
-    Texture2D* m_Texture = nullptr;
     Flare* m_Flare = nullptr;
+    std::vector<Object*> m_Assets;
     TimeManager* m_Time = nullptr;
     std::vector<GameObject*> m_Objects;
     std::unique_ptr<LightObjects> m_Lights = std::make_unique<LightObjects>();
@@ -202,4 +228,29 @@ TEST_F(LensFlareOnMesa, AtFadeSpeedThreeAFlareFadesInInAThirdOfASecondAndOutInTw
     }
     EXPECT_FLOAT_EQ(fades[20], 0.015625f);
     EXPECT_EQ(fades[21], 0.0f);
+}
+
+TEST_F(LensFlareOnMesa, FlaresDrawWithTheirOwnTexturesWhateverTheOrderOfTheTextures)
+{
+    // Red, green, then red again: three runs of one texture each. At depth 10 a unit is
+    // about 5.5 pixels, so the flares sit 11 pixels left of, right of and above the centre,
+    // each about 4 pixels across each way.
+    Flare& red = MakeFlare(MakeTexture(ColorRGBA32(255, 0, 0, 255)), 7.0f);
+    Flare& green = MakeFlare(MakeTexture(ColorRGBA32(0, 255, 0, 255)), 7.0f);
+    Flare& redAgain = MakeFlare(*static_cast<Texture2D*>(red.GetTexture()), 7.0f);
+    PlaceLensFlare(red, Vector3f(-2, 0, 10));
+    PlaceLensFlare(green, Vector3f(2, 0, 10));
+    PlaceLensFlare(redAgain, Vector3f(0, 2, 10));
+    std::vector<uint8_t> pixels;
+    for (int frame = 0; frame < 12; ++frame)
+        pixels = Frame();
+    const auto colour = [&](int x, int y) {
+        const size_t at = static_cast<size_t>((y * 64 + x) * 4);
+        return std::vector<int>{pixels[at], pixels[at + 1], pixels[at + 2]};
+    };
+    EXPECT_EQ(colour(21, 32), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(colour(43, 32), (std::vector<int>{0, 255, 0}));
+    EXPECT_EQ(colour(32, 43), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(colour(32, 32), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(colour(32, 21), (std::vector<int>{0, 0, 0}));
 }
