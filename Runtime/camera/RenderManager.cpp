@@ -194,6 +194,27 @@ void RenderManager::RegisterRenderNodeProvider(int32_t renderQueue, RenderNodePr
     m_RenderNodeProviders[renderQueue] = &provider;
 }
 
+void RenderManager::AddProjector(Projector& projector, int32_t renderQueue)
+{
+    for (ProjectorEntry& entry : m_Projectors) {
+        if (entry.projector == &projector) {
+            entry.renderQueue = renderQueue;
+            return;
+        }
+    }
+    m_Projectors.push_back(ProjectorEntry{&projector, renderQueue});
+}
+
+void RenderManager::RemoveProjector(Projector& projector)
+{
+    for (auto it = m_Projectors.begin(); it != m_Projectors.end(); ++it) {
+        if (it->projector == &projector) {
+            m_Projectors.erase(it);
+            return;
+        }
+    }
+}
+
 void RenderManager::UnregisterRenderNodeProvider(int32_t renderQueue)
 {
     m_RenderNodeProviders.erase(renderQueue);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <vector>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/foundation/callbacks/EngineCallbackList.h"
@@ -16,6 +17,7 @@
 
 class Camera;
 class RendererScene;
+struct Projector;
 class Texture;
 struct PageBuffer;
 struct RenderNode;
@@ -73,8 +75,23 @@ public:
     void RegisterRenderNodeProvider(int32_t renderQueue, RenderNodeProvider& provider);
     void UnregisterRenderNodeProvider(int32_t renderQueue);
     const RenderNodeProviderMap& GetRenderNodeProviders() const { return m_RenderNodeProviders; }
-    // How many callback nodes the providers may add to one queue.
-    uint32_t GetProviderNodeCapacity() const { return static_cast<uint32_t>(m_RenderNodeProviders.size()); }
+    // The projectors each camera's render nodes get a node of, with the render queue their
+    // node draws at (the projector stays the caller's; a second add changes the queue).
+    struct ProjectorEntry
+    {
+        Projector* projector;
+        int32_t renderQueue;
+    };
+    typedef std::vector<ProjectorEntry, LabelledStlAllocator<ProjectorEntry, kMemLabelRenderer>> ProjectorList;
+    void AddProjector(Projector& projector, int32_t renderQueue);
+    void RemoveProjector(Projector& projector);
+    const ProjectorList& GetProjectors() const { return m_Projectors; }
+
+    // How many callback nodes the providers and projectors may add to one queue.
+    uint32_t GetProviderNodeCapacity() const
+    {
+        return static_cast<uint32_t>(m_RenderNodeProviders.size() + m_Projectors.size());
+    }
 
     const CameraList& GetOnscreenCameras() const { return m_Cameras; }
     const CameraList& GetOffscreenCameras() const { return m_OffscreenCameras; }
@@ -95,6 +112,7 @@ private:
     CameraList m_CamerasToRemove;
     bool m_InsideRenderOrCull = false;
     RenderNodeProviderMap m_RenderNodeProviders;
+    ProjectorList m_Projectors;
 };
 
 // The instance made by the graphics settings' class set-up; null before and after.

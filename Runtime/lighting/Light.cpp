@@ -12,6 +12,8 @@
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/math/ColorSpaceConversion.h"
 #include "Runtime/foundation/modules/ActiveColorSpace.h"
+#include "Runtime/lighting/Flare.h"
+#include "Runtime/lighting/FlareManager.h"
 #include "Runtime/lighting/LightAnimationBinding.h"
 #include "Runtime/lighting/LightManager.h"
 #include "Runtime/objects/EngineClassRegistration.h"
@@ -482,8 +484,37 @@ void Light::UpdateHalo()
 
 void Light::UpdateFlare()
 {
-    // Flares register with the flare manager, which this player does not have yet: a
-    // light keeps the handle of no flare.
+    if (m_Data == nullptr)
+        return;
+    const Flare* flare = m_Flare != 0 ? PPtr<Flare>(m_Flare).Get() : nullptr;
+    if (flare != nullptr && IsShownInScene()) {
+        FlareManager& flares = GetFlareManager();
+        if (m_FlareHandle == -1)
+            m_FlareHandle = flares.AddFlare();
+        const RenderSettings* settings = GetRenderSettingsPtr();
+        const SharedLightData& d = *m_Data;
+        const bool directional = d.m_Type == kLightDirectional;
+        // Layers 1 and 2 never hide a light's flare.
+        flares.UpdateFlare(m_FlareHandle, flare, directional ? d.localToWorld.GetAxisZ() : d.localToWorld.GetPosition(),
+                           directional, d.m_Color * d.m_Intensity, 1u << GetGameObjectPtr()->GetLayer(), 6u,
+                           settings != nullptr ? settings->GetFlareStrength() : 1.0f,
+                           settings != nullptr ? settings->GetFlareFadeSpeed() : 3.0f);
+        return;
+    }
+    RemoveFlare();
+}
+
+void Light::SetFlare(int32_t flareID)
+{
+    m_Flare = flareID;
+    UpdateFlare();
+}
+
+void Light::RemoveFlare()
+{
+    if (m_FlareHandle != -1)
+        if (FlareManager* flares = GetFlareManagerPtr())
+            flares->DeleteFlare(m_FlareHandle);
     m_FlareHandle = -1;
 }
 
@@ -517,7 +548,7 @@ void Light::RemoveFromManager()
             halos->DeleteHalo(m_HaloHandle);
         m_HaloHandle = 0;
     }
-    m_FlareHandle = -1;
+    RemoveFlare();
 }
 
 float GetLightLuminance(const SharedLightData& light)

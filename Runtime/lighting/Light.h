@@ -152,6 +152,8 @@ public:
     // Keep the halo and flare registrations in step with the settings.
     void UpdateHalo();
     void UpdateFlare();
+    // Frees the flare slot when there is one.
+    void RemoveFlare();
     // The transform moved: only while added.
     void TransformChanged();
 
@@ -159,6 +161,8 @@ public:
     int32_t GetFlareHandle() const { return m_FlareHandle; }
     float GetBounceIntensity() const { return m_BounceIntensity; }
     int32_t GetFlare() const { return m_Flare; }
+    // The flare asset's instance id (0 for none); the flare registration follows.
+    void SetFlare(int32_t flareID);
 
     // The active-light list's links: previous and next, both null when not listed.
     Light* m_ListPrevious = nullptr;

@@ -12,11 +12,12 @@
 #include "Runtime/foundation/math/Matrix4x4.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/modules/ActiveColorSpace.h"
+#include "Runtime/lighting/BlockGeometryJobs.h"
+#include "Runtime/lighting/BuiltinSettingMaterial.h"
 #include "Runtime/meshes/DynamicVBO.h"
 #include "Runtime/meshes/StaticVertexFormat.h"
 #include "Runtime/meshes/VertexFormat.h"
 #include "Runtime/objects/BaseObject.h"
-#include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/shaders/materials/Material.h"
 
@@ -34,21 +35,7 @@ uint8_t LinearByte(uint8_t value)
 
 Material* GetHaloMaterial()
 {
-    GraphicsSettings* settings = GetGraphicsSettingsPtr();
-    if (settings == nullptr)
-        return nullptr;
-    // A material whose object is gone (an engine clean-up between runs) is made again.
-    if (gHaloMaterial != nullptr && Object::IDToPointer(gHaloMaterial->GetInstanceID()) != gHaloMaterial)
-        gHaloMaterial = nullptr;
-    const BuiltinShaderSettings& entry = settings->GetBuiltinShaderSettings(kBuiltinShaderLightHalo);
-    // A setting turned off or without its shader draws no halos, even with an older material.
-    if (entry.m_Mode == 0 || entry.m_Shader.Get() == nullptr)
-        return nullptr;
-    GraphicsSettings::GetBuiltinShaderMaterial(entry, gHaloMaterial, 1, kHaloMaterialHideFlags);
-    // A shader with too few passes leaves an older material of another shader: not usable.
-    if (gHaloMaterial != nullptr && gHaloMaterial->GetShaderInstanceID() != entry.m_Shader.GetInstanceID())
-        return nullptr;
-    return gHaloMaterial;
+    return GetBuiltinSettingMaterial(kBuiltinShaderLightHalo, gHaloMaterial, kHaloMaterialHideFlags);
 }
 
 struct InstallDrawFunction
@@ -165,28 +152,16 @@ void RenderLightHalos(const HaloManager& manager, const CullResults& cullResults
     if (blocks.empty())
         return;
 
-    GfxDevice& device = GetGfxDevice();
-    DynamicVBO* vbo = device.GetDynamicVBO();
     VertexFormat* format = s_HaloFormat.Get();
-    if (vbo == nullptr || format == nullptr)
+    if (format == nullptr)
         return;
-    const GeometryJobFence fence = device.AllocateGeometryJobFence();
-    dynamic_array<GeometryJobInstruction> records(kMemLabelTempAlloc);
-    records.resize(blocks.size());
-    for (size_t b = 0; b < blocks.size(); ++b) {
-        records[b].fence = fence;
-        records[b].output = VorlaNew<HaloBlock>(kMemLabelTempJobAlloc, blocks[b]);
-        records[b].vertexStride = kHaloVertexStride;
-        records[b].vertexCount = static_cast<uint32_t>(blocks[b].count * kHaloVerticesPerHalo);
-    }
     DynamicVBOChunkHandle chunk;
-    device.ScheduleDynamicVBOGeometryJobs(&HaloGeometryJob, records.data(), static_cast<int>(records.size()),
-                                          kPrimitiveTriangleStrip, &chunk);
-    // The jobs are done (or queued before the draw on a threaded device) once the fence is put.
-    device.PutGeometryJobFence(fence);
-    if (!DynamicVBO::IsHandleValid(*vbo, chunk))
+    DynamicVBO* vbo = ScheduleBlockGeometryJobs(blocks, &HaloGeometryJob, kHaloVertexStride, kHaloVerticesPerHalo,
+                                                kPrimitiveTriangleStrip, chunk);
+    if (vbo == nullptr)
         return;
 
+    GfxDevice& device = GetGfxDevice();
     const Matrix4x4f savedWorld = device.GetWorldMatrix();
     device.SetWorldMatrix(Matrix4x4f());
     const ChannelAssigns* channels = material->SetPass(0, passState);
@@ -197,7 +172,5 @@ void RenderLightHalos(const HaloManager& manager, const CullResults& cullResults
 
 void DestroyHaloMaterial()
 {
-    if (gHaloMaterial != nullptr && Object::IDToPointer(gHaloMaterial->GetInstanceID()) == gHaloMaterial)
-        DestroySingleObject(gHaloMaterial);
-    gHaloMaterial = nullptr;
+    DestroyBuiltinSettingMaterial(gHaloMaterial);
 }

@@ -40,9 +40,6 @@ void RegisterScriptAssetClasses();
     X(114, ScriptBehaviour, 8, false)                                                                                  \
     X(116, ScriptAssemblyManager, 6, false)                                                                            \
     X(117, Texture3D, 27, false)                                                                                       \
-    X(121, Flare, 130, false)                                                                                          \
-    X(123, LensFlare, 8, false)                                                                                        \
-    X(124, FlareLayer, 8, false)                                                                                       \
     X(129, PlayerSettings, 6, false)                                                                                   \
     X(141, BuildSettings, 6, false)                                                                                    \
     X(147, ResourceManager, 6, false)                                                                                  \

@@ -17,6 +17,7 @@
 #include "Runtime/textures/Texture2D.h"
 #include "Runtime/textures/TextureFormat.h"
 #include "Tools/data-builder/GUIClipShaders.h"
+#include "Tools/data-builder/LensFlareShaders.h"
 
 namespace {
 // GLSL ES 3.0, both stages in one source: the cube routines need ES 3 (level sampling).
@@ -262,22 +263,7 @@ const char kFacePassState[] = "    ZTest Always ZWrite Off Cull Off\n";
 
 // Light halos: camera-facing fans in world space with the halo's colour per vertex; the
 // glow falls off from the centre (uv 0.5, 0.5) to nothing at the rim, added to the scene.
-const char kLightHaloProgram[] = R"(#version 300 es
-#ifdef VERTEX
-in highp vec3 in_POSITION0;
-in lowp vec4 in_COLOR0;
-in highp vec2 in_TEXCOORD0;
-uniform highp mat4 glstate_matrix_mvp;
-out lowp vec4 v_Colour;
-out highp vec2 v_UV;
-void main()
-{
-    gl_Position = glstate_matrix_mvp * vec4(in_POSITION0, 1.0);
-    v_Colour = in_COLOR0;
-    v_UV = in_TEXCOORD0;
-}
-#endif
-#ifdef FRAGMENT
+const char kLightHaloFragment[] = R"(#ifdef FRAGMENT
 in lowp vec4 v_Colour;
 in highp vec2 v_UV;
 out lowp vec4 color;
@@ -383,13 +369,14 @@ std::vector<BuiltinShaderSource> MakeShaderSources()
                         std::string("#version 300 es\n#define VORLA_PCF 1\n") + kScreenSpaceShadowsBody, ""},
                        kGLSLES3ProgramType});
     AddGUIClipShaderSources(sources);
+    AddLensFlareShaderSources(sources);
     sources.push_back({"Hidden/Internal-Halo",
                        nullptr,
                        45,
                        std::string("Shader \"Hidden/Internal-Halo\" {\n  SubShader {\n    Tags { \"Queue\" = "
                                    "\"Transparent\" }\n    Pass {\n      ZWrite Off Cull Off Blend One One\n") +
                            ProgramsOf(0, "gles3 ") + "    }\n  }\n  Fallback Off\n}\n",
-                       {kLightHaloProgram, ""},
+                       {std::string(kSpriteVertexStage) + kLightHaloFragment, ""},
                        kGLSLES3ProgramType});
     sources.push_back({"UI/Default",
                        nullptr,

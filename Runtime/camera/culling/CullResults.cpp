@@ -422,7 +422,11 @@ SharedRendererScene* CullResults::GetSharedRendererScene()
         lists.lists[l].indices = m_Visible[l].indices;
         lists.lists[l].count = m_Visible[l].count;
     }
-    PrepareRenderNodes(lists, kPrepareAddProviderNodes | kPrepareProbeData, scene->m_RenderNodeQueue);
+    // Under a replacement shader the projectors add no nodes.
+    uint32_t options = kPrepareAddProviderNodes | kPrepareProbeData;
+    if (m_CullingParameters.replacementShader != nullptr)
+        options |= kPrepareReplacementShader;
+    PrepareRenderNodes(lists, options, scene->m_RenderNodeQueue);
     scene->m_ActiveLights.CopyFrom(m_ActiveLights);
     ScheduleLightAssignment(scene->m_RenderNodeQueue, scene->m_ActiveLights, scene->m_LightAssignmentJobs,
                             scene->m_LightIndices, scene->m_ObjectLights, m_CullingParameters.renderingPath);

@@ -1,5 +1,6 @@
 #include "Runtime/camera/renderers/RenderNodeQueue.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 #include "Runtime/foundation/jobs/JobSystem.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/threads/Mutex.h"
+#include "Runtime/lighting/Projector.h"
 #include "Runtime/shaders/ShaderPropertySheet.h"
 
 namespace {
@@ -153,8 +155,9 @@ void DropProviderNodes(dynamic_array<RenderNode>& nodes, uint32_t first, uint32_
     nodes.resize(first);
 }
 
-// Each provider's callback node, in render-queue order, from index `first`; the count added.
-uint32_t AppendProviderNodes(RenderNode* nodes, uint32_t first, PageBuffer& allocator)
+// Each provider's callback node and each listed projector's, in render-queue order, from
+// index `first` (the renderer nodes are those before it); the count added.
+uint32_t AppendProviderNodes(RenderNode* nodes, uint32_t first, PageBuffer& allocator, bool replacementShader)
 {
     const RenderManager* manager = GetRenderManagerPtr();
     if (manager == nullptr)
@@ -162,22 +165,34 @@ uint32_t AppendProviderNodes(RenderNode* nodes, uint32_t first, PageBuffer& allo
     uint32_t added = 0;
     for (const auto& [renderQueue, provider] : manager->GetRenderNodeProviders()) {
         RenderNode& node = nodes[first + added];
-        std::memset(static_cast<void*>(&node), 0, sizeof(RenderNode));
-        node.nodeKind = kRenderNodeKindCallback;
-        node.layer = renderQueue;
-        node.lightProbeProxyVolumeIndex = -1;
-        node.reflectionProbeIndex0 = -1;
-        node.reflectionProbeIndex1 = -1;
-        node.lightProbeCoords.tetIndex = -1;
+        ClearCallbackNode(node, renderQueue);
         if (provider->FillCallbackNode(node, allocator))
             ++added;
         else
             std::memset(static_cast<void*>(&node), 0, sizeof(RenderNode));
     }
+    const uint32_t providerNodes = added;
+    for (const RenderManager::ProjectorEntry& entry : manager->GetProjectors())
+        added += entry.projector->AddRenderNode(entry.renderQueue, first + added, nodes, first, allocator,
+                                                replacementShader);
+    if (added != providerNodes)
+        std::stable_sort(nodes + first, nodes + first + added,
+                         [](const RenderNode& a, const RenderNode& b) { return a.layer < b.layer; });
     return added;
 }
 
 } // namespace
+
+void ClearCallbackNode(RenderNode& node, int32_t renderQueue)
+{
+    std::memset(static_cast<void*>(&node), 0, sizeof(RenderNode));
+    node.nodeKind = kRenderNodeKindCallback;
+    node.layer = renderQueue;
+    node.lightProbeProxyVolumeIndex = -1;
+    node.reflectionProbeIndex0 = -1;
+    node.reflectionProbeIndex1 = -1;
+    node.lightProbeCoords.tetIndex = -1;
+}
 
 RenderNodeMaterialShare* GetPreparingMaterialShare()
 {
@@ -324,7 +339,8 @@ bool PrepareRenderNodes(const RendererCullResults& cullResults, uint32_t options
     }
     queue.m_NodeCount = count;
     if (providerCapacity != 0)
-        queue.m_ProviderNodeCount = AppendProviderNodes(nodes.data(), count, mainAllocator);
+        queue.m_ProviderNodeCount =
+            AppendProviderNodes(nodes.data(), count, mainAllocator, (options & kPrepareReplacementShader) != 0);
     nodes.resize(queue.m_NodeCount + queue.m_ProviderNodeCount);
 
     for (uint32_t type = 0; type < kRendererTypeCount; ++type)

@@ -65,6 +65,8 @@ enum RenderNodePrepareOptions : uint32_t
     kPrepareAddProviderNodes = 1,
     kPrepareProbeData = 2,
     kPrepareShadowCastersOnly = 4,
+    // The camera draws with a replacement shader: projectors add no nodes.
+    kPrepareReplacementShader = 8,
 };
 
 // A visible entry left for the main thread.
@@ -123,7 +125,11 @@ void RegisterRenderNodePrepare(uint32_t rendererType, RenderNodeMainPrepareFunct
 // job's main-thread list.
 int32_t DeferRenderNodesToMainThread(RenderNodePrepareJob& job, int32_t list, int32_t first, int32_t end);
 
+// Clears the node to a callback node drawing at the render queue (no probes of any kind).
+void ClearCallbackNode(RenderNode& node, int32_t renderQueue);
+
 // Builds the queue from the cull results; true when renderer nodes were added. With
 // kPrepareAddProviderNodes each render-node provider of the render manager appends its
-// callback node after them.
+// callback node after them, and so does each projector of its list that touches one of
+// them; the callback nodes are kept in render-queue order.
 bool PrepareRenderNodes(const RendererCullResults& cullResults, uint32_t options, RenderNodeQueue& queue);

@@ -25,6 +25,7 @@
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/math/ColorSpaceConversion.h"
 #include "Runtime/foundation/modules/ActiveColorSpace.h"
+#include "Runtime/lighting/FlareManager.h"
 #include "Runtime/lighting/Skybox.h"
 #include "Runtime/meshes/BillboardParams.h"
 #include "Runtime/objects/TypeRegistry.h"
@@ -690,7 +691,10 @@ void Camera::RenderHalosFlaresAndRenderObjects(CullResults& results, ShaderPassS
 {
     if (GetCameraRenderHooks().drawHalos != nullptr)
         GetCameraRenderHooks().drawHalos(*this, results, state, GetWorldToCameraMatrix());
-    // No FlareLayer component exists in this player: no flares are drawn.
+    // Flares of a camera with a FlareLayer; never under a replacement shader.
+    if (results.GetCullingParameters().replacementShader == nullptr)
+        if (FlareManager* flares = GetFlareManagerPtr())
+            flares->RenderFlares(GetWorldToCameraMatrix(), state);
     if (RenderManager* manager = GetRenderManagerPtr())
         manager->InvokeOnRenderObject();
 }

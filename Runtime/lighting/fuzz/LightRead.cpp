@@ -1,9 +1,9 @@
-// Feeds arbitrary bytes to the serialized-file reader as a file of stored lights and light
-// probes: the header is fixed up as for the serialized-file fuzzer, every stored object is
-// read through the stream, swapped or checked backend as the file asks, and the loaded batch
-// is woken, so each light is validated and its derived values computed. Seeds: the four
-// light types and a probe asset, with and without type trees, in both byte orders (written
-// by test_lighting_fuzz).
+// Feeds arbitrary bytes to the serialized-file reader as a file of stored lights, light
+// probes and lens flares: the header is fixed up as for the serialized-file fuzzer, every
+// stored object is read through the stream, swapped or checked backend as the file asks, and
+// the loaded batch is woken, so each light is validated and its derived values computed.
+// Seeds: the four light types, a probe asset, a flare asset and a lens flare, with and
+// without type trees, in both byte orders (written by test_lighting_fuzz).
 #include <cstddef>
 #include <cstdint>
 

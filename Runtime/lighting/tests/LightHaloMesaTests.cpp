@@ -14,56 +14,32 @@
 #include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/lighting/LightHalos.h"
 #include "Runtime/lighting/tests/LightTestSupport.h"
+#include "Runtime/lighting/tests/LightingMesaSupport.h"
 #include "Runtime/meshes/DynamicVBO.h"
 #include "Runtime/meshes/MeshVertexFormatManager.h"
 #include "Runtime/player/screen/ScreenManager.h"
 #include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/shaders/assets/tests/ShaderAssetTestSupport.h"
 #include "Runtime/testing/GLESDeviceFixture.h"
-#include "Tools/data-builder/BuiltinAssets.h"
 
 namespace {
 
-int32_t GammaSpace()
-{
-    return 0;
-}
-
-class LightHaloOnMesa : public GLESDeviceOnMesa
+class LightHaloOnMesa : public LightingOnMesa
 {
 protected:
     void SetUp() override
     {
-        GLESDeviceOnMesa::SetUp();
-        Start();
-        GetMeshVertexFormatManager().ClearVertexDeclarations();
-        SetDesiredColorSpaceFunction(&GammaSpace);
-        if (GetScreenManagerPtr() == nullptr)
-            InitScreenManager();
-        GetScreenManager().SetResolutionImmediate(64, 64, true, 0);
+        LightingOnMesa::SetUp();
         if (GetHaloManagerPtr() == nullptr) {
             CreateHaloManager();
             m_MadeHalos = true;
         }
         m_Files.Open();
-        const std::string path = m_Files.Path() + "/vorla default resources";
-        std::string error;
-        ASSERT_TRUE(WriteBuiltinResourcesFile(path, &error)) << error;
-        const BuiltinShaderSource* source = FindBuiltinShaderSource("Hidden/Internal-Halo");
-        ASSERT_NE(nullptr, source);
-        m_Shader = dynamic_cast<Shader*>(
-            PPtrToObject(GetPersistentManager().PathAndLocalIDToInstanceID(path.c_str(), source->localID)));
+        m_Shader = LoadBuiltinShader(m_Files, "Hidden/Internal-Halo");
         ASSERT_NE(nullptr, m_Shader);
-        m_Files.Track(m_Shader);
-        ASSERT_TRUE(m_Shader->IsSupported());
 
-        GameObject* eye = CreateGameObjectWithTransform("Eye");
-        m_Objects.push_back(eye);
-        eye->GetTransform()->SetPosition(Vector3f(0, 0, -10));
-        m_Camera = static_cast<Camera*>(AddComponent(*eye, Camera::kClassID));
+        m_Camera = MakeBlackCamera(m_Objects, Vector3f(0, 0, -10));
         ASSERT_NE(nullptr, m_Camera);
-        m_Camera->SetClearFlags(Camera::kClearSolidColor);
-        m_Camera->SetBackgroundColor(ColorRGBA(0, 0, 0, 1));
     }
     void TearDown() override
     {
@@ -77,8 +53,7 @@ protected:
         m_Files.Close();
         if (m_MadeHalos)
             DestroyHaloManager();
-        GetMeshVertexFormatManager().ClearVertexDeclarations();
-        GLESDeviceOnMesa::TearDown();
+        LightingOnMesa::TearDown();
     }
 
     // A white point light of range 4 at the origin: with the default halo strength of 0.5

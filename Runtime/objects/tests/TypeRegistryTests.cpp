@@ -104,7 +104,7 @@ TEST(TypeRegistry, RecordsHoldTheClassDescription)
     EXPECT_FALSE(record->isAbstract);
     EXPECT_TRUE(FindTypeInfoByClassID(TestAbstractObject::kClassID)->isAbstract);
     EXPECT_TRUE(FindTypeInfoByClassID(320)->isAbstract);
-    EXPECT_EQ(nullptr, FindTypeInfoByClassID(123)->factory); // described, not yet creatable
+    EXPECT_EQ(nullptr, FindTypeInfoByClassID(95)->factory); // described, not yet creatable
 }
 
 TEST(TypeRegistry, BaseWithoutTableEntryIsRegisteredThroughItsChild)

@@ -1,4 +1,4 @@
-// Seed corpus of the stored-light and light-probe fuzzer. The seeds are written here: run this program with
+// Seed corpus of the stored-light, light-probe and lens-flare fuzzer. The seeds are written here: run this program with
 // --gtest_also_run_disabled_tests --gtest_filter=*WriteLightSeedCorpus to rewrite
 // corpus/LightRead after a change of the stored form.
 #include <gtest/gtest.h>
@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/lighting/Flare.h"
+#include "Runtime/lighting/LensFlare.h"
 #include "Runtime/lighting/Light.h"
 #include "Runtime/lighting/LightProbes.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
@@ -29,7 +31,7 @@ const std::filesystem::path kCorpusFolder =
 struct Seed
 {
     const char* name;
-    int32_t type; // a light type, or -1 for light probes
+    int32_t type; // a light type, -1 for light probes, -2 for a flare asset, -3 for a lens flare
     bool typeTrees;
     bool otherByteOrder;
 };
@@ -40,7 +42,37 @@ const Seed kSeeds[] = {
     {"area-plain", kLightArea, false, false},
     {"probes-trees", -1, true, false},
     {"probes-plain-swapped", -1, false, true},
+    {"flare-trees", -2, true, false},
+    {"flare-plain-swapped", -2, false, true},
+    {"lensflare-trees-swapped", -3, true, true},
 };
+
+// A flare of three elements in layout 1, and a lens flare component with its settings.
+Object* NewSeedFlare(bool component)
+{
+    if (component) {
+        LensFlare* lens = static_cast<LensFlare*>(
+            CreateObjectByClassID(LensFlare::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+        lens->Reset();
+        lens->m_Color = ColorRGBA(0.5f, 0.25f, 1.0f, 1.0f);
+        lens->m_Brightness = 2.0f;
+        lens->m_IgnoreLayers = 0x30;
+        lens->m_Directional = true;
+        return lens;
+    }
+    Flare* flare =
+        static_cast<Flare*>(CreateObjectByClassID(Flare::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    flare->Reset();
+    for (uint32_t i = 1; i < 3; ++i) {
+        FlareElement element;
+        element.m_ImageIndex = i;
+        element.m_Position = 0.5f * static_cast<float>(i);
+        element.m_Rotate = i == 2;
+        flare->m_Elements.push_back(element);
+    }
+    flare->m_TextureLayout = 1;
+    return flare;
+}
 
 // Five probes in one tetrahedron and its outer cells.
 Object* NewSeedProbes()
@@ -75,7 +107,7 @@ TEST(LightSeedCorpus, DISABLED_WriteLightSeedCorpus)
     std::filesystem::create_directories(kCorpusFolder);
     for (const Seed& seed : kSeeds) {
         if (seed.type < 0) {
-            Object* probes = NewSeedProbes();
+            Object* probes = seed.type == -1 ? NewSeedProbes() : NewSeedFlare(seed.type == -3);
             SerializedFileWriter writer(seed.typeTrees, seed.otherByteOrder);
             ASSERT_TRUE(writer.AddObject(1, *probes));
             dynamic_array<uint8_t> bytes(kMemLabelTempAlloc);
