@@ -35,6 +35,7 @@
 #include "Runtime/lighting/shadows/CameraShadowMapCache.h"
 #include "Runtime/lighting/shadows/ScreenSpaceShadows.h"
 #include "Runtime/lighting/shadows/ShadowMapRendering.h"
+#include "Runtime/shaders/ShaderKeywords.h"
 #include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/shaders/ShaderPassState.h"
@@ -379,8 +380,17 @@ RenderTexture* CollectScreenSpaceShadows(ForwardShaderRenderLoop& loop, RenderTe
 {
     Camera& camera = *loop.context->camera;
     camera.SetupRender(state, camera.GetRenderParams(), 0);
+    // The screen-space pass draws once for both eyes: single-pass stereo is off around it.
+    static const int kSinglePassStereo = GetShaderKeywordIndex("VORLA_SINGLE_PASS_STEREO");
+    const bool singlePassStereo = state.keywords.IsEnabled(kSinglePassStereo);
+    state.keywords.Disable(kSinglePassStereo);
+    GfxDevice& device = GetGfxDevice();
     SetupShadowMapConstants(loop, light, shadowMap, matrices[0], state);
-    SetCascadeShadowParams(GetGfxDevice(), matrices, splitDistances, splitSpheres, cascadeCount, state);
+    SetCascadeShadowParams(device, matrices, splitDistances, splitSpheres, cascadeCount, state);
+    // The light's colour, cookie (or the settings' spot cookie) and keywords for the pass.
+    SetupPixelLight(device, light, state, loop.defaultSpotCookie, nullptr, 1.0f);
+    if (singlePassStereo)
+        state.keywords.Enable(kSinglePassStereo);
     const int32_t shadowType = soft ? light.light->m_Shadows.m_Type : std::min(light.light->m_Shadows.m_Type, 1);
     return RenderScreenSpaceShadowMap(camera, *light.light, shadowMap, shadowType, loop.shadowProjection == 1, state);
 }
