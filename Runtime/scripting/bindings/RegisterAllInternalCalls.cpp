@@ -15,12 +15,14 @@ void RegisterAllInternalCalls()
     RegisterCursorBindings();
     RegisterDebugBindings();
     RegisterDisplayBindings();
+    RegisterEventBindings();
     RegisterFontBindings();
     RegisterGameObjectBindings();
     RegisterGeometryUtilityBindings();
     RegisterGradientBindings();
     RegisterGraphicsBindings();
     RegisterGUILayerBindings();
+    RegisterGUIStyleBindings();
     RegisterInputBindings();
     RegisterADBannerViewBindings();
     RegisterDeviceBindings();
@@ -35,6 +37,7 @@ void RegisterAllInternalCalls()
     RegisterPhysics2DBindings();
     RegisterQualitySettingsBindings();
     RegisterRandomBindings();
+    RegisterRectOffsetBindings();
     RegisterRectTransformUtilityBindings();
     RegisterRendererBindings();
     RegisterRenderSettingsBindings();
