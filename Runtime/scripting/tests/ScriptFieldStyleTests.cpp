@@ -122,6 +122,7 @@ protected:
     }
     void TearDown() override
     {
+        DestroyLevelManagers();
         UnloadAll();
         DestroySingleObject(m_Texture);
         DestroySingleObject(m_Font);
@@ -176,6 +177,19 @@ protected:
         if (loaded.size() != 1)
             return nullptr;
         return static_cast<StyleHolder*>(loaded[0]->GetInstance());
+    }
+
+    // The level, and the texture and font loaded with it.
+    void Unload(StyleHolder* holder)
+    {
+        const int32_t loaded[] = {RecordOf(holder->m_Style).m_Hover.m_Background.GetInstanceID(),
+                                  RecordOf(holder->m_Style).m_Font.GetInstanceID()};
+        DestroyLevelManagers();
+        UnloadAll();
+        for (int32_t id : loaded) {
+            if (Object* object = Object::IDToPointer(id))
+                DestroySingleObject(object);
+        }
     }
 
     ::Texture2D* m_Texture = nullptr;
@@ -248,7 +262,7 @@ TEST_F(StoredStyles, EveryStoredFormLoadsTheStylesTheirStatesAndTheOffset)
         EXPECT_EQ((std::vector<int32_t>{4, 5, 6, -7}),
                   (std::vector<int32_t>{holder->m_Offset->get_left(), holder->m_Offset->get_right(),
                                         holder->m_Offset->get_top(), holder->m_Offset->get_bottom()}));
-        UnloadAll();
+        Unload(holder);
     }
 }
 
@@ -288,6 +302,7 @@ TEST_F(StoredStyles, TheRemapVisitsEachStylesBackgroundsThenItsFont)
     EXPECT_EQ(-font, RecordOf(holder->m_Style).m_Font.GetInstanceID());
     TransferScriptObject(writeBack, holder, StyleHolder::StaticClass(), nullptr);
     EXPECT_EQ(font, RecordOf(holder->m_Style).m_Font.GetInstanceID());
+    Unload(holder);
 }
 
 TEST_F(StoredStyles, AStyleOfAnOlderLayoutKeepsWhatItsDataLacks)
