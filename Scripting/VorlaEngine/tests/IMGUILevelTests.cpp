@@ -14,6 +14,7 @@
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/testing/LoadedLevelTest.h"
 #include "Runtime/testing/LogCapture.h"
+#include "Runtime/text-and-ui/imgui/GUIContent.h"
 #include "Runtime/text-and-ui/imgui/GUIManager.h"
 #include "Runtime/text-and-ui/imgui/GUIState.h"
 #include "Runtime/text-and-ui/imgui/GUIStyle.h"
@@ -446,6 +447,52 @@ TEST_F(IMGUILevel, LineHeightScreenSizeAndFontsOfAStyle)
         EXPECT_FALSE(style->get_font());
     });
     DestroySingleObject(font);
+}
+
+TEST_F(IMGUILevel, MeasuringInsideOnGUIGivesWhatTheEngineStyleMeasures)
+{
+    ::Texture2D* texture = static_cast<::Texture2D*>(
+        CreateObjectByClassID(::Texture2D::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    ASSERT_TRUE(texture->InitTexture(8, 4, kTexFormatRGBA32, 0, 1, 1, 0));
+    InOnGUI([&] {
+        Ref<GUIStyle> style = TarnicNew<GUIStyle>();
+        Ref<RectOffset> padding = style->get_padding();
+        padding->set_left(2);
+        padding->set_right(3);
+        padding->set_top(1);
+        padding->set_bottom(1);
+        Ref<GUIContent> content = TarnicNew<GUIContent>();
+        content->set_image(static_cast<Texture*>(GetManagedWrapper(texture)));
+        ::GUIStyle& record = RecordOf(style);
+        const struct
+        {
+            Vector2 constraints;
+            Vector2 size;
+        } cases[] = {{Vector2(0, 0), Vector2(13, 6)}, {Vector2(6, 0), Vector2(11, 5)}, {Vector2(0, 2), Vector2(9, 4)}};
+        for (const auto& c : cases) {
+            const Vector2 managed = c.constraints.x == 0 && c.constraints.y == 0
+                                        ? style->CalcSize(content)
+                                        : style->CalcSizeWithConstraints(content, c.constraints);
+            const Vector2f engine = ::GUIStyle::CalcSize(record, ScriptingGUIContentToTemporaryNative(content.Get()),
+                                                         Vector2f(c.constraints.x, c.constraints.y));
+            EXPECT_TRUE(Vector2::op_Equality(c.size, managed)) << managed.x << ", " << managed.y;
+            EXPECT_EQ(engine.x, managed.x);
+            EXPECT_EQ(engine.y, managed.y);
+        }
+        EXPECT_EQ(::GUIStyle::Internal_CalcHeight(record, ScriptingGUIContentToTemporaryNative(content.Get()), 20),
+                  style->CalcHeight(content, 20));
+        float minWidth = -1, maxWidth = -1, engineMin = -2, engineMax = -2;
+        style->CalcMinMaxWidth(content, minWidth, maxWidth);
+        ::GUIStyle::Internal_CalcMinMaxWidth(record, ScriptingGUIContentToTemporaryNative(content.Get()), engineMin,
+                                             engineMax);
+        EXPECT_EQ(engineMin, minWidth);
+        EXPECT_EQ(engineMax, maxWidth);
+        EXPECT_EQ(13.0f, maxWidth) << "the image and the padding";
+        style->set_fixedWidth(40);
+        style->set_fixedHeight(12);
+        EXPECT_TRUE(Vector2::op_Equality(Vector2(40, 12), style->CalcSize(content)));
+    });
+    DestroySingleObject(texture);
 }
 
 TEST_F(IMGUILevel, DrawingWithoutContentLogsOnceAndDrawsNothing)
