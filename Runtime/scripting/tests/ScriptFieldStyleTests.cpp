@@ -1,13 +1,17 @@
 // Script fields holding the managed GUIStyle, GUIStyle[] and RectOffset: written into a
 // "level0" with a stored texture and font, loaded back through the persistent manager in
-// every stored form, and visited by the reference remap.
+// every stored form, and visited by the reference remap; a worker builds the state views
+// of a read style while the main thread makes and destroys textures and fonts.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Runtime/foundation/modules/ScriptingThreadGuard.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
@@ -334,4 +338,57 @@ TEST_F(StoredStyles, AStyleOfAnOlderLayoutKeepsWhatItsDataLacks)
     EXPECT_TRUE(holder->m_Style->m_OnFocused) << "the read style built its states";
     EXPECT_FALSE(holder->m_Styles) << "an absent array stays null";
     EXPECT_FALSE(holder->m_Offset) << "an absent offset stays null";
+}
+
+TEST_F(StoredStyles, AWorkerBuildingTheStateViewsFindsLiveObjectsAndLoadsNothing)
+{
+    // A stored file with a texture and a font that is never loaded: their ids are known to
+    // the persistent manager, the objects are not in memory.
+    const std::string path = m_Folder / "sharedassets1.assets";
+    LoadedLevelOptions stored;
+    stored.stored = {m_Texture, m_Font};
+    ASSERT_TRUE(WriteScriptLevelFile(path, {}, true, stored));
+    const int32_t ids[] = {GetPersistentManager().PathAndLocalIDToInstanceID(path.c_str(), 3),
+                           GetPersistentManager().PathAndLocalIDToInstanceID(path.c_str(), 4)};
+    for (int32_t id : ids) {
+        ASSERT_EQ(nullptr, Object::IDToPointer(id));
+        ASSERT_TRUE(IsObjectAvailable(id)) << "the file holds " << id;
+    }
+    Ref<VorlaEngine::GUIStyle> unloaded = MakeStyle("Unloaded");
+    RecordOf(unloaded).m_Hover.m_Background = PPtr<::Texture2D>(ids[0]);
+    RecordOf(unloaded).m_Font = PPtr<Font>(ids[1]);
+    Ref<VorlaEngine::GUIStyle> live = MakeStyle("Live");
+
+    std::atomic<bool> done(false);
+    int rounds = 0;
+    bool liveFound = true, unloadedNull = true;
+    std::thread worker([&] {
+        ScriptingThreadGuard guard;
+        for (; rounds < 50; ++rounds) {
+            unloaded->InternalOnAfterDeserialize();
+            live->InternalOnAfterDeserialize();
+            unloadedNull = unloadedNull && !unloaded->m_Hover->m_Background && !unloaded->m_CachedFont;
+            liveFound = liveFound && live->m_Hover->m_Background &&
+                        live->m_Hover->m_Background->GetNativeObjectPtr() == m_Texture && live->m_CachedFont &&
+                        live->m_CachedFont->GetNativeObjectPtr() == m_Font && !live->m_Normal->m_Background;
+        }
+        done = true;
+    });
+    int churned = 0;
+    while (!done.load()) {
+        Object* texture = CreateObjectByClassID(::Texture2D::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister);
+        Object* font = CreateObjectByClassID(Font::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister);
+        DestroySingleObject(texture);
+        DestroySingleObject(font);
+        ++churned;
+    }
+    worker.join();
+    EXPECT_EQ(50, rounds);
+    EXPECT_TRUE(liveFound);
+    EXPECT_TRUE(unloadedNull);
+    EXPECT_GT(churned, 0);
+    for (int32_t id : ids)
+        EXPECT_EQ(nullptr, Object::IDToPointer(id)) << "nothing was loaded for " << id;
+    // Each view still shows its slot of the record.
+    EXPECT_EQ(&RecordOf(live).m_Hover, live->m_Hover->m_Ptr);
 }
