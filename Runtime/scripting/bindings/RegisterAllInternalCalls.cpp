@@ -15,6 +15,7 @@ void RegisterAllInternalCalls()
     RegisterCursorBindings();
     RegisterDebugBindings();
     RegisterDisplayBindings();
+    RegisterEventBindings();
     RegisterFontBindings();
     RegisterFrameRateMeterBindings();
     RegisterGameObjectBindings();
@@ -22,6 +23,7 @@ void RegisterAllInternalCalls()
     RegisterGradientBindings();
     RegisterGraphicsBindings();
     RegisterGUILayerBindings();
+    RegisterGUIStyleBindings();
     RegisterInputBindings();
     RegisterADBannerViewBindings();
     RegisterDeviceBindings();
@@ -36,6 +38,7 @@ void RegisterAllInternalCalls()
     RegisterPhysics2DBindings();
     RegisterQualitySettingsBindings();
     RegisterRandomBindings();
+    RegisterRectOffsetBindings();
     RegisterRectTransformBindings();
     RegisterRectTransformUtilityBindings();
     RegisterRendererBindings();

@@ -1,4 +1,5 @@
-// Feeds a damaged level file whose GameObject holds two script components to the player's
+// Feeds a damaged level file whose GameObject holds two script components (or one holding
+// GUI styles and a rect offset that refer to a stored texture and font) to the player's
 // scene load: the file is read through the persistent manager, the scripts are bound and
 // their fields read by the stream, byte-swapped or checked reader as the file asks (an
 // older layout of a class goes through the checked reader's conversions), the awake queue
@@ -25,13 +26,20 @@
 #include "Runtime/objects/time/TimeManager.h"
 #include "Runtime/player/EngineInitialization.h"
 #include "Runtime/player/loop/PlayerLoop.h"
+#include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/ScriptingManager.h"
 #include "Runtime/scripting/testing/ScriptLevelFile.h"
 #include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/serialization/fuzz/SerializedFileFuzzing.h"
 #include "Runtime/testing/ManagedTestDomain.h"
+#include "Runtime/text-and-ui/imgui/GUIStyle.h"
+#include "Runtime/text-and-ui/text/Font.h"
+#include "Runtime/textures/Texture2D.h"
 #include "Scripting/VorlaEngine/EngineObjects.h"
+#include "Scripting/VorlaEngine/IMGUI/GUIStyle.h"
+#include "Scripting/VorlaEngine/IMGUI/RectOffset.h"
 #include "Scripting/VorlaEngine/math/Color32.h"
+#include "Scripting/VorlaEngine/text/Font.h"
 
 namespace FuzzScripts {
 
@@ -93,6 +101,15 @@ class GunOld : public ScriptBehaviour
     Ref<System::String> m_Gone;
 };
 
+// Styles, an array of them and an offset: the style bodies and their references.
+class Panel : public ScriptBehaviour
+{
+    TARNIC_CLASS(Panel, ScriptBehaviour)
+    Ref<VorlaEngine::GUIStyle> m_Style;
+    Ref<Array<Ref<VorlaEngine::GUIStyle>>> m_Styles;
+    Ref<VorlaEngine::RectOffset> m_Offset;
+};
+
 } // namespace FuzzScripts
 
 using namespace FuzzScripts;
@@ -122,6 +139,11 @@ TARNIC_DEFINE_CLASS(FuzzScripts::Gun, "FuzzScripts", "Gun", [](TarnicClassBuilde
     TARNIC_FIELD(b, Gun, m_Bytes);
     TARNIC_FIELD(b, Gun, m_Heat);
     TARNIC_FIELD(b, Gun, m_Names);
+})
+TARNIC_DEFINE_CLASS(FuzzScripts::Panel, "FuzzScripts", "Panel", [](TarnicClassBuilder& b) {
+    TARNIC_FIELD(b, Panel, m_Style);
+    TARNIC_FIELD(b, Panel, m_Styles);
+    TARNIC_FIELD(b, Panel, m_Offset);
 })
 TARNIC_DEFINE_CLASS(FuzzScripts::ShipOld, "FuzzScripts", "ShipOld", [](TarnicClassBuilder& b) {
     TARNIC_FIELD(b, ShipOld, m_Lives);
@@ -197,8 +219,54 @@ void FillSeed(ScriptingObjectPtr instance, int index)
     (void)index;
 }
 
+// A panel's styles with a background on the texture and the font, and its offset.
+void FillPanel(ScriptingObjectPtr instance, Object* texture, Object* font)
+{
+    Panel* panel = static_cast<Panel*>(instance);
+    panel->m_Style = TarnicNew<VorlaEngine::GUIStyle>();
+    panel->m_Style->set_name(tarnic_string_new("Panel"));
+    panel->m_Style->set_fontSize(12);
+    panel->m_Style->set_wordWrap(true);
+    panel->m_Style->get_padding()->set_left(2);
+    panel->m_Style->set_font(static_cast<VorlaEngine::Font*>(GetManagedWrapper(font)));
+    static_cast<::GUIStyle*>(panel->m_Style->m_Ptr)->m_Hover.m_Background = PPtr<::Texture2D>(texture->GetInstanceID());
+    panel->m_Styles = Array<Ref<VorlaEngine::GUIStyle>>::New(2);
+    panel->m_Styles[0] = TarnicNew<VorlaEngine::GUIStyle>(panel->m_Style);
+    panel->m_Styles[1] = TarnicNew<VorlaEngine::GUIStyle>();
+    panel->m_Offset = TarnicNew<VorlaEngine::RectOffset>();
+    panel->m_Offset->set_top(3);
+}
+
+void WriteStyleSeeds(const std::string& folder)
+{
+    Object* texture = CreateObjectByClassID(::Texture2D::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister);
+    static_cast<::Texture2D*>(texture)->InitTexture(2, 2, kTexFormatRGBA32, 0, 1, 1, 0);
+    Object* font =
+        CreateObjectByClassID(TextRenderingPrivate::Font::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister);
+    const struct
+    {
+        const char* name;
+        bool typeTrees;
+        bool otherByteOrder;
+    } forms[] = {{"styles-plain-native", false, false},
+                 {"styles-trees-native", true, false},
+                 {"styles-trees-swapped", true, true}};
+    for (const auto& form : forms) {
+        LoadedLevelOptions options;
+        options.fill = [&](ScriptingObjectPtr instance, int) { FillPanel(instance, texture, font); };
+        options.typeTrees = form.typeTrees;
+        options.otherByteOrder = form.otherByteOrder;
+        options.stored = {texture, font};
+        if (!WriteScriptLevelFile(folder + "/" + form.name, {ClassOf("Panel")}, true, options))
+            std::fprintf(stderr, "The seed '%s' could not be written\n", form.name);
+    }
+    DestroyObjectImmediate(texture);
+    DestroyObjectImmediate(font);
+}
+
 void WriteSeeds(const std::string& folder)
 {
+    WriteStyleSeeds(folder);
     const struct
     {
         const char* name;

@@ -23,6 +23,9 @@
 #include "Runtime/serialization/transfer/StreamWriteTransfer.h"
 #include "Runtime/serialization/transfer/TransferFlags.h"
 #include "Runtime/serialization/transfer/TypeTreeGenerator.h"
+#include "Runtime/text-and-ui/imgui/GUIStyle.h"
+#include "Runtime/text-and-ui/text/Font.h"
+#include "Runtime/textures/Texture2D.h"
 
 namespace {
 
@@ -170,6 +173,120 @@ void TransferReference(T& transfer, uint8_t* address, const char* name, uint32_t
     }
 }
 
+ScriptingObjectPtr NewNestedObject(ScriptingClassPtr klass);
+
+// ---- rectangle offsets and styles ---------------------------------------------------------
+// A managed RectOffset or GUIStyle keeps its engine record in its first field. The stored
+// form is the record's own: four ints, or the style body (name, eight states, four offsets,
+// font, then the text and size settings); the clip offset is not stored.
+
+struct StoredRectOffset : RectOffset
+{
+    static const char* GetTypeString() { return "RectOffset"; }
+};
+
+struct StoredStyleState : GUIStyleState
+{
+    static const char* GetTypeString() { return "GUIStyleState"; }
+};
+
+// Each part goes through a copy of the stored type and back, so that every backend names it.
+template <class Stored, class Part, class T> void TransferPart(T& transfer, Part& part, const char* name)
+{
+    Stored stored;
+    static_cast<Part&>(stored) = part;
+    transfer.Transfer(stored, name);
+    part = static_cast<Part&>(stored);
+}
+
+template <class T> void TransferStyleBody(T& transfer, GUIStyle& style)
+{
+    static const char* const kStates[] = {"m_Normal",   "m_Hover",   "m_Active",   "m_Focused",
+                                          "m_OnNormal", "m_OnHover", "m_OnActive", "m_OnFocused"};
+    static const char* const kOffsets[] = {"m_Border", "m_Margin", "m_Padding", "m_Overflow"};
+    transfer.Transfer(style.m_Name, "m_Name");
+    transfer.Align();
+    for (int i = 0; i < 8; ++i)
+        TransferPart<StoredStyleState>(transfer, style.GetStyleState(i), kStates[i]);
+    for (int i = 0; i < 4; ++i)
+        TransferPart<StoredRectOffset>(transfer, style.GetRectOffset(i), kOffsets[i]);
+    transfer.Transfer(style.m_Font, "m_Font");
+    transfer.Transfer(style.m_FontSize, "m_FontSize");
+    transfer.Transfer(style.m_FontStyle, "m_FontStyle");
+    transfer.Transfer(style.m_Alignment, "m_Alignment");
+    transfer.Transfer(style.m_WordWrap, "m_WordWrap");
+    transfer.Transfer(style.m_RichText, "m_RichText");
+    transfer.Align();
+    transfer.Transfer(style.m_TextClipping, "m_TextClipping");
+    transfer.Transfer(style.m_ImagePosition, "m_ImagePosition");
+    transfer.Transfer(style.m_ContentOffset, "m_ContentOffset", static_cast<int32_t>(kAlignedFloats));
+    transfer.Transfer(style.m_FixedWidth, "m_FixedWidth");
+    transfer.Transfer(style.m_FixedHeight, "m_FixedHeight");
+    transfer.Transfer(style.m_StretchWidth, "m_StretchWidth");
+    transfer.Transfer(style.m_StretchHeight, "m_StretchHeight");
+    transfer.Align();
+}
+
+struct StoredStyle
+{
+    GUIStyle value;
+    static const char* GetTypeString() { return "GUIStyle"; }
+    template <class T> void Transfer(T& transfer) { TransferStyleBody(transfer, value); }
+};
+
+struct StoredOffsetField
+{
+    StoredRectOffset value;
+    static const char* GetTypeString() { return "RectOffset"; }
+    template <class T> void Transfer(T& transfer) { value.Transfer(transfer); }
+};
+
+// A RectOffset (Record RectOffset, Stored StoredOffsetField) or GUIStyle field: the record
+// behind the managed object is transferred through a temporary value; a read stores it into
+// the record, making the managed object when the field is null. A style read then runs the
+// style's "InternalOnAfterDeserialize".
+template <class Record, class Stored, class T>
+void TransferRecordField(T& transfer, uint8_t* address, const char* name, uint32_t flags, ScriptingClassPtr klass)
+{
+    ScriptingObjectPtr* slot = reinterpret_cast<ScriptingObjectPtr*>(address);
+    Record* record = nullptr;
+    if (slot != nullptr && *slot != nullptr)
+        record = *static_cast<Record**>(ManagedObjectUnbox(*slot));
+    Stored stored;
+    if (record != nullptr && kLoadsBefore<T>)
+        static_cast<Record&>(stored.value) = *record;
+    if constexpr (kIsChecked<T>) {
+        // Absent, the field keeps its value; a missing member keeps the record's.
+        if (transfer.BeginField(name, Stored::GetTypeString(), nullptr, true) == CheckedReadTransfer::kFieldAbsent)
+            return;
+        stored.Transfer(transfer);
+        transfer.EndField();
+    } else {
+        transfer.Transfer(stored, name, static_cast<int32_t>(flags));
+    }
+    if (slot == nullptr || !StoresValues(transfer))
+        return;
+    if constexpr (kIsReading<T>) {
+        if (transfer.GetCacheReader().HasFailed())
+            return;
+    }
+    if (*slot == nullptr) {
+        if constexpr (!kIsReading<T>)
+            return;
+        *slot = NewNestedObject(klass);
+        if (*slot == nullptr)
+            return;
+        record = *static_cast<Record**>(ManagedObjectUnbox(*slot));
+    }
+    if (record == nullptr)
+        return;
+    *record = static_cast<Record&>(stored.value);
+    if constexpr (kIsReading<T> && std::is_same_v<Record, GUIStyle>) {
+        if (ScriptingMethodPtr method = FindManagedMethod(klass, "InternalOnAfterDeserialize"))
+            ScriptingInvocationNoArgs(*slot, method).CallIgnoringException();
+    }
+}
+
 // Fields of 1 or 2 bytes align after themselves; array elements do not (the array does).
 template <class T>
 void TransferValue(T& transfer, ScriptFieldKind kind, uint8_t* address, const char* name, uint32_t flags,
@@ -268,6 +385,12 @@ void TransferValue(T& transfer, ScriptFieldKind kind, uint8_t* address, const ch
     }
     case kFieldObjectReference:
         TransferReference(transfer, address, name, flags, klass);
+        break;
+    case kFieldRectOffset:
+        TransferRecordField<RectOffset, StoredOffsetField>(transfer, address, name, flags, klass);
+        break;
+    case kFieldGUIStyle:
+        TransferRecordField<GUIStyle, StoredStyle>(transfer, address, name, flags, klass);
         break;
     case kFieldNone:
         break;

@@ -7,6 +7,7 @@
 #include "Platform/tarnic/TarnicClass.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/foundation/modules/ModuleInterfaces.h"
 #include "Runtime/foundation/modules/ScriptingThreadGuard.h"
 #include "Runtime/foundation/strings/EngineString.h"
 #include "Runtime/foundation/threads/CurrentThread.h"
@@ -17,6 +18,7 @@
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 #include "Runtime/scripting/serialization/TransferCommandTable.h"
 #include "Runtime/serialization/transfer/RenamedFieldTable.h"
+#include "Runtime/text-and-ui/imgui/IIMGUI.h"
 
 namespace {
 
@@ -174,7 +176,18 @@ ScriptFieldKind SelectKind(ScriptingClassPtr klass, int kind, uint32_t& metaFlag
         ReportLogMessage(message, 0, "", 195, 1, 0, 0, 0);
         return kFieldNone;
     }
-    // Curves, gradients, rectangle offsets and styles wait for their managed classes.
+    // Rectangle offsets by their engine class entry; styles by the class the immediate-mode
+    // GUI module reports (a style holds references: its backgrounds and font). Curves and
+    // gradients wait for their managed classes.
+    if (e.rectOffset != nullptr && klass == e.Class(e.rectOffset))
+        return kFieldRectOffset;
+    if (IIMGUI* imgui = GetIMGUIInterface()) {
+        ScriptingClassPtr style = imgui->GetGUIStyleClass();
+        if (style != nullptr && klass == style) {
+            holdsReferences = true;
+            return kFieldGUIStyle;
+        }
+    }
     ScriptingClassPtr engineObject = e.Class(e.object);
     if (kind == 0x12 && engineObject != nullptr && ManagedClassDerivesFrom(klass, engineObject)) {
         holdsReferences = true;

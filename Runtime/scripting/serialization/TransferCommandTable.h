@@ -55,6 +55,8 @@ enum ScriptFieldKind : uint8_t
     kFieldColor32,
     kFieldLayerMask,
     kFieldObjectReference,
+    kFieldRectOffset,
+    kFieldGUIStyle,
 };
 
 enum TransferCommandType : uint8_t

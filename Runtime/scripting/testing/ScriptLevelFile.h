@@ -28,6 +28,9 @@ struct LoadedLevelOptions
     bool otherByteOrder = false;
     std::vector<ScriptingClassPtr> readClasses;
     std::function<void(std::vector<uint8_t>&)> damage;
+    // Live objects written into the file after the behaviours (the caller keeps them), so
+    // that the scripts' references to them are stored.
+    std::vector<Object*> stored;
 };
 
 // Writes the level to path; the written objects are destroyed again. False when an object
@@ -63,12 +66,15 @@ inline bool WriteScriptLevelFile(const std::string& path, const std::vector<Scri
             ->Init(EngineString(), ManagedClassGetName(klass), ManagedClassGetNamespace(klass),
                    ManagedClassGetAssemblyName(klass), false);
     }
+    const size_t behaviourEnd = objects.size();
+    for (Object* object : options.stored)
+        objects.push_back(object);
     SerializedFileWriter writer(options.typeTrees, options.otherByteOrder);
     for (size_t i = 0; i < objects.size(); ++i)
         writer.MapInstanceID(objects[i]->GetInstanceID(), 0, static_cast<int64_t>(i + 1));
     bool written = true;
     for (size_t i = 0; i < objects.size(); ++i) {
-        const bool isBehaviour = i >= 2 + classes.size();
+        const bool isBehaviour = i >= 2 + classes.size() && i < behaviourEnd;
         const LocalSerializedObjectIdentifier script{isBehaviour ? 0 : -1,
                                                      isBehaviour ? static_cast<int64_t>(i + 1 - classes.size()) : 0};
         written = writer.AddObject(static_cast<int64_t>(i + 1), *objects[i], script) && written;
