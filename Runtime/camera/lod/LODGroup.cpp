@@ -6,6 +6,14 @@
 
 LODGroup::LODGroup(MemoryLabel label) : m_Label(label), m_GroupIndex(0), m_Levels(label), m_Renderers(label) {}
 
+LODGroup::~LODGroup()
+{
+    for (Renderer* renderer : m_Renderers) {
+        if (renderer->GetLODGroup() == this)
+            renderer->SetLODGroup(nullptr);
+    }
+}
+
 void LODGroup::AddLevel(const int32_t* rendererIDs, int32_t count)
 {
     dynamic_array<int32_t>& level = m_Levels.emplace_back(m_Label);

@@ -13,6 +13,11 @@ class LODGroup
 {
 public:
     explicit LODGroup(MemoryLabel label);
+    // Renderers still linked forget the group, so that none reads it once it is gone.
+    ~LODGroup();
+    LODGroup(LODGroup&& other) = default;
+    LODGroup(const LODGroup&) = delete;
+    LODGroup& operator=(const LODGroup&) = delete;
 
     void SetGroupIndex(uint16_t index) { m_GroupIndex = index; }
     uint16_t GetGroupIndex() const { return m_GroupIndex; }

@@ -1,6 +1,7 @@
 // The LOD selection inside a camera's cull: renderers of a group are culled by the level
 // the global manager selects for the camera, groups added after the camera's state was
 // made are selected too, and the camera's and renderer's clean-ups leave nothing behind.
+#include <algorithm>
 #include <vector>
 
 #include "Runtime/camera/culling/tests/CullingTestSupport.h"
@@ -114,6 +115,24 @@ TEST_F(CullLODTest, RenderersOutsideTheSelectedLevelAreCulledAlsoInGroupsAddedAf
     for (GameObject*& gameObject : m_Objects)
         if (gameObject == destroyed)
             gameObject = CreateGameObjectWithTransform("Replaced");
+}
+
+// A group object that goes first leaves its renderers unlinked: they cull and draw as
+// plain renderers instead of reading the freed group.
+TEST_F(CullLODTest, AGroupDestroyedBeforeItsRenderersUnlinksThem)
+{
+    CullBoxRenderer& fine = MakeRenderer("Fine", Vector3f(0, 0, 30));
+    CullBoxRenderer& coarse = MakeRenderer("Coarse", Vector3f(0, 0, 30));
+    {
+        LODGroup group(kMemLabelRenderer);
+        AddTwoLevelGroup(group, 30.0f, fine, coarse);
+        EXPECT_EQ(CullNames(*m_Camera), (std::vector<std::string>{"Coarse"}));
+    }
+    EXPECT_EQ(nullptr, fine.GetLODGroup());
+    EXPECT_EQ(nullptr, coarse.GetLODGroup());
+    std::vector<std::string> names = CullNames(*m_Camera);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Coarse", "Fine"}));
 }
 
 TEST_F(CullLODTest, ACameraStateGoesWithTheCameraAndAfterHalfASecondIdle)
