@@ -361,10 +361,30 @@ void CullResults::FinishCull(Camera* camera)
     const int32_t cameraID = camera != nullptr ? camera->GetInstanceID() : 0;
     dynamic_array<int32_t> willRender(kMemLabelTempAlloc);
     CollectWillRenderIDs(willRender);
+    // The typed lists' renderers by instance id, taken before any script runs: one that a
+    // will-render script destroys is not handed to the typed callbacks.
+    dynamic_array<int32_t> typedIDs(kMemLabelTempAlloc);
+    if (!willRender.empty()) {
+        for (const dynamic_array<BaseRenderer*>& list : m_VisibleByType)
+            for (BaseRenderer* renderer : list)
+                typedIDs.push_back(renderer->GetRendererInstanceID());
+    }
     GetEngineCallbacks().onCullingFinished.Invoke(m_Visible[kCullListStatic].indices, m_Visible[kCullListStatic].count,
                                                   m_Visible[kCullListDynamic].indices,
                                                   m_Visible[kCullListDynamic].count);
     SendWillRenderObject(willRender);
+    if (!willRender.empty()) {
+        size_t next = 0;
+        for (dynamic_array<BaseRenderer*>& list : m_VisibleByType) {
+            size_t kept = 0;
+            for (size_t i = 0; i < list.size(); ++i) {
+                const int32_t id = typedIDs[next++];
+                if (id == 0 || Object::IDToPointer(id) != nullptr)
+                    list[kept++] = list[i];
+            }
+            list.resize_uninitialized(kept);
+        }
+    }
     if (camera != nullptr && !Camera::IsAlive(camera, cameraID))
         camera = nullptr;
     const Matrix4x4f identity;

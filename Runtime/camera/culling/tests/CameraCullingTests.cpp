@@ -377,13 +377,17 @@ TEST_F(CameraCullingTest, ARendererDestroyedByAnEarlierWillRenderScriptGetsNoMes
     AddScript(second.GetGameObject(), CullingScripts::WillRenderCounter::StaticClass());
     gToDestroy = &second.GetGameObject();
     m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), gToDestroy));
+    GetEngineCallbacks().visibleRenderers[1].Register(&RecordTypeOne);
     {
         CullResults results;
         m_Camera->Cull(results);
         EXPECT_EQ(results.GetWillRenderRenderers().size(), 2u);
     }
+    GetEngineCallbacks().visibleRenderers[1].Unregister(&RecordTypeOne);
     EXPECT_EQ(gToDestroy, nullptr);
     EXPECT_EQ(gWillRender, 1);
+    // Nor is it handed to the typed callbacks after the scripts.
+    EXPECT_EQ(gTypeOne.renderers, (std::vector<BaseRenderer*>{&first}));
     GetRendererScene().ApplyPendingRemovals();
 }
 
