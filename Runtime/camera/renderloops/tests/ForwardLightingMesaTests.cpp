@@ -14,6 +14,7 @@
 #include "Runtime/camera/renderloops/tests/RenderLoopTestSupport.h"
 #include "Runtime/foundation/math/Quaternion.h"
 #include "Runtime/foundation/modules/ActiveColorSpace.h"
+#include "Runtime/lighting/shadows/ScreenSpaceShadows.h"
 #include "Runtime/lighting/Light.h"
 #include "Runtime/lighting/LightProbes.h"
 #include "Runtime/lighting/shadows/ShadowMapRendering.h"
@@ -162,6 +163,8 @@ protected:
             if (Object* object = Object::IDToPointer(id))
                 DestroySingleObject(object);
         m_Assets.clear();
+        // The loop made the screen-space shadows' material from this test's shader.
+        DestroyScreenSpaceShadowMaterial();
         Renderer::ProcessPendingUpdates(true);
         RenderTexture::SetActive(nullptr);
         if (GetRenderTexturePoolPtr() != nullptr)
