@@ -130,7 +130,7 @@ struct UIScene
         material = Material::CreateMaterial(shader, 0);
 
         GameObject* root = CreateGameObject("Canvas", "RectTransform", nullptr);
-        auto* canvas = static_cast<UI::Canvas*>(AddComponent(*root, UI::Canvas::kClassID));
+        canvas = static_cast<UI::Canvas*>(AddComponent(*root, UI::Canvas::kClassID));
         canvas->SetRenderMode(UI::Canvas::kScreenSpaceOverlay);
         const ColorRGBA white[4] = {ColorRGBA(1, 1, 1, 1), ColorRGBA(1, 1, 1, 1), ColorRGBA(1, 1, 1, 1),
                                     ColorRGBA(1, 1, 1, 1)};
@@ -157,8 +157,19 @@ struct UIScene
         ready = true;
     }
 
+    // The indices of the canvas's draw calls once its batches are done.
+    uint32_t BatchedIndices()
+    {
+        canvas->WaitForBatches();
+        uint32_t count = 0;
+        for (const UI::CanvasDrawCall& call : canvas->GetBatchSet().drawCalls)
+            count += call.range.indexCount;
+        return count;
+    }
+
     std::unique_ptr<GLESBenchDevice> device;
     Material* material = nullptr;
+    UI::Canvas* canvas = nullptr;
     std::vector<UI::CanvasRenderer*> renderers;
     std::vector<Vector3f> rawCorners;
     bool ready = false;
@@ -208,7 +219,8 @@ void CanvasFrameAgainstRawBuffer(benchmark::State& state)
     const GLint mvpLocation = gl.glGetUniformLocation(static_cast<GLuint>(program), "glstate_matrix_mvp");
     const GLint positionLocation = gl.glGetAttribLocation(static_cast<GLuint>(program), "in_POSITION0");
     const GLint colorLocation = gl.glGetAttribLocation(static_cast<GLuint>(program), "in_COLOR0");
-    if (program == 0 || mvpLocation < 0 || positionLocation < 0 || colorLocation < 0) {
+    if (program == 0 || mvpLocation < 0 || positionLocation < 0 || colorLocation < 0 ||
+        scene.BatchedIndices() != static_cast<uint32_t>(kQuads) * 6) {
         state.SkipWithError("the canvas frame did not draw with the UI program");
         return;
     }
