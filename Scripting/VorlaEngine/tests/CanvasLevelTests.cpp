@@ -1,9 +1,11 @@
 // The managed Canvas and CanvasGroup from a script's Update in the player loop: settings
 // read on the root or the overriding ancestor, the 16-bit sorting order, the null receiver,
 // the group's flags and raycast filter, and the will-render event the canvas manager raises
-// once per frame before batching (a throwing handler is logged and the frame goes on).
+// once per frame before batching (a throwing handler is logged and the frame goes on); the
+// renderer's vertex-stream conversions between UI vertices and attribute lists.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -198,6 +200,162 @@ TEST_F(ScriptCanvas, TheRendererForwardsToTheEngineAndSetMaterialKeepsItsSlots)
     });
     DestroySingleObject(first);
     DestroySingleObject(second);
+}
+
+namespace {
+
+template <class T> using List = System::Collections::Generic::List<T>;
+
+// Vertex i has every attribute derived from i, so that a copy shows where it came from.
+UIVertex NumberedVertex(int i)
+{
+    UIVertex v;
+    const float f = static_cast<float>(i);
+    v.position = Vector3(f, f + 0.1f, f + 0.2f);
+    v.normal = Vector3(-f, 0.0f, -1.0f);
+    v.color = Color32(static_cast<uint8_t>(10 + i), static_cast<uint8_t>(20 + i), 30, 255);
+    v.uv0 = Vector2(f * 0.5f, 1.0f);
+    v.uv1 = Vector2(2.0f, f * 0.25f);
+    v.tangent = Vector4(1.0f, f, 0.0f, -1.0f);
+    return v;
+}
+
+bool SameVertex(const UIVertex& a, const UIVertex& b)
+{
+    return std::memcmp(&a, &b, sizeof(UIVertex)) == 0;
+}
+
+struct Streams
+{
+    Ref<List<UIVertex>> verts = TarnicNew<List<UIVertex>>();
+    Ref<List<Vector3>> positions = TarnicNew<List<Vector3>>();
+    Ref<List<Color32>> colors = TarnicNew<List<Color32>>();
+    Ref<List<Vector2>> uv0S = TarnicNew<List<Vector2>>();
+    Ref<List<Vector2>> uv1S = TarnicNew<List<Vector2>>();
+    Ref<List<Vector3>> normals = TarnicNew<List<Vector3>>();
+    Ref<List<Vector4>> tangents = TarnicNew<List<Vector4>>();
+    Ref<List<int32_t>> indices = TarnicNew<List<int32_t>>();
+
+    void Split() { CanvasRenderer::SplitUIVertexStreams(verts, positions, colors, uv0S, uv1S, normals, tangents, indices); }
+    void Create()
+    {
+        CanvasRenderer::CreateUIVertexStream(verts, positions, colors, uv0S, uv1S, normals, tangents, indices);
+    }
+};
+
+} // namespace
+
+TEST_F(ScriptCanvas, VertexStreamsSplitIntoAttributeListsAndBuildBackFromIndices)
+{
+    InUpdate([&](Probe&) {
+        Streams s;
+        for (int i = 0; i < 3; ++i)
+            s.verts->Add(NumberedVertex(i));
+        // Longer lists are cut to the vertex count and keep their arrays.
+        for (int i = 0; i < 5; ++i)
+            s.indices->Add(9);
+        s.positions->set_Capacity(64);
+        s.Split();
+        ASSERT_EQ(s.indices->get_Count(), 3);
+        for (int i = 0; i < 3; ++i) {
+            const UIVertex v = NumberedVertex(i);
+            EXPECT_EQ(s.indices->get_Item(i), i);
+            EXPECT_FLOAT_EQ(s.positions->get_Item(i).z, v.position.z);
+            EXPECT_FLOAT_EQ(s.normals->get_Item(i).x, v.normal.x);
+            EXPECT_EQ(s.colors->get_Item(i).r, v.color.r);
+            EXPECT_FLOAT_EQ(s.uv0S->get_Item(i).x, v.uv0.x);
+            EXPECT_FLOAT_EQ(s.uv1S->get_Item(i).y, v.uv1.y);
+            EXPECT_FLOAT_EQ(s.tangents->get_Item(i).y, v.tangent.y);
+        }
+        for (auto count : {s.positions->get_Count(), s.colors->get_Count(), s.uv0S->get_Count(),
+                           s.uv1S->get_Count(), s.normals->get_Count(), s.tangents->get_Count()})
+            EXPECT_EQ(count, 3);
+        EXPECT_EQ(s.positions->get_Capacity(), 64) << "the array was long enough";
+
+        // Indices [2, 2] give two copies of vertex 2; the split's own indices give the vertices back.
+        s.indices->Clear();
+        s.indices->Add(2);
+        s.indices->Add(2);
+        s.Create();
+        ASSERT_EQ(s.verts->get_Count(), 2);
+        EXPECT_TRUE(SameVertex(s.verts->get_Item(0), NumberedVertex(2)));
+        EXPECT_TRUE(SameVertex(s.verts->get_Item(1), NumberedVertex(2)));
+        s.indices->Clear();
+        for (int i = 0; i < 3; ++i)
+            s.indices->Add(i);
+        s.Create();
+        ASSERT_EQ(s.verts->get_Count(), 3);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(SameVertex(s.verts->get_Item(i), NumberedVertex(i))) << "vertex " << i;
+
+        // An empty vertex list empties every list.
+        s.verts->Clear();
+        s.Split();
+        EXPECT_EQ(s.positions->get_Count(), 0);
+        EXPECT_EQ(s.indices->get_Count(), 0);
+    });
+}
+
+TEST_F(ScriptCanvas, VertexStreamConversionsRefuseMissingListsAndBadIndicesBeforeWriting)
+{
+    InUpdate([&](Probe&) {
+        auto starts = [](const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; };
+        Streams s;
+        for (int i = 0; i < 3; ++i)
+            s.verts->Add(NumberedVertex(i));
+        s.Split();
+
+        // A null list: nothing written to the lists before it either.
+        Streams other;
+        other.verts->Add(NumberedVertex(7));
+        EXPECT_TRUE(starts(Thrown([&] {
+                               CanvasRenderer::SplitUIVertexStreams(other.verts, other.positions, other.colors,
+                                                                    other.uv0S, other.uv1S, other.normals, nullptr,
+                                                                    other.indices);
+                           }),
+                           "System.ArgumentNullException"));
+        EXPECT_EQ(other.positions->get_Count(), 0);
+        EXPECT_TRUE(starts(Thrown([&] {
+                               CanvasRenderer::SplitUIVertexStreamsWithoutIndices(nullptr, s.positions, s.colors,
+                                                                                  s.uv0S, s.uv1S, s.normals,
+                                                                                  s.tangents);
+                           }),
+                           "System.ArgumentNullException"));
+        EXPECT_TRUE(starts(Thrown([&] {
+                               CanvasRenderer::CreateUIVertexStream(s.verts, s.positions, s.colors, s.uv0S, s.uv1S,
+                                                                    s.normals, s.tangents, nullptr);
+                           }),
+                           "System.ArgumentNullException"));
+
+        // Indices outside a list, or a list shorter than the others: refused, the output untouched.
+        struct Case
+        {
+            int32_t index;
+            bool shortTangents;
+        };
+        for (const Case c : {Case{3, false}, Case{-1, false}, Case{2, true}}) {
+            Streams t;
+            for (int i = 0; i < 3; ++i)
+                t.verts->Add(NumberedVertex(i));
+            t.Split();
+            if (c.shortTangents)
+                t.tangents->RemoveAt(2);
+            t.indices->Clear();
+            t.indices->Add(0);
+            t.indices->Add(c.index);
+            EXPECT_TRUE(starts(Thrown([&] { t.Create(); }), "System.ArgumentOutOfRangeException")) << c.index;
+            ASSERT_EQ(t.verts->get_Count(), 3);
+            EXPECT_TRUE(SameVertex(t.verts->get_Item(2), NumberedVertex(2)));
+        }
+
+        // A list of another element type is refused rather than written with the wrong layout.
+        Ref<List<Vector3>> wrong = TarnicNew<List<Vector3>>();
+        EXPECT_TRUE(starts(Thrown([&] {
+                               CanvasRenderer::SplitUIVertexStreamsInternal(s.verts, s.positions, wrong, s.uv0S,
+                                                                            s.uv1S, s.normals, s.tangents);
+                           }),
+                           "System.ArgumentException"));
+    });
 }
 
 TEST_F(ScriptCanvas, RectTransformUtilitySnapsAndTestsPointsThroughTheEngine)

@@ -132,6 +132,63 @@ bool CanvasRenderer::get_hasMoved()
     return TARNIC_ICALL(Native, "VorlaEngine.CanvasRenderer::get_hasMoved()")(this) != 0;
 }
 
+void CanvasRenderer::SplitUIVertexStreams(Ref<List<UIVertex>> verts, Ref<List<Vector3>> positions,
+                                          Ref<List<Color32>> colors, Ref<List<Vector2>> uv0S,
+                                          Ref<List<Vector2>> uv1S, Ref<List<Vector3>> normals,
+                                          Ref<List<Vector4>> tangents, Ref<List<int32_t>> indicies)
+{
+    SplitUIVertexStreamsInternal(verts, positions, colors, uv0S, uv1S, normals, tangents);
+    SplitIndiciesStreamsInternal(verts, indicies);
+}
+
+void CanvasRenderer::SplitUIVertexStreamsWithoutIndices(Ref<List<UIVertex>> verts, Ref<List<Vector3>> positions,
+                                                        Ref<List<Color32>> colors, Ref<List<Vector2>> uv0S,
+                                                        Ref<List<Vector2>> uv1S, Ref<List<Vector3>> normals,
+                                                        Ref<List<Vector4>> tangents)
+{
+    SplitUIVertexStreamsInternal(verts, positions, colors, uv0S, uv1S, normals, tangents);
+}
+
+void CanvasRenderer::CreateUIVertexStream(Ref<List<UIVertex>> verts, Ref<List<Vector3>> positions,
+                                          Ref<List<Color32>> colors, Ref<List<Vector2>> uv0S,
+                                          Ref<List<Vector2>> uv1S, Ref<List<Vector3>> normals,
+                                          Ref<List<Vector4>> tangents, Ref<List<int32_t>> indicies)
+{
+    CreateUIVertexStreamInternal(verts, positions, colors, uv0S, uv1S, normals, tangents, indicies);
+}
+
+void CanvasRenderer::SplitUIVertexStreamsInternal(Ref<System::Object> verts, Ref<System::Object> positions,
+                                                  Ref<System::Object> colors, Ref<System::Object> uv0S,
+                                                  Ref<System::Object> uv1S, Ref<System::Object> normals,
+                                                  Ref<System::Object> tangents)
+{
+    typedef void (*Native)(System::Object*, System::Object*, System::Object*, System::Object*, System::Object*,
+                           System::Object*, System::Object*);
+    TARNIC_ICALL(Native, "VorlaEngine.CanvasRenderer::SplitUIVertexStreamsInternal(System.Object,System.Object,"
+                         "System.Object,System.Object,System.Object,System.Object,System.Object)")
+    (verts.Get(), positions.Get(), colors.Get(), uv0S.Get(), uv1S.Get(), normals.Get(), tangents.Get());
+}
+
+void CanvasRenderer::SplitIndiciesStreamsInternal(Ref<System::Object> verts, Ref<System::Object> indicies)
+{
+    typedef void (*Native)(System::Object*, System::Object*);
+    TARNIC_ICALL(Native, "VorlaEngine.CanvasRenderer::SplitIndiciesStreamsInternal(System.Object,System.Object)")
+    (verts.Get(), indicies.Get());
+}
+
+void CanvasRenderer::CreateUIVertexStreamInternal(Ref<System::Object> verts, Ref<System::Object> positions,
+                                                  Ref<System::Object> colors, Ref<System::Object> uv0S,
+                                                  Ref<System::Object> uv1S, Ref<System::Object> normals,
+                                                  Ref<System::Object> tangents, Ref<System::Object> indicies)
+{
+    typedef void (*Native)(System::Object*, System::Object*, System::Object*, System::Object*, System::Object*,
+                           System::Object*, System::Object*, System::Object*);
+    TARNIC_ICALL(Native, "VorlaEngine.CanvasRenderer::CreateUIVertexStreamInternal(System.Object,System.Object,"
+                         "System.Object,System.Object,System.Object,System.Object,System.Object,System.Object)")
+    (verts.Get(), positions.Get(), colors.Get(), uv0S.Get(), uv1S.Get(), normals.Get(), tangents.Get(),
+     indicies.Get());
+}
+
 } // namespace VorlaEngine
 
 TARNIC_DEFINE_CLASS(VorlaEngine::CanvasRenderer, "VorlaEngine", "CanvasRenderer", [](TarnicClassBuilder& b) {
@@ -153,4 +210,10 @@ TARNIC_DEFINE_CLASS(VorlaEngine::CanvasRenderer, "VorlaEngine", "CanvasRenderer"
     TARNIC_METHOD(b, CanvasRenderer, INTERNAL_CALL_SetColor);
     TARNIC_METHOD(b, CanvasRenderer, INTERNAL_CALL_GetColor);
     TARNIC_METHOD(b, CanvasRenderer, INTERNAL_CALL_EnableRectClipping);
+    TARNIC_METHOD(b, CanvasRenderer, SplitUIVertexStreams);
+    TARNIC_METHOD(b, CanvasRenderer, SplitUIVertexStreamsWithoutIndices);
+    TARNIC_METHOD(b, CanvasRenderer, CreateUIVertexStream);
+    TARNIC_METHOD(b, CanvasRenderer, SplitUIVertexStreamsInternal);
+    TARNIC_METHOD(b, CanvasRenderer, SplitIndiciesStreamsInternal);
+    TARNIC_METHOD(b, CanvasRenderer, CreateUIVertexStreamInternal);
 })

@@ -2,9 +2,11 @@
 // component through which a UI graphic hands its mesh, materials and textures to its canvas.
 #pragma once
 
+#include "Platform/tarnic/collections/TarnicList.h"
 #include "Scripting/VorlaEngine/math/Color.h"
 #include "Scripting/VorlaEngine/math/Rect.h"
 #include "Scripting/VorlaEngine/objects/Component.h"
+#include "Scripting/VorlaEngine/text/UIVertex.h"
 
 namespace VorlaEngine {
 
@@ -42,9 +44,34 @@ class CanvasRenderer final : public Component
     int32_t get_absoluteDepth();
     bool get_hasMoved();
 
+    // One list of UI vertices to and from the separate attribute lists (and the identity
+    // index list), written in place: a list's array grows only when too short.
+    template <class T> using List = System::Collections::Generic::List<T>;
+    static void SplitUIVertexStreams(Ref<List<UIVertex>> verts, Ref<List<Vector3>> positions,
+                                     Ref<List<Color32>> colors, Ref<List<Vector2>> uv0S, Ref<List<Vector2>> uv1S,
+                                     Ref<List<Vector3>> normals, Ref<List<Vector4>> tangents,
+                                     Ref<List<int32_t>> indicies);
+    static void SplitUIVertexStreamsWithoutIndices(Ref<List<UIVertex>> verts, Ref<List<Vector3>> positions,
+                                                   Ref<List<Color32>> colors, Ref<List<Vector2>> uv0S,
+                                                   Ref<List<Vector2>> uv1S, Ref<List<Vector3>> normals,
+                                                   Ref<List<Vector4>> tangents);
+    static void CreateUIVertexStream(Ref<List<UIVertex>> verts, Ref<List<Vector3>> positions,
+                                     Ref<List<Color32>> colors, Ref<List<Vector2>> uv0S, Ref<List<Vector2>> uv1S,
+                                     Ref<List<Vector3>> normals, Ref<List<Vector4>> tangents,
+                                     Ref<List<int32_t>> indicies);
+
     static void INTERNAL_CALL_SetColor(Ref<CanvasRenderer> self, Color& color);
     static void INTERNAL_CALL_GetColor(Ref<CanvasRenderer> self, Color& value);
     static void INTERNAL_CALL_EnableRectClipping(Ref<CanvasRenderer> self, Rect& rect);
+    static void SplitUIVertexStreamsInternal(Ref<System::Object> verts, Ref<System::Object> positions,
+                                             Ref<System::Object> colors, Ref<System::Object> uv0S,
+                                             Ref<System::Object> uv1S, Ref<System::Object> normals,
+                                             Ref<System::Object> tangents);
+    static void SplitIndiciesStreamsInternal(Ref<System::Object> verts, Ref<System::Object> indicies);
+    static void CreateUIVertexStreamInternal(Ref<System::Object> verts, Ref<System::Object> positions,
+                                             Ref<System::Object> colors, Ref<System::Object> uv0S,
+                                             Ref<System::Object> uv1S, Ref<System::Object> normals,
+                                             Ref<System::Object> tangents, Ref<System::Object> indicies);
 };
 
 } // namespace VorlaEngine

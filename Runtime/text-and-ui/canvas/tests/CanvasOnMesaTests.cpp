@@ -1,5 +1,6 @@
 // Canvases drawn through the player loop on the OpenGL ES device under Mesa, read back as
-// pixels: overlays draw in their sorting order, a renderer with rect clipping lights pixels
+// pixels: overlays draw in their sorting order, a nested canvas draws between its parent's
+// quads at its place in the hierarchy, a renderer with rect clipping lights pixels
 // only inside its rectangle, the built-in UI shader tints, blends and clips, and a camera
 // canvas is depth-tested against the camera's opaque meshes.
 #include <string>
@@ -176,7 +177,7 @@ protected:
     std::vector<int32_t> m_Assets;
 };
 
-const std::vector<uint8_t> kRed = {255, 0, 0}, kGreen = {0, 255, 0}, kBlack = {0, 0, 0};
+const std::vector<uint8_t> kRed = {255, 0, 0}, kGreen = {0, 255, 0}, kBlue = {0, 0, 255}, kBlack = {0, 0, 0};
 
 } // namespace
 
@@ -195,6 +196,28 @@ TEST_F(CanvasOnMesa, TheOverlayOfTheGreaterSortingOrderCoversTheOverlap)
         EXPECT_EQ(Pixel(pixels, 15, 15), kRed) << "red alone";
         EXPECT_EQ(Pixel(pixels, 48, 48), kGreen) << "green alone";
         EXPECT_EQ(Pixel(pixels, 2, 60), kBlack) << "outside both";
+    }
+}
+
+TEST_F(CanvasOnMesa, ANestedCanvasDrawsBetweenItsParentsQuadsAtItsPlaceholder)
+{
+    // Overlapping quads in hierarchy order: red below, the nested canvas's green, blue above.
+    Canvas& parent = OverlayCanvas("Parent", 0);
+    Quad(parent, "Below", -24, -24, 0, 0, ColourMaterial(ColorRGBA(1, 0, 0, 1)));
+    GameObject* nestedObject = CreateGameObject("Nested", "RectTransform", nullptr);
+    nestedObject->GetTransform()->SetParent(parent.GetTransformPtr(), false);
+    auto* nested = static_cast<Canvas*>(AddComponent(*nestedObject, Canvas::kClassID));
+    ASSERT_NE(nested, nullptr);
+    Quad(*nested, "Inside", -12, -12, 12, 12, ColourMaterial(ColorRGBA(0, 1, 0, 1)));
+    Quad(parent, "Above", 0, 0, 24, 24, ColourMaterial(ColorRGBA(0, 0, 1, 1)));
+    for (int frame = 0; frame < 2; ++frame) {
+        ClearScreen();
+        PlayerLoop();
+        const std::vector<uint8_t> pixels = ReadAll();
+        EXPECT_EQ(Pixel(pixels, 26, 26), kGreen) << "the nested canvas over the quad before it, frame " << frame;
+        EXPECT_EQ(Pixel(pixels, 38, 38), kBlue) << "the quad after it over the nested canvas, frame " << frame;
+        EXPECT_EQ(Pixel(pixels, 12, 12), kRed) << "below alone";
+        EXPECT_EQ(Pixel(pixels, 60, 4), kBlack) << "outside all";
     }
 }
 
