@@ -51,18 +51,6 @@ VORLA_SHELL_CLASS(VorlaEngine::Experimental::Director, "VorlaEngine.Experimental
 VORLA_SHELL_CLASS(VorlaEngine::Experimental::Director, "VorlaEngine.Experimental.Director", ScriptPlayable, Object,
                   TarnicNoMembers)
 
-VORLA_SHELL_CLASS(VorlaEngine::iOS, "VorlaEngine.iOS", ADBannerView, Object, [](TarnicClassBuilder& b) {
-    VORLA_STATIC("FireBannerFailedToLoad", 0);
-    VORLA_STATIC("FireBannerWasClicked", 0);
-    VORLA_STATIC("FireBannerWasLoaded", 0);
-})
-VORLA_SHELL_CLASS(VorlaEngine::iOS, "VorlaEngine.iOS", ADInterstitialAd, Object, [](TarnicClassBuilder& b) {
-    VORLA_STATIC("FireInterstitialWasLoaded", 0);
-    VORLA_STATIC("FireInterstitialWasViewed", 0);
-})
-VORLA_SHELL_CLASS(VorlaEngine::iOS, "VorlaEngine.iOS", LocalNotification, Object, TarnicNoMembers)
-VORLA_SHELL_CLASS(VorlaEngine::iOS, "VorlaEngine.iOS", RemoteNotification, Object, TarnicNoMembers)
-
 TARNIC_DEFINE_INTERFACE(VorlaEngine::ISerializationCallbackReceiver, "VorlaEngine", "ISerializationCallbackReceiver",
                         [](TarnicClassBuilder& b) {
                             TARNIC_VIRTUAL_METHOD(b, VorlaEngine::ISerializationCallbackReceiver, OnBeforeSerialize);

@@ -57,4 +57,5 @@ void RegisterAllInternalCalls()
     RegisterTimeBindings();
     RegisterTouchScreenKeyboardBindings();
     RegisterTransformBindings();
+    RegisterWWWBindings();
 }

@@ -60,6 +60,7 @@ void RegisterTexture2DBindings();
 void RegisterTimeBindings();
 void RegisterTouchScreenKeyboardBindings();
 void RegisterTransformBindings();
+void RegisterWWWBindings();
 
 // The shell's unhandled-exception hook, called on the main thread after an unhandled
 // managed exception was reported; none by default.
