@@ -17,27 +17,12 @@
     }                                                                                                                  \
     TARNIC_DEFINE_CLASS(CppNs::Name, Ns, #Name, __VA_ARGS__)
 
-#define VORLA_SHELL_STRUCT(CppNs, Ns, Name)                                                                            \
-    namespace CppNs {                                                                                                  \
-    struct Name                                                                                                        \
-    {                                                                                                                  \
-        TARNIC_STRUCT(Name)                                                                                            \
-        int32_t m_Reserved;                                                                                            \
-    };                                                                                                                 \
-    }                                                                                                                  \
-    TARNIC_DEFINE_STRUCT(CppNs::Name, Ns, #Name, TarnicNoMembers)
-
 #define VORLA_STATIC(name, count) b.MethodWithoutCode(name, count, kTarnicMethodStatic)
 #define VORLA_INSTANCE(name, count) b.MethodWithoutCode(name, count, 0)
 
 using System::Object;
 
 VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", AnimationCurve, Object, TarnicNoMembers)
-VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", BitStream, Object, TarnicNoMembers)
-VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", HostData, Object, TarnicNoMembers)
-VORLA_SHELL_STRUCT(VorlaEngine, "VorlaEngine", NetworkMessageInfo)
-VORLA_SHELL_STRUCT(VorlaEngine, "VorlaEngine", NetworkPlayer)
-VORLA_SHELL_STRUCT(VorlaEngine, "VorlaEngine", NetworkViewID)
 VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", RPC, Object, TarnicNoMembers)
 VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", SharedBetweenAnimatorsAttribute, Object, TarnicNoMembers)
 VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", StateMachineBehaviour, VorlaEngine::ManagedAsset, TarnicNoMembers)

@@ -31,6 +31,7 @@ void RegisterAllInternalCalls()
     RegisterMathBindings();
     RegisterMeshBindings();
     RegisterMeshFilterBindings();
+    RegisterNetworkBindings();
     RegisterObjectBindings();
     RegisterPhysicsBindings();
     RegisterPhysics2DBindings();

@@ -34,6 +34,7 @@ void RegisterMaterialPropertyBlockBindings();
 void RegisterMathBindings();
 void RegisterMeshBindings();
 void RegisterMeshFilterBindings();
+void RegisterNetworkBindings();
 void RegisterObjectBindings();
 void RegisterPhysicsBindings();
 void RegisterPhysics2DBindings();

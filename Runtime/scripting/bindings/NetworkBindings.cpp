@@ -1,0 +1,248 @@
+// Internal calls of the legacy multiplayer types: players and view ids answered by the
+// network manager, network views found by id, and the engine's bit stream that a managed
+// VorlaEngine.BitStream holds in its first field (m_Ptr) while a view's state is read or
+// written. Without a network manager players are unknown (empty text, port 0, GUID "0").
+#include <cstdint>
+#include <string>
+
+#include "Runtime/foundation/math/Quaternion.h"
+#include "Runtime/foundation/math/Vector3.h"
+#include "Runtime/network/BitStream.h"
+#include "Runtime/network/NetworkAddress.h"
+#include "Runtime/network/NetworkManager.h"
+#include "Runtime/network/NetworkView.h"
+#include "Runtime/network/NetworkViewID.h"
+#include "Runtime/scripting/ManagedWrappers.h"
+#include "Runtime/scripting/bindings/BindingSupport.h"
+#include "Runtime/scripting/bindings/RegisterAllInternalCalls.h"
+
+namespace {
+
+ScriptingStringPtr Text(const std::string& text)
+{
+    return ManagedStringFromUtf8Bytes(text.data(), text.size());
+}
+
+// ---- NetworkPlayer -----------------------------------------------------------------------
+
+ScriptingStringPtr NetworkPlayer_Internal_GetIPAddress(int32_t index)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return Text(manager != nullptr ? manager->GetPlayerIP(index) : std::string());
+}
+
+int32_t NetworkPlayer_Internal_GetPort(int32_t index)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return manager != nullptr ? manager->GetPlayerPort(index) : 0;
+}
+
+ScriptingStringPtr NetworkPlayer_Internal_GetGUID(int32_t index)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return Text(manager != nullptr ? manager->GetPlayerGUID(index) : std::string("0"));
+}
+
+ScriptingStringPtr NetworkPlayer_Internal_GetExternalIP()
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return Text(manager != nullptr ? manager->GetExternalIP() : std::string());
+}
+
+int32_t NetworkPlayer_Internal_GetExternalPort()
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return manager != nullptr ? manager->GetExternalPort() : 0;
+}
+
+ScriptingStringPtr NetworkPlayer_Internal_GetLocalIP()
+{
+    return Text(NetworkPlayer::Internal_GetLocalIP());
+}
+
+int32_t NetworkPlayer_Internal_GetLocalPort()
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return manager != nullptr ? manager->GetPort() : 0;
+}
+
+int32_t NetworkPlayer_Internal_GetPlayerIndex()
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return manager != nullptr ? manager->GetPlayerID() : -1;
+}
+
+ScriptingStringPtr NetworkPlayer_Internal_GetLocalGUID()
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return Text(manager != nullptr ? manager->GetLocalGUID() : std::string("0"));
+}
+
+// ---- NetworkViewID -----------------------------------------------------------------------
+
+// The managed id has the engine's layout (level prefix, id, type).
+static_assert(sizeof(NetworkViewID) == 12);
+
+int32_t OwnerOf(const NetworkViewID& id)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return manager != nullptr ? manager->GetViewIDAllocator().FindOwner(id) : -1;
+}
+
+void NetworkViewID_INTERNAL_get_unassigned(NetworkViewID* out)
+{
+    *out = NetworkViewID::GetUnassigned();
+}
+
+int32_t NetworkViewID_INTERNAL_CALL_Internal_IsMine(const NetworkViewID* id)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return manager != nullptr && OwnerOf(*id) == manager->GetPlayerID() ? 1 : 0;
+}
+
+int32_t NetworkViewID_INTERNAL_CALL_Internal_GetOwner(const NetworkViewID* id, int32_t* player)
+{
+    *player = OwnerOf(*id);
+    return *player;
+}
+
+ScriptingStringPtr NetworkViewID_INTERNAL_CALL_Internal_GetString(const NetworkViewID* id)
+{
+    return Text(id->ToString());
+}
+
+int32_t NetworkViewID_INTERNAL_CALL_Internal_Compare(const NetworkViewID* a, const NetworkViewID* b)
+{
+    return *a == *b ? 1 : 0;
+}
+
+ScriptingObjectPtr NetworkView_INTERNAL_CALL_Find(const NetworkViewID* id)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    NetworkViewLink* link = manager != nullptr ? manager->ViewIDToNetworkView(*id) : nullptr;
+    return GetManagedWrapper(dynamic_cast<NetworkView*>(link));
+}
+
+ScriptingObjectPtr NetworkMessageInfo_NullNetworkView()
+{
+    FindManagedClassForClassID(NetworkView::kClassID);
+    return nullptr;
+}
+
+// ---- BitStream ---------------------------------------------------------------------------
+
+BitStream& Stream(ScriptingObjectPtr self)
+{
+    BitStream* stream = self != nullptr ? *static_cast<BitStream**>(ManagedObjectUnbox(self)) : nullptr;
+    if (stream == nullptr)
+        ThrowManagedNullReferenceException("CHECK_PTR");
+    return *stream;
+}
+
+// Any non-zero integer is true; the variable is left 1 or 0.
+void BitStream_Serializeb(ScriptingObjectPtr self, int32_t* value)
+{
+    bool flag = *value != 0;
+    Stream(self).Serializeb(flag);
+    *value = flag ? 1 : 0;
+}
+
+// Eight bits: the first byte of the char's storage; a read leaves the other byte alone.
+void BitStream_Serializec(ScriptingObjectPtr self, char16_t* value)
+{
+    Stream(self).Serializec(*reinterpret_cast<char*>(value));
+}
+
+void BitStream_Serializes(ScriptingObjectPtr self, int16_t* value)
+{
+    Stream(self).Serializes(*value);
+}
+
+void BitStream_Serializei(ScriptingObjectPtr self, int32_t* value)
+{
+    Stream(self).Serializei(*value);
+}
+
+void BitStream_Serializef(ScriptingObjectPtr self, float* value, float maxDelta)
+{
+    Stream(self).Serializef(*value, maxDelta);
+}
+
+// The managed quaternion and vector are plain floats in the engine's order.
+void BitStream_INTERNAL_CALL_Serializeq(ScriptingObjectPtr self, Quaternionf* value, float maxDelta)
+{
+    Stream(self).Serializeq(*value, maxDelta);
+}
+
+void BitStream_INTERNAL_CALL_Serializev(ScriptingObjectPtr self, Vector3f* value, float maxDelta)
+{
+    Stream(self).Serializev(*value, maxDelta);
+}
+
+void BitStream_INTERNAL_CALL_Serializen(ScriptingObjectPtr self, NetworkViewID* value)
+{
+    Stream(self).Serializen(*value);
+}
+
+int32_t BitStream_get_isReading(ScriptingObjectPtr self)
+{
+    return Stream(self).IsReading() ? 1 : 0;
+}
+
+int32_t BitStream_get_isWriting(ScriptingObjectPtr self)
+{
+    return Stream(self).IsWriting() ? 1 : 0;
+}
+
+// Written from the managed text (null as empty); read into a new managed string.
+void BitStream_Serialize(ScriptingObjectPtr self, ScriptingStringPtr* value)
+{
+    BitStream& stream = Stream(self);
+    std::string text;
+    if (stream.IsWriting() && *value != nullptr) {
+        EngineString utf8 = ManagedStringToUtf8(*value);
+        text.assign(utf8.c_str(), utf8.size());
+    }
+    stream.Serialize(text);
+    if (stream.IsReading())
+        *value = Text(text);
+}
+
+} // namespace
+
+void RegisterNetworkBindings()
+{
+#define VORLA_PLAYER(name) RegisterBinding("VorlaEngine.NetworkPlayer::" #name, &NetworkPlayer_##name)
+    VORLA_PLAYER(Internal_GetIPAddress);
+    VORLA_PLAYER(Internal_GetPort);
+    VORLA_PLAYER(Internal_GetExternalIP);
+    VORLA_PLAYER(Internal_GetExternalPort);
+    VORLA_PLAYER(Internal_GetLocalIP);
+    VORLA_PLAYER(Internal_GetLocalPort);
+    VORLA_PLAYER(Internal_GetPlayerIndex);
+    VORLA_PLAYER(Internal_GetGUID);
+    VORLA_PLAYER(Internal_GetLocalGUID);
+#undef VORLA_PLAYER
+#define VORLA_VIEW_ID(name) RegisterBinding("VorlaEngine.NetworkViewID::" #name, &NetworkViewID_##name)
+    VORLA_VIEW_ID(INTERNAL_get_unassigned);
+    VORLA_VIEW_ID(INTERNAL_CALL_Internal_IsMine);
+    VORLA_VIEW_ID(INTERNAL_CALL_Internal_GetOwner);
+    VORLA_VIEW_ID(INTERNAL_CALL_Internal_GetString);
+    VORLA_VIEW_ID(INTERNAL_CALL_Internal_Compare);
+#undef VORLA_VIEW_ID
+    RegisterBinding("VorlaEngine.NetworkView::INTERNAL_CALL_Find", &NetworkView_INTERNAL_CALL_Find);
+#define VORLA_STREAM(name) RegisterBinding("VorlaEngine.BitStream::" #name, &BitStream_##name)
+    VORLA_STREAM(Serializeb);
+    VORLA_STREAM(Serializec);
+    VORLA_STREAM(Serializes);
+    VORLA_STREAM(Serializei);
+    VORLA_STREAM(Serializef);
+    VORLA_STREAM(INTERNAL_CALL_Serializeq);
+    VORLA_STREAM(INTERNAL_CALL_Serializev);
+    VORLA_STREAM(INTERNAL_CALL_Serializen);
+    VORLA_STREAM(get_isReading);
+    VORLA_STREAM(get_isWriting);
+    VORLA_STREAM(Serialize);
+#undef VORLA_STREAM
+    RegisterBinding("VorlaEngine.NetworkMessageInfo::NullNetworkView", &NetworkMessageInfo_NullNetworkView);
+}
