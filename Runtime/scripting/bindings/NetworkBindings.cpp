@@ -2,6 +2,9 @@
 // network manager, network views found by id, and the engine's bit stream that a managed
 // VorlaEngine.BitStream holds in its first field (m_Ptr) while a view's state is read or
 // written. Without a network manager players are unknown (empty text, port 0, GUID "0").
+// Also the network views' bridge to scripts (installed with the calls): a script's remote
+// calls, its "OnSerializeNetworkView" and its "OnNetworkInstantiate".
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -12,7 +15,13 @@
 #include "Runtime/network/NetworkManager.h"
 #include "Runtime/network/NetworkView.h"
 #include "Runtime/network/NetworkViewID.h"
+#include "Platform/tarnic/TarnicString.h"
+#include "Runtime/foundation/log/LogAssert.h"
+#include "Runtime/network/NetworkScriptBridge.h"
+#include "Runtime/scripting/EngineScriptingClasses.h"
 #include "Runtime/scripting/ManagedWrappers.h"
+#include "Runtime/scripting/ScriptingInvocation.h"
+#include "Runtime/scripting/behaviour/ScriptBehaviour.h"
 #include "Runtime/scripting/bindings/BindingSupport.h"
 #include "Runtime/scripting/bindings/RegisterAllInternalCalls.h"
 
@@ -208,10 +217,190 @@ void BitStream_Serialize(ScriptingObjectPtr self, ScriptingStringPtr* value)
         *value = Text(text);
 }
 
+// ---- the network views' bridge -----------------------------------------------------------
+
+// The managed message information has the engine's layout.
+static_assert(sizeof(NetworkMessageInfo) == 24 && offsetof(NetworkMessageInfo, sender) == 8 &&
+              offsetof(NetworkMessageInfo, viewID) == 12);
+
+ScriptBehaviour* ScriptOf(Component& script)
+{
+    return dynamic_cast<ScriptBehaviour*>(&script);
+}
+
+RPCParameterKind KindOf(ScriptingTypePtr type)
+{
+    const EngineScriptingClasses& classes = GetEngineScriptingClasses();
+    switch (ManagedTypeRecordGetKind(type)) {
+    case 0x02:
+        return kRPCParameterBool;
+    case 0x08:
+        return kRPCParameterInt;
+    case 0x0c:
+        return kRPCParameterFloat;
+    case 0x0e:
+        return kRPCParameterString;
+    case 0x11: {
+        ScriptingClassPtr klass = ManagedTypeRecordGetClassOrElementClass(type);
+        if (klass == nullptr)
+            return kRPCParameterUnsupported;
+        if (klass == classes.Class(classes.networkPlayer))
+            return kRPCParameterNetworkPlayer;
+        if (klass == classes.Class(classes.networkViewID))
+            return kRPCParameterNetworkViewID;
+        if (klass == classes.Class(classes.vector3))
+            return kRPCParameterVector3;
+        if (klass == classes.Class(classes.quaternion))
+            return kRPCParameterQuaternion;
+        if (klass == classes.Class(classes.networkMessageInfo))
+            return kRPCParameterMessageInfo;
+        return kRPCParameterUnsupported;
+    }
+    default:
+        return kRPCParameterUnsupported;
+    }
+}
+
+class ScriptNetworkBridge final : public INetworkScriptBridge
+{
+public:
+    int FindRPCMethod(Component& script, const char* name, RPCMethod& method) override
+    {
+        ScriptBehaviour* behaviour = ScriptOf(script);
+        ScriptingClassPtr klass = behaviour != nullptr ? behaviour->GetClass() : nullptr;
+        ScriptingMethodPtr found = klass != nullptr ? ScriptingInvocation::ForClassMethod(klass, name) : nullptr;
+        if (found == nullptr)
+            return 0;
+        const char* className = ManagedClassGetName(klass);
+        const EngineScriptingClasses& classes = GetEngineScriptingClasses();
+        ScriptingClassPtr attribute = classes.Class(classes.rpc);
+        if (attribute == nullptr || !ManagedMethodHasAttribute(found, attribute)) {
+            ReportLogMessageFormat(kLogModeError, script.GetInstanceID(), __LINE__,
+                                   "The method '%s' of '%s' is called remotely but is not marked with the RPC "
+                                   "attribute.",
+                                   name, className);
+            return -1;
+        }
+        method.handle = const_cast<TarnicMethodInfo*>(found);
+        method.name = name;
+        method.className = className;
+        method.parameters.clear();
+        FillParameters(found, method);
+        return 1;
+    }
+
+    bool InvokeRPCMethod(Component& script, const RPCMethod& method,
+                         const std::vector<RPCArgument>& arguments) override
+    {
+        ScriptBehaviour* behaviour = ScriptOf(script);
+        ScriptingObjectPtr instance = behaviour != nullptr ? behaviour->GetInstance() : nullptr;
+        if (instance == nullptr || arguments.size() > ScriptingArgumentList::kMaxArguments)
+            return false;
+        ScriptingInvocation invocation(instance, static_cast<ScriptingMethodPtr>(method.handle));
+        invocation.m_ObjectInstanceIDContextForException = script.GetInstanceID();
+        for (const RPCArgument& argument : arguments) {
+            void* value = const_cast<void*>(argument.value);
+            switch (argument.type.kind) {
+            case kRPCParameterBool:
+                invocation.m_Arguments.PushBoolean(*static_cast<const uint8_t*>(value) != 0);
+                break;
+            case kRPCParameterInt:
+                invocation.m_Arguments.PushInt(*static_cast<const int32_t*>(value));
+                break;
+            case kRPCParameterFloat:
+                invocation.m_Arguments.PushFloat(*static_cast<const float*>(value));
+                break;
+            case kRPCParameterString:
+                if (value == nullptr)
+                    invocation.m_Arguments.PushObject(nullptr);
+                else
+                    invocation.m_Arguments.PushObject(
+                        ManagedStringFromUtf8Bytes(static_cast<const char*>(value), argument.count));
+                break;
+            case kRPCParameterNetworkPlayer:
+            case kRPCParameterNetworkViewID:
+            case kRPCParameterVector3:
+            case kRPCParameterQuaternion:
+            case kRPCParameterMessageInfo:
+                invocation.m_Arguments.PushStruct(value);
+                break;
+            default:
+                return false;
+            }
+        }
+        ScriptingObjectPtr exception = nullptr;
+        invocation.Call(&exception);
+        return exception == nullptr;
+    }
+
+    // The stream handed to the script is emptied afterwards: a script that keeps it gets
+    // CHECK_PTR instead of a serializer that is gone.
+    bool SerializeScript(Component& script, BitStream& serializer, const NetworkMessageInfo& info) override
+    {
+        ScriptBehaviour* behaviour = ScriptOf(script);
+        ScriptingObjectPtr instance = behaviour != nullptr ? behaviour->GetInstance() : nullptr;
+        const EngineScriptingClasses& classes = GetEngineScriptingClasses();
+        ScriptingClassPtr streamClass = classes.Class(classes.bitStream);
+        if (instance == nullptr || streamClass == nullptr)
+            return false;
+        ScriptingMethodPtr method = ScriptingInvocation::ForClassMethod(behaviour->GetClass(), "OnSerializeNetworkView");
+        if (method == nullptr)
+            return false;
+        ScriptingObjectPtr stream = ManagedObjectNew(streamClass);
+        BitStream** slot = static_cast<BitStream**>(ManagedObjectUnbox(stream));
+        *slot = &serializer;
+        NetworkMessageInfo copy = info;
+        ScriptingInvocation invocation(instance, method);
+        invocation.m_ObjectInstanceIDContextForException = script.GetInstanceID();
+        invocation.m_Arguments.PushObject(stream);
+        invocation.m_Arguments.PushStruct(&copy);
+        ScriptingObjectPtr exception = nullptr;
+        invocation.Call(&exception);
+        *slot = nullptr;
+        return true;
+    }
+
+    bool FindOnNetworkInstantiate(Component& script, RPCMethod& method) override
+    {
+        ScriptBehaviour* behaviour = ScriptOf(script);
+        ScriptingClassPtr klass = behaviour != nullptr ? behaviour->GetClass() : nullptr;
+        ScriptingMethodPtr found =
+            klass != nullptr ? ScriptingInvocation::ForClassMethod(klass, "OnNetworkInstantiate") : nullptr;
+        if (found == nullptr)
+            return false;
+        method.handle = const_cast<TarnicMethodInfo*>(found);
+        method.name = "OnNetworkInstantiate";
+        method.className = ManagedClassGetName(klass);
+        method.parameters.clear();
+        FillParameters(found, method);
+        return true;
+    }
+
+    bool HasScriptInstance(Component& script) override
+    {
+        ScriptBehaviour* behaviour = ScriptOf(script);
+        return behaviour != nullptr && behaviour->GetInstance() != nullptr;
+    }
+
+private:
+    static void FillParameters(ScriptingMethodPtr found, RPCMethod& method)
+    {
+        const int count = ManagedMethodGetParameterCount(found);
+        for (int i = 0; i < count; ++i) {
+            RPCParameterType type;
+            type.kind = KindOf(ManagedMethodGetParameterTypeRecord(found, i));
+            method.parameters.push_back(type);
+        }
+    }
+};
+
+ScriptNetworkBridge s_Bridge;
+
 } // namespace
 
 void RegisterNetworkBindings()
 {
+    SetNetworkScriptBridge(&s_Bridge);
 #define VORLA_PLAYER(name) RegisterBinding("VorlaEngine.NetworkPlayer::" #name, &NetworkPlayer_##name)
     VORLA_PLAYER(Internal_GetIPAddress);
     VORLA_PLAYER(Internal_GetPort);

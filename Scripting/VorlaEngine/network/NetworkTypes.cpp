@@ -254,6 +254,8 @@ bool BitStream::get_isWriting()
 
 using namespace VorlaEngine;
 
+TARNIC_DEFINE_CLASS(VorlaEngine::RPC, "VorlaEngine", "RPC", TarnicNoMembers)
+
 TARNIC_DEFINE_STRUCT(VorlaEngine::NetworkPlayer, "VorlaEngine", "NetworkPlayer", [](TarnicClassBuilder& b) {
     typedef VorlaEngine::NetworkPlayer V;
     TARNIC_STRUCT_FIELD(b, V, index);

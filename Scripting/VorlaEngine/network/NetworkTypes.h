@@ -8,11 +8,18 @@
 
 #include "Platform/tarnic/TarnicArray.h"
 #include "Platform/tarnic/TarnicString.h"
+#include "Platform/tarnic/reflection/TarnicAttribute.h"
 #include "Scripting/VorlaEngine/math/Quaternion.h"
 #include "Scripting/VorlaEngine/math/Vector3.h"
 #include "Scripting/VorlaEngine/objects/Behaviour.h"
 
 namespace VorlaEngine {
+
+// On a script method: other peers may call it remotely.
+class RPC final : public System::Attribute
+{
+    TARNIC_CLASS(RPC, System::Attribute)
+};
 
 struct NetworkPlayer
 {

@@ -1,8 +1,11 @@
 // Legacy multiplayer as scripts see it: players and view ids answered by a server on
-// 127.0.0.1, and the managed bit stream over the engine's serializer.
+// 127.0.0.1, the managed bit stream over the engine's serializer, and a script's state
+// going from a server's view to a client's through the player loop.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "Platform/raknet/BitStream.h"
 #include "Platform/tarnic/TarnicBox.h"
@@ -11,8 +14,11 @@
 #include "Runtime/network/BitStream.h"
 #include "Runtime/network/NetworkAddress.h"
 #include "Runtime/network/NetworkManager.h"
+#include "Runtime/network/NetworkView.h"
+#include "Runtime/scripting/testing/LoadedLevelTest.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Scripting/VorlaEngine/network/NetworkTypes.h"
+#include "Scripting/VorlaEngine/objects/ScriptBehaviour.h"
 #include "Scripting/VorlaEngine/tests/ProbeScript.h"
 
 using EngineApiObjects::Thrown;
@@ -241,6 +247,176 @@ TEST(BitStreamScripts, AStreamWithoutItsSerializerThrows)
     int32_t number = 0;
     EXPECT_EQ("System.NullReferenceException: CHECK_PTR", Thrown([&] { stream->Serialize(number); }));
     EXPECT_EQ("System.NullReferenceException: CHECK_PTR", Thrown([&] { stream->get_isReading(); }));
+}
+
+// What the scripts' OnSerializeNetworkView saw, on the writing and the reading side.
+struct SerializedState
+{
+    int writes = 0;
+    int reads = 0;
+    int32_t writtenFlag = 0; // the bool variable after writing 5
+    bool readingFlag = false;
+    bool flag = false;
+    int32_t number = 0;
+    float single = 0.0f;
+    VorlaEngine::Vector3 vector = {};
+    VorlaEngine::Quaternion rotation = {};
+    NetworkPlayer player = {};
+    NetworkViewID id = {};
+    std::string text;
+};
+SerializedState s_State;
+
+} // namespace
+
+namespace NetworkScripts {
+
+using VorlaEngine::NetworkMessageInfo;
+using VorlaEngine::NetworkPlayer;
+using VorlaEngine::NetworkViewID;
+
+class NetworkedScript : public VorlaEngine::ScriptBehaviour
+{
+    TARNIC_CLASS(NetworkedScript, VorlaEngine::ScriptBehaviour)
+
+    void OnSerializeNetworkView(Ref<VorlaEngine::BitStream> stream, NetworkMessageInfo)
+    {
+        typedef void (*SerializeBool)(VorlaEngine::BitStream*, int32_t*);
+        int32_t flag = 5;
+        VorlaEngine::Vector3 vector = {1.0f, -2.0f, 3.5f};
+        VorlaEngine::Quaternion rotation = {0.0f, 0.6f, 0.0f, 0.8f};
+        NetworkPlayer player = NetworkPlayer::FromIndex(3);
+        NetworkViewID id = ViewID(2, 12, 1);
+        int32_t number = 77;
+        float single = 2.5f;
+        Ref<System::String> text = EngineApiObjects::Text("hi");
+        const bool reading = stream->get_isReading();
+        if (reading)
+            flag = 0, vector = {}, rotation = {}, player = {}, id = {}, number = 0, single = 0.0f, text = nullptr;
+        TARNIC_ICALL(SerializeBool, "VorlaEngine.BitStream::Serializeb(System.Int32&)")(stream.Get(), &flag);
+        stream->Serialize(number);
+        stream->Serialize(single);
+        stream->Serialize(vector);
+        stream->Serialize(rotation);
+        stream->Serialize(player);
+        stream->Serialize(id);
+        stream->Serialize(text);
+        if (!reading) {
+            ++s_State.writes;
+            s_State.writtenFlag = flag;
+            return;
+        }
+        ++s_State.reads;
+        s_State.readingFlag = reading;
+        s_State.flag = flag != 0;
+        s_State.number = number;
+        s_State.single = single;
+        s_State.vector = vector;
+        s_State.rotation = rotation;
+        s_State.player = player;
+        s_State.id = id;
+        s_State.text = Utf8(text);
+    }
+};
+
+} // namespace NetworkScripts
+
+TARNIC_DEFINE_CLASS(NetworkScripts::NetworkedScript, "NetworkScripts", "NetworkedScript", [](TarnicClassBuilder& b) {
+    TARNIC_METHOD(b, NetworkScripts::NetworkedScript, OnSerializeNetworkView);
+})
+
+namespace {
+
+// A server and a client on 127.0.0.1, each with a loaded script observed by a network view
+// of the same id; frames run the player loop once per manager.
+class TwoPeerScriptTest : public LoadedLevelTest
+{
+protected:
+    void SetUp() override
+    {
+        LoadedLevelTest::SetUp();
+        s_State = SerializedState();
+        m_Server = NewManager();
+        m_Client = NewManager();
+    }
+    void TearDown() override
+    {
+        for (size_t i = 0; i < m_Views.size(); ++i) {
+            SetManagerInContext(ManagerContext::kNetworkManager, m_Views[i].second);
+            DestroyObjectImmediate(m_Views[i].first);
+        }
+        SetManagerInContext(ManagerContext::kNetworkManager, nullptr);
+        for (NetworkManager* manager : {m_Client, m_Server})
+            DestroySingleObject(manager);
+        LoadedLevelTest::TearDown();
+    }
+    static NetworkManager* NewManager()
+    {
+        auto* manager = static_cast<NetworkManager*>(
+            CreateObjectByClassID(NetworkManager::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+        manager->Reset();
+        manager->SetBindHost("127.0.0.1");
+        return manager;
+    }
+    // A loaded script under the manager with a reliable view of allocated id 5 observing it.
+    void ObservedScript(NetworkManager* manager)
+    {
+        ::ScriptBehaviour* script = LoadLevel({NetworkScripts::NetworkedScript::StaticClass()}, true).front();
+        SetManagerInContext(ManagerContext::kNetworkManager, manager);
+        auto* view = static_cast<::NetworkView*>(
+            CreateObjectByClassID(::NetworkView::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+        view->Reset();
+        view->SetStateSynchronization(1);
+        view->SetObserved(script);
+        script->GetGameObject().AppendComponent(*view);
+        ::NetworkViewID id;
+        id.SetAllocatedID(5);
+        view->SetViewID(id);
+        m_Views.emplace_back(view, manager);
+    }
+    // Frames of both peers until done() holds; at most about four seconds.
+    template <class Done> bool RunUntil(Done done)
+    {
+        for (int i = 0; i < 1000; ++i) {
+            for (NetworkManager* manager : {m_Server, m_Client}) {
+                SetManagerInContext(ManagerContext::kNetworkManager, manager);
+                Frame();
+            }
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+
+    NetworkManager* m_Server = nullptr;
+    NetworkManager* m_Client = nullptr;
+    std::vector<std::pair<::NetworkView*, NetworkManager*>> m_Views;
+};
+
+TEST_F(TwoPeerScriptTest, AScriptsStateReachesTheOtherPeerThroughItsSerializeMethod)
+{
+    ASSERT_EQ(0, m_Server->InitializeServer(4, 0));
+    ASSERT_EQ(0, m_Client->Connect("127.0.0.1", m_Server->GetPort(), ""));
+    ASSERT_TRUE(RunUntil([&] { return m_Client->IsClient() && m_Server->GetConnectionCount() == 1; }));
+    ObservedScript(m_Server);
+    ObservedScript(m_Client);
+    ASSERT_TRUE(RunUntil([&] { return s_State.reads > 0; }));
+
+    EXPECT_GT(s_State.writes, 0);
+    EXPECT_EQ(1, s_State.writtenFlag) << "the written bool variable holds 1";
+    EXPECT_TRUE(s_State.readingFlag);
+    EXPECT_TRUE(s_State.flag);
+    EXPECT_EQ(77, s_State.number);
+    EXPECT_EQ(2.5f, s_State.single);
+    EXPECT_EQ(1.0f, s_State.vector.x);
+    EXPECT_EQ(-2.0f, s_State.vector.y);
+    EXPECT_EQ(3.5f, s_State.vector.z);
+    EXPECT_EQ(0.6f, s_State.rotation.y);
+    EXPECT_EQ(0.8f, s_State.rotation.w);
+    EXPECT_EQ(3, s_State.player.index);
+    EXPECT_TRUE(NetworkViewID::op_Equality(ViewID(2, 12, 1), s_State.id));
+    EXPECT_EQ("hi", s_State.text);
 }
 
 } // namespace
