@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "Platform/raknet/BitStream.h"
+#include "Platform/raknet/StringCompressor.h"
+#include "Runtime/foundation/math/Vector3.h"
 #include "Platform/tarnic/TarnicBox.h"
 #include "Platform/tarnic/TarnicInternalCall.h"
 #include "Runtime/foundation/log/testing/LogCapture.h"
@@ -267,6 +269,18 @@ struct SerializedState
 };
 SerializedState s_State;
 
+// The remote calls the client's script received.
+struct ReceivedCall
+{
+    std::string method;
+    std::string text;
+    int32_t number = 0;
+    bool flag = false;
+    VorlaEngine::Vector3 vector = {};
+    NetworkMessageInfo info = {};
+};
+std::vector<ReceivedCall> s_Calls;
+
 } // namespace
 
 namespace NetworkScripts {
@@ -317,12 +331,29 @@ class NetworkedScript : public VorlaEngine::ScriptBehaviour
         s_State.id = id;
         s_State.text = Utf8(text);
     }
+    void Greet(Ref<System::String> text, int32_t number, bool flag, VorlaEngine::Vector3 vector,
+               NetworkMessageInfo info)
+    {
+        s_Calls.push_back({"Greet", Utf8(text), number, flag, vector, info});
+    }
+    // Not marked as a remote call.
+    void Plain(int32_t number)
+    {
+        ReceivedCall call;
+        call.method = "Plain";
+        call.number = number;
+        s_Calls.push_back(call);
+    }
 };
+
+const TarnicClassGetter kRemoteCall[] = {&VorlaEngine::RPC::StaticClass, nullptr};
 
 } // namespace NetworkScripts
 
 TARNIC_DEFINE_CLASS(NetworkScripts::NetworkedScript, "NetworkScripts", "NetworkedScript", [](TarnicClassBuilder& b) {
     TARNIC_METHOD(b, NetworkScripts::NetworkedScript, OnSerializeNetworkView);
+    b.Method<&NetworkScripts::NetworkedScript::Greet>("Greet", NetworkScripts::kRemoteCall);
+    TARNIC_METHOD(b, NetworkScripts::NetworkedScript, Plain);
 })
 
 namespace {
@@ -336,6 +367,7 @@ protected:
     {
         LoadedLevelTest::SetUp();
         s_State = SerializedState();
+        s_Calls.clear();
         m_Server = NewManager();
         m_Client = NewManager();
     }
@@ -417,6 +449,59 @@ TEST_F(TwoPeerScriptTest, AScriptsStateReachesTheOtherPeerThroughItsSerializeMet
     EXPECT_EQ(3, s_State.player.index);
     EXPECT_TRUE(NetworkViewID::op_Equality(ViewID(2, 12, 1), s_State.id));
     EXPECT_EQ("hi", s_State.text);
+}
+
+// A call from the server to the view's script on the client: the view id, then the
+// arguments as the wire carries them.
+TEST_F(TwoPeerScriptTest, AScriptReceivesARemoteCallFromTheOtherPeer)
+{
+    ASSERT_EQ(0, m_Server->InitializeServer(4, 0));
+    ASSERT_EQ(0, m_Client->Connect("127.0.0.1", m_Server->GetPort(), ""));
+    ASSERT_TRUE(RunUntil([&] { return m_Client->IsClient() && m_Server->GetConnectionCount() == 1; }));
+    ObservedScript(m_Server);
+    ObservedScript(m_Client);
+    ::NetworkView::RegisterRPCName("Greet");
+    ::NetworkView::RegisterRPCName("Plain");
+
+    auto call = [&](const char* name, auto writeArguments) {
+        RakNet::BitStream bits;
+        ::NetworkViewID id;
+        id.SetAllocatedID(5);
+        id.Write(bits);
+        uint8_t mode = 0;
+        bits.WriteBits(&mode, 3, true);
+        writeArguments(bits);
+        m_Server->SendRPCToOthers(name, bits, RakNet::HIGH_PRIORITY, RakNet::UNASSIGNED_SYSTEM_ADDRESS, nullptr, 0);
+    };
+    call("Greet", [](RakNet::BitStream& bits) {
+        RakNet::StringCompressor::Instance()->EncodeString("hello", 4096, &bits, 0);
+        ::BitStream writer(&bits, false);
+        int32_t number = 42;
+        bool flag = true;
+        Vector3f vector(1.0f, 2.0f, 3.0f);
+        writer.Serializei(number);
+        writer.Serializeb(flag);
+        writer.Serializev(vector, 0.0f);
+    });
+    ASSERT_TRUE(RunUntil([&] { return !s_Calls.empty(); }));
+    ASSERT_EQ(1u, s_Calls.size());
+    EXPECT_EQ("Greet", s_Calls[0].method);
+    EXPECT_EQ("hello", s_Calls[0].text);
+    EXPECT_EQ(42, s_Calls[0].number);
+    EXPECT_TRUE(s_Calls[0].flag);
+    EXPECT_EQ(3.0f, s_Calls[0].vector.z);
+    EXPECT_TRUE(NetworkViewID::op_Equality(ViewID(0, 5, 0), s_Calls[0].info.m_ViewID));
+    EXPECT_EQ(m_Client->GetIndexFromAddress(m_Client->GetServerAddress()), s_Calls[0].info.m_Sender.index);
+
+    // A method without the attribute is not run; the receiver logs why.
+    LogCapture log;
+    call("Plain", [](RakNet::BitStream& bits) {
+        ::BitStream writer(&bits, false);
+        int32_t number = 7;
+        writer.Serializei(number);
+    });
+    ASSERT_TRUE(RunUntil([&] { return log.Contains("'Plain' of 'NetworkedScript'"); }));
+    EXPECT_EQ(1u, s_Calls.size());
 }
 
 } // namespace
