@@ -132,6 +132,7 @@ ScriptingObjectPtr NetworkView_INTERNAL_CALL_Find(const NetworkViewID* id)
     return GetManagedWrapper(dynamic_cast<NetworkView*>(link));
 }
 
+// The null view of the network view class (the class is looked up, as for any view).
 ScriptingObjectPtr NetworkMessageInfo_NullNetworkView()
 {
     FindManagedClassForClassID(NetworkView::kClassID);
