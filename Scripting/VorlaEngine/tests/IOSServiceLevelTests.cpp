@@ -11,6 +11,7 @@
 #include "Classes/Vorla/DeferredEvents.h"
 #include "Platform/tarnic/TarnicException.h"
 #include "Runtime/foundation/log/testing/LogCapture.h"
+#include "Runtime/ios/DeviceQueries.h"
 #include "Runtime/player/loop/PlayerLoopCallbacks.h"
 #include "Runtime/scripting/testing/LoadedLevelTest.h"
 #include "Scripting/VorlaEngine/iOS/iOSServices.h"
@@ -100,6 +101,11 @@ TEST(LocalNotificationScripts, FireDateTravelsAsSecondsSinceTheReferenceDate)
     }
 }
 
+TEST(DeviceScripts, GenerationIsTheShellsDeviceCode)
+{
+    EXPECT_EQ(DeviceGetGeneration(), Device::get_generation());
+}
+
 TEST(LocalNotificationScripts, PropertiesReachTheShellsRecord)
 {
     Ref<LocalNotification> notification = TarnicNew<LocalNotification>();
@@ -110,6 +116,10 @@ TEST(LocalNotificationScripts, PropertiesReachTheShellsRecord)
     EXPECT_TRUE(notification->get_hasAction());
     EXPECT_EQ(3, notification->get_applicationIconBadgeNumber());
     EXPECT_EQ(nullptr, notification->get_timeZone().Get());
+    notification->set_repeatInterval(CalendarUnit::Day);
+    EXPECT_EQ(CalendarUnit::Day, notification->get_repeatInterval());
+    notification->set_repeatCalendar(CalendarIdentifier::JapaneseCalendar);
+    EXPECT_EQ(CalendarIdentifier::JapaneseCalendar, notification->get_repeatCalendar());
     // The finaliser releases the record; a second release finds none.
     notification->Finalize();
     EXPECT_EQ(nullptr, notification->m_Notification);
