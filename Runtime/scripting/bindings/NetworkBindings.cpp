@@ -8,16 +8,16 @@
 #include <cstdint>
 #include <string>
 
+#include "Platform/tarnic/TarnicString.h"
+#include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/math/Quaternion.h"
 #include "Runtime/foundation/math/Vector3.h"
 #include "Runtime/network/BitStream.h"
 #include "Runtime/network/NetworkAddress.h"
 #include "Runtime/network/NetworkManager.h"
+#include "Runtime/network/NetworkScriptBridge.h"
 #include "Runtime/network/NetworkView.h"
 #include "Runtime/network/NetworkViewID.h"
-#include "Platform/tarnic/TarnicString.h"
-#include "Runtime/foundation/log/LogAssert.h"
-#include "Runtime/network/NetworkScriptBridge.h"
 #include "Runtime/scripting/EngineScriptingClasses.h"
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/ScriptingInvocation.h"
@@ -290,8 +290,7 @@ public:
         return 1;
     }
 
-    bool InvokeRPCMethod(Component& script, const RPCMethod& method,
-                         const std::vector<RPCArgument>& arguments) override
+    bool InvokeRPCMethod(Component& script, const RPCMethod& method, const std::vector<RPCArgument>& arguments) override
     {
         ScriptBehaviour* behaviour = ScriptOf(script);
         ScriptingObjectPtr instance = behaviour != nullptr ? behaviour->GetInstance() : nullptr;
@@ -344,7 +343,8 @@ public:
         ScriptingClassPtr streamClass = classes.Class(classes.bitStream);
         if (instance == nullptr || streamClass == nullptr)
             return false;
-        ScriptingMethodPtr method = ScriptingInvocation::ForClassMethod(behaviour->GetClass(), "OnSerializeNetworkView");
+        ScriptingMethodPtr method =
+            ScriptingInvocation::ForClassMethod(behaviour->GetClass(), "OnSerializeNetworkView");
         if (method == nullptr)
             return false;
         ScriptingObjectPtr stream = ManagedObjectNew(streamClass);

@@ -135,8 +135,7 @@ CalendarIdentifier LocalNotification::get_repeatCalendar()
 void LocalNotification::set_repeatCalendar(CalendarIdentifier value)
 {
     typedef void (*Native)(LocalNotification*, int32_t);
-    TARNIC_ICALL(Native,
-                 "VorlaEngine.iOS.LocalNotification::set_repeatCalendar(VorlaEngine.iOS.CalendarIdentifier)")
+    TARNIC_ICALL(Native, "VorlaEngine.iOS.LocalNotification::set_repeatCalendar(VorlaEngine.iOS.CalendarIdentifier)")
     (this, static_cast<int32_t>(value));
 }
 
@@ -267,8 +266,7 @@ ADBannerView::Statics& ADBannerView::GetStatics()
 
 VORLA_AD_EVENT(ADBannerView, bannerWasClicked, BannerWasClicked, BannerWasClickedDelegate, onBannerWasClicked)
 VORLA_AD_EVENT(ADBannerView, bannerWasLoaded, BannerWasLoaded, BannerWasLoadedDelegate, onBannerWasLoaded)
-VORLA_AD_EVENT(ADBannerView, bannerFailedToLoad, BannerFailedToLoad, BannerFailedToLoadDelegate,
-               onBannerFailedToLoad)
+VORLA_AD_EVENT(ADBannerView, bannerFailedToLoad, BannerFailedToLoad, BannerFailedToLoadDelegate, onBannerFailedToLoad)
 
 void ADBannerView::Finalize()
 {
@@ -335,8 +333,7 @@ TARNIC_DEFINE_CLASS(VorlaEngine::iOS::LocalNotification, "VorlaEngine.iOS", "Loc
                         b.Field("m_Notification", &LocalNotification::m_Notification, kTarnicFieldNotSerialized);
                         b.Statics<LocalNotification::Statics>();
                         b.StaticConstructor(&LocalNotification::StaticConstructor);
-                        TARNIC_STATIC_FIELD(b, LocalNotification::Statics, referenceDateTicks,
-                                            kTarnicFieldPrivate);
+                        TARNIC_STATIC_FIELD(b, LocalNotification::Statics, referenceDateTicks, kTarnicFieldPrivate);
                         b.Finalizer();
                         TARNIC_METHOD(b, LocalNotification, get_fireDate);
                         TARNIC_METHOD(b, LocalNotification, set_fireDate);
@@ -396,10 +393,8 @@ TARNIC_DEFINE_CLASS(VorlaEngine::iOS::ADInterstitialAd, "VorlaEngine.iOS", "ADIn
                     [](TarnicClassBuilder& b) {
                         b.Field("m_Interstitial", &ADInterstitialAd::m_Interstitial, kTarnicFieldNotSerialized);
                         b.Statics<ADInterstitialAd::Statics>();
-                        TARNIC_STATIC_FIELD(b, ADInterstitialAd::Statics, onInterstitialWasLoaded,
-                                            kTarnicFieldPrivate);
-                        TARNIC_STATIC_FIELD(b, ADInterstitialAd::Statics, onInterstitialWasViewed,
-                                            kTarnicFieldPrivate);
+                        TARNIC_STATIC_FIELD(b, ADInterstitialAd::Statics, onInterstitialWasLoaded, kTarnicFieldPrivate);
+                        TARNIC_STATIC_FIELD(b, ADInterstitialAd::Statics, onInterstitialWasViewed, kTarnicFieldPrivate);
                         b.Finalizer();
                         TARNIC_METHOD(b, ADInterstitialAd, add_interstitialWasLoaded);
                         TARNIC_METHOD(b, ADInterstitialAd, remove_interstitialWasLoaded);

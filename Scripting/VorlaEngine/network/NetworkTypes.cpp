@@ -103,9 +103,8 @@ bool NetworkViewID::get_isMine() const
 {
     NetworkViewID id = *this;
     typedef int32_t (*Native)(NetworkViewID*);
-    return TARNIC_ICALL(Native,
-                        "VorlaEngine.NetworkViewID::INTERNAL_CALL_Internal_IsMine(VorlaEngine.NetworkViewID&)")(&id) !=
-           0;
+    return TARNIC_ICALL(Native, "VorlaEngine.NetworkViewID::INTERNAL_CALL_Internal_IsMine(VorlaEngine.NetworkViewID&)")(
+               &id) != 0;
 }
 
 NetworkPlayer NetworkViewID::get_owner() const
@@ -303,16 +302,16 @@ TARNIC_DEFINE_CLASS(VorlaEngine::NetworkView, "VorlaEngine", "NetworkView",
 TARNIC_DEFINE_CLASS(VorlaEngine::BitStream, "VorlaEngine", "BitStream", [](TarnicClassBuilder& b) {
     typedef VorlaEngine::BitStream V;
     b.Field("m_Ptr", &V::m_Ptr, kTarnicFieldNotSerialized);
-    VORLA_OVERLOAD(b, V, Serialize, void (V::*)(bool&));
-    VORLA_OVERLOAD(b, V, Serialize, void (V::*)(char16_t&));
-    VORLA_OVERLOAD(b, V, Serialize, void (V::*)(int16_t&));
-    VORLA_OVERLOAD(b, V, Serialize, void (V::*)(int32_t&));
-    VORLA_OVERLOAD(b, V, Serialize, void (V::*)(float&, float));
-    VORLA_OVERLOAD(b, V, Serialize, void (V::*)(VorlaEngine::Quaternion&, float));
-    VORLA_OVERLOAD(b, V, Serialize, void (V::*)(VorlaEngine::Vector3&, float));
-    VORLA_OVERLOAD(b, V, Serialize, void (V::*)(VorlaEngine::NetworkPlayer&));
-    VORLA_OVERLOAD(b, V, Serialize, void (V::*)(VorlaEngine::NetworkViewID&));
-    VORLA_OVERLOAD(b, V, Serialize, void (V::*)(Ref<System::String>&));
+    VORLA_OVERLOAD(b, V, Serialize, void(V::*)(bool&));
+    VORLA_OVERLOAD(b, V, Serialize, void(V::*)(char16_t&));
+    VORLA_OVERLOAD(b, V, Serialize, void(V::*)(int16_t&));
+    VORLA_OVERLOAD(b, V, Serialize, void(V::*)(int32_t&));
+    VORLA_OVERLOAD(b, V, Serialize, void(V::*)(float&, float));
+    VORLA_OVERLOAD(b, V, Serialize, void(V::*)(VorlaEngine::Quaternion&, float));
+    VORLA_OVERLOAD(b, V, Serialize, void(V::*)(VorlaEngine::Vector3&, float));
+    VORLA_OVERLOAD(b, V, Serialize, void(V::*)(VorlaEngine::NetworkPlayer&));
+    VORLA_OVERLOAD(b, V, Serialize, void(V::*)(VorlaEngine::NetworkViewID&));
+    VORLA_OVERLOAD(b, V, Serialize, void(V::*)(Ref<System::String>&));
     TARNIC_METHOD(b, V, get_isReading);
     TARNIC_METHOD(b, V, get_isWriting);
 })

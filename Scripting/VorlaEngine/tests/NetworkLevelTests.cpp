@@ -9,16 +9,16 @@
 
 #include "Platform/raknet/BitStream.h"
 #include "Platform/raknet/StringCompressor.h"
-#include "Runtime/foundation/math/Vector3.h"
 #include "Platform/tarnic/TarnicBox.h"
 #include "Platform/tarnic/TarnicInternalCall.h"
 #include "Runtime/foundation/log/testing/LogCapture.h"
+#include "Runtime/foundation/math/Vector3.h"
 #include "Runtime/network/BitStream.h"
 #include "Runtime/network/NetworkAddress.h"
 #include "Runtime/network/NetworkManager.h"
 #include "Runtime/network/NetworkView.h"
-#include "Runtime/scripting/testing/LoadedLevelTest.h"
 #include "Runtime/objects/managers/ManagerContext.h"
+#include "Runtime/scripting/testing/LoadedLevelTest.h"
 #include "Scripting/VorlaEngine/network/NetworkTypes.h"
 #include "Scripting/VorlaEngine/objects/ScriptBehaviour.h"
 #include "Scripting/VorlaEngine/tests/ProbeScript.h"
@@ -133,9 +133,9 @@ TEST_F(NetworkScriptTest, ViewIDsCompareAndReadThroughTheEngine)
     NetworkViewID id = ViewID(0, 12, 0);
     int32_t owner = 99;
     typedef int32_t (*GetOwner)(NetworkViewID*, int32_t*);
-    const int32_t returned = TARNIC_ICALL(GetOwner, "VorlaEngine.NetworkViewID::INTERNAL_CALL_Internal_GetOwner("
-                                                    "VorlaEngine.NetworkViewID&,VorlaEngine.NetworkPlayer&)")(&id,
-                                                                                                            &owner);
+    const int32_t returned =
+        TARNIC_ICALL(GetOwner, "VorlaEngine.NetworkViewID::INTERNAL_CALL_Internal_GetOwner("
+                               "VorlaEngine.NetworkViewID&,VorlaEngine.NetworkPlayer&)")(&id, &owner);
     EXPECT_EQ(returned, owner);
     EXPECT_EQ(owner, id.get_owner().index);
 

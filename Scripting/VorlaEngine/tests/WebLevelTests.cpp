@@ -119,16 +119,11 @@ TEST(WWWScripts, DecodeUrlText)
         const char* text;
         const char* decoded;
     } cases[] = {
-        {"a+b%20c", "a b c"},
-        {"100%", "100%"},     // fewer than two bytes after the escape
-        {"x%4", "x%4"},
-        {"%zz", "?"},         // no hexadecimal pair
-        {"%41", "A"},
-        {"%4a%4A", "JJ"},
-        {"%C3%A9", "\xc3\xa9"}, // one character of two UTF-8 bytes
-        {"k%3Dv%26w", "k=v&w"},
-        {"\xc3\xa9+", "? "},    // outside ASCII before decoding
-        {"%GG", "?"},         // G to K are no digits either
+        {"a+b%20c", "a b c"},   {"100%", "100%"},                            // fewer than two bytes after the escape
+        {"x%4", "x%4"},         {"%zz", "?"},                                // no hexadecimal pair
+        {"%41", "A"},           {"%4a%4A", "JJ"},    {"%C3%A9", "\xc3\xa9"}, // one character of two UTF-8 bytes
+        {"k%3Dv%26w", "k=v&w"}, {"\xc3\xa9+", "? "},                         // outside ASCII before decoding
+        {"%GG", "?"},                                                        // G to K are no digits either
     };
     for (const auto& row : cases) {
         Ref<System::String> decoded = VorlaEngine::WWW::DecodeUrlText(tarnic_string_new(row.text));
