@@ -17,28 +17,12 @@
     }                                                                                                                  \
     TARNIC_DEFINE_CLASS(CppNs::Name, Ns, #Name, __VA_ARGS__)
 
-#define VORLA_SHELL_STRUCT(CppNs, Ns, Name)                                                                            \
-    namespace CppNs {                                                                                                  \
-    struct Name                                                                                                        \
-    {                                                                                                                  \
-        TARNIC_STRUCT(Name)                                                                                            \
-        int32_t m_Reserved;                                                                                            \
-    };                                                                                                                 \
-    }                                                                                                                  \
-    TARNIC_DEFINE_STRUCT(CppNs::Name, Ns, #Name, TarnicNoMembers)
-
 #define VORLA_STATIC(name, count) b.MethodWithoutCode(name, count, kTarnicMethodStatic)
 #define VORLA_INSTANCE(name, count) b.MethodWithoutCode(name, count, 0)
 
 using System::Object;
 
 VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", AnimationCurve, Object, TarnicNoMembers)
-VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", BitStream, Object, TarnicNoMembers)
-VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", HostData, Object, TarnicNoMembers)
-VORLA_SHELL_STRUCT(VorlaEngine, "VorlaEngine", NetworkMessageInfo)
-VORLA_SHELL_STRUCT(VorlaEngine, "VorlaEngine", NetworkPlayer)
-VORLA_SHELL_STRUCT(VorlaEngine, "VorlaEngine", NetworkViewID)
-VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", RPC, Object, TarnicNoMembers)
 VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", SharedBetweenAnimatorsAttribute, Object, TarnicNoMembers)
 VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", StateMachineBehaviour, VorlaEngine::ManagedAsset, TarnicNoMembers)
 
@@ -50,18 +34,6 @@ VORLA_SHELL_CLASS(VorlaEngine::Experimental::Director, "VorlaEngine.Experimental
                   Object, TarnicNoMembers)
 VORLA_SHELL_CLASS(VorlaEngine::Experimental::Director, "VorlaEngine.Experimental.Director", ScriptPlayable, Object,
                   TarnicNoMembers)
-
-VORLA_SHELL_CLASS(VorlaEngine::iOS, "VorlaEngine.iOS", ADBannerView, Object, [](TarnicClassBuilder& b) {
-    VORLA_STATIC("FireBannerFailedToLoad", 0);
-    VORLA_STATIC("FireBannerWasClicked", 0);
-    VORLA_STATIC("FireBannerWasLoaded", 0);
-})
-VORLA_SHELL_CLASS(VorlaEngine::iOS, "VorlaEngine.iOS", ADInterstitialAd, Object, [](TarnicClassBuilder& b) {
-    VORLA_STATIC("FireInterstitialWasLoaded", 0);
-    VORLA_STATIC("FireInterstitialWasViewed", 0);
-})
-VORLA_SHELL_CLASS(VorlaEngine::iOS, "VorlaEngine.iOS", LocalNotification, Object, TarnicNoMembers)
-VORLA_SHELL_CLASS(VorlaEngine::iOS, "VorlaEngine.iOS", RemoteNotification, Object, TarnicNoMembers)
 
 TARNIC_DEFINE_INTERFACE(VorlaEngine::ISerializationCallbackReceiver, "VorlaEngine", "ISerializationCallbackReceiver",
                         [](TarnicClassBuilder& b) {

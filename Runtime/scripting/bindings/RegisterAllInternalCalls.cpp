@@ -33,6 +33,7 @@ void RegisterAllInternalCalls()
     RegisterMathBindings();
     RegisterMeshBindings();
     RegisterMeshFilterBindings();
+    RegisterNetworkBindings();
     RegisterObjectBindings();
     RegisterPhysicsBindings();
     RegisterPhysics2DBindings();
@@ -60,4 +61,5 @@ void RegisterAllInternalCalls()
     RegisterTimeBindings();
     RegisterTouchScreenKeyboardBindings();
     RegisterTransformBindings();
+    RegisterWWWBindings();
 }

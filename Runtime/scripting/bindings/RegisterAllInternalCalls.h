@@ -36,6 +36,7 @@ void RegisterMaterialPropertyBlockBindings();
 void RegisterMathBindings();
 void RegisterMeshBindings();
 void RegisterMeshFilterBindings();
+void RegisterNetworkBindings();
 void RegisterObjectBindings();
 void RegisterPhysicsBindings();
 void RegisterPhysics2DBindings();
@@ -63,6 +64,7 @@ void RegisterTexture2DBindings();
 void RegisterTimeBindings();
 void RegisterTouchScreenKeyboardBindings();
 void RegisterTransformBindings();
+void RegisterWWWBindings();
 
 // The shell's unhandled-exception hook, called on the main thread after an unhandled
 // managed exception was reported; none by default.
