@@ -32,6 +32,7 @@ void RegisterAllInternalCalls()
     RegisterMeshBindings();
     RegisterMeshFilterBindings();
     RegisterObjectBindings();
+    RegisterParticleSystemBindings();
     RegisterPhysicsBindings();
     RegisterPhysics2DBindings();
     RegisterQualitySettingsBindings();

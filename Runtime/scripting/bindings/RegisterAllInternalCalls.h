@@ -35,6 +35,7 @@ void RegisterMathBindings();
 void RegisterMeshBindings();
 void RegisterMeshFilterBindings();
 void RegisterObjectBindings();
+void RegisterParticleSystemBindings();
 void RegisterPhysicsBindings();
 void RegisterPhysics2DBindings();
 void RegisterQualitySettingsBindings();
