@@ -22,6 +22,7 @@
 #include "Runtime/particles/ParticleArrays.h"
 #include "Runtime/particles/ParticleMainSettings.h"
 #include "Runtime/particles/ParticleRuntimeState.h"
+#include "Runtime/particles/ParticleSystemPropertyBinding.h"
 #include "Runtime/particles/ParticleSystemRegistry.h"
 #include "Runtime/particles/modules/ClampVelocityModule.h"
 #include "Runtime/particles/modules/CollisionModule.h"
@@ -169,6 +170,7 @@ void ParticleSystem::InitializeClass()
     RegisterMessageHandler(kClassID, kOnDidModifyMeshDelete, &OnDidModifyMeshDeleteMessage,
                            kOnDidModifyMeshDelete.parameterClassID);
     RegisterMessageHandler(kClassID, kOnDidModifyMesh, &OnDidModifyMeshMessage, kOnDidModifyMesh.parameterClassID);
+    RegisterParticleSystemAnimationBindings();
 
     PlayerLoopCallbacks& loop = GetPlayerLoopCallbacks();
     loop.slots[28] = &ParticleSystem::UpdateAll;
@@ -178,6 +180,7 @@ void ParticleSystem::InitializeClass()
 
 void ParticleSystem::CleanupClass()
 {
+    CleanupParticleSystemAnimationBindings();
     ParticleSystemRegistry* registry = GetParticleSystemRegistry();
     if (registry == nullptr)
         return;
