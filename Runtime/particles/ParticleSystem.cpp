@@ -720,16 +720,17 @@ void ParticleSystem::UpdateTransform()
                                      Magnitude(Vector3f(m.m_Data[8], m.m_Data[9], m.m_Data[10])));
         break;
     }
-    case kParticleScalingLocal:
+    case kParticleScalingShape:
+        state.localToWorld = transform->GetLocalToWorldMatrixWithoutScale();
+        state.shapeScale = transform->GetLossyWorldScale();
+        state.renderScale = Vector3f(1.0f, 1.0f, 1.0f);
+        break;
+    default:
+        // Local scaling, also for a mode a script stored outside 0..2.
         state.localToWorld = transform->GetLocalToWorldMatrixWithoutScale();
         state.localToWorld.Scale(transform->GetLocalScale());
         state.shapeScale = Vector3f(1.0f, 1.0f, 1.0f);
         state.renderScale = transform->GetLocalScale();
-        break;
-    default:
-        state.localToWorld = transform->GetLocalToWorldMatrixWithoutScale();
-        state.shapeScale = transform->GetLossyWorldScale();
-        state.renderScale = Vector3f(1.0f, 1.0f, 1.0f);
         break;
     }
     if (!state.localToWorld.InvertAffineMatrix3D(state.worldToLocal))

@@ -173,6 +173,21 @@ TEST_F(ProbeLevelTest, StartValuesAndSettings)
         EXPECT_EQ(ParticleSystemSimulationSpace::Local, system->get_simulationSpace());
         system->set_scalingMode(static_cast<ParticleSystemScalingMode>(7));
         EXPECT_EQ(7, static_cast<int32_t>(system->get_scalingMode())) << "stored unchanged";
+        // A mode outside 0..2 is kept and scales the emitter as local scaling does.
+        system->get_transform()->set_localScale(Vector3(2, 2, 2));
+        const struct
+        {
+            int32_t mode;
+            float shapeScale;
+            float renderScale;
+        } modes[] = {{0, 1, 2}, {1, 1, 2}, {2, 2, 1}, {7, 1, 2}, {-1, 1, 2}};
+        for (const auto& m : modes) {
+            system->set_scalingMode(static_cast<ParticleSystemScalingMode>(m.mode));
+            Native(system).UpdateTransform();
+            EXPECT_FLOAT_EQ(m.shapeScale, Native(system).GetState().shapeScale.x) << m.mode;
+            EXPECT_FLOAT_EQ(m.renderScale, Native(system).GetState().renderScale.x) << m.mode;
+        }
+        system->get_transform()->set_localScale(Vector3(1, 1, 1));
         system->set_maxParticles(-5);
         EXPECT_EQ(-5, system->get_maxParticles()) << "stored unchanged";
         system->Emit(10);
