@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "Platform/tarnic/reflection/TarnicMethodInfo.h"
+#include "Platform/tarnic/reflection/TarnicSystemType.h"
 #include "Runtime/particles/ParticleRuntimeState.h"
 #include "Runtime/particles/ParticleSystem.h"
 #include "Scripting/VorlaEngine/objects/GameObject.h"
@@ -323,6 +325,38 @@ TEST_F(ProbeLevelTest, WalksReachTheSystemsBelowDepthFirst)
         EXPECT_EQ(play.Get(), ParticleSystem::GetStatics().s_PlayVisitor.Get());
         root->Simulate(0.5f, true, true, true);
         EXPECT_TRUE(a->get_isPaused()) << "Simulate leaves the systems paused";
+    });
+}
+
+TEST_F(ProbeLevelTest, TheGamesSingleSystemHooksAreFoundByName)
+{
+    LoadProbes();
+    InUpdate([&](Probe&) {
+        // The game looks the class up by name and binds four static non-public methods
+        // taking one system.
+        Ref<System::Type> type = System::Type::GetType(Text("VorlaEngine.ParticleSystem"));
+        ASSERT_TRUE(type);
+        Ref<Array<Ref<System::Type>>> parameters = Array<Ref<System::Type>>::New(1);
+        parameters[0] = type;
+        const int32_t flags = System::Reflection::kBindingStatic | System::Reflection::kBindingNonPublic;
+        for (const char* name :
+             {"Internal_PlaySingle", "Internal_StopSingle", "Internal_IsAliveSingle", "Internal_ClearSingle"})
+            EXPECT_TRUE(type->GetMethod(Text(name), flags, nullptr, parameters, nullptr)) << name;
+
+        Ref<ParticleSystem> parent = NewSystem("Parent");
+        Ref<ParticleSystem> child = NewSystem("Child", parent->get_transform());
+        parent->Stop(true);
+        parent->Clear(true);
+        EXPECT_FALSE(ParticleSystem::Internal_PlaySingle(parent));
+        EXPECT_TRUE(parent->get_isPlaying());
+        EXPECT_FALSE(child->get_isPlaying()) << "a single system only";
+        EXPECT_TRUE(ParticleSystem::Internal_IsAliveSingle(parent));
+        EXPECT_FALSE(ParticleSystem::Internal_IsAliveSingle(child));
+        ParticleSystem::Internal_StopSingle(parent);
+        EXPECT_TRUE(parent->get_isStopped());
+        parent->Emit(3);
+        ParticleSystem::Internal_ClearSingle(parent);
+        EXPECT_EQ(0, parent->get_particleCount());
     });
 }
 
