@@ -300,6 +300,16 @@ TEST_F(ProbeLevelTest, WalksReachTheSystemsBelowDepthFirst)
         EXPECT_EQ((std::vector<std::string>{"Root"}), gVisited);
         EXPECT_EQ("System.NullReferenceException: ", Thrown([&] { root->VisitSystems(true, nullptr); }).substr(0, 31));
 
+        // playOnAwake set on a grandchild goes to the topmost system and every system below it.
+        for (Ref<ParticleSystem> system : {root, a, a1, b, c1})
+            system->set_playOnAwake(true);
+        a1->set_playOnAwake(false);
+        // The engine's walk also crosses children without a system.
+        for (Ref<ParticleSystem> system : {root, a, a1, b, c1})
+            EXPECT_FALSE(system->get_playOnAwake()) << Utf8(system->get_gameObject()->get_name());
+        c1->set_playOnAwake(true);
+        EXPECT_TRUE(root->get_playOnAwake()) << "from the topmost system down";
+
         for (Ref<ParticleSystem> system : {root, a, a1, b, c1})
             system->Stop(false);
         root->Play(true);
