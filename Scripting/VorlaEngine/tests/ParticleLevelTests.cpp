@@ -195,6 +195,11 @@ TEST_F(ProbeLevelTest, StartValuesAndSettings)
         system->Emit(10);
         EXPECT_EQ(0, system->get_particleCount()) << "a negative limit emits nothing";
         system->set_maxParticles(100);
+        system->Emit(5);
+        system->set_maxParticles(2);
+        EXPECT_EQ(5, system->get_particleCount()) << "a lower limit removes no particle";
+        system->set_maxParticles(100);
+        system->Clear();
 
         system->set_useAutoRandomSeed(true);
         system->set_randomSeed(1234u);
