@@ -22,6 +22,7 @@
 #include "Runtime/particles/ParticleArrays.h"
 #include "Runtime/particles/ParticleMainSettings.h"
 #include "Runtime/particles/ParticleRuntimeState.h"
+#include "Runtime/particles/ParticleSystemPropertyBinding.h"
 #include "Runtime/particles/ParticleSystemRegistry.h"
 #include "Runtime/particles/modules/ClampVelocityModule.h"
 #include "Runtime/particles/modules/CollisionModule.h"
@@ -169,6 +170,7 @@ void ParticleSystem::InitializeClass()
     RegisterMessageHandler(kClassID, kOnDidModifyMeshDelete, &OnDidModifyMeshDeleteMessage,
                            kOnDidModifyMeshDelete.parameterClassID);
     RegisterMessageHandler(kClassID, kOnDidModifyMesh, &OnDidModifyMeshMessage, kOnDidModifyMesh.parameterClassID);
+    RegisterParticleSystemAnimationBindings();
 
     PlayerLoopCallbacks& loop = GetPlayerLoopCallbacks();
     loop.slots[28] = &ParticleSystem::UpdateAll;
@@ -178,6 +180,7 @@ void ParticleSystem::InitializeClass()
 
 void ParticleSystem::CleanupClass()
 {
+    CleanupParticleSystemAnimationBindings();
     ParticleSystemRegistry* registry = GetParticleSystemRegistry();
     if (registry == nullptr)
         return;
@@ -717,16 +720,17 @@ void ParticleSystem::UpdateTransform()
                                      Magnitude(Vector3f(m.m_Data[8], m.m_Data[9], m.m_Data[10])));
         break;
     }
-    case kParticleScalingLocal:
+    case kParticleScalingShape:
+        state.localToWorld = transform->GetLocalToWorldMatrixWithoutScale();
+        state.shapeScale = transform->GetLossyWorldScale();
+        state.renderScale = Vector3f(1.0f, 1.0f, 1.0f);
+        break;
+    default:
+        // Local scaling, also for a mode a script stored outside 0..2.
         state.localToWorld = transform->GetLocalToWorldMatrixWithoutScale();
         state.localToWorld.Scale(transform->GetLocalScale());
         state.shapeScale = Vector3f(1.0f, 1.0f, 1.0f);
         state.renderScale = transform->GetLocalScale();
-        break;
-    default:
-        state.localToWorld = transform->GetLocalToWorldMatrixWithoutScale();
-        state.shapeScale = transform->GetLossyWorldScale();
-        state.renderScale = Vector3f(1.0f, 1.0f, 1.0f);
         break;
     }
     if (!state.localToWorld.InvertAffineMatrix3D(state.worldToLocal))

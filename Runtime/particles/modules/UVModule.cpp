@@ -65,7 +65,9 @@ void UVModule::Update(const ParticleArrays& p, float* frames, uint64_t count) co
     const int64_t rows = tilesY > 0 ? tilesY : 1;
     const int64_t columns = tilesX > 0 ? tilesX : 1;
     const float h = (1.0f / static_cast<float>(columns * rows)) * static_cast<float>(columns);
-    const float fixedRowStart = h * std::floor(static_cast<float>(rows) * (h * static_cast<float>(rowIndex)));
+    // A row set by script is not checked when stored: it is brought onto the sheet here.
+    const int64_t row = rowIndex < 0 ? 0 : (rowIndex >= rows ? rows - 1 : rowIndex);
+    const float fixedRowStart = h * std::floor(static_cast<float>(rows) * (h * static_cast<float>(row)));
     for (uint64_t i = 0; i < count; ++i) {
         const float c = sheetPosition(
             i, frameOverTime.Evaluate(age[i] * 0.01f, ParticleDraws<1>(seeds[i], kFrameOverTimeOffset).r[0]));

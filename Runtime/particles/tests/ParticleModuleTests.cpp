@@ -619,6 +619,37 @@ TEST_F(ParticleModuleTest, RenderTimeModulesChangeOnlyTheJobsCopies)
              }
              EXPECT_LT(a.frames[0], a.frames[1]);
          }},
+        {"a script's row -3 draws the first row",
+         [](ParticleSystem& s) {
+             UVModule& sheet = s.GetUVModule();
+             sheet.enabled = true;
+             sheet.tilesX = 2;
+             sheet.tilesY = 4;
+             sheet.animationType = 1;
+             sheet.randomRow = false;
+             sheet.rowIndex = -3;
+         },
+         {{0.0f, Vector3f(0, 0, 0)}, {0.9f, Vector3f(0, 0, 0)}},
+         [](const ParticleRenderArrays& a) {
+             EXPECT_GT(a.frames[1], 0.2f) << "inside the first row, not before the sheet";
+             EXPECT_LT(a.frames[1], 0.25f);
+         }},
+        {"a script's row 9 of 4 draws the last row",
+         [](ParticleSystem& s) {
+             UVModule& sheet = s.GetUVModule();
+             sheet.enabled = true;
+             sheet.tilesX = 2;
+             sheet.tilesY = 4;
+             sheet.animationType = 1;
+             sheet.randomRow = false;
+             sheet.rowIndex = 9;
+         },
+         {{0.0f, Vector3f(0, 0, 0)}, {0.9f, Vector3f(0, 0, 0)}},
+         [](const ParticleRenderArrays& a) {
+             EXPECT_GE(a.frames[0], 0.75f);
+             EXPECT_LT(a.frames[0], a.frames[1]) << "the frames advance along the row, not past the sheet";
+             EXPECT_LT(a.frames[1], 1.0f);
+         }},
         {"a random row drawn at exactly 1 stays on the sheet's last row",
          [](ParticleSystem& s) {
              UVModule& sheet = s.GetUVModule();

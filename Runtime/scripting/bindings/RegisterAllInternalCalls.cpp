@@ -35,6 +35,7 @@ void RegisterAllInternalCalls()
     RegisterMeshFilterBindings();
     RegisterNetworkBindings();
     RegisterObjectBindings();
+    RegisterParticleSystemBindings();
     RegisterPhysicsBindings();
     RegisterPhysics2DBindings();
     RegisterQualitySettingsBindings();

@@ -38,6 +38,7 @@ void RegisterMeshBindings();
 void RegisterMeshFilterBindings();
 void RegisterNetworkBindings();
 void RegisterObjectBindings();
+void RegisterParticleSystemBindings();
 void RegisterPhysicsBindings();
 void RegisterPhysics2DBindings();
 void RegisterQualitySettingsBindings();
