@@ -670,3 +670,29 @@ TEST_F(AnimationPlayables, ADirectorGraphOfTwoClipsUnderAMixerBlendsThemAtTheGra
     DestroyPlayable(mixer);
     manager->RunPhase(0);
 }
+
+TEST_F(AnimationPlayables, AnAdditiveLayerMakesAClipRelativeToItsStart)
+{
+    struct Case
+    {
+        uint8_t additive;
+        float depth, x, y, z;
+    };
+    // Clip B at 0.5 s: depth 15 and position (6, 2, 2); it starts at depth 20 and (4, 4, 2).
+    for (const Case& c : {Case{0, 15.0f, 6.0f, 2.0f, 2.0f}, Case{1, -5.0f, 2.0f, -2.0f, 0.0f}}) {
+        SCOPED_TRACE(c.additive);
+        AnimationLayerMixerPlayable* layers = New<AnimationLayerMixerPlayable>();
+        AnimationClipPlayable* clip = Clip(1);
+        clip->SetTime(0.5);
+        Wire(layers, {{clip, 1.0f}});
+        layers->GetLayerRecord(0).additive = c.additive;
+        EvaluateRaw(layers);
+        EXPECT_TRUE(DepthWritten());
+        EXPECT_TRUE(PositionWritten());
+        ExpectClipValues(c.depth, c.x, c.y, c.z);
+        dynamic_array<const AnimationClip*> used(kMemLabelAnimation);
+        layers->CollectClips(used);
+        ASSERT_EQ(used.size(), 1u);
+        EXPECT_EQ(used[0], clips[1]);
+    }
+}
