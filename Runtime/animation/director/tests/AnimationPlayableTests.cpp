@@ -25,6 +25,7 @@
 #include "Runtime/animation/testing/ClipBuilder.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/foundation/hash/CRC32.h"
+#include "Runtime/foundation/jobs/JobSystem.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
@@ -694,5 +695,47 @@ TEST_F(AnimationPlayables, AnAdditiveLayerMakesAClipRelativeToItsStart)
         layers->CollectClips(used);
         ASSERT_EQ(used.size(), 1u);
         EXPECT_EQ(used[0], clips[1]);
+    }
+}
+
+TEST_F(AnimationPlayables, GraphsSharingOneEvaluationConstantEvaluateOnJobWorkers)
+{
+    struct Graph
+    {
+        AnimationLayerMixerPlayable* root;
+        AnimationNodeState* state;
+        const AnimatorEvaluationConstant* constant;
+        float depth;
+    };
+    std::vector<Graph> graphs;
+    for (int i = 0; i < 8; ++i) {
+        AnimationLayerMixerPlayable* layers = New<AnimationLayerMixerPlayable>();
+        AnimationMixerPlayable* mixer = New<AnimationMixerPlayable>();
+        AnimationClipPlayable* a = Clip(0);
+        AnimationClipPlayable* b = Clip(1);
+        a->SetTime(0.5 * i);
+        b->SetTime(0.125 * i);
+        Wire(mixer, {{a, 0.25f}, {b, 0.75f}});
+        Wire(layers, {{mixer, 1.0f}, {New<ProbePlayable>(static_cast<float>(i)), 0.5f}});
+        Play(layers);
+        graphs.push_back({layers, CreateAnimationNodeState(constant.valuesConstant, false, false, true, alloc),
+                          &constant, Depth()});
+    }
+    JobGroupHandle handle;
+    ScheduleJobForEach(
+        handle,
+        [](void* data, uint32_t index) {
+            Graph& graph = static_cast<Graph*>(data)[index];
+            AnimationEvaluationInput input;
+            AnimationPlayable::BeginEvaluation(*graph.constant, input, *graph.state);
+            AnimationEvaluationOutput out{graph.state, 0};
+            graph.root->Evaluate(*graph.constant, input, out);
+            AnimationPlayable::EndEvaluation(*graph.constant, input, *graph.state);
+        },
+        graphs.data(), static_cast<int32_t>(graphs.size()), nullptr, 0);
+    WaitForJobGroup(handle);
+    for (size_t i = 0; i < graphs.size(); ++i) {
+        EXPECT_FLOAT_EQ(graphs[i].state->m_Values->m_FloatValues[0], graphs[i].depth) << i;
+        DestroyAnimationNodeState(graphs[i].state, alloc);
     }
 }
