@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Runtime/animation/AnimationClip.h"
+#include "Runtime/animation/AnimationScriptingClasses.h"
 #include "Runtime/animation/bindings/ClipSetBindings.h"
 #include "Runtime/animation/director/DirectorFrameData.h"
 #include "Runtime/animation/playables/AnimatorEvaluationConstant.h"
@@ -35,6 +36,11 @@ AnimationClipPlayable::~AnimationClipPlayable()
     // A node deleted without its OnDestroy still gives its clip memory back.
     if (m_Memory.clipMemory != nullptr)
         DestroyClipMemory(m_Memory.clipMemory, GetAllocator());
+}
+
+ScriptingClassPtr AnimationClipPlayable::GetManagedClass() const
+{
+    return GetAnimationModuleScriptingClasses().animationClipPlayable;
 }
 
 void AnimationClipPlayable::PrepareFrame(const DirectorFrameData& frame)

@@ -28,6 +28,7 @@ public:
     AnimationClipPlayable();
     ~AnimationClipPlayable() override;
 
+    ScriptingClassPtr GetManagedClass() const override;
     void PrepareFrame(const DirectorFrameData& frame) override;
     // The duration follows the clip: only warns.
     void SetDuration(double duration) override;

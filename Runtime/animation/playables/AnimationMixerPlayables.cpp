@@ -1,5 +1,6 @@
 #include "Runtime/animation/playables/AnimationMixerPlayables.h"
 
+#include "Runtime/animation/AnimationScriptingClasses.h"
 #include "Runtime/animation/playables/AnimatorEvaluationConstant.h"
 #include "Runtime/animation/runtime/AvatarConstant.h"
 #include "Runtime/animation/runtime/Human.h"
@@ -40,6 +41,11 @@ struct Gathered
 };
 
 } // namespace
+
+ScriptingClassPtr AnimationMixerPlayable::GetManagedClass() const
+{
+    return GetAnimationModuleScriptingClasses().animationMixerPlayable;
+}
 
 void AnimationMixerPlayable::Evaluate(const EvaluationConstant& constant, const EvaluationInput& input,
                                       EvaluationOutput& output)
@@ -112,6 +118,11 @@ void AnimationMixerPlayable::Evaluate(const EvaluationConstant& constant, const 
 AnimationLayerMixerPlayable::AnimationLayerMixerPlayable()
     : m_Outputs(kMemLabelDynamicArray), m_Layers(kMemLabelDynamicArray)
 {
+}
+
+ScriptingClassPtr AnimationLayerMixerPlayable::GetManagedClass() const
+{
+    return GetAnimationModuleScriptingClasses().animationLayerMixerPlayable;
 }
 
 AnimationLayerMixerPlayable::~AnimationLayerMixerPlayable()

@@ -12,6 +12,7 @@ struct ValueArrayMask;
 class AnimationMixerPlayable : public AnimationPlayable
 {
 public:
+    ScriptingClassPtr GetManagedClass() const override;
     void Evaluate(const EvaluationConstant& constant, const EvaluationInput& input, EvaluationOutput& output) override;
 };
 
@@ -32,6 +33,8 @@ class AnimationLayerMixerPlayable : public AnimationPlayable
 public:
     AnimationLayerMixerPlayable();
     ~AnimationLayerMixerPlayable() override;
+
+    ScriptingClassPtr GetManagedClass() const override;
 
     // Accepted inputs resize the layer records (new ones zero).
     bool SetInput(Playable* source, int32_t index) override;

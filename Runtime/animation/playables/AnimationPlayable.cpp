@@ -1,5 +1,6 @@
 #include "Runtime/animation/playables/AnimationPlayable.h"
 
+#include "Runtime/animation/AnimationScriptingClasses.h"
 #include "Runtime/animation/playables/AnimatorEvaluationConstant.h"
 #include "Runtime/animation/runtime/AvatarConstant.h"
 #include "Runtime/animation/runtime/HumanPose.h"
@@ -11,6 +12,11 @@
 using namespace velmora::animation;
 
 AnimationPlayable::AnimationPlayable() : Playable(nullptr, nullptr, 0), m_Allocator(kMemLabelAnimation) {}
+
+ScriptingClassPtr AnimationPlayable::GetManagedClass() const
+{
+    return GetAnimationModuleScriptingClasses().animationPlayable;
+}
 
 void AnimationPlayable::OnDestroy()
 {

@@ -70,6 +70,8 @@ public:
     AnimationPlayable();
     ~AnimationPlayable() override = default;
 
+    // The module's managed class of the node's own name ("AnimationPlayable" here).
+    ScriptingClassPtr GetManagedClass() const override;
     void OnDestroy() override;
     // Every call marks the topology dirty, accepted or not.
     bool SetInput(Playable* source, int32_t index) override;
