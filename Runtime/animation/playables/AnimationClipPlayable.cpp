@@ -1,5 +1,6 @@
 #include "Runtime/animation/playables/AnimationClipPlayable.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "Runtime/animation/AnimationClip.h"
@@ -94,7 +95,10 @@ void AnimationClipPlayable::SetClip(const AnimationClip* clip)
 
 void AnimationClipPlayable::AllocateEvaluationMemory(const EvaluationConstant& constant)
 {
+    // The clip may have been set from another thread than the one binding.
+    std::atomic_thread_fence(std::memory_order_acquire);
     const ClipRuntimeConstant* clipConstant = m_Clip != nullptr ? m_Clip->GetRuntimeConstant() : nullptr;
+    std::atomic_thread_fence(std::memory_order_acquire);
     if ((m_Clip == nullptr && m_Memory.clipMemory != nullptr) || clipConstant != m_Memory.constant)
         ReleaseBindings();
     if (IsBound())

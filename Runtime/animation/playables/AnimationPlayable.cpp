@@ -20,7 +20,7 @@ ScriptingClassPtr AnimationPlayable::GetManagedClass() const
 
 void AnimationPlayable::OnDestroy()
 {
-    m_Bound = false;
+    SetBound(false);
     Playable::OnDestroy();
 }
 
@@ -48,7 +48,7 @@ AnimationPlayable* AnimationPlayable::FindAnimationInput(const Playable* node, i
 
 void AnimationPlayable::AllocateEvaluationMemory(const EvaluationConstant&)
 {
-    m_Bound = true;
+    SetBound(true);
 }
 
 void AnimationPlayable::Evaluate(const EvaluationConstant& constant, const EvaluationInput& input,

@@ -5,6 +5,7 @@
 // transparent.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "Runtime/animation/AnimationEvents.h"
@@ -94,7 +95,7 @@ public:
     virtual void DestroyTree(velmora::memory::Allocator& alloc);
     virtual void DestroyWithAllocator(velmora::memory::Allocator& alloc);
 
-    bool IsBound() const { return m_Bound; }
+    bool IsBound() const { return m_Bound.load(std::memory_order_acquire); }
     bool IsTopologyDirty() const { return m_TopologyDirty != 0; }
     velmora::memory::VelmoraAllocator& GetAllocator() { return m_Allocator; }
 
@@ -114,14 +115,14 @@ public:
     static void EndEvaluation(const EvaluationConstant& constant, const EvaluationInput& input, NodeState& output);
 
 protected:
-    void SetBound(bool bound) { m_Bound = bound; }
+    void SetBound(bool bound) { m_Bound.store(bound, std::memory_order_release); }
     // Every flag cleared or set; without a pose flag the poses stay as they are.
     static void ResetNodeState(const EvaluationConstant& constant, NodeState& state);
 
 private:
     uint8_t m_TopologyDirty = 0;
     velmora::memory::VelmoraAllocator m_Allocator;
-    bool m_Bound = false;
+    std::atomic<bool> m_Bound{false};
 };
 
 // Values, mask, motion and human poses (masked) of source into destination.
