@@ -21,8 +21,11 @@
 #include "Runtime/animation/playables/AnimationMixerPlayables.h"
 #include "Runtime/animation/playables/AnimatorEvaluationConstant.h"
 #include "Runtime/animation/runtime/AvatarConstant.h"
+#include "Runtime/animation/runtime/HumanCurveNames.h"
+#include "Runtime/animation/runtime/HumanPose.h"
 #include "Runtime/animation/runtime/ValueArray.h"
 #include "Runtime/animation/testing/ClipBuilder.h"
+#include "Runtime/animation/testing/RecordFixtures.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/foundation/hash/CRC32.h"
 #include "Runtime/foundation/jobs/JobSystem.h"
@@ -738,4 +741,70 @@ TEST_F(AnimationPlayables, GraphsSharingOneEvaluationConstantEvaluateOnJobWorker
         EXPECT_FLOAT_EQ(graphs[i].state->m_Values->m_FloatValues[0], graphs[i].depth) << i;
         DestroyAnimationNodeState(graphs[i].state, alloc);
     }
+}
+
+TEST_F(AnimationPlayables, HumanPosesPassThroughClipsMixersAndLayers)
+{
+    // Two clips driving the first body muscle: 0.2 -> 0.6 and 0.0 -> 0.4 over one second.
+    AnimationCurve lines[2] = {MakeLine(0.0f, 0.2f, 1.0f, 0.6f), MakeLine(0.0f, 0.0f, 1.0f, 0.4f)};
+    AnimationClip* muscles[2];
+    for (int i = 0; i < 2; ++i) {
+        muscles[i] = static_cast<AnimationClip*>(PlayedClip::Produce(kMemLabelAnimation, kCreateUnregistered));
+        clips.push_back(muscles[i]);
+        ClipBuilder builder(30.0f);
+        builder.AddCurve(lines[i], ClipCurveKind::kStreamed, velmora::human::kHumanCurveFirstMuscle);
+        builder.SetTimeRange(0.0f, 1.0f);
+        CurveBinding muscle;
+        muscle.attribute = Crc("Spine Front-Back");
+        muscle.classID = 95;
+        muscle.customType = kAnimatorCustomType;
+        muscles[i]->SetBindings(&muscle, 1);
+        ASSERT_TRUE(muscles[i]->SetRuntimeConstant(builder.Build(alloc), &alloc));
+    }
+    DestroySceneBindings(scene, alloc);
+    DestroyClipSetBindings(set, alloc);
+    DestroyAnimationNodeState(output, alloc);
+    Bind();
+    velmora::animation::testing::AvatarFixture avatar = velmora::animation::testing::CreateAvatarFixture(true, alloc);
+    constant.avatarConstant = avatar.constant;
+    constant.human = true;
+    DestroyAnimationNodeState(output, alloc);
+    output = CreateAnimationNodeState(constant.valuesConstant, false, true, false, alloc);
+    AvatarInput avatarInput{};
+    avatarInput.m_DeltaTime = 0.5f;
+
+    struct Case
+    {
+        const char* what;
+        int graph;
+        float muscle;
+    };
+    for (const Case& c : {Case{"clip", 0, 0.4f}, Case{"mixer", 1, 0.3f}, Case{"additive layer", 2, 0.2f}}) {
+        SCOPED_TRACE(c.what);
+        AnimationPlayable* top = nullptr;
+        AnimationClipPlayable* first = New<AnimationClipPlayable>();
+        first->SetClip(muscles[0]);
+        first->SetTime(0.5);
+        if (c.graph == 0) {
+            top = first;
+        } else if (c.graph == 1) {
+            AnimationClipPlayable* second = New<AnimationClipPlayable>();
+            second->SetClip(muscles[1]);
+            second->SetTime(0.5);
+            top = New<AnimationMixerPlayable>();
+            Wire(top, {{first, 0.5f}, {second, 0.5f}});
+        } else {
+            auto* layers = New<AnimationLayerMixerPlayable>();
+            Wire(layers, {{first, 1.0f}});
+            layers->GetLayerRecord(0).additive = 1;
+            top = layers;
+        }
+        AnimationEvaluationInput input;
+        input.avatarInput = &avatarInput;
+        EvaluateRaw(top, input);
+        EXPECT_NEAR(output->m_HumanPose->m_BodyMuscles[0], c.muscle, 1e-4f);
+        EXPECT_NEAR(output->m_HumanPoseBase->m_BodyMuscles[0], c.muscle, 1e-4f);
+        EXPECT_EQ(footIK, 1);
+    }
+    velmora::animation::testing::DestroyAvatarFixture(avatar, alloc);
 }
