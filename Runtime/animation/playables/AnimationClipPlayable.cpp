@@ -5,6 +5,7 @@
 
 #include "Runtime/animation/AnimationClip.h"
 #include "Runtime/animation/AnimationScriptingClasses.h"
+#include "Runtime/animation/bindings/SceneBindings.h"
 #include "Runtime/animation/bindings/ClipSetBindings.h"
 #include "Runtime/animation/director/DirectorFrameData.h"
 #include "Runtime/animation/playables/AnimatorEvaluationConstant.h"
@@ -15,6 +16,7 @@
 #include "Runtime/animation/runtime/ClipValues.h"
 #include "Runtime/animation/runtime/HumanPose.h"
 #include "Runtime/animation/runtime/MotionOutputBlend.h"
+#include "Runtime/animation/runtime/Skeleton.h"
 #include "Runtime/animation/runtime/StateMachine.h"
 #include "Runtime/animation/runtime/ValueArray.h"
 #include "Runtime/animation/runtime/ValueArrayBlend.h"
@@ -23,6 +25,48 @@
 
 using namespace velmora::animation;
 namespace human = velmora::human;
+
+namespace {
+
+// Puts the motion transform on the avatar's root-motion node in values: the chain down to
+// that node is read from the values, the node's global transform becomes motion, its local
+// one follows from its parent's global, the skeleton's first node becomes the identity, and
+// the chain is written back.
+void WriteRootMotionNode(const AnimatorEvaluationConstant& constant, const velmora::math::xform& motion,
+                         ValueArray& values, velmora::memory::Allocator& alloc)
+{
+    namespace skeleton = velmora::skeleton;
+    const AvatarConstant& avatar = *constant.avatarConstant;
+    const skeleton::Skeleton* chain = avatar.m_RootMotionSkeleton.Get();
+    const int32_t* map = avatar.m_RootMotionSkeletonIndexArray.Get();
+    const skeleton::SkeletonPose* defaults = avatar.m_DefaultPose.Get();
+    if (chain == nullptr || chain->m_Count == 0 || map == nullptr || defaults == nullptr || constant.nodeSlots == nullptr)
+        return;
+    // The chain's node standing for the avatar's root-motion node (its last one when the chain
+    // was cut at it).
+    int32_t node = static_cast<int32_t>(chain->m_Count) - 1;
+    for (uint32_t i = 0; i < chain->m_Count && i < avatar.m_RootMotionSkeletonIndexCount; ++i) {
+        if (map[i] == avatar.m_RootMotionNodeIndex) {
+            node = static_cast<int32_t>(i);
+            break;
+        }
+    }
+    skeleton::SkeletonPose* local = skeleton::CreateSkeletonPose(*chain, alloc);
+    skeleton::SkeletonPose* global = skeleton::CreateSkeletonPose(*chain, alloc);
+    ValueArrayToPoseChain(*chain, *defaults, values, constant.nodeSlots, map, *local, node, -1);
+    skeleton::SkeletonPoseComputeGlobal(*chain, *local, *global);
+    velmora::math::xform* g = global->m_X.Get();
+    velmora::math::xform* l = local->m_X.Get();
+    g[node] = motion;
+    const int32_t parent = chain->m_Nodes[node].m_ParentIndex;
+    l[node] = parent >= 0 ? velmora::math::xformMul(velmora::math::xformInv(g[parent]), g[node]) : g[node];
+    l[0] = velmora::math::xformIdentity();
+    PoseChainToValueArray(*chain, *local, constant.nodeSlots, map, values, node, -1);
+    skeleton::DestroySkeletonPose(global, alloc);
+    skeleton::DestroySkeletonPose(local, alloc);
+}
+
+} // namespace
 
 AnimationClipPlayable::AnimationClipPlayable()
 {
@@ -216,8 +260,16 @@ void AnimationClipPlayable::EvaluateValues(const EvaluationConstant& constant, c
             }
             if (state.m_HumanPoseBase != nullptr)
                 human::HumanPoseCopy(*state.m_HumanPoseBase, *state.m_HumanPose, false);
-        } else if (input.additive != 0) {
-            MotionOutputReset(motion);
+        } else if (constant.avatarConstant != nullptr && constant.avatarConstant->m_RootMotionNodeIndex >= 0) {
+            if (input.additive != 0) {
+                MotionOutputReset(motion);
+            } else {
+                WriteRootMotionNode(constant, motion.m_MotionX, *state.m_Values, alloc);
+                if (loopPose) {
+                    WriteRootMotionNode(constant, motion.m_MotionStartX, *start, alloc);
+                    WriteRootMotionNode(constant, motion.m_MotionStopX, *stop, alloc);
+                }
+            }
         }
         const int32_t gravity = constant.gravityWeightIndex;
         if (gravity >= 0 && static_cast<uint32_t>(gravity) < state.m_Mask->m_FloatCount &&

@@ -808,3 +808,90 @@ TEST_F(AnimationPlayables, HumanPosesPassThroughClipsMixersAndLayers)
     }
     velmora::animation::testing::DestroyAvatarFixture(avatar, alloc);
 }
+
+TEST_F(AnimationPlayables, GenericRootMotionPutsTheMotionOnTheRootMotionNode)
+{
+    // "Body" is the generic avatar's root-motion node; the clip moves it and has motion curves.
+    AnimationCurve body[3] = {MakeLine(0.0f, 0.0f, 10.0f, 1.0f), MakeLine(0.0f, 0.0f, 10.0f, 2.0f),
+                              MakeLine(0.0f, 0.0f, 10.0f, 3.0f)};
+    AnimationCurve motion[7] = {MakeLine(0.0f, 0.0f, 10.0f, 10.0f), MakeLine(0.0f, 0.0f, 10.0f, 0.0f),
+                                MakeLine(0.0f, 0.0f, 10.0f, 20.0f), MakeLine(0.0f, 0.0f, 10.0f, 0.0f),
+                                MakeLine(0.0f, 0.0f, 10.0f, 0.0f),  MakeLine(0.0f, 0.0f, 10.0f, 0.0f),
+                                MakeLine(0.0f, 1.0f, 10.0f, 1.0f)};
+    const char* motionNames[7] = {"MotionT.x", "MotionT.y", "MotionT.z", "MotionQ.x",
+                                  "MotionQ.y", "MotionQ.z", "MotionQ.w"};
+    ClipBuilder builder(30.0f);
+    for (const AnimationCurve& curve : body)
+        builder.AddCurve(curve, ClipCurveKind::kStreamed);
+    for (int i = 0; i < 7; ++i)
+        builder.AddCurve(motion[i], ClipCurveKind::kStreamed, velmora::human::kHumanCurveMotion + i);
+    builder.SetTimeRange(0.0f, 10.0f);
+    std::vector<CurveBinding> bindings(1);
+    bindings[0].path = Crc("Body");
+    bindings[0].attribute = kTargetPosition;
+    bindings[0].classID = kTransformClassID;
+    for (const char* name : motionNames) {
+        CurveBinding binding;
+        binding.attribute = Crc(name);
+        binding.classID = 95;
+        binding.customType = kAnimatorCustomType;
+        bindings.push_back(binding);
+    }
+    auto* moving = static_cast<AnimationClip*>(PlayedClip::Produce(kMemLabelAnimation, kCreateUnregistered));
+    clips.push_back(moving);
+    moving->SetBindings(bindings.data(), bindings.size());
+    ASSERT_TRUE(moving->SetRuntimeConstant(builder.Build(alloc), &alloc));
+
+    velmora::animation::testing::AvatarFixture avatar = velmora::animation::testing::CreateAvatarFixture(false, alloc);
+    ASSERT_EQ(avatar.constant->m_RootMotionNodeIndex, 1);
+    DestroySceneBindings(scene, alloc);
+    DestroyClipSetBindings(set, alloc);
+    std::vector<const AnimationClip*> list(clips.begin(), clips.end());
+    set = CreateClipSetBindings(list.data(), list.size(), alloc);
+    scene = BindClipSetToHierarchy(*set, *root->GetTransform(), avatar.constant, nullptr, false, alloc);
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(scene->values.nodeSlots, nullptr);
+    constant.valuesConstant = scene->values.valuesConstant;
+    constant.defaultValues = scene->values.defaultValues;
+    constant.nodeSlots = scene->values.nodeSlots;
+    constant.clips = set->animationSet->clips;
+    constant.clipCount = set->animationSet->clipCount;
+    constant.avatarConstant = avatar.constant;
+    constant.genericWithRootMotion = true;
+    const int32_t slot = scene->values.nodeSlots[1].positionSlot;
+    ASSERT_GE(slot, 0);
+    DestroyAnimationNodeState(output, alloc);
+    output = CreateAnimationNodeState(constant.valuesConstant, true, false, true, alloc);
+    AvatarInput avatarInput{};
+    avatarInput.m_DeltaTime = 0.5f;
+
+    for (uint8_t additive : {uint8_t{0}, uint8_t{1}}) {
+        SCOPED_TRACE(additive);
+        AnimationLayerMixerPlayable* layers = New<AnimationLayerMixerPlayable>();
+        AnimationClipPlayable* clip = New<AnimationClipPlayable>();
+        clip->SetClip(moving);
+        clip->SetTime(5.0);
+        Wire(layers, {{clip, 1.0f}});
+        layers->GetLayerRecord(0).additive = additive;
+        AnimationEvaluationInput input;
+        input.avatarInput = &avatarInput;
+        EvaluateRaw(layers, input);
+        ASSERT_NE(clip->GetHeldConstant(), nullptr);
+        const velmora::math::float4 p = output->m_Values->m_PositionValues[slot];
+        const MotionOutput& motionOutput = *output->m_MotionOutput;
+        if (additive == 0) {
+            // The node's own curve (0.5, 1, 1.5) gives way to the motion.
+            EXPECT_GT(std::fabs(motionOutput.m_MotionX.t.x), 1.0f);
+            EXPECT_NEAR(p.x, motionOutput.m_MotionX.t.x, 1e-4f);
+            EXPECT_NEAR(p.y, motionOutput.m_MotionX.t.y, 1e-4f);
+            EXPECT_NEAR(p.z, motionOutput.m_MotionX.t.z, 1e-4f);
+        } else {
+            // Additive: no motion, the node keeps its curve relative to the start.
+            EXPECT_EQ(motionOutput.m_MotionX.t.x, 0.0f);
+            EXPECT_NEAR(p.x, 0.5f, 1e-4f);
+            EXPECT_NEAR(p.y, 1.0f, 1e-4f);
+            EXPECT_NEAR(p.z, 1.5f, 1e-4f);
+        }
+    }
+    velmora::animation::testing::DestroyAvatarFixture(avatar, alloc);
+}
