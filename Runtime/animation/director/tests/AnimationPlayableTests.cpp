@@ -21,8 +21,10 @@
 #include "Runtime/animation/playables/AnimationMixerPlayables.h"
 #include "Runtime/animation/playables/AnimatorEvaluationConstant.h"
 #include "Runtime/animation/runtime/AvatarConstant.h"
+#include "Runtime/animation/runtime/ClipConstant.h"
 #include "Runtime/animation/runtime/HumanCurveNames.h"
 #include "Runtime/animation/runtime/HumanPose.h"
+#include "Runtime/animation/runtime/StateMachine.h"
 #include "Runtime/animation/runtime/ValueArray.h"
 #include "Runtime/animation/testing/ClipBuilder.h"
 #include "Runtime/animation/testing/RecordFixtures.h"
@@ -894,4 +896,64 @@ TEST_F(AnimationPlayables, GenericRootMotionPutsTheMotionOnTheRootMotionNode)
         }
     }
     velmora::animation::testing::DestroyAvatarFixture(avatar, alloc);
+}
+
+TEST_F(AnimationPlayables, ALoopPoseClipAddsItsStartToStopDifferencePerWholeCycle)
+{
+    // Clip B (x 4 -> 8 over one second) with its loop pose blended, at 0.5 s into cycle 2.
+    const_cast<ClipRuntimeConstant*>(clips[1]->GetRuntimeConstant())->m_LoopBlend = true;
+    struct Case
+    {
+        double time;
+        float x;
+    };
+    for (const Case& c : {Case{0.5, 6.0f}, Case{2.5, 14.0f}}) {
+        SCOPED_TRACE(c.time);
+        AnimationClipPlayable* clip = Clip(1);
+        clip->SetTime(c.time);
+        EvaluateRaw(clip);
+        EXPECT_NEAR(Position().x, c.x, 1e-3f);
+        // z stays 2 at start and stop: nothing added.
+        EXPECT_NEAR(Position().z, 2.0f, 1e-3f);
+    }
+}
+
+TEST_F(AnimationPlayables, AWindowLeavingATransitionEndsWhereTheTransitionEnds)
+{
+    AnimationEvent event;
+    event.time = 0.5f;
+    clips[1]->AddEvent(event);
+    StateMachineMemory machine{};
+    machine.m_TransitionStartTime = 0.0f;
+    machine.m_TransitionDuration = 0.25f;
+    struct Case
+    {
+        bool fixed;
+        float start, end;
+        int visits;
+    };
+    // The window (0.25, 0.75] is cut at 0.25 (a quarter of the clip) or at 0.6 s.
+    for (const Case& c : {Case{false, 0.25f, 0.25f, 0}, Case{true, 0.25f, 0.6f, 1}}) {
+        SCOPED_TRACE(c.fixed);
+        machine.m_FixedTransition = c.fixed;
+        machine.m_TransitionDuration = c.fixed ? 0.6f : 0.25f;
+        AnimationClipPlayable* node = Clip(1);
+        node->SetStateMachineMemory(&machine);
+        AnimationPlayable::AllocateTree(node, constant);
+        node->PrepareFrame(FrameAt(1, 0.0, 0.25));
+        node->PrepareFrame(FrameAt(2, 0.25, 0.75));
+        node->SetEventFlags(kClipEventEndAtTransition | 4);
+        dynamic_array<AnimationClipEventWindow> windows(kMemLabelAnimation);
+        node->CollectEvents(windows, 0.0f);
+        ASSERT_EQ(windows.size(), 1u);
+        EXPECT_NEAR(windows[0].startTime, c.start, 1e-5f);
+        EXPECT_NEAR(windows[0].endTime, c.end, 1e-5f);
+        int visits = 0;
+        VisitAnimationEventsInWindow(
+            *clips[1], false, windows[0].startTime, windows[0].endTime,
+            [](size_t, void* count) { ++*static_cast<int*>(count); }, &visits);
+        EXPECT_EQ(visits, c.visits);
+        // Other flag bits are kept for the state playback.
+        EXPECT_EQ(node->GetEventFlags(), kClipEventEndAtTransition | 4);
+    }
 }
