@@ -957,3 +957,50 @@ TEST_F(AnimationPlayables, AWindowLeavingATransitionEndsWhereTheTransitionEnds)
         EXPECT_EQ(node->GetEventFlags(), kClipEventEndAtTransition | 4);
     }
 }
+
+TEST_F(AnimationPlayables, EndingAnEvaluationTurnsTheMotionIntoVelocitiesAndFillsDefaults)
+{
+    constant.genericWithRootMotion = true;
+    DestroyAnimationNodeState(output, alloc);
+    output = CreateAnimationNodeState(constant.valuesConstant, true, false, true, alloc);
+    struct Case
+    {
+        float delta;
+        bool velocityBlending;
+        velmora::math::float4 velocity;
+    };
+    const Case cases[] = {
+        {0.5f, false, {4.0f, 8.0f, 12.0f, 0.0f}},
+        {0.0f, false, {0.0f, 0.0f, 0.0f, 0.0f}},
+        {0.5f, true, {2.0f, 4.0f, 6.0f, 1.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.delta);
+        AvatarInput avatarInput{};
+        avatarInput.m_DeltaTime = c.delta;
+        avatarInput.m_VelocityBlending = c.velocityBlending;
+        AnimationEvaluationInput input;
+        input.avatarInput = &avatarInput;
+        ValueArrayMaskFill(*output->m_Mask, true);
+        AnimationPlayable::BeginEvaluation(constant, input, *output);
+        EXPECT_FALSE(DepthWritten());
+        EXPECT_EQ(output->m_MotionOutput->m_Velocity.x, 0.0f);
+        // One value written by a playable, the other left to its default.
+        output->m_Values->m_FloatValues[0] = 3.0f;
+        output->m_Mask->m_FloatValues[0] = 1;
+        output->m_Values->m_PositionValues[0].x = 99.0f;
+        output->m_MotionOutput->m_Velocity = {2.0f, 4.0f, 6.0f, 1.0f};
+        output->m_MotionOutput->m_AngularVelocity = {2.0f, 4.0f, 6.0f, 1.0f};
+        AnimationPlayable::EndEvaluation(constant, input, *output);
+        EXPECT_EQ(Depth(), 3.0f);
+        EXPECT_EQ(Position().x, defaultX);
+        EXPECT_EQ(output->m_MotionOutput->m_DeltaTime, c.delta);
+        for (const velmora::math::float4& v :
+             {output->m_MotionOutput->m_Velocity, output->m_MotionOutput->m_AngularVelocity}) {
+            EXPECT_FLOAT_EQ(v.x, c.velocity.x);
+            EXPECT_FLOAT_EQ(v.y, c.velocity.y);
+            EXPECT_FLOAT_EQ(v.z, c.velocity.z);
+            EXPECT_FLOAT_EQ(v.w, c.velocity.w);
+        }
+    }
+}
