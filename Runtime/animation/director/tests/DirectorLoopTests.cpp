@@ -27,12 +27,7 @@ class DirectorLoop : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (GetTimeManagerPtr() == nullptr) {
-            Object* clock = CreateObjectByClassID(TimeManager::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister);
-            SetManagerInContext(ManagerContext::kTimeManager, clock);
-            clock->Reset();
-            clock->AwakeAfterLoad(0);
-        }
+        EnsureTimeManager();
         manager = GetDirectorManager();
         ASSERT_NE(manager, nullptr);
         holder = CreateGameObjectWithTransform("Director");

@@ -54,3 +54,6 @@ public:
 CountingPlayable* NewCountingPlayable();
 
 void RegisterDirectorTestClasses();
+
+// The time manager the player loop advances, made on first use.
+void EnsureTimeManager();

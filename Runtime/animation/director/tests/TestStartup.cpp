@@ -4,6 +4,8 @@
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/threads/CurrentThread.h"
 #include "Runtime/objects/TypeRegistry.h"
+#include "Runtime/objects/managers/ManagerContext.h"
+#include "Runtime/objects/time/TimeManager.h"
 #include "Runtime/testing/TestProgram.h"
 
 VORLA_IMPLEMENT_OBJECT_CLASS(TestDirectorPlayer)
@@ -43,6 +45,16 @@ void TestDirectorPlayer::OnGraphTopologyChanged(const DirectorFrameData&, Playab
 CountingPlayable* NewCountingPlayable()
 {
     return VorlaNew<CountingPlayable>(kMemLabelDirector);
+}
+
+void EnsureTimeManager()
+{
+    if (GetTimeManagerPtr() != nullptr)
+        return;
+    Object* clock = CreateObjectByClassID(TimeManager::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister);
+    SetManagerInContext(ManagerContext::kTimeManager, clock);
+    clock->Reset();
+    clock->AwakeAfterLoad(0);
 }
 
 void RegisterDirectorTestClasses()
