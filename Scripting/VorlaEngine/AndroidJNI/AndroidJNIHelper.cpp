@@ -647,6 +647,7 @@ using namespace VorlaEngine;
 TARNIC_DEFINE_CLASS(VorlaEngine::AndroidJNIChecked, "VorlaEngine", "AndroidJNIChecked", TarnicNoMembers)
 TARNIC_DEFINE_CLASS(VorlaEngine::AndroidJavaError, "VorlaEngine", "AndroidJavaError", [](TarnicClassBuilder& b) {
     b.Field("m_JavaStackTrace", &AndroidJavaError::m_JavaStackTrace, kTarnicFieldPrivate);
+    b.VirtualMethod<&AndroidJavaError::get_StackTrace>("get_StackTrace");
 })
 TARNIC_DEFINE_CLASS(VorlaEngine::_AndroidJNIHelper, "VorlaEngine", "_AndroidJNIHelper", TarnicNoMembers)
 TARNIC_DEFINE_CLASS(VorlaEngine::AndroidJNIHelper, "VorlaEngine", "AndroidJNIHelper", TarnicNoMembers)

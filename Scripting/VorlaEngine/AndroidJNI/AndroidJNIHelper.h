@@ -87,7 +87,7 @@ class AndroidJavaError : public System::Exception
     AndroidJavaError(Ref<System::String> message, Ref<System::String> javaStackTrace);
 
     // The Java stack trace followed directly by the managed one.
-    Ref<System::String> get_StackTrace();
+    Ref<System::String> get_StackTrace() override;
 
     Ref<System::String> m_JavaStackTrace;
 };

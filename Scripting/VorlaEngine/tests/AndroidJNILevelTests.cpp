@@ -386,7 +386,8 @@ TEST(AndroidJavaScripted, APendingThrowableBecomesAndroidJavaError)
     ASSERT_NE(nullptr, raised);
     AndroidJavaError* error = TarnicIsInst<AndroidJavaError>(raised);
     ASSERT_NE(nullptr, error);
-    EXPECT_EQ(0u, Text(error->get_StackTrace()).find("java.lang.IllegalStateException: boom\n\tat Foo.bar"));
+    // The Java trace comes first, also for code that holds the base exception (the log's path).
+    EXPECT_EQ(0u, Text(raised->get_StackTrace()).find("java.lang.IllegalStateException: boom\n\tat Foo.bar"));
     EXPECT_EQ(0, jni.Pending());
     // Cleared before anything else is asked of Java.
     std::vector<std::string> order;
