@@ -5,6 +5,7 @@
 
 namespace {
 
+std::mutex s_CurrentMutex;
 ScriptedJni* s_Current = nullptr;
 
 // The functions whose reference result is a new local reference.
@@ -74,7 +75,11 @@ template <int Index, class R, class... A> R ScriptedEntry(A... args)
     ArgumentRecorder recorder{call};
     (recorder.Add(args), ...);
     const bool makesLocal = MakesLocal(kNames[Index]);
-    ScriptedJni::Result result = ScriptedJni::Current().Handle(std::move(call), makesLocal);
+    ScriptedJni::Result result;
+    // Held to the end so that the table's owner and its answers cannot go away under the call.
+    std::lock_guard<std::mutex> lock(s_CurrentMutex);
+    if (ScriptedJni* current = ScriptedJni::Current())
+        result = current->Handle(std::move(call), makesLocal);
     if constexpr (std::is_void_v<R>) {
         return;
     } else if constexpr (std::is_same_v<R, const char*>) {
@@ -119,63 +124,94 @@ const JniFunctions kScriptedFunctions = {
 
 ScriptedJni::ScriptedJni()
 {
-    s_Current = this;
+    {
+        std::lock_guard<std::mutex> lock(s_CurrentMutex);
+        s_Current = this;
+    }
     JniInstallFunctions(&kScriptedFunctions);
 }
 
 ScriptedJni::~ScriptedJni()
 {
     JniInstallFunctions(nullptr);
+    std::lock_guard<std::mutex> lock(s_CurrentMutex);
     s_Current = nullptr;
 }
 
-ScriptedJni& ScriptedJni::Current()
+ScriptedJni* ScriptedJni::Current()
 {
-    return *s_Current;
+    return s_Current;
+}
+
+std::vector<ScriptedJni::Call> ScriptedJni::Calls() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Calls;
+}
+
+JniRef ScriptedJni::Pending() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Pending;
+}
+
+int ScriptedJni::BadDeleteCount() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_BadDeletes;
 }
 
 void ScriptedJni::Answer(const std::string& function, int64_t value)
 {
+    std::lock_guard<std::mutex> lock(m_Mutex);
     m_Answers[function] = value;
 }
 
 void ScriptedJni::AnswerFor(const std::string& function, const std::string& key, int64_t value)
 {
+    std::lock_guard<std::mutex> lock(m_Mutex);
     m_Answers[function + "|" + key] = value;
 }
 
 void ScriptedJni::AnswerReal(const std::string& function, double value)
 {
+    std::lock_guard<std::mutex> lock(m_Mutex);
     m_RealAnswers[function] = value;
 }
 
 void ScriptedJni::AnswerText(const std::string& function, const std::string& text)
 {
+    std::lock_guard<std::mutex> lock(m_Mutex);
     m_TextAnswers[function] = text;
 }
 
 void ScriptedJni::AnswerTextFor(const std::string& function, const std::string& key, const std::string& text)
 {
+    std::lock_guard<std::mutex> lock(m_Mutex);
     m_TextAnswers[function + "|" + key] = text;
 }
 
 void ScriptedJni::AnswerElements(const std::string& function, std::vector<int64_t> elements)
 {
+    std::lock_guard<std::mutex> lock(m_Mutex);
     m_Elements[function] = std::move(elements);
 }
 
 void ScriptedJni::Raise(JniRef throwable)
 {
+    std::lock_guard<std::mutex> lock(m_Mutex);
     m_Pending = throwable;
 }
 
 void ScriptedJni::RaiseAfter(const std::string& function, const std::string& key, JniRef throwable)
 {
+    std::lock_guard<std::mutex> lock(m_Mutex);
     m_RaiseAfter[key.empty() ? function : function + "|" + key] = throwable;
 }
 
 std::vector<ScriptedJni::Call> ScriptedJni::CallsOf(const std::string& function) const
 {
+    std::lock_guard<std::mutex> lock(m_Mutex);
     std::vector<Call> calls;
     for (const Call& call : m_Calls)
         if (call.function == function)
@@ -190,6 +226,7 @@ int ScriptedJni::CountOf(const std::string& function) const
 
 int ScriptedJni::LiveLocalCount() const
 {
+    std::lock_guard<std::mutex> lock(m_Mutex);
     int count = 0;
     for (const auto& entry : m_Locals)
         count += entry.second;
@@ -198,12 +235,14 @@ int ScriptedJni::LiveLocalCount() const
 
 int ScriptedJni::LiveLocalCount(JniRef reference) const
 {
+    std::lock_guard<std::mutex> lock(m_Mutex);
     auto found = m_Locals.find(reference);
     return found == m_Locals.end() ? 0 : found->second;
 }
 
 int ScriptedJni::LiveGlobalCount() const
 {
+    std::lock_guard<std::mutex> lock(m_Mutex);
     int count = 0;
     for (const auto& entry : m_Globals)
         count += entry.second;
@@ -221,6 +260,7 @@ std::string ScriptedJni::KeyOf(const Call& call) const
 
 ScriptedJni::Result ScriptedJni::Handle(Call&& call, bool makesLocal)
 {
+    std::lock_guard<std::mutex> lock(m_Mutex);
     const std::string function = call.function;
     const std::string key = KeyOf(call);
     m_Calls.push_back(call);

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -48,15 +49,16 @@ public:
     void Raise(JniRef throwable);
     void RaiseAfter(const std::string& function, const std::string& key, JniRef throwable);
 
-    const std::vector<Call>& Calls() const { return m_Calls; }
+    // A copy of the calls so far (finalisers may call in from the collector's thread).
+    std::vector<Call> Calls() const;
     std::vector<Call> CallsOf(const std::string& function) const;
     int CountOf(const std::string& function) const;
-    JniRef Pending() const { return m_Pending; }
+    JniRef Pending() const;
     int LiveLocalCount() const;
     int LiveGlobalCount() const;
     int LiveLocalCount(JniRef reference) const;
     // Deletions of references that were not live (a double release or a stray value).
-    int BadDeleteCount() const { return m_BadDeletes; }
+    int BadDeleteCount() const;
 
     // Internal: the entries' common path.
     struct Result
@@ -68,11 +70,14 @@ public:
         int32_t length = 0;
     };
     Result Handle(Call&& call, bool makesLocal);
-    static ScriptedJni& Current();
+    // The installed table's owner; null once it is gone (a late call then answers zero).
+    static ScriptedJni* Current();
 
 private:
     std::string KeyOf(const Call& call) const;
 
+    // Guards everything below: the calls come from the test's thread and the finaliser thread.
+    mutable std::mutex m_Mutex;
     std::vector<Call> m_Calls;
     std::map<std::string, int64_t> m_Answers;
     std::map<std::string, double> m_RealAnswers;

@@ -344,6 +344,7 @@ TEST(AndroidJNIHelper, ArgumentValuesAndSignatures)
               RaisedMessage([] {
                   _AndroidJNIHelper::BuildSignature(Ref<System::Object>(TarnicTypeObject<AndroidJavaProxy>()));
               }).find("AndroidJavaProxy"));
+    classRef->Dispose();
 }
 
 TEST(AndroidJNIHelper, CallsWithNullArgumentsPassOneNullArgument)
