@@ -116,12 +116,22 @@ class _AndroidJNIHelper : public System::Object
     static void* LookupMethodID(void* javaClass, Ref<System::String> methodName, JavaArguments args, bool isStatic);
     static void* LookupMethodID(void* javaClass, Ref<System::String> methodName, JavaArguments args, bool isStatic,
                                 Ref<System::Type> resultType);
+    template <class R>
+    static void* LookupMethodID(void* javaClass, Ref<System::String> methodName, JavaArguments args, bool isStatic)
+    {
+        return LookupMethodID(javaClass, methodName, args, isStatic, tarnic_type_get_object(TarnicClassOf<R>::Get()));
+    }
     static void* LookupMethodIDDirect(void* javaClass, Ref<System::String> methodName, Ref<System::String> signature,
                                       bool isStatic);
     static void* LookupFieldID(void* javaClass, Ref<System::String> fieldName, Ref<System::String> signature,
                                bool isStatic);
     static void* LookupFieldID(void* javaClass, Ref<System::String> fieldName, bool isStatic,
                                Ref<System::Type> fieldType);
+
+    template <class F> static void* LookupFieldID(void* javaClass, Ref<System::String> fieldName, bool isStatic)
+    {
+        return LookupFieldID(javaClass, fieldName, isStatic, tarnic_type_get_object(TarnicClassOf<F>::Get()));
+    }
 
     static void* ToJavaArray(Ref<TarnicArray> array);
     // A managed array of the array class from a Java array (the Java array is not released).
@@ -142,6 +152,15 @@ class AndroidJNIHelper : public System::Object
     static void* LookupMethodID(void* javaClass, Ref<System::String> methodName, JavaArguments args, bool isStatic);
     static void* LookupFieldID(void* javaClass, Ref<System::String> fieldName, Ref<System::String> signature,
                                bool isStatic);
+    template <class R>
+    static void* LookupMethodID(void* javaClass, Ref<System::String> methodName, JavaArguments args, bool isStatic)
+    {
+        return _AndroidJNIHelper::LookupMethodID<R>(javaClass, methodName, args, isStatic);
+    }
+    template <class F> static void* LookupFieldID(void* javaClass, Ref<System::String> fieldName, bool isStatic)
+    {
+        return _AndroidJNIHelper::LookupFieldID<F>(javaClass, fieldName, isStatic);
+    }
     template <class A> static A FromJavaArray(void* array)
     {
         return JavaResult<A>::From(_AndroidJNIHelper::FromJavaArray(array, TarnicClassOf<A>::Get()).Get());

@@ -371,6 +371,37 @@ TEST(AndroidJNIHelper, CallsWithNullArgumentsPassOneNullArgument)
     ref->Dispose();
 }
 
+TEST(AndroidJNIHelper, GenericLookupsSignTheirResultType)
+{
+    ScriptedJni jni;
+    struct Case
+    {
+        std::function<void*()> lookup;
+        const char* name;
+        const char* signature;
+    };
+    const Case kCases[] = {
+        {[] { return AndroidJNIHelper::LookupMethodID<int32_t>(P(0x50), S("size"), NoArgs(), false); }, "size", "()I"},
+        {[] { return AndroidJNIHelper::LookupMethodID<Ref<System::String>>(P(0x50), S("name"), ArgsOf(S("a")), true); },
+         "name", "(Ljava/lang/String;)Ljava/lang/String;"},
+        {[] { return AndroidJNIHelper::LookupFieldID<Ref<AndroidJavaRef>>(P(0x50), S("next"), false); }, "next",
+         "Ljava/lang/Object;"},
+        {[] { return AndroidJNIHelper::LookupFieldID<Ref<Array<double>>>(P(0x50), S("values"), true); }, "values",
+         "[D"},
+    };
+    for (const Case& c : kCases) {
+        const size_t before = jni.Calls().size();
+        EXPECT_EQ(nullptr, c.lookup());
+        std::vector<std::string> texts;
+        const std::vector<ScriptedJni::Call> calls = jni.Calls();
+        for (size_t i = before; i < calls.size(); ++i)
+            if (calls[i].function == "NewStringUTF")
+                texts.push_back(calls[i].texts[0]);
+        EXPECT_EQ((std::vector<std::string>{c.name, c.signature}), texts) << c.name;
+    }
+    EXPECT_EQ(0, jni.LiveLocalCount());
+}
+
 // ---- the scripted table -----------------------------------------------------------------------
 
 TEST(AndroidJavaScripted, APendingThrowableBecomesAndroidJavaError)
