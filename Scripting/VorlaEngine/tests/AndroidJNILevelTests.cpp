@@ -215,6 +215,69 @@ TEST(AndroidJNIBindings, DirectFormsAnswerZeroFalseOrNull)
     EXPECT_TRUE(log.messages.empty());
 }
 
+TEST(AndroidJNIBindings, EachMemberReachesItsOwnTableEntry)
+{
+    ScriptedJni jni;
+    void* const o = P(0x10);
+    void* const m = P(0x20);
+    Ref<Array<jvalue>> v = Array<jvalue>::New(1);
+    struct Case
+    {
+        const char* entry;
+        std::function<void()> call;
+    };
+#define CALL_CASE(name) {#name, [&] { AndroidJNI::name(o, m, v); }},
+#define FIELD_CASE(name) {#name, [&] { AndroidJNI::name(o, m); }},
+#define EVERY_TYPE(X, Prefix, Suffix)                                                                                  \
+    X(Prefix##String##Suffix)                                                                                          \
+    X(Prefix##Object##Suffix) X(Prefix##Int##Suffix) X(Prefix##Boolean##Suffix) X(Prefix##Short##Suffix)               \
+        X(Prefix##Byte##Suffix) X(Prefix##Char##Suffix) X(Prefix##Float##Suffix) X(Prefix##Double##Suffix)             \
+            X(Prefix##Long##Suffix)
+#define ARRAY_CASES(Word, Element)                                                                                     \
+    {"To" #Word "Array", [&] { AndroidJNI::To##Word##Array(Array<Element>::New(1)); }},                                \
+        {"From" #Word "Array", [&] { AndroidJNI::From##Word##Array(o); }},
+    const Case kCases[] = {
+        {"FindClass", [&] { AndroidJNI::FindClass(S("a")); }},
+        {"FromReflectedMethod", [&] { AndroidJNI::FromReflectedMethod(o); }},
+        {"FromReflectedField", [&] { AndroidJNI::FromReflectedField(o); }},
+        {"ExceptionOccurred", [&] { AndroidJNI::ExceptionOccurred(); }},
+        {"ExceptionClear", [&] { AndroidJNI::ExceptionClear(); }},
+        {"NewGlobalRef", [&] { AndroidJNI::NewGlobalRef(o); }},
+        {"DeleteGlobalRef", [&] { AndroidJNI::DeleteGlobalRef(o); }},
+        {"DeleteLocalRef", [&] { AndroidJNI::DeleteLocalRef(o); }},
+        {"NewObject", [&] { AndroidJNI::NewObject(o, m, v); }},
+        {"GetObjectClass", [&] { AndroidJNI::GetObjectClass(o); }},
+        {"GetMethodID", [&] { AndroidJNI::GetMethodID(o, S("n"), S("()V")); }},
+        {"GetFieldID", [&] { AndroidJNI::GetFieldID(o, S("n"), S("I")); }},
+        {"GetStaticMethodID", [&] { AndroidJNI::GetStaticMethodID(o, S("n"), S("()V")); }},
+        {"GetStaticFieldID", [&] { AndroidJNI::GetStaticFieldID(o, S("n"), S("I")); }},
+        {"NewStringUTF", [&] { AndroidJNI::NewStringUTF(S("t")); }},
+        {"GetStringUTFChars", [&] { AndroidJNI::GetStringUTFChars(o); }},
+        EVERY_TYPE(CALL_CASE, Call, Method) CALL_CASE(CallVoidMethod) EVERY_TYPE(CALL_CASE, CallStatic, Method)
+            EVERY_TYPE(FIELD_CASE, Get, Field) EVERY_TYPE(FIELD_CASE, GetStatic, Field) ARRAY_CASES(Boolean, bool)
+                ARRAY_CASES(Byte, uint8_t) ARRAY_CASES(Char, char16_t) ARRAY_CASES(Short, int16_t)
+                    ARRAY_CASES(Int, int32_t) ARRAY_CASES(Long, int64_t) ARRAY_CASES(Float, float) ARRAY_CASES(
+                        Double, double){"ToObjectArray", [&] { AndroidJNI::ToObjectArray(Array<void*>::New(1), o); }},
+        {"GetArrayLength", [&] { AndroidJNI::GetArrayLength(o); }},
+        {"NewObjectArray", [&] { AndroidJNI::NewObjectArray(1, o, m); }},
+        {"GetObjectArrayElement", [&] { AndroidJNI::GetObjectArrayElement(o, 0); }},
+        {"SetObjectArrayElement", [&] { AndroidJNI::SetObjectArrayElement(o, 0, m); }},
+        {"CreateJavaProxy", [&] { AndroidJNI::CreateJavaProxy(nullptr); }},
+    };
+#undef CALL_CASE
+#undef FIELD_CASE
+#undef EVERY_TYPE
+#undef ARRAY_CASES
+    ASSERT_EQ(79u, sizeof(kCases) / sizeof(kCases[0]));
+    for (const Case& c : kCases) {
+        const size_t before = jni.Calls().size();
+        c.call();
+        const std::vector<ScriptedJni::Call> calls = jni.Calls();
+        ASSERT_EQ(before + 1, calls.size()) << c.entry;
+        EXPECT_EQ(c.entry, calls.back().function);
+    }
+}
+
 TEST(AndroidJNIBindings, ArraysFromJavaAreBuiltFromTheGivenLength)
 {
     ScriptedJni jni;
