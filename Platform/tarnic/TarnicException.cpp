@@ -22,7 +22,7 @@ void ExceptionMembers(TarnicClassBuilder& b)
     b.Method<&System::Exception::get_HResult>("get_HResult");
     b.VirtualMethod<&System::Exception::get_Message>("get_Message");
     b.Method<&System::Exception::get_InnerException>("get_InnerException");
-    b.Method<&System::Exception::get_StackTrace>("get_StackTrace");
+    b.VirtualMethod<&System::Exception::get_StackTrace>("get_StackTrace");
     b.VirtualMethod<&System::Exception::ToString>("ToString");
 }
 } // namespace

@@ -18,8 +18,9 @@ class Exception : public Object
     // The message, or the class's default message when none was given.
     virtual Ref<String> get_Message();
     Ref<Exception> get_InnerException() const { return m_InnerException; }
-    // "  at <frame>" lines of the stack captured when the exception was raised.
-    Ref<String> get_StackTrace();
+    // "  at <frame>" lines of the stack captured when the exception was raised (classes that
+    // carry a trace of their own put it first).
+    virtual Ref<String> get_StackTrace();
     // "<full class name>: <message>" followed by the stack trace lines.
     Ref<String> ToString() override;
     // Text used when no message is given.

@@ -13,6 +13,7 @@
 #include "Platform/tarnic/TarnicGC.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/TarnicRuntime.h"
+#include "Platform/tarnic/TarnicSystemGC.h"
 #include "Platform/tarnic/tests/TestClasses.h"
 
 namespace {
@@ -97,6 +98,31 @@ TEST(TarnicGC, FinalizersRunForUnreachableObjects)
     int finalized = __atomic_load_n(&Tests::g_TrackedFinalized, __ATOMIC_RELAXED) - before;
     EXPECT_GE(finalized, kCount - kStaleSlack);
     EXPECT_LE(finalized, kCount);
+}
+
+__attribute__((noinline)) void MakeTrackedSuppressed()
+{
+    for (int i = 0; i < kCount; ++i) {
+        Tests::Tracked* tracked = TarnicNew<Tests::Tracked>();
+        System::GC::SuppressFinalize(tracked);
+    }
+}
+
+TEST(TarnicGC, SuppressedFinalizersDoNotRun)
+{
+    int before = __atomic_load_n(&Tests::g_TrackedFinalized, __ATOMIC_RELAXED);
+    MakeTrackedSuppressed();
+    CollectFully();
+    tarnic_gc_wait_for_pending_finalizers();
+    EXPECT_EQ(0, __atomic_load_n(&Tests::g_TrackedFinalized, __ATOMIC_RELAXED) - before);
+    // Unreachable objects are still collected; a null object is refused.
+    std::string message;
+    try {
+        System::GC::SuppressFinalize(nullptr);
+    } catch (const TarnicExceptionWrapper& wrapper) {
+        message = tarnic_string_to_utf8(wrapper.GetException()->get_Message().Get());
+    }
+    EXPECT_NE(std::string::npos, message.find("obj"));
 }
 
 struct GraphStatics

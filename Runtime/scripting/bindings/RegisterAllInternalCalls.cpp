@@ -2,6 +2,7 @@
 
 void RegisterAllInternalCalls()
 {
+    RegisterAndroidJNIBindings();
     RegisterApplicationBindings();
     RegisterAsyncOperationBindings();
     RegisterBehaviourBindings();

@@ -5,6 +5,7 @@
 
 void RegisterAllInternalCalls();
 
+void RegisterAndroidJNIBindings();
 void RegisterApplicationBindings();
 void RegisterAsyncOperationBindings();
 void RegisterBehaviourBindings();
