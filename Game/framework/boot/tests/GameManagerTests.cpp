@@ -16,6 +16,7 @@
 #include "Game/InGame/InGameSystem.h"
 #include "Game/InGame/StatusBar.h"
 #include "Game/framework/GameManager.h"
+#include "Game/framework/boot/BootState.h"
 #include "Game/framework/boot/GameMain.h"
 #include "Game/framework/device/DeviceInfo.h"
 #include "Game/framework/presentation/FrameworkServices.h"
@@ -24,6 +25,11 @@
 #include "Game/framework/sound/SoundCueData.h"
 #include "Game/framework/sound/SoundService.h"
 #include "Game/framework/states/StateMachine.h"
+#include "Game/ui/UIWindow.h"
+#include "Runtime/player/resources/ResourceManager.h"
+#include "Runtime/player/settings/PlayerSettings.h"
+#include "Runtime/player/splash/SplashScreen.h"
+#include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Platform/system/ApplicationFolders.h"
 #include "Platform/tarnic/TarnicException.h"
 #include "Platform/tarnic/TarnicRegistration.h"
@@ -73,8 +79,40 @@ class ManagerDriver : public VorlaEngine::ScriptBehaviour
     Ref<GameManager> m_Manager;
 };
 
+// A screen fader standing in for state 0: each fade takes its duration of frame time.
+class TestFader : public VorlaEngine::ScriptBehaviour, public virtual Game::IGameState
+{
+    TARNIC_CLASS(TestFader, VorlaEngine::ScriptBehaviour)
+
+    bool IsFading() override { return m_Remaining > 0.0f; }
+    void Init(Ref<VorlaEngine::Transform>) override {}
+    void Show() override {}
+    void Hide() override {}
+    void FadeOut(float duration, float, float, float, float) override { Begin(duration, 1); }
+    void FadeIn(float duration, float, float, float, float) override { Begin(duration, 2); }
+    void FadeIn(float duration) override { Begin(duration, 2); }
+    bool Tick(float deltaTime) override
+    {
+        m_Remaining -= deltaTime;
+        return true;
+    }
+    void Begin(float duration, int32_t kind)
+    {
+        m_Remaining = duration;
+        m_Last = kind;
+        ++m_Fades;
+    }
+
+    float m_Remaining;
+    int32_t m_Last; // 1 cover, 2 reveal
+    int32_t m_Fades;
+};
+
 } // namespace BootTests
 
+TARNIC_DEFINE_CLASS(BootTests::TestFader, "BootTests", "TestFader", [](TarnicClassBuilder& b) {
+    TARNIC_IMPLEMENTS(b, BootTests::TestFader, Game::IGameState);
+})
 TARNIC_DEFINE_CLASS(BootTests::ManagerDriver, "BootTests", "ManagerDriver", [](TarnicClassBuilder& b) {
     b.Field("manager", &BootTests::ManagerDriver::m_Manager, kTarnicFieldPrivate);
     TARNIC_METHOD(b, BootTests::ManagerDriver, Update);
@@ -472,6 +510,184 @@ TEST_F(RootManager, ASecondBootObjectDestroysItselfInAwake)
     Step();
     EXPECT_EQ(m_Manager.Get(), GameManager::GetStatics().instance.Get());
     Game::GameMain::GetStatics().InstanceCount = 0;
+}
+
+double gSplashNow = 0.0;
+double SplashClock()
+{
+    return gSplashNow;
+}
+
+// The first scene's root on the driver's object, tagged as the scene root; the boot window
+// is a resource of an in-memory resource manager, state 0 the test fader. The splash runs
+// on its own clock, which the tests hold still.
+class BootRoot : public RootManager
+{
+protected:
+    void SetUp() override
+    {
+        RootManager::SetUp();
+        if (HasFatalFailure())
+            return;
+        Ref<VorlaEngine::GameObject> object = m_Driver->get_gameObject();
+        m_Fader = object->AddComponent<TestFader>();
+        m_Manager->m_States->m_States[0] = m_Fader.Get();
+        Ref<VorlaEngine::GameObject> window = TarnicNew<VorlaEngine::GameObject>(tarnic_string_new("BootWindow"));
+        window->AddComponent<Game::UI::UIWindow>();
+        window->SetActive(false);
+        m_WindowPrefab = window;
+        m_SavedResources = GetManagerPtrFromContext(ManagerContext::kResourceManager);
+        m_Resources = static_cast<ResourceManager*>(
+            CreateObjectByClassID(ResourceManager::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+        m_Resources->AddResource("ui/bootwindow", window->GetInstanceID());
+        SetManagerInContext(ManagerContext::kResourceManager, m_Resources);
+        m_SavedSettings = GetManagerPtrFromContext(ManagerContext::kPlayerSettings);
+        m_Settings = static_cast<PlayerSettings*>(
+            CreateObjectByClassID(PlayerSettings::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+        SetManagerInContext(ManagerContext::kPlayerSettings, m_Settings);
+        SetSplashClock(&SplashClock);
+        gSplashNow = 100.0;
+        StartSplashScreen();
+        object->set_tag(tarnic_string_new(Game::SceneLoader::kSceneRootTag));
+        m_Root = object->AddComponent<Game::BootState>();
+        // Saved data to boot with: selection 2 (voice cue 92).
+        GameManager::GetSaveData()->selection = 2;
+        GameManager::Save();
+        GameManager::GetSaveData()->selection = 0;
+    }
+    void TearDown() override
+    {
+        m_Root = nullptr;
+        m_Fader = nullptr;
+        if (m_WindowPrefab)
+            VorlaEngine::Object::DestroyImmediate(m_WindowPrefab);
+        m_WindowPrefab = nullptr;
+        SetSplashClock(nullptr);
+        SetManagerInContext(ManagerContext::kPlayerSettings, m_SavedSettings);
+        if (m_Settings)
+            DestroySingleObject(m_Settings);
+        SetManagerInContext(ManagerContext::kResourceManager, m_SavedResources);
+        if (m_Resources)
+            DestroySingleObject(m_Resources);
+        Game::InGame::InGameSystem::Shutdown();
+        RootManager::TearDown();
+    }
+
+    float RealTime() { return VorlaEngine::Time::get_realtimeSinceStartup(); }
+
+    Ref<Game::BootState> m_Root;
+    Ref<TestFader> m_Fader;
+    Ref<VorlaEngine::GameObject> m_WindowPrefab;
+    ResourceManager* m_Resources = nullptr;
+    ::Object* m_SavedResources = nullptr;
+    PlayerSettings* m_Settings = nullptr;
+    ::Object* m_SavedSettings = nullptr;
+};
+
+TEST_F(BootRoot, WithoutASplashTheWindowOpensInTheFirstStepAndTheBootRunsToScene1)
+{
+    m_Settings->m_ShowVorlaSplashScreen = false;
+    // The loader finds the root in the first frame and steps its entry from the next.
+    Step();
+    ASSERT_EQ(Game::SceneLoader::kEntering, m_Manager->m_Scenes->GetState());
+    EXPECT_FALSE(m_Root->m_Window);
+    Step();
+    ASSERT_TRUE(m_Root->m_Window);
+    EXPECT_TRUE(m_Root->m_Window->m_Open);
+    EXPECT_TRUE(m_Root->m_Window->get_gameObject()->get_activeSelf());
+    EXPECT_EQ(m_Root->get_transform().Get(), m_Root->m_Window->get_transform()->get_parent().Get());
+    // The save data read from the file, its sound settings applied.
+    EXPECT_EQ(2, GameManager::GetSaveData()->selection);
+    EXPECT_TRUE(GameManager::GetSaveData()->settingsChanged);
+    EXPECT_EQ(0, m_Fader->m_Fades);
+    Step();
+    // Revealed over 0.5 s; step 0 waits for the fader.
+    EXPECT_EQ(2, m_Fader->m_Last);
+    EXPECT_EQ(1, m_Fader->m_Fades);
+    int frames = 0;
+    while (m_Root->m_Step == 0 && frames < 50) {
+        Step();
+        ++frames;
+    }
+    // 0.5 s of 0.1 s frames: the reveal ends in its fifth tick, the step runs in the sixth.
+    EXPECT_GE(frames, 5);
+    EXPECT_LE(frames, 7);
+    EXPECT_TRUE(GameManager::IsCueSheetLoaded(0));
+    EXPECT_TRUE(GameManager::IsCueSheetLoaded(1));
+    EXPECT_TRUE(GameManager::IsVoicePlaying(0));
+    EXPECT_EQ(2, m_Root->m_Step);
+    Step();
+    EXPECT_TRUE(Game::InGame::InGameSystem::IsInitialized());
+    EXPECT_EQ(3, m_Root->m_Step);
+    // 1.5 s of game time, then the black cover; step 4 waits for it, then loads scene 1.
+    frames = 0;
+    while (m_Root->m_Step == 3 && frames < 50) {
+        Step();
+        ++frames;
+    }
+    EXPECT_GE(frames, 14);
+    EXPECT_LE(frames, 16);
+    EXPECT_EQ(1, m_Fader->m_Last);
+    frames = 0;
+    {
+        LogCapture log; // no build settings here: the loading scene cannot load
+        while (m_Root->m_Step == 4 && frames < 50) {
+            Step();
+            ++frames;
+        }
+    }
+    EXPECT_GE(frames, 5);
+    EXPECT_LE(frames, 7);
+    EXPECT_EQ(5, m_Root->m_Step);
+    // Left: the window closed; the height capped to 1280 on the 750 x 1334 screen.
+    EXPECT_FALSE(m_Root->m_Window->m_Open);
+    EXPECT_EQ(719.0f, Game::DeviceInfo::GetScreenSize().x);
+    EXPECT_EQ(1280.0f, Game::DeviceInfo::GetScreenSize().y);
+}
+
+TEST_F(BootRoot, TheSplashIsWaitedForAtMostFiveSeconds)
+{
+    m_Settings->m_ShowVorlaSplashScreen = true;
+    // The splash clock stands still: the splash would show for ever.
+    Step();
+    const float start = RealTime();
+    int frames = 0;
+    while (!m_Root->m_Window && frames < 100) {
+        EXPECT_TRUE(VorlaEngine::Application::get_isShowingSplashScreen());
+        Step();
+        ++frames;
+    }
+    ASSERT_TRUE(m_Root->m_Window);
+    EXPECT_GT(RealTime() - start, 5.0f);
+    EXPECT_LT(RealTime() - start, 5.25f);
+    // A splash that ends: the window opens in the frame after.
+    m_Manager->m_Scenes = TarnicNew<Game::SceneLoader>(GameManager::kLoadingScene);
+    m_Root->m_Window = nullptr;
+    StartSplashScreen();
+    Step();
+    EXPECT_FALSE(m_Root->m_Window);
+    gSplashNow += 4.5;
+    Step();
+    EXPECT_TRUE(m_Root->m_Window);
+}
+
+TEST_F(BootRoot, ATimeScaleBelowOneStretchesTheCoverWait)
+{
+    m_Settings->m_ShowVorlaSplashScreen = false;
+    m_Root->m_Step = 2;
+    m_Manager->m_Scenes->m_State = Game::SceneLoader::kRunning;
+    m_Manager->m_Scenes->m_CurrentRoot = m_Root.Get();
+    GameManager::SetBaseTimeScale(0.5f);
+    Step();
+    ASSERT_EQ(3, m_Root->m_Step);
+    int frames = 0;
+    while (m_Root->m_Step == 3 && frames < 100) {
+        Step();
+        ++frames;
+    }
+    // 1.5 s at half speed: 3 s of 0.1 s frames.
+    EXPECT_GE(frames, 29);
+    EXPECT_LE(frames, 31);
 }
 
 } // namespace
