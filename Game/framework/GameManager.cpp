@@ -190,6 +190,12 @@ void GameManager::OnSaveDataLoaded(int32_t code, FileStore::Request request)
     loaded->GetFilePath();
 }
 
+bool GameManager::HasPendingSave()
+{
+    std::lock_guard<std::mutex> lock(gPendingSaveLock);
+    return GetStatics().hasPendingSave;
+}
+
 void GameManager::ApplyPendingSave()
 {
     Ref<System::Object> pending;

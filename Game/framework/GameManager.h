@@ -95,6 +95,8 @@ class GameManager final : public System::Object
     // Code 10: the request's object becomes the save data (on the main thread at once, from
     // a pool thread at the start of the next frame); anything else keeps the current one.
     static void OnSaveDataLoaded(int32_t code, FileStore::Request request);
+    // A background read waits to be applied (read under the load lock).
+    static bool HasPendingSave();
     // Combine or remove; a handler of another delegate type raises the invalid-cast error.
     static void add_ApplicationPaused(Ref<System::Delegate> handler);
     static void remove_ApplicationPaused(Ref<System::Delegate> handler);

@@ -467,12 +467,12 @@ TEST_F(RootManager, SaveDataLoadsReplaceTheRecord)
     third->GetFilePath();
     GameManager::SetSaveData(third);
     GameManager::LoadSaveDataAsync();
-    for (int i = 0; i < 500 && (GameManager::IsFileStoreBusy() || !GameManager::GetStatics().hasPendingSave); ++i)
+    for (int i = 0; i < 500 && (GameManager::IsFileStoreBusy() || !GameManager::HasPendingSave()); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    ASSERT_TRUE(GameManager::GetStatics().hasPendingSave);
+    ASSERT_TRUE(GameManager::HasPendingSave());
     EXPECT_EQ(third.Get(), GameManager::GetSaveData().Get());
     Step();
-    EXPECT_FALSE(GameManager::GetStatics().hasPendingSave);
+    EXPECT_FALSE(GameManager::HasPendingSave());
     EXPECT_EQ(3, GameManager::GetSaveData()->gameOverCount);
 
     // A failed read and a read of something that is no save record keep the current one.
