@@ -29,9 +29,14 @@
 #include "Runtime/player/resources/ResourceManager.h"
 #include "Runtime/player/settings/PlayerSettings.h"
 #include "Runtime/player/splash/SplashScreen.h"
-#include "Runtime/foundation/log/testing/LogCapture.h"
+#include "Runtime/testing/LogCapture.h"
+#include "Game/framework/core/GameConfig.h"
+#include "Scripting/VorlaEngine/rendering/Camera.h"
+#include "Scripting/VorlaEngine/rendering/SpriteRenderer.h"
 #include "Platform/system/ApplicationFolders.h"
 #include "Platform/tarnic/TarnicException.h"
+#include "Platform/tarnic/TarnicGC.h"
+#include "Platform/cueaudio/CueAudio.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Runtime/foundation/utility/tests/TempFolder.h"
 #include "Runtime/objects/managers/TagManager.h"
@@ -165,8 +170,10 @@ protected:
         ASSERT_EQ(2u, loaded.size());
         m_Driver = dynamic_cast<ManagerDriver*>(static_cast<TarnicObject*>(loaded[1]->GetInstance()));
         ASSERT_TRUE(m_Driver);
-        Assemble();
+        if (AssemblesManager())
+            Assemble();
     }
+    virtual bool AssemblesManager() { return true; }
     void TearDown() override
     {
         gAfterUpdate = nullptr;
@@ -688,6 +695,108 @@ TEST_F(BootRoot, ATimeScaleBelowOneStretchesTheCoverWait)
     // 1.5 s at half speed: 3 s of 0.1 s frames.
     EXPECT_GE(frames, 29);
     EXPECT_LE(frames, 31);
+}
+
+// The boot behaviour's own start: the resource manager lists both states (test faders) and
+// the status bar; the boot object shows a splash picture on a child.
+class BootBehaviour : public RootManager
+{
+protected:
+    bool AssemblesManager() override { return false; }
+    void SetUp() override
+    {
+        RootManager::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_SavedResources = GetManagerPtrFromContext(ManagerContext::kResourceManager);
+        m_Resources = static_cast<ResourceManager*>(
+            CreateObjectByClassID(ResourceManager::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+        Prefab("screenfader", "states/screenfader").AddComponent<TestFader>();
+        Prefab("propertyfader", "states/propertyfader").AddComponent<TestFader>();
+        Prefab("statusbar", "ui/statusbar").AddComponent<Game::StatusBar>();
+        m_RootPrefab = &Prefab("root", nullptr);
+        SetManagerInContext(ManagerContext::kResourceManager, m_Resources);
+    }
+    void TearDown() override
+    {
+        for (Ref<VorlaEngine::GameObject>& object : m_Made)
+            VorlaEngine::Object::DestroyImmediate(object);
+        m_Made.clear();
+        m_RootPrefab = nullptr;
+        SetManagerInContext(ManagerContext::kResourceManager, m_SavedResources);
+        DestroySingleObject(m_Resources);
+        RootManager::TearDown();
+    }
+    // An inactive object, listed under path when one is given.
+    VorlaEngine::GameObject& Prefab(const char* name, const char* path)
+    {
+        Ref<VorlaEngine::GameObject> object = TarnicNew<VorlaEngine::GameObject>(tarnic_string_new(name));
+        object->SetActive(false);
+        if (path != nullptr)
+            m_Resources->AddResource(path, object->GetInstanceID());
+        m_Made.push_back(object);
+        return *object.Get();
+    }
+
+    ResourceManager* m_Resources = nullptr;
+    ::Object* m_SavedResources = nullptr;
+    Ref<VorlaEngine::GameObject> m_RootPrefab;
+    std::vector<Ref<VorlaEngine::GameObject>, TarnicScannedAllocator<Ref<VorlaEngine::GameObject>>> m_Made;
+};
+
+TEST_F(BootBehaviour, StartCreatesTheRootManagerAndTheSplashShowsOneFrame)
+{
+    Ref<VorlaEngine::GameObject> boot = TarnicNew<VorlaEngine::GameObject>(tarnic_string_new("Boot"));
+    Ref<VorlaEngine::GameObject> splash = TarnicNew<VorlaEngine::GameObject>(tarnic_string_new("Splash"));
+    splash->get_transform()->SetParent(boot->get_transform(), false);
+    splash->AddComponent<VorlaEngine::SpriteRenderer>();
+    Game::GameMain::GetStatics().InstanceCount = 0;
+    Ref<Game::GameMain> main = boot->AddComponent<Game::GameMain>();
+    EXPECT_EQ(1, Game::GameMain::GetStatics().InstanceCount);
+    EXPECT_EQ(60, VorlaEngine::Application::get_targetFrameRate());
+    main->m_RootPrefab = m_RootPrefab;
+    {
+        LogCapture log;
+        Step();
+        int started = 0;
+        for (const std::string& message : log.messages)
+            started += message.find(GameManager::kStartedMessage) != std::string::npos ? 1 : 0;
+        EXPECT_EQ(1, started);
+    }
+    ASSERT_TRUE(main->m_Manager);
+    GameManager& manager = *main->m_Manager.Get();
+    EXPECT_EQ(&manager, GameManager::GetStatics().instance.Get());
+    EXPECT_TRUE(manager.m_Ready);
+    EXPECT_TRUE(GameManager::GetSaveData());
+    EXPECT_NE(GameManager::kLanguageUnread, GameManager::GetStatics().SystemLanguage);
+    // The black background camera beneath every other one.
+    Ref<VorlaEngine::Camera> camera = boot->GetComponent<VorlaEngine::Camera>();
+    ASSERT_TRUE(camera);
+    EXPECT_EQ(-100.0f, camera->get_depth());
+    EXPECT_EQ(0, camera->get_cullingMask());
+    EXPECT_EQ(2, camera->get_clearFlags());
+    // The white cover is up at once, the status bar made from its prefab, the sound ready.
+    ASSERT_TRUE(manager.m_States->HasState());
+    TestFader* fader = dynamic_cast<TestFader*>(manager.m_States->m_Current.Get());
+    ASSERT_NE(nullptr, fader);
+    EXPECT_EQ(1, fader->m_Last);
+    ASSERT_TRUE(manager.m_StatusBar);
+    EXPECT_NE(m_Made[2]->GetInstanceID(), manager.m_StatusBar->get_gameObject()->GetInstanceID());
+    EXPECT_TRUE(GameManager::LoadCueSheet(0));
+    EXPECT_TRUE(splash->get_activeSelf());
+    Step();
+    EXPECT_FALSE(splash->get_activeSelf());
+
+    // The last boot behaviour going shuts the sound down.
+    VorlaEngine::Object::DestroyImmediate(boot);
+    EXPECT_EQ(0, Game::GameMain::GetStatics().InstanceCount);
+    EXPECT_FALSE(CueAudio_IsInitialized());
+    if (manager.m_StatusBar)
+        VorlaEngine::Object::DestroyImmediate(manager.m_StatusBar->get_gameObject());
+    for (int32_t i = 0; i < manager.m_States->m_States->GetLength(); ++i) {
+        if (auto* state = dynamic_cast<VorlaEngine::Component*>(manager.m_States->m_States[i].Get()))
+            VorlaEngine::Object::DestroyImmediate(state->get_gameObject());
+    }
 }
 
 } // namespace
