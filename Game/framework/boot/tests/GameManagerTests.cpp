@@ -16,6 +16,7 @@
 #include "Game/InGame/InGameSystem.h"
 #include "Game/InGame/StatusBar.h"
 #include "Game/framework/GameManager.h"
+#include "Game/Sample/SampleRoot.h"
 #include "Game/framework/boot/BootState.h"
 #include "Game/framework/boot/GameMain.h"
 #include "Game/framework/device/DeviceInfo.h"
@@ -695,6 +696,24 @@ TEST_F(BootRoot, ATimeScaleBelowOneStretchesTheCoverWait)
     // 1.5 s at half speed: 3 s of 0.1 s frames.
     EXPECT_GE(frames, 29);
     EXPECT_LE(frames, 31);
+}
+
+TEST_F(BootRoot, TheSampleRootRevealsTheScreenFromBlackWhenEntered)
+{
+    // The boot's black cover is up; the sample level's root takes over from the boot root.
+    m_Root->set_enabled(false);
+    m_Driver->get_gameObject()->set_tag(tarnic_string_new("Untagged"));
+    Ref<VorlaEngine::GameObject> level = TarnicNew<VorlaEngine::GameObject>(tarnic_string_new("Sample"));
+    level->set_tag(tarnic_string_new(Game::SceneLoader::kSceneRootTag));
+    level->AddComponent<Game::Sample::SampleRoot>();
+    GameManager::ChangeState(0, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
+    EXPECT_EQ(1, m_Fader->m_Last);
+    Step();
+    Step();
+    EXPECT_EQ(Game::SceneLoader::kRunning, m_Manager->m_Scenes->GetState());
+    EXPECT_EQ(2, m_Fader->m_Last);
+    EXPECT_FLOAT_EQ(Game::Sample::SampleRoot::kRevealSeconds, m_Fader->m_Remaining);
+    VorlaEngine::Object::DestroyImmediate(level);
 }
 
 // The boot behaviour's own start: the resource manager lists both states (test faders) and
