@@ -39,3 +39,7 @@ void GetSampleSpritePosition(int index, float position[3]);
 // (the first at the origin with the script, the others in a grid around it). False with
 // the reason.
 bool WriteSampleLevel(const std::string& dataFolder, int sprites, std::string* error);
+// The same as build index `index` ("level<index>" and "sharedassets<index>.assets"); a
+// rootTag other than 0 adds the scene's root object "Sample Root", tagged so, with the
+// Game.Sample.SampleRoot script.
+bool WriteSampleLevelAt(const std::string& dataFolder, int index, int sprites, uint16_t rootTag, std::string* error);
