@@ -18,6 +18,7 @@
 #include "Game/framework/GameManager.h"
 #include "Game/Sample/SampleRoot.h"
 #include "Game/framework/boot/BootState.h"
+#include "Game/framework/boot/DebugGuiHelper.h"
 #include "Game/framework/boot/GameMain.h"
 #include "Game/framework/device/DeviceInfo.h"
 #include "Game/framework/presentation/FrameworkServices.h"
@@ -27,6 +28,7 @@
 #include "Game/framework/sound/SoundService.h"
 #include "Game/framework/states/StateMachine.h"
 #include "Game/ui/UIWindow.h"
+#include "Runtime/ios/PlatformServices.h"
 #include "Runtime/player/resources/ResourceManager.h"
 #include "Runtime/player/settings/PlayerSettings.h"
 #include "Runtime/player/splash/SplashScreen.h"
@@ -37,6 +39,7 @@
 #include "Platform/system/ApplicationFolders.h"
 #include "Platform/tarnic/TarnicException.h"
 #include "Platform/tarnic/TarnicGC.h"
+#include "Platform/tarnic/text/SystemDateTime.h"
 #include "Platform/cueaudio/CueAudio.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Runtime/foundation/utility/tests/TempFolder.h"
@@ -376,7 +379,8 @@ TEST_F(RootManager, FacadeForwardsToTheServices)
 
     // The facade takes (slot, cue, channel) and the service (slot, channel, cue): cue 5 of
     // sheet 0 on voice channel 1 plays; swapped, channel 5 would not exist.
-    ASSERT_TRUE(GameManager::LoadCueSheet(0));
+    // The debug helper's load goes through the facade too.
+    ASSERT_TRUE(Game::DebugGuiHelper::LoadFirstCueSheet());
     EXPECT_TRUE(GameManager::IsCueSheetLoaded(0));
     EXPECT_TRUE(GameManager::PlayVoice(0, 5, 1));
     EXPECT_NE(0u, m_Manager->m_Sound->m_VoiceChannels[1]);
@@ -505,6 +509,58 @@ TEST_F(RootManager, TerminateSavesLeavesAndShutsTheInGameSystem)
     m_Manager->Terminate();
     EXPECT_TRUE(std::filesystem::exists(path));
     EXPECT_FALSE(Game::InGame::InGameSystem::IsInitialized());
+}
+
+TEST_F(RootManager, TheStatusBarKeepsTheDeviceStatusAndFollowsTheClock)
+{
+    Game::StatusBar& bar = *m_Manager->m_StatusBar.Get();
+    EXPECT_EQ(VorlaEngine::Application::get_internetReachability(), bar.m_Reachability);
+    EXPECT_EQ(NativeGetBatteryLevel(), bar.m_Battery);
+    EXPECT_EQ(System::DateTime::get_Now().get_Minute(), bar.m_Minute);
+    // Frames within the same minute read nothing; a minute that turned refreshes once.
+    int32_t refreshes = bar.m_Refreshes;
+    bar.m_Minute = System::DateTime::get_Now().get_Minute();
+    bar.Tick(0.1f);
+    EXPECT_EQ(refreshes, bar.m_Refreshes);
+    bar.m_Minute = (bar.m_Minute + 1) % 60;
+    Step();
+    EXPECT_EQ(refreshes + 1, bar.m_Refreshes);
+    // Scene loads and pauses refresh it too.
+    refreshes = bar.m_Refreshes;
+    GameManager::Pause(false);
+    GameManager::Resume();
+    EXPECT_EQ(refreshes + 2, bar.m_Refreshes);
+    // Every renderer under it takes the sorting layer; the parent keeps its local place.
+    Ref<VorlaEngine::GameObject> child = TarnicNew<VorlaEngine::GameObject>(tarnic_string_new("Battery"));
+    child->get_transform()->SetParent(bar.get_transform(), false);
+    Ref<VorlaEngine::SpriteRenderer> renderer = child->AddComponent<VorlaEngine::SpriteRenderer>();
+    GameManager::SetStatusBarLayer(0);
+    EXPECT_EQ(0, renderer->get_sortingLayerID());
+    Ref<VorlaEngine::GameObject> parent = TarnicNew<VorlaEngine::GameObject>(tarnic_string_new("Canvas"));
+    GameManager::SetStatusBarParent(parent->get_transform());
+    EXPECT_EQ(parent->get_transform().Get(), bar.get_transform()->get_parent().Get());
+    bar.get_transform()->SetParent(nullptr, false);
+    VorlaEngine::Object::DestroyImmediate(child);
+    VorlaEngine::Object::DestroyImmediate(parent);
+}
+
+TEST_F(RootManager, AWindowOpensWithItsListenerAndClosesInactive)
+{
+    Ref<VorlaEngine::GameObject> object = TarnicNew<VorlaEngine::GameObject>(tarnic_string_new("Window"));
+    Ref<Game::UI::UIWindow> window = object->AddComponent<Game::UI::UIWindow>();
+    object->SetActive(false);
+    Game::UI::UIWindow::Open(window, m_Driver);
+    EXPECT_TRUE(object->get_activeSelf());
+    EXPECT_EQ(static_cast<System::Object*>(m_Driver.Get()), window->m_Listener.Get());
+    EXPECT_FALSE(Game::UI::UIWindow::Update(window, 0.1f));
+    Game::UI::UIWindow::Close(window);
+    EXPECT_FALSE(object->get_activeSelf());
+    EXPECT_FALSE(window->m_Listener);
+    // No window: nothing happens.
+    Game::UI::UIWindow::Open(nullptr, m_Driver);
+    Game::UI::UIWindow::Close(nullptr);
+    EXPECT_FALSE(Game::UI::UIWindow::Update(nullptr, 0.1f));
+    VorlaEngine::Object::DestroyImmediate(object);
 }
 
 TEST_F(RootManager, ASecondBootObjectDestroysItselfInAwake)
