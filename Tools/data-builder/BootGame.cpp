@@ -29,6 +29,9 @@
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
 #include "Scripting/CueAudio/CueAudioProject.h"
+#include "Runtime/shaders/materials/Material.h"
+#include "Runtime/textures/sprites/Sprite.h"
+#include "Tools/data-builder/SampleLevel.h"
 #include "Scripting/VorlaEngine/objects/GameObject.h"
 
 namespace {
@@ -96,10 +99,24 @@ struct FileObjects
         Add(behaviour, scriptLocalID);
         return static_cast<TarnicObject*>(behaviour->GetInstance());
     }
+    // Objects of another file, by stand-ins whose instance ids become references into it.
+    struct External
+    {
+        const char* file;
+        int32_t instanceID;
+        int64_t localID;
+    };
+    std::vector<External> externals;
+
     // Local ids 1, 2, ...; the resources' objects as references into their file.
     bool Write(const std::string& path, const BootResources* resources) const
     {
         SerializedFileWriter writer(false, false);
+        for (const External& external : externals) {
+            ExternalFileReference file;
+            file.pathName = external.file;
+            writer.MapInstanceID(external.instanceID, writer.AddExternalReference(file), external.localID);
+        }
         if (resources != nullptr) {
             ExternalFileReference file;
             file.pathName = kResourcesFile;
@@ -221,8 +238,32 @@ bool WriteBootScenes(const std::string& dataFolder, const BootResources& resourc
     {
         FileObjects level;
         GameObject& boot = level.AddGameObject("Boot", nullptr);
+        // The splash picture: the sample's sprite, from the sample level's shared assets.
         GameObject& splash = level.AddGameObject("Splash", &boot);
-        ok = level.AddComponent(splash, SpriteRenderer::kClassID) != nullptr;
+        SpriteRenderer* picture = static_cast<SpriteRenderer*>(level.AddComponent(splash, SpriteRenderer::kClassID));
+        Object* sprite = CreateObjectByClassID(Sprite::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister);
+        Object* material = CreateObjectByClassID(Material::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister);
+        ok = picture != nullptr && sprite != nullptr && material != nullptr;
+        if (ok) {
+            const char* shared = "sharedassets1.assets";
+            level.externals.push_back({shared, sprite->GetInstanceID(), kSampleSpriteLocalID});
+            level.externals.push_back({shared, material->GetInstanceID(), kSampleMaterialLocalID});
+            picture->SetMaterialCount(1);
+            picture->SetMaterial(0, material->GetInstanceID());
+            picture->SetSprite(sprite->GetInstanceID());
+        }
+        // Its camera goes with it when the boot hides the picture.
+        GameObject& splashCamera = level.AddGameObject("Splash Camera", &splash);
+        splashCamera.GetTransform()->SetLocalPosition(Vector3f(0.0f, 0.0f, -10.0f));
+        Camera* camera = static_cast<Camera*>(level.AddComponent(splashCamera, Camera::kClassID));
+        ok = ok && camera != nullptr;
+        if (camera != nullptr) {
+            camera->SetOrthographic(true);
+            camera->SetOrthographicSize(kSampleOrthographicSize);
+            camera->SetClearFlags(Camera::kClearSolidColor);
+            camera->SetBackgroundColor(ColorRGBA(0.0f, 0.0f, 0.0f, 1.0f));
+            camera->SetCullingMask(~(1u << kBootFaderLayer));
+        }
         auto* main = dynamic_cast<Game::GameMain*>(level.AddScript(boot, Game::GameMain::StaticClass()));
         ok = ok && main != nullptr;
         if (main != nullptr) {
@@ -242,6 +283,10 @@ bool WriteBootScenes(const std::string& dataFolder, const BootResources& resourc
             project->acfFile = tarnic_string_new(Game::SoundCueData::kAcfFile);
         ok = ok && level.Write(dataFolder + "/level0", &resources);
         level.Destroy();
+        for (Object* standIn : {sprite, material}) {
+            if (standIn != nullptr)
+                DestroySingleObject(standIn);
+        }
     }
     {
         FileObjects empty;

@@ -36,9 +36,9 @@ const int32_t kGLSLES3ProgramType = 4;
 // Local ids in "sharedassets0.assets".
 const int64_t kPreloadID = 1;
 const int64_t kTextureID = 2;
-const int64_t kSpriteID = 3;
+const int64_t kSpriteID = kSampleSpriteLocalID;
 const int64_t kShaderID = 4;
-const int64_t kMaterialID = 5;
+const int64_t kMaterialID = kSampleMaterialLocalID;
 
 // The sprite pass: the texture times the tint, blended over what is drawn, both faces.
 const char kSpriteShaderText[] = "Shader \"Vorla/Sample Sprite\" {\n"
