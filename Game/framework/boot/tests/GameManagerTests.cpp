@@ -192,6 +192,9 @@ protected:
         statics.ApplicationResumed = nullptr;
         m_Manager = nullptr;
         m_Driver = nullptr;
+        // Ended coroutines' records go with their managed handles' finalizers.
+        tarnic_gc_collect();
+        tarnic_gc_wait_for_pending_finalizers();
         VorlaEngine::Time::set_timeScale(1.0f);
         m_Shell.Stop([this] { Step(); });
         DestroyLevelManagers();
