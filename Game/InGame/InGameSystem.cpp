@@ -14,6 +14,21 @@ InGameSystem::Statics& InGameSystem::GetStatics()
     return *static_cast<Statics*>(klass->m_StaticFields);
 }
 
+void InGameSystem::Initialize()
+{
+    GetStatics().initialized = true;
+}
+
+void InGameSystem::Shutdown()
+{
+    GetStatics().initialized = false;
+}
+
+bool InGameSystem::IsInitialized()
+{
+    return GetStatics().initialized;
+}
+
 } // namespace Game::InGame
 
 TARNIC_DEFINE_CLASS(Game::InGame::InGameSystem, "Game.InGame", "InGameSystem", [](TarnicClassBuilder& b) {
@@ -26,4 +41,5 @@ TARNIC_DEFINE_CLASS(Game::InGame::InGameSystem, "Game.InGame", "InGameSystem", [
     TARNIC_STATIC_FIELD(b, S, hud);
     TARNIC_STATIC_FIELD(b, S, stageEnvironment);
     TARNIC_STATIC_FIELD(b, S, dialogue);
+    TARNIC_STATIC_FIELD(b, S, initialized);
 })

@@ -27,8 +27,14 @@ class InGameSystem final : public System::Object
         // Slots 6 and 13: the stage environment and the dialogue player.
         Ref<StageEnvironment> stageEnvironment;
         Ref<DialoguePlayer> dialogue;
+        bool initialized;
     };
     static Statics& GetStatics();
+
+    // The boot marks the in-game system ready once; the root manager's Terminate clears it.
+    static void Initialize();
+    static void Shutdown();
+    static bool IsInitialized();
 };
 
 } // namespace Game::InGame

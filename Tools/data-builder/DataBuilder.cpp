@@ -14,12 +14,15 @@
 #include "Runtime/objects/managers/TagManager.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/player/input/InputManager.h"
+#include "Runtime/player/resources/ResourceManager.h"
 #include "Runtime/player/resources/BuiltinResourceTable.h"
 #include "Runtime/player/settings/BuildSettings.h"
 #include "Runtime/player/settings/PlayerSettings.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
 #include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/shaders/mapper/ScriptMapper.h"
+#include "Game/framework/scenes/SceneLoader.h"
+#include "Tools/data-builder/BootGame.h"
 #include "Tools/data-builder/BuiltinAssets.h"
 #include "Tools/data-builder/EffectShaders.h"
 #include "Tools/data-builder/SampleLevel.h"
@@ -35,9 +38,10 @@ struct BuiltinReference
     int64_t localID;
 };
 
-// Objects in local id order 1, 2, ...; false when a write fails.
+// Objects in local id order 1, 2, ...; false when a write fails. The boot's resources, when
+// given, are references into their file.
 bool WriteObjects(const std::string& path, const std::vector<std::pair<int64_t, Object*>>& objects,
-                  const std::vector<BuiltinReference>& builtins = {})
+                  const std::vector<BuiltinReference>& builtins = {}, const BootResources* resources = nullptr)
 {
     SerializedFileWriter writer(false, false);
     if (!builtins.empty()) {
@@ -46,6 +50,13 @@ bool WriteObjects(const std::string& path, const std::vector<std::pair<int64_t, 
         const int32_t fileID = writer.AddExternalReference(file);
         for (const BuiltinReference& reference : builtins)
             writer.MapInstanceID(reference.instanceID, fileID, reference.localID);
+    }
+    if (resources != nullptr) {
+        ExternalFileReference file;
+        file.pathName = "resources.assets";
+        const int32_t fileID = writer.AddExternalReference(file);
+        for (const BootResource& resource : resources->listed)
+            writer.MapInstanceID(resource.instanceID, fileID, resource.localID);
     }
     for (const auto& entry : objects)
         writer.MapInstanceID(entry.second->GetInstanceID(), 0, entry.first);
@@ -77,8 +88,14 @@ void AddSampleAxes(InputManager& input)
     input.AddAxis(InputAxis::Make("Mouse Y", kInputAxisMouse, "", "", "", "", 1));
 }
 
-void Configure(Object& object, const DataBuilderOptions& options)
+void Configure(Object& object, const DataBuilderOptions& options, const BootResources* resources)
 {
+    if (resources != nullptr && object.GetClassID() == TagManager::kClassID)
+        static_cast<TagManager&>(object).RegisterTag(kBootSceneRootTagNumber, Game::SceneLoader::kSceneRootTag);
+    if (resources != nullptr && object.GetClassID() == ResourceManager::kClassID) {
+        for (const BootResource& resource : resources->listed)
+            static_cast<ResourceManager&>(object).AddResource(resource.path.c_str(), resource.instanceID);
+    }
     if (object.GetClassID() == InputManager::kClassID)
         AddSampleAxes(static_cast<InputManager&>(object));
     else if (object.GetClassID() == PlayerSettings::kClassID) {
@@ -115,7 +132,8 @@ void MapBuiltinShaders(ScriptMapper& mapper, std::vector<Object*>& standIns, std
     }
 }
 
-bool WriteGlobalGameManagers(const std::string& path, const DataBuilderOptions& options, std::string* error)
+bool WriteGlobalGameManagers(const std::string& path, const DataBuilderOptions& options,
+                             const BootResources* resources, std::string* error)
 {
     std::vector<std::pair<int64_t, Object*>> objects;
     std::vector<Object*> standIns;
@@ -128,12 +146,12 @@ bool WriteGlobalGameManagers(const std::string& path, const DataBuilderOptions& 
             ok = false;
             break;
         }
-        Configure(*object, options);
+        Configure(*object, options, resources);
         if (object->GetClassID() == ScriptMapper::kClassID)
             MapBuiltinShaders(static_cast<ScriptMapper&>(*object), standIns, references);
         objects.emplace_back(static_cast<int64_t>(manager.first) + 1, object);
     }
-    if (ok && !WriteObjects(path, objects, references)) {
+    if (ok && !WriteObjects(path, objects, references, resources)) {
         *error = "could not write " + path;
         ok = false;
     }
@@ -153,6 +171,8 @@ bool WritePreloadDataFile(const std::string& path, std::string* error)
         *error = "could not write " + path;
     return ok;
 }
+
+bool WriteCommonFiles(const std::filesystem::path& data, std::string* error);
 
 } // namespace
 
@@ -176,6 +196,13 @@ DataBuilderOptions DefaultDataBuilderOptions()
     return options;
 }
 
+DataBuilderOptions SampleDataBuilderOptions()
+{
+    DataBuilderOptions options = DefaultDataBuilderOptions();
+    options.bootGame = false;
+    return options;
+}
+
 bool WriteDataFolder(const char* dataFolder, const DataBuilderOptions& options, std::string* error)
 {
     const std::filesystem::path data(dataFolder);
@@ -185,11 +212,34 @@ bool WriteDataFolder(const char* dataFolder, const DataBuilderOptions& options, 
         *error = "could not create " + (data / "Managed" / "Metadata").string() + ": " + failure.message();
         return false;
     }
-    return WriteGlobalGameManagers((data / "globalgamemanagers").string(), options, error) &&
+    const std::string metadata = (data / "Managed" / "Metadata" / "global-metadata.dat").string();
+    if (!options.bootGame) {
+        return WriteGlobalGameManagers((data / "globalgamemanagers").string(), options, nullptr, error) &&
+               WritePreloadDataFile((data / "globalgamemanagers.assets").string(), error) &&
+               WriteSampleLevel(data.string(), options.sampleSprites, error) && WriteCommonFiles(data, error) &&
+               tarnic_metadata_write_file(metadata.c_str(), error);
+    }
+    // The script components' fields come from managed instances, so the domain starts first.
+    BootResources resources;
+    DataBuilderOptions boot = options;
+    boot.scenes = {"Assets/Scenes/Boot.scene", "Assets/Scenes/Sample.scene", "Assets/Scenes/Empty.scene",
+                   "Assets/Scenes/Loading.scene"};
+    return tarnic_metadata_write_file(metadata.c_str(), error) && EnsureBuilderManagedDomain(data.string(), error) &&
+           WriteBootResources(data.string(), resources, error) &&
+           WriteGlobalGameManagers((data / "globalgamemanagers").string(), boot, &resources, error) &&
            WritePreloadDataFile((data / "globalgamemanagers.assets").string(), error) &&
-           WriteSampleLevel(data.string(), options.sampleSprites, error) &&
-           WriteBuiltinResourcesFile((data / "vorla default resources").string(), error) &&
-           WriteEffectShadersFile((data / kEffectShadersFile).string(), error) &&
-           WriteSoundData(data.string(), error) &&
-           tarnic_metadata_write_file((data / "Managed" / "Metadata" / "global-metadata.dat").string().c_str(), error);
+           WriteBootScenes(data.string(), resources, error) &&
+           WriteSampleLevelAt(data.string(), 1, options.sampleSprites, kBootSceneRootTagNumber, error) &&
+           WriteCommonFiles(data, error);
 }
+
+namespace {
+
+// The files every Data folder has: built-in resources, effect shaders and the audio data.
+bool WriteCommonFiles(const std::filesystem::path& data, std::string* error)
+{
+    return WriteBuiltinResourcesFile((data / "vorla default resources").string(), error) &&
+           WriteEffectShadersFile((data / kEffectShadersFile).string(), error) && WriteSoundData(data.string(), error);
+}
+
+} // namespace

@@ -25,10 +25,16 @@ struct DataBuilderOptions
     std::vector<int32_t> graphicsAPIs;
     // The sample level's sprite objects (the first one carries the script; 0 for none).
     int sampleSprites = 1;
+    // The game's boot (Tools/data-builder/BootGame.h): the boot scene at build index 0, the
+    // sample at 1, an empty scene at 2 and the loading scene at 3. Off: the sample alone at
+    // level0, as the player's own tests start it.
+    bool bootGame = true;
 };
 
-// Every global manager whose class has code in this program, and one scene.
+// Every global manager whose class has code in this program, and the game's boot.
 DataBuilderOptions DefaultDataBuilderOptions();
+// The same with the sample alone at level0 (bootGame off).
+DataBuilderOptions SampleDataBuilderOptions();
 
 // Creates dataFolder when missing and writes every file into it. False with the reason.
 bool WriteDataFolder(const char* dataFolder, const DataBuilderOptions& options, std::string* error);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Game/Sample/SampleMover.h"
+#include "Game/Sample/SampleRoot.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/foundation/math/Vector3.h"
 #include "Runtime/meshes/SpriteRenderer.h"
@@ -31,14 +32,13 @@ const char kSampleSpriteShaderName[] = "Vorla/Sample Sprite";
 namespace {
 
 const int32_t kGLSLES3ProgramType = 4;
-const char kSharedAssetsFile[] = "sharedassets0.assets";
 
 // Local ids in "sharedassets0.assets".
 const int64_t kPreloadID = 1;
 const int64_t kTextureID = 2;
-const int64_t kSpriteID = 3;
+const int64_t kSpriteID = kSampleSpriteLocalID;
 const int64_t kShaderID = 4;
-const int64_t kMaterialID = 5;
+const int64_t kMaterialID = kSampleMaterialLocalID;
 
 // The sprite pass: the texture times the tint, blended over what is drawn, both faces.
 const char kSpriteShaderText[] = "Shader \"Vorla/Sample Sprite\" {\n"
@@ -261,6 +261,28 @@ bool AddSpriteRenderer(GameObject& gameObject, const SharedAssets& assets, std::
     return true;
 }
 
+// A script component of the class. The script names its class; no managed instance is
+// made here, so the class is looked up when the player loads the level.
+bool AddScript(GameObject& gameObject, ScriptingClassPtr klass, std::vector<LevelObject>& objects,
+               std::vector<Object*>& scripts)
+{
+    ScriptAsset* script = static_cast<ScriptAsset*>(CreateSampleObject(ScriptAsset::kClassID));
+    if (script == nullptr)
+        return false;
+    scripts.push_back(script);
+    script->Init(EngineString(), ManagedClassGetName(klass), ManagedClassGetNamespace(klass),
+                 ManagedClassGetAssemblyName(klass), false);
+    EngineString failure;
+    ::ScriptBehaviour* behaviour = static_cast<::ScriptBehaviour*>(
+        AddComponentUnchecked(gameObject, ::ScriptBehaviour::kClassID, nullptr, &failure));
+    if (behaviour == nullptr)
+        return false;
+    behaviour->BindLoadedScript(script->GetInstanceID(), nullptr);
+    objects.push_back({script, 0});
+    objects.push_back({behaviour, static_cast<int64_t>(objects.size())});
+    return true;
+}
+
 // The sprite objects: the first at the origin with the mover script, the others on a grid
 // of 40 columns, 0.16 units apart, filling the screen around it.
 bool AddSprites(int count, const SharedAssets& assets, std::vector<LevelObject>& objects,
@@ -274,25 +296,8 @@ bool AddSprites(int count, const SharedAssets& assets, std::vector<LevelObject>&
         gameObject.GetTransform()->SetLocalPosition(Vector3f(position[0], position[1], position[2]));
         if (!AddSpriteRenderer(gameObject, assets, objects))
             return false;
-        if (i != 0)
-            continue;
-        // The script names its class; the builder runs no managed domain, so the class is
-        // looked up when the player loads the level.
-        ScriptAsset* script = static_cast<ScriptAsset*>(CreateSampleObject(ScriptAsset::kClassID));
-        if (script == nullptr)
+        if (i == 0 && !AddScript(gameObject, Game::Sample::SampleMover::StaticClass(), objects, scripts))
             return false;
-        scripts.push_back(script);
-        ScriptingClassPtr mover = Game::Sample::SampleMover::StaticClass();
-        script->Init(EngineString(), ManagedClassGetName(mover), ManagedClassGetNamespace(mover),
-                     ManagedClassGetAssemblyName(mover), false);
-        EngineString failure;
-        ::ScriptBehaviour* behaviour = static_cast<::ScriptBehaviour*>(
-            AddComponentUnchecked(gameObject, ::ScriptBehaviour::kClassID, nullptr, &failure));
-        if (behaviour == nullptr)
-            return false;
-        behaviour->BindLoadedScript(script->GetInstanceID(), nullptr);
-        objects.push_back({script, 0});
-        objects.push_back({behaviour, static_cast<int64_t>(objects.size())});
     }
     return true;
 }
@@ -307,11 +312,12 @@ void AddStage(std::vector<LevelObject>& objects, std::vector<GameObject*>& roots
     AddLevelGameObject("Spawn A", &spawns, objects);
 }
 
-bool WriteLevel(const std::string& path, const std::vector<LevelObject>& objects, const SharedAssets& assets)
+bool WriteLevel(const std::string& path, const std::string& sharedFileName, const std::vector<LevelObject>& objects,
+                const SharedAssets& assets)
 {
     SerializedFileWriter writer(false, false);
     ExternalFileReference shared;
-    shared.pathName = kSharedAssetsFile;
+    shared.pathName = sharedFileName.c_str();
     const int32_t sharedFile = writer.AddExternalReference(shared);
     for (const auto& entry : assets.objects)
         writer.MapInstanceID(entry.second->GetInstanceID(), sharedFile, entry.first);
@@ -329,6 +335,11 @@ bool WriteLevel(const std::string& path, const std::vector<LevelObject>& objects
 
 bool WriteSampleLevel(const std::string& dataFolder, int sprites, std::string* error)
 {
+    return WriteSampleLevelAt(dataFolder, 0, sprites, 0, error);
+}
+
+bool WriteSampleLevelAt(const std::string& dataFolder, int index, int sprites, uint16_t rootTag, std::string* error)
+{
     SharedAssets assets;
     if (!MakeSharedAssets(assets, error))
         return false;
@@ -338,15 +349,22 @@ bool WriteSampleLevel(const std::string& dataFolder, int sprites, std::string* e
     bool ok = AddCamera(objects, roots);
     AddStage(objects, roots);
     ok = ok && AddSprites(sprites, assets, objects, roots, scripts);
+    if (ok && rootTag != 0) {
+        GameObject& root = AddLevelGameObject("Sample Root", nullptr, objects);
+        roots.push_back(&root);
+        root.SetTag(rootTag);
+        ok = AddScript(root, Game::Sample::SampleRoot::StaticClass(), objects, scripts);
+    }
     if (!ok)
         *error = "the sample level's objects can not be created";
-    const std::string sharedPath = dataFolder + "/" + kSharedAssetsFile;
+    const std::string sharedFile = "sharedassets" + std::to_string(index) + ".assets";
+    const std::string sharedPath = dataFolder + "/" + sharedFile;
     if (ok && !WriteSharedAssets(sharedPath, assets)) {
         *error = "could not write " + sharedPath;
         ok = false;
     }
-    const std::string levelPath = dataFolder + "/level0";
-    if (ok && !WriteLevel(levelPath, objects, assets)) {
+    const std::string levelPath = dataFolder + "/level" + std::to_string(index);
+    if (ok && !WriteLevel(levelPath, sharedFile, objects, assets)) {
         *error = "could not write " + levelPath;
         ok = false;
     }

@@ -35,7 +35,15 @@ std::vector<uint8_t> DrawSampleSpriteImage();
 // others on a grid of 40 columns around it.
 void GetSampleSpritePosition(int index, float position[3]);
 
+// Local ids of the sprite and its material in the sample's shared-assets file.
+const int64_t kSampleSpriteLocalID = 3;
+const int64_t kSampleMaterialLocalID = 5;
+
 // Writes "sharedassets0.assets" and "level0" into the Data folder: `sprites` sprite objects
 // (the first at the origin with the script, the others in a grid around it). False with
 // the reason.
 bool WriteSampleLevel(const std::string& dataFolder, int sprites, std::string* error);
+// The same as build index `index` ("level<index>" and "sharedassets<index>.assets"); a
+// rootTag other than 0 adds the scene's root object "Sample Root", tagged so, with the
+// Game.Sample.SampleRoot script.
+bool WriteSampleLevelAt(const std::string& dataFolder, int index, int sprites, uint16_t rootTag, std::string* error);

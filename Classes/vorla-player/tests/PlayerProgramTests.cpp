@@ -51,7 +51,7 @@ void ChangeByteBefore(const std::filesystem::path& file, const std::string& text
 
 TEST_F(PlayerProgramTest, RunsTheFramesAskedForAndExitsCleanly)
 {
-    Write(DefaultDataBuilderOptions());
+    Write(SampleDataBuilderOptions());
     // The window form on SDL's offscreen driver, as where no display exists.
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     for (const char* mode : {"-headless", "-window", "-frames"}) {
@@ -81,7 +81,7 @@ TEST_F(PlayerProgramTest, AManagedRuntimeFailureStopsStartUp)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(m_Bundle / "Data");
-        DataBuilderOptions options = DefaultDataBuilderOptions();
+        DataBuilderOptions options = SampleDataBuilderOptions();
         options.graphicsAPIs = c.graphicsAPIs;
         Write(options);
         if (c.removeMetadata)
@@ -100,7 +100,7 @@ TEST_F(PlayerProgramTest, AManagedRuntimeFailureStopsStartUp)
 // Several runs, as the render thread's lag at the quit varies.
 TEST_F(PlayerProgramTest, MetalAloneStartsOnTheThreadedDeviceClient)
 {
-    DataBuilderOptions options = DefaultDataBuilderOptions();
+    DataBuilderOptions options = SampleDataBuilderOptions();
     options.graphicsAPIs = {16};
     Write(options);
     for (int attempt = 0; attempt < 4; ++attempt) {
@@ -114,7 +114,7 @@ TEST_F(PlayerProgramTest, MetalAloneStartsOnTheThreadedDeviceClient)
 
 TEST_F(PlayerProgramTest, ConsoleTextReachesTheSystemLogOnlyWhereItIsReadApart)
 {
-    Write(DefaultDataBuilderOptions());
+    Write(SampleDataBuilderOptions());
     const std::string file = (m_Bundle / "stdout.txt").string();
     const PlayerRun toFile = Start({"-headless", "-frames", "2"}, file);
     EXPECT_EQ(toFile.exitStatus, 0) << toFile.output;
@@ -138,7 +138,7 @@ TEST_F(PlayerProgramTest, ConsoleTextReachesTheSystemLogOnlyWhereItIsReadApart)
 
 TEST_F(PlayerProgramTest, OnATerminalEachLineAppearsOnce)
 {
-    Write(DefaultDataBuilderOptions());
+    Write(SampleDataBuilderOptions());
     const PlayerRun run = RunPlayerOnTerminal({"-bundle", m_Bundle.string(), "-headless", "-frames", "3"});
     EXPECT_EQ(run.exitStatus, 0) << run.output;
     for (const char* line : {"-> applicationDidFinishLaunching()", "Renderer: ", "GLES:", "UnloadTime: "})
@@ -192,7 +192,7 @@ TEST_F(PlayerProgramTest, BrokenDataStopsStartUpWithTheReason)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DataBuilderOptions options = DefaultDataBuilderOptions();
+        DataBuilderOptions options = SampleDataBuilderOptions();
         if (c.editOptions)
             c.editOptions(options);
         std::filesystem::remove_all(m_Bundle / "Data");
@@ -210,7 +210,7 @@ TEST_F(PlayerProgramTest, BrokenDataStopsStartUpWithTheReason)
 
 TEST_F(PlayerProgramTest, AFirstSceneDamagedInOneByteLoadsRepairedAndQuitsCleanly)
 {
-    Write(DefaultDataBuilderOptions());
+    Write(SampleDataBuilderOptions());
     // "Spawn Points" names a Transform that is not in the file (local id 99 for 9).
     ChangeByteBefore(m_Bundle / "Data" / "level0", "Spawn Points", 16, 99, 9);
     const PlayerRun run = Start({"-headless", "-frames", "10"});
@@ -222,7 +222,7 @@ TEST_F(PlayerProgramTest, AFirstSceneDamagedInOneByteLoadsRepairedAndQuitsCleanl
 
 TEST_F(PlayerProgramTest, AWindowAskedForWithoutADisplayIsExplainedInOneLine)
 {
-    Write(DefaultDataBuilderOptions());
+    Write(SampleDataBuilderOptions());
     std::vector<std::pair<std::string, std::string>> saved;
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
         if (const char* value = getenv(name))
@@ -270,7 +270,7 @@ TEST(PlayerProgram, BadArgumentsAreRefusedWithOneLine)
 
 TEST_F(PlayerProgramTest, WithoutAFrameLimitItRunsUntilSigterm)
 {
-    Write(DefaultDataBuilderOptions());
+    Write(SampleDataBuilderOptions());
     // The signal goes once the player has launched (a slow start, as under a sanitizer,
     // must not meet it before the player has set up its handler) and has run a while.
     const PlayerRun run = RunPlayer(
@@ -287,7 +287,7 @@ TEST_F(PlayerProgramTest, WithoutAFrameLimitItRunsUntilSigterm)
 // view between frames, and the emulated mouse holds button 0 while the finger is down.
 TEST_F(PlayerProgramTest, AScriptedTouchHoldsTheMouseButtonWhileTheFingerIsDown)
 {
-    Write(DefaultDataBuilderOptions());
+    Write(SampleDataBuilderOptions());
     const std::string input = (m_Bundle / "touch.txt").string();
     {
         FILE* f = std::fopen(input.c_str(), "w");

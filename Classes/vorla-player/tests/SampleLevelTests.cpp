@@ -15,6 +15,7 @@
 
 #include "Classes/vorla-player/tests/PlayerProgramSupport.h"
 #include "Game/Sample/SampleMover.h"
+#include "Game/framework/GameManager.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Tools/data-builder/SampleLevel.h"
@@ -124,7 +125,7 @@ protected:
     void SetUp() override
     {
         PlayerProgramTest::SetUp();
-        Write(DefaultDataBuilderOptions());
+        Write(SampleDataBuilderOptions());
     }
 
     // 60 frames of the sample with `arguments` added, the last one captured.
@@ -251,6 +252,33 @@ TEST_F(SampleLevelTest, ACaptureThatCannotBeWrittenEndsTheRunWithStatusOne)
     EXPECT_EQ(run.exitStatus, 1) << run.output;
     EXPECT_NE(run.output.find("\n   -capture: the frame could not be written to '" + file + "'\n"), std::string::npos)
         << run.output;
+}
+
+// The default Data folder boots the game: the boot scene starts the root manager, the boot
+// root moves through the loading scene to the sample at build index 1, whose root reveals it.
+TEST_F(SampleLevelTest, TheDefaultDataFolderBootsThroughTheLoadingSceneToTheSample)
+{
+    Write(DefaultDataBuilderOptions());
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::string file = (m_Bundle / "boot.png").string();
+    const PlayerRun run = Start({"-headless", "-frames", "600", "-capture", file});
+    unsetenv("SDL_AUDIODRIVER");
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_FALSE(ReportsAnError(run.output)) << run.output;
+    EXPECT_EQ(CountOf(run.output, std::string(Game::GameManager::kStartedMessage) + "\n"), 1u) << run.output;
+    EXPECT_EQ(CountOf(run.output, std::string(Game::Sample::SampleMover::kStartMessage) + "\n"), 1u) << run.output;
+    const size_t started = run.output.find(Game::GameManager::kStartedMessage);
+    EXPECT_LT(started, run.output.find(Game::Sample::SampleMover::kStartMessage));
+    // The boot capped the 750 x 1334 screen's height at 1280.
+    const Picture picture = ReadPicture(file);
+    ASSERT_EQ(picture.width, 719);
+    ASSERT_EQ(picture.height, 1280);
+    EXPECT_TRUE(IsClearColour(picture.At(0, 0)));
+    EXPECT_TRUE(IsClearColour(picture.At(718, 1279)));
+    const uint8_t* centre = picture.At(359, 640);
+    EXPECT_EQ(centre[0], kSampleSpriteFill.r);
+    EXPECT_EQ(centre[1], kSampleSpriteFill.g);
+    EXPECT_EQ(centre[2], kSampleSpriteFill.b);
 }
 
 } // namespace

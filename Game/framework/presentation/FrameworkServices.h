@@ -1,8 +1,9 @@
 // Game.FrameworkServices: the root manager's services as the presentation and dialogue
 // components reach them: the sound service (cue sheets by their slot of the configuration's
-// table, voices), the save data and the pause state. The root manager fills the slots when
-// it creates its services; a missing sound service answers false, a missing time controller
-// means not paused, a missing save record raises the null-reference error where it is read.
+// table, voices), the save data and the pause state. Once the root manager (Game.GameManager)
+// is initialised they forward to its services; before that the slots here answer. A missing
+// sound service answers false, a missing time controller means not paused, a missing save
+// record raises the null-reference error where it is read.
 #pragma once
 
 #include <cstdint>

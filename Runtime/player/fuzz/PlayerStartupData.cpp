@@ -72,7 +72,7 @@ bool WriteWholeFile(const std::string& path, const uint8_t* bytes, size_t size, 
     ExecuteInitCallbacks();
     InitializeEngine();
     std::string error;
-    const bool ok = WriteDataFolder(dataFolder, DefaultDataBuilderOptions(), &error);
+    const bool ok = WriteDataFolder(dataFolder, SampleDataBuilderOptions(), &error);
     if (!ok)
         std::fprintf(stderr, "%s\n", error.c_str());
     std::_Exit(ok ? 0 : 1);

@@ -1,7 +1,9 @@
-// Internal calls of VorlaEngine.Application and VorlaEngine.Cursor.
+// Internal calls of VorlaEngine.Application and VorlaEngine.Cursor, and the status bar's
+// battery reading (the device status the application reports).
 #include "Runtime/foundation/strings/EngineString.h"
 #include "Runtime/foundation/utility/ApplicationPaths.h"
 #include "Runtime/ios/DeviceQueries.h"
+#include "Runtime/ios/PlatformServices.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/player/FrameRate.h"
 #include "Runtime/player/capture/ScreenCapture.h"
@@ -78,6 +80,11 @@ int32_t Application_get_internetReachability()
     return GetInternetReachability();
 }
 
+float StatusBar_NativeGetBatteryLevel()
+{
+    return NativeGetBatteryLevel();
+}
+
 int32_t Application_get_isShowingSplashScreen()
 {
     return IsSplashScreenFinished() ? 0 : 1;
@@ -106,6 +113,7 @@ void RegisterApplicationBindings()
     RegisterBinding("VorlaEngine.Application::get_systemLanguage", &Application_get_systemLanguage);
     RegisterBinding("VorlaEngine.Application::get_internetReachability", &Application_get_internetReachability);
     RegisterBinding("VorlaEngine.Application::get_isShowingSplashScreen", &Application_get_isShowingSplashScreen);
+    RegisterBinding("Game.StatusBar::NativeGetBatteryLevel", &StatusBar_NativeGetBatteryLevel);
 }
 
 void RegisterCursorBindings()

@@ -80,7 +80,7 @@ int WriteData(const char* dataFolder)
 {
     ExecuteInitCallbacks();
     InitializeEngine();
-    DataBuilderOptions options = DefaultDataBuilderOptions();
+    DataBuilderOptions options = SampleDataBuilderOptions();
     options.stackTraceTypes.assign(std::begin(kStoredStackTraceTypes), std::end(kStoredStackTraceTypes));
     // The level without its sprite and script: this start registers no internal calls.
     options.sampleSprites = 0;
