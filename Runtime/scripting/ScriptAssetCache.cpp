@@ -115,7 +115,10 @@ ScriptingMethodPtr LookupOnNetworkInstantiate(ScriptingMethodPtr method, Scripti
 
 ScriptingMethodPtr LookupOnAudioFilterRead(ScriptingMethodPtr method, ScriptingClassPtr klass, Object* script)
 {
-    const CommonScriptingClasses& common = GetScriptingManager()->GetCommonClasses();
+    const ScriptingManager* manager = GetScriptingManager();
+    if (manager == nullptr)
+        return nullptr;
+    const CommonScriptingClasses& common = manager->GetCommonClasses();
     return FindWithExpected(method, klass, script, {common.floatArray, common.int32});
 }
 
@@ -186,7 +189,8 @@ bool ScriptAssetCache::CheckMessageMethodSignature(ScriptingMethodPtr method, Sc
         ReportScriptError(EngineString(message), script);
         return false;
     }
-    ScriptingClassPtr systemObject = GetScriptingManager()->GetCommonClasses().systemObject;
+    const ScriptingManager* manager = GetScriptingManager();
+    ScriptingClassPtr systemObject = manager != nullptr ? manager->GetCommonClasses().systemObject : nullptr;
     for (int i = 0; i < count; ++i) {
         ScriptingClassPtr parameter = ManagedClassFromTypeRecord(ManagedMethodGetParameterTypeRecord(method, i));
         const bool fits =
@@ -266,7 +270,10 @@ ScriptAssetCache* ScriptAssetCache::BuildMessageTable(ScriptingClassPtr klass, O
             return it != byName.end() ? it->second : nullptr;
         };
         const char* className = ManagedClassGetName(klass);
-        ScriptingClassPtr enumerator = GetScriptingManager()->GetCommonClasses().iEnumerator;
+        // A program without a scripting manager (no managed domain of its own) still loads
+        // script behaviours: no common classes then, rather than a null read.
+        ScriptingManager* manager = GetScriptingManager();
+        ScriptingClassPtr enumerator = manager != nullptr ? manager->GetCommonClasses().iEnumerator : nullptr;
 
         for (int slot = 0; slot < kMessageSlotCount; ++slot) {
             const MessageSlotEntry& entry = gMessageSlots[slot];
@@ -296,8 +303,7 @@ ScriptAssetCache* ScriptAssetCache::BuildMessageTable(ScriptingClassPtr klass, O
             cache->methods[slot] = method;
         }
 
-        ScriptingManager* manager = GetScriptingManager();
-        ScriptingClassPtr systemObject = manager->GetCommonClasses().systemObject;
+        ScriptingClassPtr systemObject = manager != nullptr ? manager->GetCommonClasses().systemObject : nullptr;
         for (int32_t j = 0; j < engineMessages; ++j) {
             const NumberedEngineMessage* message = registry->GetMessageIdentifier(j);
             if (message == nullptr || (message->options & kMessageScriptReceivable) == 0)
@@ -342,7 +348,8 @@ ScriptAssetCache* ScriptAssetCache::BuildMessageTable(ScriptingClassPtr klass, O
                     const int32_t native = ManagedClassBuiltinBaseName(f);
                     accepted = native != -1 && IsDerivedFrom(native, h);
                 }
-                accepted = accepted || (f != nullptr && h >= 100000 && manager->ClassIDForManagedClass(f) == h);
+                accepted = accepted || (f != nullptr && h >= 100000 && manager != nullptr &&
+                                        manager->ClassIDForManagedClass(f) == h);
                 accepted = accepted || h == kPseudoClassAnyObject;
                 if (!accepted) {
                     EngineString reason("This message parameter has to be of type: ");

@@ -114,9 +114,9 @@ protected:
             DestroyObjectImmediate(gameObject);
         EXPECT_TRUE(GetRenderManager().GetOnscreenCameras().empty());
 
-        Scene* scene =
-            GetSceneManager()->LoadScene(("Assets/" + m_Path + ".scene").c_str(), m_Path.c_str(),
-                                         "sharedassets0.assets", SceneLoadToken{}, m_Files, kSceneLoadAdditive);
+        Scene* scene = GetSceneManager()->LoadScene(("Assets/" + m_Path + ".scene").c_str(), m_Path.c_str(),
+                                                    (m_Folder + "/sharedassets0.assets").c_str(), SceneLoadToken{},
+                                                    m_Files, kSceneLoadAdditive);
         EXPECT_NE(scene, nullptr);
         // The scene's objects are found through the render manager they joined when woken.
         std::vector<Camera*> cameras(std::size(kStoredCameras), nullptr);
@@ -139,9 +139,9 @@ protected:
             if (camera != nullptr && camera->GetGameObjectPtr() != nullptr)
                 DestroyObjectImmediate(camera->GetGameObjectPtr());
         }
-        for (const char* path : {m_Path.c_str(), "sharedassets0.assets"}) {
+        for (const std::string& path : {m_Path, m_Folder + "/sharedassets0.assets"}) {
             dynamic_array<int32_t> ids(kMemLabelTempAlloc);
-            GetPersistentManager().GetInstanceIDsLoadedFromPath(path, ids);
+            GetPersistentManager().GetInstanceIDsLoadedFromPath(path.c_str(), ids);
             for (int32_t id : ids) {
                 if (Object* object = Object::IDToPointer(id))
                     DestroyObjectImmediate(object);

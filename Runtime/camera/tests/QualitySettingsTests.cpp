@@ -627,8 +627,9 @@ TEST_F(QualitySettingsTest, EverySceneLoadAppliesTheCurrentLevelAgain)
         EXPECT_TRUE(writer.WriteToFile(path.c_str()));
         DestroyObjectImmediate(&root);
     }
-    Scene* scene = GetSceneManager()->LoadScene("Assets/Scenes/Quality.scene", path.c_str(), "sharedassets0.assets",
-                                                SceneLoadToken{}, 0, kSceneLoadFirstScene);
+    Scene* scene = GetSceneManager()->LoadScene("Assets/Scenes/Quality.scene", path.c_str(),
+                                                (m_Folder + "/sharedassets0.assets").c_str(), SceneLoadToken{}, 0,
+                                                kSceneLoadFirstScene);
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(Texture::GetMasterTextureLimit(), 2);
     EXPECT_EQ(Texture::GetAnisotropicFilteringMode(), 0);

@@ -537,9 +537,9 @@ TEST_F(RenderSettingsTest, ASceneAppliesItsSettingsWhenItBecomesTheActiveScene)
         m_Made.pop_back();
 
         m_Device->GetBuiltinParamValues().SetVectorParam(param, sentinel);
-        Scene* scene =
-            GetSceneManager()->LoadScene(("Assets/" + path + ".scene").c_str(), path.c_str(), "sharedassets0.assets",
-                                         SceneLoadToken{}, static_cast<int>(i), kSceneLoadAdditive);
+        Scene* scene = GetSceneManager()->LoadScene(("Assets/" + path + ".scene").c_str(), path.c_str(),
+                                                    (m_Folder + "/sharedassets0.assets").c_str(), SceneLoadToken{},
+                                                    static_cast<int>(i), kSceneLoadAdditive);
         ASSERT_NE(nullptr, scene);
         scenes.push_back(scene);
         // Woken from the file, the settings change nothing until their scene is active.

@@ -700,8 +700,9 @@ protected:
             DestroySingleObject(object);
         Renderer::ProcessPendingUpdates(true);
         FindInstanceIDsOfType(Object::kClassID, m_Before, true);
-        m_Scene = GetSceneManager()->LoadScene("Assets/Stored.scene", path.c_str(), "sharedassets0.assets",
-                                               SceneLoadToken{}, 1, kSceneLoadAdditive);
+        m_Scene = GetSceneManager()->LoadScene("Assets/Stored.scene", path.c_str(),
+                                               (m_Folder + "/sharedassets0.assets").c_str(), SceneLoadToken{}, 1,
+                                               kSceneLoadAdditive);
         EXPECT_NE(m_Scene, nullptr);
         Transform* root = m_Scene != nullptr ? m_Scene->GetFirstRoot() : nullptr;
         return root != nullptr ? &root->GetGameObject() : nullptr;

@@ -362,8 +362,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!written)
         return 0;
     CreatePersistentManager();
-    Scene* scene = GetSceneManager()->LoadScene("Assets/level0.scene", gLevelPath.c_str(), "sharedassets0.assets",
-                                                SceneLoadToken{}, 1, kSceneLoadAdditive);
+    Scene* scene =
+        GetSceneManager()->LoadScene("Assets/level0.scene", gLevelPath.c_str(), (gLevelPath + ".sharedassets").c_str(),
+                                     SceneLoadToken{}, 1, kSceneLoadAdditive);
     PlayerLoop();
     ForgetLevel(scene);
     std::remove(gLevelPath.c_str());

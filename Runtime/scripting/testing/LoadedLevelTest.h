@@ -83,9 +83,9 @@ protected:
         ++m_Loads;
         EXPECT_TRUE(WriteScriptLevelFile(path, classes, enabled, options));
         BeforeLoad();
-        Scene* scene =
-            GetSceneManager()->LoadScene(("Assets/" + path + ".scene").c_str(), path.c_str(), "sharedassets0.assets",
-                                         SceneLoadToken{}, m_Loads, kSceneLoadAdditive);
+        Scene* scene = GetSceneManager()->LoadScene(("Assets/" + path + ".scene").c_str(), path.c_str(),
+                                                    (m_Folder / "sharedassets0.assets").c_str(), SceneLoadToken{},
+                                                    m_Loads, kSceneLoadAdditive);
         EXPECT_NE(nullptr, scene);
         m_Scenes.push_back(scene);
         m_Paths.push_back(path);

@@ -12,6 +12,7 @@
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
+#include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/messages/MessageHandlerRegistration.h"
 #include "Runtime/objects/messages/MessageRegistry.h"
 #include "Runtime/scripting/ScriptAsset.h"
@@ -209,6 +210,27 @@ TEST(MessageTables, SlotsSignaturesAndScriptErrors)
         }
         cache->Release();
     }
+}
+
+// A program without a scripting manager (a tool or test loading a level that holds
+// script behaviours) builds tables without the common classes instead of reading null.
+TEST(MessageTables, BuiltWithoutAScriptingManager)
+{
+    Object* manager = GetManagerFromContext(ManagerContext::kScriptAssemblyManager);
+    ASSERT_NE(manager, nullptr);
+    SetManagerInContext(ManagerContext::kScriptAssemblyManager, nullptr);
+    for (ScriptingClassPtr klass : {Derived::StaticClass(), Mixed::StaticClass(), Plain::StaticClass()}) {
+        SCOPED_TRACE(ManagedClassGetName(klass));
+        TypedLogCapture capture;
+        ScriptAssetCache* cache = GetOrBuildScriptCache(klass, nullptr);
+        ASSERT_NE(cache, nullptr);
+        EXPECT_EQ(cache->scriptType, kScriptTypeScriptBehaviour);
+        EXPECT_EQ(cache->methods[kSlotOnAudioFilterRead], nullptr);
+        if (klass == Derived::StaticClass())
+            EXPECT_EQ(cache->methods[kSlotUpdate], MethodOf(klass, "Update"));
+        cache->Release();
+    }
+    SetManagerInContext(ManagerContext::kScriptAssemblyManager, manager);
 }
 
 TEST(MessageTables, ScriptsOfOneClassShareOneCache)

@@ -864,9 +864,9 @@ TEST_F(ScriptBehaviourTest, ACoroutineWaitingOnASceneLoadResumesWhenTheLoadCompl
     ASSERT_NE(nullptr, phases);
     Scene* scene = nullptr;
     const std::string path = m_Folder / std::string("level0");
-    LoadSceneOperation* operation =
-        GetSceneManager()->LoadSceneAsync(("Assets/" + path + ".scene").c_str(), path.c_str(), "sharedassets0.assets",
-                                          SceneLoadToken{}, 1, kSceneLoadAdditive, false, &scene);
+    LoadSceneOperation* operation = GetSceneManager()->LoadSceneAsync(
+        ("Assets/" + path + ".scene").c_str(), path.c_str(), (m_Folder / "sharedassets0.assets").c_str(),
+        SceneLoadToken{}, 1, kSceneLoadAdditive, false, &scene);
     ASSERT_NE(nullptr, operation);
     ASSERT_NE(nullptr, scene);
     m_Scenes.push_back(scene);
@@ -913,8 +913,8 @@ TEST_F(ScriptBehaviourTest, ACoroutineThatWaitedForALoadStopsOrDestroysItselfLat
         const int32_t before = ScriptCoroutine::LiveCount();
         Scene* scene = nullptr;
         LoadSceneOperation* operation = GetSceneManager()->LoadSceneAsync(
-            ("Assets/" + path + ".scene").c_str(), path.c_str(), "sharedassets0.assets", SceneLoadToken{}, 1,
-            kSceneLoadAdditive, false, &scene);
+            ("Assets/" + path + ".scene").c_str(), path.c_str(), (m_Folder / "sharedassets0.assets").c_str(),
+            SceneLoadToken{}, 1, kSceneLoadAdditive, false, &scene);
         ASSERT_NE(nullptr, operation);
         m_Scenes.push_back(scene);
         m_Paths.push_back(path);
@@ -967,9 +967,9 @@ TEST_F(ScriptBehaviourTest, ABackgroundLoadBindsItsScriptsWhileTheMainThreadAdds
     UnloadAll();
     const std::string path = m_Folder / std::string("level0");
     Scene* scene = nullptr;
-    LoadSceneOperation* operation =
-        GetSceneManager()->LoadSceneAsync(("Assets/" + path + ".scene").c_str(), path.c_str(), "sharedassets0.assets",
-                                          SceneLoadToken{}, 1, kSceneLoadAdditive, false, &scene);
+    LoadSceneOperation* operation = GetSceneManager()->LoadSceneAsync(
+        ("Assets/" + path + ".scene").c_str(), path.c_str(), (m_Folder / "sharedassets0.assets").c_str(),
+        SceneLoadToken{}, 1, kSceneLoadAdditive, false, &scene);
     ASSERT_NE(nullptr, operation);
     m_Scenes.push_back(scene);
     m_Paths.push_back(path);

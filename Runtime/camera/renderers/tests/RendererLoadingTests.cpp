@@ -57,9 +57,9 @@ TEST_F(RendererLoadingTest, Level0RendererLoadsAndJoinsTheScene)
         Renderer::ProcessPendingUpdates(true);
         ASSERT_EQ(GetRendererScene().GetNodeCount(), 0);
 
-        Scene* scene =
-            GetSceneManager()->LoadScene(("Assets/" + path + ".scene").c_str(), path.c_str(), "sharedassets0.assets",
-                                         SceneLoadToken{}, files, kSceneLoadAdditive);
+        Scene* scene = GetSceneManager()->LoadScene(("Assets/" + path + ".scene").c_str(), path.c_str(),
+                                                    (m_Folder + "/sharedassets0.assets").c_str(), SceneLoadToken{},
+                                                    files, kSceneLoadAdditive);
         ASSERT_NE(scene, nullptr);
         Renderer::ProcessPendingUpdates(true);
         ASSERT_EQ(GetRendererScene().GetNodeCount(), 1);
@@ -80,9 +80,9 @@ TEST_F(RendererLoadingTest, Level0RendererLoadsAndJoinsTheScene)
         EXPECT_EQ(loaded->GetSortingKey(), MakeSortingKey(0, -7));
 
         DestroyObjectImmediate(&loaded->GetGameObject());
-        for (const char* loadedPath : {path.c_str(), "sharedassets0.assets"}) {
+        for (const std::string& loadedPath : {path, m_Folder + "/sharedassets0.assets"}) {
             dynamic_array<int32_t> ids(kMemLabelTempAlloc);
-            GetPersistentManager().GetInstanceIDsLoadedFromPath(loadedPath, ids);
+            GetPersistentManager().GetInstanceIDsLoadedFromPath(loadedPath.c_str(), ids);
             for (int32_t id : ids)
                 if (Object* object = Object::IDToPointer(id);
                     object != nullptr && object->GetClassIDVirtual() == GameObject::kClassID)
