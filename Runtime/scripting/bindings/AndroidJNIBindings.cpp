@@ -101,10 +101,12 @@ template <auto Entry> TarnicString* StringField(JniRef target, JniRef field)
     return ManagedText((Jni().*Entry)(target, field));
 }
 
-template <auto Entry, class M, class J> void ToArray(Array<M>* elements, JniRef* result)
+// Arrays come in through their base: the managed array's element class need not be the
+// C++ element type the binding reads them as.
+template <auto Entry, class M, class J> void ToArray(TarnicArray* elements, JniRef* result)
 {
     static_assert(sizeof(M) == sizeof(J));
-    const J* data = elements == nullptr ? nullptr : reinterpret_cast<const J*>(elements->Data());
+    const J* data = elements == nullptr ? nullptr : reinterpret_cast<const J*>(elements->GetData());
     *result = (Jni().*Entry)(data, elements == nullptr ? 0 : elements->GetLength());
 }
 
@@ -170,9 +172,9 @@ void CallVoidMethod(JniRef target, JniRef method, TarnicArray* arguments)
     Jni().CallVoidMethod(target, method, Values(arguments), Count(arguments));
 }
 
-void ToObjectArray(Array<intptr_t>* elements, JniRef elementClass, JniRef* result)
+void ToObjectArray(TarnicArray* elements, JniRef elementClass, JniRef* result)
 {
-    const JniRef* data = elements == nullptr ? nullptr : elements->Data();
+    const JniRef* data = elements == nullptr ? nullptr : reinterpret_cast<const JniRef*>(elements->GetData());
     *result = Jni().ToObjectArray(data, elements == nullptr ? 0 : elements->GetLength(), elementClass);
 }
 

@@ -105,7 +105,7 @@ TEST(AndroidJNIBindings, ReferenceFormsWriteZeroIntoAFilledSlot)
         int parameters = 1;
         for (const char* c = std::strchr(name, '('); *c != '\0'; ++c)
             parameters += *c == ',';
-        const void* function = tarnic_codegen_resolve_icall(name);
+        void* function = const_cast<void*>(tarnic_codegen_resolve_icall(name));
         ASSERT_NE(nullptr, function) << name;
         intptr_t slot = 0x5a5a;
         switch (parameters) {
@@ -428,7 +428,7 @@ TEST(AndroidJNIHelper, CallsWithNullArgumentsPassOneNullArgument)
     const size_t before = jni.Calls().size();
     EXPECT_EQ(0, ref->CallMethod<int8_t>(S("flags"), NoArgs()));
     for (size_t i = before; i < jni.Calls().size(); ++i) {
-        const std::string& function = jni.Calls()[i].function;
+        const std::string function = jni.Calls()[i].function;
         EXPECT_TRUE(function.rfind("Call", 0) != 0 || function == "CallStaticObjectMethod") << function;
     }
     ref->Dispose();
