@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Platform/tarnic/TarnicGC.h"
+#include "Platform/tarnic/TarnicInternalCall.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
 #include "Runtime/camera/Camera.h"
@@ -82,6 +83,24 @@ void RecordAndUnsubscribe(CullingStateChange change)
     gGroup->set_onStateChanged(nullptr);
 }
 
+const char kNotDisposed[] = "Culling group was not disposed. You have to call Dispose explicitly from the main thread. "
+                            "This will likely result in a crash.";
+
+size_t CountOf(const LogCapture& log, const char* text)
+{
+    size_t count = 0;
+    for (const std::string& message : log.messages)
+        count += message.find(text) != std::string::npos;
+    return count;
+}
+
+// A group nothing refers to once this returns (made in a frame of its own).
+__attribute__((noinline)) void ForgetAGroup()
+{
+    Ref<CullingGroup> group = TarnicNew<CullingGroup>();
+    group = nullptr;
+}
+
 } // namespace
 
 TEST_F(ScriptLighting, ShadowSettingsAreCheckedClampedAndCopiedOnWrite)
@@ -141,6 +160,15 @@ TEST_F(ScriptLighting, ShadowSettingsAreCheckedClampedAndCopiedOnWrite)
         EXPECT_EQ("System.NullReferenceException: ", Thrown([&] { light->set_shadows(1); }));
         EXPECT_EQ("System.NullReferenceException: ", Thrown([&] { light->set_shadowStrength(2.0f); }));
         EXPECT_EQ("System.NullReferenceException: ", Thrown([&] { light->set_shadowCustomResolution(1); }));
+        // A null receiver, as compiled code passes it.
+        typedef void (*SetInt)(Light*, int32_t);
+        typedef void (*SetFloat)(Light*, float);
+        EXPECT_EQ("System.NullReferenceException: ", Thrown([&] {
+                      TARNIC_ICALL(SetInt, "VorlaEngine.Light::set_shadows(VorlaEngine.LightShadows)")(nullptr, 1);
+                  }));
+        EXPECT_EQ("System.NullReferenceException: ", Thrown([&] {
+                      TARNIC_ICALL(SetFloat, "VorlaEngine.Light::set_shadowStrength(System.Single)")(nullptr, 0.5f);
+                  }));
     });
 }
 
@@ -168,6 +196,7 @@ TEST_F(ScriptLighting, AGroupsHandlerSeesTheCamerasChangesInTheFrameTheyHappen)
 {
     LoadProbes();
     gSeen.clear();
+    gFrame = 0; // the group is made, and the camera at z 0 culls it, in frame 0
     Ref<Camera> camera;
     InUpdate([&](Probe& probe) {
         camera = AddTo<Camera>(probe, ::Camera::kClassID);
@@ -180,11 +209,11 @@ TEST_F(ScriptLighting, AGroupsHandlerSeesTheCamerasChangesInTheFrameTheyHappen)
         gGroup->set_targetCamera(camera);
         gGroup->set_onStateChanged(TarnicNewStaticDelegate<CullingGroup::StateChanged, &RecordChange>());
     });
-    // The camera looks along +z and moves past the spheres at z 10, 30 and 50.
-    const float positions[] = {0.0f, 20.0f, 40.0f, 0.0f};
-    for (int frame = 0; frame < 4; ++frame) {
+    // The camera looks along +z and moves past the spheres at z 10, 30 and 50, then back.
+    const float positions[] = {20.0f, 40.0f, 0.0f};
+    for (int frame = 1; frame <= 3; ++frame) {
         gFrame = frame;
-        InUpdate([&](Probe& probe) { probe.get_transform()->set_position(Vector3(0, 0, positions[frame])); });
+        InUpdate([&](Probe& probe) { probe.get_transform()->set_position(Vector3(0, 0, positions[frame - 1])); });
     }
     const std::vector<Seen> expected = {
         {0, 0, true, false}, {0, 1, true, false}, {0, 2, true, false}, // all come into view
@@ -238,6 +267,9 @@ TEST_F(ScriptLighting, AnUndisposedGroupIsReportedOnceAndFreedByTheMainThread)
         group->set_targetCamera(camera);
     });
     const size_t groups = GetCullingGroupManagerPtr()->GetGroupCount();
+    EXPECT_EQ("", Thrown([&] { CullingGroup::SendEvents(group, nullptr, 0); })) << "no handler, no events";
+    EXPECT_EQ("System.NullReferenceException: Object reference not set to an instance of an object.",
+              Thrown([&] { CullingGroup::SendEvents(nullptr, nullptr, 0); }));
     LogCapture log;
     // The collector's finaliser thread, while the main thread goes on culling.
     std::thread finaliser([&] {
@@ -248,14 +280,22 @@ TEST_F(ScriptLighting, AnUndisposedGroupIsReportedOnceAndFreedByTheMainThread)
     });
     Frame();
     finaliser.join();
-    size_t reports = 0;
-    for (const std::string& message : log.messages)
-        reports += message.find("Culling group was not disposed. You have to call Dispose explicitly from the main "
-                                "thread. This will likely result in a crash.") != std::string::npos;
-    EXPECT_EQ(1u, reports);
+    EXPECT_EQ(1u, CountOf(log, kNotDisposed));
     EXPECT_EQ(nullptr, group->m_Ptr);
     Frame(); // the next cull disposes the queued group
     EXPECT_EQ(0u, GetCullingGroupManagerPtr()->GetQueuedDisposeCount());
+    EXPECT_EQ(groups - 1, GetCullingGroupManagerPtr()->GetGroupCount());
+
+    // The collector finds a group nothing refers to: its finalizer reports it once, and the
+    // next frame frees it.
+    log.messages.clear();
+    ForgetAGroup();
+    for (int attempt = 0; attempt < 10 && CountOf(log, kNotDisposed) == 0; ++attempt) {
+        tarnic_gc_collect();
+        tarnic_gc_wait_for_pending_finalizers();
+    }
+    EXPECT_EQ(1u, CountOf(log, kNotDisposed));
+    Frame();
     EXPECT_EQ(groups - 1, GetCullingGroupManagerPtr()->GetGroupCount());
 }
 
