@@ -31,7 +31,7 @@ void Light_set_shadowStrength(ScriptingObjectPtr self, float value)
         clamped = 1.0f;
     else if (value < 0.0f)
         clamped = 0.0f;
-    if (clamped != value || std::isnan(value)) {
+    if (clamped != value) { // always for NaN
         const Light* native = static_cast<const Light*>(ManagedObjectGetNativePtr(self));
         ReportLogMessageFormat(kLogModeWarning, native != nullptr ? native->GetInstanceID() : 0, __LINE__,
                                "Shadow strength %f was clamped to 0..1 range.", value);
