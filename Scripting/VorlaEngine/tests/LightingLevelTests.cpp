@@ -217,9 +217,9 @@ TEST_F(ScriptLighting, AGroupsHandlerSeesTheCamerasChangesInTheFrameTheyHappen)
     }
     const std::vector<Seen> expected = {
         {0, 0, true, false}, {0, 1, true, false}, {0, 2, true, false}, // all come into view
-        {1, 0, false, true},                                            // passed the first
-        {2, 1, false, true},                                            // passed the second
-        {3, 0, true, false}, {3, 1, true, false},                       // back at the start
+        {1, 0, false, true},                                           // passed the first
+        {2, 1, false, true},                                           // passed the second
+        {3, 0, true, false}, {3, 1, true, false},                      // back at the start
     };
     ASSERT_EQ(expected.size(), gSeen.size());
     for (size_t i = 0; i < expected.size(); ++i) {
