@@ -26,10 +26,6 @@ VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", AnimationCurve, Object, TarnicNoMe
 VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", SharedBetweenAnimatorsAttribute, Object, TarnicNoMembers)
 VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", StateMachineBehaviour, VorlaEngine::ManagedAsset, TarnicNoMembers)
 
-// Classes whose static methods the engine calls by name.
-VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", CullingGroup, Object,
-                  [](TarnicClassBuilder& b) { VORLA_STATIC("SendEvents", 3); })
-
 VORLA_SHELL_CLASS(VorlaEngine::Experimental::Director, "VorlaEngine.Experimental.Director", GenericMixerPlayable,
                   Object, TarnicNoMembers)
 VORLA_SHELL_CLASS(VorlaEngine::Experimental::Director, "VorlaEngine.Experimental.Director", ScriptPlayable, Object,

@@ -13,6 +13,7 @@ void RegisterAllInternalCalls()
     RegisterCanvasRendererBindings();
     RegisterCoroutineBindings();
     RegisterCueAudioBindings();
+    RegisterCullingGroupBindings();
     RegisterCursorBindings();
     RegisterDebugBindings();
     RegisterDisplayBindings();
@@ -28,6 +29,7 @@ void RegisterAllInternalCalls()
     RegisterInputBindings();
     RegisterADBannerViewBindings();
     RegisterDeviceBindings();
+    RegisterLightBindings();
     RegisterLocalNotificationBindings();
     RegisterMaterialBindings();
     RegisterMaterialPropertyBlockBindings();

@@ -9,6 +9,11 @@ ScriptingGCHandle ManagedHandleNewPinned(ScriptingObjectPtr object)
     return object != nullptr ? tarnic_gchandle_new_pinned(object) : 0;
 }
 
+ScriptingGCHandle ManagedHandleNewWeak(ScriptingObjectPtr object)
+{
+    return object != nullptr ? tarnic_gchandle_new_weak(object) : 0;
+}
+
 void ManagedHandleFree(ScriptingGCHandle handle)
 {
     tarnic_gchandle_free(handle);

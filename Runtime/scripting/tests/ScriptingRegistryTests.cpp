@@ -145,14 +145,13 @@ TEST(ScriptingRegistry, FindsNestedClassesAndLogsMissingRequiredOnes)
     EXPECT_EQ(capture.messages[1], "Unable to find method Fly in [Game.dll]ScriptTests.Ship");
 }
 
-TEST(ScriptingRegistry, RefillRenewsEveryEntryAndShellMethodsStayEmpty)
+TEST(ScriptingRegistry, RefillRenewsEveryEntryOfTheTable)
 {
     EngineScriptingClasses& table = const_cast<EngineScriptingClasses&>(GetEngineScriptingClasses());
     const EngineScriptingClasses before = table;
     EXPECT_EQ(table.Class(table.object), VorlaEngine::Object::StaticClass());
-    // Declared without code: never called, stored empty.
-    EXPECT_EQ(table.cullingGroup_SendEvents, nullptr);
     // Compiled: found.
+    EXPECT_NE(table.cullingGroup_SendEvents, nullptr);
     EXPECT_NE(table.sendMouseEvents_DoSendMouseEvents, nullptr);
     EXPECT_NE(table.audioSettings_InvokeOnAudioConfigurationChanged, nullptr);
     EXPECT_NE(table.unhandledExceptionHandler_RegisterUECatcher, nullptr);
