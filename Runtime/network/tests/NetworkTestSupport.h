@@ -16,6 +16,7 @@
 #include "Platform/raknet/StringCompressor.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/network/NetworkManager.h"
+#include "Runtime/network/NetworkView.h"
 #include "Runtime/objects/behaviour/Behaviour.h"
 #include "Runtime/objects/delayed/DelayedCallManager.h"
 #include "Runtime/objects/gameobject/Component.h"
@@ -61,6 +62,16 @@ class StandInScript : public Behaviour
 
 public:
     StandInScript(MemoryLabel label, CreationMode mode) : Behaviour(label, mode) {}
+    // The view id of the GameObject's network view when this script woke (while recording).
+    void AwakeAfterLoad(int mode) override
+    {
+        Behaviour::AwakeAfterLoad(mode);
+        if (s_RecordAwake && GetGameObjectPtr() != nullptr)
+            if (Component* view = GetGameObjectPtr()->FindComponentOfType(NetworkView::kClassID))
+                s_ViewIDsAtAwake.push_back(static_cast<NetworkView*>(view)->GetViewID());
+    }
+    static inline bool s_RecordAwake = false;
+    static inline std::vector<NetworkViewID> s_ViewIDsAtAwake;
 
 protected:
     void JoinUpdateManager() override {}

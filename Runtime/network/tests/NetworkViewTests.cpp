@@ -1005,7 +1005,10 @@ TEST_F(NetworkCallTest, NetworkInstantiateAndDestroy)
         SCOPED_TRACE(c.name);
         TypedLogCapture log;
         b.received.clear();
+        StandInScript::s_ViewIDsAtAwake.clear();
+        StandInScript::s_RecordAwake = true;
         Deliver("__RPCNetworkInstantiate", instantiate(c.group, c.ids), fromA);
+        StandInScript::s_RecordAwake = false;
         EXPECT_TRUE(log.Contains(c.line));
         NetworkView* root = dynamic_cast<NetworkView*>(server->ViewIDToNetworkView(Allocated(100)));
         EXPECT_EQ(root != nullptr, c.created);
@@ -1021,6 +1024,10 @@ TEST_F(NetworkCallTest, NetworkInstantiateAndDestroy)
         m_Objects.push_back(&first);
         m_Objects.push_back(&last);
         EXPECT_TRUE(Near(clone.GetTransform()->GetPosition(), Vector3f(1, 2, 3)));
+        // The copy's script woke with its view's id already given, and the view is the
+        // sender's.
+        EXPECT_EQ(StandInScript::s_ViewIDsAtAwake, std::vector<NetworkViewID>{Allocated(100)});
+        EXPECT_EQ(root->GetOwnerAddress(), fromA);
         EXPECT_EQ(static_cast<NetworkView*>(first.FindComponentOfType(NetworkView::kClassID))->GetViewID(),
                   Allocated(101));
         EXPECT_EQ(static_cast<NetworkView*>(last.FindComponentOfType(NetworkView::kClassID))->GetViewID(),
