@@ -303,6 +303,15 @@ inline std::vector<uint8_t> RequestInit()
     return Bytes(stream);
 }
 
+// The relay proxy's header: id, the client's address with every bit inverted, its port.
+inline void WriteRelayedHeader(RakNet::BitStream& stream, uint8_t id, const RakNet::SystemAddress& client)
+{
+    stream.Write(id);
+    const uint32_t inverted = ~client.binaryAddress;
+    stream.Write(reinterpret_cast<const char*>(&inverted), 4);
+    stream.Write(client.port);
+}
+
 // A kit call packet as a peer sends it.
 inline std::vector<uint8_t> CallPacket(const char* name, const RakNet::BitStream& parameters)
 {

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <map>
@@ -581,6 +582,27 @@ TEST_F(NetworkViewTest, SceneViewIDsAreAllocatedAboveTheHighestAndDuplicatesFixe
     EXPECT_EQ(a->GetViewID(), Allocated(3));
 }
 
+// The calls named name a peer received.
+std::vector<ReceivedCall> Calls(const LoopbackPeer& peer, const char* name)
+{
+    std::vector<ReceivedCall> out;
+    for (const auto& entry : peer.received) {
+        ReceivedCall call;
+        if (ParseCallPacket(entry.second, call) && call.name == name)
+            out.push_back(std::move(call));
+    }
+    return out;
+}
+
+// The front of a call's bits on a view: its id and the mode.
+RakNet::BitStream Header(const NetworkViewID& id, uint8_t mode)
+{
+    RakNet::BitStream bits;
+    id.Write(bits);
+    bits.WriteBits(&mode, 3, true);
+    return bits;
+}
+
 // A server with two loopback players (A is player 1, B player 2) and a view with id 5 and
 // synchronization 0 on a GameObject with two script components.
 class NetworkCallTest : public NetworkViewTest
@@ -612,24 +634,6 @@ protected:
         Inject(*server, CallPacket(name, bits), sender);
         Frames({server}, 6, {&a, &b});
     }
-    static std::vector<ReceivedCall> Calls(const LoopbackPeer& peer, const char* name)
-    {
-        std::vector<ReceivedCall> out;
-        for (const auto& entry : peer.received) {
-            ReceivedCall call;
-            if (ParseCallPacket(entry.second, call) && call.name == name)
-                out.push_back(std::move(call));
-        }
-        return out;
-    }
-    static RakNet::BitStream Header(const NetworkViewID& id, uint8_t mode)
-    {
-        RakNet::BitStream bits;
-        id.Write(bits);
-        bits.WriteBits(&mode, 3, true);
-        return bits;
-    }
-
     RecordingBridge bridge;
     NetworkManager* server = nullptr;
     LoopbackPeer a, b;
@@ -1059,6 +1063,144 @@ TEST_F(NetworkCallTest, NetworkInstantiateAndDestroy)
     EXPECT_TRUE(log.Contains("Couldn't perform remote Network.Destroy because the network view 'AllocatedID: 150' "
                              "could not be located."));
     EXPECT_EQ(Calls(b, "__RPCNetworkDestroy").size(), 1u);
+}
+
+// The packets the proxy was asked to pass on to client, without the relay header.
+std::vector<std::vector<uint8_t>> RelayedTo(const LoopbackPeer& proxy, const RakNet::SystemAddress& client)
+{
+    RakNet::BitStream header;
+    WriteRelayedHeader(header, ID_RELAY_TO_CLIENT, client);
+    std::vector<std::vector<uint8_t>> out;
+    for (const auto& entry : proxy.received)
+        if (entry.second.size() > 7 && std::equal(header.GetData(), header.GetData() + 7, entry.second.begin()))
+            out.emplace_back(entry.second.begin() + 7, entry.second.end());
+    return out;
+}
+
+std::vector<ReceivedCall> RelayedCalls(const LoopbackPeer& proxy, const RakNet::SystemAddress& client,
+                                       const char* name)
+{
+    std::vector<ReceivedCall> out;
+    for (const std::vector<uint8_t>& packet : RelayedTo(proxy, client)) {
+        ReceivedCall call;
+        if (ParseCallPacket(packet, call) && call.name == name)
+            out.push_back(std::move(call));
+    }
+    return out;
+}
+
+// The message id of a packet, behind its timestamp when it has one.
+uint8_t MessageID(const std::vector<uint8_t>& packet)
+{
+    return packet.size() > 9 && packet[0] == RakNet::ID_TIMESTAMP ? packet[9] : packet[0];
+}
+
+TEST_F(NetworkViewTest, RelayedPlayersGetCallsReplaysAndStateThroughTheProxy)
+{
+    RecordingBridge bridge;
+    SetNetworkScriptBridge(&bridge);
+    LoopbackPeer proxy, direct;
+    NetworkManager* server = NewManager(2);
+    server->SetUseProxy(true);
+    server->SetProxyHost("127.0.0.1", proxy.Address().port);
+    ASSERT_EQ(server->InitializeServer(8, 0), 0);
+    ASSERT_TRUE(RunUntil({server}, [&] { return proxy.FirstWithID(ID_PROXY_SERVER_INIT) != nullptr; }, {&proxy}));
+    RakNet::SystemAddress serverAddress;
+    for (const auto& entry : proxy.received)
+        if (!entry.second.empty() && entry.second[0] == ID_PROXY_SERVER_INIT)
+            serverAddress = entry.first;
+    RakNet::BitStream answer;
+    answer.Write(static_cast<uint8_t>(ID_PROXY_SERVER_INIT));
+    answer.Write(static_cast<int32_t>(3));
+    answer.Write(static_cast<uint16_t>(40000));
+    ASSERT_TRUE(proxy.Send(answer, serverAddress));
+    ASSERT_TRUE(RunUntil({server}, [&] { return server->GetRelayPort() == 40000; }, {&proxy}));
+
+    // A client behind the proxy becomes player 1, a directly connected one player 2.
+    auto joinThroughProxy = [&](const RakNet::SystemAddress& client) {
+        RakNet::BitStream request;
+        WriteRelayedHeader(request, ID_RELAYED_FROM_CLIENT, client);
+        request.Write(static_cast<uint8_t>(ID_REQUEST_CLIENT_INIT));
+        request.Write(static_cast<int32_t>(9));
+        request.Write(static_cast<int32_t>(1));
+        return proxy.Send(request, serverAddress) &&
+               RunUntil({server}, [&] { return server->FindPlayer(client) != nullptr; }, {&proxy, &direct});
+    };
+    const RakNet::SystemAddress relayed = Address("10.0.0.5:7777");
+    ASSERT_TRUE(joinThroughProxy(relayed));
+    ASSERT_TRUE(JoinAsPlayer(server, direct, {&proxy}));
+    ASSERT_EQ(server->GetPlayerTable().size(), 2u);
+    const RakNet::SystemAddress fromDirect = server->GetPlayerTable()[1].address;
+    EXPECT_FALSE(server->GetPlayerTable()[1].relayed);
+
+    GameObject* object = MakeObject(server);
+    AddView(object, server, Allocated(5), 0, object->GetTransform());
+    StandInScript* script = New<StandInScript>();
+    object->AppendComponent(*script);
+    bridge.methods[{script, "Hit"}] = RecordingBridge::Method{{}, false};
+    NetworkView::RegisterRPCName("Hit");
+    TypedLogCapture log;
+
+    // A buffered call to all from the direct player runs here and reaches the relayed
+    // player through the proxy, not its sender.
+    Inject(*server, CallPacket("Hit", Header(Allocated(5), 6)), fromDirect);
+    ASSERT_TRUE(RunUntil({server}, [&] { return !RelayedCalls(proxy, relayed, "Hit").empty(); }, {&proxy, &direct}));
+    Frames({server}, 4, {&proxy, &direct});
+    EXPECT_EQ(bridge.calls.size(), 1u);
+    EXPECT_EQ(server->GetRPCBuffer().size(), 1u);
+    EXPECT_TRUE(Calls(direct, "Hit").empty());
+
+    // A call to the others from the relayed player, sent by the proxy, reaches the direct
+    // player and does not go back through the proxy.
+    proxy.received.clear();
+    RakNet::BitStream fromRelayed;
+    WriteRelayedHeader(fromRelayed, ID_RELAYED_FROM_CLIENT, relayed);
+    const std::vector<uint8_t> others = CallPacket("Hit", Header(Allocated(5), 1));
+    fromRelayed.Write(reinterpret_cast<const char*>(others.data()), static_cast<uint32_t>(others.size()));
+    ASSERT_TRUE(proxy.Send(fromRelayed, serverAddress));
+    ASSERT_TRUE(RunUntil({server}, [&] { return !Calls(direct, "Hit").empty(); }, {&proxy, &direct}));
+    Frames({server}, 4, {&proxy, &direct});
+    EXPECT_EQ(Calls(direct, "Hit").size(), 1u);
+    EXPECT_TRUE(RelayedCalls(proxy, relayed, "Hit").empty());
+
+    // A call for player 1 alone goes through the proxy, stamped with the server's time.
+    RakNet::BitStream targeted = Header(Allocated(5), 3);
+    targeted.Write1();
+    targeted.Write(static_cast<int32_t>(1));
+    const RakNet::RakNetTime beforeTargeted = RakNet::GetTime();
+    Inject(*server, CallPacket("Hit", targeted), fromDirect);
+    ASSERT_TRUE(RunUntil({server}, [&] { return !RelayedCalls(proxy, relayed, "Hit").empty(); }, {&proxy, &direct}));
+    EXPECT_GE(RelayedCalls(proxy, relayed, "Hit")[0].timestamp, beforeTargeted);
+    EXPECT_EQ(Calls(direct, "Hit").size(), 1u);
+    EXPECT_TRUE(log.Contains("Server sending proxied relay specific target RPC 'Hit' to 10.0.0.5:7777"));
+
+    // A later relayed player gets its initialization, then the buffered call with the
+    // time of the replay.
+    const RakNet::SystemAddress late = Address("10.0.0.6:7777");
+    const RakNet::RakNetTime beforeJoin = RakNet::GetTime();
+    ASSERT_TRUE(joinThroughProxy(late));
+    ASSERT_TRUE(RunUntil({server}, [&] { return !RelayedCalls(proxy, late, "Hit").empty(); }, {&proxy, &direct}));
+    const std::vector<std::vector<uint8_t>> toLate = RelayedTo(proxy, late);
+    ASSERT_FALSE(toLate.empty());
+    EXPECT_EQ(toLate[0][0], ID_CLIENT_INIT);
+    const std::vector<ReceivedCall> replayed = RelayedCalls(proxy, late, "Hit");
+    ASSERT_EQ(replayed.size(), 1u);
+    EXPECT_GE(replayed[0].timestamp, beforeJoin);
+
+    // State of a reliable view: the initial state, then a change, through the proxy.
+    GameObject* moving = MakeObject(server);
+    AddView(moving, server, Allocated(6), 1, moving->GetTransform());
+    auto relayedState = [&](uint8_t id) {
+        int count = 0;
+        for (const std::vector<uint8_t>& packet : RelayedTo(proxy, relayed))
+            count += MessageID(packet) == id ? 1 : 0;
+        return count;
+    };
+    ASSERT_TRUE(Run({server}, [&] { return relayedState(ID_STATE_INITIAL) > 0; }, {&proxy, &direct}));
+    moving->GetTransform()->SetLocalPosition(Vector3f(1, 2, 3));
+    ASSERT_TRUE(Run({server}, [&] { return relayedState(ID_STATE_UPDATE) > 0; }, {&proxy, &direct}));
+    EXPECT_TRUE(log.Contains("Sending initial state relay message through proxy, destination is 10.0.0.5:7777"));
+    EXPECT_TRUE(log.Contains("Sending state update relay message through proxy, destination is 10.0.0.5:7777"));
 }
 
 } // namespace
