@@ -396,6 +396,8 @@ TEST_F(NetworkViewTest, ScopeAndInitialStateBitsGrowOnDemand)
     ASSERT_EQ(view->GetScopeBits().size(), 2u);
     EXPECT_TRUE(view->IsInScope(5));
     EXPECT_EQ(view->GetScopeBits(), (std::vector<bool>{true, true, false, false, false, true}));
+    for (int32_t index : {2, 3, 4})
+        EXPECT_FALSE(view->IsInScope(index)) << index;
 
     view->SetInitialStateSent(3, false);
     EXPECT_TRUE(view->GetInitialStateBits().empty());
@@ -533,6 +535,33 @@ TEST_F(NetworkViewTest, ServerTakesStateOnlyFromTheOwnerAndFromEnabledGroups)
         log.Contains("Received state update for view 'AllocatedID: 100' and ignored it because the channel 0 is "
                      "disabled."));
     EXPECT_TRUE(Near(clientOwned->GetTransform()->GetLocalPosition(), Vector3f(2, 0, 0)));
+}
+
+TEST_F(NetworkViewTest, ClientTakesANetworkDestroyOnlyFromTheServer)
+{
+    NetworkManager *server = nullptr, *client = nullptr;
+    ASSERT_TRUE(StartWithClient(server, client, 1));
+    GameObject* object = MakeObject(client);
+    AddView(object, client, Allocated(5), 0, object->GetTransform());
+    const int32_t objectID = object->GetInstanceID();
+    RakNet::BitStream bits;
+    Allocated(5).Write(bits);
+
+    // From anyone but the server: ignored.
+    TypedLogCapture log;
+    Inject(*client, CallPacket("__RPCNetworkDestroy", bits), Address("127.0.0.1:9"));
+    Frames({server, client}, 4);
+    EXPECT_TRUE(log.Contains("Network.Destroy of view ID 'AllocatedID: 5' from 127.0.0.1:9, which does not own it, "
+                             "ignored."));
+    EXPECT_NE(Object::IDToPointer(objectID), nullptr);
+
+    // From the server, over the connection: the GameObject goes.
+    server->SendRPCToOthers("__RPCNetworkDestroy", bits, RakNet::HIGH_PRIORITY, RakNet::UNASSIGNED_SYSTEM_ADDRESS,
+                            nullptr, 0);
+    const bool destroyed = Run({server, client}, [&] { return Object::IDToPointer(objectID) == nullptr; });
+    if (destroyed)
+        m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), object));
+    EXPECT_TRUE(destroyed);
 }
 
 TEST_F(NetworkViewTest, StoredLayoutNamesItsFieldsInOrder)
@@ -1063,6 +1092,25 @@ TEST_F(NetworkCallTest, NetworkInstantiateAndDestroy)
     EXPECT_TRUE(log.Contains("Couldn't perform remote Network.Destroy because the network view 'AllocatedID: 150' "
                              "could not be located."));
     EXPECT_EQ(Calls(b, "__RPCNetworkDestroy").size(), 1u);
+
+    // The owner's destroy of its instantiated copy: gone, and passed on to the others.
+    NetworkView* copy = dynamic_cast<NetworkView*>(server->ViewIDToNetworkView(Allocated(100)));
+    ASSERT_NE(copy, nullptr);
+    GameObject* copyObject = &copy->GetGameObject();
+    const int32_t copyID = copyObject->GetInstanceID();
+    std::vector<GameObject*> tree{copyObject};
+    for (size_t i = 0; i < copyObject->GetTransform()->GetChildCount(); ++i)
+        tree.push_back(&copyObject->GetTransform()->GetChild(i)->GetGameObject());
+    b.received.clear();
+    Deliver("__RPCNetworkDestroy", destroy(100), fromA);
+    EXPECT_EQ(Object::IDToPointer(copyID), nullptr);
+    EXPECT_EQ(server->ViewIDToNetworkView(Allocated(100)), nullptr);
+    EXPECT_EQ(Calls(b, "__RPCNetworkDestroy").size(), 1u);
+    for (GameObject* gone : tree) {
+        auto found = std::find(m_Objects.begin(), m_Objects.end(), gone);
+        if (found != m_Objects.end() && Object::IDToPointer(copyID) == nullptr)
+            m_Objects.erase(found);
+    }
 }
 
 // The packets the proxy was asked to pass on to client, without the relay header.
