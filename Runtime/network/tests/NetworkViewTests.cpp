@@ -784,10 +784,12 @@ TEST_F(NetworkCallTest, CallsAreRoutedFoundAndDecoded)
         EXPECT_EQ(ran, c.ran);
         EXPECT_EQ(Calls(b, c.method).size(), c.reachesB ? 1u : 0u);
         EXPECT_TRUE(Calls(a, c.method).empty());
-        if (c.line != nullptr)
+        if (c.line != nullptr) {
             EXPECT_TRUE(log.Contains(c.line, 0));
-        if (!bridge.calls.empty() && std::string(c.method) != "Ints" && std::string(c.method) != "Info")
+        }
+        if (!bridge.calls.empty() && std::string(c.method) != "Ints" && std::string(c.method) != "Info") {
             EXPECT_EQ(IntAt(bridge.calls.back().values[0]), 41);
+        }
         if (std::string(c.method) == "Ints" && !bridge.calls.empty()) {
             const RecordingBridge::Call& call = bridge.calls[0];
             ASSERT_EQ(call.arguments[0].count, 3u);
