@@ -516,6 +516,36 @@ void NetworkManager::RPCNetworkInstantiate(RakNet::RPCParameters* parameters)
                       parameters->remoteTimestamp, parameters->sender, bits);
 }
 
+namespace {
+
+// The root transform of an instantiated copy: its own, or its GameObject's for a component.
+Transform* InstantiatedRoot(Object& clone)
+{
+    if (IsDerivedFrom(&clone, GameObject::kClassID))
+        return static_cast<GameObject&>(clone).GetTransform();
+    if (IsDerivedFrom(&clone, Component::kClassID) && static_cast<Component&>(clone).GetGameObjectPtr() != nullptr)
+        return static_cast<Component&>(clone).GetGameObject().GetTransform();
+    return nullptr;
+}
+
+struct InstantiateAssignment
+{
+    NetworkManager* manager;
+    const NetworkViewID* ids;
+    int32_t remaining;
+};
+
+void AssignInstantiatedViewIDs(Object& clone, void* context)
+{
+    InstantiateAssignment& assignment = *static_cast<InstantiateAssignment*>(context);
+    if (Transform* root = InstantiatedRoot(clone)) {
+        int32_t next = 0;
+        assignment.manager->AssignViewIDs(*root, assignment.ids, next, assignment.remaining);
+    }
+}
+
+} // namespace
+
 Object* NetworkManager::NetworkInstantiate(RakNet::BitStream& bits, const RakNet::SystemAddress& sender,
                                            RakNet::RakNetTime timestamp, bool& refused)
 {
@@ -589,18 +619,16 @@ Object* NetworkManager::NetworkInstantiate(RakNet::BitStream& bits, const RakNet
         }
         source = gameObject->GetComponentAtIndex(index);
     }
-    Object* clone = CloneObjectAtPose(*source, position, rotation);
+    // The copies' views take their ids before they wake, so that they join this manager
+    // (and the scripts' awake sees them) with the ids the sender gave.
+    InstantiateAssignment assignment{this, ids.data(), count};
+    Object* clone = CloneObjectAtPoseBeforeAwake(*source, position, rotation, &AssignInstantiatedViewIDs, &assignment);
     if (clone == nullptr)
         return nullptr;
-    Transform* root = IsDerivedFrom(clone, GameObject::kClassID)
-                          ? static_cast<GameObject*>(clone)->GetTransform()
-                          : static_cast<Component*>(clone)->GetGameObject().GetTransform();
+    Transform* root = InstantiatedRoot(*clone);
     if (root == nullptr)
         return clone;
-    int32_t next = 0;
-    int32_t remaining = count;
-    AssignViewIDs(*root, ids.data(), next, remaining);
-    if (remaining != 0)
+    if (assignment.remaining != 0)
         NetworkMessage(kNetworkError,
                        "Network.Instantiate received non-matching number of view id's as contained in prefab");
     SendOnNetworkInstantiate(*root, sender, timestamp);

@@ -154,6 +154,10 @@ void NetworkView::SetupSceneViewID()
 
 void NetworkView::SetViewID(const NetworkViewID& viewID)
 {
+    // A view given its id before it woke (a network-instantiated copy) takes the current
+    // manager already, for the owner and the scope bits.
+    if (m_Manager == nullptr)
+        m_Manager = GetNetworkManagerPtr();
     NetworkManager* manager = GetManager();
     if (manager == nullptr) {
         m_ViewID = viewID;

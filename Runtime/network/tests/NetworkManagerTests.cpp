@@ -14,14 +14,6 @@
 
 namespace {
 
-void WriteRelayedHeader(RakNet::BitStream& stream, uint8_t id, const RakNet::SystemAddress& client)
-{
-    stream.Write(id);
-    const uint32_t inverted = ~client.binaryAddress;
-    stream.Write(reinterpret_cast<const char*>(&inverted), 4);
-    stream.Write(client.port);
-}
-
 // A synchronized view that counts the state sends asked of it.
 class CountingView : public NetworkViewLink
 {

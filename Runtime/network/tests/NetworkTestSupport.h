@@ -16,6 +16,7 @@
 #include "Platform/raknet/StringCompressor.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/network/NetworkManager.h"
+#include "Runtime/network/NetworkView.h"
 #include "Runtime/objects/behaviour/Behaviour.h"
 #include "Runtime/objects/delayed/DelayedCallManager.h"
 #include "Runtime/objects/gameobject/Component.h"
@@ -61,6 +62,16 @@ class StandInScript : public Behaviour
 
 public:
     StandInScript(MemoryLabel label, CreationMode mode) : Behaviour(label, mode) {}
+    // The view id of the GameObject's network view when this script woke (while recording).
+    void AwakeAfterLoad(int mode) override
+    {
+        Behaviour::AwakeAfterLoad(mode);
+        if (s_RecordAwake && GetGameObjectPtr() != nullptr)
+            if (Component* view = GetGameObjectPtr()->FindComponentOfType(NetworkView::kClassID))
+                s_ViewIDsAtAwake.push_back(static_cast<NetworkView*>(view)->GetViewID());
+    }
+    static inline bool s_RecordAwake = false;
+    static inline std::vector<NetworkViewID> s_ViewIDsAtAwake;
 
 protected:
     void JoinUpdateManager() override {}
@@ -290,6 +301,15 @@ inline std::vector<uint8_t> RequestInit()
     stream.Write(static_cast<uint8_t>(ID_REQUEST_CLIENT_INIT));
     stream.Write(static_cast<int32_t>(1));
     return Bytes(stream);
+}
+
+// The relay proxy's header: id, the client's address with every bit inverted, its port.
+inline void WriteRelayedHeader(RakNet::BitStream& stream, uint8_t id, const RakNet::SystemAddress& client)
+{
+    stream.Write(id);
+    const uint32_t inverted = ~client.binaryAddress;
+    stream.Write(reinterpret_cast<const char*>(&inverted), 4);
+    stream.Write(client.port);
 }
 
 // A kit call packet as a peer sends it.

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <map>
@@ -395,6 +396,8 @@ TEST_F(NetworkViewTest, ScopeAndInitialStateBitsGrowOnDemand)
     ASSERT_EQ(view->GetScopeBits().size(), 2u);
     EXPECT_TRUE(view->IsInScope(5));
     EXPECT_EQ(view->GetScopeBits(), (std::vector<bool>{true, true, false, false, false, true}));
+    for (int32_t index : {2, 3, 4})
+        EXPECT_FALSE(view->IsInScope(index)) << index;
 
     view->SetInitialStateSent(3, false);
     EXPECT_TRUE(view->GetInitialStateBits().empty());
@@ -534,6 +537,33 @@ TEST_F(NetworkViewTest, ServerTakesStateOnlyFromTheOwnerAndFromEnabledGroups)
     EXPECT_TRUE(Near(clientOwned->GetTransform()->GetLocalPosition(), Vector3f(2, 0, 0)));
 }
 
+TEST_F(NetworkViewTest, ClientTakesANetworkDestroyOnlyFromTheServer)
+{
+    NetworkManager *server = nullptr, *client = nullptr;
+    ASSERT_TRUE(StartWithClient(server, client, 1));
+    GameObject* object = MakeObject(client);
+    AddView(object, client, Allocated(5), 0, object->GetTransform());
+    const int32_t objectID = object->GetInstanceID();
+    RakNet::BitStream bits;
+    Allocated(5).Write(bits);
+
+    // From anyone but the server: ignored.
+    TypedLogCapture log;
+    Inject(*client, CallPacket("__RPCNetworkDestroy", bits), Address("127.0.0.1:9"));
+    Frames({server, client}, 4);
+    EXPECT_TRUE(log.Contains("Network.Destroy of view ID 'AllocatedID: 5' from 127.0.0.1:9, which does not own it, "
+                             "ignored."));
+    EXPECT_NE(Object::IDToPointer(objectID), nullptr);
+
+    // From the server, over the connection: the GameObject goes.
+    server->SendRPCToOthers("__RPCNetworkDestroy", bits, RakNet::HIGH_PRIORITY, RakNet::UNASSIGNED_SYSTEM_ADDRESS,
+                            nullptr, 0);
+    const bool destroyed = Run({server, client}, [&] { return Object::IDToPointer(objectID) == nullptr; });
+    if (destroyed)
+        m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), object));
+    EXPECT_TRUE(destroyed);
+}
+
 TEST_F(NetworkViewTest, StoredLayoutNamesItsFieldsInOrder)
 {
     NetworkView* view = New<NetworkView>();
@@ -581,6 +611,27 @@ TEST_F(NetworkViewTest, SceneViewIDsAreAllocatedAboveTheHighestAndDuplicatesFixe
     EXPECT_EQ(a->GetViewID(), Allocated(3));
 }
 
+// The calls named name a peer received.
+std::vector<ReceivedCall> Calls(const LoopbackPeer& peer, const char* name)
+{
+    std::vector<ReceivedCall> out;
+    for (const auto& entry : peer.received) {
+        ReceivedCall call;
+        if (ParseCallPacket(entry.second, call) && call.name == name)
+            out.push_back(std::move(call));
+    }
+    return out;
+}
+
+// The front of a call's bits on a view: its id and the mode.
+RakNet::BitStream Header(const NetworkViewID& id, uint8_t mode)
+{
+    RakNet::BitStream bits;
+    id.Write(bits);
+    bits.WriteBits(&mode, 3, true);
+    return bits;
+}
+
 // A server with two loopback players (A is player 1, B player 2) and a view with id 5 and
 // synchronization 0 on a GameObject with two script components.
 class NetworkCallTest : public NetworkViewTest
@@ -612,24 +663,6 @@ protected:
         Inject(*server, CallPacket(name, bits), sender);
         Frames({server}, 6, {&a, &b});
     }
-    static std::vector<ReceivedCall> Calls(const LoopbackPeer& peer, const char* name)
-    {
-        std::vector<ReceivedCall> out;
-        for (const auto& entry : peer.received) {
-            ReceivedCall call;
-            if (ParseCallPacket(entry.second, call) && call.name == name)
-                out.push_back(std::move(call));
-        }
-        return out;
-    }
-    static RakNet::BitStream Header(const NetworkViewID& id, uint8_t mode)
-    {
-        RakNet::BitStream bits;
-        id.Write(bits);
-        bits.WriteBits(&mode, 3, true);
-        return bits;
-    }
-
     RecordingBridge bridge;
     NetworkManager* server = nullptr;
     LoopbackPeer a, b;
@@ -751,10 +784,12 @@ TEST_F(NetworkCallTest, CallsAreRoutedFoundAndDecoded)
         EXPECT_EQ(ran, c.ran);
         EXPECT_EQ(Calls(b, c.method).size(), c.reachesB ? 1u : 0u);
         EXPECT_TRUE(Calls(a, c.method).empty());
-        if (c.line != nullptr)
+        if (c.line != nullptr) {
             EXPECT_TRUE(log.Contains(c.line, 0));
-        if (!bridge.calls.empty() && std::string(c.method) != "Ints" && std::string(c.method) != "Info")
+        }
+        if (!bridge.calls.empty() && std::string(c.method) != "Ints" && std::string(c.method) != "Info") {
             EXPECT_EQ(IntAt(bridge.calls.back().values[0]), 41);
+        }
         if (std::string(c.method) == "Ints" && !bridge.calls.empty()) {
             const RecordingBridge::Call& call = bridge.calls[0];
             ASSERT_EQ(call.arguments[0].count, 3u);
@@ -1005,7 +1040,10 @@ TEST_F(NetworkCallTest, NetworkInstantiateAndDestroy)
         SCOPED_TRACE(c.name);
         TypedLogCapture log;
         b.received.clear();
+        StandInScript::s_ViewIDsAtAwake.clear();
+        StandInScript::s_RecordAwake = true;
         Deliver("__RPCNetworkInstantiate", instantiate(c.group, c.ids), fromA);
+        StandInScript::s_RecordAwake = false;
         EXPECT_TRUE(log.Contains(c.line));
         NetworkView* root = dynamic_cast<NetworkView*>(server->ViewIDToNetworkView(Allocated(100)));
         EXPECT_EQ(root != nullptr, c.created);
@@ -1021,6 +1059,10 @@ TEST_F(NetworkCallTest, NetworkInstantiateAndDestroy)
         m_Objects.push_back(&first);
         m_Objects.push_back(&last);
         EXPECT_TRUE(Near(clone.GetTransform()->GetPosition(), Vector3f(1, 2, 3)));
+        // The copy's script woke with its view's id already given, and the view is the
+        // sender's.
+        EXPECT_EQ(StandInScript::s_ViewIDsAtAwake, std::vector<NetworkViewID>{Allocated(100)});
+        EXPECT_EQ(root->GetOwnerAddress(), fromA);
         EXPECT_EQ(static_cast<NetworkView*>(first.FindComponentOfType(NetworkView::kClassID))->GetViewID(),
                   Allocated(101));
         EXPECT_EQ(static_cast<NetworkView*>(last.FindComponentOfType(NetworkView::kClassID))->GetViewID(),
@@ -1052,6 +1094,163 @@ TEST_F(NetworkCallTest, NetworkInstantiateAndDestroy)
     EXPECT_TRUE(log.Contains("Couldn't perform remote Network.Destroy because the network view 'AllocatedID: 150' "
                              "could not be located."));
     EXPECT_EQ(Calls(b, "__RPCNetworkDestroy").size(), 1u);
+
+    // The owner's destroy of its instantiated copy: gone, and passed on to the others.
+    NetworkView* copy = dynamic_cast<NetworkView*>(server->ViewIDToNetworkView(Allocated(100)));
+    ASSERT_NE(copy, nullptr);
+    GameObject* copyObject = &copy->GetGameObject();
+    const int32_t copyID = copyObject->GetInstanceID();
+    std::vector<GameObject*> tree{copyObject};
+    for (size_t i = 0; i < copyObject->GetTransform()->GetChildCount(); ++i)
+        tree.push_back(&copyObject->GetTransform()->GetChild(i)->GetGameObject());
+    b.received.clear();
+    Deliver("__RPCNetworkDestroy", destroy(100), fromA);
+    EXPECT_EQ(Object::IDToPointer(copyID), nullptr);
+    EXPECT_EQ(server->ViewIDToNetworkView(Allocated(100)), nullptr);
+    EXPECT_EQ(Calls(b, "__RPCNetworkDestroy").size(), 1u);
+    for (GameObject* gone : tree) {
+        auto found = std::find(m_Objects.begin(), m_Objects.end(), gone);
+        if (found != m_Objects.end() && Object::IDToPointer(copyID) == nullptr)
+            m_Objects.erase(found);
+    }
+}
+
+// The packets the proxy was asked to pass on to client, without the relay header.
+std::vector<std::vector<uint8_t>> RelayedTo(const LoopbackPeer& proxy, const RakNet::SystemAddress& client)
+{
+    RakNet::BitStream header;
+    WriteRelayedHeader(header, ID_RELAY_TO_CLIENT, client);
+    std::vector<std::vector<uint8_t>> out;
+    for (const auto& entry : proxy.received)
+        if (entry.second.size() > 7 && std::equal(header.GetData(), header.GetData() + 7, entry.second.begin()))
+            out.emplace_back(entry.second.begin() + 7, entry.second.end());
+    return out;
+}
+
+std::vector<ReceivedCall> RelayedCalls(const LoopbackPeer& proxy, const RakNet::SystemAddress& client,
+                                       const char* name)
+{
+    std::vector<ReceivedCall> out;
+    for (const std::vector<uint8_t>& packet : RelayedTo(proxy, client)) {
+        ReceivedCall call;
+        if (ParseCallPacket(packet, call) && call.name == name)
+            out.push_back(std::move(call));
+    }
+    return out;
+}
+
+// The message id of a packet, behind its timestamp when it has one.
+uint8_t MessageID(const std::vector<uint8_t>& packet)
+{
+    return packet.size() > 9 && packet[0] == RakNet::ID_TIMESTAMP ? packet[9] : packet[0];
+}
+
+TEST_F(NetworkViewTest, RelayedPlayersGetCallsReplaysAndStateThroughTheProxy)
+{
+    RecordingBridge bridge;
+    SetNetworkScriptBridge(&bridge);
+    LoopbackPeer proxy, direct;
+    NetworkManager* server = NewManager(2);
+    server->SetUseProxy(true);
+    server->SetProxyHost("127.0.0.1", proxy.Address().port);
+    ASSERT_EQ(server->InitializeServer(8, 0), 0);
+    ASSERT_TRUE(RunUntil({server}, [&] { return proxy.FirstWithID(ID_PROXY_SERVER_INIT) != nullptr; }, {&proxy}));
+    RakNet::SystemAddress serverAddress;
+    for (const auto& entry : proxy.received)
+        if (!entry.second.empty() && entry.second[0] == ID_PROXY_SERVER_INIT)
+            serverAddress = entry.first;
+    RakNet::BitStream answer;
+    answer.Write(static_cast<uint8_t>(ID_PROXY_SERVER_INIT));
+    answer.Write(static_cast<int32_t>(3));
+    answer.Write(static_cast<uint16_t>(40000));
+    ASSERT_TRUE(proxy.Send(answer, serverAddress));
+    ASSERT_TRUE(RunUntil({server}, [&] { return server->GetRelayPort() == 40000; }, {&proxy}));
+
+    // A client behind the proxy becomes player 1, a directly connected one player 2.
+    auto joinThroughProxy = [&](const RakNet::SystemAddress& client) {
+        RakNet::BitStream request;
+        WriteRelayedHeader(request, ID_RELAYED_FROM_CLIENT, client);
+        request.Write(static_cast<uint8_t>(ID_REQUEST_CLIENT_INIT));
+        request.Write(static_cast<int32_t>(9));
+        request.Write(static_cast<int32_t>(1));
+        return proxy.Send(request, serverAddress) &&
+               RunUntil({server}, [&] { return server->FindPlayer(client) != nullptr; }, {&proxy, &direct});
+    };
+    const RakNet::SystemAddress relayed = Address("10.0.0.5:7777");
+    ASSERT_TRUE(joinThroughProxy(relayed));
+    ASSERT_TRUE(JoinAsPlayer(server, direct, {&proxy}));
+    ASSERT_EQ(server->GetPlayerTable().size(), 2u);
+    const RakNet::SystemAddress fromDirect = server->GetPlayerTable()[1].address;
+    EXPECT_FALSE(server->GetPlayerTable()[1].relayed);
+
+    GameObject* object = MakeObject(server);
+    AddView(object, server, Allocated(5), 0, object->GetTransform());
+    StandInScript* script = New<StandInScript>();
+    object->AppendComponent(*script);
+    bridge.methods[{script, "Hit"}] = RecordingBridge::Method{{}, false};
+    NetworkView::RegisterRPCName("Hit");
+    TypedLogCapture log;
+
+    // A buffered call to all from the direct player runs here and reaches the relayed
+    // player through the proxy, not its sender.
+    Inject(*server, CallPacket("Hit", Header(Allocated(5), 6)), fromDirect);
+    ASSERT_TRUE(RunUntil({server}, [&] { return !RelayedCalls(proxy, relayed, "Hit").empty(); }, {&proxy, &direct}));
+    Frames({server}, 4, {&proxy, &direct});
+    EXPECT_EQ(bridge.calls.size(), 1u);
+    EXPECT_EQ(server->GetRPCBuffer().size(), 1u);
+    EXPECT_TRUE(Calls(direct, "Hit").empty());
+
+    // A call to the others from the relayed player, sent by the proxy, reaches the direct
+    // player and does not go back through the proxy.
+    proxy.received.clear();
+    RakNet::BitStream fromRelayed;
+    WriteRelayedHeader(fromRelayed, ID_RELAYED_FROM_CLIENT, relayed);
+    const std::vector<uint8_t> others = CallPacket("Hit", Header(Allocated(5), 1));
+    fromRelayed.Write(reinterpret_cast<const char*>(others.data()), static_cast<uint32_t>(others.size()));
+    ASSERT_TRUE(proxy.Send(fromRelayed, serverAddress));
+    ASSERT_TRUE(RunUntil({server}, [&] { return !Calls(direct, "Hit").empty(); }, {&proxy, &direct}));
+    Frames({server}, 4, {&proxy, &direct});
+    EXPECT_EQ(Calls(direct, "Hit").size(), 1u);
+    EXPECT_TRUE(RelayedCalls(proxy, relayed, "Hit").empty());
+
+    // A call for player 1 alone goes through the proxy, stamped with the server's time.
+    RakNet::BitStream targeted = Header(Allocated(5), 3);
+    targeted.Write1();
+    targeted.Write(static_cast<int32_t>(1));
+    const RakNet::RakNetTime beforeTargeted = RakNet::GetTime();
+    Inject(*server, CallPacket("Hit", targeted), fromDirect);
+    ASSERT_TRUE(RunUntil({server}, [&] { return !RelayedCalls(proxy, relayed, "Hit").empty(); }, {&proxy, &direct}));
+    EXPECT_GE(RelayedCalls(proxy, relayed, "Hit")[0].timestamp, beforeTargeted);
+    EXPECT_EQ(Calls(direct, "Hit").size(), 1u);
+    EXPECT_TRUE(log.Contains("Server sending proxied relay specific target RPC 'Hit' to 10.0.0.5:7777"));
+
+    // A later relayed player gets its initialization, then the buffered call with the
+    // time of the replay.
+    const RakNet::SystemAddress late = Address("10.0.0.6:7777");
+    const RakNet::RakNetTime beforeJoin = RakNet::GetTime();
+    ASSERT_TRUE(joinThroughProxy(late));
+    ASSERT_TRUE(RunUntil({server}, [&] { return !RelayedCalls(proxy, late, "Hit").empty(); }, {&proxy, &direct}));
+    const std::vector<std::vector<uint8_t>> toLate = RelayedTo(proxy, late);
+    ASSERT_FALSE(toLate.empty());
+    EXPECT_EQ(toLate[0][0], ID_CLIENT_INIT);
+    const std::vector<ReceivedCall> replayed = RelayedCalls(proxy, late, "Hit");
+    ASSERT_EQ(replayed.size(), 1u);
+    EXPECT_GE(replayed[0].timestamp, beforeJoin);
+
+    // State of a reliable view: the initial state, then a change, through the proxy.
+    GameObject* moving = MakeObject(server);
+    AddView(moving, server, Allocated(6), 1, moving->GetTransform());
+    auto relayedState = [&](uint8_t id) {
+        int count = 0;
+        for (const std::vector<uint8_t>& packet : RelayedTo(proxy, relayed))
+            count += MessageID(packet) == id ? 1 : 0;
+        return count;
+    };
+    ASSERT_TRUE(Run({server}, [&] { return relayedState(ID_STATE_INITIAL) > 0; }, {&proxy, &direct}));
+    moving->GetTransform()->SetLocalPosition(Vector3f(1, 2, 3));
+    ASSERT_TRUE(Run({server}, [&] { return relayedState(ID_STATE_UPDATE) > 0; }, {&proxy, &direct}));
+    EXPECT_TRUE(log.Contains("Sending initial state relay message through proxy, destination is 10.0.0.5:7777"));
+    EXPECT_TRUE(log.Contains("Sending state update relay message through proxy, destination is 10.0.0.5:7777"));
 }
 
 } // namespace

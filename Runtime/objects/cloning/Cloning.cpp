@@ -296,7 +296,8 @@ void NotifyParent(Transform* parent)
         parent->SendMessage(kOnTransformChildrenChanged, nullptr);
 }
 
-Object* CloneAtPose(Object& source, Transform* parent, const Vector3f& position, const Quaternionf& rotation)
+Object* CloneAtPose(Object& source, Transform* parent, const Vector3f& position, const Quaternionf& rotation,
+                    CloneBeforeAwakeCallback beforeAwake = nullptr, void* context = nullptr)
 {
     TempRemapTable table(kMemLabelTempAlloc);
     table.Reserve(64);
@@ -310,6 +311,8 @@ Object* CloneAtPose(Object& source, Transform* parent, const Vector3f& position,
             transform->SetPosition(position);
             transform->SetRotation(rotation);
         }
+        if (beforeAwake != nullptr)
+            beforeAwake(*clone, context);
     }
     ActivateClonedObjects(table);
     NotifyParent(parent);
@@ -353,4 +356,10 @@ Object* CloneObjectWithParentAtPose(Object& source, Transform* parent, const Vec
                                     const Quaternionf& rotation)
 {
     return CloneAtPose(source, parent, position, rotation);
+}
+
+Object* CloneObjectAtPoseBeforeAwake(Object& source, const Vector3f& position, const Quaternionf& rotation,
+                                     CloneBeforeAwakeCallback beforeAwake, void* context)
+{
+    return CloneAtPose(source, nullptr, position, rotation, beforeAwake, context);
 }

@@ -18,3 +18,9 @@ Object* CloneObjectWithParent(Object& source, Transform* parent, bool keepWorldP
 Object* CloneObjectAtPose(Object& source, const Vector3f& position, const Quaternionf& rotation);
 Object* CloneObjectWithParentAtPose(Object& source, Transform* parent, const Vector3f& position,
                                     const Quaternionf& rotation);
+// As CloneObjectAtPose, but beforeAwake (when given) runs on the posed copy while none of
+// the copies is awake yet, so that the caller can prepare them (network view ids, say)
+// before they are woken together.
+typedef void (*CloneBeforeAwakeCallback)(Object& clone, void* context);
+Object* CloneObjectAtPoseBeforeAwake(Object& source, const Vector3f& position, const Quaternionf& rotation,
+                                     CloneBeforeAwakeCallback beforeAwake, void* context);

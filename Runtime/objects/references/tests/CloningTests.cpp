@@ -309,3 +309,47 @@ TEST_F(CloningTest, WideTreesCloneWhole)
         EXPECT_NE(root.GetTransform()->GetChild(i), &child);
     }
 }
+
+TEST_F(CloningTest, ACloneCanBePreparedAtItsPoseBeforeAnyCopyIsAwake)
+{
+    GameObject& root = Make("Root");
+    Make("Child", &root);
+    RefComponent& component = Add<RefComponent>(root);
+    component.value = 1;
+    struct Seen
+    {
+        Object* clone = nullptr;
+        bool rootActive = true;
+        bool childActive = true;
+        Vector3f position;
+    } seen;
+    const Vector3f position(4.0f, 5.0f, 6.0f);
+    auto prepare = [](Object& clone, void* context) {
+        Seen& out = *static_cast<Seen*>(context);
+        RefComponent& copy = static_cast<RefComponent&>(clone);
+        GameObject& copyRoot = copy.GetGameObject();
+        out.clone = &clone;
+        out.rootActive = copyRoot.IsInActiveList();
+        out.childActive = copyRoot.GetTransform()->GetChild(0)->GetGameObject().IsInActiveList();
+        out.position = copyRoot.GetTransform()->GetPosition();
+        copy.value = 7;
+    };
+    Object* clone =
+        CloneObjectAtPoseBeforeAwake(component, position, Quaternionf(0.0f, 0.0f, 0.0f, 1.0f), prepare, &seen);
+    GameObject& copyRoot = Keep(clone);
+    EXPECT_EQ(seen.clone, clone);
+    EXPECT_FALSE(seen.rootActive);
+    EXPECT_FALSE(seen.childActive);
+    ExpectNear(position, seen.position);
+    // Woken afterwards with what the callback set.
+    EXPECT_TRUE(copyRoot.IsInActiveList());
+    EXPECT_TRUE(copyRoot.GetTransform()->GetChild(0)->GetGameObject().IsInActiveList());
+    EXPECT_EQ(7, static_cast<RefComponent*>(clone)->value);
+    EXPECT_EQ(1, component.value);
+
+    // Without a callback it is a clone at a pose.
+    GameObject& plain = Keep(CloneObjectAtPoseBeforeAwake(root, position, Quaternionf(0.0f, 0.0f, 0.0f, 1.0f),
+                                                          nullptr, nullptr));
+    EXPECT_TRUE(plain.IsInActiveList());
+    ExpectNear(position, plain.GetTransform()->GetPosition());
+}
