@@ -23,8 +23,10 @@ void RegisterAllInternalCalls()
     RegisterGeometryUtilityBindings();
     RegisterGradientBindings();
     RegisterGraphicsBindings();
+    RegisterGUIBindings();
     RegisterGUILayerBindings();
     RegisterGUIStyleBindings();
+    RegisterGUIUtilityBindings();
     RegisterInputBindings();
     RegisterADBannerViewBindings();
     RegisterDeviceBindings();
