@@ -254,7 +254,7 @@ TEST_F(GUICallLevel, StateCallsReadTheCurrentDisplaysGUIState)
         for (int32_t window : {0, 3, -1}) {
             Rectf rect(9, 9, 9, 9);
             Call<void(int32_t, Rectf*)>("VorlaEngine.GUILayoutUtility::INTERNAL_CALL_Internal_GetWindowRect")(window,
-                                                                                                            &rect);
+                                                                                                              &rect);
             EXPECT_TRUE(rect.x == 0 && rect.y == 0 && rect.width == 0 && rect.height == 0) << "window " << window;
             const Rectf target(1, 2, 3, 4);
             Call<void(int32_t, const Rectf*)>("VorlaEngine.GUILayoutUtility::INTERNAL_CALL_Internal_MoveWindow")(
@@ -290,7 +290,10 @@ TEST_F(GUICallLevel, CopyBufferRoundTripsAString)
     ASSERT_NE(nullptr, get);
     ASSERT_NE(nullptr, set);
     InOnGUI([&] {
-        const char* const texts[] = {"copied", "Gr\xc3\xbc\xc3\x9f" "e \xe2\x9c\x93", "", "line one\nline two"};
+        const char* const texts[] = {"copied",
+                                     "Gr\xc3\xbc\xc3\x9f"
+                                     "e \xe2\x9c\x93",
+                                     "", "line one\nline two"};
         for (const char* text : texts) {
             set(Text(text).Get());
             Ref<System::String> back(get());
