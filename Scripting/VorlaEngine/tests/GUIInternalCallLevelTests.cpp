@@ -270,6 +270,16 @@ TEST_F(GUICallLevel, StateCallsReadTheCurrentDisplaysGUIState)
             EXPECT_TRUE(log.Contains("Invalid GUIClip stack popping"));
         }
         EXPECT_EQ(entries, state.clipState.entries.size()) << "the root stays";
+        ASSERT_FALSE(state.clipState.entries.empty());
+        GUIClipEntry inner = state.clipState.entries.back();
+        inner.rect = Rectf(2, 2, 10, 10);
+        state.clipState.entries.push_back(inner);
+        {
+            LogCapture log;
+            pop();
+            EXPECT_FALSE(log.Contains("Invalid GUIClip stack popping")) << "an inner clip pops quietly";
+        }
+        EXPECT_EQ(entries, state.clipState.entries.size()) << "back at the root";
 
         LogCapture log;
         EXPECT_EQ(nullptr, Call<ScriptingObjectPtr(int32_t)>("VorlaEngine.GUIUtility::Internal_GetDefaultSkin")(0));
