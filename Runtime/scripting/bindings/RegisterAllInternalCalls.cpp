@@ -24,8 +24,10 @@ void RegisterAllInternalCalls()
     RegisterGeometryUtilityBindings();
     RegisterGradientBindings();
     RegisterGraphicsBindings();
+    RegisterGUIBindings();
     RegisterGUILayerBindings();
     RegisterGUIStyleBindings();
+    RegisterGUIUtilityBindings();
     RegisterInputBindings();
     RegisterADBannerViewBindings();
     RegisterDeviceBindings();
