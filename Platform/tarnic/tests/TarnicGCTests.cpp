@@ -104,17 +104,18 @@ __attribute__((noinline)) void MakeTrackedSuppressed()
 {
     for (int i = 0; i < kCount; ++i) {
         Tests::Tracked* tracked = TarnicNew<Tests::Tracked>();
+        tracked->m_Payload = Tests::kSuppressedPayload;
         System::GC::SuppressFinalize(tracked);
     }
 }
 
 TEST(TarnicGC, SuppressedFinalizersDoNotRun)
 {
-    int before = __atomic_load_n(&Tests::g_TrackedFinalized, __ATOMIC_RELAXED);
+    int before = __atomic_load_n(&Tests::g_SuppressedTrackedFinalized, __ATOMIC_RELAXED);
     MakeTrackedSuppressed();
     CollectFully();
     tarnic_gc_wait_for_pending_finalizers();
-    EXPECT_EQ(0, __atomic_load_n(&Tests::g_TrackedFinalized, __ATOMIC_RELAXED) - before);
+    EXPECT_EQ(0, __atomic_load_n(&Tests::g_SuppressedTrackedFinalized, __ATOMIC_RELAXED) - before);
     // Unreachable objects are still collected; a null object is refused.
     std::string message;
     try {

@@ -7,12 +7,15 @@
 namespace Tests {
 
 int g_TrackedFinalized = 0;
+int g_SuppressedTrackedFinalized = 0;
 int g_CounterConstructorRuns = 0;
 int g_BrokenConstructorRuns = 0;
 
 void Tracked::Finalize()
 {
     __atomic_add_fetch(&g_TrackedFinalized, 1, __ATOMIC_RELAXED);
+    if (m_Payload == kSuppressedPayload)
+        __atomic_add_fetch(&g_SuppressedTrackedFinalized, 1, __ATOMIC_RELAXED);
 }
 
 CounterStatics* Counter::Statics()

@@ -59,6 +59,10 @@ class Tracked : public System::Object
     int64_t m_Payload;
 };
 extern int g_TrackedFinalized; // atomically updated
+// Payload of objects whose finalizer was suppressed, counted apart so that stale objects
+// from other tests finalized late do not count against them.
+constexpr int64_t kSuppressedPayload = -1;
+extern int g_SuppressedTrackedFinalized; // atomically updated
 
 struct CounterStatics
 {
