@@ -95,10 +95,16 @@ size_t CountOf(const LogCapture& log, const char* text)
 }
 
 // A group nothing refers to once this returns (made in a frame of its own).
-__attribute__((noinline)) void ForgetAGroup()
+// Makes a group on a thread that then ends, so that no stale word of the main thread's stack
+// (or of a sanitizer's frames) keeps it reachable for the conservative collector.
+void ForgetAGroup()
 {
-    Ref<CullingGroup> group = TarnicNew<CullingGroup>();
-    group = nullptr;
+    std::thread maker([] {
+        TarnicThread* attached = tarnic_thread_attach();
+        TarnicNew<CullingGroup>();
+        tarnic_thread_detach(attached);
+    });
+    maker.join();
 }
 
 } // namespace

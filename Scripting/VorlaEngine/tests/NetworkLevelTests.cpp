@@ -380,6 +380,7 @@ protected:
         SetManagerInContext(ManagerContext::kNetworkManager, nullptr);
         for (NetworkManager* manager : {m_Client, m_Server})
             DestroySingleObject(manager);
+        DestroyLevelManagers();
         LoadedLevelTest::TearDown();
     }
     static NetworkManager* NewManager()
