@@ -98,6 +98,18 @@ BlendNodeSpec Node1D(std::vector<float> thresholds)
     return node;
 }
 
+// Root 1D on "X" over leaf 0 and a nested 1D node on nestedParameter over leaves 1 and last.
+std::vector<BlendNodeSpec> NestedTree(const char* nestedParameter, const BlendNodeSpec& last)
+{
+    BlendNodeSpec root = Node1D({0, 1});
+    root.parameterX = "X";
+    root.children = {1, 2};
+    BlendNodeSpec nested = Node1D({0, 1});
+    nested.parameterX = nestedParameter;
+    nested.children = {3, 4};
+    return {root, Leaf(0), nested, Leaf(1), last};
+}
+
 BlendNodeSpec Node2D(uint32_t type, std::vector<BlendVector2> positions)
 {
     BlendNodeSpec node;
@@ -140,6 +152,11 @@ TEST_F(BlendTreeEvaluation, EveryBlendTypeGivesItsWeights)
     BlendNodeSpec cartesianZero = Node2D(kBlend2DFreeformCartesian, {{0, 0}, {1, 0}});
     FillCartesianPairs(cartesianZero);
     cartesianZero.pairScales = {0.0f, 4.0f, 4.0f, 0.0f};
+    // Pair tables without any spread: the pair weight's denominator is 0.
+    BlendNodeSpec flat = Node2D(kBlend2DFreeformDirectional, {{0, 0}, {1, 0}});
+    flat.pairVectors.assign(4, BlendVector2{0, 0});
+    flat.pairScales.assign(4, 1.0f);
+    flat.neighbours = {{1}, {0}};
     const BlendNodeSpec simple = Node2D(kBlend2DSimpleDirectional, {{0, 0}, {1, 0}, {0, 1}});
 
     const struct
@@ -160,6 +177,7 @@ TEST_F(BlendTreeEvaluation, EveryBlendTypeGivesItsWeights)
         {"simple directional, collinear, centre", collinearCentre, 0.0f, 1.0f, {1, 0, 0}},
         {"freeform directional on a child", Freeform4(), 1.0f, 0.0f, {1, 0, 0, 0}},
         {"freeform directional between two", Freeform4(), 0.70710677f, 0.70710677f, {0.5f, 0.5f, 0, 0}},
+        {"freeform directional, degenerate pairs", flat, 1.0f, 0.0f, {0.5f, 0.5f}},
         {"freeform cartesian", cartesian, 0.5f, 0.0f, {0.5f, 0.5f, 0}},
         {"freeform cartesian, every weight 0", cartesianZero, 0.5f, 0.0f, {0.5f, 0.5f}},
     };
@@ -211,20 +229,13 @@ TEST_F(BlendTreeEvaluation, LeavesWithoutWeightGiveNoRecordsAndADurationOfOne)
 
 TEST_F(BlendTreeEvaluation, NestedNodesMultiplyAndLeavesKeepTheirOrdinalAndSettings)
 {
-    // Root 1D over a leaf and a nested 1D node over two leaves; the last leaf is mirrored, at
-    // half speed with its own cycle offset.
-    BlendNodeSpec root = Node1D({0, 1});
-    root.parameterX = "X";
-    root.children = {1, 2};
-    BlendNodeSpec nested = Node1D({0, 1});
-    nested.parameterX = "Y";
-    nested.children = {3, 4};
+    // The last leaf is mirrored, at half speed with its own cycle offset.
     BlendNodeSpec last = Leaf(2, 2.0f);
     last.mirror = true;
     last.cycleOffset = 0.25f;
     parameters.SetFloat("X", 0.5f);
     parameters.SetFloat("Y", 1.0f);
-    const std::vector<float> weights = EvaluateTree({root, Leaf(0), nested, Leaf(1), last}, 3);
+    const std::vector<float> weights = EvaluateTree(NestedTree("Y", last), 3);
     EXPECT_NEAR(weights[0], 0.5f, 1e-5f);
     EXPECT_EQ(weights[1], 0.0f);
     EXPECT_NEAR(weights[2], 0.5f, 1e-5f);
@@ -238,14 +249,8 @@ TEST_F(BlendTreeEvaluation, NestedNodesMultiplyAndLeavesKeepTheirOrdinalAndSetti
 TEST_F(BlendTreeEvaluation, AMissingParameterPassesThePreviousChildWeightsOn)
 {
     // The nested node's parameter does not exist: it reuses the root's child weights (0.5, 0.5).
-    BlendNodeSpec root = Node1D({0, 1});
-    root.parameterX = "X";
-    root.children = {1, 2};
-    BlendNodeSpec nested = Node1D({0, 1});
-    nested.parameterX = "Missing";
-    nested.children = {3, 4};
     parameters.SetFloat("X", 0.5f);
-    const std::vector<float> weights = EvaluateTree({root, Leaf(0), nested, Leaf(1), Leaf(2)}, 3);
+    const std::vector<float> weights = EvaluateTree(NestedTree("Missing", Leaf(2)), 3);
     EXPECT_NEAR(weights[0], 0.5f, 1e-5f);
     EXPECT_NEAR(weights[1], 0.25f, 1e-5f);
     EXPECT_NEAR(weights[2], 0.25f, 1e-5f);

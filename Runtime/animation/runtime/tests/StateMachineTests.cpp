@@ -562,6 +562,29 @@ TEST(StatePlayback, BindingSkipsAMissingClipAndClearsTheInputsAfterTheLeaves)
     EXPECT_EQ(run.Clip(0, kCurrentStateSlot, 3)->GetClip(), nullptr);
 }
 
+TEST(StatePlayback, BindingPlaysTheFirstOverrideThatResolves)
+{
+    StateMachineSpec spec;
+    spec.states = {State("Attack")};
+    RunOptions options;
+    options.clipLengths = {1.0f, 2.0f};
+    StateMachineRun run(spec, options);
+    // Registered, so that the override's instance id resolves.
+    for (AnimationClip* clip : run.clips)
+        clip->AllocateInstanceID();
+    const int32_t original = run.clips[0]->GetInstanceID();
+    // The first pair's replacement is gone; the second one plays.
+    const ClipOverridePair pairs[] = {{original, 123456}, {original, run.clips[1]->GetInstanceID()}};
+    run.input.m_ClipOverrides = pairs;
+    run.input.m_ClipOverrideCount = 2;
+    BindStateClips(*run.machine, run.input, *run.output, *run.memory, kCurrentStateSlot);
+    EXPECT_EQ(run.Clip(0, kCurrentStateSlot, 0)->GetClip(), run.clips[1]);
+
+    run.input.m_ClipOverrideCount = 1;
+    BindStateClips(*run.machine, run.input, *run.output, *run.memory, kCurrentStateSlot);
+    EXPECT_EQ(run.Clip(0, kCurrentStateSlot, 0)->GetClip(), run.clips[0]);
+}
+
 TEST(StatePlayback, SynchronisedLayersBlendTheDurationByTheirWeights)
 {
     StateSpec state = State("Walk");
