@@ -33,7 +33,7 @@ const ValueConstant& Entry(const ParameterFixture& fixture, const char* name)
     return fixture.constant->m_ValueArray[static_cast<uint32_t>(FindValueIndex(fixture.constant, NameId(name)))];
 }
 
-OffsetPtr<ConditionConstant>* BuildConditions(const std::vector<ConditionSpec>& conditions, memory::Allocator& alloc)
+OffsetPtr<ConditionConstant>* BuildConditions(const std::vector<ConditionDesc>& conditions, memory::Allocator& alloc)
 {
     auto* array = NewArray<OffsetPtr<ConditionConstant>>(static_cast<uint32_t>(conditions.size()), alloc, 8);
     for (size_t i = 0; i < conditions.size(); ++i) {
@@ -53,24 +53,24 @@ void DestroyConditions(uint32_t count, OffsetPtr<ConditionConstant>* conditions,
     FreeIfNotNull(conditions, alloc);
 }
 
-OffsetPtr<TransitionConstant>* BuildTransitions(const std::vector<TransitionSpec>& transitions,
+OffsetPtr<TransitionConstant>* BuildTransitions(const std::vector<TransitionDesc>& transitions,
                                                 memory::Allocator& alloc)
 {
     auto* array = NewArray<OffsetPtr<TransitionConstant>>(static_cast<uint32_t>(transitions.size()), alloc, 8);
     for (size_t i = 0; i < transitions.size(); ++i) {
-        const TransitionSpec& spec = transitions[i];
+        const TransitionDesc& desc = transitions[i];
         TransitionConstant* t = NewRecord<TransitionConstant>(alloc, 8);
-        t->m_ConditionCount = static_cast<uint32_t>(spec.conditions.size());
-        t->m_Conditions.Set(BuildConditions(spec.conditions, alloc));
-        t->m_Destination = spec.destination;
-        t->m_TransitionDuration = spec.duration;
-        t->m_TransitionOffset = spec.offset;
-        t->m_ExitTime = spec.exitTime;
-        t->m_UsesExitTime = spec.usesExitTime;
-        t->m_DurationInSeconds = spec.durationInSeconds;
-        t->m_InterruptingLists = spec.interruptingLists;
-        t->m_PriorityInterruptionOnly = spec.priorityInterruptionOnly;
-        t->m_AllowSelfTarget = spec.allowSelfTarget;
+        t->m_ConditionCount = static_cast<uint32_t>(desc.conditions.size());
+        t->m_Conditions.Set(BuildConditions(desc.conditions, alloc));
+        t->m_Destination = desc.destination;
+        t->m_TransitionDuration = desc.duration;
+        t->m_TransitionOffset = desc.offset;
+        t->m_ExitTime = desc.exitTime;
+        t->m_UsesExitTime = desc.usesExitTime;
+        t->m_DurationInSeconds = desc.durationInSeconds;
+        t->m_InterruptingLists = desc.interruptingLists;
+        t->m_PriorityInterruptionOnly = desc.priorityInterruptionOnly;
+        t->m_AllowSelfTarget = desc.allowSelfTarget;
         array[i].Set(t);
     }
     return array;
@@ -127,7 +127,7 @@ uint32_t ParameterFixture::BoolSlot(const char* name) const
     return Entry(*this, name).m_Index;
 }
 
-ParameterFixture CreateParameterFixture(const std::vector<ParameterSpec>& parameters, memory::Allocator& alloc)
+ParameterFixture CreateParameterFixture(const std::vector<ParameterDesc>& parameters, memory::Allocator& alloc)
 {
     ParameterFixture fixture;
     const uint32_t count = static_cast<uint32_t>(parameters.size());
@@ -139,7 +139,7 @@ ParameterFixture CreateParameterFixture(const std::vector<ParameterSpec>& parame
         fixture.constant->m_ValueArray[i] = ValueConstant{NameId(parameters[i].name), type, slot++};
     }
     fixture.values = CreateValueArray(fixture.constant, alloc);
-    for (const ParameterSpec& p : parameters) {
+    for (const ParameterDesc& p : parameters) {
         if (p.type == kFloatType)
             fixture.SetFloat(p.name, p.value);
         else if (p.type == kIntType)
@@ -157,15 +157,15 @@ void DestroyParameterFixture(ParameterFixture& fixture, memory::Allocator& alloc
     fixture = ParameterFixture();
 }
 
-BlendNodeSpec Leaf(int32_t clip, float duration)
+BlendNodeDesc Leaf(int32_t clip, float duration)
 {
-    BlendNodeSpec leaf;
+    BlendNodeDesc leaf;
     leaf.clip = clip;
     leaf.duration = duration;
     return leaf;
 }
 
-void FillCartesianPairs(BlendNodeSpec& node)
+void FillCartesianPairs(BlendNodeDesc& node)
 {
     const size_t count = node.positions.size();
     node.pairVectors.assign(count * count, BlendVector2{0.0f, 0.0f});
@@ -182,57 +182,57 @@ void FillCartesianPairs(BlendNodeSpec& node)
         }
 }
 
-BlendTreeConstant* BuildBlendTree(const std::vector<BlendNodeSpec>& nodes, memory::Allocator& alloc)
+BlendTreeConstant* BuildBlendTree(const std::vector<BlendNodeDesc>& nodes, memory::Allocator& alloc)
 {
     BlendTreeConstant* tree = NewRecord<BlendTreeConstant>(alloc, 8);
     tree->m_NodeCount = static_cast<uint32_t>(nodes.size());
     auto* array = NewArray<OffsetPtr<BlendTreeNodeConstant>>(tree->m_NodeCount, alloc, 8);
     tree->m_NodeArray.Set(array);
     for (size_t i = 0; i < nodes.size(); ++i) {
-        const BlendNodeSpec& spec = nodes[i];
+        const BlendNodeDesc& desc = nodes[i];
         BlendTreeNodeConstant* node = NewRecord<BlendTreeNodeConstant>(alloc, 8);
-        node->m_BlendType = spec.type;
-        node->m_BlendEventID = OptionalId(spec.parameterX);
-        node->m_BlendEventYID = OptionalId(spec.parameterY);
-        node->m_ChildCount = static_cast<uint32_t>(spec.children.size());
-        node->m_ChildIndices.Set(CopyArray(spec.children, alloc));
-        node->m_ClipID = spec.clip;
-        node->m_Duration = spec.duration;
-        node->m_CycleOffset = spec.cycleOffset;
-        node->m_Mirror = spec.mirror;
-        if (!spec.thresholds.empty()) {
+        node->m_BlendType = desc.type;
+        node->m_BlendEventID = OptionalId(desc.parameterX);
+        node->m_BlendEventYID = OptionalId(desc.parameterY);
+        node->m_ChildCount = static_cast<uint32_t>(desc.children.size());
+        node->m_ChildIndices.Set(CopyArray(desc.children, alloc));
+        node->m_ClipID = desc.clip;
+        node->m_Duration = desc.duration;
+        node->m_CycleOffset = desc.cycleOffset;
+        node->m_Mirror = desc.mirror;
+        if (!desc.thresholds.empty()) {
             Blend1dDataConstant* data = NewRecord<Blend1dDataConstant>(alloc, 8);
-            data->m_ChildCount = static_cast<uint32_t>(spec.thresholds.size());
-            data->m_ChildThresholdArray.Set(CopyArray(spec.thresholds, alloc));
+            data->m_ChildCount = static_cast<uint32_t>(desc.thresholds.size());
+            data->m_ChildThresholdArray.Set(CopyArray(desc.thresholds, alloc));
             node->m_Blend1dData.Set(data);
         }
-        if (!spec.positions.empty()) {
+        if (!desc.positions.empty()) {
             Blend2dDataConstant* data = NewRecord<Blend2dDataConstant>(alloc, 8);
-            data->m_ChildCount = static_cast<uint32_t>(spec.positions.size());
-            data->m_ChildPositionArray.Set(CopyArray(spec.positions, alloc));
-            data->m_ChildMagnitudeCount = static_cast<uint32_t>(spec.magnitudes.size());
-            data->m_ChildMagnitudeArray.Set(CopyArray(spec.magnitudes, alloc));
-            data->m_ChildPairVectorCount = static_cast<uint32_t>(spec.pairVectors.size());
-            data->m_ChildPairVectorArray.Set(CopyArray(spec.pairVectors, alloc));
-            data->m_ChildPairAvgMagInvCount = static_cast<uint32_t>(spec.pairScales.size());
-            data->m_ChildPairAvgMagInvArray.Set(CopyArray(spec.pairScales, alloc));
-            data->m_ChildNeighborListCount = static_cast<uint32_t>(spec.neighbours.size());
+            data->m_ChildCount = static_cast<uint32_t>(desc.positions.size());
+            data->m_ChildPositionArray.Set(CopyArray(desc.positions, alloc));
+            data->m_ChildMagnitudeCount = static_cast<uint32_t>(desc.magnitudes.size());
+            data->m_ChildMagnitudeArray.Set(CopyArray(desc.magnitudes, alloc));
+            data->m_ChildPairVectorCount = static_cast<uint32_t>(desc.pairVectors.size());
+            data->m_ChildPairVectorArray.Set(CopyArray(desc.pairVectors, alloc));
+            data->m_ChildPairAvgMagInvCount = static_cast<uint32_t>(desc.pairScales.size());
+            data->m_ChildPairAvgMagInvArray.Set(CopyArray(desc.pairScales, alloc));
+            data->m_ChildNeighborListCount = static_cast<uint32_t>(desc.neighbours.size());
             auto* lists = NewArray<MotionNeighborList>(data->m_ChildNeighborListCount, alloc, 8);
-            for (size_t n = 0; n < spec.neighbours.size(); ++n) {
-                lists[n].m_Count = static_cast<uint32_t>(spec.neighbours[n].size());
-                lists[n].m_NeighborArray.Set(CopyArray(spec.neighbours[n], alloc));
+            for (size_t n = 0; n < desc.neighbours.size(); ++n) {
+                lists[n].m_Count = static_cast<uint32_t>(desc.neighbours[n].size());
+                lists[n].m_NeighborArray.Set(CopyArray(desc.neighbours[n], alloc));
             }
             data->m_ChildNeighborListArray.Set(lists);
             node->m_Blend2dData.Set(data);
         }
-        if (spec.type == kBlendDirect) {
+        if (desc.type == kBlendDirect) {
             BlendDirectDataConstant* data = NewRecord<BlendDirectDataConstant>(alloc, 8);
-            data->m_ChildCount = static_cast<uint32_t>(spec.directParameters.size());
+            data->m_ChildCount = static_cast<uint32_t>(desc.directParameters.size());
             std::vector<uint32_t> ids;
-            for (const char* name : spec.directParameters)
+            for (const char* name : desc.directParameters)
                 ids.push_back(name != nullptr ? NameId(name) : 0xFFFFFFFFu);
             data->m_ChildBlendEventIDArray.Set(CopyArray(ids, alloc));
-            data->m_NormalizedBlendValues = spec.normalize;
+            data->m_NormalizedBlendValues = desc.normalize;
             node->m_BlendDirectData.Set(data);
         }
         array[i].Set(node);
@@ -240,15 +240,15 @@ BlendTreeConstant* BuildBlendTree(const std::vector<BlendNodeSpec>& nodes, memor
     return tree;
 }
 
-StateMachineConstant* BuildStateMachine(const StateMachineSpec& spec, memory::Allocator& alloc)
+StateMachineConstant* BuildStateMachine(const StateMachineDesc& desc, memory::Allocator& alloc)
 {
     StateMachineConstant* machine = NewRecord<StateMachineConstant>(alloc, 8);
-    machine->m_StartState = spec.startState;
-    machine->m_MotionSetCount = spec.motionSetCount;
-    machine->m_StateCount = static_cast<uint32_t>(spec.states.size());
+    machine->m_StartState = desc.startState;
+    machine->m_MotionSetCount = desc.motionSetCount;
+    machine->m_StateCount = static_cast<uint32_t>(desc.states.size());
     auto* states = NewArray<OffsetPtr<StateConstant>>(machine->m_StateCount, alloc, 8);
-    for (size_t s = 0; s < spec.states.size(); ++s) {
-        const StateSpec& st = spec.states[s];
+    for (size_t s = 0; s < desc.states.size(); ++s) {
+        const StateDesc& st = desc.states[s];
         StateConstant* state = NewRecord<StateConstant>(alloc, 8);
         state->m_TransitionCount = static_cast<uint32_t>(st.transitions.size());
         state->m_Transitions.Set(BuildTransitions(st.transitions, alloc));
@@ -274,12 +274,12 @@ StateMachineConstant* BuildStateMachine(const StateMachineSpec& spec, memory::Al
         states[s].Set(state);
     }
     machine->m_States.Set(states);
-    machine->m_AnyStateTransitionCount = static_cast<uint32_t>(spec.anyState.size());
-    machine->m_AnyStateTransitions.Set(BuildTransitions(spec.anyState, alloc));
-    machine->m_SelectorCount = static_cast<uint32_t>(spec.selectors.size());
+    machine->m_AnyStateTransitionCount = static_cast<uint32_t>(desc.anyState.size());
+    machine->m_AnyStateTransitions.Set(BuildTransitions(desc.anyState, alloc));
+    machine->m_SelectorCount = static_cast<uint32_t>(desc.selectors.size());
     auto* selectors = NewArray<OffsetPtr<SelectorConstant>>(machine->m_SelectorCount, alloc, 8);
-    for (size_t i = 0; i < spec.selectors.size(); ++i) {
-        const SelectorSpec& sel = spec.selectors[i];
+    for (size_t i = 0; i < desc.selectors.size(); ++i) {
+        const SelectorDesc& sel = desc.selectors[i];
         SelectorConstant* selector = NewRecord<SelectorConstant>(alloc, 8);
         selector->m_SelectorId = NameId(sel.name);
         selector->m_IsEntry = sel.isEntry;

@@ -22,7 +22,7 @@ namespace velmora::animation::testing {
 // The id of a parameter, state or selector name: its CRC-32.
 uint32_t NameId(const char* name);
 
-struct ParameterSpec
+struct ParameterDesc
 {
     const char* name;
     uint32_t type;
@@ -43,12 +43,12 @@ struct ParameterFixture
     uint32_t BoolSlot(const char* name) const;
 };
 
-ParameterFixture CreateParameterFixture(const std::vector<ParameterSpec>& parameters, memory::Allocator& alloc);
+ParameterFixture CreateParameterFixture(const std::vector<ParameterDesc>& parameters, memory::Allocator& alloc);
 void DestroyParameterFixture(ParameterFixture& fixture, memory::Allocator& alloc);
 
 // One node of a tree; a leaf has a clip index (not -1) and no children. The freeform types
 // read the magnitudes, pair tables (pair (i, j) at i + j x count) and neighbour lists.
-struct BlendNodeSpec
+struct BlendNodeDesc
 {
     uint32_t type = kBlend1D;
     const char* parameterX = nullptr;
@@ -69,24 +69,24 @@ struct BlendNodeSpec
     bool mirror = false;
 };
 
-BlendNodeSpec Leaf(int32_t clip, float duration = 1.0f);
+BlendNodeDesc Leaf(int32_t clip, float duration = 1.0f);
 // Cartesian pair tables for the node's positions: v_ij = s_j - s_i, scale 1 / |v_ij|^2, every
 // other child a neighbour.
-void FillCartesianPairs(BlendNodeSpec& node);
-BlendTreeConstant* BuildBlendTree(const std::vector<BlendNodeSpec>& nodes, memory::Allocator& alloc);
+void FillCartesianPairs(BlendNodeDesc& node);
+BlendTreeConstant* BuildBlendTree(const std::vector<BlendNodeDesc>& nodes, memory::Allocator& alloc);
 
-struct ConditionSpec
+struct ConditionDesc
 {
     uint32_t mode;
     const char* parameter;
     float value = 0.0f;
 };
 
-struct TransitionSpec
+struct TransitionDesc
 {
     // A state index, kSelectorStateEncoding + selector index, or kNoDestination.
     uint32_t destination = 0;
-    std::vector<ConditionSpec> conditions;
+    std::vector<ConditionDesc> conditions;
     float duration = 0.25f;
     float offset = 0.0f;
     float exitTime = 0.75f;
@@ -97,28 +97,28 @@ struct TransitionSpec
     bool allowSelfTarget = true;
 };
 
-struct SelectorTransitionSpec
+struct SelectorTransitionDesc
 {
     uint32_t destination = 0;
-    std::vector<ConditionSpec> conditions;
+    std::vector<ConditionDesc> conditions;
 };
 
-struct SelectorSpec
+struct SelectorDesc
 {
     const char* name;
     bool isEntry = true;
-    std::vector<SelectorTransitionSpec> transitions;
+    std::vector<SelectorTransitionDesc> transitions;
 };
 
 // m_Ids: the name's id, the id of "Short.<name>" and the full path "Base Layer.<name>"
 // (the one stored as the path id).
-struct StateSpec
+struct StateDesc
 {
     const char* name;
     // Per motion set, an index into trees or -1.
     std::vector<int32_t> treeIndices = {0};
-    std::vector<std::vector<BlendNodeSpec>> trees = {{Leaf(0)}};
-    std::vector<TransitionSpec> transitions;
+    std::vector<std::vector<BlendNodeDesc>> trees = {{Leaf(0)}};
+    std::vector<TransitionDesc> transitions;
     float speed = 1.0f;
     float cycleOffset = 0.0f;
     const char* speedParameter = nullptr;
@@ -132,16 +132,16 @@ struct StateSpec
 uint32_t StateFullPathId(const char* name);
 uint32_t StateShortId(const char* name);
 
-struct StateMachineSpec
+struct StateMachineDesc
 {
-    std::vector<StateSpec> states;
-    std::vector<TransitionSpec> anyState;
-    std::vector<SelectorSpec> selectors;
+    std::vector<StateDesc> states;
+    std::vector<TransitionDesc> anyState;
+    std::vector<SelectorDesc> selectors;
     uint32_t startState = 0;
     uint32_t motionSetCount = 1;
 };
 
-StateMachineConstant* BuildStateMachine(const StateMachineSpec& spec, memory::Allocator& alloc);
+StateMachineConstant* BuildStateMachine(const StateMachineDesc& desc, memory::Allocator& alloc);
 // Frees the machine with its states, transitions, conditions, selectors and trees.
 void DestroyBuiltStateMachine(StateMachineConstant* machine, memory::Allocator& alloc);
 

@@ -31,9 +31,9 @@ protected:
     void TearDown() override { DestroyParameterFixture(parameters, gAlloc); }
 
     // Weights per clip (0 for a leaf without record), with the records' ordinals checked.
-    std::vector<float> Evaluate(BlendNodeSpec root, uint32_t leaves, float x, float y = 0.0f)
+    std::vector<float> Evaluate(BlendNodeDesc root, uint32_t leaves, float x, float y = 0.0f)
     {
-        std::vector<BlendNodeSpec> nodes{root};
+        std::vector<BlendNodeDesc> nodes{root};
         nodes[0].parameterX = nodes[0].parameterX != nullptr ? nodes[0].parameterX : "X";
         nodes[0].parameterY = nodes[0].parameterY != nullptr ? nodes[0].parameterY : "Y";
         for (uint32_t i = 0; i < leaves; ++i) {
@@ -45,7 +45,7 @@ protected:
         return EvaluateTree(nodes, leaves);
     }
 
-    std::vector<float> EvaluateTree(const std::vector<BlendNodeSpec>& nodes, uint32_t leaves)
+    std::vector<float> EvaluateTree(const std::vector<BlendNodeDesc>& nodes, uint32_t leaves)
     {
         BlendTreeConstant* tree = BuildBlendTree(nodes, gAlloc);
         BlendTreeInput* input = CreateBlendTreeInput(gAlloc);
@@ -90,29 +90,29 @@ protected:
     float duration = 0.0f;
 };
 
-BlendNodeSpec Node1D(std::vector<float> thresholds)
+BlendNodeDesc Node1D(std::vector<float> thresholds)
 {
-    BlendNodeSpec node;
+    BlendNodeDesc node;
     node.type = kBlend1D;
     node.thresholds = std::move(thresholds);
     return node;
 }
 
 // Root 1D on "X" over leaf 0 and a nested 1D node on nestedParameter over leaves 1 and last.
-std::vector<BlendNodeSpec> NestedTree(const char* nestedParameter, const BlendNodeSpec& last)
+std::vector<BlendNodeDesc> NestedTree(const char* nestedParameter, const BlendNodeDesc& last)
 {
-    BlendNodeSpec root = Node1D({0, 1});
+    BlendNodeDesc root = Node1D({0, 1});
     root.parameterX = "X";
     root.children = {1, 2};
-    BlendNodeSpec nested = Node1D({0, 1});
+    BlendNodeDesc nested = Node1D({0, 1});
     nested.parameterX = nestedParameter;
     nested.children = {3, 4};
     return {root, Leaf(0), nested, Leaf(1), last};
 }
 
-BlendNodeSpec Node2D(uint32_t type, std::vector<BlendVector2> positions)
+BlendNodeDesc Node2D(uint32_t type, std::vector<BlendVector2> positions)
 {
-    BlendNodeSpec node;
+    BlendNodeDesc node;
     node.type = type;
     node.positions = std::move(positions);
     node.magnitudes.assign(node.positions.size(), 0.0f);
@@ -124,9 +124,9 @@ BlendNodeSpec Node2D(uint32_t type, std::vector<BlendVector2> positions)
 
 // Four children on the unit circle, each bounded by its two neighbours: pair vectors hold the
 // signed angle from child i to child j and no magnitude difference.
-BlendNodeSpec Freeform4()
+BlendNodeDesc Freeform4()
 {
-    BlendNodeSpec node = Node2D(kBlend2DFreeformDirectional, {{1, 0}, {0, 1}, {-1, 0}, {0, -1}});
+    BlendNodeDesc node = Node2D(kBlend2DFreeformDirectional, {{1, 0}, {0, 1}, {-1, 0}, {0, -1}});
     const float quarter = 1.5707964f;
     node.pairVectors.assign(16, BlendVector2{0, 0});
     node.pairScales.assign(16, 1.0f);
@@ -144,25 +144,25 @@ BlendNodeSpec Freeform4()
 
 TEST_F(BlendTreeEvaluation, EveryBlendTypeGivesItsWeights)
 {
-    BlendNodeSpec collinear = Node2D(kBlend2DSimpleDirectional, {{1, 0}, {-1, 0}});
-    BlendNodeSpec collinearCentre = Node2D(kBlend2DSimpleDirectional, {{0, 0}, {1, 0}, {-1, 0}});
-    BlendNodeSpec cartesian = Node2D(kBlend2DFreeformCartesian, {{0, 0}, {1, 0}, {0, 1}});
+    BlendNodeDesc collinear = Node2D(kBlend2DSimpleDirectional, {{1, 0}, {-1, 0}});
+    BlendNodeDesc collinearCentre = Node2D(kBlend2DSimpleDirectional, {{0, 0}, {1, 0}, {-1, 0}});
+    BlendNodeDesc cartesian = Node2D(kBlend2DFreeformCartesian, {{0, 0}, {1, 0}, {0, 1}});
     FillCartesianPairs(cartesian);
     // Pair scales so steep that both children fall to 0 between them.
-    BlendNodeSpec cartesianZero = Node2D(kBlend2DFreeformCartesian, {{0, 0}, {1, 0}});
+    BlendNodeDesc cartesianZero = Node2D(kBlend2DFreeformCartesian, {{0, 0}, {1, 0}});
     FillCartesianPairs(cartesianZero);
     cartesianZero.pairScales = {0.0f, 4.0f, 4.0f, 0.0f};
     // Pair tables without any spread: the pair weight's denominator is 0.
-    BlendNodeSpec flat = Node2D(kBlend2DFreeformDirectional, {{0, 0}, {1, 0}});
+    BlendNodeDesc flat = Node2D(kBlend2DFreeformDirectional, {{0, 0}, {1, 0}});
     flat.pairVectors.assign(4, BlendVector2{0, 0});
     flat.pairScales.assign(4, 1.0f);
     flat.neighbours = {{1}, {0}};
-    const BlendNodeSpec simple = Node2D(kBlend2DSimpleDirectional, {{0, 0}, {1, 0}, {0, 1}});
+    const BlendNodeDesc simple = Node2D(kBlend2DSimpleDirectional, {{0, 0}, {1, 0}, {0, 1}});
 
     const struct
     {
         const char* what;
-        BlendNodeSpec node;
+        BlendNodeDesc node;
         float x, y;
         std::vector<float> expected;
     } cases[] = {
@@ -199,7 +199,7 @@ TEST_F(BlendTreeEvaluation, DirectNodesTakeTheirParametersAndNormaliseOnlyAboveO
         {true, 1.5f, -1.0f, {1.5f, 0.0f}},
     };
     for (const auto& c : cases) {
-        BlendNodeSpec direct;
+        BlendNodeDesc direct;
         direct.type = kBlendDirect;
         direct.normalize = c.normalize;
         direct.directParameters = {"A", "B"};
@@ -213,7 +213,7 @@ TEST_F(BlendTreeEvaluation, DirectNodesTakeTheirParametersAndNormaliseOnlyAboveO
 
 TEST_F(BlendTreeEvaluation, LeavesWithoutWeightGiveNoRecordsAndADurationOfOne)
 {
-    BlendNodeSpec direct;
+    BlendNodeDesc direct;
     direct.type = kBlendDirect;
     direct.directParameters = {"A", nullptr};
     parameters.SetFloat("A", 0.0f);
@@ -230,7 +230,7 @@ TEST_F(BlendTreeEvaluation, LeavesWithoutWeightGiveNoRecordsAndADurationOfOne)
 TEST_F(BlendTreeEvaluation, NestedNodesMultiplyAndLeavesKeepTheirOrdinalAndSettings)
 {
     // The last leaf is mirrored, at half speed with its own cycle offset.
-    BlendNodeSpec last = Leaf(2, 2.0f);
+    BlendNodeDesc last = Leaf(2, 2.0f);
     last.mirror = true;
     last.cycleOffset = 0.25f;
     parameters.SetFloat("X", 0.5f);

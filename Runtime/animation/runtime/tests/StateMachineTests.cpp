@@ -66,7 +66,7 @@ public:
 
 struct RunOptions
 {
-    std::vector<ParameterSpec> parameters;
+    std::vector<ParameterDesc> parameters;
     // Seconds per clip index; a negative length leaves the table entry empty.
     std::vector<float> clipLengths = {1.0f};
     std::vector<float> motionSetWeights = {1.0f};
@@ -78,14 +78,14 @@ struct RunOptions
 class StateMachineRun
 {
 public:
-    StateMachineRun(const StateMachineSpec& spec, const RunOptions& options)
+    StateMachineRun(const StateMachineDesc& desc, const RunOptions& options)
     {
         parameters = CreateParameterFixture(options.parameters, gAlloc);
-        machine = BuildStateMachine(spec, gAlloc);
+        machine = BuildStateMachine(desc, gAlloc);
         memory = CreateStateMachineMemory(*machine, gAlloc);
         workspace = CreateStateMachineWorkspace(*machine, options.clipInputs, gAlloc);
         output = CreateStateMachineOutput(gAlloc);
-        CreateStateMachinePlayables(*output, spec.motionSetCount, options.clipInputs, playables);
+        CreateStateMachinePlayables(*output, desc.motionSetCount, options.clipInputs, playables);
         for (float length : options.clipLengths)
             clips.push_back(length < 0.0f ? nullptr : MakeClip(length));
         clipTable.assign(clips.begin(), clips.end());
@@ -154,17 +154,17 @@ public:
     StateMachineInput input;
 };
 
-TransitionSpec To(uint32_t destination, std::vector<ConditionSpec> conditions = {})
+TransitionDesc To(uint32_t destination, std::vector<ConditionDesc> conditions = {})
 {
-    TransitionSpec t;
+    TransitionDesc t;
     t.destination = destination;
     t.conditions = std::move(conditions);
     return t;
 }
 
-StateSpec State(const char* name, std::vector<TransitionSpec> transitions = {}, int32_t clip = 0)
+StateDesc State(const char* name, std::vector<TransitionDesc> transitions = {}, int32_t clip = 0)
 {
-    StateSpec state;
+    StateDesc state;
     state.name = name;
     state.trees = {{Leaf(clip)}};
     state.transitions = std::move(transitions);
@@ -172,9 +172,9 @@ StateSpec State(const char* name, std::vector<TransitionSpec> transitions = {}, 
 }
 
 // A long transition that only the given lists interrupt.
-TransitionSpec Slow(uint32_t destination, const char* trigger, int32_t lists, bool ordered = false)
+TransitionDesc Slow(uint32_t destination, const char* trigger, int32_t lists, bool ordered = false)
 {
-    TransitionSpec t = To(destination, {{kConditionIsTrue, trigger}});
+    TransitionDesc t = To(destination, {{kConditionIsTrue, trigger}});
     t.duration = 10.0f;
     t.durationInSeconds = true;
     t.interruptingLists = lists;
@@ -194,7 +194,7 @@ TEST(StateMachineTransitions, ExitTimesAndConditionsDecideWhetherATransitionFire
         const char* what;
         bool usesExitTime;
         float exitTime;
-        std::vector<ConditionSpec> conditions;
+        std::vector<ConditionDesc> conditions;
         float before, now;
         bool ok;
         float overshoot;
@@ -224,12 +224,12 @@ TEST(StateMachineTransitions, ExitTimesAndConditionsDecideWhetherATransitionFire
         {"all must hold", false, 0, {{kConditionIsTrue, "Grounded"}, {kConditionIsTrue, "Jump"}}, 0, 0, false, 0},
     };
     for (const auto& c : cases) {
-        StateMachineSpec spec;
-        TransitionSpec t = To(0, c.conditions);
+        StateMachineDesc desc;
+        TransitionDesc t = To(0, c.conditions);
         t.usesExitTime = c.usesExitTime;
         t.exitTime = c.exitTime;
-        spec.states = {State("A", {t})};
-        StateMachineConstant* machine = BuildStateMachine(spec, gAlloc);
+        desc.states = {State("A", {t})};
+        StateMachineConstant* machine = BuildStateMachine(desc, gAlloc);
         const TransitionConstant& transition = *machine->m_States[0]->m_Transitions[0].Get();
         TransitionTestResult result{true, -1.0f};
         TestTransition(transition, StateTimes{p.constant, p.values, c.now, c.before}, result);
@@ -244,14 +244,14 @@ TEST(StateMachineTransitions, ExitTimesAndConditionsDecideWhetherATransitionFire
 
 TEST(StateMachineTransitions, AFiredTransitionConsumesItsTriggersAndFailedOnesKeepThem)
 {
-    StateMachineSpec spec;
-    spec.states = {State("Idle", {To(1, {{kConditionIsTrue, "Attack"}, {kConditionGreater, "Speed", 5.0f}}),
+    StateMachineDesc desc;
+    desc.states = {State("Idle", {To(1, {{kConditionIsTrue, "Attack"}, {kConditionGreater, "Speed", 5.0f}}),
                                   To(2, {{kConditionIsTrue, "Hit"}, {kConditionIsFalse, "Guard"}})}),
                    State("Attack"), State("Hurt")};
     RunOptions options;
     options.parameters = {
         {"Speed", kFloatType, 0}, {"Attack", kTriggerType, 1}, {"Hit", kTriggerType, 1}, {"Guard", kTriggerType, 0}};
-    StateMachineRun run(spec, options);
+    StateMachineRun run(desc, options);
     run.input.m_DeltaTime = 0.1f;
     EvaluateStateMachine(*run.machine, run.input, *run.output, *run.memory, *run.workspace);
     EXPECT_TRUE(run.memory->m_InTransition);
@@ -265,13 +265,13 @@ TEST(StateMachineTransitions, AFiredTransitionConsumesItsTriggersAndFailedOnesKe
 
 TEST(StateMachineTransitions, ASelfTransitionWithoutSelfTargetFiresOnlyDuringATransition)
 {
-    TransitionSpec self = To(0, {{kConditionIsTrue, "Again"}});
+    TransitionDesc self = To(0, {{kConditionIsTrue, "Again"}});
     self.allowSelfTarget = false;
-    StateMachineSpec spec;
-    spec.states = {State("Idle", {Slow(1, "Go", 1), self}), State("Walk")};
+    StateMachineDesc desc;
+    desc.states = {State("Idle", {Slow(1, "Go", 1), self}), State("Walk")};
     RunOptions options;
     options.parameters = {{"Go", kTriggerType}, {"Again", kBoolType, 1}};
-    StateMachineRun run(spec, options);
+    StateMachineRun run(desc, options);
     run.Step(0.1f);
     EXPECT_FALSE(run.memory->m_InTransition);
 
@@ -290,12 +290,12 @@ TEST(StateMachineTransitions, ASelfTransitionWithoutSelfTargetFiresOnlyDuringATr
 
 TEST(StateMachineTransitions, NoInterruptingListTestsNothingButAScriptRequestStillInterrupts)
 {
-    StateMachineSpec spec;
-    spec.states = {State("Idle", {Slow(1, "Go", 0)}), State("Walk"), State("Hurt")};
-    spec.anyState = {To(2, {{kConditionIsTrue, "Hit"}})};
+    StateMachineDesc desc;
+    desc.states = {State("Idle", {Slow(1, "Go", 0)}), State("Walk"), State("Hurt")};
+    desc.anyState = {To(2, {{kConditionIsTrue, "Hit"}})};
     RunOptions options;
     options.parameters = {{"Go", kTriggerType, 1}, {"Hit", kTriggerType}};
-    StateMachineRun run(spec, options);
+    StateMachineRun run(desc, options);
     run.Step(0.1f);
     ASSERT_EQ(run.memory->m_NextStateIndex, 1);
     Playable* currentPlayable = run.Mixer(0)->GetInput(0);
@@ -328,15 +328,15 @@ TEST(StateMachineTransitions, AnOrderedInterruptionYieldsToAnyStateAndEarlierTra
         int32_t next;
     } cases[] = {{"Later", 2}, {"Earlier", 1}, {"Any", 4}};
     for (const auto& c : cases) {
-        StateMachineSpec spec;
-        spec.states = {State("Idle", {To(1, {{kConditionIsTrue, "Earlier"}}), Slow(2, "Mid", 1, true),
+        StateMachineDesc desc;
+        desc.states = {State("Idle", {To(1, {{kConditionIsTrue, "Earlier"}}), Slow(2, "Mid", 1, true),
                                       To(3, {{kConditionIsTrue, "Later"}})}),
                        State("A"), State("B"), State("C"), State("D")};
-        spec.anyState = {To(4, {{kConditionIsTrue, "Any"}})};
+        desc.anyState = {To(4, {{kConditionIsTrue, "Any"}})};
         RunOptions options;
         options.parameters = {
             {"Earlier", kTriggerType}, {"Mid", kTriggerType, 1}, {"Later", kTriggerType}, {"Any", kTriggerType}};
-        StateMachineRun run(spec, options);
+        StateMachineRun run(desc, options);
         run.Step(0.1f);
         ASSERT_EQ(run.memory->m_NextStateIndex, 2);
         run.parameters.SetBool(c.trigger, true);
@@ -348,14 +348,14 @@ TEST(StateMachineTransitions, AnOrderedInterruptionYieldsToAnyStateAndEarlierTra
 
 TEST(StateMachineTransitions, AtTheEndCurrentAndNextAreEqualAndThePlayablesSwapAtTheNextStep)
 {
-    TransitionSpec t = To(1, {{kConditionIsTrue, "Go"}});
+    TransitionDesc t = To(1, {{kConditionIsTrue, "Go"}});
     t.duration = 0.25f;
-    StateMachineSpec spec;
-    spec.states = {State("Idle", {t}, 0), State("Walk", {}, 1)};
+    StateMachineDesc desc;
+    desc.states = {State("Idle", {t}, 0), State("Walk", {}, 1)};
     RunOptions options;
     options.parameters = {{"Go", kTriggerType, 1}};
     options.clipLengths = {1.0f, 2.0f};
-    StateMachineRun run(spec, options);
+    StateMachineRun run(desc, options);
     Playable* idle = run.Mixer(0)->GetInput(0);
     Playable* walk = run.Mixer(0)->GetInput(1);
     run.Step(0.1f);
@@ -392,7 +392,7 @@ TEST(StateMachineSelectors, SelectorsMarkTheTransitionTypeSendTheirMessagesAndSt
     const struct
     {
         const char* what;
-        std::vector<SelectorSpec> selectors;
+        std::vector<SelectorDesc> selectors;
         int32_t next;
         int32_t type;
         std::vector<std::string> messages;
@@ -407,12 +407,12 @@ TEST(StateMachineSelectors, SelectorsMarkTheTransitionTypeSendTheirMessagesAndSt
         {"none holds", {{"Sub", true, {{1, {{kConditionIsTrue, "Never"}}}}}}, 0, 3, {"OnStateMachineEnter"}},
     };
     for (const auto& c : cases) {
-        StateMachineSpec spec;
-        spec.states = {State("Idle", {To(entry, {{kConditionIsTrue, "Go"}})}), State("A"), State("B")};
-        spec.selectors = c.selectors;
+        StateMachineDesc desc;
+        desc.states = {State("Idle", {To(entry, {{kConditionIsTrue, "Go"}})}), State("A"), State("B")};
+        desc.selectors = c.selectors;
         RunOptions options;
         options.parameters = {{"Go", kTriggerType, 1}, {"Never", kBoolType}};
-        StateMachineRun run(spec, options);
+        StateMachineRun run(desc, options);
         run.Step(0.1f);
         EXPECT_TRUE(run.memory->m_InTransition) << c.what;
         EXPECT_EQ(run.memory->m_NextStateIndex, c.next) << c.what;
@@ -442,12 +442,12 @@ TEST(StateMachineSelectors, ASenderThatFailsStopsTheStep)
             valid = false;
         }
     };
-    StateMachineSpec spec;
-    spec.states = {State("Idle", {To(kSelectorStateEncoding, {{kConditionIsTrue, "Go"}})}), State("A")};
-    spec.selectors = {{"Sub", true, {{1, {}}}}};
+    StateMachineDesc desc;
+    desc.states = {State("Idle", {To(kSelectorStateEncoding, {{kConditionIsTrue, "Go"}})}), State("A")};
+    desc.selectors = {{"Sub", true, {{1, {}}}}};
     RunOptions options;
     options.parameters = {{"Go", kTriggerType, 1}};
-    StateMachineRun run(spec, options);
+    StateMachineRun run(desc, options);
     FailingSender failing;
     failing.memory = run.memory;
     run.input.m_Sender = &failing;
@@ -459,29 +459,29 @@ TEST(StateMachineSelectors, ASenderThatFailsStopsTheStep)
 
 TEST(StatePlayback, SpeedMirrorAndCycleOffsetReachTheClipPlayables)
 {
-    StateSpec backwards = State("Back");
+    StateDesc backwards = State("Back");
     backwards.speed = -1.0f;
-    StateSpec byParameter = State("ByParameter");
+    StateDesc byParameter = State("ByParameter");
     byParameter.speedParameter = "Rate";
     // Leaf 1 is mirrored itself and has its own offset.
-    StateSpec mirrored = State("Mirrored");
-    BlendNodeSpec root;
+    StateDesc mirrored = State("Mirrored");
+    BlendNodeDesc root;
     root.parameterX = "X";
     root.thresholds = {0, 1};
     root.children = {1, 2};
-    BlendNodeSpec second = Leaf(1);
+    BlendNodeDesc second = Leaf(1);
     second.mirror = true;
     second.cycleOffset = 0.1f;
     mirrored.trees = {{root, Leaf(0), second}};
     mirrored.mirror = true;
     mirrored.cycleOffset = 0.2f;
-    StateSpec offsetParameter = State("Offset");
+    StateDesc offsetParameter = State("Offset");
     offsetParameter.cycleOffsetParameter = "Cycle";
 
     const struct
     {
         const char* what;
-        StateSpec state;
+        StateDesc state;
         float time;
         bool mirror0, mirror1;
         float cycle0, cycle1;
@@ -492,12 +492,12 @@ TEST(StatePlayback, SpeedMirrorAndCycleOffsetReachTheClipPlayables)
         {"cycle offset parameter clamps", offsetParameter, 0.2f, false, false, 1.0f, 0.0f},
     };
     for (const auto& c : cases) {
-        StateMachineSpec spec;
-        spec.states = {c.state};
+        StateMachineDesc desc;
+        desc.states = {c.state};
         RunOptions options;
         options.parameters = {{"Rate", kFloatType, -1}, {"X", kFloatType, 0.5f}, {"Cycle", kFloatType, 1.5f}};
         options.clipLengths = {1.0f, 1.0f};
-        StateMachineRun run(spec, options);
+        StateMachineRun run(desc, options);
         run.Step(0.1f);
         run.Step(0.1f);
         EXPECT_NEAR(run.memory->m_CurrentStatePreviousTime, c.time, 1e-5f) << c.what;
@@ -519,16 +519,16 @@ TEST(StatePlayback, SpeedMirrorAndCycleOffsetReachTheClipPlayables)
 TEST(StatePlayback, TheDestinationStartsAtItsOffsetPlusTheCarriedOvershoot)
 {
     // A 2 s source crosses its exit time 0.5 by 0.1 (0.2 s) into a 4 s destination.
-    TransitionSpec t = To(1);
+    TransitionDesc t = To(1);
     t.usesExitTime = true;
     t.exitTime = 0.5f;
     t.offset = 0.25f;
     t.duration = 0.5f;
-    StateMachineSpec spec;
-    spec.states = {State("Source", {t}, 0), State("Destination", {}, 1)};
+    StateMachineDesc desc;
+    desc.states = {State("Source", {t}, 0), State("Destination", {}, 1)};
     RunOptions options;
     options.clipLengths = {2.0f, 4.0f};
-    StateMachineRun run(spec, options);
+    StateMachineRun run(desc, options);
     run.Step(0.8f);
     EXPECT_FALSE(run.memory->m_InTransition);
     run.Step(0.4f);
@@ -541,18 +541,18 @@ TEST(StatePlayback, TheDestinationStartsAtItsOffsetPlusTheCarriedOvershoot)
 
 TEST(StatePlayback, BindingSkipsAMissingClipAndClearsTheInputsAfterTheLeaves)
 {
-    StateSpec state = State("Blend");
-    BlendNodeSpec root;
+    StateDesc state = State("Blend");
+    BlendNodeDesc root;
     root.parameterX = "X";
     root.thresholds = {0, 1, 2};
     root.children = {1, 2, 3};
     state.trees = {{root, Leaf(0), Leaf(1), Leaf(2)}};
-    StateMachineSpec spec;
-    spec.states = {state};
+    StateMachineDesc desc;
+    desc.states = {state};
     RunOptions options;
     options.parameters = {{"X", kFloatType, 0}};
     options.clipLengths = {1.0f, -1.0f, 1.0f, 1.0f};
-    StateMachineRun run(spec, options);
+    StateMachineRun run(desc, options);
     run.Clip(0, kCurrentStateSlot, 1)->SetClip(run.clips[3]);
     run.Clip(0, kCurrentStateSlot, 3)->SetClip(run.clips[3]);
     BindStateClips(*run.machine, run.input, *run.output, *run.memory, kCurrentStateSlot);
@@ -564,11 +564,11 @@ TEST(StatePlayback, BindingSkipsAMissingClipAndClearsTheInputsAfterTheLeaves)
 
 TEST(StatePlayback, BindingPlaysTheFirstOverrideThatResolves)
 {
-    StateMachineSpec spec;
-    spec.states = {State("Attack")};
+    StateMachineDesc desc;
+    desc.states = {State("Attack")};
     RunOptions options;
     options.clipLengths = {1.0f, 2.0f};
-    StateMachineRun run(spec, options);
+    StateMachineRun run(desc, options);
     // Registered, so that the override's instance id resolves.
     for (AnimationClip* clip : run.clips)
         clip->AllocateInstanceID();
@@ -587,16 +587,16 @@ TEST(StatePlayback, BindingPlaysTheFirstOverrideThatResolves)
 
 TEST(StatePlayback, SynchronisedLayersBlendTheDurationByTheirWeights)
 {
-    StateSpec state = State("Walk");
+    StateDesc state = State("Walk");
     state.treeIndices = {0, 1};
     state.trees = {{Leaf(0)}, {Leaf(1)}};
-    StateMachineSpec spec;
-    spec.states = {state};
-    spec.motionSetCount = 2;
+    StateMachineDesc desc;
+    desc.states = {state};
+    desc.motionSetCount = 2;
     RunOptions options;
     options.clipLengths = {2.0f, 4.0f};
     options.motionSetWeights = {1.0f, 0.5f};
-    StateMachineRun run(spec, options);
+    StateMachineRun run(desc, options);
     run.Step(0.3f);
     EXPECT_NEAR(run.memory->m_CurrentStateDuration, 3.0f, 1e-5f);
     EXPECT_NEAR(run.memory->m_CurrentStatePreviousTime, 0.1f, 1e-5f);
@@ -605,19 +605,19 @@ TEST(StatePlayback, SynchronisedLayersBlendTheDurationByTheirWeights)
 
 TEST(StatePlayback, AMotionSetWhereOnlyTheNextStateMovesFadesInThroughItsAutoWeight)
 {
-    StateSpec idle = State("Idle", {To(1, {{kConditionIsTrue, "Go"}})});
+    StateDesc idle = State("Idle", {To(1, {{kConditionIsTrue, "Go"}})});
     idle.treeIndices = {0, -1};
     // Without default values the motionless set holds no pose either.
     idle.noDefaultValues = true;
-    StateSpec walk = State("Walk");
+    StateDesc walk = State("Walk");
     walk.treeIndices = {0, 0};
-    StateMachineSpec spec;
-    spec.states = {idle, walk};
-    spec.motionSetCount = 2;
+    StateMachineDesc desc;
+    desc.states = {idle, walk};
+    desc.motionSetCount = 2;
     RunOptions options;
     options.parameters = {{"Go", kTriggerType}};
     options.motionSetWeights = {1.0f, 1.0f};
-    StateMachineRun run(spec, options);
+    StateMachineRun run(desc, options);
     run.Step(0.1f);
     EXPECT_EQ(run.memory->m_MotionSetAutoWeightArray[1], 0.0f);
     run.parameters.SetBool("Go", true);
@@ -634,10 +634,10 @@ TEST(StatePlayback, AMotionSetWhereOnlyTheNextStateMovesFadesInThroughItsAutoWei
 
 TEST(StateMachineStep, AMachineWithoutStatesOnlyClearsItsAutoWeights)
 {
-    StateMachineSpec spec;
-    spec.motionSetCount = 2;
+    StateMachineDesc desc;
+    desc.motionSetCount = 2;
     RunOptions options;
-    StateMachineRun run(spec, options);
+    StateMachineRun run(desc, options);
     run.memory->m_MotionSetAutoWeightArray[1] = 1.0f;
     run.output->m_InterruptedThisFrame = 1;
     run.Step(0.1f);
