@@ -54,12 +54,15 @@ public:
     float GetSpeed() const { return m_Speed; }
     void SetSpeedFactor(float factor) { m_SpeedFactor = factor; }
     void SetCycleOffset(float offset) { m_CycleOffset = offset; }
+    float GetCycleOffset() const { return m_CycleOffset; }
     void SetMirror(bool mirror) { m_Mirror = mirror; }
+    bool GetMirror() const { return m_Mirror; }
     // Set: the playable writes no default values.
     void SetNoDefaultValues(bool value) { m_NoDefaultValues = value; }
     void SetFootIK(bool footIK) { m_FootIK = footIK; }
     void SetStateMachineMemory(const velmora::animation::StateMachineMemory* memory) { m_StateMachineMemory = memory; }
     void SetStateInfo(const AnimatorStateInfo& info) { m_StateInfo = info; }
+    const AnimatorStateInfo& GetStateInfo() const { return m_StateInfo; }
     const velmora::animation::ClipRuntimeConstant* GetHeldConstant() const { return m_Memory.constant; }
 
 private:

@@ -6,6 +6,8 @@
 
 #include "Runtime/animation/runtime/OffsetPtr.h"
 
+class AnimationClip;
+
 namespace velmora::memory {
 class Allocator;
 }
@@ -122,6 +124,29 @@ struct BlendTreeOutput
     uint32_t m_LeafCount;
     float m_Duration;
 };
+
+// The controller's clips by clip index; entries may be null.
+struct ControllerClipList
+{
+    const AnimationClip* const* m_Clips;
+    uint32_t m_Count;
+};
+
+// Fills the output with the leaves of weight above 0 and the tree's weighted duration.
+void EvaluateBlendTreeMotionSet(const BlendTreeConstant& constant, const BlendTreeInput& input, BlendTreeOutput& output,
+                                BlendTreeMemory& memory, const ControllerClipList& clips);
+// One node's child weights by its type (a direct node's are zeroed: its values come from the
+// parameters).
+void BlendTreeWeights(const BlendTreeNodeConstant& node, BlendTreeMemory& memory, float* weights, float x, float y);
+void BlendTree1DWeights(const Blend1dDataConstant& data, float* weights, float x);
+void BlendTree2DSimpleDirectionalWeights(const Blend2dDataConstant& data, float* weights, float x, float y);
+void BlendTree2DFreeformDirectionalWeights(const Blend2dDataConstant& data, float* weights, float x, float y,
+                                           BlendVector2* scratch);
+void BlendTree2DFreeformCartesianWeights(const Blend2dDataConstant& data, float* weights, float x, float y);
+float BlendTree1DChildWeight(const float* thresholds, uint32_t count, uint32_t child, float x);
+// angleAndMagnitude: per child, its angle to the input and the input's magnitude minus its own.
+float FreeformDirectionalPairWeight(const Blend2dDataConstant& data, const BlendVector2* angleAndMagnitude, uint32_t i,
+                                    uint32_t j, float x, float y);
 
 BlendTreeInput* CreateBlendTreeInput(memory::Allocator& alloc);
 void DestroyBlendTreeInput(BlendTreeInput* input, memory::Allocator& alloc);

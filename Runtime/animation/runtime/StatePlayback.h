@@ -1,0 +1,92 @@
+// Playing the states of a controller layer's state machine: a state's speed and blend-tree
+// weights handed to the clip playables of its state playables, its normalised time, the
+// binding of its clips, and the swap of the playables after a transition.
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/animation/runtime/BlendTree.h"
+
+class Playable;
+
+namespace velmora::animation {
+
+struct BlendTreeWorkspaceSet;
+struct GotoStateRequest;
+struct StateConstant;
+struct StateMachineConstant;
+struct StateMachineMemory;
+struct StateMachineOutput;
+struct ValueArray;
+struct ValueArrayConstant;
+
+// The slot value selects the memory fields and the state mixer input (slot XOR 1).
+enum StateSlot : uint32_t
+{
+    kNextStateSlot = 0,
+    kCurrentStateSlot = 1,
+};
+
+// A clip of the controller played in place of another (instance ids).
+struct ClipOverridePair
+{
+    int32_t m_OriginalInstanceID;
+    int32_t m_ReplacementInstanceID;
+};
+
+// Where the step sends the behaviour messages of sub-state machines.
+class IStateMachineBehaviourSender
+{
+public:
+    virtual ~IStateMachineBehaviourSender() = default;
+    // False once the behaviours destroyed what they animate: the step stops at once.
+    virtual bool IsValid() const = 0;
+    virtual bool HasStateMachineBehaviours() const = 0;
+    // "OnStateMachineEnter" or "OnStateMachineExit" for a sub-state machine on a layer.
+    virtual void SendStateMachineMessage(const char* message, uint32_t stateMachineId, int32_t layerIndex) = 0;
+};
+
+// Filled by the controller playable for every call of the step.
+struct StateMachineInput
+{
+    float m_DeltaTime = 0.0f;
+    const ClipOverridePair* m_ClipOverrides = nullptr;
+    uint32_t m_ClipOverrideCount = 0;
+    ControllerClipList m_Clips{nullptr, 0};
+    float m_Speed = 1.0f;
+    const ValueArray* m_Values = nullptr;
+    // One per motion set of the machine.
+    const float* m_MotionSetWeights = nullptr;
+    // The machine's own layer's request (never null).
+    GotoStateRequest* m_GotoState = nullptr;
+    int32_t m_FirstEval = 0;
+    IStateMachineBehaviourSender* m_Sender = nullptr;
+    int32_t m_LayerIndex = 0;
+};
+
+// The slot's state playable of motion set i, or null.
+Playable* GetStatePlayable(const StateMachineOutput& output, uint32_t motionSet, StateSlot slot);
+// Inputs of the slot's state playable with a weight other than 0 (1 for the current slot of
+// an interrupted transition; 0 without a state playable).
+uint32_t CountWeightedInputs(const StateMachineOutput& output, const StateMachineMemory& memory, uint32_t motionSet,
+                             StateSlot slot);
+// Every input of the slot's state playables gets mask when weighted, else no message (128).
+void SetSlotMessageMask(const StateMachineOutput& output, uint32_t motionSetCount, StateSlot slot, int32_t mask);
+
+float ComputeStateSpeed(const ValueArrayConstant* values, const StateConstant& state, const StateMachineInput& input,
+                        StateMachineMemory& memory, StateSlot slot);
+// Weights the clip inputs of the slot's state playables by the state's trees; the state's
+// weighted duration in seconds (0 without motion).
+float EvaluateStateMotions(const StateConstant& state, StateMachineOutput& output, BlendTreeWorkspaceSet& set,
+                           const ValueArrayConstant* values, const StateMachineInput& input, StateSlot slot);
+// Advances the slot's state and feeds its clip playables; start: a script request started it.
+void UpdateStatePlayback(const ValueArrayConstant* values, const StateConstant& state, const StateMachineInput& input,
+                         StateMachineOutput& output, StateMachineMemory& memory, BlendTreeWorkspaceSet& set,
+                         StateSlot slot, bool start);
+// Sets the clips of the slot's state's leaves (overrides applied) on their clip inputs.
+void BindStateClips(const StateMachineConstant& constant, const StateMachineInput& input, StateMachineOutput& output,
+                    const StateMachineMemory& memory, StateSlot slot);
+// After a transition: the next state's playable becomes the current one.
+void CleanupAfterTransition(StateMachineOutput& output, StateMachineMemory& memory);
+
+} // namespace velmora::animation
