@@ -476,20 +476,17 @@ void CollisionModule::CheckConsistency()
 
 template <class TransferFunction> void CollisionModule::TransferFields(TransferFunction& transfer)
 {
-    StoredReference<kTransformReference> references[] = {{planes[0]}, {planes[1]}, {planes[2]},
-                                                         {planes[3]}, {planes[4]}, {planes[5]}};
+    int32_t* const ids[] = {&planes[0], &planes[1], &planes[2], &planes[3], &planes[4], &planes[5]};
     static const char* const kNames[] = {"plane0", "plane1", "plane2", "plane3", "plane4", "plane5"};
     if constexpr (TransferFunction::IsRemapping()) {
-        for (auto& reference : references)
-            reference.Transfer(transfer);
+        TransferReferences<kTransformReference>(transfer, ids, kNames, kMaxPlanes);
         return;
     }
     transfer.SetVersion(3);
     ParticleSystemModule::Transfer(transfer);
     transfer.Transfer(type, "type");
     transfer.Transfer(collisionMode, "collisionMode");
-    for (int i = 0; i < kMaxPlanes; ++i)
-        transfer.Transfer(references[i], kNames[i]);
+    TransferReferences<kTransformReference>(transfer, ids, kNames, kMaxPlanes);
     transfer.Transfer(m_Dampen, "m_Dampen");
     transfer.Transfer(m_Bounce, "m_Bounce");
     transfer.Transfer(m_EnergyLossOnCollision, "m_EnergyLossOnCollision");

@@ -40,19 +40,13 @@ void SubModule::Update(ParticleSystem& system, uint64_t from, uint64_t to, float
 
 template <class TransferFunction> void SubModule::TransferFields(TransferFunction& transfer)
 {
-    StoredReference<kParticleSystemReference> references[] = {{subEmitterBirth},     {subEmitterBirth1},
-                                                              {subEmitterCollision}, {subEmitterCollision1},
-                                                              {subEmitterDeath},     {subEmitterDeath1}};
+    int32_t* const ids[] = {&subEmitterBirth,     &subEmitterBirth1, &subEmitterCollision,
+                            &subEmitterCollision1, &subEmitterDeath,  &subEmitterDeath1};
     static const char* const kNames[] = {"subEmitterBirth",      "subEmitterBirth1", "subEmitterCollision",
                                          "subEmitterCollision1", "subEmitterDeath",  "subEmitterDeath1"};
-    if constexpr (TransferFunction::IsRemapping()) {
-        for (auto& reference : references)
-            reference.Transfer(transfer);
-        return;
-    }
-    ParticleSystemModule::Transfer(transfer);
-    for (int i = 0; i < 6; ++i)
-        transfer.Transfer(references[i], kNames[i]);
+    if constexpr (!TransferFunction::IsRemapping())
+        ParticleSystemModule::Transfer(transfer);
+    TransferReferences<kParticleSystemReference>(transfer, ids, kNames, 6);
 }
 
 VORLA_IMPLEMENT_PARTICLE_TRANSFER(SubModule)

@@ -141,19 +141,16 @@ void TriggerModule::CheckConsistency()
 
 template <class TransferFunction> void TriggerModule::TransferFields(TransferFunction& transfer)
 {
-    StoredReference<kComponentReference> references[] = {{collisionShapes[0]}, {collisionShapes[1]},
-                                                         {collisionShapes[2]}, {collisionShapes[3]},
-                                                         {collisionShapes[4]}, {collisionShapes[5]}};
+    int32_t* const ids[] = {&collisionShapes[0], &collisionShapes[1], &collisionShapes[2],
+                            &collisionShapes[3], &collisionShapes[4], &collisionShapes[5]};
     static const char* const kNames[] = {"collisionShape0", "collisionShape1", "collisionShape2",
                                          "collisionShape3", "collisionShape4", "collisionShape5"};
     if constexpr (TransferFunction::IsRemapping()) {
-        for (auto& reference : references)
-            reference.Transfer(transfer);
+        TransferReferences<kComponentReference>(transfer, ids, kNames, kMaxShapes);
         return;
     }
     ParticleSystemModule::Transfer(transfer);
-    for (int i = 0; i < kMaxShapes; ++i)
-        transfer.Transfer(references[i], kNames[i]);
+    TransferReferences<kComponentReference>(transfer, ids, kNames, kMaxShapes);
     transfer.Transfer(inside, "inside");
     transfer.Transfer(outside, "outside");
     transfer.Transfer(enter, "enter");

@@ -9,6 +9,8 @@
 
 #include "Runtime/foundation/containers/VoxelFaceCache.h"
 #include "Runtime/foundation/math/Quaternion.h"
+#include "Runtime/foundation/modules/ModuleInterfaces.h"
+#include "Runtime/foundation/modules/RaycastInterface.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/particles/modules/MeshShape.h"
 #include "Runtime/meshes/wind/WindZone.h"
@@ -33,6 +35,7 @@
 #include "Runtime/particles/modules/TriggerModule.h"
 #include "Runtime/particles/tests/ParticleMessageListener.h"
 #include "Runtime/particles/tests/ParticleTestFrames.h"
+#include "Runtime/physics/SphereCollider.h"
 
 VORLA_IMPLEMENT_OBJECT_CLASS(ParticleMessageListener)
 
@@ -68,6 +71,8 @@ void RegisterParticleTestClasses()
 {
     RegisterClassID(ParticleMessageListener::kClassID, &ParticleMessageListener::RegisterTypeOnce,
                     &ParticleMessageListener::InitializeClass, nullptr, nullptr);
+    // A concrete collider for the trigger shapes (this build registers none).
+    RegisterClassID(SphereCollider::kClassID, &SphereCollider::RegisterTypeOnce, nullptr, nullptr, nullptr);
 }
 
 namespace {
@@ -699,4 +704,156 @@ TEST_F(ParticleMeshShapeTest, VertexColoursTintAndDeletingTheMeshStopsMeshEmissi
     ASSERT_GT(third, second);
     for (uint64_t i = second; i < third; ++i)
         EXPECT_LT(SqrMagnitude(Position(system, i)), 1e-10f) << "emitted at the emitter";
+}
+
+namespace {
+
+// The physics queries as the particle modules see them: a floor at y = 0 for swept
+// spheres (one hit for every segment that reaches it) and a trigger volume filling x >= 0;
+// installed for one test in place of the physics module's, recording every batch.
+class StandInRaycast : public IRaycast
+{
+public:
+    static const int32_t kFloorID = 4242;
+
+    StandInRaycast() : m_Previous(GetRaycastInterface()) { SetRaycastInterface(this); }
+    ~StandInRaycast() override { SetRaycastInterface(m_Previous); }
+
+    int SweepParticleSegments(const dynamic_array<ParticleSegment>& segments, dynamic_array<ParticleSegmentHit>& hits,
+                              int, bool, int, int, bool) override
+    {
+        sweeps.push_back(segments.size());
+        if (!segments.empty())
+            firstTags.push_back(segments[0].tag);
+        hits.resize(segments.size());
+        int written = 0;
+        for (size_t j = 0; j < segments.size(); ++j) {
+            const ParticleSegment& s = segments[j];
+            if (!(s.end.y - s.radius <= 0.0f && s.start.y > 0.0f))
+                continue;
+            ParticleSegmentHit& hit = hits[static_cast<size_t>(written++)];
+            hit.segmentIndex = static_cast<int32_t>(j);
+            hit.point = Vector3f(s.end.x, 0.0f, s.end.z);
+            hit.normal = Vector3f(0.0f, 1.0f, 0.0f);
+            hit.colliderInstanceID = hit.bodyInstanceID = kFloorID;
+        }
+        return written;
+    }
+    void TestSegmentsAgainstColliders(dynamic_array<ParticleSegmentTest>& segments, Collider* const*,
+                                      size_t count) override
+    {
+        colliderCounts.push_back(count);
+        for (ParticleSegmentTest& s : segments)
+            s.result = std::max(s.start.x, s.end.x) + s.radius >= 0.0f;
+    }
+    bool Raycast(const Ray&, int, int, RaycastHit&, float) override { return false; }
+    void RaycastAll(const Ray&, int, int, dynamic_array<RaycastHit>&, float) override {}
+    GameObject* GetHitGameObject(const RaycastHit&) override { return nullptr; }
+
+    std::vector<size_t> sweeps;
+    std::vector<uint32_t> firstTags;
+    std::vector<size_t> colliderCounts;
+
+private:
+    IRaycast* m_Previous;
+};
+
+// One update of the system with the given world-collision budget, as a frame runs it.
+void UpdateWithBudget(ParticleSystem& system, uint32_t budget, float dt)
+{
+    system.PrepareUpdate(false, dt);
+    system.Update(false, false, budget, dt);
+    system.FinishUpdate();
+}
+
+} // namespace
+
+TEST_F(ParticleCollisionTest, WorldQueriesRollThroughTheBudgetAtMediumQuality)
+{
+    StandInRaycast physics;
+    ParticleSystem& system = MakeSystem([](ParticleSystem& s) {
+        CollisionModule& c = s.GetCollisionModule();
+        c.enabled = true;
+        c.type = 1;
+        c.quality = 1;
+    });
+    for (int i = 0; i < 250; ++i)
+        AddParticle(system, Vector3f(static_cast<float>(i), 10.0f, 0), Vector3f(0, -1, 0));
+    for (int frame = 0; frame < 4; ++frame)
+        UpdateWithBudget(system, 100, 0.025f);
+    // 0-99, 100-199, 200-249, then from the start again.
+    EXPECT_EQ((std::vector<size_t>{100, 100, 50, 100}), physics.sweeps);
+    EXPECT_EQ(250u, system.GetParticles().GetParticleCount());
+    EXPECT_EQ(0u, system.GetCollisionModule().voxelCache.GetCount()) << "misses leave nothing in the cache";
+}
+
+TEST_F(ParticleCollisionTest, WorldHitsBounceAtHighQuality)
+{
+    StandInRaycast physics;
+    ParticleSystem& system = MakeSystem([](ParticleSystem& s) {
+        CollisionModule& c = s.GetCollisionModule();
+        c.enabled = true;
+        c.type = 1;
+        c.radiusScale = 0.01f;
+    });
+    AddParticle(system, Vector3f(0, 0.1f, 0), Vector3f(1, -10, 0));  // reaches the floor
+    AddParticle(system, Vector3f(5, 10.0f, 0), Vector3f(1, -10, 0)); // high above it
+    UpdateWithBudget(system, 2, 0.025f);
+    ASSERT_EQ((std::vector<size_t>{2}), physics.sweeps);
+    ExpectNear(Vector3f(1, 10, 0), Velocity(system, 0), 1e-4f, "bounced");
+    ExpectNear(Vector3f(1, -10, 0), Velocity(system, 1), 1e-4f, "untouched");
+    EXPECT_GE(Position(system, 0).y, 0.0f);
+}
+
+TEST_F(ParticleTriggerTest, DefaultKillsAParticleEnteringTheVolumeThatFrame)
+{
+    StandInRaycast physics;
+    GameObject& zone = MakeObject("Zone", Vector3f(0, 0, 0));
+    ASSERT_NE(nullptr, AddComponent(zone, SphereCollider::kClassID));
+    ParticleSystem& system = MakeSystem([&](ParticleSystem& s) {
+        TriggerModule& trigger = s.GetTriggerModule();
+        trigger.enabled = true;
+        trigger.collisionShapes[0] = zone.GetTransform()->GetInstanceID();
+    });
+    AddParticle(system, Vector3f(-1.4f, 0, 0), Vector3f(40, 0, 0)); // ends at -0.4: within its radius 0.5
+    AddParticle(system, Vector3f(-9, 0, 0), Vector3f(0, 0, 0));
+    RunParticleFrame(0.025f);
+    ParticleSystem::SyncJobs(true);
+    ASSERT_EQ((std::vector<size_t>{1}), physics.colliderCounts);
+    ASSERT_EQ(1u, system.GetParticles().GetParticleCount());
+    EXPECT_EQ(-9.0f, Position(system).x);
+    EXPECT_FALSE(system.GetParticles().triggerBitsEnabled) << "no enter or exit action";
+}
+
+TEST_F(ParticleTriggerTest, EnterAndExitAreListedOnceEach)
+{
+    StandInRaycast physics;
+    GameObject& zone = MakeObject("Zone", Vector3f(0, 0, 0));
+    ASSERT_NE(nullptr, AddComponent(zone, SphereCollider::kClassID));
+    ParticleSystem& system = MakeSystem([&](ParticleSystem& s) {
+        TriggerModule& trigger = s.GetTriggerModule();
+        trigger.enabled = true;
+        trigger.inside = 0;
+        trigger.enter = 2;
+        trigger.exit = 2;
+        trigger.collisionShapes[3] = zone.GetTransform()->GetInstanceID();
+    });
+    AddParticle(system, Vector3f(-0.9f, 0, 0), Vector3f(20, 0, 0), 100.0f, 0.0f);
+    ParticleArrays& p = system.GetParticles();
+    std::vector<size_t> enters, exits;
+    for (int frame = 0; frame < 4; ++frame) {
+        system.PrepareUpdate(false, 0.025f);
+        system.Update(false, false, 0, 0.025f);
+        enters.push_back(p.triggerEvents[TriggerModule::kEnterList].size());
+        exits.push_back(p.triggerEvents[TriggerModule::kExitList].size());
+        system.FinishUpdate();
+        if (frame == 1) { // out again: back past the volume's edge
+            p.position[0][0] = -5.0f;
+            p.velocity[0][0] = 0.0f;
+        }
+    }
+    // Frame 0: -0.9 to -0.4 (out); frame 1: to 0.1 (in, entered); frame 2: out (left); frame 3: out.
+    EXPECT_EQ((std::vector<size_t>{0, 1, 0, 0}), enters);
+    EXPECT_EQ((std::vector<size_t>{0, 0, 1, 0}), exits);
+    EXPECT_EQ(1u, p.GetParticleCount());
 }
