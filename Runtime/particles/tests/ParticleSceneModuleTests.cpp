@@ -7,11 +7,17 @@
 #include <functional>
 #include <vector>
 
+#include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
 #include "Runtime/foundation/containers/VoxelFaceCache.h"
 #include "Runtime/foundation/math/Quaternion.h"
 #include "Runtime/foundation/modules/ModuleInterfaces.h"
 #include "Runtime/foundation/modules/RaycastInterface.h"
 #include "Runtime/meshes/Mesh.h"
+#include "Runtime/meshes/MeshFilter.h"
+#include "Runtime/meshes/MeshRenderer.h"
+#include "Runtime/shaders/FastPropertyName.h"
+#include "Runtime/shaders/assets/Shader.h"
+#include "Runtime/shaders/materials/Material.h"
 #include "Runtime/particles/modules/MeshShape.h"
 #include "Runtime/meshes/wind/WindZone.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
@@ -856,4 +862,104 @@ TEST_F(ParticleTriggerTest, EnterAndExitAreListedOnceEach)
     EXPECT_EQ((std::vector<size_t>{0, 1, 0, 0}), enters);
     EXPECT_EQ((std::vector<size_t>{0, 0, 1, 0}), exits);
     EXPECT_EQ(1u, p.GetParticleCount());
+}
+
+TEST_F(ParticleMeshShapeTest, RendererMaterialColoursTintUnlessTheMeshHasVertexColours)
+{
+    // A shader declaring only "_TintColor", parsed at run time; its material is built on the
+    // recording device (this program has no device of its own).
+    Shader* shader = static_cast<Shader*>(CreateObjectByClassID(Shader::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    const int32_t shaderID = shader->GetInstanceID();
+    Material* material = nullptr;
+    bool hasTint = false, hasColor = true;
+    {
+        GfxDeviceRecording device;
+        struct Restore
+        {
+            GfxDevice* previous;
+            ~Restore() { SetGfxDevice(previous); }
+        } restore{IsGfxDevicePresent() ? &GetGfxDevice() : nullptr};
+        SetGfxDevice(&device);
+        ASSERT_TRUE(shader->SetText(EngineString(
+            "Shader \"Vorla/ParticleTint\" { Properties { _TintColor (\"Tint\", Color) = (1, 0.5, 0, 1) }"
+            " SubShader { Pass { Program \"vp\" { SubProgram { } } Program \"fp\" { SubProgram { } } } } }")));
+        material = Material::CreateMaterial(shader, 0);
+        hasTint = material->HasProperty(FastPropertyName("_TintColor").GetIndex());
+        hasColor = material->HasProperty(FastPropertyName("_Color").GetIndex());
+    }
+    const int32_t materialID = material->GetInstanceID();
+    ASSERT_TRUE(hasTint);
+    ASSERT_FALSE(hasColor);
+
+    ColorRGBA32 blue[8];
+    for (ColorRGBA32& c : blue)
+        c = ColorRGBA32(0, 0, 255, 255);
+    struct Case
+    {
+        const char* name;
+        bool vertexColors;
+        bool useColors;
+        ColorRGBA32 expected;
+    };
+    const Case cases[] = {{"the material's tint", false, true, ColorRGBA32(255, 128, 0, 255)},
+                          {"vertex colours win over the material", true, true, ColorRGBA32(0, 0, 255, 255)},
+                          {"colours off: unchanged", false, false, ColorRGBA32(255, 255, 255, 255)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh& cube = MakeCube(1, c.vertexColors ? blue : nullptr);
+        GameObject* drawn = CreateGameObject("Drawn", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+        m_Objects.push_back(drawn);
+        static_cast<MeshFilter*>(drawn->FindComponentOfType(MeshFilter::kClassID))->SetSharedMesh(cube.GetInstanceID());
+        MeshRenderer* renderer = static_cast<MeshRenderer*>(drawn->FindComponentOfType(MeshRenderer::kClassID));
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterial(0, materialID);
+        ParticleSystem& system = MakeMeshSystem(cube, [&](ShapeModule& s) {
+            s.type = kShapeMeshRenderer;
+            s.m_MeshRenderer = renderer->GetInstanceID();
+            s.m_UseMeshColors = c.useColors;
+        });
+        RunParticleFrame(0.1f);
+        ParticleSystem::SyncJobs(true);
+        const ParticleArrays& p = system.GetParticles();
+        ASSERT_GT(p.GetParticleCount(), 0u);
+        EXPECT_EQ(12u, system.GetShapeModule().GetMeshState().triangles.size());
+        for (uint64_t i = 0; i < p.GetParticleCount(); ++i)
+            ASSERT_EQ(c.expected.GetUInt32(), p.color[i].GetUInt32()) << "particle " << i;
+        system.GetEmissionModule().enabled = false;
+    }
+    ParticleSystem::SyncJobs(true);
+    DestroySingleObject(material);
+    if (Object* object = Object::IDToPointer(shaderID))
+        DestroySingleObject(object);
+}
+
+TEST_F(ParticleSubEmitterTest, BirthRequestsOnlyWithinTheSubSystemsDelayAndDuration)
+{
+    struct Case
+    {
+        float age; // of the parent particle, seconds
+        bool looping;
+        bool requests;
+    };
+    // Delay 1 and duration 2: from 1 to 3 seconds of the parent's life, or from 1 on when
+    // the sub-system loops.
+    const Case cases[] = {{0.5f, false, false}, {1.5f, false, true}, {2.9f, false, true},
+                          {3.5f, false, false}, {3.5f, true, true},  {8.0f, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "age " << c.age << " looping " << c.looping);
+        ParticleSystem& target = MakeTarget(0, 0, 0);
+        target.GetSettings().startDelay.SetConstant(1.0f);
+        target.GetSettings().lengthInSec = 2.0f;
+        target.GetSettings().looping = c.looping;
+        ParticleSystem& parent = MakeSystem([&](ParticleSystem& s) {
+            s.GetSubModule().enabled = true;
+            s.GetSubModule().subEmitterBirth = target.GetInstanceID();
+        });
+        AddParticle(parent, Vector3f(0, 0, 0), Vector3f(0, 0, 0), 10.0f);
+        parent.GetParticles().agePercent[0] = c.age * 10.0f;
+        parent.PrepareUpdate(false, 0.025f);
+        parent.Update(false, false, 0, 0.025f);
+        EXPECT_EQ(c.requests, parent.GetState().pendingSubEmissionCount > 0);
+        parent.FinishUpdate();
+    }
 }
