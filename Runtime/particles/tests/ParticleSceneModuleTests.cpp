@@ -269,6 +269,17 @@ protected:
         });
         return FloorScene{&system, &floor};
     }
+    // World collision in 3D at the quality.
+    ParticleSystem& MakeWorldSystem(int32_t quality, float radiusScale)
+    {
+        return MakeSystem([&](ParticleSystem& s) {
+            CollisionModule& c = s.GetCollisionModule();
+            c.enabled = true;
+            c.type = 1;
+            c.quality = quality;
+            c.radiusScale = radiusScale;
+        });
+    }
 };
 
 TEST_F(ParticleCollisionTest, PlaneResponseAndKills)
@@ -619,6 +630,19 @@ TEST_F(ParticleMeshShapeTest, VertexPlacementOnACubePicksAmongItsCorners)
         EXPECT_TRUE(seen[c]) << "corner " << c;
     // The shared data is held only during the update.
     EXPECT_EQ(nullptr, system.GetShapeModule().GetMeshState().shared);
+
+    // A normal offset of 0.5 along the corners' normals (twice the corner) doubles them.
+    system.GetEmissionModule().enabled = false;
+    ParticleSystem& pushed = MakeMeshSystem(cube, [](ShapeModule& s) { s.m_MeshNormalOffset = 0.5f; });
+    RunParticleFrame(0.1f);
+    ParticleSystem::SyncJobs(true);
+    ASSERT_GT(pushed.GetParticles().GetParticleCount(), 0u);
+    for (uint64_t i = 0; i < pushed.GetParticles().GetParticleCount(); ++i) {
+        const Vector3f q = Position(pushed, i);
+        EXPECT_NEAR(1.0f, std::fabs(q.x), 1e-5f);
+        EXPECT_NEAR(1.0f, std::fabs(q.y), 1e-5f);
+        EXPECT_NEAR(1.0f, std::fabs(q.z), 1e-5f);
+    }
 }
 
 TEST_F(ParticleMeshShapeTest, TableCasesAndFailures)
@@ -777,12 +801,7 @@ void UpdateWithBudget(ParticleSystem& system, uint32_t budget, float dt)
 TEST_F(ParticleCollisionTest, WorldQueriesRollThroughTheBudgetAtMediumQuality)
 {
     StandInRaycast physics;
-    ParticleSystem& system = MakeSystem([](ParticleSystem& s) {
-        CollisionModule& c = s.GetCollisionModule();
-        c.enabled = true;
-        c.type = 1;
-        c.quality = 1;
-    });
+    ParticleSystem& system = MakeWorldSystem(1, 1.0f);
     for (int i = 0; i < 250; ++i)
         AddParticle(system, Vector3f(static_cast<float>(i), 10.0f, 0), Vector3f(0, -1, 0));
     for (int frame = 0; frame < 4; ++frame)
@@ -796,12 +815,7 @@ TEST_F(ParticleCollisionTest, WorldQueriesRollThroughTheBudgetAtMediumQuality)
 TEST_F(ParticleCollisionTest, WorldHitsBounceAtHighQuality)
 {
     StandInRaycast physics;
-    ParticleSystem& system = MakeSystem([](ParticleSystem& s) {
-        CollisionModule& c = s.GetCollisionModule();
-        c.enabled = true;
-        c.type = 1;
-        c.radiusScale = 0.01f;
-    });
+    ParticleSystem& system = MakeWorldSystem(0, 0.01f);
     AddParticle(system, Vector3f(0, 0.1f, 0), Vector3f(1, -10, 0));  // reaches the floor
     AddParticle(system, Vector3f(5, 10.0f, 0), Vector3f(1, -10, 0)); // high above it
     UpdateWithBudget(system, 2, 0.025f);
