@@ -92,6 +92,11 @@ int32_t ResolveSubEmitters(const SubModule& sub, int kind, ParticleSystem* (&out
 
 } // namespace
 
+bool ParticleSystem::HoldMeshData()
+{
+    return m_ShapeModule.enabled && m_ShapeModule.IsMeshType() && m_ShapeModule.AcquireMeshData(m_State->worldToLocal);
+}
+
 Matrix4x4f ParticleSystem::GetEmissionMatrix() const
 {
     Matrix4x4f matrix;
@@ -182,7 +187,8 @@ void ParticleSystem::InitializeNewParticles(const EmissionState& emission, const
                 p.rotation[1][i] += age * p.angularVelocity[1][i];
             }
         }
-        // The sub-emitter module's continuous birth emission over age comes with that module.
+        if (m_SubModule->enabled)
+            m_SubModule->Update(*this, i, i + 1, age);
     }
     for (uint64_t i = start; i < p.GetParticleCount();) {
         if (p.agePercent[i] > 100.0f) {
@@ -260,7 +266,10 @@ void ParticleSystem::Emit(int32_t count)
     const Matrix4x4f localToWorld = state.localToWorld, worldToLocal = state.worldToLocal;
     const Vector3f shapeScale = state.shapeScale, renderScale = state.renderScale;
     UpdateTransform();
+    const bool held = HoldMeshData();
     EmitFromEmission(0, static_cast<uint64_t>(count), state.time, 0.0f, 0.0f);
+    if (held)
+        m_ShapeModule.ReleaseMeshData();
     state.localToWorld = localToWorld;
     state.worldToLocal = worldToLocal;
     state.shapeScale = shapeScale;
@@ -297,8 +306,12 @@ void ParticleSystem::Internal_Emit(const EmitParams& params, int32_t count)
     if (records != stackRecords)
         VORLA_FREE(kMemLabelTempAlloc, records);
 
-    if ((!params.positionSupplied || params.shapeAppliedToPosition) && m_ShapeModule.enabled)
+    if ((!params.positionSupplied || params.shapeAppliedToPosition) && m_ShapeModule.enabled) {
+        const bool held = HoldMeshData();
         m_ShapeModule.Start(*m_Settings, state, p, GetEmissionMatrix(), first, !params.axisOfRotationSupplied);
+        if (held)
+            m_ShapeModule.ReleaseMeshData();
+    }
     ApplyStartVelocity(first, state.emitterVelocity, !params.velocitySupplied, state.time);
     if (!state.playing)
         UpdateBounds();
@@ -434,6 +447,60 @@ int32_t ParticleSystem::EstimateSubEmissionCapacity(bool fixedTimeStep, int32_t 
     return records < kMaxSubEmissionRecords ? static_cast<int32_t>(records) : kMaxSubEmissionRecords;
 }
 
+void ParticleSystem::GetParticleWorldPositionAndVelocity(uint64_t j, Vector3f& position, Vector3f& velocity) const
+{
+    const ParticleArrays& p = *m_Particles;
+    position = Vector3f(p.position[0][j], p.position[1][j], p.position[2][j]);
+    velocity = Vector3f(p.velocity[0][j] + p.animatedVelocity[0][j], p.velocity[1][j] + p.animatedVelocity[1][j],
+                        p.velocity[2][j] + p.animatedVelocity[2][j]);
+    if (m_Settings->moveWithTransform) {
+        position = m_State->localToWorld.MultiplyPoint3(position);
+        velocity = m_State->localToWorld.MultiplyVector3(velocity);
+    }
+}
+
+void ParticleSystem::AddSubEmitterRequest(int kind, int32_t index, uint64_t j, float time, float step, float duration,
+                                          EmissionState& accumulator)
+{
+    ParticleRuntimeState& state = *m_State;
+    if (kind < 0 || kind >= kSubEmitterKindCount || index < 0 || index >= state.subEmitterCounts[kind])
+        return;
+    const SubEmitterParams& sub = state.subEmitters[kind][index];
+    XorshiftRandom& random = sub.system->m_EmissionModule.random;
+    SubEmission request = {};
+    GetParticleWorldPositionAndVelocity(j, request.position, request.velocity);
+    int32_t count = 0;
+    int32_t rateCount = 0;
+    if (kind == kSubEmitterBirth) {
+        const float t0 = time - step > 0.0f ? time - step : 0.0f;
+        CalculateEmission(accumulator, count, rateCount, random, sub.emission, request.velocity, t0, time, time - t0,
+                          duration);
+        request.emission = accumulator;
+    } else {
+        if (sub.emission.m_BurstCount <= 0)
+            return;
+        // Only the first burst counts: a count in [min, max), or (max, min] when reversed.
+        const int64_t a = sub.emission.burstMin[0];
+        const int64_t b = sub.emission.burstMax[0];
+        int64_t n = a;
+        if (a < b)
+            n = a + static_cast<int64_t>(random.Get() % static_cast<uint64_t>(b - a));
+        else if (a > b)
+            n = a - static_cast<int64_t>(random.Get() % static_cast<uint64_t>(a - b));
+        count = static_cast<int32_t>(n);
+    }
+    if (count <= 0 || state.pendingSubEmissionCount >= state.pendingSubEmissionCapacity)
+        return;
+    request.kind = kind;
+    request.slot = index;
+    request.count = count;
+    request.rateCount = rateCount;
+    request.interval = step;
+    request.time = time;
+    request.age = 0.0f;
+    state.pendingSubEmissions[state.pendingSubEmissionCount++] = request;
+}
+
 void ParticleSystem::DispatchSubEmissions()
 {
     ParticleRuntimeState& state = *m_State;
@@ -485,7 +552,10 @@ void ParticleSystem::EmitSubEmission(const SubEmission& record)
         return;
     uint64_t watched = count;
     const uint64_t rateCount = record.rateCount > 0 ? static_cast<uint64_t>(record.rateCount) : 0;
+    const bool held = HoldMeshData();
     InitializeNewParticles(record.emission, velocity, emitter, start, record.interval, time, 0.0f, rateCount, watched);
+    if (held)
+        m_ShapeModule.ReleaseMeshData();
     if (start == 0) {
         EnsurePlaying();
         state.stopEmitting = true;

@@ -25,6 +25,9 @@ ParticleRuntimeState::ParticleRuntimeState()
 ParticleRuntimeState::~ParticleRuntimeState()
 {
     ReleaseSubEmitterData();
+    // A preparation whose update never finished must not leak the frame's records.
+    VORLA_FREE(kMemLabelTempAlloc, windZones);
+    VORLA_FREE(kMemLabelTempAlloc, collisionPlanes);
 }
 
 void ParticleRuntimeState::ReleaseSubEmitterData()

@@ -65,6 +65,7 @@ void PrepareVisibleParticleRenderers(BaseRenderer* const* renderers, int32_t cou
 
 void UpdateAfterSceneLoad()
 {
+    CollisionModule::OnSceneLoadFinished();
     ParticleSystem::UpdateAll();
     ParticleSystem::FinishFrame();
 }
@@ -99,9 +100,18 @@ ParticleSystem* TopmostParticleSystem(ParticleSystem& system)
     return topmost;
 }
 
-// The mesh shapes' handlers come with the mesh emission shapes.
-void OnDidModifyMeshDeleteMessage(Object*, int, MessagePayload*) {}
-void OnDidModifyMeshMessage(Object*, int, MessagePayload*) {}
+// The emission mesh went away or changed: after the jobs that may read it, the shape
+// forgets it or rebuilds its triangle table.
+void OnDidModifyMeshDeleteMessage(Object* receiver, int, MessagePayload*)
+{
+    ParticleSystem::SyncJobs(true);
+    static_cast<ParticleSystem*>(receiver)->GetShapeModule().OnMeshDeleted();
+}
+void OnDidModifyMeshMessage(Object* receiver, int, MessagePayload*)
+{
+    ParticleSystem::SyncJobs(true);
+    static_cast<ParticleSystem*>(receiver)->GetShapeModule().BuildTriangleTable();
+}
 
 ParticleSystem* ResolveParticleSystem(int32_t instanceID)
 {
@@ -210,6 +220,7 @@ void ParticleSystem::AwakeAfterLoad(int mode)
     Component::AwakeAfterLoad(mode);
     if (mode == 16)
         return;
+    m_ShapeModule.AwakeFromLoad(*this, m_Settings->randomSeed);
     ReseedOwnModules();
     GameObject* gameObject = GetGameObjectPtr();
     if (gameObject == nullptr || mode == 0 || !gameObject->IsActive())
@@ -228,6 +239,8 @@ void ParticleSystem::PrepareDestroy()
     Component::PrepareDestroy();
     SyncJobs(true);
     RemoveFromActiveList();
+    m_ShapeModule.ReleaseMeshData();
+    m_ShapeModule.UnlinkMesh();
 }
 
 void ParticleSystem::Deactivate(int mode)
@@ -438,7 +451,11 @@ template <class TransferFunction> void ParticleSystem::TransferFields(TransferFu
     if (reading)
         m_ColorBySpeedModule->CheckConsistency();
     transfer.Transfer(*m_CollisionModule, "CollisionModule");
+    if (reading)
+        m_CollisionModule->CheckConsistency();
     transfer.Transfer(*m_TriggerModule, "TriggerModule");
+    if (reading)
+        m_TriggerModule->CheckConsistency();
     transfer.Transfer(*m_SubModule, "SubModule");
     if (!reading)
         return;

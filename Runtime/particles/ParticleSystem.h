@@ -198,8 +198,17 @@ public:
     // A job group of at most 64 systems runs the largest particle counts first; a longer
     // one keeps list order.
     static void SortUpdateJobs(JobArrayEntry* jobs, int32_t count);
-    // Removes particle index: the last particle moves into its slot.
+    // Removes particle index after its death sub-emitters' requests: the last particle
+    // moves into its slot.
     void KillParticle(uint64_t index);
+    // Inside the update job: records an emission of the sub-system at index of the kind's
+    // list for particle j (dropped when the frame's buffer is full or the count is 0).
+    // Birth counts come from the sub-system's emission rule over [time - step, time], the
+    // accumulator carried; collision and death counts from its first burst.
+    void AddSubEmitterRequest(int kind, int32_t index, uint64_t j, float time, float step, float duration,
+                              EmissionState& accumulator);
+    // Particle j's position and total velocity in world space.
+    void GetParticleWorldPositionAndVelocity(uint64_t j, Vector3f& position, Vector3f& velocity) const;
 
     // Script emission. Emit: count particles from the modules at the current time (nothing
     // for count <= 0), within maxNumParticles. Internal_Emit: count particles whose
@@ -259,6 +268,9 @@ private:
     void CompactNewParticles(uint64_t start, uint64_t oldCount, uint64_t count);
     void ApplyStartVelocity(uint64_t from, const Vector3f& emitterVelocity, bool applyStartSpeed, float t);
     Matrix4x4f GetEmissionMatrix() const;
+    // For an emission outside the update: the mesh shape's data held when it was not yet
+    // (true: the caller releases it).
+    bool HoldMeshData();
     // The longest lifetime of a chain of sub-emitters below this system.
     float MaxSubEmitterLifetime(int depth) const;
     void ReseedOwnModules();

@@ -218,14 +218,24 @@ void ParticleSystem::PrepareUpdate(bool fixedTimeStep, float dt)
     }
     state.pendingSubEmissionCount = 0;
     state.pendingSubEmissionCapacity = state.pendingSubEmissions != nullptr ? capacity : 0;
-    // Wind zones, collision planes and mesh shapes are prepared here by their modules.
+    if (m_ExternalForcesModule->enabled) {
+        ExternalForcesModule::PrepareWindZoneRecords(*m_Settings, state);
+        ExternalForcesModule::FillWindZoneRecords(*m_Settings, state);
+    }
+    if (m_CollisionModule->enabled)
+        m_CollisionModule->PreparePlanes(state);
+    if (m_ShapeModule.enabled && m_ShapeModule.IsMeshType())
+        m_ShapeModule.AcquireMeshData(state.worldToLocal);
 }
 
 void ParticleSystem::Update(bool fixedTimeStep, bool deferred, uint32_t raycastBudget, float dt)
 {
     ParticleRuntimeState& state = *m_State;
     state.raycastBudget = raycastBudget;
+    state.collisionQueryBudget = static_cast<int32_t>(std::min<uint32_t>(raycastBudget, INT32_MAX));
     state.stepsLastUpdate = 0;
+    if (m_CollisionModule->enabled && m_CollisionModule->type == 0 && m_Settings->moveWithTransform)
+        CollisionModule::ConvertPlanesToLocal(state);
     const Vector3f position(state.localToWorld.m_Data[12], state.localToWorld.m_Data[13],
                             state.localToWorld.m_Data[14]);
     if (state.firstUpdate) {
@@ -343,7 +353,8 @@ void ParticleSystem::UpdateModules(uint64_t from, uint64_t to, float step)
         m_InheritVelocityModule->Update(settings, state, p, from, to);
     if (m_ForceModule->enabled)
         m_ForceModule->Update(settings, state, p, from, to, step);
-    // The external forces module's wind comes here with that module.
+    if (m_ExternalForcesModule->enabled)
+        m_ExternalForcesModule->Update(settings, state, p, from, to, step);
     if (m_ClampVelocityModule->enabled)
         m_ClampVelocityModule->Update(settings, state, p, from, to, step);
     if (m_RotationBySpeedModule->enabled)
@@ -352,13 +363,21 @@ void ParticleSystem::UpdateModules(uint64_t from, uint64_t to, float step)
 
 void ParticleSystem::UpdateModulesPost(uint64_t from, float step)
 {
-    (void)from;
-    (void)step;
-    // Sub-emitter, collision and trigger work (each when enabled) comes with those modules.
+    if (m_SubModule->enabled)
+        m_SubModule->Update(*this, from, m_Particles->GetParticleCount(), step);
+    if (m_CollisionModule->enabled)
+        m_CollisionModule->Update(*this, from, step);
+    if (m_TriggerModule->enabled)
+        m_TriggerModule->Update(*this, from, step);
 }
 
 void ParticleSystem::KillParticle(uint64_t index)
 {
+    const int32_t deaths = m_SubModule->enabled ? m_State->subEmitterCounts[kSubEmitterDeath] : 0;
+    for (int32_t i = 0; i < deaths; ++i) {
+        EmissionState none;
+        AddSubEmitterRequest(kSubEmitterDeath, i, index, 1e-4f, 1e-4f, 1.0f, none);
+    }
     const uint64_t last = m_Particles->GetParticleCount() - 1;
     if (index != last)
         m_Particles->CopyParticle(index, last);
@@ -396,13 +415,22 @@ void ParticleSystem::IntegrateAndKill(uint64_t from, float step, uint64_t* watch
 
 void ParticleSystem::FinishUpdate()
 {
+    // Receivers of the messages may destroy this system: nothing more then.
+    const int32_t id = GetInstanceID();
+    if (m_CollisionModule->enabled && m_CollisionModule->collisionMessages)
+        CollisionModule::SendCollisionMessages(*this);
+    if (m_TriggerModule->enabled && Object::IDToPointer(id) == this)
+        TriggerModule::SendParticleTriggerMessage(*this);
+    if (Object::IDToPointer(id) != this)
+        return;
     for (ParticleEventList& list : m_Particles->triggerEvents)
         list.clear();
-    // Collision and trigger messages come with those modules.
     if (m_State->pendingSubEmissionCount > 0)
         DispatchSubEmissions();
     m_State->ReleaseSubEmitterData();
-    // The modules' finishing steps come with those modules.
+    ExternalForcesModule::ReleaseWindZoneRecords(*m_State);
+    CollisionModule::ReleasePlanes(*m_State);
+    m_ShapeModule.ReleaseMeshData();
     if (ParticleSystemRenderer* renderer = GetRenderer())
         renderer->SetWorldBounds(GetWorldBounds());
 }

@@ -15,8 +15,10 @@
 #include "Runtime/particles/ParticleSystem.h"
 #include "Runtime/particles/fuzz/ParticleFuzzReaders.h"
 #include "Runtime/particles/modules/ClampVelocityModule.h"
+#include "Runtime/particles/modules/CollisionModule.h"
 #include "Runtime/particles/modules/ColorBySpeedModule.h"
 #include "Runtime/particles/modules/ColorModule.h"
+#include "Runtime/particles/modules/ExternalForcesModule.h"
 #include "Runtime/particles/modules/ForceModule.h"
 #include "Runtime/particles/modules/InheritVelocityModule.h"
 #include "Runtime/particles/modules/InitialModule.h"
@@ -25,6 +27,7 @@
 #include "Runtime/particles/modules/ShapeModule.h"
 #include "Runtime/particles/modules/SizeBySpeedModule.h"
 #include "Runtime/particles/modules/SizeModule.h"
+#include "Runtime/particles/modules/TriggerModule.h"
 #include "Runtime/particles/modules/UVModule.h"
 #include "Runtime/particles/modules/VelocityModule.h"
 #include "Runtime/particles/rendering/ParticleGeometry.h"
@@ -64,7 +67,7 @@ void RunModules(ParticleSystem& system)
         record.remainingLifetime = 2.0f - 0.4f * static_cast<float>(k);
         p.AppendFromEmitRecords(&record, 1, Vector3f(1.0f, 0.0f, 0.0f));
     }
-    const uint64_t n = p.GetParticleCount();
+    uint64_t n = p.GetParticleCount();
     const float randomize = system.GetInitialModule().randomizeRotationDirection;
     system.GetRotationModule().Update(settings, state, p, 0, n, randomize);
     system.GetVelocityModule().Update(settings, state, p, 0, n);
@@ -72,6 +75,18 @@ void RunModules(ParticleSystem& system)
     system.GetForceModule().Update(settings, state, p, 0, n, 0.02f);
     system.GetClampVelocityModule().Update(settings, state, p, 0, n, 0.02f);
     system.GetRotationBySpeedModule().Update(settings, state, p, 0, n, randomize);
+    system.GetExternalForcesModule().Update(settings, state, p, 0, n, 0.02f);
+    // Plane collision and triggers over what the references resolve to (world queries
+    // need a physics scene).
+    if (system.GetCollisionModule().type == 0) {
+        system.GetCollisionModule().PreparePlanes(state);
+        system.GetCollisionModule().Update(system, 0, 0.02f);
+        CollisionModule::ReleasePlanes(state);
+    }
+    system.GetTriggerModule().Update(system, 0, 0.02f);
+    const uint64_t kept = p.GetParticleCount();
+    for (uint64_t i = 0; i < kept; ++i)
+        FuzzRequire(!(p.agePercent[i] > 100.0f) || system.GetTriggerModule().enabled);
     system.GetRotationModule().UpdateProcedural(state, p, randomize);
     system.GetVelocityModule().UpdateProcedural(settings, state, p);
     system.GetForceModule().UpdateProcedural(settings, state, p);
@@ -79,6 +94,7 @@ void RunModules(ParticleSystem& system)
     system.GetVelocityModule().CalculateProceduralBounds(low, high, state.worldToLocal, 5.0f);
     system.GetForceModule().CalculateProceduralBounds(low, high, state.worldToLocal, 5.0f);
 
+    n = p.GetParticleCount();
     ParticleRenderArrays out;
     out.Allocate(n, p.size3D, true);
     ParticleSystemModule* const modules[8] = {&system.GetColorModule(),           &system.GetColorBySpeedModule(),
@@ -131,6 +147,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     const float inherit = system.GetInheritVelocityModule().m_Curve.scalar;
     FuzzRequire(inherit >= -100000.0f && inherit <= 100000.0f);
     // Read corrections that keep a range open (the ends may be NaN from the data).
+    const CollisionModule& collision = system.GetCollisionModule();
+    FuzzRequire(!(collision.minKillSpeed > collision.maxKillSpeed) && !(collision.maxKillSpeed < 0.0f));
+    FuzzRequire(collision.radiusScale >= 0.01f && collision.maxCollisionShapes >= 0);
+    FuzzRequire(collision.m_Bounce.scalar >= 0.0f && collision.m_Bounce.scalar <= 2.0f);
+    FuzzRequire(system.GetTriggerModule().radiusScale >= 0.01f);
     const Vector2f sizeRange = system.GetSizeBySpeedModule().range;
     FuzzRequire(!(sizeRange.x > sizeRange.y));
     RunModules(system);

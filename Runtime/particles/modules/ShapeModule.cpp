@@ -7,20 +7,14 @@
 #include "Runtime/particles/ParticleArrays.h"
 #include "Runtime/particles/ParticleMainSettings.h"
 #include "Runtime/particles/ParticleRuntimeState.h"
+#include "Runtime/particles/modules/MeshShape.h"
 #include "Runtime/serialization/transfer/ObjectTransfer.h"
-#include "Runtime/serialization/transfer/PPtrTransfer.h"
+#include "Runtime/particles/modules/StoredReference.h"
 
 namespace {
 
 const float kTwoPi = 6.2831855f;
 
-// An instance id stored as a typed object reference.
-template <const char* kTypeName> struct StoredReference
-{
-    int32_t& instanceID;
-    static const char* GetTypeString() { return kTypeName; }
-    template <class TransferFunction> void Transfer(TransferFunction& transfer) { TransferPPtr(instanceID, transfer); }
-};
 const char kMeshReference[] = "PPtr<Mesh>";
 const char kMeshRendererReference[] = "PPtr<MeshRenderer>";
 const char kSkinnedMeshRendererReference[] = "PPtr<SkinnedMeshRenderer>";
@@ -66,8 +60,21 @@ ShapeModule::ShapeModule()
     : ParticleSystemModule(true), type(kShapeConeBase), radius(1.0f), angle(25.0f), length(5.0f), boxX(1.0f),
       boxY(1.0f), boxZ(1.0f), arc(360.0f), placementMode(0), m_Mesh(0), m_MeshRenderer(0), m_SkinnedMeshRenderer(0),
       m_MeshMaterialIndex(0), m_MeshNormalOffset(0.0f), m_UseMeshMaterialIndex(false), m_UseMeshColors(true),
-      randomDirection(false)
+      randomDirection(false), m_MeshState(new MeshShapeState())
 {
+}
+
+ShapeModule::ShapeModule(const ShapeModule& other)
+    : ParticleSystemModule(other.enabled), random(other.random), m_MeshState(new MeshShapeState())
+{
+    *this = other;
+}
+
+ShapeModule::~ShapeModule()
+{
+    ReleaseMeshData();
+    UnlinkMesh();
+    delete m_MeshState;
 }
 
 ShapeModule& ShapeModule::operator=(const ShapeModule& other)
@@ -91,6 +98,10 @@ ShapeModule& ShapeModule::operator=(const ShapeModule& other)
     m_UseMeshMaterialIndex = other.m_UseMeshMaterialIndex;
     m_UseMeshColors = other.m_UseMeshColors;
     randomDirection = other.randomDirection;
+    // The references may have changed: the mesh resolves again when next needed.
+    ReleaseMeshData();
+    UnlinkMesh();
+    m_MeshState->mesh = nullptr;
     return *this;
 }
 
@@ -123,8 +134,10 @@ void ShapeModule::Start(const ParticleMainSettings& settings, const ParticleRunt
                         ParticleArrays& particles, const Matrix4x4f& emitter, uint64_t first, bool setAxis)
 {
     (void)settings;
-    if (type == kShapeMesh || type == kShapeMeshRenderer || type == kShapeSkinnedMeshRenderer)
+    if (IsMeshType()) {
+        StartOnMesh(state, particles, emitter, first, setAxis);
         return;
+    }
     const float r = radius;
     const float alpha = angle / 360.0f * kTwoPi;
     const float sinAlpha = std::sin(alpha), cosAlpha = std::cos(alpha);
@@ -267,8 +280,14 @@ void ShapeModule::CalculateProceduralBounds(Vector3f& minimum, Vector3f& maximum
         minimum = Vector3f(-r, -0.1f, -0.1f);
         maximum = Vector3f(r, 0.1f, 0.1f);
         break;
+    case kShapeMesh:
+    case kShapeMeshRenderer:
+    case kShapeSkinnedMeshRenderer:
+        // The resolved mesh's bounds (a zero box without one).
+        minimum = m_MeshState->boundsCentre - m_MeshState->boundsExtents;
+        maximum = m_MeshState->boundsCentre + m_MeshState->boundsExtents;
+        break;
     default:
-        // The mesh shapes' bounds come with their mesh; until then the emitter point.
         minimum = maximum = Vector3f(0.0f, 0.0f, 0.0f);
         break;
     }
@@ -329,7 +348,11 @@ void ShapeModule::CheckConsistency()
     boxY = boxY > 0.0f ? boxY : 0.0f;
     boxZ = boxZ > 0.0f ? boxZ : 0.0f;
     arc = Clamp(arc, 0.0f, 360.0f);
-    // The submesh index is clamped once the mesh shapes resolve their mesh.
+    if (m_MeshState->mesh != nullptr) {
+        const int32_t last = static_cast<int32_t>(m_MeshState->mesh->GetSubMeshCount()) - 1;
+        m_MeshMaterialIndex = m_MeshMaterialIndex > last ? last : m_MeshMaterialIndex;
+        m_MeshMaterialIndex = m_MeshMaterialIndex < 0 ? 0 : m_MeshMaterialIndex;
+    }
 }
 
 template <class TransferFunction> void ShapeModule::TransferFields(TransferFunction& transfer)

@@ -2,7 +2,9 @@
 // which way they leave. After the initial module has put each new particle at the emitter
 // and pointed it along the emitter's forward axis, Start adds the shape's offset and turns
 // the velocity to the shape's direction, keeping its magnitude. The mesh shapes (6, 13, 14)
-// leave the particle at the emitter until their handlers exist.
+// start particles on a mesh's vertices, edges or triangles (area-weighted through a table
+// of triangles sorted largest first), moving along the interpolated normal and tinted by
+// the vertex or material colours; the mesh's data is held for one update at a time.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +12,9 @@
 #include "Runtime/foundation/math/XorshiftRandom.h"
 #include "Runtime/particles/modules/ParticleSystemModule.h"
 
+class Object;
 class ParticleArrays;
+struct MeshShapeState;
 struct ParticleMainSettings;
 struct ParticleRuntimeState;
 struct Vector3f;
@@ -34,11 +38,20 @@ enum ParticleShapeType
     kShapeSkinnedMeshRenderer = 14,
 };
 
+enum ParticleMeshPlacement
+{
+    kPlacementVertex = 0,
+    kPlacementEdge = 1,
+    kPlacementTriangle = 2,
+};
+
 class ShapeModule : public ParticleSystemModule
 {
 public:
     ShapeModule();
-    ShapeModule(const ShapeModule&) = default;
+    // Copies start without a resolved mesh.
+    ShapeModule(const ShapeModule& other);
+    ~ShapeModule() override;
     // Every stored setting except enabled; the destination keeps its enabled flag and its
     // generator.
     ShapeModule& operator=(const ShapeModule& other);
@@ -60,6 +73,29 @@ public:
     // type 0..14, placementMode 0..2, angle 0..90, radius above 0.01, lengths and box sizes
     // at least 0, arc 0..360.
     void CheckConsistency();
+
+    bool IsMeshType() const
+    {
+        return type == kShapeMesh || type == kShapeMeshRenderer || type == kShapeSkinnedMeshRenderer;
+    }
+    // Main thread. After load: the owner (receiver of the mesh's messages), the mesh
+    // resolved, the generator seeded.
+    void AwakeFromLoad(Object& owner, uint32_t seed);
+    // The mesh of the type's reference (looked up without loading), its bounds, the user
+    // link, the material index clamped, the triangle table.
+    void ResolveMesh();
+    // The table of the used submeshes; a used submesh without 16-bit indices or with a
+    // topology other than triangles and strips drops the mesh (empty table).
+    void BuildTriangleTable();
+    // "OnDidModifyMeshDelete": the mesh is forgotten.
+    void OnMeshDeleted();
+    void UnlinkMesh();
+    // Before mesh emission: resolves when needed and holds the mesh's data (and, for a
+    // skinned renderer, its skin matrices in the frame worldToLocal maps to); false when it
+    // was already held or there is nothing to hold.
+    bool AcquireMeshData(const Matrix4x4f& worldToLocal);
+    void ReleaseMeshData();
+    const MeshShapeState& GetMeshState() const { return *m_MeshState; }
 
     // "enabled", "type", "radius", "angle", "length", "boxX", "boxY", "boxZ", "arc",
     // "placementMode", the three references, "m_MeshMaterialIndex", "m_MeshNormalOffset",
@@ -89,4 +125,8 @@ public:
 
 private:
     template <class TransferFunction> void TransferFields(TransferFunction& transfer);
+    void StartOnMesh(const ParticleRuntimeState& state, ParticleArrays& particles, const Matrix4x4f& emitter,
+                     uint64_t first, bool setAxis);
+
+    MeshShapeState* m_MeshState; // never null
 };

@@ -15,8 +15,10 @@
 #include "Runtime/particles/ParticleSystem.h"
 #include "Runtime/particles/modules/ClampVelocityModule.h"
 #include "Runtime/particles/modules/ColorBySpeedModule.h"
+#include "Runtime/particles/modules/CollisionModule.h"
 #include "Runtime/particles/modules/ColorModule.h"
 #include "Runtime/particles/modules/EmissionModule.h"
+#include "Runtime/particles/modules/ExternalForcesModule.h"
 #include "Runtime/particles/modules/ForceModule.h"
 #include "Runtime/particles/modules/InheritVelocityModule.h"
 #include "Runtime/particles/modules/InitialModule.h"
@@ -25,6 +27,8 @@
 #include "Runtime/particles/modules/ShapeModule.h"
 #include "Runtime/particles/modules/SizeBySpeedModule.h"
 #include "Runtime/particles/modules/SizeModule.h"
+#include "Runtime/particles/modules/SubModule.h"
+#include "Runtime/particles/modules/TriggerModule.h"
 #include "Runtime/particles/modules/UVModule.h"
 #include "Runtime/particles/modules/VelocityModule.h"
 #include "Runtime/particles/rendering/ParticleSystemRenderer.h"
@@ -259,6 +263,30 @@ TEST(ParticleSeedCorpus, DISABLED_WriteParticleSystemSeeds)
     sheet.animationType = 1;
     WriteSeed("system_motion_render_modules", 0, modules, kSystemCorpusFolder);
     WriteSeed("system_motion_render_modules_checked", 2, modules, kSystemCorpusFolder);
+    // The scene modules on: wind, world collision with reversed kill speeds, triggers with
+    // callbacks and a radius scale of 0, sub-emitter references.
+    ParticleSystem scene(kMemLabelBaseObject, kCreateUnregistered);
+    scene.GetExternalForcesModule().enabled = true;
+    scene.GetExternalForcesModule().multiplier = 0.5f;
+    CollisionModule& collision = scene.GetCollisionModule();
+    collision.enabled = true;
+    collision.type = 1;
+    collision.quality = 1;
+    collision.minKillSpeed = 20.0f;
+    collision.maxKillSpeed = 10.0f;
+    collision.m_Bounce.SetConstant(3.0f);
+    collision.collisionMessages = true;
+    collision.planes[0] = 5;
+    TriggerModule& trigger = scene.GetTriggerModule();
+    trigger.enabled = true;
+    trigger.enter = trigger.exit = 2;
+    trigger.radiusScale = 0.0f;
+    trigger.collisionShapes[2] = 7;
+    scene.GetSubModule().enabled = true;
+    scene.GetSubModule().subEmitterDeath1 = 9;
+    WriteSeed("system_scene_modules", 0, scene, kSystemCorpusFolder);
+    WriteSeed("system_scene_modules_swapped", 1, scene, kSystemCorpusFolder);
+    WriteSeed("system_scene_modules_checked", 2, scene, kSystemCorpusFolder);
 }
 
 TEST(ParticleSeedCorpus, EverySystemSeedReadsBack)
@@ -269,6 +297,8 @@ TEST(ParticleSeedCorpus, EverySystemSeedReadsBack)
         EXPECT_LE(system.GetSettings().lengthInSec, 100000.0f);
         EXPECT_GE(system.GetUVModule().tilesX, 1);
         EXPECT_LE(system.GetClampVelocityModule().dampen, 1.0f);
+        EXPECT_LE(system.GetCollisionModule().minKillSpeed, system.GetCollisionModule().maxKillSpeed);
+        EXPECT_GE(system.GetTriggerModule().radiusScale, 0.01f);
     });
-    EXPECT_GE(seeds, 6);
+    EXPECT_GE(seeds, 9);
 }

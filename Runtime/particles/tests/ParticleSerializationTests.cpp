@@ -17,8 +17,10 @@
 #include "Runtime/particles/ParticleSystem.h"
 #include "Runtime/particles/modules/ClampVelocityModule.h"
 #include "Runtime/particles/modules/ColorBySpeedModule.h"
+#include "Runtime/particles/modules/CollisionModule.h"
 #include "Runtime/particles/modules/ColorModule.h"
 #include "Runtime/particles/modules/EmissionModule.h"
+#include "Runtime/particles/modules/ExternalForcesModule.h"
 #include "Runtime/particles/modules/ForceModule.h"
 #include "Runtime/particles/modules/InheritVelocityModule.h"
 #include "Runtime/particles/modules/InitialModule.h"
@@ -28,6 +30,7 @@
 #include "Runtime/particles/modules/SizeBySpeedModule.h"
 #include "Runtime/particles/modules/SizeModule.h"
 #include "Runtime/particles/modules/SubModule.h"
+#include "Runtime/particles/modules/TriggerModule.h"
 #include "Runtime/particles/modules/UVModule.h"
 #include "Runtime/particles/modules/VelocityModule.h"
 #include "Runtime/particles/rendering/ParticleSystemRenderer.h"
@@ -197,6 +200,67 @@ TEST_F(ParticleSystemLoadingTest, EveryReaderValidatesTheSettingsAndModules)
              EXPECT_EQ(5, s.GetUVModule().uvChannelMask);
              EXPECT_FALSE(s.GetUVModule().randomRow);
          }},
+        {"collision kill speeds 20 over 10, radius scale 0, curve scalars out of range",
+         [](ParticleSystem& s) {
+             CollisionModule& c = s.GetCollisionModule();
+             c.minKillSpeed = 20.0f;
+             c.maxKillSpeed = 10.0f;
+             c.radiusScale = 0.0f;
+             c.m_Bounce.SetConstant(3.0f);
+             c.m_Dampen.SetConstant(-1.0f);
+             c.m_EnergyLossOnCollision.SetConstant(2.0f);
+             c.maxCollisionShapes = -4;
+         },
+         [](ParticleSystem& s) {
+             const CollisionModule& c = s.GetCollisionModule();
+             EXPECT_EQ(10.0f, c.minKillSpeed);
+             EXPECT_EQ(10.0f, c.maxKillSpeed);
+             EXPECT_FLOAT_EQ(0.01f, c.radiusScale);
+             EXPECT_EQ(2.0f, c.m_Bounce.scalar);
+             EXPECT_EQ(0.0f, c.m_Dampen.scalar);
+             EXPECT_EQ(1.0f, c.m_EnergyLossOnCollision.scalar);
+             EXPECT_EQ(0, c.maxCollisionShapes);
+         }},
+        {"scene modules kept, trigger radius scale 0",
+         [](ParticleSystem& s) {
+             CollisionModule& c = s.GetCollisionModule();
+             c.enabled = true;
+             c.type = 1;
+             c.quality = 2;
+             c.voxelSize = 0.25f;
+             c.collidesWith = 0x0000F00Fu;
+             c.collisionMessages = true;
+             c.interiorCollisions = false;
+             s.GetExternalForcesModule().enabled = true;
+             s.GetExternalForcesModule().multiplier = -2.5f;
+             TriggerModule& t = s.GetTriggerModule();
+             t.enabled = true;
+             t.inside = 0;
+             t.outside = 2;
+             t.enter = 1;
+             t.exit = 2;
+             t.radiusScale = 0.0f;
+         },
+         [](ParticleSystem& s) {
+             const CollisionModule& c = s.GetCollisionModule();
+             EXPECT_TRUE(c.enabled);
+             EXPECT_EQ(1, c.type);
+             EXPECT_EQ(2, c.quality);
+             EXPECT_EQ(0.25f, c.voxelSize);
+             EXPECT_EQ(0x0000F00Fu, c.collidesWith);
+             EXPECT_TRUE(c.collisionMessages);
+             EXPECT_FALSE(c.interiorCollisions);
+             EXPECT_EQ(1.0f, c.radiusScale) << "current data keeps its radius scale";
+             EXPECT_TRUE(s.GetExternalForcesModule().enabled);
+             EXPECT_EQ(-2.5f, s.GetExternalForcesModule().multiplier);
+             const TriggerModule& t = s.GetTriggerModule();
+             EXPECT_TRUE(t.enabled);
+             EXPECT_EQ(0, t.inside);
+             EXPECT_EQ(2, t.outside);
+             EXPECT_EQ(1, t.enter);
+             EXPECT_EQ(2, t.exit);
+             EXPECT_FLOAT_EQ(0.01f, t.radiusScale);
+         }},
     };
     const struct
     {
@@ -315,6 +379,28 @@ struct OldEmissionModule
     }
 };
 
+// World collision of an old version: plain bounce, no radius scale.
+struct OldCollisionModule
+{
+    static const char* GetTypeString() { return "CollisionModule"; }
+    int16_t version = 1;
+    bool enabled = false;
+    int32_t type = 0;
+    int32_t collisionMode = 0;
+    float bounce = 1.0f;
+    float radiusScale = 1.0f;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(version);
+        transfer.Transfer(enabled, "enabled");
+        transfer.Align();
+        transfer.Transfer(type, "type");
+        transfer.Transfer(collisionMode, "collisionMode");
+        transfer.Transfer(bounce, "bounce");
+        transfer.Transfer(radiusScale, "radiusScale");
+    }
+};
+
 struct OldParticleSystem
 {
     static const char* GetTypeString() { return "ParticleSystem"; }
@@ -324,6 +410,7 @@ struct OldParticleSystem
     OldInitialModule initial;
     OldShapeModule shape;
     OldEmissionModule emission;
+    OldCollisionModule collision;
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.SetVersion(version);
@@ -332,6 +419,7 @@ struct OldParticleSystem
         transfer.Transfer(initial, "InitialModule");
         transfer.Transfer(shape, "ShapeModule");
         transfer.Transfer(emission, "EmissionModule");
+        transfer.Transfer(collision, "CollisionModule");
     }
 };
 
@@ -392,6 +480,35 @@ TEST(ParticleSystemOldLayouts, SeedsAndInheritedVelocityByVersion)
         EXPECT_EQ(static_cast<uint32_t>(c.seed), system->GetSettings().randomSeed);
         EXPECT_EQ(c.autoSeed, system->GetSettings().autoRandomSeed);
         EXPECT_EQ(c.inherits, system->GetInheritVelocityModule().enabled);
+        DestroySingleObject(system);
+    }
+}
+
+TEST(ParticleSystemOldLayouts, CollisionBeforeVersionThree)
+{
+    struct Case
+    {
+        int16_t version;
+        int32_t type, mode;
+        float bounce, radiusScale;
+    };
+    // Version 1 moves "bounce" into the curve; before version 3, world collision in 3D had
+    // no radius scale.
+    const Case cases[] = {{1, 1, 0, 0.5f, 0.01f}, {2, 1, 0, 1.0f, 0.01f}, {2, 1, 1, 1.0f, 1.0f},
+                          {2, 0, 0, 1.0f, 1.0f},  {3, 1, 0, 1.0f, 1.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "version " << c.version << " type " << c.type << " mode " << c.mode);
+        OldParticleSystem layout;
+        layout.version = 4;
+        layout.collision.version = c.version;
+        layout.collision.type = c.type;
+        layout.collision.collisionMode = c.mode;
+        layout.collision.bounce = 0.5f;
+        ParticleSystem* system = ReadOld(layout);
+        const CollisionModule& collision = system->GetCollisionModule();
+        EXPECT_EQ(c.bounce, collision.m_Bounce.scalar);
+        EXPECT_TRUE(collision.m_Bounce.isOptimized);
+        EXPECT_FLOAT_EQ(c.radiusScale, collision.radiusScale);
         DestroySingleObject(system);
     }
 }

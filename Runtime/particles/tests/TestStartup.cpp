@@ -9,6 +9,7 @@
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/player/loop/PlayerLoopCallbacks.h"
+#include "Runtime/particles/tests/ParticleMessageListener.h"
 #include "Runtime/testing/TestProgram.h"
 
 namespace {
@@ -52,6 +53,7 @@ int CheckModuleCleanedUp(int result)
 
 VORLA_TEST_PROGRAM({.startup = TestStartup::kEngineGraphics,
                     .finishMessages = true,
+                    .registerClasses = &RegisterParticleTestClasses,
                     .afterStart = &CreateManagers,
                     .beforeCleanup = &DestroyManagers,
                     .afterCleanup = &CheckModuleCleanedUp});
