@@ -13,6 +13,7 @@
 #include "Runtime/lighting/tests/SkyMesaSupport.h"
 #include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/shaders/mapper/ScriptMapper.h"
+#include "Runtime/testing/LogCapture.h"
 #include "Runtime/textures/Cubemap.h"
 #include "Runtime/textures/builtin/BuiltinTextures.h"
 #include "Runtime/textures/render/RenderTexturePool.h"
@@ -33,6 +34,19 @@ Material* WatchingSkybox()
     if (probeRenderDepth > 0 && gWatchedIndex >= 0 &&
         static_cast<size_t>(gWatchedIndex) < GetReflectionProbes().GetCubeRecords().size())
         gSeenRecord = GetReflectionProbes().GetCubeRecords()[static_cast<size_t>(gWatchedIndex)].textureID;
+    return gSky;
+}
+
+// A probe that asks for a refresh from inside a probe render.
+ReflectionProbe* gRecursive = nullptr;
+size_t gQueuedDuringRender = 0;
+
+Material* RecursingSkybox()
+{
+    if (probeRenderDepth > 0 && gRecursive != nullptr) {
+        gRecursive->RenderProbe(ReflectionProbe::kAllFacesAtOnce, nullptr, true);
+        gQueuedDuringRender = GetReflectionProbes().GetPendingTimeSliced().size();
+    }
     return gSky;
 }
 
@@ -77,6 +91,7 @@ protected:
         GetCameraRenderHooks().renderSettingsSkybox = m_SavedSkyboxHook;
         gWatchedIndex = -1;
         gSky = nullptr;
+        gRecursive = nullptr;
         m_Probes.clear();
         GetReflectionProbes().DestroyFreePoolEntries();
         GetReflectionProbes().UpdateData();
@@ -213,4 +228,23 @@ TEST_F(ReflectionProbeOnMesa, TheShadowDistanceIsRestoredAndTheProbeCameraStaysH
     EXPECT_EQ(61, camera->GetGameObject().GetHideFlags());
     EXPECT_FALSE(camera->GetEnabled());
     EXPECT_EQ(camera, GetReflectionProbes().GetReflectionProbeCamera());
+}
+
+TEST_F(ReflectionProbeOnMesa, ARefreshAskedForWhileProbesRenderIsRefusedAsRecursive)
+{
+    ReflectionProbe& probe = Probe("Outer", Vector3f(0, 0, 0));
+    ReflectionProbe& inner = Probe("Inner", Vector3f(0, 0, 5));
+    gRecursive = &inner;
+    gSky = m_Red;
+    GetCameraRenderHooks().renderSettingsSkybox = &RecursingSkybox;
+    gQueuedDuringRender = 99;
+    LogCapture log;
+    probe.RenderProbe(ReflectionProbe::kNoTimeSlicing, nullptr, false);
+    EXPECT_EQ(1, FramesUntilRendered(probe));
+    EXPECT_TRUE(log.Contains("Reflection Probe 'Inner' cannot schedule a refresh at this point. Recursive rendering "
+                             "has been detected."));
+    EXPECT_EQ(0u, gQueuedDuringRender);
+    EXPECT_TRUE(GetReflectionProbes().GetPendingTimeSliced().empty());
+    EXPECT_FALSE(inner.refreshPending);
+    EXPECT_TRUE(GetReflectionProbes().CanSchedule());
 }
