@@ -260,7 +260,11 @@ uint32_t ReflectionProbe::RenderProbe(int32_t timeSlicing, Texture* target, bool
 
 // ---- manager -------------------------------------------------------------------------------
 
-ReflectionProbes::ReflectionProbes() : m_Snapshot(VorlaNew<ReflectionProbesData>(kMemLabelDynamicArray))
+ReflectionProbes::ReflectionProbes()
+    : m_Enabled(kMemLabelRenderer), m_Pool(kMemLabelRenderer), m_AllAtOnce(kMemLabelRenderer),
+      m_CubeBounds(kMemLabelRenderer), m_CubeRecords(kMemLabelRenderer), m_CardTransforms(kMemLabelRenderer),
+      m_CardRecords(kMemLabelRenderer), m_CardAxes(kMemLabelRenderer),
+      m_Snapshot(VorlaNew<ReflectionProbesData>(kMemLabelRenderer))
 {
     GetEngineCallbacks().onActiveSceneChanged.Register(&OnActiveSceneChanged);
     RebuildDefaultData();
@@ -274,7 +278,7 @@ ReflectionProbes::~ReflectionProbes()
     for (ReflectionProbe* probe : m_Enabled)
         probe->dataIndex = -1;
     m_Enabled.clear();
-    VorlaDelete(m_Snapshot, kMemLabelDynamicArray);
+    VorlaDelete(m_Snapshot, kMemLabelRenderer);
 }
 
 void ReflectionProbes::Cleanup()
@@ -291,7 +295,7 @@ void ReflectionProbes::Cleanup()
             DestroyTexture(entry->renderTarget);
             DestroyTexture(entry->blurTarget);
         }
-        VorlaDelete(entry, kMemLabelDynamicArray);
+        VorlaDelete(entry, kMemLabelRenderer);
     }
     m_Pool.clear();
 }
@@ -475,7 +479,7 @@ void ReflectionProbes::RefreshSnapshot()
 void ReflectionProbes::Update()
 {
     // Copied first: a refresh may not change the list, but a probe's owner might.
-    const std::vector<ReflectionProbe*> enabled = m_Enabled;
+    const dynamic_array<ReflectionProbe*> enabled = m_Enabled;
     for (ReflectionProbe* probe : enabled)
         if (probe->mode == ReflectionProbe::kModeRealtime && probe->refreshMode == 1)
             probe->RenderProbe(probe->timeSlicingMode, Resolve<Texture>(probe->targetTexture), false);
@@ -485,7 +489,7 @@ void ReflectionProbes::Update()
     if (m_CachedQuality == 0)
         return;
     m_CanSchedule = false;
-    const std::vector<Request> allAtOnce = m_AllAtOnce;
+    const dynamic_array<Request> allAtOnce = m_AllAtOnce;
     m_AllAtOnce.clear();
     for (const Request& request : allAtOnce)
         Execute(request);
@@ -607,7 +611,7 @@ ReflectionProbePoolEntry* ReflectionProbes::AcquirePoolEntry(const ReflectionPro
     RenderTexture* renderTarget = CreateReflectionProbeRenderTexture(probe);
     if (renderTarget == nullptr)
         return nullptr;
-    ReflectionProbePoolEntry* entry = VorlaNew<ReflectionProbePoolEntry>(kMemLabelDynamicArray);
+    ReflectionProbePoolEntry* entry = VorlaNew<ReflectionProbePoolEntry>(kMemLabelRenderer);
     entry->key[0] = key[0];
     entry->key[1] = key[1];
     entry->free = false;
@@ -627,7 +631,7 @@ void ReflectionProbes::ReleasePoolEntry(ReflectionProbe& probe)
 
 void ReflectionProbes::DestroyFreePoolEntries()
 {
-    std::vector<ReflectionProbePoolEntry*> kept;
+    dynamic_array<ReflectionProbePoolEntry*> kept(kMemLabelRenderer);
     for (ReflectionProbePoolEntry* entry : m_Pool) {
         if (!entry->free) {
             kept.push_back(entry);
@@ -637,7 +641,7 @@ void ReflectionProbes::DestroyFreePoolEntries()
             DestroyTexture(entry->renderTarget);
             DestroyTexture(entry->blurTarget);
         }
-        VorlaDelete(entry, kMemLabelDynamicArray);
+        VorlaDelete(entry, kMemLabelRenderer);
     }
     m_Pool.swap(kept);
 }
@@ -737,7 +741,7 @@ void ReflectionProbes::ChooseForRenderer(const AABB& rendererBounds, int32_t anc
         float weight;
         int32_t importance;
     };
-    std::vector<Candidate> candidates;
+    dynamic_array<Candidate> candidates(kMemLabelTempAlloc);
     if (anchorIndex >= 0 && anchorIndex < cubeCount) {
         candidates.push_back(Candidate{anchorIndex, 1.0f, anchorImportance});
         usage = 3;
@@ -830,13 +834,13 @@ void ReflectionProbes::GetAnchor(const Transform* anchor, const AABB& worldBound
 void CreateReflectionProbes()
 {
     if (gReflectionProbes == nullptr)
-        gReflectionProbes = VorlaNew<ReflectionProbes>(kMemLabelDynamicArray);
+        gReflectionProbes = VorlaNew<ReflectionProbes>(kMemLabelRenderer);
 }
 
 void DestroyReflectionProbes()
 {
     if (gReflectionProbes != nullptr)
-        VorlaDelete(gReflectionProbes, kMemLabelDynamicArray);
+        VorlaDelete(gReflectionProbes, kMemLabelRenderer);
     gReflectionProbes = nullptr;
 }
 

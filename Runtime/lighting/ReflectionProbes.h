@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <deque>
 #include <string>
-#include <vector>
 
+#include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/foundation/math/AABB.h"
 #include "Runtime/foundation/math/Color.h"
 #include "Runtime/foundation/math/Vector3.h"
@@ -158,7 +158,7 @@ public:
     void AddProbe(ReflectionProbe& probe);
     void RemoveProbe(ReflectionProbe& probe);
     bool IsEnabled(const ReflectionProbe& probe) const;
-    const std::vector<ReflectionProbe*>& GetEnabledProbes() const { return m_Enabled; }
+    const dynamic_array<ReflectionProbe*>& GetEnabledProbes() const { return m_Enabled; }
 
     // Once per frame after the cameras: every-frame probes scheduled, the per-frame data
     // rebuilt, requests executed when the quality level allows realtime probes.
@@ -181,8 +181,8 @@ public:
 
     // Destroys every free pool entry with its textures (the active scene changed).
     void DestroyFreePoolEntries();
-    const std::vector<ReflectionProbePoolEntry*>& GetPool() const { return m_Pool; }
-    const std::vector<Request>& GetPendingAllAtOnce() const { return m_AllAtOnce; }
+    const dynamic_array<ReflectionProbePoolEntry*>& GetPool() const { return m_Pool; }
+    const dynamic_array<Request>& GetPendingAllAtOnce() const { return m_AllAtOnce; }
     const std::deque<Request>& GetPendingTimeSliced() const { return m_TimeSliced; }
     bool CanSchedule() const { return m_CanSchedule; }
 
@@ -205,9 +205,9 @@ public:
         int32_t textureID;
         Vector4f decodeValues;
     };
-    const std::vector<AABB>& GetCubeBounds() const { return m_CubeBounds; }
-    const std::vector<CubeRecord>& GetCubeRecords() const { return m_CubeRecords; }
-    const std::vector<CardRecord>& GetCardRecords() const { return m_CardRecords; }
+    const dynamic_array<AABB>& GetCubeBounds() const { return m_CubeBounds; }
+    const dynamic_array<CubeRecord>& GetCubeRecords() const { return m_CubeRecords; }
+    const dynamic_array<CardRecord>& GetCardRecords() const { return m_CardRecords; }
 
     // Destroys the probe camera and every pool entry (clean-up).
     void Cleanup();
@@ -229,17 +229,17 @@ private:
     int32_t m_DefaultReflection = 0;
     float m_DefaultIntensity = 1.0f;
     int32_t m_ProbeCamera = 0;
-    std::vector<ReflectionProbe*> m_Enabled;
+    dynamic_array<ReflectionProbe*> m_Enabled;
     int32_t m_CachedQuality = -1;
-    std::vector<ReflectionProbePoolEntry*> m_Pool;
-    std::vector<Request> m_AllAtOnce;
+    dynamic_array<ReflectionProbePoolEntry*> m_Pool;
+    dynamic_array<Request> m_AllAtOnce;
     std::deque<Request> m_TimeSliced;
     bool m_CanSchedule = true;
-    std::vector<AABB> m_CubeBounds;
-    std::vector<CubeRecord> m_CubeRecords;
-    std::vector<CardTransform> m_CardTransforms;
-    std::vector<CardRecord> m_CardRecords;
-    std::vector<Vector3f> m_CardAxes; // x axis / scale x, y axis / scale y per card probe
+    dynamic_array<AABB> m_CubeBounds;
+    dynamic_array<CubeRecord> m_CubeRecords;
+    dynamic_array<CardTransform> m_CardTransforms;
+    dynamic_array<CardRecord> m_CardRecords;
+    dynamic_array<Vector3f> m_CardAxes; // x axis / scale x, y axis / scale y per card probe
     RendererReflectionProbeData m_DefaultData;
     ReflectionProbesData* m_Snapshot;
 };
