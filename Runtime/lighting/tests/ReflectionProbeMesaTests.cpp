@@ -98,6 +98,14 @@ protected:
         SetManagerInContext(ManagerContext::kQualitySettings, m_PreviousQuality);
         SetManagerInContext(ManagerContext::kScriptMapper, m_PreviousMapper);
         GetGraphicsCapabilities() = m_Caps;
+        // The copy and blend routines keep engine materials of the shaders this test loaded.
+        dynamic_array<Object*> materials(kMemLabelTempAlloc);
+        Object::FindObjectsOfType(Material::kClassID, materials, true);
+        for (Object* object : materials) {
+            const std::string name = static_cast<Material*>(object)->GetName();
+            if (name == "Hidden/BlitCopy" || name == "Hidden/CubeBlend")
+                DestroySingleObject(object);
+        }
         if (m_MadePool) {
             GetRenderTexturePool().ReleaseAll();
             RenderTexturePool::CleanupClass();
