@@ -15,6 +15,7 @@
 #include "Runtime/lighting/LightCulling.h"
 #include "Runtime/lighting/LightManager.h"
 #include "Runtime/lighting/LightProbeProxyVolume.h"
+#include "Runtime/lighting/Skybox.h"
 #include "Runtime/objects/EngineClassRegistration.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/player/resources/BuiltinResourceTable.h"
@@ -193,6 +194,7 @@ void RenderSettings::InitializeClass()
 {
     CreateLightManager();
     CreateLightProbeProxyVolumeManager();
+    CreateReflectionProbes();
     GetEngineCallbacks().onActiveSceneChanged.Register(&ApplyInstalledSettings);
 }
 
@@ -206,6 +208,8 @@ void RenderSettings::PostInitializeClass()
 void RenderSettings::CleanupClass()
 {
     GetEngineCallbacks().onActiveSceneChanged.Unregister(&ApplyInstalledSettings);
+    DestroyReflectionProbes();
+    ReleaseSkyboxVertexBuffers();
     DestroyLightProbeProxyVolumeManager();
     DestroyLightManager();
 }

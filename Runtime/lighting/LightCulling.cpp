@@ -543,16 +543,3 @@ void ReflectionProbesData::CopyFrom(const ReflectionProbesData& other)
     probeBoxes = other.probeBoxes;
     probeDecodeValues = other.probeDecodeValues;
 }
-
-void ReflectionProbes::SetDefaultReflection(int32_t cubemapInstanceID, float intensity)
-{
-    m_Data.defaultReflectionID = cubemapInstanceID;
-    m_Data.defaultIntensity = intensity;
-    m_Data.defaultReflectionMissing = cubemapInstanceID == 0;
-}
-
-ReflectionProbes& GetReflectionProbes()
-{
-    static ReflectionProbes probes;
-    return probes;
-}

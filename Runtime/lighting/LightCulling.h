@@ -179,7 +179,9 @@ const ObjectLightEntry* GetObjectLights(const dynamic_array<int32_t>& lightIndic
                                         const dynamic_array<int32_t>& objectLights, uint32_t node, int32_t& outCount,
                                         bool* offscreen = nullptr);
 
-// The reflection-probe manager's data as render jobs read it.
+// The reflection-probe manager's data as render jobs read it: the default reflection and,
+// per cube probe (its per-frame index), texture instance id, importance, decode values and
+// two box entries (centre with box projection 1 or 0, then extents).
 struct ReflectionProbesData
 {
     int32_t defaultReflectionID = 0; // cubemap instance id, 0 when none is set
@@ -195,17 +197,5 @@ struct ReflectionProbesData
     void CopyFrom(const ReflectionProbesData& other);
 };
 
-// The engine's reflection probes: no probe components exist, so only the default
-// reflection is kept.
-class ReflectionProbes
-{
-public:
-    // Stores the default reflection cubemap (instance id, 0 for none) and its intensity.
-    void SetDefaultReflection(int32_t cubemapInstanceID, float intensity);
-    const ReflectionProbesData& GetData() const { return m_Data; }
-
-private:
-    ReflectionProbesData m_Data;
-};
-
-ReflectionProbes& GetReflectionProbes();
+// The manager itself (GetReflectionProbes, SetDefaultReflection, GetData).
+#include "Runtime/lighting/ReflectionProbes.h"

@@ -3,6 +3,7 @@
 #include "Runtime/camera/renderers/RenderNode.h"
 #include "Runtime/lighting/LightProbeProxyVolume.h"
 #include "Runtime/lighting/LightProbes.h"
+#include "Runtime/lighting/ReflectionProbes.h"
 
 LightProbeContext MakeLightProbeContext()
 {
@@ -31,10 +32,18 @@ int32_t FindLightProbeCoords(const LightProbeContext& context, const Vector3f& p
 void FindReflectionProbes(const Transform* anchor, const AABB& worldAABB, AABB& outBounds, int16_t& outIndex0,
                           int16_t& outIndex1)
 {
-    (void)anchor;
     outBounds = worldAABB;
     outIndex0 = -1;
     outIndex1 = -1;
+    const ReflectionProbes* probes = GetReflectionProbesPtr();
+    if (probes == nullptr)
+        return;
+    int32_t anchorIndex = -1, anchorImportance = 0;
+    probes->GetAnchor(anchor, worldAABB, outBounds, anchorIndex, anchorImportance);
+    RendererReflectionProbeData data;
+    probes->ChooseForRenderer(outBounds, anchorIndex, anchorImportance, 1, data);
+    outIndex0 = static_cast<int16_t>(data.probes[0].dataIndex);
+    outIndex1 = static_cast<int16_t>(data.probes[1].dataIndex);
 }
 
 int32_t FindLightProbeProxyVolume(const GameObject* gameObject)

@@ -1,7 +1,7 @@
 // The probe look-ups a renderer's node fill asks of the lighting: light-probe
 // interpolation, reflection-probe selection and light-probe proxy volumes. The context says
-// whether the scene has probes and the interpolation walks their tetrahedra; reflection
-// probes and proxy volumes are not built yet, so those searches report "none".
+// whether the scene has probes and the interpolation walks their tetrahedra; the reflection
+// probes come from the probe manager's choice and the proxy volumes from their manager.
 #pragma once
 
 #include <cstdint>
@@ -29,8 +29,8 @@ LightProbeContext MakeLightProbeContext();
 int32_t FindLightProbeCoords(const LightProbeContext& context, const Vector3f& position, int32_t hintTetIndex,
                              LightProbeCoords& out);
 
-// The box and the two probes to blend for a renderer: the world box and -1, -1 without
-// reflection probes.
+// The box (moved to the anchor's place for an anchor without a probe) and the per-frame
+// indices of the two probes the renderer blends: -1 for a slot of the default reflection.
 void FindReflectionProbes(const Transform* anchor, const AABB& worldAABB, AABB& outBounds, int16_t& outIndex0,
                           int16_t& outIndex1);
 

@@ -244,10 +244,12 @@ TEST_F(FlareTest, RemovingTheFlareLayerDropsTheCamerasFadesAndAddingItStartsAtZe
     ASSERT_NE(manager.GetFades(camera), nullptr);
     for (float fade : *manager.GetFades(camera))
         EXPECT_EQ(fade, 0.0f);
-    // The camera's object going away takes its fades with it.
+    // The camera's object going away takes its fades with it (the id is taken first: the
+    // camera's memory may be freed at once).
+    const int32_t cameraID = camera.GetInstanceID();
     DestroyObjectImmediate(&camera.GetGameObject());
     m_GameObjects.clear();
-    EXPECT_EQ(manager.GetFadeMap().count(camera.GetInstanceID()), 0u);
+    EXPECT_EQ(manager.GetFadeMap().count(cameraID), 0u);
     manager.DeleteFlare(slot);
 }
 

@@ -6,6 +6,7 @@
 #include "Runtime/camera/commandbuffers/tests/CommandBufferFixture.h"
 #include "Runtime/camera/renderloops/RenderLoop.h"
 #include "Runtime/camera/tests/CameraTestSupport.h"
+#include "Runtime/lighting/Skybox.h"
 #include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/ShaderPassState.h"
 
@@ -100,6 +101,8 @@ protected:
         gSkybox = nullptr;
         if (m_Device->IsInsideFrame())
             m_Device->EndFrame();
+        // The sky's buffers belong to this test's device.
+        ReleaseSkyboxVertexBuffers();
         CommandBufferDeviceTest::TearDown();
     }
     RenderingCommandBuffer& CameraBuffer(int event)

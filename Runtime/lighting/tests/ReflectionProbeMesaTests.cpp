@@ -1,0 +1,258 @@
+// Realtime reflection probes on the OpenGL ES device under Mesa: probes rendered by the
+// manager's per-frame update through the player loop, in a scene under a red sky, their
+// textures drawn on a quad and read back; the frames a time-sliced refresh takes.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Runtime/camera/CameraRenderHooks.h"
+#include "Runtime/camera/QualitySettings.h"
+#include "Runtime/lighting/ReflectionProbes.h"
+#include "Runtime/lighting/tests/SkyMesaSupport.h"
+#include "Runtime/shaders/GraphicsCaps.h"
+#include "Runtime/shaders/mapper/ScriptMapper.h"
+#include "Runtime/testing/LogCapture.h"
+#include "Runtime/textures/Cubemap.h"
+#include "Runtime/textures/builtin/BuiltinTextures.h"
+#include "Runtime/textures/render/RenderTexturePool.h"
+
+namespace {
+
+// Draws the colour the material's cubemap holds straight ahead (+z).
+const char kCubeLookupStage[] = "uniform lowp samplerCube _Cube;\nout lowp vec4 color;\n"
+                                "void main() { color = vec4(texture(_Cube, vec3(0.0, 0.0, 1.0)).rgb, 1.0); }\n";
+
+// The second probe's cube record, seen while a probe renders its sky.
+int32_t gSeenRecord = -1;
+int32_t gWatchedIndex = -1;
+Material* gSky = nullptr;
+
+Material* WatchingSkybox()
+{
+    if (probeRenderDepth > 0 && gWatchedIndex >= 0 &&
+        static_cast<size_t>(gWatchedIndex) < GetReflectionProbes().GetCubeRecords().size())
+        gSeenRecord = GetReflectionProbes().GetCubeRecords()[static_cast<size_t>(gWatchedIndex)].textureID;
+    return gSky;
+}
+
+// A probe that asks for a refresh from inside a probe render.
+ReflectionProbe* gRecursive = nullptr;
+size_t gQueuedDuringRender = 0;
+
+Material* RecursingSkybox()
+{
+    if (probeRenderDepth > 0 && gRecursive != nullptr) {
+        gRecursive->RenderProbe(ReflectionProbe::kAllFacesAtOnce, nullptr, true);
+        gQueuedDuringRender = GetReflectionProbes().GetPendingTimeSliced().size();
+    }
+    return gSky;
+}
+
+class ReflectionProbeOnMesa : public SkyOnMesa
+{
+protected:
+    void SetUp() override
+    {
+        SkyOnMesa::SetUp();
+        // Cube renders take their face target from the pool the player makes at start-up.
+        if (GetRenderTexturePoolPtr() == nullptr) {
+            RenderTexturePool::InitializeClass();
+            m_MadePool = true;
+        }
+        m_Caps = GetGraphicsCapabilities();
+        // Probe textures without mip levels: the copy into the realtime texture is all there is.
+        GetGraphicsCapabilities().shaderCapsLevel = 20;
+        m_PreviousQuality = GetManagerPtrFromContext(ManagerContext::kQualitySettings);
+        Object* quality = CreateObjectByClassID(QualitySettings::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister);
+        m_Assets.push_back(quality->GetInstanceID());
+        quality->Reset();
+        SetManagerInContext(ManagerContext::kQualitySettings, quality);
+        ASSERT_TRUE(GetQualitySettingsPtr()->GetCurrent().realtimeReflectionProbes);
+        m_PreviousMapper = GetManagerPtrFromContext(ManagerContext::kScriptMapper);
+        Object* mapper = CreateObjectByClassID(ScriptMapper::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister);
+        m_Assets.push_back(mapper->GetInstanceID());
+        mapper->Reset();
+        SetManagerInContext(ManagerContext::kScriptMapper, mapper);
+        // The cube faces are copied with the blit shader, the result into the probe's texture
+        // with the cube blend.
+        for (const char* name : {"Hidden/BlitCopy", "Hidden/CubeBlend"})
+            if (Shader* shader = LoadBuiltinShader(m_Files, name))
+                static_cast<ScriptMapper*>(mapper)->AddShader(*shader);
+        m_Red = ProgramMaterial({FlatSkyProgram(1, 0, 0)}, "ZWrite Off Cull Off");
+        ASSERT_NE(nullptr, m_Red);
+        m_Settings->SetSkybox(m_Red);
+        // The main camera looks at a quad 3 ahead of it.
+        m_Camera->GetGameObject().GetTransform()->SetPosition(Vector3f(0, 0, -3));
+    }
+    void TearDown() override
+    {
+        GetCameraRenderHooks().renderSettingsSkybox = m_SavedSkyboxHook;
+        gWatchedIndex = -1;
+        gSky = nullptr;
+        gRecursive = nullptr;
+        m_Probes.clear();
+        GetReflectionProbes().DestroyFreePoolEntries();
+        GetReflectionProbes().UpdateData();
+        SetManagerInContext(ManagerContext::kQualitySettings, m_PreviousQuality);
+        SetManagerInContext(ManagerContext::kScriptMapper, m_PreviousMapper);
+        GetGraphicsCapabilities() = m_Caps;
+        // The copy and blend routines keep engine materials of the shaders this test loaded.
+        dynamic_array<Object*> materials(kMemLabelTempAlloc);
+        Object::FindObjectsOfType(Material::kClassID, materials, true);
+        for (Object* object : materials) {
+            const std::string name = static_cast<Material*>(object)->GetName();
+            if (name == "Hidden/BlitCopy" || name == "Hidden/CubeBlend")
+                DestroySingleObject(object);
+        }
+        if (m_MadePool) {
+            GetRenderTexturePool().ReleaseAll();
+            RenderTexturePool::CleanupClass();
+        }
+        SkyOnMesa::TearDown();
+    }
+    ReflectionProbe& Probe(const char* name, const Vector3f& position)
+    {
+        GameObject* holder = CreateGameObjectWithTransform(name);
+        m_Objects.push_back(holder);
+        holder->GetTransform()->SetPosition(position);
+        m_Probes.push_back(std::make_unique<ReflectionProbe>());
+        ReflectionProbe& probe = *m_Probes.back();
+        probe.name = name;
+        probe.transform = holder->GetTransform();
+        probe.mode = ReflectionProbe::kModeRealtime;
+        probe.resolution = 16;
+        probe.hdr = false;
+        GetReflectionProbes().AddProbe(probe);
+        return probe;
+    }
+    // The frames of the player loop until the probe's refresh is done (at most 20).
+    int FramesUntilRendered(ReflectionProbe& probe)
+    {
+        int frames = 0;
+        while (probe.refreshPending && frames < 20) {
+            RenderFrame();
+            ++frames;
+        }
+        return frames;
+    }
+
+    GraphicsCaps m_Caps;
+    bool m_MadePool = false;
+    Object* m_PreviousQuality = nullptr;
+    Object* m_PreviousMapper = nullptr;
+    Material* m_Red = nullptr;
+    Material* (*m_SavedSkyboxHook)() = GetCameraRenderHooks().renderSettingsSkybox;
+    std::vector<std::unique_ptr<ReflectionProbe>> m_Probes;
+};
+
+} // namespace
+
+TEST_F(ReflectionProbeOnMesa, ARealtimeProbeSeesTheRedSkyAndWithOneBounceOtherProbesShowBlack)
+{
+    ReflectionProbe& shiny = Probe("Shiny", Vector3f(0, 0, 10));
+    ReflectionProbe& other = Probe("Other", Vector3f(0, 0, 14));
+    // The other probe holds a cubemap of its own until the first renders.
+    Object* cube = CreateObjectByClassID(Cubemap::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister);
+    m_Assets.push_back(cube->GetInstanceID());
+    other.mode = ReflectionProbe::kModeCustom;
+    other.customTexture = cube->GetInstanceID();
+    m_Settings->SetReflectionBounces(1);
+    GetReflectionProbes().UpdateData();
+    gWatchedIndex = other.dataIndex;
+    gSky = m_Red;
+    GetCameraRenderHooks().renderSettingsSkybox = &WatchingSkybox;
+
+    const uint32_t id = shiny.RenderProbe(ReflectionProbe::kNoTimeSlicing, nullptr, false);
+    EXPECT_TRUE(shiny.refreshPending);
+    EXPECT_EQ(1, FramesUntilRendered(shiny));
+    EXPECT_TRUE(shiny.realtimeTextureValid);
+    EXPECT_EQ(id, shiny.renderId);
+    // While the probe rendered, the other probe's record was the black cube (none where this
+    // program's device has no built-in textures); now its own texture again.
+    const Texture* blackCube = GetBlackCubeTexture();
+    EXPECT_EQ(blackCube != nullptr ? blackCube->GetInstanceID() : 0, gSeenRecord);
+    EXPECT_EQ(cube->GetInstanceID(),
+              GetReflectionProbes().GetCubeRecords()[static_cast<size_t>(other.dataIndex)].textureID);
+    // The render targets went back to the pool.
+    ASSERT_EQ(1u, GetReflectionProbes().GetPool().size());
+    EXPECT_TRUE(GetReflectionProbes().GetPool()[0]->free);
+
+    // The probe's texture on a quad in front of the camera reads red.
+    Material* lookup = ProgramMaterial({PositionOnlyProgram(kCubeLookupStage)}, "Cull Off", "Geometry");
+    ASSERT_NE(nullptr, lookup);
+    lookup->SetTexture(FastPropertyName("_Cube").GetIndex(), shiny.GetTexture());
+    Quad(lookup, Vector3f(0, 0, 0), 1.0f);
+    m_Settings->SetSkybox(nullptr);
+    m_Camera->SetClearFlags(Camera::kClearSolidColor);
+    const std::vector<uint8_t> pixels = RenderFrame();
+    EXPECT_EQ(Pixel(pixels, 32, 32), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(Pixel(pixels, 2, 2), (std::vector<int>{0, 0, 0}));
+}
+
+TEST_F(ReflectionProbeOnMesa, ATimeSlicedRefreshTakesEightFramesFaceByFaceAndThreeAllFacesAtOnce)
+{
+    ReflectionProbe& probe = Probe("Sliced", Vector3f(0, 0, 0));
+    probe.RenderProbe(ReflectionProbe::kIndividualFaces, nullptr, false);
+    EXPECT_EQ(8, FramesUntilRendered(probe));
+    EXPECT_TRUE(probe.realtimeTextureValid);
+    probe.RenderProbe(ReflectionProbe::kAllFacesAtOnce, nullptr, false);
+    EXPECT_EQ(3, FramesUntilRendered(probe));
+
+    // An every-frame probe asks for itself; its pending refresh is not asked for twice.
+    probe.refreshMode = 1;
+    probe.timeSlicingMode = ReflectionProbe::kAllFacesAtOnce;
+    RenderFrame();
+    EXPECT_TRUE(probe.refreshPending);
+    const size_t queued = GetReflectionProbes().GetPendingTimeSliced().size();
+    RenderFrame();
+    EXPECT_EQ(queued - 1, GetReflectionProbes().GetPendingTimeSliced().size());
+
+    // Without realtime probes in the quality level the requests wait.
+    probe.refreshMode = 0;
+    while (probe.refreshPending)
+        RenderFrame();
+    SetManagerInContext(ManagerContext::kQualitySettings, nullptr);
+    probe.RenderProbe(ReflectionProbe::kAllFacesAtOnce, nullptr, false);
+    for (int i = 0; i < 4; ++i)
+        RenderFrame();
+    EXPECT_TRUE(probe.refreshPending);
+    EXPECT_EQ(3u, GetReflectionProbes().GetPendingTimeSliced().size());
+}
+
+TEST_F(ReflectionProbeOnMesa, TheShadowDistanceIsRestoredAndTheProbeCameraStaysHidden)
+{
+    const float distance = GetQualitySettingsPtr()->GetCurrentShadowDistance();
+    ReflectionProbe& probe = Probe("Shadowed", Vector3f(0, 0, 0));
+    probe.shadowDistance = distance + 17.0f;
+    probe.RenderProbe(ReflectionProbe::kNoTimeSlicing, nullptr, false);
+    EXPECT_EQ(1, FramesUntilRendered(probe));
+    EXPECT_EQ(distance, GetQualitySettingsPtr()->GetCurrentShadowDistance());
+    EXPECT_EQ(0, probeRenderDepth);
+    Camera* camera = GetReflectionProbes().GetReflectionProbeCamera();
+    ASSERT_NE(nullptr, camera);
+    EXPECT_EQ(std::string("Reflection Probes Camera"), camera->GetGameObject().GetName());
+    EXPECT_EQ(61, camera->GetGameObject().GetHideFlags());
+    EXPECT_FALSE(camera->GetEnabled());
+    EXPECT_EQ(camera, GetReflectionProbes().GetReflectionProbeCamera());
+}
+
+TEST_F(ReflectionProbeOnMesa, ARefreshAskedForWhileProbesRenderIsRefusedAsRecursive)
+{
+    ReflectionProbe& probe = Probe("Outer", Vector3f(0, 0, 0));
+    ReflectionProbe& inner = Probe("Inner", Vector3f(0, 0, 5));
+    gRecursive = &inner;
+    gSky = m_Red;
+    GetCameraRenderHooks().renderSettingsSkybox = &RecursingSkybox;
+    gQueuedDuringRender = 99;
+    LogCapture log;
+    probe.RenderProbe(ReflectionProbe::kNoTimeSlicing, nullptr, false);
+    EXPECT_EQ(1, FramesUntilRendered(probe));
+    EXPECT_TRUE(log.Contains("Reflection Probe 'Inner' cannot schedule a refresh at this point. Recursive rendering "
+                             "has been detected."));
+    EXPECT_EQ(0u, gQueuedDuringRender);
+    EXPECT_TRUE(GetReflectionProbes().GetPendingTimeSliced().empty());
+    EXPECT_FALSE(inner.refreshPending);
+    EXPECT_TRUE(GetReflectionProbes().CanSchedule());
+}
