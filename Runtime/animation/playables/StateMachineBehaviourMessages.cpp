@@ -137,11 +137,14 @@ bool Dispatch(const StateMachineBehaviourSenderRecord& sender, uint32_t key, con
         ScriptingInvocation call(behaviour->GetInstance(), method);
         call.m_ObjectInstanceIDContextForException = behaviour->GetInstanceID();
         call.m_Arguments.PushObject(sender.context != nullptr ? GetManagedWrapper(sender.context) : nullptr);
-        if (arguments.info != nullptr)
+        // State messages: (Animator, state information, layer); state-machine messages:
+        // (Animator, state-machine id).
+        if (arguments.info != nullptr) {
             call.m_Arguments.PushStruct(const_cast<AnimatorStateInfo*>(arguments.info));
-        else
+            call.m_Arguments.PushInt(arguments.layerIndex);
+        } else {
             call.m_Arguments.PushInt(static_cast<int32_t>(arguments.stateMachineId));
-        call.m_Arguments.PushInt(arguments.layerIndex);
+        }
         PlayableHandle handle;
         if (ManagedMethodGetParameterCount(method) == arguments.playableParameterCount) {
             handle = playable->GetHandle();
