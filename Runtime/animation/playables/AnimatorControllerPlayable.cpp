@@ -9,9 +9,11 @@
 #include "Runtime/animation/playables/AnimationMixerPlayables.h"
 #include "Runtime/animation/playables/AnimatorEvaluationConstant.h"
 #include "Runtime/animation/playables/StateMachineBehaviourMessages.h"
+#include "Runtime/animation/runtime/AnimationMemoryBlob.h"
 #include "Runtime/animation/runtime/AvatarConstant.h"
 #include "Runtime/animation/runtime/ControllerConstant.h"
 #include "Runtime/animation/runtime/MotionOutputBlend.h"
+#include "Runtime/animation/runtime/RecordAllocation.h"
 #include "Runtime/animation/runtime/StateMachine.h"
 #include "Runtime/animation/runtime/StateMachineStep.h"
 #include "Runtime/animation/runtime/ValueArray.h"
@@ -22,6 +24,7 @@
 #include "Runtime/scripting/EngineScriptingClasses.h"
 #include "Runtime/scripting/behaviour/ScriptBehaviour.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
+#include "Runtime/serialization/transfer/BlobWriter.h"
 
 using namespace velmora::animation;
 
@@ -95,9 +98,66 @@ void AnimatorControllerPlayable::DestroyRecords()
 {
     velmora::memory::VelmoraAllocator& alloc = GetAllocator();
     DestroyControllerInput(m_Memory.input, alloc);
-    DestroyControllerMemory(m_Memory.memory, alloc);
+    FreeMemory();
     DestroyControllerWorkspace(m_Memory.workspace, alloc);
     m_Memory = Memory();
+}
+
+void AnimatorControllerPlayable::FreeMemory()
+{
+    velmora::memory::VelmoraAllocator& alloc = GetAllocator();
+    if (m_Memory.blockSize != 0)
+        FreeIfNotNull(m_Memory.memory, alloc);
+    else
+        DestroyControllerMemory(m_Memory.memory, alloc);
+    m_Memory.memory = nullptr;
+    m_Memory.blockSize = 0;
+}
+
+namespace {
+
+// False (nothing written) when the writer fails.
+bool WriteMemoryBlob(const ControllerMemory& memory, dynamic_array<uint8_t>& buffer)
+{
+    BlobWriter writer(buffer, 0);
+    writer.SetSharing(false);
+    WriteControllerMemoryBlob(writer, memory);
+    return !writer.HasFailed() && buffer.size() != 0;
+}
+
+} // namespace
+
+void AnimatorControllerPlayable::CompactMemory()
+{
+    if (!IsValid() || m_Memory.blockSize != 0)
+        return;
+    dynamic_array<uint8_t> buffer(kMemLabelTempAlloc);
+    if (!WriteMemoryBlob(*m_Memory.memory, buffer))
+        return;
+    velmora::memory::VelmoraAllocator& alloc = GetAllocator();
+    void* block = alloc.Allocate(buffer.size(), 16);
+    std::memcpy(block, buffer.data(), buffer.size());
+    FreeMemory();
+    m_Memory.memory = static_cast<ControllerMemory*>(block);
+    m_Memory.blockSize = buffer.size();
+}
+
+void AnimatorControllerPlayable::RestoreMemory(const ControllerMemory& memory)
+{
+    if (!IsValid())
+        return;
+    dynamic_array<uint8_t> buffer(kMemLabelTempAlloc);
+    if (!WriteMemoryBlob(memory, buffer))
+        return;
+    // The block was allocated 16-aligned: its first aligned place is its start.
+    if (m_Memory.blockSize == 0 || buffer.size() > m_Memory.blockSize) {
+        // Separate records are destroyed as records, a block as one allocation.
+        FreeMemory();
+        m_Memory.memory = static_cast<ControllerMemory*>(GetAllocator().Allocate(buffer.size(), 16));
+    }
+    std::memcpy(static_cast<void*>(m_Memory.memory), buffer.data(), buffer.size());
+    m_Memory.blockSize = buffer.size();
+    m_Memory.memory->m_InPlayback = true;
 }
 
 void AnimatorControllerPlayable::FreeStateMixers()

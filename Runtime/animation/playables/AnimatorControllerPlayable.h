@@ -50,6 +50,9 @@ public:
         velmora::animation::ControllerInput* input = nullptr;
         velmora::animation::ControllerMemory* memory = nullptr;
         velmora::animation::ControllerWorkspace* workspace = nullptr;
+        // 0 while the memory is separate records; the size of the single block after
+        // compaction.
+        size_t blockSize = 0;
     };
 
     AnimatorControllerPlayable();
@@ -66,6 +69,11 @@ public:
     RuntimeAnimatorController* GetController() const { return m_Controller; }
     void Rebuild();
     void MarkEvaluated();
+    // The controller memory as one blob in one 16-aligned block.
+    void CompactMemory();
+    // The given memory's blob written over the held one (into its block when it fits); the
+    // memory is then in playback: only forced updates step it.
+    void RestoreMemory(const velmora::animation::ControllerMemory& memory);
 
     // Parameters, by id; result codes above, the out value 0 on failure.
     virtual int32_t GetFloat(uint32_t id, float& value) const;
@@ -123,6 +131,7 @@ public:
 
 private:
     void DestroyRecords();
+    void FreeMemory();
     void DestroySubGraph();
     void BuildSubGraph();
     void FreeStateMixers();

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/animation/AnimationClip.h"
 #include "Runtime/animation/RuntimeAnimatorController.h"
+#include "Runtime/animation/director/DirectorFrameData.h"
 #include "Runtime/animation/director/DirectorManager.h"
 #include "Runtime/animation/director/tests/DirectorTestSupport.h"
 #include "Runtime/animation/playables/AnimationClipPlayable.h"
@@ -20,6 +22,7 @@
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/gameobject/Destruction.h"
+#include "Runtime/objects/testing/StandInClass.h"
 #include "Runtime/player/loop/PlayerLoop.h"
 #include "Runtime/testing/LogCapture.h"
 
@@ -372,4 +375,79 @@ TEST_F(ControllerPlayables, AChangedConstantRebuildsAtTheNextFrame)
     EXPECT_NE(playable->GetControllerRecords().constant, first);
     EXPECT_EQ(playable->GetControllerRecords().constant, controller->GetControllerConstant(false));
     EXPECT_EQ(playable->GetLayerCount(), 2);
+}
+
+TEST_F(ControllerPlayables, ACompactedMemoryKeepsItsValuesAndARestoredOneIsPlayedBack)
+{
+    FixtureAnimatorController* controller = Controller(TwoLayerDesc());
+    AnimatorControllerPlayable* recorded = Playing(controller);
+    AnimatorControllerPlayable* playable = Playing(controller);
+    ASSERT_EQ(playable->SetFloat(NameId("Speed"), 2.0f), 1);
+    playable->CompactMemory();
+    const size_t block = playable->GetControllerRecords().blockSize;
+    EXPECT_GT(block, 0u);
+    float f = 0.0f;
+    EXPECT_EQ(playable->GetFloat(NameId("Speed"), f), 1);
+    EXPECT_EQ(f, 2.0f);
+    EXPECT_EQ(playable->SetInteger(NameId("Count"), 8), 1);
+
+    ASSERT_EQ(recorded->SetFloat(NameId("Speed"), 6.0f), 1);
+    ASSERT_EQ(recorded->SetTrigger(NameId("Attack")), 1);
+    playable->RestoreMemory(*recorded->GetControllerRecords().memory);
+    EXPECT_EQ(playable->GetControllerRecords().blockSize, block);
+    EXPECT_TRUE(playable->GetControllerRecords().memory->m_InPlayback);
+    EXPECT_EQ(playable->GetFloat(NameId("Speed"), f), 1);
+    EXPECT_EQ(f, 6.0f);
+    int32_t i = 0;
+    EXPECT_EQ(playable->GetInteger(NameId("Count"), i), 1);
+    EXPECT_EQ(i, 3);
+    // In playback only a forced update steps the machines: the trigger is kept until then.
+    DirectorFrameData frame;
+    frame.time = 0.1;
+    playable->UpdateController(frame, false);
+    EXPECT_FALSE(playable->IsInTransition(0));
+    playable->UpdateController(frame, true);
+    EXPECT_TRUE(playable->IsInTransition(0));
+    bool b = true;
+    EXPECT_EQ(playable->GetBool(NameId("Attack"), b), 1);
+    EXPECT_FALSE(b);
+
+    // Separate records are replaced by a block.
+    recorded->RestoreMemory(*playable->GetControllerRecords().memory);
+    EXPECT_GT(recorded->GetControllerRecords().blockSize, 0u);
+    EXPECT_TRUE(recorded->IsInTransition(0));
+}
+
+TEST_F(ControllerPlayables, AFrameBindsTheCurrentStatesClipsToItsClipPlayables)
+{
+    ControllerDesc desc = TwoLayerDesc();
+    desc.layers = {LayerDesc{}};
+    desc.machines.resize(1);
+    FixtureAnimatorController* controller = Controller(desc);
+    std::vector<AnimationClip*> made;
+    for (int c = 0; c < 2; ++c) {
+        // The clip stand-in of the animation playable tests (unregistered clips, no curves).
+        auto* clip = static_cast<AnimationClip*>(
+            StandIn<74, 130, AnimationClip>::Produce(kMemLabelAnimation, kCreateUnregistered));
+        objects.push_back(clip);
+        made.push_back(clip);
+        controller->clips.push_back(clip);
+    }
+    AnimatorControllerPlayable* playable = Playing(controller);
+    Player(playable);
+    ASSERT_EQ(playable->SetFloat(NameId("Speed"), 6.0f), 1);
+    ASSERT_EQ(playable->SetTrigger(NameId("Attack")), 1);
+    PlayerLoop();
+    ASSERT_TRUE(playable->IsInTransition(0));
+    // The state mixer's input 1 plays the next state, Attack, whose leaves play clips 0 and 1.
+    Playable* next = playable->GetLayerMixer()->GetInput(0)->GetInput(1);
+    std::vector<const AnimationClip*> bound;
+    for (int32_t c = 0; c < next->GetInputCount(); ++c)
+        if (auto* clip = dynamic_cast<AnimationClipPlayable*>(next->GetInput(c)))
+            if (clip->GetClip() != nullptr)
+                bound.push_back(clip->GetClip());
+    EXPECT_EQ(bound, (std::vector<const AnimationClip*>{made[0], made[1]}));
+    dynamic_array<const AnimationClip*> collected(kMemLabelAnimation);
+    playable->CollectClips(collected);
+    EXPECT_EQ(collected.size(), 2u);
 }
