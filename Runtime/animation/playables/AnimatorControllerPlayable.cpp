@@ -260,112 +260,79 @@ void AnimatorControllerPlayable::MarkEvaluated()
 
 // Parameters.
 
-int32_t AnimatorControllerPlayable::FindParameter(uint32_t id, uint32_t& position, uint32_t& type) const
+int32_t AnimatorControllerPlayable::FindParameter(uint32_t id, bool setting, uint32_t type, uint32_t alsoType,
+                                                  uint32_t& slot) const
 {
     if (!IsValid())
         return kParameterNoController;
     const ValueArrayConstant* values = m_Memory.constant->m_Values.Get();
-    const int32_t found = FindValueIndex(values, id);
-    if (found < 0)
+    const int32_t position = FindValueIndex(values, id);
+    if (position < 0)
         return kParameterNotFound;
-    position = static_cast<uint32_t>(found);
-    type = values->m_ValueArray[position].m_Type;
+    if (setting && m_CurveMap != nullptr && static_cast<uint32_t>(position) < m_CurveMapCount &&
+        m_CurveMap[position] != -1)
+        return kParameterDrivenByCurve;
+    const ValueConstant& entry = values->m_ValueArray[position];
+    if (entry.m_Type != type && entry.m_Type != alsoType)
+        return kParameterWrongType;
+    slot = entry.m_Index;
     return kParameterDone;
 }
 
-bool AnimatorControllerPlayable::IsDrivenByCurve(uint32_t position) const
+ValueArray& AnimatorControllerPlayable::Values() const
 {
-    return m_CurveMap != nullptr && position < m_CurveMapCount && m_CurveMap[position] != -1;
+    return *m_Memory.memory->m_Values.Get();
 }
-
-namespace {
-
-uint32_t SlotOf(const ControllerConstant& constant, uint32_t position)
-{
-    return constant.m_Values->m_ValueArray[position].m_Index;
-}
-
-} // namespace
 
 int32_t AnimatorControllerPlayable::GetFloat(uint32_t id, float& value) const
 {
-    value = 0.0f;
-    uint32_t position = 0, type = 0;
-    const int32_t result = FindParameter(id, position, type);
-    if (result != kParameterDone)
-        return result;
-    if (type != kFloatType)
-        return kParameterWrongType;
-    value = m_Memory.memory->m_Values->m_FloatValues[SlotOf(*m_Memory.constant, position)];
-    return kParameterDone;
+    uint32_t slot = 0;
+    const int32_t result = FindParameter(id, false, kFloatType, kFloatType, slot);
+    value = result == kParameterDone ? Values().m_FloatValues[slot] : 0.0f;
+    return result;
 }
 
 int32_t AnimatorControllerPlayable::SetFloat(uint32_t id, float value)
 {
-    uint32_t position = 0, type = 0;
-    const int32_t result = FindParameter(id, position, type);
-    if (result != kParameterDone)
-        return result;
-    if (IsDrivenByCurve(position))
-        return kParameterDrivenByCurve;
-    if (type != kFloatType)
-        return kParameterWrongType;
-    m_Memory.memory->m_Values->m_FloatValues[SlotOf(*m_Memory.constant, position)] = value;
-    return kParameterDone;
+    uint32_t slot = 0;
+    const int32_t result = FindParameter(id, true, kFloatType, kFloatType, slot);
+    if (result == kParameterDone)
+        Values().m_FloatValues[slot] = value;
+    return result;
 }
 
 int32_t AnimatorControllerPlayable::GetInteger(uint32_t id, int32_t& value) const
 {
-    value = 0;
-    uint32_t position = 0, type = 0;
-    const int32_t result = FindParameter(id, position, type);
-    if (result != kParameterDone)
-        return result;
-    if (type != kIntType)
-        return kParameterWrongType;
-    value = m_Memory.memory->m_Values->m_IntValues[SlotOf(*m_Memory.constant, position)];
-    return kParameterDone;
+    uint32_t slot = 0;
+    const int32_t result = FindParameter(id, false, kIntType, kIntType, slot);
+    value = result == kParameterDone ? Values().m_IntValues[slot] : 0;
+    return result;
 }
 
 int32_t AnimatorControllerPlayable::SetInteger(uint32_t id, int32_t value)
 {
-    uint32_t position = 0, type = 0;
-    const int32_t result = FindParameter(id, position, type);
-    if (result != kParameterDone)
-        return result;
-    if (IsDrivenByCurve(position))
-        return kParameterDrivenByCurve;
-    if (type != kIntType)
-        return kParameterWrongType;
-    m_Memory.memory->m_Values->m_IntValues[SlotOf(*m_Memory.constant, position)] = value;
-    return kParameterDone;
+    uint32_t slot = 0;
+    const int32_t result = FindParameter(id, true, kIntType, kIntType, slot);
+    if (result == kParameterDone)
+        Values().m_IntValues[slot] = value;
+    return result;
 }
 
 int32_t AnimatorControllerPlayable::GetBool(uint32_t id, bool& value) const
 {
-    value = false;
-    uint32_t position = 0, type = 0;
-    const int32_t result = FindParameter(id, position, type);
-    if (result != kParameterDone)
-        return result;
-    if (type != kBoolType && type != kTriggerType)
-        return kParameterWrongType;
-    value = m_Memory.memory->m_Values->m_BoolValues[SlotOf(*m_Memory.constant, position)] != 0;
-    return kParameterDone;
+    uint32_t slot = 0;
+    const int32_t result = FindParameter(id, false, kBoolType, kTriggerType, slot);
+    value = result == kParameterDone && Values().m_BoolValues[slot] != 0;
+    return result;
 }
 
 int32_t AnimatorControllerPlayable::SetBool(uint32_t id, bool value)
 {
-    uint32_t position = 0, type = 0;
-    const int32_t result = FindParameter(id, position, type);
-    if (result != kParameterDone)
-        return result;
-    if (IsDrivenByCurve(position))
-        return kParameterDrivenByCurve;
-    if (type != kBoolType && type != kTriggerType)
-        return kParameterWrongType;
-    m_Memory.memory->m_Values->m_BoolValues[SlotOf(*m_Memory.constant, position)] = value ? 1 : 0;
-    return kParameterDone;
+    uint32_t slot = 0;
+    const int32_t result = FindParameter(id, true, kBoolType, kTriggerType, slot);
+    if (result == kParameterDone)
+        Values().m_BoolValues[slot] = value ? 1 : 0;
+    return result;
 }
 
 // Layers and states.

@@ -19,6 +19,7 @@ struct ControllerInput;
 struct ControllerMemory;
 struct ControllerWorkspace;
 struct StateMachineMemory;
+struct ValueArray;
 } // namespace velmora::animation
 
 // Result codes of the parameter calls, shared with the Animator.
@@ -136,9 +137,10 @@ private:
     void BuildSubGraph();
     void FreeStateMixers();
     void CheckControllerChanged();
-    // The parameter's entry position and type, or a failure code.
-    int32_t FindParameter(uint32_t id, uint32_t& slot, uint32_t& type) const;
-    bool IsDrivenByCurve(uint32_t id) const;
+    // The parameter's slot in its value part, or the failure code: no controller, not found,
+    // driven by a curve (setting only), or of neither type.
+    int32_t FindParameter(uint32_t id, bool setting, uint32_t type, uint32_t alsoType, uint32_t& slot) const;
+    velmora::animation::ValueArray& Values() const;
 
     RuntimeAnimatorController* m_Controller = nullptr;
     Memory m_Memory;
