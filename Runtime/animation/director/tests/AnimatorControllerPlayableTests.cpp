@@ -15,6 +15,8 @@
 #include "Runtime/animation/playables/AnimationClipPlayable.h"
 #include "Runtime/animation/playables/AnimationMixerPlayables.h"
 #include "Runtime/animation/playables/AnimatorControllerPlayable.h"
+#include "Runtime/animation/playables/AnimatorEvaluationConstant.h"
+#include "Runtime/animation/runtime/AvatarConstant.h"
 #include "Runtime/animation/runtime/ControllerConstant.h"
 #include "Runtime/animation/runtime/StateMachine.h"
 #include "Runtime/animation/runtime/ValueArray.h"
@@ -450,4 +452,31 @@ TEST_F(ControllerPlayables, AFrameBindsTheCurrentStatesClipsToItsClipPlayables)
     dynamic_array<const AnimationClip*> collected(kMemLabelAnimation);
     playable->CollectClips(collected);
     EXPECT_EQ(collected.size(), 2u);
+}
+
+TEST_F(ControllerPlayables, EvaluationWritesTheParametersIntoTheValuesTheyAreMappedTo)
+{
+    AnimatorControllerPlayable* playable = Playing(Controller(TwoLayerDesc()));
+    velmora::memory::VelmoraAllocator alloc(kMemLabelAnimation);
+    // The evaluation's values: a float and an int, fed by "Speed" and "Count".
+    ParameterFixture bound = CreateParameterFixture({{"Depth", kFloatType}, {"Steps", kIntType}}, alloc);
+    const std::vector<int32_t> map = {0, 1};
+    playable->SetParameterValueMap(map.data());
+    ASSERT_EQ(playable->SetFloat(NameId("Speed"), 4.5f), 1);
+    AnimatorEvaluationConstant constant;
+    constant.valuesConstant = bound.constant;
+    AnimationNodeState* output = CreateAnimationNodeState(bound.constant, false, false, true, alloc);
+    AnimationPlayable::AllocateTree(playable, constant);
+    playable->PreEvaluate(constant, *output);
+    // The layer records take their layers' body masks.
+    AnimationLayerMixerPlayable* layers = playable->GetLayerMixer();
+    const ControllerConstant* controller = playable->GetControllerRecords().constant;
+    EXPECT_EQ(layers->GetLayerRecord(1).humanPoseMask, &controller->m_LayerArray[1]->m_BodyMask);
+    EXPECT_FALSE(playable->NeedsRebinding());
+    AnimationEvaluationOutput out{output, 0};
+    playable->Evaluate(constant, {}, out);
+    EXPECT_EQ(output->m_Values->m_FloatValues[0], 4.5f);
+    EXPECT_EQ(output->m_Values->m_IntValues[0], 3);
+    DestroyAnimationNodeState(output, alloc);
+    DestroyParameterFixture(bound, alloc);
 }
