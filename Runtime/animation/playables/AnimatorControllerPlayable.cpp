@@ -81,6 +81,8 @@ AnimatorControllerPlayable::AnimatorControllerPlayable()
 
 AnimatorControllerPlayable::~AnimatorControllerPlayable()
 {
+    // Deleted by its owner rather than by the director: the sub-graph is still attached.
+    DestroySubGraph();
     DestroyRecords();
     FreeStateMixers();
 }
