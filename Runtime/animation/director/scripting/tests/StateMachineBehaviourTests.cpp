@@ -10,6 +10,7 @@
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Runtime/animation/playables/AnimatorControllerPlayable.h"
 #include "Runtime/animation/playables/StateMachineBehaviourMessages.h"
+#include "Runtime/animation/runtime/StateMachine.h"
 #include "Runtime/animation/runtime/ValueArray.h"
 #include "Runtime/animation/testing/FixtureAnimatorController.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
@@ -339,4 +340,30 @@ TEST_F(Behaviours, RemovingTheControllerInACallbackStopsBeforeTheNextBehaviour)
     EXPECT_TRUE(SendStateMessage(playable->GetSenderRecord(), info, 0, kStateEnterMessage));
     EXPECT_EQ(gCalls, Calls{"Remover"});
     EXPECT_FALSE(playable->IsValid());
+}
+
+TEST_F(Behaviours, TheStepSendsASelectorsMessageToTheBehavioursOfItsStateMachine)
+{
+    ::ScriptBehaviour* counting = Make("Counting");
+    FixtureAnimatorController* controller = Controller({counting});
+    StateMachineDesc& machine = controller->desc.machines[0];
+    TransitionDesc enter;
+    enter.destination = kSelectorStateEncoding;
+    enter.conditions = {{kConditionGreater, "Speed", 1.0f}};
+    machine.states[0].transitions = {enter};
+    StateDesc attack;
+    attack.name = "Attack";
+    machine.states.push_back(attack);
+    SelectorDesc selector;
+    selector.name = "Sub";
+    selector.transitions = {{1, {}}};
+    machine.selectors = {selector};
+    ::AnimatorControllerPlayable* playable = Playing(controller);
+    gCalls.clear();
+    playable->ControllerStep(0.1f);
+    EXPECT_EQ(gCalls, Calls{});
+    ASSERT_EQ(playable->SetFloat(NameId("Speed"), 2.0f), 1);
+    playable->ControllerStep(0.1f);
+    EXPECT_EQ(gCalls, Calls{"Counting machine " + std::to_string(static_cast<int32_t>(NameId("Sub")))});
+    EXPECT_TRUE(playable->IsInTransition(0));
 }
