@@ -82,7 +82,8 @@ public:
     Playable(const Playable&) = delete;
     Playable& operator=(const Playable&) = delete;
 
-    bool IsNative() const { return m_CallbackIndex == 0; }
+    // Whether the node may be prepared off the main thread with the rest of a native graph.
+    virtual bool IsNative() const { return m_CallbackIndex == 0; }
     // The managed callbacks ("PrepareFrame", "OnSetTime", ...), when the class has them.
     virtual void PrepareFrame(const DirectorFrameData& frame);
     virtual void SetDuration(double duration) { m_Duration = duration; }
@@ -129,6 +130,10 @@ public:
     // Deletion by the director manager: the consumer's input that still points here is
     // cleared and every handle of the node stops being valid.
     void DetachForDeletion();
+
+protected:
+    // The play state without passing it on.
+    void StorePlayState(int32_t state) { m_PlayState = state; }
 
 private:
     friend void DestroyPlayable(Playable* playable);

@@ -97,6 +97,7 @@ public:
 
     bool IsBound() const { return m_Bound.load(std::memory_order_acquire); }
     bool IsTopologyDirty() const { return m_TopologyDirty != 0; }
+    void ClearTopologyDirty() { m_TopologyDirty = 0; }
     velmora::memory::VelmoraAllocator& GetAllocator() { return m_Allocator; }
 
     // The animation playable fed through input index, walking through other nodes by their

@@ -1,0 +1,24 @@
+// VorlaEngine.Experimental.Director.AnimatorControllerPlayable: the handle of a controller
+// playable a state-machine message may receive as its last argument, laid out as the
+// engine's playable handle (record, version).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Platform/tarnic/TarnicObject.h"
+
+namespace VorlaEngine::Experimental::Director {
+
+struct AnimatorControllerPlayable
+{
+    TARNIC_STRUCT(AnimatorControllerPlayable)
+
+    intptr_t m_Handle;
+    int32_t m_Version;
+};
+
+static_assert(sizeof(AnimatorControllerPlayable) == 16 && offsetof(AnimatorControllerPlayable, m_Version) == 8,
+              "the engine passes its playable handle with this layout");
+
+} // namespace VorlaEngine::Experimental::Director
