@@ -71,6 +71,13 @@ protected:
     {
         GetGUIEventManager().Clear();
         TextMeshGenerator::ClearAll();
+        // What the GUI loaded from the built-in resources (skin, its script, font, textures).
+        dynamic_array<int32_t> ids(kMemLabelTempAlloc);
+        GetPersistentManager().GetInstanceIDsLoadedFromPath(kBuiltinResourcesPath, ids);
+        for (int32_t id : ids) {
+            if (Object* object = Object::IDToPointer(id))
+                DestroyObjectImmediate(object);
+        }
         MesaLoadedLevelTest::TearDown();
     }
     static void Queue(int32_t type, float x, float y)
