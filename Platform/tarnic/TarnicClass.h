@@ -134,6 +134,9 @@ struct TarnicMethodInfo
     // virtual member 1 + the byte offset of its slot in the class's dispatch table; 0 when
     // unknown. Stack traces map frames back to methods through it.
     uintptr_t m_NativeCode;
+    // Beside m_CustomAttributes: the maker of an attribute with constructor arguments, or null
+    // for one made by its default constructor. Null when no attribute has arguments.
+    TarnicObject* (*const* m_AttributeMakers)();
 };
 
 // A named constant of an enum, as a 64-bit value of its underlying type.

@@ -37,6 +37,9 @@ struct PendingMethod
     const TarnicTypeGetter* parameterTypes;
     const TarnicClassGetter* customAttributes;
     uintptr_t nativeCode;
+    // Added with MethodAttribute, after those of customAttributes.
+    std::vector<TarnicClassGetter> addedAttributes;
+    std::vector<TarnicObject* (*)()> addedMakers; // beside addedAttributes
 };
 
 struct Pending
@@ -374,7 +377,11 @@ void ResolveMembers(TarnicClass* klass, Pending& pending)
         std::vector<TarnicClassGetter> attributes;
         for (const TarnicClassGetter* a = pm.customAttributes; a != nullptr && *a != nullptr; ++a)
             attributes.push_back(*a);
+        std::vector<TarnicObject* (*)()> makers(attributes.size(), nullptr);
+        attributes.insert(attributes.end(), pm.addedAttributes.begin(), pm.addedAttributes.end());
+        makers.insert(makers.end(), pm.addedMakers.begin(), pm.addedMakers.end());
         method->m_CustomAttributes = MakeAttributeList(attributes);
+        method->m_AttributeMakers = MakeAttributeMakers(makers);
     }
     if (pending.enumUnderlying != nullptr) {
         klass->m_ElementClass = pending.enumUnderlying();
@@ -407,7 +414,7 @@ void TarnicClassBuilder::AddMethod(const char* name, void* code, TarnicInvoker i
                                    const TarnicClassGetter* attributes, uintptr_t nativeCode)
 {
     PendingOf(m_Pending).methods.push_back(
-        {name, code, invoker, parameterCount, flags, returnType, parameterTypes, attributes, nativeCode});
+        {name, code, invoker, parameterCount, flags, returnType, parameterTypes, attributes, nativeCode, {}, {}});
 }
 
 void TarnicClassBuilder::MethodWithoutCode(const char* name, uint8_t parameterCount, uint8_t flags)
@@ -468,6 +475,17 @@ void TarnicClassBuilder::FieldAttribute(const char* fieldName, TarnicClassGetter
         if (std::strcmp(field.name, fieldName) == 0) {
             field.customAttributes.push_back(attributeClass);
             field.attributeMakers.push_back(make);
+        }
+    }
+}
+
+void TarnicClassBuilder::MethodAttribute(const char* methodName, TarnicClassGetter attributeClass,
+                                         TarnicObject* (*make)())
+{
+    for (PendingMethod& method : PendingOf(m_Pending).methods) {
+        if (std::strcmp(method.name, methodName) == 0) {
+            method.addedAttributes.push_back(attributeClass);
+            method.addedMakers.push_back(make);
         }
     }
 }

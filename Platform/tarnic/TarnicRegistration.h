@@ -140,6 +140,9 @@ public:
     void FieldAttribute(const char* fieldName, TarnicClassGetter attributeClass);
     // A field attribute with constructor arguments: `make` builds the instance (one per query).
     void FieldAttribute(const char* fieldName, TarnicClassGetter attributeClass, TarnicObject* (*make)());
+    // An attribute on every method of that name declared so far (made by `make` when it has
+    // constructor arguments, one instance per query).
+    void MethodAttribute(const char* methodName, TarnicClassGetter attributeClass, TarnicObject* (*make)() = nullptr);
     void TypeAttributes(uint32_t attributes);
     // Enums: the underlying integer class and the named constants.
     void EnumUnderlying(TarnicClassGetter underlying);

@@ -5,17 +5,28 @@
 #include <fstream>
 #include <iterator>
 
+#include "Platform/tarnic/TarnicRuntime.h"
+#include "Platform/tarnic/reflection/TarnicSystemType.h"
 #include "Runtime/ios/DeviceQueries.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/player/resources/BuiltinResourceTable.h"
+#include "Runtime/scripting/ManagedWrappers.h"
+#include "Runtime/scripting/ScriptAsset.h"
+#include "Runtime/scripting/ScriptingManager.h"
+#include "Runtime/scripting/behaviour/ScriptBehaviour.h"
+#include "Runtime/scripting/managed/ManagedRuntime.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
 #include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/shaders/assets/SubProgramBlob.h"
 #include "Runtime/shaders/parser/ParserSubProgram.h"
+#include "Runtime/text-and-ui/imgui/GUIStyle.h"
 #include "Runtime/text-and-ui/text/Font.h"
 #include "Runtime/textures/Texture2D.h"
 #include "Runtime/textures/TextureFormat.h"
+#include "Scripting/VorlaEngine/IMGUI/GUISkin.h"
+#include "Scripting/VorlaEngine/IMGUI/GUIStyle.h"
+#include "Scripting/VorlaEngine/text/Font.h"
 #include "Tools/data-builder/GUIClipShaders.h"
 #include "Tools/data-builder/LensFlareShaders.h"
 
@@ -464,6 +475,17 @@ void DrawWatermark(std::vector<uint8_t>& pixels, int width, int height)
     }
 }
 
+// The default skin's button: grey-blue (0.3, 0.3, 0.35) with a lighter one-pixel edge.
+void DrawButtonBackground(std::vector<uint8_t>& pixels, int width, int height)
+{
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const bool edge = x == 0 || y == 0 || x == width - 1 || y == height - 1;
+            Put(pixels, width, x, y, edge ? Rgba{115, 115, 128, 255} : Rgba{77, 77, 89, 255});
+        }
+    }
+}
+
 bool AddImage(SerializedFileWriter& writer, const BuiltinImageSource& source, std::vector<Object*>& made)
 {
     Texture2D* texture = static_cast<Texture2D*>(CreateBuiltinObject(Texture2D::kClassID));
@@ -512,7 +534,8 @@ dynamic_array<uint8_t> BuildBuiltinShaderBlob(const BuiltinShaderSource& source)
 const std::vector<BuiltinImageSource>& GetBuiltinImageSources()
 {
     static const std::vector<BuiltinImageSource> sources = {{"VorlaSplash-cube.png", 20, 128, 128},
-                                                            {"VorlaWaterMark-dev.png", 21, 128, 32}};
+                                                            {"VorlaWaterMark-dev.png", 21, 128, 32},
+                                                            {"DefaultSkin/button.png", 71, 16, 16}};
     return sources;
 }
 
@@ -521,6 +544,8 @@ std::vector<uint8_t> DrawBuiltinImage(const BuiltinImageSource& source)
     std::vector<uint8_t> pixels(static_cast<size_t>(source.width) * static_cast<size_t>(source.height) * 4, 0);
     if (source.localID == 20)
         DrawCubeLogo(pixels, source.width, source.height);
+    else if (source.localID == 71)
+        DrawButtonBackground(pixels, source.width, source.height);
     else
         DrawWatermark(pixels, source.width, source.height);
     return pixels;
@@ -570,6 +595,97 @@ bool AddBuiltinFont(SerializedFileWriter& writer, std::vector<Object*>& made, st
     return true;
 }
 
+void SetSameState(::GUIStyle& record, int32_t backgroundID, const ColorRGBA& textColor)
+{
+    for (int i = 0; i < 4; ++i) {
+        record.GetStyleState(i).m_Background = PPtr<Texture2D>(backgroundID);
+        record.GetStyleState(i).m_TextColor = textColor;
+    }
+}
+
+void SetOffset(::RectOffset& offset, int32_t left, int32_t right, int32_t top, int32_t bottom)
+{
+    offset.m_Left = left;
+    offset.m_Right = right;
+    offset.m_Top = top;
+    offset.m_Bottom = bottom;
+}
+
+// "DefaultSkin/DefaultSkin.guiskin": a GUISkin script object with the built-in font, a button
+// style over the generated background and a plain label style. Its fields come from a
+// managed instance, so without a managed domain the skin is left out (the player then
+// reports the missing resource on each GUI pass).
+bool AddBuiltinSkin(SerializedFileWriter& writer, std::vector<Object*>& made, std::string* error)
+{
+    if (GetScriptingManager() == nullptr)
+        return true;
+    const BuiltinResourceEntry* entry =
+        GetBuiltinResourceTable().Find(ScriptBehaviour::kClassID, "DefaultSkin/DefaultSkin.guiskin");
+    const BuiltinResourceEntry* font = GetBuiltinResourceTable().Find(128, "Arial.ttf");
+    const BuiltinResourceEntry* button = GetBuiltinResourceTable().Find(Texture2D::kClassID, "DefaultSkin/button.png");
+    const BuiltinResourceEntry* scriptEntry =
+        GetBuiltinResourceTable().Find(ScriptAsset::kClassID, "DefaultSkin/GUISkin.script");
+    ScriptAsset* script = CreateScriptAssetForClass(VorlaEngine::GUISkin::StaticClass());
+    if (script != nullptr)
+        made.push_back(script);
+    ScriptingObjectPtr wrapper =
+        CreateManagedAssetFromType(tarnic_type_get_object(VorlaEngine::GUISkin::StaticClass()), false);
+    ScriptBehaviour* skinObject =
+        wrapper != nullptr ? static_cast<ScriptBehaviour*>(ManagedObjectGetNativePtr(wrapper)) : nullptr;
+    if (skinObject != nullptr)
+        made.push_back(skinObject);
+    if (entry == nullptr || font == nullptr || button == nullptr || scriptEntry == nullptr || script == nullptr ||
+        skinObject == nullptr) {
+        *error = "the built-in skin DefaultSkin/DefaultSkin.guiskin can not be written";
+        return false;
+    }
+    skinObject->SetName("GameSkin");
+    skinObject->SetScript(script->GetInstanceID(), wrapper);
+    // The font and the background were made for this file already.
+    int32_t fontID = 0;
+    int32_t backgroundID = 0;
+    for (Object* object : made) {
+        if (object->GetClassIDVirtual() == TextRenderingPrivate::Font::kClassID)
+            fontID = object->GetInstanceID();
+        else if (object->GetClassIDVirtual() == Texture2D::kClassID &&
+                 std::strcmp(object->GetName(), button->name) == 0)
+            backgroundID = object->GetInstanceID();
+    }
+    Ref<VorlaEngine::GUISkin> skin(
+        TarnicIsInst<VorlaEngine::GUISkin>(static_cast<TarnicObject*>(skinObject->GetInstance())));
+    if (!skin) {
+        *error = "the built-in skin DefaultSkin/DefaultSkin.guiskin can not be written";
+        return false;
+    }
+    skin->m_Font = TarnicIsInst<VorlaEngine::Font>(static_cast<TarnicObject*>(GetManagedWrapperForInstanceID(fontID)));
+
+    const ColorRGBA white(1, 1, 1, 1);
+    Ref<VorlaEngine::GUIStyle> buttonStyle = TarnicNew<VorlaEngine::GUIStyle>();
+    ::GUIStyle& buttonRecord = *static_cast<::GUIStyle*>(buttonStyle->m_Ptr);
+    SetSameState(buttonRecord, backgroundID, white);
+    SetOffset(buttonRecord.m_Border, 4, 4, 4, 4);
+    SetOffset(buttonRecord.m_Padding, 8, 8, 4, 4);
+    SetOffset(buttonRecord.m_Margin, 4, 4, 4, 4);
+    buttonRecord.m_Alignment = 4; // middle centre
+    Ref<VorlaEngine::GUIStyle> labelStyle = TarnicNew<VorlaEngine::GUIStyle>();
+    ::GUIStyle& labelRecord = *static_cast<::GUIStyle*>(labelStyle->m_Ptr);
+    SetSameState(labelRecord, 0, white);
+    SetOffset(labelRecord.m_Padding, 2, 2, 2, 2);
+    labelRecord.m_WordWrap = true;
+    skin->m_Button = buttonStyle;
+    skin->m_Label = labelStyle;
+    skin->BuildStyleCache();
+
+    writer.MapInstanceID(script->GetInstanceID(), 0, scriptEntry->localID);
+    writer.MapInstanceID(skinObject->GetInstanceID(), 0, entry->localID);
+    if (!writer.AddObject(scriptEntry->localID, *script) ||
+        !writer.AddObject(entry->localID, *skinObject, LocalSerializedObjectIdentifier{0, scriptEntry->localID})) {
+        *error = "the built-in skin DefaultSkin/DefaultSkin.guiskin can not be written";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool AddShaderSource(SerializedFileWriter& writer, const BuiltinShaderSource& source, std::vector<Object*>& made)
@@ -609,7 +725,7 @@ bool WriteBuiltinResourcesFile(const std::string& path, std::string* error)
         if (!ok)
             *error = std::string("the built-in image ") + source.resourceName + " can not be written";
     }
-    ok = ok && AddBuiltinFont(writer, made, error);
+    ok = ok && AddBuiltinFont(writer, made, error) && AddBuiltinSkin(writer, made, error);
     if (ok && !writer.WriteToFile(path.c_str())) {
         *error = "could not write " + path;
         ok = false;

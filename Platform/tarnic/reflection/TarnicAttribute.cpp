@@ -1,5 +1,7 @@
 #include "Platform/tarnic/reflection/TarnicAttribute.h"
 
+#include <cstring>
+
 #include "Platform/tarnic/TarnicClass.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/TarnicRuntime.h"
@@ -44,21 +46,28 @@ Array<Ref<TarnicObject>>* tarnic_class_get_custom_attributes(TarnicClass* klass,
     return attributes;
 }
 
-Array<Ref<TarnicObject>>* tarnic_field_get_custom_attributes(const TarnicField* field, TarnicClass* attributeClass)
+namespace {
+
+int32_t MatchCount(TarnicAttributeList list, TarnicClass* attributeClass)
 {
     int32_t count = 0;
-    for (int32_t i = 0;
-         field != nullptr && field->m_CustomAttributes != nullptr && field->m_CustomAttributes[i] != nullptr; ++i)
-        count += Matches(field->m_CustomAttributes[i], attributeClass) ? 1 : 0;
-    Array<Ref<TarnicObject>>* attributes = Array<Ref<TarnicObject>>::New(count);
-    int32_t next = 0;
-    for (int32_t i = 0; count > 0 && field->m_CustomAttributes[i] != nullptr; ++i) {
-        TarnicClass* candidate = field->m_CustomAttributes[i];
+    for (int32_t i = 0; list != nullptr && list[i] != nullptr; ++i)
+        count += Matches(list[i], attributeClass) ? 1 : 0;
+    return count;
+}
+
+// New instances of the attributes of one list (with its makers) that match, stored from
+// `next` on (the array keeps them reachable for the collector).
+void FillMatching(TarnicAttributeList list, TarnicObject* (*const* makers)(), TarnicClass* attributeClass,
+                  Array<Ref<TarnicObject>>* attributes, int32_t& next)
+{
+    for (int32_t i = 0; list != nullptr && list[i] != nullptr; ++i) {
+        TarnicClass* candidate = list[i];
         if (!Matches(candidate, attributeClass))
             continue;
         TarnicObject* attribute;
-        if (field->m_AttributeMakers != nullptr && field->m_AttributeMakers[i] != nullptr) {
-            attribute = field->m_AttributeMakers[i]();
+        if (makers != nullptr && makers[i] != nullptr) {
+            attribute = makers[i]();
         } else {
             attribute = tarnic_object_new(candidate);
             if (candidate->m_DefaultConstruct != nullptr)
@@ -66,6 +75,49 @@ Array<Ref<TarnicObject>>* tarnic_field_get_custom_attributes(const TarnicField* 
         }
         (*attributes)[next++] = attribute;
     }
+}
+
+// The method a virtual method overrides in the nearest base that declares one of the same
+// name and parameter count; null for a method that is not virtual or overrides nothing.
+const TarnicMethodInfo* OverriddenMethod(const TarnicMethodInfo* method)
+{
+    if (method->m_Slot < 0 || method->m_DeclaringClass == nullptr)
+        return nullptr;
+    for (TarnicClass* c = method->m_DeclaringClass->m_Parent; c != nullptr; c = c->m_Parent) {
+        c = TarnicClassReady(c);
+        for (uint16_t i = 0; i < c->m_MethodCount; ++i) {
+            const TarnicMethodInfo* candidate = c->m_Methods[i];
+            if (candidate->m_Slot == method->m_Slot && candidate->m_ParameterCount == method->m_ParameterCount &&
+                std::strcmp(candidate->m_Name, method->m_Name) == 0)
+                return candidate;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Array<Ref<TarnicObject>>* tarnic_field_get_custom_attributes(const TarnicField* field, TarnicClass* attributeClass)
+{
+    if (field == nullptr)
+        return Array<Ref<TarnicObject>>::New(0);
+    Array<Ref<TarnicObject>>* attributes =
+        Array<Ref<TarnicObject>>::New(MatchCount(field->m_CustomAttributes, attributeClass));
+    int32_t next = 0;
+    FillMatching(field->m_CustomAttributes, field->m_AttributeMakers, attributeClass, attributes, next);
+    return attributes;
+}
+
+Array<Ref<TarnicObject>>* tarnic_method_get_custom_attributes(const TarnicMethodInfo* method,
+                                                              TarnicClass* attributeClass, bool inherit)
+{
+    int32_t count = 0;
+    for (const TarnicMethodInfo* m = method; m != nullptr; m = inherit ? OverriddenMethod(m) : nullptr)
+        count += MatchCount(m->m_CustomAttributes, attributeClass);
+    Array<Ref<TarnicObject>>* attributes = Array<Ref<TarnicObject>>::New(count);
+    int32_t next = 0;
+    for (const TarnicMethodInfo* m = method; m != nullptr; m = inherit ? OverriddenMethod(m) : nullptr)
+        FillMatching(m->m_CustomAttributes, m->m_AttributeMakers, attributeClass, attributes, next);
     return attributes;
 }
 

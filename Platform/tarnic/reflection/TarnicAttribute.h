@@ -8,6 +8,7 @@
 #include "Platform/tarnic/TarnicObject.h"
 
 struct TarnicField;
+struct TarnicMethodInfo;
 
 namespace System {
 
@@ -25,3 +26,8 @@ Array<Ref<TarnicObject>>* tarnic_class_get_custom_attributes(TarnicClass* klass,
 // The attributes of the field whose class is or derives from attributeClass (every one for
 // null), new instances in declaration order.
 Array<Ref<TarnicObject>>* tarnic_field_get_custom_attributes(const TarnicField* field, TarnicClass* attributeClass);
+// The attributes of the method whose class is or derives from attributeClass (every one for
+// null), new instances in declaration order; with `inherit`, followed by those of the base
+// methods a virtual method overrides, nearest first.
+Array<Ref<TarnicObject>>* tarnic_method_get_custom_attributes(const TarnicMethodInfo* method,
+                                                              TarnicClass* attributeClass, bool inherit);

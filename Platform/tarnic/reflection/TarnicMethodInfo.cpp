@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Platform/tarnic/invoke/TarnicInvoke.h"
+#include "Platform/tarnic/reflection/TarnicAttribute.h"
 
 namespace {
 
@@ -43,6 +44,17 @@ Ref<Reflection::MethodInfo> Type::GetMethod(Ref<String> name, int32_t bindingFla
 {
     RequireName(name);
     RequireTypes(types);
+    return FindMethod(name, bindingFlags, types.Get());
+}
+
+Ref<Reflection::MethodInfo> Type::GetMethod(Ref<String> name, int32_t bindingFlags)
+{
+    RequireName(name);
+    return FindMethod(name, bindingFlags, nullptr);
+}
+
+Ref<Reflection::MethodInfo> Type::FindMethod(Ref<String> name, int32_t bindingFlags, Array<Ref<Type>>* types)
+{
     using namespace Reflection;
     const bool instance = (bindingFlags & kBindingInstance) != 0;
     const bool statics = (bindingFlags & kBindingStatic) != 0;
@@ -59,7 +71,7 @@ Ref<Reflection::MethodInfo> Type::GetMethod(Ref<String> name, int32_t bindingFla
             if ((isStatic ? !statics : !instance) || (method->m_Flags & kTarnicMethodGenericDefinition) != 0 ||
                 std::strcmp(method->m_Name, ".ctor") == 0 || text != method->m_Name)
                 continue;
-            if (SameParameters(method, types.Get()))
+            if (types == nullptr || SameParameters(method, types))
                 return TarnicNew<MethodInfo>(method);
         }
     }
@@ -107,6 +119,11 @@ bool MethodInfo::op_Equality(Ref<MethodInfo> a, Ref<MethodInfo> b)
     return a->GetRecord() == b->GetRecord();
 }
 
+Ref<Array<Ref<Object>>> MethodInfo::GetCustomAttributes(bool inherit)
+{
+    return tarnic_method_get_custom_attributes(GetRecord(), nullptr, inherit);
+}
+
 Ref<Object> MethodInfo::Invoke(Ref<Object> target, Ref<Array<Ref<Object>>> parameters)
 {
     return tarnic_runtime_invoke_boxed(GetRecord(), target.Get(), parameters.Get());
@@ -148,6 +165,10 @@ System::Reflection::MethodInfo* tarnic_delegate_get_method(System::Delegate* sin
 TARNIC_DEFINE_CLASS(System::Reflection::MethodInfo, "System.Reflection", "MethodInfo", [](TarnicClassBuilder& b) {
     TARNIC_METHOD(b, Reflection::MethodInfo, get_ReturnType);
     TARNIC_METHOD(b, Reflection::MethodInfo, Invoke);
+    b.Method<static_cast<Ref<Array<Ref<Object>>> (Reflection::MethodInfo::*)(bool)>(
+        &Reflection::MethodInfo::GetCustomAttributes)>("GetCustomAttributes");
 })
+TARNIC_DEFINE_CLASS(System::Reflection::TargetInvocationException, "System.Reflection", "TargetInvocationException",
+                    &TarnicNoMembers)
 TARNIC_DEFINE_CLASS(System::Reflection::ConstructorInfo, "System.Reflection", "ConstructorInfo",
                     [](TarnicClassBuilder& b) { TARNIC_METHOD(b, Reflection::ConstructorInfo, Invoke); })

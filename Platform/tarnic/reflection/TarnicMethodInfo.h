@@ -8,6 +8,7 @@
 #include <new>
 #include <utility>
 
+#include "Platform/tarnic/TarnicException.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/delegates/TarnicDelegate.h"
 #include "Platform/tarnic/diagnostics/TarnicStackTrace.h"
@@ -37,6 +38,10 @@ class MethodInfo : public MethodBase
     // parameter; exceptions of the method propagate.
     Ref<Object> Invoke(Ref<Object> target, Ref<Array<Ref<Object>>> parameters);
 
+    // New instances of the method's attributes in declaration order; with `inherit`, those of
+    // the base methods it overrides follow.
+    Ref<Array<Ref<Object>>> GetCustomAttributes(bool inherit);
+
     static bool op_Equality(Ref<MethodInfo> a, Ref<MethodInfo> b);
     static bool op_Inequality(Ref<MethodInfo> a, Ref<MethodInfo> b) { return !op_Equality(a, b); }
 };
@@ -51,6 +56,23 @@ class ConstructorInfo : public MethodBase
     Ref<Object> Invoke(Ref<Array<Ref<Object>>> parameters);
 
     TarnicClass* m_Made;
+};
+
+// The wrapper of an exception thrown by a method invoked through reflection; the thrown
+// exception is the inner one.
+class TargetInvocationException : public Exception
+{
+    TARNIC_CLASS_WITH_CTORS(TargetInvocationException, Exception)
+    explicit TargetInvocationException(Ref<Exception> inner) { m_InnerException = inner; }
+    TargetInvocationException(Ref<String> message, Ref<Exception> inner)
+    {
+        m_Message = message;
+        m_InnerException = inner;
+    }
+    const char* GetDefaultMessage() const override
+    {
+        return "Exception has been thrown by the target of an invocation.";
+    }
 };
 
 } // namespace System::Reflection

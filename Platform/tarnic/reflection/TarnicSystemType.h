@@ -73,10 +73,15 @@ class Type : public Object
     // raises System.ArgumentNullException.
     Ref<Reflection::MethodInfo> GetMethod(Ref<String> name, int32_t bindingFlags, Ref<Object> binder,
                                           Ref<Array<Ref<Type>>> types, Ref<Object> modifiers);
+    // The first method named `name` that the binding flags take, searched from this type up
+    // in declaration order (overloads are not told apart); null when none.
+    Ref<Reflection::MethodInfo> GetMethod(Ref<String> name, int32_t bindingFlags);
     // The instance constructor whose parameter types are exactly `types`; null when none.
     Ref<Reflection::ConstructorInfo> GetConstructor(Ref<Array<Ref<Type>>> types);
 
     TarnicClass* GetClassRecord() const { return m_TypeClass; }
+    // The lookup of both GetMethod forms; null types match any parameters.
+    Ref<Reflection::MethodInfo> FindMethod(Ref<String> name, int32_t bindingFlags, Array<Ref<Type>>* types);
 
     TarnicClass* m_TypeClass; // the class described
 };

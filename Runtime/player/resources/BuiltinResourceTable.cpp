@@ -26,6 +26,10 @@ const BuiltinResourceEntry kBuiltinResources[] = {
     {28, "VorlaWaterMark-dev.png", 21},
     {28, "Soft.psd", 22},
     {128, "Arial.ttf", 30},
+    {114, "DefaultSkin/DefaultSkin.guiskin", 70},
+    {28, "DefaultSkin/button.png", 71},
+    // The script the skin names; loaded before the skin, whose fields are read by its class.
+    {115, "DefaultSkin/GUISkin.script", 72},
 };
 
 struct RegisteredEntry

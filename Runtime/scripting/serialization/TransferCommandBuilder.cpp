@@ -304,9 +304,22 @@ void AddCallbackCommand(ScriptingClassPtr klass, TransferCommandType type, const
 // the type name of the node holding the field.
 void AddFormerNames(const FieldInfo& info, const char* holder, TransferCommandList& root, const BuildState& state)
 {
+    if (state.key != kTransferKeyCheckedRead)
+        return;
+    // Renames registered with the global table for this type (a managed engine class whose
+    // stored field had an older name) reach the script's fields too.
+    if (const RenamedFieldTable* global = GetRenamedFieldTable()) {
+        if (const RenamedFieldTable::NameSet* names = global->Find(holder, info.name)) {
+            for (const char* oldName : *names) {
+                if (root.renames == nullptr)
+                    root.renames =
+                        new (VORLA_MALLOC(kMemLabelScriptManager, sizeof(RenamedFieldTable))) RenamedFieldTable(true);
+                root.renames->Insert(holder, oldName, info.name);
+            }
+        }
+    }
     ScriptingClassPtr attribute = state.engine.Class(state.engine.formerlySerializedAsAttribute);
-    if (state.key != kTransferKeyCheckedRead || attribute == nullptr ||
-        !ManagedFieldHasAttribute(nullptr, info.field, attribute))
+    if (attribute == nullptr || !ManagedFieldHasAttribute(nullptr, info.field, attribute))
         return;
     // The attributes are managed objects; lists are also built on loading threads.
     ScriptingThreadGuard guard;

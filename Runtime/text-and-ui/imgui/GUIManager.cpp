@@ -16,6 +16,7 @@
 #include "Runtime/player/resources/BuiltinResourceTable.h"
 #include "Runtime/scripting/EngineScriptingClasses.h"
 #include "Runtime/scripting/ManagedWrappers.h"
+#include "Runtime/scripting/ScriptAsset.h"
 #include "Runtime/scripting/ScriptingClassLookup.h"
 #include "Runtime/scripting/ScriptingInvocation.h"
 #include "Runtime/scripting/behaviour/ScriptBehaviour.h"
@@ -85,10 +86,10 @@ bool IMGUIModule::DoGUI(int32_t display, IDList& ids, int32_t layoutType, int32_
         begin.m_ObjectInstanceIDContextForException = instanceID;
         begin.CallIgnoringException();
     }
-    ScriptingInvocationNoArgs onGUI(object, method);
-    onGUI.m_LogException = false;
+    // The exception is neither logged nor reported to the domain's handler here: a requested
+    // early exit must stay quiet, anything else is logged once below.
     ScriptingObjectPtr exception = nullptr;
-    onGUI.Call(&exception);
+    ManagedMethodRuntimeInvokeNoArgs(method, object, &exception);
     if (exception != nullptr) {
         // A requested early exit ends the call quietly; anything else is logged.
         bool requestedExit = false;
@@ -364,6 +365,8 @@ Object* GetDefaultGUISkin()
     static int32_t s_Skin = 0;
     Object* skin = s_Skin != 0 ? PPtrToObject(s_Skin) : nullptr;
     if (skin == nullptr) {
+        // The skin's script first: a script object's fields are read by the class it names.
+        GetBuiltinResourceTable().FindResource(ScriptAsset::kClassID, "DefaultSkin/GUISkin.script");
         skin = GetBuiltinResourceTable().GetResource(ScriptBehaviour::kClassID, "DefaultSkin/DefaultSkin.guiskin");
         s_Skin = skin != nullptr ? skin->GetInstanceID() : 0;
     }

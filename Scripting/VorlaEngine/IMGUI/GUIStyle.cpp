@@ -6,10 +6,16 @@
 #include "Platform/tarnic/TarnicInternalCall.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/TarnicRuntime.h"
+#include "Scripting/VorlaEngine/IMGUI/Event.h"
 #include "Scripting/VorlaEngine/IMGUI/FinalizeHandle.h"
+#include "Scripting/VorlaEngine/IMGUI/GUI.h"
 #include "Scripting/VorlaEngine/IMGUI/GUIContent.h"
+#include "Scripting/VorlaEngine/IMGUI/GUISettings.h"
+#include "Scripting/VorlaEngine/IMGUI/GUISkin.h"
+#include "Scripting/VorlaEngine/IMGUI/GUIUtility.h"
 #include "Scripting/VorlaEngine/IMGUI/IMGUITexts.h"
 #include "Scripting/VorlaEngine/IMGUI/RectOffset.h"
+#include "Scripting/VorlaEngine/application/Application.h"
 #include "Scripting/VorlaEngine/debug/Debug.h"
 #include "Scripting/VorlaEngine/math/MathSupport.h"
 #include "Scripting/VorlaEngine/rendering/Material.h"
@@ -23,6 +29,8 @@ int32_t Flag(bool value)
 {
     return value ? 1 : 0;
 }
+
+const int32_t kEventTypeRepaint = 7;
 
 } // namespace
 
@@ -416,6 +424,57 @@ void GUIStyle::Internal_DrawWithTextSelection(Ref<GUIContent> content,
     (content.Get(), &arguments);
 }
 
+// ---- GUIStyle: text cursor and selection (read the current skin) ------------------------------
+
+Color GUIStyle::CursorColor()
+{
+    Ref<GUISettings> settings = GUI::get_skin()->get_settings();
+    const float speed = settings->get_cursorFlashSpeed();
+    if (speed == 0.0f)
+        return settings->get_cursorColor();
+    const float t = std::fmod(Time::get_realtimeSinceStartup() - Internal_GetCursorFlashOffset(), speed);
+    return t / speed < 0.5f ? settings->get_cursorColor() : Color(0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+void GUIStyle::DrawCursor(Rect position, Ref<GUIContent> content, int32_t, int32_t character)
+{
+    if (Event::get_current()->get_type() != kEventTypeRepaint)
+        return;
+    Internal_DrawCursor(m_Ptr, position, content, character, CursorColor());
+}
+
+void GUIStyle::DrawWithTextSelection(Rect position, Ref<GUIContent> content, int32_t controlID,
+                                     int32_t firstSelectedCharacter, int32_t lastSelectedCharacter,
+                                     bool drawSelectionAsComposition)
+{
+    Ref<Event> current = Event::get_current();
+    const Color cursorColor = CursorColor();
+    Internal_DrawWithTextSelectionArguments arguments = {};
+    arguments.target = m_Ptr;
+    arguments.position = position;
+    arguments.firstPos = firstSelectedCharacter;
+    arguments.lastPos = lastSelectedCharacter;
+    arguments.cursorColor = cursorColor;
+    arguments.selectionColor = GUI::get_skin()->get_settings()->get_selectionColor();
+    arguments.isHover = Flag(position.Contains(current->get_mousePosition()));
+    arguments.isActive = Flag(controlID == GUIUtility::get_hotControl());
+    arguments.on = 0;
+    arguments.hasKeyboardFocus = Flag(controlID == GUIUtility::get_keyboardControl() && GetStatics().drawKeyboardFocus);
+    arguments.drawSelectionAsComposition = Flag(drawSelectionAsComposition);
+    Internal_DrawWithTextSelection(content, arguments);
+}
+
+Ref<GUIStyle> GUIStyle::op_Implicit(Ref<TarnicString> styleName)
+{
+    Ref<GUISkin> current = GUISkin::GetStatics().current;
+    if (!Object::op_Implicit(current)) {
+        Debug::LogError(
+            tarnic_string_new("There is no current GUISkin to find the style in: the error style is used."));
+        return GUISkin::get_error();
+    }
+    return current->GetStyle(styleName);
+}
+
 // ---- GUIStyle: measuring -------------------------------------------------------------------
 
 Vector2 GUIStyle::GetCursorPixelPosition(Rect position, Ref<GUIContent> content, int32_t cursorStringIndex)
@@ -646,4 +705,10 @@ TARNIC_DEFINE_CLASS(VorlaEngine::GUIStyle, "VorlaEngine", "GUIStyle", [](TarnicC
     TARNIC_METHOD(b, GUIStyle, CalcScreenSize);
     TARNIC_METHOD(b, GUIStyle, get_heightDependsOnWidth);
     TARNIC_VIRTUAL_METHOD(b, GUIStyle, ToString);
+    TARNIC_METHOD(b, GUIStyle, DrawCursor);
+    b.Method<static_cast<void (GUIStyle::*)(VorlaEngine::Rect, Ref<VorlaEngine::GUIContent>, int32_t, int32_t, int32_t,
+                                            bool)>(&GUIStyle::DrawWithTextSelection)>("DrawWithTextSelection");
+    b.Method<static_cast<void (GUIStyle::*)(VorlaEngine::Rect, Ref<VorlaEngine::GUIContent>, int32_t, int32_t,
+                                            int32_t)>(&GUIStyle::DrawWithTextSelection)>("DrawWithTextSelection");
+    TARNIC_METHOD(b, GUIStyle, op_Implicit);
 })

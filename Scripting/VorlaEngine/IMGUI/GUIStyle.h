@@ -196,6 +196,26 @@ class GUIStyle : public System::Object
     void Draw(Rect position, Ref<GUIContent> content, int32_t controlID);
     void Draw(Rect position, Ref<GUIContent> content, int32_t controlID, bool on);
 
+    // The text cursor at character index `character`, on repaint events only; the control id
+    // takes no part.
+    void DrawCursor(Rect position, Ref<GUIContent> content, int32_t controlID, int32_t character);
+    // Text with a selection and cursor; hover, active and focus come from the current event
+    // and the GUI's hot and keyboard control. Needs a running GUI pass (the skin is read).
+    void DrawWithTextSelection(Rect position, Ref<GUIContent> content, int32_t controlID,
+                               int32_t firstSelectedCharacter, int32_t lastSelectedCharacter,
+                               bool drawSelectionAsComposition);
+    void DrawWithTextSelection(Rect position, Ref<GUIContent> content, int32_t controlID,
+                               int32_t firstSelectedCharacter, int32_t lastSelectedCharacter)
+    {
+        DrawWithTextSelection(position, content, controlID, firstSelectedCharacter, lastSelectedCharacter, false);
+    }
+    // The colour of the text cursor now: the settings' colour in the first half of each flash
+    // period (always with a flash speed of 0), clear in the second.
+    static Color CursorColor();
+    // The current skin's style of that name; without a current skin an error is logged and
+    // the skin's error style returned.
+    static Ref<GUIStyle> op_Implicit(Ref<TarnicString> styleName);
+
     Vector2 GetCursorPixelPosition(Rect position, Ref<GUIContent> content, int32_t cursorStringIndex);
     int32_t GetCursorStringIndex(Rect position, Ref<GUIContent> content, Vector2 cursorPixelPosition);
     int32_t GetNumCharactersThatFitWithinWidth(Ref<TarnicString> text, float width);

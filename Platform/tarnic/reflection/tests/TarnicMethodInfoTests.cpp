@@ -38,6 +38,20 @@ class IntCallback final : public System::DelegateOf<int32_t(int32_t)>
     TARNIC_DELEGATE(IntCallback, int32_t(int32_t))
 };
 
+// Attributes on methods: the base's Run carries one label, the override two.
+class Marked : public System::Object
+{
+    TARNIC_CLASS(Marked, System::Object)
+    virtual int32_t Run() { return 1; }
+    void Plain() {}
+};
+
+class MarkedChild final : public Marked
+{
+    TARNIC_CLASS(MarkedChild, Marked)
+    int32_t Run() override { return 2; }
+};
+
 struct BoxDefinition
 {
     static TarnicClass* StaticClass();
@@ -86,6 +100,20 @@ TARNIC_DEFINE_CLASS(ReflectionTests::Derived, "ReflectionTests", "Derived", [](T
     b.FieldAttribute("m_Field", &Label::StaticClass,
                      []() -> TarnicObject* { return TarnicNew<Label>(tarnic_string_new("first")); });
     b.FieldAttribute("m_Field", &Label::StaticClass);
+})
+TARNIC_DEFINE_CLASS(ReflectionTests::Marked, "ReflectionTests", "Marked", [](TarnicClassBuilder& b) {
+    TARNIC_VIRTUAL_METHOD(b, Marked, Run);
+    TARNIC_METHOD(b, Marked, Plain);
+    b.MethodAttribute("Run", &Label::StaticClass,
+                      []() -> TarnicObject* { return TarnicNew<Label>(tarnic_string_new("base")); });
+})
+TARNIC_DEFINE_CLASS(ReflectionTests::MarkedChild, "ReflectionTests", "MarkedChild", [](TarnicClassBuilder& b) {
+    TARNIC_VIRTUAL_METHOD(b, MarkedChild, Run);
+    b.MethodAttribute("Run", &Label::StaticClass,
+                      []() -> TarnicObject* { return TarnicNew<Label>(tarnic_string_new("first")); });
+    b.MethodAttribute("Run", &Label::StaticClass,
+                      []() -> TarnicObject* { return TarnicNew<Label>(tarnic_string_new("second")); });
+    b.MethodAttribute("Missing", &Label::StaticClass);
 })
 TARNIC_DEFINE_DELEGATE(ReflectionTests::IntCallback, "ReflectionTests", "IntCallback")
 TARNIC_DEFINE_GENERIC_DEFINITION(ReflectionTests::BoxDefinition::StaticClass, "ReflectionTests", "Box`1",
@@ -220,4 +248,47 @@ TEST(TarnicMethodInfo, FieldAttributesWithArguments)
     EXPECT_FALSE(static_cast<Label*>(labels[1].Get())->m_Text); // made by its default constructor
     EXPECT_NE(labels[0].Get(), tarnic_field_get_custom_attributes(field, nullptr)->Data()[0].Get());
     EXPECT_EQ(0, tarnic_field_get_custom_attributes(field, TarnicTypeObject<Derived>()->GetClassRecord())->GetLength());
+}
+
+TEST(TarnicMethodInfo, MethodAttributesInDeclarationOrderAndFromOverriddenMethods)
+{
+    Ref<Type> child = TarnicTypeObject<MarkedChild>();
+    const int32_t anyInstance = 4 | 16 | 32;
+    Ref<MethodInfo> run = child->GetMethod(tarnic_string_new("Run"), anyInstance);
+    ASSERT_TRUE(run);
+    EXPECT_EQ(TarnicTypeObject<MarkedChild>(), run->get_DeclaringType().Get());
+    auto labels = [](Ref<Array<Ref<System::Object>>> attributes) {
+        std::string text;
+        for (int32_t i = 0; i < attributes->GetLength(); ++i)
+            text += Utf8(TarnicIsInst<Label>(attributes[i].Get())->m_Text) + ";";
+        return text;
+    };
+    EXPECT_EQ("first;second;", labels(run->GetCustomAttributes(false)));
+    EXPECT_EQ("first;second;base;", labels(run->GetCustomAttributes(true)));
+    // Each query makes new instances.
+    EXPECT_NE(run->GetCustomAttributes(false)[0].Get(), run->GetCustomAttributes(false)[0].Get());
+
+    // A method without attributes, one found on the base, and names that are not there.
+    Ref<MethodInfo> plain = child->GetMethod(tarnic_string_new("Plain"), anyInstance);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(0, plain->GetCustomAttributes(true)->GetLength());
+    EXPECT_FALSE(child->GetMethod(tarnic_string_new("Missing"), anyInstance));
+    EXPECT_FALSE(child->GetMethod(tarnic_string_new(".ctor"), anyInstance));
+    EXPECT_FALSE(child->GetMethod(tarnic_string_new("Run"), 8 | 16 | 32)) << "Run is not static";
+    EXPECT_FALSE(child->GetMethod(tarnic_string_new("Plain"), anyInstance | 2)) << "declared on the base";
+    EXPECT_EQ("System.ArgumentNullException", RaisedBy([&] { child->GetMethod(nullptr, anyInstance); }));
+}
+
+TEST(TarnicMethodInfo, TargetInvocationExceptionWrapsTheThrownException)
+{
+    using System::Reflection::TargetInvocationException;
+    Ref<System::Exception> inner = TarnicNew<System::ArgumentException>(tarnic_string_new("bad"));
+    Ref<TargetInvocationException> wrapper = TarnicNew<TargetInvocationException>(inner);
+    EXPECT_EQ(inner.Get(), wrapper->get_InnerException().Get());
+    EXPECT_EQ("Exception has been thrown by the target of an invocation.", Utf8(wrapper->get_Message()));
+    EXPECT_EQ("System.Reflection.TargetInvocationException",
+              tarnic_class_get_full_name(TargetInvocationException::StaticClass()));
+    Ref<TargetInvocationException> bare = TarnicNew<TargetInvocationException>(tarnic_string_new("m"), nullptr);
+    EXPECT_FALSE(bare->get_InnerException());
+    EXPECT_EQ("m", Utf8(bare->get_Message()));
 }

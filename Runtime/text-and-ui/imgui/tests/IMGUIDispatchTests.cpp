@@ -18,14 +18,13 @@
 #include "Runtime/text-and-ui/imgui/GUIState.h"
 #include "Runtime/text-and-ui/imgui/GUIStyle.h"
 #include "Runtime/text-and-ui/text/TextMeshGenerator.h"
+#include "Scripting/VorlaEngine/IMGUI/GUIUtility.h"
 #include "Scripting/VorlaEngine/objects/ScriptBehaviour.h"
 
 namespace IMGUIScripts {
 
 // The test's OnGUI body, with the native behaviour and its display's GUI state.
 std::function<void(::ScriptBehaviour&, GUIState&)> gOnGUI;
-// What the stand-in display attribute answers for the next class that joins.
-int32_t gDisplayMask = -1;
 // Run from Update, after the GUI has taken its events.
 std::function<void()> gOnUpdate;
 
@@ -39,6 +38,13 @@ void RunOnGUI(TarnicObject* self)
 class GUIScript : public VorlaEngine::ScriptBehaviour
 {
     TARNIC_CLASS(GUIScript, VorlaEngine::ScriptBehaviour)
+    void OnGUI() { RunOnGUI(this); }
+};
+
+// Its OnGUI carries the display attribute for display 1 only (mask 2).
+class DisplayOneGUIScript : public VorlaEngine::ScriptBehaviour
+{
+    TARNIC_CLASS(DisplayOneGUIScript, VorlaEngine::ScriptBehaviour)
     void OnGUI() { RunOnGUI(this); }
 };
 
@@ -77,13 +83,6 @@ class ContentRecord : public System::Object
     Ref<System::String> m_Tooltip;
 };
 
-// Stands in for the managed attribute lookup the module asks for a class's displays.
-class GUITargetAttribute : public System::Object
-{
-    TARNIC_CLASS(GUITargetAttribute, System::Object)
-    static int32_t GetGUITargetAttrValue(Ref<System::Type>, Ref<System::String>) { return gDisplayMask; }
-};
-
 } // namespace IMGUIScripts
 
 TARNIC_DEFINE_CLASS(IMGUIScripts::GUIScript, "IMGUIScripts", "GUIScript",
@@ -99,13 +98,16 @@ TARNIC_DEFINE_CLASS(IMGUIScripts::ContentRecord, "IMGUIScripts", "ContentRecord"
 })
 TARNIC_DEFINE_CLASS(IMGUIScripts::NoGUIScript, "IMGUIScripts", "NoGUIScript",
                     [](TarnicClassBuilder& b) { TARNIC_METHOD(b, IMGUIScripts::NoGUIScript, Update); })
-TARNIC_DEFINE_CLASS(IMGUIScripts::GUITargetAttribute, "VorlaEngine", "GUITargetAttribute", [](TarnicClassBuilder& b) {
-    TARNIC_METHOD(b, IMGUIScripts::GUITargetAttribute, GetGUITargetAttrValue);
-})
+TARNIC_DEFINE_CLASS(IMGUIScripts::DisplayOneGUIScript, "IMGUIScripts", "DisplayOneGUIScript",
+                    [](TarnicClassBuilder& b) {
+                        TARNIC_METHOD(b, IMGUIScripts::DisplayOneGUIScript, OnGUI);
+                        b.MethodAttribute(
+                            "OnGUI", &VorlaEngine::GUITargetAttribute::StaticClass,
+                            []() -> TarnicObject* { return TarnicNew<VorlaEngine::GUITargetAttribute>(int32_t(2)); });
+                    })
 
 namespace {
 
-using IMGUIScripts::gDisplayMask;
 using IMGUIScripts::gOnGUI;
 using IMGUIScripts::gOnUpdate;
 
@@ -142,7 +144,6 @@ protected:
         ASSERT_NE(nullptr, GetGUIManagerPtr()) << "the IMGUI module did not start";
         gOnGUI = nullptr;
         gOnUpdate = nullptr;
-        gDisplayMask = -1;
         GetGUIStateForDisplay(0).shared->hotControl = 0;
         for (int32_t d = 0; d < kGUIDisplayCount; ++d)
             GetGUIManager().SetKeyboardControl(d, 0);
@@ -152,7 +153,6 @@ protected:
     {
         gOnGUI = nullptr;
         gOnUpdate = nullptr;
-        gDisplayMask = -1;
         LoadedLevelTest::TearDown();
     }
     ::ScriptBehaviour* Add(const char* name)
@@ -217,8 +217,7 @@ TEST_F(IMGUIDispatchTest, ABehaviourWithoutAutomaticLayoutIsCalledOnceWithoutALa
 
 TEST_F(IMGUIDispatchTest, OnGUIForDisplayOneIsNotCalledForDisplayZero)
 {
-    gDisplayMask = 2;
-    Add("GUIScript");
+    Add("DisplayOneGUIScript");
     std::vector<int32_t> displays;
     gOnGUI = [&](::ScriptBehaviour&, GUIState& state) {
         if (state.currentEvent->type != kInputEventLayout)
