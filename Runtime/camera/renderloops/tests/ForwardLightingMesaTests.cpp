@@ -417,8 +417,10 @@ TEST_F(ForwardLightingOnMesa, ACubeAmongProbesRedTowardsPlusXIsRedderOnItsPlusXF
         } else {
             EXPECT_EQ(plusX, minusX) << "no probes: the ambient SH, here none";
         }
-        DestroyObjectImmediate(&cube.GetGameObject());
-        m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), &cube.GetGameObject()));
+        // The renderer goes with its GameObject: take the object before destroying it.
+        GameObject* gameObject = &cube.GetGameObject();
+        DestroyObjectImmediate(gameObject);
+        m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), gameObject));
         Renderer::ProcessPendingUpdates(true);
     }
     SetSceneLightProbes(0);
