@@ -185,3 +185,23 @@ TEST_F(LightmapSceneTest, RefusedAppendMovesNoRenderer)
     EXPECT_EQ(active->GetLightmaps().size(), 65533u);
     EXPECT_EQ(Indices(over), (std::vector<uint16_t>{0, 0xFFFF}));
 }
+
+TEST_F(LightmapSceneTest, ActiveSceneChangeMovesTheMergedStateToTheNewScene)
+{
+    Level first = LoadLevel(3, 1, {0}, kSceneLoadSingle);
+    LightmapSettings* firstSettings = GetLightmapSettings();
+    Level second = LoadLevel(2, 0, {1}, kSceneLoadAdditive);
+    ASSERT_TRUE(GetSceneManager()->SetActiveScene(second.scene));
+    LightmapSettings* secondSettings = GetLightmapSettings();
+    ASSERT_NE(secondSettings, nullptr);
+    EXPECT_NE(secondSettings, firstSettings);
+    // The new settings take the lightmaps and their ranges, and keep their own mode.
+    EXPECT_EQ(secondSettings->GetLightmaps().size(), 5u);
+    EXPECT_EQ(secondSettings->GetLightmapSceneRanges().size(), 2u);
+    EXPECT_EQ(secondSettings->GetLightmapsMode(), 0);
+    EXPECT_EQ(GetLightmapData().staticCount, 5);
+    // Unloading the first scene now renumbers the second scene's renderer.
+    Unload(first);
+    EXPECT_EQ(Indices(second), (std::vector<uint16_t>{1}));
+    EXPECT_EQ(secondSettings->GetLightmaps().size(), 2u);
+}
