@@ -122,19 +122,6 @@ protected:
         return *renderer;
     }
 
-    std::vector<uint8_t> RenderFrame()
-    {
-        PlayerLoop();
-        EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), m_Device->GetApi().gl.glGetError());
-        m_Device->SetRenderTargets(BackBuffer());
-        return ReadAll();
-    }
-    static std::vector<int> Pixel(const std::vector<uint8_t>& pixels, int x, int y)
-    {
-        const size_t at = static_cast<size_t>((y * 64 + x) * 4);
-        return {pixels[at], pixels[at + 1], pixels[at + 2]};
-    }
-
     StoredShaderFolder m_Files;
     std::vector<GameObject*> m_Objects;
     std::vector<int32_t> m_Assets;
@@ -159,7 +146,7 @@ TEST_F(LightmapOnMesa, LightmappedPlaneIsDarkOnTheBlackHalfAndLitOnTheWhiteHalf)
     GetLightmapSettings()->SetLightmaps(lightmaps);
     Plane(*material);
 
-    const std::vector<uint8_t> pixels = RenderFrame();
+    const std::vector<uint8_t> pixels = RenderPlayerLoopFrame();
     const std::vector<int> black = {0, 0, 0}, white = {255, 255, 255};
     // The plane spans about 22 pixels either side of the centre; the lightmap's halves
     // meet in the middle (the camera looks along +z: world -x is on the screen's left).
@@ -170,7 +157,7 @@ TEST_F(LightmapOnMesa, LightmappedPlaneIsDarkOnTheBlackHalfAndLitOnTheWhiteHalf)
     GetLightmapSettings()->SetLightmaps(dynamic_array<StoredLightmapData>(kMemLabelTempAlloc));
     lightmaps[0].m_Lightmap.SetInstanceID(0);
     GetLightmapSettings()->SetLightmaps(lightmaps);
-    const std::vector<uint8_t> unlit = RenderFrame();
+    const std::vector<uint8_t> unlit = RenderPlayerLoopFrame();
     EXPECT_EQ(Pixel(unlit, 16, 32), black);
     EXPECT_EQ(Pixel(unlit, 48, 32), black);
 }
