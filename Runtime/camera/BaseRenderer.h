@@ -78,6 +78,14 @@ public:
     int32_t GetLastLightProbeTetIndex() const { return m_LastLightProbeTetIndex; }
     // The static lightmap index (0xFFFE and above: not lightmapped).
     uint16_t GetLightmapIndex() const { return m_LightmapIndex; }
+    void SetLightmapIndex(uint16_t index) { m_LightmapIndex = index; }
+    // The realtime lightmap index (0xFFFE and above: none).
+    uint16_t GetLightmapIndexDynamic() const { return m_LightmapIndexDynamic; }
+    void SetLightmapIndexDynamic(uint16_t index) { m_LightmapIndexDynamic = index; }
+    const Vector4f& GetLightmapTilingOffset() const { return m_LightmapTilingOffset; }
+    void SetLightmapTilingOffset(const Vector4f& value) { m_LightmapTilingOffset = value; }
+    const Vector4f& GetLightmapTilingOffsetDynamic() const { return m_LightmapTilingOffsetDynamic; }
+    void SetLightmapTilingOffsetDynamic(const Vector4f& value) { m_LightmapTilingOffsetDynamic = value; }
     // The instance id of a component renderer, 0 for the others.
     virtual int32_t GetRendererInstanceID() const { return 0; }
 

@@ -557,8 +557,12 @@ TEST_F(RenderSettingsTest, ASceneAppliesItsSettingsWhenItBecomesTheActiveScene)
             EXPECT_EQ(std::vector<std::string>{levels[i].mode == 2 ? "FOG_EXP" : "FOG_LINEAR"}, FogKeywords());
         }
     }
-    for (Scene* scene : scenes)
+    for (Scene* scene : scenes) {
         DestroyObjectImmediate(
             scene->GetLevelManager(ManagerContext::kRenderSettings - ManagerContext::kSceneSettings));
+        // The lightmap settings made for the scene go with it.
+        DestroyObjectImmediate(
+            scene->GetLevelManager(ManagerContext::kLightmapSettings - ManagerContext::kSceneSettings));
+    }
     EXPECT_EQ(nullptr, GetRenderSettingsPtr());
 }

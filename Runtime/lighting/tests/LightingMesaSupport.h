@@ -1,7 +1,7 @@
 // What the lighting tests on Mesa share: the device with a 64 x 64 screen in gamma space
-// and fresh vertex declarations, a camera clearing to black, and the data builder's
-// built-in shaders read through the persistent manager from a built-in resources file
-// written into a test's folder.
+// and fresh vertex declarations, a camera clearing to black, a player-loop frame read back
+// by pixel, and the data builder's built-in shaders read through the persistent manager
+// from a built-in resources file written into a test's folder.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/transform/Transform.h"
+#include "Runtime/player/loop/PlayerLoop.h"
 #include "Runtime/player/screen/ScreenManager.h"
 #include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/shaders/assets/tests/ShaderAssetTestSupport.h"
@@ -55,6 +56,20 @@ protected:
         return camera;
     }
     static int32_t GammaSpace() { return 0; }
+    // One frame of the player loop, read back from the screen.
+    std::vector<uint8_t> RenderPlayerLoopFrame()
+    {
+        PlayerLoop();
+        EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), m_Device->GetApi().gl.glGetError());
+        m_Device->SetRenderTargets(BackBuffer());
+        return ReadAll();
+    }
+    // The red, green and blue of a pixel of the 64 x 64 screen.
+    static std::vector<int> Pixel(const std::vector<uint8_t>& pixels, int x, int y)
+    {
+        const size_t at = static_cast<size_t>((y * 64 + x) * 4);
+        return {pixels[at], pixels[at + 1], pixels[at + 2]};
+    }
 };
 
 // The shader of that name, tracked by the folder; null (with a test failure) when it is

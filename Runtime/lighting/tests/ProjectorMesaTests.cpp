@@ -169,19 +169,6 @@ protected:
         Renderer::ProcessPendingUpdates(true);
         return *renderer;
     }
-    // One frame of the player loop.
-    std::vector<uint8_t> RenderFrame()
-    {
-        PlayerLoop();
-        EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), m_Device->GetApi().gl.glGetError());
-        m_Device->SetRenderTargets(BackBuffer());
-        return ReadAll();
-    }
-    static std::vector<int> Pixel(const std::vector<uint8_t>& pixels, int x, int y)
-    {
-        const size_t at = static_cast<size_t>((y * 64 + x) * 4);
-        return {pixels[at], pixels[at + 1], pixels[at + 2]};
-    }
 
     StoredShaderFolder m_Files;
     int m_ShaderFiles = 0;
@@ -201,7 +188,7 @@ TEST_F(ProjectorOnMesa, TheProjectorTurnsThePlaneRedInsideItsFrustumAndLeavesItW
 {
     Material* white = White();
     Plane({white});
-    const std::vector<uint8_t> pixels = RenderFrame();
+    const std::vector<uint8_t> pixels = RenderPlayerLoopFrame();
     for (const auto& [x, y] : std::vector<std::pair<int, int>>{{32, 32}, {29, 29}, {35, 35}, {29, 35}})
         EXPECT_EQ(Pixel(pixels, x, y), kRed) << x << ", " << y;
     for (const auto& [x, y] : std::vector<std::pair<int, int>>{{20, 32}, {44, 32}, {32, 20}, {32, 44}, {14, 50}})
@@ -212,12 +199,12 @@ TEST_F(ProjectorOnMesa, TheProjectorTurnsThePlaneRedInsideItsFrustumAndLeavesItW
     m_Camera->StandaloneRender(Camera::kRenderFlagSetRenderTarget, white->GetShader(), "");
     m_Device->SetRenderTargets(BackBuffer());
     EXPECT_EQ(Pixel(ReadAll(), 32, 32), kWhite);
-    EXPECT_EQ(Pixel(RenderFrame(), 32, 32), kRed);
+    EXPECT_EQ(Pixel(RenderPlayerLoopFrame(), 32, 32), kRed);
 
     // Turned away from the plane the projector touches nothing.
     m_Projector.gameObject->GetTransform()->SetRotation(
         Quaternionf::FromToRotation(Vector3f(0, 0, 1), Vector3f(0, 0, -1)));
-    EXPECT_EQ(Pixel(RenderFrame(), 32, 32), kWhite);
+    EXPECT_EQ(Pixel(RenderPlayerLoopFrame(), 32, 32), kWhite);
 }
 
 TEST_F(ProjectorOnMesa, ProjectorsTheCameraDoesNotSeeOrRenderersTheyIgnoreAreNotDrawnOver)
@@ -241,14 +228,14 @@ TEST_F(ProjectorOnMesa, ProjectorsTheCameraDoesNotSeeOrRenderersTheyIgnoreAreNot
         m_Projector.gameObject->SetLayer(static_cast<uint32_t>(c.projectorLayer));
         m_Camera->SetCullingMask(c.cullingMask);
         m_Projector.ignoreLayers = c.ignoreLayers;
-        EXPECT_EQ(Pixel(RenderFrame(), 32, 32), c.centre) << c.what;
+        EXPECT_EQ(Pixel(RenderPlayerLoopFrame(), 32, 32), c.centre) << c.what;
     }
 }
 
 TEST_F(ProjectorOnMesa, ASubmeshWhoseShaderIgnoresProjectorsStaysWhileTheOthersAreProjectedOn)
 {
     Plane({White(), White("\"Queue\" = \"Geometry\" \"IgnoreProjector\" = \"True\"")});
-    const std::vector<uint8_t> pixels = RenderFrame();
+    const std::vector<uint8_t> pixels = RenderPlayerLoopFrame();
     // The left half (submesh 0) takes the projection, the right half does not.
     EXPECT_EQ(Pixel(pixels, 29, 32), kRed);
     EXPECT_EQ(Pixel(pixels, 35, 32), kWhite);

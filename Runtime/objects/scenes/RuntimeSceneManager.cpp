@@ -279,6 +279,9 @@ bool RuntimeSceneManager::UnloadScene(Scene* scene)
         GetEngineCallbacks().onSceneUnloaded.Invoke(scene->GetHandle());
         scene->DestroyLevelManagers();
         scene->SetState(kSceneUnloaded);
+    } else {
+        // A scene that never finished loading still owns the managers made for it.
+        scene->DestroyLevelManagers();
     }
     FreeScene(scene);
     return true;

@@ -261,9 +261,11 @@ TEST_F(SceneManagerTest, MissingPerSceneManagersAreCreatedAndASecondStoredOneIsI
     EXPECT_STREQ("RenderSettings", renderSettings->GetName());
     EXPECT_EQ((std::vector<std::string>{"Reset", "AwakeAfterLoad0", "SetName RenderSettings"}),
               TestRenderSettings::s_Calls);
-    // No class for slot 23, a class without code for 25: those slots stay empty.
+    // No class for slot 23: it stays empty; the lightmap settings of slot 25 are made too.
     EXPECT_EQ(nullptr, scene->GetLevelManager(0));
-    EXPECT_EQ(nullptr, scene->GetLevelManager(2));
+    Object* lightmapSettings = scene->GetLevelManager(2);
+    ASSERT_NE(nullptr, lightmapSettings);
+    EXPECT_EQ(157, lightmapSettings->GetClassID());
     EXPECT_EQ(nullptr, scene->GetLevelManager(3));
 
     // Stored managers are taken from the queue; the second of a kind is reported.
@@ -283,6 +285,7 @@ TEST_F(SceneManagerTest, MissingPerSceneManagersAreCreatedAndASecondStoredOneIsI
     ASSERT_EQ(1u, reports.size());
     EXPECT_EQ("Multiple managers are loaded of type: RenderSettings", reports[0].message);
     DestroySingleObject(renderSettings);
+    DestroySingleObject(lightmapSettings);
 }
 
 TEST_F(SceneManagerTest, ARootWhoseDestructionIsRefusedIsUnlinkedSoThatUnloadingEnds)
