@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Runtime/animation/AnimationClip.h"
+#include "Runtime/animation/bindings/ScriptFieldBindings.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/hash/CRC32.h"
 #include "Runtime/foundation/log/LogAssert.h"
@@ -91,6 +92,8 @@ int32_t LookupAttribute(const PropertyTable* table, const CurveBinding& binding,
         if (found->valueType == kTargetFloat)
             return kBoundFloatResult;
     } else if (found->valueType == kTargetPPtr) {
+        // The class the field holds, checked again when a key is written.
+        out.attribute = static_cast<uint32_t>(found->referencedClassID);
         return found->referencedClassID;
     }
     out.targetPtr = nullptr;
@@ -99,15 +102,41 @@ int32_t LookupAttribute(const PropertyTable* table, const CurveBinding& binding,
     return -1;
 }
 
+// A script target is the first script component running the curve's script; any other
+// class takes the first component of the class or a derived one.
 Component* FindTargetComponent(const CurveBinding& binding, GameObject& gameObject)
 {
-    // Script components are matched by class only: the script asset's own class is not
-    // consulted here.
+    if (binding.classID == kScriptBehaviourClassID)
+        return FindScriptComponentForScript(gameObject, binding.script);
     return gameObject.FindComponentOfType(binding.classID);
 }
 
-int32_t BindCustom(AnimationBindingCache& cache, const CurveBinding& binding, GameObject& gameObject,
-                   BoundCurve& out)
+// The script component's field: its script table (built on first use per script class)
+// looked up with the managed instance as base.
+int32_t BindScriptField(AnimationBindingCache& cache, const CurveBinding& binding, GameObject& gameObject,
+                        BoundCurve& out)
+{
+    Component* behaviour = FindScriptComponentForScript(gameObject, binding.script);
+    void* instance = nullptr;
+    const void* scriptClass = nullptr;
+    if (behaviour == nullptr || !GetScriptInstance(*behaviour, instance, scriptClass)) {
+        out.targetType = kUnboundTarget;
+        return -1;
+    }
+    PropertyTable* table = nullptr;
+    for (PropertyTable* candidate : cache.scriptTables)
+        if (candidate->scriptClass == scriptClass) {
+            table = candidate;
+            break;
+        }
+    if (table == nullptr) {
+        table = BuildPropertyTable(binding.classID, instance, scriptClass, *behaviour);
+        cache.scriptTables.push_back(table);
+    }
+    return LookupAttribute(table, binding, static_cast<uint8_t*>(instance), behaviour, out);
+}
+
+int32_t BindCustom(AnimationBindingCache& cache, const CurveBinding& binding, GameObject& gameObject, BoundCurve& out)
 {
     if (binding.customType >= kCustomBindingCount)
         return -1;
@@ -200,7 +229,8 @@ void UnregisterAnimationBinding(AnimationBindingCache& cache, int32_t classID, i
         cache.customBindings[customType] = nullptr;
     auto& list = cache.registeredBindings;
     for (size_t i = list.size(); i-- > 0;)
-        if (list[i].classID == static_cast<uint32_t>(classID) && list[i].customType == static_cast<uint32_t>(customType))
+        if (list[i].classID == static_cast<uint32_t>(classID) &&
+            list[i].customType == static_cast<uint32_t>(customType))
             list.erase(list.begin() + i);
 }
 
@@ -221,11 +251,8 @@ int32_t BindCurve(AnimationBindingCache& cache, const CurveBinding& binding, Tra
         return -1;
     if (binding.customType != 0)
         return BindCustom(cache, binding, *gameObject, out);
-    if (binding.classID == kScriptBehaviourClassID) {
-        // Script field tables need the managed class layout, which this cache does not read.
-        out.targetType = kUnboundTarget;
-        return -1;
-    }
+    if (binding.classID == kScriptBehaviourClassID)
+        return BindScriptField(cache, binding, *gameObject, out);
     if (binding.classID == kAnimatorClassID)
         return kBoundFloatResult;
     if (binding.classID != kGameObjectClassID) {
@@ -248,23 +275,26 @@ int32_t BindCurve(AnimationBindingCache& cache, const CurveBinding& binding, Tra
     return kBoundBoolResult;
 }
 
-int32_t BindPPtrCurve(AnimationBindingCache& cache, const CurveBinding& binding, Transform& transform,
-                      BoundCurve& out)
+int32_t BindPPtrCurve(AnimationBindingCache& cache, const CurveBinding& binding, Transform& transform, BoundCurve& out)
 {
-    if (binding.customType != 0) {
-        GameObject* gameObject = transform.GetGameObjectPtr();
-        return gameObject != nullptr ? BindCustom(cache, binding, *gameObject, out) : -1;
-    }
+    GameObject* gameObject = transform.GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return -1;
+    if (binding.customType != 0)
+        return BindCustom(cache, binding, *gameObject, out);
     if (binding.classID == kScriptBehaviourClassID)
-        out.targetType = kUnboundTarget;
+        return BindScriptField(cache, binding, *gameObject, out);
     return -1;
 }
 
 PropertyTable* BuildPropertyTable(int32_t classID, void* managedInstance, const void* scriptClass, Object& object)
 {
     TypeTree tree(kMemLabelTypeTree);
-    GenerateTypeTree(object, tree);
     const bool scriptTable = managedInstance != nullptr;
+    if (scriptTable)
+        GenerateScriptTypeTree(object, managedInstance, scriptClass, tree);
+    else
+        GenerateTypeTree(object, tree);
 
     std::vector<PropertyEntry> entries;
     // Running CRC state of the path down to each level; level 0 is the root.
@@ -282,14 +312,22 @@ PropertyTable* BuildPropertyTable(int32_t classID, void* managedInstance, const 
         states[level] = state;
 
         const int32_t offset = tree.GetByteOffset(index);
-        const int32_t type = ValueTypeOf(node);
-        if (type == 0 || offset == -1)
+        if (offset == -1)
             continue;
         const bool managedOffset = (static_cast<uint32_t>(offset) & kManagedOffsetBit) != 0;
         if (scriptTable != managedOffset)
             continue;
-        const int32_t stored = static_cast<int32_t>(static_cast<uint32_t>(offset) & ~kManagedOffsetBit);
-        entries.push_back(PropertyEntry{CRC32Finish(state), stored, type, -1});
+        const int32_t type = ValueTypeOf(node);
+        if (type != 0) {
+            const int32_t stored = static_cast<int32_t>(static_cast<uint32_t>(offset) & ~kManagedOffsetBit);
+            entries.push_back(PropertyEntry{CRC32Finish(state), stored, type, -1});
+            continue;
+        }
+        // A script's own field may be an animatable object reference.
+        int32_t fieldOffset = 0, referencedClass = 0;
+        if (scriptTable && level == 1 &&
+            FindAnimatableReferenceField(scriptClass, node.Name(), fieldOffset, referencedClass))
+            entries.push_back(PropertyEntry{CRC32Finish(state), fieldOffset, kTargetPPtr, referencedClass});
     }
     std::sort(entries.begin(), entries.end(),
               [](const PropertyEntry& a, const PropertyEntry& b) { return a.hash < b.hash; });
@@ -354,16 +392,16 @@ bool SetBoundFloat(const BoundCurve& bound, float value)
 
 int32_t GetBoundPPtr(const BoundCurve& bound)
 {
-    // Script object-reference fields are never bound here (no script tables), so only
-    // custom bindings hold references.
-    if (bound.targetType == kTargetPPtr || bound.customBinding == nullptr)
-        return 0;
-    return bound.customBinding->GetPPtrValue(bound);
+    if (bound.targetType == kTargetPPtr)
+        return ReadReferenceSlot(bound.targetPtr);
+    return bound.customBinding != nullptr ? bound.customBinding->GetPPtrValue(bound) : 0;
 }
 
 bool SetBoundPPtr(const BoundCurve& bound, int32_t instanceID)
 {
-    if (bound.targetType != kTargetPPtr && bound.customBinding != nullptr)
+    if (bound.targetType == kTargetPPtr)
+        return WriteReferenceSlot(bound.targetPtr, instanceID, static_cast<int32_t>(bound.attribute));
+    if (bound.customBinding != nullptr)
         bound.customBinding->SetPPtrValue(bound, instanceID);
     return false;
 }

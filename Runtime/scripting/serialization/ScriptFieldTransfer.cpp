@@ -89,6 +89,14 @@ template <class V, class T>
 void TransferScalar(T& transfer, uint8_t* address, const char* name, uint32_t flags, bool alignAfter)
 {
     V value{};
+    if constexpr (kIsTypeTree<T>) {
+        // The tree records where the field sits in the instance; it only reads the value.
+        transfer.Transfer(address != nullptr ? *reinterpret_cast<V*>(address) : value, name,
+                          static_cast<int32_t>(flags));
+        if (alignAfter)
+            transfer.Align();
+        return;
+    }
     if (address != nullptr && kLoadsBefore<T>)
         std::memcpy(&value, address, sizeof(V));
     transfer.Transfer(value, name, static_cast<int32_t>(flags));
@@ -113,8 +121,10 @@ void TransferFloatGroup(T& transfer, uint8_t* address, const char* name, const c
         if (version != 1)
             transfer.SetVersion(version);
     }
+    // The tree records the floats' places in the instance.
+    float* fields = kIsTypeTree<T> && address != nullptr ? reinterpret_cast<float*>(address) : values;
     for (int i = 0; i < count; ++i)
-        transfer.Transfer(values[order != nullptr ? order[i] : i], names[i], static_cast<int32_t>(childFlags));
+        transfer.Transfer(fields[order != nullptr ? order[i] : i], names[i], static_cast<int32_t>(childFlags));
     CloseGroup(transfer);
     if (address != nullptr && kIsReading<T>)
         std::memcpy(address, values, sizeof(float) * count);

@@ -133,6 +133,26 @@ TEST(TypeTreeGenerator, OffsetsInTheSecondaryBlockSetBit31)
     EXPECT_EQ(-1, tree.GetByteOffset(3));
 }
 
+// A field whose distance from either block differs from an offset inside it only above 32
+// bits gets no offset (the generator never reads the addresses it is given).
+TEST(TypeTreeGenerator, FieldsFarOutsideBothBlocksGetNoOffset)
+{
+    Flagged object;
+    Flagged managed;
+    TypeTree tree;
+    TypeTreeGenerator generator(0, tree, &object, sizeof(object), &managed, sizeof(managed));
+    const uintptr_t far = uintptr_t(1) << 32;
+    generator.BeginField("Base", "Flagged", &object, 0);
+    for (const void* base : {static_cast<const void*>(&object), static_cast<const void*>(&managed)}) {
+        const void* away = reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(base) + far + 4);
+        generator.BeginField("away", "int", away, 0);
+        generator.EndField();
+    }
+    generator.EndField();
+    EXPECT_EQ(-1, tree.GetByteOffset(1));
+    EXPECT_EQ(-1, tree.GetByteOffset(2));
+}
+
 TEST(TypeTreeIterator, NavigatesTheFlatArray)
 {
     SerializationTestObject* object = static_cast<SerializationTestObject*>(

@@ -1,5 +1,7 @@
 #include "Runtime/serialization/transfer/TypeTreeGenerator.h"
 
+#include <cstdint>
+
 TypeTreeGenerator::TypeTreeGenerator(int32_t flags, TypeTree& tree, const void* objectBase, size_t objectSize,
                                      const void* secondaryBase, size_t secondarySize)
     : m_Flags(flags), m_Tree(tree), m_Current(-1), m_ObjectBase(static_cast<const uint8_t*>(objectBase)),
@@ -41,14 +43,16 @@ void TypeTreeGenerator::BeginField(const char* name, const char* typeName, const
         stored.m_Index = m_IndexCounter++;
 
     if (data != nullptr && m_ObjectBase != nullptr) {
-        const uint8_t* address = static_cast<const uint8_t*>(data);
-        const int32_t offset = static_cast<int32_t>(address - m_ObjectBase);
-        const int32_t secondaryOffset =
-            m_SecondaryBase != nullptr ? static_cast<int32_t>(address - m_SecondaryBase) : -1;
-        if (offset >= 0 && static_cast<size_t>(offset) < m_ObjectSize)
-            m_Tree.SetByteOffset(node, offset);
-        else if (secondaryOffset >= 0 && static_cast<size_t>(secondaryOffset) < m_SecondarySize)
-            m_Tree.SetByteOffset(node, static_cast<int32_t>(static_cast<uint32_t>(secondaryOffset) | 0x80000000u));
+        // Addresses are compared whole: a field far outside the object must not land in it
+        // through a truncated difference.
+        const uintptr_t address = reinterpret_cast<uintptr_t>(data);
+        const uintptr_t base = reinterpret_cast<uintptr_t>(m_ObjectBase);
+        const uintptr_t secondary = reinterpret_cast<uintptr_t>(m_SecondaryBase);
+        if (address >= base && address - base < m_ObjectSize)
+            m_Tree.SetByteOffset(node, static_cast<int32_t>(address - base));
+        else if (m_SecondaryBase != nullptr && address >= secondary && address - secondary < m_SecondarySize &&
+                 address - secondary < 0x80000000u)
+            m_Tree.SetByteOffset(node, static_cast<int32_t>(static_cast<uint32_t>(address - secondary) | 0x80000000u));
     }
     m_Current = static_cast<int32_t>(node.GetNodeIndex());
 }
