@@ -359,6 +359,52 @@ TEST_F(ActorPools, PrewarmDestroyAndEmptyDefinitions)
     EXPECT_EQ(0, holder->GetActiveCount());
 }
 
+TEST_F(ActorPools, RowPrewarmsMatchesWalksAndParentedSpawnsWithoutTheItem)
+{
+    Ref<ProbePool> pool = MakePool(2, LoadDefinition({{2}, {3}, {1}}));
+    // Only the listed rows are prewarmed, each up to the count.
+    Ref<Array<int32_t>> rows = Array<int32_t>::New(2);
+    rows[0] = 2;
+    rows[1] = 0;
+    pool->PrewarmRows(rows, 1);
+    const int32_t created[] = {1, 0, 1};
+    for (int32_t r = 0; r < 3; ++r)
+        EXPECT_EQ(created[r], pool->m_Rows[r].Created) << r;
+
+    Ref<ProbeActor> found = TarnicNew<ProbeActor>();
+    auto aboveOne = TarnicNewStaticDelegate<Game::ItemMatch<Ref<ProbeActor>>, &ProbeActor::KeyAboveOne>();
+    EXPECT_FALSE(pool->FindFirst(aboveOne, found));
+    EXPECT_EQ(nullptr, found.Get());
+
+    // The first match in spawn order; a walk visits every active object in that order.
+    Ref<ProbeActor> a = Spawn(pool, 1);
+    Ref<ProbeActor> b = Spawn(pool, 0);
+    Ref<ProbeActor> c = Spawn(pool, 1);
+    ASSERT_TRUE(a && b && c);
+    a->m_Key = 0.5f;
+    b->m_Key = 2.0f;
+    c->m_Key = 3.0f;
+    EXPECT_TRUE(pool->FindFirst(aboveOne, found));
+    EXPECT_EQ(b.Get(), found.Get());
+    ProbeActor::s_Touches = 0;
+    pool->ForEachActive(TarnicNewStaticDelegate<Game::ItemAction<Ref<ProbeActor>>, &ProbeActor::Touch>());
+    EXPECT_EQ(1, a->m_Touched);
+    EXPECT_EQ(2, b->m_Touched);
+    EXPECT_EQ(3, c->m_Touched);
+
+    // A parented spawn without the item: attached under the parent, then the row is spent.
+    Ref<VorlaEngine::GameObject> carrier = TarnicNew<VorlaEngine::GameObject>(tarnic_string_new("Carrier"));
+    m_Roots.push_back(carrier->GetInstanceID());
+    EXPECT_TRUE(pool->SpawnWithParentAt(2, carrier->get_transform(), 1, 2, 3));
+    Ref<ProbeActor> carried = pool->GetRowInstances(2)[0];
+    EXPECT_TRUE(carried->IsAttached());
+    EXPECT_EQ(3, carried->m_Order);
+    ExpectVector(Vector3(1, 2, 3), carried->m_LocalPosition);
+    EXPECT_FALSE(pool->SpawnWithParentAt(2, carrier->get_transform(), 0, 0, 0));
+    pool->DeactivateAll();
+    EXPECT_FALSE(carried->IsAttached());
+}
+
 TEST_F(ActorPools, SpawningReturningAndTickingAfterAPrewarmAllocateNothing)
 {
     Ref<ProbePool> pool = MakePool(5, LoadDefinition({{8}, {8}}));

@@ -29,6 +29,8 @@ TARNIC_DEFINE_CLASS(ActorTests::ProbeActor, "ActorTests", "ProbeActor", [](Tarni
     TARNIC_VIRTUAL_METHOD(b, ProbeActor, OnUpdate);
     TARNIC_METHOD(b, ProbeActor, KeyOf);
     TARNIC_METHOD(b, ProbeActor, IntKeyOf);
+    TARNIC_METHOD(b, ProbeActor, KeyAboveOne);
+    TARNIC_METHOD(b, ProbeActor, Touch);
 })
 TARNIC_DEFINE_CLASS(ActorTests::PoolDriver, "ActorTests", "PoolDriver", [](TarnicClassBuilder& b) {
     b.Field("pool", &PoolDriver::m_Pool, kTarnicFieldPrivate);

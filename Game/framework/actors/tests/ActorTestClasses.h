@@ -39,6 +39,10 @@ class ProbeActor final : public Game::Actor
 
     static float KeyOf(Ref<ProbeActor> actor) { return actor->m_Key; }
     static int32_t IntKeyOf(Ref<ProbeActor> actor) { return static_cast<int32_t>(actor->m_Key); }
+    static int32_t KeyAboveOne(Ref<ProbeActor> actor) { return actor->m_Key > 1.0f ? 1 : 0; }
+    // Records the actor's place in a walk (1 for the first visited).
+    static void Touch(Ref<ProbeActor> actor) { actor->m_Touched = ++s_Touches; }
+    static inline int32_t s_Touches = 0;
 
     int32_t m_Inits;
     int32_t m_Releases;
@@ -49,8 +53,9 @@ class ProbeActor final : public Game::Actor
     int32_t m_LastIndex;
     float m_LastDt;
     float m_Step; // moved by this in x on each update
-    float m_Key;  // for the best-key searches
-    bool m_Keep;  // OnUpdate's answer; true on every activation
+    float m_Key;  // for the best-key searches and the match
+    int32_t m_Touched;
+    bool m_Keep; // OnUpdate's answer; true on every activation
     bool m_ActiveInDeactivate;
     uint8_t m_StateInDeactivate;
 };
