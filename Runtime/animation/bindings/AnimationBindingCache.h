@@ -1,7 +1,7 @@
-// The process-wide resolver of curve bindings: per native class a table of the animatable
-// fields (from the class's type tree, sorted by the CRC-32 of the dotted field path), the
-// registry of custom IAnimationBinding implementations by number, and the readers and
-// writers of a resolved BoundCurve.
+// The process-wide resolver of curve bindings: per native class and per script class a
+// table of the animatable fields (from the type tree, sorted by the CRC-32 of the dotted
+// field path), the registry of custom IAnimationBinding implementations by number, and the
+// readers and writers of a resolved BoundCurve.
 #pragma once
 
 #include <cstddef>
@@ -92,8 +92,7 @@ IAnimationBinding* FindAnimationBinding(const AnimationBindingCache& cache, int3
 // -1 when the curve cannot be bound, 100001 for a bool-like target, 100002 for a float, else
 // the class id the keys of an object-reference curve must have.
 int32_t BindCurve(AnimationBindingCache& cache, const CurveBinding& binding, Transform& transform, BoundCurve& out);
-int32_t BindPPtrCurve(AnimationBindingCache& cache, const CurveBinding& binding, Transform& transform,
-                      BoundCurve& out);
+int32_t BindPPtrCurve(AnimationBindingCache& cache, const CurveBinding& binding, Transform& transform, BoundCurve& out);
 
 // The animatable float and bool fields of the object (native table when managedInstance is
 // null), sorted by hash; one allocation, freed with FreePropertyTable.
@@ -103,6 +102,8 @@ void FreePropertyTable(PropertyTable* table);
 float GetBoundFloat(const BoundCurve& bound);
 // Whether the stored value changed (false for custom bindings and GameObject activity).
 bool SetBoundFloat(const BoundCurve& bound, float value);
+// A script's object-reference field (kind 9) keeps the class id it holds in `attribute`;
+// an object of another class is stored as none.
 int32_t GetBoundPPtr(const BoundCurve& bound);
 bool SetBoundPPtr(const BoundCurve& bound, int32_t instanceID);
 
