@@ -33,8 +33,7 @@ void Animator::ResetTriggerString(Ref<System::String> name)
 
 using VorlaEngine::Animator;
 
-TARNIC_DEFINE_CLASS(VorlaEngine::RuntimeAnimatorController, "VorlaEngine", "RuntimeAnimatorController",
-                    TarnicNoMembers)
+TARNIC_DEFINE_CLASS(VorlaEngine::RuntimeAnimatorController, "VorlaEngine", "RuntimeAnimatorController", TarnicNoMembers)
 TARNIC_DEFINE_CLASS(Animator, "VorlaEngine", "Animator", [](TarnicClassBuilder& b) {
     TARNIC_METHOD(b, Animator, SetTrigger);
     TARNIC_METHOD(b, Animator, ResetTrigger);

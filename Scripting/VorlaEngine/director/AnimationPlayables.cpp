@@ -74,12 +74,12 @@ using namespace VorlaEngine::Experimental::Director;
 
 template <class V> void TypedPlayableMembers(TarnicClassBuilder& b)
 {
-    VORLA_OVERLOAD(b, V, AddInput, int32_t (TypedPlayable<V>::*)(Playable));
-    VORLA_OVERLOAD(b, V, SetInput, bool (TypedPlayable<V>::*)(Playable, int32_t));
-    VORLA_OVERLOAD(b, V, SetInputs, bool (TypedPlayable<V>::*)(Ref<PlayableSources>));
-    VORLA_OVERLOAD(b, V, RemoveInput, bool (TypedPlayable<V>::*)(int32_t));
-    VORLA_OVERLOAD(b, V, RemoveAllInputs, bool (TypedPlayable<V>::*)());
-    VORLA_OVERLOAD(b, V, AddInput, int32_t (*)(V, Playable));
+    VORLA_OVERLOAD(b, V, AddInput, int32_t(TypedPlayable<V>::*)(Playable));
+    VORLA_OVERLOAD(b, V, SetInput, bool(TypedPlayable<V>::*)(Playable, int32_t));
+    VORLA_OVERLOAD(b, V, SetInputs, bool(TypedPlayable<V>::*)(Ref<PlayableSources>));
+    VORLA_OVERLOAD(b, V, RemoveInput, bool(TypedPlayable<V>::*)(int32_t));
+    VORLA_OVERLOAD(b, V, RemoveAllInputs, bool(TypedPlayable<V>::*)());
+    VORLA_OVERLOAD(b, V, AddInput, int32_t(*)(V, Playable));
     VORLA_OVERLOAD(b, V, SetInput, bool (*)(V, Playable, int32_t));
     VORLA_OVERLOAD(b, V, SetInputs, bool (*)(V, Ref<PlayableSources>));
     VORLA_OVERLOAD(b, V, RemoveInput, bool (*)(V, int32_t));

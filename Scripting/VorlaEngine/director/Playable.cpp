@@ -45,7 +45,8 @@ bool Playable::SetInputWeight(int32_t inputIndex, float weight)
 
 Ref<Array<Playable>> Playable::GetInputs()
 {
-    Ref<System::Collections::Generic::List<Playable>> inputs = TarnicNew<System::Collections::Generic::List<Playable>>();
+    Ref<System::Collections::Generic::List<Playable>> inputs =
+        TarnicNew<System::Collections::Generic::List<Playable>>();
     const int32_t count = get_inputCount();
     for (int32_t i = 0; i < count; ++i)
         inputs->Add(GetInput(i));
@@ -79,16 +80,15 @@ bool Playable::Equals(Ref<TarnicObject> other)
 bool Playable::INTERNAL_CALL_IsValidInternal(Playable& playable)
 {
     typedef bool (*Native)(Playable*);
-    return TARNIC_ICALL(Native, VORLA_DIRECTOR_CALL("Playable", "INTERNAL_CALL_IsValidInternal(" VORLA_PLAYABLE_REF ")"))(
-        &playable);
+    return TARNIC_ICALL(
+        Native, VORLA_DIRECTOR_CALL("Playable", "INTERNAL_CALL_IsValidInternal(" VORLA_PLAYABLE_REF ")"))(&playable);
 }
 
 PlayState Playable::INTERNAL_CALL_GetPlayStateInternal(Playable& playable)
 {
     typedef PlayState (*Native)(Playable*);
-    return TARNIC_ICALL(Native,
-                        VORLA_DIRECTOR_CALL("Playable", "INTERNAL_CALL_GetPlayStateInternal(" VORLA_PLAYABLE_REF ")"))(
-        &playable);
+    return TARNIC_ICALL(Native, VORLA_DIRECTOR_CALL("Playable", "INTERNAL_CALL_GetPlayStateInternal(" VORLA_PLAYABLE_REF
+                                                                ")"))(&playable);
 }
 
 void Playable::INTERNAL_CALL_SetPlayStateInternal(Playable& playable, PlayState state)
@@ -102,8 +102,8 @@ void Playable::INTERNAL_CALL_SetPlayStateInternal(Playable& playable, PlayState 
 double Playable::INTERNAL_CALL_GetTimeInternal(Playable& playable)
 {
     typedef double (*Native)(Playable*);
-    return TARNIC_ICALL(Native, VORLA_DIRECTOR_CALL("Playable", "INTERNAL_CALL_GetTimeInternal(" VORLA_PLAYABLE_REF ")"))(
-        &playable);
+    return TARNIC_ICALL(
+        Native, VORLA_DIRECTOR_CALL("Playable", "INTERNAL_CALL_GetTimeInternal(" VORLA_PLAYABLE_REF ")"))(&playable);
 }
 
 void Playable::INTERNAL_CALL_SetTimeInternal(Playable& playable, double time)
@@ -117,16 +117,15 @@ void Playable::INTERNAL_CALL_SetTimeInternal(Playable& playable, double time)
 double Playable::INTERNAL_CALL_GetDurationInternal(Playable& playable)
 {
     typedef double (*Native)(Playable*);
-    return TARNIC_ICALL(Native,
-                        VORLA_DIRECTOR_CALL("Playable", "INTERNAL_CALL_GetDurationInternal(" VORLA_PLAYABLE_REF ")"))(
-        &playable);
+    return TARNIC_ICALL(Native, VORLA_DIRECTOR_CALL("Playable", "INTERNAL_CALL_GetDurationInternal(" VORLA_PLAYABLE_REF
+                                                                ")"))(&playable);
 }
 
 void Playable::INTERNAL_CALL_SetDurationInternal(Playable& playable, double duration)
 {
     typedef void (*Native)(Playable*, double);
-    TARNIC_ICALL(Native, VORLA_DIRECTOR_CALL("Playable", "INTERNAL_CALL_SetDurationInternal(" VORLA_PLAYABLE_REF
-                                                         ",System.Double)"))
+    TARNIC_ICALL(Native, VORLA_DIRECTOR_CALL("Playable",
+                                             "INTERNAL_CALL_SetDurationInternal(" VORLA_PLAYABLE_REF ",System.Double)"))
     (&playable, duration);
 }
 
@@ -141,9 +140,9 @@ int32_t Playable::INTERNAL_CALL_GetInputCountInternal(Playable& playable)
 int32_t Playable::INTERNAL_CALL_GetOutputCountInternal(Playable& playable)
 {
     typedef int32_t (*Native)(Playable*);
-    return TARNIC_ICALL(Native,
-                        VORLA_DIRECTOR_CALL("Playable", "INTERNAL_CALL_GetOutputCountInternal(" VORLA_PLAYABLE_REF ")"))(
-        &playable);
+    return TARNIC_ICALL(
+        Native,
+        VORLA_DIRECTOR_CALL("Playable", "INTERNAL_CALL_GetOutputCountInternal(" VORLA_PLAYABLE_REF ")"))(&playable);
 }
 
 void Playable::INTERNAL_CALL_GetInputInternal(Playable& playable, int32_t port, Playable& value)
@@ -165,16 +164,18 @@ void Playable::INTERNAL_CALL_GetOutputInternal(Playable& playable, int32_t port,
 void Playable::INTERNAL_CALL_SetInputWeightFromIndexInternal(Playable& playable, int32_t index, float weight)
 {
     typedef void (*Native)(Playable*, int32_t, float);
-    TARNIC_ICALL(Native, VORLA_DIRECTOR_CALL("Playable", "INTERNAL_CALL_SetInputWeightFromIndexInternal(" VORLA_PLAYABLE_REF
-                                                         ",System.Int32,System.Single)"))
+    TARNIC_ICALL(Native,
+                 VORLA_DIRECTOR_CALL("Playable", "INTERNAL_CALL_SetInputWeightFromIndexInternal(" VORLA_PLAYABLE_REF
+                                                 ",System.Int32,System.Single)"))
     (&playable, index, weight);
 }
 
 float Playable::INTERNAL_CALL_GetInputWeightInternal(Playable& playable, int32_t index)
 {
     typedef float (*Native)(Playable*, int32_t);
-    return TARNIC_ICALL(Native, VORLA_DIRECTOR_CALL("Playable", "INTERNAL_CALL_GetInputWeightInternal(" VORLA_PLAYABLE_REF
-                                                                ",System.Int32)"))(&playable, index);
+    return TARNIC_ICALL(Native,
+                        VORLA_DIRECTOR_CALL("Playable", "INTERNAL_CALL_GetInputWeightInternal(" VORLA_PLAYABLE_REF
+                                                        ",System.Int32)"))(&playable, index);
 }
 
 void Playables::Disconnect(Playable target, int32_t inputPort)
@@ -210,8 +211,8 @@ bool Playables::INTERNAL_CALL_ConnectInternal(Playable& source, Playable& target
 void Playables::INTERNAL_CALL_DisconnectInternal(Playable& target, int32_t inputPort)
 {
     typedef void (*Native)(Playable*, int32_t);
-    TARNIC_ICALL(Native, VORLA_DIRECTOR_CALL("Playables", "INTERNAL_CALL_DisconnectInternal(" VORLA_PLAYABLE_REF
-                                                          ",System.Int32)"))
+    TARNIC_ICALL(Native, VORLA_DIRECTOR_CALL("Playables",
+                                             "INTERNAL_CALL_DisconnectInternal(" VORLA_PLAYABLE_REF ",System.Int32)"))
     (&target, inputPort);
 }
 
@@ -254,8 +255,8 @@ TARNIC_DEFINE_STRUCT(Playable, "VorlaEngine.Experimental.Director", "Playable", 
     TARNIC_METHOD(b, Playable, SetInputWeight);
     TARNIC_METHOD(b, Playable, GetInputWeight);
     TARNIC_METHOD(b, Playable, GetInputs);
-    VORLA_OVERLOAD(b, Playable, CheckInputBounds, bool (Playable::*)(int32_t));
-    VORLA_OVERLOAD(b, Playable, CheckInputBounds, bool (Playable::*)(int32_t, bool));
+    VORLA_OVERLOAD(b, Playable, CheckInputBounds, bool(Playable::*)(int32_t));
+    VORLA_OVERLOAD(b, Playable, CheckInputBounds, bool(Playable::*)(int32_t, bool));
     TARNIC_METHOD(b, Playable, Equals);
     TARNIC_METHOD(b, Playable, GetHashCode);
 })

@@ -54,8 +54,7 @@ const char kNeverCreated[] = "System.InvalidOperationException: This playable is
 
 int32_t ZlibHash(const std::string& utf8)
 {
-    return static_cast<int32_t>(
-        crc32(0, reinterpret_cast<const Bytef*>(utf8.data()), static_cast<uInt>(utf8.size())));
+    return static_cast<int32_t>(crc32(0, reinterpret_cast<const Bytef*>(utf8.data()), static_cast<uInt>(utf8.size())));
 }
 
 ::AnimationCurve& NativeCurve(const Ref<AnimationCurve>& curve)
@@ -243,8 +242,9 @@ TEST_F(ScriptAnimation, PlayableHandlesAreCheckedAtEveryUse)
         EXPECT_TRUE(target.Equals(cast));
         EXPECT_EQ("System.InvalidCastException: Invalid cast between unrelated Playable types",
                   Thrown([&] { Playables::CastTo(target, TarnicTypeObject<AnimationMixerPlayable>()); }));
-        EXPECT_EQ("System.NullReferenceException: (null)",
-                  Thrown([&] { Playables::CastTo(Playable{0, 10}, TarnicTypeObject<Playable>()); }));
+        EXPECT_EQ("System.NullReferenceException: (null)", Thrown([&] {
+                      Playables::CastTo(Playable{0, 10}, TarnicTypeObject<Playable>());
+                  }));
 
         Playables::Disconnect(target, 0);
         ExpectNullPlayable(target.GetInput(0));
@@ -271,7 +271,9 @@ TEST_F(ScriptAnimation, PlayableHandlesAreCheckedAtEveryUse)
                   Thrown([&] { Playables::Connect(never, source, -1, -1); }));
         EXPECT_EQ("System.NullReferenceException: This playable is null. Call IsValid() on playables to verify that "
                   "they are valid before calling methods on them.",
-                  Thrown([&] { Playable{0, 10}.get_duration(); }));
+                  Thrown([&] {
+                      Playable{0, 10}.get_duration();
+                  }));
         source.Destroy();
     });
     Frame();
@@ -296,8 +298,9 @@ TEST_F(ScriptAnimation, RestrictedPlayablesLogAndStayUnchanged)
         }
         {
             LogCapture log;
-            EXPECT_EQ("System.InvalidOperationException: " + std::string(DirectorTexts::kAddInputFailed),
-                      Thrown([&] { AnimationMixerPlayable{{}, target}.AddInput(Playable{0, 10}); }));
+            EXPECT_EQ("System.InvalidOperationException: " + std::string(DirectorTexts::kAddInputFailed), Thrown([&] {
+                          AnimationMixerPlayable{{}, target}.AddInput(Playable{0, 10});
+                      }));
             EXPECT_TRUE(log.Contains("Cannot change inputs on playables where canChangeInputs is false."));
             Playables::Disconnect(target, 0);
             EXPECT_EQ(2u, log.messages.size());
