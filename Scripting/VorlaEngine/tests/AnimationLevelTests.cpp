@@ -372,6 +372,9 @@ TEST_F(ScriptAnimation, CustomPlayablesExistOnlyThroughTheEngine)
                   "create a EngineApiScripts.ScriptedMixer through Playables so that the "
                   "EngineApiScripts.ScriptedMixer has a valid handle.",
                   Thrown([] { TarnicNew<EngineApiScripts::ScriptedMixer>(); }));
+        EXPECT_EQ(0u, Thrown([] { TarnicNew<CustomAnimationPlayable>(); })
+                          .find("System.InvalidOperationException: VorlaEngine.Experimental.Director."
+                                "CustomAnimationPlayable cannot be created with new"));
 
         ::Playable* native =
             VorlaNew<::Playable>(kMemLabelDirector, EngineApiScripts::ScriptedMixer::StaticClass(), nullptr, 0);
