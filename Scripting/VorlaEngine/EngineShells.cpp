@@ -5,7 +5,6 @@
 #include "Scripting/VorlaEngine/ISerializationCallbackReceiver.h"
 #include "Scripting/VorlaEngine/VorlaException.h"
 #include "Scripting/VorlaEngine/YieldInstructions.h"
-#include "Scripting/VorlaEngine/animation/Animator.h"
 #include "Scripting/VorlaEngine/animation/StateMachineBehaviour.h"
 #include "Scripting/VorlaEngine/objects/ManagedAsset.h"
 
@@ -24,14 +23,10 @@
 
 using System::Object;
 
-VORLA_SHELL_CLASS(VorlaEngine, "VorlaEngine", AnimationCurve, Object, TarnicNoMembers)
 TARNIC_DEFINE_CLASS(VorlaEngine::SharedBetweenAnimatorsAttribute, "VorlaEngine", "SharedBetweenAnimatorsAttribute",
                     TarnicNoMembers)
 TARNIC_DEFINE_CLASS(VorlaEngine::StateMachineBehaviour, "VorlaEngine", "StateMachineBehaviour", TarnicNoMembers)
-TARNIC_DEFINE_CLASS(VorlaEngine::Animator, "VorlaEngine", "Animator", TarnicNoMembers)
 
-VORLA_SHELL_CLASS(VorlaEngine::Experimental::Director, "VorlaEngine.Experimental.Director", GenericMixerPlayable,
-                  Object, TarnicNoMembers)
 VORLA_SHELL_CLASS(VorlaEngine::Experimental::Director, "VorlaEngine.Experimental.Director", ScriptPlayable, Object,
                   TarnicNoMembers)
 

@@ -1,15 +1,18 @@
 // Internal calls of VorlaEngine.Vector3, Quaternion, Matrix4x4 and Mathf: value types arrive
 // as pointers to the caller's values and results leave through a pointer to the caller's
-// zero-filled local; nothing here keeps state.
+// zero-filled local; nothing here keeps state. And those of VorlaEngine.AnimationCurve,
+// whose first field m_Ptr owns its native curve from Init to Cleanup.
 #include <bit>
 #include <cmath>
 #include <cstring>
 
 #include "Runtime/foundation/log/LogAssert.h"
+#include "Runtime/foundation/math/AnimationCurve.h"
 #include "Runtime/foundation/math/Matrix3x3.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
 #include "Runtime/foundation/math/Quaternion.h"
 #include "Runtime/foundation/math/Vector3.h"
+#include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/meshes/wind/PerlinNoise.h"
 #include "Runtime/scripting/bindings/RegisterAllInternalCalls.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
@@ -165,10 +168,68 @@ float Mathf_PerlinNoise(float x, float y)
     return (PerlinNoise(x, y) + 0.69f) / 1.483f;
 }
 
+AnimationCurve*& CurveSlot(ScriptingObjectPtr curve)
+{
+    return *static_cast<AnimationCurve**>(ManagedObjectUnbox(curve));
+}
+
+AnimationCurve& CurveOrThrow(ScriptingObjectPtr curve)
+{
+    if (curve == nullptr || CurveSlot(curve) == nullptr)
+        ThrowManagedNullReferenceException("GetRef");
+    return *CurveSlot(curve);
+}
+
+void FreeCurve(AnimationCurve*& slot)
+{
+    AnimationCurve* curve = slot;
+    slot = nullptr;
+    if (curve != nullptr)
+        VorlaDelete(curve, kMemLabelNewDelete);
+}
+
+// A new empty curve (clamped before and after); a curve the receiver held already is freed
+// first rather than leaked. Keys with a time or value that is not finite are dropped, the
+// rest sorted by time.
+void AnimationCurve_Init(ScriptingObjectPtr self, ScriptingArrayPtr keys)
+{
+    if (self == nullptr)
+        ThrowManagedNullReferenceException("GetRef");
+    FreeCurve(CurveSlot(self));
+    CurveSlot(self) = VorlaNew<AnimationCurve>(kMemLabelNewDelete, kMemLabelDynamicArray);
+    if (keys == nullptr)
+        return;
+    const int32_t count = ManagedArrayLength(keys);
+    dynamic_array<Keyframe> finite(kMemLabelDynamicArray);
+    finite.Reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        const Keyframe& key = *static_cast<const Keyframe*>(ManagedArrayElementAddress(keys, i, sizeof(Keyframe)));
+        if (std::isfinite(key.time) && std::isfinite(key.value))
+            finite.push_back(key);
+    }
+    CurveOrThrow(self).Assign(finite.begin(), finite.end());
+}
+
+float AnimationCurve_Evaluate(ScriptingObjectPtr self, float time)
+{
+    return CurveOrThrow(self).Evaluate(time);
+}
+
+// The slot is cleared with the free, so a second call frees nothing.
+void AnimationCurve_Cleanup(ScriptingObjectPtr self)
+{
+    if (self != nullptr)
+        FreeCurve(CurveSlot(self));
+}
+
 } // namespace
 
 void RegisterMathBindings()
 {
+    RegisterInternalCall("VorlaEngine.AnimationCurve::Cleanup", reinterpret_cast<const void*>(&AnimationCurve_Cleanup));
+    RegisterInternalCall("VorlaEngine.AnimationCurve::Evaluate",
+                         reinterpret_cast<const void*>(&AnimationCurve_Evaluate));
+    RegisterInternalCall("VorlaEngine.AnimationCurve::Init", reinterpret_cast<const void*>(&AnimationCurve_Init));
     RegisterInternalCall("VorlaEngine.Mathf::GammaToLinearSpace",
                          reinterpret_cast<const void*>(&Mathf_GammaToLinearSpace));
     RegisterInternalCall("VorlaEngine.Mathf::LinearToGammaSpace",

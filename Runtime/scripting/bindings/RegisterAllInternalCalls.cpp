@@ -3,6 +3,7 @@
 void RegisterAllInternalCalls()
 {
     RegisterAndroidJNIBindings();
+    RegisterAnimatorBindings();
     RegisterApplicationBindings();
     RegisterAsyncOperationBindings();
     RegisterBehaviourBindings();
@@ -16,6 +17,7 @@ void RegisterAllInternalCalls()
     RegisterCullingGroupBindings();
     RegisterCursorBindings();
     RegisterDebugBindings();
+    RegisterDirectorBindings();
     RegisterDisplayBindings();
     RegisterEventBindings();
     RegisterFontBindings();

@@ -6,6 +6,7 @@
 void RegisterAllInternalCalls();
 
 void RegisterAndroidJNIBindings();
+void RegisterAnimatorBindings();
 void RegisterApplicationBindings();
 void RegisterAsyncOperationBindings();
 void RegisterBehaviourBindings();
@@ -19,6 +20,7 @@ void RegisterCueAudioBindings();
 void RegisterCullingGroupBindings();
 void RegisterCursorBindings();
 void RegisterDebugBindings();
+void RegisterDirectorBindings();
 void RegisterDisplayBindings();
 void RegisterEventBindings();
 void RegisterFontBindings();
