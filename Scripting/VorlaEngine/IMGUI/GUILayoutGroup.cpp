@@ -22,6 +22,19 @@ float Round(float value)
     return static_cast<float>(System::Math::Round(static_cast<double>(value)));
 }
 
+// A scrolled axis asks for at most 32 units, unless limits were given before the pass.
+void LimitScrolled(float& minSize, float& maxSize, int32_t& stretch, float givenMin, float givenMax)
+{
+    if (minSize > 32)
+        minSize = 32;
+    if (givenMin != 0.0f)
+        minSize = givenMin;
+    if (givenMax != 0.0f) {
+        maxSize = givenMax;
+        stretch = 0;
+    }
+}
+
 bool IsNone(const Ref<GUIStyle>& style)
 {
     return style.Get() == GUIStyle::get_none().Get();
@@ -105,167 +118,156 @@ void GUILayoutGroup::ApplyStyleSettings(Ref<GUIStyle> inStyle)
     groupMargin->set_bottom(margin->get_bottom());
 }
 
+// What the passes and placements read and write along one axis: width (left and right) or
+// height (top and bottom).
+struct GUILayoutGroup::Axis
+{
+    float GUILayoutEntry::*min;
+    float GUILayoutEntry::*max;
+    int32_t GUILayoutEntry::*stretch;
+    void (GUILayoutEntry::*measure)();
+    void (GUILayoutEntry::*place)(float, float);
+    float GUILayoutGroup::*childMin;
+    float GUILayoutGroup::*childMax;
+    int32_t GUILayoutGroup::*stretchable;
+    // The option of the other axis, which keeps the children's margins inside.
+    bool GUILayoutGroup::*otherOptionGiven;
+    int32_t (RectOffset::*lo)();
+    int32_t (RectOffset::*hi)();
+    void (RectOffset::*setLo)(int32_t);
+    void (RectOffset::*setHi)(int32_t);
+    bool (GUIStyle::*styleStretch)();
+    float (GUIStyle::*styleFixed)();
+    // Stacked across (a vertical group's width): whether children's margins count.
+    bool acrossAddsMargins;
+};
+
+const GUILayoutGroup::Axis GUILayoutGroup::kWidth = {&GUILayoutEntry::minWidth,
+                                                     &GUILayoutEntry::maxWidth,
+                                                     &GUILayoutEntry::stretchWidth,
+                                                     &GUILayoutEntry::CalcWidth,
+                                                     &GUILayoutEntry::SetHorizontal,
+                                                     &GUILayoutGroup::childMinWidth,
+                                                     &GUILayoutGroup::childMaxWidth,
+                                                     &GUILayoutGroup::stretchableCountX,
+                                                     &GUILayoutGroup::heightOptionGiven,
+                                                     &RectOffset::get_left,
+                                                     &RectOffset::get_right,
+                                                     &RectOffset::set_left,
+                                                     &RectOffset::set_right,
+                                                     &GUIStyle::get_stretchWidth,
+                                                     &GUIStyle::get_fixedWidth,
+                                                     true};
+
+const GUILayoutGroup::Axis GUILayoutGroup::kHeight = {
+    &GUILayoutEntry::minHeight,        &GUILayoutEntry::maxHeight,
+    &GUILayoutEntry::stretchHeight,    &GUILayoutEntry::CalcHeight,
+    &GUILayoutEntry::SetVertical,      &GUILayoutGroup::childMinHeight,
+    &GUILayoutGroup::childMaxHeight,   &GUILayoutGroup::stretchableCountY,
+    &GUILayoutGroup::widthOptionGiven, &RectOffset::get_top,
+    &RectOffset::get_bottom,           &RectOffset::set_top,
+    &RectOffset::set_bottom,           &GUIStyle::get_stretchHeight,
+    &GUIStyle::get_fixedHeight,        false};
+
 void GUILayoutGroup::CalcWidth()
 {
-    Ref<RectOffset> padding = style->get_padding();
-    const int32_t count = entries->get_Count();
-    if (count == 0) {
-        maxWidth = minWidth = static_cast<float>(padding->get_horizontal());
-        return;
-    }
-    childMinWidth = childMaxWidth = 0;
-    stretchableCountX = 0;
-    int32_t leftMargin = 0;
-    int32_t rightMargin = 0;
-    bool first = true;
-    if (isVertical) {
-        for (int32_t i = 0; i < count; ++i) {
-            Ref<GUILayoutEntry> child = entries->get_Item(i);
-            child->CalcWidth();
-            Ref<RectOffset> m = child->get_margin();
-            if (!IsSpace(*child)) {
-                if (first) {
-                    leftMargin = m->get_left();
-                    rightMargin = m->get_right();
-                    first = false;
-                } else {
-                    leftMargin = Mathf::Min(m->get_left(), leftMargin);
-                    rightMargin = Mathf::Min(m->get_right(), rightMargin);
-                }
-                childMinWidth = Mathf::Max(child->minWidth + m->get_horizontal(), childMinWidth);
-                childMaxWidth = Mathf::Max(child->maxWidth + m->get_horizontal(), childMaxWidth);
-            }
-            stretchableCountX += child->stretchWidth;
-        }
-        childMinWidth -= leftMargin + rightMargin;
-        childMaxWidth -= leftMargin + rightMargin;
-    } else {
-        int32_t lastMargin = 0;
-        for (int32_t i = 0; i < count; ++i) {
-            Ref<GUILayoutEntry> child = entries->get_Item(i);
-            child->CalcWidth();
-            Ref<RectOffset> m = child->get_margin();
-            if (!IsSpace(*child)) {
-                int32_t gap = 0;
-                if (first)
-                    first = false;
-                else
-                    gap = Mathf::Max(lastMargin, m->get_left());
-                childMinWidth += child->minWidth + spacing + gap;
-                childMaxWidth += child->maxWidth + spacing + gap;
-                lastMargin = m->get_right();
-            } else {
-                childMinWidth += child->minWidth;
-                childMaxWidth += child->maxWidth;
-            }
-            stretchableCountX += child->stretchWidth;
-        }
-        childMinWidth -= spacing;
-        childMaxWidth -= spacing;
-        leftMargin = entries->get_Item(0)->get_margin()->get_left();
-        rightMargin = lastMargin;
-    }
-    float leftPadding = 0;
-    float rightPadding = 0;
-    if (!IsNone(style) || heightOptionGiven) {
-        leftPadding = static_cast<float>(Mathf::Max(padding->get_left(), leftMargin));
-        rightPadding = static_cast<float>(Mathf::Max(padding->get_right(), rightMargin));
-    } else {
-        groupMargin->set_left(leftMargin);
-        groupMargin->set_right(rightMargin);
-    }
-    minWidth = Mathf::Max(minWidth, childMinWidth + leftPadding + rightPadding);
-    if (maxWidth == 0.0f) {
-        stretchWidth += stretchableCountX + (style->get_stretchWidth() ? 1 : 0);
-        maxWidth = childMaxWidth + leftPadding + rightPadding;
-    } else {
-        stretchWidth = 0;
-    }
-    maxWidth = Mathf::Max(maxWidth, minWidth);
-    if (style->get_fixedWidth() != 0.0f) {
-        maxWidth = minWidth = style->get_fixedWidth();
-        stretchWidth = 0;
-    }
+    Measure(kWidth, isVertical);
 }
 
 void GUILayoutGroup::CalcHeight()
 {
+    Measure(kHeight, !isVertical);
+}
+
+void GUILayoutGroup::Measure(const Axis& a, bool across)
+{
     Ref<RectOffset> padding = style->get_padding();
     const int32_t count = entries->get_Count();
     if (count == 0) {
-        maxHeight = minHeight = static_cast<float>(padding->get_vertical());
+        this->*a.max = this->*a.min = static_cast<float>((padding.Get()->*a.lo)() + (padding.Get()->*a.hi)());
         return;
     }
-    childMinHeight = childMaxHeight = 0;
-    stretchableCountY = 0;
-    int32_t topMargin = 0;
-    int32_t bottomMargin = 0;
+    float& childMin = this->*a.childMin;
+    float& childMax = this->*a.childMax;
+    int32_t& stretchable = this->*a.stretchable;
+    childMin = childMax = 0;
+    stretchable = 0;
+    int32_t loMargin = 0;
+    int32_t hiMargin = 0;
     bool first = true;
-    if (isVertical) {
+    if (across) {
+        for (int32_t i = 0; i < count; ++i) {
+            Ref<GUILayoutEntry> child = entries->get_Item(i);
+            (child.Get()->*a.measure)();
+            RectOffset& m = *child->get_margin().Get();
+            if (!IsSpace(*child)) {
+                if (first) {
+                    loMargin = (m.*a.lo)();
+                    hiMargin = (m.*a.hi)();
+                    first = false;
+                } else {
+                    loMargin = Mathf::Min((m.*a.lo)(), loMargin);
+                    hiMargin = Mathf::Min((m.*a.hi)(), hiMargin);
+                }
+                const float margins = a.acrossAddsMargins ? static_cast<float>((m.*a.lo)() + (m.*a.hi)()) : 0.0f;
+                childMin = Mathf::Max(child.Get()->*a.min + margins, childMin);
+                childMax = Mathf::Max(child.Get()->*a.max + margins, childMax);
+            }
+            stretchable += child.Get()->*a.stretch;
+        }
+        if (a.acrossAddsMargins) {
+            childMin -= static_cast<float>(loMargin + hiMargin);
+            childMax -= static_cast<float>(loMargin + hiMargin);
+        }
+    } else {
         int32_t lastMargin = 0;
         for (int32_t i = 0; i < count; ++i) {
             Ref<GUILayoutEntry> child = entries->get_Item(i);
-            child->CalcHeight();
-            Ref<RectOffset> m = child->get_margin();
+            (child.Get()->*a.measure)();
+            RectOffset& m = *child->get_margin().Get();
             if (!IsSpace(*child)) {
                 int32_t gap = 0;
                 if (first)
                     first = false;
                 else
-                    gap = Mathf::Max(lastMargin, m->get_top());
-                childMinHeight += child->minHeight + spacing + gap;
-                childMaxHeight += child->maxHeight + spacing + gap;
-                lastMargin = m->get_bottom();
+                    gap = Mathf::Max(lastMargin, (m.*a.lo)());
+                childMin += child.Get()->*a.min + spacing + static_cast<float>(gap);
+                childMax += child.Get()->*a.max + spacing + static_cast<float>(gap);
+                lastMargin = (m.*a.hi)();
             } else {
-                childMinHeight += child->minHeight;
-                childMaxHeight += child->maxHeight;
+                childMin += child.Get()->*a.min;
+                childMax += child.Get()->*a.max;
             }
-            stretchableCountY += child->stretchHeight;
+            stretchable += child.Get()->*a.stretch;
         }
-        childMinHeight -= spacing;
-        childMaxHeight -= spacing;
-        topMargin = entries->get_Item(0)->get_margin()->get_top();
-        bottomMargin = lastMargin;
-    } else {
-        for (int32_t i = 0; i < count; ++i) {
-            Ref<GUILayoutEntry> child = entries->get_Item(i);
-            child->CalcHeight();
-            Ref<RectOffset> m = child->get_margin();
-            if (!IsSpace(*child)) {
-                if (first) {
-                    topMargin = m->get_top();
-                    bottomMargin = m->get_bottom();
-                    first = false;
-                } else {
-                    topMargin = Mathf::Min(m->get_top(), topMargin);
-                    bottomMargin = Mathf::Min(m->get_bottom(), bottomMargin);
-                }
-                childMinHeight = Mathf::Max(child->minHeight, childMinHeight);
-                childMaxHeight = Mathf::Max(child->maxHeight, childMaxHeight);
-            }
-            stretchableCountY += child->stretchHeight;
-        }
+        childMin -= spacing;
+        childMax -= spacing;
+        loMargin = (entries->get_Item(0)->get_margin().Get()->*a.lo)();
+        hiMargin = lastMargin;
     }
-    float topPadding = 0;
-    float bottomPadding = 0;
-    if (!IsNone(style) || widthOptionGiven) {
-        topPadding = static_cast<float>(Mathf::Max(padding->get_top(), topMargin));
-        bottomPadding = static_cast<float>(Mathf::Max(padding->get_bottom(), bottomMargin));
+    float loPadding = 0;
+    float hiPadding = 0;
+    if (!IsNone(style) || this->*a.otherOptionGiven) {
+        loPadding = static_cast<float>(Mathf::Max((padding.Get()->*a.lo)(), loMargin));
+        hiPadding = static_cast<float>(Mathf::Max((padding.Get()->*a.hi)(), hiMargin));
     } else {
-        groupMargin->set_top(topMargin);
-        groupMargin->set_bottom(bottomMargin);
+        (groupMargin.Get()->*a.setLo)(loMargin);
+        (groupMargin.Get()->*a.setHi)(hiMargin);
     }
-    minHeight = Mathf::Max(minHeight, childMinHeight + topPadding + bottomPadding);
-    if (maxHeight == 0.0f) {
-        stretchHeight += stretchableCountY + (style->get_stretchHeight() ? 1 : 0);
-        maxHeight = childMaxHeight + topPadding + bottomPadding;
+    float& minSize = this->*a.min;
+    float& maxSize = this->*a.max;
+    minSize = Mathf::Max(minSize, childMin + loPadding + hiPadding);
+    if (maxSize == 0.0f) {
+        this->*a.stretch += stretchable + ((style.Get()->*a.styleStretch)() ? 1 : 0);
+        maxSize = childMax + loPadding + hiPadding;
     } else {
-        stretchHeight = 0;
+        this->*a.stretch = 0;
     }
-    maxHeight = Mathf::Max(maxHeight, minHeight);
-    if (style->get_fixedHeight() != 0.0f) {
-        maxHeight = minHeight = style->get_fixedHeight();
-        stretchHeight = 0;
+    maxSize = Mathf::Max(maxSize, minSize);
+    const float fixed = (style.Get()->*a.styleFixed)();
+    if (fixed != 0.0f) {
+        maxSize = minSize = fixed;
+        this->*a.stretch = 0;
     }
 }
 
@@ -274,150 +276,97 @@ void GUILayoutGroup::SetHorizontal(float x, float width)
     GUILayoutEntry::SetHorizontal(x, width);
     if (resetCoords)
         x = 0;
-    Ref<RectOffset> padding = style->get_padding();
-    const int32_t count = entries->get_Count();
-    if (isVertical) {
-        if (!IsNone(style)) {
-            for (int32_t i = 0; i < count; ++i) {
-                Ref<GUILayoutEntry> child = entries->get_Item(i);
-                Ref<RectOffset> m = child->get_margin();
-                const float leftMar = static_cast<float>(Mathf::Max(m->get_left(), padding->get_left()));
-                const float childX = x + leftMar;
-                const float childWidth =
-                    width - static_cast<float>(Mathf::Max(m->get_right(), padding->get_right())) - leftMar;
-                if (child->stretchWidth != 0)
-                    child->SetHorizontal(childX, childWidth);
-                else
-                    child->SetHorizontal(childX, Mathf::Clamp(childWidth, child->minWidth, child->maxWidth));
-            }
-        } else {
-            Ref<RectOffset> own = get_margin();
-            const float baseX = x - static_cast<float>(own->get_left());
-            const float baseWidth = width + static_cast<float>(own->get_horizontal());
-            for (int32_t i = 0; i < count; ++i) {
-                Ref<GUILayoutEntry> child = entries->get_Item(i);
-                Ref<RectOffset> m = child->get_margin();
-                const float childX = baseX + static_cast<float>(m->get_left());
-                const float childWidth = baseWidth - static_cast<float>(m->get_horizontal());
-                if (child->stretchWidth != 0)
-                    child->SetHorizontal(childX, childWidth);
-                else
-                    child->SetHorizontal(childX, Mathf::Clamp(childWidth, child->minWidth, child->maxWidth));
-            }
-        }
-        return;
-    }
-    if (!IsNone(style)) {
-        int32_t leftMar = padding->get_left();
-        int32_t rightMar = padding->get_right();
-        // A group without children has no edge margins to raise the padding to.
-        if (count != 0) {
-            leftMar = Mathf::Max(leftMar, entries->get_Item(0)->get_margin()->get_left());
-            rightMar = Mathf::Max(rightMar, entries->get_Item(count - 1)->get_margin()->get_right());
-        }
-        x += static_cast<float>(leftMar);
-        width -= static_cast<float>(leftMar + rightMar);
-    }
-    const float available = width - spacing * static_cast<float>(count - 1);
-    float scale = 0;
-    if (childMinWidth != childMaxWidth)
-        scale = Mathf::Clamp((available - childMinWidth) / (childMaxWidth - childMinWidth), 0.0f, 1.0f);
-    float extra = 0;
-    if (available > childMaxWidth && stretchableCountX > 0)
-        extra = (available - childMaxWidth) / static_cast<float>(stretchableCountX);
-    int32_t lastMargin = 0;
-    bool first = true;
-    for (int32_t i = 0; i < count; ++i) {
-        Ref<GUILayoutEntry> child = entries->get_Item(i);
-        float w = Mathf::Lerp(child->minWidth, child->maxWidth, scale);
-        w += extra * static_cast<float>(child->stretchWidth);
-        if (!IsSpace(*child)) {
-            Ref<RectOffset> m = child->get_margin();
-            int32_t leftMargin = m->get_left();
-            if (first) {
-                leftMargin = 0;
-                first = false;
-            }
-            x += static_cast<float>(Mathf::Max(lastMargin, leftMargin));
-            lastMargin = m->get_right();
-        }
-        child->SetHorizontal(Round(x), Round(w));
-        x += w + spacing;
-    }
+    if (isVertical)
+        PlaceAcross(kWidth, x, width);
+    else
+        PlaceAlong(kWidth, x, width);
 }
 
 void GUILayoutGroup::SetVertical(float y, float height)
 {
     GUILayoutEntry::SetVertical(y, height);
-    const int32_t count = entries->get_Count();
-    if (count == 0)
+    if (entries->get_Count() == 0)
         return;
     if (resetCoords)
         y = 0;
-    Ref<RectOffset> padding = style->get_padding();
-    if (!isVertical) {
-        if (!IsNone(style)) {
-            for (int32_t i = 0; i < count; ++i) {
-                Ref<GUILayoutEntry> child = entries->get_Item(i);
-                Ref<RectOffset> m = child->get_margin();
-                const float topMar = static_cast<float>(Mathf::Max(m->get_top(), padding->get_top()));
-                const float childY = y + topMar;
-                const float childHeight =
-                    height - static_cast<float>(Mathf::Max(m->get_bottom(), padding->get_bottom())) - topMar;
-                if (child->stretchHeight != 0)
-                    child->SetVertical(childY, childHeight);
-                else
-                    child->SetVertical(childY, Mathf::Clamp(childHeight, child->minHeight, child->maxHeight));
-            }
+    if (isVertical)
+        PlaceAlong(kHeight, y, height);
+    else
+        PlaceAcross(kHeight, y, height);
+}
+
+void GUILayoutGroup::PlaceAcross(const Axis& a, float position, float size)
+{
+    const int32_t count = entries->get_Count();
+    RectOffset& padding = *style->get_padding().Get();
+    const bool none = IsNone(style);
+    RectOffset& own = *get_margin().Get();
+    // With the none style the group's own margin holds the children's common outer margins.
+    const float basePosition = position - static_cast<float>((own.*a.lo)());
+    const float baseSize = size + static_cast<float>((own.*a.lo)() + (own.*a.hi)());
+    for (int32_t i = 0; i < count; ++i) {
+        Ref<GUILayoutEntry> child = entries->get_Item(i);
+        RectOffset& m = *child->get_margin().Get();
+        float childPosition;
+        float childSize;
+        if (!none) {
+            const float lo = static_cast<float>(Mathf::Max((m.*a.lo)(), (padding.*a.lo)()));
+            childPosition = position + lo;
+            childSize = size - static_cast<float>(Mathf::Max((m.*a.hi)(), (padding.*a.hi)())) - lo;
         } else {
-            Ref<RectOffset> own = get_margin();
-            const float baseY = y - static_cast<float>(own->get_top());
-            const float baseHeight = height + static_cast<float>(own->get_vertical());
-            for (int32_t i = 0; i < count; ++i) {
-                Ref<GUILayoutEntry> child = entries->get_Item(i);
-                Ref<RectOffset> m = child->get_margin();
-                const float childY = baseY + static_cast<float>(m->get_top());
-                const float childHeight = baseHeight - static_cast<float>(m->get_vertical());
-                if (child->stretchHeight != 0)
-                    child->SetVertical(childY, childHeight);
-                else
-                    child->SetVertical(childY, Mathf::Clamp(childHeight, child->minHeight, child->maxHeight));
-            }
+            childPosition = basePosition + static_cast<float>((m.*a.lo)());
+            childSize = baseSize - static_cast<float>((m.*a.lo)() + (m.*a.hi)());
         }
-        return;
+        if (child.Get()->*a.stretch == 0)
+            childSize = Mathf::Clamp(childSize, child.Get()->*a.min, child.Get()->*a.max);
+        (child.Get()->*a.place)(childPosition, childSize);
     }
+}
+
+void GUILayoutGroup::PlaceAlong(const Axis& a, float position, float size)
+{
+    const int32_t count = entries->get_Count();
     if (!IsNone(style)) {
-        const int32_t topMar = Mathf::Max(padding->get_top(), entries->get_Item(0)->get_margin()->get_top());
-        const int32_t bottomMar =
-            Mathf::Max(padding->get_bottom(), entries->get_Item(count - 1)->get_margin()->get_bottom());
-        y += static_cast<float>(topMar);
-        height -= static_cast<float>(topMar + bottomMar);
+        RectOffset& padding = *style->get_padding().Get();
+        int32_t lo = (padding.*a.lo)();
+        int32_t hi = (padding.*a.hi)();
+        // A group without children has no edge margins to raise the padding to.
+        if (count != 0) {
+            lo = Mathf::Max(lo, (entries->get_Item(0)->get_margin().Get()->*a.lo)());
+            hi = Mathf::Max(hi, (entries->get_Item(count - 1)->get_margin().Get()->*a.hi)());
+        }
+        position += static_cast<float>(lo);
+        size -= static_cast<float>(lo + hi);
     }
-    const float available = height - spacing * static_cast<float>(count - 1);
+    const float childMin = this->*a.childMin;
+    const float childMax = this->*a.childMax;
+    const int32_t stretchable = this->*a.stretchable;
+    const float available = size - spacing * static_cast<float>(count - 1);
     float scale = 0;
-    if (childMinHeight != childMaxHeight)
-        scale = Mathf::Clamp((available - childMinHeight) / (childMaxHeight - childMinHeight), 0.0f, 1.0f);
+    if (childMin != childMax)
+        scale = Mathf::Clamp((available - childMin) / (childMax - childMin), 0.0f, 1.0f);
     float extra = 0;
-    if (available > childMaxHeight && stretchableCountY > 0)
-        extra = (available - childMaxHeight) / static_cast<float>(stretchableCountY);
+    if (available > childMax && stretchable > 0)
+        extra = (available - childMax) / static_cast<float>(stretchable);
     int32_t lastMargin = 0;
     bool first = true;
     for (int32_t i = 0; i < count; ++i) {
         Ref<GUILayoutEntry> child = entries->get_Item(i);
-        float h = Mathf::Lerp(child->minHeight, child->maxHeight, scale);
-        h += extra * static_cast<float>(child->stretchHeight);
+        float childSize = Mathf::Lerp(child.Get()->*a.min, child.Get()->*a.max, scale);
+        childSize += extra * static_cast<float>(child.Get()->*a.stretch);
         if (!IsSpace(*child)) {
-            Ref<RectOffset> m = child->get_margin();
-            int32_t topMargin = m->get_top();
+            RectOffset& m = *child->get_margin().Get();
+            int32_t loMargin = (m.*a.lo)();
             if (first) {
-                topMargin = 0;
+                loMargin = 0;
                 first = false;
             }
-            y += static_cast<float>(Mathf::Max(lastMargin, topMargin));
-            lastMargin = m->get_bottom();
+            position += static_cast<float>(Mathf::Max(lastMargin, loMargin));
+            lastMargin = (m.*a.hi)();
         }
-        child->SetVertical(Round(y), Round(h));
-        y += h + spacing;
+        // Placed at whole numbers, halves to even; the running position stays unrounded.
+        (child.Get()->*a.place)(Round(position), Round(childSize));
+        position += childSize + spacing;
     }
 }
 
@@ -451,16 +400,8 @@ void GUIScrollGroup::CalcWidth()
     GUILayoutGroup::CalcWidth();
     calcMinWidth = minWidth;
     calcMaxWidth = maxWidth;
-    if (allowHorizontalScroll) {
-        if (minWidth > 32)
-            minWidth = 32;
-        if (oldMin != 0.0f)
-            minWidth = oldMin;
-        if (oldMax != 0.0f) {
-            maxWidth = oldMax;
-            stretchWidth = 0;
-        }
-    }
+    if (allowHorizontalScroll)
+        LimitScrolled(minWidth, maxWidth, stretchWidth, oldMin, oldMax);
 }
 
 void GUIScrollGroup::SetHorizontal(float x, float width)
@@ -505,16 +446,8 @@ void GUIScrollGroup::CalcHeight()
         minHeight += bar;
         maxHeight += bar;
     }
-    if (allowVerticalScroll) {
-        if (minHeight > 32)
-            minHeight = 32;
-        if (oldMin != 0.0f)
-            minHeight = oldMin;
-        if (oldMax != 0.0f) {
-            maxHeight = oldMax;
-            stretchHeight = 0;
-        }
-    }
+    if (allowVerticalScroll)
+        LimitScrolled(minHeight, maxHeight, stretchHeight, oldMin, oldMax);
 }
 
 void GUIScrollGroup::SetVertical(float y, float height)

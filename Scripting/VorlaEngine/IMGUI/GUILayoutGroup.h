@@ -52,6 +52,16 @@ class GUILayoutGroup : public GUILayoutEntry
 protected:
     // Whether the child is a space entry (its style is the space style).
     static bool IsSpace(GUILayoutEntry& child);
+
+private:
+    struct Axis;
+    static const Axis kWidth;
+    static const Axis kHeight;
+    // The width or height pass; `across` when the axis is not the stacking one.
+    void Measure(const Axis& axis, bool across);
+    // Placement across the stacking axis (each child over the whole size) and along it.
+    void PlaceAcross(const Axis& axis, float position, float size);
+    void PlaceAlong(const Axis& axis, float position, float size);
 };
 
 class GUIScrollGroup final : public GUILayoutGroup

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/framework/device/ScreenshotTool.h"
 #include "Platform/tarnic/TarnicBox.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
@@ -282,6 +283,38 @@ TEST_F(GUILayoutEntries, GroupsCollapseMarginsSpaceTheirChildrenAndRoundHalvesTo
         fixed->CalcWidth();
         EXPECT_EQ(77.0f, fixed->minWidth);
         EXPECT_EQ(77.0f, fixed->maxWidth);
+    }
+    // Across a horizontal group's height the children's margins are not added; their
+    // smallest top margin goes up to the group.
+    {
+        Ref<GUILayoutGroup> group = TarnicNew<GUILayoutGroup>();
+        group->isVertical = false;
+        for (int32_t top : {3, 5}) {
+            Ref<GUIStyle> style = Style();
+            style->get_margin()->set_top(top);
+            group->Add(TarnicNew<GUILayoutEntry>(10.0f, 10.0f, 5.0f * static_cast<float>(top),
+                                                 5.0f * static_cast<float>(top), style));
+        }
+        group->CalcHeight();
+        EXPECT_EQ(25.0f, group->childMinHeight);
+        EXPECT_EQ(3, group->get_margin()->get_top());
+        group->SetVertical(0, 40);
+        EXPECT_EQ(0.0f, group->entries->get_Item(0)->rect.y);
+        EXPECT_EQ(15.0f, group->entries->get_Item(0)->rect.height);
+    }
+    // A styled vertical group places its children inside the larger of padding and margin.
+    {
+        Ref<GUILayoutGroup> group = TarnicNew<GUILayoutGroup>();
+        Ref<GUIStyle> padded = Style();
+        padded->get_padding()->set_left(6);
+        padded->get_padding()->set_right(2);
+        group->set_style(padded);
+        group->Add(Fixed(10, 100, Style(2, 4)));
+        group->CalcWidth();
+        EXPECT_EQ(20.0f, group->minWidth);
+        group->SetHorizontal(0, 50);
+        EXPECT_EQ((std::vector<float>{6}), XsOf(group));
+        EXPECT_EQ((std::vector<float>{40}), WidthsOf(group));
     }
     // A height option on a none-style group keeps the children's margins inside.
     {
@@ -565,6 +598,25 @@ TEST_F(GUILayoutLevel, EndAreaPopsTheOpenGroupAndFailsOnTheTopLevelAlone)
     EXPECT_EQ("", results[0]);
     EXPECT_TRUE(popped);
     EXPECT_EQ("System.InvalidOperationException: Stack empty.", results[1]);
+}
+
+} // namespace VorlaEngine
+
+namespace VorlaEngine {
+
+TEST_F(GUILayoutLevel, TheScreenshotToolsPanelLaysOutThreeButtonsWithASpaceAfterTheFirst)
+{
+    Ref<Game::ScreenshotTool> tool = TarnicNew<Game::ScreenshotTool>();
+    gOnGUI = [&](int32_t) { tool->OnGui(); };
+    EventFrame(kInputEventRepaint);
+    Ref<GUILayoutGroup> top = OwnerTopLevel();
+    ASSERT_TRUE(top);
+    ASSERT_EQ(4, top->entries->get_Count());
+    Ref<GUIStyle> button = m_Skin->get_button();
+    const std::vector<Ref<GUIStyle>> styles = {button, GUILayoutUtility::get_spaceStyle(), button, button};
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(styles[static_cast<size_t>(i)].Get(), top->entries->get_Item(i)->get_style().Get()) << i;
+    EXPECT_EQ(60.0f, top->entries->get_Item(1)->rect.height);
 }
 
 } // namespace VorlaEngine

@@ -517,6 +517,21 @@ TEST_F(GUISkinLevel, AStoredSkinReadsBackItsSlotsCustomStylesAndSettings)
         EXPECT_TRUE(Color::op_Equality(Color(0.25f, 0.5f, 0.75f, 1), loaded->get_settings()->get_cursorColor()));
         EXPECT_TRUE(loaded->get_settings()->m_EditFlag1);
         EXPECT_FALSE(loaded->get_settings()->m_EditFlag2);
+        // The stored null custom style is skipped: the twenty slots and one custom style.
+        int styles = 0;
+        for (Ref<System::Collections::IEnumerator> e = loaded->GetEnumerator(); e->MoveNext();)
+            ++styles;
+        EXPECT_EQ(21, styles);
+        {
+            LogCapture log;
+            EXPECT_EQ(GUISkin::get_error().Get(), loaded->GetStyle(Text("Nope")).Get());
+            EXPECT_EQ(1, CountOf(log, "'Nope'"));
+        }
+        // A style put in a slot of the loaded skin takes the slot's name.
+        Ref<GUIStyle> mine = NamedStyle("Mine");
+        loaded->SetSlot(7, mine);
+        EXPECT_EQ("Style7", Utf8(mine->get_name()));
+        EXPECT_EQ(mine.Get(), loaded->FindStyle(Text("STYLE7")).Get());
     }
 }
 
