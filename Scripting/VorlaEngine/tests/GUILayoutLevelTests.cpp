@@ -316,6 +316,18 @@ TEST_F(GUILayoutEntries, GroupsCollapseMarginsSpaceTheirChildrenAndRoundHalvesTo
         EXPECT_EQ((std::vector<float>{6}), XsOf(group));
         EXPECT_EQ((std::vector<float>{40}), WidthsOf(group));
     }
+    // A styled horizontal group without children is placed inside its padding alone.
+    {
+        Ref<GUILayoutGroup> group = TarnicNew<GUILayoutGroup>();
+        group->isVertical = false;
+        Ref<GUIStyle> padded = Style();
+        padded->get_padding()->set_left(3);
+        group->set_style(padded);
+        group->CalcWidth();
+        EXPECT_EQ(3.0f, group->minWidth);
+        EXPECT_EQ("", Thrown([&] { group->SetHorizontal(0, 50); }));
+        EXPECT_EQ(50.0f, group->rect.width);
+    }
     // A height option on a none-style group keeps the children's margins inside.
     {
         Ref<GUILayoutGroup> group = TarnicNew<GUILayoutGroup>();
