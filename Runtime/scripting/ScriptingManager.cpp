@@ -254,9 +254,25 @@ void ScriptingManager::CleanupOnMainThread()
     GlobalGameManager::CleanupOnMainThread();
 }
 
+namespace {
+// The engine API's own assembly: its serializable classes (GUI settings, events) are stored
+// in script fields as those of the game's assemblies are.
+const char kEngineAssemblyName[] = "VorlaEngine.dll";
+} // namespace
+
 ScriptAssemblyManager::ScriptAssemblyManager(MemoryLabel label, CreationMode mode)
     : ScriptingManager(label, mode), m_StoredScripts(kMemLabelScriptManager), m_AssemblyNames(kMemLabelScriptManager)
 {
+    EnsureEngineAssemblyListed();
+}
+
+void ScriptAssemblyManager::EnsureEngineAssemblyListed()
+{
+    for (const EngineString& name : m_AssemblyNames) {
+        if (std::strcmp(name.c_str(), kEngineAssemblyName) == 0)
+            return;
+    }
+    m_AssemblyNames.insert(m_AssemblyNames.begin(), EngineString(kEngineAssemblyName));
 }
 
 template <class TransferFunction> void ScriptAssemblyManager::TransferFields(TransferFunction& transfer)
@@ -270,6 +286,8 @@ VORLA_IMPLEMENT_OBJECT_TRANSFER(ScriptAssemblyManager)
 void ScriptAssemblyManager::AwakeAfterLoad(int mode)
 {
     ScriptingManager::AwakeAfterLoad(mode);
+    // Data stored without it (older data, or a list written by hand) still lists it first.
+    EnsureEngineAssemblyListed();
     for (const PPtr<Object>& script : m_StoredScripts) {
         if (script.GetInstanceID() != 0)
             RegisterScript(script.GetInstanceID());

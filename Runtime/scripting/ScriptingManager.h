@@ -133,6 +133,8 @@ public:
     void OnLoadCompleted();
     // The index of the image's assembly name in the stored list; -1 when absent.
     int GetAssemblyIndex(ScriptingImagePtr image) const;
+    // Puts the engine API's assembly first in the list unless it is there.
+    void EnsureEngineAssemblyListed();
 
     dynamic_array<PPtr<Object>> m_StoredScripts;
     dynamic_array<EngineString> m_AssemblyNames;

@@ -47,13 +47,14 @@ protected:
         GetGraphicsCapabilities().ResetToDefaults();
     }
 
-    // The device at ES 3.0 with a 64 x 64 stand-in display of the given sample count.
-    void Start(int samples = 1, GLESApi::CapsOverride capsOverride = nullptr, int level = kGLContextES30)
+    // The device at ES 3.0 with a 64 x 64 (or `size` square) stand-in display of the given
+    // sample count.
+    void Start(int samples = 1, GLESApi::CapsOverride capsOverride = nullptr, int level = kGLContextES30, int size = 64)
     {
         m_Device = VorlaNew<GfxDeviceGLES>(kMemLabelGfxDevice);
         ASSERT_TRUE(m_Device->Init(level, capsOverride));
         SetGfxDevice(m_Device);
-        ASSERT_TRUE(m_Display.Attach(*m_Device, 64, samples));
+        ASSERT_TRUE(m_Display.Attach(*m_Device, size, samples));
         m_DisplayColor = m_Display.color;
         m_DisplayDepth = m_Display.depth;
         m_DisplayFBO = m_Display.framebuffer;

@@ -1,5 +1,6 @@
-// Game.DebugGuiHelper: a stateless debug component beside the root manager's facade. Its
-// one operation loads sound cue sheet 0 through the facade; nothing in the game calls it.
+// Game.DebugGuiHelper: a stateless debug component beside the root manager's facade. One
+// operation loads sound cue sheet 0 through the facade, the other ends the immediate-mode GUI
+// layout group that is open; nothing in the game calls them.
 #pragma once
 
 #include "Scripting/VorlaEngine/objects/ScriptBehaviour.h"
@@ -11,6 +12,8 @@ class DebugGuiHelper : public VorlaEngine::ScriptBehaviour
     TARNIC_CLASS(DebugGuiHelper, VorlaEngine::ScriptBehaviour)
 
     static bool LoadFirstCueSheet();
+    // Ends the current layout group (an area) of the running GUI pass.
+    static void EndLayoutGroup();
 };
 
 } // namespace Game

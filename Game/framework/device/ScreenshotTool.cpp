@@ -2,6 +2,7 @@
 
 #include "Game/framework/device/ShareSheet.h"
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Scripting/VorlaEngine/IMGUI/GUILayoutUtility.h"
 #include "Scripting/VorlaEngine/application/Application.h"
 
 namespace Game {
@@ -28,6 +29,18 @@ void ScreenshotTool::ShareTextsWithScreenshot()
     ShareSheet::Share(tarnic_string_new(kShareText), tarnic_string_new(kSecondShareText), GetScreenshotPath());
 }
 
+void ScreenshotTool::OnGui()
+{
+    using VorlaEngine::GUILayout;
+    if (GUILayout::Button(tarnic_string_new(kCaptureLabel), nullptr))
+        Capture();
+    GUILayout::Space(kButtonSpace);
+    if (GUILayout::Button(tarnic_string_new(kShareLabel), nullptr))
+        ShareTexts();
+    if (GUILayout::Button(tarnic_string_new(kShareWithImageLabel), nullptr))
+        ShareTextsWithScreenshot();
+}
+
 } // namespace Game
 
 using Game::ScreenshotTool;
@@ -37,4 +50,5 @@ TARNIC_DEFINE_CLASS(Game::ScreenshotTool, "Game", "ScreenshotTool", [](TarnicCla
     TARNIC_METHOD(b, ScreenshotTool, Capture);
     TARNIC_METHOD(b, ScreenshotTool, ShareTexts);
     TARNIC_METHOD(b, ScreenshotTool, ShareTextsWithScreenshot);
+    TARNIC_METHOD(b, ScreenshotTool, OnGui);
 })

@@ -20,7 +20,7 @@ struct StackEnumeratorDefinition
     static TarnicClass* StaticClass();
 };
 
-template <class T> class Stack final : public Object, public virtual IEnumerable<T>
+template <class T> class Stack : public Object, public virtual IEnumerable<T>
 {
 public:
     typedef Object TarnicBaseType;

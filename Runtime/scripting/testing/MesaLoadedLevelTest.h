@@ -1,6 +1,7 @@
 // Test helper: the loaded-level fixture on the OpenGL ES device under Mesa, as the player's
-// graphics start-up leaves the engine: a 64 x 64 screen, the fixed vertex layouts and the
-// global pass state. Header-only, for test programs that start the managed domain.
+// graphics start-up leaves the engine: a 64 x 64 screen (a fixture may ask for a larger
+// square), the fixed vertex layouts and the global pass state. Header-only, for test
+// programs that start the managed domain.
 #pragma once
 
 #include <string>
@@ -38,10 +39,13 @@ protected:
     void SetUp() override
     {
         m_Mesa.SetUp();
-        m_Mesa.Start();
+        m_Mesa.Start(1, nullptr, kGLContextES30, m_DisplaySize);
         ASSERT_NE(nullptr, m_Mesa.m_Device);
         InitializeStaticVertexFormats();
-        GetScreenManager().SetResolutionImmediate(64, 64, true, 0);
+        // A test before may have released the screen manager (the shell's harness does).
+        if (GetScreenManagerPtr() == nullptr)
+            InitScreenManager();
+        GetScreenManager().SetResolutionImmediate(m_DisplaySize, m_DisplaySize, true, 0);
         if (GetGlobalShaderPassStatePtr() == nullptr) {
             CreateGlobalShaderPassState();
             m_OwnsPassState = true;
@@ -96,6 +100,8 @@ protected:
     }
 
     MesaDeviceHelper m_Mesa;
+    // The side of the square display; a fixture may set it before SetUp.
+    int m_DisplaySize = 64;
     bool m_OwnsPassState = false;
     ScriptMapper* m_Mapper = nullptr;
     std::vector<int32_t> m_BuiltinShaders;

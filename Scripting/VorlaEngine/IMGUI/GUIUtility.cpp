@@ -5,8 +5,10 @@
 #include "Platform/tarnic/TarnicRuntime.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
 #include "Platform/tarnic/reflection/TarnicSystemType.h"
+#include "Scripting/VorlaEngine/IMGUI/Event.h"
 #include "Scripting/VorlaEngine/IMGUI/GUI.h"
 #include "Scripting/VorlaEngine/IMGUI/GUIContent.h"
+#include "Scripting/VorlaEngine/IMGUI/GUILayoutUtility.h"
 #include "Scripting/VorlaEngine/IMGUI/GUISkin.h"
 
 namespace VorlaEngine {
@@ -14,6 +16,7 @@ namespace VorlaEngine {
 namespace {
 // Instance methods, public and non-public.
 const int32_t kInstanceMethods = 4 | 16 | 32;
+const int32_t kEventLayout = 8;
 } // namespace
 
 GUIUtility::Statics& GUIUtility::GetStatics()
@@ -95,20 +98,31 @@ void GUIUtility::EnsureInGUIPass()
                                    "GUI calls are only allowed inside OnGUI.");
 }
 
-void GUIUtility::BeginGUI(int32_t skinMode, int32_t instanceID, int32_t)
+void GUIUtility::BeginGUI(int32_t skinMode, int32_t instanceID, int32_t useGUILayout)
 {
     Statics& statics = GetStatics();
     statics.s_SkinMode = skinMode;
     statics.s_OwnerInstanceID = instanceID;
     GUI::set_skin(nullptr);
-    // The automatic layout's caches are not selected here: nothing lays controls out yet.
+    if (useGUILayout != 0) {
+        GUILayoutUtility::SelectIDList(instanceID, false);
+        GUILayoutUtility::Begin(instanceID);
+    }
     GUI::set_changed(false);
 }
 
-void GUIUtility::EndGUI(int32_t)
+void GUIUtility::EndGUI(int32_t layoutType)
 {
-    // The layout passes and the layout cache's reselection come with automatic layout.
     try {
+        // The layout pass runs at the end of the layout event only (1 within the content's
+        // size, 2 over the whole screen); every event reselects the owner's record.
+        if (Event::get_current()->get_type() == kEventLayout) {
+            if (layoutType == 1)
+                GUILayoutUtility::Layout();
+            else if (layoutType == 2)
+                GUILayoutUtility::LayoutToScreen();
+        }
+        GUILayoutUtility::SelectIDList(GetStatics().s_OwnerInstanceID, false);
         GUIContent::ClearStaticCache();
     } catch (...) {
         Internal_ExitGUI();

@@ -492,6 +492,10 @@ TEST_F(GUISkinLevel, AStoredSkinReadsBackItsSlotsCustomStylesAndSettings)
         RecordOf(customs[0]).m_FontSize = 17;
         skin->set_customStyles(customs);
         RecordOf(skin->get_button()).m_Padding.m_Left = 8;
+        // Stored -1 reads back as the default flash speed 2, 0 as 0.
+        skin->get_settings()->m_CursorFlashSpeed = typeTrees ? 0.0f : -1.0f;
+        skin->get_settings()->m_CursorColor = Color(0.25f, 0.5f, 0.75f, 1);
+        skin->get_settings()->m_EditFlag2 = false;
         const std::string path = m_Folder / (typeTrees ? "skin-trees.assets" : "skin.assets");
         WriteSkinFile(path, *static_cast<::ScriptBehaviour*>(skin->GetNativeObjectPtr()), typeTrees);
         Ref<GUISkin> loaded = LoadSkin(path);
@@ -507,7 +511,27 @@ TEST_F(GUISkinLevel, AStoredSkinReadsBackItsSlotsCustomStylesAndSettings)
         EXPECT_EQ(17, RecordOf(label).m_FontSize);
         ASSERT_TRUE(loaded->get_customStyles());
         EXPECT_EQ(2, loaded->get_customStyles()->GetLength());
-        ASSERT_TRUE(loaded->get_settings()) << "the constructor's settings at least";
+        ASSERT_TRUE(loaded->get_settings());
+        ASSERT_NE(skin->get_settings().Get(), loaded->get_settings().Get());
+        EXPECT_EQ(typeTrees ? 0.0f : 2.0f, loaded->get_settings()->get_cursorFlashSpeed());
+        EXPECT_TRUE(Color::op_Equality(Color(0.25f, 0.5f, 0.75f, 1), loaded->get_settings()->get_cursorColor()));
+        EXPECT_TRUE(loaded->get_settings()->m_EditFlag1);
+        EXPECT_FALSE(loaded->get_settings()->m_EditFlag2);
+        // The stored null custom style is skipped: the twenty slots and one custom style.
+        int styles = 0;
+        for (Ref<System::Collections::IEnumerator> e = loaded->GetEnumerator(); e->MoveNext();)
+            ++styles;
+        EXPECT_EQ(21, styles);
+        {
+            LogCapture log;
+            EXPECT_EQ(GUISkin::get_error().Get(), loaded->GetStyle(Text("Nope")).Get());
+            EXPECT_EQ(1, CountOf(log, "'Nope'"));
+        }
+        // A style put in a slot of the loaded skin takes the slot's name.
+        Ref<GUIStyle> mine = NamedStyle("Mine");
+        loaded->SetSlot(7, mine);
+        EXPECT_EQ("Style7", Utf8(mine->get_name()));
+        EXPECT_EQ(mine.Get(), loaded->FindStyle(Text("STYLE7")).Get());
     }
 }
 
