@@ -1,0 +1,16 @@
+// Feeds arbitrary bytes to the GI data-file reader of the input workspace (iws): the bytes become that
+// file of the sample box, which is then loaded with the rest and solved once.
+// Seeds: the sample's file and damaged forms of it (written by test_lighting_gi_fuzz).
+#include "Runtime/lighting/gi/fuzz/GIFileFuzzing.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    InitializeGIFileFuzzing();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzGIFile(kGIFuzzInputWorkspace, data, size);
+    return 0;
+}
