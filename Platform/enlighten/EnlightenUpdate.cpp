@@ -357,34 +357,51 @@ void CpuWorker::Stop()
     }
 }
 
+namespace {
+// The entries of a GUID-sorted array of kit objects: find, insert in order, erase.
+template <class T>
+typename std::vector<T*>::const_iterator LowerBound(const std::vector<T*>& items, const Geo::GeoGuid& guid)
+{
+    return std::lower_bound(items.begin(), items.end(), guid,
+                            [](const T* s, const Geo::GeoGuid& g) { return s->GetId() < g; });
+}
+template <class T> T* FindById(const std::vector<T*>& items, const Geo::GeoGuid& guid)
+{
+    auto it = LowerBound(items, guid);
+    return it != items.end() && (*it)->GetId() == guid ? *it : nullptr;
+}
+template <class T> void InsertById(std::vector<T*>& items, T* item)
+{
+    items.insert(items.begin() + (LowerBound(items, item->GetId()) - items.begin()), item);
+}
+template <class T> void EraseById(std::vector<T*>& items, const Geo::GeoGuid& guid, const char* tag)
+{
+    T* item = FindById(items, guid);
+    if (item == nullptr)
+        return;
+    items.erase(std::find(items.begin(), items.end(), item));
+    DeleteKitObject(item, tag);
+}
+} // namespace
+
 BaseSystem* CpuWorker::FindSystem(const Geo::GeoGuid& guid) const
 {
-    auto it = std::lower_bound(m_Systems.begin(), m_Systems.end(), guid,
-                               [](const BaseSystem* s, const Geo::GeoGuid& g) { return s->GetId() < g; });
-    return it != m_Systems.end() && (*it)->GetId() == guid ? *it : nullptr;
+    return FindById(m_Systems, guid);
 }
 
 BaseProbeSet* CpuWorker::FindProbeSet(const Geo::GeoGuid& guid) const
 {
-    auto it = std::lower_bound(m_ProbeSets.begin(), m_ProbeSets.end(), guid,
-                               [](const BaseProbeSet* s, const Geo::GeoGuid& g) { return s->GetId() < g; });
-    return it != m_ProbeSets.end() && (*it)->GetId() == guid ? *it : nullptr;
+    return FindById(m_ProbeSets, guid);
 }
 
 void CpuWorker::DoAddSystem(BaseSystem* system)
 {
-    auto it = std::lower_bound(m_Systems.begin(), m_Systems.end(), system->GetId(),
-                               [](const BaseSystem* s, const Geo::GeoGuid& g) { return s->GetId() < g; });
-    m_Systems.insert(it, system);
+    InsertById(m_Systems, system);
 }
 
 void CpuWorker::DoRemoveSystem(const Geo::GeoGuid& guid)
 {
-    BaseSystem* system = FindSystem(guid);
-    if (system == nullptr)
-        return;
-    m_Systems.erase(std::find(m_Systems.begin(), m_Systems.end(), system));
-    DeleteKitObject(system, kSystemTag);
+    EraseById(m_Systems, guid, kSystemTag);
 }
 
 void CpuWorker::DoSetSolutionSpace(BaseSystem* system, SolutionSpace* space)
@@ -403,18 +420,12 @@ void CpuWorker::DoReleaseSolutionSpace(SolutionSpace* space)
 
 void CpuWorker::DoAddProbeSet(BaseProbeSet* probeSet)
 {
-    auto it = std::lower_bound(m_ProbeSets.begin(), m_ProbeSets.end(), probeSet->GetId(),
-                               [](const BaseProbeSet* s, const Geo::GeoGuid& g) { return s->GetId() < g; });
-    m_ProbeSets.insert(it, probeSet);
+    InsertById(m_ProbeSets, probeSet);
 }
 
 void CpuWorker::DoRemoveProbeSet(const Geo::GeoGuid& guid)
 {
-    BaseProbeSet* probeSet = FindProbeSet(guid);
-    if (probeSet == nullptr)
-        return;
-    m_ProbeSets.erase(std::find(m_ProbeSets.begin(), m_ProbeSets.end(), probeSet));
-    DeleteKitObject(probeSet, kProbeSetTag);
+    EraseById(m_ProbeSets, guid, kProbeSetTag);
 }
 
 void CpuWorker::DoUpdateLight(const uint8_t id[16], const LightState& light)

@@ -95,26 +95,30 @@ bool RadiosityDataManager::LoadProbeSet(const char* folder, const Hash128& hash)
     return true;
 }
 
+namespace {
+// Frees and erases the hash's entry, if any, then erases the hash from both sets.
+template <class Data>
+void UnloadEntry(std::map<Hash128, Data, Hash128WordLess>& entries, HashedSortedVector<Hash128>& loaded,
+                 HashedSortedVector<Hash128>& pending, const Hash128& hash)
+{
+    auto it = entries.find(hash);
+    if (it != entries.end()) {
+        it->second.Free();
+        entries.erase(it);
+    }
+    loaded.erase(hash);
+    pending.erase(hash);
+}
+} // namespace
+
 void RadiosityDataManager::UnloadSystem(const Hash128& hash)
 {
-    auto it = m_Systems.find(hash);
-    if (it != m_Systems.end()) {
-        it->second.Free();
-        m_Systems.erase(it);
-    }
-    m_LoadedSystems.erase(hash);
-    m_PendingSystems.erase(hash);
+    UnloadEntry(m_Systems, m_LoadedSystems, m_PendingSystems, hash);
 }
 
 void RadiosityDataManager::UnloadProbeSet(const Hash128& hash)
 {
-    auto it = m_ProbeSets.find(hash);
-    if (it != m_ProbeSets.end()) {
-        it->second.Free();
-        m_ProbeSets.erase(it);
-    }
-    m_LoadedProbeSets.erase(hash);
-    m_PendingProbeSets.erase(hash);
+    UnloadEntry(m_ProbeSets, m_LoadedProbeSets, m_PendingProbeSets, hash);
 }
 
 void RadiosityDataManager::CommitPendingLoads()

@@ -156,3 +156,16 @@ inline bool FuzzGIFile(GIFuzzKind kind, const uint8_t* data, size_t size)
     WriteFuzzFile(path, originals[kind].data(), originals[kind].size());
     return loaded;
 }
+
+// The two entry points of the fuzz target of one kind.
+#define VORLA_GI_FUZZ_TARGET(kind)                                                                                     \
+    extern "C" int LLVMFuzzerInitialize(int*, char***)                                                                 \
+    {                                                                                                                  \
+        InitializeGIFileFuzzing();                                                                                     \
+        return 0;                                                                                                      \
+    }                                                                                                                  \
+    extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)                                            \
+    {                                                                                                                  \
+        FuzzGIFile((kind), data, size);                                                                                \
+        return 0;                                                                                                      \
+    }

@@ -3,14 +3,4 @@
 // Seeds: the sample's file and damaged forms of it (written by test_lighting_gi_fuzz).
 #include "Runtime/lighting/gi/fuzz/GIFileFuzzing.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    InitializeGIFileFuzzing();
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    FuzzGIFile(kGIFuzzInputWorkspace, data, size);
-    return 0;
-}
+VORLA_GI_FUZZ_TARGET(kGIFuzzInputWorkspace)
