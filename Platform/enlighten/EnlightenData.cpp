@@ -205,11 +205,9 @@ RadSystemCore* ReadRadSystemCore(Geo::IGeoStream& stream, int32_t)
     return ReadKind<RadSystemCore>(
         stream, kRadSystemCoreVersion, "ReadRadSystemCore", "RadSystemCore system",
         [](RadSystemCore& block, PayloadReader& reader) {
-            uint64_t texels = 0;
-            if (!Geo::ComputeImageBytes(static_cast<int32_t>(block.m_Info0), static_cast<int32_t>(block.m_Info1),
-                                        UINT32_MAX, texels))
+            if (block.m_Info0 > kMaxOutputSide || block.m_Info1 > kMaxOutputSide)
                 return false;
-            texels /= 4;
+            const uint64_t texels = uint64_t(block.m_Info0) * block.m_Info1;
             if (!reader.Word(block.m_FormFactorCount) || !reader.Word(block.m_TexelWeightCount))
                 return false;
             block.m_FormFactors =
@@ -345,11 +343,7 @@ Geo::GeoGuid GetSystemGuid(const RadSystemCore* core)
 bool GetOutputSize(const RadSystemCore* core, int32_t output, int32_t& width, int32_t& height)
 {
     width = height = 0;
-    if (core == nullptr || output < 0 || output > 1)
-        return false;
-    uint64_t bytes = 0;
-    if (!Geo::ComputeImageBytes(static_cast<int32_t>(core->m_Info0), static_cast<int32_t>(core->m_Info1), UINT32_MAX,
-                                bytes))
+    if (core == nullptr || output < 0 || output > 1 || core->m_Info0 > kMaxOutputSide || core->m_Info1 > kMaxOutputSide)
         return false;
     width = static_cast<int32_t>(core->m_Info0);
     height = static_cast<int32_t>(core->m_Info1);

@@ -19,6 +19,8 @@ constexpr uint32_t kRadSystemCoreVersion = 37;
 constexpr uint32_t kRadProbeSetCoreVersion = 30;
 constexpr uint32_t kStandInLayout = 0x31474C56u; // "VLG1"
 constexpr uint32_t kCoefficientsPerProbe = 9;
+// The largest side of a system's outputs, in texels.
+constexpr uint32_t kMaxOutputSide = 2048;
 
 // A surface patch of a system: its centre, unit normal, area and the rectangle of output
 // texels it covers.

@@ -60,6 +60,9 @@ void HLRTThreadGroup::LaunchThreads()
         data->thread = m_Threads[i];
         data->start.Reset();
         m_Threads[i]->SetName("EnlightenWorker");
+        // One step below the default. Set here rather than by the worker itself: the thread
+        // object's own bookkeeping after starting the thread would race with it.
+        m_Threads[i]->SetPriority(kBelowNormalPriority);
         m_Threads[i]->Run(&HLRTThreadGroup::WorkerLoop, data, 0, -1);
     }
 }
@@ -68,7 +71,6 @@ void* HLRTThreadGroup::WorkerLoop(void* argument)
 {
     WorkerThreadData* data = static_cast<WorkerThreadData*>(argument);
     Thread* thread = data->thread;
-    thread->SetPriority(kBelowNormalPriority);
     PrintfConsole("  Thread -> id: %lx -> priority: %d \n", static_cast<unsigned long>(pthread_self()),
                   thread->GetPriority());
     while (!thread->IsQuitSignaled()) {
@@ -106,18 +108,24 @@ void HLRTThreadGroup::StopThreads()
 
 void HLRTThreadGroup::ExecuteTasks(Enlighten::TaskRecord* tasks)
 {
-    const size_t count = m_WorkerData.size();
+    const size_t count = size_t(std::max(GetNumThreads(), 0));
+    const auto worker = [this](size_t i) { return i < m_WorkerData.size() ? m_WorkerData[i] : nullptr; };
     for (size_t i = 0; i < count; ++i) {
-        WorkerThreadData* data = m_WorkerData[i];
+        WorkerThreadData* data = worker(i);
         if (data == nullptr)
             continue;
         data->task = &tasks[i];
         data->done.Reset();
         data->start.Signal();
     }
+    // A task without a running worker (the threads were not launched) runs here.
     for (size_t i = 0; i < count; ++i) {
-        if (m_WorkerData[i] != nullptr)
-            m_WorkerData[i]->done.WaitForSignal();
+        if (worker(i) == nullptr)
+            Enlighten::RunTask(tasks[i]);
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (WorkerThreadData* data = worker(i))
+            data->done.WaitForSignal();
     }
 }
 

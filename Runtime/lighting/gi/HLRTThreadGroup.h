@@ -32,7 +32,8 @@ public:
     // Asks every thread to quit and waits for it; nothing when none runs.
     void StopThreads() override;
     int32_t GetNumThreads() const override { return m_ThreadCount; }
-    // Hands task i to worker i and returns when all have finished.
+    // Hands task i to worker i and returns when all have finished; tasks without a
+    // launched worker run on the calling thread.
     void ExecuteTasks(Enlighten::TaskRecord* tasks) override;
 
     Thread* GetThread(int32_t index) const

@@ -204,6 +204,20 @@ TEST_F(GISolverTest, OneAndFourWorkersGiveIdenticalOutputs)
     EXPECT_EQ(one.output, inline4.output);
 }
 
+TEST(GISolverLayouts, CoresWithOutputsPastTheLargestSideAreRefused)
+{
+    const Geo::GeoGuid guid{3, 4};
+    for (int32_t side : {2048, 2049, 1 << 20}) {
+        Geo::MemoryGeoStream bytes;
+        ASSERT_TRUE(Enlighten::WriteRadSystemCore(bytes, guid, side, 1, 0, nullptr, 0, nullptr, 0));
+        Geo::MemoryGeoStream in(bytes.GetData(), size_t(bytes.GetSize()));
+        LogCapture log;
+        Enlighten::RadSystemCore* core = Enlighten::ReadRadSystemCore(in, 4);
+        EXPECT_EQ(core != nullptr, side <= 2048) << side;
+        Enlighten::FreeRadSystemCore(core);
+    }
+}
+
 TEST(GISolverLayouts, BlocksOfAnotherLayoutSolveToTheEnvironmentAlone)
 {
     // A workspace and core whose payloads are not the kit's layout.

@@ -62,6 +62,15 @@ TEST(GIThreadGroup, RunsEachTaskOnceOnItsWorkers)
     group->StopThreads(); // never launched: nothing to stop
     EXPECT_EQ(group->GetNumThreads(), 4);
     EXPECT_EQ(group->GetThread(0), nullptr);
+    {
+        // Without workers the tasks run on the calling thread.
+        CountingTask task(4);
+        Enlighten::TaskRecord records[4];
+        for (int i = 0; i < 4; ++i)
+            records[i] = {&task, nullptr, i};
+        group->ExecuteTasks(records);
+        EXPECT_EQ(task.runs[3].finished.load(), 1);
+    }
     group->LaunchThreads();
     for (int round = 0; round < 3; ++round) {
         CountingTask task(4);
@@ -83,6 +92,7 @@ TEST(GIThreadGroup, OneThreadStillMakesANamedWorker)
     group->LaunchThreads();
     ASSERT_NE(group->GetThread(0), nullptr);
     EXPECT_STREQ(group->GetThread(0)->GetName(), "EnlightenWorker");
+    EXPECT_EQ(group->GetThread(0)->GetPriority(), kBelowNormalPriority);
     EXPECT_EQ(group->GetThread(1), nullptr);
     group->LaunchThreads(); // relaunching stops the running threads first
     ASSERT_NE(group->GetThread(0), nullptr);
