@@ -194,6 +194,9 @@ public:
                  float* output);
     virtual ~BaseProbeSet() {}
     Geo::GeoGuid GetId() const { return m_Core->m_Guid; }
+    // The probe positions, 4 floats each.
+    const float* GetPositions() const { return m_Positions; }
+    uint32_t GetProbeCount() const { return m_ProbeCount; }
     void SetEnvironmentGuid(const Geo::GeoGuid& guid) { m_EnvironmentGuid = guid; }
     Geo::GeoGuid GetEnvironmentGuid() const { return m_EnvironmentGuid; }
     // True once after a solve wrote new output.

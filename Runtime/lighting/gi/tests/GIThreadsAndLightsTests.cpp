@@ -177,7 +177,8 @@ TEST_F(GILightTest, SpotAnglesAndColours)
     EXPECT_FLOAT_EQ(spot.m_Position[3], 1.0f);
     EXPECT_FLOAT_EQ(spot.m_Direction[2], 1.0f);
     EXPECT_FLOAT_EQ(spot.m_Range, 7.0f);
-    EXPECT_EQ(spot.m_Falloff, GetLightFalloffTable().values);
+    const float* falloff = spot.m_Falloff; // the record is packed: read the pointer by value
+    EXPECT_EQ(falloff, GetLightFalloffTable().values);
     EXPECT_EQ(spot.m_Id[0], 0x5A);
     EXPECT_EQ(spot.m_Enabled, 1);
     EXPECT_EQ(spot.m_Weight, 1);
