@@ -83,9 +83,14 @@ inline void InitializeGIFileFuzzing()
 {
     ExecuteInitCallbacks();
     const char* temp = std::getenv("TMPDIR");
-    const std::string bundle = std::string(temp != nullptr && temp[0] != '\0' ? temp : "/tmp") + "/vorla-gi-fuzz-" +
-                               std::to_string(static_cast<long>(getpid()));
+    static const std::string bundle = std::string(temp != nullptr && temp[0] != '\0' ? temp : "/tmp") +
+                                      "/vorla-gi-fuzz-" + std::to_string(static_cast<long>(getpid()));
     SetApplicationFolder(kApplicationFolderBundle, bundle.c_str());
+    // The folder goes with the process.
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(bundle, ignored);
+    });
     WriteSampleGISystem(PathAppend(GetGameDataFolder(), kGIFuzzFolder).c_str(), nullptr);
 }
 
