@@ -705,17 +705,27 @@ BaseSystem* MultithreadCpuUpdateManager::AllocateSystem(const InputWorkspace* wo
     return CreateSystemObject(workspace, visibility, visibilityLength);
 }
 
-bool MultithreadCpuUpdateManager::AddSystem(BaseSystem* system)
+namespace {
+// Registers the object on the worker; one whose GUID is already registered is dropped.
+template <class T>
+bool PostAdd(CpuWorker& worker, T* object, T* (CpuWorker::*find)(const Geo::GeoGuid&) const, void (CpuWorker::*add)(T*),
+             const char* tag)
 {
-    if (system == nullptr)
+    if (object == nullptr)
         return false;
-    PostFunction(*m_Worker, [system](CpuWorker& worker) {
-        if (worker.FindSystem(system->GetId()) == nullptr)
-            worker.DoAddSystem(system);
+    PostFunction(worker, [=](CpuWorker& w) {
+        if ((w.*find)(object->GetId()) == nullptr)
+            (w.*add)(object);
         else
-            DeleteKitObject(system, kSystemTag);
+            DeleteKitObject(object, tag);
     });
     return true;
+}
+} // namespace
+
+bool MultithreadCpuUpdateManager::AddSystem(BaseSystem* system)
+{
+    return PostAdd(*m_Worker, system, &CpuWorker::FindSystem, &CpuWorker::DoAddSystem, kSystemTag);
 }
 
 void MultithreadCpuUpdateManager::RemoveSystem(const Geo::GeoGuid& guid, int32_t)
@@ -778,15 +788,7 @@ BaseProbeSet* MultithreadCpuUpdateManager::AllocateProbeSet(const RadProbeSetCor
 
 bool MultithreadCpuUpdateManager::AddProbeSet(BaseProbeSet* probeSet)
 {
-    if (probeSet == nullptr)
-        return false;
-    PostFunction(*m_Worker, [probeSet](CpuWorker& worker) {
-        if (worker.FindProbeSet(probeSet->GetId()) == nullptr)
-            worker.DoAddProbeSet(probeSet);
-        else
-            DeleteKitObject(probeSet, kProbeSetTag);
-    });
-    return true;
+    return PostAdd(*m_Worker, probeSet, &CpuWorker::FindProbeSet, &CpuWorker::DoAddProbeSet, kProbeSetTag);
 }
 
 void MultithreadCpuUpdateManager::RemoveProbeSet(const Geo::GeoGuid& guid, int32_t)

@@ -49,12 +49,27 @@ LightFalloffTable GetDefaultFalloffTable();
 float SampleFalloff(const float table[kFalloffTableSize], float normalizedDistance);
 
 #pragma pack(push, 4)
-struct Spotlight
+// The first 16 bytes of every light record.
+struct LightRecordHeader
 {
     int32_t m_Kind;
     uint8_t m_Flags;
     uint8_t m_Unused0[3];
     uint64_t m_Reserved;
+};
+// The last 28: the light's identifier and how it takes part.
+struct LightRecordTail
+{
+    uint8_t m_Id[16];
+    uint8_t m_IsDistant;
+    uint8_t m_Enabled;
+    uint8_t m_Unused3[2];
+    int32_t m_Channel;
+    int32_t m_Weight;
+};
+struct Spotlight
+{
+    LightRecordHeader m_Header;
     float m_Position[4];
     float m_Direction[4];
     float m_Colour[4];
@@ -64,56 +79,35 @@ struct Spotlight
     float m_InnerAngle;
     const float* m_Falloff;
     uint8_t m_Unused2[8];
-    uint8_t m_Id[16];
-    uint8_t m_IsDistant;
-    uint8_t m_Enabled;
-    uint8_t m_Unused3[2];
-    int32_t m_Channel;
-    int32_t m_Weight;
+    LightRecordTail m_Tail;
 };
 
 struct PointLight
 {
-    int32_t m_Kind;
-    uint8_t m_Flags;
-    uint8_t m_Unused0[3];
-    uint64_t m_Reserved;
+    LightRecordHeader m_Header;
     float m_Position[4];
     float m_Colour[4];
     int32_t m_Unused1;
     float m_Range;
     const float* m_Falloff;
-    uint8_t m_Id[16];
-    uint8_t m_IsDistant;
-    uint8_t m_Enabled;
-    uint8_t m_Unused3[2];
-    int32_t m_Channel;
-    int32_t m_Weight;
+    LightRecordTail m_Tail;
 };
 
 struct DirectionalLight
 {
-    int32_t m_Kind;
-    uint8_t m_Flags;
-    uint8_t m_Unused0[3];
-    uint64_t m_Reserved;
+    LightRecordHeader m_Header;
     float m_Direction[4]; // where the light travels
     float m_Colour[4];
     int32_t m_Cascade;
     uint8_t m_Unused1[12];
-    uint8_t m_Id[16];
-    uint8_t m_IsDistant;
-    uint8_t m_Enabled;
-    uint8_t m_Unused3[2];
-    int32_t m_Channel;
-    int32_t m_Weight;
+    LightRecordTail m_Tail;
 };
 #pragma pack(pop)
-static_assert(sizeof(Spotlight) == 124 && offsetof(Spotlight, m_Falloff) == 80 && offsetof(Spotlight, m_Id) == 96,
+static_assert(sizeof(Spotlight) == 124 && offsetof(Spotlight, m_Falloff) == 80 && offsetof(Spotlight, m_Tail) == 96,
               "spot light records are 124 bytes");
-static_assert(sizeof(PointLight) == 92 && offsetof(PointLight, m_Falloff) == 56 && offsetof(PointLight, m_Id) == 64,
+static_assert(sizeof(PointLight) == 92 && offsetof(PointLight, m_Falloff) == 56 && offsetof(PointLight, m_Tail) == 64,
               "point light records are 92 bytes");
-static_assert(sizeof(DirectionalLight) == 92 && offsetof(DirectionalLight, m_Id) == 64,
+static_assert(sizeof(DirectionalLight) == 92 && offsetof(DirectionalLight, m_Tail) == 64,
               "directional light records are 92 bytes");
 
 // ---- Outputs and solution spaces ----------------------------------------------------
@@ -492,7 +486,7 @@ LightState LightStateFrom(const DirectionalLight& record);
 
 template <class Record> void UpdateLightCommandGeneric<Record>::Execute(CpuWorker& worker)
 {
-    worker.DoUpdateLight(m_Record.m_Id, LightStateFrom(m_Record));
+    worker.DoUpdateLight(m_Record.m_Tail.m_Id, LightStateFrom(m_Record));
 }
 
 template <class Target, class Value> void SetParameterCommand<Target, Value>::Execute(CpuWorker& worker)

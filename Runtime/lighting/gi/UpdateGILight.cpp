@@ -56,13 +56,15 @@ const Enlighten::LightFalloffTable& GetLightFalloffTable()
 }
 
 namespace {
-template <class Record> void FillTail(Record& record, const Hash128& hash, uint8_t distant)
+// The header and tail every record shares.
+template <class Record> void FillCommon(Record& record, int32_t kind, const Hash128& hash, uint8_t distant)
 {
-    std::memcpy(record.m_Id, hash.bytes, 16);
-    record.m_IsDistant = distant;
-    record.m_Enabled = 1;
-    record.m_Channel = 0;
-    record.m_Weight = 1;
+    record.m_Header.m_Kind = kind;
+    std::memcpy(record.m_Tail.m_Id, hash.bytes, 16);
+    record.m_Tail.m_IsDistant = distant;
+    record.m_Tail.m_Enabled = 1;
+    record.m_Tail.m_Channel = 0;
+    record.m_Tail.m_Weight = 1;
 }
 } // namespace
 
@@ -85,7 +87,6 @@ bool MakeGILightRecord(const Hash128& hash, const Light& light, GILightRecord& r
     if (kind == Enlighten::kSpotLight) {
         Enlighten::Spotlight& spot = record.spot;
         spot = Enlighten::Spotlight();
-        spot.m_Kind = kind;
         std::memcpy(spot.m_Position, positionW, sizeof(positionW));
         std::memcpy(spot.m_Direction, direction, sizeof(direction));
         std::memcpy(spot.m_Colour, colour, sizeof(colour));
@@ -93,24 +94,22 @@ bool MakeGILightRecord(const Hash128& hash, const Light& light, GILightRecord& r
         spot.m_OuterAngle = data.m_SpotAngle / 360.0f * 2.0f * 3.1415927f;
         spot.m_InnerAngle = 2.0f * std::atan(std::tan(spot.m_OuterAngle / 2.0f) * 0.71875f);
         spot.m_Falloff = falloff;
-        FillTail(spot, hash, 0);
+        FillCommon(spot, kind, hash, 0);
     } else if (kind == Enlighten::kPointLight) {
         Enlighten::PointLight& point = record.point;
         point = Enlighten::PointLight();
-        point.m_Kind = kind;
         std::memcpy(point.m_Position, positionW, sizeof(positionW));
         std::memcpy(point.m_Colour, colour, sizeof(colour));
         point.m_Range = data.m_Range;
         point.m_Falloff = falloff;
-        FillTail(point, hash, 0);
+        FillCommon(point, kind, hash, 0);
     } else {
         Enlighten::DirectionalLight& directional = record.directional;
         directional = Enlighten::DirectionalLight();
-        directional.m_Kind = kind;
         std::memcpy(directional.m_Direction, direction, sizeof(direction));
         std::memcpy(directional.m_Colour, colour, sizeof(colour));
         directional.m_Cascade = -1;
-        FillTail(directional, hash, 1);
+        FillCommon(directional, kind, hash, 1);
     }
     return true;
 }

@@ -135,10 +135,10 @@ inline bool LoadAndSolveGISystem(const char* folder)
         }
     }
     Enlighten::DirectionalLight light{};
-    light.m_Kind = Enlighten::kDirectionalLight;
+    light.m_Header.m_Kind = Enlighten::kDirectionalLight;
     light.m_Direction[1] = -1.0f;
     light.m_Colour[0] = light.m_Colour[1] = light.m_Colour[2] = 1.0f;
-    light.m_Id[0] = 1;
+    light.m_Tail.m_Id[0] = 1;
     manager->GetWorker()->Post<Enlighten::UpdateLightCommandGeneric<Enlighten::DirectionalLight>>(light);
     manager->UpdatePass();
     manager->Flush();

@@ -179,9 +179,9 @@ TEST_F(GILightTest, SpotAnglesAndColours)
     EXPECT_FLOAT_EQ(spot.m_Range, 7.0f);
     const float* falloff = spot.m_Falloff; // the record is packed: read the pointer by value
     EXPECT_EQ(falloff, GetLightFalloffTable().values);
-    EXPECT_EQ(spot.m_Id[0], 0x5A);
-    EXPECT_EQ(spot.m_Enabled, 1);
-    EXPECT_EQ(spot.m_Weight, 1);
+    EXPECT_EQ(spot.m_Tail.m_Id[0], 0x5A);
+    EXPECT_EQ(spot.m_Tail.m_Enabled, 1);
+    EXPECT_EQ(spot.m_Tail.m_Weight, 1);
 
     // A channel reaching 2.0 after intensity and bounce takes the plain 2.2 power.
     Data().m_Type = kLightDirectional;
@@ -192,7 +192,7 @@ TEST_F(GILightTest, SpotAnglesAndColours)
     EXPECT_FLOAT_EQ(record.directional.m_Colour[0], std::pow(2.0f, 2.2f));
     EXPECT_FLOAT_EQ(record.directional.m_Colour[1], 1.0f);
     EXPECT_EQ(record.directional.m_Cascade, -1);
-    EXPECT_EQ(record.directional.m_IsDistant, 1);
+    EXPECT_EQ(record.directional.m_Tail.m_IsDistant, 1);
 
     Data().m_Type = kLightPoint;
     m_Light->SetBounceIntensity(0.5f);
