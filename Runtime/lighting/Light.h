@@ -160,6 +160,7 @@ public:
     int32_t GetHaloHandle() const { return m_HaloHandle; }
     int32_t GetFlareHandle() const { return m_FlareHandle; }
     float GetBounceIntensity() const { return m_BounceIntensity; }
+    void SetBounceIntensity(float intensity) { m_BounceIntensity = intensity; }
     int32_t GetFlare() const { return m_Flare; }
     // The flare asset's instance id (0 for none); the flare registration follows.
     void SetFlare(int32_t flareID);

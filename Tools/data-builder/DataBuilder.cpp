@@ -24,6 +24,7 @@
 #include "Game/framework/scenes/SceneLoader.h"
 #include "Tools/data-builder/BootGame.h"
 #include "Tools/data-builder/BuiltinAssets.h"
+#include "Tools/data-builder/GISampleSystem.h"
 #include "Tools/data-builder/EffectShaders.h"
 #include "Tools/data-builder/SampleLevel.h"
 #include "Tools/data-builder/SoundData.h"
@@ -235,11 +236,13 @@ bool WriteDataFolder(const char* dataFolder, const DataBuilderOptions& options, 
 
 namespace {
 
-// The files every Data folder has: built-in resources, effect shaders and the audio data.
+// The files every Data folder has: built-in resources, effect shaders, the audio data and
+// the sample scene's GI files.
 bool WriteCommonFiles(const std::filesystem::path& data, std::string* error)
 {
     return WriteBuiltinResourcesFile((data / "vorla default resources").string(), error) &&
-           WriteEffectShadersFile((data / kEffectShadersFile).string(), error) && WriteSoundData(data.string(), error);
+           WriteEffectShadersFile((data / kEffectShadersFile).string(), error) && WriteSoundData(data.string(), error) &&
+           WriteSampleGISystem((data / kSampleGIFolder).string().c_str(), error);
 }
 
 } // namespace

@@ -1,0 +1,37 @@
+// The GI system debug view's selection: which mapped renderer (and its system) is shown,
+// stepping through the scene mapping's renderers on a timer while enabled. Nothing in the
+// player enables it, and it draws only while a GI runtime exists, so it draws nothing here.
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/serialization/transfer/Hash128.h"
+
+class Texture;
+
+class GISystemDebugVisualiser
+{
+public:
+    // Each camera that asks for it, after rendering.
+    void Update();
+    // Moves the selection by step entries of the active scene mapping.
+    void Select(int32_t step);
+
+    int32_t m_SelectedRenderer = 0;
+    int32_t m_TextureType = 3;
+    Hash128 m_SelectedSystemHash;
+    Hash128 m_TextureKey;
+    Texture* m_Texture = nullptr;
+    int32_t m_FilterMode = 0;
+    bool m_Enabled = false;
+    bool m_Paused = false;
+    int32_t m_SelectedIndex = 0;
+    float m_SwitchInterval = 2.0f;
+    double m_NextSwitchTime = 0.0;
+};
+
+bool HasGISystemDebugVisualiser();
+GISystemDebugVisualiser& GetGISystemDebugVisualiser();
+// Whether a GI runtime exists to show; set by the runtime as it starts and ends.
+void SetGIRuntimeAvailable(bool available);
+bool IsGIRuntimeAvailable();
