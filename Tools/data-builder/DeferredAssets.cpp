@@ -72,6 +72,11 @@ uniform highp vec4 _LightPos;
 uniform highp vec4 _LightDir;
 uniform mediump vec4 _LightColor;
 uniform highp sampler2D _LightTextureB0;
+uniform highp sampler2D _ShadowMapTexture;
+uniform highp float _DstBlend;
+// 1 for a directional light; 1 when its screen-space shadows are bound.
+uniform highp float _DeferredLightKind;
+uniform highp float _DeferredShadowed;
 // The engine's attenuation ramp over the squared distance by the range.
 highp float Attenuation(highp float x)
 {
@@ -80,25 +85,20 @@ highp float Attenuation(highp float x)
         value *= max(1.0 - (x - 0.64) / 0.36, 0.0);
     return x < 1.0 ? value : 0.0;
 }
-uniform highp sampler2D _ShadowMapTexture;
-uniform highp float _DstBlend;
 out mediump vec4 color;
 void main()
 {
     highp vec2 uv = ScreenUV();
     mediump vec3 albedo = texture(_CameraGBufferTexture0, uv).rgb;
     highp vec3 n = WorldNormal(uv);
-#if VORLA_DIRECTIONAL
     highp vec3 toLight = -_LightDir.xyz;
     highp float atten = 1.0;
-#else
-    highp vec3 toLight = _LightPos.xyz - WorldPosition(uv);
-    highp float d2 = dot(toLight, toLight) * _LightPos.w;
-    highp float atten = Attenuation(d2);
-#endif
-#if VORLA_SHADOWED
-    atten *= texture(_ShadowMapTexture, uv).r;
-#endif
+    if (_DeferredLightKind < 0.5) {
+        toLight = _LightPos.xyz - WorldPosition(uv);
+        atten = Attenuation(dot(toLight, toLight) * _LightPos.w);
+    }
+    if (_DeferredShadowed > 0.5)
+        atten *= texture(_ShadowMapTexture, uv).r;
     mediump vec3 light = albedo * _LightColor.rgb * max(dot(n, normalize(toLight)), 0.0) * atten;
     color = _DstBlend > 0.5 ? vec4(light, 1.0) : vec4(exp2(-light), 1.0);
 }
@@ -185,7 +185,7 @@ uniform highp vec4 _LightPos;
 uniform highp vec4 _LightDir;
 uniform mediump vec4 _LightColor;
 uniform highp sampler2D _LightTextureB0;
-// The engine's attenuation ramp over the squared distance by the range.
+uniform highp float _DeferredLightKind;
 highp float Attenuation(highp float x)
 {
     highp float value = 1.0 / (1.0 + 25.0 * x);
@@ -203,14 +203,12 @@ void main()
     highp float depth01 = 1.0 / (_ZBufferParams.x * z + _ZBufferParams.y);
     highp vec3 ray = v_Ray * (_ProjectionParams.z / max(-v_Ray.z, 1e-5));
     highp vec3 world = (_DeferredCameraToWorld * vec4(ray * depth01, 1.0)).xyz;
-#if VORLA_DIRECTIONAL
     highp vec3 toLight = -_LightDir.xyz;
     highp float atten = 1.0;
-#else
-    highp vec3 toLight = _LightPos.xyz - world;
-    highp float d2 = dot(toLight, toLight) * _LightPos.w;
-    highp float atten = Attenuation(d2);
-#endif
+    if (_DeferredLightKind < 0.5) {
+        toLight = _LightPos.xyz - world;
+        atten = Attenuation(dot(toLight, toLight) * _LightPos.w);
+    }
     mediump vec3 light = _LightColor.rgb * max(dot(n, normalize(toLight)), 0.0) * atten;
 #if VORLA_HDR
     color = vec4(light, 0.0);
@@ -253,35 +251,21 @@ std::string PassPrograms(const std::vector<std::pair<const char*, int>>& variant
 BuiltinShaderSource DeferredShading()
 {
     BuiltinShaderSource source{"Hidden/Internal-DeferredShading", nullptr, 46, "", {}, kGLSLES3ProgramType};
-    const std::vector<std::pair<const char*, int>> lightVariants = {
-        {"", 0}, {"\"DIRECTIONAL\"", 2}, {"\"DIRECTIONAL\" \"SHADOWS_SCREEN\"", 4}};
     source.text = "Shader \"Hidden/Internal-DeferredShading\" {\n  Properties {\n"
                   "    _LightTexture0 (\"\", any) = \"\" {}\n    _LightTextureB0 (\"\", 2D) = \"\" {}\n"
-                  "    _ShadowMapTexture (\"\", any) = \"\" {}\n    _SrcBlend (\"\", Float) = 1\n"
-                  "    _DstBlend (\"\", Float) = 1\n  }\n  SubShader {\n"
+                  "    _ShadowMapTexture (\"\", any) = \"\" {}\n  }\n  SubShader {\n"
                   "    Pass {\n      ZWrite Off Blend [_SrcBlend] [_DstBlend]\n" +
-                  PassPrograms(lightVariants) +
-                  "    }\n    Pass {\n      ZWrite Off ZTest Always Cull Off\n" + PassPrograms({{"", 6}}) +
-                  "    }\n  }\n  Fallback Off\n}\n";
-    source.programs = {Program("#define VORLA_DIRECTIONAL 0\n#define VORLA_SHADOWED 0\n", kVolumeVertex,
-                               kLightFragment, true),
-                       "",
-                       Program("#define VORLA_DIRECTIONAL 1\n#define VORLA_SHADOWED 0\n", kVolumeVertex,
-                               kLightFragment, true),
-                       "",
-                       Program("#define VORLA_DIRECTIONAL 1\n#define VORLA_SHADOWED 1\n", kVolumeVertex,
-                               kLightFragment, true),
-                       "",
-                       Program("", kBlitVertex, kFinalFragment, false),
-                       ""};
+                  PassPrograms({{"", 0}}) + "    }\n    Pass {\n      ZWrite Off ZTest Always Cull Off\n" +
+                  PassPrograms({{"", 2}}) + "    }\n  }\n  Fallback Off\n}\n";
+    source.programs = {Program("", kVolumeVertex, kLightFragment, true), "",
+                       Program("", kBlitVertex, kFinalFragment, false), ""};
     return source;
 }
 
 BuiltinShaderSource DeferredReflections()
 {
     BuiltinShaderSource source{"Hidden/Internal-DeferredReflections", nullptr, 47, "", {}, kGLSLES3ProgramType};
-    source.text = "Shader \"Hidden/Internal-DeferredReflections\" {\n  Properties {\n"
-                  "    _SrcBlend (\"\", Float) = 1\n    _DstBlend (\"\", Float) = 0\n  }\n  SubShader {\n"
+    source.text = "Shader \"Hidden/Internal-DeferredReflections\" {\n  SubShader {\n"
                   "    Pass {\n      ZWrite Off Blend [_SrcBlend] [_DstBlend]\n" +
                   PassPrograms({{"", 0}}) + "    }\n    Pass {\n      ZWrite Off ZTest Always Cull Off Blend [_SrcBlend] [_DstBlend]\n" +
                   PassPrograms({{"", 2}}) + "    }\n  }\n  Fallback Off\n}\n";
@@ -307,21 +291,10 @@ BuiltinShaderSource PrePassLighting()
                   "    _LightTexture0 (\"\", any) = \"\" {}\n    _LightTextureB0 (\"\", 2D) = \"\" {}\n"
                   "    _ShadowMapTexture (\"\", any) = \"\" {}\n  }\n  SubShader {\n"
                   "    Pass {\n      ZWrite Off Blend DstColor Zero\n" +
-                  PassPrograms({{"", 0}, {"\"DIRECTIONAL\"", 2}}) +
-                  "    }\n    Pass {\n      ZWrite Off Blend One One\n" +
-                  PassPrograms({{"", 4}, {"\"DIRECTIONAL\"", 6}}) + "    }\n  }\n  Fallback Off\n}\n";
-    source.programs = {Program("#define VORLA_DIRECTIONAL 0\n#define VORLA_HDR 0\n", kVolumeVertex, kPrePassFragment,
-                               false),
-                       "",
-                       Program("#define VORLA_DIRECTIONAL 1\n#define VORLA_HDR 0\n", kVolumeVertex, kPrePassFragment,
-                               false),
-                       "",
-                       Program("#define VORLA_DIRECTIONAL 0\n#define VORLA_HDR 1\n", kVolumeVertex, kPrePassFragment,
-                               false),
-                       "",
-                       Program("#define VORLA_DIRECTIONAL 1\n#define VORLA_HDR 1\n", kVolumeVertex, kPrePassFragment,
-                               false),
-                       ""};
+                  PassPrograms({{"", 0}}) + "    }\n    Pass {\n      ZWrite Off Blend One One\n" +
+                  PassPrograms({{"", 2}}) + "    }\n  }\n  Fallback Off\n}\n";
+    source.programs = {Program("#define VORLA_HDR 0\n", kVolumeVertex, kPrePassFragment, false), "",
+                       Program("#define VORLA_HDR 1\n", kVolumeVertex, kPrePassFragment, false), ""};
     return source;
 }
 

@@ -57,6 +57,9 @@ struct LightNames
     int32_t shadowMapTexture = FastPropertyName("_ShadowMapTexture").GetIndex();
     int32_t srcBlend = FastPropertyName("_SrcBlend").GetIndex();
     int32_t dstBlend = FastPropertyName("_DstBlend").GetIndex();
+    // Our deferred shaders branch on these instead of keyword variants.
+    int32_t lightKind = FastPropertyName("_DeferredLightKind").GetIndex();
+    int32_t shadowed = FastPropertyName("_DeferredShadowed").GetIndex();
     int32_t worldToLight = -1;
     int32_t worldToShadow = -1;
     int32_t lightShadowData = -1;
@@ -158,7 +161,7 @@ void DrawLightShape(GfxDevice& device, Camera& camera, const ActiveLight& light,
         ++gStats.missingVolumes;
         // The built-in volume is missing: the light's screen rectangle lights what it covers.
         DeviceViewProjectionMatrixScope matrices(device);
-        LoadFullScreenOrthoMatrix(nearPlane, camera.GetProjectionFar(), true, device);
+        LoadFullScreenOrthoMatrix(0.0f, camera.GetProjectionFar(), true, device);
         device.SetWorldMatrix(Matrix4x4f());
         DrawFullScreenQuad(camera, channels, rect.x, rect.y, rect.width, rect.height, nearPlane * 1.001f);
         return;
@@ -340,6 +343,8 @@ void RenderLight(DeferredLightPassSetup& setup, const ShadowedLightEntry& entry,
         shadowMapUsed = SetupLightShadows(setup, entry, state, qualityShadows, projection, release);
     else
         ClearShadowKeywords(state);
+    state.properties.SetFloat(n.lightKind, 0, light.lightType == kLightDirectional ? 1.0f : 0.0f);
+    state.properties.SetFloat(n.shadowed, 0, shadowMapUsed && light.lightType == kLightDirectional ? 1.0f : 0.0f);
 
     RenderTexture* cameraTarget = setup.cameraTarget;
     RenderSurfaceHandle color0 = setup.lightingTarget->GetColorSurface();
@@ -367,7 +372,7 @@ void RenderLight(DeferredLightPassSetup& setup, const ShadowedLightEntry& entry,
 
     DeviceViewProjectionMatrixScope matrices(device);
     if (asQuad)
-        LoadFullScreenOrthoMatrix(camera.GetProjectionNear(), camera.GetProjectionFar(), true, device);
+        LoadFullScreenOrthoMatrix(0.0f, camera.GetProjectionFar(), true, device);
     const float* f = setup.fade;
     const float strength = data.m_Shadows.m_Strength;
     gStats.lastPasses = passCount;
@@ -388,6 +393,7 @@ void RenderLight(DeferredLightPassSetup& setup, const ShadowedLightEntry& entry,
         const ChannelAssigns* channels = setup.material->SetPass(materialPass, state);
         if (channels == nullptr)
             continue;
+        ++gStats.drawnPasses;
         GfxStencilState stencil;
         stencil.stencilEnable = 1;
         stencil.stencilFuncFront = stencil.stencilFuncBack = 3;
@@ -405,8 +411,9 @@ void RenderLight(DeferredLightPassSetup& setup, const ShadowedLightEntry& entry,
             gStats.lastReference = reference;
         device.SetStencilState(device.CreateStencilState(stencil),
                                reference | static_cast<int>(device.GetGlobalStencilBits()));
+        // A quad has one face, wound by the full-screen matrices: it is never culled.
         GfxRasterState raster;
-        raster.cullMode = 2;
+        raster.cullMode = asQuad ? 0 : 2;
         GfxDepthState depthState;
         depthState.depthWrite = 0;
         depthState.depthFunc = 4;

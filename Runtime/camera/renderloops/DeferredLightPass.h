@@ -103,6 +103,8 @@ struct DeferredLightStats
     int32_t volumeMarks = 0;
     // Volume lights drawn over their screen rectangle because the built-in mesh is missing.
     int32_t missingVolumes = 0;
+    // Light passes the material could apply.
+    int32_t drawnPasses = 0;
     int32_t frontCulled = 0;
     int32_t shadowed = 0;
     int32_t shadowMapsRendered = 0;

@@ -211,7 +211,7 @@ RenderTexture* RenderDeferredReflections(RenderLoopContext& context, RenderTextu
         SetProbeProperties(state, fallback->textureID, fallback->decodeValues, Vector4f(-inf, -inf, -inf, 1),
                            Vector4f(inf, inf, inf, 1), Vector4f(0, 0, 0, 0), Vector4f(0, 0, 0, 1));
         DeviceViewProjectionMatrixScope matrices(device);
-        LoadFullScreenOrthoMatrix(nearPlane, farPlane, true, device);
+        LoadFullScreenOrthoMatrix(0.0f, farPlane, true, device);
         if (const ChannelAssigns* channels = material->SetPass(0, state)) {
             device.SetDepthState(device.CreateDepthState(always));
             device.SetWorldMatrix(Matrix4x4f());
@@ -261,7 +261,7 @@ RenderTexture* RenderDeferredReflections(RenderLoopContext& context, RenderTextu
         if (coversFar && coversNear) {
             gShapes += 'q';
             DeviceViewProjectionMatrixScope matrices(device);
-            LoadFullScreenOrthoMatrix(nearPlane, farPlane, true, device);
+            LoadFullScreenOrthoMatrix(0.0f, farPlane, true, device);
             state.properties.SetFloat(n.lightAsQuad, 0, 1.0f);
             if (const ChannelAssigns* channels = material->SetPass(0, state)) {
                 device.SetWorldMatrix(Matrix4x4f());
@@ -324,7 +324,7 @@ void CompositeDeferredReflections(RenderLoopContext& context, RenderTexture* ref
     state.properties.SetFloat(n.lightAsQuad, 0, 1.0f);
     RenderTexture::SetActive(lighting);
     DeviceViewProjectionMatrixScope matrices(device);
-    LoadFullScreenOrthoMatrix(camera.GetProjectionNear(), camera.GetProjectionFar(), true, device);
+    LoadFullScreenOrthoMatrix(0.0f, camera.GetProjectionFar(), true, device);
     if (const ChannelAssigns* channels = material->SetPass(1, state)) {
         device.SetWorldMatrix(Matrix4x4f());
         DrawFullScreenQuad(camera, channels, 0, 0, 1, 1, camera.GetProjectionNear() * 1.001f);
