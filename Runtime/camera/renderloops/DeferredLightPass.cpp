@@ -291,6 +291,7 @@ bool SetupLightShadows(DeferredLightPassSetup& setup, const ShadowedLightEntry& 
         }
         gStats.lastShadowOffset = x;
         setup.material->SetTexture(n.shadowMapTexture, map);
+        state.properties.SetTextureID(n.shadowMapTexture, map->GetTextureID(), map->GetDimension());
         ++gStats.shadowed;
     } else {
         ClearShadowKeywords(state);
