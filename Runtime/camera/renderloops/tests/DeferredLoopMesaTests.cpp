@@ -122,6 +122,7 @@ protected:
         GetMeshVertexFormatManager().ClearVertexDeclarations();
         SetDesiredColorSpaceFunction(&GammaSpace);
         GetScreenManager().SetResolutionImmediate(64, 64, true, 0);
+        m_SavedSteps = GetRenderLoopSteps();
         GetRenderLoopSteps() = RenderLoopSteps{};
         GetRenderLoopSteps().forwardShaderRenderLoop = &DoForwardShaderRenderLoop;
         GetRenderLoopSteps().deferredRenderLoop = &DoDeferredRenderLoop;
@@ -209,10 +210,7 @@ protected:
             GetRenderTexturePool().ReleaseAll();
         SetManagerInContext(ManagerContext::kQualitySettings, m_SavedQuality);
         SetManagerInContext(ManagerContext::kScriptMapper, m_SavedMapper);
-        GetRenderLoopSteps() = RenderLoopSteps{};
-        GetRenderLoopSteps().forwardShaderRenderLoop = &DoForwardShaderRenderLoop;
-        GetRenderLoopSteps().deferredRenderLoop = &DoDeferredRenderLoop;
-        GetRenderLoopSteps().legacyDeferredRenderLoop = &DoLegacyDeferredRenderLoop;
+        GetRenderLoopSteps() = m_SavedSteps;
         m_Files.Close();
         GetMeshVertexFormatManager().ClearVertexDeclarations();
         GetGraphicsCapabilities() = m_SavedCaps;
@@ -313,6 +311,7 @@ protected:
     }
 
     GraphicsCaps m_SavedCaps;
+    RenderLoopSteps m_SavedSteps;
     StoredShaderFolder m_Files;
     QualitySettings* m_Quality = nullptr;
     Object* m_SavedQuality = nullptr;
