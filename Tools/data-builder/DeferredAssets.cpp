@@ -227,14 +227,15 @@ void main() { color = vec4(0.0); }
 
 std::string Program(const std::string& defines, const char* vertex, const char* fragment, bool gbuffer)
 {
-    return "#version 300 es\n" + defines + vertex + "#ifdef FRAGMENT\n" + (gbuffer ? kGBufferRead : "") +
-           "#endif\n" + fragment;
+    return "#version 300 es\n" + defines + vertex + "#ifdef FRAGMENT\n" + (gbuffer ? kGBufferRead : "") + "#endif\n" +
+           fragment;
 }
 
 std::string SubProgram(int index, const char* keywords)
 {
-    return std::string("SubProgram \"gles3 \" { ") + (keywords[0] != '\0' ? std::string("Keywords { ") + keywords + " } " : "") +
-           "GpuProgramIndex " + std::to_string(index) + " }";
+    return std::string("SubProgram \"gles3 \" { ") +
+           (keywords[0] != '\0' ? std::string("Keywords { ") + keywords + " } " : "") + "GpuProgramIndex " +
+           std::to_string(index) + " }";
 }
 
 // The programs of one pass: (keywords, program index) pairs for vp, the fragment blob empty.
@@ -267,7 +268,8 @@ BuiltinShaderSource DeferredReflections()
     BuiltinShaderSource source{"Hidden/Internal-DeferredReflections", nullptr, 47, "", {}, kGLSLES3ProgramType};
     source.text = "Shader \"Hidden/Internal-DeferredReflections\" {\n  SubShader {\n"
                   "    Pass {\n      ZWrite Off Blend [_SrcBlend] [_DstBlend]\n" +
-                  PassPrograms({{"", 0}}) + "    }\n    Pass {\n      ZWrite Off ZTest Always Cull Off Blend [_SrcBlend] [_DstBlend]\n" +
+                  PassPrograms({{"", 0}}) +
+                  "    }\n    Pass {\n      ZWrite Off ZTest Always Cull Off Blend [_SrcBlend] [_DstBlend]\n" +
                   PassPrograms({{"", 2}}) + "    }\n  }\n  Fallback Off\n}\n";
     source.programs = {Program("", kVolumeVertex, kReflectionFragment, true), "",
                        Program("", kBlitVertex, kReflectionComposite, false), ""};
@@ -350,15 +352,14 @@ MeshData Icosahedron()
 {
     const float t = (1.0f + std::sqrt(5.0f)) * 0.5f;
     MeshData mesh;
-    const float points[12][3] = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
-                                 {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
+    const float points[12][3] = {{-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
+                                 {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
     for (const auto& p : points) {
         const Vector3f v(p[0], p[1], p[2]);
         mesh.vertices.push_back(v * (1.0f / std::sqrt(Dot(v, v))));
     }
-    mesh.indices = {0, 11, 5, 0, 5,  1, 0, 1, 7, 0, 7,  10, 0, 10, 11, 1, 5, 9, 5, 11, 4,  11, 10, 2,  10, 7,
-                    6, 7,  1, 8, 3, 9, 4, 3, 4, 2, 3, 2,  6,  3, 6,  8,  3, 8, 9, 4, 9,  5, 2,  4,  11, 6,
-                    2, 10, 8, 6, 7, 9, 8, 1};
+    mesh.indices = {0, 11, 5, 0, 5, 1, 0, 1, 7, 0, 7, 10, 0, 10, 11, 1, 5, 9, 5, 11, 4,  11, 10, 2,  10, 7, 6, 7, 1, 8,
+                    3, 9,  4, 3, 4, 2, 3, 2, 6, 3, 6, 8,  3, 8,  9,  4, 9, 5, 2, 4,  11, 6,  2,  10, 8,  6, 7, 9, 8, 1};
     return mesh;
 }
 
@@ -432,8 +433,7 @@ bool AddMesh(SerializedFileWriter& writer, std::vector<Object*>& made, const cha
     }
     mesh->SetNormals(normals.data(), static_cast<uint32_t>(normals.size()));
     mesh->SetSubMeshCount(1, false);
-    if (!mesh->SetTriangles(data.indices.data(), static_cast<uint32_t>(data.indices.size()), 0, 0,
-                            Mesh::kIndices16Bit))
+    if (!mesh->SetTriangles(data.indices.data(), static_cast<uint32_t>(data.indices.size()), 0, 0, Mesh::kIndices16Bit))
         return false;
     mesh->RecalculateBounds();
     writer.MapInstanceID(mesh->GetInstanceID(), 0, entry->localID);

@@ -327,7 +327,8 @@ void RenderLight(DeferredLightPassSetup& setup, const ShadowedLightEntry& entry,
     const bool asQuad = (light.intersectsNear && light.intersectsFar) || light.lightType == kLightDirectional ||
                         light.lightType == kLightArea;
     state.properties.SetFloat(n.lightAsQuad, 0, asQuad ? 1.0f : 0.0f);
-    state.properties.SetVector(n.lightPos, Vector4f(position.x, position.y, position.z, range > 0.0f ? 1.0f / (range * range) : 0), 0);
+    state.properties.SetVector(
+        n.lightPos, Vector4f(position.x, position.y, position.z, range > 0.0f ? 1.0f / (range * range) : 0), 0);
     const Vector3f direction = data.localToWorld.GetAxisZ();
     state.properties.SetVector(n.lightDir, Vector4f(direction.x, direction.y, direction.z, 0.0f), 0);
     const float* color = data.evaluation.color;
@@ -350,8 +351,8 @@ void RenderLight(DeferredLightPassSetup& setup, const ShadowedLightEntry& entry,
     RenderTexture* cameraTarget = setup.cameraTarget;
     RenderSurfaceHandle color0 = setup.lightingTarget->GetColorSurface();
     RenderSurfaceHandle depth = cameraTarget != nullptr ? cameraTarget->GetDepthSurface() : nullptr;
-    const bool bound = device.GetActiveRenderColorSurface(0) == color0 && device.GetActiveRenderDepthSurface() == depth &&
-                       device.GetActiveRenderTargetCount() == 1;
+    const bool bound = device.GetActiveRenderColorSurface(0) == color0 &&
+                       device.GetActiveRenderDepthSurface() == depth && device.GetActiveRenderTargetCount() == 1;
     if (setup.legacy ? shadowMapUsed : (!bound || state.jobifiedRendering)) {
         RenderTexture* textures[1] = {setup.lightingTarget};
         RenderTexture::SetActiveTargets(1, &color0, depth, textures, 0, -1, 0, 0);
@@ -552,8 +553,7 @@ int32_t GetBuiltinMeshID(const char* name)
     return object != nullptr ? object->GetInstanceID() : 0;
 }
 
-void DrawVolumeMesh(GfxDevice& device, const ChannelAssigns* channels, int32_t meshInstanceID,
-                    const Matrix4x4f& world)
+void DrawVolumeMesh(GfxDevice& device, const ChannelAssigns* channels, int32_t meshInstanceID, const Matrix4x4f& world)
 {
     Mesh* mesh = MeshOf(meshInstanceID);
     if (mesh == nullptr || channels == nullptr)

@@ -88,8 +88,7 @@ const ChannelAssigns* SetupVolumeStencilMarking(GfxDevice& device, ShaderPassSta
 // The three light volume meshes from the built-in resources (again when one went away).
 void LoadLightVolumeMeshes();
 // A closed volume mesh ("Cube.fbx" and the light volumes) drawn with the world matrix.
-void DrawVolumeMesh(GfxDevice& device, const ChannelAssigns* channels, int32_t meshInstanceID,
-                    const Matrix4x4f& world);
+void DrawVolumeMesh(GfxDevice& device, const ChannelAssigns* channels, int32_t meshInstanceID, const Matrix4x4f& world);
 int32_t GetBuiltinMeshID(const char* name);
 
 // What the last light pass did, for tests.

@@ -81,10 +81,9 @@ bool s_DepthNormalsLooked = false;
 
 struct LoopNames
 {
-    int32_t gbuffer[4] = {FastPropertyName("_CameraGBufferTexture0").GetIndex(),
-                          FastPropertyName("_CameraGBufferTexture1").GetIndex(),
-                          FastPropertyName("_CameraGBufferTexture2").GetIndex(),
-                          FastPropertyName("_CameraGBufferTexture3").GetIndex()};
+    int32_t gbuffer[4] = {
+        FastPropertyName("_CameraGBufferTexture0").GetIndex(), FastPropertyName("_CameraGBufferTexture1").GetIndex(),
+        FastPropertyName("_CameraGBufferTexture2").GetIndex(), FastPropertyName("_CameraGBufferTexture3").GetIndex()};
     int32_t cameraDepth = FastPropertyName("_CameraDepthTexture").GetIndex();
     int32_t lastCameraDepth = FastPropertyName("_LastCameraDepthTexture").GetIndex();
     int32_t cameraNormals = FastPropertyName("_CameraNormalsTexture").GetIndex();
@@ -346,8 +345,37 @@ struct GBufferDrawKey
 // The batching key of one draw: subshader, odd negative scale, LOD fade and its sign.
 uint32_t DeferredDrawFlags(const RenderNode& node, int32_t subShader)
 {
-    return (uint32_t(subShader) & 0x7FFFu) | ((node.transformType & kTransformTypeOddNegativeScale) != 0 ? 1u << 15 : 0) |
+    return (uint32_t(subShader) & 0x7FFFu) |
+           ((node.transformType & kTransformTypeOddNegativeScale) != 0 ? 1u << 15 : 0) |
            (node.lodFade != 0.0f ? 1u << 16 : 0) | (node.lodFade < 0.0f ? 1u << 17 : 0);
+}
+
+// The stencil mark of one object: 128, 64 when neither lightmapped nor probe lit, 32 beyond
+// the shadow distance, and the bit of its light layer.
+int32_t StencilMark(const RenderNode& node, bool probeLit, bool withinShadowDistance, const int32_t* layerTable)
+{
+    int32_t reference = 128;
+    if (!Lightmapped(node) && !probeLit)
+        reference += 64;
+    if (!withinShadowDistance)
+        reference += 32;
+    if (node.layer >= 0 && node.layer < 32 && layerTable[1 + node.layer] >= 0)
+        reference += 1 << layerTable[1 + node.layer];
+    return reference;
+}
+
+GBufferDrawKey DrawKey(const RenderObjectEntry& record, const ShaderDesc::Pass* pass, const RenderNode& node,
+                       int32_t subShader, int32_t stencil)
+{
+    GBufferDrawKey key;
+    key.material = record.material;
+    key.shader = record.shader;
+    key.pass = pass;
+    key.flags = DeferredDrawFlags(node, subShader);
+    key.lightmaps = LightmapIndicesKey(node);
+    key.stencil = stencil;
+    key.propertiesHash = node.propertiesHash;
+    return key;
 }
 
 void GBufferJob(GfxDeviceAsyncCommand::ArgScratch* argScratch, const void* userData)
@@ -388,27 +416,15 @@ void GBufferJob(GfxDeviceAsyncCommand::ArgScratch* argScratch, const void* userD
         if ((loop.probeContext.flags & 1) != 0 && uint16_t(node.lightProbeProxyVolumeIndex) != volumeCache.LastIndex())
             volumeCache.Apply(uint16_t(node.lightProbeProxyVolumeIndex));
 
-        const bool probeLit = NodeUsesProbeLighting(node, loop.probeContext);
-        int32_t reference = 128;
-        if (!Lightmapped(node) && !probeLit)
-            reference += 64;
-        if ((loop.recordFlags[position] & kWithinShadowDistance) == 0)
-            reference += 32;
-        if (node.layer >= 0 && node.layer < 32 && loop.layerTable[1 + node.layer] >= 0)
-            reference += 1 << loop.layerTable[1 + node.layer];
+        const int32_t reference =
+            StencilMark(node, NodeUsesProbeLighting(node, loop.probeContext),
+                        (loop.recordFlags[position] & kWithinShadowDistance) != 0, loop.layerTable);
 
         for (size_t p = 0; p < subShader->passes.size(); ++p) {
             ShaderDesc::Pass* pass = subShader->passes[p];
             if (pass->setup.lightMode != ShaderDesc::kLightModeDeferred)
                 continue;
-            GBufferDrawKey key;
-            key.material = record.material;
-            key.shader = record.shader;
-            key.pass = pass;
-            key.flags = DeferredDrawFlags(node, sub);
-            key.lightmaps = LightmapIndicesKey(node);
-            key.stencil = reference;
-            key.propertiesHash = node.propertiesHash;
+            const GBufferDrawKey key = DrawKey(record, pass, node, sub, reference);
             if (key != cached) {
                 batcher.Flush();
                 cached = key;
@@ -488,8 +504,8 @@ void RenderGBuffer(DeferredRenderLoop& loop, RenderTexture* cameraTarget, Render
     const int formats[4] = {0, 0, normalsFormat, normalsFormat};
     const int modes[4] = {srgbMode, 1, 1, 1};
     for (int i = 0; i < 4; ++i) {
-        gbuffer[i] = i == 3 && hdr ? cameraTarget
-                                   : Temporary(width, height, 0, formats[i], 0, modes[i], 1, "Deferred GBuffer");
+        gbuffer[i] =
+            i == 3 && hdr ? cameraTarget : Temporary(width, height, 0, formats[i], 0, modes[i], 1, "Deferred GBuffer");
         if (!(i == 3 && hdr))
             context.renderLoop->SetTexture(kGBufferSlot + i, gbuffer[i]);
     }
@@ -596,8 +612,8 @@ void RenderDeferredDepthPass(RenderLoopContext& context, RenderObjectList& list,
     if (!all) {
         const RenderNode* nodes = context.renderNodeQueue->GetNodes();
         for (const RenderObjectEntry& record : list) {
-            if ((nodes[record.nodeIndex].rendererFlags & kRendererFlagReceiveShadows) != 0 && record.shader != nullptr &&
-                record.shader->GetShadowCasterPass() != nullptr)
+            if ((nodes[record.nodeIndex].rendererFlags & kRendererFlagReceiveShadows) != 0 &&
+                record.shader != nullptr && record.shader->GetShadowCasterPass() != nullptr)
                 chosen.push_back(record);
         }
         if (chosen.empty())
@@ -733,8 +749,7 @@ void DoDeferredRenderLoop(RenderLoopContext& context, RenderObjectList& opaque, 
     // The sort and the preparation run here: every device of this system runs the G-buffer
     // draws on this thread after them.
     gStats.distanceSort = SortsFrontToBack(camera.GetOpaqueSortMode());
-    const RenderObjectSortData sortData{loop->records.data(), context.renderNodeQueue->GetNodes(),
-                                        gStats.distanceSort};
+    const RenderObjectSortData sortData{loop->records.data(), context.renderNodeQueue->GetNodes(), gStats.distanceSort};
     SortRenderRecords(loop->records.begin(), loop->records.end(), LegacyDeferredOrder{sortData, false});
     TakeProbeContext(loop->probeContext, loop->lightmapData);
 
@@ -743,7 +758,8 @@ void DoDeferredRenderLoop(RenderLoopContext& context, RenderObjectList& opaque, 
     const ActiveLights& lights = results.GetActiveLights();
     const bool hasMain = lights.hasMainLight && !lights.lights.empty();
     const SharedLightData* mainLight = hasMain ? lights.lights[0].light : nullptr;
-    mainScratch.mainLightMixed = mainLight != nullptr && mainLight->m_Type != kLightArea && mainLight->m_Lightmapping == 1;
+    mainScratch.mainLightMixed =
+        mainLight != nullptr && mainLight->m_Type != kLightArea && mainLight->m_Lightmapping == 1;
     loop->forwardList = &forwardList;
     PrepareRecords(*loop, mainScratch.mainLightMixed, ShaderDesc::kLightModeDeferred);
     gStats.forwardRecords = static_cast<int32_t>(forwardList.size());
@@ -777,8 +793,8 @@ void DoDeferredRenderLoop(RenderLoopContext& context, RenderObjectList& opaque, 
 
     const GraphicsCaps& caps = GetGraphicsCapabilities();
     const bool wantsDepth = (camera.GetDepthTextureMode() & Camera::kDepthTextureDepth) != 0;
-    const bool mainShadows = mainLight != nullptr && mainLight->m_Type == kLightDirectional &&
-                             mainLight->m_Shadows.m_Type != 0;
+    const bool mainShadows =
+        mainLight != nullptr && mainLight->m_Type == kLightDirectional && mainLight->m_Shadows.m_Type != 0;
     if (caps.hasReadableDepthBuffer && (wantsDepth || mainShadows)) {
         RenderDeferredDepthPass(context, forwardList, gbuffer[0], cameraTarget, wantsDepth);
         if (hdr)
@@ -907,8 +923,9 @@ RenderTexture* RenderNormalsSpecPass(LegacyLoop& loop, RenderObjectList& records
         const RenderNode& node = nodes[record.nodeIndex];
         const bool within = WithinShadowDistance(record, node, context.worldToCamera, distance);
         const bool receiving = within && (node.rendererFlags & kRendererFlagReceiveShadows) != 0;
-        const int32_t sub = record.subShaderIndex >= 0 ? record.subShaderIndex
-                                                       : PassTypeSubShader(record.shader, ShaderDesc::kLightModePrepassBase);
+        const int32_t sub = record.subShaderIndex >= 0
+                                ? record.subShaderIndex
+                                : PassTypeSubShader(record.shader, ShaderDesc::kLightModePrepassBase);
         loop.subShaders[i] = sub;
         const ShaderDesc::SubShader* subShader = SubShaderAt(record.shader, sub);
         if (subShader == nullptr || record.material == nullptr) {
@@ -921,25 +938,13 @@ RenderTexture* RenderNormalsSpecPass(LegacyLoop& loop, RenderObjectList& records
             continue;
         }
         fadeCache.Apply(node.lodFade);
-        int32_t reference = 128;
-        if (!Lightmapped(node) && !NodeUsesProbeLighting(node, loop.probeContext))
-            reference += 64;
-        if (!within)
-            reference += 32;
-        if (node.layer >= 0 && node.layer < 32 && loop.layerTable[1 + node.layer] >= 0)
-            reference += 1 << loop.layerTable[1 + node.layer];
+        const int32_t reference =
+            StencilMark(node, NodeUsesProbeLighting(node, loop.probeContext), within, loop.layerTable);
         for (size_t p = 0; p < subShader->passes.size(); ++p) {
             ShaderDesc::Pass* pass = subShader->passes[p];
             if (pass->setup.lightMode != ShaderDesc::kLightModePrepassBase)
                 continue;
-            GBufferDrawKey key;
-            key.material = record.material;
-            key.shader = record.shader;
-            key.pass = pass;
-            key.flags = DeferredDrawFlags(node, sub);
-            key.lightmaps = LightmapIndicesKey(node);
-            key.stencil = reference;
-            key.propertiesHash = node.propertiesHash;
+            const GBufferDrawKey key = DrawKey(record, pass, node, sub, reference);
             if (key != cached) {
                 batcher.Flush();
                 cached = key;
@@ -1141,8 +1146,7 @@ void DoLegacyDeferredRenderLoop(RenderLoopContext& context, RenderObjectList& op
         }
     }
     const GraphicsCaps& caps = GetGraphicsCapabilities();
-    const SharedLightData* mainLight =
-        lights.hasMainLight && !lights.lights.empty() ? lights.lights[0].light : nullptr;
+    const SharedLightData* mainLight = lights.hasMainLight && !lights.lights.empty() ? lights.lights[0].light : nullptr;
     const bool wantsDepth = (camera.GetDepthTextureMode() & Camera::kDepthTextureDepth) != 0;
     const bool mainShadows =
         mainLight != nullptr && mainLight->m_Type == kLightDirectional && mainLight->m_Shadows.m_Type != 0;

@@ -219,8 +219,8 @@ protected:
 
     template <class T> T* LoadBuiltin(const std::string& path, int64_t localID)
     {
-        T* object = dynamic_cast<T*>(
-            PPtrToObject(GetPersistentManager().PathAndLocalIDToInstanceID(path.c_str(), localID)));
+        T* object =
+            dynamic_cast<T*>(PPtrToObject(GetPersistentManager().PathAndLocalIDToInstanceID(path.c_str(), localID)));
         if (object != nullptr)
             m_Files.Track(object);
         return object;
@@ -409,11 +409,11 @@ TEST_F(DeferredOnMesa, AShadowedDirectionalLightDarkensTheGroundUnderTheCube)
 TEST_F(DeferredOnMesa, AnObjectWithoutADeferredSubshaderStillDrawsThroughTheForwardList)
 {
     const std::string forward = std::string("#version 300 es\n") + kForwardBody;
-    Shader* shader = m_Files.Load(m_Files.Write(
-        "Shader \"Vorla/ForwardOnly\" {\n  SubShader { Tags { \"RenderType\" = \"Opaque\" }\n"
-        "    Pass { Tags { \"LightMode\" = \"ForwardBase\" }\n" +
-            std::string(kPrograms) + "    }\n  }\n}\n",
-        {MakeProgramEntry(4, forward.c_str()), MakeProgramEntry(4, "")}, "forward.assets"));
+    Shader* shader = m_Files.Load(
+        m_Files.Write("Shader \"Vorla/ForwardOnly\" {\n  SubShader { Tags { \"RenderType\" = \"Opaque\" }\n"
+                      "    Pass { Tags { \"LightMode\" = \"ForwardBase\" }\n" +
+                          std::string(kPrograms) + "    }\n  }\n}\n",
+                      {MakeProgramEntry(4, forward.c_str()), MakeProgramEntry(4, "")}, "forward.assets"));
     ASSERT_NE(nullptr, shader);
     Material* material = Material::CreateMaterial(shader, 0);
     m_Assets.push_back(material->GetInstanceID());

@@ -110,8 +110,8 @@ TEST_F(DeferredLoopTest, AnEmptyOpaqueListStillCreatesClearsAndPublishesTheGBuff
     EXPECT_EQ(0, stats.records);
     EXPECT_EQ(0, stats.forwardRecords);
     EXPECT_EQ(1, stats.jobs) << "one G-buffer job even for no records";
-    for (const char* name : {"_CameraGBufferTexture0", "_CameraGBufferTexture1", "_CameraGBufferTexture2",
-                             "_CameraGBufferTexture3"})
+    for (const char* name :
+         {"_CameraGBufferTexture0", "_CameraGBufferTexture1", "_CameraGBufferTexture2", "_CameraGBufferTexture3"})
         EXPECT_TRUE(GlobalTexture(name)) << name;
     EXPECT_NE(-1, Find("Clear(7, (0, 0, 0, 0), 1, 0)")) << "colour, depth and stencil of the G-buffer";
     for (int event : {4, 5, 6, 7, 8, 9})
@@ -211,9 +211,8 @@ TEST_F(DeferredLoopTest, TheDepthNormalsTextureIsClearedToHalfHalfOneOne)
     m_Assets.push_back(mapper->GetInstanceID());
     mapper->Reset();
     SetManagerInContext(ManagerContext::kScriptMapper, mapper);
-    Shader* combine =
-        MakeShader(std::string("Shader \"Hidden/Internal-CombineDepthNormals\" { SubShader { Pass { ") + kPrograms +
-                   " } } }");
+    Shader* combine = MakeShader(std::string("Shader \"Hidden/Internal-CombineDepthNormals\" { SubShader { Pass { ") +
+                                 kPrograms + " } } }");
     mapper->AddShader(*combine);
     m_Camera->SetDepthTextureMode(Camera::kDepthTextureDepthNormals);
     RenderFrame();
@@ -239,8 +238,8 @@ TEST_F(DeferredLoopTest, TheLightLayerTableNumbersFourExcludedLayersAndCountsThe
         uint32_t cullingMask;
         uint32_t bits;
     };
-    for (const Case& c : {Case{0xFFFFFFFFu, 0}, Case{~(1u << 2), 8}, Case{~((1u << 5) | (1u << 9)), 5},
-                          Case{~(1u << 30), 0}}) {
+    for (const Case& c :
+         {Case{0xFFFFFFFFu, 0}, Case{~(1u << 2), 8}, Case{~((1u << 5) | (1u << 9)), 5}, Case{~(1u << 30), 0}}) {
         SCOPED_TRACE(c.cullingMask);
         EXPECT_EQ(c.bits, GetLightLayerStencilMask(c.cullingMask, table)) << "a fifth excluded layer is still lit";
     }
@@ -296,8 +295,8 @@ TEST_F(DeferredLoopTest, ThePrePassWithoutVisibleLightsBindsTheFakeLightBuffer)
 {
     GetGraphicsCapabilities().hasLegacyDeferredLighting = true;
     m_Camera->SetRenderingPath(2);
-    Shader* legacy = MakeShader(std::string("Shader \"Hidden/TestPrePassLighting\" { SubShader { Pass { ") +
-                                kPrograms + " } Pass { " + kPrograms + " } } }");
+    Shader* legacy = MakeShader(std::string("Shader \"Hidden/TestPrePassLighting\" { SubShader { Pass { ") + kPrograms +
+                                " } Pass { " + kPrograms + " } } }");
     BuiltinShaderOverride settings(kBuiltinShaderLegacyDeferred, legacy);
     Material* prePass = MakeMaterial(MakeShader(
         std::string("Shader \"Vorla/PrePassBox\" { SubShader { Pass { Tags { \"LightMode\" = \"PrePassBase\" } ") +
