@@ -123,6 +123,7 @@ public:
     // 0: the device's default, 1: front to back, 2: no distance sort.
     int32_t GetOpaqueSortMode() const { return m_OpaqueSortMode; }
     uint32_t GetDepthTextureMode() const { return m_DepthTextureMode; }
+    bool GetClearStencilAfterLightingPass() const { return m_ClearStencilAfterLightingPass; }
     int32_t GetTargetDisplay() const { return m_TargetDisplay; }
     int32_t GetTargetEye() const { return m_TargetEye; }
     bool GetHDR() const { return m_HDR; }
@@ -149,6 +150,7 @@ public:
     void SetRenderingPath(int32_t path) { m_RenderingPath = path; }
     void SetTransparencySortMode(int32_t mode) { m_TransparencySortMode = mode; }
     void SetOpaqueSortMode(int32_t mode) { m_OpaqueSortMode = mode; }
+    void SetHDR(bool hdr) { m_HDR = hdr; }
     void SetTargetDisplay(int32_t display) { m_TargetDisplay = display; }
     // Motion vectors without depth get depth added, with a warning.
     void SetDepthTextureMode(uint32_t bits);

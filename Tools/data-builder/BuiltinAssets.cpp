@@ -27,6 +27,7 @@
 #include "Scripting/VorlaEngine/IMGUI/GUISkin.h"
 #include "Scripting/VorlaEngine/IMGUI/GUIStyle.h"
 #include "Scripting/VorlaEngine/text/Font.h"
+#include "Tools/data-builder/DeferredAssets.h"
 #include "Tools/data-builder/GUIClipShaders.h"
 #include "Tools/data-builder/LensFlareShaders.h"
 
@@ -381,6 +382,7 @@ std::vector<BuiltinShaderSource> MakeShaderSources()
                        kGLSLES3ProgramType});
     AddGUIClipShaderSources(sources);
     AddLensFlareShaderSources(sources);
+    AddDeferredShaderSources(sources);
     sources.push_back({"Hidden/Internal-Halo",
                        nullptr,
                        45,
@@ -725,7 +727,8 @@ bool WriteBuiltinResourcesFile(const std::string& path, std::string* error)
         if (!ok)
             *error = std::string("the built-in image ") + source.resourceName + " can not be written";
     }
-    ok = ok && AddBuiltinFont(writer, made, error) && AddBuiltinSkin(writer, made, error);
+    ok = ok && AddBuiltinMeshes(writer, made, error) && AddBuiltinFont(writer, made, error) &&
+         AddBuiltinSkin(writer, made, error);
     if (ok && !writer.WriteToFile(path.c_str())) {
         *error = "could not write " + path;
         ok = false;

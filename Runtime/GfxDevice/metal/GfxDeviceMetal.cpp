@@ -149,6 +149,8 @@ void FillMetalCapabilities(const MTLDevice& device)
     caps.canClearPartialViewport = false;
     caps.clearsLimitedToViewport = false;
     caps.hasDepthCubeTextures = caps.hasDepthRenderTextures = caps.hasPackedDepthStencilRenderTextures = true;
+    // The deferred loops: the G-buffer's targets and a depth buffer the shaders may read.
+    caps.deferredRequirementA = caps.hasReadableDepthBuffer = true;
     caps.hasHalfFloatVertices = true;
     caps.vertexInputsFrom12 = true;
     caps.hasFrontToBackSortOnRequest = true;

@@ -311,8 +311,7 @@ int32_t Camera::GetRenderingPath()
     }
     if (path != 2 && path != 3)
         return path;
-    // The deferred loops come with the lighting; until then the capabilities they need are
-    // never reported and such cameras render forward.
+    // The deferred loops need their capability; without it such cameras render forward.
     const GraphicsCaps& caps = GetGraphicsCapabilities();
     const bool capable = path == 2 ? caps.hasLegacyDeferredLighting : caps.hasDeferredShading;
     if (!capable)

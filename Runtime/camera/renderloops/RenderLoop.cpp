@@ -12,6 +12,7 @@
 #include "Runtime/camera/renderers/RenderNode.h"
 #include "Runtime/camera/renderers/RenderNodeQueue.h"
 #include "Runtime/camera/renderers/RendererTypes.h"
+#include "Runtime/camera/renderloops/DeferredRenderLoop.h"
 #include "Runtime/camera/renderloops/ForwardShaderRenderLoop.h"
 #include "Runtime/camera/renderloops/ImageFilters.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
@@ -33,8 +34,10 @@ const int kEventAfterImageEffectsOpaque = 13;
 const int kEventBeforeImageEffects = 18;
 const int kEventAfterImageEffects = 19;
 
-// The forward loop draws steps 6 and 10 unless a caller installs another.
-RenderLoopSteps gSteps = {&DoForwardShaderRenderLoop, nullptr, nullptr, nullptr, nullptr, nullptr};
+// The forward loop draws steps 6 and 10, the deferred loops the opaque part of paths 3 and 2,
+// unless a caller installs others.
+RenderLoopSteps gSteps = {&DoForwardShaderRenderLoop, nullptr, nullptr, nullptr, nullptr, nullptr, &DoDeferredRenderLoop,
+                          &DoLegacyDeferredRenderLoop};
 
 void RunForwardLoop(RenderLoopContext& context, RenderObjectList& list, bool opaque, bool disableDynamicBatching,
                     bool clearFrameBuffer, int flags)
@@ -256,10 +259,22 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, Cam
     BuildRenderObjectLists(context, results);
     device.SetSRGBWrite(GetActiveColorSpace() == 1);
 
-    // The deferred paths come with the lighting; Camera::GetRenderingPath answers the
-    // forward path until then, so only the forward loop draws the opaque part.
-    (void)renderingPath;
-    RunForwardLoop(context, context.opaqueObjects, true, false, true, 0);
+    // The opaque part by path; the deferred loops hand back what the forward loop draws and
+    // the depth textures the transparent records add to.
+    RenderTexture* depthSource = nullptr;
+    RenderTexture* depthNormals = nullptr;
+    bool separateDepth = false;
+    auto deferred = renderingPath == 3 ? gSteps.deferredRenderLoop
+                    : renderingPath == 2 ? gSteps.legacyDeferredRenderLoop
+                                         : nullptr;
+    if (deferred != nullptr) {
+        RenderObjectList forwardList(kMemLabelTempJobAlloc);
+        deferred(context, context.opaqueObjects, forwardList, results, depthSource, depthNormals, separateDepth);
+        RenderDeferredForwardObjects(renderingPath, context, results, separateDepth, depthSource, depthNormals,
+                                     forwardList);
+    } else {
+        RunForwardLoop(context, context.opaqueObjects, true, false, true, 0);
+    }
     camera.RenderSkybox();
     if (gSteps.renderMotionVectors != nullptr)
         gSteps.renderMotionVectors(context, results);
@@ -285,8 +300,8 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, Cam
     }
     DropRecordsOfDestroyedShaders(context.transparentObjects, shaders);
     RunForwardLoop(context, context.transparentObjects, false, false, false, 0);
-    AddForwardObjectsToDepthTextures(context, nullptr, nullptr, context.transparentObjects, false, false, false,
-                                     GetGlobalShaderPassState());
+    AddForwardObjectsToDepthTextures(context, depthSource, depthNormals, context.transparentObjects, separateDepth,
+                                     false, false, GetGlobalShaderPassState());
     device.SetWireframe(wireframe);
     context.cullResults = nullptr;
 }

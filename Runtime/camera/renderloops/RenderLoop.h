@@ -128,6 +128,14 @@ struct RenderLoopSteps
     // A replacement pass over the cull's nodes with the shader and tag.
     void (*replacementPass)(Camera& camera, CullResults& results, Shader* shader, const char* tag,
                             ShaderPassState& state);
+    // The opaque part of paths 3 (deferred shading) and 2 (light pre-pass): the records left
+    // to the forward loop, the depth source, the depth-normals texture, the separate-depth flag.
+    void (*deferredRenderLoop)(RenderLoopContext& context, RenderObjectList& opaque, RenderObjectList& forwardList,
+                               CullResults& results, RenderTexture*& depthSource, RenderTexture*& depthNormals,
+                               bool& separateDepth);
+    void (*legacyDeferredRenderLoop)(RenderLoopContext& context, RenderObjectList& opaque,
+                                     RenderObjectList& forwardList, CullResults& results,
+                                     RenderTexture*& depthSource, RenderTexture*& depthNormals, bool& separateDepth);
 };
 
 RenderLoopSteps& GetRenderLoopSteps();

@@ -247,7 +247,7 @@ bool LegacyDeferredOrder::operator()(const RenderObjectEntry& a, const RenderObj
         c = -Ascending(a.batchKey, b.batchKey);
     if (c == 0)
         c = -Ascending(a.distanceKey, b.distanceKey);
-    if (c == 0)
+    if (c == 0 && drawOrderTieBreak)
         c = -Ascending(na.drawOrder, nb.drawOrder);
     return c < 0;
 }

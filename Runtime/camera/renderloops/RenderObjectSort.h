@@ -84,10 +84,12 @@ struct MotionVectorOrder
 };
 
 // The legacy deferred order over the object entries themselves (equal in all keys: neither
-// comes first).
+// comes first). The deferred shading loop sorts the same way without the last tie-break,
+// the node's draw order.
 struct LegacyDeferredOrder
 {
     RenderObjectSortData data;
+    bool drawOrderTieBreak = true;
     bool operator()(const RenderObjectEntry& a, const RenderObjectEntry& b) const;
 };
 

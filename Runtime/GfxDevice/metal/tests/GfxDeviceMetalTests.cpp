@@ -150,6 +150,14 @@ TEST_F(MetalDevice, CapabilitiesTable)
     EXPECT_EQ(float(memory / 4), caps.videoMemoryMB);
     EXPECT_EQ(1 << 4, caps.sampleCountMasks[0]);
     EXPECT_EQ(1 << 4, caps.depthSampleCountMasks[2]);
+    // The deferred loops run here: their requirement and a readable depth buffer, so the
+    // capabilities as the player's start-up finishes them report deferred shading (the light
+    // pre-pass never).
+    EXPECT_TRUE(caps.deferredRequirementA);
+    EXPECT_TRUE(caps.hasReadableDepthBuffer);
+    FinishGraphicsCapsInit(GetGraphicsCapabilities(), 1024);
+    EXPECT_TRUE(caps.hasDeferredShading);
+    EXPECT_FALSE(caps.hasLegacyDeferredLighting);
 }
 
 TEST_F(MetalDevice, SampleCountsAreAllTakenWhenTheDeviceCannotAnswer)
