@@ -333,13 +333,21 @@ TEST_F(DestroyDuringFrameOnMesa, ACameraDestroyedByItsOwnCallbackEndsItsFrameCle
 // rendering record (whose device buffers go with its last reference) and the material's
 // shared data; the records of a destroyed shader are dropped before the transparent objects
 // draw. The address sanitizer saw freed buffers and shaders read before; the device reports
-// no error, and the next frames draw without the object. (The transparent pass drawn after
-// an after-opaque filter does not reach the back buffer on this device, so the frame's
-// pixels are not compared.)
+// no error. That frame still draws the quad unless its shader went; the next frames draw
+// nothing without the mesh, and the built-in error shader (magenta) for a material whose
+// shader is gone or a renderer whose material is.
 TEST_F(DestroyDuringFrameOnMesa, AnAssetOfATransparentObjectDestroyedMidFrameLeavesTheFrameSound)
 {
     LoadBlitCopy();
-    for (const char* asset : {"mesh", "shader", "material"}) {
+    struct Case
+    {
+        const char* asset;
+        std::vector<int> thatFrame, after;
+    };
+    const std::vector<int> red{255, 0, 0}, green{0, 255, 0}, magenta{255, 0, 255};
+    const Case cases[] = {{"mesh", green, red}, {"shader", red, magenta}, {"material", green, magenta}};
+    for (const Case& c : cases) {
+        const char* asset = c.asset;
         SCOPED_TRACE(asset);
         Material* green = FlatMaterial(ColorRGBA(0, 1, 0, 1), true);
         ASSERT_NE(green, nullptr);
@@ -360,10 +368,11 @@ TEST_F(DestroyDuringFrameOnMesa, AnAssetOfATransparentObjectDestroyedMidFrameLea
         PlayerLoop();
         EXPECT_EQ(gOrder.calls, 1);
         EXPECT_EQ(Object::IDToPointer(target), nullptr);
+        EXPECT_EQ(CentrePixel(), c.thatFrame);
         EXPECT_EQ(GL_NO_ERROR, m_Device->GetApi().gl.glGetError());
         for (int frame = 0; frame < 2; ++frame)
             PlayerLoop();
-        EXPECT_EQ(CentrePixel(), (std::vector<int>{255, 0, 0}));
+        EXPECT_EQ(CentrePixel(), c.after);
         EXPECT_EQ(GL_NO_ERROR, m_Device->GetApi().gl.glGetError());
         for (int32_t id : m_Objects) {
             if (Object* object = Object::IDToPointer(id))
@@ -421,6 +430,63 @@ TEST_F(DestroyDuringFrameOnMesa, AShaderDestroyedByACameraCallbackLeavesTheFrame
             }
             m_Objects.clear();
         }
+    }
+}
+
+// A camera draws an opaque and a transparent quad in two corners, without a filter, with an
+// after-opaque image filter or with a final one (each copying its image on). Every way the
+// image reaches the back buffer with both quads the right way up: the camera drew into
+// render textures that its projection turned over, the front faces turned with it, and the
+// filters' copies read them turned back. The frame ends with every temporary returned.
+TEST_F(DestroyDuringFrameOnMesa, ObjectsReachTheBackBufferUprightThroughEveryFilterStage)
+{
+    LoadBlitCopy();
+    const ScriptingClassPtr scripts[] = {FrameScripts::Destroyer::StaticClass(),
+                                         FrameScripts::OpaqueFilterDestroyer::StaticClass(),
+                                         FrameScripts::FinalFilterDestroyer::StaticClass()};
+    for (int stage = 0; stage < 3; ++stage) {
+        SCOPED_TRACE(stage == 0 ? "without a filter" : stage == 1 ? "an after-opaque filter" : "a final filter");
+        Material* green = FlatMaterial(ColorRGBA(0, 1, 0, 1), false);
+        Material* blue = FlatMaterial(ColorRGBA(0, 0, 1, 1), true);
+        ASSERT_NE(green, nullptr);
+        ASSERT_NE(blue, nullptr);
+        Camera* camera = ScriptedCamera(scripts[stage]);
+        ASSERT_NE(camera, nullptr);
+        camera->SetOrthographic(true);
+        camera->SetOrthographicSize(1.0f);
+        camera->SetBackgroundColor(ColorRGBA(1, 0, 0, 1));
+        camera->SetDepthTextureMode(0);
+        // The opaque quad fills the upper left quarter, the transparent one the lower right
+        // (the reads' row 0 is the bottom one), both culled by their back faces.
+        QuadMesh(*green);
+        auto* upperLeft = static_cast<GameObject*>(Object::IDToPointer(m_Objects.back()));
+        upperLeft->GetTransform()->SetPosition(Vector3f(-0.5f, 0.5f, 5));
+        QuadMesh(*blue);
+        auto* lowerRight = static_cast<GameObject*>(Object::IDToPointer(m_Objects.back()));
+        lowerRight->GetTransform()->SetPosition(Vector3f(0.5f, -0.5f, 5));
+        for (int frame = 0; frame < 2; ++frame) {
+            SCOPED_TRACE(frame);
+            gFilterCalls.clear();
+            PlayerLoop();
+            EXPECT_EQ(gFilterCalls.size(), stage == 0 ? 0u : 1u);
+            m_Device->SetRenderTargets(BackBuffer());
+            const std::vector<uint8_t> pixels = ReadAll();
+            auto at = [&](int x, int y) {
+                const size_t i = (static_cast<size_t>(y) * 64 + x) * 4;
+                return std::vector<int>{pixels[i], pixels[i + 1], pixels[i + 2]};
+            };
+            EXPECT_EQ(at(16, 48), (std::vector<int>{0, 255, 0}));
+            EXPECT_EQ(at(48, 16), (std::vector<int>{0, 0, 255}));
+            EXPECT_EQ(at(16, 16), (std::vector<int>{255, 0, 0}));
+            EXPECT_EQ(at(48, 48), (std::vector<int>{255, 0, 0}));
+            EXPECT_EQ(TakenTemporaries(), 0);
+            EXPECT_EQ(GL_NO_ERROR, m_Device->GetApi().gl.glGetError());
+        }
+        for (int32_t id : m_Objects) {
+            if (Object* object = Object::IDToPointer(id))
+                DestroyObjectImmediate(object);
+        }
+        m_Objects.clear();
     }
 }
 
