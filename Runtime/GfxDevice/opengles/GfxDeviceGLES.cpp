@@ -295,7 +295,18 @@ void GfxDeviceGLES::InvalidateState()
 
 void GfxDeviceGLES::ApplyFrontFace()
 {
-    m_Api.gl.glFrontFace(m_NegativeScaleFlip == m_UserFrontFaceFlip ? GL_CW : GL_CCW);
+    // A projection flipped for a render texture mirrors every triangle's winding on screen:
+    // the front face turns with it, or a camera drawing into a texture culls its front faces.
+    const bool clockwise = (m_NegativeScaleFlip == m_UserFrontFaceFlip) != GetInvertProjectionMatrix();
+    m_Api.gl.glFrontFace(clockwise ? GL_CW : GL_CCW);
+}
+
+void GfxDeviceGLES::SetInvertProjectionMatrix(bool invert)
+{
+    if (invert == GetInvertProjectionMatrix())
+        return;
+    GfxDevice::SetInvertProjectionMatrix(invert);
+    ApplyFrontFace();
 }
 
 void GfxDeviceGLES::BeforePluginEvent()

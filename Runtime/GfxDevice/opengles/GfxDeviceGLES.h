@@ -117,6 +117,7 @@ public:
     void SetWireframe(bool wire) override;
     bool GetWireframe() const override;
     void SetNegativeScaleFlip(bool flip) override;
+    void SetInvertProjectionMatrix(bool invert) override;
     void SetViewport(const RectInt& rect) override;
     RectInt GetViewport() const override;
     void SetScissorRect(const RectInt& rect) override;

@@ -127,10 +127,10 @@ void AddDepthRecord(DepthPass& pass, const RenderNode& node, uint32_t nodeIndex,
     // A slot whose shader a script destroyed after the nodes were made draws nothing.
     if (data == nullptr || data->IsShaderDestroyed() || SlotRenderQueue(material) > kLastOpaqueRenderQueue)
         return;
-    const int32_t subShader = GetReplacementSubShaderIndex(data->shader, replacement, data->tags);
+    const int32_t subShader = GetReplacementSubShaderIndex(data->GetLiveShader(), replacement, data->tags);
     if (subShader < 0)
         return;
-    Shader* shader = replacement.shader != nullptr ? replacement.shader : data->shader;
+    Shader* shader = replacement.shader != nullptr ? replacement.shader : data->GetLiveShader();
     int32_t passIndex = 0;
     if (GetShadowCasterPass(shader, subShader, passIndex) == nullptr)
         return;
@@ -145,7 +145,7 @@ void AddReplacementRecord(ReplacementPass& pass, const RenderNode& node, uint32_
     const SharedMaterialData* data = node.materials[slot].sharedMaterialData;
     if (data == nullptr || data->IsShaderDestroyed())
         return;
-    const int32_t subShader = GetReplacementSubShaderIndex(data->shader, replacement, data->tags);
+    const int32_t subShader = GetReplacementSubShaderIndex(data->GetLiveShader(), replacement, data->tags);
     if (subShader < 0)
         return;
     pass.records.push_back(ReplacementRecord{

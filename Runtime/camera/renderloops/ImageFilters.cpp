@@ -14,6 +14,7 @@
 #include "Runtime/foundation/math/Rect.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 #include "Runtime/foundation/utility/StringUtility.h"
+#include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/references/PPtr.h"
 #include "Runtime/shaders/FastPropertyName.h"
@@ -173,9 +174,26 @@ void DrawBlitQuad(GfxDevice& device, const ChannelAssigns* channels, const Rectf
     device.ImmediateEnd();
 }
 
+// The OpenGL ES device turns the projection over while drawing into a render texture (it
+// does not follow the OpenGL origin convention) but samples every texture with the OpenGL
+// origin: a render texture drawn upright is read turned over, one stored the other way (a
+// grab of the back buffer) is read straight.
+bool ReadsRenderTexturesTurnedOver()
+{
+    if (!IsGfxDevicePresent() || GetGraphicsCapabilities().usesOpenGLTextureCoords)
+        return false;
+    const GfxDeviceRenderer renderer = GetGfxDevice().GetRenderer();
+    return renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x;
+}
+
 bool IsUpsideDown(const Texture* source)
 {
-    return source != nullptr && source->GetTexelSizeY() < 0.0f;
+    if (source == nullptr)
+        return false;
+    const bool storedUpsideDown = source->GetTexelSizeY() < 0.0f;
+    if (IsDerivedFrom(source, RenderTexture::kClassID) && ReadsRenderTexturesTurnedOver())
+        return !storedUpsideDown;
+    return storedUpsideDown;
 }
 
 // The position of the component among its GameObject's components, -1 when it has none.

@@ -196,7 +196,7 @@ void BuildRenderObjectLists(RenderLoopContext& context, const CullResults& resul
             // slot has nothing left to draw with.
             if (data == nullptr || data->IsShaderDestroyed())
                 continue;
-            Shader* const own = data->shader;
+            Shader* const own = data->GetLiveShader();
             int32_t subShader = -1;
             if (replacement != nullptr) {
                 subShader = GetReplacementSubShaderIndex(own, replacementInfo, data->tags);

@@ -67,12 +67,14 @@ void CollectCasters(ShadowMatricesData& data)
         const int64_t first = static_cast<int64_t>(data.drawEntries.size());
         for (int32_t k = 0; k < node.materialCount; ++k) {
             const SharedMaterialData* material = node.materials[k].sharedMaterialData;
-            if (material == nullptr || material->shader == nullptr)
+            // Null too when a script destroyed the shader after the nodes were made.
+            Shader* const own = material != nullptr ? material->GetLiveShader() : nullptr;
+            if (own == nullptr)
                 continue;
-            const int32_t subShader = GetReplacementSubShaderIndex(material->shader, replacement, material->tags);
+            const int32_t subShader = GetReplacementSubShaderIndex(own, replacement, material->tags);
             if (subShader < 0)
                 continue;
-            Shader* shader = replacement.shader != nullptr ? replacement.shader : material->shader;
+            Shader* shader = replacement.shader != nullptr ? replacement.shader : own;
             int32_t passIndex = 0;
             if (GetShadowCasterPass(shader, subShader, passIndex) == nullptr)
                 continue;

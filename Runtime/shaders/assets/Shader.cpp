@@ -12,6 +12,7 @@
 #include "Runtime/shaders/ShaderDescModule.h"
 #include "Runtime/shaders/ShaderErrors.h"
 #include "Runtime/shaders/assets/ShaderConversion.h"
+#include "Runtime/shaders/assets/ShaderLifetime.h"
 #include "Runtime/shaders/assets/SubProgramBlob.h"
 #include "Runtime/shaders/parser/ParserStructures.h"
 #include "Runtime/shaders/runtime/RuntimeShader.h"
@@ -55,7 +56,7 @@ VORLA_REGISTER_ENGINE_CLASS(Shader, nullptr, nullptr, CleanupShaderClass);
 Shader::Shader(MemoryLabel label, CreationMode mode)
     : TextAsset(label, mode), m_RuntimeShader(ShaderDesc::GetDefaultRuntimeShader()), m_ShadowCasterPass(nullptr),
       m_ShadowCasterPassIndex(0), m_SubProgramBlob(kMemLabelDynamicArray), m_Dependencies(label),
-      m_ShaderIsBaked(false), m_NeedsParsing(false), m_BlobToStore(nullptr)
+      m_ShaderIsBaked(false), m_NeedsParsing(false), m_BlobToStore(nullptr), m_Lifetime(nullptr)
 {
     InitGlobalMaximumShaderLODOnce();
     if (mode != kCreateUnregistered)
@@ -69,6 +70,24 @@ Shader::~Shader()
     if (s_ClearShader == this)
         s_ClearShader = nullptr;
     ForgetRuntimeShader();
+    EndLifetime();
+}
+
+ShaderLifetime* Shader::AcquireLifetime()
+{
+    if (m_Lifetime == nullptr)
+        m_Lifetime = new ShaderLifetime(this);
+    m_Lifetime->AddRef();
+    return m_Lifetime;
+}
+
+void Shader::EndLifetime()
+{
+    if (m_Lifetime == nullptr)
+        return;
+    m_Lifetime->Clear();
+    m_Lifetime->Release();
+    m_Lifetime = nullptr;
 }
 
 void Shader::ForgetRuntimeShader()
@@ -84,6 +103,8 @@ void Shader::CleanupOnMainThread()
     m_ShadowCasterPass = nullptr;
     m_ShadowCasterPassIndex = 0;
     ReplaceCachedShaderInMaterials(this);
+    // Material data a frame still holds finds the shader gone from here on.
+    EndLifetime();
 }
 
 void Shader::AwakeAfterLoad(int mode)

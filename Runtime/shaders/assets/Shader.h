@@ -13,6 +13,7 @@
 
 class SerializedFileWriter;
 
+class ShaderLifetime;
 namespace ShaderDesc {
 class Pass;
 class RuntimeShader;
@@ -47,6 +48,9 @@ public:
     bool NeedsParsing() const { return m_NeedsParsing; }
 
     ShaderDesc::RuntimeShader* GetRuntimeShader() const { return m_RuntimeShader; }
+    // The record that tells holders of material data whether this shader still lives, with a
+    // reference for the caller (main thread).
+    ShaderLifetime* AcquireLifetime();
     // The runtime shader is not the shared default one.
     bool IsSupported() const;
     int32_t GetActiveSubShaderIndex() const;
@@ -86,6 +90,7 @@ private:
                                             const dynamic_array<uint8_t>& compressed, uint32_t decompressedSize);
     template <class TransferFunction> void ReadSubProgramBlob(TransferFunction& transfer);
     void ForgetRuntimeShader();
+    void EndLifetime();
 
     ShaderDesc::RuntimeShader* m_RuntimeShader;
     const ShaderDesc::Pass* m_ShadowCasterPass;
@@ -96,6 +101,7 @@ private:
     bool m_ShaderIsBaked;
     bool m_NeedsParsing;
     const StoredBlob* m_BlobToStore; // set only while AddShaderWithBlob writes
+    ShaderLifetime* m_Lifetime;      // one reference, made on first need
 };
 
 // Writes the shader as local id `localID` with its decompressed sub-program blob

@@ -218,7 +218,7 @@ void Material::UnshareMaterialData()
 
 void Material::EnsureBuilt()
 {
-    if (m_SharedData == nullptr || !m_SharedData->IsBuilt() || m_SharedData->shader == nullptr)
+    if (m_SharedData == nullptr || !m_SharedData->IsBuilt() || m_SharedData->GetLiveShader() == nullptr)
         BuildProperties();
 }
 
@@ -580,7 +580,7 @@ void Material::ReplaceCachedShader(Shader* shader, Shader* replacement)
     if (m_SharedData == nullptr)
         return;
     UnshareMaterialData();
-    if (m_SharedData->shader == shader)
+    if (m_SharedData->RefersTo(shader))
         m_SharedData->SetShader(replacement);
 }
 

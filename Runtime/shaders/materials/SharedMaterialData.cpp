@@ -5,6 +5,7 @@
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/assets/Shader.h"
+#include "Runtime/shaders/assets/ShaderLifetime.h"
 #include "Runtime/shaders/runtime/ShaderPass.h"
 
 namespace {
@@ -17,15 +18,20 @@ bool NameLess(const std::pair<int32_t, int32_t>& entry, int32_t nameId)
 SharedMaterialData::SharedMaterialData() = default;
 
 SharedMaterialData::SharedMaterialData(const SharedMaterialData& other)
-    : ThreadSharedObject(), shader(other.shader), shaderID(other.shaderID),
-      properties(kMemLabelMaterial, other.properties), keywords(other.keywords), shadowCasterKey(other.shadowCasterKey),
-      stateHash(other.stateHash),
+    : ThreadSharedObject(), properties(kMemLabelMaterial, other.properties), keywords(other.keywords),
+      shadowCasterKey(other.shadowCasterKey), stateHash(other.stateHash),
       flags(static_cast<uint8_t>(other.flags & (kSharedMaterialBuilt | kSharedMaterialDirty))), owner(other.owner),
-      tags(other.tags)
+      tags(other.tags), m_Shader(other.m_Shader), m_ShaderLifetime(other.m_ShaderLifetime)
 {
+    if (m_ShaderLifetime != nullptr)
+        m_ShaderLifetime->AddRef();
 }
 
-SharedMaterialData::~SharedMaterialData() = default;
+SharedMaterialData::~SharedMaterialData()
+{
+    if (m_ShaderLifetime != nullptr)
+        m_ShaderLifetime->Release();
+}
 
 void* SharedMaterialData::operator new(size_t size)
 {
@@ -39,16 +45,18 @@ void SharedMaterialData::operator delete(void* ptr) noexcept
 
 Shader* SharedMaterialData::GetLiveShader() const
 {
-    if (shader == nullptr)
-        return nullptr;
-    // Compares the pointer only: a destroyed shader's memory is never read.
-    return Object::IDToPointer(shaderID) == shader ? shader : nullptr;
+    return m_ShaderLifetime != nullptr ? m_ShaderLifetime->Get() : nullptr;
 }
 
 void SharedMaterialData::SetShader(Shader* value)
 {
-    shader = value;
-    shaderID = value != nullptr ? value->GetInstanceID() : 0;
+    if (value == m_Shader && value == GetLiveShader())
+        return;
+    ShaderLifetime* next = value != nullptr ? value->AcquireLifetime() : nullptr;
+    if (m_ShaderLifetime != nullptr)
+        m_ShaderLifetime->Release();
+    m_ShaderLifetime = next;
+    m_Shader = value;
 }
 
 int32_t SharedMaterialData::GetTag(int32_t nameId) const

@@ -17,6 +17,7 @@
 #include "Runtime/shaders/ShaderPropertySheet.h"
 
 class Shader;
+class ShaderLifetime;
 class ShaderPassState;
 struct ChannelAssigns;
 namespace ShaderDesc {
@@ -55,15 +56,16 @@ public:
     void RemoveTag(int32_t nameId);
 
     // The shader while it is alive, else null. A script may destroy the shader while a frame's
-    // render nodes still hold this data, so drawing reads it through here, re-checked by
-    // instance id (main thread). `shader` itself is set through SetShader only.
+    // render nodes (and their jobs) still hold this data: the data holds a reference on the
+    // shader's lifetime record, which the shader's destruction clears, so every reader finds
+    // it gone instead of reading freed memory. The only way to read the shader.
     Shader* GetLiveShader() const;
     // True when the data had a shader that has since been destroyed.
-    bool IsShaderDestroyed() const { return shader != nullptr && GetLiveShader() == nullptr; }
+    bool IsShaderDestroyed() const { return m_Shader != nullptr && GetLiveShader() == nullptr; }
+    // Whether this is the shader the data was given, alive or not (compares the pointer only).
+    bool RefersTo(const Shader* value) const { return m_Shader == value; }
     void SetShader(Shader* value);
 
-    Shader* shader = nullptr;
-    int32_t shaderID = 0;
     ShaderPropertySheet properties{kMemLabelMaterial};
     ShaderKeywordSet keywords;
     uint32_t shadowCasterKey = 0;
@@ -71,6 +73,10 @@ public:
     uint8_t flags = 0;
     int32_t owner = 0;
     TagList tags;
+
+private:
+    Shader* m_Shader = nullptr;
+    ShaderLifetime* m_ShaderLifetime = nullptr; // one reference, null without a shader
 };
 
 // Draws one pass of a material from a held reference: its keywords joined to the pass

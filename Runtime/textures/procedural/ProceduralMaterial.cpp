@@ -458,7 +458,8 @@ void ProceduralMaterial::ApplySnapshot(const ProceduralMaterialData& record)
 
 void ProceduralMaterial::ReplaceTexture(int32_t from, Texture* texture)
 {
-    if (!GetSharedMaterialData() || !GetSharedMaterialData()->IsBuilt() || GetSharedMaterialData()->shader == nullptr)
+    if (!GetSharedMaterialData() || !GetSharedMaterialData()->IsBuilt() ||
+        GetSharedMaterialData()->GetLiveShader() == nullptr)
         BuildProperties();
     UnshareMaterialData();
     const SharedMaterialData* data = GetSharedMaterialData();

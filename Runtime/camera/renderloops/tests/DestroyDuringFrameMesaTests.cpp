@@ -37,6 +37,11 @@ struct DestroyOrder
     int calls = 0; // how many times the callback was heard
     // For "OnRenderImage": 1 destroys the filter's source, 2 its destination, after its blit.
     int handed = 0;
+    // When set, the callback also adds a renderer: a new GameObject drawing this mesh with
+    // this material at (addX, 0, 5); its id goes to `added`.
+    int32_t addMesh = 0, addMaterial = 0;
+    float addX = 0;
+    int32_t added = 0;
 };
 DestroyOrder gOrder;
 // The instance ids of the filters' behaviours in the order of their calls.
@@ -47,6 +52,17 @@ void Heard(const char* callback)
     if (gOrder.callback != callback)
         return;
     ++gOrder.calls;
+    if (gOrder.addMesh != 0) {
+        GameObject* gameObject = CreateGameObjectWithTransform("Added");
+        gameObject->GetTransform()->SetPosition(Vector3f(gOrder.addX, 0, 5));
+        auto* filter = static_cast<MeshFilter*>(AddComponent(*gameObject, MeshFilter::kClassID));
+        filter->SetSharedMesh(gOrder.addMesh);
+        auto* renderer = static_cast<MeshRenderer*>(AddComponent(*gameObject, MeshRenderer::kClassID));
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterial(0, gOrder.addMaterial);
+        gOrder.added = gameObject->GetInstanceID();
+        gOrder.addMesh = 0;
+    }
     const int32_t target = gOrder.target;
     gOrder.target = 0;
     if (target == 0 || Object::IDToPointer(target) == nullptr)
@@ -136,10 +152,7 @@ protected:
         RenderTexture::SetActive(nullptr);
         if (GetRenderTexturePoolPtr() != nullptr)
             GetRenderTexturePool().ReleaseAll();
-        for (int32_t id : m_Objects) {
-            if (Object* object = Object::IDToPointer(id))
-                DestroyObjectImmediate(object);
-        }
+        DestroyObjects();
         for (int32_t id : m_Assets) {
             if (Object* object = Object::IDToPointer(id))
                 DestroySingleObject(object);
@@ -230,13 +243,15 @@ protected:
         Renderer::ProcessPendingUpdates(true);
         return mesh;
     }
-    std::vector<int> CentrePixel()
+    // The pixel of the middle row at column x.
+    std::vector<int> CentrePixelAt(int x)
     {
         m_Device->SetRenderTargets(BackBuffer());
         const std::vector<uint8_t> pixels = ReadAll();
-        const size_t at = (32 * 64 + 32) * 4;
+        const size_t at = (32 * 64 + static_cast<size_t>(x)) * 4;
         return {pixels[at], pixels[at + 1], pixels[at + 2]};
     }
+    std::vector<int> CentrePixel() { return CentrePixelAt(32); }
 
     // A camera clearing to green whose GameObject carries the destroying script, with a depth
     // texture so that the render takes a temporary of the pool.
@@ -256,6 +271,37 @@ protected:
         if (script != nullptr)
             script->SetEnabled(true);
         return camera;
+    }
+    // A scripted camera seeing x and y from -1 to 1, clearing to red, without a depth texture.
+    Camera* OrthographicCamera(ScriptingClassPtr scriptClass)
+    {
+        Camera* camera = ScriptedCamera(scriptClass);
+        if (camera == nullptr)
+            return nullptr;
+        camera->SetOrthographic(true);
+        camera->SetOrthographicSize(1.0f);
+        camera->SetBackgroundColor(ColorRGBA(1, 0, 0, 1));
+        camera->SetDepthTextureMode(0);
+        return camera;
+    }
+    // A quad of the material (QuadMesh) moved to (x, y, 5); its GameObject.
+    GameObject& PlacedQuad(Material& material, float x, float y, Mesh** mesh = nullptr)
+    {
+        Mesh* made = QuadMesh(material);
+        if (mesh != nullptr)
+            *mesh = made;
+        auto* gameObject = static_cast<GameObject*>(Object::IDToPointer(m_Objects.back()));
+        gameObject->GetTransform()->SetPosition(Vector3f(x, y, 5));
+        return *gameObject;
+    }
+    // Destroys the GameObjects made so far (the assets go with the fixture).
+    void DestroyObjects()
+    {
+        for (int32_t id : m_Objects) {
+            if (Object* object = Object::IDToPointer(id))
+                DestroyObjectImmediate(object);
+        }
+        m_Objects.clear();
     }
     ::ScriptBehaviour* AddScript(GameObject& gameObject, ScriptingClassPtr scriptClass)
     {
@@ -318,11 +364,7 @@ TEST_F(DestroyDuringFrameOnMesa, ACameraDestroyedByItsOwnCallbackEndsItsFrameCle
                 const std::vector<uint8_t> pixels = ReadAll();
                 EXPECT_EQ((std::vector<int>{pixels[0], pixels[1], pixels[2]}), (std::vector<int>{0, 0, 255}));
                 EXPECT_EQ(TakenTemporaries(), takenBefore);
-                for (int32_t id : m_Objects) {
-                    if (Object* object = Object::IDToPointer(id))
-                        DestroyObjectImmediate(object);
-                }
-                m_Objects.clear();
+                DestroyObjects();
             }
         }
     }
@@ -333,13 +375,21 @@ TEST_F(DestroyDuringFrameOnMesa, ACameraDestroyedByItsOwnCallbackEndsItsFrameCle
 // rendering record (whose device buffers go with its last reference) and the material's
 // shared data; the records of a destroyed shader are dropped before the transparent objects
 // draw. The address sanitizer saw freed buffers and shaders read before; the device reports
-// no error, and the next frames draw without the object. (The transparent pass drawn after
-// an after-opaque filter does not reach the back buffer on this device, so the frame's
-// pixels are not compared.)
+// no error. That frame still draws the quad unless its shader went; the next frames draw
+// nothing without the mesh, and the built-in error shader (magenta) for a material whose
+// shader is gone or a renderer whose material is.
 TEST_F(DestroyDuringFrameOnMesa, AnAssetOfATransparentObjectDestroyedMidFrameLeavesTheFrameSound)
 {
     LoadBlitCopy();
-    for (const char* asset : {"mesh", "shader", "material"}) {
+    struct Case
+    {
+        const char* asset;
+        std::vector<int> thatFrame, after;
+    };
+    const std::vector<int> red{255, 0, 0}, green{0, 255, 0}, magenta{255, 0, 255};
+    const Case cases[] = {{"mesh", green, red}, {"shader", red, magenta}, {"material", green, magenta}};
+    for (const Case& c : cases) {
+        const char* asset = c.asset;
         SCOPED_TRACE(asset);
         Material* green = FlatMaterial(ColorRGBA(0, 1, 0, 1), true);
         ASSERT_NE(green, nullptr);
@@ -360,16 +410,13 @@ TEST_F(DestroyDuringFrameOnMesa, AnAssetOfATransparentObjectDestroyedMidFrameLea
         PlayerLoop();
         EXPECT_EQ(gOrder.calls, 1);
         EXPECT_EQ(Object::IDToPointer(target), nullptr);
+        EXPECT_EQ(CentrePixel(), c.thatFrame);
         EXPECT_EQ(GL_NO_ERROR, m_Device->GetApi().gl.glGetError());
         for (int frame = 0; frame < 2; ++frame)
             PlayerLoop();
-        EXPECT_EQ(CentrePixel(), (std::vector<int>{255, 0, 0}));
+        EXPECT_EQ(CentrePixel(), c.after);
         EXPECT_EQ(GL_NO_ERROR, m_Device->GetApi().gl.glGetError());
-        for (int32_t id : m_Objects) {
-            if (Object* object = Object::IDToPointer(id))
-                DestroyObjectImmediate(object);
-        }
-        m_Objects.clear();
+        DestroyObjects();
     }
 }
 
@@ -415,12 +462,107 @@ TEST_F(DestroyDuringFrameOnMesa, AShaderDestroyedByACameraCallbackLeavesTheFrame
                 PlayerLoop();
             EXPECT_EQ(CentrePixel(), (std::vector<int>{255, 0, 0}));
             EXPECT_EQ(GL_NO_ERROR, m_Device->GetApi().gl.glGetError());
-            for (int32_t id : m_Objects) {
-                if (Object* object = Object::IDToPointer(id))
-                    DestroyObjectImmediate(object);
-            }
-            m_Objects.clear();
+            DestroyObjects();
         }
+    }
+}
+
+// A camera draws an opaque and a transparent quad in two corners, without a filter, with an
+// after-opaque image filter or with a final one (each copying its image on). Every way the
+// image reaches the back buffer with both quads the right way up: the camera drew into
+// render textures that its projection turned over, the front faces turned with it, and the
+// filters' copies read them turned back. The frame ends with every temporary returned.
+TEST_F(DestroyDuringFrameOnMesa, ObjectsReachTheBackBufferUprightThroughEveryFilterStage)
+{
+    LoadBlitCopy();
+    const ScriptingClassPtr scripts[] = {FrameScripts::Destroyer::StaticClass(),
+                                         FrameScripts::OpaqueFilterDestroyer::StaticClass(),
+                                         FrameScripts::FinalFilterDestroyer::StaticClass()};
+    for (int stage = 0; stage < 3; ++stage) {
+        SCOPED_TRACE(stage == 0 ? "without a filter" : stage == 1 ? "an after-opaque filter" : "a final filter");
+        Material* green = FlatMaterial(ColorRGBA(0, 1, 0, 1), false);
+        Material* blue = FlatMaterial(ColorRGBA(0, 0, 1, 1), true);
+        ASSERT_NE(green, nullptr);
+        ASSERT_NE(blue, nullptr);
+        ASSERT_NE(OrthographicCamera(scripts[stage]), nullptr);
+        // The opaque quad fills the upper left quarter, the transparent one the lower right
+        // (the reads' row 0 is the bottom one), both culled by their back faces.
+        PlacedQuad(*green, -0.5f, 0.5f);
+        PlacedQuad(*blue, 0.5f, -0.5f);
+        for (int frame = 0; frame < 2; ++frame) {
+            SCOPED_TRACE(frame);
+            gFilterCalls.clear();
+            PlayerLoop();
+            EXPECT_EQ(gFilterCalls.size(), stage == 0 ? 0u : 1u);
+            m_Device->SetRenderTargets(BackBuffer());
+            const std::vector<uint8_t> pixels = ReadAll();
+            auto at = [&](int x, int y) {
+                const size_t i = (static_cast<size_t>(y) * 64 + x) * 4;
+                return std::vector<int>{pixels[i], pixels[i + 1], pixels[i + 2]};
+            };
+            EXPECT_EQ(at(16, 48), (std::vector<int>{0, 255, 0}));
+            EXPECT_EQ(at(48, 16), (std::vector<int>{0, 0, 255}));
+            EXPECT_EQ(at(16, 16), (std::vector<int>{255, 0, 0}));
+            EXPECT_EQ(at(48, 48), (std::vector<int>{255, 0, 0}));
+            EXPECT_EQ(TakenTemporaries(), 0);
+            EXPECT_EQ(GL_NO_ERROR, m_Device->GetApi().gl.glGetError());
+        }
+        DestroyObjects();
+    }
+}
+
+// A script adds a renderer and destroys another that the frame still draws (a transparent
+// one, drawn after the after-opaque filters) from the callbacks of a render after its
+// "OnPreRender": "OnRenderObject", "OnPostRender", an after-opaque and a final image filter.
+// The frame ends cleanly (the address sanitizer saw nothing read freed), and the next frame
+// draws the added renderer and not the destroyed one.
+TEST_F(DestroyDuringFrameOnMesa, RenderersAddedAndDestroyedDuringTheRenderLeaveTheFrameSound)
+{
+    LoadBlitCopy();
+    struct Case
+    {
+        const char* callback;
+        ScriptingClassPtr script;
+    };
+    const Case cases[] = {{"OnRenderObject", FrameScripts::Destroyer::StaticClass()},
+                          {"OnPostRender", FrameScripts::Destroyer::StaticClass()},
+                          {"OnRenderImage", FrameScripts::OpaqueFilterDestroyer::StaticClass()},
+                          {"OnRenderImage", FrameScripts::FinalFilterDestroyer::StaticClass()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.callback) + (c.script == FrameScripts::Destroyer::StaticClass() ? ""
+                                                : c.script == FrameScripts::OpaqueFilterDestroyer::StaticClass()
+                                                    ? " (after opaque)"
+                                                    : " (final)"));
+        Material* green = FlatMaterial(ColorRGBA(0, 1, 0, 1), false);
+        Material* blue = FlatMaterial(ColorRGBA(0, 0, 1, 1), true);
+        ASSERT_NE(green, nullptr);
+        ASSERT_NE(blue, nullptr);
+        ASSERT_NE(OrthographicCamera(c.script), nullptr);
+        Mesh* mesh = nullptr;
+        const int32_t doomedID = PlacedQuad(*blue, -0.5f, 0, &mesh).GetInstanceID();
+        PlayerLoop();
+        EXPECT_EQ(CentrePixelAt(16), (std::vector<int>{0, 0, 255}));
+
+        gOrder = DestroyOrder();
+        gOrder.callback = c.callback;
+        gOrder.target = doomedID;
+        gOrder.addMesh = mesh->GetInstanceID();
+        gOrder.addMaterial = green->GetInstanceID();
+        gOrder.addX = 0.5f;
+        PlayerLoop();
+        EXPECT_EQ(gOrder.calls, 1);
+        EXPECT_EQ(Object::IDToPointer(doomedID), nullptr);
+        ASSERT_NE(gOrder.added, 0);
+        m_Objects.push_back(gOrder.added);
+        EXPECT_EQ(TakenTemporaries(), 0);
+        EXPECT_EQ(GL_NO_ERROR, m_Device->GetApi().gl.glGetError());
+
+        gOrder = DestroyOrder();
+        PlayerLoop();
+        EXPECT_EQ(CentrePixelAt(16), (std::vector<int>{255, 0, 0}));
+        EXPECT_EQ(CentrePixelAt(48), (std::vector<int>{0, 255, 0}));
+        EXPECT_EQ(TakenTemporaries(), 0);
+        DestroyObjects();
     }
 }
 
@@ -486,11 +628,7 @@ TEST_F(DestroyDuringFrameOnMesa, ACameraDestroyedFromItsOwnImageFilterEndsItsFra
                 EXPECT_EQ(CentrePixel(), (std::vector<int>{0, 0, 255}));
                 EXPECT_EQ(TakenTemporaries(), 0);
                 EXPECT_EQ(GL_NO_ERROR, m_Device->GetApi().gl.glGetError());
-                for (int32_t id : m_Objects) {
-                    if (Object* object = Object::IDToPointer(id))
-                        DestroyObjectImmediate(object);
-                }
-                m_Objects.clear();
+                DestroyObjects();
             }
         }
     }
@@ -562,10 +700,6 @@ TEST_F(DestroyDuringFrameOnMesa, AFilterDestroyingATemporaryItWasHandedLeavesThe
         EXPECT_EQ(TakenTemporaries(), takenBefore);
         EXPECT_LE(GetRenderTexturePool().GetFreeCount(), freeAfterFrame + 1);
         EXPECT_EQ(GL_NO_ERROR, m_Device->GetApi().gl.glGetError());
-        for (int32_t id : m_Objects) {
-            if (Object* object = Object::IDToPointer(id))
-                DestroyObjectImmediate(object);
-        }
-        m_Objects.clear();
+        DestroyObjects();
     }
 }

@@ -175,18 +175,23 @@ TEST_F(MaterialTest, DestroyedShadersLeaveMaterialsOnTheErrorShader)
 {
     Shader* doomed = MakeShader(ShaderA());
     Material* material = MakeMaterial(doomed);
-    EXPECT_EQ(doomed, material->GetSharedMaterialData()->shader);
     EXPECT_EQ(doomed, material->GetSharedMaterialData()->GetLiveShader());
+    EXPECT_TRUE(material->GetSharedMaterialData()->RefersTo(doomed));
     // A frame's render node holds the data while a script destroys the shader.
     SharedMaterialData* held = material->AcquireSharedMaterialData();
     DestroySingleObject(doomed);
     // No error shader was loaded from the built-in resources: the cached shader is dropped.
-    EXPECT_EQ(nullptr, material->GetSharedMaterialData()->shader);
+    EXPECT_EQ(nullptr, material->GetSharedMaterialData()->GetLiveShader());
     EXPECT_FALSE(material->GetSharedMaterialData()->IsShaderDestroyed());
     // The held data is not changed under its reader, but tells it the shader is gone.
     EXPECT_NE(held, material->GetSharedMaterialData());
     EXPECT_EQ(nullptr, held->GetLiveShader());
     EXPECT_TRUE(held->IsShaderDestroyed());
+    // A render job reads the same through the data's reference on the shader's lifetime.
+    Shader* seenByJob = doomed;
+    std::thread job([&] { seenByJob = held->GetLiveShader(); });
+    job.join();
+    EXPECT_EQ(nullptr, seenByJob);
     // Its copies keep telling so.
     SharedMaterialData copy(*held);
     EXPECT_TRUE(copy.IsShaderDestroyed());

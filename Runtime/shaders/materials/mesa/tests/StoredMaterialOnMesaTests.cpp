@@ -183,6 +183,6 @@ TEST_F(StoredMaterialOnMesa, AStoredMaterialDrawsInItsColoursAndFallsBackToTheEr
     ExpectColour({0, 0, 0, 255}, DrawQuad(*material, 7));
 
     DestroySingleObject(shader);
-    EXPECT_EQ(error, material->GetSharedMaterialData()->shader);
+    EXPECT_EQ(error, material->GetSharedMaterialData()->GetLiveShader());
     ExpectColour({255, 0, 255, 255}, DrawQuad(*material));
 }
