@@ -16,6 +16,7 @@
 #include "Runtime/testing/LogCapture.h"
 #include "Runtime/textures/Cubemap.h"
 #include "Runtime/textures/builtin/BuiltinTextures.h"
+#include "Runtime/textures/render/RenderTexture.h"
 #include "Runtime/textures/render/RenderTexturePool.h"
 
 namespace {
@@ -23,6 +24,35 @@ namespace {
 // Draws the colour the material's cubemap holds straight ahead (+z).
 const char kCubeLookupStage[] = "uniform lowp samplerCube _Cube;\nout lowp vec4 color;\n"
                                 "void main() { color = vec4(texture(_Cube, vec3(0.0, 0.0, 1.0)).rgb, 1.0); }\n";
+
+// Draws the renderer's own reflection probe ("vorla_SpecCube0") in the direction of
+// (x, y, 1) for the quad's local point (x, y): a quad of half size 1 seen from close up
+// shows the middle of the cube's +z face.
+const char kMirrorProgram[] = R"(#version 300 es
+#ifdef VERTEX
+in highp vec3 in_POSITION0;
+uniform highp mat4 glstate_matrix_mvp;
+out highp vec3 v_Local;
+void main()
+{
+    gl_Position = glstate_matrix_mvp * vec4(in_POSITION0, 1.0);
+    v_Local = in_POSITION0;
+}
+#endif
+#ifdef FRAGMENT
+in highp vec3 v_Local;
+uniform lowp samplerCube vorla_SpecCube0;
+out lowp vec4 color;
+void main() { color = vec4(texture(vorla_SpecCube0, normalize(vec3(v_Local.xy, 1.0))).rgb, 1.0); }
+#endif
+)";
+
+// Red of the first probe, green of the second and the blend (in the first box minimum's w).
+const char kTwoProbeStage[] =
+    "uniform lowp samplerCube vorla_SpecCube0;\nuniform lowp samplerCube vorla_SpecCube1;\n"
+    "uniform highp vec4 vorla_SpecCube0_BoxMin;\nout lowp vec4 color;\n"
+    "void main() { highp vec3 d = vec3(0.0, 0.0, 1.0);\n"
+    "  color = vec4(texture(vorla_SpecCube0, d).r, texture(vorla_SpecCube1, d).g, vorla_SpecCube0_BoxMin.w, 1.0); }\n";
 
 // The second probe's cube record, seen while a probe renders its sky.
 int32_t gSeenRecord = -1;
@@ -61,6 +91,11 @@ protected:
             RenderTexturePool::InitializeClass();
             m_MadePool = true;
         }
+        // The player makes the built-in textures at start-up; the black cube stands in for
+        // every probe texture that is missing. Made once per program, uploaded to each device.
+        InitializeBuiltinTextures();
+        if (Cubemap* black = GetBlackCubeTexture())
+            black->UploadTexture(true);
         m_Caps = GetGraphicsCapabilities();
         // Probe textures without mip levels: the copy into the realtime texture is all there is.
         GetGraphicsCapabilities().shaderCapsLevel = 20;
@@ -126,6 +161,40 @@ protected:
         probe.hdr = false;
         GetReflectionProbes().AddProbe(probe);
         return probe;
+    }
+    // A cube render texture holding the sky of the material (rendered from the origin).
+    RenderTexture* SkyCube(Material* sky)
+    {
+        ReflectionProbe shape;
+        shape.resolution = 16;
+        shape.hdr = false;
+        RenderTexture* cube = CreateReflectionProbeRenderTexture(shape);
+        EXPECT_NE(nullptr, cube);
+        if (cube == nullptr)
+            return nullptr;
+        m_Assets.push_back(cube->GetInstanceID());
+        Material* saved = m_Settings->GetSkyboxMaterial();
+        m_Settings->SetSkybox(sky);
+        EXPECT_TRUE(GetReflectionProbes().RenderSkyOnly(cube));
+        m_Settings->SetSkybox(saved);
+        return cube;
+    }
+    // A probe of the custom mode showing the texture, with a box of the size.
+    ReflectionProbe& CustomProbe(const char* name, const Vector3f& position, const Vector3f& size, Texture* texture)
+    {
+        ReflectionProbe& probe = Probe(name, position);
+        probe.mode = ReflectionProbe::kModeCustom;
+        probe.customTexture = texture != nullptr ? texture->GetInstanceID() : 0;
+        probe.size = size;
+        return probe;
+    }
+    // The last frame drawn on a black background without a sky, the camera at the place.
+    std::vector<uint8_t> FrameWithoutSky(const Vector3f& eye)
+    {
+        m_Settings->SetSkybox(nullptr);
+        m_Camera->SetClearFlags(Camera::kClearSolidColor);
+        m_Camera->GetGameObject().GetTransform()->SetPosition(eye);
+        return RenderFrame();
     }
     // The frames of the player loop until the probe's refresh is done (at most 20).
     int FramesUntilRendered(ReflectionProbe& probe)
@@ -255,4 +324,72 @@ TEST_F(ReflectionProbeOnMesa, ARefreshAskedForWhileProbesRenderIsRefusedAsRecurs
     EXPECT_TRUE(GetReflectionProbes().GetPendingTimeSliced().empty());
     EXPECT_FALSE(inner.refreshPending);
     EXPECT_TRUE(GetReflectionProbes().CanSchedule());
+}
+
+TEST_F(ReflectionProbeOnMesa, AShinyQuadDrawsItsProbeWhichShowsTheSkyAndBlackWhereTheSecondProbeStands)
+{
+    // Seen from the first probe, a shiny quad stands 4 ahead in the second probe's box; the
+    // second probe holds a green sky of its own.
+    Material* green = ProgramMaterial({FlatSkyProgram(0, 1, 0)}, "ZWrite Off Cull Off");
+    ASSERT_NE(nullptr, green);
+    RenderTexture* greenCube = SkyCube(green);
+    ASSERT_NE(nullptr, greenCube);
+    ReflectionProbe& shiny = Probe("Shiny", Vector3f(0, 0, 10));
+    shiny.size = Vector3f(6, 6, 6);
+    CustomProbe("Other", Vector3f(0, 0, 14), Vector3f(6, 6, 6), greenCube);
+    Material* mirror = ProgramMaterial({kMirrorProgram}, "Cull Off", "Geometry");
+    ASSERT_NE(nullptr, mirror);
+    Quad(mirror, Vector3f(0, 0, 14), 2.0f, "Far mirror");
+    // The quad the main camera sees from close up, in the first probe's box only.
+    Quad(mirror, Vector3f(0, 0, 9), 1.0f, "Near mirror");
+    GetReflectionProbes().UpdateData();
+
+    struct Case
+    {
+        int bounces;
+        std::vector<int> middle;
+    };
+    // With one bounce the second probe shows black while the first renders; with two the
+    // probes see each other's textures.
+    for (const Case& c : {Case{1, {0, 0, 0}}, Case{2, {0, 255, 0}}}) {
+        m_Settings->SetSkybox(m_Red);
+        m_Camera->SetClearFlags(Camera::kClearSkybox);
+        m_Settings->SetReflectionBounces(c.bounces);
+        shiny.RenderProbe(ReflectionProbe::kNoTimeSlicing, nullptr, true);
+        EXPECT_EQ(1, FramesUntilRendered(shiny));
+        ASSERT_TRUE(shiny.realtimeTextureValid);
+
+        const std::vector<uint8_t> pixels = FrameWithoutSky(Vector3f(0, 0, 7.5f));
+        EXPECT_EQ(Pixel(pixels, 32, 32), c.middle) << "bounces " << c.bounces << ": the far mirror";
+        for (const auto& [x, y] : {std::pair<int, int>{2, 32}, {61, 32}, {32, 2}, {2, 2}})
+            EXPECT_EQ(Pixel(pixels, x, y), (std::vector<int>{255, 0, 0}))
+                << "bounces " << c.bounces << ": the red sky at " << x << ", " << y;
+    }
+}
+
+TEST_F(ReflectionProbeOnMesa, AQuadBetweenTwoProbesDrawsBothWithTheirBlend)
+{
+    Material* green = ProgramMaterial({FlatSkyProgram(0, 1, 0)}, "ZWrite Off Cull Off");
+    ASSERT_NE(nullptr, green);
+    RenderTexture* redCube = SkyCube(m_Red);
+    RenderTexture* greenCube = SkyCube(green);
+    ASSERT_TRUE(redCube != nullptr && greenCube != nullptr);
+    // Equal importance, the quad half in each box: blend weight0 / (weight0 + weight1) =
+    // 0.5; the red probe's centre is the nearer, so it takes slot 0.
+    CustomProbe("Red", Vector3f(-0.5f, 0, 0), Vector3f(3, 4, 4), redCube);
+    CustomProbe("Green", Vector3f(1.5f, 0, 0), Vector3f(3, 4, 4), greenCube);
+    GetReflectionProbes().UpdateData();
+    Material* twoProbes = ProgramMaterial({PositionOnlyProgram(kTwoProbeStage)}, "Cull Off", "Geometry");
+    ASSERT_NE(nullptr, twoProbes);
+    MeshRenderer& quad = Quad(twoProbes, Vector3f(0, 0, 0), 1.0f);
+    std::vector<uint8_t> pixels = FrameWithoutSky(Vector3f(0, 0, -3));
+    const std::vector<int> middle = Pixel(pixels, 32, 32);
+    EXPECT_EQ(255, middle[0]);
+    EXPECT_EQ(255, middle[1]);
+    EXPECT_NEAR(128, middle[2], 1);
+
+    // Reflection probes off for the renderer: the default reflection (none, so black) alone.
+    quad.SetReflectionProbeUsage(0);
+    pixels = RenderFrame();
+    EXPECT_EQ(Pixel(pixels, 32, 32), (std::vector<int>{0, 0, 0}));
 }
