@@ -10,6 +10,7 @@
 #include "Runtime/camera/CameraRenderHooks.h"
 #include "Runtime/camera/QualitySettings.h"
 #include "Runtime/camera/RenderSettings.h"
+#include "Runtime/camera/renderloops/ImageFilters.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/hash/SpookyHash.h"
 #include "Runtime/foundation/log/LogAssert.h"
@@ -24,6 +25,7 @@
 #include "Runtime/objects/time/TimeManager.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/shaders/GraphicsCaps.h"
+#include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/cubemaps/CubemapGPUUtility.h"
 #include "Runtime/textures/Cubemap.h"
 #include "Runtime/textures/Texture2D.h"
@@ -178,6 +180,18 @@ private:
     float m_Saved = 0.0f;
     bool m_Restore = false;
 };
+
+// The finished render into the probe's texture: the cube blend of the render target with
+// itself for cube probes; a card's 2D view, which the cube blend cannot read, is blitted.
+void CopyRender(const ReflectionProbe& probe, RenderTexture* source, RenderTexture* destination)
+{
+    if (probe.type != ReflectionProbe::kTypeCard) {
+        BlendCubemaps(source, source, destination, 1.0f);
+        return;
+    }
+    if (ShaderPassState* state = GetGlobalShaderPassStatePtr())
+        ImageFilters::BlitCopy(*state, source, destination);
+}
 
 } // namespace
 
@@ -581,7 +595,7 @@ void ReflectionProbes::Finish(ReflectionProbe& probe)
     RenderTexture* source = entry != nullptr ? entry->renderTarget : nullptr;
     if (source != nullptr) {
         if (RenderTexture* target = Resolve<RenderTexture>(probe.targetTexture)) {
-            BlendCubemaps(source, source, target, 1.0f);
+            CopyRender(probe, source, target);
             DestroyTexture(probe.realtimeTexture);
             probe.realtimeTextureValid = false;
         } else {
@@ -591,7 +605,7 @@ void ReflectionProbes::Finish(ReflectionProbe& probe)
                 probe.realtimeTexture = own != nullptr ? own->GetInstanceID() : 0;
             }
             if (own != nullptr) {
-                BlendCubemaps(source, source, own, 1.0f);
+                CopyRender(probe, source, own);
                 probe.realtimeTextureValid = true;
                 probe.lastRenderFrame = CurrentFrame();
             }

@@ -54,6 +54,26 @@ const char kTwoProbeStage[] =
     "void main() { highp vec3 d = vec3(0.0, 0.0, 1.0);\n"
     "  color = vec4(texture(vorla_SpecCube0, d).r, texture(vorla_SpecCube1, d).g, vorla_SpecCube0_BoxMin.w, 1.0); }\n";
 
+// Draws the material's 2D "_MainTex" over a quad of half size 1 (its corners at 0 and 1).
+const char kCardLookupProgram[] = R"(#version 300 es
+#ifdef VERTEX
+in highp vec3 in_POSITION0;
+uniform highp mat4 glstate_matrix_mvp;
+out highp vec2 v_UV;
+void main()
+{
+    gl_Position = glstate_matrix_mvp * vec4(in_POSITION0, 1.0);
+    v_UV = in_POSITION0.xy * 0.5 + 0.5;
+}
+#endif
+#ifdef FRAGMENT
+in highp vec2 v_UV;
+uniform lowp sampler2D _MainTex;
+out lowp vec4 color;
+void main() { color = vec4(texture(_MainTex, v_UV).rgb, 1.0); }
+#endif
+)";
+
 // The second probe's cube record, seen while a probe renders its sky.
 int32_t gSeenRecord = -1;
 int32_t gWatchedIndex = -1;
@@ -392,4 +412,53 @@ TEST_F(ReflectionProbeOnMesa, AQuadBetweenTwoProbesDrawsBothWithTheirBlend)
     quad.SetReflectionProbeUsage(0);
     pixels = RenderFrame();
     EXPECT_EQ(Pixel(pixels, 32, 32), (std::vector<int>{0, 0, 0}));
+}
+
+TEST_F(ReflectionProbeOnMesa, ACardProbeCopiesItsViewIntoItsOwnTextureOrItsTargetTexture)
+{
+    // A card probe at z 10 looks back along -z over a red background at a green quad
+    // half as wide as its view; its far clip leaves out the quad that shows the result.
+    ReflectionProbe& card = Probe("Card", Vector3f(0, 0, 10));
+    card.type = ReflectionProbe::kTypeCard;
+    card.clearFlags = Camera::kClearSolidColor;
+    card.backgroundColor = ColorRGBA(1, 0, 0, 1);
+    card.farClip = 7.0f;
+    Quad(FlatColour(ColorRGBA(0, 1, 0, 1)), Vector3f(0, 0, 5), 0.5f, "Green");
+    Material* lookup = ProgramMaterial({kCardLookupProgram}, "Cull Off", "Geometry");
+    ASSERT_NE(nullptr, lookup);
+    Quad(lookup, Vector3f(0, 0, 0), 1.0f, "Screen");
+    const int32_t mainTex = FastPropertyName("_MainTex").GetIndex();
+    GetReflectionProbes().UpdateData();
+
+    // Its own texture: the middle green, the edges red.
+    card.RenderProbe(ReflectionProbe::kNoTimeSlicing, nullptr, false);
+    EXPECT_EQ(1, FramesUntilRendered(card));
+    ASSERT_TRUE(card.realtimeTextureValid);
+    Texture* own = card.GetTexture();
+    ASSERT_NE(nullptr, own);
+    EXPECT_EQ(kTexDim2D, own->GetDimension());
+    EXPECT_EQ(own->GetInstanceID(),
+              GetReflectionProbes().GetCardRecords()[static_cast<size_t>(card.dataIndex)].textureID);
+    lookup->SetTexture(mainTex, own);
+    std::vector<uint8_t> pixels = FrameWithoutSky(Vector3f(0, 0, -1.5f));
+    EXPECT_EQ(Pixel(pixels, 32, 32), (std::vector<int>{0, 255, 0}));
+    EXPECT_EQ(Pixel(pixels, 1, 32), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(Pixel(pixels, 32, 62), (std::vector<int>{255, 0, 0}));
+
+    // A target texture receives the copy instead, and the probe's own texture goes.
+    ReflectionProbe shape;
+    shape.type = ReflectionProbe::kTypeCard;
+    shape.resolution = 16;
+    shape.hdr = false;
+    RenderTexture* target = CreateReflectionProbeRenderTexture(shape);
+    ASSERT_NE(nullptr, target);
+    m_Assets.push_back(target->GetInstanceID());
+    card.RenderProbe(ReflectionProbe::kNoTimeSlicing, target, false);
+    EXPECT_EQ(1, FramesUntilRendered(card));
+    EXPECT_FALSE(card.realtimeTextureValid);
+    EXPECT_EQ(0, card.realtimeTexture);
+    lookup->SetTexture(mainTex, target);
+    pixels = RenderFrame();
+    EXPECT_EQ(Pixel(pixels, 32, 32), (std::vector<int>{0, 255, 0}));
+    EXPECT_EQ(Pixel(pixels, 1, 32), (std::vector<int>{255, 0, 0}));
 }
