@@ -429,6 +429,11 @@ TEST_F(ReflectionProbeOnMesa, ACardProbeCopiesItsViewIntoItsOwnTextureOrItsTarge
     Quad(lookup, Vector3f(0, 0, 0), 1.0f, "Screen");
     const int32_t mainTex = FastPropertyName("_MainTex").GetIndex();
     GetReflectionProbes().UpdateData();
+    // A cube render before (the sky alone, as the generated reflection does it) leaves the
+    // probe camera with its own view again.
+    ASSERT_NE(nullptr, SkyCube(m_Red));
+    ASSERT_NE(nullptr, GetReflectionProbes().GetReflectionProbeCamera());
+    EXPECT_TRUE(GetReflectionProbes().GetReflectionProbeCamera()->IsImplicitWorldToCameraMatrix());
 
     // Its own texture: the middle green, the edges red.
     card.RenderProbe(ReflectionProbe::kNoTimeSlicing, nullptr, false);
