@@ -9,6 +9,7 @@
 
 #include "Runtime/camera/CameraRenderHooks.h"
 #include "Runtime/camera/QualitySettings.h"
+#include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/lighting/ReflectionProbes.h"
 #include "Runtime/lighting/tests/SkyMesaSupport.h"
 #include "Runtime/shaders/GraphicsCaps.h"
@@ -466,4 +467,30 @@ TEST_F(ReflectionProbeOnMesa, ACardProbeCopiesItsViewIntoItsOwnTextureOrItsTarge
     pixels = RenderFrame();
     EXPECT_EQ(Pixel(pixels, 32, 32), (std::vector<int>{0, 255, 0}));
     EXPECT_EQ(Pixel(pixels, 1, 32), (std::vector<int>{255, 0, 0}));
+}
+
+TEST_F(ReflectionProbeOnMesa, PoolEntriesAreReusedByTheirKeyAndTheFreeOnesGoWhenTheActiveSceneChanges)
+{
+    ReflectionProbe& first = Probe("First", Vector3f(0, 0, 0));
+    ReflectionProbe& same = Probe("Same", Vector3f(0, 0, 5));
+    ReflectionProbe& larger = Probe("Larger", Vector3f(0, 0, 9));
+    larger.resolution = 32;
+    first.RenderProbe(ReflectionProbe::kNoTimeSlicing, nullptr, false);
+    EXPECT_EQ(1, FramesUntilRendered(first));
+    same.RenderProbe(ReflectionProbe::kNoTimeSlicing, nullptr, false);
+    EXPECT_EQ(1, FramesUntilRendered(same));
+    ASSERT_EQ(1u, GetReflectionProbes().GetPool().size()) << "the same key takes the free entry";
+    larger.RenderProbe(ReflectionProbe::kNoTimeSlicing, nullptr, false);
+    EXPECT_EQ(1, FramesUntilRendered(larger));
+    ASSERT_EQ(2u, GetReflectionProbes().GetPool().size());
+
+    // A refresh in flight keeps its entry; the free one goes with the scene change.
+    first.RenderProbe(ReflectionProbe::kAllFacesAtOnce, nullptr, false);
+    RenderFrame();
+    ASSERT_NE(nullptr, first.poolEntry);
+    GetEngineCallbacks().onActiveSceneChanged.Invoke(0, 1);
+    ASSERT_EQ(1u, GetReflectionProbes().GetPool().size());
+    EXPECT_EQ(first.poolEntry, GetReflectionProbes().GetPool()[0]);
+    EXPECT_EQ(2, FramesUntilRendered(first));
+    EXPECT_TRUE(first.realtimeTextureValid);
 }

@@ -14,6 +14,7 @@
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/modules/ModuleInterfaces.h"
 #include "Runtime/foundation/modules/VRModuleInterface.h"
+#include "Runtime/foundation/utility/CommandLine.h"
 #include "Runtime/lighting/Skybox.h"
 #include "Runtime/lighting/shadows/DynamicPropertySheet.h"
 #include "Runtime/lighting/tests/LightTestSupport.h"
@@ -321,6 +322,35 @@ TEST_F(SkyboxRecording, TheRenderSettingsAmbientProbeGoesToTheSkyAsTheSevenSpher
     DynamicPropertySheet sheet(*m_Device);
     SetupRenderSettingsCameraProperties(settings, *m_Device, sheet);
     EXPECT_EQ(kSphericalHarmonicsVectorCount, sheet.GetPendingCount());
+}
+
+TEST_F(SkyboxRecording, InTheNativeTestModeTheBuffersAreFreedAfterEverySphereDraw)
+{
+    static const char* const kNativeTests[] = {"player", "-runNativeTests"};
+    static const char* const kPlain[] = {"player"};
+    auto deletes = [&] {
+        int count = 0;
+        for (const std::string& text : m_Device->GetEntryTexts())
+            count += text == "DeleteBuffer()" ? 1 : 0;
+        return count;
+    };
+    Material* sphere = Sky(kPass);
+    ParseCommandLine(2, kNativeTests);
+    ASSERT_TRUE(IsRunningNativeTests());
+    m_Device->ClearEntries();
+    RenderSkybox(sphere, *m_Camera);
+    RenderSkybox(sphere, *m_Camera);
+    EXPECT_EQ(2u, m_Device->draws.size());
+    EXPECT_EQ(2, deletes()) << "one sphere buffer made and freed per draw";
+
+    // Otherwise the sphere stays until the clean-up frees it.
+    ParseCommandLine(1, kPlain);
+    m_Device->ClearEntries();
+    RenderSkybox(sphere, *m_Camera);
+    RenderSkybox(sphere, *m_Camera);
+    EXPECT_EQ(0, deletes());
+    ReleaseSkyboxVertexBuffers();
+    EXPECT_EQ(1, deletes());
 }
 
 TEST(SkyboxGeometry, BoxFacesAndTheTessellatedSphere)
