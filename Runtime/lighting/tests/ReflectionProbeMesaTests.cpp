@@ -29,24 +29,9 @@ const char kCubeLookupStage[] = "uniform lowp samplerCube _Cube;\nout lowp vec4 
 // Draws the renderer's own reflection probe ("vorla_SpecCube0") in the direction of
 // (x, y, 1) for the quad's local point (x, y): a quad of half size 1 seen from close up
 // shows the middle of the cube's +z face.
-const char kMirrorProgram[] = R"(#version 300 es
-#ifdef VERTEX
-in highp vec3 in_POSITION0;
-uniform highp mat4 glstate_matrix_mvp;
-out highp vec3 v_Local;
-void main()
-{
-    gl_Position = glstate_matrix_mvp * vec4(in_POSITION0, 1.0);
-    v_Local = in_POSITION0;
-}
-#endif
-#ifdef FRAGMENT
-in highp vec3 v_Local;
-uniform lowp samplerCube vorla_SpecCube0;
-out lowp vec4 color;
-void main() { color = vec4(texture(vorla_SpecCube0, normalize(vec3(v_Local.xy, 1.0))).rgb, 1.0); }
-#endif
-)";
+const char kMirrorStage[] =
+    "uniform lowp samplerCube vorla_SpecCube0;\nout lowp vec4 color;\n"
+    "void main() { color = vec4(texture(vorla_SpecCube0, normalize(vec3(v_Local.xy, 1.0))).rgb, 1.0); }\n";
 
 // Red of the first probe, green of the second and the blend (in the first box minimum's w).
 const char kTwoProbeStage[] =
@@ -56,24 +41,8 @@ const char kTwoProbeStage[] =
     "  color = vec4(texture(vorla_SpecCube0, d).r, texture(vorla_SpecCube1, d).g, vorla_SpecCube0_BoxMin.w, 1.0); }\n";
 
 // Draws the material's 2D "_MainTex" over a quad of half size 1 (its corners at 0 and 1).
-const char kCardLookupProgram[] = R"(#version 300 es
-#ifdef VERTEX
-in highp vec3 in_POSITION0;
-uniform highp mat4 glstate_matrix_mvp;
-out highp vec2 v_UV;
-void main()
-{
-    gl_Position = glstate_matrix_mvp * vec4(in_POSITION0, 1.0);
-    v_UV = in_POSITION0.xy * 0.5 + 0.5;
-}
-#endif
-#ifdef FRAGMENT
-in highp vec2 v_UV;
-uniform lowp sampler2D _MainTex;
-out lowp vec4 color;
-void main() { color = vec4(texture(_MainTex, v_UV).rgb, 1.0); }
-#endif
-)";
+const char kCardLookupStage[] = "uniform lowp sampler2D _MainTex;\nout lowp vec4 color;\n"
+                                "void main() { color = vec4(texture(_MainTex, v_Local.xy * 0.5 + 0.5).rgb, 1.0); }\n";
 
 // The second probe's cube record, seen while a probe renders its sky.
 int32_t gSeenRecord = -1;
@@ -358,7 +327,7 @@ TEST_F(ReflectionProbeOnMesa, AShinyQuadDrawsItsProbeWhichShowsTheSkyAndBlackWhe
     ReflectionProbe& shiny = Probe("Shiny", Vector3f(0, 0, 10));
     shiny.size = Vector3f(6, 6, 6);
     CustomProbe("Other", Vector3f(0, 0, 14), Vector3f(6, 6, 6), greenCube);
-    Material* mirror = ProgramMaterial({kMirrorProgram}, "Cull Off", "Geometry");
+    Material* mirror = ProgramMaterial({LocalPositionProgram(kMirrorStage)}, "Cull Off", "Geometry");
     ASSERT_NE(nullptr, mirror);
     Quad(mirror, Vector3f(0, 0, 14), 2.0f, "Far mirror");
     // The quad the main camera sees from close up, in the first probe's box only.
@@ -425,7 +394,7 @@ TEST_F(ReflectionProbeOnMesa, ACardProbeCopiesItsViewIntoItsOwnTextureOrItsTarge
     card.backgroundColor = ColorRGBA(1, 0, 0, 1);
     card.farClip = 7.0f;
     Quad(FlatColour(ColorRGBA(0, 1, 0, 1)), Vector3f(0, 0, 5), 0.5f, "Green");
-    Material* lookup = ProgramMaterial({kCardLookupProgram}, "Cull Off", "Geometry");
+    Material* lookup = ProgramMaterial({LocalPositionProgram(kCardLookupStage)}, "Cull Off", "Geometry");
     ASSERT_NE(nullptr, lookup);
     Quad(lookup, Vector3f(0, 0, 0), 1.0f, "Screen");
     const int32_t mainTex = FastPropertyName("_MainTex").GetIndex();
