@@ -526,20 +526,3 @@ void CullLightsForCamera(const LightCullingInput& input, ActiveLights& outLights
                                    *input.shadowCullData, outLights, outShadowed);
     }
 }
-
-ReflectionProbesData::ReflectionProbesData(MemoryLabel label)
-    : probeTextures(label), probeImportance(label), probeBoxes(label), probeDecodeValues(label)
-{
-}
-
-void ReflectionProbesData::CopyFrom(const ReflectionProbesData& other)
-{
-    defaultReflectionID = other.defaultReflectionID;
-    defaultIntensity = other.defaultIntensity;
-    defaultReflectionMissing = other.defaultReflectionMissing;
-    defaultDecodeValues = other.defaultDecodeValues;
-    probeTextures = other.probeTextures;
-    probeImportance = other.probeImportance;
-    probeBoxes = other.probeBoxes;
-    probeDecodeValues = other.probeDecodeValues;
-}

@@ -179,23 +179,6 @@ const ObjectLightEntry* GetObjectLights(const dynamic_array<int32_t>& lightIndic
                                         const dynamic_array<int32_t>& objectLights, uint32_t node, int32_t& outCount,
                                         bool* offscreen = nullptr);
 
-// The reflection-probe manager's data as render jobs read it: the default reflection and,
-// per cube probe (its per-frame index), texture instance id, importance, decode values and
-// two box entries (centre with box projection 1 or 0, then extents).
-struct ReflectionProbesData
-{
-    int32_t defaultReflectionID = 0; // cubemap instance id, 0 when none is set
-    float defaultIntensity = 1.0f;
-    bool defaultReflectionMissing = true;
-    Vector4f defaultDecodeValues{1.0f, 1.0f, 0.0f, 0.0f};
-    dynamic_array<int32_t> probeTextures;
-    dynamic_array<float> probeImportance;
-    dynamic_array<Vector4f> probeBoxes;
-    dynamic_array<Vector4f> probeDecodeValues;
-
-    explicit ReflectionProbesData(MemoryLabel label = kMemLabelDynamicArray);
-    void CopyFrom(const ReflectionProbesData& other);
-};
-
-// The manager itself (GetReflectionProbes, SetDefaultReflection, GetData).
+// The manager itself (GetReflectionProbes, SetDefaultReflection, GetData) and the data
+// render jobs read of it (ReflectionProbesData).
 #include "Runtime/lighting/ReflectionProbes.h"

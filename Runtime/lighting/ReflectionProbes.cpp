@@ -10,6 +10,7 @@
 #include "Runtime/camera/CameraRenderHooks.h"
 #include "Runtime/camera/QualitySettings.h"
 #include "Runtime/camera/RenderSettings.h"
+#include "Runtime/camera/renderloops/ImageFilters.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/hash/SpookyHash.h"
 #include "Runtime/foundation/log/LogAssert.h"
@@ -24,6 +25,7 @@
 #include "Runtime/objects/time/TimeManager.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/shaders/GraphicsCaps.h"
+#include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/cubemaps/CubemapGPUUtility.h"
 #include "Runtime/textures/Cubemap.h"
 #include "Runtime/textures/Texture2D.h"
@@ -36,6 +38,8 @@ int32_t probeRenderDepth = 0;
 namespace {
 
 ReflectionProbes* gReflectionProbes = nullptr;
+ReflectionProbeAnchorLookup gAnchorLookup = nullptr;
+constexpr int32_t kTerrainClassID = 218;
 
 constexpr int kHideAndDontSave = 61;
 constexpr int32_t kMinResolution = 16;
@@ -176,6 +180,18 @@ private:
     float m_Saved = 0.0f;
     bool m_Restore = false;
 };
+
+// The finished render into the probe's texture: the cube blend of the render target with
+// itself for cube probes; a card's 2D view, which the cube blend cannot read, is blitted.
+void CopyRender(const ReflectionProbe& probe, RenderTexture* source, RenderTexture* destination)
+{
+    if (probe.type != ReflectionProbe::kTypeCard) {
+        BlendCubemaps(source, source, destination, 1.0f);
+        return;
+    }
+    if (ShaderPassState* state = GetGlobalShaderPassStatePtr())
+        ImageFilters::BlitCopy(*state, source, destination);
+}
 
 } // namespace
 
@@ -369,6 +385,7 @@ void ReflectionProbes::RebuildDefaultData()
         const float inf = std::numeric_limits<float>::infinity();
         slot.extents = Vector3f(inf, inf, inf);
         slot.textureID = m_DefaultReflection;
+        slot.deviceTexture = texture != nullptr ? texture->GetTextureID() : GetBlackCubeTextureID();
         slot.decodeValues = DecodeValuesOf(texture, m_DefaultIntensity);
         slot.position = Vector3f(0.0f, 0.0f, 0.0f);
         slot.boxProjection = 0.0f;
@@ -390,8 +407,12 @@ void ReflectionProbes::WriteRecord(ReflectionProbe& probe)
         if (texture == nullptr)
             texture = GetBlackCubeTexture();
         m_CubeBounds[i] = probe.GetBounds();
-        m_CubeRecords[i] = CubeRecord{texture != nullptr ? texture->GetInstanceID() : 0, probe.GetDecodeValues(),
-                                      probe.GetPosition(), probe.boxProjection ? 1.0f : 0.0f, probe.importance};
+        m_CubeRecords[i] = CubeRecord{texture != nullptr ? texture->GetInstanceID() : 0,
+                                      texture != nullptr ? texture->GetTextureID() : GetBlackCubeTextureID(),
+                                      probe.GetDecodeValues(),
+                                      probe.GetPosition(),
+                                      probe.boxProjection ? 1.0f : 0.0f,
+                                      probe.importance};
     } else {
         if (i >= m_CardRecords.size())
             return;
@@ -445,6 +466,7 @@ void ReflectionProbes::BlackenRecords()
     const Texture* black = GetBlackTexture();
     for (CubeRecord& record : m_CubeRecords) {
         record.textureID = blackCube != nullptr ? blackCube->GetInstanceID() : 0;
+        record.deviceTexture = GetBlackCubeTextureID();
         record.decodeValues = NoTextureDecodeValues();
     }
     for (CardRecord& record : m_CardRecords) {
@@ -461,13 +483,18 @@ void ReflectionProbes::RefreshSnapshot()
     data.defaultIntensity = m_DefaultIntensity;
     data.defaultReflectionMissing = m_DefaultReflection == 0;
     data.defaultDecodeValues = m_DefaultData.probes[0].decodeValues;
+    data.defaultData = m_DefaultData;
     data.probeTextures.clear();
+    data.probeDeviceTextures.clear();
     data.probeImportance.clear();
     data.probeBoxes.clear();
     data.probeDecodeValues.clear();
+    data.probePositions.clear();
     for (size_t i = 0; i < m_CubeRecords.size(); ++i) {
         const CubeRecord& record = m_CubeRecords[i];
         data.probeTextures.push_back(record.textureID);
+        data.probeDeviceTextures.push_back(record.deviceTexture);
+        data.probePositions.push_back(record.position);
         data.probeImportance.push_back(static_cast<float>(record.importance));
         const AABB& box = m_CubeBounds[i];
         data.probeBoxes.push_back(Vector4f(box.m_Center.x, box.m_Center.y, box.m_Center.z, record.boxProjection));
@@ -568,7 +595,7 @@ void ReflectionProbes::Finish(ReflectionProbe& probe)
     RenderTexture* source = entry != nullptr ? entry->renderTarget : nullptr;
     if (source != nullptr) {
         if (RenderTexture* target = Resolve<RenderTexture>(probe.targetTexture)) {
-            BlendCubemaps(source, source, target, 1.0f);
+            CopyRender(probe, source, target);
             DestroyTexture(probe.realtimeTexture);
             probe.realtimeTextureValid = false;
         } else {
@@ -578,7 +605,7 @@ void ReflectionProbes::Finish(ReflectionProbe& probe)
                 probe.realtimeTexture = own != nullptr ? own->GetInstanceID() : 0;
             }
             if (own != nullptr) {
-                BlendCubemaps(source, source, own, 1.0f);
+                CopyRender(probe, source, own);
                 probe.realtimeTextureValid = true;
                 probe.lastRenderFrame = CurrentFrame();
             }
@@ -731,80 +758,7 @@ bool ReflectionProbes::RenderSkyOnly(RenderTexture* target, uint32_t faceMask)
 void ReflectionProbes::ChooseForRenderer(const AABB& rendererBounds, int32_t anchorIndex, int32_t anchorImportance,
                                          int32_t usage, RendererReflectionProbeData& out) const
 {
-    out = m_DefaultData;
-    const int32_t cubeCount = static_cast<int32_t>(m_CubeRecords.size());
-    if (cubeCount == 0)
-        return;
-    struct Candidate
-    {
-        int32_t index;
-        float weight;
-        int32_t importance;
-    };
-    dynamic_array<Candidate> candidates(kMemLabelTempAlloc);
-    if (anchorIndex >= 0 && anchorIndex < cubeCount) {
-        candidates.push_back(Candidate{anchorIndex, 1.0f, anchorImportance});
-        usage = 3;
-    } else {
-        for (int32_t i = 0; i < cubeCount; ++i) {
-            float volume = 0.0f;
-            if (Intersection(m_CubeBounds[static_cast<size_t>(i)], rendererBounds, volume))
-                candidates.push_back(
-                    Candidate{i, std::max(volume, 1e-5f), m_CubeRecords[static_cast<size_t>(i)].importance});
-        }
-    }
-    if (candidates.empty())
-        return;
-    const Vector3f centre = rendererBounds.m_Center;
-    std::stable_sort(candidates.begin(), candidates.end(), [&](const Candidate& a, const Candidate& b) {
-        if (a.importance != b.importance)
-            return a.importance > b.importance;
-        const float d = a.weight - b.weight;
-        if (d * d > 1e-5f)
-            return a.weight > b.weight;
-        return SqrMagnitude(m_CubeBounds[static_cast<size_t>(a.index)].m_Center - centre) <
-               SqrMagnitude(m_CubeBounds[static_cast<size_t>(b.index)].m_Center - centre);
-    });
-    const size_t slots = std::min<size_t>(candidates.size(), 2);
-    for (size_t s = 0; s < slots; ++s) {
-        const size_t i = static_cast<size_t>(candidates[s].index);
-        ReflectionProbeSlot& slot = out.probes[s];
-        slot.center = m_CubeBounds[i].m_Center;
-        slot.extents = m_CubeBounds[i].m_Extent;
-        slot.textureID = m_CubeRecords[i].textureID;
-        slot.decodeValues = m_CubeRecords[i].decodeValues;
-        slot.position = m_CubeRecords[i].position;
-        slot.boxProjection = m_CubeRecords[i].boxProjection;
-        slot.dataIndex = candidates[s].index;
-    }
-    if (usage == 3) {
-        out.blend = 1.0f;
-    } else {
-        const float volume = std::max(Volume(rendererBounds.m_Extent), 1e-5f);
-        const float w0 = candidates[0].weight;
-        const float r = w0 / volume;
-        if (candidates.size() >= 2) {
-            const float w1 = candidates[1].weight;
-            const AABB& first = m_CubeBounds[static_cast<size_t>(candidates[0].index)];
-            const AABB& second = m_CubeBounds[static_cast<size_t>(candidates[1].index)];
-            if (candidates[0].importance != candidates[1].importance || Inside(first, second))
-                out.blend = r;
-            else if (!Inside(second, first))
-                out.blend = w0 / (w0 + w1);
-            else
-                out.blend = 1.0f - w1 / volume;
-        } else {
-            out.blend = usage == 2 ? std::clamp(r, 0.0f, 1.0f) : 1.0f;
-        }
-    }
-    for (size_t s = 0; s < slots; ++s) {
-        ReflectionProbeSlot& slot = out.probes[s];
-        if (slot.boxProjection != 0.0f) {
-            const AABB grown = Enclose(AABB(slot.center, slot.extents), rendererBounds);
-            slot.center = grown.m_Center;
-            slot.extents = grown.m_Extent;
-        }
-    }
+    ChooseReflectionProbes(*m_Snapshot, rendererBounds, anchorIndex, anchorImportance, usage, out);
 }
 
 void ReflectionProbes::GetAnchor(const Transform* anchor, const AABB& worldBounds, AABB& outBounds, int32_t& outIndex,
@@ -825,8 +779,178 @@ void ReflectionProbes::GetAnchor(const Transform* anchor, const AABB& worldBound
         }
         break;
     }
-    // No probe on the anchor (and no module answering for class 218): the anchor's place.
+    // A component of class 218 (terrain) leaves the choice to the module answering for it.
+    const GameObject* holder = anchor->GetGameObjectPtr();
+    if (gAnchorLookup != nullptr && holder != nullptr)
+        for (size_t i = 0; i < holder->GetComponentCount(); ++i)
+            if (holder->GetComponentClassIDAtIndex(i) == kTerrainClassID) {
+                gAnchorLookup(*holder, worldBounds, outBounds, outIndex, outImportance);
+                return;
+            }
+    // No probe on the anchor and no module answering for it: the anchor's place.
     outBounds.m_Center = anchor->GetPosition();
+}
+
+void SetReflectionProbeAnchorLookup(ReflectionProbeAnchorLookup lookup)
+{
+    gAnchorLookup = lookup;
+}
+
+// ---- the choice over the per-frame data -------------------------------------------------------
+
+ReflectionProbesData::ReflectionProbesData(MemoryLabel label)
+    : probeTextures(label), probeDeviceTextures(label), probeImportance(label), probeBoxes(label),
+      probeDecodeValues(label), probePositions(label)
+{
+}
+
+void ReflectionProbesData::CopyFrom(const ReflectionProbesData& other)
+{
+    defaultReflectionID = other.defaultReflectionID;
+    defaultIntensity = other.defaultIntensity;
+    defaultReflectionMissing = other.defaultReflectionMissing;
+    defaultDecodeValues = other.defaultDecodeValues;
+    defaultData = other.defaultData;
+    probeTextures = other.probeTextures;
+    probeDeviceTextures = other.probeDeviceTextures;
+    probeImportance = other.probeImportance;
+    probeBoxes = other.probeBoxes;
+    probeDecodeValues = other.probeDecodeValues;
+    probePositions = other.probePositions;
+}
+
+size_t ReflectionProbesData::GetCubeCount() const
+{
+    size_t count = std::min({probeTextures.size(), probeDeviceTextures.size(), probeImportance.size(),
+                             probeDecodeValues.size(), probePositions.size()});
+    return std::min(count, probeBoxes.size() / 2);
+}
+
+namespace {
+
+struct ProbeCandidate
+{
+    int32_t index;
+    float weight;
+    float importance;
+};
+
+AABB ProbeBox(const ReflectionProbesData& data, int32_t index)
+{
+    const Vector4f& c = data.probeBoxes[2 * static_cast<size_t>(index)];
+    const Vector4f& e = data.probeBoxes[2 * static_cast<size_t>(index) + 1];
+    return AABB(Vector3f(c.x, c.y, c.z), Vector3f(e.x, e.y, e.z));
+}
+
+// Fills the slots from the first two candidates (in their order), the blend factor and the
+// box-projected slots' boxes grown to enclose the renderer's.
+void FillChoice(const ReflectionProbesData& data, const AABB& renderer, const ProbeCandidate* candidates, size_t count,
+                int32_t usage, RendererReflectionProbeData& out)
+{
+    out = data.defaultData;
+    if (count == 0)
+        return;
+    const size_t slots = std::min<size_t>(count, 2);
+    for (size_t s = 0; s < slots; ++s) {
+        const size_t i = static_cast<size_t>(candidates[s].index);
+        const AABB box = ProbeBox(data, candidates[s].index);
+        ReflectionProbeSlot& slot = out.probes[s];
+        slot.center = box.m_Center;
+        slot.extents = box.m_Extent;
+        slot.textureID = data.probeTextures[i];
+        slot.deviceTexture = data.probeDeviceTextures[i];
+        slot.decodeValues = data.probeDecodeValues[i];
+        slot.position = data.probePositions[i];
+        slot.boxProjection = data.probeBoxes[2 * i].w;
+        slot.dataIndex = candidates[s].index;
+    }
+    if (usage == 3) {
+        out.blend = 1.0f;
+    } else {
+        const float volume = std::max(Volume(renderer.m_Extent), 1e-5f);
+        const float w0 = candidates[0].weight;
+        const float r = w0 / volume;
+        if (count >= 2) {
+            const float w1 = candidates[1].weight;
+            const AABB first = ProbeBox(data, candidates[0].index);
+            const AABB second = ProbeBox(data, candidates[1].index);
+            if (candidates[0].importance != candidates[1].importance || Inside(first, second))
+                out.blend = r;
+            else if (!Inside(second, first))
+                out.blend = w0 / (w0 + w1);
+            else
+                out.blend = 1.0f - w1 / volume;
+        } else {
+            out.blend = usage == 2 ? std::clamp(r, 0.0f, 1.0f) : 1.0f;
+        }
+    }
+    for (size_t s = 0; s < slots; ++s) {
+        ReflectionProbeSlot& slot = out.probes[s];
+        if (slot.boxProjection != 0.0f) {
+            const AABB grown = Enclose(AABB(slot.center, slot.extents), renderer);
+            slot.center = grown.m_Center;
+            slot.extents = grown.m_Extent;
+        }
+    }
+}
+
+} // namespace
+
+void ChooseReflectionProbes(const ReflectionProbesData& data, const AABB& rendererBounds, int32_t anchorIndex,
+                            int32_t anchorImportance, int32_t usage, RendererReflectionProbeData& out)
+{
+    const int32_t cubeCount = static_cast<int32_t>(data.GetCubeCount());
+    if (cubeCount == 0) {
+        out = data.defaultData;
+        return;
+    }
+    dynamic_array<ProbeCandidate> candidates(kMemLabelTempAlloc);
+    if (anchorIndex >= 0 && anchorIndex < cubeCount) {
+        candidates.push_back(ProbeCandidate{anchorIndex, 1.0f, static_cast<float>(anchorImportance)});
+        usage = 3;
+    } else {
+        for (int32_t i = 0; i < cubeCount; ++i) {
+            float volume = 0.0f;
+            if (Intersection(ProbeBox(data, i), rendererBounds, volume))
+                candidates.push_back(
+                    ProbeCandidate{i, std::max(volume, 1e-5f), data.probeImportance[static_cast<size_t>(i)]});
+        }
+    }
+    const Vector3f centre = rendererBounds.m_Center;
+    std::stable_sort(candidates.begin(), candidates.end(), [&](const ProbeCandidate& a, const ProbeCandidate& b) {
+        if (a.importance != b.importance)
+            return a.importance > b.importance;
+        const float d = a.weight - b.weight;
+        if (d * d > 1e-5f)
+            return a.weight > b.weight;
+        return SqrMagnitude(ProbeBox(data, a.index).m_Center - centre) <
+               SqrMagnitude(ProbeBox(data, b.index).m_Center - centre);
+    });
+    FillChoice(data, rendererBounds, candidates.data(), candidates.size(), usage, out);
+}
+
+void BlendReflectionProbes(const ReflectionProbesData& data, const AABB& nodeBounds, int32_t index0, int32_t index1,
+                           int32_t usage, RendererReflectionProbeData& out)
+{
+    const int32_t cubeCount = static_cast<int32_t>(data.GetCubeCount());
+    ProbeCandidate candidates[2];
+    size_t count = 0;
+    for (const int32_t index : {index0, index1}) {
+        if (index < 0 || index >= cubeCount)
+            break;
+        float volume = 0.0f;
+        if (!Intersection(ProbeBox(data, index), nodeBounds, volume)) {
+            // The preparation chose a probe the box does not meet: the node's anchor.
+            if (count == 0) {
+                candidates[count++] = ProbeCandidate{index, 1.0f, data.probeImportance[static_cast<size_t>(index)]};
+                usage = 3;
+            }
+            break;
+        }
+        candidates[count++] =
+            ProbeCandidate{index, std::max(volume, 1e-5f), data.probeImportance[static_cast<size_t>(index)]};
+    }
+    FillChoice(data, nodeBounds, candidates, count, usage, out);
 }
 
 // ---- the one manager -------------------------------------------------------------------------

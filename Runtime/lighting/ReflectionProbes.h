@@ -18,12 +18,13 @@
 #include "Runtime/foundation/math/Color.h"
 #include "Runtime/foundation/math/Vector3.h"
 #include "Runtime/foundation/math/Vector4.h"
+#include "Runtime/lighting/RendererReflectionProbeData.h"
 
 class Camera;
+class GameObject;
 class RenderTexture;
 class Texture;
 class Transform;
-struct ReflectionProbesData;
 
 // Raised while a reflection probe renders (the sky and the main light read it).
 extern int32_t probeRenderDepth;
@@ -112,25 +113,41 @@ struct ReflectionProbe
     uint32_t RenderProbe(int32_t timeSlicing, Texture* target, bool force);
 };
 
-// One probe as a renderer blends it.
-struct ReflectionProbeSlot
+// The reflection-probe manager's data as render jobs read it (SharedRendererScene keeps a
+// copy per cull): the default reflection and, per cube probe (its per-frame index), texture
+// instance id and device texture, importance, decode values, position and two box entries
+// (centre with box projection 1 or 0, then extents).
+struct ReflectionProbesData
 {
-    Vector3f center{0.0f, 0.0f, 0.0f};
-    Vector3f extents{0.0f, 0.0f, 0.0f};
-    int32_t textureID = 0;
-    Vector4f decodeValues{1.0f, 1.0f, 0.0f, 0.0f};
-    Vector3f position{0.0f, 0.0f, 0.0f};
-    float boxProjection = 0.0f;
-    // The probe's place in the per-frame cube arrays, -1 for the default reflection.
-    int32_t dataIndex = -1;
+    int32_t defaultReflectionID = 0; // cubemap instance id, 0 when none is set
+    float defaultIntensity = 1.0f;
+    bool defaultReflectionMissing = true;
+    Vector4f defaultDecodeValues{1.0f, 1.0f, 0.0f, 0.0f};
+    // What a renderer without probes receives.
+    RendererReflectionProbeData defaultData;
+    dynamic_array<int32_t> probeTextures;
+    dynamic_array<TextureID> probeDeviceTextures;
+    dynamic_array<float> probeImportance;
+    dynamic_array<Vector4f> probeBoxes;
+    dynamic_array<Vector4f> probeDecodeValues;
+    dynamic_array<Vector3f> probePositions;
+
+    explicit ReflectionProbesData(MemoryLabel label = kMemLabelDynamicArray);
+    void CopyFrom(const ReflectionProbesData& other);
+    // The number of cube probes every array holds.
+    size_t GetCubeCount() const;
 };
 
-// What each renderer receives: two probes and the weight of slot 0 against slot 1.
-struct RendererReflectionProbeData
-{
-    ReflectionProbeSlot probes[2];
-    float blend = 0.0f;
-};
+// The choice for a renderer's box over the data: with an anchor probe (index, importance)
+// that one alone, else every probe whose box meets the renderer's, the best two of them in
+// the slots and the blend by their overlaps; the default data when none.
+void ChooseReflectionProbes(const ReflectionProbesData& data, const AABB& rendererBounds, int32_t anchorIndex,
+                            int32_t anchorImportance, int32_t usage, RendererReflectionProbeData& out);
+// The data a render node draws with from the two probes its preparation chose (-1 for the
+// default): their slots and the blend recomputed for the node's box. A first probe whose box
+// does not meet the node's is its anchor and draws alone.
+void BlendReflectionProbes(const ReflectionProbesData& data, const AABB& nodeBounds, int32_t index0, int32_t index1,
+                           int32_t usage, RendererReflectionProbeData& out);
 
 class ReflectionProbes
 {
@@ -190,6 +207,7 @@ public:
     struct CubeRecord
     {
         int32_t textureID;
+        TextureID deviceTexture;
         Vector4f decodeValues;
         Vector3f position;
         float boxProjection;
@@ -243,6 +261,13 @@ private:
     RendererReflectionProbeData m_DefaultData;
     ReflectionProbesData* m_Snapshot;
 };
+
+// The look-up of the module answering for class 218 (terrain): the box and anchor probe
+// (per-frame index and importance) of a renderer anchored to a game object carrying such a
+// component. No such module exists in this player; null leaves the anchor's place.
+typedef void (*ReflectionProbeAnchorLookup)(const GameObject& anchorObject, const AABB& worldBounds, AABB& outBounds,
+                                            int32_t& outIndex, int32_t& outImportance);
+void SetReflectionProbeAnchorLookup(ReflectionProbeAnchorLookup lookup);
 
 ReflectionProbes& GetReflectionProbes();
 // Made by the render settings' class start-up, destroyed by its clean-up.

@@ -12,6 +12,8 @@
 #include "Runtime/foundation/math/Matrix4x4.h"
 #include "Runtime/foundation/math/Vector3.h"
 #include "Runtime/foundation/math/Vector4.h"
+#include "Runtime/foundation/modules/ModuleInterfaces.h"
+#include "Runtime/foundation/modules/VRModuleInterface.h"
 #include "Runtime/foundation/utility/CommandLine.h"
 #include "Runtime/lighting/ForwardLights.h"
 #include "Runtime/lighting/Light.h"
@@ -21,6 +23,7 @@
 #include "Runtime/meshes/StaticVertexFormat.h"
 #include "Runtime/meshes/VertexData.h"
 #include "Runtime/meshes/VertexFormat.h"
+#include "Runtime/objects/shared/SphericalHarmonicsParams.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/assets/Shader.h"
@@ -293,11 +296,24 @@ void SetupSkyboxLightParams(GfxDevice& device)
     ShaderPassState* state = GetGlobalShaderPassStatePtr();
     if (state != nullptr)
         SetupVertexLitLights(device, 0, nullptr, Matrix4x4f(), state->keywords);
-    // The render settings set no per-camera properties of their own yet; the sheet is
-    // applied only when something was put in it.
+    // The render settings' per-camera properties; the sheet is applied only when something
+    // was put in it.
     DynamicPropertySheet sheet(device);
+    if (settings != nullptr)
+        SetupRenderSettingsCameraProperties(*settings, device, sheet);
     if (state != nullptr && sheet.IsDynamic())
         sheet.Apply(*state);
+}
+
+void SetupRenderSettingsCameraProperties(const RenderSettings& settings, GfxDevice& device, DynamicPropertySheet& sheet)
+{
+    const float* coefficients = settings.GetAmbientProbeInUse().sh;
+    Vector4f vectors[kSphericalHarmonicsVectorCount];
+    ComputeSphericalHarmonicsVectors(coefficients, vectors);
+    ApplySphericalHarmonics(device.GetBuiltinParamValues(), coefficients);
+    for (int i = 0; i < kSphericalHarmonicsVectorCount; ++i)
+        sheet.SetDynamicVector(GetBuiltinShaderVectorID(static_cast<BuiltinShaderVectorParam>(kShaderVecSHAr + i)),
+                               vectors[i]);
 }
 
 void DrawSixSidedSkyboxFace(Material& material, int face)
@@ -373,21 +389,28 @@ void RenderSkybox(Material* material, Camera& camera)
     const Matrix4x4f savedWorld = device.GetWorldMatrix();
     const Matrix4x4f savedProjection = device.GetProjectionMatrix();
 
-    // Ten times the far clip around the camera, with a projection whose far plane is at
-    // infinity, so that the far plane never clips the sky. (No head-mounted display asks for
-    // the stereo form here.)
-    const float nearClip = camera.GetNear() * 0.01f;
     Matrix4x4f world;
     world.SetTranslate(camera.GetPosition());
-    const float scale = camera.GetFar() * 10.0f;
-    world.Scale(Vector3f(scale, scale, scale));
-    Matrix4x4f projection =
-        camera.GetOrthographic() ? camera.GetProjectionMatrix() : camera.GetSkyboxProjectionMatrix(nearClip);
-    uint32_t bits = 0xBF7FFFEFu;
-    std::memcpy(&projection.Get(2, 2), &bits, sizeof(float));
-    projection.Get(3, 2) = -1.0f;
-    projection.Get(2, 3) = -1.999999f * nearClip;
-    device.SetProjectionMatrix(projection);
+    const IVRModule* vr = GetVRModuleInterface();
+    if (camera.IsRenderingStereo() && vr != nullptr && vr->WantsSkyboxInsideFarClip()) {
+        // The eyes keep their projections: the box's corners (at the square root of 3 times
+        // its half size) stay just inside the far clip.
+        const float scale = camera.GetFar() * 0.99f * 0.57735026f;
+        world.Scale(Vector3f(scale, scale, scale));
+    } else {
+        // Ten times the far clip around the camera, with a projection whose far plane is at
+        // infinity, so that the far plane never clips the sky.
+        const float nearClip = camera.GetNear() * 0.01f;
+        const float scale = camera.GetFar() * 10.0f;
+        world.Scale(Vector3f(scale, scale, scale));
+        Matrix4x4f projection =
+            camera.GetOrthographic() ? camera.GetProjectionMatrix() : camera.GetSkyboxProjectionMatrix(nearClip);
+        uint32_t bits = 0xBF7FFFEFu;
+        std::memcpy(&projection.Get(2, 2), &bits, sizeof(float));
+        projection.Get(3, 2) = -1.0f;
+        projection.Get(2, 3) = -1.999999f * nearClip;
+        device.SetProjectionMatrix(projection);
+    }
     device.SetWorldMatrix(world);
 
     SetupSkyboxLightParams(device);

@@ -6,14 +6,23 @@
 #include <cstdint>
 
 class Camera;
+class DynamicPropertySheet;
 class GfxDevice;
 class Material;
+class RenderSettings;
 
-// Draws the material around the camera; nothing for a null material.
+// Draws the material around the camera; nothing for a null material. A stereo camera whose
+// head-mounted display asks for it keeps its projection and gets the box just inside its far
+// clip.
 void RenderSkybox(Material* material, Camera& camera);
 // The sun's direction and colour (zero while a reflection probe renders), the vertex
 // lights off and the per-draw properties.
 void SetupSkyboxLightParams(GfxDevice& device);
+// The render settings' per-camera properties: the seven ambient spherical-harmonics
+// vectors ("vorla_SHAr" ... "vorla_SHC") of the ambient probe in use, into the device's
+// built-in block and, as dynamic values, into the sheet.
+void SetupRenderSettingsCameraProperties(const RenderSettings& settings, GfxDevice& device,
+                                         DynamicPropertySheet& sheet);
 // Pass `face` of the active subshader on face `face` of the box; grab passes draw nothing.
 void DrawSixSidedSkyboxFace(Material& material, int face);
 // Every normal pass of light mode ALWAYS, VERTEX or FORWARDBASE on the sphere.

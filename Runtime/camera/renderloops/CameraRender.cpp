@@ -934,6 +934,8 @@ bool Camera::RenderToCubemap(Texture* target, int faceMask, CustomCullCallback c
 
     m_RenderingPath = savedPath;
     m_FieldOfView = savedFieldOfView;
+    // The faces set explicit views: the camera's own view comes back (dirty).
+    m_ImplicitWorldToCameraMatrix = true;
     ResetWorldToCameraMatrix();
     m_Aspect = savedAspect;
     m_ImplicitAspect = savedImplicitAspect;

@@ -675,6 +675,13 @@ VORLA_DRAW_PATH void RenderChunk(GfxDeviceAsyncCommand::ArgScratch* argScratch, 
     fadeCache.Init(device, batcher);
     ProbeVolumeCache volumeCache;
     volumeCache.Init(device, batcher);
+    ReflectionProbeCache reflectionCache;
+    reflectionCache.Init(device, batcher);
+    // The cull's copy of the probe data; a node's probes are worked out once per run of its passes.
+    const ReflectionProbesData* reflectionProbes =
+        context.scene != nullptr ? &context.scene->m_ReflectionProbes : nullptr;
+    RendererReflectionProbeData nodeProbes;
+    uint32_t probesOfNode = ~0u;
     ForwardDrawKey cachedKey;
     static const float kZeroSH[SphericalHarmonicsL2::kFloatCount] = {};
     const float* lastSH = nullptr;
@@ -762,6 +769,13 @@ VORLA_DRAW_PATH void RenderChunk(GfxDeviceAsyncCommand::ArgScratch* argScratch, 
         }
         if ((loop.probeContext.flags & 1) != 0 && uint16_t(node.lightProbeProxyVolumeIndex) != volumeCache.LastIndex())
             volumeCache.Apply(uint16_t(node.lightProbeProxyVolumeIndex));
+        if (reflectionProbes != nullptr) {
+            if (object.nodeIndex != probesOfNode) {
+                SetupNodeReflectionProbes(*reflectionProbes, node, reflectionProbes->defaultData, nodeProbes);
+                probesOfNode = object.nodeIndex;
+            }
+            reflectionCache.Apply(nodeProbes);
+        }
 
         // The lights of the pass: the base pass takes the main and vertex lights, an add
         // pass draws once per pixel light, the vertex-lit passes take up to eight lights.

@@ -68,30 +68,15 @@ bool NodeUsesLightProbes(const RenderNode& node, int probesAllowed)
 }
 
 void SetupNodeReflectionProbes(const ReflectionProbesData& probes, const RenderNode& node,
-                               ReflectionProbeSelection& out)
+                               const RendererReflectionProbeData& defaultData, RendererReflectionProbeData& out)
 {
-    out = ReflectionProbeSelection();
-    out.textures[0] = out.textures[1] = probes.defaultReflectionID;
-    out.decodeValues[0] = out.decodeValues[1] = probes.defaultDecodeValues;
     const uint32_t usage = (node.rendererFlags & kRendererFlagReflectionProbeMask) >> kRendererFlagReflectionProbeShift;
-    if (usage == 0)
+    if (usage == 0) {
+        out = defaultData;
         return;
-    const int32_t probeCount = static_cast<int32_t>(probes.probeTextures.size());
-    const int16_t indices[2] = {node.reflectionProbeIndex0, node.reflectionProbeIndex1};
-    for (int i = 0; i < 2; ++i) {
-        if (indices[i] < 0 || indices[i] >= probeCount)
-            continue;
-        out.textures[i] = probes.probeTextures[static_cast<size_t>(indices[i])];
-        if (static_cast<size_t>(indices[i]) < probes.probeDecodeValues.size())
-            out.decodeValues[i] = probes.probeDecodeValues[static_cast<size_t>(indices[i])];
     }
-    // Usage 1 blends the two probes by their importance; the others take the first alone.
-    if (usage == 1 && indices[1] >= 0 && indices[1] < probeCount && indices[0] >= 0 && indices[0] < probeCount &&
-        static_cast<size_t>(std::max(indices[0], indices[1])) < probes.probeImportance.size()) {
-        const float a = probes.probeImportance[static_cast<size_t>(indices[0])];
-        const float b = probes.probeImportance[static_cast<size_t>(indices[1])];
-        out.blend = a + b > 0.0f ? b / (a + b) : 0.0f;
-    }
+    BlendReflectionProbes(probes, node.reflectionProbeBounds, node.reflectionProbeIndex0, node.reflectionProbeIndex1,
+                          static_cast<int32_t>(usage), out);
 }
 
 VORLA_DRAW_PATH void SetObjectMatrix(const Matrix4x4f& matrix, uint32_t transformType)

@@ -16,6 +16,7 @@ struct BuiltinTexEnvParam;
 struct LightmapData;
 struct RenderNode;
 struct ReflectionProbesData;
+struct RendererReflectionProbeData;
 struct ShaderTextureRecord;
 
 // Keyword bits SetupNodeLightmaps writes into the pass state.
@@ -44,19 +45,10 @@ struct ReplacementShaderInfo
 // A node uses light probes when its usage is not off, the caller allows probes (flag 1)
 // and it is neither statically nor realtime lightmapped.
 bool NodeUsesLightProbes(const RenderNode& node, int probesAllowed);
-// The reflection a node draws with: up to two probe cubemaps, their decode values and the
-// weight of the second.
-struct ReflectionProbeSelection
-{
-    int32_t textures[2] = {0, 0};
-    Vector4f decodeValues[2];
-    float blend = 0.0f;
-};
-
-// Usage off, or a probe index that names no probe: the default reflection; otherwise the
-// node's probes, blended when it has two and its usage blends.
+// The reflection probes a node draws with: the default data for reflection-probe usage 0,
+// else the probe data blended for the node's probe bounds and its two probe indices.
 void SetupNodeReflectionProbes(const ReflectionProbesData& probes, const RenderNode& node,
-                               ReflectionProbeSelection& out);
+                               const RendererReflectionProbeData& defaultData, RendererReflectionProbeData& out);
 // The device's world matrix and transform type.
 void SetObjectMatrix(const Matrix4x4f& matrix, uint32_t transformType);
 // softVegetation of the current quality level.

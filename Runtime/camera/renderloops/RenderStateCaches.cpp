@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -20,6 +21,7 @@ namespace {
 const int32_t kBuiltinMatrixIDBase = int32_t(0x80000000u);
 const int32_t kBuiltinTextureIDBase = int32_t(0xC0000000u);
 const int kTextureDimension3D = 3;
+const int kTextureDimensionCube = 4;
 const Vector4f kIdentityST(1.0f, 1.0f, 0.0f, 0.0f);
 
 // Built-in indices of the values the caches send, looked up once.
@@ -29,8 +31,19 @@ struct CacheParamIndices
     int32_t probeVolumeMin = -1, probeVolumeSizeInv = -1, probeVolumeParams = -1;
     int32_t probeVolumeWorldToObject = -1, probeVolumeSH = -1;
     int keywordPercentage = -1, keywordCrossfade = -1;
+    // Per probe slot: HDR, box maximum, box minimum, position, and the cube texture.
+    int32_t specCube[2][4] = {{-1, -1, -1, -1}, {-1, -1, -1, -1}};
+    int32_t specCubeTexture[2] = {-1, -1};
     CacheParamIndices()
     {
+        for (int p = 0; p < 2; ++p) {
+            const std::string prefix = "vorla_SpecCube" + std::to_string(p);
+            FindBuiltinVectorParam((prefix + "_HDR").c_str(), &specCube[p][0]);
+            FindBuiltinVectorParam((prefix + "_BoxMax").c_str(), &specCube[p][1]);
+            FindBuiltinVectorParam((prefix + "_BoxMin").c_str(), &specCube[p][2]);
+            FindBuiltinVectorParam((prefix + "_ProbePosition").c_str(), &specCube[p][3]);
+            FindBuiltinTexEnvParam(prefix.c_str(), &specCubeTexture[p]);
+        }
         FindBuiltinVectorParam("vorla_LightmapST", &lightmapST);
         FindBuiltinVectorParam("vorla_DynamicLightmapST", &dynamicLightmapST);
         FindBuiltinVectorParam("vorla_LODFade", &lodFade);
@@ -216,6 +229,50 @@ void FetchProbeVolumeRecord(const LightProbeProxyVolumeRecord* records, int32_t 
     if (index < 0 || index >= count)
         return;
     out = records[index];
+}
+
+// ---- reflection probes ---------------------------------------------------------------------
+
+void ReflectionProbeCache::Init(GfxDevice& device, DrawBatcher& batcher)
+{
+    m_Device = &device;
+    m_Batcher = nullptr; // the initial values go to the device block only
+    std::memset(static_cast<void*>(&m_State), 0, sizeof(m_State));
+    Send(m_State);
+    m_Batcher = &batcher;
+}
+
+VORLA_DRAW_PATH void ReflectionProbeCache::Apply(const RendererReflectionProbeData& data)
+{
+    if (std::memcmp(&data, &m_State, sizeof(m_State)) == 0)
+        return;
+    m_Batcher->Flush();
+    std::memcpy(static_cast<void*>(&m_State), &data, sizeof(m_State));
+    Send(data);
+}
+
+void ReflectionProbeCache::Send(const RendererReflectionProbeData& data)
+{
+    const CacheParamIndices& ids = Indices();
+    BuiltinShaderParamValues& block = m_Device->GetBuiltinParamValues();
+    for (int p = 0; p < 2; ++p) {
+        const ReflectionProbeSlot& slot = data.probes[p];
+        const Vector3f max = slot.center + slot.extents;
+        const Vector3f min = slot.center - slot.extents;
+        SetVector(*m_Device, m_Batcher, ids.specCube[p][0], slot.decodeValues);
+        SetVector(*m_Device, m_Batcher, ids.specCube[p][1], Vector4f(max.x, max.y, max.z, 1.0f));
+        SetVector(*m_Device, m_Batcher, ids.specCube[p][2], Vector4f(min.x, min.y, min.z, p == 0 ? data.blend : 1.0f));
+        SetVector(*m_Device, m_Batcher, ids.specCube[p][3],
+                  Vector4f(slot.position.x, slot.position.y, slot.position.z, slot.boxProjection));
+        if (ids.specCubeTexture[p] >= 0) {
+            BuiltinTexEnvParam& texture = block.AccessTexEnvParam(ids.specCubeTexture[p]);
+            texture.textureID = slot.deviceTexture;
+            texture.dimension = kTextureDimensionCube;
+            if (m_Batcher != nullptr)
+                m_Batcher->GetPendingValues().SetTextureID(kBuiltinTextureIDBase + ids.specCubeTexture[p],
+                                                           slot.deviceTexture, kTextureDimensionCube);
+        }
+    }
 }
 
 // ---- SH constants --------------------------------------------------------------------------

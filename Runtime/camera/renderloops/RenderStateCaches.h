@@ -1,5 +1,5 @@
 // Per-chunk caches of the built-in values that depend on the drawn node: lightmap
-// scale-offsets, LOD fade, light-probe proxy volume and SH constants. Each remembers what
+// scale-offsets, LOD fade, light-probe proxy volume, reflection probes and SH constants. Each remembers what
 // it sent last and sends only changes; sending flushes the batcher first so that batched
 // draws keep the values they were collected with. Values go into the device's built-in
 // block and, as pending values, into the batcher's sheet.
@@ -11,6 +11,7 @@
 #include "Runtime/foundation/math/Matrix4x4.h"
 #include "Runtime/foundation/math/Vector3.h"
 #include "Runtime/foundation/math/Vector4.h"
+#include "Runtime/lighting/RendererReflectionProbeData.h"
 
 class DrawBatcher;
 class GfxDevice;
@@ -86,6 +87,25 @@ private:
 // Index -1 leaves the record as it is.
 void FetchProbeVolumeRecord(const LightProbeProxyVolumeRecord* records, int32_t count, int32_t index,
                             LightProbeProxyVolumeRecord& out);
+
+// The two reflection probes of the drawn node: "vorla_SpecCube0" and "vorla_SpecCube1"
+// (cubes) with their decode values, box corners (the first box's minimum carries the blend)
+// and probe positions (w: box projection).
+class ReflectionProbeCache
+{
+public:
+    // An all-zero state's values into the device block.
+    void Init(GfxDevice& device, DrawBatcher& batcher);
+    // Sends the state when it differs byte for byte from the last one sent.
+    void Apply(const RendererReflectionProbeData& data);
+
+private:
+    void Send(const RendererReflectionProbeData& data);
+
+    GfxDevice* m_Device = nullptr;
+    DrawBatcher* m_Batcher = nullptr;
+    RendererReflectionProbeData m_State;
+};
 
 class SHConstantCache
 {

@@ -9,6 +9,7 @@
 
 #include "Runtime/camera/CameraRenderHooks.h"
 #include "Runtime/camera/QualitySettings.h"
+#include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/lighting/ReflectionProbes.h"
 #include "Runtime/lighting/tests/SkyMesaSupport.h"
 #include "Runtime/shaders/GraphicsCaps.h"
@@ -16,6 +17,7 @@
 #include "Runtime/testing/LogCapture.h"
 #include "Runtime/textures/Cubemap.h"
 #include "Runtime/textures/builtin/BuiltinTextures.h"
+#include "Runtime/textures/render/RenderTexture.h"
 #include "Runtime/textures/render/RenderTexturePool.h"
 
 namespace {
@@ -23,6 +25,24 @@ namespace {
 // Draws the colour the material's cubemap holds straight ahead (+z).
 const char kCubeLookupStage[] = "uniform lowp samplerCube _Cube;\nout lowp vec4 color;\n"
                                 "void main() { color = vec4(texture(_Cube, vec3(0.0, 0.0, 1.0)).rgb, 1.0); }\n";
+
+// Draws the renderer's own reflection probe ("vorla_SpecCube0") in the direction of
+// (x, y, 1) for the quad's local point (x, y): a quad of half size 1 seen from close up
+// shows the middle of the cube's +z face.
+const char kMirrorStage[] =
+    "uniform lowp samplerCube vorla_SpecCube0;\nout lowp vec4 color;\n"
+    "void main() { color = vec4(texture(vorla_SpecCube0, normalize(vec3(v_Local.xy, 1.0))).rgb, 1.0); }\n";
+
+// Red of the first probe, green of the second and the blend (in the first box minimum's w).
+const char kTwoProbeStage[] =
+    "uniform lowp samplerCube vorla_SpecCube0;\nuniform lowp samplerCube vorla_SpecCube1;\n"
+    "uniform highp vec4 vorla_SpecCube0_BoxMin;\nout lowp vec4 color;\n"
+    "void main() { highp vec3 d = vec3(0.0, 0.0, 1.0);\n"
+    "  color = vec4(texture(vorla_SpecCube0, d).r, texture(vorla_SpecCube1, d).g, vorla_SpecCube0_BoxMin.w, 1.0); }\n";
+
+// Draws the material's 2D "_MainTex" over a quad of half size 1 (its corners at 0 and 1).
+const char kCardLookupStage[] = "uniform lowp sampler2D _MainTex;\nout lowp vec4 color;\n"
+                                "void main() { color = vec4(texture(_MainTex, v_Local.xy * 0.5 + 0.5).rgb, 1.0); }\n";
 
 // The second probe's cube record, seen while a probe renders its sky.
 int32_t gSeenRecord = -1;
@@ -61,6 +81,11 @@ protected:
             RenderTexturePool::InitializeClass();
             m_MadePool = true;
         }
+        // The player makes the built-in textures at start-up; the black cube stands in for
+        // every probe texture that is missing. Made once per program, uploaded to each device.
+        InitializeBuiltinTextures();
+        if (Cubemap* black = GetBlackCubeTexture())
+            black->UploadTexture(true);
         m_Caps = GetGraphicsCapabilities();
         // Probe textures without mip levels: the copy into the realtime texture is all there is.
         GetGraphicsCapabilities().shaderCapsLevel = 20;
@@ -126,6 +151,40 @@ protected:
         probe.hdr = false;
         GetReflectionProbes().AddProbe(probe);
         return probe;
+    }
+    // A cube render texture holding the sky of the material (rendered from the origin).
+    RenderTexture* SkyCube(Material* sky)
+    {
+        ReflectionProbe shape;
+        shape.resolution = 16;
+        shape.hdr = false;
+        RenderTexture* cube = CreateReflectionProbeRenderTexture(shape);
+        EXPECT_NE(nullptr, cube);
+        if (cube == nullptr)
+            return nullptr;
+        m_Assets.push_back(cube->GetInstanceID());
+        Material* saved = m_Settings->GetSkyboxMaterial();
+        m_Settings->SetSkybox(sky);
+        EXPECT_TRUE(GetReflectionProbes().RenderSkyOnly(cube));
+        m_Settings->SetSkybox(saved);
+        return cube;
+    }
+    // A probe of the custom mode showing the texture, with a box of the size.
+    ReflectionProbe& CustomProbe(const char* name, const Vector3f& position, const Vector3f& size, Texture* texture)
+    {
+        ReflectionProbe& probe = Probe(name, position);
+        probe.mode = ReflectionProbe::kModeCustom;
+        probe.customTexture = texture != nullptr ? texture->GetInstanceID() : 0;
+        probe.size = size;
+        return probe;
+    }
+    // The last frame drawn on a black background without a sky, the camera at the place.
+    std::vector<uint8_t> FrameWithoutSky(const Vector3f& eye)
+    {
+        m_Settings->SetSkybox(nullptr);
+        m_Camera->SetClearFlags(Camera::kClearSolidColor);
+        m_Camera->GetGameObject().GetTransform()->SetPosition(eye);
+        return RenderFrame();
     }
     // The frames of the player loop until the probe's refresh is done (at most 20).
     int FramesUntilRendered(ReflectionProbe& probe)
@@ -255,4 +314,152 @@ TEST_F(ReflectionProbeOnMesa, ARefreshAskedForWhileProbesRenderIsRefusedAsRecurs
     EXPECT_TRUE(GetReflectionProbes().GetPendingTimeSliced().empty());
     EXPECT_FALSE(inner.refreshPending);
     EXPECT_TRUE(GetReflectionProbes().CanSchedule());
+}
+
+TEST_F(ReflectionProbeOnMesa, AShinyQuadDrawsItsProbeWhichShowsTheSkyAndBlackWhereTheSecondProbeStands)
+{
+    // Seen from the first probe, a shiny quad stands 4 ahead in the second probe's box; the
+    // second probe holds a green sky of its own.
+    Material* green = ProgramMaterial({FlatSkyProgram(0, 1, 0)}, "ZWrite Off Cull Off");
+    ASSERT_NE(nullptr, green);
+    RenderTexture* greenCube = SkyCube(green);
+    ASSERT_NE(nullptr, greenCube);
+    ReflectionProbe& shiny = Probe("Shiny", Vector3f(0, 0, 10));
+    shiny.size = Vector3f(6, 6, 6);
+    CustomProbe("Other", Vector3f(0, 0, 14), Vector3f(6, 6, 6), greenCube);
+    Material* mirror = ProgramMaterial({LocalPositionProgram(kMirrorStage)}, "Cull Off", "Geometry");
+    ASSERT_NE(nullptr, mirror);
+    Quad(mirror, Vector3f(0, 0, 14), 2.0f, "Far mirror");
+    // The quad the main camera sees from close up, in the first probe's box only.
+    Quad(mirror, Vector3f(0, 0, 9), 1.0f, "Near mirror");
+    GetReflectionProbes().UpdateData();
+
+    struct Case
+    {
+        int bounces;
+        std::vector<int> middle;
+    };
+    // With one bounce the second probe shows black while the first renders; with two the
+    // probes see each other's textures.
+    for (const Case& c : {Case{1, {0, 0, 0}}, Case{2, {0, 255, 0}}}) {
+        m_Settings->SetSkybox(m_Red);
+        m_Camera->SetClearFlags(Camera::kClearSkybox);
+        m_Settings->SetReflectionBounces(c.bounces);
+        shiny.RenderProbe(ReflectionProbe::kNoTimeSlicing, nullptr, true);
+        EXPECT_EQ(1, FramesUntilRendered(shiny));
+        ASSERT_TRUE(shiny.realtimeTextureValid);
+
+        const std::vector<uint8_t> pixels = FrameWithoutSky(Vector3f(0, 0, 7.5f));
+        EXPECT_EQ(Pixel(pixels, 32, 32), c.middle) << "bounces " << c.bounces << ": the far mirror";
+        for (const auto& [x, y] : {std::pair<int, int>{2, 32}, {61, 32}, {32, 2}, {2, 2}})
+            EXPECT_EQ(Pixel(pixels, x, y), (std::vector<int>{255, 0, 0}))
+                << "bounces " << c.bounces << ": the red sky at " << x << ", " << y;
+    }
+}
+
+TEST_F(ReflectionProbeOnMesa, AQuadBetweenTwoProbesDrawsBothWithTheirBlend)
+{
+    Material* green = ProgramMaterial({FlatSkyProgram(0, 1, 0)}, "ZWrite Off Cull Off");
+    ASSERT_NE(nullptr, green);
+    RenderTexture* redCube = SkyCube(m_Red);
+    RenderTexture* greenCube = SkyCube(green);
+    ASSERT_TRUE(redCube != nullptr && greenCube != nullptr);
+    // Equal importance, the quad half in each box: blend weight0 / (weight0 + weight1) =
+    // 0.5; the red probe's centre is the nearer, so it takes slot 0.
+    CustomProbe("Red", Vector3f(-0.5f, 0, 0), Vector3f(3, 4, 4), redCube);
+    CustomProbe("Green", Vector3f(1.5f, 0, 0), Vector3f(3, 4, 4), greenCube);
+    GetReflectionProbes().UpdateData();
+    Material* twoProbes = ProgramMaterial({PositionOnlyProgram(kTwoProbeStage)}, "Cull Off", "Geometry");
+    ASSERT_NE(nullptr, twoProbes);
+    MeshRenderer& quad = Quad(twoProbes, Vector3f(0, 0, 0), 1.0f);
+    std::vector<uint8_t> pixels = FrameWithoutSky(Vector3f(0, 0, -3));
+    const std::vector<int> middle = Pixel(pixels, 32, 32);
+    EXPECT_EQ(255, middle[0]);
+    EXPECT_EQ(255, middle[1]);
+    EXPECT_NEAR(128, middle[2], 1);
+
+    // Reflection probes off for the renderer: the default reflection (none, so black) alone.
+    quad.SetReflectionProbeUsage(0);
+    pixels = RenderFrame();
+    EXPECT_EQ(Pixel(pixels, 32, 32), (std::vector<int>{0, 0, 0}));
+}
+
+TEST_F(ReflectionProbeOnMesa, ACardProbeCopiesItsViewIntoItsOwnTextureOrItsTargetTexture)
+{
+    // A card probe at z 10 looks back along -z over a red background at a green quad
+    // half as wide as its view; its far clip leaves out the quad that shows the result.
+    ReflectionProbe& card = Probe("Card", Vector3f(0, 0, 10));
+    card.type = ReflectionProbe::kTypeCard;
+    card.clearFlags = Camera::kClearSolidColor;
+    card.backgroundColor = ColorRGBA(1, 0, 0, 1);
+    card.farClip = 7.0f;
+    Quad(FlatColour(ColorRGBA(0, 1, 0, 1)), Vector3f(0, 0, 5), 0.5f, "Green");
+    Material* lookup = ProgramMaterial({LocalPositionProgram(kCardLookupStage)}, "Cull Off", "Geometry");
+    ASSERT_NE(nullptr, lookup);
+    Quad(lookup, Vector3f(0, 0, 0), 1.0f, "Screen");
+    const int32_t mainTex = FastPropertyName("_MainTex").GetIndex();
+    GetReflectionProbes().UpdateData();
+    // A cube render before (the sky alone, as the generated reflection does it) leaves the
+    // probe camera with its own view again.
+    ASSERT_NE(nullptr, SkyCube(m_Red));
+    ASSERT_NE(nullptr, GetReflectionProbes().GetReflectionProbeCamera());
+    EXPECT_TRUE(GetReflectionProbes().GetReflectionProbeCamera()->IsImplicitWorldToCameraMatrix());
+
+    // Its own texture: the middle green, the edges red.
+    card.RenderProbe(ReflectionProbe::kNoTimeSlicing, nullptr, false);
+    EXPECT_EQ(1, FramesUntilRendered(card));
+    ASSERT_TRUE(card.realtimeTextureValid);
+    Texture* own = card.GetTexture();
+    ASSERT_NE(nullptr, own);
+    EXPECT_EQ(kTexDim2D, own->GetDimension());
+    EXPECT_EQ(own->GetInstanceID(),
+              GetReflectionProbes().GetCardRecords()[static_cast<size_t>(card.dataIndex)].textureID);
+    lookup->SetTexture(mainTex, own);
+    std::vector<uint8_t> pixels = FrameWithoutSky(Vector3f(0, 0, -1.5f));
+    EXPECT_EQ(Pixel(pixels, 32, 32), (std::vector<int>{0, 255, 0}));
+    EXPECT_EQ(Pixel(pixels, 1, 32), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(Pixel(pixels, 32, 62), (std::vector<int>{255, 0, 0}));
+
+    // A target texture receives the copy instead, and the probe's own texture goes.
+    ReflectionProbe shape;
+    shape.type = ReflectionProbe::kTypeCard;
+    shape.resolution = 16;
+    shape.hdr = false;
+    RenderTexture* target = CreateReflectionProbeRenderTexture(shape);
+    ASSERT_NE(nullptr, target);
+    m_Assets.push_back(target->GetInstanceID());
+    card.RenderProbe(ReflectionProbe::kNoTimeSlicing, target, false);
+    EXPECT_EQ(1, FramesUntilRendered(card));
+    EXPECT_FALSE(card.realtimeTextureValid);
+    EXPECT_EQ(0, card.realtimeTexture);
+    lookup->SetTexture(mainTex, target);
+    pixels = RenderFrame();
+    EXPECT_EQ(Pixel(pixels, 32, 32), (std::vector<int>{0, 255, 0}));
+    EXPECT_EQ(Pixel(pixels, 1, 32), (std::vector<int>{255, 0, 0}));
+}
+
+TEST_F(ReflectionProbeOnMesa, PoolEntriesAreReusedByTheirKeyAndTheFreeOnesGoWhenTheActiveSceneChanges)
+{
+    ReflectionProbe& first = Probe("First", Vector3f(0, 0, 0));
+    ReflectionProbe& same = Probe("Same", Vector3f(0, 0, 5));
+    ReflectionProbe& larger = Probe("Larger", Vector3f(0, 0, 9));
+    larger.resolution = 32;
+    first.RenderProbe(ReflectionProbe::kNoTimeSlicing, nullptr, false);
+    EXPECT_EQ(1, FramesUntilRendered(first));
+    same.RenderProbe(ReflectionProbe::kNoTimeSlicing, nullptr, false);
+    EXPECT_EQ(1, FramesUntilRendered(same));
+    ASSERT_EQ(1u, GetReflectionProbes().GetPool().size()) << "the same key takes the free entry";
+    larger.RenderProbe(ReflectionProbe::kNoTimeSlicing, nullptr, false);
+    EXPECT_EQ(1, FramesUntilRendered(larger));
+    ASSERT_EQ(2u, GetReflectionProbes().GetPool().size());
+
+    // A refresh in flight keeps its entry; the free one goes with the scene change.
+    first.RenderProbe(ReflectionProbe::kAllFacesAtOnce, nullptr, false);
+    RenderFrame();
+    ASSERT_NE(nullptr, first.poolEntry);
+    GetEngineCallbacks().onActiveSceneChanged.Invoke(0, 1);
+    ASSERT_EQ(1u, GetReflectionProbes().GetPool().size());
+    EXPECT_EQ(first.poolEntry, GetReflectionProbes().GetPool()[0]);
+    EXPECT_EQ(2, FramesUntilRendered(first));
+    EXPECT_TRUE(first.realtimeTextureValid);
 }

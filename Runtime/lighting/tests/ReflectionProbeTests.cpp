@@ -314,3 +314,105 @@ TEST_F(ReflectionProbeManager, ProbeTextureResolutionsAreClampedWithAWarning)
     SetGfxDevice(previous);
     VorlaDelete(device, kMemLabelGfxDevice);
 }
+
+namespace {
+
+// A component reporting class 218 (terrain), whose class no module of this player has.
+class TerrainStandIn : public Component
+{
+public:
+    TerrainStandIn() : Component(kMemLabelBaseObject, kCreateUnregistered) {}
+    int32_t GetClassIDVirtual() const override { return 218; }
+};
+
+int gLookups = 0;
+void TerrainLookup(const GameObject& anchorObject, const AABB& worldBounds, AABB& outBounds, int32_t& outIndex,
+                   int32_t& outImportance)
+{
+    ++gLookups;
+    EXPECT_STREQ("Terrain", anchorObject.GetName());
+    outBounds = AABB(worldBounds.m_Center + Vector3f(0, 1, 0), worldBounds.m_Extent);
+    outIndex = 0;
+    outImportance = 4;
+}
+
+} // namespace
+
+TEST_F(ReflectionProbeManager, AnAnchorCarryingClass218IsLookedUpByTheModuleAnsweringForIt)
+{
+    Probe(Vector3f(0, 0, 0), Vector3f(2, 2, 2));
+    GetReflectionProbes().UpdateData();
+    GameObject* terrain = CreateGameObjectWithTransform("Terrain");
+    m_Objects.push_back(terrain);
+    terrain->GetTransform()->SetPosition(Vector3f(0, 9, 0));
+    TerrainStandIn standIn;
+    terrain->AttachComponentNoNotify(standIn);
+    const AABB renderer(Vector3f(1, 1, 1), Vector3f(0.5f, 0.5f, 0.5f));
+    AABB bounds;
+    int32_t index = -1, importance = 0;
+
+    // No module: the anchor's place, as for any other anchor without a probe.
+    gLookups = 0;
+    GetReflectionProbes().GetAnchor(terrain->GetTransform(), renderer, bounds, index, importance);
+    EXPECT_EQ(-1, index);
+    EXPECT_EQ(Vector3f(0, 9, 0), bounds.m_Center);
+
+    SetReflectionProbeAnchorLookup(&TerrainLookup);
+    GetReflectionProbes().GetAnchor(terrain->GetTransform(), renderer, bounds, index, importance);
+    EXPECT_EQ(1, gLookups);
+    EXPECT_EQ(0, index);
+    EXPECT_EQ(4, importance);
+    EXPECT_EQ(Vector3f(1, 2, 1), bounds.m_Center);
+    // An anchor without such a component is not asked about.
+    GameObject* plain = CreateGameObjectWithTransform("Plain");
+    m_Objects.push_back(plain);
+    GetReflectionProbes().GetAnchor(plain->GetTransform(), renderer, bounds, index, importance);
+    EXPECT_EQ(1, gLookups);
+    EXPECT_EQ(-1, index);
+    SetReflectionProbeAnchorLookup(nullptr);
+    terrain->RemoveComponentAtIndex(terrain->GetComponentIndex(&standIn));
+}
+
+TEST_F(ReflectionProbeManager, ANodeBlendsItsTwoProbesAgainAsTheRendererChoseThem)
+{
+    // Two overlapping probes of equal importance, a box-projected one inside the first and
+    // a far one of higher importance.
+    Probe(Vector3f(-1, 0, 0), Vector3f(4, 4, 4));
+    Probe(Vector3f(1, 0, 0), Vector3f(4, 4, 4));
+    ReflectionProbe& projected = Probe(Vector3f(-1.5f, 0, 0), Vector3f(1, 1, 1));
+    projected.boxProjection = true;
+    Probe(Vector3f(20, 0, 0), Vector3f(2, 2, 2), 5);
+    GetReflectionProbes().UpdateData();
+    const ReflectionProbesData& data = GetReflectionProbes().GetData();
+
+    const AABB cases[] = {
+        AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0.5f)),     // half in each of the two
+        AABB(Vector3f(-1.5f, 0, 0), Vector3f(0.2f, 0.2f, 0.2f)), // inside the projected one
+        AABB(Vector3f(20, 0, 0), Vector3f(0.5f, 0.5f, 0.5f)),    // the important one alone
+        AABB(Vector3f(0, 50, 0), Vector3f(1, 1, 1)),             // no probe
+    };
+    for (int32_t usage = 1; usage <= 3; ++usage)
+        for (const AABB& bounds : cases) {
+            RendererReflectionProbeData chosen, node;
+            GetReflectionProbes().ChooseForRenderer(bounds, -1, 0, usage, chosen);
+            BlendReflectionProbes(data, bounds, chosen.probes[0].dataIndex, chosen.probes[1].dataIndex, usage, node);
+            for (int s = 0; s < 2; ++s) {
+                EXPECT_EQ(chosen.probes[s].dataIndex, node.probes[s].dataIndex) << usage << " slot " << s;
+                EXPECT_EQ(chosen.probes[s].center, node.probes[s].center) << usage << " slot " << s;
+                EXPECT_EQ(chosen.probes[s].extents, node.probes[s].extents) << usage << " slot " << s;
+                EXPECT_EQ(chosen.probes[s].deviceTexture, node.probes[s].deviceTexture);
+                EXPECT_EQ(chosen.probes[s].boxProjection, node.probes[s].boxProjection);
+            }
+            EXPECT_EQ(chosen.blend, node.blend) << "usage " << usage << " at " << bounds.m_Center.x;
+        }
+    // A first probe whose box the node's does not meet is the node's anchor: alone, blend 1.
+    RendererReflectionProbeData anchored;
+    BlendReflectionProbes(data, AABB(Vector3f(0, 50, 0), Vector3f(1, 1, 1)), 3, -1, 2, anchored);
+    EXPECT_EQ(3, anchored.probes[0].dataIndex);
+    EXPECT_EQ(-1, anchored.probes[1].dataIndex);
+    EXPECT_EQ(1.0f, anchored.blend);
+    // Indices past the data give the default.
+    BlendReflectionProbes(data, AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)), 9, 10, 1, anchored);
+    EXPECT_EQ(-1, anchored.probes[0].dataIndex);
+    EXPECT_EQ(0.0f, anchored.blend);
+}

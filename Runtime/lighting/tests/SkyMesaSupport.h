@@ -30,6 +30,16 @@ inline std::string PositionOnlyProgram(const char* fragmentStage)
     return flat.substr(0, flat.find("#ifdef FRAGMENT")) + "#ifdef FRAGMENT\n" + fragmentStage + "#endif\n";
 }
 
+// A program whose fragment stage (the test's own) reads the local position as v_Local.
+inline std::string LocalPositionProgram(const char* fragmentStage)
+{
+    return std::string("#version 300 es\n#ifdef VERTEX\nin highp vec3 in_POSITION0;\n"
+                       "uniform highp mat4 glstate_matrix_mvp;\nout highp vec3 v_Local;\n"
+                       "void main() { gl_Position = glstate_matrix_mvp * vec4(in_POSITION0, 1.0); "
+                       "v_Local = in_POSITION0; }\n#endif\n#ifdef FRAGMENT\nin highp vec3 v_Local;\n") +
+           fragmentStage + "#endif\n";
+}
+
 // A sky pass of one colour.
 inline std::string FlatSkyProgram(float r, float g, float b)
 {

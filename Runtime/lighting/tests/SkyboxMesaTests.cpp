@@ -2,10 +2,12 @@
 // clearing to the sky, through the player loop; the pixels are read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Runtime/foundation/math/Quaternion.h"
 #include "Runtime/lighting/tests/SkyMesaSupport.h"
+#include "Runtime/objects/shared/SphericalHarmonicsParams.h"
 
 namespace {
 
@@ -54,4 +56,28 @@ TEST_F(SkyboxOnMesa, ASphereSkyShadingByDirectionIsLighterAtTheTopThanAtTheBotto
     EXPECT_GT(top, middle + 20);
     EXPECT_GT(middle, bottom + 20);
     EXPECT_NEAR(128, middle, 3);
+}
+
+TEST_F(SkyboxOnMesa, ASkyReadsTheAmbientProbeOfTheRenderSettings)
+{
+    // The constant terms of the red, green and blue ambient vectors.
+    Material* sky = ProgramMaterial(
+        {PositionOnlyProgram("uniform highp vec4 vorla_SHAr;\nuniform highp vec4 vorla_SHAg;\n"
+                             "uniform highp vec4 vorla_SHAb;\nout lowp vec4 color;\n"
+                             "void main() { color = vec4(vorla_SHAr.w, vorla_SHAg.w, vorla_SHAb.w, 1.0); }\n")},
+        "ZWrite Off Cull Off");
+    ASSERT_NE(nullptr, sky);
+    m_Settings->SetSkybox(sky);
+    // A flat ambient colour.
+    m_Settings->SetAmbientMode(3);
+    const ColorRGBA ambient(1.0f, 0.5f, 0.0f, 1.0f);
+    m_Settings->SetAmbientColors(ambient, ambient, ambient);
+    m_Settings->ComputeAmbientProbe();
+    Vector4f vectors[kSphericalHarmonicsVectorCount];
+    ComputeSphericalHarmonicsVectors(m_Settings->GetAmbientProbeInUse().sh, vectors);
+    const std::vector<int> pixel = Pixel(RenderFrame(), 32, 32);
+    const float expected[3] = {vectors[0].w, vectors[1].w, vectors[2].w};
+    EXPECT_GT(expected[0], expected[1]);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(std::min(expected[c], 1.0f) * 255.0f, pixel[static_cast<size_t>(c)], 1.5f) << c;
 }

@@ -12,9 +12,14 @@
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/RenderSettings.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/foundation/modules/ModuleInterfaces.h"
+#include "Runtime/foundation/modules/VRModuleInterface.h"
+#include "Runtime/foundation/utility/CommandLine.h"
 #include "Runtime/lighting/Skybox.h"
+#include "Runtime/lighting/shadows/DynamicPropertySheet.h"
 #include "Runtime/lighting/tests/LightTestSupport.h"
 #include "Runtime/objects/managers/ManagerContext.h"
+#include "Runtime/objects/shared/SphericalHarmonicsParams.h"
 #include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/shaders/materials/Material.h"
 
@@ -246,6 +251,106 @@ TEST_F(SkyboxRecording, TheBoxIsTenFarClipsWideAroundTheCameraAndTheFarPlaneIsAt
     }
     // The device's matrices are back as they were.
     EXPECT_TRUE(m_Device->GetWorldMatrix().NearlyEqual(world, 0.0f));
+}
+
+namespace {
+
+// A head-mounted display's module that asks for the stereo skybox.
+class StereoSkyModule : public IVRModule
+{
+public:
+    int UpdateDevices() override { return 0; }
+    bool WantsSkyboxInsideFarClip() const override { return true; }
+};
+
+} // namespace
+
+TEST_F(SkyboxRecording, AStereoCameraWhoseDisplayAsksForItKeepsItsProjectionAndTheBoxInsideTheFarClip)
+{
+    StereoSkyModule module;
+    struct Case
+    {
+        bool stereo;
+        bool module;
+        bool insideFarClip;
+    };
+    const Case cases[] = {{true, true, true}, {true, false, false}, {false, true, false}};
+    for (const Case& c : cases) {
+        m_Device->draws.clear();
+        m_Camera->SetIsRenderingStereo(c.stereo);
+        SetVRModuleInterface(c.module ? &module : nullptr);
+        Matrix4x4f eye;
+        eye.SetIdentity();
+        eye.Get(0, 0) = 3.0f;
+        m_Device->SetProjectionMatrix(eye);
+        RenderSkybox(Sky(kPass), *m_Camera);
+        ASSERT_EQ(1u, m_Device->draws.size());
+        const SkyboxDevice::Draw& draw = m_Device->draws[0];
+        const float scale = c.insideFarClip ? 200.0f * 0.99f * 0.57735026f : 2000.0f;
+        EXPECT_FLOAT_EQ(scale, draw.world.Get(1, 1)) << c.stereo << c.module;
+        EXPECT_FLOAT_EQ(3.0f, draw.world.GetPosition().z);
+        EXPECT_EQ(c.insideFarClip, draw.projection.NearlyEqual(eye, 0.0f)) << c.stereo << c.module;
+        EXPECT_TRUE(m_Device->GetProjectionMatrix().NearlyEqual(eye, 0.0f)) << "restored";
+    }
+    SetVRModuleInterface(nullptr);
+    m_Camera->SetIsRenderingStereo(false);
+}
+
+TEST_F(SkyboxRecording, TheRenderSettingsAmbientProbeGoesToTheSkyAsTheSevenSphericalHarmonicsVectors)
+{
+    Object* object = CreateObjectByClassID(RenderSettings::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister);
+    m_Made.push_back(object->GetInstanceID());
+    object->Reset();
+    RenderSettings& settings = *static_cast<RenderSettings*>(object);
+    SetManagerInContext(ManagerContext::kRenderSettings, object);
+    // A flat ambient colour: only the constant terms.
+    settings.SetAmbientMode(3);
+    const ColorRGBA orange(1.0f, 0.5f, 0.0f, 1.0f);
+    settings.SetAmbientColors(orange, orange, orange);
+    settings.ComputeAmbientProbe();
+    Vector4f expected[kSphericalHarmonicsVectorCount];
+    ComputeSphericalHarmonicsVectors(settings.GetAmbientProbeInUse().sh, expected);
+    ASSERT_GT(expected[0].w, 0.0f);
+
+    m_Device->ClearEntries();
+    RenderSkybox(Sky(kPass), *m_Camera);
+    const char* names[kSphericalHarmonicsVectorCount] = {"vorla_SHAr", "vorla_SHAg", "vorla_SHAb", "vorla_SHBr",
+                                                         "vorla_SHBg", "vorla_SHBb", "vorla_SHC"};
+    for (int i = 0; i < kSphericalHarmonicsVectorCount; ++i)
+        EXPECT_EQ(expected[i], Builtin(names[i])) << names[i];
+    // The values also went out through the per-draw sheet.
+    DynamicPropertySheet sheet(*m_Device);
+    SetupRenderSettingsCameraProperties(settings, *m_Device, sheet);
+    EXPECT_EQ(kSphericalHarmonicsVectorCount, sheet.GetPendingCount());
+}
+
+TEST_F(SkyboxRecording, InTheNativeTestModeTheBuffersAreFreedAfterEverySphereDraw)
+{
+    static const char* const kNativeTests[] = {"player", "-runNativeTests"};
+    static const char* const kPlain[] = {"player"};
+    auto deletes = [&] {
+        int count = 0;
+        for (const std::string& text : m_Device->GetEntryTexts())
+            count += text == "DeleteBuffer()" ? 1 : 0;
+        return count;
+    };
+    Material* sphere = Sky(kPass);
+    ParseCommandLine(2, kNativeTests);
+    ASSERT_TRUE(IsRunningNativeTests());
+    m_Device->ClearEntries();
+    RenderSkybox(sphere, *m_Camera);
+    RenderSkybox(sphere, *m_Camera);
+    EXPECT_EQ(2u, m_Device->draws.size());
+    EXPECT_EQ(2, deletes()) << "one sphere buffer made and freed per draw";
+
+    // Otherwise the sphere stays until the clean-up frees it.
+    ParseCommandLine(1, kPlain);
+    m_Device->ClearEntries();
+    RenderSkybox(sphere, *m_Camera);
+    RenderSkybox(sphere, *m_Camera);
+    EXPECT_EQ(0, deletes());
+    ReleaseSkyboxVertexBuffers();
+    EXPECT_EQ(1, deletes());
 }
 
 TEST(SkyboxGeometry, BoxFacesAndTheTessellatedSphere)

@@ -1,4 +1,7 @@
 // The per-chunk caches send a value only when it changes, and flush the batcher first.
+#include <cstring>
+#include <utility>
+
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/camera/renderers/RenderNodeQueue.h"
@@ -166,4 +169,49 @@ TEST_F(RenderStateCacheTest, SHConstantsGoOutOnlyWhenTheyChange)
     EXPECT_EQ(Block("vorla_SHAr").w, 1.0f);
     cache.Apply(sh);
     EXPECT_EQ(TakeSent(), 0);
+}
+
+TEST_F(RenderStateCacheTest, ReflectionProbesGoOutWhenTheStateChangesWithTheBlendInTheFirstBoxMinimum)
+{
+    ReflectionProbeCache cache;
+    cache.Init(*m_Device, *m_Batcher);
+    EXPECT_EQ(TakeSent(), 0);
+    EXPECT_EQ(Block("vorla_SpecCube0_BoxMax"), Vector4f(0, 0, 0, 1));
+    RendererReflectionProbeData data;
+    std::memset(static_cast<void*>(&data), 0, sizeof(data));
+    cache.Apply(data);
+    EXPECT_EQ(TakeSent(), 0) << "the all-zero state is already there";
+
+    data.probes[0].center = Vector3f(1, 2, 3);
+    data.probes[0].extents = Vector3f(1, 1, 2);
+    data.probes[0].decodeValues = Vector4f(2, 1, 0, 0);
+    data.probes[0].position = Vector3f(1, 2, 4);
+    data.probes[0].boxProjection = 1.0f;
+    data.probes[0].deviceTexture = 7;
+    data.probes[1].center = Vector3f(-5, 0, 0);
+    data.probes[1].extents = Vector3f(1, 1, 1);
+    data.probes[1].deviceTexture = 9;
+    data.blend = 0.25f;
+    Pend();
+    cache.Apply(data);
+    EXPECT_EQ(gCacheDraws, 1) << "the batched draw keeps the values it was collected with";
+    EXPECT_EQ(TakeSent(), 10);
+    EXPECT_EQ(Block("vorla_SpecCube0_HDR"), Vector4f(2, 1, 0, 0));
+    EXPECT_EQ(Block("vorla_SpecCube0_BoxMax"), Vector4f(2, 3, 5, 1));
+    EXPECT_EQ(Block("vorla_SpecCube0_BoxMin"), Vector4f(0, 1, 1, 0.25f));
+    EXPECT_EQ(Block("vorla_SpecCube0_ProbePosition"), Vector4f(1, 2, 4, 1));
+    EXPECT_EQ(Block("vorla_SpecCube1_BoxMax"), Vector4f(-4, 1, 1, 1));
+    EXPECT_EQ(Block("vorla_SpecCube1_BoxMin"), Vector4f(-6, -1, -1, 1));
+    for (const auto& [name, texture] : {std::pair<const char*, int>{"vorla_SpecCube0", 7}, {"vorla_SpecCube1", 9}}) {
+        int32_t slot = -1;
+        ASSERT_TRUE(FindBuiltinTexEnvParam(name, &slot)) << name;
+        const BuiltinTexEnvParam& bound = m_Device->GetBuiltinParamValues().AccessTexEnvParam(slot);
+        EXPECT_EQ(bound.textureID, texture) << name;
+        EXPECT_EQ(bound.dimension, 4) << name << " is a cube";
+    }
+    cache.Apply(data);
+    EXPECT_EQ(TakeSent(), 0);
+    data.blend = 0.5f;
+    cache.Apply(data);
+    EXPECT_EQ(TakeSent(), 10);
 }
