@@ -163,8 +163,7 @@ template <class TransferFunction> void Animator::TransferFields(TransferFunction
         transfer.Transfer(m_LinearVelocityBlending, "m_LinearVelocityBlending", 0x800000);
         transfer.Align();
         transfer.Transfer(m_HasTransformHierarchy, "m_HasTransformHierarchy", 0x800000);
-        transfer.Transfer(m_AllowConstantClipSamplingOptimization, "m_AllowConstantClipSamplingOptimization",
-                          0x800000);
+        transfer.Transfer(m_AllowConstantClipSamplingOptimization, "m_AllowConstantClipSamplingOptimization", 0x800000);
         transfer.Align();
         if constexpr (std::is_same_v<TransferFunction, CheckedReadTransfer>) {
             // Older data said whether the Animator moves with physics.
@@ -485,8 +484,9 @@ void Animator::InitializeAvatarBinding()
     b.avatarOutput = CreateAvatarOutput(b.avatarConstant, m_HasTransformHierarchy, m_AvatarAllocator);
     if (GetTransformPtr() != nullptr) {
         Transform& root = GetAvatarRoot();
-        b.skeletonBindings = m_HasTransformHierarchy ? BindSkeletonToHierarchy(root, *b.avatarConstant, m_AvatarAllocator)
-                                                     : BindExposedTransforms(root, *b.avatarConstant, m_AvatarAllocator);
+        b.skeletonBindings = m_HasTransformHierarchy
+                                 ? BindSkeletonToHierarchy(root, *b.avatarConstant, m_AvatarAllocator)
+                                 : BindExposedTransforms(root, *b.avatarConstant, m_AvatarAllocator);
         Transform& own = *GetTransformPtr();
         Vector3f position;
         Quaternionf rotation;
@@ -875,7 +875,7 @@ void Animator::OnVisibilityChanged(bool visible)
     }
     if (m_RootPlayable != nullptr)
         m_RootPlayable->SetPlayState(!m_Visible && m_CullingMode == kAnimatorCullCompletely ? kPlayStatePaused
-                                                                                             : kPlayStatePlaying);
+                                                                                            : kPlayStatePlaying);
 }
 
 void Animator::ClearMaterialPropertyBlocks()

@@ -81,7 +81,8 @@ struct AnimatorUpdatePass
     {
         jobs = reinterpret_cast<JobArrayEntry*>(stackJobs);
         if (n > kStackJobEntries) {
-            heapJobs = static_cast<JobArrayEntry*>(VORLA_MALLOC_ALIGNED(kMemLabelTempAlloc, n * sizeof(JobArrayEntry), 16));
+            heapJobs =
+                static_cast<JobArrayEntry*>(VORLA_MALLOC_ALIGNED(kMemLabelTempAlloc, n * sizeof(JobArrayEntry), 16));
             jobs = heapJobs;
             ++s_JobArrayAllocations;
         }
@@ -248,7 +249,8 @@ void Animator::UpdateAnimators(const dynamic_array<DirectorPrepareEntry>& entrie
             if (!animator->m_Fence.IsEmpty())
                 WaitForJobGroup(animator->m_Fence);
             animator->m_AvatarBinding.avatarMemory->m_SkeletonPoseOutputReady = false;
-            const bool playback = animator->m_RecorderMode == 1 || (animator->m_RecorderMode == 2 && animator->m_Speed < 0);
+            const bool playback =
+                animator->m_RecorderMode == 1 || (animator->m_RecorderMode == 2 && animator->m_Speed < 0);
             if (force || playback)
                 animator->PrepareControllerDirect(animator->m_AvatarBinding.avatarInput->m_DeltaTime);
         }
@@ -467,12 +469,13 @@ void Animator::ApplyRootMotion()
     if (playback) {
         if (m_ApplyRootMotion) {
             const AvatarMemory* memory = IsBound() ? m_AvatarBinding.avatarMemory : nullptr;
-            transform->SetPositionAndRotation(memory != nullptr ? ToVector(memory->m_AvatarX.t) : Vector3f(0, 0, 0),
-                                              memory != nullptr ? ToQuaternion(NormalizedOrIdentity(memory->m_AvatarX.q))
-                                                                : Quaternionf());
+            transform->SetPositionAndRotation(
+                memory != nullptr ? ToVector(memory->m_AvatarX.t) : Vector3f(0, 0, 0),
+                memory != nullptr ? ToQuaternion(NormalizedOrIdentity(memory->m_AvatarX.q)) : Quaternionf());
         }
         if (IsBound() && RootHasAnimatedTransform(*m_SceneBindings, m_ApplyRootMotion))
-            WriteRootTransform(*m_SceneBindings, *m_AvatarBinding.avatarOutput->m_Values, *transform, m_ApplyRootMotion);
+            WriteRootTransform(*m_SceneBindings, *m_AvatarBinding.avatarOutput->m_Values, *transform,
+                               m_ApplyRootMotion);
         m_CallbackState &= ~kAnimatorApplyingRootMotion;
         return;
     }
@@ -489,7 +492,8 @@ void Animator::ApplyRootMotion()
         if (m_ApplyRootMotion)
             ApplyBuiltinRootMotion();
         if (IsBound() && RootHasAnimatedTransform(*m_SceneBindings, m_ApplyRootMotion))
-            WriteRootTransform(*m_SceneBindings, *m_AvatarBinding.avatarOutput->m_Values, *transform, m_ApplyRootMotion);
+            WriteRootTransform(*m_SceneBindings, *m_AvatarBinding.avatarOutput->m_Values, *transform,
+                               m_ApplyRootMotion);
     }
     if (IsBound()) {
         Vector3f position;
@@ -510,8 +514,8 @@ void Animator::ApplyBuiltinRootMotion()
         return;
     const AvatarMemory* memory = IsBound() ? m_AvatarBinding.avatarMemory : nullptr;
     const float4 q = memory != nullptr ? NormalizedOrIdentity(memory->m_AvatarX.q) : float4{0.0f, 0.0f, 0.0f, 1.0f};
-    const MotionOutput* motion = m_AvatarBinding.avatarOutput != nullptr ? m_AvatarBinding.avatarOutput->m_MotionOutput
-                                                                         : nullptr;
+    const MotionOutput* motion =
+        m_AvatarBinding.avatarOutput != nullptr ? m_AvatarBinding.avatarOutput->m_MotionOutput : nullptr;
     AnimatorMoveData data{m_DeltaPosition, ToQuaternion(q), motion != nullptr ? motion->m_GravityWeight : 0.0f, false};
     MessagePayload payload;
     payload.type = kMessageParameterAnimatorMove;

@@ -76,7 +76,8 @@ protected:
 
 Animator* NewLooseAnimator()
 {
-    return static_cast<Animator*>(CreateObjectByClassID(Animator::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    return static_cast<Animator*>(
+        CreateObjectByClassID(Animator::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
 }
 
 } // namespace
@@ -331,8 +332,8 @@ TEST_F(AnimatorTest, AChangedControllerOrAvatarRebindsThroughTheirDependencyList
     EXPECT_EQ(animator.GetSceneBindings()->values.valuesConstant, animator.GetEvaluationConstant().valuesConstant);
 
     // The avatar's list: a new constant rebinds against it.
-    auto* avatar = static_cast<Avatar*>(CreateObjectByClassID(TestAvatar::kClassID, 0, kMemLabelAnimation,
-                                                              kCreateAndRegister));
+    auto* avatar =
+        static_cast<Avatar*>(CreateObjectByClassID(TestAvatar::kClassID, 0, kMemLabelAnimation, kCreateAndRegister));
     assets.push_back(avatar);
     animator.SetAvatar(avatar->GetInstanceID());
     ASSERT_TRUE(animator.IsBound());

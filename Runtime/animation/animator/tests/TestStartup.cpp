@@ -112,8 +112,8 @@ Transform& AnimatorTest::Body(GameObject& root)
 
 AnimationClip* AnimatorTest::MakeClip()
 {
-    auto* clip =
-        static_cast<AnimationClip*>(CreateObjectByClassID(TestClip::kClassID, 0, kMemLabelAnimation, kCreateAndRegister));
+    auto* clip = static_cast<AnimationClip*>(
+        CreateObjectByClassID(TestClip::kClassID, 0, kMemLabelAnimation, kCreateAndRegister));
     const AnimationCurve line = MakeLine(0.0f, 0.0f, 10.0f, 10.0f);
     const AnimationCurve flat = MakeLine(0.0f, 0.0f, 10.0f, 0.0f);
     ClipBuilder builder(30.0f);

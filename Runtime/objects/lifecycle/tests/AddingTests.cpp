@@ -7,15 +7,11 @@
 #include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/objects/gameobject/ComponentRelations.h"
 #include "Runtime/objects/lifecycle/tests/LifecycleTest.h"
-#include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/messages/EngineMessages.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Runtime/text-and-ui/RectTransform.h"
 
 namespace {
-
-// An id no engine class takes.
-constexpr int32_t kUnproducedClassID = 1999;
 
 typedef LifecycleTest AddingTest;
 
@@ -121,14 +117,7 @@ TEST_F(AddingTest, RelationsPlanCheckAndRefuse)
          {4},
          "Can't add component because 'ScriptAsset' is not derived from Component."},
         {"a class without code",
-         [](AddingTest& t) -> GameObject& {
-             // A behaviour class described by id and name only: it has no factory.
-             static ClassTypeInfo s_Unproduced;
-             if (FindTypeInfoByClassID(kUnproducedClassID) == nullptr)
-                 RegisterTypeInfo(kUnproducedClassID, &s_Unproduced, FindTypeInfoByClassID(8), "Unproduced", 0,
-                                  nullptr, false);
-             return t.MakeEmpty("Animated");
-         },
+         [](AddingTest& t) -> GameObject& { return t.MakeEmpty("Animated"); },
          kUnproducedClassID,
          {},
          "Can't add component because the component 'Unproduced' can't be produced."},

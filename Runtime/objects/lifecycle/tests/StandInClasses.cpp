@@ -217,8 +217,23 @@ void RemoveTestScriptingBridge()
     gScripts = nullptr;
 }
 
+namespace {
+
+ClassTypeInfo gUnproducedRecord;
+
+void RegisterUnproduced()
+{
+    if (FindTypeInfoByClassID(8) == nullptr)
+        if (ClassCallbackFunction registerBase = FindRegisterTypeFunction(8))
+            registerBase();
+    RegisterTypeInfo(kUnproducedClassID, &gUnproducedRecord, FindTypeInfoByClassID(8), "Unproduced", 0, nullptr, false);
+}
+
+} // namespace
+
 void RegisterStandInClasses()
 {
+    RegisterClassID(kUnproducedClassID, &RegisterUnproduced, nullptr, nullptr, nullptr);
     StandInMeshRenderer::Register();
     StandInMeshFilter::Register();
     StandInBoxCollider::Register();
