@@ -110,7 +110,16 @@ Animator::Animator(MemoryLabel label, CreationMode mode)
     m_AvatarDependency.callback = &Animator::OnDependencyChanged;
 }
 
-Animator::~Animator() = default;
+Animator::~Animator()
+{
+    // Normally all gone in CleanupOnMainThread; storage freed without it lets go here.
+    UnregisterDependencies();
+    ReleaseCullingRenderers();
+    ReleaseAvatarBinding();
+    ClearControllerBindings();
+    if (GetGraph() == nullptr)
+        DestroyOwnControllerPlayable();
+}
 
 void Animator::InitializeClass()
 {

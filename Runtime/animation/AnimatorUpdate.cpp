@@ -231,7 +231,8 @@ void Animator::UpdateAnimators(const dynamic_array<DirectorPrepareEntry>& entrie
     AnimatorUpdatePass pass(n);
     if (prepare) {
         for (const DirectorPrepareEntry& entry : entries) {
-            if (entry.root == nullptr || entry.player == nullptr)
+            // A graph stopped in this phase is still listed; its roots may be gone.
+            if (entry.root == nullptr || entry.player == nullptr || entry.graph != entry.player->GetGraph())
                 continue;
             AnimationPlayable* playable = FindEntryPlayable(entry.root, entry.port);
             if (playable == nullptr)
@@ -278,7 +279,7 @@ void Animator::UpdateAnimators(const dynamic_array<DirectorPrepareEntry>& entrie
     if (evaluate) {
         int32_t maxLayers = 0;
         for (const DirectorPrepareEntry& entry : entries) {
-            if (entry.player == nullptr)
+            if (entry.player == nullptr || entry.graph != entry.player->GetGraph())
                 continue;
             auto* animator = static_cast<Animator*>(entry.player);
             if (!(animator->GetEnabled() || force) || !animator->EnsureBound() || !animator->m_Visible)
@@ -418,7 +419,10 @@ void Animator::EvaluateGraph()
     output.state = &state;
     output.footIK = 0;
 
-    AnimationPlayable::AllocateTree(playable, m_EvaluationConstant);
+    // The tree got the constant when it was bound (main thread); a root that lost its
+    // evaluation memory since takes it again.
+    if (!playable->IsBound())
+        AnimationPlayable::AllocateTree(playable, m_EvaluationConstant);
     playable->PreEvaluate(m_EvaluationConstant, state);
     AnimationPlayable::BeginEvaluation(m_EvaluationConstant, input, state);
     playable->Evaluate(m_EvaluationConstant, input, output);

@@ -482,3 +482,18 @@ TEST_F(AnimatorTest, ScriptCachesClearedDropsTheControllerBindings)
     Frame();
     EXPECT_TRUE(animator.IsBound());
 }
+
+TEST_F(AnimatorTest, ReferencesThatDoNotResolveLeaveTheAnimatorIdle)
+{
+    GameObject& go = MakeHierarchy();
+    Animator& animator = AddAnimator(go, nullptr);
+    // Ids no object holds.
+    animator.SetAvatar(0x7654320);
+    animator.SetController(0x7654322);
+    Frame();
+    EXPECT_EQ(animator.GetOwnControllerPlayable(), nullptr);
+    EXPECT_EQ(animator.GetGraph(), nullptr);
+    EXPECT_FALSE(animator.IsBound());
+    // The avatar part binds with a default constant of its own.
+    EXPECT_TRUE(animator.GetAvatarBinding().ownsAvatarConstant);
+}
