@@ -41,8 +41,23 @@ template <class TransferFunction> void StoredNode::TransferFields(TransferFuncti
 
 VORLA_IMPLEMENT_OBJECT_TRANSFER(StoredNode)
 
+namespace {
+
+ClassTypeInfo gUnproducedRecord;
+
+void RegisterUnproduced()
+{
+    if (FindTypeInfoByClassID(8) == nullptr)
+        if (ClassCallbackFunction registerBase = FindRegisterTypeFunction(8))
+            registerBase();
+    RegisterTypeInfo(kUnproducedClassID, &gUnproducedRecord, FindTypeInfoByClassID(8), "Unproduced", 0, nullptr, false);
+}
+
+} // namespace
+
 void RegisterPersistentTestClasses()
 {
+    RegisterClassID(kUnproducedClassID, &RegisterUnproduced, nullptr, nullptr, nullptr);
     RegisterClassID(StoredNode::kClassID, &StoredNode::RegisterTypeOnce, nullptr, nullptr, nullptr);
     RegisterClassID(ProbeBase::kClassID, &ProbeBase::RegisterTypeOnce, nullptr, nullptr, nullptr);
 }
