@@ -217,23 +217,12 @@ void RemoveTestScriptingBridge()
     gScripts = nullptr;
 }
 
-namespace {
-
-ClassTypeInfo gUnproducedRecord;
-
-void RegisterUnproduced()
-{
-    if (FindTypeInfoByClassID(8) == nullptr)
-        if (ClassCallbackFunction registerBase = FindRegisterTypeFunction(8))
-            registerBase();
-    RegisterTypeInfo(kUnproducedClassID, &gUnproducedRecord, FindTypeInfoByClassID(8), "Unproduced", 0, nullptr, false);
-}
-
-} // namespace
+typedef DescribedOnlyClass<kUnproducedClassID, 8> UnproducedClass;
+template <> const char* UnproducedClass::s_Name = "Unproduced";
 
 void RegisterStandInClasses()
 {
-    RegisterClassID(kUnproducedClassID, &RegisterUnproduced, nullptr, nullptr, nullptr);
+    UnproducedClass::Register();
     StandInMeshRenderer::Register();
     StandInMeshFilter::Register();
     StandInBoxCollider::Register();
