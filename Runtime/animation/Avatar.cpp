@@ -4,6 +4,14 @@
 #include "Runtime/animation/runtime/Human.h"
 #include "Runtime/animation/runtime/Skeleton.h"
 
+void Avatar::SetConstant(velmora::animation::AvatarConstant* constant)
+{
+    if (constant == m_Constant)
+        return;
+    m_Constant = constant;
+    m_Dependencies.NotifyChanged();
+}
+
 velmora::animation::AvatarConstant* Avatar::GetConstant(const Avatar* avatar)
 {
     return avatar != nullptr ? avatar->m_Constant : nullptr;

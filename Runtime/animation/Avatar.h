@@ -3,6 +3,7 @@
 // player; this stand-in holds a constant built in memory and is not registered.
 #pragma once
 
+#include "Runtime/objects/DependencyList.h"
 #include "Runtime/objects/NamedObject.h"
 
 namespace velmora::animation {
@@ -14,8 +15,10 @@ class Avatar : public NamedObject
 public:
     Avatar(MemoryLabel label, CreationMode mode) : NamedObject(label, mode) {}
 
-    // The constant stays its supplier's.
-    void SetConstant(velmora::animation::AvatarConstant* constant) { m_Constant = constant; }
+    // The constant stays its supplier's. A new constant is told to the dependants (the
+    // Animators bound to the avatar rebind).
+    void SetConstant(velmora::animation::AvatarConstant* constant);
+    DependencyList& GetDependencies() { return m_Dependencies; }
 
     // Null for no avatar or an avatar without constant.
     static velmora::animation::AvatarConstant* GetConstant(const Avatar* avatar);
@@ -24,4 +27,5 @@ public:
 
 private:
     velmora::animation::AvatarConstant* m_Constant = nullptr;
+    DependencyList m_Dependencies;
 };

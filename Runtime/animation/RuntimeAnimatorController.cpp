@@ -1,5 +1,6 @@
 #include "Runtime/animation/RuntimeAnimatorController.h"
 
+#include "Runtime/animation/bindings/ClipSetBindings.h"
 #include "Runtime/animation/playables/StateMachineBehaviourMessages.h"
 #include "Runtime/animation/runtime/ControllerConstant.h"
 #include "Runtime/animation/runtime/StateMachine.h"
@@ -11,6 +12,46 @@ VORLA_REGISTER_ENGINE_CLASS(RuntimeAnimatorController, &RegisterStateMachineBeha
 
 using namespace velmora::animation;
 using velmora::OffsetPtr;
+
+RuntimeAnimatorController::RuntimeAnimatorController(MemoryLabel label, CreationMode mode)
+    : NamedObject(label, mode), m_BindingAllocator(kMemLabelAnimation)
+{
+}
+
+RuntimeAnimatorController::~RuntimeAnimatorController()
+{
+    ReleaseClipSetBindings();
+}
+
+const ClipSetBindings* RuntimeAnimatorController::GetClipSetBindings()
+{
+    if (!m_ClipSetBindingsBuilt) {
+        m_ClipSetBindingsBuilt = true;
+        const ControllerClipList clips = GetClipList();
+        if (clips.m_Count != 0 && clips.m_Clips != nullptr)
+            m_ClipSetBindings = CreateClipSetBindings(clips.m_Clips, clips.m_Count, m_BindingAllocator);
+    }
+    return m_ClipSetBindings;
+}
+
+void RuntimeAnimatorController::ReleaseClipSetBindings()
+{
+    if (m_ClipSetBindings != nullptr)
+        DestroyClipSetBindings(m_ClipSetBindings, m_BindingAllocator);
+    m_ClipSetBindings = nullptr;
+    m_ClipSetBindingsBuilt = false;
+}
+
+void RuntimeAnimatorController::NotifyChanged()
+{
+    // The dependants rebind against new bindings; the old ones go once they let go of them.
+    ClipSetBindings* old = m_ClipSetBindings;
+    m_ClipSetBindings = nullptr;
+    m_ClipSetBindingsBuilt = false;
+    m_Dependencies.NotifyChanged();
+    if (old != nullptr)
+        DestroyClipSetBindings(old, m_BindingAllocator);
+}
 
 namespace {
 

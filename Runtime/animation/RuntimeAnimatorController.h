@@ -7,10 +7,13 @@
 #include <cstdint>
 
 #include "Runtime/animation/runtime/BlendTree.h"
+#include "Runtime/animation/runtime/VelmoraAllocator.h"
+#include "Runtime/objects/DependencyList.h"
 #include "Runtime/objects/NamedObject.h"
 
 namespace velmora::animation {
 struct ClipOverridePair;
+struct ClipSetBindings;
 struct ControllerConstant;
 } // namespace velmora::animation
 
@@ -38,7 +41,8 @@ class RuntimeAnimatorController : public NamedObject
     VORLA_OBJECT_CLASS(RuntimeAnimatorController, NamedObject, 93)
 
 public:
-    RuntimeAnimatorController(MemoryLabel label, CreationMode mode) : NamedObject(label, mode) {}
+    RuntimeAnimatorController(MemoryLabel label, CreationMode mode);
+    ~RuntimeAnimatorController() override;
 
     // The checked constant, or null when it cannot be built; build: make it when not made yet.
     virtual const velmora::animation::ControllerConstant* GetControllerConstant(bool build) = 0;
@@ -63,6 +67,23 @@ public:
         GetBehaviours(count);
         return count == 0;
     }
+    // The merged bindings of the clip list, built on first use (null without clips with a
+    // runtime constant); kept until the controller changes.
+    virtual const velmora::animation::ClipSetBindings* GetClipSetBindings();
+
+    // The Animators playing the controller join this list.
+    DependencyList& GetDependencies() { return m_Dependencies; }
+    // The controller's constant, clips or bindings changed: the cached bindings go and the
+    // dependants are told (they rebind).
+    void NotifyChanged();
+
+private:
+    void ReleaseClipSetBindings();
+
+    DependencyList m_Dependencies;
+    velmora::memory::VelmoraAllocator m_BindingAllocator;
+    velmora::animation::ClipSetBindings* m_ClipSetBindings = nullptr;
+    bool m_ClipSetBindingsBuilt = false;
 };
 
 // Whether every index of the constant lies inside its array: layers' machines and motion sets,

@@ -8,6 +8,9 @@
 
 TEST(HumanNameLists, MusclesAndBonesWithTheirFingerPartsInOrder)
 {
+    // The Animator's class set-up built them: start from none.
+    ASSERT_NE(GetHumanMuscleNames(), nullptr);
+    ReleaseHumanNameLists();
     EXPECT_EQ(GetHumanMuscleNames(), nullptr);
     BuildHumanNameLists();
     const dynamic_array<EngineString>* muscles = GetHumanMuscleNames();

@@ -44,3 +44,25 @@ public:
 };
 
 template <int32_t kID, int32_t kBaseID, class CppBase> ClassTypeInfo StandIn<kID, kBaseID, CppBase>::s_TypeInfo;
+
+// A class registered by id, name and base only, as a class described without code: no
+// factory produces it. Each instantiation defines s_Name.
+template <int32_t kID, int32_t kBaseID> class DescribedOnlyClass
+{
+public:
+    static constexpr int32_t kClassID = kID;
+    static ClassTypeInfo s_TypeInfo;
+    static const char* s_Name;
+
+    static void RegisterTypeOnce()
+    {
+        if (FindTypeInfoByClassID(kBaseID) == nullptr) {
+            if (ClassCallbackFunction registerBase = FindRegisterTypeFunction(kBaseID))
+                registerBase();
+        }
+        RegisterTypeInfo(kID, &s_TypeInfo, FindTypeInfoByClassID(kBaseID), s_Name, 0, nullptr, false);
+    }
+    static void Register() { RegisterClassID(kID, &RegisterTypeOnce, nullptr, nullptr, nullptr); }
+};
+
+template <int32_t kID, int32_t kBaseID> ClassTypeInfo DescribedOnlyClass<kID, kBaseID>::s_TypeInfo;

@@ -89,8 +89,8 @@ TEST(CreateObjectByClassID, ClassesWithoutInstancesGiveNullAndAllocateNoId)
 {
     LogCapture log;
     const int32_t before = AllocateProbeID();
-    // Object, abstract classes, a class without code yet, unregistered ids.
-    for (int32_t classID : {0, TestAbstractObject::kClassID, 93, 95, 8, 326, 500, -3}) {
+    // Object, abstract classes, unregistered ids (every described engine class has code now).
+    for (int32_t classID : {0, TestAbstractObject::kClassID, 93, 8, 324, 326, 500, -3}) {
         EXPECT_EQ(nullptr, NewTestObject(classID)) << classID;
         EXPECT_EQ(nullptr, NewTestObject(classID, 3000, kCreateUnregistered)) << classID;
     }

@@ -104,7 +104,9 @@ TEST(TypeRegistry, RecordsHoldTheClassDescription)
     EXPECT_FALSE(record->isAbstract);
     EXPECT_TRUE(FindTypeInfoByClassID(TestAbstractObject::kClassID)->isAbstract);
     EXPECT_TRUE(FindTypeInfoByClassID(320)->isAbstract);
-    EXPECT_EQ(nullptr, FindTypeInfoByClassID(95)->factory); // described, not yet creatable
+    // The Animator below the abstract director player is creatable.
+    EXPECT_NE(nullptr, FindTypeInfoByClassID(95)->factory);
+    EXPECT_EQ(FindTypeInfoByClassID(320), FindTypeInfoByClassID(95)->base);
 }
 
 TEST(TypeRegistry, BaseWithoutTableEntryIsRegisteredThroughItsChild)

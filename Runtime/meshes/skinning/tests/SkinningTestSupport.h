@@ -17,8 +17,8 @@
 #include "Runtime/objects/transform/Transform.h"
 
 // The skinned renderer has no class id of its own yet: the tests give it one no engine
-// class uses.
-typedef StandIn<320, Renderer::kClassID, SkinnedMeshRenderer> TestSkinnedMeshRenderer;
+// class uses (320 is the director player's, below the Animator).
+typedef StandIn<322, Renderer::kClassID, SkinnedMeshRenderer> TestSkinnedMeshRenderer;
 
 const uint32_t kPositionBit = 1u << kShaderChannelVertex;
 const uint32_t kNormalBit = 1u << kShaderChannelNormal;

@@ -217,8 +217,12 @@ void RemoveTestScriptingBridge()
     gScripts = nullptr;
 }
 
+typedef DescribedOnlyClass<kUnproducedClassID, 8> UnproducedClass;
+template <> const char* UnproducedClass::s_Name = "Unproduced";
+
 void RegisterStandInClasses()
 {
+    UnproducedClass::Register();
     StandInMeshRenderer::Register();
     StandInMeshFilter::Register();
     StandInBoxCollider::Register();

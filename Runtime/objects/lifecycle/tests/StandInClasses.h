@@ -122,4 +122,7 @@ public:
 void InstallTestScriptingBridge(std::vector<TestScript*>* scripts);
 void RemoveTestScriptingBridge();
 
+// A behaviour class described by id and name only: no factory produces it.
+constexpr int32_t kUnproducedClassID = 324;
+
 void RegisterStandInClasses();

@@ -248,16 +248,16 @@ TEST_F(DamagedSceneTest, DamagedGameObjectsAndLinksAreRepairedWithTheirMessages)
          }},
         {"components of a class registered without code",
          [](SceneBuilder& scene) {
-             // Two game objects, each with a component of class 95 (registered, no code).
+             // Two game objects, each with a component of a class registered without code.
              for (const char* name : {"A", "B"}) {
                  GameObject* gameObject = scene.AddGameObject(name);
                  Transform* stand = scene.Add<Transform>();
                  gameObject->AttachComponentNoNotify(*stand);
                  scene.AddUnwritten(stand);
-                 scene.Refer(*stand, scene.AddStoredOfClass(95));
+                 scene.Refer(*stand, scene.AddStoredOfClass(kUnproducedClassID));
              }
          },
-         {"Could not produce class with ID 95", "could not be loaded when loading game object. Cleaning up!"},
+         {"Could not produce class with ID 324", "could not be loaded when loading game object. Cleaning up!"},
          [](const std::string& path) {
              EXPECT_EQ(1u, Loaded<GameObject>(path, 1)->GetComponentCount());
              EXPECT_EQ(1u, Loaded<GameObject>(path, 5)->GetComponentCount());

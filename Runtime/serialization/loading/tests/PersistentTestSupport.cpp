@@ -6,6 +6,7 @@
 
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/objects/TypeRegistry.h"
+#include "Runtime/objects/testing/StandInClass.h"
 #include "Runtime/serialization/filesystem/FileSystem.h"
 
 std::vector<AwakeRecord> gAwakeRecords;
@@ -41,8 +42,12 @@ template <class TransferFunction> void StoredNode::TransferFields(TransferFuncti
 
 VORLA_IMPLEMENT_OBJECT_TRANSFER(StoredNode)
 
+typedef DescribedOnlyClass<kUnproducedClassID, 8> UnproducedClass;
+template <> const char* UnproducedClass::s_Name = "Unproduced";
+
 void RegisterPersistentTestClasses()
 {
+    UnproducedClass::Register();
     RegisterClassID(StoredNode::kClassID, &StoredNode::RegisterTypeOnce, nullptr, nullptr, nullptr);
     RegisterClassID(ProbeBase::kClassID, &ProbeBase::RegisterTypeOnce, nullptr, nullptr, nullptr);
 }

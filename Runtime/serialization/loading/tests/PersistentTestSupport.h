@@ -77,6 +77,9 @@ private:
     int32_t m_Pretend;
 };
 
+// A behaviour class described by id and name only: no factory produces it.
+constexpr int32_t kUnproducedClassID = 324;
+
 void RegisterPersistentTestClasses();
 
 // A fresh folder under the system's temporary folder, deleted with its contents.

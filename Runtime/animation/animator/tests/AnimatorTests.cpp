@@ -1,0 +1,499 @@
+// The Animator: its stored form through the persistent manager, culling by renderer
+// visibility, the update passes through the player loop, root motion and the exposed
+// transform maths.
+#include <cstring>
+#include <string>
+
+#include "Runtime/animation/animator/tests/AnimatorTestSupport.h"
+#include "Runtime/animation/bindings/SceneBindings.h"
+#include "Runtime/animation/director/DirectorManager.h"
+#include "Runtime/animation/director/PlayableGraph.h"
+#include "Runtime/animation/playables/AnimationClipPlayable.h"
+#include "Runtime/animation/playables/AnimatorControllerPlayable.h"
+#include "Runtime/animation/runtime/AvatarConstant.h"
+#include "Runtime/animation/testing/RecordFixtures.h"
+#include "Runtime/camera/Renderer.h"
+#include "Runtime/foundation/callbacks/EngineCallbacks.h"
+#include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/objects/gameobject/ComponentAdding.h"
+#include "Runtime/objects/gameobject/Destruction.h"
+#include "Runtime/objects/gameobject/GameObject.h"
+#include "Runtime/objects/managers/tests/StoredObjectSupport.h"
+#include "Runtime/objects/time/TimeManager.h"
+#include "Runtime/objects/transform/Transform.h"
+#include "Runtime/serialization/files/SerializedFileWriter.h"
+
+namespace {
+
+constexpr int32_t kMeshRendererClassID = 23;
+constexpr int32_t kMeshFilterClassID = 33;
+
+// An Animator as version-2 data stored it: m_AnimatePhysics instead of m_UpdateMode.
+class StoredOldAnimator : public Animator
+{
+public:
+    StoredOldAnimator() : Animator(kMemLabelBaseObject, kCreateUnregistered) {}
+
+    bool withKey = true;
+    bool animatePhysics = true;
+
+    template <class TransferFunction> void Fields(TransferFunction& transfer)
+    {
+        Behaviour::TransferFields(transfer);
+        transfer.SetVersion(2);
+        int32_t cullingMode = 1;
+        transfer.Transfer(cullingMode, "m_CullingMode");
+        if (withKey) {
+            transfer.Transfer(animatePhysics, "m_AnimatePhysics");
+            transfer.Align();
+        }
+    }
+    void Transfer(StreamWriteTransfer& transfer) override { Fields(transfer); }
+    void Transfer(TypeTreeGenerator& transfer) override
+    {
+        transfer.BeginField("Base", "Animator", this, 0);
+        Fields(transfer);
+        transfer.EndField();
+    }
+};
+
+class AnimatorStoredTest : public StoredObjectTest
+{
+protected:
+    Animator* WriteAndLoad(Object& object, bool typeTrees, bool otherByteOrder)
+    {
+        SerializedFileWriter writer(typeTrees, otherByteOrder);
+        EXPECT_TRUE(writer.AddObject(1, object));
+        const std::string path = m_Folder + "/animator" + std::to_string(m_Files++);
+        EXPECT_TRUE(writer.WriteToFile(path.c_str()));
+        Object* loaded = PPtrToObject(GetPersistentManager().PathAndLocalIDToInstanceID(path.c_str(), 1));
+        if (loaded == nullptr || loaded->GetClassID() != Animator::kClassID)
+            return nullptr;
+        m_Loaded.push_back(loaded->GetInstanceID());
+        return static_cast<Animator*>(loaded);
+    }
+};
+
+Animator* NewLooseAnimator()
+{
+    return static_cast<Animator*>(
+        CreateObjectByClassID(Animator::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+}
+
+} // namespace
+
+TEST_F(AnimatorStoredTest, AnAnimatorReadsBackAlikeThroughTheCheckedThePlainAndTheSwappedReaders)
+{
+    Animator* animator = NewLooseAnimator();
+    animator->Reset();
+    animator->SetCullingMode(2);
+    animator->SetUpdateMode(2);
+    animator->SetApplyRootMotion(true);
+    animator->SetLinearVelocityBlending(true);
+    animator->SetHasTransformHierarchy(false);
+    animator->SetAllowConstantClipSamplingOptimization(false);
+    const struct
+    {
+        const char* what;
+        bool typeTrees, otherByteOrder;
+    } readers[] = {
+        {"checked", true, false}, {"plain", false, false}, {"swapped", false, true}, {"checked, swapped", true, true}};
+    for (const auto& reader : readers) {
+        SCOPED_TRACE(reader.what);
+        Animator* loaded = WriteAndLoad(*animator, reader.typeTrees, reader.otherByteOrder);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->GetCullingMode(), 2);
+        EXPECT_EQ(loaded->GetAnimatorUpdateMode(), 2);
+        EXPECT_TRUE(loaded->GetApplyRootMotion());
+        EXPECT_TRUE(loaded->GetLinearVelocityBlending());
+        EXPECT_FALSE(loaded->GetHasTransformHierarchy());
+        EXPECT_FALSE(loaded->GetAllowConstantClipSamplingOptimization());
+        // Nothing resolves: the Animator does not play.
+        EXPECT_EQ(loaded->GetControllerID(), 0);
+        EXPECT_EQ(loaded->GetOwnControllerPlayable(), nullptr);
+    }
+    DestroySingleObject(animator);
+}
+
+TEST_F(AnimatorStoredTest, VersionTwoDataMapsAnimatePhysicsToTheUpdateMode)
+{
+    const struct
+    {
+        bool withKey, animatePhysics;
+        int32_t updateMode;
+    } cases[] = {{true, true, 1}, {true, false, 0}, {false, false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.withKey << c.animatePhysics);
+        StoredOldAnimator stored;
+        stored.withKey = c.withKey;
+        stored.animatePhysics = c.animatePhysics;
+        Animator* loaded = WriteAndLoad(stored, true, false);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->GetAnimatorUpdateMode(), c.updateMode);
+        EXPECT_EQ(loaded->GetCullingMode(), 1);
+    }
+}
+
+TEST_F(AnimatorStoredTest, UnremappedTheControllerIsItsInstanceIdThenEightZeroBytes)
+{
+    Animator* animator = NewLooseAnimator();
+    const dynamic_array<uint8_t> without = WriteLayout(*animator);
+    // Any id: the plain write does not resolve it.
+    animator->SetController(0x1234567);
+    const dynamic_array<uint8_t> with = WriteLayout(*animator);
+    ASSERT_EQ(without.size(), with.size());
+    size_t at = 0;
+    while (at < with.size() && with[at] == without[at])
+        ++at;
+    ASSERT_LE(at + 12, with.size());
+    int32_t id = 0;
+    std::memcpy(&id, &with[at], 4);
+    EXPECT_EQ(id, 0x1234567);
+    for (size_t i = at + 4; i < at + 12; ++i)
+        EXPECT_EQ(with[i], 0u) << i;
+    DestroySingleObject(animator);
+}
+
+TEST_F(AnimatorTest, CullingFollowsTheRenderersOfTheHierarchy)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t mode;
+        bool withRenderer, rendererVisible, visible;
+    } cases[] = {
+        {"mode 0 without renderers", 0, false, false, true},
+        {"mode 1 without renderers", 1, false, false, false},
+        {"mode 2 without renderers", 2, false, false, false},
+        {"mode 2 with a visible renderer", 2, true, true, true},
+        {"mode 1 with an invisible renderer", 1, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject& go = MakeHierarchy();
+        if (c.withRenderer) {
+            auto* renderer = static_cast<Renderer*>(AddComponent(Body(go).GetGameObject(), kMeshRendererClassID));
+            ASSERT_NE(renderer, nullptr);
+            if (c.rendererVisible)
+                renderer->RendererBecameVisible();
+        }
+        Animator& animator = AddAnimator(go, nullptr);
+        animator.SetCullingMode(c.mode);
+        EXPECT_EQ(animator.IsVisible(), c.visible);
+        EXPECT_EQ(animator.GetCullingRenderers().size(), c.withRenderer && c.mode != 0 ? 1u : 0u);
+    }
+}
+
+TEST_F(AnimatorTest, AddingARendererRecollectsAndADestroyedOneLeavesTheList)
+{
+    GameObject& go = MakeHierarchy();
+    Animator& animator = AddAnimator(go, nullptr);
+    animator.SetCullingMode(1);
+    EXPECT_TRUE(animator.GetCullingRenderers().empty());
+    // Another component changes nothing.
+    ASSERT_NE(AddComponent(Body(go).GetGameObject(), kMeshFilterClassID), nullptr);
+    EXPECT_TRUE(animator.GetCullingRenderers().empty());
+    // A renderer on the Animator's GameObject is collected at once.
+    auto* own = static_cast<Renderer*>(AddComponent(go, kMeshRendererClassID));
+    ASSERT_NE(own, nullptr);
+    ASSERT_EQ(animator.GetCullingRenderers().size(), 1u);
+    EXPECT_EQ(animator.GetCullingRenderers()[0], own->GetInstanceID());
+    // Seen by a camera: visible; destroyed: it leaves the list and visibility goes with it.
+    own->RendererBecameVisible();
+    EXPECT_TRUE(animator.IsVisible());
+    DestroyObjectImmediate(own);
+    EXPECT_TRUE(animator.GetCullingRenderers().empty());
+    EXPECT_FALSE(animator.IsVisible());
+}
+
+TEST_F(AnimatorTest, TheControllerPlaysTheClipOnTheChildThroughThePlayerLoop)
+{
+    GameObject& go = MakeHierarchy();
+    FixtureAnimatorController* controller = MakeController(MakeClip());
+    Animator& animator = AddAnimator(go, controller);
+    ASSERT_NE(animator.GetOwnControllerPlayable(), nullptr);
+    ASSERT_NE(animator.GetGraph(), nullptr);
+    for (int i = 0; i < 4; ++i)
+        Frame();
+    ASSERT_TRUE(animator.IsBound());
+    AnimatorStateInfo info{};
+    ASSERT_TRUE(animator.GetOwnControllerPlayable()->GetStateInfoOfSlot(0, 0, info));
+    const float clipTime = info.m_NormalizedTime * 10.0f;
+    EXPECT_GT(clipTime, 0.0f);
+    const Vector3f body = Body(go).GetLocalPosition();
+    EXPECT_NEAR(body.x, clipTime, 1e-3f);
+    EXPECT_NEAR(body.y, 0.0f, 1e-5f);
+    // The Animator's own transform is not animated.
+    EXPECT_EQ(go.GetTransform()->GetLocalPosition().x, 0.0f);
+}
+
+TEST_F(AnimatorTest, ABatchOfMoreThan124AnimatorsAllocatesItsJobArray)
+{
+    FixtureAnimatorController* controller = MakeController(MakeClip());
+    for (int i = 0; i < 124; ++i)
+        AddAnimator(MakeHierarchy(), controller);
+    Frame();
+    const uint32_t before = Animator::GetJobArrayAllocationCount();
+    Frame();
+    EXPECT_EQ(Animator::GetJobArrayAllocationCount(), before);
+    AddAnimator(MakeHierarchy(), controller);
+    Frame();
+    Frame();
+    EXPECT_GT(Animator::GetJobArrayAllocationCount(), before);
+    // An empty batch does nothing.
+    const uint32_t after = Animator::GetJobArrayAllocationCount();
+    Animator::UpdateAnimators(dynamic_array<DirectorPrepareEntry>(kMemLabelTempAlloc), true, true, false);
+    EXPECT_EQ(Animator::GetJobArrayAllocationCount(), after);
+}
+
+TEST_F(AnimatorTest, AnUnscaledTimeAnimatorUsesTheRealDelta)
+{
+    FixtureAnimatorController* controller = MakeController(MakeClip());
+    Animator& scaled = AddAnimator(MakeHierarchy("Scaled"), controller);
+    Animator& unscaled = AddAnimator(MakeHierarchy("Unscaled"), controller);
+    unscaled.SetUpdateMode(kAnimatorUpdateUnscaledTime);
+    Frame();
+    GetTimeManager().SetTimeScale(0.0f);
+    Frame();
+    Frame();
+    ASSERT_TRUE(scaled.IsBound());
+    ASSERT_TRUE(unscaled.IsBound());
+    EXPECT_EQ(scaled.GetAvatarBinding().avatarInput->m_DeltaTime, 0.0f);
+    EXPECT_GT(unscaled.GetAvatarBinding().avatarInput->m_DeltaTime, 0.0f);
+    EXPECT_FLOAT_EQ(unscaled.GetAvatarBinding().avatarInput->m_DeltaTime,
+                    static_cast<float>(GetTimeManager().GetUnscaledDeltaTime()));
+}
+
+namespace {
+
+void CountClears(void* userData, Object*, int eventType)
+{
+    if (eventType == 3)
+        ++*static_cast<int*>(userData);
+}
+
+} // namespace
+
+TEST_F(AnimatorTest, AnAnimatorWhoseBindingFailsIsRetriedEveryPassAndNeverEvaluated)
+{
+    GameObject& go = MakeHierarchy();
+    Animator& animator = AddAnimator(go, nullptr);
+    // A clip playable without clip: nothing to bind.
+    auto* empty = VorlaNew<AnimationClipPlayable>(kMemLabelDirector);
+    playables.push_back(empty);
+    animator.Play(empty, nullptr);
+    int clears = 0;
+    animator.AddEvent(&CountClears, &clears);
+    Frame();
+    const int afterOne = clears;
+    Frame();
+    EXPECT_FALSE(animator.IsBound());
+    // Both passes of each frame try again.
+    EXPECT_GE(afterOne, 2);
+    EXPECT_GE(clears - afterOne, 2);
+    EXPECT_EQ(Body(go).GetLocalPosition().x, 0.0f);
+    animator.RemoveEvent(&CountClears, &clears);
+}
+
+TEST_F(AnimatorTest, PlayingAnotherPlayableClearsTheController)
+{
+    GameObject& go = MakeHierarchy();
+    AnimationClip* clip = MakeClip();
+    Animator& animator = AddAnimator(go, MakeController(clip));
+    Frame();
+    ASSERT_NE(animator.GetOwnControllerPlayable(), nullptr);
+    auto* played = VorlaNew<AnimationClipPlayable>(kMemLabelDirector);
+    playables.push_back(played);
+    played->SetClip(clip);
+    played->SetTime(4.0);
+    animator.Play(played, nullptr);
+    EXPECT_EQ(animator.GetControllerID(), 0);
+    EXPECT_EQ(animator.GetOwnControllerPlayable(), nullptr);
+    EXPECT_EQ(animator.GetRootPlayable(), played);
+    // The clip plays on its own now.
+    Frame();
+    Frame();
+    ASSERT_TRUE(animator.IsBound());
+    EXPECT_NEAR(Body(go).GetLocalPosition().x, static_cast<float>(played->GetTime()), 1e-3f);
+}
+
+TEST_F(AnimatorTest, AChangedControllerOrAvatarRebindsThroughTheirDependencyLists)
+{
+    GameObject& go = MakeHierarchy();
+    FixtureAnimatorController* controller = MakeController(MakeClip());
+    Animator& animator = AddAnimator(go, controller);
+    Frame();
+    ASSERT_TRUE(animator.IsBound());
+    int clears = 0;
+    animator.AddEvent(&CountClears, &clears);
+    controller->NotifyChanged();
+    EXPECT_GE(clears, 1);
+    EXPECT_TRUE(animator.IsBound());
+    EXPECT_EQ(animator.GetSceneBindings()->values.valuesConstant, animator.GetEvaluationConstant().valuesConstant);
+
+    // The avatar's list: a new constant rebinds against it.
+    auto* avatar =
+        static_cast<Avatar*>(CreateObjectByClassID(TestAvatar::kClassID, 0, kMemLabelAnimation, kCreateAndRegister));
+    assets.push_back(avatar);
+    animator.SetAvatar(avatar->GetInstanceID());
+    ASSERT_TRUE(animator.IsBound());
+    EXPECT_TRUE(animator.GetAvatarBinding().ownsAvatarConstant);
+    velmora::animation::testing::AvatarFixture generic = velmora::animation::testing::CreateAvatarFixture(false, alloc);
+    avatar->SetConstant(generic.constant);
+    EXPECT_EQ(animator.GetAvatarBinding().avatarConstant, generic.constant);
+    EXPECT_FALSE(animator.GetAvatarBinding().ownsAvatarConstant);
+    animator.SetAvatar(0);
+    avatar->SetConstant(nullptr);
+    velmora::animation::testing::DestroyAvatarFixture(generic, alloc);
+    animator.RemoveEvent(&CountClears, &clears);
+    Frame();
+    EXPECT_TRUE(animator.IsBound());
+}
+
+TEST_F(AnimatorTest, CulledAnimatorsSkipThePassesTheirModeSays)
+{
+    FixtureAnimatorController* controller = MakeController(MakeClip());
+    struct Case
+    {
+        int32_t mode;
+        bool prepared, evaluated;
+    } cases[] = {{0, true, true}, {1, true, false}, {2, false, false}};
+    std::vector<Animator*> animators;
+    std::vector<Renderer*> renderers;
+    for (const Case& c : cases) {
+        GameObject& go = MakeHierarchy();
+        auto* renderer = static_cast<Renderer*>(AddComponent(Body(go).GetGameObject(), kMeshRendererClassID));
+        ASSERT_NE(renderer, nullptr);
+        renderer->RendererBecameVisible();
+        Animator& animator = AddAnimator(go, controller);
+        animator.SetCullingMode(c.mode);
+        animators.push_back(&animator);
+        renderers.push_back(renderer);
+    }
+    // Evaluated while seen, then out of sight (modes 1 and 2 count as invisible).
+    Frame();
+    Frame();
+    for (Renderer* renderer : renderers)
+        renderer->RendererBecameInvisible();
+    EXPECT_TRUE(animators[0]->IsVisible());
+    EXPECT_FALSE(animators[1]->IsVisible());
+    EXPECT_FALSE(animators[2]->IsVisible());
+    for (Animator* animator : animators)
+        Body(animator->GetGameObject()).SetLocalPosition(Vector3f(-1.0f, 0.0f, 0.0f));
+    std::vector<float> before;
+    for (Animator* animator : animators)
+        before.push_back(animator->GetAvatarBinding().avatarInput->m_DeltaTime = -1.0f);
+    Frame();
+    for (size_t i = 0; i < animators.size(); ++i) {
+        SCOPED_TRACE(cases[i].mode);
+        const Animator& animator = *animators[i];
+        EXPECT_EQ(animator.GetAvatarBinding().avatarInput->m_DeltaTime != -1.0f, cases[i].prepared);
+        EXPECT_EQ(Body(animator.GetGameObject()).GetLocalPosition().x != -1.0f, cases[i].evaluated);
+    }
+}
+
+TEST_F(AnimatorTest, AHandlerOfOnAnimatorMoveStopsTheBuiltInMove)
+{
+    GameObject& go = MakeHierarchy();
+    auto* handler = static_cast<MoveHandler*>(AddComponent(go, MoveHandler::kClassID));
+    ASSERT_NE(handler, nullptr);
+    Animator& animator = AddAnimator(go, MakeController(MakeClip()));
+    animator.SetApplyRootMotion(true);
+    Frame();
+    Frame();
+    EXPECT_GT(handler->calls, 0);
+    EXPECT_EQ(animator.GetBuiltinMoveCount(), 0u);
+    // The avatar memory holds what the handler left in the transform.
+    ASSERT_TRUE(animator.IsBound());
+    EXPECT_EQ(animator.GetAvatarBinding().avatarMemory->m_AvatarX.t.x, 5.0f);
+}
+
+TEST_F(AnimatorTest, RootMotionWithoutMotionMovesNothing)
+{
+    // Applied, no handler, a clip without root motion: zero velocities, no built-in move.
+    GameObject& applied = MakeHierarchy("Applied");
+    FixtureAnimatorController* controller = MakeController(MakeClip());
+    Animator& moving = AddAnimator(applied, controller);
+    moving.SetApplyRootMotion(true);
+    moving.Rebind();
+    // Not applied with a generic avatar: neither human nor generic root motion.
+    Animator& still = AddAnimator(MakeHierarchy("Still"), controller);
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    ASSERT_TRUE(moving.IsBound());
+    EXPECT_TRUE(moving.GetEvaluationConstant().genericWithRootMotion);
+    EXPECT_EQ(moving.GetBuiltinMoveCount(), 0u);
+    EXPECT_EQ(moving.GetVelocity().x, 0.0f);
+    EXPECT_FALSE(still.GetEvaluationConstant().genericWithRootMotion);
+    EXPECT_FALSE(still.GetEvaluationConstant().human);
+    for (const Animator* animator : {&moving, &still}) {
+        EXPECT_EQ(animator->GetDeltaPosition().x, 0.0f);
+        EXPECT_EQ(animator->GetDeltaPosition().y, 0.0f);
+        EXPECT_EQ(animator->GetDeltaPosition().z, 0.0f);
+        EXPECT_EQ(animator->GetDeltaRotation().w, 1.0f);
+        EXPECT_EQ(animator->GetAngularVelocity().y, 0.0f);
+    }
+    EXPECT_EQ(applied.GetTransform()->GetPosition().x, 0.0f);
+}
+
+TEST(AnimatorExposedTransform, DegenerateBasesFallBackToTheIdentity)
+{
+    // Columns: x, y, z axes, translation.
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1};
+    const float flat[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4, 4, 1};
+    const float zeroX[16] = {0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 2, 2, 3, 1};
+    const float turned[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 1, 3, 3, 1};
+    struct Case
+    {
+        const char* what;
+        const float* root;
+        const float* node;
+        Vector3f position;
+        Quaternionf rotation;
+    } cases[] = {
+        {"a zero-length x axis", identity, zeroX, {1, 0, 0}, Quaternionf()},
+        // Treated as the identity: the position is the plain difference.
+        {"a root of determinant 0", flat, identity, {-3, -2, -1}, Quaternionf()},
+        {"a quarter turn about z", identity, turned, {0, 1, 0}, Quaternionf{0, 0, 0.70710677f, 0.70710677f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Vector3f position, scale;
+        Quaternionf rotation;
+        ExposedTransformLocal(c.root, c.node, position, rotation, scale);
+        EXPECT_NEAR(position.x, c.position.x, 1e-6f);
+        EXPECT_NEAR(position.y, c.position.y, 1e-6f);
+        EXPECT_NEAR(position.z, c.position.z, 1e-6f);
+        EXPECT_NEAR(rotation.x, c.rotation.x, 1e-6f);
+        EXPECT_NEAR(rotation.y, c.rotation.y, 1e-6f);
+        EXPECT_NEAR(rotation.z, c.rotation.z, 1e-6f);
+        EXPECT_NEAR(rotation.w, c.rotation.w, 1e-6f);
+    }
+}
+
+TEST_F(AnimatorTest, ScriptCachesClearedDropsTheControllerBindings)
+{
+    Animator& animator = AddAnimator(MakeHierarchy(), MakeController(MakeClip()));
+    Frame();
+    ASSERT_TRUE(animator.IsBound());
+    GetEngineCallbacks().onScriptCachesCleared.Invoke();
+    EXPECT_EQ(animator.GetSceneBindings(), nullptr);
+    // The next pass binds again.
+    Frame();
+    EXPECT_TRUE(animator.IsBound());
+}
+
+TEST_F(AnimatorTest, ReferencesThatDoNotResolveLeaveTheAnimatorIdle)
+{
+    GameObject& go = MakeHierarchy();
+    Animator& animator = AddAnimator(go, nullptr);
+    // Ids no object holds.
+    animator.SetAvatar(0x7654320);
+    animator.SetController(0x7654322);
+    Frame();
+    EXPECT_EQ(animator.GetOwnControllerPlayable(), nullptr);
+    EXPECT_EQ(animator.GetGraph(), nullptr);
+    EXPECT_FALSE(animator.IsBound());
+    // The avatar part binds with a default constant of its own.
+    EXPECT_TRUE(animator.GetAvatarBinding().ownsAvatarConstant);
+}
