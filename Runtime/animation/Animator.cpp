@@ -46,6 +46,8 @@ namespace {
 
 constexpr int32_t kRendererClassID = 25;
 constexpr int32_t kClearedBindingsEvent = 3;
+// A parameter operation on an Animator without a root playable or controller playable under it.
+constexpr int32_t kAnimatorNoControllerPlayable = 64;
 constexpr int32_t kRendererMaterialBindingType = 22;
 
 const char kAvatarTypeName[] = "PPtr<Avatar>";
@@ -616,6 +618,27 @@ void Animator::SetupControllerPlayable()
         if (m_ControllerPlayables.empty())
             m_RootPlayable->CollectControllerPlayables(m_ControllerPlayables);
     }
+}
+
+AnimatorControllerPlayable* Animator::FirstControllerPlayable()
+{
+    if (m_RootPlayable == nullptr)
+        return nullptr;
+    if (m_ControllerPlayables.empty())
+        m_RootPlayable->CollectControllerPlayables(m_ControllerPlayables);
+    return m_ControllerPlayables.empty() ? nullptr : m_ControllerPlayables[0];
+}
+
+int32_t Animator::SetTriggerString(uint32_t id)
+{
+    AnimatorControllerPlayable* playable = FirstControllerPlayable();
+    return playable != nullptr ? playable->SetTrigger(id) : kAnimatorNoControllerPlayable;
+}
+
+int32_t Animator::ResetTriggerString(uint32_t id)
+{
+    AnimatorControllerPlayable* playable = FirstControllerPlayable();
+    return playable != nullptr ? playable->ResetTrigger(id) : kAnimatorNoControllerPlayable;
 }
 
 void Animator::HandEvaluationConstant()

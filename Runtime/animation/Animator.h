@@ -171,6 +171,12 @@ public:
     AnimatorControllerPlayable* GetOwnControllerPlayable() const { return m_OwnControllerPlayable; }
     AnimationPlayable* GetRootPlayable() const { return m_RootPlayable; }
     const dynamic_array<AnimatorControllerPlayable*>& GetControllerPlayables() const { return m_ControllerPlayables; }
+    // The trigger parameter of the first controller playable under the root set or reset; the
+    // controller playable's result code, 64 without a root or controller playable.
+    int32_t SetTriggerString(uint32_t id);
+    int32_t ResetTriggerString(uint32_t id);
+    // m_Controller resolved; null when the reference does not resolve.
+    RuntimeAnimatorController* GetRuntimeAnimatorController() const { return GetController(); }
     JobGroupHandle* GetFenceAddress() { return &m_Fence; }
 
     // Root-motion results of the last evaluation (world space; the rotation relative to the body).
@@ -223,6 +229,7 @@ private:
     bool AnyCullingRendererVisible() const;
     void CatchUpOnVisible();
     RuntimeAnimatorController* GetController() const;
+    AnimatorControllerPlayable* FirstControllerPlayable();
     static void OnDependencyChanged(void* owner);
     static void OnRendererEventCallback(void* userData, Object* sender, int eventType);
 

@@ -9,14 +9,9 @@
 #include "Runtime/scripting/bindings/BindingSupport.h"
 #include "Runtime/scripting/bindings/RegisterAllInternalCalls.h"
 
-// The calls on the native Animator component are built once the component is part of the
-// engine; until then no managed Animator can have a native object to call them on.
-#if __has_include("Runtime/animation/Animator.h")
 #include "Runtime/animation/Animator.h"
 #include "Runtime/animation/RuntimeAnimatorController.h"
 #include "Runtime/scripting/ManagedWrappers.h"
-#define VORLA_NATIVE_ANIMATOR 1
-#endif
 
 namespace {
 
@@ -36,7 +31,6 @@ int32_t Animator_StringToHash(ScriptingStringPtr name)
     return ManagedStringCRC32(name);
 }
 
-#if VORLA_NATIVE_ANIMATOR
 ScriptingObjectPtr Animator_get_runtimeAnimatorController(ScriptingObjectPtr self)
 {
     return GetManagedWrapper(ManagedToNativeOrThrow<Animator>(self).GetRuntimeAnimatorController());
@@ -53,16 +47,13 @@ void Animator_ResetTriggerString(ScriptingObjectPtr self, ScriptingStringPtr nam
     Animator& animator = ManagedToNativeOrThrow<Animator>(self);
     (void)animator.ResetTriggerString(ManagedStringCRC32(name));
 }
-#endif
 
 } // namespace
 
 void RegisterAnimatorBindings()
 {
-#if VORLA_NATIVE_ANIMATOR
     RegisterBinding("VorlaEngine.Animator::get_runtimeAnimatorController", &Animator_get_runtimeAnimatorController);
     RegisterBinding("VorlaEngine.Animator::ResetTriggerString", &Animator_ResetTriggerString);
     RegisterBinding("VorlaEngine.Animator::SetTriggerString", &Animator_SetTriggerString);
-#endif
     RegisterBinding("VorlaEngine.Animator::StringToHash", &Animator_StringToHash);
 }

@@ -11,11 +11,19 @@
 #include "Platform/tarnic/TarnicBox.h"
 #include "Platform/tarnic/collections/TarnicList.h"
 #include "Platform/tarnic/reflection/TarnicSystemType.h"
+#include "Runtime/animation/Animator.h"
 #include "Runtime/animation/director/Playable.h"
 #include "Runtime/animation/playables/AnimationMixerPlayables.h"
+#include "Runtime/animation/playables/AnimatorControllerPlayable.h"
+#include "Runtime/animation/runtime/ValueArray.h"
+#include "Runtime/animation/testing/FixtureAnimatorController.h"
 #include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/foundation/math/AnimationCurve.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/objects/gameobject/ComponentAdding.h"
+#include "Runtime/objects/gameobject/Destruction.h"
+#include "Runtime/objects/gameobject/GameObject.h"
+#include "Runtime/scripting/ManagedWrappers.h"
 #include "Scripting/VorlaEngine/animation/AnimationCurve.h"
 #include "Scripting/VorlaEngine/animation/AnimationRecords.h"
 #include "Scripting/VorlaEngine/animation/Animator.h"
@@ -94,6 +102,51 @@ TEST_F(ScriptAnimation, TriggerNamesHashAsTheCrcOfTheirUtf8Text)
         const char16_t withZero[] = {u'a', 0, u'b'};
         EXPECT_EQ(ZlibHash("a"), Animator::StringToHash(tarnic_string_new_utf16(withZero, 3)));
     });
+}
+
+TEST_F(ScriptAnimation, TriggersAreSilentAndTheControllerCrossesAsItsWrapper)
+{
+    LoadProbes();
+    ::GameObject* go = CreateGameObject("Animated", "Transform", nullptr);
+    auto* native = static_cast<::Animator*>(AddComponent(*go, ::Animator::kClassID));
+    ASSERT_NE(native, nullptr);
+    velmora::animation::testing::ControllerDesc desc;
+    desc.parameters = {{"Jump", velmora::animation::kTriggerType}};
+    velmora::animation::testing::StateMachineDesc machine;
+    machine.states.resize(1);
+    machine.states[0].name = "Idle";
+    machine.states[0].trees = {{velmora::animation::testing::Leaf(0, 1.0f)}};
+    desc.machines = {machine};
+    desc.layers.resize(1);
+    FixtureAnimatorController* controller = FixtureAnimatorController::Create(desc);
+    InUpdate([&](Probe&) {
+        Ref<Animator> animator(static_cast<Animator*>(GetManagedWrapper(native)));
+        ASSERT_TRUE(animator);
+        {
+            // Without a controller: nothing is thrown or logged, and the getter gives null.
+            LogCapture log;
+            EXPECT_EQ("", Thrown([&] { animator->SetTrigger(Text("Nope")); }));
+            EXPECT_EQ("", Thrown([&] { animator->ResetTrigger(Text("Nope")); }));
+            EXPECT_FALSE(animator->get_runtimeAnimatorController());
+            EXPECT_TRUE(log.messages.empty());
+        }
+        native->SetController(controller->GetInstanceID());
+        Ref<RuntimeAnimatorController> wrapper = animator->get_runtimeAnimatorController();
+        EXPECT_EQ(static_cast<void*>(wrapper.Get()), static_cast<void*>(GetManagedWrapper(controller)));
+        {
+            LogCapture log;
+            EXPECT_EQ("", Thrown([&] { animator->SetTrigger(Text("Nope")); }));
+            EXPECT_EQ("", Thrown([&] { animator->SetTrigger(Text("Jump")); }));
+            EXPECT_TRUE(log.messages.empty());
+        }
+        if (::AnimatorControllerPlayable* playable = native->GetOwnControllerPlayable()) {
+            bool value = false;
+            EXPECT_EQ(1, playable->GetBool(Animator::StringToHash(Text("Jump")), value));
+            EXPECT_TRUE(value);
+        }
+    });
+    DestroyObjectImmediate(go);
+    DestroyObjectImmediate(controller);
 }
 
 TEST_F(ScriptAnimation, CurvesSortTheirKeysDropNonFiniteOnesAndFreeTheirRecordOnce)

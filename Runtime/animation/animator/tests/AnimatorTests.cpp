@@ -11,6 +11,8 @@
 #include "Runtime/animation/playables/AnimationClipPlayable.h"
 #include "Runtime/animation/playables/AnimatorControllerPlayable.h"
 #include "Runtime/animation/runtime/AvatarConstant.h"
+#include "Runtime/animation/runtime/ValueArray.h"
+#include "Runtime/animation/testing/FixtureAnimatorController.h"
 #include "Runtime/animation/testing/RecordFixtures.h"
 #include "Runtime/camera/Renderer.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
@@ -496,4 +498,46 @@ TEST_F(AnimatorTest, ReferencesThatDoNotResolveLeaveTheAnimatorIdle)
     EXPECT_FALSE(animator.IsBound());
     // The avatar part binds with a default constant of its own.
     EXPECT_TRUE(animator.GetAvatarBinding().ownsAvatarConstant);
+}
+
+TEST_F(AnimatorTest, TriggersReachTheFirstControllerPlayableOnceTheAnimatorPlaysOne)
+{
+    using namespace velmora::animation::testing;
+    GameObject& go = MakeHierarchy();
+    Animator& idle = AddAnimator(go, nullptr);
+    const uint32_t jump = NameId("Jump");
+    // No root playable: 64, whatever the id.
+    EXPECT_EQ(64, idle.SetTriggerString(jump));
+    EXPECT_EQ(64, idle.ResetTriggerString(0));
+    EXPECT_EQ(idle.GetRuntimeAnimatorController(), nullptr);
+
+    ControllerDesc desc;
+    desc.parameters = {{"Speed", velmora::animation::kFloatType}, {"Jump", velmora::animation::kTriggerType}};
+    StateMachineDesc machine;
+    StateDesc state;
+    state.name = "Fly";
+    state.trees = {{Leaf(0, 10.0f)}};
+    machine.states = {state};
+    desc.machines = {machine};
+    desc.layers = {LayerDesc{}};
+    FixtureAnimatorController* controller = FixtureAnimatorController::Create(desc);
+    controller->clips = {MakeClip()};
+    assets.push_back(controller);
+    GameObject& other = MakeHierarchy();
+    Animator& animator = AddAnimator(other, controller);
+    Frame();
+    EXPECT_EQ(animator.GetRuntimeAnimatorController(), controller);
+    ASSERT_NE(animator.GetRootPlayable(), nullptr);
+    AnimatorControllerPlayable* playable = animator.GetOwnControllerPlayable();
+    ASSERT_NE(playable, nullptr);
+    EXPECT_EQ(1, animator.SetTriggerString(jump));
+    bool value = false;
+    EXPECT_EQ(1, playable->GetBool(jump, value));
+    EXPECT_TRUE(value);
+    EXPECT_EQ(1, animator.ResetTriggerString(jump));
+    EXPECT_EQ(1, playable->GetBool(jump, value));
+    EXPECT_FALSE(value);
+    // Unknown and differently typed parameters answer the playable's code and change nothing.
+    EXPECT_NE(1, animator.SetTriggerString(NameId("Missing")));
+    EXPECT_NE(1, animator.SetTriggerString(NameId("Speed")));
 }
