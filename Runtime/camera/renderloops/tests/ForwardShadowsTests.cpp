@@ -64,10 +64,8 @@ TEST_F(ForwardShadowsTest, APointLightStartingBeyondTheShadowDistanceGetsNoRecor
         RenderFrame();
         EXPECT_EQ(c.records, GetLastForwardLoopStats(true).shadowRecords);
         EXPECT_EQ(c.records, GetLastForwardLoopStats(true).shadowMapsRendered);
-        // The light's game object is taken before it is destroyed with its components.
-        GameObject* gameObject = &point.GetGameObject();
-        m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), gameObject));
-        DestroyObjectImmediate(gameObject);
+        DestroyObjectImmediate(&point.GetGameObject());
+        m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), &point.GetGameObject()));
     }
 }
 
