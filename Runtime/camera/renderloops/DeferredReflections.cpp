@@ -203,12 +203,15 @@ RenderTexture* RenderDeferredReflections(RenderLoopContext& context, RenderTextu
     const float inf = std::numeric_limits<float>::infinity();
     ReflectionProbes* manager = GetReflectionProbesPtr();
     const ReflectionProbeSlot* fallback = manager != nullptr ? &manager->GetDefaultData().probes[0] : nullptr;
-    const bool missing = fallback == nullptr || fallback->textureID == 0;
+    // The probe manager keeps the default reflection as the cube's instance id.
+    const Texture* fallbackTexture =
+        fallback != nullptr ? dynamic_cast<const Texture*>(Object::IDToPointer(fallback->textureID)) : nullptr;
+    const bool missing = fallbackTexture == nullptr;
     state.properties.SetFloat(n.lightAsQuad, 0, 1.0f);
     material->SetFloat(n.srcBlend, 1.0f);
     material->SetFloat(n.dstBlend, 0.0f);
     if (!missing) {
-        SetProbeProperties(state, fallback->textureID, fallback->decodeValues, Vector4f(-inf, -inf, -inf, 1),
+        SetProbeProperties(state, static_cast<int32_t>(fallbackTexture->GetTextureID()), fallback->decodeValues, Vector4f(-inf, -inf, -inf, 1),
                            Vector4f(inf, inf, inf, 1), Vector4f(0, 0, 0, 0), Vector4f(0, 0, 0, 1));
         DeviceViewProjectionMatrixScope matrices(device);
         LoadFullScreenOrthoMatrix(0.0f, farPlane, true, device);

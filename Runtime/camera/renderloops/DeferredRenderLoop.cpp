@@ -27,6 +27,8 @@
 #include "Runtime/camera/renderloops/RenderNodeSetup.h"
 #include "Runtime/camera/renderloops/RenderObjectSort.h"
 #include "Runtime/camera/renderloops/RenderStateCaches.h"
+#include "Runtime/foundation/jobs/JobQueue.h"
+#include "Runtime/foundation/jobs/JobSystem.h"
 #include "Runtime/foundation/math/MinMaxAABB.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/modules/ActiveColorSpace.h"
@@ -529,9 +531,13 @@ void RenderGBuffer(DeferredRenderLoop& loop, RenderTexture* cameraTarget, Render
     loop.lightmapDecode = loop.lightmapData != nullptr ? loop.lightmapData->decodeValues : GetLightmapDecodeValues();
     loop.realtimeDecode = GetRealtimeLightmapDecodeValues();
 
-    // One range unless the pass state draws on several jobs.
+    // One range per job-queue worker when the pass state draws on several jobs, else one.
     const size_t count = loop.records.size();
-    const size_t jobs = 1;
+    size_t jobs = 1;
+    if (GetGlobalShaderPassState().jobifiedRendering) {
+        const JobQueue* queue = GetJobQueue();
+        jobs = queue != nullptr ? static_cast<size_t>(std::max<int32_t>(queue->GetWorkerCount(), 1)) : 1;
+    }
     const size_t range = std::max(kMinJobRange, count / jobs + 1);
     std::vector<DeferredRenderLoopScratch*> scratches;
     for (size_t begin = 0; begin < count || scratches.empty(); begin += range) {
@@ -599,6 +605,7 @@ RenderTexture* ResolveDeferredDepth(RenderLoopContext& context, RenderTexture* c
     context.renderLoop->SetTexture(kDeferredDepthSlot, depth);
     device.CopyRenderSurfaceContents(depth->GetColorSurface(), depth->GetDepthSurface());
     separate = true;
+    gStats.depthCopy = true;
     return depth;
 }
 
@@ -1160,6 +1167,7 @@ void DoLegacyDeferredRenderLoop(RenderLoopContext& context, RenderObjectList& op
             depthTexture = depth;
         }
     }
+    gStats.depthSource = depthSource != nullptr ? depthSource->GetName() : "";
 
     const bool hdr = camera.GetUsingHDR() && cameraTarget != nullptr;
     RefreshMaterial(kBuiltinShaderLegacyDeferred, s_LegacyMaterial, 2);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Runtime/camera/renderloops/RenderLoop.h"
@@ -41,6 +42,9 @@ struct DeferredLoopStats
     // The legacy loop: the light buffer was the 16 x 16 substitute.
     bool fakeLightBuffer = false;
     int32_t finalDraws = 0;
+    // The name of the depth source handed back, and whether a "Deferred Depth" copy was made.
+    std::string depthSource;
+    bool depthCopy = false;
 };
 const DeferredLoopStats& GetLastDeferredLoopStats();
 // The loops' materials forgotten (they are made again from the graphics settings).

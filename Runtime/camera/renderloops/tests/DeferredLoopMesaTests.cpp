@@ -1,13 +1,17 @@
 // Deferred shading through the player loop on the OpenGL ES device (headless Mesa), read
 // back: the built-in deferred shaders and light volumes as the data builder writes them, a
 // G-buffer surface shader of this test, and the deferred capabilities set on the device.
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/camera/GraphicsSettings.h"
 #include "Runtime/camera/QualitySettings.h"
 #include "Runtime/camera/culling/SharedRendererScene.h"
 #include "Runtime/camera/renderloops/DeferredLightPass.h"
+#include "Runtime/camera/renderloops/DeferredReflections.h"
 #include "Runtime/camera/renderloops/DeferredRenderLoop.h"
 #include "Runtime/camera/renderloops/DepthPasses.h"
 #include "Runtime/camera/renderloops/ForwardShaderRenderLoop.h"
@@ -15,6 +19,7 @@
 #include "Runtime/foundation/math/Quaternion.h"
 #include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/lighting/Light.h"
+#include "Runtime/lighting/ReflectionProbes.h"
 #include "Runtime/lighting/shadows/ScreenSpaceShadows.h"
 #include "Runtime/lighting/shadows/ShadowMapRendering.h"
 #include "Runtime/meshes/Mesh.h"
@@ -27,6 +32,8 @@
 #include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/shaders/assets/tests/ShaderAssetTestSupport.h"
 #include "Runtime/shaders/mapper/ScriptMapper.h"
+#include "Runtime/textures/Cubemap.h"
+#include "Runtime/textures/TextureFill.h"
 #include "Runtime/testing/GLESDeviceFixture.h"
 #include "Tools/data-builder/BuiltinAssets.h"
 
@@ -51,6 +58,7 @@ void main()
 #endif
 #ifdef FRAGMENT
 uniform lowp vec4 _Color;
+uniform mediump float _Reflectivity;
 uniform highp vec4 _ProjectionParams;
 in highp vec3 v_Normal;
 in highp float v_Depth;
@@ -63,7 +71,7 @@ void main()
     highp float depth = clamp(v_Depth / _ProjectionParams.z, 0.0, 0.999);
     highp vec3 encoded = fract(depth * vec3(1.0, 255.0, 65025.0));
     encoded -= encoded.yzz * vec3(1.0 / 255.0, 1.0 / 255.0, 0.0);
-    gbuffer0 = vec4(_Color.rgb, 0.0);
+    gbuffer0 = vec4(_Color.rgb, _Reflectivity);
     gbuffer1 = vec4(encoded, 1.0);
     gbuffer2 = vec4(normalize(v_Normal) * 0.5 + 0.5, 1.0);
     gbuffer3 = vec4(1.0);
@@ -181,7 +189,7 @@ protected:
 
         const std::string surface = std::string("#version 300 es\n") + kSurfaceBody;
         Shader* deferred = m_Files.Load(m_Files.Write(
-            "Shader \"Vorla/DeferredSurface\" {\n  Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
+            "Shader \"Vorla/DeferredSurface\" {\n  Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) _Reflectivity (\"Reflectivity\", Float) = 0 }\n"
             "  SubShader { Tags { \"RenderType\" = \"Opaque\" }\n    Pass { Tags { \"LightMode\" = \"Deferred\" }\n" +
                 std::string(kPrograms) + "    }\n    Pass { Tags { \"LightMode\" = \"ShadowCaster\" }\n" + kPrograms +
                 "    }\n  }\n}\n",
@@ -198,6 +206,9 @@ protected:
         m_Objects.clear();
         CleanupDeferredRenderLoopStatics();
         DestroyScreenSpaceShadowMaterial();
+        m_ScreenSpace.reset();
+        if (m_CascadesSet)
+            GetGraphicsSettings().GetTierSettings(GetGraphicsCapabilities().activeTier).useCascadedShadowMaps = false;
         m_Lighting.reset();
         for (int32_t id : m_Assets)
             if (Object* object = Object::IDToPointer(id))
@@ -225,9 +236,40 @@ protected:
             m_Files.Track(object);
         return object;
     }
+    // Shadow maps on this device: native shadow maps, the screen-space shadow shader, one
+    // cascade at the highest resolution within 40 of the camera.
+    void EnableShadows()
+    {
+        GraphicsCaps& caps = GetGraphicsCapabilities();
+        caps.hasNativeShadowMap = caps.hasShadowSamplers = true;
+        caps.renderTextureFormatSupported[kShadowFormatShadowmap] = true;
+        caps.shaderCapsLevel = 30;
+        caps.videoMemoryMB = 256.0f;
+        // The screen-space shadows read the camera's depth texture, which this device cannot copy
+        // out of the G-buffer's depth: the camera renders it by its depth pass instead.
+        caps.hasReadableDepthBuffer = false;
+        Shader* screenSpace = FindShaderThroughScriptMapper("Hidden/Internal-ScreenSpaceShadows");
+        ASSERT_NE(nullptr, screenSpace);
+        m_ScreenSpace = std::make_unique<BuiltinShaderOverride>(kBuiltinShaderScreenSpaceShadows, screenSpace);
+        GetGraphicsSettings().GetTierSettings(caps.activeTier).useCascadedShadowMaps = true;
+        m_CascadesSet = true;
+        GetRenderLoopSteps().depthPass = &DepthPass;
+        Level().shadowDistance = 40.0f;
+        Level().shadowProjection = 0;
+        Level().shadowCascades = 1;
+        Level().shadowResolution = 3;
+    }
     QualitySetting& Level() { return const_cast<QualitySetting&>(m_Quality->GetCurrent()); }
 
-    // A 2 x 2 x 2 cube around the origin with one normal per face, wound for back-face culling.
+    // A 4 x 4 wall in the z = 0 plane facing -z, one-sided: only its front face (towards -z)
+    // is drawn with back faces culled.
+    Mesh* Wall()
+    {
+        const std::vector<Vector3f> vertices = {Vector3f(-2, -2, 0), Vector3f(2, -2, 0), Vector3f(2, 2, 0),
+                                                Vector3f(-2, 2, 0)};
+        return NewMesh(vertices, std::vector<Vector3f>(4, Vector3f(0, 0, -1)), {0, 2, 1, 0, 3, 2});
+    }
+    // A 2 x 2 x 2 cube around the origin with one normal per face, both windings of each face.
     Mesh* Cube()
     {
         std::vector<Vector3f> vertices, normals;
@@ -318,6 +360,8 @@ protected:
     ScriptMapper* m_Mapper = nullptr;
     Object* m_SavedMapper = nullptr;
     std::unique_ptr<BuiltinShaderOverride> m_Lighting;
+    std::unique_ptr<BuiltinShaderOverride> m_ScreenSpace;
+    bool m_CascadesSet = false;
     Material* m_Material = nullptr;
     Camera* m_Camera = nullptr;
     std::vector<GameObject*> m_Objects;
@@ -329,9 +373,7 @@ protected:
 TEST_F(DeferredOnMesa, ACubeLitByAPointLightIsBrighterOnTheFaceTowardsTheLight)
 {
     Place("Cube", Cube(), Vector3f(0, 0, 0), m_Material);
-    // The light reaches both clip planes: it is drawn as a full-screen quad. (Its volume
-    // meshes would be culled the wrong way here: this device does not turn the winding
-    // around for the camera's intermediate render texture.)
+    // The light reaches both clip planes: it is drawn as a full-screen quad.
     Light& point = MakeLight(kLightPoint, Vector3f(4, 0, 0), Vector3f(-1, 0, 0));
     point.SetRange(100.0f);
     // Both faces are seen at the same angle from in front: +x lit, -x away from the light.
@@ -350,26 +392,97 @@ TEST_F(DeferredOnMesa, ACubeLitByAPointLightIsBrighterOnTheFaceTowardsTheLight)
     EXPECT_EQ(0, Brightness(pixels, 1, 1)) << "the background keeps the camera's clear";
 }
 
+TEST_F(DeferredOnMesa, PointLightVolumesLightAOneSidedWallInTheCamerasIntermediateTarget)
+{
+    Place("Wall", Wall(), Vector3f(0, 0, 0), m_Material);
+    // The camera (near 0.3, far 60) stands 6 in front of the wall, which covers the middle of
+    // the view; the corner pixel is background.
+    LookFrom(Vector3f(0, 0, -6), Vector3f(0, 0, 0));
+    const int unlit = Brightness(Frame(), 32, 32);
+    EXPECT_LT(unlit, 30);
+    struct Case
+    {
+        const char* name;
+        int32_t type;
+        Vector3f position;
+        float range;
+        int quads;
+        int frontCulled;
+        int volumeMarks;
+    };
+    const Case cases[] = {
+        // The one-sided wall shows in the intermediate target, drawn with back faces culled.
+        {"directional", kLightDirectional, Vector3f(0, 0, -10), 10.0f, 1, 0, 0},
+        // The volume reaches the near plane only: its back faces behind the wall, compare greater.
+        {"crossing only the near plane", kLightPoint, Vector3f(0, 0, -3), 10.0f, 0, 1, 0},
+        // Inside the frustum: the volume marked in stencil bit 4, then drawn with back faces culled.
+        {"inside the frustum", kLightPoint, Vector3f(0, 0, -0.5f), 1.5f, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Light& light = MakeLight(c.type, c.position, Vector3f(0, 0, 1));
+        light.SetRange(c.range);
+        const std::vector<uint8_t> pixels = Frame();
+        const DeferredLightStats& stats = GetDeferredLightStats();
+        EXPECT_EQ(1, stats.lights);
+        EXPECT_EQ(c.quads, stats.quads);
+        // A volume is drawn once to light, and once before that where it marks the stencil.
+        EXPECT_EQ(c.quads == 0 ? 1 + c.volumeMarks : 0, stats.icospheres + stats.icosahedra) << "drawn as a volume";
+        EXPECT_EQ(c.frontCulled, stats.frontCulled);
+        EXPECT_EQ(c.volumeMarks, stats.volumeMarks);
+        EXPECT_GT(Brightness(pixels, 32, 32), unlit + 150) << "the wall's middle is lit";
+        EXPECT_EQ(0, Brightness(pixels, 1, 1)) << "the background keeps the camera's clear";
+        if (c.type == kLightPoint && c.range < 2.0f) {
+            EXPECT_LT(At(pixels, Vector3f(1.8f, 1.8f, 0)), 30) << "a corner of the wall beyond the range";
+        }
+        DestroyObjectImmediate(&light.GetGameObject());
+        m_Objects.pop_back();
+    }
+}
+
+TEST_F(DeferredOnMesa, AReflectiveObjectReadsTheDefaultReflectionsColour)
+{
+    const std::string path = m_Files.Path() + "/vorla default resources";
+    Shader* reflections =
+        LoadBuiltin<Shader>(path, FindBuiltinShaderSource("Hidden/Internal-DeferredReflections")->localID);
+    ASSERT_NE(nullptr, reflections);
+    BuiltinShaderOverride settings(kBuiltinShaderDeferredReflections, reflections);
+    // A green default reflection.
+    auto* cube = static_cast<Cubemap*>(
+        CreateObjectByClassID(Cubemap::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    m_Assets.push_back(cube->GetInstanceID());
+    ASSERT_TRUE(cube->InitTexture(4, 4, kTexFormatRGBA32, 0, 6, -1, 0));
+    FillCubemap(*cube, [](uint8_t* pixel, const Vector3f&) {
+        const uint8_t green[4] = {0, 200, 0, 255};
+        std::copy(green, green + 4, pixel);
+    });
+    cube->UploadTexture(false);
+    GetReflectionProbes().SetDefaultReflection(cube->GetInstanceID(), 1.0f);
+
+    Material* shiny = Material::CreateMaterial(m_Material->GetShader(), 0);
+    m_Assets.push_back(shiny->GetInstanceID());
+    shiny->SetColor(FastPropertyName("_Color").GetIndex(), ColorRGBA(1, 0, 0, 1));
+    shiny->SetFloat(FastPropertyName("_Reflectivity").GetIndex(), 1.0f);
+    Place("Shiny", Wall(), Vector3f(-2, 0, 0), shiny);
+    Place("Plain", Wall(), Vector3f(2, 0, 0), m_Material);
+    LookFrom(Vector3f(0, 0, -8), Vector3f(0, 0, 0));
+    const std::vector<uint8_t> pixels = Frame();
+    GetReflectionProbes().SetDefaultReflection(0, 1.0f);
+    EXPECT_TRUE(GetLastDeferredLoopStats().reflections);
+    EXPECT_EQ(0, GetLastDeferredReflectionProbeCount()) << "the default reflection alone";
+    // No light: the reflective wall shows the probe's colour, the plain one stays dark.
+    const Vector3f shinyPoint(-2, 0, 0), plainPoint(2, 0, 0);
+    const Vector3f viewport = m_Camera->WorldToViewportPoint(shinyPoint);
+    const uint8_t* p =
+        &pixels[static_cast<size_t>((static_cast<int>(viewport.y * 64) * 64 + static_cast<int>(viewport.x * 64)) * 4)];
+    EXPECT_NEAR(200, p[1], 12) << "green from the probe";
+    EXPECT_LT(p[0] + p[2], 24);
+    EXPECT_LT(At(pixels, plainPoint), 30);
+}
+
 TEST_F(DeferredOnMesa, AShadowedDirectionalLightDarkensTheGroundUnderTheCube)
 {
-    GraphicsCaps& caps = GetGraphicsCapabilities();
-    caps.hasNativeShadowMap = caps.hasShadowSamplers = true;
-    caps.renderTextureFormatSupported[kShadowFormatShadowmap] = true;
-    caps.shaderCapsLevel = 30;
-    caps.videoMemoryMB = 256.0f;
-    // The screen-space shadows read the camera's depth texture, which this device cannot copy
-    // out of the G-buffer's depth: the camera renders it by its depth pass instead.
-    caps.hasReadableDepthBuffer = false;
-    Shader* screenSpace = FindShaderThroughScriptMapper("Hidden/Internal-ScreenSpaceShadows");
-    ASSERT_NE(nullptr, screenSpace);
-    BuiltinShaderOverride settings(kBuiltinShaderScreenSpaceShadows, screenSpace);
-    GetGraphicsSettings().GetTierSettings(caps.activeTier).useCascadedShadowMaps = true;
-    GetRenderLoopSteps().depthPass = &DepthPass;
-    Level().shadowDistance = 40.0f;
-    Level().shadowProjection = 0;
-    Level().shadowCascades = 1;
-    Level().shadowResolution = 3;
-
+    EnableShadows();
     Place("Cube", Cube(), Vector3f(0, 1, 0), m_Material);
     const std::vector<Vector3f> ground = {Vector3f(-20, 0, -20), Vector3f(20, 0, -20), Vector3f(20, 0, 20),
                                           Vector3f(-20, 0, 20)};
@@ -403,7 +516,33 @@ TEST_F(DeferredOnMesa, AShadowedDirectionalLightDarkensTheGroundUnderTheCube)
         }
         EXPECT_EQ(c.drawnType, GetDeferredLightStats().lastShadowType);
     }
-    GetGraphicsSettings().GetTierSettings(caps.activeTier).useCascadedShadowMaps = false;
+}
+
+TEST_F(DeferredOnMesa, TheShadowOffsetsOfA1024MapAreHalfATexelEachWay)
+{
+    EnableShadows();
+    Level().shadows = 1;
+    Place("Cube", Cube(), Vector3f(0, 1, 0), m_Material);
+    // A spot light keeps its own shadow map (a directional one gives way to the screen-space map).
+    Light& spot = MakeLight(kLightSpot, Vector3f(0, 8, 0), Vector3f(0, -1, 0));
+    spot.SetRange(20.0f);
+    spot.SetSpotAngle(60.0f);
+    spot.SetShadows(1);
+    spot.GetWritableLightData().m_Shadows.m_CustomResolution = 1024;
+    LookFrom(Vector3f(0, 12, 0.001f), Vector3f(0, 0, 0));
+    Frame();
+    ASSERT_EQ(1, GetDeferredLightStats().shadowMapsRendered);
+    EXPECT_EQ(1, GetDeferredLightStats().shadowed);
+    int32_t first = -1;
+    ASSERT_TRUE(FindBuiltinVectorParam("_ShadowOffsets0", &first));
+    const float h = 0.00048828125f;
+    const Vector4f expected[4] = {Vector4f(-h, -h, 0, 0), Vector4f(h, -h, 0, 0), Vector4f(-h, h, 0, 0),
+                                  Vector4f(h, h, 0, 0)};
+    for (int i = 0; i < 4; ++i) {
+        const Vector4f& value =
+            m_Device->GetBuiltinParamValues().GetVectorParam(static_cast<BuiltinShaderVectorParam>(first + i));
+        EXPECT_EQ(expected[i], value) << "_ShadowOffsets" << i;
+    }
 }
 
 TEST_F(DeferredOnMesa, AnObjectWithoutADeferredSubshaderStillDrawsThroughTheForwardList)

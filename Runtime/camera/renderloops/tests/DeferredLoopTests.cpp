@@ -10,6 +10,8 @@
 #include "Runtime/camera/renderloops/DeferredLightPass.h"
 #include "Runtime/camera/renderloops/DeferredRenderLoop.h"
 #include "Runtime/camera/renderloops/tests/RenderLoopTestSupport.h"
+#include "Runtime/foundation/jobs/JobQueue.h"
+#include "Runtime/foundation/jobs/JobSystem.h"
 #include "Runtime/lighting/Light.h"
 #include "Runtime/lighting/tests/LightTestSupport.h"
 #include "Runtime/shaders/GraphicsCaps.h"
@@ -54,6 +56,7 @@ protected:
     void TearDown() override
     {
         CleanupDeferredRenderLoopStatics();
+        m_PrePassSettings.reset();
         m_Settings.reset();
         m_Lights.reset();
         GetGraphicsCapabilities() = m_SavedCaps;
@@ -64,6 +67,19 @@ protected:
         if (!m_Lights)
             m_Lights = std::make_unique<LightObjects>();
         return m_Lights->Make(type, position);
+    }
+    // The light pre-pass with its capability forced: a path-2 camera, the pre-pass lighting
+    // shader, and a material with base and final passes.
+    Material* UsePrePass()
+    {
+        GetGraphicsCapabilities().hasLegacyDeferredLighting = true;
+        m_Camera->SetRenderingPath(2);
+        Shader* legacy = MakeShader(std::string("Shader \"Hidden/TestPrePassLighting\" { SubShader { Pass { ") +
+                                    kPrograms + " } Pass { " + kPrograms + " } } }");
+        m_PrePassSettings = std::make_unique<BuiltinShaderOverride>(kBuiltinShaderLegacyDeferred, legacy);
+        return MakeMaterial(MakeShader(
+            std::string("Shader \"Vorla/PrePassBox\" { SubShader { Pass { Tags { \"LightMode\" = \"PrePassBase\" } ") +
+            kPrograms + " } Pass { Tags { \"LightMode\" = \"PrePassFinal\" } " + kPrograms + " } } }"));
     }
     int Count(const char* prefix) const
     {
@@ -84,6 +100,7 @@ protected:
     GraphicsCaps m_SavedCaps;
     Shader* m_Lighting = nullptr;
     std::unique_ptr<BuiltinShaderOverride> m_Settings;
+    std::unique_ptr<BuiltinShaderOverride> m_PrePassSettings;
     std::unique_ptr<LightObjects> m_Lights;
     Material* m_Deferred = nullptr;
     Material* m_Forward = nullptr;
@@ -293,15 +310,7 @@ TEST_F(DeferredLoopTest, LightShapesAndTheirStencilAndDepthTests)
 
 TEST_F(DeferredLoopTest, ThePrePassWithoutVisibleLightsBindsTheFakeLightBuffer)
 {
-    GetGraphicsCapabilities().hasLegacyDeferredLighting = true;
-    m_Camera->SetRenderingPath(2);
-    Shader* legacy = MakeShader(std::string("Shader \"Hidden/TestPrePassLighting\" { SubShader { Pass { ") + kPrograms +
-                                " } Pass { " + kPrograms + " } } }");
-    BuiltinShaderOverride settings(kBuiltinShaderLegacyDeferred, legacy);
-    Material* prePass = MakeMaterial(MakeShader(
-        std::string("Shader \"Vorla/PrePassBox\" { SubShader { Pass { Tags { \"LightMode\" = \"PrePassBase\" } ") +
-        kPrograms + " } Pass { Tags { \"LightMode\" = \"PrePassFinal\" } " + kPrograms + " } } }"));
-    MakeRenderer("Box", Vector3f(0, 1, 0), {prePass});
+    MakeRenderer("Box", Vector3f(0, 1, 0), {UsePrePass()});
     MakeRenderer("Forward", Vector3f(1, 1, 0), {m_Forward});
     GraphicsCaps& caps = GetGraphicsCapabilities();
     caps.hasHDRDeferred = true;
@@ -314,11 +323,55 @@ TEST_F(DeferredLoopTest, ThePrePassWithoutVisibleLightsBindsTheFakeLightBuffer)
         RenderFrame();
         const DeferredLoopStats& stats = GetLastDeferredLoopStats();
         EXPECT_TRUE(stats.fakeLightBuffer);
-        EXPECT_EQ(1, stats.gbufferDraws) << "the base pass of the pre-pass object";
         EXPECT_EQ(1, stats.finalDraws) << "its final pass";
         EXPECT_EQ(1u, Records(true).size()) << "the forward-only object";
         const char* clear = m_Camera->GetUsingHDR() ? "Clear(1, (0, 0, 0, 0), 1, 0)" : "Clear(1, (1, 1, 1, 1), 1, 0)";
         EXPECT_NE(-1, Find(clear));
         EXPECT_TRUE(HasEvent(7));
+    }
+}
+
+TEST_F(DeferredLoopTest, TheGBufferSplitsIntoOneRangePerWorkerOnlyWhenThePassStateDrawsOnSeveralJobs)
+{
+    MakeRenderer("Many", Vector3f(0, 1, 0), std::vector<Material*>(300, m_Deferred));
+    RenderFrame();
+    EXPECT_EQ(1, GetLastDeferredLoopStats().jobs);
+    EXPECT_EQ(300, GetLastDeferredLoopStats().gbufferDraws);
+    const std::vector<int32_t> single = GetLastDeferredLoopStats().stencilRefs;
+
+    ShaderPassState& state = GetGlobalShaderPassState();
+    state.jobifiedRendering = true;
+    RenderFrame();
+    state.jobifiedRendering = false;
+    const JobQueue* queue = GetJobQueue();
+    const size_t workers = queue != nullptr ? static_cast<size_t>(std::max<int32_t>(queue->GetWorkerCount(), 1)) : 1;
+    // Ranges of at least 128 records; the last one ends at the record count.
+    const size_t range = std::max<size_t>(128, 300 / workers + 1);
+    EXPECT_EQ(static_cast<int32_t>((300 + range - 1) / range), GetLastDeferredLoopStats().jobs);
+    EXPECT_EQ(300, GetLastDeferredLoopStats().gbufferDraws) << "every record drawn once over the ranges";
+    EXPECT_EQ(single, GetLastDeferredLoopStats().stencilRefs);
+}
+
+TEST_F(DeferredLoopTest, ThePrePassOnOpenGLESTwoTakesTheBasePassDepthWithoutADepthCopy)
+{
+    MakeRenderer("Box", Vector3f(0, 1, 0), {UsePrePass()});
+    struct Case
+    {
+        int renderer;
+        const char* depthSource;
+        bool copy;
+    };
+    // OpenGL ES 2 (8) draws its own depth; OpenGL ES 3 (11) copies the depth buffer out.
+    for (const Case& c : {Case{8, "Deferred BasePassDepth", false}, Case{11, "Deferred Depth", true}}) {
+        SCOPED_TRACE(c.renderer);
+        m_Device->SetRendererCode(static_cast<GfxDeviceRenderer>(c.renderer));
+        RenderFrame();
+        const DeferredLoopStats& stats = GetLastDeferredLoopStats();
+        // (This program's test shaders have no OpenGL ES 3 programs: there they draw nothing.)
+        if (c.renderer == 8) {
+            EXPECT_EQ(1, stats.gbufferDraws) << "the base pass of the pre-pass object";
+        }
+        EXPECT_EQ(c.depthSource, stats.depthSource);
+        EXPECT_EQ(c.copy, stats.depthCopy);
     }
 }

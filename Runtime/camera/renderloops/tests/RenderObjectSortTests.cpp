@@ -218,3 +218,27 @@ TEST(RenderObjectSort, AlreadySortedAndReversedInputsStayCorrect)
         EXPECT_EQ(*input, reference);
     }
 }
+
+TEST(RenderObjectSort, ThePrePassOrdersEqualKeysAndDistanceByTheLargerDrawOrderFirst)
+{
+    SortScene scene;
+    scene.Add(0, 2000, -4.0f, 2);
+    scene.Add(0, 2000, -4.0f, 7);
+    scene.Add(0, 2000, -9.0f, 1);
+    const RenderObjectSortData data = scene.Data(true);
+    const LegacyDeferredOrder prePass{data, true};
+    // Distance key descending first, then the node's draw order, larger first.
+    EXPECT_TRUE(prePass(scene.objects[1], scene.objects[0]));
+    EXPECT_FALSE(prePass(scene.objects[0], scene.objects[1]));
+    EXPECT_TRUE(prePass(scene.objects[0], scene.objects[2]));
+    std::vector<RenderObjectEntry> sorted = scene.objects;
+    SortRenderRecords(sorted.data(), sorted.data() + sorted.size(), prePass);
+    std::vector<uint32_t> nodes;
+    for (const RenderObjectEntry& entry : sorted)
+        nodes.push_back(entry.nodeIndex);
+    EXPECT_EQ((std::vector<uint32_t>{1, 0, 2}), nodes);
+    // The deferred shading loop leaves equal records unordered.
+    const LegacyDeferredOrder deferred{data, false};
+    EXPECT_FALSE(deferred(scene.objects[1], scene.objects[0]));
+    EXPECT_FALSE(deferred(scene.objects[0], scene.objects[1]));
+}
