@@ -14,19 +14,13 @@
 #include "Runtime/lighting/Light.h"
 #include "Runtime/lighting/LightProbes.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
-#include "Runtime/serialization/fuzz/SerializedFileFuzzing.h"
+#include "Runtime/testing/SeedCorpus.h"
 
 namespace {
 
-class FuzzingEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { InitializeSerializedFileFuzzing(); }
-};
-::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new FuzzingEnvironment);
+::testing::Environment* const gEnvironment = SeedCorpusEnvironment::Add(SeedCorpusEnvironment::kNoDevice);
 
-const std::filesystem::path kCorpusFolder =
-    std::filesystem::path(VORLA_TEST_SOURCE_DIR) / ".." / "corpus" / "LightRead";
+const std::filesystem::path kCorpusFolder = SeedCorpusFolder("LightRead");
 
 struct Seed
 {

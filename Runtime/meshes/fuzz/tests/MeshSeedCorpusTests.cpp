@@ -9,29 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
-#include "Runtime/serialization/fuzz/SerializedFileFuzzing.h"
+#include "Runtime/testing/SeedCorpus.h"
 
 namespace {
 
-class FuzzingEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        InitializeSerializedFileFuzzing();
-        SetGfxDevice(&m_Device);
-    }
-    void TearDown() override { SetGfxDevice(nullptr); }
+::testing::Environment* const gEnvironment = SeedCorpusEnvironment::Add(SeedCorpusEnvironment::kNullDevice);
 
-private:
-    GfxDeviceNull m_Device;
-};
-::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new FuzzingEnvironment);
-
-const std::filesystem::path kCorpusFolder = std::filesystem::path(VORLA_TEST_SOURCE_DIR) / ".." / "corpus" / "MeshRead";
+const std::filesystem::path kCorpusFolder = SeedCorpusFolder("MeshRead");
 
 Mesh* NewSeedMesh(uint8_t compression, bool skinned)
 {
