@@ -36,6 +36,11 @@ public:
 protected:
     LayeredTexture(MemoryLabel label, CreationMode mode);
     void FreePixelData();
+    // Reading the stored pixels of a description the caller checked: they replace the
+    // buffer (none when refused); an invalid description leaves an empty texture.
+    template <class TransferFunction>
+    void ReadPixelData(TransferFunction& transfer, int32_t count, bool valid, int64_t expected, size_t padding,
+                       const char* what);
 
     int32_t m_Width = 0;
     int32_t m_Height = 0;

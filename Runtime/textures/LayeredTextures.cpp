@@ -184,6 +184,22 @@ void LayeredTexture::Apply(bool updateMipmaps)
     UploadTexture(false);
 }
 
+template <class TransferFunction>
+void LayeredTexture::ReadPixelData(TransferFunction& transfer, int32_t count, bool valid, int64_t expected,
+                                   size_t padding, const char* what)
+{
+    FreePixelData();
+    UnloadFromGPU(true);
+    m_Pixels = ReadStoredPixels(transfer, count, valid && expected < kMaxPixelBytes, expected, padding, what, *this);
+    m_DataSize = m_Pixels != nullptr ? static_cast<uint32_t>(count) : 0;
+    if (!valid) {
+        m_Width = m_Height = m_Depth = 0;
+        m_MipCount = 1;
+        m_Format = kTexFormatARGB32;
+    }
+    SetTexelSize(m_TexelSizeX, m_TexelSizeY, m_Width, m_Height);
+}
+
 namespace {
 template <class TransferFunction> bool IsVersionOneRead(TransferFunction& transfer)
 {
@@ -312,17 +328,8 @@ template <class TransferFunction> void Texture3D::TransferFields(TransferFunctio
             const bool valid = sidesValid && IsValidTextureFormat(m_Format) && !IsCompressedTextureFormat(m_Format) &&
                                m_MipCount >= 1 && m_MipCount <= maxLevels;
             const int64_t expected = valid ? VolumeDataSize(m_Width, m_Height, m_Depth, m_Format, m_MipCount) : -1;
-            FreePixelData();
-            UnloadFromGPU(true);
-            m_Pixels = ReadStoredPixels(transfer, count, valid && expected < kMaxPixelBytes, expected,
-                                            valid ? GetTextureFormatPixelSize(m_Format) : 0, "Texture3D", *this);
-            m_DataSize = m_Pixels != nullptr ? static_cast<uint32_t>(count) : 0;
-            if (!valid) {
-                m_Width = m_Height = m_Depth = 0;
-                m_MipCount = 1;
-                m_Format = kTexFormatARGB32;
-            }
-            SetTexelSize(m_TexelSizeX, m_TexelSizeY, m_Width, m_Height);
+            ReadPixelData(transfer, count, valid, expected, valid ? GetTextureFormatPixelSize(m_Format) : 0,
+                          "Texture3D");
         }
         transfer.EndTypeless();
     }
@@ -444,18 +451,8 @@ template <class TransferFunction> void Texture2DArray::TransferFields(TransferFu
                                m_MipCount <= CalculateMipMapCount3D(m_Width, m_Height, 1);
             const int64_t sliceSize = valid ? CalculateImageMipMapSize(m_Width, m_Height, m_Format, m_MipCount) : 0;
             const int64_t expected = sliceSize * (valid ? m_Depth : 0);
-            FreePixelData();
-            UnloadFromGPU(true);
-            m_Pixels = ReadStoredPixels(transfer, count, valid && expected < kMaxPixelBytes, expected, 0,
-                                           "Texture2DArray", *this);
-            m_DataSize = m_Pixels != nullptr ? static_cast<uint32_t>(count) : 0;
+            ReadPixelData(transfer, count, valid, expected, 0, "Texture2DArray");
             m_SliceSize = m_Pixels != nullptr ? static_cast<int32_t>(sliceSize) : 0;
-            if (!valid) {
-                m_Width = m_Height = m_Depth = 0;
-                m_MipCount = 1;
-                m_Format = kTexFormatARGB32;
-            }
-            SetTexelSize(m_TexelSizeX, m_TexelSizeY, m_Width, m_Height);
         }
         transfer.EndTypeless();
     }
