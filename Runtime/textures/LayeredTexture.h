@@ -36,6 +36,9 @@ public:
 protected:
     LayeredTexture(MemoryLabel label, CreationMode mode);
     void FreePixelData();
+    // New storage in place of the old: the buffer (of dataSize bytes) and its description.
+    void TakeStorage(uint8_t* data, uint32_t dataSize, int width, int height, int depth, TextureFormat format,
+                     int mipCount);
     // Reading the stored pixels of a description the caller checked: they replace the
     // buffer (none when refused); an invalid description leaves an empty texture.
     template <class TransferFunction>

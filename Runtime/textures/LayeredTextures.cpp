@@ -184,6 +184,21 @@ void LayeredTexture::Apply(bool updateMipmaps)
     UploadTexture(false);
 }
 
+void LayeredTexture::TakeStorage(uint8_t* data, uint32_t dataSize, int width, int height, int depth,
+                                 TextureFormat format, int mipCount)
+{
+    FreePixelData();
+    UnloadFromGPU(true);
+    m_Width = width;
+    m_Height = height;
+    m_Depth = depth;
+    m_Format = format;
+    m_MipCount = mipCount;
+    m_Pixels = data;
+    m_DataSize = dataSize;
+    SetTexelSize(m_TexelSizeX, m_TexelSizeY, width, height);
+}
+
 template <class TransferFunction>
 void LayeredTexture::ReadPixelData(TransferFunction& transfer, int32_t count, bool valid, int64_t expected,
                                    size_t padding, const char* what)
@@ -252,16 +267,7 @@ bool Texture3D::InitTexture(int width, int height, int depth, TextureFormat form
     if (data == nullptr)
         return false;
     std::memset(data, 0xCD, allocated);
-    FreePixelData();
-    UnloadFromGPU(true);
-    m_Width = width;
-    m_Height = height;
-    m_Depth = depth;
-    m_Format = format;
-    m_MipCount = mipCount;
-    m_Pixels = data;
-    m_DataSize = static_cast<uint32_t>(dataSize);
-    SetTexelSize(m_TexelSizeX, m_TexelSizeY, width, height);
+    TakeStorage(data, static_cast<uint32_t>(dataSize), width, height, depth, format, mipCount);
     return true;
 }
 
@@ -384,17 +390,8 @@ bool Texture2DArray::InitTexture(int width, int height, int depth, TextureFormat
     if (data == nullptr)
         return false;
     std::memset(data, 0xFF, static_cast<size_t>(dataSize));
-    FreePixelData();
-    UnloadFromGPU(true);
-    m_Width = width;
-    m_Height = height;
-    m_Depth = depth;
-    m_Format = format;
-    m_MipCount = mipCount;
-    m_Pixels = data;
-    m_DataSize = static_cast<uint32_t>(dataSize);
+    TakeStorage(data, static_cast<uint32_t>(dataSize), width, height, depth, format, mipCount);
     m_SliceSize = static_cast<int32_t>(sliceSize);
-    SetTexelSize(m_TexelSizeX, m_TexelSizeY, width, height);
     return true;
 }
 
