@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
+#include <vector>
 
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/serialization/fuzz/SerializedFileFuzzing.h"
@@ -54,4 +58,31 @@ private:
 inline std::filesystem::path SeedCorpusFolder(const char* target)
 {
     return std::filesystem::path(VORLA_TEST_SOURCE_DIR) / ".." / "corpus" / target;
+}
+
+// Writes the bytes of one seed (the folder must exist).
+inline void WriteSeedFile(const std::filesystem::path& path, const uint8_t* bytes, size_t size)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
+}
+
+// The bytes of one seed (empty when it cannot be read).
+inline std::vector<uint8_t> ReadSeedFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Feeds the seed cut short, and with every flipStep-th byte of its second half flipped in
+// turn, to the serialized-file harness: none of them may crash.
+inline void FuzzDamagedSeed(const std::vector<uint8_t>& bytes, size_t flipStep)
+{
+    for (size_t cut : {bytes.size() - 1, bytes.size() - 9, bytes.size() / 2})
+        FuzzSerializedFile(bytes.data(), cut);
+    for (size_t i = bytes.size() / 2; i < bytes.size(); i += flipStep) {
+        std::vector<uint8_t> flipped = bytes;
+        flipped[i] ^= 0x5A;
+        FuzzSerializedFile(flipped.data(), flipped.size());
+    }
 }
