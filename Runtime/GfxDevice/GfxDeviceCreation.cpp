@@ -18,8 +18,9 @@ namespace {
 int s_ThreadingOption = 3;
 // Renderer codes that go behind a device client (bits 0, 1, 2, 6, 12, 13, 14, 16, 20).
 const uint32_t kClientRendererMask = 0x117047;
+} // namespace
 
-void SetBackBufferActive(GfxDevice& device)
+void SetBackBufferAsTarget(GfxDevice& device)
 {
     RenderTargetSetup setup = {};
     setup.color[0] = device.GetBackBufferColorSurface();
@@ -29,7 +30,6 @@ void SetBackBufferActive(GfxDevice& device)
     if (setup.color[0] != nullptr)
         device.SetRenderTargets(setup);
 }
-} // namespace
 
 int GetGfxThreadingOption()
 {
@@ -132,6 +132,6 @@ GfxDevice* CreateGfxDevice(uint32_t flags)
     FinishGraphicsCapsInit(GetGraphicsCapabilities());
     CreateTextureHandleMap();
     CreateRenderSurfaceOwnerRegistry();
-    SetBackBufferActive(*device);
+    SetBackBufferAsTarget(*device);
     return device;
 }

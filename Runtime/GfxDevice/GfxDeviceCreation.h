@@ -35,6 +35,10 @@ struct GfxCreationDecision
 GfxCreationDecision DecideGfxDeviceCreation(int threadingOption, int renderingAPI, int processorCount,
                                             bool batchOrAutomated, uint32_t callerFlags);
 
+// The screen's colour and depth surfaces become the device's active target (nothing while
+// the device has no back buffer).
+void SetBackBufferAsTarget(GfxDevice& device);
+
 // The device for the shell's selected API, installed as the global device unless flag
 // bit 5 is given; null when no device can be made.
 GfxDevice* CreateGfxDevice(uint32_t flags);

@@ -13,7 +13,7 @@
 
 #include "Platform/eagl/EAGLContext.h"
 #include "Runtime/GfxDevice/opengles/GLESApi.h"
-#include "Runtime/foundation/log/ConsoleOutput.h"
+#include "Runtime/testing/ConsoleCapture.h"
 #include "Runtime/shaders/GraphicsCaps.h"
 
 namespace GLESCounting {
@@ -76,32 +76,6 @@ struct HeadlessGLESContext
     }
     ~HeadlessGLESContext() { EAGLContext::SetCurrentContext(nullptr); }
     std::unique_ptr<EAGLContext> context;
-};
-
-// Collects the plain console prints (class 5) made while it lives; log reports reach the
-// console too, with their own class, and pass through.
-class ConsoleCapture
-{
-public:
-    ConsoleCapture()
-    {
-        s_Lines.clear();
-        SetConsolePrintHook(Capture);
-    }
-    ~ConsoleCapture() { SetConsolePrintHook(nullptr); }
-    const std::vector<std::string>& Lines() const { return s_Lines; }
-
-private:
-    static bool Capture(int consoleClass, const char* format, va_list args)
-    {
-        if (consoleClass != 5)
-            return true;
-        char text[2048];
-        std::vsnprintf(text, sizeof(text), format, args);
-        s_Lines.push_back(text);
-        return false;
-    }
-    static inline std::vector<std::string> s_Lines;
 };
 
 // The layer started on a real headless Mesa context, with every GL call counted.

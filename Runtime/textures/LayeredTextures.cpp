@@ -1,4 +1,4 @@
-// Texture3D and Texture2DArray: twins that keep all their levels in one plain buffer.
+// Texture3D and Texture2DArray: layered textures that keep all their levels in one plain buffer.
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -13,6 +13,7 @@
 #include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/textures/ImageConversion.h"
 #include "Runtime/textures/ImageView.h"
+#include "Runtime/textures/LayeredTexture.h"
 #include "Runtime/textures/Texture2DArray.h"
 #include "Runtime/textures/Texture3D.h"
 
@@ -97,61 +98,122 @@ uint8_t* ReadStoredPixels(TransferFunction& transfer, int32_t count, bool descri
 
 } // namespace
 
-// What the volume and the array share, over their members of the same names; Pixels is
-// the buffer (m_VolumeData, m_SliceData).
-template <class T> struct LayeredTextureOps
+// ---- What both share ----
+
+LayeredTexture::LayeredTexture(MemoryLabel label, CreationMode mode) : Texture(label, mode) {}
+
+LayeredTexture::~LayeredTexture()
 {
-    static void Awake(T& texture, int mode)
-    {
-        if (texture.Pixels() != nullptr || (mode & ~4) != 0)
-            texture.UploadTexture(false);
-    }
-    static bool CanReload(const T& texture)
-    {
-        if (texture.Pixels() != nullptr)
-            return true;
-        PersistentManager* manager = GetPersistentManagerPtr();
-        return texture.IsPersistent() && manager != nullptr && manager->IsObjectAvailable(texture.GetInstanceID());
-    }
-    static void Unload(T& texture)
-    {
-        if (!texture.m_IsUploaded)
-            return;
-        GfxDevice* device = DevicePtr();
-        if (device != nullptr)
-            device->DeleteTexture(texture.GetTextureID());
-        texture.m_IsUploaded = false;
-        texture.SetDeviceMemory(device, 0);
-    }
-    // Readable: uploaded again from the buffer. Otherwise read back from its file, keeping
-    // the sampler settings set since the load.
-    static void Reload(T& texture)
-    {
-        if (texture.m_IsReadable) {
-            texture.UploadTexture(true);
-            return;
-        }
-        if (texture.IsPersistent()) {
-            const GLTextureSettings settings = texture.GetSettings();
-            if (PersistentManager* manager = GetPersistentManagerPtr())
-                manager->ReloadFromDisk(&texture);
-            texture.GetSettings() = settings;
-        }
-        texture.ApplySettings();
-    }
-    // Level 0 of the first slice into the destination.
-    static bool Extract(const T& texture, ImageView& destination, unsigned blitMode)
-    {
-        uint8_t* data = texture.Pixels();
-        if (data == nullptr)
-            return false;
-        const int width = texture.m_Width, height = texture.m_Height;
-        const TextureFormat format = texture.m_Format;
-        BlitImage(destination, ImageView(width, height, GetRowBytesFromWidthAndFormat(width, format), format, data),
-                  blitMode);
+    FreePixelData();
+}
+
+void LayeredTexture::FreePixelData()
+{
+    FreePixels(m_Pixels);
+}
+
+void LayeredTexture::CleanupOnMainThread()
+{
+    UnloadFromGPU(true);
+    Texture::CleanupOnMainThread();
+}
+
+void LayeredTexture::Reset()
+{
+    Texture::Reset();
+    m_TextureSettings = GLTextureSettings();
+}
+
+void LayeredTexture::AwakeAfterLoad(int mode)
+{
+    Texture::AwakeAfterLoad(mode);
+    if (m_Pixels != nullptr || (mode & ~4) != 0)
+        UploadTexture(false);
+}
+
+bool LayeredTexture::CanReload() const
+{
+    if (m_Pixels != nullptr)
         return true;
+    PersistentManager* manager = GetPersistentManagerPtr();
+    return IsPersistent() && manager != nullptr && manager->IsObjectAvailable(GetInstanceID());
+}
+
+void LayeredTexture::UnloadFromGPU(bool)
+{
+    if (!m_IsUploaded)
+        return;
+    GfxDevice* device = DevicePtr();
+    if (device != nullptr)
+        device->DeleteTexture(GetTextureID());
+    m_IsUploaded = false;
+    SetDeviceMemory(device, 0);
+}
+
+// Readable: uploaded again from the buffer. Otherwise read back from its file, keeping
+// the sampler settings set since the load.
+void LayeredTexture::ReloadToGPU()
+{
+    if (m_IsReadable) {
+        UploadTexture(true);
+        return;
     }
-};
+    if (IsPersistent()) {
+        const GLTextureSettings settings = GetSettings();
+        if (PersistentManager* manager = GetPersistentManagerPtr())
+            manager->ReloadFromDisk(this);
+        GetSettings() = settings;
+    }
+    ApplySettings();
+}
+
+bool LayeredTexture::ExtractImage(ImageView& destination, unsigned blitMode, bool, int)
+{
+    if (m_Pixels == nullptr)
+        return false;
+    BlitImage(destination,
+              ImageView(m_Width, m_Height, GetRowBytesFromWidthAndFormat(m_Width, m_Format), m_Format, m_Pixels),
+              blitMode);
+    return true;
+}
+
+void LayeredTexture::Apply(bool updateMipmaps)
+{
+    if (updateMipmaps)
+        RebuildMipMap();
+    UploadTexture(false);
+}
+
+void LayeredTexture::TakeStorage(uint8_t* data, uint32_t dataSize, int width, int height, int depth,
+                                 TextureFormat format, int mipCount)
+{
+    FreePixelData();
+    UnloadFromGPU(true);
+    m_Width = width;
+    m_Height = height;
+    m_Depth = depth;
+    m_Format = format;
+    m_MipCount = mipCount;
+    m_Pixels = data;
+    m_DataSize = dataSize;
+    SetTexelSize(m_TexelSizeX, m_TexelSizeY, width, height);
+}
+
+template <class TransferFunction>
+void LayeredTexture::ReadPixelData(TransferFunction& transfer, int32_t count, bool valid, int64_t expected,
+                                   size_t padding, const char* what)
+{
+    FreePixelData();
+    UnloadFromGPU(true);
+    m_Pixels = ReadStoredPixels(transfer, count, valid && expected < kMaxPixelBytes, expected, padding, what, *this);
+    m_DataSize = m_Pixels != nullptr ? static_cast<uint32_t>(count) : 0;
+    if (!valid) {
+        m_Width = m_Height = m_Depth = 0;
+        m_MipCount = 1;
+        m_Format = kTexFormatARGB32;
+    }
+    SetTexelSize(m_TexelSizeX, m_TexelSizeY, m_Width, m_Height);
+}
 
 namespace {
 template <class TransferFunction> bool IsVersionOneRead(TransferFunction& transfer)
@@ -165,55 +227,7 @@ template <class TransferFunction> bool IsVersionOneRead(TransferFunction& transf
 
 // ---- Texture3D ----
 
-Texture3D::Texture3D(MemoryLabel label, CreationMode mode) : Texture(label, mode) {}
-
-Texture3D::~Texture3D()
-{
-    FreeVolumeData();
-}
-
-void Texture3D::FreeVolumeData()
-{
-    FreePixels(m_VolumeData);
-}
-
-void Texture3D::CleanupOnMainThread()
-{
-    UnloadFromGPU(true);
-    Super::CleanupOnMainThread();
-}
-
-void Texture3D::Reset()
-{
-    Super::Reset();
-    m_TextureSettings = GLTextureSettings();
-}
-
-void Texture3D::AwakeAfterLoad(int mode)
-{
-    Super::AwakeAfterLoad(mode);
-    LayeredTextureOps<Texture3D>::Awake(*this, mode);
-}
-
-bool Texture3D::CanReload() const
-{
-    return LayeredTextureOps<Texture3D>::CanReload(*this);
-}
-
-void Texture3D::UnloadFromGPU(bool)
-{
-    LayeredTextureOps<Texture3D>::Unload(*this);
-}
-
-void Texture3D::ReloadToGPU()
-{
-    LayeredTextureOps<Texture3D>::Reload(*this);
-}
-
-bool Texture3D::ExtractImage(ImageView& destination, unsigned blitMode, bool, int)
-{
-    return LayeredTextureOps<Texture3D>::Extract(*this, destination, blitMode);
-}
+Texture3D::Texture3D(MemoryLabel label, CreationMode mode) : LayeredTexture(label, mode) {}
 
 bool Texture3D::InitTexture(int width, int height, int depth, TextureFormat format, bool mipmap)
 {
@@ -253,34 +267,18 @@ bool Texture3D::InitTexture(int width, int height, int depth, TextureFormat form
     if (data == nullptr)
         return false;
     std::memset(data, 0xCD, allocated);
-    FreeVolumeData();
-    UnloadFromGPU(true);
-    m_Width = width;
-    m_Height = height;
-    m_Depth = depth;
-    m_Format = format;
-    m_MipCount = mipCount;
-    m_VolumeData = data;
-    m_DataSize = static_cast<uint32_t>(dataSize);
-    SetTexelSize(m_TexelSizeX, m_TexelSizeY, width, height);
+    TakeStorage(data, static_cast<uint32_t>(dataSize), width, height, depth, format, mipCount);
     return true;
-}
-
-void Texture3D::Apply(bool updateMipmaps)
-{
-    if (updateMipmaps)
-        RebuildMipMap();
-    UploadTexture(false);
 }
 
 void Texture3D::UploadTexture(bool force)
 {
     GfxDevice* device = DevicePtr();
     // Nothing to send without pixels (a volume that is not readable gave them up).
-    if (device == nullptr || !GetGraphicsCapabilities().has3DTextures || m_VolumeData == nullptr)
+    if (device == nullptr || !GetGraphicsCapabilities().has3DTextures || m_Pixels == nullptr)
         return;
     const uint32_t flags = (force || !m_IsUploaded) ? 2 : 0;
-    device->UploadTexture3D(m_TextureID, m_VolumeData, m_DataSize, m_Width, m_Height, m_Depth, m_Format, m_MipCount,
+    device->UploadTexture3D(m_TextureID, m_Pixels, m_DataSize, m_Width, m_Height, m_Depth, m_Format, m_MipCount,
                             flags);
     SetDeviceMemory(device, static_cast<int64_t>(m_DataSize));
     RegisterTextureID(m_TextureID, this);
@@ -288,20 +286,20 @@ void Texture3D::UploadTexture(bool force)
     device->SetTextureName(m_TextureID, GetName());
     m_IsUploaded = true;
     if (!m_IsReadable) {
-        FreeVolumeData();
+        FreePixelData();
         m_DataSize = 0;
     }
 }
 
 void Texture3D::RebuildMipMap()
 {
-    if (m_MipCount <= 1 || m_VolumeData == nullptr)
+    if (m_MipCount <= 1 || m_Pixels == nullptr)
         return;
     if (IsCompressedTextureFormat(m_Format)) {
         ErrorStringObject("Rebuilding mipmaps of compressed textures is not supported", GetInstanceID());
         return;
     }
-    GenerateMipLevels(m_VolumeData, m_Width, m_Height, m_Depth, m_Format);
+    GenerateMipLevels(m_Pixels, m_Width, m_Height, m_Depth, m_Format);
 }
 
 template <class TransferFunction> void Texture3D::TransferFields(TransferFunction& transfer)
@@ -322,10 +320,10 @@ template <class TransferFunction> void Texture3D::TransferFields(TransferFunctio
         transfer.Transfer(m_DataSize, "m_DataSize", 16);
         transfer.Transfer(m_TextureSettings, "m_TextureSettings");
         transfer.Transfer(m_IsReadable, "m_IsReadable", 0x4000);
-        int32_t count = m_VolumeData != nullptr ? static_cast<int32_t>(m_DataSize) : 0;
+        int32_t count = m_Pixels != nullptr ? static_cast<int32_t>(m_DataSize) : 0;
         transfer.TransferTypeless(&count, "image data");
         if constexpr (TransferFunction::IsWriting()) {
-            transfer.WriteTypelessData(count, m_VolumeData);
+            transfer.WriteTypelessData(count, m_Pixels);
         } else if constexpr (TransferFunction::IsReading()) {
             // The description is checked before any size is derived from it.
             const auto inRange = [](int side) { return side >= 1 && side <= kMaxVolumeSide && IsPowerOfTwoSide(side); };
@@ -336,17 +334,8 @@ template <class TransferFunction> void Texture3D::TransferFields(TransferFunctio
             const bool valid = sidesValid && IsValidTextureFormat(m_Format) && !IsCompressedTextureFormat(m_Format) &&
                                m_MipCount >= 1 && m_MipCount <= maxLevels;
             const int64_t expected = valid ? VolumeDataSize(m_Width, m_Height, m_Depth, m_Format, m_MipCount) : -1;
-            FreeVolumeData();
-            UnloadFromGPU(true);
-            m_VolumeData = ReadStoredPixels(transfer, count, valid && expected < kMaxPixelBytes, expected,
-                                            valid ? GetTextureFormatPixelSize(m_Format) : 0, "Texture3D", *this);
-            m_DataSize = m_VolumeData != nullptr ? static_cast<uint32_t>(count) : 0;
-            if (!valid) {
-                m_Width = m_Height = m_Depth = 0;
-                m_MipCount = 1;
-                m_Format = kTexFormatARGB32;
-            }
-            SetTexelSize(m_TexelSizeX, m_TexelSizeY, m_Width, m_Height);
+            ReadPixelData(transfer, count, valid, expected, valid ? GetTextureFormatPixelSize(m_Format) : 0,
+                          "Texture3D");
         }
         transfer.EndTypeless();
     }
@@ -356,55 +345,7 @@ VORLA_IMPLEMENT_OBJECT_TRANSFER(Texture3D)
 
 // ---- Texture2DArray ----
 
-Texture2DArray::Texture2DArray(MemoryLabel label, CreationMode mode) : Texture(label, mode) {}
-
-Texture2DArray::~Texture2DArray()
-{
-    FreeSliceData();
-}
-
-void Texture2DArray::FreeSliceData()
-{
-    FreePixels(m_SliceData);
-}
-
-void Texture2DArray::CleanupOnMainThread()
-{
-    UnloadFromGPU(true);
-    Super::CleanupOnMainThread();
-}
-
-void Texture2DArray::Reset()
-{
-    Super::Reset();
-    m_TextureSettings = GLTextureSettings();
-}
-
-void Texture2DArray::AwakeAfterLoad(int mode)
-{
-    Super::AwakeAfterLoad(mode);
-    LayeredTextureOps<Texture2DArray>::Awake(*this, mode);
-}
-
-bool Texture2DArray::CanReload() const
-{
-    return LayeredTextureOps<Texture2DArray>::CanReload(*this);
-}
-
-void Texture2DArray::UnloadFromGPU(bool)
-{
-    LayeredTextureOps<Texture2DArray>::Unload(*this);
-}
-
-void Texture2DArray::ReloadToGPU()
-{
-    LayeredTextureOps<Texture2DArray>::Reload(*this);
-}
-
-bool Texture2DArray::ExtractImage(ImageView& destination, unsigned blitMode, bool, int)
-{
-    return LayeredTextureOps<Texture2DArray>::Extract(*this, destination, blitMode);
-}
+Texture2DArray::Texture2DArray(MemoryLabel label, CreationMode mode) : LayeredTexture(label, mode) {}
 
 bool Texture2DArray::InitTexture(int width, int height, int depth, TextureFormat format, bool mipmap)
 {
@@ -449,35 +390,19 @@ bool Texture2DArray::InitTexture(int width, int height, int depth, TextureFormat
     if (data == nullptr)
         return false;
     std::memset(data, 0xFF, static_cast<size_t>(dataSize));
-    FreeSliceData();
-    UnloadFromGPU(true);
-    m_Width = width;
-    m_Height = height;
-    m_Depth = depth;
-    m_Format = format;
-    m_MipCount = mipCount;
-    m_SliceData = data;
-    m_DataSize = static_cast<uint32_t>(dataSize);
+    TakeStorage(data, static_cast<uint32_t>(dataSize), width, height, depth, format, mipCount);
     m_SliceSize = static_cast<int32_t>(sliceSize);
-    SetTexelSize(m_TexelSizeX, m_TexelSizeY, width, height);
     return true;
-}
-
-void Texture2DArray::Apply(bool updateMipmaps)
-{
-    if (updateMipmaps)
-        RebuildMipMap();
-    UploadTexture(false);
 }
 
 void Texture2DArray::UploadTexture(bool force)
 {
     GfxDevice* device = DevicePtr();
-    if (device == nullptr || !GetGraphicsCapabilities().has2DArrayTextures || m_SliceData == nullptr ||
+    if (device == nullptr || !GetGraphicsCapabilities().has2DArrayTextures || m_Pixels == nullptr ||
         m_SliceSize == 0)
         return;
     const uint32_t flags = (force || !m_IsUploaded) ? 2 : 0;
-    device->UploadTexture2DArray(m_TextureID, m_SliceData, static_cast<size_t>(m_SliceSize), m_Width, m_Height, m_Depth,
+    device->UploadTexture2DArray(m_TextureID, m_Pixels, static_cast<size_t>(m_SliceSize), m_Width, m_Height, m_Depth,
                                  m_Format, m_MipCount, flags, GetActiveTextureColorSpace());
     SetDeviceMemory(device, static_cast<int64_t>(m_SliceSize) * m_Depth);
     RegisterTextureID(m_TextureID, this);
@@ -488,14 +413,14 @@ void Texture2DArray::UploadTexture(bool force)
 
 void Texture2DArray::RebuildMipMap()
 {
-    if (m_MipCount <= 1 || m_SliceData == nullptr)
+    if (m_MipCount <= 1 || m_Pixels == nullptr)
         return;
     if (IsCompressedTextureFormat(m_Format)) {
         ErrorStringObject("Rebuilding mipmaps of compressed 2DArray textures is not supported", GetInstanceID());
         return;
     }
     for (int slice = 0; slice < m_Depth; ++slice)
-        GenerateMipLevels(m_SliceData + static_cast<size_t>(slice) * m_SliceSize, m_Width, m_Height, 1, m_Format);
+        GenerateMipLevels(m_Pixels + static_cast<size_t>(slice) * m_SliceSize, m_Width, m_Height, 1, m_Format);
 }
 
 template <class TransferFunction> void Texture2DArray::TransferFields(TransferFunction& transfer)
@@ -512,10 +437,10 @@ template <class TransferFunction> void Texture2DArray::TransferFields(TransferFu
         transfer.Transfer(m_TextureSettings, "m_TextureSettings");
         transfer.Transfer(m_ColorSpace, "m_ColorSpace");
         transfer.Transfer(m_IsReadable, "m_IsReadable", 0x4000);
-        int32_t count = m_SliceData != nullptr ? static_cast<int32_t>(m_DataSize) : 0;
+        int32_t count = m_Pixels != nullptr ? static_cast<int32_t>(m_DataSize) : 0;
         transfer.TransferTypeless(&count, "image data");
         if constexpr (TransferFunction::IsWriting()) {
-            transfer.WriteTypelessData(count, m_SliceData);
+            transfer.WriteTypelessData(count, m_Pixels);
         } else if constexpr (TransferFunction::IsReading()) {
             const auto inRange = [](int side) { return side >= 1 && side <= kMaxArraySide && IsPowerOfTwoSide(side); };
             const bool valid = inRange(m_Width) && inRange(m_Height) && m_Depth >= 1 &&
@@ -523,18 +448,8 @@ template <class TransferFunction> void Texture2DArray::TransferFields(TransferFu
                                m_MipCount <= CalculateMipMapCount3D(m_Width, m_Height, 1);
             const int64_t sliceSize = valid ? CalculateImageMipMapSize(m_Width, m_Height, m_Format, m_MipCount) : 0;
             const int64_t expected = sliceSize * (valid ? m_Depth : 0);
-            FreeSliceData();
-            UnloadFromGPU(true);
-            m_SliceData = ReadStoredPixels(transfer, count, valid && expected < kMaxPixelBytes, expected, 0,
-                                           "Texture2DArray", *this);
-            m_DataSize = m_SliceData != nullptr ? static_cast<uint32_t>(count) : 0;
-            m_SliceSize = m_SliceData != nullptr ? static_cast<int32_t>(sliceSize) : 0;
-            if (!valid) {
-                m_Width = m_Height = m_Depth = 0;
-                m_MipCount = 1;
-                m_Format = kTexFormatARGB32;
-            }
-            SetTexelSize(m_TexelSizeX, m_TexelSizeY, m_Width, m_Height);
+            ReadPixelData(transfer, count, valid, expected, 0, "Texture2DArray");
+            m_SliceSize = m_Pixels != nullptr ? static_cast<int32_t>(sliceSize) : 0;
         }
         transfer.EndTypeless();
     }

@@ -15,7 +15,7 @@
 #include "Platform/system/ProcessorCount.h"
 #include "Runtime/foundation/strings/EngineString.h"
 #include "Runtime/foundation/utility/CommandLine.h"
-#include "Runtime/foundation/utility/tests/LogCapture.h"
+#include "Runtime/testing/LogCapture.h"
 #include "Runtime/foundation/utility/tests/TempFolder.h"
 
 namespace {
@@ -68,7 +68,7 @@ TEST_F(PlayerPrefsTest, ValuesSurviveAReload)
 TEST_F(PlayerPrefsTest, MalformedLinesAreSkippedWithAWarning)
 {
     WriteFile("# comment\ngood=1\nno separator\nbad\\escape=2\n=novalue\nlast=3");
-    LogCapture log;
+    LogCapture log(LogCapture::kConsoleSilenced);
     EXPECT_STREQ("1", PlayerPrefs::GetString("good", "").c_str());
     EXPECT_STREQ("3", PlayerPrefs::GetString("last", "").c_str());
     EXPECT_STREQ("-", PlayerPrefs::GetString("bad\\escape", "-").c_str());
@@ -85,7 +85,7 @@ TEST_F(PlayerPrefsTest, MalformedLinesAreSkippedWithAWarning)
 TEST_F(PlayerPrefsTest, CRLFLineEndsAreNotPartOfTheValues)
 {
     WriteFile("# comment\r\ngood=1\r\n\\inumber=-3\r\nescaped=a\\r\r\nlast=3\r\n");
-    LogCapture log;
+    LogCapture log(LogCapture::kConsoleSilenced);
     EXPECT_STREQ("1", PlayerPrefs::GetString("good", "").c_str());
     EXPECT_EQ(-3, PlayerPrefs::GetInt("number", 7));
     EXPECT_STREQ("a\r", PlayerPrefs::GetString("escaped", "").c_str());
@@ -96,7 +96,7 @@ TEST_F(PlayerPrefsTest, CRLFLineEndsAreNotPartOfTheValues)
 TEST_F(PlayerPrefsTest, IntegerEntriesAreAKindOfTheirOwn)
 {
     WriteFile("text=9\n\\inumber=-3\n\\ibroken=2.5\n\\itoolarge=4294967296\n");
-    LogCapture log;
+    LogCapture log(LogCapture::kConsoleSilenced);
     EXPECT_EQ(-3, PlayerPrefs::GetInt("number", 7));
     EXPECT_EQ(7, PlayerPrefs::GetInt("text", 7)); // text that spells a number is no integer
     EXPECT_EQ(7, PlayerPrefs::GetInt("broken", 7));
@@ -133,7 +133,7 @@ TEST_F(PlayerPrefsTest, AtSignsInKeysAreUnderscores)
 TEST_F(PlayerPrefsTest, UnparsableLinesSurviveASaveVerbatim)
 {
     WriteFile("kept=1\n\\ifuture=1.5\nno separator\n");
-    LogCapture log;
+    LogCapture log(LogCapture::kConsoleSilenced);
     PlayerPrefs::SetString("new", "2");
     PlayerPrefs::Sync();
     EXPECT_EQ(2u, log.Take().size());
@@ -169,7 +169,7 @@ TEST_F(PlayerPrefsTest, TwoProcessesSavingAtOnceBothSucceed)
         children[child] = fork();
         ASSERT_GE(children[child], 0);
         if (children[child] == 0) {
-            LogCapture log;
+            LogCapture log(LogCapture::kConsoleSilenced);
             const std::string key = "child" + std::to_string(child);
             for (int i = 1; i <= 300; ++i)
                 PlayerPrefs::SetInt(key.c_str(), i);
@@ -191,7 +191,7 @@ TEST_F(PlayerPrefsTest, AFileAbove16MiBIsRefusedAndLeftUntouched)
 {
     WriteFile("big=1\n" + std::string(16 * 1024 * 1024, '#'));
     const auto size = std::filesystem::file_size(m_File);
-    LogCapture log;
+    LogCapture log(LogCapture::kConsoleSilenced);
     EXPECT_STREQ("-", PlayerPrefs::GetString("big", "-").c_str());
     PlayerPrefs::SetString("k", "v");
     PlayerPrefs::Sync();
@@ -205,7 +205,7 @@ TEST_F(PlayerPrefsTest, UnwritableStoreKeepsValuesInMemory)
 {
     std::ofstream(m_Temp / "blocker") << "x";
     PlayerPrefs::SetStoragePath((m_Temp / "blocker/prefs").c_str());
-    LogCapture log;
+    LogCapture log(LogCapture::kConsoleSilenced);
     PlayerPrefs::SetString("k", "v");
     EXPECT_EQ(1u, log.Take().size());
     EXPECT_STREQ("v", PlayerPrefs::GetString("k", "").c_str());
@@ -220,7 +220,7 @@ TEST_F(PlayerPrefsTest, SyncWritesWhatAFailedSaveLeftInMemory)
     const std::string file = (folder / "prefs").string();
     PlayerPrefs::SetStoragePath(file.c_str());
     {
-        LogCapture log;
+        LogCapture log(LogCapture::kConsoleSilenced);
         PlayerPrefs::SetInt("#highscore", 900);
         EXPECT_EQ(1u, log.Take().size());
     }

@@ -35,19 +35,6 @@ const char* const kMetalClassNames[15] = {
     "MTLCompileOptions",
 };
 
-// One state object per distinct description, kept for the device's life.
-template <class Object, class Description>
-Object* FindOrAdd(std::vector<std::unique_ptr<Object>>& objects, const Description& description)
-{
-    for (const std::unique_ptr<Object>& object : objects) {
-        if (std::memcmp(&object->sourceState, &description, sizeof(Description)) == 0)
-            return object.get();
-    }
-    objects.push_back(std::make_unique<Object>());
-    objects.back()->sourceState = description;
-    return objects.back().get();
-}
-
 bool SameTarget(const RenderTargetSetup& a, const RenderTargetSetup& b)
 {
     return std::memcmp(a.color, b.color, sizeof(a.color)) == 0 && a.depth == b.depth && a.colorCount == b.colorCount &&
@@ -270,26 +257,6 @@ void GfxDeviceMetal::SetInvertProjectionMatrix(bool invert)
     m_MatrixDirty = ~0u;
     m_RasterDirty = true;
     m_DepthStencilDirty = true;
-}
-
-DeviceBlendState* GfxDeviceMetal::CreateBlendState(const GfxBlendState& state)
-{
-    return FindOrAdd(m_BlendStates, state);
-}
-
-DeviceDepthState* GfxDeviceMetal::CreateDepthState(const GfxDepthState& state)
-{
-    return FindOrAdd(m_DepthStates, state);
-}
-
-DeviceStencilState* GfxDeviceMetal::CreateStencilState(const GfxStencilState& state)
-{
-    return FindOrAdd(m_StencilStates, state);
-}
-
-DeviceRasterState* GfxDeviceMetal::CreateRasterState(const GfxRasterState& state)
-{
-    return FindOrAdd(m_RasterStates, state);
 }
 
 void GfxDeviceMetal::SetSRGBWrite(bool enable)

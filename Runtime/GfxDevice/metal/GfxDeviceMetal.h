@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceWithStateObjects.h"
 #include "Runtime/GfxDevice/metal/BuffersMetal.h"
 #include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
 #include "Runtime/GfxDevice/metal/StateCachesMetal.h"
@@ -53,7 +54,7 @@ struct VorlaFrameStats
 // around each replayed command).
 void MetalRunInAutoreleasePool(void (*function)(void*), void* argument);
 
-class GfxDeviceMetal : public GfxThreadableDevice
+class GfxDeviceMetal : public GfxDeviceWithStateObjects
 {
 public:
     GfxDeviceMetal(MTLDevice* device, const MTLClass* const classes[15]);
@@ -62,10 +63,6 @@ public:
     void InvalidateState() override;
     void Clear(uint32_t clearFlags, const ColorRGBA& color, float depth, uint32_t stencil) override;
     void SetInvertProjectionMatrix(bool invert) override;
-    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
-    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
-    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
-    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
     void SetBlendState(const DeviceBlendState* state) override;
     void SetRasterState(const DeviceRasterState* state) override;
     void SetDepthState(const DeviceDepthState* state) override;
@@ -237,10 +234,6 @@ private:
     const DeviceStencilState* m_CurrentStencil = nullptr;
     TextureID m_BoundTextures[kShaderStageCount][32];
     std::map<uint64_t, MTLSamplerState*> m_Samplers;
-    std::vector<std::unique_ptr<DeviceBlendState>> m_BlendStates;
-    std::vector<std::unique_ptr<DeviceDepthState>> m_DepthStates;
-    std::vector<std::unique_ptr<DeviceStencilState>> m_StencilStates;
-    std::vector<std::unique_ptr<DeviceRasterState>> m_RasterStates;
     // Programs and parameter records of the stages (engine stage order).
     GpuProgram* m_Programs[kShaderStageCount] = {};
     const GpuProgramParameters* m_Parameters[kShaderStageCount] = {};

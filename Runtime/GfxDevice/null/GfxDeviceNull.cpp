@@ -26,19 +26,6 @@ std::vector<uint8_t>* BufferData(GfxBuffer* buffer)
                                                     : AccessData<VertexBuffer>(buffer);
 }
 
-// One state object per distinct description, kept for the device's life.
-template <class Object, class Description>
-Object* FindOrAdd(std::vector<std::unique_ptr<Object>>& objects, const Description& description)
-{
-    for (const std::unique_ptr<Object>& object : objects) {
-        if (std::memcmp(&object->sourceState, &description, sizeof(Description)) == 0)
-            return object.get();
-    }
-    objects.push_back(std::make_unique<Object>());
-    objects.back()->sourceState = description;
-    return objects.back().get();
-}
-
 RenderSurface MakeBackBufferRecord(bool color)
 {
     RenderSurface surface = {};
@@ -74,26 +61,6 @@ GfxDeviceNull::~GfxDeviceNull()
 }
 
 void GfxDeviceNull::Clear(uint32_t, const ColorRGBA&, float, uint32_t) {}
-
-DeviceBlendState* GfxDeviceNull::CreateBlendState(const GfxBlendState& state)
-{
-    return FindOrAdd(m_BlendStates, state);
-}
-
-DeviceDepthState* GfxDeviceNull::CreateDepthState(const GfxDepthState& state)
-{
-    return FindOrAdd(m_DepthStates, state);
-}
-
-DeviceStencilState* GfxDeviceNull::CreateStencilState(const GfxStencilState& state)
-{
-    return FindOrAdd(m_StencilStates, state);
-}
-
-DeviceRasterState* GfxDeviceNull::CreateRasterState(const GfxRasterState& state)
-{
-    return FindOrAdd(m_RasterStates, state);
-}
 
 void GfxDeviceNull::SetBlendState(const DeviceBlendState*) {}
 void GfxDeviceNull::SetRasterState(const DeviceRasterState*) {}

@@ -7,18 +7,15 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceWithStateObjects.h"
 
-class GfxDeviceNull : public GfxThreadableDevice
+class GfxDeviceNull : public GfxDeviceWithStateObjects
 {
 public:
     GfxDeviceNull();
     ~GfxDeviceNull() override;
 
     void Clear(uint32_t clearFlags, const ColorRGBA& color, float depth, uint32_t stencil) override;
-    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
-    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
-    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
-    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
     void SetBlendState(const DeviceBlendState* state) override;
     void SetRasterState(const DeviceRasterState* state) override;
     void SetDepthState(const DeviceDepthState* state) override;
@@ -89,10 +86,6 @@ public:
     static const std::vector<uint8_t>* GetBufferData(const GfxBuffer* buffer);
 
 private:
-    std::vector<std::unique_ptr<DeviceBlendState>> m_BlendStates;
-    std::vector<std::unique_ptr<DeviceDepthState>> m_DepthStates;
-    std::vector<std::unique_ptr<DeviceStencilState>> m_StencilStates;
-    std::vector<std::unique_ptr<DeviceRasterState>> m_RasterStates;
     RectInt m_Viewport;
     RectInt m_Scissor;
     bool m_ScissorEnabled = false;

@@ -1,5 +1,6 @@
 #include "Runtime/foundation/threads/ThreadSharedObject.h"
 
+#include "Runtime/foundation/memory/LabelledNewDelete.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/threads/AtomicOps.h"
 
@@ -21,22 +22,4 @@ int32_t ThreadSharedObject::GetRefCount() const
     return AtomicLoad(&m_RefCount);
 }
 
-void* ThreadSharedObject::operator new(size_t size)
-{
-    return LabelledMalloc(size, kMemLabelNewDelete, 16, "", __LINE__);
-}
-
-void ThreadSharedObject::operator delete(void* ptr) noexcept
-{
-    LabelledFreeNoExcept(ptr, kMemLabelNewDelete);
-}
-
-void* ThreadSharedObject::operator new(size_t size, std::align_val_t align)
-{
-    return LabelledMalloc(size, kMemLabelNewDelete, static_cast<size_t>(align), "", __LINE__);
-}
-
-void ThreadSharedObject::operator delete(void* ptr, std::align_val_t) noexcept
-{
-    LabelledFreeNoExcept(ptr, kMemLabelNewDelete);
-}
+VORLA_IMPLEMENT_LABELLED_NEW_DELETE(ThreadSharedObject, kMemLabelNewDelete)

@@ -225,7 +225,7 @@ TEST_F(MasterServerTest, RefusedRegistrationsSendTheirEventAndNothingElse)
     };
     for (const Case& c : cases) {
         TestNetworkReceiver::s_Received.clear();
-        TypedLogCapture log;
+        LogCapture log;
         SetManagerInContext(ManagerContext::kNetworkManager, c.manager);
         m_MasterServer->RegisterHost(c.type, c.name, "");
         Settle(c.manager);
@@ -295,7 +295,7 @@ TEST_F(MasterServerTest, TheMasterServersMessagesCountOnlyFromItsAddress)
     NetworkManager* server = RunningServer(0, 4);
     m_MasterServer->RegisterHost("shooter", "Game one", "");
     ASSERT_TRUE(RunUntilUpdates(server, 1));
-    TypedLogCapture log;
+    LogCapture log;
 
     // From another address a 200 is no identifier.
     Inject(*server, Identifier(9), Address("127.0.0.1:1"));
@@ -358,7 +358,7 @@ TEST_F(MasterServerTest, HostListKeepsWellFormedRowsAndBoundsTheAddressSlots)
     m_Database.tables["shooter"] = table;
 
     NetworkManager* client = NewManager();
-    TypedLogCapture log;
+    LogCapture log;
     m_MasterServer->QueryHostList("shooter");
     ASSERT_TRUE(RunUntil({client}, [&] {
         m_Database.Pump();
@@ -395,7 +395,7 @@ TEST_F(MasterServerTest, AnUnsetMasterServerIsNeverContacted)
 {
     m_MasterServer->SetMasterServerHost("", MasterServerInterface::kDefaultPort);
     NetworkManager* server = RunningServer(0, 4);
-    TypedLogCapture log;
+    LogCapture log;
     m_MasterServer->RegisterHost("shooter", "Game one", "");
     Settle(server);
     EXPECT_TRUE(log.Contains("Cannot resolve master server address", 0));

@@ -85,7 +85,7 @@ TEST(NetworkAddress, InternalAddressesOverTheInterfaceList)
     };
     for (const Case& c : cases) {
         InterfaceSeam seam(c.entries, c.fails);
-        TypedLogCapture log;
+        LogCapture log;
         EXPECT_EQ(InternalIPs(), c.expected) << c.what;
         EXPECT_EQ(log.Contains("Error getting interface addresses", 0), c.fails) << c.what;
     }
@@ -111,7 +111,7 @@ TEST(NetworkAddress, LocalAddressThroughTheProbeOrTheInternalFallback)
     for (const Case& c : cases) {
         InterfaceSeam seam(c.entries);
         NetworkAddress::SetLocalIPProbeAddress("no route");
-        TypedLogCapture log;
+        LogCapture log;
         EXPECT_EQ(NetworkPlayer::Internal_GetLocalIP(), c.expected);
         EXPECT_TRUE(log.Contains("GetLocalIP: Error during connect", 0));
     }
@@ -122,7 +122,7 @@ TEST(NetworkAddress, ResolvesOnceAndLogsTheCallersText)
     RakNet::SystemAddress address;
     address.binaryAddress = 0;
     address.port = 4000;
-    TypedLogCapture log;
+    LogCapture log;
     ResolveServerAddress(address, "", "127.0.0.1", "no master here");
     EXPECT_EQ(address.binaryAddress, 0u);
     EXPECT_TRUE(log.Contains("no master here", 0));
@@ -180,7 +180,7 @@ TEST(NetworkAddress, RefusedPingsLeaveTheTimeUnmeasured)
     for (const Case& c : cases) {
         PingTime* request = new PingTime(c.address);
         request->Retain(); // the test's own reference; Run releases the thread's
-        TypedLogCapture log;
+        LogCapture log;
         PingTime::Run(request);
         EXPECT_TRUE(log.Contains(c.error, 0)) << c.address;
         EXPECT_EQ(request->GetTime(), -1) << c.address;
@@ -199,7 +199,7 @@ TEST_F(NetworkManagerTest, PingQueueRunsRequestsOnThePingThread)
     manager->QueuePing(first);
     manager->QueuePing(second);
     EXPECT_EQ(manager->GetQueuedPingCount(), 2u);
-    TypedLogCapture log;
+    LogCapture log;
     ASSERT_TRUE(RunUntil({manager}, [&] { return manager->GetQueuedPingCount() == 0; }));
     manager->WaitForPingThread();
     if (log.Contains("Cannot open socket", 0)) {

@@ -75,7 +75,7 @@ TEST_F(NetworkManagerTest, TwoManagersShakeHandsAndMoveViewIDBatches)
     EXPECT_EQ(client->GetPlayerGUID(5), "0");
     EXPECT_EQ(server->GetPlayerPort(-2), 0); // no proxy: no such player
     {
-        TypedLogCapture log;
+        LogCapture log;
         Inject(*client, {ID_CLIENT_INIT, 0, 0, 0, 1}, client->GetServerAddress());
         Frame(client);
         EXPECT_TRUE(log.Contains("Repeated client initialization", 0));
@@ -92,7 +92,7 @@ TEST_F(NetworkManagerTest, TwoManagersShakeHandsAndMoveViewIDBatches)
 
     {
         // The same connection asking again gets no second record and no batches.
-        TypedLogCapture log;
+        LogCapture log;
         RakNet::BitStream request;
         request.Write(static_cast<uint8_t>(ID_REQUEST_CLIENT_INIT));
         request.Write(static_cast<int32_t>(1));
@@ -114,7 +114,7 @@ TEST_F(NetworkManagerTest, TwoManagersShakeHandsAndMoveViewIDBatches)
 
     {
         // A batch from anyone but the server is refused.
-        TypedLogCapture log;
+        LogCapture log;
         RakNet::BitStream batch;
         batch.Write(static_cast<uint32_t>(9));
         Inject(*client, CallPacket("__RPCReceiveViewIDBatch", batch), Address("127.0.0.1:1"));
@@ -165,7 +165,7 @@ TEST_F(NetworkManagerTest, InjectedPacketsAreDispatchedByTheirID)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TypedLogCapture log;
+        LogCapture log;
         Inject(*server, c.bytes, stranger);
         Frame(server);
         EXPECT_TRUE(log.Contains(c.expected, 0));
@@ -187,7 +187,7 @@ TEST_F(NetworkManagerTest, DebugLevelFiltersErrorsInformationAndLogLines)
         SCOPED_TRACE(c.level);
         NetworkManager* server = NewManager(c.level);
         ASSERT_EQ(server->InitializeServer(4, 0), 0);
-        TypedLogCapture log;
+        LogCapture log;
         Inject(*server, {200}, Address("10.0.0.1:1"));                                   // NetworkError
         Inject(*server, {RakNet::ID_NEW_INCOMING_CONNECTION}, Address("10.0.0.1:2"));    // NetworkInfo
         Inject(*server, RequestInit(), Address("10.0.0.1:3"));                           // NetworkLog
@@ -306,7 +306,7 @@ TEST_F(NetworkManagerTest, RelayProxyAnswersAndRelayedMessages)
 
         {
             // The same message from anyone but the proxy is ignored.
-            TypedLogCapture log;
+            LogCapture log;
             RakNet::BitStream other;
             WriteRelayedHeader(other, ID_RELAYED_FROM_CLIENT, Address("10.0.0.6:7777"));
             other.Write(static_cast<uint8_t>(ID_REQUEST_CLIENT_INIT));
@@ -336,7 +336,7 @@ TEST_F(NetworkManagerTest, RelayProxyAnswersAndRelayedMessages)
 
         // With a timestamp in the eighth byte the inner id is the seventeenth: here the
         // proxied client's disconnection.
-        TypedLogCapture log;
+        LogCapture log;
         RakNet::BitStream timed;
         WriteRelayedHeader(timed, ID_RELAYED_FROM_CLIENT, client);
         timed.Write(static_cast<uint8_t>(RakNet::ID_TIMESTAMP));
@@ -356,7 +356,7 @@ TEST_F(NetworkManagerTest, ClientThroughProxyNeverSendsTheServerPassword)
     NetworkManager* client = NewManager();
     client->SetUseProxy(true);
     client->SetProxyHost("127.0.0.1", proxy.Address().port);
-    TypedLogCapture log;
+    LogCapture log;
     ASSERT_EQ(client->Connect("10.0.0.7", 25000, "secret"), 0);
     ASSERT_TRUE(RunUntil({client}, [&] { return proxy.FirstWithID(ID_PROXY_CLIENT_INIT) != nullptr; }, {&proxy}));
     RakNet::BitStream expected;
@@ -418,7 +418,7 @@ TEST_F(NetworkManagerTest, PunchThroughResultsReportTheirSide)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestNetworkReceiver::s_Received.clear();
-        TypedLogCapture log;
+        LogCapture log;
         Inject(*client, c.bytes, target);
         Frame(client);
         EXPECT_TRUE(log.Contains(c.expected));
@@ -438,7 +438,7 @@ TEST_F(NetworkManagerTest, InternalConnectTakesOnlyPongsOfPingedAddressesAndGive
     // Nothing listens there: only injected pongs arrive.
     const RakNet::SystemAddress target = Address("127.0.0.1:1");
     client->StartInternalConnect({target});
-    TypedLogCapture log;
+    LogCapture log;
     Inject(*client, {RakNet::ID_PONG, 0, 0, 0, 0, 0, 0, 0, 0}, Address("127.0.0.1:3"));
     Frame(client);
     EXPECT_TRUE(log.Contains("Received pong from 127.0.0.1:3", 3));
@@ -474,7 +474,7 @@ TEST_F(NetworkManagerTest, ConnectionTesterTimesOutOnceThenKeepsItsStatus)
     request.Write(static_cast<uint32_t>(server->GetPort()));
     EXPECT_EQ(*tester.FirstWithID(253), Bytes(request));
 
-    TypedLogCapture log;
+    LogCapture log;
     gNetworkTestNow += 61.0;
     Frame(server);
     EXPECT_EQ(server->GetTesterStatus(), -2);
@@ -496,7 +496,7 @@ TEST_F(NetworkManagerTest, NatTypeResultsBecomeTesterStatus)
         tester.natType = c.natType;
         NetworkManager* manager = NewManager();
         manager->SetConnectionTesterAddress(tester.Address());
-        TypedLogCapture log;
+        LogCapture log;
         EXPECT_EQ(manager->TestConnection(true, false), -1);
         ASSERT_TRUE(RunUntil({manager}, [&] {
             tester.Pump();
@@ -539,7 +539,7 @@ TEST_F(NetworkManagerTest, ServerFollowsItsFacilitator)
     NetworkManager* server = NewManager(1);
     server->SetFacilitatorAddress(first.Address());
     ASSERT_EQ(server->InitializeServer(4, 0), 0);
-    TypedLogCapture log;
+    LogCapture log;
     ASSERT_TRUE(RunUntil(
         {server}, [&] { return log.Contains("Connected to facilitator at " + first.Address().ToString()); }, {&first}));
 
@@ -552,7 +552,7 @@ TEST_F(NetworkManagerTest, ServerFollowsItsFacilitator)
     ASSERT_TRUE(RunUntil({server}, [&] { return second.FirstWithID(RakNet::ID_NEW_INCOMING_CONNECTION) != nullptr; },
                          {&first, &second}));
     // Notices from the old facilitator are no player's.
-    TypedLogCapture later;
+    LogCapture later;
     Inject(*server, {RakNet::ID_DISCONNECTION_NOTIFICATION}, first.Address());
     Frame(server);
     EXPECT_FALSE(later.Contains("A client which was not in the connected player list"));
@@ -604,7 +604,7 @@ TEST_F(NetworkManagerTest, StateUpdatesAreRoutedByViewIDAndGroup)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(server->SetReceivingEnabled(1, 0, c.groupEnabled));
-        TypedLogCapture log;
+        LogCapture log;
         Inject(*server, c.bytes, c.from);
         Frame(server);
         EXPECT_EQ(view.updates, c.updates);
@@ -628,7 +628,7 @@ TEST_F(NetworkManagerTest, TesterConnectingBackReportsAReachableAddress)
     ASSERT_TRUE(tester.Peer().Connect("127.0.0.1", server->GetPort(), nullptr, 0));
     ASSERT_TRUE(RunUntil({server}, [&] { return server->GetTesterStatus() == 2; }, {&tester}));
     // The tester's later disconnection is nobody's.
-    TypedLogCapture log;
+    LogCapture log;
     Inject(*server, {RakNet::ID_DISCONNECTION_NOTIFICATION}, tester.Address());
     Frame(server);
     EXPECT_FALSE(log.Contains("not in the connected player list"));
@@ -646,7 +646,7 @@ TEST_F(NetworkManagerTest, ClientReachesServerByGUIDThroughTheFacilitator)
     client->SetFacilitatorAddress(facilitator.Address());
     ASSERT_EQ(server->InitializeServer(4, 0), 0);
     EXPECT_TRUE(server->GetUseNat());
-    TypedLogCapture log;
+    LogCapture log;
     const auto pumpFacilitator = [&] {
         facilitator.Pump();
         return false;
@@ -690,7 +690,7 @@ TEST_F(NetworkManagerTest, LogEntriesFollowTheManagerInTheContext)
         SCOPED_TRACE(c.level);
         NetworkManager* manager = c.withManager ? NewManager(c.level) : nullptr;
         SetManagerInContext(ManagerContext::kNetworkManager, manager);
-        TypedLogCapture log;
+        LogCapture log;
         NetworkInfo(nullptr, "info %d", 1);
         NetworkLog(nullptr, "log %d", 2);
         NetworkError(nullptr, "error %d", 3);

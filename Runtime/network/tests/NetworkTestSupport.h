@@ -26,6 +26,7 @@
 #include "Runtime/objects/time/TimeManager.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/player/loop/PlayerLoop.h"
+#include "Runtime/testing/LogCapture.h"
 
 struct NetworkNotification
 {
@@ -85,50 +86,6 @@ void RegisterNetworkTestClasses();
 inline constexpr const char* kNetworkViewClientMode = "--network-view-client";
 int RunNetworkViewClient(int argc, char** argv);
 void RegisterNetworkTestHandlers();
-
-struct CapturedLine
-{
-    std::string text;
-    int type; // LogType: 0 error, 3 log
-};
-
-class TypedLogCapture
-{
-public:
-    TypedLogCapture()
-    {
-        s_Active = this;
-        GetEngineCallbacks().logMessage.Register(Capture);
-    }
-    ~TypedLogCapture()
-    {
-        GetEngineCallbacks().logMessage.Unregister(Capture);
-        s_Active = nullptr;
-    }
-    bool Contains(const std::string& text, int type = -1) const
-    {
-        for (const CapturedLine& line : lines)
-            if (line.text.find(text) != std::string::npos && (type < 0 || line.type == type))
-                return true;
-        return false;
-    }
-    int Count(const std::string& text) const
-    {
-        int count = 0;
-        for (const CapturedLine& line : lines)
-            count += line.text.find(text) != std::string::npos ? 1 : 0;
-        return count;
-    }
-    std::vector<CapturedLine> lines;
-
-private:
-    static void Capture(const EngineString& message, const EngineString&, int type, bool)
-    {
-        if (s_Active != nullptr)
-            s_Active->lines.push_back({message.c_str(), type});
-    }
-    static inline TypedLogCapture* s_Active = nullptr;
-};
 
 // A kit peer on 127.0.0.1 the test drives by hand (a fake proxy, tester or server).
 class LoopbackPeer

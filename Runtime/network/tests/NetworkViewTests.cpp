@@ -291,7 +291,7 @@ TEST_F(NetworkViewTest, TransformStateReachesEveryPlayerAndUnchangedStateSendsNo
 {
     NetworkManager *server = nullptr, *client = nullptr;
     ASSERT_TRUE(StartWithClient(server, client, 2));
-    TypedLogCapture log;
+    LogCapture log;
 
     GameObject* owner = MakeObject(server);
     NetworkView* sent = AddView(owner, server, Allocated(5), 1, owner->GetTransform());
@@ -370,7 +370,7 @@ TEST_F(NetworkViewTest, UpdateBeforeInitialStateIsDroppedOnlyByReliableViews)
     AddView(reliable, client, Allocated(7), 1, reliable->GetTransform());
     GameObject* unreliable = MakeObject(client);
     AddView(unreliable, client, Allocated(8), 2, unreliable->GetTransform());
-    TypedLogCapture log;
+    LogCapture log;
 
     Inject(*client, StateMessage(Allocated(7), ID_STATE_UPDATE, true, Vector3f(7, 8, 9)), client->GetServerAddress());
     Inject(*client, StateMessage(Allocated(8), ID_STATE_UPDATE, false, Vector3f(7, 8, 9)), client->GetServerAddress());
@@ -411,7 +411,7 @@ TEST_F(NetworkViewTest, UnsupportedObservedKindLogsAndSendsNoUpdate)
 {
     NetworkManager *server = nullptr, *client = nullptr;
     ASSERT_TRUE(StartWithClient(server, client, 2));
-    TypedLogCapture log;
+    LogCapture log;
     GameObject* owner = MakeObject(server);
     Component* renderer =
         static_cast<Component*>(CreateObjectByClassID(23, 0, kMemLabelBaseObject, kCreateAndRegister));
@@ -473,7 +473,7 @@ TEST_F(NetworkViewTest, ClientAsksTheServerToRemoveItsBufferedCalls)
     server->AddRPCToBuffer("Hit", 0, Allocated(5), 0, bits);
     server->AddRPCToBuffer("Hit", 1, Allocated(5), 0, bits);
     server->AddRPCToBuffer("Hit", 1, Allocated(5), 2, bits);
-    TypedLogCapture log;
+    LogCapture log;
     client->SetDebugLevel(1);
     client->RemoveRPCs(1, NetworkViewID::GetUnassigned(), 1u);
     EXPECT_TRUE(log.Contains("Sent remove RPCs player command to server"));
@@ -496,7 +496,7 @@ TEST_F(NetworkViewTest, ClientSendsOnlyTheStateOfItsOwnViews)
     AddView(theirsOnServer, server, Allocated(5), 1, theirsOnServer->GetTransform());
     EXPECT_EQ(own->GetOwnerAddress(), client->GetInternalAddress());
 
-    TypedLogCapture log;
+    LogCapture log;
     mine->GetTransform()->SetLocalPosition(Vector3f(1, 0, 0));
     theirs->GetTransform()->SetLocalPosition(Vector3f(2, 0, 0));
     ASSERT_TRUE(Run({server, client},
@@ -517,7 +517,7 @@ TEST_F(NetworkViewTest, ServerTakesStateOnlyFromTheOwnerAndFromEnabledGroups)
     GameObject* clientOwned = MakeObject(server);
     AddView(clientOwned, server, Allocated(100), 2, clientOwned->GetTransform());
     const RakNet::SystemAddress from = server->GetPlayerTable()[0].address;
-    TypedLogCapture log;
+    LogCapture log;
 
     Inject(*server, StateMessage(Allocated(5), ID_STATE_UPDATE, false, Vector3f(1, 0, 0)), from);
     Inject(*server, StateMessage(Allocated(100), ID_STATE_UPDATE, false, Vector3f(2, 0, 0)), from);
@@ -548,7 +548,7 @@ TEST_F(NetworkViewTest, ClientTakesANetworkDestroyOnlyFromTheServer)
     Allocated(5).Write(bits);
 
     // From anyone but the server: ignored.
-    TypedLogCapture log;
+    LogCapture log;
     Inject(*client, CallPacket("__RPCNetworkDestroy", bits), Address("127.0.0.1:9"));
     Frames({server, client}, 4);
     EXPECT_TRUE(log.Contains("Network.Destroy of view ID 'AllocatedID: 5' from 127.0.0.1:9, which does not own it, "
@@ -594,7 +594,7 @@ TEST_F(NetworkViewTest, SceneViewIDsAreAllocatedAboveTheHighestAndDuplicatesFixe
     NetworkView* a = AddView(first, manager, Scene(3), 1, first->GetTransform());
     GameObject* second = MakeObject(manager);
     NetworkView* b = AddView(second, manager, Scene(3), 1, second->GetTransform());
-    TypedLogCapture log;
+    LogCapture log;
     EXPECT_EQ(manager->ValidSceneViewID(a, Allocated(0)), Scene(4));
     EXPECT_EQ(manager->ValidSceneViewID(b, Scene(3)), Scene(4));
     EXPECT_TRUE(log.Contains("Fixing invalid scene view ID SceneID: 3 Level Prefix: 0", 3));
@@ -776,7 +776,7 @@ TEST_F(NetworkCallTest, CallsAreRoutedFoundAndDecoded)
         SCOPED_TRACE(c.name);
         bridge.calls.clear();
         b.received.clear();
-        TypedLogCapture log;
+        LogCapture log;
         Deliver(c.method, c.bits, fromA);
         std::vector<Component*> ran;
         for (const RecordingBridge::Call& call : bridge.calls)
@@ -826,7 +826,7 @@ TEST_F(NetworkCallTest, CallsAreRoutedFoundAndDecoded)
     // A group the sender may not use: neither relayed, buffered nor invoked.
     ASSERT_TRUE(server->SetReceivingEnabled(1, 0, false));
     bridge.calls.clear();
-    TypedLogCapture log;
+    LogCapture log;
     Deliver("Grouped", ints({41}, Header(Allocated(5), 6)), fromA);
     EXPECT_TRUE(bridge.calls.empty());
     EXPECT_TRUE(Calls(b, "Grouped").empty());
@@ -880,7 +880,7 @@ TEST_F(NetworkCallTest, EveryScalarKindIsDecodedInOrder)
     bridge.calls.clear();
     RakNet::BitStream cut;
     cut.WriteBits(bits.GetData(), bits.GetNumberOfBitsUsed() - 200, false);
-    TypedLogCapture log;
+    LogCapture log;
     Deliver("All", cut, fromA);
     EXPECT_TRUE(bridge.calls.empty());
     EXPECT_TRUE(log.Contains("'All' of 'TestScriptClass'.", 0));
@@ -889,7 +889,7 @@ TEST_F(NetworkCallTest, EveryScalarKindIsDecodedInOrder)
 TEST_F(NetworkCallTest, BufferedCallsReachLaterPlayersUntilRemoved)
 {
     bridge.methods[{first, "Hit"}] = RecordingBridge::Method{{}, false};
-    TypedLogCapture log;
+    LogCapture log;
     Deliver("Hit", Header(Allocated(5), 6), fromA);
     EXPECT_EQ(Calls(b, "Hit").size(), 1u);
     EXPECT_TRUE(Calls(a, "Hit").empty());
@@ -951,7 +951,7 @@ TEST_F(NetworkCallTest, BufferKeepsAtMostItsLimitButStillRelays)
     const RakNet::BitStream bits = Header(Allocated(5), 6);
     for (size_t i = 0; i < NetworkManager::kMaxBufferedRPCs; ++i)
         server->AddRPCToBuffer("Hit", 1, Allocated(5), 0, bits);
-    TypedLogCapture log;
+    LogCapture log;
     Deliver("Hit", bits, fromA);
     Deliver("Hit", bits, fromA);
     EXPECT_EQ(server->GetRPCBuffer().size(), NetworkManager::kMaxBufferedRPCs);
@@ -1038,7 +1038,7 @@ TEST_F(NetworkCallTest, NetworkInstantiateAndDestroy)
     ASSERT_TRUE(server->SetReceivingEnabled(1, 3, false));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TypedLogCapture log;
+        LogCapture log;
         b.received.clear();
         StandInScript::s_ViewIDsAtAwake.clear();
         StandInScript::s_RecordAwake = true;
@@ -1085,7 +1085,7 @@ TEST_F(NetworkCallTest, NetworkInstantiateAndDestroy)
         return bits;
     };
     b.received.clear();
-    TypedLogCapture log;
+    LogCapture log;
     Deliver("__RPCNetworkDestroy", destroy(5), fromA);
     EXPECT_TRUE(log.Contains("which does not own it, ignored."));
     EXPECT_NE(server->ViewIDToNetworkView(Allocated(5)), nullptr);
@@ -1189,7 +1189,7 @@ TEST_F(NetworkViewTest, RelayedPlayersGetCallsReplaysAndStateThroughTheProxy)
     object->AppendComponent(*script);
     bridge.methods[{script, "Hit"}] = RecordingBridge::Method{{}, false};
     NetworkView::RegisterRPCName("Hit");
-    TypedLogCapture log;
+    LogCapture log;
 
     // A buffered call to all from the direct player runs here and reaches the relayed
     // player through the proxy, not its sender.

@@ -1,6 +1,7 @@
 #include "Runtime/player/loop/PlayerLoop.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/camera/CameraRenderHooks.h"
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/camera/renderers/RendererScene.h"
@@ -92,19 +93,6 @@ void StartFrameMotionVectors()
     if (GetCameraRenderHooks().storePreviousTransforms != nullptr)
         GetCameraRenderHooks().storePreviousTransforms();
     cameras->UpdatePreviousViewProjections();
-}
-
-// The screen's colour and depth surfaces become the active target (nothing while the
-// device has no back buffer).
-void SetBackBufferAsTarget(GfxDevice& device)
-{
-    RenderTargetSetup setup = {};
-    setup.color[0] = device.GetBackBufferColorSurface();
-    setup.depth = device.GetBackBufferDepthSurface();
-    setup.colorCount = 1;
-    setup.cubemapFace = -1;
-    if (setup.color[0] != nullptr)
-        device.SetRenderTargets(setup);
 }
 
 // Per connected display (the platform's display list): its cameras, then its overlay with

@@ -7,7 +7,6 @@
 
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/collections/TarnicEnumerable.h"
-#include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/objects/behaviour/ScriptingHooks.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
@@ -22,6 +21,7 @@
 #include "Runtime/scripting/ScriptingManager.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 #include "Runtime/scripting/tests/ScriptingTestSupport.h"
+#include "Runtime/testing/LogCapture.h"
 #include "Scripting/VorlaEngine/EngineObjects.h"
 
 namespace MessageScripts {
@@ -130,27 +130,6 @@ TARNIC_DEFINE_CLASS(MessageScripts::Colliding, "MessageScripts", "Colliding", []
 
 namespace {
 
-// The messages and log types reported while it lives.
-struct TypedLogCapture
-{
-    TypedLogCapture()
-    {
-        s_Active = this;
-        GetEngineCallbacks().logMessage.Register(&Capture);
-    }
-    ~TypedLogCapture()
-    {
-        GetEngineCallbacks().logMessage.Unregister(&Capture);
-        s_Active = nullptr;
-    }
-    static void Capture(const EngineString& message, const EngineString&, int type, bool)
-    {
-        s_Active->entries.emplace_back(message.c_str(), type);
-    }
-    std::vector<std::pair<std::string, int>> entries;
-    static inline TypedLogCapture* s_Active = nullptr;
-};
-
 int EngineMessageSlot(const char* name)
 {
     return kMessageSlotCount + GetMessageSupportTable()->FindMessageID(name);
@@ -191,7 +170,7 @@ TEST(MessageTables, SlotsSignaturesAndScriptErrors)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(ManagedClassGetName(c.klass));
-        TypedLogCapture capture;
+        LogCapture capture;
         ScriptAssetCache* cache = ScriptAssetCache::BuildMessageTable(c.klass, nullptr);
         EXPECT_EQ(cache->scriptType, kScriptTypeScriptBehaviour);
         ASSERT_EQ(cache->methods.size(),
@@ -203,10 +182,11 @@ TEST(MessageTables, SlotsSignaturesAndScriptErrors)
                     expected = s.second;
             EXPECT_EQ(cache->methods[slot], expected) << "slot " << slot;
         }
-        ASSERT_EQ(capture.entries.size(), c.errors.size());
+        const std::vector<LogCapture::Report> entries = capture.Take();
+        ASSERT_EQ(entries.size(), c.errors.size());
         for (size_t i = 0; i < c.errors.size(); ++i) {
-            EXPECT_EQ(capture.entries[i].first, c.errors[i]);
-            EXPECT_EQ(capture.entries[i].second, 0); // error
+            EXPECT_EQ(entries[i].message, c.errors[i]);
+            EXPECT_EQ(entries[i].logType, 0); // error
         }
         cache->Release();
     }
@@ -221,7 +201,7 @@ TEST(MessageTables, BuiltWithoutAScriptingManager)
     SetManagerInContext(ManagerContext::kScriptAssemblyManager, nullptr);
     for (ScriptingClassPtr klass : {Derived::StaticClass(), Mixed::StaticClass(), Plain::StaticClass()}) {
         SCOPED_TRACE(ManagedClassGetName(klass));
-        TypedLogCapture capture;
+        LogCapture capture;
         ScriptAssetCache* cache = GetOrBuildScriptCache(klass, nullptr);
         ASSERT_NE(cache, nullptr);
         EXPECT_EQ(cache->scriptType, kScriptTypeScriptBehaviour);

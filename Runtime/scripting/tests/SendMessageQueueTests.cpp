@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 #include "Runtime/scripting/testing/LoadedLevelTest.h"
 #include "Runtime/scripting/tests/ScriptingTestSupport.h"
+#include "Runtime/testing/ConsoleCapture.h"
 #include "Scripting/VorlaEngine/EngineObjects.h"
 
 namespace QueuedMessageScripts {
@@ -53,16 +55,6 @@ TARNIC_DEFINE_CLASS(QueuedMessageScripts::Second, "QueuedMessageScripts", "Secon
 })
 
 namespace {
-std::vector<std::string> gConsole;
-
-bool CaptureConsole(int, const char* format, va_list args)
-{
-    char text[512];
-    std::vsnprintf(text, sizeof(text), format, args);
-    gConsole.push_back(text);
-    return true;
-}
-
 ScriptingClassPtr ClassOf(const char* name)
 {
     return ManagedClassFromNamespaceAndName("QueuedMessageScripts", name);
@@ -75,14 +67,15 @@ protected:
     {
         LoadedLevelTest::SetUp();
         gReceived.clear();
-        gConsole.clear();
-        SetConsolePrintHook(CaptureConsole);
+        m_Console.emplace(ConsoleCapture::kAllOutput);
     }
     void TearDown() override
     {
-        SetConsolePrintHook(nullptr);
+        m_Console.reset();
         LoadedLevelTest::TearDown();
     }
+
+    std::optional<ConsoleCapture> m_Console;
 };
 
 TEST_F(SendMessageQueueTest, FramesDeliverToEveryScriptInComponentOrder)
@@ -97,17 +90,17 @@ TEST_F(SendMessageQueueTest, FramesDeliverToEveryScriptInComponentOrder)
     EXPECT_EQ((std::vector<std::string>{"First hello", "Second hello"}), gReceived);
     EXPECT_EQ((std::vector<std::string>{"SendMessage: object Ship does not have receiver for function Missing!\n",
                                         "SendMessage: object Nobody not found!\n"}),
-              gConsole);
+              m_Console->Lines());
     EXPECT_EQ(0u, GetSendMessageQueue().Count());
 
     // An inactive target is not found.
     gReceived.clear();
-    gConsole.clear();
+    m_Console->Clear();
     scripts[0]->GetGameObjectPtr()->Deactivate(0);
     QueueSendMessage("Ship", "OnNative", "late");
     Frame();
     EXPECT_TRUE(gReceived.empty());
-    EXPECT_EQ((std::vector<std::string>{"SendMessage: object Ship not found!\n"}), gConsole);
+    EXPECT_EQ((std::vector<std::string>{"SendMessage: object Ship not found!\n"}), m_Console->Lines());
 }
 
 TEST_F(SendMessageQueueTest, AReceiverDestroyingItsObjectStopsTheRest)
@@ -116,7 +109,7 @@ TEST_F(SendMessageQueueTest, AReceiverDestroyingItsObjectStopsTheRest)
     QueueSendMessage("Ship", "Destroy", "");
     Frame();
     EXPECT_EQ((std::vector<std::string>{"First.Destroy"}), gReceived);
-    EXPECT_TRUE(gConsole.empty());
+    EXPECT_TRUE(m_Console->Lines().empty());
 }
 
 TEST_F(SendMessageQueueTest, ArgumentsBecomeManagedValuesUpToTenLevelsDeep)

@@ -6,6 +6,7 @@
 #include "Runtime/foundation/compression/Compression.h"
 
 #include "Runtime/foundation/log/LogAssert.h"
+#include "Runtime/foundation/memory/LabelledNewDelete.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 
 namespace {
@@ -17,25 +18,7 @@ void FreeBuffer(dynamic_array<uint8_t>& buffer)
 }
 } // namespace
 
-void* ArchiveStorageReader::operator new(size_t size)
-{
-    return LabelledMalloc(size, kMemLabelFile, 16, "", __LINE__);
-}
-
-void ArchiveStorageReader::operator delete(void* ptr) noexcept
-{
-    LabelledFreeNoExcept(ptr, kMemLabelFile);
-}
-
-void* ArchiveStorageReader::operator new(size_t size, std::align_val_t align)
-{
-    return LabelledMalloc(size, kMemLabelFile, static_cast<size_t>(align), "", __LINE__);
-}
-
-void ArchiveStorageReader::operator delete(void* ptr, std::align_val_t) noexcept
-{
-    LabelledFreeNoExcept(ptr, kMemLabelFile);
-}
+VORLA_IMPLEMENT_LABELLED_NEW_DELETE(ArchiveStorageReader, kMemLabelFile)
 
 ArchiveStorageReader::ArchiveStorageReader()
     : m_Offset(0), m_Blocks(kMemLabelFile), m_Nodes(kMemLabelFile), m_BlockStarts(kMemLabelFile),

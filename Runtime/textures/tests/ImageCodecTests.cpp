@@ -13,7 +13,7 @@
 #include "Runtime/textures/ImageDecoder.h"
 #include "Runtime/textures/ImageEncoder.h"
 #include "Runtime/textures/ImageView.h"
-#include "Runtime/textures/tests/ConsoleCapture.h"
+#include "Runtime/testing/ConsoleCapture.h"
 #include "Runtime/textures/tests/TestJpeg.h"
 
 namespace {
@@ -117,17 +117,17 @@ TEST(PngDecoding, FailuresLeaveNoPixelsAndZeroSizes)
     std::vector<uint8_t> pixels;
     int width = 0, height = 0;
     {
-        ConsoleCapture console;
+        ConsoleCapture console(ConsoleCapture::kAllOutput);
         const std::vector<uint8_t> truncated(png.begin(), png.begin() + png.size() - 20);
         EXPECT_FALSE(DecodeBytes<PngDecoder>(truncated, kTexFormatRGBA32, pixels, width, height));
-        EXPECT_NE(console.text().find("Read Error"), std::string::npos) << console.text();
+        EXPECT_NE(console.Text().find("Read Error"), std::string::npos) << console.Text();
         EXPECT_EQ(width, 0);
     }
     // RGB24 is not a PNG destination format.
     EXPECT_FALSE(DecodeBytes<PngDecoder>(png, kTexFormatRGB24, pixels, width, height));
     EXPECT_EQ(pixels, std::vector<uint8_t>(48, 0xCD));
     {
-        ConsoleCapture console;
+        ConsoleCapture console(ConsoleCapture::kAllOutput);
         const std::vector<uint8_t> junk = {1, 2, 3};
         EXPECT_FALSE(DecodeBytes<PngDecoder>(junk, kTexFormatRGBA32, pixels, width, height));
         EXPECT_EQ(height, 0);
@@ -158,17 +158,17 @@ TEST(JpegDecoding, WholeAndTruncatedFiles)
 
     // A truncated file ends at the appended end-of-image marker and still decodes.
     {
-        ConsoleCapture console;
+        ConsoleCapture console(ConsoleCapture::kAllOutput);
         const std::vector<uint8_t> large = WriteTestJpeg(64, 64);
         const std::vector<uint8_t> truncated(large.begin(), large.end() - large.size() / 4);
-        EXPECT_TRUE(DecodeBytes<JpegDecoder>(truncated, kTexFormatRGB24, pixels, width, height)) << console.text();
+        EXPECT_TRUE(DecodeBytes<JpegDecoder>(truncated, kTexFormatRGB24, pixels, width, height)) << console.Text();
         EXPECT_EQ(height, 64);
-        EXPECT_NE(console.text().find("premature end of data segment"), std::string::npos) << console.text();
+        EXPECT_NE(console.Text().find("premature end of data segment"), std::string::npos) << console.Text();
     }
     {
-        ConsoleCapture console;
+        ConsoleCapture console(ConsoleCapture::kAllOutput);
         EXPECT_FALSE(DecodeBytes<JpegDecoder>({1, 2, 3}, kTexFormatRGB24, pixels, width, height));
-        EXPECT_FALSE(console.text().empty()); // the library's message goes to the console
+        EXPECT_FALSE(console.Text().empty()); // the library's message goes to the console
         EXPECT_EQ(width, 0);
     }
     EXPECT_FALSE(DecodeBytes<JpegDecoder>(jpeg, kTexFormatRGB565, pixels, width, height));

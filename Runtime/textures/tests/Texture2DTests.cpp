@@ -12,7 +12,7 @@
 #include "Runtime/textures/ImageView.h"
 #include "Runtime/textures/SharedTextureData.h"
 #include "Runtime/textures/Texture2D.h"
-#include "Runtime/textures/tests/ConsoleCapture.h"
+#include "Runtime/testing/ConsoleCapture.h"
 #include "Runtime/textures/tests/TestJpeg.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Runtime/textures/TextureDecompression.h"
-#include "Runtime/textures/tests/ConsoleCapture.h"
+#include "Runtime/testing/ConsoleCapture.h"
 
 #if defined(VORLA_HAVE_ETC1)
 #include <android/ETC1/etc1.h>
@@ -323,11 +323,11 @@ TEST(TextureDecompression, SoftwareDecodingFollowsTheDeviceSupportBytes)
     caps.textureFormatSupported[kTexFormatETC_RGB4] = etc;
     caps.textureFormatSupported[kTexFormatASTC_RGB_8x8] = astc;
 
-    ConsoleCapture console;
+    ConsoleCapture console(ConsoleCapture::kAllOutput);
     PrintDecompressionWarning(kTexFormatDXT5);
     PrintDecompressionWarning(kTexFormatCrunched29);
     PrintDecompressionWarning(kTexFormatPacked16);
-    EXPECT_EQ(console.text(), "WARNING: DXT texture format is not supported, decompressing texture\n"
+    EXPECT_EQ(console.Text(), "WARNING: DXT texture format is not supported, decompressing texture\n"
                               "WARNING: Crunch texture format is not supported, decompressing texture\n"
                               "WARNING: Compressed texture format (21) is not supported, decompressing texture\n");
 }

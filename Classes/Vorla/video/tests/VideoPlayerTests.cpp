@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,20 +24,11 @@
 #include "Platform/uikit/tests/FakeRunLoopClock.h"
 #include "Runtime/GfxDevice/metal/shell/MetalGlue.h"
 #include "Runtime/foundation/log/ConsoleOutput.h"
+#include "Runtime/testing/ConsoleCapture.h"
 #include "Runtime/testing/GLESDeviceFixture.h"
 #include "VideoFileWriter.h"
 
 namespace {
-
-std::vector<std::string> g_Console;
-
-bool CaptureConsole(int, const char* format, va_list args)
-{
-    char text[1024];
-    vsnprintf(text, sizeof(text), format, args);
-    g_Console.push_back(text);
-    return false;
-}
 
 struct RecordingDelegate : VideoPlayerDelegate
 {
@@ -85,12 +77,11 @@ protected:
         DisplayManager::Instance().MainDisplay()->CreateWithWindowAndView(&m_Window, &m_View);
         DisplayManager::Instance().MainDisplay()->RecreateSurface(RenderingSurfaceParams{0, -1, -1, 0, 0, 0});
         m_Player.setDelegate(&m_Delegate);
-        g_Console.clear();
-        SetConsolePrintHook(&CaptureConsole);
+        m_Console.emplace(ConsoleCapture::kAllOutput);
     }
     void TearDown() override
     {
-        SetConsolePrintHook(nullptr);
+        m_Console.reset();
         m_Player.unloadPlayer();
         DrainMainQueue();
         DisplayManager::Destroy();
@@ -138,7 +129,7 @@ protected:
 
     bool ConsoleHas(const std::string& text) const
     {
-        for (const std::string& line : g_Console)
+        for (const std::string& line : m_Console->Lines())
             if (line.find(text) != std::string::npos)
                 return true;
         return false;
@@ -149,6 +140,7 @@ protected:
     UIView m_View{CGSize{40.0, 30.0}};
     RecordingDelegate m_Delegate;
     VideoPlayer m_Player;
+    std::optional<ConsoleCapture> m_Console;
 };
 
 TEST_F(VideoPlayerOnMesa, LoadsTheFileAndIsReadyOnce)
@@ -239,13 +231,13 @@ TEST_F(VideoPlayerOnMesa, RefusedFilesReachTheDelegate)
         SCOPED_TRACE(c.name);
         m_Player.unloadPlayer();
         m_Delegate = RecordingDelegate();
-        g_Console.clear();
+        m_Console->Clear();
         ASSERT_TRUE(m_Player.loadVideo(c.url));
         Settle();
         EXPECT_FALSE(m_Player.readyToPlay());
         EXPECT_EQ(0, m_Delegate.ready);
         EXPECT_EQ(1, m_Delegate.errors);
-        EXPECT_TRUE(ConsoleHas("[prepareAsset]Error: ")) << (g_Console.empty() ? "" : g_Console[0]);
+        EXPECT_TRUE(ConsoleHas("[prepareAsset]Error: ")) << (m_Console->Lines().empty() ? "" : m_Console->Lines()[0]);
     }
     EXPECT_FALSE(m_Player.loadVideo(nullptr));
 }

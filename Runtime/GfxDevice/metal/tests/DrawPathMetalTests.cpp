@@ -16,7 +16,7 @@
 #include "Runtime/GfxDevice/metal/tests/MetalDeviceFixture.h"
 #include "Runtime/foundation/math/HalfConversion.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
-#include "Runtime/foundation/utility/tests/LogCapture.h"
+#include "Runtime/testing/LogCapture.h"
 #include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/ShaderPassState.h"
 
@@ -329,7 +329,7 @@ TEST_F(MetalDraw, AFailedPipelineIsReportedOnceAndItsDrawsAreSkipped)
 {
     StartDrawing();
     device->ResetFrameStats();
-    LogCapture log;
+    LogCapture log(LogCapture::kConsoleSilenced);
     UsePrograms(nullptr, fragment); // no vertex function
     Draw();
     Draw();
@@ -416,7 +416,7 @@ TEST_F(MetalDraw, ABufferThatCannotBeMadeIsReportedAndItsDrawsAreSkipped)
     StartDrawing();
     UsePrograms(vertex, fragment);
     {
-        LogCapture log;
+        LogCapture log(LogCapture::kConsoleSilenced);
         device->UpdateBuffer(vertices, 0, 0, size_t(300) * 1024 * 1024, nullptr, 0);
         EXPECT_TRUE(HasMessage(log.Take(), "Metal: failed to create a buffer of 314572800 bytes"));
     }
@@ -541,7 +541,7 @@ TEST_F(MetalDraw, ProgramsFromSourceReportWarningsErrorsAndMissingEntryPoints)
 {
     StartDrawing();
     {
-        LogCapture log;
+        LogCapture log(LogCapture::kConsoleSilenced);
         GpuProgram* warned =
             MakeProgram(kGpuProgramMetalFragment, "#warning precision lowered\nfragment half4 xlatMtlMain() {}\n");
         ASSERT_NE(nullptr, warned);
@@ -552,14 +552,14 @@ TEST_F(MetalDraw, ProgramsFromSourceReportWarningsErrorsAndMissingEntryPoints)
         ASSERT_NE(nullptr, LastPipeline()) << "a program with warnings draws";
     }
     {
-        LogCapture log;
+        LogCapture log(LogCapture::kConsoleSilenced);
         GpuProgram* missing = MakeProgram(kGpuProgramMetalVertex, "vertex float4 otherMain() {}\n");
         ASSERT_NE(nullptr, missing);
         EXPECT_FALSE(missing->IsSupported());
         EXPECT_TRUE(HasMessage(log.Take(), "Metal: Failed to get shader entry point 'xlatMtlMain'"));
     }
     {
-        LogCapture log;
+        LogCapture log(LogCapture::kConsoleSilenced);
         const char text[] = "vertex float4 xlatMtlMain() {} // \xC3\xA9";
         GpuProgram* foreign = MakeProgram(kGpuProgramMetalVertex, text, sizeof(text) - 1);
         ASSERT_NE(nullptr, foreign);
@@ -624,7 +624,7 @@ TEST_F(MetalDraw, WithoutTheClearShaderThePassReopensWithClearLoadActions)
     MTLCommandBuffer* buffer = device->GetCurrentCommandBuffer();
     const int encoders = buffer->GetRenderEncoderCount();
     {
-        LogCapture log;
+        LogCapture log(LogCapture::kConsoleSilenced);
         device->Clear(kGfxClearColor, ColorRGBA(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
         EXPECT_TRUE(HasMessage(log.Take(), "Compilation failed"));
     }

@@ -10,7 +10,7 @@
 #include "Runtime/GfxDevice/metal/shell/MetalGlue.h"
 #include "Runtime/GfxDevice/metal/tests/MetalDeviceFixture.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/foundation/utility/tests/LogCapture.h"
+#include "Runtime/testing/LogCapture.h"
 #include "Runtime/ios/DeviceQueries.h"
 #include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/textures/ImageView.h"
@@ -190,7 +190,7 @@ TEST_F(MetalDevice, TextureFormatsConversionAndReupload)
     EXPECT_EQ(4, remade->GetWidth()) << "another size makes the texture anew";
 
     {
-        LogCapture log;
+        LogCapture log(LogCapture::kConsoleSilenced);
         device->UploadTexture2D(id, 2, larger.data(), larger.size() - 1, 4, 4, 2, 1, 0, 0, 0);
         EXPECT_EQ(1u, log.Take().size()) << "data shorter than the level is refused";
     }

@@ -253,7 +253,7 @@ TEST_F(AuxiliaryCommands, EachCommandMakesTheCallsOfItsOperation)
         row.write(m_Writer);
         EXPECT_EQ(direct.GetEntryTexts(), Replayed());
     }
-    EXPECT_TRUE(m_Errors.Messages().empty());
+    EXPECT_TRUE(m_Errors.MessagesOf(kLogTypeError).empty());
 }
 
 TEST_F(AuxiliaryCommands, NamesReachTheRealObjects)
@@ -297,7 +297,7 @@ TEST_F(AuxiliaryCommands, ConstantBufferCountsUpToSixteenFillTheArraysAndAboveAr
     EXPECT_EQ(std::vector<std::string>{"SetForcedCullMode(2)"}, m_Device->GetEntryTexts());
     EXPECT_EQ((std::vector<std::string>{"Gfx command 10151: count 17 is above 16",
                                         "Gfx command 10152: count 17 is above 16"}),
-              m_Errors.Messages());
+              m_Errors.MessagesOf(kLogTypeError));
     for (ClientDeviceConstantBuffer* handle : more) {
         EXPECT_EQ(nullptr, handle->realHandle);
         VorlaDelete(handle, kMemLabelGfxThread);
@@ -328,7 +328,7 @@ TEST_F(AuxiliaryCommands, ConstantBufferDataAboveSixteenConsumesItsBytes)
     m_Writer.WriteStreamed(kData, sizeof(kData));
     Cmd(m_Writer, kGfxCmd_SetForcedCullMode, 3);
     EXPECT_EQ(std::vector<std::string>{"SetForcedCullMode(3)"}, Replayed());
-    EXPECT_EQ(std::vector<std::string>{"Gfx command 10155: count 17 is above 16"}, m_Errors.Messages());
+    EXPECT_EQ(std::vector<std::string>{"Gfx command 10155: count 17 is above 16"}, m_Errors.MessagesOf(kLogTypeError));
 }
 
 TEST_F(AuxiliaryCommands, ComputeResourcesWithEmptyGroupsAndARefusedGroup)
@@ -357,7 +357,7 @@ TEST_F(AuxiliaryCommands, ComputeResourcesWithEmptyGroupsAndARefusedGroup)
     Cmd(m_Writer, kGfxCmd_SetForcedCullMode, 4);
     EXPECT_EQ(std::vector<std::string>{"SetForcedCullMode(4)"}, Replayed());
     EXPECT_TRUE(Device().m_ResourceCounts.empty());
-    EXPECT_EQ(std::vector<std::string>{"Gfx command 10157: count 17 is above 16"}, m_Errors.Messages());
+    EXPECT_EQ(std::vector<std::string>{"Gfx command 10157: count 17 is above 16"}, m_Errors.MessagesOf(kLogTypeError));
 }
 
 TEST_F(AuxiliaryCommands, ImmediateModeReachesTheDeviceWithTheLayoutVerbatim)

@@ -36,7 +36,7 @@ TEST_F(ClientOnRecording, SixteenConstantBuffersFillTheWorkersArraySeventeenAreR
     for (bool threaded : {true, false}) {
         SCOPED_TRACE(threaded ? "recorded" : "direct");
         Start(threaded);
-        m_Errors.Messages().clear();
+        m_Errors.Clear();
         // Recorded calls run now; direct ones already went to the device.
         const auto ran = [&] {
             if (threaded)
@@ -76,7 +76,7 @@ TEST_F(ClientOnRecording, SixteenConstantBuffersFillTheWorkersArraySeventeenAreR
         EXPECT_EQ((std::vector<std::string>{"Gfx command 10151: count 17 is above 16",
                                             "Gfx command 10155: count 17 is above 16",
                                             "Gfx command 10152: count 17 is above 16"}),
-                  m_Errors.Messages());
+                  m_Errors.MessagesOf(kLogTypeError));
         for (ConstantBufferHandle handle : more)
             EXPECT_EQ(nullptr, handle) << "nothing was made";
         EXPECT_TRUE(ran().empty());

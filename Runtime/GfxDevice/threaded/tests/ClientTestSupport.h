@@ -38,5 +38,5 @@ protected:
 
     GfxDeviceClient* m_Client = nullptr;
     AuxiliaryTestDevice* m_Device = nullptr;
-    LoggedErrors m_Errors;
+    LogCapture m_Errors;
 };

@@ -258,13 +258,13 @@ TEST_F(ClientOnRecording, NestedBindsHandTheContextOverOnceEachWay)
                                         "UnbindContextFromThread()", "BindContextToThread()"}),
               m_Device->GetEntryTexts());
     EXPECT_TRUE(m_Client->IsSerializing());
-    EXPECT_TRUE(m_Errors.Messages().empty());
+    EXPECT_TRUE(m_Errors.MessagesOf(kLogTypeError).empty());
 
     // An unmatched unbind changes nothing and records nothing.
     const uint32_t before = Written();
     m_Client->UnbindContextFromThread();
     EXPECT_EQ(before, Written());
-    EXPECT_EQ(1u, m_Errors.Messages().size());
+    EXPECT_EQ(1u, m_Errors.MessagesOf(kLogTypeError).size());
     EXPECT_TRUE(m_Client->IsSerializing());
 }
 
@@ -288,9 +288,9 @@ TEST_F(ClientOnRecording, WithoutAWorkerAFenceNeverInsertedIsRefusedToo)
     GfxDeviceClient* client = new GfxDeviceClient(false, kGfxCreateNoRealDevice);
     EXPECT_EQ(0u, client->InsertCPUFence());
     client->WaitOnCPUFence(0); // the last fence: nothing to wait for
-    EXPECT_TRUE(m_Errors.Messages().empty());
+    EXPECT_TRUE(m_Errors.MessagesOf(kLogTypeError).empty());
     client->WaitOnCPUFence(3);
-    EXPECT_EQ((std::vector<std::string>{"CPU fence is invalid or very old!"}), m_Errors.Messages());
+    EXPECT_EQ((std::vector<std::string>{"CPU fence is invalid or very old!"}), m_Errors.MessagesOf(kLogTypeError));
     delete client;
 }
 
@@ -302,7 +302,7 @@ TEST_F(ClientOnRecording, FencesSkipZeroAndAFenceNeverInsertedIsRefused)
     EXPECT_EQ(1u, m_Client->InsertCPUFence());
     EXPECT_EQ(2u, m_Client->GetNextCPUFence());
     m_Client->WaitOnCPUFence(5);
-    EXPECT_EQ((std::vector<std::string>{"CPU fence is invalid or very old!"}), m_Errors.Messages());
+    EXPECT_EQ((std::vector<std::string>{"CPU fence is invalid or very old!"}), m_Errors.MessagesOf(kLogTypeError));
     m_Client->WaitOnCPUFence(1); // runs the worker up to the fence
     EXPECT_EQ(1u, m_Client->GetWorker()->GetCompletedFence());
 }
@@ -390,7 +390,7 @@ TEST_F(ClientOnRecording, StagedBufferWrites)
     ASSERT_NE(nullptr, staged);
     std::memset(staged, 3, 64);
     m_Client->EndBufferWrite(buffer, 100);
-    EXPECT_EQ(1u, m_Errors.Messages().size());
+    EXPECT_EQ(1u, m_Errors.MessagesOf(kLogTypeError).size());
     const std::vector<std::string> replayed = Replayed();
     ASSERT_EQ(2u, replayed.size());
     EXPECT_EQ("BeginBufferWrite(16, 64 bytes)", replayed[0]);
@@ -413,7 +413,7 @@ TEST_F(ClientOnRecording, AListThatCannotBePlayedAgainIsPlayedOnceAndDropped)
     Start();
     ASSERT_TRUE(m_Client->BeginRecording());
     EXPECT_FALSE(m_Client->BeginRecording()) << "recordings do not nest";
-    EXPECT_EQ(1u, m_Errors.Messages().size());
+    EXPECT_EQ(1u, m_Errors.MessagesOf(kLogTypeError).size());
     m_Client->SetWireframe(true);
     m_Client->DestroySubProgram(nullptr);
     GfxDisplayList* list = reinterpret_cast<GfxDisplayList*>(uintptr_t(1));
@@ -421,7 +421,7 @@ TEST_F(ClientOnRecording, AListThatCannotBePlayedAgainIsPlayedOnceAndDropped)
     EXPECT_EQ(nullptr, list);
     EXPECT_EQ((std::vector<std::string>{"SetWireframe(1)", "DestroySubProgram(null)"}), Replayed());
     EXPECT_FALSE(m_Client->EndRecording(&list, nullptr)) << "no recording is open";
-    EXPECT_EQ(2u, m_Errors.Messages().size());
+    EXPECT_EQ(2u, m_Errors.MessagesOf(kLogTypeError).size());
     EXPECT_TRUE(m_Client->IsSerializing());
     EXPECT_EQ(&m_Client->GetMainStream(), m_Client->GetCurrentStream());
 }
@@ -513,7 +513,7 @@ TEST_F(ClientOnRecording, ADepthSurfaceOfAnotherSizeIsReportedOnceAndTheTargetsS
     setup.cubemapFace = -1;
     m_Client->SetRenderTargets(setup);
     EXPECT_EQ((std::vector<std::string>{"Dimensions of color surface does not match dimensions of depth surface"}),
-              m_Errors.Messages());
+              m_Errors.MessagesOf(kLogTypeError));
     EXPECT_EQ(color, m_Client->GetActiveRenderColorSurface(0));
     EXPECT_EQ(512, m_Client->GetCurrentTargetWidth());
     const std::vector<std::string> replayed = Replayed();

@@ -145,7 +145,7 @@ TEST_F(DisplayLists, ListWithoutPatchesIsFollowedDirectlyByTheNextCommand)
     EXPECT_EQ((std::vector<std::string>{DirectText(CullMode, 1), "DisableScissor()"}), RunToQuit());
     EXPECT_EQ(1, list->GetRefCount());
     list->Release();
-    EXPECT_TRUE(m_Errors.Messages().empty());
+    EXPECT_TRUE(m_Errors.MessagesOf(kLogTypeError).empty());
 }
 
 TEST_F(DisplayLists, EachCallReplaysWithItsOwnValues)
@@ -254,7 +254,7 @@ TEST_F(DisplayLists, FifthNestedCallIsRefusedAndTheStreamStaysInStep)
         expected.push_back(DirectText(CullMode, static_cast<float>(10 + i)));
     expected.push_back("DisableScissor()");
     EXPECT_EQ(expected, RunToQuit());
-    EXPECT_EQ(std::vector<std::string>{"Display list nesting is deeper than 4"}, m_Errors.Messages());
+    EXPECT_EQ(std::vector<std::string>{"Display list nesting is deeper than 4"}, m_Errors.MessagesOf(kLogTypeError));
     EXPECT_EQ(0, m_Worker->GetPlaybackDepth());
     // The engine's reference, and the calling list's.
     EXPECT_EQ(1, lists[0]->GetRefCount());
@@ -292,7 +292,7 @@ TEST_F(DisplayLists, RefusedCallStillReadsItsPatchValues)
     ASSERT_EQ(5u, entries.size());
     EXPECT_EQ(DirectText(CullMode, 4), entries[0]);
     EXPECT_EQ("DisableScissor()", entries[4]);
-    EXPECT_EQ(1u, m_Errors.Messages().size());
+    EXPECT_EQ(1u, m_Errors.MessagesOf(kLogTypeError).size());
     levels[0]->Release();
     for (int i = 1; i < 4; ++i)
         levels[i]->Release();
@@ -331,8 +331,8 @@ TEST_F(DisplayLists, UnknownCommandEndsTheListReplayAndTheCallerGoesOn)
     list->Call(nullptr);
     Words(kGfxCmd_DisableScissor);
     EXPECT_EQ((std::vector<std::string>{DirectText(CullMode, 1), "DisableScissor()"}), RunToQuit());
-    ASSERT_EQ(1u, m_Errors.Messages().size());
-    EXPECT_NE(std::string::npos, m_Errors.Messages()[0].find("Gfx command not handled: 10002"));
+    ASSERT_EQ(1u, m_Errors.MessagesOf(kLogTypeError).size());
+    EXPECT_NE(std::string::npos, m_Errors.MessagesOf(kLogTypeError)[0].find("Gfx command not handled: 10002"));
     EXPECT_EQ(1, list->GetRefCount());
     list->Release();
 }

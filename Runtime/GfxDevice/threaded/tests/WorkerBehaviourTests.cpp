@@ -48,7 +48,7 @@ TEST_F(WorkerOnRecording, StagedWritesOutsideTheBufferAreRefusedAndConsumed)
         {"the whole buffer", 0, 16, true},
     };
     for (const Case& c : cases) {
-        LoggedErrors::Messages().clear();
+        m_Errors.Clear();
         const uint32_t sent = static_cast<uint32_t>(c.size);
         m_Writer.BeginCommand(kGfxCmd_WriteBufferStaged);
         m_Writer.WriteValue(GfxCmdWriteBufferStaged{buffer, c.offset, c.size});
@@ -57,10 +57,10 @@ TEST_F(WorkerOnRecording, StagedWritesOutsideTheBufferAreRefusedAndConsumed)
         ASSERT_TRUE(Replay()) << c.name;
         const std::vector<uint8_t>& now = *GfxDeviceNull::GetBufferData(buffer->m_RealBuffer);
         if (c.accepted) {
-            EXPECT_TRUE(LoggedErrors::Messages().empty()) << c.name;
+            EXPECT_TRUE(m_Errors.MessagesOf(kLogTypeError).empty()) << c.name;
             EXPECT_EQ(0, std::memcmp(now.data(), bytes + 16, 16)) << c.name;
         } else {
-            EXPECT_EQ(std::vector<std::string>{"Illegal offset/size in BeginBufferWrite()"}, LoggedErrors::Messages())
+            EXPECT_EQ(std::vector<std::string>{"Illegal offset/size in BeginBufferWrite()"}, m_Errors.MessagesOf(kLogTypeError))
                 << c.name;
             EXPECT_EQ(before, now) << c.name;
         }
@@ -108,12 +108,12 @@ TEST_F(WorkerOnRecording, UnknownIdsAreReportedWithTheCommandBeforeThem)
     for (const Case& c : cases) {
         TearDown();
         SetUp();
-        LoggedErrors::Messages().clear();
+        m_Errors.Clear();
         for (uint32_t id : c.ids)
             m_Writer.WriteValue(id);
         m_Writer.WriteValue<uint32_t>(kGfxCmd_InvalidateState);
         EXPECT_FALSE(Replay()) << c.message;
-        EXPECT_EQ(std::vector<std::string>{c.message}, LoggedErrors::Messages());
+        EXPECT_EQ(std::vector<std::string>{c.message}, m_Errors.MessagesOf(kLogTypeError));
         EXPECT_EQ(c.ids.size() * 4, m_Stream.GetReaderOffset()) << "nothing is read after the id";
     }
 }
@@ -122,7 +122,7 @@ TEST_F(WorkerOnRecording, UnknownIdsAreReportedWithTheCommandBeforeThem)
 // readable bytes, up to an unknown id, which is reported with the frequent command before it.
 TEST_F(WorkerOnRecording, RunCommandsStopsAtAnUnknownIdAfterTheFrequentCommands)
 {
-    LoggedErrors::Messages().clear();
+    m_Errors.Clear();
     m_Writer.BeginCommand(kGfxCmd_DisableScissor);
     m_Writer.WriteCommand(kGfxCmd_SetViewport, RectInt{1, 2, 3, 4});
     m_Writer.WriteCommand(kGfxCmd_SetViewport, RectInt{5, 6, 7, 8});
@@ -133,7 +133,7 @@ TEST_F(WorkerOnRecording, RunCommandsStopsAtAnUnknownIdAfterTheFrequentCommands)
     m_Device->ClearEntries();
     EXPECT_EQ(3, m_Worker->RunCommands(m_Stream, 10));
     EXPECT_EQ(std::vector<std::string>{"Gfx command not handled: 10002 (Last command: 10027)"},
-              LoggedErrors::Messages());
+              m_Errors.MessagesOf(kLogTypeError));
     EXPECT_EQ(unknownEnd, m_Stream.GetReaderOffset()) << "nothing is read after the id";
     const std::vector<std::string> calls = m_Device->GetEntryTexts();
     ASSERT_EQ(3u, calls.size());

@@ -455,5 +455,5 @@ TEST_F(WorkerOnRecording, EachCommandMakesTheCallsOfItsOperation)
     twin.DeleteBuffer(o.twinVertices);
     twin.DeleteBuffer(o.twinIndices);
     EXPECT_EQ(twin.GetEntryTexts(), replayed);
-    EXPECT_TRUE(LoggedErrors::Messages().empty());
+    EXPECT_TRUE(m_Errors.MessagesOf(kLogTypeError).empty());
 }

@@ -17,6 +17,7 @@
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/strings/EngineString.h"
+#include "Runtime/testing/LogCapture.h"
 
 // The recording device, able to fail platform surfaces and to be in an invalid state.
 class WorkerTestDevice : public GfxDeviceRecording
@@ -120,26 +121,6 @@ public:
     double m_WaitAtEnd = -1.0;
 };
 
-struct LoggedErrors
-{
-    static std::vector<std::string>& Messages()
-    {
-        static std::vector<std::string> s_Messages;
-        return s_Messages;
-    }
-    static void Collect(const EngineString& message, const EngineString&, int logType, bool)
-    {
-        if (logType == kLogTypeError)
-            Messages().push_back(message.c_str());
-    }
-    LoggedErrors()
-    {
-        Messages().clear();
-        GetEngineCallbacks().logMessage.Register(Collect);
-    }
-    ~LoggedErrors() { GetEngineCallbacks().logMessage.Unregister(Collect); }
-};
-
 class WorkerOnRecording : public ::testing::Test
 {
 protected:
@@ -184,5 +165,5 @@ protected:
     GfxCommandWriter m_Writer;
     GfxDeviceWorker* m_Worker = nullptr;
     WorkerTestDevice* m_Device = nullptr;
-    LoggedErrors m_Errors;
+    LogCapture m_Errors;
 };

@@ -1,5 +1,5 @@
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
-#include "Runtime/foundation/log/ConsoleOutput.h"
+#include "Runtime/testing/ConsoleCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -71,25 +71,18 @@ TEST_F(EngineCallbackListTest, EntriesAddedDuringInvokeRunInThePass)
     EXPECT_EQ(list.count, 2);
 }
 
-std::string g_Console;
-bool CaptureConsole(int, const char* format, va_list args)
-{
-    char buffer[512];
-    std::vsnprintf(buffer, sizeof(buffer), format, args);
-    g_Console += buffer;
-    return false;
-}
-
 TEST_F(EngineCallbackListTest, SixtyFifthRegistrationIsRefusedWithAnError)
 {
     for (int i = 0; i < IntList::kMaxCallback; ++i)
         list.Register(Plain);
-    g_Console.clear();
-    SetConsolePrintHook(CaptureConsole);
-    list.Register(Other);
-    SetConsolePrintHook(nullptr);
+    std::string console;
+    {
+        ConsoleCapture capture(ConsoleCapture::kAllOutput);
+        list.Register(Other);
+        console = capture.Text();
+    }
     EXPECT_EQ(list.count, 64);
-    EXPECT_NE(g_Console.find("Callback registration failed. Increase kMaxCallback."), std::string::npos);
+    EXPECT_NE(console.find("Callback registration failed. Increase kMaxCallback."), std::string::npos);
     list.Invoke(0);
     EXPECT_EQ(g_Calls.find('o'), std::string::npos);
 }

@@ -1,7 +1,7 @@
-#include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/commandstream/ThreadCommandStream.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/strings/EngineString.h"
+#include "Runtime/testing/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,22 +12,13 @@
 #include <vector>
 
 namespace {
-int g_Errors = 0;
-void CountErrors(const EngineString&, const EngineString&, int logType, bool)
-{
-    if (logType == kLogTypeError)
-        ++g_Errors;
-}
-
 class CommandStreamTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        g_Errors = 0;
-        GetEngineCallbacks().logMessage.Register(CountErrors);
-    }
-    void TearDown() override { GetEngineCallbacks().logMessage.Unregister(CountErrors); }
+    // The errors reported since the test began.
+    int Errors() const { return static_cast<int>(m_Log.MessagesOf(kLogTypeError).size()); }
+
+    LogCapture m_Log;
 };
 
 TEST_F(CommandStreamTest, RingWrapsAnItemThatPassesTheEndOnBothSides)
@@ -54,7 +45,7 @@ TEST_F(CommandStreamTest, RingWrapsAnItemThatPassesTheEndOnBothSides)
     EXPECT_EQ(static_cast<const unsigned char*>(read)[99], 0x5A);
     stream.ReleaseReadSpace();
     EXPECT_EQ(stream.GetPublishedReadPosition(), 1124u);
-    EXPECT_EQ(g_Errors, 0);
+    EXPECT_EQ(Errors(), 0);
 }
 
 TEST_F(CommandStreamTest, GrowableStreamGrowsByItemOrStep)
@@ -79,7 +70,7 @@ TEST_F(CommandStreamTest, GrowableStreamGrowsByItemOrStep)
         ASSERT_EQ(value, i);
     }
     EXPECT_FALSE(stream.ReadValueType(value)) << "nothing past what was written";
-    EXPECT_EQ(g_Errors, 1);
+    EXPECT_EQ(Errors(), 1);
 
     // A growth step set before the set-up is the one used.
     ThreadCommandStream stepped;
@@ -112,7 +103,7 @@ TEST_F(CommandStreamTest, FixedBuffersRefuseWhatDoesNotFit)
     ThreadCommandStream ring;
     ring.CreateStream(ThreadCommandStream::kModeThreadedRing, 64);
     EXPECT_EQ(ring.GetWriteDataPointer(65, 1), nullptr) << "never fits: refused rather than waiting forever";
-    EXPECT_EQ(g_Errors, 4);
+    EXPECT_EQ(Errors(), 4);
 }
 
 // A size near 4 GB would wrap the 32-bit end of the item back below the limit.
@@ -134,7 +125,7 @@ TEST_F(CommandStreamTest, SizesThatWrapTheOffsetAreRefusedOnBothSides)
         EXPECT_EQ(stream.GetWriteDataPointer(kWrapping, 4), nullptr) << mode;
         EXPECT_EQ(stream.GetWriterOffset(), 16u) << mode;
     }
-    EXPECT_EQ(g_Errors, 4);
+    EXPECT_EQ(Errors(), 4);
 }
 
 TEST_F(CommandStreamTest, ChunkedDataLayout)
@@ -256,7 +247,7 @@ TEST_F(CommandStreamTest, AWriterPublishingInStepsPublishesAllBeforeItWaitsForRo
     reader.join();
     EXPECT_EQ(stream.GetPublishedWritePosition(), kItems * 4);
     EXPECT_EQ(stream.GetPublishedReadPosition(), kItems * 4);
-    EXPECT_EQ(g_Errors, 0);
+    EXPECT_EQ(Errors(), 0);
 }
 
 // A writer that publishes in steps through rings a few steps long, with a reader on another
@@ -300,7 +291,7 @@ TEST_F(CommandStreamTest, AWriterPublishingInStepsLapsARingWithAReader)
         reader.join();
         EXPECT_EQ(stream.GetPublishedReadPosition(), stream.GetPublishedWritePosition()) << test.ring;
     }
-    EXPECT_EQ(g_Errors, 0);
+    EXPECT_EQ(Errors(), 0);
 }
 
 // A ring writer writes into an image of its own that each publish copies into the ring.
@@ -350,7 +341,7 @@ TEST_F(CommandStreamTest, ARingReaderReadsWhatTheWriterWroteIntoItsImage)
         }
         EXPECT_EQ(stream.GetPublishedReadPosition(), stream.GetPublishedWritePosition());
     }
-    EXPECT_EQ(g_Errors, 0);
+    EXPECT_EQ(Errors(), 0);
 }
 
 std::atomic<int> g_ReaderCallbackBalance{0};
@@ -392,6 +383,6 @@ TEST_F(CommandStreamTest, StreamsLargeBlocksThroughASmallRing)
     EXPECT_EQ(g_ReaderCallbackBalance.load(), 0);
     EXPECT_GT(stream.GetReaderWaitTime(), 0.0);
     EXPECT_EQ(stream.GetPublishedReadPosition(), stream.GetPublishedWritePosition());
-    EXPECT_EQ(g_Errors, 0);
+    EXPECT_EQ(Errors(), 0);
 }
 } // namespace

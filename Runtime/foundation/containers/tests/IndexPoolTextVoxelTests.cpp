@@ -1,10 +1,9 @@
-#include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/containers/GenerationalIndexPool.h"
 #include "Runtime/foundation/containers/UTF16String.h"
 #include "Runtime/foundation/containers/VoxelFaceCache.h"
 #include "Runtime/foundation/hash/Hash.h"
-#include "Runtime/foundation/log/ConsoleOutput.h"
 #include "Runtime/foundation/math/Vector3.h"
+#include "Runtime/testing/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,35 +12,6 @@
 #include <vector>
 
 namespace {
-std::vector<std::string> g_Logged;
-
-void CaptureLog(const EngineString& message, const EngineString&, int, bool)
-{
-    g_Logged.push_back(message.c_str());
-}
-
-bool SilenceConsole(int, const char*, va_list)
-{
-    return false;
-}
-
-// Records what the code under test reports instead of printing it.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        g_Logged.clear();
-        SetConsolePrintHook(SilenceConsole);
-        GetEngineCallbacks().logMessage.Register(CaptureLog);
-    }
-    ~LogCapture()
-    {
-        GetEngineCallbacks().logMessage.Unregister(CaptureLog);
-        SetConsolePrintHook(nullptr);
-    }
-};
-
 std::u16string Units(const UTF16String& s)
 {
     return std::u16string(reinterpret_cast<const char16_t*>(s.text), static_cast<size_t>(s.length));
@@ -98,7 +68,7 @@ TEST(GenerationalIndexPool, FreeListOrderAndFreeAll)
 
 TEST(GenerationalIndexPool, StaleAndForeignFreesAreRefused)
 {
-    LogCapture log;
+    LogCapture log(LogCapture::kConsoleSilenced);
     GenerationalIndexPool pool(kMemLabelDefault);
     uint32_t a = pool.Allocate();
     pool.Free(a);
@@ -107,7 +77,7 @@ TEST(GenerationalIndexPool, StaleAndForeignFreesAreRefused)
     pool.FreeIndex(0);     // the reserved entry
     pool.FreeIndex(99);    // beyond the table
     pool.Free(0x05000007); // never handed out
-    EXPECT_EQ(g_Logged.size(), 5u);
+    EXPECT_EQ(log.messages.size(), 5u);
     // The free list is intact: two allocations give two distinct indices.
     uint32_t x = pool.Allocate(), y = pool.Allocate();
     EXPECT_NE(x & 0xFFFFFF, y & 0xFFFFFF);
@@ -136,7 +106,7 @@ TEST(UTF16String, ConvertsUtf8)
 
 TEST(UTF16String, EmptyAndMalformedGiveTheEmptyBuffer)
 {
-    LogCapture log;
+    LogCapture log(LogCapture::kConsoleSilenced);
     const char* inputs[] = {"",     "\x80",        "a\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80",
                             "\xFF", "\xE2\x28\xA1"};
     for (const char* input : inputs) {
@@ -145,7 +115,7 @@ TEST(UTF16String, EmptyAndMalformedGiveTheEmptyBuffer)
         EXPECT_EQ(s.text, nullptr);
         EXPECT_FALSE(s.owned);
     }
-    EXPECT_EQ(g_Logged.size(), 7u); // every malformed text is reported, "" is not
+    EXPECT_EQ(log.messages.size(), 7u); // every malformed text is reported, "" is not
     UTF16String none(nullptr);
     EXPECT_TRUE(none.IsEmpty());
 }

@@ -75,16 +75,16 @@ TEST(MemoryManager, OversizedRequestsAreRefusedBeforeAnyAllocator)
 {
     RefusingAllocator refusing;
     CustomLabel label(refusing);
-    ConsoleCapture console;
+    ConsoleCapture console(ConsoleCapture::kAllOutput);
     EXPECT_EQ(LabelledMallocWithOptions(SIZE_MAX - 100, 16, label.Get(), 0, "", __LINE__), nullptr);
     EXPECT_EQ(LabelledMallocWithOptions(SIZE_MAX - 100, 16, label.Get(), kAllocateOptionReturnNullIfOutOfMemory, "",
                                         __LINE__),
               nullptr);
     EXPECT_EQ(LabelledMalloc(SIZE_MAX - 65536, kMemLabelDefault, 16, "", __LINE__), nullptr);
     EXPECT_EQ(refusing.calls, 0);
-    size_t first = console.Get().find("Overflow in memory allocator.");
+    size_t first = console.Text().find("Overflow in memory allocator.");
     ASSERT_NE(first, std::string::npos);
-    EXPECT_NE(console.Get().find("Overflow in memory allocator.", first + 1), std::string::npos);
+    EXPECT_NE(console.Text().find("Overflow in memory allocator.", first + 1), std::string::npos);
 
     // count * size that does not fit is refused the same way.
     EXPECT_EQ(LabelledCalloc(SIZE_MAX / 2, 3, 16, kMemLabelDefault, 0, "", __LINE__), nullptr);

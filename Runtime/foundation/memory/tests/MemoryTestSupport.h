@@ -11,37 +11,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "Runtime/foundation/log/ConsoleOutput.h"
+#include "Runtime/testing/ConsoleCapture.h"
 #include "Runtime/foundation/memory/BaseAllocator.h"
 #include "Runtime/foundation/utility/Sanitizers.h"
-
-// Collects everything printed to the console (reports included) while alive.
-class ConsoleCapture
-{
-public:
-    ConsoleCapture()
-    {
-        Text().clear();
-        SetConsolePrintHook(&ConsoleCapture::Hook);
-    }
-    ~ConsoleCapture() { SetConsolePrintHook(nullptr); }
-    const std::string& Get() const { return Text(); }
-    bool Contains(const char* text) const { return Text().find(text) != std::string::npos; }
-
-private:
-    static std::string& Text()
-    {
-        static std::string text;
-        return text;
-    }
-    static bool Hook(int, const char* format, va_list args)
-    {
-        char buffer[4096];
-        vsnprintf(buffer, sizeof(buffer), format, args);
-        Text() += buffer;
-        return false;
-    }
-};
 
 // In a death-test child: send standard output to standard error, where the test
 // matches it.

@@ -80,7 +80,7 @@ TEST(PageAllocator, ThePageAfterTheLastOneIsRefused)
     for (int i = 0; i < PageAllocator::kMaxPages; ++i)
         ASSERT_NE(pages.AllocatePage(16), nullptr);
     {
-        ConsoleCapture console;
+        ConsoleCapture console(ConsoleCapture::kAllOutput);
         EXPECT_EQ(pages.AllocatePage(16), nullptr);
         EXPECT_TRUE(console.Contains("Test Page Allocator out of memory. Maximum allowed memory: 256.0 MB"));
     }

@@ -171,7 +171,7 @@ TEST(TLSAllocator, ForwardsToTheCallingThreadsStack)
 TEST(TLSAllocator, ASecondInstanceIsReported)
 {
     TLSAllocator<StackAllocator> first("TEST_TLS");
-    ConsoleCapture console;
+    ConsoleCapture console(ConsoleCapture::kAllOutput);
     TLSAllocator<StackAllocator> second("TEST_TLS_2");
     EXPECT_TRUE(console.Contains("Only one instance of the TLS allocator is allowed because of TLS implementation"));
 }
@@ -190,7 +190,7 @@ TEST(ThreadsafeLinearAllocator, TagsLiveAndFreedBlocksAndReportsDoubleFrees)
 
     linear.Deallocate(ptr);
     EXPECT_EQ(LinearTag(ptr) >> 32, ThreadsafeLinearAllocator::kFreedMarker);
-    ConsoleCapture console;
+    ConsoleCapture console(ConsoleCapture::kAllOutput);
     linear.Deallocate(ptr);
     EXPECT_TRUE(console.Contains("Invalid memory pointer was detected in ThreadsafeLinearAllocator::Deallocate!"));
 }
@@ -218,13 +218,13 @@ TEST(ThreadsafeLinearAllocator, RequestsABlockCannotHoldOverflowToLabel3)
 
     // A second free of the overflow block, whose memory went back to label 3, is told
     // without reading it (the address sanitizer would object); so is a foreign pointer.
-    ConsoleCapture console;
+    ConsoleCapture console(ConsoleCapture::kAllOutput);
     linear.Deallocate(overflow);
     EXPECT_TRUE(console.Contains("Invalid memory pointer was detected in ThreadsafeLinearAllocator::Deallocate!"));
     alignas(16) char foreign[64] = {};
     linear.Deallocate(foreign + 32);
-    EXPECT_EQ(console.Get().find("Invalid memory pointer was detected in ThreadsafeLinearAllocator::Deallocate!") !=
-                  console.Get().rfind("Invalid memory pointer was detected in ThreadsafeLinearAllocator::Deallocate!"),
+    EXPECT_EQ(console.Text().find("Invalid memory pointer was detected in ThreadsafeLinearAllocator::Deallocate!") !=
+                  console.Text().rfind("Invalid memory pointer was detected in ThreadsafeLinearAllocator::Deallocate!"),
               true);
     EXPECT_EQ(linear.GetOverflowCount(), 0);
 }
@@ -247,7 +247,7 @@ TEST(ThreadsafeLinearAllocator, IdleBlocksAreReusedAndLeaksReported)
     EXPECT_EQ(linear.GetBlockCount(), 4);
     EXPECT_GT(linear.GetOverflowCount(), 0);
     {
-        ConsoleCapture console;
+        ConsoleCapture console(ConsoleCapture::kAllOutput);
         linear.FrameMaintenance(true);
         EXPECT_TRUE(console.Contains("There are remaining Allocations on the JobTempAlloc. This is a leak, and will "
                                      "impact performance"));
@@ -257,9 +257,9 @@ TEST(ThreadsafeLinearAllocator, IdleBlocksAreReusedAndLeaksReported)
     void* again = linear.Allocate(8000, 16);
     EXPECT_EQ(LinearTag(again) & 0x100, 0u);
     linear.Deallocate(again);
-    ConsoleCapture console;
+    ConsoleCapture console(ConsoleCapture::kAllOutput);
     linear.FrameMaintenance(true);
-    EXPECT_EQ(console.Get(), "");
+    EXPECT_EQ(console.Text(), "");
 }
 
 TEST(ThreadsafeLinearAllocator, ReallocateKeepsLargeEnoughBlocks)

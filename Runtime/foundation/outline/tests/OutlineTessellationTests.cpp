@@ -3,6 +3,7 @@
 #include "Runtime/foundation/outline/OutlineTessellation.h"
 #include "Runtime/foundation/outline/OutlineTracing.h"
 #include "Runtime/foundation/outline/tests/OutlineTestUtils.h"
+#include "Runtime/testing/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -129,18 +130,18 @@ TEST(OutlineTessellation, EmptySetsAndFailures)
     EXPECT_FALSE(GetOutlineBounds(empty, rect));
     EXPECT_EQ(rect, Rectf(1, 2, 3, 4));
 
-    OutlineLogCapture log;
+    LogCapture log(LogCapture::kConsoleSilenced);
     OutlineSet broken;
     broken.m_Outlines.push_back(MakeTestOutline({{0, 0}, {NAN, 1}, {1, 1}}));
     TessellateOutlines(broken, mesh.vertices, mesh.indices, false);
     EXPECT_TRUE(mesh.vertices.empty());
     EXPECT_TRUE(mesh.indices.empty());
     EXPECT_EQ(mesh.vertices.capacity(), 0u);
-    EXPECT_EQ(log.Messages().size(), 1u);
+    EXPECT_EQ(log.messages.size(), 1u);
 
     Outline none = CopyOutline(empty, 0);
     EXPECT_TRUE(none.m_Points.empty());
-    EXPECT_EQ(log.Messages().size(), 2u);
+    EXPECT_EQ(log.messages.size(), 2u);
 }
 
 TEST(OutlineTessellation, CopyAndBounds)

@@ -1,22 +1,5 @@
 #include "Runtime/foundation/outline/tests/OutlineTestUtils.h"
 
-#include "Runtime/foundation/callbacks/EngineCallbacks.h"
-#include "Runtime/foundation/log/ConsoleOutput.h"
-
-namespace {
-std::vector<std::string> g_Messages;
-
-void Capture(const EngineString& message, const EngineString&, int, bool)
-{
-    g_Messages.push_back(message.c_str());
-}
-
-bool Silence(int, const char*, va_list)
-{
-    return false;
-}
-} // namespace
-
 PixelBlock MakePixels(const std::vector<std::string>& rows)
 {
     PixelBlock block;
@@ -60,22 +43,4 @@ OutlinePointArray MakePoints(const std::vector<std::pair<float, float>>& xy)
     for (const auto& p : xy)
         points.push_back(OutlinePoint(p.first, p.second));
     return points;
-}
-
-OutlineLogCapture::OutlineLogCapture()
-{
-    g_Messages.clear();
-    SetConsolePrintHook(Silence);
-    GetEngineCallbacks().logMessage.Register(Capture);
-}
-
-OutlineLogCapture::~OutlineLogCapture()
-{
-    GetEngineCallbacks().logMessage.Unregister(Capture);
-    SetConsolePrintHook(nullptr);
-}
-
-const std::vector<std::string>& OutlineLogCapture::Messages() const
-{
-    return g_Messages;
 }

@@ -22,12 +22,3 @@ double SignedArea(const OutlinePointArray& points);
 // Winding number of the closed polygon around (x, y).
 int WindingNumber(const OutlinePointArray& points, double x, double y);
 OutlinePointArray MakePoints(const std::vector<std::pair<float, float>>& xy);
-
-// Collects what is reported while it lives, without printing.
-class OutlineLogCapture
-{
-public:
-    OutlineLogCapture();
-    ~OutlineLogCapture();
-    const std::vector<std::string>& Messages() const;
-};

@@ -2,6 +2,7 @@
 #include "Runtime/foundation/outline/OutlineGrid.h"
 #include "Runtime/foundation/outline/OutlineTracing.h"
 #include "Runtime/foundation/outline/tests/OutlineTestUtils.h"
+#include "Runtime/testing/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -79,10 +80,10 @@ TEST(OutlineGrid, GrowsByCityBlockDistanceAndSetsCorners)
     EXPECT_EQ(FindFirstGridPoint(grid), -1);
     EXPECT_EQ(grid.m_Width, 3);
 
-    OutlineLogCapture log;
+    LogCapture log(LogCapture::kConsoleSilenced);
     BuildOutlineGrid(nullptr, 4, 4, 1, grid);
     BuildOutlineGrid(one.pixels.data(), -3, 5, 1, grid);
-    EXPECT_EQ(log.Messages().size(), 2u);
+    EXPECT_EQ(log.messages.size(), 2u);
     EXPECT_EQ(grid.m_Width, 0);
 }
 

@@ -1,8 +1,8 @@
-#include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/pool/MemoryPool.h"
 #include "Runtime/foundation/strings/EngineString.h"
+#include "Runtime/testing/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,23 +12,13 @@
 #include <vector>
 
 namespace {
-std::vector<std::string> g_Errors;
-
-void CaptureLog(const EngineString& message, const EngineString&, int logType, bool)
-{
-    if (logType == kLogTypeError)
-        g_Errors.push_back(message.c_str());
-}
-
 class MemoryPoolTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        g_Errors.clear();
-        GetEngineCallbacks().logMessage.Register(CaptureLog);
-    }
-    void TearDown() override { GetEngineCallbacks().logMessage.Unregister(CaptureLog); }
+    // The errors reported since the test began.
+    std::vector<std::string> Errors() const { return m_Log.MessagesOf(kLogTypeError); }
+
+    LogCapture m_Log;
 };
 
 TEST_F(MemoryPoolTest, SizesAreRaisedAndRounded)
@@ -66,7 +56,7 @@ TEST_F(MemoryPoolTest, BlocksComeInAddressOrderAndAreReusedLastFreedFirst)
     pool.Deallocate(nullptr);
     EXPECT_EQ(pool.Allocate(), second);
     EXPECT_EQ(pool.Allocate(8), first);
-    EXPECT_TRUE(g_Errors.empty());
+    EXPECT_TRUE(Errors().empty());
 }
 
 TEST_F(MemoryPoolTest, ExhaustedBubbleAddsAnotherAndBlocksStayDistinct)
@@ -91,8 +81,8 @@ TEST_F(MemoryPoolTest, OversizedRequestIsRefused)
 {
     MemoryPool pool(16, 4096, kMemLabelDefault);
     EXPECT_EQ(pool.Allocate(17), nullptr);
-    ASSERT_EQ(g_Errors.size(), 1u);
-    EXPECT_EQ(g_Errors[0], "requested larger amount than block size! requested: 17, blocksize: 16");
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_EQ(Errors()[0], "requested larger amount than block size! requested: 17, blocksize: 16");
     EXPECT_EQ(pool.GetBubbleCount(), 0u);
 }
 

@@ -17,7 +17,7 @@
 #include "Runtime/foundation/threads/Thread.h"
 #include "Runtime/foundation/threads/ThreadSharedObject.h"
 #include "Runtime/foundation/utility/Sanitizers.h"
-#include "Runtime/foundation/utility/tests/LogCapture.h"
+#include "Runtime/testing/LogCapture.h"
 
 namespace {
 // What a test thread saw of itself.
@@ -155,7 +155,7 @@ void* JoinItself(void* data)
 
 TEST(Thread, JoiningItselfIsReported)
 {
-    LogCapture log;
+    LogCapture log(LogCapture::kConsoleSilenced);
     Thread thread;
     thread.SetName("SelfJoiner");
     thread.Run(JoinItself, &thread);

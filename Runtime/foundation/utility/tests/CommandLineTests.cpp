@@ -6,7 +6,7 @@
 
 #include "Runtime/foundation/log/LogEntry.h"
 #include "Runtime/foundation/utility/CommandLine.h"
-#include "Runtime/foundation/utility/tests/LogCapture.h"
+#include "Runtime/testing/LogCapture.h"
 
 namespace {
 // Keeps an argument vector alive while it is the process's command line, and restores an
@@ -135,7 +135,7 @@ TEST(Identifier, HexStringToBytes)
     // Short text and non-hexadecimal characters are refused without reading further.
     const char* bad[] = {"0aff1", "0aff", "0ag010ff", "zz", ""};
     for (const char* text : bad) {
-        LogCapture log;
+        LogCapture log(LogCapture::kConsoleSilenced);
         memset(out, 0x55, sizeof(out));
         EXPECT_FALSE(HexStringToBytes(text, 4, out)) << text;
         EXPECT_EQ(1u, log.Take().size()) << text;

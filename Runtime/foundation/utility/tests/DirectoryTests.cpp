@@ -8,7 +8,7 @@
 #include "Runtime/foundation/utility/ApplicationPaths.h"
 #include "Runtime/foundation/utility/DirectoryUtility.h"
 #include "Runtime/foundation/utility/FileTime.h"
-#include "Runtime/foundation/utility/tests/LogCapture.h"
+#include "Runtime/testing/LogCapture.h"
 #include "Runtime/foundation/utility/tests/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -66,7 +66,7 @@ TEST_F(DirectoryTest, TemporaryCacheDirectoriesAreUnique)
 
     // Under a base that cannot hold folders every try fails with a warning.
     MakeFile(m_Temp / "blocker");
-    LogCapture log;
+    LogCapture log(LogCapture::kConsoleSilenced);
     EXPECT_TRUE(CreateTemporaryCacheDirectory((m_Temp / "blocker/x").c_str(), 2).empty());
     std::vector<LogCapture::Report> reports = log.Take();
     ASSERT_EQ(2u, reports.size());

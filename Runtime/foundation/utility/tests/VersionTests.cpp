@@ -2,7 +2,7 @@
 
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/utility/Version.h"
-#include "Runtime/foundation/utility/tests/LogCapture.h"
+#include "Runtime/testing/LogCapture.h"
 
 namespace {
 struct VersionCase
@@ -33,7 +33,7 @@ TEST(Version, ParsesFieldsAndReportsTheFirstFault)
     };
     for (const VersionCase& c : cases) {
         SCOPED_TRACE(c.text);
-        LogCapture log;
+        LogCapture log(LogCapture::kConsoleSilenced);
         Version v;
         v.major = 99; // parsing starts from zero fields
         ParseVersion(v, c.text);

@@ -14,19 +14,13 @@
 #include "Runtime/lighting/Light.h"
 #include "Runtime/lighting/LightProbes.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
-#include "Runtime/serialization/fuzz/SerializedFileFuzzing.h"
+#include "Runtime/testing/SeedCorpus.h"
 
 namespace {
 
-class FuzzingEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { InitializeSerializedFileFuzzing(); }
-};
-::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new FuzzingEnvironment);
+::testing::Environment* const gEnvironment = SeedCorpusEnvironment::Add(SeedCorpusEnvironment::kNoDevice);
 
-const std::filesystem::path kCorpusFolder =
-    std::filesystem::path(VORLA_TEST_SOURCE_DIR) / ".." / "corpus" / "LightRead";
+const std::filesystem::path kCorpusFolder = SeedCorpusFolder("LightRead");
 
 struct Seed
 {
@@ -113,8 +107,7 @@ TEST(LightSeedCorpus, DISABLED_WriteLightSeedCorpus)
             dynamic_array<uint8_t> bytes(kMemLabelTempAlloc);
             ASSERT_TRUE(writer.WriteToMemory(bytes));
             DestroySingleObject(probes);
-            std::ofstream out(kCorpusFolder / seed.name, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            WriteSeedFile(kCorpusFolder / seed.name, bytes.data(), bytes.size());
             continue;
         }
         Light* light =
@@ -132,8 +125,7 @@ TEST(LightSeedCorpus, DISABLED_WriteLightSeedCorpus)
         dynamic_array<uint8_t> bytes(kMemLabelTempAlloc);
         ASSERT_TRUE(writer.WriteToMemory(bytes));
         DestroySingleObject(light);
-        std::ofstream out(kCorpusFolder / seed.name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        WriteSeedFile(kCorpusFolder / seed.name, bytes.data(), bytes.size());
     }
 }
 
@@ -143,17 +135,10 @@ TEST(LightSeedCorpus, SeedsLoadThroughTheFuzzHarness)
 {
     int seeds = 0;
     for (const auto& entry : std::filesystem::directory_iterator(kCorpusFolder)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::vector<uint8_t> bytes = ReadSeedFile(entry.path());
         ASSERT_FALSE(bytes.empty());
         EXPECT_EQ(FuzzSerializedFile(bytes.data(), bytes.size()), kSerializedFileOpened) << entry.path();
-        for (size_t cut : {bytes.size() - 1, bytes.size() - 9, bytes.size() / 2})
-            FuzzSerializedFile(bytes.data(), cut);
-        for (size_t i = bytes.size() / 2; i < bytes.size(); i += 7) {
-            std::vector<uint8_t> flipped = bytes;
-            flipped[i] ^= 0x5A;
-            FuzzSerializedFile(flipped.data(), flipped.size());
-        }
+        FuzzDamagedSeed(bytes, 7);
         ++seeds;
     }
     EXPECT_EQ(seeds, static_cast<int>(std::size(kSeeds)));

@@ -9,29 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
-#include "Runtime/serialization/fuzz/SerializedFileFuzzing.h"
+#include "Runtime/testing/SeedCorpus.h"
 
 namespace {
 
-class FuzzingEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        InitializeSerializedFileFuzzing();
-        SetGfxDevice(&m_Device);
-    }
-    void TearDown() override { SetGfxDevice(nullptr); }
+::testing::Environment* const gEnvironment = SeedCorpusEnvironment::Add(SeedCorpusEnvironment::kNullDevice);
 
-private:
-    GfxDeviceNull m_Device;
-};
-::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new FuzzingEnvironment);
-
-const std::filesystem::path kCorpusFolder = std::filesystem::path(VORLA_TEST_SOURCE_DIR) / ".." / "corpus" / "MeshRead";
+const std::filesystem::path kCorpusFolder = SeedCorpusFolder("MeshRead");
 
 Mesh* NewSeedMesh(uint8_t compression, bool skinned)
 {
@@ -88,8 +74,7 @@ TEST(MeshSeedCorpus, DISABLED_WriteMeshSeedCorpus)
         dynamic_array<uint8_t> bytes(kMemLabelTempAlloc);
         ASSERT_TRUE(writer.WriteToMemory(bytes));
         DestroySingleObject(mesh);
-        std::ofstream out(kCorpusFolder / seed.name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        WriteSeedFile(kCorpusFolder / seed.name, bytes.data(), bytes.size());
     }
 }
 
@@ -99,17 +84,10 @@ TEST(MeshSeedCorpus, SeedsLoadThroughTheFuzzHarness)
 {
     int seeds = 0;
     for (const auto& entry : std::filesystem::directory_iterator(kCorpusFolder)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::vector<uint8_t> bytes = ReadSeedFile(entry.path());
         ASSERT_FALSE(bytes.empty());
         EXPECT_EQ(FuzzSerializedFile(bytes.data(), bytes.size()), kSerializedFileOpened) << entry.path();
-        for (size_t cut : {bytes.size() - 1, bytes.size() - 9, bytes.size() / 2})
-            FuzzSerializedFile(bytes.data(), cut);
-        for (size_t i = bytes.size() / 2; i < bytes.size(); i += 41) {
-            std::vector<uint8_t> flipped = bytes;
-            flipped[i] ^= 0x5A;
-            FuzzSerializedFile(flipped.data(), flipped.size());
-        }
+        FuzzDamagedSeed(bytes, 41);
         ++seeds;
     }
     EXPECT_EQ(seeds, static_cast<int>(std::size(kSeeds)));

@@ -1,26 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/messages/EngineMessages.h"
 #include "Runtime/objects/messages/MessageHandlerRegistration.h"
 #include "Runtime/objects/messages/MessageRegistry.h"
 #include "Runtime/objects/messages/tests/MessageTestClasses.h"
+#include "Runtime/testing/LogCapture.h"
 
 namespace {
-
-std::vector<std::string>* g_Log = nullptr;
-
-void CaptureLog(const EngineString& message, const EngineString&, int, bool)
-{
-    if (g_Log != nullptr)
-        g_Log->emplace_back(message.c_str());
-}
 
 struct Delivery
 {
@@ -52,16 +45,14 @@ class MessageTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        g_Log = &m_Log;
-        GetEngineCallbacks().logMessage.Register(CaptureLog);
+        m_Capture.emplace();
         g_Deliveries.clear();
         InitializeMessageRegistry();
     }
     void TearDown() override
     {
         CleanupMessageRegistry();
-        GetEngineCallbacks().logMessage.Unregister(CaptureLog);
-        g_Log = nullptr;
+        m_Capture.reset();
         for (Object* object : m_Objects)
             DeleteObject(object);
     }
@@ -85,7 +76,7 @@ protected:
         return object;
     }
 
-    std::vector<std::string> m_Log;
+    std::optional<LogCapture> m_Capture;
     std::vector<Object*> m_Objects;
 };
 
@@ -112,7 +103,7 @@ TEST_F(MessageTest, IdsFollowTheByteOrderOfTheNames)
     EXPECT_STREQ("NetworkPlayer", registry.GetMessageIdentifier(kOnServerInitialized.messageID)->scriptParameterClass);
     EXPECT_EQ(100002, registry.GetMessageParameterType(kOnJointBreak.messageID));
     EXPECT_EQ(nullptr, registry.GetMessageIdentifier(71));
-    EXPECT_TRUE(m_Log.empty());
+    EXPECT_TRUE(m_Capture->messages.empty());
 }
 
 TEST_F(MessageTest, ConflictingDefinitionsAreLoggedAndTheFirstStays)
@@ -130,7 +121,7 @@ TEST_F(MessageTest, ConflictingDefinitionsAreLoggedAndTheFirstStays)
                                     "of one message has to be the same across all definitions of that message.";
     const std::vector<std::string> expected = {definitions, definitions,
                                                "There are conflicting options of the message: OnLayersChanged"};
-    EXPECT_EQ(expected, m_Log);
+    EXPECT_EQ(expected, m_Capture->messages);
     const MessageRegistry& registry = *GetMessageSupportTable();
     EXPECT_EQ(71, registry.GetMessageCount());
     EXPECT_EQ(56, registry.GetMessageParameterType(kOnTriggerEnter.messageID));
@@ -189,7 +180,7 @@ TEST_F(MessageTest, AHandlerWithAnotherParameterTypeIsLoggedAndUnsupported)
     EXPECT_TRUE(registry.IsSupported(MessageDerivedObject::kClassID, kOnTriggerStay.messageID)); // declared 0
     const std::string expected = "The message: OnTriggerEnter in the class with classID: 56 uses a parameter type "
                                  "that is different from the message's parameter type: 53 != 56.";
-    EXPECT_EQ(std::vector<std::string>{expected}, m_Log);
+    EXPECT_EQ(std::vector<std::string>{expected}, m_Capture->messages);
 }
 
 TEST_F(MessageTest, AFallbackTakesExactlyTheScriptReceivableMessages)
@@ -245,8 +236,8 @@ TEST_F(MessageTest, RegistrationsThatCannotBeHonouredAreRefusedWithAnError)
     CleanupMessageRegistry();
     RegisterMessageHandler(MessageBaseObject::kClassID, kOnLayersChanged, &Record<kBase>, 0); // no registry
     FinishMessageRegistration();
-    ASSERT_EQ(4u, m_Log.size());
-    EXPECT_EQ("A message handler was registered for a message that has no message id.", m_Log[0]);
+    ASSERT_EQ(4u, m_Capture->messages.size());
+    EXPECT_EQ("A message handler was registered for a message that has no message id.", m_Capture->messages[0]);
     EXPECT_EQ(nullptr, GetMessageSupportTable());
     MessageBaseObject* base = Create<MessageBaseObject>();
     SendMessageToObject(*base, kOnLayersChanged, nullptr);

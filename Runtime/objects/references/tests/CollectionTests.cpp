@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,19 +29,10 @@
 #include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
 #include "Runtime/serialization/transfer/IDCollectorFunctor.h"
+#include "Runtime/testing/ConsoleCapture.h"
 #include "Runtime/testing/LogCapture.h"
 
 namespace {
-
-std::vector<std::string> gConsole;
-
-bool RecordConsole(int, const char* format, va_list args)
-{
-    char text[512];
-    vsnprintf(text, sizeof(text), format, args);
-    gConsole.push_back(text);
-    return false;
-}
 
 template <class T> T& Make(bool persistent = false)
 {
@@ -67,12 +59,11 @@ class CollectionTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        gConsole.clear();
-        SetConsolePrintHook(&RecordConsole);
+        m_Console.emplace(ConsoleCapture::kAllOutput);
     }
     void TearDown() override
     {
-        SetConsolePrintHook(nullptr);
+        m_Console.reset();
         SetScriptingHooks(ScriptingHooks());
         for (int32_t id : m_Scene)
             DestroyObjectImmediate(Object::IDToPointer(id));
@@ -90,6 +81,7 @@ protected:
     }
 
     std::vector<int32_t> m_Scene;
+    std::optional<ConsoleCapture> m_Console;
 };
 
 } // namespace
@@ -135,11 +127,11 @@ TEST_F(CollectionTest, KeepsWhatRootsReachAndDeletesTheRest)
         EXPECT_FALSE(Alive(id)) << id;
     const size_t liveAfter = GetInstanceIDMap()->size();
     EXPECT_EQ(liveBefore - 4, liveAfter);
-    ASSERT_GE(gConsole.size(), 2u);
+    ASSERT_GE(m_Console->Lines().size(), 2u);
     const std::string expected =
         "\nUnloading 4 unused Assets to reduce memory usage. Loaded Objects now: " + std::to_string(liveAfter) + ".\n";
-    EXPECT_EQ(expected, gConsole[gConsole.size() - 2]);
-    EXPECT_EQ(0u, gConsole.back().find("Total: ")) << gConsole.back();
+    EXPECT_EQ(expected, m_Console->Lines()[m_Console->Lines().size() - 2]);
+    EXPECT_EQ(0u, m_Console->Lines().back().find("Total: ")) << m_Console->Lines().back();
 
     kept.SetHideFlags(0);
 }

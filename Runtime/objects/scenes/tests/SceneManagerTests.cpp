@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Runtime/foundation/modules/SceneManagerHooks.h"
-#include "Runtime/foundation/utility/tests/LogCapture.h"
+#include "Runtime/testing/LogCapture.h"
 #include "Runtime/objects/behaviour/ScriptingHooks.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/managers/ManagerContext.h"
@@ -112,7 +112,7 @@ TEST_F(SceneManagerTest, ScenesResolveThroughTheBuildSettingsAndUnknownOnesStart
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.buildIndex));
-        LogCapture log;
+        LogCapture log(LogCapture::kConsoleSilenced);
         SceneLoadRequest request;
         EXPECT_EQ(c.scenePath != nullptr, RuntimeSceneManager::ResolveSceneToLoad(c.name, c.buildIndex, request));
         std::vector<LogCapture::Report> reports = log.Take();
@@ -185,7 +185,7 @@ TEST_F(SceneManagerTest, UnloadingTheActiveSceneActivatesTheOtherAndTheLastLoade
     EXPECT_EQ(second->GetLevelManager(1), GetManagerFromContext(ManagerContext::kRenderSettings));
     EXPECT_EQ(-1, SceneGetBuildIndex(std::stoi(firstHandle)));
 
-    LogCapture log;
+    LogCapture log(LogCapture::kConsoleSilenced);
     gEvents.clear();
     EXPECT_FALSE(m_Scenes->UnloadScene(second));
     const std::vector<LogCapture::Report> reports = log.Take();
@@ -232,7 +232,7 @@ TEST_F(SceneManagerTest, SurvivorsAreListedPerCallButCollectedOnceWithAllTheyHol
     EXPECT_EQ(expected, std::set<int32_t>(survivors.begin(), survivors.end()));
 
     // Non-roots and nothing are refused with the warning.
-    LogCapture log;
+    LogCapture log(LogCapture::kConsoleSilenced);
     EXPECT_FALSE(m_Scenes->DontDestroyOnLoad(part.GetTransform()));
     EXPECT_FALSE(m_Scenes->DontDestroyOnLoad(nullptr));
     const std::vector<LogCapture::Report> reports = log.Take();
@@ -276,7 +276,7 @@ TEST_F(SceneManagerTest, MissingPerSceneManagersAreCreatedAndASecondStoredOneIsI
         m_Objects.push_back(manager->GetInstanceID());
         queue.Add(*manager);
     }
-    LogCapture log;
+    LogCapture log(LogCapture::kConsoleSilenced);
     TestRenderSettings::s_Calls.clear();
     scene->FindLevelManagers(queue);
     EXPECT_EQ(stored[0], scene->GetLevelManager(1));
@@ -296,7 +296,7 @@ TEST_F(SceneManagerTest, ARootWhoseDestructionIsRefusedIsUnlinkedSoThatUnloading
     GameObject& busy = Root("Busy");
     const int32_t plainID = Root("Plain").GetInstanceID();
     busy.isActivating = true; // as while its activation runs
-    LogCapture log;
+    LogCapture log(LogCapture::kConsoleSilenced);
     EXPECT_TRUE(m_Scenes->UnloadScene(unloaded));
     const std::vector<LogCapture::Report> reports = log.Take();
     ASSERT_EQ(1u, reports.size());
@@ -332,7 +332,7 @@ TEST_F(SceneManagerTest, TheScriptsLoadCallKeepsTheNameItLoadedByAndTheFirstLoad
 {
     // The data files are not there: the scenes load empty. The capture is in place before
     // the loading thread starts, as log callbacks are registered before threads log.
-    std::optional<LogCapture> loading(std::in_place);
+    std::optional<LogCapture> loading(std::in_place, LogCapture::kConsoleSilenced);
     AsyncOperation* byName = SceneManagerLoadSceneAsyncNameIndex("Assets/Scenes/Stage.scene", -1, true, false);
     AsyncOperation* byIndex = SceneManagerLoadSceneAsyncNameIndex("", 0, true, false);
     ASSERT_NE(nullptr, byName);
@@ -355,7 +355,7 @@ TEST_F(SceneManagerTest, TheScriptsLoadCallKeepsTheNameItLoadedByAndTheFirstLoad
     EXPECT_EQ(0, SceneGetBuildIndex(title->GetHandle()));
     // Unloading by name, then the last one by index is refused.
     EXPECT_TRUE(SceneManagerUnloadSceneNameIndex("stage.SCENE", -1));
-    LogCapture log;
+    LogCapture log(LogCapture::kConsoleSilenced);
     EXPECT_FALSE(SceneManagerUnloadSceneNameIndex("", 0));
     EXPECT_EQ(1u, log.Take().size());
 }

@@ -14,7 +14,7 @@
 #include "Runtime/foundation/memory/StackAllocator.h"
 #include "Runtime/foundation/memory/TLSAllocator.h"
 #include "Runtime/foundation/threads/CurrentThread.h"
-#include "Runtime/foundation/utility/tests/LogCapture.h"
+#include "Runtime/testing/LogCapture.h"
 #include "Runtime/foundation/utility/tests/TempFolder.h"
 #include "Runtime/player/loading/LoadOperation.h"
 #include "Runtime/player/loading/LoadSceneOperation.h"
@@ -264,7 +264,7 @@ TEST_F(PreloadManagerTest, ASceneFileLoadsUnderOneReservedRangeAndWakesOnTheMain
 
 TEST_F(PreloadManagerTest, AMissingSceneFileIsReportedAndTheOperationStillCompletes)
 {
-    LogCapture log;
+    LogCapture log(LogCapture::kConsoleSilenced);
     const std::string path = folder / "missing";
     LoadSceneOperation* operation = new LoadSceneOperation(nullptr, path.c_str(), kSceneLoadAdditive, false);
     EXPECT_FALSE(operation->ReplacesLevel());

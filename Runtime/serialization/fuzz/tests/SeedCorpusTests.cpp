@@ -12,7 +12,6 @@
 #include <type_traits>
 #include <vector>
 
-#include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/camera/GraphicsSettings.h"
 #include "Runtime/camera/QualitySettings.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
@@ -26,8 +25,9 @@
 #include "Runtime/player/settings/PlayerSettings.h"
 #include "Runtime/serialization/bundles/AssetBundle.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
-#include "Runtime/serialization/fuzz/SerializedFileFuzzing.h"
 #include "Runtime/textures/Texture2D.h"
+#include "Runtime/testing/LogCapture.h"
+#include "Runtime/testing/SeedCorpus.h"
 
 // An older layout of FuzzNode, stored under its class id and type name: its stored tree
 // differs from the running one, so loading reads it with the checked reader (type
@@ -88,23 +88,9 @@ void OlderFuzzNode::Transfer(CheckedReadTransfer& transfer)
 }
 
 namespace {
-class FuzzingEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        InitializeSerializedFileFuzzing();
-        SetGfxDevice(&m_Device);
-    }
-    void TearDown() override { SetGfxDevice(nullptr); }
+::testing::Environment* const gEnvironment = SeedCorpusEnvironment::Add(SeedCorpusEnvironment::kNullDevice);
 
-private:
-    GfxDeviceNull m_Device;
-};
-::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new FuzzingEnvironment);
-
-const std::filesystem::path kCorpusFolder =
-    std::filesystem::path(VORLA_TEST_SOURCE_DIR) / ".." / "corpus" / "ReadSerializedFile";
+const std::filesystem::path kCorpusFolder = SeedCorpusFolder("ReadSerializedFile");
 const size_t kMaxSeedSize = 4096;
 
 template <class T> T* NewObject()
@@ -300,32 +286,6 @@ std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Collects errors and warnings reported while it lives.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        s_Active = this;
-        GetEngineCallbacks().logMessage.Register(&Capture);
-    }
-    ~LogCapture()
-    {
-        GetEngineCallbacks().logMessage.Unregister(&Capture);
-        s_Active = nullptr;
-    }
-    std::vector<std::string> messages;
-
-private:
-    static void Capture(const EngineString& message, const EngineString&, int logType, bool)
-    {
-        if (s_Active != nullptr && logType != kLogTypeLog && logType != kLogTypeConsole)
-            s_Active->messages.emplace_back(message.c_str());
-    }
-    static LogCapture* s_Active;
-};
-LogCapture* LogCapture::s_Active = nullptr;
-
 // Reads the object localID of the file into a fresh FuzzNode and reports whether the
 // checked reader was used (the stored tree differs from FuzzNode's).
 bool ReadsWithCheckedReader(const std::vector<uint8_t>& bytes, int64_t localID, std::string& name)
@@ -367,7 +327,7 @@ TEST(SerializedFileSeedCorpus, CheckedInSeedsOpenAndReadCleanly)
         LogCapture capture;
         EXPECT_EQ(kSerializedFileOpened, FuzzSerializedFile(unfixed.data(), unfixed.size()));
         EXPECT_EQ(kSerializedFileOpened, FuzzSerializedFile(seed.bytes.data(), seed.bytes.size()));
-        for (const std::string& message : capture.messages)
+        for (const std::string& message : capture.Problems())
             ADD_FAILURE() << message;
         std::string name;
         const bool older = seed.name.find("older") != std::string::npos;

@@ -101,7 +101,7 @@ protected:
     }
     Shader* Load(const std::string& path) { return m_Files.Load(path); }
 
-    ConsoleCapture m_Console;
+    ConsoleCapture m_Console{ConsoleCapture::kAllOutput};
     StoredShaderFolder m_Files;
     BufferRecordingDevice* m_Device = nullptr;
     std::vector<Shader*> m_Made;
@@ -118,10 +118,10 @@ TEST_F(ShaderAssetTest, FallbacksWarnOrPrintAndABakedLegacyNameIsFoundInTheList)
     EXPECT_EQ("W:can't fallback to the same shader name 'A'", Messages());
     EXPECT_TRUE(m_Converted->fallbackName.empty());
 
-    m_Console.text.clear();
+    m_Console.Clear();
     ASSERT_NE(nullptr, Convert(std::string("Shader \"A\" { SubShader { Pass {") + kPrograms + "} } Fallback \"B\" }",
                                none, false));
-    EXPECT_NE(std::string::npos, m_Console.text.find("Shader 'A': fallback shader 'B' not found\n")) << m_Console.text;
+    EXPECT_NE(std::string::npos, m_Console.Text().find("Shader 'A': fallback shader 'B' not found\n")) << m_Console.Text();
 
     Shader* legacy = Make(std::string("Shader \"Legacy Shaders/Diffuse\" { SubShader { Pass {") + kPrograms + "} } }");
     ASSERT_TRUE(legacy->IsSupported());
@@ -389,8 +389,8 @@ TEST_F(ShaderAssetTest, UnusableTextsAndShadowCasters)
     Shader* shader = Make("Shader \"Broken\" { SubShader { UsePass \"Missing/BASE\" } }");
     EXPECT_FALSE(shader->IsSupported());
     EXPECT_NE(std::string::npos,
-              m_Console.text.find("WARNING: Shader Unsupported: 'Broken' - Setting to default shader.\n"))
-        << m_Console.text;
+              m_Console.Text().find("WARNING: Shader Unsupported: 'Broken' - Setting to default shader.\n"))
+        << m_Console.Text();
     EXPECT_TRUE(
         shader->SetText(EngineString((std::string("Shader \"Fixed\" { SubShader { Pass {") + kPrograms +
                                       "} Pass { Tags { \"LightMode\" = \"ShAdOwCaStEr\" }" + kPrograms + "} } }")

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -18,6 +19,7 @@
 #include "Runtime/shaders/ShaderTags.h"
 #include "Runtime/shaders/ShaderTimeParameters.h"
 #include "Runtime/shaders/engine/tests/ShaderTestSupport.h"
+#include "Runtime/testing/ConsoleCapture.h"
 
 namespace {
 TEST(ShaderPassState, GlobalInstanceAndDeepCopies)
@@ -198,14 +200,6 @@ TEST(GlobalCallbacks, ModulesRegisterOnceAndTheEngineRunsListsZeroAndTwo)
         SetEngineModuleRegistration(static_cast<EngineModule>(module), nullptr);
 }
 
-std::string g_Console;
-bool CaptureConsole(int, const char* format, va_list args)
-{
-    char text[1024];
-    std::vsnprintf(text, sizeof(text), format, args);
-    g_Console += text;
-    return false;
-}
 
 TEST(PlayerGraphicsCheck, AnOldContextFailsWithTheGPULine)
 {
@@ -217,19 +211,18 @@ TEST(PlayerGraphicsCheck, AnOldContextFailsWithTheGPULine)
     caps.rendererString = "Vorla Test GPU";
     GfxDeviceRenderer savedRenderer = GetGfxDevice().GetRenderer();
     RecordingDevice().SetRendererCode(static_cast<GfxDeviceRenderer>(11));
-    SetConsolePrintHook(&CaptureConsole);
-    g_Console.clear();
+    std::optional<ConsoleCapture> console(std::in_place, ConsoleCapture::kAllOutput);
     EXPECT_FALSE(CheckPlayerGraphicsAPIVersion());
-    EXPECT_EQ(g_Console.rfind("PlayerInitEngineGraphics: GPU not supported; OpenGL ES 2.0 is required.", 0), 0u)
-        << g_Console;
-    EXPECT_EQ(g_Console.back(), '\n');
+    EXPECT_EQ(console->Text().rfind("PlayerInitEngineGraphics: GPU not supported; OpenGL ES 2.0 is required.", 0), 0u)
+        << console->Text();
+    EXPECT_EQ(console->Text().back(), '\n');
 
     caps.gles.majorVersion = 2;
     caps.gles.minorVersion = 0;
-    g_Console.clear();
+    console->Clear();
     EXPECT_TRUE(CheckPlayerGraphicsAPIVersion());
-    EXPECT_TRUE(g_Console.empty());
-    SetConsolePrintHook(nullptr);
+    EXPECT_TRUE(console->Text().empty());
+    console.reset();
     RecordingDevice().SetRendererCode(savedRenderer);
     caps = saved;
 }

@@ -115,14 +115,14 @@ TEST_F(RuntimeShaderModel, AnUnsupportedPassTakesItsRenderPathWithItAndKeepsTheO
     subShader.AddPass(MakePass("ShadowCaster"));
     subShader.shadowCasterPass = 3;
 
-    ConsoleCapture console;
+    ConsoleCapture console(ConsoleCapture::kAllOutput);
     EXPECT_TRUE(subShader.RemoveUnsupportedPasses());
     ASSERT_EQ(2u, subShader.passes.size());
     EXPECT_EQ(2, subShader.passCount);
     EXPECT_EQ(kLightModeAlways, subShader.passes[0]->setup.lightMode);
     EXPECT_EQ(kLightModeShadowCaster, subShader.passes[1]->setup.lightMode);
     EXPECT_EQ(1, subShader.shadowCasterPass);
-    EXPECT_NE(std::string::npos, console.text.find("has no fragment shader"));
+    EXPECT_NE(std::string::npos, console.Text().find("has no fragment shader"));
 }
 
 TEST_F(RuntimeShaderModel, LosingEveryPassRemovesTheSubShaderWithAWarning)
@@ -137,15 +137,15 @@ TEST_F(RuntimeShaderModel, LosingEveryPassRemovesTheSubShaderWithAWarning)
     silent->AddPass(MakePass(nullptr, false));
     shader.subShaders = {emptied, kept, silent};
 
-    ConsoleCapture console;
+    ConsoleCapture console(ConsoleCapture::kAllOutput);
     shader.RemoveUnsupportedSubShaders();
     ASSERT_EQ(1u, shader.subShaders.size());
     EXPECT_EQ(kept, shader.subShaders[0]);
     EXPECT_EQ(2u, shader.removedSubShaders.size());
-    EXPECT_NE(std::string::npos, console.text.find("WARNING: Shader Unsupported: 'A' - All passes removed\n"));
+    EXPECT_NE(std::string::npos, console.Text().find("WARNING: Shader Unsupported: 'A' - All passes removed\n"));
     size_t count = 0;
-    for (size_t at = console.text.find("All passes removed"); at != std::string::npos;
-         at = console.text.find("All passes removed", at + 1))
+    for (size_t at = console.Text().find("All passes removed"); at != std::string::npos;
+         at = console.Text().find("All passes removed", at + 1))
         ++count;
     EXPECT_EQ(1u, count);
     shader.DeleteUnsupportedSubShaders();

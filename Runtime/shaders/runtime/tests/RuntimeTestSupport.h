@@ -12,7 +12,7 @@
 
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
-#include "Runtime/foundation/log/ConsoleOutput.h"
+#include "Runtime/testing/ConsoleCapture.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/shaders/ShaderDescModule.h"
 #include "Runtime/shaders/ShaderKeywords.h"
@@ -94,34 +94,6 @@ inline void GiveTestGpuPrograms(ShaderDesc::RuntimeShader& runtime)
         }
     }
 }
-
-// Collects console output while it lives.
-class ConsoleCapture
-{
-public:
-    ConsoleCapture()
-    {
-        s_Active = this;
-        SetConsolePrintHook(Hook);
-    }
-    ~ConsoleCapture()
-    {
-        SetConsolePrintHook(nullptr);
-        s_Active = nullptr;
-    }
-    std::string text;
-
-private:
-    static bool Hook(int, const char* format, va_list args)
-    {
-        char buffer[1024];
-        std::vsnprintf(buffer, sizeof(buffer), format, args);
-        if (s_Active != nullptr)
-            s_Active->text += buffer;
-        return false;
-    }
-    static inline ConsoleCapture* s_Active = nullptr;
-};
 
 // A recording device as the global device for the test's lifetime.
 class RecordingDeviceTest : public ::testing::Test

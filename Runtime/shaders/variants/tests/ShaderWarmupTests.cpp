@@ -130,9 +130,9 @@ TEST_F(ShaderWarmupTest, OnAnInvalidDeviceNothingIsWarmedAndTheCollectionCountsA
 TEST_F(ShaderWarmupTest, WarmingEveryShaderDrawsEachProgramsVariantsOnce)
 {
     {
-        ConsoleCapture console;
+        ConsoleCapture console(ConsoleCapture::kAllOutput);
         WarmupAllShaders();
-        EXPECT_EQ(0u, console.text.rfind("Shader warmup: 0 shaders 0 combinations ", 0)) << console.text;
+        EXPECT_EQ(0u, console.Text().rfind("Shader warmup: 0 shaders 0 combinations ", 0)) << console.Text();
     }
     const std::string programs =
         Variants("vp", {"V1", "V2", "V3", "V4"}) + Variants("fp", {"F1", "F2", "F3", "F4", "F5", "F6"});
@@ -144,10 +144,10 @@ TEST_F(ShaderWarmupTest, WarmingEveryShaderDrawsEachProgramsVariantsOnce)
     subShader.passes[1]->setup.SetProgram(ShaderDesc::kPassStageFragment,
                                           subShader.passes[0]->setup.programs[ShaderDesc::kPassStageFragment]);
     m_Device.ClearEntries();
-    ConsoleCapture console;
+    ConsoleCapture console(ConsoleCapture::kAllOutput);
     WarmupAllShaders();
     EXPECT_EQ(6, Draws());
-    EXPECT_EQ(0u, console.text.rfind("Shader warmup: 1 shaders 6 combinations ", 0)) << console.text;
+    EXPECT_EQ(0u, console.Text().rfind("Shader warmup: 1 shaders 6 combinations ", 0)) << console.Text();
 }
 
 TEST_F(ShaderWarmupTest, AStoredCollectionKeepsItsVariantsAndTheFirstEntryOfAShader)

@@ -17,25 +17,19 @@
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/transform/Transform.h"
-#include "Runtime/serialization/fuzz/SerializedFileFuzzing.h"
 #include "Runtime/testing/SceneFiles.h"
 #include "Runtime/text-and-ui/RectTransform.h"
 #include "Runtime/text-and-ui/canvas/Canvas.h"
 #include "Runtime/text-and-ui/canvas/CanvasGroup.h"
 #include "Runtime/text-and-ui/canvas/CanvasManager.h"
 #include "Runtime/text-and-ui/canvas/CanvasRenderer.h"
+#include "Runtime/testing/SeedCorpus.h"
 
 namespace {
 
-class FuzzingEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { InitializeSerializedFileFuzzing(); }
-};
-::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new FuzzingEnvironment);
+::testing::Environment* const gEnvironment = SeedCorpusEnvironment::Add(SeedCorpusEnvironment::kNoDevice);
 
-const std::filesystem::path kCorpusFolder =
-    std::filesystem::path(VORLA_TEST_SOURCE_DIR) / ".." / "corpus" / "RectTransformRead";
+const std::filesystem::path kCorpusFolder = SeedCorpusFolder("RectTransformRead");
 
 struct Seed
 {
@@ -105,7 +99,7 @@ TEST(RectTransformSeedCorpus, SeedsLoadThroughTheFuzzHarness)
 }
 
 const std::filesystem::path kCanvasCorpusFolder =
-    std::filesystem::path(VORLA_TEST_SOURCE_DIR) / ".." / "corpus" / "CanvasRead";
+    SeedCorpusFolder("CanvasRead");
 
 const Seed kCanvasSeeds[] = {
     {"canvas-plain", false, false},

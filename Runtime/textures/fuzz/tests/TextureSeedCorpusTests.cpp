@@ -9,11 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/foundation/math/Color.h"
 #include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
-#include "Runtime/serialization/fuzz/SerializedFileFuzzing.h"
 #include "Runtime/serialization/transfer/StreamWriteTransfer.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Runtime/testing/SceneFiles.h"
@@ -21,6 +19,7 @@
 #include "Runtime/textures/ImageView.h"
 #include "Runtime/textures/Texture2D.h"
 #include "Runtime/textures/tests/TestJpeg.h"
+#include "Runtime/testing/SeedCorpus.h"
 
 // The first stored layout of Texture2D (version 1: a mip-map flag where the running layout
 // keeps a level count), stored under its class id and type name: its tree differs from the
@@ -91,22 +90,7 @@ void OlderTexture2D::Transfer(CheckedReadTransfer&) {}
 
 namespace {
 
-class FuzzingEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        InitializeSerializedFileFuzzing();
-        SetGfxDevice(&m_Device);
-    }
-    void TearDown() override { SetGfxDevice(nullptr); }
-
-private:
-    GfxDeviceNull m_Device;
-};
-::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new FuzzingEnvironment);
-
-const std::filesystem::path kCorpusRoot = std::filesystem::path(VORLA_TEST_SOURCE_DIR) / ".." / "corpus";
+::testing::Environment* const gEnvironment = SeedCorpusEnvironment::Add(SeedCorpusEnvironment::kNullDevice);
 
 // The stored width 2147483647 after an empty name: the GPU size was derived from it in
 // 32 bits before the size check (a signed overflow).
@@ -114,15 +98,15 @@ const std::vector<uint8_t> kWidthOverflow = {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F}
 
 void WriteSeed(const char* target, const char* name, const uint8_t* bytes, size_t size)
 {
-    std::filesystem::create_directories(kCorpusRoot / target);
-    std::ofstream out(kCorpusRoot / target / name, std::ios::binary);
+    std::filesystem::create_directories(SeedCorpusFolder(target));
+    std::ofstream out(SeedCorpusFolder(target) / name, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
 }
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> ReadSeeds(const char* target)
 {
     std::vector<std::pair<std::string, std::vector<uint8_t>>> seeds;
-    for (const auto& entry : std::filesystem::directory_iterator(kCorpusRoot / target)) {
+    for (const auto& entry : std::filesystem::directory_iterator(SeedCorpusFolder(target))) {
         std::ifstream in(entry.path(), std::ios::binary);
         seeds.emplace_back(entry.path().filename().string(), std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
                                                                                   std::istreambuf_iterator<char>()));
@@ -252,7 +236,7 @@ TEST(TextureSeedCorpus, TheFirstStoredLayoutLoadsWithItsMipChain)
     for (const char* name : {"older-layout", "older-layout-swapped"}) {
         SCOPED_TRACE(name);
         const auto path = std::filesystem::temp_directory_path() / (std::string("vorla-texture-") + name);
-        std::filesystem::copy_file(kCorpusRoot / "Texture2DSerializedFile" / name, path,
+        std::filesystem::copy_file(SeedCorpusFolder("Texture2DSerializedFile") / name, path,
                                    std::filesystem::copy_options::overwrite_existing);
         LogCapture capture;
         Texture2D* texture = dynamic_cast<Texture2D*>(LoadObjectFromFile(path.string(), 1));
