@@ -64,8 +64,9 @@ TEST_F(ForwardShadowsTest, APointLightStartingBeyondTheShadowDistanceGetsNoRecor
         RenderFrame();
         EXPECT_EQ(c.records, GetLastForwardLoopStats(true).shadowRecords);
         EXPECT_EQ(c.records, GetLastForwardLoopStats(true).shadowMapsRendered);
-        DestroyObjectImmediate(&point.GetGameObject());
-        m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), &point.GetGameObject()));
+        GameObject* gameObject = &point.GetGameObject();
+        DestroyObjectImmediate(gameObject);
+        m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), gameObject));
     }
 }
 
