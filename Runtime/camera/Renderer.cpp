@@ -3,6 +3,7 @@
 #include "Runtime/camera/RendererAnimationBinding.h"
 #include "Runtime/camera/lod/LODGroup.h"
 #include "Runtime/camera/renderers/RendererScene.h"
+#include "Runtime/foundation/callbacks/GlobalCallbacks.h"
 #include "Runtime/foundation/geometry/AABBUtility.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/objects/BaseObject.h"
@@ -139,16 +140,33 @@ void Renderer::InitializeClass()
     RegisterRendererAnimationBindings();
 }
 
+namespace {
+// The hidden identity transform goes with the engine's modules, while objects can still be
+// destroyed; the class clean-up covers programs whose modules never clean up.
+void DestroyIdentityTransform()
+{
+    Object* transform = Object::IDToPointer(gIdentityTransform);
+    gIdentityTransform = 0;
+    if (transform != nullptr && static_cast<Transform*>(transform)->GetGameObjectPtr() != nullptr)
+        DestroyObjectImmediate(static_cast<Transform*>(transform)->GetGameObjectPtr());
+}
+} // namespace
+
 void Renderer::PostInitializeClass()
 {
     GameObject* hidden = CreateHiddenGameObjectWithTransform("Identity Transform");
     gIdentityTransform =
         hidden != nullptr && hidden->GetTransform() != nullptr ? hidden->GetTransform()->GetInstanceID() : 0;
+    static bool s_CleanupRegistered = false;
+    if (!s_CleanupRegistered) {
+        s_CleanupRegistered = true;
+        GetGlobalCallbacks().onModulesCleanup.Register(&DestroyIdentityTransform);
+    }
 }
 
 void Renderer::CleanupClass()
 {
-    gIdentityTransform = 0;
+    DestroyIdentityTransform();
     UnregisterRendererAnimationBindings();
 }
 

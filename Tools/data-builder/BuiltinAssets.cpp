@@ -617,7 +617,10 @@ void SetOffset(::RectOffset& offset, int32_t left, int32_t right, int32_t top, i
 // style over the generated background and a plain label style. Its fields come from a
 // managed instance, so without a managed domain the skin is left out (the player then
 // reports the missing resource on each GUI pass).
-bool AddBuiltinSkin(SerializedFileWriter& writer, std::vector<Object*>& made, std::string* error)
+// The skin it made goes to `written` (held from the caller's stack), so that its styles'
+// records can be freed once the file is written.
+bool AddBuiltinSkin(SerializedFileWriter& writer, std::vector<Object*>& made, Ref<VorlaEngine::GUISkin>& written,
+                    std::string* error)
 {
     if (GetScriptingManager() == nullptr)
         return true;
@@ -659,6 +662,7 @@ bool AddBuiltinSkin(SerializedFileWriter& writer, std::vector<Object*>& made, st
         *error = "the built-in skin DefaultSkin/DefaultSkin.guiskin can not be written";
         return false;
     }
+    written = skin;
     skin->m_Font = TarnicIsInst<VorlaEngine::Font>(static_cast<TarnicObject*>(GetManagedWrapperForInstanceID(fontID)));
 
     const ColorRGBA white(1, 1, 1, 1);
@@ -688,6 +692,19 @@ bool AddBuiltinSkin(SerializedFileWriter& writer, std::vector<Object*>& made, st
     return true;
 }
 
+// Frees the native records of the skin's styles now: the builder drops the skin long
+// before the collector would find its styles unreachable and run their finalizers (which
+// then free nothing).
+void ReleaseSkinStyleRecords(const Ref<VorlaEngine::GUISkin>& skin)
+{
+    if (!skin)
+        return;
+    for (int32_t slot = 1; slot <= VorlaEngine::GUISkin::kSlotCount; ++slot) {
+        if (Ref<VorlaEngine::GUIStyle> style = skin->GetSlot(slot))
+            style->Cleanup();
+    }
+}
+
 } // namespace
 
 bool AddShaderSource(SerializedFileWriter& writer, const BuiltinShaderSource& source, std::vector<Object*>& made)
@@ -707,6 +724,7 @@ bool WriteBuiltinResourcesFile(const std::string& path, std::string* error)
 {
     SerializedFileWriter writer(false, false);
     std::vector<Object*> made;
+    Ref<VorlaEngine::GUISkin> skin;
     bool ok = true;
     for (const BuiltinShaderSource& source : GetBuiltinShaderSources()) {
         // The fixed table and the builder agree on the ids of the named resources.
@@ -728,11 +746,12 @@ bool WriteBuiltinResourcesFile(const std::string& path, std::string* error)
             *error = std::string("the built-in image ") + source.resourceName + " can not be written";
     }
     ok = ok && AddBuiltinMeshes(writer, made, error) && AddBuiltinFont(writer, made, error) &&
-         AddBuiltinSkin(writer, made, error);
+         AddBuiltinSkin(writer, made, skin, error);
     if (ok && !writer.WriteToFile(path.c_str())) {
         *error = "could not write " + path;
         ok = false;
     }
+    ReleaseSkinStyleRecords(skin);
     for (Object* object : made)
         DestroySingleObject(object);
     return ok;

@@ -2,16 +2,21 @@
 // loop on the recording device. The input is read two bytes a frame (up to eight frames):
 // the first picks the object (kObjectCount of them: the camera, its GameObject, its scripts
 // and filters, a mesh renderer's GameObject, renderer, mesh, material, shader, a child and the
-// renderer's script), the second the callback (kCallbackCount of them) and, in its top bit,
-// a deferred destruction (Object.Destroy) instead of an immediate one. With
+// renderer's script; a sprite renderer and its sprite, a skinned renderer, its mesh and a bone,
+// a texture, a render texture, a second camera drawing into it, and a second receiver of the
+// message the renderer's script sends by name), the second the callback (kCallbackCount of
+// them, a coroutine's step and the message among them) and, in its top bit, a deferred
+// destruction (Object.Destroy) instead of an immediate one. With
 // VORLA_FUZZ_WRITE_SEEDS=<folder> the start-up writes one seed per pair, both ways.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/coroutines/TarnicCoroutine.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
 #include "Runtime/camera/Camera.h"
@@ -20,11 +25,14 @@
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/meshes/MeshFilter.h"
 #include "Runtime/meshes/MeshRenderer.h"
+#include "Runtime/meshes/SpriteRenderer.h"
+#include "Runtime/meshes/skinning/SkinnedMeshRenderer.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/messages/MessageHandlerRegistration.h"
+#include "Runtime/objects/testing/StandInClass.h"
 #include "Runtime/objects/time/TimeManager.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/player/EngineInitialization.h"
@@ -32,20 +40,25 @@
 #include "Runtime/player/screen/ScreenManager.h"
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/behaviour/ScriptBehaviour.h"
+#include "Runtime/shaders/FastPropertyName.h"
+#include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/shaders/materials/Material.h"
 #include "Runtime/testing/ManagedTestDomain.h"
+#include "Runtime/textures/Texture2D.h"
+#include "Runtime/textures/render/RenderTexture.h"
 #include "Runtime/textures/render/RenderTexturePool.h"
 #include "Scripting/VorlaEngine/EngineObjects.h"
+#include "Scripting/VorlaEngine/objects/GameObject.h"
 #include "Scripting/VorlaEngine/rendering/ImageEffectAttributes.h"
 
 namespace {
 
 const char* const kCallbacks[] = {"OnPreCull",     "OnPreRender",        "OnPostRender",       "OnRenderObject",
                                   "OnRenderImage", "OnRenderImageFinal", "OnWillRenderObject", "OnBecameVisible",
-                                  "Update",        "LateUpdate"};
+                                  "Update",        "LateUpdate",         "Coroutine",          "Message"};
 const int kCallbackCount = static_cast<int>(sizeof(kCallbacks) / sizeof(kCallbacks[0]));
-const int kObjectCount = 12;
+const int kObjectCount = 21;
 const int kMaxFrames = 8;
 
 // This frame's order: the callback by name, the object by instance id, deferred or not.
@@ -72,7 +85,22 @@ void Heard(const char* callback)
         VorlaEngine::Object::DestroyImmediate(Ref<VorlaEngine::Object>(wrapper));
 }
 
+// The skinned renderer has no class id of its own yet: the target gives it one no engine
+// class uses, as the skinning tests do.
+typedef StandIn<320, Renderer::kClassID, SkinnedMeshRenderer> FuzzSkinnedMeshRenderer;
+
+// A coroutine that hears its callback at every step.
+TarnicCoroutine Spin()
+{
+    for (;;) {
+        Heard("Coroutine");
+        co_yield nullptr;
+    }
+}
+
 } // namespace
+
+template <> const char* FuzzSkinnedMeshRenderer::s_Name = "FuzzSkinnedMeshRenderer";
 
 namespace FuzzFrameScripts {
 
@@ -106,8 +134,25 @@ class RendererScript : public VorlaEngine::ScriptBehaviour
     TARNIC_CLASS(RendererScript, VorlaEngine::ScriptBehaviour)
     void OnWillRenderObject() { Heard("OnWillRenderObject"); }
     void OnBecameVisible() { Heard("OnBecameVisible"); }
-    void Update() { Heard("Update"); }
+    // A coroutine Start: the engine runs it without a managed handle on its record.
+    Ref<System::Collections::IEnumerator> Start() { return Spin(); }
+    // After its step, sends a message by name to its GameObject's components (itself and a
+    // listener after it), unless the step destroyed it.
+    void Update()
+    {
+        Heard("Update");
+        if (GetInstanceID() != 0)
+            get_gameObject()->SendMessage(tarnic_string_new("OnFuzzMessage"), nullptr,
+                                          VorlaEngine::kSendMessageDontRequireReceiver);
+    }
     void LateUpdate() { Heard("LateUpdate"); }
+    void OnFuzzMessage() { Heard("Message"); }
+};
+
+class Listener : public VorlaEngine::ScriptBehaviour
+{
+    TARNIC_CLASS(Listener, VorlaEngine::ScriptBehaviour)
+    void OnFuzzMessage() { Heard("Message"); }
 };
 
 } // namespace FuzzFrameScripts
@@ -125,16 +170,21 @@ TARNIC_DEFINE_CLASS(FuzzFrameScripts::OpaqueFilter, "FuzzFrameScripts", "OpaqueF
 TARNIC_DEFINE_CLASS(FuzzFrameScripts::RendererScript, "FuzzFrameScripts", "RendererScript", [](TarnicClassBuilder& b) {
     TARNIC_METHOD(b, FuzzFrameScripts::RendererScript, OnWillRenderObject);
     TARNIC_METHOD(b, FuzzFrameScripts::RendererScript, OnBecameVisible);
+    TARNIC_METHOD(b, FuzzFrameScripts::RendererScript, Start);
     TARNIC_METHOD(b, FuzzFrameScripts::RendererScript, Update);
     TARNIC_METHOD(b, FuzzFrameScripts::RendererScript, LateUpdate);
+    TARNIC_METHOD(b, FuzzFrameScripts::RendererScript, OnFuzzMessage);
 })
+TARNIC_DEFINE_CLASS(FuzzFrameScripts::Listener, "FuzzFrameScripts", "Listener",
+                    [](TarnicClassBuilder& b) { TARNIC_METHOD(b, FuzzFrameScripts::Listener, OnFuzzMessage); })
 
 namespace {
 
-const char kShaderText[] = "Shader \"Vorla/FuzzFlat\" {\n"
-                           "  Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
-                           "  SubShader { Tags { \"Queue\" = \"Transparent\" } Pass { } }\n"
-                           "}\n";
+const char kShaderText[] =
+    "Shader \"Vorla/FuzzFlat\" {\n"
+    "  Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) _MainTex (\"Texture\", 2D) = \"white\" {} }\n"
+    "  SubShader { Tags { \"Queue\" = \"Transparent\" } Pass { } }\n"
+    "}\n";
 
 GfxDeviceRecording* gDevice = nullptr;
 
@@ -202,8 +252,100 @@ void BuildScene(FrameScene& scene)
     scene.objects[9] = IDOf(shader);
     scene.objects[10] = IDOf(child);
     scene.objects[11] = IDOf(AddScript(*quad, FuzzFrameScripts::RendererScript::StaticClass()));
+    scene.objects[19] = IDOf(AddScript(*quad, FuzzFrameScripts::Listener::StaticClass()));
     scene.roots.push_back(IDOf(quad));
     scene.assets = {IDOf(material), IDOf(mesh), IDOf(shader)};
+
+    // A texture the material and a sprite show.
+    auto* texture =
+        static_cast<Texture2D*>(CreateObjectByClassID(Texture2D::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    texture->Reset();
+    texture->InitTexture(4, 4, kTexFormatRGBA32, 0, 1, -1, 0);
+    texture->UploadAsIs();
+    material->SetTexture(FastPropertyName("_MainTex").GetIndex(), texture);
+    auto* sprite =
+        static_cast<Sprite*>(CreateObjectByClassID(Sprite::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    sprite->Reset();
+    sprite->Create(texture, Rectf(0, 0, 4, 4), Vector2f(0.5f, 0.5f), 0, kSpriteMeshTypeFullRect, Vector4f(), false,
+                   4.0f, -1.0f);
+    sprite->AwakeAfterLoad(4);
+    GameObject* ship = CreateGameObjectWithTransform("Ship");
+    auto* spriteRenderer = static_cast<SpriteRenderer*>(AddComponent(*ship, SpriteRenderer::kClassID));
+    if (spriteRenderer != nullptr) {
+        spriteRenderer->SetMaterialCount(1);
+        spriteRenderer->SetMaterial(0, material->GetInstanceID());
+        spriteRenderer->SetSprite(sprite->GetInstanceID());
+    }
+    scene.objects[12] = IDOf(spriteRenderer);
+    scene.objects[13] = IDOf(sprite);
+    scene.roots.push_back(IDOf(ship));
+
+    // A render texture a second camera draws into (before the first) and the skinned
+    // renderer's material shows.
+    auto* target = static_cast<RenderTexture*>(
+        CreateObjectByClassID(RenderTexture::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    target->Reset();
+    target->AwakeAfterLoad(4);
+    target->SetWidth(16);
+    target->SetHeight(16);
+    target->Create();
+    GameObject* mirror = CreateGameObjectWithTransform("Mirror");
+    mirror->GetTransform()->SetPosition(Vector3f(0, 0, -10));
+    auto* mirrorCamera = static_cast<Camera*>(AddComponent(*mirror, Camera::kClassID));
+    if (mirrorCamera != nullptr) {
+        mirrorCamera->SetDepth(-1);
+        mirrorCamera->SetTargetTexture(target);
+    }
+    Material* skinMaterial = Material::CreateMaterial(shader, 0);
+    skinMaterial->SetTexture(FastPropertyName("_MainTex").GetIndex(), target);
+    scene.objects[16] = IDOf(texture);
+    scene.objects[17] = IDOf(target);
+    scene.objects[20] = IDOf(mirrorCamera);
+    scene.roots.push_back(IDOf(mirror));
+
+    // A skinned quad of two bones, children of its GameObject.
+    auto* skinMesh =
+        static_cast<Mesh*>(CreateObjectByClassID(Mesh::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    skinMesh->ResizeVertices(4, 1u << kShaderChannelVertex, 0, kDefaultChannelFormats, kSkinnedStreamLayout);
+    const ChannelPointer skinPositions = skinMesh->GetVertexData().GetChannelPointer(kShaderChannelVertex, 0);
+    for (int v = 0; v < 4 && skinPositions.pointer != nullptr; ++v)
+        std::memcpy(skinPositions.pointer + v * skinPositions.stride, &positions[v], sizeof(Vector3f));
+    skinMesh->SetChannelsDirty(1u << kShaderChannelVertex, false);
+    skinMesh->SetSubMeshCount(1, false);
+    skinMesh->SetTriangles(indices, 6, 0, kMeshTopologyTriangles, Mesh::kIndices16Bit);
+    BoneInfluence skin[4];
+    for (int v = 0; v < 4; ++v) {
+        skin[v].weight[0] = 1.0f;
+        skin[v].boneIndex[0] = v / 2;
+    }
+    const Matrix4x4f poses[2]; // identities
+    skinMesh->SetBindPoses(poses, 2);
+    skinMesh->SetBoneWeights(skin, 4);
+    skinMesh->RecalculateBounds();
+    GameObject* skinned = CreateGameObjectWithTransform("Skinned");
+    int32_t boneIDs[2] = {};
+    for (int32_t& boneID : boneIDs) {
+        GameObject* bone = CreateGameObjectWithTransform("Bone");
+        bone->GetTransform()->SetParent(skinned->GetTransform());
+        boneID = IDOf(bone->GetTransform());
+    }
+    auto* skinnedRenderer =
+        static_cast<SkinnedMeshRenderer*>(AddComponent(*skinned, FuzzSkinnedMeshRenderer::kClassID));
+    if (skinnedRenderer != nullptr) {
+        skinnedRenderer->SetMesh(skinMesh->GetInstanceID());
+        skinnedRenderer->SetMaterialCount(1);
+        skinnedRenderer->SetMaterial(0, skinMaterial->GetInstanceID());
+        skinnedRenderer->SetBones(boneIDs, 2);
+        skinnedRenderer->SetInSkinnedList(true);
+    }
+    scene.objects[14] = IDOf(skinnedRenderer);
+    scene.objects[15] = IDOf(skinMesh);
+    scene.objects[18] = IDOf(Object::IDToPointer(boneIDs[1]) != nullptr
+                                 ? static_cast<Transform*>(Object::IDToPointer(boneIDs[1]))->GetGameObjectPtr()
+                                 : nullptr);
+    scene.roots.push_back(IDOf(skinned));
+    scene.assets.insert(scene.assets.end(),
+                        {IDOf(sprite), IDOf(texture), IDOf(skinMaterial), IDOf(skinMesh), IDOf(target)});
     Renderer::ProcessPendingUpdates(true);
 }
 
@@ -245,6 +387,7 @@ void WriteSeeds(const char* folder)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     ExecuteInitCallbacks();
+    FuzzSkinnedMeshRenderer::RegisterUnlessImplemented();
     InitializeEngine();
     FinishMessageRegistration();
     ManagedTestDomainOptions options;
@@ -260,6 +403,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     SetManagerInContext(ManagerContext::kTimeManager, time);
     gDevice = VorlaNew<GfxDeviceRecording>(kMemLabelGfxDevice);
     SetGfxDevice(gDevice);
+    // The second camera's target: the recording device draws into any format it is told of.
+    GetGraphicsCapabilities().renderTextureFormatSupported[0] = true;
     RenderTexturePool::InitializeClass();
     GetScreenManager().SetResolutionImmediate(64, 64, true, 0);
     if (const char* seeds = std::getenv("VORLA_FUZZ_WRITE_SEEDS"))

@@ -7,6 +7,7 @@
 
 #include "Runtime/camera/renderers/MaterialDataHooks.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
+#include "Runtime/foundation/callbacks/GlobalCallbacks.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
 #include "Runtime/objects/EngineClassRegistration.h"
 #include "Runtime/serialization/transfer/StoredMap.h"
@@ -75,12 +76,31 @@ void ReleaseForSlot(SharedMaterialData* data)
         data->Release();
 }
 
+// The default material goes with the engine's modules, while objects can still be
+// destroyed; the class clean-up covers programs whose modules never clean up. Found by
+// instance id, so that a material another clean-up destroyed first is not touched.
+int32_t s_DefaultMaterialID = 0;
+
+void DestroyDefaultMaterial()
+{
+    if (Object* material = s_DefaultMaterialID != 0 ? Object::IDToPointer(s_DefaultMaterialID) : nullptr)
+        DestroySingleObject(material);
+    s_DefaultMaterial = nullptr;
+    s_DefaultMaterialID = 0;
+}
+
 void CreateDefaultMaterial()
 {
     if (s_DefaultMaterial != nullptr)
         return;
     s_DefaultMaterial = Material::CreateMaterialObject(4, kMemLabelBaseObject);
     s_DefaultMaterial->SetHideFlags(kEngineMaterialHideFlags);
+    s_DefaultMaterialID = s_DefaultMaterial->GetInstanceID();
+    static bool s_CleanupRegistered = false;
+    if (!s_CleanupRegistered) {
+        s_CleanupRegistered = true;
+        GetGlobalCallbacks().onModulesCleanup.Register(&DestroyDefaultMaterial);
+    }
 }
 
 void InitializeMaterialClass()
@@ -93,7 +113,7 @@ void CleanupMaterialClass()
 {
     GetEngineCallbacks().onEngineGraphicsInitialized.Unregister(&CreateDefaultMaterial);
     GetMaterialDataHooks() = MaterialDataHooks{};
-    s_DefaultMaterial = nullptr;
+    DestroyDefaultMaterial();
     s_DefaultStandardMaterial = PPtr<Material>();
     s_StencilWriteMaterial = PPtr<Material>();
 }

@@ -4,6 +4,7 @@
 #include "Platform/tarnic/TarnicInternalCall.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/TarnicRuntime.h"
+#include "Runtime/foundation/callbacks/GlobalCallbacks.h"
 #include "Scripting/VorlaEngine/IMGUI/FinalizeHandle.h"
 #include "Scripting/VorlaEngine/IMGUI/IMGUITexts.h"
 #include "Scripting/VorlaEngine/math/MathSupport.h"
@@ -19,6 +20,19 @@ TarnicObject* TypeName(int32_t type)
     if (type >= 0 && type < IMGUITexts::kEventTypeCount)
         return tarnic_string_new(IMGUITexts::kEventTypeNames[type]);
     return TarnicBox(type);
+}
+
+// The master event lives in a static, so its finalizer never runs: its record goes with the
+// engine's modules (no GUI pass runs after them) and the static lets go of it.
+void ReleaseMasterEvent()
+{
+    Event::Statics& statics = Event::GetStatics();
+    if (!statics.masterEvent)
+        return;
+    if (statics.current.Get() == statics.masterEvent.Get())
+        statics.current = nullptr;
+    statics.masterEvent->Cleanup();
+    statics.masterEvent = nullptr;
 }
 
 } // namespace
@@ -122,8 +136,14 @@ Ref<Event> Event::get_current()
 void Event::Internal_MakeMasterEventCurrent(int32_t displayIndex)
 {
     Statics& statics = GetStatics();
-    if (!statics.masterEvent)
+    if (!statics.masterEvent) {
         statics.masterEvent = TarnicNew<Event>(displayIndex);
+        static bool s_CleanupRegistered = false;
+        if (!s_CleanupRegistered) {
+            s_CleanupRegistered = true;
+            GetGlobalCallbacks().onModulesCleanup.Register(&ReleaseMasterEvent);
+        }
+    }
     statics.masterEvent->set_displayIndex(displayIndex);
     statics.current = statics.masterEvent;
     Internal_SetNativeEvent(statics.masterEvent->m_Ptr);

@@ -5,6 +5,7 @@
 
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/TarnicRuntime.h"
+#include "Runtime/foundation/callbacks/GlobalCallbacks.h"
 #include "Scripting/VorlaEngine/IMGUI/Event.h"
 #include "Scripting/VorlaEngine/IMGUI/GUISettings.h"
 #include "Scripting/VorlaEngine/IMGUI/GUIStyle.h"
@@ -188,11 +189,27 @@ Ref<System::Collections::IEnumerator> GUISkin::GetEnumerator()
     return m_Styles->get_Values()->GetEnumerator();
 }
 
+// The error style lives in a static, so its finalizer never runs: its record goes with the
+// engine's modules and the static lets go of it.
+static void ReleaseErrorStyle()
+{
+    GUISkin::Statics& statics = GUISkin::GetStatics();
+    if (statics.ms_Error)
+        statics.ms_Error->Cleanup();
+    statics.ms_Error = nullptr;
+}
+
 Ref<GUIStyle> GUISkin::get_error()
 {
     Statics& statics = GetStatics();
-    if (!statics.ms_Error)
+    if (!statics.ms_Error) {
         statics.ms_Error = TarnicNew<GUIStyle>();
+        static bool s_CleanupRegistered = false;
+        if (!s_CleanupRegistered) {
+            s_CleanupRegistered = true;
+            GetGlobalCallbacks().onModulesCleanup.Register(&ReleaseErrorStyle);
+        }
+    }
     return statics.ms_Error;
 }
 

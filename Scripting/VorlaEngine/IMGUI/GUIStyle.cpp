@@ -6,6 +6,7 @@
 #include "Platform/tarnic/TarnicInternalCall.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/TarnicRuntime.h"
+#include "Runtime/foundation/callbacks/GlobalCallbacks.h"
 #include "Scripting/VorlaEngine/IMGUI/Event.h"
 #include "Scripting/VorlaEngine/IMGUI/FinalizeHandle.h"
 #include "Scripting/VorlaEngine/IMGUI/GUI.h"
@@ -250,11 +251,27 @@ void GUIStyle::SetDefaultFont(Ref<Font> font)
     TARNIC_ICALL(Native, "VorlaEngine.GUIStyle::SetDefaultFont(VorlaEngine.Font)")(font.Get());
 }
 
+// The "none" style lives in a static, so its finalizer never runs: its record goes with the
+// engine's modules and the static lets go of it.
+static void ReleaseNoneStyle()
+{
+    GUIStyle::Statics& statics = GUIStyle::GetStatics();
+    if (statics.s_NoneStyle)
+        statics.s_NoneStyle->Cleanup();
+    statics.s_NoneStyle = nullptr;
+}
+
 Ref<GUIStyle> GUIStyle::get_none()
 {
     Statics& statics = GetStatics();
-    if (!statics.s_NoneStyle)
+    if (!statics.s_NoneStyle) {
         statics.s_NoneStyle = TarnicNew<GUIStyle>();
+        static bool s_CleanupRegistered = false;
+        if (!s_CleanupRegistered) {
+            s_CleanupRegistered = true;
+            GetGlobalCallbacks().onModulesCleanup.Register(&ReleaseNoneStyle);
+        }
+    }
     return statics.s_NoneStyle;
 }
 

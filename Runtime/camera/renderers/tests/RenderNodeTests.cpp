@@ -137,6 +137,7 @@ TEST_F(RenderNodeTest, MaterialSlotsFlattenWithTheDefaultMaterialForEmptyOnes)
     EXPECT_EQ(gDefaultMaterial.refs, 2);
     EXPECT_EQ(node.subsetIndices[0], 0);
     Release(node.materials[0].sharedMaterialData);
+    pages.FreeAllPages();
 }
 
 TEST_F(RenderNodeTest, ThreadedFlatteningFailsForAnUnloadedMaterialAndKeepsNoReference)
@@ -163,6 +164,7 @@ TEST_F(RenderNodeTest, ThreadedFlatteningFailsForAnUnloadedMaterialAndKeepsNoRef
     EXPECT_EQ(gDefaultMaterial.refs, 1);
     EXPECT_EQ(gLoadedMaterial.refs, 1);
     gLoadedMaterialID = 0;
+    pages.FreeAllPages();
 }
 
 TEST_F(RenderNodeTest, ThousandVisibleEntriesOnFourWorkersGiveContiguousNodes)

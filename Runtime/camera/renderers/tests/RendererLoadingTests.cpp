@@ -88,6 +88,8 @@ TEST_F(RendererLoadingTest, Level0RendererLoadsAndJoinsTheScene)
                     object != nullptr && object->GetClassIDVirtual() == GameObject::kClassID)
                     DestroyObjectImmediate(object);
         }
+        // And the level managers the load made.
+        scene->DestroyLevelManagers();
         Renderer::ProcessPendingUpdates(true);
         EXPECT_EQ(GetRendererScene().GetNodeCount(), 0);
     }

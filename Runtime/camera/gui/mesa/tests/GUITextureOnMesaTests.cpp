@@ -202,5 +202,13 @@ TEST_F(GUITextureOnMesa, RectanglesSnapToWholePixelsAndTheSplashDrawsThroughThem
     ReleaseScreenManager();
     SetManagerInContext(ManagerContext::kPlayerSettings, nullptr);
     DestroySingleObject(player);
+    // The built-in images the splash loaded.
+    for (const std::string& loadedPath : {std::string(kBuiltinResourcesPath), path}) {
+        dynamic_array<int32_t> ids(kMemLabelTempAlloc);
+        GetPersistentManager().GetInstanceIDsLoadedFromPath(loadedPath.c_str(), ids);
+        for (int32_t id : ids)
+            if (Object* object = Object::IDToPointer(id))
+                DestroySingleObject(object);
+    }
     GetPersistentManager().SetPathAlias(kBuiltinResourcesPath, "");
 }
