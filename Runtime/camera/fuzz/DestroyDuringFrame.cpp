@@ -21,6 +21,7 @@
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/Renderer.h"
+#include "Runtime/foundation/log/LogEntry.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/meshes/MeshFilter.h"
@@ -389,6 +390,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     ExecuteInitCallbacks();
     FuzzSkinnedMeshRenderer::RegisterUnlessImplemented();
     InitializeEngine();
+    // Every input logs the scene's warnings; symbolising a stack trace for each would make
+    // the seeds alone take minutes.
+    SetStackTraceLogTypeForAll(kStackTraceLogNone);
     FinishMessageRegistration();
     ManagedTestDomainOptions options;
     options.delayedCallManager = true;
