@@ -203,6 +203,16 @@ public:
     void ApplyRootMotion();
     void ApplyBuiltinRootMotion();
     void WritePose();
+
+    // Script callbacks of the passes. State-machine behaviour messages of the mask to the
+    // current and next (or exit and current) states of every controller playable; whether a
+    // behaviour method ran.
+    bool SendStateMachineMessages(int32_t mask);
+    // The events collected by the last evaluation, fired once (no re-entry); the list is
+    // emptied in every case.
+    void FireCollectedEvents();
+    // "OnAnimatorIK" with the layer, then the IK state-machine messages.
+    void SendIKCallbacks(int32_t layer);
     void SetAvatarDeltaTime(float deltaTime);
     void PrepareControllerDirect(float deltaTime);
 
@@ -215,6 +225,7 @@ protected:
 
 private:
     friend struct AnimatorUpdatePass;
+    friend struct AnimatorTestAccess;
 
     void InitializeAvatarBinding();
     void ReleaseAvatarBinding();
