@@ -10,6 +10,7 @@
 
 #include "Runtime/animation/director/DirectorPlayer.h"
 #include "Runtime/animation/playables/AnimatorEvaluationConstant.h"
+#include "Runtime/animation/AvatarPlayback.h"
 #include "Runtime/animation/runtime/VelmoraAllocator.h"
 #include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/foundation/jobs/JobGroupHandle.h"
@@ -213,6 +214,9 @@ public:
     void FireCollectedEvents();
     // "OnAnimatorIK" with the layer, then the IK state-machine messages.
     void SendIKCallbacks(int32_t layer);
+    // In recording mode (2, speed not negative) with a controller: the frame, speed x delta
+    // after the last one.
+    void RecordFrame(float deltaTime);
     void SetAvatarDeltaTime(float deltaTime);
     void PrepareControllerDirect(float deltaTime);
 
@@ -286,6 +290,7 @@ private:
     DependencyList m_AssetDependencies;
     int32_t m_RecorderMode = 0;
     float m_RecorderTimeOffset = 0.0f;
+    AvatarPlayback m_Recorder{kMemLabelAnimation};
     bool m_AllowConstantClipSamplingOptimization = true;
     bool m_HasTransformHierarchy = true;
     dynamic_array<velmora::animation::AnimationClipEventWindow> m_CollectedEvents;

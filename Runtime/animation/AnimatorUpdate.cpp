@@ -331,6 +331,7 @@ void Animator::UpdateAnimators(const dynamic_array<DirectorPrepareEntry>& entrie
                     FlushTransformChanges(*transform);
             if (batchDelta != 0.0f)
                 animator->m_AvatarBinding.avatarMemory->m_FirstEval = false;
+            animator->RecordFrame(deltaOf(*animator));
         }
         SetDisableImmediateDestruction(disabled);
     }
@@ -576,6 +577,15 @@ void Animator::FireCollectedEvents()
         FireAnimationEvents(*record.clip, *this, &record.stateInfo, &clipInfo, record.speed < 0.0f, record.startTime,
                             record.endTime);
     }
+}
+
+void Animator::RecordFrame(float deltaTime)
+{
+    if (m_Controller == 0 || m_OwnControllerPlayable == nullptr || m_RecorderMode != 2 || m_Speed < 0.0f ||
+        !IsBound())
+        return;
+    m_Recorder.AddFrame(*m_AvatarBinding.avatarMemory, m_OwnControllerPlayable->GetControllerRecords().memory,
+                        m_Speed * deltaTime);
 }
 
 void Animator::SendIKCallbacks(int32_t layer)

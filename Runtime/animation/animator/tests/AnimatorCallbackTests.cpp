@@ -16,6 +16,7 @@
 #include "Runtime/animation/playables/StateMachineBehaviourMessages.h"
 #include "Runtime/animation/runtime/StateMachine.h"
 #include "Runtime/animation/runtime/ValueArray.h"
+#include "Runtime/animation/testing/AnimatorTestAccess.h"
 #include "Runtime/animation/testing/StateMachineFixtures.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
@@ -29,15 +30,6 @@
 #include "Scripting/VorlaEngine/animation/StateMachineBehaviour.h"
 #include "Scripting/VorlaEngine/director/AnimatorControllerPlayable.h"
 #include "Scripting/VorlaEngine/objects/ScriptBehaviour.h"
-
-// Reaches the Animator's collected events and callback bits.
-struct AnimatorTestAccess
-{
-    static dynamic_array<velmora::animation::AnimationClipEventWindow>& Collected(Animator& animator)
-    {
-        return animator.m_CollectedEvents;
-    }
-};
 
 namespace CallbackScripts {
 
