@@ -10,6 +10,7 @@
 
 #include "Runtime/animation/director/DirectorPlayer.h"
 #include "Runtime/animation/playables/AnimatorEvaluationConstant.h"
+#include "Runtime/animation/AvatarPlayback.h"
 #include "Runtime/animation/runtime/VelmoraAllocator.h"
 #include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/foundation/jobs/JobGroupHandle.h"
@@ -203,6 +204,19 @@ public:
     void ApplyRootMotion();
     void ApplyBuiltinRootMotion();
     void WritePose();
+
+    // Script callbacks of the passes. State-machine behaviour messages of the mask to the
+    // current and next (or exit and current) states of every controller playable; whether a
+    // behaviour method ran.
+    bool SendStateMachineMessages(int32_t mask);
+    // The events collected by the last evaluation, fired once (no re-entry); the list is
+    // emptied in every case.
+    void FireCollectedEvents();
+    // "OnAnimatorIK" with the layer, then the IK state-machine messages.
+    void SendIKCallbacks(int32_t layer);
+    // In recording mode (2, speed not negative) with a controller: the frame, speed x delta
+    // after the last one.
+    void RecordFrame(float deltaTime);
     void SetAvatarDeltaTime(float deltaTime);
     void PrepareControllerDirect(float deltaTime);
 
@@ -215,6 +229,7 @@ protected:
 
 private:
     friend struct AnimatorUpdatePass;
+    friend struct AnimatorTestAccess;
 
     void InitializeAvatarBinding();
     void ReleaseAvatarBinding();
@@ -275,6 +290,7 @@ private:
     DependencyList m_AssetDependencies;
     int32_t m_RecorderMode = 0;
     float m_RecorderTimeOffset = 0.0f;
+    AvatarPlayback m_Recorder{kMemLabelAnimation};
     bool m_AllowConstantClipSamplingOptimization = true;
     bool m_HasTransformHierarchy = true;
     dynamic_array<velmora::animation::AnimationClipEventWindow> m_CollectedEvents;

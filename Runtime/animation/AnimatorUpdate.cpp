@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Runtime/animation/Animator.h"
+#include "Runtime/animation/AnimationEvents.h"
 #include "Runtime/animation/bindings/AnimationWriteBack.h"
 #include "Runtime/animation/bindings/SceneBindings.h"
 #include "Runtime/animation/director/DirectorManager.h"
@@ -21,6 +22,7 @@
 #include "Runtime/animation/runtime/HumanPose.h"
 #include "Runtime/animation/runtime/RootMotion.h"
 #include "Runtime/animation/runtime/Skeleton.h"
+#include "Runtime/animation/runtime/StateMachine.h"
 #include "Runtime/foundation/jobs/JobSystem.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/objects/gameobject/GameObject.h"
@@ -183,20 +185,6 @@ void Animator::EvaluateOutput(const dynamic_array<DirectorPrepareEntry>& entries
 
 namespace {
 
-// Call points of the script callbacks (events, state-machine messages, IK); they report
-// whether a script method ran.
-bool FireAnimationEvents(Animator&)
-{
-    return false;
-}
-
-bool SendStateMachineMessages(Animator&, int32_t)
-{
-    return false;
-}
-
-void SendIKCallbacks(Animator&, int32_t) {}
-
 // The first animation playable from root down input port (then input 0) through other nodes.
 AnimationPlayable* FindEntryPlayable(Playable* root, int32_t port)
 {
@@ -262,9 +250,9 @@ void Animator::UpdateAnimators(const dynamic_array<DirectorPrepareEntry>& entrie
         for (Animator* animator : pass.prepareList) {
             if (!animator->IsBound())
                 continue;
-            FireAnimationEvents(*animator);
+            animator->FireCollectedEvents();
             if (animator->IsBound())
-                SendStateMachineMessages(*animator, kStateEnterMessage | kStateExitMessage | kStateUpdateMessage);
+                animator->SendStateMachineMessages(kStateEnterMessage | kStateExitMessage | kStateUpdateMessage);
         }
         SetDisableImmediateDestruction(disabled);
         for (Animator* animator : pass.prepareList) {
@@ -312,7 +300,7 @@ void Animator::UpdateAnimators(const dynamic_array<DirectorPrepareEntry>& entrie
                             needsIK = true;
                     }
                     if (needsIK)
-                        SendIKCallbacks(*animator, layer);
+                        animator->SendIKCallbacks(layer);
                     if (animator->IsBound()) {
                         animator->m_AvatarBinding.avatarWorkspace->m_GoalsFromPose = false;
                         animator->m_AvatarBinding.avatarWorkspace->m_IKPassRequested = needsIK;
@@ -343,6 +331,7 @@ void Animator::UpdateAnimators(const dynamic_array<DirectorPrepareEntry>& entrie
                     FlushTransformChanges(*transform);
             if (batchDelta != 0.0f)
                 animator->m_AvatarBinding.avatarMemory->m_FirstEval = false;
+            animator->RecordFrame(deltaOf(*animator));
         }
         SetDisableImmediateDestruction(disabled);
     }
@@ -490,7 +479,7 @@ void Animator::ApplyRootMotion()
     }
     const bool disabled = GetDisableImmediateDestruction();
     SetDisableImmediateDestruction(true);
-    const bool moved = SendStateMachineMessages(*this, kStateMoveMessage);
+    const bool moved = SendStateMachineMessages(kStateMoveMessage);
     SetDisableImmediateDestruction(disabled);
     if (!handled && !moved) {
         if (m_ApplyRootMotion)
@@ -507,6 +496,113 @@ void Animator::ApplyRootMotion()
         m_AvatarBinding.avatarMemory->m_AvatarX.q = float4{rotation.x, rotation.y, rotation.z, rotation.w};
     }
     m_CallbackState &= ~kAnimatorApplyingRootMotion;
+}
+
+bool Animator::SendStateMachineMessages(int32_t mask)
+{
+    if (m_RootPlayable == nullptr)
+        return false;
+    // A callback may change the list.
+    dynamic_array<AnimatorControllerPlayable*> playables(m_ControllerPlayables);
+    bool sent = false;
+    // Each message bit of b in order, to the behaviours of the state.
+    auto sendBits = [&](AnimatorControllerPlayable& playable, int32_t layer, int32_t state, int32_t b) {
+        if (b == 0)
+            return;
+        AnimatorStateInfo info{};
+        if (!playable.GetStateInfo(layer, state, info))
+            return;
+        for (int32_t bit = 1; bit <= kStateMachineExitMessage && IsBound(); bit <<= 1)
+            if ((b & bit) != 0 && SendStateMessage(playable.GetSenderRecord(), info, layer, bit))
+                sent = true;
+    };
+    for (AnimatorControllerPlayable* playable : playables) {
+        const AnimatorControllerPlayable::Memory& records = playable->GetControllerRecords();
+        if (records.constant == nullptr || records.memory == nullptr || records.workspace == nullptr ||
+            !playable->HasStateMachineBehaviours() || records.memory->m_FirstEval == 0 || !IsBound())
+            continue;
+        const ControllerConstant& constant = *records.constant;
+        for (uint32_t i = 0; i < constant.m_StateMachineCount && i < records.workspace->m_StateMachineCount; ++i) {
+            const StateMachineOutput* output = records.workspace->m_StateMachineOutput[i];
+            const StateMachineMemory* machine = records.memory->m_StateMachineMemory[i].Get();
+            if (output == nullptr || machine == nullptr)
+                continue;
+            const int32_t currentBits = output->m_CurrentStateMessageMask;
+            const int32_t nextBits = output->m_NextStateMessageMask;
+            const bool exiting = (currentBits & kStateExitMessage) != 0;
+            const int32_t first = exiting ? machine->m_ExitStateIndex : machine->m_CurrentStateIndex;
+            const int32_t second = exiting ? machine->m_CurrentStateIndex : machine->m_NextStateIndex;
+            for (uint32_t j = 0; j < constant.m_LayerCount; ++j) {
+                if (constant.m_LayerArray[j]->m_StateMachineIndex != i)
+                    continue;
+                sendBits(*playable, static_cast<int32_t>(j), first, currentBits & mask);
+                if (!IsBound())
+                    return sent;
+                sendBits(*playable, static_cast<int32_t>(j), second, nextBits & mask);
+                if (!IsBound())
+                    return sent;
+            }
+        }
+    }
+    return sent;
+}
+
+void Animator::FireCollectedEvents()
+{
+    if ((m_CallbackState & kAnimatorFiringEvents) != 0)
+        return;
+    m_CallbackState |= kAnimatorFiringEvents;
+    // Cleared and emptied on every exit, also when a script throws (managed exceptions come
+    // back as values, but a native one must not leave the guard set).
+    struct Guard
+    {
+        Animator& animator;
+        ~Guard()
+        {
+            animator.m_CollectedEvents.clear();
+            animator.m_CallbackState &= ~kAnimatorFiringEvents;
+        }
+    } guard{*this};
+    if (!m_FireEvents || m_RootPlayable == nullptr)
+        return;
+    // A callback may update this Animator again; the nested pass collects nothing while the
+    // guard is set, so the list stays as it is while it is walked by index.
+    for (size_t i = 0; i < m_CollectedEvents.size(); ++i) {
+        if (!IsBound())
+            continue;
+        AnimationClipEventWindow record = m_CollectedEvents[i];
+        if (record.clip == nullptr)
+            continue;
+        AnimatorClipInfo clipInfo{record.clipInstanceID, record.weight};
+        FireAnimationEvents(*record.clip, *this, &record.stateInfo, &clipInfo, record.speed < 0.0f, record.startTime,
+                            record.endTime);
+    }
+}
+
+void Animator::RecordFrame(float deltaTime)
+{
+    if (m_Controller == 0 || m_OwnControllerPlayable == nullptr || m_RecorderMode != 2 || m_Speed < 0.0f ||
+        !IsBound())
+        return;
+    m_Recorder.AddFrame(*m_AvatarBinding.avatarMemory, m_OwnControllerPlayable->GetControllerRecords().memory,
+                        m_Speed * deltaTime);
+}
+
+void Animator::SendIKCallbacks(int32_t layer)
+{
+    m_CallbackState |= kAnimatorInIKCallbacks;
+    GameObject* go = GetGameObjectPtr();
+    if (go != nullptr && go->HasMessageReceiver(kOnAnimatorIK)) {
+        MessagePayload payload = {};
+        payload.type = kMessageParameterInt;
+        payload.intValue = layer;
+        SendMessage(kOnAnimatorIK, &payload);
+    }
+    const bool disabled = GetDisableImmediateDestruction();
+    SetDisableImmediateDestruction(true);
+    SendStateMachineMessages(kStateIKMessage);
+    SetDisableImmediateDestruction(disabled);
+    m_CallbackState &= ~kAnimatorInIKCallbacks;
 }
 
 void Animator::ApplyBuiltinRootMotion()

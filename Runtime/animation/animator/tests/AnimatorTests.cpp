@@ -21,6 +21,8 @@
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/managers/tests/StoredObjectSupport.h"
+#include "Runtime/animation/testing/AnimatorTestAccess.h"
+#include "Runtime/animation/testing/AvatarPlaybackTestAccess.h"
 #include "Runtime/objects/time/TimeManager.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
@@ -540,4 +542,36 @@ TEST_F(AnimatorTest, TriggersReachTheFirstControllerPlayableOnceTheAnimatorPlays
     // Unknown and differently typed parameters answer the playable's code and change nothing.
     EXPECT_NE(1, animator.SetTriggerString(NameId("Missing")));
     EXPECT_NE(1, animator.SetTriggerString(NameId("Speed")));
+}
+
+TEST_F(AnimatorTest, InRecordingModeEveryEvaluatePassRecordsAFrameAtSpeedTimesDelta)
+{
+    GameObject& go = MakeHierarchy();
+    Animator& animator = AddAnimator(go, MakeController(MakeClip()));
+    Frame();
+    AvatarPlayback& recorder = AnimatorTestAccess::Recorder(animator);
+    // Mode 0, the engine's only mode: nothing is recorded.
+    EXPECT_TRUE(AvatarPlaybackTestAccess::Frames(recorder).empty());
+    AvatarPlaybackTestAccess::SetFrameCapacity(recorder, 3);
+    AnimatorTestAccess::SetRecorderMode(animator, 2);
+    animator.SetSpeed(2.0f);
+    for (int i = 0; i < 4; ++i)
+        Frame();
+    ASSERT_EQ(AvatarPlaybackTestAccess::Frames(recorder).size(), 3u);
+    // Four frames in a ring of 3: the oldest kept is the second, each later by a positive step.
+    EXPECT_EQ(AvatarPlaybackTestAccess::StartIndex(recorder), 1);
+    EXPECT_EQ(AvatarPlaybackTestAccess::EndIndex(recorder), 0);
+    AvatarPlaybackFrame found;
+    ASSERT_TRUE(recorder.FindFrame(-1.0f, found));
+    EXPECT_GT(found.time, 0.0f);
+    ASSERT_NE(found.controllerMemory, nullptr);
+    EXPECT_NE(found.avatarMemory, nullptr);
+    const float second = found.time;
+    ASSERT_TRUE(recorder.FindFrame(1e9f, found));
+    EXPECT_GT(found.time, second);
+    // A negative speed is playback, not recording.
+    animator.SetSpeed(-1.0f);
+    Frame();
+    EXPECT_EQ(AvatarPlaybackTestAccess::EndIndex(recorder), 0);
+    AnimatorTestAccess::SetRecorderMode(animator, 0);
 }

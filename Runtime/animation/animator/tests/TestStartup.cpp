@@ -18,6 +18,7 @@
 #include "Runtime/objects/time/TimeManager.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/player/loop/PlayerLoop.h"
+#include "Runtime/testing/ManagedTestDomain.h"
 #include "Runtime/testing/TestProgram.h"
 
 using namespace velmora::animation;
@@ -163,5 +164,16 @@ void AnimatorTest::Frame()
     PlayerLoop();
 }
 
-// The graphics start-up brings the job queue: the waves run on workers.
-VORLA_TEST_PROGRAM({.startup = TestStartup::kEngineGraphics, .registerClasses = &RegisterAnimatorTestClasses});
+namespace {
+int StartDomain(int, char**)
+{
+    return StartManagedTestDomainForTests("vorla-animation-animator");
+}
+} // namespace
+
+// The graphics start-up brings the job queue: the waves run on workers. The managed domain
+// holds the scripts of the callback tests.
+VORLA_TEST_PROGRAM({.startup = TestStartup::kEngineGraphics,
+                    .registerClasses = &RegisterAnimatorTestClasses,
+                    .afterStart = &StartDomain,
+                    .beforeCleanup = &RemoveManagedTestDomainFolder});
