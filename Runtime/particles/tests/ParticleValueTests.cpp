@@ -484,6 +484,40 @@ TEST(MinMaxGradient, TableLookups)
     EXPECT_EQ(colours.Evaluate(0.0f, 128), ColorRGBA32(100, 50, 25, 127));
 }
 
+TEST(MinMaxGradient, UnsortedStoredKeyTimesBlendWithinTheKeys)
+{
+    // Key times come from data unchecked; a later key earlier than its neighbour must not
+    // push the blend weight past a whole step (it overflowed the channel arithmetic).
+    MinMaxGradient colours;
+    colours.minMaxState = kMinMaxCurve;
+    GradientNEW& g = colours.maxGradient;
+    g.m_NumColorKeys = 3;
+    g.m_NumAlphaKeys = 3;
+    g.keys[0] = ColorRGBA32(0, 0, 0, 0);
+    g.keys[1] = ColorRGBA32(255, 255, 255, 255);
+    g.keys[2] = ColorRGBA32(10, 20, 30, 40);
+    // Times clamp to the first and last key; a key pair running backwards gives its lower key.
+    const uint16_t backwards[][3] = {{65535, 0, 0}, {0, 65535, 1}};
+    for (const auto& t : backwards) {
+        std::memcpy(g.ctime, t, sizeof(t));
+        std::memcpy(g.atime, t, sizeof(t));
+        for (float at : {0.0f, 0.5f, 1.0f})
+            EXPECT_EQ(colours.Evaluate(at, 0), g.keys[0]) << t[0] << " " << t[1] << " at " << at;
+    }
+    // Clamped into the second pair, the blend stays between its two keys.
+    const uint16_t skewed[3] = {60000, 100, 65535};
+    std::memcpy(g.ctime, skewed, sizeof(skewed));
+    std::memcpy(g.atime, skewed, sizeof(skewed));
+    for (float at : {0.0f, 0.95f, 1.0f}) {
+        const ColorRGBA32 c = colours.Evaluate(at, 0);
+        EXPECT_GE(c.r, 10);
+        EXPECT_GE(c.a, 40);
+    }
+    // A weight past a whole step is all of the second colour.
+    EXPECT_EQ(BlendColorBytes(ColorRGBA32(0, 0, 0, 0), ColorRGBA32(255, 128, 1, 7), 16320512u),
+              ColorRGBA32(255, 128, 1, 7));
+}
+
 TEST(MinMaxGradient, StoresColoursAsFloatsAndReadsTheSameBytes)
 {
     MinMaxGradient stored;

@@ -41,7 +41,9 @@ template <class TransferFunction> void TransferColor(ColorRGBA32& color, const c
 
 ColorRGBA32 BlendColorBytes(ColorRGBA32 a, ColorRGBA32 b, uint32_t f)
 {
-    const int32_t w = static_cast<int32_t>(f);
+    // The weight is in 1/256 steps: anything past 256 (unsorted key times read from data)
+    // means all of b.
+    const int32_t w = static_cast<int32_t>(f > 256 ? 256 : f);
     auto channel = [w](uint8_t x, uint8_t y) {
         return static_cast<uint8_t>(x + (((static_cast<int32_t>(y) - static_cast<int32_t>(x)) * w) >> 8));
     };
@@ -100,8 +102,11 @@ uint32_t KeyFraction(const uint16_t* times, int count, uint32_t time16, int& pai
     while (pair + 2 < count && times[pair + 1] < time16)
         ++pair;
     const uint32_t lower = times[pair];
+    if (time16 <= lower)
+        return 0;
     const uint32_t span = times[pair + 1] > lower ? times[pair + 1] - lower : 1;
-    return (((time16 - lower) << 16) / span) >> 8;
+    const uint32_t f = (((time16 - lower) << 16) / span) >> 8;
+    return f > 256 ? 256 : f;
 }
 
 int KeyCount(uint8_t stored)
