@@ -175,6 +175,13 @@ uint64_t AddressKey(const SystemAddress& a)
     return static_cast<uint64_t>(a.binaryAddress) << 16 | a.port;
 }
 
+// The remote clock minus the local one. A peer's clock is whatever it sends, so the
+// difference wraps instead of overflowing.
+int64_t ClockDifference(uint64_t remote, uint64_t local)
+{
+    return static_cast<int64_t>(remote - local);
+}
+
 sockaddr_in ToSockaddr(const SystemAddress& a)
 {
     sockaddr_in s;
@@ -561,7 +568,7 @@ struct RakPeerInterface::Impl
                 const int32_t rtt = static_cast<int32_t>(std::min<RakNetTime>(now - a, 1000000));
                 c.lastPing = rtt;
                 c.averagePing = c.averagePing < 0 ? rtt : (c.averagePing * 7 + rtt) / 8;
-                c.clockOffset = static_cast<int64_t>(b) - static_cast<int64_t>(a + rtt / 2);
+                c.clockOffset = ClockDifference(b, a + static_cast<uint64_t>(rtt / 2));
             } else if (kind == kInternalDisconnect && c.state == Connection::kConnected) {
                 QueueEvent(c.address, c.guid, ID_DISCONNECTION_NOTIFICATION);
                 c.state = Connection::kClosing;
@@ -578,7 +585,7 @@ struct RakPeerInterface::Impl
             Reader r(payload.data() + 1, 8);
             uint64_t remote = 0;
             r.U64(remote);
-            const uint64_t local = static_cast<uint64_t>(static_cast<int64_t>(remote) - c.clockOffset);
+            const uint64_t local = remote - static_cast<uint64_t>(c.clockOffset);
             for (int i = 0; i < 8; ++i)
                 payload[1 + i] = static_cast<uint8_t>(local >> (56 - 8 * i));
         }
@@ -768,7 +775,7 @@ struct RakPeerInterface::Impl
             c.timeout = defaultTimeout;
             c.lastReceive = now;
             c.lastSend = now;
-            c.clockOffset = static_cast<int64_t>(remoteTime) - static_cast<int64_t>(now);
+            c.clockOffset = ClockDifference(remoteTime, now);
             QueueEvent(sender, c.guid, ID_NEW_INCOMING_CONNECTION);
             SendConnectReply(sender, 0, remoteTime, now);
             return;
@@ -800,7 +807,7 @@ struct RakPeerInterface::Impl
             if (echo <= now) {
                 const int32_t rtt = static_cast<int32_t>(std::min<RakNetTime>(now - echo, 1000000));
                 c.lastPing = c.averagePing = rtt;
-                c.clockOffset = static_cast<int64_t>(remoteTime) - static_cast<int64_t>(echo + rtt / 2);
+                c.clockOffset = ClockDifference(remoteTime, echo + static_cast<uint64_t>(rtt / 2));
             }
             QueueEvent(sender, c.guid, ID_CONNECTION_REQUEST_ACCEPTED);
             return;
