@@ -1,16 +1,17 @@
-// Job system and lock-free queue throughput against baselines on the same work: oneTBB
-// (when installed) and a standard-library pool for single-producer submission of empty
-// jobs and a parallel-for over 1M floats, and a mutex with a deque for a 2-producer,
-// 2-consumer hand-off. Both pools get the worker count the process's processors allow.
-// After the run the ratios (baseline time / engine time; above 1 means the engine is
-// faster) are printed.
+// Job system and lock-free queue throughput against baselines doing the same work, each
+// pair interleaved in one benchmark loop (bench/Interleaved.h): every ratio is engine time /
+// baseline time, so below 1 means the engine is faster.
 //
-// EmptyJobsAgainstTbb/N: 100,000 empty jobs handed out by the engine's queue against
-// oneTBB's task group, both with N workers and the calling thread (which schedules, then
-// helps while it waits), both pools' threads running and warmed before timing,
-// interleaved per iteration; its ratio line is engine time / oneTBB time (goal: at most
-// 1, that is at least oneTBB's rate). engine_workers and tbb_workers count the workers
-// that took part on each side.
+// EmptyJobsAgainstTbb/N/J: J empty jobs (1,000, 10,000 and 100,000) handed out by the
+// engine's queue against oneTBB's task group, both with N workers and the calling thread
+// (which schedules, then helps while it waits), both pools' threads running and warmed
+// before timing. Goal: at most 1 at every N, and a cost per job that stays flat as J grows
+// (the growth series is printed per worker count). engine_workers and tbb_workers count
+// the workers that took part on each side.
+// ParallelFor1M*: one function over 1M floats in blocks against oneTBB's parallel_for, a
+// standard-library pool with the same split, and the same loop on one thread.
+// QueueHandOff: 2 producers and 2 consumers passing 200,000 items through the lock-free
+// queue against a mutex with a deque.
 #include "Platform/system/ProcessorCount.h"
 #include "Runtime/foundation/jobs/JobSystem.h"
 #include "Runtime/foundation/lockfree/AtomicNode.h"
@@ -111,37 +112,9 @@ private:
     bool m_Quit = false;
 };
 
-const int kEmptyJobs = 100000;
 const int kFloatCount = 1 << 20;
 
 void EmptyJob(void*) {}
-
-void BM_JobSystem_EmptyJobs(benchmark::State& state)
-{
-    CreateJobQueue("Vorla Job System", "Worker Thread", WorkerCount());
-    std::vector<JobGroupHandle> handles(kEmptyJobs);
-    for (auto _ : state) {
-        for (JobGroupHandle& h : handles)
-            ScheduleJob(h, EmptyJob, nullptr, kJobScheduleImmediate);
-        for (JobGroupHandle& h : handles)
-            WaitForJobGroup(h);
-    }
-    state.SetItemsProcessed(state.iterations() * kEmptyJobs);
-    DestroyJobQueue();
-}
-BENCHMARK(BM_JobSystem_EmptyJobs)->UseRealTime();
-
-void BM_StdPool_EmptyJobs(benchmark::State& state)
-{
-    StdThreadPool pool(WorkerCount());
-    for (auto _ : state) {
-        for (int i = 0; i < kEmptyJobs; ++i)
-            pool.Submit([] {});
-        pool.WaitAll();
-    }
-    state.SetItemsProcessed(state.iterations() * kEmptyJobs);
-}
-BENCHMARK(BM_StdPool_EmptyJobs)->UseRealTime();
 
 struct FloatWork
 {
@@ -162,90 +135,83 @@ void ScaleJob(void* data, uint32_t index)
     ScaleBlock(work->values.data(), work->blocks[index].m_StartIndex, work->blocks[index].m_Count);
 }
 
-void BM_JobSystem_ParallelFor1M(benchmark::State& state)
+// The engine's parallel-for over work.values, as a frame's systems call it.
+void EngineParallelFor(FloatWork& work)
+{
+    int jobs = SplitIntoBlocksWithMinimum(work.blocks, kFloatCount, 4096);
+    JobGroupHandle handle;
+    ScheduleJobForEach(handle, ScaleJob, &work, jobs, nullptr, kJobScheduleImmediate);
+    WaitForJobGroup(handle);
+}
+
+// The engine's single jobs, one group each, then a wait on every handle.
+void EngineEmptyJobs(std::vector<JobGroupHandle>& handles)
+{
+    for (JobGroupHandle& h : handles)
+        ScheduleJob(h, EmptyJob, nullptr, kJobScheduleImmediate);
+    for (JobGroupHandle& h : handles)
+        WaitForJobGroup(h);
+}
+
+void EmptyJobsAgainstStdPool(benchmark::State& state)
+{
+    const int jobs = 100000;
+    CreateJobQueue("Vorla Job System", "Worker Thread", WorkerCount());
+    StdThreadPool pool(WorkerCount());
+    std::vector<JobGroupHandle> handles(jobs);
+    BenchInterleaved::Run(
+        state, "100,000 empty jobs vs a mutex pool", [&] { EngineEmptyJobs(handles); },
+        [&] {
+            for (int i = 0; i < jobs; ++i)
+                pool.Submit([] {});
+            pool.WaitAll();
+        });
+    DestroyJobQueue();
+}
+BENCHMARK(EmptyJobsAgainstStdPool)->Iterations(20)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void ParallelFor1MAgainstSerial(benchmark::State& state)
 {
     CreateJobQueue("Vorla Job System", "Worker Thread", WorkerCount());
     FloatWork work;
     work.values.assign(kFloatCount, 1.0f);
-    for (auto _ : state) {
-        int jobs = SplitIntoBlocksWithMinimum(work.blocks, kFloatCount, 4096);
-        JobGroupHandle handle;
-        ScheduleJobForEach(handle, ScaleJob, &work, jobs, nullptr, kJobScheduleImmediate);
-        WaitForJobGroup(handle);
-    }
+    std::vector<float> serial(kFloatCount, 1.0f);
+    BenchInterleaved::Run(
+        state, "parallel-for 1M floats vs one thread", [&] { EngineParallelFor(work); },
+        [&] { ScaleBlock(serial.data(), 0, kFloatCount); });
     benchmark::DoNotOptimize(work.values[12345]);
-    state.SetItemsProcessed(state.iterations() * kFloatCount);
+    benchmark::DoNotOptimize(serial[12345]);
     DestroyJobQueue();
 }
-BENCHMARK(BM_JobSystem_ParallelFor1M)->UseRealTime();
+BENCHMARK(ParallelFor1MAgainstSerial)->Iterations(200)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-// The same loop on one thread: what the pools' splitting and hand-off have to beat.
-void BM_Serial_ParallelFor1M(benchmark::State& state)
+void ParallelFor1MAgainstStdPool(benchmark::State& state)
 {
-    std::vector<float> values(kFloatCount, 1.0f);
-    for (auto _ : state)
-        ScaleBlock(values.data(), 0, kFloatCount);
-    benchmark::DoNotOptimize(values[12345]);
-    state.SetItemsProcessed(state.iterations() * kFloatCount);
-}
-BENCHMARK(BM_Serial_ParallelFor1M)->UseRealTime();
-
-void BM_StdPool_ParallelFor1M(benchmark::State& state)
-{
-    int workers = WorkerCount();
+    const int workers = WorkerCount();
+    CreateJobQueue("Vorla Job System", "Worker Thread", workers);
     StdThreadPool pool(workers);
+    FloatWork work;
+    work.values.assign(kFloatCount, 1.0f);
     std::vector<float> values(kFloatCount, 1.0f);
-    int jobs = 2 * workers + 2 < 16 ? 2 * workers + 2 : 16; // the same split as the engine's
-    int64_t perJob = (kFloatCount + jobs - 1) / jobs;
-    for (auto _ : state) {
-        for (int j = 0; j < jobs; ++j) {
-            int64_t start = j * perJob;
-            int64_t count = start + perJob > kFloatCount ? kFloatCount - start : perJob;
-            pool.Submit([&values, start, count] { ScaleBlock(values.data(), start, count); });
-        }
-        pool.WaitAll();
-    }
+    const int jobs = 2 * workers + 2 < 16 ? 2 * workers + 2 : 16; // the same split as the engine's
+    const int64_t perJob = (kFloatCount + jobs - 1) / jobs;
+    BenchInterleaved::Run(
+        state, "parallel-for 1M floats vs a mutex pool", [&] { EngineParallelFor(work); },
+        [&] {
+            for (int j = 0; j < jobs; ++j) {
+                int64_t start = j * perJob;
+                int64_t count = start + perJob > kFloatCount ? kFloatCount - start : perJob;
+                pool.Submit([&values, start, count] { ScaleBlock(values.data(), start, count); });
+            }
+            pool.WaitAll();
+        });
+    benchmark::DoNotOptimize(work.values[12345]);
     benchmark::DoNotOptimize(values[12345]);
-    state.SetItemsProcessed(state.iterations() * kFloatCount);
+    DestroyJobQueue();
 }
-BENCHMARK(BM_StdPool_ParallelFor1M)->UseRealTime();
+BENCHMARK(ParallelFor1MAgainstStdPool)->Iterations(200)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 #if VORLA_BENCH_HAVE_TBB
-// oneTBB with the same number of threads as the engine's default queue: its workers and
-// the submitting thread. Held only while a benchmark runs, so that it does not cap the
-// worker count of another one.
-int TbbThreads()
-{
-    return WorkerCount() + 1;
-}
-
-void BM_Tbb_EmptyJobs(benchmark::State& state)
-{
-    tbb::global_control control(tbb::global_control::max_allowed_parallelism, static_cast<size_t>(TbbThreads()));
-    for (auto _ : state) {
-        tbb::task_group group;
-        for (int i = 0; i < kEmptyJobs; ++i)
-            group.run([] {});
-        group.wait();
-    }
-    state.SetItemsProcessed(state.iterations() * kEmptyJobs);
-}
-BENCHMARK(BM_Tbb_EmptyJobs)->UseRealTime();
-
-void BM_Tbb_ParallelFor1M(benchmark::State& state)
-{
-    tbb::global_control control(tbb::global_control::max_allowed_parallelism, static_cast<size_t>(TbbThreads()));
-    std::vector<float> values(kFloatCount, 1.0f);
-    for (auto _ : state)
-        tbb::parallel_for(tbb::blocked_range<int64_t>(0, kFloatCount, 4096),
-                          [&values](const tbb::blocked_range<int64_t>& range) {
-                              ScaleBlock(values.data(), range.begin(), range.end() - range.begin());
-                          });
-    benchmark::DoNotOptimize(values[12345]);
-    state.SetItemsProcessed(state.iterations() * kFloatCount);
-}
-BENCHMARK(BM_Tbb_ParallelFor1M)->UseRealTime();
-
 // Holds the workers of a pool: each job of a batch of one per worker counts its thread in
 // and spins until the gate opens (or two seconds have passed), so that no worker can run
 // two of them. The count that arrived is the number of workers that really took part.
@@ -275,26 +241,69 @@ void HoldJob(void* gate)
     static_cast<WorkerGate*>(gate)->Hold();
 }
 
+void ParallelFor1MAgainstTbb(benchmark::State& state)
+{
+    // The same thread count on both sides: the engine's workers and the calling thread.
+    const int workers = WorkerCount();
+    tbb::global_control control(tbb::global_control::max_allowed_parallelism, static_cast<size_t>(workers + 1));
+    CreateJobQueue("Vorla Job System", "Worker Thread", workers);
+    tbb::task_arena arena(workers + 1, 1);
+    FloatWork work;
+    work.values.assign(kFloatCount, 1.0f);
+    std::vector<float> values(kFloatCount, 1.0f);
+    BenchInterleaved::Run(
+        state, "parallel-for 1M floats vs oneTBB", [&] { EngineParallelFor(work); },
+        [&] {
+            arena.execute([&] {
+                tbb::parallel_for(tbb::blocked_range<int64_t>(0, kFloatCount, 4096),
+                                  [&values](const tbb::blocked_range<int64_t>& range) {
+                                      ScaleBlock(values.data(), range.begin(), range.end() - range.begin());
+                                  });
+            });
+        });
+    benchmark::DoNotOptimize(work.values[12345]);
+    benchmark::DoNotOptimize(values[12345]);
+    DestroyJobQueue();
+}
+BENCHMARK(ParallelFor1MAgainstTbb)->Iterations(200)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// The cost per job of each side by worker count and job count, printed as one growth line
+// per worker count when the program ends.
+std::map<int, std::map<int, std::pair<double, double>>>& PerJobCosts()
+{
+    static std::map<int, std::map<int, std::pair<double, double>>> costs;
+    return costs;
+}
+
+void RecordPerJobCost(int workers, int jobs, double engineUs, double tbbUs)
+{
+    PerJobCosts()[workers][jobs] = {engineUs * 1000.0 / jobs, tbbUs * 1000.0 / jobs};
+    std::string line = "empty jobs per job, workers " + std::to_string(workers) + ":";
+    for (const auto& entry : PerJobCosts()[workers]) {
+        char part[96];
+        std::snprintf(part, sizeof(part), " %d jobs engine %.1f ns tbb %.1f ns;", entry.first, entry.second.first,
+                      entry.second.second);
+        line += part;
+    }
+    BenchInterleaved::SetSummaryLine("growth " + std::to_string(workers), line);
+}
+
 void EmptyJobsAgainstTbb(benchmark::State& state)
 {
     // N workers on both sides, plus the calling thread, which hands out the jobs and runs
     // some itself while it waits (oneTBB: an arena of concurrency N + 1 with one slot for
     // the calling thread).
     const int workers = static_cast<int>(state.range(0));
+    const int jobs = static_cast<int>(state.range(1));
     tbb::global_control control(tbb::global_control::max_allowed_parallelism, static_cast<size_t>(workers + 1));
     CreateJobQueue("Vorla Job System", "Worker Thread", workers);
     tbb::task_arena arena(workers + 1, 1);
-    std::vector<JobGroupHandle> handles(kEmptyJobs);
-    auto engineBatch = [&] {
-        for (JobGroupHandle& h : handles)
-            ScheduleJob(h, EmptyJob, nullptr, kJobScheduleImmediate);
-        for (JobGroupHandle& h : handles)
-            WaitForJobGroup(h);
-    };
+    std::vector<JobGroupHandle> handles(static_cast<size_t>(jobs));
+    auto engineBatch = [&] { EngineEmptyJobs(handles); };
     auto tbbBatch = [&] {
-        arena.execute([] {
+        arena.execute([jobs] {
             tbb::task_group group;
-            for (int i = 0; i < kEmptyJobs; ++i)
+            for (int i = 0; i < jobs; ++i)
                 group.run([] {});
             group.wait();
         });
@@ -323,7 +332,7 @@ void EmptyJobsAgainstTbb(benchmark::State& state)
         for (int i = 0; i < workers; ++i)
             group.run([&] { tbbGate.Hold(); });
         tbbGate.WaitForArrivals(workers);
-        for (int i = 0; i < kEmptyJobs; ++i)
+        for (int i = 0; i < jobs; ++i)
             group.run([] {});
         tbbGate.open.store(true);
         group.wait();
@@ -331,35 +340,64 @@ void EmptyJobsAgainstTbb(benchmark::State& state)
     engineBatch();
     tbbBatch();
 
-    BenchInterleaved::Run(state, "100,000 empty jobs vs oneTBB, workers " + std::to_string(workers), engineBatch,
-                          tbbBatch);
+    BenchInterleaved::Run(state, std::to_string(jobs) + " empty jobs vs oneTBB, workers " + std::to_string(workers),
+                          engineBatch, tbbBatch);
     state.counters["engine_workers"] = engineGate.arrived.load();
     state.counters["tbb_workers"] = tbbGate.arrived.load();
+    if (state.counters.count("contender_us") != 0)
+        RecordPerJobCost(workers, jobs, state.counters["contender_us"], state.counters["baseline_us"]);
     DestroyJobQueue();
 }
-BENCHMARK(EmptyJobsAgainstTbb)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Iterations(20)->Repetitions(1)->UseRealTime();
+// The same workers for each job count, with more iterations for the smaller batches.
+BENCHMARK(EmptyJobsAgainstTbb)
+    ->ArgsProduct({{1, 2, 4, 8}, {1000}})
+    ->Iterations(1000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(EmptyJobsAgainstTbb)
+    ->ArgsProduct({{1, 2, 4, 8}, {10000}})
+    ->Iterations(100)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(EmptyJobsAgainstTbb)
+    ->ArgsProduct({{1, 2, 4, 8}, {100000}})
+    ->Iterations(20)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 #endif
 
 const int kQueueItems = 200000;
 const int kProducers = 2, kConsumers = 2;
 
-void BM_AtomicQueue_ProducerConsumer(benchmark::State& state)
+// Starts the producers and consumers of one hand-off and waits for them.
+template <class Produce, class Consume> void RunHandOff(Produce&& produce, Consume&& consume)
+{
+    std::vector<std::thread> threads;
+    for (int p = 0; p < kProducers; ++p)
+        threads.emplace_back(produce);
+    for (int c = 0; c < kConsumers; ++c)
+        threads.emplace_back(consume);
+    for (std::thread& t : threads)
+        t.join();
+}
+
+void QueueHandOff(benchmark::State& state)
 {
     AtomicNodePool pool(1024, kMemLabelThread);
     AtomicQueue* queue = CreateAtomicQueue();
-    for (auto _ : state) {
+    std::deque<intptr_t> deque;
+    std::mutex mutex;
+    auto lockFree = [&] {
         std::atomic<int> consumed{0};
-        std::vector<std::thread> threads;
-        for (int p = 0; p < kProducers; ++p)
-            threads.emplace_back([&] {
+        RunHandOff(
+            [&] {
                 for (int i = 0; i < kQueueItems / kProducers; ++i) {
                     AtomicNode* node = pool.Take();
                     node->SetData(0, reinterpret_cast<void*>(static_cast<intptr_t>(i)));
                     queue->Enqueue(node);
                 }
-            });
-        for (int c = 0; c < kConsumers; ++c)
-            threads.emplace_back([&] {
+            },
+            [&] {
                 while (consumed.load(std::memory_order_relaxed) < kQueueItems) {
                     if (AtomicNode* node = queue->Dequeue()) {
                         pool.Push(node);
@@ -367,36 +405,23 @@ void BM_AtomicQueue_ProducerConsumer(benchmark::State& state)
                     }
                 }
             });
-        for (std::thread& t : threads)
-            t.join();
-    }
-    DestroyAtomicQueue(queue);
-    state.SetItemsProcessed(state.iterations() * kQueueItems);
-}
-BENCHMARK(BM_AtomicQueue_ProducerConsumer)->UseRealTime();
-
-void BM_MutexDeque_ProducerConsumer(benchmark::State& state)
-{
-    std::deque<intptr_t> queue;
-    std::mutex mutex;
-    for (auto _ : state) {
+    };
+    auto locked = [&] {
         std::atomic<int> consumed{0};
-        std::vector<std::thread> threads;
-        for (int p = 0; p < kProducers; ++p)
-            threads.emplace_back([&] {
+        RunHandOff(
+            [&] {
                 for (int i = 0; i < kQueueItems / kProducers; ++i) {
                     std::lock_guard<std::mutex> lock(mutex);
-                    queue.push_back(i);
+                    deque.push_back(i);
                 }
-            });
-        for (int c = 0; c < kConsumers; ++c)
-            threads.emplace_back([&] {
+            },
+            [&] {
                 while (consumed.load(std::memory_order_relaxed) < kQueueItems) {
                     bool got = false;
                     {
                         std::lock_guard<std::mutex> lock(mutex);
-                        if (!queue.empty()) {
-                            queue.pop_front();
+                        if (!deque.empty()) {
+                            deque.pop_front();
                             got = true;
                         }
                     }
@@ -404,77 +429,9 @@ void BM_MutexDeque_ProducerConsumer(benchmark::State& state)
                         consumed.fetch_add(1, std::memory_order_relaxed);
                 }
             });
-        for (std::thread& t : threads)
-            t.join();
-    }
-    state.SetItemsProcessed(state.iterations() * kQueueItems);
+    };
+    BenchInterleaved::Run(state, "queue hand-off 2x2 vs a mutex deque", lockFree, locked);
+    DestroyAtomicQueue(queue);
 }
-BENCHMARK(BM_MutexDeque_ProducerConsumer)->UseRealTime();
-
-// Console output as usual, plus each run's time per iteration kept for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        // With repetitions the median stands for the benchmark; a single run stands for
-        // itself.
-        for (const Run& run : runs) {
-            const std::string name = run.run_name.str();
-            if (run.run_type == Run::RT_Aggregate) {
-                if (run.aggregate_name == "median")
-                    m_Medians[name] = run.GetAdjustedRealTime();
-            } else
-                m_Times[name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void PrintRatios() const
-    {
-        const char* pairs[][3] = {
-            {"empty jobs vs oneTBB", "BM_Tbb_EmptyJobs/real_time", "BM_JobSystem_EmptyJobs/real_time"},
-            {"parallel-for vs oneTBB", "BM_Tbb_ParallelFor1M/real_time", "BM_JobSystem_ParallelFor1M/real_time"},
-            {"empty jobs", "BM_StdPool_EmptyJobs/real_time", "BM_JobSystem_EmptyJobs/real_time"},
-            {"parallel-for 1M floats", "BM_StdPool_ParallelFor1M/real_time", "BM_JobSystem_ParallelFor1M/real_time"},
-            {"parallel-for vs one thread", "BM_Serial_ParallelFor1M/real_time", "BM_JobSystem_ParallelFor1M/real_time"},
-            {"queue hand-off", "BM_MutexDeque_ProducerConsumer/real_time", "BM_AtomicQueue_ProducerConsumer/real_time"},
-        };
-        std::map<std::string, double> times = m_Times;
-        for (const auto& median : m_Medians)
-            times[median.first] = median.second;
-        std::printf("\nBaseline / engine time (above 1: the engine is faster)\n");
-        for (auto& pair : pairs) {
-            auto baseline = times.find(pair[1]);
-            auto engine = times.find(pair[2]);
-            if (baseline != times.end() && engine != times.end() && engine->second > 0)
-                std::printf("  %-28s %.2f\n", pair[0], baseline->second / engine->second);
-            else if (baseline == times.end())
-                std::printf("  %-28s (no baseline in this run)\n", pair[0]);
-        }
-    }
-
-private:
-    std::map<std::string, double> m_Times;
-    std::map<std::string, double> m_Medians;
-};
+BENCHMARK(QueueHandOff)->Iterations(30)->UseRealTime()->Unit(benchmark::kMicrosecond);
 } // namespace
-
-int main(int argc, char** argv)
-{
-    // By default five repetitions, taken in a random interleaving of the benchmarks, so
-    // that a slow minute of this shared machine falls on every contender alike rather than
-    // on the one that runs then; flags given on the command line come later and win.
-    std::vector<char*> args = {argv[0], const_cast<char*>("--benchmark_repetitions=5"),
-                               const_cast<char*>("--benchmark_enable_random_interleaving=true")};
-    args.insert(args.end(), argv + 1, argv + argc);
-    int count = static_cast<int>(args.size());
-    args.push_back(nullptr);
-    argv = args.data();
-    argc = count;
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
-    benchmark::Shutdown();
-    return 0;
-}
