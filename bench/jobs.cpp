@@ -348,20 +348,21 @@ void EmptyJobsAgainstTbb(benchmark::State& state)
         RecordPerJobCost(workers, jobs, state.counters["contender_us"], state.counters["baseline_us"]);
     DestroyJobQueue();
 }
-// The same workers for each job count, with more iterations for the smaller batches.
+// The same workers for each job count, with more iterations for the smaller batches: on a
+// shared machine a median needs some sixty pairs to settle.
 BENCHMARK(EmptyJobsAgainstTbb)
     ->ArgsProduct({{1, 2, 4, 8}, {1000}})
-    ->Iterations(1000)
+    ->Iterations(3000)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(EmptyJobsAgainstTbb)
     ->ArgsProduct({{1, 2, 4, 8}, {10000}})
-    ->Iterations(100)
+    ->Iterations(300)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(EmptyJobsAgainstTbb)
     ->ArgsProduct({{1, 2, 4, 8}, {100000}})
-    ->Iterations(20)
+    ->Iterations(60)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 #endif
