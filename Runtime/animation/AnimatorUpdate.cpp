@@ -507,6 +507,12 @@ bool Animator::SendStateMachineMessages(int32_t mask)
 {
     if (m_RootPlayable == nullptr)
         return false;
+    // Without behaviours there is nobody to call (and no list to copy).
+    bool behaviours = false;
+    for (const AnimatorControllerPlayable* playable : m_ControllerPlayables)
+        behaviours = behaviours || playable->HasStateMachineBehaviours();
+    if (!behaviours)
+        return false;
     // A callback may change the list.
     dynamic_array<AnimatorControllerPlayable*> playables(m_ControllerPlayables);
     bool sent = false;
