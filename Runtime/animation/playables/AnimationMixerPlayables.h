@@ -48,6 +48,7 @@ class AnimationLayerMixerPlayable : public AnimationPlayable
 public:
     AnimationLayerMixerPlayable();
     ~AnimationLayerMixerPlayable() override;
+    AnimationLayerMixerPlayable* AsLayerMixerPlayable() override { return this; }
 
     ScriptingClassPtr GetManagedClass() const override;
 

@@ -60,6 +60,7 @@ struct AnimationClipEventWindow
 class AnimatorControllerPlayable;
 class AnimationClipPlayable;
 class AnimationPosePlayable;
+class AnimationLayerMixerPlayable;
 
 class AnimationPlayable : public Playable
 {
@@ -77,6 +78,7 @@ public:
     // The node as a clip or a pose playable, null for other kinds.
     virtual AnimationClipPlayable* AsClipPlayable() { return nullptr; }
     virtual AnimationPosePlayable* AsPosePlayable() { return nullptr; }
+    virtual AnimationLayerMixerPlayable* AsLayerMixerPlayable() { return nullptr; }
     static AnimationPlayable* Cast(Playable* playable)
     {
         return playable != nullptr ? playable->AsAnimationPlayable() : nullptr;
