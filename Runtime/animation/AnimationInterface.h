@@ -15,8 +15,9 @@ class Object;
 class SharedMeshData;
 
 // What the skeleton pose job of a bone-less skinned renderer works from: the animator,
-// the skeleton index of each bone, the renderer's own skeleton index, the bone count, the
-// mesh data (its bind poses) and the matrices it fills.
+// the skeleton index of each bone, the root bone's skeleton index, the bone count, the
+// mesh data (its bind poses, used unless `flag` asks for world matrices) and the matrices
+// it fills. The record and the mesh data stay the caller's.
 struct SkeletonPoseJobRecord
 {
     Object* animator = nullptr;
@@ -38,10 +39,11 @@ public:
     virtual void RegisterBinding(int32_t classID, int32_t kind, IAnimationBinding* binding) = 0;
     virtual void UnregisterBinding(int32_t classID, int32_t kind) = 0;
     virtual IAnimationBinding* FindBinding(int32_t classID, int32_t kind) const = 0;
-    // The skeleton index of each bone name hash of an animator's avatar; false when a
-    // hash is missing.
+    // The skeleton index of each bone name hash of an optimised animator's avatar (0xFFFF
+    // for the first missing one, which ends the mapping); false when a hash is missing or
+    // the animator has a transform hierarchy or no skeleton.
     virtual bool MapBonesToSkeleton(Object* animator, const uint32_t* hashes, int count, uint16_t* indices) = 0;
-    // The animator's pending job (the skeleton pose job runs after it); empty when none.
+    // The animator's pending jobs (the skeleton pose job runs after them); empty when none.
     virtual JobGroupHandle GetAnimatorJobFence(Object* animator) = 0;
     // The job that fills bone matrices from a pose record.
     virtual SkeletonPoseJobFunction GetSkeletonPoseJobFunction() const = 0;
@@ -68,12 +70,17 @@ public:
     void RegisterBinding(int32_t classID, int32_t kind, IAnimationBinding* binding) override;
     void UnregisterBinding(int32_t classID, int32_t kind) override;
     IAnimationBinding* FindBinding(int32_t classID, int32_t kind) const override;
-    // No animator kind exists yet: no avatar holds a hash and no animator has a job.
     bool MapBonesToSkeleton(Object* animator, const uint32_t* hashes, int count, uint16_t* indices) override;
     JobGroupHandle GetAnimatorJobFence(Object* animator) override;
     // The skinned-mesh pose hook (null outside the module's start-up and clean-up).
     SkeletonPoseJobFunction GetSkeletonPoseJobFunction() const override;
 };
+
+// The skinning pose job: the bone matrices from an Animator's pose, this frame's when its
+// pose is written, else the default pose placed at the avatar's body transform. With
+// `flag` the bones' world matrices; otherwise relative to the root bone, times the bind
+// poses when the mesh data has them. Without a pose every matrix is the identity (logged).
+void ComputeSkinPoseJob(SkeletonPoseJobRecord* record);
 
 // The one interface object of the process (label 25, alignment 16), made on first use.
 VelmoraAnimation& GetVelmoraAnimation();

@@ -3,20 +3,9 @@
 #include "Runtime/animation/AnimationInterface.h"
 #include "Runtime/animation/runtime/HumanCurveNames.h"
 #include "Runtime/foundation/callbacks/GlobalCallbacks.h"
-#include "Runtime/foundation/math/Matrix4x4.h"
 #include "Runtime/objects/references/PPtrToObject.h"
 
 namespace {
-
-// The pose an animator gives a bone-less skinned renderer; without an animator kind every
-// bone stands at the identity.
-void AnimatorSkeletonPoseJob(SkeletonPoseJobRecord* record)
-{
-    if (record == nullptr || record->output == nullptr)
-        return;
-    for (int32_t i = 0; i < record->count; ++i)
-        record->output[i].SetIdentity();
-}
 
 void NoModuleWork() {}
 
@@ -37,7 +26,7 @@ void RegisterAnimationModule(GlobalCallbacks& block)
 
 void InitializeAnimationModule()
 {
-    SetSkinnedMeshPoseJobHook(&AnimatorSkeletonPoseJob);
+    SetSkinnedMeshPoseJobHook(&ComputeSkinPoseJob);
     // The Animator's class set-up: the human curve names clips are bound by. Built once;
     // the table stays for the life of the process.
     velmora::human::BuildHumanCurveNameTable();

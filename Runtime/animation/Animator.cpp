@@ -430,7 +430,9 @@ void Animator::SetRootPlayable(AnimationPlayable* playable)
 
 void Animator::ClearBindings()
 {
-    // No job may still read what goes.
+    // Listeners (skinned renderers using the pose) drop what they hold of it first, then no
+    // job may still read what goes.
+    InvokeEvent(kClearedBindingsEvent);
     if (!m_Fence.IsEmpty())
         WaitForJobGroup(m_Fence);
     ReleaseAvatarBinding();
@@ -441,8 +443,6 @@ void Animator::ClearBindings()
     if (!IsAddedToManager())
         DirectorPlayer::Stop();
     UnregisterDependencies();
-    // Listeners (skinned renderers using the pose) hear of it once the bindings are gone.
-    InvokeEvent(kClearedBindingsEvent);
 }
 
 void Animator::UnregisterDependencies()

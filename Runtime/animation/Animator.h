@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
+#include "Runtime/animation/AvatarPlayback.h"
 #include "Runtime/animation/director/DirectorPlayer.h"
 #include "Runtime/animation/playables/AnimatorEvaluationConstant.h"
-#include "Runtime/animation/AvatarPlayback.h"
 #include "Runtime/animation/runtime/VelmoraAllocator.h"
 #include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/foundation/jobs/JobGroupHandle.h"
@@ -217,6 +217,9 @@ public:
     // In recording mode (2, speed not negative) with a controller: the frame, speed x delta
     // after the last one.
     void RecordFrame(float deltaTime);
+    // Restores the recorded frame at `time` (the last not later): avatar memory and, with a
+    // controller, its memory; the time left over becomes the pending time offset.
+    void PlayRecordedFrame(float time);
     void SetAvatarDeltaTime(float deltaTime);
     void PrepareControllerDirect(float deltaTime);
 
@@ -290,6 +293,7 @@ private:
     DependencyList m_AssetDependencies;
     int32_t m_RecorderMode = 0;
     float m_RecorderTimeOffset = 0.0f;
+    float m_RecorderLastTime = 0.0f;
     AvatarPlayback m_Recorder{kMemLabelAnimation};
     bool m_AllowConstantClipSamplingOptimization = true;
     bool m_HasTransformHierarchy = true;

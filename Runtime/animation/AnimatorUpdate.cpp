@@ -4,15 +4,17 @@
 // the waves. Also the per-Animator steps: graph evaluation with the root-motion results, root
 // motion applied to the transform, and the pose written to the hierarchy.
 #include <cmath>
+#include <cstring>
 
-#include "Runtime/animation/Animator.h"
 #include "Runtime/animation/AnimationEvents.h"
+#include "Runtime/animation/Animator.h"
 #include "Runtime/animation/bindings/AnimationWriteBack.h"
 #include "Runtime/animation/bindings/SceneBindings.h"
 #include "Runtime/animation/director/DirectorManager.h"
 #include "Runtime/animation/director/PlayableGraph.h"
 #include "Runtime/animation/playables/AnimatorControllerPlayable.h"
 #include "Runtime/animation/playables/StateMachineBehaviourMessages.h"
+#include "Runtime/animation/runtime/AnimationMemoryBlob.h"
 #include "Runtime/animation/runtime/AvatarConstant.h"
 #include "Runtime/animation/runtime/AvatarSteps.h"
 #include "Runtime/animation/runtime/ClipValues.h"
@@ -339,8 +341,11 @@ void Animator::UpdateAnimators(const dynamic_array<DirectorPrepareEntry>& entrie
 
 void Animator::SetAvatarDeltaTime(float deltaTime)
 {
+    if (m_RecorderMode == 2 && m_Speed < 0.0f)
+        PlayRecordedFrame(m_Recorder.GetCurrentFrameTime() + deltaTime);
+    else
+        m_AvatarBinding.avatarInput->m_DeltaTime = deltaTime;
     AvatarInput& input = *m_AvatarBinding.avatarInput;
-    input.m_DeltaTime = deltaTime;
     if (m_RecorderMode == 1 || (m_RecorderMode == 2 && m_Speed < 0.0f)) {
         input.m_DeltaTime = m_RecorderTimeOffset;
         m_RecorderTimeOffset = 0.0f;
@@ -502,6 +507,12 @@ bool Animator::SendStateMachineMessages(int32_t mask)
 {
     if (m_RootPlayable == nullptr)
         return false;
+    // Without behaviours there is nobody to call (and no list to copy).
+    bool behaviours = false;
+    for (const AnimatorControllerPlayable* playable : m_ControllerPlayables)
+        behaviours = behaviours || playable->HasStateMachineBehaviours();
+    if (!behaviours)
+        return false;
     // A callback may change the list.
     dynamic_array<AnimatorControllerPlayable*> playables(m_ControllerPlayables);
     bool sent = false;
@@ -581,11 +592,50 @@ void Animator::FireCollectedEvents()
 
 void Animator::RecordFrame(float deltaTime)
 {
-    if (m_Controller == 0 || m_OwnControllerPlayable == nullptr || m_RecorderMode != 2 || m_Speed < 0.0f ||
-        !IsBound())
+    if (m_Controller == 0 || m_OwnControllerPlayable == nullptr || m_RecorderMode != 2 || m_Speed < 0.0f || !IsBound())
         return;
     m_Recorder.AddFrame(*m_AvatarBinding.avatarMemory, m_OwnControllerPlayable->GetControllerRecords().memory,
                         m_Speed * deltaTime);
+}
+
+void Animator::PlayRecordedFrame(float time)
+{
+    AvatarPlaybackFrame frame;
+    if (!m_Recorder.FindFrame(time, frame) || frame.avatarMemory == nullptr || !IsBound()) {
+        m_RecorderTimeOffset = 0.0f;
+        return;
+    }
+    AnimatorAvatarBinding& b = m_AvatarBinding;
+    velmora::memory::VelmoraAllocator plain(kMemLabelAnimation);
+    const bool controller = m_Controller != 0 && m_OwnControllerPlayable != nullptr;
+    if (controller) {
+        // Frames are restored as blobs: the avatar records become one plain block first.
+        if (b.ownedMemorySize == 0) {
+            size_t size = 0;
+            if (AvatarMemory* block = CopyAvatarMemoryBlob(*b.avatarMemory, plain, &size)) {
+                DestroyAvatarMemory(b.avatarMemory, m_AvatarAllocator);
+                b.avatarMemory = block;
+                b.ownedMemorySize = size;
+            }
+        }
+        m_OwnControllerPlayable->CompactMemory();
+    }
+    m_RecorderLastTime = time;
+    // In place when the block holds the frame; else a block of the frame's length (the
+    // labelled allocation does not return null).
+    if (b.ownedMemorySize < frame.avatarSize) {
+        void* block = plain.Allocate(frame.avatarSize, 16);
+        if (b.ownedMemorySize != 0)
+            plain.Deallocate(b.avatarMemory);
+        else
+            DestroyAvatarMemory(b.avatarMemory, m_AvatarAllocator);
+        b.avatarMemory = static_cast<AvatarMemory*>(block);
+        b.ownedMemorySize = frame.avatarSize;
+    }
+    std::memcpy(static_cast<void*>(b.avatarMemory), frame.avatarMemory, frame.avatarSize);
+    m_RecorderTimeOffset = time - frame.time;
+    if (controller && frame.controllerMemory != nullptr)
+        m_OwnControllerPlayable->RestoreMemory(*frame.controllerMemory);
 }
 
 void Animator::SendIKCallbacks(int32_t layer)

@@ -2,36 +2,13 @@
 // 16-aligned allocations of exactly their length.
 #include "Runtime/animation/AvatarPlayback.h"
 
-#include <cstring>
-
 #include "Runtime/animation/runtime/AnimationMemoryBlob.h"
 #include "Runtime/animation/runtime/ControllerConstant.h"
 #include "Runtime/animation/runtime/StateMachine.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/serialization/transfer/BlobWriter.h"
 
 using namespace velmora::animation;
-
-namespace {
-
-// The blob in its own allocation, null when the writer fails.
-template <class Record, class Write> Record* CopyAsBlob(const Record& record, Write write, velmora::memory::Allocator& alloc)
-{
-    dynamic_array<uint8_t> buffer(kMemLabelTempAlloc);
-    BlobWriter writer(buffer, 0);
-    writer.SetSharing(false);
-    write(writer, record);
-    if (writer.HasFailed() || buffer.empty())
-        return nullptr;
-    void* block = alloc.Allocate(buffer.size(), 16);
-    if (block == nullptr)
-        return nullptr;
-    std::memcpy(block, buffer.data(), buffer.size());
-    return static_cast<Record*>(block);
-}
-
-} // namespace
 
 AvatarPlayback::AvatarPlayback(uint32_t label) : m_Frames(kMemLabelAnimation), m_Allocator(label) {}
 
@@ -66,9 +43,9 @@ void AvatarPlayback::AddFrame(const AvatarMemory& avatar, const ControllerMemory
     const bool empty = m_StartIndex == -1;
     AvatarPlaybackFrame frame;
     frame.time = empty ? 0.0f : m_Frames[m_CursorIndex].time + delta;
-    frame.avatarMemory = CopyAsBlob(avatar, &WriteAvatarMemoryBlob, m_Allocator);
+    frame.avatarMemory = CopyAvatarMemoryBlob(avatar, m_Allocator, &frame.avatarSize);
     if (controller != nullptr)
-        frame.controllerMemory = CopyAsBlob(*controller, &WriteControllerMemoryBlob, m_Allocator);
+        frame.controllerMemory = CopyControllerMemoryBlob(*controller, m_Allocator);
 
     const int32_t i = Next(m_CursorIndex);
     m_CursorIndex = i;

@@ -4,6 +4,7 @@
 // Animator's recorder mode, so it stays idle there.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/animation/runtime/VelmoraAllocator.h"
@@ -18,6 +19,8 @@ struct AvatarPlaybackFrame
 {
     velmora::animation::AvatarMemory* avatarMemory = nullptr;
     velmora::animation::ControllerMemory* controllerMemory = nullptr;
+    // The avatar blob's length in bytes.
+    size_t avatarSize = 0;
     // Seconds from the first recorded frame.
     float time = 0.0f;
 };
@@ -31,8 +34,8 @@ public:
     AvatarPlayback& operator=(const AvatarPlayback&) = delete;
 
     // Records a frame `delta` seconds after the current one (the first at 0).
-    void AddFrame(const velmora::animation::AvatarMemory& avatar, const velmora::animation::ControllerMemory* controller,
-                  float delta);
+    void AddFrame(const velmora::animation::AvatarMemory& avatar,
+                  const velmora::animation::ControllerMemory* controller, float delta);
     // The last frame not later than `time` (the first when all are later); it becomes the
     // current frame and its state machines reset their graphs. False when empty.
     bool FindFrame(float time, AvatarPlaybackFrame& found);

@@ -332,20 +332,6 @@ void Playable::SetInputWeight(int32_t index, float weight)
     m_Node->m_Inputs[static_cast<size_t>(index)].weight = weight;
 }
 
-float Playable::GetInputWeight(int32_t index) const
-{
-    if (index < 0 || index >= GetInputCount())
-        return -1.0f;
-    return m_Node->m_Inputs[static_cast<size_t>(index)].weight;
-}
-
-Playable* Playable::GetInput(int32_t index) const
-{
-    if (index < 0 || index >= GetInputCount())
-        return nullptr;
-    return m_Node->m_Inputs[static_cast<size_t>(index)].peer;
-}
-
 Playable* Playable::GetOutput(int32_t index) const
 {
     if (index < 0 || index >= GetOutputCount())

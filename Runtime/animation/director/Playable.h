@@ -9,6 +9,7 @@
 #include "Runtime/foundation/lockfree/AtomicNode.h"
 #include "Runtime/scripting/managed/ManagedTypes.h"
 
+class AnimationPlayable;
 class DirectorPlayer;
 class Playable;
 struct DirectorFrameData;
@@ -84,6 +85,9 @@ public:
 
     // Whether the node may be prepared off the main thread with the rest of a native graph.
     virtual bool IsNative() const { return m_CallbackIndex == 0; }
+    // The node as an animation playable, null for other kinds (the per-frame paths ask
+    // this instead of casting dynamically).
+    virtual AnimationPlayable* AsAnimationPlayable() { return nullptr; }
     // The managed callbacks ("PrepareFrame", "OnSetTime", ...), when the class has them.
     virtual void PrepareFrame(const DirectorFrameData& frame);
     virtual void SetDuration(double duration) { m_Duration = duration; }
@@ -109,9 +113,17 @@ public:
 
     // Negative weights and indexes outside the inputs are ignored; reads outside give -1.
     void SetInputWeight(int32_t index, float weight);
-    float GetInputWeight(int32_t index) const;
+    // -1 outside the inputs.
+    float GetInputWeight(int32_t index) const
+    {
+        return index >= 0 && index < GetInputCount() ? m_Node->m_Inputs[static_cast<size_t>(index)].weight : -1.0f;
+    }
     int32_t GetInputCount() const { return static_cast<int32_t>(m_Node->m_Inputs.size()); }
-    Playable* GetInput(int32_t index) const;
+    // Null outside the inputs.
+    Playable* GetInput(int32_t index) const
+    {
+        return index >= 0 && index < GetInputCount() ? m_Node->m_Inputs[static_cast<size_t>(index)].peer : nullptr;
+    }
     int32_t GetOutputCount() const { return static_cast<int32_t>(m_Node->m_Outputs.size()); }
     Playable* GetOutput(int32_t index) const;
     const PlayableNode& GetNode() const { return *m_Node; }

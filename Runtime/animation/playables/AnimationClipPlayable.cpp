@@ -5,8 +5,8 @@
 
 #include "Runtime/animation/AnimationClip.h"
 #include "Runtime/animation/AnimationScriptingClasses.h"
-#include "Runtime/animation/bindings/SceneBindings.h"
 #include "Runtime/animation/bindings/ClipSetBindings.h"
+#include "Runtime/animation/bindings/SceneBindings.h"
 #include "Runtime/animation/director/DirectorFrameData.h"
 #include "Runtime/animation/playables/AnimatorEvaluationConstant.h"
 #include "Runtime/animation/runtime/AvatarConstant.h"
@@ -40,7 +40,8 @@ void WriteRootMotionNode(const AnimatorEvaluationConstant& constant, const velmo
     const skeleton::Skeleton* chain = avatar.m_RootMotionSkeleton.Get();
     const int32_t* map = avatar.m_RootMotionSkeletonIndexArray.Get();
     const skeleton::SkeletonPose* defaults = avatar.m_DefaultPose.Get();
-    if (chain == nullptr || chain->m_Count == 0 || map == nullptr || defaults == nullptr || constant.nodeSlots == nullptr)
+    if (chain == nullptr || chain->m_Count == 0 || map == nullptr || defaults == nullptr ||
+        constant.nodeSlots == nullptr)
         return;
     // The chain's node standing for the avatar's root-motion node (its last one when the chain
     // was cut at it).
@@ -81,6 +82,7 @@ AnimationClipPlayable::~AnimationClipPlayable()
     // A node deleted without its OnDestroy still gives its clip memory back.
     if (m_Memory.clipMemory != nullptr)
         DestroyClipMemory(m_Memory.clipMemory, GetAllocator());
+    DestroyClipValueBuffer(m_Memory.sampled, GetAllocator());
 }
 
 ScriptingClassPtr AnimationClipPlayable::GetManagedClass() const
@@ -121,6 +123,7 @@ void AnimationClipPlayable::OnDestroy()
     if (IsBound()) {
         if (m_Memory.clipMemory != nullptr)
             DestroyClipMemory(m_Memory.clipMemory, GetAllocator());
+        DestroyClipValueBuffer(m_Memory.sampled, GetAllocator());
         m_Memory = Memory{};
     }
     AnimationPlayable::OnDestroy();
@@ -161,6 +164,7 @@ void AnimationClipPlayable::AllocateEvaluationMemory(const EvaluationConstant& c
             constant.allConstantsMatch != 0 ? entry->curveCount : ClipRuntimeConstantCurveCount(*clipConstant);
         m_Memory.constant = clipConstant;
         m_Memory.clipMemory = CreateClipMemory(*clipConstant->m_Clip.Get(), curves, GetAllocator());
+        m_Memory.sampled = CreateClipValueBuffer(*clipConstant->m_Clip.Get(), GetAllocator());
     }
     SetBound(true);
 }
@@ -207,8 +211,9 @@ void AnimationClipPlayable::EvaluateValues(const EvaluationConstant& constant, c
 
     float position = 0.0f;
     float cycles = 0.0f;
-    const float sampleTime = MapClipTime(clip.m_Loop, position, cycles, clipInput.m_Time < 0.0f, clipInput.m_Time,
-                                         clip.m_StartTime, clip.m_StopTime, clip.m_CycleOffset + m_CycleOffset, m_Speed);
+    const float sampleTime =
+        MapClipTime(clip.m_Loop, position, cycles, clipInput.m_Time < 0.0f, clipInput.m_Time, clip.m_StartTime,
+                    clip.m_StopTime, clip.m_CycleOffset + m_CycleOffset, m_Speed);
 
     if (constant.human && state.m_MotionOutput != nullptr)
         EvaluatePreviousTransforms(clip, clipInput, *state.m_MotionOutput, *m_Memory.clipMemory);
@@ -216,7 +221,7 @@ void AnimationClipPlayable::EvaluateValues(const EvaluationConstant& constant, c
         EvaluateClipRootMotion(clip, clipInput, *state.m_MotionOutput, *m_Memory.clipMemory);
 
     const ClipData& data = *clip.m_Clip.Get();
-    ClipValueBuffer* buffer = CreateClipValueBuffer(data, alloc);
+    ClipValueBuffer* buffer = m_Memory.sampled;
     EvaluateClipData(data, sampleTime, *m_Memory.clipMemory, *buffer);
 
     const ValueArray* defaults =
@@ -295,7 +300,6 @@ void AnimationClipPlayable::EvaluateValues(const EvaluationConstant& constant, c
     for (ValueArray* values : {start, stop, reference, fallback})
         if (values != nullptr)
             DestroyValueArray(values, alloc);
-    DestroyClipValueBuffer(buffer, alloc);
 }
 
 void AnimationClipPlayable::CollectClips(dynamic_array<const AnimationClip*>& clips)
@@ -337,9 +341,9 @@ void AnimationClipPlayable::CollectEvents(dynamic_array<EventWindow>& events, fl
             const float t = MapClipTime(true, position, wholeCycles, transitionStart < 0.0f, transitionStart,
                                         clip->m_StartTime, clip->m_StopTime, offset, m_Speed);
             const float k = wholeCycles != 0.0f && t == 0.0f ? 1.0f : 0.0f;
-            const float limit = t + length * k +
-                                (machine.m_FixedTransition ? machine.m_TransitionDuration
-                                                           : length * machine.m_TransitionDuration);
+            const float limit =
+                t + length * k +
+                (machine.m_FixedTransition ? machine.m_TransitionDuration : length * machine.m_TransitionDuration);
             if (limit <= end) {
                 end = limit;
                 if (start > limit)

@@ -9,6 +9,7 @@
 namespace velmora::animation {
 struct ClipBindingMaps;
 struct ClipMemory;
+struct ClipValueBuffer;
 struct ClipRuntimeConstant;
 struct StateMachineMemory;
 } // namespace velmora::animation
@@ -27,6 +28,7 @@ class AnimationClipPlayable : public AnimationPlayable
 public:
     AnimationClipPlayable();
     ~AnimationClipPlayable() override;
+    AnimationClipPlayable* AsClipPlayable() override { return this; }
 
     ScriptingClassPtr GetManagedClass() const override;
     void PrepareFrame(const DirectorFrameData& frame) override;
@@ -71,6 +73,8 @@ private:
         const velmora::animation::ClipRuntimeConstant* constant = nullptr;
         const velmora::animation::ClipBindingMaps* maps = nullptr;
         velmora::animation::ClipMemory* clipMemory = nullptr;
+        // The clip's sampled curve values, written anew by every evaluation.
+        velmora::animation::ClipValueBuffer* sampled = nullptr;
     };
 
     void EvaluateValues(const EvaluationConstant& constant, const EvaluationInput& input, EvaluationOutput& output);

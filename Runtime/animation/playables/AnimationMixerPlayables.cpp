@@ -34,12 +34,6 @@ const human::HumanPoseMask& MaskOrFull(const human::HumanPoseMask* mask, human::
     return full;
 }
 
-struct Gathered
-{
-    AnimationPlayable* node;
-    float weight;
-};
-
 } // namespace
 
 ScriptingClassPtr AnimationMixerPlayable::GetManagedClass() const
@@ -47,24 +41,57 @@ ScriptingClassPtr AnimationMixerPlayable::GetManagedClass() const
     return GetAnimationModuleScriptingClasses().animationMixerPlayable;
 }
 
+AnimationMixerPlayable::~AnimationMixerPlayable()
+{
+    ReleaseScratch();
+}
+
+void AnimationMixerPlayable::ReleaseScratch()
+{
+    velmora::memory::Allocator& alloc = GetAllocator();
+    if (m_ChildState != nullptr)
+        DestroyAnimationNodeState(m_ChildState, alloc);
+    if (m_Weights != nullptr)
+        DestroyValueArrayWeight(m_Weights, alloc);
+    m_ChildState = nullptr;
+    m_Weights = nullptr;
+    m_ScratchValues = nullptr;
+    m_ScratchFlags = 0;
+}
+
+void AnimationMixerPlayable::AllocateEvaluationMemory(const EvaluationConstant& constant)
+{
+    // A new constant may have other value counts.
+    ReleaseScratch();
+    AnimationPlayable::AllocateEvaluationMemory(constant);
+}
+
+void AnimationMixerPlayable::OnDestroy()
+{
+    ReleaseScratch();
+    AnimationPlayable::OnDestroy();
+}
+
 void AnimationMixerPlayable::Evaluate(const EvaluationConstant& constant, const EvaluationInput& input,
                                       EvaluationOutput& output)
 {
-    dynamic_array<Gathered> gathered(kMemLabelAnimation);
+    int32_t weighted = 0;
+    int32_t single = -1;
     for (int32_t i = 0; i < GetInputCount(); ++i) {
-        const float weight = GetInputWeight(i);
-        if (GetInput(i) != nullptr && weight > 0.0f)
-            gathered.push_back({FindAnimationInput(this, i), weight});
+        if (GetInput(i) != nullptr && GetInputWeight(i) > 0.0f) {
+            ++weighted;
+            single = i;
+        }
     }
     NodeState& state = *output.state;
-    if (gathered.empty()) {
+    if (weighted == 0) {
         ValueArrayMaskFill(*state.m_Mask, false);
         ResetNodeState(constant, state);
         return;
     }
-    if (gathered.size() == 1 && gathered[0].weight == 1.0f) {
-        if (gathered[0].node != nullptr)
-            gathered[0].node->Evaluate(constant, input, output);
+    if (weighted == 1 && GetInputWeight(single) == 1.0f) {
+        if (AnimationPlayable* node = FindAnimationInput(this, single))
+            node->Evaluate(constant, input, output);
         return;
     }
 
@@ -80,29 +107,44 @@ void AnimationMixerPlayable::Evaluate(const EvaluationConstant& constant, const 
         if (state.m_HumanPoseBase != nullptr)
             human::HumanPoseZero(*state.m_HumanPoseBase);
     }
-    velmora::memory::Allocator& alloc = GetAllocator();
-    ValueArrayWeight* weights = CreateValueArrayWeight(constant.valuesConstant, alloc);
-    AnimationNodeState* child = NewNodeState(constant, alloc);
+    const uint32_t flags =
+        (constant.genericWithRootMotion ? 1u : 0u) | (constant.human ? 2u : 0u) | (constant.skipSecondPose ? 4u : 0u);
+    if (m_ChildState == nullptr || m_ScratchValues != constant.valuesConstant || m_ScratchFlags != flags) {
+        ReleaseScratch();
+        velmora::memory::Allocator& alloc = GetAllocator();
+        m_Weights = CreateValueArrayWeight(constant.valuesConstant, alloc);
+        m_ChildState = NewNodeState(constant, alloc);
+        m_ScratchValues = constant.valuesConstant;
+        m_ScratchFlags = flags;
+    } else {
+        // As new: the weights accumulate from 0.
+        ValueArrayWeightFill(*m_Weights, 0.0f);
+    }
+    ValueArrayWeight& weights = *m_Weights;
+    AnimationNodeState* child = m_ChildState;
     float total = 0.0f;
-    for (const Gathered& entry : gathered) {
-        if (entry.node == nullptr)
+    for (int32_t i = 0; i < GetInputCount(); ++i) {
+        const float weight = GetInputWeight(i);
+        if (GetInput(i) == nullptr || !(weight > 0.0f))
             continue;
-        total += entry.weight;
+        AnimationPlayable* node = FindAnimationInput(this, i);
+        if (node == nullptr)
+            continue;
+        total += weight;
         EvaluationOutput childOutput{child, 0};
-        entry.node->Evaluate(constant, input, childOutput);
+        node->Evaluate(constant, input, childOutput);
         output.footIK |= childOutput.footIK;
-        ValueArrayBlendAccumulate(*state.m_Values, *weights, *state.m_Mask, *child->m_Values, *child->m_Mask,
-                                  entry.weight);
+        ValueArrayBlendAccumulate(*state.m_Values, weights, *state.m_Mask, *child->m_Values, *child->m_Mask, weight);
         if (poses && child->m_MotionOutput != nullptr)
             MotionOutputAccumulate(*state.m_MotionOutput, *child->m_MotionOutput, constant.genericWithRootMotion,
-                                   constant.human, mask, entry.weight);
+                                   constant.human, mask, weight);
         if (humanPoses && child->m_HumanPose != nullptr) {
-            human::HumanPoseAccumulate(*state.m_HumanPose, *child->m_HumanPose, entry.weight);
+            human::HumanPoseAccumulate(*state.m_HumanPose, *child->m_HumanPose, weight);
             if (state.m_HumanPoseBase != nullptr && child->m_HumanPoseBase != nullptr)
-                human::HumanPoseAccumulate(*state.m_HumanPoseBase, *child->m_HumanPoseBase, entry.weight);
+                human::HumanPoseAccumulate(*state.m_HumanPoseBase, *child->m_HumanPoseBase, weight);
         }
     }
-    ValueArrayBlendComplete(*state.m_Values, *state.m_Mask, *weights,
+    ValueArrayBlendComplete(*state.m_Values, *state.m_Mask, weights,
                             input.additive != 0 ? nullptr : constant.defaultValues);
     if (poses)
         MotionOutputNormalize(*state.m_MotionOutput, constant.genericWithRootMotion, constant.human, mask, total);
@@ -111,8 +153,6 @@ void AnimationMixerPlayable::Evaluate(const EvaluationConstant& constant, const 
         if (state.m_HumanPoseBase != nullptr)
             human::HumanPoseNormalize(*state.m_HumanPoseBase, total);
     }
-    DestroyAnimationNodeState(child, alloc);
-    DestroyValueArrayWeight(weights, alloc);
 }
 
 AnimationLayerMixerPlayable::AnimationLayerMixerPlayable()

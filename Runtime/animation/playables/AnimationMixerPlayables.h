@@ -6,14 +6,29 @@
 #include "Runtime/animation/playables/AnimationPlayable.h"
 
 namespace velmora::animation {
+struct ValueArrayConstant;
 struct ValueArrayMask;
-}
+struct ValueArrayWeight;
+} // namespace velmora::animation
 
 class AnimationMixerPlayable : public AnimationPlayable
 {
 public:
+    ~AnimationMixerPlayable() override;
     ScriptingClassPtr GetManagedClass() const override;
     void Evaluate(const EvaluationConstant& constant, const EvaluationInput& input, EvaluationOutput& output) override;
+    void AllocateEvaluationMemory(const EvaluationConstant& constant) override;
+    void OnDestroy() override;
+
+private:
+    void ReleaseScratch();
+
+    // What a blend of several inputs works in (each input's state, the accumulated
+    // weights), kept between evaluations while the constant stays.
+    velmora::animation::AnimationNodeState* m_ChildState = nullptr;
+    velmora::animation::ValueArrayWeight* m_Weights = nullptr;
+    const velmora::animation::ValueArrayConstant* m_ScratchValues = nullptr;
+    uint32_t m_ScratchFlags = 0;
 };
 
 struct AnimationLayerRecord
@@ -33,6 +48,7 @@ class AnimationLayerMixerPlayable : public AnimationPlayable
 public:
     AnimationLayerMixerPlayable();
     ~AnimationLayerMixerPlayable() override;
+    AnimationLayerMixerPlayable* AsLayerMixerPlayable() override { return this; }
 
     ScriptingClassPtr GetManagedClass() const override;
 
@@ -67,6 +83,7 @@ class AnimationPosePlayable : public AnimationPlayable
 {
 public:
     ~AnimationPosePlayable() override;
+    AnimationPosePlayable* AsPosePlayable() override { return this; }
 
     void AllocateEvaluationMemory(const EvaluationConstant& constant) override;
     void OnDestroy() override;

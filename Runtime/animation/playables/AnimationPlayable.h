@@ -58,6 +58,9 @@ struct AnimationClipEventWindow
 } // namespace velmora::animation
 
 class AnimatorControllerPlayable;
+class AnimationClipPlayable;
+class AnimationPosePlayable;
+class AnimationLayerMixerPlayable;
 
 class AnimationPlayable : public Playable
 {
@@ -70,6 +73,26 @@ public:
 
     AnimationPlayable();
     ~AnimationPlayable() override = default;
+
+    AnimationPlayable* AsAnimationPlayable() override { return this; }
+    // The node as a clip or a pose playable, null for other kinds.
+    virtual AnimationClipPlayable* AsClipPlayable() { return nullptr; }
+    virtual AnimationPosePlayable* AsPosePlayable() { return nullptr; }
+    virtual AnimationLayerMixerPlayable* AsLayerMixerPlayable() { return nullptr; }
+    static AnimationPlayable* Cast(Playable* playable)
+    {
+        return playable != nullptr ? playable->AsAnimationPlayable() : nullptr;
+    }
+    static AnimationClipPlayable* CastClip(Playable* playable)
+    {
+        AnimationPlayable* node = Cast(playable);
+        return node != nullptr ? node->AsClipPlayable() : nullptr;
+    }
+    static AnimationPosePlayable* CastPose(Playable* playable)
+    {
+        AnimationPlayable* node = Cast(playable);
+        return node != nullptr ? node->AsPosePlayable() : nullptr;
+    }
 
     // The module's managed class of the node's own name ("AnimationPlayable" here).
     ScriptingClassPtr GetManagedClass() const override;

@@ -245,7 +245,8 @@ AnimationLayerMixerPlayable* AnimatorControllerPlayable::GetLayerMixer() const
 {
     if (GetInputCount() == 0)
         return nullptr;
-    return dynamic_cast<AnimationLayerMixerPlayable*>(GetInput(0));
+    AnimationPlayable* input = AnimationPlayable::Cast(GetInput(0));
+    return input != nullptr ? input->AsLayerMixerPlayable() : nullptr;
 }
 
 void AnimatorControllerPlayable::CheckControllerChanged()

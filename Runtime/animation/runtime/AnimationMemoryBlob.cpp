@@ -201,20 +201,46 @@ void WriteControllerMemoryBlob(BlobWriter& writer, const ControllerMemory& memor
         writer.PopTarget();
 }
 
+namespace {
+
+template <class Record, class Write>
+Record* CopyAsBlob(const Record& record, Write write, memory::Allocator& alloc, size_t* size)
+{
+    dynamic_array<uint8_t> buffer(kMemLabelTempAlloc);
+    BlobWriter writer(buffer, 0);
+    writer.SetSharing(false);
+    write(writer, record);
+    if (writer.HasFailed() || buffer.empty())
+        return nullptr;
+    void* block = alloc.Allocate(buffer.size(), 16);
+    if (block == nullptr)
+        return nullptr;
+    std::memcpy(block, buffer.data(), buffer.size());
+    if (size != nullptr)
+        *size = buffer.size();
+    return static_cast<Record*>(block);
+}
+
+} // namespace
+
+AvatarMemory* CopyAvatarMemoryBlob(const AvatarMemory& memory, memory::Allocator& alloc, size_t* size)
+{
+    return CopyAsBlob(memory, &WriteAvatarMemoryBlob, alloc, size);
+}
+
+ControllerMemory* CopyControllerMemoryBlob(const ControllerMemory& memory, memory::Allocator& alloc, size_t* size)
+{
+    return CopyAsBlob(memory, &WriteControllerMemoryBlob, alloc, size);
+}
+
 ControllerMemory* CompactControllerMemory(ControllerMemory* memory, memory::Allocator& alloc)
 {
     if (memory == nullptr)
         return nullptr;
-    dynamic_array<uint8_t> buffer(kMemLabelTempAlloc);
-    BlobWriter writer(buffer, 0);
-    writer.SetSharing(false);
-    WriteControllerMemoryBlob(writer, *memory);
-    if (writer.HasFailed() || buffer.size() == 0)
-        return nullptr;
-    void* block = alloc.Allocate(buffer.size(), 16);
-    std::memcpy(block, buffer.data(), buffer.size());
-    DestroyControllerMemory(memory, alloc);
-    return static_cast<ControllerMemory*>(block);
+    ControllerMemory* block = CopyControllerMemoryBlob(*memory, alloc);
+    if (block != nullptr)
+        DestroyControllerMemory(memory, alloc);
+    return block;
 }
 
 } // namespace velmora::animation

@@ -31,6 +31,12 @@ size_t ControllerMemoryBlobSize();
 size_t StateMachineMemoryBlobSize();
 size_t ValueArrayBlobSize();
 
+// The memory's blob in one 16-aligned allocation of exactly its length (given in `size`
+// when asked); freed with one Deallocate. Null when the writer fails.
+AvatarMemory* CopyAvatarMemoryBlob(const AvatarMemory& memory, memory::Allocator& alloc, size_t* size = nullptr);
+ControllerMemory* CopyControllerMemoryBlob(const ControllerMemory& memory, memory::Allocator& alloc,
+                                           size_t* size = nullptr);
+
 // Writes the memory as one blob in one 16-aligned allocation and destroys the records it
 // was written from; the result is freed with one Deallocate. Null (memory kept) when the
 // writer fails.

@@ -82,13 +82,13 @@ bool ConditionsHold(const OffsetPtr<ConditionConstant>* conditions, uint32_t cou
 void FreezeInterruptedPose(StateMachineOutput& output, StateMachineMemory& memory)
 {
     for (uint32_t m = 0; m < output.m_StateMixerCount; ++m) {
-        auto* mixer = dynamic_cast<AnimationPlayable*>(output.m_StateMixers[m]);
+        auto* mixer = AnimationPlayable::Cast(output.m_StateMixers[m]);
         if (mixer == nullptr || mixer->GetInputCount() < 3)
             continue;
         if (!memory.m_InInterruptedTransition) {
-            auto* current = dynamic_cast<AnimationPlayable*>(mixer->GetInput(0));
-            auto* pose = dynamic_cast<AnimationPlayable*>(mixer->GetInput(2));
-            if (auto* posePlayable = dynamic_cast<AnimationPosePlayable*>(pose))
+            auto* current = AnimationPlayable::Cast(mixer->GetInput(0));
+            auto* pose = AnimationPlayable::Cast(mixer->GetInput(2));
+            if (auto* posePlayable = AnimationPlayable::CastPose(pose))
                 posePlayable->SetStoredFootIK(output.m_MotionFlags != 0);
             AnimationPlayable::DisconnectSilently(mixer, 0);
             AnimationPlayable::DisconnectSilently(mixer, 2);
@@ -101,7 +101,7 @@ void FreezeInterruptedPose(StateMachineOutput& output, StateMachineMemory& memor
         const Playable* mixer = output.m_StateMixers[m];
         if (mixer == nullptr || mixer->GetInputCount() < 1)
             continue;
-        if (auto* pose = dynamic_cast<AnimationPosePlayable*>(mixer->GetInput(0)))
+        if (auto* pose = AnimationPlayable::CastPose(mixer->GetInput(0)))
             pose->RequestCapture();
     }
 }

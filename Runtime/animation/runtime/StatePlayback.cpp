@@ -20,7 +20,7 @@ constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
 AnimationClipPlayable* ClipInput(const Playable* state, int32_t index)
 {
-    return dynamic_cast<AnimationClipPlayable*>(state->GetInput(index));
+    return AnimationPlayable::CastClip(state->GetInput(index));
 }
 
 float& SlotTime(StateMachineMemory& memory, StateSlot slot)
@@ -95,7 +95,7 @@ void SetSlotMessageMask(const StateMachineOutput& output, uint32_t motionSetCoun
     for (uint32_t m = 0; m < motionSetCount; ++m) {
         const Playable* state = GetStatePlayable(output, m, slot);
         for (int32_t i = 0; state != nullptr && i < state->GetInputCount(); ++i)
-            if (auto* input = dynamic_cast<AnimationPlayable*>(state->GetInput(i)))
+            if (auto* input = AnimationPlayable::Cast(state->GetInput(i)))
                 input->SetEventFlags(state->GetInputWeight(i) > 0.0f ? mask : int32_t{kStateMessagesNone});
     }
 }
@@ -229,7 +229,7 @@ void UpdateStatePlayback(const ValueArrayConstant* values, const StateConstant& 
             } else {
                 // Without motion the state holds the last pose.
                 playable->SetInputWeight(count - 1, state.m_NoDefaultValues ? 0.0f : 1.0f);
-                if (auto* pose = dynamic_cast<AnimationPosePlayable*>(playable->GetInput(count - 1)))
+                if (auto* pose = AnimationPlayable::CastPose(playable->GetInput(count - 1)))
                     pose->RequestCapture();
             }
         }
@@ -275,12 +275,12 @@ void BindStateClips(const StateMachineConstant& constant, const StateMachineInpu
 void CleanupAfterTransition(StateMachineOutput& output, StateMachineMemory& memory)
 {
     for (uint32_t m = 0; m < output.m_StateMixerCount; ++m) {
-        auto* mixer = dynamic_cast<AnimationPlayable*>(output.m_StateMixers[m]);
+        auto* mixer = AnimationPlayable::Cast(output.m_StateMixers[m]);
         if (mixer == nullptr || mixer->GetInputCount() < 3)
             continue;
-        auto* a = dynamic_cast<AnimationPlayable*>(mixer->GetInput(0));
-        auto* b = dynamic_cast<AnimationPlayable*>(mixer->GetInput(1));
-        auto* c = dynamic_cast<AnimationPlayable*>(mixer->GetInput(2));
+        auto* a = AnimationPlayable::Cast(mixer->GetInput(0));
+        auto* b = AnimationPlayable::Cast(mixer->GetInput(1));
+        auto* c = AnimationPlayable::Cast(mixer->GetInput(2));
         if (memory.m_InInterruptedTransition) {
             for (int32_t i = 0; i < 3; ++i)
                 AnimationPlayable::DisconnectSilently(mixer, i);

@@ -16,6 +16,7 @@
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
+#include "Runtime/testing/LogCapture.h"
 
 TEST(AnimationModule, EngineStartUpInstallsTheInterfaceWithTheRendererBindingsAndThePoseHook)
 {
@@ -31,10 +32,13 @@ TEST(AnimationModule, EngineStartUpInstallsTheInterfaceWithTheRendererBindingsAn
     for (Matrix4x4f& bone : bones)
         for (int i = 0; i < 16; ++i)
             bone[i] = 7.0f;
+    // Without an Animator there is no pose: identity, reported.
     SkeletonPoseJobRecord record;
     record.count = 2;
     record.output = bones;
+    LogCapture log;
     animation->GetSkeletonPoseJobFunction()(&record);
+    EXPECT_TRUE(log.Contains("no animated pose. thread failure."));
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(bones[1][i], i % 5 == 0 ? 1.0f : 0.0f) << i;
 }

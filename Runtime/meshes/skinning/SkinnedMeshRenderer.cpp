@@ -9,6 +9,7 @@
 #include "Runtime/camera/QualitySettings.h"
 #include "Runtime/camera/renderers/IntermediateRenderer.h"
 #include "Runtime/foundation/geometry/AABBUtility.h"
+#include "Runtime/foundation/hash/CRC32.h"
 #include "Runtime/foundation/jobs/JobSystem.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
@@ -28,6 +29,8 @@
 namespace {
 
 const int32_t kAnimatorClassID = 95;
+// The Animator's events: its bindings cleared (3), the object going (2).
+const int kAnimatorClearedBindingsEvent = 3;
 
 dynamic_array<SkinnedMeshRenderer*>& SkinnedList()
 {
@@ -97,6 +100,26 @@ Object* FindAnimator(const GameObject& gameObject)
     return nullptr;
 }
 
+// The CRC-32 of the path of names from below `top` down to `bottom` ("Body/Skin"); 0
+// when `bottom` is not below `top`.
+uint32_t TransformPathHash(const Transform& top, const Transform& bottom)
+{
+    dynamic_array<const Transform*> chain(kMemLabelTempAlloc);
+    for (const Transform* t = &bottom; t != &top; t = t->GetParent()) {
+        if (t == nullptr)
+            return 0;
+        chain.push_back(t);
+    }
+    uint32_t crc = CRC32Begin();
+    for (size_t i = chain.size(); i-- > 0;) {
+        const char* name = chain[i]->GetGameObject().GetName();
+        if (i + 1 != chain.size())
+            crc = CRC32Update(crc, "/", 1);
+        crc = CRC32Update(crc, name, std::strlen(name));
+    }
+    return CRC32Finish(crc);
+}
+
 // The buffer for this renderer alone: the same one when nobody else holds it, else a new
 // buffer of the same kind (the old reference is released).
 SharedGfxBuffer* UnshareSkinBuffer(SharedGfxBuffer* buffer)
@@ -125,12 +148,14 @@ SkinnedMeshRenderer::~SkinnedMeshRenderer()
 {
     SetInSkinnedList(false);
     ReleaseDeviceData();
+    ClearAnimatorBinding();
 }
 
 void SkinnedMeshRenderer::CleanupOnMainThread()
 {
     SetInSkinnedList(false);
     ReleaseDeviceData();
+    ClearAnimatorBinding();
     Renderer::CleanupOnMainThread();
 }
 
@@ -233,17 +258,23 @@ bool SkinnedMeshRenderer::ShouldUseGPUSkinning() const
 bool SkinnedMeshRenderer::GetBoneWorldMatrices(Matrix4x4f* out, int count) const
 {
     if (m_Bones.empty()) {
-        // The skeleton's pose, run here and now; only a bound animator has one.
+        // The skeleton's pose, run here and now after the Animator's jobs; only a mapped
+        // Animator has one.
         IAnimation* animation = GetAnimationInterface();
         if (m_CachedMesh == nullptr || m_Animator == nullptr || animation == nullptr ||
-            animation->GetSkeletonPoseJobFunction() == nullptr || m_SkeletonIndices.size() < static_cast<size_t>(count))
+            animation->GetSkeletonPoseJobFunction() == nullptr || count < 1 ||
+            m_SkeletonIndices.size() < static_cast<size_t>(count))
             return false;
+        JobGroupHandle fence = animation->GetAnimatorJobFence(m_Animator);
+        if (!fence.IsEmpty())
+            WaitForJobGroup(fence);
         SkeletonPoseJobRecord record;
         record.animator = m_Animator;
         record.skeletonIndices = m_SkeletonIndices.data();
         record.rootIndex = m_RootSkeletonIndex;
         record.count = count;
         record.meshData = &m_CachedMesh->GetSharedData();
+        record.flag = true;
         record.output = out;
         animation->GetSkeletonPoseJobFunction()(&record);
         return true;
@@ -274,9 +305,23 @@ bool SkinnedMeshRenderer::CalculateSkinMatrices(const Matrix4x4f& root, Matrix4x
 
 void SkinnedMeshRenderer::ClearAnimatorBinding()
 {
+    if (m_Animator != nullptr)
+        m_Animator->RemoveEvent(&SkinnedMeshRenderer::OnAnimatorEvent, this);
     m_Animator = nullptr;
     m_SkeletonIndices.clear();
     m_RootSkeletonIndex = 0;
+}
+
+void SkinnedMeshRenderer::OnAnimatorEvent(void* userData, Object* sender, int eventType)
+{
+    (void)sender;
+    if (eventType != kAnimatorClearedBindingsEvent && eventType != kObjectEventBeingDestroyed)
+        return;
+    SkinnedMeshRenderer& renderer = *static_cast<SkinnedMeshRenderer*>(userData);
+    // A skin-matrix job may still read the Animator's pose.
+    if (!renderer.m_SkinMatrixFence.IsEmpty())
+        WaitForJobGroup(renderer.m_SkinMatrixFence);
+    renderer.ClearAnimatorBinding();
 }
 
 void SkinnedMeshRenderer::BindToAnimatorSkeleton()
@@ -285,17 +330,39 @@ void SkinnedMeshRenderer::BindToAnimatorSkeleton()
     Mesh* mesh = m_CachedMesh;
     if (mesh == nullptr)
         return;
-    if (mesh->GetBoneNameHashes().size() != mesh->GetSharedData().m_BindPose.size()) {
+    const dynamic_array<uint32_t>& hashes = mesh->GetBoneNameHashes();
+    if (hashes.size() != mesh->GetSharedData().m_BindPose.size()) {
         ErrorStringObject("Bones do not match bindpose.", mesh->GetInstanceID());
         return;
     }
-    // No animator kind exists yet, so the binding ends here; mapping the skeleton comes
-    // with it.
     Object* animator = GetGameObjectPtr() != nullptr ? FindAnimator(GetGameObject()) : nullptr;
-    if (animator == nullptr || GetAnimationInterface() == nullptr)
+    IAnimation* animation = GetAnimationInterface();
+    if (animator == nullptr || animation == nullptr)
         return;
     if (!m_SkinMatrixFence.IsEmpty())
         WaitForJobGroup(m_SkinMatrixFence);
+    // Listening from here on: the Animator is never held past its clearing or its end, and
+    // a mapping that fails is not tried (and reported) again until the Animator rebinds.
+    m_Animator = animator;
+    animator->AddEvent(&SkinnedMeshRenderer::OnAnimatorEvent, this);
+
+    uint16_t root = 0;
+    const Component& animatorComponent = *static_cast<Component*>(animator);
+    if (animatorComponent.GetGameObjectPtr() != GetGameObjectPtr()) {
+        uint32_t hash = mesh->GetRootBoneNameHash();
+        if (hash == 0)
+            hash =
+                TransformPathHash(*animatorComponent.GetGameObject().GetTransform(), *GetGameObject().GetTransform());
+        if (hash == 0 || !animation->MapBonesToSkeleton(animator, &hash, 1, &root))
+            return;
+    }
+    m_SkeletonIndices.resize_uninitialized(hashes.size());
+    if (!animation->MapBonesToSkeleton(animator, hashes.data(), static_cast<int>(hashes.size()),
+                                       m_SkeletonIndices.data())) {
+        m_SkeletonIndices.clear();
+        return;
+    }
+    m_RootSkeletonIndex = root;
 }
 
 SkinMeshInfo* SkinnedMeshRenderer::PrepareSkin(SkinnedMeshRenderer& r, uint32_t flags, JobGroupHandle* jobGroup)
@@ -330,9 +397,11 @@ SkinMeshInfo* SkinnedMeshRenderer::PrepareSkin(SkinnedMeshRenderer& r, uint32_t 
         }
         if (data.m_Skin.empty()) {
             bones = 0;
-        } else if (r.m_Bones.empty() && r.m_Animator == nullptr) {
-            r.BindToAnimatorSkeleton();
+        } else if (r.m_Bones.empty()) {
             if (r.m_Animator == nullptr)
+                r.BindToAnimatorSkeleton();
+            // Without a mapping (none made, or it failed) the mesh is not skinned.
+            if (r.m_Animator == nullptr || r.m_SkeletonIndices.empty())
                 bones = 0;
         }
     }
@@ -359,8 +428,7 @@ SkinMeshInfo* SkinnedMeshRenderer::PrepareSkin(SkinnedMeshRenderer& r, uint32_t 
         info->bonesPerVertex = bonesPerVertex;
         info->influences = mesh->GetBoneInfluences(info->bonesPerVertex);
         const Matrix4x4f root = r.GetRootBoneTransform().GetWorldToLocalMatrixWithoutScale();
-        // Without a bone list the skeleton pose runs now: no animator job precedes it
-        // while no animator kind exists.
+        // Without a bone list the skeleton pose runs now, after the Animator's jobs.
         if (info->influences == nullptr || !r.CalculateSkinMatrices(root, info->skinMatrices, bones)) {
             SkinMeshInfo::Free(info);
             return nullptr;

@@ -76,12 +76,18 @@ public:
     // Bone world matrices (identity for an unresolved bone); true when one resolved.
     bool GetBoneWorldMatrices(Matrix4x4f* out, int count) const;
     bool CalculateSkinMatrices(const Matrix4x4f& root, Matrix4x4f* out, int count) const;
+    // Maps the mesh's root bone and bones onto the skeleton of the Animator above (an
+    // optimised one) and listens on it: when it clears its bindings or goes, the mapping is
+    // dropped and made again on next use.
     void BindToAnimatorSkeleton();
     void ClearAnimatorBinding();
+    const dynamic_array<uint16_t>& GetSkeletonIndices() const { return m_SkeletonIndices; }
+    uint16_t GetRootSkeletonIndex() const { return m_RootSkeletonIndex; }
 
 private:
     void RefreshCachedMesh();
     void ReleaseDeviceData();
+    static void OnAnimatorEvent(void* userData, Object* sender, int eventType);
 
     int32_t m_Mesh = 0;
     Mesh* m_CachedMesh = nullptr;

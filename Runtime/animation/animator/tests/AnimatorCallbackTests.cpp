@@ -84,7 +84,8 @@ public:
         gCalls.push_back("Hit");
         gStateInCall = gAnimator->GetCallbackState();
         dynamic_array<DirectorPrepareEntry> entries;
-        entries.push_back(DirectorPrepareEntry{gAnimator->GetGraph(), gAnimator, 0, gAnimator->GetRootPlayable(), 0, 0});
+        entries.push_back(
+            DirectorPrepareEntry{gAnimator->GetGraph(), gAnimator, 0, gAnimator->GetRootPlayable(), 0, 0});
         ::Animator::UpdateAnimators(entries, true, false, true);
     }
     void OnAnimatorIK(int32_t layer)

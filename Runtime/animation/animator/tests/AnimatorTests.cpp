@@ -12,6 +12,8 @@
 #include "Runtime/animation/playables/AnimatorControllerPlayable.h"
 #include "Runtime/animation/runtime/AvatarConstant.h"
 #include "Runtime/animation/runtime/ValueArray.h"
+#include "Runtime/animation/testing/AnimatorTestAccess.h"
+#include "Runtime/animation/testing/AvatarPlaybackTestAccess.h"
 #include "Runtime/animation/testing/FixtureAnimatorController.h"
 #include "Runtime/animation/testing/RecordFixtures.h"
 #include "Runtime/camera/Renderer.h"
@@ -21,8 +23,6 @@
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/managers/tests/StoredObjectSupport.h"
-#include "Runtime/animation/testing/AnimatorTestAccess.h"
-#include "Runtime/animation/testing/AvatarPlaybackTestAccess.h"
 #include "Runtime/objects/time/TimeManager.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
@@ -573,5 +573,50 @@ TEST_F(AnimatorTest, InRecordingModeEveryEvaluatePassRecordsAFrameAtSpeedTimesDe
     animator.SetSpeed(-1.0f);
     Frame();
     EXPECT_EQ(AvatarPlaybackTestAccess::EndIndex(recorder), 0);
+    AnimatorTestAccess::SetRecorderMode(animator, 0);
+}
+
+TEST_F(AnimatorTest, WithANegativeSpeedTheRecordingPlaysBackFromTheCurrentFrame)
+{
+    GameObject& go = MakeHierarchy();
+    Animator& animator = AddAnimator(go, MakeController(MakeClip()));
+    Frame();
+    AvatarPlayback& recorder = AnimatorTestAccess::Recorder(animator);
+    AvatarPlaybackTestAccess::SetFrameCapacity(recorder, 0);
+    AnimatorTestAccess::SetRecorderMode(animator, 2);
+    // Body's x is the state's time: each frame's pose with the frame.
+    std::vector<float> poses;
+    for (int i = 0; i < 4; ++i) {
+        Frame();
+        poses.push_back(Body(go).GetLocalPosition().x);
+    }
+    const dynamic_array<AvatarPlaybackFrame>& frames = AvatarPlaybackTestAccess::Frames(recorder);
+    ASSERT_EQ(frames.size(), 4u);
+    EXPECT_EQ(animator.GetAvatarBinding().ownedMemorySize, 0u);
+
+    // Back to the first frame, then played forward by the frame delta from there.
+    animator.SetSpeed(-1.0f);
+    AvatarPlaybackFrame found;
+    ASSERT_TRUE(recorder.FindFrame(-1.0f, found));
+    Body(go).SetLocalPosition(Vector3f(-5.0f, 0.0f, 0.0f));
+    Frame();
+    ASSERT_TRUE(animator.IsBound());
+    // The avatar memory is now one block of the blob's length.
+    EXPECT_EQ(animator.GetAvatarBinding().ownedMemorySize, frames[0].avatarSize);
+    const float requested = frames[0].time + GetTimeManager().GetDeltaTime();
+    size_t chosen = 0;
+    while (chosen + 1 < frames.size() && frames[chosen + 1].time <= requested)
+        ++chosen;
+    EXPECT_EQ(recorder.GetCurrentFrameTime(), frames[chosen].time);
+    // The restored state moved by the time left over at the Animator's speed (-1), nothing
+    // more: Body moves at the recorded rate.
+    const float rate = (poses[3] - poses[0]) / (frames[3].time - frames[0].time);
+    const float leftOver = requested - frames[chosen].time;
+    EXPECT_NEAR(Body(go).GetLocalPosition().x, poses[chosen] - rate * leftOver, 1e-5f);
+    EXPECT_EQ(AvatarPlaybackTestAccess::Frames(recorder).size(), 4u);
+
+    // A rebind makes the avatar records again.
+    animator.Rebind();
+    EXPECT_EQ(animator.GetAvatarBinding().ownedMemorySize, 0u);
     AnimatorTestAccess::SetRecorderMode(animator, 0);
 }

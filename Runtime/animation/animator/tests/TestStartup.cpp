@@ -8,6 +8,7 @@
 #include "Runtime/animation/testing/ClipBuilder.h"
 #include "Runtime/foundation/hash/CRC32.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/meshes/skinning/tests/SkinningTestSupport.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
@@ -26,6 +27,7 @@ using namespace velmora::animation::testing;
 
 template <> const char* TestClip::s_Name = "AnimationClip";
 template <> const char* TestAvatar::s_Name = "Avatar";
+template <> const char* TestSkinnedMeshRenderer::s_Name = "TestSkinnedMeshRenderer";
 
 ClassTypeInfo MoveHandler::s_TypeInfo;
 
@@ -66,6 +68,7 @@ void RegisterAnimatorTestClasses()
 {
     TestClip::Register();
     TestAvatar::Register();
+    TestSkinnedMeshRenderer::Register();
     RegisterClassID(MoveHandler::kClassID, &MoveHandler::RegisterTypeOnce, &MoveHandler::InitializeClass, nullptr,
                     nullptr);
 }
