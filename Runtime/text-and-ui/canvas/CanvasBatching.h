@@ -3,7 +3,8 @@
 // gives each entry a depth by an overlap grid, sorts the entries so that what can share a
 // draw call sits together without changing what overlaps what, and cuts them into batches
 // (one per material run) and draw calls (one per texture, clip rectangle and 65535-vertex
-// run); a geometry job the device schedules writes their vertices and indices.
+// run); a geometry job the device schedules writes their vertices and indices. A canvas
+// small enough for one entry range runs the steps in its geometry job, one job in all.
 //
 // Threads: the jobs read the records in place and write only their own job memory and the
 // batch set; the main thread waits for the batch job and the geometry fence
@@ -26,6 +27,8 @@ class SharedGfxBuffer;
 class VertexDeclaration;
 
 namespace UI {
+
+struct CanvasBatchJobData;
 
 // Bytes per canvas vertex: position, normal, colour, uv0, uv1, tangent (channel mask 159).
 const uint32_t kCanvasVertexStride = 60;
@@ -62,8 +65,12 @@ public:
 
     // Waits for the batch job and the geometry fence.
     void Sync();
-    // Sync, then frees the draw calls' sheets, both buffers and the batch arrays.
+    // Sync, then frees the draw calls' sheets, both buffers, the batch arrays and the job
+    // memory.
     void Release();
+    // The batch jobs' memory, kept from build to build, with room for the entries (after
+    // Sync only).
+    CanvasBatchJobData& ReserveJobData(int32_t entryCount);
     // The buffers hold at least the totals (a buffer still held elsewhere is replaced).
     void EnsureBuffers(int32_t vertexTotal, int32_t indexTotal);
     // True once when the last geometry job found its buffers unmapped (its draw calls were
@@ -84,6 +91,7 @@ public:
     GeometryJobFence geometryFence = 0;
     bool hasGeometryFence = false;
     std::atomic<bool> geometryFailed{false};
+    CanvasBatchJobData* jobData = nullptr;
 };
 
 // Schedules the entry, sort and batch jobs over the first elementCount records and the
