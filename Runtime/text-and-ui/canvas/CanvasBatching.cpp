@@ -58,6 +58,7 @@ struct Entry
     uint32_t vertexCount;
     int32_t index;
     int32_t depth;
+    int32_t record;
     Matrix4x4f matrix;
     Vector4f overlapA;
     Vector4f overlapB;
@@ -76,6 +77,7 @@ struct Entry
 struct DrawDatum
 {
     bool valid;
+    int32_t record;
     SharedMeshData* meshData;
     uint32_t firstVertex;
     uint32_t vertexCount;
@@ -166,6 +168,13 @@ struct CanvasBatchJobData : GeometryJobData
     int32_t capacity;
     // A small canvas builds its batches in its geometry job: one job instead of a chain.
     bool buildInGeometryJob;
+    // Only colours changed since the last build: the geometry job takes the draws' colours
+    // from the records again and keeps everything else.
+    bool recolour;
+    // The last build was scheduled with these and its draws are whole.
+    bool built;
+    int32_t vertexTotal;
+    int32_t indexTotal;
 };
 
 namespace {
@@ -248,8 +257,10 @@ struct MaterialLookup
     }
 };
 
-void MakeEntry(const BatchJobData& data, const CanvasElementRecord& record, int k, MaterialLookup& lookup, Entry& e)
+void MakeEntry(const BatchJobData& data, const CanvasElementRecord& record, int32_t recordIndex, int k,
+               MaterialLookup& lookup, Entry& e)
 {
+    e.record = recordIndex;
     const bool used = k < record.usedSubmeshes;
     const SubMesh& submesh = record.submeshes[k];
     e.materialID = used ? record.materialIDs[k] : 0;
@@ -298,7 +309,7 @@ void EntryJob(void* userData, uint32_t rangeIndex)
         const int count = std::max(1, record.usedSubmeshes);
         for (int k = 0; k < count; ++k) {
             Entry& e = out[result.count];
-            MakeEntry(data, record, k, lookup, e);
+            MakeEntry(data, record, static_cast<int32_t>(r), k, lookup, e);
             if (!e.visible) {
                 if (e.meshData != nullptr)
                     e.meshData->Release();
@@ -471,6 +482,17 @@ void FillSheet(ShaderPropertySheet& sheet, const Entry& e)
                     0);
 }
 
+// A draw's colour: the element's, converted to linear when the project is, its alpha times
+// the canvas tint and the inherited group alpha.
+ColorRGBA DrawColor(const ColorRGBA& color, float inheritedAlpha, float tint, bool linear)
+{
+    ColorRGBA c = color;
+    if (linear)
+        c = ColorRGBA(CanvasGammaToLinear(c.r), CanvasGammaToLinear(c.g), CanvasGammaToLinear(c.b), c.a);
+    c.a = tint * color.a * inheritedAlpha;
+    return c;
+}
+
 void BatchJob(void* userData)
 {
     BatchJobData& data = *static_cast<BatchJobData*>(userData);
@@ -514,11 +536,8 @@ void BatchJob(void* userData)
                 d.indexCount = e.indexCount;
                 d.matrix = e.matrix;
                 d.baseVertex = call.range.baseVertex;
-                ColorRGBA c = e.color;
-                if (data.linear)
-                    c = ColorRGBA(CanvasGammaToLinear(c.r), CanvasGammaToLinear(c.g), CanvasGammaToLinear(c.b), c.a);
-                c.a = tint * e.color.a * e.inheritedAlpha;
-                d.color = c;
+                d.record = e.record;
+                d.color = DrawColor(e.color, e.inheritedAlpha, tint, data.linear);
                 lo = MinOf(lo, e.boundsMin);
                 hi = MaxOf(hi, e.boundsMax);
                 callVertices += e.vertexCount;
@@ -627,29 +646,25 @@ void BuildBatches(BatchJobData& data)
     BatchJob(&data);
 }
 
-// Each draw reads a mesh of its own, mostly a few vertices somewhere in memory: the
-// record of the draw after next and the vertices and indices of the next are fetched
-// ahead, so that their loads overlap the writing of this draw.
-void PrefetchAhead(const BatchJobData& data, int32_t i)
+// The draws' colours from their records again (a build whose order and batches stand).
+void Recolour(BatchJobData& data)
 {
-    if (i + 2 < data.drawCount && data.draws[i + 2].valid)
-        __builtin_prefetch(data.draws[i + 2].meshData);
-    if (i + 1 >= data.drawCount || !data.draws[i + 1].valid)
-        return;
-    const DrawDatum& next = data.draws[i + 1];
-    const SharedMeshData& mesh = *next.meshData;
-    if (const uint8_t* vertices = mesh.m_VertexData.GetDataPtr()) {
-        __builtin_prefetch(vertices);
-        __builtin_prefetch(vertices + 64);
+    const float tint = static_cast<float>(data.tintAlpha) / 255.0f;
+    for (int32_t i = 0; i < data.drawCount; ++i) {
+        DrawDatum& d = data.draws[i];
+        if (!d.valid)
+            continue;
+        const CanvasElementRecord& record = data.records[d.record];
+        d.color = DrawColor(record.color, record.inheritedAlpha, tint, data.linear);
     }
-    if (!mesh.m_IndexBuffer.empty() && next.firstIndexByte < mesh.m_IndexBuffer.size())
-        __builtin_prefetch(mesh.m_IndexBuffer.data() + next.firstIndexByte);
 }
 
 void GeometryJob(void* output)
 {
     BatchJobData& data = *static_cast<BatchJobData*>(output);
-    if (data.buildInGeometryJob)
+    if (data.recolour)
+        Recolour(data);
+    else if (data.buildInGeometryJob)
         BuildBatches(data);
     CanvasBatchSet& set = *data.set;
     const bool mapped = data.vertexData != nullptr && data.indexData != nullptr;
@@ -659,7 +674,6 @@ void GeometryJob(void* output)
     uint16_t* indexOut = data.indexData;
     uint32_t vertexCursor = 0, indexCursor = 0;
     for (int32_t i = 0; i < data.drawCount; ++i) {
-        PrefetchAhead(data, i);
         DrawDatum& d = data.draws[i];
         if (!d.valid)
             continue;
@@ -766,6 +780,7 @@ CanvasBatchJobData& CanvasBatchSet::ReserveJobData(int32_t entryCount)
         jobData->order = nullptr;
         jobData->draws = nullptr;
         jobData->capacity = 0;
+        jobData->built = false;
     }
     CanvasBatchJobData& data = *jobData;
     if (entryCount > data.capacity) {
@@ -861,6 +876,62 @@ void CanvasBatchSet::EnsureBuffers(int32_t vertexTotal, int32_t indexTotal)
         device.UpdateBuffer(indexBuffer->GetBuffer(), 1, kMemLabelRenderer, indexBytes, nullptr, 0);
 }
 
+namespace {
+
+// The geometry job over the set's buffers, after the batch job when there is one.
+void ScheduleGeometry(CanvasBatchSet& set, BatchJobData& data)
+{
+    GfxDevice& device = GetGfxDevice();
+    set.geometryFence = device.AllocateGeometryJobFence();
+    set.hasGeometryFence = true;
+    GeometryJobInstruction instruction;
+    instruction.fence = set.geometryFence;
+    instruction.output = &data;
+    instruction.dependency = set.batchJob;
+    instruction.vertexBuffer = set.vertexBuffer->GetBuffer();
+    instruction.vertexSize = static_cast<uint32_t>(data.vertexTotal) * kCanvasVertexStride;
+    instruction.indexBuffer = set.indexBuffer->GetBuffer();
+    instruction.indexSize = static_cast<uint32_t>(data.indexTotal) * 2;
+    device.ScheduleGeometryJobs(&GeometryJob, &instruction, 1);
+}
+
+bool SameSettings(const CanvasBatchSettings& a, const CanvasBatchSettings& b)
+{
+    return a.screenSpace == b.screenSpace && a.bucketSize == b.bucketSize && a.cellSize == b.cellSize;
+}
+
+} // namespace
+
+bool ScheduleCanvasRecolour(CanvasBatchSet& set, int32_t elementCount, CanvasElementRecord* records,
+                            int32_t vertexTotal, int32_t indexTotal, const CanvasBatchSettings& settings,
+                            float canvasAlpha)
+{
+    set.Sync();
+    CanvasBatchJobData* job = set.jobData;
+    if (job == nullptr || !job->built || job->records != records || job->elementCount != elementCount ||
+        job->vertexTotal != vertexTotal || job->indexTotal != indexTotal || !SameSettings(job->settings, settings) ||
+        job->tintAlpha != ClampToByte(canvasAlpha) || job->linear != (GetActiveColorSpace() == 1) ||
+        !IsGfxDevicePresent() || set.vertexBuffer == nullptr || set.indexBuffer == nullptr)
+        return false;
+    BatchJobData& data = *job;
+    for (int32_t i = 0; i < data.drawCount; ++i) {
+        const DrawDatum& d = data.draws[i];
+        if (d.valid && (d.record < 0 || d.record >= elementCount || records[d.record].meshData != d.meshData))
+            return false;
+    }
+    set.EnsureBuffers(vertexTotal, indexTotal);
+    if (set.vertexBuffer == nullptr || set.indexBuffer == nullptr)
+        return false;
+    // The geometry job lets go of one reference per draw, as after a build.
+    for (int32_t i = 0; i < data.drawCount; ++i)
+        if (data.draws[i].valid && data.draws[i].meshData != nullptr)
+            data.draws[i].meshData->AddRef();
+    data.recolour = true;
+    data.buildInGeometryJob = false;
+    ScheduleGeometry(set, data);
+    return true;
+}
+
 void ScheduleCanvasBatchJobs(CanvasBatchSet& set, int32_t elementCount, CanvasElementRecord* records,
                              int32_t vertexTotal, int32_t indexTotal, const CanvasBatchSettings& settings,
                              float canvasAlpha)
@@ -873,6 +944,8 @@ void ScheduleCanvasBatchJobs(CanvasBatchSet& set, int32_t elementCount, CanvasEl
     set.batches.clear();
     set.boundsMin = EmptyMin();
     set.boundsMax = -EmptyMin();
+    if (set.jobData != nullptr)
+        set.jobData->built = false;
     set.EnsureBuffers(vertexTotal, indexTotal);
     if (elementCount <= 0 || vertexTotal <= 0 || indexTotal <= 0 || !IsGfxDevicePresent() ||
         set.vertexBuffer == nullptr || set.indexBuffer == nullptr)
@@ -893,6 +966,9 @@ void ScheduleCanvasBatchJobs(CanvasBatchSet& set, int32_t elementCount, CanvasEl
     data.linear = GetActiveColorSpace() == 1;
     data.entryCount = 0;
     data.drawCount = 0;
+    data.vertexTotal = vertexTotal;
+    data.indexTotal = indexTotal;
+    data.recolour = false;
     data.rangeCount = ConfigureBlockRangesWithMinIndicesPerJob(data.ranges, elementCount, kMinRecordsPerJob);
     int32_t rangeIndex = 0, entriesBefore = 0;
     for (int32_t r = 0; r < elementCount; ++r) {
@@ -916,18 +992,8 @@ void ScheduleCanvasBatchJobs(CanvasBatchSet& set, int32_t elementCount, CanvasEl
         ScheduleJob(set.batchJob, &BatchJob, &data, sortJob, 0);
     }
 
-    GfxDevice& device = GetGfxDevice();
-    set.geometryFence = device.AllocateGeometryJobFence();
-    set.hasGeometryFence = true;
-    GeometryJobInstruction instruction;
-    instruction.fence = set.geometryFence;
-    instruction.output = &data;
-    instruction.dependency = set.batchJob;
-    instruction.vertexBuffer = set.vertexBuffer->GetBuffer();
-    instruction.vertexSize = static_cast<uint32_t>(vertexTotal) * kCanvasVertexStride;
-    instruction.indexBuffer = set.indexBuffer->GetBuffer();
-    instruction.indexSize = static_cast<uint32_t>(indexTotal) * 2;
-    device.ScheduleGeometryJobs(&GeometryJob, &instruction, 1);
+    ScheduleGeometry(set, data);
+    data.built = true;
     if (!data.buildInGeometryJob) {
         ForgetJobGroup(entryJob);
         ForgetJobGroup(sortJob);

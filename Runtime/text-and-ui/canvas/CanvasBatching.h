@@ -100,6 +100,14 @@ void ScheduleCanvasBatchJobs(CanvasBatchSet& set, int32_t elementCount, CanvasEl
                              int32_t vertexTotal, int32_t indexTotal, const CanvasBatchSettings& settings,
                              float canvasAlpha);
 
+// When only the records' colours changed since the last schedule (the same records, totals,
+// settings, tint and colour space, and every element as visible as before), schedules the
+// geometry job alone with the draws' colours taken again; false (nothing scheduled) when
+// the canvas must build its batches again.
+bool ScheduleCanvasRecolour(CanvasBatchSet& set, int32_t elementCount, CanvasElementRecord* records,
+                            int32_t vertexTotal, int32_t indexTotal, const CanvasBatchSettings& settings,
+                            float canvasAlpha);
+
 // sRGB to linear as the canvas converts vertex and element colours.
 float CanvasGammaToLinear(float c);
 

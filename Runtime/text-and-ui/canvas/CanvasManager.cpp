@@ -238,10 +238,10 @@ void CanvasManager::SetAllCanvasesOrderDirty()
 
 void CanvasManager::AddDirtyRenderer(Canvas* canvas, CanvasRenderer* renderer)
 {
-    if (canvas == nullptr)
+    if (canvas == nullptr || renderer->m_PendingIn == canvas)
         return;
     GameObject* gameObject = canvas->GetGameObjectPtr();
-    if (gameObject == nullptr || !gameObject->IsActive() || renderer->m_PendingIn == canvas)
+    if (gameObject == nullptr || !gameObject->IsActive())
         return;
     // A renderer is pending in one canvas at a time (it leaves the old one's list when its
     // canvas changes).
