@@ -739,9 +739,10 @@ void GeometryJob(void* output)
         vertexCursor += d.vertexCount;
         indexCursor += d.indexCount;
     }
-    for (int32_t i = 0; i < data.drawCount; ++i)
-        if (data.draws[i].valid && data.draws[i].meshData != nullptr)
-            data.draws[i].meshData->Release();
+    if (!data.recolour)
+        for (int32_t i = 0; i < data.drawCount; ++i)
+            if (data.draws[i].valid && data.draws[i].meshData != nullptr)
+                data.draws[i].meshData->Release();
 }
 
 } // namespace
@@ -922,10 +923,8 @@ bool ScheduleCanvasRecolour(CanvasBatchSet& set, int32_t elementCount, CanvasEle
     set.EnsureBuffers(vertexTotal, indexTotal);
     if (set.vertexBuffer == nullptr || set.indexBuffer == nullptr)
         return false;
-    // The geometry job lets go of one reference per draw, as after a build.
-    for (int32_t i = 0; i < data.drawCount; ++i)
-        if (data.draws[i].valid && data.draws[i].meshData != nullptr)
-            data.draws[i].meshData->AddRef();
+    // The draws read the records' mesh data, which the records keep until the main thread
+    // has waited for this job: no reference of the draws' own (a build takes them).
     data.recolour = true;
     data.buildInGeometryJob = false;
     ScheduleGeometry(set, data);
