@@ -77,6 +77,7 @@ struct Entry
 struct DrawDatum
 {
     bool valid;
+    bool written; // by the last build's geometry job
     int32_t record;
     SharedMeshData* meshData;
     uint32_t firstVertex;
@@ -175,6 +176,14 @@ struct CanvasBatchJobData : GeometryJobData
     bool built;
     int32_t vertexTotal;
     int32_t indexTotal;
+    // What the last build's geometry job wrote (vertices, indices, and each vertex's own
+    // colour before the element's tint), so that a recolour writes the colours alone.
+    uint8_t* vertexCache;
+    uint16_t* indexCache;
+    float* sourceColors;
+    int32_t cacheVertices;
+    int32_t cacheIndices;
+    bool cacheValid;
 };
 
 namespace {
@@ -659,6 +668,39 @@ void Recolour(BatchJobData& data)
     }
 }
 
+// The four colour bytes of a vertex: its own colour times the draw's.
+void TintBytes(const float color[4], const ColorRGBA& tint, uint8_t out[4])
+{
+    out[0] = ClampToByte(color[0] * tint.r);
+    out[1] = ClampToByte(color[1] * tint.g);
+    out[2] = ClampToByte(color[2] * tint.b);
+    out[3] = ClampToByte(color[3] * tint.a);
+}
+
+// A recolour's geometry: the last build's vertices and indices with new colour bytes.
+void RecolourGeometry(BatchJobData& data, bool mapped)
+{
+    uint8_t* vertexOut = static_cast<uint8_t*>(data.vertexData);
+    uint32_t vertexCursor = 0, indexCursor = 0;
+    for (int32_t i = 0; i < data.drawCount; ++i) {
+        const DrawDatum& d = data.draws[i];
+        if (!d.valid)
+            continue;
+        if (mapped && d.written) {
+            uint8_t* cached = data.vertexCache + static_cast<size_t>(vertexCursor) * kCanvasVertexStride;
+            const float* colors = data.sourceColors + static_cast<size_t>(vertexCursor) * 4;
+            for (uint32_t v = 0; v < d.vertexCount; ++v)
+                TintBytes(colors + v * 4, d.color, cached + static_cast<size_t>(v) * kCanvasVertexStride + 24);
+            std::memcpy(vertexOut + static_cast<size_t>(vertexCursor) * kCanvasVertexStride, cached,
+                        static_cast<size_t>(d.vertexCount) * kCanvasVertexStride);
+            std::memcpy(data.indexData + indexCursor, data.indexCache + indexCursor,
+                        static_cast<size_t>(d.indexCount) * 2);
+        }
+        vertexCursor += d.vertexCount;
+        indexCursor += d.indexCount;
+    }
+}
+
 void GeometryJob(void* output)
 {
     BatchJobData& data = *static_cast<BatchJobData*>(output);
@@ -670,13 +712,20 @@ void GeometryJob(void* output)
     const bool mapped = data.vertexData != nullptr && data.indexData != nullptr;
     if (!mapped && data.drawCount > 0)
         set.geometryFailed.store(true, std::memory_order_release);
+    if (data.recolour) {
+        RecolourGeometry(data, mapped);
+        return;
+    }
+    // Written to the cache first, then copied to the mapped buffers draw by draw.
     uint8_t* vertexOut = static_cast<uint8_t*>(data.vertexData);
-    uint16_t* indexOut = data.indexData;
+    uint8_t* vertexCache = data.vertexCache;
+    uint16_t* indexOut = data.indexCache;
     uint32_t vertexCursor = 0, indexCursor = 0;
     for (int32_t i = 0; i < data.drawCount; ++i) {
         DrawDatum& d = data.draws[i];
         if (!d.valid)
             continue;
+        d.written = false;
         const SharedMeshData& mesh = *d.meshData;
         const bool fits =
             mapped && (static_cast<uint64_t>(vertexCursor) + d.vertexCount) * kCanvasVertexStride <= data.vertexCount &&
@@ -696,7 +745,7 @@ void GeometryJob(void* output)
             const ChannelReader uvs1(vertices, kShaderChannelTexCoord1, d.firstVertex);
             const ChannelReader tangents(vertices, kShaderChannelTangent, d.firstVertex);
             for (uint32_t v = 0; v < d.vertexCount; ++v) {
-                uint8_t* dst = vertexOut + static_cast<size_t>(vertexCursor + v) * kCanvasVertexStride;
+                uint8_t* dst = vertexCache + static_cast<size_t>(vertexCursor + v) * kCanvasVertexStride;
                 const Vector4f pos = positions.Floats(v, Vector4f(0, 0, 0, 1));
                 const Vector3f p = m.MultiplyPoint3(Vector3f(pos.x, pos.y, pos.z));
                 Vector3f normal(0.0f, 0.0f, -1.0f);
@@ -709,8 +758,9 @@ void GeometryJob(void* output)
                 if (data.linear)
                     for (int c = 0; c < 3; ++c)
                         color[c] = CanvasGammaToLinear(color[c]);
-                const uint8_t bytes[4] = {ClampToByte(color[0] * d.color.r), ClampToByte(color[1] * d.color.g),
-                                          ClampToByte(color[2] * d.color.b), ClampToByte(color[3] * d.color.a)};
+                std::memcpy(data.sourceColors + static_cast<size_t>(vertexCursor + v) * 4, color, sizeof(color));
+                uint8_t bytes[4];
+                TintBytes(color, d.color, bytes);
                 const Vector4f uv0 = uvs0.Floats(v, Vector4f(0, 0, 0, 0));
                 const Vector4f uv1 = uvs1.Floats(v, Vector4f(0, 0, 0, 0));
                 Vector4f tangent(1.0f, 0.0f, 0.0f, -1.0f);
@@ -735,10 +785,16 @@ void GeometryJob(void* output)
                 std::memcpy(&index, indexBytes + k * 2, 2);
                 indexOut[indexCursor + k] = static_cast<uint16_t>(static_cast<int32_t>(index) + shift);
             }
+            std::memcpy(vertexOut + static_cast<size_t>(vertexCursor) * kCanvasVertexStride,
+                        vertexCache + static_cast<size_t>(vertexCursor) * kCanvasVertexStride,
+                        static_cast<size_t>(d.vertexCount) * kCanvasVertexStride);
+            std::memcpy(data.indexData + indexCursor, indexOut + indexCursor, static_cast<size_t>(d.indexCount) * 2);
+            d.written = true;
         }
         vertexCursor += d.vertexCount;
         indexCursor += d.indexCount;
     }
+    data.cacheValid = mapped;
     if (!data.recolour)
         for (int32_t i = 0; i < data.drawCount; ++i)
             if (data.draws[i].valid && data.draws[i].meshData != nullptr)
@@ -782,6 +838,12 @@ CanvasBatchJobData& CanvasBatchSet::ReserveJobData(int32_t entryCount)
         jobData->draws = nullptr;
         jobData->capacity = 0;
         jobData->built = false;
+        jobData->vertexCache = nullptr;
+        jobData->indexCache = nullptr;
+        jobData->sourceColors = nullptr;
+        jobData->cacheVertices = 0;
+        jobData->cacheIndices = 0;
+        jobData->cacheValid = false;
     }
     CanvasBatchJobData& data = *jobData;
     if (entryCount > data.capacity) {
@@ -839,8 +901,29 @@ void CanvasBatchSet::Release()
         VORLA_FREE(kMemLabelRenderer, jobData->entries);
         VORLA_FREE(kMemLabelRenderer, jobData->order);
         VORLA_FREE(kMemLabelRenderer, jobData->draws);
+        VORLA_FREE(kMemLabelRenderer, jobData->vertexCache);
+        VORLA_FREE(kMemLabelRenderer, jobData->indexCache);
+        VORLA_FREE(kMemLabelRenderer, jobData->sourceColors);
         VorlaDelete(jobData, kMemLabelRenderer);
         jobData = nullptr;
+    }
+}
+
+void CanvasBatchSet::ReserveGeometryCache(int32_t vertexTotal, int32_t indexTotal)
+{
+    CanvasBatchJobData& data = *jobData;
+    if (vertexTotal > data.cacheVertices) {
+        const size_t n = static_cast<size_t>(vertexTotal);
+        VORLA_FREE(kMemLabelRenderer, data.vertexCache);
+        VORLA_FREE(kMemLabelRenderer, data.sourceColors);
+        data.vertexCache = static_cast<uint8_t*>(VORLA_MALLOC(kMemLabelRenderer, n * kCanvasVertexStride));
+        data.sourceColors = static_cast<float*>(VORLA_MALLOC(kMemLabelRenderer, n * 4 * sizeof(float)));
+        data.cacheVertices = vertexTotal;
+    }
+    if (indexTotal > data.cacheIndices) {
+        VORLA_FREE(kMemLabelRenderer, data.indexCache);
+        data.indexCache = static_cast<uint16_t*>(VORLA_MALLOC(kMemLabelRenderer, static_cast<size_t>(indexTotal) * 2));
+        data.cacheIndices = indexTotal;
     }
 }
 
@@ -909,10 +992,11 @@ bool ScheduleCanvasRecolour(CanvasBatchSet& set, int32_t elementCount, CanvasEle
 {
     set.Sync();
     CanvasBatchJobData* job = set.jobData;
-    if (job == nullptr || !job->built || job->records != records || job->elementCount != elementCount ||
-        job->vertexTotal != vertexTotal || job->indexTotal != indexTotal || !SameSettings(job->settings, settings) ||
-        job->tintAlpha != ClampToByte(canvasAlpha) || job->linear != (GetActiveColorSpace() == 1) ||
-        !IsGfxDevicePresent() || set.vertexBuffer == nullptr || set.indexBuffer == nullptr)
+    if (job == nullptr || !job->built || !job->cacheValid || job->records != records ||
+        job->elementCount != elementCount || job->vertexTotal != vertexTotal || job->indexTotal != indexTotal ||
+        !SameSettings(job->settings, settings) || job->tintAlpha != ClampToByte(canvasAlpha) ||
+        job->linear != (GetActiveColorSpace() == 1) || !IsGfxDevicePresent() || set.vertexBuffer == nullptr ||
+        set.indexBuffer == nullptr)
         return false;
     BatchJobData& data = *job;
     for (int32_t i = 0; i < data.drawCount; ++i) {
@@ -968,6 +1052,8 @@ void ScheduleCanvasBatchJobs(CanvasBatchSet& set, int32_t elementCount, CanvasEl
     data.vertexTotal = vertexTotal;
     data.indexTotal = indexTotal;
     data.recolour = false;
+    data.cacheValid = false;
+    set.ReserveGeometryCache(vertexTotal, indexTotal);
     data.rangeCount = ConfigureBlockRangesWithMinIndicesPerJob(data.ranges, elementCount, kMinRecordsPerJob);
     int32_t rangeIndex = 0, entriesBefore = 0;
     for (int32_t r = 0; r < elementCount; ++r) {

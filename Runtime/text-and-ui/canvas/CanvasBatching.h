@@ -71,6 +71,8 @@ public:
     // The batch jobs' memory, kept from build to build, with room for the entries (after
     // Sync only).
     CanvasBatchJobData& ReserveJobData(int32_t entryCount);
+    // Room in the job memory's geometry cache for the totals (after ReserveJobData).
+    void ReserveGeometryCache(int32_t vertexTotal, int32_t indexTotal);
     // The buffers hold at least the totals (a buffer still held elsewhere is replaced).
     void EnsureBuffers(int32_t vertexTotal, int32_t indexTotal);
     // True once when the last geometry job found its buffers unmapped (its draw calls were
