@@ -4,7 +4,9 @@
 // draw call sits together without changing what overlaps what, and cuts them into batches
 // (one per material run) and draw calls (one per texture, clip rectangle and 65535-vertex
 // run); a geometry job the device schedules writes their vertices and indices. A canvas
-// small enough for one entry range runs the steps in its geometry job, one job in all.
+// small enough for one entry range runs the steps in its geometry job, one job in all. A
+// frame that only changes colours keeps the batches and the geometry the last build wrote
+// (kept with the job memory) and has the geometry job rewrite the colour bytes alone.
 //
 // Threads: the jobs read the records in place and write only their own job memory and the
 // batch set; the main thread waits for the batch job and the geometry fence
