@@ -130,8 +130,8 @@ Canvas::Canvas(MemoryLabel label, CreationMode mode)
       m_ReceivesEvents(true), m_OverrideSorting(false), m_OverridePixelPerfect(false),
       m_SortingBucketNormalizedSize(0.0f), m_SortingLayerID(0), m_SortingOrder(0), m_TargetDisplay(0),
       m_ScaleFactor(1.0f), m_ReferencePixelsPerUnit(100.0f), m_ParentCanvas(nullptr), m_NestedCanvases(label),
-      m_NestedSortKey(0.0f), m_ElementList(*this), m_OrderDirty(true), m_BatchDirty(true), m_BoundsDirty(true),
-      m_Bounds(CanvasBounds::Empty()), m_CachedPlaneDistance(100.0f), m_CachedPixelPerfect(false),
+      m_NestedSortKey(0.0f), m_ElementList(*this), m_OrderDirty(true), m_BatchDirty(true), m_ColorDirty(false),
+      m_BoundsDirty(true), m_Bounds(CanvasBounds::Empty()), m_CachedPlaneDistance(100.0f), m_CachedPixelPerfect(false),
       m_CachedOverrideSorting(false), m_CachedBucketSize(0.0f), m_SortingLayerValue(0)
 {
     SetEnabled(true);
@@ -825,18 +825,25 @@ void Canvas::UpdateBatches(bool forceRectRefit)
         RebuildElementOrder();
     if (CanvasManager* manager = GetCanvasManagerPtr())
         manager->SyncDirtyRenderers(*this);
-    if (m_BatchDirty) {
+    if (m_BatchDirty || m_ColorDirty) {
         CanvasBatchSettings settings;
         settings.screenSpace = GetRenderMode() != kWorldSpace;
         const float bucket = GetRootCanvas().m_SortingBucketNormalizedSize;
         settings.bucketSize = bucket == 0.0f ? 0.1f : bucket;
         settings.cellSize = GetDepthCellSize();
         const int32_t count = alpha > 0.0f ? static_cast<int32_t>(m_ElementList.records.size()) : 0;
-        ScheduleCanvasBatchJobs(m_BatchSet, count, m_ElementList.records.data(), m_ElementList.vertexTotal,
-                                m_ElementList.indexTotal, settings, alpha);
+        // New colours alone keep the order, batches and bounds of the last build.
+        const bool recoloured = !m_BatchDirty && ScheduleCanvasRecolour(m_BatchSet, count, m_ElementList.records.data(),
+                                                                        m_ElementList.vertexTotal,
+                                                                        m_ElementList.indexTotal, settings, alpha);
+        if (!recoloured) {
+            ScheduleCanvasBatchJobs(m_BatchSet, count, m_ElementList.records.data(), m_ElementList.vertexTotal,
+                                    m_ElementList.indexTotal, settings, alpha);
+            for (Canvas* c = this; c != nullptr; c = c->m_ParentCanvas)
+                c->SetBoundsDirty();
+        }
         m_BatchDirty = false;
-        for (Canvas* c = this; c != nullptr; c = c->m_ParentCanvas)
-            c->SetBoundsDirty();
+        m_ColorDirty = false;
     }
     for (size_t i = 0; i < m_NestedCanvases.size(); ++i)
         m_NestedCanvases[i]->UpdateBatches(forceRectRefit);

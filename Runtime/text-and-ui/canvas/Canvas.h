@@ -120,6 +120,9 @@ public:
     // The element list's state that batching consumes.
     void SetOrderDirty() { m_OrderDirty = true; }
     void SetBatchDirty() { m_BatchDirty = true; }
+    // Only element colours changed (every element as visible as before): the next update
+    // may keep the last build's batches.
+    void SetColorDirty() { m_ColorDirty = true; }
     bool IsOrderDirty() const { return m_OrderDirty; }
     bool IsBatchDirty() const { return m_BatchDirty; }
     const Matrix4x4f& GetElementMatrix() const { return m_ElementList.matrix; }
@@ -212,6 +215,7 @@ private:
     CanvasBatchSet m_BatchSet;
     bool m_OrderDirty;
     bool m_BatchDirty;
+    bool m_ColorDirty;
     bool m_BoundsDirty;
     CanvasBounds m_Bounds;
     float m_CachedPlaneDistance;

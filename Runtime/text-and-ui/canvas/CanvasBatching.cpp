@@ -26,6 +26,8 @@ const int32_t kMinRecordsPerJob = 1024;
 // The overlap grid spans at most this many cells per axis (a huge or NaN element would
 // otherwise make an unbounded grid).
 const float kMaxGridCells = 1024.0f;
+// Cells of the overlap grid kept from one build to the next at most.
+const size_t kKeptGridCells = 16384;
 
 struct SheetNames
 {
@@ -56,6 +58,7 @@ struct Entry
     uint32_t vertexCount;
     int32_t index;
     int32_t depth;
+    int32_t record;
     Matrix4x4f matrix;
     Vector4f overlapA;
     Vector4f overlapB;
@@ -74,6 +77,8 @@ struct Entry
 struct DrawDatum
 {
     bool valid;
+    bool written; // by the last build's geometry job
+    int32_t record;
     SharedMeshData* meshData;
     uint32_t firstVertex;
     uint32_t vertexCount;
@@ -84,6 +89,49 @@ struct DrawDatum
     uint32_t baseVertex;
 };
 
+// One cell of the overlap grid: the entries stored there with their relative depths.
+struct CellEntry
+{
+    int32_t entry;
+    int32_t depth;
+};
+typedef std::vector<CellEntry, LabelledStlAllocator<CellEntry, kMemLabelRenderer>> GridCell;
+
+// The overlap grid, kept with the job memory: cells keep their room from build to build
+// and only the cells written are emptied.
+struct OverlapGrid
+{
+    std::vector<GridCell, LabelledStlAllocator<GridCell, kMemLabelRenderer>> cells;
+    std::vector<int32_t, LabelledStlAllocator<int32_t, kMemLabelRenderer>> written;
+
+    void Empty()
+    {
+        for (int32_t index : written)
+            cells[static_cast<size_t>(index)].clear();
+        written.clear();
+    }
+    void Reserve(size_t count)
+    {
+        if (cells.size() < count)
+            cells.resize(count);
+    }
+    void Add(int32_t index, const CellEntry& entry)
+    {
+        GridCell& cell = cells[static_cast<size_t>(index)];
+        if (cell.empty())
+            written.push_back(index);
+        cell.push_back(entry);
+    }
+    // A grid made huge by one build is not kept for the next.
+    void Trim(size_t keep)
+    {
+        if (cells.size() > keep) {
+            decltype(cells)().swap(cells);
+            written.clear();
+        }
+    }
+};
+
 struct RangeResult
 {
     int32_t count;
@@ -92,9 +140,12 @@ struct RangeResult
     Vector3f max;
 };
 
-// The job chain's memory: the geometry record first, so that the device's pointer to it
-// is the whole job's.
-struct BatchJobData : GeometryJobData
+} // namespace
+
+// The job chain's memory, kept by the batch set from build to build (grown, never
+// shrunk): the geometry record first, so that the device's pointer to it is the whole
+// job's.
+struct CanvasBatchJobData : GeometryJobData
 {
     CanvasBatchSet* set;
     const CanvasElementRecord* records;
@@ -104,15 +155,40 @@ struct BatchJobData : GeometryJobData
     bool linear;
     IndexBlock ranges[kMaxBlockRanges];
     int32_t rangeCount;
+    // Where each range's entries start: the entries its records can make before it.
+    int32_t rangeFirstEntry[kMaxBlockRanges];
     RangeResult results[kMaxBlockRanges];
-    Entry* entries; // elementCount * 8, each range writing from its start * 8
+    // One entry per submesh of every record (one for a record without), in record order.
+    Entry* entries;
     int32_t entryCount;
-    Entry* sorted;
+    // Entry indices in drawing order, after the sort.
+    int32_t* order;
+    OverlapGrid grid;
     DrawDatum* draws;
     int32_t drawCount;
-    uint32_t vertexCapacity;
-    uint32_t indexCapacity;
+    int32_t capacity;
+    // A small canvas builds its batches in its geometry job: one job instead of a chain.
+    bool buildInGeometryJob;
+    // Only colours changed since the last build: the geometry job takes the draws' colours
+    // from the records again and keeps everything else.
+    bool recolour;
+    // The last build was scheduled with these and its draws are whole.
+    bool built;
+    int32_t vertexTotal;
+    int32_t indexTotal;
+    // What the last build's geometry job wrote (vertices, indices, and each vertex's own
+    // colour before the element's tint), so that a recolour writes the colours alone.
+    uint8_t* vertexCache;
+    uint16_t* indexCache;
+    float* sourceColors;
+    int32_t cacheVertices;
+    int32_t cacheIndices;
+    bool cacheValid;
 };
+
+namespace {
+
+typedef CanvasBatchJobData BatchJobData;
 
 Vector3f MinOf(const Vector3f& a, const Vector3f& b)
 {
@@ -173,8 +249,27 @@ uint8_t ClampToByte(float v)
     return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
-void MakeEntry(const BatchJobData& data, const CanvasElementRecord& record, int k, Entry& e)
+// The last material looked up and whether it exists.
+struct MaterialLookup
 {
+    int32_t id = 0;
+    bool found = false;
+    bool valid = false;
+    bool Exists(int32_t materialID)
+    {
+        if (!valid || materialID != id) {
+            id = materialID;
+            found = FindObjectThreadSafe(materialID, false) != nullptr;
+            valid = true;
+        }
+        return found;
+    }
+};
+
+void MakeEntry(const BatchJobData& data, const CanvasElementRecord& record, int32_t recordIndex, int k,
+               MaterialLookup& lookup, Entry& e)
+{
+    e.record = recordIndex;
     const bool used = k < record.usedSubmeshes;
     const SubMesh& submesh = record.submeshes[k];
     e.materialID = used ? record.materialIDs[k] : 0;
@@ -206,22 +301,24 @@ void MakeEntry(const BatchJobData& data, const CanvasElementRecord& record, int 
     }
     e.visible = e.meshData != nullptr && e.vertexCount != 0 && e.indexCount != 0 && !record.cull &&
                 e.inheritedAlpha > 0.0f && e.color.a > 0.0f && (!data.settings.screenSpace || NonEmptyArea(e)) &&
-                FindObjectThreadSafe(e.materialID, false) != nullptr;
+                lookup.Exists(e.materialID);
 }
 
 void EntryJob(void* userData, uint32_t rangeIndex)
 {
     BatchJobData& data = *static_cast<BatchJobData*>(userData);
     const IndexBlock& range = data.ranges[rangeIndex];
-    Entry* out = data.entries + range.m_StartIndex * kMaxCanvasSubmeshes;
+    Entry* out = data.entries + data.rangeFirstEntry[rangeIndex];
     RangeResult& result = data.results[rangeIndex];
     result = RangeResult{0, 0, EmptyMin(), -EmptyMin()};
+    // Neighbouring entries mostly share their material: its lookup is kept for the next.
+    MaterialLookup lookup;
     for (int64_t r = range.m_StartIndex; r < range.m_StartIndex + range.m_Count; ++r) {
         const CanvasElementRecord& record = data.records[r];
         const int count = std::max(1, record.usedSubmeshes);
         for (int k = 0; k < count; ++k) {
             Entry& e = out[result.count];
-            MakeEntry(data, record, k, e);
+            MakeEntry(data, record, static_cast<int32_t>(r), k, lookup, e);
             if (!e.visible) {
                 if (e.meshData != nullptr)
                     e.meshData->Release();
@@ -242,7 +339,7 @@ void CombineEntries(void* userData)
     Vector3f lo = EmptyMin(), hi = -EmptyMin();
     for (int32_t i = 0; i < data.rangeCount; ++i) {
         const RangeResult& result = data.results[i];
-        Entry* from = data.entries + data.ranges[i].m_StartIndex * kMaxCanvasSubmeshes;
+        Entry* from = data.entries + data.rangeFirstEntry[i];
         if (from != data.entries + total)
             std::memmove(static_cast<void*>(data.entries + total), from, sizeof(Entry) * result.count);
         if (result.vertices != 0) {
@@ -257,13 +354,6 @@ void CombineEntries(void* userData)
     data.set->boundsMin = lo;
     data.set->boundsMax = hi;
 }
-
-// One cell of the overlap grid: the entries stored there with their relative depths.
-struct CellEntry
-{
-    int32_t entry;
-    int32_t depth;
-};
 
 void SortJob(void* userData)
 {
@@ -287,8 +377,8 @@ void SortJob(void* userData)
     if (!(cell >= 1.0f))
         cell = 1.0f;
 
-    typedef std::vector<CellEntry, LabelledStlAllocator<CellEntry, kMemLabelTempJobAlloc>> Cell;
-    std::vector<Cell, LabelledStlAllocator<Cell, kMemLabelTempJobAlloc>> grid;
+    OverlapGrid& grid = data.grid;
+    grid.Empty();
     int32_t gridX0 = 0, gridY0 = 0, gridW = 0, gridH = 0;
     const auto cellRange = [&](const Entry& e, int32_t& x0, int32_t& x1, int32_t& y0, int32_t& y1) {
         x0 = ClampToInt(std::floor(e.boundsMin.x / cell)) - gridX0;
@@ -317,12 +407,11 @@ void SortJob(void* userData)
             continue;
         }
         if (!gridFresh) {
-            grid.clear();
+            grid.Empty();
             base = maxDepth + 1;
             gridFresh = true;
         }
-        if (grid.empty())
-            grid.resize(static_cast<size_t>(gridW) * static_cast<size_t>(gridH));
+        grid.Reserve(static_cast<size_t>(gridW) * static_cast<size_t>(gridH));
         int32_t x0, x1, y0, y1;
         cellRange(e, x0, x1, y0, y1);
         int32_t relative = 0;
@@ -330,7 +419,7 @@ void SortJob(void* userData)
             for (int32_t x = x0; x < x1; ++x) {
                 int32_t highest = -1;
                 bool batches = true;
-                for (const CellEntry& stored : grid[static_cast<size_t>(y) * gridW + x]) {
+                for (const CellEntry& stored : grid.cells[static_cast<size_t>(y) * gridW + x]) {
                     const Entry& other = entries[stored.entry];
                     if (!Overlaps(other, e))
                         continue;
@@ -347,12 +436,19 @@ void SortJob(void* userData)
         }
         for (int32_t y = y0; y < y1; ++y)
             for (int32_t x = x0; x < x1; ++x)
-                grid[static_cast<size_t>(y) * gridW + x].push_back(CellEntry{i, relative});
+                grid.Add(y * gridW + x, CellEntry{i, relative});
         e.depth = relative + base;
         maxDepth = std::max(maxDepth, e.depth);
     }
-    std::copy(entries, entries + count, data.sorted);
-    std::sort(data.sorted, data.sorted + count, [](const Entry& a, const Entry& b) {
+    grid.Empty();
+    grid.Trim(kKeptGridCells);
+    // Indices are sorted, not the entries themselves (each is a few hundred bytes).
+    int32_t* order = data.order;
+    for (int32_t i = 0; i < count; ++i)
+        order[i] = i;
+    std::sort(order, order + count, [entries](int32_t left, int32_t right) {
+        const Entry& a = entries[left];
+        const Entry& b = entries[right];
         if (a.depth != b.depth)
             return a.depth < b.depth;
         if (a.materialID != b.materialID)
@@ -395,18 +491,31 @@ void FillSheet(ShaderPropertySheet& sheet, const Entry& e)
                     0);
 }
 
+// A draw's colour: the element's, converted to linear when the project is, its alpha times
+// the canvas tint and the inherited group alpha.
+ColorRGBA DrawColor(const ColorRGBA& color, float inheritedAlpha, float tint, bool linear)
+{
+    ColorRGBA c = color;
+    if (linear)
+        c = ColorRGBA(CanvasGammaToLinear(c.r), CanvasGammaToLinear(c.g), CanvasGammaToLinear(c.b), c.a);
+    c.a = tint * color.a * inheritedAlpha;
+    return c;
+}
+
 void BatchJob(void* userData)
 {
     BatchJobData& data = *static_cast<BatchJobData*>(userData);
     CanvasBatchSet& set = *data.set;
-    const Entry* sorted = data.sorted;
+    const Entry* entries = data.entries;
+    const int32_t* order = data.order;
+    const auto sorted = [entries, order](int32_t i) -> const Entry& { return entries[order[i]]; };
     const int32_t count = data.entryCount;
     const float tint = static_cast<float>(data.tintAlpha) / 255.0f;
     Vector3f lo = EmptyMin(), hi = -EmptyMin();
     uint32_t vertexCursor = 0, indexCursor = 0;
     int32_t i = 0;
     while (i < count) {
-        const Entry& first = sorted[i];
+        const Entry& first = sorted(i);
         DrawDatum& firstDatum = data.draws[i];
         if (first.placeholder) {
             firstDatum = DrawDatum{};
@@ -415,18 +524,18 @@ void BatchJob(void* userData)
             continue;
         }
         CanvasBatch batch{0, first.materialID, static_cast<int32_t>(set.drawCalls.size()), 0};
-        while (i < count && !sorted[i].placeholder && sorted[i].materialID == batch.materialID) {
-            const Entry& head = sorted[i];
+        while (i < count && !sorted(i).placeholder && sorted(i).materialID == batch.materialID) {
+            const Entry& head = sorted(i);
             CanvasDrawCall call{};
             call.range.topology = kPrimitiveTriangles;
             call.range.firstIndexByte = indexCursor * 2;
             call.range.baseVertex = vertexCursor;
             uint32_t callVertices = 0;
-            while (i < count && !sorted[i].placeholder && sorted[i].materialID == batch.materialID &&
-                   sorted[i].texture == head.texture && sorted[i].alphaOnly == head.alphaOnly &&
-                   SameClip(sorted[i], head) &&
-                   (callVertices == 0 || callVertices + sorted[i].vertexCount <= kMaxDrawCallVertices)) {
-                const Entry& e = sorted[i];
+            while (i < count && !sorted(i).placeholder && sorted(i).materialID == batch.materialID &&
+                   sorted(i).texture == head.texture && sorted(i).alphaOnly == head.alphaOnly &&
+                   SameClip(sorted(i), head) &&
+                   (callVertices == 0 || callVertices + sorted(i).vertexCount <= kMaxDrawCallVertices)) {
+                const Entry& e = sorted(i);
                 DrawDatum& d = data.draws[i];
                 d.valid = true;
                 d.meshData = e.meshData;
@@ -436,11 +545,8 @@ void BatchJob(void* userData)
                 d.indexCount = e.indexCount;
                 d.matrix = e.matrix;
                 d.baseVertex = call.range.baseVertex;
-                ColorRGBA c = e.color;
-                if (data.linear)
-                    c = ColorRGBA(CanvasGammaToLinear(c.r), CanvasGammaToLinear(c.g), CanvasGammaToLinear(c.b), c.a);
-                c.a = tint * e.color.a * e.inheritedAlpha;
-                d.color = c;
+                d.record = e.record;
+                d.color = DrawColor(e.color, e.inheritedAlpha, tint, data.linear);
                 lo = MinOf(lo, e.boundsMin);
                 hi = MaxOf(hi, e.boundsMax);
                 callVertices += e.vertexCount;
@@ -464,65 +570,162 @@ void BatchJob(void* userData)
     set.boundsMax = hi;
 }
 
-// One float channel of up to four components, or the default.
-Vector4f ReadFloats(const VertexData& vertices, int channel, uint32_t vertex, const Vector4f& fallback)
+// Up to four floats, each count copied with a fixed size (so that no call is made per
+// vertex and channel).
+inline void CopyFloats(float* out, const uint8_t* from, uint32_t count)
 {
-    if (!vertices.HasChannel(channel))
-        return fallback;
-    const ChannelInfo& info = vertices.GetChannel(channel);
-    if (info.format != kChannelFormatFloat32)
-        return fallback;
-    const ChannelPointer p = vertices.GetChannelPointer(channel, vertex);
-    if (p.pointer == nullptr)
-        return fallback;
-    Vector4f v = fallback;
-    float values[4];
-    std::memcpy(values, p.pointer, sizeof(float) * std::min<size_t>(info.dimension, 4));
-    if (info.dimension > 0)
-        v.x = values[0];
-    if (info.dimension > 1)
-        v.y = values[1];
-    if (info.dimension > 2)
-        v.z = values[2];
-    if (info.dimension > 3)
-        v.w = values[3];
-    return v;
+    if (count >= 4)
+        std::memcpy(out, from, 16);
+    else if (count == 3)
+        std::memcpy(out, from, 12);
+    else if (count == 2)
+        std::memcpy(out, from, 8);
+    else if (count == 1)
+        std::memcpy(out, from, 4);
 }
 
-void ReadColor(const VertexData& vertices, uint32_t vertex, float out[4])
+// One channel of a mesh's vertices from a first vertex on, looked up once per draw.
+struct ChannelReader
 {
-    out[0] = out[1] = out[2] = out[3] = 1.0f;
-    if (!vertices.HasChannel(kShaderChannelColor))
-        return;
-    const ChannelInfo& info = vertices.GetChannel(kShaderChannelColor);
-    const ChannelPointer p = vertices.GetChannelPointer(kShaderChannelColor, vertex);
-    if (p.pointer == nullptr)
-        return;
-    if (info.format == kChannelFormatUNorm8) {
-        for (int i = 0; i < 4 && i < info.dimension; ++i)
-            out[i] = static_cast<float>(p.pointer[i]) / 255.0f;
-    } else if (info.format == kChannelFormatFloat32) {
-        float values[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-        std::memcpy(values, p.pointer, sizeof(float) * std::min<size_t>(info.dimension, 4));
-        for (int i = 0; i < 4; ++i)
-            out[i] = static_cast<float>(ClampToByte(values[i])) / 255.0f;
+    const uint8_t* pointer = nullptr;
+    uint32_t stride = 0;
+    uint32_t format = 0;
+    uint32_t dimension = 0;
+    bool present = false;
+
+    ChannelReader(const VertexData& vertices, int channel, uint32_t firstVertex)
+    {
+        present = vertices.HasChannel(channel);
+        if (!present)
+            return;
+        const ChannelInfo& info = vertices.GetChannel(channel);
+        format = info.format;
+        dimension = info.dimension;
+        const ChannelPointer p = vertices.GetChannelPointer(channel, firstVertex);
+        pointer = p.pointer;
+        stride = p.stride;
+    }
+    const uint8_t* At(uint32_t v) const { return pointer + static_cast<size_t>(v) * stride; }
+
+    // Up to four float components of vertex v over the default; the default when the
+    // channel is absent or not of floats.
+    Vector4f Floats(uint32_t v, const Vector4f& fallback) const
+    {
+        if (!present || format != kChannelFormatFloat32 || pointer == nullptr)
+            return fallback;
+        Vector4f out = fallback;
+        float values[4];
+        CopyFloats(values, At(v), dimension);
+        if (dimension > 0)
+            out.x = values[0];
+        if (dimension > 1)
+            out.y = values[1];
+        if (dimension > 2)
+            out.z = values[2];
+        if (dimension > 3)
+            out.w = values[3];
+        return out;
+    }
+
+    // The colour of vertex v, white without a colour channel.
+    void Color(uint32_t v, float out[4]) const
+    {
+        out[0] = out[1] = out[2] = out[3] = 1.0f;
+        if (!present || pointer == nullptr)
+            return;
+        const uint8_t* p = At(v);
+        if (format == kChannelFormatUNorm8) {
+            for (uint32_t i = 0; i < 4 && i < dimension; ++i)
+                out[i] = static_cast<float>(p[i]) / 255.0f;
+        } else if (format == kChannelFormatFloat32) {
+            float values[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+            CopyFloats(values, p, dimension);
+            for (int i = 0; i < 4; ++i)
+                out[i] = static_cast<float>(ClampToByte(values[i])) / 255.0f;
+        }
+    }
+};
+
+// Builds the entries, their order and the batches in one go (the chain's steps in turn).
+void BuildBatches(BatchJobData& data)
+{
+    EntryJob(&data, 0);
+    CombineEntries(&data);
+    SortJob(&data);
+    BatchJob(&data);
+}
+
+// The draws' colours from their records again (a build whose order and batches stand).
+void Recolour(BatchJobData& data)
+{
+    const float tint = static_cast<float>(data.tintAlpha) / 255.0f;
+    for (int32_t i = 0; i < data.drawCount; ++i) {
+        DrawDatum& d = data.draws[i];
+        if (!d.valid)
+            continue;
+        const CanvasElementRecord& record = data.records[d.record];
+        d.color = DrawColor(record.color, record.inheritedAlpha, tint, data.linear);
+    }
+}
+
+// The four colour bytes of a vertex: its own colour times the draw's.
+void TintBytes(const float color[4], const ColorRGBA& tint, uint8_t out[4])
+{
+    out[0] = ClampToByte(color[0] * tint.r);
+    out[1] = ClampToByte(color[1] * tint.g);
+    out[2] = ClampToByte(color[2] * tint.b);
+    out[3] = ClampToByte(color[3] * tint.a);
+}
+
+// A recolour's geometry: the last build's vertices and indices with new colour bytes.
+void RecolourGeometry(BatchJobData& data, bool mapped)
+{
+    uint8_t* vertexOut = static_cast<uint8_t*>(data.vertexData);
+    uint32_t vertexCursor = 0, indexCursor = 0;
+    for (int32_t i = 0; i < data.drawCount; ++i) {
+        const DrawDatum& d = data.draws[i];
+        if (!d.valid)
+            continue;
+        if (mapped && d.written) {
+            uint8_t* cached = data.vertexCache + static_cast<size_t>(vertexCursor) * kCanvasVertexStride;
+            const float* colors = data.sourceColors + static_cast<size_t>(vertexCursor) * 4;
+            for (uint32_t v = 0; v < d.vertexCount; ++v)
+                TintBytes(colors + v * 4, d.color, cached + static_cast<size_t>(v) * kCanvasVertexStride + 24);
+            std::memcpy(vertexOut + static_cast<size_t>(vertexCursor) * kCanvasVertexStride, cached,
+                        static_cast<size_t>(d.vertexCount) * kCanvasVertexStride);
+            std::memcpy(data.indexData + indexCursor, data.indexCache + indexCursor,
+                        static_cast<size_t>(d.indexCount) * 2);
+        }
+        vertexCursor += d.vertexCount;
+        indexCursor += d.indexCount;
     }
 }
 
 void GeometryJob(void* output)
 {
     BatchJobData& data = *static_cast<BatchJobData*>(output);
+    if (data.recolour)
+        Recolour(data);
+    else if (data.buildInGeometryJob)
+        BuildBatches(data);
     CanvasBatchSet& set = *data.set;
     const bool mapped = data.vertexData != nullptr && data.indexData != nullptr;
     if (!mapped && data.drawCount > 0)
         set.geometryFailed.store(true, std::memory_order_release);
+    if (data.recolour) {
+        RecolourGeometry(data, mapped);
+        return;
+    }
+    // Written to the cache first, then copied to the mapped buffers draw by draw.
     uint8_t* vertexOut = static_cast<uint8_t*>(data.vertexData);
-    uint16_t* indexOut = data.indexData;
+    uint8_t* vertexCache = data.vertexCache;
+    uint16_t* indexOut = data.indexCache;
     uint32_t vertexCursor = 0, indexCursor = 0;
     for (int32_t i = 0; i < data.drawCount; ++i) {
         DrawDatum& d = data.draws[i];
         if (!d.valid)
             continue;
+        d.written = false;
         const SharedMeshData& mesh = *d.meshData;
         const bool fits =
             mapped && (static_cast<uint64_t>(vertexCursor) + d.vertexCount) * kCanvasVertexStride <= data.vertexCount &&
@@ -535,36 +738,42 @@ void GeometryJob(void* output)
                 std::sqrt(m.Get(0, 0) * m.Get(0, 0) + m.Get(1, 0) * m.Get(1, 0) + m.Get(2, 0) * m.Get(2, 0));
             const float n = columnLength > 1e-6f ? 1.0f / columnLength : 1.0f;
             const VertexData& vertices = mesh.m_VertexData;
+            const ChannelReader positions(vertices, kShaderChannelVertex, d.firstVertex);
+            const ChannelReader normals(vertices, kShaderChannelNormal, d.firstVertex);
+            const ChannelReader colors(vertices, kShaderChannelColor, d.firstVertex);
+            const ChannelReader uvs0(vertices, kShaderChannelTexCoord0, d.firstVertex);
+            const ChannelReader uvs1(vertices, kShaderChannelTexCoord1, d.firstVertex);
+            const ChannelReader tangents(vertices, kShaderChannelTangent, d.firstVertex);
             for (uint32_t v = 0; v < d.vertexCount; ++v) {
-                const uint32_t source = d.firstVertex + v;
-                uint8_t* dst = vertexOut + static_cast<size_t>(vertexCursor + v) * kCanvasVertexStride;
-                const Vector4f pos = ReadFloats(vertices, kShaderChannelVertex, source, Vector4f(0, 0, 0, 1));
+                uint8_t* dst = vertexCache + static_cast<size_t>(vertexCursor + v) * kCanvasVertexStride;
+                const Vector4f pos = positions.Floats(v, Vector4f(0, 0, 0, 1));
                 const Vector3f p = m.MultiplyPoint3(Vector3f(pos.x, pos.y, pos.z));
                 Vector3f normal(0.0f, 0.0f, -1.0f);
-                if (vertices.HasChannel(kShaderChannelNormal)) {
-                    const Vector4f nn = ReadFloats(vertices, kShaderChannelNormal, source, Vector4f(0, 0, -1, 0));
+                if (normals.present) {
+                    const Vector4f nn = normals.Floats(v, Vector4f(0, 0, -1, 0));
                     normal = m.MultiplyVector3(Vector3f(nn.x, nn.y, nn.z)) * n;
                 }
                 float color[4];
-                ReadColor(vertices, source, color);
+                colors.Color(v, color);
                 if (data.linear)
                     for (int c = 0; c < 3; ++c)
                         color[c] = CanvasGammaToLinear(color[c]);
-                const uint8_t bytes[4] = {ClampToByte(color[0] * d.color.r), ClampToByte(color[1] * d.color.g),
-                                          ClampToByte(color[2] * d.color.b), ClampToByte(color[3] * d.color.a)};
-                const Vector4f uv0 = ReadFloats(vertices, kShaderChannelTexCoord0, source, Vector4f(0, 0, 0, 0));
-                const Vector4f uv1 = ReadFloats(vertices, kShaderChannelTexCoord1, source, Vector4f(0, 0, 0, 0));
+                std::memcpy(data.sourceColors + static_cast<size_t>(vertexCursor + v) * 4, color, sizeof(color));
+                uint8_t bytes[4];
+                TintBytes(color, d.color, bytes);
+                const Vector4f uv0 = uvs0.Floats(v, Vector4f(0, 0, 0, 0));
+                const Vector4f uv1 = uvs1.Floats(v, Vector4f(0, 0, 0, 0));
                 Vector4f tangent(1.0f, 0.0f, 0.0f, -1.0f);
-                if (vertices.HasChannel(kShaderChannelTangent)) {
-                    const Vector4f t = ReadFloats(vertices, kShaderChannelTangent, source, tangent);
+                if (tangents.present) {
+                    const Vector4f t = tangents.Floats(v, tangent);
                     const Vector3f tt = m.MultiplyVector3(Vector3f(t.x, t.y, t.z)) * n;
                     tangent = Vector4f(tt.x, tt.y, tt.z, t.w);
                 }
                 const float block[3 + 3] = {p.x, p.y, p.z, normal.x, normal.y, normal.z};
                 std::memcpy(dst, block, sizeof(block));
                 std::memcpy(dst + 24, bytes, 4);
-                const float uvs[4] = {uv0.x, uv0.y, uv1.x, uv1.y};
-                std::memcpy(dst + 28, uvs, sizeof(uvs));
+                const float uvPair[4] = {uv0.x, uv0.y, uv1.x, uv1.y};
+                std::memcpy(dst + 28, uvPair, sizeof(uvPair));
                 const float t4[4] = {tangent.x, tangent.y, tangent.z, tangent.w};
                 std::memcpy(dst + 44, t4, sizeof(t4));
             }
@@ -576,17 +785,20 @@ void GeometryJob(void* output)
                 std::memcpy(&index, indexBytes + k * 2, 2);
                 indexOut[indexCursor + k] = static_cast<uint16_t>(static_cast<int32_t>(index) + shift);
             }
+            std::memcpy(vertexOut + static_cast<size_t>(vertexCursor) * kCanvasVertexStride,
+                        vertexCache + static_cast<size_t>(vertexCursor) * kCanvasVertexStride,
+                        static_cast<size_t>(d.vertexCount) * kCanvasVertexStride);
+            std::memcpy(data.indexData + indexCursor, indexOut + indexCursor, static_cast<size_t>(d.indexCount) * 2);
+            d.written = true;
         }
         vertexCursor += d.vertexCount;
         indexCursor += d.indexCount;
     }
-    for (int32_t i = 0; i < data.drawCount; ++i)
-        if (data.draws[i].valid && data.draws[i].meshData != nullptr)
-            data.draws[i].meshData->Release();
-    VORLA_FREE(kMemLabelTempJobAlloc, data.entries);
-    VORLA_FREE(kMemLabelTempJobAlloc, data.sorted);
-    VORLA_FREE(kMemLabelTempJobAlloc, data.draws);
-    VorlaDelete(&data, kMemLabelTempJobAlloc);
+    data.cacheValid = mapped;
+    if (!data.recolour)
+        for (int32_t i = 0; i < data.drawCount; ++i)
+            if (data.draws[i].valid && data.draws[i].meshData != nullptr)
+                data.draws[i].meshData->Release();
 }
 
 } // namespace
@@ -613,8 +825,41 @@ CanvasBatchSet::CanvasBatchSet()
 CanvasBatchSet::~CanvasBatchSet()
 {
     if (vertexBuffer != nullptr || indexBuffer != nullptr || !sheets.empty() || !drawCalls.empty() ||
-        !batchJob.IsEmpty() || hasGeometryFence)
+        !batchJob.IsEmpty() || hasGeometryFence || jobData != nullptr)
         Release();
+}
+
+CanvasBatchJobData& CanvasBatchSet::ReserveJobData(int32_t entryCount)
+{
+    if (jobData == nullptr) {
+        jobData = VorlaNew<CanvasBatchJobData>(kMemLabelRenderer);
+        jobData->entries = nullptr;
+        jobData->order = nullptr;
+        jobData->draws = nullptr;
+        jobData->capacity = 0;
+        jobData->built = false;
+        jobData->vertexCache = nullptr;
+        jobData->indexCache = nullptr;
+        jobData->sourceColors = nullptr;
+        jobData->cacheVertices = 0;
+        jobData->cacheIndices = 0;
+        jobData->cacheValid = false;
+    }
+    CanvasBatchJobData& data = *jobData;
+    if (entryCount > data.capacity) {
+        // Grown by half again, so that a canvas that gains elements one by one does not
+        // reallocate every frame.
+        const int32_t capacity = std::max(entryCount, data.capacity + data.capacity / 2);
+        VORLA_FREE(kMemLabelRenderer, data.entries);
+        VORLA_FREE(kMemLabelRenderer, data.order);
+        VORLA_FREE(kMemLabelRenderer, data.draws);
+        const size_t n = static_cast<size_t>(capacity);
+        data.entries = static_cast<Entry*>(VORLA_MALLOC(kMemLabelRenderer, sizeof(Entry) * n));
+        data.order = static_cast<int32_t*>(VORLA_MALLOC(kMemLabelRenderer, sizeof(int32_t) * n));
+        data.draws = static_cast<DrawDatum*>(VORLA_MALLOC(kMemLabelRenderer, sizeof(DrawDatum) * n));
+        data.capacity = capacity;
+    }
+    return data;
 }
 
 void CanvasBatchSet::Sync()
@@ -652,6 +897,34 @@ void CanvasBatchSet::Release()
     indexBuffer = nullptr;
     boundsMin = EmptyMin();
     boundsMax = -EmptyMin();
+    if (jobData != nullptr) {
+        VORLA_FREE(kMemLabelRenderer, jobData->entries);
+        VORLA_FREE(kMemLabelRenderer, jobData->order);
+        VORLA_FREE(kMemLabelRenderer, jobData->draws);
+        VORLA_FREE(kMemLabelRenderer, jobData->vertexCache);
+        VORLA_FREE(kMemLabelRenderer, jobData->indexCache);
+        VORLA_FREE(kMemLabelRenderer, jobData->sourceColors);
+        VorlaDelete(jobData, kMemLabelRenderer);
+        jobData = nullptr;
+    }
+}
+
+void CanvasBatchSet::ReserveGeometryCache(int32_t vertexTotal, int32_t indexTotal)
+{
+    CanvasBatchJobData& data = *jobData;
+    if (vertexTotal > data.cacheVertices) {
+        const size_t n = static_cast<size_t>(vertexTotal);
+        VORLA_FREE(kMemLabelRenderer, data.vertexCache);
+        VORLA_FREE(kMemLabelRenderer, data.sourceColors);
+        data.vertexCache = static_cast<uint8_t*>(VORLA_MALLOC(kMemLabelRenderer, n * kCanvasVertexStride));
+        data.sourceColors = static_cast<float*>(VORLA_MALLOC(kMemLabelRenderer, n * 4 * sizeof(float)));
+        data.cacheVertices = vertexTotal;
+    }
+    if (indexTotal > data.cacheIndices) {
+        VORLA_FREE(kMemLabelRenderer, data.indexCache);
+        data.indexCache = static_cast<uint16_t*>(VORLA_MALLOC(kMemLabelRenderer, static_cast<size_t>(indexTotal) * 2));
+        data.cacheIndices = indexTotal;
+    }
 }
 
 bool CanvasBatchSet::TakeGeometryFailure()
@@ -687,6 +960,61 @@ void CanvasBatchSet::EnsureBuffers(int32_t vertexTotal, int32_t indexTotal)
         device.UpdateBuffer(indexBuffer->GetBuffer(), 1, kMemLabelRenderer, indexBytes, nullptr, 0);
 }
 
+namespace {
+
+// The geometry job over the set's buffers, after the batch job when there is one.
+void ScheduleGeometry(CanvasBatchSet& set, BatchJobData& data)
+{
+    GfxDevice& device = GetGfxDevice();
+    set.geometryFence = device.AllocateGeometryJobFence();
+    set.hasGeometryFence = true;
+    GeometryJobInstruction instruction;
+    instruction.fence = set.geometryFence;
+    instruction.output = &data;
+    instruction.dependency = set.batchJob;
+    instruction.vertexBuffer = set.vertexBuffer->GetBuffer();
+    instruction.vertexSize = static_cast<uint32_t>(data.vertexTotal) * kCanvasVertexStride;
+    instruction.indexBuffer = set.indexBuffer->GetBuffer();
+    instruction.indexSize = static_cast<uint32_t>(data.indexTotal) * 2;
+    device.ScheduleGeometryJobs(&GeometryJob, &instruction, 1);
+}
+
+bool SameSettings(const CanvasBatchSettings& a, const CanvasBatchSettings& b)
+{
+    return a.screenSpace == b.screenSpace && a.bucketSize == b.bucketSize && a.cellSize == b.cellSize;
+}
+
+} // namespace
+
+bool ScheduleCanvasRecolour(CanvasBatchSet& set, int32_t elementCount, CanvasElementRecord* records,
+                            int32_t vertexTotal, int32_t indexTotal, const CanvasBatchSettings& settings,
+                            float canvasAlpha)
+{
+    set.Sync();
+    CanvasBatchJobData* job = set.jobData;
+    if (job == nullptr || !job->built || !job->cacheValid || job->records != records ||
+        job->elementCount != elementCount || job->vertexTotal != vertexTotal || job->indexTotal != indexTotal ||
+        !SameSettings(job->settings, settings) || job->tintAlpha != ClampToByte(canvasAlpha) ||
+        job->linear != (GetActiveColorSpace() == 1) || !IsGfxDevicePresent() || set.vertexBuffer == nullptr ||
+        set.indexBuffer == nullptr)
+        return false;
+    BatchJobData& data = *job;
+    for (int32_t i = 0; i < data.drawCount; ++i) {
+        const DrawDatum& d = data.draws[i];
+        if (d.valid && (d.record < 0 || d.record >= elementCount || records[d.record].meshData != d.meshData))
+            return false;
+    }
+    set.EnsureBuffers(vertexTotal, indexTotal);
+    if (set.vertexBuffer == nullptr || set.indexBuffer == nullptr)
+        return false;
+    // The draws read the records' mesh data, which the records keep until the main thread
+    // has waited for this job: no reference of the draws' own (a build takes them).
+    data.recolour = true;
+    data.buildInGeometryJob = false;
+    ScheduleGeometry(set, data);
+    return true;
+}
+
 void ScheduleCanvasBatchJobs(CanvasBatchSet& set, int32_t elementCount, CanvasElementRecord* records,
                              int32_t vertexTotal, int32_t indexTotal, const CanvasBatchSettings& settings,
                              float canvasAlpha)
@@ -699,53 +1027,62 @@ void ScheduleCanvasBatchJobs(CanvasBatchSet& set, int32_t elementCount, CanvasEl
     set.batches.clear();
     set.boundsMin = EmptyMin();
     set.boundsMax = -EmptyMin();
+    if (set.jobData != nullptr)
+        set.jobData->built = false;
     set.EnsureBuffers(vertexTotal, indexTotal);
     if (elementCount <= 0 || vertexTotal <= 0 || indexTotal <= 0 || !IsGfxDevicePresent() ||
         set.vertexBuffer == nullptr || set.indexBuffer == nullptr)
         return;
     (void)Names();
 
-    BatchJobData* data = VorlaNew<BatchJobData>(kMemLabelTempJobAlloc);
-    data->set = &set;
-    data->records = records;
-    data->elementCount = elementCount;
-    data->settings = settings;
-    data->tintAlpha = ClampToByte(canvasAlpha);
-    data->linear = GetActiveColorSpace() == 1;
-    const size_t capacity = static_cast<size_t>(elementCount) * kMaxCanvasSubmeshes;
-    data->entries = static_cast<Entry*>(VORLA_MALLOC(kMemLabelTempJobAlloc, sizeof(Entry) * capacity));
-    data->sorted = static_cast<Entry*>(VORLA_MALLOC(kMemLabelTempJobAlloc, sizeof(Entry) * capacity));
-    data->draws = static_cast<DrawDatum*>(VORLA_MALLOC(kMemLabelTempJobAlloc, sizeof(DrawDatum) * capacity));
-    data->entryCount = 0;
-    data->drawCount = 0;
+    // Each record makes one entry per submesh (one without): the ranges' entries start at
+    // the counts of the records before them.
+    int32_t entryTotal = 0;
+    for (int32_t r = 0; r < elementCount; ++r)
+        entryTotal += std::max(1, records[r].usedSubmeshes);
+    BatchJobData& data = set.ReserveJobData(entryTotal);
+    data.set = &set;
+    data.records = records;
+    data.elementCount = elementCount;
+    data.settings = settings;
+    data.tintAlpha = ClampToByte(canvasAlpha);
+    data.linear = GetActiveColorSpace() == 1;
+    data.entryCount = 0;
+    data.drawCount = 0;
+    data.vertexTotal = vertexTotal;
+    data.indexTotal = indexTotal;
+    data.recolour = false;
+    data.cacheValid = false;
+    set.ReserveGeometryCache(vertexTotal, indexTotal);
+    data.rangeCount = ConfigureBlockRangesWithMinIndicesPerJob(data.ranges, elementCount, kMinRecordsPerJob);
+    int32_t rangeIndex = 0, entriesBefore = 0;
     for (int32_t r = 0; r < elementCount; ++r) {
+        if (rangeIndex < data.rangeCount && r == data.ranges[rangeIndex].m_StartIndex)
+            data.rangeFirstEntry[rangeIndex++] = entriesBefore;
+        const int refs = std::max(1, records[r].usedSubmeshes);
+        entriesBefore += refs;
         if (records[r].meshData == nullptr)
             continue;
-        const int refs = std::max(1, records[r].usedSubmeshes);
         for (int k = 0; k < refs; ++k)
             records[r].meshData->AddRef();
     }
-    data->rangeCount = ConfigureBlockRangesWithMinIndicesPerJob(data->ranges, elementCount, kMinRecordsPerJob);
 
+    // One range (a small canvas): the geometry job builds the batches first, so that the
+    // main thread waits for one job, not a chain of four each woken by the last.
+    data.buildInGeometryJob = data.rangeCount == 1;
     JobGroupHandle entryJob, sortJob;
-    ScheduleJobForEach(entryJob, &EntryJob, data, data->rangeCount, &CombineEntries, 0);
-    ScheduleJob(sortJob, &SortJob, data, entryJob, 0);
-    ScheduleJob(set.batchJob, &BatchJob, data, sortJob, 0);
+    if (!data.buildInGeometryJob) {
+        ScheduleJobForEach(entryJob, &EntryJob, &data, data.rangeCount, &CombineEntries, 0);
+        ScheduleJob(sortJob, &SortJob, &data, entryJob, 0);
+        ScheduleJob(set.batchJob, &BatchJob, &data, sortJob, 0);
+    }
 
-    GfxDevice& device = GetGfxDevice();
-    set.geometryFence = device.AllocateGeometryJobFence();
-    set.hasGeometryFence = true;
-    GeometryJobInstruction instruction;
-    instruction.fence = set.geometryFence;
-    instruction.output = data;
-    instruction.dependency = set.batchJob;
-    instruction.vertexBuffer = set.vertexBuffer->GetBuffer();
-    instruction.vertexSize = static_cast<uint32_t>(vertexTotal) * kCanvasVertexStride;
-    instruction.indexBuffer = set.indexBuffer->GetBuffer();
-    instruction.indexSize = static_cast<uint32_t>(indexTotal) * 2;
-    device.ScheduleGeometryJobs(&GeometryJob, &instruction, 1);
-    ForgetJobGroup(entryJob);
-    ForgetJobGroup(sortJob);
+    ScheduleGeometry(set, data);
+    data.built = true;
+    if (!data.buildInGeometryJob) {
+        ForgetJobGroup(entryJob);
+        ForgetJobGroup(sortJob);
+    }
 }
 
 } // namespace UI

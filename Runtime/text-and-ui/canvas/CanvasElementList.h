@@ -88,6 +88,7 @@ struct CanvasElementList
     }
     void SetOrderDirty();
     void SetBatchDirty();
+    void SetColorDirty();
 
     Canvas* owner;
     Matrix4x4f matrix;

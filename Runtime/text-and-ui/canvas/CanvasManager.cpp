@@ -154,6 +154,19 @@ CanvasManager::CanvasManager()
 {
 }
 
+CanvasManager::~CanvasManager()
+{
+    while (!m_Pending.empty())
+        DropPending(m_Pending.begin());
+}
+
+void CanvasManager::DropPending(PendingMap::iterator it)
+{
+    for (CanvasRenderer* renderer : it->second)
+        renderer->m_PendingIn = nullptr;
+    m_Pending.erase(it);
+}
+
 void CanvasManager::Create()
 {
     if (gCanvasManager != nullptr)
@@ -200,7 +213,7 @@ void CanvasManager::RemoveRootCanvas(Canvas& canvas)
     if (it == m_RootCanvases.end())
         return;
     m_RootCanvases.erase(it);
-    m_Pending.erase(&canvas);
+    RemoveCanvasEntry(&canvas);
 }
 
 void CanvasManager::SortRootCanvases()
@@ -225,50 +238,72 @@ void CanvasManager::SetAllCanvasesOrderDirty()
 
 void CanvasManager::AddDirtyRenderer(Canvas* canvas, CanvasRenderer* renderer)
 {
-    if (canvas == nullptr)
+    if (canvas == nullptr || renderer->m_PendingIn == canvas)
         return;
     GameObject* gameObject = canvas->GetGameObjectPtr();
     if (gameObject == nullptr || !gameObject->IsActive())
         return;
-    m_Pending[canvas].insert(renderer);
+    // A renderer is pending in one canvas at a time (it leaves the old one's list when its
+    // canvas changes).
+    if (renderer->m_PendingIn != nullptr)
+        RemoveDirtyRenderer(renderer->m_PendingIn, renderer);
+    auto it = m_Pending.find(canvas);
+    if (it == m_Pending.end())
+        it = m_Pending.emplace(canvas, RendererList(kMemLabelRenderer)).first;
+    it->second.push_back(renderer);
+    renderer->m_PendingIn = canvas;
 }
 
 void CanvasManager::RemoveDirtyRenderer(Canvas* canvas, CanvasRenderer* renderer)
+{
+    if (canvas == nullptr || renderer->m_PendingIn != canvas)
+        return;
+    renderer->m_PendingIn = nullptr;
+    auto it = m_Pending.find(canvas);
+    if (it == m_Pending.end())
+        return;
+    RendererList& list = it->second;
+    auto at = std::find(list.begin(), list.end(), renderer);
+    if (at != list.end())
+        list.erase(at);
+}
+
+void CanvasManager::RemoveCanvasEntry(Canvas* canvas)
 {
     if (canvas == nullptr)
         return;
     auto it = m_Pending.find(canvas);
     if (it != m_Pending.end())
-        it->second.erase(renderer);
+        DropPending(it);
 }
 
-void CanvasManager::RemoveCanvasEntry(Canvas* canvas)
+bool CanvasManager::IsDirtyRenderer(const Canvas* canvas, const CanvasRenderer* renderer) const
 {
-    if (canvas != nullptr)
-        m_Pending.erase(canvas);
+    return canvas != nullptr && renderer->m_PendingIn == canvas;
 }
 
-const CanvasManager::RendererSet* CanvasManager::GetDirtyRenderers(Canvas* canvas) const
+void CanvasManager::TakeDirtyRenderers(Canvas* canvas, RendererList& taken)
 {
     auto it = m_Pending.find(canvas);
-    return it != m_Pending.end() ? &it->second : nullptr;
-}
-
-CanvasManager::RendererSet CanvasManager::TakeDirtyRenderers(Canvas* canvas)
-{
-    RendererSet taken;
-    auto it = m_Pending.find(canvas);
-    if (it != m_Pending.end())
-        taken.swap(it->second);
-    return taken;
+    if (it == m_Pending.end())
+        return;
+    taken.swap(it->second);
+    for (CanvasRenderer* renderer : taken)
+        renderer->m_PendingIn = nullptr;
 }
 
 void CanvasManager::SyncDirtyRenderers(Canvas& canvas)
 {
     // Taken first: a synchronisation may record renderers again (left for next time).
-    RendererSet pending = TakeDirtyRenderers(&canvas);
+    RendererList pending(kMemLabelRenderer);
+    TakeDirtyRenderers(&canvas, pending);
     for (CanvasRenderer* renderer : pending)
         renderer->SyncDirtyState();
+    // The memory goes back to the canvas's list when that is still empty, for the next frame.
+    pending.clear();
+    auto it = m_Pending.find(&canvas);
+    if (it != m_Pending.end() && it->second.empty())
+        it->second.swap(pending);
 }
 
 void CanvasManager::UpdateRootCanvasRects()

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <map>
-#include <set>
 
 #include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/foundation/memory/LabelledStlAllocator.h"
@@ -23,11 +22,11 @@ class CanvasRenderer;
 class CanvasManager
 {
 public:
-    typedef std::set<CanvasRenderer*, std::less<CanvasRenderer*>,
-                     LabelledStlAllocator<CanvasRenderer*, kMemLabelRenderer>>
-        RendererSet;
-    typedef std::map<Canvas*, RendererSet, std::less<Canvas*>,
-                     LabelledStlAllocator<std::pair<Canvas* const, RendererSet>, kMemLabelRenderer>>
+    // A canvas's pending renderers in the order they were recorded, each once (a renderer
+    // knows the list it is in). Lists keep their memory from frame to frame.
+    typedef dynamic_array<CanvasRenderer*> RendererList;
+    typedef std::map<Canvas*, RendererList, std::less<Canvas*>,
+                     LabelledStlAllocator<std::pair<Canvas* const, RendererList>, kMemLabelRenderer>>
         PendingMap;
 
     // Allocates the manager, fills the hook slots and registers the per-camera callback.
@@ -36,6 +35,9 @@ public:
     static void Destroy();
 
     CanvasManager();
+    ~CanvasManager();
+    CanvasManager(const CanvasManager&) = delete;
+    CanvasManager& operator=(const CanvasManager&) = delete;
 
     // Inserted before the first canvas of a greater effective sorting order when overlay,
     // else appended; nothing when already listed.
@@ -53,10 +55,10 @@ public:
     void AddDirtyRenderer(Canvas* canvas, CanvasRenderer* renderer);
     void RemoveDirtyRenderer(Canvas* canvas, CanvasRenderer* renderer);
     void RemoveCanvasEntry(Canvas* canvas);
-    const RendererSet* GetDirtyRenderers(Canvas* canvas) const;
-    // Empties the canvas's set, giving it to the caller.
-    RendererSet TakeDirtyRenderers(Canvas* canvas);
-    // Applies the pending changes of the canvas's renderers, in set order, then empties the set.
+    bool IsDirtyRenderer(const Canvas* canvas, const CanvasRenderer* renderer) const;
+    // Applies the pending changes of the canvas's renderers, in the order they were
+    // recorded; the list is emptied first (a synchronisation may record renderers again,
+    // which are left for the next time).
     void SyncDirtyRenderers(Canvas& canvas);
 
     // The phases.
@@ -79,6 +81,11 @@ public:
 
 private:
     dynamic_array<Canvas*> m_RootCanvases;
+    // Swaps the canvas's list with the empty one given, the renderers no longer pending.
+    void TakeDirtyRenderers(Canvas* canvas, RendererList& taken);
+    // Drops the canvas's list, the renderers no longer pending.
+    void DropPending(PendingMap::iterator it);
+
     PendingMap m_Pending;
     dynamic_array<OverlayVisit> m_OverlayVisits;
 };

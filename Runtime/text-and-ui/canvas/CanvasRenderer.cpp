@@ -403,13 +403,19 @@ void CanvasRenderer::SyncDirtyState()
     const uint16_t flags = m_DirtyFlags;
     if (flags & (kDirtyCull | kDirtyMesh))
         UpdateTotals();
+    const bool onlyColor =
+        (flags & kDirtyColor) != 0 && (flags & ~(kDirtyColor | kDirtyRebatch | kDirtyEvenIfInactive)) == 0;
     for (bool pop : {false, true}) {
         CanvasElementSlot& slot = pop ? m_PopSlot : m_MainSlot;
         if (!slot.IsRegistered())
             continue;
-        ApplyTo(slot.list->GetRecord(slot), pop, flags);
+        CanvasElementRecord& record = slot.list->GetRecord(slot);
+        const bool wasVisible = record.color.a > 0.0f;
+        ApplyTo(record, pop, flags);
         const bool onlyConditional = (flags & ~(kConditionalRebatchSteps | kDirtyRebatch | kDirtyEvenIfInactive)) == 0;
-        if (!onlyConditional || (flags & kDirtyRebatch) != 0)
+        if (onlyColor && (record.color.a > 0.0f) == wasVisible)
+            slot.list->SetColorDirty();
+        else if (!onlyConditional || (flags & kDirtyRebatch) != 0)
             slot.list->SetBatchDirty();
     }
     m_DirtyFlags = 0;
@@ -592,6 +598,11 @@ void CanvasElementList::Unregister(CanvasElementSlot& slot)
 void CanvasElementList::SetOrderDirty()
 {
     owner->SetOrderDirty();
+}
+
+void CanvasElementList::SetColorDirty()
+{
+    owner->SetColorDirty();
 }
 
 void CanvasElementList::SetBatchDirty()

@@ -138,6 +138,9 @@ private:
     uint16_t m_DirtyFlags;
     CanvasElementSlot m_MainSlot;
     CanvasElementSlot m_PopSlot;
+    // The canvas whose pending list holds this renderer (the manager's bookkeeping).
+    Canvas* m_PendingIn = nullptr;
+    friend class CanvasManager;
 };
 
 } // namespace UI

@@ -1,8 +1,9 @@
 // The managed Canvas and CanvasGroup from a script's Update in the player loop: settings
 // read on the root or the overriding ancestor, the 16-bit sorting order, the null receiver,
 // the group's flags and raycast filter, and the will-render event the canvas manager raises
-// once per frame before batching (a throwing handler is logged and the frame goes on); the
-// renderer's vertex-stream conversions between UI vertices and attribute lists.
+// once per frame before batching (what a handler changes is in that frame's batches; a
+// throwing handler is logged and batching goes on); the renderer's vertex-stream
+// conversions between UI vertices and attribute lists.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,6 +12,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
+#include "Runtime/meshes/Mesh.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
@@ -42,6 +44,13 @@ void CountWillRender()
 void ThrowOnWillRender()
 {
     tarnic_raise_new_exception(System::InvalidOperationException::StaticClass(), "the handler failed");
+}
+// Shows or hides the element by its alpha, as the frame's handler asks.
+UI::CanvasRenderer* gToggled = nullptr;
+bool gShow = false;
+void ToggleOnWillRender()
+{
+    gToggled->SetColor(ColorRGBA(1.0f, 1.0f, 1.0f, gShow ? 1.0f : 0.0f));
 }
 
 class ScriptCanvas : public ProbeLevelTest
@@ -168,6 +177,52 @@ TEST_F(ScriptCanvas, WillRenderCanvasesRunsOncePerFrameAndAThrowingHandlerIsLogg
     InUpdate([](Probe&) {});
 }
 
+TEST_F(ScriptCanvas, WillRenderCanvasesRunsBeforeTheFramesBatchingWhichGoesOnAfterAThrow)
+{
+    UI::Canvas& root = MakeCanvas("Root");
+    ::GameObject* element = CreateGameObject("Element", "RectTransform", "CanvasRenderer", nullptr);
+    element->GetTransform()->SetParent(root.GetTransformPtr(), false);
+    gToggled = static_cast<UI::CanvasRenderer*>(element->FindComponentOfType(UI::CanvasRenderer::kClassID));
+    ::Mesh* mesh =
+        static_cast<::Mesh*>(CreateObjectByClassID(::Mesh::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    const Vector3f corners[4] = {Vector3f(0, 0, 0), Vector3f(10, 0, 0), Vector3f(10, 10, 0), Vector3f(0, 10, 0)};
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    mesh->SetVertices(corners, 4);
+    mesh->SetTriangles(indices, 6, 0, 0, ::Mesh::kIndices16Bit);
+    mesh->RecalculateBounds();
+    ::Material* material = ::Material::CreateMaterial(nullptr, 0);
+    gToggled->SetMesh(mesh);
+    gToggled->SetMaterialCount(1);
+    gToggled->SetMaterial(material, 0);
+    const auto drawCalls = [&] {
+        root.WaitForBatchJobs();
+        return root.GetBatchSet().drawCalls.size();
+    };
+    Frame();
+    ASSERT_EQ(drawCalls(), 1u);
+
+    // What the handler changes is in the same frame's batches.
+    Canvas::add_willRenderCanvases(TarnicNewStaticDelegate<Canvas::WillRenderCanvases, &ToggleOnWillRender>());
+    for (const bool show : {false, true, false}) {
+        gShow = show;
+        Frame();
+        EXPECT_EQ(drawCalls(), show ? 1u : 0u) << "shown " << show;
+    }
+
+    // A throwing handler: the change made before the frame is batched all the same.
+    Canvas::GetStatics().willRenderCanvases = nullptr;
+    Canvas::add_willRenderCanvases(TarnicNewStaticDelegate<Canvas::WillRenderCanvases, &ThrowOnWillRender>());
+    gToggled->SetColor(ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f));
+    LogCapture log;
+    Frame();
+    EXPECT_TRUE(log.Contains("the handler failed"));
+    EXPECT_EQ(drawCalls(), 1u);
+    InUpdate([](Probe&) {});
+    gToggled = nullptr;
+    DestroySingleObject(material);
+    DestroySingleObject(mesh);
+}
+
 TEST_F(ScriptCanvas, TheRendererForwardsToTheEngineAndSetMaterialKeepsItsSlots)
 {
     UI::Canvas& root = MakeCanvas("Root");
@@ -236,7 +291,10 @@ struct Streams
     Ref<List<Vector4>> tangents = TarnicNew<List<Vector4>>();
     Ref<List<int32_t>> indices = TarnicNew<List<int32_t>>();
 
-    void Split() { CanvasRenderer::SplitUIVertexStreams(verts, positions, colors, uv0S, uv1S, normals, tangents, indices); }
+    void Split()
+    {
+        CanvasRenderer::SplitUIVertexStreams(verts, positions, colors, uv0S, uv1S, normals, tangents, indices);
+    }
     void Create()
     {
         CanvasRenderer::CreateUIVertexStream(verts, positions, colors, uv0S, uv1S, normals, tangents, indices);
@@ -267,8 +325,8 @@ TEST_F(ScriptCanvas, VertexStreamsSplitIntoAttributeListsAndBuildBackFromIndices
             EXPECT_FLOAT_EQ(s.uv1S->get_Item(i).y, v.uv1.y);
             EXPECT_FLOAT_EQ(s.tangents->get_Item(i).y, v.tangent.y);
         }
-        for (auto count : {s.positions->get_Count(), s.colors->get_Count(), s.uv0S->get_Count(),
-                           s.uv1S->get_Count(), s.normals->get_Count(), s.tangents->get_Count()})
+        for (auto count : {s.positions->get_Count(), s.colors->get_Count(), s.uv0S->get_Count(), s.uv1S->get_Count(),
+                           s.normals->get_Count(), s.tangents->get_Count()})
             EXPECT_EQ(count, 3);
         EXPECT_EQ(s.positions->get_Capacity(), 64) << "the array was long enough";
 
@@ -316,9 +374,8 @@ TEST_F(ScriptCanvas, VertexStreamConversionsRefuseMissingListsAndBadIndicesBefor
                            "System.ArgumentNullException"));
         EXPECT_EQ(other.positions->get_Count(), 0);
         EXPECT_TRUE(starts(Thrown([&] {
-                               CanvasRenderer::SplitUIVertexStreamsWithoutIndices(nullptr, s.positions, s.colors,
-                                                                                  s.uv0S, s.uv1S, s.normals,
-                                                                                  s.tangents);
+                               CanvasRenderer::SplitUIVertexStreamsWithoutIndices(
+                                   nullptr, s.positions, s.colors, s.uv0S, s.uv1S, s.normals, s.tangents);
                            }),
                            "System.ArgumentNullException"));
         EXPECT_TRUE(starts(Thrown([&] {
@@ -351,8 +408,8 @@ TEST_F(ScriptCanvas, VertexStreamConversionsRefuseMissingListsAndBadIndicesBefor
         // A list of another element type is refused rather than written with the wrong layout.
         Ref<List<Vector3>> wrong = TarnicNew<List<Vector3>>();
         EXPECT_TRUE(starts(Thrown([&] {
-                               CanvasRenderer::SplitUIVertexStreamsInternal(s.verts, s.positions, wrong, s.uv0S,
-                                                                            s.uv1S, s.normals, s.tangents);
+                               CanvasRenderer::SplitUIVertexStreamsInternal(s.verts, s.positions, wrong, s.uv0S, s.uv1S,
+                                                                            s.normals, s.tangents);
                            }),
                            "System.ArgumentException"));
     });

@@ -1,5 +1,7 @@
 // The object model, started as the engine does (the mapper's class callback installs the
 // shader look-up by name).
+// The objects left at the end are destroyed as the player's clean-up destroys them.
+#include "Runtime/player/PlayerInitialization.h"
 #include "Runtime/testing/TestProgram.h"
 
-VORLA_TEST_PROGRAM({.startup = TestStartup::kObjectModel});
+VORLA_TEST_PROGRAM({.startup = TestStartup::kObjectModel, .beforeCleanup = &CleanupAllObjects});

@@ -337,3 +337,68 @@ TEST_F(CanvasBatchingTest, ABufferAnotherHolderDrawsIsReplacedNotOverwritten)
     EXPECT_EQ(*GfxDeviceNull::GetBufferData(held->GetBuffer()), before);
     held->Release();
 }
+
+// Frames that only recolour keep the last build's batches; what they write must be what a
+// fresh build of the same colours writes, and an element turning invisible or visible
+// again (alpha to 0 and back) or moving with its new colour is built again. Small
+// canvases build in the geometry job, canvases of 2048 records or more through the chain
+// of jobs: both are checked.
+TEST_F(CanvasBatchingTest, RecolouredFramesWriteWhatAFreshBuildOfTheSameColoursWrites)
+{
+    Material& material = MakeMaterial();
+    Mesh& mesh = MakeRectMesh(0, 0, 4, 6);
+    const auto colour = [](int i, int frame) {
+        return ColorRGBA(static_cast<float>((i * 7 + frame) % 11) / 10.0f, 0.5f,
+                         static_cast<float>((i + frame * 3) % 5) / 4.0f, 1.0f);
+    };
+    for (const int count : {40, 2100}) {
+        SCOPED_TRACE(count);
+        Canvas& recoloured = MakeCanvas("Recoloured", Canvas::kScreenSpaceOverlay);
+        Canvas& fresh = MakeCanvas("Fresh", Canvas::kScreenSpaceOverlay);
+        std::vector<CanvasRenderer*> elements, references;
+        for (int i = 0; i < count; ++i) {
+            elements.push_back(&MakeElement("E", *recoloured.GetGameObjectPtr(), mesh, material, nullptr));
+            references.push_back(&MakeElement("F", *fresh.GetGameObjectPtr(), mesh, material, nullptr));
+            for (CanvasRenderer* r : {elements.back(), references.back()})
+                r->GetTransformPtr()->SetLocalPosition(
+                    Vector3f(static_cast<float>(i % 50) * 5.0f, static_cast<float>(i / 50) * 7.0f, 0.0f));
+        }
+        Frame(recoloured);
+        const std::vector<int> shape = DrawShape(recoloured);
+        const auto expectSameAsFresh = [&](int frame, const char* what) {
+            for (int i = 0; i < count; ++i)
+                references[static_cast<size_t>(i)]->SetColor(elements[static_cast<size_t>(i)]->GetColor());
+            // The fresh canvas is built from scratch: new order, new batches.
+            fresh.SetOrderDirty();
+            Frame(recoloured);
+            fresh.WaitForBatchJobs();
+            const size_t bytes = static_cast<size_t>(recoloured.GetElementList().vertexTotal) * 60;
+            const std::vector<uint8_t>& a = VertexBytes(recoloured);
+            const std::vector<uint8_t>& b = VertexBytes(fresh);
+            ASSERT_GE(a.size(), bytes);
+            ASSERT_GE(b.size(), bytes);
+            EXPECT_EQ(std::memcmp(a.data(), b.data(), bytes), 0) << what << ", frame " << frame;
+            EXPECT_EQ(DrawShape(recoloured), DrawShape(fresh)) << what << ", frame " << frame;
+            EXPECT_EQ(Indices(recoloured), Indices(fresh)) << what << ", frame " << frame;
+        };
+        for (int frame = 1; frame <= 3; ++frame) {
+            for (int i = 0; i < count; ++i)
+                elements[static_cast<size_t>(i)]->SetColor(colour(i, frame));
+            expectSameAsFresh(frame, "recoloured");
+            EXPECT_EQ(DrawShape(recoloured), shape) << "the batches stand";
+        }
+        // Invisible, visible again, and a recolour with a move in the same frame.
+        elements[3]->SetColor(ColorRGBA(1.0f, 0.0f, 0.0f, 0.0f));
+        expectSameAsFresh(4, "alpha 0");
+        EXPECT_NE(DrawShape(recoloured), shape) << "one element fewer";
+        elements[3]->SetColor(ColorRGBA(1.0f, 0.0f, 0.0f, 1.0f));
+        expectSameAsFresh(5, "alpha 1 again");
+        EXPECT_EQ(DrawShape(recoloured), shape);
+        elements[5]->SetColor(ColorRGBA(0.0f, 1.0f, 0.0f, 1.0f));
+        elements[5]->GetTransformPtr()->SetLocalPosition(Vector3f(-30.0f, -30.0f, 0.0f));
+        references[5]->GetTransformPtr()->SetLocalPosition(Vector3f(-30.0f, -30.0f, 0.0f));
+        expectSameAsFresh(6, "moved");
+        DestroyObjectImmediate(recoloured.GetGameObjectPtr());
+        DestroyObjectImmediate(fresh.GetGameObjectPtr());
+    }
+}

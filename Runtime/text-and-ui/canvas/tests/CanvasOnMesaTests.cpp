@@ -272,6 +272,41 @@ TEST_F(CanvasOnMesa, TheBuiltinUIShaderBlendsTheTintedTextureAndClips)
     EXPECT_EQ(etc1->GetShader()->GetActiveSubShaderIndex(), 0);
 }
 
+// Frames that only change colours keep the batches and write the new colours: what is
+// drawn follows each frame's colours, a quad made invisible leaves the screen and comes
+// back, and the other quad of the batch stays as it was.
+TEST_F(CanvasOnMesa, RecolouredQuadsDrawTheirNewColoursFrameByFrame)
+{
+    Material* material = BuiltinMaterial("UI/Default");
+    ASSERT_NE(material, nullptr);
+    Texture2D* white = WhiteTexture();
+    Canvas& canvas = OverlayCanvas("Canvas", 0);
+    CanvasRenderer& left = Quad(canvas, "Left", -30, -30, 0, 0, *material);
+    CanvasRenderer& right = Quad(canvas, "Right", 0, 0, 30, 30, *material);
+    for (CanvasRenderer* quad : {&left, &right}) {
+        quad->SetTexture(white);
+        quad->SetColor(ColorRGBA(1, 0, 0, 1));
+    }
+    struct Step
+    {
+        ColorRGBA colour;
+        std::vector<uint8_t> drawn;
+    };
+    const Step steps[] = {{ColorRGBA(1, 0, 0, 1), kRed},
+                          {ColorRGBA(0, 1, 0, 1), kGreen},
+                          {ColorRGBA(0, 0, 1, 1), kBlue},
+                          {ColorRGBA(0, 0, 1, 0), kBlack},
+                          {ColorRGBA(0, 1, 0, 1), kGreen}};
+    for (const Step& step : steps) {
+        left.SetColor(step.colour);
+        ClearScreen();
+        PlayerLoop();
+        const std::vector<uint8_t> pixels = ReadAll();
+        EXPECT_EQ(Pixel(pixels, 20, 20), step.drawn) << step.colour.r << " " << step.colour.g << " " << step.colour.a;
+        EXPECT_EQ(Pixel(pixels, 48, 48), kRed) << "the other quad";
+    }
+}
+
 TEST_F(CanvasOnMesa, AnOpaqueMeshNearerThanACameraCanvasHidesIt)
 {
     GameObject* eye = CreateGameObjectWithTransform("Eye");

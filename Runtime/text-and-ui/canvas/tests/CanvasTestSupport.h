@@ -174,8 +174,7 @@ protected:
     }
     static bool IsPending(UI::Canvas& canvas, UI::CanvasRenderer& renderer)
     {
-        const UI::CanvasManager::RendererSet* set = UI::GetCanvasManagerPtr()->GetDirtyRenderers(&canvas);
-        return set != nullptr && set->count(&renderer) != 0;
+        return UI::GetCanvasManagerPtr()->IsDirtyRenderer(&canvas, &renderer);
     }
 
     std::vector<int32_t> m_Assets;

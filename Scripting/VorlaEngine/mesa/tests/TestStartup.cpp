@@ -1,5 +1,6 @@
 // The engine and a managed domain as the player starts them, for scripts whose scenes draw
 // on the OpenGL ES device under Mesa.
+#include "Runtime/player/PlayerInitialization.h"
 #include "Runtime/testing/ManagedTestDomain.h"
 #include "Runtime/testing/TestProgram.h"
 
@@ -11,9 +12,16 @@ int StartDomain(int, char**)
     options.tagManager = true;
     return StartManagedTestDomainForTests("vorla-engine-api-mesa-tests", options);
 }
+// The objects the levels left (their level managers among them) are destroyed as the
+// player's clean-up destroys them, then the domain's folder goes.
+void Cleanup()
+{
+    CleanupAllObjects();
+    RemoveManagedTestDomainFolder();
+}
 } // namespace
 
 VORLA_TEST_PROGRAM({.startup = TestStartup::kEngine,
                     .finishMessages = true,
                     .afterStart = &StartDomain,
-                    .beforeCleanup = &RemoveManagedTestDomainFolder});
+                    .beforeCleanup = &Cleanup});
