@@ -72,6 +72,18 @@ template <class T> void DeleteKitObject(T* object, const char* tag)
     Geo::GeoFree(object, tag);
 }
 
+// A solution space with the outputs it holds.
+void DeleteSolutionSpace(SolutionSpace* space)
+{
+    if (space == nullptr)
+        return;
+    for (IOutputTexture* output : space->m_Outputs) {
+        if (output != nullptr)
+            output->Release();
+    }
+    DeleteKitObject(space, "SolutionSpace");
+}
+
 template <class T, class... Args> T* NewKitObject(const char* tag, Args&&... args)
 {
     void* memory = Geo::GeoAlloc(sizeof(T), alignof(T), tag);
@@ -97,6 +109,7 @@ class BounceTask : public ITaskContext
 public:
     const SolutionSpace* space;
     const float* albedo;
+    const float* emission; // null for none
     const float* direct;
     const float* source;
     float* destination;
@@ -114,8 +127,10 @@ public:
             float sum[3] = {0, 0, 0};
             for (uint32_t k = space->m_ReceiverStart[i]; k < space->m_ReceiverStart[i + 1]; ++k) {
                 const FormFactor& f = space->m_Factors[k];
-                for (int c = 0; c < 3; ++c)
-                    sum[c] += f.factor * (albedo[f.source * 3 + c] * source[f.source * 3 + c]);
+                for (int c = 0; c < 3; ++c) {
+                    const float emitted = emission != nullptr ? emission[f.source * 3 + c] : 0.0f;
+                    sum[c] += f.factor * (albedo[f.source * 3 + c] * source[f.source * 3 + c] + emitted);
+                }
             }
             for (int c = 0; c < 3; ++c)
                 destination[i * 3 + c] = direct[i * 3 + c] + bounceScale * sum[c];
@@ -182,6 +197,35 @@ void BaseSystem::SetAlbedo(const ClusterAlbedoWorkspaceMaterialData* data)
     m_Albedo.assign(size_t(patches) * 3, 0.8f);
     if (data != nullptr && data->m_KnownLayout && data->m_PatchCount == patches)
         m_Albedo.assign(data->m_Albedo, data->m_Albedo + size_t(patches) * 3);
+}
+
+namespace {
+// The per-patch colours of an albedo or emissive buffer of `patches` patches; false when the
+// buffer is of another size.
+bool ReadPatchBuffer(const void* buffer, uint32_t patches, std::vector<float>& out)
+{
+    uint32_t count = 0;
+    std::memcpy(&count, buffer, sizeof(count));
+    if (count != patches)
+        return false;
+    const float* values = reinterpret_cast<const float*>(static_cast<const uint8_t*>(buffer) + 16);
+    out.resize(size_t(patches) * 3);
+    for (uint32_t i = 0; i < patches; ++i) {
+        for (int c = 0; c < 3; ++c)
+            out[i * 3 + c] = values[i * 4 + c];
+    }
+    return true;
+}
+} // namespace
+
+void BaseSystem::SetAlbedoData(const SystemAlbedoData& data)
+{
+    const uint32_t patches = m_Workspace != nullptr ? m_Workspace->m_PatchCount : 0;
+    if (data.m_AlbedoBuffer != nullptr)
+        ReadPatchBuffer(data.m_AlbedoBuffer, patches, m_Albedo);
+    if (data.m_EmissiveBuffer != nullptr && !ReadPatchBuffer(data.m_EmissiveBuffer, patches, m_Emission))
+        m_Emission.clear();
+    m_DirtyFlags |= 1;
 }
 
 BaseProbeSet::BaseProbeSet(const RadProbeSetCore* core, const float* positions, uint32_t probeCount,
@@ -252,7 +296,7 @@ CpuWorker::~CpuWorker()
 {
     Stop();
     for (BaseSystem* system : m_Systems) {
-        DeleteKitObject(system->m_Space, kSpaceTag);
+        DeleteSolutionSpace(system->m_Space);
         DeleteKitObject(system, kSystemTag);
     }
     for (BaseProbeSet* probeSet : m_ProbeSets)
@@ -415,7 +459,7 @@ void CpuWorker::DoReleaseSolutionSpace(SolutionSpace* space)
         if (system->m_Space == space)
             system->m_Space = nullptr;
     }
-    DeleteKitObject(space, kSpaceTag);
+    DeleteSolutionSpace(space);
 }
 
 void CpuWorker::DoAddProbeSet(BaseProbeSet* probeSet)
@@ -583,6 +627,7 @@ void CpuWorker::SolveSystem(BaseSystem& system)
             BounceTask task;
             task.space = space;
             task.albedo = system.m_Albedo.data();
+            task.emission = system.m_Emission.size() == size_t(n) * 3 ? system.m_Emission.data() : nullptr;
             task.direct = direct.data();
             task.source = current.data();
             task.destination = next.data();
@@ -615,6 +660,7 @@ void CpuWorker::SolveSystem(BaseSystem& system)
         if (space->m_Outputs[o] != nullptr)
             space->m_Outputs[o]->WriteOutput(o == 0 ? out0.data() : out1.data(), width, height);
     }
+    system.CommitOutput();
     system.m_DirtyFlags = 0;
     ++system.m_SolveCount;
 }

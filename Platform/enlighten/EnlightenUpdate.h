@@ -118,6 +118,9 @@ class IOutputTexture
 public:
     virtual ~IOutputTexture() {}
     virtual void WriteOutput(const float* texels, int32_t width, int32_t height) = 0;
+    // Called once when the solution space holding the output is destroyed; an output the
+    // engine allocated frees itself here.
+    virtual void Release() {}
 };
 
 // An output kept in a plain buffer.
@@ -145,6 +148,17 @@ struct SolutionSpace
 
 // ---- Systems and probe sets ---------------------------------------------------------
 
+// What SetParameterCommand<BaseSystem, SystemAlbedoData> hands a system: the albedo and
+// emissive buffers (see EnlightenData.h).
+struct SystemAlbedoData
+{
+    uint32_t m_Reserved[2] = {0, 0};
+    const void* m_AlbedoBuffer = nullptr;
+    const void* m_EmissiveBuffer = nullptr;
+    const void* m_Reserved2 = nullptr;
+    int32_t m_Flags = 1;
+};
+
 class BaseSystem
 {
 public:
@@ -164,6 +178,11 @@ public:
     uint32_t GetDirtyFlags() const { return m_DirtyFlags; }
     // Per-patch albedo from material data of the kit's layout; grey (0.8) otherwise.
     void SetAlbedo(const ClusterAlbedoWorkspaceMaterialData* data);
+    // Per-patch albedo and emission from the buffers of UpdateAlbedoBuffer and
+    // UpdateEmissiveBuffer (null leaves that part as it is); marks the system dirty.
+    void SetAlbedoData(const SystemAlbedoData& data);
+    // Run on the solver's thread after a solve wrote the outputs.
+    virtual void CommitOutput() {}
 
     int32_t m_UpdateCounter = -1;
     uint32_t m_SolveCount = 0;
@@ -177,6 +196,7 @@ private:
     VisibilityView m_Visibility;
     SolutionSpace* m_Space = nullptr;
     std::vector<float> m_Albedo;
+    std::vector<float> m_Emission;   // 3 per patch, empty for none
     std::vector<float> m_Irradiance; // 3 per patch, the last solve
     bool m_ReportedUnknownLayout = false;
 };
@@ -392,6 +412,8 @@ public:
     // Worker-thread state, read by tests after a flush.
     uint32_t GetSystemCount() const { return static_cast<uint32_t>(m_Systems.size()); }
     uint32_t GetLightCount() const { return static_cast<uint32_t>(m_Lights.size()); }
+    uint32_t GetProbeSetCount() const { return static_cast<uint32_t>(m_ProbeSets.size()); }
+    bool HasEnvironment() const { return m_HasEnvironment; }
     const UpdateManagerWorkerProperties& GetProperties() const { return m_Properties; }
 
 private:
