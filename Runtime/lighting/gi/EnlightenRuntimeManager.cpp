@@ -520,6 +520,9 @@ void EnlightenRuntimeManager::UnloadAll()
     SyncSystems(HashedSortedVector<Hash128>(), true);
     SyncProbeSets(HashedSortedVector<Hash128>(), true, ProbeSetOffsets());
     if (m_UpdateManager != nullptr) {
+        // The lights leave the solver too, so that a later scene starts without them.
+        for (const GILightEntry& light : m_Lights)
+            m_UpdateManager->RemoveLight(ToGuid(light.hash));
         m_UpdateManager->UpdatePass();
         m_UpdateManager->Flush();
     }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Runtime/camera/RenderSettings.h"
 #include "Runtime/foundation/utility/CommandLine.h"
 #include "Runtime/lighting/gi/GIDataFiles.h"
 #include "Runtime/lighting/gi/tests/GIRuntimeTestSupport.h"
@@ -19,15 +20,16 @@ TEST_F(GIRuntimeTest, RealtimeLightmapsOffSolvesAndUploadsNothing)
     ASSERT_EQ(m_Runtime->GetLoadedSystems().size(), 1u);
     m_Settings->GetGISettings().m_EnableRealtimeLightmaps = false;
     const uint64_t solves = m_Runtime->GetSolveCount();
+    const uint32_t uploads = m_Runtime->GetOutputTextureUpdateCount();
     Frame();
     Frame();
     EXPECT_EQ(m_Runtime->GetSolveCount(), solves);
-    EXPECT_EQ(m_Runtime->GetOutputTextureUpdateCount(), 0u);
+    EXPECT_EQ(m_Runtime->GetOutputTextureUpdateCount(), uploads);
     // Forced realtime GI runs anyway.
     m_Runtime->m_ForceRealtime = true;
     Frame();
     EXPECT_EQ(m_Runtime->GetSolveCount(), solves + 1);
-    EXPECT_EQ(m_Runtime->GetOutputTextureUpdateCount(), 1u);
+    EXPECT_EQ(m_Runtime->GetOutputTextureUpdateCount(), uploads + 1);
 }
 
 TEST_F(GIRuntimeTest, SyncLoadsAndAddsEachSystemOnceAndFeedsTheSceneProbes)
@@ -68,11 +70,16 @@ TEST_F(GIRuntimeTest, AProbeSetMissingFromTheSceneProbesIsSkippedSilently)
 
 TEST_F(GIRuntimeTest, ADifferentProbeCountResizesAndZeroesTheOutputBeforeReAdding)
 {
+    // A flat grey sky lights the probes.
+    RenderSettings& render = *GetRenderSettingsPtr();
+    render.SetAmbientMode(RenderSettings::kAmbientFlat);
+    render.SetAmbientIntensity(1.0f);
+    render.SetAmbientColors(ColorRGBA(0.5f, 0.5f, 0.5f, 1), ColorRGBA(0, 0, 0, 1), ColorRGBA(0, 0, 0, 1));
     MapSampleBox();
     m_Runtime->SyncWithSceneMapping(kSampleGIFolder);
-    m_Runtime->m_ForceRealtime = true;
     Frame();
     const float solved = m_Runtime->GetProbeOutput()[0].sh[0];
+    EXPECT_GT(solved, 0.0f);
     // Two probes more, the set now starting at probe 2.
     SetProbeLayout(kSampleBoxProbes + 2, 2);
     m_Runtime->SyncWithSceneMapping(kSampleGIFolder);
