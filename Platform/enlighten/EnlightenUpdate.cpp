@@ -199,33 +199,43 @@ void BaseSystem::SetAlbedo(const ClusterAlbedoWorkspaceMaterialData* data)
         m_Albedo.assign(data->m_Albedo, data->m_Albedo + size_t(patches) * 3);
 }
 
-namespace {
-// The per-patch colours of an albedo or emissive buffer of `patches` patches; false when the
-// buffer is of another size.
-bool ReadPatchBuffer(const void* buffer, uint32_t patches, std::vector<float>& out)
-{
-    uint32_t count = 0;
-    std::memcpy(&count, buffer, sizeof(count));
-    if (count != patches)
-        return false;
-    const float* values = reinterpret_cast<const float*>(static_cast<const uint8_t*>(buffer) + 16);
-    out.resize(size_t(patches) * 3);
-    for (uint32_t i = 0; i < patches; ++i) {
-        for (int c = 0; c < 3; ++c)
-            out[i * 3 + c] = values[i * 4 + c];
-    }
-    return true;
-}
-} // namespace
-
 void BaseSystem::SetAlbedoData(const SystemAlbedoData& data)
 {
     const uint32_t patches = m_Workspace != nullptr ? m_Workspace->m_PatchCount : 0;
-    if (data.m_AlbedoBuffer != nullptr)
-        ReadPatchBuffer(data.m_AlbedoBuffer, patches, m_Albedo);
-    if (data.m_EmissiveBuffer != nullptr && !ReadPatchBuffer(data.m_EmissiveBuffer, patches, m_Emission))
-        m_Emission.clear();
+    std::vector<float> values(size_t(patches) * 3);
+    if (data.m_AlbedoBuffer != nullptr && ReadPatchValues(data.m_AlbedoBuffer, patches, values.data()))
+        m_Albedo = values;
+    if (data.m_EmissiveBuffer != nullptr) {
+        if (ReadPatchValues(data.m_EmissiveBuffer, patches, values.data()))
+            m_Emission = values;
+        else
+            m_Emission.clear();
+    }
     m_DirtyFlags |= 1;
+}
+
+SetSystemAlbedoCommand::SetSystemAlbedoCommand(const Geo::GeoGuid& guid, const SystemAlbedoData& data,
+                                               uint32_t patchCount)
+    : m_Guid(guid), m_PatchCount(patchCount)
+{
+    const size_t bytes = 32 + size_t(patchCount) * 16;
+    if (data.m_AlbedoBuffer != nullptr)
+        m_Albedo.assign(static_cast<const uint8_t*>(data.m_AlbedoBuffer),
+                        static_cast<const uint8_t*>(data.m_AlbedoBuffer) + bytes);
+    if (data.m_EmissiveBuffer != nullptr)
+        m_Emissive.assign(static_cast<const uint8_t*>(data.m_EmissiveBuffer),
+                          static_cast<const uint8_t*>(data.m_EmissiveBuffer) + bytes);
+}
+
+void SetSystemAlbedoCommand::Execute(CpuWorker& worker)
+{
+    BaseSystem* system = worker.FindSystem(m_Guid);
+    if (system == nullptr)
+        return;
+    SystemAlbedoData data;
+    data.m_AlbedoBuffer = m_Albedo.empty() ? nullptr : m_Albedo.data();
+    data.m_EmissiveBuffer = m_Emissive.empty() ? nullptr : m_Emissive.data();
+    system->SetAlbedoData(data);
 }
 
 BaseProbeSet::BaseProbeSet(const RadProbeSetCore* core, const float* positions, uint32_t probeCount,

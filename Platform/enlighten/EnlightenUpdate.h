@@ -308,6 +308,22 @@ private:
     Value m_Value;
 };
 
+// Hands a system new albedo and emissive buffers (SetParameterCommand<BaseSystem,
+// SystemAlbedoData>), copied when the command is made so that the engine may change its
+// buffers while the command waits.
+class SetSystemAlbedoCommand : public Command
+{
+public:
+    SetSystemAlbedoCommand(const Geo::GeoGuid& guid, const SystemAlbedoData& data, uint32_t patchCount);
+    void Execute(CpuWorker& worker) override;
+
+private:
+    Geo::GeoGuid m_Guid;
+    uint32_t m_PatchCount;
+    std::vector<uint8_t> m_Albedo;
+    std::vector<uint8_t> m_Emissive;
+};
+
 // Calls a worker operation with a value.
 template <class Value> class WorkerFunctionParameterCommand : public Command
 {

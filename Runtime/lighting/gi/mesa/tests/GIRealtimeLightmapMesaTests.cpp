@@ -4,6 +4,8 @@
 // two quads whose realtime lightmap UVs cover the floor and the ceiling.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,7 +16,9 @@
 #include "Runtime/lighting/Light.h"
 #include "Runtime/lighting/LightmapSettings.h"
 #include "Runtime/lighting/gi/EnlightenRuntimeManager.h"
+#include "Runtime/lighting/gi/GIAlbedo.h"
 #include "Runtime/lighting/gi/GIOutputTextures.h"
+#include "Runtime/lighting/gi/RadiosityData.h"
 #include "Runtime/lighting/gi/tests/GITestSupport.h"
 #include "Runtime/lighting/tests/LightingMesaSupport.h"
 #include "Runtime/meshes/MeshFilter.h"
@@ -24,6 +28,7 @@
 #include "Runtime/shaders/materials/Material.h"
 #include "Runtime/textures/SharedTextureData.h"
 #include "Runtime/textures/Texture2D.h"
+#include "Runtime/textures/render/RenderTexturePool.h"
 #include "Tools/data-builder/GISampleSystem.h"
 
 namespace {
@@ -67,6 +72,11 @@ protected:
     void SetUp() override
     {
         LightingOnMesa::SetUp();
+        // The meta pass renders into a temporary from the pool the player makes at start-up.
+        if (GetRenderTexturePoolPtr() == nullptr) {
+            RenderTexturePool::InitializeClass();
+            m_MadePool = true;
+        }
         m_Folder = std::make_unique<TemporaryDataFolder>();
         std::string error;
         ASSERT_TRUE(WriteSampleGISystem((m_Folder->Data() / kSampleGIFolder).string().c_str(), &error)) << error;
@@ -100,6 +110,10 @@ protected:
         CleanupShaders();
         m_Files.Close();
         m_Folder.reset();
+        if (m_MadePool) {
+            GetRenderTexturePool().ReleaseAll();
+            RenderTexturePool::CleanupClass();
+        }
         LightingOnMesa::TearDown();
     }
 
@@ -126,30 +140,54 @@ protected:
         ASSERT_NE(light, nullptr);
         light->SetType(kLightDirectional);
     }
-    // A quad of half side 1.5 at x, drawing the realtime lightmap over the face's texels.
-    void Quad(Material& material, float x, int face)
+    // The material of a shader whose two programs are the vertex and fragment stages of one
+    // GLSL text; null (with a failure) when it does not load.
+    Material* LoadMaterial(const char* shaderText, const char* program, const char* file)
+    {
+        std::vector<dynamic_array<uint8_t>> entries;
+        entries.push_back(MakeProgramEntry(4, program));
+        entries.push_back(MakeProgramEntry(4, ""));
+        Shader* shader = m_Files.Load(m_Files.Write(shaderText, entries, file));
+        EXPECT_TRUE(shader != nullptr && shader->IsSupported());
+        if (shader == nullptr || !shader->IsSupported())
+            return nullptr;
+        Material* material = Material::CreateMaterial(shader, 0);
+        m_Assets.push_back(material->GetInstanceID());
+        return material;
+    }
+    // A quad of corners -1..1 (second UVs 0..1) scaled and placed, drawn with the material.
+    MeshRenderer& QuadRenderer(Material& material, const Vector3f& position, float scale)
     {
         Mesh* mesh =
             static_cast<Mesh*>(CreateObjectByClassID(Mesh::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
         m_Assets.push_back(mesh->GetInstanceID());
         const Vector3f vertices[] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
         mesh->SetVertices(vertices, 4);
+        const float uvs[] = {0, 0, 1, 0, 1, 1, 0, 1};
+        mesh->SetUVs(1, uvs, 2, 4);
         const uint16_t triangles[] = {0, 2, 1, 0, 3, 2};
         mesh->SetSubMeshCount(1, false);
         EXPECT_TRUE(mesh->SetTriangles(triangles, 6, 0, 0, Mesh::kIndices16Bit));
         mesh->RecalculateBounds();
-        GameObject* gameObject = CreateGameObjectWithTransform("Face quad");
+        GameObject* gameObject = CreateGameObjectWithTransform("Quad");
         m_Objects.push_back(gameObject);
-        gameObject->GetTransform()->SetPosition(Vector3f(x, 0, 0));
-        gameObject->GetTransform()->SetLocalScale(Vector3f(1.5f, 1.5f, 1.0f));
+        gameObject->GetTransform()->SetPosition(position);
+        gameObject->GetTransform()->SetLocalScale(Vector3f(scale, scale, 1.0f));
         auto* filter = static_cast<MeshFilter*>(AddComponent(*gameObject, MeshFilter::kClassID));
         filter->SetSharedMesh(mesh->GetInstanceID());
         auto* renderer = static_cast<MeshRenderer*>(AddComponent(*gameObject, MeshRenderer::kClassID));
         renderer->SetMaterialCount(1);
         renderer->SetMaterial(0, material.GetInstanceID());
-        renderer->SetLightmapIndexDynamic(0);
+        Renderer::ProcessPendingUpdates(true);
+        return *renderer;
+    }
+    // A quad at x drawing the realtime lightmap over the face's texels.
+    void Quad(Material& material, float x, int face)
+    {
+        MeshRenderer& renderer = QuadRenderer(material, Vector3f(x, 0, 0), 1.5f);
+        renderer.SetLightmapIndexDynamic(0);
         const float side = float(kSampleBoxCells) / float(kSampleBoxAtlasWidth);
-        renderer->SetLightmapTilingOffsetDynamic(Vector4f(side, side, face * side, 0.0f));
+        renderer.SetLightmapTilingOffsetDynamic(Vector4f(side, side, face * side, 0.0f));
         Renderer::ProcessPendingUpdates(true);
     }
     // The mean decoded red of a face's texels in the atlas's pixels.
@@ -168,6 +206,7 @@ protected:
     }
 
     std::unique_ptr<TemporaryDataFolder> m_Folder;
+    bool m_MadePool = false;
     EnlightenRuntimeManager* m_Runtime = nullptr;
     StoredShaderFolder m_Files;
     std::vector<GameObject*> m_Objects;
@@ -178,13 +217,8 @@ protected:
 
 TEST_F(GIRealtimeLightmapOnMesa, TheLitFaceIsBrightestInTheAtlasAndOnScreen)
 {
-    std::vector<dynamic_array<uint8_t>> entries;
-    entries.push_back(MakeProgramEntry(4, kRealtimeLightmapProgram));
-    entries.push_back(MakeProgramEntry(4, ""));
-    Shader* shader = m_Files.Load(m_Files.Write(kRealtimeLightmapShader, entries, "realtime.assets"));
-    ASSERT_TRUE(shader != nullptr && shader->IsSupported());
-    Material* material = Material::CreateMaterial(shader, 0);
-    m_Assets.push_back(material->GetInstanceID());
+    Material* material = LoadMaterial(kRealtimeLightmapShader, kRealtimeLightmapProgram, "realtime.assets");
+    ASSERT_NE(material, nullptr);
 
     MapSampleBox();
     LightFromAbove();
@@ -209,4 +243,99 @@ TEST_F(GIRealtimeLightmapOnMesa, TheLitFaceIsBrightestInTheAtlasAndOnScreen)
     const std::vector<int> lit = Pixel(pixels, 21, 32), bounced = Pixel(pixels, 43, 32);
     EXPECT_GT(lit[0], bounced[0] + 20) << lit[0] << " " << bounced[0];
     EXPECT_GT(bounced[0], 0);
+}
+
+namespace {
+
+// A meta pass drawing "_Color" as albedo at the renderer's second UVs placed through
+// "vorla_DynamicLightmapST"; its emission is black and uncovered.
+const char kMetaProgram[] = R"(#version 300 es
+#ifdef VERTEX
+in highp vec3 in_POSITION0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 vorla_DynamicLightmapST;
+void main()
+{
+    gl_Position = glstate_matrix_mvp * vec4(in_POSITION0.xy * vorla_DynamicLightmapST.xy + vorla_DynamicLightmapST.zw, 0.0, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+uniform highp vec4 vorla_MetaFragmentControl;
+out lowp vec4 color;
+void main()
+{
+    color = vorla_MetaFragmentControl.x > 0.5 ? vec4(_Color.rgb, 1.0) : vec4(0.0);
+}
+#endif
+)";
+
+const char kMetaShader[] = "Shader \"Vorla/MetaColour\" {\n"
+                           "  Properties { _Color (\"Color\", Color) = (1, 0, 0, 1) }\n"
+                           "  SubShader { Pass { Tags { \"LightMode\" = \"Meta\" } Cull Off ZTest Always ZWrite Off\n"
+                           "    Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } }\n"
+                           "    Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } }\n"
+                           "  } }\n"
+                           "}\n";
+
+} // namespace
+
+TEST_F(GIRealtimeLightmapOnMesa, ARedWallTintsItsNeighboursRed)
+{
+    Material* material = LoadMaterial(kMetaShader, kMetaProgram, "meta.assets");
+    ASSERT_NE(material, nullptr);
+    ASSERT_GE(FindMetaPass(material), 0);
+    // A quad whose second UVs (through its record's scale-offset) fill the right wall's texels.
+    MeshRenderer* renderer = &QuadRenderer(*material, Vector3f(0, 0, 5), 1.0f);
+
+    MapSampleBox();
+    EnlightenSceneMapping& mapping = GetLightmapSettings()->GetEnlightenSceneMapping();
+    EnlightenRendererInformation record;
+    record.renderer.SetInstanceID(renderer->GetInstanceID());
+    record.dynamicLightmapSTInSystem = Vector4f(float(kSampleBoxCells) / kSampleBoxAtlasWidth, 1.0f, 0.0f, 0.0f);
+    record.systemId = 0;
+    mapping.m_Renderers.push_back(record);
+    mapping.m_Systems[0].rendererIndex = 0;
+    mapping.m_Systems[0].rendererSize = 1;
+    mapping.RebuildRendererLookup();
+    LightFromAbove();
+    m_Runtime->SyncWithSceneMapping(kSampleGIFolder);
+    for (int frame = 0; frame < 3; ++frame)
+        RenderPlayerLoopFrame();
+    EXPECT_GT(m_Runtime->GetAlbedoUpdateCount(), 0u);
+
+    // The wall's albedo texels are red; realtime GI being on, the emission was rendered
+    // (black and uncovered here).
+    RadiosityData* data = m_Runtime->GetRadiosityData().FindRadiosityData(SampleGISystemHash());
+    ASSERT_NE(data, nullptr);
+    const uint8_t* albedo = data->PeekAlbedoTextureData();
+    ASSERT_NE(albedo, nullptr);
+    const uint8_t* wall = albedo + (size_t(1) * kSampleBoxAtlasWidth + 1) * 4;
+    EXPECT_EQ(wall[0], 255);
+    EXPECT_EQ(wall[1], 0);
+    EXPECT_EQ(wall[3], 255);
+    const uint8_t* floorTexel = albedo + (size_t(1) * kSampleBoxAtlasWidth + kSampleBoxFloor * kSampleBoxCells + 1) * 4;
+    EXPECT_EQ(floorTexel[3], 0);
+
+    // Without realtime emission the emissive image is cleared rather than rendered.
+    const size_t bytes = size_t(kSampleBoxAtlasWidth) * kSampleBoxAtlasHeight * 4;
+    std::memset(data->PeekEmissiveTextureData(), 0xFF, bytes);
+    EXPECT_TRUE(RenderSystemAlbedoAndEmission(SampleGISystemGuid(), false, false));
+    EXPECT_EQ(std::count(data->PeekEmissiveTextureData(), data->PeekEmissiveTextureData() + bytes, 0), long(bytes));
+
+    Texture2D* atlas = m_Runtime->GetAtlasTexture(SampleGISystemHash(), 0);
+    ASSERT_NE(atlas, nullptr);
+    const uint8_t* pixels = atlas->GetTextureData()->GetData();
+    for (int face : {kSampleBoxFloor, kSampleBoxCeiling, kSampleBoxFront, kSampleBoxBack}) {
+        float sum[3] = {0, 0, 0};
+        for (int v = 0; v < kSampleBoxCells; ++v)
+            for (int u = 0; u < kSampleBoxCells; ++u) {
+                float colour[3];
+                DecodeRGBM(pixels + (size_t(v) * kSampleBoxAtlasWidth + size_t(face * kSampleBoxCells + u)) * 4,
+                           colour);
+                for (int c = 0; c < 3; ++c)
+                    sum[c] += colour[c];
+            }
+        EXPECT_GT(sum[0], sum[1] * 1.05f) << face;
+    }
 }
