@@ -532,6 +532,54 @@ void CpuWorker::DoSetWorkerProperties(const UpdateManagerWorkerProperties& prope
     DoMarkAllDirty();
 }
 
+void CpuWorker::DoCopyInputLighting(const CopyInputLightingBufferInfo& info)
+{
+    const BaseSystem* system = FindSystem(info.m_System);
+    if (system == nullptr || info.m_Destination == nullptr || info.m_Count == nullptr)
+        return;
+    const uint32_t count = system->m_Workspace != nullptr ? system->m_Workspace->m_PatchCount : 0;
+    float* copy =
+        static_cast<float*>(Geo::GeoAlloc(size_t(std::max(count, 1u)) * 3 * sizeof(float), 16, "inputLightingCopy"));
+    if (copy == nullptr)
+        return;
+    for (size_t i = 0; i < size_t(count) * 3; ++i)
+        copy[i] = i < system->m_Irradiance.size() ? system->m_Irradiance[i] : 0.0f;
+    *info.m_Destination = copy;
+    *info.m_Count = count;
+}
+
+int32_t GetNumberOfPointsInInputWorkspace(const InputWorkspace* workspace)
+{
+    return workspace != nullptr ? int32_t(workspace->m_PatchCount) : -1;
+}
+
+bool GetInputWorkspaceDebugPoint(const InputWorkspace* workspace, InputWorkspaceDebugPoint& point, int32_t index)
+{
+    if (workspace == nullptr || workspace->m_Patches == nullptr || index < 0 ||
+        uint32_t(index) >= workspace->m_PatchCount)
+        return false;
+    const Patch& patch = workspace->m_Patches[index];
+    for (int c = 0; c < 3; ++c) {
+        point.m_Position[c] = patch.position[c];
+        point.m_Normal[c] = patch.normal[c];
+    }
+    point.m_Position[3] = 1.0f;
+    point.m_Normal[3] = 0.0f;
+    point.m_Tag = (uint32_t(index) & 0xFFFFFFu) | (1u << 24);
+    point.m_Index = uint32_t(index);
+    return true;
+}
+
+bool GetInputWorkspaceLitDebugPoint(const InputWorkspace* workspace, float colour[3], int32_t index,
+                                    const float* lighting, uint32_t count)
+{
+    if (workspace == nullptr || lighting == nullptr || index < 0 || uint32_t(index) >= count)
+        return false;
+    for (int c = 0; c < 3; ++c)
+        colour[c] = lighting[size_t(index) * 3 + c];
+    return true;
+}
+
 void CpuWorker::DirectLight(const Patch& patch, float out[3]) const
 {
     out[0] = out[1] = out[2] = 0.0f;

@@ -337,6 +337,30 @@ private:
     Value m_Value;
 };
 
+// ---- Debug queries ------------------------------------------------------------------
+
+// What the worker copies on request: the system's current input lighting (3 floats per
+// input point, through the kit's allocator, tag "inputLightingCopy"), stored at destination.
+struct CopyInputLightingBufferInfo
+{
+    Geo::GeoGuid m_System;
+    float** m_Destination = nullptr;
+    uint32_t* m_Count = nullptr;
+};
+// An input point of a workspace: the patch's position and normal, and its index with bit 24.
+struct InputWorkspaceDebugPoint
+{
+    float m_Position[4];
+    float m_Normal[4];
+    uint32_t m_Tag;
+    uint32_t m_Index;
+};
+int32_t GetNumberOfPointsInInputWorkspace(const InputWorkspace* workspace);
+bool GetInputWorkspaceDebugPoint(const InputWorkspace* workspace, InputWorkspaceDebugPoint& point, int32_t index);
+// The lit colour of the point from a copied input-lighting buffer of count points.
+bool GetInputWorkspaceLitDebugPoint(const InputWorkspace* workspace, float colour[3], int32_t index,
+                                    const float* lighting, uint32_t count);
+
 // ---- Worker -------------------------------------------------------------------------
 
 struct UpdateManagerWorkerProperties
@@ -421,6 +445,7 @@ public:
     void DoMarkAllDirty();
     void DoSetAllUpdateCounters(int32_t counter);
     void DoSetWorkerProperties(const UpdateManagerWorkerProperties& properties);
+    void DoCopyInputLighting(const CopyInputLightingBufferInfo& info);
     BaseSystem* FindSystem(const Geo::GeoGuid& guid) const;
     BaseProbeSet* FindProbeSet(const Geo::GeoGuid& guid) const;
     void NoteQueuedPass() { m_QueuedPasses.fetch_add(1); }

@@ -13,6 +13,7 @@
 #include "Runtime/lighting/LightProbes.h"
 #include "Runtime/lighting/LightmapSettings.h"
 #include "Runtime/lighting/gi/GIDataFiles.h"
+#include "Runtime/lighting/gi/GIDebugViews.h"
 #include "Runtime/lighting/gi/GIOutputTextures.h"
 #include "Runtime/lighting/gi/HLRTManager.h"
 #include "Runtime/lighting/gi/HLRTThreadGroup.h"

@@ -22,6 +22,7 @@ class HLRTThreadGroup;
 class Texture2D;
 struct AtlasTextureSet;
 struct ProbeSetIndex;
+struct GIInputLightingRecord;
 
 // A system or probe set in the solver: its data hash (the key) and solver GUID.
 struct GISystemEntry
@@ -63,6 +64,15 @@ public:
     int32_t GetAtlasRowBytes(const Hash128& guid) const;
     Texture2D* GetAtlasTexture(const Hash128& dataHash, int32_t slot) const;
     void ReleaseAllAtlasTextures();
+
+    // Debug views of one system (by GUID) and GI texture type.
+    Texture2D* CreateDebugTexture(const Hash128& guid, int32_t textureType);
+    Hash128 GetDebugTextureHash(const Hash128& guid, int32_t textureType) const;
+    bool GetDebugTextureSize(const Hash128& guid, int32_t textureType, int32_t& width, int32_t& height);
+    int32_t GetInputPointCount(const Hash128& guid);
+    bool GetInputLightingPoints(const Hash128& guid, dynamic_array<GIInputLightingRecord>& out);
+    bool FillDebugTexturePixels(const Hash128& guid, int32_t textureType, int32_t width, int32_t height,
+                                uint8_t* pixels);
 
     // Realtime GI runs (forced, or realtime lightmaps are on).
     bool IsRealtimeActive() const;

@@ -114,8 +114,10 @@ bool MetaPassDrawsMaterial(int32_t renderFlags, uint32_t lightmapFlags, bool emi
 void DrawMetaPassObjects(int32_t renderFlags, const MetaPassRecord* records, size_t count, bool emissionMode)
 {
     GfxDevice& device = GetGfxDevice();
-    Material* fallback = GetDefaultStandardMaterial();
-    const int32_t fallbackPass = FindMetaPass(fallback);
+    // The "Standard" material stands in for materials without a meta pass; made when needed.
+    Material* fallback = nullptr;
+    int32_t fallbackPass = -1;
+    bool fallbackFound = false;
     ShaderPassState& global = GetGlobalShaderPassState();
     const Vector4f vertexControl = (renderFlags & 8) != 0 ? Vector4f(1, 0, 0, 0) : Vector4f(0, 1, 0, 0);
     const Vector4f fragmentControl(((renderFlags & 1) != 0 || !emissionMode) ? 1.0f : 0.0f,
@@ -140,6 +142,11 @@ void DrawMetaPassObjects(int32_t renderFlags, const MetaPassRecord* records, siz
             Material* material = own;
             int32_t pass = FindMetaPass(own);
             if (material == nullptr || pass < 0) {
+                if (!fallbackFound) {
+                    fallback = GetDefaultStandardMaterial();
+                    fallbackPass = FindMetaPass(fallback);
+                    fallbackFound = true;
+                }
                 material = fallback;
                 pass = fallbackPass;
             }

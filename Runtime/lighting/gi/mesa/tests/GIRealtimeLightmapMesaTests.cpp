@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "Runtime/camera/RenderSettings.h"
+#include "Runtime/foundation/math/AABB.h"
 #include "Runtime/foundation/math/Quaternion.h"
 #include "Runtime/foundation/modules/SceneManagerHooks.h"
 #include "Runtime/lighting/Light.h"
 #include "Runtime/lighting/LightmapSettings.h"
 #include "Runtime/lighting/gi/EnlightenRuntimeManager.h"
 #include "Runtime/lighting/gi/GIAlbedo.h"
+#include "Runtime/lighting/gi/GIDebugViews.h"
 #include "Runtime/lighting/gi/GIOutputTextures.h"
 #include "Runtime/lighting/gi/RadiosityData.h"
 #include "Runtime/lighting/gi/tests/GITestSupport.h"
@@ -25,6 +27,7 @@
 #include "Runtime/meshes/MeshRenderer.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/scenes/RuntimeSceneManager.h"
+#include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/materials/Material.h"
 #include "Runtime/textures/SharedTextureData.h"
 #include "Runtime/textures/Texture2D.h"
@@ -82,8 +85,11 @@ protected:
         ASSERT_TRUE(WriteSampleGISystem((m_Folder->Data() / kSampleGIFolder).string().c_str(), &error)) << error;
         Renderer::ProcessPendingUpdates(true);
         m_Files.Open();
-        RuntimeSceneManager& manager = *GetSceneManager();
-        manager.SetActiveScene(manager.CreateEmptyScene());
+        // One scene serves every test (the program keeps it to the end).
+        if (GetLightmapSettings() == nullptr) {
+            RuntimeSceneManager& manager = *GetSceneManager();
+            manager.SetActiveScene(manager.CreateEmptyScene());
+        }
         ASSERT_NE(GetLightmapSettings(), nullptr);
         MakeBlackCamera(m_Objects, Vector3f(0, 0, -10));
         m_Runtime = GIModule::GetRuntimeManager();
@@ -338,4 +344,42 @@ TEST_F(GIRealtimeLightmapOnMesa, ARedWallTintsItsNeighboursRed)
             }
         EXPECT_GT(sum[0], sum[1] * 1.05f) << face;
     }
+}
+
+TEST_F(GIRealtimeLightmapOnMesa, DebugViewsShowTheEmissionAndLeaveTheDeviceAsTheyFoundIt)
+{
+    MapSampleBox();
+    m_Runtime->SyncWithSceneMapping(kSampleGIFolder);
+    RenderPlayerLoopFrame();
+    // The emission texture: point sampled, HDR lightmap format in gamma space, and shown
+    // through the built-in texture shader decoding range 97.
+    Texture2D* emission = m_Runtime->CreateDebugTexture(SampleGISystemGuid(), kGITextureEmission);
+    ASSERT_NE(emission, nullptr);
+    m_Assets.push_back(emission->GetInstanceID());
+    EXPECT_EQ(emission->GetSettings().m_FilterMode, 0);
+    EXPECT_EQ(emission->GetLightmapFormat(), 2);
+    EXPECT_EQ(emission->GetStoredColorSpace(), 0);
+    Shader* shader = LoadBuiltinShader(m_Files, "Hidden/GIDebug/TextureUV");
+    ASSERT_NE(shader, nullptr);
+    ASSERT_NE(LoadBuiltinShader(m_Files, "Hidden/GIDebug/UV1sAsPositions"), nullptr);
+    Material* material = Material::CreateMaterial(shader, 0);
+    m_Assets.push_back(material->GetInstanceID());
+    SetupTextureUVDebugProperties(*material, emission, kGITextureEmission);
+    const ColorRGBA decode = material->GetColor(FastPropertyName("_Decode_HDR").GetIndex());
+    EXPECT_EQ(decode.r, 97.0f);
+    EXPECT_EQ(decode.g, 1.0f);
+    EXPECT_EQ(decode.b, 0.0f);
+    EXPECT_EQ(decode.a, 0.0f);
+    SetupTextureUVDebugProperties(*material, emission, kGITextureOutput);
+    EXPECT_EQ(material->GetColor(FastPropertyName("_Decode_HDR").GetIndex()).r, 5.0f);
+
+    // The wire box (whose "Unlit/Color" this Data folder lacks) leaves the world matrix alone.
+    GfxDevice& device = GetGfxDevice();
+    Matrix4x4f world;
+    world.SetTranslate(Vector3f(3, 4, 5));
+    device.SetWorldMatrix(world);
+    DrawBoundsBox(AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)));
+    EXPECT_EQ(device.GetWorldMatrix().GetPosition().x, 3.0f);
+    EXPECT_EQ(device.GetWorldMatrix().GetPosition().z, 5.0f);
+    device.SetWorldMatrix(Matrix4x4f());
 }
