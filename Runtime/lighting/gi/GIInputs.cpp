@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/camera/RenderSettings.h"
 #include "Runtime/foundation/hash/SpookyHash.h"
 #include "Runtime/foundation/math/ColorSpaceConversion.h"
@@ -14,12 +15,17 @@
 #include "Runtime/lighting/Light.h"
 #include "Runtime/lighting/LightManager.h"
 #include "Runtime/lighting/LightmapSettings.h"
+#include "Runtime/lighting/Skybox.h"
 #include "Runtime/lighting/gi/EnlightenRuntimeManager.h"
 #include "Runtime/lighting/gi/HLRTManager.h"
 #include "Runtime/lighting/gi/UpdateGILight.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/shaders/FastPropertyName.h"
+#include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/shaders/materials/Material.h"
+#include "Runtime/shaders/runtime/RuntimeShader.h"
+#include "Runtime/textures/render/RenderTexture.h"
+#include "Runtime/textures/render/RenderTexturePool.h"
 
 namespace {
 
@@ -228,6 +234,90 @@ void ConvertEnvironmentFace(const void* pixels, int32_t format, uint32_t n, int3
     }
 }
 
+namespace {
+
+// Views from the cube's centre: right, up and forward of each face.
+const float kFaceViews[6][3][3] = {
+    {{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}}, {{0, 0, 1}, {0, -1, 0}, {1, 0, 0}},  {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
+    {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},   {{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}, {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}},
+};
+
+// The sky alone around the origin into the buffer's six faces, read back at 8 bits.
+bool RenderSkyboxCube(uint32_t n, float* buffer, Material& sky, float intensity)
+{
+    RenderTexturePool* pool = GetRenderTexturePoolPtr();
+    if (!IsGfxDevicePresent() || pool == nullptr || n > 1024)
+        return false;
+    GfxDevice& device = GetGfxDevice();
+    if (device.GetRenderer() == kGfxRendererNull)
+        return false;
+    const bool beganFrame = !device.IsInsideFrame();
+    if (beganFrame)
+        device.BeginFrame();
+    RenderTexture* target = pool->GetTemporary(int(n), int(n), 16, 0, 0, 1, 0, 1);
+    if (target != nullptr && !target->IsCreated() && !target->Create()) {
+        pool->ReleaseTemporary(target);
+        target = nullptr;
+    }
+    if (target == nullptr) {
+        if (beganFrame)
+            device.EndFrame();
+        return false;
+    }
+    const Matrix4x4f projection = device.GetProjectionMatrix();
+    const Matrix4x4f view = device.GetViewMatrix();
+    const Matrix4x4f world = device.GetWorldMatrix();
+    RenderTexture::SetActive(target, 0, -1, 0, 0);
+    Matrix4x4f perspective;
+    perspective.SetPerspective(90.0f, 1.0f, 0.1f, 10.0f);
+    device.SetProjectionMatrix(perspective);
+    device.SetWorldMatrix(Matrix4x4f());
+    SetupSkyboxLightParams(device);
+    const Shader* shader = sky.GetShader();
+    const ShaderDesc::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+    const bool sixSided = runtime != nullptr && sky.GetPassCount() == 6 && !runtime->hasPerLightPasses;
+    static const int kSixSidedFace[6] = {2, 3, 4, 5, 0, 1};
+    dynamic_array<uint8_t> rgba(kMemLabelTempAlloc);
+    dynamic_array<uint8_t> argb(kMemLabelTempAlloc);
+    rgba.ResizeFilled(size_t(n) * n * 4, 0, false);
+    argb.ResizeFilled(size_t(n) * n * 4, 0, false);
+    bool read = true;
+    for (int face = 0; face < 6 && read; ++face) {
+        const float(*axes)[3] = kFaceViews[face];
+        Matrix4x4f faceView;
+        faceView.SetRows(Vector3f(axes[0][0], axes[0][1], axes[0][2]), Vector3f(axes[1][0], axes[1][1], axes[1][2]),
+                         Vector3f(axes[2][0], axes[2][1], axes[2][2]));
+        device.SetViewMatrix(faceView);
+        device.Clear(kGfxClearAll, ColorRGBA(0, 0, 0, 0), 1.0f, 0);
+        if (sixSided)
+            DrawSixSidedSkyboxFace(sky, kSixSidedFace[face]);
+        else
+            DrawSkyboxSphere(sky);
+        read = device.ReadbackImage(0, 0, int(n), int(n), rgba.data());
+        // Rows come bottom first: the face's image is stored top first, alpha first.
+        for (uint32_t y = 0; y < n; ++y)
+            for (uint32_t x = 0; x < n; ++x) {
+                const uint8_t* from = &rgba[(size_t(n - 1 - y) * n + x) * 4];
+                uint8_t* to = &argb[(size_t(y) * n + x) * 4];
+                to[0] = from[3];
+                to[1] = from[0];
+                to[2] = from[1];
+                to[3] = from[2];
+            }
+        ConvertEnvironmentFace(argb.data(), 5, n, face, intensity, buffer);
+    }
+    device.SetProjectionMatrix(projection);
+    device.SetViewMatrix(view);
+    device.SetWorldMatrix(world);
+    pool->ReleaseTemporary(target);
+    RenderTexture::SetActive(nullptr, 0, -1, 0, 0);
+    if (beganFrame)
+        device.EndFrame();
+    return read;
+}
+
+} // namespace
+
 bool RenderEnvironmentCube(uint32_t n, float* buffer)
 {
     const RenderSettings* settings = GetRenderSettingsPtr();
@@ -235,10 +325,8 @@ bool RenderEnvironmentCube(uint32_t n, float* buffer)
         return false;
     const float intensity = settings->GetAmbientIntensity();
     const size_t count = size_t(n) * n;
-    // The sky cube is not rendered here: the environment is then set without data and
-    // tried again on the next frame.
     if (settings->GetAmbientMode() == RenderSettings::kAmbientSkybox && settings->GetSkyboxMaterial() != nullptr)
-        return false;
+        return RenderSkyboxCube(n, buffer, *settings->GetSkyboxMaterial(), intensity);
     if (settings->GetAmbientMode() == RenderSettings::kAmbientTrilight) {
         // +x, -x, +y (sky), -y (ground), +z, -z: the horizontal faces take the equator.
         const ColorRGBA* colours[6] = {&settings->GetAmbientEquatorColor(), &settings->GetAmbientEquatorColor(),

@@ -12,6 +12,7 @@
 
 #include "Runtime/camera/RenderSettings.h"
 #include "Runtime/foundation/math/AABB.h"
+#include "Runtime/foundation/math/ColorSpaceConversion.h"
 #include "Runtime/foundation/math/Quaternion.h"
 #include "Runtime/foundation/modules/SceneManagerHooks.h"
 #include "Runtime/lighting/Light.h"
@@ -20,6 +21,7 @@
 #include "Runtime/lighting/gi/GIAlbedo.h"
 #include "Runtime/lighting/gi/GIDebugViews.h"
 #include "Runtime/lighting/gi/GIOutputTextures.h"
+#include "Runtime/lighting/gi/HLRTManager.h"
 #include "Runtime/lighting/gi/RadiosityData.h"
 #include "Runtime/lighting/gi/tests/GITestSupport.h"
 #include "Runtime/lighting/tests/LightingMesaSupport.h"
@@ -382,4 +384,60 @@ TEST_F(GIRealtimeLightmapOnMesa, DebugViewsShowTheEmissionAndLeaveTheDeviceAsThe
     EXPECT_EQ(device.GetWorldMatrix().GetPosition().x, 3.0f);
     EXPECT_EQ(device.GetWorldMatrix().GetPosition().z, 5.0f);
     device.SetWorldMatrix(Matrix4x4f());
+}
+
+namespace {
+
+const char kSkyProgram[] = R"(#version 300 es
+#ifdef VERTEX
+in highp vec3 in_POSITION0;
+uniform highp mat4 glstate_matrix_mvp;
+void main()
+{
+    gl_Position = glstate_matrix_mvp * vec4(in_POSITION0, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+out lowp vec4 color;
+void main()
+{
+    color = vec4(0.5, 0.25, 1.0, 1.0);
+}
+#endif
+)";
+
+const char kSkyShader[] = "Shader \"Vorla/FlatSky\" {\n"
+                          "  SubShader { Tags { \"Queue\" = \"Background\" } Pass { Cull Off ZWrite Off\n"
+                          "    Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } }\n"
+                          "    Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } }\n"
+                          "  } }\n"
+                          "}\n";
+
+} // namespace
+
+TEST_F(GIRealtimeLightmapOnMesa, ASkyboxEnvironmentIsRenderedIntoEveryFace)
+{
+    Material* sky = LoadMaterial(kSkyShader, kSkyProgram, "sky.assets");
+    ASSERT_NE(sky, nullptr);
+    RenderSettings& render = GetRenderSettings();
+    render.SetSkybox(sky);
+    render.SetAmbientMode(RenderSettings::kAmbientSkybox);
+    render.SetAmbientIntensity(1.0f);
+    MapSampleBox();
+    m_Runtime->SyncWithSceneMapping(kSampleGIFolder);
+    RenderPlayerLoopFrame();
+    render.SetSkybox(nullptr);
+    render.SetAmbientMode(RenderSettings::kAmbientFlat);
+    render.SetAmbientIntensity(0.0f);
+
+    EXPECT_NE(m_Runtime->GetEnvironmentHash(), Hash128());
+    m_Runtime->GetUpdateManager()->Flush();
+    EXPECT_TRUE(m_Runtime->GetUpdateManager()->GetWorker()->HasEnvironment());
+    const float* buffer = m_Runtime->GetEnvironmentBuffer();
+    ASSERT_NE(buffer, nullptr);
+    const float expected[3] = {GammaToLinearSpace(128 / 255.0f), GammaToLinearSpace(64 / 255.0f), 1.0f};
+    for (int face = 0; face < 6; ++face)
+        for (int texel : {0, 27, 63})
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(buffer[(face * 64 + texel) * 4 + c], expected[c], 0.01f) << face << " " << texel;
 }
