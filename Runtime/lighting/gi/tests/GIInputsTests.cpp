@@ -12,6 +12,7 @@
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/transform/Transform.h"
+#include "Runtime/shaders/materials/Material.h"
 
 namespace {
 
@@ -131,6 +132,28 @@ TEST_F(GIInputsTest, TheEnvironmentIsSentOnChangeAndClearedWithoutAmbient)
     m_Render->SetAmbientIntensity(1.0f);
     m_Settings->GetGISettings().m_EnvironmentLightingMode = 1;
     EXPECT_EQ(ComputeEnvironmentHash(), Hash128());
+}
+
+TEST_F(GIInputsTest, ASkyThatCannotBeRenderedIsNotRecordedAndTriedAgain)
+{
+    // Without a device that renders, the skybox environment fails to render.
+    Material* sky = Material::CreateMaterial(nullptr, 0);
+    ASSERT_NE(sky, nullptr);
+    m_Render->SetSkybox(sky);
+    m_Render->SetAmbientMode(RenderSettings::kAmbientSkybox);
+    const Hash128 wanted = ComputeEnvironmentHash();
+    EXPECT_NE(wanted, Hash128());
+    for (int frame = 0; frame < 2; ++frame) {
+        Frame();
+        EXPECT_NE(m_Runtime->GetEnvironmentHash(), wanted) << frame;
+        m_Runtime->GetUpdateManager()->Flush();
+        EXPECT_FALSE(m_Runtime->GetUpdateManager()->GetWorker()->HasEnvironment()) << frame;
+    }
+    // The sky's hash follows the intensity.
+    m_Render->SetAmbientIntensity(0.5f);
+    EXPECT_NE(ComputeEnvironmentHash(), wanted);
+    m_Render->SetSkybox(nullptr);
+    DestroySingleObject(sky);
 }
 
 TEST_F(GIInputsTest, TrilightFacesTakeSkyGroundAndEquator)
