@@ -166,6 +166,8 @@ TEST_F(GIRuntimeTest, AFailedSolutionSpaceLeavesNoSystemInTheSolver)
         FailingAllocator failing("SolutionSpace");
         LogCapture log;
         m_Runtime->SyncWithSceneMapping(kSampleGIFolder);
+        // The solver has carried out the removal before the allocator goes back.
+        m_Runtime->GetUpdateManager()->Flush();
         EXPECT_TRUE(log.Contains("Error adding Enlighten system " +
                                  std::string(BytesToHexString(SampleGISystemHash().bytes).c_str()) +
                                  ": Failed to allocate system solution space."));

@@ -17,6 +17,7 @@
 #include "Runtime/foundation/modules/SceneManagerHooks.h"
 #include "Runtime/lighting/Light.h"
 #include "Runtime/lighting/LightmapSettings.h"
+#include "Runtime/lighting/Skybox.h"
 #include "Runtime/lighting/gi/EnlightenRuntimeManager.h"
 #include "Runtime/lighting/gi/GIAlbedo.h"
 #include "Runtime/lighting/gi/GIDebugViews.h"
@@ -115,6 +116,8 @@ protected:
                 DestroySingleObject(object);
         m_Assets.clear();
         Renderer::ProcessPendingUpdates(true);
+        // The sky's sphere buffers, made by the environment render, go with the device.
+        ReleaseSkyboxVertexBuffers();
         CleanupShaders();
         m_Files.Close();
         m_Folder.reset();
