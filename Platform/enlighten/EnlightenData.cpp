@@ -355,20 +355,75 @@ int32_t GetSolverType(const DataBlock* block)
     return block != nullptr ? 5 : 0;
 }
 
-// The run-time workspaces hold a float4 per patch after a 16-byte header naming the
-// patch count.
+// The run-time workspaces hold a float4 per patch after a 32-byte header: the patch count,
+// then (albedo and emissive buffers) the input workspace's patches, or (the dynamic material
+// workspace) whether an emissive colour is set and the colour.
 namespace {
+struct WorkspaceHeader
+{
+    uint32_t patchCount;
+    uint32_t hasColour;
+    const Patch* patches;
+    float colour[4];
+};
+static_assert(sizeof(WorkspaceHeader) == 32, "workspace headers are 32 bytes");
+
 size_t PerPatchSize(uint32_t patches)
 {
-    return 16 + size_t(patches) * 16;
+    return sizeof(WorkspaceHeader) + size_t(patches) * 16;
 }
-void* InitPerPatch(uint32_t patches, void* memory)
+void* InitPerPatch(uint32_t patches, const Patch* layout, void* memory)
 {
     if (memory == nullptr)
         return nullptr;
     std::memset(memory, 0, PerPatchSize(patches));
-    std::memcpy(memory, &patches, sizeof(patches));
+    WorkspaceHeader* header = static_cast<WorkspaceHeader*>(memory);
+    header->patchCount = patches;
+    header->patches = layout;
     return memory;
+}
+WorkspaceHeader* Header(void* memory)
+{
+    return static_cast<WorkspaceHeader*>(memory);
+}
+float* PatchValues(void* memory)
+{
+    return reinterpret_cast<float*>(static_cast<uint8_t*>(memory) + sizeof(WorkspaceHeader));
+}
+
+// The mean colour of the texels of each patch's rectangle that have alpha (decoded by the
+// callback), else the fallback.
+template <class Decode>
+bool FillFromTexture(const TextureImage& image, void* buffer, const float* fallback, Decode decode)
+{
+    if (buffer == nullptr || image.pixels == nullptr || image.width <= 0 || image.height <= 0 ||
+        image.rowBytes < image.width * 4)
+        return false;
+    WorkspaceHeader* header = Header(buffer);
+    if (header->patches == nullptr)
+        return false;
+    float* out = PatchValues(buffer);
+    for (uint32_t p = 0; p < header->patchCount; ++p) {
+        const Patch& patch = header->patches[p];
+        double sum[3] = {0, 0, 0};
+        uint32_t count = 0;
+        for (int32_t y = patch.texelY; y < int32_t(patch.texelY) + patch.texelHeight && y < image.height; ++y) {
+            for (int32_t x = patch.texelX; x < int32_t(patch.texelX) + patch.texelWidth && x < image.width; ++x) {
+                const uint8_t* texel = image.pixels + size_t(y) * size_t(image.rowBytes) + size_t(x) * 4;
+                if (texel[3] == 0)
+                    continue;
+                float colour[3];
+                decode(texel, colour);
+                for (int c = 0; c < 3; ++c)
+                    sum[c] += colour[c];
+                ++count;
+            }
+        }
+        for (int c = 0; c < 3; ++c)
+            out[p * 4 + c] = count > 0 ? float(sum[c] / count) : (fallback != nullptr ? fallback[p * 3 + c] : 0.0f);
+        out[p * 4 + 3] = 1.0f;
+    }
+    return true;
 }
 } // namespace
 
@@ -378,7 +433,7 @@ size_t CalcDynamicMaterialWorkspaceSize(const ClusterAlbedoWorkspaceMaterialData
 }
 void* CreateDynamicMaterialWorkspace(const ClusterAlbedoWorkspaceMaterialData* data, void* memory)
 {
-    return data != nullptr ? InitPerPatch(data->m_PatchCount, memory) : nullptr;
+    return data != nullptr ? InitPerPatch(data->m_PatchCount, nullptr, memory) : nullptr;
 }
 size_t CalcAlbedoBufferSize(const InputWorkspace* workspace)
 {
@@ -386,7 +441,7 @@ size_t CalcAlbedoBufferSize(const InputWorkspace* workspace)
 }
 void* CreateAlbedoBuffer(const InputWorkspace* workspace, void* memory)
 {
-    return workspace != nullptr ? InitPerPatch(workspace->m_PatchCount, memory) : nullptr;
+    return workspace != nullptr ? InitPerPatch(workspace->m_PatchCount, workspace->m_Patches, memory) : nullptr;
 }
 size_t CalcEmissiveBufferSize(const InputWorkspace* workspace)
 {
@@ -395,6 +450,92 @@ size_t CalcEmissiveBufferSize(const InputWorkspace* workspace)
 void* CreateEmissiveBuffer(const InputWorkspace* workspace, void* memory)
 {
     return CreateAlbedoBuffer(workspace, memory);
+}
+
+bool InitialiseAlbedoBufferFromTexture(void* materialWorkspace, const ClusterAlbedoWorkspaceMaterialData* material,
+                                       const TextureImage& image, int32_t imageCount, void* albedoBuffer)
+{
+    if (materialWorkspace == nullptr || material == nullptr || imageCount != 1)
+        return false;
+    const float* fallback = material->m_KnownLayout && material->m_PatchCount == Header(albedoBuffer)->patchCount
+                                ? material->m_Albedo
+                                : nullptr;
+    return FillFromTexture(image, albedoBuffer, fallback, [](const uint8_t* texel, float out[3]) {
+        for (int c = 0; c < 3; ++c)
+            out[c] = texel[c] / 255.0f;
+    });
+}
+
+bool InitialiseEmissiveBufferFromTexture(void* materialWorkspace, const ClusterAlbedoWorkspaceMaterialData* material,
+                                         const TextureImage& image, int32_t imageCount, void* emissiveBuffer,
+                                         float fixedPointMaximum)
+{
+    if (materialWorkspace == nullptr || material == nullptr || imageCount != 1)
+        return false;
+    const WorkspaceHeader* dynamic = Header(materialWorkspace);
+    if (!FillFromTexture(image, emissiveBuffer, nullptr, [fixedPointMaximum](const uint8_t* texel, float out[3]) {
+            const float scale = texel[3] / 255.0f * fixedPointMaximum;
+            for (int c = 0; c < 3; ++c)
+                out[c] = texel[c] / 255.0f * scale;
+        }))
+        return false;
+    // A dynamic emissive colour (this kit keeps one per system) replaces the texture's.
+    if (dynamic->hasColour != 0) {
+        float* out = PatchValues(emissiveBuffer);
+        for (uint32_t p = 0; p < Header(emissiveBuffer)->patchCount; ++p)
+            for (int c = 0; c < 3; ++c)
+                out[p * 4 + c] = dynamic->colour[c];
+    }
+    return true;
+}
+
+bool UpdateAlbedoBuffer(const void* materialWorkspace, const ClusterAlbedoWorkspaceMaterialData* material,
+                        void* albedoBuffer)
+{
+    return materialWorkspace != nullptr && material != nullptr && albedoBuffer != nullptr;
+}
+
+bool UpdateEmissiveBuffer(const void* materialWorkspace, const ClusterAlbedoWorkspaceMaterialData* material,
+                          void* emissiveBuffer)
+{
+    return materialWorkspace != nullptr && material != nullptr && emissiveBuffer != nullptr;
+}
+
+size_t CalcMaterialGuidsLookupWorkspaceSize(const ClusterAlbedoWorkspaceMaterialData* material)
+{
+    return material != nullptr ? 16 : 0;
+}
+
+bool InitialiseMaterialEmissiveAsDynamic(void* materialWorkspace, const ClusterAlbedoWorkspaceMaterialData* material,
+                                         const Geo::GeoGuid&, const Geo::GeoGuid&, const Geo::GeoGuid&, void* lookup)
+{
+    return materialWorkspace != nullptr && material != nullptr && lookup != nullptr;
+}
+
+bool SetMaterialEmissiveColour(void* materialWorkspace, const ClusterAlbedoWorkspaceMaterialData* material,
+                               const Geo::GeoGuid&, const Geo::GeoGuid&, const Geo::GeoGuid&, const float colour[4],
+                               void* lookup)
+{
+    if (materialWorkspace == nullptr || material == nullptr || lookup == nullptr)
+        return false;
+    WorkspaceHeader* header = Header(materialWorkspace);
+    header->hasColour = 1;
+    std::memcpy(header->colour, colour, sizeof(header->colour));
+    return true;
+}
+
+bool ReadPatchValues(const void* buffer, uint32_t patchCount, float* out)
+{
+    if (buffer == nullptr)
+        return false;
+    const WorkspaceHeader* header = static_cast<const WorkspaceHeader*>(buffer);
+    if (header->patchCount != patchCount)
+        return false;
+    const float* values = reinterpret_cast<const float*>(static_cast<const uint8_t*>(buffer) + sizeof(WorkspaceHeader));
+    for (uint32_t p = 0; p < patchCount; ++p)
+        for (int c = 0; c < 3; ++c)
+            out[p * 3 + c] = values[p * 4 + c];
+    return true;
 }
 
 } // namespace Enlighten

@@ -150,4 +150,35 @@ void* CreateAlbedoBuffer(const InputWorkspace* workspace, void* memory);
 size_t CalcEmissiveBufferSize(const InputWorkspace* workspace);
 void* CreateEmissiveBuffer(const InputWorkspace* workspace, void* memory);
 
+// An image handed to the albedo functions: RGBA8 texels in rows of rowBytes.
+struct TextureImage
+{
+    const uint8_t* pixels = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t rowBytes = 0;
+};
+// Each patch takes the mean of its covered texels (alpha above 0) of the image, in its
+// output-texel rectangle; uncovered patches keep the precomputed albedo (emission: none).
+// Emissive texels are RGBM with the fixed-point maximum as range.
+bool InitialiseAlbedoBufferFromTexture(void* materialWorkspace, const ClusterAlbedoWorkspaceMaterialData* material,
+                                       const TextureImage& image, int32_t imageCount, void* albedoBuffer);
+bool InitialiseEmissiveBufferFromTexture(void* materialWorkspace, const ClusterAlbedoWorkspaceMaterialData* material,
+                                         const TextureImage& image, int32_t imageCount, void* emissiveBuffer,
+                                         float fixedPointMaximum);
+bool UpdateAlbedoBuffer(const void* materialWorkspace, const ClusterAlbedoWorkspaceMaterialData* material,
+                        void* albedoBuffer);
+bool UpdateEmissiveBuffer(const void* materialWorkspace, const ClusterAlbedoWorkspaceMaterialData* material,
+                          void* emissiveBuffer);
+// Dynamic emissive colours: this kit keeps one colour per system, whatever the material.
+size_t CalcMaterialGuidsLookupWorkspaceSize(const ClusterAlbedoWorkspaceMaterialData* material);
+bool InitialiseMaterialEmissiveAsDynamic(void* materialWorkspace, const ClusterAlbedoWorkspaceMaterialData* material,
+                                         const Geo::GeoGuid& materialGuid, const Geo::GeoGuid& mask0,
+                                         const Geo::GeoGuid& mask1, void* lookup);
+bool SetMaterialEmissiveColour(void* materialWorkspace, const ClusterAlbedoWorkspaceMaterialData* material,
+                               const Geo::GeoGuid& materialGuid, const Geo::GeoGuid& mask0, const Geo::GeoGuid& mask1,
+                               const float colour[4], void* lookup);
+// The per-patch colours (3 floats each) of an albedo or emissive buffer of patchCount patches.
+bool ReadPatchValues(const void* buffer, uint32_t patchCount, float* out);
+
 } // namespace Enlighten

@@ -72,6 +72,18 @@ template <class T> void DeleteKitObject(T* object, const char* tag)
     Geo::GeoFree(object, tag);
 }
 
+// A solution space with the outputs it holds.
+void DeleteSolutionSpace(SolutionSpace* space)
+{
+    if (space == nullptr)
+        return;
+    for (IOutputTexture* output : space->m_Outputs) {
+        if (output != nullptr)
+            output->Release();
+    }
+    DeleteKitObject(space, "SolutionSpace");
+}
+
 template <class T, class... Args> T* NewKitObject(const char* tag, Args&&... args)
 {
     void* memory = Geo::GeoAlloc(sizeof(T), alignof(T), tag);
@@ -97,6 +109,7 @@ class BounceTask : public ITaskContext
 public:
     const SolutionSpace* space;
     const float* albedo;
+    const float* emission; // null for none
     const float* direct;
     const float* source;
     float* destination;
@@ -114,8 +127,10 @@ public:
             float sum[3] = {0, 0, 0};
             for (uint32_t k = space->m_ReceiverStart[i]; k < space->m_ReceiverStart[i + 1]; ++k) {
                 const FormFactor& f = space->m_Factors[k];
-                for (int c = 0; c < 3; ++c)
-                    sum[c] += f.factor * (albedo[f.source * 3 + c] * source[f.source * 3 + c]);
+                for (int c = 0; c < 3; ++c) {
+                    const float emitted = emission != nullptr ? emission[f.source * 3 + c] : 0.0f;
+                    sum[c] += f.factor * (albedo[f.source * 3 + c] * source[f.source * 3 + c] + emitted);
+                }
             }
             for (int c = 0; c < 3; ++c)
                 destination[i * 3 + c] = direct[i * 3 + c] + bounceScale * sum[c];
@@ -182,6 +197,45 @@ void BaseSystem::SetAlbedo(const ClusterAlbedoWorkspaceMaterialData* data)
     m_Albedo.assign(size_t(patches) * 3, 0.8f);
     if (data != nullptr && data->m_KnownLayout && data->m_PatchCount == patches)
         m_Albedo.assign(data->m_Albedo, data->m_Albedo + size_t(patches) * 3);
+}
+
+void BaseSystem::SetAlbedoData(const SystemAlbedoData& data)
+{
+    const uint32_t patches = m_Workspace != nullptr ? m_Workspace->m_PatchCount : 0;
+    std::vector<float> values(size_t(patches) * 3);
+    if (data.m_AlbedoBuffer != nullptr && ReadPatchValues(data.m_AlbedoBuffer, patches, values.data()))
+        m_Albedo = values;
+    if (data.m_EmissiveBuffer != nullptr) {
+        if (ReadPatchValues(data.m_EmissiveBuffer, patches, values.data()))
+            m_Emission = values;
+        else
+            m_Emission.clear();
+    }
+    m_DirtyFlags |= 1;
+}
+
+SetSystemAlbedoCommand::SetSystemAlbedoCommand(const Geo::GeoGuid& guid, const SystemAlbedoData& data,
+                                               uint32_t patchCount)
+    : m_Guid(guid), m_PatchCount(patchCount)
+{
+    const size_t bytes = 32 + size_t(patchCount) * 16;
+    if (data.m_AlbedoBuffer != nullptr)
+        m_Albedo.assign(static_cast<const uint8_t*>(data.m_AlbedoBuffer),
+                        static_cast<const uint8_t*>(data.m_AlbedoBuffer) + bytes);
+    if (data.m_EmissiveBuffer != nullptr)
+        m_Emissive.assign(static_cast<const uint8_t*>(data.m_EmissiveBuffer),
+                          static_cast<const uint8_t*>(data.m_EmissiveBuffer) + bytes);
+}
+
+void SetSystemAlbedoCommand::Execute(CpuWorker& worker)
+{
+    BaseSystem* system = worker.FindSystem(m_Guid);
+    if (system == nullptr)
+        return;
+    SystemAlbedoData data;
+    data.m_AlbedoBuffer = m_Albedo.empty() ? nullptr : m_Albedo.data();
+    data.m_EmissiveBuffer = m_Emissive.empty() ? nullptr : m_Emissive.data();
+    system->SetAlbedoData(data);
 }
 
 BaseProbeSet::BaseProbeSet(const RadProbeSetCore* core, const float* positions, uint32_t probeCount,
@@ -252,7 +306,7 @@ CpuWorker::~CpuWorker()
 {
     Stop();
     for (BaseSystem* system : m_Systems) {
-        DeleteKitObject(system->m_Space, kSpaceTag);
+        DeleteSolutionSpace(system->m_Space);
         DeleteKitObject(system, kSystemTag);
     }
     for (BaseProbeSet* probeSet : m_ProbeSets)
@@ -415,7 +469,7 @@ void CpuWorker::DoReleaseSolutionSpace(SolutionSpace* space)
         if (system->m_Space == space)
             system->m_Space = nullptr;
     }
-    DeleteKitObject(space, kSpaceTag);
+    DeleteSolutionSpace(space);
 }
 
 void CpuWorker::DoAddProbeSet(BaseProbeSet* probeSet)
@@ -476,6 +530,54 @@ void CpuWorker::DoSetWorkerProperties(const UpdateManagerWorkerProperties& prope
 {
     m_Properties = properties;
     DoMarkAllDirty();
+}
+
+void CpuWorker::DoCopyInputLighting(const CopyInputLightingBufferInfo& info)
+{
+    const BaseSystem* system = FindSystem(info.m_System);
+    if (system == nullptr || info.m_Destination == nullptr || info.m_Count == nullptr)
+        return;
+    const uint32_t count = system->m_Workspace != nullptr ? system->m_Workspace->m_PatchCount : 0;
+    float* copy =
+        static_cast<float*>(Geo::GeoAlloc(size_t(std::max(count, 1u)) * 3 * sizeof(float), 16, "inputLightingCopy"));
+    if (copy == nullptr)
+        return;
+    for (size_t i = 0; i < size_t(count) * 3; ++i)
+        copy[i] = i < system->m_Irradiance.size() ? system->m_Irradiance[i] : 0.0f;
+    *info.m_Destination = copy;
+    *info.m_Count = count;
+}
+
+int32_t GetNumberOfPointsInInputWorkspace(const InputWorkspace* workspace)
+{
+    return workspace != nullptr ? int32_t(workspace->m_PatchCount) : -1;
+}
+
+bool GetInputWorkspaceDebugPoint(const InputWorkspace* workspace, InputWorkspaceDebugPoint& point, int32_t index)
+{
+    if (workspace == nullptr || workspace->m_Patches == nullptr || index < 0 ||
+        uint32_t(index) >= workspace->m_PatchCount)
+        return false;
+    const Patch& patch = workspace->m_Patches[index];
+    for (int c = 0; c < 3; ++c) {
+        point.m_Position[c] = patch.position[c];
+        point.m_Normal[c] = patch.normal[c];
+    }
+    point.m_Position[3] = 1.0f;
+    point.m_Normal[3] = 0.0f;
+    point.m_Tag = (uint32_t(index) & 0xFFFFFFu) | (1u << 24);
+    point.m_Index = uint32_t(index);
+    return true;
+}
+
+bool GetInputWorkspaceLitDebugPoint(const InputWorkspace* workspace, float colour[3], int32_t index,
+                                    const float* lighting, uint32_t count)
+{
+    if (workspace == nullptr || lighting == nullptr || index < 0 || uint32_t(index) >= count)
+        return false;
+    for (int c = 0; c < 3; ++c)
+        colour[c] = lighting[size_t(index) * 3 + c];
+    return true;
 }
 
 void CpuWorker::DirectLight(const Patch& patch, float out[3]) const
@@ -583,6 +685,7 @@ void CpuWorker::SolveSystem(BaseSystem& system)
             BounceTask task;
             task.space = space;
             task.albedo = system.m_Albedo.data();
+            task.emission = system.m_Emission.size() == size_t(n) * 3 ? system.m_Emission.data() : nullptr;
             task.direct = direct.data();
             task.source = current.data();
             task.destination = next.data();
@@ -615,6 +718,7 @@ void CpuWorker::SolveSystem(BaseSystem& system)
         if (space->m_Outputs[o] != nullptr)
             space->m_Outputs[o]->WriteOutput(o == 0 ? out0.data() : out1.data(), width, height);
     }
+    system.CommitOutput();
     system.m_DirtyFlags = 0;
     ++system.m_SolveCount;
 }

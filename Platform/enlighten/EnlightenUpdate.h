@@ -118,6 +118,9 @@ class IOutputTexture
 public:
     virtual ~IOutputTexture() {}
     virtual void WriteOutput(const float* texels, int32_t width, int32_t height) = 0;
+    // Called once when the solution space holding the output is destroyed; an output the
+    // engine allocated frees itself here.
+    virtual void Release() {}
 };
 
 // An output kept in a plain buffer.
@@ -145,6 +148,17 @@ struct SolutionSpace
 
 // ---- Systems and probe sets ---------------------------------------------------------
 
+// What SetParameterCommand<BaseSystem, SystemAlbedoData> hands a system: the albedo and
+// emissive buffers (see EnlightenData.h).
+struct SystemAlbedoData
+{
+    uint32_t m_Reserved[2] = {0, 0};
+    const void* m_AlbedoBuffer = nullptr;
+    const void* m_EmissiveBuffer = nullptr;
+    const void* m_Reserved2 = nullptr;
+    int32_t m_Flags = 1;
+};
+
 class BaseSystem
 {
 public:
@@ -164,6 +178,11 @@ public:
     uint32_t GetDirtyFlags() const { return m_DirtyFlags; }
     // Per-patch albedo from material data of the kit's layout; grey (0.8) otherwise.
     void SetAlbedo(const ClusterAlbedoWorkspaceMaterialData* data);
+    // Per-patch albedo and emission from the buffers of UpdateAlbedoBuffer and
+    // UpdateEmissiveBuffer (null leaves that part as it is); marks the system dirty.
+    void SetAlbedoData(const SystemAlbedoData& data);
+    // Run on the solver's thread after a solve wrote the outputs.
+    virtual void CommitOutput() {}
 
     int32_t m_UpdateCounter = -1;
     uint32_t m_SolveCount = 0;
@@ -177,6 +196,7 @@ private:
     VisibilityView m_Visibility;
     SolutionSpace* m_Space = nullptr;
     std::vector<float> m_Albedo;
+    std::vector<float> m_Emission;   // 3 per patch, empty for none
     std::vector<float> m_Irradiance; // 3 per patch, the last solve
     bool m_ReportedUnknownLayout = false;
 };
@@ -288,6 +308,22 @@ private:
     Value m_Value;
 };
 
+// Hands a system new albedo and emissive buffers (SetParameterCommand<BaseSystem,
+// SystemAlbedoData>), copied when the command is made so that the engine may change its
+// buffers while the command waits.
+class SetSystemAlbedoCommand : public Command
+{
+public:
+    SetSystemAlbedoCommand(const Geo::GeoGuid& guid, const SystemAlbedoData& data, uint32_t patchCount);
+    void Execute(CpuWorker& worker) override;
+
+private:
+    Geo::GeoGuid m_Guid;
+    uint32_t m_PatchCount;
+    std::vector<uint8_t> m_Albedo;
+    std::vector<uint8_t> m_Emissive;
+};
+
 // Calls a worker operation with a value.
 template <class Value> class WorkerFunctionParameterCommand : public Command
 {
@@ -300,6 +336,30 @@ private:
     Function m_Function;
     Value m_Value;
 };
+
+// ---- Debug queries ------------------------------------------------------------------
+
+// What the worker copies on request: the system's current input lighting (3 floats per
+// input point, through the kit's allocator, tag "inputLightingCopy"), stored at destination.
+struct CopyInputLightingBufferInfo
+{
+    Geo::GeoGuid m_System;
+    float** m_Destination = nullptr;
+    uint32_t* m_Count = nullptr;
+};
+// An input point of a workspace: the patch's position and normal, and its index with bit 24.
+struct InputWorkspaceDebugPoint
+{
+    float m_Position[4];
+    float m_Normal[4];
+    uint32_t m_Tag;
+    uint32_t m_Index;
+};
+int32_t GetNumberOfPointsInInputWorkspace(const InputWorkspace* workspace);
+bool GetInputWorkspaceDebugPoint(const InputWorkspace* workspace, InputWorkspaceDebugPoint& point, int32_t index);
+// The lit colour of the point from a copied input-lighting buffer of count points.
+bool GetInputWorkspaceLitDebugPoint(const InputWorkspace* workspace, float colour[3], int32_t index,
+                                    const float* lighting, uint32_t count);
 
 // ---- Worker -------------------------------------------------------------------------
 
@@ -385,6 +445,7 @@ public:
     void DoMarkAllDirty();
     void DoSetAllUpdateCounters(int32_t counter);
     void DoSetWorkerProperties(const UpdateManagerWorkerProperties& properties);
+    void DoCopyInputLighting(const CopyInputLightingBufferInfo& info);
     BaseSystem* FindSystem(const Geo::GeoGuid& guid) const;
     BaseProbeSet* FindProbeSet(const Geo::GeoGuid& guid) const;
     void NoteQueuedPass() { m_QueuedPasses.fetch_add(1); }
@@ -392,6 +453,8 @@ public:
     // Worker-thread state, read by tests after a flush.
     uint32_t GetSystemCount() const { return static_cast<uint32_t>(m_Systems.size()); }
     uint32_t GetLightCount() const { return static_cast<uint32_t>(m_Lights.size()); }
+    uint32_t GetProbeSetCount() const { return static_cast<uint32_t>(m_ProbeSets.size()); }
+    bool HasEnvironment() const { return m_HasEnvironment; }
     const UpdateManagerWorkerProperties& GetProperties() const { return m_Properties; }
 
 private:

@@ -93,6 +93,7 @@ public:
     int GetAmbientMode() const { return m_AmbientMode; }
     void SetAmbientMode(int mode) { m_AmbientMode = mode; }
     float GetAmbientIntensity() const { return m_AmbientIntensity; }
+    void SetAmbientIntensity(float intensity) { m_AmbientIntensity = intensity; }
     const SphericalHarmonicsL2& GetAmbientProbe() const { return m_AmbientProbe; }
     void SetAmbientProbe(const SphericalHarmonicsL2& probe) { m_AmbientProbe = probe; }
     const SphericalHarmonicsL2& GetAmbientProbeInUse() const { return m_AmbientProbeInUse; }

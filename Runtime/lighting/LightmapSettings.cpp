@@ -7,8 +7,10 @@
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/modules/ActiveColorSpace.h"
+#include "Runtime/foundation/modules/ModuleInterfaces.h"
 #include "Runtime/foundation/modules/SceneManagerHooks.h"
 #include "Runtime/lighting/LightProbes.h"
+#include "Runtime/lighting/gi/IEnlighten.h"
 #include "Runtime/objects/EngineClassRegistration.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/scenes/RuntimeSceneManager.h"
@@ -313,8 +315,8 @@ void LightmapSettings::OnSceneLoaded(int sceneHandle, AwakeAfterLoadQueue& loadD
         current->MergeAdditiveScene(sceneHandle, loadData);
     else
         current->InitSceneRanges(sceneHandle);
-    // The realtime GI runtime, when one is linked, loads the scene's GI data from here; this
-    // player has none (GetEnlightenRuntimeManager stays null).
+    if (IEnlighten* gi = GetEnlightenRuntimeManager())
+        gi->LoadSceneGI(sceneHandle);
 }
 
 void LightmapSettings::MergeAdditiveScene(int32_t sceneHandle, AwakeAfterLoadQueue& loadData)
@@ -354,8 +356,7 @@ void LightmapSettings::MergeAdditiveScene(int32_t sceneHandle, AwakeAfterLoadQue
                         continue;
                     Renderer& renderer = *static_cast<Renderer*>(object);
                     renderer.SetLightmapIndex(ShiftIndex(renderer.GetLightmapIndex(), 0, lightmapShift));
-                    renderer.SetLightmapIndexDynamic(
-                        ShiftIndex(renderer.GetLightmapIndexDynamic(), 0, atlasShift));
+                    renderer.SetLightmapIndexDynamic(ShiftIndex(renderer.GetLightmapIndexDynamic(), 0, atlasShift));
                 }
         }
         AppendLightmaps(sceneHandle, loaded->m_Lightmaps);
@@ -380,8 +381,12 @@ void LightmapSettings::OnSceneUnloaded(int sceneHandle)
         return;
     EnlightenSceneMapping& mapping = current->m_EnlightenSceneMapping;
     const int32_t range = mapping.FindSceneRange(sceneHandle);
-    // The realtime GI runtime, when linked, would drop the systems no longer listed here.
     const uint64_t atlas = range >= 0 ? mapping.RemoveScene(range) : kNothingMoves;
+    // The realtime GI runtime drops the systems and probe sets no longer listed.
+    if (range >= 0) {
+        if (IEnlighten* gi = GetEnlightenRuntimeManager())
+            gi->SyncWithSceneMapping("");
+    }
     const uint64_t lightmaps = current->RemoveSceneLightmaps(sceneHandle);
     const uint32_t atlasShift = static_cast<uint32_t>(atlas >> 32);
     const uint32_t lightmapShift = static_cast<uint32_t>(lightmaps >> 32);

@@ -31,6 +31,9 @@
 #include "Tools/data-builder/GUIClipShaders.h"
 #include "Tools/data-builder/LensFlareShaders.h"
 
+// The GI debug views' shaders (defined at the end of this file).
+void AddGIDebugShaderSources(std::vector<BuiltinShaderSource>& sources);
+
 namespace {
 // GLSL ES 3.0, both stages in one source: the cube routines need ES 3 (level sampling).
 const int32_t kGLSLES3ProgramType = 4;
@@ -403,6 +406,7 @@ std::vector<BuiltinShaderSource> MakeShaderSources()
                        UIShaderText("UI/DefaultETC1", true),
                        {std::string("#version 300 es\n#define VORLA_ETC1 1\n") + kUIDefaultBody, ""},
                        kGLSLES3ProgramType});
+    AddGIDebugShaderSources(sources);
     return sources;
 }
 
@@ -755,4 +759,89 @@ bool WriteBuiltinResourcesFile(const std::string& path, std::string* error)
     for (Object* object : made)
         DestroySingleObject(object);
     return ok;
+}
+
+// The GI debug views: "Hidden/GIDebug/TextureUV" shows a GI texture (decoded as HDR when
+// "_Decode_HDR".x is positive, as x * a^y * rgb, optionally brought to gamma), and
+// "Hidden/GIDebug/UV1sAsPositions" draws a mesh at its realtime lightmap UVs in "_Color".
+namespace {
+
+const char kGIDebugTextureUVProgram[] = R"(#version 300 es
+#ifdef VERTEX
+in highp vec3 in_POSITION0;
+in highp vec2 in_TEXCOORD0;
+uniform highp mat4 glstate_matrix_mvp;
+out highp vec2 v_UV;
+void main()
+{
+    gl_Position = glstate_matrix_mvp * vec4(in_POSITION0, 1.0);
+    v_UV = in_TEXCOORD0;
+}
+#endif
+#ifdef FRAGMENT
+uniform lowp sampler2D _MainTex;
+uniform highp vec4 _Decode_HDR;
+uniform highp float _ConvertToLinearSpace;
+in highp vec2 v_UV;
+out lowp vec4 color;
+void main()
+{
+    highp vec4 texel = texture(_MainTex, v_UV);
+    highp vec3 rgb = _Decode_HDR.x > 0.0 ? texel.rgb * _Decode_HDR.x * pow(texel.a, _Decode_HDR.y) : texel.rgb;
+    if (_ConvertToLinearSpace > 0.5)
+        rgb = pow(max(rgb, vec3(0.0)), vec3(1.0 / 2.2));
+    color = vec4(rgb, 1.0);
+}
+#endif
+)";
+
+const char kGIDebugUV1sProgram[] = R"(#version 300 es
+#ifdef VERTEX
+in highp vec3 in_POSITION0;
+in highp vec2 in_TEXCOORD1;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 vorla_DynamicLightmapST;
+void main()
+{
+    highp vec2 uv = in_TEXCOORD1 * vorla_DynamicLightmapST.xy + vorla_DynamicLightmapST.zw;
+    gl_Position = glstate_matrix_mvp * vec4(uv, 0.0, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+out lowp vec4 color;
+void main()
+{
+    color = _Color;
+}
+#endif
+)";
+
+} // namespace
+
+void AddGIDebugShaderSources(std::vector<BuiltinShaderSource>& sources)
+{
+    const std::string programs = "    Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } }\n"
+                                 "    Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } }\n";
+    sources.push_back({"Hidden/GIDebug/TextureUV",
+                       nullptr,
+                       80,
+                       "Shader \"Hidden/GIDebug/TextureUV\" {\n  Properties {\n"
+                       "    _MainTex (\"Texture\", 2D) = \"white\" {}\n    _StaticUV1 (\"Static UV1\", Float) = 0\n"
+                       "    _Decode_HDR (\"Decode HDR\", Color) = (-1, 1, 0, 0)\n"
+                       "    _ConvertToLinearSpace (\"To linear\", Float) = 0\n  }\n  SubShader {\n    Pass {\n"
+                       "      ZTest Always ZWrite Off Cull Off\n" +
+                           programs + "    }\n  }\n  Fallback Off\n}\n",
+                       {kGIDebugTextureUVProgram, ""},
+                       kGLSLES3ProgramType});
+    sources.push_back({"Hidden/GIDebug/UV1sAsPositions",
+                       nullptr,
+                       81,
+                       "Shader \"Hidden/GIDebug/UV1sAsPositions\" {\n  Properties {\n"
+                       "    _Color (\"Color\", Color) = (1, 1, 1, 1)\n    _StaticUV1 (\"Static UV1\", Float) = 0\n"
+                       "  }\n  SubShader {\n    Pass {\n      ZTest Always ZWrite Off Cull Off Blend SrcAlpha "
+                       "OneMinusSrcAlpha\n" +
+                           programs + "    }\n  }\n  Fallback Off\n}\n",
+                       {kGIDebugUV1sProgram, ""},
+                       kGLSLES3ProgramType});
 }

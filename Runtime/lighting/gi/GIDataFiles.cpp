@@ -120,3 +120,20 @@ const char* GetSolverTypeName(int32_t index)
         return "nil";
     }
 }
+
+bool MakeSceneGIFolder(const char* scenePath, EngineString& folder)
+{
+    folder = EngineString();
+    if (scenePath == nullptr || scenePath[0] == '\0')
+        return false;
+    const EngineString joined = PathAppend(PathAppend(PathRemoveLastComponent(scenePath), "GI"),
+                                           PathRemoveExtension(PathLastComponent(scenePath)));
+    EngineString normalised;
+    if (!NormalisePath(joined.c_str(), normalised) || normalised.empty())
+        return false;
+    // A file below the folder must resolve inside the data (or be an archive path).
+    if (ResolveGIFilePath(normalised.c_str(), "00").empty())
+        return false;
+    folder = normalised;
+    return true;
+}

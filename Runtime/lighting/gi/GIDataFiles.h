@@ -29,3 +29,8 @@ EngineString ResolveGIFilePath(const char* folder, const char* relativePath);
 
 // The solver-type name in GI file extensions: -1 and 5 "neo", 0 "ref", 1 "sse", others "nil".
 const char* GetSolverTypeName(int32_t index);
+
+// The GI folder of a scene: the scene path's folder, "GI", then the scene's file name
+// without extension. False (folder empty) when the normalised folder has a ".." component
+// or lies outside the game's data folder and is not an "archive:/" folder.
+bool MakeSceneGIFolder(const char* scenePath, EngineString& folder);

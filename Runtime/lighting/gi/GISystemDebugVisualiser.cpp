@@ -6,7 +6,12 @@
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 #include "Runtime/ios/DeviceQueries.h"
 #include "Runtime/lighting/LightmapSettings.h"
+#include "Runtime/lighting/gi/EnlightenRuntimeManager.h"
+#include "Runtime/lighting/gi/GIDebugViews.h"
+#include "Runtime/meshes/MeshRenderer.h"
 #include "Runtime/objects/gameobject/GameObject.h"
+#include "Runtime/objects/references/PPtrToObject.h"
+#include "Runtime/textures/Texture2D.h"
 
 namespace {
 
@@ -64,8 +69,26 @@ void GISystemDebugVisualiser::Update()
             Select(1);
         }
     }
-    // The preview of the selected system's texture comes with the GI runtime's debug
-    // textures; without them there is nothing to draw.
+    Object* selected = m_SelectedRenderer != 0 ? PPtrToObject(m_SelectedRenderer) : nullptr;
+    EnlightenRuntimeManager* runtime = GIModule::GetRuntimeManager();
+    if (selected == nullptr || runtime == nullptr)
+        return;
+    const Hash128 key = runtime->GetDebugTextureHash(m_SelectedSystemHash, m_TextureType);
+    if (key != m_TextureKey) {
+        if (m_Texture != nullptr)
+            DestroySingleObject(m_Texture);
+        m_Texture = runtime->CreateDebugTexture(m_SelectedSystemHash, m_TextureType);
+        m_TextureKey = key;
+    }
+    Texture2D* texture = dynamic_cast<Texture2D*>(m_Texture);
+    if (texture == nullptr || !IsDerivedFrom(selected, MeshRenderer::kClassID))
+        return;
+    const int filter = texture->GetSettings().m_FilterMode;
+    texture->SetFilterMode(m_FilterMode);
+    MeshRenderer& renderer = *static_cast<MeshRenderer*>(selected);
+    DrawBoundsBox(renderer.GetWorldAABB());
+    DrawDebugTexturePreview(texture, 1, &renderer, m_TextureType, 1.0f);
+    texture->SetFilterMode(filter);
 }
 
 void GISystemDebugVisualiser::Select(int32_t step)

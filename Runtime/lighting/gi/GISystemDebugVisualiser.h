@@ -1,6 +1,6 @@
 // The GI system debug view's selection: which mapped renderer (and its system) is shown,
-// stepping through the scene mapping's renderers on a timer while enabled. Nothing in the
-// player enables it, and it draws only while a GI runtime exists, so it draws nothing here.
+// stepping through the scene mapping's renderers on a timer while enabled, and the debug
+// texture of the selection, rebuilt when its key changes and drawn after a camera renders.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "Runtime/lighting/gi/GIOutputTextures.h"
+
 HLRTManager::HLRTManager(const Enlighten::UpdateManagerProperties& properties)
     : Enlighten::MultithreadCpuUpdateManager(properties)
 {
@@ -21,11 +23,10 @@ void HLRTManager::Release()
     Geo::GeoFree(this, "HLRTManager this");
 }
 
-// The GI runtime's output textures wrap the kit's systems later; for now every system is
-// the kit's CPU system, allocated under the engine's tag.
+// Every system is an AtlasedSystem, which marks its atlas for upload after each solve.
 Enlighten::BaseSystem* HLRTManager::CreateSystemObject(const Enlighten::InputWorkspace* workspace,
                                                        const void* visibility, uint32_t visibilityLength)
 {
-    void* memory = Geo::GeoAlloc(sizeof(Enlighten::BaseSystem), 8, "AtlasedSystem");
-    return memory != nullptr ? new (memory) Enlighten::BaseSystem(workspace, visibility, visibilityLength) : nullptr;
+    void* memory = Geo::GeoAlloc(sizeof(AtlasedSystem), alignof(AtlasedSystem), "AtlasedSystem");
+    return memory != nullptr ? new (memory) AtlasedSystem(workspace, visibility, visibilityLength) : nullptr;
 }

@@ -14,7 +14,8 @@
 //   23-27  after the delayed calls that follow Update
 //   28-29  after the networking managers and their hook, before LateUpdate
 //   30-31  after LateUpdate, its delayed calls, queued messages and the update manager
-//   32-38  after those: 32 and on in order (37 only in frames that render)
+//   32-38  after those: 32 and on in order (36 the realtime GI update; 37 only in frames
+//          that render)
 //   39-42  before the cameras render
 //   43     in the render step, once per display after its cameras (display index)
 #pragma once

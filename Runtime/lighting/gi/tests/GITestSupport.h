@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,28 +15,52 @@
 #include "Runtime/foundation/strings/EngineString.h"
 #include "Runtime/foundation/utility/ApplicationPaths.h"
 
-class GIDataFolderTest : public ::testing::Test
+// Points the bundle folder at a fresh temporary folder holding an empty "Data" folder for
+// its life, and removes it afterwards.
+class TemporaryDataFolder
 {
-protected:
-    void SetUp() override
+public:
+    TemporaryDataFolder()
     {
         m_PreviousBundle = GetApplicationFolder(kApplicationFolderBundle).c_str();
         const char* temp = std::getenv("TMPDIR");
         std::string pattern = std::string(temp != nullptr && temp[0] != '\0' ? temp : "/tmp") + "/vorla-gi-XXXXXX";
         std::vector<char> buffer(pattern.begin(), pattern.end());
         buffer.push_back('\0');
-        ASSERT_NE(mkdtemp(buffer.data()), nullptr);
+        EXPECT_NE(mkdtemp(buffer.data()), nullptr);
         m_Bundle = buffer.data();
         SetApplicationFolder(kApplicationFolderBundle, m_Bundle.c_str());
         m_Data = std::filesystem::path(m_Bundle) / "Data";
         std::filesystem::create_directories(m_Data);
     }
-    void TearDown() override
+    ~TemporaryDataFolder()
     {
         SetApplicationFolder(kApplicationFolderBundle, m_PreviousBundle.c_str());
         std::error_code ignored;
         std::filesystem::remove_all(m_Bundle, ignored);
     }
+    TemporaryDataFolder(const TemporaryDataFolder&) = delete;
+    TemporaryDataFolder& operator=(const TemporaryDataFolder&) = delete;
+
+    const std::filesystem::path& Data() const { return m_Data; }
+    const std::string& Bundle() const { return m_Bundle; }
+
+private:
+    std::string m_PreviousBundle;
+    std::string m_Bundle;
+    std::filesystem::path m_Data;
+};
+
+class GIDataFolderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Folder = std::make_unique<TemporaryDataFolder>();
+        m_Data = m_Folder->Data();
+        m_Bundle = m_Folder->Bundle();
+    }
+    void TearDown() override { m_Folder.reset(); }
 
     // Writes bytes to a path relative to the Data folder, making its folders.
     void WriteDataFile(const std::string& relative, const std::vector<uint8_t>& bytes)
@@ -51,7 +76,7 @@ protected:
         return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
 
-    std::string m_PreviousBundle;
+    std::unique_ptr<TemporaryDataFolder> m_Folder;
     std::string m_Bundle;
     std::filesystem::path m_Data;
 };
