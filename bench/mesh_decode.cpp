@@ -81,18 +81,24 @@ FlatLayout LayoutOf(const Mesh& mesh)
     return layout;
 }
 
-// The flat loop's stream of one vector: the bits of value i at i * bitSize.
+// The flat loop's cursor through one vector: the values one after another.
 struct FlatBits
 {
     const uint8_t* data;
     size_t size;
     uint32_t bitSize;
+    uint64_t bit = 0;
 
     explicit FlatBits(const PackedFloatVector& v) : data(v.m_Data.data()), size(v.m_Data.size()), bitSize(v.m_BitSize)
     {
     }
     explicit FlatBits(const PackedIntVector& v) : data(v.m_Data.data()), size(v.m_Data.size()), bitSize(v.m_BitSize) {}
-    uint32_t Read(uint64_t item) const { return ReadPackedBits(data, size, item * bitSize, bitSize); }
+    uint32_t Next()
+    {
+        const uint32_t value = ReadPackedBits(data, size, bit, bitSize);
+        bit += bitSize;
+        return value;
+    }
 };
 
 struct FlatScale
@@ -109,22 +115,23 @@ struct FlatScale
 [[gnu::noipa]] void FlatDecode(const CompressedMesh& compressed, const FlatLayout& layout, uint8_t* vertices,
                                uint16_t* indices)
 {
-    const FlatBits triangles(compressed.m_Triangles);
+    FlatBits triangles(compressed.m_Triangles);
     for (uint32_t i = 0; i < compressed.m_Triangles.m_NumItems; ++i)
-        indices[i] = static_cast<uint16_t>(triangles.Read(i));
+        indices[i] = static_cast<uint16_t>(triangles.Next());
 
     const uint32_t n = compressed.m_Vertices.m_NumItems / 3;
-    const FlatBits positions(compressed.m_Vertices), uvs(compressed.m_UV), normals(compressed.m_Normals),
+    FlatBits positions(compressed.m_Vertices), uvs(compressed.m_UV), normals(compressed.m_Normals),
         signs(compressed.m_NormalSigns);
     const FlatScale position(compressed.m_Vertices), uv(compressed.m_UV), normal(compressed.m_Normals);
     uint8_t* vertex = vertices;
     for (uint32_t v = 0; v < n; ++v, vertex += layout.stride) {
         float p[3], t[2], d[3];
-        for (int k = 0; k < 3; ++k)
-            p[k] = position(positions.Read(3ull * v + k));
-        for (int k = 0; k < 2; ++k)
-            t[k] = uv(uvs.Read(2ull * v + k));
-        float x = normal(normals.Read(2ull * v)), y = normal(normals.Read(2ull * v + 1));
+        for (float& value : p)
+            value = position(positions.Next());
+        for (float& value : t)
+            value = uv(uvs.Next());
+        float x = normal(normals.Next());
+        float y = normal(normals.Next());
         const float zz = 1.0f - x * x - y * y;
         float z = 0.0f;
         if (zz >= 0.0f) {
@@ -137,7 +144,7 @@ struct FlatScale
         }
         d[0] = x;
         d[1] = y;
-        d[2] = signs.Read(v) != 0 ? z : -z;
+        d[2] = signs.Next() != 0 ? z : -z;
         std::memcpy(vertex + layout.positionOffset, p, sizeof(p));
         std::memcpy(vertex + layout.normalOffset, d, sizeof(d));
         std::memcpy(vertex + layout.uvOffset, t, sizeof(t));
