@@ -16,14 +16,18 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Classes/PlayerShell.h"
+#include "Classes/ScreenManagerIPhone.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/camera/Camera.h"
 #include "Runtime/foundation/utility/tests/TempFolder.h"
 #include "Runtime/meshes/SpriteRenderer.h"
+#include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/player/GfxDeviceEvents.h"
 #include "Runtime/player/PlayerInitialization.h"
 #include "Runtime/player/loop/PlayerLoop.h"
@@ -100,6 +104,10 @@ struct SampleFrames
     GLuint batchArray = 0, batchVertices = 0, batchIndices = 0;
     GLint mvp = -1, mainTex = -1;
     Shader* spriteShader = nullptr;
+    // The sample camera's world-to-clip matrix and pixel rectangle, which the raw frames draw
+    // with, so that both sides cover the same pixels.
+    Matrix4x4f viewProjection;
+    RectInt viewport;
 
     SampleFrames()
     {
@@ -114,7 +122,13 @@ struct SampleFrames
         if (gles->device == nullptr)
             return;
         SendDeviceEvent(gles->device, gles->device->GetRenderer(), kGfxDeviceEventInitialize);
-        ready = PlayerInitEngineGraphics(0) && PlayerLoadFirstLevel() && WaitForSprites() && MakeRawObjects();
+        ready = PlayerInitEngineGraphics(0) && PlayerLoadFirstLevel() && WaitForSprites();
+        if (!ready)
+            return;
+        // The screen is the stand-in display; one frame brings the camera to it.
+        ShellSetScreenSize(kSide, kSide);
+        PlayerLoop();
+        ready = MakeRawObjects();
     }
 
     // The first level loads in the background during the first frames: frames run until all
@@ -195,6 +209,22 @@ struct SampleFrames
             if (shader->GetParsedName() == kSampleSpriteShaderName && shader->GetRuntimeShader() != nullptr)
                 spriteShader = shader;
         }
+        // The sample level's camera: the orthographic one of the sample's size that is on.
+        dynamic_array<Object*> cameras(kMemLabelTempAlloc);
+        Object::FindObjectsOfType(Camera::kClassID, cameras, false);
+        Camera* sampleCamera = nullptr;
+        for (Object* object : cameras) {
+            Camera* camera = static_cast<Camera*>(object);
+            if (camera->GetOrthographic() && camera->GetOrthographicSize() == kSampleOrthographicSize &&
+                camera->GetEnabled() && camera->GetGameObjectPtr() != nullptr && camera->GetGameObjectPtr()->IsActive())
+                sampleCamera = camera;
+        }
+        if (sampleCamera == nullptr) {
+            std::fprintf(stderr, "bench_sample_sprites: no sample camera among %zu cameras\n", cameras.size());
+            return false;
+        }
+        viewProjection = sampleCamera->GetWorldToClipMatrix();
+        viewport = sampleCamera->GetPixelRect();
         return linked == GL_TRUE && mvp >= 0 && spriteShader != nullptr;
     }
 
@@ -214,12 +244,12 @@ struct SampleFrames
 
     // The frame as raw GL: clear to the camera's colour, the sprite pass's state, then the
     // quads back to front as the transparent queue sorts them (the copies behind the first
-    // sprite), each placed by the orthographic camera at -10.
+    // sprite), placed by the sample camera's matrix in its viewport.
     void RawFrame(bool batched)
     {
         GLESApi& api = gles->device->GetApi();
         api.gl.glBindFramebuffer(GL_FRAMEBUFFER, gles->display.framebuffer);
-        api.gl.glViewport(0, 0, kSide, kSide);
+        api.gl.glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
         api.gl.glClearColor(kSampleClearColor.r / 255.0f, kSampleClearColor.g / 255.0f, kSampleClearColor.b / 255.0f,
                             1.0f);
         api.gl.glDepthMask(GL_TRUE);
@@ -241,19 +271,19 @@ struct SampleFrames
         api.gl.glBindVertexArray(0);
     }
 
-    // One matrix upload and one draw a quad.
+    // One matrix upload and one draw a quad: the camera's matrix times the quad's translation.
     void DrawQuadsOneByOne(GLESApi& api)
     {
         api.gl.glBindVertexArray(vertexArray);
-        const float scale = 1.0f / kSampleOrthographicSize;
+        Matrix4x4f matrix = viewProjection;
         for (int i = kSprites - 1; i >= 0; --i) {
             float position[3];
             GetSampleSpritePosition(i, position);
-            const float depth = (position[2] + 10.0f) / 1000.0f;
-            const float matrix[16] = {
-                scale, 0, 0, 0, 0, scale, 0, 0, 0, 0, 2.0f / 1000.0f, 0, position[0] * scale, position[1] * scale,
-                depth, 1};
-            api.gl.glUniformMatrix4fv(mvp, 1, GL_FALSE, matrix);
+            for (int row = 0; row < 4; ++row)
+                matrix.Get(row, 3) = viewProjection.Get(row, 0) * position[0] +
+                                     viewProjection.Get(row, 1) * position[1] +
+                                     viewProjection.Get(row, 2) * position[2] + viewProjection.Get(row, 3);
+            api.gl.glUniformMatrix4fv(mvp, 1, GL_FALSE, matrix.m_Data);
             api.gl.glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
         }
     }
@@ -280,10 +310,25 @@ struct SampleFrames
             }
         }
         api.gl.glUnmapBuffer(GL_ARRAY_BUFFER);
-        const float scale = 1.0f / kSampleOrthographicSize;
-        const float matrix[16] = {scale, 0, 0, 0, 0, scale, 0, 0, 0, 0, 1.0f / 1000.0f, 0, 0, 0, 10.0f / 1000.0f, 1};
-        api.gl.glUniformMatrix4fv(mvp, 1, GL_FALSE, matrix);
+        api.gl.glUniformMatrix4fv(mvp, 1, GL_FALSE, viewProjection.m_Data);
         api.gl.glDrawElements(GL_TRIANGLES, 6 * kSprites, GL_UNSIGNED_SHORT, nullptr);
+    }
+
+    // Pixels of the display that differ from the clear colour once the GPU is done: both
+    // sides of a pair have to cover the same ones.
+    int CoveredPixels()
+    {
+        GLESApi& api = gles->device->GetApi();
+        api.gl.glFinish();
+        std::vector<uint8_t> pixels(4 * kSide * kSide);
+        api.gl.glBindFramebuffer(GL_FRAMEBUFFER, gles->display.framebuffer);
+        api.gl.glReadPixels(0, 0, kSide, kSide, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        gles->device->InvalidateState();
+        int covered = 0;
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            covered += pixels[i] != kSampleClearColor.r || pixels[i + 1] != kSampleClearColor.g ||
+                       pixels[i + 2] != kSampleClearColor.b;
+        return covered;
     }
 
     // Untimed between batches: the GPU's work done, and the device told that raw GL ran.
@@ -334,6 +379,10 @@ void BM_SampleFrameVersusRawGL(benchmark::State& state)
     auto settle = [&frames] { frames.Settle(); };
     BenchGLCalls::CountOnce(frames.gles->device->GetApi().gl, "sample frame / raw GL, " + drawing, engineFrame,
                             rawFrame, settle);
+    engineFrame();
+    state.counters["engine_pixels"] = frames.CoveredPixels();
+    rawFrame();
+    state.counters["raw_pixels"] = frames.CoveredPixels();
     const BenchInterleaved::Clock clocks[] = {BenchInterleaved::Clock::kThreadCpu, BenchInterleaved::Clock::kProcessCpu,
                                               BenchInterleaved::Clock::kWall};
     BenchInterleaved::Run(state, label, engineFrame, rawFrame, settle, clocks[clock]);
