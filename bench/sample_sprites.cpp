@@ -10,7 +10,9 @@
 // Each pair is timed three ways: the main thread's CPU clock (the GPU is waited for outside
 // the timed batches), and the whole process's CPU clock and the wall clock, where every
 // batch ends with the GPU's work finished, so that the job workers and the rasterizer's
-// threads count. Goal: at most 1.5x on whole-process CPU and on wall time.
+// threads count. Goal: at most 1.5x on whole-process CPU and on wall time. The screen is
+// the stand-in display, and the raw frames draw with the sample camera's matrix and
+// viewport; "engine_pixels" and "raw_pixels" count the display pixels each side covers.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
