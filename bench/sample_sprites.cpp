@@ -152,6 +152,13 @@ struct SampleFrames
     bool MakeRawObjects()
     {
         GLESApi& api = gles->device->GetApi();
+        // The sampling of the sprite's texture as the engine set it up (the last frame drew
+        // the sprites with it on unit 0): the raw texture samples the same way.
+        GLint engineMin = GL_LINEAR, engineMag = GL_LINEAR, engineAnisotropy = 0;
+        api.gl.glActiveTexture(GL_TEXTURE0);
+        api.gl.glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &engineMin);
+        api.gl.glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &engineMag);
+        api.gl.glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &engineAnisotropy);
         program = api.gl.glCreateProgram();
         const GLuint vs = CompileStage(api, GL_VERTEX_SHADER, "VERTEX");
         const GLuint fs = CompileStage(api, GL_FRAGMENT_SHADER, "FRAGMENT");
@@ -200,8 +207,10 @@ struct SampleFrames
         api.gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSampleSpriteTexels, kSampleSpriteTexels, 0, GL_RGBA,
                             GL_UNSIGNED_BYTE, pixels.data());
         api.gl.glGenerateMipmap(GL_TEXTURE_2D);
-        api.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        api.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        api.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, engineMin);
+        api.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, engineMag);
+        if (engineAnisotropy > 1)
+            api.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, engineAnisotropy);
         gles->device->InvalidateState();
 
         dynamic_array<Object*> shaders(kMemLabelTempAlloc);
