@@ -45,27 +45,35 @@ inline void SetSummaryLine(const std::string& label, const std::string& line)
     SummaryLines().emplace_back(label, line);
 }
 
-// What a batch's time is: the wall clock, or the CPU time of the calling thread (which
-// leaves out what other threads do and the time the thread waits or is not scheduled).
+// What a batch's time is: the wall clock, the CPU time of the calling thread (which
+// leaves out what other threads do and the time the thread waits or is not scheduled), or
+// the CPU time of every thread of the process (workers and driver threads included).
 enum class Clock
 {
     kWall,
     kThreadCpu,
+    kProcessCpu,
 };
+
+inline double CpuMicroseconds(clockid_t id)
+{
+    timespec now{};
+    clock_gettime(id, &now);
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) * 1e-3;
+}
 
 inline double ThreadCpuMicroseconds()
 {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) * 1e-3;
+    return CpuMicroseconds(CLOCK_THREAD_CPUTIME_ID);
 }
 
 template <class Batch> double TimeBatch(Batch& batch, Clock clock = Clock::kWall)
 {
-    if (clock == Clock::kThreadCpu) {
-        const double start = ThreadCpuMicroseconds();
+    if (clock != Clock::kWall) {
+        const clockid_t id = clock == Clock::kThreadCpu ? CLOCK_THREAD_CPUTIME_ID : CLOCK_PROCESS_CPUTIME_ID;
+        const double start = CpuMicroseconds(id);
         batch();
-        return ThreadCpuMicroseconds() - start;
+        return CpuMicroseconds(id) - start;
     }
     const auto start = std::chrono::steady_clock::now();
     batch();

@@ -1,12 +1,12 @@
 // Culling 10,000 renderers (frustum, layer mask, one layer distance) through the cull
-// results' jobs against a flat loop of the same box-plane tests over the same bounds. Both
-// run interleaved in one benchmark (the order alternates per iteration) on the calling
-// thread (no job queue); the counters give the min, median and max time of each pass and
-// the ratio of the medians (goal: at most 1.5).
+// results' jobs against a flat loop doing the same work over the same nodes and bounds:
+// the layer mask and the node checks, the box-plane tests, the planar distance test of the
+// layers that have one, and the visible indices written to a list. Both run interleaved in
+// one benchmark (the order alternates per iteration) on the calling thread (no job queue);
+// the ratio engine/flat is reported as its min, median and max (goal: at most 1.5).
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
+#include <cmath>
 #include <vector>
 
 #include "Runtime/camera/BaseRenderer.h"
@@ -14,6 +14,7 @@
 #include "Runtime/camera/culling/CullResults.h"
 #include "Runtime/camera/renderers/SceneNode.h"
 #include "Runtime/foundation/geometry/Intersection.h"
+#include "bench/Interleaved.h"
 
 namespace {
 
@@ -59,68 +60,86 @@ void MakeScene(BenchScene& scene)
 }
 
 // Layer 2 masked out, layer 1 ends at 40 units along the view axis.
+constexpr uint32_t kCullingMask = ~(1u << 2);
+constexpr float kLayer1Distance = 40.0f;
+
 int32_t CullPass(BenchScene& scene)
 {
     CullResults results;
     CullingParameters& parameters = results.GetCullingParameters();
-    parameters.Init(false, LODParameters(), ~(1u << 2), scene.planes, 6);
+    parameters.Init(false, LODParameters(), kCullingMask, scene.planes, 6);
     parameters.layerCullMode = kLayerCullPlanar;
     parameters.layerCullNormal = scene.planes[kCullPlaneFar].m_Normal;
     for (float& distance : parameters.layerCullDistances)
         distance = scene.planes[kCullPlaneFar].m_Distance;
-    parameters.layerCullDistances[1] = 40.0f;
+    parameters.layerCullDistances[1] = kLayer1Distance;
     parameters.input[kCullListDynamic] = CullingInputList{scene.nodes.data(), scene.bounds.data(), kCount};
     results.AllocateVisibleLists();
     results.FinishCull(nullptr);
     return results.GetVisible(kCullListDynamic).count;
 }
 
-int32_t FlatPass(const BenchScene& scene)
+// The flat loop's settings, as the engine's pass sets them: the mask, one distance a layer
+// (the far plane's but for layer 1) along the far plane's normal.
+struct FlatSettings
 {
-    int32_t visible = 0;
-    for (int i = 0; i < kCount; ++i)
-        visible += IntersectAABBPlanes(scene.bounds[static_cast<size_t>(i)], scene.planes, 6) ? 1 : 0;
-    return visible;
-}
+    uint32_t mask = kCullingMask;
+    float distances[32];
+    Vector3f normal;
+    // The layers whose distance plane lies nearer than the far plane.
+    uint32_t distanceLayers = 0;
 
-template <class F> double Seconds(F&& pass)
+    explicit FlatSettings(const BenchScene& scene) : normal(scene.planes[kCullPlaneFar].m_Normal)
+    {
+        for (float& distance : distances)
+            distance = scene.planes[kCullPlaneFar].m_Distance;
+        distances[1] = kLayer1Distance;
+        for (int layer = 0; layer < 32; ++layer)
+            if (distances[layer] < scene.planes[kCullPlaneFar].m_Distance)
+                distanceLayers |= 1u << layer;
+    }
+};
+
+[[gnu::noipa]] int32_t FlatPass(const BenchScene& scene, const FlatSettings& settings, int32_t* visible)
 {
-    const auto start = std::chrono::steady_clock::now();
-    pass();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    int32_t kept = 0;
+    for (int i = 0; i < kCount; ++i) {
+        const SceneNode& node = scene.nodes[static_cast<size_t>(i)];
+        const uint32_t layerBit = 1u << (node.layer & 31);
+        if ((settings.mask & layerBit) == 0 || node.renderer == nullptr || node.pendingRemoval || node.lodMask != 0)
+            continue;
+        const AABB& box = scene.bounds[static_cast<size_t>(i)];
+        if (!IntersectAABBPlanes(box, scene.planes, 6))
+            continue;
+        if ((settings.distanceLayers & layerBit) != 0) {
+            const Vector3f& n = settings.normal;
+            const float outside = n.x * box.m_Center.x + n.y * box.m_Center.y + n.z * box.m_Center.z +
+                                  settings.distances[node.layer & 31] + std::fabs(n.x) * box.m_Extent.x +
+                                  std::fabs(n.y) * box.m_Extent.y + std::fabs(n.z) * box.m_Extent.z;
+            if (outside < 0.0f)
+                continue;
+        }
+        visible[kept++] = i;
+    }
+    return kept;
 }
 
 void CullingAgainstFlatLoop(benchmark::State& state)
 {
     BenchScene scene;
     MakeScene(scene);
-    std::vector<double> cullTimes, flatTimes;
+    const FlatSettings settings(scene);
+    std::vector<int32_t> visible(kCount);
     int32_t culled = 0, flat = 0;
-    bool cullFirst = true;
-    for (auto _ : state) {
-        if (cullFirst) {
-            cullTimes.push_back(Seconds([&] { culled = CullPass(scene); }));
-            flatTimes.push_back(Seconds([&] { flat = FlatPass(scene); }));
-        } else {
-            flatTimes.push_back(Seconds([&] { flat = FlatPass(scene); }));
-            cullTimes.push_back(Seconds([&] { culled = CullPass(scene); }));
-        }
-        cullFirst = !cullFirst;
-        benchmark::DoNotOptimize(culled);
-        benchmark::DoNotOptimize(flat);
-    }
-    std::sort(cullTimes.begin(), cullTimes.end());
-    std::sort(flatTimes.begin(), flatTimes.end());
-    auto median = [](const std::vector<double>& times) { return times[times.size() / 2]; };
-    state.counters["cull_min_us"] = cullTimes.front() * 1e6;
-    state.counters["cull_median_us"] = median(cullTimes) * 1e6;
-    state.counters["cull_max_us"] = cullTimes.back() * 1e6;
-    state.counters["flat_min_us"] = flatTimes.front() * 1e6;
-    state.counters["flat_median_us"] = median(flatTimes) * 1e6;
-    state.counters["flat_max_us"] = flatTimes.back() * 1e6;
-    state.counters["ratio_median"] = median(cullTimes) / median(flatTimes);
+    BenchInterleaved::Run(
+        state, "culling 10000 renderers vs a flat loop of the same tests", [&] { culled = CullPass(scene); },
+        [&] { flat = FlatPass(scene, settings, visible.data()); });
+    benchmark::DoNotOptimize(culled);
+    benchmark::DoNotOptimize(flat);
     state.counters["visible"] = culled;
     state.counters["flat_visible"] = flat;
+    if (culled != flat)
+        state.SkipWithError("the flat loop keeps a different number of renderers");
 }
 BENCHMARK(CullingAgainstFlatLoop)->Unit(benchmark::kMicrosecond);
 

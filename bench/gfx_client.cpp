@@ -1,19 +1,19 @@
-// Main-thread time of a frame of 1,000 draws (a world matrix, the shader values and one
+// Main-thread CPU time of a frame of 1,000 draws (a world matrix, the shader values and one
 // indexed triangle each), BeginFrame to PresentFrame, through the threaded device client
 // with the OpenGL ES device on its render thread, against the same frame on the OpenGL ES
 // device directly. One device serves both: the direct frame runs while the main thread
-// holds its context. Both frames run in every iteration; the ratio client/direct is
-// reported as its minimum, median and maximum (goal: at most 0.5).
+// holds its context. The two frames alternate in order per iteration; each is timed by the
+// main thread's CPU clock, and between them, untimed, the render thread has replayed
+// everything (the context hand-over waits for it) and the GPU has finished, so neither
+// frame runs beside the other's leftover work. The ratio client/direct is reported as its
+// minimum, median and maximum (goal: at most 0.5).
 #include <benchmark/benchmark.h>
-
-#include <algorithm>
-#include <chrono>
-#include <vector>
 
 #include "GLESBenchDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "bench/Interleaved.h"
 
 namespace {
 const int kDraws = 1000;
@@ -118,28 +118,40 @@ void BM_ClientFrameVersusDirect(benchmark::State& state)
     directObjects.Make(real);
     client->UnbindContextFromThread();
 
-    std::vector<double> ratios;
-    for (auto _ : state) {
-        client->BindContextToThread();
-        const auto t0 = std::chrono::steady_clock::now();
-        DrawFrame(real, directObjects, program, output.parameters, directValues);
-        const auto t1 = std::chrono::steady_clock::now();
+    // Where the context is: with the render thread for the client frame, with the main
+    // thread for the direct one. The settle after a batch hands it to the side that runs
+    // next: the other side after an iteration's first batch, the same side after its second
+    // (the next iteration starts with the side that ran last).
+    bool lastWasClient = false, mainHoldsContext = false;
+    int settles = 0;
+    auto settle = [&] {
+        const bool nextIsClient = (settles++ % 2 == 0) ? !lastWasClient : lastWasClient;
+        if (lastWasClient)
+            client->FinishRendering();
+        else
+            real.GetApi().gl.glFinish();
+        if (mainHoldsContext == nextIsClient) {
+            if (nextIsClient)
+                client->UnbindContextFromThread();
+            else
+                client->BindContextToThread();
+            mainHoldsContext = !nextIsClient;
+        }
+    };
+    BenchInterleaved::Run(
+        state, "1000 draws through the threaded client vs the device directly (main-thread CPU time)",
+        [&] {
+            lastWasClient = true;
+            DrawFrame(*client, clientObjects, program, output.parameters, clientValues);
+        },
+        [&] {
+            lastWasClient = false;
+            DrawFrame(real, directObjects, program, output.parameters, directValues);
+        },
+        settle, BenchInterleaved::Clock::kThreadCpu);
+    // The loop may end on either side: the context goes back to the render thread.
+    if (mainHoldsContext)
         client->UnbindContextFromThread();
-        const auto t2 = std::chrono::steady_clock::now();
-        DrawFrame(*client, clientObjects, program, output.parameters, clientValues);
-        const auto t3 = std::chrono::steady_clock::now();
-        const double direct = std::chrono::duration<double>(t1 - t0).count();
-        const double threaded = std::chrono::duration<double>(t3 - t2).count();
-        if (direct > 0)
-            ratios.push_back(threaded / direct);
-    }
-    if (!ratios.empty()) {
-        std::sort(ratios.begin(), ratios.end());
-        state.counters["ratio_min"] = ratios.front();
-        state.counters["ratio_median"] = ratios[ratios.size() / 2];
-        state.counters["ratio_max"] = ratios.back();
-    }
-
     client->BindContextToThread();
     directObjects.Free(real);
     client->UnbindContextFromThread();

@@ -2,9 +2,11 @@
 // device worker on its render thread onto the null device, until the frame's CPU fence
 // has passed, against the same calls made directly (virtual calls through a pointer the
 // compiler cannot see through) on a second null device. Both run in every iteration, in
-// alternating order; the ratio threaded/direct is reported as its minimum, median and
-// maximum over the iterations. A second pair measures what the machine itself costs: the
-// frame's bytes moved to another core with nothing replayed, against the same direct calls.
+// alternating order, each timed by the main thread's CPU clock (what the render thread
+// takes off the main thread is the point); after the threaded frame the render thread has
+// replayed all of it, so the direct frame never runs beside its replay. The ratio
+// threaded/direct is reported as its minimum, median and maximum over the iterations. A second pair measures what the
+// machine itself costs: the frame's bytes moved to another core with nothing replayed, against the same direct calls.
 #include <benchmark/benchmark.h>
 #include <immintrin.h>
 
@@ -197,7 +199,7 @@ void BM_ThreadedFrameVersusDirect(benchmark::State& state)
     uint32_t frames = 0;
     std::vector<double> writeTimes, waitTimes;
     BenchInterleaved::Run(
-        state, "2000 commands written and replayed on the render thread vs direct",
+        state, "2000 commands written and replayed on the render thread vs direct (main-thread CPU time)",
         [&] {
             const auto start = std::chrono::steady_clock::now();
             WrittenFrame(writer, states, vertices, indices, world);
@@ -209,7 +211,7 @@ void BM_ThreadedFrameVersusDirect(benchmark::State& state)
             waitTimes.push_back(std::chrono::duration<double, std::micro>(passed - written).count());
             ++frames;
         },
-        [&] { DirectFrame(frame, world); });
+        [&] { DirectFrame(frame, world); }, BenchInterleaved::Nothing, BenchInterleaved::Clock::kThreadCpu);
 
     direct.DeleteBuffer(frame.vertices);
     direct.DeleteBuffer(frame.indices);

@@ -1,19 +1,20 @@
 // Decoding a compressed 10,000-vertex mesh (level 1: positions, normals, one uv channel,
-// triangles) against a plain loop that unpacks the same bit vectors into the same floats.
-// Both run in every iteration, one after the other, so that they share the machine's
-// state; the counters give min / median / max of each in microseconds and the ratio of
-// the medians (goal: at most 1.3).
+// triangles) from an empty mesh, as a load does, against a flat loop doing the same decode
+// work over the same bit vectors: the indices, every float into the same interleaved layout
+// (the engine's vertex stride and channel offsets), and each normal's z rebuilt from x, y
+// and its sign bit. The two alternate inside one benchmark loop (bench/Interleaved.h); the
+// ratio decode/flat is reported as its min, median and max (goal: at most 1.3).
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 #include "Runtime/meshes/CompressedMesh.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/player/EngineInitialization.h"
+#include "bench/Interleaved.h"
 
 namespace {
 
@@ -58,41 +59,99 @@ CompressedMesh MakeCompressedMesh()
     return compressed;
 }
 
-// The plain loop: every value of a float vector into a flat float array.
-void PlainUnpack(const PackedFloatVector& vector, float* out)
+// Where the engine's decode puts each channel: one interleaved stream.
+struct FlatLayout
 {
-    const double scale =
-        vector.m_BitSize == 0 ? vector.m_Range : vector.m_Range / static_cast<double>((1ull << vector.m_BitSize) - 1);
-    const double start = vector.m_Start;
-    uint64_t bit = 0;
-    for (uint32_t i = 0; i < vector.m_NumItems; ++i, bit += vector.m_BitSize)
-        out[i] = static_cast<float>(
-            ReadPackedBits(vector.m_Data.data(), vector.m_Data.size(), bit, vector.m_BitSize) * scale + start);
+    uint32_t stride = 0;
+    uint32_t positionOffset = 0, normalOffset = 0, uvOffset = 0;
+};
+
+FlatLayout LayoutOf(const Mesh& mesh)
+{
+    const VertexData& vertices = mesh.GetVertexData();
+    const uint8_t* base = vertices.GetDataPtr();
+    const ChannelPointer position = vertices.GetChannelIterator(kShaderChannelVertex);
+    const ChannelPointer normal = vertices.GetChannelIterator(kShaderChannelNormal);
+    const ChannelPointer uv = vertices.GetChannelIterator(kShaderChannelTexCoord0);
+    FlatLayout layout;
+    layout.stride = position.stride;
+    layout.positionOffset = static_cast<uint32_t>(position.pointer - base);
+    layout.normalOffset = static_cast<uint32_t>(normal.pointer - base);
+    layout.uvOffset = static_cast<uint32_t>(uv.pointer - base);
+    return layout;
 }
 
-void PlainUnpack(const PackedIntVector& vector, uint16_t* out)
+// The flat loop's cursor through one vector: the values one after another.
+struct FlatBits
 {
+    const uint8_t* data;
+    size_t size;
+    uint32_t bitSize;
     uint64_t bit = 0;
-    for (uint32_t i = 0; i < vector.m_NumItems; ++i, bit += vector.m_BitSize)
-        out[i] =
-            static_cast<uint16_t>(ReadPackedBits(vector.m_Data.data(), vector.m_Data.size(), bit, vector.m_BitSize));
-}
 
-struct Samples
-{
-    std::vector<double> micros;
-    void Add(std::chrono::steady_clock::duration d)
+    explicit FlatBits(const PackedFloatVector& v) : data(v.m_Data.data()), size(v.m_Data.size()), bitSize(v.m_BitSize)
     {
-        micros.push_back(std::chrono::duration<double, std::micro>(d).count());
     }
-    double Quantile(double q)
+    explicit FlatBits(const PackedIntVector& v) : data(v.m_Data.data()), size(v.m_Data.size()), bitSize(v.m_BitSize) {}
+    uint32_t Next()
     {
-        std::sort(micros.begin(), micros.end());
-        return micros[static_cast<size_t>(q * static_cast<double>(micros.size() - 1))];
+        const uint32_t value = ReadPackedBits(data, size, bit, bitSize);
+        bit += bitSize;
+        return value;
     }
 };
 
-void BM_DecodeCompressedMeshAgainstPlainUnpack(benchmark::State& state)
+struct FlatScale
+{
+    double scale, start;
+    explicit FlatScale(const PackedFloatVector& v)
+        : scale(v.m_BitSize == 0 ? v.m_Range : v.m_Range / static_cast<double>((1ull << v.m_BitSize) - 1)),
+          start(v.m_Start)
+    {
+    }
+    float operator()(uint32_t q) const { return static_cast<float>(static_cast<double>(q) * scale + start); }
+};
+
+[[gnu::noipa]] void FlatDecode(const CompressedMesh& compressed, const FlatLayout& layout, uint8_t* vertices,
+                               uint16_t* indices)
+{
+    FlatBits triangles(compressed.m_Triangles);
+    for (uint32_t i = 0; i < compressed.m_Triangles.m_NumItems; ++i)
+        indices[i] = static_cast<uint16_t>(triangles.Next());
+
+    const uint32_t n = compressed.m_Vertices.m_NumItems / 3;
+    FlatBits positions(compressed.m_Vertices), uvs(compressed.m_UV), normals(compressed.m_Normals),
+        signs(compressed.m_NormalSigns);
+    const FlatScale position(compressed.m_Vertices), uv(compressed.m_UV), normal(compressed.m_Normals);
+    uint8_t* vertex = vertices;
+    for (uint32_t v = 0; v < n; ++v, vertex += layout.stride) {
+        float p[3], t[2], d[3];
+        for (float& value : p)
+            value = position(positions.Next());
+        for (float& value : t)
+            value = uv(uvs.Next());
+        float x = normal(normals.Next());
+        float y = normal(normals.Next());
+        const float zz = 1.0f - x * x - y * y;
+        float z = 0.0f;
+        if (zz >= 0.0f) {
+            z = std::sqrt(zz);
+        } else {
+            const float length = std::sqrt(x * x + y * y + 0.0f);
+            x /= length;
+            y /= length;
+            z /= length;
+        }
+        d[0] = x;
+        d[1] = y;
+        d[2] = signs.Next() != 0 ? z : -z;
+        std::memcpy(vertex + layout.positionOffset, p, sizeof(p));
+        std::memcpy(vertex + layout.normalOffset, d, sizeof(d));
+        std::memcpy(vertex + layout.uvOffset, t, sizeof(t));
+    }
+}
+
+void BM_DecodeCompressedMeshAgainstFlatLoop(benchmark::State& state)
 {
     static const bool initialised = [] {
         ExecuteInitCallbacks();
@@ -102,39 +161,34 @@ void BM_DecodeCompressedMeshAgainstPlainUnpack(benchmark::State& state)
     (void)initialised;
     const CompressedMesh compressed = MakeCompressedMesh();
     Mesh* mesh = NewMesh();
-    std::vector<float> positions(compressed.m_Vertices.m_NumItems), normals(compressed.m_Normals.m_NumItems),
-        uv(compressed.m_UV.m_NumItems);
-    std::vector<uint16_t> signs(compressed.m_NormalSigns.m_NumItems), indices(compressed.m_Triangles.m_NumItems);
-    Samples decode, plain;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        // From an empty mesh each time, as a load does.
-        mesh->Clear(false);
-        compressed.Decompress(*mesh);
-        benchmark::DoNotOptimize(mesh->GetVertexData().GetDataPtr());
-        const auto t1 = std::chrono::steady_clock::now();
-        PlainUnpack(compressed.m_Vertices, positions.data());
-        PlainUnpack(compressed.m_UV, uv.data());
-        PlainUnpack(compressed.m_Normals, normals.data());
-        PlainUnpack(compressed.m_NormalSigns, signs.data());
-        PlainUnpack(compressed.m_Triangles, indices.data());
-        benchmark::DoNotOptimize(positions.data());
-        benchmark::DoNotOptimize(indices.data());
-        benchmark::ClobberMemory();
-        const auto t2 = std::chrono::steady_clock::now();
-        decode.Add(t1 - t0);
-        plain.Add(t2 - t1);
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    compressed.Decompress(*mesh);
+    const FlatLayout layout = LayoutOf(*mesh);
+    std::vector<uint8_t> vertices(static_cast<size_t>(layout.stride) * kVertexCount);
+    std::vector<uint16_t> indices(compressed.m_Triangles.m_NumItems);
+    // The flat loop's output is the engine's, byte for byte.
+    FlatDecode(compressed, layout, vertices.data(), indices.data());
+    const VertexData& decoded = mesh->GetVertexData();
+    if (decoded.GetDataSize() != vertices.size() ||
+        std::memcmp(decoded.GetDataPtr(), vertices.data(), vertices.size()) != 0 ||
+        std::memcmp(mesh->GetSharedData().m_IndexBuffer.data(), indices.data(), indices.size() * 2) != 0) {
+        state.SkipWithError("the flat loop decodes differently from the engine");
+        DestroySingleObject(mesh);
+        return;
     }
-    state.counters["decode_min_us"] = decode.Quantile(0);
-    state.counters["decode_median_us"] = decode.Quantile(0.5);
-    state.counters["decode_max_us"] = decode.Quantile(1);
-    state.counters["plain_min_us"] = plain.Quantile(0);
-    state.counters["plain_median_us"] = plain.Quantile(0.5);
-    state.counters["plain_max_us"] = plain.Quantile(1);
-    state.counters["median_ratio"] = decode.Quantile(0.5) / plain.Quantile(0.5);
+    BenchInterleaved::Run(
+        state, "compressed mesh decode vs a flat loop of the same decode",
+        [&] {
+            // From an empty mesh each time, as a load does.
+            mesh->Clear(false);
+            compressed.Decompress(*mesh);
+            benchmark::DoNotOptimize(mesh->GetVertexData().GetDataPtr());
+        },
+        [&] {
+            FlatDecode(compressed, layout, vertices.data(), indices.data());
+            benchmark::ClobberMemory();
+        });
     DestroySingleObject(mesh);
 }
-BENCHMARK(BM_DecodeCompressedMeshAgainstPlainUnpack)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodeCompressedMeshAgainstFlatLoop)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -8,11 +8,19 @@
 // parents (p = P + R(Q)(S * p), the quaternion rotation written out), interleaved per
 // iteration. The ratio is the engine's time over the loop's (goal: at most 2 at 100,000).
 //
+// TransformsAgainstTopDownPass/N: the same frame (N = 100, 1,000, 10,000 and 100,000, the
+// growth series) against the flat loop's write pass followed by a top-down O(N) pass over the
+// same hierarchy: each node's world rotation-and-scale matrix and world position made once
+// from its parent's (parents come before their children in node order), so every node costs
+// one step however deep it lies. The ratio is the engine's time over that pass's (goal: at
+// most 3 at 100,000).
+//
 // TransformPassesAgainstFlatLoop/N/pass: the frame's write pass (0) or read pass (1) alone
 // against the same pass of the flat loop, to tell where the frame's time goes.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstring>
 #include <vector>
 
 #include "Runtime/foundation/memory/MemoryManager.h"
@@ -160,6 +168,50 @@ inline Vector3f FlatRotate(const Quaternionf& q, const Vector3f& v)
     return FlatReadBack(nodes, parents);
 }
 
+// A node's world values in the top-down pass: the columns of R * diag(S) of every node on
+// the way down, multiplied, and the world position.
+struct TopDownWorld
+{
+    float m[3][3]; // m[column][row]
+    Vector3f position;
+};
+
+[[gnu::noipa]] float TopDownReadBack(const std::vector<FlatNode>& nodes, const std::vector<int32_t>& parents,
+                                     std::vector<TopDownWorld>& world)
+{
+    float sum = 0.0f;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const FlatNode& node = nodes[i];
+        // The local matrix: R(Q) by the rotation-matrix formula, each column times its scale.
+        const Quaternionf& q = node.rotation;
+        const float x2 = q.x * 2.0f, y2 = q.y * 2.0f, z2 = q.z * 2.0f;
+        const float xx = q.x * x2, yy = q.y * y2, zz = q.z * z2;
+        const float xy = q.x * y2, xz = q.x * z2, yz = q.y * z2;
+        const float wx = q.w * x2, wy = q.w * y2, wz = q.w * z2;
+        const float local[3][3] = {
+            {(1.0f - (yy + zz)) * node.scale.x, (xy + wz) * node.scale.x, (xz - wy) * node.scale.x},
+            {(xy - wz) * node.scale.y, (1.0f - (xx + zz)) * node.scale.y, (yz + wx) * node.scale.y},
+            {(xz + wy) * node.scale.z, (yz - wx) * node.scale.z, (1.0f - (xx + yy)) * node.scale.z}};
+        TopDownWorld& out = world[i];
+        const int32_t parent = parents[i];
+        if (parent < 0) {
+            std::memcpy(out.m, local, sizeof(local));
+            out.position = node.position;
+        } else {
+            const TopDownWorld& up = world[static_cast<size_t>(parent)];
+            for (int c = 0; c < 3; ++c)
+                for (int r = 0; r < 3; ++r)
+                    out.m[c][r] = up.m[0][r] * local[c][0] + up.m[1][r] * local[c][1] + up.m[2][r] * local[c][2];
+            const Vector3f& p = node.position;
+            out.position = Vector3f(up.position.x + up.m[0][0] * p.x + up.m[1][0] * p.y + up.m[2][0] * p.z,
+                                    up.position.y + up.m[0][1] * p.x + up.m[1][1] * p.y + up.m[2][1] * p.z,
+                                    up.position.z + up.m[0][2] * p.x + up.m[1][2] * p.y + up.m[2][2] * p.z);
+        }
+        sum += out.position.x;
+    }
+    return sum;
+}
+
 // The engine's transforms (node i below node (i - 1) / 4) and the flat loop's copy of them.
 struct TwoHierarchies
 {
@@ -206,6 +258,26 @@ void TransformsAgainstFlatLoop(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(TransformsAgainstFlatLoop)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+void TransformsAgainstTopDownPass(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    TwoHierarchies both(count);
+    std::vector<TopDownWorld> world(static_cast<size_t>(count));
+    float phase = 0.0f, engineSum = 0.0f, topDownSum = 0.0f;
+    BenchInterleaved::Run(
+        state, "transforms moved and read vs a top-down pass, nodes " + std::to_string(count),
+        [&] { engineSum = MoveAndReadBack(both.nodes, phase); },
+        [&] {
+            FlatMove(both.flat, phase);
+            topDownSum = TopDownReadBack(both.flat, both.parents, world);
+        },
+        [&] { phase += 0.01f; });
+    benchmark::DoNotOptimize(engineSum);
+    benchmark::DoNotOptimize(topDownSum);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(TransformsAgainstTopDownPass)->RangeMultiplier(10)->Range(100, 100000)->Unit(benchmark::kMicrosecond);
 
 // The same frame taken apart: the write pass against the flat loop's write pass (range 1 = 0)
 // and the read pass against the flat loop's read pass (range 1 = 1), each pair interleaved;
