@@ -1,0 +1,185 @@
+// The lit stage drawn by vorla-player through its player loop on Mesa, checked from the
+// captured frame's pixels at the places the stage's own camera projects its parts to: the
+// cube's faces by their light, the fog over the far ground, the sky above the horizon; runs
+// repeat their pixels (headless twice, and in a window on SDL's offscreen driver); without
+// its lights the cube shows the ambient light alone.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Classes/vorla-player/tests/PlayerProgramSupport.h"
+#include "Runtime/camera/Camera.h"
+#include "Runtime/objects/gameobject/ComponentAdding.h"
+#include "Runtime/objects/gameobject/Destruction.h"
+#include "Runtime/objects/gameobject/GameObject.h"
+#include "Tools/data-builder/LitStage.h"
+
+using namespace PlayerProgram;
+
+namespace {
+
+// The player's screen: the device's portrait mode.
+constexpr int kWidth = 750;
+constexpr int kHeight = 1334;
+constexpr int kFrames = 120;
+
+struct Pixel
+{
+    int r, g, b;
+    int Sum() const { return r + g + b; }
+};
+
+int Distance(const Pixel& a, const ColorRGBA& c)
+{
+    return std::abs(a.r - static_cast<int>(std::lround(c.r * 255.0f))) +
+           std::abs(a.g - static_cast<int>(std::lround(c.g * 255.0f))) +
+           std::abs(a.b - static_cast<int>(std::lround(c.b * 255.0f)));
+}
+
+// The stage's camera in this process, projecting world points to image pixels (top row 0).
+class StageEye
+{
+public:
+    StageEye()
+    {
+        m_Object = CreateGameObjectWithTransform("Stage Eye");
+        m_Camera = static_cast<Camera*>(AddComponent(*m_Object, Camera::kClassID));
+        ConfigureLitStageCamera(*m_Camera);
+        m_Camera->SetAspect(static_cast<float>(kWidth) / static_cast<float>(kHeight));
+    }
+    ~StageEye() { DestroyObjectImmediate(m_Object); }
+    StageEye(const StageEye&) = delete;
+    StageEye& operator=(const StageEye&) = delete;
+
+    // The pixel the world point lands on; false when it is off screen or behind the eye.
+    bool Project(const Vector3f& world, int& x, int& y) const
+    {
+        // The camera's matrices (this process has no screen for its viewport helpers).
+        const Matrix4x4f clip = m_Camera->GetProjectionMatrix() * m_Camera->GetWorldToCameraMatrix();
+        float p[4];
+        for (int row = 0; row < 4; ++row)
+            p[row] =
+                clip.Get(row, 0) * world.x + clip.Get(row, 1) * world.y + clip.Get(row, 2) * world.z + clip.Get(row, 3);
+        if (p[3] <= 0.0f)
+            return false;
+        x = static_cast<int>(std::floor((p[0] / p[3] * 0.5f + 0.5f) * kWidth));
+        y = static_cast<int>(std::floor((0.5f - p[1] / p[3] * 0.5f) * kHeight));
+        return x >= 0 && x < kWidth && y >= 0 && y < kHeight;
+    }
+
+private:
+    GameObject* m_Object = nullptr;
+    Camera* m_Camera = nullptr;
+};
+
+class LitStageTest : public PlayerProgramTest
+{
+protected:
+    struct Capture
+    {
+        PlayerRun run;
+        Picture picture;
+    };
+    // The stage written with or without its lights, run for kFrames frames with `arguments`
+    // added, the last frame captured.
+    Capture RunStage(bool lights, std::vector<std::string> arguments, const std::string& name)
+    {
+        Write(LitStageDataBuilderOptions(lights));
+        const std::string file = (m_Bundle / name).string();
+        arguments.insert(arguments.end(), {"-frames", std::to_string(kFrames), "-capture", file});
+        Capture capture;
+        capture.run = Start(arguments);
+        capture.picture = ReadPicture(file);
+        return capture;
+    }
+
+    // The captured pixel where the world point lands (the test fails when it is off screen).
+    Pixel At(const Picture& picture, const Vector3f& world) const
+    {
+        int x = 0, y = 0;
+        EXPECT_TRUE(m_Eye.Project(world, x, y))
+            << world.x << "," << world.y << "," << world.z << " at " << x << "," << y;
+        if (x < 0 || y < 0 || x >= picture.width || y >= picture.height)
+            return Pixel{-1, -1, -1};
+        const uint8_t* p = picture.At(x, y);
+        return Pixel{p[0], p[1], p[2]};
+    }
+
+    // Expects a frame of the screen's size drawn without an error reported.
+    static void ExpectDrawn(const Capture& capture)
+    {
+        ASSERT_EQ(capture.run.exitStatus, 0) << capture.run.output;
+        EXPECT_FALSE(ReportsAnError(capture.run.output)) << capture.run.output;
+        ASSERT_EQ(capture.picture.width, kWidth);
+        ASSERT_EQ(capture.picture.height, kHeight);
+    }
+
+    StageEye m_Eye;
+};
+
+// Face centres of the cube as it stands: the top (facing the light), the -x side (facing away).
+const Vector3f kTopFace = kLitStageCubeCentre + Vector3f(0.0f, kLitStageCubeHalf, 0.0f);
+const Vector3f kAwayFace = kLitStageCubeCentre + Vector3f(-kLitStageCubeHalf, 0.0f, 0.0f);
+
+TEST_F(LitStageTest, TheFrameShowsTheLitCubeTheFoggedGroundAndTheSkyTheSameOnEveryRun)
+{
+    const Capture first = RunStage(true, {"-headless"}, "first.png");
+    ExpectDrawn(first);
+    const Picture& picture = first.picture;
+
+    // The cube's face toward the sun is lit by it; the face away has the ambient light only.
+    const Pixel top = At(picture, kTopFace);
+    const Pixel away = At(picture, kAwayFace);
+    EXPECT_GT(top.Sum(), away.Sum() + 150) << "top " << top.Sum() << ", away " << away.Sum();
+    EXPECT_GT(away.Sum(), 30) << "the ambient light reaches the face away from the sun";
+    // Both in the cube's own colour: more red than blue.
+    EXPECT_GT(top.r, top.b + 60);
+
+    // The near ground is its own green; the ground past the fog's end is the fog's colour,
+    // the ground between nearer the fog than the near ground.
+    const Pixel nearGround = At(picture, Vector3f(-1.5f, 0.0f, -4.0f));
+    const Pixel midGround = At(picture, Vector3f(0.0f, 0.0f, 22.0f));
+    const Pixel farGround = At(picture, Vector3f(0.0f, 0.0f, 45.0f));
+    EXPECT_GT(nearGround.g, nearGround.r + 40) << "green ground";
+    EXPECT_LE(Distance(farGround, kLitStageFogColor), 9);
+    EXPECT_LT(Distance(midGround, kLitStageFogColor), Distance(nearGround, kLitStageFogColor) - 60);
+
+    // The sky above the horizon in the sky's colour for each direction, fog-free (the camera
+    // looks down: the top of the screen is about 10 degrees above the horizon).
+    for (const float height : {0.04f, 0.09f, 0.14f}) {
+        SCOPED_TRACE(height);
+        const Vector3f direction = Normalize(Vector3f(0.375f, height, 1.0f));
+        const Pixel sky = At(picture, kLitStageEye + direction * 60.0f);
+        EXPECT_LE(Distance(sky, LitStageSkyColor(direction)), 9);
+    }
+
+    const Capture second = RunStage(true, {"-headless"}, "second.png");
+    ExpectDrawn(second);
+    EXPECT_EQ(first.picture.Hash(), second.picture.Hash()) << "two runs differ";
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    const Capture window = RunStage(true, {"-window"}, "window.png");
+    unsetenv("SDL_VIDEODRIVER");
+    ExpectDrawn(window);
+    EXPECT_EQ(first.picture.Hash(), window.picture.Hash()) << "the window's frame differs from the headless one";
+}
+
+TEST_F(LitStageTest, WithoutItsLightsTheCubeHasTheAmbientLightOnEveryFace)
+{
+    const Capture lit = RunStage(true, {"-headless"}, "lit.png");
+    ExpectDrawn(lit);
+    const Capture dark = RunStage(false, {"-headless"}, "dark.png");
+    ExpectDrawn(dark);
+    const Pixel top = At(dark.picture, kTopFace);
+    const Pixel away = At(dark.picture, kAwayFace);
+    // The flat ambient light is the same from every side.
+    EXPECT_NEAR(top.Sum(), away.Sum(), 6);
+    EXPECT_GT(top.Sum(), 30);
+    EXPECT_LT(top.Sum(), At(lit.picture, kTopFace).Sum() - 150);
+    // The -x side faces away from the sun: the same with and without it.
+    EXPECT_NEAR(away.Sum(), At(lit.picture, kAwayFace).Sum(), 6);
+}
+
+} // namespace
