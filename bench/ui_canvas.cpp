@@ -277,8 +277,9 @@ void CanvasFrameAgainstRawBuffer(benchmark::State& state)
     const std::string label = std::string("1000 recoloured UI quads through canvas hooks 40 and 43 vs raw GL (") +
                               (wall ? "wall clock)" : "main thread CPU)");
     BenchGLCalls::CountOnce(gl, label, canvasFrame, rawFrame, [&] { gl.glFinish(); });
-    BenchInterleaved::Run(state, label, canvasFrame, rawFrame, [&] { gl.glFinish(); },
-                          wall ? BenchInterleaved::Clock::kWall : BenchInterleaved::Clock::kThreadCpu);
+    BenchInterleaved::Run(
+        state, label, canvasFrame, rawFrame, [&] { gl.glFinish(); },
+        wall ? BenchInterleaved::Clock::kWall : BenchInterleaved::Clock::kThreadCpu);
     gl.glDeleteVertexArrays(1, &vertexArray);
     gl.glDeleteBuffers(2, buffers);
 }
