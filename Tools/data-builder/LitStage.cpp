@@ -11,6 +11,9 @@
 #include "Runtime/camera/RenderSettings.h"
 #include "Runtime/foundation/math/Quaternion.h"
 #include "Runtime/lighting/Light.h"
+#include "Runtime/lighting/LightProbes.h"
+#include "Runtime/lighting/LightmapSettings.h"
+#include "Runtime/lighting/tests/ProbeCellSupport.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/meshes/MeshFilter.h"
 #include "Runtime/meshes/MeshRenderer.h"
@@ -253,6 +256,7 @@ struct StageAssets
     Material* cubeMaterial = nullptr;
     Material* groundMaterial = nullptr;
     Material* skyMaterial = nullptr;
+    LightProbes* probes = nullptr;
 
     ~StageAssets()
     {
@@ -374,6 +378,21 @@ bool MakeStageAssets(StageAssets& assets, std::string* error)
         *error = "the lit stage's shared assets can not be created";
         return false;
     }
+    // The probe group: one cell around the stage, grey with warm light from above.
+    assets.probes = static_cast<LightProbes*>(CreateSampleObject(LightProbes::kClassID));
+    if (assets.probes == nullptr) {
+        *error = "the lit stage's light probes can not be created";
+        return false;
+    }
+    assets.objects.push_back(assets.probes);
+    assets.probes->SetName("Stage Probes");
+    SphericalHarmonicsL2 sh;
+    for (int channel = 0; channel < 3; ++channel)
+        sh.GetCoefficient(channel, 0) = kLitStageProbeGrey;
+    sh.GetCoefficient(0, 1) = kLitStageProbeWarmFromAbove;
+    const Vector3f corners[4] = {Vector3f(-20, -5, -10), Vector3f(20, -5, -10), Vector3f(0, 20, -10),
+                                 Vector3f(0, 0, 20)};
+    MakeOneCellProbes(*assets.probes, corners, sh);
     assets.cubeMaterial = MakeMaterial(assets, "Stage Cube", *lit, {{"_Color", kLitStageCubeColor}});
     assets.groundMaterial = MakeMaterial(assets, "Stage Ground", *lit, {{"_Color", kLitStageGroundColor}});
     assets.skyMaterial = MakeMaterial(
@@ -445,7 +464,7 @@ Quaternionf LookAlong(const Vector3f& direction)
 }
 
 bool AddMesh(StageLevel& level, const char* name, Mesh& mesh, Material& material, const Vector3f& position,
-             bool castShadows)
+             bool castShadows, bool probes)
 {
     GameObject& gameObject = level.Add(name);
     gameObject.GetTransform()->SetLocalPosition(position);
@@ -458,6 +477,7 @@ bool AddMesh(StageLevel& level, const char* name, Mesh& mesh, Material& material
     renderer->SetMaterial(0, material.GetInstanceID());
     renderer->SetCastShadows(castShadows ? 1u : 0u);
     renderer->SetReceiveShadows(true);
+    renderer->SetLightProbeUsage(probes ? 1u : 0u);
     return true;
 }
 
@@ -492,6 +512,13 @@ bool MakeStageLevel(StageLevel& level, const StageAssets& assets, const LitStage
     settings->SetAmbientMode(RenderSettings::kAmbientFlat);
     settings->SetAmbientColors(kLitStageAmbient, kLitStageAmbient, kLitStageAmbient);
 
+    LightmapSettings* lightmaps = static_cast<LightmapSettings*>(CreateSampleObject(LightmapSettings::kClassID));
+    if (lightmaps == nullptr)
+        return false;
+    level.loose.push_back(lightmaps);
+    level.objects.push_back(lightmaps);
+    lightmaps->SetLightProbesID(assets.probes->GetInstanceID());
+
     GameObject& eye = level.Add("Main Camera");
     eye.SetTag(kMainCameraTag);
     Camera* camera = level.AddComponentTo<Camera>(eye);
@@ -499,8 +526,8 @@ bool MakeStageLevel(StageLevel& level, const StageAssets& assets, const LitStage
         return false;
     ConfigureLitStageCamera(*camera);
 
-    if (!AddMesh(level, "Ground", *assets.ground, *assets.groundMaterial, Vector3f(0.0f, 0.0f, 0.0f), false) ||
-        !AddMesh(level, "Cube", *assets.cube, *assets.cubeMaterial, kLitStageCubeCentre, true))
+    if (!AddMesh(level, "Ground", *assets.ground, *assets.groundMaterial, Vector3f(0.0f, 0.0f, 0.0f), false, false) ||
+        !AddMesh(level, "Cube", *assets.cube, *assets.cubeMaterial, kLitStageCubeCentre, true, true))
         return false;
     if (!options.lights)
         return true;

@@ -1,10 +1,11 @@
 // The lit stage as the data builder writes it ("-lit-stage"): "level0" holds a perspective
 // camera cleared by a gradient skybox, linear fog (the render settings), a ground plane and a
-// cube lit by a directional light with soft screen-space shadows and by a point light;
-// "sharedassets0.assets" holds the meshes, the lit and sky shaders (the shader language
-// with GLSL ES 3 programs) and their materials. Every file is written by the engine's
-// serialized-file writer. The values here are the scene's: tests project them with the
-// same camera to find where each part lands on screen.
+// cube lit by a directional light with soft screen-space shadows and by a point light, and
+// the lightmap settings naming the light probe group; "sharedassets0.assets" holds the
+// meshes, the lit and sky shaders (the shader language with GLSL ES 3 programs), their
+// materials and the probes, which light the cube (the ground takes the flat ambient light). Every file is written by
+// the engine's serialized-file writer. The values here are the scene's: tests project them with the same camera to find
+// where each part lands on screen.
 #pragma once
 
 #include <string>
@@ -43,6 +44,10 @@ const ColorRGBA kLitStageGroundColor(0.3f, 0.55f, 0.25f, 1.0f);
 const ColorRGBA kLitStageSunColor(1.0f, 0.95f, 0.85f, 1.0f);
 const ColorRGBA kLitStagePointColor(0.6f, 0.7f, 1.0f, 1.0f);
 const ColorRGBA kLitStageAmbient(0.22f, 0.22f, 0.26f, 1.0f);
+// The light probe group's coefficients (one cell around the stage, lighting the cube): a
+// grey constant term and warm light from above (the +y term of the red channel).
+constexpr float kLitStageProbeGrey = 0.3f;
+constexpr float kLitStageProbeWarmFromAbove = 0.3f;
 // Linear fog from kLitStageFogStart to kLitStageFogEnd (distance from the eye).
 const ColorRGBA kLitStageFogColor(0.78f, 0.72f, 0.84f, 1.0f);
 constexpr float kLitStageFogStart = 12.0f;

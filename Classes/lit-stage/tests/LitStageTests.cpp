@@ -2,11 +2,12 @@
 // captured frame's pixels at the places the stage's own camera projects its parts to: the
 // cube's faces by their light, the fog over the far ground, the sky above the horizon; runs
 // repeat their pixels (headless twice, and in a window on SDL's offscreen driver); without
-// its lights the cube shows the ambient light alone.
+// its lights the cube shows the light probes' light alone.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
+#include "Tools/data-builder/DataBuilder.h"
 #include "Tools/data-builder/LitStage.h"
 
 using namespace PlayerProgram;
@@ -75,25 +77,47 @@ private:
     Camera* m_Camera = nullptr;
 };
 
+struct Capture
+{
+    PlayerRun run;
+    Picture picture;
+};
+
+// The stage written into bundle/Data with or without its lights, run for kFrames frames with
+// `arguments` added, the last frame captured into bundle/name.
+Capture RunStage(const std::filesystem::path& bundle, bool lights, std::vector<std::string> arguments,
+                 const std::string& name)
+{
+    std::string error;
+    EXPECT_TRUE(WriteDataFolder((bundle / "Data").c_str(), LitStageDataBuilderOptions(lights), &error)) << error;
+    const std::string file = (bundle / name).string();
+    arguments.insert(arguments.begin(), {"-bundle", bundle.string()});
+    arguments.insert(arguments.end(), {"-frames", std::to_string(kFrames), "-capture", file});
+    Capture capture;
+    capture.run = RunPlayer(arguments);
+    capture.picture = ReadPicture(file);
+    return capture;
+}
+
+// The stage with its lights run headless once for every test of the program.
+const Capture& LitHeadless()
+{
+    struct Shared
+    {
+        TempFolder folder;
+        Capture capture;
+        Shared() { capture = RunStage(folder.Path(), true, {"-headless"}, "lit.png"); }
+    };
+    static const Shared shared;
+    return shared.capture;
+}
+
 class LitStageTest : public PlayerProgramTest
 {
 protected:
-    struct Capture
-    {
-        PlayerRun run;
-        Picture picture;
-    };
-    // The stage written with or without its lights, run for kFrames frames with `arguments`
-    // added, the last frame captured.
     Capture RunStage(bool lights, std::vector<std::string> arguments, const std::string& name)
     {
-        Write(LitStageDataBuilderOptions(lights));
-        const std::string file = (m_Bundle / name).string();
-        arguments.insert(arguments.end(), {"-frames", std::to_string(kFrames), "-capture", file});
-        Capture capture;
-        capture.run = Start(arguments);
-        capture.picture = ReadPicture(file);
-        return capture;
+        return ::RunStage(m_Bundle, lights, std::move(arguments), name);
     }
 
     // The captured pixel where the world point lands (the test fails when it is off screen).
@@ -126,7 +150,7 @@ const Vector3f kAwayFace = kLitStageCubeCentre + Vector3f(-kLitStageCubeHalf, 0.
 
 TEST_F(LitStageTest, TheFrameShowsTheLitCubeTheFoggedGroundAndTheSkyTheSameOnEveryRun)
 {
-    const Capture first = RunStage(true, {"-headless"}, "first.png");
+    const Capture& first = LitHeadless();
     ExpectDrawn(first);
     const Picture& picture = first.picture;
 
@@ -166,19 +190,21 @@ TEST_F(LitStageTest, TheFrameShowsTheLitCubeTheFoggedGroundAndTheSkyTheSameOnEve
     EXPECT_EQ(first.picture.Hash(), window.picture.Hash()) << "the window's frame differs from the headless one";
 }
 
-TEST_F(LitStageTest, WithoutItsLightsTheCubeHasTheAmbientLightOnEveryFace)
+TEST_F(LitStageTest, WithoutItsLightsTheCubeHasTheProbesLightOnly)
 {
-    const Capture lit = RunStage(true, {"-headless"}, "lit.png");
+    const Capture& lit = LitHeadless();
     ExpectDrawn(lit);
     const Capture dark = RunStage(false, {"-headless"}, "dark.png");
     ExpectDrawn(dark);
     const Pixel top = At(dark.picture, kTopFace);
     const Pixel away = At(dark.picture, kAwayFace);
-    // The flat ambient light is the same from every side.
-    EXPECT_NEAR(top.Sum(), away.Sum(), 6);
-    EXPECT_GT(top.Sum(), 30);
-    EXPECT_LT(top.Sum(), At(lit.picture, kTopFace).Sum() - 150);
-    // The -x side faces away from the sun: the same with and without it.
+    // The probes' warm light from above: the top redder than the side, green and blue alike.
+    EXPECT_GT(top.r, away.r + 15) << "top " << top.r << ", side " << away.r;
+    EXPECT_NEAR(top.g, away.g, 3);
+    EXPECT_NEAR(top.b, away.b, 3);
+    EXPECT_GT(away.Sum(), 30) << "the probes' grey reaches every face";
+    EXPECT_LT(top.Sum(), At(lit.picture, kTopFace).Sum() - 150) << "no sun on the top";
+    // The -x side faces away from the sun and the point light: the same with and without them.
     EXPECT_NEAR(away.Sum(), At(lit.picture, kAwayFace).Sum(), 6);
 }
 
