@@ -74,6 +74,7 @@ uniform mediump vec4 _LightColor0;
 uniform highp vec4 _LightPositionRange;
 uniform highp vec4 _WorldSpaceCameraPos;
 uniform highp vec4 _ScreenParams;
+uniform highp vec4 _ProjectionParams;
 uniform mediump vec4 vorla_SHAr;
 uniform mediump vec4 vorla_SHAg;
 uniform mediump vec4 vorla_SHAb;
@@ -98,7 +99,12 @@ void main()
         lambert *= clamp(1.0 - d * d, 0.0, 1.0);
     }
 #if VORLA_SHADOWED
-    lambert *= texture(_ShadowMapTexture, gl_FragCoord.xy / _ScreenParams.xy).r;
+    // Render textures keep their rows top first on this device: a camera drawing into the
+    // back buffer (_ProjectionParams.x 1) reads the screen-space shadows turned over.
+    highp vec2 screen = gl_FragCoord.xy / _ScreenParams.xy;
+    if (_ProjectionParams.x > 0.0)
+        screen.y = 1.0 - screen.y;
+    lambert *= texture(_ShadowMapTexture, screen).r;
 #endif
     mediump vec3 lit = _Color.rgb * _LightColor0.rgb * lambert;
 #if VORLA_BASE

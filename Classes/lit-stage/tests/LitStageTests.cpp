@@ -1,10 +1,12 @@
 // The lit stage drawn by vorla-player through its player loop on Mesa, checked from the
 // captured frame's pixels at the places the stage's own camera projects its parts to: the
-// cube's faces by their light, the fog over the far ground, the sky above the horizon; runs
+// cube's faces by their light, its soft shadow on the ground, the fog over the far ground,
+// the sky above the horizon; runs
 // repeat their pixels (headless twice, and in a window on SDL's offscreen driver); without
-// its lights the cube shows the light probes' light alone.
+// its lights the cube shows the light probes' light alone and casts no shadow.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -144,6 +146,35 @@ protected:
     StageEye m_Eye;
 };
 
+// Whether the ray from the point towards the sun passes through the cube (slab test).
+bool InCubeShadow(const Vector3f& point)
+{
+    const Vector3f toSun = Normalize(kLitStageToSun);
+    float near = 0.0f, far = 1e9f;
+    for (int axis = 0; axis < 3; ++axis) {
+        const float low = kLitStageCubeCentre[axis] - kLitStageCubeHalf,
+                    high = kLitStageCubeCentre[axis] + kLitStageCubeHalf;
+        if (std::fabs(toSun[axis]) < 1e-6f) {
+            if (point[axis] < low || point[axis] > high)
+                return false;
+            continue;
+        }
+        float t0 = (low - point[axis]) / toSun[axis], t1 = (high - point[axis]) / toSun[axis];
+        if (t0 > t1)
+            std::swap(t0, t1);
+        near = std::max(near, t0);
+        far = std::min(far, t1);
+    }
+    return near <= far;
+}
+
+// Ground points: in the cube's shadow (the cube's centre cast down to the ground, past its
+// -x side) and beside it, in front of the cube; both seen by the camera.
+const Vector3f kShadowedGround = kLitStageCubeCentre -
+                                 Normalize(kLitStageToSun) * (kLitStageCubeCentre.y / Normalize(kLitStageToSun).y) +
+                                 Vector3f(-0.5f, 0.0f, 0.0f);
+const Vector3f kBesideGround(-2.0f, 0.0f, -2.0f);
+
 // Face centres of the cube as it stands: the top (facing the light), the -x side (facing away).
 const Vector3f kTopFace = kLitStageCubeCentre + Vector3f(0.0f, kLitStageCubeHalf, 0.0f);
 const Vector3f kAwayFace = kLitStageCubeCentre + Vector3f(-kLitStageCubeHalf, 0.0f, 0.0f);
@@ -161,6 +192,20 @@ TEST_F(LitStageTest, TheFrameShowsTheLitCubeTheFoggedGroundAndTheSkyTheSameOnEve
     EXPECT_GT(away.Sum(), 30) << "the ambient light reaches the face away from the sun";
     // Both in the cube's own colour: more red than blue.
     EXPECT_GT(top.r, top.b + 60);
+
+    // The ground inside the cube's shadow is darker than beside it, with intermediate values
+    // across the soft edge between them.
+    ASSERT_TRUE(InCubeShadow(kShadowedGround));
+    ASSERT_FALSE(InCubeShadow(kBesideGround));
+    const int shadowed = At(picture, kShadowedGround).Sum(), beside = At(picture, kBesideGround).Sum();
+    EXPECT_LT(shadowed, beside - 150) << "shadowed " << shadowed << ", beside " << beside;
+    int between = 0;
+    for (int i = 0; i <= 200; ++i) {
+        const float t = static_cast<float>(i) / 200.0f;
+        const int value = At(picture, kShadowedGround + (kBesideGround - kShadowedGround) * t).Sum();
+        between += value > shadowed + 40 && value < beside - 40 ? 1 : 0;
+    }
+    EXPECT_GE(between, 2) << "no penumbra between the shadow and the lit ground";
 
     // The near ground is its own green; the ground past the fog's end is the fog's colour,
     // the ground between nearer the fog than the near ground.
@@ -190,7 +235,7 @@ TEST_F(LitStageTest, TheFrameShowsTheLitCubeTheFoggedGroundAndTheSkyTheSameOnEve
     EXPECT_EQ(first.picture.Hash(), window.picture.Hash()) << "the window's frame differs from the headless one";
 }
 
-TEST_F(LitStageTest, WithoutItsLightsTheCubeHasTheProbesLightOnly)
+TEST_F(LitStageTest, WithoutItsLightsTheCubeHasTheProbesLightOnlyAndNoShadow)
 {
     const Capture& lit = LitHeadless();
     ExpectDrawn(lit);
@@ -204,6 +249,8 @@ TEST_F(LitStageTest, WithoutItsLightsTheCubeHasTheProbesLightOnly)
     EXPECT_NEAR(top.b, away.b, 3);
     EXPECT_GT(away.Sum(), 30) << "the probes' grey reaches every face";
     EXPECT_LT(top.Sum(), At(lit.picture, kTopFace).Sum() - 150) << "no sun on the top";
+    // No shadow: the ground where it lay is as bright as beside it.
+    EXPECT_NEAR(At(dark.picture, kShadowedGround).Sum(), At(dark.picture, kBesideGround).Sum(), 8);
     // The -x side faces away from the sun and the point light: the same with and without them.
     EXPECT_NEAR(away.Sum(), At(lit.picture, kAwayFace).Sum(), 6);
 }
