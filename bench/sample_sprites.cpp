@@ -14,8 +14,6 @@
 // the stand-in display, and the raw frames draw with the sample camera's matrix and
 // viewport; "engine_pixels" and "raw_pixels" count the display pixels each side covers.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdio>
@@ -30,8 +28,6 @@
 #include "Runtime/foundation/utility/tests/TempFolder.h"
 #include "Runtime/meshes/SpriteRenderer.h"
 #include "Runtime/objects/gameobject/GameObject.h"
-#include "Runtime/player/GfxDeviceEvents.h"
-#include "Runtime/player/PlayerInitialization.h"
 #include "Runtime/player/loop/PlayerLoop.h"
 #include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/shaders/runtime/RuntimeShader.h"
@@ -39,25 +35,12 @@
 #include "bench/GLCallCounts.h"
 #include "bench/GLESBenchDevice.h"
 #include "bench/Interleaved.h"
-
-extern char** environ;
+#include "bench/PlayerBench.h"
 
 namespace {
 
 const int kSprites = 1000;
 const int kSide = 512;
-
-bool WriteSampleData(const std::string& dataFolder)
-{
-    std::string program = VORLA_DATA_BUILDER_PROGRAM, folder = dataFolder, option = "-sprites",
-                count = std::to_string(kSprites);
-    char* argv[] = {program.data(), folder.data(), option.data(), count.data(), nullptr};
-    pid_t child = -1;
-    if (posix_spawn(&child, argv[0], nullptr, nullptr, argv, environ) != 0)
-        return false;
-    int status = 0;
-    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 GLuint CompileStage(GLESApi& api, GLenum stage, const char* define)
 {
@@ -113,18 +96,10 @@ struct SampleFrames
 
     SampleFrames()
     {
-        if (bundle.Path().empty() || !WriteSampleData(bundle.Path() + "/Data"))
+        if (bundle.Path().empty() ||
+            !BenchPlayer::WriteData(bundle.Path() + "/Data", {"-sprites", std::to_string(kSprites)}))
             return;
-        const std::string path = bundle.Path();
-        const char* arguments[] = {"bench_sample_sprites", "-headless", "-bundle", path.c_str()};
-        if (!ShellInitCommandLine(4, arguments))
-            return;
-        ShellInitEngineNoGraphics(path.c_str());
-        gles = std::make_unique<GLESBenchDevice>(kSide);
-        if (gles->device == nullptr)
-            return;
-        SendDeviceEvent(gles->device, gles->device->GetRenderer(), kGfxDeviceEventInitialize);
-        ready = PlayerInitEngineGraphics(0) && PlayerLoadFirstLevel() && WaitForSprites();
+        ready = BenchPlayer::Start("bench_sample_sprites", bundle.Path(), kSide, gles) && WaitForSprites();
         if (!ready)
             return;
         // The screen is the stand-in display; one frame brings the camera to it.

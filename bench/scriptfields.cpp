@@ -17,9 +17,10 @@
 
 #define BENCH_FIELDS(X)                                                                                                \
     X(int32_t, a0)                                                                                                     \
-    X(int32_t, a1) X(int32_t, a2) X(int32_t, a3) X(int32_t, a4) X(float, b0) X(float, b1) X(float, b2) X(float, b3)    \
-        X(float, b4) X(int32_t, c0) X(int32_t, c1) X(int32_t, c2) X(int32_t, c3) X(int32_t, c4) X(float, d0)           \
-            X(float, d1) X(float, d2) X(float, d3) X(float, d4)
+    X(int32_t, a1)                                                                                                     \
+    X(int32_t, a2) X(int32_t, a3) X(int32_t, a4) X(float, b0) X(float, b1) X(float, b2) X(float, b3) X(float, b4)      \
+        X(int32_t, c0) X(int32_t, c1) X(int32_t, c2) X(int32_t, c3) X(int32_t, c4) X(float, d0) X(float, d1)           \
+            X(float, d2) X(float, d3) X(float, d4)
 
 namespace BenchFields {
 

@@ -409,9 +409,16 @@ void LightmapSettings::OnActiveSceneChanged(int previousSceneHandle, int newScen
 {
     LightmapSettings* previous = SceneLightmapSettings(previousSceneHandle);
     LightmapSettings* next = SceneLightmapSettings(newSceneHandle);
-    if (previous == nullptr || next == nullptr)
+    if (next == nullptr)
         return;
-    next->m_LightProbes = previous->m_LightProbes;
+    // A scene made active with nothing before it, or after one without probes (the empty
+    // start-up scene), keeps and hands over its own probes.
+    if (previous == nullptr) {
+        SyncSceneLightProbes(*next);
+        return;
+    }
+    if (!previous->m_LightProbes.IsNull())
+        next->m_LightProbes = previous->m_LightProbes;
     if (previous != next) {
         next->m_Lightmaps = previous->m_Lightmaps;
         next->m_LightmapSceneRanges = previous->m_LightmapSceneRanges;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "Game/framework/scenes/SceneLoader.h"
 #include "Platform/tarnic/TarnicMetadata.h"
 #include "Runtime/foundation/math/Vector3.h"
 #include "Runtime/foundation/utility/Version.h"
@@ -14,18 +15,18 @@
 #include "Runtime/objects/managers/TagManager.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/player/input/InputManager.h"
-#include "Runtime/player/resources/ResourceManager.h"
 #include "Runtime/player/resources/BuiltinResourceTable.h"
+#include "Runtime/player/resources/ResourceManager.h"
 #include "Runtime/player/settings/BuildSettings.h"
 #include "Runtime/player/settings/PlayerSettings.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
 #include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/shaders/mapper/ScriptMapper.h"
-#include "Game/framework/scenes/SceneLoader.h"
 #include "Tools/data-builder/BootGame.h"
 #include "Tools/data-builder/BuiltinAssets.h"
-#include "Tools/data-builder/GISampleSystem.h"
 #include "Tools/data-builder/EffectShaders.h"
+#include "Tools/data-builder/GISampleSystem.h"
+#include "Tools/data-builder/LitStage.h"
 #include "Tools/data-builder/SampleLevel.h"
 #include "Tools/data-builder/SoundData.h"
 
@@ -133,8 +134,8 @@ void MapBuiltinShaders(ScriptMapper& mapper, std::vector<Object*>& standIns, std
     }
 }
 
-bool WriteGlobalGameManagers(const std::string& path, const DataBuilderOptions& options,
-                             const BootResources* resources, std::string* error)
+bool WriteGlobalGameManagers(const std::string& path, const DataBuilderOptions& options, const BootResources* resources,
+                             std::string* error)
 {
     std::vector<std::pair<int64_t, Object*>> objects;
     std::vector<Object*> standIns;
@@ -151,6 +152,14 @@ bool WriteGlobalGameManagers(const std::string& path, const DataBuilderOptions& 
         if (object->GetClassID() == ScriptMapper::kClassID)
             MapBuiltinShaders(static_cast<ScriptMapper&>(*object), standIns, references);
         objects.emplace_back(static_cast<int64_t>(manager.first) + 1, object);
+    }
+    if (ok && options.litStage) {
+        const BuiltinShaderSource* shadows = FindBuiltinShaderSource("Hidden/Internal-ScreenSpaceShadows");
+        int32_t standIn = 0;
+        for (const BuiltinReference& reference : references)
+            standIn = shadows != nullptr && reference.localID == shadows->localID ? reference.instanceID : standIn;
+        for (const auto& entry : objects)
+            ConfigureLitStageManager(*entry.second, standIn);
     }
     if (ok && !WriteObjects(path, objects, references, resources)) {
         *error = "could not write " + path;
@@ -204,6 +213,15 @@ DataBuilderOptions SampleDataBuilderOptions()
     return options;
 }
 
+DataBuilderOptions LitStageDataBuilderOptions(bool lights)
+{
+    DataBuilderOptions options = SampleDataBuilderOptions();
+    options.scenes = {"Assets/Scenes/LitStage.scene"};
+    options.litStage = true;
+    options.litStageLights = lights;
+    return options;
+}
+
 bool WriteDataFolder(const char* dataFolder, const DataBuilderOptions& options, std::string* error)
 {
     const std::filesystem::path data(dataFolder);
@@ -214,11 +232,14 @@ bool WriteDataFolder(const char* dataFolder, const DataBuilderOptions& options, 
         return false;
     }
     const std::string metadata = (data / "Managed" / "Metadata" / "global-metadata.dat").string();
-    if (!options.bootGame) {
+    if (options.litStage || !options.bootGame) {
+        LitStageOptions stage;
+        stage.lights = options.litStageLights;
         return WriteGlobalGameManagers((data / "globalgamemanagers").string(), options, nullptr, error) &&
                WritePreloadDataFile((data / "globalgamemanagers.assets").string(), error) &&
-               WriteSampleLevel(data.string(), options.sampleSprites, error) && WriteCommonFiles(data, error) &&
-               tarnic_metadata_write_file(metadata.c_str(), error);
+               (options.litStage ? WriteLitStage(data.string(), stage, error)
+                                 : WriteSampleLevel(data.string(), options.sampleSprites, error)) &&
+               WriteCommonFiles(data, error) && tarnic_metadata_write_file(metadata.c_str(), error);
     }
     // The script components' fields come from managed instances, so the domain starts first.
     BootResources resources;
@@ -241,7 +262,8 @@ namespace {
 bool WriteCommonFiles(const std::filesystem::path& data, std::string* error)
 {
     return WriteBuiltinResourcesFile((data / "vorla default resources").string(), error) &&
-           WriteEffectShadersFile((data / kEffectShadersFile).string(), error) && WriteSoundData(data.string(), error) &&
+           WriteEffectShadersFile((data / kEffectShadersFile).string(), error) &&
+           WriteSoundData(data.string(), error) &&
            WriteSampleGISystem((data / kSampleGIFolder).string().c_str(), error);
 }
 

@@ -29,12 +29,18 @@ struct DataBuilderOptions
     // sample at 1, an empty scene at 2 and the loading scene at 3. Off: the sample alone at
     // level0, as the player's own tests start it.
     bool bootGame = true;
+    // The lit stage (Tools/data-builder/LitStage.h) at level0 in place of the sample, alone
+    // (bootGame is not read); litStageLights off writes it without its lights.
+    bool litStage = false;
+    bool litStageLights = true;
 };
 
 // Every global manager whose class has code in this program, and the game's boot.
 DataBuilderOptions DefaultDataBuilderOptions();
 // The same with the sample alone at level0 (bootGame off).
 DataBuilderOptions SampleDataBuilderOptions();
+// The lit stage alone at level0.
+DataBuilderOptions LitStageDataBuilderOptions(bool lights = true);
 
 // Creates dataFolder when missing and writes every file into it. False with the reason.
 bool WriteDataFolder(const char* dataFolder, const DataBuilderOptions& options, std::string* error);

@@ -1,5 +1,6 @@
-// vorla-data-builder <Data folder> [-sprites N]: writes the sample Data folder the player
-// starts from; -sprites gives its level N sprite objects (1 by default).
+// vorla-data-builder <Data folder> [-sprites N | -lit-stage [-no-light]]: writes the sample
+// Data folder the player starts from; -sprites gives its level N sprite objects (1 by
+// default); -lit-stage writes the lit stage in its place, -no-light without its lights.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,15 +24,18 @@ int main(int argc, char** argv)
 {
     const bool withSprites = argc == 4 && std::strcmp(argv[2], "-sprites") == 0;
     const int sprites = withSprites ? ParseSpriteCount(argv[3]) : 1;
-    if ((argc != 2 && !withSprites) || sprites == 0) {
-        std::fprintf(stderr, "usage: %s <Data folder> [-sprites N] (N from 1 to 100000)\n", argv[0]);
+    const bool litStage = (argc == 3 || argc == 4) && std::strcmp(argv[2], "-lit-stage") == 0;
+    const bool noLight = litStage && argc == 4 && std::strcmp(argv[3], "-no-light") == 0;
+    if ((argc != 2 && !withSprites && !litStage) || sprites == 0 || (litStage && argc == 4 && !noLight)) {
+        std::fprintf(stderr, "usage: %s <Data folder> [-sprites N | -lit-stage [-no-light]] (N from 1 to 100000)\n",
+                     argv[0]);
         return 2;
     }
     // The engine's classes without the player's allocators: the metadata writer's
     // runtime keeps static tables that outlive any allocator clean-up.
     ExecuteInitCallbacks();
     InitializeEngine();
-    DataBuilderOptions options = DefaultDataBuilderOptions();
+    DataBuilderOptions options = litStage ? LitStageDataBuilderOptions(!noLight) : DefaultDataBuilderOptions();
     options.sampleSprites = sprites;
     std::string error;
     const bool ok = WriteDataFolder(argv[1], options, &error);

@@ -108,8 +108,6 @@ void GetSampleSpritePosition(int index, float position[3])
     position[2] = 1.0f;
 }
 
-namespace {
-
 Object* CreateSampleObject(int32_t classID)
 {
     Object* object = CreateObjectByClassID(classID, 0, kMemLabelBaseObject, kCreateAndRegister);
@@ -117,6 +115,8 @@ Object* CreateSampleObject(int32_t classID)
         object->Reset();
     return object;
 }
+
+namespace {
 
 // The objects of "sharedassets0.assets", alive while both files are written.
 struct SharedAssets

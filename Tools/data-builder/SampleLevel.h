@@ -35,6 +35,10 @@ std::vector<uint8_t> DrawSampleSpriteImage();
 // others on a grid of 40 columns around it.
 void GetSampleSpritePosition(int index, float position[3]);
 
+class Object;
+// A registered object of the class, reset; null when the class has no code here.
+Object* CreateSampleObject(int32_t classID);
+
 // Local ids of the sprite and its material in the sample's shared-assets file.
 const int64_t kSampleSpriteLocalID = 3;
 const int64_t kSampleMaterialLocalID = 5;

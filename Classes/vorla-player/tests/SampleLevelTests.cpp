@@ -4,7 +4,6 @@
 // and in a window on SDL's offscreen driver), and a damaged shared-assets file leaves the
 // level drawn without its sprite.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,42 +22,6 @@
 using namespace PlayerProgram;
 
 namespace {
-
-// The RGBA pixels of a PNG file, top row first; empty when it cannot be read.
-struct Picture
-{
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> pixels;
-
-    const uint8_t* At(int x, int y) const
-    {
-        return &pixels[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
-    }
-    size_t Hash() const
-    {
-        return std::hash<std::string_view>()(
-            std::string_view(reinterpret_cast<const char*>(pixels.data()), pixels.size()));
-    }
-};
-
-Picture ReadPicture(const std::string& path)
-{
-    Picture picture;
-    png_image image = {};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0)
-        return picture;
-    image.format = PNG_FORMAT_RGBA;
-    picture.pixels.resize(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, picture.pixels.data(), 0, nullptr) == 0) {
-        picture.pixels.clear();
-        return picture;
-    }
-    picture.width = static_cast<int>(image.width);
-    picture.height = static_cast<int>(image.height);
-    return picture;
-}
 
 bool IsClearColour(const uint8_t* p)
 {

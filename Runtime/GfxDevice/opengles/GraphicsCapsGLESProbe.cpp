@@ -439,7 +439,8 @@ void InitGraphicsCapsGLES(GLESApi& api, GraphicsCaps& caps, int& level)
                          (r.Desktop() ? level >= 9
                                       : (r.ES3Plus() || r.Any({"GL_NV_draw_instanced", "GL_EXT_draw_instanced",
                                                                "GL_ARB_draw_instanced", "ANGLE_instanced_arrays"})));
-    caps.hasShadowSamplers = r.Ext("GL_EXT_shadow_samplers");
+    // Depth-compare samplers are core in ES 3, which lists no extension for them.
+    caps.hasShadowSamplers = r.ES3Plus() || r.Ext("GL_EXT_shadow_samplers");
     caps.hasShadowSamplersDepth = caps.hasShadowSamplers;
     caps.hasShadowSamplersCompare = caps.hasShadowSamplers;
     const bool depthTextures =

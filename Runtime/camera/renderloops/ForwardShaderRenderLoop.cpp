@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <vector>
 
@@ -35,9 +36,9 @@
 #include "Runtime/lighting/shadows/CameraShadowMapCache.h"
 #include "Runtime/lighting/shadows/ScreenSpaceShadows.h"
 #include "Runtime/lighting/shadows/ShadowMapRendering.h"
-#include "Runtime/shaders/ShaderKeywords.h"
 #include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/GraphicsCaps.h"
+#include "Runtime/shaders/ShaderKeywords.h"
 #include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/shaders/materials/SharedMaterialData.h"
@@ -49,6 +50,14 @@
 #include "Runtime/textures/render/RenderTexturePool.h"
 
 namespace {
+
+// The calling thread's CPU clock.
+int64_t ThreadCpuNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 
 const int kEventBeforeForwardOpaque = 10;
 const int kEventAfterForwardOpaque = 11;
@@ -1100,7 +1109,9 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, RenderObjectList& lis
 
     GfxDevice& device = GetGfxDevice();
     ShaderPassState& passState = GetGlobalShaderPassState();
+    const int64_t shadowStart = ThreadCpuNanoseconds();
     RenderShadowMaps(*loop, cameraSetupFlags, passState);
+    gCurrentStats->shadowCpuNanoseconds = ThreadCpuNanoseconds() - shadowStart;
     const Vector4f realtimeDecode(5.0f, GetActiveColorSpace() == 1 ? 1.0f : 0.4545454681f, 0.0f, 0.0f);
     SetLightmapDecodeValues(loop->lightmapData != nullptr ? loop->lightmapData->decodeValues
                                                           : GetLightmapDecodeValues(),

@@ -36,5 +36,7 @@ struct ForwardLoopStats
     int32_t shadowMapsReused = 0;
     // The loop drew soft shadows.
     bool softShadows = false;
+    // Main-thread CPU time of the loop's shadow maps (drawn or taken from the cache).
+    int64_t shadowCpuNanoseconds = 0;
 };
 const ForwardLoopStats& GetLastForwardLoopStats(bool opaque);

@@ -498,8 +498,9 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassState& pass
     RunLightCommandBuffers(light, kLightEventAfterShadowMap, passState, true, false);
     WaitForJobGroup(header.matricesFence);
     // Devices whose render textures keep their rows top first draw the map turned over: the
-    // receivers' coordinates turn over with it.
-    if (!GetGraphicsCapabilities().usesOpenGLTextureCoords) {
+    // receivers' coordinates turn over with it (a directional light's cascades turn over
+    // within their tiles when the matrices are made).
+    if (!GetGraphicsCapabilities().usesOpenGLTextureCoords && m.lightType != kLightDirectional) {
         Matrix4x4f flip;
         flip.SetScale(Vector3f(1.0f, -1.0f, 1.0f));
         flip.SetPosition(Vector3f(0.0f, 1.0f, 0.0f));

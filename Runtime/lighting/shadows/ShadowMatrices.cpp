@@ -15,6 +15,7 @@
 #include "Runtime/foundation/geometry/Intersection.h"
 #include "Runtime/lighting/Light.h"
 #include "Runtime/lighting/shadows/ShadowCulling.h"
+#include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/shaders/materials/SharedMaterialData.h"
 
 namespace {
@@ -314,7 +315,14 @@ void CalculateDirectionalMatrices(ShadowMatricesData& data)
                                     data.lightDirection, data.cullData, data.shadowProjectionMode);
 
     // Into the atlas: each valid cascade into its tile; every other slot takes the first
-    // valid cascade's matrix.
+    // valid cascade's matrix. Devices whose render textures keep their rows top first draw
+    // each tile turned over inside its own viewport: the receivers' coordinates turn over
+    // within the tile, before it is placed.
+    Matrix4x4f turnOver;
+    if (!GetGraphicsCapabilities().usesOpenGLTextureCoords) {
+        turnOver.SetScale(Vector3f(1.0f, -1.0f, 1.0f));
+        turnOver.SetPosition(Vector3f(0.0f, 1.0f, 0.0f));
+    }
     bool valid[kMaxShadowCascades] = {};
     int32_t firstValid = kMaxShadowCascades - 1;
     for (int32_t row = 0; row < data.cascadeRows; ++row)
@@ -329,7 +337,7 @@ void CalculateDirectionalMatrices(ShadowMatricesData& data)
                                     1.0f / static_cast<float>(data.cascadeRows), 1.0f));
             atlas.SetPosition(Vector3f(static_cast<float>(column) / static_cast<float>(data.cascadeColumns),
                                        static_cast<float>(row) / static_cast<float>(data.cascadeRows), 0.0f));
-            data.worldToShadow[k] = atlas * data.worldToShadow[k];
+            data.worldToShadow[k] = atlas * turnOver * data.worldToShadow[k];
             valid[k] = true;
             firstValid = std::min(firstValid, k);
         }

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "Runtime/foundation/modules/SceneManagerHooks.h"
+#include "Runtime/lighting/LightProbes.h"
 #include "Runtime/lighting/LightmapSettings.h"
+#include "Runtime/lighting/tests/ProbeCellSupport.h"
 #include "Runtime/meshes/MeshRenderer.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
@@ -204,4 +206,38 @@ TEST_F(LightmapSceneTest, ActiveSceneChangeMovesTheMergedStateToTheNewScene)
     Unload(first);
     EXPECT_EQ(Indices(second), (std::vector<uint16_t>{1}));
     EXPECT_EQ(secondSettings->GetLightmaps().size(), 2u);
+}
+
+// The level's own light probes reach the probe lookups when it loads after a scene without
+// probes (the empty start-up scene): the active-scene change keeps them.
+TEST_F(LightmapSceneTest, ASingleLoadedLevelHandsItsOwnLightProbesToTheLookups)
+{
+    RuntimeSceneManager& manager = *GetSceneManager();
+    ASSERT_TRUE(manager.SetActiveScene(manager.CreateEmptyScene()));
+    SetSceneLightProbes(0);
+    LightProbes* probes = static_cast<LightProbes*>(
+        CreateObjectByClassID(LightProbes::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    SphericalHarmonicsL2 sh;
+    sh.GetCoefficient(0, 0) = 0.5f;
+    const Vector3f corners[4] = {Vector3f(-1, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1)};
+    MakeOneCellProbes(*probes, corners, sh);
+    LightmapSettings* settings = static_cast<LightmapSettings*>(
+        CreateObjectByClassID(LightmapSettings::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    settings->SetLightProbesID(probes->GetInstanceID());
+    const std::string path = m_Folder + "/probes-level";
+    ASSERT_TRUE(WriteObjectsToFile(path, {settings, probes}));
+    DestroySingleObject(settings);
+    DestroySingleObject(probes);
+
+    Scene* scene =
+        manager.LoadScene(("Assets/" + path + ".scene").c_str(), path.c_str(),
+                          (m_Folder + "/sharedassets0.assets").c_str(), SceneLoadToken{}, 1, kSceneLoadSingle);
+    ASSERT_NE(scene, nullptr);
+    m_Scenes.push_back(scene);
+    ASSERT_EQ(manager.GetActiveScene(), scene);
+    LightProbes* loaded = GetSceneLightProbes();
+    ASSERT_NE(loaded, nullptr) << "the loaded level's probes were dropped";
+    EXPECT_EQ(loaded->GetProbeCount(), 4);
+    EXPECT_EQ(GetLightmapSettings()->GetLightProbesID(), loaded->GetInstanceID());
+    SetSceneLightProbes(0);
 }

@@ -34,6 +34,9 @@ TEST_F(GLESOnMesa, ProbeAtLevel4)
     EXPECT_EQ(50, caps.shaderCapsLevel);
     EXPECT_GE(caps.maxTextureSize, 2048);
     EXPECT_TRUE(caps.gles.hasVertexArrayObject);
+    // ES 3 has shadow samplers in its core (Mesa lists no extension for them there).
+    EXPECT_TRUE(caps.hasShadowSamplers);
+    EXPECT_TRUE(caps.renderTextureFormatSupported[3]) << "shadow-map targets";
     EXPECT_EQ(&m_Api, GetCurrentGLESApi());
     EXPECT_EQ(&caps.gles, GetGraphicsCapsGLES());
     EXPECT_TRUE(CheckGraphicsAPIVersion(caps, 11).empty());

@@ -304,55 +304,66 @@ TEST_F(ShadowMapOnMesa, TheScreenSpaceTextureIsDarkUnderTheCubesShadowAndLitBesi
         Quaternionf::FromToRotation(Vector3f(0, 0, 1), Vector3f(0, -1, 0)));
     m_Camera->SetDepthTextureMode(Camera::kDepthTextureDepth);
     Light& sun = MakeLight(kLightDirectional, Vector3f(0, 10, 0), Vector3f(1, -1, 0));
-    CullResults results;
-    RenderTexture* map = RenderMap(results, sun);
-    ASSERT_NE(nullptr, map);
-    const ShadowMatricesData& m = m_Header->matrices;
-    ASSERT_EQ(1, m.cascadeCount);
+    // One cascade, and four in the map's 2 x 2 tiles (the cube's shadow in a tile of the
+    // second row, which turns over within its tile).
+    for (const int32_t cascades : {1, 4}) {
+        SCOPED_TRACE(cascades);
+        const_cast<QualitySetting&>(m_Quality->GetCurrent()).shadowCascades = cascades;
+        GetGraphicsSettings().GetTierSettings(GetGraphicsCapabilities().activeTier).useCascadedShadowMaps =
+            cascades > 1;
+        CullResults results;
+        RenderTexture* map = RenderMap(results, sun);
+        ASSERT_NE(nullptr, map);
+        const ShadowMatricesData& m = m_Header->matrices;
+        ASSERT_EQ(cascades, m.cascadeCount);
 
-    // What the loop does before the pass: the camera's depth texture and matrices, then the
-    // receivers' values.
-    ShaderPassState& state = GetGlobalShaderPassState();
-    m_Camera->RenderDepthTextures(results, state);
-    ASSERT_NE(nullptr, m_Camera->GetDepthTexture());
-    m_Camera->SetupRender(state, m_Camera->GetRenderParams(), 0);
-    int32_t index = -1;
-    ASSERT_TRUE(FindBuiltinMatrixParam("vorla_WorldToShadow0", &index));
-    m_Device->GetBuiltinParamValues().SetMatrixParam(static_cast<BuiltinShaderMatrixParam>(index), m.worldToShadow[0]);
-    SetCascadeShadowParams(*m_Device, m.worldToShadow, m.splitDistances, m.splitSpheres, m.cascadeCount, state);
-    // Hard shadows (pass 0), then soft ones (the 5 x 5 filter of pass 1); rendering as for
-    // stereo keeps the map for the second pass.
-    m_Camera->SetIsRenderingStereo(true);
-    for (int32_t shadowType : {1, 2}) {
-        SCOPED_TRACE(shadowType);
-        SetShadowKeywords(state, kLightDirectional, shadowType, false, false, true);
-        RenderTexture* screen =
-            RenderScreenSpaceShadowMap(*m_Camera, sun.GetWritableLightData(), map, shadowType, false, state);
-        ASSERT_NE(nullptr, screen);
-        EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), m_Device->GetApi().gl.glGetError());
-        const std::vector<uint8_t> texels = Texels(screen->GetTextureID(), 64, 64);
-        // Render textures keep their rows top first on this device.
-        const bool topFirst = !GetGraphicsCapabilities().usesOpenGLTextureCoords;
-        const auto at = [&](const Vector3f& world) {
-            const Vector3f viewport = m_Camera->WorldToViewportPoint(world);
-            const int row = static_cast<int>(viewport.y * 64.0f);
-            return Grey(texels, 64, static_cast<int>(viewport.x * 64.0f), topFirst ? 63 - row : row);
-        };
-        EXPECT_LT(at(Vector3f(2.0f, 0, 0)), 40) << "in the shadow";
-        EXPECT_LT(at(Vector3f(2.3f, 0, 0.4f)), 40) << "in the shadow";
-        EXPECT_GT(at(Vector3f(-2.5f, 0, 0)), 215) << "on the other side";
-        EXPECT_GT(at(Vector3f(2.0f, 0, 2.5f)), 215) << "beside the shadow";
-        EXPECT_GT(at(Vector3f(4.5f, 0, 0)), 215) << "past the shadow";
-        // The test's casters draw without a bias: the cube's top lies at the map's own depth,
-        // which only the single tap reads as lit.
-        if (shadowType == 1) {
-            EXPECT_GT(at(Vector3f(0, 2.0f, 0)), 215) << "the cube's lit top";
+        // What the loop does before the pass: the camera's depth texture and matrices, then the
+        // receivers' values.
+        ShaderPassState& state = GetGlobalShaderPassState();
+        m_Camera->RenderDepthTextures(results, state);
+        ASSERT_NE(nullptr, m_Camera->GetDepthTexture());
+        m_Camera->SetupRender(state, m_Camera->GetRenderParams(), 0);
+        int32_t index = -1;
+        ASSERT_TRUE(FindBuiltinMatrixParam("vorla_WorldToShadow0", &index));
+        m_Device->GetBuiltinParamValues().SetMatrixParam(static_cast<BuiltinShaderMatrixParam>(index),
+                                                         m.worldToShadow[0]);
+        SetCascadeShadowParams(*m_Device, m.worldToShadow, m.splitDistances, m.splitSpheres, m.cascadeCount, state);
+        // Hard shadows (pass 0), then soft ones (the 5 x 5 filter of pass 1); rendering as for
+        // stereo keeps the map for the second pass.
+        m_Camera->SetIsRenderingStereo(true);
+        for (int32_t shadowType : {1, 2}) {
+            SCOPED_TRACE(shadowType);
+            SetShadowKeywords(state, kLightDirectional, shadowType, false, false, true);
+            RenderTexture* screen =
+                RenderScreenSpaceShadowMap(*m_Camera, sun.GetWritableLightData(), map, shadowType, false, state);
+            ASSERT_NE(nullptr, screen);
+            EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), m_Device->GetApi().gl.glGetError());
+            const std::vector<uint8_t> texels = Texels(screen->GetTextureID(), 64, 64);
+            // Render textures keep their rows top first on this device.
+            const bool topFirst = !GetGraphicsCapabilities().usesOpenGLTextureCoords;
+            const auto at = [&](const Vector3f& world) {
+                const Vector3f viewport = m_Camera->WorldToViewportPoint(world);
+                const int row = static_cast<int>(viewport.y * 64.0f);
+                return Grey(texels, 64, static_cast<int>(viewport.x * 64.0f), topFirst ? 63 - row : row);
+            };
+            EXPECT_LT(at(Vector3f(2.0f, 0, 0)), 40) << "in the shadow";
+            EXPECT_LT(at(Vector3f(2.3f, 0, 0.4f)), 40) << "in the shadow";
+            EXPECT_GT(at(Vector3f(-2.5f, 0, 0)), 215) << "on the other side";
+            EXPECT_GT(at(Vector3f(2.0f, 0, 2.5f)), 215) << "beside the shadow";
+            EXPECT_GT(at(Vector3f(4.5f, 0, 0)), 215) << "past the shadow";
+            // The test's casters draw without a bias: the cube's top lies at the map's own depth,
+            // which only the single tap reads as lit.
+            if (shadowType == 1) {
+                EXPECT_GT(at(Vector3f(0, 2.0f, 0)), 215) << "the cube's lit top";
+            }
+            GetRenderTexturePool().ReleaseTemporary(screen);
         }
-        GetRenderTexturePool().ReleaseTemporary(screen);
+        m_Camera->SetIsRenderingStereo(false);
+        GetRenderTexturePool().ReleaseTemporary(map);
+        m_Header->Release();
+        m_Header = nullptr;
     }
-    m_Camera->SetIsRenderingStereo(false);
-    GetRenderTexturePool().ReleaseTemporary(map);
-    m_Header->Release();
+    GetGraphicsSettings().GetTierSettings(GetGraphicsCapabilities().activeTier).useCascadedShadowMaps = false;
 }
 
 // A point light's map is a cube of six faces drawn from the light: with the light above the
@@ -404,8 +415,9 @@ TEST_F(ShadowMapOnMesa, APointLightsCubeMapHoldsTheCubeOnlyInTheFaceLookingDown)
         EXPECT_LT(at(down, u, v), 0.5f) << "the cube's top at " << u << ", " << v;
     for (const auto& [u, v] : {std::pair{0.05f, 0.05f}, std::pair{0.95f, 0.5f}, std::pair{0.5f, 0.9f}})
         EXPECT_EQ(1.0f, at(down, u, v)) << "the ground is no caster, at " << u << ", " << v;
-    for (GLenum target : {GL_TEXTURE_CUBE_MAP_POSITIVE_X, GL_TEXTURE_CUBE_MAP_NEGATIVE_X, GL_TEXTURE_CUBE_MAP_POSITIVE_Y,
-                          GL_TEXTURE_CUBE_MAP_POSITIVE_Z, GL_TEXTURE_CUBE_MAP_NEGATIVE_Z}) {
+    for (GLenum target :
+         {GL_TEXTURE_CUBE_MAP_POSITIVE_X, GL_TEXTURE_CUBE_MAP_NEGATIVE_X, GL_TEXTURE_CUBE_MAP_POSITIVE_Y,
+          GL_TEXTURE_CUBE_MAP_POSITIVE_Z, GL_TEXTURE_CUBE_MAP_NEGATIVE_Z}) {
         const std::vector<float> texels = face(target);
         int drawn = 0;
         for (float value : texels)

@@ -153,12 +153,15 @@ TEST_F(ShadowMatricesTest, FourCascadesShareTheMapAsTiles)
         EXPECT_NEAR(data.splitDistances[k], cascade.nearDistance, 1e-2f);
         EXPECT_NEAR(data.splitDistances[k + 1], cascade.farDistance, 1e-2f);
         EXPECT_GT(cascade.texelSizeX, 0.0f);
-        // The tile of cascade k: columns k % 2 and rows k / 2 of half the map each.
+        // The tile of cascade k: columns k % 2 and rows k / 2 of half the map each. A device
+        // whose render textures keep their rows top first turns v over within the tile.
         const float offsetX = 0.5f * static_cast<float>(k % 2), offsetY = 0.5f * static_cast<float>(k / 2);
+        const bool topFirst = !GetGraphicsCapabilities().usesOpenGLTextureCoords;
         for (int c = 0; c < 4; ++c) {
             const float w = cascade.worldToShadow.Get(3, c);
+            const float v = topFirst ? w - cascade.worldToShadow.Get(1, c) : cascade.worldToShadow.Get(1, c);
             EXPECT_NEAR(0.5f * cascade.worldToShadow.Get(0, c) + offsetX * w, data.worldToShadow[k].Get(0, c), 1e-4f);
-            EXPECT_NEAR(0.5f * cascade.worldToShadow.Get(1, c) + offsetY * w, data.worldToShadow[k].Get(1, c), 1e-4f);
+            EXPECT_NEAR(0.5f * v + offsetY * w, data.worldToShadow[k].Get(1, c), 1e-4f);
         }
     }
     // The near caster lies in the first cascade only, the far one in the last two.

@@ -1,0 +1,144 @@
+// Main-thread CPU time of one frame of the lit stage (the data builder's "-lit-stage": a
+// skybox, linear fog, a lit cube and ground under a directional light with soft shadows and
+// a point light) through the player loop on the OpenGL ES device, split by phase: culling
+// (the cameras' cull), shadows (the shadow maps and the screen-space depth pass), the forward
+// loop (without its shadow maps) and the rest of the frame; each phase's time per frame and
+// its share of the frame are the counters and a summary line at the end.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/camera/CameraRenderHooks.h"
+#include "Runtime/camera/renderloops/ForwardShaderRenderLoop.h"
+#include "Runtime/camera/renderloops/RenderLoop.h"
+#include "Runtime/foundation/utility/tests/TempFolder.h"
+#include "Runtime/player/loop/PlayerLoop.h"
+#include "bench/GLESBenchDevice.h"
+#include "bench/Interleaved.h"
+#include "bench/PlayerBench.h"
+
+namespace {
+
+const int kSide = 256;
+
+// Main-thread CPU microseconds of each phase, summed over the frames run.
+struct PhaseTimes
+{
+    double culling = 0.0, shadows = 0.0, forward = 0.0, frame = 0.0;
+};
+PhaseTimes gTimes;
+
+CameraRenderHooks gEngineHooks;
+RenderLoopSteps gEngineSteps;
+
+void TimedCull(Camera& camera, CullResults& results)
+{
+    const double start = BenchInterleaved::ThreadCpuMicroseconds();
+    gEngineHooks.cull(camera, results);
+    gTimes.culling += BenchInterleaved::ThreadCpuMicroseconds() - start;
+}
+
+void TimedDepthPass(Camera& camera, CullResults& results, ShaderPassState& state)
+{
+    const double start = BenchInterleaved::ThreadCpuMicroseconds();
+    gEngineSteps.depthPass(camera, results, state);
+    gTimes.shadows += BenchInterleaved::ThreadCpuMicroseconds() - start;
+}
+
+// The forward loop's time less its shadow maps, which count as shadows.
+void TimedForwardLoop(RenderLoopContext& context, RenderObjectList& list, bool opaque, bool disableDynamicBatching,
+                      bool clearFrameBuffer, int flags)
+{
+    const double start = BenchInterleaved::ThreadCpuMicroseconds();
+    gEngineSteps.forwardShaderRenderLoop(context, list, opaque, disableDynamicBatching, clearFrameBuffer, flags);
+    const double total = BenchInterleaved::ThreadCpuMicroseconds() - start;
+    const double shadows = static_cast<double>(GetLastForwardLoopStats(opaque).shadowCpuNanoseconds) * 1e-3;
+    gTimes.shadows += shadows;
+    gTimes.forward += total - shadows;
+}
+
+// The stage started as vorla-player starts it, on a square stand-in display, with the phase
+// timers wrapped around the engine's own steps.
+struct StageFrames
+{
+    TempFolder bundle;
+    std::unique_ptr<GLESBenchDevice> gles;
+    bool ready = false;
+
+    StageFrames()
+    {
+        ready = !bundle.Path().empty() && BenchPlayer::WriteData(bundle.Path() + "/Data", {"-lit-stage"}) &&
+                BenchPlayer::Start("bench_lit_stage", bundle.Path(), kSide, gles);
+        gEngineHooks = GetCameraRenderHooks();
+        gEngineSteps = GetRenderLoopSteps();
+        ready = ready && gEngineHooks.cull != nullptr && gEngineSteps.depthPass != nullptr &&
+                gEngineSteps.forwardShaderRenderLoop != nullptr;
+        if (ready) {
+            GetCameraRenderHooks().cull = &TimedCull;
+            GetRenderLoopSteps().depthPass = &TimedDepthPass;
+            GetRenderLoopSteps().forwardShaderRenderLoop = &TimedForwardLoop;
+        }
+    }
+};
+
+StageFrames& Frames()
+{
+    static StageFrames* frames = new StageFrames();
+    return *frames;
+}
+
+void BM_LitStageFramePhases(benchmark::State& state)
+{
+    StageFrames& frames = Frames();
+    if (!frames.ready) {
+        state.SkipWithError("the lit stage could not be started on a headless OpenGL ES 3 device");
+        return;
+    }
+    // Warm: programs compiled, the shadow map and screen-space textures made.
+    for (int i = 0; i < 10; ++i)
+        PlayerLoop();
+    frames.gles->device->GetApi().gl.glFinish();
+    gTimes = PhaseTimes();
+    int64_t count = 0;
+    for (auto _ : state) {
+        const double start = BenchInterleaved::ThreadCpuMicroseconds();
+        PlayerLoop();
+        gTimes.frame += BenchInterleaved::ThreadCpuMicroseconds() - start;
+        ++count;
+        // The GPU's work is waited for outside the frame's time.
+        state.PauseTiming();
+        frames.gles->device->GetApi().gl.glFinish();
+        state.ResumeTiming();
+    }
+    if (count == 0 || gTimes.frame <= 0.0)
+        return;
+    const double frames_ = static_cast<double>(count);
+    const double rest = gTimes.frame - gTimes.culling - gTimes.shadows - gTimes.forward;
+    const struct
+    {
+        const char* name;
+        double total;
+    } phases[] = {{"culling", gTimes.culling},
+                  {"shadows", gTimes.shadows},
+                  {"forward_loop", gTimes.forward},
+                  {"rest", rest},
+                  {"frame", gTimes.frame}};
+    std::string line;
+    for (const auto& phase : phases) {
+        const double perFrame = phase.total / frames_;
+        state.counters[std::string(phase.name) + "_us"] = perFrame;
+        if (phase.total != gTimes.frame)
+            state.counters[std::string(phase.name) + "_share"] = phase.total / gTimes.frame;
+        char part[96];
+        std::snprintf(part, sizeof(part), "%s %.1f us (%.0f%%)  ", phase.name, perFrame,
+                      100.0 * phase.total / gTimes.frame);
+        line += part;
+    }
+    BenchInterleaved::SetSummaryLine("lit stage frame, main-thread CPU per frame by phase", line);
+}
+BENCHMARK(BM_LitStageFramePhases)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+} // namespace
