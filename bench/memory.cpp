@@ -14,7 +14,7 @@
 // requests (the user's size with its header and padding) on the same used heap, what
 // the system heap alone costs the default allocator, against malloc of the user's size;
 // /5 global operator new and delete after the engine's memory start-up (the new/delete
-// label's allocator, with its ownership test on every delete; goal: at most 1.5); /6 the
+// label's allocator, whose record answers ownership on every delete; goal: at most 1.5); /6 the
 // TLSF heap (a locking dynamic heap) called directly on one thread (goal: at most 1).
 #include <benchmark/benchmark.h>
 

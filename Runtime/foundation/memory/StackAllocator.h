@@ -45,8 +45,16 @@ public:
         m_TotalAllocatedBytes = m_TotalAllocatedBytes - (sizeWord >> 1);
         m_NumAllocations = m_NumAllocations - 1;
         header->sizeWord = sizeWord | kFreedBit;
-        if (ptr == m_LastAlloc)
-            PopFreed();
+        if (ptr != m_LastAlloc)
+            return;
+        // The top was freed. Usually the block below it is live (or there is none): the
+        // top moves down to it here; blocks below freed out of order are popped by PopFreed.
+        char* const previous = header->previous;
+        const uint32_t below = previous != nullptr ? HeaderOf(previous)->sizeWord : 0;
+        if (__builtin_expect((below & kFreedBit) != 0, 0))
+            return PopFreed();
+        m_LastAlloc = previous;
+        m_TopEnd = previous != nullptr ? previous + (below >> 1) : m_Block;
     }
     bool Contains(const void* ptr) const override;
     size_t GetPtrSize(const void* ptr) const override;
