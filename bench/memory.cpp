@@ -14,7 +14,8 @@
 // requests (the user's size with its header and padding) on the same used heap, what
 // the system heap alone costs the default allocator, against malloc of the user's size;
 // /5 global operator new and delete after the engine's memory start-up (the new/delete
-// label's allocator, with its ownership test on every delete).
+// label's allocator, whose record answers ownership on every delete; goal: at most 1.5); /6 the
+// TLSF heap (a locking dynamic heap) called directly on one thread (goal: at most 1).
 #include <benchmark/benchmark.h>
 
 #include <dlfcn.h>
@@ -221,6 +222,12 @@ void EngineAllocatorsAgainstMalloc(benchmark::State& state)
         BenchInterleaved::Run(
             state, "stack allocator, direct, vs malloc", [&] { RunRound(stackApi, engineLive); }, baseline);
         break;
+    case 6: {
+        AllocatorApi<DynamicHeapAllocator<LowLevelAllocator>> tlsf{SharedTlsfHeap()};
+        BenchInterleaved::Run(
+            state, "TLSF heap, one thread, vs malloc", [&] { RunRound(tlsf, engineLive); }, baseline);
+        break;
+    }
     case 5: {
         NewDeleteApi newDelete;
         BenchInterleaved::Run(
@@ -237,7 +244,7 @@ void EngineAllocatorsAgainstMalloc(benchmark::State& state)
     }
     }
 }
-BENCHMARK(EngineAllocatorsAgainstMalloc)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EngineAllocatorsAgainstMalloc)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_Malloc)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(BM_TlsfHeap)->Threads(1)->Threads(4)->UseRealTime();

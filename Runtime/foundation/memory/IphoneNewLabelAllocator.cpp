@@ -5,15 +5,27 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Runtime/foundation/memory/MemoryManager.h"
-
 void* IphoneNewLabelAllocator::Allocate(size_t size, size_t align)
 {
+    if (__builtin_expect(align == 16, 1))
+        return AllocateUsual(size);
     void* ptr = nullptr;
     if (align > 8) {
         if (posix_memalign(&ptr, align, size) != 0)
             return nullptr;
     } else if ((ptr = std::malloc(size)) == nullptr)
+        return nullptr;
+    m_Blocks.Add(ptr);
+    return ptr;
+}
+
+void* IphoneNewLabelAllocator::AllocateAligned(void* unaligned, size_t size)
+{
+    if (unaligned == nullptr)
+        return nullptr;
+    std::free(unaligned);
+    void* ptr = nullptr;
+    if (posix_memalign(&ptr, 16, size) != 0)
         return nullptr;
     m_Blocks.Add(ptr);
     return ptr;
@@ -52,9 +64,19 @@ void IphoneNewLabelAllocator::Deallocate(void* ptr)
     std::free(ptr);
 }
 
+bool IphoneNewLabelAllocator::TryDeallocate(void* ptr)
+{
+    // The record goes before the block: once the heap has it back, another thread may be
+    // handed the same address.
+    if (ptr == nullptr || !m_Blocks.Remove(ptr))
+        return false;
+    std::free(ptr);
+    return true;
+}
+
 bool IphoneNewLabelAllocator::Contains(const void* ptr) const
 {
-    return ptr != nullptr && m_Blocks.Contains(ptr) && !GetMemoryManager().IsOwnedByOtherAllocator(ptr, this);
+    return ptr != nullptr && m_Blocks.Contains(ptr);
 }
 
 size_t IphoneNewLabelAllocator::GetPtrSize(const void* ptr) const

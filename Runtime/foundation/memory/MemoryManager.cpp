@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "Runtime/foundation/log/ConsoleOutput.h"
 #include "Runtime/foundation/log/LogAssert.h"
@@ -97,7 +98,7 @@ bool ReportOverflow(size_t size, size_t align, int32_t options, int line)
 }
 } // namespace
 
-std::atomic<bool> memoryinternal::g_TempOnThreadStacks{false};
+bool memoryinternal::g_TempOnThreadStacks = false;
 
 namespace {
 // The manager once it is made, for the entry points: one load, and no frame for the
@@ -130,6 +131,15 @@ __attribute__((always_inline)) inline DefaultAllocator* DirectRoute(MemoryLabel 
     return __atomic_load_n(&s_DirectRoutes[label], __ATOMIC_ACQUIRE);
 }
 
+// The new/delete allocator while it serves label 8 (published as the routes above), else
+// null: operator new and delete call it directly.
+IphoneNewLabelAllocator* s_NewDeleteRoute = nullptr;
+
+__attribute__((always_inline)) inline IphoneNewLabelAllocator* NewDeleteRoute()
+{
+    return __atomic_load_n(&s_NewDeleteRoute, __ATOMIC_ACQUIRE);
+}
+
 DefaultAllocator* AsDefaultAllocator(BaseAllocator* allocator)
 {
     for (StaticStorage<DefaultAllocator>* storage :
@@ -151,6 +161,9 @@ void MemoryManager::UpdateDirectRoutes() const
                                       : nullptr;
         __atomic_store_n(&s_DirectRoutes[label], route, __ATOMIC_RELEASE);
     }
+    IphoneNewLabelAllocator* newDelete = reinterpret_cast<IphoneNewLabelAllocator*>(s_NewDeleteAllocator.bytes);
+    const bool newDeleteServes = m_AllocatorsInitialized && m_LabelAllocators[kMemLabelNewDelete] == newDelete;
+    __atomic_store_n(&s_NewDeleteRoute, newDeleteServes ? newDelete : nullptr, __ATOMIC_RELEASE);
 }
 
 MemoryManager& GetMemoryManager()
@@ -284,18 +297,6 @@ BaseAllocator* MemoryManager::GetAllocatorContainingPtr(const void* ptr)
     return nullptr;
 }
 
-bool MemoryManager::IsOwnedByOtherAllocator(const void* ptr, const BaseAllocator* except)
-{
-    // Only the built-in allocators: this runs inside operator delete, where calling
-    // into caller-registered allocators could re-enter their locks.
-    for (int i = 0; i < m_NumAllocators; ++i) {
-        BaseAllocator* allocator = m_Allocators[i];
-        if (allocator != except && allocator->IsAssigned() && allocator->Contains(ptr))
-            return true;
-    }
-    return m_FallbackAllocator != except && m_FallbackAllocator->Contains(ptr);
-}
-
 void* MemoryManager::MoveBlock(void* ptr, BaseAllocator* owner, size_t size, size_t align, MemoryLabel label,
                                int32_t options, const char* file, int line)
 {
@@ -383,7 +384,7 @@ void MemoryManager::ThreadCleanup()
         m_Allocators[i]->ThreadCleanup();
     if (!CurrentThreadIsMainThread() || !m_AllocatorsInitialized)
         return;
-    memoryinternal::g_TempOnThreadStacks.store(false, std::memory_order_relaxed);
+    memoryinternal::SetTempOnThreadStacks(false);
     m_TempAllocator = nullptr;
     m_AllocatorsInitialized = false;
     UpdateDirectRoutes();
@@ -418,7 +419,7 @@ void MemoryManager::InitializeTempAllocators()
     AddAllocator(temp);
     m_TempAllocatorsInitialized = true;
     m_AllocatorsInitialized = true;
-    memoryinternal::g_TempOnThreadStacks.store(!kEngineBlocksFromSystemHeap, std::memory_order_relaxed);
+    memoryinternal::SetTempOnThreadStacks(!kEngineBlocksFromSystemHeap);
     UpdateDirectRoutes();
 }
 
@@ -662,9 +663,29 @@ void LabelledFreeNoExcept(void* ptr, MemoryLabel label) noexcept
 // out-of-memory report stops the process); only a size too large to be asked for
 // at all reaches the throw.
 namespace {
-void* OverloadedNew(size_t size, size_t align, const char* file)
+// The usual request (alignment at most 16, a size that is neither 0 nor needs the
+// overflow test) straight to the new/delete allocator once it serves label 8; every
+// other way as Allocate takes it.
+__attribute__((always_inline)) inline void* OverloadedNew(size_t size, size_t align, const char* file)
 {
+    if (__builtin_expect(align <= 16 && size - 1 < (size_t(1) << 62), 1)) {
+        if (IphoneNewLabelAllocator* route = NewDeleteRoute()) {
+            if (void* ptr = route->AllocateUsual(size); __builtin_expect(ptr != nullptr, 1))
+                return ptr;
+        }
+    }
     return AllocateWithoutOptions(size, align, kMemLabelNewDelete, file, 0);
+}
+
+// A block the new/delete allocator recorded goes straight back to it; everything else
+// as Deallocate takes label 8.
+__attribute__((always_inline)) inline void OverloadedDelete(void* ptr) noexcept
+{
+    if (IphoneNewLabelAllocator* route = NewDeleteRoute(); __builtin_expect(route != nullptr && ptr != nullptr, 1)) {
+        if (__builtin_expect(route->DeallocateStraight(ptr), 1))
+            return;
+    }
+    Manager().Deallocate(ptr, kMemLabelNewDelete);
 }
 } // namespace
 
@@ -722,60 +743,60 @@ void* operator new[](size_t size, std::align_val_t align, const std::nothrow_t&)
 
 void operator delete(void* ptr) noexcept
 {
-    Manager().Deallocate(ptr, kMemLabelNewDelete);
+    OverloadedDelete(ptr);
 }
 
 void operator delete[](void* ptr) noexcept
 {
-    Manager().Deallocate(ptr, kMemLabelNewDelete);
+    OverloadedDelete(ptr);
 }
 
 void operator delete(void* ptr, size_t) noexcept
 {
-    Manager().Deallocate(ptr, kMemLabelNewDelete);
+    OverloadedDelete(ptr);
 }
 
 void operator delete[](void* ptr, size_t) noexcept
 {
-    Manager().Deallocate(ptr, kMemLabelNewDelete);
+    OverloadedDelete(ptr);
 }
 
 void operator delete(void* ptr, const std::nothrow_t&) noexcept
 {
-    Manager().Deallocate(ptr, kMemLabelNewDelete);
+    OverloadedDelete(ptr);
 }
 
 void operator delete[](void* ptr, const std::nothrow_t&) noexcept
 {
-    Manager().Deallocate(ptr, kMemLabelNewDelete);
+    OverloadedDelete(ptr);
 }
 
 void operator delete(void* ptr, std::align_val_t) noexcept
 {
-    Manager().Deallocate(ptr, kMemLabelNewDelete);
+    OverloadedDelete(ptr);
 }
 
 void operator delete[](void* ptr, std::align_val_t) noexcept
 {
-    Manager().Deallocate(ptr, kMemLabelNewDelete);
+    OverloadedDelete(ptr);
 }
 
 void operator delete(void* ptr, size_t, std::align_val_t) noexcept
 {
-    Manager().Deallocate(ptr, kMemLabelNewDelete);
+    OverloadedDelete(ptr);
 }
 
 void operator delete[](void* ptr, size_t, std::align_val_t) noexcept
 {
-    Manager().Deallocate(ptr, kMemLabelNewDelete);
+    OverloadedDelete(ptr);
 }
 
 void operator delete(void* ptr, std::align_val_t, const std::nothrow_t&) noexcept
 {
-    Manager().Deallocate(ptr, kMemLabelNewDelete);
+    OverloadedDelete(ptr);
 }
 
 void operator delete[](void* ptr, std::align_val_t, const std::nothrow_t&) noexcept
 {
-    Manager().Deallocate(ptr, kMemLabelNewDelete);
+    OverloadedDelete(ptr);
 }

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
-#include <utility>
 
 #include "Runtime/foundation/memory/MemoryLabels.h"
 #include "Runtime/foundation/memory/StackAllocator.h"
@@ -49,9 +48,6 @@ public:
     BaseAllocator* GetAllocator(MemoryLabel label) const;
     // The first allocator that owns the pointer, or null.
     BaseAllocator* GetAllocatorContainingPtr(const void* ptr);
-    // Whether a built-in allocator (the list and the fallback heap) other than `except`
-    // owns the pointer; custom slots are not asked.
-    bool IsOwnedByOtherAllocator(const void* ptr, const BaseAllocator* except);
     void DeallocateByOwner(void* ptr);
 
     // Gives the calling thread its stack allocator for label 1 (block of stackSize
@@ -94,8 +90,8 @@ public:
 private:
     void AddAllocator(BaseAllocator* allocator);
     // After the label table or the allocators' state changed (the process's manager
-    // only): the labels whose allocator is a default allocator, for the entry points'
-    // direct route to it.
+    // only): the labels whose allocator is a default allocator, and whether label 8 has
+    // the new/delete allocator, for the entry points' direct route to them.
     void UpdateDirectRoutes() const;
     BaseAllocator* GetCustomAllocator(int slot) const;
     void* ReallocateTempLabel(void* ptr, size_t size, size_t align, MemoryLabel label, int32_t options,
@@ -134,7 +130,7 @@ void* LabelledMallocSlow(size_t size, MemoryLabel label, size_t align, const cha
 inline void* LabelledMalloc(size_t size, MemoryLabel label, size_t align, const char* file, int line)
 {
     if (label == kMemLabelTempAlloc && align <= 16 && size - 1 < (size_t(1) << 30) &&
-        memoryinternal::g_TempOnThreadStacks.load(std::memory_order_relaxed)) {
+        memoryinternal::TempOnThreadStacks()) {
         if (StackAllocator* stack = memoryinternal::t_ThreadStack) {
             if (void* ptr = stack->Allocate(size, 16))
                 return ptr;
@@ -151,7 +147,7 @@ void LabelledFreeNoExcept(void* ptr, MemoryLabel label) noexcept;
 // MemoryManager::Deallocate.
 inline void LabelledFree(void* ptr, MemoryLabel label)
 {
-    if (label == kMemLabelTempAlloc && memoryinternal::g_TempOnThreadStacks.load(std::memory_order_relaxed)) {
+    if (label == kMemLabelTempAlloc && memoryinternal::TempOnThreadStacks()) {
         StackAllocator* stack = memoryinternal::t_ThreadStack;
         if (stack != nullptr && stack->InBlock(ptr)) {
             stack->FreeInBlock(ptr);
@@ -175,7 +171,8 @@ inline void LabelledFree(void* ptr, MemoryLabel label)
 template <class T, class... Args> T* VorlaNew(MemoryLabel label, Args&&... args)
 {
     void* mem = LabelledMalloc(sizeof(T), label, alignof(T) > 16 ? alignof(T) : 16, "", 0);
-    return new (mem) T(std::forward<Args>(args)...);
+    // The cast is std::forward, spelled out so that this header needs no <utility>.
+    return new (mem) T(static_cast<Args&&>(args)...);
 }
 
 template <class T> void VorlaDelete(T* ptr, MemoryLabel label)

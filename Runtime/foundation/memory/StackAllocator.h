@@ -41,11 +41,20 @@ public:
     void FreeInBlock(void* ptr)
     {
         Header* header = HeaderOf(ptr);
-        m_TotalAllocatedBytes -= header->sizeWord >> 1;
-        m_NumAllocations--;
-        header->sizeWord |= kFreedBit;
-        if (ptr == m_LastAlloc)
-            PopFreed();
+        const uint32_t sizeWord = header->sizeWord;
+        m_TotalAllocatedBytes = m_TotalAllocatedBytes - (sizeWord >> 1);
+        m_NumAllocations = m_NumAllocations - 1;
+        header->sizeWord = sizeWord | kFreedBit;
+        if (ptr != m_LastAlloc)
+            return;
+        // The top was freed. Usually the block below it is live (or there is none): the
+        // top moves down to it here; blocks below freed out of order are popped by PopFreed.
+        char* const previous = header->previous;
+        const uint32_t below = previous != nullptr ? HeaderOf(previous)->sizeWord : 0;
+        if (__builtin_expect((below & kFreedBit) != 0, 0))
+            return PopFreed();
+        m_LastAlloc = previous;
+        m_TopEnd = previous != nullptr ? previous + (below >> 1) : m_Block;
     }
     bool Contains(const void* ptr) const override;
     size_t GetPtrSize(const void* ptr) const override;
@@ -60,7 +69,8 @@ public:
     uint64_t GetPeakOverflowBytes() const { return m_PeakOverflowBytes; }
     bool InBlock(const void* ptr) const
     {
-        return static_cast<const char*>(ptr) >= m_Block && static_cast<const char*>(ptr) < m_Block + m_BlockSize;
+        // One unsigned compare: an address below the block wraps around to a large offset.
+        return reinterpret_cast<uintptr_t>(ptr) - reinterpret_cast<uintptr_t>(m_Block) < m_BlockSize;
     }
 
     // The block size after growth: the first of 1, 2, 4, ... (doubling up to 1 MB,
@@ -91,9 +101,12 @@ private:
         header->sizeWord = static_cast<uint32_t>(size << 1);
         m_LastAlloc = ptr;
         m_TopEnd = ptr + size;
-        m_TotalAllocatedBytes += size;
-        m_NumAllocations++;
-        UpdatePeak();
+        // The counters are the owner's alone: each is read once and written once.
+        const uint64_t allocated = m_TotalAllocatedBytes + size;
+        m_TotalAllocatedBytes = allocated;
+        m_NumAllocations = m_NumAllocations + 1;
+        if (allocated > m_PeakAllocatedBytes)
+            m_PeakAllocatedBytes = allocated;
         return ptr;
     }
     void* AllocateSlow(size_t size, size_t align);

@@ -2,8 +2,6 @@
 // allocator, found through a thread-local slot. Only one instance may exist.
 #pragma once
 
-#include <atomic>
-
 #include "Runtime/foundation/memory/BaseAllocator.h"
 
 class StackAllocator;
@@ -13,8 +11,20 @@ namespace memoryinternal {
 extern __thread StackAllocator* t_ThreadStack;
 // On while the memory manager sends label 1 to the thread stacks: it is set up and engine
 // blocks do not come from the system heap. The entry points then serve the common
-// temporary block straight from t_ThreadStack.
-extern std::atomic<bool> g_TempOnThreadStacks;
+// temporary block straight from t_ThreadStack. Read and written only through the two
+// functions below (relaxed atomic accesses, without <atomic> in this widely included
+// header).
+extern bool g_TempOnThreadStacks;
+
+inline bool TempOnThreadStacks()
+{
+    return __atomic_load_n(&g_TempOnThreadStacks, __ATOMIC_RELAXED);
+}
+
+inline void SetTempOnThreadStacks(bool on)
+{
+    __atomic_store_n(&g_TempOnThreadStacks, on, __ATOMIC_RELAXED);
+}
 } // namespace memoryinternal
 
 template <class Allocator> class TLSAllocator : public BaseAllocator

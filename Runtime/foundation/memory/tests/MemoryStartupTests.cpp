@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -166,6 +167,69 @@ TEST(MemoryStartup, DefaultAllocatorLabelsCountTheirBlocksExactly)
         EXPECT_EQ(owner->GetNumberOfAllocations(), live) << label;
         EXPECT_EQ(owner->GetAllocatedMemorySize(), bytes) << label;
     }
+}
+
+// Operator new and delete after start-up: the new/delete allocator records what new hands
+// out and delete takes it back; a pointer it never handed out (another allocator's block)
+// goes to its owner. Then threads make blocks, and free each other's while they make and
+// free their own.
+TEST(MemoryStartup, OperatorNewAndDeleteGoThroughTheNewDeleteRecord)
+{
+    BaseAllocator* newDelete = GetMemoryManager().GetAllocator(kMemLabelNewDelete);
+    ASSERT_STREQ(newDelete->GetName(), "IOS new_delete");
+    int* object = new int(7);
+    char* empty = new (std::nothrow) char[0];
+    ASSERT_NE(empty, nullptr);
+    for (const void* ptr : {static_cast<const void*>(object), static_cast<const void*>(empty)}) {
+        EXPECT_TRUE(newDelete->Contains(ptr));
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(ptr) % 16, 0u);
+        EXPECT_STREQ(OwnerName(ptr), "IOS new_delete");
+    }
+    delete object;
+    delete[] empty;
+    EXPECT_FALSE(newDelete->Contains(object));
+    EXPECT_FALSE(newDelete->Contains(empty));
+
+    BaseAllocator* defaults = GetMemoryManager().GetAllocator(kMemLabelDefault);
+    const int32_t live = defaults->GetNumberOfAllocations();
+    void* block = LabelledMalloc(48, kMemLabelDefault, 16, "", __LINE__);
+    EXPECT_FALSE(newDelete->Contains(block));
+    ::operator delete(block);
+    EXPECT_FALSE(defaults->Contains(block));
+    EXPECT_EQ(defaults->GetNumberOfAllocations(), live);
+
+    constexpr int kThreads = 4;
+    constexpr int kBlocks = 3000;
+    std::vector<std::vector<int*>> made(kThreads);
+    auto runThreads = [](const auto& body) {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back(body, t);
+        for (std::thread& thread : threads)
+            thread.join();
+    };
+    runThreads([&](int t) {
+        for (int i = 0; i < kBlocks; ++i)
+            made[t].push_back(new int(i));
+    });
+    std::atomic<int> foreign{0};
+    runThreads([&](int t) {
+        for (int i = 0; i < kBlocks; ++i) {
+            int* own = new int(i);
+            int* other = made[(t + 1) % kThreads][i];
+            if (!newDelete->Contains(other) || *other != i)
+                foreign++;
+            delete other;
+            delete own;
+        }
+    });
+    // Counted before any assertion runs: nothing allocated since may reuse an address.
+    int stillRecorded = 0;
+    for (const std::vector<int*>& blocks : made)
+        for (const int* ptr : blocks)
+            stillRecorded += newDelete->Contains(ptr) ? 1 : 0;
+    EXPECT_EQ(foreign.load(), 0);
+    EXPECT_EQ(stillRecorded, 0);
 }
 
 // A request the system heap refuses, through a label of a default allocator: the report

@@ -43,6 +43,11 @@ TEST(StackAllocator, OutOfOrderFreesAreReclaimedWhenTheTopPops)
     void* d = stack.Allocate(100, 16);
     EXPECT_EQ(d, b);
     stack.Deallocate(d);
+    // The top freed above a live block: the space right after that block is next again.
+    EXPECT_EQ(stack.GetTop(), a);
+    void* e = stack.Allocate(40, 16);
+    EXPECT_EQ(e, b);
+    stack.Deallocate(e);
     stack.Deallocate(a);
     EXPECT_EQ(stack.GetTop(), nullptr);
     EXPECT_EQ(stack.GetAllocatedMemorySize(), 0u);
