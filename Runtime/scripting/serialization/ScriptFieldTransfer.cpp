@@ -312,6 +312,13 @@ void TransferValue(T& transfer, ScriptFieldKind kind, uint8_t* address, const ch
     static const int kMatrixOrder[] = {0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15};
     switch (kind) {
     case kFieldBool:
+        TransferScalar<uint8_t>(transfer, address, name, flags, align);
+        // A stored byte other than 0 or 1 is true: a bool field may hold only those two.
+        if constexpr (kIsReading<T>) {
+            if (address != nullptr)
+                *address = *address != 0 ? 1 : 0;
+        }
+        break;
     case kFieldByte:
         TransferScalar<uint8_t>(transfer, address, name, flags, align);
         break;

@@ -83,6 +83,13 @@ class Packed : public ScriptBehaviour
     double m_Precise;
 };
 
+class Flags : public ScriptBehaviour
+{
+    TARNIC_CLASS(Flags, ScriptBehaviour)
+    bool m_On;
+    Ref<Array<bool>> m_Many;
+};
+
 } // namespace ReadScripts
 
 using namespace ReadScripts;
@@ -123,6 +130,10 @@ TARNIC_DEFINE_CLASS(ReadScripts::Packed, "ReadScripts", "Packed", [](TarnicClass
     TARNIC_FIELD(b, Packed, m_Tint);
     TARNIC_FIELD(b, Packed, m_Bytes);
     TARNIC_FIELD(b, Packed, m_Precise);
+})
+TARNIC_DEFINE_CLASS(ReadScripts::Flags, "ReadScripts", "Flags", [](TarnicClassBuilder& b) {
+    TARNIC_FIELD(b, Flags, m_On);
+    TARNIC_FIELD(b, Flags, m_Many);
 })
 
 namespace {
@@ -263,6 +274,45 @@ TEST(ScriptFieldReads, TheOtherByteOrderReadsBackEveryWidth)
     ASSERT_EQ(5, back->m_Bytes->get_Length());
     EXPECT_EQ(5, back->m_Bytes[4]);
     EXPECT_EQ(packed->m_Precise, back->m_Precise);
+}
+
+TEST(ScriptFieldReads, StoredBoolBytesOtherThanZeroOrOneReadAsTrue)
+{
+    // A bool may hold only 0 or 1; data gives any byte, so the read makes it one of the two.
+    Ref<Flags> flags(static_cast<Flags*>(Construct(Flags::StaticClass())));
+    flags->m_On = true;
+    flags->m_Many = Array<bool>::New(3);
+    flags->m_Many[0] = true;
+    flags->m_Many[2] = true;
+    Written written;
+    Write(flags.Get(), Flags::StaticClass(), written, false);
+    // m_On (padded to 4), the count, then the three elements.
+    ASSERT_EQ(4u + 4u + 4u, written.data.size());
+    written.data[0] = 17;
+    written.data[8] = 0x80;
+    written.data[10] = 2;
+    for (bool checked : {false, true}) {
+        Ref<Flags> back(static_cast<Flags*>(Construct(Flags::StaticClass())));
+        if (checked) {
+            ASSERT_TRUE(ReadChecked(written, back.Get(), Flags::StaticClass(), false));
+        } else {
+            MemoryCacheReader source(written.data);
+            StreamReadTransfer reader(0, kMemLabelTempAlloc);
+            reader.GetCacheReader().InitRead(source, 0, written.data.size());
+            TransferScriptObject(reader, back.Get(), Flags::StaticClass(), nullptr);
+            ASSERT_FALSE(reader.GetCacheReader().HasFailed());
+            reader.GetCacheReader().EndRead();
+        }
+        uint8_t raw = 0;
+        std::memcpy(&raw, &back->m_On, 1);
+        EXPECT_EQ(1, raw) << (checked ? "checked" : "stream");
+        ASSERT_EQ(3, back->m_Many->get_Length());
+        const uint8_t expected[] = {1, 0, 1};
+        for (int i = 0; i < 3; ++i) {
+            std::memcpy(&raw, &back->m_Many[i], 1);
+            EXPECT_EQ(expected[i], raw) << "element " << i << (checked ? " checked" : " stream");
+        }
+    }
 }
 
 TEST(ScriptFieldReads, CountsBeyondTheDataFailCleanly)
