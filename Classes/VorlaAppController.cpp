@@ -34,6 +34,7 @@
 #include "Runtime/foundation/utility/ApplicationPaths.h"
 #include "Runtime/ios/DeviceQueries.h"
 #include "Runtime/ios/ShellSettings.h"
+#include "Runtime/objects/time/TimeManager.h"
 #include "Runtime/player/FrameRate.h"
 #include "Runtime/player/PlayerPause.h"
 #include "Runtime/player/PlayerQuit.h"
@@ -450,6 +451,10 @@ void ShellPlayerLoop()
     const bool capture = ShellGetCapturePath()[0] != '\0' && limit > 0 && s_Frames + 1 == limit;
     if (capture)
         RequestScreenCaptureToPath(ShellGetCapturePath());
+    // A counted run (-frames) advances its clock by the nominal step every frame, not by
+    // the measured time: its frames, and a captured one, repeat on every run.
+    if (TimeManager* time = limit > 0 ? GetTimeManagerPtr() : nullptr)
+        time->DidChangePauseState();
     PlayerLoop();
     ++s_Frames;
     if (capture && !LastScreenCaptureSucceeded()) {

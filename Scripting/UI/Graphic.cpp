@@ -3,13 +3,15 @@
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Scripting/UI/BaseMeshEffect.h"
 #include "Scripting/VorlaEngine/objects/GameObject.h"
+#include "Scripting/VorlaEngine/rendering/Material.h"
 #include "Scripting/VorlaEngine/rendering/Mesh.h"
+#include "Scripting/VorlaEngine/rendering/Texture2D.h"
 #include "Scripting/VorlaEngine/ui/Canvas.h"
 #include "Scripting/VorlaEngine/ui/CanvasRenderer.h"
 
 namespace VorlaEngine::UI {
 
-Graphic::Graphic() : m_Color(1.0f, 1.0f, 1.0f, 1.0f), m_VertsDirty(false) {}
+Graphic::Graphic() : m_Color(1.0f, 1.0f, 1.0f, 1.0f), m_VertsDirty(false), m_MaterialDirty(false) {}
 
 Graphic::Statics& Graphic::GetStatics()
 {
@@ -23,7 +25,8 @@ void Graphic::StaticConstructor()
     Statics& s = *static_cast<Statics*>(StaticClass()->m_StaticFields);
     s.dirty = TarnicNew<List<Ref<Graphic>>>();
     s.vertexHelper = TarnicNew<VertexHelper>();
-    Canvas::add_willRenderCanvases(TarnicNewStaticDelegate<Canvas::WillRenderCanvases, &Graphic::OnWillRenderCanvases>());
+    Canvas::add_willRenderCanvases(
+        TarnicNewStaticDelegate<Canvas::WillRenderCanvases, &Graphic::OnWillRenderCanvases>());
 }
 
 void Graphic::set_color(Color value)
@@ -34,25 +37,85 @@ void Graphic::set_color(Color value)
     SetVerticesDirty();
 }
 
+void Graphic::Enqueue()
+{
+    if (!m_VertsDirty && !m_MaterialDirty)
+        GetStatics().dirty->Add(this);
+}
+
 void Graphic::SetVerticesDirty()
 {
     if (m_VertsDirty)
         return;
+    Enqueue();
     m_VertsDirty = true;
-    GetStatics().dirty->Add(this);
+}
+
+void Graphic::SetMaterialDirty()
+{
+    if (m_MaterialDirty)
+        return;
+    Enqueue();
+    m_MaterialDirty = true;
+}
+
+void Graphic::SetAllDirty()
+{
+    SetVerticesDirty();
+    SetMaterialDirty();
+}
+
+Ref<Material> Graphic::get_defaultGraphicMaterial()
+{
+    Statics& statics = GetStatics();
+    if (!Object::op_Implicit(statics.defaultMaterial))
+        statics.defaultMaterial = Canvas::GetDefaultCanvasMaterial();
+    return statics.defaultMaterial;
+}
+
+Ref<Material> Graphic::get_material()
+{
+    return Object::op_Implicit(m_Material) ? m_Material : get_defaultMaterial();
+}
+
+void Graphic::set_material(Ref<Material> value)
+{
+    if (Object::op_Equality(m_Material, value))
+        return;
+    m_Material = value;
+    SetMaterialDirty();
+}
+
+Ref<Texture> Graphic::get_mainTexture()
+{
+    return GetStatics().whiteTexture;
+}
+
+void Graphic::UpdateMaterial()
+{
+    Ref<CanvasRenderer> renderer = GetComponent<CanvasRenderer>();
+    if (!Object::op_Implicit(renderer))
+        return;
+    renderer->set_materialCount(1);
+    renderer->SetMaterial(get_materialForRendering(), 0);
+    renderer->SetTexture(get_mainTexture());
 }
 
 void Graphic::OnEnable()
 {
+    Statics& statics = GetStatics();
+    if (!Object::op_Implicit(statics.whiteTexture))
+        statics.whiteTexture = Texture2D::get_whiteTexture();
     SetAllDirty();
 }
 
 void Graphic::OnDisable()
 {
     // A disabled graphic leaves the queue; enabling it marks it again.
-    if (m_VertsDirty) {
+    if (m_VertsDirty || m_MaterialDirty) {
         GetStatics().dirty->Remove(this);
         m_VertsDirty = false;
+        m_MaterialDirty = false;
     }
 }
 
@@ -117,9 +180,15 @@ void Graphic::OnWillRenderCanvases()
     dirty->RemoveRange(0, count);
     for (int32_t i = 0; i < count; ++i) {
         Ref<Graphic> graphic = queued[i];
+        const bool vertices = graphic->m_VertsDirty, material = graphic->m_MaterialDirty;
         graphic->m_VertsDirty = false;
-        if (Object::op_Implicit(graphic) && graphic->get_isActiveAndEnabled())
+        graphic->m_MaterialDirty = false;
+        if (!Object::op_Implicit(graphic) || !graphic->get_isActiveAndEnabled())
+            continue;
+        if (vertices)
             graphic->UpdateGeometry();
+        if (material)
+            graphic->UpdateMaterial();
     }
 }
 
@@ -129,17 +198,29 @@ using VorlaEngine::UI::Graphic;
 
 TARNIC_DEFINE_CLASS(VorlaEngine::UI::Graphic, "VorlaEngine.UI", "Graphic", [](TarnicClassBuilder& b) {
     b.Field("m_Color", &Graphic::m_Color);
+    b.Field("m_Material", &Graphic::m_Material);
     b.Field("m_VertsDirty", &Graphic::m_VertsDirty, kTarnicFieldPrivate | kTarnicFieldNotSerialized);
+    b.Field("m_MaterialDirty", &Graphic::m_MaterialDirty, kTarnicFieldPrivate | kTarnicFieldNotSerialized);
     b.Field("m_Mesh", &Graphic::m_Mesh, kTarnicFieldPrivate | kTarnicFieldNotSerialized);
     b.Statics<Graphic::Statics>();
     TARNIC_STATIC_FIELD(b, Graphic::Statics, dirty, kTarnicFieldPrivate);
     TARNIC_STATIC_FIELD(b, Graphic::Statics, vertexHelper, kTarnicFieldPrivate);
     TARNIC_STATIC_FIELD(b, Graphic::Statics, workerMesh, kTarnicFieldPrivate);
+    TARNIC_STATIC_FIELD(b, Graphic::Statics, defaultMaterial, kTarnicFieldPrivate);
+    TARNIC_STATIC_FIELD(b, Graphic::Statics, whiteTexture, kTarnicFieldPrivate);
     b.StaticConstructor(&Graphic::StaticConstructor);
     TARNIC_METHOD(b, Graphic, get_color);
     TARNIC_VIRTUAL_METHOD(b, Graphic, set_color);
     TARNIC_VIRTUAL_METHOD(b, Graphic, SetVerticesDirty);
+    TARNIC_VIRTUAL_METHOD(b, Graphic, SetMaterialDirty);
     TARNIC_VIRTUAL_METHOD(b, Graphic, SetAllDirty);
+    TARNIC_METHOD(b, Graphic, get_defaultGraphicMaterial);
+    TARNIC_VIRTUAL_METHOD(b, Graphic, get_defaultMaterial);
+    TARNIC_VIRTUAL_METHOD(b, Graphic, get_material);
+    TARNIC_VIRTUAL_METHOD(b, Graphic, set_material);
+    TARNIC_VIRTUAL_METHOD(b, Graphic, get_materialForRendering);
+    TARNIC_VIRTUAL_METHOD(b, Graphic, get_mainTexture);
+    TARNIC_VIRTUAL_METHOD(b, Graphic, UpdateMaterial);
     TARNIC_VIRTUAL_METHOD(b, Graphic, OnEnable);
     TARNIC_VIRTUAL_METHOD(b, Graphic, OnDisable);
     TARNIC_VIRTUAL_METHOD(b, Graphic, OnPopulateMesh);

@@ -1,7 +1,8 @@
 // VorlaEngine.UI.Graphic: the base of drawn UI components. It keeps a colour and a dirty
 // mark; marked graphics rebuild when the canvases are about to render: the graphic fills a
 // vertex helper (OnPopulateMesh), the mesh effects on its object edit it (ModifyMesh), and
-// the result goes to the object's canvas renderer as a triangle list.
+// the result goes to the object's canvas renderer as a triangle list; a marked material
+// goes to it with the graphic's main texture.
 #pragma once
 
 #include "Platform/tarnic/collections/TarnicList.h"
@@ -10,8 +11,11 @@
 #include "Scripting/VorlaEngine/objects/ScriptBehaviour.h"
 
 namespace VorlaEngine {
+class Material;
 class Mesh;
-}
+class Texture;
+class Texture2D;
+} // namespace VorlaEngine
 
 namespace VorlaEngine::UI {
 
@@ -27,6 +31,8 @@ class Graphic : public ScriptBehaviour
         // The mesh every rebuild fills for its canvas renderer: the renderer keeps the data
         // it was handed (the mesh copies on the next write), so one mesh serves all.
         Ref<Mesh> workerMesh;
+        Ref<Material> defaultMaterial; // the canvases' default material, fetched once
+        Ref<Texture2D> whiteTexture;   // the texture of a graphic that names none
     };
     static Statics& GetStatics();
     static void StaticConstructor();
@@ -35,7 +41,22 @@ class Graphic : public ScriptBehaviour
     virtual void set_color(Color value);
     // Queues the graphic for a rebuild at the next will-render event.
     virtual void SetVerticesDirty();
-    virtual void SetAllDirty() { SetVerticesDirty(); }
+    // Queues the graphic for its material to be handed to the canvas renderer again.
+    virtual void SetMaterialDirty();
+    virtual void SetAllDirty();
+    bool IsMaterialDirty() const { return m_MaterialDirty; }
+
+    // The canvases' default material (fetched once, again when destroyed).
+    static Ref<Material> get_defaultGraphicMaterial();
+    virtual Ref<Material> get_defaultMaterial() { return get_defaultGraphicMaterial(); }
+    // The graphic's own material, else the default one.
+    virtual Ref<Material> get_material();
+    virtual void set_material(Ref<Material> value);
+    virtual Ref<Material> get_materialForRendering() { return get_material(); }
+    // The texture the canvas renderer draws with: the white texture here.
+    virtual Ref<Texture> get_mainTexture();
+    // The material and texture to the object's canvas renderer (one material).
+    virtual void UpdateMaterial();
     bool IsVerticesDirty() const { return m_VertsDirty; }
     // The triangle list of the last rebuild (what the canvas renderer receives).
     Ref<List<UIVertex>> GetLastMesh() const { return m_Mesh; }
@@ -53,8 +74,12 @@ class Graphic : public ScriptBehaviour
     // every queued graphic still alive and active rebuilds once, in the order they were marked.
     static void OnWillRenderCanvases();
 
+    void Enqueue(); // into the queue once, whichever mark comes first
+
     Color m_Color;
+    Ref<Material> m_Material;
     bool m_VertsDirty;
+    bool m_MaterialDirty;
     Ref<List<UIVertex>> m_Mesh;
 };
 

@@ -1,6 +1,8 @@
 #include "Scripting/UI/Text.h"
 
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Scripting/VorlaEngine/rendering/Material.h"
+#include "Scripting/VorlaEngine/text/Font.h"
 
 namespace VorlaEngine::UI {
 
@@ -25,6 +27,23 @@ void Text::set_font(Ref<Font> value)
         return;
     m_Font = value;
     SetVerticesDirty();
+    // The font's texture is what the renderer draws with.
+    SetMaterialDirty();
+}
+
+Ref<Texture> Text::get_mainTexture()
+{
+    if (Object::op_Implicit(m_Font)) {
+        Ref<Material> material = m_Font->get_material();
+        if (Object::op_Implicit(material)) {
+            Ref<Texture> texture = material->get_mainTexture();
+            if (Object::op_Implicit(texture))
+                return texture;
+        }
+    }
+    if (Object::op_Implicit(m_Material))
+        return m_Material->get_mainTexture();
+    return Graphic::get_mainTexture();
 }
 
 void Text::set_fontSize(int32_t value)
@@ -128,6 +147,7 @@ TARNIC_DEFINE_CLASS(VorlaEngine::UI::Text, "VorlaEngine.UI", "Text", [](TarnicCl
     TARNIC_VIRTUAL_METHOD(b, Text, set_text);
     TARNIC_METHOD(b, Text, get_font);
     TARNIC_METHOD(b, Text, set_font);
+    TARNIC_VIRTUAL_METHOD(b, Text, get_mainTexture);
     TARNIC_METHOD(b, Text, get_fontSize);
     TARNIC_METHOD(b, Text, set_fontSize);
     TARNIC_METHOD(b, Text, get_alignment);

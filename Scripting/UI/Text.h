@@ -21,6 +21,8 @@ class Text : public Graphic
     virtual void set_text(Ref<System::String> value);
     Ref<Font> get_font() const { return m_Font; }
     void set_font(Ref<Font> value);
+    // The font's material's texture, else that of the text's own material, else white.
+    Ref<Texture> get_mainTexture() override;
     int32_t get_fontSize() const { return m_FontSize; }
     void set_fontSize(int32_t value);
     TextAnchor get_alignment() const { return m_Alignment; }

@@ -23,6 +23,12 @@
 #include "Runtime/objects/managers/PreloadData.h"
 #include "Runtime/objects/managers/TagManager.h"
 #include "Runtime/objects/transform/Transform.h"
+#include "Runtime/particles/ParticleMainSettings.h"
+#include "Runtime/particles/ParticleSystem.h"
+#include "Runtime/particles/modules/EmissionModule.h"
+#include "Runtime/particles/modules/InitialModule.h"
+#include "Runtime/particles/modules/ShapeModule.h"
+#include "Runtime/particles/rendering/ParticleSystemRenderer.h"
 #include "Runtime/player/settings/BuildSettings.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
 #include "Runtime/shaders/FastPropertyName.h"
@@ -149,22 +155,44 @@ void main()
 #endif
 )";
 
-const char kSkyShaderText[] = "Shader \"Vorla/Stage Sky\" {\n"
-                              "  Properties {\n"
+// Particles: the vertex colour, unlit and without fog.
+const char kParticleProgram[] = R"(#version 300 es
+#ifdef VERTEX
+in highp vec3 in_POSITION0;
+in lowp vec4 in_COLOR0;
+uniform highp mat4 glstate_matrix_mvp;
+out lowp vec4 v_Colour;
+void main() { gl_Position = glstate_matrix_mvp * vec4(in_POSITION0, 1.0); v_Colour = in_COLOR0; }
+#endif
+#ifdef FRAGMENT
+in lowp vec4 v_Colour;
+out lowp vec4 color;
+void main() { color = v_Colour; }
+#endif
+)";
+
+// A shader of one pass drawing both sides without writing depth, at the queue (also its
+// render type), with the properties block given (or none).
+std::string OnePassShaderText(const char* name, const char* queue, const std::string& properties)
+{
+    return std::string("Shader \"") + name + "\" {\n" + properties + "  SubShader {\n    Tags { \"Queue\" = \"" +
+           queue + "\" \"RenderType\" = \"" + queue +
+           "\" }\n"
+           "    Pass {\n"
+           "      Cull Off ZWrite Off\n"
+           "      Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } }\n"
+           "      Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } }\n"
+           "    }\n"
+           "  }\n"
+           "  Fallback Off\n"
+           "}\n";
+}
+
+const char kSkyProperties[] = "  Properties {\n"
                               "    _Horizon (\"Horizon\", Color) = (1, 1, 1, 1)\n"
                               "    _Zenith (\"Zenith\", Color) = (0, 0, 1, 1)\n"
                               "    _Below (\"Below\", Color) = (0, 0, 0, 1)\n"
-                              "  }\n"
-                              "  SubShader {\n"
-                              "    Tags { \"Queue\" = \"Background\" \"RenderType\" = \"Background\" }\n"
-                              "    Pass {\n"
-                              "      Cull Off ZWrite Off\n"
-                              "      Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } }\n"
-                              "      Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } }\n"
-                              "    }\n"
-                              "  }\n"
-                              "  Fallback Off\n"
-                              "}\n";
+                              "  }\n";
 
 // The lit shader's program list: entries 0..7 are the base pass (vertex, fragment) without
 // keywords, with SHADOWS_SCREEN, with FOG_LINEAR and with both; 8..11 the add pass without
@@ -262,6 +290,7 @@ struct StageAssets
     Material* cubeMaterial = nullptr;
     Material* groundMaterial = nullptr;
     Material* skyMaterial = nullptr;
+    Material* particleMaterial = nullptr;
     LightProbes* probes = nullptr;
 
     ~StageAssets()
@@ -379,8 +408,14 @@ bool MakeStageAssets(StageAssets& assets, std::string* error)
     assets.cube = MakeCube(assets);
     assets.ground = MakeGround(assets);
     Shader* lit = MakeShader(assets, "Vorla/Stage Lit", LitShaderText(), LitPrograms());
-    Shader* sky = MakeShader(assets, "Vorla/Stage Sky", kSkyShaderText, {{kSkyProgram, {}}, {"", {}}});
-    if (preload == nullptr || assets.cube == nullptr || assets.ground == nullptr || lit == nullptr || sky == nullptr) {
+    Shader* sky =
+        MakeShader(assets, "Vorla/Stage Sky", OnePassShaderText("Vorla/Stage Sky", "Background", kSkyProperties),
+                   {{kSkyProgram, {}}, {"", {}}});
+    Shader* particle =
+        MakeShader(assets, "Vorla/Stage Particle", OnePassShaderText("Vorla/Stage Particle", "Transparent", ""),
+                   {{kParticleProgram, {}}, {"", {}}});
+    if (preload == nullptr || assets.cube == nullptr || assets.ground == nullptr || lit == nullptr || sky == nullptr ||
+        particle == nullptr) {
         *error = "the lit stage's shared assets can not be created";
         return false;
     }
@@ -404,7 +439,9 @@ bool MakeStageAssets(StageAssets& assets, std::string* error)
     assets.skyMaterial = MakeMaterial(
         assets, "Stage Sky", *sky,
         {{"_Horizon", kLitStageSkyHorizon}, {"_Zenith", kLitStageSkyZenith}, {"_Below", kLitStageSkyBelow}});
-    if (assets.cubeMaterial == nullptr || assets.groundMaterial == nullptr || assets.skyMaterial == nullptr) {
+    assets.particleMaterial = MakeMaterial(assets, "Stage Particle", *particle, {});
+    if (assets.cubeMaterial == nullptr || assets.groundMaterial == nullptr || assets.skyMaterial == nullptr ||
+        assets.particleMaterial == nullptr) {
         *error = "the lit stage's materials can not be created";
         return false;
     }
@@ -502,6 +539,45 @@ Light* AddLight(StageLevel& level, const char* name, int32_t type, const Vector3
     return light;
 }
 
+// The emitter: a looping system playing on awake, its billboards drawn by the particle material.
+bool AddParticles(StageLevel& level, Material& material)
+{
+    GameObject& gameObject = level.Add("Sparks");
+    gameObject.GetTransform()->SetLocalPosition(kLitStageEmitter);
+    // The renderer first: the system requires one and would add it unlisted.
+    ParticleSystemRenderer* renderer = level.AddComponentTo<ParticleSystemRenderer>(gameObject);
+    ParticleSystem* system = level.AddComponentTo<ParticleSystem>(gameObject);
+    if (renderer == nullptr || system == nullptr)
+        return false;
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterial(0, material.GetInstanceID());
+    renderer->SetCastShadows(0u);
+    renderer->SetReceiveShadows(false);
+    ParticleMainSettings& settings = system->GetSettings();
+    settings.looping = true;
+    settings.playOnAwake = true;
+    // A fixed seed: every run draws the same particles.
+    settings.autoRandomSeed = false;
+    settings.randomSeed = 182u;
+    InitialModule& initial = system->GetInitialModule();
+    initial.startLifetime.SetConstant(kLitStageParticleLifetime);
+    initial.startSpeed.SetConstant(kLitStageParticleSpeed);
+    initial.startSize.SetConstant(kLitStageParticleSize);
+    initial.gravityModifier = 0.0f;
+    const auto byte = [](float value) { return static_cast<uint8_t>(std::lround(value * 255.0f)); };
+    initial.startColor.maxColor = ColorRGBA32(byte(kLitStageParticleColor.r), byte(kLitStageParticleColor.g),
+                                              byte(kLitStageParticleColor.b), 255);
+    initial.startColor.minColor = initial.startColor.maxColor;
+    EmissionModule& emission = system->GetEmissionModule();
+    emission.enabled = true;
+    emission.rate.SetConstant(kLitStageParticleRate);
+    ShapeModule& shape = system->GetShapeModule();
+    shape.enabled = true;
+    shape.type = kShapeSphereVolume;
+    shape.radius = kLitStageEmitterRadius;
+    return true;
+}
+
 bool MakeStageLevel(StageLevel& level, const StageAssets& assets, const LitStageOptions& options)
 {
     RenderSettings* settings = static_cast<RenderSettings*>(CreateSampleObject(RenderSettings::kClassID));
@@ -533,7 +609,8 @@ bool MakeStageLevel(StageLevel& level, const StageAssets& assets, const LitStage
     ConfigureLitStageCamera(*camera);
 
     if (!AddMesh(level, "Ground", *assets.ground, *assets.groundMaterial, Vector3f(0.0f, 0.0f, 0.0f), false, false) ||
-        !AddMesh(level, "Cube", *assets.cube, *assets.cubeMaterial, kLitStageCubeCentre, true, true))
+        !AddMesh(level, "Cube", *assets.cube, *assets.cubeMaterial, kLitStageCubeCentre, true, true) ||
+        !AddParticles(level, *assets.particleMaterial))
         return false;
     if (!options.lights)
         return true;

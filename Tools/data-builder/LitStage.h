@@ -52,6 +52,17 @@ constexpr float kLitStageProbeWarmFromAbove = 0.3f;
 const ColorRGBA kLitStageFogColor(0.78f, 0.72f, 0.84f, 1.0f);
 constexpr float kLitStageFogStart = 12.0f;
 constexpr float kLitStageFogEnd = 45.0f;
+// The particle system: billboards of this colour (an unlit vertex-colour shader) and size,
+// born inside a sphere of kLitStageEmitterRadius around the emitter (over the ground right
+// of the cube and in front of it), drifting outwards: none goes further than
+// kLitStageEmitterRadius + speed x lifetime.
+const Vector3f kLitStageEmitter(0.7f, 0.75f, -2.7f);
+constexpr float kLitStageEmitterRadius = 0.25f;
+constexpr float kLitStageParticleSize = 0.3f;
+constexpr float kLitStageParticleSpeed = 0.2f;
+constexpr float kLitStageParticleLifetime = 2.0f;
+constexpr float kLitStageParticleRate = 30.0f;
+const ColorRGBA kLitStageParticleColor(0.3f, 1.0f, 1.0f, 1.0f);
 // The sky: the horizon's colour rising to the zenith's (by the view direction's height),
 // the fog's colour below it (past the ground's far edge).
 const ColorRGBA kLitStageSkyHorizon(0.85f, 0.7f, 0.55f, 1.0f);

@@ -1,7 +1,7 @@
 // The lit stage drawn by vorla-player through its player loop on Mesa, checked from the
 // captured frame's pixels at the places the stage's own camera projects its parts to: the
 // cube's faces by their light, its soft shadow on the ground, the fog over the far ground,
-// the sky above the horizon; runs
+// the sky above the horizon, the particles' billboards around their emitter; runs
 // repeat their pixels (headless twice, and in a window on SDL's offscreen driver); without
 // its lights the cube shows the light probes' light alone and casts no shadow.
 #include <gtest/gtest.h>
@@ -224,6 +224,32 @@ TEST_F(LitStageTest, TheFrameShowsTheLitCubeTheFoggedGroundAndTheSkyTheSameOnEve
         const Pixel sky = At(picture, kLitStageEye + direction * 60.0f);
         EXPECT_LE(Distance(sky, LitStageSkyColor(direction)), 9);
     }
+
+    // The particles' colour covers pixels inside the screen box of the sphere they can reach
+    // and none outside it.
+    int boxLeft = kWidth, boxRight = -1, boxTop = kHeight, boxBottom = -1;
+    const float reach =
+        kLitStageEmitterRadius + kLitStageParticleSpeed * kLitStageParticleLifetime + kLitStageParticleSize;
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vector3f offset((corner & 1) ? reach : -reach, (corner & 2) ? reach : -reach,
+                              (corner & 4) ? reach : -reach);
+        // A corner may land past the screen's edge: the box is clipped by the loop below.
+        int x = 0, y = 0;
+        m_Eye.Project(kLitStageEmitter + offset, x, y);
+        boxLeft = std::min(boxLeft, x), boxRight = std::max(boxRight, x), boxTop = std::min(boxTop, y),
+        boxBottom = std::max(boxBottom, y);
+    }
+    int inside = 0, outside = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const uint8_t* p = picture.At(x, y);
+            if (Distance(Pixel{p[0], p[1], p[2]}, kLitStageParticleColor) > 12)
+                continue;
+            (x >= boxLeft && x <= boxRight && y >= boxTop && y <= boxBottom ? inside : outside) += 1;
+        }
+    }
+    EXPECT_GT(inside, (boxRight - boxLeft) * (boxBottom - boxTop) / 20) << "particles' pixels inside their box";
+    EXPECT_EQ(outside, 0) << "particles' pixels outside their box";
 
     const Capture second = RunStage(true, {"-headless"}, "second.png");
     ExpectDrawn(second);

@@ -9,7 +9,6 @@
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/camera/Renderer.h"
 #include "Runtime/foundation/modules/ActiveColorSpace.h"
-#include "Runtime/meshes/DynamicVBO.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/meshes/MeshVertexFormatManager.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
@@ -124,11 +123,11 @@ protected:
         Renderer::ProcessPendingUpdates(true);
         return *renderer;
     }
-    // A player-loop frame, then the screen cameras as the render step runs them.
+    // A player-loop frame (which starts the dynamic buffer's frame), then the screen cameras
+    // as the render step runs them.
     std::vector<uint8_t> RenderFrame()
     {
         RunParticleFrame(0.02f);
-        m_Device->BeginDynamicVBOFrame(DynamicVBO::AdvanceFrame());
         GetRenderManager().RenderCameras(0);
         EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), m_Device->GetApi().gl.glGetError());
         m_Device->SetRenderTargets(BackBuffer());
@@ -156,6 +155,19 @@ TEST_F(ParticleRendererOnMesa, ARedParticleCoversTheCentreAndLeavesTheCorners)
     for (int x : {0, 63})
         for (int y : {0, 63})
             EXPECT_EQ(kBlue, Pixel(pixels, x, y)) << x << ", " << y;
+}
+
+// Under a still camera the renderer keeps its chunk within a frame only: every later frame
+// of the player loop draws the particle again from geometry made for that frame.
+TEST_F(ParticleRendererOnMesa, AParticleStaysDrawnOverFramesOfAStillCamera)
+{
+    MakeRedParticle(1.0f);
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        const std::vector<uint8_t> pixels = RenderFrame();
+        EXPECT_EQ(kRed, Pixel(pixels, 32, 32));
+        EXPECT_EQ(kBlue, Pixel(pixels, 0, 0));
+    }
 }
 
 TEST_F(ParticleRendererOnMesa, TheMaximumScreenSizeLimitsALargeParticle)

@@ -12,6 +12,7 @@
 #include "Runtime/foundation/utility/CommandLine.h"
 #include "Runtime/ios/PlatformServices.h"
 #include "Runtime/ios/SendMessageQueue.h"
+#include "Runtime/meshes/DynamicVBO.h"
 #include "Runtime/meshes/skinning/SkinnedMeshRenderer.h"
 #include "Runtime/objects/behaviour/BehaviourManager.h"
 #include "Runtime/objects/delayed/DelayedCallManager.h"
@@ -35,8 +36,6 @@
 namespace {
 
 PlayerLoopCallbacks gCallbacks = {};
-// Numbers the frames of the device's dynamic vertex buffer.
-uint32_t gDynamicVBOFrame = 0;
 bool gInsidePlayerLoop = false;
 
 const int kNetworkingSlots[] = {ManagerContext::kNetworkManager, ManagerContext::kMasterServerInterface};
@@ -186,8 +185,12 @@ void PlayerLoop()
     RunMainThreadJobGroup();
     if (MessageQueue* messages = GetMainThreadMessageQueue())
         messages->ExecuteMessages();
+    // The ending frame's dynamic-buffer chunks become invalid before the device rewinds its
+    // buffers: a renderer keeping a chunk across frames (particles under a still camera)
+    // then makes its geometry again instead of drawing a chunk whose data is gone.
+    const uint32_t endedFrame = DynamicVBO::AdvanceFrame();
     if (IsGfxDevicePresent())
-        GetGfxDevice().BeginDynamicVBOFrame(++gDynamicVBOFrame);
+        GetGfxDevice().BeginDynamicVBOFrame(endedFrame);
     GetBackgroundJobQueue().ExecuteMainThreadJobs();
     Call(gCallbacks.webRequests);
     if (PreloadManager* preload = GetPreloadManagerPtr())

@@ -15,6 +15,7 @@
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/testing/MesaLoadedLevelTest.h"
+#include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/assets/tests/ShaderAssetTestSupport.h"
 #include "Runtime/shaders/materials/Material.h"
 #include "Runtime/text-and-ui/canvas/Canvas.h"
@@ -100,6 +101,11 @@ protected:
         m_Font = Make<TextRenderingPrivate::Font>(TextRenderingPrivate::Font::kClassID);
         m_Font->SetName("Arial");
         TestFonts::MakeDejaVuSans(*m_Font, *Make<Texture2D>(Texture2D::kClassID), 10);
+        // The font's material holds its glyph texture, as a stored font's does.
+        Material* fontMaterial = UIDefaultMaterial();
+        ASSERT_NE(nullptr, fontMaterial);
+        fontMaterial->SetTexture(FastPropertyName("_MainTex").GetIndex(), m_Font->GetTexture2D());
+        m_Font->SetMaterial(PPtr<Material>(fontMaterial->GetInstanceID()));
         ::GameObject* canvasObject = CreateGameObject("Canvas", "RectTransform", nullptr);
         m_CanvasObjectID = canvasObject->GetInstanceID();
         auto* canvas = static_cast<UI::Canvas*>(AddComponent(*canvasObject, UI::Canvas::kClassID));
@@ -108,7 +114,8 @@ protected:
     }
 
     // A loaded level's UI text, given a canvas renderer and moved under the canvas at
-    // height `y`, showing `shown` centred.
+    // height `y`, showing `shown` centred. The text hands its renderer the canvases' default
+    // material and its font's texture itself.
     Ref<VorlaEngine::UI::Text> AddText(const char* shown, float y)
     {
         std::vector<::ScriptBehaviour*> loaded = LoadLevel({VorlaEngine::UI::Text::StaticClass()}, true);
@@ -120,9 +127,7 @@ protected:
         ::GameObject* gameObject = loaded[0]->GetGameObjectPtr();
         m_TextObjects.push_back(gameObject->GetInstanceID());
         auto* renderer = static_cast<UI::CanvasRenderer*>(AddComponent(*gameObject, UI::CanvasRenderer::kClassID));
-        renderer->SetMaterialCount(1);
-        renderer->SetMaterial(m_Material, 0);
-        renderer->SetTexture(m_Font->GetTexture2D());
+        EXPECT_NE(nullptr, renderer);
         gameObject->GetTransform()->SetParent(m_Canvas->GetTransformPtr(), false);
         gameObject->GetTransform()->SetLocalPosition(Vector3f(0, y, 0));
         text->set_font(TarnicCast<VorlaEngine::Font>(GetManagedWrapper(m_Font)));
