@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "Runtime/foundation/modules/SceneManagerHooks.h"
+#include "Runtime/lighting/LightProbeCell.h"
 #include "Runtime/lighting/LightProbes.h"
 #include "Runtime/lighting/LightmapSettings.h"
-#include "Runtime/lighting/tests/ProbeCellSupport.h"
 #include "Runtime/meshes/MeshRenderer.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"

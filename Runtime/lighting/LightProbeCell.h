@@ -1,5 +1,5 @@
-// Hand-made tetrahedralizations for probe tests: the barycentric rows of a cell and a probe
-// set of one cell whose probes all hold the same coefficients.
+// One-cell tetrahedralizations made by hand, for probe sets written by the data builder and
+// built by tests: the barycentric rows of a cell and a set whose probes hold one coefficient set.
 #pragma once
 
 #include "Runtime/foundation/math/SphericalHarmonicsL2.h"
