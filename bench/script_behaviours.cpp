@@ -2,8 +2,8 @@
 // N script components whose Update reads and writes transform.position (the Transform cached
 // in Awake; each Update a managed call through the message table, each property two internal
 // calls) against the same step over N native behaviours calling Transform::GetPosition and
-// SetPosition. The native behaviours sit in an update list of their own, walked by the same
-// code; both steps run interleaved per iteration. Goal: at most 1.5x at every N.
+// SetPosition on the Transform they cached the same way. The native behaviours sit in an update list of their own,
+// walked by the same code; both steps run interleaved per iteration. Goal: at most 1.5x at every N.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -63,14 +63,20 @@ class NativeMover : public Behaviour
 {
 public:
     NativeMover(MemoryLabel label, CreationMode mode) : Behaviour(label, mode), m_Node(this) { SetEnabled(true); }
+    // The Transform is looked up once, as the script does in its Awake.
+    void AwakeAfterLoad(int mode) override
+    {
+        m_Transform = GetGameObjectPtr()->GetTransform();
+        Behaviour::AwakeAfterLoad(mode);
+    }
     void Update() override
     {
-        Transform& transform = *GetGameObjectPtr()->GetTransform();
-        Vector3f position = transform.GetPosition();
+        Vector3f position = m_Transform->GetPosition();
         position.x += 1.0f;
-        transform.SetPosition(position);
+        m_Transform->SetPosition(position);
     }
     BehaviourListNode m_Node;
+    Transform* m_Transform = nullptr;
 
 protected:
     void JoinUpdateManager() override { gNativeUpdates->AddBehaviour(m_Node, 0); }

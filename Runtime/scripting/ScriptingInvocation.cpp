@@ -119,12 +119,9 @@ ScriptingObjectPtr ScriptingInvocationNoArgs::HandleRaised(ScriptingObjectPtr ex
     return nullptr;
 }
 
-void CallMessageNoArgs(ScriptingObjectPtr object, ScriptingMethodPtr method, int32_t contextInstanceID)
+void ReportMessageException(ScriptingObjectPtr exception, int32_t contextInstanceID)
 {
-    ScriptingObjectPtr exception;
-    tarnic_runtime_invoke_object_slot(method, object, nullptr, 0, &exception);
-    if (exception != nullptr)
-        HandleException(exception, true, contextInstanceID);
+    HandleException(exception, true, contextInstanceID);
 }
 
 ScriptingObjectPtr ScriptingInvocationNoArgs::CallIgnoringException()

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Platform/tarnic/invoke/TarnicInvoke.h"
+#include "Platform/tarnic/invoke/TarnicInvokeInline.h"
 #include "Runtime/scripting/managed/ManagedTypes.h"
 
 class Object;
@@ -140,8 +141,26 @@ public:
 
 // A parameterless call of a method (not null) on the object, its exception logged with the
 // instance id as context and reported: what an invocation's CallIgnoringException does,
-// without building one. For the per-frame messages, called for every behaviour.
-void CallMessageNoArgs(ScriptingObjectPtr object, ScriptingMethodPtr method, int32_t contextInstanceID);
+// without building one. For the per-frame messages, called for every behaviour: inline, so
+// that the common call is the method's invoker called from the caller's frame.
+void ReportMessageException(ScriptingObjectPtr exception, int32_t contextInstanceID);
+// The same for a call known to pass tarnic_invoke_passes_checks.
+inline void CallCheckedMessageNoArgs(ScriptingObjectPtr object, ScriptingMethodPtr method, int32_t contextInstanceID)
+{
+    if (ScriptingObjectPtr exception = tarnic_runtime_invoke_checked_no_args(method, object)) [[unlikely]]
+        ReportMessageException(exception, contextInstanceID);
+}
+inline void CallMessageNoArgs(ScriptingObjectPtr object, ScriptingMethodPtr method, int32_t contextInstanceID)
+{
+    if (tarnic_invoke_passes_checks(method, object, 0)) [[likely]] {
+        CallCheckedMessageNoArgs(object, method, contextInstanceID);
+        return;
+    }
+    ScriptingObjectPtr exception;
+    tarnic_runtime_invoke_object_slot(method, object, nullptr, 0, &exception);
+    if (exception != nullptr)
+        ReportMessageException(exception, contextInstanceID);
+}
 
 // Calls a static managed method with the wrapper of the native object as its argument.
 ScriptingObjectPtr CallManagedMethodWithWrapperArgument(ScriptingMethodPtr method, Object* object);

@@ -10,6 +10,7 @@
 #include "Platform/tarnic/TarnicClass.h"
 #include "Platform/tarnic/TarnicException.h"
 #include "Platform/tarnic/TarnicRuntime.h"
+#include "Platform/tarnic/invoke/TarnicInvokeInline.h"
 
 namespace {
 
@@ -62,25 +63,6 @@ void CheckCallable(const TarnicMethodInfo* method, const void* object, int32_t a
                            "' of '" + method->m_Name + "'.";
         tarnic_raise_new_exception(System::ArgumentException::StaticClass(), text.c_str());
     }
-}
-
-// The common call, decided with a few compares: it passes every check of CheckCallable
-// (the method has code and an invoker, the count matches, the receiver's class is the
-// declaring class itself and already initialised), so CheckCallable would raise nothing.
-inline bool PassesChecks(const TarnicMethodInfo* method, const void* object, int32_t argCount)
-{
-    if (method == nullptr || argCount != method->m_ParameterCount || method->m_Code == nullptr ||
-        method->m_Invoker == nullptr)
-        return false;
-    if (IsStatic(method))
-        return true;
-    if (object == nullptr)
-        return false;
-    // fields at that class's offsets. A constructor's receiver is not constructed yet: its
-    // class word is read from memory.
-    TarnicClass* receiverClass = TarnicReadClassWord(object);
-    return receiverClass == method->m_DeclaringClass &&
-           (__atomic_load_n(&receiverClass->m_FlagsA, __ATOMIC_ACQUIRE) & kTarnicClassInitialized) != 0;
 }
 
 // A managed exception standing for a native one that reached the invocation boundary.
@@ -138,7 +120,7 @@ inline TarnicObject* Invoke(const TarnicMethodInfo* method, void* object, void**
 {
     if (exception != nullptr)
         *exception = nullptr;
-    if (!PassesChecks(method, object, argCount) || (argCount > 0 && args == nullptr)) [[unlikely]]
+    if (!tarnic_invoke_passes_checks(method, object, argCount) || (argCount > 0 && args == nullptr)) [[unlikely]]
         return InvokeChecked(method, object, args, argCount, exception);
     // The common call: only the exception slot has to live across it.
     try {
@@ -152,6 +134,11 @@ inline TarnicObject* Invoke(const TarnicMethodInfo* method, void* object, void**
 }
 
 } // namespace
+
+TarnicObject* tarnic_runtime_caught_exception()
+{
+    return CaughtException();
+}
 
 TarnicObject* tarnic_runtime_invoke(const TarnicMethodInfo* method, void* object, void** args, int32_t argCount,
                                     System::Exception** exception)

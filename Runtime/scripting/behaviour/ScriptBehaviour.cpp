@@ -121,9 +121,9 @@ int32_t TruncateToInt32(double value)
 
 ScriptBehaviour::ScriptBehaviour(MemoryLabel label, CreationMode mode)
     : Behaviour(label, mode), m_UpdateNode(this), m_Methods(nullptr), m_MethodCount(0), m_Cache(nullptr),
-      m_DidAwake(false), m_DidStart(false), m_UseGUILayout(true), m_BeingDestroyed(false), m_Script(0),
-      m_Coroutines(nullptr), m_FixedUpdateNode(this), m_LateUpdateNode(this), m_GUINode(this), m_RenderObjectNode(this),
-      m_GUIRegistration(1), m_ObjectGUIState(nullptr)
+      m_DidAwake(false), m_DidStart(false), m_UseGUILayout(true), m_BeingDestroyed(false), m_CheckedFrameSlots(0),
+      m_Script(0), m_Coroutines(nullptr), m_FixedUpdateNode(this), m_LateUpdateNode(this), m_GUINode(this),
+      m_RenderObjectNode(this), m_GUIRegistration(1), m_ObjectGUIState(nullptr)
 {
     // Added script components start enabled; stored ones read their own flag.
     SetEnabled(true);
@@ -158,6 +158,7 @@ void ScriptBehaviour::CleanupOnMainThread()
     }
     m_Methods = nullptr;
     m_MethodCount = 0;
+    m_CheckedFrameSlots = 0;
     Behaviour::CleanupOnMainThread();
 }
 
@@ -195,7 +196,12 @@ bool ScriptBehaviour::InstanceAlive(int32_t self)
 
 bool ScriptBehaviour::GameObjectActive() const
 {
-    return GetGameObjectPtr() != nullptr && GetGameObjectPtr()->IsActive();
+    // The GameObject's cached state, read here: the walk up the fathers only when unknown.
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return false;
+    const uint8_t cached = gameObject->activeCache;
+    return cached != GameObject::kActiveCacheUnknown ? cached != 0 : gameObject->IsActive();
 }
 
 ScriptingClassPtr ScriptBehaviour::GetClass() const
@@ -324,6 +330,7 @@ void ScriptBehaviour::ReleaseBinding()
     SetManagedWrapper(nullptr);
     m_Methods = nullptr;
     m_MethodCount = 0;
+    m_CheckedFrameSlots = 0;
     if (m_Cache != nullptr) {
         m_Cache->Release();
         m_Cache = nullptr;
@@ -813,9 +820,10 @@ void ScriptBehaviour::DoStart()
         CallMethodAndStartCoroutine(method, nullptr);
 }
 
-void ScriptBehaviour::RunUpdateMessage(int slot)
+__attribute__((noinline)) void ScriptBehaviour::RunUpdateMessageChecked(int slot)
 {
-    if (GetManagedWrapper() == nullptr || IsStateMachineAsset())
+    ScriptingObjectPtr instance = GetManagedWrapper();
+    if (instance == nullptr || IsStateMachineAsset())
         return;
     // Once started, DoStart calls nothing, so nothing can have destroyed the behaviour: the
     // look-up by instance id is only needed on the first call.
@@ -824,11 +832,30 @@ void ScriptBehaviour::RunUpdateMessage(int slot)
         DoStart();
         if (!InstanceAlive(self))
             return;
+        instance = GetManagedWrapper();
     }
     ScriptingMethodPtr method = Method(slot);
     if (method == nullptr || !GameObjectActive())
         return;
-    CallMessageNoArgs(GetManagedWrapper(), method, GetInstanceID());
+    if (!m_Cache->isStateMachineBehaviour && tarnic_invoke_passes_checks(method, instance, 0))
+        m_CheckedFrameSlots |= static_cast<uint8_t>(1u << slot);
+    CallMessageNoArgs(instance, method, GetInstanceID());
+}
+
+__attribute__((always_inline)) inline void ScriptBehaviour::RunUpdateMessage(int slot)
+{
+    // A slot checked under this binding: the receiver may still be another object than the
+    // checked one (one attached later), so its class is compared again.
+    ScriptingObjectPtr instance = GetManagedWrapper();
+    if ((m_CheckedFrameSlots & (1u << slot)) != 0 && instance != nullptr) [[likely]] {
+        ScriptingMethodPtr method = m_Methods[slot];
+        if (TarnicReadClassWord(instance) == method->m_DeclaringClass) [[likely]] {
+            if (GameObjectActive())
+                CallCheckedMessageNoArgs(instance, method, GetInstanceID());
+            return;
+        }
+    }
+    RunUpdateMessageChecked(slot);
 }
 
 void ScriptBehaviour::Update()

@@ -118,7 +118,10 @@ private:
     friend struct ScriptCoroutine;
     void ReleaseBinding();
     void CallAwake();
+    // The per-frame call of a slot: a checked slot's call inline, anything else (the first
+    // call, which also starts the behaviour) through RunUpdateMessageChecked.
     void RunUpdateMessage(int slot);
+    void RunUpdateMessageChecked(int slot);
     bool HasMethod(int slot) const;
     ScriptingMethodPtr Method(int slot) const;
     static bool InstanceAlive(int32_t self);
@@ -135,6 +138,11 @@ private:
     bool m_DidStart;
     bool m_UseGUILayout;
     bool m_BeingDestroyed;
+    // Bit 1 << slot for each per-frame slot whose call passed every check under the current
+    // binding (not a state machine asset, started, a method that needs no full invoke
+    // check): until the binding changes, only the receiver's class and the GameObject's
+    // state are looked at again.
+    uint8_t m_CheckedFrameSlots;
     int32_t m_Script;
     EngineString m_Name;
     ScriptCoroutine* m_Coroutines; // newest at the back; walked from the front (oldest)
