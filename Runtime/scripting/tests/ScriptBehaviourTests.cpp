@@ -101,6 +101,17 @@ class Tagged : public ScriptBehaviour
     int32_t m_Count;
 };
 
+// An Update of its own, and a class that inherits it.
+class Relay : public ScriptBehaviour
+{
+    TARNIC_CLASS(Relay, ScriptBehaviour)
+    void Update() { Record(this, "Relay.Update"); }
+};
+class RelayChild : public Relay
+{
+    TARNIC_CLASS(RelayChild, Relay)
+};
+
 class Callee : public ScriptBehaviour
 {
     TARNIC_CLASS(Callee, ScriptBehaviour)
@@ -316,6 +327,9 @@ TARNIC_DEFINE_CLASS(BehaviourScripts::Tagged, "BehaviourScripts", "Tagged", [](T
     TARNIC_FIELD(b, Tagged, m_Label);
     TARNIC_FIELD(b, Tagged, m_Count);
 })
+TARNIC_DEFINE_CLASS(BehaviourScripts::Relay, "BehaviourScripts", "Relay",
+                    [](TarnicClassBuilder& b) { TARNIC_METHOD(b, Relay, Update); })
+TARNIC_DEFINE_CLASS(BehaviourScripts::RelayChild, "BehaviourScripts", "RelayChild", [](TarnicClassBuilder&) {})
 TARNIC_DEFINE_CLASS(BehaviourScripts::Callee, "BehaviourScripts", "Callee", [](TarnicClassBuilder& b) {
     TARNIC_METHOD(b, Callee, Speed);
     TARNIC_METHOD(b, Callee, Count);
@@ -581,6 +595,45 @@ TEST_F(ScriptBehaviourTest, AnUpdateThatDestroysOtherScriptsAndItselfEndsTheirUp
         EXPECT_EQ(nullptr, Object::IDToPointer(id));
     EXPECT_EQ(Calls{}, Frame());
     UnloadAll();
+}
+
+// Once its Update has run, a behaviour calls it with fewer checks: what the later frames call
+// still follows the behaviour's binding, its GameObject's state and the method's exceptions.
+TEST_F(ScriptBehaviourTest, AnUpdateThatRanBeforeFollowsTheBindingTheGameObjectAndItsExceptions)
+{
+    LogCapture log;
+    ::ScriptBehaviour* behaviour = Add("Recorder");
+    ASSERT_NE(nullptr, behaviour);
+    EXPECT_EQ((Calls{"Start", "Update"}), Frame());
+    EXPECT_EQ((Calls{"Update", "Start.resumed"}), Frame());
+    EXPECT_EQ(Calls{"Update"}, Frame());
+    // Bound to another class: its Update, never the one that ran before.
+    behaviour->RebuildScript(ClassOf("Relay"), nullptr);
+    EXPECT_EQ(Calls{"Relay.Update"}, Frame());
+    EXPECT_EQ(Calls{"Relay.Update"}, Frame());
+    // A class that inherits the Update: the receiver is not of the method's own class.
+    behaviour->RebuildScript(ClassOf("RelayChild"), nullptr);
+    EXPECT_EQ(Calls{"Relay.Update"}, Frame());
+    EXPECT_EQ(Calls{"Relay.Update"}, Frame());
+    behaviour->RebuildScript(ClassOf("Relay"), nullptr);
+    EXPECT_EQ(Calls{"Relay.Update"}, Frame());
+    GameObject& gameObject = *behaviour->GetGameObjectPtr();
+    gameObject.SetActive(false);
+    EXPECT_EQ(Calls{}, Frame());
+    gameObject.SetActive(true);
+    EXPECT_EQ(Calls{"Relay.Update"}, Frame());
+    // A raised exception is logged, and the next frame calls again.
+    gOnCall = [](::ScriptBehaviour&, const char* what) {
+        if (std::string(what) == "Relay.Update")
+            tarnic_raise_new_exception(System::InvalidOperationException::StaticClass(), "relay jammed");
+    };
+    EXPECT_EQ(Calls{"Relay.Update"}, Frame());
+    EXPECT_TRUE(log.Contains("relay jammed"));
+    gOnCall = nullptr;
+    EXPECT_EQ(Calls{"Relay.Update"}, Frame());
+    // A class without an Update: no call.
+    behaviour->RebuildScript(ClassOf("Tagged"), nullptr);
+    EXPECT_EQ(Calls{}, Frame());
 }
 
 TEST_F(ScriptBehaviourTest, CallsByNameConvertTheirOneArgumentOrGoThroughInvokeMember)
