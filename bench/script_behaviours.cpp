@@ -2,8 +2,9 @@
 // N script components whose Update reads and writes transform.position (the Transform cached
 // in Awake; each Update a managed call through the message table, each property two internal
 // calls) against the same step over N native behaviours calling Transform::GetPosition and
-// SetPosition on the Transform they cached the same way. The native behaviours sit in an update list of their own,
-// walked by the same code; both steps run interleaved per iteration. Goal: at most 1.5x at every N.
+// SetPosition on the Transform they cached the same way when they woke. The native behaviours
+// sit in an update list of their own, walked by the same code; both steps run interleaved per
+// iteration. Goal: at most 1.5x at every N.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
