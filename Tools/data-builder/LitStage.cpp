@@ -318,8 +318,8 @@ struct StageAssets
     Object* AddBuiltin(int32_t classID, const char* name)
     {
         const BuiltinResourceEntry* entry = GetBuiltinResourceTable().Find(classID, name);
-        Object* standIn = entry != nullptr ? CreateObjectByClassID(classID, 0, kMemLabelBaseObject, kCreateAndRegister)
-                                           : nullptr;
+        Object* standIn =
+            entry != nullptr ? CreateObjectByClassID(classID, 0, kMemLabelBaseObject, kCreateAndRegister) : nullptr;
         if (standIn != nullptr)
             builtins.emplace_back(standIn, entry->localID);
         return standIn;
@@ -682,13 +682,13 @@ bool AddScoreText(StageLevel& level, Object& font)
     if (!text)
         return false;
     // The fields as the text stores them (its setters would queue a rebuild in this process).
-    text->m_Font =
-        TarnicIsInst<VorlaEngine::Font>(static_cast<TarnicObject*>(GetManagedWrapperForInstanceID(font.GetInstanceID())));
+    text->m_Font = TarnicIsInst<VorlaEngine::Font>(
+        static_cast<TarnicObject*>(GetManagedWrapperForInstanceID(font.GetInstanceID())));
     text->m_FontSize = kLitStageTextFontSize;
     text->m_Alignment = VorlaEngine::TextAnchor::MiddleCenter;
     text->m_Text = tarnic_string_new(kLitStageText);
-    text->m_Color = VorlaEngine::Color(kLitStageTextColor.r, kLitStageTextColor.g, kLitStageTextColor.b,
-                                       kLitStageTextColor.a);
+    text->m_Color =
+        VorlaEngine::Color(kLitStageTextColor.r, kLitStageTextColor.g, kLitStageTextColor.b, kLitStageTextColor.a);
     return static_cast<bool>(text->m_Font);
 }
 
