@@ -365,7 +365,8 @@ TEST_F(LitStageTest, ADamagedFontIsReportedAndTheFirstFrameDrawsWithoutTheTextWi
     // The Animator without a controller moves nothing: the cube's silhouette of the first
     // frame is that of the last inside the cube's screen box (its corners projected, a few
     // pixels added), the particles, there only later, left out: the same pixels but for
-    // some along its edges (the later frames smooth them), the same area and centre.
+    // some along its edges (the view recreates its surface with the quality level's
+    // multisampling after the first frame), the same area and centre.
     struct
     {
         int left = kWidth, top = kHeight, right = -1, bottom = -1;
