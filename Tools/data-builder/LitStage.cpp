@@ -324,7 +324,9 @@ struct StageAssets
             builtins.emplace_back(standIn, entry->localID);
         return standIn;
     }
-    // The writer maps the files' own objects after these references.
+    // Maps the shared assets as objects of the writer's external file sharedFile (none when
+    // -1: the writer writes them itself) and the stand-ins as objects of "vorla default
+    // resources", which the writer references.
     void MapReferences(SerializedFileWriter& writer, int32_t sharedFile) const
     {
         if (sharedFile >= 0) {
@@ -720,12 +722,14 @@ bool MakeStageLevel(StageLevel& level, const StageAssets& assets, const LitStage
         return false;
     ConfigureLitStageCamera(*camera);
 
-    GameObject* cube = AddMesh(level, "Cube", *assets.cube, *assets.cubeMaterial, kLitStageCubeCentre, true, true);
+    GameObject* ground =
+        AddMesh(level, "Ground", *assets.ground, *assets.groundMaterial, Vector3f(0.0f, 0.0f, 0.0f), false, false);
+    GameObject* cube = ground != nullptr
+                           ? AddMesh(level, "Cube", *assets.cube, *assets.cubeMaterial, kLitStageCubeCentre, true, true)
+                           : nullptr;
     // An Animator without a controller: the stored controller and clip classes are not part
     // of this program, so it builds its empty avatar and plays nothing.
-    if (AddMesh(level, "Ground", *assets.ground, *assets.groundMaterial, Vector3f(0.0f, 0.0f, 0.0f), false, false) ==
-            nullptr ||
-        cube == nullptr || level.AddComponentTo<Animator>(*cube) == nullptr ||
+    if (cube == nullptr || level.AddComponentTo<Animator>(*cube) == nullptr ||
         !AddParticles(level, *assets.particleMaterial) || !AddScoreText(level, *assets.font))
         return false;
     if (!options.lights)
