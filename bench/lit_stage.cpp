@@ -1,14 +1,20 @@
 // Main-thread CPU time of one frame of the lit stage (the data builder's "-lit-stage": a
 // skybox, linear fog, a lit cube and ground under a directional light with soft shadows and
-// a point light) through the player loop on the OpenGL ES device, split by phase: culling
-// (the cameras' cull), shadows (the shadow maps and the screen-space depth pass), the forward
-// loop (without its shadow maps) and the rest of the frame; each phase's time per frame and
-// its share of the frame are the counters and a summary line at the end.
+// a point light, a particle emitter, an Animator without a controller on the cube, an overlay
+// canvas with a UI text) through the player loop on the OpenGL ES device, split by phase:
+// culling (the cameras' cull), shadows (the shadow maps and the screen-space depth pass), the
+// forward loop (without its shadow maps; the particles' and the cube's draws among its
+// own), particles (the systems' update and end of frame), animation (the director's time
+// advance and its phases, where the Animator runs), canvas (the canvases' rect updates, the
+// will-render rebuild of the UI graphics, their batches and the overlay's draw) and the rest
+// of the frame; each phase's time per frame and its share of the frame are the counters and
+// a summary line at the end.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/camera/CameraRenderHooks.h"
@@ -16,6 +22,7 @@
 #include "Runtime/camera/renderloops/RenderLoop.h"
 #include "Runtime/foundation/utility/tests/TempFolder.h"
 #include "Runtime/player/loop/PlayerLoop.h"
+#include "Runtime/player/loop/PlayerLoopCallbacks.h"
 #include "bench/GLESBenchDevice.h"
 #include "bench/Interleaved.h"
 #include "bench/PlayerBench.h"
@@ -27,9 +34,70 @@ const int kSide = 256;
 // Main-thread CPU microseconds of each phase, summed over the frames run.
 struct PhaseTimes
 {
-    double culling = 0.0, shadows = 0.0, forward = 0.0, frame = 0.0;
+    double culling = 0.0, shadows = 0.0, forward = 0.0, particles = 0.0, animation = 0.0, canvas = 0.0, frame = 0.0;
 };
 PhaseTimes gTimes;
+
+// The player-loop slots each phase's systems fill: the particle systems' update and end of
+// frame; the director's frame and fixed time advance and its phases; the canvases' rect
+// updates, camera alignment, will-render event and world-space and camera canvases (their
+// overlay draw is the display hook).
+struct SlotPhase
+{
+    int slot;
+    double PhaseTimes::*phase;
+};
+const SlotPhase kSlotPhases[] = {
+    {28, &PhaseTimes::particles}, {35, &PhaseTimes::particles}, {8, &PhaseTimes::animation},
+    {9, &PhaseTimes::animation},  {11, &PhaseTimes::animation}, {16, &PhaseTimes::animation},
+    {22, &PhaseTimes::animation}, {24, &PhaseTimes::animation}, {26, &PhaseTimes::animation},
+    {32, &PhaseTimes::animation}, {37, &PhaseTimes::animation}, {6, &PhaseTimes::canvas},
+    {30, &PhaseTimes::canvas},    {39, &PhaseTimes::canvas},    {40, &PhaseTimes::canvas},
+    {41, &PhaseTimes::canvas},    {42, &PhaseTimes::canvas}};
+PlayerLoopHook gEngineSlots[kPlayerLoopSlotCount];
+double PhaseTimes::*gSlotPhase[kPlayerLoopSlotCount];
+PlayerLoopDisplayHook gEngineDisplayHook = nullptr;
+
+template <int Slot> void TimedSlot()
+{
+    const double start = BenchInterleaved::ThreadCpuMicroseconds();
+    gEngineSlots[Slot]();
+    gTimes.*gSlotPhase[Slot] += BenchInterleaved::ThreadCpuMicroseconds() - start;
+}
+
+template <int... Slots> constexpr PlayerLoopHook TimedSlotHook(int slot, std::integer_sequence<int, Slots...>)
+{
+    PlayerLoopHook hook = nullptr;
+    ((hook = Slots == slot ? &TimedSlot<Slots> : hook), ...);
+    return hook;
+}
+
+void TimedDisplayHook(int display)
+{
+    const double start = BenchInterleaved::ThreadCpuMicroseconds();
+    gEngineDisplayHook(display);
+    gTimes.canvas += BenchInterleaved::ThreadCpuMicroseconds() - start;
+}
+
+// Wraps each phase slot the engine filled with its timer; the number of slots wrapped.
+int WrapPhaseSlots()
+{
+    PlayerLoopCallbacks& loop = GetPlayerLoopCallbacks();
+    int wrapped = 0;
+    for (const SlotPhase& entry : kSlotPhases) {
+        if (loop.slots[entry.slot] == nullptr)
+            continue;
+        gEngineSlots[entry.slot] = loop.slots[entry.slot];
+        gSlotPhase[entry.slot] = entry.phase;
+        loop.slots[entry.slot] = TimedSlotHook(entry.slot, std::make_integer_sequence<int, kPlayerLoopSlotCount>());
+        ++wrapped;
+    }
+    if (loop.displayHook != nullptr) {
+        gEngineDisplayHook = loop.displayHook;
+        loop.displayHook = &TimedDisplayHook;
+    }
+    return wrapped;
+}
 
 CameraRenderHooks gEngineHooks;
 RenderLoopSteps gEngineSteps;
@@ -74,9 +142,12 @@ struct StageFrames
                 BenchPlayer::Start("bench_lit_stage", bundle.Path(), kSide, gles);
         gEngineHooks = GetCameraRenderHooks();
         gEngineSteps = GetRenderLoopSteps();
+        // The particles', animation's and canvases' slots are filled once the level made them.
         ready = ready && gEngineHooks.cull != nullptr && gEngineSteps.depthPass != nullptr &&
-                gEngineSteps.forwardShaderRenderLoop != nullptr;
+                gEngineSteps.forwardShaderRenderLoop != nullptr && GetPlayerLoopCallbacks().slots[28] != nullptr &&
+                GetPlayerLoopCallbacks().slots[40] != nullptr && GetPlayerLoopCallbacks().displayHook != nullptr;
         if (ready) {
+            WrapPhaseSlots();
             GetCameraRenderHooks().cull = &TimedCull;
             GetRenderLoopSteps().depthPass = &TimedDepthPass;
             GetRenderLoopSteps().forwardShaderRenderLoop = &TimedForwardLoop;
@@ -116,7 +187,8 @@ void BM_LitStageFramePhases(benchmark::State& state)
     if (count == 0 || gTimes.frame <= 0.0)
         return;
     const double frames_ = static_cast<double>(count);
-    const double rest = gTimes.frame - gTimes.culling - gTimes.shadows - gTimes.forward;
+    const double rest = gTimes.frame - gTimes.culling - gTimes.shadows - gTimes.forward - gTimes.particles -
+                        gTimes.animation - gTimes.canvas;
     const struct
     {
         const char* name;
@@ -124,6 +196,9 @@ void BM_LitStageFramePhases(benchmark::State& state)
     } phases[] = {{"culling", gTimes.culling},
                   {"shadows", gTimes.shadows},
                   {"forward_loop", gTimes.forward},
+                  {"particles", gTimes.particles},
+                  {"animation", gTimes.animation},
+                  {"canvas", gTimes.canvas},
                   {"rest", rest},
                   {"frame", gTimes.frame}};
     std::string line;

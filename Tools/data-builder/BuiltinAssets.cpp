@@ -1,5 +1,6 @@
 #include "Tools/data-builder/BuiltinAssets.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -17,8 +18,10 @@
 #include "Runtime/scripting/behaviour/ScriptBehaviour.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
+#include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/shaders/assets/SubProgramBlob.h"
+#include "Runtime/shaders/materials/Material.h"
 #include "Runtime/shaders/parser/ParserSubProgram.h"
 #include "Runtime/text-and-ui/imgui/GUIStyle.h"
 #include "Runtime/text-and-ui/text/Font.h"
@@ -559,42 +562,58 @@ std::vector<uint8_t> DrawBuiltinImage(const BuiltinImageSource& source)
 
 namespace {
 
-// The local id of the built-in font's glyph texture (not a named resource).
+// The local ids of the built-in font's glyph texture and material (not named resources).
 const int64_t kBuiltinFontTextureLocalID = 31;
+const int64_t kBuiltinFontMaterialLocalID = 32;
 
 // "Arial.ttf": a dynamic font of size 16 named "Arial" whose data is DejaVu Sans, found
-// through fontconfig, with the texture its glyphs are rendered into.
-bool AddBuiltinFont(SerializedFileWriter& writer, std::vector<Object*>& made, std::string* error)
+// through fontconfig, with the texture its glyphs are rendered into and its material (the
+// UI shader given over that texture), which UI texts draw with. Damaged: the data's first bytes
+// (the font file's header and table directory) are overwritten, so no font reader opens it.
+bool AddBuiltinFont(SerializedFileWriter& writer, std::vector<Object*>& made, Shader* shader, bool damaged,
+                    std::string* error)
 {
     const BuiltinResourceEntry* entry = GetBuiltinResourceTable().Find(128, "Arial.ttf");
     const std::string fontPath = FindSystemFont("DejaVu Sans", false, false).filePath;
     std::ifstream in(fontPath, std::ios::binary);
-    const std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (entry == nullptr || data.empty()) {
         *error = "the built-in font Arial.ttf can not be written: DejaVu Sans was not found (fonts-dejavu-core)";
         return false;
     }
+    if (damaged)
+        std::fill(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(data.size(), 512)), 0x5A);
     Texture2D* texture = static_cast<Texture2D*>(CreateBuiltinObject(Texture2D::kClassID));
     TextRenderingPrivate::Font* font =
         static_cast<TextRenderingPrivate::Font*>(CreateBuiltinObject(TextRenderingPrivate::Font::kClassID));
-    if (texture != nullptr)
-        made.push_back(texture);
-    if (font != nullptr)
-        made.push_back(font);
-    if (texture == nullptr || font == nullptr || !texture->InitTexture(1, 1, kTexFormatAlpha8, 0, 1, 1, 0)) {
+    // Not reset: a material's reset looks for the built-in error shader, which is not loaded here.
+    Material* material =
+        static_cast<Material*>(CreateObjectByClassID(Material::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    for (Object* object : {static_cast<Object*>(texture), static_cast<Object*>(font), static_cast<Object*>(material)})
+        if (object != nullptr)
+            made.push_back(object);
+    if (shader == nullptr || texture == nullptr || font == nullptr || material == nullptr ||
+        !texture->InitTexture(1, 1, kTexFormatAlpha8, 0, 1, 1, 0)) {
         *error = "the built-in font Arial.ttf can not be written";
         return false;
     }
     texture->SetName("Font Texture");
+    material->SetName("Font Material");
+    material->SetShader(shader);
+    material->GetSavedProperties().m_TexEnvs[FastPropertyName("_MainTex").GetIndex()].m_Texture =
+        PPtr<Texture>(texture->GetInstanceID());
     font->SetName("Arial");
     font->SetConvertCase(TextRenderingPrivate::Font::kDynamicFont);
     font->SetFontSize(16);
     font->GetFontData().AssignRange(data.data(), data.data() + data.size());
     font->GetFontNames().push_back(EngineString("Arial"));
     font->SetTexture(PPtr<Texture>(texture->GetInstanceID()));
+    font->SetMaterial(PPtr<Material>(material->GetInstanceID()));
     writer.MapInstanceID(font->GetInstanceID(), 0, entry->localID);
     writer.MapInstanceID(texture->GetInstanceID(), 0, kBuiltinFontTextureLocalID);
-    if (!writer.AddObject(entry->localID, *font) || !writer.AddObject(kBuiltinFontTextureLocalID, *texture)) {
+    writer.MapInstanceID(material->GetInstanceID(), 0, kBuiltinFontMaterialLocalID);
+    if (!writer.AddObject(entry->localID, *font) || !writer.AddObject(kBuiltinFontTextureLocalID, *texture) ||
+        !writer.AddObject(kBuiltinFontMaterialLocalID, *material)) {
         *error = "the built-in font Arial.ttf can not be written";
         return false;
     }
@@ -724,11 +743,12 @@ bool AddShaderSource(SerializedFileWriter& writer, const BuiltinShaderSource& so
     return AddShaderWithBlob(writer, source.localID, *shader, BuildBuiltinShaderBlob(source));
 }
 
-bool WriteBuiltinResourcesFile(const std::string& path, std::string* error)
+bool WriteBuiltinResourcesFile(const std::string& path, std::string* error, bool damagedFont)
 {
     SerializedFileWriter writer(false, false);
     std::vector<Object*> made;
     Ref<VorlaEngine::GUISkin> skin;
+    Shader* uiShader = nullptr;
     bool ok = true;
     for (const BuiltinShaderSource& source : GetBuiltinShaderSources()) {
         // The fixed table and the builder agree on the ids of the named resources.
@@ -737,6 +757,8 @@ bool WriteBuiltinResourcesFile(const std::string& path, std::string* error)
                                                 : nullptr;
         ok = (source.resourceName == nullptr || (entry != nullptr && entry->localID == source.localID)) &&
              AddShaderSource(writer, source, made);
+        if (ok && std::strcmp(source.name, "UI/Default") == 0)
+            uiShader = static_cast<Shader*>(made.back());
         if (!ok) {
             *error = std::string("the built-in shader ") + source.name + " can not be written";
             break;
@@ -749,7 +771,7 @@ bool WriteBuiltinResourcesFile(const std::string& path, std::string* error)
         if (!ok)
             *error = std::string("the built-in image ") + source.resourceName + " can not be written";
     }
-    ok = ok && AddBuiltinMeshes(writer, made, error) && AddBuiltinFont(writer, made, error) &&
+    ok = ok && AddBuiltinMeshes(writer, made, error) && AddBuiltinFont(writer, made, uiShader, damagedFont, error) &&
          AddBuiltinSkin(writer, made, skin, error);
     if (ok && !writer.WriteToFile(path.c_str())) {
         *error = "could not write " + path;

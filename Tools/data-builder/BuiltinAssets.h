@@ -47,5 +47,6 @@ class SerializedFileWriter;
 // the shader made goes into `made` (to be destroyed once the file is written).
 bool AddShaderSource(SerializedFileWriter& writer, const BuiltinShaderSource& source, std::vector<Object*>& made);
 
-// Writes every built-in asset into the file under its local id. False with the reason.
-bool WriteBuiltinResourcesFile(const std::string& path, std::string* error);
+// Writes every built-in asset into the file under its local id; damagedFont writes the
+// built-in font's data damaged (its header overwritten). False with the reason.
+bool WriteBuiltinResourcesFile(const std::string& path, std::string* error, bool damagedFont = false);

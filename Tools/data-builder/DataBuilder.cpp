@@ -182,7 +182,7 @@ bool WritePreloadDataFile(const std::string& path, std::string* error)
     return ok;
 }
 
-bool WriteCommonFiles(const std::filesystem::path& data, std::string* error);
+bool WriteCommonFiles(const std::filesystem::path& data, bool damagedFont, std::string* error);
 
 } // namespace
 
@@ -232,14 +232,22 @@ bool WriteDataFolder(const char* dataFolder, const DataBuilderOptions& options, 
         return false;
     }
     const std::string metadata = (data / "Managed" / "Metadata" / "global-metadata.dat").string();
-    if (options.litStage || !options.bootGame) {
+    if (options.litStage) {
+        // The stage's UI text is a script component: the managed domain starts first.
         LitStageOptions stage;
         stage.lights = options.litStageLights;
+        return tarnic_metadata_write_file(metadata.c_str(), error) &&
+               EnsureBuilderManagedDomain(data.string(), error) &&
+               WriteGlobalGameManagers((data / "globalgamemanagers").string(), options, nullptr, error) &&
+               WritePreloadDataFile((data / "globalgamemanagers.assets").string(), error) &&
+               WriteLitStage(data.string(), stage, error) && WriteCommonFiles(data, options.damagedFont, error);
+    }
+    if (!options.bootGame) {
         return WriteGlobalGameManagers((data / "globalgamemanagers").string(), options, nullptr, error) &&
                WritePreloadDataFile((data / "globalgamemanagers.assets").string(), error) &&
-               (options.litStage ? WriteLitStage(data.string(), stage, error)
-                                 : WriteSampleLevel(data.string(), options.sampleSprites, error)) &&
-               WriteCommonFiles(data, error) && tarnic_metadata_write_file(metadata.c_str(), error);
+               WriteSampleLevel(data.string(), options.sampleSprites, error) &&
+               WriteCommonFiles(data, options.damagedFont, error) &&
+               tarnic_metadata_write_file(metadata.c_str(), error);
     }
     // The script components' fields come from managed instances, so the domain starts first.
     BootResources resources;
@@ -252,16 +260,16 @@ bool WriteDataFolder(const char* dataFolder, const DataBuilderOptions& options, 
            WritePreloadDataFile((data / "globalgamemanagers.assets").string(), error) &&
            WriteBootScenes(data.string(), resources, error) &&
            WriteSampleLevelAt(data.string(), 1, options.sampleSprites, kBootSceneRootTagNumber, error) &&
-           WriteCommonFiles(data, error);
+           WriteCommonFiles(data, options.damagedFont, error);
 }
 
 namespace {
 
 // The files every Data folder has: built-in resources, effect shaders, the audio data and
 // the sample scene's GI files.
-bool WriteCommonFiles(const std::filesystem::path& data, std::string* error)
+bool WriteCommonFiles(const std::filesystem::path& data, bool damagedFont, std::string* error)
 {
-    return WriteBuiltinResourcesFile((data / "vorla default resources").string(), error) &&
+    return WriteBuiltinResourcesFile((data / "vorla default resources").string(), error, damagedFont) &&
            WriteEffectShadersFile((data / kEffectShadersFile).string(), error) &&
            WriteSoundData(data.string(), error) &&
            WriteSampleGISystem((data / kSampleGIFolder).string().c_str(), error);

@@ -33,6 +33,8 @@ struct DataBuilderOptions
     // (bootGame is not read); litStageLights off writes it without its lights.
     bool litStage = false;
     bool litStageLights = true;
+    // The built-in font "Arial.ttf" written with its data damaged (its header overwritten).
+    bool damagedFont = false;
 };
 
 // Every global manager whose class has code in this program, and the game's boot.

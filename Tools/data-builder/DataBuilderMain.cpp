@@ -1,6 +1,7 @@
-// vorla-data-builder <Data folder> [-sprites N | -lit-stage [-no-light]]: writes the sample
-// Data folder the player starts from; -sprites gives its level N sprite objects (1 by
-// default); -lit-stage writes the lit stage in its place, -no-light without its lights.
+// vorla-data-builder <Data folder> [-sprites N | -lit-stage [-no-light] [-damaged-font]]:
+// writes the sample Data folder the player starts from; -sprites gives its level N sprite
+// objects (1 by default); -lit-stage writes the lit stage in its place, -no-light without its
+// lights, -damaged-font with the built-in font's data damaged.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,10 +25,20 @@ int main(int argc, char** argv)
 {
     const bool withSprites = argc == 4 && std::strcmp(argv[2], "-sprites") == 0;
     const int sprites = withSprites ? ParseSpriteCount(argv[3]) : 1;
-    const bool litStage = (argc == 3 || argc == 4) && std::strcmp(argv[2], "-lit-stage") == 0;
-    const bool noLight = litStage && argc == 4 && std::strcmp(argv[3], "-no-light") == 0;
-    if ((argc != 2 && !withSprites && !litStage) || sprites == 0 || (litStage && argc == 4 && !noLight)) {
-        std::fprintf(stderr, "usage: %s <Data folder> [-sprites N | -lit-stage [-no-light]] (N from 1 to 100000)\n",
+    const bool litStage = argc >= 3 && std::strcmp(argv[2], "-lit-stage") == 0;
+    bool noLight = false, damagedFont = false, known = argc == 2 || withSprites || litStage;
+    for (int i = 3; litStage && i < argc; ++i) {
+        if (std::strcmp(argv[i], "-no-light") == 0 && !noLight)
+            noLight = true;
+        else if (std::strcmp(argv[i], "-damaged-font") == 0 && !damagedFont)
+            damagedFont = true;
+        else
+            known = false;
+    }
+    if (!known || sprites == 0) {
+        std::fprintf(stderr,
+                     "usage: %s <Data folder> [-sprites N | -lit-stage [-no-light] [-damaged-font]] (N from 1 to "
+                     "100000)\n",
                      argv[0]);
         return 2;
     }
@@ -37,6 +48,7 @@ int main(int argc, char** argv)
     InitializeEngine();
     DataBuilderOptions options = litStage ? LitStageDataBuilderOptions(!noLight) : DefaultDataBuilderOptions();
     options.sampleSprites = sprites;
+    options.damagedFont = damagedFont;
     std::string error;
     const bool ok = WriteDataFolder(argv[1], options, &error);
     CleanupEngine();

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "Runtime/animation/Animator.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/GraphicsSettings.h"
 #include "Runtime/camera/QualitySettings.h"
@@ -29,13 +30,23 @@
 #include "Runtime/particles/modules/InitialModule.h"
 #include "Runtime/particles/modules/ShapeModule.h"
 #include "Runtime/particles/rendering/ParticleSystemRenderer.h"
+#include "Runtime/player/resources/BuiltinResourceTable.h"
 #include "Runtime/player/settings/BuildSettings.h"
+#include "Runtime/scripting/ManagedWrappers.h"
+#include "Runtime/scripting/ScriptAsset.h"
+#include "Runtime/scripting/behaviour/ScriptBehaviour.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
 #include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/shaders/assets/SubProgramBlob.h"
 #include "Runtime/shaders/materials/Material.h"
 #include "Runtime/shaders/parser/ParserSubProgram.h"
+#include "Runtime/text-and-ui/RectTransform.h"
+#include "Runtime/text-and-ui/canvas/Canvas.h"
+#include "Runtime/text-and-ui/canvas/CanvasRenderer.h"
+#include "Runtime/text-and-ui/text/Font.h"
+#include "Scripting/UI/Text.h"
+#include "Scripting/VorlaEngine/text/Font.h"
 #include "Tools/data-builder/SampleLevel.h"
 
 namespace {
@@ -292,11 +303,41 @@ struct StageAssets
     Material* skyMaterial = nullptr;
     Material* particleMaterial = nullptr;
     LightProbes* probes = nullptr;
+    // Stand-ins for objects of "vorla default resources" (the object, its local id there).
+    std::vector<std::pair<Object*, int64_t>> builtins;
+    Object* font = nullptr;
 
     ~StageAssets()
     {
         for (Object* object : objects)
             DestroySingleObject(object);
+        for (const auto& builtin : builtins)
+            DestroySingleObject(builtin.first);
+    }
+    // A stand-in of the class for the built-in resource of that name; null when none.
+    Object* AddBuiltin(int32_t classID, const char* name)
+    {
+        const BuiltinResourceEntry* entry = GetBuiltinResourceTable().Find(classID, name);
+        Object* standIn =
+            entry != nullptr ? CreateObjectByClassID(classID, 0, kMemLabelBaseObject, kCreateAndRegister) : nullptr;
+        if (standIn != nullptr)
+            builtins.emplace_back(standIn, entry->localID);
+        return standIn;
+    }
+    // Maps the shared assets as objects of the writer's external file sharedFile (none when
+    // -1: the writer writes them itself) and the stand-ins as objects of "vorla default
+    // resources", which the writer references.
+    void MapReferences(SerializedFileWriter& writer, int32_t sharedFile) const
+    {
+        if (sharedFile >= 0) {
+            for (const Object* object : objects)
+                writer.MapInstanceID(object->GetInstanceID(), sharedFile, LocalID(object));
+        }
+        ExternalFileReference builtin;
+        builtin.pathName = kBuiltinResourcesPath;
+        const int32_t builtinFile = writer.AddExternalReference(builtin);
+        for (const auto& entry : builtins)
+            writer.MapInstanceID(entry.first->GetInstanceID(), builtinFile, entry.second);
     }
     int64_t LocalID(const Object* object) const
     {
@@ -407,6 +448,11 @@ bool MakeStageAssets(StageAssets& assets, std::string* error)
         assets.objects.push_back(preload);
     assets.cube = MakeCube(assets);
     assets.ground = MakeGround(assets);
+    // The UI text's font: its script field is read with the level, so the scene's preload
+    // list brings the font in first.
+    assets.font = assets.AddBuiltin(TextRenderingPrivate::Font::kClassID, "Arial.ttf");
+    if (preload != nullptr && assets.font != nullptr)
+        static_cast<PreloadData*>(preload)->m_Assets.push_back(PPtr<Object>(assets.font->GetInstanceID()));
     Shader* lit = MakeShader(assets, "Vorla/Stage Lit", LitShaderText(), LitPrograms());
     Shader* sky =
         MakeShader(assets, "Vorla/Stage Sky", OnePassShaderText("Vorla/Stage Sky", "Background", kSkyProperties),
@@ -414,8 +460,8 @@ bool MakeStageAssets(StageAssets& assets, std::string* error)
     Shader* particle =
         MakeShader(assets, "Vorla/Stage Particle", OnePassShaderText("Vorla/Stage Particle", "Transparent", ""),
                    {{kParticleProgram, {}}, {"", {}}});
-    if (preload == nullptr || assets.cube == nullptr || assets.ground == nullptr || lit == nullptr || sky == nullptr ||
-        particle == nullptr) {
+    if (preload == nullptr || assets.cube == nullptr || assets.ground == nullptr || assets.font == nullptr ||
+        lit == nullptr || sky == nullptr || particle == nullptr) {
         *error = "the lit stage's shared assets can not be created";
         return false;
     }
@@ -451,6 +497,7 @@ bool MakeStageAssets(StageAssets& assets, std::string* error)
 bool WriteStageAssets(const std::string& path, const StageAssets& assets)
 {
     SerializedFileWriter writer(false, false);
+    assets.MapReferences(writer, -1);
     for (const Object* object : assets.objects)
         writer.MapInstanceID(object->GetInstanceID(), 0, assets.LocalID(object));
     for (Object* object : assets.objects) {
@@ -466,10 +513,12 @@ bool WriteStageAssets(const std::string& path, const StageAssets& assets)
     return writer.WriteToFile(path.c_str());
 }
 
-// The level's objects in local id order; the roots destroyed when done.
+// The level's objects in local id order with the script each behaviour names (its local id,
+// 0 for none); the roots and loose objects destroyed when done.
 struct StageLevel
 {
     std::vector<Object*> objects;
+    std::vector<int64_t> scriptOf;
     std::vector<GameObject*> roots;
     std::vector<Object*> loose;
 
@@ -480,12 +529,34 @@ struct StageLevel
         for (Object* object : loose)
             DestroySingleObject(object);
     }
+    void Push(Object* object, int64_t script = 0)
+    {
+        objects.push_back(object);
+        scriptOf.push_back(script);
+    }
+    void AddLoose(Object* object)
+    {
+        loose.push_back(object);
+        Push(object);
+    }
     GameObject& Add(const char* name)
     {
         GameObject& gameObject = *CreateGameObjectWithTransform(name);
         roots.push_back(&gameObject);
-        objects.push_back(&gameObject);
-        objects.push_back(gameObject.GetTransform());
+        Push(&gameObject);
+        Push(gameObject.GetTransform());
+        return gameObject;
+    }
+    // A game object with a rect transform, under the parent's when given.
+    GameObject& AddUI(const char* name, GameObject* parent)
+    {
+        GameObject& gameObject = *CreateGameObject(name, "RectTransform", nullptr);
+        if (parent != nullptr)
+            gameObject.GetTransform()->SetParent(parent->GetTransform(), false);
+        else
+            roots.push_back(&gameObject);
+        Push(&gameObject);
+        Push(gameObject.GetTransform());
         return gameObject;
     }
     template <class T> T* AddComponentTo(GameObject& gameObject)
@@ -493,8 +564,26 @@ struct StageLevel
         EngineString failure;
         T* component = static_cast<T*>(AddComponent(gameObject, T::kClassID, nullptr, &failure));
         if (component != nullptr)
-            objects.push_back(component);
+            Push(component);
         return component;
+    }
+    // A script component of the managed class, its script stored in the level; its managed
+    // instance (null when it failed).
+    TarnicObject* AddScript(GameObject& gameObject, ScriptingClassPtr klass)
+    {
+        ScriptAsset* script = CreateScriptAssetForClass(klass);
+        if (script == nullptr)
+            return nullptr;
+        AddLoose(script);
+        const int64_t scriptLocalID = static_cast<int64_t>(objects.size());
+        EngineString failure;
+        ::ScriptBehaviour* behaviour = static_cast<::ScriptBehaviour*>(
+            AddComponentUnchecked(gameObject, ::ScriptBehaviour::kClassID, nullptr, &failure));
+        if (behaviour == nullptr)
+            return nullptr;
+        behaviour->SetScript(script->GetInstanceID());
+        Push(behaviour, scriptLocalID);
+        return static_cast<TarnicObject*>(behaviour->GetInstance());
     }
 };
 
@@ -506,22 +595,22 @@ Quaternionf LookAlong(const Vector3f& direction)
     return rotation;
 }
 
-bool AddMesh(StageLevel& level, const char* name, Mesh& mesh, Material& material, const Vector3f& position,
-             bool castShadows, bool probes)
+GameObject* AddMesh(StageLevel& level, const char* name, Mesh& mesh, Material& material, const Vector3f& position,
+                    bool castShadows, bool probes)
 {
     GameObject& gameObject = level.Add(name);
     gameObject.GetTransform()->SetLocalPosition(position);
     MeshFilter* filter = level.AddComponentTo<MeshFilter>(gameObject);
     MeshRenderer* renderer = level.AddComponentTo<MeshRenderer>(gameObject);
     if (filter == nullptr || renderer == nullptr)
-        return false;
+        return nullptr;
     filter->SetSharedMesh(mesh.GetInstanceID());
     renderer->SetMaterialCount(1);
     renderer->SetMaterial(0, material.GetInstanceID());
     renderer->SetCastShadows(castShadows ? 1u : 0u);
     renderer->SetReceiveShadows(true);
     renderer->SetLightProbeUsage(probes ? 1u : 0u);
-    return true;
+    return &gameObject;
 }
 
 Light* AddLight(StageLevel& level, const char* name, int32_t type, const Vector3f& position, const Vector3f& direction,
@@ -578,13 +667,39 @@ bool AddParticles(StageLevel& level, Material& material)
     return true;
 }
 
+// The overlay canvas and its UI text (a script component of the UI framework's Text with a
+// canvas renderer) showing the score in the built-in font, drawn with the font's material.
+bool AddScoreText(StageLevel& level, Object& font)
+{
+    GameObject& canvasObject = level.AddUI("Canvas", nullptr);
+    UI::Canvas* canvas = level.AddComponentTo<UI::Canvas>(canvasObject);
+    GameObject& textObject = level.AddUI("Score", &canvasObject);
+    UI::CanvasRenderer* renderer = level.AddComponentTo<UI::CanvasRenderer>(textObject);
+    if (canvas == nullptr || renderer == nullptr)
+        return false;
+    canvas->SetRenderMode(UI::Canvas::kScreenSpaceOverlay);
+    ConfigureLitStageTextRect(static_cast<UI::RectTransform&>(*textObject.GetTransform()));
+    Ref<VorlaEngine::UI::Text> text(
+        TarnicIsInst<VorlaEngine::UI::Text>(level.AddScript(textObject, VorlaEngine::UI::Text::StaticClass())));
+    if (!text)
+        return false;
+    // The fields as the text stores them (its setters would queue a rebuild in this process).
+    text->m_Font = TarnicIsInst<VorlaEngine::Font>(
+        static_cast<TarnicObject*>(GetManagedWrapperForInstanceID(font.GetInstanceID())));
+    text->m_FontSize = kLitStageTextFontSize;
+    text->m_Alignment = VorlaEngine::TextAnchor::MiddleCenter;
+    text->m_Text = tarnic_string_new(kLitStageText);
+    text->m_Color =
+        VorlaEngine::Color(kLitStageTextColor.r, kLitStageTextColor.g, kLitStageTextColor.b, kLitStageTextColor.a);
+    return static_cast<bool>(text->m_Font);
+}
+
 bool MakeStageLevel(StageLevel& level, const StageAssets& assets, const LitStageOptions& options)
 {
     RenderSettings* settings = static_cast<RenderSettings*>(CreateSampleObject(RenderSettings::kClassID));
     if (settings == nullptr)
         return false;
-    level.loose.push_back(settings);
-    level.objects.push_back(settings);
+    level.AddLoose(settings);
     settings->SetSkybox(assets.skyMaterial);
     settings->SetFog(true);
     settings->SetFogMode(RenderSettings::kFogLinear);
@@ -597,8 +712,7 @@ bool MakeStageLevel(StageLevel& level, const StageAssets& assets, const LitStage
     LightmapSettings* lightmaps = static_cast<LightmapSettings*>(CreateSampleObject(LightmapSettings::kClassID));
     if (lightmaps == nullptr)
         return false;
-    level.loose.push_back(lightmaps);
-    level.objects.push_back(lightmaps);
+    level.AddLoose(lightmaps);
     lightmaps->SetLightProbesID(assets.probes->GetInstanceID());
 
     GameObject& eye = level.Add("Main Camera");
@@ -608,9 +722,15 @@ bool MakeStageLevel(StageLevel& level, const StageAssets& assets, const LitStage
         return false;
     ConfigureLitStageCamera(*camera);
 
-    if (!AddMesh(level, "Ground", *assets.ground, *assets.groundMaterial, Vector3f(0.0f, 0.0f, 0.0f), false, false) ||
-        !AddMesh(level, "Cube", *assets.cube, *assets.cubeMaterial, kLitStageCubeCentre, true, true) ||
-        !AddParticles(level, *assets.particleMaterial))
+    GameObject* ground =
+        AddMesh(level, "Ground", *assets.ground, *assets.groundMaterial, Vector3f(0.0f, 0.0f, 0.0f), false, false);
+    GameObject* cube = ground != nullptr
+                           ? AddMesh(level, "Cube", *assets.cube, *assets.cubeMaterial, kLitStageCubeCentre, true, true)
+                           : nullptr;
+    // An Animator without a controller: the stored controller and clip classes are not part
+    // of this program, so it builds its empty avatar and plays nothing.
+    if (cube == nullptr || level.AddComponentTo<Animator>(*cube) == nullptr ||
+        !AddParticles(level, *assets.particleMaterial) || !AddScoreText(level, *assets.font))
         return false;
     if (!options.lights)
         return true;
@@ -632,12 +752,12 @@ bool WriteStageLevel(const std::string& path, const std::string& sharedFileName,
     ExternalFileReference shared;
     shared.pathName = sharedFileName.c_str();
     const int32_t sharedFile = writer.AddExternalReference(shared);
-    for (const Object* object : assets.objects)
-        writer.MapInstanceID(object->GetInstanceID(), sharedFile, assets.LocalID(object));
+    assets.MapReferences(writer, sharedFile);
     for (size_t i = 0; i < level.objects.size(); ++i)
         writer.MapInstanceID(level.objects[i]->GetInstanceID(), 0, static_cast<int64_t>(i + 1));
     for (size_t i = 0; i < level.objects.size(); ++i) {
-        if (!writer.AddObject(static_cast<int64_t>(i + 1), *level.objects[i]))
+        const LocalSerializedObjectIdentifier script{level.scriptOf[i] != 0 ? 0 : -1, level.scriptOf[i]};
+        if (!writer.AddObject(static_cast<int64_t>(i + 1), *level.objects[i], script))
             return false;
     }
     return writer.WriteToFile(path.c_str());
@@ -654,6 +774,18 @@ ColorRGBA LitStageSkyColor(const Vector3f& direction)
     return ColorRGBA(kLitStageSkyHorizon.r + (kLitStageSkyZenith.r - kLitStageSkyHorizon.r) * t,
                      kLitStageSkyHorizon.g + (kLitStageSkyZenith.g - kLitStageSkyHorizon.g) * t,
                      kLitStageSkyHorizon.b + (kLitStageSkyZenith.b - kLitStageSkyHorizon.b) * t, 1.0f);
+}
+
+void ConfigureLitStageTextRect(UI::RectTransform& rect)
+{
+    static_assert(kLitStageTextWidth == VorlaEngine::UI::Text::kDefaultWidth &&
+                      kLitStageTextHeight == VorlaEngine::UI::Text::kDefaultHeight,
+                  "the text's rectangle is the UI text's layout box");
+    rect.SetAnchorMin(Vector2f(0.5f, 1.0f));
+    rect.SetAnchorMax(Vector2f(0.5f, 1.0f));
+    rect.SetPivot(Vector2f(0.5f, 0.5f));
+    rect.SetSizeDelta(Vector2f(kLitStageTextWidth, kLitStageTextHeight));
+    rect.SetAnchoredPosition(Vector2f(0.0f, -kLitStageTextBelowTop));
 }
 
 void ConfigureLitStageCamera(Camera& camera)

@@ -1,7 +1,9 @@
 // The lit stage as the data builder writes it ("-lit-stage"): "level0" holds a perspective
 // camera cleared by a gradient skybox, linear fog (the render settings), a ground plane and a
 // cube lit by a directional light with soft screen-space shadows and by a point light, and
-// the lightmap settings naming the light probe group; "sharedassets0.assets" holds the
+// the lightmap settings naming the light probe group, a particle emitter, an Animator on the
+// cube without a controller (it plays nothing: the cube stands still) and an overlay canvas
+// with a UI text in the built-in font; "sharedassets0.assets" holds the
 // meshes, the lit and sky shaders (the shader language with GLSL ES 3 programs), their
 // materials and the probes, which light the cube (the ground takes the flat ambient light). Every file is written by
 // the engine's serialized-file writer. The values here are the scene's: tests project them with the same camera to find
@@ -15,6 +17,9 @@
 
 class Camera;
 class Object;
+namespace UI {
+class RectTransform;
+}
 
 struct LitStageOptions
 {
@@ -71,6 +76,19 @@ const ColorRGBA kLitStageSkyBelow = kLitStageFogColor;
 
 // The sky's colour in the view direction (normalised inside), as the sky shader draws it.
 ColorRGBA LitStageSkyColor(const Vector3f& direction);
+// The UI text on the overlay canvas: this string in white at this size in the built-in font,
+// centred in its rectangle, which is anchored to the middle of the screen's top edge, its
+// centre kLitStageTextBelowTop pixels below it; the rectangle is the UI text's own layout box
+// (the text does not take its size from its rect transform).
+constexpr char kLitStageText[] = "SCORE 012345";
+constexpr int kLitStageTextFontSize = 18;
+constexpr float kLitStageTextWidth = 160.0f;
+constexpr float kLitStageTextHeight = 30.0f;
+constexpr float kLitStageTextBelowTop = 90.0f;
+const ColorRGBA kLitStageTextColor(1.0f, 1.0f, 1.0f, 1.0f);
+
+// Sets the text's rect transform as the stage has it (anchors, pivot, position, size).
+void ConfigureLitStageTextRect(UI::RectTransform& rect);
 // Sets the camera as the stage has it (transform, projection, skybox clear).
 void ConfigureLitStageCamera(Camera& camera);
 

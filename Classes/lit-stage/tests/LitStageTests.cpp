@@ -1,15 +1,19 @@
 // The lit stage drawn by vorla-player through its player loop on Mesa, checked from the
 // captured frame's pixels at the places the stage's own camera projects its parts to: the
 // cube's faces by their light, its soft shadow on the ground, the fog over the far ground,
-// the sky above the horizon, the particles' billboards around their emitter; runs
-// repeat their pixels (headless twice, and in a window on SDL's offscreen driver); without
-// its lights the cube shows the light probes' light alone and casts no shadow.
+// the sky above the horizon, the particles' billboards around their emitter, the overlay
+// canvas's score text inside its rect transform's rectangle; runs repeat their pixels
+// (headless twice, and in a window on SDL's offscreen driver); without its lights the cube
+// shows the light probes' light alone and casts no shadow. With the built-in font's data
+// damaged the player reports it and draws the first frame without the text, and the cube
+// (whose Animator has no controller) stands where it stands at the last frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +22,8 @@
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
+#include "Runtime/objects/transform/Transform.h"
+#include "Runtime/text-and-ui/RectTransform.h"
 #include "Tools/data-builder/DataBuilder.h"
 #include "Tools/data-builder/LitStage.h"
 
@@ -79,22 +85,58 @@ private:
     Camera* m_Camera = nullptr;
 };
 
+// The score text's rectangle in image pixels (top row 0, bottom and right exclusive), from
+// the stage's rect transform under an overlay canvas as the canvas sizes itself to the
+// screen: its rect transform anchored at the bottom left corner, centred on the screen and
+// of its size (this process has no screen for the canvas to read).
+struct PixelRect
+{
+    float left, top, right, bottom;
+    bool Holds(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
+};
+
+PixelRect ScoreTextRect()
+{
+    GameObject* canvas = CreateGameObject("Canvas", "RectTransform", nullptr);
+    GameObject* text = CreateGameObject("Score", "RectTransform", nullptr);
+    auto& canvasRect = static_cast<UI::RectTransform&>(*canvas->GetTransform());
+    auto& textRect = static_cast<UI::RectTransform&>(*text->GetTransform());
+    canvasRect.SetAnchorMin(Vector2f(0.0f, 0.0f));
+    canvasRect.SetAnchorMax(Vector2f(0.0f, 0.0f));
+    canvasRect.SetPivot(Vector2f(0.5f, 0.5f));
+    canvasRect.SetSizeDelta(Vector2f(kWidth, kHeight));
+    canvasRect.SetAnchoredPosition(Vector2f(kWidth * 0.5f, kHeight * 0.5f));
+    textRect.SetParent(&canvasRect, false);
+    ConfigureLitStageTextRect(textRect);
+    // The canvas draws its local space with its centre at the screen's centre, y up.
+    const Vector3f at = textRect.GetLocalPosition();
+    const Rectf rect = textRect.GetRect();
+    const PixelRect pixels{kWidth * 0.5f + at.x + rect.x, kHeight * 0.5f - (at.y + rect.y + rect.height),
+                           kWidth * 0.5f + at.x + rect.x + rect.width, kHeight * 0.5f - (at.y + rect.y)};
+    DestroyObjectImmediate(text);
+    DestroyObjectImmediate(canvas);
+    return pixels;
+}
+
 struct Capture
 {
     PlayerRun run;
     Picture picture;
 };
 
-// The stage written into bundle/Data with or without its lights, run for kFrames frames with
-// `arguments` added, the last frame captured into bundle/name.
+// The stage written into bundle/Data with or without its lights (and with the built-in font
+// damaged), run for `frames` frames with `arguments` added, the last frame captured into
+// bundle/name.
 Capture RunStage(const std::filesystem::path& bundle, bool lights, std::vector<std::string> arguments,
-                 const std::string& name)
+                 const std::string& name, bool damagedFont = false, int frames = kFrames)
 {
     std::string error;
-    EXPECT_TRUE(WriteDataFolder((bundle / "Data").c_str(), LitStageDataBuilderOptions(lights), &error)) << error;
+    DataBuilderOptions options = LitStageDataBuilderOptions(lights);
+    options.damagedFont = damagedFont;
+    EXPECT_TRUE(WriteDataFolder((bundle / "Data").c_str(), options, &error)) << error;
     const std::string file = (bundle / name).string();
     arguments.insert(arguments.begin(), {"-bundle", bundle.string()});
-    arguments.insert(arguments.end(), {"-frames", std::to_string(kFrames), "-capture", file});
+    arguments.insert(arguments.end(), {"-frames", std::to_string(frames), "-capture", file});
     Capture capture;
     capture.run = RunPlayer(arguments);
     capture.picture = ReadPicture(file);
@@ -117,9 +159,10 @@ const Capture& LitHeadless()
 class LitStageTest : public PlayerProgramTest
 {
 protected:
-    Capture RunStage(bool lights, std::vector<std::string> arguments, const std::string& name)
+    Capture RunStage(bool lights, std::vector<std::string> arguments, const std::string& name, bool damagedFont = false,
+                     int frames = kFrames)
     {
-        return ::RunStage(m_Bundle, lights, std::move(arguments), name);
+        return ::RunStage(m_Bundle, lights, std::move(arguments), name, damagedFont, frames);
     }
 
     // The captured pixel where the world point lands (the test fails when it is off screen).
@@ -145,6 +188,20 @@ protected:
 
     StageEye m_Eye;
 };
+
+// The score text's white glyphs: nothing else in the stage comes this near white (the fog's
+// colour, the brightest, is 168 away).
+bool IsGlyph(const uint8_t* p)
+{
+    return Distance(Pixel{p[0], p[1], p[2]}, kLitStageTextColor) <= 120;
+}
+
+// Whether the pixel shows the cube: orange, far more red than green and blue (the sky's
+// horizon band is too, but lies above the cube on screen).
+bool IsCube(const uint8_t* p)
+{
+    return p[0] > p[1] + 30 && p[0] > p[2] + 60;
+}
 
 // Whether the ray from the point towards the sun passes through the cube (slab test).
 bool InCubeShadow(const Vector3f& point)
@@ -251,6 +308,29 @@ TEST_F(LitStageTest, TheFrameShowsTheLitCubeTheFoggedGroundAndTheSkyTheSameOnEve
     EXPECT_GT(inside, (boxRight - boxLeft) * (boxBottom - boxTop) / 20) << "particles' pixels inside their box";
     EXPECT_EQ(outside, 0) << "particles' pixels outside their box";
 
+    // The score text's glyphs light pixels inside its rectangle, across most of its width
+    // (the string is centred and nearly fills it), and none outside it; their strokes, not
+    // their whole quads (drawn over the font's glyph texture).
+    const PixelRect text = ScoreTextRect();
+    int glyphsInside = 0, glyphsOutside = 0, leftmost = kWidth, rightmost = -1;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            if (!IsGlyph(picture.At(x, y)))
+                continue;
+            if (!text.Holds(x, y)) {
+                ++glyphsOutside;
+                continue;
+            }
+            ++glyphsInside;
+            leftmost = std::min(leftmost, x), rightmost = std::max(rightmost, x);
+        }
+    }
+    EXPECT_GT(glyphsInside, 200) << "the text's glyphs inside " << text.left << "," << text.top << " - " << text.right
+                                 << "," << text.bottom;
+    EXPECT_GT(rightmost - leftmost, (text.right - text.left) * 0.6f) << leftmost << " to " << rightmost;
+    EXPECT_LT(glyphsInside, (text.right - text.left) * (text.bottom - text.top) / 5);
+    EXPECT_EQ(glyphsOutside, 0) << "glyph pixels outside the text's rectangle";
+
     const Capture second = RunStage(true, {"-headless"}, "second.png");
     ExpectDrawn(second);
     EXPECT_EQ(first.picture.Hash(), second.picture.Hash()) << "two runs differ";
@@ -259,6 +339,69 @@ TEST_F(LitStageTest, TheFrameShowsTheLitCubeTheFoggedGroundAndTheSkyTheSameOnEve
     unsetenv("SDL_VIDEODRIVER");
     ExpectDrawn(window);
     EXPECT_EQ(first.picture.Hash(), window.picture.Hash()) << "the window's frame differs from the headless one";
+}
+
+TEST_F(LitStageTest, ADamagedFontIsReportedAndTheFirstFrameDrawsWithoutTheTextWithTheCubeStandingStill)
+{
+    const Capture& last = LitHeadless();
+    ExpectDrawn(last);
+    // An empty font configuration: the damaged font finds none of its families on the system
+    // (whichever fonts the machine has), so no face draws its glyphs.
+    const std::string fonts = (m_Bundle / "fonts.conf").string();
+    std::ofstream(fonts) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+    setenv("FONTCONFIG_FILE", fonts.c_str(), 1);
+    const Capture first = RunStage(true, {"-headless"}, "damaged.png", true, 1);
+    unsetenv("FONTCONFIG_FILE");
+    ASSERT_EQ(first.run.exitStatus, 0) << first.run.output;
+    EXPECT_NE(first.run.output.find("Failed to load font from memory"), std::string::npos) << first.run.output;
+    ASSERT_EQ(first.picture.width, kWidth);
+    ASSERT_EQ(first.picture.height, kHeight);
+    int glyphs = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            glyphs += IsGlyph(first.picture.At(x, y)) ? 1 : 0;
+    EXPECT_EQ(glyphs, 0) << "glyph pixels drawn with the damaged font";
+
+    // The Animator without a controller moves nothing: the cube's silhouette of the first
+    // frame is that of the last inside the cube's screen box (its corners projected, a few
+    // pixels added), the particles, there only later, left out: the same pixels but for
+    // some along its edges (the view recreates its surface with the quality level's
+    // multisampling after the first frame), the same area and centre.
+    struct
+    {
+        int left = kWidth, top = kHeight, right = -1, bottom = -1;
+    } box;
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vector3f offset((corner & 1) ? kLitStageCubeHalf : -kLitStageCubeHalf,
+                              (corner & 2) ? kLitStageCubeHalf : -kLitStageCubeHalf,
+                              (corner & 4) ? kLitStageCubeHalf : -kLitStageCubeHalf);
+        int x = 0, y = 0;
+        ASSERT_TRUE(m_Eye.Project(kLitStageCubeCentre + offset, x, y));
+        box.left = std::min(box.left, x - 4), box.right = std::max(box.right, x + 4);
+        box.top = std::min(box.top, y - 4), box.bottom = std::max(box.bottom, y + 4);
+    }
+    int cube = 0, cubeAfter = 0, differ = 0, boxPixels = 0;
+    double beforeX = 0.0, beforeY = 0.0, afterX = 0.0, afterY = 0.0;
+    for (int y = std::max(box.top, 0); y <= std::min(box.bottom, kHeight - 1); ++y) {
+        for (int x = std::max(box.left, 0); x <= std::min(box.right, kWidth - 1); ++x) {
+            const uint8_t* before = first.picture.At(x, y);
+            const uint8_t* after = last.picture.At(x, y);
+            if (Distance(Pixel{after[0], after[1], after[2]}, kLitStageParticleColor) <= 12)
+                continue;
+            ++boxPixels;
+            if (IsCube(before))
+                ++cube, beforeX += x, beforeY += y;
+            if (IsCube(after))
+                ++cubeAfter, afterX += x, afterY += y;
+            differ += IsCube(before) != IsCube(after) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(cube, boxPixels / 2) << "the cube fills most of its box";
+    ASSERT_GT(cubeAfter, 0);
+    EXPECT_LE(differ, cube / 200) << "the cube's silhouette changed between the first frame and the last";
+    EXPECT_NEAR(cubeAfter, cube, cube / 200);
+    EXPECT_NEAR(beforeX / cube, afterX / cubeAfter, 0.5);
+    EXPECT_NEAR(beforeY / cube, afterY / cubeAfter, 0.5);
 }
 
 TEST_F(LitStageTest, WithoutItsLightsTheCubeHasTheProbesLightOnlyAndNoShadow)
