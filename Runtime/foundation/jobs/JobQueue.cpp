@@ -229,10 +229,26 @@ AtomicNode* JobQueue::PopReady(bool patient)
     if (!owner && !(patient && OwnerStealsPaused())) {
         // A lost swap means another thread took one: try again while any are left.
         for (ContentionBackoff backoff(kReadyBackoff); !deque.IsEmpty(); backoff.Pause()) {
-            if (AtomicNode* node = deque.Steal()) {
-                t_StoleFromOwner = patient;
-                return node;
+            if (!worker) {
+                if (AtomicNode* node = deque.Steal())
+                    return node;
+                continue;
             }
+            // A worker takes several of the oldest at once, with one locked operation on
+            // the owner's line, runs the first and keeps the rest on its own stack, where
+            // it takes them without contention and other idle threads can still find them.
+            AtomicNode* batch[StealingDeque::kMaxStealBatch];
+            const int taken = deque.StealBatch(batch, StealingDeque::kMaxStealBatch);
+            if (taken == 0)
+                continue;
+            if (taken > 1) {
+                for (int i = 1; i + 1 < taken; ++i)
+                    batch[i]->SetNext(batch[i + 1]);
+                ownStack.PushAll(batch[1], batch[taken - 1], kReadyBackoff);
+            }
+            // A lone short job is the one that was cheaper for the owner to run itself.
+            t_StoleFromOwner = patient && taken == 1;
+            return batch[0];
         }
     }
     bool waited = false;
