@@ -241,6 +241,10 @@ AtomicNode* JobQueue::PopReady(bool patient)
             const int taken = deque.StealBatch(batch, StealingDeque::kMaxStealBatch);
             if (taken == 0)
                 continue;
+            // The nodes and their groups were written last by the scheduling thread: their
+            // lines are asked for all at once, not one after another as each job runs.
+            for (int i = 0; i < taken; ++i)
+                PrefetchForWrite(static_cast<JobNode*>(batch[i])->GetGroup());
             if (taken > 1) {
                 for (int i = 1; i + 1 < taken; ++i)
                     batch[i]->SetNext(batch[i + 1]);
