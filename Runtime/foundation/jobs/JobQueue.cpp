@@ -574,9 +574,9 @@ JobGroup* JobQueue::CreateGroup(int32_t jobCount, bool hasCombine, const JobGrou
 
     JobNode* first = nullptr;
     JobNode* last = nullptr;
+    // The callers fill every node before the list is published.
     for (int32_t i = 0; i < jobCount; ++i) {
         JobNode* node = i == 0 ? GetFirstJobNode(group) : TakeFreeJobNode();
-        node->Set(nullptr, nullptr, group, 0);
         node->SetNext(nullptr);
         if (last != nullptr)
             last->SetNext(node);
