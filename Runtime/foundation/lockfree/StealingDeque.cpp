@@ -88,11 +88,14 @@ AtomicNode* StealingDeque::Pop()
         int64_t top = __atomic_load_n(&m_Top, __ATOMIC_SEQ_CST);
         if ((top & kTopLocked) != 0) {
             // A batch thief may have read the bottom before the claim: it takes no entry
-            // at or beyond top + kMaxStealBatch. Closer than that, wait for its outcome.
+            // at or beyond top + kMaxStealBatch.
             if (bottom >= (top & ~kTopLocked) + kMaxStealBatch)
                 break;
-            ProcessorYield();
-            continue;
+            // Closer than that: give the claim back rather than wait on a thief that may
+            // not be running; the entries stay for the next look (released again, as a
+            // thief that sees this bottom may take the entry under it).
+            __atomic_store_n(&m_Bottom, bottom + 1, __ATOMIC_RELEASE);
+            return nullptr;
         }
         if (top > bottom) {
             // Thieves took the last ones meanwhile.

@@ -7,8 +7,9 @@
 //
 // A batch thief locks the top (a flag bit in it) while it reads the bottom and its
 // entries, then moves the top past them; it takes at most kMaxStealBatch. The owner's
-// pop needs no locked operation while it stays that far from a locked top, waits for
-// the lock only when it comes closer, and settles the last entry with a swap as before.
+// pop needs no locked operation while it stays that far from a locked top; closer than
+// that it gives its claim back and finds nothing this time rather than wait on a thief
+// that may not be running. The last entry is settled with a swap as before.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +30,8 @@ public:
     // Owner only. The ring doubles when full; the outgrown one is kept until destruction,
     // since a thief may still be reading it.
     void Push(AtomicNode* node);
-    // Owner only: the most recently pushed entry, or null.
+    // Owner only: the most recently pushed entry, or null when empty or when a batch thief
+    // is taking entries near the bottom (the entries left are there for the next look).
     AtomicNode* Pop();
     // Any thread: the oldest entry, or null when empty or when another thread took it first.
     AtomicNode* Steal();
