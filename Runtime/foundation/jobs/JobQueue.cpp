@@ -229,10 +229,30 @@ AtomicNode* JobQueue::PopReady(bool patient)
     if (!owner && !(patient && OwnerStealsPaused())) {
         // A lost swap means another thread took one: try again while any are left.
         for (ContentionBackoff backoff(kReadyBackoff); !deque.IsEmpty(); backoff.Pause()) {
-            if (AtomicNode* node = deque.Steal()) {
-                t_StoleFromOwner = patient;
-                return node;
+            if (!worker) {
+                if (AtomicNode* node = deque.Steal())
+                    return node;
+                continue;
             }
+            // A worker takes several of the oldest at once, with one locked operation on
+            // the owner's line, runs the first and keeps the rest on its own stack, where
+            // it takes them without contention and other idle threads can still find them.
+            AtomicNode* batch[StealingDeque::kMaxStealBatch];
+            const int taken = deque.StealBatch(batch, StealingDeque::kMaxStealBatch);
+            if (taken == 0)
+                continue;
+            // The nodes and their groups were written last by the scheduling thread: their
+            // lines are asked for all at once, not one after another as each job runs.
+            for (int i = 0; i < taken; ++i)
+                PrefetchForWrite(static_cast<JobNode*>(batch[i])->GetGroup());
+            if (taken > 1) {
+                for (int i = 1; i + 1 < taken; ++i)
+                    batch[i]->SetNext(batch[i + 1]);
+                ownStack.PushAll(batch[1], batch[taken - 1], kReadyBackoff);
+            }
+            // A lone short job is the one that was cheaper for the owner to run itself.
+            t_StoleFromOwner = patient && taken == 1;
+            return batch[0];
         }
     }
     bool waited = false;
@@ -554,9 +574,9 @@ JobGroup* JobQueue::CreateGroup(int32_t jobCount, bool hasCombine, const JobGrou
 
     JobNode* first = nullptr;
     JobNode* last = nullptr;
+    // The callers fill every node before the list is published.
     for (int32_t i = 0; i < jobCount; ++i) {
         JobNode* node = i == 0 ? GetFirstJobNode(group) : TakeFreeJobNode();
-        node->Set(nullptr, nullptr, group, 0);
         node->SetNext(nullptr);
         if (last != nullptr)
             last->SetNext(node);

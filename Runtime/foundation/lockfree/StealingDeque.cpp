@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/foundation/threads/CurrentThread.h"
 
 namespace {
 constexpr int64_t kInitialRingSize = 1024;
@@ -63,7 +64,7 @@ void StealingDeque::Push(AtomicNode* node)
     // The top only grows: an old value overstates the fill, so the thieves' line is read
     // only when the ring may be full.
     if (bottom - m_OldTop > ring->mask) {
-        m_OldTop = __atomic_load_n(&m_Top, __ATOMIC_ACQUIRE);
+        m_OldTop = __atomic_load_n(&m_Top, __ATOMIC_ACQUIRE) & ~kTopLocked;
         if (bottom - m_OldTop > ring->mask)
             ring = Grow(ring, m_OldTop, bottom);
     }
@@ -76,32 +77,49 @@ AtomicNode* StealingDeque::Pop()
 {
     int64_t bottom = __atomic_load_n(&m_Bottom, __ATOMIC_RELAXED);
     // Empty, and only the owner can make it otherwise: no need to claim the bottom entry.
-    if (bottom <= __atomic_load_n(&m_Top, __ATOMIC_RELAXED))
+    if (bottom <= (__atomic_load_n(&m_Top, __ATOMIC_RELAXED) & ~kTopLocked))
         return nullptr;
     --bottom;
     Ring* ring = __atomic_load_n(&m_Ring, __ATOMIC_RELAXED);
     // The claim must be visible before the top is read, so that a thief and the owner
-    // never both take the last entry.
+    // never both take an entry: a thief that locks the top later sees it.
     __atomic_store_n(&m_Bottom, bottom, __ATOMIC_SEQ_CST);
-    int64_t top = __atomic_load_n(&m_Top, __ATOMIC_SEQ_CST);
-    if (top > bottom) {
-        // A thief took the last one meanwhile.
-        __atomic_store_n(&m_Bottom, bottom + 1, __ATOMIC_RELAXED);
-        return nullptr;
+    for (;;) {
+        int64_t top = __atomic_load_n(&m_Top, __ATOMIC_SEQ_CST);
+        if ((top & kTopLocked) != 0) {
+            // A batch thief may have read the bottom before the claim: it takes no entry
+            // at or beyond top + kMaxStealBatch.
+            if (bottom >= (top & ~kTopLocked) + kMaxStealBatch)
+                break;
+            // Closer than that: give the claim back rather than wait on a thief that may
+            // not be running; the entries stay for the next look (released again, as a
+            // thief that sees this bottom may take the entry under it).
+            __atomic_store_n(&m_Bottom, bottom + 1, __ATOMIC_RELEASE);
+            return nullptr;
+        }
+        if (top > bottom) {
+            // Thieves took the last ones meanwhile.
+            __atomic_store_n(&m_Bottom, top, __ATOMIC_RELAXED);
+            return nullptr;
+        }
+        if (top < bottom)
+            break;
+        // The last entry: settle the race with the thieves on the top. A failure means a
+        // thief took it or holds the lock: look again.
+        if (__atomic_compare_exchange_n(&m_Top, &top, top + 1, false, __ATOMIC_SEQ_CST, __ATOMIC_RELAXED)) {
+            AtomicNode* node = ring->Load(bottom);
+            __atomic_store_n(&m_Bottom, bottom + 1, __ATOMIC_RELAXED);
+            return node;
+        }
     }
-    AtomicNode* node = ring->Load(bottom);
-    if (top == bottom) {
-        // The last entry: settle the race with the thieves on the top.
-        if (!__atomic_compare_exchange_n(&m_Top, &top, top + 1, false, __ATOMIC_SEQ_CST, __ATOMIC_RELAXED))
-            node = nullptr;
-        __atomic_store_n(&m_Bottom, bottom + 1, __ATOMIC_RELAXED);
-    }
-    return node;
+    return ring->Load(bottom);
 }
 
 AtomicNode* StealingDeque::Steal()
 {
     int64_t top = __atomic_load_n(&m_Top, __ATOMIC_SEQ_CST);
+    if ((top & kTopLocked) != 0)
+        return nullptr;
     const int64_t bottom = __atomic_load_n(&m_Bottom, __ATOMIC_SEQ_CST);
     if (top >= bottom)
         return nullptr;
@@ -112,7 +130,30 @@ AtomicNode* StealingDeque::Steal()
     return node;
 }
 
+int StealingDeque::StealBatch(AtomicNode** nodes, int max)
+{
+    int64_t top = __atomic_load_n(&m_Top, __ATOMIC_SEQ_CST);
+    if ((top & kTopLocked) != 0 || top >= __atomic_load_n(&m_Bottom, __ATOMIC_SEQ_CST))
+        return 0;
+    if (!__atomic_compare_exchange_n(&m_Top, &top, top | kTopLocked, false, __ATOMIC_SEQ_CST, __ATOMIC_RELAXED))
+        return 0;
+    // Read after the lock: an owner that claimed an entry before it is seen here, and one
+    // that claims later waits or stays clear of the entries taken (see Pop).
+    const int64_t bottom = __atomic_load_n(&m_Bottom, __ATOMIC_SEQ_CST);
+    int64_t count = bottom > top ? (bottom - top + 1) / 2 : 0;
+    if (max > kMaxStealBatch)
+        max = kMaxStealBatch;
+    if (count > max)
+        count = max;
+    const Ring* ring = __atomic_load_n(&m_Ring, __ATOMIC_ACQUIRE);
+    for (int64_t i = 0; i < count; ++i)
+        nodes[i] = ring->Load(top + i);
+    // Only the lock's holder changes a locked top.
+    __atomic_store_n(&m_Top, top + count, __ATOMIC_SEQ_CST);
+    return static_cast<int>(count);
+}
+
 bool StealingDeque::IsEmpty() const
 {
-    return __atomic_load_n(&m_Top, __ATOMIC_RELAXED) >= __atomic_load_n(&m_Bottom, __ATOMIC_RELAXED);
+    return (__atomic_load_n(&m_Top, __ATOMIC_RELAXED) & ~kTopLocked) >= __atomic_load_n(&m_Bottom, __ATOMIC_RELAXED);
 }

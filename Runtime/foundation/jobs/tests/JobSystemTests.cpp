@@ -90,8 +90,8 @@ TEST(JobBlockRanges, RangesHoldTheMinimumAndNeverExceedSixteen)
         int32_t items;
         int32_t minimum;
         int32_t ranges;
-    } cases[] = {{0, 1024, 0}, {1, 1024, 1}, {1023, 1024, 1}, {2047, 1024, 1}, {2048, 1024, 2},
-                 {2500, 1024, 2}, {16384, 1024, 16}, {100000, 1024, 16}, {10, 0, 10}, {40, 0, 16}};
+    } cases[] = {{0, 1024, 0},    {1, 1024, 1},      {1023, 1024, 1},    {2047, 1024, 1}, {2048, 1024, 2},
+                 {2500, 1024, 2}, {16384, 1024, 16}, {100000, 1024, 16}, {10, 0, 10},     {40, 0, 16}};
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.items << " items, minimum " << c.minimum);
         IndexBlock blocks[kMaxBlockRanges] = {};
@@ -716,6 +716,28 @@ struct ChainLink
 // One-job groups come and go with their job: several threads schedule long chains of
 // them, each depending on the one before, while the records are recycled under them.
 // Every job runs once, after the job it depends on.
+// Many single jobs scheduled by the main thread before it waits: the workers take them
+// from its deque in batches (keeping the rest on their own stacks, where the main thread
+// and the other workers may take them back) while the main thread runs the newest. Every
+// job runs exactly once and every handle completes, over rounds that reuse the groups.
+TEST_F(JobSystemTest, ManySingleJobsFromTheMainThreadRunOnceEach)
+{
+    Start(3);
+    const int kJobs = 20000;
+    std::vector<std::atomic<int>> runs(kJobs);
+    std::vector<JobGroupHandle> handles(kJobs);
+    for (int round = 1; round <= 3; ++round) {
+        for (int i = 0; i < kJobs; ++i)
+            ScheduleJob(handles[i], Increment, &runs[i], kJobScheduleImmediate);
+        for (JobGroupHandle& handle : handles)
+            WaitForJobGroup(handle);
+        int wrong = 0;
+        for (int i = 0; i < kJobs; ++i)
+            wrong += runs[i].load() != round || !IsJobGroupDone(handles[i]);
+        EXPECT_EQ(wrong, 0) << "round " << round;
+    }
+}
+
 TEST_F(JobSystemTest, ChainsOfOneJobGroupsRunEachJobOnceInOrder)
 {
     Start(3);

@@ -221,8 +221,9 @@ TEST(StealingDeque, OwnerTakesTheNewestThiefTheOldestAcrossGrowth)
         int oldest = 0, newest = kCount - 1;
         while (oldest <= newest) {
             ASSERT_EQ(ValueOf(deque.Steal()), oldest++);
-            if (oldest <= newest)
+            if (oldest <= newest) {
                 ASSERT_EQ(ValueOf(deque.Pop()), newest--);
+            }
         }
         EXPECT_TRUE(deque.IsEmpty());
         EXPECT_EQ(deque.Pop(), nullptr);
@@ -230,11 +231,40 @@ TEST(StealingDeque, OwnerTakesTheNewestThiefTheOldestAcrossGrowth)
     }
 }
 
+// A batch thief takes about half of what is there, oldest first, never more than asked
+// nor than kMaxStealBatch; the owner still takes the newest of what is left.
+TEST(StealingDeque, BatchStealTakesTheOldestHalf)
+{
+    const int kCount = 100;
+    std::vector<AtomicNode> nodes(kCount);
+    StealingDeque deque;
+    AtomicNode* batch[StealingDeque::kMaxStealBatch];
+    EXPECT_EQ(deque.StealBatch(batch, StealingDeque::kMaxStealBatch), 0);
+    struct Case
+    {
+        int entries, max, taken;
+    };
+    const Case cases[] = {{1, 16, 1}, {2, 16, 1}, {3, 16, 2}, {10, 16, 5}, {10, 3, 3}, {100, 16, 16}, {100, 99, 16}};
+    for (const Case& c : cases) {
+        for (int i = 0; i < c.entries; ++i)
+            deque.Push(NodeWith(nodes, i, i));
+        ASSERT_EQ(deque.StealBatch(batch, c.max), c.taken) << c.entries << " entries, at most " << c.max;
+        for (int i = 0; i < c.taken; ++i)
+            EXPECT_EQ(ValueOf(batch[i]), i);
+        int newest = c.entries - 1;
+        while (AtomicNode* node = deque.Pop()) {
+            ASSERT_EQ(ValueOf(node), newest--);
+        }
+        EXPECT_EQ(newest, c.taken - 1) << "the rest stayed for the owner";
+        EXPECT_TRUE(deque.IsEmpty());
+    }
+}
+
 // The owner pushes (growing the ring while thieves read it) and pops; thieves steal at
-// once. Every entry is taken exactly once.
+// once, one at a time or in batches. Every entry is taken exactly once.
 TEST(StealingDeque, OwnerAndThievesTakeEveryEntryOnce)
 {
-    const int kCount = 200000, kThieves = 3;
+    const int kCount = 200000, kThieves = 4;
     std::vector<AtomicNode> nodes(kCount);
     std::vector<std::atomic<int>> taken(kCount);
     StealingDeque deque;
@@ -246,10 +276,17 @@ TEST(StealingDeque, OwnerAndThievesTakeEveryEntryOnce)
     };
     std::vector<std::thread> thieves;
     for (int t = 0; t < kThieves; ++t)
-        thieves.emplace_back([&] {
+        thieves.emplace_back([&, t] {
+            AtomicNode* batch[StealingDeque::kMaxStealBatch];
             while (!done.load() || !deque.IsEmpty()) {
-                if (AtomicNode* node = deque.Steal())
-                    take(node);
+                if (t % 2 == 0) {
+                    if (AtomicNode* node = deque.Steal())
+                        take(node);
+                    continue;
+                }
+                const int taken = deque.StealBatch(batch, StealingDeque::kMaxStealBatch);
+                for (int i = 0; i < taken; ++i)
+                    take(batch[i]);
             }
         });
     for (int i = 0; i < kCount; ++i) {
