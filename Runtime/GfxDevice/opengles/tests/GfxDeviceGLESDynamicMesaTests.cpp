@@ -125,7 +125,7 @@ TEST_F(GLESDynamicOnMesa, TheMappingSwitchSelectsPackedBuffersOfTheDeviceSizes)
 // grid (clip-space positions, the green program): every frame's cells come out green and
 // the others keep the clear colour, also for the first chunk drawn again after the later
 // ones were written, and for a frame whose buffers the GPU may still read. No chunk makes
-// or re-specifies a GL buffer: each is two mapped ranges.
+// or re-specifies a GL buffer: each is two mapped ranges, with two buffer binds.
 TEST_F(GLESDynamicOnMesa, PackedChunksDrawWhereTheyWereWrittenFrameAfterFrame)
 {
     Start();
@@ -173,6 +173,9 @@ TEST_F(GLESDynamicOnMesa, PackedChunksDrawWhereTheyWereWrittenFrameAfterFrame)
         }
         vbo.DrawChunk(first, channels, 1, declaration);
         EXPECT_EQ(2 * chunks, GL_CALLS(glMapBufferRange));
+        // The upload binding moves to the index buffer and back once a chunk (the first one
+        // binds the vertex buffer first); the draws bind the vertex input and the indices once.
+        EXPECT_LE(GL_CALLS(glBindBuffer), 2 * chunks + 3);
         EXPECT_EQ(0, GL_CALLS(glBufferSubData));
         // At most the two lists' storage is made once a frame, never once a chunk.
         EXPECT_LE(GL_CALLS(glGenBuffers) + GL_CALLS(glBufferData), 2 * 2);
