@@ -6,7 +6,11 @@
 //   jobs into the dynamic buffer, drawn at once) against raw GL writing the same quads in
 //   world space into a mapped buffer and drawing them with one call;
 // - one draw a sprite: the engine with batching switched off in the sprite shader (as its
-//   "DisableBatching" tag does) against raw GL with one matrix upload and one draw a quad.
+//   "DisableBatching" tag does), which writes each sprite's quad into its dynamic buffer and
+//   draws it with the sprite's matrix, against raw GL doing the same: per quad, its vertices
+//   and indices written into the next ranges of one vertex and one index buffer (mapped
+//   unsynchronized, the buffers orphaned once a frame), one matrix upload and one draw.
+// Both sides upload the same bytes a frame: the quads' vertices and indices.
 // Each pair is timed three ways: the main thread's CPU clock (the GPU is waited for outside
 // the timed batches), and the whole process's CPU clock and the wall clock, where every
 // batch ends with the GPU's work finished, so that the job workers and the rasterizer's
@@ -83,10 +87,10 @@ struct SampleFrames
     TempFolder bundle;
     std::unique_ptr<GLESBenchDevice> gles;
     bool ready = false;
-    GLuint program = 0, vertexArray = 0, vertices = 0, indices = 0, texture = 0;
-    // The batched frame's objects: a buffer the quads are written into every frame, and the
-    // indices of all of them.
-    GLuint batchArray = 0, batchVertices = 0, batchIndices = 0;
+    GLuint program = 0, texture = 0;
+    // The buffers the quads and their indices are written into every frame, as one range a
+    // quad or all at once, and the vertex array over them.
+    GLuint vertexArray = 0, vertices = 0, indices = 0;
     GLint mvp = -1, mainTex = -1;
     Shader* spriteShader = nullptr;
     // The sample camera's world-to-clip matrix and pixel rectangle, which the raw frames draw
@@ -149,31 +153,14 @@ struct SampleFrames
         api.gl.glGetProgramiv(program, GL_LINK_STATUS, &linked);
         mvp = api.gl.glGetUniformLocation(program, "glstate_matrix_mvp");
         mainTex = api.gl.glGetUniformLocation(program, "_MainTex");
-        const Vertex* quad = Quad();
         api.gl.glGenVertexArrays(1, &vertexArray);
         api.gl.glBindVertexArray(vertexArray);
         api.gl.glGenBuffers(1, &vertices);
         api.gl.glBindBuffer(GL_ARRAY_BUFFER, vertices);
-        api.gl.glBufferData(GL_ARRAY_BUFFER, 4 * sizeof(Vertex), quad, GL_STATIC_DRAW);
+        api.gl.glBufferData(GL_ARRAY_BUFFER, 4 * kSprites * sizeof(Vertex), nullptr, GL_STREAM_DRAW);
         api.gl.glGenBuffers(1, &indices);
         api.gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices);
-        api.gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(kQuadTriangles), kQuadTriangles, GL_STATIC_DRAW);
-        SetVertexLayout(api);
-        api.gl.glBindVertexArray(0);
-
-        std::vector<uint16_t> allTriangles;
-        for (int i = 0; i < kSprites; ++i)
-            for (uint16_t index : kQuadTriangles)
-                allTriangles.push_back(static_cast<uint16_t>(4 * i + index));
-        api.gl.glGenVertexArrays(1, &batchArray);
-        api.gl.glBindVertexArray(batchArray);
-        api.gl.glGenBuffers(1, &batchVertices);
-        api.gl.glBindBuffer(GL_ARRAY_BUFFER, batchVertices);
-        api.gl.glBufferData(GL_ARRAY_BUFFER, 4 * kSprites * sizeof(Vertex), nullptr, GL_STREAM_DRAW);
-        api.gl.glGenBuffers(1, &batchIndices);
-        api.gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batchIndices);
-        api.gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, allTriangles.size() * sizeof(uint16_t), allTriangles.data(),
-                            GL_STATIC_DRAW);
+        api.gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, 6 * kSprites * sizeof(uint16_t), nullptr, GL_STREAM_DRAW);
         SetVertexLayout(api);
         api.gl.glBindVertexArray(0);
         const std::vector<uint8_t> pixels = DrawSampleSpriteImage();
@@ -257,12 +244,41 @@ struct SampleFrames
         api.gl.glBindVertexArray(0);
     }
 
-    // One matrix upload and one draw a quad: the camera's matrix times the quad's translation.
+    // The quad as the `first`-th of the buffers: its corners moved by `offset`, its indices
+    // counted from the vertex it starts at.
+    static void WriteQuad(Vertex* out, uint16_t* outIndices, int first, const float offset[3])
+    {
+        const Vertex* quad = Quad();
+        for (int corner = 0; corner < 4; ++corner) {
+            out[corner] = quad[corner];
+            for (int axis = 0; axis < 3; ++axis)
+                out[corner].position[axis] += offset[axis];
+        }
+        for (int i = 0; i < 6; ++i)
+            outIndices[i] = static_cast<uint16_t>(4 * first + kQuadTriangles[i]);
+    }
+
+    // Per quad: its vertices and indices written into the next ranges of the buffers (the
+    // first range orphans the buffer, the later ones are mapped unsynchronized), the camera's
+    // matrix times the quad's translation uploaded, one draw.
     void DrawQuadsOneByOne(GLESApi& api)
     {
         api.gl.glBindVertexArray(vertexArray);
+        api.gl.glBindBuffer(GL_ARRAY_BUFFER, vertices);
+        const float origin[3] = {0, 0, 0};
         Matrix4x4f matrix = viewProjection;
-        for (int i = kSprites - 1; i >= 0; --i) {
+        for (int i = kSprites - 1, drawn = 0; i >= 0; --i, ++drawn) {
+            const GLbitfield access =
+                GL_MAP_WRITE_BIT |
+                (drawn == 0 ? GL_MAP_INVALIDATE_BUFFER_BIT : GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+            void* mappedVertices =
+                api.gl.glMapBufferRange(GL_ARRAY_BUFFER, 4 * drawn * sizeof(Vertex), 4 * sizeof(Vertex), access);
+            void* mappedIndices = api.gl.glMapBufferRange(GL_ELEMENT_ARRAY_BUFFER, 6 * drawn * sizeof(uint16_t),
+                                                          6 * sizeof(uint16_t), access);
+            if (mappedVertices != nullptr && mappedIndices != nullptr)
+                WriteQuad(static_cast<Vertex*>(mappedVertices), static_cast<uint16_t*>(mappedIndices), drawn, origin);
+            api.gl.glUnmapBuffer(GL_ARRAY_BUFFER);
+            api.gl.glUnmapBuffer(GL_ELEMENT_ARRAY_BUFFER);
             float position[3];
             GetSampleSpritePosition(i, position);
             for (int row = 0; row < 4; ++row)
@@ -270,32 +286,32 @@ struct SampleFrames
                                      viewProjection.Get(row, 1) * position[1] +
                                      viewProjection.Get(row, 2) * position[2] + viewProjection.Get(row, 3);
             api.gl.glUniformMatrix4fv(mvp, 1, GL_FALSE, matrix.m_Data);
-            api.gl.glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+            api.gl.glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT,
+                                  reinterpret_cast<const void*>(6 * drawn * sizeof(uint16_t)));
         }
     }
 
-    // The quads written in world space into the mapped buffer, then one draw of all of them
-    // with the camera's matrix.
+    // The quads written in world space and their indices into the orphaned buffers, then one
+    // draw of all of them with the camera's matrix.
     void DrawQuadsAtOnce(GLESApi& api)
     {
-        api.gl.glBindVertexArray(batchArray);
-        api.gl.glBindBuffer(GL_ARRAY_BUFFER, batchVertices);
-        void* mapped = api.gl.glMapBufferRange(GL_ARRAY_BUFFER, 0, 4 * kSprites * sizeof(Vertex),
-                                               GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT);
-        if (mapped == nullptr)
-            return;
-        Vertex* out = static_cast<Vertex*>(mapped);
-        const Vertex* quad = Quad();
-        for (int i = kSprites - 1; i >= 0; --i) {
-            float position[3];
-            GetSampleSpritePosition(i, position);
-            for (int corner = 0; corner < 4; ++corner, ++out) {
-                *out = quad[corner];
-                for (int axis = 0; axis < 3; ++axis)
-                    out->position[axis] += position[axis];
+        api.gl.glBindVertexArray(vertexArray);
+        api.gl.glBindBuffer(GL_ARRAY_BUFFER, vertices);
+        const GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT;
+        void* mappedVertices = api.gl.glMapBufferRange(GL_ARRAY_BUFFER, 0, 4 * kSprites * sizeof(Vertex), access);
+        void* mappedIndices =
+            api.gl.glMapBufferRange(GL_ELEMENT_ARRAY_BUFFER, 0, 6 * kSprites * sizeof(uint16_t), access);
+        if (mappedVertices != nullptr && mappedIndices != nullptr) {
+            Vertex* out = static_cast<Vertex*>(mappedVertices);
+            uint16_t* outIndices = static_cast<uint16_t*>(mappedIndices);
+            for (int i = kSprites - 1, drawn = 0; i >= 0; --i, ++drawn) {
+                float position[3];
+                GetSampleSpritePosition(i, position);
+                WriteQuad(out + 4 * drawn, outIndices + 6 * drawn, drawn, position);
             }
         }
         api.gl.glUnmapBuffer(GL_ARRAY_BUFFER);
+        api.gl.glUnmapBuffer(GL_ELEMENT_ARRAY_BUFFER);
         api.gl.glUniformMatrix4fv(mvp, 1, GL_FALSE, viewProjection.m_Data);
         api.gl.glDrawElements(GL_TRIANGLES, 6 * kSprites, GL_UNSIGNED_SHORT, nullptr);
     }

@@ -155,13 +155,16 @@ void GenericDynamicVBO::CommitChunk(const DynamicVBOChunkHandle& handle, uint32_
     const uint32_t indexBytes = 2 * indexCount;
     info->vertexOffset = m_Vertex.writeOffset;
     info->indexOffset = m_Index.writeOffset;
-    if (info->vertexBuffer != nullptr) {
-        m_Vertex.writeOffset += vertexBytes;
-        m_Device.EndBufferWrite(info->vertexBuffer, vertexBytes);
-    }
+    // Indices end first: the next chunk begins with its vertices, so a device that writes
+    // every buffer through one binding point keeps the vertex buffer bound from this chunk's
+    // end to the next one's start (two binds a chunk, not four).
     if (info->indexBuffer != nullptr) {
         m_Index.writeOffset += indexBytes;
         m_Device.EndBufferWrite(info->indexBuffer, indexBytes);
+    }
+    if (info->vertexBuffer != nullptr) {
+        m_Vertex.writeOffset += vertexBytes;
+        m_Device.EndBufferWrite(info->vertexBuffer, vertexBytes);
     }
 }
 

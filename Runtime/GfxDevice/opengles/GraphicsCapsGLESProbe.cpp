@@ -328,6 +328,9 @@ void InitGraphicsCapsGLES(GLESApi& api, GraphicsCaps& caps, int& level)
     g.hasSamplerObjects = level >= 7 || r.ES3Plus() || r.Ext("GL_ARB_sampler_objects");
     g.hasMapBuffer = r.Desktop() || r.Any({"GL_OES_mapbuffer", "GL_ARB_vertex_buffer_object"});
     g.hasMapBufferRange = r.Desktop() || r.ES3Plus() || r.Any({"GL_EXT_map_buffer_range", "GL_ARB_map_buffer_range"});
+    // Dynamic geometry packs its chunks into a few large buffers written through unsynchronized
+    // mapped ranges; without range mapping each chunk keeps a buffer of its own.
+    g.useDynamicGeometryMapping = g.hasMapBufferRange;
     g.hasQueryBuffer = r.GL44Plus() || r.Any({"GL_ARB_query_buffer_object", "GL_AMD_query_buffer_object"});
     g.hasCopyBuffer = r.Desktop() || r.ES3Plus() || r.Ext("GL_ARB_copy_buffer");
     g.hasClearBuffer = r.GL44Plus() || r.Ext("GL_ARB_clear_buffer_object");

@@ -20,6 +20,7 @@ void WithoutFences(GraphicsCaps& caps)
 void WithoutMapping(GraphicsCaps& caps)
 {
     caps.gles.hasMapBufferRange = false;
+    caps.gles.useDynamicGeometryMapping = false;
 }
 
 class GLESBuffersOnMesa : public GLESOnMesa
