@@ -120,8 +120,8 @@ int32_t TruncateToInt32(double value)
 } // namespace
 
 ScriptBehaviour::ScriptBehaviour(MemoryLabel label, CreationMode mode)
-    : Behaviour(label, mode), m_UpdateNode(this), m_Methods(nullptr), m_MethodCount(0), m_Cache(nullptr),
-      m_DidAwake(false), m_DidStart(false), m_UseGUILayout(true), m_BeingDestroyed(false), m_CheckedFrameSlots(0),
+    : Behaviour(label, mode), m_CheckedFrameSlots(0), m_UpdateNode(this), m_Methods(nullptr), m_MethodCount(0),
+      m_Cache(nullptr), m_DidAwake(false), m_DidStart(false), m_UseGUILayout(true), m_BeingDestroyed(false),
       m_Script(0), m_Coroutines(nullptr), m_FixedUpdateNode(this), m_LateUpdateNode(this), m_GUINode(this),
       m_RenderObjectNode(this), m_GUIRegistration(1), m_ObjectGUIState(nullptr)
 {
