@@ -120,8 +120,8 @@ int32_t TruncateToInt32(double value)
 } // namespace
 
 ScriptBehaviour::ScriptBehaviour(MemoryLabel label, CreationMode mode)
-    : Behaviour(label, mode), m_UpdateNode(this), m_Methods(nullptr), m_MethodCount(0), m_Cache(nullptr),
-      m_DidAwake(false), m_DidStart(false), m_UseGUILayout(true), m_BeingDestroyed(false), m_CheckedFrameSlots(0),
+    : Behaviour(label, mode), m_CheckedFrameSlots(0), m_UpdateNode(this), m_Methods(nullptr), m_MethodCount(0),
+      m_Cache(nullptr), m_DidAwake(false), m_DidStart(false), m_UseGUILayout(true), m_BeingDestroyed(false),
       m_Script(0), m_Coroutines(nullptr), m_FixedUpdateNode(this), m_LateUpdateNode(this), m_GUINode(this),
       m_RenderObjectNode(this), m_GUIRegistration(1), m_ObjectGUIState(nullptr)
 {
@@ -846,12 +846,17 @@ __attribute__((always_inline)) inline void ScriptBehaviour::RunUpdateMessage(int
 {
     // A slot checked under this binding: the receiver may still be another object than the
     // checked one (one attached later), so its class is compared again.
+    // Only a GameObject known to be active takes this path; any other state (inactive, not
+    // known yet, no GameObject) goes through RunUpdateMessageChecked, which decides it as
+    // before; the walk up the fathers is then no call in this frame. The instance id is read
+    // before the call: the script may destroy the behaviour.
     ScriptingObjectPtr instance = GetManagedWrapper();
     if ((m_CheckedFrameSlots & (1u << slot)) != 0 && instance != nullptr) [[likely]] {
         ScriptingMethodPtr method = m_Methods[slot];
-        if (TarnicReadClassWord(instance) == method->m_DeclaringClass) [[likely]] {
-            if (GameObjectActive())
-                CallCheckedMessageNoArgs(instance, method, GetInstanceID());
+        const GameObject* gameObject = GetGameObjectPtr();
+        if (TarnicReadClassWord(instance) == method->m_DeclaringClass && gameObject != nullptr &&
+            gameObject->activeCache == 1) [[likely]] {
+            CallCheckedMessageNoArgs(instance, method, GetInstanceID());
             return;
         }
     }

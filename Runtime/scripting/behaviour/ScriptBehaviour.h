@@ -129,7 +129,14 @@ private:
     void UnlinkNodes();
 
     // What every per-frame call reads comes first, next to the base's fields, so that a call
-    // touches as few cache lines of the behaviour as it can.
+    // touches as few cache lines of the behaviour as it can (the checked slots' byte fits
+    // in the room after the base's flags).
+    //
+    // Bit 1 << slot for each per-frame slot whose call passed every check under the current
+    // binding (not a state machine asset, started, a method that needs no full invoke
+    // check): until the binding changes, only the receiver's class and the GameObject's
+    // state are looked at again.
+    uint8_t m_CheckedFrameSlots;
     BehaviourListNode m_UpdateNode;
     const ScriptingMethodPtr* m_Methods;
     size_t m_MethodCount;
@@ -138,11 +145,6 @@ private:
     bool m_DidStart;
     bool m_UseGUILayout;
     bool m_BeingDestroyed;
-    // Bit 1 << slot for each per-frame slot whose call passed every check under the current
-    // binding (not a state machine asset, started, a method that needs no full invoke
-    // check): until the binding changes, only the receiver's class and the GameObject's
-    // state are looked at again.
-    uint8_t m_CheckedFrameSlots;
     int32_t m_Script;
     EngineString m_Name;
     ScriptCoroutine* m_Coroutines; // newest at the back; walked from the front (oldest)

@@ -622,6 +622,11 @@ TEST_F(ScriptBehaviourTest, AnUpdateThatRanBeforeFollowsTheBindingTheGameObjectA
     EXPECT_EQ(Calls{}, Frame());
     gameObject.SetActive(true);
     EXPECT_EQ(Calls{"Relay.Update"}, Frame());
+    // The GameObject's state not known (as after its settings were copied): the walk up the
+    // fathers finds it active, and the call is made on every frame.
+    gameObject.activeCache = GameObject::kActiveCacheUnknown;
+    EXPECT_EQ(Calls{"Relay.Update"}, Frame());
+    EXPECT_EQ(Calls{"Relay.Update"}, Frame());
     // A raised exception is logged, and the next frame calls again.
     gOnCall = [](::ScriptBehaviour&, const char* what) {
         if (std::string(what) == "Relay.Update")
