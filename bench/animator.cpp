@@ -141,11 +141,13 @@ void BM_AnimatorsAgainstFlatLoop(benchmark::State& state)
     manager.RunPhase(3);
     manager.RunPhase(4);
 
-    // The flat loop keeps its own cursors per Animator, as the clips' sampling does.
-    std::vector<ClipCurves> flatCurves(kAnimators * 2);
+    // The flat loop keeps its own cursors per Animator and layer, as each layer's clip
+    // playables keep theirs.
+    std::vector<ClipCurves> flatCurves(kAnimators * 4);
     for (int i = 0; i < kAnimators; ++i)
-        for (int c = 0; c < 2; ++c)
-            flatCurves[static_cast<size_t>(i * 2 + c)] = curves[c];
+        for (int layer = 0; layer < 2; ++layer)
+            for (int c = 0; c < 2; ++c)
+                flatCurves[static_cast<size_t>(i * 4 + layer * 2 + c)] = curves[c];
     float flatTime = 0.0f;
     const float dt = GetTimeManager().GetDeltaTime();
 
@@ -165,7 +167,7 @@ void BM_AnimatorsAgainstFlatLoop(benchmark::State& state)
                 // Two layers, each an even blend of the two clips.
                 for (int layer = 0; layer < 2; ++layer)
                     for (int c = 0; c < 2; ++c) {
-                        ClipCurves& k = flatCurves[static_cast<size_t>(i * 2 + c)];
+                        ClipCurves& k = flatCurves[static_cast<size_t>(i * 4 + layer * 2 + c)];
                         const float w = 0.25f;
                         p.x += w * k.x.Evaluate(flatTime);
                         p.y += w * k.y.Evaluate(flatTime);
