@@ -193,14 +193,33 @@ void AnimatorControllerPlayable::Rebuild()
     BuildSubGraph();
 }
 
-void AnimatorControllerPlayable::DestroySubGraph()
+void AnimatorControllerPlayable::ForgetBuiltNodes()
 {
+    for (AnimationPlayable* node : m_LayerNodes)
+        node->SetSubGraphOwner(nullptr);
+    if (m_BuiltLayerMixer != nullptr)
+        m_BuiltLayerMixer->SetSubGraphOwner(nullptr);
     m_BuiltLayerMixer = nullptr;
     m_LayerNodes.clear();
     m_LayerNodeStart.clear();
     m_LayerPoses.clear();
     m_LayerPoseStart.clear();
     m_SubGraphClips.clear();
+}
+
+void AnimatorControllerPlayable::PrefetchBuiltNodes() const
+{
+    for (const AnimationPlayable* node : m_LayerNodes)
+        __builtin_prefetch(node);
+    for (const AnimationPlayable* node : m_LayerNodes)
+        __builtin_prefetch(&node->GetNode());
+    for (const AnimationPlayable* node : m_LayerNodes)
+        __builtin_prefetch(node->GetNode().m_Inputs.data());
+}
+
+void AnimatorControllerPlayable::DestroySubGraph()
+{
+    ForgetBuiltNodes();
     for (int32_t i = GetInputCount() - 1; i >= 0; --i) {
         auto* source = static_cast<AnimationPlayable*>(GetInput(i));
         if (source == nullptr)
@@ -264,6 +283,9 @@ void AnimatorControllerPlayable::BuildSubGraph()
     }
     m_LayerNodeStart.push_back(static_cast<uint32_t>(m_LayerNodes.size()));
     m_LayerPoseStart.push_back(static_cast<uint32_t>(m_LayerPoses.size()));
+    for (AnimationPlayable* node : m_LayerNodes)
+        node->SetSubGraphOwner(this);
+    layers->SetSubGraphOwner(this);
     m_BuiltLayerMixer = layers;
 }
 
@@ -476,6 +498,8 @@ void AnimatorControllerPlayable::ControllerStep(float deltaTime)
 {
     if (!IsValid() || m_Controller == nullptr || m_Controller->GetControllerConstant(true) == nullptr)
         return;
+    if (HasBuiltSubGraph())
+        PrefetchBuiltNodes();
     const ControllerConstant& constant = *m_Memory.constant;
     ControllerMemory& memory = *m_Memory.memory;
     ControllerWorkspace& workspace = *m_Memory.workspace;
@@ -602,6 +626,8 @@ void AnimatorControllerPlayable::PreEvaluate(const EvaluationConstant& constant,
     ClearTopologyDirty();
     layers->ClearTopologyDirty();
     const bool built = HasBuiltSubGraph();
+    if (built)
+        PrefetchBuiltNodes();
     for (int32_t i = 0; i < layers->GetInputCount(); ++i) {
         AnimationPlayable* source = FindAnimationInput(layers, i);
         if (source == nullptr)

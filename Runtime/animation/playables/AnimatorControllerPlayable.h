@@ -143,6 +143,15 @@ private:
     // Whether input 0 is still the layer mixer the sub-graph was built with, so that the
     // built-node lists below are what a walk of the tree would reach.
     bool HasBuiltSubGraph() const;
+    // Drops the built-node lists, first unlinking their nodes from this owner.
+    void ForgetBuiltNodes();
+    // Starts the loads of the built nodes, their port records and their input lists, each
+    // level before the next: the passes of a frame then read them one after the other from
+    // the cache.
+    void PrefetchBuiltNodes() const;
+    // A script may destroy a node of the sub-graph: the lists then go, and the passes walk
+    // the tree.
+    void OnSubGraphNodeDeleted() override { ForgetBuiltNodes(); }
     // The parameter's slot in its value part, or the failure code: no controller, not found,
     // driven by a curve (setting only), or of neither type.
     int32_t FindParameter(uint32_t id, bool setting, uint32_t type, uint32_t alsoType, uint32_t& slot) const;
@@ -159,8 +168,9 @@ private:
     // The nodes built under the layer mixer, layer l's from m_LayerNodeStart[l] (its state
     // machine's mixer first), and the pose playables among them, layer l's from
     // m_LayerPoseStart[l]; the clip playables of all layers. The sub-graph's nodes cannot be
-    // rewired from outside and only swap places among themselves, so the per-frame passes
-    // that reach every node walk these lists instead of the tree.
+    // rewired by the engine's own steps and only swap places among themselves, so the
+    // per-frame passes that reach every node walk these lists instead of the tree; each node
+    // links back here and its deletion drops the lists.
     AnimationLayerMixerPlayable* m_BuiltLayerMixer = nullptr;
     dynamic_array<AnimationPlayable*> m_LayerNodes;
     dynamic_array<uint32_t> m_LayerNodeStart;

@@ -9,6 +9,7 @@
 #include "Runtime/animation/director/DirectorManager.h"
 #include "Runtime/animation/director/PlayableGraph.h"
 #include "Runtime/animation/playables/AnimationClipPlayable.h"
+#include "Runtime/animation/playables/AnimationMixerPlayables.h"
 #include "Runtime/animation/playables/AnimatorControllerPlayable.h"
 #include "Runtime/animation/runtime/AvatarConstant.h"
 #include "Runtime/animation/runtime/ValueArray.h"
@@ -26,6 +27,7 @@
 #include "Runtime/objects/time/TimeManager.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
+#include "Runtime/testing/LogCapture.h"
 
 namespace {
 
@@ -229,6 +231,32 @@ TEST_F(AnimatorTest, TheControllerPlaysTheClipOnTheChildThroughThePlayerLoop)
     EXPECT_NEAR(body.y, 0.0f, 1e-5f);
     // The Animator's own transform is not animated.
     EXPECT_EQ(go.GetTransform()->GetLocalPosition().x, 0.0f);
+}
+
+TEST_F(AnimatorTest, NodesOfTheControllersSubGraphDestroyedByAScriptLeaveTheFramesRunning)
+{
+    GameObject& go = MakeHierarchy();
+    Animator& animator = AddAnimator(go, MakeController(MakeClip()));
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    ASSERT_TRUE(animator.IsBound());
+    // Layer mixer, the layer's state-machine mixer, then its current and next state mixers.
+    Playable* machine = animator.GetOwnControllerPlayable()->GetLayerMixer()->GetInput(0);
+    ASSERT_NE(machine, nullptr);
+    Playable* current = machine->GetInput(0);
+    Playable* next = machine->GetInput(1);
+    ASSERT_NE(current, nullptr);
+    ASSERT_NE(next, nullptr);
+    // What a script's Destroy does: the nodes go at the next phase step, while the controller
+    // keeps stepping and evaluating the rest.
+    DestroyPlayable(current->GetInput(0));
+    DestroyPlayable(next);
+    LogCapture log;
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    EXPECT_TRUE(animator.IsBound());
+    EXPECT_EQ(machine->GetInput(1), nullptr);
+    EXPECT_TRUE(log.messages.empty()) << log.messages.front();
 }
 
 TEST_F(AnimatorTest, ABatchOfMoreThan124AnimatorsAllocatesItsJobArray)
