@@ -209,10 +209,13 @@ void AnimatorControllerPlayable::ForgetBuiltNodes()
 
 void AnimatorControllerPlayable::PrefetchBuiltNodes() const
 {
+    __builtin_prefetch(m_BuiltLayerMixer);
     for (const AnimationPlayable* node : m_LayerNodes)
         __builtin_prefetch(node);
+    __builtin_prefetch(&m_BuiltLayerMixer->GetNode());
     for (const AnimationPlayable* node : m_LayerNodes)
         __builtin_prefetch(&node->GetNode());
+    __builtin_prefetch(m_BuiltLayerMixer->GetNode().m_Inputs.data());
     for (const AnimationPlayable* node : m_LayerNodes)
         __builtin_prefetch(node->GetNode().m_Inputs.data());
 }
@@ -620,14 +623,14 @@ void AnimatorControllerPlayable::CollectClips(dynamic_array<const AnimationClip*
 
 void AnimatorControllerPlayable::PreEvaluate(const EvaluationConstant& constant, const NodeState& state)
 {
+    const bool built = HasBuiltSubGraph();
+    if (built)
+        PrefetchBuiltNodes();
     AnimationLayerMixerPlayable* layers = GetLayerMixer();
     if (!IsValid() || layers == nullptr)
         return;
     ClearTopologyDirty();
     layers->ClearTopologyDirty();
-    const bool built = HasBuiltSubGraph();
-    if (built)
-        PrefetchBuiltNodes();
     for (int32_t i = 0; i < layers->GetInputCount(); ++i) {
         AnimationPlayable* source = FindAnimationInput(layers, i);
         if (source == nullptr)
