@@ -623,9 +623,20 @@ void AnimatorControllerPlayable::CollectClips(dynamic_array<const AnimationClip*
 
 void AnimatorControllerPlayable::PreEvaluate(const EvaluationConstant& constant, const NodeState& state)
 {
-    const bool built = HasBuiltSubGraph();
-    if (built)
+    bool built = HasBuiltSubGraph();
+    if (built) {
         PrefetchBuiltNodes();
+        // The engine's own rewiring is silent: a built node marked dirty was handed another
+        // input from outside, so the lists may miss nodes now in the tree. From here on the
+        // passes walk the tree.
+        bool rewired = m_BuiltLayerMixer->IsTopologyDirty();
+        for (const AnimationPlayable* node : m_LayerNodes)
+            rewired = rewired || node->IsTopologyDirty();
+        if (rewired) {
+            ForgetBuiltNodes();
+            built = false;
+        }
+    }
     AnimationLayerMixerPlayable* layers = GetLayerMixer();
     if (!IsValid() || layers == nullptr)
         return;

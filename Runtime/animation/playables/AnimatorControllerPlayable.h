@@ -149,8 +149,8 @@ private:
     // level before the next: the passes of a frame then read them one after the other from
     // the cache.
     void PrefetchBuiltNodes() const;
-    // A script may destroy a node of the sub-graph: the lists then go, and the passes walk
-    // the tree.
+    // A script may destroy a node of the sub-graph or connect another node into it: the
+    // lists then go, and the passes walk the tree.
     void OnSubGraphNodeDeleted() override { ForgetBuiltNodes(); }
     // The parameter's slot in its value part, or the failure code: no controller, not found,
     // driven by a curve (setting only), or of neither type.
