@@ -131,9 +131,6 @@ template <bool kPrepare> void VisitNode(const VisitPass& pass, Playable* node, P
             visitor.callback(visitor, pass.frame, node, parent, pass.player, pass.port);
     }
     const PlayableNode& ports = node->GetNode();
-    // The sources are read one after the other below: their loads start together here.
-    for (size_t i = 0; i < ports.m_Inputs.size(); ++i)
-        __builtin_prefetch(ports.m_Inputs[i].peer);
     for (size_t i = 0; i < ports.m_Inputs.size(); ++i) {
         const PlayablePort& input = ports.m_Inputs[i];
         Playable* source = input.peer;

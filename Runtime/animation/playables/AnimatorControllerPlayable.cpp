@@ -207,19 +207,6 @@ void AnimatorControllerPlayable::ForgetBuiltNodes()
     m_SubGraphClips.clear();
 }
 
-void AnimatorControllerPlayable::PrefetchBuiltNodes() const
-{
-    __builtin_prefetch(m_BuiltLayerMixer);
-    for (const AnimationPlayable* node : m_LayerNodes)
-        __builtin_prefetch(node);
-    __builtin_prefetch(&m_BuiltLayerMixer->GetNode());
-    for (const AnimationPlayable* node : m_LayerNodes)
-        __builtin_prefetch(&node->GetNode());
-    __builtin_prefetch(m_BuiltLayerMixer->GetNode().m_Inputs.data());
-    for (const AnimationPlayable* node : m_LayerNodes)
-        __builtin_prefetch(node->GetNode().m_Inputs.data());
-}
-
 void AnimatorControllerPlayable::DestroySubGraph()
 {
     ForgetBuiltNodes();
@@ -501,8 +488,6 @@ void AnimatorControllerPlayable::ControllerStep(float deltaTime)
 {
     if (!IsValid() || m_Controller == nullptr || m_Controller->GetControllerConstant(true) == nullptr)
         return;
-    if (HasBuiltSubGraph())
-        PrefetchBuiltNodes();
     const ControllerConstant& constant = *m_Memory.constant;
     ControllerMemory& memory = *m_Memory.memory;
     ControllerWorkspace& workspace = *m_Memory.workspace;
@@ -625,7 +610,6 @@ void AnimatorControllerPlayable::PreEvaluate(const EvaluationConstant& constant,
 {
     bool built = HasBuiltSubGraph();
     if (built) {
-        PrefetchBuiltNodes();
         // The engine's own rewiring is silent: a built node marked dirty was handed another
         // input from outside, so the lists may miss nodes now in the tree. From here on the
         // passes walk the tree.

@@ -145,10 +145,6 @@ private:
     bool HasBuiltSubGraph() const;
     // Drops the built-node lists, first unlinking their nodes from this owner.
     void ForgetBuiltNodes();
-    // Starts the loads of the built nodes, their port records and their input lists, each
-    // level before the next: the passes of a frame then read them one after the other from
-    // the cache.
-    void PrefetchBuiltNodes() const;
     // A script may destroy a node of the sub-graph or connect another node into it: the
     // lists then go, and the passes walk the tree.
     void OnSubGraphNodeDeleted() override { ForgetBuiltNodes(); }
