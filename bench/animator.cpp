@@ -21,6 +21,7 @@
 #include "Runtime/foundation/hash/CRC32.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
+#include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/testing/StandInClass.h"
@@ -178,6 +179,16 @@ void BM_AnimatorsAgainstFlatLoop(benchmark::State& state)
             benchmark::ClobberMemory();
         });
     state.counters["animators"] = kAnimators;
+
+    // The library calls this function again for every run it makes: what one run made goes
+    // with it, so that every run updates its own hundred Animators and no more.
+    for (GameObject* root : roots)
+        DestroyGameObjectHierarchy(*root);
+    manager.RunPhase(0);
+    manager.RunPhase(0);
+    DestroyObjectImmediate(controller);
+    for (AnimationClip* clip : clips)
+        DestroyObjectImmediate(clip);
 }
 BENCHMARK(BM_AnimatorsAgainstFlatLoop)->Unit(benchmark::kMicrosecond);
 
