@@ -21,6 +21,7 @@
 #include "Runtime/foundation/hash/CRC32.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
+#include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/testing/StandInClass.h"
@@ -141,11 +142,13 @@ void BM_AnimatorsAgainstFlatLoop(benchmark::State& state)
     manager.RunPhase(3);
     manager.RunPhase(4);
 
-    // The flat loop keeps its own cursors per Animator, as the clips' sampling does.
-    std::vector<ClipCurves> flatCurves(kAnimators * 2);
+    // The flat loop keeps its own cursors per Animator and layer, as each layer's clip
+    // playables keep theirs.
+    std::vector<ClipCurves> flatCurves(kAnimators * 4);
     for (int i = 0; i < kAnimators; ++i)
-        for (int c = 0; c < 2; ++c)
-            flatCurves[static_cast<size_t>(i * 2 + c)] = curves[c];
+        for (int layer = 0; layer < 2; ++layer)
+            for (int c = 0; c < 2; ++c)
+                flatCurves[static_cast<size_t>(i * 4 + layer * 2 + c)] = curves[c];
     float flatTime = 0.0f;
     const float dt = GetTimeManager().GetDeltaTime();
 
@@ -165,7 +168,7 @@ void BM_AnimatorsAgainstFlatLoop(benchmark::State& state)
                 // Two layers, each an even blend of the two clips.
                 for (int layer = 0; layer < 2; ++layer)
                     for (int c = 0; c < 2; ++c) {
-                        ClipCurves& k = flatCurves[static_cast<size_t>(i * 2 + c)];
+                        ClipCurves& k = flatCurves[static_cast<size_t>(i * 4 + layer * 2 + c)];
                         const float w = 0.25f;
                         p.x += w * k.x.Evaluate(flatTime);
                         p.y += w * k.y.Evaluate(flatTime);
@@ -176,6 +179,16 @@ void BM_AnimatorsAgainstFlatLoop(benchmark::State& state)
             benchmark::ClobberMemory();
         });
     state.counters["animators"] = kAnimators;
+
+    // The library calls this function again for every run it makes: what one run made goes
+    // with it, so that every run updates its own hundred Animators and no more.
+    for (GameObject* root : roots)
+        DestroyGameObjectHierarchy(*root);
+    manager.RunPhase(0);
+    manager.RunPhase(0);
+    DestroyObjectImmediate(controller);
+    for (AnimationClip* clip : clips)
+        DestroyObjectImmediate(clip);
 }
 BENCHMARK(BM_AnimatorsAgainstFlatLoop)->Unit(benchmark::kMicrosecond);
 

@@ -325,13 +325,6 @@ void Playable::Disconnect(Playable* playable, int32_t index)
     }
 }
 
-void Playable::SetInputWeight(int32_t index, float weight)
-{
-    if (weight < 0.0f || index < 0 || index >= GetInputCount())
-        return;
-    m_Node->m_Inputs[static_cast<size_t>(index)].weight = weight;
-}
-
 Playable* Playable::GetOutput(int32_t index) const
 {
     if (index < 0 || index >= GetOutputCount())

@@ -112,7 +112,12 @@ public:
     static void Disconnect(Playable* playable, int32_t index);
 
     // Negative weights and indexes outside the inputs are ignored; reads outside give -1.
-    void SetInputWeight(int32_t index, float weight);
+    void SetInputWeight(int32_t index, float weight)
+    {
+        if (weight < 0.0f || index < 0 || index >= GetInputCount())
+            return;
+        m_Node->m_Inputs[static_cast<size_t>(index)].weight = weight;
+    }
     // -1 outside the inputs.
     float GetInputWeight(int32_t index) const
     {

@@ -110,9 +110,52 @@ inline uint64_t RotateLeft(uint64_t value, unsigned count)
     return count == 0 ? value : (value << count) | (value >> (64 - count));
 }
 
-void PrepareNode(PlayableVisitor&, const DirectorFrameData& frame, Playable* node, Playable*, DirectorPlayer*, int32_t)
+// What every node of one traversal shares.
+struct VisitPass
 {
-    node->PrepareFrame(frame);
+    PlayableVisitor& visitor;
+    const DirectorFrameData& frame;
+    DirectorPlayer* player;
+    int32_t port;
+};
+
+// The traversal below a node whose native test is done. The prepare pass calls PrepareFrame
+// directly instead of through the visitor's callback.
+template <bool kPrepare> void VisitNode(const VisitPass& pass, Playable* node, Playable* parent, float weight)
+{
+    PlayableVisitor& visitor = pass.visitor;
+    if (weight > 0.0f) {
+        if constexpr (kPrepare)
+            node->PrepareFrame(pass.frame);
+        else
+            visitor.callback(visitor, pass.frame, node, parent, pass.player, pass.port);
+    }
+    const PlayableNode& ports = node->GetNode();
+    for (size_t i = 0; i < ports.m_Inputs.size(); ++i) {
+        const PlayablePort& input = ports.m_Inputs[i];
+        Playable* source = input.peer;
+        visitor.hash ^=
+            RotateLeft(reinterpret_cast<uintptr_t>(source) * 0x106689D45497FDB5ull, static_cast<unsigned>(i + 1));
+        if (source == nullptr)
+            continue;
+        const bool playing = visitor.visitEveryPlayingInput && source->GetPlayState() == kPlayStatePlaying;
+        if (!playing && !(input.weight > 0.0f))
+            continue;
+        if (visitor.allNative && !source->IsNative())
+            visitor.allNative = false;
+        VisitNode<kPrepare>(pass, source, node, weight * input.weight);
+    }
+}
+
+// The native test of the node a traversal starts from.
+void StartVisit(PlayableVisitor& visitor, Playable* node, Playable* parent)
+{
+    if (parent == nullptr) {
+        visitor.hash = 0;
+        visitor.allNative = node->IsNative();
+    } else if (visitor.allNative && !node->IsNative()) {
+        visitor.allNative = false;
+    }
 }
 
 } // namespace
@@ -122,34 +165,19 @@ void VisitPlayable(PlayableVisitor& visitor, const DirectorFrameData& frame, Pla
 {
     if (node == nullptr)
         return;
-    if (parent == nullptr) {
-        visitor.hash = 0;
-        visitor.allNative = node->IsNative();
-    } else if (visitor.allNative && !node->IsNative()) {
-        visitor.allNative = false;
-    }
-    if (weight > 0.0f)
-        visitor.callback(visitor, frame, node, parent, player, port);
-    const PlayableNode& ports = node->GetNode();
-    for (size_t i = 0; i < ports.m_Inputs.size(); ++i) {
-        const PlayablePort& input = ports.m_Inputs[i];
-        Playable* source = input.peer;
-        visitor.hash ^=
-            RotateLeft(reinterpret_cast<uintptr_t>(source) * 0x106689D45497FDB5ull, static_cast<unsigned>(i + 1));
-        if (visitor.visitEveryPlayingInput && source != nullptr && source->GetPlayState() == kPlayStatePlaying)
-            VisitPlayable(visitor, frame, source, node, player, port, weight * input.weight);
-        else if (input.weight > 0.0f)
-            VisitPlayable(visitor, frame, source, node, player, port, weight * input.weight);
-    }
+    StartVisit(visitor, node, parent);
+    VisitNode<false>(VisitPass{visitor, frame, player, port}, node, parent, weight);
 }
 
 uint64_t RunPreparePass(const DirectorFrameData& frame, Playable* root, DirectorPlayer* player, int32_t port,
                         bool* allNative)
 {
     PlayableVisitor visitor;
-    visitor.callback = &PrepareNode;
     visitor.visitEveryPlayingInput = true;
-    VisitPlayable(visitor, frame, root, nullptr, player, port, 1.0f);
+    if (root != nullptr) {
+        StartVisit(visitor, root, nullptr);
+        VisitNode<true>(VisitPass{visitor, frame, player, port}, root, nullptr, 1.0f);
+    }
     if (allNative != nullptr)
         *allNative = visitor.allNative;
     return visitor.hash;

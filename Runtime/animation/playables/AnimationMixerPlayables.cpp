@@ -327,13 +327,18 @@ void AnimationPosePlayable::OnDestroy()
     AnimationPlayable::OnDestroy();
 }
 
-void AnimationPosePlayable::PreEvaluate(const EvaluationConstant& constant, const NodeState& state)
+void AnimationPosePlayable::CaptureIfRequested(const EvaluationConstant& constant, const NodeState& state)
 {
     if (m_CaptureRequested && m_Stored != nullptr) {
         CopyAnimationNodeState(state, *m_Stored, constant.genericWithRootMotion, constant.human,
                                human::FullHumanPoseMask());
         m_CaptureRequested = false;
     }
+}
+
+void AnimationPosePlayable::PreEvaluate(const EvaluationConstant& constant, const NodeState& state)
+{
+    CaptureIfRequested(constant, state);
     AnimationPlayable::PreEvaluate(constant, state);
 }
 

@@ -92,6 +92,8 @@ public:
 
     // Captured at the next PreEvaluate.
     void RequestCapture() { m_CaptureRequested = true; }
+    // The capture of PreEvaluate alone: state copied in when a capture was requested.
+    void CaptureIfRequested(const EvaluationConstant& constant, const NodeState& state);
     bool IsCaptureRequested() const { return m_CaptureRequested; }
     void SetStoredFootIK(bool footIK) { m_StoredFootIK = footIK; }
     NodeState* GetStoredState() const { return m_Stored; }

@@ -13,6 +13,12 @@ using namespace velmora::animation;
 
 AnimationPlayable::AnimationPlayable() : Playable(nullptr, nullptr, 0), m_Allocator(kMemLabelAnimation) {}
 
+AnimationPlayable::~AnimationPlayable()
+{
+    if (m_SubGraphOwner != nullptr)
+        m_SubGraphOwner->OnSubGraphNodeDeleted();
+}
+
 ScriptingClassPtr AnimationPlayable::GetManagedClass() const
 {
     return GetAnimationModuleScriptingClasses().animationPlayable;

@@ -72,7 +72,8 @@ public:
     using EventWindow = velmora::animation::AnimationClipEventWindow;
 
     AnimationPlayable();
-    ~AnimationPlayable() override = default;
+    // Tells the owner of a sub-graph this node belongs to that the node goes.
+    ~AnimationPlayable() override;
 
     AnimationPlayable* AsAnimationPlayable() override { return this; }
     // The node as a clip or a pose playable, null for other kinds.
@@ -122,6 +123,9 @@ public:
     bool IsTopologyDirty() const { return m_TopologyDirty != 0; }
     void ClearTopologyDirty() { m_TopologyDirty = 0; }
     velmora::memory::VelmoraAllocator& GetAllocator() { return m_Allocator; }
+    // The playable that built this node into a sub-graph it keeps lists of (null: none); it
+    // is told when the node is deleted.
+    void SetSubGraphOwner(AnimationPlayable* owner) { m_SubGraphOwner = owner; }
 
     // The animation playable fed through input index, walking through other nodes by their
     // input 0; null when a source is missing on the way.
@@ -140,11 +144,14 @@ public:
 
 protected:
     void SetBound(bool bound) { m_Bound.store(bound, std::memory_order_release); }
+    // A node of the sub-graph this playable owns is being deleted.
+    virtual void OnSubGraphNodeDeleted() {}
     // Every flag cleared or set; without a pose flag the poses stay as they are.
     static void ResetNodeState(const EvaluationConstant& constant, NodeState& state);
 
 private:
     uint8_t m_TopologyDirty = 0;
+    AnimationPlayable* m_SubGraphOwner = nullptr;
     velmora::memory::VelmoraAllocator m_Allocator;
     std::atomic<bool> m_Bound{false};
 };

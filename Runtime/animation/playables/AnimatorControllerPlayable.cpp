@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Runtime/animation/AnimationClip.h"
 #include "Runtime/animation/AnimationScriptingClasses.h"
 #include "Runtime/animation/RuntimeAnimatorController.h"
 #include "Runtime/animation/director/DirectorFrameData.h"
@@ -74,7 +75,9 @@ bool IsSharedBetweenAnimators(Object* behaviour)
 } // namespace
 
 AnimatorControllerPlayable::AnimatorControllerPlayable()
-    : m_Behaviours(kMemLabelDynamicArray), m_StateMixers(kMemLabelAnimation), m_StateMixerStart(kMemLabelAnimation)
+    : m_Behaviours(kMemLabelDynamicArray), m_StateMixers(kMemLabelAnimation), m_StateMixerStart(kMemLabelAnimation),
+      m_LayerNodes(kMemLabelAnimation), m_LayerNodeStart(kMemLabelAnimation), m_LayerPoses(kMemLabelAnimation),
+      m_LayerPoseStart(kMemLabelAnimation), m_SubGraphClips(kMemLabelAnimation)
 {
     SetFlags(kPlayableCannotChangeInputs | kPlayableCannotSetWeights);
 }
@@ -190,8 +193,23 @@ void AnimatorControllerPlayable::Rebuild()
     BuildSubGraph();
 }
 
+void AnimatorControllerPlayable::ForgetBuiltNodes()
+{
+    for (AnimationPlayable* node : m_LayerNodes)
+        node->SetSubGraphOwner(nullptr);
+    if (m_BuiltLayerMixer != nullptr)
+        m_BuiltLayerMixer->SetSubGraphOwner(nullptr);
+    m_BuiltLayerMixer = nullptr;
+    m_LayerNodes.clear();
+    m_LayerNodeStart.clear();
+    m_LayerPoses.clear();
+    m_LayerPoseStart.clear();
+    m_SubGraphClips.clear();
+}
+
 void AnimatorControllerPlayable::DestroySubGraph()
 {
+    ForgetBuiltNodes();
     for (int32_t i = GetInputCount() - 1; i >= 0; --i) {
         auto* source = static_cast<AnimationPlayable*>(GetInput(i));
         if (source == nullptr)
@@ -219,13 +237,21 @@ void AnimatorControllerPlayable::BuildSubGraph()
     for (uint32_t l = 0; l < constant.m_LayerCount; ++l) {
         const LayerConstant& layer = LayerAt(constant, l);
         const uint32_t m = layer.m_StateMachineIndex;
+        m_LayerNodeStart.push_back(static_cast<uint32_t>(m_LayerNodes.size()));
+        m_LayerPoseStart.push_back(static_cast<uint32_t>(m_LayerPoses.size()));
         auto* mixer = NewNode<AnimationMixerPlayable>();
         Attach(mixer, layers, l == 0 ? 1.0f : 0.0f);
         auto* current = NewNode<AnimationMixerPlayable>();
         auto* next = NewNode<AnimationMixerPlayable>();
         Attach(current, mixer, 1.0f);
         Attach(next, mixer, 0.0f);
-        Attach(NewNode<AnimationPosePlayable>(), mixer, 0.0f);
+        auto* pose = NewNode<AnimationPosePlayable>();
+        Attach(pose, mixer, 0.0f);
+        m_LayerNodes.push_back(mixer);
+        m_LayerNodes.push_back(current);
+        m_LayerNodes.push_back(next);
+        m_LayerNodes.push_back(pose);
+        m_LayerPoses.push_back(pose);
         const StateMachineWorkspace* workspace = m_Memory.workspace->m_StateMachineWorkspace[m];
         const uint32_t clips = workspace != nullptr ? workspace->m_LeafCapacity : 0;
         for (uint32_t c = 0; c < clips; ++c)
@@ -233,12 +259,29 @@ void AnimatorControllerPlayable::BuildSubGraph()
                 auto* clip = NewNode<AnimationClipPlayable>();
                 clip->SetPlayState(kPlayStatePaused);
                 Attach(clip, state, 0.0f);
+                m_LayerNodes.push_back(clip);
+                m_SubGraphClips.push_back(clip);
             }
-        for (AnimationMixerPlayable* state : {current, next})
-            Attach(NewNode<AnimationPosePlayable>(), state, 0.0f);
+        for (AnimationMixerPlayable* state : {current, next}) {
+            auto* statePose = NewNode<AnimationPosePlayable>();
+            Attach(statePose, state, 0.0f);
+            m_LayerNodes.push_back(statePose);
+            m_LayerPoses.push_back(statePose);
+        }
         mixer->ClearTopologyDirty();
         m_StateMixers[m_StateMixerStart[m] + layer.m_MotionSetIndex] = mixer;
     }
+    m_LayerNodeStart.push_back(static_cast<uint32_t>(m_LayerNodes.size()));
+    m_LayerPoseStart.push_back(static_cast<uint32_t>(m_LayerPoses.size()));
+    for (AnimationPlayable* node : m_LayerNodes)
+        node->SetSubGraphOwner(this);
+    layers->SetSubGraphOwner(this);
+    m_BuiltLayerMixer = layers;
+}
+
+bool AnimatorControllerPlayable::HasBuiltSubGraph() const
+{
+    return m_BuiltLayerMixer != nullptr && GetInputCount() == 1 && GetInput(0) == m_BuiltLayerMixer;
 }
 
 AnimationLayerMixerPlayable* AnimatorControllerPlayable::GetLayerMixer() const
@@ -565,6 +608,19 @@ void AnimatorControllerPlayable::CollectClips(dynamic_array<const AnimationClip*
 
 void AnimatorControllerPlayable::PreEvaluate(const EvaluationConstant& constant, const NodeState& state)
 {
+    bool built = HasBuiltSubGraph();
+    if (built) {
+        // The engine's own rewiring is silent: a built node marked dirty was handed another
+        // input from outside, so the lists may miss nodes now in the tree. From here on the
+        // passes walk the tree.
+        bool rewired = m_BuiltLayerMixer->IsTopologyDirty();
+        for (const AnimationPlayable* node : m_LayerNodes)
+            rewired = rewired || node->IsTopologyDirty();
+        if (rewired) {
+            ForgetBuiltNodes();
+            built = false;
+        }
+    }
     AnimationLayerMixerPlayable* layers = GetLayerMixer();
     if (!IsValid() || layers == nullptr)
         return;
@@ -575,11 +631,38 @@ void AnimatorControllerPlayable::PreEvaluate(const EvaluationConstant& constant,
         if (source == nullptr)
             continue;
         const NodeState* retained = layers->GetLayerOutput(i);
-        source->PreEvaluate(constant, retained != nullptr ? *retained : state);
+        const NodeState& layerState = retained != nullptr ? *retained : state;
+        const size_t layer = static_cast<size_t>(i);
+        if (built && layer + 1 < m_LayerNodeStart.size() && m_LayerNodes[m_LayerNodeStart[layer]] == source) {
+            // The layer's nodes as the walk from source reaches them, without the walk.
+            for (uint32_t n = m_LayerNodeStart[layer]; n < m_LayerNodeStart[layer + 1]; ++n)
+                m_LayerNodes[n]->ClearTopologyDirty();
+            for (uint32_t p = m_LayerPoseStart[layer]; p < m_LayerPoseStart[layer + 1]; ++p)
+                m_LayerPoses[p]->CaptureIfRequested(constant, layerState);
+        } else {
+            source->PreEvaluate(constant, layerState);
+        }
         if (static_cast<uint32_t>(i) < m_Memory.constant->m_LayerCount &&
             static_cast<size_t>(i) < layers->GetLayerRecordCount())
             layers->GetLayerRecord(i).humanPoseMask = &LayerAt(*m_Memory.constant, i).m_BodyMask;
     }
+}
+
+void AnimatorControllerPlayable::CollectEvents(dynamic_array<EventWindow>& events, float weight)
+{
+    // Only a clip with events adds a window: without one among the built clip playables the
+    // walk would add nothing.
+    if (HasBuiltSubGraph()) {
+        bool anyEvents = false;
+        for (const AnimationClipPlayable* clip : m_SubGraphClips)
+            if (clip->GetClip() != nullptr && !clip->GetClip()->GetEvents().empty()) {
+                anyEvents = true;
+                break;
+            }
+        if (!anyEvents)
+            return;
+    }
+    AnimationPlayable::CollectEvents(events, weight);
 }
 
 void AnimatorControllerPlayable::CollectControllerPlayables(dynamic_array<AnimatorControllerPlayable*>& list)

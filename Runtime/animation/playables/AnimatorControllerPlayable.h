@@ -10,7 +10,9 @@
 
 class Object;
 class RuntimeAnimatorController;
+class AnimationClipPlayable;
 class AnimationLayerMixerPlayable;
+class AnimationPosePlayable;
 struct StateBehaviourTable;
 
 namespace velmora::animation {
@@ -121,6 +123,7 @@ public:
     const char* GetTypeName() const override { return "AnimatorControllerPlayable"; }
     void CollectClips(dynamic_array<const AnimationClip*>& clips) override;
     void PreEvaluate(const EvaluationConstant& constant, const NodeState& state) override;
+    void CollectEvents(dynamic_array<EventWindow>& events, float weight) override;
     void CollectControllerPlayables(dynamic_array<AnimatorControllerPlayable*>& list) override;
     void CreateStateMachineBehaviours(void* context) override;
     void DestroyStateMachineBehaviours() override;
@@ -137,6 +140,14 @@ private:
     void BuildSubGraph();
     void FreeStateMixers();
     void CheckControllerChanged();
+    // Whether input 0 is still the layer mixer the sub-graph was built with, so that the
+    // built-node lists below are what a walk of the tree would reach.
+    bool HasBuiltSubGraph() const;
+    // Drops the built-node lists, first unlinking their nodes from this owner.
+    void ForgetBuiltNodes();
+    // A script may destroy a node of the sub-graph or connect another node into it: the
+    // lists then go, and the passes walk the tree.
+    void OnSubGraphNodeDeleted() override { ForgetBuiltNodes(); }
     // The parameter's slot in its value part, or the failure code: no controller, not found,
     // driven by a curve (setting only), or of neither type.
     int32_t FindParameter(uint32_t id, bool setting, uint32_t type, uint32_t alsoType, uint32_t& slot) const;
@@ -150,6 +161,18 @@ private:
     // m_StateMixerStart[m].
     dynamic_array<Playable*> m_StateMixers;
     dynamic_array<uint32_t> m_StateMixerStart;
+    // The nodes built under the layer mixer, layer l's from m_LayerNodeStart[l] (its state
+    // machine's mixer first), and the pose playables among them, layer l's from
+    // m_LayerPoseStart[l]; the clip playables of all layers. The sub-graph's nodes cannot be
+    // rewired by the engine's own steps and only swap places among themselves, so the
+    // per-frame passes that reach every node walk these lists instead of the tree; each node
+    // links back here and its deletion drops the lists.
+    AnimationLayerMixerPlayable* m_BuiltLayerMixer = nullptr;
+    dynamic_array<AnimationPlayable*> m_LayerNodes;
+    dynamic_array<uint32_t> m_LayerNodeStart;
+    dynamic_array<AnimationPosePlayable*> m_LayerPoses;
+    dynamic_array<uint32_t> m_LayerPoseStart;
+    dynamic_array<AnimationClipPlayable*> m_SubGraphClips;
     int32_t m_ThreadSafe = 1;
     const int32_t* m_CurveMap = nullptr;
     uint32_t m_CurveMapCount = 0;

@@ -179,6 +179,18 @@ protected:
         listener->RebuildScript(ClassOf("Listener"), nullptr);
         return *listener;
     }
+    // An Animator of one clip with the listener beside it, after three frames (no calls).
+    Animator& ListenedAnimatorAfterFrames()
+    {
+        GameObject& go = MakeHierarchy();
+        AddListener(go);
+        Animator& animator = AddAnimator(go, MakeController(MakeClip()));
+        CallbackScripts::gAnimator = &animator;
+        for (int i = 0; i < 3; ++i)
+            Frame();
+        EXPECT_EQ(gCalls, Calls{});
+        return animator;
+    }
 
     std::vector<Object*> scripts;
 };
@@ -228,6 +240,23 @@ TEST_F(AnimatorCallbacks, AnEventThatUpdatesTheSameAnimatorDoesNotFireEventsAgai
     EXPECT_TRUE(AnimatorTestAccess::Collected(animator).empty());
 }
 
+TEST_F(AnimatorCallbacks, AnEventAddedAfterFramesWithoutEventsFiresWhenCrossed)
+{
+    Animator& animator = ListenedAnimatorAfterFrames();
+    ASSERT_TRUE(animator.IsBound());
+    AnimatorStateInfo info{};
+    ASSERT_TRUE(animator.GetOwnControllerPlayable()->GetStateInfoOfSlot(0, 0, info));
+    // Frames whose clips have no events collect nothing; an event added now, just ahead of
+    // the clip's time (length 10), is found by the next frames.
+    AnimationEvent hit;
+    hit.functionName = "Hit";
+    hit.time = info.m_NormalizedTime * 10.0f + 0.001f;
+    clips.back()->AddEvent(hit);
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    EXPECT_EQ(gCalls, Calls{"Hit"});
+}
+
 TEST_F(AnimatorCallbacks, WithoutARootPlayableNoEventFiresAndTheListIsCleared)
 {
     GameObject& go = MakeHierarchy();
@@ -255,14 +284,8 @@ TEST_F(AnimatorCallbacks, WithoutARootPlayableNoEventFiresAndTheListIsCleared)
 
 TEST_F(AnimatorCallbacks, IKCallbacksGoOnlyToLayersWithAnIKPass)
 {
-    GameObject& go = MakeHierarchy();
-    AddListener(go);
-    Animator& animator = AddAnimator(go, MakeController(MakeClip()));
-    CallbackScripts::gAnimator = &animator;
     // The one layer has no IK pass: the player loop sends no "OnAnimatorIK".
-    for (int i = 0; i < 3; ++i)
-        Frame();
-    EXPECT_EQ(gCalls, Calls{});
+    Animator& animator = ListenedAnimatorAfterFrames();
     // Sent for a layer, the callback sees the IK bit set; it is cleared after.
     animator.SendIKCallbacks(2);
     EXPECT_EQ(gCalls, Calls{"IK 2"});

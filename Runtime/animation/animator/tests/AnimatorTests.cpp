@@ -9,6 +9,7 @@
 #include "Runtime/animation/director/DirectorManager.h"
 #include "Runtime/animation/director/PlayableGraph.h"
 #include "Runtime/animation/playables/AnimationClipPlayable.h"
+#include "Runtime/animation/playables/AnimationMixerPlayables.h"
 #include "Runtime/animation/playables/AnimatorControllerPlayable.h"
 #include "Runtime/animation/runtime/AvatarConstant.h"
 #include "Runtime/animation/runtime/ValueArray.h"
@@ -26,6 +27,7 @@
 #include "Runtime/objects/time/TimeManager.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
+#include "Runtime/testing/LogCapture.h"
 
 namespace {
 
@@ -229,6 +231,68 @@ TEST_F(AnimatorTest, TheControllerPlaysTheClipOnTheChildThroughThePlayerLoop)
     EXPECT_NEAR(body.y, 0.0f, 1e-5f);
     // The Animator's own transform is not animated.
     EXPECT_EQ(go.GetTransform()->GetLocalPosition().x, 0.0f);
+}
+
+namespace {
+
+// An Animator playing one clip through its controller's sub-graph, three frames in.
+class AnimatorSubGraphTest : public AnimatorTest
+{
+protected:
+    void SetUp() override
+    {
+        AnimatorTest::SetUp();
+        animator = &AddAnimator(MakeHierarchy(), MakeController(MakeClip()));
+        for (int i = 0; i < 3; ++i)
+            Frame();
+        ASSERT_TRUE(animator->IsBound());
+        // Layer mixer, the layer's state-machine mixer, then its current and next state mixers.
+        machine = animator->GetOwnControllerPlayable()->GetLayerMixer()->GetInput(0);
+        ASSERT_NE(machine, nullptr);
+        current = machine->GetInput(0);
+        next = machine->GetInput(1);
+        ASSERT_NE(current, nullptr);
+        ASSERT_NE(next, nullptr);
+    }
+
+    Animator* animator = nullptr;
+    Playable* machine = nullptr;
+    Playable* current = nullptr;
+    Playable* next = nullptr;
+};
+
+} // namespace
+
+TEST_F(AnimatorSubGraphTest, NodesDestroyedByAScriptLeaveTheFramesRunning)
+{
+    // What a script's Destroy does: the nodes go at the next phase step, while the controller
+    // keeps stepping and evaluating the rest.
+    DestroyPlayable(current->GetInput(0));
+    DestroyPlayable(next);
+    LogCapture log;
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    EXPECT_TRUE(animator->IsBound());
+    EXPECT_EQ(machine->GetInput(1), nullptr);
+    EXPECT_TRUE(log.messages.empty()) << log.messages.front();
+}
+
+TEST_F(AnimatorSubGraphTest, ANodeConnectedIntoItIsReachedByTheEvaluation)
+{
+    // A clip playable of the next state: paused and of weight 0, so the prepare pass does
+    // not reach it and its new input leaves the graph's topology hash as it was.
+    Playable* clip = next->GetInput(0);
+    ASSERT_NE(AnimationPlayable::CastClip(clip), nullptr);
+    // A script's mixer with an input of its own, connected as the clip playable's input.
+    auto* mixer = VorlaNew<AnimationMixerPlayable>(kMemLabelDirector);
+    auto* inner = VorlaNew<AnimationMixerPlayable>(kMemLabelDirector);
+    Playable::Connect(inner, mixer, 0, -1);
+    ASSERT_TRUE(mixer->IsTopologyDirty());
+    ASSERT_TRUE(Playable::Connect(mixer, clip, 0, -1));
+    Frame();
+    // The evaluation's pre-step reached the mixer through the tree and cleared its mark.
+    EXPECT_FALSE(mixer->IsTopologyDirty());
+    EXPECT_TRUE(animator->IsBound());
 }
 
 TEST_F(AnimatorTest, ABatchOfMoreThan124AnimatorsAllocatesItsJobArray)
