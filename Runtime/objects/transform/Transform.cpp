@@ -375,6 +375,7 @@ void Transform::WriteFieldsIntoNode()
     trs.rotation = m_LocalRotation;
     trs.scale = m_LocalScale;
     hierarchy->scaleKinds[nodeIndex] = ComputeScaleKind(m_LocalScale);
+    ForgetWorldPositions(*hierarchy);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -674,6 +675,7 @@ bool WritePosition(TransformHierarchy& h, int32_t node, const Vector3f& value)
     TransformTRS& trs = h.localTransforms[node];
     if (trs.position == value)
         return false;
+    ForgetWorldPositions(h);
     trs.position = value;
     return true;
 }
@@ -684,6 +686,7 @@ bool WriteRotation(TransformHierarchy& h, int32_t node, const Quaternionf& value
     const Quaternionf normalized = NormalizeRotationForWrite(value);
     if (trs.rotation == normalized)
         return false;
+    ForgetWorldPositions(h);
     trs.rotation = normalized;
     return true;
 }
@@ -693,6 +696,7 @@ bool WriteScale(TransformHierarchy& h, int32_t node, const Vector3f& value)
     TransformTRS& trs = h.localTransforms[node];
     if (trs.scale == value)
         return false;
+    ForgetWorldPositions(h);
     trs.scale = value;
     h.scaleKinds[node] = ComputeScaleKind(value);
     return true;

@@ -32,10 +32,18 @@ Vector3f Rotate(const Quaternionf& q, const Vector3f& v)
     return RotateVectorByQuat(q, v);
 }
 
+// The arrays one world walk reads, loaded once.
+struct WalkArrays
+{
+    const TransformTRS* records;
+    const int32_t* parents;
+    explicit WalkArrays(const TransformHierarchy& h) : records(h.localTransforms), parents(h.parentIndices) {}
+};
+
 // One step of the world walk: p = P + R(Q)(S * p) with the node's local values. The
-// four-wide form takes R(Q) from the node's rotation columns, made with the operations of
-// RotateVectorByQuat in the same order, so both forms give the same bits. The fourth
-// lanes carry the records' zero padding along.
+// four-wide form makes the columns of R(Q) with the operations of RotateVectorByQuat in
+// the same order, so both forms give the same bits. The fourth lanes carry the records'
+// zero padding along.
 #if defined(__SSE2__)
 typedef __m128 WalkVector;
 
@@ -59,8 +67,13 @@ inline Vector3f StoreVector(WalkVector v)
     return Vector3f(lanes[0], lanes[1], lanes[2]);
 }
 
-// Columns of R(Q) into entry, with Q as its key.
-inline void MakeRotationColumns(__m128 q, TransformRotationColumns& entry)
+// The columns of R(Q); the fourth lanes are not used.
+struct alignas(16) RotationColumns
+{
+    float columns[3][4];
+};
+
+inline void MakeRotationColumns(__m128 q, RotationColumns& entry)
 {
     const __m128 q2 = _mm_add_ps(q, q);
     const __m128 squares = _mm_mul_ps(q, q2);
@@ -71,41 +84,16 @@ inline void MakeRotationColumns(__m128 q, TransformRotationColumns& entry)
     const __m128 difference = _mm_sub_ps(mixed, withW);
     const __m128 diagonal = _mm_sub_ps(_mm_set1_ps(1.0f), _mm_add_ps(VORLA_LANES(squares, squares, 1, 0, 0, 3),
                                                                      VORLA_LANES(squares, squares, 2, 2, 1, 3)));
-    _mm_store_ps(&entry.key.x, q);
     _mm_store_ps(entry.columns[0], VORLA_LANES(_mm_unpacklo_ps(diagonal, sum), difference, 0, 1, 1, 1));
     _mm_store_ps(entry.columns[1], VORLA_LANES(_mm_unpacklo_ps(difference, diagonal), sum, 0, 3, 2, 2));
     _mm_store_ps(entry.columns[2], VORLA_LANES(VORLA_LANES(sum, difference, 1, 1, 2, 2), diagonal, 0, 2, 2, 2));
 }
 
-// The arrays one world walk reads, loaded once: the rotation columns it writes do not
-// alias the records, so the loop keeps the pointers in registers.
-struct WalkArrays
-{
-    const TransformTRS* records;
-    TransformRotationColumns* columns;
-    const int32_t* parents;
-    explicit WalkArrays(const TransformHierarchy& h)
-        : records(h.localTransforms), columns(h.rotationColumns), parents(h.parentIndices)
-    {
-    }
-};
-
-// Made again only when the rotation changed; kept out of the walk's loop.
-[[gnu::noinline]] void RefreshRotationColumns(__m128 q, TransformRotationColumns& entry)
-{
-    MakeRotationColumns(q, entry);
-}
-
 inline WalkVector ApplyLocal(const WalkArrays& a, int32_t node, WalkVector p)
 {
     const TransformTRS& trs = a.records[node];
-    TransformRotationColumns& entry = a.columns[node];
-    const __m128 q = _mm_load_ps(&trs.rotation.x);
-    // Compared as bits: a changed rotation, however small the change, gets new columns.
-    const __m128i same =
-        _mm_cmpeq_epi32(_mm_castps_si128(q), _mm_load_si128(reinterpret_cast<const __m128i*>(&entry.key)));
-    if (__builtin_expect(_mm_movemask_epi8(same) != 0xFFFF, 0))
-        RefreshRotationColumns(q, entry);
+    RotationColumns entry;
+    MakeRotationColumns(_mm_load_ps(&trs.rotation.x), entry);
     const __m128 s = _mm_mul_ps(_mm_load_ps(&trs.scale.x), p);
     const __m128 r = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(entry.columns[0]), VORLA_LANES(s, s, 0, 0, 0, 0)),
                                            _mm_mul_ps(_mm_load_ps(entry.columns[1]), VORLA_LANES(s, s, 1, 1, 1, 1))),
@@ -131,13 +119,6 @@ inline Vector3f StoreVector(const WalkVector& v)
 {
     return v;
 }
-
-struct WalkArrays
-{
-    const TransformTRS* records;
-    const int32_t* parents;
-    explicit WalkArrays(const TransformHierarchy& h) : records(h.localTransforms), parents(h.parentIndices) {}
-};
 
 inline WalkVector ApplyLocal(const WalkArrays& a, int32_t node, const WalkVector& p)
 {
@@ -201,6 +182,7 @@ namespace {
 
 void CopyNode(const TransformHierarchy& source, int32_t from, TransformHierarchy& target, int32_t to)
 {
+    ForgetWorldPositions(target);
     target.localTransforms[to] = source.localTransforms[from];
     target.scaleKinds[to] = source.scaleKinds[from];
     target.subtreeSizes[to] = source.subtreeSizes[from];
@@ -276,23 +258,17 @@ TransformHierarchy* CreateTransformHierarchy(uint32_t capacity)
     AddArray<uint32_t>(batch, offsetof(TransformHierarchy, scaleKinds), capacity, 4);
     AddArray<int32_t>(batch, offsetof(TransformHierarchy, nextIndices), capacity, 4);
     AddArray<int32_t>(batch, offsetof(TransformHierarchy, prevIndices), capacity, 4);
-    AddArray<TransformRotationColumns>(batch, offsetof(TransformHierarchy, rotationColumns), capacity,
-                                       alignof(TransformRotationColumns));
+    AddArray<TransformWorldPosition>(batch, offsetof(TransformHierarchy, worldPositions), capacity,
+                                     alignof(TransformWorldPosition));
     batch.Commit(kMemLabelDefault);
 
     h->capacity = capacity;
     h->firstFree = capacity > 0 ? 0 : -1;
-    new (&GetSummary(*h)) TransformHierarchySummary{0, false, false};
+    new (&GetSummary(*h)) TransformHierarchySummary{0, false, false, 1};
+    std::memset(static_cast<void*>(h->worldPositions), 0, sizeof(TransformWorldPosition) * capacity);
     std::memset(h->interestBits, 0, sizeof(uint32_t) * ((capacity + 31) / 32));
     // The unused fourth float of scale stays zero: the world walks carry it along.
     std::memset(static_cast<void*>(h->localTransforms), 0, sizeof(TransformTRS) * capacity);
-    for (uint32_t i = 0; i < capacity; ++i) {
-        TransformRotationColumns& entry = h->rotationColumns[i];
-        entry.key = Quaternionf(0.0f, 0.0f, 0.0f, 0.0f);
-        for (int c = 0; c < 3; ++c)
-            for (int r = 0; r < 4; ++r)
-                entry.columns[c][r] = c == r ? 1.0f : 0.0f;
-    }
     for (uint32_t i = 0; i < capacity; ++i) {
         h->nextIndices[i] = i + 1 < capacity ? static_cast<int32_t>(i + 1) : -1;
         h->prevIndices[i] = static_cast<int32_t>(i) - 1;
@@ -310,6 +286,13 @@ void DestroyTransformHierarchy(TransformHierarchy* hierarchy)
 {
     if (hierarchy != nullptr)
         VORLA_FREE(kMemLabelDefault, hierarchy);
+}
+
+void ResetWorldStamps(TransformHierarchy& hierarchy)
+{
+    for (uint32_t i = 0; i < hierarchy.capacity; ++i)
+        hierarchy.worldPositions[i].stamp = 0;
+    GetSummary(hierarchy).worldStamp = 1;
 }
 
 void SetInterestBit(TransformHierarchy& hierarchy, int32_t node, bool interested)
@@ -486,10 +469,108 @@ Quaternionf NormalizeRotationForWrite(const Quaternionf& q)
     return Quaternionf();
 }
 
-Vector3f GetWorldPositionInHierarchy(const TransformHierarchy& h, int32_t node)
+namespace {
+
+#if defined(__SSE2__)
+// The world walks of up to eight siblings at once: they share every step above their own
+// record, so each step's rotation columns are made once and applied to the siblings'
+// points four lanes at a time (the x, y and z of four points in one register each). Each
+// lane does the operations of ApplyLocal in the same order, so a position has the same
+// bits as its single walk. A chain longer than the tree (a tree being copied, between the
+// copy of its records and the setting of its parent indices) ends the walk early.
+template <int kSets> void WalkSiblings(const TransformHierarchy& h, int32_t parent, const int32_t* slots, int count)
+{
+    const TransformTRS* const records = h.localTransforms;
+    __m128 x[kSets], y[kSets], z[kSets];
+    for (int set = 0; set < kSets; ++set) {
+        alignas(16) float lanes[3][4] = {};
+        for (int lane = 0; lane < 4 && set * 4 + lane < count; ++lane) {
+            const Vector3f& position = records[slots[set * 4 + lane]].position;
+            lanes[0][lane] = position.x;
+            lanes[1][lane] = position.y;
+            lanes[2][lane] = position.z;
+        }
+        x[set] = _mm_load_ps(lanes[0]);
+        y[set] = _mm_load_ps(lanes[1]);
+        z[set] = _mm_load_ps(lanes[2]);
+    }
+    uint32_t steps = 0;
+    for (int32_t k = parent; k != -1 && steps < h.capacity; k = records[k].parentIndex, ++steps) {
+        const TransformTRS& trs = records[k];
+        RotationColumns entry;
+        MakeRotationColumns(_mm_load_ps(&trs.rotation.x), entry);
+        const float(&c)[3][4] = entry.columns;
+        for (int set = 0; set < kSets; ++set) {
+            const __m128 sx = _mm_mul_ps(_mm_set1_ps(trs.scale.x), x[set]);
+            const __m128 sy = _mm_mul_ps(_mm_set1_ps(trs.scale.y), y[set]);
+            const __m128 sz = _mm_mul_ps(_mm_set1_ps(trs.scale.z), z[set]);
+            const __m128 rx =
+                _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(c[0][0]), sx), _mm_mul_ps(_mm_set1_ps(c[1][0]), sy)),
+                           _mm_mul_ps(_mm_set1_ps(c[2][0]), sz));
+            const __m128 ry =
+                _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(c[0][1]), sx), _mm_mul_ps(_mm_set1_ps(c[1][1]), sy)),
+                           _mm_mul_ps(_mm_set1_ps(c[2][1]), sz));
+            const __m128 rz =
+                _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(c[0][2]), sx), _mm_mul_ps(_mm_set1_ps(c[1][2]), sy)),
+                           _mm_mul_ps(_mm_set1_ps(c[2][2]), sz));
+            x[set] = _mm_add_ps(_mm_set1_ps(trs.position.x), rx);
+            y[set] = _mm_add_ps(_mm_set1_ps(trs.position.y), ry);
+            z[set] = _mm_add_ps(_mm_set1_ps(trs.position.z), rz);
+        }
+    }
+    const uint32_t stamp = GetSummary(h).worldStamp;
+    for (int set = 0; set < kSets; ++set) {
+        alignas(16) float lanes[3][4];
+        _mm_store_ps(lanes[0], x[set]);
+        _mm_store_ps(lanes[1], y[set]);
+        _mm_store_ps(lanes[2], z[set]);
+        for (int lane = 0; lane < 4 && set * 4 + lane < count; ++lane) {
+            TransformWorldPosition& kept = h.worldPositions[slots[set * 4 + lane]];
+            kept.position = Vector3f(lanes[0][lane], lanes[1][lane], lanes[2][lane]);
+            kept.stamp = stamp;
+        }
+    }
+}
+
+// Slots of the node's siblings (itself included) among the slots from three before it to
+// four after it: siblings lie side by side in the order list when they have no children,
+// and a frame often asks for them one after another. A free slot that still names the
+// parent is walked too; its kept position is let go when the slot is used again.
+[[gnu::noinline]] Vector3f WalkWorldPositionOfSiblings(const TransformHierarchy& h, int32_t node)
+{
+    const int32_t parent = h.parentIndices[node];
+    const int32_t first = node >= 3 ? node - 3 : 0;
+    const int32_t end = std::min<int64_t>(static_cast<int64_t>(node) + 5, h.capacity);
+    int32_t slots[8];
+    int count = 0;
+    for (int32_t slot = first; slot < end; ++slot)
+        if (slot == node || h.parentIndices[slot] == parent)
+            slots[count++] = slot;
+    if (count <= 4)
+        WalkSiblings<1>(h, parent, slots, count);
+    else
+        WalkSiblings<2>(h, parent, slots, count);
+    return h.worldPositions[node].position;
+}
+#else
+[[gnu::noinline]] Vector3f WalkWorldPositionOfSiblings(const TransformHierarchy& h, int32_t node)
 {
     const TransformTRS& own = h.localTransforms[node];
-    return StoreVector(ApplyUpToRoot(h, own.parentIndex, LoadPosition(own)));
+    TransformWorldPosition& kept = h.worldPositions[node];
+    kept.position = StoreVector(ApplyUpToRoot(h, own.parentIndex, LoadPosition(own)));
+    kept.stamp = GetSummary(h).worldStamp;
+    return kept.position;
+}
+#endif
+
+} // namespace
+
+Vector3f GetWorldPositionInHierarchy(const TransformHierarchy& h, int32_t node)
+{
+    const TransformWorldPosition& kept = h.worldPositions[node];
+    if (kept.stamp == GetSummary(h).worldStamp)
+        return kept.position;
+    return WalkWorldPositionOfSiblings(h, node);
 }
 
 Vector3f TransformPointInHierarchy(const TransformHierarchy& h, int32_t node, const Vector3f& point)
@@ -605,8 +686,10 @@ bool SetWorldPoseInHierarchy(TransformHierarchy& h, int32_t node, const Vector3f
         h.scaleKinds[node] = ComputeScaleKind(localScale);
         changed = true;
     }
-    if (changed)
+    if (changed) {
+        ForgetWorldPositions(h);
         MarkSubtreeChanged(h, node);
+    }
     return changed;
 }
 

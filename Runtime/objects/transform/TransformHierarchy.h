@@ -25,13 +25,12 @@ struct alignas(16) TransformTRS
     float scalePad;
 };
 
-// The columns of R(Q) of one node's local rotation together with the bits of the Q they
-// were made from. Every entry always holds the columns of its own key, so an entry whose
-// key differs from the node's rotation is simply made again; nothing has to keep it fresh.
-struct alignas(64) TransformRotationColumns
+// A node's world position as its last walk gave it, and the tree's world stamp at that
+// time: the entry holds while the stamp is the tree's current one (see TransformHierarchySummary).
+struct alignas(16) TransformWorldPosition
 {
-    Quaternionf key;
-    float columns[3][4];
+    Vector3f position;
+    uint32_t stamp; // 0: never valid
 };
 
 struct TransformHierarchy
@@ -48,7 +47,7 @@ struct TransformHierarchy
     uint32_t* scaleKinds;
     int32_t* nextIndices;
     int32_t* prevIndices;
-    TransformRotationColumns* rotationColumns;
+    TransformWorldPosition* worldPositions;
 };
 
 // Summaries that let a change dispatch skip the walk over a subtree when the walk would
@@ -61,6 +60,9 @@ struct TransformHierarchySummary
     uint32_t interestCount; // interest bits set
     bool mayHavePending;    // false: no node holds pending bits
     bool allChanged;        // every node of the tree has its changed flag set
+    // Stamp of the kept world positions: every write of a record or a parent index moves
+    // it on, which lets go of every position kept before (never 0).
+    uint32_t worldStamp;
 };
 
 inline TransformHierarchySummary& GetSummary(const TransformHierarchy& hierarchy)
@@ -111,9 +113,21 @@ void AddToDeepCounts(TransformHierarchy& hierarchy, int32_t node, int32_t delta)
 // parent indices from m_Father (a run starting at slot 0 gives its first node -1).
 void RebindNodes(TransformHierarchy& hierarchy, int32_t first);
 
+// Clears the stamp of every kept world position and starts the tree's stamp at 1 again.
+void ResetWorldStamps(TransformHierarchy& hierarchy);
+// Lets go of the kept world positions of the whole tree; called by every write of local
+// values or parent indices.
+inline void ForgetWorldPositions(TransformHierarchy& hierarchy)
+{
+    uint32_t& stamp = GetSummary(hierarchy).worldStamp;
+    if (__builtin_expect(++stamp == 0, 0))
+        ResetWorldStamps(hierarchy);
+}
+
 // Sets the node's parent index in parentIndices and in its record.
 inline void SetParentIndex(TransformHierarchy& hierarchy, int32_t node, int32_t parent)
 {
+    ForgetWorldPositions(hierarchy);
     hierarchy.parentIndices[node] = parent;
     hierarchy.localTransforms[node].parentIndex = parent;
 }
@@ -134,7 +148,9 @@ uint32_t ComputeScaleKind(const Vector3f& scale);
 // cleared when bit 2 results).
 uint32_t GetWorldScaleKindInHierarchy(const TransformHierarchy& hierarchy, int32_t node);
 
-// World values computed by walking the parent indices.
+// World values computed by walking the parent indices. A world position is kept once
+// walked, until the tree's next write: a node whose position is not kept has it walked
+// together with the other nodes of its group of four slots, the walks interleaved.
 Vector3f GetWorldPositionInHierarchy(const TransformHierarchy& hierarchy, int32_t node);
 Quaternionf GetWorldRotationInHierarchy(const TransformHierarchy& hierarchy, int32_t node);
 // Both in one walk.
