@@ -536,7 +536,7 @@ template <int kSets> void WalkSiblings(const TransformHierarchy& h, int32_t pare
 // four after it: siblings lie side by side in the order list when they have no children,
 // and a frame often asks for them one after another. A free slot that still names the
 // parent is walked too; its kept position is let go when the slot is used again.
-[[gnu::noinline]] Vector3f WalkWorldPositionOfSiblings(const TransformHierarchy& h, int32_t node)
+Vector3f WalkWorldPositionOfSiblings(const TransformHierarchy& h, int32_t node)
 {
     const int32_t parent = h.parentIndices[node];
     const int32_t first = node >= 3 ? node - 3 : 0;
@@ -552,8 +552,110 @@ template <int kSets> void WalkSiblings(const TransformHierarchy& h, int32_t pare
         WalkSiblings<2>(h, parent, slots, count);
     return h.worldPositions[node].position;
 }
+
+// The largest subtree whose world positions one query walks together.
+constexpr uint32_t kSubtreeWalkNodes = 64;
+
+// The points of a subtree walk, in order-list order, one array per axis, padded to whole
+// registers.
+struct SubtreePoints
+{
+    alignas(16) float x[kSubtreeWalkNodes];
+    alignas(16) float y[kSubtreeWalkNodes];
+    alignas(16) float z[kSubtreeWalkNodes];
+};
+
+// Applies the local values of one node (p = P + R(Q)(S * p), the operations of ApplyLocal
+// in the same order) to the points first .. end - 1, four lanes at a time; the lanes of a
+// register outside the range keep their values.
+void ApplyToPoints(const TransformTRS& trs, SubtreePoints& points, uint32_t first, uint32_t end)
+{
+    RotationColumns entry;
+    MakeRotationColumns(_mm_load_ps(&trs.rotation.x), entry);
+    const float(&c)[3][4] = entry.columns;
+    const __m128 scaleX = _mm_set1_ps(trs.scale.x), scaleY = _mm_set1_ps(trs.scale.y),
+                 scaleZ = _mm_set1_ps(trs.scale.z);
+    const __m128i low = _mm_set1_epi32(static_cast<int32_t>(first) - 1);
+    const __m128i high = _mm_set1_epi32(static_cast<int32_t>(end));
+    for (uint32_t base = first & ~3u; base < end; base += 4) {
+        const __m128i index = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(base)), _mm_setr_epi32(0, 1, 2, 3));
+        const __m128 inside =
+            _mm_castsi128_ps(_mm_and_si128(_mm_cmpgt_epi32(index, low), _mm_cmplt_epi32(index, high)));
+        const __m128 x = _mm_load_ps(points.x + base), y = _mm_load_ps(points.y + base),
+                     z = _mm_load_ps(points.z + base);
+        const __m128 sx = _mm_mul_ps(scaleX, x), sy = _mm_mul_ps(scaleY, y), sz = _mm_mul_ps(scaleZ, z);
+        const __m128 rx =
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(c[0][0]), sx), _mm_mul_ps(_mm_set1_ps(c[1][0]), sy)),
+                       _mm_mul_ps(_mm_set1_ps(c[2][0]), sz));
+        const __m128 ry =
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(c[0][1]), sx), _mm_mul_ps(_mm_set1_ps(c[1][1]), sy)),
+                       _mm_mul_ps(_mm_set1_ps(c[2][1]), sz));
+        const __m128 rz =
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(c[0][2]), sx), _mm_mul_ps(_mm_set1_ps(c[1][2]), sy)),
+                       _mm_mul_ps(_mm_set1_ps(c[2][2]), sz));
+        const __m128 nx = _mm_add_ps(_mm_set1_ps(trs.position.x), rx);
+        const __m128 ny = _mm_add_ps(_mm_set1_ps(trs.position.y), ry);
+        const __m128 nz = _mm_add_ps(_mm_set1_ps(trs.position.z), rz);
+        _mm_store_ps(points.x + base, _mm_or_ps(_mm_and_ps(inside, nx), _mm_andnot_ps(inside, x)));
+        _mm_store_ps(points.y + base, _mm_or_ps(_mm_and_ps(inside, ny), _mm_andnot_ps(inside, y)));
+        _mm_store_ps(points.z + base, _mm_or_ps(_mm_and_ps(inside, nz), _mm_andnot_ps(inside, z)));
+    }
+}
+
+// The world positions of every node of the subtree of top (at most kSubtreeWalkNodes)
+// at once. Each node's point gets the local values of its parent, then of its parent's
+// parent, and so on, as in its single walk, so it ends with the same bits; but one node's
+// values are applied to the points of all its descendants together: going through the
+// subtree's run of the order list backwards, every node finds its descendants' points
+// (the run after it) already brought into its own space. Then the values of top's
+// ancestors apply to every point.
+void WalkWorldPositionsOfSubtree(const TransformHierarchy& h, int32_t top)
+{
+    const TransformTRS* const records = h.localTransforms;
+    const uint32_t size = h.subtreeSizes[top];
+    int32_t slots[kSubtreeWalkNodes];
+    uint32_t ends[kSubtreeWalkNodes];
+    SubtreePoints points;
+    uint32_t n = 0;
+    for (int32_t slot = top; n < size && static_cast<uint32_t>(slot) < h.capacity; slot = h.nextIndices[slot], ++n) {
+        slots[n] = slot;
+        ends[n] = n + h.subtreeSizes[slot];
+        const Vector3f& position = records[slot].position;
+        points.x[n] = position.x;
+        points.y[n] = position.y;
+        points.z[n] = position.z;
+    }
+    for (uint32_t i = n; i < kSubtreeWalkNodes && (i & 3) != 0; ++i)
+        points.x[i] = points.y[i] = points.z[i] = 0.0f;
+    for (uint32_t i = n; i-- > 0;)
+        if (ends[i] > i + 1)
+            ApplyToPoints(records[slots[i]], points, i + 1, std::min(ends[i], n));
+    uint32_t steps = 0;
+    for (int32_t k = records[top].parentIndex; k != -1 && steps < h.capacity; k = records[k].parentIndex, ++steps)
+        ApplyToPoints(records[k], points, 0, n);
+    const uint32_t stamp = GetSummary(h).worldStamp;
+    for (uint32_t i = 0; i < n; ++i) {
+        TransformWorldPosition& kept = h.worldPositions[slots[i]];
+        kept.position = Vector3f(points.x[i], points.y[i], points.z[i]);
+        kept.stamp = stamp;
+    }
+}
+
+// A node's world position together with those of the largest subtree around it of at most
+// kSubtreeWalkNodes nodes; a node with a larger subtree of its own walks with its siblings.
+[[gnu::noinline]] Vector3f WalkWorldPosition(const TransformHierarchy& h, int32_t node)
+{
+    if (h.subtreeSizes[node] > kSubtreeWalkNodes)
+        return WalkWorldPositionOfSiblings(h, node);
+    int32_t top = node;
+    for (int32_t parent = h.parentIndices[top]; parent != -1 && h.subtreeSizes[parent] <= kSubtreeWalkNodes;
+         parent = h.parentIndices[parent])
+        top = parent;
+    WalkWorldPositionsOfSubtree(h, top);
+    return h.worldPositions[node].position;
+}
 #else
-[[gnu::noinline]] Vector3f WalkWorldPositionOfSiblings(const TransformHierarchy& h, int32_t node)
+[[gnu::noinline]] Vector3f WalkWorldPosition(const TransformHierarchy& h, int32_t node)
 {
     const TransformTRS& own = h.localTransforms[node];
     TransformWorldPosition& kept = h.worldPositions[node];
@@ -570,7 +672,7 @@ Vector3f GetWorldPositionInHierarchy(const TransformHierarchy& h, int32_t node)
     const TransformWorldPosition& kept = h.worldPositions[node];
     if (kept.stamp == GetSummary(h).worldStamp)
         return kept.position;
-    return WalkWorldPositionOfSiblings(h, node);
+    return WalkWorldPosition(h, node);
 }
 
 Vector3f TransformPointInHierarchy(const TransformHierarchy& h, int32_t node, const Vector3f& point)
