@@ -264,7 +264,7 @@ TransformHierarchy* CreateTransformHierarchy(uint32_t capacity)
 
     h->capacity = capacity;
     h->firstFree = capacity > 0 ? 0 : -1;
-    new (&GetSummary(*h)) TransformHierarchySummary{0, false, false, 1};
+    new (&GetSummary(*h)) TransformHierarchySummary{0, false, false, 1, 0};
     std::memset(static_cast<void*>(h->worldPositions), 0, sizeof(TransformWorldPosition) * capacity);
     std::memset(h->interestBits, 0, sizeof(uint32_t) * ((capacity + 31) / 32));
     // The unused fourth float of scale stays zero: the world walks carry it along.
@@ -554,7 +554,7 @@ Vector3f WalkWorldPositionOfSiblings(const TransformHierarchy& h, int32_t node)
 }
 
 // The largest subtree whose world positions one query walks together.
-constexpr uint32_t kSubtreeWalkNodes = 64;
+constexpr uint32_t kSubtreeWalkNodes = 128;
 
 // The points of a subtree walk, in order-list order, one array per axis, padded to whole
 // registers.
@@ -565,41 +565,78 @@ struct SubtreePoints
     alignas(16) float z[kSubtreeWalkNodes];
 };
 
-// Applies the local values of one node (p = P + R(Q)(S * p), the operations of ApplyLocal
-// in the same order) to the points first .. end - 1, four lanes at a time; the lanes of a
-// register outside the range keep their values.
+// One node's local values ready to apply to four points at once.
+struct PointStep
+{
+    __m128 scale[3];
+    __m128 columns[3][3]; // [column][row]
+    __m128 position[3];
+
+    explicit PointStep(const TransformTRS& trs)
+    {
+        RotationColumns entry;
+        MakeRotationColumns(_mm_load_ps(&trs.rotation.x), entry);
+        for (int i = 0; i < 3; ++i) {
+            scale[i] = _mm_set1_ps(trs.scale[i]);
+            position[i] = _mm_set1_ps(trs.position[i]);
+            for (int r = 0; r < 3; ++r)
+                columns[i][r] = _mm_set1_ps(entry.columns[i][r]);
+        }
+    }
+
+    // p = P + R(Q)(S * p) for the four points at base, the operations of ApplyLocal in
+    // the same order.
+    inline void Apply(const SubtreePoints& points, uint32_t base, __m128 out[3]) const
+    {
+        const __m128 sx = _mm_mul_ps(scale[0], _mm_load_ps(points.x + base));
+        const __m128 sy = _mm_mul_ps(scale[1], _mm_load_ps(points.y + base));
+        const __m128 sz = _mm_mul_ps(scale[2], _mm_load_ps(points.z + base));
+        for (int r = 0; r < 3; ++r)
+            out[r] = _mm_add_ps(position[r],
+                                _mm_add_ps(_mm_add_ps(_mm_mul_ps(columns[0][r], sx), _mm_mul_ps(columns[1][r], sy)),
+                                           _mm_mul_ps(columns[2][r], sz)));
+    }
+};
+
+inline void StorePoints(SubtreePoints& points, uint32_t base, const __m128 values[3])
+{
+    _mm_store_ps(points.x + base, values[0]);
+    _mm_store_ps(points.y + base, values[1]);
+    _mm_store_ps(points.z + base, values[2]);
+}
+
+// The four points at base, of which only those from first to end - 1 change.
+inline void ApplyToSomePoints(const PointStep& step, SubtreePoints& points, uint32_t base, uint32_t first, uint32_t end)
+{
+    __m128 values[3];
+    step.Apply(points, base, values);
+    const __m128i index = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(base)), _mm_setr_epi32(0, 1, 2, 3));
+    const __m128 inside =
+        _mm_castsi128_ps(_mm_and_si128(_mm_cmpgt_epi32(index, _mm_set1_epi32(static_cast<int32_t>(first) - 1)),
+                                       _mm_cmplt_epi32(index, _mm_set1_epi32(static_cast<int32_t>(end)))));
+    float* const axes[3] = {points.x, points.y, points.z};
+    for (int r = 0; r < 3; ++r)
+        values[r] = _mm_or_ps(_mm_and_ps(inside, values[r]), _mm_andnot_ps(inside, _mm_load_ps(axes[r] + base)));
+    StorePoints(points, base, values);
+}
+
+// Applies one node's local values to the points first .. end - 1, four at a time; the
+// other points of the registers at either end keep their values.
 void ApplyToPoints(const TransformTRS& trs, SubtreePoints& points, uint32_t first, uint32_t end)
 {
-    RotationColumns entry;
-    MakeRotationColumns(_mm_load_ps(&trs.rotation.x), entry);
-    const float(&c)[3][4] = entry.columns;
-    const __m128 scaleX = _mm_set1_ps(trs.scale.x), scaleY = _mm_set1_ps(trs.scale.y),
-                 scaleZ = _mm_set1_ps(trs.scale.z);
-    const __m128i low = _mm_set1_epi32(static_cast<int32_t>(first) - 1);
-    const __m128i high = _mm_set1_epi32(static_cast<int32_t>(end));
-    for (uint32_t base = first & ~3u; base < end; base += 4) {
-        const __m128i index = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(base)), _mm_setr_epi32(0, 1, 2, 3));
-        const __m128 inside =
-            _mm_castsi128_ps(_mm_and_si128(_mm_cmpgt_epi32(index, low), _mm_cmplt_epi32(index, high)));
-        const __m128 x = _mm_load_ps(points.x + base), y = _mm_load_ps(points.y + base),
-                     z = _mm_load_ps(points.z + base);
-        const __m128 sx = _mm_mul_ps(scaleX, x), sy = _mm_mul_ps(scaleY, y), sz = _mm_mul_ps(scaleZ, z);
-        const __m128 rx =
-            _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(c[0][0]), sx), _mm_mul_ps(_mm_set1_ps(c[1][0]), sy)),
-                       _mm_mul_ps(_mm_set1_ps(c[2][0]), sz));
-        const __m128 ry =
-            _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(c[0][1]), sx), _mm_mul_ps(_mm_set1_ps(c[1][1]), sy)),
-                       _mm_mul_ps(_mm_set1_ps(c[2][1]), sz));
-        const __m128 rz =
-            _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(c[0][2]), sx), _mm_mul_ps(_mm_set1_ps(c[1][2]), sy)),
-                       _mm_mul_ps(_mm_set1_ps(c[2][2]), sz));
-        const __m128 nx = _mm_add_ps(_mm_set1_ps(trs.position.x), rx);
-        const __m128 ny = _mm_add_ps(_mm_set1_ps(trs.position.y), ry);
-        const __m128 nz = _mm_add_ps(_mm_set1_ps(trs.position.z), rz);
-        _mm_store_ps(points.x + base, _mm_or_ps(_mm_and_ps(inside, nx), _mm_andnot_ps(inside, x)));
-        _mm_store_ps(points.y + base, _mm_or_ps(_mm_and_ps(inside, ny), _mm_andnot_ps(inside, y)));
-        _mm_store_ps(points.z + base, _mm_or_ps(_mm_and_ps(inside, nz), _mm_andnot_ps(inside, z)));
+    const PointStep step(trs);
+    uint32_t base = first & ~3u;
+    if (base != first || base + 4 > end) {
+        ApplyToSomePoints(step, points, base, first, end);
+        base += 4;
     }
+    for (; base + 4 <= end; base += 4) {
+        __m128 values[3];
+        step.Apply(points, base, values);
+        StorePoints(points, base, values);
+    }
+    if (base < end)
+        ApplyToSomePoints(step, points, base, first, end);
 }
 
 // The world positions of every node of the subtree of top (at most kSubtreeWalkNodes)
@@ -625,14 +662,16 @@ void WalkWorldPositionsOfSubtree(const TransformHierarchy& h, int32_t top)
         points.y[n] = position.y;
         points.z[n] = position.z;
     }
-    for (uint32_t i = n; i < kSubtreeWalkNodes && (i & 3) != 0; ++i)
+    // Padding to a whole register, so that the steps above top apply to whole registers.
+    const uint32_t padded = (n + 3) & ~3u;
+    for (uint32_t i = n; i < padded; ++i)
         points.x[i] = points.y[i] = points.z[i] = 0.0f;
     for (uint32_t i = n; i-- > 0;)
         if (ends[i] > i + 1)
             ApplyToPoints(records[slots[i]], points, i + 1, std::min(ends[i], n));
     uint32_t steps = 0;
     for (int32_t k = records[top].parentIndex; k != -1 && steps < h.capacity; k = records[k].parentIndex, ++steps)
-        ApplyToPoints(records[k], points, 0, n);
+        ApplyToPoints(records[k], points, 0, padded);
     const uint32_t stamp = GetSummary(h).worldStamp;
     for (uint32_t i = 0; i < n; ++i) {
         TransformWorldPosition& kept = h.worldPositions[slots[i]];
@@ -641,10 +680,21 @@ void WalkWorldPositionsOfSubtree(const TransformHierarchy& h, int32_t top)
     }
 }
 
+// Walks since the tree's last write after which a walk takes a whole subtree.
+constexpr uint32_t kSiblingWalksBeforeSubtrees = 4;
+
 // A node's world position together with those of the largest subtree around it of at most
-// kSubtreeWalkNodes nodes; a node with a larger subtree of its own walks with its siblings.
+// kSubtreeWalkNodes nodes. The first few walks after a write take only the node's
+// siblings (about the cost of one walk), so that a frame that writes and reads by turns
+// walks no more than it reads; a node with a larger subtree of its own walks with its
+// siblings too.
 [[gnu::noinline]] Vector3f WalkWorldPosition(const TransformHierarchy& h, int32_t node)
 {
+    uint32_t& walks = GetSummary(h).walksSinceWrite;
+    if (walks < kSiblingWalksBeforeSubtrees) {
+        ++walks;
+        return WalkWorldPositionOfSiblings(h, node);
+    }
     if (h.subtreeSizes[node] > kSubtreeWalkNodes)
         return WalkWorldPositionOfSiblings(h, node);
     int32_t top = node;

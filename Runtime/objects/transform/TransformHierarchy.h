@@ -63,6 +63,7 @@ struct TransformHierarchySummary
     // Stamp of the kept world positions: every write of a record or a parent index moves
     // it on, which lets go of every position kept before (never 0).
     uint32_t worldStamp;
+    uint32_t walksSinceWrite; // world-position walks since the stamp last moved
 };
 
 inline TransformHierarchySummary& GetSummary(const TransformHierarchy& hierarchy)
@@ -119,8 +120,9 @@ void ResetWorldStamps(TransformHierarchy& hierarchy);
 // values or parent indices.
 inline void ForgetWorldPositions(TransformHierarchy& hierarchy)
 {
-    uint32_t& stamp = GetSummary(hierarchy).worldStamp;
-    if (__builtin_expect(++stamp == 0, 0))
+    TransformHierarchySummary& summary = GetSummary(hierarchy);
+    summary.walksSinceWrite = 0;
+    if (__builtin_expect(++summary.worldStamp == 0, 0))
         ResetWorldStamps(hierarchy);
 }
 
