@@ -688,7 +688,7 @@ constexpr uint32_t kSiblingWalksBeforeSubtrees = 4;
 // siblings (about the cost of one walk), so that a frame that writes and reads by turns
 // walks no more than it reads; a node with a larger subtree of its own walks with its
 // siblings too.
-[[gnu::noinline]] Vector3f WalkWorldPosition(const TransformHierarchy& h, int32_t node)
+Vector3f WalkWorldPosition(const TransformHierarchy& h, int32_t node)
 {
     uint32_t& walks = GetSummary(h).walksSinceWrite;
     if (walks < kSiblingWalksBeforeSubtrees) {
@@ -705,7 +705,7 @@ constexpr uint32_t kSiblingWalksBeforeSubtrees = 4;
     return h.worldPositions[node].position;
 }
 #else
-[[gnu::noinline]] Vector3f WalkWorldPosition(const TransformHierarchy& h, int32_t node)
+Vector3f WalkWorldPosition(const TransformHierarchy& h, int32_t node)
 {
     const TransformTRS& own = h.localTransforms[node];
     TransformWorldPosition& kept = h.worldPositions[node];
@@ -717,11 +717,8 @@ constexpr uint32_t kSiblingWalksBeforeSubtrees = 4;
 
 } // namespace
 
-Vector3f GetWorldPositionInHierarchy(const TransformHierarchy& h, int32_t node)
+Vector3f WalkWorldPositionInHierarchy(const TransformHierarchy& h, int32_t node)
 {
-    const TransformWorldPosition& kept = h.worldPositions[node];
-    if (kept.stamp == GetSummary(h).worldStamp)
-        return kept.position;
     return WalkWorldPosition(h, node);
 }
 

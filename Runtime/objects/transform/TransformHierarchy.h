@@ -153,7 +153,15 @@ uint32_t GetWorldScaleKindInHierarchy(const TransformHierarchy& hierarchy, int32
 // World values computed by walking the parent indices. A world position is kept once
 // walked, until the tree's next write: a node whose position is not kept has it walked
 // together with the other nodes of its group of four slots, the walks interleaved.
-Vector3f GetWorldPositionInHierarchy(const TransformHierarchy& hierarchy, int32_t node);
+// The walk when the node's position is not kept (see GetWorldPositionInHierarchy).
+Vector3f WalkWorldPositionInHierarchy(const TransformHierarchy& hierarchy, int32_t node);
+inline Vector3f GetWorldPositionInHierarchy(const TransformHierarchy& hierarchy, int32_t node)
+{
+    const TransformWorldPosition& kept = hierarchy.worldPositions[node];
+    if (kept.stamp == GetSummary(hierarchy).worldStamp)
+        return kept.position;
+    return WalkWorldPositionInHierarchy(hierarchy, node);
+}
 Quaternionf GetWorldRotationInHierarchy(const TransformHierarchy& hierarchy, int32_t node);
 // Both in one walk.
 void GetWorldPositionAndRotationInHierarchy(const TransformHierarchy& hierarchy, int32_t node, Vector3f& position,
