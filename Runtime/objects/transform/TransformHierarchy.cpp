@@ -472,87 +472,6 @@ Quaternionf NormalizeRotationForWrite(const Quaternionf& q)
 namespace {
 
 #if defined(__SSE2__)
-// The world walks of up to eight siblings at once: they share every step above their own
-// record, so each step's rotation columns are made once and applied to the siblings'
-// points four lanes at a time (the x, y and z of four points in one register each). Each
-// lane does the operations of ApplyLocal in the same order, so a position has the same
-// bits as its single walk. A chain longer than the tree (a tree being copied, between the
-// copy of its records and the setting of its parent indices) ends the walk early.
-template <int kSets> void WalkSiblings(const TransformHierarchy& h, int32_t parent, const int32_t* slots, int count)
-{
-    const TransformTRS* const records = h.localTransforms;
-    __m128 x[kSets], y[kSets], z[kSets];
-    for (int set = 0; set < kSets; ++set) {
-        alignas(16) float lanes[3][4] = {};
-        for (int lane = 0; lane < 4 && set * 4 + lane < count; ++lane) {
-            const Vector3f& position = records[slots[set * 4 + lane]].position;
-            lanes[0][lane] = position.x;
-            lanes[1][lane] = position.y;
-            lanes[2][lane] = position.z;
-        }
-        x[set] = _mm_load_ps(lanes[0]);
-        y[set] = _mm_load_ps(lanes[1]);
-        z[set] = _mm_load_ps(lanes[2]);
-    }
-    uint32_t steps = 0;
-    for (int32_t k = parent; k != -1 && steps < h.capacity; k = records[k].parentIndex, ++steps) {
-        const TransformTRS& trs = records[k];
-        RotationColumns entry;
-        MakeRotationColumns(_mm_load_ps(&trs.rotation.x), entry);
-        const float(&c)[3][4] = entry.columns;
-        for (int set = 0; set < kSets; ++set) {
-            const __m128 sx = _mm_mul_ps(_mm_set1_ps(trs.scale.x), x[set]);
-            const __m128 sy = _mm_mul_ps(_mm_set1_ps(trs.scale.y), y[set]);
-            const __m128 sz = _mm_mul_ps(_mm_set1_ps(trs.scale.z), z[set]);
-            const __m128 rx =
-                _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(c[0][0]), sx), _mm_mul_ps(_mm_set1_ps(c[1][0]), sy)),
-                           _mm_mul_ps(_mm_set1_ps(c[2][0]), sz));
-            const __m128 ry =
-                _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(c[0][1]), sx), _mm_mul_ps(_mm_set1_ps(c[1][1]), sy)),
-                           _mm_mul_ps(_mm_set1_ps(c[2][1]), sz));
-            const __m128 rz =
-                _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(c[0][2]), sx), _mm_mul_ps(_mm_set1_ps(c[1][2]), sy)),
-                           _mm_mul_ps(_mm_set1_ps(c[2][2]), sz));
-            x[set] = _mm_add_ps(_mm_set1_ps(trs.position.x), rx);
-            y[set] = _mm_add_ps(_mm_set1_ps(trs.position.y), ry);
-            z[set] = _mm_add_ps(_mm_set1_ps(trs.position.z), rz);
-        }
-    }
-    const uint32_t stamp = GetSummary(h).worldStamp;
-    for (int set = 0; set < kSets; ++set) {
-        alignas(16) float lanes[3][4];
-        _mm_store_ps(lanes[0], x[set]);
-        _mm_store_ps(lanes[1], y[set]);
-        _mm_store_ps(lanes[2], z[set]);
-        for (int lane = 0; lane < 4 && set * 4 + lane < count; ++lane) {
-            TransformWorldPosition& kept = h.worldPositions[slots[set * 4 + lane]];
-            kept.position = Vector3f(lanes[0][lane], lanes[1][lane], lanes[2][lane]);
-            kept.stamp = stamp;
-        }
-    }
-}
-
-// Slots of the node's siblings (itself included) among the slots from three before it to
-// four after it: siblings lie side by side in the order list when they have no children,
-// and a frame often asks for them one after another. A free slot that still names the
-// parent is walked too; its kept position is let go when the slot is used again.
-Vector3f WalkWorldPositionOfSiblings(const TransformHierarchy& h, int32_t node)
-{
-    const int32_t parent = h.parentIndices[node];
-    const int32_t first = node >= 3 ? node - 3 : 0;
-    const int32_t end = std::min<int64_t>(static_cast<int64_t>(node) + 5, h.capacity);
-    int32_t slots[8];
-    int count = 0;
-    for (int32_t slot = first; slot < end; ++slot)
-        if (slot == node || h.parentIndices[slot] == parent)
-            slots[count++] = slot;
-    if (count <= 4)
-        WalkSiblings<1>(h, parent, slots, count);
-    else
-        WalkSiblings<2>(h, parent, slots, count);
-    return h.worldPositions[node].position;
-}
-
 // The largest subtree whose world positions one query walks together.
 constexpr uint32_t kSubtreeWalkNodes = 128;
 
@@ -639,6 +558,64 @@ void ApplyToPoints(const TransformTRS& trs, SubtreePoints& points, uint32_t firs
         ApplyToSomePoints(step, points, base, first, end);
 }
 
+// Fills the points from index n up to whole registers with zeros and returns that count.
+uint32_t PadPoints(SubtreePoints& points, uint32_t n)
+{
+    const uint32_t padded = (n + 3) & ~3u;
+    for (uint32_t i = n; i < padded; ++i)
+        points.x[i] = points.y[i] = points.z[i] = 0.0f;
+    return padded;
+}
+
+// Applies the local values of node k, then of its parent, and so on up to the root, to the
+// first count points. A chain longer than the tree (a tree being copied, between the copy
+// of its records and the setting of its parent indices) ends early.
+void ApplyUpToRootToPoints(const TransformHierarchy& h, int32_t k, SubtreePoints& points, uint32_t count)
+{
+    const TransformTRS* const records = h.localTransforms;
+    for (uint32_t steps = 0; k != -1 && steps < h.capacity; k = records[k].parentIndex, ++steps)
+        ApplyToPoints(records[k], points, 0, count);
+}
+
+// Keeps the first n points as the world positions of their slots.
+void KeepPoints(const TransformHierarchy& h, const int32_t* slots, uint32_t n, const SubtreePoints& points)
+{
+    const uint32_t stamp = GetSummary(h).worldStamp;
+    for (uint32_t i = 0; i < n; ++i) {
+        TransformWorldPosition& kept = h.worldPositions[slots[i]];
+        kept.position = Vector3f(points.x[i], points.y[i], points.z[i]);
+        kept.stamp = stamp;
+    }
+}
+
+// The world positions of the node's siblings (itself included) among the slots from three
+// before it to four after it, walked together: siblings lie side by side in the order list
+// when they have no children, and a frame often asks for them one after another. A free
+// slot that still names the parent is walked too; its kept position is let go when the
+// slot is used again.
+Vector3f WalkWorldPositionOfSiblings(const TransformHierarchy& h, int32_t node)
+{
+    const int32_t parent = h.parentIndices[node];
+    const int32_t first = node >= 3 ? node - 3 : 0;
+    const int32_t end = std::min<int64_t>(static_cast<int64_t>(node) + 5, h.capacity);
+    int32_t slots[8];
+    SubtreePoints points;
+    uint32_t n = 0;
+    for (int32_t slot = first; slot < end; ++slot) {
+        if (slot != node && h.parentIndices[slot] != parent)
+            continue;
+        const Vector3f& position = h.localTransforms[slot].position;
+        slots[n] = slot;
+        points.x[n] = position.x;
+        points.y[n] = position.y;
+        points.z[n] = position.z;
+        ++n;
+    }
+    ApplyUpToRootToPoints(h, parent, points, PadPoints(points, n));
+    KeepPoints(h, slots, n, points);
+    return h.worldPositions[node].position;
+}
+
 // The world positions of every node of the subtree of top (at most kSubtreeWalkNodes)
 // at once. Each node's point gets the local values of its parent, then of its parent's
 // parent, and so on, as in its single walk, so it ends with the same bits; but one node's
@@ -662,22 +639,12 @@ void WalkWorldPositionsOfSubtree(const TransformHierarchy& h, int32_t top)
         points.y[n] = position.y;
         points.z[n] = position.z;
     }
-    // Padding to a whole register, so that the steps above top apply to whole registers.
-    const uint32_t padded = (n + 3) & ~3u;
-    for (uint32_t i = n; i < padded; ++i)
-        points.x[i] = points.y[i] = points.z[i] = 0.0f;
+    const uint32_t padded = PadPoints(points, n);
     for (uint32_t i = n; i-- > 0;)
         if (ends[i] > i + 1)
             ApplyToPoints(records[slots[i]], points, i + 1, std::min(ends[i], n));
-    uint32_t steps = 0;
-    for (int32_t k = records[top].parentIndex; k != -1 && steps < h.capacity; k = records[k].parentIndex, ++steps)
-        ApplyToPoints(records[k], points, 0, padded);
-    const uint32_t stamp = GetSummary(h).worldStamp;
-    for (uint32_t i = 0; i < n; ++i) {
-        TransformWorldPosition& kept = h.worldPositions[slots[i]];
-        kept.position = Vector3f(points.x[i], points.y[i], points.z[i]);
-        kept.stamp = stamp;
-    }
+    ApplyUpToRootToPoints(h, records[top].parentIndex, points, padded);
+    KeepPoints(h, slots, n, points);
 }
 
 // Walks since the tree's last write after which a walk takes a whole subtree.

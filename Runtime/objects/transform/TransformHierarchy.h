@@ -1,7 +1,8 @@
 // The flat storage of one transform tree: every transform of the tree owns one node
 // index; local values and bookkeeping live in parallel arrays of one block; world values
-// are computed by walking parent indices; a subtree is a contiguous run of the linked
-// depth-first order. Node 0 is the root. Free slots form their own doubly linked list.
+// are computed by walking parent indices (world positions are kept until the next write);
+// a subtree is a contiguous run of the linked depth-first order. Node 0 is the root. Free
+// slots form their own doubly linked list.
 #pragma once
 
 #include <cstddef>
@@ -151,9 +152,9 @@ uint32_t ComputeScaleKind(const Vector3f& scale);
 uint32_t GetWorldScaleKindInHierarchy(const TransformHierarchy& hierarchy, int32_t node);
 
 // World values computed by walking the parent indices. A world position is kept once
-// walked, until the tree's next write: a node whose position is not kept has it walked
-// together with the other nodes of its group of four slots, the walks interleaved.
-// The walk when the node's position is not kept (see GetWorldPositionInHierarchy).
+// walked, until the tree's next write (same bits either way). A node whose position is not
+// kept has it walked together with its siblings' or, once a few walks followed the last
+// write, with a whole subtree around it (WalkWorldPositionInHierarchy).
 Vector3f WalkWorldPositionInHierarchy(const TransformHierarchy& hierarchy, int32_t node);
 inline Vector3f GetWorldPositionInHierarchy(const TransformHierarchy& hierarchy, int32_t node)
 {
