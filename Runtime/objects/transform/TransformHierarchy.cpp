@@ -650,11 +650,13 @@ void WalkWorldPositionsOfSubtree(const TransformHierarchy& h, int32_t top)
 // Walks since the tree's last write after which a walk takes a whole subtree.
 constexpr uint32_t kSiblingWalksBeforeSubtrees = 4;
 
-// A node's world position together with those of the largest subtree around it of at most
-// kSubtreeWalkNodes nodes. The first few walks after a write take only the node's
-// siblings (about the cost of one walk), so that a frame that writes and reads by turns
-// walks no more than it reads; a node with a larger subtree of its own walks with its
-// siblings too.
+// A node's world position together with those of the largest subtree around it. The
+// first walks after a write take only the node's siblings (about the cost of one walk),
+// so that a frame that writes and reads a few positions by turns walks little more than
+// it reads; later walks take subtrees of at most eight times as many nodes as walks were
+// made since the write (up to kSubtreeWalkNodes), which pays when most positions of the
+// tree are read before the next write. A node with a larger subtree of its own walks with
+// its siblings.
 Vector3f WalkWorldPosition(const TransformHierarchy& h, int32_t node)
 {
     uint32_t& walks = GetSummary(h).walksSinceWrite;
@@ -662,10 +664,13 @@ Vector3f WalkWorldPosition(const TransformHierarchy& h, int32_t node)
         ++walks;
         return WalkWorldPositionOfSiblings(h, node);
     }
-    if (h.subtreeSizes[node] > kSubtreeWalkNodes)
+    const uint32_t limit = std::min(kSubtreeWalkNodes, 8 * walks);
+    if (limit < kSubtreeWalkNodes)
+        ++walks;
+    if (h.subtreeSizes[node] > limit)
         return WalkWorldPositionOfSiblings(h, node);
     int32_t top = node;
-    for (int32_t parent = h.parentIndices[top]; parent != -1 && h.subtreeSizes[parent] <= kSubtreeWalkNodes;
+    for (int32_t parent = h.parentIndices[top]; parent != -1 && h.subtreeSizes[parent] <= limit;
          parent = h.parentIndices[parent])
         top = parent;
     WalkWorldPositionsOfSubtree(h, top);
