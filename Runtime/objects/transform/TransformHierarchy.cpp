@@ -471,6 +471,16 @@ Quaternionf NormalizeRotationForWrite(const Quaternionf& q)
 
 namespace {
 
+// The node's world position by its own walk, kept.
+Vector3f WalkWorldPositionOfNode(const TransformHierarchy& h, int32_t node)
+{
+    const TransformTRS& own = h.localTransforms[node];
+    TransformWorldPosition& kept = h.worldPositions[node];
+    kept.position = StoreVector(ApplyUpToRoot(h, own.parentIndex, LoadPosition(own)));
+    kept.stamp = GetSummary(h).worldStamp;
+    return kept.position;
+}
+
 #if defined(__SSE2__)
 // The largest subtree whose world positions one query walks together.
 constexpr uint32_t kSubtreeWalkNodes = 128;
@@ -651,15 +661,20 @@ void WalkWorldPositionsOfSubtree(const TransformHierarchy& h, int32_t top)
 constexpr uint32_t kSiblingWalksBeforeSubtrees = 4;
 
 // A node's world position together with those of the largest subtree around it. The
-// first walks after a write take only the node's siblings (about the cost of one walk),
-// so that a frame that writes and reads a few positions by turns walks little more than
-// it reads; later walks take subtrees of at most eight times as many nodes as walks were
-// made since the write (up to kSubtreeWalkNodes), which pays when most positions of the
-// tree are read before the next write. A node with a larger subtree of its own walks with
-// its siblings.
+// first walk after a write takes the node alone and the next few its siblings (about the
+// cost of one walk), so that a frame that writes and reads a few positions by turns walks
+// little more than it reads; later walks take subtrees of at most eight times as many
+// nodes as walks were made since the write (up to kSubtreeWalkNodes), which pays when most
+// positions of the tree are read before the next write. A node with a larger subtree of
+// its own walks with its siblings.
 Vector3f WalkWorldPosition(const TransformHierarchy& h, int32_t node)
 {
     uint32_t& walks = GetSummary(h).walksSinceWrite;
+    if (walks == 0) {
+        // The first read after a write is often the only one: the node alone.
+        ++walks;
+        return WalkWorldPositionOfNode(h, node);
+    }
     if (walks < kSiblingWalksBeforeSubtrees) {
         ++walks;
         return WalkWorldPositionOfSiblings(h, node);
@@ -679,11 +694,7 @@ Vector3f WalkWorldPosition(const TransformHierarchy& h, int32_t node)
 #else
 Vector3f WalkWorldPosition(const TransformHierarchy& h, int32_t node)
 {
-    const TransformTRS& own = h.localTransforms[node];
-    TransformWorldPosition& kept = h.worldPositions[node];
-    kept.position = StoreVector(ApplyUpToRoot(h, own.parentIndex, LoadPosition(own)));
-    kept.stamp = GetSummary(h).worldStamp;
-    return kept.position;
+    return WalkWorldPositionOfNode(h, node);
 }
 #endif
 
