@@ -661,27 +661,31 @@ void WalkWorldPositionsOfSubtree(const TransformHierarchy& h, int32_t top)
 constexpr uint32_t kSiblingWalksBeforeSubtrees = 4;
 
 // A node's world position together with those of the largest subtree around it. The
-// first walk after a write takes the node alone and the next few its siblings (about the
-// cost of one walk), so that a frame that writes and reads a few positions by turns walks
-// little more than it reads; later walks take subtrees of at most eight times as many
-// nodes as walks were made since the write (up to kSubtreeWalkNodes), which pays when most
-// positions of the tree are read before the next write. A node with a larger subtree of
-// its own walks with its siblings.
+// first walk after a write takes the node alone, so that a frame that writes and reads by
+// turns walks no more than it reads. Later walks take subtrees of at most 16 nodes, then
+// 32, 64 and kSubtreeWalkNodes (each size at most doubles what was walked before), which
+// pays when most positions of the tree are read before the next write: the whole tree as
+// soon as it fits, otherwise, for the first few walks, the node's siblings (about the cost
+// of one walk). A node with a larger subtree of its own walks with its siblings.
 Vector3f WalkWorldPosition(const TransformHierarchy& h, int32_t node)
 {
     uint32_t& walks = GetSummary(h).walksSinceWrite;
     if (walks == 0) {
-        // The first read after a write is often the only one: the node alone.
+        // The first read after a write is often the only one.
         ++walks;
         return WalkWorldPositionOfNode(h, node);
     }
-    if (walks < kSiblingWalksBeforeSubtrees) {
+    // Sizes that at most double what was walked before.
+    const uint32_t made = walks;
+    if (made < kSiblingWalksBeforeSubtrees + 3)
         ++walks;
-        return WalkWorldPositionOfSiblings(h, node);
+    if (h.subtreeSizes[0] <= std::min(kSubtreeWalkNodes, 16u << std::min(made - 1, 3u))) {
+        WalkWorldPositionsOfSubtree(h, 0);
+        return h.worldPositions[node].position;
     }
-    const uint32_t limit = std::min(kSubtreeWalkNodes, 8 * walks);
-    if (limit < kSubtreeWalkNodes)
-        ++walks;
+    if (made < kSiblingWalksBeforeSubtrees)
+        return WalkWorldPositionOfSiblings(h, node);
+    const uint32_t limit = std::min(kSubtreeWalkNodes, 16u << (made - kSiblingWalksBeforeSubtrees));
     if (h.subtreeSizes[node] > limit)
         return WalkWorldPositionOfSiblings(h, node);
     int32_t top = node;
