@@ -641,7 +641,8 @@ void WalkWorldPositionsOfSubtree(const TransformHierarchy& h, int32_t top)
     uint32_t ends[kSubtreeWalkNodes];
     SubtreePoints points;
     uint32_t n = 0;
-    for (int32_t slot = top; n < size && static_cast<uint32_t>(slot) < h.capacity; slot = h.nextIndices[slot], ++n) {
+    for (int32_t slot = top; n < size && n < kSubtreeWalkNodes && static_cast<uint32_t>(slot) < h.capacity;
+         slot = h.nextIndices[slot], ++n) {
         slots[n] = slot;
         ends[n] = n + h.subtreeSizes[slot];
         const Vector3f& position = records[slot].position;
