@@ -13,13 +13,16 @@
 // same hierarchy: each node's world rotation-and-scale matrix and world position made once
 // from its parent's (parents come before their children in node order), so every node costs
 // one step however deep it lies. The ratio is the engine's time over that pass's (goal: at
-// most 3 at 100,000).
+// most 3 at 100,000). Each side is timed by the CPU time of the thread (the frame runs on
+// one thread; on a shared machine the wall clock also counts the time the thread waits for
+// its core). The sums of both sides' positions must agree, or the run fails.
 //
 // TransformPassesAgainstFlatLoop/N/pass: the frame's write pass (0) or read pass (1) alone
 // against the same pass of the flat loop, to tell where the frame's time goes.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -272,9 +275,17 @@ void TransformsAgainstTopDownPass(benchmark::State& state)
             FlatMove(both.flat, phase);
             topDownSum = TopDownReadBack(both.flat, both.parents, world);
         },
-        [&] { phase += 0.01f; });
+        [&] { phase += 0.01f; }, BenchInterleaved::Clock::kThreadCpu);
     benchmark::DoNotOptimize(engineSum);
     benchmark::DoNotOptimize(topDownSum);
+    // Both sides make the same positions: for one more frame of the same phase, their sums
+    // agree but for rounding.
+    phase += 0.5f;
+    const float engineCheck = MoveAndReadBack(both.nodes, phase);
+    FlatMove(both.flat, phase);
+    const float topDownCheck = TopDownReadBack(both.flat, both.parents, world);
+    if (std::fabs(engineCheck - topDownCheck) > 1e-4f * (1.0f + std::fabs(topDownCheck)))
+        state.SkipWithError("the engine's positions differ from the top-down pass's");
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(TransformsAgainstTopDownPass)->RangeMultiplier(10)->Range(100, 100000)->Unit(benchmark::kMicrosecond);

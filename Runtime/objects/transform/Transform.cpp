@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/math/Matrix3x3.h"
@@ -73,6 +74,16 @@ bool IsGameObjectFlagSet(const Transform* transform, bool GameObject::*flag)
         return false;
     GameObject* gameObject = transform->GetGameObjectPtr();
     return gameObject != nullptr && gameObject->*flag;
+}
+
+// Transforms made one after another lie one object apart in their chunks, and a frame often
+// goes through them in that order; the per-transform calls of a frame therefore ask for the
+// first line of the transform 16 places on (where such a call reads hierarchy and node), so
+// that it has arrived when that transform's turn comes. A prefetch never faults, whatever
+// lies at the address.
+inline void PrefetchLaterTransform(const Transform* transform)
+{
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(transform) + 16 * sizeof(Transform)));
 }
 
 bool IsBadFloat(float value)
@@ -375,6 +386,7 @@ void Transform::WriteFieldsIntoNode()
     trs.rotation = m_LocalRotation;
     trs.scale = m_LocalScale;
     hierarchy->scaleKinds[nodeIndex] = ComputeScaleKind(m_LocalScale);
+    ForgetWorldPositions(*hierarchy);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -674,6 +686,7 @@ bool WritePosition(TransformHierarchy& h, int32_t node, const Vector3f& value)
     TransformTRS& trs = h.localTransforms[node];
     if (trs.position == value)
         return false;
+    ForgetWorldPositions(h);
     trs.position = value;
     return true;
 }
@@ -684,6 +697,7 @@ bool WriteRotation(TransformHierarchy& h, int32_t node, const Quaternionf& value
     const Quaternionf normalized = NormalizeRotationForWrite(value);
     if (trs.rotation == normalized)
         return false;
+    ForgetWorldPositions(h);
     trs.rotation = normalized;
     return true;
 }
@@ -693,6 +707,7 @@ bool WriteScale(TransformHierarchy& h, int32_t node, const Vector3f& value)
     TransformTRS& trs = h.localTransforms[node];
     if (trs.scale == value)
         return false;
+    ForgetWorldPositions(h);
     trs.scale = value;
     h.scaleKinds[node] = ComputeScaleKind(value);
     return true;
@@ -713,6 +728,7 @@ void AfterWrite(TransformHierarchy& h, int32_t node, SetterNotify notify, uint32
 
 void Transform::SetLocalPosition(const Vector3f& position)
 {
+    PrefetchLaterTransform(this);
     EnsureHierarchy();
     if (WritePosition(*hierarchy, nodeIndex, position))
         AfterWrite(*hierarchy, nodeIndex, kSetterNotify, kTransformChangedPosition);
@@ -720,6 +736,7 @@ void Transform::SetLocalPosition(const Vector3f& position)
 
 void Transform::SetLocalRotation(const Quaternionf& rotation)
 {
+    PrefetchLaterTransform(this);
     EnsureHierarchy();
     if (WriteRotation(*hierarchy, nodeIndex, rotation))
         AfterWrite(*hierarchy, nodeIndex, kSetterNotify, kTransformChangedRotation);
@@ -727,6 +744,7 @@ void Transform::SetLocalRotation(const Quaternionf& rotation)
 
 void Transform::SetLocalScale(const Vector3f& scale)
 {
+    PrefetchLaterTransform(this);
     EnsureHierarchy();
     if (WriteScale(*hierarchy, nodeIndex, scale))
         AfterWrite(*hierarchy, nodeIndex, kSetterNotify, kTransformChangedTRS);
@@ -755,6 +773,7 @@ void Transform::SetLocalScaleNoNotify(const Vector3f& scale)
 
 void Transform::SetLocalTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale)
 {
+    PrefetchLaterTransform(this);
     EnsureHierarchy();
     const bool positionChanged = WritePosition(*hierarchy, nodeIndex, position);
     const bool rotationChanged = WriteRotation(*hierarchy, nodeIndex, rotation);
@@ -770,12 +789,14 @@ void Transform::SetLocalTRS(const Vector3f& position, const Quaternionf& rotatio
 
 Vector3f Transform::GetPosition() const
 {
+    PrefetchLaterTransform(this);
     const_cast<Transform*>(this)->EnsureHierarchy();
     return GetWorldPositionInHierarchy(*hierarchy, nodeIndex);
 }
 
 Quaternionf Transform::GetRotation() const
 {
+    PrefetchLaterTransform(this);
     const_cast<Transform*>(this)->EnsureHierarchy();
     return GetWorldRotationInHierarchy(*hierarchy, nodeIndex);
 }
@@ -792,6 +813,7 @@ Quaternionf Transform::GetRotationInHierarchy() const
 
 void Transform::GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const
 {
+    PrefetchLaterTransform(this);
     const_cast<Transform*>(this)->EnsureHierarchy();
     GetWorldPositionAndRotationInHierarchy(*hierarchy, nodeIndex, position, rotation);
 }
@@ -812,6 +834,7 @@ Quaternionf Transform::WorldToLocalRotation(const Quaternionf& rotation) const
 
 void Transform::SetPosition(const Vector3f& position)
 {
+    PrefetchLaterTransform(this);
     EnsureHierarchy();
     if (WritePosition(*hierarchy, nodeIndex, WorldToLocalPosition(position)))
         AfterWrite(*hierarchy, nodeIndex, kSetterNotify, kTransformChangedPosition);
@@ -819,6 +842,7 @@ void Transform::SetPosition(const Vector3f& position)
 
 void Transform::SetRotation(const Quaternionf& rotation)
 {
+    PrefetchLaterTransform(this);
     EnsureHierarchy();
     if (WriteRotation(*hierarchy, nodeIndex, WorldToLocalRotation(rotation)))
         AfterWrite(*hierarchy, nodeIndex, kSetterNotify, kTransformChangedRotation);
@@ -826,6 +850,7 @@ void Transform::SetRotation(const Quaternionf& rotation)
 
 void Transform::SetPositionAndRotation(const Vector3f& position, const Quaternionf& rotation)
 {
+    PrefetchLaterTransform(this);
     EnsureHierarchy();
     const bool positionChanged = WritePosition(*hierarchy, nodeIndex, WorldToLocalPosition(position));
     const bool rotationChanged = WriteRotation(*hierarchy, nodeIndex, WorldToLocalRotation(rotation));
@@ -887,6 +912,7 @@ Vector3f Transform::GetLossyWorldScale() const
 
 void Transform::WriteLocalToWorldMatrix(Matrix4x4f& out) const
 {
+    PrefetchLaterTransform(this);
     const_cast<Transform*>(this)->EnsureHierarchy();
     Matrix3x3f m;
     GetWorldRotationAndScaleInHierarchy(*hierarchy, nodeIndex, m);

@@ -32,10 +32,18 @@ Vector3f Rotate(const Quaternionf& q, const Vector3f& v)
     return RotateVectorByQuat(q, v);
 }
 
+// The arrays one world walk reads, loaded once.
+struct WalkArrays
+{
+    const TransformTRS* records;
+    const int32_t* parents;
+    explicit WalkArrays(const TransformHierarchy& h) : records(h.localTransforms), parents(h.parentIndices) {}
+};
+
 // One step of the world walk: p = P + R(Q)(S * p) with the node's local values. The
-// four-wide form takes R(Q) from the node's rotation columns, made with the operations of
-// RotateVectorByQuat in the same order, so both forms give the same bits. The fourth
-// lanes carry the records' zero padding along.
+// four-wide form makes the columns of R(Q) with the operations of RotateVectorByQuat in
+// the same order, so both forms give the same bits. The fourth lanes carry the records'
+// zero padding along.
 #if defined(__SSE2__)
 typedef __m128 WalkVector;
 
@@ -59,8 +67,13 @@ inline Vector3f StoreVector(WalkVector v)
     return Vector3f(lanes[0], lanes[1], lanes[2]);
 }
 
-// Columns of R(Q) into entry, with Q as its key.
-inline void MakeRotationColumns(__m128 q, TransformRotationColumns& entry)
+// The columns of R(Q); the fourth lanes are not used.
+struct alignas(16) RotationColumns
+{
+    float columns[3][4];
+};
+
+inline void MakeRotationColumns(__m128 q, RotationColumns& entry)
 {
     const __m128 q2 = _mm_add_ps(q, q);
     const __m128 squares = _mm_mul_ps(q, q2);
@@ -71,41 +84,16 @@ inline void MakeRotationColumns(__m128 q, TransformRotationColumns& entry)
     const __m128 difference = _mm_sub_ps(mixed, withW);
     const __m128 diagonal = _mm_sub_ps(_mm_set1_ps(1.0f), _mm_add_ps(VORLA_LANES(squares, squares, 1, 0, 0, 3),
                                                                      VORLA_LANES(squares, squares, 2, 2, 1, 3)));
-    _mm_store_ps(&entry.key.x, q);
     _mm_store_ps(entry.columns[0], VORLA_LANES(_mm_unpacklo_ps(diagonal, sum), difference, 0, 1, 1, 1));
     _mm_store_ps(entry.columns[1], VORLA_LANES(_mm_unpacklo_ps(difference, diagonal), sum, 0, 3, 2, 2));
     _mm_store_ps(entry.columns[2], VORLA_LANES(VORLA_LANES(sum, difference, 1, 1, 2, 2), diagonal, 0, 2, 2, 2));
 }
 
-// The arrays one world walk reads, loaded once: the rotation columns it writes do not
-// alias the records, so the loop keeps the pointers in registers.
-struct WalkArrays
-{
-    const TransformTRS* records;
-    TransformRotationColumns* columns;
-    const int32_t* parents;
-    explicit WalkArrays(const TransformHierarchy& h)
-        : records(h.localTransforms), columns(h.rotationColumns), parents(h.parentIndices)
-    {
-    }
-};
-
-// Made again only when the rotation changed; kept out of the walk's loop.
-[[gnu::noinline]] void RefreshRotationColumns(__m128 q, TransformRotationColumns& entry)
-{
-    MakeRotationColumns(q, entry);
-}
-
 inline WalkVector ApplyLocal(const WalkArrays& a, int32_t node, WalkVector p)
 {
     const TransformTRS& trs = a.records[node];
-    TransformRotationColumns& entry = a.columns[node];
-    const __m128 q = _mm_load_ps(&trs.rotation.x);
-    // Compared as bits: a changed rotation, however small the change, gets new columns.
-    const __m128i same =
-        _mm_cmpeq_epi32(_mm_castps_si128(q), _mm_load_si128(reinterpret_cast<const __m128i*>(&entry.key)));
-    if (__builtin_expect(_mm_movemask_epi8(same) != 0xFFFF, 0))
-        RefreshRotationColumns(q, entry);
+    RotationColumns entry;
+    MakeRotationColumns(_mm_load_ps(&trs.rotation.x), entry);
     const __m128 s = _mm_mul_ps(_mm_load_ps(&trs.scale.x), p);
     const __m128 r = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(entry.columns[0]), VORLA_LANES(s, s, 0, 0, 0, 0)),
                                            _mm_mul_ps(_mm_load_ps(entry.columns[1]), VORLA_LANES(s, s, 1, 1, 1, 1))),
@@ -131,13 +119,6 @@ inline Vector3f StoreVector(const WalkVector& v)
 {
     return v;
 }
-
-struct WalkArrays
-{
-    const TransformTRS* records;
-    const int32_t* parents;
-    explicit WalkArrays(const TransformHierarchy& h) : records(h.localTransforms), parents(h.parentIndices) {}
-};
 
 inline WalkVector ApplyLocal(const WalkArrays& a, int32_t node, const WalkVector& p)
 {
@@ -201,6 +182,7 @@ namespace {
 
 void CopyNode(const TransformHierarchy& source, int32_t from, TransformHierarchy& target, int32_t to)
 {
+    ForgetWorldPositions(target);
     target.localTransforms[to] = source.localTransforms[from];
     target.scaleKinds[to] = source.scaleKinds[from];
     target.subtreeSizes[to] = source.subtreeSizes[from];
@@ -276,23 +258,17 @@ TransformHierarchy* CreateTransformHierarchy(uint32_t capacity)
     AddArray<uint32_t>(batch, offsetof(TransformHierarchy, scaleKinds), capacity, 4);
     AddArray<int32_t>(batch, offsetof(TransformHierarchy, nextIndices), capacity, 4);
     AddArray<int32_t>(batch, offsetof(TransformHierarchy, prevIndices), capacity, 4);
-    AddArray<TransformRotationColumns>(batch, offsetof(TransformHierarchy, rotationColumns), capacity,
-                                       alignof(TransformRotationColumns));
+    AddArray<TransformWorldPosition>(batch, offsetof(TransformHierarchy, worldPositions), capacity,
+                                     alignof(TransformWorldPosition));
     batch.Commit(kMemLabelDefault);
 
     h->capacity = capacity;
     h->firstFree = capacity > 0 ? 0 : -1;
-    new (&GetSummary(*h)) TransformHierarchySummary{0, false, false};
+    new (&GetSummary(*h)) TransformHierarchySummary{0, false, false, 1, 0};
+    std::memset(static_cast<void*>(h->worldPositions), 0, sizeof(TransformWorldPosition) * capacity);
     std::memset(h->interestBits, 0, sizeof(uint32_t) * ((capacity + 31) / 32));
     // The unused fourth float of scale stays zero: the world walks carry it along.
     std::memset(static_cast<void*>(h->localTransforms), 0, sizeof(TransformTRS) * capacity);
-    for (uint32_t i = 0; i < capacity; ++i) {
-        TransformRotationColumns& entry = h->rotationColumns[i];
-        entry.key = Quaternionf(0.0f, 0.0f, 0.0f, 0.0f);
-        for (int c = 0; c < 3; ++c)
-            for (int r = 0; r < 4; ++r)
-                entry.columns[c][r] = c == r ? 1.0f : 0.0f;
-    }
     for (uint32_t i = 0; i < capacity; ++i) {
         h->nextIndices[i] = i + 1 < capacity ? static_cast<int32_t>(i + 1) : -1;
         h->prevIndices[i] = static_cast<int32_t>(i) - 1;
@@ -310,6 +286,13 @@ void DestroyTransformHierarchy(TransformHierarchy* hierarchy)
 {
     if (hierarchy != nullptr)
         VORLA_FREE(kMemLabelDefault, hierarchy);
+}
+
+void ResetWorldStamps(TransformHierarchy& hierarchy)
+{
+    for (uint32_t i = 0; i < hierarchy.capacity; ++i)
+        hierarchy.worldPositions[i].stamp = 0;
+    GetSummary(hierarchy).worldStamp = 1;
 }
 
 void SetInterestBit(TransformHierarchy& hierarchy, int32_t node, bool interested)
@@ -486,10 +469,245 @@ Quaternionf NormalizeRotationForWrite(const Quaternionf& q)
     return Quaternionf();
 }
 
-Vector3f GetWorldPositionInHierarchy(const TransformHierarchy& h, int32_t node)
+namespace {
+
+// The node's world position by its own walk, kept.
+Vector3f WalkWorldPositionOfNode(const TransformHierarchy& h, int32_t node)
 {
     const TransformTRS& own = h.localTransforms[node];
-    return StoreVector(ApplyUpToRoot(h, own.parentIndex, LoadPosition(own)));
+    TransformWorldPosition& kept = h.worldPositions[node];
+    kept.position = StoreVector(ApplyUpToRoot(h, own.parentIndex, LoadPosition(own)));
+    kept.stamp = GetSummary(h).worldStamp;
+    return kept.position;
+}
+
+#if defined(__SSE2__)
+// The largest subtree whose world positions one query walks together.
+constexpr uint32_t kSubtreeWalkNodes = 128;
+
+// The points of a subtree walk, in order-list order, one array per axis, padded to whole
+// registers.
+struct SubtreePoints
+{
+    alignas(16) float x[kSubtreeWalkNodes];
+    alignas(16) float y[kSubtreeWalkNodes];
+    alignas(16) float z[kSubtreeWalkNodes];
+};
+
+// One node's local values ready to apply to four points at once.
+struct PointStep
+{
+    __m128 scale[3];
+    __m128 columns[3][3]; // [column][row]
+    __m128 position[3];
+
+    explicit PointStep(const TransformTRS& trs)
+    {
+        RotationColumns entry;
+        MakeRotationColumns(_mm_load_ps(&trs.rotation.x), entry);
+        for (int i = 0; i < 3; ++i) {
+            scale[i] = _mm_set1_ps(trs.scale[i]);
+            position[i] = _mm_set1_ps(trs.position[i]);
+            for (int r = 0; r < 3; ++r)
+                columns[i][r] = _mm_set1_ps(entry.columns[i][r]);
+        }
+    }
+
+    // p = P + R(Q)(S * p) for the four points at base, the operations of ApplyLocal in
+    // the same order.
+    inline void Apply(const SubtreePoints& points, uint32_t base, __m128 out[3]) const
+    {
+        const __m128 sx = _mm_mul_ps(scale[0], _mm_load_ps(points.x + base));
+        const __m128 sy = _mm_mul_ps(scale[1], _mm_load_ps(points.y + base));
+        const __m128 sz = _mm_mul_ps(scale[2], _mm_load_ps(points.z + base));
+        for (int r = 0; r < 3; ++r)
+            out[r] = _mm_add_ps(position[r],
+                                _mm_add_ps(_mm_add_ps(_mm_mul_ps(columns[0][r], sx), _mm_mul_ps(columns[1][r], sy)),
+                                           _mm_mul_ps(columns[2][r], sz)));
+    }
+};
+
+inline void StorePoints(SubtreePoints& points, uint32_t base, const __m128 values[3])
+{
+    _mm_store_ps(points.x + base, values[0]);
+    _mm_store_ps(points.y + base, values[1]);
+    _mm_store_ps(points.z + base, values[2]);
+}
+
+// The four points at base, of which only those from first to end - 1 change.
+inline void ApplyToSomePoints(const PointStep& step, SubtreePoints& points, uint32_t base, uint32_t first, uint32_t end)
+{
+    __m128 values[3];
+    step.Apply(points, base, values);
+    const __m128i index = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(base)), _mm_setr_epi32(0, 1, 2, 3));
+    const __m128 inside =
+        _mm_castsi128_ps(_mm_and_si128(_mm_cmpgt_epi32(index, _mm_set1_epi32(static_cast<int32_t>(first) - 1)),
+                                       _mm_cmplt_epi32(index, _mm_set1_epi32(static_cast<int32_t>(end)))));
+    float* const axes[3] = {points.x, points.y, points.z};
+    for (int r = 0; r < 3; ++r)
+        values[r] = _mm_or_ps(_mm_and_ps(inside, values[r]), _mm_andnot_ps(inside, _mm_load_ps(axes[r] + base)));
+    StorePoints(points, base, values);
+}
+
+// Applies one node's local values to the points first .. end - 1, four at a time; the
+// other points of the registers at either end keep their values.
+void ApplyToPoints(const TransformTRS& trs, SubtreePoints& points, uint32_t first, uint32_t end)
+{
+    const PointStep step(trs);
+    uint32_t base = first & ~3u;
+    if (base != first || base + 4 > end) {
+        ApplyToSomePoints(step, points, base, first, end);
+        base += 4;
+    }
+    for (; base + 4 <= end; base += 4) {
+        __m128 values[3];
+        step.Apply(points, base, values);
+        StorePoints(points, base, values);
+    }
+    if (base < end)
+        ApplyToSomePoints(step, points, base, first, end);
+}
+
+// Fills the points from index n up to whole registers with zeros and returns that count.
+uint32_t PadPoints(SubtreePoints& points, uint32_t n)
+{
+    const uint32_t padded = (n + 3) & ~3u;
+    for (uint32_t i = n; i < padded; ++i)
+        points.x[i] = points.y[i] = points.z[i] = 0.0f;
+    return padded;
+}
+
+// Applies the local values of node k, then of its parent, and so on up to the root, to the
+// first count points. A chain longer than the tree (a tree being copied, between the copy
+// of its records and the setting of its parent indices) ends early.
+void ApplyUpToRootToPoints(const TransformHierarchy& h, int32_t k, SubtreePoints& points, uint32_t count)
+{
+    const TransformTRS* const records = h.localTransforms;
+    for (uint32_t steps = 0; k != -1 && steps < h.capacity; k = records[k].parentIndex, ++steps)
+        ApplyToPoints(records[k], points, 0, count);
+}
+
+// Keeps the first n points as the world positions of their slots.
+void KeepPoints(const TransformHierarchy& h, const int32_t* slots, uint32_t n, const SubtreePoints& points)
+{
+    const uint32_t stamp = GetSummary(h).worldStamp;
+    for (uint32_t i = 0; i < n; ++i) {
+        TransformWorldPosition& kept = h.worldPositions[slots[i]];
+        kept.position = Vector3f(points.x[i], points.y[i], points.z[i]);
+        kept.stamp = stamp;
+    }
+}
+
+// The world positions of the node's siblings (itself included) among the slots from three
+// before it to four after it, walked together: siblings lie side by side in the order list
+// when they have no children, and a frame often asks for them one after another. A free
+// slot that still names the parent is walked too; its kept position is let go when the
+// slot is used again.
+Vector3f WalkWorldPositionOfSiblings(const TransformHierarchy& h, int32_t node)
+{
+    const int32_t parent = h.parentIndices[node];
+    const int32_t first = node >= 3 ? node - 3 : 0;
+    const int32_t end = std::min<int64_t>(static_cast<int64_t>(node) + 5, h.capacity);
+    int32_t slots[8];
+    SubtreePoints points;
+    uint32_t n = 0;
+    for (int32_t slot = first; slot < end; ++slot) {
+        if (slot != node && h.parentIndices[slot] != parent)
+            continue;
+        const Vector3f& position = h.localTransforms[slot].position;
+        slots[n] = slot;
+        points.x[n] = position.x;
+        points.y[n] = position.y;
+        points.z[n] = position.z;
+        ++n;
+    }
+    ApplyUpToRootToPoints(h, parent, points, PadPoints(points, n));
+    KeepPoints(h, slots, n, points);
+    return h.worldPositions[node].position;
+}
+
+// The world positions of every node of the subtree of top (at most kSubtreeWalkNodes)
+// at once. Each node's point gets the local values of its parent, then of its parent's
+// parent, and so on, as in its single walk, so it ends with the same bits; but one node's
+// values are applied to the points of all its descendants together: going through the
+// subtree's run of the order list backwards, every node finds its descendants' points
+// (the run after it) already brought into its own space. Then the values of top's
+// ancestors apply to every point.
+void WalkWorldPositionsOfSubtree(const TransformHierarchy& h, int32_t top)
+{
+    const TransformTRS* const records = h.localTransforms;
+    const uint32_t size = h.subtreeSizes[top];
+    int32_t slots[kSubtreeWalkNodes];
+    uint32_t ends[kSubtreeWalkNodes];
+    SubtreePoints points;
+    uint32_t n = 0;
+    for (int32_t slot = top; n < size && n < kSubtreeWalkNodes && static_cast<uint32_t>(slot) < h.capacity;
+         slot = h.nextIndices[slot], ++n) {
+        slots[n] = slot;
+        ends[n] = n + h.subtreeSizes[slot];
+        const Vector3f& position = records[slot].position;
+        points.x[n] = position.x;
+        points.y[n] = position.y;
+        points.z[n] = position.z;
+    }
+    const uint32_t padded = PadPoints(points, n);
+    for (uint32_t i = n; i-- > 0;)
+        if (ends[i] > i + 1)
+            ApplyToPoints(records[slots[i]], points, i + 1, std::min(ends[i], n));
+    ApplyUpToRootToPoints(h, records[top].parentIndex, points, padded);
+    KeepPoints(h, slots, n, points);
+}
+
+// Walks since the tree's last write after which a walk takes a whole subtree.
+constexpr uint32_t kSiblingWalksBeforeSubtrees = 4;
+
+// A node's world position together with those of the largest subtree around it. The
+// first walk after a write takes the node alone, so that a frame that writes and reads by
+// turns walks no more than it reads. Later walks take subtrees of at most 16 nodes, then
+// 32, 64 and kSubtreeWalkNodes (each size at most doubles what was walked before), which
+// pays when most positions of the tree are read before the next write: the whole tree as
+// soon as it fits, otherwise, for the first few walks, the node's siblings (about the cost
+// of one walk). A node with a larger subtree of its own walks with its siblings.
+Vector3f WalkWorldPosition(const TransformHierarchy& h, int32_t node)
+{
+    uint32_t& walks = GetSummary(h).walksSinceWrite;
+    if (walks == 0) {
+        // The first read after a write is often the only one.
+        ++walks;
+        return WalkWorldPositionOfNode(h, node);
+    }
+    // Sizes that at most double what was walked before.
+    const uint32_t made = walks;
+    if (made < kSiblingWalksBeforeSubtrees + 3)
+        ++walks;
+    if (h.subtreeSizes[0] <= std::min(kSubtreeWalkNodes, 16u << std::min(made - 1, 3u))) {
+        WalkWorldPositionsOfSubtree(h, 0);
+        return h.worldPositions[node].position;
+    }
+    if (made < kSiblingWalksBeforeSubtrees)
+        return WalkWorldPositionOfSiblings(h, node);
+    const uint32_t limit = std::min(kSubtreeWalkNodes, 16u << (made - kSiblingWalksBeforeSubtrees));
+    if (h.subtreeSizes[node] > limit)
+        return WalkWorldPositionOfSiblings(h, node);
+    int32_t top = node;
+    for (int32_t parent = h.parentIndices[top]; parent != -1 && h.subtreeSizes[parent] <= limit;
+         parent = h.parentIndices[parent])
+        top = parent;
+    WalkWorldPositionsOfSubtree(h, top);
+    return h.worldPositions[node].position;
+}
+#else
+Vector3f WalkWorldPosition(const TransformHierarchy& h, int32_t node)
+{
+    return WalkWorldPositionOfNode(h, node);
+}
+#endif
+
+} // namespace
+
+Vector3f WalkWorldPositionInHierarchy(const TransformHierarchy& h, int32_t node)
+{
+    return WalkWorldPosition(h, node);
 }
 
 Vector3f TransformPointInHierarchy(const TransformHierarchy& h, int32_t node, const Vector3f& point)
@@ -605,8 +823,10 @@ bool SetWorldPoseInHierarchy(TransformHierarchy& h, int32_t node, const Vector3f
         h.scaleKinds[node] = ComputeScaleKind(localScale);
         changed = true;
     }
-    if (changed)
+    if (changed) {
+        ForgetWorldPositions(h);
         MarkSubtreeChanged(h, node);
+    }
     return changed;
 }
 

@@ -1,7 +1,8 @@
 // The flat storage of one transform tree: every transform of the tree owns one node
 // index; local values and bookkeeping live in parallel arrays of one block; world values
-// are computed by walking parent indices; a subtree is a contiguous run of the linked
-// depth-first order. Node 0 is the root. Free slots form their own doubly linked list.
+// are computed by walking parent indices (world positions are kept until the next write);
+// a subtree is a contiguous run of the linked depth-first order. Node 0 is the root. Free
+// slots form their own doubly linked list.
 #pragma once
 
 #include <cstddef>
@@ -25,13 +26,12 @@ struct alignas(16) TransformTRS
     float scalePad;
 };
 
-// The columns of R(Q) of one node's local rotation together with the bits of the Q they
-// were made from. Every entry always holds the columns of its own key, so an entry whose
-// key differs from the node's rotation is simply made again; nothing has to keep it fresh.
-struct alignas(64) TransformRotationColumns
+// A node's world position as its last walk gave it, and the tree's world stamp at that
+// time: the entry holds while the stamp is the tree's current one (see TransformHierarchySummary).
+struct alignas(16) TransformWorldPosition
 {
-    Quaternionf key;
-    float columns[3][4];
+    Vector3f position;
+    uint32_t stamp; // 0: never valid
 };
 
 struct TransformHierarchy
@@ -48,7 +48,7 @@ struct TransformHierarchy
     uint32_t* scaleKinds;
     int32_t* nextIndices;
     int32_t* prevIndices;
-    TransformRotationColumns* rotationColumns;
+    TransformWorldPosition* worldPositions;
 };
 
 // Summaries that let a change dispatch skip the walk over a subtree when the walk would
@@ -61,6 +61,10 @@ struct TransformHierarchySummary
     uint32_t interestCount; // interest bits set
     bool mayHavePending;    // false: no node holds pending bits
     bool allChanged;        // every node of the tree has its changed flag set
+    // Stamp of the kept world positions: every write of a record or a parent index moves
+    // it on, which lets go of every position kept before (never 0).
+    uint32_t worldStamp;
+    uint32_t walksSinceWrite; // world-position walks since the stamp last moved
 };
 
 inline TransformHierarchySummary& GetSummary(const TransformHierarchy& hierarchy)
@@ -111,9 +115,22 @@ void AddToDeepCounts(TransformHierarchy& hierarchy, int32_t node, int32_t delta)
 // parent indices from m_Father (a run starting at slot 0 gives its first node -1).
 void RebindNodes(TransformHierarchy& hierarchy, int32_t first);
 
+// Clears the stamp of every kept world position and starts the tree's stamp at 1 again.
+void ResetWorldStamps(TransformHierarchy& hierarchy);
+// Lets go of the kept world positions of the whole tree; called by every write of local
+// values or parent indices.
+inline void ForgetWorldPositions(TransformHierarchy& hierarchy)
+{
+    TransformHierarchySummary& summary = GetSummary(hierarchy);
+    summary.walksSinceWrite = 0;
+    if (__builtin_expect(++summary.worldStamp == 0, 0))
+        ResetWorldStamps(hierarchy);
+}
+
 // Sets the node's parent index in parentIndices and in its record.
 inline void SetParentIndex(TransformHierarchy& hierarchy, int32_t node, int32_t parent)
 {
+    ForgetWorldPositions(hierarchy);
     hierarchy.parentIndices[node] = parent;
     hierarchy.localTransforms[node].parentIndex = parent;
 }
@@ -134,8 +151,18 @@ uint32_t ComputeScaleKind(const Vector3f& scale);
 // cleared when bit 2 results).
 uint32_t GetWorldScaleKindInHierarchy(const TransformHierarchy& hierarchy, int32_t node);
 
-// World values computed by walking the parent indices.
-Vector3f GetWorldPositionInHierarchy(const TransformHierarchy& hierarchy, int32_t node);
+// World values computed by walking the parent indices. A world position is kept once
+// walked, until the tree's next write (same bits either way). A node whose position is not
+// kept has it walked together with its siblings' or, once a few walks followed the last
+// write, with a whole subtree around it (WalkWorldPositionInHierarchy).
+Vector3f WalkWorldPositionInHierarchy(const TransformHierarchy& hierarchy, int32_t node);
+inline Vector3f GetWorldPositionInHierarchy(const TransformHierarchy& hierarchy, int32_t node)
+{
+    const TransformWorldPosition& kept = hierarchy.worldPositions[node];
+    if (kept.stamp == GetSummary(hierarchy).worldStamp)
+        return kept.position;
+    return WalkWorldPositionInHierarchy(hierarchy, node);
+}
 Quaternionf GetWorldRotationInHierarchy(const TransformHierarchy& hierarchy, int32_t node);
 // Both in one walk.
 void GetWorldPositionAndRotationInHierarchy(const TransformHierarchy& hierarchy, int32_t node, Vector3f& position,

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "Runtime/foundation/math/Matrix3x3.h"
 #include "Runtime/foundation/strings/EngineString.h"
@@ -222,6 +223,135 @@ TEST_F(TransformTest, WorldWalksGiveTheBitsOfTheScalarFormula)
             EXPECT_TRUE(rotation == worldRotation);
         }
     }
+}
+
+// Every transform's position as kept (GetPosition) against the walk of the same formula
+// (GetPositionAndRotation walks every time), bit for bit, read in the given order.
+void ExpectKeptPositionsAreWalked(const std::vector<Transform*>& order)
+{
+    for (Transform* t : order) {
+        Vector3f walked;
+        Quaternionf rotation;
+        t->GetPositionAndRotation(walked, rotation);
+        const Vector3f kept = t->GetPosition();
+        EXPECT_EQ(std::memcmp(&kept, &walked, sizeof(Vector3f)), 0)
+            << t->GetGameObject().GetName() << ": " << kept.x << " " << kept.y << " " << kept.z << " walked "
+            << walked.x << " " << walked.y << " " << walked.z;
+    }
+}
+
+// Kept world positions are let go by every kind of write: local and world setters, the
+// no-notify ones, re-parenting with and without the world pose, destruction and the reuse
+// of freed slots (which keep stale parent indices), in a tree with a wide row of siblings
+// and a subtree larger than one subtree walk; each read in tree order, reversed and
+// strided, so that sibling walks and subtree walks both fill what is kept.
+TEST_F(TransformTest, KeptWorldPositionsFollowEveryWrite)
+{
+    uint32_t seed = 777u;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / 16777216.0f * 4.0f - 2.0f;
+    };
+    auto randomize = [&](Transform* t) {
+        t->SetLocalTRS(Vector3f(next(), next(), next()),
+                       NormalizeRotationForWrite(Quaternionf(next(), next(), next(), next())),
+                       Vector3f(next(), next(), next()));
+    };
+    Transform* root = Root("Kept");
+    Transform* row = NewTransformObject("Row", root);
+    for (int i = 0; i < 11; ++i)
+        NewTransformObject("Leaf", row);
+    Transform* big = NewTransformObject("Big", root);
+    for (int i = 0; i < 6; ++i) {
+        Transform* branch = NewTransformObject("Branch", big);
+        for (int j = 0; j < 5; ++j) {
+            Transform* twig = NewTransformObject("Twig", branch);
+            for (int k = 0; k < 4; ++k)
+                NewTransformObject("Bud", twig);
+        }
+    }
+    Transform* other = Root("Other");
+    NewTransformObject("OtherChild", other);
+
+    std::vector<Transform*> nodes;
+    CollectDepthFirst(*root, nodes);
+    ASSERT_GT(nodes.size(), 128u);
+    for (Transform* t : nodes)
+        randomize(t);
+    std::vector<Transform*> extraRoots{other};
+    auto checkAll = [&] {
+        std::vector<Transform*> all;
+        CollectDepthFirst(*root, all);
+        for (Transform* extra : extraRoots)
+            CollectDepthFirst(*extra, all);
+        ExpectKeptPositionsAreWalked(all);
+        ExpectKeptPositionsAreWalked(std::vector<Transform*>(all.rbegin(), all.rend()));
+        std::vector<Transform*> strided;
+        for (size_t start = 0; start < 7; ++start)
+            for (size_t i = start; i < all.size(); i += 7)
+                strided.push_back(all[i]);
+        ExpectKeptPositionsAreWalked(strided);
+    };
+    checkAll();
+
+    Transform* twig = big->GetChild(2)->GetChild(3);
+    const std::vector<std::function<void()>> writes = {
+        [&] { row->GetChild(4)->SetLocalPosition(Vector3f(next(), next(), next())); },
+        [&] { big->SetLocalRotation(Quaternionf(next(), next(), next(), next())); },
+        [&] { twig->SetLocalScale(Vector3f(next(), next(), next())); },
+        [&] { root->SetLocalPositionNoNotify(Vector3f(next(), next(), next())); },
+        [&] { twig->SetLocalRotationNoNotify(Quaternionf(next(), next(), next(), next())); },
+        [&] { big->GetChild(0)->SetLocalScaleNoNotify(Vector3f(next(), next(), next())); },
+        [&] { twig->GetChild(1)->SetPosition(Vector3f(next(), next(), next())); },
+        [&] { row->SetRotation(NormalizeRotationForWrite(Quaternionf(next(), next(), next(), next()))); },
+        [&] { big->SetPositionAndRotationNoNotify(Vector3f(next(), next(), next()), Quaternionf(0, 0, 0, 1)); },
+        [&] { twig->RotateAroundInternal(Vector3f(next(), next(), next()), next()); },
+        [&] { randomize(big->GetChild(5)); },
+        [&] { ASSERT_TRUE(twig->SetParent(row, true)); },
+        [&] { ASSERT_TRUE(row->GetChild(1)->SetParent(big->GetChild(3), false)); },
+        [&] { ASSERT_TRUE(big->GetChild(1)->SetParent(other, false)); },
+        [&] {
+            Transform* moved = row->GetChild(0);
+            ASSERT_TRUE(moved->SetParent(nullptr, false));
+            m_Roots.push_back(moved);
+            extraRoots.push_back(moved);
+        },
+        [&] { DestroyTree(big->GetChild(0)); },
+        [&] {
+            // New nodes take the freed slots.
+            Transform* reused = NewTransformObject("Reused", big->GetChild(0));
+            randomize(reused);
+            NewTransformObject("Reused", reused);
+        },
+        [&] { row->GetChild(2)->SetSiblingIndex(0); },
+    };
+    for (size_t i = 0; i < writes.size(); ++i) {
+        SCOPED_TRACE(i);
+        writes[i]();
+        checkAll();
+    }
+}
+
+// The stamp that tells kept positions from stale ones runs over: every kept position is
+// let go then, so none from before counts as current again.
+TEST_F(TransformTest, KeptWorldPositionsSurviveTheStampRunningOver)
+{
+    Transform* root = Root("Stamp");
+    Transform* child = NewTransformObject("Child", root);
+    Transform* grandchild = NewTransformObject("Grandchild", child);
+    root->SetLocalPosition(Vector3f(1, 2, 3));
+    child->SetLocalPosition(Vector3f(4, 5, 6));
+    grandchild->SetLocalPosition(Vector3f(7, 8, 9));
+    TransformHierarchy& h = *root->hierarchy;
+    // Kept at the last stamp before the run-over, then read again after it.
+    GetSummary(h).worldStamp = 0xFFFFFFFFu;
+    EXPECT_EQ(grandchild->GetPosition(), Vector3f(12, 15, 18));
+    child->SetLocalPosition(Vector3f(0, 0, 0));
+    EXPECT_EQ(GetSummary(h).worldStamp, 1u);
+    for (uint32_t i = 0; i < h.capacity; ++i)
+        EXPECT_EQ(h.worldPositions[i].stamp, 0u);
+    EXPECT_EQ(grandchild->GetPosition(), Vector3f(8, 10, 12));
+    EXPECT_EQ(child->GetPosition(), Vector3f(1, 2, 3));
 }
 
 TEST_F(TransformTest, MatricesPointsAndDirectionsAgree)
