@@ -96,7 +96,7 @@ public:
     virtual void SetTime(double time);
     virtual double GetTime() const { return 0.0; }
     virtual void SetPlayState(int32_t state);
-    virtual int32_t GetPlayState() const { return m_PlayState; }
+    int32_t GetPlayState() const { return m_PlayState; }
     virtual void ProcessFrame(int32_t port, const DirectorFrameData& frame, DirectorPlayer* player,
                               ScriptingObjectPtr playerData);
     virtual ScriptingClassPtr GetManagedClass() const;
@@ -143,6 +143,9 @@ public:
     int32_t GetFlags() const { return m_Flags; }
     void SetFlags(int32_t flags) { m_Flags = flags; }
     bool IsBeingDestroyed() const { return (m_MarkBits & 1) != 0; }
+    // Which animation playable the node is while it is one (0: none); the per-frame casts
+    // read it instead of asking AsAnimationPlayable.
+    uint8_t GetAnimationKind() const { return m_AnimationKind; }
 
     // Deletion by the director manager: the consumer's input that still points here is
     // cleared and every handle of the node stops being valid.
@@ -151,6 +154,7 @@ public:
 protected:
     // The play state without passing it on.
     void StorePlayState(int32_t state) { m_PlayState = state; }
+    void SetAnimationKind(uint8_t kind) { m_AnimationKind = kind; }
 
 private:
     friend void DestroyPlayable(Playable* playable);
@@ -163,6 +167,7 @@ private:
     int32_t m_Kind = 0;
     PlayableHandleRecord* m_HandleRecord = nullptr;
     int16_t m_CallbackIndex = 0;
+    uint8_t m_AnimationKind = 0;
     ScriptingGCHandle m_ManagedHandle = 0;
     double m_Duration = 0.0;
     int32_t m_Flags = 0;

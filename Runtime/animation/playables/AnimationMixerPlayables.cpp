@@ -305,10 +305,16 @@ void AnimationLayerMixerPlayable::Evaluate(const EvaluationConstant& constant, c
     ValueArrayMaskInvert(*state.m_Mask);
 }
 
+AnimationPosePlayable::AnimationPosePlayable()
+{
+    SetAnimationKind(kPoseNode);
+}
+
 AnimationPosePlayable::~AnimationPosePlayable()
 {
     if (m_Stored != nullptr)
         DestroyAnimationNodeState(m_Stored, GetAllocator());
+    SetAnimationKind(kAnimationNode);
 }
 
 void AnimationPosePlayable::AllocateEvaluationMemory(const EvaluationConstant& constant)

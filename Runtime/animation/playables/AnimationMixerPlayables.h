@@ -82,6 +82,7 @@ private:
 class AnimationPosePlayable : public AnimationPlayable
 {
 public:
+    AnimationPosePlayable();
     ~AnimationPosePlayable() override;
     AnimationPosePlayable* AsPosePlayable() override { return this; }
 

@@ -1,6 +1,8 @@
 #include "Runtime/animation/playables/AnimationPlayable.h"
 
 #include "Runtime/animation/AnimationScriptingClasses.h"
+#include "Runtime/animation/playables/AnimationClipPlayable.h"
+#include "Runtime/animation/playables/AnimationMixerPlayables.h"
 #include "Runtime/animation/playables/AnimatorEvaluationConstant.h"
 #include "Runtime/animation/runtime/AvatarConstant.h"
 #include "Runtime/animation/runtime/HumanPose.h"
@@ -11,12 +13,31 @@
 
 using namespace velmora::animation;
 
-AnimationPlayable::AnimationPlayable() : Playable(nullptr, nullptr, 0), m_Allocator(kMemLabelAnimation) {}
+AnimationPlayable::AnimationPlayable() : Playable(nullptr, nullptr, 0), m_Allocator(kMemLabelAnimation)
+{
+    SetAnimationKind(kAnimationNode);
+}
 
 AnimationPlayable::~AnimationPlayable()
 {
     if (m_SubGraphOwner != nullptr)
         m_SubGraphOwner->OnSubGraphNodeDeleted();
+    // What is left of the node is a plain playable.
+    SetAnimationKind(0);
+}
+
+AnimationClipPlayable* AnimationPlayable::CastClip(Playable* playable)
+{
+    return playable != nullptr && playable->GetAnimationKind() == kClipNode
+               ? static_cast<AnimationClipPlayable*>(static_cast<AnimationPlayable*>(playable))
+               : nullptr;
+}
+
+AnimationPosePlayable* AnimationPlayable::CastPose(Playable* playable)
+{
+    return playable != nullptr && playable->GetAnimationKind() == kPoseNode
+               ? static_cast<AnimationPosePlayable*>(static_cast<AnimationPlayable*>(playable))
+               : nullptr;
 }
 
 ScriptingClassPtr AnimationPlayable::GetManagedClass() const

@@ -80,20 +80,20 @@ public:
     virtual AnimationClipPlayable* AsClipPlayable() { return nullptr; }
     virtual AnimationPosePlayable* AsPosePlayable() { return nullptr; }
     virtual AnimationLayerMixerPlayable* AsLayerMixerPlayable() { return nullptr; }
+    // The kinds the constructors record (Playable::GetAnimationKind).
+    enum Kind : uint8_t
+    {
+        kAnimationNode = 1,
+        kClipNode = 2,
+        kPoseNode = 3,
+    };
     static AnimationPlayable* Cast(Playable* playable)
     {
-        return playable != nullptr ? playable->AsAnimationPlayable() : nullptr;
+        return playable != nullptr && playable->GetAnimationKind() != 0 ? static_cast<AnimationPlayable*>(playable)
+                                                                        : nullptr;
     }
-    static AnimationClipPlayable* CastClip(Playable* playable)
-    {
-        AnimationPlayable* node = Cast(playable);
-        return node != nullptr ? node->AsClipPlayable() : nullptr;
-    }
-    static AnimationPosePlayable* CastPose(Playable* playable)
-    {
-        AnimationPlayable* node = Cast(playable);
-        return node != nullptr ? node->AsPosePlayable() : nullptr;
-    }
+    static AnimationClipPlayable* CastClip(Playable* playable);
+    static AnimationPosePlayable* CastPose(Playable* playable);
 
     // The module's managed class of the node's own name ("AnimationPlayable" here).
     ScriptingClassPtr GetManagedClass() const override;

@@ -66,15 +66,6 @@ const AnimationClip* OverriddenClip(const AnimationClip* clip, const StateMachin
 
 } // namespace
 
-Playable* GetStatePlayable(const StateMachineOutput& output, uint32_t motionSet, StateSlot slot)
-{
-    if (motionSet >= output.m_StateMixerCount || output.m_StateMixers == nullptr)
-        return nullptr;
-    const Playable* mixer = output.m_StateMixers[motionSet];
-    const int32_t input = static_cast<int32_t>(slot ^ 1u);
-    return mixer != nullptr && input < mixer->GetInputCount() ? mixer->GetInput(input) : nullptr;
-}
-
 uint32_t CountWeightedInputs(const StateMachineOutput& output, const StateMachineMemory& memory, uint32_t motionSet,
                              StateSlot slot)
 {
@@ -98,6 +89,18 @@ void SetSlotMessageMask(const StateMachineOutput& output, uint32_t motionSetCoun
             if (auto* input = AnimationPlayable::Cast(state->GetInput(i)))
                 input->SetEventFlags(state->GetInputWeight(i) > 0.0f ? mask : int32_t{kStateMessagesNone});
     }
+}
+
+void ClearMessageMasks(const StateMachineOutput& output, uint32_t motionSetCount)
+{
+    for (uint32_t m = 0; m < motionSetCount; ++m)
+        for (StateSlot slot : {kCurrentStateSlot, kNextStateSlot}) {
+            const Playable* state = GetStatePlayable(output, m, slot);
+            const int32_t count = state != nullptr ? state->GetInputCount() : 0;
+            for (int32_t i = 0; i < count; ++i)
+                if (AnimationClipPlayable* clip = ClipInput(state, i))
+                    clip->SetEventFlags(kStateMessagesNone);
+        }
 }
 
 float ComputeStateSpeed(const ValueArrayConstant* values, const StateConstant& state, const StateMachineInput& input,
