@@ -28,9 +28,7 @@ AnimationPlayable::~AnimationPlayable()
 
 AnimationClipPlayable* AnimationPlayable::CastClip(Playable* playable)
 {
-    return playable != nullptr && playable->GetAnimationKind() == kClipNode
-               ? static_cast<AnimationClipPlayable*>(static_cast<AnimationPlayable*>(playable))
-               : nullptr;
+    return AnimationClipPlayable::FromPlayable(playable);
 }
 
 AnimationPosePlayable* AnimationPlayable::CastPose(Playable* playable)

@@ -634,9 +634,8 @@ void AnimatorControllerPlayable::PreEvaluate(const EvaluationConstant& constant,
         const NodeState& layerState = retained != nullptr ? *retained : state;
         const size_t layer = static_cast<size_t>(i);
         if (built && layer + 1 < m_LayerNodeStart.size() && m_LayerNodes[m_LayerNodeStart[layer]] == source) {
-            // The layer's nodes as the walk from source reaches them, without the walk.
-            for (uint32_t n = m_LayerNodeStart[layer]; n < m_LayerNodeStart[layer + 1]; ++n)
-                m_LayerNodes[n]->ClearTopologyDirty();
+            // The layer's nodes as the walk from source reaches them, without the walk. Their
+            // topology flags are clear: none was found dirty above.
             for (uint32_t p = m_LayerPoseStart[layer]; p < m_LayerPoseStart[layer + 1]; ++p)
                 m_LayerPoses[p]->CaptureIfRequested(constant, layerState);
         } else {

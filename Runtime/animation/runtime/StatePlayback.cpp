@@ -20,7 +20,7 @@ constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
 AnimationClipPlayable* ClipInput(const Playable* state, int32_t index)
 {
-    return AnimationPlayable::CastClip(state->GetInput(index));
+    return AnimationClipPlayable::FromPlayable(state->GetInput(index));
 }
 
 float& SlotTime(StateMachineMemory& memory, StateSlot slot)
@@ -75,8 +75,8 @@ uint32_t CountWeightedInputs(const StateMachineOutput& output, const StateMachin
     if (state == nullptr)
         return 0;
     uint32_t count = 0;
-    for (int32_t i = 0; i < state->GetInputCount(); ++i)
-        if (state->GetInputWeight(i) != 0.0f)
+    for (const PlayablePort& input : state->GetNode().m_Inputs)
+        if (input.weight != 0.0f)
             ++count;
     return count;
 }
