@@ -83,8 +83,10 @@ public:
     Playable(const Playable&) = delete;
     Playable& operator=(const Playable&) = delete;
 
-    // Whether the node may be prepared off the main thread with the rest of a native graph.
-    virtual bool IsNative() const { return m_CallbackIndex == 0; }
+    // Whether the node may be prepared off the main thread with the rest of a native graph: a
+    // node without managed callbacks, unless its class decides (SetNativeOverride). Not
+    // virtual: the traversals ask it of every node.
+    bool IsNative() const { return m_NativeOverride < 0 ? m_CallbackIndex == 0 : m_NativeOverride != 0; }
     // The node as an animation playable, null for other kinds (the per-frame paths ask
     // this instead of casting dynamically).
     virtual AnimationPlayable* AsAnimationPlayable() { return nullptr; }
@@ -155,6 +157,8 @@ protected:
     // The play state without passing it on.
     void StorePlayState(int32_t state) { m_PlayState = state; }
     void SetAnimationKind(uint8_t kind) { m_AnimationKind = kind; }
+    // 1 or 0 decides IsNative for the node, -1 lets the callbacks decide.
+    void SetNativeOverride(int8_t value) { m_NativeOverride = value; }
 
 private:
     friend void DestroyPlayable(Playable* playable);
@@ -168,6 +172,7 @@ private:
     PlayableHandleRecord* m_HandleRecord = nullptr;
     int16_t m_CallbackIndex = 0;
     uint8_t m_AnimationKind = 0;
+    int8_t m_NativeOverride = -1;
     ScriptingGCHandle m_ManagedHandle = 0;
     double m_Duration = 0.0;
     int32_t m_Flags = 0;

@@ -80,6 +80,7 @@ AnimatorControllerPlayable::AnimatorControllerPlayable()
       m_LayerPoseStart(kMemLabelAnimation), m_SubGraphClips(kMemLabelAnimation)
 {
     SetFlags(kPlayableCannotChangeInputs | kPlayableCannotSetWeights);
+    SetThreadSafe(m_ThreadSafe);
 }
 
 AnimatorControllerPlayable::~AnimatorControllerPlayable()
@@ -96,7 +97,7 @@ void AnimatorControllerPlayable::SetController(RuntimeAnimatorController* contro
         return;
     m_Controller = controller;
     Rebuild();
-    m_ThreadSafe = controller != nullptr && controller->IsSafeToPrepareOffMainThread() ? 1 : 0;
+    SetThreadSafe(controller != nullptr && controller->IsSafeToPrepareOffMainThread() ? 1 : 0);
 }
 
 void AnimatorControllerPlayable::DestroyRecords()
@@ -580,7 +581,7 @@ void AnimatorControllerPlayable::OnDestroy()
     if (IsBound() && m_Controller != nullptr) {
         m_Controller = nullptr;
         Rebuild();
-        m_ThreadSafe = 0;
+        SetThreadSafe(0);
     }
     AnimationPlayable::OnDestroy();
 }
