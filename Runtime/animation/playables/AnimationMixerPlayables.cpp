@@ -77,10 +77,11 @@ void AnimationMixerPlayable::Evaluate(const EvaluationConstant& constant, const 
 {
     int32_t weighted = 0;
     int32_t single = -1;
-    for (int32_t i = 0; i < GetInputCount(); ++i) {
-        if (GetInput(i) != nullptr && GetInputWeight(i) > 0.0f) {
+    const dynamic_array<PlayablePort>& ports = GetNode().m_Inputs;
+    for (size_t i = 0; i < ports.size(); ++i) {
+        if (ports[i].peer != nullptr && ports[i].weight > 0.0f) {
             ++weighted;
-            single = i;
+            single = static_cast<int32_t>(i);
         }
     }
     NodeState& state = *output.state;

@@ -207,10 +207,11 @@ void UpdateStatePlayback(const ValueArrayConstant* values, const StateConstant& 
         const int32_t count = playable != nullptr ? playable->GetInputCount() : 0;
         bool weighted = false;
         if (GetStateBlendTree(state, m) != nullptr && count > 1) {
+            const PlayablePort* ports = playable->GetNode().m_Inputs.data();
             for (int32_t j = 0; j < count - 1; ++j) {
-                const bool inputWeighted = playable->GetInputWeight(j) > 0.0f;
+                const bool inputWeighted = ports[j].weight > 0.0f;
                 weighted = weighted || inputWeighted;
-                AnimationClipPlayable* clip = ClipInput(playable, j);
+                AnimationClipPlayable* clip = AnimationClipPlayable::FromPlayable(ports[j].peer);
                 if (clip == nullptr || clip->GetClip() == nullptr)
                     continue;
                 if (clip->GetEventFlags() == kStateMessagesNone && inputWeighted)
