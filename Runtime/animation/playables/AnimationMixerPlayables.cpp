@@ -124,10 +124,11 @@ void AnimationMixerPlayable::Evaluate(const EvaluationConstant& constant, const 
     ValueArrayWeight& weights = *m_Weights;
     AnimationNodeState* child = m_ChildState;
     float total = 0.0f;
-    for (int32_t i = 0; i < GetInputCount(); ++i) {
-        const float weight = GetInputWeight(i);
-        if (GetInput(i) == nullptr || !(weight > 0.0f))
+    for (size_t p = 0; p < ports.size(); ++p) {
+        const float weight = ports[p].weight;
+        if (ports[p].peer == nullptr || !(weight > 0.0f))
             continue;
+        const int32_t i = static_cast<int32_t>(p);
         AnimationPlayable* node = FindAnimationInput(this, i);
         if (node == nullptr)
             continue;

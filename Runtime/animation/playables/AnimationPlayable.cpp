@@ -55,22 +55,6 @@ bool AnimationPlayable::SetInput(Playable* source, int32_t index)
     return Playable::SetInput(source, index);
 }
 
-AnimationPlayable* AnimationPlayable::FindAnimationInput(const Playable* node, int32_t index)
-{
-    while (node != nullptr) {
-        if (index >= node->GetInputCount())
-            return nullptr;
-        Playable* source = node->GetInput(index);
-        if (source == nullptr)
-            return nullptr;
-        if (source->GetKind() == 0)
-            return static_cast<AnimationPlayable*>(source);
-        node = source;
-        index = 0;
-    }
-    return nullptr;
-}
-
 void AnimationPlayable::AllocateEvaluationMemory(const EvaluationConstant&)
 {
     SetBound(true);

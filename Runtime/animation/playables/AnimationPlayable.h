@@ -129,7 +129,21 @@ public:
 
     // The animation playable fed through input index, walking through other nodes by their
     // input 0; null when a source is missing on the way.
-    static AnimationPlayable* FindAnimationInput(const Playable* node, int32_t index);
+    static AnimationPlayable* FindAnimationInput(const Playable* node, int32_t index)
+    {
+        while (node != nullptr) {
+            if (index >= node->GetInputCount())
+                return nullptr;
+            Playable* source = node->GetInput(index);
+            if (source == nullptr)
+                return nullptr;
+            if (source->GetKind() == 0)
+                return static_cast<AnimationPlayable*>(source);
+            node = source;
+            index = 0;
+        }
+        return nullptr;
+    }
     // Pre-order over the animation nodes of the subtree.
     static void AllocateTree(AnimationPlayable* root, const EvaluationConstant& constant);
     // Wiring that does not count as a topology change.
