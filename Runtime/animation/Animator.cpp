@@ -363,11 +363,6 @@ const StateMachineBehaviourSenderRecord* Animator::GetControllerPlayableSenderDa
 
 // Binding.
 
-bool Animator::IsBound() const
-{
-    return m_AvatarBinding.bound && m_SceneBindings != nullptr;
-}
-
 Avatar* Animator::GetAvatar() const
 {
     return dynamic_cast<Avatar*>(ResolvePPtr(m_Avatar));

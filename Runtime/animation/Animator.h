@@ -120,7 +120,7 @@ public:
     void ClearBindings();
     bool EnsureBound();
     void SetRootPlayable(AnimationPlayable* playable);
-    bool IsBound() const;
+    bool IsBound() const { return m_AvatarBinding.bound && m_SceneBindings != nullptr; }
     void ClearControllerBindings();
     void ReleaseControllerPlayables();
     void WriteBackBindingValues();

@@ -83,8 +83,10 @@ public:
     Playable(const Playable&) = delete;
     Playable& operator=(const Playable&) = delete;
 
-    // Whether the node may be prepared off the main thread with the rest of a native graph.
-    virtual bool IsNative() const { return m_CallbackIndex == 0; }
+    // Whether the node may be prepared off the main thread with the rest of a native graph: a
+    // node without managed callbacks, unless its class decides (SetNativeOverride). Not
+    // virtual: the traversals ask it of every node.
+    bool IsNative() const { return m_NativeOverride < 0 ? m_CallbackIndex == 0 : m_NativeOverride != 0; }
     // The node as an animation playable, null for other kinds (the per-frame paths ask
     // this instead of casting dynamically).
     virtual AnimationPlayable* AsAnimationPlayable() { return nullptr; }
@@ -96,7 +98,7 @@ public:
     virtual void SetTime(double time);
     virtual double GetTime() const { return 0.0; }
     virtual void SetPlayState(int32_t state);
-    virtual int32_t GetPlayState() const { return m_PlayState; }
+    int32_t GetPlayState() const { return m_PlayState; }
     virtual void ProcessFrame(int32_t port, const DirectorFrameData& frame, DirectorPlayer* player,
                               ScriptingObjectPtr playerData);
     virtual ScriptingClassPtr GetManagedClass() const;
@@ -143,6 +145,9 @@ public:
     int32_t GetFlags() const { return m_Flags; }
     void SetFlags(int32_t flags) { m_Flags = flags; }
     bool IsBeingDestroyed() const { return (m_MarkBits & 1) != 0; }
+    // Which animation playable the node is while it is one (0: none); the per-frame casts
+    // read it instead of asking AsAnimationPlayable.
+    uint8_t GetAnimationKind() const { return m_AnimationKind; }
 
     // Deletion by the director manager: the consumer's input that still points here is
     // cleared and every handle of the node stops being valid.
@@ -151,6 +156,9 @@ public:
 protected:
     // The play state without passing it on.
     void StorePlayState(int32_t state) { m_PlayState = state; }
+    void SetAnimationKind(uint8_t kind) { m_AnimationKind = kind; }
+    // 1 or 0 decides IsNative for the node, -1 lets the callbacks decide.
+    void SetNativeOverride(int8_t value) { m_NativeOverride = value; }
 
 private:
     friend void DestroyPlayable(Playable* playable);
@@ -163,6 +171,8 @@ private:
     int32_t m_Kind = 0;
     PlayableHandleRecord* m_HandleRecord = nullptr;
     int16_t m_CallbackIndex = 0;
+    uint8_t m_AnimationKind = 0;
+    int8_t m_NativeOverride = -1;
     ScriptingGCHandle m_ManagedHandle = 0;
     double m_Duration = 0.0;
     int32_t m_Flags = 0;

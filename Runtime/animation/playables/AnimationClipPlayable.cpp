@@ -72,6 +72,7 @@ void WriteRootMotionNode(const AnimatorEvaluationConstant& constant, const velmo
 AnimationClipPlayable::AnimationClipPlayable()
 {
     SetFlags(kPlayableCannotChangeInputs);
+    SetAnimationKind(kClipNode);
     // Until a state playback says otherwise the clip plays at its own speed.
     m_StateInfo.m_Speed = 1.0f;
     m_StateInfo.m_SpeedMultiplier = 1.0f;
@@ -83,6 +84,7 @@ AnimationClipPlayable::~AnimationClipPlayable()
     if (m_Memory.clipMemory != nullptr)
         DestroyClipMemory(m_Memory.clipMemory, GetAllocator());
     DestroyClipValueBuffer(m_Memory.sampled, GetAllocator());
+    SetAnimationKind(kAnimationNode);
 }
 
 ScriptingClassPtr AnimationClipPlayable::GetManagedClass() const

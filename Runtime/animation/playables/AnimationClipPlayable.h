@@ -23,12 +23,19 @@ enum ClipEventFlags : int32_t
     kClipEventUndecided = 128,
 };
 
-class AnimationClipPlayable : public AnimationPlayable
+class AnimationClipPlayable final : public AnimationPlayable
 {
 public:
     AnimationClipPlayable();
     ~AnimationClipPlayable() override;
     AnimationClipPlayable* AsClipPlayable() override { return this; }
+    // AnimationPlayable::CastClip without the call, for the per-frame paths.
+    static AnimationClipPlayable* FromPlayable(Playable* playable)
+    {
+        return playable != nullptr && playable->GetAnimationKind() == kClipNode
+                   ? static_cast<AnimationClipPlayable*>(playable)
+                   : nullptr;
+    }
 
     ScriptingClassPtr GetManagedClass() const override;
     void PrepareFrame(const DirectorFrameData& frame) override;

@@ -77,10 +77,11 @@ void AnimationMixerPlayable::Evaluate(const EvaluationConstant& constant, const 
 {
     int32_t weighted = 0;
     int32_t single = -1;
-    for (int32_t i = 0; i < GetInputCount(); ++i) {
-        if (GetInput(i) != nullptr && GetInputWeight(i) > 0.0f) {
+    const dynamic_array<PlayablePort>& ports = GetNode().m_Inputs;
+    for (size_t i = 0; i < ports.size(); ++i) {
+        if (ports[i].peer != nullptr && ports[i].weight > 0.0f) {
             ++weighted;
-            single = i;
+            single = static_cast<int32_t>(i);
         }
     }
     NodeState& state = *output.state;
@@ -123,10 +124,11 @@ void AnimationMixerPlayable::Evaluate(const EvaluationConstant& constant, const 
     ValueArrayWeight& weights = *m_Weights;
     AnimationNodeState* child = m_ChildState;
     float total = 0.0f;
-    for (int32_t i = 0; i < GetInputCount(); ++i) {
-        const float weight = GetInputWeight(i);
-        if (GetInput(i) == nullptr || !(weight > 0.0f))
+    for (size_t p = 0; p < ports.size(); ++p) {
+        const float weight = ports[p].weight;
+        if (ports[p].peer == nullptr || !(weight > 0.0f))
             continue;
+        const int32_t i = static_cast<int32_t>(p);
         AnimationPlayable* node = FindAnimationInput(this, i);
         if (node == nullptr)
             continue;
@@ -305,10 +307,16 @@ void AnimationLayerMixerPlayable::Evaluate(const EvaluationConstant& constant, c
     ValueArrayMaskInvert(*state.m_Mask);
 }
 
+AnimationPosePlayable::AnimationPosePlayable()
+{
+    SetAnimationKind(kPoseNode);
+}
+
 AnimationPosePlayable::~AnimationPosePlayable()
 {
     if (m_Stored != nullptr)
         DestroyAnimationNodeState(m_Stored, GetAllocator());
+    SetAnimationKind(kAnimationNode);
 }
 
 void AnimationPosePlayable::AllocateEvaluationMemory(const EvaluationConstant& constant)

@@ -11,7 +11,7 @@ struct ValueArrayMask;
 struct ValueArrayWeight;
 } // namespace velmora::animation
 
-class AnimationMixerPlayable : public AnimationPlayable
+class AnimationMixerPlayable final : public AnimationPlayable
 {
 public:
     ~AnimationMixerPlayable() override;
@@ -43,7 +43,7 @@ struct AnimationLayerRecord
     const velmora::human::HumanPoseMask* humanPoseMask = nullptr;
 };
 
-class AnimationLayerMixerPlayable : public AnimationPlayable
+class AnimationLayerMixerPlayable final : public AnimationPlayable
 {
 public:
     AnimationLayerMixerPlayable();
@@ -79,9 +79,10 @@ private:
     bool m_RetainOutputs = true;
 };
 
-class AnimationPosePlayable : public AnimationPlayable
+class AnimationPosePlayable final : public AnimationPlayable
 {
 public:
+    AnimationPosePlayable();
     ~AnimationPosePlayable() override;
     AnimationPosePlayable* AsPosePlayable() override { return this; }
 

@@ -1,6 +1,8 @@
 #include "Runtime/animation/playables/AnimationPlayable.h"
 
 #include "Runtime/animation/AnimationScriptingClasses.h"
+#include "Runtime/animation/playables/AnimationClipPlayable.h"
+#include "Runtime/animation/playables/AnimationMixerPlayables.h"
 #include "Runtime/animation/playables/AnimatorEvaluationConstant.h"
 #include "Runtime/animation/runtime/AvatarConstant.h"
 #include "Runtime/animation/runtime/HumanPose.h"
@@ -11,12 +13,29 @@
 
 using namespace velmora::animation;
 
-AnimationPlayable::AnimationPlayable() : Playable(nullptr, nullptr, 0), m_Allocator(kMemLabelAnimation) {}
+AnimationPlayable::AnimationPlayable() : Playable(nullptr, nullptr, 0), m_Allocator(kMemLabelAnimation)
+{
+    SetAnimationKind(kAnimationNode);
+}
 
 AnimationPlayable::~AnimationPlayable()
 {
     if (m_SubGraphOwner != nullptr)
         m_SubGraphOwner->OnSubGraphNodeDeleted();
+    // What is left of the node is a plain playable.
+    SetAnimationKind(0);
+}
+
+AnimationClipPlayable* AnimationPlayable::CastClip(Playable* playable)
+{
+    return AnimationClipPlayable::FromPlayable(playable);
+}
+
+AnimationPosePlayable* AnimationPlayable::CastPose(Playable* playable)
+{
+    return playable != nullptr && playable->GetAnimationKind() == kPoseNode
+               ? static_cast<AnimationPosePlayable*>(static_cast<AnimationPlayable*>(playable))
+               : nullptr;
 }
 
 ScriptingClassPtr AnimationPlayable::GetManagedClass() const
@@ -34,22 +53,6 @@ bool AnimationPlayable::SetInput(Playable* source, int32_t index)
 {
     m_TopologyDirty = 1;
     return Playable::SetInput(source, index);
-}
-
-AnimationPlayable* AnimationPlayable::FindAnimationInput(const Playable* node, int32_t index)
-{
-    while (node != nullptr) {
-        if (index >= node->GetInputCount())
-            return nullptr;
-        Playable* source = node->GetInput(index);
-        if (source == nullptr)
-            return nullptr;
-        if (source->GetKind() == 0)
-            return static_cast<AnimationPlayable*>(source);
-        node = source;
-        index = 0;
-    }
-    return nullptr;
 }
 
 void AnimationPlayable::AllocateEvaluationMemory(const EvaluationConstant&)

@@ -80,20 +80,20 @@ public:
     virtual AnimationClipPlayable* AsClipPlayable() { return nullptr; }
     virtual AnimationPosePlayable* AsPosePlayable() { return nullptr; }
     virtual AnimationLayerMixerPlayable* AsLayerMixerPlayable() { return nullptr; }
+    // The kinds the constructors record (Playable::GetAnimationKind).
+    enum Kind : uint8_t
+    {
+        kAnimationNode = 1,
+        kClipNode = 2,
+        kPoseNode = 3,
+    };
     static AnimationPlayable* Cast(Playable* playable)
     {
-        return playable != nullptr ? playable->AsAnimationPlayable() : nullptr;
+        return playable != nullptr && playable->GetAnimationKind() != 0 ? static_cast<AnimationPlayable*>(playable)
+                                                                        : nullptr;
     }
-    static AnimationClipPlayable* CastClip(Playable* playable)
-    {
-        AnimationPlayable* node = Cast(playable);
-        return node != nullptr ? node->AsClipPlayable() : nullptr;
-    }
-    static AnimationPosePlayable* CastPose(Playable* playable)
-    {
-        AnimationPlayable* node = Cast(playable);
-        return node != nullptr ? node->AsPosePlayable() : nullptr;
-    }
+    static AnimationClipPlayable* CastClip(Playable* playable);
+    static AnimationPosePlayable* CastPose(Playable* playable);
 
     // The module's managed class of the node's own name ("AnimationPlayable" here).
     ScriptingClassPtr GetManagedClass() const override;
@@ -129,7 +129,21 @@ public:
 
     // The animation playable fed through input index, walking through other nodes by their
     // input 0; null when a source is missing on the way.
-    static AnimationPlayable* FindAnimationInput(const Playable* node, int32_t index);
+    static AnimationPlayable* FindAnimationInput(const Playable* node, int32_t index)
+    {
+        while (node != nullptr) {
+            if (index >= node->GetInputCount())
+                return nullptr;
+            Playable* source = node->GetInput(index);
+            if (source == nullptr)
+                return nullptr;
+            if (source->GetKind() == 0)
+                return static_cast<AnimationPlayable*>(source);
+            node = source;
+            index = 0;
+        }
+        return nullptr;
+    }
     // Pre-order over the animation nodes of the subtree.
     static void AllocateTree(AnimationPlayable* root, const EvaluationConstant& constant);
     // Wiring that does not count as a topology change.

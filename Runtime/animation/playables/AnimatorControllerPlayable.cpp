@@ -80,6 +80,7 @@ AnimatorControllerPlayable::AnimatorControllerPlayable()
       m_LayerPoseStart(kMemLabelAnimation), m_SubGraphClips(kMemLabelAnimation)
 {
     SetFlags(kPlayableCannotChangeInputs | kPlayableCannotSetWeights);
+    SetThreadSafe(m_ThreadSafe);
 }
 
 AnimatorControllerPlayable::~AnimatorControllerPlayable()
@@ -96,7 +97,7 @@ void AnimatorControllerPlayable::SetController(RuntimeAnimatorController* contro
         return;
     m_Controller = controller;
     Rebuild();
-    m_ThreadSafe = controller != nullptr && controller->IsSafeToPrepareOffMainThread() ? 1 : 0;
+    SetThreadSafe(controller != nullptr && controller->IsSafeToPrepareOffMainThread() ? 1 : 0);
 }
 
 void AnimatorControllerPlayable::DestroyRecords()
@@ -580,7 +581,7 @@ void AnimatorControllerPlayable::OnDestroy()
     if (IsBound() && m_Controller != nullptr) {
         m_Controller = nullptr;
         Rebuild();
-        m_ThreadSafe = 0;
+        SetThreadSafe(0);
     }
     AnimationPlayable::OnDestroy();
 }
@@ -634,9 +635,8 @@ void AnimatorControllerPlayable::PreEvaluate(const EvaluationConstant& constant,
         const NodeState& layerState = retained != nullptr ? *retained : state;
         const size_t layer = static_cast<size_t>(i);
         if (built && layer + 1 < m_LayerNodeStart.size() && m_LayerNodes[m_LayerNodeStart[layer]] == source) {
-            // The layer's nodes as the walk from source reaches them, without the walk.
-            for (uint32_t n = m_LayerNodeStart[layer]; n < m_LayerNodeStart[layer + 1]; ++n)
-                m_LayerNodes[n]->ClearTopologyDirty();
+            // The layer's nodes as the walk from source reaches them, without the walk. Their
+            // topology flags are clear: none was found dirty above.
             for (uint32_t p = m_LayerPoseStart[layer]; p < m_LayerPoseStart[layer + 1]; ++p)
                 m_LayerPoses[p]->CaptureIfRequested(constant, layerState);
         } else {

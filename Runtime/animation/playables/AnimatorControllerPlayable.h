@@ -109,12 +109,17 @@ public:
     const Memory& GetControllerRecords() const { return m_Memory; }
     AnimationLayerMixerPlayable* GetLayerMixer() const;
     bool IsSafeOffMainThread() const { return m_ThreadSafe != 0; }
+    // The node counts as native while it is safe off the main thread.
+    void SetThreadSafe(int32_t safe)
+    {
+        m_ThreadSafe = safe;
+        SetNativeOverride(safe != 0 ? 1 : 0);
+    }
 
     void UpdateController(const DirectorFrameData& frame, bool forced);
     void ControllerStep(float deltaTime);
 
     // AnimationPlayable / Playable.
-    bool IsNative() const override { return m_ThreadSafe != 0; }
     void SetPlayState(int32_t state) override;
     void PrepareFrame(const DirectorFrameData& frame) override;
     ScriptingClassPtr GetManagedClass() const override;

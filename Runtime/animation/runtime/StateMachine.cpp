@@ -8,16 +8,6 @@
 
 namespace velmora::animation {
 
-const BlendTreeConstant* GetStateBlendTree(const StateConstant& state, uint32_t motionSet)
-{
-    if (motionSet >= state.m_BlendTreeIndexCount || state.m_BlendTreeIndices.IsNull())
-        return nullptr;
-    const int32_t index = state.m_BlendTreeIndices[motionSet];
-    if (index < 0 || static_cast<uint32_t>(index) >= state.m_BlendTreeCount || state.m_BlendTrees.IsNull())
-        return nullptr;
-    return state.m_BlendTrees[static_cast<uint32_t>(index)].Get();
-}
-
 uint32_t LargestBlendTreeSize(const StateMachineConstant& constant)
 {
     uint32_t largest = 0;

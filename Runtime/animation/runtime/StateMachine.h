@@ -193,7 +193,15 @@ struct StateMachineWorkspace
 };
 
 // The state's blend tree for a motion set, or null.
-const BlendTreeConstant* GetStateBlendTree(const StateConstant& state, uint32_t motionSet);
+inline const BlendTreeConstant* GetStateBlendTree(const StateConstant& state, uint32_t motionSet)
+{
+    if (motionSet >= state.m_BlendTreeIndexCount || state.m_BlendTreeIndices.IsNull())
+        return nullptr;
+    const int32_t index = state.m_BlendTreeIndices[motionSet];
+    if (index < 0 || static_cast<uint32_t>(index) >= state.m_BlendTreeCount || state.m_BlendTrees.IsNull())
+        return nullptr;
+    return state.m_BlendTrees[static_cast<uint32_t>(index)].Get();
+}
 // The largest node count of any blend tree of any state in any motion set.
 uint32_t LargestBlendTreeSize(const StateMachineConstant& constant);
 

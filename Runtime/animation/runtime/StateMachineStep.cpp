@@ -459,8 +459,7 @@ void EvaluateStateMachine(const StateMachineConstant& constant, const StateMachi
     const ValueArrayConstant* values = workspace.m_Values;
     output.m_CurrentStateMessageMask = kStateMessagesNone;
     output.m_NextStateMessageMask = kStateMessagesNone;
-    SetSlotMessageMask(output, motionSets, kCurrentStateSlot, kStateMessagesNone);
-    SetSlotMessageMask(output, motionSets, kNextStateSlot, kStateMessagesNone);
+    ClearMessageMasks(output, motionSets);
 
     if (memory.m_CleanAfterTransition)
         CleanupAfterTransition(output, memory);

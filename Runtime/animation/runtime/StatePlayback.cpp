@@ -20,7 +20,7 @@ constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
 AnimationClipPlayable* ClipInput(const Playable* state, int32_t index)
 {
-    return AnimationPlayable::CastClip(state->GetInput(index));
+    return AnimationClipPlayable::FromPlayable(state->GetInput(index));
 }
 
 float& SlotTime(StateMachineMemory& memory, StateSlot slot)
@@ -66,15 +66,6 @@ const AnimationClip* OverriddenClip(const AnimationClip* clip, const StateMachin
 
 } // namespace
 
-Playable* GetStatePlayable(const StateMachineOutput& output, uint32_t motionSet, StateSlot slot)
-{
-    if (motionSet >= output.m_StateMixerCount || output.m_StateMixers == nullptr)
-        return nullptr;
-    const Playable* mixer = output.m_StateMixers[motionSet];
-    const int32_t input = static_cast<int32_t>(slot ^ 1u);
-    return mixer != nullptr && input < mixer->GetInputCount() ? mixer->GetInput(input) : nullptr;
-}
-
 uint32_t CountWeightedInputs(const StateMachineOutput& output, const StateMachineMemory& memory, uint32_t motionSet,
                              StateSlot slot)
 {
@@ -84,8 +75,8 @@ uint32_t CountWeightedInputs(const StateMachineOutput& output, const StateMachin
     if (state == nullptr)
         return 0;
     uint32_t count = 0;
-    for (int32_t i = 0; i < state->GetInputCount(); ++i)
-        if (state->GetInputWeight(i) != 0.0f)
+    for (const PlayablePort& input : state->GetNode().m_Inputs)
+        if (input.weight != 0.0f)
             ++count;
     return count;
 }
@@ -98,6 +89,18 @@ void SetSlotMessageMask(const StateMachineOutput& output, uint32_t motionSetCoun
             if (auto* input = AnimationPlayable::Cast(state->GetInput(i)))
                 input->SetEventFlags(state->GetInputWeight(i) > 0.0f ? mask : int32_t{kStateMessagesNone});
     }
+}
+
+void ClearMessageMasks(const StateMachineOutput& output, uint32_t motionSetCount)
+{
+    for (uint32_t m = 0; m < motionSetCount; ++m)
+        for (StateSlot slot : {kCurrentStateSlot, kNextStateSlot}) {
+            const Playable* state = GetStatePlayable(output, m, slot);
+            const int32_t count = state != nullptr ? state->GetInputCount() : 0;
+            for (int32_t i = 0; i < count; ++i)
+                if (AnimationClipPlayable* clip = ClipInput(state, i))
+                    clip->SetEventFlags(kStateMessagesNone);
+        }
 }
 
 float ComputeStateSpeed(const ValueArrayConstant* values, const StateConstant& state, const StateMachineInput& input,
@@ -204,10 +207,11 @@ void UpdateStatePlayback(const ValueArrayConstant* values, const StateConstant& 
         const int32_t count = playable != nullptr ? playable->GetInputCount() : 0;
         bool weighted = false;
         if (GetStateBlendTree(state, m) != nullptr && count > 1) {
+            const PlayablePort* ports = playable->GetNode().m_Inputs.data();
             for (int32_t j = 0; j < count - 1; ++j) {
-                const bool inputWeighted = playable->GetInputWeight(j) > 0.0f;
+                const bool inputWeighted = ports[j].weight > 0.0f;
                 weighted = weighted || inputWeighted;
-                AnimationClipPlayable* clip = ClipInput(playable, j);
+                AnimationClipPlayable* clip = AnimationClipPlayable::FromPlayable(ports[j].peer);
                 if (clip == nullptr || clip->GetClip() == nullptr)
                     continue;
                 if (clip->GetEventFlags() == kStateMessagesNone && inputWeighted)

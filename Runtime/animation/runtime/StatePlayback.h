@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
+#include "Runtime/animation/director/Playable.h"
 #include "Runtime/animation/runtime/BlendTree.h"
-
-class Playable;
+#include "Runtime/animation/runtime/StateMachine.h"
 
 namespace velmora::animation {
 
@@ -65,13 +65,21 @@ struct StateMachineInput
 };
 
 // The slot's state playable of motion set i, or null.
-Playable* GetStatePlayable(const StateMachineOutput& output, uint32_t motionSet, StateSlot slot);
+inline Playable* GetStatePlayable(const StateMachineOutput& output, uint32_t motionSet, StateSlot slot)
+{
+    if (motionSet >= output.m_StateMixerCount || output.m_StateMixers == nullptr)
+        return nullptr;
+    const Playable* mixer = output.m_StateMixers[motionSet];
+    return mixer != nullptr ? mixer->GetInput(static_cast<int32_t>(slot ^ 1u)) : nullptr;
+}
 // Inputs of the slot's state playable with a weight other than 0 (1 for the current slot of
 // an interrupted transition; 0 without a state playable).
 uint32_t CountWeightedInputs(const StateMachineOutput& output, const StateMachineMemory& memory, uint32_t motionSet,
                              StateSlot slot);
 // Every input of the slot's state playables gets mask when weighted, else no message (128).
 void SetSlotMessageMask(const StateMachineOutput& output, uint32_t motionSetCount, StateSlot slot, int32_t mask);
+// Every input of both slots' state playables gets no message (128).
+void ClearMessageMasks(const StateMachineOutput& output, uint32_t motionSetCount);
 
 float ComputeStateSpeed(const ValueArrayConstant* values, const StateConstant& state, const StateMachineInput& input,
                         StateMachineMemory& memory, StateSlot slot);
