@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Platform/tarnic/TarnicClassQueries.h"
 #include "Platform/tarnic/TarnicGC.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/TarnicRuntimeInternal.h"

@@ -5,6 +5,7 @@
 #define GC_NO_THREAD_REDIRECTS
 #include <gc/gc.h>
 
+#include "Platform/tarnic/TarnicClassQueries.h"
 #include "Platform/tarnic/TarnicGC.h"
 
 #include <pthread.h>

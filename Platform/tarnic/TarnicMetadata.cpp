@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 
+#include "Platform/tarnic/TarnicClassQueries.h"
 #include "Platform/tarnic/TarnicRuntime.h"
 #include "Platform/tarnic/TarnicRuntimeInternal.h"
 

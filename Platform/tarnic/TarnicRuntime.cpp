@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Platform/tarnic/TarnicClassQueries.h"
 #include "Platform/tarnic/TarnicException.h"
 #include "Platform/tarnic/TarnicGC.h"
 #include "Platform/tarnic/TarnicMetadata.h"

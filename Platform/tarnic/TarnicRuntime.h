@@ -4,10 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <new>
 #include <type_traits>
-#include <utility>
-#include <vector>
 
 #include "Platform/tarnic/TarnicClass.h"
 #include "Platform/tarnic/TarnicObject.h"
@@ -71,13 +69,10 @@ inline uint32_t TarnicLocalSize(const TarnicClass* klass)
         return klass->m_InstanceSize - kTarnicObjectHeaderSize;
     return static_cast<uint32_t>(sizeof(void*));
 }
-// "Namespace.Name" (or "Name"); array classes end in "[]".
-std::string tarnic_class_get_full_name(const TarnicClass* klass);
+// tarnic_class_get_full_name and tarnic_class_get_nested_types: TarnicClassQueries.h.
 // Looks a registered class up by namespace and name (null when absent).
 TarnicClass* tarnic_class_from_name(const char* nameSpace, const char* name);
 // Registered classes (every class record built from a registration), in registration order.
-// The classes declared inside the class, in registration order.
-void tarnic_class_get_nested_types(TarnicClass* klass, std::vector<TarnicClass*>& out);
 int tarnic_class_count();
 TarnicClass* tarnic_class_at(int index);
 const TarnicImage* tarnic_image_get(const char* name);
@@ -104,7 +99,7 @@ template <class T, class... A> T* TarnicNew(A&&... args)
     if constexpr (sizeof...(A) == 0)
         object = ::new (memory) T;
     else
-        object = ::new (memory) T(std::forward<A>(args)...);
+        object = ::new (memory) T(static_cast<A&&>(args)...);
     tarnic_object_finish(object, klass); // the constructor does not own the header
     return object;
 }

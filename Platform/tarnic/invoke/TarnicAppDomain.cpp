@@ -3,6 +3,7 @@
 #include <mutex>
 #include <string>
 
+#include "Platform/tarnic/TarnicClassQueries.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/TarnicRuntimeInternal.h"
 #include "Platform/tarnic/invoke/TarnicInvoke.h"

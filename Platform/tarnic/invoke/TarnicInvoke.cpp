@@ -8,6 +8,7 @@
 
 #include "Platform/tarnic/TarnicBox.h"
 #include "Platform/tarnic/TarnicClass.h"
+#include "Platform/tarnic/TarnicClassQueries.h"
 #include "Platform/tarnic/TarnicException.h"
 #include "Platform/tarnic/TarnicRuntime.h"
 #include "Platform/tarnic/invoke/TarnicInvokeInline.h"

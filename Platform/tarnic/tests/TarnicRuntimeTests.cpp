@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Platform/tarnic/TarnicArray.h"
+#include "Platform/tarnic/TarnicClassQueries.h"
 #include "Platform/tarnic/TarnicException.h"
 #include "Platform/tarnic/TarnicGenericMethod.h"
 #include "Platform/tarnic/TarnicRuntime.h"

@@ -7,6 +7,7 @@
 
 #include "Platform/tarnic/TarnicArray.h"
 #include "Platform/tarnic/TarnicBox.h"
+#include "Platform/tarnic/TarnicClassQueries.h"
 #include "Platform/tarnic/TarnicEnum.h"
 #include "Platform/tarnic/TarnicRuntime.h"
 #include "Platform/tarnic/TarnicString.h"

@@ -1,7 +1,9 @@
 // Three-component float vector and the vector operations used across the engine.
 #pragma once
 
-#include <cmath>
+// No <cmath> here: it is one of the heaviest standard headers and nearly every file
+// includes this one. The two functions needing it use the compiler builtins that
+// std::sqrt(float) and std::fabs(float) stand for.
 
 struct Vector3f
 {
@@ -114,7 +116,7 @@ inline float SqrMagnitude(const Vector3f& v)
 }
 inline float Magnitude(const Vector3f& v)
 {
-    return std::sqrt(SqrMagnitude(v));
+    return __builtin_sqrtf(SqrMagnitude(v));
 }
 inline Vector3f Normalize(const Vector3f& v)
 {
@@ -126,7 +128,7 @@ inline Vector3f Lerp(const Vector3f& a, const Vector3f& b, float t)
 }
 inline Vector3f Abs(const Vector3f& v)
 {
-    return Vector3f(std::fabs(v.x), std::fabs(v.y), std::fabs(v.z));
+    return Vector3f(__builtin_fabsf(v.x), __builtin_fabsf(v.y), __builtin_fabsf(v.z));
 }
 inline Vector3f Min(const Vector3f& a, const Vector3f& b)
 {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Platform/tarnic/TarnicArray.h"
+#include "Platform/tarnic/TarnicClassQueries.h"
 #include "Platform/tarnic/TarnicEnum.h"
 #include "Platform/tarnic/TarnicException.h"
 #include "Platform/tarnic/TarnicGC.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Platform/tarnic/TarnicBox.h"
+#include "Platform/tarnic/TarnicClassQueries.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/TarnicRuntime.h"
 #include "Scripting/VorlaEngine/IMGUI/GUIContent.h"

@@ -1,5 +1,6 @@
 #include "Scripting/VorlaEngine/director/CustomAnimationPlayable.h"
 
+#include "Platform/tarnic/TarnicClassQueries.h"
 #include "Platform/tarnic/TarnicException.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Scripting/VorlaEngine/VorlaString.h"

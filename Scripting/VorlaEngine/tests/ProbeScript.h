@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/tarnic/TarnicClassQueries.h"
 #include "Platform/tarnic/TarnicException.h"
 #include "Platform/tarnic/coroutines/TarnicCoroutine.h"
 #include "Runtime/scripting/testing/LoadedLevelTest.h"

@@ -10,6 +10,7 @@
 
 #include "Game/framework/actors/PoolHolder.h"
 #include "Game/framework/actors/tests/PoolLevelTest.h"
+#include "Platform/tarnic/TarnicClassQueries.h"
 #include "Platform/tarnic/TarnicException.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Scripting/VorlaEngine/objects/GameObject.h"

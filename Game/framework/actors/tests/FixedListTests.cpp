@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Game/framework/actors/FixedList.h"
+#include "Platform/tarnic/TarnicClassQueries.h"
 #include "Platform/tarnic/TarnicException.h"
 #include "Platform/tarnic/TarnicGC.h"
 #include "Platform/tarnic/TarnicRegistration.h"

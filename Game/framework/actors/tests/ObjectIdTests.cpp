@@ -6,6 +6,7 @@
 
 #include "Game/framework/actors/ObjectId.h"
 #include "Platform/tarnic/TarnicBox.h"
+#include "Platform/tarnic/TarnicClassQueries.h"
 #include "Platform/tarnic/TarnicException.h"
 #include "Platform/tarnic/TarnicRuntime.h"
 

@@ -28,6 +28,7 @@
 #include "Game/framework/sound/SoundService.h"
 #include "Game/framework/states/StateMachine.h"
 #include "Game/ui/UIWindow.h"
+#include "Platform/tarnic/TarnicClassQueries.h"
 #include "Runtime/ios/PlatformServices.h"
 #include "Runtime/player/resources/ResourceManager.h"
 #include "Runtime/player/settings/PlayerSettings.h"

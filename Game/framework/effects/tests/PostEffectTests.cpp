@@ -16,6 +16,7 @@
 #include "Game/framework/effects/tests/EffectsOnMesa.h"
 #include "Game/framework/math/Easing.h"
 #include "Game/framework/presentation/EffectProperties.h"
+#include "Platform/tarnic/TarnicClassQueries.h"
 #include "Platform/tarnic/TarnicException.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/shaders/materials/Material.h"

@@ -12,6 +12,7 @@
 #include "Game/framework/save/SaveData.h"
 #include "Game/framework/save/SaveRecordCodec.h"
 #include "Game/framework/save/tests/SaveTestSupport.h"
+#include "Platform/tarnic/TarnicClassQueries.h"
 #include "Platform/tarnic/TarnicGC.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/encodings/Encoding.h"

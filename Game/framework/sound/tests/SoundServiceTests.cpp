@@ -16,6 +16,7 @@
 #include "Platform/cueaudio/CueAudio.h"
 #include "Platform/cueaudio/CueAudioFiles.h"
 #include "Platform/system/ApplicationFolders.h"
+#include "Platform/tarnic/TarnicClassQueries.h"
 #include "Platform/tarnic/TarnicException.h"
 #include "Platform/tarnic/TarnicGC.h"
 #include "Runtime/foundation/utility/tests/TempFolder.h"

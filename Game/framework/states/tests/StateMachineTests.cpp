@@ -12,6 +12,7 @@
 #include "Game/framework/states/SpriteColourFader.h"
 #include "Game/framework/states/SpritePropertyFader.h"
 #include "Game/framework/states/StateMachine.h"
+#include "Platform/tarnic/TarnicClassQueries.h"
 #include "Platform/tarnic/TarnicGC.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Runtime/meshes/StaticVertexFormat.h"

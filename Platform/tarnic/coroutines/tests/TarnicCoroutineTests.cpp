@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Platform/tarnic/TarnicArray.h"
+#include "Platform/tarnic/TarnicClassQueries.h"
 #include "Platform/tarnic/TarnicGC.h"
 #include "Platform/tarnic/collections/TarnicCollectionErrors.h"
 #include "Platform/tarnic/coroutines/TarnicCoroutine.h"

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Platform/tarnic/TarnicClassQueries.h"
 #include "Platform/tarnic/TarnicGC.h"
 #include "Platform/tarnic/delegates/TarnicDelegate.h"
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "Platform/tarnic/TarnicClassQueries.h"
 #include "Platform/tarnic/reflection/TarnicAttribute.h"
 #include "Platform/tarnic/reflection/TarnicGenericClass.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Platform/tarnic/TarnicClassQueries.h"
 #include "Platform/tarnic/collections/TarnicDictionary.h"
 #include "Platform/tarnic/collections/TarnicList.h"
 #include "Platform/tarnic/reflection/TarnicSystemType.h"

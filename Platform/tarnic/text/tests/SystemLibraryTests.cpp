@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform/tarnic/TarnicBox.h"
+#include "Platform/tarnic/TarnicClassQueries.h"
 #include "Platform/tarnic/TarnicException.h"
 #include "Platform/tarnic/TarnicGC.h"
 #include "Platform/tarnic/TarnicRuntime.h"

@@ -3,6 +3,7 @@
 #include <string>
 #include <thread>
 
+#include "Platform/tarnic/TarnicClassQueries.h"
 #include "Platform/tarnic/TarnicGC.h"
 #include "Platform/tarnic/TarnicRuntime.h"
 #include "Platform/tarnic/threading/TarnicMonitor.h"
