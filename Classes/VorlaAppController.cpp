@@ -35,11 +35,11 @@
 #include "Runtime/ios/DeviceQueries.h"
 #include "Runtime/ios/ShellSettings.h"
 #include "Runtime/objects/time/TimeManager.h"
-#include "Runtime/player/FrameRate.h"
 #include "Runtime/player/PlayerPause.h"
 #include "Runtime/player/PlayerQuit.h"
 #include "Runtime/player/capture/ScreenCapture.h"
 #include "Runtime/player/loop/PlayerLoop.h"
+#include "Runtime/settings/FrameRate.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/foundation/utility/CommandLine.h"
 #include "Runtime/ios/DeviceQueries.h"
-#include "Runtime/player/settings/PlayerSettings.h"
+#include "Runtime/settings/PlayerSettings.h"
 #include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/textures/render/RenderTexture.h"
 

@@ -9,7 +9,7 @@
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/time/TimeManager.h"
 #include "Runtime/objects/transform/Transform.h"
-#include "Runtime/player/screen/ScreenManager.h"
+#include "Runtime/settings/ScreenManager.h"
 #include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/textures/Texture.h"
 

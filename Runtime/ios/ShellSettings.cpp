@@ -2,8 +2,8 @@
 
 #include "Runtime/camera/QualitySettings.h"
 #include "Runtime/foundation/modules/ActiveColorSpace.h"
-#include "Runtime/player/FrameRate.h"
-#include "Runtime/player/settings/PlayerSettings.h"
+#include "Runtime/settings/FrameRate.h"
+#include "Runtime/settings/PlayerSettings.h"
 
 namespace {
 

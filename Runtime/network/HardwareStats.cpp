@@ -10,6 +10,7 @@
 #include "Platform/system/ProcessorCount.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
+#include "Runtime/foundation/hash/Digests.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 #include "Runtime/foundation/utility/ApplicationPaths.h"
@@ -17,11 +18,10 @@
 #include "Runtime/foundation/utility/StringUtility.h"
 #include "Runtime/foundation/utility/Version.h"
 #include "Runtime/ios/DeviceQueries.h"
-#include "Runtime/ios/Digests.h"
 #include "Runtime/network/web/WWW.h"
-#include "Runtime/player/screen/ScreenManager.h"
-#include "Runtime/player/settings/BuildSettings.h"
-#include "Runtime/player/settings/PlayerSettings.h"
+#include "Runtime/settings/BuildSettings.h"
+#include "Runtime/settings/PlayerSettings.h"
+#include "Runtime/settings/ScreenManager.h"
 #include "Runtime/shaders/GraphicsCaps.h"
 
 #ifndef VORLA_HARDWARE_STATS_URL

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Platform/metal/Metal.h"
+#include "Runtime/GfxDevice/GfxDeviceEventSender.h"
 #include "Runtime/GfxDevice/TextureHandleMap.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/shell/MetalGlue.h"
@@ -11,8 +12,7 @@
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/ios/DeviceQueries.h"
 #include "Runtime/meshes/GenericDynamicVBO.h"
-#include "Runtime/player/GfxDeviceEvents.h"
-#include "Runtime/player/screen/ScreenManager.h"
+#include "Runtime/settings/ScreenManager.h"
 #include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/shaders/runtime/ShaderProgram.h"
 

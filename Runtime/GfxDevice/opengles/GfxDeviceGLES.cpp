@@ -5,6 +5,7 @@
 
 #include "Platform/eagl/EAGLContext.h"
 #include "Runtime/GfxDevice/DrawPathSection.h"
+#include "Runtime/GfxDevice/GfxDeviceEventSender.h"
 #include "Runtime/GfxDevice/TextureHandleMap.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESDeviceSwitches.h"
@@ -18,7 +19,6 @@
 #include "Runtime/foundation/utility/CommandLine.h"
 #include "Runtime/ios/DeviceQueries.h"
 #include "Runtime/meshes/GenericDynamicVBO.h"
-#include "Runtime/player/GfxDeviceEvents.h"
 #include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/shaders/runtime/ShaderProgram.h"
 #include "Runtime/textures/ImageView.h"

@@ -27,7 +27,7 @@
 #include "Runtime/lighting/shadows/ShadowMapRendering.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/objects/gameobject/Destruction.h"
-#include "Runtime/player/resources/BuiltinResourceTable.h"
+#include "Runtime/settings/BuiltinResourceTable.h"
 #include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/assets/Shader.h"

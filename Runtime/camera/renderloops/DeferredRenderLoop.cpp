@@ -39,7 +39,7 @@
 #include "Runtime/lighting/LightmapSettingsData.h"
 #include "Runtime/lighting/shadows/ShadowMapRendering.h"
 #include "Runtime/objects/gameobject/Destruction.h"
-#include "Runtime/player/settings/BuildSettings.h"
+#include "Runtime/settings/BuildSettings.h"
 #include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/shaders/ShaderPassState.h"

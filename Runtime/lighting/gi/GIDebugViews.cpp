@@ -19,7 +19,7 @@
 #include "Runtime/lighting/gi/HLRTManager.h"
 #include "Runtime/meshes/MeshRenderer.h"
 #include "Runtime/objects/references/PPtr.h"
-#include "Runtime/player/screen/ScreenManager.h"
+#include "Runtime/settings/ScreenManager.h"
 #include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/mapper/ScriptMapper.h"

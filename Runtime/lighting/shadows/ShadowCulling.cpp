@@ -14,7 +14,7 @@
 #include "Runtime/lighting/LightCulling.h"
 #include "Runtime/lighting/shadows/ShadowCullData.h"
 #include "Runtime/lighting/shadows/ShadowCullingPredicates.h"
-#include "Runtime/player/settings/BuildSettings.h"
+#include "Runtime/settings/BuildSettings.h"
 #include "Runtime/shaders/GraphicsCaps.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include "Runtime/lighting/tests/LightingMesaSupport.h"
 #include "Runtime/meshes/DynamicVBO.h"
 #include "Runtime/meshes/MeshVertexFormatManager.h"
-#include "Runtime/player/screen/ScreenManager.h"
 #include "Runtime/serialization/PersistentManager.h"
+#include "Runtime/settings/ScreenManager.h"
 #include "Runtime/shaders/assets/tests/ShaderAssetTestSupport.h"
 #include "Runtime/testing/GLESDeviceFixture.h"
 

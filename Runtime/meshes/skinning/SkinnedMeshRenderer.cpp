@@ -23,7 +23,7 @@
 #include "Runtime/objects/references/PPtrToObject.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/physics/Cloth.h"
-#include "Runtime/player/settings/PlayerSettings.h"
+#include "Runtime/settings/PlayerSettings.h"
 #include "Runtime/shaders/GraphicsCaps.h"
 
 namespace {

@@ -4,11 +4,11 @@
 #include <new>
 
 #include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/foundation/modules/PlayerLoopCallbacks.h"
 #include "Runtime/foundation/pool/MemoryPool.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 #include "Runtime/meshes/wind/WindZone.h"
 #include "Runtime/objects/time/TimeManager.h"
-#include "Runtime/player/loop/PlayerLoopCallbacks.h"
 #include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/ShaderPropertySheet.h"
 

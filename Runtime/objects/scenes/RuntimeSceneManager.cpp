@@ -17,10 +17,10 @@
 #include "Runtime/player/loading/LoadSceneOperation.h"
 #include "Runtime/player/loading/PreloadManager.h"
 #include "Runtime/player/loading/UnloadUnusedAssetsOperation.h"
-#include "Runtime/player/settings/BuildSettings.h"
 #include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/serialization/bundles/AssetBundleManager.h"
 #include "Runtime/serialization/loading/AwakeAfterLoadQueue.h"
+#include "Runtime/settings/BuildSettings.h"
 
 namespace {
 

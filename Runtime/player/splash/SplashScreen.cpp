@@ -11,10 +11,10 @@
 #include "Runtime/ios/DeviceQueries.h"
 #include "Runtime/objects/references/PPtr.h"
 #include "Runtime/objects/shared/ColorBytes.h"
-#include "Runtime/player/resources/BuiltinResourceTable.h"
-#include "Runtime/player/screen/ScreenManager.h"
-#include "Runtime/player/settings/BuildSettings.h"
-#include "Runtime/player/settings/PlayerSettings.h"
+#include "Runtime/settings/BuildSettings.h"
+#include "Runtime/settings/BuiltinResourceTable.h"
+#include "Runtime/settings/PlayerSettings.h"
+#include "Runtime/settings/ScreenManager.h"
 #include "Runtime/textures/Texture2D.h"
 
 namespace {

@@ -5,13 +5,13 @@
 #include "Runtime/ios/DeviceQueries.h"
 #include "Runtime/ios/PlatformServices.h"
 #include "Runtime/objects/gameobject/GameObject.h"
-#include "Runtime/player/FrameRate.h"
 #include "Runtime/player/capture/ScreenCapture.h"
 #include "Runtime/player/input/InputManager.h"
-#include "Runtime/player/screen/ScreenManager.h"
 #include "Runtime/player/splash/SplashScreen.h"
 #include "Runtime/scripting/bindings/BindingSupport.h"
 #include "Runtime/scripting/bindings/RegisterAllInternalCalls.h"
+#include "Runtime/settings/FrameRate.h"
+#include "Runtime/settings/ScreenManager.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/references/PPtr.h"
 #include "Runtime/player/input/InputEvent.h"
-#include "Runtime/player/screen/ScreenManager.h"
+#include "Runtime/settings/ScreenManager.h"
 #include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/mapper/ScriptMapper.h"

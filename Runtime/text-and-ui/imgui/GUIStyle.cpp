@@ -8,7 +8,7 @@
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/modules/ModuleInterfaces.h"
 #include "Runtime/meshes/StaticVertexFormat.h"
-#include "Runtime/player/resources/BuiltinResourceTable.h"
+#include "Runtime/settings/BuiltinResourceTable.h"
 #include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/materials/Material.h"

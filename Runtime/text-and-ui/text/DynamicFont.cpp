@@ -21,7 +21,7 @@
 #include "Runtime/ios/DeviceQueries.h"
 #include "Runtime/objects/references/PPtrToObject.h"
 #include "Runtime/objects/time/TimeManager.h"
-#include "Runtime/player/resources/BuiltinResourceTable.h"
+#include "Runtime/settings/BuiltinResourceTable.h"
 #include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/text-and-ui/text/Font.h"
 #include "Runtime/text-and-ui/text/FontFaceCache.h"

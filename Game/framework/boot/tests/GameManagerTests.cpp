@@ -30,7 +30,7 @@
 #include "Game/ui/UIWindow.h"
 #include "Runtime/ios/PlatformServices.h"
 #include "Runtime/player/resources/ResourceManager.h"
-#include "Runtime/player/settings/PlayerSettings.h"
+#include "Runtime/settings/PlayerSettings.h"
 #include "Runtime/player/splash/SplashScreen.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Game/framework/core/GameConfig.h"

@@ -27,7 +27,7 @@
 #include "Runtime/meshes/MeshRenderer.h"
 #include "Runtime/meshes/MeshVertexFormatManager.h"
 #include "Runtime/player/loop/PlayerLoop.h"
-#include "Runtime/player/resources/BuiltinResourceTable.h"
+#include "Runtime/settings/BuiltinResourceTable.h"
 #include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/shaders/assets/tests/ShaderAssetTestSupport.h"

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/foundation/modules/ModuleInterfaces.h"
+#include "Runtime/foundation/modules/PlayerLoopCallbacks.h"
 #include "Runtime/foundation/modules/SceneManagerHooks.h"
 #include "Runtime/lighting/LightProbes.h"
 #include "Runtime/lighting/LightmapSettings.h"
@@ -15,7 +16,6 @@
 #include "Runtime/lighting/gi/tests/GITestSupport.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/scenes/RuntimeSceneManager.h"
-#include "Runtime/player/loop/PlayerLoopCallbacks.h"
 #include "Tools/data-builder/GISampleSystem.h"
 
 class GIRuntimeTest : public GIDataFolderTest

@@ -17,7 +17,7 @@
 #include "Runtime/lighting/shadows/ScreenSpaceShadows.h"
 #include "Runtime/lighting/shadows/ShadowMapRendering.h"
 #include "Runtime/lighting/shadows/tests/ShadowTestSupport.h"
-#include "Runtime/player/settings/BuildSettings.h"
+#include "Runtime/settings/BuildSettings.h"
 #include "Runtime/shaders/ShaderKeywords.h"
 
 namespace {

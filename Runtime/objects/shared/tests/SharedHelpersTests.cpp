@@ -10,12 +10,12 @@
 #include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/EditorExtension.h"
-#include "Runtime/objects/shared/AsyncCompletionCallback.h"
 #include "Runtime/objects/shared/ColorBytes.h"
 #include "Runtime/objects/shared/CursorState.h"
 #include "Runtime/objects/shared/GrowableBuffer.h"
 #include "Runtime/objects/shared/SortJobs.h"
 #include "Runtime/objects/shared/SphericalHarmonicsParams.h"
+#include "Runtime/serialization/async/AsyncCompletionCallback.h"
 #include "Runtime/shaders/ShaderPropertySheet.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "Platform/proctex/ProcTex.h"
 #include "Platform/system/ApplicationFolders.h"
 #include "Runtime/foundation/utility/tests/TempFolder.h"
-#include "Runtime/player/caching/CachingManager.h"
+#include "Runtime/serialization/caching/CachingManager.h"
 #include "Runtime/testing/GLESDeviceFixture.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Runtime/textures/ImageView.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "Runtime/objects/managers/ManagerContext.h"
-#include "Runtime/player/resources/BuiltinResourceTable.h"
 #include "Runtime/serialization/PersistentManager.h"
+#include "Runtime/settings/BuiltinResourceTable.h"
 #include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/assets/tests/ShaderAssetTestSupport.h"
 #include "Runtime/shaders/cubemaps/CubemapGPUUtility.h"

@@ -23,7 +23,7 @@
 #include "Runtime/objects/time/TimeManager.h"
 #include "Runtime/player/PlayerInitialization.h"
 #include "Runtime/player/loop/PlayerLoop.h"
-#include "Runtime/player/resources/BuiltinResourceTable.h"
+#include "Runtime/settings/BuiltinResourceTable.h"
 #include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Runtime/testing/TestProgram.h"

@@ -1,4 +1,4 @@
-#include "Runtime/player/settings/BuildSettings.h"
+#include "Runtime/settings/BuildSettings.h"
 
 #include "Runtime/foundation/utility/PathUtility.h"
 #include "Runtime/foundation/utility/StringUtility.h"

@@ -1,4 +1,4 @@
-#include "Runtime/player/FrameRate.h"
+#include "Runtime/settings/FrameRate.h"
 
 namespace {
 int32_t gTargetFrameRate = -1;

@@ -1,4 +1,4 @@
-#include "Runtime/serialization/bundles/AssetBundleLoadOperation.h"
+#include "Runtime/player/loading/AssetBundleLoadOperation.h"
 
 #include <atomic>
 #include <cstring>
@@ -16,15 +16,15 @@
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/references/PPtrToObject.h"
 #include "Runtime/player/AssetBundleUnload.h"
-#include "Runtime/player/caching/Cache.h"
-#include "Runtime/player/caching/CacheInfoFile.h"
-#include "Runtime/player/caching/CachingManager.h"
 #include "Runtime/player/loading/PreloadManager.h"
 #include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/serialization/archive/ArchiveStorageReader.h"
 #include "Runtime/serialization/archive/AssetBundleFileSystem.h"
 #include "Runtime/serialization/bundles/AssetBundle.h"
 #include "Runtime/serialization/bundles/AssetBundleManager.h"
+#include "Runtime/serialization/caching/Cache.h"
+#include "Runtime/serialization/caching/CacheInfoFile.h"
+#include "Runtime/serialization/caching/CachingManager.h"
 #include "Runtime/serialization/files/SerializedFile.h"
 #include "Runtime/serialization/filesystem/FileSystem.h"
 #include "Runtime/serialization/filesystem/MemoryFileSystem.h"
@@ -62,42 +62,6 @@ void UnloadStreams(PersistentManager& persistent, const std::vector<EngineString
         persistent.UnloadStream(file.c_str(), true);
 }
 } // namespace
-
-EngineString GetBundleFileFolder(const char* firstNodeName)
-{
-    if (firstNodeName == nullptr)
-        return EngineString();
-    if (StartsWith(firstNodeName, "CustomAssetBundle") || StartsWith(firstNodeName, "CAB"))
-        return EngineString::Concat(EngineString(firstNodeName), "/");
-    if (StartsWith(firstNodeName, "BuildPlayer"))
-        return EngineString::Concat(PathRemoveExtension(PathLastComponent(firstNodeName)), "/");
-    return EngineString();
-}
-
-EngineString GetBundleMountPath(const char* firstNodeName)
-{
-    return EngineString::Concat("archive:/", GetBundleFileFolder(firstNodeName));
-}
-
-EngineString GetAssetBundleDisplayName(const char* name)
-{
-    if (name == nullptr)
-        return EngineString();
-    const char* scheme = std::strstr(name, "://");
-    if (scheme == nullptr)
-        return EngineString(name);
-    // scheme://[userinfo@]host[:port][/path][?query][#fragment]
-    const char* authority = scheme + 3;
-    const char* authorityEnd = authority + std::strcspn(authority, "/?#");
-    const char* host = authority;
-    for (const char* c = authority; c < authorityEnd; ++c)
-        if (*c == '@')
-            host = c + 1;
-    const char* end = host + std::strcspn(host, "?#");
-    EngineString shown(name, static_cast<size_t>(authority - name));
-    shown += EngineString(host, static_cast<size_t>(end - host));
-    return shown;
-}
 
 AssetBundleLoadFromAsyncOperation::AssetBundleLoadFromAsyncOperation(const char* bundleName)
     : m_StagingIsCacheEntry(false), m_UsesMemoryFileSystem(false), m_Reader(nullptr), m_Result(0), m_ExpectedCRC(0),

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Runtime/foundation/threads/ThreadSharedObject.h"
-#include "Runtime/objects/shared/AsyncCompletionCallback.h"
+#include "Runtime/serialization/async/AsyncCompletionCallback.h"
 
 class AsyncOperation : public ThreadSharedObject
 {

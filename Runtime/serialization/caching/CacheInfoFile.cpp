@@ -1,4 +1,4 @@
-#include "Runtime/player/caching/CacheInfoFile.h"
+#include "Runtime/serialization/caching/CacheInfoFile.h"
 
 #include <cerrno>
 #include <cstdio>

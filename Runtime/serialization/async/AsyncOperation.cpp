@@ -1,4 +1,4 @@
-#include "Runtime/player/loading/AsyncOperation.h"
+#include "Runtime/serialization/async/AsyncOperation.h"
 
 AsyncOperation::~AsyncOperation()
 {

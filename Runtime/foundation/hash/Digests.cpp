@@ -1,4 +1,4 @@
-#include "Runtime/ios/Digests.h"
+#include "Runtime/foundation/hash/Digests.h"
 
 #include <openssl/evp.h>
 

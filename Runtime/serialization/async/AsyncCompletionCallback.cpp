@@ -1,4 +1,4 @@
-#include "Runtime/objects/shared/AsyncCompletionCallback.h"
+#include "Runtime/serialization/async/AsyncCompletionCallback.h"
 
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/references/PPtrToObject.h"

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
-#include "Runtime/player/caching/CacheInfoFile.h"
+#include "Runtime/serialization/caching/CacheInfoFile.h"
 
 namespace {
 const std::string& FuzzFolder()

@@ -1,4 +1,4 @@
-#include "Runtime/player/caching/Cache.h"
+#include "Runtime/serialization/caching/Cache.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -12,11 +12,11 @@
 #include <filesystem>
 #include <vector>
 
+#include "Runtime/foundation/hash/Digests.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/utility/PathUtility.h"
-#include "Runtime/ios/Digests.h"
-#include "Runtime/player/caching/CacheInfoFile.h"
-#include "Runtime/player/caching/CachingManager.h"
+#include "Runtime/serialization/caching/CacheInfoFile.h"
+#include "Runtime/serialization/caching/CachingManager.h"
 
 namespace fs = std::filesystem;
 

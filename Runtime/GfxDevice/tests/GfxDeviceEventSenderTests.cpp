@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "Runtime/GfxDevice/GfxDeviceEventSender.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
-#include "Runtime/player/GfxDeviceEvents.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Runtime/player/screen/ScreenManager.h"
+#include "Runtime/settings/ScreenManager.h"
 
 namespace {
 // A platform's manager: it keeps its own size and counts what it is asked.

@@ -1,4 +1,4 @@
-#include "Runtime/player/GfxDeviceEvents.h"
+#include "Runtime/GfxDevice/GfxDeviceEventSender.h"
 
 #include "Runtime/GfxDevice/GfxPlugins.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"

@@ -19,6 +19,7 @@
 #include "Runtime/foundation/threads/Mutex.h"
 #include "Runtime/player/loading/PreloadManagerOperation.h"
 #include "Runtime/serialization/archive/ArchiveStorageConverter.h"
+#include "Runtime/serialization/bundles/AssetBundleNames.h"
 #include "Runtime/serialization/filesystem/File.h"
 
 class ArchiveStorageReader;
@@ -44,16 +45,6 @@ enum AssetBundleCompatibilityCheck : uint32_t
     kAssetBundleCheckRuntimeCompatibility = 2,
     kAssetBundleCheckClassVersions = 4,
 };
-
-// The folder a bundle's files mount under, from its first node's name: "CustomAssetBundle"
-// and "CAB" names followed by "/", "BuildPlayer" names their last component without
-// extension followed by "/", any other name "".
-EngineString GetBundleFileFolder(const char* firstNodeName);
-// "archive:/" followed by the mount folder.
-EngineString GetBundleMountPath(const char* firstNodeName);
-// A bundle name as messages show it: a URL without its user information, query and
-// fragment, so that credentials and tokens never reach the log.
-EngineString GetAssetBundleDisplayName(const char* name);
 
 class AssetBundleLoadFromAsyncOperation : public PreloadManagerOperation
 {

@@ -1,4 +1,4 @@
-#include "Runtime/player/caching/CachingManager.h"
+#include "Runtime/serialization/caching/CachingManager.h"
 
 #include <atomic>
 #include <filesystem>
@@ -9,7 +9,7 @@
 #include "Runtime/foundation/utility/ApplicationPaths.h"
 #include "Runtime/foundation/utility/DirectoryUtility.h"
 #include "Runtime/foundation/utility/PathUtility.h"
-#include "Runtime/player/caching/Cache.h"
+#include "Runtime/serialization/caching/Cache.h"
 
 const char* const kCachingFolderName = "VorlaCache";
 const char* const kCachingTempFolderName = "Temp";

@@ -1,4 +1,4 @@
-#include "Runtime/player/resources/BuiltinResourceTable.h"
+#include "Runtime/settings/BuiltinResourceTable.h"
 
 #include <cstring>
 #include <mutex>

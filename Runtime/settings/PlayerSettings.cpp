@@ -1,4 +1,4 @@
-#include "Runtime/player/settings/PlayerSettings.h"
+#include "Runtime/settings/PlayerSettings.h"
 
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/log/LogEntry.h"

@@ -1,6 +1,6 @@
-#include "Runtime/player/screen/ScreenManager.h"
+#include "Runtime/settings/ScreenManager.h"
 
-#include "Runtime/camera/RenderManager.h"
+#include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 
 namespace {
@@ -26,11 +26,9 @@ void ScreenManager::SetResolutionImmediate(int32_t width, int32_t height, bool f
     m_Width = width;
     m_Height = height;
     m_Fullscreen = fullscreen;
-    // Cameras that follow the screen's aspect take the new one.
-    if (sizeChanged) {
-        if (RenderManager* cameras = GetRenderManagerPtr())
-            cameras->ResetScreenCameraAspects();
-    }
+    // Cameras that follow the screen's aspect take the new one (the render manager listens).
+    if (sizeChanged)
+        GetEngineCallbacks().onScreenSizeChanged.Invoke();
 }
 
 void ScreenManager::RequestResolution(int32_t width, int32_t height, bool fullscreen, int32_t refreshRate)

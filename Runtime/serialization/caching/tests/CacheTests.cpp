@@ -10,9 +10,9 @@
 
 #include "Platform/system/ApplicationFolders.h"
 #include "Runtime/foundation/utility/tests/TempFolder.h"
-#include "Runtime/player/caching/Cache.h"
-#include "Runtime/player/caching/CacheInfoFile.h"
-#include "Runtime/player/caching/CachingManager.h"
+#include "Runtime/serialization/caching/Cache.h"
+#include "Runtime/serialization/caching/CacheInfoFile.h"
+#include "Runtime/serialization/caching/CachingManager.h"
 #include "Runtime/testing/LogCapture.h"
 
 namespace fs = std::filesystem;
