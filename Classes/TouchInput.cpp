@@ -10,7 +10,7 @@
 #include "Platform/uikit/UIKit.h"
 #include "Platform/uikit/UITouch.h"
 #include "Runtime/foundation/log/LogAssert.h"
-#include "Runtime/ios/DeviceQueries.h"
+#include "Runtime/foundation/platform/DeviceQueries.h"
 #include "Runtime/player/input/GUIEventManager.h"
 #include "Runtime/player/input/InputManager.h"
 #include "Runtime/player/input/KeyCodes.h"

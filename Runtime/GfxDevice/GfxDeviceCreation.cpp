@@ -1,6 +1,8 @@
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RenderSurfaceOwners.h"
 #include "Runtime/GfxDevice/TextureHandleMap.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
@@ -8,11 +10,9 @@
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/modules/ActiveColorSpace.h"
+#include "Runtime/foundation/platform/DeviceQueries.h"
 #include "Runtime/foundation/utility/CommandLine.h"
-#include "Runtime/ios/DeviceQueries.h"
 #include "Runtime/settings/PlayerSettings.h"
-#include "Runtime/shaders/GraphicsCaps.h"
-#include "Runtime/textures/render/RenderTexture.h"
 
 namespace {
 int s_ThreadingOption = 3;

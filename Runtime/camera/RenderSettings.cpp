@@ -6,7 +6,9 @@
 #include <type_traits>
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/math/ColorSpaceConversion.h"
 #include "Runtime/foundation/math/Vector3.h"
@@ -19,8 +21,6 @@
 #include "Runtime/objects/EngineClassRegistration.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/settings/BuiltinResourceTable.h"
-#include "Runtime/shaders/FastPropertyName.h"
-#include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/materials/Material.h"
 #include "Runtime/textures/Cubemap.h"
 #include "Runtime/textures/Texture2D.h"

@@ -2,7 +2,12 @@
 
 #include <cmath>
 
+#include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
+#include "Runtime/GfxDevice/VertexFormat.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/GraphicsSettings.h"
 #include "Runtime/camera/RenderManager.h"
@@ -17,15 +22,10 @@
 #include "Runtime/foundation/modules/RaycastInterface.h"
 #include "Runtime/lighting/BlockGeometryJobs.h"
 #include "Runtime/lighting/BuiltinSettingMaterial.h"
-#include "Runtime/meshes/DynamicVBO.h"
 #include "Runtime/meshes/StaticVertexFormat.h"
-#include "Runtime/meshes/VertexFormat.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/shared/ColorBytes.h"
 #include "Runtime/objects/time/TimeManager.h"
-#include "Runtime/shaders/FastPropertyName.h"
-#include "Runtime/shaders/GraphicsCaps.h"
-#include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/materials/Material.h"
 #include "Runtime/textures/Texture.h"
 

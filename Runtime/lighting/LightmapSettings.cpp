@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <type_traits>
 
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/camera/Renderer.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/log/LogAssert.h"
@@ -17,7 +18,6 @@
 #include "Runtime/objects/scenes/Scene.h"
 #include "Runtime/serialization/loading/AwakeAfterLoadQueue.h"
 #include "Runtime/textures/Texture2D.h"
-#include "Runtime/textures/TextureFormat.h"
 #include "Runtime/textures/builtin/BuiltinTextures.h"
 
 VORLA_IMPLEMENT_OBJECT_CLASS(LightmapSettings)

@@ -6,6 +6,9 @@
 #include <limits>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/CameraRenderHooks.h"
 #include "Runtime/camera/QualitySettings.h"
@@ -24,12 +27,9 @@
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/time/TimeManager.h"
 #include "Runtime/objects/transform/Transform.h"
-#include "Runtime/shaders/GraphicsCaps.h"
-#include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/cubemaps/CubemapGPUUtility.h"
 #include "Runtime/textures/Cubemap.h"
 #include "Runtime/textures/Texture2D.h"
-#include "Runtime/textures/TextureFormat.h"
 #include "Runtime/textures/builtin/BuiltinTextures.h"
 #include "Runtime/textures/render/RenderTexture.h"
 

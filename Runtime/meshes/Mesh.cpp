@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/foundation/containers/GenerationalIndexPool.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/math/Matrix3x3.h"
@@ -15,7 +16,6 @@
 #include "Runtime/objects/messages/EngineMessages.h"
 #include "Runtime/objects/messages/MessageHandlerRegistration.h"
 #include "Runtime/serialization/transfer/TransferUtility.h"
-#include "Runtime/shaders/GraphicsCaps.h"
 
 VORLA_IMPLEMENT_OBJECT_CLASS(Mesh)
 VORLA_REGISTER_ENGINE_CLASS(Mesh, nullptr, nullptr, nullptr);

@@ -7,7 +7,8 @@
 
 #include "Platform/tarnic/TarnicRuntime.h"
 #include "Platform/tarnic/reflection/TarnicSystemType.h"
-#include "Runtime/ios/DeviceQueries.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/foundation/platform/DeviceQueries.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/scripting/ManagedWrappers.h"
@@ -23,7 +24,6 @@
 #include "Runtime/text-and-ui/imgui/GUIStyle.h"
 #include "Runtime/text-and-ui/text/Font.h"
 #include "Runtime/textures/Texture2D.h"
-#include "Runtime/textures/TextureFormat.h"
 #include "Scripting/VorlaEngine/IMGUI/GUISkin.h"
 #include "Scripting/VorlaEngine/IMGUI/GUIStyle.h"
 #include "Scripting/VorlaEngine/text/Font.h"

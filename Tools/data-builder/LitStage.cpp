@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/GraphicsSettings.h"
 #include "Runtime/camera/QualitySettings.h"
@@ -31,7 +32,6 @@
 #include "Runtime/particles/rendering/ParticleSystemRenderer.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
 #include "Runtime/settings/BuildSettings.h"
-#include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/shaders/assets/SubProgramBlob.h"
 #include "Runtime/shaders/materials/Material.h"

@@ -17,7 +17,9 @@
 
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/coroutines/TarnicCoroutine.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/Renderer.h"
@@ -41,8 +43,6 @@
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/behaviour/ScriptBehaviour.h"
 #include "Runtime/settings/ScreenManager.h"
-#include "Runtime/shaders/FastPropertyName.h"
-#include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/shaders/materials/Material.h"
 #include "Runtime/testing/ManagedTestDomain.h"

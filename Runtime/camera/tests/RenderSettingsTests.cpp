@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/ShaderKeywords.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
 #include "Runtime/camera/RenderSettings.h"
 #include "Runtime/foundation/math/ColorSpaceConversion.h"
@@ -22,9 +25,6 @@
 #include "Runtime/objects/managers/tests/StoredObjectSupport.h"
 #include "Runtime/objects/scenes/RuntimeSceneManager.h"
 #include "Runtime/objects/scenes/Scene.h"
-#include "Runtime/shaders/FastPropertyName.h"
-#include "Runtime/shaders/ShaderKeywords.h"
-#include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/materials/Material.h"
 #include "Runtime/textures/Cubemap.h"
 

@@ -9,7 +9,9 @@
 
 #include "Platform/enlighten/EnlightenData.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/foundation/hash/SpookyHash.h"
 #include "Runtime/foundation/math/AABB.h"
 #include "Runtime/foundation/modules/ActiveColorSpace.h"
@@ -20,8 +22,6 @@
 #include "Runtime/meshes/MeshRenderer.h"
 #include "Runtime/objects/references/PPtr.h"
 #include "Runtime/settings/ScreenManager.h"
-#include "Runtime/shaders/FastPropertyName.h"
-#include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/mapper/ScriptMapper.h"
 #include "Runtime/shaders/materials/Material.h"
 #include "Runtime/textures/SharedTextureData.h"

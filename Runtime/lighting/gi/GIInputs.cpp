@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/camera/RenderSettings.h"
 #include "Runtime/foundation/hash/SpookyHash.h"
@@ -20,7 +21,6 @@
 #include "Runtime/lighting/gi/HLRTManager.h"
 #include "Runtime/lighting/gi/UpdateGILight.h"
 #include "Runtime/objects/gameobject/GameObject.h"
-#include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/shaders/materials/Material.h"
 #include "Runtime/shaders/runtime/RuntimeShader.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/HaloManager.h"
 #include "Runtime/camera/RenderManager.h"
@@ -15,7 +16,6 @@
 #include "Runtime/lighting/LightHalos.h"
 #include "Runtime/lighting/tests/LightTestSupport.h"
 #include "Runtime/lighting/tests/LightingMesaSupport.h"
-#include "Runtime/meshes/DynamicVBO.h"
 #include "Runtime/meshes/MeshVertexFormatManager.h"
 #include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/settings/ScreenManager.h"

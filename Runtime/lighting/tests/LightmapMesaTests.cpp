@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/foundation/modules/SceneManagerHooks.h"
 #include "Runtime/lighting/LightmapSettings.h"
 #include "Runtime/lighting/tests/LightingMesaSupport.h"
@@ -15,7 +16,6 @@
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/scenes/RuntimeSceneManager.h"
 #include "Runtime/player/loop/PlayerLoop.h"
-#include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/materials/Material.h"
 #include "Runtime/textures/SharedTextureData.h"
 #include "Runtime/textures/Texture2D.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/camera/renderloops/tests/RenderLoopTestSupport.h"
@@ -18,7 +19,6 @@
 #include "Runtime/meshes/MeshVertexFormatManager.h"
 #include "Runtime/player/loop/PlayerLoop.h"
 #include "Runtime/settings/ScreenManager.h"
-#include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/assets/tests/ShaderAssetTestSupport.h"
 #include "Runtime/testing/FlatColourProgram.h"
 #include "Runtime/testing/GLESDeviceFixture.h"

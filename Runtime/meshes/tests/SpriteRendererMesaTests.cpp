@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/camera/Renderer.h"
 #include "Runtime/camera/renderloops/ForwardShaderRenderLoop.h"
 #include "Runtime/camera/renderloops/RenderLoop.h"
 #include "Runtime/foundation/modules/ActiveColorSpace.h"
-#include "Runtime/meshes/DynamicVBO.h"
 #include "Runtime/meshes/MeshFilter.h"
 #include "Runtime/meshes/MeshRenderer.h"
 #include "Runtime/meshes/MeshVertexFormatManager.h"

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/GfxDevice/MeshBatchSubmission.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
 #include "Runtime/animation/AnimationBinding.h"
 #include "Runtime/animation/AnimationInterface.h"
@@ -16,7 +17,7 @@
 #include "Runtime/camera/renderers/RendererScene.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/modules/ActiveColorSpace.h"
-#include "Runtime/meshes/DynamicVBO.h"
+#include "Runtime/meshes/MeshBatchSubmission.h"
 #include "Runtime/meshes/MeshVertexFormatManager.h"
 #include "Runtime/meshes/SpriteRenderer.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
@@ -24,7 +25,6 @@
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/shared/ColorBytes.h"
 #include "Runtime/objects/transform/Transform.h"
-#include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/materials/Material.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Runtime/textures/SharedTextureData.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
-#include "Runtime/shaders/ShaderPropertySheet.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 
 void ComputeSphericalHarmonicsVectors(const float* c, Vector4f out[kSphericalHarmonicsVectorCount])
 {

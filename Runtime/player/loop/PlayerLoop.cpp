@@ -1,5 +1,6 @@
 #include "Runtime/player/loop/PlayerLoop.h"
 
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/camera/CameraRenderHooks.h"
@@ -13,7 +14,6 @@
 #include "Runtime/foundation/utility/CommandLine.h"
 #include "Runtime/ios/PlatformServices.h"
 #include "Runtime/ios/SendMessageQueue.h"
-#include "Runtime/meshes/DynamicVBO.h"
 #include "Runtime/meshes/skinning/SkinnedMeshRenderer.h"
 #include "Runtime/objects/behaviour/BehaviourManager.h"
 #include "Runtime/objects/delayed/DelayedCallManager.h"

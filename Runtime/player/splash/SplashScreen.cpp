@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Runtime/GfxDevice/CameraUtility.h"
 #include "Runtime/GfxDevice/ClearCurrentTarget.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/camera/CameraUtility.h"
 #include "Runtime/camera/gui/GUITexture.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
-#include "Runtime/ios/DeviceQueries.h"
+#include "Runtime/foundation/platform/DeviceQueries.h"
 #include "Runtime/objects/references/PPtr.h"
 #include "Runtime/objects/shared/ColorBytes.h"
 #include "Runtime/settings/BuildSettings.h"

@@ -1,8 +1,8 @@
 // Internal calls of VorlaEngine.Application and VorlaEngine.Cursor, and the status bar's
 // battery reading (the device status the application reports).
+#include "Runtime/foundation/platform/DeviceQueries.h"
 #include "Runtime/foundation/strings/EngineString.h"
 #include "Runtime/foundation/utility/ApplicationPaths.h"
-#include "Runtime/ios/DeviceQueries.h"
 #include "Runtime/ios/PlatformServices.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/player/capture/ScreenCapture.h"

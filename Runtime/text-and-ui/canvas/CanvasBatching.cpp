@@ -6,7 +6,9 @@
 #include <limits>
 #include <vector>
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/camera/renderers/IntermediateRenderer.h"
 #include "Runtime/foundation/jobs/JobSystem.h"
 #include "Runtime/foundation/memory/LabelledStlAllocator.h"
@@ -14,8 +16,6 @@
 #include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/meshes/MeshVertexFormatManager.h"
 #include "Runtime/objects/BaseObject.h"
-#include "Runtime/shaders/FastPropertyName.h"
-#include "Runtime/shaders/ShaderPropertySheet.h"
 
 namespace UI {
 

@@ -5,7 +5,9 @@
 #include <list>
 
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
@@ -16,8 +18,6 @@
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/settings/ScreenManager.h"
-#include "Runtime/shaders/FastPropertyName.h"
-#include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/text-and-ui/canvas/Canvas.h"
 #include "Runtime/text-and-ui/canvas/CanvasRenderer.h"
 

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "Platform/system/FileBackup.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/foundation/compression/Lz4Compression.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
@@ -13,7 +14,6 @@
 #include "Runtime/serialization/caching/CachingManager.h"
 #include "Runtime/serialization/filesystem/File.h"
 #include "Runtime/serialization/filesystem/FileSystem.h"
-#include "Runtime/textures/TextureFormat.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/log/LogEntry.h"
 #include "Runtime/foundation/log/testing/LogCapture.h"
-#include "Runtime/ios/DeviceQueries.h"
+#include "Runtime/foundation/platform/DeviceQueries.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/references/PPtrToObject.h"

@@ -12,7 +12,7 @@
 #include "Platform/tarnic/TarnicException.h"
 #include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/foundation/modules/PlayerLoopCallbacks.h"
-#include "Runtime/ios/DeviceQueries.h"
+#include "Runtime/foundation/platform/DeviceQueries.h"
 #include "Runtime/scripting/testing/LoadedLevelTest.h"
 #include "Scripting/VorlaEngine/iOS/iOSServices.h"
 

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
+#include "Runtime/GfxDevice/TextureDecompression.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/camera/QualitySettings.h"
 #include "Runtime/foundation/jobs/JobSystem.h"
 #include "Runtime/objects/EngineClassRegistration.h"
@@ -30,8 +32,6 @@
 #include "Runtime/testing/LogCapture.h"
 #include "Runtime/textures/SharedTextureData.h"
 #include "Runtime/textures/Texture2D.h"
-#include "Runtime/textures/TextureDecompression.h"
-#include "Runtime/textures/TextureFormat.h"
 
 namespace {
 

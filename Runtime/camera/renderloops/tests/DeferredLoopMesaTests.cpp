@@ -29,7 +29,7 @@
 #include "Runtime/player/loop/PlayerLoop.h"
 #include "Runtime/settings/BuiltinResourceTable.h"
 #include "Runtime/serialization/PersistentManager.h"
-#include "Runtime/shaders/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/shaders/assets/tests/ShaderAssetTestSupport.h"
 #include "Runtime/shaders/mapper/ScriptMapper.h"
 #include "Runtime/textures/Cubemap.h"

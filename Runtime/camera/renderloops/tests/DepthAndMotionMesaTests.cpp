@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/camera/renderloops/DepthPasses.h"
 #include "Runtime/camera/renderloops/ForwardShaderRenderLoop.h"
 #include "Runtime/camera/renderloops/MotionVectorRenderLoop.h"
@@ -19,7 +20,6 @@
 #include "Runtime/meshes/MeshRenderer.h"
 #include "Runtime/meshes/MeshVertexFormatManager.h"
 #include "Runtime/player/loop/PlayerLoop.h"
-#include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/assets/tests/ShaderAssetTestSupport.h"
 #include "Runtime/testing/FlatColourProgram.h"
 #include "Runtime/testing/GLESDeviceFixture.h"

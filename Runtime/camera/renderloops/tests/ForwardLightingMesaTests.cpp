@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/camera/GraphicsSettings.h"
 #include "Runtime/camera/QualitySettings.h"
 #include "Runtime/camera/culling/SharedRendererScene.h"
@@ -26,7 +27,6 @@
 #include "Runtime/player/loop/PlayerLoop.h"
 #include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/settings/BuiltinResourceTable.h"
-#include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/shaders/assets/tests/ShaderAssetTestSupport.h"
 #include "Runtime/testing/GLESDeviceFixture.h"
 #include "Tools/data-builder/BuiltinAssets.h"

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/camera/culling/CullResults.h"
@@ -22,8 +24,6 @@
 #include "Runtime/serialization/filesystem/FileSystem.h"
 #include "Runtime/settings/BuiltinResourceTable.h"
 #include "Runtime/settings/ScreenManager.h"
-#include "Runtime/shaders/FastPropertyName.h"
-#include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/shaders/mapper/ScriptMapper.h"
 #include "Runtime/shaders/materials/Material.h"

@@ -1,3 +1,4 @@
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/foundation/math/Vector4.h"
 #include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/foundation/modules/BoxOverlap.h"
@@ -7,10 +8,9 @@
 #include "Runtime/foundation/modules/ScriptingRandomState.h"
 #include "Runtime/foundation/modules/ScriptingThreadGuard.h"
 #include "Runtime/foundation/modules/SimdVectorConstants.h"
-#include "Runtime/foundation/modules/TerrainShaderProperties.h"
 #include "Runtime/foundation/pool/MemoryPool.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
-#include "Runtime/shaders/FastPropertyName.h"
+#include "Runtime/shaders/TerrainShaderProperties.h"
 
 #include <gtest/gtest.h>
 

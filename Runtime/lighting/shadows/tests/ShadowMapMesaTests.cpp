@@ -9,6 +9,7 @@
 
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/GraphicsSettings.h"
 #include "Runtime/camera/QualitySettings.h"
@@ -28,7 +29,6 @@
 #include "Runtime/meshes/MeshVertexFormatManager.h"
 #include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/settings/BuiltinResourceTable.h"
-#include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/assets/tests/ShaderAssetTestSupport.h"
 #include "Runtime/testing/FlatColourProgram.h"
 #include "Runtime/testing/GLESDeviceFixture.h"

@@ -11,6 +11,7 @@
 
 #include "Platform/system/ApplicationFolders.h"
 #include "Platform/system/PlayerPrefs.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/modules/ModuleInterfaces.h"
 #include "Runtime/foundation/modules/PlayerLoopCallbacks.h"
@@ -26,7 +27,6 @@
 #include "Runtime/settings/BuildSettings.h"
 #include "Runtime/settings/PlayerSettings.h"
 #include "Runtime/settings/ScreenManager.h"
-#include "Runtime/shaders/GraphicsCaps.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/EditorExtension.h"
@@ -16,7 +17,6 @@
 #include "Runtime/objects/shared/SortJobs.h"
 #include "Runtime/objects/shared/SphericalHarmonicsParams.h"
 #include "Runtime/serialization/async/AsyncCompletionCallback.h"
-#include "Runtime/shaders/ShaderPropertySheet.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
@@ -27,7 +28,6 @@
 #include "Runtime/text-and-ui/canvas/CanvasManager.h"
 #include "Runtime/text-and-ui/canvas/CanvasRenderer.h"
 #include "Runtime/textures/Texture2D.h"
-#include "Runtime/textures/TextureFormat.h"
 
 // Records "OnCanvasGroupChanged" and "OnRectTransformDimensionsChange" by GameObject name.
 class TestCanvasMessageRecorder : public Component

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/meshes/StaticVertexFormat.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/scripting/ManagedWrappers.h"
@@ -19,7 +20,6 @@
 #include "Runtime/serialization/files/SerializedFileWriter.h"
 #include "Runtime/settings/BuiltinResourceTable.h"
 #include "Runtime/settings/ScreenManager.h"
-#include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/assets/tests/ShaderAssetTestSupport.h"
 #include "Runtime/shaders/mapper/ScriptMapper.h"
 #include "Runtime/testing/FlatColourProgram.h"

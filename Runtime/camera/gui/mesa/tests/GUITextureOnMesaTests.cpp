@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/camera/gui/GUITexture.h"
 #include "Runtime/foundation/log/testing/LogCapture.h"
-#include "Runtime/meshes/DynamicVBO.h"
 #include "Runtime/meshes/StaticVertexFormat.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/player/splash/SplashScreen.h"

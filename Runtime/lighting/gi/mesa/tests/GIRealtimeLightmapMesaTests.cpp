@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/camera/RenderSettings.h"
 #include "Runtime/foundation/math/AABB.h"
 #include "Runtime/foundation/math/ColorSpaceConversion.h"
@@ -30,7 +31,6 @@
 #include "Runtime/meshes/MeshRenderer.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/scenes/RuntimeSceneManager.h"
-#include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/materials/Material.h"
 #include "Runtime/textures/SharedTextureData.h"
 #include "Runtime/textures/Texture2D.h"

@@ -12,6 +12,7 @@
 
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/meshes/StaticVertexFormat.h"
 #include "Runtime/objects/managers/ManagerContext.h"
@@ -19,7 +20,6 @@
 #include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/settings/BuiltinResourceTable.h"
 #include "Runtime/settings/ScreenManager.h"
-#include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/shaders/mapper/ScriptMapper.h"
 #include "Runtime/testing/GLESDeviceFixture.h"

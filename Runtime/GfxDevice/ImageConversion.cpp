@@ -1,4 +1,4 @@
-#include "Runtime/textures/ImageConversion.h"
+#include "Runtime/GfxDevice/ImageConversion.h"
 
 #include <algorithm>
 #include <array>
@@ -7,13 +7,12 @@
 
 #include <stb/stb_image_resize.h>
 
+#include "Runtime/GfxDevice/ImageView.h"
+#include "Runtime/GfxDevice/TextureDecompression.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/math/HalfConversion.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/utility/StringUtility.h"
-#include "Runtime/textures/ImageView.h"
-#include "Runtime/textures/Texture.h"
-#include "Runtime/textures/TextureDecompression.h"
 
 namespace {
 // ---- 8-bit channel formats, with ARGB32 (bytes A, R, G, B) as the hub ----

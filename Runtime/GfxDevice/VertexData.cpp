@@ -1,4 +1,4 @@
-#include "Runtime/meshes/VertexData.h"
+#include "Runtime/GfxDevice/VertexData.h"
 
 #include <algorithm>
 #include <cmath>

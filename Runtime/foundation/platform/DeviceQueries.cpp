@@ -1,4 +1,4 @@
-#include "Runtime/ios/DeviceQueries.h"
+#include "Runtime/foundation/platform/DeviceQueries.h"
 
 #include <fontconfig/fontconfig.h>
 

@@ -1,17 +1,17 @@
-#include "Runtime/GfxDevice/MeshBatchSubmission.h"
+#include "Runtime/meshes/MeshBatchSubmission.h"
 
 #include <bit>
 
 #include "Runtime/GfxDevice/GeometryBatch.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
+#include "Runtime/GfxDevice/TransformVertices.h"
+#include "Runtime/GfxDevice/VertexFormat.h"
 #include "Runtime/camera/renderers/RenderNodeQueue.h"
 #include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/meshes/MeshRenderer.h"
 #include "Runtime/meshes/MeshVertexFormatManager.h"
 #include "Runtime/meshes/SharedMeshData.h"
-#include "Runtime/meshes/TransformVertices.h"
-#include "Runtime/meshes/VertexFormat.h"
-#include "Runtime/shaders/ShaderPropertySheet.h"
 #include "Runtime/textures/sprites/Sprite.h"
 
 namespace {

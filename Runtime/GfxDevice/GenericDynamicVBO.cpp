@@ -1,10 +1,10 @@
-#include "Runtime/meshes/GenericDynamicVBO.h"
+#include "Runtime/GfxDevice/GenericDynamicVBO.h"
 
 #include <algorithm>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/VertexFormat.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/meshes/VertexFormat.h"
 
 namespace {
 const uint32_t kOffMainThreadFrame = 0x80000000u;

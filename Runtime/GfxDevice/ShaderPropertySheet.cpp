@@ -1,17 +1,16 @@
-#include "Runtime/shaders/ShaderPropertySheet.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/foundation/hash/Hash.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/math/ColorSpaceConversion.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
 #include "Runtime/foundation/modules/ActiveColorSpace.h"
-#include "Runtime/shaders/FastPropertyName.h"
-#include "Runtime/textures/Texture.h"
-#include "Runtime/textures/TextureFormat.h"
 
 namespace {
 const uint32_t kSheetHashSeed = 0x9747B28C;
@@ -367,24 +366,6 @@ void ShaderPropertySheet::ClearTextureValue(int32_t recordOffset, int32_t id)
     SetTexturePropertyValue(RecordAt(recordOffset), 0, 0, id);
     WriteCompanion(recordOffset, id, kCompanionTexelSize, Vector4f(1, 1, 1, 1));
     WriteCompanion(recordOffset, id, kCompanionDecode, GetTextureDecodeValues(0, 0));
-}
-
-void ShaderPropertySheet::SetTextureValue(int32_t recordOffset, int32_t id, const Texture* texture, bool useScaledSize)
-{
-    if (texture == nullptr) {
-        ClearTextureValue(recordOffset, id);
-        return;
-    }
-    const TextureID textureId = useScaledSize ? texture->GetTextureID() : texture->GetUnscaledTextureID();
-    SetTexturePropertyValue(RecordAt(recordOffset), textureId, texture->GetDimension(), id);
-    const int width = useScaledSize ? texture->GetGPUWidth() : texture->GetDataWidth();
-    const int height = useScaledSize ? texture->GetGPUHeight() : texture->GetDataHeight();
-    WriteCompanion(recordOffset, id, kCompanionTexelSize,
-                   Vector4f(texture->GetTexelSizeX(), texture->GetTexelSizeY(), static_cast<float>(width),
-                            static_cast<float>(height)));
-    WriteCompanion(
-        recordOffset, id, kCompanionDecode,
-        GetTextureDecodeValues(texture->GetLightmapFormat(), IsLinear() ? texture->GetStoredColorSpace() : 0));
 }
 
 void ShaderPropertySheet::SetTexture(int32_t id, const Texture* texture)

@@ -4,8 +4,8 @@
 // and shut-down.
 #pragma once
 
-#include "Runtime/shaders/ShaderKeywords.h"
-#include "Runtime/shaders/ShaderPropertySheet.h"
+#include "Runtime/GfxDevice/ShaderKeywords.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 
 class ShaderPassState
 {

@@ -1,14 +1,14 @@
-#include "Runtime/shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 
 #include <cstring>
 #include <mutex>
 
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/NameIdMap.h"
 #include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/foundation/hash/CRC32.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
-#include "Runtime/shaders/NameIdMap.h"
 
 namespace {
 const char kNoName[] = "<noninit>";

@@ -1,12 +1,12 @@
-#include "Runtime/meshes/VertexFormat.h"
+#include "Runtime/GfxDevice/VertexFormat.h"
 
 #include <algorithm>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/VertexData.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/meshes/VertexData.h"
-#include "Runtime/shaders/GraphicsCaps.h"
 
 namespace {
 

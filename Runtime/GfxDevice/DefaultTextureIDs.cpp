@@ -1,4 +1,4 @@
-#include "Runtime/textures/DefaultTextureIDs.h"
+#include "Runtime/GfxDevice/DefaultTextureIDs.h"
 
 namespace {
 // Zeroed by static initialisation.

@@ -1,14 +1,14 @@
-#include "Runtime/textures/ImageView.h"
+#include "Runtime/GfxDevice/ImageView.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
 
+#include "Runtime/GfxDevice/ImageConversion.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/math/Color.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/textures/ImageConversion.h"
 
 bool IsImageFormatWithData(TextureFormat format)
 {

@@ -1,4 +1,4 @@
-#include "Runtime/shaders/ShaderKeywords.h"
+#include "Runtime/GfxDevice/ShaderKeywords.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,8 +6,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "Runtime/GfxDevice/NameIdMap.h"
 #include "Runtime/foundation/log/LogAssert.h"
-#include "Runtime/shaders/NameIdMap.h"
 
 namespace {
 const char* const kBuiltinKeywords[kBuiltinShaderKeywordCount] = {

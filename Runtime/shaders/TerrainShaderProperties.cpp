@@ -1,7 +1,7 @@
-#include "Runtime/foundation/modules/TerrainShaderProperties.h"
+#include "Runtime/shaders/TerrainShaderProperties.h"
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/foundation/math/Vector4.h"
-#include "Runtime/shaders/FastPropertyName.h"
 
 namespace {
 // In TerrainShaderProperty order.

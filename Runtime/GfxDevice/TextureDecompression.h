@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Runtime/textures/TextureFormat.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 
 // A compressed format the graphics device does not support.
 bool IsFormatDecompressedInSoftware(TextureFormat format);

@@ -3,7 +3,7 @@
 // of two (at least the minimum sizes) and are reused every frame.
 #pragma once
 
-#include "Runtime/meshes/DynamicVBO.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
 
 class GfxDevice;
 class GfxBuffer;

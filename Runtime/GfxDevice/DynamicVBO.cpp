@@ -1,11 +1,11 @@
-#include "Runtime/meshes/DynamicVBO.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
 
 #include <algorithm>
 #include <atomic>
 
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/threads/CurrentThread.h"
-#include "Runtime/shaders/GraphicsCaps.h"
 
 namespace {
 const uint32_t kOffMainThreadFrame = 0x80000000u;

@@ -1,4 +1,4 @@
-#include "Runtime/textures/PVRTCDecompression.h"
+#include "Runtime/GfxDevice/PVRTCDecompression.h"
 
 #include <algorithm>
 

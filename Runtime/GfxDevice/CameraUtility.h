@@ -4,9 +4,21 @@
 #pragma once
 
 #include "Runtime/foundation/math/Matrix4x4.h"
+#include "Runtime/foundation/math/Rect.h"
 
-struct Rectf;
+struct RectInt;
 class GfxDevice;
+
+// Pixel rounding of a viewport: x and y to the nearest pixel (halves up), the far edges
+// likewise, with a negative far edge taken as 0.
+RectInt RoundRectToPixels(const Rectf& rect);
+// The device viewport from the rounded rect.
+void SetViewportFromRect(const Rectf& rect);
+// Orthographic over the rect, near -1 and far 100.
+Matrix4x4f MakePixelMatrix(const Rectf& rect);
+// Frustum planes of a clip matrix (left, right, bottom, top, near, far), normals inwards,
+// each as (a, b, c, d) with a unit (a, b, c).
+void ExtractProjectionPlanes(const Matrix4x4f& matrix, float planes[6][4]);
 
 // Loads MakePixelMatrix of the rect as the device projection; optionally the identity view.
 void LoadPixelMatrix(const Rectf& rect, GfxDevice& device, bool resetView, bool flipped);

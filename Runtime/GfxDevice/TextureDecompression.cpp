@@ -1,16 +1,16 @@
-#include "Runtime/textures/TextureDecompression.h"
+#include "Runtime/GfxDevice/TextureDecompression.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "Platform/astc/AstcCodec.h"
+#include "Runtime/GfxDevice/ETC2Decompression.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/PVRTCDecompression.h"
 #include "Runtime/foundation/log/ConsoleOutput.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/utility/StringUtility.h"
-#include "Runtime/lighting/ETC2Decompression.h"
-#include "Runtime/shaders/GraphicsCaps.h"
-#include "Runtime/textures/PVRTCDecompression.h"
 
 bool IsFormatDecompressedInSoftware(TextureFormat format)
 {

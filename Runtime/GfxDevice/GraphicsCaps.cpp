@@ -1,10 +1,10 @@
-#include "Runtime/shaders/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
-#include "Runtime/ios/DeviceQueries.h"
+#include "Runtime/foundation/platform/DeviceQueries.h"
 
 GraphicsCaps::GraphicsCaps()
 {

@@ -141,3 +141,18 @@ void CopyCompressedImageRows(TextureFormat format, const uint8_t* source, int so
 // when rendering in linear space, else 0).
 Vector4f GetTextureDecodeValues(int lightmapFormat, int colorSpace);
 Vector4f GetTextureDecodeValuesScaled(int lightmapFormat, int colorSpace, float value);
+// Bytes kept after a texture's data for reads past its end: one pixel, none for compressed formats.
+int GetTextureDataPadding(TextureFormat format);
+// Power-of-two sizes; the mip level at which a size comes down to a target size.
+bool IsPowerOfTwoSize(int value);
+int NextPowerOfTwo(int value);
+int GetMipLevelForSize(int width, int height, int targetWidth, int targetHeight);
+
+// Dimensions of a device texture.
+enum TextureDimension
+{
+    kTexDim2D = 2,
+    kTexDim3D = 3,
+    kTexDimCube = 4,
+    kTexDim2DArray = 5,
+};

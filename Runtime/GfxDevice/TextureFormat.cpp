@@ -1,4 +1,4 @@
-#include "Runtime/textures/TextureFormat.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 
 #include <algorithm>
 #include <climits>
@@ -351,4 +351,40 @@ Vector4f GetTextureDecodeValuesScaled(int lightmapFormat, int colorSpace, float 
     default:
         return Vector4f(1.0f, 0.01f, 0.0f, 0.0f);
     }
+}
+
+int GetTextureDataPadding(TextureFormat format)
+{
+    return IsCompressedTextureFormat(format) ? 0 : GetTextureFormatPixelSize(format);
+}
+
+bool IsPowerOfTwoSize(int value)
+{
+    return value > 0 && (value & (value - 1)) == 0;
+}
+
+int NextPowerOfTwo(int value)
+{
+    if (value <= 1)
+        return 1;
+    uint32_t v = static_cast<uint32_t>(value) - 1;
+    v |= v >> 1;
+    v |= v >> 2;
+    v |= v >> 4;
+    v |= v >> 8;
+    v |= v >> 16;
+    return v >= 0x7FFFFFFFu ? 0x40000000 : static_cast<int>(v + 1);
+}
+
+int GetMipLevelForSize(int width, int height, int targetWidth, int targetHeight)
+{
+    auto log2 = [](int x) {
+        int p = NextPowerOfTwo(x), bits = 0;
+        while (p > 1) {
+            p >>= 1;
+            ++bits;
+        }
+        return bits;
+    };
+    return std::max(0, std::max(log2(width) - log2(targetWidth), log2(height) - log2(targetHeight)));
 }

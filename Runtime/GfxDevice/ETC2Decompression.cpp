@@ -1,4 +1,4 @@
-#include "Runtime/lighting/ETC2Decompression.h"
+#include "Runtime/GfxDevice/ETC2Decompression.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "Runtime/shaders/ShaderPassState.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
 
 #include "Runtime/foundation/memory/MemoryManager.h"
 

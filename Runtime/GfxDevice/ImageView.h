@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "Runtime/textures/TextureFormat.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 
 struct ColorRGBA32;
 

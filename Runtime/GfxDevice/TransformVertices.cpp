@@ -1,4 +1,4 @@
-#include "Runtime/meshes/TransformVertices.h"
+#include "Runtime/GfxDevice/TransformVertices.h"
 
 #include <cstring>
 
