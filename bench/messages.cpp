@@ -12,7 +12,7 @@
 #include "Runtime/objects/messages/EngineMessages.h"
 #include "Runtime/objects/messages/MessageHandlerRegistration.h"
 #include "Runtime/objects/shared/SortJobs.h"
-#include "Runtime/objects/strings/CommonStrings.h"
+#include "Runtime/serialization/typetree/CommonStrings.h"
 
 namespace {
 

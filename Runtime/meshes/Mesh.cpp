@@ -15,7 +15,7 @@
 #include "Runtime/objects/messages/EngineMessage.h"
 #include "Runtime/objects/messages/EngineMessages.h"
 #include "Runtime/objects/messages/MessageHandlerRegistration.h"
-#include "Runtime/serialization/transfer/TransferUtility.h"
+#include "Runtime/objects/transfer/TransferUtility.h"
 
 VORLA_IMPLEMENT_OBJECT_CLASS(Mesh)
 VORLA_REGISTER_ENGINE_CLASS(Mesh, nullptr, nullptr, nullptr);

@@ -22,11 +22,11 @@
 #include "Runtime/objects/managers/tests/StoredObjectSupport.h"
 #include "Runtime/objects/scenes/RuntimeSceneManager.h"
 #include "Runtime/objects/scenes/tests/SceneTestSupport.h"
+#include "Runtime/objects/transfer/TransferUtility.h"
 #include "Runtime/player/loading/PreloadManager.h"
 #include "Runtime/player/loop/PlayerLoop.h"
 #include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
-#include "Runtime/serialization/transfer/TransferUtility.h"
 #include "Runtime/textures/Texture2D.h"
 
 namespace {

@@ -16,9 +16,9 @@
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/messages/MessageHandlerRegistration.h"
+#include "Runtime/objects/transfer/TransferUtility.h"
 #include "Runtime/serialization/cache/MemoryCacheReader.h"
 #include "Runtime/serialization/transfer/ObjectTransfer.h"
-#include "Runtime/serialization/transfer/TransferUtility.h"
 #include "Runtime/serialization/typetree/TypeTree.h"
 #include "Runtime/shaders/materials/Material.h"
 

@@ -1,4 +1,4 @@
-#include "Runtime/serialization/cache/FileCacherRead.h"
+#include "Runtime/serialization/filesystem/FileCacherRead.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "Runtime/serialization/transfer/TransferUtility.h"
+#include "Runtime/objects/transfer/TransferUtility.h"
 
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/objects/BaseObject.h"

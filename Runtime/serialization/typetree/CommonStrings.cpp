@@ -1,4 +1,4 @@
-#include "Runtime/objects/strings/CommonStrings.h"
+#include "Runtime/serialization/typetree/CommonStrings.h"
 
 #include <cstring>
 

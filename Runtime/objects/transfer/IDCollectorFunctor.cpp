@@ -1,4 +1,4 @@
-#include "Runtime/serialization/transfer/IDCollectorFunctor.h"
+#include "Runtime/objects/transfer/IDCollectorFunctor.h"
 
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/references/PPtrToObject.h"
