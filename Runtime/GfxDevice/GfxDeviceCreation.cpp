@@ -9,9 +9,9 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/foundation/platform/DeviceQueries.h"
 #include "Runtime/foundation/utility/CommandLine.h"
+#include "Runtime/settings/ActiveColorSpace.h"
 #include "Runtime/settings/PlayerSettings.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/math/ColorSpaceConversion.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
-#include "Runtime/foundation/modules/ActiveColorSpace.h"
+#include "Runtime/settings/ActiveColorSpace.h"
 
 namespace {
 const uint32_t kSheetHashSeed = 0x9747B28C;

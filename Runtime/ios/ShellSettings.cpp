@@ -1,7 +1,7 @@
 #include "Runtime/ios/ShellSettings.h"
 
 #include "Runtime/camera/QualitySettings.h"
-#include "Runtime/foundation/modules/ActiveColorSpace.h"
+#include "Runtime/settings/ActiveColorSpace.h"
 #include "Runtime/settings/FrameRate.h"
 #include "Runtime/settings/PlayerSettings.h"
 

@@ -2,9 +2,9 @@
 
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/log/LogEntry.h"
-#include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/objects/EngineClassRegistration.h"
 #include "Runtime/objects/managers/ManagerContext.h"
+#include "Runtime/settings/ActiveColorSpace.h"
 
 namespace {
 

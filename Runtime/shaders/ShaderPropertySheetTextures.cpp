@@ -3,7 +3,7 @@
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
 
 #include "Runtime/GfxDevice/TextureFormat.h"
-#include "Runtime/foundation/modules/ActiveColorSpace.h"
+#include "Runtime/settings/ActiveColorSpace.h"
 #include "Runtime/textures/Texture.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/foundation/log/LogAssert.h"
-#include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/objects/EngineClassRegistration.h"
 #include "Runtime/objects/references/PPtrToObject.h"
+#include "Runtime/settings/ActiveColorSpace.h"
 #include "Runtime/textures/procedural/ProceduralMaterial.h"
 #include "Runtime/textures/sprites/Sprite.h"
 

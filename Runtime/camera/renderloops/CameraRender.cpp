@@ -24,7 +24,7 @@
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/math/ColorSpaceConversion.h"
-#include "Runtime/foundation/modules/ActiveColorSpace.h"
+#include "Runtime/settings/ActiveColorSpace.h"
 #include "Runtime/lighting/FlareManager.h"
 #include "Runtime/lighting/Skybox.h"
 #include "Runtime/meshes/BillboardParams.h"

@@ -18,7 +18,7 @@
 #include "Runtime/camera/renderloops/ForwardShaderRenderLoop.h"
 #include "Runtime/camera/renderloops/ImageFilters.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/foundation/modules/ActiveColorSpace.h"
+#include "Runtime/settings/ActiveColorSpace.h"
 #include "Runtime/shaders/ShaderTags.h"
 #include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/shaders/runtime/GrabPass.h"

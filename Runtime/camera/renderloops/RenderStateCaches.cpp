@@ -14,7 +14,7 @@
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/camera/renderers/RenderNode.h"
 #include "Runtime/camera/renderloops/DrawBatcher.h"
-#include "Runtime/objects/shared/SphericalHarmonicsParams.h"
+#include "Runtime/lighting/SphericalHarmonicsParams.h"
 
 namespace {
 

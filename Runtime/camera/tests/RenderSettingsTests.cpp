@@ -16,8 +16,6 @@
 #include "Runtime/camera/RenderSettings.h"
 #include "Runtime/foundation/math/ColorSpaceConversion.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/foundation/modules/ActiveColorSpace.h"
-#include "Runtime/foundation/modules/SceneManagerHooks.h"
 #include "Runtime/lighting/LightCulling.h"
 #include "Runtime/lighting/LightManager.h"
 #include "Runtime/objects/gameobject/Destruction.h"
@@ -25,6 +23,8 @@
 #include "Runtime/objects/managers/tests/StoredObjectSupport.h"
 #include "Runtime/objects/scenes/RuntimeSceneManager.h"
 #include "Runtime/objects/scenes/Scene.h"
+#include "Runtime/objects/scenes/SceneManagerHooks.h"
+#include "Runtime/settings/ActiveColorSpace.h"
 #include "Runtime/shaders/materials/Material.h"
 #include "Runtime/textures/Cubemap.h"
 

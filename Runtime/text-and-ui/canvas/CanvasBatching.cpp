@@ -13,9 +13,9 @@
 #include "Runtime/foundation/jobs/JobSystem.h"
 #include "Runtime/foundation/memory/LabelledStlAllocator.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/meshes/MeshVertexFormatManager.h"
 #include "Runtime/objects/BaseObject.h"
+#include "Runtime/settings/ActiveColorSpace.h"
 
 namespace UI {
 

@@ -10,8 +10,8 @@
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/math/Vector2.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/objects/EngineClassRegistration.h"
+#include "Runtime/settings/ActiveColorSpace.h"
 #include "Runtime/textures/render/RenderTexturePool.h"
 
 VORLA_IMPLEMENT_OBJECT_CLASS(RenderTexture)

@@ -21,11 +21,11 @@
 #include "Runtime/GfxDevice/opengles/shell/GLESGlue.h"
 #include "Runtime/foundation/jobs/JobSystem.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/foundation/platform/DeviceQueries.h"
 #include "Runtime/foundation/utility/CommandLine.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/managers/ManagerContext.h"
+#include "Runtime/settings/ActiveColorSpace.h"
 #include "Runtime/settings/PlayerSettings.h"
 #include "Runtime/testing/GLESTestHelpers.h"
 

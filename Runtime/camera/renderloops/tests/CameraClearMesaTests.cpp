@@ -3,10 +3,10 @@
 // target.
 #include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/camera/Camera.h"
-#include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
+#include "Runtime/settings/ActiveColorSpace.h"
 #include "Runtime/settings/ScreenManager.h"
 #include "Runtime/testing/GLESDeviceFixture.h"
 

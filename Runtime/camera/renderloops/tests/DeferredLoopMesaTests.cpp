@@ -17,7 +17,7 @@
 #include "Runtime/camera/renderloops/ForwardShaderRenderLoop.h"
 #include "Runtime/camera/renderloops/tests/RenderLoopTestSupport.h"
 #include "Runtime/foundation/math/Quaternion.h"
-#include "Runtime/foundation/modules/ActiveColorSpace.h"
+#include "Runtime/settings/ActiveColorSpace.h"
 #include "Runtime/lighting/Light.h"
 #include "Runtime/lighting/ReflectionProbes.h"
 #include "Runtime/lighting/shadows/ScreenSpaceShadows.h"

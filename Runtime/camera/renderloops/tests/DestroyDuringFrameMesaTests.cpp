@@ -6,7 +6,6 @@
 
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Runtime/camera/renderloops/tests/RenderLoopTestSupport.h"
-#include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/meshes/MeshFilter.h"
 #include "Runtime/meshes/MeshRenderer.h"
@@ -15,6 +14,7 @@
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/behaviour/ScriptBehaviour.h"
 #include "Runtime/serialization/PersistentManager.h"
+#include "Runtime/settings/ActiveColorSpace.h"
 #include "Runtime/settings/BuiltinResourceTable.h"
 #include "Runtime/shaders/assets/tests/ShaderAssetTestSupport.h"
 #include "Runtime/shaders/mapper/ScriptMapper.h"

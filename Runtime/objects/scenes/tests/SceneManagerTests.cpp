@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/foundation/modules/SceneManagerHooks.h"
+#include "Runtime/objects/scenes/SceneManagerHooks.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Runtime/objects/behaviour/ScriptingHooks.h"
 #include "Runtime/objects/gameobject/Destruction.h"

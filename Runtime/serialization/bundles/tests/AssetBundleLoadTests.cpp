@@ -13,7 +13,6 @@
 #include <thread>
 
 #include "Platform/system/ApplicationFolders.h"
-#include "Runtime/foundation/modules/SceneManagerHooks.h"
 #include "Runtime/foundation/utility/tests/TempFolder.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/delayed/DelayedCallManager.h"
@@ -22,6 +21,7 @@
 #include "Runtime/objects/references/PPtrToObject.h"
 #include "Runtime/objects/scenes/RuntimeSceneManager.h"
 #include "Runtime/objects/scenes/Scene.h"
+#include "Runtime/objects/scenes/SceneManagerHooks.h"
 #include "Runtime/player/AssetBundleUnload.h"
 #include "Runtime/player/loading/AssetBundleLoadOperation.h"
 #include "Runtime/player/loading/PreloadManager.h"

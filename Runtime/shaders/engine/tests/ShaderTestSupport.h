@@ -4,7 +4,7 @@
 
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
-#include "Runtime/foundation/modules/ActiveColorSpace.h"
+#include "Runtime/settings/ActiveColorSpace.h"
 
 // Renders in the given colour space while it lives (0 gamma, 1 linear).
 class ScopedColorSpace

@@ -11,7 +11,7 @@
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/camera/renderers/IntermediateRenderer.h"
-#include "Runtime/foundation/modules/ActiveColorSpace.h"
+#include "Runtime/settings/ActiveColorSpace.h"
 #include "Runtime/text-and-ui/canvas/tests/CanvasTestSupport.h"
 
 using UI::Canvas;

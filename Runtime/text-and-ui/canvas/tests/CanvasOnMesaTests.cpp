@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/FastPropertyName.h"
-#include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/meshes/MeshFilter.h"
 #include "Runtime/meshes/MeshRenderer.h"
 #include "Runtime/meshes/MeshVertexFormatManager.h"
 #include "Runtime/serialization/PersistentManager.h"
+#include "Runtime/settings/ActiveColorSpace.h"
 #include "Runtime/settings/BuiltinResourceTable.h"
 #include "Runtime/shaders/assets/tests/ShaderAssetTestSupport.h"
 #include "Runtime/testing/GLESDeviceFixture.h"

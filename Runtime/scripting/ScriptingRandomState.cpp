@@ -1,4 +1,4 @@
-#include "Runtime/foundation/modules/ScriptingRandomState.h"
+#include "Runtime/scripting/ScriptingRandomState.h"
 
 #include <ctime>
 

@@ -1,4 +1,4 @@
-#include "Runtime/lighting/HeldTempBlock.h"
+#include "Runtime/foundation/memory/HeldTempBlock.h"
 
 #include "Runtime/foundation/memory/MemoryManager.h"
 

@@ -1,4 +1,4 @@
-#include "Runtime/objects/shared/SortJobs.h"
+#include "Runtime/camera/renderloops/SortJobs.h"
 
 #include <algorithm>
 #include <utility>

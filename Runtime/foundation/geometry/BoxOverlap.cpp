@@ -1,4 +1,4 @@
-#include "Runtime/foundation/modules/BoxOverlap.h"
+#include "Runtime/foundation/geometry/BoxOverlap.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "Runtime/foundation/modules/SimdVectorConstants.h"
+#include "Runtime/foundation/math/SimdVectorConstants.h"
 
 namespace {
 constexpr SimdFloat4 Splat(float value)

@@ -1,4 +1,4 @@
-#include "Runtime/objects/shared/CursorState.h"
+#include "Runtime/settings/CursorState.h"
 
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"

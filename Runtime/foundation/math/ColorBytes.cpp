@@ -1,4 +1,4 @@
-#include "Runtime/objects/shared/ColorBytes.h"
+#include "Runtime/foundation/math/ColorBytes.h"
 
 #include <cstdint>
 

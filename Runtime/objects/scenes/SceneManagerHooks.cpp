@@ -1,4 +1,4 @@
-#include "Runtime/foundation/modules/SceneManagerHooks.h"
+#include "Runtime/objects/scenes/SceneManagerHooks.h"
 
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"

@@ -1,4 +1,4 @@
-#include "Runtime/foundation/modules/ActiveColorSpace.h"
+#include "Runtime/settings/ActiveColorSpace.h"
 
 namespace {
 DesiredColorSpaceFunction s_DesiredColorSpace = nullptr;

@@ -1,4 +1,4 @@
-#include "Runtime/objects/shared/GrowableBuffer.h"
+#include "Runtime/foundation/containers/GrowableBuffer.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "Runtime/objects/shared/SphericalHarmonicsParams.h"
+#include "Runtime/lighting/SphericalHarmonicsParams.h"
 
 #include <cstring>
 

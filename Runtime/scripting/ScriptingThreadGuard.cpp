@@ -1,4 +1,4 @@
-#include "Runtime/foundation/modules/ScriptingThreadGuard.h"
+#include "Runtime/scripting/ScriptingThreadGuard.h"
 
 #include <atomic>
 
