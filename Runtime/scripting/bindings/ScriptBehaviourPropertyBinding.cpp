@@ -1,4 +1,4 @@
-#include "Runtime/scripting/ScriptBehaviourPropertyBinding.h"
+#include "Runtime/scripting/bindings/ScriptBehaviourPropertyBinding.h"
 
 #include <cstring>
 

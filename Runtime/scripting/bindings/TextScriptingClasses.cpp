@@ -2,7 +2,7 @@
 // is told to the managed Font's static "InvokeTextureRebuilt_Internal" with the font's
 // wrapper (made when the font has none). A handler's exception is logged by the invocation
 // and the font code goes on.
-#include "Runtime/scripting/TextScriptingClasses.h"
+#include "Runtime/scripting/bindings/TextScriptingClasses.h"
 
 #include <new>
 

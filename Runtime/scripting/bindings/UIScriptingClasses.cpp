@@ -1,6 +1,6 @@
 // The canvas manager's will-render event goes to the managed Canvas's static
 // "SendWillRenderCanvases"; without that method the event does nothing.
-#include "Runtime/scripting/UIScriptingClasses.h"
+#include "Runtime/scripting/bindings/UIScriptingClasses.h"
 
 #include "Runtime/scripting/ScriptingClassLookup.h"
 #include "Runtime/scripting/ScriptingInvocation.h"

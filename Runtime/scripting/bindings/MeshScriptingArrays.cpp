@@ -1,4 +1,4 @@
-#include "Runtime/scripting/MeshScriptingArrays.h"
+#include "Runtime/scripting/bindings/MeshScriptingArrays.h"
 
 #include <cstring>
 
