@@ -19,7 +19,7 @@
 #include "Runtime/objects/messages/EngineMessage.h"
 #include "Runtime/objects/messages/EngineMessages.h"
 #include "Runtime/player/PlayerPause.h"
-#include "Runtime/player/settings/PlayerSettings.h"
+#include "Runtime/settings/PlayerSettings.h"
 
 const char* const kVorlaDidReceiveLocalNotification = "kVorlaDidReceiveLocalNotification";
 const char* const kVorlaDidReceiveRemoteNotification = "kVorlaDidReceiveRemoteNotification";

@@ -3,7 +3,7 @@
 // one console line "   <reason>" and ends the process with status 1.
 #pragma once
 
-#include "Runtime/player/screen/ScreenManager.h"
+#include "Runtime/settings/ScreenManager.h"
 
 class EAGLContext;
 

@@ -4,7 +4,7 @@
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/foundation/log/ConsoleOutput.h"
 #include "Runtime/foundation/log/LogAssert.h"
-#include "Runtime/ios/DeviceQueries.h"
+#include "Runtime/foundation/platform/DeviceQueries.h"
 
 namespace {
 struct ScreenState

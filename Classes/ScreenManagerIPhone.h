@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "Runtime/player/screen/ScreenManager.h"
+#include "Runtime/settings/ScreenManager.h"
 
 class ScreenManagerIPhone : public ScreenManager
 {

@@ -10,11 +10,11 @@
 #include "Platform/uikit/UIKit.h"
 #include "Platform/uikit/UITouch.h"
 #include "Runtime/foundation/log/LogAssert.h"
-#include "Runtime/ios/DeviceQueries.h"
+#include "Runtime/foundation/platform/DeviceQueries.h"
 #include "Runtime/player/input/GUIEventManager.h"
 #include "Runtime/player/input/InputManager.h"
 #include "Runtime/player/input/KeyCodes.h"
-#include "Runtime/player/screen/ScreenManager.h"
+#include "Runtime/settings/ScreenManager.h"
 
 namespace {
 

@@ -31,15 +31,15 @@
 #include "Runtime/GfxDevice/metal/shell/MetalGlue.h"
 #include "Runtime/GfxDevice/opengles/shell/GLESGlue.h"
 #include "Runtime/foundation/log/ConsoleOutput.h"
+#include "Runtime/foundation/platform/DeviceQueries.h"
 #include "Runtime/foundation/utility/ApplicationPaths.h"
-#include "Runtime/ios/DeviceQueries.h"
 #include "Runtime/ios/ShellSettings.h"
 #include "Runtime/objects/time/TimeManager.h"
-#include "Runtime/player/FrameRate.h"
 #include "Runtime/player/PlayerPause.h"
 #include "Runtime/player/PlayerQuit.h"
 #include "Runtime/player/capture/ScreenCapture.h"
 #include "Runtime/player/loop/PlayerLoop.h"
+#include "Runtime/settings/FrameRate.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "Classes/VorlaAppController.h"
 #include "Platform/uikit/Foundation.h"
 #include "Platform/uikit/UIKit.h"
-#include "Runtime/player/loop/PlayerLoopCallbacks.h"
+#include "Runtime/foundation/modules/PlayerLoopCallbacks.h"
 
 int main(int argc, char** argv)
 {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Classes/PlayerShell.h"
-#include "Runtime/player/GfxDeviceEvents.h"
+#include "Runtime/GfxDevice/GfxDeviceEventSender.h"
 #include "Runtime/player/PlayerInitialization.h"
 #include "bench/GLESBenchDevice.h"
 

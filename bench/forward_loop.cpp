@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/camera/Renderer.h"
@@ -27,10 +28,9 @@
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/player/EngineInitialization.h"
-#include "Runtime/player/screen/ScreenManager.h"
 #include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
-#include "Runtime/shaders/FastPropertyName.h"
+#include "Runtime/settings/ScreenManager.h"
 #include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/shaders/assets/SubProgramBlob.h"
 #include "Runtime/shaders/materials/Material.h"

@@ -12,13 +12,13 @@
 
 #include "Platform/eagl/EAGLContext.h"
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/GfxDevice/TextureHandleMap.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/shell/GLESGlue.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/ios/DeviceQueries.h"
+#include "Runtime/foundation/platform/DeviceQueries.h"
 #include "Runtime/testing/GLESStandInDisplay.h"
-#include "Runtime/textures/TextureFormat.h"
 #include "bench/GLESBenchDevice.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "Platform/eagl/EAGLContext.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESApi.h"
-#include "Runtime/shaders/GraphicsCaps.h"
 
 namespace {
 const int kBufferBytes = 4096;

@@ -21,7 +21,7 @@
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/shell/GLESGlue.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/ios/DeviceQueries.h"
+#include "Runtime/foundation/platform/DeviceQueries.h"
 #include "Runtime/testing/GLESStandInDisplay.h"
 #include "bench/GLCallCounts.h"
 #include "bench/GLESBenchDevice.h"

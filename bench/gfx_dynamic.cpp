@@ -16,16 +16,16 @@
 #include "Platform/eagl/EAGLContext.h"
 #include "bench/GLESBenchDevice.h"
 
+#include "Runtime/GfxDevice/GenericDynamicVBO.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureHandleMap.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/shell/GLESGlue.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/ios/DeviceQueries.h"
-#include "Runtime/meshes/GenericDynamicVBO.h"
-#include "Runtime/shaders/GraphicsCaps.h"
+#include "Runtime/foundation/platform/DeviceQueries.h"
 #include "Runtime/testing/GLESStandInDisplay.h"
 
 namespace {

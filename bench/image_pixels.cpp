@@ -11,9 +11,9 @@
 
 #include <stb/stb_image_resize.h>
 
-#include "Runtime/textures/ImageConversion.h"
-#include "Runtime/textures/ImageView.h"
-#include "Runtime/textures/TextureDecompression.h"
+#include "Runtime/GfxDevice/ImageConversion.h"
+#include "Runtime/GfxDevice/ImageView.h"
+#include "Runtime/GfxDevice/TextureDecompression.h"
 
 namespace {
 constexpr int kSide = 1024;

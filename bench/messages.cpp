@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/camera/renderloops/SortJobs.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/messages/EngineMessages.h"
 #include "Runtime/objects/messages/MessageHandlerRegistration.h"
-#include "Runtime/objects/shared/SortJobs.h"
-#include "Runtime/objects/strings/CommonStrings.h"
+#include "Runtime/serialization/typetree/CommonStrings.h"
 
 namespace {
 

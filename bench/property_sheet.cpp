@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/foundation/hash/Hash.h"
-#include "Runtime/shaders/FastPropertyName.h"
-#include "Runtime/shaders/ShaderPropertySheet.h"
 
 namespace {
 typedef std::chrono::steady_clock Clock;

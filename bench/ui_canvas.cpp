@@ -15,16 +15,16 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Runtime/foundation/modules/PlayerLoopCallbacks.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/player/EngineInitialization.h"
-#include "Runtime/player/loop/PlayerLoopCallbacks.h"
-#include "Runtime/player/screen/ScreenManager.h"
 #include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
+#include "Runtime/settings/ScreenManager.h"
 #include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/shaders/assets/SubProgramBlob.h"
 #include "Runtime/shaders/materials/Material.h"

@@ -6,9 +6,9 @@
 #include "Classes/GameCenter/GameCenterInternal.h"
 #include "Platform/gamekit/GameServices.h"
 #include "Runtime/foundation/log/LogAssert.h"
-#include "Runtime/player/settings/BuildSettings.h"
 #include "Runtime/scripting/ScriptingObjectHandles.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
+#include "Runtime/settings/BuildSettings.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "Platform/uikit/Bundle.h"
 #include "Platform/uikit/PropertyList.h"
 #include "Platform/uikit/UITextInput.h"
-#include "Runtime/ios/DeviceQueries.h"
+#include "Runtime/foundation/platform/DeviceQueries.h"
 #include "Runtime/textures/ImageDecoder.h"
 
 namespace {

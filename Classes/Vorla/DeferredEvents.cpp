@@ -2,7 +2,7 @@
 
 #include "Classes/AppLifecycle.h"
 #include "Classes/Vorla/DisplayManager.h"
-#include "Runtime/player/loop/PlayerLoopCallbacks.h"
+#include "Runtime/foundation/modules/PlayerLoopCallbacks.h"
 #include "Runtime/scripting/ScriptingInvocation.h"
 #include "Runtime/scripting/ScriptingManager.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/ImageConversion.h"
+#include "Runtime/GfxDevice/ImageView.h"
+#include "Runtime/GfxDevice/TextureDecompression.h"
 #include "Runtime/foundation/jobs/JobSystem.h"
 #include "Runtime/foundation/lockfree/AtomicNodePool.h"
 #include "Runtime/foundation/lockfree/AtomicQueue.h"
@@ -15,10 +18,6 @@
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/serialization/archive/ArchiveFormat.h"
-#include "Runtime/textures/ImageConversion.h"
-#include "Runtime/textures/ImageView.h"
-#include "Runtime/textures/Texture.h"
-#include "Runtime/textures/TextureDecompression.h"
 
 namespace {
 // Made on first use from any thread (the main thread at start-up, or a loading thread).

@@ -7,19 +7,19 @@
 
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/DrawPathSection.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceDrawingState.h"
+#include "Runtime/GfxDevice/GfxDeviceEvents.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RenderSurfaceOwners.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/GfxDevice/TextureHandleMap.h"
 #include "Runtime/foundation/jobs/JobSystem.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/threads/ThreadSharedObject.h"
-#include "Runtime/meshes/DynamicVBO.h"
-#include "Runtime/player/settings/PlayerSettings.h"
-#include "Runtime/shaders/GraphicsCaps.h"
-#include "Runtime/shaders/ShaderPassState.h"
-#include "Runtime/textures/Texture.h"
-#include "Runtime/textures/render/RenderTexture.h"
+#include "Runtime/settings/PlayerSettings.h"
 
 GfxDevice* g_GfxDevice = nullptr;
 
@@ -173,13 +173,13 @@ void GfxDevice::ReloadGraphicsResources(uint32_t flags)
 {
     // Every texture object but procedural ones goes up again.
     if (flags & 4)
-        Texture::ReloadAllTextures(false, true, false);
+        GfxDeviceEvents::TextureReload().Invoke();
     if (flags & 2)
         ErrorString("Cannot reload shaders on this platform");
     // Render textures give their surfaces back (they are made again on their next use);
     // the back buffer becomes the target first.
     if (flags & 1)
-        RenderTexture::ReleaseAll();
+        GfxDeviceEvents::RenderTextureRelease().Invoke();
 }
 
 void GfxDevice::FlipRectVertically(RectInt& rect, int targetHeight)

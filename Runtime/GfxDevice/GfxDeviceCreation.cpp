@@ -1,18 +1,18 @@
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RenderSurfaceOwners.h"
 #include "Runtime/GfxDevice/TextureHandleMap.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/foundation/modules/ActiveColorSpace.h"
+#include "Runtime/foundation/platform/DeviceQueries.h"
 #include "Runtime/foundation/utility/CommandLine.h"
-#include "Runtime/ios/DeviceQueries.h"
-#include "Runtime/player/settings/PlayerSettings.h"
-#include "Runtime/shaders/GraphicsCaps.h"
-#include "Runtime/textures/render/RenderTexture.h"
+#include "Runtime/settings/ActiveColorSpace.h"
+#include "Runtime/settings/PlayerSettings.h"
 
 namespace {
 int s_ThreadingOption = 3;

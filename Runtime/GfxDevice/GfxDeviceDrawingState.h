@@ -1,12 +1,12 @@
 // The device's records of its drawing services (internal to the device layer).
 #pragma once
 
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/foundation/containers/GenerationalIndexPool.h"
 #include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/foundation/jobs/JobGroupHandle.h"
-#include "Runtime/meshes/DynamicVBO.h"
 
 class VertexDeclaration;
 

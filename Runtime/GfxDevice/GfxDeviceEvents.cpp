@@ -11,3 +11,15 @@ EngineCallbackList<void()>& GfxDeviceEvents::TextMeshFlush()
     static EngineCallbackList<void()> s_List;
     return s_List;
 }
+
+EngineCallbackList<void()>& GfxDeviceEvents::TextureReload()
+{
+    static EngineCallbackList<void()> s_List;
+    return s_List;
+}
+
+EngineCallbackList<void()>& GfxDeviceEvents::RenderTextureRelease()
+{
+    static EngineCallbackList<void()> s_List;
+    return s_List;
+}

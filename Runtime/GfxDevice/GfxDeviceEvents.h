@@ -9,4 +9,8 @@ struct GfxDeviceEvents
 {
     static EngineCallbackList<void()>& FontTextureReset();
     static EngineCallbackList<void()>& TextMeshFlush();
+    // A reload of the device's resources: the textures upload again, the render textures
+    // give back their surfaces (made again on their next use).
+    static EngineCallbackList<void()>& TextureReload();
+    static EngineCallbackList<void()>& RenderTextureRelease();
 };

@@ -7,9 +7,9 @@
 #include "Runtime/GfxDevice/GeometryBatch.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceDrawingState.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/TransformVertices.h"
 #include "Runtime/foundation/log/LogAssert.h"
-#include "Runtime/meshes/TransformVertices.h"
-#include "Runtime/shaders/GraphicsCaps.h"
 
 namespace {
 const uint32_t kImmediateStride = sizeof(ImmediateVertexRecord);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Runtime/ios/DeviceQueries.h"
+#include "Runtime/foundation/platform/DeviceQueries.h"
 
 GfxDeviceStats::GfxDeviceStats()
     : counters(), screenWidth(64), screenHeight(64), screenResolvedBytesPerPixel(4), screenColorBytesPerSample(4),

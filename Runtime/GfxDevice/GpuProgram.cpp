@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/foundation/log/LogAssert.h"
-#include "Runtime/shaders/GraphicsCaps.h"
 
 GpuProgram::~GpuProgram() = default;
 

@@ -5,10 +5,10 @@
 
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/DefaultTextureIDs.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/shaders/FastPropertyName.h"
-#include "Runtime/shaders/ShaderPropertySheet.h"
-#include "Runtime/textures/DefaultTextureIDs.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 
 namespace {
 bool IsPlainProperty(int32_t id)

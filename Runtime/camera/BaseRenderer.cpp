@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/camera/renderers/MaterialDataHooks.h"
@@ -15,7 +16,6 @@
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/transform/Transform.h"
-#include "Runtime/shaders/ShaderPropertySheet.h"
 
 // A new renderer computes its transform info on first use.
 BaseRenderer::BaseRenderer(uint32_t rendererType)

@@ -3,7 +3,9 @@
 
 #include <cstring>
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/ShaderKeywords.h"
 #include "Runtime/camera/BitField.h"
 #include "Runtime/camera/CameraRenderHooks.h"
 #include "Runtime/camera/RenderManager.h"
@@ -21,8 +23,6 @@
 #include "Runtime/objects/time/TimeManager.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/serialization/transfer/PPtrTransfer.h"
-#include "Runtime/shaders/FastPropertyName.h"
-#include "Runtime/shaders/ShaderKeywords.h"
 #include "Runtime/textures/Texture.h"
 #include "Runtime/textures/render/RenderTexture.h"
 

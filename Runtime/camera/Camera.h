@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "Runtime/GfxDevice/CameraUtility.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/foundation/geometry/Ray.h"
 #include "Runtime/foundation/math/Color.h"
@@ -387,14 +388,3 @@ private:
     RenderTexture* m_DepthTexture = nullptr;
     RenderTexture* m_DepthNormalsTexture = nullptr;
 };
-
-// Pixel rounding of a viewport: x and y to the nearest pixel (halves up), the far edges
-// likewise, with a negative far edge taken as 0.
-RectInt RoundRectToPixels(const Rectf& rect);
-// The device viewport from the rounded rect.
-void SetViewportFromRect(const Rectf& rect);
-// Orthographic over the rect, near -1 and far 100.
-Matrix4x4f MakePixelMatrix(const Rectf& rect);
-// Frustum planes of a clip matrix (left, right, bottom, top, near, far), normals inwards,
-// each as (a, b, c, d) with a unit (a, b, c).
-void ExtractProjectionPlanes(const Matrix4x4f& matrix, float planes[6][4]);

@@ -6,6 +6,7 @@
 #include "Runtime/camera/CameraRenderHooks.h"
 #include "Runtime/camera/culling/CullResults.h"
 #include "Runtime/camera/renderers/RendererScene.h"
+#include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/behaviour/BehaviourListNode.h"
@@ -28,6 +29,13 @@ Camera* ResolveCamera(int32_t instanceID)
 void RemoveID(RenderManager::CameraList& list, int32_t instanceID)
 {
     list.remove(instanceID);
+}
+
+// The screen's size changed: cameras that follow its aspect take the new one.
+void OnScreenSizeChanged()
+{
+    if (gRenderManager != nullptr)
+        gRenderManager->ResetScreenCameraAspects();
 }
 
 // Only display 0 exists on this platform.
@@ -313,12 +321,16 @@ RenderManager* GetRenderManagerPtr()
 
 void CreateRenderManager()
 {
-    if (gRenderManager == nullptr)
+    if (gRenderManager == nullptr) {
         gRenderManager = VorlaNew<RenderManager>(kMemLabelNewDelete);
+        GetEngineCallbacks().onScreenSizeChanged.Register(&OnScreenSizeChanged);
+    }
 }
 
 void DestroyRenderManager()
 {
+    if (gRenderManager != nullptr)
+        GetEngineCallbacks().onScreenSizeChanged.Unregister(&OnScreenSizeChanged);
     VorlaDelete(gRenderManager, kMemLabelNewDelete);
     gRenderManager = nullptr;
 }

@@ -2,7 +2,7 @@
 // current camera's viewport and HDR flag, and the release notifications.
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/RenderManager.h"
-#include "Runtime/player/screen/ScreenManager.h"
+#include "Runtime/settings/ScreenManager.h"
 #include "Runtime/textures/render/RenderTexture.h"
 
 namespace {

@@ -1,5 +1,6 @@
 #include "Runtime/camera/Renderer.h"
 
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/camera/RendererAnimationBinding.h"
 #include "Runtime/camera/lod/LODGroup.h"
 #include "Runtime/camera/renderers/RendererScene.h"
@@ -18,7 +19,6 @@
 #include "Runtime/objects/references/PPtrToObject.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/serialization/transfer/PPtrTransfer.h"
-#include "Runtime/shaders/ShaderPropertySheet.h"
 
 VORLA_IMPLEMENT_ABSTRACT_OBJECT_CLASS(Renderer)
 VORLA_REGISTER_ENGINE_CLASS(Renderer, &Renderer::InitializeClass, &Renderer::PostInitializeClass,

@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/animation/AnimationInterface.h"
 #include "Runtime/animation/GenericPropertyBinding.h"
 #include "Runtime/camera/Renderer.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/shaders/FastPropertyName.h"
-#include "Runtime/shaders/ShaderPropertySheet.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "Runtime/ios/ShellSettings.h"
 
 #include "Runtime/camera/QualitySettings.h"
-#include "Runtime/foundation/modules/ActiveColorSpace.h"
-#include "Runtime/player/FrameRate.h"
-#include "Runtime/player/settings/PlayerSettings.h"
+#include "Runtime/settings/ActiveColorSpace.h"
+#include "Runtime/settings/FrameRate.h"
+#include "Runtime/settings/PlayerSettings.h"
 
 namespace {
 

@@ -1,5 +1,3 @@
-# Digests through OpenSSL.
-target_link_libraries(${VORLA_TARGET} PUBLIC OpenSSL::Crypto)
 target_link_libraries(${VORLA_TARGET} PUBLIC vorla::sdl2)
 # System fonts by family through fontconfig.
 target_link_libraries(${VORLA_TARGET} PUBLIC Fontconfig::Fontconfig)

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/meshes/DynamicVBO.h"
 
 // Schedules one job per block (each job is given its own copy of the block, made with
 // VorlaNew on the temporary job label, which the job frees) writing `verticesPerItem`

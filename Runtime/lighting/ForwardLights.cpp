@@ -6,7 +6,10 @@
 
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/ShaderKeywords.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/renderers/RenderNode.h"
 #include "Runtime/camera/renderers/RendererTypes.h"
@@ -17,9 +20,6 @@
 #include "Runtime/lighting/Light.h"
 #include "Runtime/lighting/LightCulling.h"
 #include "Runtime/lighting/LightProbes.h"
-#include "Runtime/shaders/FastPropertyName.h"
-#include "Runtime/shaders/ShaderKeywords.h"
-#include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/textures/Texture.h"
 
 namespace {

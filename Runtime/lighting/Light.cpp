@@ -10,8 +10,8 @@
 #include "Runtime/camera/RenderSettings.h"
 #include "Runtime/camera/commandbuffers/RenderingCommandBuffer.h"
 #include "Runtime/foundation/log/LogAssert.h"
+#include "Runtime/foundation/math/ColorBytes.h"
 #include "Runtime/foundation/math/ColorSpaceConversion.h"
-#include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/lighting/Flare.h"
 #include "Runtime/lighting/FlareManager.h"
 #include "Runtime/lighting/LightAnimationBinding.h"
@@ -21,9 +21,9 @@
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/messages/EngineMessages.h"
 #include "Runtime/objects/messages/MessageHandlerRegistration.h"
-#include "Runtime/objects/shared/ColorBytes.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/serialization/transfer/RenamedFieldTable.h"
+#include "Runtime/settings/ActiveColorSpace.h"
 #include "Runtime/textures/Texture.h"
 
 VORLA_IMPLEMENT_OBJECT_CLASS(Light)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/foundation/geometry/FrustumGeometry.h"
 #include "Runtime/foundation/geometry/Intersection.h"
 #include "Runtime/foundation/jobs/JobSystem.h"
@@ -15,7 +16,6 @@
 #include "Runtime/lighting/shadows/ShadowCullData.h"
 #include "Runtime/lighting/shadows/ShadowCulling.h"
 #include "Runtime/textures/Texture.h"
-#include "Runtime/textures/TextureFormat.h"
 
 ActiveLights::ActiveLights() : lights(kMemLabelTempJobAlloc), spheres(kMemLabelTempJobAlloc) {}
 

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/VertexFormat.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/GraphicsSettings.h"
 #include "Runtime/camera/RenderManager.h"
@@ -11,13 +13,11 @@
 #include "Runtime/foundation/math/Matrix3x3.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/lighting/BlockGeometryJobs.h"
 #include "Runtime/lighting/BuiltinSettingMaterial.h"
-#include "Runtime/meshes/DynamicVBO.h"
 #include "Runtime/meshes/StaticVertexFormat.h"
-#include "Runtime/meshes/VertexFormat.h"
 #include "Runtime/objects/BaseObject.h"
+#include "Runtime/settings/ActiveColorSpace.h"
 #include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/shaders/materials/Material.h"
 

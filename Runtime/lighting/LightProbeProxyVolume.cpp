@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "Runtime/GfxDevice/DefaultTextureIDs.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/camera/Renderer.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/jobs/JobSystem.h"
@@ -14,8 +16,6 @@
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/transform/Transform.h"
-#include "Runtime/shaders/GraphicsCaps.h"
-#include "Runtime/textures/DefaultTextureIDs.h"
 #include "Runtime/textures/Texture3D.h"
 
 namespace {

@@ -3,21 +3,21 @@
 #include <cstdio>
 #include <type_traits>
 
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/camera/Renderer.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/log/LogAssert.h"
-#include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/foundation/modules/ModuleInterfaces.h"
-#include "Runtime/foundation/modules/SceneManagerHooks.h"
 #include "Runtime/lighting/LightProbes.h"
 #include "Runtime/lighting/gi/IEnlighten.h"
 #include "Runtime/objects/EngineClassRegistration.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/scenes/RuntimeSceneManager.h"
 #include "Runtime/objects/scenes/Scene.h"
+#include "Runtime/objects/scenes/SceneManagerHooks.h"
 #include "Runtime/serialization/loading/AwakeAfterLoadQueue.h"
+#include "Runtime/settings/ActiveColorSpace.h"
 #include "Runtime/textures/Texture2D.h"
-#include "Runtime/textures/TextureFormat.h"
 #include "Runtime/textures/builtin/BuiltinTextures.h"
 
 VORLA_IMPLEMENT_OBJECT_CLASS(LightmapSettings)

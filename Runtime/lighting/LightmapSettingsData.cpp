@@ -1,8 +1,8 @@
 #include "Runtime/lighting/LightmapSettingsData.h"
 
-#include "Runtime/foundation/modules/ActiveColorSpace.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/lighting/LightmapSettings.h"
-#include "Runtime/textures/TextureFormat.h"
+#include "Runtime/settings/ActiveColorSpace.h"
 
 SharedLightmapSettingsData::SharedLightmapSettingsData()
     : lightmapTextureIDs(kMemLabelRenderer), realtimeLightmapTextureIDs(kMemLabelRenderer),

@@ -4,9 +4,9 @@
 
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/ShaderKeywords.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 #include "Runtime/meshes/MeshVertexFormatManager.h"
-#include "Runtime/shaders/ShaderKeywords.h"
 
 namespace {
 

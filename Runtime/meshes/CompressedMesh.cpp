@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "Runtime/foundation/log/LogAssert.h"
+#include "Runtime/foundation/math/ColorBytes.h"
 #include "Runtime/meshes/Mesh.h"
-#include "Runtime/objects/shared/ColorBytes.h"
 
 namespace {
 

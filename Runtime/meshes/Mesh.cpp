@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/foundation/containers/GenerationalIndexPool.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/math/Matrix3x3.h"
@@ -14,8 +15,7 @@
 #include "Runtime/objects/messages/EngineMessage.h"
 #include "Runtime/objects/messages/EngineMessages.h"
 #include "Runtime/objects/messages/MessageHandlerRegistration.h"
-#include "Runtime/serialization/transfer/TransferUtility.h"
-#include "Runtime/shaders/GraphicsCaps.h"
+#include "Runtime/objects/transfer/TransferUtility.h"
 
 VORLA_IMPLEMENT_OBJECT_CLASS(Mesh)
 VORLA_REGISTER_ENGINE_CLASS(Mesh, nullptr, nullptr, nullptr);

@@ -6,11 +6,11 @@
 
 #include <cstdint>
 
+#include "Runtime/GfxDevice/VertexFormat.h"
 #include "Runtime/foundation/math/Color.h"
 #include "Runtime/foundation/math/Vector3.h"
 #include "Runtime/meshes/MeshCollisionData.h"
 #include "Runtime/meshes/SharedMeshData.h"
-#include "Runtime/meshes/VertexFormat.h"
 #include "Runtime/objects/NamedObject.h"
 
 struct EngineMessage;

@@ -7,19 +7,19 @@
 
 #include "Runtime/GfxDevice/DrawPathSection.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/MeshBatchSubmission.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
+#include "Runtime/GfxDevice/VertexFormat.h"
 #include "Runtime/camera/lod/LODGroupManager.h"
 #include "Runtime/camera/renderers/RenderNodeQueue.h"
 #include "Runtime/camera/renderers/RendererScene.h"
 #include "Runtime/foundation/log/LogAssert.h"
-#include "Runtime/meshes/VertexFormat.h"
+#include "Runtime/meshes/MeshBatchSubmission.h"
 #include "Runtime/objects/EngineClassRegistration.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/messages/EngineMessages.h"
 #include "Runtime/objects/messages/MessageHandlerRegistration.h"
 #include "Runtime/objects/references/PPtrToObject.h"
 #include "Runtime/serialization/transfer/PPtrTransfer.h"
-#include "Runtime/shaders/ShaderPassState.h"
 
 VORLA_IMPLEMENT_OBJECT_CLASS(MeshRenderer)
 VORLA_REGISTER_ENGINE_CLASS(MeshRenderer, &MeshRenderer::InitializeClass, nullptr, nullptr);

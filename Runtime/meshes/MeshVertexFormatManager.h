@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <map>
 
+#include "Runtime/GfxDevice/VertexData.h"
+#include "Runtime/GfxDevice/VertexFormat.h"
 #include "Runtime/foundation/memory/LabelledStlAllocator.h"
 #include "Runtime/foundation/threads/Mutex.h"
-#include "Runtime/meshes/VertexData.h"
-#include "Runtime/meshes/VertexFormat.h"
 
 // Aligned at least to 16 (its lock keeps a cache line of its own).
 class MeshVertexFormatManager

@@ -6,12 +6,12 @@
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/VertexData.h"
 #include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/foundation/math/AABB.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
 #include "Runtime/foundation/strings/EngineString.h"
 #include "Runtime/foundation/threads/ThreadSharedObject.h"
-#include "Runtime/meshes/VertexData.h"
 #include "Runtime/serialization/transfer/SerializeTraits.h"
 
 class CheckedReadTransfer;

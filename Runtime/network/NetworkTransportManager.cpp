@@ -2,8 +2,8 @@
 
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/modules/ModuleInterfaces.h"
+#include "Runtime/foundation/modules/PlayerLoopCallbacks.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
-#include "Runtime/player/loop/PlayerLoopCallbacks.h"
 
 namespace {
 NetworkTransportManager* s_Manager = nullptr;

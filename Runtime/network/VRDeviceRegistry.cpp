@@ -6,7 +6,7 @@
 #include "Runtime/foundation/modules/ModuleInterfaces.h"
 #include "Runtime/foundation/modules/VRModuleInterface.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
-#include "Runtime/player/settings/BuildSettings.h"
+#include "Runtime/settings/BuildSettings.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "Runtime/foundation/jobs/JobSystem.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/foundation/modules/PlayerLoopCallbacks.h"
 #include "Runtime/objects/EngineClassRegistration.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
@@ -42,7 +43,6 @@
 #include "Runtime/particles/modules/VelocityModule.h"
 #include "Runtime/particles/rendering/ParticleSystemRenderer.h"
 #include "Runtime/particles/values/ParticleRandom.h"
-#include "Runtime/player/loop/PlayerLoopCallbacks.h"
 #include "Runtime/serialization/transfer/ObjectTransfer.h"
 
 VORLA_IMPLEMENT_OBJECT_CLASS(ParticleSystem)

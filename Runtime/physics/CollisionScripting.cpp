@@ -8,7 +8,7 @@
 #include "Runtime/physics/PhysicsModule.h"
 #include "Runtime/physics/Rigidbody.h"
 #include "Runtime/scripting/ManagedWrappers.h"
-#include "Runtime/scripting/bindings/PhysicsScriptingClasses.h"
+#include "Runtime/scripting/PhysicsScriptingClasses.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 
 namespace {

@@ -6,13 +6,13 @@
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/foundation/modules/PlayerLoopCallbacks.h"
 #include "Runtime/objects/EngineClassRegistration.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/physics/Collider.h"
 #include "Runtime/physics/PhysXRaycast.h"
 #include "Runtime/physics/PhysicsWorld.h"
-#include "Runtime/player/loop/PlayerLoopCallbacks.h"
 #include "Runtime/serialization/transfer/RenamedFieldTable.h"
 
 VORLA_IMPLEMENT_OBJECT_CLASS(PhysicsManager)

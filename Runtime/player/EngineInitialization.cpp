@@ -1,5 +1,6 @@
 #include "Runtime/player/EngineInitialization.h"
 
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/foundation/callbacks/GlobalCallbacks.h"
 #include "Runtime/foundation/jobs/JobSystem.h"
 #include "Runtime/foundation/threads/CurrentThread.h"
@@ -10,10 +11,9 @@
 #include "Runtime/objects/messages/MessageHandlerRegistration.h"
 #include "Runtime/physics/2d/Physics2DManager.h"
 #include "Runtime/physics/PhysicsModule.h"
-#include "Runtime/player/screen/ScreenManager.h"
 #include "Runtime/serialization/workers/BackgroundJobQueue.h"
+#include "Runtime/settings/ScreenManager.h"
 #include "Runtime/shaders/ShaderDescModule.h"
-#include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/text-and-ui/text/TextRenderingModule.h"
 #include "Runtime/textures/render/RenderTexturePool.h"
 

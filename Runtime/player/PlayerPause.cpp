@@ -5,8 +5,8 @@
 #include "Runtime/objects/messages/EngineMessage.h"
 #include "Runtime/objects/messages/EngineMessages.h"
 #include "Runtime/objects/time/TimeManager.h"
-#include "Runtime/player/screen/ScreenManager.h"
-#include "Runtime/player/settings/BuildSettings.h"
+#include "Runtime/settings/BuildSettings.h"
+#include "Runtime/settings/ScreenManager.h"
 
 namespace {
 PlayerPauseState gPauseState = kPlayerRunning;

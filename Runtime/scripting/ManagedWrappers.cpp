@@ -7,7 +7,6 @@
 #include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/log/LogEntry.h"
-#include "Runtime/foundation/modules/ScriptingThreadGuard.h"
 #include "Runtime/foundation/strings/EngineString.h"
 #include "Runtime/foundation/threads/CurrentThread.h"
 #include "Runtime/objects/BaseObject.h"
@@ -22,6 +21,7 @@
 #include "Runtime/scripting/ScriptingClassLookup.h"
 #include "Runtime/scripting/ScriptingManager.h"
 #include "Runtime/scripting/ScriptingObjectHandles.h"
+#include "Runtime/scripting/ScriptingThreadGuard.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "Runtime/scripting/ScriptingBridge.h"
 
 #include "Runtime/foundation/containers/dynamic_array.h"
+#include "Runtime/foundation/modules/PlayerLoopCallbacks.h"
 #include "Runtime/objects/behaviour/ScriptingHooks.h"
-#include "Runtime/player/loop/PlayerLoopCallbacks.h"
 #include "Runtime/scripting/EngineScriptingClasses.h"
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/ScriptAsset.h"

@@ -1,7 +1,7 @@
 #include "Runtime/scripting/ScriptingPropertyNames.h"
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
-#include "Runtime/shaders/FastPropertyName.h"
 
 int32_t ScriptingStringToPropertyID(ScriptingStringPtr name)
 {

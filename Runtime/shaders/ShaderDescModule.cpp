@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "Runtime/GfxDevice/ShaderKeywords.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 #include "Runtime/foundation/startup/StaticObjectHolder.h"
-#include "Runtime/shaders/ShaderKeywords.h"
 #include "Runtime/shaders/ShaderTags.h"
 
 int32_t g_GlobalMaximumShaderLOD = 0;

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "Runtime/shaders/NameIdMap.h"
+#include "Runtime/GfxDevice/NameIdMap.h"
 
 namespace {
 const char* const kBuiltinTags[ShaderDesc::kBuiltinShaderTagCount] = {

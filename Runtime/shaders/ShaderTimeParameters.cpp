@@ -4,10 +4,10 @@
 
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/foundation/log/ConsoleOutput.h"
-#include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/objects/time/TimeManager.h"
-#include "Runtime/shaders/GraphicsCaps.h"
+#include "Runtime/settings/ActiveColorSpace.h"
 
 namespace {
 enum TimeVector

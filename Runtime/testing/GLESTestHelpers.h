@@ -14,7 +14,7 @@
 #include "Platform/eagl/EAGLContext.h"
 #include "Runtime/GfxDevice/opengles/GLESApi.h"
 #include "Runtime/testing/ConsoleCapture.h"
-#include "Runtime/shaders/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 
 namespace GLESCounting {
 inline int g_Counts[kGLESFunctionCount];

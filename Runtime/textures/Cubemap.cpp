@@ -2,9 +2,9 @@
 
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/ImageConversion.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/objects/EngineClassRegistration.h"
-#include "Runtime/textures/ImageConversion.h"
 #include "Runtime/textures/SharedTextureData.h"
 
 VORLA_IMPLEMENT_OBJECT_CLASS(Cubemap)

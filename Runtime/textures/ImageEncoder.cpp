@@ -5,10 +5,10 @@
 
 #include <png.h>
 
+#include "Runtime/GfxDevice/ImageConversion.h"
+#include "Runtime/GfxDevice/ImageView.h"
 #include "Runtime/foundation/log/ConsoleOutput.h"
 #include "Runtime/serialization/filesystem/WriteBytesToFile.h"
-#include "Runtime/textures/ImageConversion.h"
-#include "Runtime/textures/ImageView.h"
 
 namespace {
 void PngWriteError(png_structp png, png_const_charp message)

@@ -5,14 +5,14 @@
 #include <type_traits>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ImageConversion.h"
+#include "Runtime/GfxDevice/ImageView.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/utility/StringUtility.h"
 #include "Runtime/objects/EngineClassRegistration.h"
 #include "Runtime/serialization/PersistentManager.h"
-#include "Runtime/shaders/GraphicsCaps.h"
-#include "Runtime/textures/ImageConversion.h"
-#include "Runtime/textures/ImageView.h"
 #include "Runtime/textures/LayeredTexture.h"
 #include "Runtime/textures/Texture2DArray.h"
 #include "Runtime/textures/Texture3D.h"

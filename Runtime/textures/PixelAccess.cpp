@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Runtime/GfxDevice/TextureDecompression.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/math/HalfConversion.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/textures/TextureDecompression.h"
 
 namespace {
 const char kSetFormatError[] =

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/foundation/math/Color.h"
-#include "Runtime/textures/TextureFormat.h"
 
 // Single pixels. Unsupported formats report an error and leave the pixel or result as is.
 void SetPixelColorBytes(uint8_t* pixel, const ColorRGBA32& color, TextureFormat format);

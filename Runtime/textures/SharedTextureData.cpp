@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Runtime/GfxDevice/ImageView.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/textures/ImageView.h"
 
 namespace {
 int TextureDataPadding(TextureFormat format)

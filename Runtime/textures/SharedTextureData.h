@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/foundation/memory/MemoryLabels.h"
 #include "Runtime/foundation/threads/ThreadSharedObject.h"
-#include "Runtime/textures/TextureFormat.h"
 
 class ImageView;
 

@@ -6,12 +6,13 @@
 #include <map>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceEvents.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/foundation/log/LogAssert.h"
-#include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/objects/EngineClassRegistration.h"
 #include "Runtime/objects/references/PPtrToObject.h"
-#include "Runtime/shaders/GraphicsCaps.h"
+#include "Runtime/settings/ActiveColorSpace.h"
 #include "Runtime/textures/procedural/ProceduralMaterial.h"
 #include "Runtime/textures/sprites/Sprite.h"
 
@@ -47,6 +48,14 @@ void ForEachTexture(void (*action)(Texture&))
     for (Object* object : textures)
         action(*static_cast<Texture*>(object));
 }
+
+// Every texture object but procedural ones goes up again when the device reloads.
+void ReloadTexturesForDevice()
+{
+    Texture::ReloadAllTextures(false, true, false);
+}
+[[maybe_unused]] const bool kDeviceReloadRegistered =
+    (GfxDeviceEvents::TextureReload().Register(&ReloadTexturesForDevice), true);
 } // namespace
 
 void GLTextureSettings::Apply(TextureID texture, int dimension, bool hasMipMap, int colorSpace, int compareMode,
@@ -318,24 +327,6 @@ size_t UploadTexture2DData(const UploadTexture2DRequest& request)
     return static_cast<size_t>(end - data);
 }
 
-bool IsPowerOfTwoSize(int value)
-{
-    return value > 0 && (value & (value - 1)) == 0;
-}
-
-int NextPowerOfTwo(int value)
-{
-    if (value <= 1)
-        return 1;
-    uint32_t v = static_cast<uint32_t>(value) - 1;
-    v |= v >> 1;
-    v |= v >> 2;
-    v |= v >> 4;
-    v |= v >> 8;
-    v |= v >> 16;
-    return v >= 0x7FFFFFFFu ? 0x40000000 : static_cast<int>(v + 1);
-}
-
 int GetGPUSize(int size, bool mipmapped, TextureFormat format)
 {
     const int block = GetTextureFormatBlockSize(format);
@@ -348,24 +339,6 @@ int GetGPUSize(int size, bool mipmapped, TextureFormat format)
         size = NextPowerOfTwo(size);
     const bool keep = mipmapped ? caps.npotSupport == 2 : caps.npotSupport > 0;
     return keep ? size : NextPowerOfTwo(size);
-}
-
-int GetMipLevelForSize(int width, int height, int targetWidth, int targetHeight)
-{
-    auto log2 = [](int x) {
-        int p = NextPowerOfTwo(x), bits = 0;
-        while (p > 1) {
-            p >>= 1;
-            ++bits;
-        }
-        return bits;
-    };
-    return std::max(0, std::max(log2(width) - log2(targetWidth), log2(height) - log2(targetHeight)));
-}
-
-int GetTextureDataPadding(TextureFormat format)
-{
-    return IsCompressedTextureFormat(format) ? 0 : GetTextureFormatPixelSize(format);
 }
 
 bool IsNPOTUsable2D(TextureFormat format, bool hasMipMap)

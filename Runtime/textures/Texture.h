@@ -6,20 +6,12 @@
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/objects/NamedObject.h"
-#include "Runtime/textures/TextureFormat.h"
 
 class GfxDevice;
 class SharedTextureData;
 class ImageView;
-
-enum TextureDimension
-{
-    kTexDim2D = 2,
-    kTexDim3D = 3,
-    kTexDimCube = 4,
-    kTexDim2DArray = 5,
-};
 
 // Sampler settings, stored as "m_TextureSettings".
 struct GLTextureSettings
@@ -148,9 +140,5 @@ size_t UploadTexture2DData(const UploadTexture2DRequest& request);
 
 // The size a data side has on the GPU.
 int GetGPUSize(int size, bool mipmapped, TextureFormat format);
-int GetMipLevelForSize(int width, int height, int targetWidth, int targetHeight);
-int GetTextureDataPadding(TextureFormat format);
 // Whether a 2D texture of this format and mip state may use a non-power-of-two size.
 bool IsNPOTUsable2D(TextureFormat format, bool hasMipMap);
-bool IsPowerOfTwoSize(int value);
-int NextPowerOfTwo(int value);

@@ -8,17 +8,17 @@
 
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ImageConversion.h"
+#include "Runtime/GfxDevice/ImageView.h"
+#include "Runtime/GfxDevice/TextureDecompression.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/utility/StringUtility.h"
 #include "Runtime/objects/EngineClassRegistration.h"
 #include "Runtime/serialization/PersistentManager.h"
-#include "Runtime/shaders/GraphicsCaps.h"
-#include "Runtime/textures/ImageConversion.h"
 #include "Runtime/textures/ImageDecoder.h"
-#include "Runtime/textures/ImageView.h"
 #include "Runtime/textures/SharedTextureData.h"
-#include "Runtime/textures/TextureDecompression.h"
 
 VORLA_IMPLEMENT_OBJECT_CLASS(Texture2D)
 VORLA_REGISTER_ENGINE_CLASS(Texture2D, nullptr, nullptr, nullptr);

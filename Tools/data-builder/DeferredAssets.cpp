@@ -9,8 +9,8 @@
 #include "Runtime/foundation/math/Vector3.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/objects/BaseObject.h"
-#include "Runtime/player/resources/BuiltinResourceTable.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
+#include "Runtime/settings/BuiltinResourceTable.h"
 #include "Tools/data-builder/BuiltinAssets.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "Classes/GameCenter/GameCenter.h"
 #include "Classes/GameCenter/tests/GameCenterTestClasses.h"
 #include "Platform/gamekit/GameServices.h"
-#include "Runtime/player/loop/PlayerLoopCallbacks.h"
+#include "Runtime/foundation/modules/PlayerLoopCallbacks.h"
 
 class GameCenterTest : public ::testing::Test
 {

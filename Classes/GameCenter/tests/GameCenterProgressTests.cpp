@@ -6,8 +6,8 @@
 #include "Classes/GameCenter/tests/GameCenterFixture.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/managers/ManagerContext.h"
-#include "Runtime/player/settings/BuildSettings.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
+#include "Runtime/settings/BuildSettings.h"
 #include "Runtime/testing/LogCapture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "Classes/UI/VorlaView.h"
 #include "Platform/uikit/Foundation.h"
 #include "Platform/uikit/NotificationCenter.h"
-#include "Runtime/ios/DeviceQueries.h"
+#include "Runtime/foundation/platform/DeviceQueries.h"
 
 namespace {
 

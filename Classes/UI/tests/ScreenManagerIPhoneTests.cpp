@@ -4,7 +4,7 @@
 
 #include "Classes/ScreenManagerIPhone.h"
 #include "Platform/uikit/UIKit.h"
-#include "Runtime/ios/DeviceQueries.h"
+#include "Runtime/foundation/platform/DeviceQueries.h"
 #include "Runtime/testing/LogCapture.h"
 
 namespace {

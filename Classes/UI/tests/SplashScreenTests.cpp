@@ -12,9 +12,9 @@
 #include "Platform/uikit/Bundle.h"
 #include "Platform/uikit/Foundation.h"
 #include "Platform/uikit/UIKit.h"
-#include "Runtime/player/screen/ScreenManager.h"
+#include "Runtime/GfxDevice/ImageView.h"
+#include "Runtime/settings/ScreenManager.h"
 #include "Runtime/textures/ImageEncoder.h"
-#include "Runtime/textures/ImageView.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include "Platform/uikit/Foundation.h"
 #include "Platform/uikit/UIView.h"
 #include "Runtime/camera/Camera.h"
+#include "Runtime/foundation/modules/PlayerLoopCallbacks.h"
 #include "Runtime/ios/PlatformServices.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
-#include "Runtime/player/loop/PlayerLoopCallbacks.h"
 #include "Runtime/testing/GLESDeviceFixture.h"
 
 namespace {

@@ -10,14 +10,14 @@
 #include "Platform/metal/Metal.h"
 #include "Platform/uikit/UIView.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureHandleMap.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/shell/MetalGlue.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/ios/DeviceQueries.h"
-#include "Runtime/shaders/GraphicsCaps.h"
+#include "Runtime/foundation/platform/DeviceQueries.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/player/input/GUIEventManager.h"
 #include "Runtime/player/input/InputManager.h"
-#include "Runtime/player/screen/ScreenManager.h"
+#include "Runtime/settings/ScreenManager.h"
 
 // The setup and teardown around a test, for fixtures of other test programs too (scripts
 // reading the shell's touches).

@@ -15,8 +15,8 @@
 #include "Platform/tarnic/collections/TarnicNonGeneric.h"
 #include "Platform/uikit/PropertyList.h"
 #include "Platform/uikit/UIKitViews.h"
+#include "Runtime/foundation/platform/DeviceQueries.h"
 #include "Runtime/foundation/strings/EngineString.h"
-#include "Runtime/ios/DeviceQueries.h"
 #include "Runtime/scripting/ScriptingObjectHandles.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 

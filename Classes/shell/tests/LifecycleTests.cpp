@@ -17,14 +17,14 @@
 #include "Platform/uikit/UIKit.h"
 #include "Platform/uikit/UIView.h"
 #include "Platform/uikit/tests/FakeRunLoopClock.h"
+#include "Runtime/foundation/modules/PlayerLoopCallbacks.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/player/PlayerPause.h"
-#include "Runtime/player/loop/PlayerLoopCallbacks.h"
-#include "Runtime/player/settings/BuildSettings.h"
-#include "Runtime/player/settings/PlayerSettings.h"
+#include "Runtime/settings/BuildSettings.h"
+#include "Runtime/settings/PlayerSettings.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/metal/shell/MetalGlue.h"
 #include "Runtime/objects/managers/ManagerContext.h"
-#include "Runtime/player/FrameRate.h"
 #include "Runtime/player/PlayerPause.h"
 #include "Runtime/player/input/InputManager.h"
-#include "Runtime/player/settings/BuildSettings.h"
+#include "Runtime/settings/BuildSettings.h"
+#include "Runtime/settings/FrameRate.h"
 
 namespace {
 

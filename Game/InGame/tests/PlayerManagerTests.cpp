@@ -14,8 +14,8 @@
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
 #include "Platform/uikit/UIKit.h"
 #include "Platform/uikit/UITouch.h"
-#include "Runtime/player/screen/ScreenManager.h"
 #include "Runtime/scripting/testing/LoadedLevelTest.h"
+#include "Runtime/settings/ScreenManager.h"
 #include "Scripting/VorlaEngine/application/Application.h"
 #include "Scripting/VorlaEngine/objects/GameObject.h"
 

@@ -6,13 +6,13 @@
 #include <cstring>
 
 #include "Platform/metal/Metal.h"
+#include "Runtime/GfxDevice/GenericDynamicVBO.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/math/HalfConversion.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/meshes/GenericDynamicVBO.h"
-#include "Runtime/shaders/ShaderPassState.h"
 
 namespace {
 uint32_t FrameCounter()

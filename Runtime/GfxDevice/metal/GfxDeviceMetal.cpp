@@ -4,17 +4,17 @@
 #include <cstring>
 
 #include "Platform/metal/Metal.h"
+#include "Runtime/GfxDevice/GenericDynamicVBO.h"
+#include "Runtime/GfxDevice/GfxDeviceEventSender.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/SubProgramDeletion.h"
 #include "Runtime/GfxDevice/TextureHandleMap.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/shell/MetalGlue.h"
 #include "Runtime/foundation/log/ConsoleOutput.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/ios/DeviceQueries.h"
-#include "Runtime/meshes/GenericDynamicVBO.h"
-#include "Runtime/player/GfxDeviceEvents.h"
-#include "Runtime/player/screen/ScreenManager.h"
-#include "Runtime/shaders/GraphicsCaps.h"
-#include "Runtime/shaders/runtime/ShaderProgram.h"
+#include "Runtime/foundation/platform/DeviceQueries.h"
+#include "Runtime/settings/ScreenManager.h"
 
 namespace {
 const char* const kMetalClassNames[15] = {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "Platform/metal/Metal.h"
+#include "Runtime/GfxDevice/CameraUtility.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
-#include "Runtime/camera/CameraUtility.h"
 #include "Runtime/foundation/log/ConsoleOutput.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"

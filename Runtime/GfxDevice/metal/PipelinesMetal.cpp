@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "Platform/metal/Metal.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/foundation/log/LogAssert.h"
-#include "Runtime/shaders/GraphicsCaps.h"
 
 namespace {
 const uint32_t kBlendFactors[11] = {0, 1, 6, 2, 7, 4, 3, 8, 9, 10, 5};

@@ -3,15 +3,15 @@
 #include <cstring>
 
 #include "Platform/metal/Metal.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ImageConversion.h"
+#include "Runtime/GfxDevice/ImageView.h"
+#include "Runtime/GfxDevice/TextureDecompression.h"
 #include "Runtime/GfxDevice/TextureHandleMap.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/shell/MetalGlue.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/shaders/GraphicsCaps.h"
-#include "Runtime/textures/ImageConversion.h"
-#include "Runtime/textures/ImageView.h"
-#include "Runtime/textures/TextureDecompression.h"
 
 namespace {
 struct FormatEntry

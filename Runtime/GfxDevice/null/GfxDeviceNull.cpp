@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "Runtime/GfxDevice/GenericDynamicVBO.h"
+#include "Runtime/GfxDevice/SubProgramDeletion.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/meshes/GenericDynamicVBO.h"
-#include "Runtime/shaders/runtime/ShaderProgram.h"
 
 namespace {
 template <class Base> class MemoryBuffer : public Base

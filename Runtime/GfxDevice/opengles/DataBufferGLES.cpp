@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLESApi.h"
 #include "Runtime/foundation/log/ConsoleOutput.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/shaders/GraphicsCaps.h"
 
 namespace {
 BufferManagerGLES* s_Manager = nullptr;

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string>
 
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLESApi.h"
 #include "Runtime/GfxDevice/opengles/GLESBlitHelper.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/shaders/GraphicsCaps.h"
 
 namespace {
 // Labels are read up to this many bytes.

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "Platform/eagl/EAGLContext.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/FramebufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLESProbe.h"
 #include "Runtime/foundation/log/ConsoleOutput.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/utility/CommandLine.h"
-#include "Runtime/shaders/GraphicsCaps.h"
 
 GLESApi* g_CurrentGLESApi = nullptr;
 

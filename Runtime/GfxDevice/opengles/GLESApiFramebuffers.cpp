@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLESApi.h"
 #include "Runtime/foundation/log/LogAssert.h"
-#include "Runtime/shaders/GraphicsCaps.h"
 
 namespace {
 const char* StatusName(GLenum status)

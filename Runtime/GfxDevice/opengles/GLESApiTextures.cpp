@@ -1,9 +1,9 @@
 // Texture, sampler and renderbuffer operations of the OpenGL ES layer.
 #include <algorithm>
 
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLESApi.h"
 #include "Runtime/foundation/log/LogAssert.h"
-#include "Runtime/shaders/GraphicsCaps.h"
 
 namespace {
 const GraphicsCaps& Caps()

@@ -1,6 +1,6 @@
 #include "Runtime/GfxDevice/opengles/GLESDeviceState.h"
 
-#include "Runtime/shaders/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 
 void GLESDeviceState::SetPatchSize(int patchSize)
 {

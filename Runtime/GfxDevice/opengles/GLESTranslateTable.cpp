@@ -1,8 +1,8 @@
 #include "Runtime/GfxDevice/opengles/GLESTranslateTable.h"
 
 #include "Runtime/GfxDevice/DrawPathSection.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLESHeaders.h"
-#include "Runtime/shaders/GraphicsCaps.h"
 
 namespace {
 const int32_t kTextureFormatMap[62] = {0,  13, 18, 1,  3,  9,  25, 15, 5,  14, 34, 36, 38, 17, 7,  19,

@@ -5,6 +5,11 @@
 
 #include "Platform/eagl/EAGLContext.h"
 #include "Runtime/GfxDevice/DrawPathSection.h"
+#include "Runtime/GfxDevice/GenericDynamicVBO.h"
+#include "Runtime/GfxDevice/GfxDeviceEventSender.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ImageView.h"
+#include "Runtime/GfxDevice/SubProgramDeletion.h"
 #include "Runtime/GfxDevice/TextureHandleMap.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESDeviceSwitches.h"
@@ -15,13 +20,8 @@
 #include "Runtime/foundation/log/ConsoleOutput.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/foundation/platform/DeviceQueries.h"
 #include "Runtime/foundation/utility/CommandLine.h"
-#include "Runtime/ios/DeviceQueries.h"
-#include "Runtime/meshes/GenericDynamicVBO.h"
-#include "Runtime/player/GfxDeviceEvents.h"
-#include "Runtime/shaders/GraphicsCaps.h"
-#include "Runtime/shaders/runtime/ShaderProgram.h"
-#include "Runtime/textures/ImageView.h"
 
 namespace {
 const GraphicsCaps& Caps()

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLESApi.h"
 #include "Runtime/foundation/log/LogAssert.h"
+#include "Runtime/foundation/platform/DeviceQueries.h"
 #include "Runtime/foundation/utility/CommandLine.h"
-#include "Runtime/ios/DeviceQueries.h"
-#include "Runtime/shaders/GraphicsCaps.h"
 
 namespace {
 const GraphicsCapsGLES* s_CapsGLES = nullptr;

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ImageConversion.h"
+#include "Runtime/GfxDevice/ImageView.h"
 #include "Runtime/GfxDevice/TextureHandleMap.h"
 #include "Runtime/GfxDevice/opengles/FramebufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESBlitHelper.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/shaders/GraphicsCaps.h"
-#include "Runtime/textures/ImageConversion.h"
-#include "Runtime/textures/ImageView.h"
 
 namespace {
 const GraphicsCaps& Caps()

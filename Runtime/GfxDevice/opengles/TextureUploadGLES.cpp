@@ -4,14 +4,14 @@
 #include <cstring>
 #include <map>
 
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ImageConversion.h"
+#include "Runtime/GfxDevice/ImageView.h"
+#include "Runtime/GfxDevice/TextureDecompression.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/shaders/GraphicsCaps.h"
-#include "Runtime/textures/ImageConversion.h"
-#include "Runtime/textures/ImageView.h"
-#include "Runtime/textures/TextureDecompression.h"
-#include "Runtime/textures/TextureFormat.h"
 
 namespace {
 const GraphicsCaps& Caps()

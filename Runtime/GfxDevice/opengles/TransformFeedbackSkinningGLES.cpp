@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/DrawBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -12,7 +13,6 @@
 #include "Runtime/foundation/log/ConsoleOutput.h"
 #include "Runtime/foundation/memory/LabelledStlAllocator.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/shaders/GraphicsCaps.h"
 
 namespace {
 const int kFloatRGBAFormat = 25;

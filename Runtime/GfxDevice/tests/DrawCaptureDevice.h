@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/GfxDevice/GenericDynamicVBO.h"
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/meshes/GenericDynamicVBO.h"
 
 class DrawCaptureDevice : public GfxDeviceRecording
 {

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/tests/DrawCaptureDevice.h"
 #include "Runtime/foundation/jobs/JobSystem.h"
-#include "Runtime/meshes/DynamicVBO.h"
 
 namespace {
 

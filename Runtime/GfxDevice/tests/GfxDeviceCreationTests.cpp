@@ -6,13 +6,13 @@
 #include "Platform/eagl/EAGLContext.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureHandleMap.h"
 #include "Runtime/GfxDevice/opengles/shell/GLESGlue.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/foundation/platform/DeviceQueries.h"
 #include "Runtime/foundation/utility/CommandLine.h"
-#include "Runtime/ios/DeviceQueries.h"
-#include "Runtime/shaders/GraphicsCaps.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/GfxDeviceEventSender.h"
 #include "Runtime/GfxDevice/GfxPlugins.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
-#include "Runtime/player/GfxDeviceEvents.h"
 #include "Runtime/testing/LogCapture.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GeometryBatch.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/tests/DrawCaptureDevice.h"
-#include "Runtime/meshes/DynamicVBO.h"
-#include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/testing/LogCapture.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDeviceRecords.h"
-#include "Runtime/meshes/DynamicVBO.h"
 
 struct GfxCmdClear
 {

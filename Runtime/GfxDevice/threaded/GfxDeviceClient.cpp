@@ -12,7 +12,7 @@
 #include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/player/settings/PlayerSettings.h"
+#include "Runtime/settings/PlayerSettings.h"
 
 namespace {
 ThreadedVertexDeclarationCache* s_DeclarationCache = nullptr;

@@ -3,11 +3,11 @@
 // serializing, the client) maps each client job index to a fence of the real device.
 #include <cstring>
 
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/ThreadedAuxiliaryRecords.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/meshes/DynamicVBO.h"
 
 namespace {
 ThreadedBuffer* Proxy(GfxBuffer* buffer)

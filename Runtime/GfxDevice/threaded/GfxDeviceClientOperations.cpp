@@ -5,6 +5,7 @@
 
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
@@ -13,7 +14,6 @@
 #include "Runtime/foundation/threads/CurrentThread.h"
 #include "Runtime/foundation/threads/Semaphore.h"
 #include "Runtime/foundation/threads/ThreadSharedObject.h"
-#include "Runtime/shaders/ShaderPassState.h"
 
 namespace {
 ThreadedBuffer* Proxy(GfxBuffer* buffer)

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandReader.h"
@@ -16,7 +17,6 @@
 #include "Runtime/foundation/threads/CurrentThread.h"
 #include "Runtime/foundation/threads/Semaphore.h"
 #include "Runtime/foundation/threads/Thread.h"
-#include "Runtime/meshes/DynamicVBO.h"
 
 namespace {
 const char* const kWorkerThreadName = "VorlaGfxDeviceWorker";

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandReader.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
@@ -12,7 +13,6 @@
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/threads/Semaphore.h"
 #include "Runtime/foundation/threads/ThreadSharedObject.h"
-#include "Runtime/meshes/DynamicVBO.h"
 
 namespace {
 GfxBuffer* RealBuffer(const ThreadedBuffer* buffer)

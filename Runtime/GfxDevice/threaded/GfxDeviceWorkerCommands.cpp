@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandReader.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
@@ -11,7 +12,6 @@
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/threads/Semaphore.h"
 #include "Runtime/foundation/threads/ThreadSharedObject.h"
-#include "Runtime/shaders/ShaderPassState.h"
 
 namespace {
 RenderSurface* Real(const ClientDeviceRenderSurface* surface)

@@ -7,11 +7,11 @@
 
 #include <cstdint>
 
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GeometryBatch.h"
 #include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDeviceRecords.h"
-#include "Runtime/meshes/DynamicVBO.h"
 
 // Compute counts above this are refused by the worker (its work arrays hold this many).
 const uint32_t kGfxComputeMaxCount = 16;

@@ -5,11 +5,11 @@
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandWriter.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/shaders/ShaderPropertySheet.h"
 
 namespace {
 DisplayListCallContext s_CallContext;

@@ -5,7 +5,7 @@
 // the real device's DynamicVBO.
 #pragma once
 
-#include "Runtime/meshes/DynamicVBO.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
 
 class GfxCommandWriter;
 class GfxDevice;

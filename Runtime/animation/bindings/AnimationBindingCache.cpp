@@ -14,8 +14,8 @@
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 #include "Runtime/objects/gameobject/Component.h"
 #include "Runtime/objects/gameobject/GameObject.h"
+#include "Runtime/objects/transfer/TransferUtility.h"
 #include "Runtime/objects/transform/Transform.h"
-#include "Runtime/serialization/transfer/TransferUtility.h"
 #include "Runtime/serialization/typetree/TypeTree.h"
 
 namespace velmora::animation {

@@ -9,9 +9,9 @@
 #include "Runtime/foundation/jobs/JobSystem.h"
 #include "Runtime/foundation/lockfree/AtomicStack.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/foundation/modules/PlayerLoopCallbacks.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 #include "Runtime/objects/time/TimeManager.h"
-#include "Runtime/player/loop/PlayerLoopCallbacks.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 
 namespace {

@@ -6,9 +6,12 @@
 #include <cstring>
 #include <optional>
 
+#include "Runtime/GfxDevice/CameraUtility.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/camera/Camera.h"
-#include "Runtime/camera/CameraUtility.h"
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/camera/Renderer.h"
 #include "Runtime/camera/culling/SharedRendererScene.h"
@@ -22,9 +25,6 @@
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/meshes/MeshRenderer.h"
 #include "Runtime/objects/references/PPtrToObject.h"
-#include "Runtime/shaders/FastPropertyName.h"
-#include "Runtime/shaders/GraphicsCaps.h"
-#include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/shaders/materials/Material.h"
 #include "Runtime/shaders/materials/SharedMaterialData.h"

@@ -2,12 +2,12 @@
 
 #include <cstring>
 
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
+#include "Runtime/GfxDevice/VertexFormat.h"
 #include "Runtime/camera/gui/GUITexture.h"
-#include "Runtime/meshes/DynamicVBO.h"
 #include "Runtime/meshes/Mesh.h"
-#include "Runtime/meshes/VertexFormat.h"
-#include "Runtime/shaders/ShaderPassState.h"
 
 void DrawMeshImmediate(const ChannelAssigns& channels, const Mesh& mesh, VertexFormat* format)
 {

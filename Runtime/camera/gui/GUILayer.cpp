@@ -10,7 +10,7 @@
 #include "Runtime/objects/EngineClassRegistration.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/transform/Transform.h"
-#include "Runtime/player/screen/ScreenManager.h"
+#include "Runtime/settings/ScreenManager.h"
 
 VORLA_IMPLEMENT_OBJECT_CLASS(GUILayer)
 VORLA_REGISTER_ENGINE_CLASS(GUILayer, &GUILayer::InitializeClass, nullptr, &GUILayer::CleanupClass);

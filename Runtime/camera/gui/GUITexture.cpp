@@ -2,15 +2,15 @@
 
 #include <cstring>
 
+#include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
+#include "Runtime/GfxDevice/VertexFormat.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/math/Vector2.h"
-#include "Runtime/meshes/DynamicVBO.h"
 #include "Runtime/meshes/StaticVertexFormat.h"
-#include "Runtime/meshes/VertexFormat.h"
 #include "Runtime/objects/references/PPtr.h"
-#include "Runtime/shaders/FastPropertyName.h"
-#include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/mapper/ScriptMapper.h"
 #include "Runtime/shaders/materials/Material.h"
 #include "Runtime/textures/Texture.h"

@@ -7,8 +7,8 @@
 #include "Runtime/camera/renderers/SceneNode.h"
 #include "Runtime/foundation/containers/GenerationalIndexPool.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/foundation/platform/DeviceQueries.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
-#include "Runtime/ios/DeviceQueries.h"
 
 namespace {
 

@@ -4,6 +4,8 @@
 #include <new>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/renderers/RenderNode.h"
 #include "Runtime/camera/renderers/RenderNodeQueue.h"
@@ -11,8 +13,6 @@
 #include "Runtime/foundation/geometry/AABBUtility.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/pool/MemoryPool.h"
-#include "Runtime/shaders/ShaderPassState.h"
-#include "Runtime/shaders/ShaderPropertySheet.h"
 
 namespace {
 

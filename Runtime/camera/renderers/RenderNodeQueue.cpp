@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/camera/BaseRenderer.h"
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/camera/renderers/MaterialDataHooks.h"
@@ -11,7 +12,6 @@
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/threads/Mutex.h"
 #include "Runtime/lighting/Projector.h"
-#include "Runtime/shaders/ShaderPropertySheet.h"
 
 namespace {
 

@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/CameraUtility.h"
 #include "Runtime/GfxDevice/ClearCurrentTarget.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/camera/Camera.h"
-#include "Runtime/camera/CameraUtility.h"
 #include "Runtime/camera/GraphicsSettings.h"
 #include "Runtime/camera/renderloops/DeferredLightPass.h"
 #include "Runtime/camera/renderloops/FullScreenQuad.h"
@@ -18,9 +21,6 @@
 #include "Runtime/lighting/ForwardLights.h"
 #include "Runtime/lighting/ReflectionProbes.h"
 #include "Runtime/objects/gameobject/Destruction.h"
-#include "Runtime/shaders/FastPropertyName.h"
-#include "Runtime/shaders/GraphicsCaps.h"
-#include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/shaders/materials/Material.h"
 #include "Runtime/shaders/runtime/RuntimeShader.h"

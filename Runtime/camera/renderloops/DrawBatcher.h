@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/camera/renderers/RenderNode.h"
 #include "Runtime/foundation/containers/dynamic_array.h"
-#include "Runtime/shaders/ShaderPassState.h"
 
 class GfxDevice;
 class Shader;

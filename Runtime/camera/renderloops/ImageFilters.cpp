@@ -4,9 +4,12 @@
 #include <iterator>
 #include <utility>
 
+#include "Runtime/GfxDevice/CameraUtility.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/camera/Camera.h"
-#include "Runtime/camera/CameraUtility.h"
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/camera/renderloops/RenderLoop.h"
 #include "Runtime/foundation/callbacks/GlobalCallbacks.h"
@@ -17,9 +20,6 @@
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/references/PPtr.h"
-#include "Runtime/shaders/FastPropertyName.h"
-#include "Runtime/shaders/GraphicsCaps.h"
-#include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/shaders/mapper/ScriptMapper.h"
 #include "Runtime/shaders/materials/Material.h"

@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/CameraRenderHooks.h"
 #include "Runtime/camera/culling/CullResults.h"
@@ -16,9 +18,7 @@
 #include "Runtime/camera/renderloops/ForwardShaderRenderLoop.h"
 #include "Runtime/camera/renderloops/ImageFilters.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/foundation/modules/ActiveColorSpace.h"
-#include "Runtime/shaders/GraphicsCaps.h"
-#include "Runtime/shaders/ShaderPassState.h"
+#include "Runtime/settings/ActiveColorSpace.h"
 #include "Runtime/shaders/ShaderTags.h"
 #include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/shaders/runtime/GrabPass.h"

@@ -1,10 +1,10 @@
 // Connects a camera's render to the settings managers: the render settings' skybox and
 // fog, the halo registry, and the graphics settings' built-in shaders and tier options.
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/camera/CameraRenderHooks.h"
 #include "Runtime/camera/GraphicsSettings.h"
 #include "Runtime/camera/HaloManager.h"
 #include "Runtime/camera/RenderSettings.h"
-#include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/shaders/assets/Shader.h"
 
 namespace {

@@ -9,12 +9,12 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/DrawPathSection.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/ShaderKeywords.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/camera/renderers/RenderNode.h"
 #include "Runtime/camera/renderloops/DrawBatcher.h"
-#include "Runtime/objects/shared/SphericalHarmonicsParams.h"
-#include "Runtime/shaders/ShaderKeywords.h"
-#include "Runtime/shaders/ShaderPassState.h"
-#include "Runtime/shaders/ShaderPropertySheet.h"
+#include "Runtime/lighting/SphericalHarmonicsParams.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 // target buffers that are released under the camera, the camera's velocity, and rays
 // through the physics query.
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/CameraUtility.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
-#include "Runtime/camera/CameraUtility.h"
 #include "Runtime/camera/tests/CameraTestSupport.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/objects/time/TimeManager.h"
-#include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/testing/LogCapture.h"
 
 namespace {

@@ -7,14 +7,14 @@
 
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/RenderManager.h"
-#include "Runtime/foundation/modules/SceneManagerHooks.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/managers/tests/StoredObjectSupport.h"
 #include "Runtime/objects/scenes/RuntimeSceneManager.h"
+#include "Runtime/objects/scenes/SceneManagerHooks.h"
 #include "Runtime/objects/transform/Transform.h"
-#include "Runtime/player/screen/ScreenManager.h"
+#include "Runtime/settings/ScreenManager.h"
 #include "Runtime/testing/SceneFiles.h"
 
 namespace {

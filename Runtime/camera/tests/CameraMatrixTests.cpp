@@ -2,9 +2,9 @@
 // screen and its rounding, when it can render, and its matrices and conversions.
 #include <cmath>
 
+#include "Runtime/GfxDevice/ShaderKeywords.h"
 #include "Runtime/camera/tests/CameraTestSupport.h"
 #include "Runtime/foundation/math/Quaternion.h"
-#include "Runtime/shaders/ShaderKeywords.h"
 #include "Runtime/testing/LogCapture.h"
 
 namespace {

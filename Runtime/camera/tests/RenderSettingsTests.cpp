@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/ShaderKeywords.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
 #include "Runtime/camera/RenderSettings.h"
 #include "Runtime/foundation/math/ColorSpaceConversion.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/foundation/modules/ActiveColorSpace.h"
-#include "Runtime/foundation/modules/SceneManagerHooks.h"
 #include "Runtime/lighting/LightCulling.h"
 #include "Runtime/lighting/LightManager.h"
 #include "Runtime/objects/gameobject/Destruction.h"
@@ -22,9 +23,8 @@
 #include "Runtime/objects/managers/tests/StoredObjectSupport.h"
 #include "Runtime/objects/scenes/RuntimeSceneManager.h"
 #include "Runtime/objects/scenes/Scene.h"
-#include "Runtime/shaders/FastPropertyName.h"
-#include "Runtime/shaders/ShaderKeywords.h"
-#include "Runtime/shaders/ShaderPassState.h"
+#include "Runtime/objects/scenes/SceneManagerHooks.h"
+#include "Runtime/settings/ActiveColorSpace.h"
 #include "Runtime/shaders/materials/Material.h"
 #include "Runtime/textures/Cubemap.h"
 

@@ -6,13 +6,13 @@
 #include <map>
 #include <string>
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/animation/AnimationInterface.h"
 #include "Runtime/camera/RendererAnimationBinding.h"
 #include "Runtime/camera/tests/TestRenderer.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/gameobject/Destruction.h"
-#include "Runtime/shaders/FastPropertyName.h"
-#include "Runtime/shaders/ShaderPropertySheet.h"
 
 namespace {
 

@@ -54,7 +54,8 @@ struct EngineCallbacks
     EngineCallbackList<void()> onObjectsDestroyed;
     // 17: the scripting manager is about to release its class tables (script caches go).
     EngineCallbackList<void()> onScriptCachesCleared;
-    Slot slot18;
+    // 18: the screen's size changed (cameras that follow its aspect take the new one).
+    EngineCallbackList<void()> onScreenSizeChanged;
     Slot slot19;
     Slot slot20;
     Slot slot21;

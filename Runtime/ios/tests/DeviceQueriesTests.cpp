@@ -9,8 +9,8 @@
 #include <fstream>
 
 #include "Platform/system/FileBackup.h"
+#include "Runtime/foundation/platform/DeviceQueries.h"
 #include "Runtime/foundation/utility/tests/TempFolder.h"
-#include "Runtime/ios/DeviceQueries.h"
 #include "Runtime/ios/PlatformServices.h"
 
 namespace {

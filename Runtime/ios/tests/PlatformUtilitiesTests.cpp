@@ -8,8 +8,8 @@
 
 #include "Platform/uikit/Foundation.h"
 #include "Platform/uikit/ObjCRuntime.h"
-#include "Runtime/ios/DeviceQueries.h"
-#include "Runtime/ios/Digests.h"
+#include "Runtime/foundation/hash/Digests.h"
+#include "Runtime/foundation/platform/DeviceQueries.h"
 #include "Runtime/ios/ObjCUtilities.h"
 #include "Runtime/ios/ShellSettings.h"
 

@@ -6,12 +6,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/camera/RenderSettings.h"
 #include "Runtime/foundation/hash/SpookyHash.h"
 #include "Runtime/foundation/math/ColorSpaceConversion.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/lighting/Light.h"
 #include "Runtime/lighting/LightManager.h"
 #include "Runtime/lighting/LightmapSettings.h"
@@ -20,7 +20,7 @@
 #include "Runtime/lighting/gi/HLRTManager.h"
 #include "Runtime/lighting/gi/UpdateGILight.h"
 #include "Runtime/objects/gameobject/GameObject.h"
-#include "Runtime/shaders/FastPropertyName.h"
+#include "Runtime/settings/ActiveColorSpace.h"
 #include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/shaders/materials/Material.h"
 #include "Runtime/shaders/runtime/RuntimeShader.h"

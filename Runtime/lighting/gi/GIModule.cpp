@@ -6,10 +6,10 @@
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/modules/ModuleInterfaces.h"
+#include "Runtime/foundation/modules/PlayerLoopCallbacks.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 #include "Runtime/lighting/gi/EnlightenRuntimeManager.h"
 #include "Runtime/lighting/gi/GISystemDebugVisualiser.h"
-#include "Runtime/player/loop/PlayerLoopCallbacks.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <new>
 
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/references/PPtr.h"
 #include "Runtime/textures/SharedTextureData.h"
 #include "Runtime/textures/Texture2D.h"
-#include "Runtime/textures/TextureFormat.h"
 
 namespace {
 constexpr int kGITextureHideFlags = 61;

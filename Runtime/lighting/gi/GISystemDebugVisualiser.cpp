@@ -3,8 +3,8 @@
 #include <new>
 
 #include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/foundation/platform/DeviceQueries.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
-#include "Runtime/ios/DeviceQueries.h"
 #include "Runtime/lighting/LightmapSettings.h"
 #include "Runtime/lighting/gi/EnlightenRuntimeManager.h"
 #include "Runtime/lighting/gi/GIDebugViews.h"

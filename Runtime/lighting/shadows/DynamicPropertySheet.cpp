@@ -1,7 +1,7 @@
 #include "Runtime/lighting/shadows/DynamicPropertySheet.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/shaders/ShaderPassState.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
 
 DynamicPropertySheet::DynamicPropertySheet(GfxDevice& device)
     : ShaderPropertySheet(kMemLabelTempAlloc), m_Device(device), m_Pending(kMemLabelTempAlloc)

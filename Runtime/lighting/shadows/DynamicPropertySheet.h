@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/foundation/containers/dynamic_array.h"
-#include "Runtime/shaders/ShaderPropertySheet.h"
 
 class GfxDevice;
 class ShaderPassState;

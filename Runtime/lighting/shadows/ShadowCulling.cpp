@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/camera/BaseRenderer.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/QualitySettings.h"
@@ -14,8 +15,7 @@
 #include "Runtime/lighting/LightCulling.h"
 #include "Runtime/lighting/shadows/ShadowCullData.h"
 #include "Runtime/lighting/shadows/ShadowCullingPredicates.h"
-#include "Runtime/player/settings/BuildSettings.h"
-#include "Runtime/shaders/GraphicsCaps.h"
+#include "Runtime/settings/BuildSettings.h"
 
 namespace {
 

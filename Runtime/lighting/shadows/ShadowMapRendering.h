@@ -9,11 +9,11 @@
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GfxDeviceAsyncCommandArg.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/camera/renderers/RenderNodeQueue.h"
 #include "Runtime/foundation/jobs/JobSystem.h"
 #include "Runtime/foundation/math/MinMaxAABB.h"
 #include "Runtime/lighting/shadows/ShadowMatrices.h"
-#include "Runtime/shaders/ShaderPassState.h"
 
 class Camera;
 class CullResults;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/camera/QualitySettings.h"
 #include "Runtime/camera/culling/CullingParameters.h"
 #include "Runtime/camera/renderers/RenderNode.h"
@@ -15,7 +16,6 @@
 #include "Runtime/foundation/geometry/Intersection.h"
 #include "Runtime/lighting/Light.h"
 #include "Runtime/lighting/shadows/ShadowCulling.h"
-#include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/shaders/materials/SharedMaterialData.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "Runtime/lighting/LensFlare.h"
 #include "Runtime/lighting/tests/LightTestSupport.h"
 #include "Runtime/objects/managers/tests/StoredObjectSupport.h"
-#include "Runtime/player/screen/ScreenManager.h"
+#include "Runtime/settings/ScreenManager.h"
 #include "Runtime/textures/Texture2D.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "Runtime/camera/culling/CullResults.h"
 #include "Runtime/lighting/LightCulling.h"
 #include "Runtime/lighting/tests/LightTestSupport.h"
-#include "Runtime/player/screen/ScreenManager.h"
+#include "Runtime/settings/ScreenManager.h"
 
 namespace {
 

@@ -6,19 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/HaloManager.h"
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/camera/Renderer.h"
 #include "Runtime/camera/renderloops/tests/RenderLoopTestSupport.h"
-#include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/lighting/LightHalos.h"
 #include "Runtime/lighting/tests/LightTestSupport.h"
 #include "Runtime/lighting/tests/LightingMesaSupport.h"
-#include "Runtime/meshes/DynamicVBO.h"
 #include "Runtime/meshes/MeshVertexFormatManager.h"
-#include "Runtime/player/screen/ScreenManager.h"
 #include "Runtime/serialization/PersistentManager.h"
+#include "Runtime/settings/ActiveColorSpace.h"
+#include "Runtime/settings/ScreenManager.h"
 #include "Runtime/shaders/assets/tests/ShaderAssetTestSupport.h"
 #include "Runtime/testing/GLESDeviceFixture.h"
 

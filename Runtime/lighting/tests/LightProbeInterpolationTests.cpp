@@ -19,8 +19,8 @@
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/managers/tests/StoredObjectSupport.h"
 #include "Runtime/objects/transform/Transform.h"
-#include "Runtime/player/screen/ScreenManager.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
+#include "Runtime/settings/ScreenManager.h"
 
 VORLA_IMPLEMENT_OBJECT_CLASS(ProbeBoxRenderer)
 

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "Runtime/GfxDevice/DefaultTextureIDs.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
@@ -19,8 +21,6 @@
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/transform/Transform.h"
-#include "Runtime/shaders/GraphicsCaps.h"
-#include "Runtime/textures/DefaultTextureIDs.h"
 #include "Runtime/textures/Texture3D.h"
 
 TEST(LightProbeProxyVolume, AutomaticResolutionIsTheNearerPowerOfTwoUpTo32)

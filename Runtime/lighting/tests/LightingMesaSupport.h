@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "Runtime/camera/Camera.h"
-#include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/meshes/MeshVertexFormatManager.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/player/loop/PlayerLoop.h"
-#include "Runtime/player/screen/ScreenManager.h"
 #include "Runtime/serialization/PersistentManager.h"
+#include "Runtime/settings/ActiveColorSpace.h"
+#include "Runtime/settings/ScreenManager.h"
 #include "Runtime/shaders/assets/tests/ShaderAssetTestSupport.h"
 #include "Runtime/testing/GLESDeviceFixture.h"
 #include "Tools/data-builder/BuiltinAssets.h"

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/foundation/modules/SceneManagerHooks.h"
 #include "Runtime/lighting/LightProbeCell.h"
 #include "Runtime/lighting/LightProbes.h"
 #include "Runtime/lighting/LightmapSettings.h"
@@ -19,6 +18,7 @@
 #include "Runtime/objects/scenes/RuntimeSceneManager.h"
 #include "Runtime/objects/scenes/Scene.h"
 #include "Runtime/objects/scenes/SceneLoadMode.h"
+#include "Runtime/objects/scenes/SceneManagerHooks.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Runtime/textures/builtin/BuiltinTextures.h"
 

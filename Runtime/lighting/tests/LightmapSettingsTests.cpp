@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/lighting/LightmapSettings.h"
 #include "Runtime/objects/managers/tests/StoredObjectSupport.h"
+#include "Runtime/settings/ActiveColorSpace.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Runtime/textures/builtin/BuiltinTextures.h"
 

@@ -7,18 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/camera/renderloops/tests/RenderLoopTestSupport.h"
-#include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/lighting/Projector.h"
 #include "Runtime/lighting/tests/LightingMesaSupport.h"
 #include "Runtime/meshes/MeshFilter.h"
 #include "Runtime/meshes/MeshRenderer.h"
 #include "Runtime/meshes/MeshVertexFormatManager.h"
 #include "Runtime/player/loop/PlayerLoop.h"
-#include "Runtime/player/screen/ScreenManager.h"
-#include "Runtime/shaders/FastPropertyName.h"
+#include "Runtime/settings/ActiveColorSpace.h"
+#include "Runtime/settings/ScreenManager.h"
 #include "Runtime/shaders/assets/tests/ShaderAssetTestSupport.h"
 #include "Runtime/testing/FlatColourProgram.h"
 #include "Runtime/testing/GLESDeviceFixture.h"

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/camera/CameraRenderHooks.h"
 #include "Runtime/camera/QualitySettings.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/lighting/ReflectionProbes.h"
 #include "Runtime/lighting/tests/SkyMesaSupport.h"
-#include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/shaders/mapper/ScriptMapper.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Runtime/textures/Cubemap.h"

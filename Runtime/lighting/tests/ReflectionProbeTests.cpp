@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/lighting/LightCulling.h"
@@ -17,7 +18,6 @@
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/transform/Transform.h"
-#include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Runtime/textures/Cubemap.h"
 #include "Runtime/textures/builtin/BuiltinTextures.h"

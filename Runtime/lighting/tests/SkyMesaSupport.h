@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/RenderSettings.h"
 #include "Runtime/camera/Renderer.h"
@@ -19,7 +20,6 @@
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/player/loop/PlayerLoop.h"
-#include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/materials/Material.h"
 #include "Runtime/testing/FlatColourProgram.h"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Runtime/foundation/math/Quaternion.h"
+#include "Runtime/lighting/SphericalHarmonicsParams.h"
 #include "Runtime/lighting/tests/SkyMesaSupport.h"
-#include "Runtime/objects/shared/SphericalHarmonicsParams.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include "Runtime/foundation/modules/VRModuleInterface.h"
 #include "Runtime/foundation/utility/CommandLine.h"
 #include "Runtime/lighting/Skybox.h"
+#include "Runtime/lighting/SphericalHarmonicsParams.h"
 #include "Runtime/lighting/shadows/DynamicPropertySheet.h"
 #include "Runtime/lighting/tests/LightTestSupport.h"
 #include "Runtime/objects/managers/ManagerContext.h"
-#include "Runtime/objects/shared/SphericalHarmonicsParams.h"
 #include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/shaders/materials/Material.h"
 

@@ -3,8 +3,8 @@
 // layout: byte 0 picks the reader, the rest is the stored vertex data.
 #include <cstdint>
 
+#include "Runtime/GfxDevice/VertexData.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
-#include "Runtime/meshes/VertexData.h"
 #include "Runtime/serialization/cache/MemoryCacheReader.h"
 #include "Runtime/serialization/transfer/CheckedReadTransfer.h"
 #include "Runtime/serialization/transfer/StreamReadTransfer.h"

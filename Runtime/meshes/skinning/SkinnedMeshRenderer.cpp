@@ -5,6 +5,7 @@
 
 #include "Runtime/GfxDevice/GPUSkinPoseBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/animation/AnimationInterface.h"
 #include "Runtime/camera/QualitySettings.h"
 #include "Runtime/camera/renderers/IntermediateRenderer.h"
@@ -23,8 +24,7 @@
 #include "Runtime/objects/references/PPtrToObject.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/physics/Cloth.h"
-#include "Runtime/player/settings/PlayerSettings.h"
-#include "Runtime/shaders/GraphicsCaps.h"
+#include "Runtime/settings/PlayerSettings.h"
 
 namespace {
 

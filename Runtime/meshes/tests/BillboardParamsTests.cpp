@@ -6,10 +6,10 @@
 
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/ShaderKeywords.h"
+#include "Runtime/GfxDevice/VertexFormat.h"
 #include "Runtime/meshes/BillboardParams.h"
 #include "Runtime/meshes/MeshVertexFormatManager.h"
-#include "Runtime/meshes/VertexFormat.h"
-#include "Runtime/shaders/ShaderKeywords.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <vector>
 
+#include "Runtime/GfxDevice/GenericDynamicVBO.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/VertexFormat.h"
 #include "Runtime/GfxDevice/tests/DrawCaptureDevice.h"
-#include "Runtime/meshes/GenericDynamicVBO.h"
-#include "Runtime/meshes/VertexFormat.h"
-#include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/testing/LogCapture.h"
 
 namespace {

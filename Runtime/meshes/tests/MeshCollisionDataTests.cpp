@@ -13,10 +13,10 @@
 #include "Runtime/foundation/modules/PhysicsInterface.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/objects/managers/tests/StoredObjectSupport.h"
+#include "Runtime/objects/transfer/TransferUtility.h"
 #include "Runtime/physics/PhysicsModule.h"
 #include "Runtime/physics/PhysicsWorld.h"
 #include "Runtime/physics/tests/NullPhysics.h"
-#include "Runtime/serialization/transfer/TransferUtility.h"
 #include "Runtime/testing/LogCapture.h"
 
 namespace {

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/GfxDevice/MeshBatchSubmission.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
 #include "Runtime/camera/renderers/MaterialDataHooks.h"
 #include "Runtime/camera/renderers/RenderNodeQueue.h"
 #include "Runtime/camera/renderers/RendererScene.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/foundation/modules/SceneManagerHooks.h"
-#include "Runtime/meshes/DynamicVBO.h"
+#include "Runtime/meshes/MeshBatchSubmission.h"
 #include "Runtime/meshes/MeshFilter.h"
 #include "Runtime/meshes/MeshRenderer.h"
 #include "Runtime/meshes/SpriteRenderer.h"
@@ -27,8 +27,8 @@
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/managers/tests/StoredObjectSupport.h"
 #include "Runtime/objects/scenes/RuntimeSceneManager.h"
+#include "Runtime/objects/scenes/SceneManagerHooks.h"
 #include "Runtime/objects/transform/Transform.h"
-#include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/materials/Material.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Runtime/textures/Texture2D.h"

@@ -10,7 +10,7 @@
 #include "Runtime/meshes/CompressedMesh.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/objects/managers/tests/StoredObjectSupport.h"
-#include "Runtime/serialization/transfer/TransferUtility.h"
+#include "Runtime/objects/transfer/TransferUtility.h"
 #include "Runtime/serialization/typetree/TypeTree.h"
 #include "Runtime/testing/LogCapture.h"
 

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/GfxDevice/TransformVertices.h"
 #include "Runtime/foundation/geometry/VertexKernels.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
 #include "Runtime/foundation/math/Quaternion.h"
-#include "Runtime/meshes/TransformVertices.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/meshes/VertexData.h"
+#include "Runtime/GfxDevice/VertexData.h"
 #include "Runtime/serialization/tests/SerializationTestSupport.h"
 #include "Runtime/testing/LogCapture.h"
 

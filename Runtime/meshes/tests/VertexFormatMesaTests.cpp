@@ -6,9 +6,9 @@
 
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/VertexData.h"
+#include "Runtime/GfxDevice/VertexFormat.h"
 #include "Runtime/meshes/MeshVertexFormatManager.h"
-#include "Runtime/meshes/VertexData.h"
-#include "Runtime/meshes/VertexFormat.h"
 #include "Runtime/testing/GLESDeviceFixture.h"
 
 namespace {

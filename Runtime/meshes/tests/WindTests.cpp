@@ -7,6 +7,7 @@
 #include <cmath>
 #include <thread>
 
+#include "Runtime/foundation/modules/PlayerLoopCallbacks.h"
 #include "Runtime/meshes/wind/PerlinNoise.h"
 #include "Runtime/meshes/wind/SpeedTreeWind.h"
 #include "Runtime/meshes/wind/WindManager.h"
@@ -18,7 +19,6 @@
 #include "Runtime/objects/time/TimeManager.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/player/loop/PlayerLoop.h"
-#include "Runtime/player/loop/PlayerLoopCallbacks.h"
 
 namespace {
 

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <new>
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/foundation/modules/PlayerLoopCallbacks.h"
 #include "Runtime/foundation/pool/MemoryPool.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 #include "Runtime/meshes/wind/WindZone.h"
 #include "Runtime/objects/time/TimeManager.h"
-#include "Runtime/player/loop/PlayerLoopCallbacks.h"
-#include "Runtime/shaders/FastPropertyName.h"
-#include "Runtime/shaders/ShaderPropertySheet.h"
 
 static_assert(sizeof(SpeedTreeWind) <= WindManager::kWindBlockSize, "a wind object must fit the pool's block");
 

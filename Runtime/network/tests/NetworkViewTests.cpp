@@ -19,8 +19,8 @@
 #include "Runtime/network/NetworkScriptBridge.h"
 #include "Runtime/network/NetworkView.h"
 #include "Runtime/network/tests/NetworkTestSupport.h"
+#include "Runtime/objects/transfer/TransferUtility.h"
 #include "Runtime/physics/tests/NullPhysics.h"
-#include "Runtime/serialization/transfer/TransferUtility.h"
 #include "Runtime/serialization/typetree/TypeTree.h"
 
 extern char** environ;

@@ -10,7 +10,7 @@
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/delayed/DelayedCallManager.h"
 #include "Runtime/serialization/archive/ArchiveFormat.h"
-#include "Runtime/serialization/bundles/AssetBundleLoadOperation.h"
+#include "Runtime/serialization/bundles/AssetBundleNames.h"
 
 const char kWWWVersionHeader[] = "X-Vorla-Version";
 

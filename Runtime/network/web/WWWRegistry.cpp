@@ -1,13 +1,13 @@
 #include "Runtime/network/web/WWWRegistry.h"
 
 #include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/foundation/modules/PlayerLoopCallbacks.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 #include "Runtime/foundation/threads/CurrentThread.h"
 #include "Runtime/foundation/threads/Mutex.h"
-#include "Runtime/player/caching/Cache.h"
-#include "Runtime/player/caching/CachingManager.h"
-#include "Runtime/player/loop/PlayerLoopCallbacks.h"
-#include "Runtime/serialization/bundles/AssetBundleLoadOperation.h"
+#include "Runtime/player/loading/AssetBundleLoadOperation.h"
+#include "Runtime/serialization/caching/Cache.h"
+#include "Runtime/serialization/caching/CachingManager.h"
 
 namespace {
 Mutex& RegistryLock()

@@ -6,8 +6,8 @@
 #include "Classes/Vorla/WWWConnection.h"
 #include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/foundation/log/LogAssert.h"
+#include "Runtime/foundation/platform/DeviceQueries.h"
 #include "Runtime/foundation/utility/StringUtility.h"
-#include "Runtime/ios/DeviceQueries.h"
 #include "Runtime/network/web/DownloadHandler.h"
 #include "Runtime/network/web/UploadHandler.h"
 

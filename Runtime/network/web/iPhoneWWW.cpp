@@ -1,7 +1,7 @@
 #include "Runtime/network/web/iPhoneWWW.h"
 
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/ios/DeviceQueries.h"
+#include "Runtime/foundation/platform/DeviceQueries.h"
 #include "Runtime/network/web/WWWRegistry.h"
 
 double EstimateRemainingSeconds(uint64_t size, uint64_t expected, double startTime)

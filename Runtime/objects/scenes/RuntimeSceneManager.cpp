@@ -5,7 +5,6 @@
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/foundation/modules/SceneManagerHooks.h"
 #include "Runtime/foundation/utility/StringUtility.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/TypeRegistry.h"
@@ -14,13 +13,14 @@
 #include "Runtime/objects/gameobject/Component.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/references/PPtrToObject.h"
+#include "Runtime/objects/scenes/SceneManagerHooks.h"
 #include "Runtime/player/loading/LoadSceneOperation.h"
 #include "Runtime/player/loading/PreloadManager.h"
 #include "Runtime/player/loading/UnloadUnusedAssetsOperation.h"
-#include "Runtime/player/settings/BuildSettings.h"
 #include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/serialization/bundles/AssetBundleManager.h"
 #include "Runtime/serialization/loading/AwakeAfterLoadQueue.h"
+#include "Runtime/settings/BuildSettings.h"
 
 namespace {
 

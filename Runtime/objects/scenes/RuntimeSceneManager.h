@@ -12,7 +12,7 @@
 #include "Runtime/foundation/strings/EngineString.h"
 #include "Runtime/objects/scenes/Scene.h"
 #include "Runtime/objects/scenes/SceneLoadMode.h"
-#include "Runtime/serialization/transfer/IDCollectorFunctor.h"
+#include "Runtime/objects/transfer/IDCollectorFunctor.h"
 
 class LoadSceneOperation;
 class Object;

@@ -1,7 +1,7 @@
 #include "Runtime/objects/scenes/SceneScriptingEntryPoints.h"
 
-#include "Runtime/foundation/modules/SceneManagerHooks.h"
 #include "Runtime/objects/scenes/RuntimeSceneManager.h"
+#include "Runtime/objects/scenes/SceneManagerHooks.h"
 #include "Runtime/player/loading/LoadSceneOperation.h"
 
 int32_t SceneManagerGetActiveSceneHandle()

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/objects/strings/CommonStrings.h"
+#include "Runtime/serialization/typetree/CommonStrings.h"
 
 namespace {
 // The heap block's header sits right before the characters.

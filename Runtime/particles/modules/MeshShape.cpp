@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/foundation/geometry/TriangleStrip.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
 #include "Runtime/meshes/MeshRenderer.h"
@@ -14,7 +15,6 @@
 #include "Runtime/particles/ParticleArrays.h"
 #include "Runtime/particles/ParticleRuntimeState.h"
 #include "Runtime/particles/modules/ShapeModule.h"
-#include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/materials/Material.h"
 
 namespace {

@@ -4,14 +4,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/GfxDevice/VertexData.h"
+#include "Runtime/GfxDevice/VertexFormat.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
 #include "Runtime/foundation/math/Quaternion.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/meshes/MeshVertexFormatManager.h"
 #include "Runtime/meshes/SharedMeshData.h"
-#include "Runtime/meshes/VertexData.h"
-#include "Runtime/meshes/VertexFormat.h"
 #include "Runtime/particles/ParticleArrays.h"
 
 namespace {

@@ -6,6 +6,8 @@
 #include <new>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/VertexFormat.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/camera/renderers/RenderNodeQueue.h"
@@ -15,7 +17,6 @@
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/meshes/SharedMeshData.h"
 #include "Runtime/meshes/StaticVertexFormat.h"
-#include "Runtime/meshes/VertexFormat.h"
 #include "Runtime/objects/EngineClassRegistration.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/gameobject/GameObject.h"
@@ -37,7 +38,6 @@
 #include "Runtime/particles/modules/UVModule.h"
 #include "Runtime/particles/rendering/ParticleMeshGeometry.h"
 #include "Runtime/serialization/transfer/PPtrTransfer.h"
-#include "Runtime/shaders/GraphicsCaps.h"
 
 VORLA_IMPLEMENT_OBJECT_CLASS(ParticleSystemRenderer)
 VORLA_REGISTER_ENGINE_CLASS(ParticleSystemRenderer, &ParticleSystemRenderer::InitializeClass, nullptr,

@@ -7,9 +7,9 @@
 // per renderer into one shared chunk, plus the shared quad index list. Main thread only.
 #pragma once
 
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/camera/Renderer.h"
 #include "Runtime/foundation/containers/dynamic_array.h"
-#include "Runtime/meshes/DynamicVBO.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/particles/rendering/ParticleGeometry.h"
 

@@ -13,12 +13,14 @@
 #include <thread>
 #include <vector>
 
+#include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/renderers/RenderNodeQueue.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/meshes/DynamicVBO.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/meshes/MeshVertexFormatManager.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
@@ -35,9 +37,7 @@
 #include "Runtime/particles/rendering/ParticleSorting.h"
 #include "Runtime/particles/rendering/ParticleSystemRenderer.h"
 #include "Runtime/particles/tests/ParticleTestFrames.h"
-#include "Runtime/player/screen/ScreenManager.h"
-#include "Runtime/shaders/GraphicsCaps.h"
-#include "Runtime/shaders/ShaderPassState.h"
+#include "Runtime/settings/ScreenManager.h"
 #include "Runtime/testing/LogCapture.h"
 
 namespace {

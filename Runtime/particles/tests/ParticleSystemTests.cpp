@@ -9,6 +9,7 @@
 
 #include "Runtime/foundation/log/LogEntry.h"
 #include "Runtime/foundation/modules/ModuleInterfaces.h"
+#include "Runtime/foundation/modules/PlayerLoopCallbacks.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
@@ -37,7 +38,6 @@
 #include "Runtime/particles/modules/UVModule.h"
 #include "Runtime/particles/modules/VelocityModule.h"
 #include "Runtime/player/loop/PlayerLoop.h"
-#include "Runtime/player/loop/PlayerLoopCallbacks.h"
 #include "Runtime/testing/LogCapture.h"
 
 namespace {

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/foundation/math/XorshiftRandom.h"
-#include "Runtime/foundation/modules/ScriptingRandomState.h"
 #include "Runtime/objects/managers/tests/StoredObjectSupport.h"
 #include "Runtime/particles/ParticleMainSettings.h"
 #include "Runtime/particles/ParticleRuntimeState.h"
@@ -15,6 +14,7 @@
 #include "Runtime/particles/values/MinMaxCurve.h"
 #include "Runtime/particles/values/MinMaxGradient.h"
 #include "Runtime/particles/values/ParticleRandom.h"
+#include "Runtime/scripting/ScriptingRandomState.h"
 
 namespace {
 

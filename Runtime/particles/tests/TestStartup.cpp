@@ -8,7 +8,7 @@
 #include "Runtime/foundation/modules/ModuleInterfaces.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/managers/ManagerContext.h"
-#include "Runtime/player/loop/PlayerLoopCallbacks.h"
+#include "Runtime/foundation/modules/PlayerLoopCallbacks.h"
 #include "Runtime/particles/tests/ParticleMessageListener.h"
 #include "Runtime/testing/TestProgram.h"
 

@@ -1,6 +1,6 @@
 #include "Runtime/particles/values/MinMaxGradient.h"
 
-#include "Runtime/objects/shared/ColorBytes.h"
+#include "Runtime/foundation/math/ColorBytes.h"
 #include "Runtime/particles/values/MinMaxCurve.h"
 #include "Runtime/serialization/transfer/ObjectTransfer.h"
 

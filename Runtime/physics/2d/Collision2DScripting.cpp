@@ -7,7 +7,7 @@
 #include "Runtime/physics/2d/CollisionListener2D.h"
 #include "Runtime/physics/2d/Physics2DManager.h"
 #include "Runtime/scripting/ManagedWrappers.h"
-#include "Runtime/scripting/bindings/PhysicsScriptingClasses.h"
+#include "Runtime/scripting/PhysicsScriptingClasses.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 
 namespace {

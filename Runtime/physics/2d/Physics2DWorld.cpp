@@ -5,11 +5,11 @@
 
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/modules/ModuleInterfaces.h"
+#include "Runtime/foundation/modules/PlayerLoopCallbacks.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/physics/2d/CollisionListener2D.h"
 #include "Runtime/physics/2d/Physics2DManager.h"
 #include "Runtime/physics/2d/Physics2DSettings.h"
-#include "Runtime/player/loop/PlayerLoopCallbacks.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 
 #include "Platform/physx/PxCloth.h"
 #include "Platform/physx/PxScene.h"
+#include "Runtime/GfxDevice/VertexData.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/meshes/Mesh.h"
-#include "Runtime/meshes/VertexData.h"
 #include "Runtime/meshes/skinning/SkinnedMeshRenderer.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"

@@ -12,10 +12,10 @@
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/managers/PreloadData.h"
 #include "Runtime/objects/managers/tests/StoredObjectSupport.h"
+#include "Runtime/objects/transfer/TransferUtility.h"
 #include "Runtime/physics/PhysicMaterial.h"
 #include "Runtime/physics/PhysicsWorld.h"
 #include "Runtime/physics/tests/PhysicsTestSupport.h"
-#include "Runtime/serialization/transfer/TransferUtility.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/jobs/JobSystem.h"
 #include "Runtime/foundation/log/LogAssert.h"
+#include "Runtime/foundation/modules/PlayerLoopCallbacks.h"
 #include "Runtime/physics/PhysicsKitCallbacks.h"
 #include "Runtime/physics/PhysicsWorld.h"
 #include "Runtime/physics/tests/PhysicsTestSupport.h"
-#include "Runtime/player/loop/PlayerLoopCallbacks.h"
 
 using namespace physx;
 

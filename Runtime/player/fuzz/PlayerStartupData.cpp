@@ -18,10 +18,10 @@
 #include <string>
 
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
-#include "Runtime/foundation/modules/SceneManagerHooks.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 #include "Runtime/objects/managers/GlobalManagerLoading.h"
 #include "Runtime/objects/scenes/RuntimeSceneManager.h"
+#include "Runtime/objects/scenes/SceneManagerHooks.h"
 #include "Runtime/player/EngineInitialization.h"
 #include "Runtime/player/PlayerInitialization.h"
 #include "Runtime/player/loading/PreloadManager.h"

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "Runtime/player/loading/AsyncOperation.h"
+#include "Runtime/serialization/async/AsyncOperation.h"
 
 enum PreloadOperationState : int32_t
 {

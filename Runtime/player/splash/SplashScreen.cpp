@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Runtime/GfxDevice/CameraUtility.h"
 #include "Runtime/GfxDevice/ClearCurrentTarget.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/camera/CameraUtility.h"
 #include "Runtime/camera/gui/GUITexture.h"
+#include "Runtime/foundation/math/ColorBytes.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
-#include "Runtime/ios/DeviceQueries.h"
+#include "Runtime/foundation/platform/DeviceQueries.h"
 #include "Runtime/objects/references/PPtr.h"
-#include "Runtime/objects/shared/ColorBytes.h"
-#include "Runtime/player/resources/BuiltinResourceTable.h"
-#include "Runtime/player/screen/ScreenManager.h"
-#include "Runtime/player/settings/BuildSettings.h"
-#include "Runtime/player/settings/PlayerSettings.h"
+#include "Runtime/settings/BuildSettings.h"
+#include "Runtime/settings/BuiltinResourceTable.h"
+#include "Runtime/settings/PlayerSettings.h"
+#include "Runtime/settings/ScreenManager.h"
 #include "Runtime/textures/Texture2D.h"
 
 namespace {

@@ -9,13 +9,13 @@
 #include "Runtime/foundation/threads/CurrentThread.h"
 #include "Runtime/objects/delayed/DelayedCallManager.h"
 #include "Runtime/objects/gameobject/GameObject.h"
-#include "Runtime/player/loading/AsyncOperation.h"
 #include "Runtime/scripting/EngineScriptingClasses.h"
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/ScriptingInvocation.h"
 #include "Runtime/scripting/ScriptingManager.h"
 #include "Runtime/scripting/behaviour/ScriptBehaviour.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
+#include "Runtime/serialization/async/AsyncOperation.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
 // Internal calls of VorlaEngine.Application and VorlaEngine.Cursor, and the status bar's
 // battery reading (the device status the application reports).
+#include "Runtime/foundation/platform/DeviceQueries.h"
 #include "Runtime/foundation/strings/EngineString.h"
 #include "Runtime/foundation/utility/ApplicationPaths.h"
-#include "Runtime/ios/DeviceQueries.h"
 #include "Runtime/ios/PlatformServices.h"
 #include "Runtime/objects/gameobject/GameObject.h"
-#include "Runtime/player/FrameRate.h"
 #include "Runtime/player/capture/ScreenCapture.h"
 #include "Runtime/player/input/InputManager.h"
-#include "Runtime/player/screen/ScreenManager.h"
 #include "Runtime/player/splash/SplashScreen.h"
 #include "Runtime/scripting/bindings/BindingSupport.h"
 #include "Runtime/scripting/bindings/RegisterAllInternalCalls.h"
+#include "Runtime/settings/FrameRate.h"
+#include "Runtime/settings/ScreenManager.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // "GetRef".
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/objects/references/PPtrToObject.h"
-#include "Runtime/player/loading/AsyncOperation.h"
+#include "Runtime/player/loading/AssetBundleLoadOperation.h"
 #include "Runtime/player/loading/PreloadManager.h"
 #include "Runtime/scripting/EngineScriptingClasses.h"
 #include "Runtime/scripting/ManagedWrappers.h"
@@ -11,7 +11,7 @@
 #include "Runtime/scripting/bindings/AsyncOperationHandle.h"
 #include "Runtime/scripting/bindings/BindingSupport.h"
 #include "Runtime/scripting/bindings/RegisterAllInternalCalls.h"
-#include "Runtime/serialization/bundles/AssetBundleLoadOperation.h"
+#include "Runtime/serialization/async/AsyncOperation.h"
 #include "Runtime/serialization/bundles/AssetBundleManager.h"
 
 namespace {

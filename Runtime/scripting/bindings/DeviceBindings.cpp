@@ -1,7 +1,7 @@
 // Internal calls of VorlaEngine.iOS.Device: the device generation code.
 #include <cstdint>
 
-#include "Runtime/ios/DeviceQueries.h"
+#include "Runtime/foundation/platform/DeviceQueries.h"
 #include "Runtime/scripting/bindings/BindingSupport.h"
 #include "Runtime/scripting/bindings/RegisterAllInternalCalls.h"
 

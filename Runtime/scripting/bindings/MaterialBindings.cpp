@@ -1,12 +1,12 @@
 // Internal calls of VorlaEngine.Shader, VorlaEngine.Material and VorlaEngine.Texture:
 // property ids, global and material keywords, the warm-up of every shader, a material's
 // values by property id, and texture sizes.
+#include "Runtime/GfxDevice/ShaderKeywords.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/ScriptingPropertyNames.h"
 #include "Runtime/scripting/bindings/BindingSupport.h"
 #include "Runtime/scripting/bindings/RegisterAllInternalCalls.h"
-#include "Runtime/shaders/ShaderKeywords.h"
-#include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/shaders/materials/Material.h"
 #include "Runtime/shaders/variants/ShaderVariantCollection.h"

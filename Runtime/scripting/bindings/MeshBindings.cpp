@@ -6,8 +6,8 @@
 #include "Runtime/meshes/MeshFilter.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/scripting/ManagedWrappers.h"
-#include "Runtime/scripting/MeshScriptingArrays.h"
 #include "Runtime/scripting/bindings/BindingSupport.h"
+#include "Runtime/scripting/bindings/MeshScriptingArrays.h"
 #include "Runtime/scripting/bindings/RegisterAllInternalCalls.h"
 
 namespace {

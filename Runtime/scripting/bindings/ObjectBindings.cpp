@@ -2,7 +2,6 @@
 // and hide flags, and the instance-id offset the managed side reads ids with.
 #include "Runtime/foundation/math/Quaternion.h"
 #include "Runtime/foundation/math/Vector3.h"
-#include "Runtime/foundation/modules/SceneManagerHooks.h"
 #include "Runtime/foundation/strings/EngineString.h"
 #include "Runtime/foundation/threads/CurrentThread.h"
 #include "Runtime/objects/BaseObject.h"
@@ -10,6 +9,7 @@
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObjectSearch.h"
 #include "Runtime/objects/scenes/RuntimeSceneManager.h"
+#include "Runtime/objects/scenes/SceneManagerHooks.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/bindings/BindingSupport.h"

@@ -13,9 +13,9 @@
 #include "Runtime/physics/2d/Physics2DWorld.h"
 #include "Runtime/physics/2d/Rigidbody2D.h"
 #include "Runtime/scripting/ManagedWrappers.h"
+#include "Runtime/scripting/PhysicsScriptingClasses.h"
 #include "Runtime/scripting/ScriptingClassLookup.h"
 #include "Runtime/scripting/bindings/BindingSupport.h"
-#include "Runtime/scripting/bindings/PhysicsScriptingClasses.h"
 #include "Runtime/scripting/bindings/RegisterAllInternalCalls.h"
 
 namespace {

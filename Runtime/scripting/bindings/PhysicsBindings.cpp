@@ -15,9 +15,9 @@
 #include "Runtime/physics/PhysicsManager.h"
 #include "Runtime/physics/Rigidbody.h"
 #include "Runtime/scripting/ManagedWrappers.h"
+#include "Runtime/scripting/PhysicsScriptingClasses.h"
 #include "Runtime/scripting/ScriptingClassLookup.h"
 #include "Runtime/scripting/bindings/BindingSupport.h"
-#include "Runtime/scripting/bindings/PhysicsScriptingClasses.h"
 #include "Runtime/scripting/bindings/RegisterAllInternalCalls.h"
 
 namespace {

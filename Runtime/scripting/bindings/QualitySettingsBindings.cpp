@@ -1,8 +1,8 @@
 // Internal calls of VorlaEngine.QualitySettings: the setters of the current level.
 #include "Runtime/camera/QualitySettings.h"
-#include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/scripting/bindings/RegisterAllInternalCalls.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
+#include "Runtime/settings/ActiveColorSpace.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "Runtime/foundation/math/Vector2.h"
 #include "Runtime/foundation/math/Vector3.h"
 #include "Runtime/foundation/math/XorshiftRandom.h"
-#include "Runtime/foundation/modules/ScriptingRandomState.h"
+#include "Runtime/scripting/ScriptingRandomState.h"
 #include "Runtime/scripting/bindings/RegisterAllInternalCalls.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 

@@ -2,6 +2,7 @@
 // VorlaEngine.Graphics (blits) and VorlaEngine.GeometryUtility (frustum planes of a matrix,
 // a box against planes). Without installed scene settings the render-settings calls change
 // nothing and read null; without the graphics start-up's pass state a blit draws nothing.
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/RenderSettings.h"
 #include "Runtime/camera/renderloops/ImageFilters.h"
@@ -11,7 +12,6 @@
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/bindings/BindingSupport.h"
 #include "Runtime/scripting/bindings/RegisterAllInternalCalls.h"
-#include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/materials/Material.h"
 #include "Runtime/textures/render/RenderTexture.h"
 

@@ -1,13 +1,13 @@
 // Internal calls of VorlaEngine.Renderer and VorlaEngine.MaterialPropertyBlock. A block's
 // first field holds its native property sheet (one reference); a null block or one without
 // a sheet throws System.NullReferenceException "GetRef".
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/camera/Renderer.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/bindings/BindingSupport.h"
 #include "Runtime/scripting/bindings/RegisterAllInternalCalls.h"
-#include "Runtime/shaders/ShaderPropertySheet.h"
 #include "Runtime/textures/Texture.h"
 
 namespace {

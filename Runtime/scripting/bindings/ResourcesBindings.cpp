@@ -5,13 +5,13 @@
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/references/PPtrToObject.h"
 #include "Runtime/player/loading/UnloadUnusedAssetsOperation.h"
-#include "Runtime/player/resources/BuiltinResourceTable.h"
 #include "Runtime/player/resources/ResourceManager.h"
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/behaviour/ComponentQueries.h"
 #include "Runtime/scripting/bindings/AsyncOperationHandle.h"
 #include "Runtime/scripting/bindings/BindingSupport.h"
 #include "Runtime/scripting/bindings/RegisterAllInternalCalls.h"
+#include "Runtime/settings/BuiltinResourceTable.h"
 
 namespace {
 

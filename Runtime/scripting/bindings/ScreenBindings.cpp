@@ -1,7 +1,7 @@
 // Internal calls of VorlaEngine.Screen, over the screen manager.
-#include "Runtime/player/screen/ScreenManager.h"
 #include "Runtime/scripting/bindings/BindingSupport.h"
 #include "Runtime/scripting/bindings/RegisterAllInternalCalls.h"
+#include "Runtime/settings/ScreenManager.h"
 
 namespace {
 

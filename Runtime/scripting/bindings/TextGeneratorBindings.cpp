@@ -9,9 +9,9 @@
 #include "Runtime/foundation/math/Color.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/strings/EngineString.h"
-#include "Runtime/scripting/TextScriptingClasses.h"
 #include "Runtime/scripting/bindings/BindingSupport.h"
 #include "Runtime/scripting/bindings/RegisterAllInternalCalls.h"
+#include "Runtime/scripting/bindings/TextScriptingClasses.h"
 #include "Runtime/text-and-ui/text/Font.h"
 #include "Runtime/text-and-ui/text/TextGenerator.h"
 

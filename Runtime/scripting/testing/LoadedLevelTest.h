@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/foundation/modules/SceneManagerHooks.h"
 #include "Runtime/foundation/utility/tests/TempFolder.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
@@ -23,6 +22,7 @@
 #include "Runtime/objects/scenes/RuntimeSceneManager.h"
 #include "Runtime/objects/scenes/Scene.h"
 #include "Runtime/objects/scenes/SceneLoadMode.h"
+#include "Runtime/objects/scenes/SceneManagerHooks.h"
 #include "Runtime/objects/time/RealClock.h"
 #include "Runtime/objects/time/TimeManager.h"
 #include "Runtime/player/loop/PlayerLoop.h"

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/meshes/StaticVertexFormat.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/references/PPtrToObject.h"
-#include "Runtime/player/resources/BuiltinResourceTable.h"
-#include "Runtime/player/screen/ScreenManager.h"
 #include "Runtime/scripting/testing/LoadedLevelTest.h"
 #include "Runtime/serialization/PersistentManager.h"
-#include "Runtime/shaders/ShaderPassState.h"
+#include "Runtime/settings/BuiltinResourceTable.h"
+#include "Runtime/settings/ScreenManager.h"
 #include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/shaders/mapper/ScriptMapper.h"
 #include "Runtime/testing/GLESDeviceFixture.h"

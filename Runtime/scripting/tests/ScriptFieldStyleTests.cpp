@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "Platform/tarnic/TarnicRegistration.h"
-#include "Runtime/foundation/modules/ScriptingThreadGuard.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/scripting/ManagedWrappers.h"
+#include "Runtime/scripting/ScriptingThreadGuard.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 #include "Runtime/scripting/serialization/TransferCommandTable.h"
 #include "Runtime/scripting/testing/LoadedLevelTest.h"

@@ -11,11 +11,11 @@
 #include "Runtime/foundation/utility/StringUtility.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/TypeRegistry.h"
-#include "Runtime/player/settings/BuildSettings.h"
 #include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/serialization/archive/ArchiveStorageReader.h"
-#include "Runtime/serialization/bundles/AssetBundleLoadOperation.h"
+#include "Runtime/serialization/bundles/AssetBundleNames.h"
 #include "Runtime/serialization/files/SerializedFile.h"
+#include "Runtime/settings/BuildSettings.h"
 
 namespace {
 constexpr int32_t kScriptClassID = 115;

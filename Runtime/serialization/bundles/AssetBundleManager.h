@@ -16,7 +16,7 @@
 #include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/foundation/strings/EngineString.h"
 #include "Runtime/objects/strings/ConstantString.h"
-#include "Runtime/player/loading/AsyncOperation.h"
+#include "Runtime/serialization/async/AsyncOperation.h"
 #include "Runtime/serialization/bundles/AssetBundle.h"
 #include "Runtime/serialization/workers/ReadWriteLock.h"
 

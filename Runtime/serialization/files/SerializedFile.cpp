@@ -7,13 +7,13 @@
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/TypeRegistry.h"
+#include "Runtime/objects/transfer/TransferUtility.h"
 #include "Runtime/serialization/async/AsyncReadManager.h"
-#include "Runtime/serialization/cache/FileCacherRead.h"
 #include "Runtime/serialization/files/ResourceImage.h"
 #include "Runtime/serialization/files/SerializedFileFormat.h"
+#include "Runtime/serialization/filesystem/FileCacherRead.h"
 #include "Runtime/serialization/transfer/CheckedReadTransfer.h"
 #include "Runtime/serialization/transfer/StreamReadTransfer.h"
-#include "Runtime/serialization/transfer/TransferUtility.h"
 #include "Runtime/serialization/typetree/TypeTree.h"
 
 using namespace SerializedFileFormat;

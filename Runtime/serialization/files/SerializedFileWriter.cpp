@@ -7,12 +7,12 @@
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/objects/BaseObject.h"
+#include "Runtime/objects/transfer/TransferUtility.h"
 #include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/serialization/files/ByteSwapByTypeTree.h"
 #include "Runtime/serialization/files/SerializedFileFormat.h"
 #include "Runtime/serialization/filesystem/File.h"
 #include "Runtime/serialization/transfer/TransferFlags.h"
-#include "Runtime/serialization/transfer/TransferUtility.h"
 #include "Runtime/serialization/typetree/TypeTree.h"
 
 using namespace SerializedFileFormat;

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/objects/transfer/TransferUtility.h"
 #include "Runtime/serialization/tests/SerializationTestSupport.h"
 #include "Runtime/serialization/transfer/ObjectReferenceConversion.h"
 #include "Runtime/serialization/transfer/StreamingInfo.h"
-#include "Runtime/serialization/transfer/TransferUtility.h"
 
 namespace {
 std::vector<uint8_t> Bytes(const dynamic_array<uint8_t>& data)

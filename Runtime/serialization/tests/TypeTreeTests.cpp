@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "Runtime/objects/transfer/TransferUtility.h"
 #include "Runtime/serialization/tests/SerializationTestSupport.h"
-#include "Runtime/serialization/transfer/TransferUtility.h"
 
 namespace {
 // The node reached by following child indices from the root (0 = first child, ...).

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "Runtime/objects/strings/CommonStrings.h"
+#include "Runtime/serialization/typetree/CommonStrings.h"
 
 enum CommonStringOffset : uint32_t
 {

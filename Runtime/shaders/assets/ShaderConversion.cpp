@@ -2,15 +2,15 @@
 
 #include <cstring>
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/foundation/math/Vector4.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/utility/StringUtility.h"
-#include "Runtime/shaders/FastPropertyName.h"
-#include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/shaders/ShaderErrors.h"
-#include "Runtime/shaders/ShaderPassState.h"
-#include "Runtime/shaders/ShaderPropertySheet.h"
 #include "Runtime/shaders/assets/ShaderLookup.h"
 #include "Runtime/shaders/assets/SubProgramLoader.h"
 #include "Runtime/shaders/parser/ParserStructures.h"

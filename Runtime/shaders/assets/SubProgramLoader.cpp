@@ -3,13 +3,13 @@
 #include <cstring>
 #include <memory>
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/utility/StringUtility.h"
-#include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/ShaderDescModule.h"
 #include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/shaders/assets/SubProgramBlob.h"

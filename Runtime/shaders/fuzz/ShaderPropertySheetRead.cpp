@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
-#include "Runtime/shaders/ShaderPropertySheet.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -5,10 +5,10 @@
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
-#include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/shaders/ShaderErrors.h"
 #include "Runtime/shaders/parser/ParserStructures.h"
 

@@ -5,14 +5,14 @@
 #include <map>
 #include <string>
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/camera/renderers/MaterialDataHooks.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/callbacks/GlobalCallbacks.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
 #include "Runtime/objects/EngineClassRegistration.h"
 #include "Runtime/serialization/transfer/StoredMap.h"
-#include "Runtime/shaders/FastPropertyName.h"
-#include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/ShaderTags.h"
 #include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/shaders/mapper/ScriptMapper.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/shaders/assets/ShaderLifetime.h"
 #include "Runtime/shaders/runtime/ShaderPass.h"

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "Runtime/GfxDevice/ShaderKeywords.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/foundation/threads/ThreadSharedObject.h"
-#include "Runtime/shaders/ShaderKeywords.h"
-#include "Runtime/shaders/ShaderPropertySheet.h"
 
 class Shader;
 class ShaderLifetime;

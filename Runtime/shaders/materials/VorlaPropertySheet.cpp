@@ -1,6 +1,6 @@
 #include "Runtime/shaders/materials/VorlaPropertySheet.h"
 
-#include "Runtime/shaders/ShaderPropertySheet.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/textures/Texture.h"
 
 Vector4f GetTextureScaleOffsetDefault(const ShaderPropertySheet& sheet, int32_t companionIndex)

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/shaders/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/shaders/ShaderErrors.h"
 
 namespace ShaderDesc {

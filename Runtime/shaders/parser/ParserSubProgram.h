@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "Runtime/GfxDevice/ShaderKeywords.h"
 #include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/foundation/strings/EngineString.h"
-#include "Runtime/shaders/ShaderKeywords.h"
 #include "Runtime/shaders/parser/ChannelBindings.h"
 
 namespace ShaderDesc {

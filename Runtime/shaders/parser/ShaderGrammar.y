@@ -18,8 +18,8 @@
 }
 
 %code {
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/ShaderChannelNames.h"
-#include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/ShaderDescModule.h"
 #include "Runtime/shaders/ShaderErrors.h"
 #include "Runtime/shaders/parser/ShaderGrammarActions.h"

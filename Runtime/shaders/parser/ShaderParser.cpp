@@ -2,10 +2,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/ShaderChannelNames.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/memory/StackAllocator.h"
-#include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/ShaderDescModule.h"
 #include "Runtime/shaders/ShaderErrors.h"
 #include "Runtime/shaders/parser/ShaderGrammarActions.h"

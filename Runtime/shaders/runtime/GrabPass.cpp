@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/foundation/math/Vector2.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/shaders/FastPropertyName.h"
-#include "Runtime/shaders/ShaderPassState.h"
-#include "Runtime/shaders/ShaderPropertySheet.h"
 #include "Runtime/shaders/runtime/ShaderPass.h"
 #include "Runtime/textures/render/RenderTexture.h"
 #include "Runtime/textures/render/RenderTexturePool.h"

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "Runtime/GfxDevice/DefaultTextureIDs.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
 #include "Runtime/foundation/math/Vector4.h"
-#include "Runtime/shaders/ShaderPropertySheet.h"
-#include "Runtime/textures/DefaultTextureIDs.h"
 
 namespace ShaderDesc {
 namespace {

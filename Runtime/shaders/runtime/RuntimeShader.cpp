@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/foundation/log/ConsoleOutput.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/shaders/ShaderDescModule.h"
-#include "Runtime/shaders/ShaderPropertySheet.h"
 
 namespace ShaderDesc {
 namespace {

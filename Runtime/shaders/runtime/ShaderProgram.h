@@ -8,10 +8,11 @@
 #include <mutex>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/ShaderKeywords.h"
+#include "Runtime/GfxDevice/SubProgramDeletion.h"
 #include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/foundation/strings/EngineString.h"
 #include "Runtime/foundation/threads/ThreadSharedObject.h"
-#include "Runtime/shaders/ShaderKeywords.h"
 #include "Runtime/shaders/runtime/VariantCache.h"
 #include "Runtime/shaders/runtime/VariantLock.h"
 
@@ -73,10 +74,6 @@ private:
     dynamic_array<int32_t>* m_PassUsedIds;
     std::mutex m_CreateMutex; // serialises the copy of source and name against their release
 };
-
-// Releases the variant's GPU program through the device and frees it at once (what the
-// direct devices do in DestroySubProgram).
-void DeleteSubProgramNow(GfxDevice& device, SubProgram* subProgram);
 
 // popcount(variant & request) - 16 * popcount(variant & ~request).
 int KeywordMatchScore(const ShaderKeywordSet& request, const ShaderKeywordSet& variant);

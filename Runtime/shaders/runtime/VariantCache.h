@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/GfxDevice/ShaderKeywords.h"
 #include "Runtime/foundation/containers/dynamic_array.h"
-#include "Runtime/shaders/ShaderKeywords.h"
 
 namespace ShaderDesc {
 class SubProgram;

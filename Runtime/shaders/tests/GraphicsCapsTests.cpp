@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Runtime/shaders/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 
 namespace {
 

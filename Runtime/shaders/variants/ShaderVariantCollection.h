@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <map>
 
+#include "Runtime/GfxDevice/ShaderKeywords.h"
 #include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/objects/NamedObject.h"
 #include "Runtime/objects/references/PPtr.h"
-#include "Runtime/shaders/ShaderKeywords.h"
 
 class Shader;
 

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/ios/DeviceQueries.h"
+#include "Runtime/GfxDevice/VertexFormat.h"
+#include "Runtime/foundation/platform/DeviceQueries.h"
 #include "Runtime/meshes/StaticVertexFormat.h"
-#include "Runtime/meshes/VertexFormat.h"
 #include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/shaders/runtime/RuntimeShader.h"
 #include "Runtime/shaders/runtime/ShaderPass.h"

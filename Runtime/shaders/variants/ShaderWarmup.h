@@ -5,9 +5,9 @@
 
 #include <optional>
 
-#include "Runtime/camera/CameraUtility.h"
-#include "Runtime/meshes/DynamicVBO.h"
-#include "Runtime/shaders/ShaderPassState.h"
+#include "Runtime/GfxDevice/CameraUtility.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
 
 class GfxDevice;
 class Shader;

@@ -6,16 +6,16 @@
 #include <limits>
 #include <vector>
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/camera/renderers/IntermediateRenderer.h"
 #include "Runtime/foundation/jobs/JobSystem.h"
 #include "Runtime/foundation/memory/LabelledStlAllocator.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/meshes/MeshVertexFormatManager.h"
 #include "Runtime/objects/BaseObject.h"
-#include "Runtime/shaders/FastPropertyName.h"
-#include "Runtime/shaders/ShaderPropertySheet.h"
+#include "Runtime/settings/ActiveColorSpace.h"
 
 namespace UI {
 

@@ -18,10 +18,10 @@
 
 #include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/VertexData.h"
 #include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/foundation/jobs/JobGroupHandle.h"
 #include "Runtime/foundation/math/Vector3.h"
-#include "Runtime/meshes/VertexData.h"
 #include "Runtime/text-and-ui/canvas/CanvasElementList.h"
 
 class ShaderPropertySheet;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/objects/EngineClassRegistration.h"
@@ -17,7 +18,6 @@
 #include "Runtime/text-and-ui/canvas/CanvasManager.h"
 #include "Runtime/textures/Texture.h"
 #include "Runtime/textures/Texture2D.h"
-#include "Runtime/textures/TextureFormat.h"
 
 namespace UI {
 

@@ -5,7 +5,9 @@
 #include <limits>
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/camera/gui/GUIProjection.h"
 #include "Runtime/camera/gui/GUITexture.h"
 #include "Runtime/foundation/log/LogAssert.h"
@@ -13,9 +15,7 @@
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/references/PPtr.h"
 #include "Runtime/player/input/InputEvent.h"
-#include "Runtime/player/screen/ScreenManager.h"
-#include "Runtime/shaders/FastPropertyName.h"
-#include "Runtime/shaders/ShaderPassState.h"
+#include "Runtime/settings/ScreenManager.h"
 #include "Runtime/shaders/mapper/ScriptMapper.h"
 #include "Runtime/shaders/materials/Material.h"
 #include "Runtime/text-and-ui/imgui/GUIState.h"

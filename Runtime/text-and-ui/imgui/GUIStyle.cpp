@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/camera/gui/DrawMeshImmediate.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/modules/ModuleInterfaces.h"
 #include "Runtime/meshes/StaticVertexFormat.h"
-#include "Runtime/player/resources/BuiltinResourceTable.h"
-#include "Runtime/shaders/FastPropertyName.h"
-#include "Runtime/shaders/ShaderPassState.h"
+#include "Runtime/settings/BuiltinResourceTable.h"
 #include "Runtime/shaders/materials/Material.h"
 #include "Runtime/text-and-ui/imgui/GUIClip.h"
 #include "Runtime/text-and-ui/imgui/GUIContent.h"

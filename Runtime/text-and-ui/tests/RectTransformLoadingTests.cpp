@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/foundation/modules/SceneManagerHooks.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/managers/tests/StoredObjectSupport.h"
 #include "Runtime/objects/scenes/RuntimeSceneManager.h"
 #include "Runtime/objects/scenes/Scene.h"
+#include "Runtime/objects/scenes/SceneManagerHooks.h"
 #include "Runtime/text-and-ui/RectTransform.h"
 
 using UI::RectTransform;

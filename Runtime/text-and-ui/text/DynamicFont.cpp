@@ -15,20 +15,20 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ImageView.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/foundation/modules/ActiveColorSpace.h"
-#include "Runtime/ios/DeviceQueries.h"
+#include "Runtime/foundation/platform/DeviceQueries.h"
 #include "Runtime/objects/references/PPtrToObject.h"
 #include "Runtime/objects/time/TimeManager.h"
-#include "Runtime/player/resources/BuiltinResourceTable.h"
-#include "Runtime/shaders/GraphicsCaps.h"
+#include "Runtime/settings/ActiveColorSpace.h"
+#include "Runtime/settings/BuiltinResourceTable.h"
 #include "Runtime/text-and-ui/text/Font.h"
 #include "Runtime/text-and-ui/text/FontFaceCache.h"
 #include "Runtime/text-and-ui/text/TextFormatStack.h"
-#include "Runtime/textures/ImageView.h"
 #include "Runtime/textures/Texture2D.h"
-#include "Runtime/textures/TextureFormat.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <type_traits>
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/objects/EngineClassRegistration.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/references/PPtrToObject.h"
 #include "Runtime/objects/time/TimeManager.h"
 #include "Runtime/serialization/transfer/StoredMap.h"
-#include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/materials/Material.h"
 #include "Runtime/text-and-ui/text/FontFaceCache.h"
 #include "Runtime/textures/Texture2D.h"

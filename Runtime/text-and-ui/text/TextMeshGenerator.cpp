@@ -15,7 +15,7 @@
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/references/PPtrToObject.h"
 #include "Runtime/objects/time/TimeManager.h"
-#include "Runtime/player/resources/BuiltinResourceTable.h"
+#include "Runtime/settings/BuiltinResourceTable.h"
 #include "Runtime/text-and-ui/text/Font.h"
 #include "Runtime/text-and-ui/text/TextLayout.h"
 

@@ -7,7 +7,7 @@
 #include "Runtime/foundation/callbacks/GlobalCallbacks.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/modules/ModuleInterfaces.h"
-#include "Runtime/player/loop/PlayerLoopCallbacks.h"
+#include "Runtime/foundation/modules/PlayerLoopCallbacks.h"
 #include "Runtime/text-and-ui/text/Font.h"
 #include "Runtime/text-and-ui/text/ITextRendering.h"
 #include "Runtime/text-and-ui/text/TextMeshGenerator.h"

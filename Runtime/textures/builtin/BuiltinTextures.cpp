@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/DefaultTextureIDs.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/references/PPtr.h"
-#include "Runtime/shaders/GraphicsCaps.h"
-#include "Runtime/shaders/ShaderPropertySheet.h"
-#include "Runtime/textures/DefaultTextureIDs.h"
 #include "Runtime/textures/TextureFill.h"
 
 namespace {

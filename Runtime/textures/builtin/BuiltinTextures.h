@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/foundation/memory/MemoryLabels.h"
-#include "Runtime/textures/TextureFormat.h"
 
 class Texture2D;
 class Cubemap;

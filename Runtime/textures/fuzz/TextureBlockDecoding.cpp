@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/textures/TextureDecompression.h"
+#include "Runtime/GfxDevice/TextureDecompression.h"
 
 namespace {
 const TextureFormat kFormats[] = {

@@ -5,15 +5,15 @@
 #include <ctime>
 
 #include "Platform/system/FileBackup.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/foundation/compression/Lz4Compression.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/player/caching/Cache.h"
-#include "Runtime/player/caching/CacheInfoFile.h"
-#include "Runtime/player/caching/CachingManager.h"
+#include "Runtime/serialization/caching/Cache.h"
+#include "Runtime/serialization/caching/CacheInfoFile.h"
+#include "Runtime/serialization/caching/CachingManager.h"
 #include "Runtime/serialization/filesystem/File.h"
 #include "Runtime/serialization/filesystem/FileSystem.h"
-#include "Runtime/textures/TextureFormat.h"
 
 namespace {
 

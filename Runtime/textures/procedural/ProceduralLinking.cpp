@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "Platform/proctex/ProcTex.h"
+#include "Runtime/GfxDevice/ImageView.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/textures/ImageView.h"
 #include "Runtime/textures/procedural/ProceduralTextureSystem.h"
 
 namespace {

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/GfxDevice/ImageView.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/math/Color.h"
 #include "Runtime/foundation/memory/LabelledStlAllocator.h"
 #include "Runtime/objects/references/PPtrToObject.h"
-#include "Runtime/textures/ImageView.h"
 #include "Runtime/textures/Texture2D.h"
 #include "Runtime/textures/procedural/ProceduralTextureSystem.h"
 

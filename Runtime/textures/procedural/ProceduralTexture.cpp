@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/ImageConversion.h"
+#include "Runtime/GfxDevice/ImageView.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/utility/StringUtility.h"
 #include "Runtime/objects/references/PPtrToObject.h"
 #include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/serialization/transfer/ObjectTransfer.h"
-#include "Runtime/textures/ImageConversion.h"
-#include "Runtime/textures/ImageView.h"
 #include "Runtime/textures/procedural/ProceduralMaterial.h"
 
 VORLA_IMPLEMENT_OBJECT_CLASS(ProceduralTexture)

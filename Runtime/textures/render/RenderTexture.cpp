@@ -4,13 +4,14 @@
 #include <unordered_map>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceEvents.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/math/Vector2.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/objects/EngineClassRegistration.h"
-#include "Runtime/shaders/GraphicsCaps.h"
-#include "Runtime/shaders/ShaderPassState.h"
+#include "Runtime/settings/ActiveColorSpace.h"
 #include "Runtime/textures/render/RenderTexturePool.h"
 
 VORLA_IMPLEMENT_OBJECT_CLASS(RenderTexture)
@@ -66,6 +67,10 @@ int ResolveColorFormat(int format, const GfxDevice& device)
         return device.GetDefaultRTFormat();
     return format;
 }
+
+// A device reload makes the render textures give their surfaces back.
+[[maybe_unused]] const bool kDeviceReleaseRegistered =
+    (GfxDeviceEvents::RenderTextureRelease().Register(&RenderTexture::ReleaseAll), true);
 } // namespace
 
 RenderTextureCameraHooks& GetRenderTextureCameraHooks()

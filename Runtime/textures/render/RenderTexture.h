@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/RenderSurfaceOwners.h"
 #include "Runtime/textures/Texture.h"
 
 class ShaderPassState;
@@ -173,9 +174,3 @@ private:
     RenderTexture* m_Next = nullptr;
     bool m_Linked = false;
 };
-
-// The map from device surfaces back to the render textures owning them: made with the
-// graphics device and destroyed with it (made on first use when a device was installed
-// without the creation path, as tests do).
-void CreateRenderSurfaceOwnerRegistry();
-void DestroyRenderSurfaceOwnerRegistry();

@@ -6,10 +6,10 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/foundation/pool/MemoryPool.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/references/PPtrToObject.h"
+#include "Runtime/settings/ActiveColorSpace.h"
 #include "Runtime/textures/render/RenderTexture.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
+#include "Runtime/GfxDevice/ImageView.h"
 #include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/serialization/async/AsyncReadManager.h"
 #include "Runtime/textures/Cubemap.h"
-#include "Runtime/textures/ImageView.h"
 #include "Runtime/textures/SharedTextureData.h"
 #include "Runtime/textures/Texture2DArray.h"
 #include "Runtime/textures/Texture3D.h"

@@ -12,7 +12,7 @@
 
 #include "Runtime/textures/ImageDecoder.h"
 #include "Runtime/textures/ImageEncoder.h"
-#include "Runtime/textures/ImageView.h"
+#include "Runtime/GfxDevice/ImageView.h"
 #include "Runtime/testing/ConsoleCapture.h"
 #include "Runtime/textures/tests/TestJpeg.h"
 

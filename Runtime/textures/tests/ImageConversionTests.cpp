@@ -3,11 +3,11 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/GfxDevice/ImageConversion.h"
+#include "Runtime/GfxDevice/ImageView.h"
+#include "Runtime/GfxDevice/TextureDecompression.h"
 #include "Runtime/foundation/math/HalfConversion.h"
 #include "Runtime/testing/LogCapture.h"
-#include "Runtime/textures/ImageConversion.h"
-#include "Runtime/textures/ImageView.h"
-#include "Runtime/textures/TextureDecompression.h"
 
 namespace {
 // One pixel of `from` converted into `to`, as bytes.

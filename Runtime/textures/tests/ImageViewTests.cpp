@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/GfxDevice/ImageView.h"
 #include "Runtime/foundation/math/Color.h"
 #include "Runtime/testing/LogCapture.h"
-#include "Runtime/textures/ImageView.h"
 
 namespace {
 uint16_t Word(const ImageView& image, int x, int y)

@@ -5,8 +5,8 @@
 #include <limits>
 #include <vector>
 
+#include "Runtime/GfxDevice/ImageView.h"
 #include "Runtime/foundation/log/testing/LogCapture.h"
-#include "Runtime/textures/ImageView.h"
 #include "Runtime/textures/PixelAccess.h"
 #include "Runtime/textures/SharedTextureData.h"
 #include "Runtime/textures/Texture2D.h"

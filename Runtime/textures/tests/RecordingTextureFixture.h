@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
 #include "Runtime/objects/managers/tests/StoredObjectSupport.h"
-#include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/textures/Texture.h"
 
 // The recording device, plus every cube upload (calls made inside another recorded call,

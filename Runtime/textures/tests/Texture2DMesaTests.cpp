@@ -9,13 +9,13 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/GfxDevice/ImageView.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/testing/GLESDeviceFixture.h"
 #include "Runtime/textures/ImageEncoder.h"
-#include "Runtime/textures/ImageView.h"
 #include "Runtime/textures/SharedTextureData.h"
 #include "Runtime/textures/Texture2D.h"
-#include "Runtime/textures/TextureFormat.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
 #include "Runtime/objects/managers/tests/StoredObjectSupport.h"
-#include "Runtime/shaders/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Runtime/textures/ImageEncoder.h"
-#include "Runtime/textures/ImageView.h"
+#include "Runtime/GfxDevice/ImageView.h"
 #include "Runtime/textures/SharedTextureData.h"
 #include "Runtime/textures/Texture2D.h"
 #include "Runtime/testing/ConsoleCapture.h"

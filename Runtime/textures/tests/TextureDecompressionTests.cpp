@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "Runtime/shaders/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/testing/LogCapture.h"
-#include "Runtime/textures/TextureDecompression.h"
+#include "Runtime/GfxDevice/TextureDecompression.h"
 #include "Runtime/testing/ConsoleCapture.h"
 
 #if defined(VORLA_HAVE_ETC1)

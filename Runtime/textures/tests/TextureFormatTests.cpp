@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/foundation/math/Vector4.h"
-#include "Runtime/textures/TextureFormat.h"
 
 namespace {
 struct SizeCase

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
 #include "Runtime/objects/managers/tests/StoredObjectSupport.h"
-#include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Runtime/textures/SharedTextureData.h"
 #include "Runtime/textures/Texture2D.h"

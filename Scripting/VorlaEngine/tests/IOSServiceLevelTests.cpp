@@ -11,8 +11,8 @@
 #include "Classes/Vorla/DeferredEvents.h"
 #include "Platform/tarnic/TarnicException.h"
 #include "Runtime/foundation/log/testing/LogCapture.h"
-#include "Runtime/ios/DeviceQueries.h"
-#include "Runtime/player/loop/PlayerLoopCallbacks.h"
+#include "Runtime/foundation/modules/PlayerLoopCallbacks.h"
+#include "Runtime/foundation/platform/DeviceQueries.h"
 #include "Runtime/scripting/testing/LoadedLevelTest.h"
 #include "Scripting/VorlaEngine/iOS/iOSServices.h"
 

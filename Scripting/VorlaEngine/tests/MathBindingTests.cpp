@@ -9,8 +9,8 @@
 
 #include "Runtime/foundation/math/Matrix4x4.h"
 #include "Runtime/foundation/math/Quaternion.h"
-#include "Runtime/foundation/modules/ScriptingRandomState.h"
 #include "Runtime/meshes/wind/PerlinNoise.h"
+#include "Runtime/scripting/ScriptingRandomState.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Scripting/VorlaEngine/math/Matrix4x4.h"
 #include "Scripting/VorlaEngine/math/Random.h"

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/managers/tests/StoredObjectSupport.h"
-#include "Runtime/player/resources/BuiltinResourceTable.h"
 #include "Runtime/scripting/ManagedWrappers.h"
-#include "Runtime/shaders/GraphicsCaps.h"
+#include "Runtime/settings/BuiltinResourceTable.h"
 #include "Runtime/shaders/materials/Material.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Runtime/text-and-ui/text/Font.h"

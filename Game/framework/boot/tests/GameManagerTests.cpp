@@ -31,7 +31,7 @@
 #include "Platform/tarnic/TarnicClassQueries.h"
 #include "Runtime/ios/PlatformServices.h"
 #include "Runtime/player/resources/ResourceManager.h"
-#include "Runtime/player/settings/PlayerSettings.h"
+#include "Runtime/settings/PlayerSettings.h"
 #include "Runtime/player/splash/SplashScreen.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Game/framework/core/GameConfig.h"

@@ -20,8 +20,8 @@
 #include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/ios/PlatformServices.h"
 #include "Runtime/player/capture/ScreenCapture.h"
-#include "Runtime/player/screen/ScreenManager.h"
 #include "Runtime/scripting/testing/MesaLoadedLevelTest.h"
+#include "Runtime/settings/ScreenManager.h"
 #include "Scripting/VorlaEngine/application/Application.h"
 #include "Scripting/VorlaEngine/objects/ScriptBehaviour.h"
 

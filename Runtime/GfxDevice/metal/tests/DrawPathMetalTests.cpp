@@ -17,8 +17,8 @@
 #include "Runtime/foundation/math/HalfConversion.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 #include "Runtime/testing/LogCapture.h"
-#include "Runtime/shaders/FastPropertyName.h"
-#include "Runtime/shaders/ShaderPassState.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
 
 namespace {
 

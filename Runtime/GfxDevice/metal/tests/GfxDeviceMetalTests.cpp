@@ -11,9 +11,9 @@
 #include "Runtime/GfxDevice/metal/tests/MetalDeviceFixture.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/testing/LogCapture.h"
-#include "Runtime/ios/DeviceQueries.h"
-#include "Runtime/shaders/GraphicsCaps.h"
-#include "Runtime/textures/ImageView.h"
+#include "Runtime/foundation/platform/DeviceQueries.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ImageView.h"
 
 namespace {
 

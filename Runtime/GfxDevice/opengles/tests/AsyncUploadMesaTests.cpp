@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
+#include "Runtime/GfxDevice/TextureDecompression.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/camera/QualitySettings.h"
 #include "Runtime/foundation/jobs/JobSystem.h"
 #include "Runtime/objects/EngineClassRegistration.h"
@@ -20,18 +22,16 @@
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/managers/tests/StoredObjectSupport.h"
 #include "Runtime/player/AssetBundleUnload.h"
+#include "Runtime/player/loading/AssetBundleLoadOperation.h"
 #include "Runtime/player/loading/LoadOperation.h"
 #include "Runtime/player/loading/PreloadManager.h"
 #include "Runtime/player/loop/PlayerLoop.h"
 #include "Runtime/serialization/archive/ArchiveStorageWriter.h"
 #include "Runtime/serialization/bundles/AssetBundle.h"
-#include "Runtime/serialization/bundles/AssetBundleLoadOperation.h"
 #include "Runtime/testing/GLESDeviceFixture.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Runtime/textures/SharedTextureData.h"
 #include "Runtime/textures/Texture2D.h"
-#include "Runtime/textures/TextureDecompression.h"
-#include "Runtime/textures/TextureFormat.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLESApi.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLESProbe.h"
 #include "Runtime/foundation/log/ConsoleOutput.h"
 #include "Runtime/foundation/utility/CommandLine.h"
-#include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/testing/GLESTestHelpers.h"
 #include "Runtime/testing/LogCapture.h"
 

@@ -8,15 +8,15 @@
 
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/ImageView.h"
+#include "Runtime/GfxDevice/TextureDecompression.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/GfxDevice/opengles/TextureUploadGLES.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/testing/GLESDeviceFixture.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Runtime/textures/ImageEncoder.h"
-#include "Runtime/textures/ImageView.h"
 #include "Runtime/textures/Texture2D.h"
-#include "Runtime/textures/TextureDecompression.h"
-#include "Runtime/textures/TextureFormat.h"
 
 namespace {
 

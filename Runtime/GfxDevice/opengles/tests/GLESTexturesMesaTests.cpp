@@ -3,8 +3,8 @@
 
 #include <cstring>
 
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLESApi.h"
-#include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/testing/GLESTestHelpers.h"
 #include "Runtime/testing/LogCapture.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLESHeaders.h"
 #include "Runtime/GfxDevice/opengles/GLESTranslateTable.h"
-#include "Runtime/shaders/GraphicsCaps.h"
 
 namespace {
 

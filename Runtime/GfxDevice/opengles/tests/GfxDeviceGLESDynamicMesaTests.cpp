@@ -5,12 +5,12 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/GfxDevice/GenericDynamicVBO.h"
+#include "Runtime/GfxDevice/GfxDeviceEventSender.h"
 #include "Runtime/GfxDevice/GfxPlugins.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
-#include "Runtime/meshes/GenericDynamicVBO.h"
-#include "Runtime/player/GfxDeviceEvents.h"
 #include "Runtime/testing/GLESDeviceFixture.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "Runtime/GfxDevice/ImageView.h"
 #include "Runtime/GfxDevice/TextureHandleMap.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESBlitHelper.h"
@@ -14,11 +15,10 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/shell/GLESGlue.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/ios/DeviceQueries.h"
+#include "Runtime/foundation/platform/DeviceQueries.h"
 #include "Runtime/testing/GLESDeviceFixture.h"
 #include "Runtime/testing/GLESTestHelpers.h"
 #include "Runtime/testing/LogCapture.h"
-#include "Runtime/textures/ImageView.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <cstring>
 #include <string>
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/opengles/ConstantBuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/tests/ProgramTestSupport.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
-#include "Runtime/shaders/FastPropertyName.h"
-#include "Runtime/shaders/ShaderPropertySheet.h"
 #include "Runtime/testing/GLESTestHelpers.h"
 #include "Runtime/testing/LogCapture.h"
 

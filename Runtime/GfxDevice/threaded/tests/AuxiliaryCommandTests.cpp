@@ -4,11 +4,11 @@
 #include <cstring>
 #include <functional>
 
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
 #include "Runtime/GfxDevice/threaded/ThreadedAuxiliaryRecords.h"
 #include "Runtime/GfxDevice/threaded/tests/WorkerTestSupport.h"
 #include "Runtime/foundation/threads/ThreadSharedObject.h"
-#include "Runtime/meshes/DynamicVBO.h"
 
 namespace {
 template <class... T> void Cmd(GfxCommandWriter& w, GfxCommand id, T... words)

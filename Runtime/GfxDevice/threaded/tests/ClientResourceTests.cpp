@@ -3,9 +3,9 @@
 #include <cstring>
 #include <thread>
 
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
 #include "Runtime/GfxDevice/threaded/tests/ClientTestSupport.h"
-#include "Runtime/meshes/DynamicVBO.h"
 
 // ---------------------------------------------------------------------------------------
 // Compute.

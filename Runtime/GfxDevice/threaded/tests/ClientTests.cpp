@@ -6,13 +6,13 @@
 #include <functional>
 #include <thread>
 
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/tests/ClientTestSupport.h"
 #include "Runtime/foundation/threads/ThreadSharedObject.h"
-#include "Runtime/meshes/DynamicVBO.h"
-#include "Runtime/shaders/ShaderPassState.h"
 
 // A thread that neither owns the device nor is the main thread asks for a program while the
 // render thread waits for commands: the render thread serves it from its queue, and the

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/threaded/tests/WorkerTestSupport.h"
-#include "Runtime/shaders/ShaderPropertySheet.h"
 
 namespace {
 const int32_t kMatrixName = 9;

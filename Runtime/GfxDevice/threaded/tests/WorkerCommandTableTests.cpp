@@ -2,9 +2,9 @@
 // the same calls as the operation made directly on a second recording device.
 #include <functional>
 
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
 #include "Runtime/GfxDevice/threaded/tests/WorkerTestSupport.h"
-#include "Runtime/shaders/ShaderPassState.h"
 
 namespace {
 // The client records on the worker's side and their twins made directly.

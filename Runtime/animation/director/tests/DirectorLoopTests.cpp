@@ -11,6 +11,7 @@
 #include "Runtime/animation/director/PlayableGraph.h"
 #include "Runtime/animation/director/tests/DirectorTestSupport.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/foundation/modules/PlayerLoopCallbacks.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
@@ -18,7 +19,6 @@
 #include "Runtime/objects/managers/tests/StoredObjectSupport.h"
 #include "Runtime/objects/time/TimeManager.h"
 #include "Runtime/player/loop/PlayerLoop.h"
-#include "Runtime/player/loop/PlayerLoopCallbacks.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 
 #include <cstring>
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/camera/commandbuffers/RenderingCommandBuffer.h"
 #include "Runtime/camera/commandbuffers/tests/CommandBufferFixture.h"
 #include "Runtime/camera/renderloops/RenderLoop.h"
 #include "Runtime/camera/tests/CameraTestSupport.h"
 #include "Runtime/lighting/Skybox.h"
-#include "Runtime/shaders/FastPropertyName.h"
-#include "Runtime/shaders/ShaderPassState.h"
 
 namespace {
 class CameraCommandBufferTest : public CameraTest

@@ -2,12 +2,12 @@
 
 #include <cstring>
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/camera/commandbuffers/RenderingCommandBuffer.h"
 #include "Runtime/camera/commandbuffers/tests/CommandStreamWriter.h"
 #include "Runtime/camera/renderers/RenderNodeQueue.h"
 #include "Runtime/foundation/math/Vector4.h"
-#include "Runtime/shaders/FastPropertyName.h"
-#include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/testing/LogCapture.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/camera/RenderSettings.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/serialization/PersistentManager.h"
-#include "Runtime/shaders/FastPropertyName.h"
-#include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/assets/tests/ShaderAssetTestSupport.h"
 #include "Runtime/shaders/materials/Material.h"
 #include "Runtime/testing/GLESDeviceFixture.h"

@@ -1,12 +1,12 @@
 // Canvas-batch intermediate renderers: creation into the scene's list, the node they add,
 // geometry release, clearing, and nodes that outlive their batch.
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
 #include "Runtime/camera/renderers/IntermediateRenderer.h"
 #include "Runtime/camera/renderers/RenderNodeQueue.h"
 #include "Runtime/camera/renderers/RendererScene.h"
 #include "Runtime/camera/renderers/tests/RendererTestSupport.h"
 #include "Runtime/foundation/pool/MemoryPool.h"
-#include "Runtime/shaders/ShaderPropertySheet.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The renderer component: scene membership over enable changes, material slots and
 // sub-set indices, sorting, the property block's copy on write, and a stored renderer
 // loaded through the persistent manager.
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/camera/renderers/RenderNode.h"
 #include "Runtime/camera/renderers/RendererTypes.h"
 #include "Runtime/camera/renderers/tests/RendererTestSupport.h"
-#include "Runtime/shaders/ShaderPropertySheet.h"
 #include "Runtime/testing/LogCapture.h"
 
 TEST(SortingKeyTest, PacksLayerValueAndOrder)

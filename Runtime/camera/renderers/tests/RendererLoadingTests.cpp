@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "Runtime/camera/renderers/tests/RendererTestSupport.h"
-#include "Runtime/foundation/modules/SceneManagerHooks.h"
 #include "Runtime/objects/managers/tests/StoredObjectSupport.h"
 #include "Runtime/objects/scenes/RuntimeSceneManager.h"
+#include "Runtime/objects/scenes/SceneManagerHooks.h"
 
 namespace {
 

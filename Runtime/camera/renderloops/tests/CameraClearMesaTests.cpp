@@ -1,13 +1,13 @@
 // Camera::Clear on the OpenGL ES device (headless Mesa), read back from the back buffer:
 // the clear flags, the background in linear space, and a viewport that covers part of the
 // target.
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/camera/Camera.h"
-#include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
-#include "Runtime/player/screen/ScreenManager.h"
-#include "Runtime/shaders/ShaderPassState.h"
+#include "Runtime/settings/ActiveColorSpace.h"
+#include "Runtime/settings/ScreenManager.h"
 #include "Runtime/testing/GLESDeviceFixture.h"
 
 namespace {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/camera/QualitySettings.h"
 #include "Runtime/camera/renderloops/DeferredLightPass.h"
 #include "Runtime/camera/renderloops/DeferredRenderLoop.h"
@@ -14,8 +16,6 @@
 #include "Runtime/foundation/jobs/JobSystem.h"
 #include "Runtime/lighting/Light.h"
 #include "Runtime/lighting/tests/LightTestSupport.h"
-#include "Runtime/shaders/GraphicsCaps.h"
-#include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/mapper/ScriptMapper.h"
 
 namespace {

@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/camera/renderloops/DepthPasses.h"
 #include "Runtime/camera/renderloops/ForwardShaderRenderLoop.h"
 #include "Runtime/camera/renderloops/MotionVectorRenderLoop.h"
 #include "Runtime/camera/renderloops/tests/RenderLoopTestSupport.h"
-#include "Runtime/foundation/modules/ActiveColorSpace.h"
+#include "Runtime/foundation/modules/PlayerLoopCallbacks.h"
 #include "Runtime/meshes/MeshFilter.h"
 #include "Runtime/meshes/MeshRenderer.h"
 #include "Runtime/meshes/MeshVertexFormatManager.h"
 #include "Runtime/player/loop/PlayerLoop.h"
-#include "Runtime/player/loop/PlayerLoopCallbacks.h"
-#include "Runtime/shaders/ShaderPassState.h"
+#include "Runtime/settings/ActiveColorSpace.h"
 #include "Runtime/shaders/assets/tests/ShaderAssetTestSupport.h"
 #include "Runtime/testing/FlatColourProgram.h"
 #include "Runtime/testing/GLESDeviceFixture.h"

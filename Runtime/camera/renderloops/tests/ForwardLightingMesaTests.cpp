@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/camera/GraphicsSettings.h"
 #include "Runtime/camera/QualitySettings.h"
 #include "Runtime/camera/culling/SharedRendererScene.h"
@@ -13,7 +14,6 @@
 #include "Runtime/camera/renderloops/ForwardShaderRenderLoop.h"
 #include "Runtime/camera/renderloops/tests/RenderLoopTestSupport.h"
 #include "Runtime/foundation/math/Quaternion.h"
-#include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/lighting/Light.h"
 #include "Runtime/lighting/LightProbeCell.h"
 #include "Runtime/lighting/LightProbes.h"
@@ -24,9 +24,9 @@
 #include "Runtime/meshes/MeshRenderer.h"
 #include "Runtime/meshes/MeshVertexFormatManager.h"
 #include "Runtime/player/loop/PlayerLoop.h"
-#include "Runtime/player/resources/BuiltinResourceTable.h"
 #include "Runtime/serialization/PersistentManager.h"
-#include "Runtime/shaders/GraphicsCaps.h"
+#include "Runtime/settings/ActiveColorSpace.h"
+#include "Runtime/settings/BuiltinResourceTable.h"
 #include "Runtime/shaders/assets/tests/ShaderAssetTestSupport.h"
 #include "Runtime/testing/GLESDeviceFixture.h"
 #include "Tools/data-builder/BuiltinAssets.h"

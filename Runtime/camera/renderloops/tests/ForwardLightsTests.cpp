@@ -5,6 +5,8 @@
 
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderKeywords.h"
 #include "Runtime/camera/culling/SharedRendererScene.h"
 #include "Runtime/camera/renderloops/tests/RenderLoopTestSupport.h"
 #include "Runtime/foundation/jobs/JobSystem.h"
@@ -12,8 +14,6 @@
 #include "Runtime/lighting/Light.h"
 #include "Runtime/lighting/LightCulling.h"
 #include "Runtime/lighting/tests/LightTestSupport.h"
-#include "Runtime/shaders/GraphicsCaps.h"
-#include "Runtime/shaders/ShaderKeywords.h"
 
 namespace {
 

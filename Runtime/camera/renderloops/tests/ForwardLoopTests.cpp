@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <atomic>
 
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/camera/QualitySettings.h"
 #include "Runtime/camera/renderloops/ForwardShaderRenderLoop.h"
 #include "Runtime/camera/renderloops/tests/RenderLoopTestSupport.h"
 #include "Runtime/objects/managers/ManagerContext.h"
-#include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/shaders/runtime/ShaderPass.h"
 
 namespace {

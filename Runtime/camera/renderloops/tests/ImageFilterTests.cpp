@@ -1,11 +1,11 @@
 // Image filters and blits on the recording device: the order of the filters, the chain of
 // temporaries a run writes through, and the material blit's passes.
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/camera/renderloops/ImageFilters.h"
 #include "Runtime/camera/renderloops/tests/RenderLoopTestSupport.h"
 #include "Runtime/scripting/behaviour/ScriptBehaviour.h"
-#include "Runtime/shaders/GraphicsCaps.h"
-#include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/textures/render/RenderTexture.h"
 #include "Runtime/textures/render/RenderTexturePool.h"
 #include "Scripting/VorlaEngine/EngineObjects.h"

@@ -2,13 +2,13 @@
 // texture slot dimensions) and the draw batcher over a queue of hand-made nodes.
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/camera/renderers/RenderNodeQueue.h"
 #include "Runtime/camera/renderers/RendererTypes.h"
 #include "Runtime/camera/renderloops/DrawBatcher.h"
 #include "Runtime/camera/renderloops/RenderNodeSetup.h"
 #include "Runtime/camera/renderloops/tests/RenderLoopTestSupport.h"
 #include "Runtime/lighting/LightmapSettingsData.h"
-#include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/ShaderTags.h"
 #include "Runtime/shaders/materials/SharedMaterialData.h"
 

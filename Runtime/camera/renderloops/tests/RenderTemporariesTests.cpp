@@ -2,10 +2,10 @@
 // from the pool and goes back after each render, the frame's grab textures are released
 // with the render loop, and a temporary nobody asks for is destroyed by the sixteenth
 // collection after its last release.
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/camera/renderloops/tests/RenderLoopTestSupport.h"
 #include "Runtime/player/loop/PlayerLoop.h"
-#include "Runtime/shaders/FastPropertyName.h"
-#include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/shaders/runtime/GrabPass.h"
 #include "Runtime/textures/render/RenderTexture.h"
 #include "Runtime/textures/render/RenderTexturePool.h"

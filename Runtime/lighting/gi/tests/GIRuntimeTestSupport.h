@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/foundation/modules/ModuleInterfaces.h"
-#include "Runtime/foundation/modules/SceneManagerHooks.h"
+#include "Runtime/foundation/modules/PlayerLoopCallbacks.h"
 #include "Runtime/lighting/LightProbes.h"
 #include "Runtime/lighting/LightmapSettings.h"
 #include "Runtime/lighting/gi/EnlightenRuntimeManager.h"
@@ -15,7 +15,7 @@
 #include "Runtime/lighting/gi/tests/GITestSupport.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/scenes/RuntimeSceneManager.h"
-#include "Runtime/player/loop/PlayerLoopCallbacks.h"
+#include "Runtime/objects/scenes/SceneManagerHooks.h"
 #include "Tools/data-builder/GISampleSystem.h"
 
 class GIRuntimeTest : public GIDataFolderTest

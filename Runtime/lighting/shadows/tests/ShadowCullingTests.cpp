@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "Runtime/lighting/shadows/tests/ShadowTestSupport.h"
-#include "Runtime/player/settings/BuildSettings.h"
+#include "Runtime/settings/BuildSettings.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/ShaderKeywords.h"
 #include "Runtime/camera/commandbuffers/RenderingCommandBuffer.h"
 #include "Runtime/camera/commandbuffers/tests/CommandStreamWriter.h"
 #include "Runtime/camera/renderers/RendererTypes.h"
@@ -17,8 +18,7 @@
 #include "Runtime/lighting/shadows/ScreenSpaceShadows.h"
 #include "Runtime/lighting/shadows/ShadowMapRendering.h"
 #include "Runtime/lighting/shadows/tests/ShadowTestSupport.h"
-#include "Runtime/player/settings/BuildSettings.h"
-#include "Runtime/shaders/ShaderKeywords.h"
+#include "Runtime/settings/BuildSettings.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/ShaderKeywords.h"
 #include "Runtime/lighting/Light.h"
 #include "Runtime/lighting/shadows/CameraShadowMapCache.h"
 #include "Runtime/lighting/shadows/ShadowMapRendering.h"
 #include "Runtime/lighting/shadows/tests/ShadowTestSupport.h"
-#include "Runtime/shaders/ShaderKeywords.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/camera/QualitySettings.h"
 #include "Runtime/camera/renderloops/tests/RenderLoopTestSupport.h"
 #include "Runtime/foundation/jobs/JobSystem.h"
@@ -17,7 +18,6 @@
 #include "Runtime/lighting/shadows/ShadowCullData.h"
 #include "Runtime/lighting/shadows/ShadowCulling.h"
 #include "Runtime/lighting/shadows/ShadowMapRendering.h"
-#include "Runtime/shaders/GraphicsCaps.h"
 
 // Room and formats for shadow maps on the device's capabilities for the scope's life: video
 // memory, texture sizes, shader level, cube shadow maps and the map formats.

@@ -11,7 +11,7 @@
 #include "Runtime/meshes/skinning/tests/SkinningTestSupport.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/player/loop/PlayerLoop.h"
-#include "Runtime/player/settings/PlayerSettings.h"
+#include "Runtime/settings/PlayerSettings.h"
 #include "Runtime/testing/GLESDeviceFixture.h"
 
 namespace {

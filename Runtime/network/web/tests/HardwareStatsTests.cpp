@@ -11,8 +11,10 @@
 
 #include "Platform/system/ApplicationFolders.h"
 #include "Platform/system/PlayerPrefs.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/modules/ModuleInterfaces.h"
+#include "Runtime/foundation/modules/PlayerLoopCallbacks.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 #include "Runtime/foundation/utility/CommandLine.h"
 #include "Runtime/network/HardwareStats.h"
@@ -22,11 +24,9 @@
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/managers/ManagerContext.h"
-#include "Runtime/player/loop/PlayerLoopCallbacks.h"
-#include "Runtime/player/screen/ScreenManager.h"
-#include "Runtime/player/settings/BuildSettings.h"
-#include "Runtime/player/settings/PlayerSettings.h"
-#include "Runtime/shaders/GraphicsCaps.h"
+#include "Runtime/settings/BuildSettings.h"
+#include "Runtime/settings/PlayerSettings.h"
+#include "Runtime/settings/ScreenManager.h"
 
 namespace {
 

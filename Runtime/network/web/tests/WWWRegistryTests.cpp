@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Platform/system/ApplicationFolders.h"
+#include "Runtime/foundation/modules/PlayerLoopCallbacks.h"
 #include "Runtime/foundation/utility/tests/TempFolder.h"
 #include "Runtime/network/web/WWWRegistry.h"
 #include "Runtime/network/web/iPhoneWWW.h"
@@ -16,12 +17,11 @@
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/time/RealClock.h"
 #include "Runtime/objects/time/TimeManager.h"
-#include "Runtime/player/caching/Cache.h"
-#include "Runtime/player/caching/CachingManager.h"
+#include "Runtime/player/loading/AssetBundleLoadOperation.h"
 #include "Runtime/player/loop/PlayerLoop.h"
-#include "Runtime/player/loop/PlayerLoopCallbacks.h"
 #include "Runtime/serialization/archive/tests/ArchiveTestSupport.h"
-#include "Runtime/serialization/bundles/AssetBundleLoadOperation.h"
+#include "Runtime/serialization/caching/Cache.h"
+#include "Runtime/serialization/caching/CachingManager.h"
 
 namespace fs = std::filesystem;
 

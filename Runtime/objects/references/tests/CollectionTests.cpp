@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "Runtime/foundation/log/ConsoleOutput.h"
-#include "Runtime/foundation/modules/SceneManagerHooks.h"
 #include "Runtime/foundation/utility/tests/TempFolder.h"
 #include "Runtime/objects/InstanceIDMap.h"
 #include "Runtime/objects/behaviour/ScriptingHooks.h"
@@ -24,11 +23,12 @@
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/references/tests/ReferenceStandIns.h"
 #include "Runtime/objects/scenes/RuntimeSceneManager.h"
+#include "Runtime/objects/scenes/SceneManagerHooks.h"
+#include "Runtime/objects/transfer/IDCollectorFunctor.h"
 #include "Runtime/player/loading/PreloadManager.h"
 #include "Runtime/player/loading/UnloadUnusedAssetsOperation.h"
 #include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
-#include "Runtime/serialization/transfer/IDCollectorFunctor.h"
 #include "Runtime/testing/ConsoleCapture.h"
 #include "Runtime/testing/LogCapture.h"
 

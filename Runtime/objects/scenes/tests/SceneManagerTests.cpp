@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/foundation/modules/SceneManagerHooks.h"
+#include "Runtime/objects/scenes/SceneManagerHooks.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Runtime/objects/behaviour/ScriptingHooks.h"
 #include "Runtime/objects/gameobject/Destruction.h"
@@ -16,9 +16,9 @@
 #include "Runtime/objects/scenes/SceneScriptingEntryPoints.h"
 #include "Runtime/objects/scenes/tests/SceneTestSupport.h"
 #include "Runtime/objects/scenes/tests/TestRenderSettings.h"
-#include "Runtime/player/loading/AsyncOperation.h"
+#include "Runtime/serialization/async/AsyncOperation.h"
 #include "Runtime/player/loading/PreloadManager.h"
-#include "Runtime/player/settings/BuildSettings.h"
+#include "Runtime/settings/BuildSettings.h"
 #include "Runtime/serialization/loading/AwakeAfterLoadQueue.h"
 
 namespace {

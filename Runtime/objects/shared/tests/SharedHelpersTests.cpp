@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
+#include "Runtime/camera/renderloops/SortJobs.h"
+#include "Runtime/foundation/containers/GrowableBuffer.h"
 #include "Runtime/foundation/containers/dynamic_array.h"
+#include "Runtime/foundation/math/ColorBytes.h"
+#include "Runtime/lighting/SphericalHarmonicsParams.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/EditorExtension.h"
-#include "Runtime/objects/shared/AsyncCompletionCallback.h"
-#include "Runtime/objects/shared/ColorBytes.h"
-#include "Runtime/objects/shared/CursorState.h"
-#include "Runtime/objects/shared/GrowableBuffer.h"
-#include "Runtime/objects/shared/SortJobs.h"
-#include "Runtime/objects/shared/SphericalHarmonicsParams.h"
-#include "Runtime/shaders/ShaderPropertySheet.h"
+#include "Runtime/serialization/async/AsyncCompletionCallback.h"
+#include "Runtime/settings/CursorState.h"
 
 namespace {
 

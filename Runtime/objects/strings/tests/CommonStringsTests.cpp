@@ -11,8 +11,8 @@
 #include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/foundation/memory/BaseAllocator.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/objects/strings/CommonStrings.h"
 #include "Runtime/objects/strings/ConstantString.h"
+#include "Runtime/serialization/typetree/CommonStrings.h"
 
 namespace {
 

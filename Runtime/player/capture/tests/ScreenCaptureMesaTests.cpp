@@ -11,8 +11,8 @@
 
 #include "Runtime/GfxDevice/opengles/tests/GLESDeviceFixture.h"
 #include "Runtime/foundation/log/testing/LogCapture.h"
+#include "Runtime/foundation/platform/DeviceQueries.h"
 #include "Runtime/foundation/utility/tests/TempFolder.h"
-#include "Runtime/ios/DeviceQueries.h"
 #include "Runtime/player/capture/ScreenCapture.h"
 #include "Runtime/player/loop/PlayerLoop.h"
 

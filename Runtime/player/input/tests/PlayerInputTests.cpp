@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
+#include "Runtime/foundation/modules/PlayerLoopCallbacks.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/time/RealClock.h"
 #include "Runtime/objects/time/TimeManager.h"
-#include "Runtime/player/FrameRate.h"
 #include "Runtime/player/PlayerInitialization.h"
 #include "Runtime/player/PlayerPause.h"
 #include "Runtime/player/PlayerQuit.h"
@@ -19,9 +19,9 @@
 #include "Runtime/player/input/KeyCodes.h"
 #include "Runtime/player/input/tests/MessageProbe.h"
 #include "Runtime/player/loop/PlayerLoop.h"
-#include "Runtime/player/loop/PlayerLoopCallbacks.h"
 #include "Runtime/player/loop/tests/TestNetworkManager.h"
-#include "Runtime/player/screen/ScreenManager.h"
+#include "Runtime/settings/FrameRate.h"
+#include "Runtime/settings/ScreenManager.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include "Runtime/foundation/lockfree/MessageQueue.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 
+#include "Runtime/foundation/modules/PlayerLoopCallbacks.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/managers/tests/EngineTestSupport.h"
 #include "Runtime/objects/time/TimeManager.h"
 #include "Runtime/player/PlayerQuit.h"
 #include "Runtime/player/loop/PlayerLoop.h"
-#include "Runtime/player/loop/PlayerLoopCallbacks.h"
 #include "Runtime/player/loop/tests/PlayerLoopFixture.h"
 #include "Runtime/player/loop/tests/TestNetworkManager.h"
 

@@ -6,14 +6,14 @@
 
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/managers/ManagerContext.h"
-#include "Runtime/player/resources/BuiltinResourceTable.h"
-#include "Runtime/player/screen/ScreenManager.h"
-#include "Runtime/player/settings/BuildSettings.h"
-#include "Runtime/player/settings/PlayerSettings.h"
 #include "Runtime/player/splash/SplashScreen.h"
 #include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
 #include "Runtime/serialization/filesystem/FileSystem.h"
+#include "Runtime/settings/BuildSettings.h"
+#include "Runtime/settings/BuiltinResourceTable.h"
+#include "Runtime/settings/PlayerSettings.h"
+#include "Runtime/settings/ScreenManager.h"
 #include "Runtime/testing/GLESDeviceFixture.h"
 #include "Runtime/textures/Texture2D.h"
 

@@ -2,8 +2,8 @@
 
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/managers/ManagerContext.h"
-#include "Runtime/player/settings/PlayerSettings.h"
 #include "Runtime/player/splash/SplashScreen.h"
+#include "Runtime/settings/PlayerSettings.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "Runtime/player/input/InputManager.h"
 #include "Runtime/player/input/KeyCodes.h"
-#include "Runtime/player/screen/ScreenManager.h"
 #include "Runtime/player/startup/tests/StartupState.h"
+#include "Runtime/settings/ScreenManager.h"
 
 namespace {
 

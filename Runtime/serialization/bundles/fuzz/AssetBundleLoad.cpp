@@ -10,10 +10,10 @@
 
 #include "Runtime/objects/references/PPtrToObject.h"
 #include "Runtime/player/AssetBundleUnload.h"
+#include "Runtime/player/loading/AssetBundleLoadOperation.h"
 #include "Runtime/player/loading/PreloadManager.h"
 #include "Runtime/serialization/archive/fuzz/ArchiveFuzzing.h"
 #include "Runtime/serialization/bundles/AssetBundle.h"
-#include "Runtime/serialization/bundles/AssetBundleLoadOperation.h"
 #include "Runtime/serialization/fuzz/SerializedFileFuzzing.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)

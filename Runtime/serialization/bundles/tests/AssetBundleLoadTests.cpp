@@ -13,7 +13,6 @@
 #include <thread>
 
 #include "Platform/system/ApplicationFolders.h"
-#include "Runtime/foundation/modules/SceneManagerHooks.h"
 #include "Runtime/foundation/utility/tests/TempFolder.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/delayed/DelayedCallManager.h"
@@ -22,15 +21,16 @@
 #include "Runtime/objects/references/PPtrToObject.h"
 #include "Runtime/objects/scenes/RuntimeSceneManager.h"
 #include "Runtime/objects/scenes/Scene.h"
+#include "Runtime/objects/scenes/SceneManagerHooks.h"
 #include "Runtime/player/AssetBundleUnload.h"
-#include "Runtime/player/caching/Cache.h"
-#include "Runtime/player/caching/CachingManager.h"
+#include "Runtime/player/loading/AssetBundleLoadOperation.h"
 #include "Runtime/player/loading/PreloadManager.h"
 #include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/serialization/bundles/AssetBundle.h"
-#include "Runtime/serialization/bundles/AssetBundleLoadOperation.h"
 #include "Runtime/serialization/bundles/AssetBundleManager.h"
 #include "Runtime/serialization/bundles/tests/BundleTestSupport.h"
+#include "Runtime/serialization/caching/Cache.h"
+#include "Runtime/serialization/caching/CachingManager.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
 #include "Runtime/serialization/filesystem/FileSystem.h"
 

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "Runtime/objects/BaseObject.h"
+#include "Runtime/objects/transfer/TransferUtility.h"
 #include "Runtime/serialization/bundles/AssetBundle.h"
 #include "Runtime/serialization/cache/MemoryCacheReader.h"
-#include "Runtime/serialization/transfer/TransferUtility.h"
 #include "Runtime/serialization/typetree/TypeTree.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/serialization/cache/BufferedCacheReader.h"
-#include "Runtime/serialization/cache/FileCacherRead.h"
 #include "Runtime/serialization/filesystem/File.h"
+#include "Runtime/serialization/filesystem/FileCacherRead.h"
 #include "Runtime/serialization/filesystem/FileSystem.h"
 #include "Runtime/serialization/loading/tests/PersistentTestSupport.h"
 

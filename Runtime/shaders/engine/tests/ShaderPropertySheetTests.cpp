@@ -4,13 +4,13 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/serialization/cache/MemoryCacheReader.h"
 #include "Runtime/serialization/transfer/StreamReadTransfer.h"
 #include "Runtime/serialization/transfer/StreamWriteTransfer.h"
-#include "Runtime/shaders/ShaderPropertySheet.h"
 #include "Runtime/shaders/engine/tests/ShaderTestSupport.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Runtime/textures/Texture2D.h"

@@ -6,9 +6,9 @@
 #include <thread>
 #include <vector>
 
+#include "Runtime/GfxDevice/ShaderKeywords.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/shaders/ShaderErrors.h"
-#include "Runtime/shaders/ShaderKeywords.h"
 #include "Runtime/shaders/ShaderTags.h"
 #include "Runtime/testing/LogCapture.h"
 

@@ -5,6 +5,8 @@
 
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/foundation/callbacks/GlobalCallbacks.h"
 #include "Runtime/foundation/log/ConsoleOutput.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
@@ -13,9 +15,7 @@
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/time/RealClock.h"
 #include "Runtime/objects/time/TimeManager.h"
-#include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/shaders/ShaderDescModule.h"
-#include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/ShaderTags.h"
 #include "Runtime/shaders/ShaderTimeParameters.h"
 #include "Runtime/shaders/engine/tests/ShaderTestSupport.h"

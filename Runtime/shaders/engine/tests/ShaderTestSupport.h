@@ -2,9 +2,9 @@
 // chosen through the player-settings hook, and the recording device installed once.
 #pragma once
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
-#include "Runtime/foundation/modules/ActiveColorSpace.h"
-#include "Runtime/shaders/FastPropertyName.h"
+#include "Runtime/settings/ActiveColorSpace.h"
 
 // Renders in the given colour space while it lives (0 gamma, 1 linear).
 class ScopedColorSpace

@@ -8,10 +8,10 @@
 #include <fstream>
 #include <vector>
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
-#include "Runtime/shaders/FastPropertyName.h"
-#include "Runtime/shaders/ShaderPropertySheet.h"
 
 namespace {
 const std::filesystem::path kCorpusFolder =

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
@@ -15,11 +16,10 @@
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/messages/MessageHandlerRegistration.h"
+#include "Runtime/objects/transfer/TransferUtility.h"
 #include "Runtime/serialization/cache/MemoryCacheReader.h"
 #include "Runtime/serialization/transfer/ObjectTransfer.h"
-#include "Runtime/serialization/transfer/TransferUtility.h"
 #include "Runtime/serialization/typetree/TypeTree.h"
-#include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/materials/Material.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <thread>
 #include <vector>
 
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/foundation/memory/BaseAllocator.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
-#include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/materials/tests/MaterialTestSupport.h"
 #include "Runtime/textures/Texture2D.h"
 

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "Runtime/foundation/hash/CRC32.h"
+#include "Runtime/objects/transfer/TransferUtility.h"
 #include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/serialization/files/SerializedFile.h"
 #include "Runtime/serialization/files/SerializedFileFormat.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
 #include "Runtime/serialization/transfer/PPtrRemapTransfer.h"
-#include "Runtime/serialization/transfer/TransferUtility.h"
 #include "Runtime/serialization/typetree/TypeTree.h"
 #include "Runtime/shaders/materials/tests/MaterialTestSupport.h"
 

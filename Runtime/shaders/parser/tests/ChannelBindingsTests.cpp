@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ShaderChannelNames.h"
-#include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/shaders/parser/ChannelBindings.h"
 #include "Runtime/shaders/parser/tests/ShaderParseTestSupport.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Runtime/shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/shaders/ShaderTags.h"
 #include "Runtime/shaders/parser/tests/ShaderParseTestSupport.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/shaders/FastPropertyName.h"
-#include "Runtime/shaders/ShaderPassState.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/shaders/runtime/tests/RuntimeTestSupport.h"
 #include "Runtime/testing/LogCapture.h"
 

@@ -2,14 +2,14 @@
 
 #include <cstring>
 
+#include "Runtime/GfxDevice/DefaultTextureIDs.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
 #include "Runtime/foundation/math/Vector4.h"
-#include "Runtime/shaders/FastPropertyName.h"
-#include "Runtime/shaders/ShaderPropertySheet.h"
 #include "Runtime/shaders/runtime/PropertyLookup.h"
 #include "Runtime/shaders/runtime/tests/RuntimeTestSupport.h"
-#include "Runtime/textures/DefaultTextureIDs.h"
 
 using namespace ShaderDesc;
 

@@ -15,7 +15,7 @@
 #include "Runtime/testing/ConsoleCapture.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/shaders/ShaderDescModule.h"
-#include "Runtime/shaders/ShaderKeywords.h"
+#include "Runtime/GfxDevice/ShaderKeywords.h"
 #include "Runtime/shaders/ShaderTags.h"
 #include "Runtime/shaders/runtime/RuntimeShader.h"
 #include "Runtime/shaders/runtime/ShaderFixups.h"

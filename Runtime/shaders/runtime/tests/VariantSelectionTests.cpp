@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/foundation/math/Vector4.h"
-#include "Runtime/shaders/FastPropertyName.h"
-#include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/runtime/tests/RuntimeTestSupport.h"
 #include "Runtime/testing/LogCapture.h"
 

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "Runtime/shaders/ShaderPassState.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/shaders/runtime/tests/RuntimeTestSupport.h"
 
 using namespace ShaderDesc;

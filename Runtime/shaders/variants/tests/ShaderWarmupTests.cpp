@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/ShaderKeywords.h"
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
 #include "Runtime/shaders/ShaderDescModule.h"
-#include "Runtime/shaders/ShaderKeywords.h"
 #include "Runtime/shaders/assets/tests/ShaderAssetTestSupport.h"
 #include "Runtime/shaders/runtime/ShaderPass.h"
 #include "Runtime/shaders/runtime/tests/RuntimeTestSupport.h"

@@ -7,11 +7,11 @@
 #include <limits>
 #include <vector>
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/camera/renderers/IntermediateRenderer.h"
-#include "Runtime/foundation/modules/ActiveColorSpace.h"
-#include "Runtime/shaders/FastPropertyName.h"
-#include "Runtime/shaders/ShaderPropertySheet.h"
+#include "Runtime/settings/ActiveColorSpace.h"
 #include "Runtime/text-and-ui/canvas/tests/CanvasTestSupport.h"
 
 using UI::Canvas;

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <string>
 
-#include "Runtime/foundation/modules/SceneManagerHooks.h"
 #include "Runtime/objects/managers/tests/StoredObjectSupport.h"
 #include "Runtime/objects/scenes/RuntimeSceneManager.h"
 #include "Runtime/objects/scenes/Scene.h"
+#include "Runtime/objects/scenes/SceneManagerHooks.h"
 #include "Runtime/text-and-ui/canvas/tests/CanvasTestSupport.h"
 
 using UI::Canvas;

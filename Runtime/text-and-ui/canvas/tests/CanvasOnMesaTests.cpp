@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/foundation/modules/ActiveColorSpace.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/meshes/MeshFilter.h"
 #include "Runtime/meshes/MeshRenderer.h"
 #include "Runtime/meshes/MeshVertexFormatManager.h"
-#include "Runtime/player/resources/BuiltinResourceTable.h"
 #include "Runtime/serialization/PersistentManager.h"
-#include "Runtime/shaders/FastPropertyName.h"
+#include "Runtime/settings/ActiveColorSpace.h"
+#include "Runtime/settings/BuiltinResourceTable.h"
 #include "Runtime/shaders/assets/tests/ShaderAssetTestSupport.h"
 #include "Runtime/testing/GLESDeviceFixture.h"
 #include "Runtime/text-and-ui/canvas/tests/CanvasTestSupport.h"

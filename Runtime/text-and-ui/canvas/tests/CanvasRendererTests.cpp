@@ -2,6 +2,7 @@
 // setter requests, how the pending changes reach the element records, and the totals.
 #include <vector>
 
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/shaders/materials/Material.h"
@@ -9,7 +10,6 @@
 #include "Runtime/text-and-ui/canvas/CanvasRenderer.h"
 #include "Runtime/text-and-ui/canvas/tests/CanvasTestSupport.h"
 #include "Runtime/textures/Texture2D.h"
-#include "Runtime/textures/TextureFormat.h"
 
 using UI::Canvas;
 using UI::CanvasElementRecord;

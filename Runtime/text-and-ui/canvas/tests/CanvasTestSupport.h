@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/foundation/modules/PlayerLoopCallbacks.h"
 #include "Runtime/ios/PlatformServices.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/objects/gameobject/Component.h"
@@ -18,8 +20,7 @@
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/player/loop/PlayerLoop.h"
-#include "Runtime/player/loop/PlayerLoopCallbacks.h"
-#include "Runtime/player/screen/ScreenManager.h"
+#include "Runtime/settings/ScreenManager.h"
 #include "Runtime/shaders/materials/Material.h"
 #include "Runtime/text-and-ui/RectTransform.h"
 #include "Runtime/text-and-ui/canvas/Canvas.h"
@@ -27,7 +28,6 @@
 #include "Runtime/text-and-ui/canvas/CanvasManager.h"
 #include "Runtime/text-and-ui/canvas/CanvasRenderer.h"
 #include "Runtime/textures/Texture2D.h"
-#include "Runtime/textures/TextureFormat.h"
 
 // Records "OnCanvasGroupChanged" and "OnRectTransformDimensionsChange" by GameObject name.
 class TestCanvasMessageRecorder : public Component

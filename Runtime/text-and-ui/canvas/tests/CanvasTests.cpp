@@ -3,8 +3,8 @@
 // alphas and the overlay pass of each display (hook 43).
 #include <cmath>
 
-#include "Runtime/shaders/FastPropertyName.h"
-#include "Runtime/shaders/ShaderPassState.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/shaders/materials/Material.h"
 #include "Runtime/text-and-ui/canvas/tests/CanvasTestSupport.h"
 

@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/serialization/fuzz/SerializedFileFuzzing.h"
-#include "Runtime/shaders/GraphicsCaps.h"
 #include "Runtime/text-and-ui/text/Font.h"
 #include "Runtime/text-and-ui/text/TextFormatStack.h"
 #include "Runtime/textures/Texture2D.h"

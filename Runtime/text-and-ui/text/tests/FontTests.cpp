@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
-#include "Runtime/ios/DeviceQueries.h"
+#include "Runtime/foundation/platform/DeviceQueries.h"
 #include "Runtime/objects/managers/tests/StoredObjectSupport.h"
 #include "Runtime/objects/time/TimeManager.h"
-#include "Runtime/player/resources/BuiltinResourceTable.h"
-#include "Runtime/shaders/GraphicsCaps.h"
+#include "Runtime/settings/BuiltinResourceTable.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Runtime/testing/TestProgram.h"
 #include "Runtime/text-and-ui/text/Font.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/ios/DeviceQueries.h"
+#include "Runtime/foundation/platform/DeviceQueries.h"
 #include "Runtime/text-and-ui/text/Font.h"
 #include "Runtime/textures/Texture2D.h"
 

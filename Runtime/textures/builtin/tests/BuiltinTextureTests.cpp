@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/DefaultTextureIDs.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
-#include "Runtime/shaders/GraphicsCaps.h"
-#include "Runtime/shaders/ShaderPropertySheet.h"
 #include "Runtime/textures/Cubemap.h"
-#include "Runtime/textures/DefaultTextureIDs.h"
 #include "Runtime/textures/SharedTextureData.h"
 #include "Runtime/textures/Texture2D.h"
 #include "Runtime/textures/builtin/BuiltinTextures.h"

@@ -16,7 +16,7 @@
 #include "Runtime/testing/LogCapture.h"
 #include "Runtime/testing/SceneFiles.h"
 #include "Runtime/textures/ImageEncoder.h"
-#include "Runtime/textures/ImageView.h"
+#include "Runtime/GfxDevice/ImageView.h"
 #include "Runtime/textures/Texture2D.h"
 #include "Runtime/textures/tests/TestJpeg.h"
 #include "Runtime/testing/SeedCorpus.h"

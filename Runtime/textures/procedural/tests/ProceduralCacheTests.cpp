@@ -12,8 +12,8 @@
 #include "Platform/system/ApplicationFolders.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/utility/tests/TempFolder.h"
-#include "Runtime/player/caching/CacheInfoFile.h"
-#include "Runtime/player/caching/CachingManager.h"
+#include "Runtime/serialization/caching/CacheInfoFile.h"
+#include "Runtime/serialization/caching/CachingManager.h"
 #include "Runtime/textures/procedural/ProceduralCache.h"
 
 namespace fs = std::filesystem;

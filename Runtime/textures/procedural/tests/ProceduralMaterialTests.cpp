@@ -9,11 +9,11 @@
 
 #include "Platform/proctex/ProcTex.h"
 #include "Platform/system/ApplicationFolders.h"
+#include "Runtime/GfxDevice/ImageView.h"
 #include "Runtime/foundation/utility/tests/TempFolder.h"
-#include "Runtime/player/caching/CachingManager.h"
+#include "Runtime/serialization/caching/CachingManager.h"
 #include "Runtime/testing/GLESDeviceFixture.h"
 #include "Runtime/testing/LogCapture.h"
-#include "Runtime/textures/ImageView.h"
 #include "Runtime/textures/SharedTextureData.h"
 #include "Runtime/textures/Texture2D.h"
 #include "Runtime/textures/procedural/ProceduralTextureSystem.h"

@@ -2,8 +2,8 @@
 // rectangle of a render-texture target, the HDR format and prepared grabs' clipping.
 #include <gtest/gtest.h>
 
-#include "Runtime/shaders/FastPropertyName.h"
-#include "Runtime/shaders/ShaderPassState.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/shaders/runtime/GrabPass.h"
 #include "Runtime/shaders/runtime/ShaderPass.h"
 #include "Runtime/textures/render/RenderTexturePool.h"

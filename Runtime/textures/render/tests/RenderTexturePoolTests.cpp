@@ -2,9 +2,9 @@
 // reused temporary gets back, the age collection, camera-relative sizes and refusals.
 #include <gtest/gtest.h>
 
-#include "Runtime/foundation/modules/ActiveColorSpace.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/gameobject/Destruction.h"
+#include "Runtime/settings/ActiveColorSpace.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Runtime/textures/render/RenderTexturePool.h"
 #include "Runtime/textures/render/tests/RenderTextureFixture.h"

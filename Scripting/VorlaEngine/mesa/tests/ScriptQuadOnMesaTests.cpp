@@ -11,15 +11,15 @@
 #include <vector>
 
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/meshes/StaticVertexFormat.h"
 #include "Runtime/objects/managers/ManagerContext.h"
-#include "Runtime/player/resources/BuiltinResourceTable.h"
-#include "Runtime/player/screen/ScreenManager.h"
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/testing/LoadedLevelTest.h"
 #include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
-#include "Runtime/shaders/ShaderPassState.h"
+#include "Runtime/settings/BuiltinResourceTable.h"
+#include "Runtime/settings/ScreenManager.h"
 #include "Runtime/shaders/assets/tests/ShaderAssetTestSupport.h"
 #include "Runtime/shaders/mapper/ScriptMapper.h"
 #include "Runtime/testing/FlatColourProgram.h"

@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/camera/gui/GUITexture.h"
 #include "Runtime/foundation/log/testing/LogCapture.h"
-#include "Runtime/meshes/DynamicVBO.h"
 #include "Runtime/meshes/StaticVertexFormat.h"
 #include "Runtime/objects/managers/ManagerContext.h"
-#include "Runtime/player/resources/BuiltinResourceTable.h"
-#include "Runtime/player/screen/ScreenManager.h"
-#include "Runtime/player/settings/BuildSettings.h"
-#include "Runtime/player/settings/PlayerSettings.h"
 #include "Runtime/player/splash/SplashScreen.h"
 #include "Runtime/serialization/PersistentManager.h"
+#include "Runtime/settings/BuildSettings.h"
+#include "Runtime/settings/BuiltinResourceTable.h"
+#include "Runtime/settings/PlayerSettings.h"
+#include "Runtime/settings/ScreenManager.h"
 #include "Runtime/shaders/assets/tests/ShaderAssetTestSupport.h"
 #include "Runtime/shaders/mapper/ScriptMapper.h"
 #include "Runtime/shaders/materials/Material.h"

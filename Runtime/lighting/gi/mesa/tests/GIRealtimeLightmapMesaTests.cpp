@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/camera/RenderSettings.h"
 #include "Runtime/foundation/math/AABB.h"
 #include "Runtime/foundation/math/ColorSpaceConversion.h"
 #include "Runtime/foundation/math/Quaternion.h"
-#include "Runtime/foundation/modules/SceneManagerHooks.h"
 #include "Runtime/lighting/Light.h"
 #include "Runtime/lighting/LightmapSettings.h"
 #include "Runtime/lighting/Skybox.h"
@@ -30,7 +30,7 @@
 #include "Runtime/meshes/MeshRenderer.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/scenes/RuntimeSceneManager.h"
-#include "Runtime/shaders/FastPropertyName.h"
+#include "Runtime/objects/scenes/SceneManagerHooks.h"
 #include "Runtime/shaders/materials/Material.h"
 #include "Runtime/textures/SharedTextureData.h"
 #include "Runtime/textures/Texture2D.h"

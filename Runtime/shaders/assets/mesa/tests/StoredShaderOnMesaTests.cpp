@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/ShaderPassState.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/opengles/tests/GLESDeviceFixture.h"
 #include "Runtime/foundation/log/testing/LogCapture.h"
-#include "Runtime/player/resources/BuiltinResourceTable.h"
 #include "Runtime/serialization/PersistentManager.h"
+#include "Runtime/settings/BuiltinResourceTable.h"
 #include "Runtime/shaders/ShaderDescModule.h"
-#include "Runtime/shaders/ShaderPassState.h"
-#include "Runtime/shaders/ShaderPropertySheet.h"
 #include "Runtime/shaders/assets/tests/ShaderAssetTestSupport.h"
 #include "Runtime/shaders/runtime/ShaderFixups.h"
 #include "Runtime/shaders/runtime/ShaderPass.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/objects/managers/ManagerContext.h"
-#include "Runtime/player/resources/BuiltinResourceTable.h"
 #include "Runtime/serialization/PersistentManager.h"
-#include "Runtime/shaders/ShaderPassState.h"
+#include "Runtime/settings/BuiltinResourceTable.h"
 #include "Runtime/shaders/assets/tests/ShaderAssetTestSupport.h"
 #include "Runtime/shaders/cubemaps/CubemapGPUUtility.h"
 #include "Runtime/shaders/mapper/ScriptMapper.h"

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/GfxDevice/opengles/tests/GLESDeviceFixture.h"
 #include "Runtime/foundation/log/testing/LogCapture.h"
-#include "Runtime/player/resources/BuiltinResourceTable.h"
 #include "Runtime/serialization/PersistentManager.h"
-#include "Runtime/shaders/FastPropertyName.h"
-#include "Runtime/shaders/ShaderPassState.h"
+#include "Runtime/settings/BuiltinResourceTable.h"
 #include "Runtime/shaders/assets/tests/ShaderAssetTestSupport.h"
 #include "Runtime/shaders/materials/Material.h"
 #include "Runtime/shaders/runtime/ShaderFixups.h"

@@ -8,11 +8,11 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/foundation/math/Vector4.h"
-#include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/ShaderDescModule.h"
-#include "Runtime/shaders/ShaderPassState.h"
 #include "Runtime/shaders/runtime/ShaderPass.h"
 #include "Runtime/testing/GLESDeviceFixture.h"
 

@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDeviceEvents.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/modules/ModuleInterfaces.h"
-#include "Runtime/ios/DeviceQueries.h"
+#include "Runtime/foundation/platform/DeviceQueries.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/TypeRegistry.h"
@@ -23,8 +24,7 @@
 #include "Runtime/objects/time/TimeManager.h"
 #include "Runtime/player/PlayerInitialization.h"
 #include "Runtime/player/loop/PlayerLoop.h"
-#include "Runtime/player/resources/BuiltinResourceTable.h"
-#include "Runtime/shaders/GraphicsCaps.h"
+#include "Runtime/settings/BuiltinResourceTable.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Runtime/testing/TestProgram.h"
 #include "Runtime/text-and-ui/text/Font.h"

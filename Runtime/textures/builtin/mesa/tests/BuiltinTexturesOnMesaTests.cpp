@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/DefaultTextureIDs.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/opengles/tests/GLESDeviceFixture.h"
 #include "Runtime/serialization/PersistentManager.h"
-#include "Runtime/shaders/FastPropertyName.h"
-#include "Runtime/shaders/ShaderPropertySheet.h"
 #include "Runtime/shaders/assets/tests/ShaderAssetTestSupport.h"
 #include "Runtime/shaders/runtime/PropertyLookup.h"
-#include "Runtime/textures/DefaultTextureIDs.h"
 #include "Runtime/textures/Texture2D.h"
 #include "Runtime/textures/builtin/BuiltinTextures.h"
 

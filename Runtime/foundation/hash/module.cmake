@@ -1,0 +1,2 @@
+# Digests through OpenSSL.
+target_link_libraries(${VORLA_TARGET} PUBLIC OpenSSL::Crypto)

@@ -1,6 +1,0 @@
-#include "Runtime/player/loading/AsyncOperation.h"
-
-AsyncOperation::~AsyncOperation()
-{
-    m_CompletionCallback.InvokeCleanupOnly();
-}

@@ -1,0 +1,6 @@
+#include "Runtime/serialization/async/AsyncOperation.h"
+
+AsyncOperation::~AsyncOperation()
+{
+    m_CompletionCallback.InvokeCleanupOnly();
+}
