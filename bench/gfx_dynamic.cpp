@@ -172,7 +172,7 @@ void BM_RawBufferSubDataAndDrawPerChunk(benchmark::State& state)
 }
 BENCHMARK(BM_RawBufferSubDataAndDrawPerChunk)->Unit(benchmark::kMicrosecond);
 
-// Argument 0: the device's default per-chunk buffers; 1: the dynamic-geometry mapping switch.
+// Argument 0: per-chunk buffers (the mapping switch cleared); 1: packed mapped buffers (the switch set, the default).
 void BM_DeviceChunksPerFrame(benchmark::State& state)
 {
     Scene& scene = Shared();

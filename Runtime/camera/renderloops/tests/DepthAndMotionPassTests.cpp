@@ -1,5 +1,6 @@
 // The depth, replacement and motion-vector passes on the recording device: which material
 // slots they draw, with which subshader and pass, and how they split into chunks.
+#include <algorithm>
 #include <optional>
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -9,6 +10,8 @@
 #include "Runtime/camera/renderloops/DepthPasses.h"
 #include "Runtime/camera/renderloops/MotionVectorRenderLoop.h"
 #include "Runtime/camera/renderloops/tests/RenderLoopTestSupport.h"
+#include "Runtime/foundation/jobs/JobQueue.h"
+#include "Runtime/foundation/jobs/JobSystem.h"
 #include "Runtime/shaders/ShaderTags.h"
 #include "Runtime/textures/render/RenderTexture.h"
 #include "Runtime/textures/render/RenderTexturePool.h"
@@ -147,7 +150,11 @@ TEST_F(PassTest, ThreeHundredRecordsMakeTwoChunksOnlyWhenThePassStateAllowsSever
     EXPECT_EQ(GetLastDepthPassStats().chunks, 1);
     GetGlobalShaderPassState().jobifiedRendering = true;
     Depth();
-    EXPECT_EQ(GetLastDepthPassStats().chunks, 2);
+    // One chunk per worker, at most one per 256 records: two, unless the machine gives the
+    // job queue a single worker.
+    const JobQueue* queue = GetJobQueue();
+    const int32_t workers = queue != nullptr ? std::max<int32_t>(queue->GetWorkerCount(), 1) : 1;
+    EXPECT_EQ(GetLastDepthPassStats().chunks, std::min(workers, 2));
 }
 
 TEST_F(PassTest, TheSortKeyPacksSlotMeshMaterialDistanceBatchAndSubshader)
