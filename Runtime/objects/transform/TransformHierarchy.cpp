@@ -313,7 +313,8 @@ void SetInterestBit(TransformHierarchy& hierarchy, int32_t node, bool interested
 void AddPendingChanges(TransformHierarchy& hierarchy, int32_t node, uint8_t bits)
 {
     hierarchy.pendingChanges[node] |= bits;
-    GetSummary(hierarchy).mayHavePending = true;
+    // Pose-writing jobs of one tree mark their nodes at once: the shared flag is stored atomically.
+    __atomic_store_n(&GetSummary(hierarchy).mayHavePending, true, __ATOMIC_RELAXED);
 }
 
 void ClearChangedFlag(TransformHierarchy& hierarchy, int32_t node)

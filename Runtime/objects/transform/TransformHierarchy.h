@@ -118,12 +118,17 @@ void RebindNodes(TransformHierarchy& hierarchy, int32_t first);
 // Clears the stamp of every kept world position and starts the tree's stamp at 1 again.
 void ResetWorldStamps(TransformHierarchy& hierarchy);
 // Lets go of the kept world positions of the whole tree; called by every write of local
-// values or parent indices.
+// values or parent indices. Jobs may write different nodes of one tree at once (the
+// Animators below one root write their poses in parallel), so the stamp is read and
+// written atomically; no walk runs during such writes, so a lost step still leaves the
+// stamp past every kept entry.
 inline void ForgetWorldPositions(TransformHierarchy& hierarchy)
 {
     TransformHierarchySummary& summary = GetSummary(hierarchy);
-    summary.walksSinceWrite = 0;
-    if (__builtin_expect(++summary.worldStamp == 0, 0))
+    __atomic_store_n(&summary.walksSinceWrite, 0u, __ATOMIC_RELAXED);
+    const uint32_t stamp = __atomic_load_n(&summary.worldStamp, __ATOMIC_RELAXED) + 1;
+    __atomic_store_n(&summary.worldStamp, stamp, __ATOMIC_RELAXED);
+    if (__builtin_expect(stamp == 0, 0))
         ResetWorldStamps(hierarchy);
 }
 

@@ -3,6 +3,7 @@
 // transform maths.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Runtime/animation/animator/tests/AnimatorTestSupport.h"
 #include "Runtime/animation/bindings/SceneBindings.h"
@@ -312,6 +313,33 @@ TEST_F(AnimatorTest, ABatchOfMoreThan124AnimatorsAllocatesItsJobArray)
     const uint32_t after = Animator::GetJobArrayAllocationCount();
     Animator::UpdateAnimators(dynamic_array<DirectorPrepareEntry>(kMemLabelTempAlloc), true, true, false);
     EXPECT_EQ(Animator::GetJobArrayAllocationCount(), after);
+}
+
+// Animators below one root share its transform tree: their pose-writing jobs run at once
+// on that tree, and the world positions read afterwards follow every write.
+TEST_F(AnimatorTest, AnimatorsOfOneTreeWriteTheirPosesInParallelJobs)
+{
+    GameObject* troupe = CreateGameObjectWithTransform("Troupe");
+    roots.push_back(troupe);
+    troupe->GetTransform()->SetPosition(Vector3f(0.0f, 5.0f, 0.0f));
+    FixtureAnimatorController* controller = MakeController(MakeClip());
+    std::vector<GameObject*> members;
+    for (int i = 0; i < 16; ++i) {
+        GameObject& member = MakeHierarchy("Member");
+        member.GetTransform()->SetParent(troupe->GetTransform(), false);
+        AddAnimator(member, controller);
+        members.push_back(&member);
+    }
+    for (int frame = 0; frame < 4; ++frame) {
+        Frame();
+        for (GameObject* member : members) {
+            const Vector3f local = Body(*member).GetLocalPosition();
+            const Vector3f world = Body(*member).GetPosition();
+            EXPECT_EQ(world.x, local.x);
+            EXPECT_EQ(world.y, 5.0f);
+        }
+    }
+    EXPECT_GT(Body(*members[0]).GetLocalPosition().x, 0.0f);
 }
 
 TEST_F(AnimatorTest, AnUnscaledTimeAnimatorUsesTheRealDelta)
