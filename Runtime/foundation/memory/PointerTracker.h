@@ -38,13 +38,12 @@ class PointerTracker
 {
 public:
     // Distinct upper address halves (4 GiB regions) that can be tracked, entry 0 being
-    // the region below 4 GiB.
-#if VORLA_ADDRESS_SANITIZER || VORLA_THREAD_SANITIZER
-    // The sanitizers' heaps spread size classes over many regions.
+    // the region below 4 GiB. A 64-bit Linux process's heap blocks come from the brk heap
+    // and from thread arenas and large mappings placed among the GL driver's and the
+    // threads' reservations, at random: those span two to five halves and more; the
+    // sanitizers' heaps spread size classes over many regions too. Lookups scan the
+    // entries in the order they were taken, so unused ones cost nothing.
     static constexpr int kRegionCount = 64;
-#else
-    static constexpr int kRegionCount = 5;
-#endif
     // Bytes of a region's root and of a slot's map (its count, padded to a cache line,
     // and one bit per 16 bytes of the slot's 32 MiB).
     static constexpr size_t kRootBytes = 129 * 8;

@@ -490,6 +490,39 @@ struct RegionHeap
 };
 template class VorlaDefaultAllocator<RegionHeap>;
 
+// A process's blocks spread as a GL program's heap does on 64-bit Linux (the brk heap,
+// thread arenas and large mappings among the driver's reservations, placed at random,
+// several 4 GiB halves apart) are all tracked: counted, owned and freed.
+TEST(VorlaDefaultAllocator, TracksBlocksSpreadOverSixteenHalvesOfTheAddressSpace)
+{
+    typedef VorlaDefaultAllocator<RegionHeap> Allocator;
+    constexpr int kHalves = 16;
+    ASSERT_TRUE(RegionHeap::Reserve(kHalves));
+    {
+        Allocator allocator("TEST_DEFAULT");
+        LogCapture log;
+        std::vector<void*> blocks;
+        for (int round = 0; round < 2; ++round)
+            for (int r = 0; r < kHalves; ++r) {
+                RegionHeap::s_Region = r;
+                void* ptr = allocator.Allocate(48, 16);
+                ASSERT_NE(ptr, nullptr) << r;
+                blocks.push_back(ptr);
+            }
+        EXPECT_FALSE(log.Contains("Using memoryadresses from more that 16GB of memory"));
+        EXPECT_EQ(allocator.GetNumberOfAllocations(), 2 * kHalves);
+        EXPECT_EQ(allocator.GetAllocatedMemorySize(), 48u * 2 * kHalves);
+        for (void* ptr : blocks) {
+            EXPECT_TRUE(allocator.Contains(ptr));
+            allocator.Deallocate(ptr);
+        }
+        EXPECT_EQ(allocator.GetNumberOfAllocations(), 0);
+        EXPECT_EQ(allocator.GetAllocatedMemorySize(), 0u);
+    }
+    std::fill(std::begin(RegionHeap::s_Used), std::end(RegionHeap::s_Used), size_t(0));
+    RegionHeap::Release();
+}
+
 // A resized block the tracking cannot record (its region table is full) is refused, and
 // the caller's block stays owned, readable and freeable.
 TEST(VorlaDefaultAllocator, RefusedReallocationKeepsTheOldBlock)
