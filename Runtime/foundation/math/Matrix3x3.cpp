@@ -1,5 +1,7 @@
 #include "Runtime/foundation/math/Matrix3x3.h"
 
+#include <cmath>
+
 #include "Runtime/foundation/math/Matrix4x4.h"
 #include "Runtime/foundation/math/Quaternion.h"
 

@@ -1,8 +1,8 @@
 // Quaternion (x, y, z, w); rotations are unit quaternions. q1 * q2 applies q2 first.
 #pragma once
 
-#include <cmath>
-
+// No <cmath>, as in Vector3.h: the two functions needing it use the builtins that
+// std::sqrt(float) and std::fabs(float) stand for.
 #include "Runtime/foundation/math/Vector3.h"
 
 class Matrix3x3f;
@@ -70,7 +70,7 @@ inline float Dot(const Quaternionf& a, const Quaternionf& b)
 }
 inline float Magnitude(const Quaternionf& q)
 {
-    return std::sqrt(Dot(q, q));
+    return __builtin_sqrtf(Dot(q, q));
 }
 inline Quaternionf Normalize(const Quaternionf& q)
 {
@@ -89,7 +89,7 @@ inline Quaternionf Inverse(const Quaternionf& q)
 // Equal as rotations: q and -q are the same rotation.
 inline bool CompareApproximately(const Quaternionf& a, const Quaternionf& b, float epsilon = 0.00001f)
 {
-    return std::fabs(Dot(a, b)) >= 1.0f - epsilon;
+    return __builtin_fabsf(Dot(a, b)) >= 1.0f - epsilon;
 }
 
 // Rotates v by the unit quaternion q.

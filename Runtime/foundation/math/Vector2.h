@@ -1,7 +1,8 @@
 // Two-component float vector.
 #pragma once
 
-#include <cmath>
+// No <cmath>, as in Vector3.h: the length uses the builtin that std::sqrt(float)
+// stands for.
 
 struct Vector2f
 {
@@ -77,5 +78,5 @@ inline float SqrMagnitude(const Vector2f& v)
 }
 inline float Magnitude(const Vector2f& v)
 {
-    return std::sqrt(SqrMagnitude(v));
+    return __builtin_sqrtf(SqrMagnitude(v));
 }

@@ -1,6 +1,7 @@
 // The projector matrices: texture coordinates across the frustum, the depth fractions of
 // the distance and clip matrices, and the culling frustum, for perspective and
 // orthographic projectors on a moved and turned game object.
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include "Runtime/camera/renderloops/tests/RenderLoopTestSupport.h"

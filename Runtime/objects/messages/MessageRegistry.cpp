@@ -1,8 +1,11 @@
 #include "Runtime/objects/messages/MessageRegistry.h"
 
 #include <cstdio>
+#include <cstring>
+#include <map>
 
 #include "Runtime/foundation/log/LogAssert.h"
+#include "Runtime/foundation/memory/LabelledStlAllocator.h"
 #include "Runtime/foundation/strings/EngineString.h"
 
 MessageRegistry::MessageRegistry()
@@ -32,11 +35,29 @@ const NumberedEngineMessage* MessageRegistry::GetMessageIdentifier(int32_t messa
 
 int32_t MessageRegistry::FindMessageID(const char* name) const
 {
-    NameMap::const_iterator it = idsByName.find(name);
-    return it != idsByName.end() ? it->second : -1;
+    if (name == nullptr)
+        return -1;
+    size_t low = 0;
+    size_t high = messagesByID.size();
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        const int order = std::strcmp(messagesByID[middle].messageName, name);
+        if (order == 0)
+            return static_cast<int32_t>(middle);
+        if (order < 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return -1;
 }
 
 namespace {
+struct MessageNameLess
+{
+    bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
+};
+
 void ReportConflict(const char* prefix, const char* name, const char* suffix)
 {
     EngineString text(prefix);
@@ -79,20 +100,18 @@ void AssignMessageIDs(MessageRegistry& registry)
     CollectEngineMessages(collected);
 
     registry.messagesByID.clear();
-    registry.idsByName.clear();
     registry.messagesByID.resize(collected.size());
     int32_t id = 0;
     for (const auto& [name, message] : collected) {
-        registry.idsByName.emplace(name, id);
         NumberedEngineMessage& numbered = registry.messagesByID[id];
         static_cast<EngineMessage&>(numbered) = *message;
         numbered.messageID = id;
         ++id;
     }
     for (EngineMessageListNode* node = GetEngineMessageListHead(); node != nullptr; node = node->next) {
-        MessageRegistry::NameMap::const_iterator it = registry.idsByName.find(node->message->messageName);
-        if (it != registry.idsByName.end())
-            node->message->messageID = it->second;
+        const int32_t found = registry.FindMessageID(node->message->messageName);
+        if (found >= 0)
+            node->message->messageID = found;
     }
 }
 
@@ -100,7 +119,7 @@ void BuildMessageSupportTable(MessageRegistry& registry, const dynamic_array<Cla
 {
     registry.classHandlers = forwarders;
     registry.classCount = static_cast<int32_t>(forwarders.size());
-    registry.messageCount = static_cast<int32_t>(registry.idsByName.size());
+    registry.messageCount = static_cast<int32_t>(registry.messagesByID.size());
 
     const size_t bitCount = static_cast<size_t>(registry.classCount) * static_cast<size_t>(registry.messageCount);
     registry.supportBits.ResizeFilled((bitCount + 31) / 32, 0u, false);

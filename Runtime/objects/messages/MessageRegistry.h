@@ -4,11 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
-#include <map>
 
 #include "Runtime/foundation/containers/dynamic_array.h"
-#include "Runtime/foundation/memory/LabelledStlAllocator.h"
 #include "Runtime/objects/messages/ClassMessageHandlers.h"
 #include "Runtime/objects/messages/EngineMessage.h"
 
@@ -19,18 +16,9 @@ struct NumberedEngineMessage : EngineMessage
 {
 };
 
-struct MessageNameLess
-{
-    bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
-};
-
 class MessageRegistry
 {
 public:
-    typedef std::map<const char*, int32_t, MessageNameLess,
-                     LabelledStlAllocator<std::pair<const char* const, int32_t>, kMemLabelNewDelete>>
-        NameMap;
-
     MessageRegistry();
 
     // Bit classID + classCount * messageID; false outside the table.
@@ -52,15 +40,15 @@ public:
     const char* GetMessageName(int32_t messageID) const;
     int32_t GetMessageParameterType(int32_t messageID) const;
     const NumberedEngineMessage* GetMessageIdentifier(int32_t messageID) const;
-    // -1 for names without an id.
+    // -1 for names without an id. The ids follow the names' byte order, so the search
+    // runs over messagesByID.
     int32_t FindMessageID(const char* name) const;
 
     dynamic_array<uint32_t> supportBits; // label 6
     dynamic_array<ClassMessageHandlers> classHandlers;
     int32_t classCount;
     int32_t messageCount;
-    dynamic_array<NumberedEngineMessage> messagesByID;
-    NameMap idsByName;
+    dynamic_array<NumberedEngineMessage> messagesByID; // in the names' byte order
 };
 
 // Gives every listed message an id: the distinct names (records with option bit 1 left

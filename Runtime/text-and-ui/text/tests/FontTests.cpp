@@ -1,6 +1,7 @@
 // Fonts: stored fonts read back through the persistent manager (current and older layouts),
 // glyph lookups, and dynamic fonts rendering DejaVu Sans through FreeType into a texture
 // kept by a recording device that applies every glyph upload to its own copy.
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <cstdio>
