@@ -327,6 +327,8 @@ TEST_F(AnimatorTest, AnimatorsOfOneTreeWriteTheirPosesInParallelJobs)
     for (int i = 0; i < 16; ++i) {
         GameObject& member = MakeHierarchy("Member");
         member.GetTransform()->SetParent(troupe->GetTransform(), false);
+        // No root any more: the troupe's destruction takes it along.
+        roots.pop_back();
         AddAnimator(member, controller);
         members.push_back(&member);
     }
