@@ -10,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -181,6 +182,40 @@ FrameInfo InfoOf(Dwfl* dwfl, uintptr_t returnAddress, bool needFileInfo)
     return info;
 }
 
+// What has been read of each return address, under the debug information's lock: a log
+// asks for the stack of every message, and the symbol and line searches are slow, while
+// messages come again and again from the same call sites. The process's modules are read
+// once, at the first use, so an entry stays what the search would give.
+struct KnownFrame
+{
+    FrameInfo info;
+    bool fileRead = false;
+};
+
+constexpr size_t kMaxKnownFrames = 1 << 16;
+
+std::unordered_map<uintptr_t, KnownFrame>& KnownFrames()
+{
+    static auto* known = new std::unordered_map<uintptr_t, KnownFrame>();
+    return *known;
+}
+
+const FrameInfo& CachedInfoOf(Dwfl* dwfl, uintptr_t returnAddress, bool needFileInfo)
+{
+    std::unordered_map<uintptr_t, KnownFrame>& known = KnownFrames();
+    auto found = known.find(returnAddress);
+    if (found != known.end() && (found->second.fileRead || !needFileInfo))
+        return found->second.info;
+    if (found == known.end()) {
+        if (known.size() >= kMaxKnownFrames)
+            known.clear();
+        found = known.emplace(returnAddress, KnownFrame()).first;
+    }
+    found->second.info = InfoOf(dwfl, returnAddress, needFileInfo);
+    found->second.fileRead = needFileInfo;
+    return found->second.info;
+}
+
 // Frames of the return addresses; the first `skipMethods` frames that belong to methods
 // are left out. The debug information is read under its lock; the managed objects are
 // made after it, so that nothing the collector runs meanwhile can wait for the lock.
@@ -195,12 +230,18 @@ Array<Ref<System::Diagnostics::StackFrame>>* FramesOf(const uintptr_t* addresses
         std::lock_guard<std::mutex> lock(debug.mutex);
         Dwfl* dwfl = OpenSelf(debug);
         for (int i = 0; i < count; ++i) {
-            FrameInfo info = InfoOf(dwfl, addresses[i], needFileInfo);
+            const FrameInfo& info = CachedInfoOf(dwfl, addresses[i], needFileInfo);
             if (info.method != nullptr && skipMethods > 0) {
                 --skipMethods;
                 continue;
             }
-            infos.push_back(std::move(info));
+            infos.push_back(info);
+            if (!needFileInfo) {
+                // An entry read with its file, asked for without.
+                infos.back().file.clear();
+                infos.back().hasFile = false;
+                infos.back().line = 0;
+            }
         }
     }
     Array<Ref<Diagnostics::StackFrame>>* frames =

@@ -129,6 +129,31 @@ TEST(TarnicStackTrace, FramesAreTheRegisteredMethodsWhoseCodeTheyRun)
     EXPECT_FALSE(skipped->GetFrame(skipped->get_FrameCount()));
 }
 
+// The frames read for a trace are kept by return address: the same call site asked for
+// without and then with file information gives the methods both times and the file the
+// second time.
+TEST(TarnicStackTrace, ACallSiteReadWithoutFilesGetsThemWhenAskedAgain)
+{
+    Ref<Derived> derived = TarnicNew<Derived>();
+    for (bool fileInfo : {false, true, false}) {
+        Ref<System::Diagnostics::StackTrace> trace = derived->Capture(0, fileInfo);
+        const std::vector<std::string> names = MethodFrames(trace);
+        ASSERT_FALSE(names.empty()) << fileInfo;
+        EXPECT_EQ("Derived:Capture", names[0]) << fileInfo;
+        Ref<System::Diagnostics::StackFrame> first;
+        for (int32_t i = 0; i < trace->get_FrameCount() && !first; ++i)
+            if (trace->GetFrame(i)->GetMethod())
+                first = trace->GetFrame(i);
+        ASSERT_TRUE(first);
+#if VORLA_LINE_TABLES
+        EXPECT_EQ(fileInfo, static_cast<bool>(first->GetFileName())) << fileInfo;
+        EXPECT_EQ(fileInfo, first->GetFileLineNumber() > 0) << fileInfo;
+#else
+        EXPECT_EQ(0, first->GetFileLineNumber());
+#endif
+    }
+}
+
 TEST(TarnicStackTrace, MethodsKnowTheirParameters)
 {
     const TarnicMethodInfo* capture = nullptr;
