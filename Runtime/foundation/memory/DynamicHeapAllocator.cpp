@@ -233,10 +233,13 @@ inline __attribute__((always_inline)) void* DynamicHeapAllocator<LLAlloc>::Alloc
     if (ptr != nullptr)
         return ptr;
     PoolList& list = rounded < m_SplitSize ? m_SmallPools : m_LargePools;
-    if (size < m_PoolSize && list.next != Sentinel(list))
+    // The pools place blocks at power-of-two alignments only; a system block with its
+    // header takes any other.
+    const bool poolAlignment = (align & (align - 1)) == 0;
+    if (poolAlignment && size < m_PoolSize && list.next != Sentinel(list))
         ptr = AllocateFromPool(list.next, rounded, align);
     if (ptr == nullptr)
-        ptr = AllocateElsewhere(list, size, rounded, align);
+        ptr = poolAlignment ? AllocateElsewhere(list, size, rounded, align) : AllocateLarge(size, align);
     if (ptr != nullptr)
         m_NumAllocations++;
     return ptr;
@@ -452,7 +455,9 @@ template <class LLAlloc> void* DynamicHeapAllocator<LLAlloc>::Reallocate(void* p
     size_t oldSize;
     if (PoolElement* pool = FindPool(ptr)) {
         oldSize = tlsf_block_size(ptr);
-        void* resized = size <= SIZE_MAX - align ? tlsf_realloc(pool->tlsf, ptr, align, AlignUp(size, align)) : nullptr;
+        void* resized = size <= SIZE_MAX - align && (align & (align - 1)) == 0
+                            ? tlsf_realloc(pool->tlsf, ptr, align, AlignUp(size, align))
+                            : nullptr;
         if (resized != nullptr) {
             m_TotalAllocatedBytes += tlsf_block_size(resized);
             m_TotalAllocatedBytes -= oldSize;
