@@ -209,7 +209,7 @@ TEST(DynamicHeapCache, TeardownWithCachedBlocksReturnsEveryPool)
         return static_cast<long long>(info.uordblks + info.hblkhd);
     };
     std::vector<void*> blocks;
-    blocks.reserve(2000);
+    blocks.reserve(4000); // more than three pools hold, so it never grows below
     const long long before = systemBytes();
     {
         DynamicHeap heap(kPool, 0, true, "TEST_HEAP");
@@ -223,8 +223,8 @@ TEST(DynamicHeapCache, TeardownWithCachedBlocksReturnsEveryPool)
         EXPECT_EQ(heap.GetPoolCount(), 3);
         EXPECT_TRUE(heap.CheckIntegrity());
     }
-    // What the heap took is back (the system heap's figures are zero under the
-    // sanitizers, whose leak check sees the same).
+    // What the heap took is back (the address sanitizer reports no figures; its leak
+    // check covers the same).
     EXPECT_LT(systemBytes() - before, static_cast<long long>(kPool / 4));
 }
 
