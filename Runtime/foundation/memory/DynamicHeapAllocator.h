@@ -38,7 +38,8 @@ public:
 
     // The front cache's classes: class c holds blocks of kCacheGranule * (c + 1) bytes up
     // to the next granule, and serves requests rounded to at most kCacheGranule * (c + 1)
-    // bytes with an alignment that divides kCacheGranule.
+    // bytes with an alignment that divides kCacheGranule. The classes cover the blocks
+    // below 256 bytes, each holds up to kCacheDepth: the cache keeps under 80 KiB.
     static constexpr size_t kCacheGranule = 16;
     static constexpr int kCacheClasses = 16;
     static constexpr int kCacheDepth = 32;
