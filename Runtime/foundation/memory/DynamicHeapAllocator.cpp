@@ -340,7 +340,8 @@ inline __attribute__((always_inline)) bool DynamicHeapAllocator<LLAlloc>::Deallo
         const size_t blockSize = tlsf_block_size(ptr);
         m_TotalAllocatedBytes -= blockSize;
         m_NumAllocations--;
-        // Only cached blocks left: the pool is empty and goes back to the system.
+        // The pool's last block in use (any others are cached): the pool goes back to
+        // the system.
         if (pool->allocationCount - pool->cachedCount == 1)
             ReleasePool(pool);
         else if (!CacheBlock(pool, ptr, blockSize)) {
