@@ -66,10 +66,19 @@ template <class LLAlloc>
 DynamicHeapAllocator<LLAlloc>::DynamicHeapAllocator(size_t poolSize, size_t splitSize, bool useLocking,
                                                     const char* name)
     : BaseAllocator(name), m_UseLocking(useLocking), m_SplitSize(splitSize), m_PoolSize(poolSize),
-      m_LargeAllocations(nullptr)
+      m_LargeAllocations(nullptr), m_CacheMask{0, 0}, m_CachedBlocks(0), m_CacheCount{}, m_Cache{}
 {
+    static_assert(kCacheClasses <= 32 && kCacheDepth < 256, "cache masks and counts");
     m_SmallPools.prev = m_SmallPools.next = Sentinel(m_SmallPools);
     m_LargePools.prev = m_LargePools.next = Sentinel(m_LargePools);
+    // Class c serves rounded requests from kCacheGranule * c + 1 to kCacheGranule * (c + 1):
+    // all of them below the split size use the small pools, all at or above it the large.
+    for (int c = 0; c < kCacheClasses; ++c) {
+        if (kCacheGranule * (c + 1) < splitSize)
+            m_CacheMask[0] |= 1u << c;
+        else if (kCacheGranule * c + 1 >= splitSize)
+            m_CacheMask[1] |= 1u << c;
+    }
 }
 
 template <class LLAlloc> DynamicHeapAllocator<LLAlloc>::~DynamicHeapAllocator()
@@ -87,6 +96,7 @@ template <class LLAlloc> void DynamicHeapAllocator<LLAlloc>::DestroyPools(PoolLi
     PoolElement* pool = list.next;
     while (pool != sentinel) {
         PoolElement* next = pool->next;
+        ForgetCached(pool);
         tlsf_destroy(pool->tlsf);
         LLAlloc::Free(pool->memory);
         LLAlloc::Free(pool);
@@ -139,6 +149,8 @@ typename DynamicHeapAllocator<LLAlloc>::PoolElement* DynamicHeapAllocator<LLAllo
     pool->memory = static_cast<char*>(memory);
     pool->size = static_cast<uint32_t>(request);
     pool->allocationCount = 0;
+    pool->cachedCount = 0;
+    pool->listIndex = &list == &m_LargePools ? 1 : 0;
     PoolElement* sentinel = Sentinel(list);
     pool->prev = sentinel;
     pool->next = list.next;
@@ -216,13 +228,18 @@ template <class LLAlloc>
 inline __attribute__((always_inline)) void* DynamicHeapAllocator<LLAlloc>::AllocateLocked(size_t size, size_t rounded,
                                                                                           size_t align)
 {
+    // The common cases: a cached block, else the front pool serves it.
+    void* ptr = AllocateCached(rounded, align);
+    if (ptr != nullptr)
+        return ptr;
     PoolList& list = rounded < m_SplitSize ? m_SmallPools : m_LargePools;
-    // The common case: the front pool serves it.
-    void* ptr = nullptr;
-    if (size < m_PoolSize && list.next != Sentinel(list))
+    // The pools place blocks at power-of-two alignments only; a system block with its
+    // header takes any other.
+    const bool poolAlignment = (align & (align - 1)) == 0;
+    if (poolAlignment && size < m_PoolSize && list.next != Sentinel(list))
         ptr = AllocateFromPool(list.next, rounded, align);
     if (ptr == nullptr)
-        ptr = AllocateElsewhere(list, size, rounded, align);
+        ptr = poolAlignment ? AllocateElsewhere(list, size, rounded, align) : AllocateLarge(size, align);
     if (ptr != nullptr)
         m_NumAllocations++;
     return ptr;
@@ -245,6 +262,13 @@ void* DynamicHeapAllocator<LLAlloc>::AllocateElsewhere(PoolList& list, size_t si
                 list.next->prev = pool;
                 list.next = pool;
             }
+        }
+        if (ptr == nullptr && m_CachedBlocks != 0) {
+            // Cached blocks, back in their pools and merged, may serve it before the heap
+            // grows.
+            FlushCache();
+            for (PoolElement* pool = list.next; pool != sentinel && ptr == nullptr; pool = pool->next)
+                ptr = AllocateFromPool(pool, rounded, align);
         }
         if (ptr == nullptr && 2 * size < m_PoolSize) {
             PoolElement* pool = CreatePool(list, size);
@@ -313,18 +337,16 @@ template <class LLAlloc>
 inline __attribute__((always_inline)) bool DynamicHeapAllocator<LLAlloc>::DeallocateLocked(void* ptr)
 {
     if (PoolElement* pool = FindPool(ptr)) {
-        m_TotalAllocatedBytes -= tlsf_block_size(ptr);
+        const size_t blockSize = tlsf_block_size(ptr);
+        m_TotalAllocatedBytes -= blockSize;
         m_NumAllocations--;
-        pool->allocationCount--;
-        tlsfimpl::Free(pool->tlsf, ptr);
-        if (pool->allocationCount == 0) {
-            // An empty pool goes back to the system.
-            pool->prev->next = pool->next;
-            pool->next->prev = pool->prev;
-            tlsf_destroy(pool->tlsf);
-            LLAlloc::Free(pool->memory);
-            m_TotalReservedBytes -= pool->size;
-            LLAlloc::Free(pool);
+        // The pool's last block in use (any others are cached): the pool goes back to
+        // the system.
+        if (pool->allocationCount - pool->cachedCount == 1)
+            ReleasePool(pool);
+        else if (!CacheBlock(pool, ptr, blockSize)) {
+            pool->allocationCount--;
+            tlsfimpl::Free(pool->tlsf, ptr);
         }
         return true;
     }
@@ -342,6 +364,77 @@ inline __attribute__((always_inline)) bool DynamicHeapAllocator<LLAlloc>::Deallo
     LLAlloc::Free(large->block);
     LLAlloc::Free(large);
     return true;
+}
+
+template <class LLAlloc>
+inline __attribute__((always_inline)) void* DynamicHeapAllocator<LLAlloc>::AllocateCached(size_t rounded, size_t align)
+{
+    // A cached block is aligned to the granule; rounded 0 wraps past the classes.
+    const size_t c = (rounded - 1) / kCacheGranule;
+    if (c >= kCacheClasses || align > kCacheGranule || (align & (align - 1)) != 0 || m_CacheCount[c] == 0)
+        return nullptr;
+    const CachedBlock& cached = m_Cache[c][--m_CacheCount[c]];
+    m_CachedBlocks--;
+    cached.pool->cachedCount--;
+    m_TotalAllocatedBytes += tlsf_block_size(cached.ptr);
+    UpdatePeak();
+    m_NumAllocations++;
+    return cached.ptr;
+}
+
+template <class LLAlloc>
+inline __attribute__((always_inline)) bool DynamicHeapAllocator<LLAlloc>::CacheBlock(PoolElement* pool, void* ptr,
+                                                                                     size_t blockSize)
+{
+    // The class whose every request the block holds; blocks below a granule (none: the
+    // smallest block is larger) would wrap past the classes.
+    const size_t c = blockSize / kCacheGranule - 1;
+    if (c >= kCacheClasses || ((m_CacheMask[pool->listIndex] >> c) & 1) == 0 ||
+        (reinterpret_cast<uintptr_t>(ptr) & (kCacheGranule - 1)) != 0 || m_CacheCount[c] == kCacheDepth)
+        return false;
+    m_Cache[c][m_CacheCount[c]++] = {ptr, pool};
+    m_CachedBlocks++;
+    pool->cachedCount++;
+    return true;
+}
+
+template <class LLAlloc> void DynamicHeapAllocator<LLAlloc>::FlushCache()
+{
+    for (int c = 0; c < kCacheClasses; ++c) {
+        for (int i = 0; i < m_CacheCount[c]; ++i) {
+            const CachedBlock& cached = m_Cache[c][i];
+            cached.pool->cachedCount--;
+            cached.pool->allocationCount--;
+            tlsfimpl::Free(cached.pool->tlsf, cached.ptr);
+        }
+        m_CacheCount[c] = 0;
+    }
+    m_CachedBlocks = 0;
+}
+
+template <class LLAlloc> void DynamicHeapAllocator<LLAlloc>::ForgetCached(PoolElement* pool)
+{
+    for (int c = 0; c < kCacheClasses && pool->cachedCount != 0; ++c) {
+        int kept = 0;
+        for (int i = 0; i < m_CacheCount[c]; ++i) {
+            if (m_Cache[c][i].pool != pool)
+                m_Cache[c][kept++] = m_Cache[c][i];
+        }
+        m_CachedBlocks -= m_CacheCount[c] - kept;
+        pool->cachedCount -= m_CacheCount[c] - kept;
+        m_CacheCount[c] = static_cast<uint8_t>(kept);
+    }
+}
+
+template <class LLAlloc> void DynamicHeapAllocator<LLAlloc>::ReleasePool(PoolElement* pool)
+{
+    ForgetCached(pool);
+    pool->prev->next = pool->next;
+    pool->next->prev = pool->prev;
+    tlsf_destroy(pool->tlsf);
+    LLAlloc::Free(pool->memory);
+    m_TotalReservedBytes -= pool->size;
+    LLAlloc::Free(pool);
 }
 
 template <class LLAlloc> void DynamicHeapAllocator<LLAlloc>::Deallocate(void* ptr)
@@ -363,7 +456,9 @@ template <class LLAlloc> void* DynamicHeapAllocator<LLAlloc>::Reallocate(void* p
     size_t oldSize;
     if (PoolElement* pool = FindPool(ptr)) {
         oldSize = tlsf_block_size(ptr);
-        void* resized = size <= SIZE_MAX - align ? tlsf_realloc(pool->tlsf, ptr, align, AlignUp(size, align)) : nullptr;
+        void* resized = size <= SIZE_MAX - align && (align & (align - 1)) == 0
+                            ? tlsf_realloc(pool->tlsf, ptr, align, AlignUp(size, align))
+                            : nullptr;
         if (resized != nullptr) {
             m_TotalAllocatedBytes += tlsf_block_size(resized);
             m_TotalAllocatedBytes -= oldSize;
@@ -415,16 +510,55 @@ template <class LLAlloc> size_t DynamicHeapAllocator<LLAlloc>::GetPtrSize(const 
 template <class LLAlloc> bool DynamicHeapAllocator<LLAlloc>::CheckIntegrity()
 {
     Lock();
+    bool sound = CacheIsConsistent();
     const PoolList* lists[2] = {&m_SmallPools, &m_LargePools};
     for (const PoolList* list : lists) {
         for (PoolElement* pool = list->next; pool != Sentinel(*list); pool = pool->next) {
-            tlsf_check(pool->tlsf);
+            sound = tlsf_check(pool->tlsf) == 0 && sound;
             tlsf_walk_pool(
                 pool->tlsf, [](void*, size_t, int, void*) {}, nullptr);
         }
     }
     Unlock();
-    return true;
+    return sound;
+}
+
+template <class LLAlloc> bool DynamicHeapAllocator<LLAlloc>::CacheIsConsistent() const
+{
+    // Every cached block lies in the pool it names, is used to that pool, aligned, of its
+    // class and cached once; each pool counts its cached blocks and has a live one more.
+    int total = 0;
+    for (int c = 0; c < kCacheClasses; ++c) {
+        for (int i = 0; i < m_CacheCount[c]; ++i) {
+            const CachedBlock& cached = m_Cache[c][i];
+            if (FindPool(cached.ptr) != cached.pool || tlsfimpl::IsFree(tlsfimpl::BlockFromPtr(cached.ptr)) ||
+                (reinterpret_cast<uintptr_t>(cached.ptr) & (kCacheGranule - 1)) != 0 ||
+                tlsf_block_size(cached.ptr) / kCacheGranule - 1 != static_cast<size_t>(c))
+                return false;
+            for (int j = 0; j < i; ++j)
+                if (m_Cache[c][j].ptr == cached.ptr)
+                    return false;
+        }
+        total += m_CacheCount[c];
+    }
+    const PoolList* lists[2] = {&m_SmallPools, &m_LargePools};
+    for (const PoolList* list : lists) {
+        for (const PoolElement* pool = list->next; pool != Sentinel(*list); pool = pool->next) {
+            uint32_t cached = 0;
+            for (int c = 0; c < kCacheClasses; ++c)
+                for (int i = 0; i < m_CacheCount[c]; ++i)
+                    cached += m_Cache[c][i].pool == pool ? 1 : 0;
+            if (cached != pool->cachedCount || (cached != 0 && cached >= pool->allocationCount))
+                return false;
+        }
+    }
+    return total == m_CachedBlocks;
+}
+
+template <class LLAlloc> int DynamicHeapAllocator<LLAlloc>::GetCachedBlockCount() const
+{
+    QueryLock lock(m_Mutex, m_UseLocking);
+    return m_CachedBlocks;
 }
 
 template <class LLAlloc> int DynamicHeapAllocator<LLAlloc>::GetPoolCount() const

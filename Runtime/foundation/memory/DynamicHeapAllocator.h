@@ -1,5 +1,12 @@
 // A heap of TLSF pools taken from the system heap, with requests too large for a pool
 // served as individual system blocks. The fallback heap "ALLOC_FALLBACK" is one.
+//
+// Small blocks freed recently wait in a front cache by size class and are handed out
+// again before the pools are searched: a free followed by an allocation of the same
+// class costs neither the TLSF search nor the coalescing. A cached block is a used block
+// to its pool and a free one to the heap's counters; it stays inside its pool (so the
+// heap still contains it) and goes back to the pool when the pool empties or the heap
+// would otherwise take a new pool.
 #pragma once
 
 #include "Runtime/foundation/memory/BaseAllocator.h"
@@ -26,6 +33,16 @@ public:
 
     int GetPoolCount() const;
     int GetLargeAllocationCount() const;
+    // Blocks waiting in the front cache.
+    int GetCachedBlockCount() const;
+
+    // The front cache's classes: class c holds blocks of kCacheGranule * (c + 1) bytes up
+    // to the next granule, and serves requests rounded to at most kCacheGranule * (c + 1)
+    // bytes with an alignment that divides kCacheGranule. The classes cover the blocks
+    // below 256 bytes, each holds up to kCacheDepth: the cache keeps under 80 KiB.
+    static constexpr size_t kCacheGranule = 16;
+    static constexpr int kCacheClasses = 16;
+    static constexpr int kCacheDepth = 32;
 
 private:
     struct PoolElement
@@ -35,7 +52,17 @@ private:
         void* tlsf;
         char* memory;
         uint32_t size;
+        // Blocks the pool's heap handed out, and of those the ones waiting in the front
+        // cache (the pool is empty when only those are left).
         uint32_t allocationCount;
+        uint32_t cachedCount;
+        // 0 in the small-pool list, 1 in the large-pool list.
+        uint32_t listIndex;
+    };
+    struct CachedBlock
+    {
+        void* ptr;
+        PoolElement* pool;
     };
     struct LargeAllocation
     {
@@ -79,6 +106,15 @@ private:
     LargeAllocation* FindLarge(const void* ptr) const;
     bool ContainsLocked(const void* ptr) const;
     void DestroyPools(PoolList& list);
+    // Front cache steps, with the lock held.
+    __attribute__((always_inline)) inline void* AllocateCached(size_t rounded, size_t align);
+    __attribute__((always_inline)) inline bool CacheBlock(PoolElement* pool, void* ptr, size_t blockSize);
+    // Every cached block back to its pool; the blocks of one pool only forgotten (the
+    // pool is about to go).
+    void FlushCache();
+    void ForgetCached(PoolElement* pool);
+    void ReleasePool(PoolElement* pool);
+    bool CacheIsConsistent() const;
 
     PoolList m_SmallPools;
     PoolList m_LargePools;
@@ -87,6 +123,12 @@ private:
     size_t m_SplitSize;
     size_t m_PoolSize;
     LargeAllocation* m_LargeAllocations;
+    // Per pool list, the classes whose every request maps to that list (a class that
+    // straddles the split size is not cached).
+    uint32_t m_CacheMask[2];
+    int m_CachedBlocks;
+    uint8_t m_CacheCount[kCacheClasses];
+    CachedBlock m_Cache[kCacheClasses][kCacheDepth];
 };
 
 class LowLevelAllocator;

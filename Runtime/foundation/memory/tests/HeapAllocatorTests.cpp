@@ -140,6 +140,33 @@ TEST(DynamicHeapAllocator, LargeBlocksWithOddAlignmentsKeepTheirHeaderInside)
     EXPECT_EQ(heap.GetAllocatedMemorySize(), 0u);
 }
 
+// Small requests with alignments that are not powers of two (the pools place blocks at
+// powers of two only) come back aligned, also when they are resized.
+TEST(DynamicHeapAllocator, SmallBlocksWithOddAlignmentsAreAligned)
+{
+    DynamicHeap heap(kPool, 0, true, "TEST_HEAP");
+    std::vector<void*> blocks;
+    for (size_t align : {3u, 5u, 6u, 12u, 24u}) {
+        for (size_t size : {1u, 40u, 300u}) {
+            auto* ptr = static_cast<unsigned char*>(heap.Allocate(size, align));
+            ASSERT_NE(ptr, nullptr);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(ptr) % align, 0u) << size << "/" << align;
+            std::memset(ptr, 0x3C, size);
+            ptr = static_cast<unsigned char*>(heap.Reallocate(ptr, size + 100, align));
+            ASSERT_NE(ptr, nullptr);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(ptr) % align, 0u) << size << "/" << align;
+            EXPECT_EQ(ptr[size - 1], 0x3C);
+            blocks.push_back(ptr);
+        }
+    }
+    EXPECT_TRUE(heap.CheckIntegrity());
+    for (void* ptr : blocks)
+        heap.Deallocate(ptr);
+    EXPECT_EQ(heap.GetNumberOfAllocations(), 0);
+    EXPECT_EQ(heap.GetAllocatedMemorySize(), 0u);
+    EXPECT_EQ(heap.GetReservedMemorySize(), 0u);
+}
+
 TEST(DynamicHeapAllocator, ReallocatePreservesContentsAcrossPoolsAndLargeBlocks)
 {
     DynamicHeap heap(kPool, 0, true, "TEST_HEAP");
