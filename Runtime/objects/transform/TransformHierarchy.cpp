@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/foundation/math/Matrix3x3.h"
@@ -490,9 +493,9 @@ constexpr uint32_t kSubtreeWalkNodes = 128;
 // registers.
 struct SubtreePoints
 {
-    alignas(16) float x[kSubtreeWalkNodes];
-    alignas(16) float y[kSubtreeWalkNodes];
-    alignas(16) float z[kSubtreeWalkNodes];
+    alignas(32) float x[kSubtreeWalkNodes];
+    alignas(32) float y[kSubtreeWalkNodes];
+    alignas(32) float z[kSubtreeWalkNodes];
 };
 
 // One node's local values ready to apply to four points at once.
@@ -569,20 +572,158 @@ void ApplyToPoints(const TransformTRS& trs, SubtreePoints& points, uint32_t firs
         ApplyToSomePoints(step, points, base, first, end);
 }
 
+#if defined(__x86_64__)
+// Where the processor and the system carry eight-lane registers, the point steps apply one
+// node's values to eight points at once: the same operations in the same order on each
+// lane, so the same bits.
+#define VORLA_WIDE_TARGET __attribute__((target("avx")))
+
+bool DetectWideLanes()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx");
+}
+
+const bool kWideLanes = DetectWideLanes();
+
+// One node's local values ready to apply to eight points at once.
+struct WidePointStep
+{
+    __m256 scale[3];
+    __m256 columns[3][3]; // [column][row]
+    __m256 position[3];
+};
+
+VORLA_WIDE_TARGET inline void MakeWidePointStep(const TransformTRS& trs, WidePointStep& step)
+{
+    RotationColumns entry;
+    MakeRotationColumns(_mm_load_ps(&trs.rotation.x), entry);
+    for (int i = 0; i < 3; ++i) {
+        step.scale[i] = _mm256_set1_ps(trs.scale[i]);
+        step.position[i] = _mm256_set1_ps(trs.position[i]);
+        for (int r = 0; r < 3; ++r)
+            step.columns[i][r] = _mm256_set1_ps(entry.columns[i][r]);
+    }
+}
+
+// One row of R(Q)(S * p) + P for eight points: ((c0 * sx + c1 * sy) + c2 * sz) + P.
+VORLA_WIDE_TARGET inline __m256 WideRow(__m256 c0, __m256 c1, __m256 c2, __m256 position, __m256 sx, __m256 sy,
+                                        __m256 sz)
+{
+    return _mm256_add_ps(
+        position, _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(c0, sx), _mm256_mul_ps(c1, sy)), _mm256_mul_ps(c2, sz)));
+}
+
+// p = P + R(Q)(S * p) for eight points, the operations of PointStep::Apply in the same order.
+VORLA_WIDE_TARGET inline void ApplyWide(const WidePointStep& step, __m256& x, __m256& y, __m256& z)
+{
+    const __m256 sx = _mm256_mul_ps(step.scale[0], x);
+    const __m256 sy = _mm256_mul_ps(step.scale[1], y);
+    const __m256 sz = _mm256_mul_ps(step.scale[2], z);
+    const auto& c = step.columns;
+    x = WideRow(c[0][0], c[1][0], c[2][0], step.position[0], sx, sy, sz);
+    y = WideRow(c[0][1], c[1][1], c[2][1], step.position[1], sx, sy, sz);
+    z = WideRow(c[0][2], c[1][2], c[2][2], step.position[2], sx, sy, sz);
+}
+
+// ApplyToPoints eight points at a time; the points of the end registers outside first ..
+// end - 1 keep their values.
+VORLA_WIDE_TARGET void ApplyToPointsWide(const TransformTRS& trs, SubtreePoints& points, uint32_t first, uint32_t end)
+{
+    WidePointStep step;
+    MakeWidePointStep(trs, step);
+    for (uint32_t base = first & ~7u; base < end; base += 8) {
+        const __m256 x = _mm256_load_ps(points.x + base);
+        const __m256 y = _mm256_load_ps(points.y + base);
+        const __m256 z = _mm256_load_ps(points.z + base);
+        __m256 nx = x, ny = y, nz = z;
+        ApplyWide(step, nx, ny, nz);
+        if (base < first || base + 8 > end) {
+            const __m256 index = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(base)),
+                                               _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f));
+            const __m256 inside =
+                _mm256_and_ps(_mm256_cmp_ps(index, _mm256_set1_ps(static_cast<float>(first)), _CMP_GE_OQ),
+                              _mm256_cmp_ps(index, _mm256_set1_ps(static_cast<float>(end)), _CMP_LT_OQ));
+            nx = _mm256_or_ps(_mm256_and_ps(inside, nx), _mm256_andnot_ps(inside, x));
+            ny = _mm256_or_ps(_mm256_and_ps(inside, ny), _mm256_andnot_ps(inside, y));
+            nz = _mm256_or_ps(_mm256_and_ps(inside, nz), _mm256_andnot_ps(inside, z));
+        }
+        _mm256_store_ps(points.x + base, nx);
+        _mm256_store_ps(points.y + base, ny);
+        _mm256_store_ps(points.z + base, nz);
+    }
+}
+
+// ApplyUpToRootToPoints eight points at a time: the values of up to kWideChainSteps nodes of
+// the chain are made ready, then each register of points goes through all of them (nearest
+// node first) while it stays in registers.
+constexpr uint32_t kWideChainSteps = 8;
+
+VORLA_WIDE_TARGET void ApplyUpToRootToPointsWide(const TransformHierarchy& h, int32_t k, SubtreePoints& points,
+                                                 uint32_t count)
+{
+    const TransformTRS* const records = h.localTransforms;
+    WidePointStep steps[kWideChainSteps];
+    uint32_t taken = 0;
+    while (k != -1 && taken < h.capacity) {
+        uint32_t m = 0;
+        for (; m < kWideChainSteps && k != -1 && taken < h.capacity; ++m, ++taken, k = records[k].parentIndex)
+            MakeWidePointStep(records[k], steps[m]);
+        for (uint32_t base = 0; base < count; base += 8) {
+            __m256 x = _mm256_load_ps(points.x + base);
+            __m256 y = _mm256_load_ps(points.y + base);
+            __m256 z = _mm256_load_ps(points.z + base);
+            for (uint32_t j = 0; j < m; ++j)
+                ApplyWide(steps[j], x, y, z);
+            _mm256_store_ps(points.x + base, x);
+            _mm256_store_ps(points.y + base, y);
+            _mm256_store_ps(points.z + base, z);
+        }
+    }
+}
+#else
+constexpr bool kWideLanes = false;
+#endif
+
+// Points per register of the point steps.
+inline uint32_t PointLanes()
+{
+    return kWideLanes ? 8 : 4;
+}
+
 // Fills the points from index n up to whole registers with zeros and returns that count.
 uint32_t PadPoints(SubtreePoints& points, uint32_t n)
 {
-    const uint32_t padded = (n + 3) & ~3u;
+    const uint32_t lanes = PointLanes();
+    const uint32_t padded = (n + lanes - 1) & ~(lanes - 1);
     for (uint32_t i = n; i < padded; ++i)
         points.x[i] = points.y[i] = points.z[i] = 0.0f;
     return padded;
 }
 
+// Applies one node's local values to the points first .. end - 1.
+inline void ApplyToRun(const TransformTRS& trs, SubtreePoints& points, uint32_t first, uint32_t end)
+{
+#if defined(__x86_64__)
+    if (kWideLanes) {
+        ApplyToPointsWide(trs, points, first, end);
+        return;
+    }
+#endif
+    ApplyToPoints(trs, points, first, end);
+}
+
 // Applies the local values of node k, then of its parent, and so on up to the root, to the
-// first count points. A chain longer than the tree (a tree being copied, between the copy
-// of its records and the setting of its parent indices) ends early.
+// first count points (whole registers). A chain longer than the tree (a tree being copied,
+// between the copy of its records and the setting of its parent indices) ends early.
 void ApplyUpToRootToPoints(const TransformHierarchy& h, int32_t k, SubtreePoints& points, uint32_t count)
 {
+#if defined(__x86_64__)
+    if (kWideLanes) {
+        ApplyUpToRootToPointsWide(h, k, points, count);
+        return;
+    }
+#endif
     const TransformTRS* const records = h.localTransforms;
     for (uint32_t steps = 0; k != -1 && steps < h.capacity; k = records[k].parentIndex, ++steps)
         ApplyToPoints(records[k], points, 0, count);
@@ -654,7 +795,7 @@ void WalkWorldPositionsOfSubtree(const TransformHierarchy& h, int32_t top)
     const uint32_t padded = PadPoints(points, n);
     for (uint32_t i = n; i-- > 0;)
         if (ends[i] > i + 1)
-            ApplyToPoints(records[slots[i]], points, i + 1, std::min(ends[i], n));
+            ApplyToRun(records[slots[i]], points, i + 1, std::min(ends[i], n));
     ApplyUpToRootToPoints(h, records[top].parentIndex, points, padded);
     KeepPoints(h, slots, n, points);
 }
