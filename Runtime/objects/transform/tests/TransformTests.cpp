@@ -194,7 +194,7 @@ TEST_F(TransformTest, WorldWalksGiveTheBitsOfTheScalarFormula)
             t->SetLocalTRS(Vector3f(next(), next(), next()), Quaternionf(next(), next(), next(), next()),
                            Vector3f(next(), next(), next()));
             // A rotation as stored by a load, not normalised.
-            t->hierarchy->localTransforms[t->nodeIndex].rotation = Quaternionf(next(), next(), next(), next());
+            t->hierarchy->localRotations[t->nodeIndex].rotation = Quaternionf(next(), next(), next(), next());
         }
         const Vector3f point(next(), next(), next());
         for (Transform* t : chain) {
@@ -362,7 +362,7 @@ TEST_F(TransformTest, KeptPositionsBelowALongChainAreWalked)
         SCOPED_TRACE(round);
         for (Transform* t : all) {
             t->SetLocalTRS(Vector3f(next(), next(), next()), Quaternionf(0, 0, 0, 1), Vector3f(next(), next(), next()));
-            t->hierarchy->localTransforms[t->nodeIndex].rotation = Quaternionf(next(), next(), next(), next());
+            t->hierarchy->localRotations[t->nodeIndex].rotation = Quaternionf(next(), next(), next(), next());
         }
         // Each order starts after a write, so that every one fills the kept positions anew.
         chain.front()->SetLocalPosition(Vector3f(next(), next(), next()));
