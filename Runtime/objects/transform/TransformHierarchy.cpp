@@ -641,14 +641,26 @@ VORLA_WIDE_TARGET inline void ApplyWide(const WidePointStep& step, __m256& x, __
 VORLA_WIDE_TARGET void ApplyToPointsWide(const TransformHierarchy& h, int32_t node, SubtreePoints& points,
                                          uint32_t first, uint32_t end)
 {
-    WidePointStep step;
-    MakeWidePointStep(h, node, step);
+    // Most runs fill one register or two: each value is broadcast where it is used, rather
+    // than all made ready first; the operations are those of ApplyWide.
+    const TransformLocalRotationScale& trs = h.localRotations[node];
+    const float* const position = &h.localPositions[node].position.x;
+    RotationColumns entry;
+    MakeRotationColumns(_mm_load_ps(&trs.rotation.x), entry);
+    const auto& c = entry.columns;
     for (uint32_t base = first & ~7u; base < end; base += 8) {
         const __m256 x = _mm256_load_ps(points.x + base);
         const __m256 y = _mm256_load_ps(points.y + base);
         const __m256 z = _mm256_load_ps(points.z + base);
-        __m256 nx = x, ny = y, nz = z;
-        ApplyWide(step, nx, ny, nz);
+        const __m256 sx = _mm256_mul_ps(_mm256_broadcast_ss(&trs.scale.x), x);
+        const __m256 sy = _mm256_mul_ps(_mm256_broadcast_ss(&trs.scale.y), y);
+        const __m256 sz = _mm256_mul_ps(_mm256_broadcast_ss(&trs.scale.z), z);
+        __m256 nx = WideRow(_mm256_broadcast_ss(&c[0][0]), _mm256_broadcast_ss(&c[1][0]), _mm256_broadcast_ss(&c[2][0]),
+                            _mm256_broadcast_ss(position), sx, sy, sz);
+        __m256 ny = WideRow(_mm256_broadcast_ss(&c[0][1]), _mm256_broadcast_ss(&c[1][1]), _mm256_broadcast_ss(&c[2][1]),
+                            _mm256_broadcast_ss(position + 1), sx, sy, sz);
+        __m256 nz = WideRow(_mm256_broadcast_ss(&c[0][2]), _mm256_broadcast_ss(&c[1][2]), _mm256_broadcast_ss(&c[2][2]),
+                            _mm256_broadcast_ss(position + 2), sx, sy, sz);
         if (base < first || base + 8 > end) {
             const __m256 index = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(base)),
                                                _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f));
