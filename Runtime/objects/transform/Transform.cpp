@@ -318,13 +318,14 @@ void Transform::PlaceInHierarchy(TransformHierarchy& target, int32_t slot, int32
 {
     target.transforms[slot] = this;
     if (hierarchy != nullptr && nodeIndex >= 0) {
-        target.localTransforms[slot] = hierarchy->localTransforms[nodeIndex];
+        target.localPositions[slot].position = hierarchy->localPositions[nodeIndex].position;
+        target.localRotations[slot] = hierarchy->localRotations[nodeIndex];
         target.scaleKinds[slot] = hierarchy->scaleKinds[nodeIndex];
         SetInterestBit(target, slot, GetInterestBit(*hierarchy, nodeIndex));
         ClearChangedFlag(target, slot);
     } else {
-        TransformTRS& trs = target.localTransforms[slot];
-        trs.position = m_LocalPosition;
+        target.localPositions[slot].position = m_LocalPosition;
+        TransformLocalRotationScale& trs = target.localRotations[slot];
         trs.rotation = m_LocalRotation;
         trs.scale = m_LocalScale;
         trs.scalePad = 0.0f;
@@ -333,7 +334,7 @@ void Transform::PlaceInHierarchy(TransformHierarchy& target, int32_t slot, int32
         target.changedFlags[slot] = 1;
     }
     target.pendingChanges[slot] = 0;
-    // After the record: a copied record holds the parent index of its old place.
+    // The parent index of the new place, beside the position.
     SetParentIndex(target, slot, parentIndex);
     hierarchy = &target;
     nodeIndex = slot;
@@ -348,8 +349,8 @@ void Transform::DetachHierarchy()
     int32_t slot = 0;
     for (uint32_t i = 0; i < n; ++i) {
         Transform* owner = h->transforms[slot];
-        const TransformTRS& trs = h->localTransforms[slot];
-        owner->m_LocalPosition = trs.position;
+        const TransformLocalRotationScale& trs = h->localRotations[slot];
+        owner->m_LocalPosition = h->localPositions[slot].position;
         owner->m_LocalRotation = trs.rotation;
         owner->m_LocalScale = trs.scale;
         owner->hierarchy = nullptr;
@@ -381,8 +382,8 @@ void Transform::ResizeHierarchy(uint32_t capacity)
 
 void Transform::WriteFieldsIntoNode()
 {
-    TransformTRS& trs = hierarchy->localTransforms[nodeIndex];
-    trs.position = m_LocalPosition;
+    hierarchy->localPositions[nodeIndex].position = m_LocalPosition;
+    TransformLocalRotationScale& trs = hierarchy->localRotations[nodeIndex];
     trs.rotation = m_LocalRotation;
     trs.scale = m_LocalScale;
     hierarchy->scaleKinds[nodeIndex] = ComputeScaleKind(m_LocalScale);
@@ -649,25 +650,25 @@ void Transform::MergeFrom(Transform& source, bool localValues)
 
 Vector3f Transform::GetLocalPosition() const
 {
-    return hierarchy != nullptr ? hierarchy->localTransforms[nodeIndex].position : m_LocalPosition;
+    return hierarchy != nullptr ? hierarchy->localPositions[nodeIndex].position : m_LocalPosition;
 }
 
 Quaternionf Transform::GetLocalRotation() const
 {
-    return hierarchy != nullptr ? hierarchy->localTransforms[nodeIndex].rotation : m_LocalRotation;
+    return hierarchy != nullptr ? hierarchy->localRotations[nodeIndex].rotation : m_LocalRotation;
 }
 
 Vector3f Transform::GetLocalScale() const
 {
-    return hierarchy != nullptr ? hierarchy->localTransforms[nodeIndex].scale : m_LocalScale;
+    return hierarchy != nullptr ? hierarchy->localRotations[nodeIndex].scale : m_LocalScale;
 }
 
 void Transform::SyncFieldsFromHierarchy()
 {
     if (hierarchy == nullptr)
         return;
-    const TransformTRS& trs = hierarchy->localTransforms[nodeIndex];
-    m_LocalPosition = trs.position;
+    const TransformLocalRotationScale& trs = hierarchy->localRotations[nodeIndex];
+    m_LocalPosition = hierarchy->localPositions[nodeIndex].position;
     m_LocalRotation = trs.rotation;
     m_LocalScale = trs.scale;
 }
@@ -683,7 +684,7 @@ enum SetterNotify
 
 bool WritePosition(TransformHierarchy& h, int32_t node, const Vector3f& value)
 {
-    TransformTRS& trs = h.localTransforms[node];
+    TransformLocalPosition& trs = h.localPositions[node];
     if (trs.position == value)
         return false;
     ForgetWorldPositions(h);
@@ -693,7 +694,7 @@ bool WritePosition(TransformHierarchy& h, int32_t node, const Vector3f& value)
 
 bool WriteRotation(TransformHierarchy& h, int32_t node, const Quaternionf& value)
 {
-    TransformTRS& trs = h.localTransforms[node];
+    TransformLocalRotationScale& trs = h.localRotations[node];
     const Quaternionf normalized = NormalizeRotationForWrite(value);
     if (trs.rotation == normalized)
         return false;
@@ -704,7 +705,7 @@ bool WriteRotation(TransformHierarchy& h, int32_t node, const Quaternionf& value
 
 bool WriteScale(TransformHierarchy& h, int32_t node, const Vector3f& value)
 {
-    TransformTRS& trs = h.localTransforms[node];
+    TransformLocalRotationScale& trs = h.localRotations[node];
     if (trs.scale == value)
         return false;
     ForgetWorldPositions(h);
@@ -995,9 +996,9 @@ Vector3f Transform::TransformDirection(const Vector3f& direction) const
 {
     const_cast<Transform*>(this)->EnsureHierarchy();
     const TransformHierarchy& h = *hierarchy;
-    Vector3f d = RotateVectorByQuat(h.localTransforms[nodeIndex].rotation, direction);
+    Vector3f d = RotateVectorByQuat(h.localRotations[nodeIndex].rotation, direction);
     for (int32_t k = h.parentIndices[nodeIndex]; k != -1; k = h.parentIndices[k]) {
-        const TransformTRS& trs = h.localTransforms[k];
+        const TransformLocalRotationScale& trs = h.localRotations[k];
         for (int i = 0; i < 3; ++i)
             if (trs.scale[i] < 0.0f)
                 d[i] = -d[i];

@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/foundation/math/Matrix3x3.h"
@@ -35,24 +38,28 @@ Vector3f Rotate(const Quaternionf& q, const Vector3f& v)
 // The arrays one world walk reads, loaded once.
 struct WalkArrays
 {
-    const TransformTRS* records;
+    const TransformLocalPosition* positions;
+    const TransformLocalRotationScale* rotations;
     const int32_t* parents;
-    explicit WalkArrays(const TransformHierarchy& h) : records(h.localTransforms), parents(h.parentIndices) {}
+    explicit WalkArrays(const TransformHierarchy& h)
+        : positions(h.localPositions), rotations(h.localRotations), parents(h.parentIndices)
+    {
+    }
 };
 
 // One step of the world walk: p = P + R(Q)(S * p) with the node's local values. The
 // four-wide form makes the columns of R(Q) with the operations of RotateVectorByQuat in
-// the same order, so both forms give the same bits. The fourth lanes carry the records'
+// the same order, so both forms give the same bits. The fourth lanes carry the scales'
 // zero padding along.
 #if defined(__SSE2__)
 typedef __m128 WalkVector;
 
 #define VORLA_LANES(a, b, i, j, k, l) _mm_shuffle_ps((a), (b), _MM_SHUFFLE(l, k, j, i))
 
-// The position with a zero fourth lane (the record keeps the parent index there).
-inline WalkVector LoadPosition(const TransformTRS& trs)
+// The position with a zero fourth lane (the parent index is kept there).
+inline WalkVector LoadPosition(const TransformLocalPosition& local)
 {
-    return _mm_and_ps(_mm_load_ps(&trs.position.x), _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0)));
+    return _mm_and_ps(_mm_load_ps(&local.position.x), _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0)));
 }
 
 inline WalkVector LoadVector(const Vector3f& v)
@@ -91,23 +98,23 @@ inline void MakeRotationColumns(__m128 q, RotationColumns& entry)
 
 inline WalkVector ApplyLocal(const WalkArrays& a, int32_t node, WalkVector p)
 {
-    const TransformTRS& trs = a.records[node];
+    const TransformLocalRotationScale& trs = a.rotations[node];
     RotationColumns entry;
     MakeRotationColumns(_mm_load_ps(&trs.rotation.x), entry);
     const __m128 s = _mm_mul_ps(_mm_load_ps(&trs.scale.x), p);
     const __m128 r = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(entry.columns[0]), VORLA_LANES(s, s, 0, 0, 0, 0)),
                                            _mm_mul_ps(_mm_load_ps(entry.columns[1]), VORLA_LANES(s, s, 1, 1, 1, 1))),
                                 _mm_mul_ps(_mm_load_ps(entry.columns[2]), VORLA_LANES(s, s, 2, 2, 2, 2)));
-    return _mm_add_ps(LoadPosition(trs), r);
+    return _mm_add_ps(LoadPosition(a.positions[node]), r);
 }
 
 #undef VORLA_LANES
 #else
 typedef Vector3f WalkVector;
 
-inline WalkVector LoadPosition(const TransformTRS& trs)
+inline WalkVector LoadPosition(const TransformLocalPosition& local)
 {
-    return trs.position;
+    return local.position;
 }
 
 inline WalkVector LoadVector(const Vector3f& v)
@@ -122,8 +129,8 @@ inline Vector3f StoreVector(const WalkVector& v)
 
 inline WalkVector ApplyLocal(const WalkArrays& a, int32_t node, const WalkVector& p)
 {
-    const TransformTRS& trs = a.records[node];
-    return trs.position + RotateVectorByQuat(trs.rotation, Scale(trs.scale, p));
+    const TransformLocalRotationScale& trs = a.rotations[node];
+    return a.positions[node].position + RotateVectorByQuat(trs.rotation, Scale(trs.scale, p));
 }
 #endif
 
@@ -131,12 +138,12 @@ inline WalkVector ApplyLocal(const WalkArrays& a, int32_t node, const WalkVector
 inline WalkVector ApplyUpToRoot(const TransformHierarchy& h, int32_t node, WalkVector p)
 {
     const WalkArrays a(h);
-    for (int32_t k = node; k != -1; k = a.records[k].parentIndex)
+    for (int32_t k = node; k != -1; k = a.positions[k].parentIndex)
         p = ApplyLocal(a, k, p);
     return p;
 }
 
-Matrix3x3f RotationScale(const TransformTRS& trs)
+Matrix3x3f RotationScale(const TransformLocalRotationScale& trs)
 {
     Matrix3x3f m;
     MatrixFromQuaternion(trs.rotation, m);
@@ -183,7 +190,8 @@ namespace {
 void CopyNode(const TransformHierarchy& source, int32_t from, TransformHierarchy& target, int32_t to)
 {
     ForgetWorldPositions(target);
-    target.localTransforms[to] = source.localTransforms[from];
+    target.localPositions[to] = source.localPositions[from];
+    target.localRotations[to] = source.localRotations[from];
     target.scaleKinds[to] = source.scaleKinds[from];
     target.subtreeSizes[to] = source.subtreeSizes[from];
     target.changedFlags[to] = source.changedFlags[from];
@@ -208,8 +216,8 @@ void InverseTransformPointAlongChain(const TransformHierarchy& h, int32_t node, 
     dynamic_array<int32_t> chain(kMemLabelTempAlloc);
     CollectChainFromRoot(h, node, chain);
     for (int32_t k : chain) {
-        const TransformTRS& trs = h.localTransforms[k];
-        p = Rotate(Conjugate(trs.rotation), p - trs.position);
+        const TransformLocalRotationScale& trs = h.localRotations[k];
+        p = Rotate(Conjugate(trs.rotation), p - h.localPositions[k].position);
         for (int c = 0; c < 3; ++c) {
             const float s = trs.scale[c];
             if (std::fabs(s) >= 1e-9f)
@@ -223,7 +231,7 @@ void InverseTransformRotationAlongChain(const TransformHierarchy& h, int32_t nod
     dynamic_array<int32_t> chain(kMemLabelTempAlloc);
     CollectChainFromRoot(h, node, chain);
     for (int32_t k : chain) {
-        const TransformTRS& trs = h.localTransforms[k];
+        const TransformLocalRotationScale& trs = h.localRotations[k];
         q = MirrorRotation(Conjugate(trs.rotation) * q, trs.scale);
     }
 }
@@ -243,7 +251,9 @@ TransformHierarchy* CreateTransformHierarchy(uint32_t capacity)
     TransformHierarchy* h = nullptr;
     BatchAllocator batch;
     batch.Add(reinterpret_cast<void**>(&h), 1, sizeof(TransformHierarchy), 16);
-    AddArray<TransformTRS>(batch, offsetof(TransformHierarchy, localTransforms), capacity, 16);
+    AddArray<TransformLocalPosition>(batch, offsetof(TransformHierarchy, localPositions), capacity, 16);
+    // Each node's rotation and scale in one cache line.
+    AddArray<TransformLocalRotationScale>(batch, offsetof(TransformHierarchy, localRotations), capacity, 32);
     AddArray<int32_t>(batch, offsetof(TransformHierarchy, parentIndices), capacity, 4);
     AddArray<uint32_t>(batch, offsetof(TransformHierarchy, subtreeSizes), capacity, 4);
     // The interest words, then the summaries.
@@ -268,7 +278,8 @@ TransformHierarchy* CreateTransformHierarchy(uint32_t capacity)
     std::memset(static_cast<void*>(h->worldPositions), 0, sizeof(TransformWorldPosition) * capacity);
     std::memset(h->interestBits, 0, sizeof(uint32_t) * ((capacity + 31) / 32));
     // The unused fourth float of scale stays zero: the world walks carry it along.
-    std::memset(static_cast<void*>(h->localTransforms), 0, sizeof(TransformTRS) * capacity);
+    std::memset(static_cast<void*>(h->localPositions), 0, sizeof(TransformLocalPosition) * capacity);
+    std::memset(static_cast<void*>(h->localRotations), 0, sizeof(TransformLocalRotationScale) * capacity);
     for (uint32_t i = 0; i < capacity; ++i) {
         h->nextIndices[i] = i + 1 < capacity ? static_cast<int32_t>(i + 1) : -1;
         h->prevIndices[i] = static_cast<int32_t>(i) - 1;
@@ -475,7 +486,7 @@ namespace {
 // The node's world position by its own walk, kept.
 Vector3f WalkWorldPositionOfNode(const TransformHierarchy& h, int32_t node)
 {
-    const TransformTRS& own = h.localTransforms[node];
+    const TransformLocalPosition& own = h.localPositions[node];
     TransformWorldPosition& kept = h.worldPositions[node];
     kept.position = StoreVector(ApplyUpToRoot(h, own.parentIndex, LoadPosition(own)));
     kept.stamp = GetSummary(h).worldStamp;
@@ -490,9 +501,9 @@ constexpr uint32_t kSubtreeWalkNodes = 128;
 // registers.
 struct SubtreePoints
 {
-    alignas(16) float x[kSubtreeWalkNodes];
-    alignas(16) float y[kSubtreeWalkNodes];
-    alignas(16) float z[kSubtreeWalkNodes];
+    alignas(32) float x[kSubtreeWalkNodes];
+    alignas(32) float y[kSubtreeWalkNodes];
+    alignas(32) float z[kSubtreeWalkNodes];
 };
 
 // One node's local values ready to apply to four points at once.
@@ -502,13 +513,14 @@ struct PointStep
     __m128 columns[3][3]; // [column][row]
     __m128 position[3];
 
-    explicit PointStep(const TransformTRS& trs)
+    PointStep(const TransformHierarchy& h, int32_t node)
     {
+        const TransformLocalRotationScale& trs = h.localRotations[node];
         RotationColumns entry;
         MakeRotationColumns(_mm_load_ps(&trs.rotation.x), entry);
         for (int i = 0; i < 3; ++i) {
             scale[i] = _mm_set1_ps(trs.scale[i]);
-            position[i] = _mm_set1_ps(trs.position[i]);
+            position[i] = _mm_set1_ps(h.localPositions[node].position[i]);
             for (int r = 0; r < 3; ++r)
                 columns[i][r] = _mm_set1_ps(entry.columns[i][r]);
         }
@@ -552,9 +564,9 @@ inline void ApplyToSomePoints(const PointStep& step, SubtreePoints& points, uint
 
 // Applies one node's local values to the points first .. end - 1, four at a time; the
 // other points of the registers at either end keep their values.
-void ApplyToPoints(const TransformTRS& trs, SubtreePoints& points, uint32_t first, uint32_t end)
+void ApplyToPoints(const TransformHierarchy& h, int32_t node, SubtreePoints& points, uint32_t first, uint32_t end)
 {
-    const PointStep step(trs);
+    const PointStep step(h, node);
     uint32_t base = first & ~3u;
     if (base != first || base + 4 > end) {
         ApplyToSomePoints(step, points, base, first, end);
@@ -569,23 +581,175 @@ void ApplyToPoints(const TransformTRS& trs, SubtreePoints& points, uint32_t firs
         ApplyToSomePoints(step, points, base, first, end);
 }
 
+#if defined(__x86_64__)
+// Where the processor and the system carry eight-lane registers, the point steps apply one
+// node's values to eight points at once: the same operations in the same order on each
+// lane, so the same bits.
+#define VORLA_WIDE_TARGET __attribute__((target("avx")))
+
+bool DetectWideLanes()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx");
+}
+
+const bool kWideLanes = DetectWideLanes();
+
+// One node's local values ready to apply to eight points at once.
+struct WidePointStep
+{
+    __m256 scale[3];
+    __m256 columns[3][3]; // [column][row]
+    __m256 position[3];
+};
+
+VORLA_WIDE_TARGET inline void MakeWidePointStep(const TransformHierarchy& h, int32_t node, WidePointStep& step)
+{
+    const TransformLocalRotationScale& trs = h.localRotations[node];
+    RotationColumns entry;
+    MakeRotationColumns(_mm_load_ps(&trs.rotation.x), entry);
+    for (int i = 0; i < 3; ++i) {
+        step.scale[i] = _mm256_set1_ps(trs.scale[i]);
+        step.position[i] = _mm256_set1_ps(h.localPositions[node].position[i]);
+        for (int r = 0; r < 3; ++r)
+            step.columns[i][r] = _mm256_set1_ps(entry.columns[i][r]);
+    }
+}
+
+// One row of R(Q)(S * p) + P for eight points: ((c0 * sx + c1 * sy) + c2 * sz) + P.
+VORLA_WIDE_TARGET inline __m256 WideRow(__m256 c0, __m256 c1, __m256 c2, __m256 position, __m256 sx, __m256 sy,
+                                        __m256 sz)
+{
+    return _mm256_add_ps(
+        position, _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(c0, sx), _mm256_mul_ps(c1, sy)), _mm256_mul_ps(c2, sz)));
+}
+
+// p = P + R(Q)(S * p) for eight points, the operations of PointStep::Apply in the same order.
+VORLA_WIDE_TARGET inline void ApplyWide(const WidePointStep& step, __m256& x, __m256& y, __m256& z)
+{
+    const __m256 sx = _mm256_mul_ps(step.scale[0], x);
+    const __m256 sy = _mm256_mul_ps(step.scale[1], y);
+    const __m256 sz = _mm256_mul_ps(step.scale[2], z);
+    const auto& c = step.columns;
+    x = WideRow(c[0][0], c[1][0], c[2][0], step.position[0], sx, sy, sz);
+    y = WideRow(c[0][1], c[1][1], c[2][1], step.position[1], sx, sy, sz);
+    z = WideRow(c[0][2], c[1][2], c[2][2], step.position[2], sx, sy, sz);
+}
+
+// ApplyToPoints eight points at a time; the points of the end registers outside first ..
+// end - 1 keep their values.
+VORLA_WIDE_TARGET void ApplyToPointsWide(const TransformHierarchy& h, int32_t node, SubtreePoints& points,
+                                         uint32_t first, uint32_t end)
+{
+    // Most runs fill one register or two: each value is broadcast where it is used, rather
+    // than all made ready first; the operations are those of ApplyWide.
+    const TransformLocalRotationScale& trs = h.localRotations[node];
+    const float* const position = &h.localPositions[node].position.x;
+    RotationColumns entry;
+    MakeRotationColumns(_mm_load_ps(&trs.rotation.x), entry);
+    const auto& c = entry.columns;
+    for (uint32_t base = first & ~7u; base < end; base += 8) {
+        const __m256 x = _mm256_load_ps(points.x + base);
+        const __m256 y = _mm256_load_ps(points.y + base);
+        const __m256 z = _mm256_load_ps(points.z + base);
+        const __m256 sx = _mm256_mul_ps(_mm256_broadcast_ss(&trs.scale.x), x);
+        const __m256 sy = _mm256_mul_ps(_mm256_broadcast_ss(&trs.scale.y), y);
+        const __m256 sz = _mm256_mul_ps(_mm256_broadcast_ss(&trs.scale.z), z);
+        __m256 nx = WideRow(_mm256_broadcast_ss(&c[0][0]), _mm256_broadcast_ss(&c[1][0]), _mm256_broadcast_ss(&c[2][0]),
+                            _mm256_broadcast_ss(position), sx, sy, sz);
+        __m256 ny = WideRow(_mm256_broadcast_ss(&c[0][1]), _mm256_broadcast_ss(&c[1][1]), _mm256_broadcast_ss(&c[2][1]),
+                            _mm256_broadcast_ss(position + 1), sx, sy, sz);
+        __m256 nz = WideRow(_mm256_broadcast_ss(&c[0][2]), _mm256_broadcast_ss(&c[1][2]), _mm256_broadcast_ss(&c[2][2]),
+                            _mm256_broadcast_ss(position + 2), sx, sy, sz);
+        if (base < first || base + 8 > end) {
+            const __m256 index = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(base)),
+                                               _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f));
+            const __m256 inside =
+                _mm256_and_ps(_mm256_cmp_ps(index, _mm256_set1_ps(static_cast<float>(first)), _CMP_GE_OQ),
+                              _mm256_cmp_ps(index, _mm256_set1_ps(static_cast<float>(end)), _CMP_LT_OQ));
+            nx = _mm256_or_ps(_mm256_and_ps(inside, nx), _mm256_andnot_ps(inside, x));
+            ny = _mm256_or_ps(_mm256_and_ps(inside, ny), _mm256_andnot_ps(inside, y));
+            nz = _mm256_or_ps(_mm256_and_ps(inside, nz), _mm256_andnot_ps(inside, z));
+        }
+        _mm256_store_ps(points.x + base, nx);
+        _mm256_store_ps(points.y + base, ny);
+        _mm256_store_ps(points.z + base, nz);
+    }
+}
+
+// ApplyUpToRootToPoints eight points at a time: the values of up to kWideChainSteps nodes of
+// the chain are made ready, then each register of points goes through all of them (nearest
+// node first) while it stays in registers.
+constexpr uint32_t kWideChainSteps = 8;
+
+VORLA_WIDE_TARGET void ApplyUpToRootToPointsWide(const TransformHierarchy& h, int32_t k, SubtreePoints& points,
+                                                 uint32_t count)
+{
+    const TransformLocalPosition* const positions = h.localPositions;
+    WidePointStep steps[kWideChainSteps];
+    uint32_t taken = 0;
+    while (k != -1 && taken < h.capacity) {
+        uint32_t m = 0;
+        for (; m < kWideChainSteps && k != -1 && taken < h.capacity; ++m, ++taken, k = positions[k].parentIndex)
+            MakeWidePointStep(h, k, steps[m]);
+        for (uint32_t base = 0; base < count; base += 8) {
+            __m256 x = _mm256_load_ps(points.x + base);
+            __m256 y = _mm256_load_ps(points.y + base);
+            __m256 z = _mm256_load_ps(points.z + base);
+            for (uint32_t j = 0; j < m; ++j)
+                ApplyWide(steps[j], x, y, z);
+            _mm256_store_ps(points.x + base, x);
+            _mm256_store_ps(points.y + base, y);
+            _mm256_store_ps(points.z + base, z);
+        }
+    }
+}
+#else
+constexpr bool kWideLanes = false;
+#endif
+
+// Points per register of the point steps.
+inline uint32_t PointLanes()
+{
+    return kWideLanes ? 8 : 4;
+}
+
 // Fills the points from index n up to whole registers with zeros and returns that count.
 uint32_t PadPoints(SubtreePoints& points, uint32_t n)
 {
-    const uint32_t padded = (n + 3) & ~3u;
+    const uint32_t lanes = PointLanes();
+    const uint32_t padded = (n + lanes - 1) & ~(lanes - 1);
     for (uint32_t i = n; i < padded; ++i)
         points.x[i] = points.y[i] = points.z[i] = 0.0f;
     return padded;
 }
 
+// Applies one node's local values to the points first .. end - 1.
+inline void ApplyToRun(const TransformHierarchy& h, int32_t node, SubtreePoints& points, uint32_t first, uint32_t end)
+{
+#if defined(__x86_64__)
+    if (kWideLanes) {
+        ApplyToPointsWide(h, node, points, first, end);
+        return;
+    }
+#endif
+    ApplyToPoints(h, node, points, first, end);
+}
+
 // Applies the local values of node k, then of its parent, and so on up to the root, to the
-// first count points. A chain longer than the tree (a tree being copied, between the copy
-// of its records and the setting of its parent indices) ends early.
+// first count points (whole registers). A chain longer than the tree (a tree being copied,
+// between the copy of its local values and the setting of its parent indices) ends early.
 void ApplyUpToRootToPoints(const TransformHierarchy& h, int32_t k, SubtreePoints& points, uint32_t count)
 {
-    const TransformTRS* const records = h.localTransforms;
-    for (uint32_t steps = 0; k != -1 && steps < h.capacity; k = records[k].parentIndex, ++steps)
-        ApplyToPoints(records[k], points, 0, count);
+#if defined(__x86_64__)
+    if (kWideLanes) {
+        ApplyUpToRootToPointsWide(h, k, points, count);
+        return;
+    }
+#endif
+    const TransformLocalPosition* const positions = h.localPositions;
+    for (uint32_t steps = 0; k != -1 && steps < h.capacity; k = positions[k].parentIndex, ++steps)
+        ApplyToPoints(h, k, points, 0, count);
 }
 
 // Keeps the first n points as the world positions of their slots.
@@ -615,7 +779,7 @@ Vector3f WalkWorldPositionOfSiblings(const TransformHierarchy& h, int32_t node)
     for (int32_t slot = first; slot < end; ++slot) {
         if (slot != node && h.parentIndices[slot] != parent)
             continue;
-        const Vector3f& position = h.localTransforms[slot].position;
+        const Vector3f& position = h.localPositions[slot].position;
         slots[n] = slot;
         points.x[n] = position.x;
         points.y[n] = position.y;
@@ -636,7 +800,7 @@ Vector3f WalkWorldPositionOfSiblings(const TransformHierarchy& h, int32_t node)
 // ancestors apply to every point.
 void WalkWorldPositionsOfSubtree(const TransformHierarchy& h, int32_t top)
 {
-    const TransformTRS* const records = h.localTransforms;
+    const TransformLocalPosition* const positions = h.localPositions;
     const uint32_t size = h.subtreeSizes[top];
     int32_t slots[kSubtreeWalkNodes];
     uint32_t ends[kSubtreeWalkNodes];
@@ -645,8 +809,13 @@ void WalkWorldPositionsOfSubtree(const TransformHierarchy& h, int32_t top)
     for (int32_t slot = top; n < size && n < kSubtreeWalkNodes && static_cast<uint32_t>(slot) < h.capacity;
          slot = h.nextIndices[slot], ++n) {
         slots[n] = slot;
-        ends[n] = n + h.subtreeSizes[slot];
-        const Vector3f& position = records[slot].position;
+        const uint32_t subtreeSize = h.subtreeSizes[slot];
+        ends[n] = n + subtreeSize;
+        // Only nodes with children apply their rotation and scale below, going backwards
+        // through the run: asked for here, going forwards, they are there by then.
+        if (subtreeSize > 1)
+            __builtin_prefetch(&h.localRotations[slot]);
+        const Vector3f& position = positions[slot].position;
         points.x[n] = position.x;
         points.y[n] = position.y;
         points.z[n] = position.z;
@@ -654,8 +823,8 @@ void WalkWorldPositionsOfSubtree(const TransformHierarchy& h, int32_t top)
     const uint32_t padded = PadPoints(points, n);
     for (uint32_t i = n; i-- > 0;)
         if (ends[i] > i + 1)
-            ApplyToPoints(records[slots[i]], points, i + 1, std::min(ends[i], n));
-    ApplyUpToRootToPoints(h, records[top].parentIndex, points, padded);
+            ApplyToRun(h, slots[i], points, i + 1, std::min(ends[i], n));
+    ApplyUpToRootToPoints(h, positions[top].parentIndex, points, padded);
     KeepPoints(h, slots, n, points);
 }
 
@@ -719,11 +888,11 @@ Vector3f TransformPointInHierarchy(const TransformHierarchy& h, int32_t node, co
 void GetWorldPositionAndRotationInHierarchy(const TransformHierarchy& h, int32_t node, Vector3f& position,
                                             Quaternionf& rotation)
 {
-    WalkVector p = LoadPosition(h.localTransforms[node]);
-    Quaternionf q = h.localTransforms[node].rotation;
+    WalkVector p = LoadPosition(h.localPositions[node]);
+    Quaternionf q = h.localRotations[node].rotation;
     const WalkArrays a(h);
     for (int32_t k = a.parents[node]; k != -1; k = a.parents[k]) {
-        const TransformTRS& trs = a.records[k];
+        const TransformLocalRotationScale& trs = a.rotations[k];
         p = ApplyLocal(a, k, p);
         q = trs.rotation * MirrorRotation(q, trs.scale);
     }
@@ -733,9 +902,9 @@ void GetWorldPositionAndRotationInHierarchy(const TransformHierarchy& h, int32_t
 
 Quaternionf GetWorldRotationInHierarchy(const TransformHierarchy& h, int32_t node)
 {
-    Quaternionf q = h.localTransforms[node].rotation;
+    Quaternionf q = h.localRotations[node].rotation;
     for (int32_t k = h.parentIndices[node]; k != -1; k = h.parentIndices[k]) {
-        const TransformTRS& trs = h.localTransforms[k];
+        const TransformLocalRotationScale& trs = h.localRotations[k];
         q = trs.rotation * MirrorRotation(q, trs.scale);
     }
     return q;
@@ -743,9 +912,9 @@ Quaternionf GetWorldRotationInHierarchy(const TransformHierarchy& h, int32_t nod
 
 void GetWorldRotationAndScaleInHierarchy(const TransformHierarchy& h, int32_t node, Matrix3x3f& out)
 {
-    out = RotationScale(h.localTransforms[node]);
+    out = RotationScale(h.localRotations[node]);
     for (int32_t k = h.parentIndices[node]; k != -1; k = h.parentIndices[k])
-        out = RotationScale(h.localTransforms[k]) * out;
+        out = RotationScale(h.localRotations[k]) * out;
 }
 
 void GetWorldScaleMatrixInHierarchy(const TransformHierarchy& h, int32_t node, Matrix3x3f& out)
@@ -789,14 +958,15 @@ void MarkSubtreeChanged(TransformHierarchy& h, int32_t node)
 bool SetWorldPoseInHierarchy(TransformHierarchy& h, int32_t node, const Vector3f& position, const Quaternionf& rotation,
                              const Matrix3x3f& worldScale)
 {
-    TransformTRS& trs = h.localTransforms[node];
+    TransformLocalRotationScale& trs = h.localRotations[node];
+    Vector3f& storedPosition = h.localPositions[node].position;
     const int32_t parent = h.parentIndices[node];
     bool changed = false;
 
     const Vector3f localPosition =
         node != 0 && parent >= 0 ? InverseTransformPointInHierarchy(h, parent, position) : position;
-    if (localPosition != trs.position) {
-        trs.position = localPosition;
+    if (localPosition != storedPosition) {
+        storedPosition = localPosition;
         changed = true;
     }
 

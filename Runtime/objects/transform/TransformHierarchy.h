@@ -14,13 +14,18 @@
 class Matrix3x3f;
 class Transform;
 
-// Local values of one node (48 bytes). Beside the position it holds a copy of the node's
-// parent index, so that a world walk finds the next node in the line it reads anyway; the
-// fourth float of scale is unused (zero).
-struct alignas(16) TransformTRS
+// Local position of one node and a copy of its parent index (16 bytes): a write of the
+// position touches a quarter of a line, and a world walk finds the next node in the line it
+// reads anyway.
+struct alignas(16) TransformLocalPosition
 {
     Vector3f position;
     int32_t parentIndex; // equals parentIndices[node]; written through SetParentIndex
+};
+
+// Local rotation and scale of one node (32 bytes); the fourth float of scale is unused (zero).
+struct alignas(16) TransformLocalRotationScale
+{
     Quaternionf rotation;
     Vector3f scale;
     float scalePad;
@@ -38,7 +43,8 @@ struct TransformHierarchy
 {
     uint32_t capacity;
     int32_t firstFree;
-    TransformTRS* localTransforms;
+    TransformLocalPosition* localPositions;
+    TransformLocalRotationScale* localRotations;
     int32_t* parentIndices;
     uint32_t* subtreeSizes;
     uint32_t* interestBits; // ceil(capacity / 32) words
@@ -132,12 +138,12 @@ inline void ForgetWorldPositions(TransformHierarchy& hierarchy)
         ResetWorldStamps(hierarchy);
 }
 
-// Sets the node's parent index in parentIndices and in its record.
+// Sets the node's parent index in parentIndices and beside its local position.
 inline void SetParentIndex(TransformHierarchy& hierarchy, int32_t node, int32_t parent)
 {
     ForgetWorldPositions(hierarchy);
     hierarchy.parentIndices[node] = parent;
-    hierarchy.localTransforms[node].parentIndex = parent;
+    hierarchy.localPositions[node].parentIndex = parent;
 }
 
 inline bool GetInterestBit(const TransformHierarchy& hierarchy, int32_t node)

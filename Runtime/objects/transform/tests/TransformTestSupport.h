@@ -39,7 +39,7 @@ inline void ExpectConsistentTree(Transform& root)
         ASSERT_EQ(transform->nodeIndex, slot);
         ASSERT_EQ(h.prevIndices[slot], previous);
         ASSERT_EQ(h.parentIndices[slot], transform->GetParent() != nullptr ? transform->GetParent()->nodeIndex : -1);
-        ASSERT_EQ(h.localTransforms[slot].parentIndex, h.parentIndices[slot]);
+        ASSERT_EQ(h.localPositions[slot].parentIndex, h.parentIndices[slot]);
         std::vector<Transform*> subtree;
         CollectDepthFirst(*transform, subtree);
         ASSERT_EQ(h.subtreeSizes[slot], subtree.size());

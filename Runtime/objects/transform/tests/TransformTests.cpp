@@ -194,7 +194,7 @@ TEST_F(TransformTest, WorldWalksGiveTheBitsOfTheScalarFormula)
             t->SetLocalTRS(Vector3f(next(), next(), next()), Quaternionf(next(), next(), next(), next()),
                            Vector3f(next(), next(), next()));
             // A rotation as stored by a load, not normalised.
-            t->hierarchy->localTransforms[t->nodeIndex].rotation = Quaternionf(next(), next(), next(), next());
+            t->hierarchy->localRotations[t->nodeIndex].rotation = Quaternionf(next(), next(), next(), next());
         }
         const Vector3f point(next(), next(), next());
         for (Transform* t : chain) {
@@ -329,6 +329,52 @@ TEST_F(TransformTest, KeptWorldPositionsFollowEveryWrite)
         SCOPED_TRACE(i);
         writes[i]();
         checkAll();
+    }
+}
+
+// Walks of many positions below a long chain of ancestors: the chain's values are applied
+// to whole registers of points several nodes at a time, in pieces for a chain longer than
+// one piece. Every kept position still has the bits of its own walk, with scales of either
+// sign and rotations as a load stores them (not normalised), read in orders that fill them
+// by sibling walks and by subtree walks of every size.
+TEST_F(TransformTest, KeptPositionsBelowALongChainAreWalked)
+{
+    uint32_t seed = 4242u;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / 16777216.0f * 4.0f - 2.0f;
+    };
+    std::vector<Transform*> chain{Root("Deep")};
+    for (int i = 1; i < 21; ++i)
+        chain.push_back(NewTransformObject("Link", chain.back()));
+    for (int i = 0; i < 7; ++i) {
+        Transform* branch = NewTransformObject("Branch", chain.back());
+        for (int j = 0; j < 5; ++j) {
+            Transform* twig = NewTransformObject("Twig", branch);
+            for (int k = 0; k < 4; ++k)
+                NewTransformObject("Bud", twig);
+        }
+    }
+    std::vector<Transform*> all;
+    CollectDepthFirst(*chain.front(), all);
+    ASSERT_GT(all.size() - chain.size(), 128u);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        for (Transform* t : all) {
+            t->SetLocalTRS(Vector3f(next(), next(), next()), Quaternionf(0, 0, 0, 1), Vector3f(next(), next(), next()));
+            t->hierarchy->localRotations[t->nodeIndex].rotation = Quaternionf(next(), next(), next(), next());
+        }
+        // Each order starts after a write, so that every one fills the kept positions anew.
+        chain.front()->SetLocalPosition(Vector3f(next(), next(), next()));
+        ExpectKeptPositionsAreWalked(all);
+        chain[round * 7]->SetLocalScale(Vector3f(next(), next(), next()));
+        ExpectKeptPositionsAreWalked(std::vector<Transform*>(all.rbegin(), all.rend()));
+        chain.back()->SetLocalPosition(Vector3f(next(), next(), next()));
+        std::vector<Transform*> strided;
+        for (size_t start = 0; start < 5; ++start)
+            for (size_t i = start; i < all.size(); i += 5)
+                strided.push_back(all[i]);
+        ExpectKeptPositionsAreWalked(strided);
     }
 }
 
