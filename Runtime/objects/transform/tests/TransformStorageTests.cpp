@@ -70,7 +70,13 @@ TEST(TransformStorage, TransformsMadeInTurnWithTheirGameObjectsLieOneObjectApart
 void RemakeHalf(size_t count)
 {
     std::vector<Transform*> roots = MakeRoots(count);
+    // Fillers take the chunks' slots never used yet: the heap may place a new chunk
+    // below the older ones, and the lowest free slots are taken first, so only then are
+    // the freed slots the only free ones.
+    const TransformStorageCounts filled = GetTransformStorageCounts();
+    std::vector<Transform*> fillers = MakeRoots(uint64_t(filled.chunks) * filled.slotsPerChunk - filled.objects);
     const uint32_t chunks = GetTransformStorageCounts().chunks;
+    EXPECT_EQ(chunks, filled.chunks);
     std::set<uintptr_t> freed;
     std::vector<Transform*> kept;
     for (size_t i = 0; i < roots.size(); ++i) {
@@ -96,6 +102,7 @@ void RemakeHalf(size_t count)
     again.erase(again.begin());
     DestroyAll(kept);
     DestroyAll(again);
+    DestroyAll(fillers);
 }
 
 TEST(TransformStorage, FreedSlotsAreTakenAgainAndAllStorageGoesBackWithTheLastTransform)
