@@ -160,7 +160,7 @@ template <typename Entry, typename Traits> struct PoolCache
 struct GroupCache
 {
     static constexpr int kCapacity = 2 * kMagazineGroups + 4;
-    static constexpr int kLookahead = 4;
+    static constexpr int kLookahead = 12;
     JobGroup* groups[kCapacity];
     int count = 0;
 
