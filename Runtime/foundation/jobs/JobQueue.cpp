@@ -480,21 +480,26 @@ void* JobQueue::WorkerLoop(void* userData)
             continue;
         if (AtomicLoad(&queue->m_QuitMode) == kQuitWhenIdle)
             break;
+        if (OwnerStealsPaused()) {
+            // Sleeps out the pause in one go, then looks for work as any idle worker does:
+            // waking to look in between made the sleeper compete for a processor again, and
+            // a sleep on the wake semaphore here (at the end of most bursts from one thread)
+            // made that thread pay for a wake-up at the start of the next one. What others
+            // push meanwhile is taken by the workers that are awake or by the threads that
+            // wait for it.
+            const std::chrono::steady_clock::duration left = t_OwnerStealsFrom - std::chrono::steady_clock::now();
+            ThreadSleep(std::chrono::duration<double>(left).count());
+            continue;
+        }
         // Work often follows within microseconds (a producer scheduling one job after
         // another): look for it a while before paying for a sleep and a wake-up, and
         // before reading the counts that the scheduling threads write.
-        if (!OwnerStealsPaused() && queue->SpinForWork())
+        if (queue->SpinForWork())
             continue;
         if (queue->CountPending() < AtomicLoad(&queue->m_AwakeWorkers)) {
             AtomicDecrement(&queue->m_AwakeWorkers);
             queue->m_Wake.Wait();
             AtomicIncrement(&queue->m_AwakeWorkers);
-        } else if (OwnerStealsPaused()) {
-            // Sleeps out the pause in one go: waking to look in between made the sleeper
-            // compete for a processor again. What others push meanwhile is taken by the
-            // workers that are awake or by the threads that wait for it.
-            const std::chrono::steady_clock::duration left = t_OwnerStealsFrom - std::chrono::steady_clock::now();
-            ThreadSleep(std::chrono::duration<double>(left).count());
         } else
             ThreadSleep(0);
     }
