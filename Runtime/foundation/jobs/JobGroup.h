@@ -10,39 +10,13 @@
 #include "Runtime/foundation/lockfree/AtomicTaggedWord.h"
 
 class JobQueue;
-struct JobNode;
-
-// A group's life: created with an even tag T (not started), T + 1 while running, and
-// T + 2 (its fence) once complete, which is where its next life starts.
-struct alignas(16) JobGroup
-{
-    enum : int32_t
-    {
-        kQueuedBit = INT32_MIN, // referenced by a queue of the job queue
-        kCountMask = 0x7FFFFFFF,
-    };
-
-    // Before the start: the group's own job nodes; while running: what waits for it.
-    AtomicTaggedWord m_Head;
-    // Jobs not yet finished, the combine job included; plus kQueuedBit.
-    int32_t m_Count;
-    JobNode* m_LastNode;
-    JobFunction m_Combine;
-    void* m_CombineUserData;
-    // The node by which the group sits in free pools and queues (payload 0 = group).
-    AtomicNode* m_Record;
-    JobGroup* m_DependencyGroup; // null: none
-    int32_t m_DependencyFence;
-    int32_t m_ScheduleType;
-    JobQueue* m_Queue;
-
-    int32_t GetScheduleType() const { return __atomic_load_n(&m_ScheduleType, __ATOMIC_RELAXED); }
-    JobQueue* GetQueue() const { return __atomic_load_n(&m_Queue, __ATOMIC_RELAXED); }
-};
+struct JobGroup;
 
 // A job: the function, its user data and the owning group in the payload, and the index
 // word (bit 31 set: called with the index in bits 0-30). A waiter node has the same shape
-// with a function that signals the semaphore in its user data.
+// with a function that signals the semaphore in its user data. A group's own first node
+// lives inside the group (m_InGroup set): its group is found from its address, and its
+// group word holds the group's queue instead.
 struct JobNode : AtomicNode
 {
     enum : uint32_t
@@ -51,30 +25,87 @@ struct JobNode : AtomicNode
     };
 
     uint32_t m_IndexWord;
+    uint32_t m_InGroup; // set once when the record is made, never changed
 
     void Set(void* function, void* userData, JobGroup* group, uint32_t indexWord)
     {
         SetData(0, function);
         SetData(1, userData);
-        SetData(2, group);
+        if (m_InGroup == 0)
+            SetData(2, group);
         m_IndexWord = indexWord;
     }
     void* GetFunction() const { return GetData(0); }
     void* GetUserData() const { return GetData(1); }
-    JobGroup* GetGroup() const { return static_cast<JobGroup*>(GetData(2)); }
+    inline JobGroup* GetGroup() const;
 };
 
-static_assert(sizeof(JobGroup) == 80, "job groups are 80 bytes");
-static_assert(sizeof(JobNode) == 40, "job nodes are 40 bytes");
+// A group's life: created with an even tag T (not started), T + 1 while running, and
+// T + 2 (its fence) once complete, which is where its next life starts.
+//
+// The first line holds all that a one-job group without dependency or combine step uses
+// (its head, count, type and its job), so that scheduling, running and waiting on such a
+// job move one line between the cores, and a backlog of them takes one line per job. The
+// second line is read only where the type's flags say it holds something.
+struct alignas(64) JobGroup
+{
+    enum : int32_t
+    {
+        kQueuedBit = INT32_MIN, // referenced by a queue of the job queue
+        kCountMask = 0x7FFFFFFF,
+    };
+    // m_Type: the schedule type in the low byte, and what the second line holds.
+    enum : int32_t
+    {
+        kScheduleTypeMask = 0xFF,
+        kHasCombine = 0x100,    // m_Combine, m_CombineUserData
+        kHasDependency = 0x200, // m_DependencyGroup, m_DependencyFence
+        kManyJobs = 0x400,      // m_LastNode (else the last node is the first)
+    };
 
-// A group's block holds its first job node right after the group, in the room that its
-// alignment leaves on the group's second line: a one-job group then fills one record
-// rather than two, and the node comes and goes with the group, not through the node
-// pool. The node is the group's for its whole life and is never pooled on its own.
-constexpr size_t kJobGroupBlockSize = 128;
-static_assert(sizeof(JobGroup) + sizeof(JobNode) <= kJobGroupBlockSize, "the first node fits the group's block");
+    // Before the start: the group's own job nodes; while running: what waits for it.
+    AtomicTaggedWord m_Head;
+    // Jobs not yet finished, the combine job included; plus kQueuedBit.
+    int32_t m_Count;
+    int32_t m_Type;
+    // The first job node (see JobNode): raw room, so that the group stays a plain record.
+    alignas(AtomicNode) unsigned char m_FirstNodeRoom[sizeof(JobNode)];
+
+    JobNode* m_LastNode;
+    JobFunction m_Combine;
+    void* m_CombineUserData;
+    // The node by which the group sits in free pools and queues (payload 0 = group).
+    AtomicNode* m_Record;
+    JobGroup* m_DependencyGroup;
+    int32_t m_DependencyFence;
+
+    int32_t GetType() const { return __atomic_load_n(&m_Type, __ATOMIC_RELAXED); }
+    int32_t GetScheduleType() const { return GetType() & kScheduleTypeMask; }
+    JobNode* GetFirstNode() { return reinterpret_cast<JobNode*>(m_FirstNodeRoom); }
+    const JobNode* GetFirstNode() const { return reinterpret_cast<const JobNode*>(m_FirstNodeRoom); }
+    JobQueue* GetQueue() const { return static_cast<JobQueue*>(GetFirstNode()->GetData(2)); }
+    void SetQueue(JobQueue* queue) { GetFirstNode()->SetData(2, queue); }
+    // Null when the group has none.
+    JobGroup* GetDependencyGroup() const { return (GetType() & kHasDependency) != 0 ? m_DependencyGroup : nullptr; }
+    int32_t GetDependencyFence() const { return (GetType() & kHasDependency) != 0 ? m_DependencyFence : 0; }
+    JobNode* GetLastNode() { return (GetType() & kManyJobs) != 0 ? m_LastNode : GetFirstNode(); }
+};
+
+static_assert(sizeof(JobNode) == 40, "job nodes are 40 bytes");
+static_assert(offsetof(JobGroup, m_FirstNodeRoom) + sizeof(JobNode) == 64, "a group's first job fills its first line");
+static_assert(sizeof(JobGroup) == 128, "job groups are two lines");
+
+// A group's block: the group with its first job node.
+constexpr size_t kJobGroupBlockSize = sizeof(JobGroup);
+
+inline JobGroup* JobNode::GetGroup() const
+{
+    if (m_InGroup != 0)
+        return reinterpret_cast<JobGroup*>(reinterpret_cast<uintptr_t>(this) - offsetof(JobGroup, m_FirstNodeRoom));
+    return static_cast<JobGroup*>(GetData(2));
+}
 
 inline JobNode* GetFirstJobNode(JobGroup* group)
 {
-    return reinterpret_cast<JobNode*>(reinterpret_cast<char*>(group) + sizeof(JobGroup));
+    return group->GetFirstNode();
 }

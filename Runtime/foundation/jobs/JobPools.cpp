@@ -160,16 +160,15 @@ template <typename Entry, typename Traits> struct PoolCache
 struct GroupCache
 {
     static constexpr int kCapacity = 2 * kMagazineGroups + 4;
-    static constexpr int kLookahead = 4;
+    static constexpr int kLookahead = 12;
     JobGroup* groups[kCapacity];
     int count = 0;
 
     static void Prefetch(const JobGroup* group)
     {
-        // Both lines are written when the group is reused (the second holds its first
-        // job node).
+        // The first line is written when the group is reused (it holds the first job);
+        // the second only for dependencies, combine steps and lists of several jobs.
         PrefetchForWrite(group);
-        PrefetchForWrite(reinterpret_cast<const char*>(group) + sizeof(JobGroup));
     }
     JobGroup* Take()
     {
@@ -288,6 +287,7 @@ JobNode* TakeFreeJobNode()
     JobNode* node =
         static_cast<JobNode*>(LabelledMalloc(sizeof(JobNode), kMemLabelThread, kJobRecordAlignment, "", __LINE__));
     node->m_Next = nullptr;
+    node->m_InGroup = 0;
     node->Set(nullptr, nullptr, nullptr, 0);
     return node;
 }

@@ -241,10 +241,11 @@ AtomicNode* JobQueue::PopReady(bool patient)
             const int taken = deque.StealBatch(batch, StealingDeque::kMaxStealBatch);
             if (taken == 0)
                 continue;
-            // The nodes and their groups were written last by the scheduling thread: their
-            // lines are asked for all at once, not one after another as each job runs.
+            // The nodes were written last by the scheduling thread: their lines (a one-job
+            // group's line with it) are asked for all at once, not one after another as
+            // each job runs.
             for (int i = 0; i < taken; ++i)
-                PrefetchForWrite(static_cast<JobNode*>(batch[i])->GetGroup());
+                PrefetchForWrite(batch[i]);
             if (taken > 1) {
                 for (int i = 1; i + 1 < taken; ++i)
                     batch[i]->SetNext(batch[i + 1]);
@@ -479,21 +480,26 @@ void* JobQueue::WorkerLoop(void* userData)
             continue;
         if (AtomicLoad(&queue->m_QuitMode) == kQuitWhenIdle)
             break;
+        if (OwnerStealsPaused()) {
+            // Sleeps out the pause in one go, then looks for work as any idle worker does:
+            // waking to look in between made the sleeper compete for a processor again, and
+            // a sleep on the wake semaphore here (at the end of most bursts from one thread)
+            // made that thread pay for a wake-up at the start of the next one. What others
+            // push meanwhile is taken by the workers that are awake or by the threads that
+            // wait for it.
+            const std::chrono::steady_clock::duration left = t_OwnerStealsFrom - std::chrono::steady_clock::now();
+            ThreadSleep(std::chrono::duration<double>(left).count());
+            continue;
+        }
         // Work often follows within microseconds (a producer scheduling one job after
         // another): look for it a while before paying for a sleep and a wake-up, and
         // before reading the counts that the scheduling threads write.
-        if (!OwnerStealsPaused() && queue->SpinForWork())
+        if (queue->SpinForWork())
             continue;
         if (queue->CountPending() < AtomicLoad(&queue->m_AwakeWorkers)) {
             AtomicDecrement(&queue->m_AwakeWorkers);
             queue->m_Wake.Wait();
             AtomicIncrement(&queue->m_AwakeWorkers);
-        } else if (OwnerStealsPaused()) {
-            // Sleeps out the pause in one go: waking to look in between made the sleeper
-            // compete for a processor again. What others push meanwhile is taken by the
-            // workers that are awake or by the threads that wait for it.
-            const std::chrono::steady_clock::duration left = t_OwnerStealsFrom - std::chrono::steady_clock::now();
-            ThreadSleep(std::chrono::duration<double>(left).count());
         } else
             ThreadSleep(0);
     }
@@ -539,7 +545,9 @@ JobGroup* JobQueue::CreateGroup(int32_t jobCount, bool hasCombine, const JobGrou
             LabelledMalloc(kJobGroupBlockSize, kMemLabelThread, kJobRecordAlignment, "", __LINE__));
         JobNode* own = GetFirstJobNode(group);
         own->m_Next = nullptr;
+        own->m_InGroup = 1;
         own->Set(nullptr, nullptr, nullptr, 0);
+        group->SetQueue(nullptr);
         AtomicNode* record = static_cast<AtomicNode*>(
             LabelledMalloc(sizeof(AtomicNode), kMemLabelThread, kJobRecordAlignment, "", __LINE__));
         record->m_Next = nullptr;
@@ -548,29 +556,30 @@ JobGroup* JobQueue::CreateGroup(int32_t jobCount, bool hasCombine, const JobGrou
         record->SetData(2, nullptr);
         group->m_Head.Clear();
         group->m_Record = record;
+        group->m_Type = -1;
+        group->m_LastNode = nullptr;
+        group->m_Combine = nullptr;
+        group->m_CombineUserData = nullptr;
+        group->m_DependencyGroup = nullptr;
         group->m_DependencyFence = 0;
-        group->m_ScheduleType = -1;
-        group->m_Queue = nullptr;
     }
     AtomicNode* leftover;
     uint64_t tag;
     group->m_Head.Load(leftover, tag);
     group->m_Count = jobCount + (hasCombine ? 1 : 0);
-    group->m_LastNode = nullptr;
-    group->m_Combine = nullptr;
-    group->m_CombineUserData = nullptr;
+    // The second line is written only for what it holds (the type's flags say what), so
+    // that a one-job group's scheduling writes one line.
     const bool hasDependency = IsRealDependency(dependency, flags);
-    group->m_DependencyGroup = hasDependency ? dependency.m_Group : nullptr;
-    // The group's second line (fence, type, queue, the first job) is read by the threads
-    // that run it and by threads holding an old handle: written only when it changes.
-    const int32_t dependencyFence = hasDependency ? dependency.m_Fence : 0;
-    const int32_t type = flags & ~kJobScheduleNoDependency;
-    if (group->m_DependencyFence != dependencyFence)
-        group->m_DependencyFence = dependencyFence;
-    if (group->GetScheduleType() != type)
-        __atomic_store_n(&group->m_ScheduleType, type, __ATOMIC_RELAXED);
+    if (hasDependency) {
+        group->m_DependencyGroup = dependency.m_Group;
+        group->m_DependencyFence = dependency.m_Fence;
+    }
+    const int32_t type = (flags & ~kJobScheduleNoDependency) | (hasCombine ? JobGroup::kHasCombine : 0) |
+                         (hasDependency ? JobGroup::kHasDependency : 0) | (jobCount > 1 ? JobGroup::kManyJobs : 0);
+    if (group->GetType() != type)
+        __atomic_store_n(&group->m_Type, type, __ATOMIC_RELAXED);
     if (group->GetQueue() != this)
-        __atomic_store_n(&group->m_Queue, this, __ATOMIC_RELAXED);
+        group->SetQueue(this);
 
     JobNode* first = nullptr;
     JobNode* last = nullptr;
@@ -584,7 +593,8 @@ JobGroup* JobQueue::CreateGroup(int32_t jobCount, bool hasCombine, const JobGrou
             first = node;
         last = node;
     }
-    group->m_LastNode = last;
+    if (jobCount > 1)
+        group->m_LastNode = last;
     // The list is published by KickGroup once the caller has filled the nodes: a thread
     // holding a stale handle of this record must never find half-made jobs. A completed
     // group's list is already empty, so the word normally needs no write here.
@@ -617,10 +627,10 @@ JobGroupHandle JobQueue::KickGroup(JobGroup* group, JobNode* first, int32_t jobC
         JobGroupHandle handle;
         handle.m_Group = group;
         handle.m_Fence = static_cast<int32_t>(tag + 2);
-        if (group->m_DependencyGroup != nullptr) {
+        if (JobGroup* dependency = group->GetDependencyGroup()) {
             AddPending(jobCount);
             group->m_Head.StoreTagOfEmpty(tag + 1);
-            ChainAfterDependency(first, group->m_LastNode, group->m_DependencyGroup, group->m_DependencyFence);
+            ChainAfterDependency(first, group->GetLastNode(), dependency, group->m_DependencyFence);
         } else if (jobCount > 1) {
             AddPending(jobCount);
             group->m_Head.StoreTagOfEmpty(tag + 1);
@@ -688,9 +698,9 @@ void JobQueue::ChainAfterDependency(AtomicNode* first, AtomicNode* last, JobGrou
             Wake(1);
         }
         first = jobs;
-        last = dependency->m_LastNode;
-        JobGroup* next = dependency->m_DependencyGroup;
-        fence = dependency->m_DependencyFence;
+        last = dependency->GetLastNode();
+        JobGroup* next = dependency->GetDependencyGroup();
+        fence = dependency->GetDependencyFence();
         dependency = next;
     }
     PushReady(first, last);
@@ -710,13 +720,13 @@ void JobQueue::StartGroup(JobGroup* group)
     AtomicNode* jobs = group->m_Head.TakeIfEqual(pointer, tag);
     if (jobs == nullptr)
         return;
-    if (group->m_DependencyGroup != nullptr) {
-        ChainAfterDependency(jobs, group->m_LastNode, group->m_DependencyGroup, group->m_DependencyFence);
+    if (JobGroup* dependency = group->GetDependencyGroup()) {
+        ChainAfterDependency(jobs, group->GetLastNode(), dependency, group->m_DependencyFence);
         return;
     }
     AtomicNode* rest = jobs->Next();
     if (rest != nullptr) {
-        PushReady(rest, group->m_LastNode);
+        PushReady(rest, group->GetLastNode());
         Wake(1);
     }
     RunJobNode(static_cast<JobNode*>(jobs), 1);
@@ -744,17 +754,22 @@ void JobQueue::RunJobNode(JobNode* node, int32_t countChange)
 {
     JobGroup* group = node->GetGroup();
     // The group's own first node goes with the group, which may be recycled below.
-    const bool pooledNode = node != GetFirstJobNode(group);
+    const bool pooledNode = node->m_InGroup == 0;
     void* function = node->GetFunction();
     void* userData = node->GetUserData();
     uint32_t indexWord = node->m_IndexWord;
     // Read before the count drops: afterwards the group may already be recycled.
-    JobFunction combine = group->m_Combine;
-    void* combineUserData = group->m_CombineUserData;
+    const int32_t type = group->GetType();
+    JobFunction combine = nullptr;
+    void* combineUserData = nullptr;
+    if ((type & JobGroup::kHasCombine) != 0) {
+        combine = group->m_Combine;
+        combineUserData = group->m_CombineUserData;
+    }
 
-    if (group->GetScheduleType() != kJobScheduleMainThread)
+    if ((type & JobGroup::kScheduleTypeMask) != kJobScheduleMainThread)
         AddPending(-1);
-    if (group->m_DependencyGroup != nullptr) {
+    if ((type & JobGroup::kHasDependency) != 0) {
         JobGroupHandle dependency;
         dependency.m_Group = group->m_DependencyGroup;
         dependency.m_Fence = group->m_DependencyFence;
@@ -846,8 +861,10 @@ void JobQueue::ScheduleJobForEach(JobGroupHandle& handle, JobForEachFunction fun
     }
     JobNode* first;
     JobGroup* group = CreateGroup(count, combine != nullptr, dependency, flags, first);
-    group->m_Combine = combine;
-    group->m_CombineUserData = userData;
+    if (combine != nullptr) {
+        group->m_Combine = combine;
+        group->m_CombineUserData = userData;
+    }
     uint32_t index = 0;
     for (AtomicNode* node = first; node != nullptr; node = node->Next(), ++index)
         static_cast<JobNode*>(node)->Set(reinterpret_cast<void*>(function), userData, group,

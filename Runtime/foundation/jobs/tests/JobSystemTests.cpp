@@ -475,6 +475,63 @@ TEST_F(JobSystemTest, HandleStaysCompleteWhenItsRecordIsReused)
     EXPECT_TRUE(IsJobGroupDone(stale));
 }
 
+// One record serves groups of every kind in turn (the main thread runs them all while the
+// only worker is held, so each completed record goes back to its cache and comes out
+// again): a reused record keeps nothing of its last life, such as a combine step, a
+// dependency or a list of several jobs.
+TEST_F(JobSystemTest, ReusedRecordsKeepNothingOfTheirLastGroup)
+{
+    Start(1);
+    Blocker blocker;
+    // Lets the worker go however the test ends, so that the queue can shut down.
+    struct Release
+    {
+        Blocker& blocker;
+        ~Release() { blocker.release = 1; }
+    } release{blocker};
+    JobGroupHandle held;
+    ScheduleJob(held, Blocker::Run, &blocker, kJobScheduleImmediate);
+    blocker.WaitStarted();
+
+    struct Kind
+    {
+        int jobs;       // 0: a single job
+        bool combine;   // a combine step after the indices
+        bool dependent; // on the previous group (complete by then)
+    } kinds[] = {{3, true, false}, {0, false, false}, {3, false, false}, {0, false, true},
+                 {2, true, true},  {0, false, false}, {4, false, true},  {0, false, false}};
+    std::atomic<int> singles{0};
+    ForEachData data;
+    JobGroupHandle handle, previous;
+    int expectedSingles = 0, expectedIndices = 0, expectedCombines = 0, reuses = 0;
+    JobGroup* lastRecord = nullptr;
+    for (int round = 0; round < 20; ++round) {
+        for (const Kind& kind : kinds) {
+            const JobGroupHandle dependency = kind.dependent ? previous : JobGroupHandle();
+            if (kind.jobs == 0) {
+                ScheduleJob(handle, Increment, &singles, dependency, kJobScheduleImmediate);
+                ++expectedSingles;
+            } else {
+                ScheduleJobForEach(handle, ForEachIndex, &data, kind.jobs, kind.combine ? ForEachCombine : nullptr,
+                                   dependency, kJobScheduleImmediate);
+                expectedIndices += kind.jobs;
+                expectedCombines += kind.combine ? 1 : 0;
+            }
+            reuses += handle.m_Group == lastRecord;
+            lastRecord = handle.m_Group;
+            previous = handle;
+            WaitForJobGroup(handle);
+            ASSERT_EQ(singles.load(), expectedSingles) << round;
+            ASSERT_EQ(data.total.load(), expectedIndices) << round;
+            ASSERT_EQ(data.combines.load(), expectedCombines) << round;
+        }
+    }
+    EXPECT_GT(reuses, 0);
+    EXPECT_FALSE(IsJobGroupDone(held));
+    blocker.release = 1;
+    WaitForJobGroup(held);
+}
+
 TEST_F(JobSystemTest, ArraysAndEmptyGroups)
 {
     Start(2);
