@@ -96,6 +96,15 @@ std::vector<std::string> MethodFrames(const Ref<System::Diagnostics::StackTrace>
     return names;
 }
 
+// The innermost frame that belongs to a method; null when none does.
+Ref<System::Diagnostics::StackFrame> FirstMethodFrame(const Ref<System::Diagnostics::StackTrace>& trace)
+{
+    for (int32_t i = 0; i < trace->get_FrameCount(); ++i)
+        if (trace->GetFrame(i)->GetMethod())
+            return trace->GetFrame(i);
+    return Ref<System::Diagnostics::StackFrame>();
+}
+
 } // namespace
 
 TEST(TarnicStackTrace, FramesAreTheRegisteredMethodsWhoseCodeTheyRun)
@@ -107,10 +116,7 @@ TEST(TarnicStackTrace, FramesAreTheRegisteredMethodsWhoseCodeTheyRun)
     EXPECT_EQ("Derived:Capture", names[0]) << "a virtual member maps through the class's dispatch table";
     EXPECT_EQ("Derived:CaptureStatic", names[1]);
     // File and line from the line tables.
-    Ref<System::Diagnostics::StackFrame> first;
-    for (int32_t i = 0; i < trace->get_FrameCount() && !first; ++i)
-        if (trace->GetFrame(i)->GetMethod())
-            first = trace->GetFrame(i);
+    Ref<System::Diagnostics::StackFrame> first = FirstMethodFrame(trace);
     ASSERT_TRUE(first);
 #if VORLA_LINE_TABLES
     EXPECT_NE(std::string::npos, Utf8(first->GetFileName()).find("TarnicStackTraceTests.cpp"));
@@ -140,10 +146,7 @@ TEST(TarnicStackTrace, ACallSiteReadWithoutFilesGetsThemWhenAskedAgain)
         const std::vector<std::string> names = MethodFrames(trace);
         ASSERT_FALSE(names.empty()) << fileInfo;
         EXPECT_EQ("Derived:Capture", names[0]) << fileInfo;
-        Ref<System::Diagnostics::StackFrame> first;
-        for (int32_t i = 0; i < trace->get_FrameCount() && !first; ++i)
-            if (trace->GetFrame(i)->GetMethod())
-                first = trace->GetFrame(i);
+        Ref<System::Diagnostics::StackFrame> first = FirstMethodFrame(trace);
         ASSERT_TRUE(first);
 #if VORLA_LINE_TABLES
         EXPECT_EQ(fileInfo, static_cast<bool>(first->GetFileName())) << fileInfo;
