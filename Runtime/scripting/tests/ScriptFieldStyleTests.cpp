@@ -360,10 +360,14 @@ TEST_F(StoredStyles, AWorkerBuildingTheStateViewsFindsLiveObjectsAndLoadsNothing
     Ref<VorlaEngine::GUIStyle> live = MakeStyle("Live");
 
     std::atomic<bool> done(false);
+    std::atomic<int> churned(0);
     int rounds = 0;
     bool liveFound = true, unloadedNull = true;
     std::thread worker([&] {
         ScriptingThreadGuard guard;
+        // The rounds start once the main thread churns objects, so that they overlap.
+        while (churned.load() == 0)
+            std::this_thread::yield();
         for (; rounds < 50; ++rounds) {
             unloaded->InternalOnAfterDeserialize();
             live->InternalOnAfterDeserialize();
@@ -374,7 +378,6 @@ TEST_F(StoredStyles, AWorkerBuildingTheStateViewsFindsLiveObjectsAndLoadsNothing
         }
         done = true;
     });
-    int churned = 0;
     while (!done.load()) {
         Object* texture = CreateObjectByClassID(::Texture2D::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister);
         Object* font = CreateObjectByClassID(Font::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister);
@@ -386,7 +389,7 @@ TEST_F(StoredStyles, AWorkerBuildingTheStateViewsFindsLiveObjectsAndLoadsNothing
     EXPECT_EQ(50, rounds);
     EXPECT_TRUE(liveFound);
     EXPECT_TRUE(unloadedNull);
-    EXPECT_GT(churned, 0);
+    EXPECT_GT(churned.load(), 0);
     for (int32_t id : ids)
         EXPECT_EQ(nullptr, Object::IDToPointer(id)) << "nothing was loaded for " << id;
     // Each view still shows its slot of the record.
