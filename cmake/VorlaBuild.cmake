@@ -8,6 +8,14 @@
 # Every "fuzz" folder below a subsystem holds libFuzzer targets, one per .cpp file
 # (fuzz_<file name>), built only with VORLA_BUILD_FUZZ (the clang "fuzz" preset).
 #
+# With VORLA_UNITY_BUILD (on by default) a library's or test program's .cpp files are
+# compiled in batches of VORLA_UNITY_BATCH neighbours (sorted by path), each batch one
+# generated file that includes them by their path below the source root: the headers
+# they share are parsed, and the inline code they share is generated, once per batch.
+# So the names a .cpp file keeps to itself (anonymous namespace, static) must differ from
+# those of the other files in its folder. The generated files name no absolute path, so
+# that a clone in another folder still hits the compiler cache.
+#
 # Every "tests" folder below a subsystem becomes one GoogleTest executable named
 # after its path (Runtime/foundation/math/tests -> test_foundation_math), linked
 # against the whole engine (vorla_engine) and the shared test support
@@ -26,6 +34,75 @@ target_compile_options(vorla_options INTERFACE
 
 set_property(GLOBAL PROPERTY VORLA_SUBSYSTEMS "")
 
+option(VORLA_UNITY_BUILD "Compile each library's and test program's sources in batches" OFF)
+set(VORLA_UNITY_BATCH 8 CACHE STRING "Source files per unity batch")
+
+# vorla_unity_sources(<name> <out> <sources...>): <out> gets the sources to compile for
+# target <name>: the batch files in place of the .cpp files below the source root, the
+# others as they are, and the batched files themselves as header-only sources (editors
+# and the dependency scan still see them).
+function(vorla_unity_sources name out)
+    set(sources ${ARGN})
+    if(NOT VORLA_UNITY_BUILD)
+        set(${out} ${sources} PARENT_SCOPE)
+        return()
+    endif()
+    set(batched "")
+    set(rest "")
+    foreach(src ${sources})
+        file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${src})
+        set(alone FALSE)
+        if(src MATCHES "\\.cpp$" AND NOT rel MATCHES "^\\.\\.")
+            # A file that sets a macro before one of its includes (a library's
+            # configuration or implementation switch) must be the first to include it.
+            file(STRINGS ${src} directives REGEX "^[ \t]*#[ \t]*(define|include)")
+            set(defined FALSE)
+            foreach(line IN LISTS directives)
+                if(line MATCHES "define")
+                    set(defined TRUE)
+                elseif(defined)
+                    set(alone TRUE)
+                    break()
+                endif()
+            endforeach()
+        else()
+            set(alone TRUE)
+        endif()
+        if(NOT alone)
+            list(APPEND batched ${rel})
+        else()
+            list(APPEND rest ${src})
+        endif()
+    endforeach()
+    list(LENGTH batched count)
+    if(count LESS 2)
+        set(${out} ${sources} PARENT_SCOPE)
+        return()
+    endif()
+    list(SORT batched)
+    set(result ${rest})
+    set(index 0)
+    set(batch 0)
+    set(content "")
+    foreach(rel ${batched})
+        string(APPEND content "#include \"${rel}\"\n")
+        set_source_files_properties(${PROJECT_SOURCE_DIR}/${rel} PROPERTIES HEADER_FILE_ONLY ON)
+        list(APPEND result ${PROJECT_SOURCE_DIR}/${rel})
+        math(EXPR index "${index} + 1")
+        math(EXPR left "${index} % ${VORLA_UNITY_BATCH}")
+        if(left EQUAL 0 OR index EQUAL count)
+            set(file ${CMAKE_BINARY_DIR}/unity/${name}_${batch}.cpp)
+            # Rewritten only when its list changes, so a new configure rebuilds nothing.
+            set(VORLA_UNITY_CONTENT "${content}")
+            file(CONFIGURE OUTPUT ${file} CONTENT "@VORLA_UNITY_CONTENT@" @ONLY)
+            list(APPEND result ${file})
+            set(content "")
+            math(EXPR batch "${batch} + 1")
+        endif()
+    endforeach()
+    set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
 function(vorla_subsystem target folder)
     cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
     set(dir ${PROJECT_SOURCE_DIR}/${folder})
@@ -37,6 +114,7 @@ function(vorla_subsystem target folder)
         file(WRITE ${stub} "// Keeps the library non-empty.\nnamespace { [[maybe_unused]] int kVorlaStub = 0; }\n")
     endif()
     list(FILTER srcs EXCLUDE REGEX "/fuzz/")
+    vorla_unity_sources(${target} srcs ${srcs})
     add_library(${target} STATIC ${srcs} ${stub})
     target_link_libraries(${target} PUBLIC vorla_options ${ARG_DEPS})
 
@@ -109,6 +187,7 @@ function(vorla_add_all_tests)
             endif()
             set(exe test_${name})
             file(GLOB srcs CONFIGURE_DEPENDS ${tdir}/*.cpp)
+            vorla_unity_sources(${exe} srcs ${srcs})
             add_executable(${exe} ${srcs})
             target_link_libraries(${exe} PRIVATE vorla_test_support)
             target_compile_definitions(${exe} PRIVATE VORLA_TEST_SOURCE_DIR="${tdir}")
