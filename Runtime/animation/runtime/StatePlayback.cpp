@@ -18,7 +18,7 @@ namespace {
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
-AnimationClipPlayable* ClipInput(const Playable* state, int32_t index)
+AnimationClipPlayable* ClipPlayableInput(const Playable* state, int32_t index)
 {
     return AnimationClipPlayable::FromPlayable(state->GetInput(index));
 }
@@ -98,7 +98,7 @@ void ClearMessageMasks(const StateMachineOutput& output, uint32_t motionSetCount
             const Playable* state = GetStatePlayable(output, m, slot);
             const int32_t count = state != nullptr ? state->GetInputCount() : 0;
             for (int32_t i = 0; i < count; ++i)
-                if (AnimationClipPlayable* clip = ClipInput(state, i))
+                if (AnimationClipPlayable* clip = ClipPlayableInput(state, i))
                     clip->SetEventFlags(kStateMessagesNone);
         }
 }
@@ -146,7 +146,7 @@ float EvaluateStateMotions(const StateConstant& state, StateMachineOutput& outpu
             const int32_t ordinal = static_cast<int32_t>(leaf.m_LeafOrdinal);
             playable->SetInputWeight(ordinal, leaf.m_Weight);
             if (AnimationClipPlayable* clip =
-                    ordinal < playable->GetInputCount() ? ClipInput(playable, ordinal) : nullptr) {
+                    ordinal < playable->GetInputCount() ? ClipPlayableInput(playable, ordinal) : nullptr) {
                 clip->SetSpeed(state.m_Speed * leaf.m_TimeScale);
                 clip->SetMirror(mirror != (leaf.m_Mirror != 0));
                 clip->SetCycleOffset(cycle + leaf.m_CycleOffset + half);
@@ -265,13 +265,13 @@ void BindStateClips(const StateMachineConstant& constant, const StateMachineInpu
             const AnimationClip* clip = clipIndex < input.m_Clips.m_Count && input.m_Clips.m_Clips != nullptr
                                             ? input.m_Clips.m_Clips[clipIndex]
                                             : nullptr;
-            AnimationClipPlayable* clipPlayable = ClipInput(playable, input_index);
+            AnimationClipPlayable* clipPlayable = ClipPlayableInput(playable, input_index);
             if (clip == nullptr || clipPlayable == nullptr)
                 continue;
             clipPlayable->SetClip(OverriddenClip(clip, input));
         }
         for (; j < clipInputs; ++j)
-            if (AnimationClipPlayable* clipPlayable = ClipInput(playable, j))
+            if (AnimationClipPlayable* clipPlayable = ClipPlayableInput(playable, j))
                 clipPlayable->SetClip(nullptr);
     }
 }
@@ -298,7 +298,7 @@ void CleanupAfterTransition(StateMachineOutput& output, StateMachineMemory& memo
             AnimationPlayable::ConnectSilently(a, mixer, 0, 1);
             for (int32_t i = 0; a != nullptr && i + 1 < a->GetInputCount(); ++i) {
                 a->SetInputWeight(i, 0.0f);
-                if (AnimationClipPlayable* clip = ClipInput(a, i))
+                if (AnimationClipPlayable* clip = ClipPlayableInput(a, i))
                     clip->SetClip(nullptr);
             }
         }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "Runtime/animation/runtime/RecordAllocation.h"
 #include "Runtime/animation/runtime/VelmoraAllocator.h"
 
 namespace velmora::animation {
@@ -51,11 +52,6 @@ PartCounts CountParts(const ValueArrayConstant* constant, bool withBools)
         }
     }
     return counts;
-}
-
-template <class T> T* NewRecord(memory::Allocator& alloc)
-{
-    return new (alloc.Allocate(sizeof(T), kRecordAlign)) T();
 }
 
 template <class T> void FreeRecord(T* record, memory::Allocator& alloc)
@@ -200,7 +196,7 @@ template <class Op> void CombineMasks(ValueArrayMask& destination, const ValueAr
 
 ValueArrayConstant* CreateValueArrayConstant(uint32_t type, uint32_t count, memory::Allocator& alloc)
 {
-    ValueArrayConstant* constant = NewRecord<ValueArrayConstant>(alloc);
+    ValueArrayConstant* constant = NewRecord<ValueArrayConstant>(alloc, kRecordAlign);
     constant->m_Count = count;
     constant->m_ValueArray.Set(nullptr);
     if (count == 0)
@@ -243,7 +239,7 @@ int32_t FindValueIndex(const ValueArrayConstant* constant, uint32_t id)
 
 ValueArray* CreateValueArray(const ValueArrayConstant* constant, memory::Allocator& alloc)
 {
-    ValueArray* values = NewRecord<ValueArray>(alloc);
+    ValueArray* values = NewRecord<ValueArray>(alloc, kRecordAlign);
     AllocateParts(*values, CountParts(constant, true), alloc);
     // Zero-filled already: bools, ints, floats and positions are reset.
     for (uint32_t i = 0; i < values->m_QuaternionCount; ++i)
@@ -311,7 +307,7 @@ void ValueArrayCopyMasked(const ValueArray& source, ValueArray& destination, con
 
 ValueArrayMask* CreateValueArrayMask(const ValueArrayConstant* constant, memory::Allocator& alloc)
 {
-    ValueArrayMask* mask = NewRecord<ValueArrayMask>(alloc);
+    ValueArrayMask* mask = NewRecord<ValueArrayMask>(alloc, kRecordAlign);
     AllocateParts(*mask, CountParts(constant, false), alloc);
     return mask;
 }
@@ -349,7 +345,7 @@ void ValueArrayMaskInvert(ValueArrayMask& mask)
 
 ValueArrayWeight* CreateValueArrayWeight(const ValueArrayConstant* constant, memory::Allocator& alloc)
 {
-    ValueArrayWeight* weights = NewRecord<ValueArrayWeight>(alloc);
+    ValueArrayWeight* weights = NewRecord<ValueArrayWeight>(alloc, kRecordAlign);
     AllocateParts(*weights, CountParts(constant, false), alloc);
     return weights;
 }

@@ -10,6 +10,7 @@
 #include "Runtime/animation/runtime/HumanCurveNames.h"
 #include "Runtime/animation/runtime/VelmoraAllocator.h"
 #include "Runtime/animation/testing/ClipBuilder.h"
+#include "Runtime/animation/tests/TestAnimationClip.h"
 #include "Runtime/foundation/memory/MemoryLabels.h"
 #include "Runtime/objects/testing/StandInClass.h"
 #include "Runtime/testing/LogCapture.h"
@@ -20,8 +21,6 @@ using velmora::animation::testing::ClipCurveKind;
 using velmora::animation::testing::MakeLine;
 
 namespace {
-
-typedef StandIn<74, 130, AnimationClip> TestAnimationClip;
 
 AnimationClip* NewClip(const char* name)
 {

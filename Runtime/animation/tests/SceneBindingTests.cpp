@@ -20,6 +20,7 @@
 #include "Runtime/animation/runtime/VelmoraAllocator.h"
 #include "Runtime/animation/testing/AnimationFixtures.h"
 #include "Runtime/animation/testing/ClipBuilder.h"
+#include "Runtime/animation/tests/TestAnimationClip.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/foundation/hash/CRC32.h"
 #include "Runtime/foundation/math/Quaternion.h"
@@ -36,13 +37,9 @@ using velmora::animation::testing::ClipBuilder;
 using velmora::animation::testing::ClipCurveKind;
 using velmora::animation::testing::MakeLine;
 
-typedef StandIn<74, 130, AnimationClip> TestAnimationClip;
-// Its name is defined with the clip tests of this program.
-template <> const char* TestAnimationClip::s_Name;
-
 namespace {
 
-uint32_t Crc(const char* text)
+uint32_t PathCrc(const char* text)
 {
     return CRC32Finish(CRC32Update(CRC32Begin(), text, std::strlen(text)));
 }
@@ -50,7 +47,7 @@ uint32_t Crc(const char* text)
 CurveBinding TransformCurve(const char* path, uint32_t attribute, uint8_t customType = 0)
 {
     CurveBinding binding;
-    binding.path = *path != 0 ? Crc(path) : 0;
+    binding.path = *path != 0 ? PathCrc(path) : 0;
     binding.attribute = attribute;
     binding.classID = kTransformClassID;
     binding.customType = customType;
@@ -60,8 +57,8 @@ CurveBinding TransformCurve(const char* path, uint32_t attribute, uint8_t custom
 CurveBinding Property(const char* path, uint16_t classID, const char* attribute, uint8_t customType = 0)
 {
     CurveBinding binding;
-    binding.path = *path != 0 ? Crc(path) : 0;
-    binding.attribute = Crc(attribute);
+    binding.path = *path != 0 ? PathCrc(path) : 0;
+    binding.attribute = PathCrc(attribute);
     binding.classID = classID;
     binding.customType = customType;
     return binding;
@@ -143,9 +140,9 @@ TEST_F(ClipSetTest, QuaternionAndEulerCurvesShareARotationAndConstantsSortLast)
     ASSERT_NE(Merge(), nullptr);
 
     ASSERT_EQ(set->transformBindingCount, 2u);
-    EXPECT_EQ(set->transformBindings[0].path, Crc("Arm"));
+    EXPECT_EQ(set->transformBindings[0].path, PathCrc("Arm"));
     EXPECT_EQ(set->transformBindings[0].attribute, static_cast<uint32_t>(kTargetRotation));
-    EXPECT_EQ(set->transformBindings[1].path, Crc("Leg"));
+    EXPECT_EQ(set->transformBindings[1].path, PathCrc("Leg"));
     EXPECT_EQ(set->animatedTransformCount, 1u);
     ASSERT_EQ(set->defaultValueCount, 3u);
     EXPECT_EQ(std::vector<float>(set->defaultValues, set->defaultValues + 3), (std::vector<float>{1, 2, 3}));
@@ -175,10 +172,10 @@ TEST_F(ClipSetTest, QuaternionAndEulerCurvesShareARotationAndConstantsSortLast)
     ASSERT_EQ(values.m_Count, 3u);
     const ValueConstant* v = values.m_ValueArray.Get();
     EXPECT_EQ(v[0].m_Type, kFloatType);
-    EXPECT_EQ(v[0].m_Id, Crc("m_Depth"));
+    EXPECT_EQ(v[0].m_Id, PathCrc("m_Depth"));
     EXPECT_EQ(v[1].m_Type, kQuaternionType);
     EXPECT_EQ(v[2].m_Type, kPositionType);
-    EXPECT_EQ(v[2].m_Id, Crc("Leg"));
+    EXPECT_EQ(v[2].m_Id, PathCrc("Leg"));
     EXPECT_EQ(animationSet.gravityWeightIndex, -1);
 }
 
@@ -357,7 +354,7 @@ TEST_F(SceneBindingTest, DestroyedTargetsAreZeroedAndKeepTheirSlots)
     ValueArray& values = *scene->values.defaultValues;
     WriteFloatValues(*scene, values); // skips the zeroed record
 
-    const bool armFirst = set->transformBindings[0].path == Crc("Arm");
+    const bool armFirst = set->transformBindings[0].path == PathCrc("Arm");
     DestroyGameObjectHierarchy(*arm);
     arm = nullptr;
     EXPECT_EQ(scene->transformBindings[armFirst ? 0 : 1].targetObject, nullptr);
@@ -409,7 +406,7 @@ TEST(AnimationWriteBack, ChangedTargetsAreToldOncePerRunAndEqualValuesNotAtAll)
     auto* camera = new (memory) CountingCamera(kMemLabelAnimation, kCreateUnregistered);
     PropertyTable* table = BuildPropertyTable(Camera::kClassID, nullptr, nullptr, *camera);
     auto field = [&](const char* name) {
-        const uint32_t hash = Crc(name);
+        const uint32_t hash = PathCrc(name);
         for (uint64_t i = 0; i < table->count; ++i)
             if (table->entries[i].hash == hash) {
                 BoundCurve bound;
@@ -575,7 +572,7 @@ TEST_F(SkeletonBindingTest, TheOptimisedVariantExposesChildrenOfTheRootAndBindsT
     lost->GetTransform()->SetParent(root->GetTransform());
     AddComponent(*body, Camera::kClassID);
     AddComponent(*lost, Camera::kClassID);
-    uint32_t paths[3] = {0, Crc("Body"), Crc("Body/Tip")};
+    uint32_t paths[3] = {0, PathCrc("Body"), PathCrc("Body/Tip")};
     avatar.m_SkeletonPathHashCount = 3;
     avatar.m_SkeletonPathHashArray.Set(paths);
     velmora::skeleton::SkeletonPose* pose = velmora::skeleton::CreateSkeletonPose(*fixture.skeleton, alloc);

@@ -130,7 +130,7 @@ TEST_F(AnimatorStoredTest, VersionTwoDataMapsAnimatePhysicsToTheUpdateMode)
         int32_t updateMode;
     } cases[] = {{true, true, 1}, {true, false, 0}, {false, false, 0}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.withKey << c.animatePhysics);
+        SCOPED_TRACE(::testing::Message() << c.withKey << c.animatePhysics);
         StoredOldAnimator stored;
         stored.withKey = c.withKey;
         stored.animatePhysics = c.animatePhysics;

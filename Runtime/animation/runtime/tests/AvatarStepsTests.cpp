@@ -24,7 +24,7 @@ namespace testing_ = velmora::animation::testing;
 
 namespace {
 
-VelmoraAllocator gAlloc(kMemLabelAnimation);
+VelmoraAllocator gAvatarStepsAlloc(kMemLabelAnimation);
 
 // An avatar with its records, the output with a motion output and both human poses.
 struct Avatar
@@ -38,13 +38,13 @@ struct Avatar
 
     explicit Avatar(bool human)
     {
-        fixture = testing_::CreateAvatarFixture(human, gAlloc);
-        values = CreateValueArrayConstant(kFloatType, 0, gAlloc);
-        input = CreateAvatarInput(fixture.constant, gAlloc);
-        memory = CreateAvatarMemory(fixture.constant, gAlloc);
-        workspace = CreateAvatarWorkspace(fixture.constant, gAlloc);
-        output = CreateAvatarOutput(fixture.constant, true, gAlloc);
-        FillAvatarOutput(*output, true, values, gAlloc);
+        fixture = testing_::CreateAvatarFixture(human, gAvatarStepsAlloc);
+        values = CreateValueArrayConstant(kFloatType, 0, gAvatarStepsAlloc);
+        input = CreateAvatarInput(fixture.constant, gAvatarStepsAlloc);
+        memory = CreateAvatarMemory(fixture.constant, gAvatarStepsAlloc);
+        workspace = CreateAvatarWorkspace(fixture.constant, gAvatarStepsAlloc);
+        output = CreateAvatarOutput(fixture.constant, true, gAvatarStepsAlloc);
+        FillAvatarOutput(*output, true, values, gAvatarStepsAlloc);
         if (output->m_HumanPoseOutput != nullptr) {
             velmora::human::HumanPoseInit(*output->m_HumanPoseOutput);
             velmora::human::HumanPoseInit(*output->m_HumanPoseBaseOutput);
@@ -52,12 +52,12 @@ struct Avatar
     }
     ~Avatar()
     {
-        DestroyAvatarOutput(output, gAlloc);
-        DestroyAvatarWorkspace(workspace, gAlloc);
-        DestroyAvatarMemory(memory, gAlloc);
-        DestroyAvatarInput(input, gAlloc);
-        DestroyValueArrayConstant(values, gAlloc);
-        testing_::DestroyAvatarFixture(fixture, gAlloc);
+        DestroyAvatarOutput(output, gAvatarStepsAlloc);
+        DestroyAvatarWorkspace(workspace, gAvatarStepsAlloc);
+        DestroyAvatarMemory(memory, gAvatarStepsAlloc);
+        DestroyAvatarInput(input, gAvatarStepsAlloc);
+        DestroyValueArrayConstant(values, gAvatarStepsAlloc);
+        testing_::DestroyAvatarFixture(fixture, gAvatarStepsAlloc);
     }
     MotionOutput& motion() { return *output->m_MotionOutput; }
     velmora::human::HumanPose& pose() { return *output->m_HumanPoseOutput; }

@@ -17,7 +17,7 @@ using velmora::memory::VelmoraAllocator;
 
 namespace {
 
-VelmoraAllocator gAlloc(kMemLabelAnimation);
+VelmoraAllocator gBlendTreeAlloc(kMemLabelAnimation);
 
 // A root over leaves 0..n-1 (clip i on leaf i), evaluated with parameters "X" and "Y".
 class BlendTreeEvaluation : public ::testing::Test
@@ -26,9 +26,10 @@ protected:
     void SetUp() override
     {
         parameters = CreateParameterFixture(
-            {{"X", kFloatType}, {"Y", kFloatType}, {"A", kFloatType}, {"B", kFloatType}, {"Count", kIntType}}, gAlloc);
+            {{"X", kFloatType}, {"Y", kFloatType}, {"A", kFloatType}, {"B", kFloatType}, {"Count", kIntType}},
+            gBlendTreeAlloc);
     }
-    void TearDown() override { DestroyParameterFixture(parameters, gAlloc); }
+    void TearDown() override { DestroyParameterFixture(parameters, gBlendTreeAlloc); }
 
     // Weights per clip (0 for a leaf without record), with the records' ordinals checked.
     std::vector<float> Evaluate(BlendNodeDesc root, uint32_t leaves, float x, float y = 0.0f)
@@ -47,12 +48,12 @@ protected:
 
     std::vector<float> EvaluateTree(const std::vector<BlendNodeDesc>& nodes, uint32_t leaves)
     {
-        BlendTreeConstant* tree = BuildBlendTree(nodes, gAlloc);
-        BlendTreeInput* input = CreateBlendTreeInput(gAlloc);
+        BlendTreeConstant* tree = BuildBlendTree(nodes, gBlendTreeAlloc);
+        BlendTreeInput* input = CreateBlendTreeInput(gBlendTreeAlloc);
         input->m_Values = parameters.constant;
         input->m_Inputs = parameters.values;
-        BlendTreeOutput* output = CreateBlendTreeOutput(leaves, gAlloc);
-        BlendTreeMemory* memory = CreateBlendTreeMemory(tree->m_NodeCount, gAlloc);
+        BlendTreeOutput* output = CreateBlendTreeOutput(leaves, gBlendTreeAlloc);
+        BlendTreeMemory* memory = CreateBlendTreeMemory(tree->m_NodeCount, gBlendTreeAlloc);
         EvaluateBlendTreeMotionSet(*tree, *input, *output, *memory, clips);
         std::vector<float> weights(leaves, 0.0f);
         records = 0;
@@ -64,10 +65,10 @@ protected:
             ++records;
         }
         duration = output->m_Duration;
-        DestroyBlendTreeMemory(memory, gAlloc);
-        DestroyBlendTreeOutput(output, gAlloc);
-        DestroyBlendTreeInput(input, gAlloc);
-        DestroyBlendTreeConstant(tree, gAlloc);
+        DestroyBlendTreeMemory(memory, gBlendTreeAlloc);
+        DestroyBlendTreeOutput(output, gBlendTreeAlloc);
+        DestroyBlendTreeInput(input, gBlendTreeAlloc);
+        DestroyBlendTreeConstant(tree, gBlendTreeAlloc);
         return weights;
     }
 

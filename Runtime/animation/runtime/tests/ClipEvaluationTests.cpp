@@ -26,7 +26,7 @@ using velmora::math::xform;
 
 namespace {
 
-AnimationCurve Constant(float value)
+AnimationCurve ConstantCurve(float value)
 {
     return MakeLine(0.0f, value, 1.0f, value);
 }
@@ -173,7 +173,8 @@ TEST(ClipEvaluation, RootCurveSettingsAndHeading)
 {
     // Root motion derived from the root: it moves 2 along x and 4 along z and turns 90
     // degrees about Y over the clip, at height 1.
-    const AnimationCurve x = MakeLine(0.0f, 0.0f, 1.0f, 2.0f), y = Constant(1.0f), z = MakeLine(0.0f, 0.0f, 1.0f, 4.0f);
+    const AnimationCurve x = MakeLine(0.0f, 0.0f, 1.0f, 2.0f), y = ConstantCurve(1.0f),
+                         z = MakeLine(0.0f, 0.0f, 1.0f, 4.0f);
     const float h = std::sqrt(0.5f);
     const AnimationCurve qy = MakeLine(0.0f, 0.0f, 1.0f, h), qw = MakeLine(0.0f, 1.0f, 1.0f, h);
     ClipBuilder builder;
@@ -268,7 +269,8 @@ TEST(ClipEvaluation, RootCurveSettingsAndHeading)
 
 TEST(ClipEvaluation, TargetsAndMirroring)
 {
-    const AnimationCurve leftX = Constant(0.3f), rightX = Constant(-0.5f), leftY = MakeLine(0.0f, 0.0f, 1.0f, 2.0f);
+    const AnimationCurve leftX = ConstantCurve(0.3f), rightX = ConstantCurve(-0.5f),
+                         leftY = MakeLine(0.0f, 0.0f, 1.0f, 2.0f);
     ClipBuilder builder;
     builder.AddCurve(leftX, ClipCurveKind::kConstant, kHumanCurveFirstGoal + 0);
     builder.AddCurve(leftY, ClipCurveKind::kStreamed, kHumanCurveFirstGoal + 1);

@@ -20,9 +20,9 @@ namespace sk = velmora::skeleton;
 
 namespace {
 
-VelmoraAllocator gAlloc(kMemLabelAnimation);
+VelmoraAllocator gClipValuesAlloc(kMemLabelAnimation);
 
-void ExpectNear(const float4& a, const float4& b, float eps = 1e-4f)
+void ExpectValuesNear(const float4& a, const float4& b, float eps = 1e-4f)
 {
     EXPECT_NEAR(a.x, b.x, eps);
     EXPECT_NEAR(a.y, b.y, eps);
@@ -39,23 +39,23 @@ struct Arrays
     ValueArrayMask* mask = nullptr;
     Arrays()
     {
-        constant = CreateValueArrayConstant(0, 5, gAlloc);
+        constant = CreateValueArrayConstant(0, 5, gClipValuesAlloc);
         const uint32_t types[] = {kPositionType, kQuaternionType, kScaleType, kFloatType, kIntType};
         for (uint32_t i = 0; i < 5; ++i)
             constant->m_ValueArray[i] = ValueConstant{i + 1, types[i], 0};
-        defaults = CreateValueArray(constant, gAlloc);
-        out = CreateValueArray(constant, gAlloc);
-        mask = CreateValueArrayMask(constant, gAlloc);
+        defaults = CreateValueArray(constant, gClipValuesAlloc);
+        out = CreateValueArray(constant, gClipValuesAlloc);
+        mask = CreateValueArrayMask(constant, gClipValuesAlloc);
         defaults->m_PositionValues[0] = float4{7, 8, 9, 0};
         defaults->m_FloatValues[0] = 42.0f;
         defaults->m_IntValues[0] = 99;
     }
     ~Arrays()
     {
-        DestroyValueArrayMask(mask, gAlloc);
-        DestroyValueArray(out, gAlloc);
-        DestroyValueArray(defaults, gAlloc);
-        DestroyValueArrayConstant(constant, gAlloc);
+        DestroyValueArrayMask(mask, gClipValuesAlloc);
+        DestroyValueArray(out, gClipValuesAlloc);
+        DestroyValueArray(defaults, gClipValuesAlloc);
+        DestroyValueArrayConstant(constant, gClipValuesAlloc);
     }
 };
 
@@ -64,7 +64,7 @@ struct Arrays
 TEST(ClipValues, EulerAnglesGiveTheQuaternionOfEveryOrder)
 {
     for (int32_t order = 0; order < 6; ++order)
-        ExpectNear(QuaternionFromEulerDegrees(0, 0, 0, order), float4{0, 0, 0, 1});
+        ExpectValuesNear(QuaternionFromEulerDegrees(0, 0, 0, order), float4{0, 0, 0, 1});
     const float h = std::sqrt(0.5f);
     struct Case
     {
@@ -78,12 +78,12 @@ TEST(ClipValues, EulerAnglesGiveTheQuaternionOfEveryOrder)
     };
     for (const Case& c : cases)
         for (int32_t order = 0; order < 6; ++order)
-            ExpectNear(QuaternionFromEulerDegrees(c.x, c.y, c.z, order), c.q, 2e-4f);
+            ExpectValuesNear(QuaternionFromEulerDegrees(c.x, c.y, c.z, order), c.q, 2e-4f);
     // Order 0 is qZ * qY * qX: x 90 then y 90 differs from order 5 (qX * qY * qZ).
     const float4 zyx = QuaternionFromEulerDegrees(90, 90, 0, 0);
     const float4 xyz = QuaternionFromEulerDegrees(90, 90, 0, 5);
-    ExpectNear(zyx, float4{0.5f, 0.5f, -0.5f, 0.5f}, 2e-4f);
-    ExpectNear(xyz, float4{0.5f, 0.5f, 0.5f, 0.5f}, 2e-4f);
+    ExpectValuesNear(zyx, float4{0.5f, 0.5f, -0.5f, 0.5f}, 2e-4f);
+    ExpectValuesNear(xyz, float4{0.5f, 0.5f, 0.5f, 0.5f}, 2e-4f);
 }
 
 TEST(ClipValues, SamplesFillDrivenSlotsAndDefaultsTheRest)
@@ -108,12 +108,12 @@ TEST(ClipValues, SamplesFillDrivenSlotsAndDefaultsTheRest)
         Arrays a;
         ClipValuesToValueArray(*a.defaults, samples, maps, sizeof(PPtrKeyframe), *a.out, *a.mask, flag);
         // A position stores w = 0; quaternion curves win over Euler ones.
-        ExpectNear(a.out->m_PositionValues[0], float4{1, 2, 3, 0}, 0);
+        ExpectValuesNear(a.out->m_PositionValues[0], float4{1, 2, 3, 0}, 0);
         EXPECT_EQ(a.mask->m_PositionValues[0], 1);
-        ExpectNear(a.out->m_QuaternionValues[0], float4{0, 0, 0.6f, 0.8f}, 0);
+        ExpectValuesNear(a.out->m_QuaternionValues[0], float4{0, 0, 0.6f, 0.8f}, 0);
         EXPECT_EQ(a.mask->m_QuaternionValues[0], 1);
         // The undriven scale takes its default (identity) and the caller's flag.
-        ExpectNear(a.out->m_ScaleValues[0], float4{1, 1, 1, 1}, 0);
+        ExpectValuesNear(a.out->m_ScaleValues[0], float4{1, 1, 1, 1}, 0);
         EXPECT_EQ(a.mask->m_ScaleValues[0], flag ? 1 : 0);
         EXPECT_EQ(a.out->m_FloatValues[0], 5.0f);
         EXPECT_EQ(a.out->m_IntValues[0], 1003);
@@ -125,7 +125,7 @@ TEST(ClipValues, SamplesFillDrivenSlotsAndDefaultsTheRest)
     Arrays a;
     ClipValuesToValueArray(*a.defaults, samples, maps, sizeof(PPtrKeyframe), *a.out, *a.mask, false);
     const float h = std::sqrt(0.5f);
-    ExpectNear(a.out->m_QuaternionValues[0], float4{h, 0, 0, h}, 2e-4f);
+    ExpectValuesNear(a.out->m_QuaternionValues[0], float4{h, 0, 0, h}, 2e-4f);
     EXPECT_EQ(a.mask->m_QuaternionValues[0], 1);
 
     // Object-reference samples: negative selects the first key, at or past the key count 0.
@@ -151,15 +151,15 @@ TEST(ClipValues, SamplesFillDrivenSlotsAndDefaultsTheRest)
 TEST(ClipValues, PosesMoveThroughNodeSlotsAndChainsStopAtTheStopNode)
 {
     // Three nodes in a chain 0 <- 1 <- 2, bound transforms in reverse order.
-    sk::Skeleton* skeleton = sk::CreateSkeleton(3, 0, gAlloc);
+    sk::Skeleton* skeleton = sk::CreateSkeleton(3, 0, gClipValuesAlloc);
     skeleton->m_Nodes[1].m_ParentIndex = 0;
     skeleton->m_Nodes[2].m_ParentIndex = 1;
-    sk::SkeletonPose* defaults = sk::CreateSkeletonPose(*skeleton, gAlloc);
-    sk::SkeletonPose* output = sk::CreateSkeletonPose(*skeleton, gAlloc);
+    sk::SkeletonPose* defaults = sk::CreateSkeletonPose(*skeleton, gClipValuesAlloc);
+    sk::SkeletonPose* output = sk::CreateSkeletonPose(*skeleton, gClipValuesAlloc);
     for (uint32_t i = 0; i < 3; ++i)
         defaults->m_X[i].t = float4{float(i) + 10, 0, 0, 0};
-    ValueArrayConstant* constant = CreateValueArrayConstant(kPositionType, 2, gAlloc);
-    ValueArray* values = CreateValueArray(constant, gAlloc);
+    ValueArrayConstant* constant = CreateValueArrayConstant(kPositionType, 2, gClipValuesAlloc);
+    ValueArray* values = CreateValueArray(constant, gClipValuesAlloc);
     values->m_PositionValues[0] = float4{1, 0, 0, 0};
     values->m_PositionValues[1] = float4{2, 0, 0, 0};
     // Transform 0 drives position slot 1, transform 1 nothing, transform 2 slot 0.
@@ -198,11 +198,11 @@ TEST(ClipValues, PosesMoveThroughNodeSlotsAndChainsStopAtTheStopNode)
     EXPECT_EQ(values->m_PositionValues[1].x, 10.0f);
     EXPECT_EQ(values->m_PositionValues[0].x, 12.0f);
 
-    DestroyValueArray(values, gAlloc);
-    DestroyValueArrayConstant(constant, gAlloc);
-    sk::DestroySkeletonPose(output, gAlloc);
-    sk::DestroySkeletonPose(defaults, gAlloc);
-    sk::DestroySkeleton(skeleton, gAlloc);
+    DestroyValueArray(values, gClipValuesAlloc);
+    DestroyValueArrayConstant(constant, gClipValuesAlloc);
+    sk::DestroySkeletonPose(output, gClipValuesAlloc);
+    sk::DestroySkeletonPose(defaults, gClipValuesAlloc);
+    sk::DestroySkeleton(skeleton, gClipValuesAlloc);
 }
 
 TEST(ClipValues, StartStopAndReferenceValuesOfMaskedSlots)
@@ -217,7 +217,7 @@ TEST(ClipValues, StartStopAndReferenceValuesOfMaskedSlots)
     builder.AddCurve(zero, ClipCurveKind::kDense);
     builder.AddCurve(zero, ClipCurveKind::kDense);
     const int hf = builder.AddCurve(f, ClipCurveKind::kDense);
-    ClipRuntimeConstant* constant = builder.Build(gAlloc);
+    ClipRuntimeConstant* constant = builder.Build(gClipValuesAlloc);
     ASSERT_NE(constant, nullptr);
 
     int16_t none = -1, euler = static_cast<int16_t>(builder.CurveIndex(hx)), order = 0;
@@ -236,12 +236,12 @@ TEST(ClipValues, StartStopAndReferenceValuesOfMaskedSlots)
     mask.m_PositionValues[0] = 0; // a slot outside the mask is left alone
     ClipStartStopToValueArrays(*constant, maps, mask, *start.out, *stop.out, *reference.out);
     const float h = std::sqrt(0.5f);
-    ExpectNear(start.out->m_QuaternionValues[0], float4{0, 0, 0, 1});
-    ExpectNear(stop.out->m_QuaternionValues[0], float4{h, 0, 0, h}, 2e-4f);
-    ExpectNear(reference.out->m_QuaternionValues[0], float4{0, 0, 0, 1}); // no reference values: the start
+    ExpectValuesNear(start.out->m_QuaternionValues[0], float4{0, 0, 0, 1});
+    ExpectValuesNear(stop.out->m_QuaternionValues[0], float4{h, 0, 0, h}, 2e-4f);
+    ExpectValuesNear(reference.out->m_QuaternionValues[0], float4{0, 0, 0, 1}); // no reference values: the start
     EXPECT_FLOAT_EQ(start.out->m_FloatValues[0], 2.0f);
     EXPECT_FLOAT_EQ(stop.out->m_FloatValues[0], 5.0f);
     EXPECT_FLOAT_EQ(reference.out->m_FloatValues[0], 2.0f);
-    ExpectNear(start.out->m_PositionValues[0], float4{0, 0, 0, 0}, 0);
-    gAlloc.Deallocate(constant);
+    ExpectValuesNear(start.out->m_PositionValues[0], float4{0, 0, 0, 0}, 0);
+    gClipValuesAlloc.Deallocate(constant);
 }

@@ -16,7 +16,7 @@ using velmora::memory::VelmoraAllocator;
 
 namespace {
 
-VelmoraAllocator gAlloc(kMemLabelAnimation);
+VelmoraAllocator gSkeletonAlloc(kMemLabelAnimation);
 
 void ExpectNear(const float4& a, const float4& b, float tolerance)
 {
@@ -29,7 +29,7 @@ void ExpectNear(const float4& a, const float4& b, float tolerance)
 // A chain root -> 1 -> 2, node 2 with axes 0.
 Skeleton* Chain(int32_t representation, float limit)
 {
-    Skeleton* skeleton = CreateSkeleton(3, 1, gAlloc);
+    Skeleton* skeleton = CreateSkeleton(3, 1, gSkeletonAlloc);
     for (uint32_t i = 0; i < 3; ++i) {
         skeleton->m_Nodes[i].m_ParentIndex = static_cast<int32_t>(i) - 1;
         skeleton->m_NodeIds[i] = 100 + i;
@@ -50,7 +50,7 @@ Skeleton* Chain(int32_t representation, float limit)
 TEST(Skeleton, IndexMapsAndMappedCopiesStayInsideThePoses)
 {
     Skeleton* a = Chain(0, 1.0f);
-    Skeleton* b = CreateSkeleton(2, 0, gAlloc);
+    Skeleton* b = CreateSkeleton(2, 0, gSkeletonAlloc);
     b->m_NodeIds[0] = 102;
     b->m_NodeIds[1] = 100;
     EXPECT_EQ(FindSkeletonNode(*a, 101), 1);
@@ -67,8 +67,8 @@ TEST(Skeleton, IndexMapsAndMappedCopiesStayInsideThePoses)
     EXPECT_EQ(inverse[0], 0);
     EXPECT_EQ(inverse[1], 2);
 
-    SkeletonPose* source = CreateSkeletonPose(*a, gAlloc);
-    SkeletonPose* destination = CreateSkeletonPose(*b, gAlloc);
+    SkeletonPose* source = CreateSkeletonPose(*a, gSkeletonAlloc);
+    SkeletonPose* destination = CreateSkeletonPose(*b, gSkeletonAlloc);
     for (uint32_t i = 0; i < 3; ++i)
         source->m_X[i].t = float4{static_cast<float>(i + 1), 0, 0, 0};
     // A bone the destination lacks (-1) and an index beyond it are skipped.
@@ -78,38 +78,38 @@ TEST(Skeleton, IndexMapsAndMappedCopiesStayInsideThePoses)
     EXPECT_EQ(destination->m_X[0].t.x, 0.0f);
     SkeletonPoseCopy(*source, *destination);
     EXPECT_EQ(destination->m_X[1].t.x, 2.0f);
-    DestroySkeletonPose(source, gAlloc);
-    DestroySkeletonPose(destination, gAlloc);
-    DestroySkeleton(a, gAlloc);
-    DestroySkeleton(b, gAlloc);
-    DestroySkeletonPose(nullptr, gAlloc);
-    DestroySkeleton(nullptr, gAlloc);
+    DestroySkeletonPose(source, gSkeletonAlloc);
+    DestroySkeletonPose(destination, gSkeletonAlloc);
+    DestroySkeleton(a, gSkeletonAlloc);
+    DestroySkeleton(b, gSkeletonAlloc);
+    DestroySkeletonPose(nullptr, gSkeletonAlloc);
+    DestroySkeleton(nullptr, gSkeletonAlloc);
 }
 
 TEST(Skeleton, GlobalAndLocalChainsInvertEachOtherAndAZeroScaleDividesAsOne)
 {
     Skeleton* skeleton = Chain(0, 1.0f);
-    SkeletonPose* local = CreateSkeletonPose(*skeleton, gAlloc);
-    SkeletonPose* global = CreateSkeletonPose(*skeleton, gAlloc);
-    SkeletonPose* back = CreateSkeletonPose(*skeleton, gAlloc);
+    SkeletonPose* local = CreateSkeletonPose(*skeleton, gSkeletonAlloc);
+    SkeletonPose* global = CreateSkeletonPose(*skeleton, gSkeletonAlloc);
+    SkeletonPose* back = CreateSkeletonPose(*skeleton, gSkeletonAlloc);
     local->m_X[0] = xform{float4{1, 2, 3, 0}, velmora::math::quatNormalize(float4{0, 0.3f, 0, 1}), float4{2, 2, 2, 1}};
     local->m_X[1] = xform{float4{0, 1, 0, 0}, velmora::math::quatNormalize(float4{0.2f, 0, 0, 1}), float4{1, 3, 1, 1}};
     local->m_X[2] = xform{float4{1, 1, 0, 0}, velmora::math::quatNormalize(float4{0, 0, 0.4f, 1}), float4{1, 1, 1, 1}};
     SkeletonPoseComputeGlobal(*skeleton, *local, *global);
-    SkeletonPose* chained = CreateSkeletonPose(*skeleton, gAlloc);
+    SkeletonPose* chained = CreateSkeletonPose(*skeleton, gSkeletonAlloc);
     SkeletonPoseComputeGlobalChain(*skeleton, *local, *chained, 2, -1);
     for (uint32_t i = 0; i < 3; ++i) {
         ExpectNear(chained->m_X[i].t, global->m_X[i].t, 1e-5f);
         ExpectNear(chained->m_X[i].q, global->m_X[i].q, 1e-6f);
     }
-    SkeletonPose* rotations = CreateSkeletonPose(*skeleton, gAlloc);
+    SkeletonPose* rotations = CreateSkeletonPose(*skeleton, gSkeletonAlloc);
     SkeletonPoseComputeGlobalQChain(*skeleton, *local, *rotations, 2, -1);
     for (uint32_t i = 0; i < 3; ++i)
         ExpectNear(rotations->m_X[i].q, global->m_X[i].q, 1e-6f);
     SkeletonPoseComputeLocalQChain(*skeleton, *global, *rotations, 2, -1);
     for (uint32_t i = 0; i < 3; ++i)
         ExpectNear(rotations->m_X[i].q, local->m_X[i].q, 1e-6f);
-    DestroySkeletonPose(rotations, gAlloc);
+    DestroySkeletonPose(rotations, gSkeletonAlloc);
     SkeletonPoseComputeLocalChain(*skeleton, *global, *back, 2, -1);
     for (uint32_t i = 0; i < 3; ++i) {
         ExpectNear(back->m_X[i].t, local->m_X[i].t, 1e-5f);
@@ -130,8 +130,8 @@ TEST(Skeleton, GlobalAndLocalChainsInvertEachOtherAndAZeroScaleDividesAsOne)
     const float4 q = SkeletonNodeGlobalRotation(*skeleton, *local, 2);
     EXPECT_NEAR(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w, 1.0f, 1e-5f);
     for (SkeletonPose* pose : {local, global, back, chained})
-        DestroySkeletonPose(pose, gAlloc);
-    DestroySkeleton(skeleton, gAlloc);
+        DestroySkeletonPose(pose, gSkeletonAlloc);
+    DestroySkeleton(skeleton, gSkeletonAlloc);
 }
 
 TEST(Skeleton, MuscleValuesBecomeAnglesByTheLimitsAndConvertBack)
@@ -142,35 +142,35 @@ TEST(Skeleton, MuscleValuesBecomeAnglesByTheLimitsAndConvertBack)
     };
     const Case cases[] = {{-1.0f, 0.5f, -0.5f}, {-1.0f, 0.0f, 0.0f}, {0.5f, 1.0f, 0.5f}};
     for (const Case& c : cases) {
-        Skeleton* skeleton = CreateSkeleton(1, 1, gAlloc);
+        Skeleton* skeleton = CreateSkeleton(1, 1, gSkeletonAlloc);
         skeleton->m_Nodes[0].m_AxesIndex = 0;
         skeleton->m_Axes[0].m_MinAngles = float4{-c.limit, 0, 0, 0};
         skeleton->m_Axes[0].m_MaxAngles = float4{c.limit, 0, 0, 0};
-        SkeletonPose* pose = CreateSkeletonPose(*skeleton, gAlloc);
+        SkeletonPose* pose = CreateSkeletonPose(*skeleton, gSkeletonAlloc);
         AxesMusclesToRotation(*skeleton, *pose, float4{c.value, 0, 0, 0}, 0);
         ExpectNear(pose->m_X[0].q, float4{std::sin(c.angle / 2), 0, 0, std::cos(c.angle / 2)}, 2e-4f);
-        DestroySkeletonPose(pose, gAlloc);
-        DestroySkeleton(skeleton, gAlloc);
+        DestroySkeletonPose(pose, gSkeletonAlloc);
+        DestroySkeleton(skeleton, gSkeletonAlloc);
     }
 
     for (int32_t representation : {0, 1, 2}) {
         SCOPED_TRACE(representation);
         Skeleton* skeleton = Chain(representation, 1.2f);
-        SkeletonPose* pose = CreateSkeletonPose(*skeleton, gAlloc);
+        SkeletonPose* pose = CreateSkeletonPose(*skeleton, gSkeletonAlloc);
         const float4 values{0.3f, -0.4f, 0.5f, 0.0f};
         AxesMusclesToRotation(*skeleton, *pose, values, 2);
         const float4 back = AxesRotationToMuscles(*skeleton, *pose, 2);
         ExpectNear(float4{back.x, back.y, back.z, 0}, values, 2e-3f);
-        DestroySkeletonPose(pose, gAlloc);
-        DestroySkeleton(skeleton, gAlloc);
+        DestroySkeletonPose(pose, gSkeletonAlloc);
+        DestroySkeleton(skeleton, gSkeletonAlloc);
     }
 
     // Half a turn about the axis: w is 0 and the guard gives finite values.
-    Skeleton* skeleton = CreateSkeleton(1, 1, gAlloc);
+    Skeleton* skeleton = CreateSkeleton(1, 1, gSkeletonAlloc);
     skeleton->m_Nodes[0].m_AxesIndex = 0;
     skeleton->m_Axes[0].m_MinAngles = float4{-1, -1, -1, 0};
     skeleton->m_Axes[0].m_MaxAngles = float4{1, 1, 1, 0};
-    SkeletonPose* pose = CreateSkeletonPose(*skeleton, gAlloc);
+    SkeletonPose* pose = CreateSkeletonPose(*skeleton, gSkeletonAlloc);
     pose->m_X[0].q = float4{1, 0, 0, 0};
     const float4 guarded = AxesRotationToMuscles(*skeleton, *pose, 0);
     EXPECT_TRUE(std::isfinite(guarded.x) && std::isfinite(guarded.y) && std::isfinite(guarded.z));
@@ -179,8 +179,8 @@ TEST(Skeleton, MuscleValuesBecomeAnglesByTheLimitsAndConvertBack)
     skeleton->m_Nodes[0].m_AxesIndex = -1;
     pose->m_X[0].q = float4{0.1f, 0.2f, 0.3f, 0.9f};
     ExpectNear(AxesRotationToMuscles(*skeleton, *pose, 0), float4{0.1f, 0.2f, 0.3f, 0.9f}, 0.0f);
-    DestroySkeletonPose(pose, gAlloc);
-    DestroySkeleton(skeleton, gAlloc);
+    DestroySkeletonPose(pose, gSkeletonAlloc);
+    DestroySkeleton(skeleton, gSkeletonAlloc);
 }
 
 TEST(Skeleton, TheApproximationsStayCloseToTheFunctions)

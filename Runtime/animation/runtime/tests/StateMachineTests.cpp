@@ -30,14 +30,14 @@ namespace {
 
 typedef StandIn<74, 130, AnimationClip> StateClip;
 
-VelmoraAllocator gAlloc(kMemLabelAnimation);
+VelmoraAllocator gStateMachineAlloc(kMemLabelAnimation);
 
 AnimationClip* MakeClip(float length)
 {
     auto* clip = static_cast<AnimationClip*>(StateClip::Produce(kMemLabelAnimation, kCreateUnregistered));
     ClipBuilder builder(30.0f);
     builder.SetTimeRange(0.0f, length);
-    EXPECT_TRUE(builder.BuildInto(*clip, gAlloc));
+    EXPECT_TRUE(builder.BuildInto(*clip, gStateMachineAlloc));
     return clip;
 }
 
@@ -80,11 +80,11 @@ class StateMachineRun
 public:
     StateMachineRun(const StateMachineDesc& desc, const RunOptions& options)
     {
-        parameters = CreateParameterFixture(options.parameters, gAlloc);
-        machine = BuildStateMachine(desc, gAlloc);
-        memory = CreateStateMachineMemory(*machine, gAlloc);
-        workspace = CreateStateMachineWorkspace(*machine, options.clipInputs, gAlloc);
-        output = CreateStateMachineOutput(gAlloc);
+        parameters = CreateParameterFixture(options.parameters, gStateMachineAlloc);
+        machine = BuildStateMachine(desc, gStateMachineAlloc);
+        memory = CreateStateMachineMemory(*machine, gStateMachineAlloc);
+        workspace = CreateStateMachineWorkspace(*machine, options.clipInputs, gStateMachineAlloc);
+        output = CreateStateMachineOutput(gStateMachineAlloc);
         CreateStateMachinePlayables(*output, desc.motionSetCount, options.clipInputs, playables);
         for (float length : options.clipLengths)
             clips.push_back(length < 0.0f ? nullptr : MakeClip(length));
@@ -106,11 +106,11 @@ public:
         for (AnimationClip* clip : clips)
             if (clip != nullptr)
                 DestroyObjectImmediate(clip);
-        DestroyStateMachineOutput(output, gAlloc);
-        DestroyStateMachineWorkspace(workspace, gAlloc);
-        DestroyStateMachineMemory(memory, gAlloc);
-        DestroyBuiltStateMachine(machine, gAlloc);
-        DestroyParameterFixture(parameters, gAlloc);
+        DestroyStateMachineOutput(output, gStateMachineAlloc);
+        DestroyStateMachineWorkspace(workspace, gStateMachineAlloc);
+        DestroyStateMachineMemory(memory, gStateMachineAlloc);
+        DestroyBuiltStateMachine(machine, gStateMachineAlloc);
+        DestroyParameterFixture(parameters, gStateMachineAlloc);
     }
 
     void Step(float deltaTime)
@@ -188,7 +188,7 @@ TEST(StateMachineTransitions, ExitTimesAndConditionsDecideWhetherATransitionFire
 {
     ParameterFixture p = CreateParameterFixture(
         {{"Count", kIntType, 3}, {"Speed", kFloatType, 3}, {"Grounded", kBoolType, 1}, {"Jump", kTriggerType, 0}},
-        gAlloc);
+        gStateMachineAlloc);
     const struct
     {
         const char* what;
@@ -229,7 +229,7 @@ TEST(StateMachineTransitions, ExitTimesAndConditionsDecideWhetherATransitionFire
         t.usesExitTime = c.usesExitTime;
         t.exitTime = c.exitTime;
         desc.states = {State("A", {t})};
-        StateMachineConstant* machine = BuildStateMachine(desc, gAlloc);
+        StateMachineConstant* machine = BuildStateMachine(desc, gStateMachineAlloc);
         const TransitionConstant& transition = *machine->m_States[0]->m_Transitions[0].Get();
         TransitionTestResult result{true, -1.0f};
         TestTransition(transition, StateTimes{p.constant, p.values, c.now, c.before}, result);
@@ -237,9 +237,9 @@ TEST(StateMachineTransitions, ExitTimesAndConditionsDecideWhetherATransitionFire
         if (c.ok) {
             EXPECT_NEAR(result.m_Overshoot, c.overshoot, 1e-5f) << c.what;
         }
-        DestroyBuiltStateMachine(machine, gAlloc);
+        DestroyBuiltStateMachine(machine, gStateMachineAlloc);
     }
-    DestroyParameterFixture(p, gAlloc);
+    DestroyParameterFixture(p, gStateMachineAlloc);
 }
 
 TEST(StateMachineTransitions, AFiredTransitionConsumesItsTriggersAndFailedOnesKeepThem)

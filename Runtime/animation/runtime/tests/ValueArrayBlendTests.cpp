@@ -15,7 +15,7 @@ using velmora::memory::VelmoraAllocator;
 
 namespace {
 
-VelmoraAllocator gAlloc(kMemLabelAnimation);
+VelmoraAllocator gValueArrayBlendAlloc(kMemLabelAnimation);
 
 // Two slots of every blended type and one bool; slot 1 of each part is the one the tests
 // mask off.
@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         const uint32_t types[] = {kPositionType, kQuaternionType, kScaleType, kFloatType, kIntType};
-        constant = CreateValueArrayConstant(0, 11, gAlloc);
+        constant = CreateValueArrayConstant(0, 11, gValueArrayBlendAlloc);
         uint32_t entry = 0;
         for (uint32_t type : types)
             for (uint32_t slot = 0; slot < 2; ++slot) {
@@ -37,17 +37,17 @@ protected:
     void TearDown() override
     {
         for (ValueArray* a : arrays)
-            DestroyValueArray(a, gAlloc);
+            DestroyValueArray(a, gValueArrayBlendAlloc);
         for (ValueArrayMask* m : masks)
-            DestroyValueArrayMask(m, gAlloc);
+            DestroyValueArrayMask(m, gValueArrayBlendAlloc);
         for (ValueArrayWeight* w : weights)
-            DestroyValueArrayWeight(w, gAlloc);
-        DestroyValueArrayConstant(constant, gAlloc);
+            DestroyValueArrayWeight(w, gValueArrayBlendAlloc);
+        DestroyValueArrayConstant(constant, gValueArrayBlendAlloc);
     }
 
     ValueArray* Values(float4 position, float4 rotation, float4 scale, float f, int32_t i)
     {
-        ValueArray* a = CreateValueArray(constant, gAlloc);
+        ValueArray* a = CreateValueArray(constant, gValueArrayBlendAlloc);
         arrays.push_back(a);
         for (uint32_t slot = 0; slot < 2; ++slot) {
             a->m_PositionValues[slot] = position;
@@ -62,7 +62,7 @@ protected:
     // Slot 0 of every part set, slot 1 clear.
     ValueArrayMask* FirstSlots()
     {
-        ValueArrayMask* m = CreateValueArrayMask(constant, gAlloc);
+        ValueArrayMask* m = CreateValueArrayMask(constant, gValueArrayBlendAlloc);
         masks.push_back(m);
         m->m_PositionValues[0] = m->m_QuaternionValues[0] = m->m_ScaleValues[0] = 1;
         m->m_FloatValues[0] = m->m_IntValues[0] = 1;
@@ -70,14 +70,14 @@ protected:
     }
     ValueArrayMask* AllSlots()
     {
-        ValueArrayMask* m = CreateValueArrayMask(constant, gAlloc);
+        ValueArrayMask* m = CreateValueArrayMask(constant, gValueArrayBlendAlloc);
         masks.push_back(m);
         ValueArrayMaskFill(*m, true);
         return m;
     }
     ValueArrayWeight* Weights()
     {
-        ValueArrayWeight* w = CreateValueArrayWeight(constant, gAlloc);
+        ValueArrayWeight* w = CreateValueArrayWeight(constant, gValueArrayBlendAlloc);
         weights.push_back(w);
         return w;
     }
@@ -98,7 +98,7 @@ protected:
     std::vector<ValueArrayWeight*> weights;
 };
 
-void ExpectNear(const float4& a, const float4& b, float tolerance = 1e-6f)
+void ExpectBlendNear(const float4& a, const float4& b, float tolerance = 1e-6f)
 {
     EXPECT_NEAR(a.x, b.x, tolerance);
     EXPECT_NEAR(a.y, b.y, tolerance);
@@ -119,7 +119,7 @@ TEST_F(Blend, OneWeightedInputIsCompletedByTheDefaultsOrLeftScaled)
         SCOPED_TRACE(withDefaults);
         ValueArray* sum = Values({-1, -1, -1, -1}, {0, 0, 0, 1}, {9, 9, 9, 9}, -3.0f, -4);
         const ValueArray* written = Values({-1, -1, -1, -1}, {0, 0, 0, 1}, {9, 9, 9, 9}, -3.0f, -4);
-        ValueArrayMask* touched = CreateValueArrayMask(constant, gAlloc);
+        ValueArrayMask* touched = CreateValueArrayMask(constant, gValueArrayBlendAlloc);
         masks.push_back(touched);
         ValueArrayWeight* w = Weights();
         ValueArrayMaskClear(*touched);
@@ -129,8 +129,8 @@ TEST_F(Blend, OneWeightedInputIsCompletedByTheDefaultsOrLeftScaled)
         EXPECT_FLOAT_EQ(w->m_FloatValues[0], 0.3f);
         ValueArrayBlendComplete(*sum, *touched, *w, withDefaults ? defaults : nullptr);
         const float rest = withDefaults ? 0.7f : 0.0f;
-        ExpectNear(sum->m_PositionValues[0], {3 + rest, 6 + rest, 9 + rest, 12 + rest}, 1e-5f);
-        ExpectNear(sum->m_ScaleValues[0], {0.6f + rest, 0.6f + rest, 0.6f + rest, 0.6f + rest});
+        ExpectBlendNear(sum->m_PositionValues[0], {3 + rest, 6 + rest, 9 + rest, 12 + rest}, 1e-5f);
+        ExpectBlendNear(sum->m_ScaleValues[0], {0.6f + rest, 0.6f + rest, 0.6f + rest, 0.6f + rest});
         EXPECT_FLOAT_EQ(sum->m_FloatValues[0], 1.5f + rest);
         EXPECT_EQ(sum->m_IntValues[0], 7);
         // The quaternion ends normalised: along q alone, or the normalised mix with identity.
@@ -139,7 +139,7 @@ TEST_F(Blend, OneWeightedInputIsCompletedByTheDefaultsOrLeftScaled)
         if (withDefaults)
             EXPECT_NEAR(r.x / r.w, 0.3f * kHalfSqrt2 / (0.3f * kHalfSqrt2 + 0.7f), 1e-6f);
         else
-            ExpectNear(r, q);
+            ExpectBlendNear(r, q);
         ExpectSlotOneKept(*sum, *written);
     }
 }
@@ -148,29 +148,29 @@ TEST_F(Blend, OppositeQuaternionsSumAlongTheFirstAndIntsTakeTheHeaviestFirst)
 {
     const float4 q{0, kHalfSqrt2, 0, kHalfSqrt2};
     ValueArray* sum = Values({}, {}, {}, 0, 0);
-    ValueArrayMask* touched = CreateValueArrayMask(constant, gAlloc);
+    ValueArrayMask* touched = CreateValueArrayMask(constant, gValueArrayBlendAlloc);
     masks.push_back(touched);
     ValueArrayWeight* w = Weights();
     const ValueArrayMask* mask = AllSlots();
     ValueArrayBlendAccumulate(*sum, *w, *touched, *Values({}, q, {}, 0, 1), *mask, 0.4f);
     ValueArrayBlendAccumulate(*sum, *w, *touched, *Values({}, {-q.x, -q.y, -q.z, -q.w}, {}, 0, 2), *mask, 0.6f);
-    ExpectNear(sum->m_QuaternionValues[0], {0, kHalfSqrt2, 0, kHalfSqrt2});
+    ExpectBlendNear(sum->m_QuaternionValues[0], {0, kHalfSqrt2, 0, kHalfSqrt2});
     ValueArrayBlendAccumulate(*sum, *w, *touched, *Values({}, q, {}, 0, 3), *mask, 0.6f);
     EXPECT_EQ(sum->m_IntValues[0], 2);
     EXPECT_FLOAT_EQ(w->m_IntValues[0], 0.6f);
     EXPECT_FLOAT_EQ(w->m_QuaternionValues[0], 1.6f);
     ValueArrayBlendComplete(*sum, *touched, *w, nullptr);
-    ExpectNear(sum->m_QuaternionValues[0], q);
+    ExpectBlendNear(sum->m_QuaternionValues[0], q);
 }
 
 TEST_F(Blend, AQuaternionWithNoWeightNormalisesToIdentity)
 {
     ValueArray* sum = Values({}, {0, 0, 0, 1}, {}, 0, 0);
-    ValueArrayMask* touched = CreateValueArrayMask(constant, gAlloc);
+    ValueArrayMask* touched = CreateValueArrayMask(constant, gValueArrayBlendAlloc);
     masks.push_back(touched);
     ValueArrayWeight* w = Weights();
     ValueArrayBlendAccumulate(*sum, *w, *touched, *Values({}, {0, 0, 0, 1}, {}, 0, 0), *AllSlots(), 0.0f);
-    ExpectNear(sum->m_QuaternionValues[0], {0, 0, 0, 0});
+    ExpectBlendNear(sum->m_QuaternionValues[0], {0, 0, 0, 0});
     ValueArrayBlendComplete(*sum, *touched, *w, nullptr);
     for (int slot = 0; slot < 2; ++slot) {
         const float4 r = sum->m_QuaternionValues[slot];
@@ -211,19 +211,19 @@ TEST_F(Blend, LayersOverrideOrAddOverWhatTheLayersBelowWrote)
         const float4 in = input->m_PositionValues[0];
         const float w = c.weight;
         if (c.additive) {
-            ExpectNear(output->m_PositionValues[0], {p.x + w * in.x, p.y + w * in.y, p.z + w * in.z, 0});
+            ExpectBlendNear(output->m_PositionValues[0], {p.x + w * in.x, p.y + w * in.y, p.z + w * in.z, 0});
             EXPECT_FLOAT_EQ(output->m_FloatValues[0], previous.m_FloatValues[0] + w * 3.0f);
             if (w == 0.0f)
-                ExpectNear(output->m_QuaternionValues[0], previous.m_QuaternionValues[0]);
+                ExpectBlendNear(output->m_QuaternionValues[0], previous.m_QuaternionValues[0]);
         } else if (w == 1.0f) {
             const float4 r = output->m_QuaternionValues[0];
             EXPECT_TRUE(r.x == 0 && r.y == 0 && r.z == 1 && r.w == 1); // copied, not normalised
-            ExpectNear(output->m_PositionValues[0], in);
-            ExpectNear(output->m_ScaleValues[0], {2, 2, 2, 2});
+            ExpectBlendNear(output->m_PositionValues[0], in);
+            ExpectBlendNear(output->m_ScaleValues[0], {2, 2, 2, 2});
             EXPECT_EQ(output->m_FloatValues[0], 3.0f);
         } else {
-            ExpectNear(output->m_PositionValues[0],
-                       {p.x + w * (in.x - p.x), p.y + w * (in.y - p.y), p.z + w * (in.z - p.z), 0});
+            ExpectBlendNear(output->m_PositionValues[0],
+                            {p.x + w * (in.x - p.x), p.y + w * (in.y - p.y), p.z + w * (in.z - p.z), 0});
             EXPECT_FLOAT_EQ(output->m_FloatValues[0], 3.0f * w + (1 - w) * previous.m_FloatValues[0]);
             const float4 r = output->m_QuaternionValues[0];
             EXPECT_NEAR(r.x * r.x + r.y * r.y + r.z * r.z + r.w * r.w, 1.0f, 1e-6f);
@@ -247,7 +247,7 @@ TEST_F(Blend, AnOverrideLayerFlipsAQuaternionOnTheFarHemisphere)
     const ValueArray* input = Values({}, {0, 0, 0, -1}, {}, 0, 0);
     ValueArray* output = Values({}, {}, {}, 0, 0);
     ValueArrayBlendLayer(*base, *input, *FirstSlots(), false, *output, *AllSlots(), 0.5f);
-    ExpectNear(output->m_QuaternionValues[0], {0, 0, 0, 1});
+    ExpectBlendNear(output->m_QuaternionValues[0], {0, 0, 0, 1});
 }
 
 TEST_F(Blend, APoseMinusItselfIsZeroAndDifferencesAddBackWeighted)
@@ -257,10 +257,10 @@ TEST_F(Blend, APoseMinusItselfIsZeroAndDifferencesAddBackWeighted)
     const ValueArray* written = Values({1, 2, 3, 0}, q, {2, 3, 4, 1}, 5.0f, 6);
     const ValueArray* reference = Values({1, 2, 3, 0}, q, {2, 3, 4, 1}, 5.0f, 6);
     ValueArraySubtract(*reference, *values, *FirstSlots());
-    ExpectNear(values->m_PositionValues[0], {0, 0, 0, 0});
-    ExpectNear(values->m_ScaleValues[0], {0, 0, 0, 0});
+    ExpectBlendNear(values->m_PositionValues[0], {0, 0, 0, 0});
+    ExpectBlendNear(values->m_ScaleValues[0], {0, 0, 0, 0});
     EXPECT_EQ(values->m_FloatValues[0], 0.0f);
-    ExpectNear(values->m_QuaternionValues[0], {0, 0, 0, 1});
+    ExpectBlendNear(values->m_QuaternionValues[0], {0, 0, 0, 1});
     EXPECT_EQ(values->m_IntValues[0], 6);
     ExpectSlotOneKept(*values, *written);
 
@@ -269,14 +269,14 @@ TEST_F(Blend, APoseMinusItselfIsZeroAndDifferencesAddBackWeighted)
     const ValueArray* a = Values({3, 3, 3, 0}, q, {2, 2, 2, 2}, 4.0f, 9);
     const ValueArray* b = Values({1, 1, 1, 0}, {0, 0, 0, 1}, {1, 1, 1, 1}, 2.0f, 8);
     ValueArrayAddWeightedDifference(*a, *b, *target, *FirstSlots(), 0.5f);
-    ExpectNear(target->m_PositionValues[0], {2, 2, 2, 0});
-    ExpectNear(target->m_ScaleValues[0], {1.5f, 1.5f, 1.5f, 1.5f});
+    ExpectBlendNear(target->m_PositionValues[0], {2, 2, 2, 0});
+    ExpectBlendNear(target->m_ScaleValues[0], {1.5f, 1.5f, 1.5f, 1.5f});
     EXPECT_FLOAT_EQ(target->m_FloatValues[0], 2.0f);
     EXPECT_EQ(target->m_IntValues[0], 6);
     const float4 half = target->m_QuaternionValues[0];
     const float norm = std::sqrt(0.3f * 0.3f + 0.8f * 0.8f);
-    ExpectNear(half, {0, 0, 0.3f / norm, 0.8f / norm});
+    ExpectBlendNear(half, {0, 0, 0.3f / norm, 0.8f / norm});
     ValueArray* full = Values({}, {0, 0, 0, 1}, {}, 0, 0);
     ValueArrayAddWeightedDifference(*a, *b, *full, *FirstSlots(), 1.0f);
-    ExpectNear(full->m_QuaternionValues[0], q);
+    ExpectBlendNear(full->m_QuaternionValues[0], q);
 }

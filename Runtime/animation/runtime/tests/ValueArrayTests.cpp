@@ -15,7 +15,7 @@ using velmora::memory::VelmoraAllocator;
 
 namespace {
 
-VelmoraAllocator gAlloc(kMemLabelAnimation);
+VelmoraAllocator gValueArrayAlloc(kMemLabelAnimation);
 
 struct Entry
 {
@@ -24,7 +24,7 @@ struct Entry
 
 ValueArrayConstant* MakeConstant(std::initializer_list<Entry> entries)
 {
-    ValueArrayConstant* constant = CreateValueArrayConstant(0, static_cast<uint32_t>(entries.size()), gAlloc);
+    ValueArrayConstant* constant = CreateValueArrayConstant(0, static_cast<uint32_t>(entries.size()), gValueArrayAlloc);
     uint32_t i = 0;
     for (const Entry& e : entries)
         constant->m_ValueArray[i++] = ValueConstant{e.id, e.type, e.index};
@@ -48,13 +48,13 @@ void ExpectEq(const float4& a, const float4& b)
 
 TEST(ValueArray, AnEmptyConstantMakesEmptyRecordsThatEveryOperationLeavesAlone)
 {
-    ValueArrayConstant* constant = CreateValueArrayConstant(kFloatType, 0, gAlloc);
+    ValueArrayConstant* constant = CreateValueArrayConstant(kFloatType, 0, gValueArrayAlloc);
     EXPECT_EQ(constant->m_Count, 0u);
     EXPECT_TRUE(constant->m_ValueArray.IsNull());
-    ValueArray* a = CreateValueArray(constant, gAlloc);
-    ValueArray* b = CreateValueArray(constant, gAlloc);
-    ValueArrayMask* mask = CreateValueArrayMask(constant, gAlloc);
-    ValueArrayWeight* weights = CreateValueArrayWeight(constant, gAlloc);
+    ValueArray* a = CreateValueArray(constant, gValueArrayAlloc);
+    ValueArray* b = CreateValueArray(constant, gValueArrayAlloc);
+    ValueArrayMask* mask = CreateValueArrayMask(constant, gValueArrayAlloc);
+    ValueArrayWeight* weights = CreateValueArrayWeight(constant, gValueArrayAlloc);
     const uint32_t counts[] = {a->m_BoolCount,     a->m_IntCount,        a->m_FloatCount,
                                a->m_PositionCount, a->m_QuaternionCount, a->m_ScaleCount};
     for (uint32_t count : counts)
@@ -71,16 +71,16 @@ TEST(ValueArray, AnEmptyConstantMakesEmptyRecordsThatEveryOperationLeavesAlone)
     ValueArrayMaskCopy(*mask, *mask);
     ValueArrayWeightFill(*weights, 1.0f);
     EXPECT_EQ(FindValueIndex(constant, 0), -1);
-    DestroyValueArrayWeight(weights, gAlloc);
-    DestroyValueArrayMask(mask, gAlloc);
-    DestroyValueArray(b, gAlloc);
-    DestroyValueArray(a, gAlloc);
-    DestroyValueArrayConstant(constant, gAlloc);
+    DestroyValueArrayWeight(weights, gValueArrayAlloc);
+    DestroyValueArrayMask(mask, gValueArrayAlloc);
+    DestroyValueArray(b, gValueArrayAlloc);
+    DestroyValueArray(a, gValueArrayAlloc);
+    DestroyValueArrayConstant(constant, gValueArrayAlloc);
     // Null records are ignored.
-    DestroyValueArray(nullptr, gAlloc);
-    DestroyValueArrayMask(nullptr, gAlloc);
-    DestroyValueArrayWeight(nullptr, gAlloc);
-    DestroyValueArrayConstant(nullptr, gAlloc);
+    DestroyValueArray(nullptr, gValueArrayAlloc);
+    DestroyValueArrayMask(nullptr, gValueArrayAlloc);
+    DestroyValueArrayWeight(nullptr, gValueArrayAlloc);
+    DestroyValueArrayConstant(nullptr, gValueArrayAlloc);
 }
 
 TEST(ValueArray, FreshRecordsHoldTheResetValuesInAlignedParts)
@@ -94,7 +94,7 @@ TEST(ValueArray, FreshRecordsHoldTheResetValuesInAlignedParts)
                                                  {7, kScaleType, 0},
                                                  {8, 2, 0},
                                                  {9, 5, 0}});
-    ValueArray* values = CreateValueArray(constant, gAlloc);
+    ValueArray* values = CreateValueArray(constant, gValueArrayAlloc);
     EXPECT_EQ(values->m_BoolCount, 2u);
     EXPECT_EQ(values->m_IntCount, 1u);
     EXPECT_EQ(values->m_FloatCount, 1u);
@@ -112,8 +112,8 @@ TEST(ValueArray, FreshRecordsHoldTheResetValuesInAlignedParts)
                 Aligned16(values->m_ScaleValues.Get()));
 
     // Masks and weights give bools, triggers and types 2 and 5 no slot.
-    ValueArrayMask* mask = CreateValueArrayMask(constant, gAlloc);
-    ValueArrayWeight* weights = CreateValueArrayWeight(constant, gAlloc);
+    ValueArrayMask* mask = CreateValueArrayMask(constant, gValueArrayAlloc);
+    ValueArrayWeight* weights = CreateValueArrayWeight(constant, gValueArrayAlloc);
     EXPECT_EQ(mask->m_BoolCount, 0u);
     EXPECT_TRUE(mask->m_BoolValues.IsNull());
     EXPECT_EQ(weights->m_BoolCount, 0u);
@@ -130,15 +130,15 @@ TEST(ValueArray, FreshRecordsHoldTheResetValuesInAlignedParts)
     EXPECT_EQ(weights->m_ScaleValues[0], 0.25f);
     EXPECT_EQ(weights->m_IntValues[0], 0.25f);
 
-    DestroyValueArrayWeight(weights, gAlloc);
-    DestroyValueArrayMask(mask, gAlloc);
-    DestroyValueArray(values, gAlloc);
-    DestroyValueArrayConstant(constant, gAlloc);
+    DestroyValueArrayWeight(weights, gValueArrayAlloc);
+    DestroyValueArrayMask(mask, gValueArrayAlloc);
+    DestroyValueArray(values, gValueArrayAlloc);
+    DestroyValueArrayConstant(constant, gValueArrayAlloc);
 }
 
 TEST(ValueArray, ConstantsAreMadeCopiedAndSearchedInEntryOrder)
 {
-    ValueArrayConstant* made = CreateValueArrayConstant(kScaleType, 3, gAlloc);
+    ValueArrayConstant* made = CreateValueArrayConstant(kScaleType, 3, gValueArrayAlloc);
     for (uint32_t i = 0; i < 3; ++i) {
         EXPECT_EQ(made->m_ValueArray[i].m_Id, 0u);
         EXPECT_EQ(made->m_ValueArray[i].m_Type, kScaleType);
@@ -150,18 +150,18 @@ TEST(ValueArray, ConstantsAreMadeCopiedAndSearchedInEntryOrder)
     EXPECT_EQ(FindValueIndex(constant, 30), -1);
     EXPECT_EQ(FindValueIndex(nullptr, 10), -1);
 
-    ValueArrayConstant* prefix = CopyValueArrayConstant(constant, 2, gAlloc);
+    ValueArrayConstant* prefix = CopyValueArrayConstant(constant, 2, gValueArrayAlloc);
     ASSERT_EQ(prefix->m_Count, 2u);
     EXPECT_EQ(prefix->m_ValueArray[1].m_Id, 20u);
     EXPECT_EQ(FindValueIndex(prefix, 10), 0);
-    ValueArrayConstant* none = CopyValueArrayConstant(constant, 0, gAlloc);
+    ValueArrayConstant* none = CopyValueArrayConstant(constant, 0, gValueArrayAlloc);
     EXPECT_EQ(none->m_Count, 0u);
     EXPECT_TRUE(none->m_ValueArray.IsNull());
     // A count beyond the source stops at its end.
-    ValueArrayConstant* all = CopyValueArrayConstant(constant, 9, gAlloc);
+    ValueArrayConstant* all = CopyValueArrayConstant(constant, 9, gValueArrayAlloc);
     EXPECT_EQ(all->m_Count, 3u);
     for (ValueArrayConstant* c : {made, constant, prefix, none, all})
-        DestroyValueArrayConstant(c, gAlloc);
+        DestroyValueArrayConstant(c, gValueArrayAlloc);
 }
 
 TEST(ValueArray, ARecordMovedWithItsTargetsKeepsItsOffsets)
@@ -198,8 +198,8 @@ TEST(ValueArray, CopyingBetweenSizesCopiesTheCommonPrefixOfEachPart)
                                               {4, kFloatType, 1},
                                               {5, kQuaternionType, 1},
                                               {6, kBoolType, 1}});
-    ValueArray* source = CreateValueArray(small, gAlloc);
-    ValueArray* destination = CreateValueArray(large, gAlloc);
+    ValueArray* source = CreateValueArray(small, gValueArrayAlloc);
+    ValueArray* destination = CreateValueArray(large, gValueArrayAlloc);
     source->m_FloatValues[0] = 2.0f;
     source->m_QuaternionValues[0] = float4{1, 0, 0, 0};
     source->m_BoolValues[0] = 1;
@@ -217,10 +217,10 @@ TEST(ValueArray, CopyingBetweenSizesCopiesTheCommonPrefixOfEachPart)
     destination->m_FloatValues[0] = 3.0f;
     ValueArrayCopy(*destination, *source);
     EXPECT_EQ(source->m_FloatValues[0], 3.0f);
-    DestroyValueArray(source, gAlloc);
-    DestroyValueArray(destination, gAlloc);
-    DestroyValueArrayConstant(small, gAlloc);
-    DestroyValueArrayConstant(large, gAlloc);
+    DestroyValueArray(source, gValueArrayAlloc);
+    DestroyValueArray(destination, gValueArrayAlloc);
+    DestroyValueArrayConstant(small, gValueArrayAlloc);
+    DestroyValueArrayConstant(large, gValueArrayAlloc);
 }
 
 TEST(ValueArray, CopiesThroughAMapSkipMissingEntriesAndUnlikeTypes)
@@ -239,8 +239,8 @@ TEST(ValueArray, CopiesThroughAMapSkipMissingEntriesAndUnlikeTypes)
                                                             {5, 2, 0},
                                                             {6, kPositionType, 0},
                                                             {1, kFloatType, 1}});
-    ValueArray* source = CreateValueArray(sourceConstant, gAlloc);
-    ValueArray* destination = CreateValueArray(destinationConstant, gAlloc);
+    ValueArray* source = CreateValueArray(sourceConstant, gValueArrayAlloc);
+    ValueArray* destination = CreateValueArray(destinationConstant, gValueArrayAlloc);
     source->m_FloatValues[0] = 1.5f;
     source->m_FloatValues[1] = 2.5f;
     source->m_BoolValues[0] = 1;
@@ -274,10 +274,10 @@ TEST(ValueArray, CopiesThroughAMapSkipMissingEntriesAndUnlikeTypes)
     ValueArrayCopyBySource(*sourceConstant, *source, *destinationConstant, *destination, outOfRange);
     EXPECT_EQ(destination->m_FloatValues[0], 0.0f);
 
-    DestroyValueArray(source, gAlloc);
-    DestroyValueArray(destination, gAlloc);
-    DestroyValueArrayConstant(sourceConstant, gAlloc);
-    DestroyValueArrayConstant(destinationConstant, gAlloc);
+    DestroyValueArray(source, gValueArrayAlloc);
+    DestroyValueArray(destination, gValueArrayAlloc);
+    DestroyValueArrayConstant(sourceConstant, gValueArrayAlloc);
+    DestroyValueArrayConstant(destinationConstant, gValueArrayAlloc);
 }
 
 TEST(ValueArray, MaskedCopiesAndMaskOperationsTouchOnlyTheirFlags)
@@ -288,8 +288,8 @@ TEST(ValueArray, MaskedCopiesAndMaskOperationsTouchOnlyTheirFlags)
                                                  {4, kBoolType, 0},
                                                  {5, kScaleType, 0},
                                                  {6, kScaleType, 1}});
-    ValueArray* source = CreateValueArray(constant, gAlloc);
-    ValueArray* destination = CreateValueArray(constant, gAlloc);
+    ValueArray* source = CreateValueArray(constant, gValueArrayAlloc);
+    ValueArray* destination = CreateValueArray(constant, gValueArrayAlloc);
     source->m_FloatValues[0] = 1.0f;
     source->m_FloatValues[1] = 2.0f;
     source->m_IntValues[0] = 3;
@@ -297,7 +297,7 @@ TEST(ValueArray, MaskedCopiesAndMaskOperationsTouchOnlyTheirFlags)
     source->m_ScaleValues[0] = float4{2, 2, 2, 2};
     source->m_ScaleValues[1] = float4{3, 3, 3, 3};
 
-    ValueArrayMask* mask = CreateValueArrayMask(constant, gAlloc);
+    ValueArrayMask* mask = CreateValueArrayMask(constant, gValueArrayAlloc);
     mask->m_FloatValues[1] = 1;
     mask->m_ScaleValues[0] = 1;
     ValueArrayCopyMasked(*source, *destination, *mask);
@@ -308,7 +308,7 @@ TEST(ValueArray, MaskedCopiesAndMaskOperationsTouchOnlyTheirFlags)
     ExpectEq(destination->m_ScaleValues[0], {2, 2, 2, 2});
     ExpectEq(destination->m_ScaleValues[1], {1, 1, 1, 1});
 
-    ValueArrayMask* other = CreateValueArrayMask(constant, gAlloc);
+    ValueArrayMask* other = CreateValueArrayMask(constant, gValueArrayAlloc);
     ValueArrayMaskFill(*other, true);
     other->m_FloatValues[1] = 0;
     ValueArrayMaskAnd(*mask, *other);
@@ -328,9 +328,9 @@ TEST(ValueArray, MaskedCopiesAndMaskOperationsTouchOnlyTheirFlags)
                   mask->m_ScaleValues[1],
               0);
 
-    DestroyValueArrayMask(other, gAlloc);
-    DestroyValueArrayMask(mask, gAlloc);
-    DestroyValueArray(source, gAlloc);
-    DestroyValueArray(destination, gAlloc);
-    DestroyValueArrayConstant(constant, gAlloc);
+    DestroyValueArrayMask(other, gValueArrayAlloc);
+    DestroyValueArrayMask(mask, gValueArrayAlloc);
+    DestroyValueArray(source, gValueArrayAlloc);
+    DestroyValueArray(destination, gValueArrayAlloc);
+    DestroyValueArrayConstant(constant, gValueArrayAlloc);
 }

@@ -37,14 +37,14 @@ enum class Pose : int32_t
     Jump = 2,
 };
 
-std::vector<std::string> gCalls;
+std::vector<std::string> gEventCalls;
 GameObject* gVictim = nullptr;
 
 TarnicCoroutine RoutineBody()
 {
-    gCalls.push_back("Routine.start");
+    gEventCalls.push_back("Routine.start");
     co_yield nullptr;
-    gCalls.push_back("Routine.resumed");
+    gEventCalls.push_back("Routine.resumed");
 }
 
 class Receiver : public VorlaEngine::ScriptBehaviour
@@ -52,21 +52,21 @@ class Receiver : public VorlaEngine::ScriptBehaviour
     TARNIC_CLASS(Receiver, VorlaEngine::ScriptBehaviour)
 
 public:
-    void Step() { gCalls.push_back("Step"); }
-    void Pick(Pose pose) { gCalls.push_back("Pick " + std::to_string(static_cast<int>(pose))); }
-    void Aim(VorlaEngine::Vector3) { gCalls.push_back("Aim"); }
-    void Target(Ref<VorlaEngine::Component> c) { gCalls.push_back(c.Get() == nullptr ? "Target null" : "Target"); }
+    void Step() { gEventCalls.push_back("Step"); }
+    void Pick(Pose pose) { gEventCalls.push_back("Pick " + std::to_string(static_cast<int>(pose))); }
+    void Aim(VorlaEngine::Vector3) { gEventCalls.push_back("Aim"); }
+    void Target(Ref<VorlaEngine::Component> c) { gEventCalls.push_back(c.Get() == nullptr ? "Target null" : "Target"); }
     void Info(Ref<VorlaEngine::AnimationEvent> e)
     {
-        gCalls.push_back("Info " + std::to_string(e->m_AnimatorClipInfo.m_ClipInstanceID) + " " +
-                         std::to_string(e->m_AnimatorClipInfo.m_Weight) + " " + std::to_string(e->m_Source) + " " +
-                         std::to_string(e->m_IntParameter) + " " + tarnic_string_to_utf8(e->m_FunctionName.Get()));
+        gEventCalls.push_back("Info " + std::to_string(e->m_AnimatorClipInfo.m_ClipInstanceID) + " " +
+                              std::to_string(e->m_AnimatorClipInfo.m_Weight) + " " + std::to_string(e->m_Source) + " " +
+                              std::to_string(e->m_IntParameter) + " " + tarnic_string_to_utf8(e->m_FunctionName.Get()));
     }
     Ref<System::Collections::IEnumerator> Routine() { return RoutineBody(); }
     void Kill()
     {
         DestroyObjectImmediate(gVictim);
-        gCalls.push_back("Kill");
+        gEventCalls.push_back("Kill");
     }
 };
 
@@ -88,8 +88,8 @@ TARNIC_DEFINE_CLASS(EventScripts::Receiver, "EventScripts", "Receiver", [](Tarni
 
 namespace {
 
-using EventScripts::gCalls;
-typedef std::vector<std::string> Calls;
+using EventScripts::gEventCalls;
+typedef std::vector<std::string> EventCalls;
 
 struct Scene
 {
@@ -104,7 +104,7 @@ struct Scene
             AddComponentUnchecked(*gameObject, ScriptTestPlayer::kClassID, nullptr, nullptr));
         behaviour = static_cast<ScriptBehaviour*>(AddComponentUnchecked(*gameObject, 114, nullptr, nullptr));
         behaviour->RebuildScript(ManagedClassFromNamespaceAndName("EventScripts", "Receiver"), nullptr);
-        gCalls.clear();
+        gEventCalls.clear();
     }
     ~Scene()
     {
@@ -130,7 +130,7 @@ TEST(AnimationEventDispatch, EachParameterTypeGetsItsArgumentAndOthersAreRefused
         LogCapture log;
         AnimationEvent aim = Event("Aim");
         EXPECT_TRUE(InvokeAnimationEvent(aim, *scene.animator, nullptr, nullptr, nullptr));
-        EXPECT_EQ(gCalls, Calls{});
+        EXPECT_EQ(gEventCalls, EventCalls{});
         EXPECT_TRUE(
             log.Contains("Failed to call AnimationEvent Aim of class Receiver.\nThe function must have either 0 "
                          "or 1 parameters and the parameter can only be: string, float, int, enum, Object and "
@@ -145,22 +145,22 @@ TEST(AnimationEventDispatch, EachParameterTypeGetsItsArgumentAndOthersAreRefused
     AnimationEvent engineMethod = Event("StartCoroutine");
     for (AnimationEvent* e : {&pick, &target, &step, &missing, &engineMethod})
         InvokeAnimationEvent(*e, *scene.animator, nullptr, nullptr, nullptr);
-    EXPECT_EQ(gCalls, (Calls{"Pick 2", "Target null", "Step"}));
+    EXPECT_EQ(gEventCalls, (EventCalls{"Pick 2", "Target null", "Step"}));
 
     // The clip id of the information no longer resolves: 0, the weight as it was.
-    gCalls.clear();
+    gEventCalls.clear();
     AnimationEvent info = Event("Info");
     info.intParameter = 7;
     AnimatorClipInfo clipInfo{987654321, 0.25f};
     AnimatorStateInfo stateInfo{};
     InvokeAnimationEvent(info, *scene.animator, nullptr, &stateInfo, &clipInfo);
-    EXPECT_EQ(gCalls, Calls{"Info 0 0.250000 2 7 Info"});
+    EXPECT_EQ(gEventCalls, EventCalls{"Info 0 0.250000 2 7 Info"});
     EXPECT_EQ(info.clipInfo, nullptr); // transient pointers cleared
     // An id that resolves is kept (any live object stands in for the clip here).
-    gCalls.clear();
+    gEventCalls.clear();
     clipInfo.m_ClipInstanceID = scene.gameObject->GetInstanceID();
     InvokeAnimationEvent(info, *scene.animator, nullptr, &stateInfo, &clipInfo);
-    EXPECT_EQ(gCalls, Calls{"Info " + std::to_string(clipInfo.m_ClipInstanceID) + " 0.250000 2 7 Info"});
+    EXPECT_EQ(gEventCalls, EventCalls{"Info " + std::to_string(clipInfo.m_ClipInstanceID) + " 0.250000 2 7 Info"});
 }
 
 TEST(AnimationEventDispatch, CoroutinesRunAndDestructionIsRefusedDuringTheCall)
@@ -169,7 +169,7 @@ TEST(AnimationEventDispatch, CoroutinesRunAndDestructionIsRefusedDuringTheCall)
     AnimationEvent routine = Event("Routine");
     InvokeAnimationEvent(routine, *scene.animator, nullptr, nullptr, nullptr);
     // The body only runs once started as a coroutine (it waits until its first MoveNext).
-    EXPECT_EQ(gCalls, Calls{"Routine.start"});
+    EXPECT_EQ(gEventCalls, EventCalls{"Routine.start"});
 
     LogCapture log;
     EventScripts::gVictim = scene.gameObject;
@@ -181,11 +181,11 @@ TEST(AnimationEventDispatch, CoroutinesRunAndDestructionIsRefusedDuringTheCall)
     EXPECT_NE(GameObject::IDToPointer(scene.gameObject->GetInstanceID()), nullptr);
 
     // Inactive: nothing is called.
-    gCalls.clear();
+    gEventCalls.clear();
     scene.gameObject->SetActive(false);
     AnimationEvent step = Event("Step");
     EXPECT_FALSE(InvokeAnimationEvent(step, *scene.animator, nullptr, nullptr, nullptr));
-    EXPECT_EQ(gCalls, Calls{});
+    EXPECT_EQ(gEventCalls, EventCalls{});
 }
 
 TEST(AnimationModuleClasses, TheTableFillsWithoutLoggingAndRefillsAfterTheCachesAreCleared)
@@ -228,6 +228,6 @@ TEST(AnimationEventDispatch, FiringAWindowCallsEveryCrossedEventWithTheClipInfor
     FireAnimationEvents(*clip, *scene.animator, nullptr, &clipInfo, false, 0.9f, 2.6f);
     // Cycle 1 crosses 1.5 and 1.75, cycle 2 only 2.5; the clip is not registered, so its id
     // resolves to nothing.
-    EXPECT_EQ(gCalls, (Calls{"Step", "Info 0 0.500000 2 3 Info", "Step"}));
+    EXPECT_EQ(gEventCalls, (EventCalls{"Step", "Info 0 0.500000 2 3 Info", "Step"}));
     DeleteObjectStorage(clip);
 }

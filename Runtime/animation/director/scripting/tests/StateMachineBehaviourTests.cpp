@@ -30,7 +30,7 @@ using VorlaEngine::Animator;
 using VorlaEngine::AnimatorStateInfo;
 using VorlaEngine::Experimental::Director::AnimatorControllerPlayable;
 
-std::vector<std::string> gCalls;
+std::vector<std::string> gBehaviourCalls;
 ::AnimatorControllerPlayable* gRemoveFrom = nullptr;
 
 class Counting : public VorlaEngine::StateMachineBehaviour
@@ -40,9 +40,12 @@ class Counting : public VorlaEngine::StateMachineBehaviour
 public:
     void OnStateEnter(Ref<Animator>, AnimatorStateInfo info, int32_t layer)
     {
-        gCalls.push_back("Counting " + std::to_string(info.m_Name) + " " + std::to_string(layer));
+        gBehaviourCalls.push_back("Counting " + std::to_string(info.m_Name) + " " + std::to_string(layer));
     }
-    void OnStateMachineEnter(Ref<Animator>, int32_t id) { gCalls.push_back("Counting machine " + std::to_string(id)); }
+    void OnStateMachineEnter(Ref<Animator>, int32_t id)
+    {
+        gBehaviourCalls.push_back("Counting machine " + std::to_string(id));
+    }
 };
 
 class WithPlayable : public VorlaEngine::StateMachineBehaviour
@@ -52,11 +55,11 @@ class WithPlayable : public VorlaEngine::StateMachineBehaviour
 public:
     void OnStateEnter(Ref<Animator>, AnimatorStateInfo, int32_t, AnimatorControllerPlayable playable)
     {
-        gCalls.push_back("WithPlayable " + std::to_string(playable.m_Version));
+        gBehaviourCalls.push_back("WithPlayable " + std::to_string(playable.m_Version));
     }
     void OnStateMachineEnter(Ref<Animator>, int32_t, AnimatorControllerPlayable playable)
     {
-        gCalls.push_back("WithPlayable machine " + std::to_string(playable.m_Version));
+        gBehaviourCalls.push_back("WithPlayable machine " + std::to_string(playable.m_Version));
     }
 };
 
@@ -65,9 +68,12 @@ class WrongSignature : public VorlaEngine::StateMachineBehaviour
     TARNIC_CLASS(WrongSignature, VorlaEngine::StateMachineBehaviour)
 
 public:
-    void OnStateEnter(Ref<Animator>, int32_t, int32_t, AnimatorControllerPlayable) { gCalls.push_back("Wrong4"); }
-    void OnStateExit(Ref<Animator>, int32_t, int32_t) { gCalls.push_back("Wrong3"); }
-    void OnStateMachineExit(Ref<Animator>, AnimatorStateInfo) { gCalls.push_back("Wrong2"); }
+    void OnStateEnter(Ref<Animator>, int32_t, int32_t, AnimatorControllerPlayable)
+    {
+        gBehaviourCalls.push_back("Wrong4");
+    }
+    void OnStateExit(Ref<Animator>, int32_t, int32_t) { gBehaviourCalls.push_back("Wrong3"); }
+    void OnStateMachineExit(Ref<Animator>, AnimatorStateInfo) { gBehaviourCalls.push_back("Wrong2"); }
 };
 
 // Every message without parameters: any other count is accepted as found.
@@ -92,7 +98,7 @@ class Remover : public VorlaEngine::StateMachineBehaviour
 public:
     void OnStateEnter(Ref<Animator>, AnimatorStateInfo, int32_t)
     {
-        gCalls.push_back("Remover");
+        gBehaviourCalls.push_back("Remover");
         gRemoveFrom->SetController(nullptr);
     }
 };
@@ -102,7 +108,7 @@ class Shared : public VorlaEngine::StateMachineBehaviour
     TARNIC_CLASS(Shared, VorlaEngine::StateMachineBehaviour)
 
 public:
-    void OnStateEnter(Ref<Animator>, AnimatorStateInfo, int32_t) { gCalls.push_back("Shared"); }
+    void OnStateEnter(Ref<Animator>, AnimatorStateInfo, int32_t) { gBehaviourCalls.push_back("Shared"); }
 };
 
 } // namespace BehaviourScripts
@@ -139,11 +145,11 @@ TARNIC_DEFINE_CLASS(BehaviourScripts::Shared, "BehaviourScripts", "Shared", [](T
 
 using namespace velmora::animation;
 using namespace velmora::animation::testing;
-using BehaviourScripts::gCalls;
+using BehaviourScripts::gBehaviourCalls;
 
 namespace {
 
-typedef std::vector<std::string> Calls;
+typedef std::vector<std::string> BehaviourCalls;
 
 ScriptingClassPtr ClassOf(const char* name)
 {
@@ -296,11 +302,11 @@ TEST_F(Behaviours, SharedBehavioursAreOneObjectAndOthersAreCopiedPerPlayable)
 TEST_F(Behaviours, AnUnknownMessageIdIsLoggedForEachBehaviourAndCallsNothing)
 {
     ::AnimatorControllerPlayable* playable = Playing(Controller({Make("Counting"), Make("WithPlayable")}));
-    gCalls.clear();
+    gBehaviourCalls.clear();
     LogCapture log;
     EXPECT_FALSE(SendStateMessage(playable->GetSenderRecord(), IdleInfo(playable), 0, 3));
     EXPECT_EQ(std::count(log.messages.begin(), log.messages.end(), std::string("Unknow Message ID: 3")), 2);
-    EXPECT_EQ(gCalls, Calls{});
+    EXPECT_EQ(gBehaviourCalls, BehaviourCalls{});
 }
 
 TEST_F(Behaviours, TheControllerPlayableIsPassedOnlyToMethodsThatTakeIt)
@@ -309,36 +315,38 @@ TEST_F(Behaviours, TheControllerPlayableIsPassedOnlyToMethodsThatTakeIt)
     ::AnimatorControllerPlayable* playable =
         Playing(Controller({Make("Counting"), disabled, Make("WrongSignature"), Make("WithPlayable")}));
     disabled->SetEnabled(false);
-    gCalls.clear();
+    gBehaviourCalls.clear();
     LogCapture log;
     const AnimatorStateInfo info = IdleInfo(playable);
     EXPECT_TRUE(SendStateMessage(playable->GetSenderRecord(), info, 0, kStateEnterMessage));
     const std::string version = std::to_string(playable->GetHandle().m_Version);
-    EXPECT_EQ(gCalls, (Calls{"Counting " + std::to_string(info.m_Name) + " 0", "WithPlayable " + version}));
+    EXPECT_EQ(gBehaviourCalls,
+              (BehaviourCalls{"Counting " + std::to_string(info.m_Name) + " 0", "WithPlayable " + version}));
     EXPECT_TRUE(log.messages.empty());
 
     // Another layer, or a state without behaviours: nothing.
-    gCalls.clear();
+    gBehaviourCalls.clear();
     EXPECT_FALSE(SendStateMessage(playable->GetSenderRecord(), info, 1, kStateEnterMessage));
     AnimatorStateInfo other = info;
     other.m_FullPath = 12345;
     EXPECT_FALSE(SendStateMessage(playable->GetSenderRecord(), other, 0, kStateEnterMessage));
-    EXPECT_EQ(gCalls, Calls{});
+    EXPECT_EQ(gBehaviourCalls, BehaviourCalls{});
 
     // State-machine messages: the playable goes to methods of three parameters.
     EXPECT_TRUE(SendStateMachineMessage(playable->GetSenderRecord(), NameId("Sub"), 0, kStateMachineEnterMessage));
-    EXPECT_EQ(gCalls, (Calls{"Counting machine " + std::to_string(static_cast<int32_t>(NameId("Sub"))),
-                             "WithPlayable machine " + version}));
+    EXPECT_EQ(gBehaviourCalls,
+              (BehaviourCalls{"Counting machine " + std::to_string(static_cast<int32_t>(NameId("Sub"))),
+                              "WithPlayable machine " + version}));
 }
 
 TEST_F(Behaviours, RemovingTheControllerInACallbackStopsBeforeTheNextBehaviour)
 {
     ::AnimatorControllerPlayable* playable = Playing(Controller({Make("Remover"), Make("Counting")}));
     BehaviourScripts::gRemoveFrom = playable;
-    gCalls.clear();
+    gBehaviourCalls.clear();
     const AnimatorStateInfo info = IdleInfo(playable);
     EXPECT_TRUE(SendStateMessage(playable->GetSenderRecord(), info, 0, kStateEnterMessage));
-    EXPECT_EQ(gCalls, Calls{"Remover"});
+    EXPECT_EQ(gBehaviourCalls, BehaviourCalls{"Remover"});
     EXPECT_FALSE(playable->IsValid());
 }
 
@@ -359,11 +367,12 @@ TEST_F(Behaviours, TheStepSendsASelectorsMessageToTheBehavioursOfItsStateMachine
     selector.transitions = {{1, {}}};
     machine.selectors = {selector};
     ::AnimatorControllerPlayable* playable = Playing(controller);
-    gCalls.clear();
+    gBehaviourCalls.clear();
     playable->ControllerStep(0.1f);
-    EXPECT_EQ(gCalls, Calls{});
+    EXPECT_EQ(gBehaviourCalls, BehaviourCalls{});
     ASSERT_EQ(playable->SetFloat(NameId("Speed"), 2.0f), 1);
     playable->ControllerStep(0.1f);
-    EXPECT_EQ(gCalls, Calls{"Counting machine " + std::to_string(static_cast<int32_t>(NameId("Sub")))});
+    EXPECT_EQ(gBehaviourCalls,
+              BehaviourCalls{"Counting machine " + std::to_string(static_cast<int32_t>(NameId("Sub")))});
     EXPECT_TRUE(playable->IsInTransition(0));
 }
