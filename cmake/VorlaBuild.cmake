@@ -36,6 +36,11 @@ set_property(GLOBAL PROPERTY VORLA_SUBSYSTEMS "")
 
 option(VORLA_UNITY_BUILD "Compile each library's and test program's sources in batches" OFF)
 set(VORLA_UNITY_BATCH 8 CACHE STRING "Source files per unity batch")
+if(VORLA_UNITY_BUILD)
+    # gcc takes a batched .cpp for a header and warns of every test fixture kept in its
+    # file's anonymous namespace.
+    target_compile_options(vorla_options INTERFACE $<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Wno-subobject-linkage>)
+endif()
 
 # vorla_unity_sources(<name> <out> <sources...>): <out> gets the sources to compile for
 # target <name>: the batch files in place of the .cpp files below the source root, the
