@@ -1,5 +1,6 @@
 #include "Game/framework/debug/DataAsset.h"
 
+#include "Game/framework/debug/SerializableAttribute.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 
 namespace Game {
@@ -14,13 +15,9 @@ DataAsset::DataAsset()
 
 using Game::DataAsset;
 
-namespace {
-const uint32_t kSerializable = 0x2000;
-}
-
 TARNIC_DEFINE_CLASS(Game::DataAsset::Entry, "Game", "Entry", [](TarnicClassBuilder& b) {
     b.DeclaringClass(&DataAsset::StaticClass);
-    b.TypeAttributes(kSerializable);
+    b.TypeAttributes(Game::kSerializableTypeAttribute);
     b.Field("label", &DataAsset::Entry::m_Label);
     b.Field("object", &DataAsset::Entry::m_Object);
     b.Field("count", &DataAsset::Entry::m_Count);

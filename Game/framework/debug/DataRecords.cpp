@@ -1,5 +1,6 @@
 #include "Game/framework/debug/DataRecords.h"
 
+#include "Game/framework/debug/SerializableAttribute.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 
 namespace Game {
@@ -20,16 +21,12 @@ using Game::PointRecord;
 using Game::PoseRecord;
 using Game::ValueAttribute;
 
-namespace {
-const uint32_t kSerializable = 0x2000;
-}
-
 TARNIC_DEFINE_CLASS(Game::ValueAttribute, "Game", "ValueAttribute", [](TarnicClassBuilder& b) {
     b.Field("value", &ValueAttribute::m_Value, kTarnicFieldPrivate);
     TARNIC_METHOD(b, ValueAttribute, get_Value);
 })
 TARNIC_DEFINE_CLASS(Game::PoseRecord, "Game", "PoseRecord", [](TarnicClassBuilder& b) {
-    b.TypeAttributes(kSerializable);
+    b.TypeAttributes(Game::kSerializableTypeAttribute);
     b.Field("position", &PoseRecord::m_Position);
     b.Field("scale", &PoseRecord::m_Scale);
     b.Field("rotation", &PoseRecord::m_Rotation);
@@ -38,7 +35,7 @@ TARNIC_DEFINE_CLASS(Game::PoseRecord, "Game", "PoseRecord", [](TarnicClassBuilde
     b.Field("axisB", &PoseRecord::m_AxisB);
 })
 TARNIC_DEFINE_CLASS(Game::PointRecord, "Game", "PointRecord", [](TarnicClassBuilder& b) {
-    b.TypeAttributes(kSerializable);
+    b.TypeAttributes(Game::kSerializableTypeAttribute);
     b.Field("position", &PointRecord::m_Position);
     b.Field("weight", &PointRecord::m_Weight);
 })

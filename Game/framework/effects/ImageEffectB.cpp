@@ -1,5 +1,6 @@
 #include "Game/framework/effects/ImageEffectB.h"
 
+#include "Game/framework/effects/EffectTextureSettings.h"
 #include <cmath>
 
 #include "Game/framework/effects/EffectShaderNames.h"
@@ -14,7 +15,6 @@ using VorlaEngine::RenderTexture;
 
 namespace {
 const int32_t kTemporaryFormat = 16;
-const int32_t kBilinear = 1;
 } // namespace
 
 ImageEffectB::ImageEffectB()

@@ -1,15 +1,12 @@
 #include "Game/framework/effects/PostEffectA.h"
 
+#include "Game/framework/effects/EffectTextureSettings.h"
 #include "Game/framework/math/Easing.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
 #include "Scripting/VorlaEngine/rendering/Graphics.h"
 
 namespace Game {
-
-namespace {
-const int32_t kWrapClamp = 1;
-} // namespace
 
 PostEffectA::PostEffectA()
 {

@@ -1,16 +1,13 @@
 #include "Game/framework/effects/PostEffectB.h"
 
 #include "Game/framework/effects/EffectShaderNames.h"
+#include "Game/framework/effects/EffectTextureSettings.h"
 #include "Game/framework/math/Easing.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
 #include "Scripting/VorlaEngine/rendering/Graphics.h"
 
 namespace Game {
-
-namespace {
-const float kAspect = 0.5625f;
-} // namespace
 
 void PostEffectB::Init()
 {

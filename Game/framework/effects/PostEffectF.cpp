@@ -1,6 +1,7 @@
 #include "Game/framework/effects/PostEffectF.h"
 
 #include "Game/framework/effects/EffectShaderNames.h"
+#include "Game/framework/effects/EffectTextureSettings.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
 #include "Scripting/VorlaEngine/rendering/Graphics.h"
@@ -11,11 +12,8 @@ using VorlaEngine::Keyframe;
 using VorlaEngine::Vector4;
 
 namespace {
-const float kAspect = 0.5625f;
 const float kStartProgress = 0.066668f;
 const int32_t kAlpha8 = 1;
-const int32_t kWrapClamp = 1;
-const int32_t kBilinear = 1;
 } // namespace
 
 PostEffectF::PostEffectF()

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Game/framework/presentation/StillTime.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
 #include "Scripting/VorlaEngine/rendering/SpriteRenderer.h"
@@ -14,7 +15,6 @@ using VorlaEngine::Vector3;
 
 namespace {
 const float kTick = 0.016667f;
-const float kStill = 0.00001f;
 const float kSideways = 0.05f;
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "Game/framework/presentation/SpriteFader.h"
 
 #include "Game/framework/core/GameConfig.h"
+#include "Game/framework/presentation/StillTime.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
 #include "Scripting/VorlaEngine/rendering/SpriteRenderer.h"
@@ -9,10 +10,6 @@ namespace Game {
 
 using VorlaEngine::Color;
 using VorlaEngine::SpriteRenderer;
-
-namespace {
-const float kStill = 0.00001f;
-}
 
 SpriteFader::SpriteFader()
 {

@@ -1,5 +1,6 @@
 #include "Game/framework/presentation/SpriteFlipbook.h"
 
+#include "Game/framework/presentation/StillTime.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
 #include "Scripting/VorlaEngine/application/Application.h"
@@ -9,10 +10,6 @@ namespace Game {
 
 using VorlaEngine::Sprite;
 using VorlaEngine::SpriteRenderer;
-
-namespace {
-const float kStill = 0.00001f;
-}
 
 SpriteFlipbook::SpriteFlipbook()
 {

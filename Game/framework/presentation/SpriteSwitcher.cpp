@@ -1,5 +1,6 @@
 #include "Game/framework/presentation/SpriteSwitcher.h"
 
+#include "Game/framework/presentation/StillTime.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
 #include "Scripting/VorlaEngine/rendering/SpriteRenderer.h"
@@ -10,7 +11,6 @@ using VorlaEngine::SpriteRenderer;
 
 namespace {
 const float kTick = 0.016667f;
-const float kStill = 0.00001f;
 } // namespace
 
 SpriteSwitcher::SpriteSwitcher()

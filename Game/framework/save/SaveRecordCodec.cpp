@@ -121,7 +121,7 @@ struct MemberInfo
 };
 
 // Collects the member table.
-struct Describe
+struct MemberTableBuilder
 {
     MemberInfo members[kMemberCount];
     int32_t count = 0;
@@ -137,10 +137,10 @@ struct Describe
 };
 
 // The table is the same for every record; any record serves to walk it once.
-const Describe& Members(SaveData& any)
+const MemberTableBuilder& Members(SaveData& any)
 {
-    static const Describe table = [&any] {
-        Describe describe;
+    static const MemberTableBuilder table = [&any] {
+        MemberTableBuilder describe;
         VisitMembers(describe, any);
         return describe;
     }();
@@ -316,7 +316,7 @@ void SaveRecordCodec::Serialize(Ref<System::IO::Stream> stream, Ref<System::Obje
     w->Write(kLibraryId);
     w->Write(tarnic_string_new(kLibraryName));
 
-    const Describe& members = Members(*record);
+    const MemberTableBuilder& members = Members(*record);
     w->Write(static_cast<uint8_t>(kRecordClassWithMembersAndTypes));
     w->Write(kRootId);
     w->Write(tarnic_string_new(kClassName));
@@ -357,7 +357,7 @@ Ref<System::Object> SaveRecordCodec::Deserialize(Ref<System::IO::Stream> stream)
     ExpectInt(r.Get(), kMemberCount, "the member count");
     // The values go into a fresh record whose arrays the array records replace.
     Ref<SaveData> record = TarnicNew<SaveData>();
-    const Describe& members = Members(*record.Get());
+    const MemberTableBuilder& members = Members(*record.Get());
     for (const MemberInfo& m : members.members)
         ExpectText(r.Get(), m.name, "a member name");
     for (const MemberInfo& m : members.members) {

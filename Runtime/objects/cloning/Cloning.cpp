@@ -10,6 +10,7 @@
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/behaviour/ScriptingHooks.h"
+#include "Runtime/objects/gameobject/BuiltinClassIDs.h"
 #include "Runtime/objects/gameobject/Component.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/messages/EngineMessages.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-const int32_t kScriptBehaviourClassID = 114;
 const int kAwakeFromCreation = 4;
 // Passed on the read side of the copy besides the whole-object flag; no reader here
 // gives it a meaning.
@@ -37,8 +37,6 @@ typedef dynamic_array<InstanceIDRemapPair> TempRemapTable;
 // Trees up to these sizes clone with their scratch arrays on the stack.
 const uint32_t kStackSources = 248;
 const uint32_t kStackSourceSlots = 496;
-
-const int32_t kRectTransformClassID = 224;
 
 // The tree links a clone rebuilds and the layout hooks of a rect transform; the transform
 // keeps them for its own operations.

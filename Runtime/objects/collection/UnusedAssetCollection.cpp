@@ -17,6 +17,7 @@
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/behaviour/ScriptingHooks.h"
 #include "Runtime/objects/collection/GenericSlowGarbageCollector.h"
+#include "Runtime/objects/gameobject/BuiltinClassIDs.h"
 #include "Runtime/objects/gameobject/Component.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/lifecycle/BatchDelete.h"
@@ -25,9 +26,6 @@
 #include "Runtime/serialization/bundles/AssetBundleManager.h"
 
 namespace {
-
-const int32_t kScriptBehaviourClassID = 114;
-const int32_t kAssetBundleClassID = 142;
 
 const uint32_t kClassIDBits = 0x1FFFFFFFu;
 const uint32_t kMarkedBit = 1u << 29;

@@ -9,6 +9,7 @@
 #include "Runtime/foundation/utility/StringUtility.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/behaviour/ScriptingHooks.h"
+#include "Runtime/objects/gameobject/BuiltinClassIDs.h"
 #include "Runtime/objects/gameobject/Component.h"
 #include "Runtime/objects/gameobject/ComponentRelations.h"
 #include "Runtime/objects/gameobject/GameObject.h"
@@ -17,10 +18,6 @@
 
 namespace {
 
-const int32_t kComponentClassID = 2;
-const int32_t kTransformClassID = 4;
-const int32_t kScriptBehaviourClassID = 114;
-const int32_t kRectTransformClassID = 224;
 const int32_t kAddedComponentPayloadType = 2;
 const int kHideFlagNotEditable = 8;
 

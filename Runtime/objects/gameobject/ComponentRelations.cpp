@@ -62,7 +62,7 @@ void DestroyRelationTables(void*)
     gRelations = nullptr;
 }
 
-[[maybe_unused]] const int s_Registered =
+[[maybe_unused]] const int s_RelationTablesRegistered =
     RegisterStartupCallbacks(0, &CreateRelationTables, &DestroyRelationTables, 0, nullptr);
 
 void Record(ClassSet* sets, const ClassRelation& relation)

@@ -8,6 +8,7 @@
 #include "Runtime/foundation/utility/StringUtility.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/behaviour/ScriptingHooks.h"
+#include "Runtime/objects/gameobject/BuiltinClassIDs.h"
 #include "Runtime/objects/gameobject/Component.h"
 #include "Runtime/objects/gameobject/ComponentRelations.h"
 #include "Runtime/objects/gameobject/GameObject.h"
@@ -16,12 +17,6 @@
 #include "Runtime/serialization/PersistentManager.h"
 
 namespace {
-
-const int32_t kComponentClassID = 2;
-const int32_t kTransformClassID = 4;
-const int32_t kScriptBehaviourClassID = 114;
-const int32_t kAssetBundleClassID = 142;
-const int32_t kRectTransformClassID = 224;
 
 const char kDestroyedTwice[] =
     "Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable or OnDestroy.";
@@ -40,7 +35,7 @@ bool IsAlive(const Object* object, int32_t instanceID)
     return Object::IDToPointer(instanceID) == object;
 }
 
-GameObject* ParentGameObject(GameObject& gameObject)
+GameObject* ParentOfDestroyed(GameObject& gameObject)
 {
     Transform* transform = gameObject.GetTransform();
     Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
@@ -218,7 +213,7 @@ void DestroyGameObjectChecked(GameObject& gameObject)
         ErrorString(kDestroyedTwice);
         return;
     }
-    GameObject* parent = ParentGameObject(gameObject);
+    GameObject* parent = ParentOfDestroyed(gameObject);
     if (gameObject.isActivating || (parent != nullptr && parent->isActivating)) {
         ErrorStringObject(kGameObjectActivating, gameObject.GetInstanceID());
         return;

@@ -6,6 +6,7 @@
 #include "Runtime/foundation/strings/EngineString.h"
 #include "Runtime/objects/EngineClassRegistration.h"
 #include "Runtime/objects/TypeRegistry.h"
+#include "Runtime/objects/gameobject/BuiltinClassIDs.h"
 #include "Runtime/objects/gameobject/Component.h"
 #include "Runtime/objects/messages/EngineMessages.h"
 #include "Runtime/objects/messages/MessageHandlerRegistration.h"
@@ -18,8 +19,6 @@ VORLA_REGISTER_ENGINE_CLASS(GameObject, &InitializeActiveGameObjectLists, nullpt
 
 namespace {
 
-const int32_t kTransformClassID = 4;
-const int32_t kRectTransformClassID = 224;
 // Entries of this class are dropped silently when their component cannot be loaded.
 const int32_t kSilentlyDroppedClassID = 17;
 const int kHideFlagsOfForeignComponent = 61;

@@ -8,6 +8,7 @@
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/behaviour/Behaviour.h"
 #include "Runtime/objects/behaviour/ScriptingHooks.h"
+#include "Runtime/objects/gameobject/BuiltinClassIDs.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/managers/TagManager.h"
 #include "Runtime/objects/time/RealClock.h"
@@ -16,7 +17,6 @@
 namespace {
 
 const int32_t kCameraClassID = 20;
-const int32_t kScriptBehaviourClassID = 114;
 
 // Calls visit for each object of the tagged list, earliest first, until it returns true.
 template <class Visit> void WalkTaggedList(Visit visit)

@@ -7,13 +7,9 @@
 #include "Runtime/foundation/lockfree/AtomicQueue.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/player/loading/LoadAwakeMode.h"
 #include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/serialization/loading/AwakeAfterLoadQueue.h"
-
-namespace {
-// Objects read from a file wake with the mode of loaded objects.
-constexpr int kAwakeFromLoad = 3;
-} // namespace
 
 LoadOperation::LoadOperation(const int32_t* instanceIDs, size_t count)
     : m_InstanceIDs(kMemLabelSerialization), m_NodePool(nullptr), m_LoadedIDs(nullptr)

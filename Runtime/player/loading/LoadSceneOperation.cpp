@@ -20,6 +20,7 @@
 #include "Runtime/objects/time/RealClock.h"
 #include "Runtime/objects/time/TimeManager.h"
 #include "Runtime/objects/transform/Transform.h"
+#include "Runtime/player/loading/LoadAwakeMode.h"
 #include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/serialization/bundles/AssetBundleManager.h"
 #include "Runtime/serialization/filesystem/FileSystem.h"
@@ -27,8 +28,6 @@
 #include "Runtime/textures/render/RenderTexturePool.h"
 
 namespace {
-constexpr int kAwakeFromLoad = 3;
-
 // The scene's PreloadData (local id 1 of its shared assets): its assets, with what they
 // need from loaded asset bundles, ordered and loaded before the scene's own objects.
 // Appends the ids to integrate; nothing when the scene has no PreloadData.

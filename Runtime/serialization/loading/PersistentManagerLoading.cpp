@@ -17,7 +17,7 @@ namespace {
 LoadedScriptBinder gScriptBinder = nullptr;
 
 const int kAwakeFromLoad = 3;
-const int32_t kScriptBehaviourClassID = 114;
+const int32_t kScriptOwnerClassID = 114;
 
 class ActiveReadFileScope
 {
@@ -134,7 +134,7 @@ Object* PersistentManager::ProduceObject(SerializedFile& file, int32_t fileIndex
             classID);
         return nullptr;
     }
-    if (script.localIdentifierInFile == 0 || !IsDerivedFrom(classID, kScriptBehaviourClassID))
+    if (script.localIdentifierInFile == 0 || !IsDerivedFrom(classID, kScriptOwnerClassID))
         return object;
 
     const int32_t scriptID = ResolveInFile(fileIndex, script);
@@ -158,7 +158,7 @@ void PersistentManager::BindScriptBeforeRead(SerializedFile& file, int32_t fileI
     LocalSerializedObjectIdentifier script;
     MemoryLabel label = kMemLabelBaseObject;
     if (gScriptBinder == nullptr || !file.GetProduceData(localID, classID, script, label) ||
-        script.localIdentifierInFile == 0 || !IsDerivedFrom(classID, kScriptBehaviourClassID))
+        script.localIdentifierInFile == 0 || !IsDerivedFrom(classID, kScriptOwnerClassID))
         return;
     const int32_t scriptID = ResolveInFile(fileIndex, script);
     if (scriptID == 0)

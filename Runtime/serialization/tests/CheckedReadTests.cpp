@@ -9,13 +9,6 @@
 #include "Runtime/serialization/transfer/RenamedFieldTable.h"
 
 namespace {
-template <class T> struct Single
-{
-    T value{};
-    static const char* GetTypeString() { return "Single"; }
-    template <class TransferFunction> void Transfer(TransferFunction& transfer) { transfer.Transfer(value, "value"); }
-};
-
 // The layout a file was written with.
 struct StoredCamera
 {

@@ -23,6 +23,14 @@ struct TestRef
     template <class TransferFunction> void Transfer(TransferFunction& transfer) { TransferPPtr(instanceID, transfer); }
 };
 
+// A struct of one field of the given type.
+template <class T> struct Single
+{
+    T value{};
+    static const char* GetTypeString() { return "Single"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer) { transfer.Transfer(value, "value"); }
+};
+
 struct TestInner
 {
     uint8_t flag = 0;

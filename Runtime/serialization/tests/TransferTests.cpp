@@ -34,13 +34,6 @@ struct BoolAlignInt
     }
 };
 
-template <class T> struct Single
-{
-    T value{};
-    static const char* GetTypeString() { return "Single"; }
-    template <class TransferFunction> void Transfer(TransferFunction& transfer) { transfer.Transfer(value, "value"); }
-};
-
 TEST(StreamTransfer, BoolAlignInt32IsEightBytesAndReadsBack)
 {
     BoolAlignInt in;

@@ -19,7 +19,7 @@
 namespace {
 typedef DynamicHeapAllocator<LowLevelAllocator> DynamicHeap;
 
-constexpr size_t kPool = 0x10000;
+constexpr size_t kCachePool = 0x10000;
 constexpr size_t kGranule = DynamicHeap::kCacheGranule;
 
 // The class a freed block waits in, or -1 when it is not cached.
@@ -55,7 +55,7 @@ TEST(DynamicHeapCache, ACachedBlockServesEveryRequestOfItsClassOnly)
             for (size_t size : sizes) {
                 for (size_t align : aligns) {
                     // A fresh heap for each pair, with a block that keeps its pool.
-                    DynamicHeap heap(kPool, 0, true, "TEST_HEAP");
+                    DynamicHeap heap(kCachePool, 0, true, "TEST_HEAP");
                     void* keeper = heap.Allocate(64, 16);
                     void* freed = heap.Allocate(freedSize, freedAlign);
                     ASSERT_NE(freed, nullptr);
@@ -92,7 +92,7 @@ TEST(DynamicHeapCache, ACachedBlockServesEveryRequestOfItsClassOnly)
 // to their pools (here they merge into room for a larger request).
 TEST(DynamicHeapCache, CachedBlocksCountAsFreeAndLeaveWithTheirPool)
 {
-    DynamicHeap heap(kPool, 0, true, "TEST_HEAP");
+    DynamicHeap heap(kCachePool, 0, true, "TEST_HEAP");
     const size_t kSize = 200;
     const int depth = DynamicHeap::kCacheDepth;
     // Fill the first pool; the block that opened a second one is freed again (and its
@@ -179,7 +179,7 @@ TEST(DynamicHeapCache, AClassStraddlingTheSplitSizeIsNotCached)
         size_t size;
         bool cached;
     } cases[] = {{64, true}, {80, true}, {90, true}, {100, false}, {110, false}, {120, true}, {250, true}};
-    DynamicHeap heap(kPool, kSplit, true, "TEST_HEAP");
+    DynamicHeap heap(kCachePool, kSplit, true, "TEST_HEAP");
     std::vector<void*> kept = {heap.Allocate(16, 16), heap.Allocate(300, 16)}; // one in each list
     ASSERT_EQ(heap.GetPoolCount(), 2);
     for (const Case& c : cases) {
@@ -212,7 +212,7 @@ TEST(DynamicHeapCache, TeardownWithCachedBlocksReturnsEveryPool)
     blocks.reserve(4000); // more than three pools hold, so it never grows below
     const long long before = systemBytes();
     {
-        DynamicHeap heap(kPool, 0, true, "TEST_HEAP");
+        DynamicHeap heap(kCachePool, 0, true, "TEST_HEAP");
         std::mt19937 random(5);
         while (heap.GetPoolCount() < 3)
             blocks.push_back(heap.Allocate(1 + random() % 256, 16));
@@ -225,7 +225,7 @@ TEST(DynamicHeapCache, TeardownWithCachedBlocksReturnsEveryPool)
     }
     // What the heap took is back (the address sanitizer reports no figures; its leak
     // check covers the same).
-    EXPECT_LT(systemBytes() - before, static_cast<long long>(kPool / 4));
+    EXPECT_LT(systemBytes() - before, static_cast<long long>(kCachePool / 4));
 }
 
 // Threads allocate small blocks of every class, fill them whole, and free them, half of
@@ -234,7 +234,7 @@ TEST(DynamicHeapCache, TeardownWithCachedBlocksReturnsEveryPool)
 // when it is freed), and everything, cache included, is gone at the end.
 TEST(DynamicHeapCache, ThreadsFreeingIntoTheCacheAtOnce)
 {
-    DynamicHeap heap(kPool, 0, true, "TEST_HEAP");
+    DynamicHeap heap(kCachePool, 0, true, "TEST_HEAP");
     struct Block
     {
         unsigned char* ptr;

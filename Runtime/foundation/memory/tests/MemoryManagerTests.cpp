@@ -12,12 +12,6 @@
 #include "Runtime/foundation/utility/CommandLine.h"
 
 namespace {
-const char* OwnerName(const void* ptr)
-{
-    BaseAllocator* owner = GetMemoryManager().GetAllocatorContainingPtr(ptr);
-    return owner != nullptr ? owner->GetName() : "none";
-}
-
 // Registers an allocator in a custom slot for the length of a test.
 class CustomLabel
 {

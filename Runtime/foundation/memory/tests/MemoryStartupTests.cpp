@@ -21,12 +21,6 @@
 #include "Runtime/foundation/utility/Sanitizers.h"
 
 namespace {
-const char* OwnerName(const void* ptr)
-{
-    BaseAllocator* owner = GetMemoryManager().GetAllocatorContainingPtr(ptr);
-    return owner != nullptr ? owner->GetName() : "none";
-}
-
 // Made by static initialisers, before start-up.
 void* g_StaticBlock = LabelledMalloc(64, kMemLabelDefault, 16, "", __LINE__);
 int* g_StaticNew = new int(5);

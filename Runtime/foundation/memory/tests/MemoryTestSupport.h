@@ -11,9 +11,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "Runtime/testing/ConsoleCapture.h"
 #include "Runtime/foundation/memory/BaseAllocator.h"
+#include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/utility/Sanitizers.h"
+#include "Runtime/testing/ConsoleCapture.h"
 
 // In a death-test child: send standard output to standard error, where the test
 // matches it.
@@ -55,3 +56,10 @@ public:
 
     int calls = 0;
 };
+
+// The name of the allocator that holds the pointer, "none" when none does.
+inline const char* OwnerName(const void* ptr)
+{
+    BaseAllocator* owner = GetMemoryManager().GetAllocatorContainingPtr(ptr);
+    return owner != nullptr ? owner->GetName() : "none";
+}

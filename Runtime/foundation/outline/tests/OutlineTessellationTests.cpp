@@ -10,7 +10,8 @@
 #include <cmath>
 
 namespace {
-Outline MakeTestOutline(const std::vector<std::pair<float, float>>& xy, int32_t sign = '+')
+// An outline through the points, its bounds fitted to them.
+Outline MakeFittedOutline(const std::vector<std::pair<float, float>>& xy, int32_t sign = '+')
 {
     Outline o;
     o.m_Points = MakePoints(xy);
@@ -78,8 +79,8 @@ TEST(OutlineTessellation, RemovesCollinearPoints)
 TEST(OutlineTessellation, HolesStayOpenAndVerticesAreShared)
 {
     OutlineSet set;
-    set.m_Outlines.push_back(MakeTestOutline(Square(0, 0, 4, 4)));
-    set.m_Outlines.push_back(MakeTestOutline(Square(1, 1, 3, 3, true), '-'));
+    set.m_Outlines.push_back(MakeFittedOutline(Square(0, 0, 4, 4)));
+    set.m_Outlines.push_back(MakeFittedOutline(Square(1, 1, 3, 3, true), '-'));
     Mesh frame = Tessellate(set);
     EXPECT_NEAR(frame.Area(), 12.0, 1e-5);
     EXPECT_EQ(frame.vertices.size(), 8u);
@@ -93,9 +94,9 @@ TEST(OutlineTessellation, HolesStayOpenAndVerticesAreShared)
     // Two outlines whose shared edge differs by less than 1e-5 share its vertices; an
     // all-collinear outline adds nothing.
     OutlineSet pair;
-    pair.m_Outlines.push_back(MakeTestOutline(Square(0, 0, 2, 2)));
-    pair.m_Outlines.push_back(MakeTestOutline(Square(2.000004f, 0, 4, 2)));
-    pair.m_Outlines.push_back(MakeTestOutline({{10, 10}, {11, 10}, {12, 10}}));
+    pair.m_Outlines.push_back(MakeFittedOutline(Square(0, 0, 2, 2)));
+    pair.m_Outlines.push_back(MakeFittedOutline(Square(2.000004f, 0, 4, 2)));
+    pair.m_Outlines.push_back(MakeFittedOutline({{10, 10}, {11, 10}, {12, 10}}));
     Mesh shared = Tessellate(pair);
     EXPECT_EQ(shared.vertices.size(), 6u);
     EXPECT_EQ(shared.indices.size(), 12u);
@@ -105,7 +106,7 @@ TEST(OutlineTessellation, HolesStayOpenAndVerticesAreShared)
 TEST(OutlineTessellation, SnapsToPixels)
 {
     OutlineSet set;
-    set.m_Outlines.push_back(MakeTestOutline({{0, 0}, {6, 0}, {3.5f, 2.49f}}));
+    set.m_Outlines.push_back(MakeFittedOutline({{0, 0}, {6, 0}, {3.5f, 2.49f}}));
     Mesh exact = Tessellate(set, false);
     Mesh snapped = Tessellate(set, true);
     ASSERT_EQ(snapped.vertices.size(), 3u);
@@ -132,7 +133,7 @@ TEST(OutlineTessellation, EmptySetsAndFailures)
 
     LogCapture log(LogCapture::kConsoleSilenced);
     OutlineSet broken;
-    broken.m_Outlines.push_back(MakeTestOutline({{0, 0}, {NAN, 1}, {1, 1}}));
+    broken.m_Outlines.push_back(MakeFittedOutline({{0, 0}, {NAN, 1}, {1, 1}}));
     TessellateOutlines(broken, mesh.vertices, mesh.indices, false);
     EXPECT_TRUE(mesh.vertices.empty());
     EXPECT_TRUE(mesh.indices.empty());
@@ -147,11 +148,11 @@ TEST(OutlineTessellation, EmptySetsAndFailures)
 TEST(OutlineTessellation, CopyAndBounds)
 {
     OutlineSet set;
-    Outline a = MakeTestOutline({{1, 1}, {2, 1}, {3, 1}, {3, 3}, {1, 3}});
+    Outline a = MakeFittedOutline({{1, 1}, {2, 1}, {3, 1}, {3, 3}, {1, 3}});
     a.m_SourcePoints = a.m_Points;
     a.m_Area = 4;
     set.m_Outlines.push_back(a);
-    set.m_Outlines.push_back(MakeTestOutline(Square(5, 0.5f, 6, 2)));
+    set.m_Outlines.push_back(MakeFittedOutline(Square(5, 0.5f, 6, 2)));
 
     Outline copy = CopyOutline(set, 0);
     EXPECT_EQ(copy.m_Points.size(), 4u);

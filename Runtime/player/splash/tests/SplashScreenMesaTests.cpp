@@ -19,10 +19,10 @@
 
 namespace {
 
-double s_Now = 0.0;
-double TestClock()
+double s_MesaNow = 0.0;
+double MesaTestClock()
 {
-    return s_Now;
+    return s_MesaNow;
 }
 
 struct DrawCall
@@ -85,7 +85,7 @@ protected:
         SetManagerInContext(ManagerContext::kBuildSettings, m_Build);
         InitScreenManager();
         GetScreenManager().SetResolutionImmediate(64, 64, true, 60);
-        SetSplashClock(&TestClock);
+        SetSplashClock(&MesaTestClock);
         SetSplashTextureDrawFunction(&RecordDraw);
         s_Draws.clear();
     }
@@ -128,10 +128,10 @@ TEST_F(SplashOnMesa, SplashFramesClearToTheStyleBackgroundOverTheWatermark)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.style);
         m_Player->m_SplashScreenStyle = c.style;
-        s_Now = 10.0;
+        s_MesaNow = 10.0;
         StartSplashScreen();
         s_Draws.clear();
-        s_Now = 11.0;
+        s_MesaNow = 11.0;
         DrawSplashAndWatermarks();
         ASSERT_EQ(s_Draws.size(), 2u); // the watermark, then the logo
         EXPECT_EQ(s_Draws[0].rect.x, 64.0f - 16.0f - 1.0f);
@@ -142,15 +142,15 @@ TEST_F(SplashOnMesa, SplashFramesClearToTheStyleBackgroundOverTheWatermark)
     }
 
     // The last splash frame and the one after it: faded, then the watermark only.
-    s_Now = 13.8;
+    s_MesaNow = 13.8;
     DrawSplashAndWatermarks();
     s_Draws.clear();
-    s_Now = 14.0;
+    s_MesaNow = 14.0;
     DrawSplashAndWatermarks();
     ASSERT_EQ(s_Draws.size(), 2u);
     EXPECT_NEAR(s_Draws[1].tint.a, 0.648f, 0.004f); // through 8-bit colour
     s_Draws.clear();
-    s_Now = 14.02;
+    s_MesaNow = 14.02;
     DrawSplashAndWatermarks();
     ASSERT_EQ(s_Draws.size(), 1u);
     EXPECT_TRUE(AllPixels(ReadAll(), 255, 0, 0, 255)); // no clear covers the watermark now

@@ -5,7 +5,6 @@
 #include "Runtime/serialization/filesystem/FileSystem.h"
 
 namespace {
-const uint32_t kStreamed = uint32_t(kCompressionLzma) | kArchiveBlockStreamed;
 
 // Records what the converter showed at each call; opens the output at the directory.
 class RecordingListener : public IArchiveStorageConverterListener

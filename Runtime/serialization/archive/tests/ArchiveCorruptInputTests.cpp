@@ -14,8 +14,6 @@ using SerializedFileFormat::ReadBigEndian32;
 using SerializedFileFormat::WriteBigEndian32;
 using SerializedFileFormat::WriteBigEndian64;
 
-const uint32_t kStreamed = uint32_t(kCompressionLzma) | kArchiveBlockStreamed;
-
 Bytes MakeArchiveBytes(uint32_t compression, size_t dataSize = 6000, uint32_t blockSize = 1024)
 {
     const Bytes data = MakeData(dataSize);

@@ -6,7 +6,6 @@
 #include "Runtime/serialization/filesystem/FileSystem.h"
 
 namespace {
-const uint32_t kStreamed = uint32_t(kCompressionLzma) | kArchiveBlockStreamed;
 
 struct Kind
 {

@@ -19,6 +19,9 @@
 
 typedef std::vector<uint8_t> Bytes;
 
+// LZMA blocks written for streaming: each block can be decompressed as it arrives.
+inline constexpr uint32_t kStreamed = uint32_t(kCompressionLzma) | kArchiveBlockStreamed;
+
 // Text-like runs, noise and zeros: every codec has something to do.
 inline Bytes MakeData(size_t size, uint32_t seed = 1)
 {
