@@ -38,8 +38,6 @@ void SampleMover::Update()
 
 } // namespace Game::Sample
 
-// Kept off line 41, where ObjectId.cpp registers its struct: in a unity batch the two registrations
-// would get the same names, which the macro makes from the line number.
 TARNIC_DEFINE_CLASS(Game::Sample::SampleMover, "Game.Sample", "SampleMover", [](TarnicClassBuilder& b) {
     TARNIC_METHOD(b, Game::Sample::SampleMover, Start);
     TARNIC_METHOD(b, Game::Sample::SampleMover, Update);
