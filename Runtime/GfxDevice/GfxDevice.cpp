@@ -35,7 +35,7 @@ const uint32_t kDirtyWorldView = 1;
 const uint32_t kDirtyWorldViewProj = 2;
 const uint32_t kDirtyProjection = 4;
 
-uint32_t NextPowerOfTwo(uint32_t v)
+uint32_t DefaultBufferVertexCount(uint32_t v)
 {
     uint32_t p = 1;
     while (p < v)
@@ -93,7 +93,7 @@ VertexBuffer* GfxDevice::GetDefaultVertexBuffer(int which, int minimumVertices, 
     }
     const uint32_t needed = static_cast<uint32_t>(minimumVertices > 1 ? minimumVertices : 1);
     if (m_DefaultVertexBufferCounts[which] < needed) {
-        const uint32_t count = NextPowerOfTwo(needed);
+        const uint32_t count = DefaultBufferVertexCount(needed);
         const uint32_t first = which == 0 ? 0xFFFFFFFFu : 0x00FF0000u;
         const uint32_t second = which == 0 ? 0u : 0x000000FFu;
         uint32_t* words = static_cast<uint32_t*>(VORLA_MALLOC(kMemLabelTempAlloc, count * 8));

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Runtime/GfxDevice/TextureFormat.h"
+
 namespace {
 struct Layout
 {
@@ -22,11 +24,6 @@ Layout MakeLayout(int width, int height, bool twoBpp)
     while ((1 << l.blockBits) < smaller)
         ++l.blockBits;
     return l;
-}
-
-bool IsPowerOfTwo(int v)
-{
-    return v > 0 && (v & (v - 1)) == 0;
 }
 
 // Morton order: bits of y in the even positions, x in the odd ones, up to the smaller
@@ -85,10 +82,10 @@ BlockColors UnpackColors(uint32_t word)
     return c;
 }
 
-class Decoder
+class PVRTCDecoder
 {
 public:
-    Decoder(const uint8_t* source, const Layout& layout, bool twoBpp)
+    PVRTCDecoder(const uint8_t* source, const Layout& layout, bool twoBpp)
         : m_Source(source), m_Layout(layout), m_TwoBpp(twoBpp)
     {
     }
@@ -188,10 +185,10 @@ size_t PVRTCSourceBytes(int width, int height, bool twoBitsPerPixel)
 bool DecompressPVRTC(const uint8_t* source, int width, int height, bool twoBitsPerPixel, uint8_t* destination,
                      int destinationPitch, int destinationRows)
 {
-    if (!IsPowerOfTwo(width) || !IsPowerOfTwo(height))
+    if (!IsPowerOfTwoSize(width) || !IsPowerOfTwoSize(height))
         return false;
     const Layout l = MakeLayout(width, height, twoBitsPerPixel);
-    const Decoder decoder(source, l, twoBitsPerPixel);
+    const PVRTCDecoder decoder(source, l, twoBitsPerPixel);
     const int bw = l.blockWidth;
     const int colorShift = twoBitsPerPixel ? 2 : 1; // x 8 / 32 or x 8 / 16
     const int alphaShift = twoBitsPerPixel ? 1 : 0;

@@ -105,11 +105,6 @@ size_t SourceBytesRead(Decoder decoder, TextureFormat format, int width, int hei
     }
 }
 
-bool IsPowerOfTwo(int v)
-{
-    return v > 0 && (v & (v - 1)) == 0;
-}
-
 bool DecodeASTC(TextureFormat format, int width, int height, const uint8_t* source, size_t sourceBytes,
                 int destinationPitch, int destinationRows, uint8_t* destination)
 {
@@ -152,7 +147,7 @@ bool DecompressBlocks(TextureFormat format, int width, int height, const uint8_t
         destination == nullptr)
         return false;
     if ((decoder == Decoder::kPVRTC2 || decoder == Decoder::kPVRTC4) &&
-        (!IsPowerOfTwo(width) || !IsPowerOfTwo(height))) {
+        (!IsPowerOfTwoSize(width) || !IsPowerOfTwoSize(height))) {
         ErrorString(
             FormatString("PVRTC texture level of %dx%d cannot be decoded: sides must be powers of two", width, height)
                 .c_str());

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLESApi.h"
 #include "Runtime/GfxDevice/opengles/GLESBlitHelper.h"
+#include "Runtime/GfxDevice/opengles/GLESCaps.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 
@@ -17,11 +18,6 @@ const int kLabelLength = 128;
 bool IsPlaceholder(const RenderSurfaceGLES* surface)
 {
     return surface == nullptr || (surface->flags & kSurfaceCreateNeverUsed) != 0;
-}
-
-const GraphicsCaps& Caps()
-{
-    return GetGraphicsCapabilities();
 }
 
 void ClearSetup(FramebufferAttachments& setup)

@@ -36,7 +36,7 @@ const char* const kStageNames[6] = {"vertex shader",
                                     "fragment evaluation shader",
                                     "compute evaluation shader"};
 
-const GraphicsCapsGLES& Caps()
+const GraphicsCapsGLES& CapsGLES()
 {
     return GetGraphicsCapabilities().gles;
 }
@@ -357,7 +357,7 @@ void GLESApi::DrawElementsVariant(int topology, uintptr_t firstIndexByte, int co
     const uint32_t mode = DrawMode(m_CurrentProgram, m_CurrentProgramHasTessellation, topology);
     const void* indices = reinterpret_cast<const void*>(firstIndexByte);
     const bool instanced = instances >= 2 && GetGraphicsCapabilities().hasInstancing;
-    if (baseVertex != 0 && Caps().hasBaseVertex) {
+    if (baseVertex != 0 && CapsGLES().hasBaseVertex) {
         if (instanced)
             gl.glDrawElementsInstancedBaseVertex(mode, count, GL_UNSIGNED_SHORT, indices, instances, baseVertex);
         else
@@ -649,7 +649,7 @@ void GLESApi::ClearBuffer(GLESName buffer, int target)
 
 void GLESApi::ClearBufferRange(GLESName buffer, int target, size_t offset, size_t size)
 {
-    const GraphicsCapsGLES& gles = Caps();
+    const GraphicsCapsGLES& gles = CapsGLES();
     const uint32_t glTarget = BindBuffer(buffer, target);
     if (gles.hasClearBuffer && gl.glClearBufferSubData != nullptr) {
         const uint32_t zero = 0;
@@ -818,7 +818,7 @@ void GLESApi::SetCullMode(int mode)
 
 void GLESApi::SetWireframe(bool on)
 {
-    if (gl.glPolygonMode == nullptr || !Caps().isDesktop)
+    if (gl.glPolygonMode == nullptr || !CapsGLES().isDesktop)
         return;
     if (m_CacheValid && m_Wireframe == (on ? 1 : 0))
         return;
@@ -870,14 +870,14 @@ uint32_t GLESApi::CheckFramebufferStatus(int index)
 
 void GLESApi::ObjectLabel(int typeIndex, GLESName name, const char* label)
 {
-    if (!Caps().hasDebugLabel || gl.glLabelObjectEXT == nullptr || label == nullptr)
+    if (!CapsGLES().hasDebugLabel || gl.glLabelObjectEXT == nullptr || label == nullptr)
         return;
     gl.glLabelObjectEXT(m_Translate->GetLabelType(typeIndex), name, 0, label);
 }
 
 void GLESApi::GetObjectLabel(int typeIndex, GLESName name, int bufferSize, int* length, char* label)
 {
-    if (!Caps().hasDebugLabel || gl.glGetObjectLabelEXT == nullptr)
+    if (!CapsGLES().hasDebugLabel || gl.glGetObjectLabelEXT == nullptr)
         return;
     gl.glGetObjectLabelEXT(m_Translate->GetLabelType(typeIndex), name, bufferSize, length, label);
 }
@@ -885,7 +885,7 @@ void GLESApi::GetObjectLabel(int typeIndex, GLESName name, int bufferSize, int* 
 void GLESApi::InsertDebugMessage(const char* message)
 {
     // The probe leaves debug-message insertion off for OpenGL ES contexts.
-    if (!Caps().isDesktop || gl.glDebugMessageInsert == nullptr || message == nullptr)
+    if (!CapsGLES().isDesktop || gl.glDebugMessageInsert == nullptr || message == nullptr)
         return;
     gl.glDebugMessageInsert(GL_DEBUG_SOURCE_APPLICATION, GL_DEBUG_TYPE_MARKER, 0, GL_DEBUG_SEVERITY_NOTIFICATION, -1,
                             message);

@@ -3,14 +3,10 @@
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLESApi.h"
+#include "Runtime/GfxDevice/opengles/GLESCaps.h"
 #include "Runtime/foundation/log/LogAssert.h"
 
 namespace {
-const GraphicsCaps& Caps()
-{
-    return GetGraphicsCapabilities();
-}
-
 bool IsPVRTC2(int formatIndex)
 {
     return formatIndex == 40 || formatIndex == 41 || formatIndex == 44 || formatIndex == 45;

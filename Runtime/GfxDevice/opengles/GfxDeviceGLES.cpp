@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/SubProgramDeletion.h"
 #include "Runtime/GfxDevice/TextureHandleMap.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
+#include "Runtime/GfxDevice/opengles/GLESCaps.h"
 #include "Runtime/GfxDevice/opengles/GLESDeviceSwitches.h"
 #include "Runtime/GfxDevice/opengles/TextureUploadGLES.h"
 #include "Runtime/GfxDevice/opengles/TransformFeedbackSkinningGLES.h"
@@ -24,11 +25,6 @@
 #include "Runtime/foundation/utility/CommandLine.h"
 
 namespace {
-const GraphicsCaps& Caps()
-{
-    return GetGraphicsCapabilities();
-}
-
 bool IsBlendOff(const GLESBlendState& s)
 {
     return s.srcColor == GL_ONE && s.dstColor == GL_ZERO && s.srcAlpha == GL_ONE && s.dstAlpha == GL_ZERO;

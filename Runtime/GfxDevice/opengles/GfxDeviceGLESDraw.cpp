@@ -20,7 +20,7 @@
 
 namespace {
 // The capabilities object lives at one address for the whole process: found once.
-VORLA_DRAW_PATH const GraphicsCaps& Caps()
+VORLA_DRAW_PATH const GraphicsCaps& CachedCaps()
 {
     static const GraphicsCaps& caps = GetGraphicsCapabilities();
     return caps;
@@ -72,7 +72,8 @@ bool SetVertexAttributesGLES(GfxDevice& device, const ChannelAssigns& attributes
 {
     bool reusable = true;
     GLESApi& api = *GetCurrentGLESApi();
-    const int maxAttribs = static_cast<int>(std::min<uint32_t>(Caps().gles.maxVertexAttribs, kGLESMaxVertexAttribs));
+    const int maxAttribs =
+        static_cast<int>(std::min<uint32_t>(CachedCaps().gles.maxVertexAttribs, kGLESMaxVertexAttribs));
     uint32_t set = 0;
     for (int i = 0; i < kMaxVertexInputs && (attributes.inputMask >> i) != 0; ++i) {
         if (!(attributes.inputMask & (1u << i)))
@@ -241,7 +242,7 @@ inline void GfxDeviceGLES::UploadForDraw()
     }
     m_MatrixUploadDirty = 0;
     m_ConstantBuffers.Commit();
-    if (m_RWMaxIndex >= 0 && Caps().hasComputeShaders)
+    if (m_RWMaxIndex >= 0 && CachedCaps().hasComputeShaders)
         BindRandomWriteTargets();
     FlushBarriers();
 }
@@ -574,7 +575,7 @@ void GfxDeviceGLES::SetTextureName(TextureID texture, const char* name)
 
 void GfxDeviceGLES::SetRenderSurfaceName(RenderSurfaceHandle surface, const char* name)
 {
-    if (surface == nullptr || !Caps().gles.hasDebugLabel || (surface->flags & kSurfaceCreateNeverUsed))
+    if (surface == nullptr || !CachedCaps().gles.hasDebugLabel || (surface->flags & kSurfaceCreateNeverUsed))
         return;
     const TextureGLES* record = FindTextureGLES(surface->textureID);
     if (record != nullptr && record->name != 0)
@@ -605,7 +606,7 @@ int GfxDeviceGLES::GetDefaultRTFormat() const
 
 int GfxDeviceGLES::GetDefaultHDRRTFormat() const
 {
-    return Caps().renderTextureFormatSupported[2] ? 2 : GetDefaultRTFormat();
+    return CachedCaps().renderTextureFormatSupported[2] ? 2 : GetDefaultRTFormat();
 }
 
 void GfxDeviceGLES::SetStereoTarget(int eye)

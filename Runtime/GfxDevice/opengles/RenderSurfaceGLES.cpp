@@ -9,16 +9,12 @@
 #include "Runtime/GfxDevice/TextureHandleMap.h"
 #include "Runtime/GfxDevice/opengles/FramebufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESBlitHelper.h"
+#include "Runtime/GfxDevice/opengles/GLESCaps.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 
 namespace {
-const GraphicsCaps& Caps()
-{
-    return GetGraphicsCapabilities();
-}
-
 bool IsSRGBInternalFormat(uint32_t internalFormat)
 {
     switch (internalFormat) {

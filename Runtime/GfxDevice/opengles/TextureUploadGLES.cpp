@@ -9,16 +9,12 @@
 #include "Runtime/GfxDevice/ImageView.h"
 #include "Runtime/GfxDevice/TextureDecompression.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/GfxDevice/opengles/GLESCaps.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 
 namespace {
-const GraphicsCaps& Caps()
-{
-    return GetGraphicsCapabilities();
-}
-
 bool Supported(int format)
 {
     return format >= 0 && format < kTextureFormatCount && Caps().textureFormatSupported[format];

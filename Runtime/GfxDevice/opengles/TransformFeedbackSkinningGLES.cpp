@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/DrawBufferGLES.h"
+#include "Runtime/GfxDevice/opengles/GLESCaps.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/VertexAttributesGLES.h"
 #include "Runtime/foundation/log/ConsoleOutput.h"
@@ -24,11 +25,6 @@ const uint32_t kMapWriteInvalidateBuffer = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_
 GLESApi& Api()
 {
     return *GetCurrentGLESApi();
-}
-
-const GraphicsCaps& Caps()
-{
-    return GetGraphicsCapabilities();
 }
 
 GLESName DataBufferName(GfxBuffer* buffer)

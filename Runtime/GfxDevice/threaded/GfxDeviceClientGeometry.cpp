@@ -7,14 +7,10 @@
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/ThreadedAuxiliaryRecords.h"
+#include "Runtime/GfxDevice/threaded/ThreadedBufferProxy.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 
 namespace {
-ThreadedBuffer* Proxy(GfxBuffer* buffer)
-{
-    return static_cast<ThreadedBuffer*>(buffer);
-}
-
 ThreadedGPUSkinPoseBuffer* Proxy(GPUSkinPoseBuffer* pose)
 {
     return static_cast<ThreadedGPUSkinPoseBuffer*>(pose);

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/threaded/ThreadedBufferProxy.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/threads/CurrentThread.h"
@@ -16,11 +17,6 @@
 #include "Runtime/foundation/threads/ThreadSharedObject.h"
 
 namespace {
-ThreadedBuffer* Proxy(GfxBuffer* buffer)
-{
-    return static_cast<ThreadedBuffer*>(buffer);
-}
-
 // Bytes of one group of packed values (PackValues): headers with their elements up to the
 // group's end word.
 size_t MeasureValueGroup(const GpuValueParameterArray& values, const uint8_t* data, size_t at, size_t limit)

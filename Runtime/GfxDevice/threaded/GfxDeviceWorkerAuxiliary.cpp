@@ -48,7 +48,7 @@ uint64_t ReadQuadAt4(GfxCommandReader& reader)
 }
 
 // The worker's arrays hold kGfxComputeMaxCount entries: a larger count runs nothing.
-bool IsComputeCountAllowed(uint32_t id, uint32_t count)
+bool IsWorkerComputeCountAllowed(uint32_t id, uint32_t count)
 {
     if (count <= kGfxComputeMaxCount)
         return true;
@@ -460,7 +460,7 @@ void GfxDeviceWorker::EndGeometryJob(uint32_t index, GfxDevice& device)
 void GfxDeviceWorker::ComputeConstantBuffers(uint32_t id, GfxCommandReader& reader, GfxDevice& device)
 {
     const uint32_t count = reader.ReadValue<uint32_t>();
-    const bool allowed = IsComputeCountAllowed(id, count);
+    const bool allowed = IsWorkerComputeCountAllowed(id, count);
     ClientDeviceConstantBuffer* handles[kGfxComputeMaxCount] = {};
     // Every handle is read, so that a refused command leaves the stream in step.
     for (uint32_t i = 0; i < count && !reader.HasFailed(); ++i) {
@@ -496,7 +496,7 @@ void GfxDeviceWorker::UpdateComputeConstantBufferData(GfxCommandReader& reader, 
 {
     const uint32_t count = reader.ReadValue<uint32_t>();
     const uint32_t dirtyMask = reader.ReadValue<uint32_t>();
-    const bool allowed = IsComputeCountAllowed(kGfxCmd_UpdateComputeConstantBufferData, count);
+    const bool allowed = IsWorkerComputeCountAllowed(kGfxCmd_UpdateComputeConstantBufferData, count);
     ConstantBufferHandle handles[kGfxComputeMaxCount] = {};
     uint32_t sizes[kGfxComputeMaxCount] = {}, offsets[kGfxComputeMaxCount] = {};
     int bindPoints[kGfxComputeMaxCount] = {};
@@ -535,7 +535,7 @@ void GfxDeviceWorker::SetComputeResources(GfxCommandReader& reader, GfxDevice& d
     for (int group = 0; group < 4; ++group) {
         const uint32_t count = reader.ReadValue<uint32_t>();
         counts[group] = count;
-        allowed = allowed && IsComputeCountAllowed(kGfxCmd_SetComputeResources, count);
+        allowed = allowed && IsWorkerComputeCountAllowed(kGfxCmd_SetComputeResources, count);
         for (uint32_t i = 0; i < count && !reader.HasFailed(); ++i) {
             const bool keep = allowed;
             switch (group) {

@@ -7,12 +7,16 @@
 
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
-#include "Runtime/GfxDevice/ClearCurrentTarget.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/camera/Camera.h"
-#include "Runtime/lighting/shadows/CameraShadowMapCache.h"
-#include "Runtime/camera/CameraRenderHooks.h"
 #include "Runtime/GfxDevice/CameraUtility.h"
+#include "Runtime/GfxDevice/ClearCurrentTarget.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderKeywords.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/camera/Camera.h"
+#include "Runtime/camera/CameraRenderHooks.h"
 #include "Runtime/camera/QualitySettings.h"
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/camera/commandbuffers/RenderingCommandBuffer.h"
@@ -21,30 +25,27 @@
 #include "Runtime/camera/renderers/RendererScene.h"
 #include "Runtime/camera/renderloops/ImageFilters.h"
 #include "Runtime/camera/renderloops/RenderLoop.h"
+#include "Runtime/camera/renderloops/RenderLoopHelpers.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/math/ColorSpaceConversion.h"
-#include "Runtime/settings/ActiveColorSpace.h"
+#include "Runtime/foundation/modules/PlayerLoopCallbacks.h"
 #include "Runtime/lighting/FlareManager.h"
 #include "Runtime/lighting/Skybox.h"
+#include "Runtime/lighting/shadows/CameraShadowMapCache.h"
 #include "Runtime/meshes/BillboardParams.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/messages/EngineMessages.h"
-#include "Runtime/foundation/modules/PlayerLoopCallbacks.h"
-#include "Runtime/settings/PlayerSettings.h"
 #include "Runtime/scripting/EngineScriptingClasses.h"
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/ScriptingInvocation.h"
-#include "Runtime/GfxDevice/FastPropertyName.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/ShaderKeywords.h"
-#include "Runtime/GfxDevice/ShaderPassState.h"
+#include "Runtime/settings/ActiveColorSpace.h"
+#include "Runtime/settings/PlayerSettings.h"
 #include "Runtime/shaders/ShaderTimeParameters.h"
 #include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/shaders/mapper/ScriptMapper.h"
 #include "Runtime/shaders/materials/Material.h"
 #include "Runtime/textures/Cubemap.h"
-#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/textures/render/RenderTexture.h"
 #include "Runtime/textures/render/RenderTexturePool.h"
 
@@ -89,18 +90,6 @@ const CameraParams& Params()
 {
     static const CameraParams s_Params;
     return s_Params;
-}
-
-void SetVector(GfxDevice& device, int32_t index, const Vector4f& value)
-{
-    if (index >= 0)
-        device.GetBuiltinParamValues().SetVectorParam(static_cast<BuiltinShaderVectorParam>(index), value);
-}
-
-void SetMatrix(GfxDevice& device, int32_t index, const Matrix4x4f& value)
-{
-    if (index >= 0)
-        device.GetBuiltinParamValues().SetMatrixParam(static_cast<BuiltinShaderMatrixParam>(index), value);
 }
 
 struct GlobalNames
@@ -154,12 +143,6 @@ void CallManaged(Camera& camera, const void* method)
     invocation.m_Arguments.PushObject(GetManagedWrapper(&camera));
     ScriptingObjectPtr exception = nullptr;
     invocation.Call(&exception);
-}
-
-void CommandBuffers(Camera& camera, int event)
-{
-    if (GetRenderLoopSteps().cameraCommandBuffers != nullptr)
-        GetRenderLoopSteps().cameraCommandBuffers(camera, event);
 }
 
 Shader* BuiltinShader(int index)
@@ -414,15 +397,16 @@ void Camera::SetCameraShaderProps(ShaderPassState& state, const CameraRenderPara
     GfxDevice& device = GetGfxDevice();
     const CameraParams& names = Params();
     SetShaderTimeParameters(-1.0f);
-    SetVector(device, names.worldSpaceCameraPos, Vector4f(params.position.x, params.position.y, params.position.z, 0));
+    SetBuiltinVector(device, names.worldSpaceCameraPos,
+                     Vector4f(params.position.x, params.position.y, params.position.z, 0));
 
     Matrix4x4f flipZ;
     flipZ.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
     const Matrix4x4f worldToCamera = flipZ * params.worldToCamera;
     Matrix4x4f cameraToWorld;
     worldToCamera.InvertAffineMatrix3D(cameraToWorld);
-    SetMatrix(device, names.worldToCamera, worldToCamera);
-    SetMatrix(device, names.cameraToWorld, cameraToWorld);
+    SetBuiltinMatrix(device, names.worldToCamera, worldToCamera);
+    SetBuiltinMatrix(device, names.cameraToWorld, cameraToWorld);
 
     Matrix4x4f rotation = worldToCamera;
     rotation[12] = rotation[13] = rotation[14] = 0.0f;
@@ -435,28 +419,30 @@ void Camera::SetCameraShaderProps(ShaderPassState& state, const CameraRenderPara
     const float nearDistance = GetProjectionNear();
     const float farDistance = GetProjectionFar();
     const float inverseFar = farDistance != 0.0f ? 1.0f / farDistance : 1.0f;
-    SetVector(device, names.projectionParams,
-              Vector4f(device.GetInvertProjectionMatrix() ? -1.0f : 1.0f, nearDistance, farDistance, inverseFar));
+    SetBuiltinVector(
+        device, names.projectionParams,
+        Vector4f(device.GetInvertProjectionMatrix() ? -1.0f : 1.0f, nearDistance, farDistance, inverseFar));
 
     const Rectf screen = GetScreenViewportRect();
-    SetVector(device, names.screenParams,
-              Vector4f(screen.width, screen.height, 1.0f + 1.0f / screen.width, 1.0f + 1.0f / screen.height));
+    SetBuiltinVector(device, names.screenParams,
+                     Vector4f(screen.width, screen.height, 1.0f + 1.0f / screen.width, 1.0f + 1.0f / screen.height));
 
     const float inverseNear = nearDistance != 0.0f ? 1.0f / nearDistance : 1.0f;
     const float ratio = farDistance * inverseNear;
-    SetVector(device, names.zBufferParams,
-              Vector4f(1.0f - ratio, ratio, (1.0f - ratio) * inverseFar, ratio * inverseFar));
+    SetBuiltinVector(device, names.zBufferParams,
+                     Vector4f(1.0f - ratio, ratio, (1.0f - ratio) * inverseFar, ratio * inverseFar));
 
     const Matrix4x4f& projection = params.projection;
     const bool orthographicProjection =
         projection[3] == 0.0f && projection[7] == 0.0f && projection[11] == 0.0f && projection[15] == 1.0f;
-    SetVector(device, names.orthoParams,
-              Vector4f(m_OrthographicSize * m_Aspect, m_OrthographicSize, 0.0f, orthographicProjection ? 1.0f : 0.0f));
+    SetBuiltinVector(
+        device, names.orthoParams,
+        Vector4f(m_OrthographicSize * m_Aspect, m_OrthographicSize, 0.0f, orthographicProjection ? 1.0f : 0.0f));
 
     Matrix4x4f inverseProjection;
     projection.Invert(inverseProjection);
-    SetMatrix(device, names.cameraProjection, projection);
-    SetMatrix(device, names.cameraInvProjection, inverseProjection);
+    SetBuiltinMatrix(device, names.cameraProjection, projection);
+    SetBuiltinMatrix(device, names.cameraInvProjection, inverseProjection);
 }
 
 void Camera::SetupRender(ShaderPassState& state, const CameraRenderParams& params, int renderFlags)
@@ -566,9 +552,9 @@ void Camera::RenderSkybox()
     Material* skybox = GetSkyboxMaterial();
     if (m_ClearFlags != kClearSkybox || skybox == nullptr)
         return;
-    CommandBuffers(*this, kEventBeforeSkybox);
+    RunCommandBuffersHook(*this, kEventBeforeSkybox);
     ::RenderSkybox(skybox, *this);
-    CommandBuffers(*this, kEventAfterSkybox);
+    RunCommandBuffersHook(*this, kEventAfterSkybox);
 }
 
 bool Camera::CanUseScreenSpaceShadows()
@@ -625,13 +611,13 @@ void Camera::RenderDepthTextures(CullResults& results, ShaderPassState& state)
             RenderTexture::SetActive(m_DepthTexture);
             ClearCurrentTarget(kGfxClearAll, ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f), 1.0f, 0);
             SetupRender(state, GetRenderParams(), 0);
-            CommandBuffers(*this, kEventBeforeDepthTexture);
+            RunCommandBuffersHook(*this, kEventBeforeDepthTexture);
             if (steps.depthPass != nullptr)
                 steps.depthPass(*this, results, state);
             device.SetNegativeScaleFlip(false);
             state.properties.SetTexture(Names().cameraDepthTexture.GetIndex(), m_DepthTexture);
             state.properties.SetTexture(Names().lastCameraDepthTexture.GetIndex(), m_DepthTexture);
-            CommandBuffers(*this, kEventAfterDepthTexture);
+            RunCommandBuffersHook(*this, kEventAfterDepthTexture);
             rendered = true;
         }
     }
@@ -648,13 +634,13 @@ void Camera::RenderDepthTextures(CullResults& results, ShaderPassState& state)
             RenderTexture::SetActive(m_DepthNormalsTexture);
             ClearCurrentTarget(kGfxClearAll, ColorRGBA(0.5f, 0.5f, 1.0f, 1.0f), 1.0f, 0);
             SetupRender(state, GetRenderParams(), 0);
-            CommandBuffers(*this, kEventBeforeDepthNormalsTexture);
+            RunCommandBuffersHook(*this, kEventBeforeDepthNormalsTexture);
             if (steps.replacementPass != nullptr)
                 steps.replacementPass(*this, results, depthNormals, "RenderType", state);
             device.SetNegativeScaleFlip(false);
             state.properties.SetTexture(Names().cameraDepthNormalsTexture.GetIndex(), m_DepthNormalsTexture);
             state.properties.SetTexture(Names().lastCameraDepthNormalsTexture.GetIndex(), m_DepthNormalsTexture);
-            CommandBuffers(*this, kEventAfterDepthNormalsTexture);
+            RunCommandBuffersHook(*this, kEventAfterDepthNormalsTexture);
             rendered = true;
         }
     }
@@ -772,7 +758,7 @@ void Camera::Render(CullResults& results, ShaderPassState& state, const CameraRe
             if (ended())
                 return;
         }
-        CommandBuffers(*this, kEventAfterEverything);
+        RunCommandBuffersHook(*this, kEventAfterEverything);
     }
     results.WaitForJobs();
     AfterRender(&results);

@@ -17,6 +17,7 @@
 #include "Runtime/camera/culling/CullResults.h"
 #include "Runtime/camera/renderloops/FullScreenQuad.h"
 #include "Runtime/camera/renderloops/RenderLoop.h"
+#include "Runtime/camera/renderloops/RenderLoopHelpers.h"
 #include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/foundation/math/MinMaxAABB.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
@@ -42,9 +43,9 @@ namespace {
 
 const int kEventBeforeLighting = 6;
 const int kEventAfterLighting = 7;
-const int kEngineObjectHideFlags = 61;
+const int kLightPassMaterialHideFlags = 61;
 
-DeferredLightStats gStats;
+DeferredLightStats gLightPassStats;
 
 struct LightNames
 {
@@ -77,28 +78,10 @@ struct LightNames
     }
 };
 
-const LightNames& Names()
+const LightNames& LightPassNames()
 {
     static const LightNames names;
     return names;
-}
-
-void SetVector(GfxDevice& device, int32_t index, const Vector4f& value)
-{
-    if (index >= 0)
-        device.GetBuiltinParamValues().SetVectorParam(static_cast<BuiltinShaderVectorParam>(index), value);
-}
-
-void SetMatrix(GfxDevice& device, int32_t index, const Matrix4x4f& value)
-{
-    if (index >= 0)
-        device.GetBuiltinParamValues().SetMatrixParam(static_cast<BuiltinShaderMatrixParam>(index), value);
-}
-
-void CommandBuffers(Camera& camera, int event)
-{
-    if (GetRenderLoopSteps().cameraCommandBuffers != nullptr)
-        GetRenderLoopSteps().cameraCommandBuffers(camera, event);
 }
 
 // The volume meshes: icosahedron, icosphere, pyramid.
@@ -144,21 +127,21 @@ void DrawLightShape(GfxDevice& device, Camera& camera, const ActiveLight& light,
         world.Get(2, 3) = p.z;
         const bool fine = rect.height > 0.25f;
         mesh = s_VolumeMeshes[fine ? 1 : 0];
-        ++(fine ? gStats.icospheres : gStats.icosahedra);
+        ++(fine ? gLightPassStats.icospheres : gLightPassStats.icosahedra);
     } else if (!asQuad && light.lightType == kLightSpot) {
         const float side = data.cotanHalfSpotAngle != 0.0f ? range / data.cotanHalfSpotAngle : range;
         Matrix4x4f scale;
         scale.SetScale(Vector3f(side, side, range));
         world = data.localToWorld * scale;
         mesh = s_VolumeMeshes[2];
-        ++gStats.pyramids;
+        ++gLightPassStats.pyramids;
     }
     if (mesh != 0 && MeshOf(mesh) != nullptr) {
         DrawVolumeMesh(device, channels, mesh, world);
         return;
     }
     if (!asQuad) {
-        ++gStats.missingVolumes;
+        ++gLightPassStats.missingVolumes;
         // The built-in volume is missing: the light's screen rectangle lights what it covers.
         DeviceViewProjectionMatrixScope matrices(device);
         LoadFullScreenOrthoMatrix(0.0f, camera.GetProjectionFar(), true, device);
@@ -166,7 +149,7 @@ void DrawLightShape(GfxDevice& device, Camera& camera, const ActiveLight& light,
         DrawFullScreenQuad(camera, channels, rect.x, rect.y, rect.width, rect.height, nearPlane * 1.001f);
         return;
     }
-    ++gStats.quads;
+    ++gLightPassStats.quads;
     device.SetWorldMatrix(Matrix4x4f());
     DrawFullScreenQuad(camera, channels, rect.x, rect.y, rect.width, rect.height, nearPlane * 1.001f);
 }
@@ -184,7 +167,7 @@ const Texture* DefaultSpotCookie()
 
 void SetLightCookie(const ActiveLight& light, Material& material)
 {
-    const LightNames& n = Names();
+    const LightNames& n = LightPassNames();
     Texture* cookie = light.light->m_Cookie.Get();
     if (cookie == nullptr)
         cookie = const_cast<Texture*>(DefaultSpotCookie());
@@ -201,11 +184,11 @@ bool SetupLightShadows(DeferredLightPassSetup& setup, const ShadowedLightEntry& 
     GfxDevice& device = GetGfxDevice();
     const ActiveLight& light = *entry.light;
     SharedLightData& data = *light.light;
-    const LightNames& n = Names();
+    const LightNames& n = LightPassNames();
     int32_t shadowType = data.m_Shadows.m_Type;
     if (qualityShadows == 1 && shadowType != 0)
         shadowType = 1;
-    gStats.lastShadowType = shadowType;
+    gLightPassStats.lastShadowType = shadowType;
     const bool directional = light.lightType == kLightDirectional;
     SetShadowKeywords(state, light.lightType, shadowType, projection == 1, directional, qualityShadows >= 2);
     device.SetViewMatrix(context.worldToCamera);
@@ -229,10 +212,10 @@ bool SetupLightShadows(DeferredLightPassSetup& setup, const ShadowedLightEntry& 
         cascades = entry.cached->cascadeValue;
         if (light.lightType == kLightPoint) {
             const Vector3f p = data.GetPosition();
-            SetVector(device, n.lightPositionRange,
-                      Vector4f(p.x, p.y, p.z, data.m_Range > 0.0f ? 1.0f / data.m_Range : 0.0f));
+            SetBuiltinVector(device, n.lightPositionRange,
+                             Vector4f(p.x, p.y, p.z, data.m_Range > 0.0f ? 1.0f / data.m_Range : 0.0f));
         }
-        ++gStats.shadowMapsCached;
+        ++gLightPassStats.shadowMapsCached;
     } else {
         const bool stereo = camera.IsRenderingStereo();
         map = RenderShadowMap(*entry.job, state);
@@ -245,14 +228,14 @@ bool SetupLightShadows(DeferredLightPassSetup& setup, const ShadowedLightEntry& 
         std::memcpy(splits, m.splitDistances, sizeof(splits));
         cascades = m.cascadeCount;
         if (map != nullptr)
-            ++gStats.shadowMapsRendered;
+            ++gLightPassStats.shadowMapsRendered;
     }
     if (map != nullptr) {
-        SetVector(device, n.lightShadowData, Vector4f(1.0f - data.m_Shadows.m_Strength, 0, 0, 0));
+        SetBuiltinVector(device, n.lightShadowData, Vector4f(1.0f - data.m_Shadows.m_Strength, 0, 0, 0));
         if (light.lightType == kLightSpot) {
-            SetMatrix(device, n.worldToShadow, shadowMatrices[0]);
+            SetBuiltinMatrix(device, n.worldToShadow, shadowMatrices[0]);
         } else if (directional) {
-            SetMatrix(device, n.worldToShadow, shadowMatrices[0]);
+            SetBuiltinMatrix(device, n.worldToShadow, shadowMatrices[0]);
             SetCascadeShadowParams(device, shadowMatrices, splits, spheres, cascades, state);
             if (!cached) {
                 // The screen-space map takes the light's place; the cascaded map went back.
@@ -284,15 +267,15 @@ bool SetupLightShadows(DeferredLightPassSetup& setup, const ShadowedLightEntry& 
         const float x = 0.5f / static_cast<float>(std::max(map->GetDataWidth(), 1));
         const float y = 0.5f / static_cast<float>(std::max(map->GetDataHeight(), 1));
         if (n.shadowOffsets >= 0) {
-            SetVector(device, n.shadowOffsets, Vector4f(-x, -y, 0, 0));
-            SetVector(device, n.shadowOffsets + 1, Vector4f(x, -y, 0, 0));
-            SetVector(device, n.shadowOffsets + 2, Vector4f(-x, y, 0, 0));
-            SetVector(device, n.shadowOffsets + 3, Vector4f(x, y, 0, 0));
+            SetBuiltinVector(device, n.shadowOffsets, Vector4f(-x, -y, 0, 0));
+            SetBuiltinVector(device, n.shadowOffsets + 1, Vector4f(x, -y, 0, 0));
+            SetBuiltinVector(device, n.shadowOffsets + 2, Vector4f(-x, y, 0, 0));
+            SetBuiltinVector(device, n.shadowOffsets + 3, Vector4f(x, y, 0, 0));
         }
-        gStats.lastShadowOffset = x;
+        gLightPassStats.lastShadowOffset = x;
         setup.material->SetTexture(n.shadowMapTexture, map);
         state.properties.SetTextureID(n.shadowMapTexture, map->GetTextureID(), map->GetDimension());
-        ++gStats.shadowed;
+        ++gLightPassStats.shadowed;
     } else {
         ClearShadowKeywords(state);
     }
@@ -306,14 +289,14 @@ void RenderLight(DeferredLightPassSetup& setup, const ShadowedLightEntry& entry,
     RenderLoopContext& context = *setup.context;
     Camera& camera = *context.camera;
     GfxDevice& device = GetGfxDevice();
-    const LightNames& n = Names();
+    const LightNames& n = LightPassNames();
     const ActiveLight& light = *entry.light;
     const SharedLightData& data = *light.light;
     if (setup.legacy && setup.lightingTarget == nullptr && ensure != nullptr)
         ensure(setup);
     if (setup.lightingTarget == nullptr)
         return;
-    ++gStats.lights;
+    ++gLightPassStats.lights;
     const int32_t mode = light.lightType == kLightArea ? 2 : GetDeferredLightMode(data);
     const Vector3f position = data.GetPosition();
     const float range = data.GetRange();
@@ -321,7 +304,7 @@ void RenderLight(DeferredLightPassSetup& setup, const ShadowedLightEntry& entry,
     SetLightKeywords(light, state.keywords);
     Matrix4x4f worldToLight;
     if (light.lightType != kLightArea && CalculateLightMatrix(light, worldToLight))
-        SetMatrix(device, n.worldToLight, worldToLight);
+        SetBuiltinMatrix(device, n.worldToLight, worldToLight);
     SetLightCookie(light, *setup.material);
 
     const bool asQuad = (light.intersectsNear && light.intersectsFar) || light.lightType == kLightDirectional ||
@@ -340,7 +323,7 @@ void RenderLight(DeferredLightPassSetup& setup, const ShadowedLightEntry& entry,
     const int32_t projection = quality != nullptr ? quality->GetCurrent().shadowProjection : 0;
     RenderTexture* release = nullptr;
     bool shadowMapUsed = false;
-    gStats.lastShadowType = -1;
+    gLightPassStats.lastShadowType = -1;
     if (qualityShadows != 0 && (entry.job != nullptr || entry.cached != nullptr))
         shadowMapUsed = SetupLightShadows(setup, entry, state, qualityShadows, projection, release);
     else
@@ -366,7 +349,7 @@ void RenderLight(DeferredLightPassSetup& setup, const ShadowedLightEntry& entry,
     if (volumeMarking) {
         if (const ChannelAssigns* channels = SetupVolumeStencilMarking(device, state, layerMask, 192)) {
             DrawLightShape(device, camera, light, false, channels);
-            ++gStats.volumeMarks;
+            ++gLightPassStats.volumeMarks;
         }
         GfxBlendState colorWrites;
         device.SetBlendState(device.CreateBlendState(colorWrites));
@@ -377,14 +360,15 @@ void RenderLight(DeferredLightPassSetup& setup, const ShadowedLightEntry& entry,
         LoadFullScreenOrthoMatrix(0.0f, camera.GetProjectionFar(), true, device);
     const float* f = setup.fade;
     const float strength = data.m_Shadows.m_Strength;
-    gStats.lastPasses = passCount;
-    gStats.lastReadMask = static_cast<int32_t>(readMask | (volumeMarking ? 16u : 0u));
+    gLightPassStats.lastPasses = passCount;
+    gLightPassStats.lastReadMask = static_cast<int32_t>(readMask | (volumeMarking ? 16u : 0u));
     for (int pass = 0; pass < passCount; ++pass) {
         const bool second = pass == 1;
-        SetVector(device, n.lightmapFade, second ? Vector4f(f[0], f[1], f[2], f[3]) : Vector4f(f[0], f[1], 0, 0));
-        SetVector(device, n.lightShadowData,
-                  pass == 0 || mode == 0 ? Vector4f(1.0f - strength, f[1], f[2], f[3])
-                                         : Vector4f(1.0f - strength, f[1], 0, 0));
+        SetBuiltinVector(device, n.lightmapFade,
+                         second ? Vector4f(f[0], f[1], f[2], f[3]) : Vector4f(f[0], f[1], 0, 0));
+        SetBuiltinVector(device, n.lightShadowData,
+                         pass == 0 || mode == 0 ? Vector4f(1.0f - strength, f[1], f[2], f[3])
+                                                : Vector4f(1.0f - strength, f[1], 0, 0));
         int materialPass = 0;
         if (setup.legacy) {
             materialPass = setup.hdr ? 1 : 0;
@@ -395,7 +379,7 @@ void RenderLight(DeferredLightPassSetup& setup, const ShadowedLightEntry& entry,
         const ChannelAssigns* channels = setup.material->SetPass(materialPass, state);
         if (channels == nullptr)
             continue;
-        ++gStats.drawnPasses;
+        ++gLightPassStats.drawnPasses;
         GfxStencilState stencil;
         stencil.stencilEnable = 1;
         stencil.stencilFuncFront = stencil.stencilFuncBack = 3;
@@ -410,7 +394,7 @@ void RenderLight(DeferredLightPassSetup& setup, const ShadowedLightEntry& entry,
             reference |= 16;
         }
         if (pass == 0)
-            gStats.lastReference = reference;
+            gLightPassStats.lastReference = reference;
         device.SetStencilState(device.CreateStencilState(stencil),
                                reference | static_cast<int>(device.GetGlobalStencilBits()));
         // A quad has one face, wound by the full-screen matrices: it is never culled.
@@ -423,7 +407,7 @@ void RenderLight(DeferredLightPassSetup& setup, const ShadowedLightEntry& entry,
             (light.lightType == kLightSpot || light.lightType == kLightPoint)) {
             raster.cullMode = 1;
             depthState.depthFunc = 5;
-            ++gStats.frontCulled;
+            ++gLightPassStats.frontCulled;
         }
         device.SetRasterState(device.CreateRasterState(raster));
         device.SetDepthState(device.CreateDepthState(depthState));
@@ -437,7 +421,7 @@ void RenderLight(DeferredLightPassSetup& setup, const ShadowedLightEntry& entry,
 
 DeferredLightStats& GetDeferredLightStats()
 {
-    return gStats;
+    return gLightPassStats;
 }
 
 int32_t GetDeferredLightMode(const SharedLightData& light)
@@ -590,7 +574,7 @@ const ChannelAssigns* SetupVolumeStencilMarking(GfxDevice& device, ShaderPassSta
         if (s_StencilWriteMaterialID != 0)
             if (Object* old = Object::IDToPointer(s_StencilWriteMaterialID))
                 DestroySingleObject(old);
-        s_StencilWriteMaterial = Material::CreateMaterial(shader, kEngineObjectHideFlags);
+        s_StencilWriteMaterial = Material::CreateMaterial(shader, kLightPassMaterialHideFlags);
         s_StencilWriteMaterialID = s_StencilWriteMaterial->GetInstanceID();
         s_StencilWriteShaderID = shader->GetInstanceID();
     }
@@ -621,7 +605,7 @@ const ChannelAssigns* SetupVolumeStencilMarking(GfxDevice& device, ShaderPassSta
 void RenderDeferredLights(DeferredLightPassSetup& setup, ShadowedLightList& list, ShaderPassState& state,
                           EnsureLightBufferFunction ensure)
 {
-    gStats = DeferredLightStats();
+    gLightPassStats = DeferredLightStats();
     RenderLoopContext& context = *setup.context;
     Camera& camera = *context.camera;
     GfxDevice& device = GetGfxDevice();
@@ -633,7 +617,7 @@ void RenderDeferredLights(DeferredLightPassSetup& setup, ShadowedLightList& list
     {
         DeviceMatrixScope matrices(device);
         device.SetWorldMatrix(Matrix4x4f());
-        CommandBuffers(camera, kEventBeforeLighting);
+        RunCommandBuffersHook(camera, kEventBeforeLighting);
         if (setup.material != nullptr) {
             for (int32_t i = 0; i < list.count; ++i)
                 RenderLight(setup, list.entries[i], state, ensure);
@@ -643,10 +627,10 @@ void RenderDeferredLights(DeferredLightPassSetup& setup, ShadowedLightList& list
         ClearShadowKeywords(state);
         device.SetStencilState(off, 0);
         if (setup.legacy)
-            SetVector(device, Names().lightmapFade, Vector4f(setup.fade[0], setup.fade[1], 1.0f, 1.0f));
+            SetBuiltinVector(device, LightPassNames().lightmapFade, Vector4f(setup.fade[0], setup.fade[1], 1.0f, 1.0f));
     }
     if (!setup.legacy)
-        CommandBuffers(camera, kEventAfterLighting);
+        RunCommandBuffersHook(camera, kEventAfterLighting);
     device.SetWireframe(wireframe);
 }
 

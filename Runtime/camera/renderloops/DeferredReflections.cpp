@@ -17,6 +17,7 @@
 #include "Runtime/camera/renderloops/DeferredLightPass.h"
 #include "Runtime/camera/renderloops/FullScreenQuad.h"
 #include "Runtime/camera/renderloops/RenderLoop.h"
+#include "Runtime/camera/renderloops/RenderLoopHelpers.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/lighting/ForwardLights.h"
 #include "Runtime/lighting/ReflectionProbes.h"
@@ -32,7 +33,7 @@ namespace {
 
 const int kEventBeforeReflections = 21;
 const int kEventAfterReflections = 22;
-const int kEngineObjectHideFlags = 61;
+const int kReflectionsMaterialHideFlags = 61;
 const int kReflectionsSlot = 14;
 
 Material* s_ReflectionsMaterial = nullptr;
@@ -58,16 +59,10 @@ struct ReflectionNames
     int32_t reflections = FastPropertyName("_CameraReflectionsTexture").GetIndex();
 };
 
-const ReflectionNames& Names()
+const ReflectionNames& ReflectionPassNames()
 {
     static const ReflectionNames names;
     return names;
-}
-
-void CommandBuffers(Camera& camera, int event)
-{
-    if (GetRenderLoopSteps().cameraCommandBuffers != nullptr)
-        GetRenderLoopSteps().cameraCommandBuffers(camera, event);
 }
 
 size_t PassCount(const Material& material)
@@ -95,7 +90,7 @@ void AmbientSH(const ForwardLightProbeContext& probes, Vector4f out[7])
 void SetProbeProperties(ShaderPassState& state, int32_t texture, const Vector4f& decode, const Vector4f& boxMin,
                         const Vector4f& boxMax, const Vector4f& position0, const Vector4f& position1)
 {
-    const ReflectionNames& n = Names();
+    const ReflectionNames& n = ReflectionPassNames();
     state.properties.SetTextureID(n.specCube0, texture, 4);
     state.properties.SetVector(n.specCube0HDR, decode, 0);
     state.properties.SetVector(n.boxMin, boxMin, 0);
@@ -116,7 +111,7 @@ bool PrepareDeferredReflections()
         s_ReflectionsMaterial = nullptr;
         return false;
     }
-    GraphicsSettings::GetBuiltinShaderMaterial(entry, s_ReflectionsMaterial, 1, kEngineObjectHideFlags);
+    GraphicsSettings::GetBuiltinShaderMaterial(entry, s_ReflectionsMaterial, 1, kReflectionsMaterialHideFlags);
     if (s_ReflectionsMaterial != nullptr && s_ReflectionsMaterial->GetShader() != entry.m_Shader.Get())
         s_ReflectionsMaterial = nullptr;
     if (s_ReflectionsMaterial != nullptr)
@@ -173,7 +168,7 @@ RenderTexture* RenderDeferredReflections(RenderLoopContext& context, RenderTextu
     RenderTexture::SetActiveTargets(1, &color, depth, &texture, 0, -1, 0, 0);
     ClearCurrentTarget(kGfxClearColor, ColorRGBA(0, 0, 0, 0), 1.0f, 0);
     device.SetNegativeScaleFlip(false);
-    CommandBuffers(camera, kEventBeforeReflections);
+    RunCommandBuffersHook(camera, kEventBeforeReflections);
 
     const float nearPlane = camera.GetProjectionNear();
     const float farPlane = camera.GetProjectionFar();
@@ -195,7 +190,7 @@ RenderTexture* RenderDeferredReflections(RenderLoopContext& context, RenderTextu
     const int32_t cube = GetBuiltinMeshID("Cube.fbx");
 
     ShaderPassState& state = GetGlobalShaderPassState();
-    const ReflectionNames& n = Names();
+    const ReflectionNames& n = ReflectionPassNames();
     Vector4f sh[7];
     AmbientSH(probeContext, sh);
     for (int i = 0; i < 7; ++i)
@@ -211,8 +206,9 @@ RenderTexture* RenderDeferredReflections(RenderLoopContext& context, RenderTextu
     material->SetFloat(n.srcBlend, 1.0f);
     material->SetFloat(n.dstBlend, 0.0f);
     if (!missing) {
-        SetProbeProperties(state, static_cast<int32_t>(fallbackTexture->GetTextureID()), fallback->decodeValues, Vector4f(-inf, -inf, -inf, 1),
-                           Vector4f(inf, inf, inf, 1), Vector4f(0, 0, 0, 0), Vector4f(0, 0, 0, 1));
+        SetProbeProperties(state, static_cast<int32_t>(fallbackTexture->GetTextureID()), fallback->decodeValues,
+                           Vector4f(-inf, -inf, -inf, 1), Vector4f(inf, inf, inf, 1), Vector4f(0, 0, 0, 0),
+                           Vector4f(0, 0, 0, 1));
         DeviceViewProjectionMatrixScope matrices(device);
         LoadFullScreenOrthoMatrix(0.0f, farPlane, true, device);
         if (const ChannelAssigns* channels = material->SetPass(0, state)) {
@@ -307,7 +303,7 @@ RenderTexture* RenderDeferredReflections(RenderLoopContext& context, RenderTextu
         DrawVolumeMesh(device, channels, cube, box);
     }
     device.SetStencilState(stencilOff, 0);
-    CommandBuffers(camera, kEventAfterReflections);
+    RunCommandBuffersHook(camera, kEventAfterReflections);
     return texture;
 }
 
@@ -319,7 +315,7 @@ void CompositeDeferredReflections(RenderLoopContext& context, RenderTexture* ref
         return;
     Camera& camera = *context.camera;
     GfxDevice& device = GetGfxDevice();
-    const ReflectionNames& n = Names();
+    const ReflectionNames& n = ReflectionPassNames();
     ShaderPassState& state = GetGlobalShaderPassState();
     material->SetFloat(n.srcBlend, hdr ? 1.0f : 2.0f);
     material->SetFloat(n.dstBlend, hdr ? 1.0f : 0.0f);

@@ -27,6 +27,7 @@
 #include "Runtime/camera/renderloops/DeferredReflections.h"
 #include "Runtime/camera/renderloops/DrawBatcher.h"
 #include "Runtime/camera/renderloops/ImageFilters.h"
+#include "Runtime/camera/renderloops/RenderLoopHelpers.h"
 #include "Runtime/camera/renderloops/RenderNodeSetup.h"
 #include "Runtime/camera/renderloops/RenderObjectSort.h"
 #include "Runtime/camera/renderloops/RenderStateCaches.h"
@@ -60,14 +61,14 @@ const int kEventBeforeGBuffer = 4;
 const int kEventAfterGBuffer = 5;
 const int kEventBeforeFinalPass = 8;
 const int kEventAfterFinalPass = 9;
-const int kEngineObjectHideFlags = 61;
+const int kDeferredMaterialHideFlags = 61;
 const uint16_t kNoLightmap = 0xFFFE;
 const int kGBufferSlot = 10;
 const int kDepthNormalsSlot = 4;
 const int kDeferredDepthSlot = 5;
 const size_t kMinJobRange = 128;
 
-DeferredLoopStats gStats;
+DeferredLoopStats gDeferredLoopStats;
 Material* s_DeferredMaterial = nullptr;
 // Instance ids of the materials this unit made, for the clean-up.
 std::vector<int32_t> s_MadeMaterials;
@@ -104,22 +105,10 @@ struct LoopNames
     }
 };
 
-const LoopNames& Names()
+const LoopNames& DeferredLoopNames()
 {
     static const LoopNames names;
     return names;
-}
-
-void SetBuiltinVector(GfxDevice& device, int32_t index, const Vector4f& value)
-{
-    if (index >= 0)
-        device.GetBuiltinParamValues().SetVectorParam(static_cast<BuiltinShaderVectorParam>(index), value);
-}
-
-void CommandBuffers(Camera& camera, int event)
-{
-    if (GetRenderLoopSteps().cameraCommandBuffers != nullptr)
-        GetRenderLoopSteps().cameraCommandBuffers(camera, event);
 }
 
 float GammaToLinear(float c)
@@ -438,8 +427,8 @@ void GBufferJob(GfxDeviceAsyncCommand::ArgScratch* argScratch, const void* userD
             } else if (record.shader != nullptr && record.shader->IsBatchingDisabled(node.lodFade != 0.0f)) {
                 batcher.Flush();
             }
-            gStats.stencilRefs.push_back(reference);
-            ++gStats.gbufferDraws;
+            gDeferredLoopStats.stencilRefs.push_back(reference);
+            ++gDeferredLoopStats.gbufferDraws;
             batcher.Add(record.nodeIndex, record.subsetIndex);
         }
     }
@@ -527,7 +516,7 @@ void RenderGBuffer(DeferredRenderLoop& loop, RenderTexture* cameraTarget, Render
             BindTargets(4, gbuffer, cameraTarget);
     }
     device.SetViewMatrix(context.worldToCamera);
-    CommandBuffers(camera, kEventBeforeGBuffer);
+    RunCommandBuffersHook(camera, kEventBeforeGBuffer);
     loop.lightmapDecode = loop.lightmapData != nullptr ? loop.lightmapData->decodeValues : GetLightmapDecodeValues();
     loop.realtimeDecode = GetRealtimeLightmapDecodeValues();
 
@@ -553,12 +542,12 @@ void RenderGBuffer(DeferredRenderLoop& loop, RenderTexture* cameraTarget, Render
         if (count == 0)
             break;
     }
-    gStats.jobs = static_cast<int32_t>(scratches.size());
+    gDeferredLoopStats.jobs = static_cast<int32_t>(scratches.size());
     if (complete)
         device.ExecuteAsyncCommands(static_cast<int>(scratches.size()), &GBufferJob,
                                     reinterpret_cast<GfxDeviceAsyncCommand::ArgScratch**>(scratches.data()), &loop,
                                     JobGroupHandle());
-    CommandBuffers(camera, kEventAfterGBuffer);
+    RunCommandBuffersHook(camera, kEventAfterGBuffer);
     for (DeferredRenderLoopScratch* scratch : scratches)
         if (scratch != &mainScratch)
             VorlaDelete(scratch, kMemLabelTempJobAlloc);
@@ -569,7 +558,7 @@ void RenderFinalPass(DeferredRenderLoop& loop, RenderTexture* cameraTarget, Rend
     Camera& camera = *loop.context->camera;
     GfxDevice& device = GetGfxDevice();
     ShaderPassState& state = GetGlobalShaderPassState();
-    const LoopNames& n = Names();
+    const LoopNames& n = DeferredLoopNames();
     device.SetNegativeScaleFlip(false);
     RenderTexture::SetActive(cameraTarget);
     const bool wireframe = device.GetWireframe();
@@ -580,12 +569,12 @@ void RenderFinalPass(DeferredRenderLoop& loop, RenderTexture* cameraTarget, Rend
         state.properties.SetTexture(n.lightBuffer, lighting);
     else
         state.properties.SetTexture(n.lightBuffer, GetWhiteTexture());
-    CommandBuffers(camera, kEventBeforeFinalPass);
+    RunCommandBuffersHook(camera, kEventBeforeFinalPass);
     if (s_DeferredMaterial != nullptr)
         ImageFilters::Blit(state, nullptr, cameraTarget, s_DeferredMaterial, 1, false, -1, Vector2f(1, 1),
                            Vector2f(0, 0));
-    gStats.finalPass = true;
-    CommandBuffers(camera, kEventAfterFinalPass);
+    gDeferredLoopStats.finalPass = true;
+    RunCommandBuffersHook(camera, kEventAfterFinalPass);
     device.SetWireframe(wireframe);
 }
 
@@ -605,7 +594,7 @@ RenderTexture* ResolveDeferredDepth(RenderLoopContext& context, RenderTexture* c
     context.renderLoop->SetTexture(kDeferredDepthSlot, depth);
     device.CopyRenderSurfaceContents(depth->GetColorSurface(), depth->GetDepthSurface());
     separate = true;
-    gStats.depthCopy = true;
+    gDeferredLoopStats.depthCopy = true;
     return depth;
 }
 
@@ -650,7 +639,7 @@ void RefreshMaterial(int type, Material*& slot, int minPasses)
         slot = nullptr;
         return;
     }
-    GraphicsSettings::GetBuiltinShaderMaterial(entry, slot, minPasses, kEngineObjectHideFlags);
+    GraphicsSettings::GetBuiltinShaderMaterial(entry, slot, minPasses, kDeferredMaterialHideFlags);
     if (slot != nullptr && slot->GetShader() != entry.m_Shader.Get())
         slot = nullptr;
     NoteMaterial(slot);
@@ -677,7 +666,7 @@ void SetAmbient(GfxDevice& device)
         ambient.g = GammaToLinear(ambient.g);
         ambient.b = GammaToLinear(ambient.b);
     }
-    SetBuiltinVector(device, Names().ambient, Vector4f(ambient.r, ambient.g, ambient.b, ambient.a));
+    SetBuiltinVector(device, DeferredLoopNames().ambient, Vector4f(ambient.r, ambient.g, ambient.b, ambient.a));
 }
 
 void TakeProbeContext(ForwardLightProbeContext& context, const SharedLightmapSettingsData* lightmaps)
@@ -692,7 +681,7 @@ void TakeProbeContext(ForwardLightProbeContext& context, const SharedLightmapSet
 
 const DeferredLoopStats& GetLastDeferredLoopStats()
 {
-    return gStats;
+    return gDeferredLoopStats;
 }
 
 RenderTexture* CombineDepthNormals(RenderLoopContext& context)
@@ -700,7 +689,7 @@ RenderTexture* CombineDepthNormals(RenderLoopContext& context)
     if (!s_DepthNormalsLooked || s_DepthNormalsMaterial == nullptr) {
         Shader* shader = FindShaderThroughScriptMapper("Hidden/Internal-CombineDepthNormals");
         if (shader != nullptr)
-            s_DepthNormalsMaterial = Material::CreateMaterial(shader, kEngineObjectHideFlags);
+            s_DepthNormalsMaterial = Material::CreateMaterial(shader, kDeferredMaterialHideFlags);
         NoteMaterial(s_DepthNormalsMaterial);
         s_DepthNormalsLooked = shader != nullptr;
     }
@@ -728,18 +717,18 @@ void DoDeferredRenderLoop(RenderLoopContext& context, RenderObjectList& opaque, 
                           CullResults& results, RenderTexture*& depthSource, RenderTexture*& depthNormals,
                           bool& separateDepth)
 {
-    gStats = DeferredLoopStats();
+    gDeferredLoopStats = DeferredLoopStats();
     depthSource = nullptr;
     depthNormals = nullptr;
     separateDepth = false;
     RefreshMaterial(kBuiltinShaderDeferred, s_DeferredMaterial, 2);
     if (s_DeferredMaterial == nullptr)
         return;
-    gStats.ran = true;
+    gDeferredLoopStats.ran = true;
     Camera& camera = *context.camera;
     GfxDevice& device = GetGfxDevice();
     ShaderPassState& state = GetGlobalShaderPassState();
-    const LoopNames& n = Names();
+    const LoopNames& n = DeferredLoopNames();
 
     DeferredRenderLoop* loop = new DeferredRenderLoop(context);
     const BuildSettings* build = GetBuildSettingsIfAvailable();
@@ -751,12 +740,13 @@ void DoDeferredRenderLoop(RenderLoopContext& context, RenderObjectList& opaque, 
     loop->drawOrder.resize_uninitialized(loop->records.size());
     for (size_t i = 0; i < loop->drawOrder.size(); ++i)
         loop->drawOrder[i] = static_cast<uint32_t>(i);
-    gStats.records = static_cast<int32_t>(loop->records.size());
+    gDeferredLoopStats.records = static_cast<int32_t>(loop->records.size());
 
     // The sort and the preparation run here: every device of this system runs the G-buffer
     // draws on this thread after them.
-    gStats.distanceSort = SortsFrontToBack(camera.GetOpaqueSortMode());
-    const RenderObjectSortData sortData{loop->records.data(), context.renderNodeQueue->GetNodes(), gStats.distanceSort};
+    gDeferredLoopStats.distanceSort = SortsFrontToBack(camera.GetOpaqueSortMode());
+    const RenderObjectSortData sortData{loop->records.data(), context.renderNodeQueue->GetNodes(),
+                                        gDeferredLoopStats.distanceSort};
     SortRenderRecords(loop->records.begin(), loop->records.end(), LegacyDeferredOrder{sortData, false});
     TakeProbeContext(loop->probeContext, loop->lightmapData);
 
@@ -769,7 +759,7 @@ void DoDeferredRenderLoop(RenderLoopContext& context, RenderObjectList& opaque, 
         mainLight != nullptr && mainLight->m_Type != kLightArea && mainLight->m_Lightmapping == 1;
     loop->forwardList = &forwardList;
     PrepareRecords(*loop, mainScratch.mainLightMixed, ShaderDesc::kLightModeDeferred);
-    gStats.forwardRecords = static_cast<int32_t>(forwardList.size());
+    gDeferredLoopStats.forwardRecords = static_cast<int32_t>(forwardList.size());
 
     float fade[4];
     Vector4f centerAndType;
@@ -823,8 +813,8 @@ void DoDeferredRenderLoop(RenderLoopContext& context, RenderObjectList& opaque, 
     if (reflections && lighting != nullptr) {
         RenderTexture* reflectionsTexture = RenderDeferredReflections(context, cameraTarget, loop->probeContext);
         CompositeDeferredReflections(context, reflectionsTexture, lighting, hdr);
-        gStats.reflections = true;
-        gStats.reflectionProbes = GetLastDeferredReflectionProbeCount();
+        gDeferredLoopStats.reflections = true;
+        gDeferredLoopStats.reflectionProbes = GetLastDeferredReflectionProbeCount();
     }
 
     SetBuiltinVector(device, n.lightmapFade, Vector4f(fade[0], fade[1], fade[2], fade[3]));
@@ -845,8 +835,8 @@ void DoDeferredRenderLoop(RenderLoopContext& context, RenderObjectList& opaque, 
     state.applyStencilState = applyStencil;
 
     if (hdr) {
-        CommandBuffers(camera, kEventBeforeFinalPass);
-        CommandBuffers(camera, kEventAfterFinalPass);
+        RunCommandBuffersHook(camera, kEventBeforeFinalPass);
+        RunCommandBuffersHook(camera, kEventAfterFinalPass);
     } else {
         RenderFinalPass(*loop, cameraTarget, lighting);
     }
@@ -912,7 +902,7 @@ RenderTexture* RenderNormalsSpecPass(LegacyLoop& loop, RenderObjectList& records
     const bool keepDepth = camera.GetClearFlags() == Camera::kClearNothing;
     ClearCurrentTarget(keepDepth ? kGfxClearColor : kGfxClearAll, ColorRGBA(0, 0, 0, 0), 1.0f, 0);
     device.SetViewMatrix(context.worldToCamera);
-    CommandBuffers(camera, kEventBeforeGBuffer);
+    RunCommandBuffersHook(camera, kEventBeforeGBuffer);
     forwardList.Reserve(forwardList.size() + records.size() / 16);
     loop.forwardReceivers = false;
 
@@ -964,13 +954,13 @@ RenderTexture* RenderNormalsSpecPass(LegacyLoop& loop, RenderObjectList& records
             }
             if (receiving)
                 GrowBounds(loop.receiverBounds, node.worldAABB);
-            gStats.stencilRefs.push_back(reference);
-            ++gStats.gbufferDraws;
+            gDeferredLoopStats.stencilRefs.push_back(reference);
+            ++gDeferredLoopStats.gbufferDraws;
             batcher.Add(record.nodeIndex, record.subsetIndex);
         }
     }
     batcher.Flush();
-    CommandBuffers(camera, kEventAfterGBuffer);
+    RunCommandBuffersHook(camera, kEventAfterGBuffer);
     return normals;
 }
 
@@ -1040,11 +1030,11 @@ void RenderLegacyFinalPass(LegacyLoop& loop, RenderObjectList& records, RenderTe
     RenderTexture::SetActive(cameraTarget);
     camera.Clear(false);
     if (lightBuffer != nullptr)
-        state.properties.SetTexture(Names().lightBuffer, lightBuffer);
+        state.properties.SetTexture(DeferredLoopNames().lightBuffer, lightBuffer);
     else
-        state.properties.SetTexture(Names().lightBuffer, hdr ? GetBlackTexture() : GetWhiteTexture());
+        state.properties.SetTexture(DeferredLoopNames().lightBuffer, hdr ? GetBlackTexture() : GetWhiteTexture());
     device.SetViewMatrix(context.worldToCamera);
-    CommandBuffers(camera, kEventBeforeFinalPass);
+    RunCommandBuffersHook(camera, kEventBeforeFinalPass);
     SetLightmapDecodeValues(GetLightmapDecodeValues(), GetRealtimeLightmapDecodeValues(), state);
     const RenderNodeQueue& queue = *context.renderNodeQueue;
     const RenderNode* nodes = queue.GetNodes();
@@ -1092,12 +1082,12 @@ void RenderLegacyFinalPass(LegacyLoop& loop, RenderObjectList& records, RenderTe
             } else if (record.shader != nullptr && record.shader->IsBatchingDisabled(node.lodFade != 0.0f)) {
                 batcher.Flush();
             }
-            ++gStats.finalDraws;
+            ++gDeferredLoopStats.finalDraws;
             batcher.Add(record.nodeIndex, record.subsetIndex);
         }
     }
     batcher.Flush();
-    CommandBuffers(camera, kEventAfterFinalPass);
+    RunCommandBuffersHook(camera, kEventAfterFinalPass);
 }
 
 } // namespace
@@ -1106,20 +1096,21 @@ void DoLegacyDeferredRenderLoop(RenderLoopContext& context, RenderObjectList& op
                                 CullResults& results, RenderTexture*& depthSource, RenderTexture*& depthNormals,
                                 bool& separateDepth)
 {
-    gStats = DeferredLoopStats();
-    gStats.ran = true;
+    gDeferredLoopStats = DeferredLoopStats();
+    gDeferredLoopStats.ran = true;
     depthSource = nullptr;
     depthNormals = nullptr;
     separateDepth = false;
     Camera& camera = *context.camera;
     GfxDevice& device = GetGfxDevice();
     ShaderPassState& state = GetGlobalShaderPassState();
-    const LoopNames& n = Names();
+    const LoopNames& n = DeferredLoopNames();
     LegacyLoop loop(context);
     TakeProbeContext(loop.probeContext, nullptr);
-    gStats.records = static_cast<int32_t>(opaque.size());
-    gStats.distanceSort = SortsFrontToBack(camera.GetOpaqueSortMode());
-    const RenderObjectSortData sortData{opaque.data(), context.renderNodeQueue->GetNodes(), gStats.distanceSort};
+    gDeferredLoopStats.records = static_cast<int32_t>(opaque.size());
+    gDeferredLoopStats.distanceSort = SortsFrontToBack(camera.GetOpaqueSortMode());
+    const RenderObjectSortData sortData{opaque.data(), context.renderNodeQueue->GetNodes(),
+                                        gDeferredLoopStats.distanceSort};
     SortRenderRecords(opaque.begin(), opaque.end(), LegacyDeferredOrder{sortData, true});
 
     float fade[4];
@@ -1136,7 +1127,7 @@ void DoLegacyDeferredRenderLoop(RenderLoopContext& context, RenderObjectList& op
     state.applyStencilState = false;
 
     RenderTexture* normals = RenderNormalsSpecPass(loop, opaque, cameraTarget, forwardList);
-    gStats.forwardRecords = static_cast<int32_t>(forwardList.size());
+    gDeferredLoopStats.forwardRecords = static_cast<int32_t>(forwardList.size());
     depthSource = normals;
     EnlargeBounds(loop.receiverBounds);
     ShadowedLightList shadowed;
@@ -1167,7 +1158,7 @@ void DoLegacyDeferredRenderLoop(RenderLoopContext& context, RenderObjectList& op
             depthTexture = depth;
         }
     }
-    gStats.depthSource = depthSource != nullptr ? depthSource->GetName() : "";
+    gDeferredLoopStats.depthSource = depthSource != nullptr ? depthSource->GetName() : "";
 
     const bool hdr = camera.GetUsingHDR() && cameraTarget != nullptr;
     RefreshMaterial(kBuiltinShaderLegacyDeferred, s_LegacyMaterial, 2);
@@ -1200,16 +1191,16 @@ void DoLegacyDeferredRenderLoop(RenderLoopContext& context, RenderObjectList& op
                 ClearCurrentTarget(kGfxClearColor, ColorRGBA(v, v, v, v), 1.0f, 0);
                 context.renderLoop->SetTexture(kLightBufferSlot, fake);
                 setup.lightingTarget = fake;
-                gStats.fakeLightBuffer = true;
+                gDeferredLoopStats.fakeLightBuffer = true;
             }
         }
-        CommandBuffers(camera, 7);
+        RunCommandBuffersHook(camera, 7);
     }
     state.applyStencilState = applyStencil;
     if (camera.GetClearStencilAfterLightingPass())
         ClearCurrentTarget(kGfxClearStencil, ColorRGBA(0, 0, 0, 0), 1.0f, 0);
     RenderLegacyFinalPass(loop, opaque, cameraTarget, setup.lightingTarget, hdr);
-    gStats.finalPass = true;
+    gDeferredLoopStats.finalPass = true;
     if ((camera.GetDepthTextureMode() & Camera::kDepthTextureDepthNormals) != 0) {
         depthNormals = CombineDepthNormals(context);
         RenderTexture::SetActive(cameraTarget);

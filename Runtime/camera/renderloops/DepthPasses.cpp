@@ -34,7 +34,7 @@ namespace {
 
 const size_t kRecordsPerChunk = 256;
 
-DepthPassStats gStats;
+DepthPassStats gDepthPassStats;
 
 struct DepthRecord
 {
@@ -264,8 +264,8 @@ void ExecutePass(DepthOrReplacementPass<Record>* pass, Less less, GfxAsyncComman
         scratch->count = c + 1 == chunkCount ? count - scratch->first : perChunk;
         scratches[c] = scratch;
     }
-    gStats.records = static_cast<int32_t>(count);
-    gStats.chunks = static_cast<int32_t>(chunkCount);
+    gDepthPassStats.records = static_cast<int32_t>(count);
+    gDepthPassStats.chunks = static_cast<int32_t>(chunkCount);
     GfxDevice& device = GetGfxDevice();
     device.ExecuteAsyncCommands(static_cast<int>(chunkCount), chunk,
                                 reinterpret_cast<GfxDeviceAsyncCommand::ArgScratch**>(scratches.data()), pass,
@@ -361,16 +361,16 @@ void ListPass(RenderLoopContext& context, RenderObjectList& list, const Replacem
     ReplacementForList(list, *context.renderNodeQueue, context.worldToCamera, replacement, state);
 }
 
-struct Connect
+struct ConnectDepthPasses
 {
-    Connect()
+    ConnectDepthPasses()
     {
         RenderLoopSteps& steps = GetRenderLoopSteps();
         steps.depthPass = &CameraDepthPass;
         steps.replacementPass = &CameraReplacementPass;
         steps.depthListPass = &ListPass;
     }
-} s_Connect;
+} s_ConnectDepthPasses;
 
 } // namespace
 
@@ -387,7 +387,7 @@ uint64_t DepthPassSortKey(int32_t slot, uint32_t meshSortID, int32_t materialSor
 
 const DepthPassStats& GetLastDepthPassStats()
 {
-    return gStats;
+    return gDepthPassStats;
 }
 
 const ShaderDesc::Pass* GetShadowCasterPass(const Shader* shader, int32_t subShader, int32_t& passIndex)

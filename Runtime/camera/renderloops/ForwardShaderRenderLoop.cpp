@@ -26,6 +26,7 @@
 #include "Runtime/camera/renderers/RenderNodeQueue.h"
 #include "Runtime/camera/renderers/RendererTypes.h"
 #include "Runtime/camera/renderloops/DrawBatcher.h"
+#include "Runtime/camera/renderloops/RenderLoopHelpers.h"
 #include "Runtime/camera/renderloops/RenderNodeSetup.h"
 #include "Runtime/camera/renderloops/RenderObjectSort.h"
 #include "Runtime/camera/renderloops/RenderStateCaches.h"
@@ -256,12 +257,6 @@ const ShadowConstants& ShadowNames()
 {
     static const ShadowConstants names;
     return names;
-}
-
-void SetBuiltinVector(GfxDevice& device, int32_t index, const Vector4f& value)
-{
-    if (index >= 0)
-        device.GetBuiltinParamValues().SetVectorParam(static_cast<BuiltinShaderVectorParam>(index), value);
 }
 
 void MergeBounds(MinMaxAABB& bounds, const AABB& box)

@@ -33,12 +33,12 @@
 
 namespace {
 
-const int kEngineObjectHideFlags = 61;
+const int kMotionVectorMaterialHideFlags = 61;
 const int kRTFormatRGHalf = 13;
 const int kMotionVectorTextureSlot = 15;
-const size_t kMinChunkSize = 128;
+const size_t kMinMotionVectorChunkSize = 128;
 
-MotionVectorStats gStats;
+MotionVectorStats gMotionVectorStats;
 Material* s_MotionVectorMaterial = nullptr;
 
 struct Names
@@ -144,7 +144,7 @@ bool Unmoved(const RenderNode& node)
     return true;
 }
 
-void RenderChunk(GfxDeviceAsyncCommand::ArgScratch* argScratch, const void* userData)
+void RenderMotionVectorChunk(GfxDeviceAsyncCommand::ArgScratch* argScratch, const void* userData)
 {
     MotionVectorRenderLoopScratch& scratch = *static_cast<MotionVectorRenderLoopScratch*>(argScratch);
     const MotionVectorRenderLoop& loop = *static_cast<const MotionVectorRenderLoop*>(userData);
@@ -183,7 +183,7 @@ void ScheduleChunks(MotionVectorRenderLoop& loop)
     const size_t count = loop.records.size();
     const JobQueue* jobs = GetJobQueue();
     const size_t workers = jobs != nullptr ? static_cast<size_t>(std::max<int32_t>(jobs->GetWorkerCount(), 1)) : 1;
-    const size_t chunkSize = std::max(count / workers + 1, kMinChunkSize);
+    const size_t chunkSize = std::max(count / workers + 1, kMinMotionVectorChunkSize);
     const size_t chunkCount = std::max<size_t>(1, (count + chunkSize - 1) / chunkSize);
     std::vector<MotionVectorRenderLoopScratch*> scratches(chunkCount);
     for (size_t c = 0; c < chunkCount; ++c) {
@@ -193,8 +193,8 @@ void ScheduleChunks(MotionVectorRenderLoop& loop)
         scratch->end = std::min(count, (c + 1) * chunkSize);
         scratches[c] = scratch;
     }
-    gStats.chunks = static_cast<int>(chunkCount);
-    GetGfxDevice().ExecuteAsyncCommands(static_cast<int>(chunkCount), &RenderChunk,
+    gMotionVectorStats.chunks = static_cast<int>(chunkCount);
+    GetGfxDevice().ExecuteAsyncCommands(static_cast<int>(chunkCount), &RenderMotionVectorChunk,
                                         reinterpret_cast<GfxDeviceAsyncCommand::ArgScratch**>(scratches.data()), &loop,
                                         JobGroupHandle());
     for (MotionVectorRenderLoopScratch* scratch : scratches)
@@ -210,7 +210,7 @@ struct Connect
 
 const MotionVectorStats& GetLastMotionVectorStats()
 {
-    return gStats;
+    return gMotionVectorStats;
 }
 
 bool IsMotionVectorRenderingSupported()
@@ -231,7 +231,7 @@ Matrix4x4f GetNonJitteredViewProjection(Camera& camera)
 
 void RenderMotionVectors(RenderLoopContext& context, CullResults&)
 {
-    gStats = MotionVectorStats();
+    gMotionVectorStats = MotionVectorStats();
     Camera& camera = *context.camera;
     const uint32_t wanted = Camera::kDepthTextureDepth | Camera::kDepthTextureMotionVectors;
     if ((camera.GetDepthTextureMode() & wanted) != wanted || !IsMotionVectorRenderingSupported())
@@ -241,7 +241,7 @@ void RenderMotionVectors(RenderLoopContext& context, CullResults&)
         return;
     GraphicsSettings::GetBuiltinShaderMaterial(
         GetGraphicsSettings().GetBuiltinShaderSettings(kBuiltinShaderMotionVectors), s_MotionVectorMaterial, 3,
-        kEngineObjectHideFlags);
+        kMotionVectorMaterialHideFlags);
     Material* material = s_MotionVectorMaterial;
     if (material == nullptr || GetRenderTexturePoolPtr() == nullptr)
         return;
@@ -289,8 +289,8 @@ void RenderMotionVectors(RenderLoopContext& context, CullResults&)
         // The camera's own motion over the whole texture.
         DeviceViewProjectionMatrixScope matrices(device);
         LoadFullScreenOrthoMatrix(0.0f, camera.GetProjectionFar(), true, device);
-        gStats.cameraPass = ownDepth ? 2 : 1;
-        if (const ChannelAssigns* channels = material->SetPass(gStats.cameraPass, global))
+        gMotionVectorStats.cameraPass = ownDepth ? 2 : 1;
+        if (const ChannelAssigns* channels = material->SetPass(gMotionVectorStats.cameraPass, global))
             DrawFullScreenQuad(camera, channels, 0.0f, 0.0f, 1.0f, 1.0f, camera.GetProjectionNear());
     }
 
@@ -329,7 +329,7 @@ void RenderMotionVectors(RenderLoopContext& context, CullResults&)
                       [&order](const MotionVectorRecord& a, const MotionVectorRecord& b) {
                           return order(a.objectIndex, b.objectIndex);
                       });
-    gStats.records = static_cast<int>(loop->records.size());
+    gMotionVectorStats.records = static_cast<int>(loop->records.size());
     ScheduleChunks(*loop);
     device.ReleaseAsyncCommandHeader(loop);
 

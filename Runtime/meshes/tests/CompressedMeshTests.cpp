@@ -10,7 +10,7 @@
 
 namespace {
 
-Mesh* NewMesh(uint32_t vertices)
+Mesh* NewMeshWithVertices(uint32_t vertices)
 {
     Mesh* mesh = static_cast<Mesh*>(CreateObjectByClassID(Mesh::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
     std::vector<Vector3f> positions(vertices);
@@ -88,7 +88,7 @@ TEST(CompressedMesh, SkinWeightsInThirtyFirsts)
         {{0.4f, 0.3f, 0.2f, 0.1f}, {12, 9, 6}, {0, 1, 2, 3}, {12 / 31.0f, 9 / 31.0f, 6 / 31.0f, 4 / 31.0f}},
     };
     for (const Case& c : cases) {
-        Mesh* mesh = NewMesh(1);
+        Mesh* mesh = NewMeshWithVertices(1);
         BoneInfluence influence;
         for (int k = 0; k < 4; ++k) {
             influence.weight[k] = c.weights[k];
@@ -99,7 +99,7 @@ TEST(CompressedMesh, SkinWeightsInThirtyFirsts)
         compressed.Compress(*mesh, GetMeshCompressionSettings(1));
         EXPECT_EQ(Unpacked(compressed.m_Weights), c.stored);
         EXPECT_EQ(Unpacked(compressed.m_BoneIndices), c.bones);
-        Mesh* decoded = NewMesh(0);
+        Mesh* decoded = NewMeshWithVertices(0);
         ASSERT_TRUE(compressed.Decompress(*decoded));
         ASSERT_EQ(decoded->GetSharedData().m_Skin.size(), 1u);
         for (int k = 0; k < 4; ++k)
@@ -111,7 +111,7 @@ TEST(CompressedMesh, SkinWeightsInThirtyFirsts)
 
 TEST(CompressedMesh, ChannelsComeBackInTheirFormats)
 {
-    Mesh* mesh = NewMesh(3);
+    Mesh* mesh = NewMeshWithVertices(3);
     const ColorRGBA inside[3] = {{0, 0.5f, 1, 1}, {1, 1, 1, 1}, {0.25f, 0, 0, 0}};
     mesh->SetColors(inside, 3);
     const Vector3f normals[3] = {{0, 0, -1}, {0.6f, 0.8f, 0}, {0, 0.6f, 0.8f}};
@@ -120,7 +120,7 @@ TEST(CompressedMesh, ChannelsComeBackInTheirFormats)
     mesh->SetTangents(tangents, 3);
     CompressedMesh compressed;
     compressed.Compress(*mesh, GetMeshCompressionSettings(1));
-    Mesh* decoded = NewMesh(0);
+    Mesh* decoded = NewMeshWithVertices(0);
     ASSERT_TRUE(compressed.Decompress(*decoded));
     EXPECT_EQ(decoded->GetVertexData().GetChannel(kShaderChannelColor).format, kChannelFormatUNorm8);
     std::vector<ColorRGBA32> bytes(3);
@@ -162,7 +162,7 @@ TEST(CompressedMesh, UVInfoZeroTakesOneOrTwoChannels)
         std::vector<float> positions(9, 1.0f), uv(values, 0.5f);
         compressed.m_Vertices.PackFloats(positions.data(), 3, 12, 3, 20, false);
         compressed.m_UV.PackFloats(uv.data(), values, 4, 1, 16, true);
-        Mesh* decoded = NewMesh(0);
+        Mesh* decoded = NewMeshWithVertices(0);
         ASSERT_TRUE(compressed.Decompress(*decoded));
         EXPECT_TRUE(decoded->GetVertexData().HasChannel(kShaderChannelTexCoord0));
         EXPECT_EQ(decoded->GetVertexData().HasChannel(kShaderChannelTexCoord1), values == 12);
@@ -198,7 +198,7 @@ TEST(CompressedMesh, CorruptDataIsRefusedAndTheMeshKept)
              c.m_Weights = PackedIntVector();
          }},
     };
-    Mesh* source = NewMesh(3);
+    Mesh* source = NewMeshWithVertices(3);
     const float uv[6] = {0, 0, 1, 0, 0, 1};
     source->SetUVs(0, uv, 2, 3);
     const Vector3f normals[3] = {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}};
@@ -210,10 +210,10 @@ TEST(CompressedMesh, CorruptDataIsRefusedAndTheMeshKept)
     for (const Case& c : cases) {
         CompressedMesh compressed;
         compressed.Compress(*source, GetMeshCompressionSettings(1));
-        Mesh* target = NewMesh(2);
+        Mesh* target = NewMeshWithVertices(2);
         ASSERT_TRUE(compressed.Decompress(*target)) << c.name;
         c.damage(compressed);
-        Mesh* kept = NewMesh(2);
+        Mesh* kept = NewMeshWithVertices(2);
         LogCapture log;
         EXPECT_FALSE(compressed.Decompress(*kept)) << c.name;
         EXPECT_TRUE(log.Contains("Corrupt compressed mesh")) << c.name;

@@ -22,6 +22,7 @@
 #include "Runtime/meshes/MeshFilter.h"
 #include "Runtime/meshes/MeshRenderer.h"
 #include "Runtime/meshes/SpriteRenderer.h"
+#include "Runtime/meshes/tests/MeshTestObjects.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
@@ -45,11 +46,6 @@ public:
     }
     bool tessellation = false;
 };
-
-Mesh* NewMesh()
-{
-    return static_cast<Mesh*>(CreateObjectByClassID(Mesh::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
-}
 
 // A mesh of `quads` unit quads side by side along x, one submesh per quad, with the given
 // topology per submesh (0 triangles, 1 strip, 2 quads).

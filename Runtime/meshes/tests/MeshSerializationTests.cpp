@@ -9,17 +9,13 @@
 #include "Runtime/foundation/math/Vector2.h"
 #include "Runtime/meshes/CompressedMesh.h"
 #include "Runtime/meshes/Mesh.h"
+#include "Runtime/meshes/tests/MeshTestObjects.h"
 #include "Runtime/objects/managers/tests/StoredObjectSupport.h"
 #include "Runtime/objects/transfer/TransferUtility.h"
 #include "Runtime/serialization/typetree/TypeTree.h"
 #include "Runtime/testing/LogCapture.h"
 
 namespace {
-
-Mesh* NewMesh()
-{
-    return static_cast<Mesh*>(CreateObjectByClassID(Mesh::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
-}
 
 // Four vertices with every kind of data: two submeshes, normals, uv over [0, 4], colours,
 // a skin, bind poses and a blend shape.

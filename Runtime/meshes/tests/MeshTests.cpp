@@ -4,14 +4,10 @@
 
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/meshes/Mesh.h"
+#include "Runtime/meshes/tests/MeshTestObjects.h"
 #include "Runtime/testing/LogCapture.h"
 
 namespace {
-
-Mesh* NewMesh()
-{
-    return static_cast<Mesh*>(CreateObjectByClassID(Mesh::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
-}
 
 std::vector<Vector3f> Positions(uint32_t count)
 {

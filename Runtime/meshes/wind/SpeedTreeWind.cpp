@@ -4,6 +4,8 @@
 #include <cmath>
 #include <iterator>
 
+#include "Runtime/meshes/wind/WindMath.h"
+
 namespace {
 
 inline double Clamp01(double value)
@@ -19,13 +21,6 @@ inline double SmoothStep(double h)
 inline double Lerp(double a, double b, double t)
 {
     return a + (b - a) * t;
-}
-
-// Zero stays zero.
-inline Vector3f NormalizeSafe(const Vector3f& v)
-{
-    const float length = Magnitude(v);
-    return length > 0.0f ? v / length : Vector3f(0.0f, 0.0f, 0.0f);
 }
 
 inline double Sigmoid(double g)

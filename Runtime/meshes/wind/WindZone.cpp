@@ -4,6 +4,7 @@
 
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/startup/StaticObjectHolder.h"
+#include "Runtime/meshes/wind/WindMath.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/transform/Transform.h"
 
@@ -11,12 +12,6 @@ namespace {
 
 StaticObject<WindZoneList> s_WindZoneList(kMemLabelPhysics, "Managers", "WindZoneList",
                                           StaticObjectHolder::kCreateAtStartup, 0);
-
-Vector3f NormalizeSafe(const Vector3f& v)
-{
-    const float length = Magnitude(v);
-    return length > 0.0f ? v / length : Vector3f(0.0f, 0.0f, 0.0f);
-}
 
 } // namespace
 

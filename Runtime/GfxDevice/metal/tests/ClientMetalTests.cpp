@@ -11,14 +11,12 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/tests/MetalDeviceFixture.h"
+#include "Runtime/GfxDevice/metal/tests/MetalTestShaders.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 
 namespace {
-const char kVertexSource[] = "#include <metal_stdlib>\nvertex float4 xlatMtlMain(float4 p [[attribute(0)]]) {}\n";
-const char kFragmentSource[] = "#include <metal_stdlib>\nfragment half4 xlatMtlMain() {}\n";
-
 // What the encoder got for one draw.
 struct DrawOutcome
 {

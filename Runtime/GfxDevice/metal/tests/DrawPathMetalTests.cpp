@@ -9,21 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/PluginInterfaceMetal.h"
 #include "Runtime/GfxDevice/metal/tests/MetalDeviceFixture.h"
+#include "Runtime/GfxDevice/metal/tests/MetalTestShaders.h"
 #include "Runtime/foundation/math/HalfConversion.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 #include "Runtime/testing/LogCapture.h"
-#include "Runtime/GfxDevice/FastPropertyName.h"
-#include "Runtime/GfxDevice/ShaderPassState.h"
 
 namespace {
-
-const char kVertexSource[] = "#include <metal_stdlib>\nvertex float4 xlatMtlMain(float4 p [[attribute(0)]]) {}\n";
-const char kFragmentSource[] = "#include <metal_stdlib>\nfragment half4 xlatMtlMain() {}\n";
 
 bool HasCall(const MTLRenderCommandEncoder& encoder, const std::string& selector)
 {

@@ -3,6 +3,7 @@
 // target.
 #include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/camera/Camera.h"
+#include "Runtime/camera/renderloops/tests/MesaLoopHooks.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
@@ -16,11 +17,6 @@ int32_t LinearSpace()
 {
     return 1;
 }
-int32_t GammaSpace()
-{
-    return 0;
-}
-
 class CameraClearOnMesa : public GLESDeviceOnMesa
 {
 protected:

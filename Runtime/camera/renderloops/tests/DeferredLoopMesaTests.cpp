@@ -7,6 +7,7 @@
 
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/camera/GraphicsSettings.h"
 #include "Runtime/camera/QualitySettings.h"
 #include "Runtime/camera/culling/SharedRendererScene.h"
@@ -15,9 +16,9 @@
 #include "Runtime/camera/renderloops/DeferredRenderLoop.h"
 #include "Runtime/camera/renderloops/DepthPasses.h"
 #include "Runtime/camera/renderloops/ForwardShaderRenderLoop.h"
+#include "Runtime/camera/renderloops/tests/MesaLoopHooks.h"
 #include "Runtime/camera/renderloops/tests/RenderLoopTestSupport.h"
 #include "Runtime/foundation/math/Quaternion.h"
-#include "Runtime/settings/ActiveColorSpace.h"
 #include "Runtime/lighting/Light.h"
 #include "Runtime/lighting/ReflectionProbes.h"
 #include "Runtime/lighting/shadows/ScreenSpaceShadows.h"
@@ -27,14 +28,14 @@
 #include "Runtime/meshes/MeshRenderer.h"
 #include "Runtime/meshes/MeshVertexFormatManager.h"
 #include "Runtime/player/loop/PlayerLoop.h"
-#include "Runtime/settings/BuiltinResourceTable.h"
 #include "Runtime/serialization/PersistentManager.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/settings/ActiveColorSpace.h"
+#include "Runtime/settings/BuiltinResourceTable.h"
 #include "Runtime/shaders/assets/tests/ShaderAssetTestSupport.h"
 #include "Runtime/shaders/mapper/ScriptMapper.h"
+#include "Runtime/testing/GLESDeviceFixture.h"
 #include "Runtime/textures/Cubemap.h"
 #include "Runtime/textures/TextureFill.h"
-#include "Runtime/testing/GLESDeviceFixture.h"
 #include "Tools/data-builder/BuiltinAssets.h"
 
 namespace {
@@ -107,18 +108,6 @@ void main()
 const char kPrograms[] = "      Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } }\n"
                          "      Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } }\n";
 
-int32_t GammaSpace()
-{
-    return 0;
-}
-
-void DepthPass(Camera& camera, CullResults& results, ShaderPassState& state)
-{
-    if (SharedRendererScene* scene = results.GetSharedRendererScene())
-        RenderDepthPass(scene->m_RenderNodeQueue, camera.GetWorldToCameraMatrix(), ReplacementShaderInfo{}, false,
-                        state);
-}
-
 class DeferredOnMesa : public GLESDeviceOnMesa
 {
 protected:
@@ -189,7 +178,8 @@ protected:
 
         const std::string surface = std::string("#version 300 es\n") + kSurfaceBody;
         Shader* deferred = m_Files.Load(m_Files.Write(
-            "Shader \"Vorla/DeferredSurface\" {\n  Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) _Reflectivity (\"Reflectivity\", Float) = 0 }\n"
+            "Shader \"Vorla/DeferredSurface\" {\n  Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) _Reflectivity "
+            "(\"Reflectivity\", Float) = 0 }\n"
             "  SubShader { Tags { \"RenderType\" = \"Opaque\" }\n    Pass { Tags { \"LightMode\" = \"Deferred\" }\n" +
                 std::string(kPrograms) + "    }\n    Pass { Tags { \"LightMode\" = \"ShadowCaster\" }\n" + kPrograms +
                 "    }\n  }\n}\n",
@@ -448,8 +438,8 @@ TEST_F(DeferredOnMesa, AReflectiveObjectReadsTheDefaultReflectionsColour)
     ASSERT_NE(nullptr, reflections);
     BuiltinShaderOverride settings(kBuiltinShaderDeferredReflections, reflections);
     // A green default reflection.
-    auto* cube = static_cast<Cubemap*>(
-        CreateObjectByClassID(Cubemap::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    auto* cube =
+        static_cast<Cubemap*>(CreateObjectByClassID(Cubemap::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
     m_Assets.push_back(cube->GetInstanceID());
     ASSERT_TRUE(cube->InitTexture(4, 4, kTexFormatRGBA32, 0, 6, -1, 0));
     FillCubemap(*cube, [](uint8_t* pixel, const Vector3f&) {

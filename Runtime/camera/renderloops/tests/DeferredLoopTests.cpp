@@ -18,6 +18,8 @@
 #include "Runtime/lighting/tests/LightTestSupport.h"
 #include "Runtime/shaders/mapper/ScriptMapper.h"
 
+namespace deferred_loop_tests {
+
 namespace {
 
 const char kPrograms[] = "Program \"vp\" { SubProgram { } } Program \"fp\" { SubProgram { } }";
@@ -375,3 +377,5 @@ TEST_F(DeferredLoopTest, ThePrePassOnOpenGLESTwoTakesTheBasePassDepthWithoutADep
         EXPECT_EQ(c.copy, stats.depthCopy);
     }
 }
+
+} // namespace deferred_loop_tests

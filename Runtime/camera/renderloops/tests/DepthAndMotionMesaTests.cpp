@@ -13,6 +13,7 @@
 #include "Runtime/camera/renderloops/DepthPasses.h"
 #include "Runtime/camera/renderloops/ForwardShaderRenderLoop.h"
 #include "Runtime/camera/renderloops/MotionVectorRenderLoop.h"
+#include "Runtime/camera/renderloops/tests/MesaLoopHooks.h"
 #include "Runtime/camera/renderloops/tests/RenderLoopTestSupport.h"
 #include "Runtime/foundation/modules/PlayerLoopCallbacks.h"
 #include "Runtime/meshes/MeshFilter.h"
@@ -133,11 +134,6 @@ const char kMotionShader[] = "Shader \"Vorla/MotionVectorsTest\" {\n"
                              "      Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 3 } } }\n"
                              "  }\n"
                              "}\n";
-
-int32_t GammaSpace()
-{
-    return 0;
-}
 
 // What the passes left in their textures while the render held them.
 struct Seen

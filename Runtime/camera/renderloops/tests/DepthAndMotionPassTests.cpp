@@ -16,6 +16,8 @@
 #include "Runtime/textures/render/RenderTexture.h"
 #include "Runtime/textures/render/RenderTexturePool.h"
 
+namespace depth_and_motion_pass_tests {
+
 namespace {
 
 std::vector<uint32_t> gDraws;
@@ -326,3 +328,5 @@ TEST_F(DepthTextureTest, DepthModeOneSetsTheCameraDepthTextureAndModeTwoMakesThe
     EXPECT_EQ(gSeen.depthNormalsName, "Camera DepthNormalsTexture");
     EXPECT_EQ(GetLastDepthPassStats().records, 1);
 }
+
+} // namespace depth_and_motion_pass_tests

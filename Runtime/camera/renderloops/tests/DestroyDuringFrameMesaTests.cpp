@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Runtime/camera/renderloops/tests/MesaLoopHooks.h"
 #include "Runtime/camera/renderloops/tests/RenderLoopTestSupport.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/meshes/MeshFilter.h"
@@ -125,11 +126,6 @@ TARNIC_DEFINE_CLASS(FrameScripts::OpaqueFilterDestroyer, "FrameScripts", "Opaque
                     [](TarnicClassBuilder& b) { b.Attribute(&VorlaEngine::ImageEffectOpaque::StaticClass); })
 
 namespace {
-
-int32_t GammaSpace()
-{
-    return 0;
-}
 
 class DestroyDuringFrameOnMesa : public GLESDeviceOnMesa
 {

@@ -12,6 +12,7 @@
 #include "Runtime/camera/culling/SharedRendererScene.h"
 #include "Runtime/camera/renderloops/DepthPasses.h"
 #include "Runtime/camera/renderloops/ForwardShaderRenderLoop.h"
+#include "Runtime/camera/renderloops/tests/MesaLoopHooks.h"
 #include "Runtime/camera/renderloops/tests/RenderLoopTestSupport.h"
 #include "Runtime/foundation/math/Quaternion.h"
 #include "Runtime/lighting/Light.h"
@@ -100,11 +101,6 @@ std::string LambertShader()
            "    }\n"
            "  }\n"
            "}\n";
-}
-
-int32_t GammaSpace()
-{
-    return 0;
 }
 
 class ForwardLightingOnMesa : public GLESDeviceOnMesa
@@ -309,18 +305,6 @@ TEST_F(ForwardLightingOnMesa, APointLightsAddPassRaisesTheCubeItReaches)
     EXPECT_EQ(GetLastForwardLoopStats(true).passEntries, 1);
     EXPECT_LT(vertexOnly, 30);
 }
-
-namespace {
-
-// The camera's depth pass over the cull's nodes, which the screen-space shadows read.
-void DepthPass(Camera& camera, CullResults& results, ShaderPassState& state)
-{
-    if (SharedRendererScene* scene = results.GetSharedRendererScene())
-        RenderDepthPass(scene->m_RenderNodeQueue, camera.GetWorldToCameraMatrix(), ReplacementShaderInfo{}, false,
-                        state);
-}
-
-} // namespace
 
 TEST_F(ForwardLightingOnMesa, AShadowedGroundIsDarkerInTheCubesShadowThanBesideItOnlyWithShadowsOn)
 {

@@ -9,6 +9,7 @@
 #include "Runtime/camera/RenderSettings.h"
 #include "Runtime/camera/renderers/RenderNodeQueue.h"
 #include "Runtime/camera/renderloops/ForwardShaderRenderLoop.h"
+#include "Runtime/camera/renderloops/tests/MesaLoopHooks.h"
 #include "Runtime/camera/renderloops/tests/RenderLoopTestSupport.h"
 #include "Runtime/foundation/math/SphericalHarmonicsL2.h"
 #include "Runtime/player/loop/PlayerLoop.h"
@@ -78,11 +79,6 @@ void DrawQuadBatch(const RenderNodeQueue& queue, const RenderNodeBatchDescriptor
         GetGfxDevice().SetWorldMatrix(node.worldMatrix);
         DrawQuadNode(queue, batch.entries[i].nodeIndex, state, batch.entries[i].subsetIndex);
     }
-}
-
-int32_t GammaSpace()
-{
-    return 0;
 }
 
 class ForwardLoopOnMesa : public GLESDeviceOnMesa

@@ -10,6 +10,8 @@
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/shaders/runtime/ShaderPass.h"
 
+namespace forward_loop_tests {
+
 namespace {
 
 std::vector<std::string> gQuadDraws;
@@ -291,3 +293,5 @@ TEST_F(ForwardLoopTest, ASoftVegetationPassDrawsOnlyWhileTheQualityLevelHasIt)
     }
     SetManagerInContext(ManagerContext::kQualitySettings, savedQuality);
 }
+
+} // namespace forward_loop_tests

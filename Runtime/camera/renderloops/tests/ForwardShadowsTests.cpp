@@ -5,6 +5,8 @@
 #include "Runtime/lighting/shadows/ShadowMapRendering.h"
 #include "Runtime/lighting/shadows/tests/ShadowTestSupport.h"
 
+namespace forward_shadows_tests {
+
 namespace {
 
 const char* kPrograms = "Program \"vp\" { SubProgram { } } Program \"fp\" { SubProgram { } }";
@@ -114,3 +116,5 @@ TEST_F(ForwardShadowsTest, TheOpaqueAndTransparentLoopsOfOneCameraDrawALightsMap
     EXPECT_EQ(0, GetLastForwardLoopStats(false).shadowMapsRendered);
     EXPECT_EQ(1, GetLastForwardLoopStats(false).shadowMapsReused);
 }
+
+} // namespace forward_shadows_tests

@@ -7,6 +7,8 @@
 #include "Runtime/camera/renderloops/ForwardShaderRenderLoop.h"
 #include "Runtime/camera/renderloops/tests/RenderLoopTestSupport.h"
 
+namespace render_node_provider_tests {
+
 namespace {
 
 std::vector<std::string> gDraws;
@@ -75,3 +77,5 @@ TEST_F(RenderNodeProviderTest, CallbackNodesDrawAtTheirRenderQueuesAroundTheObje
     RenderFrame();
     EXPECT_TRUE(gDraws.empty());
 }
+
+} // namespace render_node_provider_tests
