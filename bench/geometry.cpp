@@ -61,14 +61,14 @@ void BM_SkinVertices(benchmark::State& state)
     std::vector<float> output(kVertexCount * floats);
 
     std::vector<uint32_t> one(kVertexCount);
-    std::vector<BoneInfluence2> two(kVertexCount);
-    std::vector<BoneInfluence> four(kVertexCount);
+    std::vector<KernelBoneInfluence2> two(kVertexCount);
+    std::vector<KernelBoneInfluence> four(kVertexCount);
     for (int v = 0; v < kVertexCount; ++v) {
         const uint32_t b = static_cast<uint32_t>(v * 7) % kBoneCount;
         one[v] = b;
-        two[v] = BoneInfluence2{{0.75f, 0.25f}, {b, (b + 5) % kBoneCount}};
-        four[v] = BoneInfluence{{0.4f, 0.3f, 0.2f, 0.1f},
-                                {b, (b + 3) % kBoneCount, (b + 11) % kBoneCount, (b + 17) % kBoneCount}};
+        two[v] = KernelBoneInfluence2{{0.75f, 0.25f}, {b, (b + 5) % kBoneCount}};
+        four[v] = KernelBoneInfluence{{0.4f, 0.3f, 0.2f, 0.1f},
+                                      {b, (b + 3) % kBoneCount, (b + 11) % kBoneCount, (b + 17) % kBoneCount}};
     }
     const void* influences = bones == 1   ? static_cast<const void*>(one.data())
                              : bones == 2 ? static_cast<const void*>(two.data())

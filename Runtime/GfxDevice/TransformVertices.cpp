@@ -144,10 +144,13 @@ uint8_t* TransformVertices(uint8_t* output, const Matrix4x4f& matrix, uint32_t c
 uint8_t* TransformSpriteVertices(uint8_t* output, const Matrix4x4f& matrix, const SpriteVertex* end,
                                  const SpriteVertex* begin, uint32_t color, bool needsNormal, bool needsTangent)
 {
-    if (end <= begin)
+    // The sprite's vertex is the kernel's (position then uv; Sprite.cpp checks the layouts).
+    const auto* first = reinterpret_cast<const KernelSpriteVertex*>(begin);
+    const auto* last = reinterpret_cast<const KernelSpriteVertex*>(end);
+    if (last <= first)
         return output;
     const bool tangent = needsNormal && needsTangent;
-    SelectBuildSpriteVerticesKernel(needsNormal, tangent)(begin, end, matrix, output, color);
+    SelectBuildSpriteVerticesKernel(needsNormal, tangent)(first, last, matrix, output, color);
     const size_t stride = 24 + (needsNormal ? 12 : 0) + (tangent ? 16 : 0);
-    return output + static_cast<size_t>(end - begin) * stride;
+    return output + static_cast<size_t>(last - first) * stride;
 }

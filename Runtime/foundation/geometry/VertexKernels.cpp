@@ -113,8 +113,8 @@ void TransformVerticesKernel(const void* inBegin, const void* inEnd, const void*
 }
 
 template <bool kNormal, bool kTangent>
-void BuildSpriteVerticesKernel(const SpriteVertex* inBegin, const SpriteVertex* inEnd, const Matrix4x4f& m, void* out,
-                               uint32_t color)
+void BuildSpriteVerticesKernel(const KernelSpriteVertex* inBegin, const KernelSpriteVertex* inEnd, const Matrix4x4f& m,
+                               void* out, uint32_t color)
 {
     const Columns mat = LoadColumns(m);
     // Every sprite vertex faces along the negated local z axis.
@@ -124,7 +124,7 @@ void BuildSpriteVerticesKernel(const SpriteVertex* inBegin, const SpriteVertex* 
     uint8_t* o = static_cast<uint8_t*>(out);
     const size_t count = static_cast<size_t>(inEnd - inBegin);
     for (size_t i = 0; i < count; ++i) {
-        const SpriteVertex& v = inBegin[i];
+        const KernelSpriteVertex& v = inBegin[i];
         Store3(o, TransformPoint(mat, &v.position));
         o += 12;
         if constexpr (kNormal) {
@@ -162,7 +162,7 @@ inline Columns BlendBones(const Matrix4x4f* bones, const uint32_t* index)
 {
     return LoadColumns(bones[*index]);
 }
-inline Columns BlendBones(const Matrix4x4f* bones, const BoneInfluence2* inf)
+inline Columns BlendBones(const Matrix4x4f* bones, const KernelBoneInfluence2* inf)
 {
     const float* m0 = bones[inf->boneIndex[0]].m_Data;
     const float* m1 = bones[inf->boneIndex[1]].m_Data;
@@ -173,7 +173,7 @@ inline Columns BlendBones(const Matrix4x4f* bones, const BoneInfluence2* inf)
         s.c[c] = Load4(m0 + 4 * c) * w0 + Load4(m1 + 4 * c) * w1;
     return s;
 }
-inline Columns BlendBones(const Matrix4x4f* bones, const BoneInfluence* inf)
+inline Columns BlendBones(const Matrix4x4f* bones, const KernelBoneInfluence* inf)
 {
     const float* m0 = bones[inf->boneIndex[0]].m_Data;
     const float* m1 = bones[inf->boneIndex[1]].m_Data;
@@ -189,7 +189,7 @@ inline Columns BlendBones(const Matrix4x4f* bones, const BoneInfluence* inf)
     return s;
 }
 
-// Influence is uint32_t (one bone index), BoneInfluence2 or BoneInfluence.
+// Influence is uint32_t (one bone index), KernelBoneInfluence2 or KernelBoneInfluence.
 template <class Influence, bool kNormal, bool kTangent>
 void SkinVerticesKernel(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const void* influences,
                         void* out)
@@ -200,7 +200,7 @@ void SkinVerticesKernel(const Matrix4x4f* bones, const void* inBegin, const void
     const Influence* influence = static_cast<const Influence*>(influences);
     uint8_t* o = static_cast<uint8_t*>(out);
     for (size_t i = 0; i < count; ++i, in += kStride, o += kStride) {
-        if constexpr (std::is_same_v<Influence, BoneInfluence>) {
+        if constexpr (std::is_same_v<Influence, KernelBoneInfluence>) {
             // Prefetch the next vertex's first matrix (the last vertex refetches its own).
             const size_t next = i + 1 < count ? i + 1 : i;
             __builtin_prefetch(bones[influence[next].boneIndex[0]].m_Data);
@@ -285,10 +285,10 @@ SkinVerticesFunc SelectSkinVerticesKernel(int bonesPerVertex, bool normals, bool
     static const SkinVerticesFunc kKernels[3][3] = {
         {SkinVerticesKernel<uint32_t, false, false>, SkinVerticesKernel<uint32_t, true, false>,
          SkinVerticesKernel<uint32_t, true, true>},
-        {SkinVerticesKernel<BoneInfluence2, false, false>, SkinVerticesKernel<BoneInfluence2, true, false>,
-         SkinVerticesKernel<BoneInfluence2, true, true>},
-        {SkinVerticesKernel<BoneInfluence, false, false>, SkinVerticesKernel<BoneInfluence, true, false>,
-         SkinVerticesKernel<BoneInfluence, true, true>},
+        {SkinVerticesKernel<KernelBoneInfluence2, false, false>, SkinVerticesKernel<KernelBoneInfluence2, true, false>,
+         SkinVerticesKernel<KernelBoneInfluence2, true, true>},
+        {SkinVerticesKernel<KernelBoneInfluence, false, false>, SkinVerticesKernel<KernelBoneInfluence, true, false>,
+         SkinVerticesKernel<KernelBoneInfluence, true, true>},
     };
     switch (bonesPerVertex) {
     case 1:

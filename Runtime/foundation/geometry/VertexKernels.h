@@ -15,27 +15,27 @@
 class Matrix4x4f;
 
 // Four weights then four bone indices.
-struct BoneInfluence
+struct KernelBoneInfluence
 {
     float weight[4];
     uint32_t boneIndex[4];
 };
-static_assert(sizeof(BoneInfluence) == 32, "BoneInfluence is 32 bytes");
+static_assert(sizeof(KernelBoneInfluence) == 32, "KernelBoneInfluence is 32 bytes");
 
 // Two weights then two bone indices.
-struct BoneInfluence2
+struct KernelBoneInfluence2
 {
     float weight[2];
     uint32_t boneIndex[2];
 };
-static_assert(sizeof(BoneInfluence2) == 16, "BoneInfluence2 is 16 bytes");
+static_assert(sizeof(KernelBoneInfluence2) == 16, "KernelBoneInfluence2 is 16 bytes");
 
-struct SpriteVertex
+struct KernelSpriteVertex
 {
     Vector3f position;
     Vector2f uv;
 };
-static_assert(sizeof(SpriteVertex) == 20, "SpriteVertex is 20 bytes");
+static_assert(sizeof(KernelSpriteVertex) == 20, "KernelSpriteVertex is 20 bytes");
 
 void CopyMatrix4x4(const Matrix4x4f& src, Matrix4x4f& dst);
 // dst may be src.
@@ -74,14 +74,14 @@ TransformVerticesFunc SelectTransformVerticesKernel(int extraByteCount, bool has
 // Builds world-space sprite vertices: position by m, normal = -(column 2 of m), the given
 // colour, uv copied, tangent = (column 0 of m, -1). Output per vertex: position, normal (if
 // any), colour, uv, tangent (if any).
-typedef void (*BuildSpriteVerticesFunc)(const SpriteVertex* inBegin, const SpriteVertex* inEnd, const Matrix4x4f& m,
-                                        void* out, uint32_t color);
+typedef void (*BuildSpriteVerticesFunc)(const KernelSpriteVertex* inBegin, const KernelSpriteVertex* inEnd,
+                                        const Matrix4x4f& m, void* out, uint32_t color);
 // Plain, with normal, or with normal and tangent when both are asked for.
 BuildSpriteVerticesFunc SelectBuildSpriteVerticesKernel(bool normals, bool tangents);
 
 // Skins a packed stream of position, normal and tangent (the latter two when the variant has
 // them; stride 12, 24 or 40) into the same layout. influences points at one uint32 bone index
-// per vertex for one bone, BoneInfluence2 for two and BoneInfluence for four. The weights are
+// per vertex for one bone, KernelBoneInfluence2 for two and KernelBoneInfluence for four. The weights are
 // used as stored.
 typedef void (*SkinVerticesFunc)(const Matrix4x4f* bones, const void* inBegin, const void* inEnd,
                                  const void* influences, void* out);

@@ -1,9 +1,19 @@
 #include "Runtime/meshes/skinning/SkinningKernels.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "Runtime/foundation/geometry/VertexKernels.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
+#include "Runtime/meshes/SharedMeshData.h"
+
+// The kernels read a mesh's stored influences as their own.
+static_assert(sizeof(BoneInfluence) == sizeof(KernelBoneInfluence) &&
+                  offsetof(BoneInfluence, boneIndex) == offsetof(KernelBoneInfluence, boneIndex),
+              "a mesh's four-bone influence is laid out as the kernels'");
+static_assert(sizeof(BoneInfluence2) == sizeof(KernelBoneInfluence2) &&
+                  offsetof(BoneInfluence2, boneIndex) == offsetof(KernelBoneInfluence2, boneIndex),
+              "a mesh's two-bone influence is laid out as the kernels'");
 
 namespace {
 
@@ -18,11 +28,11 @@ void BlendMatrix(const Matrix4x4f* bones, int bonesPerVertex, const void* influe
     const float* weights;
     const uint32_t* indices;
     if (bonesPerVertex == 2) {
-        const BoneInfluence2& influence = static_cast<const BoneInfluence2*>(influences)[vertex];
+        const KernelBoneInfluence2& influence = static_cast<const KernelBoneInfluence2*>(influences)[vertex];
         weights = influence.weight;
         indices = influence.boneIndex;
     } else {
-        const BoneInfluence& influence = static_cast<const BoneInfluence*>(influences)[vertex];
+        const KernelBoneInfluence& influence = static_cast<const KernelBoneInfluence*>(influences)[vertex];
         weights = influence.weight;
         indices = influence.boneIndex;
     }

@@ -7,6 +7,7 @@
 #include "Runtime/foundation/geometry/VertexKernels.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
 #include "Runtime/foundation/math/Quaternion.h"
+#include "Runtime/textures/sprites/Sprite.h"
 
 namespace {
 

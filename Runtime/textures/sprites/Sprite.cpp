@@ -1,14 +1,21 @@
 #include "Runtime/textures/sprites/Sprite.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <type_traits>
 
+#include "Runtime/foundation/geometry/VertexKernels.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/utility/StringUtility.h"
 #include "Runtime/objects/EngineClassRegistration.h"
 #include "Runtime/textures/SharedTextureData.h"
 #include "Runtime/textures/Texture2D.h"
 #include "Runtime/textures/sprites/SpriteMeshGeneration.h"
+
+// The vertex kernels read a sprite's vertices as their own.
+static_assert(sizeof(SpriteVertex) == sizeof(KernelSpriteVertex) &&
+                  offsetof(SpriteVertex, uv) == offsetof(KernelSpriteVertex, uv),
+              "a sprite vertex is laid out as the kernels' vertex");
 
 VORLA_IMPLEMENT_OBJECT_CLASS(Sprite)
 VORLA_REGISTER_ENGINE_CLASS(Sprite, nullptr, nullptr, nullptr);

@@ -195,7 +195,8 @@ TEST(TransformKernels, SelectionFollowsTheLayoutRules)
 TEST(SpriteKernels, BuildWorldSpaceVertices)
 {
     const Matrix4x4f m = MakeMatrix(0.9f);
-    const SpriteVertex input[2] = {{Vector3f(1, 2, 0), Vector2f(0.25f, 0.75f)}, {Vector3f(-1, 0, 0), Vector2f(1, 0)}};
+    const KernelSpriteVertex input[2] = {{Vector3f(1, 2, 0), Vector2f(0.25f, 0.75f)},
+                                         {Vector3f(-1, 0, 0), Vector2f(1, 0)}};
     const uint32_t color = 0x80FF4020u;
     const Vector3f normal = -m.GetAxisZ();
     const Vector3f tangent = m.GetAxisX();
@@ -260,10 +261,10 @@ TEST(SkinKernels, AllVariantsBlendTheirBones)
     for (size_t i = 0; i < kCount * 10; ++i)
         vertexData[i] = 0.1f * static_cast<float>((i * 13) % 17) - 0.8f;
     const uint32_t one[kCount] = {4, 0, 2};
-    const BoneInfluence2 two[kCount] = {{{0.5f, 0.5f}, {1, 3}}, {{0.9f, 0.1f}, {4, 0}}, {{1.0f, 0.0f}, {2, 2}}};
-    const BoneInfluence four[kCount] = {{{0.4f, 0.3f, 0.2f, 0.1f}, {0, 1, 2, 3}},
-                                        {{0.25f, 0.25f, 0.25f, 0.25f}, {4, 4, 1, 0}},
-                                        {{0.0f, 0.0f, 1.0f, 0.0f}, {3, 2, 1, 0}}};
+    const KernelBoneInfluence2 two[kCount] = {{{0.5f, 0.5f}, {1, 3}}, {{0.9f, 0.1f}, {4, 0}}, {{1.0f, 0.0f}, {2, 2}}};
+    const KernelBoneInfluence four[kCount] = {{{0.4f, 0.3f, 0.2f, 0.1f}, {0, 1, 2, 3}},
+                                              {{0.25f, 0.25f, 0.25f, 0.25f}, {4, 4, 1, 0}},
+                                              {{0.0f, 0.0f, 1.0f, 0.0f}, {3, 2, 1, 0}}};
 
     for (int bonesPerVertex : {1, 2, 4})
         for (int channels = 0; channels < 3; ++channels) {
@@ -311,8 +312,8 @@ TEST(SkinKernels, WeightsAreUsedAsStored)
     bones[1] = bones[0];
     const float vertex[6] = {1, 2, 3, 0, 0, 1};
     const uint32_t single = 0;
-    const BoneInfluence2 halves = {{0.5f, 0.5f}, {0, 1}};
-    const BoneInfluence2 doubled = {{1.0f, 1.0f}, {0, 1}};
+    const KernelBoneInfluence2 halves = {{0.5f, 0.5f}, {0, 1}};
+    const KernelBoneInfluence2 doubled = {{1.0f, 1.0f}, {0, 1}};
     float oneBone[6], twoBones[6], scaled[6];
     SelectSkinVerticesKernel(1, true, false)(bones, vertex, vertex + 6, &single, oneBone);
     SelectSkinVerticesKernel(2, true, false)(bones, vertex, vertex + 6, &halves, twoBones);
