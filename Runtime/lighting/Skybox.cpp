@@ -174,7 +174,7 @@ struct SphereVertices
     }
 };
 
-const SphereVertices& Sphere()
+const SphereVertices& SkyboxSphere()
 {
     static const SphereVertices sphere;
     return sphere;
@@ -271,8 +271,8 @@ const SkyboxBoxVertex* GetSkyboxBoxVertices()
 
 const SkyboxSphereVertex* GetSkyboxSphereVertices(int32_t& outCount)
 {
-    outCount = static_cast<int32_t>(Sphere().v.size());
-    return Sphere().v.data();
+    outCount = static_cast<int32_t>(SkyboxSphere().v.size());
+    return SkyboxSphere().v.data();
 }
 
 void SetupSkyboxLightParams(GfxDevice& device)

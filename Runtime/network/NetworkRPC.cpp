@@ -26,7 +26,7 @@
 
 namespace {
 
-const int32_t kScriptBehaviourClassID = 114;
+const int32_t kRPCScriptClassID = 114;
 const uint32_t kMaxRPCStringBytes = 4096;
 
 // Temporary linear memory for one call's decoded arguments: blocks of at least 1024 bytes,
@@ -290,7 +290,7 @@ bool NetworkView::InvokeRPC(GameObject& gameObject, const char* name, RakNet::Bi
     bool found = false;
     for (size_t i = 0; bridge != nullptr && i < gameObject.GetComponentCount(); ++i) {
         Component* script = gameObject.GetComponentAtIndex(i);
-        if (script == nullptr || !IsDerivedFrom(script, kScriptBehaviourClassID))
+        if (script == nullptr || !IsDerivedFrom(script, kRPCScriptClassID))
             continue;
         RPCMethod method;
         const int result = bridge->FindRPCMethod(*script, name, method);
@@ -663,7 +663,7 @@ void NetworkManager::SendOnNetworkInstantiate(Transform& transform, const RakNet
     INetworkScriptBridge* bridge = GetNetworkScriptBridge();
     for (size_t i = 0; bridge != nullptr && i < gameObject.GetComponentCount(); ++i) {
         Component* script = gameObject.GetComponentAtIndex(i);
-        if (script == nullptr || !IsDerivedFrom(script, kScriptBehaviourClassID))
+        if (script == nullptr || !IsDerivedFrom(script, kRPCScriptClassID))
             continue;
         if (!bridge->HasScriptInstance(*script)) {
             NetworkLogAtLevel(m_DebugLevel, kNetworkError, gameObject.GetInstanceID(),

@@ -8,7 +8,7 @@
 namespace {
 NetworkTransportManager* s_Manager = nullptr;
 
-[[maybe_unused]] const int s_Registered =
+[[maybe_unused]] const int s_TransportManagerRegistered =
     RegisterStartupCallbacks(0, nullptr, &NetworkTransportManager::Shutdown, 0, nullptr);
 } // namespace
 

@@ -22,7 +22,7 @@ namespace {
 
 const int32_t kRigidbodyClassID = 54;
 const int32_t kAnimationClassID = 111;
-const int32_t kScriptBehaviourClassID = 114;
+const int32_t kObservedScriptClassID = 114;
 
 INetworkScriptBridge* gScriptBridge = nullptr;
 
@@ -354,7 +354,7 @@ bool NetworkView::SerializeState(BitStream& serializer, const NetworkMessageInfo
             return false;
         return false;
     }
-    if (IsDerivedFrom(observed, kScriptBehaviourClassID)) {
+    if (IsDerivedFrom(observed, kObservedScriptClassID)) {
         INetworkScriptBridge* bridge = GetNetworkScriptBridge();
         GameObject* owner = observed->GetGameObjectPtr();
         if (bridge == nullptr || owner == nullptr || !owner->IsActive() || !bridge->HasScriptInstance(*observed))

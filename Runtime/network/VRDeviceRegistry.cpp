@@ -19,7 +19,8 @@ dynamic_array<VRDeviceDescriptor>& Devices()
 
 PluginVRDeviceInterface s_Interface = {nullptr, nullptr};
 
-[[maybe_unused]] const int s_Registered = RegisterStartupCallbacks(0, &RegisterVRDeviceInterface, nullptr, 0, nullptr);
+[[maybe_unused]] const int s_VRDeviceInterfaceRegistered =
+    RegisterStartupCallbacks(0, &RegisterVRDeviceInterface, nullptr, 0, nullptr);
 
 bool SameNameIgnoringCase(const char* a, size_t aLength, const char* b, size_t bLength)
 {

@@ -17,6 +17,7 @@
 #include "Runtime/physics/CapsuleCollider.h"
 #include "Runtime/physics/CollisionMeshCooking.h"
 #include "Runtime/physics/PhysicsKitCallbacks.h"
+#include "Runtime/physics/PhysicsKitMath.h"
 #include "Runtime/physics/PhysicsManager.h"
 #include "Runtime/physics/PhysicsWorld.h"
 #include "Runtime/physics/SphereCollider.h"
@@ -25,17 +26,7 @@ using physx::PxClothFabricPhaseType;
 
 namespace {
 
-physx::PxVec3 ToKit(const Vector3f& v)
-{
-    return physx::PxVec3(v.x, v.y, v.z);
-}
-
-Vector3f FromKit(const physx::PxVec3& v)
-{
-    return Vector3f(v.x, v.y, v.z);
-}
-
-physx::PxTransform PoseOf(const Transform& transform)
+physx::PxTransform ClothPoseOf(const Transform& transform)
 {
     const Vector3f p = transform.GetPosition();
     const Quaternionf q = transform.GetRotation();
@@ -243,7 +234,7 @@ void Cloth::SetUpSkinnedBuffers(Vector3f* vertices, Vector3f* normals, const voi
     if (m_KitCloth == nullptr || mesh->GetVertexCount() != m_RenderVertexCount)
         return;
     const Transform& transform = *renderer->GetGameObject().GetTransform();
-    const physx::PxTransform pose = PoseOf(transform);
+    const physx::PxTransform pose = ClothPoseOf(transform);
     m_KitCloth->setTargetPose(pose);
 
     if (m_ParticleResetPending || !IsPlayerRunning()) {

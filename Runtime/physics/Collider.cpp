@@ -36,7 +36,7 @@ void OnTransformChanged(Object* receiver, int, MessagePayload* data)
     static_cast<Collider*>(receiver)->TransformChanged(data != nullptr ? data->intValue : 0);
 }
 
-physx::PxTransform PoseOf(const Transform& transform)
+physx::PxTransform ColliderPoseOf(const Transform& transform)
 {
     Vector3f position;
     Quaternionf rotation;
@@ -190,12 +190,13 @@ void Collider::Create(Rigidbody* body)
     Transform* transform = gameObject->GetTransform();
     if (body != nullptr) {
         // The shape sits in the body's frame.
-        const physx::PxTransform bodyPose = PoseOf(*body->GetGameObjectPtr()->GetTransform());
-        m_Shape->setLocalPose(bodyPose.getInverse().transform(PoseOf(*transform)).transform(m_Shape->getLocalPose()));
+        const physx::PxTransform bodyPose = ColliderPoseOf(*body->GetGameObjectPtr()->GetTransform());
+        m_Shape->setLocalPose(
+            bodyPose.getInverse().transform(ColliderPoseOf(*transform)).transform(m_Shape->getLocalPose()));
         body->GetActor()->attachShape(*m_Shape);
         body->UpdateMassDistribution();
     } else {
-        m_StaticActor = physics->createRigidStatic(PoseOf(*transform));
+        m_StaticActor = physics->createRigidStatic(ColliderPoseOf(*transform));
         m_StaticActor->userData = nullptr;
         m_StaticActor->attachShape(*m_Shape);
         scene->addActor(*m_StaticActor);
@@ -205,7 +206,7 @@ void Collider::Create(Rigidbody* body)
 void Collider::TransformChanged(int)
 {
     if (m_StaticActor != nullptr && GetGameObjectPtr() != nullptr) {
-        m_StaticActor->setGlobalPose(PoseOf(*GetGameObjectPtr()->GetTransform()));
+        m_StaticActor->setGlobalPose(ColliderPoseOf(*GetGameObjectPtr()->GetTransform()));
         return;
     }
     if (m_Shape != nullptr)

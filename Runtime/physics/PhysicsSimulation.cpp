@@ -14,6 +14,7 @@
 #include "Runtime/objects/time/TimeManager.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/physics/PhysicsKitCallbacks.h"
+#include "Runtime/physics/PhysicsKitMath.h"
 #include "Runtime/physics/PhysicsManager.h"
 #include "Runtime/physics/PhysicsVehicle.h"
 #include "Runtime/physics/PhysicsWorld.h"
@@ -36,16 +37,6 @@ void SetSupportBit(int32_t classID, const EngineMessage& message, bool enabled)
         registry->supportBits[bit >> 5] |= 1u << (bit & 31);
     else
         registry->supportBits[bit >> 5] &= ~(1u << (bit & 31));
-}
-
-Vector3f FromKit(const physx::PxVec3& v)
-{
-    return Vector3f(v.x, v.y, v.z);
-}
-
-Quaternionf FromKit(const physx::PxQuat& q)
-{
-    return Quaternionf(q.x, q.y, q.z, q.w);
 }
 
 Transform* TransformOf(Rigidbody& body)

@@ -5,6 +5,7 @@
 #include "Platform/physx/PxMeshes.h"
 #include "Runtime/foundation/geometry/Ray.h"
 #include "Runtime/physics/Collider.h"
+#include "Runtime/physics/PhysicsKitMath.h"
 #include "Runtime/physics/PhysicsManager.h"
 #include "Runtime/physics/PhysicsWorld.h"
 #include "Runtime/physics/Rigidbody.h"
@@ -42,11 +43,6 @@ public:
 private:
     dynamic_array<RaycastHit>* m_Results;
 };
-
-PxVec3 ToKit(const Vector3f& v)
-{
-    return PxVec3(v.x, v.y, v.z);
-}
 
 } // namespace
 

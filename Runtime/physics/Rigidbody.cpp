@@ -7,6 +7,7 @@
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/physics/Collider.h"
+#include "Runtime/physics/PhysicsKitMath.h"
 #include "Runtime/physics/PhysicsManager.h"
 #include "Runtime/physics/PhysicsVehicle.h"
 #include "Runtime/physics/PhysicsWorld.h"
@@ -19,26 +20,6 @@ using physx::PxTransform;
 using physx::PxVec3;
 
 namespace {
-
-PxVec3 ToKit(const Vector3f& v)
-{
-    return PxVec3(v.x, v.y, v.z);
-}
-
-PxQuat ToKit(const Quaternionf& q)
-{
-    return PxQuat(q.x, q.y, q.z, q.w);
-}
-
-Vector3f FromKit(const PxVec3& v)
-{
-    return Vector3f(v.x, v.y, v.z);
-}
-
-Quaternionf FromKit(const PxQuat& q)
-{
-    return Quaternionf(q.x, q.y, q.z, q.w);
-}
 
 float& Axis(PxVec3& v, int axis)
 {

@@ -198,14 +198,15 @@ void PngDecoder::Decode(uint8_t* destination, int rowBytes, bool flipVertically,
 
 // ---- JPEG ----
 
-namespace {
-constexpr size_t kJpegBufferSize = 65536;
-
+// Outside the anonymous namespace: the decoder's state (a class member) holds one.
 struct JpegErrorManager
 {
     jpeg_error_mgr standard;
     jmp_buf jump;
 };
+
+namespace {
+constexpr size_t kJpegBufferSize = 65536;
 
 struct JpegSource
 {

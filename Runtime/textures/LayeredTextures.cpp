@@ -16,6 +16,7 @@
 #include "Runtime/textures/LayeredTexture.h"
 #include "Runtime/textures/Texture2DArray.h"
 #include "Runtime/textures/Texture3D.h"
+#include "Runtime/textures/TextureDevicePtr.h"
 
 VORLA_IMPLEMENT_OBJECT_CLASS(Texture3D)
 VORLA_REGISTER_ENGINE_CLASS(Texture3D, nullptr, nullptr, nullptr);
@@ -26,11 +27,6 @@ namespace {
 constexpr int kMaxVolumeSide = 2048;
 constexpr int kMaxArraySide = 16384;
 constexpr int64_t kMaxPixelBytes = int64_t(1) << 31;
-
-GfxDevice* DevicePtr()
-{
-    return IsGfxDevicePresent() ? &GetGfxDevice() : nullptr;
-}
 
 bool IsPowerOfTwoSide(int side)
 {
@@ -143,7 +139,7 @@ void LayeredTexture::UnloadFromGPU(bool)
 {
     if (!m_IsUploaded)
         return;
-    GfxDevice* device = DevicePtr();
+    GfxDevice* device = PresentTextureDevice();
     if (device != nullptr)
         device->DeleteTexture(GetTextureID());
     m_IsUploaded = false;
@@ -273,13 +269,12 @@ bool Texture3D::InitTexture(int width, int height, int depth, TextureFormat form
 
 void Texture3D::UploadTexture(bool force)
 {
-    GfxDevice* device = DevicePtr();
+    GfxDevice* device = PresentTextureDevice();
     // Nothing to send without pixels (a volume that is not readable gave them up).
     if (device == nullptr || !GetGraphicsCapabilities().has3DTextures || m_Pixels == nullptr)
         return;
     const uint32_t flags = (force || !m_IsUploaded) ? 2 : 0;
-    device->UploadTexture3D(m_TextureID, m_Pixels, m_DataSize, m_Width, m_Height, m_Depth, m_Format, m_MipCount,
-                            flags);
+    device->UploadTexture3D(m_TextureID, m_Pixels, m_DataSize, m_Width, m_Height, m_Depth, m_Format, m_MipCount, flags);
     SetDeviceMemory(device, static_cast<int64_t>(m_DataSize));
     RegisterTextureID(m_TextureID, this);
     ApplySettings();
@@ -397,9 +392,8 @@ bool Texture2DArray::InitTexture(int width, int height, int depth, TextureFormat
 
 void Texture2DArray::UploadTexture(bool force)
 {
-    GfxDevice* device = DevicePtr();
-    if (device == nullptr || !GetGraphicsCapabilities().has2DArrayTextures || m_Pixels == nullptr ||
-        m_SliceSize == 0)
+    GfxDevice* device = PresentTextureDevice();
+    if (device == nullptr || !GetGraphicsCapabilities().has2DArrayTextures || m_Pixels == nullptr || m_SliceSize == 0)
         return;
     const uint32_t flags = (force || !m_IsUploaded) ? 2 : 0;
     device->UploadTexture2DArray(m_TextureID, m_Pixels, static_cast<size_t>(m_SliceSize), m_Width, m_Height, m_Depth,

@@ -13,6 +13,7 @@
 #include "Runtime/objects/EngineClassRegistration.h"
 #include "Runtime/objects/references/PPtrToObject.h"
 #include "Runtime/settings/ActiveColorSpace.h"
+#include "Runtime/textures/TextureDevicePtr.h"
 #include "Runtime/textures/procedural/ProceduralMaterial.h"
 #include "Runtime/textures/sprites/Sprite.h"
 
@@ -36,11 +37,6 @@ constexpr int kMaxAniso = 16;
 // Procedural textures rebuild their outputs themselves: texture reloads pass them over.
 constexpr int32_t kProceduralTextureClassID = 186;
 
-GfxDevice* DevicePtr()
-{
-    return IsGfxDevicePresent() ? &GetGfxDevice() : nullptr;
-}
-
 void ForEachTexture(void (*action)(Texture&))
 {
     dynamic_array<Object*> textures(kMemLabelTempAlloc);
@@ -61,7 +57,7 @@ void ReloadTexturesForDevice()
 void GLTextureSettings::Apply(TextureID texture, int dimension, bool hasMipMap, int colorSpace, int compareMode,
                               bool npot) const
 {
-    GfxDevice* device = DevicePtr();
+    GfxDevice* device = PresentTextureDevice();
     if (device == nullptr)
         return;
     int wrap = m_WrapMode;
@@ -94,10 +90,10 @@ void Texture::SetDeviceMemory(GfxDevice* device, int64_t bytes)
 
 void Texture::CleanupOnMainThread()
 {
-    SetDeviceMemory(DevicePtr(), 0);
+    SetDeviceMemory(PresentTextureDevice(), 0);
     if (m_TextureID != 0) {
         UnregisterTextureID(m_TextureID);
-        if (GfxDevice* device = DevicePtr())
+        if (GfxDevice* device = PresentTextureDevice())
             device->FreeTextureID(m_TextureID);
         m_TextureID = 0;
     }

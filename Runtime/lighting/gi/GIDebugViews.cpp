@@ -16,6 +16,7 @@
 #include "Runtime/foundation/math/AABB.h"
 #include "Runtime/lighting/LightmapSettings.h"
 #include "Runtime/lighting/gi/EnlightenRuntimeManager.h"
+#include "Runtime/lighting/gi/GIColourBytes.h"
 #include "Runtime/lighting/gi/GIOutputTextures.h"
 #include "Runtime/lighting/gi/HLRTManager.h"
 #include "Runtime/meshes/MeshRenderer.h"
@@ -37,11 +38,6 @@ FastPropertyName gColor{"_Color"};
 
 const ColorRGBA kBoxColour(125.0f / 255.0f, 176.0f / 255.0f, 250.0f / 255.0f, 95.0f / 255.0f);
 const ColorRGBA kUnscaledFrameColour(242.0f / 255.0f, 184.0f / 255.0f, 68.0f / 255.0f, 1.0f);
-
-uint8_t ToByte(float v)
-{
-    return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
-}
 
 const EnlightenSceneMapping* ActiveMapping()
 {
@@ -68,7 +64,7 @@ void FillInputLightingPixels(const GIInputLightingRecord* records, size_t count,
     std::memset(pixels, 0, texels * 4);
     for (size_t i = 0; i < count && i < texels; ++i)
         for (int c = 0; c < 4; ++c)
-            pixels[i * 4 + c] = ToByte(records[i].colour[c]);
+            pixels[i * 4 + c] = GIChannelToByte(records[i].colour[c]);
 }
 
 Hash128 EnlightenRuntimeManager::GetDebugTextureHash(const Hash128& guid, int32_t textureType) const

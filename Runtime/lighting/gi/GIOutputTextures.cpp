@@ -7,6 +7,7 @@
 
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/foundation/log/LogAssert.h"
+#include "Runtime/lighting/gi/GIColourBytes.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/references/PPtr.h"
 #include "Runtime/textures/SharedTextureData.h"
@@ -15,11 +16,6 @@
 namespace {
 constexpr int kGITextureHideFlags = 61;
 constexpr float kRGBMRange = 5.0f;
-
-uint8_t ToByte(float v)
-{
-    return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
-}
 } // namespace
 
 Texture2D* CreateGITexture(int32_t width, int32_t height, int32_t textureType, const char* name)
@@ -55,7 +51,7 @@ void EncodeRGBM(const float colour[3], uint8_t out[4])
     const float largest = std::max({colour[0], colour[1], colour[2], 0.0f});
     const float multiplier = std::clamp(std::ceil(largest / kRGBMRange * 255.0f), 1.0f, 255.0f) / 255.0f;
     for (int c = 0; c < 3; ++c)
-        out[c] = ToByte(colour[c] / (multiplier * kRGBMRange));
+        out[c] = GIChannelToByte(colour[c] / (multiplier * kRGBMRange));
     out[3] = static_cast<uint8_t>(multiplier * 255.0f + 0.5f);
 }
 
@@ -141,7 +137,7 @@ void VorlaGPUTexture::WriteOutput(const float* texels, int32_t width, int32_t he
                 EncodeRGBM(texel, out);
             } else {
                 for (int c = 0; c < 4; ++c)
-                    out[c] = ToByte(texel[c]);
+                    out[c] = GIChannelToByte(texel[c]);
             }
         }
     }

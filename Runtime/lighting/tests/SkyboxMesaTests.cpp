@@ -15,7 +15,7 @@ const std::vector<ColorRGBA> kFaceColours = {
     ColorRGBA(1, 0, 0, 1), ColorRGBA(0, 1, 0, 1), ColorRGBA(0, 0, 1, 1),
     ColorRGBA(1, 1, 0, 1), ColorRGBA(1, 0, 1, 1), ColorRGBA(0, 1, 1, 1),
 };
-const std::vector<int> kRed = {255, 0, 0}, kYellow = {255, 255, 0}, kWhite = {255, 255, 255};
+const std::vector<int> kSkyRed = {255, 0, 0}, kSkyYellow = {255, 255, 0}, kSkyWhite = {255, 255, 255};
 
 using SkyboxOnMesa = SkyOnMesa;
 
@@ -31,15 +31,15 @@ TEST_F(SkyboxOnMesa, TheBoxShowsFaceZeroAlongPlusZAndFaceThreeAlongMinusXBehindO
     Quad(FlatColour(ColorRGBA(1, 1, 1, 1)), Vector3f(0, 0, 10), 1.0f);
 
     std::vector<uint8_t> pixels = RenderFrame();
-    EXPECT_EQ(Pixel(pixels, 32, 32), kWhite);
+    EXPECT_EQ(Pixel(pixels, 32, 32), kSkyWhite);
     for (const auto& [x, y] : std::vector<std::pair<int, int>>{{2, 2}, {61, 61}, {2, 61}, {61, 2}, {32, 50}})
-        EXPECT_EQ(Pixel(pixels, x, y), kRed) << x << ", " << y;
+        EXPECT_EQ(Pixel(pixels, x, y), kSkyRed) << x << ", " << y;
 
     m_Camera->GetGameObject().GetTransform()->SetRotation(
         Quaternionf::FromToRotation(Vector3f(0, 0, 1), Vector3f(-1, 0, 0)));
     pixels = RenderFrame();
-    EXPECT_EQ(Pixel(pixels, 32, 32), kYellow);
-    EXPECT_EQ(Pixel(pixels, 10, 32), kYellow);
+    EXPECT_EQ(Pixel(pixels, 32, 32), kSkyYellow);
+    EXPECT_EQ(Pixel(pixels, 10, 32), kSkyYellow);
 
     // Without the skybox clear the camera's background shows instead.
     m_Camera->SetClearFlags(Camera::kClearSolidColor);

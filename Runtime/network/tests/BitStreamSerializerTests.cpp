@@ -12,16 +12,9 @@
 #include "Runtime/foundation/math/Vector3.h"
 #include "Runtime/network/BitStream.h"
 #include "Runtime/network/NetworkViewID.h"
+#include "Runtime/network/tests/WireBits.h"
 
 namespace {
-
-std::string Bits(const RakNet::BitStream& stream)
-{
-    std::string bits;
-    for (uint32_t i = 0; i < stream.GetNumberOfBitsUsed(); ++i)
-        bits += (stream.GetData()[i >> 3] & (0x80 >> (i & 7))) ? '1' : '0';
-    return bits;
-}
 
 template <class T> std::vector<uint8_t> Local(const T& value)
 {
@@ -166,7 +159,7 @@ TEST(BitStreamSerializers, DeltaWrites)
         BitStream context(&stream, &current, c.previous.empty() ? nullptr : c.previous.data(),
                           static_cast<int32_t>(c.previous.size()), false);
         c.serialize(context);
-        EXPECT_EQ(c.bits, Bits(stream));
+        EXPECT_EQ(c.bits, WireBits(stream));
         EXPECT_EQ(c.state, State(current));
         EXPECT_EQ(c.changed, context.HasChanged());
         EXPECT_TRUE(context.IsOk());
@@ -309,7 +302,7 @@ TEST(BitStreamSerializers, ChangedTextIsStoredOnceSoLaterValuesStayInStep)
               "00000000"
               "00000000"
               "00001100",
-              Bits(second));
+              WireBits(second));
     // The receiver, holding the first record, reads the second pass.
     dynamic_array<uint8_t> received;
     BitStream reader(&second, &received, record.data(), static_cast<int32_t>(record.size()), true);

@@ -6,6 +6,7 @@
 #include "Platform/raknet/BitStream.h"
 #include "Runtime/network/NetworkViewID.h"
 #include "Runtime/network/NetworkViewIDAllocator.h"
+#include "Runtime/network/tests/WireBits.h"
 
 namespace {
 
@@ -16,14 +17,6 @@ NetworkViewID Id(uint32_t prefix, uint32_t id, uint32_t type)
     v.id = id;
     v.type = type;
     return v;
-}
-
-std::string Bits(const RakNet::BitStream& stream)
-{
-    std::string bits;
-    for (uint32_t i = 0; i < stream.GetNumberOfBitsUsed(); ++i)
-        bits += (stream.GetData()[i >> 3] & (0x80 >> (i & 7))) ? '1' : '0';
-    return bits;
 }
 
 TEST(NetworkViewID, CompactFormsTakeTheirSizeAndReadBack)
@@ -58,14 +51,14 @@ TEST(NetworkViewID, WireBitsOfTheUnassignedAndOfAFieldAcrossBytes)
 {
     RakNet::BitStream stream;
     NetworkViewID().Write(stream);
-    EXPECT_EQ("01" + std::string(14, '0'), Bits(stream));
+    EXPECT_EQ("01" + std::string(14, '0'), WireBits(stream));
     // Allocated id 0x1234 in 14 bits: the low byte first (0x34), then the low 6 bits of 0x12.
     RakNet::BitStream field;
     Id(0, 0x1234, 0).Write(field);
     EXPECT_EQ("01"
               "00110100"
               "010010",
-              Bits(field));
+              WireBits(field));
 }
 
 TEST(NetworkViewID, ShortStreamsFailAndTheUnusedFormReadsOnlyItsHeader)

@@ -9,6 +9,7 @@
 #include "Runtime/particles/ParticleArrays.h"
 #include "Runtime/particles/ParticleMainSettings.h"
 #include "Runtime/particles/ParticleRuntimeState.h"
+#include "Runtime/particles/modules/ParticleModuleForms.h"
 #include "Runtime/particles/values/ParticleRandom.h"
 #include "Runtime/serialization/transfer/ObjectTransfer.h"
 
@@ -32,15 +33,9 @@ bool ReadPhysicsGravity(Vector3f& gravity)
     return true;
 }
 
-// NaN becomes low.
-float Clamp(float value, float low, float high)
-{
-    return !(value >= low) ? low : (value > high ? high : value);
-}
-
 void ClampScalar(MinMaxCurve& curve, float low, float high)
 {
-    curve.scalar = Clamp(curve.scalar, low, high);
+    curve.scalar = ClampFloat(curve.scalar, low, high);
     curve.BuildOptimized();
 }
 
@@ -265,9 +260,9 @@ void InitialModule::CheckConsistency()
     ClampScalar(startSize, 0.0f, 100000.0f);
     ClampScalar(startSizeY, 0.0f, 100000.0f);
     ClampScalar(startSizeZ, 0.0f, 100000.0f);
-    gravityModifier = Clamp(gravityModifier, -100000.0f, 100000.0f);
+    gravityModifier = ClampFloat(gravityModifier, -100000.0f, 100000.0f);
     maxNumParticles = maxNumParticles > 0 ? maxNumParticles : 0;
-    randomizeRotationDirection = Clamp(randomizeRotationDirection, 0.0f, 1.0f);
+    randomizeRotationDirection = ClampFloat(randomizeRotationDirection, 0.0f, 1.0f);
 }
 
 template <class TransferFunction> void InitialModule::TransferFields(TransferFunction& transfer)

@@ -8,8 +8,9 @@
 #include "Runtime/particles/ParticleMainSettings.h"
 #include "Runtime/particles/ParticleRuntimeState.h"
 #include "Runtime/particles/modules/MeshShape.h"
-#include "Runtime/serialization/transfer/ObjectTransfer.h"
+#include "Runtime/particles/modules/ParticleModuleForms.h"
 #include "Runtime/particles/modules/StoredReference.h"
+#include "Runtime/serialization/transfer/ObjectTransfer.h"
 
 namespace {
 
@@ -46,12 +47,6 @@ Vector3f SpherePoint(XorshiftRandom& random, float r)
     const float phi = kTwoPi * (1.0f - random.GetFloat());
     const float ring = std::sqrt(std::fmax(1.0f - z * z, 0.0f));
     return Vector3f(r * ring * std::cos(phi), r * ring * std::sin(phi), r * z);
-}
-
-// NaN becomes low.
-float Clamp(float value, float low, float high)
-{
-    return !(value >= low) ? low : (value > high ? high : value);
 }
 
 } // namespace
@@ -341,13 +336,13 @@ void ShapeModule::CheckConsistency()
 {
     type = type < 0 ? 0 : (type > kShapeSkinnedMeshRenderer ? kShapeSkinnedMeshRenderer : type);
     placementMode = placementMode < 0 ? 0 : (placementMode > 2 ? 2 : placementMode);
-    angle = Clamp(angle, 0.0f, 90.0f);
+    angle = ClampFloat(angle, 0.0f, 90.0f);
     radius = radius > 0.01f ? radius : 0.01f;
     length = length > 0.0f ? length : 0.0f;
     boxX = boxX > 0.0f ? boxX : 0.0f;
     boxY = boxY > 0.0f ? boxY : 0.0f;
     boxZ = boxZ > 0.0f ? boxZ : 0.0f;
-    arc = Clamp(arc, 0.0f, 360.0f);
+    arc = ClampFloat(arc, 0.0f, 360.0f);
     if (m_MeshState->mesh != nullptr) {
         const int32_t last = static_cast<int32_t>(m_MeshState->mesh->GetSubMeshCount()) - 1;
         m_MeshMaterialIndex = m_MeshMaterialIndex > last ? last : m_MeshMaterialIndex;

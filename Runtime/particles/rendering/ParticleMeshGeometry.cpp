@@ -17,8 +17,8 @@
 namespace {
 
 const int32_t kChunkVertexLimit = 65535;
-const uint32_t kSheetChannelShift = 28;
-const uint32_t kTileMask = 0x3FFF;
+const uint32_t kMeshSheetChannelShift = 28;
+const uint32_t kMeshTileMask = 0x3FFF;
 const char kTooManyVertices[] =
     "Mesh particle system has too many vertices - some particles will be ignored (%d exceeds limit of %d)";
 
@@ -120,10 +120,10 @@ void WriteMeshVertices(uint8_t* out, const ParticleGeometryJobData& job, uint64_
         colorStride = pointer.stride;
     }
 
-    const bool sheet = (s.sheetAndFlags >> kSheetChannelShift) != 0 && job.arrays.frames != nullptr;
+    const bool sheet = (s.sheetAndFlags >> kMeshSheetChannelShift) != 0 && job.arrays.frames != nullptr;
     float frame = 0.0f, frameFraction = 0.0f, sheetU = 0.0f, sheetV = 0.0f;
     if (sheet) {
-        const uint32_t tilesX = std::max<uint32_t>(1, s.sheetAndFlags & kTileMask);
+        const uint32_t tilesX = std::max<uint32_t>(1, s.sheetAndFlags & kMeshTileMask);
         frame = job.arrays.frames[i] * s.sheetFrameCount;
         const uint32_t n = frame > 0.0f ? static_cast<uint32_t>(frame) : 0u;
         frameFraction = frame - static_cast<float>(n);
@@ -138,7 +138,8 @@ void WriteMeshVertices(uint8_t* out, const ParticleGeometryJobData& job, uint64_
         uint8_t* vertex = out + static_cast<size_t>(v) * layout.vertexStride;
         float m[3] = {0.0f, 0.0f, 0.0f};
         if (positions != nullptr)
-            std::memcpy(m, positions + static_cast<size_t>(v) * positionStride, sizeof(float) * std::min(positionDim, 3));
+            std::memcpy(m, positions + static_cast<size_t>(v) * positionStride,
+                        sizeof(float) * std::min(positionDim, 3));
         const Vector3f local(m[0] + f.pivot.x, m[1] + f.pivot.y, m[2] + f.pivot.z);
         const Vector3f position = f.origin + f.scale[0] * local.x + f.scale[1] * local.y + f.scale[2] * local.z;
         std::memcpy(vertex + ch[kShaderChannelVertex].offset, &position, sizeof(Vector3f));
@@ -161,7 +162,7 @@ void WriteMeshVertices(uint8_t* out, const ParticleGeometryJobData& job, uint64_
             float uv[4] = {0.0f, 0.0f, 0.0f, 0.0f};
             if (uvs[c] != nullptr)
                 std::memcpy(uv, uvs[c] + static_cast<size_t>(v) * uvStride[c], sizeof(float) * std::min(uvDim[c], 4));
-            if (sheet && ((s.sheetAndFlags >> (kSheetChannelShift + c)) & 1u) != 0) {
+            if (sheet && ((s.sheetAndFlags >> (kMeshSheetChannelShift + c)) & 1u) != 0) {
                 uv[0] = s.sheetTileWidth * uv[0] + sheetU;
                 uv[1] = s.sheetTileHeight * uv[1] + sheetV;
                 if (uvDim[c] >= 3)
@@ -172,7 +173,8 @@ void WriteMeshVertices(uint8_t* out, const ParticleGeometryJobData& job, uint64_
         if (withTangents) {
             float t[4] = {0.0f, 0.0f, 0.0f, 0.0f};
             if (tangents != nullptr)
-                std::memcpy(t, tangents + static_cast<size_t>(v) * tangentStride, sizeof(float) * std::min(tangentDim, 4));
+                std::memcpy(t, tangents + static_cast<size_t>(v) * tangentStride,
+                            sizeof(float) * std::min(tangentDim, 4));
             const Vector3f xyz = Rotate(f.axis, t);
             const float tangent[4] = {xyz.x, xyz.y, xyz.z, t[3]};
             std::memcpy(vertex + ch[kShaderChannelTangent].offset, tangent, sizeof(tangent));
@@ -259,7 +261,8 @@ void BuildMeshParticleLayout(MeshParticleLayout& layout, const ParticleRendererS
     } else {
         const uint64_t wanted = count * layout.meshes[0].sharedMeshData->GetVertexCount();
         const int32_t limit = kParticleMaxMeshChunks * kChunkVertexLimit;
-        const int32_t shown = static_cast<int32_t>(std::min<uint64_t>(std::max<uint64_t>(wanted, limit + 1), INT32_MAX));
+        const int32_t shown =
+            static_cast<int32_t>(std::min<uint64_t>(std::max<uint64_t>(wanted, limit + 1), INT32_MAX));
         ReportLogMessageFormat(kLogModeWarning, 0, __LINE__, kTooManyVertices, shown, limit);
     }
 
@@ -267,14 +270,15 @@ void BuildMeshParticleLayout(MeshParticleLayout& layout, const ParticleRendererS
         const uint32_t mask = layout.meshes[0].sharedMeshData->m_VertexData.GetChannelMask();
         layout.normalTangentMask = (mask & (1u << kShaderChannelTangent)) != 0  ? 130
                                    : (mask & (1u << kShaderChannelNormal)) != 0 ? 2
-                                                                                 : 0;
+                                                                                : 0;
     }
     layout.channelMask = layout.normalTangentMask | ((8u << layout.uvChannelCount) - 8u) | 5u;
     ChannelFormats formats = kDefaultChannelFormats;
     // A channel is as wide as its widest mesh, at least two components.
     for (int k = 0; k < layout.uvChannelCount; ++k)
         formats.channels[kShaderChannelTexCoord0 + k].dimension = std::max<uint8_t>(2, uvWidth[k]);
-    layout.vertexStride = static_cast<uint16_t>(BuildChannelLayoutFromMask(layout.channelMask, formats, layout.channels));
+    layout.vertexStride =
+        static_cast<uint16_t>(BuildChannelLayoutFromMask(layout.channelMask, formats, layout.channels));
     VertexChannelsInfo info;
     std::memcpy(info.channels, layout.channels, sizeof(info.channels));
     if (VertexFormat* format = GetMeshVertexFormatManager().GetVertexFormat(info))

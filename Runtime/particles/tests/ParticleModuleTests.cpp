@@ -35,6 +35,7 @@
 #include "Runtime/particles/modules/VelocityModule.h"
 #include "Runtime/particles/rendering/ParticleGeometry.h"
 #include "Runtime/particles/tests/ParticleTestFrames.h"
+#include "Runtime/particles/tests/ParticleVectorExpect.h"
 
 namespace {
 
@@ -86,12 +87,6 @@ protected:
     std::vector<GameObject*> m_Objects;
 };
 
-void ExpectNear(const Vector3f& expected, const Vector3f& actual, float tolerance, const char* name)
-{
-    for (int axis = 0; axis < 3; ++axis)
-        EXPECT_NEAR(expected[axis], actual[axis], tolerance) << name << " axis " << axis;
-}
-
 } // namespace
 
 TEST_F(ParticleModuleTest, MotionModulesThroughPlayerLoopFrames)
@@ -111,7 +106,8 @@ TEST_F(ParticleModuleTest, MotionModulesThroughPlayerLoopFrames)
              s.GetForceModule().y.SetConstant(-9.81f);
              AddParticle(s, Vector3f(0.0f, 0.0f, 0.0f), 100.0f);
          },
-         0.1f, 10, [](ParticleSystem& s) { ExpectNear(Vector3f(0.0f, -9.81f, 0.0f), Velocity(s), 1e-4f, "force"); }},
+         0.1f, 10,
+         [](ParticleSystem& s) { ExpectNearAxes(Vector3f(0.0f, -9.81f, 0.0f), Velocity(s), 1e-4f, "force"); }},
         {"local force on a world system turned 90 degrees about z",
          [](ParticleSystem& s) {
              s.GetSettings().moveWithTransform = false;
@@ -121,7 +117,7 @@ TEST_F(ParticleModuleTest, MotionModulesThroughPlayerLoopFrames)
              AddParticle(s, Vector3f(0.0f, 0.0f, 0.0f), 100.0f);
          },
          0.1f, 10,
-         [](ParticleSystem& s) { ExpectNear(Vector3f(0.0f, 1.0f, 0.0f), Velocity(s), 1e-4f, "local force"); }},
+         [](ParticleSystem& s) { ExpectNearAxes(Vector3f(0.0f, 1.0f, 0.0f), Velocity(s), 1e-4f, "local force"); }},
         {"dampen 0.5 at 30 frames per second halves the excess",
          [](ParticleSystem& s) {
              ClampVelocityModule& clamp = s.GetClampVelocityModule();
@@ -133,7 +129,7 @@ TEST_F(ParticleModuleTest, MotionModulesThroughPlayerLoopFrames)
          },
          1.0f / 30.0f, 1,
          [](ParticleSystem& s) {
-             ExpectNear(Vector3f(6.0f, 0.0f, 0.0f), Velocity(s, 0), 1e-4f, "30 fps");
+             ExpectNearAxes(Vector3f(6.0f, 0.0f, 0.0f), Velocity(s, 0), 1e-4f, "30 fps");
              const Vector3f kept = Velocity(s, 1);
              EXPECT_EQ(std::bit_cast<uint32_t>(1.0f), std::bit_cast<uint32_t>(kept.x));
              EXPECT_EQ(std::bit_cast<uint32_t>(0.3f), std::bit_cast<uint32_t>(kept.y));
@@ -150,7 +146,7 @@ TEST_F(ParticleModuleTest, MotionModulesThroughPlayerLoopFrames)
          1.0f / 60.0f, 1,
          [](ParticleSystem& s) {
              const float excess = 8.0f * std::sqrt(0.5f); // 29.3 % of 8 removed
-             ExpectNear(Vector3f(0.0f, 0.0f, -2.0f - excess), Velocity(s), 1e-4f, "60 fps");
+             ExpectNearAxes(Vector3f(0.0f, 0.0f, -2.0f - excess), Velocity(s), 1e-4f, "60 fps");
          }},
         {"per-axis limits of a local module on a rotated world system",
          [](ParticleSystem& s) {
@@ -164,7 +160,7 @@ TEST_F(ParticleModuleTest, MotionModulesThroughPlayerLoopFrames)
              clamp.z.SetConstant(100.0f);
              AddParticle(s, Vector3f(5.0f, 0.0f, 0.0f), 100.0f);
          },
-         0.02f, 1, [](ParticleSystem& s) { ExpectNear(Vector3f(1.0f, 0.0f, 0.0f), Velocity(s), 1e-4f, "axes"); }},
+         0.02f, 1, [](ParticleSystem& s) { ExpectNearAxes(Vector3f(1.0f, 0.0f, 0.0f), Velocity(s), 1e-4f, "axes"); }},
         {"default rotation for 2 s",
          [](ParticleSystem& s) {
              s.GetRotationModule().enabled = true;
@@ -202,9 +198,9 @@ TEST_F(ParticleModuleTest, MotionModulesThroughPlayerLoopFrames)
          0.02f, 1,
          [](ParticleSystem& s) {
              const ParticleArrays& p = s.GetParticles();
-             ExpectNear(Vector3f(0.0f, 2.0f, 0.0f),
-                        Vector3f(p.animatedVelocity[0][0], p.animatedVelocity[1][0], p.animatedVelocity[2][0]), 1e-5f,
-                        "turned velocity");
+             ExpectNearAxes(Vector3f(0.0f, 2.0f, 0.0f),
+                            Vector3f(p.animatedVelocity[0][0], p.animatedVelocity[1][0], p.animatedVelocity[2][0]),
+                            1e-5f, "turned velocity");
          }},
         {"rotation by speed (0, 1): a particle at rest uses time 0, one at speed 2 time 1",
          [](ParticleSystem& s) {
@@ -306,16 +302,16 @@ TEST_F(ParticleModuleTest, InheritedEmitterVelocityAtBirthAndEveryFrame)
         RunParticleFrame(0.1f);
         system.Emit(1);
         ASSERT_EQ(1u, system.GetParticles().GetParticleCount());
-        ExpectNear(c.afterBirth, Velocity(system), 1e-4f, "birth");
+        ExpectNearAxes(c.afterBirth, Velocity(system), 1e-4f, "birth");
         // Later movement of the emitter leaves the birth velocity alone.
         transform.SetPosition(Vector3f(0.5f, 0.0f, 0.0f));
         RunParticleFrame(0.1f);
         ParticleSystem::SyncJobs(true);
         const ParticleArrays& p = system.GetParticles();
-        ExpectNear(c.afterBirth, Velocity(system), 1e-4f, "later");
-        ExpectNear(c.animatedLater,
-                   Vector3f(p.animatedVelocity[0][0], p.animatedVelocity[1][0], p.animatedVelocity[2][0]), 1e-3f,
-                   "animated");
+        ExpectNearAxes(c.afterBirth, Velocity(system), 1e-4f, "later");
+        ExpectNearAxes(c.animatedLater,
+                       Vector3f(p.animatedVelocity[0][0], p.animatedVelocity[1][0], p.animatedVelocity[2][0]), 1e-3f,
+                       "animated");
     }
 
     // A local-space system inherits nothing in either mode.
@@ -397,8 +393,8 @@ TEST_F(ParticleModuleTest, ProceduralBoundsTakeTheForceAndVelocityDisplacement)
     force.x.SetConstant(2.0f);
     Vector3f low, high;
     force.CalculateProceduralBounds(low, high, system.GetState().worldToLocal, 3.0f);
-    ExpectNear(Vector3f(0.0f, 0.0f, 0.0f), low, 1e-6f, "force low");
-    ExpectNear(Vector3f(9.0f, 0.0f, 0.0f), high, 1e-3f, "force high");
+    ExpectNearAxes(Vector3f(0.0f, 0.0f, 0.0f), low, 1e-6f, "force low");
+    ExpectNearAxes(Vector3f(9.0f, 0.0f, 0.0f), high, 1e-3f, "force high");
     // A world-space force in a system turned 90 degrees about z runs along local -y.
     force.inWorldSpace = true;
     Matrix4x4f worldToLocal;
@@ -411,8 +407,8 @@ TEST_F(ParticleModuleTest, ProceduralBoundsTakeTheForceAndVelocityDisplacement)
 
     VelocityModule& velocity = system.GetVelocityModule();
     velocity.CalculateProceduralBounds(low, high, system.GetState().worldToLocal, 3.0f);
-    ExpectNear(Vector3f(0.0f, 0.0f, 0.0f), low, 0.0f, "zero velocity");
-    ExpectNear(Vector3f(0.0f, 0.0f, 0.0f), high, 0.0f, "zero velocity");
+    ExpectNearAxes(Vector3f(0.0f, 0.0f, 0.0f), low, 0.0f, "zero velocity");
+    ExpectNearAxes(Vector3f(0.0f, 0.0f, 0.0f), high, 0.0f, "zero velocity");
 
     // The system's closed-form bounds grow by the force's displacement.
     force.inWorldSpace = false;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
 #include "Runtime/foundation/containers/VoxelFaceCache.h"
 #include "Runtime/foundation/math/Quaternion.h"
@@ -15,33 +16,33 @@
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/meshes/MeshFilter.h"
 #include "Runtime/meshes/MeshRenderer.h"
-#include "Runtime/GfxDevice/FastPropertyName.h"
-#include "Runtime/shaders/assets/Shader.h"
-#include "Runtime/shaders/materials/Material.h"
-#include "Runtime/particles/modules/MeshShape.h"
 #include "Runtime/meshes/wind/WindZone.h"
+#include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
-#include "Runtime/objects/TypeRegistry.h"
+#include "Runtime/objects/messages/EngineMessages.h"
+#include "Runtime/objects/messages/MessageHandlerRegistration.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/particles/ParticleArrays.h"
 #include "Runtime/particles/ParticleMainSettings.h"
 #include "Runtime/particles/ParticleRuntimeState.h"
 #include "Runtime/particles/ParticleSystem.h"
-#include "Runtime/objects/messages/EngineMessages.h"
-#include "Runtime/objects/messages/MessageHandlerRegistration.h"
 #include "Runtime/particles/SubEmitterParams.h"
 #include "Runtime/particles/modules/CollisionModule.h"
 #include "Runtime/particles/modules/EmissionModule.h"
 #include "Runtime/particles/modules/ExternalForcesModule.h"
 #include "Runtime/particles/modules/InitialModule.h"
+#include "Runtime/particles/modules/MeshShape.h"
 #include "Runtime/particles/modules/ShapeModule.h"
 #include "Runtime/particles/modules/SubModule.h"
 #include "Runtime/particles/modules/TriggerModule.h"
 #include "Runtime/particles/tests/ParticleMessageListener.h"
 #include "Runtime/particles/tests/ParticleTestFrames.h"
+#include "Runtime/particles/tests/ParticleVectorExpect.h"
 #include "Runtime/physics/SphereCollider.h"
+#include "Runtime/shaders/assets/Shader.h"
+#include "Runtime/shaders/materials/Material.h"
 
 VORLA_IMPLEMENT_OBJECT_CLASS(ParticleMessageListener)
 
@@ -168,12 +169,6 @@ public:
     std::vector<WindZone*> m_Zones;
 };
 
-void ExpectNear(const Vector3f& expected, const Vector3f& actual, float tolerance, const char* name)
-{
-    for (int axis = 0; axis < 3; ++axis)
-        EXPECT_NEAR(expected[axis], actual[axis], tolerance) << name << " axis " << axis;
-}
-
 const Quaternionf kQuarterTurnY = AxisAngleToQuaternion(Vector3f(0.0f, 1.0f, 0.0f), 1.5707964f);
 const Quaternionf kQuarterTurnZ = AxisAngleToQuaternion(Vector3f(0.0f, 0.0f, 1.0f), 1.5707964f);
 
@@ -192,8 +187,8 @@ TEST_F(ParticleSceneModuleTest, WindZonesPushThroughPlayerLoopFrames)
         Vector3f expectedPerSecond;
     };
     const Case cases[] = {
-        {"no wind zones",
-         [](ParticleSceneModuleTest&, GameObject&) {}, 1.0f, false, Vector3f(0, 0, 0), Vector3f(0, 0, 0)},
+        {"no wind zones", [](ParticleSceneModuleTest&, GameObject&) {}, 1.0f, false, Vector3f(0, 0, 0),
+         Vector3f(0, 0, 0)},
         {"directional, main 2, multiplier 0.5: 1 along the forward axis",
          [](ParticleSceneModuleTest& t, GameObject& owner) { t.MakeZone(0, 2.0f, 0.0f, 1.0f, &owner); }, 0.5f, false,
          Vector3f(0, 0, 0), Vector3f(1, 0, 0)},
@@ -232,7 +227,7 @@ TEST_F(ParticleSceneModuleTest, WindZonesPushThroughPlayerLoopFrames)
         system.UpdateBounds();
         RunParticleFrame(0.1f);
         ParticleSystem::SyncJobs(true);
-        ExpectNear(c.expectedPerSecond * 0.1f, Velocity(system), 2e-4f, c.name);
+        ExpectNearAxes(c.expectedPerSecond * 0.1f, Velocity(system), 2e-4f, c.name);
         EXPECT_EQ(system.GetState().windZoneCount, 0) << "the records go after the update";
         for (WindZone* zone : m_Zones) {
             GetWindZoneList().Remove(*zone);
@@ -297,12 +292,12 @@ TEST_F(ParticleCollisionTest, PlaneResponseAndKills)
          Vector3f(1, 10, 0)},
         {"bounce 0 zeroes it", [](CollisionModule& c) { c.m_Bounce.SetConstant(0.0f); }, Vector3f(1, -10, 0), true,
          Vector3f(1, 0, 0)},
-        {"dampen 0.5 halves the speed", [](CollisionModule& c) { c.m_Dampen.SetConstant(0.5f); },
-         Vector3f(1, -10, 0), true, Vector3f(0.5f, 5, 0)},
-        {"minKillSpeed 5 kills a hit at speed 4", [](CollisionModule& c) { c.minKillSpeed = 5.0f; },
-         Vector3f(0, -4, 0), false, Vector3f()},
-        {"maxKillSpeed 3 kills a hit at speed 4", [](CollisionModule& c) { c.maxKillSpeed = 3.0f; },
-         Vector3f(0, -4, 0), false, Vector3f()},
+        {"dampen 0.5 halves the speed", [](CollisionModule& c) { c.m_Dampen.SetConstant(0.5f); }, Vector3f(1, -10, 0),
+         true, Vector3f(0.5f, 5, 0)},
+        {"minKillSpeed 5 kills a hit at speed 4", [](CollisionModule& c) { c.minKillSpeed = 5.0f; }, Vector3f(0, -4, 0),
+         false, Vector3f()},
+        {"maxKillSpeed 3 kills a hit at speed 4", [](CollisionModule& c) { c.maxKillSpeed = 3.0f; }, Vector3f(0, -4, 0),
+         false, Vector3f()},
         {"a plane that does not resolve is skipped", [](CollisionModule& c) { c.planes[0] = 0x7ffffff0; },
          Vector3f(1, -10, 0), true, Vector3f(1, -10, 0)},
     };
@@ -315,7 +310,7 @@ TEST_F(ParticleCollisionTest, PlaneResponseAndKills)
         ParticleSystem::SyncJobs(true);
         ASSERT_EQ(c.survives ? 1u : 0u, scene.system->GetParticles().GetParticleCount());
         if (c.survives)
-            ExpectNear(c.after, Velocity(*scene.system), 1e-4f, c.name);
+            ExpectNearAxes(c.after, Velocity(*scene.system), 1e-4f, c.name);
         scene.system->Clear(0);
     }
 }
@@ -356,12 +351,12 @@ TEST_F(ParticleCollisionTest, MessagesGoToBothSidesOnlyWhenAskedFor)
         AddParticle(*scene.system, Vector3f(3, 0.6f, 0), Vector3f(0, -10, 0));
         RunParticleFrame(0.025f);
         ParticleSystem::SyncJobs(true);
-        ExpectNear(Vector3f(0, 10, 0), Velocity(*scene.system), 1e-4f, "collided");
+        ExpectNearAxes(Vector3f(0, 10, 0), Velocity(*scene.system), 1e-4f, "collided");
         if (messages) {
             // Two events with the same body: one message each way.
-            EXPECT_EQ((std::vector<std::string>{"OnParticleCollision(Sparks<-Floor)",
-                                                "OnParticleCollision(Floor<-Sparks)"}),
-                      ParticleMessageListener::s_Messages);
+            EXPECT_EQ(
+                (std::vector<std::string>{"OnParticleCollision(Sparks<-Floor)", "OnParticleCollision(Floor<-Sparks)"}),
+                ParticleMessageListener::s_Messages);
         } else {
             EXPECT_TRUE(ParticleMessageListener::s_Messages.empty());
             EXPECT_TRUE(scene.system->GetParticles().collisionEvents.empty());
@@ -567,7 +562,8 @@ protected:
     // The cube, its triangles split over the given submeshes (12 / submeshes each).
     Mesh& MakeCube(uint32_t subMeshes = 1, const ColorRGBA32* colors = nullptr)
     {
-        Mesh* mesh = static_cast<Mesh*>(CreateObjectByClassID(Mesh::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+        Mesh* mesh =
+            static_cast<Mesh*>(CreateObjectByClassID(Mesh::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
         m_Meshes.push_back(mesh);
         m_MeshIDs.push_back(mesh->GetInstanceID());
         mesh->SetVertices(kCubeCorners, 8);
@@ -580,8 +576,8 @@ protected:
         mesh->SetSubMeshCount(subMeshes, false);
         const uint32_t per = 36 / subMeshes;
         for (uint32_t i = 0; i < subMeshes; ++i)
-            EXPECT_TRUE(mesh->SetTriangles(kCubeTriangles + i * per, per, i, kMeshTopologyTriangles,
-                                           Mesh::kIndices16Bit));
+            EXPECT_TRUE(
+                mesh->SetTriangles(kCubeTriangles + i * per, per, i, kMeshTopologyTriangles, Mesh::kIndices16Bit));
         return *mesh;
     }
 
@@ -658,16 +654,27 @@ TEST_F(ParticleMeshShapeTest, TableCasesAndFailures)
     };
     const Case cases[] = {
         {"two submeshes, all used", 2, {}, {}, 12, 0},
-        {"material index 5 on two submeshes clamps to 1", 2, {},
+        {"material index 5 on two submeshes clamps to 1",
+         2,
+         {},
          [](ShapeModule& s) {
              s.m_UseMeshMaterialIndex = true;
              s.m_MeshMaterialIndex = 5;
          },
-         6, 1},
-        {"a line-topology submesh among the used ones emits nothing", 2,
-         [](Mesh& m) { m.GetSharedDataForWrite().m_SubMeshes[1].topology = 3; }, {}, 0, 0},
-        {"a submesh without index data drops the mesh", 2,
-         [](Mesh& m) { m.GetSharedDataForWrite().m_SubMeshes[1].firstByte = 1u << 30; }, {}, 0, 0},
+         6,
+         1},
+        {"a line-topology submesh among the used ones emits nothing",
+         2,
+         [](Mesh& m) { m.GetSharedDataForWrite().m_SubMeshes[1].topology = 3; },
+         {},
+         0,
+         0},
+        {"a submesh without index data drops the mesh",
+         2,
+         [](Mesh& m) { m.GetSharedDataForWrite().m_SubMeshes[1].firstByte = 1u << 30; },
+         {},
+         0,
+         0},
         {"an unused broken submesh does not matter", 2,
          [](Mesh& m) { m.GetSharedDataForWrite().m_SubMeshes[1].topology = 3; },
          [](ShapeModule& s) { s.m_UseMeshMaterialIndex = true; }, 6, 0},
@@ -820,8 +827,8 @@ TEST_F(ParticleCollisionTest, WorldHitsBounceAtHighQuality)
     AddParticle(system, Vector3f(5, 10.0f, 0), Vector3f(1, -10, 0)); // high above it
     UpdateWithBudget(system, 2, 0.025f);
     ASSERT_EQ((std::vector<size_t>{2}), physics.sweeps);
-    ExpectNear(Vector3f(1, 10, 0), Velocity(system, 0), 1e-4f, "bounced");
-    ExpectNear(Vector3f(1, -10, 0), Velocity(system, 1), 1e-4f, "untouched");
+    ExpectNearAxes(Vector3f(1, 10, 0), Velocity(system, 0), 1e-4f, "bounced");
+    ExpectNearAxes(Vector3f(1, -10, 0), Velocity(system, 1), 1e-4f, "untouched");
     EXPECT_GE(Position(system, 0).y, 0.0f);
 }
 
@@ -882,7 +889,8 @@ TEST_F(ParticleMeshShapeTest, RendererMaterialColoursTintUnlessTheMeshHasVertexC
 {
     // A shader declaring only "_TintColor", parsed at run time; its material is built on the
     // recording device (this program has no device of its own).
-    Shader* shader = static_cast<Shader*>(CreateObjectByClassID(Shader::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    Shader* shader =
+        static_cast<Shader*>(CreateObjectByClassID(Shader::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
     const int32_t shaderID = shader->GetInstanceID();
     Material* material = nullptr;
     bool hasTint = false, hasColor = true;

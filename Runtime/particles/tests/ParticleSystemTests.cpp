@@ -37,6 +37,7 @@
 #include "Runtime/particles/modules/TriggerModule.h"
 #include "Runtime/particles/modules/UVModule.h"
 #include "Runtime/particles/modules/VelocityModule.h"
+#include "Runtime/particles/tests/ParticleTestFrames.h"
 #include "Runtime/player/loop/PlayerLoop.h"
 #include "Runtime/testing/LogCapture.h"
 
@@ -73,14 +74,6 @@ protected:
     GameObject* m_GameObject = nullptr;
     GameObject* m_Second = nullptr;
 };
-
-bool IsListed(const ParticleSystem& system)
-{
-    const ParticleSystemRegistry* registry = GetParticleSystemRegistry();
-    const int32_t index = system.GetActiveIndex();
-    return index >= 0 && static_cast<size_t>(index) < registry->activeSystems.size() &&
-           registry->activeSystems[static_cast<size_t>(index)] == &system;
-}
 
 int32_t s_LoggedInstanceID = 0;
 bool CaptureInstanceID(const EngineString&, EngineString&, EngineString&, int32_t, EngineString&, int32_t&, int32_t,

@@ -13,7 +13,7 @@
 #include "Runtime/textures/render/RenderTexture.h"
 
 namespace {
-const int kEngineObjectHideFlags = 61;
+const int kCubemapMaterialHideFlags = 61;
 const int kFaceCount = 6;
 const float kDepthStep = 1.0f / 65536.0f;
 
@@ -55,7 +55,7 @@ Material* EngineMaterial(PPtr<Material>& slot, Shader* shader)
         return material;
     if (shader == nullptr)
         return nullptr;
-    Material* material = Material::CreateMaterial(shader, kEngineObjectHideFlags);
+    Material* material = Material::CreateMaterial(shader, kCubemapMaterialHideFlags);
     slot = PPtr<Material>(material->GetInstanceID());
     return material;
 }

@@ -10,7 +10,7 @@
 
 namespace {
 // The hide flags of the objects the engine makes for its own use.
-const int kEngineObjectHideFlags = 61;
+const int kEngineShaderHideFlags = 61;
 
 typedef StoredPair<PPtr<Shader>, EngineString> ShaderNamePair;
 } // namespace
@@ -52,7 +52,7 @@ Shader* NameToObjectMap::Find(const char* name) const
             continue;
         // An ordinary shader replaces what was found before it; an engine one only an
         // empty result.
-        if (result == nullptr || (shader->GetHideFlags() & kEngineObjectHideFlags) != kEngineObjectHideFlags)
+        if (result == nullptr || (shader->GetHideFlags() & kEngineShaderHideFlags) != kEngineShaderHideFlags)
             result = shader;
     }
     return result;

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/ShaderChannelNames.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/memory/StackAllocator.h"
+#include "Runtime/shaders/ShaderAscii.h"
 #include "Runtime/shaders/ShaderDescModule.h"
 #include "Runtime/shaders/ShaderErrors.h"
 #include "Runtime/shaders/parser/ShaderGrammarActions.h"
@@ -33,11 +34,6 @@ EngineString Format(const char* format, ...)
     std::vsnprintf(buffer, sizeof(buffer), format, args);
     va_end(args);
     return EngineString(buffer);
-}
-
-char UpperAscii(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 bool EqualsIgnoringAsciiCase(const EngineString& text, const char* other)

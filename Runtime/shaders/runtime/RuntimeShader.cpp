@@ -10,6 +10,7 @@
 #include "Runtime/foundation/log/ConsoleOutput.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/shaders/ShaderAscii.h"
 #include "Runtime/shaders/ShaderDescModule.h"
 
 namespace ShaderDesc {
@@ -21,11 +22,6 @@ struct QueueName
 };
 const QueueName kQueueNames[] = {
     {"BACKGROUND", 1000}, {"GEOMETRY", 2000}, {"ALPHATEST", 2450}, {"TRANSPARENT", 3000}, {"OVERLAY", 4000}};
-
-char UpperAscii(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 bool TagValueIs(const TagMap& tags, int32_t tag, int32_t value)
 {

@@ -14,6 +14,7 @@
 #include "Runtime/foundation/log/ConsoleOutput.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/shaders/ShaderAscii.h"
 #include "Runtime/shaders/ShaderDescModule.h"
 #include "Runtime/shaders/runtime/GrabPass.h"
 #include "Runtime/shaders/runtime/PropertyLookup.h"
@@ -43,11 +44,6 @@ const ShaderStage kDeviceStage[kPassStageCount] = {kShaderStageCount,    kShader
 int32_t Clamp(int32_t value, int32_t lowest, int32_t highest)
 {
     return std::min(std::max(value, lowest), highest);
-}
-
-char UpperAscii(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 bool EqualsIgnoringCase(const char* a, const char* b)

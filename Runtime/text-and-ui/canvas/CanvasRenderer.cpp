@@ -29,18 +29,18 @@ const uint16_t kConditionalRebatchSteps =
     CanvasRenderer::kDirtyTransform | CanvasRenderer::kDirtyBounds | CanvasRenderer::kDirtyClip;
 const uint32_t kTransformChangedCanvasOwnMove = 0x10;
 
-Vector3f EmptyMin()
+Vector3f EmptyLocalMin()
 {
     const float inf = std::numeric_limits<float>::infinity();
     return Vector3f(inf, inf, inf);
 }
 
-Vector3f EmptyMax()
+Vector3f EmptyLocalMax()
 {
-    return -EmptyMin();
+    return -EmptyLocalMin();
 }
 
-void OnTransformChangedMessage(Object* receiver, int, MessagePayload* data)
+void OnRendererTransformChangedMessage(Object* receiver, int, MessagePayload* data)
 {
     static_cast<CanvasRenderer*>(receiver)->OnTransformChanged(data != nullptr ? static_cast<uint32_t>(data->intValue)
                                                                                : 0u);
@@ -51,7 +51,7 @@ void OnCanvasGroupChangedMessage(Object* receiver, int, MessagePayload*)
     static_cast<CanvasRenderer*>(receiver)->OnCanvasGroupChanged();
 }
 
-void OnCanvasHierarchyChangedMessage(Object* receiver, int, MessagePayload*)
+void OnRendererCanvasHierarchyChangedMessage(Object* receiver, int, MessagePayload*)
 {
     static_cast<CanvasRenderer*>(receiver)->OnCanvasHierarchyChanged();
 }
@@ -75,8 +75,8 @@ VORLA_IMPLEMENT_OBJECT_CLASS(CanvasRenderer)
 VORLA_REGISTER_ENGINE_CLASS(CanvasRenderer, &CanvasRenderer::InitializeClass, nullptr, nullptr);
 
 CanvasRenderer::CanvasRenderer(MemoryLabel label, CreationMode mode)
-    : Component(label, mode), m_Color(1.0f, 1.0f, 1.0f, 1.0f), m_MeshData(nullptr), m_LocalMin(EmptyMin()),
-      m_LocalMax(EmptyMax()), m_Submeshes(label), m_Materials(label), m_PopMaterials(label), m_Texture(0),
+    : Component(label, mode), m_Color(1.0f, 1.0f, 1.0f, 1.0f), m_MeshData(nullptr), m_LocalMin(EmptyLocalMin()),
+      m_LocalMax(EmptyLocalMax()), m_Submeshes(label), m_Materials(label), m_PopMaterials(label), m_Texture(0),
       m_TextureSize(0.0f, 0.0f, 0.0f, 0.0f), m_TextureIsAlphaOnly(false), m_AlphaTexture(0), m_Cull(false),
       m_RectClipping(false), m_ClipRect(0.0f, 0.0f, 0.0f, 0.0f), m_HasPopInstruction(false), m_Canvas(nullptr),
       m_VertexTotal(0), m_IndexTotal(0), m_CanvasMoved(false), m_DirtyFlags(0)
@@ -101,11 +101,11 @@ VORLA_IMPLEMENT_OBJECT_TRANSFER(CanvasRenderer)
 
 void CanvasRenderer::InitializeClass()
 {
-    RegisterMessageHandler(kClassID, kOnTransformChanged, &OnTransformChangedMessage,
+    RegisterMessageHandler(kClassID, kOnTransformChanged, &OnRendererTransformChangedMessage,
                            kOnTransformChanged.parameterClassID);
     RegisterMessageHandler(kClassID, kOnCanvasGroupChanged, &OnCanvasGroupChangedMessage,
                            kOnCanvasGroupChanged.parameterClassID);
-    RegisterMessageHandler(kClassID, kOnCanvasHierarchyChanged, &OnCanvasHierarchyChangedMessage,
+    RegisterMessageHandler(kClassID, kOnCanvasHierarchyChanged, &OnRendererCanvasHierarchyChangedMessage,
                            kOnCanvasHierarchyChanged.parameterClassID);
 }
 
@@ -135,8 +135,8 @@ void CanvasRenderer::SetMesh(Mesh* mesh)
         m_MeshData->Release();
     m_MeshData = nullptr;
     m_Submeshes.clear();
-    m_LocalMin = EmptyMin();
-    m_LocalMax = EmptyMax();
+    m_LocalMin = EmptyLocalMin();
+    m_LocalMax = EmptyLocalMax();
     if (mesh != nullptr) {
         m_MeshData = mesh->AcquireSharedMeshData();
         const AABB& bounds = mesh->GetLocalAABB();

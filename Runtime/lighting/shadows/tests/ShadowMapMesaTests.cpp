@@ -40,16 +40,16 @@ namespace {
 
 // Casters draw their depth with the flat colour program; the camera's depth pass uses the
 // same pass.
-const char kCasterShader[] = "Shader \"Vorla/MesaCaster\" {\n"
-                             "  SubShader { Tags { \"RenderType\" = \"Opaque\" }\n"
-                             "    Pass { Cull Off\n"
-                             "      Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } }\n"
-                             "      Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } } }\n"
-                             "    Pass { Tags { \"LightMode\" = \"ShadowCaster\" } Cull Off\n"
-                             "      Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } }\n"
-                             "      Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } } }\n"
-                             "  }\n"
-                             "}\n";
+const char kMesaCasterShader[] = "Shader \"Vorla/MesaCaster\" {\n"
+                                 "  SubShader { Tags { \"RenderType\" = \"Opaque\" }\n"
+                                 "    Pass { Cull Off\n"
+                                 "      Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } }\n"
+                                 "      Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } } }\n"
+                                 "    Pass { Tags { \"LightMode\" = \"ShadowCaster\" } Cull Off\n"
+                                 "      Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } }\n"
+                                 "      Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } } }\n"
+                                 "  }\n"
+                                 "}\n";
 
 // A depth texture's value as grey, for reading back.
 const char kDepthToColourProgram[] = R"(#version 300 es
@@ -115,7 +115,7 @@ protected:
         std::vector<dynamic_array<uint8_t>> entries;
         entries.push_back(MakeProgramEntry(4, kFlatColourProgram));
         entries.push_back(MakeProgramEntry(4, ""));
-        Shader* caster = m_Files.Load(m_Files.Write(kCasterShader, entries, "caster.assets"));
+        Shader* caster = m_Files.Load(m_Files.Write(kMesaCasterShader, entries, "caster.assets"));
         ASSERT_TRUE(caster != nullptr && caster->IsSupported());
         m_Caster = Material::CreateMaterial(caster, 0);
         m_Assets.push_back(m_Caster->GetInstanceID());
