@@ -9,6 +9,7 @@
 #include "Runtime/foundation/modules/ModuleInterfaces.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/physics/Collider.h"
+#include "Runtime/physics/PhysicsKitMath.h"
 #include "Runtime/physics/PhysicsManager.h"
 #include "Runtime/physics/PhysicsWorld.h"
 #include "Runtime/physics/Rigidbody.h"
@@ -33,16 +34,6 @@ bool Overlaps(const Bounds& a, const Bounds& b)
 Bounds FromMinMax(const Vector3f& low, const Vector3f& high)
 {
     return Bounds{(low + high) * 0.5f, (high - low) * 0.5f};
-}
-
-PxVec3 ToKit(const Vector3f& v)
-{
-    return PxVec3(v.x, v.y, v.z);
-}
-
-Vector3f FromKit(const PxVec3& v)
-{
-    return Vector3f(v.x, v.y, v.z);
 }
 
 PxTransform ShapeWorldPose(const PxRigidActor& actor, const PxShape& shape)

@@ -19,6 +19,7 @@
 #include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/textures/ImageDecoder.h"
 #include "Runtime/textures/SharedTextureData.h"
+#include "Runtime/textures/TextureDevicePtr.h"
 
 VORLA_IMPLEMENT_OBJECT_CLASS(Texture2D)
 VORLA_REGISTER_ENGINE_CLASS(Texture2D, nullptr, nullptr, nullptr);
@@ -60,11 +61,6 @@ EngineString ArchiveFolderOfFileBeingRead()
     return EngineString(path.c_str(), static_cast<size_t>(slash - path.c_str()));
 }
 
-GfxDevice* DevicePtr()
-{
-    return IsGfxDevicePresent() ? &GetGfxDevice() : nullptr;
-}
-
 void ReleaseData(SharedTextureData*& data)
 {
     if (data != nullptr)
@@ -77,7 +73,7 @@ void HandToDevice(SharedTextureData* data)
 {
     if (data == nullptr)
         return;
-    if (GfxDevice* device = DevicePtr())
+    if (GfxDevice* device = PresentTextureDevice())
         device->ReleaseSharedTextureData(data);
     else
         data->Release();
@@ -109,7 +105,7 @@ void Texture2D::CleanupOnMainThread()
     UnloadFromGPU(true);
     if (m_UnscaledTextureID != 0) {
         UnregisterTextureID(m_UnscaledTextureID);
-        if (GfxDevice* device = DevicePtr())
+        if (GfxDevice* device = PresentTextureDevice())
             device->FreeTextureID(m_UnscaledTextureID);
         m_UnscaledTextureID = 0;
     }
@@ -206,7 +202,7 @@ bool Texture2D::InitTexture(int width, int height, TextureFormat format, int fla
     if (imageCount < 1 || !ImageSizeFits(imageSize, imageCount, format))
         return false;
     if (nativeTexture != 0) {
-        if (GfxDevice* device = DevicePtr())
+        if (GfxDevice* device = PresentTextureDevice())
             device->RegisterNativeTexture(m_TextureID, nativeTexture, kTexDim2D);
         flags |= kTextureCreateNative;
     }
@@ -324,7 +320,7 @@ void Texture2D::UploadTexture(bool force)
         m_TexelSizeX = 1.0f / static_cast<float>(m_GPUWidth);
         m_TexelSizeY = 1.0f / static_cast<float>(m_GPUHeight);
     }
-    GfxDevice* device = DevicePtr();
+    GfxDevice* device = PresentTextureDevice();
     const int colorSpace = GetActiveTextureColorSpace();
     uint32_t flags = (force || !m_IsUploaded) ? 3 : 1;
     if (m_CreationFlags & kTextureCreateUploadFlag4)
@@ -332,9 +328,9 @@ void Texture2D::UploadTexture(bool force)
     if (m_IsReadable)
         flags |= 16;
     int64_t bytes = 0;
-    bytes += UploadTexture2DData({m_TextureID, main->GetData(), static_cast<size_t>(main->GetImageSize()), main->GetWidth(),
-                         main->GetHeight(), main->GetMipCount(), main->GetFormat(), flags, m_LightmapFormat, colorSpace,
-                         GetMasterTextureLimit(), device});
+    bytes += UploadTexture2DData({m_TextureID, main->GetData(), static_cast<size_t>(main->GetImageSize()),
+                                  main->GetWidth(), main->GetHeight(), main->GetMipCount(), main->GetFormat(), flags,
+                                  m_LightmapFormat, colorSpace, GetMasterTextureLimit(), device});
     RegisterTextureID(m_TextureID, this);
     m_TextureSettings.Apply(m_TextureID, GetDimension(), main->GetMipCount() > 1, colorSpace, GetCompareMode(),
                             !IsPowerOfTwoSize(main->GetWidth()) || !IsPowerOfTwoSize(main->GetHeight()));
@@ -349,9 +345,9 @@ void Texture2D::UploadTexture(bool force)
         m_IsUnscaledUploaded = true;
         const TextureID id = GetUnscaledTextureID();
         bytes += UploadTexture2DData({id, unscaled->GetData(), static_cast<size_t>(unscaled->GetImageSize()),
-                             unscaled->GetWidth(), unscaled->GetHeight(), unscaled->GetMipCount(),
-                             unscaled->GetFormat(), unscaledFlags, m_LightmapFormat, colorSpace,
-                             GetMasterTextureLimit(), device});
+                                      unscaled->GetWidth(), unscaled->GetHeight(), unscaled->GetMipCount(),
+                                      unscaled->GetFormat(), unscaledFlags, m_LightmapFormat, colorSpace,
+                                      GetMasterTextureLimit(), device});
         RegisterTextureID(id, this);
         m_TextureSettings.Apply(id, GetDimension(), unscaled->GetMipCount() > 1, colorSpace, GetCompareMode(),
                                 !IsPowerOfTwoSize(unscaled->GetWidth()) || !IsPowerOfTwoSize(unscaled->GetHeight()));
@@ -384,7 +380,7 @@ void Texture2D::UnloadFromGPU(bool force)
 {
     if (m_IsUnreloadable && !force)
         return;
-    GfxDevice* device = DevicePtr();
+    GfxDevice* device = PresentTextureDevice();
     if ((m_CreationFlags & kTextureCreateNative) && device != nullptr)
         device->UnregisterNativeTexture(m_TextureID);
     if (m_IsUploaded) {
@@ -517,7 +513,7 @@ void Texture2D::AwakeAfterLoad(int mode)
             // uploaded by the frames.
             DropTextureData();
             QueueStreamedUpload();
-            SetDeviceMemory(DevicePtr(), static_cast<int64_t>(m_StreamData.size));
+            SetDeviceMemory(PresentTextureDevice(), static_cast<int64_t>(m_StreamData.size));
             return;
         }
         RegisterTextureID(m_TextureID, this);
@@ -528,7 +524,7 @@ void Texture2D::AwakeAfterLoad(int mode)
         if (m_UploadRequest->completionTicket.load() == m_UploadTicket && IsGfxDevicePresent())
             GetGfxDevice().SyncAsyncResourceUpload(m_TextureID, reinterpret_cast<uint64_t>(m_UploadRequest),
                                                    m_UploadTicket, Texture::GetAsyncUploadBufferSizeMB());
-        SetDeviceMemory(DevicePtr(), static_cast<int64_t>(m_StreamData.size));
+        SetDeviceMemory(PresentTextureDevice(), static_cast<int64_t>(m_StreamData.size));
         DropTextureData();
         return;
     }
