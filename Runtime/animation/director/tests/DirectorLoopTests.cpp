@@ -384,4 +384,23 @@ TEST_F(DirectorLoop, StoredPreparePlansFollowEveryChangeOnTheSameFrame)
     EXPECT_EQ(added->prepares.load(), addedBefore);
     EXPECT_EQ(player->topologyChanges, 3);
     EXPECT_EQ(manager->GetPrepareList(2, true)[0].lastHash, hashNow());
+
+    // A subtree not reached when the plan was made (paused, weight 0) is walked on the frame
+    // it is reached again, down to the input it got meanwhile.
+    CountingPlayable* below = Node();
+    leaf->SetPlayState(kPlayStatePaused);
+    left->SetInputWeight(0, 0.0f);
+    ASSERT_TRUE(Playable::Connect(below, leaf, -1, -1));
+    Frame();
+    Frame();
+    const int leafBefore = leaf->prepares.load();
+    EXPECT_EQ(below->prepares.load(), 0);
+    left->SetInputWeight(0, 1.0f);
+    leaf->SetPlayState(kPlayStatePlaying);
+    Frame();
+    EXPECT_EQ(leaf->prepares.load(), leafBefore + 1);
+    EXPECT_EQ(below->prepares.load(), 1);
+    // Unreached, the new input was no change; reached, it is one.
+    EXPECT_EQ(player->topologyChanges, 4);
+    EXPECT_EQ(manager->GetPrepareList(2, true)[0].lastHash, hashNow());
 }
