@@ -335,7 +335,7 @@ void DirectorManager::AdvanceFixedTimeGraphs()
 void DirectorManager::PrepareEntry(DirectorPrepareEntry& entry, bool onWorker)
 {
     PlayableGraph& graph = *entry.graph;
-    const uint64_t hash = RunPreparePass(graph.m_FrameData, entry.root, entry.player, entry.port, nullptr);
+    const uint64_t hash = RunPlannedPreparePass(graph, entry.root, entry.player, entry.port);
     if (hash == entry.lastHash)
         return;
     __atomic_fetch_or(&graph.m_FrameData.flags, kDirectorFrameTopologyChanged, __ATOMIC_RELAXED);

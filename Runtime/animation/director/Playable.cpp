@@ -55,6 +55,8 @@ PlayableHandleRecord* NewHandleRecord(int32_t version)
 
 } // namespace
 
+std::atomic<uint64_t> g_PlayableTopologyEpoch{0};
+
 PlayableNode* TakePlayableNode(int32_t nodeClass)
 {
     PlayableNode* node = nullptr;
@@ -188,6 +190,7 @@ Playable::Playable(ScriptingClassPtr managedClass, ScriptingObjectPtr managedObj
 
 Playable::~Playable()
 {
+    g_PlayableTopologyEpoch.fetch_add(1, std::memory_order_relaxed);
     ReleasePlayableNode(m_Node);
     m_Node = nullptr;
 }
@@ -257,6 +260,7 @@ void Playable::OnDestroy()
 bool Playable::SetInput(Playable* source, int32_t index)
 {
     dynamic_array<PlayablePort>& inputs = m_Node->m_Inputs;
+    NoteInputsChanged();
     if (index == -1) {
         const int32_t capacity = m_Node->m_Class < kPlayableNodeClassCount - 1
                                      ? ClassCapacity(m_Node->m_Class)
@@ -322,6 +326,7 @@ void Playable::Disconnect(Playable* playable, int32_t index)
     if (input.peer != nullptr) {
         input.peer->m_Node->m_Outputs[0].peer = nullptr;
         input.peer = nullptr;
+        playable->NoteInputsChanged();
     }
 }
 
@@ -350,6 +355,7 @@ void Playable::DetachForDeletion()
         for (PlayablePort& input : output.peer->m_Node->m_Inputs)
             if (input.peer == this)
                 input.peer = nullptr;
+        output.peer->NoteInputsChanged();
         output.peer = nullptr;
     }
     // Handles of nodes destroyed along with a subtree root go stale too.

@@ -3,6 +3,7 @@
 // with script callbacks, and versioned handles through which scripts refer to it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "Runtime/foundation/containers/dynamic_array.h"
@@ -73,6 +74,15 @@ enum PlayableFlags : int32_t
     kPlayableCannotDestroy = 1 << 2,
 };
 
+// Counts every change of any node's inputs (their sources or their records), from any thread:
+// a prepare pass that follows a stored plan of the tree sees from it that a node's
+// PrepareFrame rewired something.
+extern std::atomic<uint64_t> g_PlayableTopologyEpoch;
+inline uint64_t GetPlayableTopologyEpoch()
+{
+    return g_PlayableTopologyEpoch.load(std::memory_order_relaxed);
+}
+
 class Playable
 {
 public:
@@ -134,6 +144,8 @@ public:
     int32_t GetOutputCount() const { return static_cast<int32_t>(m_Node->m_Outputs.size()); }
     Playable* GetOutput(int32_t index) const;
     const PlayableNode& GetNode() const { return *m_Node; }
+    // Changes whenever the sources of the inputs or their records change (not their weights).
+    uint32_t GetInputsVersion() const { return m_InputsVersion; }
 
     // Attaches a handle record on first use.
     PlayableHandle GetHandle();
@@ -164,10 +176,16 @@ private:
     friend void DestroyPlayable(Playable* playable);
     // The callback record of the managed side, or null.
     const PlayableCallbackRecord* Callbacks() const;
+    void NoteInputsChanged()
+    {
+        ++m_InputsVersion;
+        g_PlayableTopologyEpoch.fetch_add(1, std::memory_order_relaxed);
+    }
 
     ScriptingObjectPtr m_ManagedObject = nullptr;
     PlayableNode* m_Node = nullptr;
     int32_t m_PlayState = kPlayStatePlaying;
+    uint32_t m_InputsVersion = 0;
     int32_t m_Kind = 0;
     PlayableHandleRecord* m_HandleRecord = nullptr;
     int16_t m_CallbackIndex = 0;

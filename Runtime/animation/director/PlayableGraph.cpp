@@ -7,9 +7,40 @@
 #include "Runtime/scripting/ScriptingObjectHandles.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 
+// One node of a root's prepare plan, in the order the prepare pass reaches the nodes.
+struct PlayablePreparePlanEntry
+{
+    Playable* node;
+    // The weight of the input leading here, in the consumer's port record (null at the root).
+    const float* portWeight;
+    // The hash terms of the node's inputs, and those of the consumer's inputs up to and with
+    // the one leading here.
+    uint64_t inputsHash;
+    uint64_t prefixHash;
+    uint32_t inputsVersion;
+    int32_t parent;
+    int32_t inputIndex;
+    // The entry after the node's subtree.
+    int32_t end;
+    // 0: the node was not reached when the plan was made, and its inputs are not in it.
+    uint8_t expanded;
+};
+
+struct PlayablePreparePlan
+{
+    PlayablePreparePlan() : entries(kMemLabelDirector), weights(kMemLabelDirector) {}
+
+    dynamic_array<PlayablePreparePlanEntry> entries;
+    // The weight each reached node had in the current pass.
+    dynamic_array<float> weights;
+    bool valid = false;
+    // Passes left before a plan that could not be made is tried again.
+    int32_t retryIn = 0;
+};
+
 PlayableGraph::PlayableGraph()
     : m_Players(kMemLabelDynamicArray), m_Roots(kMemLabelDynamicArray), m_RootHashes(kMemLabelDynamicArray),
-      m_RootPorts(kMemLabelDynamicArray)
+      m_RootPorts(kMemLabelDynamicArray), m_RootPlans(kMemLabelDynamicArray)
 {
 }
 
@@ -24,6 +55,8 @@ void DeletePlayableGraph(PlayableGraph* graph)
         return;
     if (graph->m_PlayerDataHandle != 0)
         ManagedHandleFree(graph->m_PlayerDataHandle);
+    for (PlayablePreparePlan* plan : graph->m_RootPlans)
+        VorlaDelete(plan, kMemLabelDirector);
     VorlaDelete(graph, kMemLabelDirector);
 }
 
@@ -65,6 +98,7 @@ void PlayableGraphBind(PlayableGraph& graph, Playable* root, DirectorPlayer* pla
     const uint64_t hash = RunPreparePass(graph.m_FrameData, root, player, graph.m_RootPorts.back(), &allNative);
     graph.m_FrameData.allNative = allNative ? 1 : 0;
     graph.m_RootHashes.push_back(hash);
+    graph.m_RootPlans.push_back(VorlaNew<PlayablePreparePlan>(kMemLabelDirector));
 }
 
 void PlayableGraphStart(PlayableGraph& graph)
@@ -119,6 +153,13 @@ struct VisitPass
     int32_t port;
 };
 
+uint64_t HashTerm(const Playable* source, size_t index)
+{
+    return RotateLeft(reinterpret_cast<uintptr_t>(source) * 0x106689D45497FDB5ull, static_cast<unsigned>(index + 1));
+}
+
+template <bool kPrepare> void VisitInputs(const VisitPass& pass, Playable* node, float weight, size_t first);
+
 // The traversal below a node whose native test is done. The prepare pass calls PrepareFrame
 // directly instead of through the visitor's callback.
 template <bool kPrepare> void VisitNode(const VisitPass& pass, Playable* node, Playable* parent, float weight)
@@ -130,12 +171,18 @@ template <bool kPrepare> void VisitNode(const VisitPass& pass, Playable* node, P
         else
             visitor.callback(visitor, pass.frame, node, parent, pass.player, pass.port);
     }
+    VisitInputs<kPrepare>(pass, node, weight, 0);
+}
+
+// The node's inputs from first on: hashed, and the reached ones visited.
+template <bool kPrepare> void VisitInputs(const VisitPass& pass, Playable* node, float weight, size_t first)
+{
+    PlayableVisitor& visitor = pass.visitor;
     const PlayableNode& ports = node->GetNode();
-    for (size_t i = 0; i < ports.m_Inputs.size(); ++i) {
+    for (size_t i = first; i < ports.m_Inputs.size(); ++i) {
         const PlayablePort& input = ports.m_Inputs[i];
         Playable* source = input.peer;
-        visitor.hash ^=
-            RotateLeft(reinterpret_cast<uintptr_t>(source) * 0x106689D45497FDB5ull, static_cast<unsigned>(i + 1));
+        visitor.hash ^= HashTerm(source, i);
         if (source == nullptr)
             continue;
         const bool playing = visitor.visitEveryPlayingInput && source->GetPlayState() == kPlayStatePlaying;
@@ -181,4 +228,131 @@ uint64_t RunPreparePass(const DirectorFrameData& frame, Playable* root, Director
     if (allNative != nullptr)
         *allNative = visitor.allNative;
     return visitor.hash;
+}
+
+namespace {
+
+// Past this many nodes (or a chain this deep) a root is prepared without a plan.
+constexpr size_t kMaxPlanEntries = 4096;
+constexpr int32_t kMaxPlanDepth = 128;
+constexpr int32_t kPlanRetryPasses = 64;
+
+// Appends node and, when it is reached, its inputs; false when the plan grows too large.
+bool AddPlanNode(PlayablePreparePlan& plan, Playable* node, int32_t parent, int32_t inputIndex, const float* portWeight,
+                 uint64_t prefixHash, bool expand, int32_t depth)
+{
+    if (plan.entries.size() >= kMaxPlanEntries || depth > kMaxPlanDepth)
+        return false;
+    const int32_t index = static_cast<int32_t>(plan.entries.size());
+    plan.entries.push_back(PlayablePreparePlanEntry{node, portWeight, 0, prefixHash, node->GetInputsVersion(), parent,
+                                                    inputIndex, 0, static_cast<uint8_t>(expand ? 1 : 0)});
+    if (expand) {
+        const PlayableNode& ports = node->GetNode();
+        uint64_t hash = 0;
+        for (size_t i = 0; i < ports.m_Inputs.size(); ++i) {
+            const PlayablePort& input = ports.m_Inputs[i];
+            hash ^= HashTerm(input.peer, i);
+            if (input.peer == nullptr)
+                continue;
+            const bool reached = input.peer->GetPlayState() == kPlayStatePlaying || input.weight > 0.0f;
+            if (!AddPlanNode(plan, input.peer, index, static_cast<int32_t>(i), &input.weight, hash, reached, depth + 1))
+                return false;
+        }
+        plan.entries[static_cast<size_t>(index)].inputsHash = hash;
+    }
+    plan.entries[static_cast<size_t>(index)].end = static_cast<int32_t>(plan.entries.size());
+    return true;
+}
+
+void BuildPlan(PlayablePreparePlan& plan, Playable* root)
+{
+    plan.entries.clear();
+    plan.valid = root != nullptr && AddPlanNode(plan, root, -1, 0, nullptr, 0, true, 0);
+    if (!plan.valid) {
+        plan.entries.clear();
+        plan.retryIn = kPlanRetryPasses;
+    }
+    plan.weights.resize_uninitialized(plan.entries.size());
+}
+
+// The plan stopped holding at entry at (its node's inputs changed, or a PrepareFrame changed
+// some node's inputs after the node was prepared): the rest of the pass walks the tree as it
+// is now, the way RunPreparePass would have gone on from there.
+uint64_t ResumeWithoutPlan(PlayablePreparePlan& plan, const VisitPass& pass, int32_t at, float weight, uint64_t hash,
+                           bool prepared)
+{
+    plan.valid = false;
+    const PlayablePreparePlanEntry* entries = plan.entries.data();
+    // The consumers above have hashed their inputs up to the one leading here.
+    for (int32_t child = at, parent = entries[at].parent; parent >= 0; child = parent, parent = entries[parent].parent)
+        hash ^= entries[parent].inputsHash ^ entries[child].prefixHash;
+    pass.visitor.hash = hash;
+    const PlayablePreparePlanEntry& entry = entries[at];
+    if (prepared)
+        VisitInputs<true>(pass, entry.node, weight, 0);
+    else
+        VisitNode<true>(pass, entry.node, entry.parent >= 0 ? entries[entry.parent].node : nullptr, weight);
+    for (int32_t child = at, parent = entries[at].parent; parent >= 0; child = parent, parent = entries[parent].parent)
+        VisitInputs<true>(pass, entries[parent].node, plan.weights[static_cast<size_t>(parent)],
+                          static_cast<size_t>(entries[child].inputIndex) + 1);
+    return pass.visitor.hash;
+}
+
+PlayablePreparePlan* FindPlan(PlayableGraph& graph, const Playable* root, const DirectorPlayer* player, int32_t port)
+{
+    for (size_t j = 0; j < graph.m_RootPlans.size() && j < graph.m_Roots.size(); ++j)
+        if (graph.m_Roots[j] == root && graph.m_Players[j] == player && graph.m_RootPorts[j] == port)
+            return graph.m_RootPlans[j];
+    return nullptr;
+}
+
+} // namespace
+
+uint64_t RunPlannedPreparePass(PlayableGraph& graph, Playable* root, DirectorPlayer* player, int32_t port)
+{
+    const DirectorFrameData& frame = graph.m_FrameData;
+    PlayablePreparePlan* plan = root != nullptr ? FindPlan(graph, root, player, port) : nullptr;
+    if (plan == nullptr)
+        return RunPreparePass(frame, root, player, port, nullptr);
+    if (!plan->valid) {
+        const uint64_t hash = RunPreparePass(frame, root, player, port, nullptr);
+        if (plan->retryIn > 0)
+            --plan->retryIn;
+        else
+            BuildPlan(*plan, root);
+        return hash;
+    }
+
+    PlayableVisitor visitor;
+    visitor.visitEveryPlayingInput = true;
+    const VisitPass pass{visitor, frame, player, port};
+    const uint64_t epoch = GetPlayableTopologyEpoch();
+    const PlayablePreparePlanEntry* entries = plan->entries.data();
+    float* weights = plan->weights.data();
+    const int32_t count = static_cast<int32_t>(plan->entries.size());
+    uint64_t hash = 0;
+    for (int32_t i = 0; i < count;) {
+        const PlayablePreparePlanEntry& entry = entries[i];
+        Playable* node = entry.node;
+        float weight = 1.0f;
+        if (entry.parent >= 0) {
+            const float portWeight = *entry.portWeight;
+            if (node->GetPlayState() != kPlayStatePlaying && !(portWeight > 0.0f)) {
+                i = entry.end;
+                continue;
+            }
+            weight = weights[entry.parent] * portWeight;
+        }
+        if (entry.expanded == 0 || node->GetInputsVersion() != entry.inputsVersion)
+            return ResumeWithoutPlan(*plan, pass, i, weight, hash, false);
+        weights[i] = weight;
+        if (weight > 0.0f) {
+            node->PrepareFrame(frame);
+            if (GetPlayableTopologyEpoch() != epoch)
+                return ResumeWithoutPlan(*plan, pass, i, weight, hash, true);
+        }
+        hash ^= entry.inputsHash;
+        ++i;
+    }
+    return hash;
 }

@@ -11,6 +11,7 @@
 
 class DirectorPlayer;
 class Playable;
+struct PlayablePreparePlan;
 
 enum DirectorUpdateMode : int32_t
 {
@@ -29,6 +30,9 @@ struct PlayableGraph
     dynamic_array<Playable*> m_Roots;
     dynamic_array<uint64_t> m_RootHashes;
     dynamic_array<int32_t> m_RootPorts;
+    // One per root: the tree as the last prepare pass found it, which the next passes follow
+    // while no node's inputs changed.
+    dynamic_array<PlayablePreparePlan*> m_RootPlans;
     DirectorFrameData m_FrameData;
     ScriptingObjectPtr m_PlayerData = nullptr;
     int32_t m_Phase = 2;
@@ -74,3 +78,7 @@ void VisitPlayable(PlayableVisitor& visitor, const DirectorFrameData& frame, Pla
 // The prepare pass from a root: PrepareFrame of every reached node; the topology hash.
 uint64_t RunPreparePass(const DirectorFrameData& frame, Playable* root, DirectorPlayer* player, int32_t port,
                         bool* allNative);
+// The same pass for a bound root of a started graph, following the root's stored plan while
+// it holds (the nodes reached, their PrepareFrame calls in the same order and the hash are
+// those of RunPreparePass) and storing a new plan when it did not.
+uint64_t RunPlannedPreparePass(PlayableGraph& graph, Playable* root, DirectorPlayer* player, int32_t port);

@@ -20,8 +20,11 @@ AnimationPlayable::AnimationPlayable() : Playable(nullptr, nullptr, 0), m_Alloca
 
 AnimationPlayable::~AnimationPlayable()
 {
-    if (m_SubGraphOwner != nullptr)
-        m_SubGraphOwner->OnSubGraphNodeDeleted();
+    if (m_SubGraphOwner != nullptr) {
+        AnimationPlayable* owner = m_SubGraphOwner;
+        SetSubGraphOwner(nullptr);
+        owner->OnSubGraphNodeDeleted();
+    }
     // What is left of the node is a plain playable.
     SetAnimationKind(0);
 }
@@ -51,7 +54,7 @@ void AnimationPlayable::OnDestroy()
 
 bool AnimationPlayable::SetInput(Playable* source, int32_t index)
 {
-    m_TopologyDirty = 1;
+    SetTopologyDirty(1);
     return Playable::SetInput(source, index);
 }
 
@@ -77,7 +80,7 @@ void AnimationPlayable::CollectClips(dynamic_array<const AnimationClip*>& clips)
 
 void AnimationPlayable::PreEvaluate(const EvaluationConstant& constant, const NodeState& state)
 {
-    m_TopologyDirty = 0;
+    SetTopologyDirty(0);
     for (int32_t i = 0; i < GetInputCount(); ++i)
         if (AnimationPlayable* child = FindAnimationInput(this, i))
             child->PreEvaluate(constant, state);
@@ -162,9 +165,9 @@ bool AnimationPlayable::ConnectSilently(AnimationPlayable* source, AnimationPlay
 {
     const bool connected = Playable::Connect(source, target, sourcePort, targetPort);
     if (source != nullptr)
-        source->m_TopologyDirty = 0;
+        source->SetTopologyDirty(0);
     if (target != nullptr)
-        target->m_TopologyDirty = 0;
+        target->SetTopologyDirty(0);
     return connected;
 }
 
@@ -172,7 +175,7 @@ void AnimationPlayable::DisconnectSilently(AnimationPlayable* playable, int32_t 
 {
     Playable::Disconnect(playable, index);
     if (playable != nullptr)
-        playable->m_TopologyDirty = 0;
+        playable->SetTopologyDirty(0);
 }
 
 void AnimationPlayable::ResetNodeState(const EvaluationConstant& constant, NodeState& state)

@@ -121,11 +121,20 @@ public:
 
     bool IsBound() const { return m_Bound.load(std::memory_order_acquire); }
     bool IsTopologyDirty() const { return m_TopologyDirty != 0; }
-    void ClearTopologyDirty() { m_TopologyDirty = 0; }
+    void ClearTopologyDirty() { SetTopologyDirty(0); }
     velmora::memory::VelmoraAllocator& GetAllocator() { return m_Allocator; }
     // The playable that built this node into a sub-graph it keeps lists of (null: none); it
-    // is told when the node is deleted.
-    void SetSubGraphOwner(AnimationPlayable* owner) { m_SubGraphOwner = owner; }
+    // is told when the node is deleted, and counts its nodes whose topology is dirty.
+    void SetSubGraphOwner(AnimationPlayable* owner)
+    {
+        if (m_TopologyDirty != 0 && m_SubGraphOwner != nullptr)
+            --m_SubGraphOwner->m_DirtySubGraphNodes;
+        m_SubGraphOwner = owner;
+        if (m_TopologyDirty != 0 && owner != nullptr)
+            ++owner->m_DirtySubGraphNodes;
+    }
+    // How many nodes of the sub-graph this playable owns have their topology dirty.
+    int32_t GetDirtySubGraphNodeCount() const { return m_DirtySubGraphNodes; }
 
     // The animation playable fed through input index, walking through other nodes by their
     // input 0; null when a source is missing on the way.
@@ -164,7 +173,17 @@ protected:
     static void ResetNodeState(const EvaluationConstant& constant, NodeState& state);
 
 private:
+    void SetTopologyDirty(uint8_t dirty)
+    {
+        if (dirty == m_TopologyDirty)
+            return;
+        m_TopologyDirty = dirty;
+        if (m_SubGraphOwner != nullptr)
+            m_SubGraphOwner->m_DirtySubGraphNodes += dirty != 0 ? 1 : -1;
+    }
+
     uint8_t m_TopologyDirty = 0;
+    int32_t m_DirtySubGraphNodes = 0;
     AnimationPlayable* m_SubGraphOwner = nullptr;
     velmora::memory::VelmoraAllocator m_Allocator;
     std::atomic<bool> m_Bound{false};

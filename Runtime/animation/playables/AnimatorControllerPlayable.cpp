@@ -614,10 +614,8 @@ void AnimatorControllerPlayable::PreEvaluate(const EvaluationConstant& constant,
         // The engine's own rewiring is silent: a built node marked dirty was handed another
         // input from outside, so the lists may miss nodes now in the tree. From here on the
         // passes walk the tree.
-        bool rewired = m_BuiltLayerMixer->IsTopologyDirty();
-        for (const AnimationPlayable* node : m_LayerNodes)
-            rewired = rewired || node->IsTopologyDirty();
-        if (rewired) {
+        // The built nodes (the layer mixer among them) are counted as they turn dirty.
+        if (GetDirtySubGraphNodeCount() != 0) {
             ForgetBuiltNodes();
             built = false;
         }

@@ -304,3 +304,103 @@ TEST_F(DirectorLoop, GraphsStartedDuringAPhaseStepJoinAtTheNextStepUnlessStopped
     EXPECT_EQ(lateRoot->processes.load(), 1);
     EXPECT_EQ(briefRoot->processes.load(), 0);
 }
+
+// From the second frame on the manager's prepare pass follows the tree it stored: every
+// change (weights, play states, inputs changed between frames or by a PrepareFrame) must act
+// on the same frame as a walk of the whole tree would, with the same hash.
+TEST_F(DirectorLoop, StoredPreparePlansFollowEveryChangeOnTheSameFrame)
+{
+    TestDirectorPlayer* player = AddPlayer();
+    CountingPlayable* root = Node();
+    CountingPlayable* left = Node();
+    CountingPlayable* right = Node();
+    CountingPlayable* leaf = Node();
+    CountingPlayable* added = Node();
+    CountingPlayable* late = Node();
+    ASSERT_TRUE(Playable::Connect(left, root, -1, -1));
+    ASSERT_TRUE(Playable::Connect(right, root, -1, -1));
+    ASSERT_TRUE(Playable::Connect(leaf, left, -1, -1));
+    player->Play(root, nullptr);
+    const auto hashNow = [&] {
+        DirectorFrameData frame;
+        return RunPreparePass(frame, root, nullptr, 0, nullptr);
+    };
+    const auto counts = [](std::initializer_list<CountingPlayable*> nodes) {
+        std::vector<int> out;
+        for (CountingPlayable* node : nodes)
+            out.push_back(node->prepares.load());
+        return out;
+    };
+    Frame();
+    Frame();
+    EXPECT_EQ(counts({root, left, right, leaf}), (std::vector<int>{3, 3, 3, 3}));
+
+    // A weight of 0 stops the prepare calls below it; a paused input of weight 0 is not reached.
+    root->SetInputWeight(0, 0.0f);
+    right->SetPlayState(kPlayStatePaused);
+    root->SetInputWeight(1, 0.0f);
+    Frame();
+    EXPECT_EQ(counts({root, left, right, leaf}), (std::vector<int>{4, 3, 3, 3}));
+    EXPECT_EQ(player->topologyChanges, 0);
+    right->SetPlayState(kPlayStatePlaying);
+    root->SetInputWeight(0, 1.0f);
+    root->SetInputWeight(1, 1.0f);
+    Frame();
+    EXPECT_EQ(counts({root, left, right, leaf}), (std::vector<int>{5, 4, 4, 4}));
+
+    // Inputs changed between frames: the new node is prepared in the next frame, which
+    // reports the change once.
+    ASSERT_TRUE(Playable::Connect(added, right, -1, -1));
+    Frame();
+    EXPECT_EQ(added->prepares.load(), 1);
+    EXPECT_EQ(player->topologyChanges, 1);
+    Frame();
+    EXPECT_EQ(added->prepares.load(), 2);
+    EXPECT_EQ(player->topologyChanges, 1);
+
+    // Inputs changed by a PrepareFrame: what the walk meets after it is the new tree.
+    left->onPrepare = [late](CountingPlayable& self) {
+        Playable::Connect(late, &self, -1, -1);
+        self.onPrepare = nullptr;
+    };
+    Frame();
+    EXPECT_EQ(late->prepares.load(), 1);
+    EXPECT_EQ(counts({root, left, right, leaf, added}), (std::vector<int>{8, 7, 7, 7, 3}));
+    EXPECT_EQ(player->topologyChanges, 2);
+    const int before = root->prepares.load();
+    EXPECT_EQ(manager->GetPrepareList(2, true)[0].lastHash, hashNow());
+    root->prepares = before;
+    Frame();
+    EXPECT_EQ(player->topologyChanges, 2);
+    EXPECT_EQ(late->prepares.load(), 3); // the check above prepared it once more
+
+    // A node taken out during the pass is not visited after it, and a disconnect is a change.
+    right->onPrepare = [](CountingPlayable& self) {
+        Playable::Disconnect(&self, 0);
+        self.onPrepare = nullptr;
+    };
+    const int addedBefore = added->prepares.load();
+    Frame();
+    EXPECT_EQ(added->prepares.load(), addedBefore);
+    EXPECT_EQ(player->topologyChanges, 3);
+    EXPECT_EQ(manager->GetPrepareList(2, true)[0].lastHash, hashNow());
+
+    // A subtree not reached when the plan was made (paused, weight 0) is walked on the frame
+    // it is reached again, down to the input it got meanwhile.
+    CountingPlayable* below = Node();
+    leaf->SetPlayState(kPlayStatePaused);
+    left->SetInputWeight(0, 0.0f);
+    ASSERT_TRUE(Playable::Connect(below, leaf, -1, -1));
+    Frame();
+    Frame();
+    const int leafBefore = leaf->prepares.load();
+    EXPECT_EQ(below->prepares.load(), 0);
+    left->SetInputWeight(0, 1.0f);
+    leaf->SetPlayState(kPlayStatePlaying);
+    Frame();
+    EXPECT_EQ(leaf->prepares.load(), leafBefore + 1);
+    EXPECT_EQ(below->prepares.load(), 1);
+    // Unreached, the new input was no change; reached, it is one.
+    EXPECT_EQ(player->topologyChanges, 4);
+    EXPECT_EQ(manager->GetPrepareList(2, true)[0].lastHash, hashNow());
+}
